@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the program, its tests and benchmarks need.
+# Idempotent: packages already present are left alone.
+set -euo pipefail
+
+PKGS=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
+  libgl1-mesa-dev
+  libssl-dev libxml2-dev libxmlsec1-dev libxslt1-dev
+  libcurl4-openssl-dev
+  libqrencode-dev
+  libfreexl-dev libzip-dev libxlsxwriter-dev
+  fonts-liberation2
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  postgresql postgresql-client
+  xvfb xauth poppler-utils
+)
+
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+
+namespace nuv::test {
+
+// Folder of the SAT reference material (../shared/sat beside the checkout),
+// or an empty string when it is not there.
+QString satDir();
+// Root of the source tree.
+QString sourceDir();
+
+} // namespace nuv::test
+
+// Skips the current test with a message when ../shared is absent.
+#define NUV_REQUIRE_SAT()                                                          \
+    do {                                                                           \
+        if (nuv::test::satDir().isEmpty())                                         \
+            GTEST_SKIP() << "../shared/sat is not present; SAT checks skipped";   \
+    } while (0)
