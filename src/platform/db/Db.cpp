@@ -1,1 +1,692 @@
-// filled in below
+#include "platform/db/Db.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace nuv::db {
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+QString lower(const QString& s) { return s.toLower(); }
+
+// Splits "schema.table" into its parts; schema empty when not qualified.
+std::pair<QString, QString> splitQualified(const QString& name)
+{
+    const int dot = name.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return {QString(), name};
+    return {name.left(dot), name.mid(dot + 1)};
+}
+
+bool isIdentifier(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(s).hasMatch();
+}
+
+ColumnInfo parseSqliteType(const QString& name, const QString& type, bool notNull)
+{
+    ColumnInfo c;
+    c.name = name;
+    c.nullable = !notNull;
+    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?\\s*$"));
+    const auto m = re.match(type);
+    if (!m.hasMatch()) {
+        c.declaredType = type.toUpper();
+        return c;
+    }
+    c.declaredType = m.captured(1).toUpper();
+    if (!m.captured(2).isEmpty()) {
+        if (c.declaredType == QLatin1String("NUMERIC") || c.declaredType == QLatin1String("DECIMAL")) {
+            c.precision = m.captured(2).toInt();
+            c.scale = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+        } else {
+            c.length = m.captured(2).toInt();
+        }
+    }
+    return c;
+}
+
+QString pgTypeName(const QString& dataType)
+{
+    const QString t = dataType.toLower();
+    if (t == QLatin1String("character varying"))
+        return QStringLiteral("VARCHAR");
+    if (t == QLatin1String("character"))
+        return QStringLiteral("CHAR");
+    if (t.startsWith(QLatin1String("timestamp")))
+        return QStringLiteral("TIMESTAMP");
+    return dataType.toUpper();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Query
+
+bool Query::next()
+{
+    return m_ok && m_q.next();
+}
+
+QVariant Query::value(const QString& column) const
+{
+    const int i = m_q.record().indexOf(column);
+    if (i < 0)
+        return QVariant();
+    return m_q.value(i);
+}
+
+QVariant Query::value(int index) const { return m_q.value(index); }
+
+QString Query::text(const QString& column) const
+{
+    const QVariant v = value(column);
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+qint64 Query::integer(const QString& column) const
+{
+    const QVariant v = value(column);
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    // NUMERIC read as text: take the integral part.
+    return v.toString().section(QLatin1Char('.'), 0, 0).toLongLong();
+}
+
+bool Query::isNull(const QString& column) const { return value(column).isNull(); }
+
+QDateTime Query::dateTime(const QString& column) const
+{
+    const QVariant v = value(column);
+    if (v.isNull())
+        return QDateTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    QString s = v.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDate::fromString(s, Qt::ISODate).startOfDay();
+    return dt;
+}
+
+int Query::columnCount() const { return m_q.record().count(); }
+
+QString Query::columnName(int index) const { return m_q.record().fieldName(index); }
+
+// ---------------------------------------------------------------- Db
+
+Db::Db(const ConnectionSettings& s)
+    : m_settings(s)
+{
+    if (s.engine == Engine::SQLite)
+        m_dialect = std::make_unique<SqliteDialect>();
+    else
+        m_dialect = std::make_unique<PostgresDialect>();
+    m_connName = QStringLiteral("nuv-%1-%2").arg(g_connectionCounter.fetchAndAddOrdered(1)).arg(QUuid::createUuid().toString(QUuid::Id128));
+}
+
+Db::~Db()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connName);
+}
+
+std::unique_ptr<Db> Db::open(const ConnectionSettings& settings, QString* error)
+{
+    std::unique_ptr<Db> db(new Db(settings));
+    auto fail = [&](const QString& e) {
+        if (error)
+            *error = e;
+        return std::unique_ptr<Db>();
+    };
+    if (settings.engine == Engine::SQLite) {
+        if (settings.dataFolder.isEmpty())
+            return fail(QStringLiteral("No data folder configured"));
+        QDir dir(settings.dataFolder);
+        if (!dir.exists() && !QDir().mkpath(settings.dataFolder))
+            return fail(QStringLiteral("Cannot create the data folder %1").arg(settings.dataFolder));
+        db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->m_connName);
+        if (!db->openSqlite(QString()))
+            return fail(db->m_lastError);
+        return db;
+    }
+
+    if (!isIdentifier(settings.physicalDatabase))
+        return fail(QStringLiteral("Invalid database name"));
+    auto connect = [&](const QString& dbName) {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), db->m_connName);
+        c.setHostName(settings.host);
+        c.setPort(settings.port);
+        c.setUserName(settings.user);
+        c.setPassword(settings.password);
+        c.setDatabaseName(dbName);
+        c.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, settings.connectTimeoutSeconds)));
+        c.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        return c;
+    };
+    db->m_db = connect(settings.physicalDatabase);
+    if (!db->m_db.open()) {
+        const QString firstError = db->m_db.lastError().text();
+        // The physical database may not exist yet: create it from the maintenance database.
+        db->m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(db->m_connName);
+        QSqlDatabase admin = connect(QStringLiteral("postgres"));
+        if (!admin.open()) {
+            admin = QSqlDatabase();
+            QSqlDatabase::removeDatabase(db->m_connName);
+            return fail(firstError);
+        }
+        {
+            QSqlQuery q(admin);
+            q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+            q.addBindValue(settings.physicalDatabase);
+            const bool exists = q.exec() && q.next();
+            if (!exists) {
+                QSqlQuery c(admin);
+                if (!c.exec(QStringLiteral("CREATE DATABASE ") + settings.physicalDatabase + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"))) {
+                    const QString e = c.lastError().text();
+                    admin.close();
+                    admin = QSqlDatabase();
+                    QSqlDatabase::removeDatabase(db->m_connName);
+                    return fail(e);
+                }
+            }
+        }
+        admin.close();
+        admin = QSqlDatabase();
+        QSqlDatabase::removeDatabase(db->m_connName);
+        db->m_db = connect(settings.physicalDatabase);
+        if (!db->m_db.open())
+            return fail(db->m_db.lastError().text());
+    }
+    QSqlQuery q(db->m_db);
+    q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    q.exec(QStringLiteral("SET datestyle TO ISO, YMD"));
+    return db;
+}
+
+QString Db::sqliteFile(const QString& name) const
+{
+    return QDir(m_settings.dataFolder).filePath(name.toUpper() + QStringLiteral(".db"));
+}
+
+bool Db::openSqlite(const QString& mainName)
+{
+    m_db.close();
+    m_db.setDatabaseName(mainName.isEmpty() ? QStringLiteral(":memory:") : sqliteFile(mainName));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    m_db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!m_db.open()) {
+        setError(m_db.lastError().text());
+        return false;
+    }
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    q.exec(QStringLiteral("PRAGMA case_sensitive_like=OFF"));
+    if (!mainName.isEmpty() && mainName.compare(m_central, Qt::CaseInsensitive) != 0
+        && QFileInfo::exists(sqliteFile(m_central))) {
+        QSqlQuery a(m_db);
+        a.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + lower(m_central));
+        a.addBindValue(sqliteFile(m_central));
+        if (!a.exec()) {
+            setError(a.lastError().text());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Db::isValidDatabaseName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,62}$"));
+    return re.match(name).hasMatch();
+}
+
+bool Db::databaseExists(const QString& name)
+{
+    if (!isValidDatabaseName(name))
+        return false;
+    if (engine() == Engine::SQLite)
+        return QFileInfo::exists(sqliteFile(name));
+    return scalar(QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE schema_name = ?"), {lower(name)}).isValid();
+}
+
+bool Db::createDatabase(const QString& name)
+{
+    if (!isValidDatabaseName(name)) {
+        setError(QStringLiteral("Invalid database name: %1").arg(name));
+        return false;
+    }
+    if (databaseExists(name))
+        return true;
+    if (engine() == Engine::SQLite) {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connName + QStringLiteral("-create"));
+        c.setDatabaseName(sqliteFile(name));
+        bool ok = c.open();
+        if (ok) {
+            QSqlQuery q(c);
+            ok = q.exec(QStringLiteral("PRAGMA user_version = 1"));
+            if (!ok)
+                setError(q.lastError().text());
+        } else {
+            setError(c.lastError().text());
+        }
+        c.close();
+        c = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connName + QStringLiteral("-create"));
+        if (ok && name.compare(m_central, Qt::CaseInsensitive) == 0 && !m_current.isEmpty())
+            ok = openSqlite(m_current); // attach the new central database
+        return ok;
+    }
+    return exec(QStringLiteral("CREATE SCHEMA ") + lower(name));
+}
+
+bool Db::dropDatabase(const QString& name)
+{
+    if (!isValidDatabaseName(name))
+        return false;
+    if (engine() == Engine::SQLite) {
+        if (name.compare(m_current, Qt::CaseInsensitive) == 0) {
+            openSqlite(QString());
+            m_current.clear();
+        } else if (name.compare(m_central, Qt::CaseInsensitive) == 0 && !m_current.isEmpty()) {
+            QSqlQuery q(m_db);
+            q.exec(QStringLiteral("DETACH DATABASE ") + lower(m_central));
+        }
+        const QString f = sqliteFile(name);
+        QFile::remove(f + QStringLiteral("-wal"));
+        QFile::remove(f + QStringLiteral("-shm"));
+        return !QFileInfo::exists(f) || QFile::remove(f);
+    }
+    if (name.compare(m_current, Qt::CaseInsensitive) == 0)
+        m_current.clear();
+    return exec(QStringLiteral("DROP SCHEMA IF EXISTS ") + lower(name) + QStringLiteral(" CASCADE"));
+}
+
+bool Db::use(const QString& name)
+{
+    if (!isValidDatabaseName(name)) {
+        setError(QStringLiteral("Invalid database name: %1").arg(name));
+        return false;
+    }
+    if (!databaseExists(name)) {
+        setError(QStringLiteral("Database %1 does not exist").arg(name));
+        return false;
+    }
+    if (m_txDepth > 0) {
+        setError(QStringLiteral("Cannot change database inside a transaction"));
+        return false;
+    }
+    if (engine() == Engine::SQLite) {
+        if (!openSqlite(name))
+            return false;
+    } else if (!exec(QStringLiteral("SET search_path TO ") + lower(name))) {
+        return false;
+    }
+    m_current = name.toUpper();
+    return true;
+}
+
+QString Db::centralTable(const QString& table) const
+{
+    if (engine() == Engine::SQLite && m_current.compare(m_central, Qt::CaseInsensitive) == 0)
+        return table;
+    return lower(m_central) + QLatin1Char('.') + table;
+}
+
+QVariant Db::bindable(const QVariant& v) const
+{
+    if (v.isNull()) {
+        // A typed null keeps the driver's type inference happy.
+        return v.isValid() ? v : QVariant(QMetaType::fromType<QString>());
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return v;
+    }
+}
+
+bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
+    q.setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant& p : params)
+                q.addBindValue(bindable(p));
+            ok = q.exec();
+        }
+    }
+    if (!ok) {
+        setError(q.lastError().text());
+        if (m_txDepth > 0 && engine() == Engine::PostgreSQL)
+            m_txFailed = true; // PostgreSQL aborts the whole transaction on an error
+    }
+    return ok;
+}
+
+bool Db::exec(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(m_db);
+    const bool ok = prepareAndRun(q, sql, params);
+    m_rowsAffected = ok ? q.numRowsAffected() : 0;
+    m_lastInsertId = ok && engine() == Engine::SQLite ? q.lastInsertId() : QVariant();
+    return ok;
+}
+
+Query Db::query(const QString& sql, const QVariantList& params)
+{
+    Query r;
+    r.m_q = QSqlQuery(m_db);
+    r.m_ok = prepareAndRun(r.m_q, sql, params);
+    if (!r.m_ok)
+        r.m_error = m_lastError;
+    return r;
+}
+
+QVariant Db::scalar(const QString& sql, const QVariantList& params)
+{
+    Query q = query(sql, params);
+    if (q.next())
+        return q.value(0);
+    return QVariant();
+}
+
+bool Db::execDdl(const QString& sqlServerDdl)
+{
+    static const QRegularExpression alterCol(QStringLiteral("^\\s*ALTER\\s+TABLE\\s+\\[?(\\w+)\\]?\\s+ALTER\\s+COLUMN\\s+(.*)$"),
+                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (engine() == Engine::SQLite) {
+        if (auto m = alterCol.match(sqlServerDdl); m.hasMatch())
+            return alterColumn(m.captured(1), m.captured(2));
+    }
+    const QString sql = m_dialect->translateDdl(sqlServerDdl);
+    // SQLite takes one ADD per ALTER: the translation may yield several statements.
+    for (const QString& stmt : sql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) {
+        if (!exec(stmt))
+            return false;
+    }
+    return true;
+}
+
+bool Db::begin(bool forWrite)
+{
+    if (m_txDepth++ > 0)
+        return true;
+    m_txFailed = false;
+    bool ok;
+    if (engine() == Engine::SQLite) {
+        QSqlQuery q(m_db);
+        ok = q.exec(forWrite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        if (!ok)
+            setError(q.lastError().text());
+    } else {
+        ok = m_db.transaction();
+        if (!ok)
+            setError(m_db.lastError().text());
+    }
+    if (!ok)
+        m_txDepth = 0;
+    return ok;
+}
+
+bool Db::commit()
+{
+    if (m_txDepth == 0)
+        return false;
+    if (--m_txDepth > 0)
+        return !m_txFailed;
+    if (m_txFailed) {
+        m_txFailed = false;
+        engineRollback();
+        return false;
+    }
+    bool ok;
+    if (engine() == Engine::SQLite) {
+        QSqlQuery q(m_db);
+        ok = q.exec(QStringLiteral("COMMIT"));
+        if (!ok) {
+            setError(q.lastError().text());
+            QSqlQuery r(m_db);
+            r.exec(QStringLiteral("ROLLBACK"));
+        }
+    } else {
+        ok = m_db.commit();
+        if (!ok)
+            setError(m_db.lastError().text());
+    }
+    return ok;
+}
+
+bool Db::rollback()
+{
+    if (m_txDepth == 0)
+        return false;
+    if (--m_txDepth > 0) {
+        m_txFailed = true;
+        return true;
+    }
+    m_txFailed = false;
+    return engineRollback();
+}
+
+bool Db::engineRollback()
+{
+    if (engine() == Engine::SQLite) {
+        QSqlQuery q(m_db);
+        return q.exec(QStringLiteral("ROLLBACK"));
+    }
+    return m_db.rollback();
+}
+
+bool Db::tableExists(const QString& table)
+{
+    auto [schema, name] = splitQualified(table);
+    if (engine() == Engine::SQLite) {
+        if (!schema.isEmpty() && !isIdentifier(schema))
+            return false;
+        const QString master = schema.isEmpty() ? QStringLiteral("sqlite_master") : lower(schema) + QStringLiteral(".sqlite_master");
+        return scalar(QStringLiteral("SELECT 1 FROM ") + master + QStringLiteral(" WHERE type IN ('table','view') AND lower(name) = lower(?)"),
+                      {name}).isValid();
+    }
+    const QString sch = schema.isEmpty() ? lower(m_current) : lower(schema);
+    return scalar(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = ?"),
+                  {sch, lower(name)}).isValid();
+}
+
+QList<ColumnInfo> Db::columns(const QString& table)
+{
+    QList<ColumnInfo> out;
+    auto [schema, name] = splitQualified(table);
+    if (engine() == Engine::SQLite) {
+        Query q = query(QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?, ?)"),
+                        {name, schema.isEmpty() ? QStringLiteral("main") : lower(schema)});
+        while (q.next())
+            out << parseSqliteType(q.text(QStringLiteral("name")), q.text(QStringLiteral("type")), q.integer(QStringLiteral("notnull")) != 0);
+        return out;
+    }
+    const QString sch = schema.isEmpty() ? lower(m_current) : lower(schema);
+    Query q = query(QStringLiteral("SELECT column_name, data_type, character_maximum_length, numeric_precision, numeric_scale, is_nullable "
+                                   "FROM information_schema.columns WHERE table_schema = ? AND table_name = ? ORDER BY ordinal_position"),
+                    {sch, lower(name)});
+    while (q.next()) {
+        ColumnInfo c;
+        c.name = q.text(QStringLiteral("column_name"));
+        c.declaredType = pgTypeName(q.text(QStringLiteral("data_type")));
+        if (!q.isNull(QStringLiteral("character_maximum_length")))
+            c.length = int(q.integer(QStringLiteral("character_maximum_length")));
+        if (c.declaredType == QLatin1String("NUMERIC") && !q.isNull(QStringLiteral("numeric_precision"))) {
+            c.precision = int(q.integer(QStringLiteral("numeric_precision")));
+            c.scale = int(q.integer(QStringLiteral("numeric_scale")));
+        }
+        c.nullable = q.text(QStringLiteral("is_nullable")) == QLatin1String("YES");
+        out << c;
+    }
+    return out;
+}
+
+std::optional<ColumnInfo> Db::columnInfo(const QString& table, const QString& column)
+{
+    for (const ColumnInfo& c : columns(table)) {
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return std::nullopt;
+}
+
+bool Db::indexExists(const QString& table, const QString& index)
+{
+    if (engine() == Engine::SQLite)
+        return scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = lower(?) AND lower(name) = lower(?)"),
+                      {table, index}).isValid();
+    return scalar(QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = ? AND tablename = ? AND indexname = ?"),
+                  {lower(m_current), lower(table), lower(index)}).isValid();
+}
+
+bool Db::addColumn(const QString& table, const QString& columnDefinition)
+{
+    if (!isIdentifier(table)) {
+        setError(QStringLiteral("Invalid table name"));
+        return false;
+    }
+    return execDdl(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + columnDefinition);
+}
+
+bool Db::alterColumn(const QString& table, const QString& columnDefinition)
+{
+    if (!isIdentifier(table)) {
+        setError(QStringLiteral("Invalid table name"));
+        return false;
+    }
+    const QString def = columnDefinition.trimmed();
+    const int sp = def.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    if (sp < 0) {
+        setError(QStringLiteral("Invalid column definition"));
+        return false;
+    }
+    const QString column = def.left(sp);
+    QString type = def.mid(sp + 1).trimmed();
+    static const QRegularExpression nullity(QStringLiteral("\\s+(NOT\\s+)?NULL\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    type.remove(nullity);
+    if (engine() == Engine::SQLite)
+        return rebuildSqliteTable(table, column, m_dialect->columnType(type));
+    return execDdl(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + def);
+}
+
+// SQLite cannot change a column's type in place: copy the rows into a new
+// table of the wanted shape, inside one transaction, and restore the indexes.
+bool Db::rebuildSqliteTable(const QString& table, const QString& column, const QString& newType)
+{
+    struct Col {
+        QString name, type, dflt;
+        bool notNull;
+        int pk;
+    };
+    QList<Col> cols;
+    {
+        Query q = query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"), {table});
+        while (q.next())
+            cols.append({q.text(QStringLiteral("name")), q.text(QStringLiteral("type")), q.text(QStringLiteral("dflt_value")),
+                         q.integer(QStringLiteral("notnull")) != 0, int(q.integer(QStringLiteral("pk")))});
+    }
+    bool found = false;
+    for (Col& c : cols) {
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
+            if (c.type.compare(newType, Qt::CaseInsensitive) == 0)
+                return true; // already of that type
+            c.type = newType;
+            found = true;
+        }
+    }
+    if (!found) {
+        setError(QStringLiteral("Column %1 not found in %2").arg(column, table));
+        return false;
+    }
+    const QString createSql = scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"), {table}).toString();
+    const bool autoInc = createSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    QStringList indexSql;
+    {
+        Query q = query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = lower(?) AND sql IS NOT NULL"), {table});
+        while (q.next())
+            indexSql << q.text(QStringLiteral("sql"));
+    }
+    QStringList defs, names, pks;
+    QList<Col> pkCols;
+    for (const Col& c : cols) {
+        if (c.pk > 0)
+            pkCols << c;
+    }
+    std::sort(pkCols.begin(), pkCols.end(), [](const Col& a, const Col& b) { return a.pk < b.pk; });
+    for (const Col& c : pkCols)
+        pks << c.name;
+    for (const Col& c : cols) {
+        QString d = c.name + QLatin1Char(' ') + c.type;
+        if (autoInc && pkCols.size() == 1 && c.pk == 1) {
+            d = c.name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+        } else {
+            if (c.notNull)
+                d += QStringLiteral(" NOT NULL");
+            if (!c.dflt.isEmpty())
+                d += QStringLiteral(" DEFAULT ") + c.dflt;
+        }
+        defs << d;
+        names << c.name;
+    }
+    if (!pks.isEmpty() && !(autoInc && pkCols.size() == 1))
+        defs << QStringLiteral("PRIMARY KEY (") + pks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString tmp = table + QStringLiteral("_NUVREBUILD");
+    Transaction tx(*this);
+    if (!tx.ok())
+        return false;
+    if (!exec(QStringLiteral("CREATE TABLE ") + tmp + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + QLatin1Char(')'))
+        || !exec(QStringLiteral("INSERT INTO ") + tmp + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
+                 + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table)
+        || !exec(QStringLiteral("DROP TABLE ") + table)
+        || !exec(QStringLiteral("ALTER TABLE ") + tmp + QStringLiteral(" RENAME TO ") + table))
+        return false;
+    for (const QString& s : indexSql) {
+        if (!exec(s))
+            return false;
+    }
+    return tx.commit();
+}
+
+void Db::setError(const QString& e)
+{
+    m_lastError = e;
+}
+
+} // namespace nuv::db

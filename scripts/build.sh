@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds the whole tree with Ninja (and ccache when present).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${NUV_BUILD_DIR:-$root/build}
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${NUV_BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
+ninja -C "$build" ${NUV_BUILD_TARGETS:-}

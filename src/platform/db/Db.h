@@ -1,0 +1,186 @@
+#pragma once
+// One database API for the whole program, on SQLite (embedded default) and
+// PostgreSQL (shared server). SQL text never embeds a value: values travel as
+// bound parameters; identifiers come only from fixed lists in the code.
+//
+// The program thinks in "databases" (a central one and one per company) and
+// switches between them with use(). SQLite: one file per database in the data
+// folder; the current one is "main" and the central one is attached under its
+// name. PostgreSQL: one schema per database inside one physical database;
+// use() sets search_path. In both, the central tables are reached as
+// centralTable("EMPRESAS").
+
+#include "platform/db/Dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+namespace nuv::db {
+
+struct ConnectionSettings {
+    Engine engine = Engine::SQLite;
+    // SQLite: folder holding one file per database.
+    QString dataFolder;
+    // PostgreSQL server.
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 5432;
+    QString user;
+    QString password;
+    QString physicalDatabase = QStringLiteral("nuvcfdi");
+    int connectTimeoutSeconds = 10;
+};
+
+// Column description returned by the schema probes.
+struct ColumnInfo {
+    QString name;        // as stored by the engine
+    QString declaredType; // upper case, e.g. VARCHAR, NUMERIC, INTEGER
+    int length = -1;     // character length, -1 when none
+    int precision = -1;  // numeric precision
+    int scale = -1;      // numeric scale
+    bool nullable = true;
+};
+
+class Db;
+
+// A result set read forward. Field access is by column name, case-insensitive.
+class Query {
+public:
+    Query() = default;
+    bool ok() const { return m_ok; }
+    const QString& error() const { return m_error; }
+    bool next();
+    QVariant value(const QString& column) const;
+    QVariant value(int index) const;
+    QString text(const QString& column) const;     // NULL → ""
+    qint64 integer(const QString& column) const;   // NULL → 0
+    bool isNull(const QString& column) const;
+    QDateTime dateTime(const QString& column) const;
+    int columnCount() const;
+    QString columnName(int index) const;
+    QSqlQuery& raw() { return m_q; }
+
+private:
+    friend class Db;
+    QSqlQuery m_q;
+    bool m_ok = false;
+    QString m_error;
+};
+
+class Db {
+public:
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    // Opens a connection. For SQLite the data folder is created when missing;
+    // no database is current until use(). Returns nullptr and fills *error.
+    static std::unique_ptr<Db> open(const ConnectionSettings& settings, QString* error = nullptr);
+
+    Engine engine() const { return m_settings.engine; }
+    const Dialect& dialect() const { return *m_dialect; }
+    const ConnectionSettings& settings() const { return m_settings; }
+
+    // Database names are validated: letters, digits and underscore only.
+    static bool isValidDatabaseName(const QString& name);
+    bool databaseExists(const QString& name);
+    bool createDatabase(const QString& name);
+    bool dropDatabase(const QString& name);
+    // The "USE <name>" of the program: makes a database current.
+    bool use(const QString& name);
+    QString currentDatabase() const { return m_current; }
+
+    // The central database (default QUARVELOR) and the qualified name of one of
+    // its tables as seen from the current database.
+    void setCentralDatabase(const QString& name) { m_central = name.toUpper(); }
+    QString centralDatabase() const { return m_central; }
+    QString centralTable(const QString& table) const;
+
+    // Statements. Parameters bind to '?' placeholders in order.
+    bool exec(const QString& sql, const QVariantList& params = {});
+    Query query(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or an invalid QVariant when there is none.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Number of rows the last exec() changed.
+    int rowsAffected() const { return m_rowsAffected; }
+    // Value generated for an identity column by the last insert.
+    QVariant lastInsertId() const { return m_lastInsertId; }
+    // Runs a SQL Server style DDL statement after translating it for the engine.
+    bool execDdl(const QString& sqlServerDdl);
+
+    // Transactions nest: only the outermost begin/commit reaches the engine;
+    // a rollback at any depth makes the outermost commit roll back.
+    // begin(true) on SQLite takes the write lock at once (BEGIN IMMEDIATE).
+    bool begin(bool forWrite = true);
+    bool commit();
+    bool rollback();
+    bool inTransaction() const { return m_txDepth > 0; }
+
+    // Schema probes on the current database.
+    bool tableExists(const QString& table);
+    std::optional<ColumnInfo> columnInfo(const QString& table, const QString& column);
+    QList<ColumnInfo> columns(const QString& table);
+    bool indexExists(const QString& table, const QString& index);
+    // Adds a column given as "NAME type" in SQL Server form.
+    bool addColumn(const QString& table, const QString& columnDefinition);
+    // Changes a column's type (SQLite rebuilds the table keeping its rows).
+    bool alterColumn(const QString& table, const QString& columnDefinition);
+
+    QString lastError() const { return m_lastError; }
+    QSqlDatabase& handle() { return m_db; }
+
+private:
+    explicit Db(const ConnectionSettings& s);
+    bool openSqlite(const QString& mainName);
+    bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params);
+    QVariant bindable(const QVariant& v) const;
+    QString sqliteFile(const QString& name) const;
+    bool rebuildSqliteTable(const QString& table, const QString& column, const QString& newType);
+    void setError(const QString& e);
+    bool engineRollback();
+
+    ConnectionSettings m_settings;
+    std::unique_ptr<Dialect> m_dialect;
+    QString m_connName;
+    QSqlDatabase m_db;
+    QString m_current;
+    QString m_central = QStringLiteral("QUARVELOR");
+    QString m_lastError;
+    int m_rowsAffected = 0;
+    QVariant m_lastInsertId;
+    int m_txDepth = 0;
+    bool m_txFailed = false;
+};
+
+// Commits on commit(); rolls back when destroyed without it.
+class Transaction {
+public:
+    explicit Transaction(Db& db, bool forWrite = true) : m_db(db) { m_ok = m_db.begin(forWrite); }
+    ~Transaction()
+    {
+        if (m_ok && !m_done)
+            m_db.rollback();
+    }
+    bool ok() const { return m_ok; }
+    bool commit()
+    {
+        m_done = true;
+        return m_ok && m_db.commit();
+    }
+    void rollback()
+    {
+        if (m_ok && !m_done)
+            m_db.rollback();
+        m_done = true;
+    }
+
+private:
+    Db& m_db;
+    bool m_ok = false;
+    bool m_done = false;
+};
+
+} // namespace nuv::db

@@ -1,0 +1,195 @@
+#include "support/TestDb.h"
+
+#include <QSet>
+#include <thread>
+
+using nuv::db::Db;
+using nuv::db::Engine;
+using nuv::db::Transaction;
+
+namespace {
+
+bool makeCentralAndCompany(Db& db)
+{
+    return db.createDatabase("QUARVELOR") && db.createDatabase("QUARVELOR1") && db.use("QUARVELOR")
+        && db.execDdl("CREATE TABLE [dbo].[EMPRESAS] ([ID] [int] IDENTITY(1,1) NOT NULL, [NOMBRE] [varchar](100) NULL, "
+                      "[DBASE] [varchar](50) NULL) ON [PRIMARY]")
+        && db.exec("INSERT INTO EMPRESAS (NOMBRE, DBASE) VALUES (?, ?)", {"Mi Empresa", "QUARVELOR1"});
+}
+
+} // namespace
+
+TEST(Db, CentralTablesAreReachedFromEveryCompanyDatabase)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(makeCentralAndCompany(db)) << db.lastError().toStdString();
+    EXPECT_EQ(db.scalar("SELECT DBASE FROM " + db.centralTable("EMPRESAS")).toString(), "QUARVELOR1");
+
+    ASSERT_TRUE(db.use("QUARVELOR1")) << db.lastError().toStdString();
+    EXPECT_EQ(db.currentDatabase(), "QUARVELOR1");
+    EXPECT_FALSE(db.tableExists("EMPRESAS"));
+    EXPECT_TRUE(db.tableExists("quarvelor.EMPRESAS"));
+    EXPECT_EQ(db.scalar("SELECT NOMBRE FROM " + db.centralTable("EMPRESAS") + " WHERE DBASE = ?", {"QUARVELOR1"}).toString(),
+              "Mi Empresa");
+}
+
+TEST(Db, UnknownOrInvalidDatabasesAreRefused)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    EXPECT_FALSE(db.use("NOEXISTE"));
+    EXPECT_FALSE(db.lastError().isEmpty());
+    for (const char* bad : {"", "a;DROP", "../etc", "1ABC", "x y"}) {
+        EXPECT_FALSE(Db::isValidDatabaseName(bad)) << bad;
+        EXPECT_FALSE(db.createDatabase(bad)) << bad;
+    }
+}
+
+TEST(Db, TranslatedDdlCreatesTablesThatKeepTypesAndDefaults)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMP") && db.use("EMP"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE [dbo].[DOCS]([ID] [int] IDENTITY(1,1) NOT NULL, [SERIE] [varchar](25) NOT NULL, "
+                           "[FOLIO] [int] NOT NULL, [TOTAL] [numeric](18, 6) NULL, [PAGADO] [money] NULL, [ACTIVO] [bit] NULL "
+                           "CONSTRAINT [DF_DOCS_ACTIVO] DEFAULT ((1)), [NOTAS] [nvarchar](max) NULL, [FECHA] [datetime] NULL "
+                           "DEFAULT (getdate()), [IMG] [image] NULL, "
+                           "CONSTRAINT [PK_DOCS] PRIMARY KEY CLUSTERED ([ID] ASC)) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]"))
+        << db.lastError().toStdString();
+
+    const QByteArray blob("\x00\x01\xffQR", 5);
+    ASSERT_TRUE(db.exec("INSERT INTO DOCS (SERIE, FOLIO, TOTAL, PAGADO, NOTAS, IMG) VALUES (?, ?, ?, ?, ?, ?)",
+                        {"A", 7, "12345.678901", "0.1", QString::fromUtf8("Señal ü"), blob}))
+        << db.lastError().toStdString();
+    auto q = db.query("SELECT ID, TOTAL, PAGADO, ACTIVO, NOTAS, FECHA, IMG FROM DOCS");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer("id"), 1);
+    EXPECT_EQ(q.text("TOTAL").toDouble(), 12345.678901);
+    EXPECT_TRUE(q.text("TOTAL").startsWith("12345.678901"));
+    EXPECT_EQ(q.text("PAGADO").toDouble(), 0.1);
+    EXPECT_EQ(q.integer("ACTIVO"), 1);
+    EXPECT_EQ(q.text("NOTAS"), QString::fromUtf8("Señal ü"));
+    EXPECT_TRUE(q.dateTime("FECHA").isValid());
+    EXPECT_LT(qAbs(q.dateTime("FECHA").secsTo(QDateTime::currentDateTime())), 120) << "defaults to local time";
+    EXPECT_EQ(q.value("IMG").toByteArray(), blob);
+
+    auto serie = db.columnInfo("docs", "serie");
+    ASSERT_TRUE(serie.has_value());
+    EXPECT_EQ(serie->declaredType, "VARCHAR");
+    EXPECT_EQ(serie->length, 25);
+    EXPECT_FALSE(serie->nullable);
+    auto total = db.columnInfo("DOCS", "TOTAL");
+    ASSERT_TRUE(total.has_value());
+    EXPECT_EQ(total->precision, 18);
+    EXPECT_EQ(total->scale, 6);
+    EXPECT_FALSE(db.columnInfo("DOCS", "NOPE").has_value());
+}
+
+TEST(Db, ColumnsAreAddedAndWidenedKeepingRows)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMP") && db.use("EMP"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE CLAFIEL (ID int IDENTITY(1,1) PRIMARY KEY, SERIE varchar(10) NOT NULL, RUTA varchar(50))"));
+    ASSERT_TRUE(db.execDdl("CREATE INDEX IX_CLAFIEL_SERIE ON CLAFIEL (SERIE)"));
+    ASSERT_TRUE(db.exec("INSERT INTO CLAFIEL (SERIE, RUTA) VALUES (?, ?)", {"AB", "/x"}));
+
+    ASSERT_TRUE(db.addColumn("CLAFIEL", "NOCERTIFICADO varchar(20) NULL, ACTIVA bit DEFAULT 0")) << db.lastError().toStdString();
+    ASSERT_TRUE(db.alterColumn("CLAFIEL", "SERIE varchar(25) NOT NULL")) << db.lastError().toStdString();
+    EXPECT_EQ(db.columnInfo("CLAFIEL", "SERIE")->length, 25);
+    EXPECT_EQ(db.scalar("SELECT SERIE FROM CLAFIEL WHERE ID = 1").toString(), "AB");
+    EXPECT_EQ(db.scalar("SELECT ACTIVA FROM CLAFIEL").toInt(), 0);
+    EXPECT_TRUE(db.indexExists("CLAFIEL", "IX_CLAFIEL_SERIE"));
+    // Identity keeps counting after the rebuild.
+    ASSERT_TRUE(db.exec("INSERT INTO CLAFIEL (SERIE) VALUES (?)", {"C"}));
+    EXPECT_EQ(db.scalar("SELECT MAX(ID) FROM CLAFIEL").toInt(), 2);
+}
+
+TEST(Db, ValuesNeverBecomeSql)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMP") && db.use("EMP"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE CLIENTES (NOMBRE varchar(100))"));
+    const QString hostile = "O'Brien'); DROP TABLE CLIENTES; --";
+    ASSERT_TRUE(db.exec("INSERT INTO CLIENTES (NOMBRE) VALUES (?)", {hostile}));
+    EXPECT_TRUE(db.tableExists("CLIENTES"));
+    EXPECT_EQ(db.scalar("SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = ?", {hostile}).toString(), hostile);
+}
+
+TEST(Db, NestedTransactionsRollBackAsOne)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMP") && db.use("EMP"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (N int)"));
+    {
+        Transaction outer(db);
+        ASSERT_TRUE(outer.ok());
+        ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (1)")) << db.lastError().toStdString();
+        {
+            Transaction inner(db);
+            ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (2)")) << db.lastError().toStdString();
+            inner.rollback();
+        }
+        EXPECT_FALSE(outer.commit()) << "an inner rollback dooms the whole save";
+    }
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T").toInt(), 0);
+    {
+        Transaction tx(db);
+        ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (3)"));
+        // destroyed without commit
+    }
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T").toInt(), 0);
+    {
+        Transaction tx(db);
+        ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (4)"));
+        EXPECT_FALSE(db.exec("INSERT INTO NOPE (N) VALUES (5)"));
+        EXPECT_FALSE(tx.commit() && t->isPostgres()) << "PostgreSQL aborts a transaction after an error";
+    }
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// Two workstations take folios from one counter at the same time: none may be
+// handed out twice.
+TEST(Db, ConcurrentFolioTakingNeverRepeats)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMP") && db.use("EMP"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE FOLIOS (SERIE varchar(10), FOLIO int)"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE USADOS (FOLIO int)"));
+    ASSERT_TRUE(db.exec("INSERT INTO FOLIOS (SERIE, FOLIO) VALUES ('A', 0)"));
+
+    const auto settings = t->settings();
+    auto worker = [settings](int count, std::atomic<int>* failures) {
+        auto c = Db::open(settings);
+        if (!c || !c->use("EMP")) {
+            ++*failures;
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            Transaction tx(*c);
+            const int folio = c->scalar("SELECT FOLIO FROM FOLIOS WHERE SERIE = ?" + c->dialect().forUpdate(), {"A"}).toInt() + 1;
+            if (!tx.ok() || !c->exec("UPDATE FOLIOS SET FOLIO = ? WHERE SERIE = ?", {folio, "A"})
+                || !c->exec("INSERT INTO USADOS (FOLIO) VALUES (?)", {folio}) || !tx.commit())
+                ++*failures;
+        }
+    };
+    std::atomic<int> failures{0};
+    std::thread a(worker, 40, &failures), b(worker, 40, &failures);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM USADOS").toInt(), 80);
+    EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT FOLIO) FROM USADOS").toInt(), 80);
+}
+
+TEST(Dialect, NormalizedKeyFoldsCaseAndAccents)
+{
+    using nuv::db::Dialect;
+    EXPECT_EQ(Dialect::normalizedKey(QString::fromUtf8("  Pesos  Mexicanos ")), "PESOS MEXICANOS");
+    EXPECT_EQ(Dialect::normalizedKey(QString::fromUtf8("Régimen de Incorporación Fiscal")), "REGIMEN DE INCORPORACION FISCAL");
+    EXPECT_EQ(Dialect::normalizedKey(QString::fromUtf8("añO")), "ANO");
+}
