@@ -1,0 +1,254 @@
+#include "platform/crypto/Keys.h"
+
+#include "platform/crypto/OpenSslUtil.h"
+
+#include <QFile>
+
+#include <openssl/core_names.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs12.h>
+#include <openssl/rsa.h>
+
+namespace nuv::crypto {
+
+using namespace detail;
+
+namespace {
+
+const EVP_MD *mdFor(DigestAlgorithm algorithm)
+{
+    switch (algorithm) {
+    case DigestAlgorithm::Sha1: return EVP_sha1();
+    case DigestAlgorithm::Sha256: return EVP_sha256();
+    case DigestAlgorithm::Md5: return EVP_md5();
+    }
+    return EVP_sha256();
+}
+
+std::shared_ptr<EVP_PKEY> own(EVP_PKEY *key)
+{
+    return std::shared_ptr<EVP_PKEY>(key, PkeyFree{});
+}
+
+QByteArray bnParam(EVP_PKEY *key, const char *name)
+{
+    BIGNUM *bn = nullptr;
+    if (!key || EVP_PKEY_get_bn_param(key, name, &bn) != 1)
+        return {};
+    QByteArray out(BN_num_bytes(bn), '\0');
+    BN_bn2bin(bn, reinterpret_cast<unsigned char *>(out.data()));
+    BN_free(bn);
+    return out;
+}
+
+QByteArray publicKeyDer(EVP_PKEY *key)
+{
+    unsigned char *buf = nullptr;
+    const int len = key ? i2d_PUBKEY(key, &buf) : 0;
+    if (len <= 0)
+        return {};
+    QByteArray out(reinterpret_cast<const char *>(buf), len);
+    OPENSSL_free(buf);
+    return out;
+}
+
+// PEM password callback: hands OpenSSL the bytes given in userdata.
+int pemPassword(char *buf, int size, int, void *userdata)
+{
+    const auto *password = static_cast<const QByteArray *>(userdata);
+    const int n = int(std::min<qsizetype>(password->size(), size));
+    memcpy(buf, password->constData(), size_t(n));
+    return n;
+}
+
+EVP_PKEY *readEncryptedPkcs8Der(const QByteArray &data, const QByteArray &password)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data.constData());
+    X509_SIG *sig = d2i_X509_SIG(nullptr, &p, long(data.size()));
+    if (!sig)
+        return nullptr;
+    PKCS8_PRIV_KEY_INFO *info = PKCS8_decrypt(sig, password.constData(), int(password.size()));
+    X509_SIG_free(sig);
+    if (!info)
+        return nullptr;
+    EVP_PKEY *key = EVP_PKCS82PKEY(info);
+    PKCS8_PRIV_KEY_INFO_free(info);
+    return key;
+}
+
+EVP_PKEY *readPlainPkcs8Der(const QByteArray &data)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data.constData());
+    PKCS8_PRIV_KEY_INFO *info = d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, long(data.size()));
+    if (!info)
+        return nullptr;
+    EVP_PKEY *key = EVP_PKCS82PKEY(info);
+    PKCS8_PRIV_KEY_INFO_free(info);
+    return key;
+}
+
+} // namespace
+
+QByteArray digest(DigestAlgorithm algorithm, const QByteArray &data)
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(data.constData(), size_t(data.size()), out, &len, mdFor(algorithm), nullptr) != 1)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(out), int(len));
+}
+
+int PublicKey::sizeInBytes() const { return m_key ? EVP_PKEY_get_size(m_key.get()) : 0; }
+int PublicKey::bits() const { return m_key ? EVP_PKEY_get_bits(m_key.get()) : 0; }
+QByteArray PublicKey::rsaModulus() const { return bnParam(m_key.get(), OSSL_PKEY_PARAM_RSA_N); }
+QByteArray PublicKey::rsaPublicExponent() const { return bnParam(m_key.get(), OSSL_PKEY_PARAM_RSA_E); }
+
+QByteArray PublicKey::der() const { return publicKeyDer(m_key.get()); }
+
+bool PublicKey::equals(const PublicKey &other) const
+{
+    return m_key && other.m_key && EVP_PKEY_eq(m_key.get(), other.m_key.get()) == 1;
+}
+
+std::optional<PrivateKey> PrivateKey::fromData(const QByteArray &data, const QByteArray &password, QString *error)
+{
+    EVP_PKEY *key = nullptr;
+    if (looksLikePem(data)) {
+        BioPtr bio = memBio(data);
+        auto *pw = const_cast<QByteArray *>(&password);
+        key = PEM_read_bio_PrivateKey(bio.get(), nullptr, pemPassword, pw);
+    } else {
+        key = readEncryptedPkcs8Der(data, password);
+        if (!key)
+            key = readPlainPkcs8Der(data);
+    }
+    if (!key) {
+        setError(error, "private key cannot be read with this password");
+        return std::nullopt;
+    }
+    ERR_clear_error();
+    return PrivateKey(own(key));
+}
+
+std::optional<PrivateKey> PrivateKey::fromFile(const QString &path, const QByteArray &password, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot open %1").arg(path);
+        return std::nullopt;
+    }
+    return fromData(file.readAll(), password, error);
+}
+
+std::optional<PrivateKey> PrivateKey::generateRsa(int bits)
+{
+    EVP_PKEY *key = EVP_RSA_gen(static_cast<unsigned int>(bits));
+    if (!key) {
+        ERR_clear_error();
+        return std::nullopt;
+    }
+    return PrivateKey(own(key));
+}
+
+int PrivateKey::sizeInBytes() const { return m_key ? EVP_PKEY_get_size(m_key.get()) : 0; }
+
+PublicKey PrivateKey::publicKey() const
+{
+    if (!m_key)
+        return {};
+    // Round-trip through SubjectPublicKeyInfo so no private part is shared.
+    const QByteArray der = publicKeyDer(m_key.get());
+    const auto *p = reinterpret_cast<const unsigned char *>(der.constData());
+    EVP_PKEY *pub = der.isEmpty() ? nullptr : d2i_PUBKEY(nullptr, &p, long(der.size()));
+    return pub ? PublicKey(own(pub)) : PublicKey();
+}
+
+QByteArray PrivateKey::toEncryptedPkcs8(const QByteArray &password) const
+{
+    if (!m_key)
+        return {};
+    BioPtr bio(BIO_new(BIO_s_mem()));
+    if (i2d_PKCS8PrivateKey_bio(bio.get(), m_key.get(), EVP_aes_256_cbc(), password.constData(),
+                                int(password.size()), nullptr, nullptr) != 1) {
+        ERR_clear_error();
+        return {};
+    }
+    char *ptr = nullptr;
+    const long len = BIO_get_mem_data(bio.get(), &ptr);
+    return QByteArray(ptr, int(len));
+}
+
+std::optional<QByteArray> sign(const PrivateKey &key, const QByteArray &data, DigestAlgorithm algorithm,
+                               QString *error)
+{
+    if (key.isNull()) {
+        if (error)
+            *error = QStringLiteral("no private key");
+        return std::nullopt;
+    }
+    MdCtxPtr ctx(EVP_MD_CTX_new());
+    EVP_PKEY_CTX *pctx = nullptr;
+    if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, mdFor(algorithm), nullptr, key.handle()) != 1
+        || EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1) {
+        setError(error, "signature set-up failed");
+        return std::nullopt;
+    }
+    size_t len = 0;
+    const auto *in = reinterpret_cast<const unsigned char *>(data.constData());
+    if (EVP_DigestSign(ctx.get(), nullptr, &len, in, size_t(data.size())) != 1) {
+        setError(error, "signature failed");
+        return std::nullopt;
+    }
+    QByteArray out(qsizetype(len), '\0');
+    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len, in, size_t(data.size()))
+        != 1) {
+        setError(error, "signature failed");
+        return std::nullopt;
+    }
+    out.resize(qsizetype(len));
+    return out;
+}
+
+bool verify(const PublicKey &key, const QByteArray &data, const QByteArray &signature, DigestAlgorithm algorithm)
+{
+    if (key.isNull())
+        return false;
+    MdCtxPtr ctx(EVP_MD_CTX_new());
+    EVP_PKEY_CTX *pctx = nullptr;
+    bool ok = ctx && EVP_DigestVerifyInit(ctx.get(), &pctx, mdFor(algorithm), nullptr, key.handle()) == 1
+              && EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) == 1
+              && EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                                  size_t(signature.size()),
+                                  reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()))
+                     == 1;
+    ERR_clear_error();
+    return ok;
+}
+
+std::optional<QByteArray> recoverDigest(const PublicKey &key, const QByteArray &signature, DigestAlgorithm algorithm)
+{
+    if (key.isNull() || signature.size() != key.sizeInBytes())
+        return std::nullopt;
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new(key.handle(), nullptr));
+    const auto *sig = reinterpret_cast<const unsigned char *>(signature.constData());
+    size_t len = 0;
+    if (!ctx || EVP_PKEY_verify_recover_init(ctx.get()) != 1
+        || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1
+        || EVP_PKEY_CTX_set_signature_md(ctx.get(), mdFor(algorithm)) != 1
+        || EVP_PKEY_verify_recover(ctx.get(), nullptr, &len, sig, size_t(signature.size())) != 1) {
+        ERR_clear_error();
+        return std::nullopt;
+    }
+    QByteArray out(qsizetype(len), '\0');
+    if (EVP_PKEY_verify_recover(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len, sig,
+                                size_t(signature.size()))
+        != 1) {
+        ERR_clear_error();
+        return std::nullopt;
+    }
+    out.resize(qsizetype(len));
+    return out;
+}
+
+} // namespace nuv::crypto

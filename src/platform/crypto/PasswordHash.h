@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+
+namespace nuv::crypto {
+
+inline constexpr int kPasswordHashIterations = 210000;
+inline constexpr int kPasswordHashMinIterations = 100000;
+
+// Salted PBKDF2-HMAC-SHA256 in one self-describing text:
+// "pbkdf2-sha256$<iterations>$<salt Base64>$<hash Base64>".
+QString hashPassword(const QString &password, int iterations = kPasswordHashIterations);
+// Constant-time check; a malformed stored text never matches.
+bool verifyPassword(const QString &password, const QString &stored);
+// True when the stored text is of the form above (older forms need an upgrade).
+bool isPasswordHash(const QString &stored);
+// True when the stored hash uses fewer iterations than we now ask for.
+bool passwordHashNeedsUpgrade(const QString &stored);
+
+} // namespace nuv::crypto

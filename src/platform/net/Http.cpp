@@ -1,0 +1,233 @@
+#include "platform/net/Http.h"
+#include "platform/net/CurlSupport.h"
+
+#include <QUrl>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace nuv::net {
+
+namespace {
+
+struct Transfer {
+    detail::UploadSource upload;
+    QByteArray body;
+    qint64 maxBytes = 0;
+    bool tooBig = false;
+    HeaderList headers;
+    QByteArray reason;
+};
+
+size_t onWrite(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->maxBytes > 0 && t->body.size() + qint64(n) > t->maxBytes) {
+        t->tooBig = true;
+        return 0; // makes curl abort with CURLE_WRITE_ERROR
+    }
+    t->body.append(data, qsizetype(n));
+    return n;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // A new status line (after "100 Continue" or similar) starts a new answer.
+        t->headers.clear();
+        const int sp1 = line.indexOf(' ');
+        const int sp2 = sp1 < 0 ? -1 : line.indexOf(' ', sp1 + 1);
+        t->reason = sp2 < 0 ? QByteArray() : line.mid(sp2 + 1);
+    } else if (const int colon = line.indexOf(':'); colon > 0) {
+        t->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return n;
+}
+
+bool hasLineBreak(const QByteArray& s)
+{
+    return s.contains('\r') || s.contains('\n') || s.contains('\0');
+}
+
+HttpResult failure(const QString& text)
+{
+    HttpResult r;
+    r.error = NetError::TransportError;
+    r.curlCode = CURLE_URL_MALFORMAT;
+    r.errorText = text;
+    return r;
+}
+
+} // namespace
+
+namespace detail {
+
+QByteArray noProxyList()
+{
+    QByteArray list = "127.0.0.1,localhost,::1";
+    for (const char* var : {"no_proxy", "NO_PROXY"}) {
+        const QByteArray v = qgetenv(var).trimmed();
+        if (!v.isEmpty())
+            list += ',' + v;
+    }
+    return list;
+}
+
+size_t UploadSource::read(char* buffer, size_t size, size_t count, void* self)
+{
+    auto* s = static_cast<UploadSource*>(self);
+    s->started = true;
+    const qsizetype n = std::min<qsizetype>(s->data->size() - s->pos, qsizetype(size * count));
+    memcpy(buffer, s->data->constData() + s->pos, size_t(n));
+    s->pos += n;
+    return size_t(n);
+}
+
+} // namespace detail
+
+void ensureCurlInitialised()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QByteArray HttpResult::responseHeader(const QByteArray& name) const
+{
+    for (const auto& [k, v] : responseHeaders)
+        if (k.compare(name, Qt::CaseInsensitive) == 0)
+            return v;
+    return {};
+}
+
+NetError classifyTransportFailure(int curlCode, bool requestSent)
+{
+    if (curlCode == CURLE_OK)
+        return NetError::Ok;
+    return requestSent ? NetError::Timeout : NetError::TransportError;
+}
+
+int legacyTransportNumber(int curlCode, bool requestSent)
+{
+    switch (curlCode) {
+    case CURLE_COULDNT_CONNECT:
+        return 12029;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return 12007;
+    case CURLE_OPERATION_TIMEDOUT:
+        return requestSent ? curlCode : 12029; // never connected
+    default:
+        return curlCode;
+    }
+}
+
+int HttpResult::statusNumber() const
+{
+    if (error == NetError::Ok || error == NetError::HttpError || error == NetError::SoapFault)
+        return httpStatus;
+    return legacyTransportNumber(curlCode, requestSent);
+}
+
+HttpResult httpRequest(const QByteArray& method, const QString& url, const HeaderList& headers,
+                       const QByteArray& body, const HttpOptions& options)
+{
+    ensureCurlInitialised();
+
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != "http" && scheme != "https"))
+        return failure(QStringLiteral("Only http and https addresses are allowed: %1").arg(url));
+    if (method.isEmpty() || hasLineBreak(method) || method.contains(' '))
+        return failure(QStringLiteral("Invalid HTTP method"));
+    for (const auto& [k, v] : headers + options.extraHeaders)
+        if (k.isEmpty() || hasLineBreak(k) || hasLineBreak(v) || k.contains(':'))
+            return failure(QStringLiteral("Invalid HTTP header: %1").arg(QString::fromLatin1(k)));
+
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl)
+        return failure(QStringLiteral("Could not start the HTTP client"));
+    CURL* h = curl.get();
+
+    Transfer t;
+    t.upload.data = &body;
+    t.maxBytes = options.maxResponseBytes;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    curl_slist* list = nullptr;
+    for (const auto& [k, v] : headers + options.extraHeaders)
+        list = curl_slist_append(list, (k + ": " + v).constData());
+    list = curl_slist_append(list, "Expect:"); // no 100-continue round trip
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerGuard(list, &curl_slist_free_all);
+
+    const QByteArray encodedUrl = parsed.toEncoded();
+    const QByteArray noProxy = detail::noProxyList();
+    const QByteArray caBundle = options.caBundle.toLocal8Bit();
+
+    curl_easy_setopt(h, CURLOPT_URL, encodedUrl.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(options.totalTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caBundle.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caBundle.constData());
+    curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "nuvcfdi/4");
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onWrite);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    if (method == "GET" && body.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, &detail::UploadSource::read);
+        curl_easy_setopt(h, CURLOPT_READDATA, &t.upload);
+        if (method != "POST")
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
+    }
+
+    const CURLcode rc = curl_easy_perform(h);
+
+    HttpResult r;
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    long requestSize = 0;
+    curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &requestSize);
+    r.httpStatus = int(status);
+    r.reasonPhrase = t.reason;
+    r.responseHeaders = t.headers;
+    r.body = std::move(t.body);
+    r.curlCode = int(rc);
+    r.requestSent = t.upload.started || requestSize > 0 || status > 0;
+    r.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
+
+    if (rc == CURLE_OK) {
+        r.error = (status >= 200 && status < 300) ? NetError::Ok : NetError::HttpError;
+    } else {
+        r.error = classifyTransportFailure(rc, r.requestSent);
+        r.errorText = t.tooBig
+                          ? QStringLiteral("The answer is larger than %1 bytes").arg(options.maxResponseBytes)
+                          : QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+    }
+    return r;
+}
+
+HttpResult httpGet(const QString& url, const HttpOptions& options)
+{
+    return httpRequest("GET", url, {}, {}, options);
+}
+
+} // namespace nuv::net

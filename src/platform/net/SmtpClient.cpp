@@ -1,0 +1,138 @@
+#include "platform/net/SmtpClient.h"
+#include "platform/net/CurlSupport.h"
+#include "platform/net/Http.h"
+
+#include <QSysInfo>
+#include <curl/curl.h>
+#include <memory>
+
+namespace nuv::net {
+
+namespace {
+
+SmtpResult refused(SmtpError kind, const QString& text)
+{
+    SmtpResult r;
+    r.error = kind;
+    r.errorText = text;
+    return r;
+}
+
+bool isHostName(const QString& host)
+{
+    if (host.isEmpty())
+        return false;
+    for (QChar c : host)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_') ||
+              c == QLatin1Char(':')))
+            return false;
+    return true;
+}
+
+QByteArray heloName(const QString& configured)
+{
+    const QString name = configured.isEmpty() ? QSysInfo::machineHostName() : configured;
+    return isHostName(name) && !name.contains(QLatin1Char(':')) ? name.toUtf8() : QByteArray("localhost");
+}
+
+} // namespace
+
+SmtpSecurity smtpSecurityFor(bool useSsl, int port)
+{
+    if (!useSsl)
+        return SmtpSecurity::None;
+    return port == 465 ? SmtpSecurity::ImplicitTls : SmtpSecurity::StartTls;
+}
+
+SmtpResult sendMail(const SmtpSettings& settings, const MailMessage& message, const MimeOptions& mime)
+{
+    const QString host = settings.host.trimmed();
+    if (!isHostName(host))
+        return refused(SmtpError::CannotConnect, QStringLiteral("No se ha indicado el servidor de correo"));
+    if (settings.port <= 0 || settings.port > 65535)
+        return refused(SmtpError::CannotConnect, QStringLiteral("No se ha indicado el puerto del servidor"));
+    if (const QString problem = validateMailMessage(message); !problem.isEmpty())
+        return refused(SmtpError::InvalidMessage, problem);
+
+    ensureCurlInitialised();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl)
+        return refused(SmtpError::Other, QStringLiteral("Could not start the mail client"));
+    CURL* h = curl.get();
+
+    const QByteArray data = buildMimeMessage(message, mime);
+    detail::UploadSource upload;
+    upload.data = &data;
+
+    const bool implicitTls = settings.security == SmtpSecurity::ImplicitTls;
+    const QString hostPart = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    const QByteArray url = QStringLiteral("%1://%2:%3/")
+                               .arg(implicitTls ? "smtps" : "smtp", hostPart)
+                               .arg(settings.port)
+                               .toUtf8() +
+                           heloName(settings.heloName);
+    const QByteArray from = '<' + mailboxAddress(message.from).toUtf8() + '>';
+    curl_slist* rcpt = nullptr;
+    for (const QStringList* list : {&message.to, &message.cc, &message.bcc})
+        for (const QString& e : *list)
+            rcpt = curl_slist_append(rcpt, ('<' + mailboxAddress(e).toUtf8() + '>').constData());
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> rcptGuard(rcpt, &curl_slist_free_all);
+    const QByteArray user = settings.user.toUtf8();
+    const QByteArray password = settings.password.toUtf8();
+    const QByteArray caBundle = settings.caBundle.toLocal8Bit();
+    const QByteArray noProxy = detail::noProxyList();
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
+    curl_easy_setopt(h, CURLOPT_USE_SSL,
+                     long(settings.security == SmtpSecurity::None ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caBundle.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caBundle.constData());
+    if (settings.useAuth) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+    }
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &detail::UploadSource::read);
+    curl_easy_setopt(h, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(settings.totalTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    const CURLcode rc = curl_easy_perform(h);
+    SmtpResult r;
+    r.curlCode = int(rc);
+    if (rc == CURLE_OK) {
+        r.error = SmtpError::None;
+        return r;
+    }
+    r.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
+    switch (rc) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        r.error = SmtpError::CannotConnect;
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        r.error = connectTime == 0 ? SmtpError::CannotConnect : SmtpError::Other;
+        break;
+    case CURLE_LOGIN_DENIED:
+        r.error = SmtpError::AuthFailed;
+        break;
+    default:
+        r.error = SmtpError::Other;
+    }
+    return r;
+}
+
+} // namespace nuv::net

@@ -1,0 +1,60 @@
+#pragma once
+// SMTP submission on libcurl: one message per call, blocking. Safe to call
+// from a worker thread (see WaitWindow.h).
+#include "platform/net/MimeMessage.h"
+
+#include <chrono>
+
+namespace nuv::net {
+
+enum class SmtpSecurity {
+    None,        // no TLS demanded; STARTTLS is still used, verified, when offered
+    StartTls,    // plain connect, then STARTTLS is required
+    ImplicitTls, // TLS from the first byte (smtps, usually port 465)
+};
+
+struct SmtpSettings {
+    QString host;
+    int port = 25;
+    SmtpSecurity security = SmtpSecurity::StartTls;
+    bool useAuth = false; // send user and password (AUTH LOGIN/PLAIN, as the server offers)
+    QString user;
+    QString password;
+    std::chrono::milliseconds connectTimeout{10000};
+    std::chrono::milliseconds totalTimeout{300000};
+    QString caBundle;  // PEM of trusted CAs instead of the system store (tests)
+    QString heloName;  // EHLO name; empty: this machine's host name
+};
+
+// One "use SSL" switch as the mail settings hold it: implicit TLS on port
+// 465, STARTTLS elsewhere.
+SmtpSecurity smtpSecurityFor(bool useSsl, int port);
+
+enum class SmtpError {
+    None,
+    InvalidMessage, // refused before connecting (address, subject, settings)
+    CannotConnect,  // server name or port wrong, server unreachable
+    AuthFailed,     // the server refused the account or password
+    Other,          // any other failure; errorText says what
+};
+
+struct SmtpResult {
+    SmtpError error = SmtpError::Other;
+    QString errorText;
+    int curlCode = 0;
+    bool ok() const { return error == SmtpError::None; }
+};
+
+SmtpResult sendMail(const SmtpSettings& settings, const MailMessage& message, const MimeOptions& mime = {});
+
+class SmtpClient {
+public:
+    explicit SmtpClient(SmtpSettings settings = {}) : m_settings(std::move(settings)) {}
+    SmtpSettings& settings() { return m_settings; }
+    SmtpResult send(const MailMessage& message) const { return sendMail(m_settings, message); }
+
+private:
+    SmtpSettings m_settings;
+};
+
+} // namespace nuv::net

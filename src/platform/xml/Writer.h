@@ -1,0 +1,63 @@
+#pragma once
+// Streaming XML writer for documents whose layout is fixed by their writer:
+// elements and attributes come out exactly in the order they are given,
+// values are escaped (escapeAttribute / escapeText), output is UTF-8.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+namespace nuv::xml {
+
+class Writer {
+public:
+    struct Layout {
+        // Each element on its own line, indented one unit per level. Off:
+        // everything on one line.
+        bool indent = true;
+        QByteArray indentUnit = "\t";
+        QByteArray lineEnd = "\r\n";
+        bool finalLineEnd = false;          // line end after the root's end tag
+        bool spaceBeforeEmptyClose = false; // "<a />" rather than "<a/>"
+    };
+
+    Writer();
+    explicit Writer(const Layout& layout);
+
+    // <?xml version="1.0" encoding="UTF-8"?> (without encoding when asked).
+    void declaration(bool withEncoding = true);
+    void startElement(QStringView name);
+    // Only between startElement() and the element's first child or text.
+    void attribute(QStringView name, QStringView value);
+    // Skips the attribute when the value is empty (optional attributes).
+    void optionalAttribute(QStringView name, QStringView value);
+    void text(QStringView text);
+    // Ready markup placed as a child (e.g. stored addenda); not checked.
+    void raw(const QByteArray& markup);
+    void endElement();
+
+    // Whole output; sets an error when elements are left open.
+    QByteArray finish();
+    bool ok() const { return m_error.isEmpty(); }
+    const QString& error() const { return m_error; }
+
+private:
+    struct Open {
+        QByteArray name;
+        bool children = false; // has child elements (end tag on its own line)
+        bool content = false;  // has any content (no empty-element form)
+    };
+    void closeStartTag();
+    void newLine(qsizetype depth);
+    void fail(const QString& message);
+
+    Layout m_layout;
+    QByteArray m_out;
+    std::vector<Open> m_stack;
+    bool m_tagOpen = false;
+    bool m_rootDone = false;
+    QString m_error;
+};
+
+} // namespace nuv::xml

@@ -1,0 +1,79 @@
+#include "signing/Sello.h"
+
+#include "platform/crypto/Keys.h"
+#include "signing/Codificacion.h"
+
+namespace nuv::signing {
+
+ResultadoSello SellarCadenaArchivo(const QString &cadena, const QString &password, const QString &rutaKey)
+{
+    ResultadoSello r;
+    const auto key = LeerLlavePrivada(rutaKey, password);
+    if (!key) {
+        r.avisos.append({kMsgPasswordKey, kTituloGeneradorSello, Aviso::Icono::Informacion});
+        return r;
+    }
+    // The SAT computes the cadena from the UTF-8 XML: sign exactly those bytes.
+    const auto firma = crypto::sign(*key, cadena.toUtf8(), crypto::DigestAlgorithm::Sha256);
+    if (firma)
+        r.sello = BytesABase64(*firma);
+    return r;
+}
+
+ResultadoSello SellarCadena(const QString &cadena, const CredencialesSerie &serie)
+{
+    return SellarCadenaArchivo(cadena, serie.password, serie.rutaKey);
+}
+
+ResultadoSello SellarCadenaRetenciones(const QString &cadena, const CredencialesSerie &serie)
+{
+    return SellarCadena(cadena, serie);
+}
+
+ResultadoDigesto VerificarSelloArchivo(const QString &sello, const QString &rutaCer)
+{
+    ResultadoDigesto r;
+    const QByteArray firma = Base64ABytes(sello);
+    if (sello.isEmpty()) {
+        r.avisos.append({kMsgSelloVacio, {}, Aviso::Icono::Ninguno});
+        return r;
+    }
+    const auto pub = LeerLlavePublicaCertificado(rutaCer);
+    if (!pub) {
+        r.avisos.append({kMsgCertificadoIlegible, kTituloGeneradorSello, Aviso::Icono::Informacion});
+        return r;
+    }
+    if (firma.size() != pub->sizeInBytes()) {
+        r.avisos.append({kMsgLongitudLlave, {}, Aviso::Icono::Critico});
+        return r;
+    }
+    const auto digesto = crypto::recoverDigest(*pub, firma, crypto::DigestAlgorithm::Sha256);
+    if (!digesto || digesto->isEmpty()) {
+        r.avisos.append({kMsgOtraLlave, {}, Aviso::Icono::Ninguno});
+        return r;
+    }
+    r.digesto = BytesAHex(*digesto);
+    return r;
+}
+
+ResultadoDigesto VerificarSello(const QString &sello, const CredencialesSerie &serie)
+{
+    return VerificarSelloArchivo(sello, serie.rutaCer);
+}
+
+SelloDocumento SellarDocumento(const QString &cadena, const CredencialesSerie &serie)
+{
+    SelloDocumento d;
+    if (cadena.isEmpty())
+        return d;
+    const ResultadoSello s = SellarCadena(cadena, serie);
+    const ResultadoDigesto v = VerificarSello(s.sello, serie);
+    d.avisos = s.avisos + v.avisos;
+    d.sello = s.sello;
+    d.certificado = v.digesto;
+    const QString esperado = BytesAHex(crypto::digest(crypto::DigestAlgorithm::Sha256, cadena.toUtf8()));
+    d.guardar = !d.sello.isEmpty() && d.certificado == esperado;
+    return d;
+}
+
+} // namespace nuv::signing

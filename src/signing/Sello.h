@@ -1,0 +1,59 @@
+#pragma once
+// Seal (Sello) of a cadena original: RSA PKCS#1 v1.5 with SHA-256 over its
+// UTF-8 bytes, in Base64.
+#include "signing/Aviso.h"
+
+#include <QString>
+
+namespace nuv::signing {
+
+// Key, password and certificate of a series, resolved by the caller from the
+// series record (full paths, password in clear only for the call).
+struct CredencialesSerie {
+    QString rutaKey;
+    QString rutaCer;
+    QString password;
+};
+
+struct ResultadoSello {
+    QString sello; // empty on failure
+    Avisos avisos;
+};
+
+struct ResultadoDigesto {
+    QString digesto; // hex digits, empty on failure
+    Avisos avisos;
+};
+
+inline const QString kMsgPasswordKey = QStringLiteral("La contraseña no corresponde al archivo key");
+inline const QString kMsgSelloVacio = QStringLiteral("A ocurrido un error en su certificado, archivo key o contraseña");
+inline const QString kMsgOtraLlave = QStringLiteral("A ocurrido un error en su certificado,archivo key o contraseña");
+inline const QString kMsgCertificadoIlegible = QStringLiteral("El certificado no corresponde a la llave proporcionada");
+inline const QString kMsgLongitudLlave = QStringLiteral("Key length does not match length of signature block");
+inline const QString kMsgSinCadena = QStringLiteral("Aun no se genera la Cadena Original del documento");
+inline const QString kTituloGeneradorSello = QStringLiteral("Generador de Sello");
+inline const QString kTituloGeneradorSellos = QStringLiteral("Generador de Sellos");
+
+ResultadoSello SellarCadenaArchivo(const QString &cadena, const QString &password, const QString &rutaKey);
+ResultadoSello SellarCadena(const QString &cadena, const CredencialesSerie &serie);
+ResultadoSello SellarCadenaRetenciones(const QString &cadena, const CredencialesSerie &serie);
+
+// The SHA-256 digest carried in a seal, recovered with the certificate's key.
+ResultadoDigesto VerificarSelloArchivo(const QString &sello, const QString &rutaCer);
+ResultadoDigesto VerificarSello(const QString &sello, const CredencialesSerie &serie);
+
+// What sealing a stored document produces: SELLO and CERTIFICADO to store
+// when `guardar`. The seal is kept only when it verifies over this cadena
+// with the series' certificate, so a document never carries a seal its
+// certificate contradicts.
+struct SelloDocumento {
+    QString sello;
+    QString certificado; // hex SHA-256 digest recovered from the seal
+    bool guardar = false;
+    Avisos avisos;
+};
+
+// Empty cadena: nothing to do, no message.
+SelloDocumento SellarDocumento(const QString &cadena, const CredencialesSerie &serie);
+
+} // namespace nuv::signing

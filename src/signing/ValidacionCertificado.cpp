@@ -1,0 +1,111 @@
+#include "signing/ValidacionCertificado.h"
+
+#include "platform/crypto/Certificate.h"
+#include "signing/Codificacion.h"
+#include "signing/Sello.h"
+
+namespace nuv::signing {
+
+namespace {
+
+// Any text will do; only the key pair matters.
+const QString kTextoPrueba = QStringLiteral("||2.0|XX|5|2010-06-09T12:05:00|55390|2008|ingreso");
+
+bool usoParaSellos(const crypto::Certificate &cert)
+{
+    const quint32 flags = cert.keyUsage().value_or(0);
+    const bool firma = (flags & crypto::DigitalSignature) && (flags & crypto::NonRepudiation);
+    const bool cifrado = (flags & crypto::DataEncipherment) && (flags & crypto::KeyAgreement);
+    return firma && !cifrado;
+}
+
+bool emisorSat(const crypto::Certificate &cert)
+{
+    for (const auto &attr : cert.issuer().attributes)
+        for (const QString &nombre : EmisoresSat())
+            if (attr.value.contains(nombre))
+                return true;
+    return false;
+}
+
+bool nombreEnSujeto(const crypto::Certificate &cert, const QString &nombre)
+{
+    const QString buscado = nombre.trimmed();
+    if (buscado.isEmpty())
+        return false;
+    const QString attrs[] = {QStringLiteral("CN"), QStringLiteral("name"), QStringLiteral("O")};
+    for (const auto &attr : cert.subject().attributes)
+        for (const QString &a : attrs)
+            if (attr.name == a && attr.value.toUpper().contains(buscado))
+                return true;
+    return false;
+}
+
+} // namespace
+
+const QStringList &EmisoresSat()
+{
+    static const QStringList nombres = {
+        QStringLiteral("Servicio de Administración Tributaria"),
+        QStringLiteral("A.C. del Servicio de Administración Tributaria"),
+        QStringLiteral("Administración de Seguridad de la Información"),
+        QStringLiteral("AUTORIDAD CERTIFICADORA"),
+        QStringLiteral("AC DEL SERVICIO DE ADMINISTRACION TRIBUTARIA"),
+    };
+    return nombres;
+}
+
+QString RfcCertificado(const crypto::Certificate &cert)
+{
+    const QString id = cert.subject().value(QStringLiteral("x500UniqueIdentifier"));
+    return id.section(QLatin1Char('/'), 0, 0).trimmed();
+}
+
+ResultadoValidacion ValidarCertificado(const crypto::Certificate &cert, const QString &nombre, const QString &rfc,
+                                       const QDate &hoy)
+{
+    ResultadoValidacion r;
+    const QDateTime fin = cert.notAfter();
+    if (cert.isNull() || !fin.isValid()) {
+        r.avisos.append({kMsgCertNoValido, {}, Aviso::Icono::Ninguno});
+        return r;
+    }
+    const bool vigente = hoy <= fin.date();
+    const bool uso = usoParaSellos(cert);
+    const bool emisor = emisorSat(cert);
+    const bool nombreOk = nombreEnSujeto(cert, nombre);
+    const QString rfcBuscado = rfc.trimmed();
+    const bool rfcOk = !rfcBuscado.isEmpty() && RfcCertificado(cert) == rfcBuscado;
+
+    r.valido = vigente && uso && emisor && nombreOk && rfcOk;
+    const std::pair<bool, QString> fallas[] = {
+        {!vigente, kMsgCertExpirado},      {!uso, kMsgCertNoValido}, {!nombreOk, kMsgCertOtroContribuyente},
+        {!emisor, kMsgCertNoSat},          {!uso, kMsgCertNoSellos}, {!rfcOk, kMsgCertOtroRfc},
+    };
+    for (const auto &[falla, texto] : fallas)
+        if (falla)
+            r.avisos.append({texto, {}, Aviso::Icono::Ninguno});
+    return r;
+}
+
+ResultadoValidacion ValidarCertificado(const QString &rutaCer, const QString &nombre, const QString &rfc,
+                                       const QDate &hoy)
+{
+    if (rutaCer.isEmpty())
+        return {};
+    const auto cert = crypto::Certificate::fromFile(rutaCer);
+    return ValidarCertificado(cert.value_or(crypto::Certificate()), nombre, rfc, hoy);
+}
+
+ResultadoValidacion ProbarLlaveCertificado(const QString &rutaCer, const QString &rutaKey, const QString &password)
+{
+    ResultadoValidacion r;
+    const ResultadoSello s = SellarCadenaArchivo(kTextoPrueba, password, rutaKey);
+    const ResultadoDigesto d = VerificarSelloArchivo(s.sello, rutaCer);
+    r.avisos = s.avisos + d.avisos;
+    const QString esperado = BytesAHex(crypto::digest(crypto::DigestAlgorithm::Sha256, kTextoPrueba.toUtf8()));
+    r.valido = !d.digesto.isEmpty() && d.digesto == esperado;
+    return r;
+}
+
+} // namespace nuv::signing

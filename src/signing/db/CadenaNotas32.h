@@ -1,0 +1,75 @@
+#pragma once
+// Cadena original of credit, discount and debit notes in the CFDI 3.x form
+// (3.2, or 3.0 for notes dated 2011 or earlier), built from the stored note
+// and kept in a new DATOSELECTRONICA row for the seal.
+#include "platform/text/Decimal.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::signing {
+
+enum class TipoNota { Credito, Descuento, Cargo };
+
+struct DomicilioCadena {
+    QString calle, colonia, localidad, municipio, estado, pais, codigoPostal;
+};
+
+struct LineaNotaCadena {
+    std::optional<text::Decimal> cantidad, precio, importe; // NULL: written empty
+    QString unidad;
+    QString articulo;
+    QString descripcion;
+    bool conAduana = false;
+    QString numeroPedimento;
+    QString fechaPedimento; // as stored (text)
+    QString aduana;
+};
+
+struct NotaCadena32 {
+    TipoNota tipo = TipoNota::Credito;
+    QDateTime fecha;
+    std::optional<QString> plazo; // NULL: credit
+    text::Decimal subtotal, descuento, tipoCambio, total, totalImpuesto, retIva, retIsr, ieps, porcentajeIva,
+        porcentajeIeps;
+    QString moneda; // as stored, fixed-length blanks included
+    QString metodoPago, lugarExpedicion, numCtaPago, regimen;
+    QString rfcEmisor, nombreEmisor;
+    DomicilioCadena emisor;
+    DomicilioCadena sucursal;
+    QString rfcReceptor, nombreReceptor;
+    DomicilioCadena receptor;
+    QList<LineaNotaCadena> lineas;
+};
+
+// The cadena of a note read into the model above.
+QString ArmarCadenaNota32(const NotaCadena32 &nota);
+
+struct ResultadoCadenaNota {
+    bool ok = false;
+    bool existia = false; // the note already had its row: nothing was done
+    QString cadena;
+    QString error;
+};
+
+// Reads the note, the issuer, the branch, the serie's active approval and the
+// lines with their customs data, and inserts the DATOSELECTRONICA row, in one
+// transaction. A missing row or a NULL where a value is required refuses the
+// note with the reason in `error`; nothing is written then.
+ResultadoCadenaNota GenerarCadenaNota32(db::Db &db, TipoNota tipo, const QString &serie, qint32 folio,
+                                        const QString &usuario, const QString &nombrePC);
+ResultadoCadenaNota GenerarCadenaNotaCredito32(db::Db &db, const QString &serie, qint32 folio,
+                                               const QString &usuario, const QString &nombrePC);
+ResultadoCadenaNota GenerarCadenaNotaDescuento32(db::Db &db, const QString &serie, qint32 folio,
+                                                 const QString &usuario, const QString &nombrePC);
+ResultadoCadenaNota GenerarCadenaNotaCargo32(db::Db &db, const QString &serie, qint32 folio,
+                                             const QString &usuario, const QString &nombrePC);
+
+} // namespace nuv::signing

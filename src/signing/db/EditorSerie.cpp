@@ -1,0 +1,232 @@
+#include "signing/db/EditorSerie.h"
+
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/Encoding.h"
+#include "platform/db/Db.h"
+#include "platform/ui/MessageBox.h"
+#include "signing/Codificacion.h"
+#include "signing/ValidacionCertificado.h"
+#include "signing/db/SelloDocumentoDb.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace nuv::signing {
+
+EditorSerie::EditorSerie(RegistroSeries &registro, Accion accion, const QString &serie)
+    : m_registro(registro), m_accion(accion), m_serie(serie)
+{
+    m_validador = [](const QString &ruta, const QString &nombre, const QString &rfc) {
+        return ValidarCertificado(ruta, nombre, rfc);
+    };
+}
+
+QString EditorSerie::titulo(Accion accion)
+{
+    switch (accion) {
+    case Accion::Agregar:
+        return QStringLiteral("Insertando Datos Hacienda");
+    case Accion::Modificar:
+        return QStringLiteral("Modificando Datos Hacienda ");
+    case Accion::Borrar:
+        return QStringLiteral("Borrando Datos Hacienda");
+    }
+    return {};
+}
+
+bool EditorSerie::cargar()
+{
+    db::Db &db = m_registro.db();
+    m_sucursales.clear();
+    db::Query q = db.query(QStringLiteral("SELECT COALESCE(SUCURSAL, '') AS SUCURSAL FROM SUCURSALES"));
+    while (q.next())
+        m_sucursales << q.text(QStringLiteral("SUCURSAL"));
+    if (m_sucursales.isEmpty()) {
+        ui::messages().info(kMsgSinSucursal);
+        return false;
+    }
+    m_campos.sucursal = m_sucursales.first();
+
+    if (const auto primera = m_registro.primera()) {
+        m_campos.llave = primera->archivo;
+        m_campos.archiCerti = primera->archivoCer;
+        m_campos.certificado = primera->certificado;
+        m_campos.contrasena = m_registro.password(*primera).value_or(QString());
+    }
+    m_tipo = TiposDocumentoSerie().first();
+    m_campos.tipoDocumento = m_tipo;
+
+    if (m_accion != Accion::Agregar) {
+        const auto s = m_registro.leer(m_serie);
+        if (!s)
+            return true;
+        m_campos.sucursal = s->sucursal;
+        m_campos.tipoDocumento = s->tipoDocumento;
+        // A stored type the box does not offer (set by an upgrade) is kept
+        // until the user picks another one.
+        if (!s->tipoDocumento.isEmpty())
+            m_tipo = s->tipoDocumento;
+        m_campos.serie = s->serie;
+        m_campos.llave = s->archivo;
+        m_campos.archiCerti = s->archivoCer;
+        m_campos.certificado = s->certificado;
+        m_campos.contrasena = m_registro.password(*s).value_or(QString());
+        m_campos.ubicacion = s->ruta;
+    }
+    return true;
+}
+
+void EditorSerie::elegirTipo(const QString &texto)
+{
+    m_campos.tipoDocumento = texto;
+    if (TiposDocumentoSerie().contains(texto))
+        m_tipo = texto;
+}
+
+void EditorSerie::elegirLlave(const QString &rutaCompleta)
+{
+    if (rutaCompleta.isEmpty())
+        return;
+    m_rutaLlaveElegida = rutaCompleta;
+    m_campos.llave = QFileInfo(rutaCompleta).fileName();
+}
+
+QString EditorSerie::NumeroCertificado(const QString &rutaCer)
+{
+    const auto cert = crypto::Certificate::fromFile(rutaCer);
+    if (!cert)
+        return {};
+    const QString numero = cert->certificateNumber();
+    if (!numero.isEmpty())
+        return numero;
+    // Not a SAT serial: each pair of hex digits still gives one character.
+    const QString hex = cert->serialNumberHex().trimmed();
+    QString r;
+    for (int i = 0; i < hex.size(); i += 2)
+        r += QChar(char16_t(HexANumero(hex.mid(i, 2))));
+    return r.trimmed();
+}
+
+bool EditorSerie::elegirCertificado(const QString &rutaCompleta)
+{
+    if (rutaCompleta.isEmpty())
+        return false;
+    QString rfc, nombre;
+    db::Query q = m_registro.db().query(QStringLiteral("SELECT RFC, CONTRIBUYENTE FROM VARSIS"));
+    if (q.next()) {
+        rfc = q.text(QStringLiteral("RFC"));
+        nombre = q.text(QStringLiteral("CONTRIBUYENTE"));
+    }
+    const ResultadoValidacion v = m_validador(rutaCompleta, nombre, rfc);
+    MostrarAvisos(v.avisos);
+    if (!v.valido)
+        return false;
+    m_rutaCerElegido = rutaCompleta;
+    m_campos.certificado = NumeroCertificado(rutaCompleta);
+    m_campos.archiCerti = QFileInfo(rutaCompleta).fileName();
+    return true;
+}
+
+bool EditorSerie::requerido(const QString &valor, Campo campo, const QString &nombre)
+{
+    if (!valor.trimmed().isEmpty())
+        return true;
+    ui::messages().warning(QStringLiteral("El campo ") + nombre + QStringLiteral(" es requerido"),
+                           QStringLiteral("NUVCFDIR (Validando  el campo ") + nombre + QStringLiteral(")"));
+    m_campoError = campo;
+    return false;
+}
+
+bool EditorSerie::validaInformacion()
+{
+    const Campos &c = m_campos;
+    if (!requerido(c.ubicacion, Campo::Ubicacion, QStringLiteral("Ubicacion")))
+        return false;
+    if (!QFileInfo(c.ubicacion.trimmed()).isDir()) {
+        ui::messages().warning(kMsgUbicacionInvalida, kTituloUbicacion);
+        m_campoError = Campo::Ubicacion;
+        return false;
+    }
+    if (!requerido(c.llave, Campo::Llave, QStringLiteral("llave"))
+        || !requerido(c.certificado, Campo::Certificado, QStringLiteral("Certificado"))
+        || !requerido(c.archiCerti, Campo::ArchiCerti, QStringLiteral("ArchiCerti"))
+        || !requerido(c.contrasena, Campo::Contrasena, QStringLiteral("Contraseña")))
+        return false;
+
+    // The pair is tested on the files as chosen, before anything replaces
+    // the copies other series may be using.
+    const QString rutaKey = !m_rutaLlaveElegida.isEmpty() && QFileInfo(m_rutaLlaveElegida).fileName() == c.llave
+                                ? m_rutaLlaveElegida
+                                : m_registro.rutaArchivo(c.llave);
+    const QString rutaCer = !m_rutaCerElegido.isEmpty() && QFileInfo(m_rutaCerElegido).fileName() == c.archiCerti
+                                ? m_rutaCerElegido
+                                : m_registro.rutaArchivo(c.archiCerti);
+    const ResultadoValidacion par = ProbarLlaveCertificado(rutaCer, rutaKey, c.contrasena);
+    MostrarAvisos(par.avisos);
+    return par.valido;
+}
+
+SerieCsd EditorSerie::filaDeCampos() const
+{
+    SerieCsd s;
+    s.sucursal = m_campos.sucursal.trimmed();
+    s.tipoDocumento = m_tipo.trimmed();
+    s.serie = m_campos.serie.trimmed().toUpper();
+    s.archivo = m_campos.llave.trimmed();
+    s.archivoCer = m_campos.archiCerti.trimmed();
+    s.certificado = m_campos.certificado.trimmed();
+    QString ruta = m_campos.ubicacion.trimmed();
+    // Document files are named by joining the folder and the name directly.
+    if (!ruta.endsWith(QLatin1Char('/')) && !ruta.endsWith(QLatin1Char('\\')))
+        ruta += QDir::separator();
+    s.ruta = ruta;
+    s.servidor = ruta;
+    return s;
+}
+
+bool EditorSerie::guardar()
+{
+    m_campoError = Campo::Ninguno;
+    db::Db &db = m_registro.db();
+    if (m_accion == Accion::Borrar) {
+        if (!m_registro.eliminar(m_serie.trimmed())) {
+            ui::messages().error(db.lastError());
+            return false;
+        }
+        return true;
+    }
+    if (!validaInformacion())
+        return false;
+
+    const SerieCsd fila = filaDeCampos();
+    if (m_accion == Accion::Agregar && m_registro.existe(fila.serie)) {
+        ui::messages().warning(QStringLiteral("Ya existe una Serie ") + fila.serie, kTituloValidaSerie);
+        return false;
+    }
+    QString error;
+    for (const QString &origen : {m_rutaLlaveElegida, m_rutaCerElegido}) {
+        if (!origen.isEmpty() && !m_registro.copiarArchivo(origen, &error)) {
+            ui::messages().error(QStringLiteral("No se pudo copiar el archivo ") + QFileInfo(origen).fileName()
+                                 + QStringLiteral(": ") + error);
+            return false;
+        }
+    }
+    if (!AsegurarColumnaClave(db)) {
+        ui::messages().error(db.lastError());
+        return false;
+    }
+    db::Transaction tx(db);
+    bool ok = tx.ok();
+    if (ok && m_accion == Accion::Agregar)
+        ok = !m_registro.existe(fila.serie) && m_registro.insertar(fila, m_campos.contrasena);
+    else if (ok)
+        ok = m_registro.actualizar(m_serie, fila, m_campos.contrasena);
+    if (!ok || !tx.commit()) {
+        ui::messages().error(db.lastError().isEmpty() ? QStringLiteral("Ya existe una Serie ") + fila.serie
+                                                      : db.lastError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace nuv::signing

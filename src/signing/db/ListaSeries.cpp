@@ -1,0 +1,79 @@
+#include "signing/db/ListaSeries.h"
+
+#include "platform/db/Db.h"
+#include "platform/ui/MessageBox.h"
+
+namespace nuv::signing {
+
+PermisosSeries CargarPermisosSeries(db::Db &db, const QString &login)
+{
+    PermisosSeries p;
+    db::Query q = db.query(QStringLiteral("SELECT * FROM USUARIOS WHERE LOGIN = ?"), {login});
+    if (!q.next())
+        return p;
+    auto flag = [&q](const char *columna) { return q.value(QString::fromLatin1(columna)).toInt() == 1; };
+    p.visualizar = flag("p_visualizar_series");
+    p.agregar = flag("p_agregar_series");
+    p.modificar = flag("p_modificar_series");
+    p.eliminar = flag("p_eliminar_series");
+    p.todo = flag("p_todo");
+    return p;
+}
+
+ListaSeries::ListaSeries(RegistroSeries &registro, QString usuario)
+    : m_registro(registro), m_usuario(std::move(usuario))
+{
+}
+
+void ListaSeries::cargarPermisos()
+{
+    m_permisos = CargarPermisosSeries(m_registro.db(), m_usuario);
+}
+
+bool ListaSeries::permitido(Comando c) const
+{
+    bool ok = m_permisos.todo;
+    switch (c) {
+    case Comando::Abrir:
+        ok = ok || m_permisos.visualizar;
+        break;
+    case Comando::Agregar:
+        ok = ok || m_permisos.agregar;
+        break;
+    case Comando::Modificar:
+        ok = ok || m_permisos.modificar;
+        break;
+    case Comando::Eliminar:
+        ok = ok || m_permisos.eliminar;
+        break;
+    }
+    if (!ok)
+        ui::messages().info(m_usuario + kMsgSinPermiso, kTituloLista);
+    return ok;
+}
+
+QList<SerieCsd> ListaSeries::buscar(QString *error) const
+{
+    const QList<SerieCsd> r = m_modo == Modo::Serie ? m_registro.buscarPorSerie(m_texto)
+                                                    : m_registro.buscarPorTipo(m_texto);
+    if (error)
+        *error = r.isEmpty() ? m_registro.db().lastError() : QString();
+    return r;
+}
+
+bool ListaSeries::eliminar(const QString &serie)
+{
+    if (serie.isEmpty())
+        return false;
+    if (!ui::messages().question(QStringLiteral("¿Desea Eliminar la Serie ") + serie + QStringLiteral("? "),
+                                 QStringLiteral("Confirmación")))
+        return false;
+    if (!m_registro.eliminar(serie)) {
+        ui::messages().error(m_registro.db().lastError());
+        return false;
+    }
+    ui::messages().info(QStringLiteral("La Serie ha sido eliminada."));
+    return true;
+}
+
+} // namespace nuv::signing

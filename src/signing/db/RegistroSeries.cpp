@@ -1,0 +1,220 @@
+#include "signing/db/RegistroSeries.h"
+
+#include "platform/crypto/PrivateFile.h"
+#include "platform/db/Db.h"
+#include "platform/settings/Settings.h"
+#include "signing/Codificacion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace nuv::signing {
+
+namespace {
+
+const QString kColumnas = QStringLiteral(
+    "SELECT SERIE, SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, CLAVE, RUTA, SERVIDOR, CERTIFICADO FROM CLAFIEL");
+
+SerieCsd leeFila(const db::Query &q)
+{
+    SerieCsd s;
+    s.serie = q.text(QStringLiteral("SERIE"));
+    s.sucursal = q.text(QStringLiteral("SUCURSAL"));
+    s.tipoDocumento = q.text(QStringLiteral("TIPO_DOCUMENTO"));
+    s.archivo = q.text(QStringLiteral("ARCHIVO"));
+    s.archivoCer = q.text(QStringLiteral("ARCHIVOCER"));
+    s.clave = q.text(QStringLiteral("CLAVE"));
+    s.ruta = q.text(QStringLiteral("RUTA"));
+    s.servidor = q.text(QStringLiteral("SERVIDOR"));
+    s.certificado = q.text(QStringLiteral("CERTIFICADO"));
+    return s;
+}
+
+} // namespace
+
+const QStringList &TiposDocumentoSerie()
+{
+    static const QStringList tipos{QStringLiteral("Facturas"), QStringLiteral("NotasCred"), QStringLiteral("Pagos"),
+                                   QStringLiteral("Traslados"), QStringLiteral("Retenciones")};
+    return tipos;
+}
+
+std::optional<ProteccionClave> ProteccionClave::deArchivo(const QString &archivoLlave, QString *error)
+{
+    auto box = crypto::SecretBox::openKeyFile(archivoLlave, error);
+    if (!box)
+        return std::nullopt;
+    return ProteccionClave(*box);
+}
+
+std::optional<ProteccionClave> ProteccionClave::deInstalacion(QString *error)
+{
+    const auto store = settings::Store::open();
+    return deArchivo(store->keyPath(), error);
+}
+
+QString ProteccionClave::proteger(const QString &password) const
+{
+    return QString::fromLatin1(kPrefijo) + m_box.encrypt(password);
+}
+
+bool ProteccionClave::esProtegida(const QString &almacenada)
+{
+    return almacenada.startsWith(QLatin1String(kPrefijo));
+}
+
+std::optional<QString> ProteccionClave::recuperar(const QString &almacenada) const
+{
+    if (!esProtegida(almacenada))
+        return DecodificarBase64(almacenada);
+    return m_box.decrypt(almacenada.mid(int(qstrlen(kPrefijo))));
+}
+
+bool AsegurarColumnaClave(db::Db &db)
+{
+    const auto info = db.columnInfo(QStringLiteral("CLAFIEL"), QStringLiteral("CLAVE"));
+    if (!info)
+        return false;
+    if (info->length < 0 || info->length >= kAnchoClave)
+        return true;
+    return db.alterColumn(QStringLiteral("CLAFIEL"), QStringLiteral("CLAVE varchar(%1) NULL").arg(kAnchoClave));
+}
+
+QString CarpetaArchivosPrograma()
+{
+    return settings::defaultDataFolder();
+}
+
+QString RutaDocumentoSerie(const QString &ruta, const QString &nombre)
+{
+    return ruta + nombre;
+}
+
+RegistroSeries::RegistroSeries(db::Db &db, QString carpetaPrograma, ProteccionClave proteccion)
+    : m_db(db), m_carpeta(std::move(carpetaPrograma)), m_proteccion(std::move(proteccion))
+{
+}
+
+QList<SerieCsd> RegistroSeries::lista(const QString &where, const QVariantList &params) const
+{
+    QList<SerieCsd> r;
+    db::Query q = m_db.query(kColumnas + where, params);
+    while (q.next())
+        r.append(leeFila(q));
+    return r;
+}
+
+std::optional<SerieCsd> RegistroSeries::leer(const QString &serie) const
+{
+    const auto l = lista(QStringLiteral(" WHERE SERIE = ?"), {serie.trimmed()});
+    if (l.isEmpty())
+        return std::nullopt;
+    return l.first();
+}
+
+std::optional<SerieCsd> RegistroSeries::primera() const
+{
+    const auto l = lista({}, {});
+    if (l.isEmpty())
+        return std::nullopt;
+    return l.first();
+}
+
+bool RegistroSeries::existe(const QString &serie) const
+{
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?"), {serie.trimmed()}).toInt() > 0;
+}
+
+QList<SerieCsd> RegistroSeries::buscarPorSerie(const QString &serie) const
+{
+    return lista(QStringLiteral(" WHERE SERIE = ? ORDER BY SERIE"), {serie});
+}
+
+QList<SerieCsd> RegistroSeries::buscarPorTipo(const QString &tipo) const
+{
+    return lista(QStringLiteral(" WHERE TIPO_DOCUMENTO = ? ORDER BY SERIE"), {tipo.trimmed()});
+}
+
+QStringList RegistroSeries::todas() const
+{
+    QStringList r;
+    db::Query q = m_db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL"));
+    while (q.next())
+        r << q.text(QStringLiteral("SERIE"));
+    return r;
+}
+
+QString RegistroSeries::rutaArchivo(const QString &nombre) const
+{
+    return QDir(m_carpeta).filePath(nombre);
+}
+
+std::optional<QString> RegistroSeries::password(const SerieCsd &s) const
+{
+    return m_proteccion.recuperar(s.clave);
+}
+
+std::optional<CredencialesSerie> RegistroSeries::credenciales(const QString &serie, QString *error) const
+{
+    const auto s = leer(serie);
+    if (!s || s->archivo.isEmpty() || s->archivoCer.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("La serie ") + serie.trimmed()
+                     + QStringLiteral(" no tiene certificado y archivo key configurados");
+        return std::nullopt;
+    }
+    auto pw = password(*s);
+    if (!pw) {
+        if (error)
+            *error = QStringLiteral("No se pudo recuperar la contraseña de la llave privada de la serie ")
+                     + serie.trimmed();
+        return std::nullopt;
+    }
+    return CredencialesSerie{rutaArchivo(s->archivo), rutaArchivo(s->archivoCer), *pw};
+}
+
+bool RegistroSeries::copiarArchivo(const QString &origen, QString *error) const
+{
+    const QFileInfo fi(origen);
+    const QString destino = rutaArchivo(fi.fileName());
+    if (fi.canonicalFilePath() == QFileInfo(destino).canonicalFilePath() && fi.exists())
+        return true;
+    QFile f(origen);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    QByteArray bytes = f.readAll();
+    crypto::ScopedCleanse limpiar(bytes);
+    if (!QDir().mkpath(m_carpeta)) {
+        if (error)
+            *error = QStringLiteral("No se pudo crear la carpeta ") + m_carpeta;
+        return false;
+    }
+    return crypto::writePrivateFile(destino, bytes, error);
+}
+
+bool RegistroSeries::insertar(const SerieCsd &s, const QString &password)
+{
+    return m_db.exec(QStringLiteral("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, CLAVE, RUTA, "
+                                    "SERIE, SERVIDOR, CERTIFICADO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {s.sucursal, s.tipoDocumento, s.archivo, s.archivoCer, m_proteccion.proteger(password), s.ruta,
+                      s.serie, s.servidor, s.certificado});
+}
+
+bool RegistroSeries::actualizar(const QString &serie, const SerieCsd &s, const QString &password)
+{
+    return m_db.exec(QStringLiteral("UPDATE CLAFIEL SET SUCURSAL = ?, TIPO_DOCUMENTO = ?, SERVIDOR = ?, RUTA = ?, "
+                                    "ARCHIVO = ?, ARCHIVOCER = ?, CERTIFICADO = ?, CLAVE = ? WHERE SERIE = ?"),
+                     {s.sucursal, s.tipoDocumento, s.servidor, s.ruta, s.archivo, s.archivoCer, s.certificado,
+                      m_proteccion.proteger(password), serie.trimmed()});
+}
+
+bool RegistroSeries::eliminar(const QString &serie)
+{
+    return m_db.exec(QStringLiteral("DELETE FROM CLAFIEL WHERE SERIE = ?"), {serie});
+}
+
+} // namespace nuv::signing

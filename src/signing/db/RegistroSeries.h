@@ -1,0 +1,112 @@
+#pragma once
+// The series record (CLAFIEL): one row per serie with its branch, document
+// type, CSD key and certificate files, key password, output folder and
+// certificate number. Passwords are stored encrypted under the installation's
+// key; key and certificate files live in the program's data folder, owner-only.
+#include "platform/crypto/SecretBox.h"
+#include "signing/Sello.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::signing {
+
+// Document types the editor offers, in its order.
+const QStringList &TiposDocumentoSerie();
+
+struct SerieCsd {
+    QString serie;
+    QString sucursal;
+    QString tipoDocumento;
+    QString archivo;    // key file name in the program's data folder
+    QString archivoCer; // certificate file name in the same folder
+    QString clave;      // password as stored (protected form)
+    QString ruta;       // output folder, ending in a separator
+    QString servidor;
+    QString certificado; // certificate number
+};
+
+// Protection of stored key passwords. The stored form is a prefix and an
+// AES-256-GCM box; a value without the prefix is the older unpadded Base64
+// form, still read.
+class ProteccionClave {
+public:
+    static constexpr const char *kPrefijo = "NUV1:";
+
+    static std::optional<ProteccionClave> deArchivo(const QString &archivoLlave, QString *error = nullptr);
+    // The key file beside the installation's settings.
+    static std::optional<ProteccionClave> deInstalacion(QString *error = nullptr);
+    explicit ProteccionClave(crypto::SecretBox box) : m_box(std::move(box)) {}
+
+    QString proteger(const QString &password) const;
+    // nullopt when a protected value does not open under this installation's key.
+    std::optional<QString> recuperar(const QString &almacenada) const;
+    static bool esProtegida(const QString &almacenada);
+
+private:
+    crypto::SecretBox m_box;
+};
+
+// Widens CLAFIEL.CLAVE so the protected form fits. Idempotent; call it
+// outside a transaction (SQLite rebuilds the table).
+bool AsegurarColumnaClave(db::Db &db);
+inline constexpr int kAnchoClave = 200;
+
+// The program's data folder, where key and certificate files are kept.
+QString CarpetaArchivosPrograma();
+
+// A document file of a series: its output folder and the name joined as
+// stored, nothing added in between.
+QString RutaDocumentoSerie(const QString &ruta, const QString &nombre);
+
+class RegistroSeries {
+public:
+    RegistroSeries(db::Db &db, QString carpetaPrograma, ProteccionClave proteccion);
+
+    db::Db &db() const { return m_db; }
+    const QString &carpetaPrograma() const { return m_carpeta; }
+    const ProteccionClave &proteccion() const { return m_proteccion; }
+
+    std::optional<SerieCsd> leer(const QString &serie) const;
+    // The first row read: the certificate set a new series starts from.
+    std::optional<SerieCsd> primera() const;
+    bool existe(const QString &serie) const;
+    // Exact match on the serie, or every series of a type; ordered by serie.
+    QList<SerieCsd> buscarPorSerie(const QString &serie) const;
+    QList<SerieCsd> buscarPorTipo(const QString &tipo) const;
+    QStringList todas() const;
+
+    // Full path of a file kept in the program's data folder.
+    QString rutaArchivo(const QString &nombre) const;
+
+    // Key path, certificate path and the password in clear for one call.
+    // nullopt with a message when the series is not configured or its
+    // password cannot be recovered.
+    std::optional<CredencialesSerie> credenciales(const QString &serie, QString *error = nullptr) const;
+    std::optional<QString> password(const SerieCsd &s) const;
+
+    // Copies a chosen key or certificate into the data folder under its own
+    // name, owner-only. Copying the folder's own file onto itself is a no-op.
+    bool copiarArchivo(const QString &origen, QString *error = nullptr) const;
+
+    // Writes take the password in clear and store its protected form.
+    bool insertar(const SerieCsd &s, const QString &password);
+    bool actualizar(const QString &serie, const SerieCsd &s, const QString &password);
+    bool eliminar(const QString &serie);
+
+private:
+    QList<SerieCsd> lista(const QString &where, const QVariantList &params) const;
+
+    db::Db &m_db;
+    QString m_carpeta;
+    ProteccionClave m_proteccion;
+};
+
+} // namespace nuv::signing

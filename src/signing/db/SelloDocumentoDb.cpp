@@ -1,0 +1,102 @@
+#include "signing/db/SelloDocumentoDb.h"
+
+#include "platform/crypto/Encoding.h"
+#include "platform/db/Db.h"
+#include "platform/ui/MessageBox.h"
+#include "signing/Sello.h"
+#include "signing/VigenciaCertificado.h"
+#include "signing/db/RegistroSeries.h"
+
+namespace nuv::signing {
+
+namespace {
+
+ResultadoGenerarSello sellaFila(RegistroSeries &registro, const QString &serie, qint64 folio)
+{
+    ResultadoGenerarSello r;
+    db::Db &db = registro.db();
+    db::Transaction tx(db);
+    if (!tx.ok()) {
+        r.avisos.append({db.lastError(), kTituloGeneradorSellos, Aviso::Icono::Critico});
+        return r;
+    }
+    db::Query q = db.query(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                           {serie, folio});
+    if (!q.next()) {
+        r.avisos.append({kMsgSinCadena, kTituloGeneradorSellos, Aviso::Icono::Informacion});
+        return r;
+    }
+    const QString cadena = q.text(QStringLiteral("CADENAORIG"));
+    if (cadena.isEmpty())
+        return r;
+
+    QString error;
+    auto cred = registro.credenciales(serie, &error);
+    if (!cred) {
+        r.avisos.append({error, kTituloGeneradorSellos, Aviso::Icono::Informacion});
+        return r;
+    }
+    const SelloDocumento s = SellarDocumento(cadena, *cred);
+    crypto::cleanse(cred->password);
+    r.avisos = s.avisos;
+    if (!s.guardar)
+        return r;
+    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = ?, CERTIFICADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                 {s.sello, s.certificado, serie, folio})
+        || !tx.commit()) {
+        r.avisos.append({db.lastError(), kTituloGeneradorSellos, Aviso::Icono::Critico});
+        return r;
+    }
+    r.sellado = true;
+    return r;
+}
+
+} // namespace
+
+ResultadoGenerarSello GenerarSello(RegistroSeries &registro, const QString &serie, qint64 folio)
+{
+    return sellaFila(registro, serie, folio);
+}
+
+ResultadoGenerarSello GenerarSelloRetenciones(RegistroSeries &registro, const QString &serie, qint64 folio)
+{
+    return sellaFila(registro, serie, folio);
+}
+
+ResultadoVigenciaSerie ValidarVigenciaCertificado(RegistroSeries &registro, const QString &serie, const QDate &hoy)
+{
+    ResultadoVigenciaSerie r;
+    db::Db &db = registro.db();
+    const auto s = registro.leer(serie);
+    const QString rutaCer = registro.rutaArchivo(s ? s->archivoCer : QString());
+    int limite = 0;
+    QString mensaje; // null: the default text
+    db::Query q = db.query(QStringLiteral("SELECT LIMITEDIAARCHIVO, MENSAJECERTIFICADO FROM VARSIS"));
+    if (q.next()) {
+        limite = int(q.integer(QStringLiteral("LIMITEDIAARCHIVO")));
+        if (!q.isNull(QStringLiteral("MENSAJECERTIFICADO")))
+            mensaje = q.text(QStringLiteral("MENSAJECERTIFICADO"));
+    }
+    const ResultadoVigencia v = ValidarVigenciaArchivo(s && !s->archivoCer.isEmpty() ? rutaCer : QString(), hoy,
+                                                       limite, mensaje);
+    r.detener = v.detener;
+    if (v.aviso)
+        r.avisos.append(*v.aviso);
+    return r;
+}
+
+void MostrarAvisos(const Avisos &avisos)
+{
+    for (const Aviso &a : avisos) {
+        switch (a.icono) {
+        case Aviso::Icono::Critico:
+            ui::messages().error(a.texto, a.titulo);
+            break;
+        default:
+            ui::messages().info(a.texto, a.titulo);
+            break;
+        }
+    }
+}
+
+} // namespace nuv::signing

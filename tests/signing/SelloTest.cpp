@@ -1,0 +1,124 @@
+#include "platform/crypto/Keys.h"
+#include "signing/Sello.h"
+#include "signing/ValidacionCertificado.h"
+#include "support/TestPaths.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace nuv::signing;
+
+namespace {
+
+QString csd(const QString &name) { return nuv::test::satDir() + QStringLiteral("/csd/") + name; }
+
+CredencialesSerie satSerie()
+{
+    QFile f(csd(QStringLiteral("password.txt")));
+    f.open(QIODevice::ReadOnly);
+    return {csd(QStringLiteral("eku9003173c9_csd.key")), csd(QStringLiteral("eku9003173c9_csd.cer")),
+            QString::fromUtf8(f.readAll().trimmed())};
+}
+
+// Checks the seal with the openssl command line over the cadena's UTF-8 bytes.
+bool opensslVerifica(const QString &cadena, const QString &sello, const QString &rutaCer)
+{
+    QTemporaryDir dir;
+    auto put = [&](const char *name, const QByteArray &bytes) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString data = put("cadena.txt", cadena.toUtf8());
+    const QString sig = put("sello.bin", QByteArray::fromBase64(sello.toLatin1()));
+    QProcess x509;
+    x509.start(QStringLiteral("openssl"), {QStringLiteral("x509"), QStringLiteral("-inform"), QStringLiteral("DER"),
+                                           QStringLiteral("-in"), rutaCer, QStringLiteral("-pubkey"),
+                                           QStringLiteral("-noout")});
+    x509.waitForFinished();
+    const QString pub = put("pub.pem", x509.readAllStandardOutput());
+    QProcess dgst;
+    dgst.start(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-verify"),
+                                           pub, QStringLiteral("-signature"), sig, data});
+    dgst.waitForFinished();
+    return dgst.exitStatus() == QProcess::NormalExit && dgst.exitCode() == 0;
+}
+
+const QString kCadena = QStringLiteral(
+    "||4.0|A|1|2024-01-15T10:00:00|01|30001000000400002434|1000.00|MXN|1160.00|I|01|PUE|42501|EKU9003173C9|"
+    "ESCUELA KEMPER URGATE|601|URE180429TM6|UNIVERSIDAD ROBOTICA ESPAÑOLA|86991|601|G01|50211503|1|H87|Pieza|"
+    "Cigarros con ñandú y acción|1000.00|1000.00|02|1000.00|002|Tasa|0.160000|160.00||");
+
+} // namespace
+
+TEST(Sello, SealVerifiesWithOpensslAndCarriesTheDigest)
+{
+    NUV_REQUIRE_SAT();
+    const CredencialesSerie serie = satSerie();
+    const ResultadoSello s = SellarCadena(kCadena, serie);
+    ASSERT_FALSE(s.sello.isEmpty());
+    EXPECT_TRUE(s.avisos.isEmpty());
+    EXPECT_EQ(s.sello.size(), 344);
+    EXPECT_EQ(SellarCadenaRetenciones(kCadena, serie).sello, s.sello) << "deterministic";
+    EXPECT_TRUE(opensslVerifica(kCadena, s.sello, serie.rutaCer));
+    EXPECT_FALSE(opensslVerifica(kCadena + QStringLiteral("|"), s.sello, serie.rutaCer));
+
+    const ResultadoDigesto d = VerificarSello(s.sello, serie);
+    const QString sha256 = QString::fromLatin1(
+        nuv::crypto::digest(nuv::crypto::DigestAlgorithm::Sha256, kCadena.toUtf8()).toHex().toUpper());
+    EXPECT_EQ(d.digesto, sha256);
+
+    const SelloDocumento doc = SellarDocumento(kCadena, serie);
+    EXPECT_TRUE(doc.guardar);
+    EXPECT_EQ(doc.sello, s.sello);
+    EXPECT_EQ(doc.certificado, sha256);
+    EXPECT_FALSE(SellarDocumento(QString(), serie).guardar);
+    EXPECT_TRUE(SellarDocumento(QString(), serie).avisos.isEmpty());
+}
+
+TEST(Sello, FailuresLeaveNothingToStore)
+{
+    NUV_REQUIRE_SAT();
+    CredencialesSerie wrongPassword = satSerie();
+    wrongPassword.password = QStringLiteral("otra");
+    const SelloDocumento a = SellarDocumento(kCadena, wrongPassword);
+    EXPECT_FALSE(a.guardar);
+    EXPECT_TRUE(a.sello.isEmpty());
+    EXPECT_EQ(a.avisos, (Avisos{{kMsgPasswordKey, kTituloGeneradorSello, Aviso::Icono::Informacion},
+                                {kMsgSelloVacio, {}, Aviso::Icono::Ninguno}}));
+
+    // The e.firma certificate holds another key of the same size.
+    CredencialesSerie otherCert = satSerie();
+    otherCert.rutaCer = csd(QStringLiteral("eku9003173c9_fiel.cer"));
+    const SelloDocumento b = SellarDocumento(kCadena, otherCert);
+    EXPECT_FALSE(b.guardar);
+    EXPECT_EQ(b.avisos, (Avisos{{kMsgOtraLlave, {}, Aviso::Icono::Ninguno}}));
+
+    CredencialesSerie missingCert = satSerie();
+    missingCert.rutaCer = QStringLiteral("/nonexistent.cer");
+    EXPECT_EQ(SellarDocumento(kCadena, missingCert).avisos,
+              (Avisos{{kMsgCertificadoIlegible, kTituloGeneradorSello, Aviso::Icono::Informacion}}));
+
+    EXPECT_EQ(VerificarSelloArchivo(QStringLiteral("AAAA"), satSerie().rutaCer).avisos,
+              (Avisos{{kMsgLongitudLlave, {}, Aviso::Icono::Critico}}));
+}
+
+TEST(Sello, KeyCertificatePairTest)
+{
+    NUV_REQUIRE_SAT();
+    const CredencialesSerie serie = satSerie();
+    const ResultadoValidacion ok = ProbarLlaveCertificado(serie.rutaCer, serie.rutaKey, serie.password);
+    EXPECT_TRUE(ok.valido);
+    EXPECT_TRUE(ok.avisos.isEmpty());
+
+    EXPECT_FALSE(ProbarLlaveCertificado(csd(QStringLiteral("eku9003173c9_fiel.cer")), serie.rutaKey, serie.password)
+                     .valido);
+    const ResultadoValidacion badPw = ProbarLlaveCertificado(serie.rutaCer, serie.rutaKey, QStringLiteral("x"));
+    EXPECT_FALSE(badPw.valido);
+    ASSERT_EQ(badPw.avisos.size(), 2);
+    EXPECT_EQ(badPw.avisos[0].texto, kMsgPasswordKey);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Builds SAT-style seal certificates (CSD) with OpenSSL for tests that need
+// one valid today: the SAT's own test certificates have expired.
+#include <QDate>
+#include <QString>
+
+namespace nuv::test {
+
+struct CsdSpec {
+    QString nombre = QStringLiteral("ESCUELA KEMPER URGATE SA DE CV");
+    QString rfc = QStringLiteral("EKU9003173C9");
+    QString rfcRepresentante = QStringLiteral("XIQB891116QE4");
+    QString emisorCn = QStringLiteral("AC DEL SERVICIO DE ADMINISTRACION TRIBUTARIA");
+    QString emisorO = QStringLiteral("SERVICIO DE ADMINISTRACION TRIBUTARIA");
+    QDate desde = QDate::currentDate().addYears(-1);
+    QDate hasta = QDate::currentDate().addYears(3);
+    QString usos = QStringLiteral("critical,digitalSignature,nonRepudiation");
+    QString numero = QStringLiteral("30001000000500003416");
+    bool llavePropia = false; // a fresh key instead of the one shared by the run
+};
+
+struct CsdFiles {
+    QString rutaCer;
+    QString rutaKey;
+    QString password;
+};
+
+// Writes <dir>/<base>.cer (DER) and <dir>/<base>.key (encrypted PKCS#8 DER).
+CsdFiles crearCsd(const QString &dir, const QString &base, const CsdSpec &spec = {});
+
+} // namespace nuv::test

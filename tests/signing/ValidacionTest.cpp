@@ -1,0 +1,104 @@
+#include "TestCsd.h"
+#include "platform/crypto/Certificate.h"
+#include "signing/Codificacion.h"
+#include "signing/ValidacionCertificado.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace nuv::signing;
+using nuv::test::CsdSpec;
+
+namespace {
+
+const QString kNombre = QStringLiteral("ESCUELA KEMPER URGATE");
+const QString kRfc = QStringLiteral("EKU9003173C9");
+
+QStringList textos(const Avisos &avisos)
+{
+    QStringList out;
+    for (const auto &a : avisos)
+        out.append(a.texto);
+    return out;
+}
+
+} // namespace
+
+TEST(ValidarCertificado, CasesOfGeneratedCertificates)
+{
+    QTemporaryDir dir;
+    const QDate hoy = QDate::currentDate();
+    auto with = [](auto change) {
+        CsdSpec s;
+        change(s);
+        return s;
+    };
+    const struct {
+        const char *caso;
+        CsdSpec spec;
+        QString nombre;
+        QString rfc;
+        QStringList mensajes;
+    } cases[] = {
+        {"valid today", {}, kNombre, kRfc, {}},
+        {"expires today", with([&](CsdSpec &s) { s.hasta = hoy; }), kNombre, QStringLiteral(" EKU9003173C9 "), {}},
+        {"expired yesterday", with([&](CsdSpec &s) { s.hasta = hoy.addDays(-1); }), kNombre, kRfc,
+         {kMsgCertExpirado}},
+        {"encipherment too", with([](CsdSpec &s) {
+             s.usos = QStringLiteral("digitalSignature,nonRepudiation,dataEncipherment,keyAgreement");
+         }),
+         kNombre, kRfc, {kMsgCertNoValido, kMsgCertNoSellos}},
+        {"not for signing", with([](CsdSpec &s) { s.usos = QStringLiteral("digitalSignature"); }), kNombre, kRfc,
+         {kMsgCertNoValido, kMsgCertNoSellos}},
+        {"lower-case name", {}, kNombre.toLower(), kRfc, {kMsgCertOtroContribuyente}},
+        {"other issuer", with([](CsdSpec &s) { s.emisorCn = s.emisorO = QStringLiteral("ACME CA"); }), kNombre, kRfc,
+         {kMsgCertNoSat}},
+        {"other issuer, formerly exempt RFC", with([](CsdSpec &s) {
+             s.emisorCn = s.emisorO = QStringLiteral("ACME CA");
+             s.rfc = QStringLiteral("B&W851107RX4");
+         }),
+         kNombre, QStringLiteral("B&W851107RX4"), {kMsgCertNoSat}},
+        {"UTF-8 issuer name", with([](CsdSpec &s) {
+             s.emisorCn = QStringLiteral("A.C. del Servicio de Administración Tributaria");
+             s.emisorO = QStringLiteral("Servicio de Administración Tributaria");
+         }),
+         kNombre, kRfc, {}},
+        {"representative's RFC", {}, kNombre, QStringLiteral("XIQB891116QE4"), {kMsgCertOtroRfc}},
+        {"other taxpayer", {}, QStringLiteral("OTRA EMPRESA"), QStringLiteral("OEM010101AB1"),
+         {kMsgCertOtroContribuyente, kMsgCertOtroRfc}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const auto files = nuv::test::crearCsd(dir.path(), QStringLiteral("c%1").arg(n++), c.spec);
+        const ResultadoValidacion r = ValidarCertificado(files.rutaCer, c.nombre, c.rfc, hoy);
+        EXPECT_EQ(textos(r.avisos), c.mensajes) << c.caso;
+        EXPECT_EQ(r.valido, c.mensajes.isEmpty()) << c.caso;
+    }
+}
+
+TEST(ValidarCertificado, UnreadableOrMissingFiles)
+{
+    EXPECT_EQ(textos(ValidarCertificado(QString(), kNombre, kRfc).avisos), QStringList());
+    EXPECT_FALSE(ValidarCertificado(QString(), kNombre, kRfc).valido);
+    const ResultadoValidacion r = ValidarCertificado(QStringLiteral("/nonexistent.cer"), kNombre, kRfc);
+    EXPECT_FALSE(r.valido);
+    EXPECT_EQ(textos(r.avisos), QStringList{kMsgCertNoValido});
+}
+
+TEST(ValidarCertificado, GeneratedPairAndCertificateNumber)
+{
+    QTemporaryDir dir;
+    const auto a = nuv::test::crearCsd(dir.path(), QStringLiteral("a"));
+    CsdSpec other;
+    other.llavePropia = true;
+    const auto b = nuv::test::crearCsd(dir.path(), QStringLiteral("b"), other);
+    const auto cert = nuv::crypto::Certificate::fromFile(a.rutaCer);
+    ASSERT_TRUE(cert);
+    EXPECT_EQ(cert->certificateNumber(), QStringLiteral("30001000000500003416"));
+    EXPECT_EQ(RfcCertificado(*cert), kRfc);
+    // The password holds "ñ": it opens the key however it reaches us.
+    EXPECT_TRUE(ProbarLlaveCertificado(a.rutaCer, a.rutaKey, a.password).valido);
+    EXPECT_FALSE(ProbarLlaveCertificado(b.rutaCer, a.rutaKey, a.password).valido);
+    EXPECT_TRUE(DecodificarBase64(CodificarBase64(a.password)) == a.password);
+}

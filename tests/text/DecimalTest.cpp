@@ -1,0 +1,148 @@
+#include "platform/text/Decimal.h"
+
+#include "text/TextTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using nuv::text::Decimal;
+using nuv::text::Rounding;
+
+namespace {
+
+Decimal D(const char *s) { return nuv::test::dec(s); }
+
+} // namespace
+
+TEST(Decimal, ParsesAndPrintsCanonically)
+{
+    struct Case {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"0", "0"},           {"-0", "0"},          {"0.000", "0"},        {"12.345", "12.345"},
+        {"-12.345", "-12.345"}, {"+7", "7"},        {"1.50", "1.5"},       {".5", "0.5"},
+        {"5.", "5"},          {"  42  ", "42"},     {"1e3", "1000"},       {"2.5E-2", "0.025"},
+        {"-1.5e+2", "-150"},  {"000123.4500", "123.45"},
+        {"12345678901234567890123456.78", "12345678901234567890123456.78"},
+        {"0.000000000000000000000000000001", "0.000000000000000000000000000001"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(D(c.in).toString(), QString::fromLatin1(c.out)) << c.in;
+}
+
+TEST(Decimal, RejectsMalformedText)
+{
+    for (const char *bad : {"", " ", "-", ".", "1,234.50", "1.2.3", "abc", "12a", "1e", "1e+", "$5", "--1"}) {
+        bool ok = true;
+        const Decimal d = Decimal::fromString(QString::fromLatin1(bad), &ok);
+        EXPECT_FALSE(ok) << bad;
+        EXPECT_TRUE(d.isZero()) << bad;
+    }
+    bool ok = true;
+    Decimal::fromString(QStringLiteral("1e60"), &ok); // integer part past 38 digits
+    EXPECT_FALSE(ok);
+}
+
+TEST(Decimal, ArithmeticIsExact)
+{
+    EXPECT_EQ(D("0.1") + D("0.2"), D("0.3"));
+    EXPECT_EQ((D("0.1") + D("0.2")).toString(), "0.3");
+    EXPECT_EQ((D("1.005") - D("2")).toString(), "-0.995");
+    EXPECT_EQ((D("1234.56") * D("0.16")).toString(), "197.5296");
+    EXPECT_EQ((D("-3") * D("0.333333")).toString(), "-0.999999");
+    EXPECT_EQ((Decimal(10) + 5).toString(), "15");
+    Decimal sum;
+    for (int i = 0; i < 1000; ++i)
+        sum += D("0.01");
+    EXPECT_EQ(sum, Decimal(10));
+}
+
+TEST(Decimal, WideProductsKeepLeadingDigits)
+{
+    // 28-digit operands: the product needs more than 38 digits, so decimals
+    // are given up (rounded) rather than the value.
+    const Decimal a = D("1234567890123456.789012345678");
+    const Decimal b = D("1000000.000000000000000000001");
+    const Decimal p = a * b;
+    EXPECT_EQ(p.round(6).toString(6), "1234567890123456789012.345679");
+    EXPECT_THROW(D("99999999999999999999999999999999999999") * Decimal(10), std::overflow_error);
+}
+
+TEST(Decimal, Division)
+{
+    EXPECT_EQ(Decimal(1).divide(Decimal(3), 6).toString(), "0.333333");
+    EXPECT_EQ(Decimal(2).divide(Decimal(3), 6).toString(), "0.666667");
+    EXPECT_EQ(Decimal(-2).divide(Decimal(3), 2).toString(), "-0.67");
+    EXPECT_EQ(D("1.16").divide(D("1.16"), 6).toString(), "1");
+    EXPECT_EQ(D("100").divide(D("0.0003"), 2).toString(), "333333.33");
+    EXPECT_EQ(D("0.5").divide(Decimal(1), 0).toString(), "1");
+    EXPECT_EQ(D("0.5").divide(Decimal(1), 0, Rounding::HalfEven).toString(), "0");
+    EXPECT_EQ(D("1.5").divide(Decimal(1), 0, Rounding::HalfEven).toString(), "2");
+    EXPECT_EQ(D("-0.001").divide(Decimal(1), 2).toString(), "0");
+    EXPECT_THROW(Decimal(1).divide(Decimal(), 2), std::domain_error);
+}
+
+TEST(Decimal, RoundingModes)
+{
+    struct Case {
+        const char *in;
+        int n;
+        const char *away, *even, *trunc;
+    } cases[] = {
+        {"2.675", 2, "2.68", "2.68", "2.67"},     {"2.665", 2, "2.67", "2.66", "2.66"},
+        {"-2.675", 2, "-2.68", "-2.68", "-2.67"}, {"0.5", 0, "1", "0", "0"},
+        {"1.5", 0, "2", "2", "1"},                {"2.5", 0, "3", "2", "2"},
+        {"-2.5", 0, "-3", "-2", "-2"},            {"2.50001", 0, "3", "3", "2"},
+        {"10.12345", 4, "10.1235", "10.1234", "10.1234"}, {"9.995", 2, "10", "10", "9.99"},
+        {"1.2", 4, "1.2", "1.2", "1.2"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(D(c.in).round(c.n).toString(), c.away) << c.in;
+        EXPECT_EQ(D(c.in).roundBankers(c.n).toString(), c.even) << c.in;
+        EXPECT_EQ(D(c.in).truncate(c.n).toString(), c.trunc) << c.in;
+    }
+    EXPECT_EQ(D("-0.004").toString(2), "0.00"); // never "-0.00"
+    EXPECT_EQ(D("3").toString(2), "3.00");
+    EXPECT_EQ(D("-0.5").toString(0), "-1");
+}
+
+TEST(Decimal, ComparisonIgnoresScale)
+{
+    EXPECT_EQ(D("1.50"), D("1.5"));
+    EXPECT_LT(D("-2"), D("-1.99"));
+    EXPECT_GT(D("0.001"), Decimal());
+    EXPECT_LT(D("99.9999999999"), Decimal(100));
+    EXPECT_EQ(qHash(D("1.50")), qHash(D("1.5")));
+    EXPECT_EQ(D("-3.2").abs(), D("3.2"));
+    EXPECT_EQ(D("-3.2").sign(), -1);
+    EXPECT_EQ(Decimal().sign(), 0);
+    EXPECT_TRUE(D("0.000").isZero());
+    EXPECT_EQ(D("-7.9").toInt64(), -7);
+}
+
+TEST(Decimal, FromVariantAndDouble)
+{
+    bool ok = false;
+    EXPECT_EQ(Decimal::fromVariant(QVariant(2.675), &ok).toString(), "2.675");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Decimal::fromVariant(QVariant(0.1)).toString(), "0.1");
+    EXPECT_EQ(Decimal::fromVariant(QVariant(1e20)).toString(), "100000000000000000000");
+    EXPECT_EQ(Decimal::fromVariant(QVariant(qint64(-9007199254740993))).toString(), "-9007199254740993");
+    EXPECT_EQ(Decimal::fromVariant(QVariant(QStringLiteral("1234.5600"))).toString(), "1234.56");
+    EXPECT_TRUE(Decimal::fromVariant(QVariant()).isZero());
+    EXPECT_EQ(Decimal::fromVariant(D("3.25").toVariant()), D("3.25"));
+    Decimal::fromVariant(QVariant(QStringLiteral("n/a")), &ok);
+    EXPECT_FALSE(ok);
+    Decimal::fromDouble(std::numeric_limits<double>::quiet_NaN(), &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(Decimal, TravelsInQVariant)
+{
+    const QVariant v = D("1234.50").toVariant();
+    EXPECT_EQ(v.toString(), "1234.5");
+    EXPECT_EQ(v.value<Decimal>(), D("1234.5"));
+    EXPECT_EQ(v, QVariant::fromValue(D("1234.500")));
+}

@@ -1,0 +1,97 @@
+#include "platform/xml/Dom.h"
+#include "platform/xml/Escape.h"
+#include "platform/xml/Writer.h"
+
+#include <gtest/gtest.h>
+
+using namespace nuv::xml;
+
+namespace {
+
+struct Case {
+    const char16_t* in;
+    const char16_t* out;
+};
+
+} // namespace
+
+TEST(Escape, EscaparCaracteresXML)
+{
+    const Case cases[] = {
+        {u"", u""},
+        {u"A&B", u"A&amp;B"},
+        {u"<\">", u"&lt;&quot;&gt;"},
+        {u"&amp;", u"&amp;amp;"}, // a literal text, escaped again
+        {u"it's", u"it&apos;s"},
+        {u"AÑO & CÍA", u"AÑO &amp; CÍA"},
+        // Characters the five replacements alone would leave broken.
+        {u"a\tb\nc\rd", u"a&#9;b&#10;c&#13;d"},
+        {u"x\u0001y\u001Fz\uFFFE", u"xyz"},
+        {u"\U0001F600", u"\U0001F600"},
+        {u"a\xD800" u"b", u"ab"}, // unpaired surrogate
+    };
+    for (const Case& c : cases) {
+        const QString in = QString::fromUtf16(c.in);
+        EXPECT_EQ(EscaparCaracteresXML(in), QString::fromUtf16(c.out)) << qPrintable(in);
+    }
+}
+
+TEST(Escape, EscapeTextLeavesQuotesAndWhitespace)
+{
+    EXPECT_EQ(escapeText(u"a<b>&\"'\t\n"), QString::fromUtf16(u"a&lt;b&gt;&amp;\"'\t\n"));
+    EXPECT_EQ(escapeText(u"a\rb\u0002"), QStringLiteral("a&#13;b"));
+}
+
+TEST(Escape, DepurarTextoXML)
+{
+    const QString bom = QStringLiteral("\u00EF\u00BB\u00BF");
+    struct ModeCase {
+        qint16 mode;
+        QString in;
+        QString out;
+    };
+    const ModeCase cases[] = {
+        {0, QString(), QString()},
+        {1, QString(), QString()},
+        {2, QString(), QString()},
+        {1, QStringLiteral("<a x=\"1\">it's & \t</a>"), QStringLiteral("&lt;a x=\"1\"&gt;it&apos;s &amp; &lt;/a&gt;")},
+        {0, QStringLiteral("a\tb"), QStringLiteral("ab")},
+        {3, QStringLiteral("a\tb"), QStringLiteral("ab")},
+        {1, QStringLiteral("\"q\"\r\n"), QStringLiteral("\"q\"\r\n")},
+        {2, QStringLiteral("<a>&'\t\"</a>"), QStringLiteral("<a>&'\t\"</a>")},
+        {2, bom + QStringLiteral("<a/>") + bom + QStringLiteral("x"), QStringLiteral("<a/>x")},
+        {1, QStringLiteral("x") + bom + QStringLiteral("y"), QStringLiteral("xy")},
+        {2, QStringLiteral("\u00EFz"), QStringLiteral("\u00EFz")},
+    };
+    for (const ModeCase& c : cases)
+        EXPECT_EQ(DepurarTextoXML(c.in, c.mode), c.out) << c.mode << " " << qPrintable(c.in);
+}
+
+// Whatever goes in through the writer comes back unchanged through a parser
+// (less the characters XML cannot carry).
+TEST(Escape, WriterValuesRoundTripThroughParser)
+{
+    const QString values[] = {
+        QStringLiteral("A&B <C> \"D\" 'E'"),
+        QStringLiteral("  two  blanks\tTAB\nLF\r\nCRLF  "),
+        QStringLiteral("]]> &amp; &#38; &lt;"),
+        QString::fromUtf16(u"ÑÁÉÍÓÚ ü € \U0001F600"),
+        QString::fromUtf16(u"ctl\u0001\u0008\u000B\u000C\u001Fend"),
+    };
+    for (const QString& v : values) {
+        Writer w;
+        w.startElement(u"r");
+        w.attribute(u"v", v);
+        w.text(v);
+        w.endElement();
+        const QByteArray xml = w.finish();
+        ASSERT_TRUE(w.ok());
+        QString error;
+        const Document doc = Document::parse(xml, &error);
+        ASSERT_FALSE(doc.isNull()) << qPrintable(error) << xml.constData();
+        const QString expected = removeInvalidXmlChars(v);
+        EXPECT_EQ(doc.root().attribute(QStringLiteral("v")), expected);
+        // CR travels as a reference, so even CR LF comes back as written.
+        EXPECT_EQ(doc.root().text(), expected);
+    }
+}
