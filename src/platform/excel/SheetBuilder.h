@@ -1,0 +1,55 @@
+#pragma once
+#include "platform/excel/Workbook.h"
+
+namespace nuv::excel {
+
+// Collects the cells a backend reads, in row order, into a Sheet while
+// enforcing the limits. Internal to the readers.
+class SheetBuilder {
+public:
+    SheetBuilder(const QString& sheetName, const Limits& limits, bool headerOnly);
+
+    // Rows must come in increasing order; cells of a row in any order.
+    // row and column are 1-based; empty cells are dropped. False when the
+    // reader should stop: with error() set when a limit is hit or the order is
+    // broken, with error() empty when only the header row was wanted and it
+    // is complete.
+    bool add(int row, int column, Cell cell);
+    const QString& error() const { return m_error; }
+
+    Sheet finish();
+
+private:
+    bool fail(const QString& text);
+
+    Sheet m_sheet;
+    Limits m_limits;
+    bool m_headerOnly;
+    int m_lastRow = 0;
+    int m_rowCount = 0;
+    qint64 m_cells = 0;
+    std::vector<Row> m_rows;
+    QString m_error;
+};
+
+// Texts shared by the readers.
+QString tooLargeText(const QString& what, qint64 maxBytes);
+// "El libro ... está dañado o no es ..." with a hint when the file's body is
+// of the other format (a renamed file, or an encrypted .xlsx).
+QString damagedText(const QString& path, Format expected, const QString& detail);
+
+// Constructs backend W and loads it; null with *error when loading fails.
+template <class W>
+std::unique_ptr<Workbook> openBackend(const QString& path, const Limits& limits, QString* error)
+{
+    auto workbook = std::make_unique<W>(path, limits);
+    QString failure;
+    if (!workbook->load(&failure)) {
+        if (error)
+            *error = failure;
+        return nullptr;
+    }
+    return workbook;
+}
+
+} // namespace nuv::excel
