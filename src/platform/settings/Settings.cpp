@@ -1,0 +1,198 @@
+#include "platform/settings/Settings.h"
+
+#include "platform/crypto/SecretBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+namespace nuv::settings {
+
+namespace {
+
+constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QString key(const QString& valueName)
+{
+    return QString::fromLatin1(kSection) + QLatin1Char('/') + valueName;
+}
+
+QString damaged(const QString& file)
+{
+    return QStringLiteral("El archivo de configuración \"%1\" está dañado o no se puede leer. "
+                          "Corríjalo o retírelo para volver a registrar la instalación.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+// The INI reader accepts almost anything; a settings file is UTF-8 text
+// without control bytes, and anything else was not written by us.
+bool looksLikeText(const QByteArray& bytes)
+{
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && c != '\n' && c != '\r' && c != '\t')
+            return false;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = utf8(bytes);
+    return !utf8.hasError();
+}
+
+} // namespace
+
+bool isSecret(const QString& n)
+{
+    static const QStringList secrets{name::Password, name::CopyRegC,    name::sRFC,    name::sDireccion,
+                                     name::sColonia, name::sCiudad,     name::sDelegacion, name::sEstado,
+                                     name::sPais,    name::sCP,         name::sEmail,  name::DefaultPassword,
+                                     name::AdminPassword};
+    return secrets.contains(n);
+}
+
+QString defaultValue(const QString& n)
+{
+    if (n == name::DefaultInstance)
+        return QStringLiteral("nuvcfdi");
+    if (n == name::Engine)
+        return QStringLiteral("sqlite");
+    if (n == name::Port)
+        return QStringLiteral("5432");
+    if (n == name::DataFolder)
+        return defaultDataFolder();
+    return QString();
+}
+
+QString configFolder()
+{
+    const QString env = qEnvironmentVariable("NUV_CONFIG_DIR");
+    if (!env.isEmpty())
+        return env;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+        + QString::fromLatin1(kApplication);
+}
+
+QString defaultDataFolder()
+{
+    const QString env = qEnvironmentVariable("NUV_DATA_DIR");
+    if (!env.isEmpty())
+        return env;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
+        + QString::fromLatin1(kApplication) + QLatin1Char('/') + QString::fromLatin1(kSection);
+}
+
+Store::~Store() = default;
+
+std::unique_ptr<Store> Store::open(const QString& folder)
+{
+    std::unique_ptr<Store> s(new Store);
+    s->m_folder = folder.isEmpty() ? configFolder() : folder;
+    s->m_file = QDir(s->m_folder).filePath(QString::fromLatin1(kSection) + QStringLiteral(".ini"));
+    s->m_keyFile = QDir(s->m_folder).filePath(QString::fromLatin1(kSection) + QStringLiteral(".key"));
+
+    const QFileInfo fi(s->m_file);
+    if (fi.exists()) {
+        QFile probe(s->m_file);
+        if (!fi.isFile() || !probe.open(QIODevice::ReadOnly) || !looksLikeText(probe.readAll())) {
+            s->m_error = damaged(s->m_file);
+            return s;
+        }
+    }
+    s->m_settings = std::make_unique<QSettings>(s->m_file, QSettings::IniFormat);
+    if (s->m_settings->status() != QSettings::NoError) {
+        s->m_error = damaged(s->m_file);
+        return s;
+    }
+    if (QFileInfo::exists(s->m_keyFile)) {
+        QString e;
+        auto box = crypto::SecretBox::openKeyFile(s->m_keyFile, &e);
+        if (!box) {
+            s->m_error = damaged(s->m_keyFile);
+            return s;
+        }
+        s->m_box = std::make_unique<crypto::SecretBox>(*box);
+    }
+    s->m_readable = true;
+    return s;
+}
+
+QString Store::value(const QString& n) const
+{
+    if (!ok() || !m_settings->contains(key(n)))
+        return defaultValue(n);
+    const QString stored = m_settings->value(key(n)).toString();
+    if (!isSecret(n))
+        return stored;
+    if (stored.isEmpty() || !m_box)
+        return QString();
+    return m_box->decrypt(stored).value_or(QString());
+}
+
+bool Store::contains(const QString& n) const
+{
+    return ok() && m_settings->contains(key(n));
+}
+
+bool Store::ensureKey()
+{
+    if (m_box)
+        return true;
+    QString e;
+    auto box = crypto::SecretBox::openKeyFile(m_keyFile, &e);
+    if (!box) {
+        m_error = QStringLiteral("No se pudo crear la llave de la configuración \"%1\": %2")
+                      .arg(QDir::toNativeSeparators(m_keyFile), e);
+        return false;
+    }
+    m_box = std::make_unique<crypto::SecretBox>(*box);
+    return true;
+}
+
+bool Store::setValue(const QString& n, const QString& text)
+{
+    return setValues({{n, text}});
+}
+
+bool Store::setValues(const QList<QPair<QString, QString>>& values)
+{
+    if (!ok())
+        return false;
+    QDir dir(m_folder);
+    if (!dir.exists()) {
+        if (!QDir().mkpath(m_folder)) {
+            m_error = QStringLiteral("No se pudo crear la carpeta de configuración \"%1\".")
+                          .arg(QDir::toNativeSeparators(m_folder));
+            return false;
+        }
+        QFile::setPermissions(m_folder, kOwnerOnly | QFileDevice::ExeOwner);
+    }
+    for (const auto& [n, text] : values) {
+        if (isSecret(n) && !ensureKey())
+            return false;
+    }
+    for (const auto& [n, text] : values)
+        m_settings->setValue(key(n), isSecret(n) ? m_box->encrypt(text) : text);
+    return flush();
+}
+
+bool Store::flush()
+{
+    // The file is private from its first byte: create it 0600 before QSettings
+    // replaces it (the replacement keeps the permissions).
+    if (!QFileInfo::exists(m_file)) {
+        QFile f(m_file);
+        if (f.open(QIODevice::WriteOnly))
+            f.setPermissions(kOwnerOnly);
+    }
+    m_settings->sync();
+    QFile::setPermissions(m_file, kOwnerOnly);
+    if (m_settings->status() != QSettings::NoError) {
+        m_error = QStringLiteral("No se pudo guardar la configuración en \"%1\".").arg(QDir::toNativeSeparators(m_file));
+        return false;
+    }
+    return true;
+}
+
+} // namespace nuv::settings

@@ -1,0 +1,88 @@
+#include "platform/ui/MessageBox.h"
+
+#include <QMessageBox>
+#include <QStringList>
+
+namespace nuv::ui {
+
+QString productTitle()
+{
+    return QStringLiteral("NUVCFDIR");
+}
+
+MessageBox::~MessageBox() = default;
+
+namespace {
+
+QString titleOr(const QString& title)
+{
+    return title.isEmpty() ? productTitle() : title;
+}
+
+MessageBox* g_current = nullptr;
+
+} // namespace
+
+void QtMessageBox::info(const QString& text, const QString& title)
+{
+    QMessageBox::information(m_parent, titleOr(title), text);
+}
+
+void QtMessageBox::warning(const QString& text, const QString& title)
+{
+    QMessageBox::warning(m_parent, titleOr(title), text);
+}
+
+void QtMessageBox::error(const QString& text, const QString& title)
+{
+    QMessageBox::critical(m_parent, titleOr(title), text);
+}
+
+bool QtMessageBox::question(const QString& text, const QString& title, bool defaultYes)
+{
+    const auto answer = QMessageBox::question(m_parent, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
+                                              defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
+void RecordingMessageBox::info(const QString& text, const QString& title)
+{
+    entries.append({Kind::Info, text, titleOr(title)});
+}
+
+void RecordingMessageBox::warning(const QString& text, const QString& title)
+{
+    entries.append({Kind::Warning, text, titleOr(title)});
+}
+
+void RecordingMessageBox::error(const QString& text, const QString& title)
+{
+    entries.append({Kind::Error, text, titleOr(title)});
+}
+
+bool RecordingMessageBox::question(const QString& text, const QString& title, bool defaultYes)
+{
+    entries.append({Kind::Question, text, titleOr(title)});
+    return answers.isEmpty() ? defaultYes : answers.takeFirst();
+}
+
+QStringList RecordingMessageBox::texts() const
+{
+    QStringList out;
+    for (const auto& e : entries)
+        out << e.text;
+    return out;
+}
+
+MessageBox& messages()
+{
+    static QtMessageBox defaultBox;
+    return g_current ? *g_current : defaultBox;
+}
+
+void setMessages(MessageBox* box)
+{
+    g_current = box;
+}
+
+} // namespace nuv::ui

@@ -1,0 +1,82 @@
+#pragma once
+// Message boxes behind a seam: windows and logic report through
+// nuv::ui::messages(), which shows real QMessageBoxes in the program and is
+// replaced by a RecordingMessageBox in tests.
+
+#include <QList>
+#include <QStringList>
+#include <QString>
+
+class QWidget;
+
+namespace nuv::ui {
+
+// Title of every message box of the program.
+QString productTitle();
+
+class MessageBox {
+public:
+    virtual ~MessageBox();
+    // An empty title means productTitle().
+    virtual void info(const QString& text, const QString& title = {}) = 0;
+    virtual void warning(const QString& text, const QString& title = {}) = 0;
+    virtual void error(const QString& text, const QString& title = {}) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool question(const QString& text, const QString& title = {}, bool defaultYes = true) = 0;
+};
+
+// Real message boxes, parented to parent() when one is set.
+class QtMessageBox : public MessageBox {
+public:
+    explicit QtMessageBox(QWidget* parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget* parent) { m_parent = parent; }
+    void info(const QString& text, const QString& title = {}) override;
+    void warning(const QString& text, const QString& title = {}) override;
+    void error(const QString& text, const QString& title = {}) override;
+    bool question(const QString& text, const QString& title = {}, bool defaultYes = true) override;
+
+private:
+    QWidget* m_parent = nullptr;
+};
+
+// Keeps every message instead of showing it; questions take queued answers
+// (then the default answer when the queue is empty).
+class RecordingMessageBox : public MessageBox {
+public:
+    enum class Kind { Info, Warning, Error, Question };
+    struct Entry {
+        Kind kind;
+        QString text;
+        QString title;
+    };
+
+    void info(const QString& text, const QString& title = {}) override;
+    void warning(const QString& text, const QString& title = {}) override;
+    void error(const QString& text, const QString& title = {}) override;
+    bool question(const QString& text, const QString& title = {}, bool defaultYes = true) override;
+
+    QList<Entry> entries;
+    QList<bool> answers;
+
+    // Texts only, in order shown.
+    QStringList texts() const;
+    bool contains(const QString& text) const { return texts().contains(text); }
+    void clear() { entries.clear(); }
+};
+
+// The program's message box service (a QtMessageBox unless replaced).
+MessageBox& messages();
+// Replaces the service; nullptr restores the default. The caller keeps ownership.
+void setMessages(MessageBox* box);
+
+// Installs a RecordingMessageBox for the lifetime of the guard (tests).
+class ScopedRecordingMessages {
+public:
+    ScopedRecordingMessages() { setMessages(&box); }
+    ~ScopedRecordingMessages() { setMessages(nullptr); }
+    ScopedRecordingMessages(const ScopedRecordingMessages&) = delete;
+    ScopedRecordingMessages& operator=(const ScopedRecordingMessages&) = delete;
+    RecordingMessageBox box;
+};
+
+} // namespace nuv::ui

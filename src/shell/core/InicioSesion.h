@@ -1,0 +1,61 @@
+#pragma once
+// The login of the start window without its widgets: the company list, the
+// company choice and the check of login and password against USUARIOS of the
+// chosen company. Messages go through nuv::ui::messages().
+
+#include "shell/core/Sistema.h"
+
+namespace nuv::shell {
+
+inline const QString kMsgUsuarioInexistente =
+    QStringLiteral("¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente");
+inline const QString kMsgPasswordInvalido = QStringLiteral("¡Password inválido!\nInténtelo nuevamente");
+inline const QString kMsgErrorGeneral = QStringLiteral("Ha ocurrido un error, intentelo nuevamente");
+
+class InicioSesion {
+public:
+    enum class Resultado {
+        Aceptado,
+        UsuarioInvalido,  // not found or inactive
+        PasswordInvalido,
+        Error,            // the lookup failed
+    };
+
+    explicit InicioSesion(Sistema& s = sistema()) : m_s(s) {}
+
+    // Companies of EMPRESAS whose database names the same taxpayer (letter
+    // case aside), in the order of the table. Companies whose database cannot
+    // be read are left out.
+    QStringList LlenarEmpresas();
+    // Makes the company's database current for the login. False (with a
+    // message) when it cannot be opened; the login is then refused until
+    // another company is chosen.
+    bool SeleccionarEmpresa(const QString& empresa);
+
+    // The login as it is looked up: trimmed, upper case.
+    static QString NormalizaLogin(const QString& login);
+    // Looks the login up among the active users; true when it is wrong (not
+    // found, inactive, or the lookup failed), after showing its message.
+    bool ValidarUsuarioLogin(const QString& login);
+    // The whole login: lookup, password check, upgrade of a stored password
+    // that is not yet a hash, UsuarioActual, and the connection closed for
+    // the post-login start.
+    Resultado Ingresar(const QString& login, const QString& password);
+
+    QString PasswordAlmacenado() const { return m_passwordAlmacenado; }
+    QString NombreUsuario() const { return m_nombreUsuario; }
+
+private:
+    Sistema& m_s;
+    QString m_passwordAlmacenado;
+    QString m_nombreUsuario;
+    QString m_loginEncontrado;
+    bool m_empresaInvalida = false;
+    Resultado m_ultimo = Resultado::Aceptado;
+};
+
+// The general error box of the error traps ("Ha ocurrido un error, ...");
+// the context is for the caller's reading only.
+void MuestraErrorGeneral(QWidget* ventana, const QString& contexto);
+
+} // namespace nuv::shell

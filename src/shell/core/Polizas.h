@@ -1,0 +1,30 @@
+#pragma once
+// Accounting entries (pólizas) of stored documents, read from the current
+// database: one list of lines per document or per month.
+
+#include "platform/db/Db.h"
+#include "platform/text/Decimal.h"
+
+#include <QDateTime>
+#include <QList>
+#include <optional>
+
+namespace nuv::shell {
+
+struct LineaPoliza {
+    QString serie;                      // polizaGENERAL only: serie followed by folio
+    int tipo = 0;
+    std::optional<QString> campo;       // nullopt where the source value is NULL
+    std::optional<text::Decimal> cargo; // money, four decimals
+    std::optional<text::Decimal> abono;
+    QDateTime fecha;                    // polizaGENERAL only
+};
+
+// Entry of one invoice. Empty when it does not exist; nullopt when the read failed.
+std::optional<QList<LineaPoliza>> poliza(db::Db& db, const QString& serie, int folio);
+// Entry of one note: tipo 1 credit, 2 debit, 3 discount; any other tipo gives no lines.
+std::optional<QList<LineaPoliza>> polizaNC(db::Db& db, const QString& serie, int folio, int tipo);
+// Entries of every invoice and note of a month ("1".."12") and year, ordered by serie and tipo.
+std::optional<QList<LineaPoliza>> polizaGENERAL(db::Db& db, const QString& mes, int anio);
+
+} // namespace nuv::shell

@@ -1,0 +1,214 @@
+#include "shell/core/frmSplash.h"
+
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace nuv::shell {
+
+namespace {
+
+// Every typed letter becomes a capital, as the login has always been typed.
+class Mayusculas : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+QPushButton* etiquetaBoton(const QString& texto, const QString& ayuda, QWidget* parent)
+{
+    auto* b = new QPushButton(texto, parent);
+    b->setFlat(true);
+    b->setAutoDefault(false);
+    b->setToolTip(ayuda);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+} // namespace
+
+frmSplash::frmSplash(Sistema& s, QString carpeta, QWidget* parent)
+    : QDialog(parent), m_s(s), m_arranque(s, std::move(carpeta)), m_sesion(s)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(ui::productTitle());
+
+    lblProductName = new QLabel(this);
+    lblProductName->setObjectName(QStringLiteral("lblProductName"));
+    QFont f = lblProductName->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    lblProductName->setFont(f);
+    lblProductName->setAlignment(Qt::AlignCenter);
+
+    lblEmpresa = new QLabel(QStringLiteral("Empresa:"), this);
+    cmbEmpresa = new QComboBox(this);
+    cmbEmpresa->setObjectName(QStringLiteral("cmbEmpresa"));
+    cmbEmpresa->setMinimumWidth(320);
+
+    auto* mayusculas = new Mayusculas(this);
+    txtUserName = new QLineEdit(this);
+    txtUserName->setObjectName(QStringLiteral("txtUserName"));
+    txtUserName->setToolTip(QStringLiteral("Nombre de usuario"));
+    txtUserName->setValidator(mayusculas);
+    txtUserName->installEventFilter(this);
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setToolTip(QStringLiteral("Contraseña del usuario"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setValidator(mayusculas);
+
+    lblLabels[0] = new QLabel(QStringLiteral("&Usuario:"), this);
+    lblLabels[0]->setBuddy(txtUserName);
+    lblLabels[1] = new QLabel(QStringLiteral("&Password:"), this);
+    lblLabels[1]->setBuddy(txtPassword);
+    lblLabels[2] = new QLabel(QStringLiteral("Nombre:"), this);
+    lblLabels[3] = new QLabel(this);
+    lblLabels[3]->setToolTip(QStringLiteral("Nombre del usuario"));
+
+    lblAceptar = etiquetaBoton(QStringLiteral("Iniciar"), QStringLiteral("Conectarse al Sistema"), this);
+    lblCancelar = etiquetaBoton(QStringLiteral("Salir"), QStringLiteral("Salir del Sistema"), this);
+    cmdAccept = new QPushButton(QStringLiteral("&Aceptar"), this);
+    cmdAccept->setToolTip(QStringLiteral("Aceptar los datos"));
+    cmdAccept->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Salir"), this);
+    cmdCancel->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(lblEmpresa, 0, 0);
+    grid->addWidget(cmbEmpresa, 0, 1);
+    grid->addWidget(lblLabels[0], 1, 0);
+    grid->addWidget(txtUserName, 1, 1);
+    grid->addWidget(lblLabels[1], 2, 0);
+    grid->addWidget(txtPassword, 2, 1);
+    grid->addWidget(lblLabels[2], 3, 0);
+    grid->addWidget(lblLabels[3], 3, 1);
+    auto* botones = new QHBoxLayout;
+    botones->addWidget(lblAceptar);
+    botones->addWidget(lblCancelar);
+    botones->addStretch();
+    botones->addWidget(cmdAccept);
+    botones->addWidget(cmdCancel);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(lblProductName);
+    v->addLayout(grid);
+    v->addLayout(botones);
+
+    connect(cmdAccept, &QPushButton::clicked, this, &frmSplash::lblAceptar_Click);
+    connect(lblAceptar, &QPushButton::clicked, this, &frmSplash::lblAceptar_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSplash::reject);
+    connect(lblCancelar, &QPushButton::clicked, this, &frmSplash::reject);
+    // Programmatic choices count too: filling the list chooses the first company.
+    connect(cmbEmpresa, &QComboBox::currentIndexChanged, this, &frmSplash::cmbEmpresa_Click);
+}
+
+void frmSplash::IniciarProyecto()
+{
+    m_s.NombreProducto = QStringLiteral("NUVCFDIR");
+    lblProductName->setText(QStringLiteral("Facturación Electrónica Multi-Contribuyente"));
+}
+
+bool frmSplash::Cargar()
+{
+    IniciarProyecto();
+    lblProductName->setText(ui::productTitle());
+    if (!m_arranque.LeeConfiguracionInicio())
+        return false;
+    if (ganchos().VerificarActualizaciones)
+        ganchos().VerificarActualizaciones();
+    return true;
+}
+
+void frmSplash::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_empresasLlenas)
+        LlenarEmpresas();
+}
+
+void frmSplash::LlenarEmpresas()
+{
+    m_empresasLlenas = true;
+    cmbEmpresa->addItems(m_sesion.LlenarEmpresas());
+}
+
+void frmSplash::cmbEmpresa_Click(int index)
+{
+    if (index >= 0)
+        m_sesion.SeleccionarEmpresa(cmbEmpresa->itemText(index));
+}
+
+bool frmSplash::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == txtUserName && e->type() == QEvent::FocusOut) {
+        // Leaving the box to end the program needs no lookup.
+        QWidget* destino = QApplication::focusWidget();
+        const bool saliendo = destino == cmdCancel || destino == lblCancelar
+            || ((QApplication::mouseButtons() & Qt::LeftButton) && (lblCancelar->underMouse() || cmdCancel->underMouse()));
+        if (!saliendo && isVisible() && !txtUserName->text().trimmed().isEmpty()) {
+            txtUserName->setText(InicioSesion::NormalizaLogin(txtUserName->text()));
+            const bool invalido = m_sesion.ValidarUsuarioLogin(txtUserName->text());
+            marcaLogin(!invalido);
+            if (invalido && m_sesion.NombreUsuario().isEmpty())
+                txtUserName->setFocus();
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void frmSplash::marcaLogin(bool valido)
+{
+    QPalette p = txtUserName->palette();
+    p.setColor(QPalette::Base, valido ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xFF, 0xFF, 0x80));
+    txtUserName->setPalette(p);
+    if (valido) {
+        lblLabels[3]->setText(m_sesion.NombreUsuario());
+    } else {
+        txtUserName->selectAll();
+        txtUserName->setFocus();
+    }
+}
+
+void frmSplash::lblAceptar_Click()
+{
+    txtUserName->setText(InicioSesion::NormalizaLogin(txtUserName->text()));
+    switch (m_sesion.Ingresar(txtUserName->text(), txtPassword->text())) {
+    case InicioSesion::Resultado::UsuarioInvalido:
+    case InicioSesion::Resultado::Error:
+        marcaLogin(false);
+        return;
+    case InicioSesion::Resultado::PasswordInvalido:
+        marcaLogin(true);
+        txtPassword->selectAll();
+        txtPassword->setFocus();
+        return;
+    case InicioSesion::Resultado::Aceptado:
+        break;
+    }
+    marcaLogin(true);
+    hide();
+    m_sesionIniciada = m_arranque.IniciarSistema();
+    if (!m_sesionIniciada)
+        TerminarSistema(this);
+}
+
+void frmSplash::reject()
+{
+    QDialog::reject();
+    TerminarSistema(this);
+}
+
+} // namespace nuv::shell

@@ -1,0 +1,97 @@
+#include "Fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using nuv::test::count;
+
+namespace {
+
+struct Varsis {
+    QVariant empresa, contribuyente, rfc;
+};
+
+Varsis leeVarsis(db::Db& db)
+{
+    db::Query q = db.query(QStringLiteral("SELECT EMPRESA, CONTRIBUYENTE, RFC FROM VARSIS"));
+    Varsis v;
+    if (q.next())
+        v = {q.value(QStringLiteral("EMPRESA")), q.value(QStringLiteral("CONTRIBUYENTE")), q.value(QStringLiteral("RFC"))};
+    return v;
+}
+
+} // namespace
+
+TEST(Conexion, EmptyIssuerTableGetsTheRegisteredTaxpayer)
+{
+    NUV_CENTRAL_DATABASE(t, s);
+    test::registra(s, QStringLiteral("Comercializadora O'Hara S.A."), QStringLiteral("COH010101AB1"));
+    ASSERT_TRUE(shell::AbreConexionSQL(s, t->settings(), shell::kBaseDatosCentral));
+    ASSERT_TRUE(s.db());
+    EXPECT_EQ(s.db()->currentDatabase(), shell::kBaseDatosCentral);
+    EXPECT_EQ(count(*s.db(), QStringLiteral("VARSIS")), 1);
+    db::Query q = s.db()->query(QStringLiteral("SELECT * FROM VARSIS"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(QStringLiteral("CONTRIBUYENTE")), QStringLiteral("Comercializadora O'Hara S.A."));
+    EXPECT_EQ(q.text(QStringLiteral("COLONIA")), QStringLiteral("Centro"));
+    EXPECT_EQ(q.text(QStringLiteral("REMITENTE")), QStringLiteral("facturas@ejemplo.mx"));
+    EXPECT_EQ(q.text(QStringLiteral("PAIS")), QStringLiteral("México"));
+    EXPECT_TRUE(q.isNull(QStringLiteral("EMPRESA")));
+    q = db::Query();
+
+    // The next start matches the name with its apostrophe and fills EMPRESA once.
+    s.DireccionRegistro.clear();
+    s.Instalacion.RFCDistribuidor = QStringLiteral("DIS010101AA1");
+    ASSERT_TRUE(shell::AbreConexionSQL(s, t->settings(), shell::kBaseDatosCentral));
+    EXPECT_EQ(count(*s.db(), QStringLiteral("VARSIS")), 1);
+    EXPECT_EQ(leeVarsis(*s.db()).empresa.toString(), QStringLiteral("Comercializadora O'Hara S.A."));
+    EXPECT_EQ(s.DireccionRegistro, QStringLiteral("Av. Juárez 10")); // read back from VARSIS
+    EXPECT_EQ(s.RFCDistribuidor, QStringLiteral("DIS010101AA1"));
+
+    ASSERT_TRUE(s.db()->exec(QStringLiteral("UPDATE VARSIS SET EMPRESA = ?"), {QStringLiteral("Nombre comercial")}));
+    ASSERT_TRUE(shell::AbreConexionSQL(s, t->settings(), shell::kBaseDatosCentral));
+    EXPECT_EQ(leeVarsis(*s.db()).empresa.toString(), QStringLiteral("Nombre comercial"));
+}
+
+TEST(Conexion, RowOfAnotherTaxpayerOrRfcIsLeftAlone)
+{
+    struct Case {
+        const char* what;
+        const char* nombre;
+        const char* rfc;
+        bool result;
+    } cases[] = {
+        {"same name, other RFC", "Uno S.A.", "OTR010101AA1", true},
+        {"other name", "Otro S.A.", "UNO010101AA1", false},
+        {"same name in other case", "UNO S.A.", "UNO010101AA1", false},
+    };
+    for (const Case& c : cases) {
+        NUV_CENTRAL_DATABASE(t, s);
+        auto db = t->openAnother();
+        ASSERT_TRUE(db->use(shell::kBaseDatosCentral));
+        ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE, RFC) VALUES (?, ?)"),
+                             {QStringLiteral("Uno S.A."), QStringLiteral("UNO010101AA1")}));
+        test::registra(s, QString::fromUtf8(c.nombre), QString::fromUtf8(c.rfc));
+        EXPECT_EQ(shell::AbreConexionSQL(s, t->settings(), shell::kBaseDatosCentral), c.result) << c.what;
+        const Varsis v = leeVarsis(*db);
+        EXPECT_TRUE(v.empresa.isNull()) << c.what;
+        EXPECT_EQ(v.contribuyente.toString(), QStringLiteral("Uno S.A.")) << c.what;
+        EXPECT_EQ(v.rfc.toString(), QStringLiteral("UNO010101AA1")) << c.what;
+        EXPECT_EQ(count(*db, QStringLiteral("VARSIS")), 1) << c.what;
+    }
+}
+
+TEST(Conexion, NullNameAndMissingDatabaseReportFalse)
+{
+    NUV_CENTRAL_DATABASE(t, s);
+    test::registra(s, QStringLiteral("Uno S.A."), QStringLiteral("UNO010101AA1"));
+    EXPECT_FALSE(shell::AbreConexionSQL(s, t->settings(), QStringLiteral("NOEXISTE")));
+
+    auto db = t->openAnother();
+    ASSERT_TRUE(db->use(shell::kBaseDatosCentral));
+    ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO VARSIS (RFC) VALUES (?)"), {QStringLiteral("UNO010101AA1")}));
+    QString error;
+    EXPECT_FALSE(shell::AbreConexionSQL(s, t->settings(), shell::kBaseDatosCentral, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(count(*db, QStringLiteral("VARSIS")), 1);
+}
