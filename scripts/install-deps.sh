@@ -7,7 +7,8 @@ PKGS=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   libgl1-mesa-dev
-  libssl-dev libxml2-dev libxmlsec1-dev libxslt1-dev
+  libssl-dev libxml2-dev libxmlsec1-dev libxslt1-dev xmlsec1
+  libxml2-utils xsltproc openssl python3
   libcurl4-openssl-dev
   libqrencode-dev
   libfreexl-dev libzip-dev libxlsxwriter-dev
