@@ -157,8 +157,14 @@ TEST_F(Arranque, RegistrationIsSavedAndTheNextStartConnects)
     splash.cmdAccept->click();
     EXPECT_EQ(rec.box.texts(), QStringList{shell::kMsgPasswordInvalido});
     EXPECT_FALSE(splash.sesionIniciada());
+    // Still on the initial password: it must be replaced to go on.
+    rec.box.clear();
+    rec.box.passwords = QStringList{QStringLiteral("Nueva1"), QStringLiteral("Otra"), QStringLiteral("Nueva1"),
+                                    QStringLiteral("Nueva1")};
     splash.txtPassword->setText(test::kAdminPassword.toUpper());
     splash.cmdAccept->click();
+    EXPECT_EQ(rec.box.texts(), (QStringList{shell::kMsgCambiePassword, shell::kMsgPasswordsDistintos}));
+    EXPECT_TRUE(rec.box.passwords.isEmpty());
     EXPECT_TRUE(splash.sesionIniciada());
     EXPECT_FALSE(splash.isVisible());
     ASSERT_TRUE(principal);

@@ -163,3 +163,38 @@ TEST(Login, ActiveFlagColumnAndCompanyChoice)
     ASSERT_TRUE(sesion.SeleccionarEmpresa(QStringLiteral("Dos S.A.")));
     EXPECT_EQ(sesion.Ingresar(QStringLiteral("ADMIN"), QStringLiteral("dos")), Resultado::Aceptado);
 }
+
+TEST(Login, InitialPasswordMustBeReplaced)
+{
+    NUV_CENTRAL_DATABASE(t, s);
+    conecta(s, t->settings());
+    auto db = t->openAnother();
+    ASSERT_TRUE(db->use(shell::kBaseDatosCentral));
+    const auto stored = [&] {
+        return db->scalar(QStringLiteral("SELECT PASSWORD FROM USUARIOS WHERE LOGIN = ?"), {QStringLiteral("ADMIN")}).toString();
+    };
+    const QString antes = stored();
+
+    // Given up: no login, nothing written.
+    {
+        ui::ScopedRecordingMessages rec;
+        shell::InicioSesion sesion(s);
+        sesion.PedirPasswordNuevo = [] { return std::optional<QString>(); };
+        EXPECT_EQ(sesion.Ingresar(QStringLiteral("ADMIN"), test::kAdminPassword), Resultado::CambioCancelado);
+        EXPECT_TRUE(s.UsuarioActual.isEmpty());
+        EXPECT_EQ(stored(), antes);
+    }
+
+    // Empty and the initial password again are refused; then a real one is kept.
+    QStringList respuestas{QString(), test::kAdminPassword.toLower(), QStringLiteral("Nueva#2026")};
+    ui::ScopedRecordingMessages rec;
+    shell::InicioSesion sesion(s);
+    sesion.PedirPasswordNuevo = [&] { return std::optional<QString>(respuestas.takeFirst()); };
+    EXPECT_EQ(sesion.Ingresar(QStringLiteral("admin"), test::kAdminPassword), Resultado::Aceptado);
+    EXPECT_TRUE(respuestas.isEmpty());
+    EXPECT_EQ(rec.box.texts(), (QStringList{shell::kMsgCambiePassword, shell::kMsgPasswordNuevoInvalido,
+                                            shell::kMsgPasswordNuevoInvalido}));
+    EXPECT_FALSE(sesion.DebeCambiarPassword());
+    EXPECT_TRUE(shell::ValidaPassword(QStringLiteral("Nueva#2026"), stored()));
+    EXPECT_FALSE(shell::ValidaPassword(test::kAdminPassword, stored()));
+}

@@ -1,5 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -58,6 +60,23 @@ void RecordingMessageBox::warning(const QString& text, const QString& title)
 void RecordingMessageBox::error(const QString& text, const QString& title)
 {
     entries.append({Kind::Error, text, titleOr(title)});
+}
+
+std::optional<QString> QtMessageBox::password(const QString& label, const QString& title)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(m_parent, titleOr(title), label, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> RecordingMessageBox::password(const QString& label, const QString&)
+{
+    passwordPrompts << label;
+    if (passwords.isEmpty())
+        return std::nullopt;
+    return passwords.takeFirst();
 }
 
 bool RecordingMessageBox::question(const QString& text, const QString& title, bool defaultYes)

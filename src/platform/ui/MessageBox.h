@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -23,6 +24,8 @@ public:
     virtual void error(const QString& text, const QString& title = {}) = 0;
     // Yes/No question; true for Yes.
     virtual bool question(const QString& text, const QString& title = {}, bool defaultYes = true) = 0;
+    // Asks for a secret (typed hidden); nullopt when the user cancels.
+    virtual std::optional<QString> password(const QString& label, const QString& title = {}) = 0;
 };
 
 // Real message boxes, parented to parent() when one is set.
@@ -34,6 +37,7 @@ public:
     void warning(const QString& text, const QString& title = {}) override;
     void error(const QString& text, const QString& title = {}) override;
     bool question(const QString& text, const QString& title = {}, bool defaultYes = true) override;
+    std::optional<QString> password(const QString& label, const QString& title = {}) override;
 
 private:
     QWidget* m_parent = nullptr;
@@ -54,6 +58,10 @@ public:
     void warning(const QString& text, const QString& title = {}) override;
     void error(const QString& text, const QString& title = {}) override;
     bool question(const QString& text, const QString& title = {}, bool defaultYes = true) override;
+    // Takes the next queued secret; cancels when the queue is empty.
+    std::optional<QString> password(const QString& label, const QString& title = {}) override;
+    QStringList passwords;       // queued answers of password()
+    QStringList passwordPrompts; // labels password() was asked with
 
     QList<Entry> entries;
     QList<bool> answers;

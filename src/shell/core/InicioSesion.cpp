@@ -111,6 +111,29 @@ InicioSesion::Resultado InicioSesion::Ingresar(const QString& loginTecleado, con
         ui::messages().info(kMsgPasswordInvalido);
         return Resultado::PasswordInvalido;
     }
+    // A user still on the installation's initial password replaces it now.
+    const QString inicial = m_s.Instalacion.PasswordAdministrador;
+    m_debeCambiar = password.compare(inicial, Qt::CaseInsensitive) == 0;
+    if (m_debeCambiar && PedirPasswordNuevo) {
+        ui::messages().info(kMsgCambiePassword);
+        for (;;) {
+            const std::optional<QString> nuevo = PedirPasswordNuevo();
+            if (!nuevo)
+                return Resultado::CambioCancelado;
+            if (nuevo->trimmed().isEmpty() || nuevo->compare(inicial, Qt::CaseInsensitive) == 0) {
+                ui::messages().warning(kMsgPasswordNuevoInvalido);
+                continue;
+            }
+            if (!m_s.db()->exec(QStringLiteral("UPDATE USUARIOS SET PASSWORD = ? WHERE UPPER(LOGIN) = ?"),
+                                {GeneraHashPassword(*nuevo), m_loginEncontrado})) {
+                MuestraErrorGeneral(nullptr, QStringLiteral("Cambio de password"));
+                return Resultado::Error;
+            }
+            m_debeCambiar = false;
+            actualizar = false;
+            break;
+        }
+    }
     if (actualizar) {
         // A failed upgrade does not stop the login; the next one tries again.
         m_s.db()->exec(QStringLiteral("UPDATE USUARIOS SET PASSWORD = ? WHERE UPPER(LOGIN) = ?"),

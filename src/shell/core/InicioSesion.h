@@ -5,12 +5,20 @@
 
 #include "shell/core/Sistema.h"
 
+#include <functional>
+#include <optional>
+
 namespace nuv::shell {
 
 inline const QString kMsgUsuarioInexistente =
     QStringLiteral("¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente");
 inline const QString kMsgPasswordInvalido = QStringLiteral("¡Password inválido!\nInténtelo nuevamente");
 inline const QString kMsgErrorGeneral = QStringLiteral("Ha ocurrido un error, intentelo nuevamente");
+inline const QString kMsgCambiePassword =
+    QStringLiteral("Está usando la contraseña inicial de la instalación.\nEscriba una contraseña nueva para continuar.");
+inline const QString kMsgPasswordsDistintos = QStringLiteral("Las contraseñas no coinciden.");
+inline const QString kMsgPasswordNuevoInvalido =
+    QStringLiteral("La contraseña nueva no puede quedar vacía ni ser la contraseña inicial.");
 
 class InicioSesion {
 public:
@@ -19,7 +27,13 @@ public:
         UsuarioInvalido,  // not found or inactive
         PasswordInvalido,
         Error,            // the lookup failed
+        CambioCancelado,  // the initial password was not replaced
     };
+
+    // Asks for the new password of a user still on the installation's
+    // initial one; nullopt when the user gives up. Without it (non-interactive
+    // callers) the login goes on and DebeCambiarPassword() tells.
+    std::function<std::optional<QString>()> PedirPasswordNuevo;
 
     explicit InicioSesion(Sistema& s = sistema()) : m_s(s) {}
 
@@ -43,6 +57,9 @@ public:
     Resultado Ingresar(const QString& login, const QString& password);
 
     QString PasswordAlmacenado() const { return m_passwordAlmacenado; }
+    // True after a login with the installation's initial password that was
+    // not replaced.
+    bool DebeCambiarPassword() const { return m_debeCambiar; }
     QString NombreUsuario() const { return m_nombreUsuario; }
 
 private:
@@ -51,6 +68,7 @@ private:
     QString m_nombreUsuario;
     QString m_loginEncontrado;
     bool m_empresaInvalida = false;
+    bool m_debeCambiar = false;
     Resultado m_ultimo = Resultado::Aceptado;
 };
 

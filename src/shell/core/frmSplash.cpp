@@ -45,6 +45,19 @@ frmSplash::frmSplash(Sistema& s, QString carpeta, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(ui::productTitle());
+    m_sesion.PedirPasswordNuevo = []() -> std::optional<QString> {
+        for (;;) {
+            const std::optional<QString> uno = ui::messages().password(QStringLiteral("Contraseña nueva:"));
+            if (!uno)
+                return std::nullopt;
+            const std::optional<QString> dos = ui::messages().password(QStringLiteral("Confirme la contraseña nueva:"));
+            if (!dos)
+                return std::nullopt;
+            if (*uno == *dos)
+                return uno;
+            ui::messages().warning(kMsgPasswordsDistintos);
+        }
+    };
 
     lblProductName = new QLabel(this);
     lblProductName->setObjectName(QStringLiteral("lblProductName"));
@@ -188,6 +201,7 @@ void frmSplash::lblAceptar_Click()
     switch (m_sesion.Ingresar(txtUserName->text(), txtPassword->text())) {
     case InicioSesion::Resultado::UsuarioInvalido:
     case InicioSesion::Resultado::Error:
+    case InicioSesion::Resultado::CambioCancelado:
         marcaLogin(false);
         return;
     case InicioSesion::Resultado::PasswordInvalido:
