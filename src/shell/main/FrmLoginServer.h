@@ -1,0 +1,60 @@
+#pragma once
+// Server set-up: the connection settings (engine, server, port, account,
+// central database) and the registered taxpayer, checked and tried before
+// they are kept.
+
+#include "platform/settings/Connection.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QSpinBox>
+
+namespace nuv::shell {
+
+struct Sistema;
+
+struct DatosServidor {
+    QString nombre; // registered taxpayer
+    QString rfc;
+    settings::ConnectionValues conexion;
+};
+
+enum class ResultadoServidor { RfcInvalido, Conectado, SinConexion };
+
+// Checks the RFC, opens the connection with the typed data and, when it
+// opens, makes it the program's connection and writes the settings (when a
+// store is given). The registered name and RFC change only when a database
+// is named.
+ResultadoServidor AceptarServidor(const DatosServidor& datos, Sistema& s, settings::Store* store,
+                                  const QString& instanciaPorOmision = QStringLiteral("nuvcfdi"));
+
+class FrmLoginServer : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmLoginServer(QWidget* parent = nullptr);
+
+    bool ConexionAceptada = false;
+
+    QLineEdit* txtanombrede;
+    QLineEdit* txtRFC;
+    QComboBox* cmbMotor;
+    QLineEdit* txtServerName;
+    QSpinBox* txtPuerto;
+    QLineEdit* txtUserName;
+    QLineEdit* txtPassword;
+    QLineEdit* txtDatabase;
+
+    // The store written after a successful connection (the program's own unless set).
+    void setStore(settings::Store* store) { m_store = store; }
+
+public slots:
+    void aceptar();
+    void cancelar();
+
+private:
+    settings::Store* m_store = nullptr;
+    std::unique_ptr<settings::Store> m_ownStore;
+};
+
+} // namespace nuv::shell

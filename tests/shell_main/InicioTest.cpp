@@ -1,0 +1,107 @@
+// The road from the start window to the loaded main window, as the program
+// takes it on a first start.
+
+#include "support/TestDb.h"
+
+#include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Arranque.h"
+#include "shell/core/CentralDb.h"
+#include "shell/core/Conexion.h"
+#include "shell/core/frmSplash.h"
+#include "shell/main/MIDNuv.h"
+#include "shell/main/Permisos.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace nuv;
+using namespace nuv::shell;
+
+namespace {
+
+const QString kPasswordInicial = QStringLiteral("Inicial1");
+
+// The embedded default (a data folder of its own) or the server under test.
+settings::ConnectionValues conexionPrueba(const db::ConnectionSettings& cs)
+{
+    settings::ConnectionValues v;
+    v.engine = cs.engine;
+    if (cs.engine == db::Engine::SQLite) {
+        v.dataFolder = settings::defaultDataFolder();
+    } else {
+        v.server = cs.host + QLatin1Char('\\') + cs.physicalDatabase;
+        v.port = cs.port;
+        v.userName = cs.user;
+        v.password = cs.password;
+    }
+    v.database = kBaseDatosCentral;
+    return v;
+}
+
+} // namespace
+
+TEST(Inicio, FirstStartLogsInAndLoadsTheMainWindowWithItsSchema)
+{
+    NUV_TEST_DATABASE(t);
+    QTemporaryDir data, config;
+    qputenv("NUV_DATA_DIR", data.path().toUtf8());
+    restableceGanchos();
+    Sistema& s = sistema();
+    s.ConexionBD.reset();
+    {
+        auto store = settings::Store::open(config.path());
+        ASSERT_TRUE(store->setValue(settings::name::AdminPassword, kPasswordInicial));
+    }
+    // The registration window records the taxpayer and connects, as the real one does.
+    const settings::ConnectionValues conexion = conexionPrueba(t->settings());
+    int registros = 0;
+    ganchos().Registro = [&](DatosRegistro& d) {
+        ++registros;
+        d.conexion = conexion;
+        d.contribuyente = QStringLiteral("Uno S.A.");
+        d.rfc = QStringLiteral("UNO010101AA1");
+        s.ContribuyenteRegistro = d.contribuyente;
+        s.RFCRegistro = d.rfc;
+        const db::ConnectionSettings cs = settings::toDbSettings(conexion, s.Instalacion.DefaultInstance);
+        return CrearBaseDatosCentral(s, cs) && AbreConexionSQL(s, cs, kBaseDatosCentral);
+    };
+    ganchos().CrearVentanaPrincipal = [] { return new MIDNuv; };
+
+    ui::ScopedRecordingMessages m;
+    {
+        frmSplash splash(s, config.path());
+        ASSERT_TRUE(splash.Cargar()) << m.box.texts().join('\n').toStdString();
+        splash.show();
+        ASSERT_EQ(splash.cmbEmpresa->count(), 1);
+        splash.txtUserName->setText(QStringLiteral("ADMIN"));
+        splash.txtPassword->setText(kPasswordInicial.toUpper());
+        // The initial password is replaced at the first login.
+        m.box.passwords = QStringList{QStringLiteral("Propia1"), QStringLiteral("Propia1")};
+        splash.cmdAccept->click();
+        EXPECT_TRUE(splash.sesionIniciada()) << m.box.texts().join('\n').toStdString();
+    }
+    EXPECT_EQ(registros, 1);
+
+    auto* w = qobject_cast<MIDNuv*>(s.VentanaPrincipal);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->cargado());
+    EXPECT_EQ(w->textoEstado(), QStringLiteral("Contribuyente: Uno S.A."));
+
+    // The chain ran on the company database: the users table is in the
+    // current layout and the administrator keeps his password with every right.
+    db::Db& db = *s.db();
+    EXPECT_TRUE(db.columnInfo(QStringLiteral("USUARIOS"), QStringLiteral("p_visualizar_documentos")).has_value());
+    EXPECT_TRUE(db.tableExists(QStringLiteral("CAT_PAISES")));
+    EXPECT_TRUE(VerificaPermiso(permisosSistema(), QStringLiteral("p_visualizar_usuarios")));
+    EXPECT_TRUE(m.box.texts().filter(QStringLiteral("no tiene permisos")).isEmpty());
+
+    s.VentanaPrincipal = nullptr;
+    delete w;
+    s.ConexionBD.reset();
+    restableceGanchos();
+    qunsetenv("NUV_DATA_DIR");
+}

@@ -1,0 +1,299 @@
+#include "support/TestDb.h"
+
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Passwords.h"
+#include "shell/core/Sistema.h"
+#include "shell/main/EsquemaEmpresa.h"
+#include "shell/main/FrmAbout.h"
+#include "shell/main/FrmUsuarios.h"
+#include "shell/main/MIDNuv.h"
+#include "shell/main/Permisos.h"
+#include "shell/main/RestaurarBase.h"
+#include "shell/main/Usuarios.h"
+#include "shell/main/UsuariosLayout.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace nuv;
+using namespace nuv::shell;
+
+namespace {
+
+// A company database with USUARIOS in the current layout and its administrator.
+bool prepare(db::Db& db)
+{
+    if (!(db.createDatabase("EMP") && db.use("EMP")))
+        return false;
+    SchemaContext ctx(db);
+    ctx.adminPassword = QStringLiteral("inicial");
+    RecrearTablaUsuarios(ctx);
+    return db.tableExists("USUARIOS");
+}
+
+// Puts a second connection to the test databases into the program-wide state.
+struct SistemaDePrueba {
+    explicit SistemaDePrueba(test::TestDatabase& t, const QString& usuario = QStringLiteral("ADMIN"))
+    {
+        Sistema& s = sistema();
+        s.ConexionBD = t.openAnother();
+        s.ConexionBD->use("EMP");
+        s.UsuarioActual = usuario;
+        s.BaseDatosEmpresa = "EMP";
+        s.EmpresaSeleccionada = "MI EMPRESA";
+    }
+    ~SistemaDePrueba()
+    {
+        Sistema& s = sistema();
+        s.ConexionBD.reset();
+        s.UsuarioActual.clear();
+        s.BaseDatosEmpresa.clear();
+        s.PermisosUsuario.fill(0);
+    }
+};
+
+} // namespace
+
+TEST(Usuarios, AddEditDeactivateAndDeleteWithHashedPasswords)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(prepare(db));
+    Usuarios u(db);
+
+    DatosUsuario ana;
+    ana.login = "ana";
+    ana.password = "secreto";
+    ana.nombre = "Ana O'Hara";
+    ana.activado = true;
+    ana.permisos = {{"p_reportes", true}, {"p_importar_documentos", true}};
+    EXPECT_EQ(u.guardar(AccionUsuario::Agregar, ana, "ADMIN"), "");
+    {
+        db::Query q = db.query("SELECT * FROM USUARIOS WHERE login = ?", {"ana"});
+        ASSERT_TRUE(q.next());
+        const QString stored = q.text("password");
+        EXPECT_FALSE(stored.contains("secreto", Qt::CaseInsensitive));
+        EXPECT_TRUE(ValidaPassword("SECRETO", stored)); // the login box types capitals
+        EXPECT_EQ(q.text("nombre"), "Ana O'Hara");
+        EXPECT_EQ(q.integer("sucursal"), 0);
+        EXPECT_EQ(q.integer("p_importar_documentos"), 0); // never granted by the window
+        EXPECT_EQ(q.integer("p_reportes"), 1);
+        EXPECT_EQ(q.integer("Activado"), 1);
+    }
+    // Refusals before writing: duplicate (any letter case), empty and long logins.
+    DatosUsuario dup = ana;
+    dup.login = "ANA";
+    EXPECT_EQ(u.guardar(AccionUsuario::Agregar, dup, "ADMIN"), Usuarios::mensajeLoginExiste());
+    dup.login = "  ";
+    EXPECT_EQ(u.guardar(AccionUsuario::Agregar, dup, "ADMIN"), Usuarios::mensajeLoginVacio());
+    dup.login = QString(21, 'x');
+    EXPECT_EQ(u.guardar(AccionUsuario::Agregar, dup, "ADMIN"), Usuarios::mensajeLoginLargo());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM USUARIOS").toInt(), 2);
+
+    // Modify with an empty password keeps the hash; deactivate and revoke.
+    const QString hashBefore = db.scalar("SELECT password FROM USUARIOS WHERE login = 'ana'").toString();
+    auto loaded = u.cargar("ana");
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_TRUE(loaded->password.isEmpty()); // never read back
+    loaded->activado = false;
+    loaded->permisos["p_reportes"] = false;
+    EXPECT_EQ(u.guardar(AccionUsuario::Modificar, *loaded, "ADMIN"), "");
+    EXPECT_EQ(db.scalar("SELECT password FROM USUARIOS WHERE login = 'ana'").toString(), hashBefore);
+    EXPECT_EQ(db.scalar("SELECT Activado FROM USUARIOS WHERE login = 'ana'").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT p_reportes FROM USUARIOS WHERE login = 'ana'").toInt(), 0);
+    loaded->password = "nueva";
+    EXPECT_EQ(u.guardar(AccionUsuario::Modificar, *loaded, "ADMIN"), "");
+    const QString hashAfter = db.scalar("SELECT password FROM USUARIOS WHERE login = 'ana'").toString();
+    EXPECT_TRUE(ValidaPassword("NUEVA", hashAfter));
+    EXPECT_FALSE(ValidaPassword("SECRETO", hashAfter));
+
+    // Browse: containment on name or login, letter case ignored.
+    EXPECT_EQ(u.buscar("", "").size(), 2);
+    EXPECT_EQ(u.buscar("Nombre", "O'HA").size(), 1);
+    EXPECT_EQ(u.buscar("Login", "AN").size(), 1);
+    EXPECT_EQ(u.buscar("Login", "ZZ").size(), 0);
+    EXPECT_EQ(u.buscar("otra cosa", "ZZ").size(), 2); // neither column: everyone
+    // Typed % and _ are text, not wildcards.
+    EXPECT_EQ(u.buscar("Nombre", "%").size(), 0);
+    EXPECT_EQ(u.buscar("Login", "a_a").size(), 0);
+    EXPECT_EQ(u.buscar("Login", "!").size(), 0);
+    DatosUsuario raro;
+    raro.login = "r_1%";
+    raro.password = "x";
+    ASSERT_EQ(u.guardar(AccionUsuario::Agregar, raro, "ADMIN"), "");
+    EXPECT_EQ(u.buscar("Login", "_1%").size(), 1);
+    EXPECT_EQ(u.guardar(AccionUsuario::Eliminar, raro, "ADMIN"), "");
+
+    // Delete: never the signed-in user's own row.
+    DatosUsuario admin;
+    admin.login = "ADMIN";
+    EXPECT_EQ(u.guardar(AccionUsuario::Eliminar, admin, "admin"), Usuarios::mensajeEliminarPropio());
+    // Nor the only user with every right, whoever is signed in.
+    EXPECT_EQ(u.guardar(AccionUsuario::Eliminar, admin, "ana"), Usuarios::mensajeEliminarUltimoAdministrador());
+    EXPECT_TRUE(u.cargar("ADMIN").has_value());
+    EXPECT_EQ(u.guardar(AccionUsuario::Eliminar, *loaded, "ADMIN"), "");
+    EXPECT_FALSE(u.cargar("ana").has_value());
+}
+
+TEST(Usuarios, ProgramFlagsComeFromTheUserRow)
+{
+    NUV_TEST_DATABASE(t);
+    // LUIS comes from the earlier layout: the upgrade leaves his new flags NULL.
+    db::Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMP") && db.use("EMP"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE [dbo].[USUARIOS]([LOGIN] [varchar](20) NOT NULL, [PASSWORD] [varchar](20) NULL, "
+                           "[NOMBRE] [varchar](200) NULL, [PTODOS] [int] NULL, [ACTIVADO] [int] NULL) ON [PRIMARY]"));
+    ASSERT_TRUE(db.exec("INSERT INTO USUARIOS (LOGIN, PASSWORD, NOMBRE, PTODOS, ACTIVADO) VALUES ('LUIS', 'x', 'Luis', 0, 1)"));
+    SchemaContext ctx(db);
+    ctx.adminPassword = QStringLiteral("inicial");
+    RecrearTablaUsuarios(ctx);
+    ASSERT_TRUE(t->db().exec("UPDATE USUARIOS SET p_reportes = 2, p_visualizar_documentos = 1 WHERE login = 'LUIS'"));
+    SistemaDePrueba s(*t, "LUIS");
+    ui::ScopedRecordingMessages m;
+    FuentePermisos& p = permisosSistema();
+    EXPECT_TRUE(VerificaPermiso(p, "p_VISUALIZAR_documentos"));
+    EXPECT_FALSE(VerificaPermiso(p, "p_reportes"));   // 2 is not 1
+    EXPECT_FALSE(VerificaPermiso(p, "p_respaldo_info")); // NULL counts as 0
+    EXPECT_EQ(m.box.texts(), (QStringList{"LUIS no tiene permisos para este modulo", "LUIS no tiene permisos para este modulo"}));
+    // Revoking takes effect at the very next test.
+    ASSERT_TRUE(t->db().exec("UPDATE USUARIOS SET p_visualizar_documentos = 0 WHERE login = 'LUIS'"));
+    EXPECT_FALSE(VerificaPermiso(p, "p_visualizar_documentos"));
+    // A signed-in user whose row is gone has no right at all.
+    sistema().UsuarioActual = "NADIE";
+    EXPECT_FALSE(VerificaPermiso(p, "p_visualizar_documentos"));
+}
+
+TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
+{
+    NUV_TEST_DATABASE(t);
+    ASSERT_TRUE(prepare(t->db()));
+    SistemaDePrueba s(*t);
+    ui::ScopedRecordingMessages m;
+    m.box.answers = {false}; // "No" to the exit question
+
+    SchemaChain chain;
+    registerShellSchemaSteps(chain);
+    MIDNuv w;
+    w.setChain(&chain);
+    w.setPasswordAdministrador("inicial");
+    w.cargar();
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("NUVCFDIR - FACTURACIÓN SOPORTA MULTICONTRIBUYENTES"));
+    EXPECT_EQ(w.textoEstado(), "Contribuyente: MI EMPRESA");
+    EXPECT_TRUE(sistema().db()->tableExists("CAT_PAISES"));
+    EXPECT_TRUE(m.box.entries.isEmpty()) << m.box.texts().join("\n").toStdString();
+
+    // The background is stretched over the work area at every size.
+    w.show();
+    for (const QSize size : {QSize(900, 700), QSize(320, 1000)}) {
+        w.area()->resize(size);
+        EXPECT_EQ(w.area()->background().texture().size(), size);
+    }
+
+    w.posiciones(14);
+    EXPECT_EQ(m.box.entries.last().kind, ui::RecordingMessageBox::Kind::Question);
+    EXPECT_EQ(m.box.entries.last().text, "En estos momentos se cerrará la aplicación");
+
+    w.posiciones(11);
+    ASSERT_EQ(w.area()->subWindowList().size(), 1);
+    auto* brw = qobject_cast<BrwUsuarios*>(ventanas().instancia("brwusuarios"));
+    ASSERT_NE(brw, nullptr);
+    brw->activar();
+    EXPECT_EQ(brw->DGRIDCLIENTE->rowCount(), 1);
+    EXPECT_EQ(brw->DGRIDCLIENTE->item(0, 0)->text(), "ADMIN");
+    w.posiciones(11); // already open: brought forward, not opened twice
+    EXPECT_EQ(w.area()->subWindowList().size(), 1);
+
+    // Add a user through the windows.
+    brw->Command1->click();
+    FrmUsuarios* frm = brw->ventanaUsuarios();
+    ASSERT_NE(frm, nullptr);
+    EXPECT_EQ(frm->windowTitle(), "Agregando Usuario");
+    frm->TxtLogin->setText("PEPE");
+    frm->TxtContra->setText("clave");
+    frm->TxtNombre->setText("Pepe");
+    frm->chkPactivado->setChecked(true);
+    frm->checks.value("p_visualizar_clientes")->setChecked(true);
+    frm->cmdAceptar->click();
+    EXPECT_EQ(m.box.entries.last().text, " Se han realizado los cambios en la base de datos");
+    EXPECT_EQ(m.box.entries.last().title, "NUVCFDI");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(brw->DGRIDCLIENTE->rowCount(), 2);
+    EXPECT_EQ(sistema().db()->scalar("SELECT p_visualizar_clientes FROM USUARIOS WHERE login = 'PEPE'").toInt(), 1);
+
+    // Modify shows the stored flags, never the password.
+    brw->DGRIDCLIENTE->setCurrentCell(1, 0);
+    const QString login = brw->DGRIDCLIENTE->item(1, 0)->text();
+    brw->Command2->click();
+    frm = brw->ventanaUsuarios();
+    ASSERT_NE(frm, nullptr);
+    EXPECT_EQ(frm->windowTitle(), "Modificando Usuario");
+    EXPECT_EQ(frm->TxtLogin->text(), login);
+    EXPECT_FALSE(frm->TxtLogin->isEnabled());
+    EXPECT_TRUE(frm->TxtContra->text().isEmpty());
+    frm->cmdSalir->click();
+
+    // The about window shows the version.
+    w.posiciones(15);
+    auto* about = qobject_cast<FrmAbout*>(ventanas().instancia("frmAbout"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->lblversion->text(), QString::fromUtf8("Versión 4.0.33"));
+    w.area()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(Restauracion, BackupRoundTripsAndBadFilesChangeNothing)
+{
+    NUV_TEST_DATABASE(t);
+    std::unique_ptr<db::Db> c = t->openAnother();
+    ASSERT_TRUE(c->createDatabase("QUARVELOR") && c->use("QUARVELOR"));
+    ASSERT_TRUE(c->execDdl("CREATE TABLE EMPRESAS (NOMBRE varchar(100) NULL)"));
+    ASSERT_TRUE(c->exec("INSERT INTO EMPRESAS (NOMBRE) VALUES ('ORIGINAL')"));
+    ASSERT_TRUE(c->createDatabase("EMP2") && c->use("EMP2"));
+    ASSERT_TRUE(c->execDdl("CREATE TABLE EMPRESAS (NOMBRE varchar(100) NULL)"));
+    ASSERT_TRUE(c->exec("INSERT INTO EMPRESAS (NOMBRE) VALUES ('OTRA')"));
+    ASSERT_TRUE(c->use("QUARVELOR"));
+
+    QTemporaryDir dir;
+    const QString backup = dir.filePath("respaldo.bak");
+    QString detalle;
+    ASSERT_TRUE(RespaldarBase(*c, "QUARVELOR", backup, &detalle)) << detalle.toStdString();
+    const QString otra = dir.filePath("otra.bak");
+    ASSERT_TRUE(RespaldarBase(*c, "EMP2", otra, &detalle)) << detalle.toStdString();
+    EXPECT_FALSE(RespaldarBase(*c, "NOEXISTE", dir.filePath("x.bak")));
+    ASSERT_TRUE(c->exec("INSERT INTO EMPRESAS (NOMBRE) VALUES ('DESPUES')"));
+
+    // Files that are no backup of this database change nothing.
+    const QString junk = dir.filePath("basura.bak");
+    const QString cortado = dir.filePath("cortado.bak");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+        QFile b(backup);
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        QFile g(cortado);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(b.read(b.size() * 2 / 3));
+    }
+    using E = ResultadoRestauracion::Estado;
+    EXPECT_EQ(RestaurarBaseCentral(c, junk, "QUARVELOR", "QUARVELOR").estado, E::Invalido);
+    EXPECT_EQ(RestaurarBaseCentral(c, dir.filePath("falta.bak"), "QUARVELOR", "QUARVELOR").estado, E::Invalido);
+    EXPECT_NE(RestaurarBaseCentral(c, cortado, "QUARVELOR", "QUARVELOR").estado, E::Hecho);
+    if (t->isPostgres()) // the dump names its schema: another company's is refused
+        EXPECT_EQ(RestaurarBaseCentral(c, otra, "QUARVELOR", "QUARVELOR").estado, E::Invalido);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->use("QUARVELOR"));
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM EMPRESAS").toInt(), 2);
+    EXPECT_EQ(RestaurarBaseCentral(c, backup, "NOEXISTE", "QUARVELOR").estado, E::SinBase);
+
+    const auto r = RestaurarBaseCentral(c, backup, "QUARVELOR", "QUARVELOR");
+    ASSERT_EQ(r.estado, E::Hecho) << r.detalle.toStdString();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->currentDatabase(), "QUARVELOR");
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM EMPRESAS").toInt(), 1);
+    EXPECT_EQ(c->scalar("SELECT NOMBRE FROM EMPRESAS").toString(), "ORIGINAL");
+    // The other company is untouched.
+    ASSERT_TRUE(c->use("EMP2"));
+    EXPECT_EQ(c->scalar("SELECT NOMBRE FROM EMPRESAS").toString(), "OTRA");
+}
