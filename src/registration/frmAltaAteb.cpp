@@ -1,0 +1,343 @@
+#include "registration/frmAltaAteb.h"
+
+#include "platform/net/WaitWindow.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace nuv::registration {
+
+namespace {
+
+// Typed characters become capitals; the address boxes also drop characters
+// outside the set the program always accepted; the postal code takes digits.
+class FiltroCaja : public QValidator {
+public:
+    enum class Modo { Mayusculas, Texto, Digitos };
+    FiltroCaja(Modo modo, QObject* parent) : QValidator(parent), m_modo(modo) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        QString limpio;
+        int nuevaPos = pos;
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i).toUpper();
+            if (permitido(c))
+                limpio += c;
+            else if (i < pos)
+                --nuevaPos;
+        }
+        input = limpio;
+        pos = std::clamp(nuevaPos, 0, int(input.size()));
+        return Acceptable;
+    }
+
+private:
+    bool permitido(QChar c) const
+    {
+        switch (m_modo) {
+        case Modo::Mayusculas:
+            return true;
+        case Modo::Digitos:
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        case Modo::Texto:
+            break;
+        }
+        static const QString otros = QStringLiteral("ÑÁÉÍÓÚ\"/-+*.:_,()[]$%&#@' ");
+        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            || otros.contains(c);
+    }
+    Modo m_modo;
+};
+
+struct DefCampo {
+    QString nombre;
+    const char* etiqueta;
+    int largo; // 0: no limit
+    FiltroCaja::Modo modo;
+    bool filtra;
+    const char* ayuda;
+};
+
+const QList<DefCampo>& camposDatos()
+{
+    using M = FiltroCaja::Modo;
+    static const QList<DefCampo> c{
+        {campo::RFC, "RFC:", 13, M::Mayusculas, true, "Ingrese el RFC"},
+        {campo::anombrede, "Registrado a nombre de:", 0, M::Mayusculas, true,
+         "Ingrese la Razon Social como aparece en sus Sellos Digitales"},
+        {campo::Direccion, "Dirección:", 190, M::Texto, true, "Calle / Direccion Fiscal como aparec en su Cedula"},
+        {campo::NumExterior, "Num Ext:", 0, M::Texto, true, "Num Exterior Fiscal como aparec en su Cedula"},
+        {campo::NumInterior, "Num Int:", 0, M::Texto, true, "Num Interior Fiscal como aparec en su Cedula"},
+        {campo::Colonia, "Colonia:", 190, M::Texto, true, "Colonia Fiscal como aparec en su Cedula"},
+        {campo::Ciudad, "Ciudad:", 190, M::Texto, true, "Ciudad Fiscal como aparec en su Cedula"},
+        {campo::Delegacion, "Mpo. / Alcal:", 100, M::Texto, true, "Delegacion/Municipio Fiscal como aparec en su Cedula"},
+        {campo::Estado, "Estado:", 100, M::Texto, true, "Estado Fiscal como aparec en su Cedula"},
+        {campo::Pais, "País:", 150, M::Texto, true, "Pais"},
+        {campo::CodigoPostal, "Código Postal:", 5, M::Digitos, true, "Codigo Postal Fiscal como aparec en su Cedula"},
+        {campo::Email, "Correo:", 100, M::Mayusculas, false, "Ingrese un Correo Valido Personal"},
+    };
+    return c;
+}
+
+void conEspera(ClienteAppAdmin& cliente, QWidget* ventana)
+{
+    cliente.setPoster([ventana](const QString& url, const QString& action, const QByteArray& sobre,
+                                const net::HttpOptions& opciones) {
+        return net::postSoapWithWaitWindow(ventana, QStringLiteral("Registrando al contribuyente con el PAC"), url,
+                                           action, sobre, opciones);
+    });
+}
+
+} // namespace
+
+frmAltaAteb::frmAltaAteb(QWidget* parent) : QDialog(parent) {}
+
+frmAltaAteb::frmAltaAteb(shell::Sistema& s, ConfiguracionAppAdmin configuracion, QWidget* parent)
+    : QDialog(parent), m_alta(std::make_unique<AltaAteb>(s, std::move(configuracion)))
+{
+    setWindowTitle(QStringLiteral(" Registro Datos de Alta de Usuario"));
+    construye(true);
+    conEspera(m_alta->cliente(), this);
+}
+
+void frmAltaAteb::construye(bool conConexion)
+{
+    auto* raiz = new QVBoxLayout(this);
+    if (conConexion) {
+        Frame1 = new QGroupBox(QStringLiteral("Coneccion a Base Datos"), this);
+        Frame1->setObjectName(QStringLiteral("Frame1"));
+        auto* f = new QFormLayout(Frame1);
+        m_integrada = new QRadioButton(QStringLiteral("Base de datos integrada (no requiere configuración)"), Frame1);
+        m_servidor = new QRadioButton(QStringLiteral("Servidor PostgreSQL"), Frame1);
+        m_integrada->setObjectName(QStringLiteral("optIntegrada"));
+        m_servidor->setObjectName(QStringLiteral("optServidor"));
+        m_integrada->setChecked(true);
+        f->addRow(m_integrada);
+        f->addRow(m_servidor);
+        txtServerName = new QLineEdit(Frame1);
+        txtServerName->setObjectName(QStringLiteral("txtServerName"));
+        txtServerName->setToolTip(QStringLiteral("Nombre del servidor de base de datos"));
+        m_puerto = new QSpinBox(Frame1);
+        m_puerto->setObjectName(QStringLiteral("txtPuerto"));
+        m_puerto->setRange(1, 65535);
+        m_puerto->setValue(5432);
+        txtUserName = new QLineEdit(Frame1);
+        txtUserName->setObjectName(QStringLiteral("txtUserName"));
+        txtUserName->setToolTip(QStringLiteral("Usuario del servidor de base de datos"));
+        txtPassword = new QLineEdit(Frame1);
+        txtPassword->setObjectName(QStringLiteral("txtPassword"));
+        txtPassword->setEchoMode(QLineEdit::Password);
+        txtPassword->setToolTip(QStringLiteral("Clave de acceso del usuario de la base de datos"));
+        f->addRow(QStringLiteral("&Servidor:"), txtServerName);
+        f->addRow(QStringLiteral("Puerto:"), m_puerto);
+        f->addRow(QStringLiteral("&Usuario:"), txtUserName);
+        f->addRow(QStringLiteral("&Pasaporte:"), txtPassword);
+        raiz->addWidget(Frame1);
+        connect(m_servidor, &QRadioButton::toggled, this, [this] { actualizaConexion(); });
+        actualizaConexion();
+    }
+
+    auto* Frame2 = new QGroupBox(QStringLiteral("Datos Registro de Alta"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* f = new QFormLayout(Frame2);
+    for (const DefCampo& c : camposDatos()) {
+        auto* caja = new QLineEdit(Frame2);
+        caja->setObjectName(QStringLiteral("txt") + c.nombre);
+        caja->setToolTip(QString::fromUtf8(c.ayuda));
+        if (c.largo > 0)
+            caja->setMaxLength(c.largo);
+        if (c.filtra)
+            caja->setValidator(new FiltroCaja(c.modo, caja));
+        f->addRow(QString::fromUtf8(c.etiqueta), caja);
+        m_cajas.insert(c.nombre, caja);
+    }
+    m_cajas.value(campo::Pais)->setText(QStringLiteral("MEXICO"));
+    f->addRow(new QLabel(QStringLiteral("Escriba un correo válido: al registrarse se le enviará a esa dirección "
+                                        "una confirmación."),
+                         Frame2));
+    raiz->addWidget(Frame2);
+
+    auto* botones = new QHBoxLayout;
+    m_aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
+    m_cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    m_aceptar->setObjectName(QStringLiteral("lblAceptar"));
+    m_cancelar->setObjectName(QStringLiteral("lblCancelar"));
+    m_aceptar->setAutoDefault(false);
+    m_cancelar->setAutoDefault(false);
+    botones->addStretch();
+    botones->addWidget(m_aceptar);
+    botones->addWidget(m_cancelar);
+    raiz->addLayout(botones);
+
+    connect(m_aceptar, &QPushButton::clicked, this, [this] { lblAceptar_Click(); });
+    connect(m_cancelar, &QPushButton::clicked, this, [this] {
+        m_ok = false;
+        reject();
+    });
+    // Only when the user leaves the box, not when the program fills it.
+    connect(m_cajas.value(campo::RFC), &QLineEdit::editingFinished, this, [this] {
+        if (isVisible() && !m_cajas.value(campo::RFC)->hasFocus())
+            txtRFC_Validate();
+    });
+}
+
+void frmAltaAteb::actualizaConexion()
+{
+    const bool servidor = m_servidor->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(txtServerName), static_cast<QWidget*>(m_puerto),
+                       static_cast<QWidget*>(txtUserName), static_cast<QWidget*>(txtPassword)})
+        w->setEnabled(servidor);
+}
+
+void frmAltaAteb::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_cajas.value(campo::RFC)->setFocus();
+}
+
+void frmAltaAteb::cargar(const DatosRegistro& d)
+{
+    m_datos = d;
+    if (Frame1) {
+        const bool servidor = d.conexion.engine == db::Engine::PostgreSQL;
+        (servidor ? m_servidor : m_integrada)->setChecked(true);
+        txtServerName->setText(d.conexion.server);
+        m_puerto->setValue(d.conexion.port);
+        txtUserName->setText(d.conexion.userName);
+        txtPassword->setText(d.conexion.password);
+    }
+    const QList<QPair<QString, QString>> valores{
+        {campo::RFC, d.rfc},           {campo::anombrede, d.contribuyente}, {campo::Direccion, d.calle},
+        {campo::NumExterior, d.numeroExterior}, {campo::NumInterior, d.numeroInterior}, {campo::Colonia, d.colonia},
+        {campo::Ciudad, d.ciudad},     {campo::Delegacion, d.delegacion},   {campo::Estado, d.estado},
+        {campo::Pais, d.pais},         {campo::CodigoPostal, d.cp},         {campo::Email, d.email}};
+    for (const auto& [nombre, valor] : valores) {
+        if (nombre != campo::Pais || !valor.isEmpty())
+            m_cajas.value(nombre)->setText(valor);
+    }
+}
+
+DatosRegistro frmAltaAteb::datos() const
+{
+    DatosRegistro d = m_datos;
+    if (Frame1) {
+        d.conexion.engine = m_servidor->isChecked() ? db::Engine::PostgreSQL : db::Engine::SQLite;
+        d.conexion.server = m_servidor->isChecked() ? txtServerName->text().trimmed() : QString();
+        d.conexion.port = m_puerto->value();
+        d.conexion.userName = txtUserName->text();
+        d.conexion.password = txtPassword->text();
+    }
+    auto t = [this](const QString& n) { return m_cajas.value(n)->text(); };
+    d.rfc = t(campo::RFC);
+    d.contribuyente = t(campo::anombrede);
+    d.calle = t(campo::Direccion);
+    d.numeroExterior = t(campo::NumExterior);
+    d.numeroInterior = t(campo::NumInterior);
+    d.colonia = t(campo::Colonia);
+    d.ciudad = t(campo::Ciudad);
+    d.delegacion = t(campo::Delegacion);
+    d.estado = t(campo::Estado);
+    d.pais = t(campo::Pais);
+    d.cp = t(campo::CodigoPostal);
+    d.email = t(campo::Email);
+    return d;
+}
+
+void frmAltaAteb::marcaCampo(const QString& nombreCampo)
+{
+    for (QLineEdit* c : std::as_const(m_cajas))
+        c->setStyleSheet(QString());
+    if (QLineEdit* c = m_cajas.value(nombreCampo)) {
+        c->setStyleSheet(QStringLiteral("background-color: #FFFF80"));
+        c->setFocus();
+    }
+}
+
+void frmAltaAteb::txtRFC_Validate()
+{
+    if (ValidaRFCCaja(m_cajas.value(campo::RFC)->text()))
+        marcaCampo(campo::RFC);
+}
+
+void frmAltaAteb::lblAceptar_Click()
+{
+    DatosRegistro d = datos();
+    switch (m_alta->Aceptar(d)) {
+    case AltaAteb::Resultado::Incompleto:
+        marcaCampo(m_alta->campoInvalido());
+        return;
+    case AltaAteb::Resultado::Aceptado:
+        m_datos = d;
+        m_ok = true;
+        accept();
+        return;
+    case AltaAteb::Resultado::Fallido:
+        m_ok = false;
+        reject();
+        return;
+    }
+}
+
+frmAltaAtebNuevoContribuyente::frmAltaAtebNuevoContribuyente(shell::Sistema& s, ConfiguracionAppAdmin configuracion,
+                                                             QWidget* parent)
+    : frmAltaAteb(parent), m_alta(std::make_unique<AltaNuevoContribuyente>(s, std::move(configuracion)))
+{
+    setWindowTitle(QStringLiteral(" Registro Datos de Alta de Contribuyente"));
+    setWindowFlag(Qt::Window);
+    setModal(false);
+    construye(false);
+    conEspera(m_alta->cliente(), this);
+    // Cancel unloads the window; nothing is kept.
+    connect(m_cancelar, &QPushButton::clicked, this, &QWidget::close);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void frmAltaAtebNuevoContribuyente::txtRFC_Validate()
+{
+    // A blank RFC is left for the acceptance to report.
+    if (!m_cajas.value(campo::RFC)->text().trimmed().isEmpty())
+        frmAltaAteb::txtRFC_Validate();
+}
+
+void frmAltaAtebNuevoContribuyente::lblAceptar_Click()
+{
+    switch (m_alta->Aceptar(datos())) {
+    case AltaNuevoContribuyente::Resultado::Incompleto:
+        marcaCampo(m_alta->campoInvalido());
+        return;
+    case AltaNuevoContribuyente::Resultado::Cancelado:
+        hide(); // keeps what was typed for the next opening
+        return;
+    case AltaNuevoContribuyente::Resultado::Registrado:
+        close();
+        return;
+    case AltaNuevoContribuyente::Resultado::Duplicado:
+    case AltaNuevoContribuyente::Resultado::Error:
+        return;
+    }
+}
+
+frmAltaAtebNuevoContribuyente* MostrarAltaNuevoContribuyente(QWidget* parent, shell::Sistema& s)
+{
+    static QPointer<frmAltaAtebNuevoContribuyente> ventana;
+    if (!ventana) {
+        auto store = settings::Store::open();
+        ventana = new frmAltaAtebNuevoContribuyente(s, LeeConfiguracionAppAdmin(*store), parent);
+    }
+    ventana->show();
+    ventana->raise();
+    ventana->activateWindow();
+    return ventana;
+}
+
+} // namespace nuv::registration

@@ -1,0 +1,83 @@
+#pragma once
+// The registration windows: frmAltaAteb at the first start (connection and
+// taxpayer) and frmAltaAtebNuevoContribuyente for a further taxpayer (the
+// taxpayer only). They gather the input and hand it to AltaAteb or
+// AltaNuevoContribuyente.
+
+#include "registration/AltaAteb.h"
+#include "registration/AltaNuevoContribuyente.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace nuv::registration {
+
+class frmAltaAteb : public QDialog {
+    Q_OBJECT
+public:
+    frmAltaAteb(shell::Sistema& s, ConfiguracionAppAdmin configuracion, QWidget* parent = nullptr);
+
+    // Puts the values into the boxes / reads them back.
+    void cargar(const DatosRegistro& d);
+    DatosRegistro datos() const;
+    // After an acceptance: the values as registered (trimmed, in capitals,
+    // the database named), which may differ from what the boxes hold.
+    const DatosRegistro& aceptados() const { return m_datos; }
+    bool OKCFDi() const { return m_ok; }
+
+    QLineEdit* caja(const QString& nombreCampo) const { return m_cajas.value(nombreCampo); }
+    QPushButton* lblAceptar() const { return m_aceptar; }
+    QPushButton* lblCancelar() const { return m_cancelar; }
+
+protected:
+    explicit frmAltaAteb(QWidget* parent);
+    void construye(bool conConexion);
+    void showEvent(QShowEvent* event) override;
+    // The acceptance; false keeps the window open.
+    virtual void lblAceptar_Click();
+    virtual void txtRFC_Validate();
+    void marcaCampo(const QString& nombreCampo);
+
+    QHash<QString, QLineEdit*> m_cajas;
+    QPushButton* m_aceptar = nullptr;
+    QPushButton* m_cancelar = nullptr;
+
+private:
+    void actualizaConexion();
+
+    std::unique_ptr<AltaAteb> m_alta;
+    bool m_ok = false;
+    DatosRegistro m_datos;
+    QGroupBox* Frame1 = nullptr;
+    QRadioButton* m_integrada = nullptr;
+    QRadioButton* m_servidor = nullptr;
+    QLineEdit* txtServerName = nullptr;
+    QSpinBox* m_puerto = nullptr;
+    QLineEdit* txtUserName = nullptr;
+    QLineEdit* txtPassword = nullptr;
+};
+
+class frmAltaAtebNuevoContribuyente : public frmAltaAteb {
+    Q_OBJECT
+public:
+    frmAltaAtebNuevoContribuyente(shell::Sistema& s, ConfiguracionAppAdmin configuracion, QWidget* parent = nullptr);
+    AltaNuevoContribuyente& alta() { return *m_alta; }
+
+protected:
+    void lblAceptar_Click() override;
+    void txtRFC_Validate() override;
+
+private:
+    std::unique_ptr<AltaNuevoContribuyente> m_alta;
+};
+
+// Opens the new-taxpayer window without blocking its parent.
+frmAltaAtebNuevoContribuyente* MostrarAltaNuevoContribuyente(QWidget* parent, shell::Sistema& s = shell::sistema());
+
+} // namespace nuv::registration
