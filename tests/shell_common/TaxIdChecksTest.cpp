@@ -25,6 +25,14 @@ TEST(TaxIdChecks, ValidaFormatoRFC)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ValidaFormatoRFC(QString::fromUtf8(c.text)), c.wrong) << c.text;
+
+    // Capitals only: small letters fail wherever a letter is checked.
+    const Case exact[] = {
+        {"XAXX010101000", false}, {"A&C850101AB1", false}, {"xAXX010101000", true},
+        {"XAXX010101a00", true},  {"ÑAB850101AB1", true},
+    };
+    for (const Case &c : exact)
+        EXPECT_EQ(ValidaFormatoRFC(QString::fromUtf8(c.text), Qt::CaseSensitive), c.wrong) << c.text;
 }
 
 TEST(TaxIdChecks, ValidaRFCExpresion)

@@ -8,12 +8,15 @@ namespace nuv::shell {
 
 namespace {
 
-bool isRfcLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'&'; }
+bool isRfcLetter(QChar c, Qt::CaseSensitivity cs)
+{
+    return (c >= u'A' && c <= u'Z') || (cs == Qt::CaseInsensitive && c >= u'a' && c <= u'z') || c == u'&';
+}
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 } // namespace
 
-bool ValidaFormatoRFC(const QString &rfc)
+bool ValidaFormatoRFC(const QString &rfc, Qt::CaseSensitivity cs)
 {
     const qsizetype n = rfc.size();
     if (n != 12 && n != 13)
@@ -23,11 +26,11 @@ bool ValidaFormatoRFC(const QString &rfc)
         const QChar c = rfc[i];
         bool ok;
         if (i < letters)
-            ok = isRfcLetter(c);
+            ok = isRfcLetter(c, cs);
         else if (i < letters + 6)
             ok = isDigit(c);
         else
-            ok = isRfcLetter(c) || isDigit(c);
+            ok = isRfcLetter(c, cs) || isDigit(c);
         if (!ok)
             return true;
     }

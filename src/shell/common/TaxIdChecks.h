@@ -8,8 +8,9 @@ namespace nuv::shell {
 // WRONG and false when it passes; the caller shows the message.
 
 // Character-by-character shape of an RFC (12 characters for a company, 13
-// for a person), letter case ignored, no trimming.
-bool ValidaFormatoRFC(const QString &rfc);
+// for a person), no trimming. Letter case is ignored unless the caller asks
+// for capitals only (the issuer data window does).
+bool ValidaFormatoRFC(const QString &rfc, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
 // RFC pattern, case-sensitive, found anywhere in the text; true also for a
 // text shorter than two characters once trimmed.
 bool ValidaRFCExpresion(const QString &rfc);

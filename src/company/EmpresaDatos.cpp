@@ -1,0 +1,966 @@
+#include "company/EmpresaDatos.h"
+
+#include "platform/settings/Settings.h"
+#include "platform/text/Decimal.h"
+#include "shell/common/TaxIdChecks.h"
+#include "shell/common/TextCleanup.h"
+#include "shell/forms/Correo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+namespace nuv::company {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcEmpresa, "nuv.company")
+
+const QString kMsgNoGuardado = QStringLiteral(
+    "No se pudieron guardar los datos del contribuyente; no se cambió nada. Intente nuevamente.");
+const QString kMsgCambioExterno = QStringLiteral(
+    "Los datos del contribuyente cambiaron desde que se abrió esta ventana; no se guardó nada. "
+    "Cierre la ventana y ábrala nuevamente.");
+const QString kMsgNoLeido = QStringLiteral("No se pudieron leer los datos del contribuyente. Intente nuevamente.");
+
+// Largest image the window copies; a printed logo is far smaller.
+constexpr qint64 kTamanoMaximoImagen = 32 * 1024 * 1024;
+
+bool verdadero(const db::Query& q, const QString& columna)
+{
+    const QVariant v = q.value(columna);
+    if (!v.isValid() || v.isNull())
+        return false;
+    const QString t = v.toString().trimmed();
+    return !(t.isEmpty() || t == QLatin1String("0") || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+}
+
+// A money value shown as VB showed it: no trailing zeros.
+QString numeroSimple(QString t)
+{
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    return t;
+}
+
+Falla requerido(const QString& campo)
+{
+    return {QStringLiteral("El campo ") + campo.mid(3) + QStringLiteral(" es requerido"), {}, Icono::Aviso, campo,
+            Falla::Marca::Aviso, true};
+}
+
+// Mail address check of the window: blank is "required", malformed "wrong".
+std::optional<Falla> validaMail(const QString& campo, const QString& texto)
+{
+    if (texto.trimmed().isEmpty())
+        return requerido(campo);
+    if (CorreoMalEscrito(texto))
+        return Falla{QStringLiteral("El campo ") + campo.mid(3) + QStringLiteral(" esta mal escrito o es incorrecto"),
+                     {}, Icono::Aviso, campo, Falla::Marca::Blanco, false};
+    return std::nullopt;
+}
+
+// Texts of the int columns: empty counts as 0.
+std::optional<qint64> entero(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+std::optional<QString> dinero(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("0");
+    bool ok = false;
+    const text::Decimal d = text::Decimal::fromString(t, &ok);
+    if (!ok)
+        return std::nullopt;
+    return d.toString();
+}
+
+QString sinApostrofes(QString t)
+{
+    return t.remove(QLatin1Char('\''));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Fixed lists
+
+const QStringList& ColumnasSerie()
+{
+    static const QStringList c{QStringLiteral("SERIEFACTURA"),       QStringLiteral("SERIENOTACREDITO"),
+                               QStringLiteral("SERIENOTACARGO"),     QStringLiteral("SERIENOTADESCUENTO"),
+                               QStringLiteral("SERIERET"),           QStringLiteral("SERIEPAGO"),
+                               QStringLiteral("SERIETRASLADO")};
+    return c;
+}
+
+const QStringList& CamposSerie()
+{
+    static const QStringList c{QStringLiteral("txtSerieFactura"), QStringLiteral("txtnotadecredito"),
+                               QStringLiteral("txtSerieNCA"),     QStringLiteral("txtSerieNDesc"),
+                               QStringLiteral("txtSerieRet"),     QStringLiteral("txtSeriePago"),
+                               QStringLiteral("TxtSerieDeTraslado")};
+    return c;
+}
+
+const QStringList& OpcionesSerie()
+{
+    static const QStringList c{QStringLiteral("Option1"), QStringLiteral("Option2"), QStringLiteral("Option3"),
+                               QStringLiteral("Option4"), QStringLiteral("Option5"), QStringLiteral("Option6"),
+                               QStringLiteral("OptSerieTraslado")};
+    return c;
+}
+
+const QStringList& PlazosPagare()
+{
+    static const QStringList c{QStringLiteral("Ninguno"),   QStringLiteral("Semanal"),    QStringLiteral("Quincenal"),
+                               QStringLiteral("Mensual"),   QStringLiteral("Bimestral"),  QStringLiteral("Trimestral"),
+                               QStringLiteral("Anual")};
+    return c;
+}
+
+const QStringList& ProveedoresCorreo()
+{
+    static const QStringList c{QStringLiteral("Otro"),  QStringLiteral("Windows Live Hotmail"),
+                               QStringLiteral("Gmail"), QStringLiteral("Yahoo"),
+                               QStringLiteral("Prodigy Telmex"), QStringLiteral("AOL")};
+    return c;
+}
+
+std::optional<PresetCorreo> PresetProveedor(const QString& proveedor)
+{
+    struct Fila {
+        const char* nombre;
+        const char* servidor;
+        const char* puerto;
+        bool autenticacion;
+        bool ssl;
+    };
+    static const Fila filas[] = {
+        {"Otro", "", "25", false, false},
+        {"Windows Live Hotmail", "smtp-mail.outlook.com", "25", true, true},
+        {"Gmail", "smtp.gmail.com", "465", true, true},
+        {"Yahoo", "smtp.mail.yahoo.com", "465", true, true},
+        {"Prodigy Telmex", "smtp.prodigy.net.mx", "587", true, false},
+        {"AOL", "smtp.aol.com", "587", true, false},
+    };
+    for (const Fila& f : filas) {
+        if (proveedor == QLatin1String(f.nombre))
+            return PresetCorreo{QString::fromLatin1(f.servidor), QString::fromLatin1(f.puerto), f.autenticacion, f.ssl};
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Stored account passwords
+
+std::optional<ProteccionCuenta> ProteccionCuenta::deInstalacion(QString* error)
+{
+    const auto store = settings::Store::open();
+    auto box = crypto::SecretBox::openKeyFile(store->keyPath(), error);
+    if (!box)
+        return std::nullopt;
+    return ProteccionCuenta(*box);
+}
+
+QString ProteccionCuenta::proteger(const QString& password) const
+{
+    if (password.isEmpty())
+        return {};
+    return QString::fromLatin1(kPrefijo) + m_box.encrypt(password);
+}
+
+bool ProteccionCuenta::esProtegida(const QString& almacenada)
+{
+    return almacenada.startsWith(QLatin1String(kPrefijo));
+}
+
+std::optional<QString> ProteccionCuenta::recuperar(const QString& almacenada) const
+{
+    if (!esProtegida(almacenada))
+        return almacenada;
+    return m_box.decrypt(almacenada.mid(int(qstrlen(kPrefijo))));
+}
+
+bool AsegurarColumnasPasswordVARSIS(db::Db& db)
+{
+    for (const char* nombre : {"PASSWORDCORREO", "PASSWORDPAC"}) {
+        const QString columna = QString::fromLatin1(nombre);
+        const auto info = db.columnInfo(QStringLiteral("VARSIS"), columna);
+        if (!info)
+            return false;
+        if (info->length < 0 || info->length >= kAnchoPasswordCuenta)
+            continue;
+        if (!db.alterColumn(QStringLiteral("VARSIS"),
+                            QStringLiteral("%1 varchar(%2) NULL").arg(columna).arg(kAnchoPasswordCuenta)))
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Checks
+
+bool ConfiguraRFC(const QString& rfc)
+{
+    return shell::ValidaFormatoRFC(rfc, Qt::CaseSensitive);
+}
+
+bool CorreoMalEscrito(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    return t.isEmpty() || !forms::ContieneCorreo(t);
+}
+
+std::optional<ChoqueSeries> BuscaChoqueSeries(const std::array<QString, kNumSeries>& series,
+                                              std::optional<Serie> sinSerie)
+{
+    static const QString m[] = {
+        {},
+        QStringLiteral("La serie de Nota de Credito y Nota de Cargo No pueden ser iguales"),
+        QStringLiteral("La serie de Nota de Credito y Nota de Descuento No pueden ser iguales"),
+        QStringLiteral("La serie de Nota de Cargo y Nota de Descuento No pueden ser iguales"),
+        QStringLiteral("La serie de Retencion y Nota de Descuento No pueden ser iguales"),
+        QStringLiteral("La serie de Nota de Cargo y Serie Retencion No pueden ser iguales"),
+        QStringLiteral("La serie de Nota de Credito y Serie Retencion No pueden ser iguales"),
+        QStringLiteral("La serie Pago y Serie Nota de Crédito No pueden ser iguales"),
+        QStringLiteral("La serie Pago y Serie Nota de Cargo No pueden ser iguales"),
+        QStringLiteral("La serie Pago y Serie Nota de Descuento No pueden ser iguales"),
+        QStringLiteral("La serie Pago y Serie Retencion No pueden ser iguales"),
+        QStringLiteral("La serie de Factura y Nota de Cargo No pueden ser iguales"),
+        QStringLiteral("La serie de Factura y Nota de Descuento No pueden ser iguales"),
+        QStringLiteral("La serie de Factura y Serie Retencion No pueden ser iguales"),
+        QStringLiteral("La serie de Nota de Descuento y Serie Retencion No pueden ser iguales"),
+        QStringLiteral("La serie Pago y Serie Factura No pueden ser iguales"),
+        QStringLiteral("La serie de Factura y Nota de Credito No pueden ser iguales"),
+        QStringLiteral("La serie Pago y Serie de Factura No pueden ser iguales"),
+        QStringLiteral("La serie Pago y Serie Nota de Credito No pueden ser iguales"),
+        QStringLiteral("La serie de Retencion y serie de Factura No pueden ser iguales"),
+        QStringLiteral("La serie de Nota Cargo y Serie Retencion No pueden ser iguales"),
+        QStringLiteral("La serie Pago y Serie Nota Cargo No pueden ser iguales"),
+        QStringLiteral("La serie de Factura y Serie Nota de Credito No pueden ser iguales"),
+        QStringLiteral("La serie de Nota de Credito y Serie Nota de Descuento No pueden ser iguales"),
+        QStringLiteral("La serie de Nota Cargo y Serie Nota de Descuento No pueden ser iguales"),
+        QStringLiteral("La serie Retencion y Serie de Factura No pueden ser iguales"),
+        QStringLiteral("La serie Retencion y Serie Nota de Credito No pueden ser iguales"),
+        QStringLiteral("La serie Retencion y Serie Nota Cargo No pueden ser iguales"),
+        QStringLiteral("La serie Retencion y Serie Nota de Descuento No pueden ser iguales"),
+        QStringLiteral("La Serie Factura y Serie Nota de Credito deben ser Diferentes"),
+        QStringLiteral("La Serie Factura y Serie Nota de Cargo deben ser Diferentes"),
+        QStringLiteral("La Serie Factura y Serie Nota de Descuento deben ser Diferentes"),
+        QStringLiteral("La Serie Factura y Serie de Retencion deben ser Diferentes"),
+        QStringLiteral("La Serie de Nota de Credito y Serie Nota de Cargo deben ser Diferentes"),
+        QStringLiteral("La Serie de Nota de Credito y Serie Nota de Descuento deben ser Diferentes"),
+        QStringLiteral("La Serie de Nota de Credito y Serie Retencion deben ser Diferentes"),
+        QStringLiteral("La Serie de Nota de  Cargo y Nota Descuento deben ser Diferentes"),
+        QStringLiteral("La Serie de Nota de Cargo y Serie Retencion deben ser Diferentes"),
+        QStringLiteral("La Serie de Nota de Descuento y Serie Retencion deben ser Diferentes"),
+        QStringLiteral("La Serie de Factura y Serie Pago deben ser Diferentes"),
+        QStringLiteral("La Serie Nota Cargo y Serie Pago deben ser Diferentes"),
+        QStringLiteral("La Serie Nota de Descuento y Serie Pago deben ser Diferentes"),
+        QStringLiteral("La Serie de Retencion y Serie Pago deben ser Diferentes"),
+    };
+    // One row per pair: the two series, then (place, message) for the
+    // options 1 to 6 and for the all-series mode; place 0: not compared.
+    struct Par {
+        int a, b;
+        int v[7][2];
+    };
+    enum { F, NC, NCA, ND, R, P };
+    static const Par pares[] = {
+        {F, NC, {{0, 0}, {0, 0}, {1, 16}, {1, 16}, {1, 22}, {1, 22}, {1, 29}}},
+        {F, NCA, {{0, 0}, {1, 11}, {0, 0}, {2, 11}, {2, 11}, {2, 11}, {2, 30}}},
+        {F, ND, {{0, 0}, {2, 12}, {2, 12}, {0, 0}, {4, 12}, {4, 12}, {3, 31}}},
+        {F, R, {{0, 0}, {4, 13}, {5, 13}, {4, 19}, {0, 0}, {7, 25}, {4, 32}}},
+        {F, P, {{0, 0}, {7, 15}, {7, 17}, {7, 17}, {7, 17}, {0, 0}, {11, 39}}},
+        {NC, NCA, {{1, 1}, {0, 0}, {0, 0}, {3, 1}, {3, 1}, {3, 1}, {5, 33}}},
+        {NC, ND, {{2, 2}, {0, 0}, {3, 2}, {0, 0}, {5, 23}, {5, 23}, {6, 34}}},
+        {NC, R, {{6, 6}, {0, 0}, {6, 6}, {5, 6}, {0, 0}, {8, 26}, {7, 35}}},
+        {NC, P, {{7, 7}, {0, 0}, {8, 18}, {8, 18}, {8, 18}, {0, 0}, {12, 18}}},
+        {NCA, ND, {{3, 3}, {3, 3}, {0, 0}, {0, 0}, {6, 24}, {6, 24}, {8, 36}}},
+        {NCA, R, {{5, 5}, {5, 5}, {0, 0}, {6, 20}, {0, 0}, {9, 27}, {9, 37}}},
+        {NCA, P, {{8, 8}, {8, 8}, {0, 0}, {9, 21}, {9, 21}, {0, 0}, {13, 40}}},
+        {ND, R, {{4, 4}, {6, 14}, {4, 4}, {0, 0}, {0, 0}, {10, 28}, {10, 38}}},
+        {ND, P, {{9, 9}, {9, 9}, {9, 9}, {0, 0}, {10, 9}, {0, 0}, {14, 41}}},
+        {R, P, {{10, 10}, {10, 10}, {10, 10}, {10, 10}, {0, 0}, {0, 0}, {15, 42}}},
+    };
+
+    const bool sinSerieDeLasSeis = sinSerie && *sinSerie != Serie::Traslado;
+    const int columna = sinSerieDeLasSeis ? int(*sinSerie) : 6;
+    for (int lugar = 1; lugar <= 15; ++lugar) {
+        for (const Par& p : pares) {
+            if (p.v[columna][0] != lugar)
+                continue;
+            QString a = series[size_t(p.a)];
+            QString b = series[size_t(p.b)];
+            if (!sinSerieDeLasSeis) {
+                a = a.trimmed();
+                b = b.trimmed();
+            }
+            if (a.trimmed().isEmpty() || b.trimmed().isEmpty() || a != b)
+                continue;
+            const QString& mensaje = m[p.v[columna][1]];
+            if (sinSerieDeLasSeis)
+                return ChoqueSeries{mensaje, {}, Icono::Ninguno};
+            return ChoqueSeries{mensaje,
+                                lugar <= 10 ? QStringLiteral("NUVFAC Ingreso de Series Foliacion")
+                                            : QStringLiteral("NUVCFDI Ingreso de Series Foliacion"),
+                                Icono::Informacion};
+        }
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// EmpresaDatos
+
+EmpresaDatos::EmpresaDatos(db::Db& db, ProteccionCuenta proteccion, QString carpetaImagenes)
+    : m_db(db), m_proteccion(std::move(proteccion)), m_carpeta(std::move(carpetaImagenes))
+{
+}
+
+QString EmpresaDatos::CarpetaImagenesPrograma()
+{
+    return QDir(settings::defaultDataFolder()).filePath(QStringLiteral("imagenes"));
+}
+
+QString EmpresaDatos::NombreSeguro(const QString& archivo)
+{
+    QString nombre = QFileInfo(QString(archivo).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    for (QChar& c : nombre) {
+        const char16_t u = c.unicode();
+        const bool bien = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.'
+            || u == '-' || u == '_';
+        if (!bien)
+            c = QLatin1Char('_');
+    }
+    while (nombre.startsWith(QLatin1Char('.')))
+        nombre.remove(0, 1);
+    if (nombre.isEmpty())
+        return {};
+    if (nombre.size() > 250) {
+        const QString ext = QFileInfo(nombre).suffix().left(10);
+        nombre = nombre.left(250 - ext.size() - 1) + QLatin1Char('.') + ext;
+    }
+    return nombre;
+}
+
+std::optional<QString> EmpresaDatos::RutaEnCarpeta(const QString& carpeta, const QString& nombre)
+{
+    if (nombre.isEmpty() || NombreSeguro(nombre) != nombre)
+        return std::nullopt;
+    return QDir(carpeta).filePath(nombre);
+}
+
+QStringList EmpresaDatos::LlenaComboRegimenEmpresa() const
+{
+    QStringList r;
+    db::Query q = m_db.query(
+        QStringLiteral("SELECT C_REGIMENFISCAL, DESCRIPCION FROM CAT_REGIMENFISCAL ORDER BY C_REGIMENFISCAL"));
+    while (q.next())
+        r << q.text(QStringLiteral("C_REGIMENFISCAL")) + QStringLiteral(" - ") + q.text(QStringLiteral("DESCRIPCION"));
+    if (!q.ok())
+        qCWarning(lcEmpresa) << "regime list:" << q.error();
+    return r;
+}
+
+QString EmpresaDatos::ConsultaRegimen(const QString& clave) const
+{
+    QString r;
+    db::Query q = m_db.query(QStringLiteral("SELECT C_REGIMENFISCAL, DESCRIPCION FROM CAT_REGIMENFISCAL "
+                                            "WHERE C_REGIMENFISCAL = ?"),
+                             {clave});
+    while (q.next())
+        r = q.text(QStringLiteral("C_REGIMENFISCAL")) + QStringLiteral(" - ") + q.text(QStringLiteral("DESCRIPCION"));
+    return r;
+}
+
+std::optional<CargaEmpresa> EmpresaDatos::cargar(QString* error) const
+{
+    CargaEmpresa c;
+    DatosEmpresa& d = c.datos;
+    c.regimenes = LlenaComboRegimenEmpresa();
+
+    db::Query v = m_db.query(QStringLiteral("SELECT * FROM VARSIS"));
+    if (!v.ok()) {
+        qCWarning(lcEmpresa) << "VARSIS:" << v.error();
+        if (error)
+            *error = kMsgNoLeido;
+        return std::nullopt;
+    }
+    if (v.next()) {
+        c.hayEmisor = true;
+        auto t = [&](const char* col) { return v.text(QString::fromLatin1(col)); };
+        d.Empresa = t("EMPRESA");
+        d.Contribuyente = t("CONTRIBUYENTE");
+        d.Denominacion = t("Denominacion");
+        d.Direccion = t("DIRECCION");
+        d.Colonia = t("COLONIA");
+        d.Ciudad = t("CIUDAD");
+        d.Delegacion = t("DELEGACION");
+        d.Estado = t("ESTADO");
+        d.Pais = t("PAIS");
+        d.CP = t("CP");
+        d.Area = t("LADA");
+        d.Telefono = t("TELEFONO");
+        d.Telefono2 = t("TELEFONO2");
+        d.Fax = t("FAX");
+        d.RFC = t("RFC");
+        d.Desglose = verdadero(v, QStringLiteral("DESGLOCE"));
+        d.UserPac = t("USUARIOPAC");
+        d.PasswordPac.almacenada = t("PASSWORDPAC");
+        d.Curp = t("CURP");
+        d.Referencia = t("REFERENCIA");
+        d.FacAtrAdquirente = t("FacAtrAdquirente");
+        d.SSL = verdadero(v, QStringLiteral("SSL"));
+        d.Proveedor = v.isNull(QStringLiteral("PROVEEDORCORREO")) ? QStringLiteral("Otro") : t("PROVEEDORCORREO");
+        d.AsuntoCorreo = t("ASUNTOCORREO");
+        d.MensajeCorreo = t("MENSAJECORREO");
+
+        struct Imagen {
+            const char* columna;
+            bool& sw;
+            QString& nombre;
+            QString& ruta;
+            bool& falta;
+        };
+        for (Imagen i : {Imagen{"LOGOTIPO", d.Logo, d.NombreLogo, d.RutaLogo, c.faltaLogo},
+                         Imagen{"TPROMOCIONES", d.Promociones, d.NombrePromociones, d.RutaPromociones, c.faltaPromociones},
+                         Imagen{"TCUPONES", d.Cupones, d.NombreCupones, d.RutaCupones, c.faltaCupones}}) {
+            i.nombre = t(i.columna);
+            i.sw = !i.nombre.isEmpty();
+            // A stored name that is not a bare file name is never looked up.
+            i.ruta = i.sw ? RutaEnCarpeta(m_carpeta, i.nombre).value_or(QString()) : QString();
+            i.falta = i.sw && (i.ruta.isEmpty() || !QFileInfo::exists(i.ruta));
+        }
+        d.TextoServicio = t("TSERVICIO");
+        d.Servicio = !d.TextoServicio.isEmpty();
+        d.TextoGarantia = t("TGARANTIA");
+        d.Garantia = !d.TextoGarantia.isEmpty();
+
+        d.ServidorPropio = !t("DOMINIO").isEmpty();
+        c.correoActivo = d.ServidorPropio;
+        if (d.ServidorPropio) {
+            d.Server = t("DOMINIO");
+            d.Email = t("REMITENTE");
+            d.Puerto = t("PUERTOCORREO");
+        }
+
+        if (!verdadero(v, QStringLiteral("REQUIEREAUTENTICACION"))) {
+            d.Autenticacion = false;
+            c.loginActivo = false;
+        } else {
+            d.UsuarioCorreo = t("USUARIOCORREO");
+            d.PasswordCorreo.almacenada = t("PASSWORDCORREO");
+            d.Autenticacion = !d.UsuarioCorreo.isEmpty();
+            c.loginActivo = true;
+        }
+
+        d.Pagare = verdadero(v, QStringLiteral("PAGARE"));
+        d.LimiteDia = t("LIMITEDIA");
+        d.LimiteDiaFolio = t("LIMITEDIAFOLIO");
+        d.MensajeFolio = t("MENSAJEFOLIO");
+        d.LimiteDiaArchivo = t("LIMITEDIAARCHIVO");
+        d.MensajeCertificado = t("MENSAJECERTIFICADO");
+        d.Pinteres = numeroSimple(t("PINTERES"));
+        const QString plazo = t("PPLAZO").isEmpty() ? QStringLiteral("Ninguno") : t("PPLAZO");
+        d.Plazo = PlazosPagare().contains(plazo, Qt::CaseSensitive) ? plazo : QString();
+    }
+    c.opcion = c.hayEmisor ? 2 : 1;
+
+    // The window keeps branch "1"; with more than one branch it shows that one.
+    QStringList columnas{QStringLiteral("SUCURSAL"), QStringLiteral("REGIMEN"), QStringLiteral("COALESCE(IVA,0) AS IVA")};
+    columnas += ColumnasSerie();
+    db::Query s = m_db.query(QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", "))
+                             + QStringLiteral(" FROM SUCURSALES ORDER BY CASE WHEN SUCURSAL = '1' THEN 0 ELSE 1 END, "
+                                              "SUCURSAL"));
+    if (!s.ok()) {
+        qCWarning(lcEmpresa) << "SUCURSALES:" << s.error();
+        if (error)
+            *error = kMsgNoLeido;
+        return std::nullopt;
+    }
+    if (!s.next()) {
+        c.opcion = 1;
+        return c;
+    }
+    c.opcion = 2;
+    c.haySucursal = true;
+    c.sucursal = s.text(QStringLiteral("SUCURSAL"));
+
+    bool casoA = false;
+    for (int i = 0; i < 6; ++i)
+        casoA = casoA || s.isNull(ColumnasSerie().at(i));
+    for (int i = 0; i < kNumSeries; ++i) {
+        const QString& col = ColumnasSerie().at(i);
+        const QString valor = s.text(col);
+        const bool nulo = s.isNull(col);
+        if (nulo || valor.trimmed().isEmpty()) {
+            d.Series[size_t(i)].clear();
+            if (casoA && !nulo)
+                d.SinSerie = Serie(i); // the group keeps the last one selected
+        } else {
+            d.Series[size_t(i)] = valor;
+            if (d.SinSerie == Serie(i))
+                d.SinSerie.reset();
+        }
+    }
+    d.Iva = int(s.integer(QStringLiteral("IVA")));
+    d.SerieTrasladoOculta = s.text(QStringLiteral("SERIETRASLADO"));
+    d.Regimen = s.isNull(QStringLiteral("REGIMEN")) ? QString() : ConsultaRegimen(s.text(QStringLiteral("REGIMEN")));
+    return c;
+}
+
+std::optional<Falla> EmpresaDatos::verificar(DatosEmpresa& d, bool permitido, const QString& usuario,
+                                             QStringList* correctos) const
+{
+    QStringList ok;
+    auto aprobado = [&](const QString& campo) { ok << campo; };
+    auto fin = [&](std::optional<Falla> f) {
+        if (correctos)
+            *correctos = ok;
+        return f;
+    };
+    // ValidaCampo: blank stops; otherwise the field counts as passed.
+    auto campo = [&](const QString& nombre, const QString& texto) -> std::optional<Falla> {
+        if (texto.trimmed().isEmpty())
+            return requerido(nombre);
+        aprobado(nombre);
+        return std::nullopt;
+    };
+
+    // 1. Permission.
+    if (!permitido)
+        return fin(Falla{usuario + QStringLiteral(" no tiene permisos para este modulo"), QStringLiteral("NUVCFDI"),
+                         Icono::Informacion, {}, Falla::Marca::Ninguna, false});
+
+    // 2. Required issuer texts.
+    const std::pair<const char*, const QString*> requeridos[] = {
+        {"txtEmpresa", &d.Empresa},   {"txtContribuyente", &d.Contribuyente}, {"txtDenominacion", &d.Denominacion},
+        {"txtDireccion", &d.Direccion}, {"txtColonia", &d.Colonia},         {"txtCiudad", &d.Ciudad},
+        {"txtCP", &d.CP},             {"txtDelegacion", &d.Delegacion},     {"txtEstado", &d.Estado},
+        {"txtPais", &d.Pais}};
+    for (const auto& [nombre, texto] : requeridos) {
+        if (auto f = campo(QString::fromLatin1(nombre), *texto))
+            return fin(f);
+    }
+
+    // 3 and 4. Regime present and in the catalogue.
+    const QString regimen = QStringLiteral("txtRegimen");
+    if (d.Regimen.trimmed().isEmpty())
+        return fin(Falla{kMsgRegimenRequerido, {}, Icono::Aviso, regimen, Falla::Marca::Aviso, true});
+    {
+        db::Query q = m_db.query(QStringLiteral("SELECT C_REGIMENFISCAL FROM CAT_REGIMENFISCAL WHERE C_REGIMENFISCAL = ?"),
+                                 {d.Regimen.left(3)});
+        if (!q.ok()) {
+            qCWarning(lcEmpresa) << "regime check:" << q.error();
+            return fin(Falla{QStringLiteral("No se pudo consultar el catálogo de regímenes fiscales. Intente nuevamente."),
+                             {}, Icono::Aviso, regimen, Falla::Marca::Ninguna, false});
+        }
+        if (!q.next())
+            return fin(Falla{kMsgRegimenNoValido, {}, Icono::Aviso, regimen, Falla::Marca::Aviso, true});
+    }
+
+    // 5. Postal code length.
+    if (d.CP.size() < 5)
+        return fin(Falla{QStringLiteral("El campo CP debe ser de 5 digitos"), {}, Icono::Aviso, QStringLiteral("txtCP"),
+                         Falla::Marca::Aviso, true});
+
+    // 6. The invoice serie, unless invoices go without one.
+    if (d.SinSerie != Serie::Factura) {
+        if (auto f = campo(QStringLiteral("txtSerieFactura"), d.Series[0]))
+            return fin(f);
+    }
+
+    // 7. RFC.
+    if (ConfiguraRFC(d.RFC))
+        return fin(Falla{kMsgRfcNoValido, {}, Icono::Aviso, QStringLiteral("txtRFC"), Falla::Marca::Aviso, true});
+    aprobado(QStringLiteral("txtRFC"));
+
+    // The boxes take more than their columns hold (CURP 20, FacAtrAdquirente
+    // 10): a longer text is refused here rather than cut or failing the save.
+    for (const auto& [nombre, texto, ancho] : {std::tuple{"txtCurp", &d.Curp, 20},
+                                               std::tuple{"txtFacAtrAdquirente", &d.FacAtrAdquirente, 10}}) {
+        if (texto->size() > ancho)
+            return fin(Falla{QStringLiteral("El campo %1 no puede tener más de %2 caracteres")
+                                 .arg(QString::fromLatin1(nombre).mid(3))
+                                 .arg(ancho),
+                             {}, Icono::Aviso, QString::fromLatin1(nombre), Falla::Marca::Aviso, true});
+    }
+
+    // 8. Series pairs.
+    if (auto choque = BuscaChoqueSeries(d.Series, d.SinSerie))
+        return fin(Falla{choque->mensaje, choque->titulo, choque->icono, {}, Falla::Marca::Ninguna, false});
+
+    // 9. Address clean-up: the fields keep the cleaned texts.
+    for (QString* t : {&d.Direccion, &d.Colonia, &d.Ciudad, &d.CP, &d.Estado, &d.Pais})
+        *t = shell::LimpiarTextoXML(*t);
+
+    // 10. Pagaré.
+    if (!d.Pagare) {
+        d.Pinteres = QStringLiteral("0");
+        d.Plazo = QStringLiteral("Ninguno");
+    } else {
+        const QString i = d.Pinteres;
+        if (i.trimmed().isEmpty() || i == QLatin1String("0"))
+            return fin(Falla{QStringLiteral("Debe Ingresar el Valor de Porcentaje de Interes"),
+                             QStringLiteral("Validacion de Pagare"), Icono::Aviso, QStringLiteral("txtPinteres"),
+                             Falla::Marca::Aviso, true});
+        // The column is a number: a text such as "1..5" cannot be stored.
+        if (!dinero(i))
+            return fin(Falla{QStringLiteral("El Porcentaje de Interes no es un número válido"),
+                             QStringLiteral("Validacion de Pagare"), Icono::Aviso, QStringLiteral("txtPinteres"),
+                             Falla::Marca::Aviso, true});
+    }
+
+    // 11. Logo name.
+    if (d.Logo) {
+        if (auto f = campo(QStringLiteral("txtlogo"), d.NombreLogo))
+            return fin(f);
+    } else {
+        d.NombreLogo.clear();
+    }
+
+    // 12. Own mail server.
+    if (d.ServidorPropio) {
+        if (auto f = campo(QStringLiteral("txtServer"), d.Server))
+            return fin(f);
+        if (auto f = campo(QStringLiteral("txtPuerto"), d.Puerto))
+            return fin(f);
+        if (auto f = validaMail(QStringLiteral("txtEmail"), d.Email))
+            return fin(f);
+        aprobado(QStringLiteral("txtEmail"));
+    } else {
+        d.Server.clear();
+        d.Puerto.clear();
+        d.Email.clear();
+    }
+
+    // 13. Authentication needs a server.
+    if (d.Autenticacion && !d.ServidorPropio)
+        return fin(Falla{QStringLiteral("Si usa Autenticacion de Correo, debe Especificar el Servidor SMTP de Correo y el "
+                                        "Correo Saliente"),
+                         QStringLiteral("Ventana de Confirmacion de Datos"), Icono::Informacion, {},
+                         Falla::Marca::Ninguna, false});
+
+    // 14. Mail account.
+    if (d.Autenticacion) {
+        if (auto f = campo(QStringLiteral("txtUsuarioCorreo"), d.UsuarioCorreo))
+            return fin(f);
+        if (d.PasswordCorreo.vacia())
+            return fin(requerido(QStringLiteral("txtPasswordCorreo")));
+        aprobado(QStringLiteral("txtPasswordCorreo"));
+    } else {
+        d.UsuarioCorreo.clear();
+        d.PasswordCorreo.vaciar();
+    }
+
+    // 15 to 18. Promotions, coupons, service and warranty.
+    const std::tuple<bool, const char*, QString*> extras[] = {
+        {d.Promociones, "txtPromociones", &d.NombrePromociones},
+        {d.Cupones, "txtCupones", &d.NombreCupones},
+        {d.Servicio, "txtServicio", &d.TextoServicio},
+        {d.Garantia, "txtGarantia", &d.TextoGarantia}};
+    for (const auto& [activo, nombre, texto] : extras) {
+        if (activo) {
+            if (auto f = campo(QString::fromLatin1(nombre), *texto))
+                return fin(f);
+        } else {
+            texto->clear();
+        }
+    }
+
+    // The limits are numbers in the table.
+    for (const auto& [nombre, texto] : {std::pair{"txtLimiteDia", &d.LimiteDia},
+                                        std::pair{"txtLimiteDiaFolio", &d.LimiteDiaFolio},
+                                        std::pair{"txtLimiteDiaArchivo", &d.LimiteDiaArchivo}}) {
+        if (!entero(*texto))
+            return fin(Falla{QStringLiteral("El campo ") + QString::fromLatin1(nombre).mid(3)
+                                 + QStringLiteral(" debe ser un número"),
+                             {}, Icono::Aviso, QString::fromLatin1(nombre), Falla::Marca::Aviso, true});
+    }
+
+    // 19 to 21. Image files into the images folder.
+    const std::tuple<const char*, QString*, const QString*, const char*, const char*> imagenes[] = {
+        {"txtlogo", &d.NombreLogo, &d.RutaLogo, "La Ruta Especificada en el Logotipo No es Correcta",
+         "Logotipo de Imagen"},
+        {"txtPromociones", &d.NombrePromociones, &d.RutaPromociones,
+         "La Ruta Especificada en la Imagen Promociones No es Correcta", "Imagen para Promociones"},
+        {"txtCupones", &d.NombreCupones, &d.RutaCupones, "La Ruta Especificada en la Imagen Cupones No es Correcta",
+         "Imagen para Cupones"}};
+    for (const auto& [nombre, archivo, ruta, mensaje, titulo] : imagenes) {
+        if (archivo->trimmed().isEmpty())
+            continue;
+        const QString control = QString::fromLatin1(nombre);
+        if (ruta->isEmpty() || !QFileInfo(*ruta).isFile())
+            return fin(Falla{QString::fromUtf8(mensaje), QString::fromUtf8(titulo), Icono::Aviso, control,
+                             Falla::Marca::Aviso, true});
+        QString error;
+        if (!copiarImagen(*ruta, *archivo, &error))
+            return fin(Falla{error, QString::fromUtf8(titulo), Icono::Aviso, control, Falla::Marca::Aviso, true});
+        aprobado(control);
+    }
+    return fin(std::nullopt);
+}
+
+bool EmpresaDatos::copiarImagen(const QString& origen, const QString& nombre, QString* error) const
+{
+    auto falla = [&](const QString& m) {
+        if (error)
+            *error = m;
+        return false;
+    };
+    const auto destino = RutaEnCarpeta(m_carpeta, nombre);
+    if (!destino)
+        return falla(QStringLiteral("El nombre de la imagen \"%1\" no es válido; elija la imagen nuevamente.").arg(nombre));
+    const QFileInfo de(origen);
+    const QFileInfo a(*destino);
+    if (a.exists() && de.canonicalFilePath() == a.canonicalFilePath())
+        return true; // the stored image, not picked again
+    if (!QDir().mkpath(m_carpeta))
+        return falla(QStringLiteral("No se pudo crear la carpeta de imágenes %1.").arg(QDir::toNativeSeparators(m_carpeta)));
+    QFile entrada(origen);
+    if (!entrada.open(QIODevice::ReadOnly) || entrada.size() > kTamanoMaximoImagen)
+        return falla(QStringLiteral("No se pudo leer la imagen %1.").arg(QDir::toNativeSeparators(origen)));
+    QSaveFile salida(*destino);
+    if (!salida.open(QIODevice::WriteOnly))
+        return falla(QStringLiteral("No se pudo copiar la imagen a la carpeta %1.").arg(QDir::toNativeSeparators(m_carpeta)));
+    const QByteArray datos = entrada.read(kTamanoMaximoImagen);
+    if (salida.write(datos) != datos.size() || !salida.commit())
+        return falla(QStringLiteral("No se pudo copiar la imagen a la carpeta %1.").arg(QDir::toNativeSeparators(m_carpeta)));
+    return true;
+}
+
+bool EmpresaDatos::guardar(const DatosEmpresa& d, const Origen& origen, const Auditoria& auditoria,
+                           settings::Store* ajustes, QString* error, QString* aviso) const
+{
+    auto falla = [&](const QString& detalle, const QString& mensaje = kMsgNoGuardado) {
+        qCWarning(lcEmpresa) << "save:" << detalle;
+        if (error)
+            *error = mensaje;
+        return false;
+    };
+    if (origen.opcion != 1 && origen.opcion != 2)
+        return falla(QStringLiteral("unknown mode"));
+    const bool inserta = origen.opcion == 1;
+
+    const auto limiteDia = entero(d.LimiteDia);
+    const auto limiteFolio = entero(d.LimiteDiaFolio);
+    const auto limiteArchivo = entero(d.LimiteDiaArchivo);
+    const auto interes = dinero(d.Pinteres);
+    if (!limiteDia || !limiteFolio || !limiteArchivo || !interes)
+        return falla(QStringLiteral("a number field holds no number"));
+
+    if (!AsegurarColumnasPasswordVARSIS(m_db))
+        return falla(QStringLiteral("password columns: ") + m_db.lastError());
+
+    // A password typed now replaces the stored one; an untouched one stays,
+    // protected now if an earlier installation left it in clear.
+    auto password = [&](const PasswordCuenta& p) -> QString {
+        if (p.nueva)
+            return m_proteccion.proteger(*p.nueva);
+        if (p.almacenada.isEmpty() || ProteccionCuenta::esProtegida(p.almacenada))
+            return p.almacenada;
+        return m_proteccion.proteger(p.almacenada);
+    };
+    auto recortado = [&](const QString& t) { return inserta ? t : t.trimmed(); };
+    auto bit = [](bool b) { return b ? 1 : 0; };
+
+    const QList<QPair<QString, QVariant>> emisor{
+        {QStringLiteral("EMPRESA"), d.Empresa},
+        {QStringLiteral("CONTRIBUYENTE"), d.Contribuyente},
+        {QStringLiteral("DIRECCION"), d.Direccion},
+        {QStringLiteral("COLONIA"), d.Colonia},
+        {QStringLiteral("CIUDAD"), d.Ciudad},
+        {QStringLiteral("DELEGACION"), d.Delegacion},
+        {QStringLiteral("ESTADO"), d.Estado},
+        {QStringLiteral("PAIS"), d.Pais},
+        {QStringLiteral("CP"), d.CP},
+        {QStringLiteral("LADA"), d.Area},
+        {QStringLiteral("TELEFONO"), d.Telefono},
+        {QStringLiteral("TELEFONO2"), d.Telefono2},
+        {QStringLiteral("FAX"), d.Fax},
+        {QStringLiteral("RFC"), d.RFC},
+        {QStringLiteral("LOGOTIPO"), d.NombreLogo},
+        {QStringLiteral("DOMINIO"), d.Server},
+        {QStringLiteral("REMITENTE"), d.Email},
+        {QStringLiteral("USUARIOCORREO"), d.UsuarioCorreo},
+        {QStringLiteral("PASSWORDCORREO"), password(d.PasswordCorreo)},
+        {QStringLiteral("PUERTOCORREO"), d.Puerto},
+        {QStringLiteral("USUARIOPAC"), d.UserPac},
+        {QStringLiteral("PASSWORDPAC"), password(d.PasswordPac)},
+        {QStringLiteral("SERVICIO"), bit(d.Servicio)},
+        {QStringLiteral("PAGARE"), bit(d.Pagare)},
+        {QStringLiteral("GARANTIA"), bit(d.Garantia)},
+        {QStringLiteral("PROMOCIONES"), bit(d.Promociones)},
+        {QStringLiteral("CUPONES"), bit(d.Cupones)},
+        {QStringLiteral("TSERVICIO"), d.TextoServicio},
+        {QStringLiteral("TGARANTIA"), d.TextoGarantia},
+        {QStringLiteral("TPROMOCIONES"), d.NombrePromociones},
+        {QStringLiteral("TCUPONES"), d.NombreCupones},
+        {QStringLiteral("LIMITEDIA"), *limiteDia},
+        {QStringLiteral("LIMITEDIAFOLIO"), *limiteFolio},
+        {QStringLiteral("MENSAJEFOLIO"), d.MensajeFolio},
+        {QStringLiteral("LIMITEDIAARCHIVO"), *limiteArchivo},
+        {QStringLiteral("MENSAJECERTIFICADO"), d.MensajeCertificado},
+        {QStringLiteral("REQUIEREAUTENTICACION"), bit(d.Autenticacion)},
+        {QStringLiteral("PINTERES"), *interes},
+        // The term handed on is empty while the pagaré is off.
+        {QStringLiteral("PPLAZO"), d.Pagare ? d.Plazo : QString()},
+        {QStringLiteral("DESGLOCE"), bit(d.Desglose)},
+        {QStringLiteral("QUE"), QStringLiteral("A")},
+        {QStringLiteral("QUIEN"), auditoria.usuario},
+        {QStringLiteral("DONDE"), auditoria.nombrePC},
+        {QStringLiteral("SSL"), bit(d.SSL)},
+        {QStringLiteral("PROVEEDORCORREO"), recortado(d.Proveedor)},
+        {QStringLiteral("ASUNTOCORREO"), sinApostrofes(d.AsuntoCorreo)},
+        {QStringLiteral("MENSAJECORREO"), sinApostrofes(d.MensajeCorreo)},
+        {QStringLiteral("CURP"), d.Curp},
+        {QStringLiteral("REFERENCIA"), d.Referencia},
+        {QStringLiteral("Denominacion"), recortado(d.Denominacion)},
+        {QStringLiteral("FacAtrAdquirente"), recortado(d.FacAtrAdquirente)},
+    };
+
+    // Series: as typed, or (update with a no-series option of the first
+    // six) empty text for that type and NULL for the other blank ones.
+    const bool formaSinSerie = !inserta && d.SinSerie && *d.SinSerie != Serie::Traslado;
+    QList<QPair<QString, QVariant>> sucursal{
+        {QStringLiteral("DESCRIPCION"), d.Empresa}, {QStringLiteral("DIRECCION"), d.Direccion},
+        {QStringLiteral("COLONIA"), d.Colonia},     {QStringLiteral("CIUDAD"), d.Ciudad},
+        {QStringLiteral("DELEGACION"), d.Delegacion}, {QStringLiteral("ESTADO"), d.Estado},
+        {QStringLiteral("PAIS"), d.Pais},           {QStringLiteral("CP"), d.CP},
+        {QStringLiteral("LADA"), d.Area},           {QStringLiteral("TELEFONO"), d.Telefono},
+        {QStringLiteral("TELEFONO2"), d.Telefono2}, {QStringLiteral("FAX"), d.Fax}};
+    for (int i = 0; i < kNumSeries; ++i) {
+        const QString& s = d.Series[size_t(i)];
+        QVariant valor = s;
+        if (formaSinSerie) {
+            if (Serie(i) == *d.SinSerie)
+                valor = QString(QLatin1String(""));
+            else if (s.trimmed().isEmpty())
+                valor = QVariant(QMetaType::fromType<QString>());
+        }
+        sucursal.append({ColumnasSerie().at(i), valor});
+    }
+    sucursal += QList<QPair<QString, QVariant>>{
+        {QStringLiteral("IVA"), d.Iva},
+        {QStringLiteral("RETIVA"), 0},
+        {QStringLiteral("RETISR"), 0},
+        {QStringLiteral("REGIMEN"), d.Regimen.left(3)},
+        {QStringLiteral("QUIEN"), auditoria.usuario},
+        {QStringLiteral("DONDE"), auditoria.nombrePC}};
+
+    const QString ahora = m_db.dialect().now();
+    auto insertar = [&](const QString& tabla, QList<QPair<QString, QVariant>> valores) {
+        QStringList cols;
+        QStringList marcas;
+        QVariantList params;
+        for (const auto& [c, v] : valores) {
+            cols << c;
+            marcas << QStringLiteral("?");
+            params << v;
+        }
+        cols << QStringLiteral("CUANDO");
+        marcas << ahora;
+        return m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(tabla, cols.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+                         params);
+    };
+    auto actualizar = [&](const QString& tabla, const QList<QPair<QString, QVariant>>& valores, const QString& donde,
+                          const QVariantList& llave) {
+        QStringList sets;
+        QVariantList params;
+        for (const auto& [c, v] : valores) {
+            sets << c + QStringLiteral(" = ?");
+            params << v;
+        }
+        sets << QStringLiteral("CUANDO = ") + ahora;
+        return m_db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tabla, sets.join(QStringLiteral(", ")), donde),
+                         params + llave);
+    };
+    const QPair<QString, QVariant> numeroSucursal{QStringLiteral("SUCURSAL"), QStringLiteral("1")};
+
+    db::Transaction tx(m_db);
+    if (!tx.ok())
+        return falla(QStringLiteral("begin: ") + m_db.lastError());
+
+    if (inserta) {
+        auto filaSucursal = sucursal;
+        filaSucursal.prepend(numeroSucursal);
+        filaSucursal.append({QStringLiteral("QUE"), QStringLiteral("A")});
+        if (!m_db.exec(QStringLiteral("DELETE FROM VARSIS")) || !insertar(QStringLiteral("VARSIS"), emisor)
+            || !m_db.exec(QStringLiteral("DELETE FROM SUCURSALES")) || !insertar(QStringLiteral("SUCURSALES"), filaSucursal))
+            return falla(m_db.lastError());
+    } else {
+        // The issuer row shown by the load: RFC and name are not editable here.
+        if (!actualizar(QStringLiteral("VARSIS"), emisor,
+                        QStringLiteral("COALESCE(RFC, '') = ? AND COALESCE(CONTRIBUYENTE, '') = ?"),
+                        {origen.rfc, origen.contribuyente}))
+            return falla(m_db.lastError());
+        if (m_db.rowsAffected() == 0) {
+            const QVariant filas = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM VARSIS"));
+            if (!filas.isValid())
+                return falla(m_db.lastError());
+            if (filas.toLongLong() != 0)
+                return falla(QStringLiteral("issuer row changed since the load"), kMsgCambioExterno);
+            if (!insertar(QStringLiteral("VARSIS"), emisor))
+                return falla(m_db.lastError());
+        }
+
+        auto filaSucursal = sucursal;
+        filaSucursal.prepend(numeroSucursal);
+        filaSucursal.append({QStringLiteral("QUE"), QStringLiteral("C")});
+        if (!actualizar(QStringLiteral("SUCURSALES"), filaSucursal, QStringLiteral("SUCURSAL = ?"), {origen.sucursal}))
+            return falla(m_db.lastError());
+        if (m_db.rowsAffected() == 0) {
+            // The branch is gone (emptied since the load): the window keeps branch 1.
+            filaSucursal.last().second = QStringLiteral("A");
+            if (!insertar(QStringLiteral("SUCURSALES"), filaSucursal))
+                return falla(m_db.lastError());
+        }
+    }
+    if (!tx.commit())
+        return falla(QStringLiteral("commit: ") + m_db.lastError());
+
+    if (!inserta && ajustes) {
+        namespace n = settings::name;
+        const QList<QPair<QString, QString>> valores{{n::sDireccion, d.Direccion}, {n::sColonia, d.Colonia},
+                                                     {n::sCiudad, d.Ciudad},       {n::sDelegacion, d.Delegacion},
+                                                     {n::sEstado, d.Estado},       {n::sPais, d.Pais},
+                                                     {n::sCP, d.CP},               {n::sEmail, d.Email}};
+        if (!ajustes->setValues(valores) && aviso)
+            *aviso = QStringLiteral("Los datos del contribuyente se guardaron, pero no se pudo actualizar la "
+                                    "configuración del equipo: ")
+                + ajustes->error();
+    }
+    return true;
+}
+
+} // namespace nuv::company
+
+namespace nuv::company {
+
+bool PermisoModificarContribuyente(db::Db& db, const QString& login)
+{
+    db::Query q = db.query(QStringLiteral("SELECT p_modificar_contribuyente, p_todo FROM USUARIOS WHERE login = ?"),
+                           {login});
+    if (!q.next())
+        return false;
+    return q.integer(QStringLiteral("p_modificar_contribuyente")) == 1 || q.integer(QStringLiteral("p_todo")) == 1;
+}
+
+} // namespace nuv::company

@@ -1,0 +1,101 @@
+#pragma once
+// Form helpers shared by the capture windows: key filters installed on
+// fields, the required-field check, colours of checked fields, the reset of
+// a capture window and the disabling of a tab-order range.
+//
+// Events: VB raised Change and Click when code set a value. Here the key
+// filter sees only what the user types (KeyPress and input-method commits),
+// never setText(); windows that must react to programmatic changes connect to
+// textChanged/toggled, those that must not to textEdited/clicked/activated,
+// and guard re-entry with GuardaReentrada.
+
+#include "shell/forms/FiltrosTeclado.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+class QPlainTextEdit;
+
+namespace nuv::forms {
+
+// Background of a field that failed a check (light yellow) and of one that passed.
+inline const QColor kColorAviso{255, 255, 128};
+inline const QColor kColorNormal{255, 255, 255};
+// Background of a disabled text box or combo (the window system's inactive colour).
+QColor colorInactivo();
+
+void pintaFondo(QWidget* campo, const QColor& color);
+QColor fondo(const QWidget* campo);
+
+// Text of a line edit, plain/rich text edit or combo box ("" for other widgets).
+QString textoCampo(const QWidget* campo);
+void ponTextoCampo(QWidget* campo, const QString& texto);
+// The control's name without its three-letter type prefix ("txtRFC" gives "RFC").
+QString nombreCampo(const QWidget* campo);
+// Moves the focus to the field when it can take it (enabled and shown).
+void enfocaSiPuede(QWidget* campo);
+
+// Filters the keys typed into a field: upper-cases them first when asked,
+// then passes them through the filter (none: upper-casing only). A refused
+// key is dropped; a replaced one is inserted in its place. Ctrl+letter
+// shortcuts arrive as their control codes, so filtered fields refuse paste
+// as the original windows did. Navigation keys, Delete, Tab and Escape are
+// not characters and pass.
+class FiltroTeclado : public QObject {
+    Q_OBJECT
+public:
+    FiltroTeclado(QObject* parent, Filtro filtro, bool mayusculas);
+    // Code the field receives for a typed code (0: dropped).
+    qint16 aplica(qint16 codigo) const;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* event) override;
+
+private:
+    Filtro m_filtro;
+    bool m_mayusculas;
+    bool m_reenviando = false;
+};
+
+// Installs a key filter on a line edit, text edit or (editable) combo box;
+// the filter lives as long as the field.
+FiltroTeclado* instalaFiltro(QWidget* campo, Filtro filtro, bool mayusculas = false);
+// A plain-text box has no maximum length of its own: this keeps its text to n characters.
+void limitaLongitud(QPlainTextEdit* campo, int maximo);
+
+// Required-field check of the capture windows: true (the field is wrong)
+// when its trimmed text is empty, after painting it yellow, telling the user
+// and moving the focus to it; false after painting it white.
+bool ValidaCampoRequerido(QWidget* campo);
+
+// Empties the text boxes and zeroes the numeric boxes of a window, except
+// those whose "tag" property names them as kept ("Ingresopor", "Descuento",
+// "DescripRet1", "DescripRet2"; numeric "Impuesto"), letter case ignored.
+void LimpiaControles(QWidget* ventana);
+
+// Tab-order position of a control: its "tabIndex" property when the window
+// sets one, otherwise its place in the window's focus chain; -1 when it
+// takes no focus.
+int indiceTabulacion(QWidget* ventana, QWidget* control);
+// Disables the controls whose tab-order position lies in [menor, mayor];
+// labels, pictures and lines are skipped, nothing is re-enabled.
+void DeshabilitaControles(QWidget* ventana, int menor, int mayor);
+
+// Marks a handler as running for its lifetime; activo() tells a nested
+// call (a change the handler itself caused) to do nothing.
+class GuardaReentrada {
+public:
+    explicit GuardaReentrada(bool& bandera) : m_bandera(bandera), m_anterior(bandera) { m_bandera = true; }
+    ~GuardaReentrada() { m_bandera = m_anterior; }
+    bool activo() const { return m_anterior; }
+    GuardaReentrada(const GuardaReentrada&) = delete;
+    GuardaReentrada& operator=(const GuardaReentrada&) = delete;
+
+private:
+    bool& m_bandera;
+    bool m_anterior;
+};
+
+} // namespace nuv::forms
