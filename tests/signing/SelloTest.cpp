@@ -122,3 +122,45 @@ TEST(Sello, KeyCertificatePairTest)
     ASSERT_EQ(badPw.avisos.size(), 2);
     EXPECT_EQ(badPw.avisos[0].texto, kMsgPasswordKey);
 }
+
+// A SAT sample given our certificate and sealed by us passes the SAT's own
+// check: schema, cadena of the SAT's XSLT and seal.
+TEST(Sello, SatSampleSealedWithTheCsdPassesTheSatCheck)
+{
+    NUV_REQUIRE_SAT();
+    const QString check = nuv::test::satDir() + QStringLiteral("/check");
+    QFile muestra(nuv::test::satDir() + QStringLiteral("/examples/cfdv40-min.xml"));
+    ASSERT_TRUE(muestra.open(QIODevice::ReadOnly));
+    const CredencialesSerie serie = satSerie();
+    QFile cer(serie.rutaCer);
+    ASSERT_TRUE(cer.open(QIODevice::ReadOnly));
+    QByteArray xml = muestra.readAll()
+                         .replace("NoCertificado=\"30001000000300023708\"", "NoCertificado=\"30001000000400002434\"")
+                         .replace("Certificado=\"\"", "Certificado=\"" + cer.readAll().toBase64() + '"');
+
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("cfdi.xml"));
+    auto escribe = [&] {
+        QFile f(ruta);
+        return f.open(QIODevice::WriteOnly) && f.write(xml) == xml.size();
+    };
+    auto corre = [&](const QStringList &args) {
+        QProcess p;
+        p.start(check, args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed()};
+    };
+    ASSERT_TRUE(escribe());
+    const QString cadena = corre({ruta}).second.section(QLatin1Char('\n'), 0, 0);
+    ASSERT_TRUE(cadena.startsWith(QStringLiteral("||4.0|"))) << cadena.toStdString();
+    ASSERT_TRUE(cadena.contains(QStringLiteral("demostración")));
+
+    const SelloDocumento s = SellarDocumento(cadena, serie);
+    ASSERT_TRUE(s.guardar);
+    xml.replace("Sello=\"\"", "Sello=\"" + s.sello.toLatin1() + '"');
+    ASSERT_TRUE(escribe());
+    QFile esperada(dir.filePath(QStringLiteral("cadena.txt")));
+    ASSERT_TRUE(esperada.open(QIODevice::WriteOnly) && esperada.write(cadena.toUtf8()) > 0);
+    esperada.close();
+    EXPECT_EQ(corre({ruta, esperada.fileName()}).first, 0);
+}

@@ -28,37 +28,37 @@ time_t noon(const QDate &d) { return time_t(QDateTime(d, QTime(12, 0), Qt::UTC).
 
 } // namespace
 
-CsdFiles crearCsd(const QString &dir, const QString &base, const CsdSpec &spec)
+CsdFiles crearCsd(const QString &dir, const QString &base, const CsdOpciones &opciones)
 {
     // One issuer key for the whole run is enough: nothing checks the chain.
     static const auto caKey = crypto::PrivateKey::generateRsa(2048);
     static const auto sharedKey = crypto::PrivateKey::generateRsa(2048);
-    const auto key = spec.llavePropia ? crypto::PrivateKey::generateRsa(2048) : sharedKey;
+    const auto key = opciones.llavePropia ? crypto::PrivateKey::generateRsa(2048) : sharedKey;
 
     X509 *cert = X509_new();
     X509_set_version(cert, 2);
-    const QByteArray serial = spec.numero.toLatin1();
+    const QByteArray serial = opciones.numero.toLatin1();
     BIGNUM *bn = BN_bin2bn(reinterpret_cast<const unsigned char *>(serial.constData()), int(serial.size()), nullptr);
     BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert));
     BN_free(bn);
-    ASN1_TIME_set(X509_getm_notBefore(cert), noon(spec.desde));
-    ASN1_TIME_set(X509_getm_notAfter(cert), noon(spec.hasta));
+    ASN1_TIME_set(X509_getm_notBefore(cert), noon(opciones.desde));
+    ASN1_TIME_set(X509_getm_notAfter(cert), noon(opciones.hasta));
 
     X509_NAME *subject = X509_get_subject_name(cert);
-    addEntry(subject, "CN", spec.nombre);
-    addEntry(subject, "name", spec.nombre);
-    addEntry(subject, "O", spec.nombre);
-    addEntry(subject, "x500UniqueIdentifier", spec.rfc + QStringLiteral(" / ") + spec.rfcRepresentante);
+    addEntry(subject, "CN", opciones.nombre);
+    addEntry(subject, "name", opciones.nombre);
+    addEntry(subject, "O", opciones.nombre);
+    addEntry(subject, "x500UniqueIdentifier", opciones.rfc + QStringLiteral(" / ") + opciones.rfcRepresentante);
     addEntry(subject, "serialNumber", QStringLiteral(" / XIQB891116MGRMZR05"));
     addEntry(subject, "OU", QStringLiteral("Escuela Kemper Urgate"));
     X509_NAME *issuer = X509_get_issuer_name(cert);
-    addEntry(issuer, "CN", spec.emisorCn);
-    addEntry(issuer, "O", spec.emisorO);
+    addEntry(issuer, "CN", opciones.emisorCn);
+    addEntry(issuer, "O", opciones.emisorO);
     addEntry(issuer, "OU", QStringLiteral("SAT-IES Authority"));
     addEntry(issuer, "C", QStringLiteral("MX"));
 
     X509_set_pubkey(cert, key->handle());
-    X509_EXTENSION *ku = X509V3_EXT_conf_nid(nullptr, nullptr, NID_key_usage, spec.usos.toLatin1().constData());
+    X509_EXTENSION *ku = X509V3_EXT_conf_nid(nullptr, nullptr, NID_key_usage, opciones.usos.toLatin1().constData());
     X509_add_ext(cert, ku, -1);
     X509_EXTENSION_free(ku);
     X509_sign(cert, caKey->handle(), EVP_sha256());

@@ -6,7 +6,7 @@
 
 namespace nuv::test {
 
-struct CsdSpec {
+struct CsdOpciones {
     QString nombre = QStringLiteral("ESCUELA KEMPER URGATE SA DE CV");
     QString rfc = QStringLiteral("EKU9003173C9");
     QString rfcRepresentante = QStringLiteral("XIQB891116QE4");
@@ -26,6 +26,6 @@ struct CsdFiles {
 };
 
 // Writes <dir>/<base>.cer (DER) and <dir>/<base>.key (encrypted PKCS#8 DER).
-CsdFiles crearCsd(const QString &dir, const QString &base, const CsdSpec &spec = {});
+CsdFiles crearCsd(const QString &dir, const QString &base, const CsdOpciones &opciones = {});
 
 } // namespace nuv::test

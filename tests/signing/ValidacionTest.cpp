@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace nuv::signing;
-using nuv::test::CsdSpec;
+using nuv::test::CsdOpciones;
 
 namespace {
 
@@ -30,36 +30,36 @@ TEST(ValidarCertificado, CasesOfGeneratedCertificates)
     QTemporaryDir dir;
     const QDate hoy = QDate::currentDate();
     auto with = [](auto change) {
-        CsdSpec s;
+        CsdOpciones s;
         change(s);
         return s;
     };
     const struct {
         const char *caso;
-        CsdSpec spec;
+        CsdOpciones opciones;
         QString nombre;
         QString rfc;
         QStringList mensajes;
     } cases[] = {
         {"valid today", {}, kNombre, kRfc, {}},
-        {"expires today", with([&](CsdSpec &s) { s.hasta = hoy; }), kNombre, QStringLiteral(" EKU9003173C9 "), {}},
-        {"expired yesterday", with([&](CsdSpec &s) { s.hasta = hoy.addDays(-1); }), kNombre, kRfc,
+        {"expires today", with([&](CsdOpciones &s) { s.hasta = hoy; }), kNombre, QStringLiteral(" EKU9003173C9 "), {}},
+        {"expired yesterday", with([&](CsdOpciones &s) { s.hasta = hoy.addDays(-1); }), kNombre, kRfc,
          {kMsgCertExpirado}},
-        {"encipherment too", with([](CsdSpec &s) {
+        {"encipherment too", with([](CsdOpciones &s) {
              s.usos = QStringLiteral("digitalSignature,nonRepudiation,dataEncipherment,keyAgreement");
          }),
          kNombre, kRfc, {kMsgCertNoValido, kMsgCertNoSellos}},
-        {"not for signing", with([](CsdSpec &s) { s.usos = QStringLiteral("digitalSignature"); }), kNombre, kRfc,
+        {"not for signing", with([](CsdOpciones &s) { s.usos = QStringLiteral("digitalSignature"); }), kNombre, kRfc,
          {kMsgCertNoValido, kMsgCertNoSellos}},
         {"lower-case name", {}, kNombre.toLower(), kRfc, {kMsgCertOtroContribuyente}},
-        {"other issuer", with([](CsdSpec &s) { s.emisorCn = s.emisorO = QStringLiteral("ACME CA"); }), kNombre, kRfc,
+        {"other issuer", with([](CsdOpciones &s) { s.emisorCn = s.emisorO = QStringLiteral("ACME CA"); }), kNombre, kRfc,
          {kMsgCertNoSat}},
-        {"other issuer, formerly exempt RFC", with([](CsdSpec &s) {
+        {"other issuer, formerly exempt RFC", with([](CsdOpciones &s) {
              s.emisorCn = s.emisorO = QStringLiteral("ACME CA");
              s.rfc = QStringLiteral("B&W851107RX4");
          }),
          kNombre, QStringLiteral("B&W851107RX4"), {kMsgCertNoSat}},
-        {"UTF-8 issuer name", with([](CsdSpec &s) {
+        {"UTF-8 issuer name", with([](CsdOpciones &s) {
              s.emisorCn = QStringLiteral("A.C. del Servicio de Administración Tributaria");
              s.emisorO = QStringLiteral("Servicio de Administración Tributaria");
          }),
@@ -70,7 +70,7 @@ TEST(ValidarCertificado, CasesOfGeneratedCertificates)
     };
     int n = 0;
     for (const auto &c : cases) {
-        const auto files = nuv::test::crearCsd(dir.path(), QStringLiteral("c%1").arg(n++), c.spec);
+        const auto files = nuv::test::crearCsd(dir.path(), QStringLiteral("c%1").arg(n++), c.opciones);
         const ResultadoValidacion r = ValidarCertificado(files.rutaCer, c.nombre, c.rfc, hoy);
         EXPECT_EQ(textos(r.avisos), c.mensajes) << c.caso;
         EXPECT_EQ(r.valido, c.mensajes.isEmpty()) << c.caso;
@@ -90,7 +90,7 @@ TEST(ValidarCertificado, GeneratedPairAndCertificateNumber)
 {
     QTemporaryDir dir;
     const auto a = nuv::test::crearCsd(dir.path(), QStringLiteral("a"));
-    CsdSpec other;
+    CsdOpciones other;
     other.llavePropia = true;
     const auto b = nuv::test::crearCsd(dir.path(), QStringLiteral("b"), other);
     const auto cert = nuv::crypto::Certificate::fromFile(a.rutaCer);

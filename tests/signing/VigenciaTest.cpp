@@ -44,9 +44,9 @@ TEST(VigenciaCertificado, WarningPeriodAndExpiry)
 TEST(VigenciaCertificado, Files)
 {
     QTemporaryDir dir;
-    nuv::test::CsdSpec spec;
-    spec.hasta = QDate(2030, 1, 31);
-    const auto files = nuv::test::crearCsd(dir.path(), QStringLiteral("v"), spec);
+    nuv::test::CsdOpciones opciones;
+    opciones.hasta = QDate(2030, 1, 31);
+    const auto files = nuv::test::crearCsd(dir.path(), QStringLiteral("v"), opciones);
     EXPECT_EQ(LeeVencimientoCertificado(files.rutaCer), QDate(2030, 1, 31));
     EXPECT_EQ(FechaTextoCertificado(QStringLiteral(" 2030-01-31T12:00:00Z")), QDate(2030, 1, 31));
     EXPECT_FALSE(FechaTextoCertificado(QStringLiteral("garbage")).isValid());

@@ -9,6 +9,7 @@
 #include "signing/db/SelloDocumentoDb.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace nuv::signing {
@@ -155,15 +156,27 @@ bool EditorSerie::validaInformacion()
 
     // The pair is tested on the files as chosen, before anything replaces
     // the copies other series may be using.
-    const QString rutaKey = !m_rutaLlaveElegida.isEmpty() && QFileInfo(m_rutaLlaveElegida).fileName() == c.llave
+    const QString llave = c.llave.trimmed(), archiCerti = c.archiCerti.trimmed();
+    const QString rutaKey = !m_rutaLlaveElegida.isEmpty() && QFileInfo(m_rutaLlaveElegida).fileName() == llave
                                 ? m_rutaLlaveElegida
-                                : m_registro.rutaArchivo(c.llave);
-    const QString rutaCer = !m_rutaCerElegido.isEmpty() && QFileInfo(m_rutaCerElegido).fileName() == c.archiCerti
+                                : m_registro.rutaArchivo(llave);
+    const QString rutaCer = !m_rutaCerElegido.isEmpty() && QFileInfo(m_rutaCerElegido).fileName() == archiCerti
                                 ? m_rutaCerElegido
-                                : m_registro.rutaArchivo(c.archiCerti);
+                                : m_registro.rutaArchivo(archiCerti);
     const ResultadoValidacion par = ProbarLlaveCertificado(rutaCer, rutaKey, c.contrasena);
     MostrarAvisos(par.avisos);
     return par.valido;
+}
+
+bool EditorSerie::reemplazaArchivo(const QString &origen) const
+{
+    QFile copia(m_registro.rutaArchivo(QFileInfo(origen).fileName()));
+    if (!copia.exists() || QFileInfo(copia).canonicalFilePath() == QFileInfo(origen).canonicalFilePath())
+        return false;
+    QFile elegido(origen);
+    if (!copia.open(QIODevice::ReadOnly) || !elegido.open(QIODevice::ReadOnly))
+        return true;
+    return copia.readAll() != elegido.readAll();
 }
 
 SerieCsd EditorSerie::filaDeCampos() const
@@ -204,8 +217,30 @@ bool EditorSerie::guardar()
         return false;
     }
     QString error;
-    for (const QString &origen : {m_rutaLlaveElegida, m_rutaCerElegido}) {
-        if (!origen.isEmpty() && !m_registro.copiarArchivo(origen, &error)) {
+    // Files browsed in this opening and still named in their boxes are copied.
+    QStringList elegidos;
+    if (!m_rutaLlaveElegida.isEmpty() && QFileInfo(m_rutaLlaveElegida).fileName() == fila.archivo)
+        elegidos << m_rutaLlaveElegida;
+    if (!m_rutaCerElegido.isEmpty() && QFileInfo(m_rutaCerElegido).fileName() == fila.archivoCer)
+        elegidos << m_rutaCerElegido;
+    // A chosen file must not replace, under the same name, the key or
+    // certificate another series still signs with.
+    const QString propia = m_accion == Accion::Agregar ? fila.serie : m_serie;
+    for (const QString &origen : std::as_const(elegidos)) {
+        if (!reemplazaArchivo(origen))
+            continue;
+        const QString nombre = QFileInfo(origen).fileName();
+        const QString otra = m_registro.serieQueUsaArchivo(nombre, propia);
+        if (!otra.isEmpty()) {
+            ui::messages().warning(QStringLiteral("El archivo ") + nombre + QStringLiteral(" de la serie ") + otra
+                                       + QStringLiteral(" es distinto al elegido; cambie el nombre del archivo"),
+                                   kTituloValidaSerie);
+            m_campoError = origen == m_rutaLlaveElegida ? Campo::Llave : Campo::ArchiCerti;
+            return false;
+        }
+    }
+    for (const QString &origen : std::as_const(elegidos)) {
+        if (!m_registro.copiarArchivo(origen, &error)) {
             ui::messages().error(QStringLiteral("No se pudo copiar el archivo ") + QFileInfo(origen).fileName()
                                  + QStringLiteral(": ") + error);
             return false;

@@ -2,6 +2,7 @@
 // Logic of the series and certificate editor: adds, changes or deletes one
 // series of the record. Messages go through nuv::ui::messages(); the window
 // only mirrors the fields and colours/focuses the field a check names.
+#include "signing/ValidacionCertificado.h"
 #include "signing/db/RegistroSeries.h"
 
 #include <QString>
@@ -73,6 +74,8 @@ private:
     bool validaInformacion();
     bool requerido(const QString &valor, Campo campo, const QString &nombre);
     SerieCsd filaDeCampos() const;
+    // True when copying the file would change the data folder's file of that name.
+    bool reemplazaArchivo(const QString &origen) const;
 
     RegistroSeries &m_registro;
     Accion m_accion;

@@ -54,11 +54,8 @@ bool ListaSeries::permitido(Comando c) const
 
 QList<SerieCsd> ListaSeries::buscar(QString *error) const
 {
-    const QList<SerieCsd> r = m_modo == Modo::Serie ? m_registro.buscarPorSerie(m_texto)
-                                                    : m_registro.buscarPorTipo(m_texto);
-    if (error)
-        *error = r.isEmpty() ? m_registro.db().lastError() : QString();
-    return r;
+    return m_modo == Modo::Serie ? m_registro.buscarPorSerie(m_texto, error)
+                                 : m_registro.buscarPorTipo(m_texto, error);
 }
 
 bool ListaSeries::eliminar(const QString &serie)

@@ -1,5 +1,6 @@
 #include "signing/db/RegistroSeries.h"
 
+#include "platform/crypto/Encoding.h"
 #include "platform/crypto/PrivateFile.h"
 #include "platform/db/Db.h"
 #include "platform/settings/Settings.h"
@@ -71,14 +72,22 @@ std::optional<QString> ProteccionClave::recuperar(const QString &almacenada) con
     return m_box.decrypt(almacenada.mid(int(qstrlen(kPrefijo))));
 }
 
-bool AsegurarColumnaClave(db::Db &db)
+bool ColumnaClaveAngosta(db::Db &db)
 {
     const auto info = db.columnInfo(QStringLiteral("CLAFIEL"), QStringLiteral("CLAVE"));
-    if (!info)
+    return info && info->length >= 0 && info->length < kAnchoClave;
+}
+
+QString DefinicionColumnaClave()
+{
+    return QStringLiteral("CLAVE varchar(%1) NULL").arg(kAnchoClave);
+}
+
+bool AsegurarColumnaClave(db::Db &db)
+{
+    if (!db.columnInfo(QStringLiteral("CLAFIEL"), QStringLiteral("CLAVE")))
         return false;
-    if (info->length < 0 || info->length >= kAnchoClave)
-        return true;
-    return db.alterColumn(QStringLiteral("CLAFIEL"), QStringLiteral("CLAVE varchar(%1) NULL").arg(kAnchoClave));
+    return !ColumnaClaveAngosta(db) || db.alterColumn(QStringLiteral("CLAFIEL"), DefinicionColumnaClave());
 }
 
 QString CarpetaArchivosPrograma()
@@ -96,10 +105,12 @@ RegistroSeries::RegistroSeries(db::Db &db, QString carpetaPrograma, ProteccionCl
 {
 }
 
-QList<SerieCsd> RegistroSeries::lista(const QString &where, const QVariantList &params) const
+QList<SerieCsd> RegistroSeries::lista(const QString &where, const QVariantList &params, QString *error) const
 {
     QList<SerieCsd> r;
     db::Query q = m_db.query(kColumnas + where, params);
+    if (error)
+        *error = q.ok() ? QString() : q.error();
     while (q.next())
         r.append(leeFila(q));
     return r;
@@ -126,14 +137,14 @@ bool RegistroSeries::existe(const QString &serie) const
     return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?"), {serie.trimmed()}).toInt() > 0;
 }
 
-QList<SerieCsd> RegistroSeries::buscarPorSerie(const QString &serie) const
+QList<SerieCsd> RegistroSeries::buscarPorSerie(const QString &serie, QString *error) const
 {
-    return lista(QStringLiteral(" WHERE SERIE = ? ORDER BY SERIE"), {serie});
+    return lista(QStringLiteral(" WHERE SERIE = ? ORDER BY SERIE"), {serie}, error);
 }
 
-QList<SerieCsd> RegistroSeries::buscarPorTipo(const QString &tipo) const
+QList<SerieCsd> RegistroSeries::buscarPorTipo(const QString &tipo, QString *error) const
 {
-    return lista(QStringLiteral(" WHERE TIPO_DOCUMENTO = ? ORDER BY SERIE"), {tipo.trimmed()});
+    return lista(QStringLiteral(" WHERE TIPO_DOCUMENTO = ? ORDER BY SERIE"), {tipo.trimmed()}, error);
 }
 
 QStringList RegistroSeries::todas() const
@@ -172,6 +183,14 @@ std::optional<CredencialesSerie> RegistroSeries::credenciales(const QString &ser
         return std::nullopt;
     }
     return CredencialesSerie{rutaArchivo(s->archivo), rutaArchivo(s->archivoCer), *pw};
+}
+
+QString RegistroSeries::serieQueUsaArchivo(const QString &nombre, const QString &exceptoSerie) const
+{
+    db::Query q = m_db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE (ARCHIVO = ? OR ARCHIVOCER = ?) "
+                                            "AND (SERIE IS NULL OR SERIE <> ?) ORDER BY SERIE"),
+                             {nombre, nombre, exceptoSerie.trimmed()});
+    return q.next() ? q.text(QStringLiteral("SERIE")) : QString();
 }
 
 bool RegistroSeries::copiarArchivo(const QString &origen, QString *error) const

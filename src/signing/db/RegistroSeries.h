@@ -58,6 +58,10 @@ private:
 // outside a transaction (SQLite rebuilds the table).
 bool AsegurarColumnaClave(db::Db &db);
 inline constexpr int kAnchoClave = 200;
+// True when CLAFIEL.CLAVE exists and is narrower than kAnchoClave.
+bool ColumnaClaveAngosta(db::Db &db);
+// "CLAVE varchar(...) NULL", the widened definition.
+QString DefinicionColumnaClave();
 
 // The program's data folder, where key and certificate files are kept.
 QString CarpetaArchivosPrograma();
@@ -79,8 +83,9 @@ public:
     std::optional<SerieCsd> primera() const;
     bool existe(const QString &serie) const;
     // Exact match on the serie, or every series of a type; ordered by serie.
-    QList<SerieCsd> buscarPorSerie(const QString &serie) const;
-    QList<SerieCsd> buscarPorTipo(const QString &tipo) const;
+    // A failed query gives an empty list and the reason in *error.
+    QList<SerieCsd> buscarPorSerie(const QString &serie, QString *error = nullptr) const;
+    QList<SerieCsd> buscarPorTipo(const QString &tipo, QString *error = nullptr) const;
     QStringList todas() const;
 
     // Full path of a file kept in the program's data folder.
@@ -92,6 +97,10 @@ public:
     std::optional<CredencialesSerie> credenciales(const QString &serie, QString *error = nullptr) const;
     std::optional<QString> password(const SerieCsd &s) const;
 
+    // Another series whose key or certificate is the data folder's file of
+    // that name; empty when none.
+    QString serieQueUsaArchivo(const QString &nombre, const QString &exceptoSerie) const;
+
     // Copies a chosen key or certificate into the data folder under its own
     // name, owner-only. Copying the folder's own file onto itself is a no-op.
     bool copiarArchivo(const QString &origen, QString *error = nullptr) const;
@@ -102,7 +111,7 @@ public:
     bool eliminar(const QString &serie);
 
 private:
-    QList<SerieCsd> lista(const QString &where, const QVariantList &params) const;
+    QList<SerieCsd> lista(const QString &where, const QVariantList &params, QString *error = nullptr) const;
 
     db::Db &m_db;
     QString m_carpeta;

@@ -68,7 +68,10 @@ ResultadoVigenciaSerie ValidarVigenciaCertificado(RegistroSeries &registro, cons
     ResultadoVigenciaSerie r;
     db::Db &db = registro.db();
     const auto s = registro.leer(serie);
-    const QString rutaCer = registro.rutaArchivo(s ? s->archivoCer : QString());
+    // A serie that is not in the record has nothing to check.
+    if (!s)
+        return r;
+    const QString rutaCer = registro.rutaArchivo(s->archivoCer);
     int limite = 0;
     QString mensaje; // null: the default text
     db::Query q = db.query(QStringLiteral("SELECT LIMITEDIAARCHIVO, MENSAJECERTIFICADO FROM VARSIS"));
@@ -77,8 +80,7 @@ ResultadoVigenciaSerie ValidarVigenciaCertificado(RegistroSeries &registro, cons
         if (!q.isNull(QStringLiteral("MENSAJECERTIFICADO")))
             mensaje = q.text(QStringLiteral("MENSAJECERTIFICADO"));
     }
-    const ResultadoVigencia v = ValidarVigenciaArchivo(s && !s->archivoCer.isEmpty() ? rutaCer : QString(), hoy,
-                                                       limite, mensaje);
+    const ResultadoVigencia v = ValidarVigenciaArchivo(rutaCer, hoy, limite, mensaje);
     r.detener = v.detener;
     if (v.aviso)
         r.avisos.append(*v.aviso);

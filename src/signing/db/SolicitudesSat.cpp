@@ -84,6 +84,23 @@ bool CrearArchivoPFX(const QString &rutaKey, const QString &rutaCer, const QStri
     return ok;
 }
 
+bool GuardarArchivoBinario(const QString &ruta, const QByteArray &bytes)
+{
+    QSaveFile f(ruta);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+bool GuardarArchivoBinario(const QString &ruta, const QString &texto)
+{
+    return GuardarArchivoBinario(ruta, crypto::toWindows1252(texto));
+}
+
+QString LimpiarDatoSensible(QString &texto)
+{
+    crypto::cleanse(texto);
+    return {};
+}
+
 struct SolicitudesSat::Datos {
     QString serie;
     QString rutaCer;
@@ -261,9 +278,7 @@ bool SolicitudesSat::firma(const Datos &d)
         return false;
     }
     const QString destino = RutaDocumentoSerie(d.ruta, d.archivoFinal);
-    QSaveFile f(destino);
-    const QByteArray bytes = doc.toBytes(true).trimmed() + "\r\n";
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    if (!GuardarArchivoBinario(destino, doc.toBytes(true).trimmed() + "\r\n")) {
         ui::messages().error(kMsgErrorArchivoXml);
         falla(kMsgErrorFirma);
         return false;

@@ -27,6 +27,15 @@ const QStringList &MotivosCancelacion();
 bool CrearArchivoPFX(const QString &rutaKey, const QString &rutaCer, const QString &password, const QString &destino,
                      QString *error = nullptr);
 
+// Writes the bytes into the file as they are, through a temporary name
+// renamed into place (an existing file is replaced). False on any file
+// error; shows nothing.
+bool GuardarArchivoBinario(const QString &ruta, const QByteArray &bytes);
+// The text as Windows-1252 bytes, one per character.
+bool GuardarArchivoBinario(const QString &ruta, const QString &texto);
+// Overwrites a secret held in memory; returns the empty text to assign back.
+QString LimpiarDatoSensible(QString &texto);
+
 class SolicitudesSat {
 public:
     // rfcPacEnviaSolicitud: the installation's setting naming the PAC

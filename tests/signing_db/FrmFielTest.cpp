@@ -1,0 +1,96 @@
+#include "Empresa.h"
+
+#include "platform/ui/MessageBox.h"
+#include "shell/main/SchemaChain.h"
+#include "signing/windows/EsquemaSeries.h"
+#include "signing/windows/FrmFiel.h"
+#include "TestCsd.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+using namespace nuv;
+using signing::EditorSerie;
+
+namespace {
+
+QLineEdit *caja(QWidget &w, const char *nombre)
+{
+    auto *c = w.findChild<QLineEdit *>(QString::fromLatin1(nombre));
+    EXPECT_NE(c, nullptr) << nombre;
+    return c;
+}
+
+} // namespace
+
+TEST(FrmFiel, ConfiguresASeriesFromCertificateAndKeyFiles)
+{
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    QTemporaryDir origen;
+    const test::CsdFiles csd = test::crearCsd(origen.path(), QStringLiteral("csd_vigente"));
+    ui::ScopedRecordingMessages msgs;
+
+    signing::FrmFiel w(emp.registroCompartido(), EditorSerie::Accion::Agregar);
+    w.cargar();
+    EXPECT_EQ(w.windowTitle(), "Insertando Datos Hacienda");
+    w.elegirLlave(csd.rutaKey);
+    ASSERT_TRUE(w.elegirCertificado(csd.rutaCer)) << msgs.box.texts().join('\n').toStdString();
+    EXPECT_EQ(caja(w, "txtllave")->text(), "csd_vigente.key");
+    EXPECT_EQ(caja(w, "TxtArchiCerti")->text(), "csd_vigente.cer");
+    EXPECT_EQ(caja(w, "TxtCertificado")->text(), "30001000000500003416");
+    EXPECT_EQ(caja(w, "txtContrasena")->echoMode(), QLineEdit::Password);
+    w.findChild<QComboBox *>(QStringLiteral("cmbTipoDocumento"))->setCurrentText(QStringLiteral("Pagos"));
+    caja(w, "Txtserie")->setText(QStringLiteral("P"));
+
+    // A missing folder is refused: the box is marked and nothing is written.
+    caja(w, "txtContrasena")->setText(csd.password);
+    EXPECT_FALSE(w.guardar());
+    EXPECT_EQ(msgs.box.texts(), QStringList{"El campo Ubicacion es requerido"});
+    EXPECT_FALSE(caja(w, "txtUbicacion")->styleSheet().isEmpty());
+    EXPECT_EQ(emp.db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL")).toInt(), 0);
+
+    caja(w, "txtUbicacion")->setText(emp.salida());
+    ASSERT_TRUE(w.guardar()) << msgs.box.texts().join('\n').toStdString();
+    EXPECT_TRUE(caja(w, "txtUbicacion")->styleSheet().isEmpty());
+    const auto s = emp.registro().leer(QStringLiteral("P"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->tipoDocumento, "Pagos");
+    EXPECT_EQ(s->sucursal, "1");
+    EXPECT_EQ(s->certificado, "30001000000500003416");
+    const auto cred = emp.registro().credenciales(QStringLiteral("P"));
+    ASSERT_TRUE(cred);
+    EXPECT_EQ(cred->password, csd.password);
+    EXPECT_TRUE(QFileInfo::exists(cred->rutaKey));
+    EXPECT_TRUE(QFileInfo::exists(cred->rutaCer));
+}
+
+TEST(EsquemaSeries, ClaveIsWidenedOnceForTheProtectedPassword)
+{
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    // CLAVE as the creation script makes it.
+    ASSERT_TRUE(emp.db().alterColumn(QStringLiteral("CLAFIEL"), QStringLiteral("CLAVE varchar(50) NULL")));
+    ASSERT_TRUE(signing::ColumnaClaveAngosta(emp.db()));
+
+    shell::SchemaChain chain;
+    EXPECT_EQ(signing::registerSigningSchemaSteps(chain),
+              chain.slotNames().contains(QString::fromLatin1(signing::kSlotClaveSeries)));
+
+    ui::ScopedRecordingMessages msgs;
+    shell::SchemaContext primero(emp.db());
+    signing::AmpliarClaveSeries(primero);
+    EXPECT_EQ(primero.statements(), 1);
+    EXPECT_FALSE(signing::ColumnaClaveAngosta(emp.db()));
+    const auto info = emp.db().columnInfo(QStringLiteral("CLAFIEL"), QStringLiteral("CLAVE"));
+    ASSERT_TRUE(info);
+    EXPECT_GE(info->length, signing::kAnchoClave);
+
+    shell::SchemaContext segundo(emp.db());
+    signing::AmpliarClaveSeries(segundo);
+    EXPECT_EQ(segundo.statements(), 0);
+    EXPECT_TRUE(msgs.box.entries.isEmpty());
+}

@@ -1,0 +1,117 @@
+#include "Empresa.h"
+
+#include "platform/ui/MessageBox.h"
+#include "signing/db/ListaSeries.h"
+#include "signing/windows/FrmFiel.h"
+#include "signing/windows/FrmFoliacion.h"
+
+#include <QTableWidget>
+
+using namespace nuv;
+using signing::ListaSeries;
+
+namespace {
+
+QStringList series(const QList<signing::SerieCsd> &l)
+{
+    QStringList r;
+    for (const auto &s : l)
+        r << s.serie;
+    return r;
+}
+
+} // namespace
+
+TEST(ListaSeries, PermissionsOfEachCommand)
+{
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    ASSERT_TRUE(emp.db().exec(QStringLiteral(
+        "INSERT INTO USUARIOS (LOGIN, p_visualizar_series, p_agregar_series, p_modificar_series, p_eliminar_series, "
+        "p_todo) VALUES ('AGREGA', 0, 1, 0, 0, 0), ('TODO', NULL, NULL, NULL, NULL, 1), ('NADA', 0, 0, 0, 0, 0)")));
+    using C = ListaSeries::Comando;
+    const QList<QPair<QString, QList<bool>>> casos{{"AGREGA", {false, true, false, false}},
+                                                   {"TODO", {true, true, true, true}},
+                                                   {"NADA", {false, false, false, false}},
+                                                   {"NADIE", {false, false, false, false}}};
+    for (const auto &[login, esperado] : casos) {
+        SCOPED_TRACE(login.toStdString());
+        ui::ScopedRecordingMessages msgs;
+        ListaSeries l(emp.registro(), login);
+        l.cargarPermisos();
+        const QList<bool> obtenido{l.permitido(C::Abrir), l.permitido(C::Agregar), l.permitido(C::Modificar),
+                                   l.permitido(C::Eliminar)};
+        EXPECT_EQ(obtenido, esperado);
+        const int negados = int(esperado.count(false));
+        ASSERT_EQ(msgs.box.entries.size(), negados);
+        if (negados > 0) {
+            EXPECT_EQ(msgs.box.entries[0].text, login + " no tiene permisos para este modulo");
+            EXPECT_EQ(msgs.box.entries[0].title, "NUVCFDI");
+        }
+    }
+}
+
+TEST(ListaSeries, SearchAndDeletion)
+{
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    for (const auto &[s, tipo] : QList<QPair<QString, QString>>{{"AB", "Facturas"},
+                                                                {"A", "Facturas"},
+                                                                {"O'K", "NotasCargo"},
+                                                                {"P", "Pagos"}})
+        emp.serie(s, tipo, QStringLiteral("k.key"), QStringLiteral("c.cer"), QStringLiteral("pw"));
+    ListaSeries l(emp.registro(), QStringLiteral("ADMIN"));
+    EXPECT_TRUE(l.buscar().isEmpty()); // opens on an empty serie
+    l.setTexto(QStringLiteral("A"));
+    EXPECT_EQ(series(l.buscar()), QStringList{"A"});
+    l.setTexto(QStringLiteral("O'K"));
+    EXPECT_EQ(series(l.buscar()), QStringList{"O'K"});
+    l.setModo(ListaSeries::Modo::TipoDocumento);
+    l.setTexto(QStringLiteral(" Facturas "));
+    EXPECT_EQ(series(l.buscar()), (QStringList{"A", "AB"}));
+
+    ui::ScopedRecordingMessages msgs;
+    msgs.box.answers = {false, true};
+    EXPECT_FALSE(l.eliminar(QStringLiteral("O'K")));
+    EXPECT_EQ(msgs.box.texts(), QStringList{"¿Desea Eliminar la Serie O'K? "});
+    EXPECT_TRUE(l.eliminar(QStringLiteral("O'K")));
+    EXPECT_EQ(msgs.box.texts().last(), "La Serie ha sido eliminada.");
+    EXPECT_EQ(emp.registro().todas().size(), 3);
+}
+
+TEST(ListaSeries, WindowListsAndOpensTheEditor)
+{
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    emp.serie(QStringLiteral("A"), QStringLiteral("Facturas"), QStringLiteral("k.key"), QStringLiteral("c.cer"),
+              QStringLiteral("pw"));
+    emp.serie(QStringLiteral("B"), QStringLiteral("Facturas"), QStringLiteral("k.key"), QStringLiteral("c.cer"),
+              QStringLiteral("pw"));
+    ui::ScopedRecordingMessages msgs;
+    signing::FrmFoliacion w(emp.registroCompartido(), QStringLiteral("ADMIN"));
+    w.lista().setPermisos({false, false, true, true, false});
+    w.setModo(ListaSeries::Modo::TipoDocumento);
+    w.buscar();
+    ASSERT_EQ(w.grid()->rowCount(), 2);
+    EXPECT_EQ(w.grid()->item(1, 2)->text(), "B");
+
+    EXPECT_EQ(w.agregar(), nullptr);
+    EXPECT_EQ(msgs.box.texts(), QStringList{"ADMIN no tiene permisos para este modulo"});
+    w.grid()->setCurrentCell(1, 2);
+    signing::FrmFiel *editor = w.modificar();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "Modificando Datos Hacienda ");
+    EXPECT_EQ(editor->editor().campos().serie, "B");
+    editor->close();
+
+    // A failed list query is told and leaves an empty, usable list.
+    ASSERT_TRUE(emp.db().exec(QStringLiteral("DROP TABLE CLAFIEL")));
+    msgs.box.entries.clear();
+    w.buscar();
+    EXPECT_EQ(w.grid()->rowCount(), 0);
+    ASSERT_EQ(msgs.box.texts().size(), 1);
+    EXPECT_TRUE(msgs.box.texts()[0].startsWith("No se pudo consultar el registro de folios: "));
+}

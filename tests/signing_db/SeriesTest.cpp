@@ -1,0 +1,277 @@
+#include "Empresa.h"
+
+#include "platform/ui/MessageBox.h"
+#include "signing/Codificacion.h"
+#include "signing/ValidacionCertificado.h"
+#include "signing/db/EditorSerie.h"
+#include "support/TestPaths.h"
+#include "TestCsd.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace nuv;
+using signing::EditorSerie;
+
+namespace {
+
+// The SAT's test certificates come from its test authority and have expired:
+// the editor takes them as the real check would take a production CSD.
+EditorSerie::ValidadorCertificado aceptaCertificado()
+{
+    return [](const QString &, const QString &, const QString &) { return signing::ResultadoValidacion{true, {}}; };
+}
+
+QString claveGuardada(db::Db &db, const QString &serie)
+{
+    return db.scalar(QStringLiteral("SELECT CLAVE FROM CLAFIEL WHERE SERIE = ?"), {serie}).toString();
+}
+
+// An editor in mode 1 filled from the SAT CSD chosen with the browse buttons.
+void llenaConCsd(EditorSerie &e, const test::CsdSat &c, const QString &salida)
+{
+    ASSERT_TRUE(e.cargar());
+    e.setValidadorCertificado(aceptaCertificado());
+    e.elegirLlave(c.key);
+    ASSERT_TRUE(e.elegirCertificado(c.cer));
+    e.campos().ubicacion = salida;
+    e.campos().contrasena = c.password;
+    e.campos().serie = QStringLiteral(" a ");
+}
+
+} // namespace
+
+TEST(RegistroSeries, EditorConfiguresASeriesFromTheSatCsd)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    const test::CsdSat c = test::csdSat();
+    ui::ScopedRecordingMessages msgs;
+
+    EditorSerie e(emp.registro(), EditorSerie::Accion::Agregar);
+    llenaConCsd(e, c, emp.salida());
+    EXPECT_EQ(e.campos().certificado, c.numero);
+    EXPECT_EQ(e.campos().archiCerti, "eku9003173c9_csd.cer");
+    EXPECT_EQ(e.campos().sucursal, "1");
+    EXPECT_EQ(e.tipoElegido(), "Facturas");
+    ASSERT_TRUE(e.guardar()) << msgs.box.texts().join('\n').toStdString();
+    EXPECT_TRUE(msgs.box.entries.isEmpty());
+
+    const auto s = emp.registro().leer(QStringLiteral("A"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->archivo, "eku9003173c9_csd.key");
+    EXPECT_EQ(s->certificado, c.numero);
+    EXPECT_EQ(s->tipoDocumento, "Facturas");
+    EXPECT_EQ(s->ruta, emp.salida());
+    EXPECT_EQ(s->servidor, emp.salida());
+    // The password is not readable in the table, in any form we used to store.
+    const QString clave = claveGuardada(emp.db(), QStringLiteral("A"));
+    EXPECT_TRUE(clave.startsWith(QLatin1String(signing::ProteccionClave::kPrefijo)));
+    EXPECT_FALSE(clave.contains(c.password));
+    EXPECT_NE(clave, signing::CodificarBase64(c.password));
+    EXPECT_NE(signing::DecodificarBase64(clave), c.password);
+    // Key and certificate are copied for the owner only, and give the password back.
+    for (const QString &f : {s->archivo, s->archivoCer}) {
+        const QFileInfo fi(emp.registro().rutaArchivo(f));
+        ASSERT_TRUE(fi.exists()) << f.toStdString();
+        EXPECT_EQ(fi.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    }
+    const auto cred = emp.registro().credenciales(QStringLiteral("A"));
+    ASSERT_TRUE(cred);
+    EXPECT_EQ(cred->password, c.password);
+
+    // A second series opens with the first one's certificate set; the same serie is refused.
+    EditorSerie otra(emp.registro(), EditorSerie::Accion::Agregar);
+    ASSERT_TRUE(otra.cargar());
+    EXPECT_EQ(otra.campos().llave, "eku9003173c9_csd.key");
+    EXPECT_EQ(otra.campos().contrasena, c.password);
+    otra.campos().ubicacion = emp.salida();
+    otra.campos().serie = QStringLiteral("A");
+    EXPECT_FALSE(otra.guardar());
+    EXPECT_EQ(msgs.box.texts().last(), "Ya existe una Serie A");
+    EXPECT_EQ(msgs.box.entries.last().title, "NUVCFDI (validando folios)");
+}
+
+TEST(RegistroSeries, RefusedInputWritesNothingAndCopiesNothing)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    const test::CsdSat c = test::csdSat();
+
+    struct Caso {
+        const char *nombre;
+        std::function<void(EditorSerie::Campos &)> cambia;
+        QStringList mensajes;
+        EditorSerie::Campo campo;
+    };
+    const QList<Caso> casos{
+        {"sin carpeta", [](auto &f) { f.ubicacion = QStringLiteral("  "); },
+         {"El campo Ubicacion es requerido"}, EditorSerie::Campo::Ubicacion},
+        {"carpeta inexistente", [](auto &f) { f.ubicacion = QStringLiteral("/no/existe/"); },
+         {"Especifique una úbicacion valida"}, EditorSerie::Campo::Ubicacion},
+        {"sin contraseña", [](auto &f) { f.contrasena.clear(); },
+         {"El campo Contraseña es requerido"}, EditorSerie::Campo::Contrasena},
+        {"contraseña incorrecta", [](auto &f) { f.contrasena = QStringLiteral("otra"); },
+         {signing::kMsgPasswordKey, signing::kMsgSelloVacio}, EditorSerie::Campo::Ninguno},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ui::ScopedRecordingMessages msgs;
+        EditorSerie e(emp.registro(), EditorSerie::Accion::Agregar);
+        llenaConCsd(e, c, emp.salida());
+        k.cambia(e.campos());
+        EXPECT_FALSE(e.guardar());
+        EXPECT_EQ(msgs.box.texts(), k.mensajes);
+        EXPECT_EQ(e.campoConError(), k.campo);
+    }
+    EXPECT_EQ(emp.db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL")).toInt(), 0);
+    EXPECT_FALSE(QFileInfo::exists(emp.registro().rutaArchivo(QStringLiteral("eku9003173c9_csd.key"))));
+}
+
+TEST(RegistroSeries, CertificateChangeTouchesOnlyThatSeries)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    const test::CsdSat c = test::csdSat();
+    emp.serieSat(QStringLiteral("A"));
+    emp.serieSat(QStringLiteral("B"), QStringLiteral("NotasCargo"));
+    const auto antesB = emp.registro().leer(QStringLiteral("B"));
+    ui::ScopedRecordingMessages msgs;
+
+    EditorSerie e(emp.registro(), EditorSerie::Accion::Modificar, QStringLiteral("A"));
+    ASSERT_TRUE(e.cargar());
+    EXPECT_EQ(e.campos().contrasena, c.password);
+    e.setValidadorCertificado(aceptaCertificado());
+    e.elegirLlave(c.keyFiel);
+    ASSERT_TRUE(e.elegirCertificado(c.cerFiel));
+    e.elegirTipo(QStringLiteral("Pagos"));
+    ASSERT_TRUE(e.guardar()) << msgs.box.texts().join('\n').toStdString();
+
+    const auto a = emp.registro().leer(QStringLiteral("A"));
+    EXPECT_EQ(a->archivo, "eku9003173c9_fiel.key");
+    EXPECT_EQ(a->archivoCer, "eku9003173c9_fiel.cer");
+    EXPECT_EQ(a->tipoDocumento, "Pagos");
+    EXPECT_NE(a->certificado, c.numero);
+    const auto b = emp.registro().leer(QStringLiteral("B"));
+    EXPECT_EQ(b->archivo, antesB->archivo);
+    EXPECT_EQ(b->archivoCer, antesB->archivoCer);
+    EXPECT_EQ(b->certificado, antesB->certificado);
+    EXPECT_EQ(b->clave, antesB->clave);
+
+    // Another file under the name of a file series B still uses is refused.
+    QTemporaryDir otro;
+    const test::CsdFiles nuevo = test::crearCsd(otro.path(), QStringLiteral("eku9003173c9_csd"));
+    const QByteArray cerB = [&] {
+        QFile f(emp.registro().rutaArchivo(QStringLiteral("eku9003173c9_csd.cer")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    EditorSerie e2(emp.registro(), EditorSerie::Accion::Modificar, QStringLiteral("A"));
+    ASSERT_TRUE(e2.cargar());
+    e2.setValidadorCertificado(aceptaCertificado());
+    e2.elegirLlave(nuevo.rutaKey);
+    ASSERT_TRUE(e2.elegirCertificado(nuevo.rutaCer));
+    e2.campos().contrasena = nuevo.password;
+    msgs.box.entries.clear();
+    EXPECT_FALSE(e2.guardar());
+    ASSERT_EQ(msgs.box.texts().size(), 1);
+    EXPECT_TRUE(msgs.box.texts()[0].startsWith("El archivo eku9003173c9_csd.key de la serie B es distinto"));
+    EXPECT_EQ(e2.campoConError(), EditorSerie::Campo::Llave);
+    QFile cer(emp.registro().rutaArchivo(QStringLiteral("eku9003173c9_csd.cer")));
+    ASSERT_TRUE(cer.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cer.readAll(), cerB);
+    EXPECT_EQ(emp.registro().leer(QStringLiteral("A"))->archivo, "eku9003173c9_fiel.key");
+
+    // A type the editor does not offer stays when the user picks none.
+    EditorSerie eb(emp.registro(), EditorSerie::Accion::Modificar, QStringLiteral("B"));
+    ASSERT_TRUE(eb.cargar());
+    ASSERT_TRUE(eb.guardar());
+    EXPECT_EQ(emp.registro().leer(QStringLiteral("B"))->tipoDocumento, "NotasCargo");
+}
+
+TEST(RegistroSeries, OlderBase64PasswordIsReadAndUpgradedOnSave)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    const test::CsdSat c = test::csdSat();
+    emp.copiaCsd();
+    ASSERT_TRUE(emp.db().exec(
+        QStringLiteral("INSERT INTO CLAFIEL (SERIE, SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, CLAVE, RUTA, "
+                       "CERTIFICADO) VALUES ('V', '1', 'Facturas', 'eku9003173c9_csd.key', 'eku9003173c9_csd.cer', "
+                       "?, ?, ?)"),
+        {signing::CodificarBase64(c.password), emp.salida(), c.numero}));
+    ASSERT_EQ(emp.registro().credenciales(QStringLiteral("V"))->password, c.password);
+
+    ui::ScopedRecordingMessages msgs;
+    EditorSerie e(emp.registro(), EditorSerie::Accion::Modificar, QStringLiteral("V"));
+    ASSERT_TRUE(e.cargar());
+    ASSERT_TRUE(e.guardar()) << msgs.box.texts().join('\n').toStdString();
+    EXPECT_TRUE(signing::ProteccionClave::esProtegida(claveGuardada(emp.db(), QStringLiteral("V"))));
+    EXPECT_EQ(emp.registro().credenciales(QStringLiteral("V"))->password, c.password);
+
+    // A password with "ñ" reads back unchanged.
+    ASSERT_TRUE(emp.registro().actualizar(QStringLiteral("V"), *emp.registro().leer(QStringLiteral("V")),
+                                          QStringLiteral("contraseña")));
+    EXPECT_EQ(emp.registro().credenciales(QStringLiteral("V"))->password, "contraseña");
+}
+
+TEST(RegistroSeries, DeletingASeriesRunsNoCertificateCheck)
+{
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    emp.serie(QStringLiteral("X'1"), QStringLiteral("Facturas"), QStringLiteral("falta.key"),
+              QStringLiteral("falta.cer"), QStringLiteral("pw"));
+    emp.serie(QStringLiteral("Y"), QStringLiteral("Facturas"), QStringLiteral("falta.key"),
+              QStringLiteral("falta.cer"), QStringLiteral("pw"));
+    ui::ScopedRecordingMessages msgs;
+    EditorSerie e(emp.registro(), EditorSerie::Accion::Borrar, QStringLiteral("X'1"));
+    ASSERT_TRUE(e.cargar());
+    EXPECT_EQ(e.campos().serie, "X'1");
+    EXPECT_TRUE(e.guardar());
+    EXPECT_TRUE(msgs.box.entries.isEmpty());
+    EXPECT_EQ(emp.registro().todas(), QStringList{"Y"});
+}
+
+TEST(RegistroSeries, NoBranchStopsTheOpening)
+{
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    ASSERT_TRUE(emp.db().exec(QStringLiteral("DELETE FROM SUCURSALES")));
+    ui::ScopedRecordingMessages msgs;
+    EditorSerie e(emp.registro(), EditorSerie::Accion::Agregar);
+    EXPECT_FALSE(e.cargar());
+    EXPECT_EQ(msgs.box.texts(), QStringList{"Necesita primero dar de Alta una Sucursal"});
+}
+
+TEST(RegistroSeries, ChosenCertificateIsCheckedAgainstTheIssuer)
+{
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    QTemporaryDir dir;
+    const test::CsdFiles vigente = test::crearCsd(dir.path(), QStringLiteral("vigente"));
+    test::CsdOpciones opciones;
+    opciones.hasta = QDate::currentDate().addMonths(-2);
+    opciones.numero = QStringLiteral("30001000000500009999");
+    const test::CsdFiles vencido = test::crearCsd(dir.path(), QStringLiteral("vencido"), opciones);
+    ui::ScopedRecordingMessages msgs;
+
+    EditorSerie e(emp.registro(), EditorSerie::Accion::Agregar);
+    ASSERT_TRUE(e.cargar());
+    ASSERT_TRUE(e.elegirCertificado(vigente.rutaCer)) << msgs.box.texts().join('\n').toStdString();
+    EXPECT_EQ(e.campos().certificado, "30001000000500003416");
+    EXPECT_EQ(e.campos().archiCerti, "vigente.cer");
+    EXPECT_FALSE(e.elegirCertificado(vencido.rutaCer));
+    EXPECT_EQ(msgs.box.texts(), QStringList{"EL CERTIFICADO YA EXPIRO"});
+    EXPECT_EQ(e.campos().archiCerti, "vigente.cer");
+    EXPECT_EQ(e.campos().certificado, "30001000000500003416");
+}
