@@ -1,0 +1,629 @@
+#include "platform/report/Engine.h"
+
+#include "platform/report/FieldFormat.h"
+#include "platform/report/Fonts.h"
+
+#include <QImage>
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+namespace nuv::report {
+
+namespace {
+
+constexpr double Epsilon = 0.5;
+constexpr int MaxSubreportDepth = 12;
+
+struct Band {
+    QString section;
+    double height = 0;
+    std::vector<Item> items; // rects relative to the band's top
+    std::vector<double> breaks;
+    NewPage newPage = NewPage::None;
+};
+
+class ImageCache {
+public:
+    QImage get(const QByteArray& bytes)
+    {
+        if (bytes.isEmpty())
+            return {};
+        const auto key = std::make_pair(bytes.constData(), bytes.size());
+        auto it = m_cache.find(key);
+        if (it != m_cache.end())
+            return it->second;
+        QImage img = QImage::fromData(bytes);
+        m_cache.emplace(key, img);
+        return img;
+    }
+
+private:
+    std::map<std::pair<const char*, qsizetype>, QImage> m_cache;
+};
+
+class Engine {
+public:
+    Engine(Report& report, int knownPageCount, ImageCache& images, int depth = 0)
+        : m_report(report), m_knownPages(knownPageCount), m_images(images), m_depth(depth)
+    {
+        if (m_depth > MaxSubreportDepth)
+            throw std::runtime_error("sub-reports nested too deeply");
+    }
+
+    Document paginate();
+    Band continuous(int pageNumber);
+
+private:
+    // Section iteration shared by pages and sub-reports.
+    template <typename Emit>
+    void walk(Emit&& visit);
+    std::optional<Band> format(Section& section, int row);
+    void bind(std::vector<Control>& controls, int row);
+    void build(Section& section, Band& band);
+    void addControlItem(const Control& c, const QString& section, double dx, double dy, double height, Band& band);
+
+    // Pages.
+    void place(Band band);
+    void placeSegment(Band seg);
+    void ensurePage();
+    void openPage(bool withHeader);
+    void closePage();
+    void breakPage();
+    double limit() const { return m_bodyBottom - m_footerReserve; }
+    void putItems(std::vector<Item>& items, double dy);
+
+    Report& m_report;
+    int m_knownPages;
+    ImageCache& m_images;
+    int m_depth;
+    const RowSource* m_data = nullptr;
+    int m_row = -1;
+    int m_pageNumber = 1;
+
+    Document m_doc;
+    bool m_pageOpen = false;
+    bool m_pageHasBody = false;
+    bool m_pendingBreak = false;
+    double m_y = 0;
+    double m_bodyBottom = 0;
+    double m_footerReserve = 0;
+};
+
+template <typename Emit>
+void Engine::walk(Emit&& visit)
+{
+    m_data = m_report.data.get();
+    const int rows = m_data ? m_data->rowCount() : 0;
+
+    std::vector<Section*> headers;
+    std::vector<Section*> footers; // footers[i] closes headers[i]
+    Section* detail = nullptr;
+    Section* reportHeader = nullptr;
+    Section* reportFooter = nullptr;
+    std::vector<Section*> looseFooters;
+    for (Section& s : m_report.sections) {
+        switch (s.kind) {
+        case SectionKind::ReportHeader: reportHeader = &s; break;
+        case SectionKind::ReportFooter: reportFooter = &s; break;
+        case SectionKind::GroupHeader: headers.push_back(&s); break;
+        case SectionKind::GroupFooter: looseFooters.push_back(&s); break;
+        case SectionKind::Detail: detail = &s; break;
+        default: break;
+        }
+    }
+    // Pair footers with headers by group name, else by nesting order.
+    footers.assign(headers.size(), nullptr);
+    std::vector<Section*> unpaired;
+    for (Section* f : looseFooters) {
+        auto it = std::find_if(headers.begin(), headers.end(), [f](Section* h) {
+            return !h->group.isEmpty() && h->group.compare(f->group, Qt::CaseInsensitive) == 0;
+        });
+        if (it != headers.end())
+            footers[std::size_t(it - headers.begin())] = f;
+        else
+            unpaired.push_back(f);
+    }
+    // Footers are stored innermost first: the first unpaired footer closes the
+    // innermost unpaired header.
+    for (std::size_t i = headers.size(); i-- > 0 && !unpaired.empty();) {
+        if (!footers[i]) {
+            footers[i] = unpaired.front();
+            unpaired.erase(unpaired.begin());
+        }
+    }
+
+    m_row = rows > 0 ? 0 : -1;
+    if (reportHeader)
+        visit(*reportHeader, m_row, true);
+    const int groups = int(headers.size());
+    for (int r = 0; r < rows; ++r) {
+        int broken = r == 0 ? 0 : groups;
+        if (r > 0) {
+            for (int g = 0; g < groups; ++g) {
+                const QString& key = headers[std::size_t(g)]->groupKey;
+                if (!key.isEmpty() && m_data->value(r - 1, key) != m_data->value(r, key)) {
+                    broken = g;
+                    break;
+                }
+            }
+            for (int g = groups - 1; g >= broken; --g) {
+                if (Section* f = footers[std::size_t(g)]) {
+                    m_row = r - 1;
+                    visit(*f, r - 1, false);
+                }
+            }
+        }
+        m_row = r;
+        for (int g = broken; g < groups; ++g)
+            visit(*headers[std::size_t(g)], r, false);
+        if (detail)
+            visit(*detail, r, false);
+    }
+    if (rows > 0) {
+        m_row = rows - 1;
+        for (int g = groups - 1; g >= 0; --g) {
+            if (Section* f = footers[std::size_t(g)])
+                visit(*f, rows - 1, false);
+        }
+        for (Section* f : unpaired)
+            visit(*f, rows - 1, false);
+    }
+    if (reportFooter)
+        visit(*reportFooter, m_row, false);
+}
+
+void Engine::bind(std::vector<Control>& controls, int row)
+{
+    for (Control& c : controls) {
+        if (!c.field.isEmpty()) {
+            c.value = m_data ? m_data->value(row, c.field) : QVariant();
+            if (c.kind == ControlKind::Picture) {
+                c.picture = c.value.toByteArray();
+            } else {
+                c.boundText = c.value.isNull() ? QString() : c.value.toString();
+                c.text = c.boundText;
+            }
+        }
+        bind(c.children, row);
+    }
+}
+
+std::optional<Band> Engine::format(Section& section, int row)
+{
+    bind(section.controls, row);
+    FormatContext ctx(m_report, section, m_data, row, m_pageNumber, m_knownPages);
+    std::function<void(std::vector<Control>&)> binders = [&](std::vector<Control>& controls) {
+        for (Control& c : controls) {
+            if (c.bind)
+                c.bind(c, ctx);
+            binders(c.children);
+        }
+    };
+    binders(section.controls);
+    if (const FormatHook* hook = m_report.formatHook(section.name))
+        (*hook)(ctx);
+    if (!section.visible)
+        return std::nullopt;
+    Band band;
+    band.section = section.name;
+    band.newPage = section.newPage;
+    build(section, band);
+    return band;
+}
+
+QString displayText(const Control& c)
+{
+    if (c.format.isEmpty())
+        return c.text;
+    // A text a hook left alone is formatted from the column's own value.
+    const QVariant v = (!c.field.isEmpty() && c.text == c.boundText) ? c.value : QVariant(c.text);
+    return formatValue(v, c.format);
+}
+
+void Engine::addControlItem(const Control& c, const QString& section, double dx, double dy, double height, Band& band)
+{
+    Item it;
+    it.name = c.name;
+    it.section = section;
+    it.rect = QRectF(c.rect.left() + dx, c.rect.top() + dy, c.rect.width(), height);
+    it.font = c.font;
+    it.alignment = c.alignment;
+    it.wordWrap = c.wordWrap;
+    it.foreColor = c.foreColor;
+    it.backColor = c.backColor;
+    it.lineWidth = c.lineWidth;
+    switch (c.kind) {
+    case ControlKind::Label:
+    case ControlKind::Field:
+        it.kind = Item::Kind::Text;
+        it.text = displayText(c);
+        break;
+    case ControlKind::PageNumber:
+    case ControlKind::PageCount:
+        it.kind = Item::Kind::Text;
+        it.pageMask = c.format;
+        it.pageTemplate = c.text;
+        it.pageText = !c.text.isEmpty() ? Item::PageText::Template
+            : c.kind == ControlKind::PageNumber ? Item::PageText::Number
+                                                 : Item::PageText::Count;
+        break;
+    case ControlKind::Picture:
+        it.kind = Item::Kind::Picture;
+        it.image = m_images.get(c.picture);
+        it.sizeMode = c.sizeMode;
+        if (it.image.isNull() && !c.backColor.isValid())
+            return;
+        break;
+    case ControlKind::Line:
+        it.kind = Item::Kind::Line;
+        it.rect = QRectF(QPointF(c.rect.left() + dx, c.rect.top() + dy), c.rect.size());
+        break;
+    case ControlKind::Box:
+        it.kind = Item::Kind::Box;
+        break;
+    case ControlKind::Frame:
+        if (!c.backColor.isValid())
+            return;
+        it.kind = Item::Kind::Box;
+        it.lineWidth = 0;
+        break;
+    default:
+        return;
+    }
+    band.items.push_back(std::move(it));
+}
+
+void Engine::build(Section& section, Band& band)
+{
+    struct Placed {
+        Control* c;
+        double growth = 0;
+        double shift = 0;
+        std::optional<Band> child;
+    };
+    std::vector<Placed> placed;
+    for (Control& c : section.controls) {
+        if (!c.visible)
+            continue;
+        Placed p{&c, 0, 0, std::nullopt};
+        const bool text = c.kind == ControlKind::Label || c.kind == ControlKind::Field;
+        if (text && (c.canGrow || c.canShrink)) {
+            const double need = textHeight(displayText(c), c.font, c.width(), c.wordWrap);
+            const double delta = need - c.height();
+            if ((delta > Epsilon && c.canGrow) || (delta < -Epsilon && c.canShrink))
+                p.growth = delta;
+        } else if (c.kind == ControlKind::Subreport && c.subreport) {
+            Engine child(*c.subreport, m_knownPages, m_images, m_depth + 1);
+            p.child = child.continuous(m_pageNumber);
+            const double delta = p.child->height - c.height();
+            if ((delta > Epsilon && c.canGrow) || (delta < -Epsilon && c.canShrink))
+                p.growth = delta;
+        }
+        placed.push_back(std::move(p));
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.c->top() < b.c->top(); });
+    // A control moves down by as much as the controls above it moved or grew.
+    double extension = 0;
+    double lowest = 0;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        Placed& p = placed[i];
+        const double top = std::min(p.c->rect.top(), p.c->rect.bottom());
+        std::optional<double> shift;
+        for (std::size_t j = 0; j < i; ++j) {
+            const Placed& q = placed[j];
+            // Only a control that starts above this one pushes it: a control
+            // of no height beside it (a sub-report frame at the same top) does not.
+            const double qtop = std::min(q.c->rect.top(), q.c->rect.bottom());
+            const double bottom = std::max(q.c->rect.top(), q.c->rect.bottom());
+            if (bottom <= top + Epsilon && qtop < top - Epsilon) {
+                const double moved = q.shift + q.growth;
+                shift = shift ? std::max(*shift, moved) : moved;
+            }
+        }
+        p.shift = shift.value_or(0);
+        extension = std::max(extension, p.shift + p.growth);
+        lowest = std::max(lowest, std::max(p.c->rect.top(), p.c->rect.bottom()) + p.shift + p.growth);
+    }
+
+    band.height = section.height;
+    if (section.canGrow && extension > 0)
+        band.height = section.height + extension;
+    if (section.canShrink)
+        band.height = std::min(band.height, lowest);
+
+    for (Placed& p : placed) {
+        const Control& c = *p.c;
+        const double h = c.height() + p.growth;
+        if (c.kind == ControlKind::PageBreak) {
+            if (c.enabled)
+                band.breaks.push_back(c.top() + p.shift);
+            continue;
+        }
+        if (c.kind == ControlKind::Subreport) {
+            if (p.child) {
+                for (Item& it : p.child->items) {
+                    it.rect.translate(c.left(), c.top() + p.shift);
+                    band.items.push_back(std::move(it));
+                }
+            }
+            continue;
+        }
+        addControlItem(c, section.name, 0, p.shift, h, band);
+        if (c.kind == ControlKind::Frame) {
+            for (const Control& child : c.children) {
+                if (child.visible && child.kind != ControlKind::Subreport && child.kind != ControlKind::PageBreak)
+                    addControlItem(child, section.name, c.left(), c.top() + p.shift, child.height(), band);
+            }
+        }
+    }
+    std::sort(band.breaks.begin(), band.breaks.end());
+}
+
+Band Engine::continuous(int pageNumber)
+{
+    m_pageNumber = pageNumber;
+    if (m_report.onReportStart)
+        m_report.onReportStart(m_report);
+    Band out;
+    walk([&](Section& s, int row, bool) {
+        if (auto b = format(s, row)) {
+            for (Item& it : b->items) {
+                it.rect.translate(0, out.height);
+                out.items.push_back(std::move(it));
+            }
+            out.height += b->height;
+        }
+    });
+    if (m_report.onReportEnd)
+        m_report.onReportEnd(m_report);
+    return out;
+}
+
+void Engine::putItems(std::vector<Item>& items, double dy)
+{
+    Page& page = m_doc.pages.back();
+    for (Item& it : items) {
+        it.rect.translate(m_report.page.marginLeft, dy);
+        page.items.push_back(std::move(it));
+    }
+}
+
+void Engine::openPage(bool withHeader)
+{
+    m_doc.pages.emplace_back();
+    m_pageNumber = int(m_doc.pages.size());
+    m_pageOpen = true;
+    m_pageHasBody = false;
+    m_pendingBreak = false;
+    m_y = m_report.page.marginTop;
+    m_bodyBottom = m_report.page.paperHeight - m_report.page.marginBottom;
+    m_footerReserve = 0;
+    for (const Section& s : m_report.sections) {
+        if (s.kind == SectionKind::PageFooter && s.visible)
+            m_footerReserve += s.height;
+    }
+    if (!withHeader)
+        return;
+    for (Section& s : m_report.sections) {
+        if (s.kind != SectionKind::PageHeader)
+            continue;
+        if (auto b = format(s, m_row)) {
+            putItems(b->items, m_y);
+            m_y += b->height;
+        }
+    }
+}
+
+void Engine::closePage()
+{
+    for (Section& s : m_report.sections) {
+        if (s.kind != SectionKind::PageFooter)
+            continue;
+        if (auto b = format(s, m_row)) {
+            putItems(b->items, m_bodyBottom - b->height);
+        }
+    }
+    m_pageOpen = false;
+}
+
+void Engine::breakPage()
+{
+    if (m_pageOpen)
+        closePage();
+    m_pendingBreak = false;
+}
+
+void Engine::ensurePage()
+{
+    if (m_pendingBreak)
+        breakPage();
+    if (!m_pageOpen)
+        openPage(true);
+}
+
+void Engine::place(Band band)
+{
+    if ((band.newPage == NewPage::Before || band.newPage == NewPage::BeforeAfter) && m_pageOpen && m_pageHasBody)
+        m_pendingBreak = true;
+    // Enabled page breaks cut the band into segments, each starting a page.
+    std::vector<double> cuts{0};
+    for (double b : band.breaks) {
+        if (b > cuts.back() + Epsilon && b < band.height - Epsilon)
+            cuts.push_back(b);
+    }
+    cuts.push_back(std::max(band.height, cuts.back()));
+    std::vector<Band> segments(cuts.size() - 1);
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        segments[k].section = band.section;
+        segments[k].height = cuts[k + 1] - cuts[k];
+    }
+    for (Item& it : band.items) {
+        std::size_t k = segments.size() - 1;
+        for (std::size_t s = 0; s + 1 < cuts.size(); ++s) {
+            if (it.rect.top() < cuts[s + 1] - Epsilon) {
+                k = s;
+                break;
+            }
+        }
+        it.rect.translate(0, -cuts[k]);
+        segments[k].items.push_back(std::move(it));
+    }
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        if (k > 0)
+            m_pendingBreak = true;
+        placeSegment(std::move(segments[k]));
+    }
+    if (band.newPage == NewPage::After || band.newPage == NewPage::BeforeAfter)
+        m_pendingBreak = true;
+}
+
+void Engine::placeSegment(Band seg)
+{
+    for (;;) {
+        ensurePage();
+        const double avail = limit() - m_y;
+        if (seg.height <= avail + Epsilon) {
+            putItems(seg.items, m_y);
+            m_y += seg.height;
+            m_pageHasBody = m_pageHasBody || seg.height > 0 || !seg.items.empty();
+            return;
+        }
+        if (m_pageHasBody) {
+            m_pendingBreak = true;
+            continue;
+        }
+        // Taller than a whole page: what fits stays, the rest goes on.
+        std::vector<Item> stay;
+        std::vector<Item> rest;
+        for (Item& it : seg.items) {
+            if (std::max(it.rect.top(), it.rect.bottom()) <= avail + Epsilon)
+                stay.push_back(std::move(it));
+            else
+                rest.push_back(std::move(it));
+        }
+        if (stay.empty() && !rest.empty()) {
+            // Nothing fits whole: the first row of items stays, clipped.
+            const double first = rest.front().rect.top();
+            for (auto it = rest.begin(); it != rest.end();) {
+                if (it->rect.top() <= first + Epsilon) {
+                    stay.push_back(std::move(*it));
+                    it = rest.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        putItems(stay, m_y);
+        m_pageHasBody = true;
+        if (rest.empty()) {
+            m_y = limit();
+            return;
+        }
+        double cut = avail;
+        for (const Item& it : rest)
+            cut = std::min(cut, std::min(it.rect.top(), it.rect.bottom()));
+        cut = std::max(cut, 1.0);
+        for (Item& it : rest)
+            it.rect.translate(0, -cut);
+        seg.items = std::move(rest);
+        seg.height = std::max(0.0, seg.height - cut);
+        m_pendingBreak = true;
+    }
+}
+
+Document Engine::paginate()
+{
+    m_doc = Document();
+    m_doc.title = m_report.caption;
+    m_doc.paperSize = QSizeF(m_report.page.paperWidth, m_report.page.paperHeight);
+    m_doc.watermark = m_images.get(m_report.watermark);
+    m_doc.watermarkSizeMode = m_report.watermarkSizeMode;
+
+    if (m_report.onReportStart)
+        m_report.onReportStart(m_report);
+    m_data = m_report.data.get();
+    m_row = m_data && m_data->rowCount() > 0 ? 0 : -1;
+    const bool hasReportHeader = std::any_of(m_report.sections.begin(), m_report.sections.end(),
+                                             [](const Section& s) { return s.kind == SectionKind::ReportHeader; });
+    openPage(!hasReportHeader);
+    walk([&](Section& s, int row, bool isReportHeader) {
+        if (auto b = format(s, row))
+            place(std::move(*b));
+        if (isReportHeader) {
+            // The first page's header follows the report header.
+            const bool pending = m_pendingBreak;
+            m_pendingBreak = false;
+            ensurePage();
+            for (Section& ph : m_report.sections) {
+                if (ph.kind == SectionKind::PageHeader && m_doc.pages.size() == 1) {
+                    if (auto b = format(ph, m_row)) {
+                        putItems(b->items, m_y);
+                        m_y += b->height;
+                    }
+                }
+            }
+            m_pendingBreak = pending;
+        }
+    });
+    if (m_pageOpen)
+        closePage();
+
+    // Second pass over the laid-out pages: page numbers and the page count.
+    const int count = int(m_doc.pages.size());
+    for (int p = 0; p < count; ++p) {
+        for (Item& it : m_doc.pages[std::size_t(p)].items) {
+            switch (it.pageText) {
+            case Item::PageText::None: break;
+            case Item::PageText::Number: it.text = formatValue(p + 1, it.pageMask); break;
+            case Item::PageText::Count: it.text = formatValue(count, it.pageMask); break;
+            case Item::PageText::Template:
+                it.text = QString(it.pageTemplate)
+                              .replace(QLatin1String("{page}"), formatValue(p + 1, it.pageMask))
+                              .replace(QLatin1String("{pages}"), formatValue(count, it.pageMask));
+                break;
+            }
+        }
+    }
+    return std::move(m_doc);
+}
+
+RunResult doLayout(Report& report)
+{
+    report.pages.reset();
+    try {
+        ImageCache images;
+        auto doc = std::make_shared<Document>(Engine(report, 0, images).paginate());
+        if (report.twoPassPageCount) {
+            const int count = doc->pageCount();
+            doc = std::make_shared<Document>(Engine(report, count, images).paginate());
+        }
+        report.pages = std::move(doc);
+        return {};
+    } catch (const std::exception& e) {
+        return {false, QString::fromUtf8(e.what())};
+    }
+}
+
+} // namespace
+
+RunResult layout(Report& report)
+{
+    return doLayout(report);
+}
+
+RunResult run(Report& report)
+{
+    RunResult r = doLayout(report);
+    if (!r.ok)
+        return r;
+    try {
+        if (report.onReportEnd)
+            report.onReportEnd(report);
+    } catch (const std::exception& e) {
+        return {false, QString::fromUtf8(e.what())};
+    }
+    return r;
+}
+
+} // namespace nuv::report

@@ -1,0 +1,454 @@
+#include "platform/report/LayoutLoader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace nuv::report {
+
+namespace {
+
+struct LoadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const QString& message)
+{
+    throw LoadError(message.toStdString());
+}
+
+template <typename E>
+E enumValue(const QJsonValue& v, const std::initializer_list<std::pair<const char*, E>>& values, const QString& what)
+{
+    const QString s = v.toString().toLower();
+    for (const auto& [name, value] : values) {
+        if (s == QLatin1String(name))
+            return value;
+    }
+    fail(QStringLiteral("valor desconocido para %1: %2").arg(what, v.toString()));
+}
+
+QColor color(const QJsonValue& v)
+{
+    if (v.isNull() || v.toString().isEmpty())
+        return {};
+    QColor c(v.toString());
+    if (!c.isValid())
+        fail(QStringLiteral("color no válido: %1").arg(v.toString()));
+    return c;
+}
+
+void applyFont(FontSpec& f, const QJsonObject& o)
+{
+    if (o.contains(QLatin1String("family")))
+        f.family = o.value(QLatin1String("family")).toString();
+    if (o.contains(QLatin1String("size")))
+        f.size = o.value(QLatin1String("size")).toDouble(f.size);
+    if (o.contains(QLatin1String("bold")))
+        f.bold = o.value(QLatin1String("bold")).toBool();
+    if (o.contains(QLatin1String("italic")))
+        f.italic = o.value(QLatin1String("italic")).toBool();
+    if (o.contains(QLatin1String("underline")))
+        f.underline = o.value(QLatin1String("underline")).toBool();
+}
+
+// Layouts, bases and components are named by plain names, never by paths.
+QString checkedName(const QJsonValue& v, const QString& what)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
+    const QString name = v.toString();
+    if (!plain.match(name).hasMatch() || name.contains(QLatin1String("..")))
+        fail(QStringLiteral("nombre no válido para %1: %2").arg(what, name));
+    return name;
+}
+
+QJsonObject parse(const QByteArray& json, const QString& what);
+
+QByteArray readFile(const QString& dir, const QString& name)
+{
+    QFile f(QDir(dir).filePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("no se pudo leer %1").arg(f.fileName()));
+    return f.readAll();
+}
+
+Control makeControl(const QJsonObject& o, const FontSpec& font, const QString& dir, int depth = 0);
+void fillReport(Report& report, const QString& dir, const QString& name, int depth);
+constexpr int MaxNesting = 8;
+
+void applyControl(Control& c, const QJsonObject& o, const FontSpec& font, const QString& dir, int depth = 0)
+{
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QString k = it.key();
+        const QJsonValue v = it.value();
+        if (k == QLatin1String("name")) c.name = v.toString();
+        else if (k == QLatin1String("type"))
+            c.kind = enumValue<ControlKind>(v, {{"label", ControlKind::Label}, {"field", ControlKind::Field},
+                                                {"picture", ControlKind::Picture}, {"image", ControlKind::Picture},
+                                                {"line", ControlKind::Line}, {"box", ControlKind::Box},
+                                                {"shape", ControlKind::Box}, {"frame", ControlKind::Frame},
+                                                {"subreport", ControlKind::Subreport}, {"pagebreak", ControlKind::PageBreak},
+                                                {"pagenumber", ControlKind::PageNumber}, {"pagecount", ControlKind::PageCount}},
+                                            QStringLiteral("type"));
+        else if (k == QLatin1String("left")) c.rect.moveLeft(v.toDouble());
+        else if (k == QLatin1String("top")) c.rect.moveTop(v.toDouble());
+        else if (k == QLatin1String("width")) c.rect.setWidth(v.toDouble());
+        else if (k == QLatin1String("height")) c.rect.setHeight(v.toDouble());
+        else if (k == QLatin1String("x1")) c.rect.setLeft(v.toDouble());
+        else if (k == QLatin1String("y1")) c.rect.setTop(v.toDouble());
+        else if (k == QLatin1String("x2")) c.rect.setRight(v.toDouble());
+        else if (k == QLatin1String("y2")) c.rect.setBottom(v.toDouble());
+        else if (k == QLatin1String("visible")) c.visible = v.toBool(true);
+        else if (k == QLatin1String("text") || k == QLatin1String("caption")) c.text = v.toString();
+        else if (k == QLatin1String("field")) c.field = v.toString();
+        else if (k == QLatin1String("format")) c.format = v.toString();
+        else if (k == QLatin1String("font")) applyFont(c.font, v.toObject());
+        else if (k == QLatin1String("align")) {
+            const Qt::Alignment h = enumValue<Qt::Alignment>(v, {{"left", Qt::AlignLeft}, {"center", Qt::AlignHCenter},
+                                                                 {"right", Qt::AlignRight}, {"justify", Qt::AlignJustify}},
+                                                             QStringLiteral("align"));
+            c.alignment = (c.alignment & ~Qt::AlignHorizontal_Mask) | h;
+        } else if (k == QLatin1String("valign")) {
+            const Qt::Alignment vv = enumValue<Qt::Alignment>(v, {{"top", Qt::AlignTop}, {"middle", Qt::AlignVCenter},
+                                                                  {"bottom", Qt::AlignBottom}},
+                                                              QStringLiteral("valign"));
+            c.alignment = (c.alignment & ~Qt::AlignVertical_Mask) | vv;
+        }
+        else if (k == QLatin1String("wordWrap")) c.wordWrap = v.toBool(true);
+        else if (k == QLatin1String("canGrow")) c.canGrow = v.toBool();
+        else if (k == QLatin1String("canShrink")) c.canShrink = v.toBool();
+        else if (k == QLatin1String("foreColor")) c.foreColor = color(v);
+        else if (k == QLatin1String("backColor")) c.backColor = color(v);
+        else if (k == QLatin1String("lineWidth")) c.lineWidth = v.toDouble();
+        else if (k == QLatin1String("picture")) c.picture = v.toString().isEmpty() ? QByteArray() : readFile(dir, v.toString());
+        else if (k == QLatin1String("sizeMode"))
+            c.sizeMode = enumValue<SizeMode>(v, {{"clip", SizeMode::Clip}, {"stretch", SizeMode::Stretch}, {"zoom", SizeMode::Zoom}},
+                                             QStringLiteral("sizeMode"));
+        else if (k == QLatin1String("enabled")) c.enabled = v.toBool(true);
+        else if (k == QLatin1String("children")) {
+            c.children.clear();
+            for (const QJsonValue& child : v.toArray())
+                c.children.push_back(makeControl(child.toObject(), font, dir, depth));
+        } else if (k == QLatin1String("layout")) {
+            // A sub-report's own layout; its data is set per parent row by code.
+            auto child = std::make_shared<Report>();
+            fillReport(*child, dir, checkedName(v, QStringLiteral("layout")), depth + 1);
+            c.subreport = std::move(child);
+        } else {
+            fail(QStringLiteral("propiedad desconocida del control %1: %2").arg(c.name, k));
+        }
+    }
+}
+
+// Replaces the parameters of a component: a text that is exactly "${p}" takes
+// the parameter's value as it is (number, flag or text); "${p}" inside a
+// longer text is replaced by the parameter's text.
+QJsonValue substitute(const QJsonValue& v, const QJsonObject& params)
+{
+    if (v.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& e : v.toArray())
+            out.append(substitute(e, params));
+        return out;
+    }
+    if (v.isObject()) {
+        QJsonObject out;
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            out.insert(it.key(), substitute(it.value(), params));
+        return out;
+    }
+    if (!v.isString() || !v.toString().contains(QLatin1String("${")))
+        return v;
+    static const QRegularExpression ref(QStringLiteral("\\$\\{([A-Za-z0-9_]+)\\}"));
+    const QString s = v.toString();
+    const auto whole = ref.match(s);
+    auto param = [&](const QString& name) {
+        if (!params.contains(name))
+            fail(QStringLiteral("el componente usa un parámetro sin valor: %1").arg(name));
+        return params.value(name);
+    };
+    if (whole.hasMatch() && whole.capturedStart() == 0 && whole.capturedLength() == s.size())
+        return param(whole.captured(1));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = ref.globalMatch(s); it.hasNext();) {
+        const auto m = it.next();
+        const QJsonValue p = param(m.captured(1));
+        out += s.mid(last, m.capturedStart() - last);
+        out += p.isDouble() ? QString::number(p.toDouble()) : p.isBool() ? QString::fromLatin1(p.toBool() ? "true" : "false") : p.toString();
+        last = m.capturedEnd();
+    }
+    return out + s.mid(last);
+}
+
+// A shared block placed in a layout: {"type": "component", "use": "totales",
+// "name": "Totales", "left": .., "top": .., "prefix": "T1_", "params": {..}}.
+// It becomes a frame at the placement holding the component's controls, whose
+// names get the prefix (so one block can be placed twice).
+Control placeComponent(const QJsonObject& o, const FontSpec& font, const QString& dir, int depth)
+{
+    if (depth > MaxNesting)
+        fail(QStringLiteral("componentes anidados demasiado hondo"));
+    const QString use = checkedName(o.value(QLatin1String("use")), QStringLiteral("use"));
+    const QJsonObject comp =
+        parse(readFile(dir, QStringLiteral("components/") + use + QStringLiteral(".json")), use);
+    QJsonObject params = comp.value(QLatin1String("params")).toObject();
+    const QJsonObject given = o.value(QLatin1String("params")).toObject();
+    for (auto it = given.begin(); it != given.end(); ++it)
+        params.insert(it.key(), it.value());
+    const QString prefix = o.value(QLatin1String("prefix")).toString();
+
+    Control frame;
+    frame.kind = ControlKind::Frame;
+    frame.font = font;
+    frame.canGrow = true;
+    frame.rect = QRectF(0, 0, comp.value(QLatin1String("width")).toDouble(), comp.value(QLatin1String("height")).toDouble());
+    QJsonObject placement = o;
+    for (const char* k : {"type", "use", "prefix", "params"})
+        placement.remove(QLatin1String(k));
+    applyControl(frame, placement, font, dir, depth);
+    if (frame.name.isEmpty())
+        fail(QStringLiteral("componente %1 colocado sin nombre").arg(use));
+    for (const QJsonValue& child : substitute(comp.value(QLatin1String("controls")), params).toArray()) {
+        Control c = makeControl(child.toObject(), font, dir, depth + 1);
+        c.name = prefix + c.name;
+        frame.children.push_back(std::move(c));
+    }
+    return frame;
+}
+
+Control makeControl(const QJsonObject& o, const FontSpec& font, const QString& dir, int depth)
+{
+    if (o.value(QLatin1String("type")).toString().compare(QLatin1String("component"), Qt::CaseInsensitive) == 0)
+        return placeComponent(o, font, dir, depth);
+    Control c;
+    c.font = font;
+    if (o.value(QLatin1String("type")).toString().compare(QLatin1String("subreport"), Qt::CaseInsensitive) == 0)
+        c.canGrow = true;
+    applyControl(c, o, font, dir, depth);
+    if (c.name.isEmpty())
+        fail(QStringLiteral("control sin nombre"));
+    return c;
+}
+
+void applySection(Section& s, const QJsonObject& o, const FontSpec& font, const QString& dir)
+{
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QString k = it.key();
+        const QJsonValue v = it.value();
+        if (k == QLatin1String("name")) s.name = v.toString();
+        else if (k == QLatin1String("kind"))
+            s.kind = enumValue<SectionKind>(v, {{"reportheader", SectionKind::ReportHeader}, {"pageheader", SectionKind::PageHeader},
+                                                {"groupheader", SectionKind::GroupHeader}, {"detail", SectionKind::Detail},
+                                                {"groupfooter", SectionKind::GroupFooter}, {"pagefooter", SectionKind::PageFooter},
+                                                {"reportfooter", SectionKind::ReportFooter}},
+                                            QStringLiteral("kind"));
+        else if (k == QLatin1String("height")) s.height = v.toDouble();
+        else if (k == QLatin1String("visible")) s.visible = v.toBool(true);
+        else if (k == QLatin1String("canGrow")) s.canGrow = v.toBool(true);
+        else if (k == QLatin1String("canShrink")) s.canShrink = v.toBool();
+        else if (k == QLatin1String("newPage"))
+            s.newPage = enumValue<NewPage>(v, {{"none", NewPage::None}, {"before", NewPage::Before}, {"after", NewPage::After},
+                                               {"beforeafter", NewPage::BeforeAfter}},
+                                           QStringLiteral("newPage"));
+        else if (k == QLatin1String("group")) s.group = v.toString();
+        else if (k == QLatin1String("groupKey")) s.groupKey = v.toString();
+        else if (k == QLatin1String("backColor")) s.backColor = color(v);
+        else if (k == QLatin1String("controls")) {
+            s.controls.clear();
+            for (const QJsonValue& c : v.toArray())
+                s.controls.push_back(makeControl(c.toObject(), font, dir));
+        } else {
+            fail(QStringLiteral("propiedad desconocida de la sección %1: %2").arg(s.name, k));
+        }
+    }
+}
+
+bool removeControl(std::vector<Control>& controls, const QString& name)
+{
+    for (auto it = controls.begin(); it != controls.end(); ++it) {
+        if (it->name.compare(name, Qt::CaseInsensitive) == 0) {
+            controls.erase(it);
+            return true;
+        }
+        if (removeControl(it->children, name))
+            return true;
+    }
+    return false;
+}
+
+void applyReport(Report& r, const QJsonObject& o, const QString& dir)
+{
+    if (o.contains(QLatin1String("name")))
+        r.name = o.value(QLatin1String("name")).toString();
+    if (o.contains(QLatin1String("caption")))
+        r.caption = o.value(QLatin1String("caption")).toString();
+    if (o.contains(QLatin1String("font")))
+        applyFont(r.defaultFont, o.value(QLatin1String("font")).toObject());
+    if (o.contains(QLatin1String("twoPassPageCount")))
+        r.twoPassPageCount = o.value(QLatin1String("twoPassPageCount")).toBool();
+    if (o.contains(QLatin1String("watermark"))) {
+        const QString w = o.value(QLatin1String("watermark")).toString();
+        r.watermark = w.isEmpty() ? QByteArray() : readFile(dir, w);
+    }
+    if (o.contains(QLatin1String("watermarkSizeMode")))
+        r.watermarkSizeMode = enumValue<SizeMode>(o.value(QLatin1String("watermarkSizeMode")),
+                                                  {{"clip", SizeMode::Clip}, {"stretch", SizeMode::Stretch}, {"zoom", SizeMode::Zoom}},
+                                                  QStringLiteral("watermarkSizeMode"));
+    const QJsonObject page = o.value(QLatin1String("page")).toObject();
+    struct {
+        const char* key;
+        double PageSetup::*field;
+    } const pageKeys[] = {{"paperWidth", &PageSetup::paperWidth},   {"paperHeight", &PageSetup::paperHeight},
+                          {"marginLeft", &PageSetup::marginLeft},   {"marginRight", &PageSetup::marginRight},
+                          {"marginTop", &PageSetup::marginTop},     {"marginBottom", &PageSetup::marginBottom},
+                          {"printWidth", &PageSetup::printWidth}};
+    for (const auto& k : pageKeys) {
+        if (page.contains(QLatin1String(k.key)))
+            r.page.*k.field = page.value(QLatin1String(k.key)).toDouble();
+    }
+
+    const QJsonValue sections = o.value(QLatin1String("sections"));
+    if (sections.isArray()) {
+        r.sections.clear();
+        for (const QJsonValue& s : sections.toArray()) {
+            Section sec;
+            applySection(sec, s.toObject(), r.defaultFont, dir);
+            if (sec.name.isEmpty())
+                fail(QStringLiteral("sección sin nombre"));
+            r.sections.push_back(std::move(sec));
+        }
+    } else if (sections.isObject()) {
+        const QJsonObject changes = sections.toObject();
+        for (auto it = changes.begin(); it != changes.end(); ++it) {
+            Section* s = r.section(it.key());
+            if (!s)
+                fail(QStringLiteral("la variante cambia una sección que no existe: %1").arg(it.key()));
+            applySection(*s, it.value().toObject(), r.defaultFont, dir);
+        }
+    }
+    const QJsonObject controls = o.value(QLatin1String("controls")).toObject();
+    for (auto it = controls.begin(); it != controls.end(); ++it) {
+        if (it.value().isNull()) {
+            bool removed = false;
+            for (Section& s : r.sections)
+                removed = removed || removeControl(s.controls, it.key());
+            if (!removed)
+                fail(QStringLiteral("la variante quita un control que no existe: %1").arg(it.key()));
+            continue;
+        }
+        Control* c = r.control(it.key());
+        if (!c)
+            fail(QStringLiteral("la variante cambia un control que no existe: %1").arg(it.key()));
+        applyControl(*c, it.value().toObject(), r.defaultFont, dir);
+    }
+    const QJsonObject add = o.value(QLatin1String("add")).toObject();
+    for (auto it = add.begin(); it != add.end(); ++it) {
+        Section* s = r.section(it.key());
+        if (!s)
+            fail(QStringLiteral("la variante agrega controles a una sección que no existe: %1").arg(it.key()));
+        for (const QJsonValue& c : it.value().toArray())
+            s->controls.push_back(makeControl(c.toObject(), r.defaultFont, dir));
+    }
+}
+
+QJsonObject parse(const QByteArray& json, const QString& what)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        fail(QStringLiteral("%1: JSON no válido (%2, posición %3)").arg(what, err.errorString()).arg(err.offset));
+    return doc.object();
+}
+
+
+// The chain of a layout from its outermost base to itself.
+std::vector<QJsonObject> readChainIn(const QString& dir, const QJsonObject& top)
+{
+    std::vector<QJsonObject> chain{top};
+    QStringList seen{top.value(QLatin1String("name")).toString().toLower()};
+    while (chain.back().contains(QLatin1String("base"))) {
+        const QString base = checkedName(chain.back().value(QLatin1String("base")), QStringLiteral("base"));
+        if (seen.contains(base.toLower()))
+            fail(QStringLiteral("las variantes forman un ciclo en %1").arg(base));
+        seen << base.toLower();
+        chain.push_back(parse(readFile(dir, base + QStringLiteral(".json")), base));
+    }
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+void buildIn(const QString& dir, const std::vector<QJsonObject>& chain, Report& report)
+{
+    if (!chain.front().value(QLatin1String("sections")).isArray())
+        fail(QStringLiteral("el diseño base no tiene secciones"));
+    for (const QJsonObject& o : chain)
+        applyReport(report, o, dir);
+}
+
+void fillReport(Report& report, const QString& dir, const QString& name, int depth)
+{
+    // Sub-report layouts may hold sub-reports of their own, but not forever.
+    static thread_local int nesting = 0;
+    if (depth > MaxNesting || nesting > MaxNesting)
+        fail(QStringLiteral("sub-reportes anidados demasiado hondo en %1").arg(name));
+    ++nesting;
+    try {
+        buildIn(dir, readChainIn(dir, parse(readFile(dir, name + QStringLiteral(".json")), name)), report);
+    } catch (...) {
+        --nesting;
+        throw;
+    }
+    --nesting;
+}
+
+} // namespace
+
+QString LayoutLoader::defaultDirectory()
+{
+    const QString env = qEnvironmentVariable("NUV_LAYOUT_DIR");
+    if (!env.isEmpty())
+        return env;
+    const QString src = qEnvironmentVariable("NUV_SOURCE_DIR");
+    if (!src.isEmpty() && QDir(src + QStringLiteral("/resources/layouts")).exists())
+        return src + QStringLiteral("/resources/layouts");
+    const QString app = QCoreApplication::applicationDirPath();
+    for (const QString& rel : {QStringLiteral("/layouts"), QStringLiteral("/../share/nuvcfdi/layouts")}) {
+        if (QDir(app + rel).exists())
+            return QDir::cleanPath(app + rel);
+    }
+    return app + QStringLiteral("/layouts");
+}
+
+LayoutLoader::LayoutLoader(QString directory) : m_dir(std::move(directory)) {}
+
+bool LayoutLoader::load(const QString& name, Report& report, QString* error) const
+{
+    try {
+        return loadJson(readFile(m_dir, checkedName(name, QStringLiteral("diseño")) + QStringLiteral(".json")), report, error);
+    } catch (const LoadError& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool LayoutLoader::loadJson(const QByteArray& json, Report& report, QString* error) const
+{
+    try {
+        buildIn(m_dir, readChainIn(m_dir, parse(json, QStringLiteral("diseño"))), report);
+        return true;
+    } catch (const LoadError& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+} // namespace nuv::report

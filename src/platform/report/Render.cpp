@@ -1,0 +1,143 @@
+#include "platform/report/Render.h"
+
+#include "platform/report/Fonts.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace nuv::report {
+
+namespace {
+
+QRectF fitted(const QRectF& box, const QSizeF& image, SizeMode mode)
+{
+    switch (mode) {
+    case SizeMode::Stretch: return box;
+    case SizeMode::Zoom: {
+        QSizeF s = image;
+        s.scale(box.size(), Qt::KeepAspectRatio);
+        return QRectF(box.left() + (box.width() - s.width()) / 2, box.top() + (box.height() - s.height()) / 2, s.width(),
+                      s.height());
+    }
+    case SizeMode::Clip: break;
+    }
+    // Clip: drawn at its own size (96 dpi is 15 twips a pixel), cut at the box.
+    return QRectF(box.topLeft(), image * 15.0);
+}
+
+void drawImage(QPainter& p, const QRectF& box, const QImage& img, SizeMode mode)
+{
+    if (img.isNull())
+        return;
+    p.save();
+    p.setClipRect(box, Qt::IntersectClip);
+    p.drawImage(fitted(box, img.size(), mode), img);
+    p.restore();
+}
+
+} // namespace
+
+void paintPage(QPainter& p, const Document& doc, int page)
+{
+    if (page < 0 || page >= doc.pageCount())
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!doc.watermark.isNull())
+        drawImage(p, QRectF(QPointF(0, 0), doc.paperSize), doc.watermark, doc.watermarkSizeMode);
+    for (const Item& it : doc.pages[std::size_t(page)].items) {
+        switch (it.kind) {
+        case Item::Kind::Text:
+            if (it.backColor.isValid())
+                p.fillRect(it.rect, it.backColor);
+            p.setFont(makeFont(it.font));
+            p.setPen(it.foreColor);
+            p.drawText(it.rect, int(it.alignment) | (it.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine), it.text);
+            break;
+        case Item::Kind::Picture:
+            if (it.backColor.isValid())
+                p.fillRect(it.rect, it.backColor);
+            drawImage(p, it.rect, it.image, it.sizeMode);
+            break;
+        case Item::Kind::Line:
+            p.setPen(QPen(it.foreColor, std::max(1.0, it.lineWidth)));
+            p.drawLine(it.rect.topLeft(), it.rect.bottomRight());
+            break;
+        case Item::Kind::Box:
+            p.setBrush(it.backColor.isValid() ? QBrush(it.backColor) : QBrush(Qt::NoBrush));
+            p.setPen(it.lineWidth > 0 ? QPen(it.foreColor, it.lineWidth) : QPen(Qt::NoPen));
+            p.drawRect(it.rect);
+            p.setBrush(Qt::NoBrush);
+            break;
+        }
+    }
+    p.restore();
+}
+
+bool writePdf(const Document& doc, QIODevice& out, const QString& title)
+{
+    QPdfWriter writer(&out);
+    writer.setResolution(1440);
+    writer.setTitle(title.isEmpty() ? doc.title : title);
+    writer.setCreator(QStringLiteral("nuvcfdi"));
+    writer.setPageLayout(QPageLayout(QPageSize(doc.paperSize / 1440.0, QPageSize::Inch), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0)));
+    QPainter p;
+    if (!p.begin(&writer))
+        return false;
+    const int n = std::max(1, doc.pageCount());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && !writer.newPage())
+            return false;
+        paintPage(p, doc, i);
+    }
+    return p.end();
+}
+
+bool printDocument(const Document& doc, QPrinter& printer, int fromPage, int toPage)
+{
+    if (doc.pageCount() == 0)
+        return false;
+    const int first = fromPage < 1 ? 1 : fromPage;
+    const int last = toPage < 1 ? doc.pageCount() : std::min(toPage, doc.pageCount());
+    if (first > last)
+        return false;
+    printer.setFullPage(true);
+    // The layout's paper (twips are 1/20 point), whatever the printer had.
+    const QSizeF paper(doc.paperSize.width() / 20.0, doc.paperSize.height() / 20.0);
+    const bool landscape = paper.width() > paper.height();
+    printer.setPageLayout(QPageLayout(QPageSize(landscape ? paper.transposed() : paper, QPageSize::Point),
+                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+    QPainter p;
+    if (!p.begin(&printer))
+        return false;
+    const double scale = printer.resolution() / 1440.0;
+    for (int i = first; i <= last; ++i) {
+        if (i > first && !printer.newPage())
+            return false;
+        p.save();
+        p.scale(scale, scale);
+        paintPage(p, doc, i - 1);
+        p.restore();
+    }
+    return p.end();
+}
+
+QImage pageImage(const Document& doc, int page, double dpi, QImage::Format format)
+{
+    const double scale = dpi / 1440.0;
+    QImage img(qMax(1, qRound(doc.paperSize.width() * scale)), qMax(1, qRound(doc.paperSize.height() * scale)), format);
+    img.setDotsPerMeterX(qRound(dpi / 0.0254));
+    img.setDotsPerMeterY(qRound(dpi / 0.0254));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(scale, scale);
+    paintPage(p, doc, page);
+    p.end();
+    return img;
+}
+
+} // namespace nuv::report

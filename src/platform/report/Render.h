@@ -1,0 +1,28 @@
+#pragma once
+// Drawing of laid-out pages: on any painter whose unit is one twip, to PDF,
+// to a printer and to images.
+
+#include "platform/report/Document.h"
+
+#include <QImage>
+
+class QPainter;
+class QPrinter;
+class QIODevice;
+
+namespace nuv::report {
+
+// Paints one page; the painter's coordinates must be twips from the paper's
+// top-left corner.
+void paintPage(QPainter& painter, const Document& doc, int page);
+
+// Writes the pages as PDF (1440 units per inch, so one unit is one twip).
+bool writePdf(const Document& doc, QIODevice& out, const QString& title = {});
+
+// Prints pages fromPage..toPage (1-based, -1: all) on a printer already set up.
+bool printDocument(const Document& doc, QPrinter& printer, int fromPage = -1, int toPage = -1);
+
+// One page as an image at the given resolution.
+QImage pageImage(const Document& doc, int page, double dpi, QImage::Format format = QImage::Format_RGB32);
+
+} // namespace nuv::report

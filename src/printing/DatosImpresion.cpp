@@ -1,0 +1,109 @@
+#include "printing/DatosImpresion.h"
+
+#include <stdexcept>
+
+namespace nuv::printing {
+
+namespace {
+
+struct ErrorBd : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+db::Query consultar(db::Db& db, const QString& sql, const QVariantList& params)
+{
+    db::Query q = db.query(sql, params);
+    if (!q.ok())
+        throw ErrorBd(q.error().toStdString());
+    return q;
+}
+
+bool hayFilas(db::Db& db, const QString& tabla, const QVariantList& llave)
+{
+    return consultar(db, QStringLiteral("SELECT 1 FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tabla), llave).next();
+}
+
+} // namespace
+
+DatosImpresionFactura LeerDatosImpresionFactura(db::Db& db, const QString& serie, qint32 folio,
+                                                const QString& rutaRegeneracion)
+{
+    DatosImpresionFactura d;
+    d.rutaRegeneracion = rutaRegeneracion;
+    const QVariantList llave{serie.trimmed(), folio};
+    try {
+        d.tieneCartaPorte = hayFilas(db, QStringLiteral("CP2_CartaPorte"), llave);
+        d.numeroPartidas = int(db.scalar(QStringLiteral("SELECT COUNT(*) FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), llave).toLongLong());
+
+        db::Query clafiel = consultar(db, QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {serie.trimmed()});
+        if (clafiel.next() && !clafiel.isNull(QStringLiteral("RUTA")))
+            d.rutaSerie = clafiel.text(QStringLiteral("RUTA"));
+
+        db::Query f = consultar(db,
+                                QStringLiteral("SELECT CANCELADA, COMPLEMENTO, SUCURSAL, PAGARE, PROMOCION, SERVICIO, CUPON, "
+                                               "GARANTIA, DIRECCION, NOMBRE, COLONIA, COMP_RELACIONADOS, FECHA, PLAZO, TOTAL, "
+                                               "MONEDA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
+                                llave);
+        if (f.next()) {
+            EncabezadoImpresion e;
+            e.cancelada = f.value(QStringLiteral("CANCELADA")).toBool();
+            e.complemento = f.text(QStringLiteral("COMPLEMENTO"));
+            e.sucursal = f.text(QStringLiteral("SUCURSAL"));
+            e.pagare = f.text(QStringLiteral("PAGARE"));
+            e.promocion = f.text(QStringLiteral("PROMOCION"));
+            e.servicio = f.text(QStringLiteral("SERVICIO"));
+            e.cupon = f.text(QStringLiteral("CUPON"));
+            e.garantia = f.text(QStringLiteral("GARANTIA"));
+            e.direccion = f.text(QStringLiteral("DIRECCION"));
+            e.nombre = f.text(QStringLiteral("NOMBRE"));
+            e.colonia = f.text(QStringLiteral("COLONIA"));
+            e.compRelacionados = qint16(f.integer(QStringLiteral("COMP_RELACIONADOS")));
+            e.fecha = f.dateTime(QStringLiteral("FECHA"));
+            e.plazo = f.value(QStringLiteral("PLAZO"));
+            e.total = text::Decimal::fromVariant(f.value(QStringLiteral("TOTAL")));
+            e.moneda = f.text(QStringLiteral("MONEDA"));
+            d.encabezado = e;
+        }
+        d.tieneDatosAduanales = hayFilas(db, QStringLiteral("DATOSADUANALES"), llave);
+
+        db::Query v = consultar(db,
+                                QStringLiteral("SELECT EMPRESA, DENOMINACION, DIRECCION, COLONIA, LOGOTIPO, CIUDAD, ESTADO, "
+                                               "DELEGACION, CP, LADA, TELEFONO, RFC FROM VARSIS"),
+                                {});
+        if (v.next()) {
+            EmisorImpresion e;
+            e.empresa = v.text(QStringLiteral("EMPRESA"));
+            e.denominacion = v.text(QStringLiteral("DENOMINACION"));
+            e.direccion = v.text(QStringLiteral("DIRECCION"));
+            e.colonia = v.text(QStringLiteral("COLONIA"));
+            e.logotipo = v.text(QStringLiteral("LOGOTIPO"));
+            e.ciudad = v.text(QStringLiteral("CIUDAD"));
+            e.estado = v.text(QStringLiteral("ESTADO"));
+            e.delegacion = v.text(QStringLiteral("DELEGACION"));
+            e.cp = v.text(QStringLiteral("CP"));
+            e.lada = v.text(QStringLiteral("LADA"));
+            e.telefono = v.text(QStringLiteral("TELEFONO"));
+            if (!v.isNull(QStringLiteral("RFC")))
+                e.rfc = v.text(QStringLiteral("RFC"));
+            d.emisor = e;
+        }
+        if (d.encabezado) {
+            db::Query s = consultar(db, QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE SUCURSAL = ?"),
+                                    {d.encabezado->sucursal});
+            if (s.next())
+                d.sucursal = SucursalImpresion{s.text(QStringLiteral("CIUDAD")), s.text(QStringLiteral("ESTADO"))};
+        }
+    } catch (const ErrorBd& e) {
+        // The driver must not print half-read data: without header and
+        // issuer it stops before showing anything.
+        d.encabezado.reset();
+        d.emisor.reset();
+        d.errorLectura = QStringLiteral("No se pudieron leer los datos de la factura %1 %2: %3")
+                             .arg(serie.trimmed())
+                             .arg(folio)
+                             .arg(QString::fromUtf8(e.what()));
+    }
+    return d;
+}
+
+} // namespace nuv::printing

@@ -1,0 +1,287 @@
+#include "printing/ImprimirFactura.h"
+
+#include "platform/report/FieldFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+namespace nuv::printing {
+
+namespace impresion {
+
+QString titulo(const QString& serie, qint32 folio)
+{
+    return serie + QLatin1Char(' ') + (folio >= 0 ? QStringLiteral(" ") : QString()) + QString::number(folio);
+}
+
+Pagare partirPagare(const QString& texto)
+{
+    Pagare p;
+    const qsizetype slash = texto.indexOf(QLatin1Char('/'));
+    p.interes = (slash < 0 ? texto : texto.left(slash)) + QLatin1Char('%');
+    if (slash >= 0)
+        p.plazo = texto.mid(slash).remove(QLatin1Char('/'));
+    return p;
+}
+
+QString fechaPagare(const QDateTime& fecha)
+{
+    static const char* const meses[] = {"ene", "feb", "mar", "abr", "may", "jun", "jul", "ago", "sep", "oct", "nov", "dic"};
+    return fecha.toString(QStringLiteral("dd")) + QStringLiteral(" de ") + QString::fromLatin1(meses[fecha.date().month() - 1]);
+}
+
+QString monedaEnLetra(const QString& moneda)
+{
+    const QString m = moneda.trimmed().toUpper();
+    if (m == QLatin1String("MXN"))
+        return QStringLiteral("PESOS");
+    if (m == QLatin1String("USD"))
+        return QStringLiteral("DOLARES");
+    if (m == QLatin1String("EUR"))
+        return QStringLiteral("EUROS");
+    return {};
+}
+
+QString lineaDireccion(const EmisorImpresion& e)
+{
+    // A colonia that already carries the abbreviation is not prefixed again.
+    const QString col = e.colonia.trimmed();
+    if (col.startsWith(QLatin1String("COL."), Qt::CaseInsensitive) || col.startsWith(QLatin1String("COL "), Qt::CaseInsensitive))
+        return e.direccion + QLatin1Char(' ') + e.colonia;
+    return e.direccion + QStringLiteral(" COL. ") + e.colonia;
+}
+
+QString lineaCiudad(const EmisorImpresion& e)
+{
+    QString s = e.ciudad + QLatin1Char(',') + e.estado;
+    if (!e.delegacion.isEmpty() && e.delegacion != e.ciudad)
+        s += QStringLiteral(" MPO. / ALCALD. ") + e.delegacion;
+    return s;
+}
+
+QString lineaRfc(const EmisorImpresion& e)
+{
+    const QString rfc = e.rfc.value_or(QString());
+    return QStringLiteral("RFC: ") + (rfc.size() == 12 ? rfc : rfc.left(13)) + QStringLiteral(" C.P. ") + e.cp
+        + QStringLiteral(" TEL:(") + e.lada + QStringLiteral(") ") + e.telefono;
+}
+
+QString archivoImagen(const QString& carpetaPrograma, const QString& nombre)
+{
+    if (nombre.isEmpty() || nombre.contains(QLatin1Char('/')) || nombre.contains(QLatin1Char('\\')))
+        return {};
+    const QDir base(carpetaPrograma);
+    for (const QString& folder : base.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (folder.compare(QLatin1String("IMAGENES"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString path = QDir(base.filePath(folder)).filePath(nombre);
+        if (QFile::exists(path))
+            return path;
+    }
+    return {};
+}
+
+} // namespace impresion
+
+namespace {
+
+using namespace impresion;
+
+[[noreturn]] void fallar(const QString& mensaje)
+{
+    throw std::runtime_error(mensaje.toStdString());
+}
+
+QByteArray leer(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        fallar(QStringLiteral("No se pudo leer la imagen %1").arg(path));
+    return f.readAll();
+}
+
+int diasPlazo(const QVariant& plazo)
+{
+    if (plazo.isNull() || !plazo.isValid())
+        return 0;
+    const QString s = plazo.toString().trimmed();
+    if (s.isEmpty())
+        return 0;
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (!ok)
+        fallar(QStringLiteral("El plazo del pagaré no es un número: %1").arg(s));
+    return qRound(d);
+}
+
+const char* const ControlesPagare[] = {
+    "ANIPAGA", "DIAPAGARE", "FECHAPAGA", "IMPPAGARE", "LBLPPLAZO", "IMPAGARE", "LBLPORINT", "Label46", "Label49",
+    "Label42", "Label43",   "Label44",   "Label45",   "Label47",   "Label73",  "Label72",   "Label48", "Label50",
+    "Label52", "Label53",   "Label54",   "Label55",   "Label56",   "Label57",  "Label58",   "Label59", "Shape4",
+    "Shape5",  "Line3",     "Line4",     "Label60",   "Label61",   "Label62",  "Label51",   "Label63"};
+
+} // namespace
+
+ResultadoImpresion ImprimirFactura(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
+                                   const ServiciosImpresion& servicios)
+{
+    ResultadoImpresion res;
+    try {
+        const QString nombreDiseno = args.version.isEmpty() ? QStringLiteral("ArFactura33") : QStringLiteral("ArFactura40");
+        std::shared_ptr<ReporteDocumento> d = servicios.crearDiseno ? servicios.crearDiseno(nombreDiseno) : nullptr;
+        if (!d)
+            fallar(QStringLiteral("No existe el diseño %1").arg(nombreDiseno));
+        if (!datos.errorLectura.isEmpty())
+            fallar(datos.errorLectura);
+
+        if (!datos.rutaSerie)
+            fallar(QStringLiteral("La serie %1 no tiene carpeta de salida").arg(args.serie.trimmed()));
+        const QString ruta = datos.rutaRegeneracion.isEmpty() ? *datos.rutaSerie : datos.rutaRegeneracion;
+        if (!datos.encabezado)
+            fallar(QStringLiteral("No existe la factura %1 %2").arg(args.serie.trimmed()).arg(args.folio));
+        const EncabezadoImpresion& enc = *datos.encabezado;
+
+        Pagare pagare;
+        QString fechaEmision;
+        QString fechaVence;
+        QString anio;
+        if (!enc.pagare.isEmpty()) {
+            pagare = partirPagare(enc.pagare);
+            fechaEmision = fechaPagare(enc.fecha);
+            fechaVence = enc.fecha.addDays(diasPlazo(enc.plazo)).toString(QStringLiteral("dd/MM/yyyy"));
+            anio = QString::number(enc.fecha.date().year());
+        }
+
+        QString letra;
+        const QString palabra = monedaEnLetra(enc.moneda);
+        if (!palabra.isEmpty() && servicios.importeConLetra)
+            letra = servicios.importeConLetra(enc.total, palabra);
+
+        if (!datos.emisor)
+            fallar(QStringLiteral("No están capturados los datos del emisor"));
+        const EmisorImpresion& em = *datos.emisor;
+        if (!em.rfc)
+            fallar(QStringLiteral("El emisor no tiene RFC"));
+        if (!datos.sucursal)
+            fallar(QStringLiteral("No existe la sucursal %1").arg(enc.sucursal));
+        const QString lugarExpedicion = datos.sucursal->ciudad + QStringLiteral(", ") + datos.sucursal->estado;
+        const QString denominacion = em.denominacion == em.empresa ? QString() : em.denominacion;
+
+        // Settings, in the order the layouts expect them.
+        d->data = datos.filas;
+        d->caption = titulo(args.serie, args.folio);
+        d->sSerie = args.serie;
+        d->lFolio = args.folio;
+        d->at(QStringLiteral("lblLetra")).text = letra;
+        d->DRelacionados = enc.compRelacionados;
+        d->DAduanales = datos.tieneDatosAduanales ? 1 : 0;
+        d->Complemento = enc.complemento;
+        d->IsPreview = args.vistaPrevia;
+        d->MustStateOpen = args.permanecerAbierto;
+
+        report::Control& logo = d->at(QStringLiteral("Image2"));
+        const QString archivoLogo = archivoImagen(servicios.carpetaPrograma, em.logotipo);
+        if (!archivoLogo.isEmpty()) {
+            logo.picture = leer(archivoLogo);
+            logo.sizeMode = report::SizeMode::Stretch;
+        } else {
+            logo.visible = false;
+        }
+
+        d->DESGLOCE = args.desglose;
+        d->INCLUIRADDENDA = args.incluirAddenda;
+        d->at(QStringLiteral("Label15")).text = em.empresa;
+        d->at(QStringLiteral("Label16")).text = lineaDireccion(em);
+        d->at(QStringLiteral("Label17")).text = lineaCiudad(em);
+        d->at(QStringLiteral("Label39")).text = denominacion;
+        d->at(QStringLiteral("Label33")).text = lineaRfc(em);
+        d->at(QStringLiteral("txtExpedidoEn")).text = lugarExpedicion;
+        d->registros = datos.numeroPartidas;
+        d->Ruta = ruta;
+        if (!enc.cancelada)
+            d->watermark.clear();
+
+        if (!enc.pagare.isEmpty()) {
+            const QString importe = report::formatValue(QVariant::fromValue(enc.total.toString()), QStringLiteral("$ ###,##0.00"));
+            auto poner = [&](const char* control, const QString& texto) { d->at(QLatin1String(control)).text = texto; };
+            poner("ANIPAGA", anio);
+            poner("FECHAPAGA", fechaEmision);
+            poner("DIAPAGARE", fechaVence);
+            poner("IMPAGARE", importe);
+            poner("IMPPAGARE", importe);
+            poner("Label46", em.empresa);
+            poner("Label54", enc.nombre);
+            poner("Label43", lugarExpedicion);
+            poner("Label73", lugarExpedicion);
+            poner("Label55", args.serie + QStringLiteral("  ") + (args.folio >= 0 ? QStringLiteral(" ") : QString())
+                                 + QString::number(args.folio));
+            poner("Label57", enc.direccion);
+            poner("Label59", enc.colonia);
+            poner("LBLPORINT", pagare.interes);
+            poner("LBLPPLAZO", pagare.plazo);
+            d->sectionAt(QStringLiteral("GroupFooter4")).visible = true;
+        } else {
+            for (const char* c : ControlesPagare)
+                d->at(QLatin1String(c)).visible = false;
+        }
+
+        for (const char* c : {"LBLSERVICIO", "lblgarantia", "IMGCUPON", "ImgPromocion"})
+            d->at(QLatin1String(c)).visible = false;
+
+        auto textoOpcional = [&](const char* control, const char* seccion, const QString& texto) {
+            report::Control& c = d->at(QLatin1String(control));
+            report::Section& s = d->sectionAt(QLatin1String(seccion));
+            if (texto.isEmpty()) {
+                c.visible = false;
+                c.setHeight(0);
+                s.visible = false;
+            } else {
+                c.visible = true;
+                c.text = texto;
+                s.visible = true;
+            }
+        };
+        auto imagenOpcional = [&](const char* control, const char* seccion, const QString& archivo) {
+            report::Control& c = d->at(QLatin1String(control));
+            report::Section& s = d->sectionAt(QLatin1String(seccion));
+            if (archivo.isEmpty()) {
+                c.setHeight(0);
+                c.visible = false;
+                s.visible = false;
+                return;
+            }
+            c.visible = true;
+            s.visible = true;
+            const QString path = archivoImagen(servicios.carpetaPrograma, archivo);
+            if (path.isEmpty())
+                fallar(QStringLiteral("No existe la imagen %1").arg(archivo));
+            c.picture = leer(path);
+        };
+        textoOpcional("lblgarantia", "GroupFooter5", enc.garantia);
+        imagenOpcional("IMGCUPON", "GroupFooter6", enc.cupon);
+        textoOpcional("LBLSERVICIO", "GroupFooter7", enc.servicio);
+        imagenOpcional("ImgPromocion", "GroupFooter8", enc.promocion);
+
+        d->DESGLOCE = args.desglose;
+        const bool extras = !enc.pagare.isEmpty() || !enc.garantia.isEmpty() || !enc.cupon.isEmpty()
+            || !enc.servicio.isEmpty() || !enc.promocion.isEmpty();
+        d->mostrarimg = extras ? 1 : 0;
+        d->VCartaPorte = datos.tieneCartaPorte ? 1 : 0;
+        d->TipoDeComprobante.clear();
+        d->opcion = args.opcion;
+
+        if (servicios.mostrar)
+            servicios.mostrar(d);
+        else
+            ReporteDocumento::Show(d);
+        res.ok = true;
+        res.diseno = d;
+    } catch (const std::exception& e) {
+        res.ok = false;
+        res.error = QString::fromUtf8(e.what());
+    }
+    return res;
+}
+
+} // namespace nuv::printing

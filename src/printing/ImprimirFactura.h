@@ -1,0 +1,115 @@
+#pragma once
+// The invoice print driver: opens the invoice layout on one stored invoice,
+// gives it the document's rows and its settings, and shows it. The caller
+// reads the database and hands over what the driver needs (rows and values),
+// so the driver itself is plain logic.
+
+#include "platform/report/RowSource.h"
+#include "platform/text/Decimal.h"
+#include "printing/ReporteDocumento.h"
+
+#include <QDateTime>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace nuv::printing {
+
+struct ArgumentosImpresion {
+    QString consulta; // not used: the driver's caller supplies the document rows
+    QString version;  // "" prints with the 3.3 layout, any other text with the 4.0 one
+    QString serie;
+    qint32 folio = 0;
+    qint16 opcion = 0;
+    qint16 sinUso = 0;
+    qint16 desglose = 0;
+    qint16 incluirAddenda = 0;
+    bool vistaPrevia = false;
+    bool permanecerAbierto = false;
+};
+
+// The invoice header (FACTURAS row of the serie and folio).
+struct EncabezadoImpresion {
+    bool cancelada = false;
+    QString complemento;
+    QString sucursal;
+    QString pagare, promocion, servicio, cupon, garantia;
+    QString direccion, nombre, colonia; // receiver
+    qint16 compRelacionados = 0;
+    QDateTime fecha;
+    QVariant plazo; // PLAZO as stored (text, number or NULL)
+    text::Decimal total;
+    QString moneda;
+};
+
+// The issuer (first VARSIS row). A NULL RFC is an empty optional.
+struct EmisorImpresion {
+    QString empresa, denominacion, direccion, colonia, logotipo, ciudad, estado, delegacion, cp, lada, telefono;
+    std::optional<QString> rfc;
+};
+
+struct SucursalImpresion {
+    QString ciudad, estado;
+};
+
+// What the driver reads of the company database, gathered by the caller.
+// An empty optional stands for a missing row (or a NULL where text is needed).
+struct DatosImpresionFactura {
+    std::shared_ptr<report::RowSource> filas; // the document query's rows
+    bool tieneCartaPorte = false;
+    int numeroPartidas = 0;
+    std::optional<QString> rutaSerie; // RUTA of the series' CLAFIEL row
+    QString rutaRegeneracion;
+    std::optional<EncabezadoImpresion> encabezado;
+    std::optional<EmisorImpresion> emisor;
+    std::optional<SucursalImpresion> sucursal;
+    bool tieneDatosAduanales = false;
+    // A failed read of the database: the driver stops with it.
+    QString errorLectura;
+};
+
+struct ServiciosImpresion {
+    // Creates a layout by name ("ArFactura40", "ArFactura33"); null when unknown.
+    std::function<std::shared_ptr<ReporteDocumento>(const QString&)> crearDiseno;
+    // Amount in words of a total with its currency word.
+    std::function<QString(const text::Decimal&, const QString&)> importeConLetra;
+    // Folder holding the program's image folder.
+    QString carpetaPrograma;
+    // Shows the prepared layout; by default ReporteDocumento::Show.
+    std::function<void(const std::shared_ptr<ReporteDocumento>&)> mostrar;
+};
+
+struct ResultadoImpresion {
+    bool ok = false;
+    QString error;
+    std::shared_ptr<ReporteDocumento> diseno;
+};
+
+ResultadoImpresion ImprimirFactura(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
+                                   const ServiciosImpresion& servicios);
+
+// Pieces of the driver, kept apart for reuse by the other document drivers.
+namespace impresion {
+
+// Serie, a blank and the folio written with a sign position ("A  15").
+QString titulo(const QString& serie, qint32 folio);
+// A pagaré text "3/30 DIAS" gives the interest "3%" and the term "30 DIAS".
+struct Pagare {
+    QString interes;
+    QString plazo;
+};
+Pagare partirPagare(const QString& texto);
+// "dd de mmm" with the Spanish abbreviated month.
+QString fechaPagare(const QDateTime& fecha);
+// Currency word for the amount in words ("PESOS", "DOLARES", "EUROS") or empty.
+QString monedaEnLetra(const QString& moneda);
+QString lineaDireccion(const EmisorImpresion& e);
+QString lineaCiudad(const EmisorImpresion& e);
+QString lineaRfc(const EmisorImpresion& e);
+// The program's image file of that name, looked up in its image folder
+// whatever the folder's letter case; empty when there is none.
+QString archivoImagen(const QString& carpetaPrograma, const QString& nombre);
+
+} // namespace impresion
+
+} // namespace nuv::printing

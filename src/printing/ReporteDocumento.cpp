@@ -1,0 +1,81 @@
+#include "printing/ReporteDocumento.h"
+
+#include "platform/report/Viewer.h"
+#include "printing/VisorReporte.h"
+
+#include <QMessageBox>
+#include <stdexcept>
+
+namespace nuv::printing {
+
+ReporteDocumento::ReporteDocumento()
+{
+    onReportStart = [this](report::Report&) { reportStart(); };
+    onReportEnd = [this](report::Report&) { reportEnd(); };
+    onKeyPress = [](report::Report&, int key, report::ViewerControl& viewer) {
+        if (key != 27)
+            return false;
+        viewer.closeViewer();
+        return true;
+    };
+    onToolbarClick = [](report::Report& r, report::Tool& tool, report::ViewerControl& viewer) {
+        ManejarHerramientaVisor(r, tool, viewer);
+    };
+    onTerminate = [this](report::Report&) { m_descargado = true; };
+}
+
+QString ReporteDocumento::rutaPdf() const
+{
+    return Ruta + sSerie + QString::number(lFolio) + QStringLiteral(".PDF");
+}
+
+report::ExportResult ReporteDocumento::esporto()
+{
+    if (!pages)
+        return {};
+    return report::exportPdf(*pages, rutaPdf(), report::PdfOptions{caption});
+}
+
+void ReporteDocumento::reportStart()
+{
+    ConfiguraVisorReporte(*this);
+}
+
+void ReporteDocumento::reportEnd()
+{
+    if (IsPreview)
+        limpiarVistaPrevia();
+    if (!MustStateOpen) {
+        const report::ExportResult r = esporto();
+        if (!r.ok)
+            throw std::runtime_error(r.message.toStdString());
+        m_descargado = true;
+    }
+}
+
+report::RunResult ReporteDocumento::ejecutar()
+{
+    return report::run(*this);
+}
+
+report::ReportViewer* ReporteDocumento::Show(const std::shared_ptr<ReporteDocumento>& layout, report::RunResult* result)
+{
+    const report::RunResult r = layout->ejecutar();
+    if (result)
+        *result = r;
+    if (layout->descargado())
+        return nullptr;
+    // A layout that could not finish stays loaded: its viewer opens so the
+    // pages can still be exported by hand, and the failure is told.
+    auto* viewer = new report::ReportViewer(layout);
+    viewer->show();
+    if (!r.ok) {
+        auto* box = new QMessageBox(QMessageBox::Warning, layout->caption,
+                                    QStringLiteral("No se pudo terminar el reporte: %1").arg(r.error), QMessageBox::Ok, viewer);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+    return viewer;
+}
+
+} // namespace nuv::printing

@@ -1,0 +1,67 @@
+#pragma once
+// The report interface every printed document honours: the settings a print
+// driver gives a layout before showing it, and what the layout does when its
+// report ends (clean-up of a previewed document, PDF into the output folder).
+
+#include "platform/report/Engine.h"
+#include "platform/report/Export.h"
+#include "platform/report/Model.h"
+
+#include <memory>
+
+namespace nuv::report {
+class ReportViewer;
+}
+
+namespace nuv::printing {
+
+class ReporteDocumento : public report::Report {
+public:
+    ReporteDocumento();
+
+    // Settings, in the order the invoice driver gives them.
+    QString sSerie;
+    qint32 lFolio = 0;
+    qint16 DRelacionados = 0;
+    qint16 DAduanales = 0;
+    QString Complemento;
+    bool IsPreview = false;
+    bool MustStateOpen = false;
+    qint16 DESGLOCE = 0;
+    qint16 INCLUIRADDENDA = 0;
+    double registros = 0;
+    QString Ruta;
+    qint16 mostrarimg = 0;
+    qint16 VCartaPorte = 0;
+    QString TipoDeComprobante;
+    qint16 opcion = 0;
+    // Estimated page count, set by the layouts' detail.
+    double paginas = 0;
+
+    // Ruta, serie, folio and ".PDF" joined with nothing between them.
+    QString rutaPdf() const;
+    // Writes the pages to rutaPdf(); without pages nothing is written.
+    report::ExportResult esporto();
+
+    // Lays the report out and runs ReportEnd.
+    report::RunResult ejecutar();
+    // Runs the report and, unless it closed itself, opens its viewer.
+    // Returns the viewer (or null when the layout closed itself) and the
+    // outcome of the run.
+    static report::ReportViewer* Show(const std::shared_ptr<ReporteDocumento>& layout, report::RunResult* result = nullptr);
+
+    // True once the layout has closed itself or its viewer was closed.
+    bool descargado() const { return m_descargado; }
+
+protected:
+    // Removes the rows of a document saved only for its preview; each layout
+    // knows its tables.
+    virtual void limpiarVistaPrevia() {}
+    virtual void reportStart();
+    virtual void reportEnd();
+
+private:
+    bool m_descargado = false;
+};
+
+} // namespace nuv::printing

@@ -1,0 +1,217 @@
+#include "Fixture.h"
+#include "platform/report/Export.h"
+#include "platform/report/LayoutLoader.h"
+#include "support/TestPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace nuv::report;
+
+namespace {
+
+QString layoutDir()
+{
+    return nuv::test::sourceDir() + QStringLiteral("/resources/layouts");
+}
+
+// The sample layout with two groups of lines.
+std::shared_ptr<Report> sample(const QString& name = QStringLiteral("muestra"), int rowsPerGroup = 2)
+{
+    auto r = std::make_shared<Report>();
+    QString error;
+    EXPECT_TRUE(LayoutLoader(layoutDir()).load(name, *r, &error)) << error.toStdString();
+    QList<QVariantList> data;
+    for (const char* g : {"Grupo A", "Grupo B"})
+        for (int i = 0; i < rowsPerGroup; ++i)
+            data.append({QString::fromLatin1(g), QStringLiteral("Artículo %1").arg(i + 1), QStringLiteral("1234.5")});
+    r->data = nuv::test::rows({"GRUPO", "DESCRIPCION", "IMPORTE"}, data);
+    return r;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(ReportLayouts, SampleLoadsAndVariantAppliesItsDifferences)
+{
+    auto base = sample();
+    ASSERT_EQ(base->sections.size(), 7u);
+    EXPECT_EQ(base->caption, "Reporte de muestra");
+    EXPECT_DOUBLE_EQ(base->page.printWidth, 11520);
+    EXPECT_EQ(base->at("txtImporte").format, "#,##0.00");
+    EXPECT_EQ(base->at("txtImporte").alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_TRUE(base->at("lblTitulo").font.bold);
+    EXPECT_DOUBLE_EQ(base->at("lblTitulo").font.size, 14);
+    EXPECT_DOUBLE_EQ(base->at("txtImporte").font.size, 10) << "controls take the layout's font";
+
+    auto variant = sample(QStringLiteral("muestra_cliente"));
+    EXPECT_EQ(variant->caption, "Reporte de muestra del cliente");
+    EXPECT_EQ(variant->at("lblTitulo").text, "REPORTE DEL CLIENTE");
+    EXPECT_DOUBLE_EQ(variant->at("lblTitulo").top(), 0);
+    EXPECT_DOUBLE_EQ(variant->at("lblTitulo").width(), 11520) << "unchanged properties come from the base";
+    EXPECT_EQ(variant->control("lblFinGrupo"), nullptr);
+    EXPECT_NE(variant->control("lblLeyenda"), nullptr);
+    EXPECT_DOUBLE_EQ(variant->sectionAt("Detail").height, 360);
+    EXPECT_EQ(variant->at("txtImporte").format, "#,##0.00");
+}
+
+TEST(ReportLayouts, LoaderRejectsBrokenLayouts)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a.json"), R"({"name": "a", "base": "b"})");
+    writeFile(dir.filePath("b.json"), R"({"name": "b", "base": "a"})");
+    writeFile(dir.filePath("c.json"), R"({"name": "c", "sections": [{"name": "D", "kind": "detail", "colour": 1}]})");
+    writeFile(dir.filePath("d.json"), R"({"name": "d", "base": "muestra_no_existe"})");
+    writeFile(dir.filePath("e.json"), R"({"name": "e", "base": "f", "controls": {"nada": {"left": 1}}})");
+    writeFile(dir.filePath("f.json"), R"({"name": "f", "sections": [{"name": "Detail", "kind": "detail", "height": 10}]})");
+    writeFile(dir.filePath("g.json"), R"({"name": "g", "sections": [)");
+    const LayoutLoader loader(dir.path());
+    for (const char* name : {"a", "c", "d", "e", "g", "missing"}) {
+        Report r;
+        QString error;
+        EXPECT_FALSE(loader.load(name, r, &error)) << name;
+        EXPECT_FALSE(error.isEmpty()) << name;
+    }
+    Report ok;
+    EXPECT_TRUE(loader.load("f", ok));
+}
+
+TEST(ReportExports, PdfTextIsReadable)
+{
+    auto r = sample();
+    ASSERT_TRUE(run(*r).ok);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("muestra.pdf");
+    ASSERT_TRUE(exportPdf(*r->pages, pdf).ok);
+    const QByteArray bytes = readAll(pdf);
+    ASSERT_TRUE(bytes.startsWith("%PDF-"));
+
+    const QString tool = QStandardPaths::findExecutable("pdftotext");
+    if (tool.isEmpty())
+        GTEST_SKIP() << "pdftotext not found";
+    QProcess p;
+    p.start(tool, {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* expected : {"REPORTE DE MUESTRA", "DESCRIPCION", "Grupo A", "Artículo 2", "1,234.50", "Página 1 de 1",
+                                 "FIN DEL REPORTE"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+TEST(ReportExports, EveryFormatWritesItsFile)
+{
+    auto r = sample(QStringLiteral("muestra"), 40); // two pages
+    ASSERT_TRUE(run(*r).ok);
+    const Document& doc = *r->pages;
+    ASSERT_EQ(doc.pageCount(), 2);
+    QTemporaryDir dir;
+
+    ASSERT_TRUE(exportText(doc, dir.filePath("r.txt")).ok);
+    const QString txt = QString::fromUtf8(readAll(dir.filePath("r.txt")));
+    EXPECT_TRUE(txt.contains("Artículo 1 1,234.50"));
+    EXPECT_EQ(txt.count('\f'), 1);
+    TextOptions opt;
+    opt.delimiter = ";";
+    opt.unicode = true;
+    ASSERT_TRUE(exportText(doc, dir.filePath("u.txt"), opt).ok);
+    const QByteArray u = readAll(dir.filePath("u.txt"));
+    ASSERT_TRUE(u.startsWith("\xFF\xFE"));
+    EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t*>(u.constData() + 2), (u.size() - 2) / 2)
+                    .contains("Artículo 1;1,234.50"));
+
+    ASSERT_TRUE(exportHtml(doc, dir.filePath("r.html")).ok);
+    const QString html = QString::fromUtf8(readAll(dir.filePath("r.html")));
+    EXPECT_EQ(html.count("class=\"page\""), 2);
+    EXPECT_TRUE(html.contains("Página 2 de 2"));
+
+    ASSERT_TRUE(exportRtf(doc, dir.filePath("r.rtf")).ok);
+    const QByteArray rtf = readAll(dir.filePath("r.rtf"));
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rtf.contains("Art\\u237?culo 1\\tab 1,234.50"));
+    EXPECT_EQ(rtf.count("\\page"), 1);
+
+    ASSERT_TRUE(exportXlsx(doc, dir.filePath("r.xlsx")).ok);
+    EXPECT_TRUE(readAll(dir.filePath("r.xlsx")).startsWith("PK"));
+
+    ASSERT_TRUE(exportTiff(doc, dir.filePath("r.tif"), TiffOptions{50}).ok);
+    const QByteArray tif = readAll(dir.filePath("r.tif"));
+    ASSERT_TRUE(tif.startsWith(QByteArray("II*\0", 4)));
+    // Walk the IFD chain: one image per page, letter size at 50 dpi.
+    int pages = 0;
+    for (quint32 ifd = qFromLittleEndian<quint32>(tif.constData() + 4); ifd; ++pages) {
+        const quint16 n = qFromLittleEndian<quint16>(tif.constData() + ifd);
+        const quint32 width = qFromLittleEndian<quint32>(tif.constData() + ifd + 2 + 8);
+        EXPECT_EQ(width, 425u);
+        ifd = qFromLittleEndian<quint32>(tif.constData() + ifd + 2 + n * 12);
+    }
+    EXPECT_EQ(pages, 2);
+
+    // Only the finished files are left: no temporary names behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 6);
+}
+
+TEST(ReportExports, FailedExportReportsAndLeavesNoFile)
+{
+    auto r = sample();
+    ASSERT_TRUE(run(*r).ok);
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("no/existe/r");
+    for (const ExportResult& res : {exportPdf(*r->pages, missing + ".pdf"), exportXlsx(*r->pages, missing + ".xlsx"),
+                                    exportText(*r->pages, QString())}) {
+        EXPECT_FALSE(res.ok);
+        EXPECT_NE(res.code, 0);
+        EXPECT_FALSE(res.message.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(missing + ".pdf"));
+}
+
+TEST(ReportExports, TiffDecodesBackToThePixels)
+{
+    QImage img(7, 3, QImage::Format_RGB888);
+    img.fill(Qt::white);
+    img.setPixelColor(2, 1, QColor(10, 20, 30));
+    const QByteArray tif = encodeTiff({img});
+    // Unpack the single strip (PackBits) and compare.
+    const quint32 ifd = qFromLittleEndian<quint32>(tif.constData() + 4);
+    quint32 offset = 0;
+    quint32 size = 0;
+    const quint16 n = qFromLittleEndian<quint16>(tif.constData() + ifd);
+    for (int i = 0; i < n; ++i) {
+        const char* e = tif.constData() + ifd + 2 + i * 12;
+        const quint16 tag = qFromLittleEndian<quint16>(e);
+        if (tag == 273)
+            offset = qFromLittleEndian<quint32>(e + 8);
+        if (tag == 279)
+            size = qFromLittleEndian<quint32>(e + 8);
+    }
+    QByteArray raw;
+    for (quint32 i = offset; i < offset + size;) {
+        const qint8 c = qint8(tif[i++]);
+        if (c >= 0) {
+            raw.append(tif.mid(i, c + 1));
+            i += quint32(c) + 1;
+        } else if (c != -128) {
+            raw.append(QByteArray(1 - c, tif[i++]));
+        }
+    }
+    ASSERT_EQ(raw.size(), 7 * 3 * 3);
+    EXPECT_EQ(QByteArray(raw.constData() + (1 * 7 + 2) * 3, 3), QByteArray("\x0a\x14\x1e"));
+    EXPECT_EQ(uchar(raw[0]), 255);
+}
