@@ -1,0 +1,21 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace nuv::cfdi40 {
+
+// Writes the bytes to the path through a temporary file that replaces the
+// target only once complete; a failed write leaves the old file intact.
+bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *error = nullptr);
+
+// The text's lines (ended by CR LF or a lone CR; a lone LF stays inside its
+// line) as UTF-8 with a byte-order mark, each ended by CR LF.
+QByteArray TextoUTF8ConBOM(const QString &texto);
+
+// Re-encodes a text file written by another writer into the final UTF-8 file
+// (byte-order mark, CR LF) and removes the source. The source is read as
+// UTF-8 when it is valid UTF-8 and as Windows-1252 otherwise. On failure the
+// source stays and an earlier target is left as it was.
+bool GuardarArchivoUTF8(const QString &origen, const QString &destino, QString *error = nullptr);
+
+} // namespace nuv::cfdi40

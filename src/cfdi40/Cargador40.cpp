@@ -1,0 +1,532 @@
+#include "cfdi40/Cargador40.h"
+
+#include "cfdi40/Complementos40.h"
+#include "cfdi40/Detallista40.h"
+#include "platform/db/Db.h"
+#include "platform/text/Trim.h"
+#include "shell/common/TextCleanup.h"
+
+#include <QHash>
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace nuv::cfdi40 {
+
+using text::vbTrim;
+
+std::optional<TablasDocumento> TablasPorTipoDocumento(const QString &tipo)
+{
+    static const QHash<QString, TablasDocumento> tablas{
+        {QStringLiteral("Facturas"), {QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")}},
+        {QStringLiteral("NotasCred"), {QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")}},
+        {QStringLiteral("NotasCargo"), {QStringLiteral("NOTASCARGO"), QStringLiteral("DETNCARGO")}},
+        {QStringLiteral("NotasDesc"), {QStringLiteral("NOTASDESC"), QStringLiteral("DETNDESC")}},
+        {QStringLiteral("Traslados"), {QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS")}},
+    };
+    const auto it = tablas.constFind(tipo);
+    if (it == tablas.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+bool EsPublicoGeneral(const QString &rfc, const QString &nombre)
+{
+    return rfc == u"XAXX010101000" && nombre == u"PUBLICO EN GENERAL";
+}
+
+namespace {
+
+// Free text as both texts carry it: cleaned, blanks collapsed, trimmed.
+QString limpio(const QString &s)
+{
+    return normalizarEspacios(shell::LimpiarTextoXML(s));
+}
+
+// Keys and codes: only the blanks go.
+QString clave(const QString &s)
+{
+    return normalizarEspacios(s);
+}
+
+// A numeric tax key with three digits: "2" -> "002".
+QString claveImpuesto(const QString &s)
+{
+    QString k = clave(s);
+    bool num = !k.isEmpty();
+    for (const QChar ch : k)
+        num = num && ch.isDigit();
+    return num && k.size() < 3 ? k.rightJustified(3, u'0') : k;
+}
+
+// A row read out of its result set, so that other queries may run while it
+// is used (PostgreSQL keeps one open result per connection).
+struct Fila {
+    QHash<QString, QVariant> v;
+    QVariant value(const QString &c) const { return v.value(c.toUpper()); }
+    QString text(const QString &c) const
+    {
+        const QVariant x = value(c);
+        return x.isNull() ? QString() : x.toString();
+    }
+    qint64 integer(const QString &c) const { return value(c).toLongLong(); }
+    bool isNull(const QString &c) const { return value(c).isNull(); }
+};
+
+QList<Fila> todas(db::Query &q)
+{
+    QList<Fila> out;
+    while (q.ok() && q.next()) {
+        Fila f;
+        for (int i = 0; i < q.columnCount(); ++i)
+            f.v.insert(q.columnName(i).toUpper(), q.value(i));
+        out.append(f);
+    }
+    return out;
+}
+
+Decimal numero(const Fila &f, const QString &col)
+{
+    return Decimal::fromVariant(f.value(col));
+}
+
+Decimal numero(const db::Query &q, const QString &col)
+{
+    return Decimal::fromVariant(q.value(col));
+}
+
+class Lector {
+public:
+    Lector(db::Db &db, const QString &serie, qint32 folio, DocumentoCargado &r) : m_db(db), m_serie(serie), m_folio(folio), m_r(r) {}
+
+    void error(const QString &e) { m_r.errores << e; }
+
+    // Catalogue key as the catalogue holds it; refused when it is not there.
+    QString catalogo(const QString &tabla, const QString &columna, const QString &valor, const QString &que)
+    {
+        const QString v = clave(valor);
+        if (v.isEmpty())
+            return {};
+        const QString cacheKey = tabla + u'\x1f' + v;
+        if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd())
+            return *it;
+        db::Query q = m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(columna, tabla), {v});
+        QString out;
+        if (!q.ok())
+            error(QStringLiteral("No se pudo consultar el catálogo %1: %2").arg(tabla, q.error()));
+        else if (q.next())
+            out = clave(q.text(columna));
+        else
+            error(QStringLiteral("La clave \"%1\" de %2 no está en el catálogo %3.").arg(v, que, tabla));
+        m_cache.insert(cacheKey, out);
+        return out;
+    }
+
+    db::Query consulta(const QString &sql, QVariantList params = {})
+    {
+        db::Query q = m_db.query(sql, params);
+        if (!q.ok())
+            error(QStringLiteral("No se pudo leer el documento: %1").arg(q.error()));
+        return q;
+    }
+
+    db::Query delDocumento(const QString &sql) { return consulta(sql, {m_serie, m_folio}); }
+
+private:
+    db::Db &m_db;
+    QString m_serie;
+    qint32 m_folio;
+    DocumentoCargado &m_r;
+    QHash<QString, QString> m_cache;
+};
+
+struct FilaImpuesto {
+    qint64 control = 0;
+    bool traslado = true;
+    ImpuestoConcepto imp;
+};
+
+} // namespace
+
+DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32 folio)
+{
+    DocumentoCargado r;
+    const QString serie = vbTrim(serieArg);
+    const QString doc = serie + QString::number(folio);
+    Lector L(db, serie, folio, r);
+
+    // Series record.
+    {
+        db::Query q = L.consulta(
+            QStringLiteral("SELECT TIPO_DOCUMENTO, ARCHIVOCER, ARCHIVO, CLAVE, RUTA, CERTIFICADO FROM CLAFIEL WHERE SERIE = ?"),
+            {serie});
+        if (!q.ok())
+            return r;
+        if (!q.next()) {
+            L.error(QStringLiteral("La serie %1 no está configurada.").arg(serie));
+            return r;
+        }
+        r.serie = {q.text("TIPO_DOCUMENTO"), vbTrim(q.text("ARCHIVOCER")), vbTrim(q.text("ARCHIVO")),
+                   q.text("CLAVE"),          q.text("RUTA"),              clave(q.text("CERTIFICADO"))};
+        const auto t = TablasPorTipoDocumento(r.serie.tipoDocumento);
+        if (!t) {
+            L.error(QStringLiteral("La serie %1 no es de facturas, notas o traslados (\"%2\").").arg(serie, r.serie.tipoDocumento));
+            return r;
+        }
+        r.tablas = *t;
+    }
+
+    Comprobante40 c;
+    c.serie = serie;
+    c.folio = folio;
+    c.noCertificado = r.serie.certificado;
+
+    // Header.
+    db::Query hq = L.delDocumento(
+        QStringLiteral("SELECT SUCURSAL, FECHA, FORMAPAGO, MONEDA, TIPOCAMBIO, SUBTOTAL, DESCUENTO, TOTAL, "
+                       "TIPODECOMPROBANTE, METODOPAGO, LUGAREXPEDICION, REGIMEN, CONFIRMACION, EXPORTACION, "
+                       "COMPLEMENTO, COMP_RELACIONADOS, TOTALIMPUESTOSRETENIDOS, TOTALIMPUESTOSTRASLADADOS, "
+                       "VERSIONCFDI, RFC, NOMBRE, CP, NUMREGIDTRIB, RESIDENCIAFISCAL, REGIMENFISCALRECEPTOR, USOCFDI "
+                       "FROM %1 WHERE SERIE = ? AND FOLIO = ?")
+            .arg(r.tablas.encabezado));
+    if (!hq.ok())
+        return r;
+    if (!hq.next()) {
+        L.error(QStringLiteral("No existe el documento %1 en %2.").arg(doc, r.tablas.encabezado));
+        return r;
+    }
+    c.fecha = hq.dateTime("FECHA");
+    Fila h;
+    for (int i = 0; i < hq.columnCount(); ++i)
+        h.v.insert(hq.columnName(i).toUpper(), hq.value(i));
+    hq = db::Query();
+    const QString version = clave(h.text("VERSIONCFDI"));
+    if (!version.isEmpty() && version != u"4.0")
+        L.error(QStringLiteral("El documento %1 es de la versión %2 del CFDI.").arg(doc, version));
+    c.tipoDeComprobante = L.catalogo(QStringLiteral("CAT_TIPODECOMPROBANTE"), QStringLiteral("C_TIPODECOMPROBANTE"),
+                                     h.text("TIPODECOMPROBANTE"), QStringLiteral("tipo de comprobante"));
+    const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
+    r.complemento = h.text("COMPLEMENTO");
+
+    if (!tp) {
+        c.formaPago = L.catalogo(QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), h.text("FORMAPAGO"),
+                                 QStringLiteral("forma de pago"));
+        if (clave(h.text("FORMAPAGO")).isEmpty())
+            L.error(QStringLiteral("Falta la forma de pago del documento %1.").arg(doc));
+        c.metodoPago = L.catalogo(QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"), h.text("METODOPAGO"),
+                                  QStringLiteral("método de pago"));
+        if (clave(h.text("METODOPAGO")).isEmpty())
+            L.error(QStringLiteral("Falta el método de pago del documento %1.").arg(doc));
+        c.condicionesDePago = c.metodoPago == u"PUE" ? QStringLiteral("CONTADO") : QStringLiteral("CREDITO");
+    }
+
+    // Currency and its decimals.
+    {
+        const QString m = clave(h.text("MONEDA"));
+        db::Query q = L.consulta(QStringLiteral("SELECT C_MONEDA, DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = ?"), {m});
+        if (q.ok() && q.next() && !q.isNull("DECIMALES")) {
+            c.moneda = clave(q.text("C_MONEDA"));
+            c.decimales = static_cast<int>(q.integer("DECIMALES"));
+        } else if (q.ok()) {
+            L.error(QStringLiteral("La moneda \"%1\" no está en el catálogo CAT_MONEDA o no tiene decimales.").arg(m));
+        }
+    }
+    c.subTotal = numero(h, "SUBTOTAL");
+    c.total = numero(h, "TOTAL");
+    if (!tp && numero(h, "DESCUENTO") > Decimal(0))
+        c.descuento = numero(h, "DESCUENTO");
+    if (!c.moneda.isEmpty() && c.moneda != u"MXN" && c.moneda != u"XXX") {
+        const Decimal tc = numero(h, "TIPOCAMBIO");
+        if (tc <= Decimal(0))
+            L.error(QStringLiteral("Falta el tipo de cambio de la moneda %1.").arg(c.moneda));
+        else
+            c.tipoCambio = tc;
+    }
+    c.exportacion = L.catalogo(QStringLiteral("CAT_EXPORTACION"), QStringLiteral("C_EXPORTACION"), h.text("EXPORTACION"),
+                               QStringLiteral("exportación"));
+    c.confirmacion = clave(h.text("CONFIRMACION"));
+    const QString regimen = L.catalogo(QStringLiteral("CAT_REGIMENFISCAL"), QStringLiteral("C_REGIMENFISCAL"),
+                                       h.text("REGIMEN"), QStringLiteral("régimen fiscal del emisor"));
+
+    // Place of issue: the branch's postal code, or the document's when the branch has "0".
+    {
+        db::Query q = L.consulta(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = ?"), {h.value("SUCURSAL")});
+        if (q.ok() && q.next()) {
+            const QString cp = q.text("CP");
+            c.lugarExpedicion = clave(cp == u"0" ? h.text("LUGAREXPEDICION") : cp);
+        } else if (q.ok()) {
+            L.error(QStringLiteral("La sucursal %1 del documento no existe.").arg(h.text("SUCURSAL")));
+        }
+    }
+
+    // Receiver as stored; the comparisons use the stored text.
+    const QString rfcR = h.text("RFC");
+    const QString nombreR = h.text("NOMBRE");
+    const bool global = EsPublicoGeneral(rfcR, nombreR);
+    const bool generico = rfcR == u"XAXX010101000" || rfcR == u"XEXX010101000";
+
+    // Global information.
+    QString periodicidad;
+    if (global) {
+        db::Query q = L.delDocumento(
+            QStringLiteral("SELECT PERIODICIDAD, MESES, AÑO FROM INFORMACIONGLOBAL WHERE SERIE = ? AND FOLIO = ?"));
+        if (q.ok() && q.next()) {
+            periodicidad = q.text("PERIODICIDAD");
+            c.informacionGlobal = InformacionGlobal{clave(periodicidad), clave(q.text("MESES")), clave(q.value(2).toString())};
+        } else if (q.ok()) {
+            L.error(QStringLiteral("Falta la información global (periodicidad, meses y año) de la factura global %1.").arg(doc));
+        }
+    }
+
+    // Related CFDIs, one node per relation type.
+    if (h.integer("COMP_RELACIONADOS") == 1) {
+        db::Query q = L.delDocumento(QStringLiteral(
+            "SELECT TIPORELACION, UUID FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ? ORDER BY TIPORELACION, UUID"));
+        while (q.ok() && q.next()) {
+            const QString tipo = clave(q.text("TIPORELACION"));
+            if (c.relacionados.isEmpty() || c.relacionados.last().tipoRelacion != tipo)
+                c.relacionados.append({tipo, {}});
+            c.relacionados.last().uuids.append(clave(q.text("UUID")));
+        }
+    }
+
+    // Issuer.
+    {
+        db::Query q = L.consulta(QStringLiteral("SELECT RFC, Denominacion, FacAtrAdquirente FROM VARSIS"));
+        if (q.ok() && q.next()) {
+            c.emisor.rfc = limpio(q.text("RFC").toUpper());
+            c.emisor.nombre = limpio(q.text("Denominacion").toUpper());
+            if (!q.text("FacAtrAdquirente").isEmpty())
+                c.emisor.facAtrAdquirente = clave(q.text("FacAtrAdquirente"));
+        } else if (q.ok()) {
+            L.error(QStringLiteral("Faltan los datos del emisor (VARSIS)."));
+        }
+        c.emisor.regimenFiscal = periodicidad == u"05" ? QStringLiteral("621") : regimen;
+    }
+
+    // Receiver.
+    {
+        Receptor &rc = c.receptor;
+        rc.rfc = limpio(rfcR.toUpper());
+        rc.nombre = limpio(nombreR.toUpper());
+        rc.domicilioFiscal = generico ? c.lugarExpedicion : limpio(h.text("CP"));
+        const QString comp = r.complemento;
+        if (!global && (comp == u"CExterior" || comp == u"CExterior2.0" || rfcR == u"XEXX010101000")) {
+            const QString res = limpio(h.text("RESIDENCIAFISCAL"));
+            const QString num = limpio(h.text("NUMREGIDTRIB"));
+            if (!res.isEmpty() && !num.isEmpty()) {
+                rc.residenciaFiscal = res;
+                rc.numRegIdTrib = num;
+            }
+        }
+        rc.regimenFiscal = generico ? QStringLiteral("616") : clave(h.text("REGIMENFISCALRECEPTOR"));
+        rc.usoCFDI = global ? QStringLiteral("S01") : limpio(h.text("USOCFDI"));
+    }
+
+    // Line taxes and customs numbers of the whole document, by line id.
+    QMultiMap<qint64, FilaImpuesto> impuestos;
+    {
+        db::Query q = L.delDocumento(QStringLiteral(
+            "SELECT CONTROL, RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE FROM IMPUESTOS "
+            "WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL, RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA, BASE"));
+        for (const Fila &q : todas(q)) {
+            FilaImpuesto f;
+            f.control = q.integer("CONTROL");
+            const QString tipo = clave(q.text("RETENCIONOTRASLADO"));
+            if (tipo != u"Traslado" && tipo != u"Retencion") {
+                L.error(QStringLiteral("Un impuesto del documento %1 no es traslado ni retención (\"%2\").").arg(doc, tipo));
+                continue;
+            }
+            f.traslado = tipo == u"Traslado";
+            f.imp.base = numero(q, "BASE");
+            f.imp.impuesto = claveImpuesto(L.catalogo(QStringLiteral("CAT_IMPUESTO"), QStringLiteral("C_IMPUESTO"),
+                                                      q.text("IMPUESTO"), QStringLiteral("impuesto")));
+            f.imp.tipoFactor = limpio(q.text("TIPOFACTOR"));
+            if (!f.traslado || f.imp.tipoFactor == u"Tasa" || f.imp.tipoFactor == u"Cuota") {
+                f.imp.tasaOCuota = numero(q, "TASAOCUOTA");
+                f.imp.importe = numero(q, "IMPORTE");
+            }
+            impuestos.insert(f.control, f);
+        }
+    }
+    QMultiMap<qint64, QString> pedimentos;
+    {
+        db::Query q = L.delDocumento(QStringLiteral(
+            "SELECT CONTROL, NOPEDIMENTOCONCATENADO FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ? "
+            "ORDER BY CONTROL, NOPEDIMENTOCONCATENADO"));
+        while (q.ok() && q.next())
+            pedimentos.insert(q.integer("CONTROL"), vbTrim(q.text("NOPEDIMENTOCONCATENADO")));
+    }
+
+    // Concepts, in line order; the summary adds up the taxes they carry.
+    std::map<QString, Decimal> retenidos;
+    std::map<std::tuple<QString, QString, Decimal>, TrasladoResumen> trasladados;
+    const bool sinAduana = global || r.complemento == u"CExterior" || r.complemento == u"CExterior2.0";
+    {
+        db::Query q = L.delDocumento(
+            QStringLiteral("SELECT PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, UNIDAD, PRECIO, IMPORTE, DESCUENTOART, CONTROL, "
+                           "CLAVEPRODSERV, CLAVEUNIDAD, CLAVEPREDIAL, OBJETOIMP FROM %1 WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA")
+                .arg(r.tablas.detalle));
+        for (const Fila &q : todas(q)) {
+            Concepto k;
+            const QString prod = L.catalogo(QStringLiteral("CAT_CLAVEPRODSERV"), QStringLiteral("C_CLAVEPRODSERV"),
+                                            q.text("CLAVEPRODSERV"), QStringLiteral("producto o servicio"));
+            const QString unidad = L.catalogo(QStringLiteral("CAT_CLAVEUNIDAD"), QStringLiteral("C_CLAVEUNIDAD"),
+                                              q.text("CLAVEUNIDAD"), QStringLiteral("unidad"));
+            k.objetoImp = L.catalogo(QStringLiteral("CAT_OBJETOIMP"), QStringLiteral("C_OBJETOIMP"), q.text("OBJETOIMP"),
+                                     QStringLiteral("objeto de impuesto"));
+            k.noIdentificacion = limpio(q.text("ARTICULO"));
+            k.valorUnitario = numero(q, "PRECIO");
+            k.importe = numero(q, "IMPORTE");
+            if (numero(q, "DESCUENTOART") > Decimal(0))
+                k.descuento = numero(q, "DESCUENTOART");
+            if (global) {
+                k.claveProdServ = QStringLiteral("01010101");
+                k.cantidad = Decimal(1);
+                k.claveUnidad = QStringLiteral("ACT");
+                k.descripcion = QStringLiteral("Venta");
+            } else {
+                k.claveProdServ = prod;
+                k.cantidad = numero(q, "CANTIDAD");
+                k.claveUnidad = limpio(unidad);
+                k.unidad = limpio(q.text("UNIDAD"));
+                k.descripcion = limpio(q.text("DESCRIPCION"));
+            }
+            const qint64 control = q.integer("CONTROL");
+            if (k.objetoImp == u"02") {
+                const QList<FilaImpuesto> filas = impuestos.values(control);
+                // values() gives the last inserted first.
+                for (auto it = filas.crbegin(); it != filas.crend(); ++it) {
+                    if (it->traslado)
+                        k.traslados.append(it->imp);
+                    else if (!global)
+                        k.retenciones.append(it->imp);
+                }
+            }
+            if (!sinAduana) {
+                const QStringList p = pedimentos.values(control);
+                for (auto it = p.crbegin(); it != p.crend(); ++it)
+                    k.pedimentos.append(*it);
+                k.cuentaPredial = clave(q.text("CLAVEPREDIAL"));
+            }
+            for (const auto &t : k.traslados) {
+                auto &g = trasladados[{t.impuesto, t.tipoFactor, t.tasaOCuota.value_or(Decimal(0))}];
+                g.impuesto = t.impuesto;
+                g.tipoFactor = t.tipoFactor;
+                g.base += t.base;
+                if (t.tasaOCuota) {
+                    g.tasaOCuota = t.tasaOCuota;
+                    g.importe = g.importe.value_or(Decimal(0)) + t.importe.value_or(Decimal(0));
+                }
+            }
+            for (const auto &t : k.retenciones)
+                retenidos[t.impuesto] += t.importe.value_or(Decimal(0));
+            c.conceptos.append(k);
+        }
+    }
+
+    // Tax summary (not on transfers or payments).
+    if (!tp && (!retenidos.empty() || !trasladados.empty())) {
+        ResumenImpuestos s;
+        for (const auto &[imp, importe] : retenidos)
+            s.retenciones.append({imp, importe});
+        bool gravado = false;
+        for (const auto &[k, g] : trasladados) {
+            s.traslados.append(g);
+            gravado = gravado || g.importe.has_value();
+        }
+        if (!s.retenciones.isEmpty())
+            s.totalRetenidos = numero(h, "TOTALIMPUESTOSRETENIDOS");
+        if (gravado)
+            s.totalTrasladados = numero(h, "TOTALIMPUESTOSTRASLADADOS");
+        c.impuestos = s;
+    }
+
+    // Local taxes.
+    {
+        db::Query q = L.delDocumento(QStringLiteral(
+            "SELECT VERSION, TOTALTRASLADADOS, IMPORTETRASLADADOS, TASATRASLADADOS, DESCTRASLADADOS, TOTALRETENCIONES, "
+            "IMPORTERETENCIONES, TASARETENCIONES, DESCRETENCIONES FROM IMPLOCALES WHERE SERIE = ? AND FOLIO = ? "
+            "ORDER BY TOTALRETENCIONES, DESCRETENCIONES, DESCTRASLADADOS"));
+        while (q.ok() && q.next()) {
+            if (!c.impuestosLocales) {
+                c.impuestosLocales = ImpuestosLocales{};
+                if (!q.isNull("VERSION"))
+                    c.impuestosLocales->version = clave(q.text("VERSION"));
+            }
+            ImpuestosLocales &l = *c.impuestosLocales;
+            const Decimal impRet = numero(q, "IMPORTERETENCIONES");
+            const Decimal impTra = numero(q, "IMPORTETRASLADADOS");
+            l.totalRetenciones += impRet;
+            l.totalTraslados += impTra;
+            if (!numero(q, "TOTALRETENCIONES").isZero() && !impRet.isZero())
+                l.retenciones.append({limpio(q.text("DESCRETENCIONES")), numero(q, "TASARETENCIONES"), impRet});
+            if (!numero(q, "TOTALTRASLADADOS").isZero() && !impTra.isZero())
+                l.traslados.append({limpio(q.text("DESCTRASLADADOS")), numero(q, "TASATRASLADADOS"), impTra});
+        }
+    }
+
+    // INE.
+    if (vbTrim(r.complemento) == u"INE") {
+        db::Query q = L.delDocumento(QStringLiteral(
+            "SELECT TIPOPROCESO, TIPOCOMITE, CONTABILIDAD, CLAVEENTIDAD, AMBITO, IDCONTABILIDAD FROM REGINE "
+            "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"));
+        bool nacional = false;
+        while (q.ok() && q.next()) {
+            if (!c.ine) {
+                INE n;
+                n.tipoProceso = clave(q.text("TIPOPROCESO"));
+                const QString comite = clave(q.text("TIPOCOMITE"));
+                const bool ordinario = n.tipoProceso == u"Ordinario";
+                nacional = comite == u"Ejecutivo Nacional";
+                if (ordinario)
+                    n.tipoComite = comite;
+                if (ordinario && nacional)
+                    n.idContabilidad = clave(q.text("CONTABILIDAD"));
+                c.ine = n;
+            }
+            if (nacional)
+                continue;
+            EntidadINE e;
+            e.claveEntidad = clave(q.text("CLAVEENTIDAD"));
+            if (clave(q.text("TIPOPROCESO")) != u"Ordinario")
+                e.ambito = clave(q.text("AMBITO"));
+            e.idContabilidad = clave(q.text("IDCONTABILIDAD"));
+            c.ine->entidades.append(e);
+        }
+        if (q.ok() && !c.ine)
+            L.error(QStringLiteral("Faltan los datos del complemento INE del documento %1.").arg(doc));
+    }
+
+    // Complements of other modules.
+    bool atendido = !EsCodigoDeComplemento40(r.complemento);
+    QList<RegistroComplemento> registros = ComplementosRegistrados40();
+    registros.append({OrdenComplemento::Detallista, {}, [](db::Db &b, const QString &s, qint32 f, const Comprobante40 &, QString *e) {
+                          return CargarDetallista40(b, s, f, e);
+                      }});
+    std::stable_sort(registros.begin(), registros.end(), [](const auto &a, const auto &b) { return a.orden < b.orden; });
+    for (const RegistroComplemento &reg : registros) {
+        const bool porCodigo = reg.codigos.contains(r.complemento);
+        if (!reg.codigos.isEmpty() && !porCodigo)
+            continue;
+        atendido = atendido || porCodigo;
+        QString e;
+        auto nodo = reg.cargar(db, serie, folio, c, &e);
+        if (!e.isEmpty())
+            L.error(e);
+        else if (nodo && reg.enCadaConcepto)
+            for (Concepto &k : c.conceptos)
+                k.complementoConcepto = nodo;
+        else if (nodo)
+            c.complementos.append(nodo);
+    }
+    if (!atendido)
+        L.error(QStringLiteral("El complemento %1 del documento %2 todavía no se puede generar en CFDI 4.0.").arg(r.complemento, doc));
+
+    if (r.errores.isEmpty())
+        r.comprobante = std::move(c);
+    r.errores.removeDuplicates();
+    return r;
+}
+
+} // namespace nuv::cfdi40

@@ -1,0 +1,45 @@
+#pragma once
+// Reads a saved document once from its rows into the model both texts render.
+
+#include "cfdi40/Comprobante40.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::cfdi40 {
+
+struct TablasDocumento {
+    QString encabezado; // FACTURAS, NOTASCRED, ...
+    QString detalle;    // DETFAC, DETNCRED, ...
+};
+
+// By the series' TIPO_DOCUMENTO, compared exactly.
+std::optional<TablasDocumento> TablasPorTipoDocumento(const QString &tipoDocumento);
+
+// The series' record (CLAFIEL) as the generation needs it.
+struct SerieCFDI {
+    QString tipoDocumento;
+    QString archivoCer, archivoKey; // relative to the program's folder
+    QString claveBase64;            // key password as stored
+    QString ruta;                   // output folder, with its trailing separator
+    QString certificado;            // certificate number
+};
+
+struct DocumentoCargado {
+    std::optional<Comprobante40> comprobante; // set when nothing is missing
+    QStringList errores;
+    TablasDocumento tablas;
+    SerieCFDI serie;
+    QString complemento; // the header's COMPLEMENTO
+};
+
+DocumentoCargado CargarComprobante40(db::Db &db, const QString &serie, qint32 folio);
+
+// RFC and name of the general public: a document for them is a global one.
+bool EsPublicoGeneral(const QString &rfc, const QString &nombre);
+
+} // namespace nuv::cfdi40

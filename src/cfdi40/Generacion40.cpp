@@ -1,0 +1,158 @@
+#include "cfdi40/Generacion40.h"
+
+#include "cfdi40/ArchivoUTF8.h"
+#include "cfdi40/Render40.h"
+#include "cfdi40/Validacion40.h"
+#include "platform/crypto/Certificate.h"
+#include "platform/db/Db.h"
+#include "platform/text/Trim.h"
+#include "signing/Codificacion.h"
+#include "signing/Sello.h"
+
+#include <QDir>
+
+namespace nuv::cfdi40 {
+
+bool SellarComprobante40(Comprobante40 &c, const SerieCFDI &serie, const QString &carpetaPrograma, QString *cadena,
+                         QString *digesto, QStringList *errores)
+{
+    const QDir carpeta(carpetaPrograma);
+    const QString rutaCer = carpeta.filePath(serie.archivoCer);
+    const QString rutaKey = carpeta.filePath(serie.archivoKey);
+    QString e;
+    const auto cert = serie.archivoCer.isEmpty() ? std::nullopt : crypto::Certificate::fromFile(rutaCer, &e);
+    if (!cert) {
+        errores->append(QStringLiteral("No se puede leer el certificado de la serie %1 (%2).").arg(c.serie, rutaCer));
+        return false;
+    }
+    if (cert->certificateNumber() != c.noCertificado) {
+        errores->append(QStringLiteral("El número de certificado de la serie %1 (%2) no corresponde a su certificado (%3).")
+                            .arg(c.serie, c.noCertificado, cert->certificateNumber()));
+        return false;
+    }
+    c.certificado = cert->base64();
+    const QStringList invalidos = ValidarComprobante40(c);
+    if (!invalidos.isEmpty()) {
+        errores->append(invalidos);
+        return false;
+    }
+    *cadena = GenerarCadenaOriginal40(c);
+    const signing::CredencialesSerie cred{rutaKey, rutaCer, signing::DecodificarBase64(serie.claveBase64)};
+    const signing::SelloDocumento s = signing::SellarDocumento(*cadena, cred);
+    if (!s.guardar) {
+        for (const auto &a : s.avisos)
+            errores->append(a.texto);
+        if (s.avisos.isEmpty())
+            errores->append(signing::kMsgSelloVacio);
+        return false;
+    }
+    c.sello = s.sello;
+    // The digest the seal carries goes to CERTIFICADO, as the seal step stores it.
+    if (digesto)
+        *digesto = s.certificado;
+    return true;
+}
+
+namespace {
+
+// The electronic-data row of the document, born or rebuilt with its cadena
+// and seal in one transaction. A stamped document is never rebuilt.
+bool GuardarDatosElectronicos(db::Db &db, const ContextoGeneracion &ctx, const Comprobante40 &c, const QString &cadena,
+                              const QString &digesto, QStringList *errores)
+{
+    db::Transaction tx(db);
+    const QString doc = c.serie + QString::number(c.folio);
+    auto fallo = [&](const QString &que) {
+        errores->append(QStringLiteral("No se pudieron guardar los datos electrónicos del documento %1: %2").arg(doc, que));
+        return false;
+    };
+    if (!tx.ok())
+        return fallo(db.lastError());
+    const QVariantList clave{c.serie, c.folio};
+    db::Query q = db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), clave);
+    if (!q.ok())
+        return fallo(q.error());
+    const bool existe = q.next();
+    if (existe && !text::vbTrim(q.text("UUID")).isEmpty()) {
+        errores->append(kMsgDocumentoTimbrado.arg(doc));
+        return false;
+    }
+    const QString quien = ctx.usuario.left(15);
+    const QString donde = ctx.equipo.left(15);
+    bool ok;
+    if (existe) {
+        ok = db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG = ?, SELLO = ?, CERTIFICADO = ?, NOCERTIFICADO = ?, "
+                                    "QUIEN = ?, CUANDO = %1, DONDE = ? WHERE SERIE = ? AND FOLIO = ?")
+                         .arg(db.dialect().now()),
+                     {cadena, c.sello, digesto, c.noCertificado, quien, donde, c.serie, c.folio});
+    } else {
+        ok = db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, SELLO, CERTIFICADO, "
+                                    "SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, NOCERTIFICADO, MOLVEDA, NOFOLIOS, GENERADOS, "
+                                    "TIMBRADO, SELLOSAT, CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
+                                    "CODIGOCANCELACION) VALUES (?, ?, 0, '', ?, ?, ?, '', 'A', ?, %1, ?, 0, ?, 0, 0, 0, '', '', '', '', "
+                                    "'', NULL, '', '')")
+                         .arg(db.dialect().now()),
+                     {c.folio, c.serie, cadena, c.sello, digesto, quien, donde, c.noCertificado});
+    }
+    if (!ok)
+        return fallo(db.lastError());
+    // The stamping chain records each attempt in this row.
+    const QVariant hay = db.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"), clave);
+    if (hay.toLongLong() == 0 &&
+        !db.exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) VALUES (?, ?)"), clave))
+        return fallo(db.lastError());
+    if (!tx.commit())
+        return fallo(db.lastError());
+    return true;
+}
+
+} // namespace
+
+ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const QString &serie, qint32 folio,
+                                ModoGeneracion modo, const GanchosGeneracion &ganchos)
+{
+    ResultadoGeneracion r;
+    DocumentoCargado d = CargarComprobante40(db, serie, folio);
+    if (!d.comprobante) {
+        r.errores = d.errores;
+        return r;
+    }
+    Comprobante40 &c = *d.comprobante;
+    QString digesto;
+    if (!SellarComprobante40(c, d.serie, ctx.carpetaPrograma, &r.cadena, &digesto, &r.errores))
+        return r;
+    r.sello = c.sello;
+    if (!GuardarDatosElectronicos(db, ctx, c, r.cadena, digesto, &r.errores))
+        return r;
+    if (modo == ModoGeneracion::VistaPrevia) {
+        r.ok = true;
+        if (ganchos.imprimir)
+            ganchos.imprimir(d.tablas, c.serie, folio, d.complemento, modo);
+        return r;
+    }
+
+    QString e;
+    const QByteArray xml = GenerarXMLComprobante40(c, &e);
+    const QString ruta = text::vbTrim(ctx.rutaXml).isEmpty() ? d.serie.ruta + c.serie + QString::number(folio) + QStringLiteral(".xml")
+                                                            : text::vbTrim(ctx.rutaXml);
+    if (xml.isEmpty()) {
+        r.errores << QStringLiteral("No se pudo formar el XML del documento: %1").arg(e);
+        return r;
+    }
+    if (!GuardarArchivo(ruta, xml, &e)) {
+        r.errores << e;
+        return r;
+    }
+    r.rutaXml = ruta;
+    r.ok = true;
+    if (ganchos.timbrar)
+        r.timbrado = ganchos.timbrar(ruta, c.serie, folio);
+    if (!db.exec(QStringLiteral("UPDATE %1 SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?").arg(d.tablas.encabezado),
+                 {c.serie, folio}))
+        r.errores << QStringLiteral("No se pudo marcar el documento como generado: %1").arg(db.lastError());
+    if (ganchos.imprimir)
+        ganchos.imprimir(d.tablas, c.serie, folio, d.complemento, modo);
+    return r;
+}
+
+} // namespace nuv::cfdi40

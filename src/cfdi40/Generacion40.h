@@ -1,0 +1,58 @@
+#pragma once
+// Generation of a saved invoice, note or transfer up to its sealed XML file:
+// load the document once, refuse it when it cannot be built, build the
+// cadena, seal it, store the electronic-data row and write the file.
+// Stamping and printing plug in through the hooks.
+
+#include "cfdi40/Cargador40.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::cfdi40 {
+
+enum class ModoGeneracion { Generar = 1, VistaPrevia = 2 };
+
+struct ContextoGeneracion {
+    QString carpetaPrograma; // where the series' .cer and .key files are
+    QString usuario;         // QUIEN (15 characters)
+    QString equipo;          // DONDE (15 characters)
+    QString rutaXml;         // the file to write; empty: serie + folio + ".xml" in the series' folder
+};
+
+struct GanchosGeneracion {
+    // Sends the sealed file; true when the document was stamped.
+    std::function<bool(const QString &rutaXml, const QString &serie, qint32 folio)> timbrar;
+    // Prints the document (after the generated mark, stamped or not); the
+    // header's complement code chooses the layout.
+    std::function<void(const TablasDocumento &tablas, const QString &serie, qint32 folio, const QString &complemento,
+                       ModoGeneracion modo)>
+        imprimir;
+};
+
+struct ResultadoGeneracion {
+    bool ok = false;
+    QStringList errores; // why nothing was sealed or written
+    QString cadena;
+    QString sello;
+    QString rutaXml;     // the written file (Generar)
+    bool timbrado = false;
+};
+
+ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const QString &serie, qint32 folio,
+                                ModoGeneracion modo, const GanchosGeneracion &ganchos = {});
+
+// Seals a loaded document: certificate and key of the series, cadena and
+// seal. The model gets its Sello and Certificado; *digesto the hex SHA-256
+// the seal carries. Errors in *errores.
+bool SellarComprobante40(Comprobante40 &c, const SerieCFDI &serie, const QString &carpetaPrograma, QString *cadena,
+                         QString *digesto, QStringList *errores);
+
+inline const QString kMsgDocumentoTimbrado =
+    QStringLiteral("El documento %1 ya está timbrado: su CFDI no se vuelve a generar.");
+
+} // namespace nuv::cfdi40

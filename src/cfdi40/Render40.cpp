@@ -1,0 +1,340 @@
+#include "cfdi40/Render40.h"
+
+namespace nuv::cfdi40 {
+
+QString importeMoneda(const Decimal &v, int decimales)
+{
+    return v.toString(qBound(0, decimales, 6));
+}
+
+QString importe6(const Decimal &v)
+{
+    return v.toString(6);
+}
+
+namespace {
+
+QString tasa6(const Decimal &v) { return v.toString(6); }
+QString dos(const Decimal &v) { return v.toString(2); }
+
+// An element with one attribute and nothing inside.
+void hoja(Salida &s, QStringView elemento, QStringView atributo, const QString &valor)
+{
+    s.abrir(elemento);
+    s.atributo(atributo, valor);
+    s.cerrar();
+}
+
+QList<EspacioNombres> espacios(const Comprobante40 &c)
+{
+    QList<EspacioNombres> e{kEspacioCfdi};
+    auto agregar = [&e](const EspacioNombres &n) {
+        for (const auto &x : e)
+            if (x.prefijo == n.prefijo)
+                return;
+        e.append(n);
+    };
+    if (c.impuestosLocales)
+        agregar(kEspacioImpLocal);
+    if (c.ine)
+        agregar(kEspacioIne);
+    for (const auto &k : c.conceptos)
+        if (k.complementoConcepto)
+            agregar(k.complementoConcepto->espacio());
+    for (const auto &nodo : c.complementos)
+        agregar(nodo->espacio());
+    for (const auto &nodo : c.addendas)
+        if (!nodo->espacio().prefijo.isEmpty())
+            agregar(nodo->espacio());
+    return e;
+}
+
+void raiz(const Comprobante40 &c, Salida &s)
+{
+    s.abrir(u"cfdi:Comprobante");
+    // Every prefix the document uses is declared here with its schema.
+    const QList<EspacioNombres> ns = espacios(c);
+    QStringList ubicaciones;
+    for (const auto &n : ns) {
+        s.atributoXml(QStringLiteral("xmlns:") + n.prefijo, n.uri);
+        if (n.prefijo == u"cfdi")
+            s.atributoXml(u"xmlns:xsi", QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
+        if (!n.esquema.isEmpty())
+            ubicaciones << n.uri << n.esquema;
+    }
+    s.atributoXml(u"xsi:schemaLocation", ubicaciones.join(u' '));
+
+    const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
+    s.atributo(u"Version", c.version);
+    s.opcional(u"Serie", c.serie);
+    s.atributo(u"Folio", QString::number(c.folio));
+    s.atributo(u"Fecha", c.fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    s.atributoXml(u"Sello", c.sello);
+    s.opcional(u"FormaPago", c.formaPago);
+    s.atributo(u"NoCertificado", c.noCertificado);
+    s.atributoXml(u"Certificado", c.certificado);
+    s.opcional(u"CondicionesDePago", c.condicionesDePago);
+    s.atributo(u"SubTotal", importeMoneda(tp ? Decimal(0) : c.subTotal, c.decimales));
+    if (!tp && c.descuento)
+        s.atributo(u"Descuento", importeMoneda(*c.descuento, c.decimales));
+    s.atributo(u"Moneda", c.moneda);
+    if (c.tipoCambio)
+        s.atributo(u"TipoCambio", c.tipoCambio->toString(6));
+    s.atributo(u"Total", importeMoneda(tp ? Decimal(0) : c.total, c.decimales));
+    s.atributo(u"TipoDeComprobante", c.tipoDeComprobante);
+    s.atributo(u"Exportacion", c.exportacion);
+    s.opcional(u"MetodoPago", c.metodoPago);
+    s.atributo(u"LugarExpedicion", c.lugarExpedicion);
+    s.opcional(u"Confirmacion", c.confirmacion);
+}
+
+void partes(const Comprobante40 &c, Salida &s)
+{
+    if (const auto &g = c.informacionGlobal) {
+        s.abrir(u"cfdi:InformacionGlobal");
+        s.atributo(u"Periodicidad", g->periodicidad);
+        s.atributo(u"Meses", g->meses);
+        s.atributo(u"Año", g->anio);
+        s.cerrar();
+    }
+    for (const auto &r : c.relacionados) {
+        s.abrir(u"cfdi:CfdiRelacionados");
+        s.atributo(u"TipoRelacion", r.tipoRelacion);
+        for (const auto &u : r.uuids) {
+            hoja(s, u"cfdi:CfdiRelacionado", u"UUID", u);
+        }
+        s.cerrar();
+    }
+    s.abrir(u"cfdi:Emisor");
+    s.atributo(u"Rfc", c.emisor.rfc);
+    s.atributo(u"Nombre", c.emisor.nombre);
+    s.atributo(u"RegimenFiscal", c.emisor.regimenFiscal);
+    if (c.emisor.facAtrAdquirente)
+        s.atributo(u"FacAtrAdquirente", *c.emisor.facAtrAdquirente);
+    s.cerrar();
+
+    const Receptor &r = c.receptor;
+    s.abrir(u"cfdi:Receptor");
+    s.atributo(u"Rfc", r.rfc);
+    s.atributo(u"Nombre", r.nombre);
+    s.atributo(u"DomicilioFiscalReceptor", r.domicilioFiscal);
+    if (!r.residenciaFiscal.isEmpty() && !r.numRegIdTrib.isEmpty()) {
+        s.atributo(u"ResidenciaFiscal", r.residenciaFiscal);
+        s.atributo(u"NumRegIdTrib", r.numRegIdTrib);
+    }
+    s.atributo(u"RegimenFiscalReceptor", r.regimenFiscal);
+    s.atributo(u"UsoCFDI", r.usoCFDI);
+    s.cerrar();
+}
+
+void impuestoLinea(Salida &s, QStringView elemento, const ImpuestoConcepto &t)
+{
+    s.abrir(elemento);
+    s.atributo(u"Base", importe6(t.base));
+    s.atributo(u"Impuesto", t.impuesto);
+    s.atributo(u"TipoFactor", t.tipoFactor);
+    if (t.tasaOCuota)
+        s.atributo(u"TasaOCuota", tasa6(*t.tasaOCuota));
+    if (t.importe)
+        s.atributo(u"Importe", importe6(*t.importe));
+    s.cerrar();
+}
+
+void conceptos(const Comprobante40 &c, Salida &s)
+{
+    s.abrir(u"cfdi:Conceptos");
+    for (const Concepto &k : c.conceptos) {
+        s.abrir(u"cfdi:Concepto");
+        s.atributo(u"ClaveProdServ", k.claveProdServ);
+        s.opcional(u"NoIdentificacion", k.noIdentificacion);
+        s.atributo(u"Cantidad", importe6(k.cantidad));
+        s.atributo(u"ClaveUnidad", k.claveUnidad);
+        s.opcional(u"Unidad", k.unidad);
+        s.atributo(u"Descripcion", k.descripcion);
+        s.atributo(u"ValorUnitario", importe6(k.valorUnitario));
+        s.atributo(u"Importe", importe6(k.importe));
+        if (k.descuento)
+            s.atributo(u"Descuento", importe6(*k.descuento));
+        s.atributo(u"ObjetoImp", k.objetoImp);
+        if (!k.traslados.isEmpty() || !k.retenciones.isEmpty()) {
+            s.abrir(u"cfdi:Impuestos");
+            if (!k.traslados.isEmpty()) {
+                s.abrir(u"cfdi:Traslados");
+                for (const auto &t : k.traslados)
+                    impuestoLinea(s, u"cfdi:Traslado", t);
+                s.cerrar();
+            }
+            if (!k.retenciones.isEmpty()) {
+                s.abrir(u"cfdi:Retenciones");
+                for (const auto &t : k.retenciones)
+                    impuestoLinea(s, u"cfdi:Retencion", t);
+                s.cerrar();
+            }
+            s.cerrar();
+        }
+        for (const QString &p : k.pedimentos) {
+            hoja(s, u"cfdi:InformacionAduanera", u"NumeroPedimento", p);
+        }
+        if (!k.cuentaPredial.isEmpty())
+            hoja(s, u"cfdi:CuentaPredial", u"Numero", k.cuentaPredial);
+        if (k.complementoConcepto) {
+            s.abrir(u"cfdi:ComplementoConcepto");
+            k.complementoConcepto->emitir(s);
+            s.cerrar();
+        }
+        s.cerrar();
+    }
+    s.cerrar();
+}
+
+void resumen(const Comprobante40 &c, Salida &s)
+{
+    if (!c.impuestos)
+        return;
+    const ResumenImpuestos &r = *c.impuestos;
+    const int d = c.decimales;
+    s.abrir(u"cfdi:Impuestos");
+    // The XML carries the totals on the start tag; the cadena after each list.
+    if (r.totalRetenidos)
+        s.atributoXml(u"TotalImpuestosRetenidos", importeMoneda(*r.totalRetenidos, d));
+    if (r.totalTrasladados)
+        s.atributoXml(u"TotalImpuestosTrasladados", importeMoneda(*r.totalTrasladados, d));
+    if (!r.retenciones.isEmpty()) {
+        s.abrir(u"cfdi:Retenciones");
+        for (const auto &x : r.retenciones) {
+            s.abrir(u"cfdi:Retencion");
+            s.atributo(u"Impuesto", x.impuesto);
+            s.atributo(u"Importe", importeMoneda(x.importe, d));
+            s.cerrar();
+        }
+        s.cerrar();
+    }
+    if (r.totalRetenidos)
+        s.campoCadena(importeMoneda(*r.totalRetenidos, d));
+    if (!r.traslados.isEmpty()) {
+        s.abrir(u"cfdi:Traslados");
+        for (const auto &x : r.traslados) {
+            s.abrir(u"cfdi:Traslado");
+            s.atributo(u"Base", importeMoneda(x.base, d));
+            s.atributo(u"Impuesto", x.impuesto);
+            s.atributo(u"TipoFactor", x.tipoFactor);
+            if (x.tasaOCuota)
+                s.atributo(u"TasaOCuota", tasa6(*x.tasaOCuota));
+            if (x.importe)
+                s.atributo(u"Importe", importeMoneda(*x.importe, d));
+            s.cerrar();
+        }
+        s.cerrar();
+    }
+    if (r.totalTrasladados)
+        s.campoCadena(importeMoneda(*r.totalTrasladados, d));
+    s.cerrar();
+}
+
+void impuestosLocales(const ImpuestosLocales &l, Salida &s)
+{
+    s.abrir(u"implocal:ImpuestosLocales");
+    s.atributo(u"version", l.version);
+    s.atributo(u"TotaldeRetenciones", dos(l.totalRetenciones));
+    s.atributo(u"TotaldeTraslados", dos(l.totalTraslados));
+    auto lista = [&s](const QList<ImpuestoLocal> &xs, QStringView elemento, QStringView nombre, QStringView tasa) {
+        for (const auto &x : xs) {
+            s.abrir(elemento);
+            s.atributo(nombre, x.nombre);
+            s.atributo(tasa, dos(x.tasa));
+            s.atributo(u"Importe", dos(x.importe));
+            s.cerrar();
+        }
+    };
+    lista(l.retenciones, u"implocal:RetencionesLocales", u"ImpLocRetenido", u"TasadeRetencion");
+    lista(l.traslados, u"implocal:TrasladosLocales", u"ImpLocTrasladado", u"TasadeTraslado");
+    s.cerrar();
+}
+
+void ine(const INE &n, Salida &s)
+{
+    s.abrir(u"ine:INE");
+    s.atributo(u"Version", n.version);
+    s.atributo(u"TipoProceso", n.tipoProceso);
+    s.opcional(u"TipoComite", n.tipoComite);
+    s.opcional(u"IdContabilidad", n.idContabilidad);
+    for (const auto &e : n.entidades) {
+        s.abrir(u"ine:Entidad");
+        s.atributo(u"ClaveEntidad", e.claveEntidad);
+        s.opcional(u"Ambito", e.ambito);
+        if (!e.idContabilidad.isEmpty())
+            hoja(s, u"ine:Contabilidad", u"IdContabilidad", e.idContabilidad);
+        s.cerrar();
+    }
+    s.cerrar();
+}
+
+void complementos(const Comprobante40 &c, Salida &s)
+{
+    if (!c.impuestosLocales && !c.ine && c.complementos.isEmpty())
+        return;
+    // The schema allows one cfdi:Complemento: every complement goes inside it.
+    s.abrir(u"cfdi:Complemento");
+    if (c.impuestosLocales)
+        impuestosLocales(*c.impuestosLocales, s);
+    if (c.ine)
+        ine(*c.ine, s);
+    for (const auto &nodo : c.complementos)
+        nodo->emitir(s);
+    s.cerrar();
+}
+
+// Everything to the XML, nothing to the cadena.
+class SoloXml final : public Salida {
+public:
+    explicit SoloXml(Salida &s) : m_s(s) {}
+    void abrir(QStringView e) override { m_s.abrir(e); }
+    void atributo(QStringView n, const QString &v) override { m_s.atributoXml(n, v); }
+    void atributoXml(QStringView n, const QString &v) override { m_s.atributoXml(n, v); }
+    void campoCadena(const QString &) override {}
+    void cerrar() override { m_s.cerrar(); }
+    void marcado(const QByteArray &xml) override { m_s.marcado(xml); }
+
+private:
+    Salida &m_s;
+};
+
+void addendas(const Comprobante40 &c, Salida &s)
+{
+    if (c.addendas.isEmpty())
+        return;
+    SoloXml x(s);
+    x.abrir(u"cfdi:Addenda");
+    for (const auto &nodo : c.addendas)
+        nodo->emitir(x);
+    x.cerrar();
+}
+
+} // namespace
+
+void RenderizarComprobante40(const Comprobante40 &c, Salida &salida)
+{
+    raiz(c, salida);
+    partes(c, salida);
+    conceptos(c, salida);
+    resumen(c, salida);
+    complementos(c, salida);
+    addendas(c, salida);
+    salida.cerrar();
+}
+
+QString GenerarCadenaOriginal40(const Comprobante40 &c)
+{
+    SalidaCadena s;
+    RenderizarComprobante40(c, s);
+    return s.terminar();
+}
+
+QByteArray GenerarXMLComprobante40(const Comprobante40 &c, QString *error)
+{
+    SalidaXml s;
+    RenderizarComprobante40(c, s);
+    return s.terminar(error);
+}
+
+} // namespace nuv::cfdi40

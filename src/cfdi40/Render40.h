@@ -1,0 +1,19 @@
+#pragma once
+#include "cfdi40/Comprobante40.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace nuv::cfdi40 {
+
+// Walks the document in schema order into the output.
+void RenderizarComprobante40(const Comprobante40 &c, Salida &salida);
+
+// The cadena original, as the SAT's cadenaoriginal_4_0.xslt yields it from the XML.
+QString GenerarCadenaOriginal40(const Comprobante40 &c);
+
+// The XML file's bytes: UTF-8 with byte-order mark, TAB indents, CR LF.
+// Carries c.sello and c.certificado. Empty with *error on a writer fault.
+QByteArray GenerarXMLComprobante40(const Comprobante40 &c, QString *error = nullptr);
+
+} // namespace nuv::cfdi40

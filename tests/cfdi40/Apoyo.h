@@ -1,0 +1,39 @@
+#pragma once
+// Shared pieces of the CFDI 4.0 tests: a valid invoice to start from, the
+// SAT test certificate, and the SAT's own check of a written file.
+
+#include "cfdi40/Comprobante40.h"
+
+#include <QString>
+
+namespace nuv::cfdi40::prueba {
+
+QString carpetaSalida();           // test-output/cfdi under the build folder
+QString rutaCsd(const QString &extension); // ".cer" / ".key" of the SAT test CSD
+QString passwordCsd();
+QString numeroCertificadoCsd();
+
+// An MXN invoice paid in cash with one IVA 16 % line; valid as it stands.
+Comprobante40 facturaBase();
+Concepto conceptoIva16(const QString &descripcion, const Decimal &importe);
+// A detallista element as the LIVERPOOL capture stores it, one row a line.
+QStringList lineasDetallista();
+
+// Seals the model with the test CSD; returns the cadena.
+QString sellar(Comprobante40 &c);
+
+struct ResultadoCheck {
+    int codigo = -1;
+    QString salida; // what check printed (cadena and messages)
+};
+struct ArchivoARevisar {
+    QString nombre;
+    QByteArray xml;
+    QString cadena;
+};
+// Writes NAME.xml and NAME.cadena into the output folder and runs the SAT
+// check on each, all at once (one check takes seconds).
+QList<ResultadoCheck> revisarConSat(const QList<ArchivoARevisar> &archivos);
+ResultadoCheck revisarConSat(const QString &nombre, const QByteArray &xml, const QString &cadena);
+
+} // namespace nuv::cfdi40::prueba

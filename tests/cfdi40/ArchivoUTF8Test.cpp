@@ -1,0 +1,59 @@
+#include "cfdi40/ArchivoUTF8.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace nuv::cfdi40;
+
+namespace {
+
+QByteArray leer(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(ArchivoUTF8, LineasCodificacionYReemplazo)
+{
+    struct Caso {
+        QByteArray origen, destino;
+    };
+    const Caso casos[] = {
+        {"a\r\nb\r\nc\r\n", "\xEF\xBB\xBF" "a\r\nb\r\nc\r\n"},
+        {"a\r\nb", "\xEF\xBB\xBF" "a\r\nb\r\n"},
+        {"\xF1\xE9\r\n", "\xEF\xBB\xBF" "\xC3\xB1\xC3\xA9\r\n"},         // Windows-1252 source
+        {"\xC3\xB1 \xE2\x9C\x93\r\n", "\xEF\xBB\xBF" "\xC3\xB1 \xE2\x9C\x93\r\n"}, // UTF-8 kept, also outside 1252
+        {"a\r\n\r\nb\r\n", "\xEF\xBB\xBF" "a\r\n\r\nb\r\n"},
+        {"a\rb\nc\r\n", "\xEF\xBB\xBF" "a\r\nb\nc\r\n"},
+    };
+    QTemporaryDir dir;
+    const QString origen = dir.filePath(QStringLiteral("A15Temp.xml"));
+    const QString destino = dir.filePath(QStringLiteral("A15.xml"));
+    for (const Caso &c : casos) {
+        QFile f(origen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.origen);
+        f.close();
+        QString e;
+        ASSERT_TRUE(GuardarArchivoUTF8(origen, destino, &e)) << e.toStdString();
+        EXPECT_EQ(leer(destino), c.destino);
+        EXPECT_FALSE(QFile::exists(origen));
+    }
+}
+
+TEST(ArchivoUTF8, CarpetaInexistenteConservaElOrigen)
+{
+    QTemporaryDir dir;
+    const QString origen = dir.filePath(QStringLiteral("x.txt"));
+    QFile f(origen);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a\r\n");
+    f.close();
+    QString e;
+    EXPECT_FALSE(GuardarArchivoUTF8(origen, dir.filePath(QStringLiteral("no/existe/x.xml")), &e));
+    EXPECT_FALSE(e.isEmpty());
+    EXPECT_TRUE(QFile::exists(origen));
+}
+
+} // namespace

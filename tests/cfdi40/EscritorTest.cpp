@@ -1,0 +1,423 @@
+// The XML and the cadena of each document kind, checked by the SAT's own
+// schemas and cadena transform, with the seal verified over that cadena.
+
+#include "Apoyo.h"
+
+#include "cfdi40/Detallista40.h"
+#include "cfdi40/Render40.h"
+#include "cfdi40/Validacion40.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <functional>
+
+using namespace nuv::cfdi40;
+using namespace nuv::cfdi40::prueba;
+
+namespace {
+
+Decimal D(const char *s) { return Decimal::fromString(QString::fromLatin1(s)); }
+
+struct Caso {
+    const char *nombre;
+    std::function<void(Comprobante40 &)> preparar;
+};
+
+void global(Comprobante40 &c, const char *periodicidad, const char *meses)
+{
+    c.receptor.rfc = QStringLiteral("XAXX010101000");
+    c.receptor.nombre = QStringLiteral("PUBLICO EN GENERAL");
+    c.receptor.domicilioFiscal = c.lugarExpedicion;
+    c.receptor.regimenFiscal = QStringLiteral("616");
+    c.receptor.usoCFDI = QStringLiteral("S01");
+    c.informacionGlobal = InformacionGlobal{QString::fromLatin1(periodicidad), QString::fromLatin1(meses), QStringLiteral("2024")};
+    for (Concepto &k : c.conceptos) {
+        k.claveUnidad = QStringLiteral("ACT");
+        k.unidad.clear();
+        k.descripcion = QStringLiteral("Venta");
+    }
+}
+
+// A receiver's addenda: carried by the file, never by the cadena. The SAT
+// schema checks addenda strictly, so it borrows a schema the check knows.
+class AddendaDePrueba final : public NodoComplemento {
+public:
+    EspacioNombres espacio() const override
+    {
+        return {QStringLiteral("leyendasFisc"), QStringLiteral("http://www.sat.gob.mx/leyendasFiscales"), QString()};
+    }
+    void emitir(Salida &s) const override
+    {
+        s.abrir(u"leyendasFisc:LeyendasFiscales");
+        s.atributo(u"version", QStringLiteral("1.0"));
+        s.abrir(u"leyendasFisc:Leyenda");
+        s.atributo(u"textoLeyenda", QStringLiteral("Pedido OC-77 & \"urgente\" <Almacén Norte>"));
+        s.cerrar();
+        s.cerrar();
+    }
+};
+
+// The private-education node a school's concepts carry.
+class IeduDePrueba final : public NodoComplemento {
+public:
+    EspacioNombres espacio() const override
+    {
+        return {QStringLiteral("iedu"), QStringLiteral("http://www.sat.gob.mx/iedu"),
+                QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/iedu/iedu.xsd")};
+    }
+    void emitir(Salida &s) const override
+    {
+        s.abrir(u"iedu:instEducativas");
+        s.atributo(u"version", QStringLiteral("1.0"));
+        s.atributo(u"nombreAlumno", QStringLiteral("JOSÉ  PEÑA O'HARA"));
+        s.atributo(u"CURP", QStringLiteral("PEOJ100101HDFXXX09"));
+        s.atributo(u"nivelEducativo", QStringLiteral("Primaria"));
+        s.atributo(u"autRVOE", QStringLiteral("ABC123"));
+        s.cerrar();
+    }
+};
+
+// A line whose only tax is the one given, and the summary it makes.
+void unaLinea(Comprobante40 &c, const ImpuestoConcepto &t, bool retenido)
+{
+    Concepto &k = c.conceptos[0];
+    k.traslados.clear();
+    (retenido ? k.retenciones : k.traslados).append(t);
+    ResumenImpuestos r;
+    if (retenido) {
+        r.retenciones.append({t.impuesto, *t.importe});
+        r.totalRetenidos = *t.importe;
+        c.total = c.subTotal - *t.importe;
+    } else {
+        r.traslados.append({t.base, t.impuesto, t.tipoFactor, t.tasaOCuota, t.importe});
+        c.total = c.subTotal;
+    }
+    c.impuestos = r;
+}
+
+const Caso kCasos[] = {
+    {"ordinaria", [](Comprobante40 &) {}},
+    {"global_mensual", [](Comprobante40 &c) { global(c, "04", "03"); }},
+    {"global_bimestral_05",
+     [](Comprobante40 &c) {
+         global(c, "05", "14");
+         c.emisor.regimenFiscal = QStringLiteral("621");
+     }},
+    {"nota_credito_relacionados",
+     [](Comprobante40 &c) {
+         c.tipoDeComprobante = QStringLiteral("E");
+         c.relacionados = {{QStringLiteral("01"), {QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"),
+                                                   QStringLiteral("6FB2822E-396D-4725-8521-CDC4BDD20CCA")}},
+                           {QStringLiteral("03"), {QStringLiteral("A1B2C3D4-0000-4000-8000-00000000000F")}}};
+         c.receptor.usoCFDI = QStringLiteral("G02");
+     }},
+    {"traslado",
+     [](Comprobante40 &c) {
+         c.tipoDeComprobante = QStringLiteral("T");
+         c.formaPago.clear();
+         c.metodoPago.clear();
+         c.condicionesDePago.clear();
+         c.impuestos.reset();
+         c.conceptos[0].traslados.clear();
+         c.conceptos[0].objetoImp = QStringLiteral("01");
+         c.receptor.usoCFDI = QStringLiteral("S01");
+     }},
+    {"dolares_tipo_cambio",
+     [](Comprobante40 &c) {
+         c.moneda = QStringLiteral("USD");
+         c.tipoCambio = D("17.5");
+         c.metodoPago = QStringLiteral("PPD");
+         c.formaPago = QStringLiteral("99");
+         c.condicionesDePago = QStringLiteral("CREDITO");
+     }},
+    {"exento_y_tasa_cero",
+     [](Comprobante40 &c) {
+         Concepto exento = conceptoIva16(QStringLiteral("LIBRO"), Decimal(200));
+         exento.traslados[0] = {Decimal(200), QStringLiteral("002"), QStringLiteral("Exento"), std::nullopt, std::nullopt};
+         Concepto cero = conceptoIva16(QStringLiteral("ALIMENTO"), Decimal(300));
+         cero.traslados[0] = {Decimal(300), QStringLiteral("002"), QStringLiteral("Tasa"), Decimal(0), Decimal(0)};
+         c.conceptos << exento << cero;
+         c.impuestos->traslados = {{Decimal(200), QStringLiteral("002"), QStringLiteral("Exento"), std::nullopt, std::nullopt},
+                                   {Decimal(300), QStringLiteral("002"), QStringLiteral("Tasa"), Decimal(0), Decimal(0)},
+                                   {Decimal(1000), QStringLiteral("002"), QStringLiteral("Tasa"), D("0.16"), Decimal(160)}};
+         c.subTotal = Decimal(1500);
+         c.total = Decimal(1660);
+     }},
+    {"retenciones_e_ieps_cuota",
+     [](Comprobante40 &c) {
+         Concepto &k = c.conceptos[0];
+         k.traslados.prepend({Decimal(1000), QStringLiteral("003"), QStringLiteral("Cuota"), D("0.5"), D("5")});
+         k.retenciones = {{Decimal(1000), QStringLiteral("001"), QStringLiteral("Tasa"), D("0.10"), Decimal(100)},
+                          {Decimal(1000), QStringLiteral("002"), QStringLiteral("Tasa"), D("0.106667"), D("106.667")}};
+         ResumenImpuestos &r = *c.impuestos;
+         r.traslados.append({Decimal(1000), QStringLiteral("003"), QStringLiteral("Cuota"), D("0.5"), D("5")});
+         r.totalTrasladados = Decimal(165);
+         r.retenciones = {{QStringLiteral("001"), Decimal(100)}, {QStringLiteral("002"), D("106.67")}};
+         r.totalRetenidos = D("206.67");
+         c.total = D("958.33");
+     }},
+    {"descuentos",
+     [](Comprobante40 &c) {
+         c.conceptos[0].descuento = Decimal(100);
+         c.conceptos[0].traslados[0].base = Decimal(900);
+         c.conceptos[0].traslados[0].importe = Decimal(144);
+         c.impuestos->traslados[0].base = Decimal(900);
+         c.impuestos->traslados[0].importe = Decimal(144);
+         c.impuestos->totalTrasladados = Decimal(144);
+         c.descuento = Decimal(100);
+         c.total = Decimal(1044);
+     }},
+    {"aduana_y_predial",
+     [](Comprobante40 &c) {
+         c.conceptos[0].pedimentos = {QStringLiteral("23  47  3807  3002211"), QStringLiteral("24  48  3808  3002212")};
+         c.conceptos[0].cuentaPredial = QStringLiteral("15956011002");
+     }},
+    {"impuestos_locales",
+     [](Comprobante40 &c) {
+         ImpuestosLocales l;
+         l.totalRetenciones = D("20");
+         l.totalTraslados = D("30");
+         l.retenciones = {{QStringLiteral("RET. CEDULAR & OBRA "), D("2"), D("20")}};
+         l.traslados = {{QStringLiteral("ISH"), D("3"), D("30")}};
+         c.impuestosLocales = l;
+     }},
+    {"ine",
+     [](Comprobante40 &c) {
+         INE n;
+         n.tipoProceso = QStringLiteral("Campaña");
+         n.entidades = {{QStringLiteral("AGU"), QStringLiteral("Local"), QStringLiteral("123456")},
+                        {QStringLiteral("BCN"), QStringLiteral("Federal"), QString()}};
+         c.ine = n;
+         ImpuestosLocales l;
+         l.traslados = {{QStringLiteral("ISH"), D("3"), D("30")}};
+         l.totalTraslados = D("30");
+         c.impuestosLocales = l;
+     }},
+    {"extranjero_residencia_fiscal",
+     [](Comprobante40 &c) {
+         c.receptor.rfc = QStringLiteral("XEXX010101000");
+         c.receptor.nombre = QStringLiteral("ACME TRADING LLC");
+         c.receptor.domicilioFiscal = c.lugarExpedicion;
+         c.receptor.residenciaFiscal = QStringLiteral("USA");
+         c.receptor.numRegIdTrib = QStringLiteral("121585958");
+         c.receptor.regimenFiscal = QStringLiteral("616");
+         c.receptor.usoCFDI = QStringLiteral("S01");
+     }},
+    {"tres_tipos_de_relacion",
+     [](Comprobante40 &c) {
+         c.relacionados = {{QStringLiteral("04"), {QStringLiteral("11111111-2222-4333-8444-555555555555")}},
+                           {QStringLiteral("07"), {QStringLiteral("21111111-2222-4333-8444-555555555555"),
+                                                   QStringLiteral("31111111-2222-4333-8444-555555555555")}},
+                           {QStringLiteral("08"), {QStringLiteral("41111111-2222-4333-8444-555555555555")}}};
+     }},
+    {"solo_exento",
+     [](Comprobante40 &c) {
+         unaLinea(c, {Decimal(1000), QStringLiteral("002"), QStringLiteral("Exento"), std::nullopt, std::nullopt}, false);
+     }},
+    {"solo_retenciones",
+     [](Comprobante40 &c) {
+         unaLinea(c, {Decimal(1000), QStringLiteral("001"), QStringLiteral("Tasa"), D("0.012500"), D("12.5")}, true);
+         c.receptor.regimenFiscal = QStringLiteral("601");
+     }},
+    {"moneda_sin_decimales",
+     [](Comprobante40 &c) {
+         c.moneda = QStringLiteral("CLP");
+         c.decimales = 0;
+         c.tipoCambio = D("0.0189");
+         c.subTotal = D("1000.4");
+         c.conceptos[0].valorUnitario = D("1000.4");
+         c.conceptos[0].importe = D("1000.4");
+         c.conceptos[0].traslados[0] = {D("1000.4"), QStringLiteral("002"), QStringLiteral("Tasa"), D("0.16"), D("160.064")};
+         c.impuestos->traslados[0].base = D("1000.4");
+         c.impuestos->traslados[0].importe = D("160.064");
+         c.impuestos->totalTrasladados = D("160.064");
+         c.total = D("1160.464");
+     }},
+    {"addenda_fuera_de_la_cadena",
+     [](Comprobante40 &c) {
+         c.addendas.append(std::make_shared<AddendaDePrueba>());
+         ImpuestosLocales l;
+         l.traslados = {{QStringLiteral("ISH"), D("3"), D("30")}};
+         l.totalTraslados = D("30");
+         c.impuestosLocales = l;
+     }},
+    {"colegiatura_iedu",
+     [](Comprobante40 &c) {
+         c.conceptos[0].complementoConcepto = std::make_shared<IeduDePrueba>();
+         c.conceptos[0].pedimentos = {QStringLiteral("23  47  3807  3002211")};
+         c.conceptos[0].cuentaPredial = QStringLiteral("15956011002");
+     }},
+    {"textos_especiales",
+     [](Comprobante40 &c) {
+         c.receptor.rfc = QStringLiteral("Ñ&A010101AAA");
+         c.receptor.nombre = QStringLiteral("O'REILLY & \"HIJOS\" <MÉXICO> ÑANDÚ");
+         Concepto &k = c.conceptos[0];
+         k.noIdentificacion = QStringLiteral("ART'1&<2>");
+         k.descripcion = QStringLiteral("  Tornillo  de 3/4\" 'acero' — inoxidable   Ω ✓ 😀 ");
+         k.unidad = QStringLiteral("  PIEZA ");
+     }},
+};
+
+struct Revisado {
+    QStringList invalidos;
+    QString cadena;
+    QString error;
+    ResultadoCheck check;
+};
+
+// Every case is built and sealed once, and the SAT checks run side by side.
+const QHash<QString, Revisado> &revisados()
+{
+    static const QHash<QString, Revisado> r = [] {
+        QHash<QString, Revisado> out;
+        QList<ArchivoARevisar> archivos;
+        for (const Caso &caso : kCasos) {
+            Comprobante40 c = facturaBase();
+            caso.preparar(c);
+            Revisado &v = out[QString::fromLatin1(caso.nombre)];
+            v.invalidos = ValidarComprobante40(c);
+            v.cadena = sellar(c);
+            if (c.sello.isEmpty())
+                v.error = QStringLiteral("not sealed");
+            archivos.append({QString::fromLatin1(caso.nombre), GenerarXMLComprobante40(c, &v.error), v.cadena});
+        }
+        const QList<ResultadoCheck> checks = revisarConSat(archivos);
+        for (qsizetype i = 0; i < checks.size(); ++i)
+            out[archivos[i].nombre].check = checks[i];
+        return out;
+    }();
+    return r;
+}
+
+class Escritor : public ::testing::TestWithParam<Caso> {};
+
+TEST_P(Escritor, ElSatCalculaLaMismaCadenaYVerificaElSello)
+{
+    NUV_REQUIRE_SAT();
+    if (nuv::test::testEngineName() != u"sqlite")
+        GTEST_SKIP() << "no database involved: checked once, on the SQLite run";
+    const Revisado &v = revisados().value(QString::fromLatin1(GetParam().nombre));
+    EXPECT_EQ(v.invalidos, QStringList());
+    EXPECT_EQ(v.error, QString());
+    EXPECT_EQ(v.check.codigo, 0) << v.check.salida.toStdString() << "\nours: " << v.cadena.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Documentos, Escritor, ::testing::ValuesIn(kCasos),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+TEST(Escritor40, FormaDelArchivo)
+{
+    Comprobante40 c = facturaBase();
+    c.impuestosLocales = ImpuestosLocales{};
+    c.ine = INE{QStringLiteral("1.1"), QStringLiteral("Ordinario"), QStringLiteral("Ejecutivo Nacional"), QStringLiteral("12345"), {}};
+    c.addendas.append(std::make_shared<AddendaDePrueba>());
+    const QByteArray bytes = GenerarXMLComprobante40(c);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<cfdi:Comprobante"));
+    const QString xml = QString::fromUtf8(bytes);
+    EXPECT_TRUE(xml.endsWith(QStringLiteral("</cfdi:Comprobante>\r\n")));
+    EXPECT_FALSE(xml.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
+    // One cfdi:Complemento holding both complements; both prefixes declared.
+    EXPECT_EQ(xml.count(QStringLiteral("<cfdi:Complemento>")), 1);
+    EXPECT_LT(xml.indexOf(QStringLiteral("<implocal:ImpuestosLocales")), xml.indexOf(QStringLiteral("<ine:INE")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("xmlns:implocal=\"http://www.sat.gob.mx/implocal\"")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("xmlns:ine=\"http://www.sat.gob.mx/ine\"")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("http://www.sat.gob.mx/ine http://www.sat.gob.mx/sitio_internet/cfd/ine/ine11.xsd")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("\t\t<cfdi:Concepto ")));
+    // Addenda last, declared on the root without a schema of ours; not in the cadena.
+    EXPECT_LT(xml.indexOf(QStringLiteral("</cfdi:Complemento>")), xml.indexOf(QStringLiteral("<cfdi:Addenda>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("xmlns:leyendasFisc=\"http://www.sat.gob.mx/leyendasFiscales\"")));
+    EXPECT_EQ(xml.count(QStringLiteral("http://www.sat.gob.mx/leyendasFiscales")), 1);
+    EXPECT_TRUE(xml.contains(QStringLiteral("textoLeyenda=\"Pedido OC-77 &amp; &quot;urgente&quot; &lt;Almacén Norte&gt;\"")));
+    EXPECT_FALSE(GenerarCadenaOriginal40(c).contains(QStringLiteral("OC-77")));
+    EXPECT_EQ(ValidarComprobante40(c), QStringList());
+}
+
+TEST(Escritor40, CadenaDelEjemploDeLaCabecera)
+{
+    Comprobante40 c = facturaBase();
+    c.noCertificado = QStringLiteral("30001000000500003416");
+    const QString cadena = GenerarCadenaOriginal40(c);
+    EXPECT_TRUE(cadena.startsWith(QStringLiteral(
+        "||4.0|A|15|2024-03-05T21:07:03|03|30001000000500003416|CONTADO|1000.00|MXN|1160.00|I|01|PUE|06300|")));
+    EXPECT_TRUE(cadena.endsWith(QStringLiteral("|1000.00|002|Tasa|0.160000|160.00|160.00||")));
+    c.serie.clear();
+    c.decimales = 0;
+    c.subTotal = D("1234.6");
+    EXPECT_TRUE(GenerarCadenaOriginal40(c).startsWith(QStringLiteral("||4.0|15|")));
+    EXPECT_TRUE(GenerarCadenaOriginal40(c).contains(QStringLiteral("|CONTADO|1235|MXN|1160|")));
+}
+
+TEST(Escritor40, RehusaLoQueNoSePuedeTimbrar)
+{
+    struct Falta {
+        std::function<void(Comprobante40 &)> romper;
+        const char *mensaje;
+    };
+    const Falta casos[] = {
+        {[](Comprobante40 &c) { c.receptor.nombre.clear(); }, "Falta el valor de Nombre en cfdi:Receptor."},
+        {[](Comprobante40 &c) { c.conceptos[0].descripcion = QStringLiteral("Falta descripción"); }, "no está capturado"},
+        {[](Comprobante40 &c) { c.emisor.regimenFiscal.clear(); }, "RegimenFiscal en cfdi:Emisor"},
+        {[](Comprobante40 &c) { c.lugarExpedicion = QStringLiteral("0"); }, "no es un código postal"},
+        {[](Comprobante40 &c) { c.conceptos.clear(); }, "no tiene conceptos"},
+        {[](Comprobante40 &c) { c.noCertificado.clear(); }, "NoCertificado"},
+        {[](Comprobante40 &c) { c.conceptos[0].unidad = QStringLiteral("CAJA|12"); }, "El valor de Unidad en cfdi:Concepto no puede llevar el carácter |"},
+    };
+    for (const Falta &f : casos) {
+        Comprobante40 c = facturaBase();
+        f.romper(c);
+        const QStringList e = ValidarComprobante40(c);
+        EXPECT_TRUE(e.join(u'\n').contains(QString::fromUtf8(f.mensaje))) << e.join(u'\n').toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Escritor40, DetallistaDesdeSusLineasGuardadas)
+{
+    QString e;
+    Comprobante40 c = facturaBase();
+    auto nodo = NodoDetallista40(lineasDetallista(), &e);
+    ASSERT_TRUE(nodo) << e.toStdString();
+    c.complementos.append(nodo);
+    c.impuestosLocales = ImpuestosLocales{};
+    const QString cadena = GenerarCadenaOriginal40(c);
+    EXPECT_TRUE(cadena.endsWith(QStringLiteral("|1.0|0.00|0.00|AMC8.1|45 & 01|2024-03-01|0007504005499|0000012345678|ÑOÑA|1000.00|AJ|0.00||")))
+        << cadena.toStdString();
+    const QString xml = QString::fromUtf8(GenerarXMLComprobante40(c));
+    EXPECT_EQ(xml.count(QStringLiteral("<cfdi:Complemento>")), 1);
+    EXPECT_LT(xml.indexOf(QStringLiteral("</implocal:ImpuestosLocales>")), xml.indexOf(QStringLiteral("<detallista:detallista")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("\r\n\t\t<detallista:seller><detallista:gln>0000012345678</detallista:gln>\r\n\t\t<detallista:alternate")));
+    EXPECT_FALSE(xml.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
+
+    // The SAT's own transform reads the same fields from the file. (The
+    // bundled schema set has no detallista schema, so only cadena and seal
+    // are judged here.)
+    NUV_REQUIRE_SAT();
+    const QString sellada = sellar(c);
+    const ResultadoCheck r = revisarConSat(QStringLiteral("detallista"), GenerarXMLComprobante40(c), sellada);
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("check: cadena: same as"))) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("check: seal: verified"))) << r.salida.toStdString();
+}
+
+TEST(Escritor40, DetallistaIlegibleSeRehusa)
+{
+    const QStringList lineas = lineasDetallista();
+    const QList<QStringList> malos{
+        {},
+        lineas.mid(0, 3),                                                    // cut short
+        lineas + QStringList{QStringLiteral("</cfdi:Complemento><cfdi:Addenda>")}, // breaks out of its node
+        QStringList{QStringLiteral("texto suelto")} + lineas,
+        {QStringLiteral("<otro xmlns=\"urn:x\"/>")},
+    };
+    for (const QStringList &m : malos) {
+        QString e;
+        EXPECT_FALSE(NodoDetallista40(m, &e)) << m.join(u'|').toStdString();
+        EXPECT_TRUE(e.startsWith(QStringLiteral("El complemento detallista guardado no se puede usar"))) << e.toStdString();
+    }
+}
+
+} // namespace

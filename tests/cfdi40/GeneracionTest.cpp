@@ -1,0 +1,315 @@
+// From saved rows to the sealed file: the loader, the stored electronic-data
+// row and the refusals, on both engines.
+
+#include "Apoyo.h"
+#include "Esquema.h"
+
+#include "cfdi40/Cargador40.h"
+#include "cfdi40/Generacion40.h"
+#include "cfdi40/Render40.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::cfdi40;
+using namespace nuv::cfdi40::prueba;
+
+namespace {
+
+class Generacion : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        NUV_REQUIRE_SAT(); // the SAT test certificate seals the documents
+        QString skip;
+        m_base = test::TestDatabase::create(&skip);
+        if (!m_base)
+            GTEST_SKIP() << skip.toStdString();
+        ASSERT_TRUE(db().createDatabase(QStringLiteral("EMPRESA1")));
+        ASSERT_TRUE(db().use(QStringLiteral("EMPRESA1")));
+        m_ruta = carpetaSalida() + QStringLiteral("/generacion_") + test::testEngineName() + u'/';
+        QDir(m_ruta).removeRecursively();
+        QDir().mkpath(m_ruta);
+        QString e;
+        ASSERT_TRUE(crearTablasCfdi40(db(), &e)) << e.toStdString();
+        ASSERT_TRUE(sembrarFactura(db(), m_ruta, &e)) << e.toStdString();
+    }
+    db::Db &db() { return m_base->db(); }
+    ResultadoGeneracion generar(ModoGeneracion modo = ModoGeneracion::Generar, GanchosGeneracion g = {})
+    {
+        return GenerarCFDI(db(), {QString(), QStringLiteral("ADMIN"), QStringLiteral("PC1")}, QStringLiteral("A"), 15, modo, g);
+    }
+    qint64 contar(const char *tabla)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tabla))).toLongLong();
+    }
+
+    std::unique_ptr<test::TestDatabase> m_base;
+    QString m_ruta;
+};
+
+TEST_F(Generacion, ElCargadorAplicaLasReglasUnaVez)
+{
+    const DocumentoCargado d = CargarComprobante40(db(), QStringLiteral(" A "), 15);
+    ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
+    const Comprobante40 &c = *d.comprobante;
+    EXPECT_EQ(c.lugarExpedicion, QStringLiteral("06300"));
+    EXPECT_EQ(c.condicionesDePago, QStringLiteral("CONTADO"));
+    EXPECT_EQ(c.emisor.rfc, QStringLiteral("EKU9003173C9"));
+    EXPECT_EQ(c.emisor.nombre, QStringLiteral("ESCUELA KEMPER URGATE"));
+    EXPECT_EQ(c.receptor.nombre, QStringLiteral("UNIVERSIDAD ROBÓTICA ESPAÑOLA & CÍA"));
+    ASSERT_EQ(c.conceptos.size(), 2);
+    // Line order, not insertion order; the article code keeps one apostrophe.
+    EXPECT_EQ(c.conceptos[0].descripcion, QStringLiteral("Asesoría ÑoÑa"));
+    EXPECT_EQ(c.conceptos[1].noIdentificacion, QStringLiteral("TOR'3/4"));
+    EXPECT_EQ(c.conceptos[1].descripcion, QStringLiteral("Tornillo de 3/4\" acero"));
+    EXPECT_EQ(c.conceptos[1].pedimentos, QStringList{QStringLiteral("23  47  3807  3002211")});
+    EXPECT_EQ(c.conceptos[0].cuentaPredial, QStringLiteral("15956011002"));
+    ASSERT_TRUE(c.impuestos);
+    ASSERT_EQ(c.impuestos->traslados.size(), 1);
+    EXPECT_EQ(c.impuestos->traslados[0].base, Decimal(1500));
+    EXPECT_EQ(c.impuestos->traslados[0].importe, Decimal(240));
+    EXPECT_EQ(c.impuestos->totalRetenidos, Decimal(100));
+}
+
+TEST_F(Generacion, FacturaGlobalQuincenalYLineaSinObjetoDeImpuesto)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = 'XAXX010101000', NOMBRE = 'PUBLICO EN GENERAL', SUCURSAL = 2, "
+                                         "LUGAREXPEDICION = '64000'")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DETFAC SET OBJETOIMP = '01' WHERE CONTROL = 7")));
+    DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), 15);
+    EXPECT_FALSE(d.comprobante);
+    EXPECT_TRUE(d.errores.join(u'\n').contains(QStringLiteral("Falta la información global")));
+
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO INFORMACIONGLOBAL (SERIE, FOLIO, PERIODICIDAD, MESES, AÑO) VALUES ('A', 15, '05', '14', '2024')")));
+    d = CargarComprobante40(db(), QStringLiteral("A"), 15);
+    ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
+    const Comprobante40 &c = *d.comprobante;
+    EXPECT_EQ(c.lugarExpedicion, QStringLiteral("64000"));
+    EXPECT_EQ(c.emisor.regimenFiscal, QStringLiteral("621"));
+    EXPECT_EQ(c.receptor.domicilioFiscal, QStringLiteral("64000"));
+    EXPECT_EQ(c.receptor.regimenFiscal, QStringLiteral("616"));
+    EXPECT_EQ(c.receptor.usoCFDI, QStringLiteral("S01"));
+    for (const Concepto &k : c.conceptos) {
+        EXPECT_EQ(k.claveProdServ, QStringLiteral("01010101"));
+        EXPECT_EQ(k.descripcion, QStringLiteral("Venta"));
+        EXPECT_TRUE(k.retenciones.isEmpty() && k.pedimentos.isEmpty() && k.cuentaPredial.isEmpty());
+    }
+    // The untaxed line's rows reach neither the concept nor the summary.
+    EXPECT_TRUE(c.conceptos[1].traslados.isEmpty());
+    ASSERT_TRUE(c.impuestos);
+    EXPECT_EQ(c.impuestos->traslados[0].base, Decimal(1000));
+    EXPECT_FALSE(c.impuestos->totalRetenidos);
+}
+
+TEST_F(Generacion, ResidenciaFiscalSoloDelReceptorExtranjero)
+{
+    struct Caso {
+        const char *rfc, *residencia, *numRegIdTrib;
+        bool escrita;
+    };
+    const Caso casos[] = {
+        {"XEXX010101000", "USA", "121585958", true},
+        {"XEXX010101000", "USA", " ", false},
+        {"URE180429TM6", "USA", "121585958", false}, // a national receiver without foreign trade
+        {"XAXX010101000", "USA", "121585958", false},
+    };
+    for (const Caso &k : casos) {
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = ?, RESIDENCIAFISCAL = ?, NUMREGIDTRIB = ?"),
+                              {QString::fromLatin1(k.rfc), QString::fromLatin1(k.residencia), QString::fromLatin1(k.numRegIdTrib)}));
+        const DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), 15);
+        ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
+        const Receptor &r = d.comprobante->receptor;
+        EXPECT_EQ(r.residenciaFiscal, k.escrita ? QStringLiteral("USA") : QString()) << k.rfc << k.numRegIdTrib;
+        EXPECT_EQ(r.numRegIdTrib, k.escrita ? QStringLiteral("121585958") : QString()) << k.rfc;
+        const bool generico = QByteArray(k.rfc).startsWith("X");
+        EXPECT_EQ(r.domicilioFiscal, generico ? QStringLiteral("06300") : QStringLiteral("86991"));
+        EXPECT_EQ(r.regimenFiscal, generico ? QStringLiteral("616") : QStringLiteral("601"));
+    }
+}
+
+TEST_F(Generacion, SoloExentoYSoloRetenciones)
+{
+    // Every transfer exempt: the list without rate or amount, and no transferred total.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE IMPUESTOS SET TIPOFACTOR = 'Exento', TASAOCUOTA = NULL, IMPORTE = NULL "
+                                         "WHERE RETENCIONOTRASLADO = 'Traslado'")));
+    DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), 15);
+    ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
+    ASSERT_TRUE(d.comprobante->impuestos);
+    const ResumenImpuestos &r = *d.comprobante->impuestos;
+    ASSERT_EQ(r.traslados.size(), 1);
+    EXPECT_EQ(r.traslados[0].base, Decimal(1500));
+    EXPECT_FALSE(r.traslados[0].tasaOCuota || r.traslados[0].importe);
+    EXPECT_FALSE(r.totalTrasladados);
+    EXPECT_EQ(r.totalRetenidos, Decimal(100));
+    for (const Concepto &k : d.comprobante->conceptos)
+        EXPECT_FALSE(k.traslados.value(0).importe);
+
+    // No transfer at all: only the withheld list.
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM IMPUESTOS WHERE RETENCIONOTRASLADO = 'Traslado'")));
+    d = CargarComprobante40(db(), QStringLiteral("A"), 15);
+    ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
+    EXPECT_TRUE(d.comprobante->impuestos->traslados.isEmpty());
+    EXPECT_EQ(d.comprobante->impuestos->retenciones.size(), 1);
+    EXPECT_TRUE(d.comprobante->conceptos[1].traslados.isEmpty() && d.comprobante->conceptos[1].retenciones.isEmpty());
+}
+
+TEST_F(Generacion, DetallistaCuandoLaPrimeraAddendaEsLiverpool)
+{
+    const QStringList lineas = lineasDetallista();
+    for (int i = 0; i < lineas.size(); ++i)
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
+                                             "VALUES ('A', 15, ?, 'LIVERPOOL', 'LINEA', ?)"),
+                              {lineas.size() - i, lineas[lineas.size() - 1 - i]}));
+    DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), 15);
+    ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
+    ASSERT_EQ(d.comprobante->complementos.size(), 1);
+    EXPECT_TRUE(GenerarCadenaOriginal40(*d.comprobante).endsWith(QStringLiteral("|AMC8.1|45 & 01|2024-03-01|0007504005499|0000012345678|ÑOÑA|1000.00|AJ|0.00||")));
+
+    // Another receiver's addenda first: no detallista at all.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET NOMBREADDENDA = 'OTRA' WHERE PARTIDA = 1")));
+    d = CargarComprobante40(db(), QStringLiteral("A"), 15);
+    ASSERT_TRUE(d.comprobante);
+    EXPECT_TRUE(d.comprobante->complementos.isEmpty());
+
+    // Stored lines that do not close: refused before anything is sealed.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET NOMBREADDENDA = 'LIVERPOOL'")));
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ADDENDA WHERE PARTIDA = ?"), {lineas.size()}));
+    const ResultadoGeneracion r = generar();
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.errores.join(u'\n').contains(QStringLiteral("El complemento detallista guardado no se puede usar")));
+    EXPECT_EQ(contar("DATOSELECTRONICA"), 0);
+}
+
+TEST_F(Generacion, DeLasFilasAlArchivoSellado)
+{
+    int timbrados = 0;
+    GanchosGeneracion g;
+    g.timbrar = [&](const QString &ruta, const QString &serie, qint32 folio) {
+        ++timbrados;
+        EXPECT_TRUE(QFile::exists(ruta));
+        EXPECT_EQ(serie, QStringLiteral("A"));
+        EXPECT_EQ(folio, 15);
+        return false;
+    };
+    QStringList impresos;
+    g.imprimir = [&](const TablasDocumento &t, const QString &serie, qint32 folio, const QString &complemento, ModoGeneracion modo) {
+        // Printed after the generated mark, even though stamping failed.
+        const QString gen = db().scalar(QStringLiteral("SELECT GENFACTURA FROM FACTURAS")).toString();
+        impresos << QStringLiteral("%1 %2%3 [%4] %5 %6").arg(t.encabezado, serie).arg(folio).arg(complemento).arg(int(modo)).arg(gen);
+    };
+    const ResultadoGeneracion r = generar(ModoGeneracion::Generar, g);
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    EXPECT_EQ(r.rutaXml, m_ruta + QStringLiteral("A15.xml"));
+    EXPECT_EQ(timbrados, 1);
+    EXPECT_EQ(impresos, QStringList{QStringLiteral("FACTURAS A15 [] 1 A")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT GENFACTURA FROM FACTURAS")).toString(), QStringLiteral("A"));
+
+    db::Query q = db().query(QStringLiteral("SELECT * FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 15"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text("CADENAORIG"), r.cadena);
+    EXPECT_EQ(q.text("SELLO"), r.sello);
+    EXPECT_EQ(q.text("QUE"), QStringLiteral("A"));
+    EXPECT_EQ(q.text("QUIEN"), QStringLiteral("ADMIN"));
+    EXPECT_EQ(q.text("NOCERTIFICADO"), numeroCertificadoCsd());
+    EXPECT_EQ(q.text("UUID"), QString());
+    EXPECT_TRUE(q.isNull("IMGCBBPAC"));
+    EXPECT_EQ(q.integer("POLIZA"), 0);
+    EXPECT_EQ(contar("DATOS_RESPONSE"), 1);
+    EXPECT_TRUE(r.cadena.contains(QStringLiteral("|TOR'3/4|")));
+
+    if (!test::satDir().isEmpty()) {
+        QFile f(r.rutaXml);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const ResultadoCheck c = revisarConSat(QStringLiteral("desde_filas_") + test::testEngineName(), f.readAll(), r.cadena);
+        EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+    }
+}
+
+TEST_F(Generacion, SeReconstruyeAntesDelTimbreYNuncaDespues)
+{
+    ASSERT_TRUE(generar().ok);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DETFAC SET DESCRIPCION = 'Asesoría corregida' WHERE PARTIDA = 1")));
+    const ResultadoGeneracion r = generar();
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    EXPECT_TRUE(r.cadena.contains(QStringLiteral("Asesoría corregida")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA")).toString(), r.cadena);
+    EXPECT_EQ(contar("DATOSELECTRONICA"), 1);
+    EXPECT_EQ(contar("DATOS_RESPONSE"), 1);
+
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = 'ABC'")));
+    const QByteArray antes = [&] { QFile f(r.rutaXml); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const ResultadoGeneracion t = generar();
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.errores, QStringList{kMsgDocumentoTimbrado.arg(QStringLiteral("A15"))});
+    QFile f(r.rutaXml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), antes);
+}
+
+TEST_F(Generacion, SeRehusaSinSellarNiEscribir)
+{
+    struct Caso {
+        const char *sql;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {"UPDATE DETFAC SET CLAVEUNIDAD = 'XYZ' WHERE PARTIDA = 2", "La clave \"XYZ\" de unidad no está en el catálogo CAT_CLAVEUNIDAD."},
+        {"UPDATE FACTURAS SET NOMBRE = 'Falta nombre'", "no está capturado"},
+        {"UPDATE FACTURAS SET MONEDA = 'USD', TIPOCAMBIO = 0", "Falta el tipo de cambio de la moneda USD."},
+        {"UPDATE FACTURAS SET REGIMENFISCALRECEPTOR = NULL", "Falta el valor de RegimenFiscalReceptor en cfdi:Receptor."},
+        {"UPDATE FACTURAS SET COMPLEMENTO = 'CPorte3.1'", "El complemento CPorte3.1 del documento A15 todavía no se puede generar"},
+        {"UPDATE FACTURAS SET COMPLEMENTO = 'INE'", "Faltan los datos del complemento INE"},
+        {"UPDATE CLAFIEL SET CERTIFICADO = '30001000000400002999'", "no corresponde a su certificado"},
+        {"UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'FACTURAS'", "no es de facturas, notas o traslados"},
+    };
+    for (const Caso &caso : casos) {
+        ASSERT_TRUE(db().begin());
+        ASSERT_TRUE(db().exec(QString::fromUtf8(caso.sql)));
+        const ResultadoGeneracion r = generar();
+        db().rollback();
+        EXPECT_FALSE(r.ok) << caso.sql;
+        EXPECT_TRUE(r.errores.join(u'\n').contains(QString::fromUtf8(caso.mensaje))) << r.errores.join(u'\n').toStdString();
+        EXPECT_EQ(contar("DATOSELECTRONICA"), 0);
+        EXPECT_FALSE(QFile::exists(m_ruta + QStringLiteral("A15.xml")));
+    }
+}
+
+TEST_F(Generacion, RutaDeSalidaIndicada)
+{
+    const QString ruta = m_ruta + QStringLiteral("duplicado A-15.xml");
+    const ResultadoGeneracion r = GenerarCFDI(db(), {QString(), QStringLiteral("ADMIN"), QStringLiteral("PC1"), QStringLiteral(" ") + ruta + u' '},
+                                              QStringLiteral("A"), 15, ModoGeneracion::Generar);
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    EXPECT_EQ(r.rutaXml, ruta);
+    EXPECT_TRUE(QFile::exists(ruta));
+    EXPECT_FALSE(QFile::exists(m_ruta + QStringLiteral("A15.xml")));
+}
+
+TEST_F(Generacion, VistaPreviaSellaSinEscribirArchivo)
+{
+    int impresos = 0;
+    GanchosGeneracion g;
+    g.timbrar = [](const QString &, const QString &, qint32) {
+        ADD_FAILURE() << "a preview is never stamped";
+        return false;
+    };
+    g.imprimir = [&](const TablasDocumento &, const QString &, qint32, const QString &, ModoGeneracion modo) {
+        EXPECT_EQ(modo, ModoGeneracion::VistaPrevia);
+        ++impresos;
+    };
+    const ResultadoGeneracion r = generar(ModoGeneracion::VistaPrevia, g);
+    EXPECT_EQ(impresos, 1);
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    EXPECT_FALSE(r.sello.isEmpty());
+    EXPECT_TRUE(r.rutaXml.isEmpty());
+    EXPECT_FALSE(QFile::exists(m_ruta + QStringLiteral("A15.xml")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT GENFACTURA FROM FACTURAS")).toString(), QStringLiteral("S"));
+}
+
+} // namespace
