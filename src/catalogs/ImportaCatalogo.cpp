@@ -1,0 +1,491 @@
+#include "catalogs/ImportaCatalogo.h"
+
+#include "catalogs/LimpiarTextoCatalogo.h"
+#include "platform/text/Decimal.h"
+#include "platform/text/Format.h"
+#include "platform/text/Trim.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace nuv::catalogs {
+
+using excel::Cell;
+using text::Decimal;
+
+namespace {
+
+const QString kTituloCatalogo = QStringLiteral("Importaciòn de Catálogo");
+const QString kTituloProdServ = QStringLiteral("Importación de Catálogo");
+const QString kErrorLectura = QStringLiteral("Ocurrio un error intentelo mas tarde");
+const QString kSinRegistros = QStringLiteral("No Existen registros ");
+const QString kNUVCFDI = QStringLiteral("NUVCFDI");
+
+ColumnaCatalogo clave(const char* columna, const char* mascara = "")
+{
+    ColumnaCatalogo c;
+    c.columna = QString::fromLatin1(columna);
+    c.mascara = QString::fromLatin1(mascara);
+    c.prueba = true;
+    return c;
+}
+
+ColumnaCatalogo texto(const char* columna, Almacen almacen = Almacen::Limpio)
+{
+    ColumnaCatalogo c;
+    c.columna = QString::fromLatin1(columna);
+    c.almacen = almacen;
+    return c;
+}
+
+ColumnaCatalogo numero(const char* columna, TipoValor tipo, Almacen almacen = Almacen::Leido)
+{
+    ColumnaCatalogo c;
+    c.columna = QString::fromLatin1(columna);
+    c.almacen = almacen;
+    c.tipo = tipo;
+    return c;
+}
+
+ColumnaCatalogo prueba(ColumnaCatalogo c)
+{
+    c.prueba = true;
+    return c;
+}
+
+QList<CatalogoSAT> buildCatalogos()
+{
+    QList<CatalogoSAT> out;
+    auto add = [&](const char* nombre, QList<ColumnaCatalogo> columnas, QStringList hojas = {}) {
+        const QString n = QString::fromLatin1(nombre);
+        if (hojas.isEmpty())
+            hojas << QStringLiteral("c_") + n;
+        out.append({n, QStringLiteral("CAT_") + n.toUpper(), hojas, columnas,
+                    n == QLatin1String("ClaveProdServ") ? kTituloProdServ : kTituloCatalogo});
+    };
+    const auto desc = texto("DESCRIPCION");
+    // Every key the SAT publishes is kept: product and unit keys are told
+    // apart by key, not by their descriptions (the SAT repeats some).
+    add("Aduana", {clave("C_ADUANA", "00"), desc});
+    add("ClaveProdServ", {clave("C_CLAVEPRODSERV", "00000000"), desc});
+    add("ClaveUnidad", {clave("C_CLAVEUNIDAD"), texto("NOMBRE")});
+    add("CodigoPostal",
+        {clave("C_CODIGOPOSTAL", "00000"), clave("C_ESTADO"), clave("C_MUNICIPIO"), clave("C_LOCALIDAD")},
+        {QStringLiteral("c_CodigoPostal_Parte_1"), QStringLiteral("c_CodigoPostal_Parte_2")});
+    add("FormaPago", {clave("C_FORMAPAGO", "00"), desc});
+    add("Impuesto", {clave("C_IMPUESTO", "000"), prueba(desc)});
+    add("MetodoPago", {clave("C_METODOPAGO"), desc});
+    add("Moneda", {clave("C_MONEDA"), desc, numero("DECIMALES", TipoValor::Entero),
+                   numero("PORCENTAJEVARIACION", TipoValor::Entero, Almacen::Porcentaje)});
+    add("NumPedimentoAduana",
+        {clave("C_ADUANA", "00"), clave("PATENTE", "0000"), clave("EJERCICIO"), clave("CANTIDAD", "000000")});
+    add("Pais", {clave("C_PAIS"), desc});
+    add("PatenteAduanal", {clave("C_PATENTEADUANAL")});
+    add("RegimenFiscal", {clave("C_REGIMENFISCAL"), desc});
+    add("TasaOCuota", {clave("RANGOOFIJO"), clave("C_TASAOCUOTA_VALORMINIMO"),
+                       prueba(numero("C_TASAOCUOTA_VALORMAXIMO", TipoValor::Numero)), clave("IMPUESTO"),
+                       clave("FACTOR"), clave("TRASLADO"), clave("RETENCION")});
+    add("TipoDeComprobante", {clave("C_TIPODECOMPROBANTE"), desc, numero("VALORMAXIMO", TipoValor::NumeroOpcional),
+                              numero("VALORMAXIMONDS", TipoValor::NumeroOpcional)});
+    add("TipoFactor", {clave("C_TIPOFACTOR")});
+    add("TipoRelacion", {clave("C_TIPORELACION", "00"), desc});
+    ColumnaCatalogo regimenes = texto("C_REGIMENFISCALRECEPTOR");
+    regimenes.opcional = true; // a table of the 3.3 generation has no such column
+    add("UsoCFDI", {clave("C_USOCFDI"), desc, regimenes});
+    add("Exportacion", {clave("C_EXPORTACION", "00"), desc});
+    add("Periodicidad", {clave("C_PERIODICIDAD", "00"), desc});
+    add("Meses", {clave("C_MESES", "00"), desc});
+    add("ObjetoImp", {clave("C_OBJETOIMP"), desc});
+    return out;
+}
+
+bool digitsOnly(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+bool allZeros(const QString& mask)
+{
+    for (QChar c : mask)
+        if (c != u'0')
+            return false;
+    return true;
+}
+
+// A number from a cell that holds one, as a number or as numeric text.
+std::optional<Decimal> cellNumber(const Cell& c)
+{
+    if (c.isNumber()) {
+        bool ok = false;
+        const Decimal d = Decimal::fromDouble(c.number(), &ok);
+        return ok ? std::optional(d) : std::nullopt;
+    }
+    if (c.isText()) {
+        bool ok = false;
+        const Decimal d = Decimal::fromString(c.text(), &ok);
+        if (ok && !c.text().trimmed().isEmpty())
+            return d;
+    }
+    return std::nullopt;
+}
+
+// The currency's variation percentage as a whole number: a fraction below 1
+// is a share (0.35 is 35), rounded half to even, within 16 bits.
+std::optional<Cell> porcentaje(const Cell& c)
+{
+    if (c.isEmpty())
+        return Cell(QStringLiteral("0"));
+    auto v = cellNumber(c);
+    if (!v)
+        return std::nullopt;
+    Decimal d = *v;
+    if (d < Decimal(1))
+        d = d * Decimal(100);
+    d = d.roundBankers(0);
+    if (d < Decimal(-32768) || d > Decimal(32767))
+        return std::nullopt;
+    return Cell(int(d.toInt64()));
+}
+
+QString upperTrimmed(const QString& s)
+{
+    return s.trimmed().toUpper();
+}
+
+} // namespace
+
+const QList<CatalogoSAT>& CatalogosSAT()
+{
+    static const QList<CatalogoSAT> list = buildCatalogos();
+    return list;
+}
+
+const CatalogoSAT* BuscaCatalogoSAT(const QString& nombre)
+{
+    for (const CatalogoSAT& c : CatalogosSAT())
+        if (c.nombre == nombre)
+            return &c;
+    return nullptr;
+}
+
+QString ValorMascara(const Cell& celda, const QString& mascara)
+{
+    if (celda.isNull())
+        return {};
+    if (mascara.isEmpty() || !allZeros(mascara))
+        return mascara.isEmpty() ? celda.toText() : text::Format(celda.toVariant(), mascara);
+    if (celda.isNumber()) {
+        const double n = celda.number();
+        if (n >= 0 && n < 1e15 && n == std::floor(n))
+            return QString::number(qint64(n)).rightJustified(mascara.size(), u'0');
+        bool ok = false;
+        const Decimal d = Decimal::fromDouble(n, &ok);
+        return ok ? text::Format(d, mascara) : celda.toText();
+    }
+    if (celda.isText()) {
+        const QString& t = celda.text();
+        if (digitsOnly(t))
+            return t.size() >= mascara.size() ? t : t.rightJustified(mascara.size(), u'0');
+        return text::Format(t, mascara); // numeric text is formatted, any other text stays
+    }
+    return celda.toText();
+}
+
+LecturaCatalogo LeeHojaCatalogo(const excel::Workbook& libro, const CatalogoSAT& catalogo,
+                                const QStringList& columnasTabla)
+{
+    LecturaCatalogo r;
+    for (const ColumnaCatalogo& c : catalogo.columnas)
+        if (!c.opcional || columnasTabla.contains(c.columna.toUpper()))
+            r.arreglo.columnas << c;
+    const auto fail = [&] {
+        r.mensajes.append({kErrorLectura, catalogo.tituloError});
+        r.exitosa = false;
+        r.arreglo.filas.clear();
+        return r;
+    };
+
+    const int ncols = int(r.arreglo.columnas.size());
+    for (const QString& hoja : catalogo.hojas) {
+        QString error;
+        const auto sheet = libro.readSheet(hoja, &error);
+        if (!sheet)
+            return fail();
+        if (sheet->rowCount() == 0) {
+            // An empty postal-code part does not stop the other one.
+            r.mensajes.append({kSinRegistros, kNUVCFDI});
+            r.exitosa = false;
+            continue;
+        }
+        std::vector<int> index(size_t(ncols), -1);
+        for (int i = 0; i < ncols; ++i) {
+            index[size_t(i)] = sheet->column(r.arreglo.columnas[i].columna);
+            if (index[size_t(i)] < 0)
+                return fail();
+        }
+        r.arreglo.filas.reserve(r.arreglo.filas.size() + size_t(sheet->rowCount()));
+        for (int row = 0; row < sheet->rowCount(); ++row) {
+            std::vector<Cell> out(static_cast<size_t>(ncols));
+            for (int i = 0; i < ncols; ++i) {
+                const Cell& cell = sheet->cell(row, index[size_t(i)]);
+                switch (r.arreglo.columnas[i].almacen) {
+                case Almacen::Leido:
+                    out[size_t(i)] = cell.isNull() ? Cell(QString()) : cell;
+                    break;
+                case Almacen::Limpio:
+                    out[size_t(i)] = cell.isNull() ? Cell(QString()) : Cell(text::vbTrim(LimpiarTextoCatalogo(cell.toText())));
+                    break;
+                case Almacen::Porcentaje: {
+                    auto p = porcentaje(cell);
+                    if (!p)
+                        return fail();
+                    out[size_t(i)] = *p;
+                    break;
+                }
+                }
+            }
+            r.arreglo.filas.push_back(std::move(out));
+        }
+        r.exitosa = true;
+    }
+    return r;
+}
+
+bool PreparaFilas(const ArregloCatalogo& arreglo, FilasCatalogo& salida, QString* error)
+{
+    salida = FilasCatalogo();
+    const int ncols = int(arreglo.columnas.size());
+    for (const ColumnaCatalogo& c : arreglo.columnas)
+        salida.columnas << c.columna.toUpper();
+    salida.valores.reserve(arreglo.filas.size() * size_t(ncols));
+
+    QSet<QString> vistos;
+    vistos.reserve(qsizetype(arreglo.filas.size()));
+    QVariantList fila(ncols);
+    QString llave;
+    for (size_t r = 0; r < arreglo.filas.size(); ++r) {
+        llave.clear();
+        for (int i = 0; i < ncols; ++i) {
+            const ColumnaCatalogo& col = arreglo.columnas[i];
+            static const Cell vacia;
+            const Cell& cell = i < int(arreglo.filas[r].size()) ? arreglo.filas[r][size_t(i)] : vacia;
+            QVariant v;
+            if (col.tipo == TipoValor::Texto) {
+                v = ValorMascara(cell, col.mascara);
+            } else if (col.tipo == TipoValor::NumeroOpcional && cell.isEmpty()) {
+                v = QVariant(QMetaType::fromType<QString>());
+            } else {
+                const auto n = cellNumber(cell);
+                if (!n) {
+                    if (error)
+                        *error = QStringLiteral("Fila %1: el valor \"%2\" de %3 no es un número.")
+                                     .arg(r + 1)
+                                     .arg(cell.toText(), col.columna);
+                    return false;
+                }
+                if (col.tipo == TipoValor::Entero)
+                    v = qlonglong(n->toInt64());
+                else
+                    v = n->toString();
+            }
+            if (col.prueba) {
+                llave += v.toString();
+                llave += QChar(0x1F);
+            }
+            fila[i] = v;
+        }
+        if (vistos.contains(llave)) {
+            ++salida.repetidas;
+            continue;
+        }
+        vistos.insert(llave);
+        for (const QVariant& v : fila)
+            salida.valores.push_back(v);
+    }
+    return true;
+}
+
+ProgresoImportacion::~ProgresoImportacion() = default;
+
+void ProgresoImportacion::ejecuta(const std::function<void()>& trabajo)
+{
+    trabajo();
+}
+
+void ProgresoImportacion::avance(qint64, qint64) {}
+
+bool CargaTablaCatalogo(db::Db& db, const CatalogoSAT& catalogo, const FilasCatalogo& filas,
+                        ProgresoImportacion* progreso, QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const int ncols = int(filas.columnas.size());
+    if (ncols == 0)
+        return fail(QStringLiteral("Sin columnas"));
+    // The table and column names come from the fixed catalogue list.
+    QStringList marks;
+    for (int i = 0; i < ncols; ++i)
+        marks << QStringLiteral("?");
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(catalogo.tabla, filas.columnas.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+
+    db::Transaction tx(db);
+    if (!tx.ok())
+        return fail(db.lastError());
+    if (!db.exec(QStringLiteral("DELETE FROM ") + catalogo.tabla))
+        return fail(db.lastError());
+    QSqlQuery q(db.handle());
+    if (!q.prepare(insert))
+        return fail(q.lastError().text());
+    const qint64 total = filas.filas();
+    constexpr qint64 kTramo = 4096;
+    if (progreso)
+        progreso->avance(0, total);
+    const QVariant* v = filas.valores.data();
+    for (qint64 r = 0; r < total; ++r) {
+        for (int i = 0; i < ncols; ++i)
+            q.bindValue(i, *v++);
+        if (!q.exec())
+            return fail(QStringLiteral("Fila %1: %2").arg(r + 1).arg(q.lastError().text()));
+        if (progreso && (r + 1) % kTramo == 0)
+            progreso->avance(r + 1, total);
+    }
+    q.finish();
+    if (!tx.commit())
+        return fail(db.lastError());
+    if (progreso)
+        progreso->avance(total, total);
+    return true;
+}
+
+bool ExisteArchivo(const QString& ruta)
+{
+    const QFileInfo info(ruta);
+    return !ruta.isEmpty() && info.exists() && !info.isDir();
+}
+
+bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo, ProgresoImportacion* progreso)
+{
+    ui::MessageBox& box = ui::messages();
+    if (!ExisteArchivo(ruta))
+        return false;
+    const auto proveedor = [&] {
+        box.info(QStringLiteral("Ocurrio un error, no cuenta con el proveedor especificado"),
+                 QStringLiteral("Importaciòn de Documentos"));
+        box.info(QStringLiteral("No se encontro el proveedor de servicios"), kNUVCFDI);
+        return false;
+    };
+    // Only .xls and .xlsx workbooks are read.
+    const QChar ultima = ruta.back().toUpper();
+    if (ultima != u'S' && ultima != u'X')
+        return proveedor();
+
+    // The table's columns in capitals, in table order (no rows: no table).
+    QStringList columnasTabla;
+    for (const db::ColumnInfo& c : db.columns(QStringLiteral("CAT_") + catalogo.toUpper()))
+        columnasTabla << c.name.toUpper();
+    const CatalogoSAT* cat = BuscaCatalogoSAT(catalogo);
+
+    enum class Fase { Proveedor, Hoja, Tabla, Columnas, Nombre, Lectura, Datos, Lista };
+    Fase fase = Fase::Proveedor;
+    LecturaCatalogo lectura;
+    FilasCatalogo filas;
+    QString errorDatos;
+    const auto trabajo = [&] {
+        const auto libro = excel::Workbook::open(ruta);
+        if (!libro)
+            return;
+        fase = Fase::Hoja;
+        QStringList hojas;
+        if (catalogo.toUpper() == QLatin1String("CODIGOPOSTAL"))
+            hojas = {QStringLiteral("c_") + catalogo + QStringLiteral("_Parte_1"),
+                     QStringLiteral("c_") + catalogo + QStringLiteral("_Parte_2")};
+        else
+            hojas = {QStringLiteral("c_") + catalogo};
+        for (const QString& h : hojas)
+            if (!libro->hasSheet(h))
+                return;
+        fase = Fase::Tabla;
+        if (columnasTabla.isEmpty())
+            return;
+        // Each sheet must carry every column of the table among its own headings.
+        fase = Fase::Columnas;
+        for (const QString& h : hojas) {
+            const auto headers = libro->readHeaders(h);
+            if (!headers)
+                return;
+            QStringList present;
+            for (const QString& t : *headers)
+                present << upperTrimmed(t);
+            for (const QString& c : columnasTabla)
+                if (!present.contains(c))
+                    return;
+        }
+        fase = Fase::Nombre;
+        if (!cat)
+            return;
+        fase = Fase::Lectura;
+        lectura = LeeHojaCatalogo(*libro, *cat, columnasTabla);
+        if (!lectura.exitosa)
+            return;
+        fase = Fase::Datos;
+        if (!PreparaFilas(lectura.arreglo, filas, &errorDatos))
+            return;
+        lectura.arreglo = {}; // the prepared rows are all the load needs
+        fase = Fase::Lista;
+    };
+    if (progreso)
+        progreso->ejecuta(trabajo);
+    else
+        trabajo();
+
+    switch (fase) {
+    case Fase::Proveedor:
+        return proveedor();
+    case Fase::Hoja:
+        box.info(QStringLiteral("No se encontró el Catalogo en el archivo Excel."), kNUVCFDI);
+        return false;
+    case Fase::Tabla:
+        box.info(QStringLiteral("No se encontró el Catálogo en la Base de Datos."), kNUVCFDI);
+        return false;
+    case Fase::Columnas:
+    case Fase::Nombre:
+        return false;
+    case Fase::Lectura:
+        for (const Mensaje& m : lectura.mensajes)
+            box.info(m.texto, m.titulo);
+        return false;
+    case Fase::Datos:
+        for (const Mensaje& m : lectura.mensajes)
+            box.info(m.texto, m.titulo);
+        box.info(kErrorLectura, cat->tituloError);
+        return false;
+    case Fase::Lista:
+        break;
+    }
+    for (const Mensaje& m : lectura.mensajes)
+        box.info(m.texto, m.titulo); // an empty first postal-code part
+    QString error;
+    if (!CargaTablaCatalogo(db, *cat, filas, progreso, &error)) {
+        box.info(kErrorLectura, cat->tituloError);
+        return false;
+    }
+    return true;
+}
+
+} // namespace nuv::catalogs

@@ -1,0 +1,120 @@
+#pragma once
+// Import of one SAT catalogue from its sheet of the catalogue workbook into
+// its CAT_ table: check (file, workbook, sheet, table, the sheet's columns),
+// read (the whole sheet into the row buffer), load (the table emptied and
+// refilled in one transaction, so a failure leaves the old rows in place).
+
+#include "platform/db/Db.h"
+#include "platform/excel/Workbook.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace nuv::catalogs {
+
+// How a sheet cell enters the row buffer.
+enum class Almacen {
+    Leido,      // as read; an empty cell becomes the empty text
+    Limpio,     // as text through LimpiarTextoCatalogo, trimmed
+    Porcentaje, // currency variation: a fraction below 1 is taken times 100
+};
+
+// How a buffered value is written into its column.
+enum class TipoValor {
+    Texto,        // text, with the key's zeros mask when it has one
+    Entero,       // a whole number; an empty or non-numeric value fails the load
+    Numero,       // a decimal number; the same
+    NumeroOpcional, // a decimal number; an empty value is stored as NULL
+};
+
+struct ColumnaCatalogo {
+    QString columna;    // table column; the sheet's heading of the same name (letter case and blanks free)
+    Almacen almacen = Almacen::Leido;
+    TipoValor tipo = TipoValor::Texto;
+    QString mascara;    // "00", "00000": numeric keys get their leading zeros back
+    bool prueba = false; // part of the values that make a row a repeat
+    bool opcional = false; // left out when the table lacks the column
+};
+
+struct CatalogoSAT {
+    QString nombre;      // "Aduana", matched exactly
+    QString tabla;       // "CAT_ADUANA"
+    QStringList hojas;   // sheet names without '$'
+    QList<ColumnaCatalogo> columnas;
+    QString tituloError; // title of "Ocurrio un error intentelo mas tarde"
+};
+
+// The catalogues the engine imports, in dispatch order.
+const QList<CatalogoSAT>& CatalogosSAT();
+// The catalogue of that exact name (letter case included), or nullptr.
+const CatalogoSAT* BuscaCatalogoSAT(const QString& nombre);
+
+struct Mensaje {
+    QString texto;
+    QString titulo;
+    bool operator==(const Mensaje&) const = default;
+};
+
+// The row buffer: one row per sheet row in sheet order (postal codes: part 1
+// then part 2), one cell per column read.
+struct ArregloCatalogo {
+    QList<ColumnaCatalogo> columnas;
+    std::vector<std::vector<excel::Cell>> filas;
+};
+
+struct LecturaCatalogo {
+    bool exitosa = false;
+    ArregloCatalogo arreglo;
+    QList<Mensaje> mensajes; // to be shown in this order
+};
+
+// Reads the catalogue's sheet(s). columnasTabla are the table's columns in
+// capitals; a column marked optional that the table lacks is not read.
+LecturaCatalogo LeeHojaCatalogo(const excel::Workbook& libro, const CatalogoSAT& catalogo,
+                                const QStringList& columnasTabla);
+
+// Values as the table stores them, ready to bind, and the rows left out as
+// repeats of an earlier row (same values in the test columns).
+struct FilasCatalogo {
+    QStringList columnas;
+    std::vector<QVariant> valores; // row-major, columnas.size() per row
+    qint64 repetidas = 0;
+    qint64 filas() const { return columnas.isEmpty() ? 0 : qint64(valores.size()) / columnas.size(); }
+};
+
+// False (and *error) at the first value its column cannot take.
+bool PreparaFilas(const ArregloCatalogo& arreglo, FilasCatalogo& salida, QString* error = nullptr);
+
+// A key cell with its zeros mask: numbers, and texts that read as numbers,
+// rounded to a whole number and padded with zeros; any other text unchanged;
+// an empty cell stays empty. Without a mask a number is written in its
+// shortest form.
+QString ValorMascara(const excel::Cell& celda, const QString& mascara);
+
+// Lets a window keep drawing while an import runs.
+class ProgresoImportacion {
+public:
+    virtual ~ProgresoImportacion();
+    // Runs work (workbook and memory only: no database, no widgets) to its
+    // end; an implementation may run it on another thread meanwhile.
+    virtual void ejecuta(const std::function<void()>& trabajo);
+    // Rows written so far.
+    virtual void avance(qint64 hechas, qint64 total);
+};
+
+// Empties the catalogue's table and inserts the rows, in one transaction
+// with one prepared statement. On failure the table keeps its rows.
+bool CargaTablaCatalogo(db::Db& db, const CatalogoSAT& catalogo, const FilasCatalogo& filas,
+                        ProgresoImportacion* progreso = nullptr, QString* error = nullptr);
+
+// True when the path names a file (not a folder).
+bool ExisteArchivo(const QString& ruta);
+
+// The whole import of one catalogue; shows its own messages; true when the
+// table was refilled.
+bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo,
+                        ProgresoImportacion* progreso = nullptr);
+
+} // namespace nuv::catalogs

@@ -1,0 +1,59 @@
+#include "catalogs/ProgresoDialogo.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
+
+namespace nuv::catalogs {
+
+ProgresoDialogo::ProgresoDialogo(QWidget* parent, const QString& catalogo)
+{
+    m_dialog = new QProgressDialog(parent);
+    m_dialog->setWindowTitle(QStringLiteral("Importación de Catálogo"));
+    m_dialog->setLabelText(catalogo.isEmpty() ? QStringLiteral("Leyendo el libro...")
+                                              : QStringLiteral("Leyendo el catálogo %1...").arg(catalogo));
+    m_dialog->setCancelButton(nullptr); // an import is not interrupted halfway
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->setMinimumDuration(400);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    m_dialog->setRange(0, 0);
+}
+
+ProgresoDialogo::~ProgresoDialogo()
+{
+    delete m_dialog.data();
+}
+
+void ProgresoDialogo::ejecuta(const std::function<void()>& trabajo)
+{
+    // The work touches no widget and no connection, so it may run apart.
+    QThread* thread = QThread::create([&trabajo] {
+        try {
+            trabajo();
+        } catch (...) {
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    if (!thread->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+}
+
+void ProgresoDialogo::avance(qint64 hechas, qint64 total)
+{
+    if (!m_dialog)
+        return;
+    if (m_dialog->maximum() == 0) {
+        m_dialog->setLabelText(QStringLiteral("Guardando el catálogo..."));
+        m_dialog->setRange(0, 1000);
+    }
+    m_dialog->setValue(total > 0 ? int(hechas * 1000 / total) : 1000);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace nuv::catalogs

@@ -1,0 +1,189 @@
+#include "catalogs/frmImportaCatalogos33.h"
+
+#include "catalogs/ProgresoDialogo.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace nuv::catalogs {
+
+namespace {
+
+const QString kTituloDatos = QStringLiteral("Importación de Datos");
+const QString kNUVCFDI = QStringLiteral("NUVCFDI");
+
+} // namespace
+
+const QStringList& ListaCatalogos33()
+{
+    static const QStringList list = {
+        QStringLiteral("Aduana"),         QStringLiteral("ClaveProdServ"),     QStringLiteral("ClaveUnidad"),
+        QStringLiteral("CodigoPostal"),   QStringLiteral("FormaPago"),         QStringLiteral("Impuesto"),
+        QStringLiteral("MetodoPago"),     QStringLiteral("Moneda"),            QStringLiteral("NumPedimentoAduana"),
+        QStringLiteral("Pais"),           QStringLiteral("PatenteAduanal"),    QStringLiteral("RegimenFiscal"),
+        QStringLiteral("TasaOCuota"),     QStringLiteral("TipoCadenaPago"),    QStringLiteral("TipoDeComprobante"),
+        QStringLiteral("TipoFactor"),     QStringLiteral("TipoRelacion"),      QStringLiteral("UsoCFDI"),
+        QStringLiteral("ClavePedimento"), QStringLiteral("Colonia"),           QStringLiteral("Estados"),
+        QStringLiteral("FraccionArancelaria"), QStringLiteral("INCOTERM"),     QStringLiteral("Localidad"),
+        QStringLiteral("MotivoTraslado"), QStringLiteral("Municipio"),         QStringLiteral("TipoOperacion"),
+        QStringLiteral("UnidadAduana"),   QStringLiteral("TipoInmueble"),      QStringLiteral("EntidadesFederativas"),
+    };
+    return list;
+}
+
+FamiliaCatalogo FamiliaDeCatalogo(const QString& nombre)
+{
+    const QStringList& list = ListaCatalogos33();
+    const int i = int(list.indexOf(nombre)); // exact, letter case included
+    if (nombre == QLatin1String("TipoCadenaPago"))
+        return FamiliaCatalogo::TipoCadenaPago;
+    if (nombre == QLatin1String("EntidadesFederativas") || nombre == QLatin1String("TipoInmueble"))
+        return FamiliaCatalogo::Notarios;
+    if (i >= 0 && i < 18)
+        return FamiliaCatalogo::SAT;
+    return FamiliaCatalogo::ComercioExterior;
+}
+
+ImportadoresCatalogos& importadoresCatalogos()
+{
+    static ImportadoresCatalogos importers;
+    return importers;
+}
+
+QString MensajeImportarTodos(const QStringList& importados, const QStringList& fallidos)
+{
+    const auto lista = [](const QStringList& l) { return l.isEmpty() ? QStringLiteral("0") : l.join(QStringLiteral(", ")); };
+    return QStringLiteral("Cátalogos importados correctamente: ") + lista(importados) + QStringLiteral(". ")
+        + QStringLiteral("\r\n") + QStringLiteral("Catálogos erroneos: ") + lista(fallidos) + QStringLiteral(". ");
+}
+
+frmImportaCatalogos33::frmImportaCatalogos33(db::Db& db, QWidget* parent) : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("frmImportaCatalogos33"));
+    setWindowTitle(QStringLiteral("Importar Catálogos CFDI 3.3"));
+
+    auto* label1 = new QLabel(QStringLiteral("Archivo Excel:"), this);
+    txtArchivoExcel = new QLineEdit(this);
+    txtArchivoExcel->setObjectName(QStringLiteral("txtArchivoExcel"));
+    cmdCargar = new QPushButton(QStringLiteral("Buscar"), this);
+    cmdCargar->setObjectName(QStringLiteral("cmdCargar"));
+    auto* label2 = new QLabel(QStringLiteral("Catálogo a Importar:"), this);
+    cmbCatalogos33 = new QComboBox(this);
+    cmbCatalogos33->setObjectName(QStringLiteral("cmbCatalogos33"));
+    cmbCatalogos33->setEditable(true);
+    cmbCatalogos33->setInsertPolicy(QComboBox::NoInsert);
+    cmbCatalogos33->addItems(ListaCatalogos33());
+    cmbCatalogos33->setCurrentIndex(-1);
+    chkTodos = new QCheckBox(QStringLiteral("Importar Todos"), this);
+    chkTodos->setObjectName(QStringLiteral("chkTodos"));
+    auto* label3 = new QLabel(QStringLiteral("La importación de algunos catálogos puede demorar varios minutos. "
+                                             "Por favor no interrumpa el proceso."),
+                              this);
+    label3->setWordWrap(true);
+    cmdImportar = new QPushButton(QStringLiteral("Importar"), this);
+    cmdImportar->setObjectName(QStringLiteral("cmdImportar"));
+    cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
+    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(label1, 0, 0);
+    grid->addWidget(txtArchivoExcel, 0, 1);
+    grid->addWidget(cmdCargar, 0, 2);
+    grid->addWidget(label2, 1, 0);
+    grid->addWidget(cmbCatalogos33, 1, 1);
+    grid->addWidget(chkTodos, 1, 2);
+    grid->addWidget(label3, 2, 0, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdImportar);
+    buttons->addWidget(cmdSalir);
+    grid->addLayout(buttons, 3, 0, 1, 3);
+
+    connect(cmdCargar, &QPushButton::clicked, this, &frmImportaCatalogos33::cmdCargar_Click);
+    connect(cmdImportar, &QPushButton::clicked, this, &frmImportaCatalogos33::cmdImportar_Click);
+    connect(cmdSalir, &QPushButton::clicked, this, &frmImportaCatalogos33::cmdSalir_Click);
+}
+
+void frmImportaCatalogos33::cmdCargar_Click()
+{
+    const QString folder = m_ultimoArchivo.isEmpty() ? QCoreApplication::applicationDirPath() : m_ultimoArchivo;
+    const QString chosen = elegirArchivo ? elegirArchivo(this, folder)
+                                         : QFileDialog::getOpenFileName(this, QString(), folder);
+    // A cancelled choice keeps whatever the field holds.
+    if (chosen.isEmpty())
+        return;
+    m_ultimoArchivo = chosen;
+    txtArchivoExcel->setText(chosen);
+}
+
+bool frmImportaCatalogos33::importa(const QString& nombre)
+{
+    const ImportadoresCatalogos& imp = importadores ? *importadores : importadoresCatalogos();
+    Importador importer;
+    switch (FamiliaDeCatalogo(nombre)) {
+    case FamiliaCatalogo::SAT:
+        importer = imp.sat;
+        if (!importer)
+            importer = [this](const QString& ruta, const QString& cat, ProgresoImportacion* p) {
+                return ImportaCatalogoSAT(m_db, ruta, cat, p);
+            };
+        break;
+    case FamiliaCatalogo::TipoCadenaPago:
+        importer = imp.tipoCadenaPago;
+        break;
+    case FamiliaCatalogo::Notarios:
+        importer = imp.notarios;
+        break;
+    case FamiliaCatalogo::ComercioExterior:
+        importer = imp.comercioExterior;
+        break;
+    }
+    if (!importer)
+        return false;
+    ProgresoDialogo progreso(this, nombre);
+    return importer(txtArchivoExcel->text(), nombre, &progreso);
+}
+
+void frmImportaCatalogos33::cmdImportar_Click()
+{
+    if (m_ocupado)
+        return;
+    m_ocupado = true;
+    ui::MessageBox& box = ui::messages();
+    txtArchivoExcel->setText(txtArchivoExcel->text().trimmed());
+    cmbCatalogos33->setEditText(cmbCatalogos33->currentText().trimmed());
+
+    if (txtArchivoExcel->text().isEmpty()) {
+        box.info(QStringLiteral("Se debe especificar el nombre del Archivo."), kTituloDatos);
+    } else if (chkTodos->isChecked()) {
+        QStringList importados, fallidos;
+        for (int i = 0; i < cmbCatalogos33->count(); ++i) {
+            cmbCatalogos33->setCurrentIndex(i);
+            const QString nombre = cmbCatalogos33->currentText();
+            (importa(nombre) ? importados : fallidos) << nombre;
+        }
+        box.info(MensajeImportarTodos(importados, fallidos), kNUVCFDI);
+    } else if (cmbCatalogos33->currentText().isEmpty()) {
+        box.info(QStringLiteral("Se debe especificar el Catálogo a importar."), kTituloDatos);
+    } else if (importa(cmbCatalogos33->currentText())) {
+        box.info(QStringLiteral("Catálogo Importado Exitosamente."), kNUVCFDI);
+    } else {
+        box.info(QStringLiteral("No se pudo realizar la importación del Catálogo."), kNUVCFDI);
+    }
+    m_ocupado = false;
+}
+
+void frmImportaCatalogos33::cmdSalir_Click()
+{
+    close();
+}
+
+} // namespace nuv::catalogs

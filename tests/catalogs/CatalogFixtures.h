@@ -1,0 +1,41 @@
+#pragma once
+// Catalogue workbooks in the system's template layout, built from the SAT's
+// own catalogue data (CSV) or generated from the SAT's key patterns, and a
+// company database brought up by the real schema chain.
+
+#include "platform/db/Db.h"
+#include "platform/excel/WorkbookWriter.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <vector>
+
+namespace nuv::catalogs::fixture {
+
+using Rows = std::vector<std::vector<excel::Cell>>;
+
+// Records of a CSV file with a heading row, by column name.
+QList<QHash<QString, QString>> readCsv(const QString& path);
+// ../shared/sat/catalogos/<name>
+QString satCatalogue(const QString& name);
+
+// One sheet: heading row then data rows.
+excel::SheetData sheet(const QString& name, const QStringList& headings, Rows rows);
+
+// The template sheets of every 3.3 and 4.0 catalogue the engine imports
+// (postal codes in two parts). productKeys and postalCodes rows are generated.
+std::vector<excel::SheetData> templateSheets(int productKeys, int postalCodes);
+
+// A numeric key as the workbook holds it (a number, leading zeros lost).
+excel::Cell numberCell(const QString& key);
+
+// Makes and uses a company database and runs the main window's chain on it
+// (the shell's steps and the catalogue steps), then adds what the 4.0 steps
+// would add for the catalogues the engine also imports.
+bool makeCompany(db::Db& db, const QString& name = QStringLiteral("EMPRESA1"));
+
+qint64 count(db::Db& db, const QString& table);
+QStringList column(db::Db& db, const QString& sql);
+
+} // namespace nuv::catalogs::fixture

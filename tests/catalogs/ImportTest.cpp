@@ -1,0 +1,287 @@
+#include "CatalogFixtures.h"
+
+#include "catalogs/ImportaCatalogo.h"
+#include "platform/excel/Workbook.h"
+#include "platform/text/Decimal.h"
+#include "platform/ui/MessageBox.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+using namespace nuv;
+using namespace nuv::catalogs;
+using excel::Cell;
+using fixture::Rows;
+
+namespace {
+
+const QString kNoRegistros = "No Existen registros ";
+const QString kError = "Ocurrio un error intentelo mas tarde";
+
+QString write(const QTemporaryDir& dir, const QString& name, const std::vector<excel::SheetData>& sheets)
+{
+    const QString path = dir.filePath(name);
+    QString error;
+    EXPECT_TRUE(excel::writeXlsx(path, sheets, &error)) << error.toStdString();
+    return path;
+}
+
+excel::SheetData aduanas(Rows rows, const QString& name = "c_Aduana")
+{
+    return fixture::sheet(name, {"c_aduana", "Descripcion"}, std::move(rows));
+}
+
+// Counts the rows that one recorded progress saw.
+struct Counting : ProgresoImportacion {
+    int runs = 0;
+    qint64 last = -1, total = -1;
+    void ejecuta(const std::function<void()>& work) override
+    {
+        ++runs;
+        work();
+    }
+    void avance(qint64 done, qint64 all) override
+    {
+        last = done;
+        total = all;
+    }
+};
+
+} // namespace
+
+TEST(ImportaCatalogoSAT, EveryCatalogueOfTheTemplateImportsWithTheSatKeys)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    QTemporaryDir dir;
+    const int products = 52000, postal = 95000;
+    const QString path = write(dir, "PlantillaCatalogos.xlsx", fixture::templateSheets(products, postal));
+    ui::ScopedRecordingMessages messages;
+
+    const auto csvCount = [](const char* file) { return qint64(fixture::readCsv(fixture::satCatalogue(file)).size()); };
+    const struct {
+        const char* name;
+        qint64 rows;
+    } expected[] = {
+        {"Aduana", csvCount("cfdi_40_aduanas.csv")},
+        {"ClaveProdServ", products},
+        {"ClaveUnidad", csvCount("cfdi_40_claves_unidades.csv")},
+        {"CodigoPostal", postal},
+        {"FormaPago", csvCount("cfdi_40_formas_pago.csv")},
+        {"Impuesto", 3},
+        {"MetodoPago", 2},
+        {"Moneda", csvCount("cfdi_40_monedas.csv")},
+        {"NumPedimentoAduana", 300},
+        {"Pais", csvCount("cfdi_40_paises.csv")},
+        {"PatenteAduanal", csvCount("cfdi_40_patentes_aduanales.csv")},
+        {"RegimenFiscal", csvCount("cfdi_40_regimenes_fiscales.csv")},
+        {"TasaOCuota", csvCount("cfdi_40_reglas_tasa_cuota.csv")},
+        {"TipoDeComprobante", 5},
+        {"TipoFactor", 3},
+        {"TipoRelacion", csvCount("cfdi_40_tipos_relaciones.csv")},
+        {"UsoCFDI", csvCount("cfdi_40_usos_cfdi.csv")},
+        {"Exportacion", 4},
+        {"Periodicidad", 5},
+        {"Meses", 18},
+        {"ObjetoImp", csvCount("cfdi_40_objetos_impuestos.csv")},
+    };
+    for (const auto& e : expected) {
+        Counting progress;
+        EXPECT_TRUE(ImportaCatalogoSAT(db, path, e.name, &progress)) << e.name;
+        EXPECT_EQ(fixture::count(db, QStringLiteral("CAT_") + QString(e.name).toUpper()), e.rows) << e.name;
+        EXPECT_EQ(progress.runs, 1);
+        EXPECT_EQ(progress.last, e.rows);
+    }
+    EXPECT_TRUE(messages.box.entries.isEmpty()) << messages.box.texts().join("\n").toStdString();
+
+    // Keys come back as the SAT writes them, leading zeros included.
+    QStringList aduanaKeys;
+    for (const auto& r : fixture::readCsv(fixture::satCatalogue("cfdi_40_aduanas.csv")))
+        aduanaKeys << r["id"];
+    EXPECT_EQ(fixture::column(db, "SELECT C_ADUANA FROM CAT_ADUANA ORDER BY C_ADUANA"), aduanaKeys);
+    EXPECT_EQ(db.scalar("SELECT DESCRIPCION FROM CAT_CLAVEPRODSERV WHERE C_CLAVEPRODSERV = '01010101'").toString(),
+              "No existe en el catálogo");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CAT_CLAVEPRODSERV WHERE DESCRIPCION = 'Accesorios'").toInt(), (products - 1) / 500);
+    EXPECT_EQ(fixture::column(db, "SELECT C_CODIGOPOSTAL FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL < '01003' ORDER BY 1"),
+              (QStringList{"01000", "01001", "01002"}));
+    EXPECT_EQ(db.scalar("SELECT C_LOCALIDAD FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = '01000'").toString(), "");
+    EXPECT_EQ(fixture::column(db, "SELECT C_FORMAPAGO FROM CAT_FORMAPAGO ORDER BY 1").first(), "01");
+    EXPECT_EQ(fixture::column(db, "SELECT C_IMPUESTO FROM CAT_IMPUESTO ORDER BY 1"), (QStringList{"001", "002", "003"}));
+    EXPECT_EQ(db.scalar("SELECT DESCRIPCION FROM CAT_METODOPAGO WHERE C_METODOPAGO = 'PUE'").toString(),
+              "Pago en una sola exhibición");
+    EXPECT_EQ(db.scalar("SELECT DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = 'MXN'").toInt(), 2);
+    EXPECT_EQ(db.scalar("SELECT PORCENTAJEVARIACION FROM CAT_MONEDA WHERE C_MONEDA = 'USD'").toInt(), 5);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CAT_PATENTEADUANAL WHERE C_PATENTEADUANAL = '0074'").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CAT_NUMPEDIMENTOADUANA WHERE C_ADUANA = '01' AND PATENTE = '0000' "
+                        "AND EJERCICIO = '2020' AND CANTIDAD = '000100'")
+                  .toInt(),
+              1);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CAT_TASAOCUOTA WHERE IMPUESTO = 'IVA' AND TRASLADO = 'Sí'").toInt(), 2);
+    EXPECT_EQ(text::Decimal::fromVariant(db.scalar("SELECT MAX(C_TASAOCUOTA_VALORMAXIMO) FROM CAT_TASAOCUOTA")).toString(),
+              "72.1605");
+    EXPECT_EQ(db.scalar("SELECT C_REGIMENFISCALRECEPTOR FROM CAT_USOCFDI WHERE C_USOCFDI = 'G01'").toString(),
+              "601, 603, 606, 612, 620, 621, 622, 623, 624, 625,626");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CAT_TIPODECOMPROBANTE WHERE VALORMAXIMO > 999999999999").toInt(), 4);
+    EXPECT_EQ(fixture::column(db, "SELECT C_MESES FROM CAT_MESES ORDER BY 1").last(), "18");
+
+    // Every unit key the SAT publishes is kept, even where names repeat.
+    QSet<QString> unitNames;
+    for (const auto& r : fixture::readCsv(fixture::satCatalogue("cfdi_40_claves_unidades.csv")))
+        unitNames.insert(r["texto"]);
+    EXPECT_LT(unitNames.size(), fixture::count(db, "CAT_CLAVEUNIDAD"));
+
+    // A second import of the same sheet leaves the same rows.
+    EXPECT_TRUE(ImportaCatalogoSAT(db, path, "Aduana"));
+    EXPECT_EQ(fixture::count(db, "CAT_ADUANA"), aduanaKeys.size());
+}
+
+TEST(ImportaCatalogoSAT, RefusalsLeaveTheTableAsItWas)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    ASSERT_TRUE(db.exec("INSERT INTO CAT_ADUANA (C_ADUANA, DESCRIPCION) VALUES ('99', 'ANTERIOR')"));
+    ASSERT_TRUE(db.exec("INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES, PORCENTAJEVARIACION) VALUES ('OLD', 'x', 2, 5)"));
+    QTemporaryDir dir;
+    const Rows two = {{Cell(1), Cell("ACAPULCO")}, {Cell(2), Cell("AGUA PRIETA")}};
+    const QString good = write(dir, "bueno.xlsx", {aduanas(two)});
+    const QString empty = write(dir, "vacio.xlsx", {aduanas({})});
+    // The customs sheet lacks DESCRIPCION, which another sheet carries.
+    const QString wrongSheet = write(dir, "columnas.xlsx",
+                                     {fixture::sheet("c_Aduana", {"c_aduana"}, {{Cell(1)}}),
+                                      fixture::sheet("otra", {"DESCRIPCION"}, {{Cell("x")}})});
+    const QString noDecimals = write(dir, "moneda.xlsx",
+                                     {fixture::sheet("c_Moneda", {"C_MONEDA", "Descripcion", "Decimales", "PORCENTAJEVARIACION"},
+                                                  {{Cell("MXN"), Cell("Peso"), Cell(2), Cell(0.35)},
+                                                   {Cell("USD"), Cell("Dolar"), Cell(), Cell(5)}})});
+    const QString onlyPart1 = write(dir, "cp.xlsx",
+                                    {fixture::sheet("c_CodigoPostal_Parte_1", {"C_CODIGOPOSTAL", "C_ESTADO", "C_MUNICIPIO", "C_LOCALIDAD"},
+                                                 {{Cell(1000), Cell("DIF"), Cell("010"), Cell("01")}})});
+    QFile::copy(good, dir.filePath("libro.csv"));
+
+    const QString provider = "Ocurrio un error, no cuenta con el proveedor especificado";
+    const QString noProvider = "No se encontro el proveedor de servicios";
+    const struct {
+        QString path, catalogue;
+        QStringList messages;
+    } cases[] = {
+        {dir.filePath("no-existe.xlsx"), "Aduana", {}},
+        {dir.path(), "Aduana", {}},
+        {dir.filePath("libro.csv"), "Aduana", {provider, noProvider}},
+        {good, "Pais", {"No se encontró el Catalogo en el archivo Excel."}},
+        {good, "aduana", {}},
+        {write(dir, "sinTabla.xlsx", {fixture::sheet("c_Inventado", {"C_INVENTADO"}, {{Cell("1")}})}), "Inventado",
+         {"No se encontró el Catálogo en la Base de Datos."}},
+        {empty, "Aduana", {kNoRegistros}},
+        {wrongSheet, "Aduana", {}},
+        {noDecimals, "Moneda", {kError}},
+        {onlyPart1, "CodigoPostal", {"No se encontró el Catalogo en el archivo Excel."}},
+    };
+    for (const auto& c : cases) {
+        ui::ScopedRecordingMessages messages;
+        EXPECT_FALSE(ImportaCatalogoSAT(db, c.path, c.catalogue)) << c.path.toStdString() << " " << c.catalogue.toStdString();
+        EXPECT_EQ(messages.box.texts(), c.messages) << c.path.toStdString() << " " << c.catalogue.toStdString();
+    }
+    EXPECT_EQ(fixture::column(db, "SELECT C_ADUANA FROM CAT_ADUANA"), QStringList{"99"});
+    EXPECT_EQ(fixture::column(db, "SELECT C_MONEDA FROM CAT_MONEDA"), QStringList{"OLD"});
+
+    ui::ScopedRecordingMessages messages;
+    EXPECT_TRUE(ImportaCatalogoSAT(db, good, "Aduana"));
+    EXPECT_EQ(fixture::column(db, "SELECT C_ADUANA FROM CAT_ADUANA ORDER BY 1"), (QStringList{"01", "02"}));
+}
+
+TEST(ImportaCatalogoSAT, ALoadTheDatabaseRefusesKeepsTheOldRows)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    ASSERT_TRUE(db.exec("INSERT INTO CAT_FORMAPAGO (C_FORMAPAGO, DESCRIPCION) VALUES ('01', 'Efectivo')"));
+    // A table that refuses the second row: the key column takes one value only.
+    ASSERT_TRUE(db.execDdl("CREATE UNIQUE INDEX IX_PRUEBA ON CAT_FORMAPAGO (DESCRIPCION)"));
+    QTemporaryDir dir;
+    const QString path = write(dir, "f.xlsx",
+                               {fixture::sheet("c_FormaPago", {"C_FORMAPAGO", "Descripcion"},
+                                            {{Cell(2), Cell("Cheque")}, {Cell(3), Cell("Cheque")}})});
+    ui::ScopedRecordingMessages messages;
+    EXPECT_FALSE(ImportaCatalogoSAT(db, path, "FormaPago"));
+    EXPECT_EQ(messages.box.texts(), QStringList{kError});
+    EXPECT_EQ(messages.box.entries.first().title, "Importaciòn de Catálogo");
+    EXPECT_EQ(fixture::column(db, "SELECT C_FORMAPAGO FROM CAT_FORMAPAGO"), QStringList{"01"});
+}
+
+TEST(LeeHojaCatalogo, ReadsCellsAsEachColumnAsks)
+{
+    QTemporaryDir dir;
+    const auto h = QStringList{"C_CODIGOPOSTAL", "C_ESTADO", "C_MUNICIPIO", "C_LOCALIDAD"};
+    auto cp = [](int n) { return std::vector<Cell>{Cell(n), Cell("DIF"), Cell("010"), Cell()}; };
+    const QString path = write(
+        dir, "lectura.xlsx",
+        {fixture::sheet("c_CodigoPostal_Parte_1", h, {cp(1), cp(2), cp(3)}),
+         fixture::sheet("c_CodigoPostal_Parte_2", h, {cp(4), cp(5)}),
+         fixture::sheet("c_Moneda", {"C_MONEDA", " descripcion ", "Decimales", "PORCENTAJEVARIACION"},
+                     {{Cell("A"), Cell("AÉREO  'Internacional' "), Cell(2), Cell(0.35)},
+                      {Cell("B"), Cell("dólar"), Cell(2), Cell(35)},
+                      {Cell("C"), Cell(), Cell(2), Cell()},
+                      {Cell("D"), Cell("x"), Cell(2), Cell(0.5)},
+                      {Cell("E"), Cell("x"), Cell(2), Cell(36.5)}}),
+         fixture::sheet("c_TasaOCuota", {"RANGOOFIJO", "C_TASAOCUOTA_VALORMINIMO", "C_TASAOCUOTA_VALORMAXIMO", "IMPUESTO", "FACTOR",
+                                      "TRASLADO", "RETENCION"},
+                     {{Cell("Fijo"), Cell(), Cell(0.16), Cell("IVA"), Cell("Tasa"), Cell("Sí"), Cell("No")}}),
+         fixture::sheet("c_Moneda2", {"C_MONEDA", "Descripcion", "Decimales", "PORCENTAJEVARIACION"},
+                     {{Cell("X"), Cell("x"), Cell(2), Cell(40000)}})});
+    const auto book = excel::Workbook::open(path);
+    ASSERT_TRUE(book);
+
+    const auto postal = LeeHojaCatalogo(*book, *BuscaCatalogoSAT("CodigoPostal"), h);
+    ASSERT_TRUE(postal.exitosa);
+    ASSERT_EQ(postal.arreglo.filas.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(postal.arreglo.filas[size_t(i)][0].number(), i + 1);
+    EXPECT_TRUE(postal.arreglo.filas[0][3].isText()); // an empty cell becomes the empty text
+
+    const auto moneda = LeeHojaCatalogo(*book, *BuscaCatalogoSAT("Moneda"), {});
+    ASSERT_TRUE(moneda.exitosa);
+    QStringList descriptions, percentages;
+    for (const auto& row : moneda.arreglo.filas) {
+        descriptions << row[1].toText();
+        percentages << row[3].toText();
+    }
+    EXPECT_EQ(descriptions, (QStringList{"AEREO Internacional", "dólar", "", "x", "x"}));
+    EXPECT_EQ(percentages, (QStringList{"35", "35", "0", "50", "36"}));
+
+    const auto tasa = LeeHojaCatalogo(*book, *BuscaCatalogoSAT("TasaOCuota"), {});
+    ASSERT_TRUE(tasa.exitosa);
+    EXPECT_EQ(tasa.arreglo.filas[0][3].text(), "IVA");
+
+    CatalogoSAT fueraDeRango = *BuscaCatalogoSAT("Moneda");
+    fueraDeRango.hojas = {"c_Moneda2"};
+    const auto overflow = LeeHojaCatalogo(*book, fueraDeRango, {});
+    EXPECT_FALSE(overflow.exitosa);
+    EXPECT_EQ(overflow.mensajes, (QList<Mensaje>{{kError, "Importaciòn de Catálogo"}}));
+}
+
+TEST(LeeHojaCatalogo, AnEmptyPostalPartIsReportedAndTheLastPartDecides)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    QTemporaryDir dir;
+    const auto h = QStringList{"C_CODIGOPOSTAL", "C_ESTADO", "C_MUNICIPIO", "C_LOCALIDAD"};
+    const Rows rows = {{Cell(20000), Cell("AGU"), Cell("001"), Cell("01")}};
+    const QString firstEmpty = write(dir, "a.xlsx", {fixture::sheet("c_CodigoPostal_Parte_1", h, {}),
+                                                     fixture::sheet("c_CodigoPostal_Parte_2", h, rows)});
+    const QString secondEmpty = write(dir, "b.xlsx", {fixture::sheet("c_CodigoPostal_Parte_1", h, rows),
+                                                      fixture::sheet("c_CodigoPostal_Parte_2", h, {})});
+    ui::ScopedRecordingMessages messages;
+    EXPECT_TRUE(ImportaCatalogoSAT(db, firstEmpty, "CodigoPostal"));
+    EXPECT_EQ(fixture::column(db, "SELECT C_CODIGOPOSTAL FROM CAT_CODIGOPOSTAL"), QStringList{"20000"});
+    EXPECT_FALSE(ImportaCatalogoSAT(db, secondEmpty, "CodigoPostal"));
+    EXPECT_EQ(messages.box.texts(), (QStringList{kNoRegistros, kNoRegistros}));
+    EXPECT_EQ(fixture::count(db, "CAT_CODIGOPOSTAL"), 1);
+}

@@ -1,0 +1,249 @@
+#include "CatalogFixtures.h"
+
+#include "catalogs/CombosCatalogos.h"
+#include "catalogs/frmCatalogoClaves33.h"
+#include "catalogs/frmImportaCatalogos33.h"
+#include "platform/ui/MessageBox.h"
+#include "support/TestDb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSqlQueryModel>
+
+using namespace nuv;
+using namespace nuv::catalogs;
+
+namespace {
+
+void insert(db::Db& db, const QString& sql, const QList<QVariantList>& rows)
+{
+    for (const auto& r : rows)
+        ASSERT_TRUE(db.exec(sql, r)) << db.lastError().toStdString();
+}
+
+QStringList items(const QComboBox& c)
+{
+    QStringList out;
+    for (int i = 0; i < c.count(); ++i)
+        out << c.itemText(i);
+    return out;
+}
+
+QStringList rows(const QSqlQueryModel& m)
+{
+    QStringList out;
+    for (int i = 0; i < m.rowCount(); ++i)
+        out << m.data(m.index(i, 0)).toString();
+    return out;
+}
+
+QStringList search(db::Db& db, const QString& catalogue, ModoBusqueda mode, const QString& text)
+{
+    const ConsultaClaves c = ConsultaBuscaClaves(catalogue, mode, text);
+    QStringList out;
+    db::Query q = db.query(c.sql, c.params);
+    EXPECT_TRUE(q.ok()) << q.error().toStdString();
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+TEST(CombosCatalogos, AppendTheCataloguesInTheirOrder)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    QComboBox aduana, patente, regimen;
+    aduana.addItem("previo");
+    // Empty tables leave the combos as they were.
+    EXPECT_TRUE(LlenaComboAduana(db, &aduana));
+    EXPECT_EQ(items(aduana), QStringList{"previo"});
+
+    insert(db, "INSERT INTO CAT_ADUANA (C_ADUANA, DESCRIPCION) VALUES (?, ?)",
+           {{"02", "TIJUANA"}, {"01", "ACAPULCO"}, {"03", "ACAPULCO"}});
+    insert(db, "INSERT INTO CAT_PATENTEADUANAL (C_PATENTEADUANAL) VALUES (?)", {{"3210"}, {"0074"}});
+    insert(db, "INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES (?, ?)",
+           {{"612", "Personas Físicas con Actividades Empresariales y Profesionales"},
+            {"601", "General de Ley Personas Morales"},
+            {"605", QVariant()}});
+    EXPECT_TRUE(LlenaComboAduana(db, &aduana));
+    EXPECT_TRUE(LlenaComboPatenteAduanal(db, &patente));
+    EXPECT_TRUE(LlenaComboPatenteAduanal(db, &patente));
+    EXPECT_TRUE(LlenaComboRegimenEmpresa(db, &regimen));
+    EXPECT_EQ(items(aduana), (QStringList{"previo", "ACAPULCO", "ACAPULCO", "TIJUANA"}));
+    EXPECT_EQ(items(patente), (QStringList{"0074", "3210", "0074", "3210"}));
+    EXPECT_EQ(items(regimen), (QStringList{"601 - General de Ley Personas Morales", "605 - ",
+                                           "612 - Personas Físicas con Actividades Empresariales y Profesionales"}));
+    EXPECT_EQ(patente.currentIndex(), 0);
+
+    ASSERT_TRUE(db.exec("DROP TABLE CAT_PATENTEADUANAL"));
+    EXPECT_FALSE(LlenaComboPatenteAduanal(db, &patente));
+    EXPECT_EQ(patente.count(), 4);
+}
+
+TEST(CatalogoClaves, SearchesTreatTheTypedTextAsData)
+{
+    EXPECT_EQ(EscapaLike("50%_a!b"), "50!%!_a!!b");
+    EXPECT_TRUE(ConsultaBuscaClaves("Otro", ModoBusqueda::Clave, "x").sql.isEmpty());
+
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    insert(db, "INSERT INTO CAT_CLAVEPRODSERV (C_CLAVEPRODSERV, DESCRIPCION) VALUES (?, ?)",
+           {{"50211500", "Cigarros 100% tabaco"},
+            {"50211501", "Cigarros 1000 tabaco"},
+            {"43211500", "Computadoras de_escritorio"},
+            {"43211501", "Computadoras de escritorio"},
+            {"10101500", "Perros d'Alsacia"},
+            {"10101501", "Gatos PERSAS"}});
+    insert(db, "INSERT INTO CAT_CLAVEUNIDAD (C_CLAVEUNIDAD, NOMBRE) VALUES (?, ?)",
+           {{"KGM", "Kilogramo"}, {"H87", "Pieza"}, {"XKI", "Kit"}, {"E48", "Unidad de servicio"}, {"KT", "Kit"}});
+
+    const auto prod = ModoBusqueda::Descripcion;
+    EXPECT_EQ(search(db, "ClaveProdServ", prod, "100%"), QStringList{"50211500"});
+    EXPECT_EQ(search(db, "ClaveProdServ", prod, "de_e"), QStringList{"43211500"});
+    EXPECT_EQ(search(db, "ClaveProdServ", prod, "d'Al"), QStringList{"10101500"});
+    EXPECT_EQ(search(db, "ClaveProdServ", prod, "persas"), QStringList{"10101501"});
+    EXPECT_EQ(search(db, "claveprodserv", ModoBusqueda::Clave, "4321").size(), 2);
+    EXPECT_EQ(search(db, "ClaveProdServ", ModoBusqueda::Clave, "211500"), QStringList{});
+    // Unit names begin with the text and come ordered by name.
+    EXPECT_EQ(search(db, "ClaveUnidad", prod, "ki").size(), 3);
+    EXPECT_EQ(search(db, "ClaveUnidad", prod, "").first(), "KGM");
+    EXPECT_EQ(search(db, "ClaveUnidad", prod, "ilo"), QStringList{});
+    EXPECT_EQ(search(db, "ClaveUnidad", ModoBusqueda::Clave, "k"), (QStringList{"KGM", "KT"}));
+}
+
+TEST(CatalogoClaves, TheChosenKeyReachesTheCallersTextBox)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    insert(db, "INSERT INTO CAT_CLAVEUNIDAD (C_CLAVEUNIDAD, NOMBRE) VALUES (?, ?)",
+           {{"H87", "Pieza"}, {"KGM", "Kilogramo"}, {"XKI", "Kit"}});
+
+    QWidget articulos;
+    auto* unidad = new QLineEdit(&articulos);
+    unidad->setObjectName("txtClaveUnidad");
+    frmCatalogoClaves33* w = frmCatalogoClaves33::Mostrar(db, "ClaveUnidad", &articulos);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->cmbBuscarPor->currentText(), "Buscar por Descripción");
+    EXPECT_EQ(w->modelo()->rowCount(), 3);
+
+    // Typing waits for a pause before searching.
+    w->Text1->setText("Ki");
+    EXPECT_EQ(w->modelo()->rowCount(), 3);
+    waitUntil([&] { return w->modelo()->rowCount() == 2; });
+    EXPECT_EQ(rows(*w->modelo()), (QStringList{"KGM", "XKI"}));
+
+    QPointer<frmCatalogoClaves33> guard(w);
+    w->cmdAceptar_Click();
+    EXPECT_EQ(unidad->text(), "KGM");
+    waitUntil([&] { return guard.isNull(); });
+    EXPECT_TRUE(guard.isNull());
+
+    // Aceptar on an empty list writes nothing.
+    unidad->setText("previo");
+    w = frmCatalogoClaves33::Mostrar(db, "ClaveUnidad", &articulos);
+    w->Text1->setText("zzz");
+    w->Buscar();
+    EXPECT_EQ(w->modelo()->rowCount(), 0);
+    w->cmdAceptar_Click();
+    EXPECT_EQ(unidad->text(), "previo");
+}
+
+TEST(ImportaCatalogos33, RoutesEachNameToItsFamily)
+{
+    EXPECT_EQ(ListaCatalogos33().size(), 30);
+    const struct {
+        const char* name;
+        FamiliaCatalogo family;
+    } cases[] = {
+        {"Aduana", FamiliaCatalogo::SAT},           {"UsoCFDI", FamiliaCatalogo::SAT},
+        {"TasaOCuota", FamiliaCatalogo::SAT},       {"TipoCadenaPago", FamiliaCatalogo::TipoCadenaPago},
+        {"TipoInmueble", FamiliaCatalogo::Notarios}, {"EntidadesFederativas", FamiliaCatalogo::Notarios},
+        {"Colonia", FamiliaCatalogo::ComercioExterior}, {"aduana", FamiliaCatalogo::ComercioExterior},
+        {"Inventado", FamiliaCatalogo::ComercioExterior},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FamiliaDeCatalogo(c.name), c.family) << c.name;
+}
+
+TEST(ImportaCatalogos33, TheWindowReportsEachImportAndTheImportOfAll)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages messages;
+    frmImportaCatalogos33 w(t->db());
+    QStringList calls;
+    ImportadoresCatalogos fake;
+    const auto record = [&](const QString& family, bool ok) {
+        return [&calls, family, ok](const QString& path, const QString& name, ProgresoImportacion*) {
+            calls << family + ":" + name + ":" + path;
+            return ok;
+        };
+    };
+    fake.sat = record("SAT", true);
+    fake.tipoCadenaPago = record("TCP", false);
+    fake.notarios = record("NOT", true);
+    fake.comercioExterior = record("CE", false);
+    w.importadores = fake;
+
+    w.txtArchivoExcel->setText("   ");
+    w.cmdImportar_Click();
+    EXPECT_EQ(messages.box.texts(), QStringList{"Se debe especificar el nombre del Archivo."});
+    EXPECT_EQ(messages.box.entries.last().title, "Importación de Datos");
+    EXPECT_TRUE(w.txtArchivoExcel->text().isEmpty());
+
+    w.txtArchivoExcel->setText(" /datos/catalogos.xlsx ");
+    w.cmdImportar_Click();
+    EXPECT_EQ(messages.box.texts().last(), "Se debe especificar el Catálogo a importar.");
+
+    w.cmbCatalogos33->setEditText(" Aduana ");
+    w.cmdImportar_Click();
+    EXPECT_EQ(calls.last(), "SAT:Aduana:/datos/catalogos.xlsx");
+    EXPECT_EQ(messages.box.texts().last(), "Catálogo Importado Exitosamente.");
+    w.cmbCatalogos33->setEditText("aduana");
+    w.cmdImportar_Click();
+    EXPECT_EQ(calls.last(), "CE:aduana:/datos/catalogos.xlsx");
+    EXPECT_EQ(messages.box.texts().last(), "No se pudo realizar la importación del Catálogo.");
+    EXPECT_EQ(messages.box.entries.last().title, "NUVCFDI");
+
+    calls.clear();
+    w.chkTodos->setChecked(true);
+    w.cmbCatalogos33->setEditText("ignorado");
+    w.cmdImportar_Click();
+    EXPECT_EQ(calls.size(), 30);
+    EXPECT_EQ(w.cmbCatalogos33->currentText(), "EntidadesFederativas");
+    const QString all = messages.box.texts().last();
+    EXPECT_TRUE(all.startsWith("Cátalogos importados correctamente: Aduana, ClaveProdServ")) << all.toStdString();
+    EXPECT_TRUE(all.contains(". \r\nCatálogos erroneos: TipoCadenaPago, ClavePedimento,")) << all.toStdString();
+    EXPECT_TRUE(all.endsWith("TipoOperacion, UnidadAduana. ")) << all.toStdString();
+
+    // Every importer failing: "0" imported and the 30 names failed.
+    fake.sat = fake.notarios = record("X", false);
+    w.importadores = fake;
+    w.cmdImportar_Click();
+    EXPECT_EQ(messages.box.texts().last(),
+              MensajeImportarTodos({}, ListaCatalogos33()));
+    EXPECT_TRUE(messages.box.texts().last().startsWith("Cátalogos importados correctamente: 0. \r\nCatálogos erroneos: Aduana, "));
+
+    // A cancelled file choice keeps the field.
+    w.elegirArchivo = [](QWidget*, const QString&) { return QString(); };
+    w.cmdCargar_Click();
+    EXPECT_EQ(w.txtArchivoExcel->text(), "/datos/catalogos.xlsx");
+    w.elegirArchivo = [](QWidget*, const QString&) { return QStringLiteral("/otro/libro.xls"); };
+    w.cmdCargar_Click();
+    EXPECT_EQ(w.txtArchivoExcel->text(), "/otro/libro.xls");
+}
