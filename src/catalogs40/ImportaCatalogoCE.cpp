@@ -1,0 +1,297 @@
+#include "catalogs40/ImportaCatalogoCE.h"
+
+#include "catalogs/LimpiarTextoCatalogo.h"
+#include "platform/text/Trim.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QSet>
+
+namespace nuv::catalogs40 {
+
+using catalogs::Mensaje;
+using excel::Cell;
+
+namespace {
+
+const QString kNUVCFDI = QStringLiteral("NUVCFDI");
+const QString kErrorLectura = QStringLiteral("Ocurrio un error intentelo mas tarde");
+const QString kTituloCatalogo = QStringLiteral("Importaciòn de Catálogo");
+
+ColumnaCE col(const char* nombre, const char* mascara = "")
+{
+    return {QString::fromLatin1(nombre), QString::fromLatin1(mascara), false, 0};
+}
+
+ColumnaCE desc(const char* nombre, int corte = 0)
+{
+    return {QString::fromLatin1(nombre), {}, true, corte};
+}
+
+QList<CatalogoCE> buildCatalogos()
+{
+    QList<CatalogoCE> out;
+    auto add = [&](const char* nombre, QList<ColumnaCE> columnas, bool unica, QStringList hojas = {}) {
+        const QString n = QString::fromLatin1(nombre);
+        if (hojas.isEmpty())
+            hojas << QStringLiteral("c_") + n;
+        out.append({n, QStringLiteral("CAT_") + n.toUpper(), hojas, columnas, unica});
+    };
+    add("ClavePedimento", {col("C_CLAVEPEDIMENTO"), desc("C_DESCRIPCION")}, true);
+    add("Colonia", {col("CLAVECOLONIA", "0000"), col("CLAVECP", "00000"), desc("DESCOLONIA")}, false,
+        {QStringLiteral("c_Colonia_Parte_1"), QStringLiteral("c_Colonia_Parte_2"), QStringLiteral("c_Colonia_Parte_3")});
+    add("Estados", {col("C_ESTADO"), col("C_PAIS"), desc("C_DESCRIPCION")}, true);
+    add("FraccionArancelaria",
+        {col("C_FRACCIONARANCELARIA", "0000000000"), desc("C_DESCRIPCION", 200), col("C_CRITERIO"), col("C_UNIDAD", "00"),
+         col("C_IMPUESTO"), col("C_EXP")},
+        true);
+    add("INCOTERM", {col("C_INCOTERM"), desc("DESCRIPCION")}, true);
+    add("Localidad", {col("C_LOCALIDAD", "00"), col("C_ESTADO"), desc("C_DESCRIPCION")}, false);
+    add("MotivoTraslado", {col("C_MOTIVOTRASLADO", "00"), desc("C_DESCRIPCION")}, true);
+    add("Municipio", {col("C_MUNICIPIO", "000"), col("C_ESTADO"), desc("C_DESCRIPCION")}, false);
+    add("TipoOperacion", {col("C_TIPOOPERACION"), desc("C_DESCRIPCION")}, true);
+    add("UnidadAduana", {col("C_UNIDADMEDIDA"), desc("C_DESCRIPCION")}, true);
+    return out;
+}
+
+// The sheet's heading a reader takes a column from ("Descripcion" in the
+// INCOTERM and payment-chain sheets); blanks around a heading count.
+int columnaHoja(const excel::Sheet& hoja, const QString& nombre)
+{
+    return hoja.column(nombre, excel::HeaderMatch::Untrimmed);
+}
+
+QString valor(const Cell& celda, const ColumnaCE& c, CatalogoCE::Limpieza limpieza)
+{
+    if (!c.descripcion)
+        return catalogs::ValorMascara(celda.isNull() ? Cell(QString()) : celda, c.mascara);
+    if (celda.isNull())
+        return {};
+    QString t = celda.toText();
+    if (limpieza == CatalogoCE::Limpieza::Catalogo)
+        return text::vbTrim(catalogs::LimpiarTextoCatalogo(t));
+    if (c.corte > 0)
+        t = t.left(c.corte);
+    t = LimpiarTextoCatalogoCE(t);
+    return c.corte > 0 ? t.left(c.corte) : t;
+}
+
+enum class Fase { Proveedor, Hoja, Tabla, Columnas, Nombre, Lectura, Lista };
+
+// The shared check-read-load of the two imports.
+bool importa(db::Db& db, const QString& ruta, const QString& tablaPrueba, const CatalogoCE* cat,
+             const QStringList& hojasBuscadas, catalogs::ProgresoImportacion* progreso)
+{
+    ui::MessageBox& box = ui::messages();
+    if (!catalogs::ExisteArchivo(ruta))
+        return false;
+    const auto proveedor = [&] {
+        box.info(QStringLiteral("Ocurrio un error, no cuenta con el proveedor especificado"),
+                 QStringLiteral("Importaciòn de Documentos"));
+        box.info(QStringLiteral("No se encontro el proveedor de servicios"), kNUVCFDI);
+        return false;
+    };
+    const QChar ultima = ruta.back().toUpper();
+    if (ultima != u'S' && ultima != u'X')
+        return proveedor();
+
+    QStringList columnasTabla;
+    for (const db::ColumnInfo& c : db.columns(tablaPrueba))
+        columnasTabla << c.name.toUpper();
+
+    Fase fase = Fase::Proveedor;
+    LecturaCE lectura;
+    const auto trabajo = [&] {
+        const auto libro = excel::Workbook::open(ruta);
+        if (!libro)
+            return;
+        fase = Fase::Hoja;
+        for (const QString& h : hojasBuscadas)
+            if (!libro->hasSheet(h))
+                return;
+        fase = Fase::Tabla;
+        if (columnasTabla.isEmpty())
+            return;
+        // Every column of the table must be a heading somewhere in the workbook.
+        fase = Fase::Columnas;
+        QSet<QString> encabezados;
+        for (const QString& h : libro->sheetNames()) {
+            const auto headers = libro->readHeaders(h);
+            if (!headers)
+                continue;
+            for (const QString& t : *headers)
+                if (!t.trimmed().isEmpty())
+                    encabezados.insert(t.trimmed().toUpper());
+        }
+        for (const QString& c : columnasTabla)
+            if (!encabezados.contains(c))
+                return;
+        fase = Fase::Nombre;
+        if (!cat)
+            return;
+        fase = Fase::Lectura;
+        lectura = LeeHojaCatalogoCE(*libro, *cat);
+        if (!lectura.exitosa)
+            return;
+        fase = Fase::Lista;
+    };
+    if (progreso)
+        progreso->ejecuta(trabajo);
+    else
+        trabajo();
+
+    switch (fase) {
+    case Fase::Proveedor:
+        return proveedor();
+    case Fase::Hoja:
+        box.info(QStringLiteral("No se encontró el Catalogo en el archivo Excel."), kNUVCFDI);
+        return false;
+    case Fase::Tabla:
+        box.info(QStringLiteral("No se encontró el Catálogo en la Base de Datos."), kNUVCFDI);
+        return false;
+    case Fase::Columnas:
+    case Fase::Nombre:
+        return false;
+    case Fase::Lectura:
+        for (const Mensaje& m : lectura.mensajes)
+            box.info(m.texto, m.titulo);
+        return false;
+    case Fase::Lista:
+        break;
+    }
+    catalogs::CatalogoSAT destino;
+    destino.nombre = cat->nombre;
+    destino.tabla = cat->tabla;
+    QString error;
+    if (!catalogs::CargaTablaCatalogo(db, destino, lectura.filas, progreso, &error)) {
+        box.info(kErrorLectura, kTituloCatalogo);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString LimpiarTextoCatalogoCE(const QString& texto)
+{
+    QString t = texto.trimmed();
+    QString out;
+    out.reserve(t.size());
+    for (const QChar c : t) {
+        switch (c.unicode()) {
+        case 0x0D: case 0x09: case 0x0B: case 0x00F8: case 0x08: case 0x60: case 0x0A:
+        case u'(': case u')':
+            break;
+        case 0x00C1: case 0x00C0: out += QChar(0x00E1); break;
+        case 0x00C9: case 0x00C8: out += QChar(0x00E9); break;
+        case 0x00CD: case 0x00CC: out += QChar(0x00ED); break;
+        case 0x00D3: case 0x00D2: out += QChar(0x00F3); break;
+        case 0x00DA: case 0x00D9: out += QChar(0x00FA); break;
+        case 0x00B0: case 0x00BA: out += u'o'; break;
+        case 0x00AA: out += u'a'; break;
+        case 0x00B4: case 0x2019: out += u'\''; break;
+        case 0x201C: case 0x201D: out += u'"'; break;
+        default:
+            // Runs of spaces become one.
+            if (c == u' ' && out.endsWith(u' '))
+                break;
+            out += c;
+        }
+    }
+    return out.trimmed();
+}
+
+const QList<CatalogoCE>& CatalogosCE()
+{
+    static const QList<CatalogoCE> list = buildCatalogos();
+    return list;
+}
+
+const CatalogoCE* BuscaCatalogoCE(const QString& nombre)
+{
+    for (const CatalogoCE& c : CatalogosCE())
+        if (c.nombre == nombre)
+            return &c;
+    return nullptr;
+}
+
+const CatalogoCE& CatalogoTipoCadenaPago()
+{
+    static const CatalogoCE c{QStringLiteral("TipoCadenaPago"),
+                              QStringLiteral("CAT_TIPOCADENAPAGO"),
+                              {QStringLiteral("c_TipoCadenaPago")},
+                              {col("C_TIPOCADENA", "00"), desc("Descripcion")},
+                              true,
+                              CatalogoCE::Limpieza::Catalogo};
+    return c;
+}
+
+LecturaCE LeeHojaCatalogoCE(const excel::Workbook& libro, const CatalogoCE& catalogo)
+{
+    LecturaCE r;
+    for (const ColumnaCE& c : catalogo.columnas)
+        r.filas.columnas << c.columna.toUpper();
+    const auto fallo = [&] {
+        r.mensajes.append({kErrorLectura, kTituloCatalogo});
+        r.exitosa = false;
+        r.filas.valores.clear();
+        return r;
+    };
+    const int ncols = int(catalogo.columnas.size());
+    QSet<QString> claves;
+    bool vacia = false;
+    for (const QString& nombreHoja : catalogo.hojas) {
+        const auto hoja = libro.readSheet(nombreHoja);
+        if (!hoja)
+            return fallo();
+        if (hoja->rowCount() == 0) {
+            // An empty neighbourhood part does not stop the others.
+            r.mensajes.append({QStringLiteral("No Existen registros "), kNUVCFDI});
+            vacia = true;
+            continue;
+        }
+        std::vector<int> indice(size_t(ncols), -1);
+        for (int i = 0; i < ncols; ++i)
+            if ((indice[size_t(i)] = columnaHoja(*hoja, catalogo.columnas[i].columna)) < 0)
+                return fallo();
+        for (int fila = 0; fila < hoja->rowCount(); ++fila) {
+            QVariantList valores;
+            for (int i = 0; i < ncols; ++i) {
+                const QString v = valor(hoja->cell(fila, indice[size_t(i)]), catalogo.columnas[i], catalogo.limpieza);
+                // An empty cell is stored as the empty text, not as NULL.
+                valores << (v.isNull() ? QStringLiteral("") : v);
+            }
+            if (catalogo.unicaClave) {
+                const QString clave = valores.first().toString();
+                if (claves.contains(clave))
+                    continue;
+                claves.insert(clave);
+            }
+            for (const QVariant& v : valores)
+                r.filas.valores.push_back(v);
+        }
+    }
+    r.exitosa = !vacia;
+    if (!r.exitosa)
+        r.filas.valores.clear();
+    return r;
+}
+
+bool ImportaCatalogoCE(db::Db& db, const QString& ruta, const QString& catalogo, catalogs::ProgresoImportacion* progreso)
+{
+    QStringList hojas;
+    if (catalogo.toUpper() == QLatin1String("COLONIA"))
+        for (int i = 1; i <= 3; ++i)
+            hojas << QStringLiteral("c_%1_Parte_%2").arg(catalogo).arg(i);
+    else
+        hojas << QStringLiteral("c_") + catalogo;
+    return importa(db, ruta, QStringLiteral("CAT_") + catalogo.toUpper(), BuscaCatalogoCE(catalogo), hojas, progreso);
+}
+
+bool ImportaCatalogoTipoCadenaPago(db::Db& db, const QString& ruta, const QString& catalogo,
+                                   catalogs::ProgresoImportacion* progreso)
+{
+    return importa(db, ruta, QStringLiteral("CAT_") + catalogo.toUpper(), &CatalogoTipoCadenaPago(),
+                   {QStringLiteral("c_TipoCadenaPago")}, progreso);
+}
+
+} // namespace nuv::catalogs40

@@ -1,0 +1,250 @@
+#include "catalogs40/frmImportaCatalogos40.h"
+
+#include "catalogs/ProgresoDialogo.h"
+#include "catalogs40/ImportaCatalogoCE.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+
+namespace nuv::catalogs40 {
+
+using catalogs::FamiliaCatalogo;
+
+namespace {
+
+const QString kTituloDatos = QStringLiteral("Importación de Datos");
+const QString kNUVCFDI = QStringLiteral("NUVCFDI");
+
+const QStringList& catalogosSAT40()
+{
+    static const QStringList l = {
+        QStringLiteral("Aduana"),       QStringLiteral("ClaveProdServ"), QStringLiteral("ClaveUnidad"),
+        QStringLiteral("CodigoPostal"), QStringLiteral("Exportacion"),   QStringLiteral("FormaPago"),
+        QStringLiteral("Impuesto"),     QStringLiteral("Meses"),         QStringLiteral("MetodoPago"),
+        QStringLiteral("Moneda"),       QStringLiteral("NumPedimentoAduana"), QStringLiteral("ObjetoImp"),
+        QStringLiteral("Pais"),         QStringLiteral("PatenteAduanal"), QStringLiteral("Periodicidad"),
+        QStringLiteral("RegimenFiscal"), QStringLiteral("TasaOCuota"),   QStringLiteral("TipoDeComprobante"),
+        QStringLiteral("TipoFactor"),   QStringLiteral("TipoRelacion"),  QStringLiteral("UsoCFDI"),
+    };
+    return l;
+}
+
+} // namespace
+
+const QStringList& ListaCatalogos40()
+{
+    static const QStringList l = {
+        QStringLiteral("Aduana"),        QStringLiteral("ClavePedimento"),   QStringLiteral("ClaveProdServ"),
+        QStringLiteral("ClaveUnidad"),   QStringLiteral("CodigoPostal"),     QStringLiteral("Colonia"),
+        QStringLiteral("EntidadesFederativas"), QStringLiteral("Estados"),   QStringLiteral("Exportacion"),
+        QStringLiteral("FormaPago"),     QStringLiteral("FraccionArancelaria"), QStringLiteral("INCOTERM"),
+        QStringLiteral("Impuesto"),      QStringLiteral("Localidad"),        QStringLiteral("Meses"),
+        QStringLiteral("MetodoPago"),    QStringLiteral("Moneda"),           QStringLiteral("MotivoTraslado"),
+        QStringLiteral("Municipio"),     QStringLiteral("NumPedimentoAduana"), QStringLiteral("ObjetoImp"),
+        QStringLiteral("Pais"),          QStringLiteral("PatenteAduanal"),   QStringLiteral("Periodicidad"),
+        QStringLiteral("RegimenFiscal"), QStringLiteral("TasaOCuota"),       QStringLiteral("TipoCadenaPago"),
+        QStringLiteral("TipoDeComprobante"), QStringLiteral("TipoFactor"),   QStringLiteral("TipoInmueble"),
+        QStringLiteral("TipoOperacion"), QStringLiteral("TipoRelacion"),     QStringLiteral("UnidadAduana"),
+        QStringLiteral("UsoCFDI"),
+    };
+    return l;
+}
+
+FamiliaCatalogo FamiliaDeCatalogo40(const QString& nombre)
+{
+    if (catalogosSAT40().contains(nombre))
+        return FamiliaCatalogo::SAT;
+    if (nombre == QLatin1String("TipoCadenaPago"))
+        return FamiliaCatalogo::TipoCadenaPago;
+    if (nombre == QLatin1String("EntidadesFederativas") || nombre == QLatin1String("TipoInmueble"))
+        return FamiliaCatalogo::Notarios;
+    return FamiliaCatalogo::ComercioExterior;
+}
+
+void registraImportadoresCatalogos40(db::Db& db)
+{
+    catalogs::ImportadoresCatalogos& imp = catalogs::importadoresCatalogos();
+    imp.tipoCadenaPago = [&db](const QString& r, const QString& c, catalogs::ProgresoImportacion* p) {
+        return ImportaCatalogoTipoCadenaPago(db, r, c, p);
+    };
+    imp.comercioExterior = [&db](const QString& r, const QString& c, catalogs::ProgresoImportacion* p) {
+        return ImportaCatalogoCE(db, r, c, p);
+    };
+}
+
+frmImportaCatalogos40::frmImportaCatalogos40(db::Db& db, QWidget* parent) : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("frmImportaCatalogos40"));
+    setWindowTitle(QStringLiteral("Importar Catálogos CFDI 4.0"));
+
+    cmdDescargarPlantilla = new QPushButton(QStringLiteral("Descargar Plantilla"), this);
+    cmdDescargarPlantilla->setObjectName(QStringLiteral("cmdDescargarPlantilla"));
+    auto* marco = new QGroupBox(this);
+    auto* label1 = new QLabel(QStringLiteral("Archivo Excel:"), marco);
+    auto* label2 = new QLabel(QStringLiteral("Catálogo a Importar:"), marco);
+    for (QLabel* l : {label1, label2}) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    txtArchivoExcel = new QLineEdit(marco);
+    txtArchivoExcel->setObjectName(QStringLiteral("txtArchivoExcel"));
+    cmdCargar = new QPushButton(QStringLiteral("Buscar"), marco);
+    cmdCargar->setObjectName(QStringLiteral("cmdCargar"));
+    cmbCatalogos40 = new QComboBox(marco);
+    cmbCatalogos40->setObjectName(QStringLiteral("cmbCatalogos40"));
+    cmbCatalogos40->setEditable(true);
+    cmbCatalogos40->setInsertPolicy(QComboBox::NoInsert);
+    cmbCatalogos40->addItems(ListaCatalogos40());
+    cmbCatalogos40->setCurrentIndex(-1);
+    cmdImportar = new QPushButton(QStringLiteral("Importar"), marco);
+    cmdImportar->setObjectName(QStringLiteral("cmdImportar"));
+    chkTodos = new QCheckBox(QStringLiteral("Importar Todos"), marco);
+    chkTodos->setObjectName(QStringLiteral("chkTodos"));
+    auto* label3 = new QLabel(QStringLiteral("La importación de algunos catálogos puede demorar varios minutos. "
+                                             "Por favor no interrumpa el proceso."),
+                              this);
+    label3->setWordWrap(true);
+    cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
+    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+    PBStatus = new QProgressBar(this);
+    PBStatus->setObjectName(QStringLiteral("PBStatus"));
+    PBStatus->setVisible(false);
+
+    auto* grid = new QGridLayout(marco);
+    grid->addWidget(label1, 0, 0, 1, 2);
+    grid->addWidget(txtArchivoExcel, 1, 0);
+    grid->addWidget(cmdCargar, 1, 1);
+    grid->addWidget(label2, 2, 0, 1, 2);
+    grid->addWidget(cmbCatalogos40, 3, 0);
+    grid->addWidget(cmdImportar, 3, 1);
+    grid->addWidget(chkTodos, 4, 0);
+
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(cmdDescargarPlantilla);
+    auto* bottom = new QGridLayout;
+    bottom->addWidget(label3, 0, 0);
+    bottom->addWidget(cmdSalir, 0, 1);
+    bottom->addWidget(PBStatus, 1, 0);
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(top);
+    v->addWidget(marco);
+    v->addLayout(bottom);
+
+    connect(cmdDescargarPlantilla, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdDescargarPlantilla_Click);
+    connect(cmdCargar, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdCargar_Click);
+    connect(cmdImportar, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdImportar_Click);
+    connect(cmdSalir, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdSalir_Click);
+}
+
+void frmImportaCatalogos40::cmdDescargarPlantilla_Click()
+{
+    QString base;
+    if (servidorPlantillas) {
+        base = *servidorPlantillas;
+    } else if (const auto store = settings::Store::open()) {
+        base = store->value(kServidorPlantillas);
+    }
+    // Without a server there is nothing to download from.
+    if (base.trimmed().isEmpty())
+        return;
+    const QString url = base.trimmed() + kRutaPlantilla40;
+    if (abrirDireccion)
+        abrirDireccion(url);
+    else
+        QDesktopServices::openUrl(QUrl(url));
+}
+
+void frmImportaCatalogos40::cmdCargar_Click()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const QString chosen = elegirArchivo ? elegirArchivo(this, folder) : QFileDialog::getOpenFileName(this, QString(), folder);
+    txtArchivoExcel->setText(chosen);
+}
+
+bool frmImportaCatalogos40::importa(const QString& nombre)
+{
+    const catalogs::ImportadoresCatalogos propios = importadores ? *importadores : catalogs::ImportadoresCatalogos{};
+    catalogs::Importador importer;
+    switch (FamiliaDeCatalogo40(nombre)) {
+    case FamiliaCatalogo::SAT:
+        importer = propios.sat ? propios.sat : [this](const QString& r, const QString& c, catalogs::ProgresoImportacion* p) {
+            return catalogs::ImportaCatalogoSAT(m_db, r, c, p);
+        };
+        break;
+    case FamiliaCatalogo::TipoCadenaPago:
+        importer = propios.tipoCadenaPago ? propios.tipoCadenaPago
+                                          : [this](const QString& r, const QString& c, catalogs::ProgresoImportacion* p) {
+                                                return ImportaCatalogoTipoCadenaPago(m_db, r, c, p);
+                                            };
+        break;
+    case FamiliaCatalogo::Notarios:
+        importer = propios.notarios ? propios.notarios : catalogs::importadoresCatalogos().notarios;
+        break;
+    case FamiliaCatalogo::ComercioExterior:
+        importer = propios.comercioExterior ? propios.comercioExterior
+                                            : [this](const QString& r, const QString& c, catalogs::ProgresoImportacion* p) {
+                                                  return ImportaCatalogoCE(m_db, r, c, p);
+                                              };
+        break;
+    }
+    if (!importer)
+        return false;
+    catalogs::ProgresoDialogo progreso(this, nombre);
+    return importer(txtArchivoExcel->text(), nombre, &progreso);
+}
+
+void frmImportaCatalogos40::cmdImportar_Click()
+{
+    if (m_ocupado)
+        return;
+    m_ocupado = true;
+    ui::MessageBox& box = ui::messages();
+    txtArchivoExcel->setText(txtArchivoExcel->text().trimmed());
+    cmbCatalogos40->setEditText(cmbCatalogos40->currentText().trimmed());
+
+    if (txtArchivoExcel->text().isEmpty()) {
+        box.info(QStringLiteral("Se debe especificar el nombre del Archivo."), kTituloDatos);
+    } else if (chkTodos->isChecked()) {
+        QStringList importados, fallidos;
+        PBStatus->setRange(0, cmbCatalogos40->count());
+        PBStatus->setValue(0);
+        PBStatus->setVisible(true);
+        for (int i = 0; i < cmbCatalogos40->count(); ++i) {
+            PBStatus->setValue(i + 1);
+            cmbCatalogos40->setCurrentIndex(i);
+            const QString nombre = cmbCatalogos40->currentText();
+            (importa(nombre) ? importados : fallidos) << nombre;
+        }
+        PBStatus->setVisible(false);
+        box.info(catalogs::MensajeImportarTodos(importados, fallidos), kNUVCFDI);
+    } else if (cmbCatalogos40->currentText().isEmpty()) {
+        box.info(QStringLiteral("Se debe especificar el Catálogo a importar."), kTituloDatos);
+    } else if (importa(cmbCatalogos40->currentText())) {
+        box.info(QStringLiteral("Catálogo Importado Exitosamente."), kNUVCFDI);
+    } else {
+        box.info(QStringLiteral("No se pudo realizar la importación del Catálogo."), kNUVCFDI);
+    }
+    m_ocupado = false;
+}
+
+void frmImportaCatalogos40::cmdSalir_Click()
+{
+    close();
+}
+
+} // namespace nuv::catalogs40

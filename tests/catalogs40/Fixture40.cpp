@@ -1,0 +1,52 @@
+#include "Fixture40.h"
+
+#include "catalogs/EsquemaCatalogos.h"
+#include "catalogs40/EsquemaCatalogos40.h"
+#include "company/BaseDatosEmpresa.h"
+#include "platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+namespace nuv::catalogs40::fixture {
+
+bool makeCompany40(db::Db& db, const QString& name)
+{
+    if (!db.createDatabase(name) || !db.use(name))
+        return false;
+    for (const auto& t : company::TablasBaseDatosEmpresa())
+        if (!db.execDdl(t.ddl))
+            return false;
+    shell::SchemaContext ctx(db);
+    ctx.baseDatosEmpresa = name;
+    ctx.adminPassword = QStringLiteral("INICIAL");
+    shell::SchemaChain base;
+    shell::registerShellSchemaSteps(base);
+    catalogs::registerCatalogSchemaSteps(base);
+    base.run(ctx);
+    // What the other modules' steps report is theirs to test.
+    if (auto* box = dynamic_cast<ui::RecordingMessageBox*>(&ui::messages()))
+        box->clear();
+    shell::SchemaChain chain;
+    registerCatalogs40SchemaSteps(chain);
+    chain.run(ctx);
+    return true;
+}
+
+QString writeBook(const QTemporaryDir& dir, const std::vector<excel::SheetData>& sheets, const QString& fileName)
+{
+    const QString path = dir.filePath(fileName);
+    QString error;
+    if (!excel::writeXlsx(path, sheets, &error))
+        ADD_FAILURE() << error.toStdString();
+    return path;
+}
+
+void fillFromCsv(db::Db& db, const QString& table, const QString& keyColumn, const char* csv)
+{
+    for (const auto& r : readCsv(satCatalogue(QString::fromLatin1(csv))))
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO %1 (%2, DESCRIPCION) VALUES (?, ?)").arg(table, keyColumn),
+                            {r[QStringLiteral("id")], r[QStringLiteral("texto")]}))
+            << db.lastError().toStdString();
+}
+
+} // namespace nuv::catalogs40::fixture

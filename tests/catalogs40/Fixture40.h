@@ -1,0 +1,22 @@
+#pragma once
+// A company database brought up by the main window's chain with the 4.0
+// steps in their slots, and template workbooks written for the imports.
+
+#include "../catalogs/CatalogFixtures.h"
+
+#include <QTemporaryDir>
+
+namespace nuv::catalogs40::fixture {
+
+using namespace nuv::catalogs::fixture;
+
+bool makeCompany40(db::Db& db, const QString& name = QStringLiteral("EMPRESA1"));
+
+// Writes the sheets as an .xlsx in dir; returns its path.
+QString writeBook(const QTemporaryDir& dir, const std::vector<excel::SheetData>& sheets,
+                  const QString& fileName = QStringLiteral("catalogos.xlsx"));
+
+// Fills a key-description catalogue table from a SAT CSV file (id, texto).
+void fillFromCsv(db::Db& db, const QString& table, const QString& keyColumn, const char* csv);
+
+} // namespace nuv::catalogs40::fixture

@@ -1,0 +1,115 @@
+#include "Fixture40.h"
+
+#include "catalogs40/frmImportaCatalogos40.h"
+#include "platform/ui/MessageBox.h"
+#include "support/TestDb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+
+using namespace nuv;
+using namespace nuv::catalogs40;
+using catalogs::FamiliaCatalogo;
+
+TEST(Catalogs40Window, EveryNameGoesToItsImporter)
+{
+    ASSERT_EQ(ListaCatalogos40().size(), 34);
+    QMap<FamiliaCatalogo, int> count;
+    for (const QString& n : ListaCatalogos40())
+        ++count[FamiliaDeCatalogo40(n)];
+    EXPECT_EQ(count[FamiliaCatalogo::SAT], 21);
+    EXPECT_EQ(count[FamiliaCatalogo::TipoCadenaPago], 1);
+    EXPECT_EQ(count[FamiliaCatalogo::Notarios], 2);
+    EXPECT_EQ(count[FamiliaCatalogo::ComercioExterior], 10);
+    EXPECT_EQ(FamiliaDeCatalogo40("usocfdi"), FamiliaCatalogo::ComercioExterior); // exact names only
+}
+
+TEST(Catalogs40Window, ImportOneOrAll)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages messages;
+    frmImportaCatalogos40 w(t->db());
+    QStringList calls;
+    bool result = false;
+    const auto importer = [&](const QString& ruta, const QString& catalogo, catalogs::ProgresoImportacion*) {
+        calls << ruta + "|" + catalogo;
+        EXPECT_TRUE(w.PBStatus->isVisibleTo(&w) == w.chkTodos->isChecked());
+        return result;
+    };
+    w.importadores = catalogs::ImportadoresCatalogos{importer, importer, importer, importer};
+
+    w.txtArchivoExcel->setText("   ");
+    w.chkTodos->setChecked(true);
+    w.cmdImportar_Click();
+    EXPECT_EQ(w.txtArchivoExcel->text(), "");
+    EXPECT_EQ(messages.box.texts(), QStringList{"Se debe especificar el nombre del Archivo."});
+
+    w.txtArchivoExcel->setText(" /tmp/libro.xlsx ");
+    messages.box.clear();
+    w.cmdImportar_Click();
+    ASSERT_EQ(calls.size(), 34);
+    EXPECT_EQ(calls.first(), "/tmp/libro.xlsx|Aduana");
+    EXPECT_EQ(messages.box.texts(),
+              QStringList{"Cátalogos importados correctamente: 0. \r\nCatálogos erroneos: " + ListaCatalogos40().join(", ") + ". "});
+    EXPECT_EQ(w.cmbCatalogos40->currentText(), "UsoCFDI");
+    EXPECT_FALSE(w.PBStatus->isVisibleTo(&w));
+
+    result = true;
+    messages.box.clear();
+    w.cmdImportar_Click();
+    EXPECT_EQ(messages.box.texts(),
+              QStringList{"Cátalogos importados correctamente: " + ListaCatalogos40().join(", ") + ". \r\nCatálogos erroneos: 0. "});
+
+    w.chkTodos->setChecked(false);
+    w.cmbCatalogos40->setEditText("  ");
+    messages.box.clear();
+    w.cmdImportar_Click();
+    EXPECT_EQ(messages.box.texts(), QStringList{"Se debe especificar el Catálogo a importar."});
+    w.cmbCatalogos40->setEditText("Meses");
+    calls.clear();
+    messages.box.clear();
+    w.cmdImportar_Click();
+    EXPECT_EQ(calls, QStringList{"/tmp/libro.xlsx|Meses"});
+    EXPECT_EQ(messages.box.texts(), QStringList{"Catálogo Importado Exitosamente."});
+    result = false;
+    messages.box.clear();
+    w.cmdImportar_Click();
+    EXPECT_EQ(messages.box.texts(), QStringList{"No se pudo realizar la importación del Catálogo."});
+
+    // The template address and the chosen workbook.
+    QString opened;
+    w.abrirDireccion = [&](const QString& url) { opened = url; };
+    w.servidorPlantillas = QStringLiteral("https://plantillas.example");
+    w.cmdDescargarPlantilla_Click();
+    EXPECT_EQ(opened, "https://plantillas.example/templates/PlantillaCatalogosCFDI4.0.xls");
+    w.elegirArchivo = [](QWidget*, const QString&) { return QString(); };
+    w.cmdCargar_Click();
+    EXPECT_EQ(w.txtArchivoExcel->text(), "");
+}
+
+TEST(Catalogs40Window, RealImportersFillTheTables)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ui::ScopedRecordingMessages messages;
+    ASSERT_TRUE(fixture::makeCompany40(db));
+    QTemporaryDir dir;
+    using excel::Cell;
+    const QString book = fixture::writeBook(
+        dir, {fixture::sheet("c_Meses", {"c_Meses", "Descripcion"}, {{Cell(1), Cell("Enero")}, {Cell(13), Cell("Enero-Febrero")}}),
+              fixture::sheet("c_TipoCadenaPago", {"C_TIPOCADENA", "DESCRIPCION"}, {{Cell(1), Cell("SPEI")}}),
+              fixture::sheet("c_INCOTERM", {"C_INCOTERM", "DESCRIPCION"}, {{Cell("FOB"), Cell("Libre a bordo")}})});
+    frmImportaCatalogos40 w(db);
+    w.txtArchivoExcel->setText(book);
+    for (const char* name : {"Meses", "TipoCadenaPago", "INCOTERM"}) {
+        w.cmbCatalogos40->setEditText(name);
+        messages.box.clear();
+        w.cmdImportar_Click();
+        EXPECT_EQ(messages.box.texts(), QStringList{"Catálogo Importado Exitosamente."}) << name;
+    }
+    EXPECT_EQ(fixture::column(db, "SELECT C_MESES FROM CAT_MESES ORDER BY C_MESES"), (QStringList{"01", "13"}));
+    EXPECT_EQ(fixture::column(db, "SELECT C_TIPOCADENA FROM CAT_TIPOCADENAPAGO"), QStringList{"01"});
+    EXPECT_EQ(fixture::column(db, "SELECT DESCRIPCION FROM CAT_INCOTERM"), QStringList{"Libre a bordo"});
+}
