@@ -1,0 +1,46 @@
+#include "app/Modulos.h"
+
+#include "catalogs/EsquemaCatalogos.h"
+#include "catalogs40/EsquemaCatalogos40.h"
+#include "catalogs40/frmImportaCatalogos40.h"
+#include "company/frmEmpresasuc.h"
+#include "registration/AltaAteb.h"
+#include "registration/frmAltaAteb.h"
+#include "shell/core/Arranque.h"
+#include "shell/main/Comandos.h"
+#include "shell/main/MIDNuv.h"
+#include "signing/windows/EsquemaSeries.h"
+#include "signing/windows/FrmFoliacion.h"
+
+namespace nuv::app {
+
+void registerAllSchemaSteps(shell::SchemaChain& chain)
+{
+    // Each module fills its own slots; the chain runs them in slot order and
+    // skips a slot nobody filled.
+    shell::registerShellSchemaSteps(chain);          // actualizarBaseDatos, tablasBase, emisor, usuarios40
+    catalogs::registerCatalogSchemaSteps(chain);     // catalogos33, columnasCFDI33, tiposColumnasCFDI33
+    catalogs40::registerCatalogs40SchemaSteps(chain); // 4.0, payment and foreign-trade catalogues
+    signing::registerSigningSchemaSteps(chain);      // claveSeries
+}
+
+void registerAllWindows()
+{
+    shell::RegistroVentanas& r = shell::ventanas();
+    r.registrar(QStringLiteral("frmEmpresasuc"), &company::frmEmpresasuc::crearVentana);
+    r.registrar(QStringLiteral("frmAltaAtebNuevoContribuyente"),
+                [](QWidget* parent) -> QWidget* { return registration::MostrarAltaNuevoContribuyente(parent); });
+    r.registrar(QStringLiteral("frmImportaCatalogos40"), [](QWidget* parent) -> QWidget* {
+        db::Db* db = shell::sistema().db();
+        return db ? new catalogs40::frmImportaCatalogos40(*db, parent) : nullptr;
+    });
+    signing::registerSigningWindows();
+}
+
+void instalaGanchos()
+{
+    shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
+    registration::InstalaRegistroInicial();
+}
+
+} // namespace nuv::app
