@@ -1,5 +1,7 @@
 #include "printing/DatosImpresion.h"
 
+#include "printing/ConsultaImpresion.h"
+
 #include <stdexcept>
 
 namespace nuv::printing {
@@ -103,6 +105,28 @@ DatosImpresionFactura LeerDatosImpresionFactura(db::Db& db, const QString& serie
                              .arg(folio)
                              .arg(QString::fromUtf8(e.what()));
     }
+    return d;
+}
+
+DatosImpresionFactura LeerImpresionFactura(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion)
+{
+    DatosImpresionFactura d = LeerDatosImpresionFactura(db, args.serie, args.folio, rutaRegeneracion);
+    if (!d.errorLectura.isEmpty())
+        return d;
+    const QString serie = args.serie.trimmed();
+    const FilasImpresion f = args.version.isEmpty()
+        ? ConsultaFactura33(db, serie, args.folio)
+        : ConsultaDocumentoImpresion(db, serie, args.folio, QStringLiteral("FACTURAS"), QStringLiteral("DETFAC"));
+    if (!f.ok()) {
+        d.encabezado.reset();
+        d.emisor.reset();
+        d.errorLectura = QStringLiteral("No se pudieron leer las partidas de la factura %1 %2: %3")
+                             .arg(serie)
+                             .arg(args.folio)
+                             .arg(f.error);
+        return d;
+    }
+    d.filas = f.filas;
     return d;
 }
 

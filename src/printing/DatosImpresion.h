@@ -1,8 +1,8 @@
 #pragma once
 // Reads from the company database what the invoice driver needs of one
 // stored invoice: header, issuer, branch, output folder and the flags of its
-// related rows. The document rows themselves come from the document print
-// query and are set by the caller.
+// related rows; LeerImpresionFactura adds the document rows of the layout
+// the version chooses.
 
 #include "platform/db/Db.h"
 #include "printing/ImprimirFactura.h"
@@ -15,5 +15,10 @@ namespace nuv::printing {
 // driver stops with its message before showing anything.
 DatosImpresionFactura LeerDatosImpresionFactura(db::Db& db, const QString& serie, qint32 folio,
                                                 const QString& rutaRegeneracion);
+
+// The same with the document rows of the layout the version chooses: the
+// CFDI 4.0 rows for any version text, the 3.3 rows for an empty one. A failed
+// statement fills errorLectura.
+DatosImpresionFactura LeerImpresionFactura(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion);
 
 } // namespace nuv::printing

@@ -130,6 +130,11 @@ ResultadoImpresion ImprimirFactura(const ArgumentosImpresion& args, const DatosI
     try {
         const QString nombreDiseno = args.version.isEmpty() ? QStringLiteral("ArFactura33") : QStringLiteral("ArFactura40");
         std::shared_ptr<ReporteDocumento> d = servicios.crearDiseno ? servicios.crearDiseno(nombreDiseno) : nullptr;
+        if (!d && args.version.isEmpty())
+            fallar(QStringLiteral("La factura impresa de CFDI 3.3 todavía no está disponible; la factura %1 %2 no se puede "
+                                  "mostrar ni exportar a PDF.")
+                       .arg(args.serie.trimmed())
+                       .arg(args.folio));
         if (!d)
             fallar(QStringLiteral("No existe el diseño %1").arg(nombreDiseno));
         if (!datos.errorLectura.isEmpty())

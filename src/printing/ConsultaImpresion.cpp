@@ -1,0 +1,426 @@
+#include "printing/ConsultaImpresion.h"
+
+#include "platform/db/Dialect.h"
+#include "platform/text/Decimal.h"
+
+#include <QHash>
+#include <QSet>
+#include <QXmlStreamReader>
+
+namespace nuv::printing {
+
+namespace {
+
+QString texto(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+// What the print rows take from the stored stamp.
+struct DatosTimbre {
+    QString rfcProvCertif;
+    QString leyenda;
+};
+
+DatosTimbre leerTimbre(const QString& xml)
+{
+    if (xml.trimmed().isEmpty())
+        return {};
+    QXmlStreamReader x(xml);
+    // The element is found by its name as written, so a stamp stored without
+    // its namespace declaration still reads.
+    x.setNamespaceProcessing(false);
+    DatosTimbre t;
+    bool encontrado = false;
+    while (!x.atEnd()) {
+        if (x.readNext() == QXmlStreamReader::StartElement && !encontrado
+            && x.qualifiedName() == QLatin1String("tfd:TimbreFiscalDigital")) {
+            encontrado = true;
+            t.rfcProvCertif = x.attributes().value(QStringLiteral("RfcProvCertif")).toString();
+            t.leyenda = x.attributes().value(QStringLiteral("Leyenda")).toString();
+        }
+    }
+    // A text that is not well-formed as a whole gives nothing.
+    if (x.hasError())
+        return {};
+    return t;
+}
+
+std::optional<DatosTimbre> timbreDocumento(db::Db& db, const QString& serie, qint32 folio, QString* error)
+{
+    db::Query q = db.query(QStringLiteral("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                           {serie, folio});
+    if (!q.ok()) {
+        if (error)
+            *error = q.error();
+        return std::nullopt;
+    }
+    if (!q.next())
+        return DatosTimbre{};
+    return leerTimbre(q.text(QStringLiteral("TIMBRADO")));
+}
+
+// SAT catalogues a 3.3 document names by description.
+struct Catalogo {
+    const char* tabla;
+    const char* clave;
+    const char* descripcion;
+};
+enum : int { kUnidad, kProdServ, kUsoCfdi, kRegimen, kMetodoPago, kFormaPago, kMoneda, kNumCatalogos };
+constexpr Catalogo kCatalogos[kNumCatalogos] = {
+    {"CAT_CLAVEUNIDAD", "C_CLAVEUNIDAD", "NOMBRE"},           {"CAT_CLAVEPRODSERV", "C_CLAVEPRODSERV", "DESCRIPCION"},
+    {"CAT_USOCFDI", "C_USOCFDI", "DESCRIPCION"},             {"CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "DESCRIPCION"},
+    {"CAT_METODOPAGO", "C_METODOPAGO", "DESCRIPCION"},       {"CAT_FORMAPAGO", "C_FORMAPAGO", "DESCRIPCION"},
+    {"CAT_MONEDA", "C_MONEDA", "DESCRIPCION"}};
+
+// Keys of the wanted descriptions (normalised), the smallest key where
+// several rows match. The whole catalogue is read and compared here: no
+// engine collation decides what matches.
+bool clavesPorDescripcion(db::Db& db, const Catalogo& c, const QSet<QString>& buscadas, QHash<QString, QString>& claves,
+                          QString& error)
+{
+    db::Query q = db.query(QStringLiteral("SELECT %2 AS CLAVE, %3 AS DESCRIPCION FROM %1")
+                               .arg(QLatin1String(c.tabla), QLatin1String(c.clave), QLatin1String(c.descripcion)));
+    if (!q.ok()) {
+        error = q.error();
+        return false;
+    }
+    while (q.next()) {
+        const QString clave = q.text(QStringLiteral("CLAVE"));
+        if (clave.isEmpty())
+            continue;
+        const QString llave = db::Dialect::normalizedKey(q.text(QStringLiteral("DESCRIPCION")));
+        if (!buscadas.contains(llave))
+            continue;
+        auto it = claves.find(llave);
+        if (it == claves.end())
+            claves.insert(llave, clave);
+        else if (clave < *it)
+            *it = clave;
+    }
+    return true;
+}
+
+enum class Calculo { Directo, Vacio, AnioNo, CadenaTimbre, Delegacion, PorIeps };
+enum Version : unsigned { V33 = 1, V40 = 2, Ambas = V33 | V40 };
+
+struct Columna {
+    const char* nombre;  // as the layouts bind it
+    const char* origen;  // column of the query (Directo)
+    Calculo calculo = Calculo::Directo;
+    unsigned version = Ambas;
+    int catalogo = -1;   // 3.3: shown as key " - " description
+};
+
+// Columns in the order the layouts were designed for; a layout that reads a
+// repeated name gets its first occurrence (the empty ADDENDA before the
+// header's own).
+const Columna kColumnas[] = {
+    {"SUCURSAL", "B.SUCURSAL"},
+    {"FOLIO", "B.FOLIO"},
+    {"SERIE", "B.SERIE"},
+    {"FECHA", "B.FECHA"},
+    {"TIPOCAMBIO", "B.TIPOCAMBIO"},
+    {"IMGCBBPAC", "A.IMGCBBPAC"},
+    {"SELLOSAT", "A.SELLOSAT"},
+    {"UUID", "A.UUID"},
+    {"FECHATIMBRADO", "A.FECHATIMBRADO"},
+    {"ANIOAPROB", "A.ANIOAPROB"},
+    {"NOAPROB", "A.NOAPROB"},
+    {"ANIONO", nullptr, Calculo::AnioNo},
+    {"TIPOCOMPROBANTE", nullptr, Calculo::Vacio},
+    {"REMITENTE", nullptr, Calculo::Vacio, V33},
+    {"CADENATIMBRE", nullptr, Calculo::CadenaTimbre},
+    {"CADENAORIG", "A.CADENAORIG"},
+    {"NOMVENDEDOR", "B.NOMVENDEDOR"},
+    {"CANTIDAD", "C.CANTIDAD"},
+    {"ARTICULO", "C.ARTICULO"},
+    {"DESCRIPCION", "C.DESCRIPCION"},
+    {"PRECIO", "C.PRECIO"},
+    {"IMPUESTO", "C.IMPUESTO"},
+    {"IMPORTE", "C.IMPORTE"},
+    {"TOTAL", "B.TOTAL"},
+    {"UNIDAD", "C.UNIDAD"},
+    {"COLONIA", "B.COLONIA"},
+    {"CIUDAD", "B.CIUDAD"},
+    {"ESTADO", "B.ESTADO"},
+    {"CP", "B.CP"},
+    {"RFC", "B.RFC"},
+    {"NOMBRE", "B.NOMBRE"},
+    {"DIRECCION", "B.DIRECCION"},
+    {"DESCUENTO", "B.DESCUENTO"},
+    {"RETIVA", "B.RETIVA"},
+    {"PORCENTAJEIEPS", "B.PORCENTAJEIEPS"},
+    {"PAIS", "B.PAIS"},
+    {"CLIENTE", "B.CLIENTE"},
+    {"SUBTOTAL", "B.SUBTOTAL"},
+    {"TOTALIMPUESTO", "B.TOTALIMPUESTO"},
+    {"MONEDA", "B.MONEDA", Calculo::Directo, Ambas, kMoneda},
+    {"PORCENTAJEIVA", "B.PORCENTAJEIVA"},
+    {"DELEGACION", nullptr, Calculo::Delegacion},
+    {"OBSERVACIONES", "B.OBSERVACIONES"},
+    {"VENDEDOR", "B.VENDEDOR"},
+    {"SELLO", "A.SELLO"},
+    {"CERTI", "A.CERTIFICADO"},
+    {"CERTIFICADOSAT", "A.CERTIFICADOSAT"},
+    {"PLAZO", "B.PLAZO"},
+    {"CERTIFICADO", "A.NOCERTIFICADO"},
+    {"ADDENDA", nullptr, Calculo::Vacio},
+    {"IEPS", "B.IEPS"},
+    {"PORIEPS", nullptr, Calculo::PorIeps},
+    {"RETENCION1", "B.RETENCION1"},
+    {"RETENCION2", "B.RETENCION2"},
+    {"DESCRIPRET1", "B.DESCRIPRET1"},
+    {"DESCRIPRET2", "B.DESCRIPRET2"},
+    {"DESCRIPDESCUENTO", "B.DESCRIPDESCUENTO"},
+    {"RETISR", "B.RETISR"},
+    {"LETRA", "B.LETRA"},
+    {"METODOPAGO", "B.METODOPAGO", Calculo::Directo, Ambas, kMetodoPago},
+    {"LUGAREXPEDICION", "B.LUGAREXPEDICION"},
+    {"REGIMEN", "B.REGIMEN", Calculo::Directo, Ambas, kRegimen},
+    {"NUMCTAPAG", "B.NUMCTAPAG"},
+    {"ADDENDA", "B.ADDENDA"},
+    {"COMPLEMENTO", "B.COMPLEMENTO"},
+    {"FORMAPAGO", "B.FORMAPAGO", Calculo::Directo, Ambas, kFormaPago},
+    {"TIPODECOMPROBANTE", "B.TIPODECOMPROBANTE"},
+    {"CONFIRMACION", "B.CONFIRMACION"},
+    {"COMP_RELACIONADOS", "B.COMP_RELACIONADOS"},
+    {"RESIDENCIAFISCAL", "B.RESIDENCIAFISCAL"},
+    {"NUMREGIDTRIB", "B.NUMREGIDTRIB"},
+    {"USOCFDI", "B.USOCFDI", Calculo::Directo, Ambas, kUsoCfdi},
+    {"TOTALIMPUESTOSTRASLADADOS", "B.TOTALIMPUESTOSTRASLADADOS"},
+    {"TOTALIMPUESTOSRETENIDOS", "B.TOTALIMPUESTOSRETENIDOS"},
+    {"CLAVEUNIDAD", "C.CLAVEUNIDAD", Calculo::Directo, Ambas, kUnidad},
+    {"CLAVEPRODSERV", "C.CLAVEPRODSERV", Calculo::Directo, Ambas, kProdServ},
+    {"CONTROL", "C.CONTROL"},
+    {"DESCUENTOART", "C.DESCUENTOART"},
+    {"CLAVEPREDIAL", "C.CLAVEPREDIAL"},
+    {"EXPORTACION", "B.EXPORTACION", Calculo::Directo, V40},
+    {"REGIMENFISCALRECEPTOR", "B.REGIMENFISCALRECEPTOR", Calculo::Directo, V40},
+    {"OBJETOIMP", "C.OBJETOIMP", Calculo::Directo, V40},
+    {"VERSIONCFDI", "B.VERSIONCFDI", Calculo::Directo, V40},
+    {"CANCELADA", "B.CANCELADA", Calculo::Directo, V40},
+    {"COMPLEMENTO", "B.COMPLEMENTO", Calculo::Directo, V40},
+};
+
+// Selected columns, each once, by position.
+class Seleccion {
+public:
+    int indice(const QString& expr)
+    {
+        auto it = m_indices.constFind(expr);
+        if (it != m_indices.constEnd())
+            return *it;
+        const int i = int(m_exprs.size());
+        m_exprs << expr;
+        m_indices.insert(expr, i);
+        return i;
+    }
+    QString lista() const
+    {
+        QStringList partes;
+        for (int i = 0; i < m_exprs.size(); ++i)
+            partes << m_exprs[i] + QStringLiteral(" AS C") + QString::number(i);
+        return partes.join(QStringLiteral(", "));
+    }
+
+private:
+    QStringList m_exprs;
+    QHash<QString, int> m_indices;
+};
+
+QVariant anioNo(const QVariant& anio, const QVariant& numero)
+{
+    if (anio.isNull() || numero.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    return QString::number(anio.toLongLong()) + QLatin1Char('/') + texto(numero);
+}
+
+// The receiver's municipality line: empty for a blank one, NULL for none.
+QVariant delegacion(const QVariant& v)
+{
+    if (v.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    const QString d = texto(v);
+    const bool enBlanco = d.trimmed().isEmpty();
+    return enBlanco ? QString() : QStringLiteral("MPO. / ALCALD. ") + d;
+}
+
+// "IEPS ", the percentage with two decimals in at most five characters, " %".
+QVariant porIeps(const QVariant& v)
+{
+    if (v.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    bool ok = false;
+    const text::Decimal d = text::Decimal::fromVariant(v, &ok);
+    const QString n = ok ? d.toString(2) : texto(v);
+    return QStringLiteral("IEPS ") + n.left(5) + QStringLiteral(" %");
+}
+
+// The cadena original of the SAT's stamp (TimbreFiscalDigital 1.1); NULL
+// while the document is not stamped.
+QVariant cadenaTimbre(const QVariant& uuid, const QVariant& fecha, const QVariant& sello, const QVariant& certSat,
+                      const DatosTimbre& timbre)
+{
+    if (uuid.isNull() || texto(uuid).isEmpty() || fecha.isNull() || sello.isNull() || certSat.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    QString c = QStringLiteral("||1.1|") + texto(uuid) + QLatin1Char('|') + texto(fecha) + QLatin1Char('|')
+        + timbre.rfcProvCertif + QLatin1Char('|');
+    if (!timbre.leyenda.isEmpty())
+        c += timbre.leyenda + QLatin1Char('|');
+    return c + texto(sello) + QLatin1Char('|') + texto(certSat) + QStringLiteral("||");
+}
+
+FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const QString& tabla, const QString& detalle,
+                         Version version)
+{
+    FilasImpresion res;
+    QString error;
+    const std::optional<DatosTimbre> timbre = timbreDocumento(db, serie, folio, &error);
+    if (!timbre) {
+        res.error = error;
+        return res;
+    }
+
+    // Positions in the query of every column taken as stored and of the
+    // values the computed columns are made of.
+    Seleccion sel;
+    QList<int> origen;
+    QStringList nombres;
+    QList<const Columna*> columnas;
+    for (const Columna& c : kColumnas) {
+        if (!(c.version & version))
+            continue;
+        columnas << &c;
+        nombres << QLatin1String(c.nombre);
+        origen << (c.origen ? sel.indice(QLatin1String(c.origen)) : -1);
+    }
+    const int iAnio = sel.indice(QStringLiteral("A.ANIOAPROB"));
+    const int iNoAprob = sel.indice(QStringLiteral("A.NOAPROB"));
+    const int iUuid = sel.indice(QStringLiteral("A.UUID"));
+    const int iFechaTimbrado = sel.indice(QStringLiteral("A.FECHATIMBRADO"));
+    const int iSello = sel.indice(QStringLiteral("A.SELLO"));
+    const int iCertSat = sel.indice(QStringLiteral("A.CERTIFICADOSAT"));
+    const int iDelegacion = sel.indice(QStringLiteral("B.DELEGACION"));
+    const int iPorIeps = sel.indice(QStringLiteral("B.PORCENTAJEIEPS"));
+
+    // Table names come from the fixed lists of the callers.
+    const QString sql = QStringLiteral("SELECT ") + sel.lista()
+        + QStringLiteral(" FROM DATOSELECTRONICA AS A INNER JOIN %1 AS B ON A.SERIE = B.SERIE AND A.FOLIO = B.FOLIO "
+                         "INNER JOIN %2 AS C ON B.FOLIO = C.FOLIO AND B.SERIE = C.SERIE "
+                         "INNER JOIN SUCURSALES AS D ON D.SUCURSAL = B.SUCURSAL "
+                         "WHERE A.FOLIO = ? AND A.SERIE = ? ORDER BY C.PARTIDA")
+              .arg(tabla, detalle);
+    db::Query q = db.query(sql, {folio, serie});
+    if (!q.ok()) {
+        res.error = q.error();
+        return res;
+    }
+    QList<QVariantList> crudas;
+    while (q.next()) {
+        QVariantList fila;
+        const int n = q.columnCount();
+        fila.reserve(n);
+        for (int i = 0; i < n; ++i)
+            fila << q.value(i);
+        crudas << fila;
+    }
+
+    // A 3.3 document: the keys of the stored descriptions, catalogue by
+    // catalogue, each catalogue read once.
+    QHash<QString, QString> claves[kNumCatalogos];
+    if (version == V33) {
+        QSet<QString> buscadas[kNumCatalogos];
+        for (int k = 0; k < columnas.size(); ++k) {
+            if (columnas[k]->catalogo < 0)
+                continue;
+            for (const QVariantList& f : crudas) {
+                const QString llave = db::Dialect::normalizedKey(texto(f[origen[k]]));
+                if (!llave.isEmpty())
+                    buscadas[columnas[k]->catalogo].insert(llave);
+            }
+        }
+        for (int c = 0; c < kNumCatalogos; ++c) {
+            if (!buscadas[c].isEmpty() && !clavesPorDescripcion(db, kCatalogos[c], buscadas[c], claves[c], error)) {
+                res.error = error;
+                return res;
+            }
+        }
+    }
+
+    QList<QVariantList> filas;
+    filas.reserve(crudas.size());
+    for (const QVariantList& f : crudas) {
+        QVariantList fila;
+        fila.reserve(columnas.size());
+        for (int k = 0; k < columnas.size(); ++k) {
+            const Columna& c = *columnas[k];
+            switch (c.calculo) {
+            case Calculo::Directo: {
+                const QVariant& v = f[origen[k]];
+                if (version == V33 && c.catalogo >= 0) {
+                    const QHash<QString, QString>& cat = claves[c.catalogo];
+                    const auto clave = cat.constFind(db::Dialect::normalizedKey(texto(v)));
+                    fila << (clave == cat.constEnd() ? v : QVariant(*clave + QStringLiteral(" - ") + texto(v)));
+                } else {
+                    fila << v;
+                }
+                break;
+            }
+            case Calculo::Vacio:
+                fila << QString();
+                break;
+            case Calculo::AnioNo:
+                fila << anioNo(f[iAnio], f[iNoAprob]);
+                break;
+            case Calculo::CadenaTimbre:
+                fila << cadenaTimbre(f[iUuid], f[iFechaTimbrado], f[iSello], f[iCertSat], *timbre);
+                break;
+            case Calculo::Delegacion:
+                fila << delegacion(f[iDelegacion]);
+                break;
+            case Calculo::PorIeps:
+                fila << porIeps(f[iPorIeps]);
+                break;
+            }
+        }
+        filas << fila;
+    }
+    res.filas = std::make_shared<report::MemoryRowSource>(nombres, filas);
+    return res;
+}
+
+} // namespace
+
+std::optional<QString> TraeRfcProvCertif(db::Db& db, const QString& serie, qint32 folio, QString* error)
+{
+    const std::optional<DatosTimbre> t = timbreDocumento(db, serie, folio, error);
+    if (!t)
+        return std::nullopt;
+    return t->rfcProvCertif;
+}
+
+FilasImpresion ConsultaDocumentoImpresion(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
+                                          const QString& detalle)
+{
+    static const QHash<QString, QString> pares{{QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")},
+                                               {QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")},
+                                               {QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS")}};
+    if (pares.value(tabla) != detalle || detalle.isEmpty()) {
+        FilasImpresion res;
+        res.error = QStringLiteral("No hay consulta de impresión para la tabla %1 con %2").arg(tabla, detalle);
+        return res;
+    }
+    return consultar(db, serie, folio, tabla, detalle, V40);
+}
+
+FilasImpresion ConsultaFactura33(db::Db& db, const QString& serie, qint32 folio)
+{
+    return consultar(db, serie, folio, QStringLiteral("FACTURAS"), QStringLiteral("DETFAC"), V33);
+}
+
+} // namespace nuv::printing

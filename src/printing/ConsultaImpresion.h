@@ -1,0 +1,46 @@
+#pragma once
+// The rows a printed document is laid out from: one row per document line,
+// each carrying the header, the line, the electronic data of the document
+// (stamp, seals, QR image) and the cadena original of the SAT's stamp.
+//
+// Values reach the database only as bound parameters; the computed columns
+// (ANIONO, CADENATIMBRE, DELEGACION, PORIEPS, and the catalogue keys of a
+// 3.3 document) are worked out here, so both engines give the same rows.
+
+#include "platform/db/Db.h"
+#include "platform/report/RowSource.h"
+
+#include <memory>
+#include <optional>
+
+namespace nuv::printing {
+
+// RfcProvCertif of the tfd:TimbreFiscalDigital element of the document's
+// stored stamp (TIMBRADO of its DATOSELECTRONICA row): the RFC of the
+// provider that stamped it. Empty when there is no row, no stamp (empty or
+// NULL), a text that is not well-formed XML, or a stamp without the element
+// or the attribute. A failing query gives no value and the engine's error.
+std::optional<QString> TraeRfcProvCertif(db::Db& db, const QString& serie, qint32 folio, QString* error = nullptr);
+
+struct FilasImpresion {
+    std::shared_ptr<report::RowSource> filas;
+    QString error; // a failed query: no rows are given
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The rows of a CFDI 4.0 document of a header table ("FACTURAS", "NOTASCRED"
+// or "TRASLADOS") with its line table ("DETFAC", "DETNCRED",
+// "DETTRASLADOS"), ordered by line number. Another pair is refused.
+FilasImpresion ConsultaDocumentoImpresion(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
+                                          const QString& detalle);
+
+// The rows of a stored CFDI 3.3 invoice (FACTURAS/DETFAC). Such a document
+// keeps its catalogue values as descriptions; unit, product key, use,
+// regime, payment method, payment form and currency are shown as the
+// catalogue key, " - " and the stored description. Descriptions match
+// without regard to case or accents (Dialect::normalizedKey); when several
+// catalogue rows match, the smallest key is shown; a value that matches none
+// is shown as stored.
+FilasImpresion ConsultaFactura33(db::Db& db, const QString& serie, qint32 folio);
+
+} // namespace nuv::printing
