@@ -4,12 +4,11 @@
 
 #include "catalogs/EsquemaCatalogos.h"
 #include "catalogs/ImportaCatalogo.h"
-#include "platform/db/Db.h"
+#include "EmpresaBench.h"
 #include "platform/excel/WorkbookWriter.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -18,18 +17,11 @@ using excel::Cell;
 
 namespace {
 
-struct Setup {
-    QTemporaryDir dir;
-    std::unique_ptr<db::Db> db;
+struct Setup : bench::EmpresaBench {
     QString postal, products;
 
     Setup()
     {
-        db::ConnectionSettings s;
-        s.dataFolder = dir.filePath(QStringLiteral("datos"));
-        db = db::Db::open(s);
-        db->createDatabase(QStringLiteral("EMPRESA1"));
-        db->use(QStringLiteral("EMPRESA1"));
         shell::SchemaContext ctx(*db);
         catalogs::CrearTablasCatalogos33(ctx);
 
@@ -89,7 +81,7 @@ void BM_LoadCodigoPostal(benchmark::State& state)
     catalogs::FilasCatalogo rows;
     catalogs::PreparaFilas(read.arreglo, rows);
     for (auto _ : state) {
-        if (!catalogs::CargaTablaCatalogo(*s.db, cat, rows))
+        if (!catalogs::CargaTablaCatalogo(*s.db, cat.tabla, rows))
             state.SkipWithError("load failed");
     }
     state.counters["rows/s"] = benchmark::Counter(double(rows.filas() * state.iterations()), benchmark::Counter::kIsRate);

@@ -4,12 +4,11 @@
 
 #include "catalogs40/EsquemaCatalogos40.h"
 #include "catalogs40/ImportaCatalogoCE.h"
-#include "platform/db/Db.h"
+#include "EmpresaBench.h"
 #include "platform/excel/WorkbookWriter.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -20,18 +19,11 @@ namespace {
 
 constexpr int kRows = 11500;
 
-struct Setup {
-    QTemporaryDir dir;
-    std::unique_ptr<db::Db> db;
+struct Setup : bench::EmpresaBench {
     QString book;
 
     Setup()
     {
-        db::ConnectionSettings s;
-        s.dataFolder = dir.filePath(QStringLiteral("datos"));
-        db = db::Db::open(s);
-        db->createDatabase(QStringLiteral("EMPRESA1"));
-        db->use(QStringLiteral("EMPRESA1"));
         shell::SchemaContext ctx(*db);
         catalogs40::CrearTablasComercioExterior(ctx);
 

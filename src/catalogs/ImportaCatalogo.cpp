@@ -159,9 +159,39 @@ std::optional<Cell> porcentaje(const Cell& c)
     return Cell(int(d.toInt64()));
 }
 
-QString upperTrimmed(const QString& s)
+// The table's columns among the headings the check looks at.
+bool llevaColumnas(const excel::Workbook& libro, const QStringList& hojas, PruebaEncabezados prueba,
+                   const QStringList& columnasTabla)
 {
-    return s.trimmed().toUpper();
+    QSet<QString> encabezados;
+    const auto agrega = [&](const QStringList& titulos) {
+        for (const QString& t : titulos)
+            if (!t.trimmed().isEmpty())
+                encabezados.insert(t.trimmed().toUpper());
+    };
+    const auto todas = [&] {
+        for (const QString& c : columnasTabla)
+            if (!encabezados.contains(c))
+                return false;
+        return true;
+    };
+    if (prueba == PruebaEncabezados::TodoElLibro) {
+        // A sheet whose headings cannot be read adds none.
+        for (const QString& h : libro.sheetNames())
+            if (const auto titulos = libro.readHeaders(h))
+                agrega(*titulos);
+        return todas();
+    }
+    for (const QString& h : hojas) {
+        const auto titulos = libro.readHeaders(h);
+        if (!titulos)
+            return false;
+        encabezados.clear();
+        agrega(*titulos);
+        if (!todas())
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -326,8 +356,8 @@ void ProgresoImportacion::ejecuta(const std::function<void()>& trabajo)
 
 void ProgresoImportacion::avance(qint64, qint64) {}
 
-bool CargaTablaCatalogo(db::Db& db, const CatalogoSAT& catalogo, const FilasCatalogo& filas,
-                        ProgresoImportacion* progreso, QString* error)
+bool CargaTablaCatalogo(db::Db& db, const QString& tabla, const FilasCatalogo& filas, ProgresoImportacion* progreso,
+                        QString* error)
 {
     const auto fail = [&](const QString& why) {
         if (error)
@@ -342,12 +372,12 @@ bool CargaTablaCatalogo(db::Db& db, const CatalogoSAT& catalogo, const FilasCata
     for (int i = 0; i < ncols; ++i)
         marks << QStringLiteral("?");
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(catalogo.tabla, filas.columnas.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+                               .arg(tabla, filas.columnas.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 
     db::Transaction tx(db);
     if (!tx.ok())
         return fail(db.lastError());
-    if (!db.exec(QStringLiteral("DELETE FROM ") + catalogo.tabla))
+    if (!db.exec(QStringLiteral("DELETE FROM ") + tabla))
         return fail(db.lastError());
     QSqlQuery q(db.handle());
     if (!q.prepare(insert))
@@ -379,7 +409,18 @@ bool ExisteArchivo(const QString& ruta)
     return !ruta.isEmpty() && info.exists() && !info.isDir();
 }
 
-bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo, ProgresoImportacion* progreso)
+QStringList HojasCatalogo(const QString& catalogo, int partes)
+{
+    if (partes <= 0)
+        return {QStringLiteral("c_") + catalogo};
+    QStringList hojas;
+    for (int i = 1; i <= partes; ++i)
+        hojas << QStringLiteral("c_%1_Parte_%2").arg(catalogo).arg(i);
+    return hojas;
+}
+
+bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo& importacion,
+                     ProgresoImportacion* progreso)
 {
     ui::MessageBox& box = ui::messages();
     if (!ExisteArchivo(ruta))
@@ -395,58 +436,35 @@ bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo
     if (ultima != u'S' && ultima != u'X')
         return proveedor();
 
-    // The table's columns in capitals, in table order (no rows: no table).
+    // The test table's columns in capitals, in table order (no rows: no table).
     QStringList columnasTabla;
-    for (const db::ColumnInfo& c : db.columns(QStringLiteral("CAT_") + catalogo.toUpper()))
+    for (const db::ColumnInfo& c : db.columns(importacion.tablaPrueba))
         columnasTabla << c.name.toUpper();
-    const CatalogoSAT* cat = BuscaCatalogoSAT(catalogo);
 
-    enum class Fase { Proveedor, Hoja, Tabla, Columnas, Nombre, Lectura, Datos, Lista };
+    enum class Fase { Proveedor, Hoja, Tabla, Columnas, Nombre, Lectura, Lista };
     Fase fase = Fase::Proveedor;
-    LecturaCatalogo lectura;
-    FilasCatalogo filas;
-    QString errorDatos;
+    LecturaLista lectura;
     const auto trabajo = [&] {
         const auto libro = excel::Workbook::open(ruta);
         if (!libro)
             return;
         fase = Fase::Hoja;
-        QStringList hojas;
-        if (catalogo.toUpper() == QLatin1String("CODIGOPOSTAL"))
-            hojas = {QStringLiteral("c_") + catalogo + QStringLiteral("_Parte_1"),
-                     QStringLiteral("c_") + catalogo + QStringLiteral("_Parte_2")};
-        else
-            hojas = {QStringLiteral("c_") + catalogo};
-        for (const QString& h : hojas)
+        for (const QString& h : importacion.hojas)
             if (!libro->hasSheet(h))
                 return;
         fase = Fase::Tabla;
         if (columnasTabla.isEmpty())
             return;
-        // Each sheet must carry every column of the table among its own headings.
         fase = Fase::Columnas;
-        for (const QString& h : hojas) {
-            const auto headers = libro->readHeaders(h);
-            if (!headers)
-                return;
-            QStringList present;
-            for (const QString& t : *headers)
-                present << upperTrimmed(t);
-            for (const QString& c : columnasTabla)
-                if (!present.contains(c))
-                    return;
-        }
+        if (!llevaColumnas(*libro, importacion.hojas, importacion.encabezados, columnasTabla))
+            return;
         fase = Fase::Nombre;
-        if (!cat)
+        if (!importacion.lee)
             return;
         fase = Fase::Lectura;
-        lectura = LeeHojaCatalogo(*libro, *cat, columnasTabla);
+        lectura = importacion.lee(*libro, columnasTabla);
         if (!lectura.exitosa)
             return;
-        fase = Fase::Datos;
-        if (!PreparaFilas(lectura.arreglo, filas, &errorDatos))
-            return;
-        lectura.arreglo = {}; // the prepared rows are all the load needs
         fase = Fase::Lista;
     };
     if (progreso)
@@ -467,25 +485,47 @@ bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo
     case Fase::Nombre:
         return false;
     case Fase::Lectura:
-        for (const Mensaje& m : lectura.mensajes)
-            box.info(m.texto, m.titulo);
-        return false;
-    case Fase::Datos:
-        for (const Mensaje& m : lectura.mensajes)
-            box.info(m.texto, m.titulo);
-        box.info(kErrorLectura, cat->tituloError);
-        return false;
     case Fase::Lista:
         break;
     }
     for (const Mensaje& m : lectura.mensajes)
-        box.info(m.texto, m.titulo); // an empty first postal-code part
+        box.info(m.texto, m.titulo); // a failed read's, or an empty first part's
+    if (fase != Fase::Lista)
+        return false;
     QString error;
-    if (!CargaTablaCatalogo(db, *cat, filas, progreso, &error)) {
-        box.info(kErrorLectura, cat->tituloError);
+    if (!CargaTablaCatalogo(db, importacion.tabla, lectura.filas, progreso, &error)) {
+        box.info(kErrorLectura, importacion.tituloError);
         return false;
     }
     return true;
+}
+
+bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo, ProgresoImportacion* progreso)
+{
+    ImportacionCatalogo importacion;
+    importacion.tablaPrueba = QStringLiteral("CAT_") + catalogo.toUpper();
+    importacion.hojas = HojasCatalogo(catalogo, catalogo.toUpper() == QLatin1String("CODIGOPOSTAL") ? 2 : 0);
+    importacion.encabezados = PruebaEncabezados::HojasPropias;
+    if (const CatalogoSAT* cat = BuscaCatalogoSAT(catalogo)) {
+        importacion.tabla = cat->tabla;
+        importacion.tituloError = cat->tituloError;
+        importacion.lee = [cat](const excel::Workbook& libro, const QStringList& columnasTabla) {
+            LecturaLista r;
+            LecturaCatalogo leida = LeeHojaCatalogo(libro, *cat, columnasTabla);
+            r.mensajes = std::move(leida.mensajes);
+            if (!leida.exitosa)
+                return r;
+            // Values a column cannot take fail the read.
+            if (!PreparaFilas(leida.arreglo, r.filas)) {
+                r.filas = {};
+                r.mensajes.append({kErrorLectura, cat->tituloError});
+                return r;
+            }
+            r.exitosa = true;
+            return r;
+        };
+    }
+    return ImportaCatalogo(db, ruta, importacion, progreso);
 }
 
 } // namespace nuv::catalogs

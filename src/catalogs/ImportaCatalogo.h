@@ -3,6 +3,8 @@
 // its CAT_ table: check (file, workbook, sheet, table, the sheet's columns),
 // read (the whole sheet into the row buffer), load (the table emptied and
 // refilled in one transaction, so a failure leaves the old rows in place).
+// The check-read-load itself (ImportaCatalogo) serves the other workbook
+// imports too, each with its own reader and heading check.
 
 #include "platform/db/Db.h"
 #include "platform/excel/Workbook.h"
@@ -104,13 +106,58 @@ public:
     virtual void avance(qint64 hechas, qint64 total);
 };
 
-// Empties the catalogue's table and inserts the rows, in one transaction
-// with one prepared statement. On failure the table keeps its rows.
-bool CargaTablaCatalogo(db::Db& db, const CatalogoSAT& catalogo, const FilasCatalogo& filas,
+// Empties the catalogue's table (a name from a fixed catalogue list) and
+// inserts the rows, in one transaction with one prepared statement. On
+// failure the table keeps its rows.
+bool CargaTablaCatalogo(db::Db& db, const QString& tabla, const FilasCatalogo& filas,
                         ProgresoImportacion* progreso = nullptr, QString* error = nullptr);
 
 // True when the path names a file (not a folder).
 bool ExisteArchivo(const QString& ruta);
+
+// The sheets a catalogue is read from: "c_" + name, or, for a catalogue
+// split in parts, "c_<name>_Parte_1" to "c_<name>_Parte_<partes>".
+QStringList HojasCatalogo(const QString& catalogo, int partes = 0);
+
+// Where the check looks for every column of the table among the headings
+// (letter case and surrounding blanks free).
+enum class PruebaEncabezados {
+    HojasPropias, // in each sheet to import, among that sheet's own headings
+    TodoElLibro,  // anywhere in the workbook: the headings of all its sheets together
+};
+
+// A read ready to load: the rows as the table stores them, and the messages
+// of the reading (shown in this order: on failure, or before the load).
+struct LecturaLista {
+    bool exitosa = false;
+    FilasCatalogo filas;
+    QList<Mensaje> mensajes;
+};
+
+// Reads a catalogue from the workbook; columnasTabla are the table's
+// columns in capitals. Workbook and memory only: it may run on another thread.
+using LectorCatalogo = std::function<LecturaLista(const excel::Workbook& libro, const QStringList& columnasTabla)>;
+
+// One import: what the check asks for, how the catalogue is read and where
+// it is loaded.
+struct ImportacionCatalogo {
+    QString tablaPrueba;  // the table whose columns the headings must carry
+    QStringList hojas;    // the sheets the workbook must have
+    PruebaEncabezados encabezados = PruebaEncabezados::HojasPropias;
+    LectorCatalogo lee;   // unset: the name is no catalogue; nothing is imported, silently
+    QString tabla;        // the table refilled
+    QString tituloError;  // title of the message of a failed load
+};
+
+// The check-read-load of a catalogue import, showing its own messages. In
+// order: the file (missing: silent), an .xls/.xlsx workbook that opens (else
+// the provider messages), its sheets (else "not in the workbook"), the test
+// table (else "not in the database"), its columns among the headings and a
+// reader (else silent), the read (else its messages), then the load in one
+// transaction (else the read error under tituloError). Any failure leaves
+// the table as it was. True when the table was refilled.
+bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo& importacion,
+                     ProgresoImportacion* progreso = nullptr);
 
 // The whole import of one catalogue; shows its own messages; true when the
 // table was refilled.

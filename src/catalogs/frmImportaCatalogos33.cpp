@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace nuv::catalogs {
@@ -19,6 +20,22 @@ namespace {
 
 const QString kTituloDatos = QStringLiteral("Importación de Datos");
 const QString kNUVCFDI = QStringLiteral("NUVCFDI");
+
+// The importer of a family within a set (unset when the set has none).
+const Importador& ImportadorDeFamilia(const ImportadoresCatalogos& importadores, FamiliaCatalogo familia)
+{
+    switch (familia) {
+    case FamiliaCatalogo::SAT:
+        return importadores.sat;
+    case FamiliaCatalogo::TipoCadenaPago:
+        return importadores.tipoCadenaPago;
+    case FamiliaCatalogo::Notarios:
+        return importadores.notarios;
+    case FamiliaCatalogo::ComercioExterior:
+        break;
+    }
+    return importadores.comercioExterior;
+}
 
 } // namespace
 
@@ -63,6 +80,52 @@ QString MensajeImportarTodos(const QStringList& importados, const QStringList& f
     const auto lista = [](const QStringList& l) { return l.isEmpty() ? QStringLiteral("0") : l.join(QStringLiteral(", ")); };
     return QStringLiteral("Cátalogos importados correctamente: ") + lista(importados) + QStringLiteral(". ")
         + QStringLiteral("\r\n") + QStringLiteral("Catálogos erroneos: ") + lista(fallidos) + QStringLiteral(". ");
+}
+
+bool ImportaConFamilia(QWidget* ventana, FamiliaCatalogo familia, const ImportadoresCatalogos& propios,
+                       const ImportadoresCatalogos& respaldo, const QString& ruta, const QString& nombre)
+{
+    const Importador& propio = ImportadorDeFamilia(propios, familia);
+    const Importador& importer = propio ? propio : ImportadorDeFamilia(respaldo, familia);
+    if (!importer)
+        return false;
+    ProgresoDialogo progreso(ventana, nombre);
+    return importer(ruta, nombre, &progreso);
+}
+
+void ImportaCatalogosElegidos(QLineEdit* archivo, QComboBox* catalogos, QCheckBox* todos, QProgressBar* avance,
+                              const std::function<bool(const QString& nombre)>& importa)
+{
+    ui::MessageBox& box = ui::messages();
+    archivo->setText(archivo->text().trimmed());
+    catalogos->setEditText(catalogos->currentText().trimmed());
+
+    if (archivo->text().isEmpty()) {
+        box.info(QStringLiteral("Se debe especificar el nombre del Archivo."), kTituloDatos);
+    } else if (todos->isChecked()) {
+        QStringList importados, fallidos;
+        if (avance) {
+            avance->setRange(0, catalogos->count());
+            avance->setValue(0);
+            avance->setVisible(true);
+        }
+        for (int i = 0; i < catalogos->count(); ++i) {
+            if (avance)
+                avance->setValue(i + 1);
+            catalogos->setCurrentIndex(i);
+            const QString nombre = catalogos->currentText();
+            (importa(nombre) ? importados : fallidos) << nombre;
+        }
+        if (avance)
+            avance->setVisible(false);
+        box.info(MensajeImportarTodos(importados, fallidos), kNUVCFDI);
+    } else if (catalogos->currentText().isEmpty()) {
+        box.info(QStringLiteral("Se debe especificar el Catálogo a importar."), kTituloDatos);
+    } else if (importa(catalogos->currentText())) {
+        box.info(QStringLiteral("Catálogo Importado Exitosamente."), kNUVCFDI);
+    } else {
+        box.info(QStringLiteral("No se pudo realizar la importación del Catálogo."), kNUVCFDI);
+    }
 }
 
 frmImportaCatalogos33::frmImportaCatalogos33(db::Db& db, QWidget* parent) : QDialog(parent), m_db(db)
@@ -126,30 +189,14 @@ void frmImportaCatalogos33::cmdCargar_Click()
 
 bool frmImportaCatalogos33::importa(const QString& nombre)
 {
-    const ImportadoresCatalogos& imp = importadores ? *importadores : importadoresCatalogos();
-    Importador importer;
-    switch (FamiliaDeCatalogo(nombre)) {
-    case FamiliaCatalogo::SAT:
-        importer = imp.sat;
-        if (!importer)
-            importer = [this](const QString& ruta, const QString& cat, ProgresoImportacion* p) {
-                return ImportaCatalogoSAT(m_db, ruta, cat, p);
-            };
-        break;
-    case FamiliaCatalogo::TipoCadenaPago:
-        importer = imp.tipoCadenaPago;
-        break;
-    case FamiliaCatalogo::Notarios:
-        importer = imp.notarios;
-        break;
-    case FamiliaCatalogo::ComercioExterior:
-        importer = imp.comercioExterior;
-        break;
-    }
-    if (!importer)
-        return false;
-    ProgresoDialogo progreso(this, nombre);
-    return importer(txtArchivoExcel->text(), nombre, &progreso);
+    // The SAT family defaults to this module's importer; the others are
+    // only as set.
+    ImportadoresCatalogos respaldo;
+    respaldo.sat = [this](const QString& ruta, const QString& cat, ProgresoImportacion* p) {
+        return ImportaCatalogoSAT(m_db, ruta, cat, p);
+    };
+    return ImportaConFamilia(this, FamiliaDeCatalogo(nombre), importadores ? *importadores : importadoresCatalogos(),
+                             respaldo, txtArchivoExcel->text(), nombre);
 }
 
 void frmImportaCatalogos33::cmdImportar_Click()
@@ -157,27 +204,8 @@ void frmImportaCatalogos33::cmdImportar_Click()
     if (m_ocupado)
         return;
     m_ocupado = true;
-    ui::MessageBox& box = ui::messages();
-    txtArchivoExcel->setText(txtArchivoExcel->text().trimmed());
-    cmbCatalogos33->setEditText(cmbCatalogos33->currentText().trimmed());
-
-    if (txtArchivoExcel->text().isEmpty()) {
-        box.info(QStringLiteral("Se debe especificar el nombre del Archivo."), kTituloDatos);
-    } else if (chkTodos->isChecked()) {
-        QStringList importados, fallidos;
-        for (int i = 0; i < cmbCatalogos33->count(); ++i) {
-            cmbCatalogos33->setCurrentIndex(i);
-            const QString nombre = cmbCatalogos33->currentText();
-            (importa(nombre) ? importados : fallidos) << nombre;
-        }
-        box.info(MensajeImportarTodos(importados, fallidos), kNUVCFDI);
-    } else if (cmbCatalogos33->currentText().isEmpty()) {
-        box.info(QStringLiteral("Se debe especificar el Catálogo a importar."), kTituloDatos);
-    } else if (importa(cmbCatalogos33->currentText())) {
-        box.info(QStringLiteral("Catálogo Importado Exitosamente."), kNUVCFDI);
-    } else {
-        box.info(QStringLiteral("No se pudo realizar la importación del Catálogo."), kNUVCFDI);
-    }
+    ImportaCatalogosElegidos(txtArchivoExcel, cmbCatalogos33, chkTodos, nullptr,
+                             [this](const QString& nombre) { return importa(nombre); });
     m_ocupado = false;
 }
 

@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace nuv::catalogs {
@@ -42,6 +43,19 @@ ImportadoresCatalogos& importadoresCatalogos();
 
 // The closing message of an import of all.
 QString MensajeImportarTodos(const QStringList& importados, const QStringList& fallidos);
+
+// Imports one catalogue of a window with its family's importer: the one of
+// `propios`, else the one of `respaldo`, with a progress dialog over the
+// window. False when neither is set.
+bool ImportaConFamilia(QWidget* ventana, FamiliaCatalogo familia, const ImportadoresCatalogos& propios,
+                       const ImportadoresCatalogos& respaldo, const QString& ruta, const QString& nombre);
+
+// The Importar button of a catalogue import window: trims the workbook path
+// and the chosen name, asks for a missing one, then imports the chosen
+// catalogue or, with `todos` checked, every name of the list in order
+// (`avance`, when given, shown and moved meanwhile), and reports the outcome.
+void ImportaCatalogosElegidos(QLineEdit* archivo, QComboBox* catalogos, QCheckBox* todos, QProgressBar* avance,
+                              const std::function<bool(const QString& nombre)>& importa);
 
 class frmImportaCatalogos33 : public QDialog {
     Q_OBJECT

@@ -2,13 +2,11 @@
 
 #include "catalogs/LimpiarTextoCatalogo.h"
 #include "platform/text/Trim.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QSet>
 
 namespace nuv::catalogs40 {
 
-using catalogs::Mensaje;
 using excel::Cell;
 
 namespace {
@@ -75,98 +73,21 @@ QString valor(const Cell& celda, const ColumnaCE& c, CatalogoCE::Limpieza limpie
     return c.corte > 0 ? t.left(c.corte) : t;
 }
 
-enum class Fase { Proveedor, Hoja, Tabla, Columnas, Nombre, Lectura, Lista };
-
-// The shared check-read-load of the two imports.
-bool importa(db::Db& db, const QString& ruta, const QString& tablaPrueba, const CatalogoCE* cat,
-             const QStringList& hojasBuscadas, catalogs::ProgresoImportacion* progreso)
+// The check-read-load of the two imports: the table's columns may stand
+// under any sheet's headings.
+bool importa(db::Db& db, const QString& ruta, const QString& catalogo, const CatalogoCE* cat, const QStringList& hojas,
+             catalogs::ProgresoImportacion* progreso)
 {
-    ui::MessageBox& box = ui::messages();
-    if (!catalogs::ExisteArchivo(ruta))
-        return false;
-    const auto proveedor = [&] {
-        box.info(QStringLiteral("Ocurrio un error, no cuenta con el proveedor especificado"),
-                 QStringLiteral("Importaciòn de Documentos"));
-        box.info(QStringLiteral("No se encontro el proveedor de servicios"), kNUVCFDI);
-        return false;
-    };
-    const QChar ultima = ruta.back().toUpper();
-    if (ultima != u'S' && ultima != u'X')
-        return proveedor();
-
-    QStringList columnasTabla;
-    for (const db::ColumnInfo& c : db.columns(tablaPrueba))
-        columnasTabla << c.name.toUpper();
-
-    Fase fase = Fase::Proveedor;
-    LecturaCE lectura;
-    const auto trabajo = [&] {
-        const auto libro = excel::Workbook::open(ruta);
-        if (!libro)
-            return;
-        fase = Fase::Hoja;
-        for (const QString& h : hojasBuscadas)
-            if (!libro->hasSheet(h))
-                return;
-        fase = Fase::Tabla;
-        if (columnasTabla.isEmpty())
-            return;
-        // Every column of the table must be a heading somewhere in the workbook.
-        fase = Fase::Columnas;
-        QSet<QString> encabezados;
-        for (const QString& h : libro->sheetNames()) {
-            const auto headers = libro->readHeaders(h);
-            if (!headers)
-                continue;
-            for (const QString& t : *headers)
-                if (!t.trimmed().isEmpty())
-                    encabezados.insert(t.trimmed().toUpper());
-        }
-        for (const QString& c : columnasTabla)
-            if (!encabezados.contains(c))
-                return;
-        fase = Fase::Nombre;
-        if (!cat)
-            return;
-        fase = Fase::Lectura;
-        lectura = LeeHojaCatalogoCE(*libro, *cat);
-        if (!lectura.exitosa)
-            return;
-        fase = Fase::Lista;
-    };
-    if (progreso)
-        progreso->ejecuta(trabajo);
-    else
-        trabajo();
-
-    switch (fase) {
-    case Fase::Proveedor:
-        return proveedor();
-    case Fase::Hoja:
-        box.info(QStringLiteral("No se encontró el Catalogo en el archivo Excel."), kNUVCFDI);
-        return false;
-    case Fase::Tabla:
-        box.info(QStringLiteral("No se encontró el Catálogo en la Base de Datos."), kNUVCFDI);
-        return false;
-    case Fase::Columnas:
-    case Fase::Nombre:
-        return false;
-    case Fase::Lectura:
-        for (const Mensaje& m : lectura.mensajes)
-            box.info(m.texto, m.titulo);
-        return false;
-    case Fase::Lista:
-        break;
+    catalogs::ImportacionCatalogo importacion;
+    importacion.tablaPrueba = QStringLiteral("CAT_") + catalogo.toUpper();
+    importacion.hojas = hojas;
+    importacion.encabezados = catalogs::PruebaEncabezados::TodoElLibro;
+    if (cat) {
+        importacion.lee = [cat](const excel::Workbook& libro, const QStringList&) { return LeeHojaCatalogoCE(libro, *cat); };
+        importacion.tabla = cat->tabla;
+        importacion.tituloError = kTituloCatalogo;
     }
-    catalogs::CatalogoSAT destino;
-    destino.nombre = cat->nombre;
-    destino.tabla = cat->tabla;
-    QString error;
-    if (!catalogs::CargaTablaCatalogo(db, destino, lectura.filas, progreso, &error)) {
-        box.info(kErrorLectura, kTituloCatalogo);
-        return false;
-    }
-    return true;
+    return catalogs::ImportaCatalogo(db, ruta, importacion, progreso);
 }
 
 } // namespace
@@ -278,20 +199,14 @@ LecturaCE LeeHojaCatalogoCE(const excel::Workbook& libro, const CatalogoCE& cata
 
 bool ImportaCatalogoCE(db::Db& db, const QString& ruta, const QString& catalogo, catalogs::ProgresoImportacion* progreso)
 {
-    QStringList hojas;
-    if (catalogo.toUpper() == QLatin1String("COLONIA"))
-        for (int i = 1; i <= 3; ++i)
-            hojas << QStringLiteral("c_%1_Parte_%2").arg(catalogo).arg(i);
-    else
-        hojas << QStringLiteral("c_") + catalogo;
-    return importa(db, ruta, QStringLiteral("CAT_") + catalogo.toUpper(), BuscaCatalogoCE(catalogo), hojas, progreso);
+    const int partes = catalogo.toUpper() == QLatin1String("COLONIA") ? 3 : 0;
+    return importa(db, ruta, catalogo, BuscaCatalogoCE(catalogo), catalogs::HojasCatalogo(catalogo, partes), progreso);
 }
 
 bool ImportaCatalogoTipoCadenaPago(db::Db& db, const QString& ruta, const QString& catalogo,
                                    catalogs::ProgresoImportacion* progreso)
 {
-    return importa(db, ruta, QStringLiteral("CAT_") + catalogo.toUpper(), &CatalogoTipoCadenaPago(),
-                   {QStringLiteral("c_TipoCadenaPago")}, progreso);
+    return importa(db, ruta, catalogo, &CatalogoTipoCadenaPago(), {QStringLiteral("c_TipoCadenaPago")}, progreso);
 }
 
 } // namespace nuv::catalogs40

@@ -41,11 +41,7 @@ const CatalogoCE& CatalogoTipoCadenaPago();
 
 // Rows of a read sheet as the table stores them. False with the messages
 // of the reading (sheet without rows, a heading missing in the sheet).
-struct LecturaCE {
-    bool exitosa = false;
-    catalogs::FilasCatalogo filas;
-    QList<catalogs::Mensaje> mensajes;
-};
+using LecturaCE = catalogs::LecturaLista;
 LecturaCE LeeHojaCatalogoCE(const excel::Workbook& libro, const CatalogoCE& catalogo);
 
 // Imports one foreign-trade catalogue; shows its own messages; true when the

@@ -1,9 +1,7 @@
 #include "catalogs40/frmImportaCatalogos40.h"
 
-#include "catalogs/ProgresoDialogo.h"
 #include "catalogs40/ImportaCatalogoCE.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -24,9 +22,6 @@ namespace nuv::catalogs40 {
 using catalogs::FamiliaCatalogo;
 
 namespace {
-
-const QString kTituloDatos = QStringLiteral("Importación de Datos");
-const QString kNUVCFDI = QStringLiteral("NUVCFDI");
 
 const QStringList& catalogosSAT40()
 {
@@ -178,34 +173,21 @@ void frmImportaCatalogos40::cmdCargar_Click()
 
 bool frmImportaCatalogos40::importa(const QString& nombre)
 {
-    const catalogs::ImportadoresCatalogos propios = importadores ? *importadores : catalogs::ImportadoresCatalogos{};
-    catalogs::Importador importer;
-    switch (FamiliaDeCatalogo40(nombre)) {
-    case FamiliaCatalogo::SAT:
-        importer = propios.sat ? propios.sat : [this](const QString& r, const QString& c, catalogs::ProgresoImportacion* p) {
-            return catalogs::ImportaCatalogoSAT(m_db, r, c, p);
-        };
-        break;
-    case FamiliaCatalogo::TipoCadenaPago:
-        importer = propios.tipoCadenaPago ? propios.tipoCadenaPago
-                                          : [this](const QString& r, const QString& c, catalogs::ProgresoImportacion* p) {
-                                                return ImportaCatalogoTipoCadenaPago(m_db, r, c, p);
-                                            };
-        break;
-    case FamiliaCatalogo::Notarios:
-        importer = propios.notarios ? propios.notarios : catalogs::importadoresCatalogos().notarios;
-        break;
-    case FamiliaCatalogo::ComercioExterior:
-        importer = propios.comercioExterior ? propios.comercioExterior
-                                            : [this](const QString& r, const QString& c, catalogs::ProgresoImportacion* p) {
-                                                  return ImportaCatalogoCE(m_db, r, c, p);
-                                              };
-        break;
-    }
-    if (!importer)
-        return false;
-    catalogs::ProgresoDialogo progreso(this, nombre);
-    return importer(txtArchivoExcel->text(), nombre, &progreso);
+    // This window's own importers stand in for any the tests leave unset;
+    // the notaries' is the program's.
+    catalogs::ImportadoresCatalogos respaldo;
+    respaldo.sat = [this](const QString& r, const QString& c, catalogs::ProgresoImportacion* p) {
+        return catalogs::ImportaCatalogoSAT(m_db, r, c, p);
+    };
+    respaldo.tipoCadenaPago = [this](const QString& r, const QString& c, catalogs::ProgresoImportacion* p) {
+        return ImportaCatalogoTipoCadenaPago(m_db, r, c, p);
+    };
+    respaldo.notarios = catalogs::importadoresCatalogos().notarios;
+    respaldo.comercioExterior = [this](const QString& r, const QString& c, catalogs::ProgresoImportacion* p) {
+        return ImportaCatalogoCE(m_db, r, c, p);
+    };
+    return catalogs::ImportaConFamilia(this, FamiliaDeCatalogo40(nombre), importadores ? *importadores : catalogs::ImportadoresCatalogos{},
+                                       respaldo, txtArchivoExcel->text(), nombre);
 }
 
 void frmImportaCatalogos40::cmdImportar_Click()
@@ -213,32 +195,8 @@ void frmImportaCatalogos40::cmdImportar_Click()
     if (m_ocupado)
         return;
     m_ocupado = true;
-    ui::MessageBox& box = ui::messages();
-    txtArchivoExcel->setText(txtArchivoExcel->text().trimmed());
-    cmbCatalogos40->setEditText(cmbCatalogos40->currentText().trimmed());
-
-    if (txtArchivoExcel->text().isEmpty()) {
-        box.info(QStringLiteral("Se debe especificar el nombre del Archivo."), kTituloDatos);
-    } else if (chkTodos->isChecked()) {
-        QStringList importados, fallidos;
-        PBStatus->setRange(0, cmbCatalogos40->count());
-        PBStatus->setValue(0);
-        PBStatus->setVisible(true);
-        for (int i = 0; i < cmbCatalogos40->count(); ++i) {
-            PBStatus->setValue(i + 1);
-            cmbCatalogos40->setCurrentIndex(i);
-            const QString nombre = cmbCatalogos40->currentText();
-            (importa(nombre) ? importados : fallidos) << nombre;
-        }
-        PBStatus->setVisible(false);
-        box.info(catalogs::MensajeImportarTodos(importados, fallidos), kNUVCFDI);
-    } else if (cmbCatalogos40->currentText().isEmpty()) {
-        box.info(QStringLiteral("Se debe especificar el Catálogo a importar."), kTituloDatos);
-    } else if (importa(cmbCatalogos40->currentText())) {
-        box.info(QStringLiteral("Catálogo Importado Exitosamente."), kNUVCFDI);
-    } else {
-        box.info(QStringLiteral("No se pudo realizar la importación del Catálogo."), kNUVCFDI);
-    }
+    catalogs::ImportaCatalogosElegidos(txtArchivoExcel, cmbCatalogos40, chkTodos, PBStatus,
+                                       [this](const QString& nombre) { return importa(nombre); });
     m_ocupado = false;
 }
 

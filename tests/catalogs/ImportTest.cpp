@@ -215,6 +215,45 @@ TEST(ImportaCatalogoSAT, ALoadTheDatabaseRefusesKeepsTheOldRows)
     EXPECT_EQ(fixture::column(db, "SELECT C_FORMAPAGO FROM CAT_FORMAPAGO"), QStringList{"01"});
 }
 
+TEST(ImportaCatalogo, TheHeadingCheckLooksWhereItIsTold)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    ASSERT_TRUE(db.exec("INSERT INTO CAT_ADUANA (C_ADUANA, DESCRIPCION) VALUES ('99', 'ANTERIOR')"));
+    QTemporaryDir dir;
+    // The customs sheet lacks DESCRIPCION, which another sheet carries.
+    const QString path = write(dir, "repartido.xlsx",
+                               {fixture::sheet("c_Aduana", {"c_aduana"}, {{Cell(1)}}),
+                                fixture::sheet("otra", {" descripcion "}, {})});
+    QStringList columnsSeen;
+    ImportacionCatalogo importacion;
+    importacion.tablaPrueba = "CAT_ADUANA";
+    importacion.hojas = HojasCatalogo("Aduana");
+    importacion.tabla = "CAT_ADUANA";
+    importacion.tituloError = "Importaciòn de Catálogo";
+    importacion.lee = [&](const excel::Workbook&, const QStringList& columnasTabla) {
+        columnsSeen = columnasTabla;
+        LecturaLista r;
+        r.filas.columnas = {"C_ADUANA", "DESCRIPCION"};
+        r.filas.valores = {QString("01"), QString("ACAPULCO")};
+        r.exitosa = true;
+        return r;
+    };
+    ui::ScopedRecordingMessages messages;
+
+    importacion.encabezados = PruebaEncabezados::HojasPropias;
+    EXPECT_FALSE(ImportaCatalogo(db, path, importacion));
+    EXPECT_TRUE(columnsSeen.isEmpty());
+    EXPECT_EQ(fixture::column(db, "SELECT C_ADUANA FROM CAT_ADUANA"), QStringList{"99"});
+
+    importacion.encabezados = PruebaEncabezados::TodoElLibro;
+    EXPECT_TRUE(ImportaCatalogo(db, path, importacion));
+    EXPECT_EQ(columnsSeen, (QStringList{"C_ADUANA", "DESCRIPCION"}));
+    EXPECT_EQ(fixture::column(db, "SELECT C_ADUANA || '|' || DESCRIPCION FROM CAT_ADUANA"), QStringList{"01|ACAPULCO"});
+    EXPECT_TRUE(messages.box.entries.isEmpty()) << messages.box.texts().join("\n").toStdString();
+}
+
 TEST(LeeHojaCatalogo, ReadsCellsAsEachColumnAsks)
 {
     QTemporaryDir dir;
