@@ -177,24 +177,6 @@ std::optional<ProteccionCuenta> ProteccionCuenta::deInstalacion(QString* error)
     return ProteccionCuenta(*box);
 }
 
-QString ProteccionCuenta::proteger(const QString& password) const
-{
-    if (password.isEmpty())
-        return {};
-    return QString::fromLatin1(kPrefijo) + m_box.encrypt(password);
-}
-
-bool ProteccionCuenta::esProtegida(const QString& almacenada)
-{
-    return almacenada.startsWith(QLatin1String(kPrefijo));
-}
-
-std::optional<QString> ProteccionCuenta::recuperar(const QString& almacenada) const
-{
-    if (!esProtegida(almacenada))
-        return almacenada;
-    return m_box.decrypt(almacenada.mid(int(qstrlen(kPrefijo))));
-}
 
 bool AsegurarColumnasPasswordVARSIS(db::Db& db)
 {

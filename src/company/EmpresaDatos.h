@@ -46,17 +46,19 @@ std::optional<PresetCorreo> PresetProveedor(const QString& proveedor);
 // Stored passwords of outside accounts (mail, PAC): kept as a prefix and an
 // AES-256-GCM box under the installation's key. A value without the prefix
 // was stored in clear by an earlier installation and is returned unchanged.
+// An empty password is stored as empty text.
 class ProteccionCuenta {
 public:
     static constexpr const char* kPrefijo = "NUVC1:";
+    static constexpr crypto::StoredSecretFormat kFormato{kPrefijo, nullptr, true};
     explicit ProteccionCuenta(crypto::SecretBox box) : m_box(std::move(box)) {}
     // The key file beside the installation's settings.
     static std::optional<ProteccionCuenta> deInstalacion(QString* error = nullptr);
 
-    QString proteger(const QString& password) const;
+    QString proteger(const QString& password) const { return m_box.seal(kFormato, password); }
     // nullopt when a protected value does not open under this key.
-    std::optional<QString> recuperar(const QString& almacenada) const;
-    static bool esProtegida(const QString& almacenada);
+    std::optional<QString> recuperar(const QString& almacenada) const { return m_box.unseal(kFormato, almacenada); }
+    static bool esProtegida(const QString& almacenada) { return crypto::SecretBox::isSealed(kFormato, almacenada); }
 
 private:
     crypto::SecretBox m_box;

@@ -1,14 +1,38 @@
 #include "signing/Sello.h"
 
+#include "platform/crypto/CredentialCache.h"
+#include "platform/crypto/Encoding.h"
 #include "platform/crypto/Keys.h"
 #include "signing/Codificacion.h"
 
 namespace nuv::signing {
 
+namespace {
+
+// The key of a seal, kept open between seals while its file and password stay
+// the same. The password is tried as UTF-8 and then as Windows-1252, as
+// LeerLlavePrivada does.
+std::optional<crypto::PrivateKey> llaveDeSello(const QString &rutaKey, const QString &password)
+{
+    if (rutaKey.isEmpty())
+        return std::nullopt;
+    QByteArray utf8 = password.toUtf8();
+    crypto::ScopedCleanse wipeUtf8(utf8);
+    QByteArray ansi = crypto::toWindows1252(password);
+    crypto::ScopedCleanse wipeAnsi(ansi);
+    // Shares the bytes above; released before they are wiped.
+    QList<QByteArray> intentos{utf8};
+    if (ansi != utf8)
+        intentos.append(ansi);
+    return crypto::CredentialCache::shared().privateKey(rutaKey, intentos);
+}
+
+} // namespace
+
 ResultadoSello SellarCadenaArchivo(const QString &cadena, const QString &password, const QString &rutaKey)
 {
     ResultadoSello r;
-    const auto key = LeerLlavePrivada(rutaKey, password);
+    const auto key = llaveDeSello(rutaKey, password);
     if (!key) {
         r.avisos.append({kMsgPasswordKey, kTituloGeneradorSello, Aviso::Icono::Informacion});
         return r;

@@ -215,3 +215,49 @@ TEST(SecretBox, KeyFileRoundTripAndTamper)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QFileInfo(bad).size(), 5);
 }
+
+namespace {
+
+QString deBase64(const QString &stored) { return QString::fromUtf8(QByteArray::fromBase64(stored.toLatin1())); }
+
+} // namespace
+
+// Rows already stored hold these forms: both prefixes must keep opening, and
+// new values keep their kind's prefix.
+TEST(SecretBox, StoredFormatsKeepTheirPrefixAndOlderForms)
+{
+    const auto box = SecretBox::fromKey(QByteArray(SecretBox::kKeyBytes, '\x11'));
+    ASSERT_TRUE(box);
+    // Sealed under this key with a fixed nonce.
+    const QString guardado = QStringLiteral("AAECAwQFBgcICQoLcI/XZR6D9kU0ieGsAR5r4oT5A6m8A/vwMuGjPg==");
+    const QString secreto = QStringLiteral("clave ñ 123");
+
+    const StoredSecretFormat clave{"NUV1:", deBase64};
+    const StoredSecretFormat cuenta{"NUVC1:", nullptr, true};
+    struct Caso {
+        const StoredSecretFormat &formato;
+        QString almacenado;
+        std::optional<QString> esperado;
+    } casos[] = {
+        {clave, QStringLiteral("NUV1:") + guardado, secreto},
+        {cuenta, QStringLiteral("NUVC1:") + guardado, secreto},
+        {clave, QStringLiteral("Y2xhdmU"), QStringLiteral("clave")},           // older Base64 form
+        {cuenta, QStringLiteral("en claro"), QStringLiteral("en claro")},       // older clear text
+        {cuenta, QStringLiteral("NUV1:") + guardado, QStringLiteral("NUV1:") + guardado}, // not its kind
+        {clave, QStringLiteral("NUV1:") + guardado.left(30), std::nullopt},      // damaged
+        {cuenta, QStringLiteral("NUVC1:"), std::nullopt},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(box->unseal(c.formato, c.almacenado), c.esperado) << c.almacenado.toStdString();
+
+    for (const StoredSecretFormat &f : {clave, cuenta}) {
+        const QString nuevo = box->seal(f, secreto);
+        EXPECT_TRUE(nuevo.startsWith(QLatin1String(f.prefix)));
+        EXPECT_TRUE(SecretBox::isSealed(f, nuevo));
+        EXPECT_EQ(box->unseal(f, nuevo), secreto);
+        EXPECT_FALSE(SecretBox::fromKey(randomBytes(32))->unseal(f, nuevo)) << "another installation's key";
+    }
+    EXPECT_EQ(box->seal(cuenta, QString()), QString());
+    EXPECT_TRUE(SecretBox::isSealed(clave, box->seal(clave, QString())));
+    EXPECT_EQ(box->unseal(clave, box->seal(clave, QString())), QString());
+}

@@ -1,3 +1,4 @@
+#include "TestCsd.h"
 #include "platform/crypto/Keys.h"
 #include "signing/Sello.h"
 #include "signing/ValidacionCertificado.h"
@@ -163,4 +164,30 @@ TEST(Sello, SatSampleSealedWithTheCsdPassesTheSatCheck)
     ASSERT_TRUE(esperada.open(QIODevice::WriteOnly) && esperada.write(cadena.toUtf8()) > 0);
     esperada.close();
     EXPECT_EQ(corre({ruta, esperada.fileName()}).first, 0);
+}
+
+// Keys are kept open between seals; a seal still follows the files and the
+// password as they are now.
+TEST(Sello, SealFollowsTheCurrentKeyFileAndPassword)
+{
+    QTemporaryDir dir;
+    nuv::test::CsdOpciones propia;
+    propia.llavePropia = true;
+    const nuv::test::CsdFiles a = nuv::test::crearCsd(dir.path(), QStringLiteral("serie"), propia);
+    const CredencialesSerie serie{a.rutaKey, a.rutaCer, a.password};
+    const SelloDocumento primero = SellarDocumento(kCadena, serie);
+    ASSERT_TRUE(primero.guardar);
+
+    CredencialesSerie otra = serie;
+    otra.password = QStringLiteral("otra");
+    const SelloDocumento malo = SellarDocumento(kCadena, otra);
+    EXPECT_FALSE(malo.guardar);
+    EXPECT_TRUE(malo.sello.isEmpty());
+    EXPECT_EQ(malo.avisos.value(0).texto, kMsgPasswordKey);
+
+    // Another key and its certificate written over the same files.
+    nuv::test::crearCsd(dir.path(), QStringLiteral("serie"), propia);
+    const SelloDocumento segundo = SellarDocumento(kCadena, serie);
+    EXPECT_TRUE(segundo.guardar) << "sealed with the new key, verified with the new certificate";
+    EXPECT_NE(segundo.sello, primero.sello);
 }

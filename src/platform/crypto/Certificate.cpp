@@ -1,9 +1,9 @@
 #include "platform/crypto/Certificate.h"
 
+#include "platform/crypto/CredentialCache.h"
 #include "platform/crypto/Encoding.h"
 #include "platform/crypto/OpenSslUtil.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <openssl/asn1.h>
@@ -130,13 +130,7 @@ std::optional<Certificate> Certificate::fromData(const QByteArray &data, QString
 
 std::optional<Certificate> Certificate::fromFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot open %1").arg(path);
-        return std::nullopt;
-    }
-    return fromData(file.readAll(), error);
+    return CredentialCache::shared().certificate(path, error);
 }
 
 QByteArray Certificate::der() const

@@ -52,6 +52,7 @@ public:
 
     // DER (the SAT's .cer), PEM, or Base64 of DER.
     static std::optional<Certificate> fromData(const QByteArray &data, QString *error = nullptr);
+    // Served from CredentialCache::shared() while the file stays as it was.
     static std::optional<Certificate> fromFile(const QString &path, QString *error = nullptr);
 
     bool isNull() const { return !m_cert; }

@@ -146,4 +146,23 @@ std::optional<QString> SecretBox::decrypt(const QString &sealedText) const
     return QString::fromUtf8(plain.constData(), total + len);
 }
 
+QString SecretBox::seal(const StoredSecretFormat &format, const QString &secret) const
+{
+    if (secret.isEmpty() && format.emptyStaysEmpty)
+        return {};
+    return QLatin1String(format.prefix) + encrypt(secret);
+}
+
+bool SecretBox::isSealed(const StoredSecretFormat &format, const QString &stored)
+{
+    return stored.startsWith(QLatin1String(format.prefix));
+}
+
+std::optional<QString> SecretBox::unseal(const StoredSecretFormat &format, const QString &stored) const
+{
+    if (!isSealed(format, stored))
+        return format.legacy ? format.legacy(stored) : stored;
+    return decrypt(stored.mid(qstrlen(format.prefix)));
+}
+
 } // namespace nuv::crypto

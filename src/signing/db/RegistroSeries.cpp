@@ -41,6 +41,8 @@ const QStringList &TiposDocumentoSerie()
     return tipos;
 }
 
+const crypto::StoredSecretFormat ProteccionClave::kFormato{ProteccionClave::kPrefijo, DecodificarBase64};
+
 std::optional<ProteccionClave> ProteccionClave::deArchivo(const QString &archivoLlave, QString *error)
 {
     auto box = crypto::SecretBox::openKeyFile(archivoLlave, error);
@@ -53,23 +55,6 @@ std::optional<ProteccionClave> ProteccionClave::deInstalacion(QString *error)
 {
     const auto store = settings::Store::open();
     return deArchivo(store->keyPath(), error);
-}
-
-QString ProteccionClave::proteger(const QString &password) const
-{
-    return QString::fromLatin1(kPrefijo) + m_box.encrypt(password);
-}
-
-bool ProteccionClave::esProtegida(const QString &almacenada)
-{
-    return almacenada.startsWith(QLatin1String(kPrefijo));
-}
-
-std::optional<QString> ProteccionClave::recuperar(const QString &almacenada) const
-{
-    if (!esProtegida(almacenada))
-        return DecodificarBase64(almacenada);
-    return m_box.decrypt(almacenada.mid(int(qstrlen(kPrefijo))));
 }
 
 bool ColumnaClaveAngosta(db::Db &db)

@@ -33,22 +33,22 @@ struct SerieCsd {
     QString certificado; // certificate number
 };
 
-// Protection of stored key passwords. The stored form is a prefix and an
-// AES-256-GCM box; a value without the prefix is the older unpadded Base64
-// form, still read.
+// Protection of stored key passwords: the prefix and a SecretBox text. A
+// value without the prefix is the older unpadded Base64 form, still read.
 class ProteccionClave {
 public:
     static constexpr const char *kPrefijo = "NUV1:";
+    static const crypto::StoredSecretFormat kFormato;
 
     static std::optional<ProteccionClave> deArchivo(const QString &archivoLlave, QString *error = nullptr);
     // The key file beside the installation's settings.
     static std::optional<ProteccionClave> deInstalacion(QString *error = nullptr);
     explicit ProteccionClave(crypto::SecretBox box) : m_box(std::move(box)) {}
 
-    QString proteger(const QString &password) const;
+    QString proteger(const QString &password) const { return m_box.seal(kFormato, password); }
     // nullopt when a protected value does not open under this installation's key.
-    std::optional<QString> recuperar(const QString &almacenada) const;
-    static bool esProtegida(const QString &almacenada);
+    std::optional<QString> recuperar(const QString &almacenada) const { return m_box.unseal(kFormato, almacenada); }
+    static bool esProtegida(const QString &almacenada) { return crypto::SecretBox::isSealed(kFormato, almacenada); }
 
 private:
     crypto::SecretBox m_box;

@@ -1,0 +1,53 @@
+#pragma once
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/Keys.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace nuv::crypto {
+
+// Private keys and certificates recently read from files, so that sealing
+// document after document with the same series does not decrypt the key file
+// and parse the certificate each time.
+//
+// An entry serves only the file it was read from as it was then: the same
+// canonical path, inode, size and modification and change times (to the
+// nanosecond). A key entry also needs the same password; the password itself
+// is never kept, only a keyed hash of it under a key drawn at random for the
+// cache. Failures are not remembered.
+//
+// Each kind holds at most `capacity` entries, the least recently used going
+// first; OpenSSL clears a key's secret parts when its last holder lets go.
+// Safe to use from several threads.
+class CredentialCache {
+public:
+    explicit CredentialCache(int capacity = 8);
+    ~CredentialCache();
+    CredentialCache(const CredentialCache &) = delete;
+    CredentialCache &operator=(const CredentialCache &) = delete;
+
+    // The program's cache.
+    static CredentialCache &shared();
+
+    // The key in the file, opened with the first of `passwords` that works:
+    // one password in each encoding worth trying, in order. The entry is
+    // tied to the whole list.
+    std::optional<PrivateKey> privateKey(const QString &path, const QList<QByteArray> &passwords,
+                                         QString *error = nullptr);
+    std::optional<Certificate> certificate(const QString &path, QString *error = nullptr);
+
+    int keyCount() const;
+    int certificateCount() const;
+    void clear();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+} // namespace nuv::crypto
