@@ -1,0 +1,65 @@
+#include "lines/CampoNumerico.h"
+
+#include "platform/text/Format.h"
+
+namespace nuv::lines {
+
+CampoNumerico::CampoNumerico(const QString& mascara, const text::Decimal& minimo, const text::Decimal& maximo,
+                             QWidget* parent)
+    : QLineEdit(parent), m_mascara(mascara), m_minimo(minimo), m_maximo(maximo)
+{
+    setAlignment(Qt::AlignRight);
+    muestra();
+    connect(this, &QLineEdit::returnPressed, this, [this] { confirma(); });
+}
+
+void CampoNumerico::setValor(const text::Decimal& v)
+{
+    m_valor = v;
+    muestra();
+}
+
+void CampoNumerico::muestra()
+{
+    setText(text::Format(m_valor, m_mascara));
+    setModified(false);
+}
+
+bool CampoNumerico::leeTexto(const QString& texto, text::Decimal& valor)
+{
+    QString t = texto;
+    t.remove(QLatin1Char('$')).remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+    if (t.isEmpty()) {
+        valor = 0;
+        return true;
+    }
+    bool ok = false;
+    const text::Decimal v = text::Decimal::fromString(t, &ok);
+    if (ok)
+        valor = v;
+    return ok;
+}
+
+bool CampoNumerico::confirma()
+{
+    if (!isModified())
+        return false;
+    text::Decimal v;
+    // Outside the range or not a number: the box keeps its value.
+    if (!leeTexto(text(), v) || v < m_minimo || v > m_maximo) {
+        muestra();
+        return false;
+    }
+    m_valor = v;
+    muestra();
+    emit valorEditado(m_valor);
+    return true;
+}
+
+void CampoNumerico::focusOutEvent(QFocusEvent* e)
+{
+    confirma();
+    QLineEdit::focusOutEvent(e);
+}
+
+} // namespace nuv::lines

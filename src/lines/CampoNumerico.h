@@ -1,0 +1,44 @@
+#pragma once
+// A numeric box: holds an exact decimal value, shows it with a VB mask and
+// a value range for what the user types. A value set from code is taken as
+// it is; a typed one is read only when the user changed the text, and is
+// reported by valorEditado when the box is left (or Enter is pressed).
+
+#include "platform/text/Decimal.h"
+
+#include <QLineEdit>
+
+namespace nuv::lines {
+
+class CampoNumerico : public QLineEdit {
+    Q_OBJECT
+public:
+    CampoNumerico(const QString& mascara, const text::Decimal& minimo, const text::Decimal& maximo,
+                  QWidget* parent = nullptr);
+
+    text::Decimal valor() const { return m_valor; }
+    void setValor(const text::Decimal& v);
+    void setMaximo(const text::Decimal& m) { m_maximo = m; }
+    text::Decimal maximo() const { return m_maximo; }
+    // Reads a typed text now (what leaving the box does); true when it changed the value.
+    bool confirma();
+
+    // A typed text as a number: blanks, "$" and thousands separators are
+    // dropped; false when what remains is not a number.
+    static bool leeTexto(const QString& texto, text::Decimal& valor);
+
+signals:
+    void valorEditado(const nuv::text::Decimal& valor);
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void muestra();
+    QString m_mascara;
+    text::Decimal m_valor;
+    text::Decimal m_minimo;
+    text::Decimal m_maximo;
+};
+
+} // namespace nuv::lines

@@ -1,0 +1,222 @@
+// The line dialog driven as a user drives it (offscreen).
+#include "LineasFixture.h"
+
+#include "lines/CampoNumerico.h"
+#include "lines/EditorImpuestosWidget.h"
+#include "lines/frmDetFactura.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QToolButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace nuv;
+using namespace nuv::lines;
+using nuv::lines::test::D;
+
+namespace {
+
+void teclea(CampoNumerico* campo, const QString& texto)
+{
+    campo->setText(texto);
+    campo->setModified(true);
+    campo->confirma();
+}
+
+void elige(QComboBox* combo, const QString& texto)
+{
+    const int i = combo->findText(texto);
+    ASSERT_GE(i, 0) << texto.toStdString();
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+}
+
+class Ventana : public nuv::lines::test::LineasDb {};
+
+TEST_F(Ventana, ComposesPricesAndHandsOverALine)
+{
+    ASSERT_TRUE(db().exec("INSERT INTO ARTICULOS (ARTICULO, DESCRIPCION, UNIDAD, PRECIO, PGRAVADO, PDESCUENTO, "
+                          "CLAVEPRODSERV, CLAVEUNIDAD, OBJETOIMP) VALUES ('PC-01', 'COMPUTADORA', 'PZA', 1000, 16, 0, "
+                          "'43211507', 'H87', '02')"));
+    PartidasDocumento doc;
+    frmDetFactura w(db(), "ANA", doc);
+    w.abrirAgregar();
+    EXPECT_EQ(w.windowTitle(), "Partida del documento");
+    EXPECT_EQ(w.txtObjetoImp->currentText(), "02 - Sí objeto de impuesto.");
+
+    w.TxtBusqueda->setText("PC");
+    ASSERT_EQ(w.DataGridPartidas->rowCount(), 1);
+    EXPECT_EQ(w.DataGridPartidas->item(0, 3)->text(), "$1,000.0000");
+    EXPECT_TRUE(w.DataGridPartidas->isColumnHidden(10));
+    w.DataGridPartidas_DblClick(0);
+    EXPECT_EQ(w.txtArticulo->text(), "PC-01");
+    EXPECT_EQ(w.txtDescripcion->toPlainText(), "COMPUTADORA");
+
+    teclea(w.tdbCantidad, "3");
+    teclea(w.tdbPorcentajeDscto, "10");
+    EXPECT_EQ(w.tdbImporte->valor(), D("3000"));
+    EXPECT_EQ(w.tdbDescuentoArt->valor(), D("300"));
+    EXPECT_EQ(w.tdbImpuesto->valor(), D("480"));
+    EXPECT_EQ(w.tdbImporte->text(), "$3,000.00");
+
+    // Taxes: IVA 16 % and a withheld ISR typed inside its range.
+    EditorImpuestosWidget* imp = w.impuestos;
+    EXPECT_EQ(imp->tdbBaseImpuesto->valor(), D("2700"));
+    elige(imp->txtTipoImpuesto, "Traslado");
+    elige(imp->txtImpuesto, "IVA");
+    elige(imp->txtTipoFactor, "Tasa");
+    elige(imp->txtTasaOCuota, "0.160000");
+    EXPECT_EQ(imp->tdbImporteImpuesto->valor(), D("432"));
+    imp->cmdAgregaImpuesto->click();
+    elige(imp->txtTipoImpuesto, "Retencion");
+    elige(imp->txtImpuesto, "ISR");
+    elige(imp->txtTipoFactor, "Tasa");
+    elige(imp->txtTasaOCuota, "Rango");
+    EXPECT_TRUE(imp->tdbRangoTasaOCuota->isEnabled());
+    EXPECT_EQ(imp->lblRangoTasaOCuota->text(), "0.000000 - 0.350000");
+    teclea(imp->tdbRangoTasaOCuota, "0.1");
+    imp->updRangoArriba->click();
+    imp->cmdAgregaImpuesto->click();
+    ASSERT_EQ(imp->MSFGDetImpuestos->rowCount(), 2);
+    EXPECT_EQ(imp->MSFGDetImpuestos->item(0, 6)->text(), "$432.000000");
+    EXPECT_EQ(imp->MSFGDetImpuestos->item(1, 5)->text(), "0.101000");
+    EXPECT_EQ(imp->MSFGDetImpuestos->item(1, 6)->text(), "$272.700000");
+
+    // Changing the quantity re-prices every tax row.
+    teclea(w.tdbCantidad, "2");
+    EXPECT_EQ(imp->modelo().filas[0].importe, D("288"));
+    EXPECT_EQ(imp->modelo().filas[1].importe, D("181.8"));
+
+    // A customs row: picking the office narrows the patents.
+    elige(w.txtAduana, "NUEVO LAREDO, NUEVO LAREDO, TAMAULIPAS.");
+    EXPECT_EQ(w.txtPatente->count(), 3);
+    w.txtPatente->setEditText("3001");
+    w.txtNumPedimento->setText("4000123");
+    w.DTPFecha->setDate(QDate(2024, 3, 15));
+    w.cmdAgregarAduana->click();
+    ASSERT_EQ(w.MSFGAduana->rowCount(), 1);
+    EXPECT_EQ(w.MSFGAduana->item(0, 3)->text(), "3001");
+
+    w.cmdAceptar->click();
+    ASSERT_EQ(doc.Partida(), 1) << mensajes.box.texts().join('\n').toStdString();
+    const LineaDocumento& l = doc.partidas[0];
+    EXPECT_EQ(l.importe, D("2000"));
+    EXPECT_EQ(l.descripcion, QStringLiteral("COMPUTADORA\r - 10 % Desc $200.00"));
+    ASSERT_EQ(l.impuestos.size(), 2);
+    EXPECT_EQ(l.impuestos[1].tasaOCuota, D("0.101"));
+    EXPECT_EQ(l.aduanas[0].pedimentoConcatenado(), "24  24  3001  4000123");
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN = 'ANA' AND CONTROL = 1"), 2);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM TEMP_DATOSADUANALES WHERE QUIEN = 'ANA'"), 1);
+
+    // Cleared for the next line.
+    EXPECT_EQ(w.txtArticulo->text(), "");
+    EXPECT_EQ(w.tdbCantidad->valor(), D("0"));
+    EXPECT_EQ(w.SSTab1->currentIndex(), 0);
+    EXPECT_EQ(imp->MSFGDetImpuestos->rowCount(), 1); // the blank row
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(Ventana, RefusalColoursTheFieldAndKeepsTheLine)
+{
+    PartidasDocumento doc;
+    frmDetFactura w(db(), "ANA", doc);
+    w.abrirAgregar();
+    w.txtDescripcion->setPlainText("SERVICIO");
+    w.cmbUnidad->setEditText("SERV");
+    teclea(w.tdbCantidad, "1");
+    teclea(w.tdbPrecio, "10");
+    w.txtClaveProdServ->setText("99999999");
+    w.txtClaveUnidad->setText("E48");
+    w.cmdAceptar->click();
+    EXPECT_TRUE(mensajes.box.contains("La Clave Producto/Servicio no es Válido."));
+    EXPECT_EQ(w.txtClaveProdServ->palette().color(QPalette::Base), QColor(255, 255, 128));
+    EXPECT_EQ(w.txtDescripcion->toPlainText(), "SERVICIO");
+    EXPECT_EQ(doc.Partida(), 0);
+
+    // The key search window's answer reaches the line.
+    w.txtClaveProdServ->setText("81112106");
+    mensajes.box.clear();
+    w.cmdAceptar->click();
+    EXPECT_TRUE(mensajes.box.texts().join('\n').startsWith("Si el valor de Objeto De Imp es"));
+    const int i = w.txtObjetoImp->findText("01 - No objeto de impuesto.");
+    w.txtObjetoImp->setCurrentIndex(i);
+    emit w.txtObjetoImp->activated(i);
+    w.cmdAceptar->click();
+    ASSERT_EQ(doc.Partida(), 1);
+    EXPECT_EQ(doc.partidas[0].objetoImp, "01");
+
+    // "Agregar Nuevo" opens the article list through the hook the program sets.
+    QWidget* padre = nullptr;
+    frmDetFactura::setAbrirListaArticulos([&](QWidget* p) { padre = p; });
+    w.CmdNuevo->click();
+    frmDetFactura::setAbrirListaArticulos({});
+    EXPECT_EQ(padre, &w);
+}
+
+TEST_F(Ventana, OpenedThroughTheRegistryForAddAndModify)
+{
+    auto doc = std::make_unique<PartidasDocumento>();
+    LineaDocumento l;
+    l.articulo = "SERV-1";
+    l.descripcion = "SOPORTE";
+    l.cantidad = 1;
+    l.precio = 500;
+    l.unidad = "SERV";
+    l.claveProdServ = "81112106";
+    l.claveUnidad = "E48";
+    l.objetoImp = "01";
+    CalcularValores(l);
+    ASSERT_EQ(AgregarPartidaDocumento({db(), "ANA", *doc}, l), ResultadoEntrada::Agregada);
+
+    QPointer<frmDetFactura> w = AbrirDetFactura(db(), "ANA", *doc, 1, 0, nullptr);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->txtArticulo->text(), "");
+    EXPECT_EQ(AbrirDetFactura(db(), "ANA", *doc, 2, 1, nullptr), w.data()); // the one instance
+    EXPECT_EQ(w->txtArticulo->text(), "SERV-1");
+    EXPECT_EQ(w->tdbImporte->valor(), D("500"));
+    EXPECT_EQ(w->txtObjetoImp->currentText(), "01 - No objeto de impuesto.");
+    w->txtDescripcion->setPlainText("SOPORTE ANUAL");
+    w->cmdAceptar->click();
+    EXPECT_EQ(doc->partidas[0].descripcion, "SOPORTE ANUAL") << mensajes.box.texts().join('\n').toStdString();
+    EXPECT_EQ(doc->Partida(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w); // an accepted change closes the dialog
+
+    // A dialog left open goes with its capture's document.
+    w = AbrirDetFactura(db(), "ANA", *doc, 1, 0, nullptr);
+    ASSERT_TRUE(w);
+    doc.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+}
+
+TEST_F(Ventana, ArticleEditorUseOfTheTaxWidget)
+{
+    EditorImpuestosWidget w(db(), EditorImpuestos::Uso::Articulo);
+    ASSERT_TRUE(w.carga());
+    EXPECT_EQ(w.tdbBaseImpuesto, nullptr);
+    w.ponFilas({{.retencionOTraslado = kTraslado, .impuesto = "IVA", .tipoFactor = "Tasa", .tasaOCuota = D("0.16"),
+                 .partida = 1}});
+    ASSERT_EQ(w.MSFGDetImpuestos->columnCount(), 5);
+    EXPECT_EQ(w.MSFGDetImpuestos->item(0, 3)->text(), "0.160000");
+    elige(w.txtTipoImpuesto, "Traslado");
+    elige(w.txtImpuesto, "IEPS");
+    elige(w.txtTipoFactor, "Exento");
+    EXPECT_FALSE(w.txtTasaOCuota->isEnabled());
+    w.cmdAgregaImpuesto->click();
+    ASSERT_EQ(w.filas().size(), 2);
+    EXPECT_EQ(w.filas()[1].tipoFactor, "Exento");
+    w.MSFGDetImpuestos->setCurrentCell(0, 0);
+    w.cmdEliminaImpuesto->click();
+    EXPECT_EQ(w.eliminados(), QList<int>{1});
+    EXPECT_EQ(w.filas().size(), 1);
+}
+
+} // namespace
