@@ -1,0 +1,106 @@
+#include "articles/frmGridArticulos.h"
+
+#include "articles/frmArticulos.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
+#include "shell/grids/ExportaCSV.h"
+#include "shell/main/Comandos.h"
+
+#include <QPushButton>
+
+namespace nuv::articles {
+
+frmGridArticulos::frmGridArticulos(db::Db& db, shell::FuentePermisos& permisos, bool anterior, QWidget* parent)
+    : shell::ListaCatalogo(anterior ? QStringLiteral("frmGridArticulos_ORIGINAL") : QStringLiteral("frmGridArticulos"),
+                           QStringLiteral("Catálogo de Artículos"), kEntradasBuscar, ColumnasGridArticulos(anterior), parent),
+      m_db(db), m_permisos(permisos), m_anterior(anterior)
+{
+    alineaDerecha(3); // the price
+    if (!anterior)
+        connect(agregaBoton("CmdExportar", "Exportar"), &QPushButton::clicked, this, &frmGridArticulos::exportar);
+    connect(agregaBoton("cmdAgregar", "&Agregar"), &QPushButton::clicked, this, &frmGridArticulos::agregar);
+    connect(agregaBoton("cmdModificar", "&Modificar"), &QPushButton::clicked, this, &frmGridArticulos::modificar);
+    connect(agregaBoton("cmdEliminar", "&Eliminar"), &QPushButton::clicked, this, &frmGridArticulos::eliminar);
+    // Modal over the list only, so that the key search window stays usable.
+    muestraEditor = [](frmArticulos& editor) {
+        editor.setWindowModality(Qt::WindowModal);
+        editor.exec();
+    };
+    actualiza();
+}
+
+QList<QStringList> frmGridArticulos::guarda(const QList<Articulo>& filas)
+{
+    m_filas = filas;
+    QList<QStringList> textos;
+    for (const Articulo& a : filas)
+        textos << FilaGrid(a, m_anterior);
+    return textos;
+}
+
+QList<QStringList> frmGridArticulos::leeTodas(QString* error) { return guarda(LeeArticulos(m_db, error)); }
+
+QList<QStringList> frmGridArticulos::buscaFilas(int columna, const QString& texto, QString* error)
+{
+    const QList<Articulo> filas =
+        BuscaArticulos(m_db, columna == 1 ? BuscarPor::Descripcion : BuscarPor::Articulo, texto, error);
+    return error->isEmpty() ? guarda(filas) : QList<QStringList>{};
+}
+
+void frmGridArticulos::abreEditor(Accion accion)
+{
+    Articulo fila = accion == Accion::Agregar ? Articulo{} : m_filas[filaActual()];
+    if (m_anterior)
+        fila.objetoImp.clear(); // the earlier list has no ObjetoImp column
+    frmArticulos editor(m_db, m_permisos, accion, fila, false, this, m_anterior);
+    muestraEditor(editor);
+    actualiza(); // the list comes back active
+}
+
+void frmGridArticulos::agregar() { abreEditor(Accion::Agregar); }
+
+void frmGridArticulos::modificar()
+{
+    if (filaActual() >= 0)
+        abreEditor(Accion::Modificar);
+}
+
+void frmGridArticulos::eliminar()
+{
+    if (filaActual() >= 0)
+        abreEditor(Accion::Eliminar);
+}
+
+void frmGridArticulos::exportar()
+{
+    const QString titulo = QStringLiteral("Exportación de Articulos");
+    // Both files are chosen first: cancelling either writes neither.
+    const QString articulos = shell::PideArchivoGuardar(this, shell::NombreExportacion(QStringLiteral("Articulos")));
+    if (articulos.isEmpty())
+        return;
+    const QString impuestos = shell::PideArchivoGuardar(this, shell::NombreExportacion(QStringLiteral("Impuestos Articulos")));
+    if (impuestos.isEmpty())
+        return;
+    QString error;
+    if (!ExportaArticulos(m_db, articulos, &error) || !ExportaImpuestosArticulos(m_db, impuestos, &error)) {
+        ui::messages().error(QStringLiteral("No se pudieron exportar los articulos: ") + error, titulo);
+        return;
+    }
+    ui::messages().info(QStringLiteral("Articulos Exportados."), titulo);
+    ui::messages().info(QStringLiteral("Los archivos ") + articulos + QStringLiteral(" y ") + impuestos
+                            + QStringLiteral(" son complementarios y se deben manejar juntos"),
+                        titulo);
+}
+
+void registerArticleWindows()
+{
+    for (bool anterior : {false, true})
+        shell::ventanas().registrar(anterior ? QStringLiteral("frmGridArticulos_ORIGINAL") : QStringLiteral("frmGridArticulos"),
+                                    [anterior](QWidget* parent) -> QWidget* {
+                                        db::Db* db = shell::sistema().db();
+                                        return db ? new frmGridArticulos(*db, shell::permisosSistema(), anterior, parent)
+                                                  : nullptr;
+                                    });
+}
+
+} // namespace nuv::articles

@@ -1,0 +1,120 @@
+#include "shell/grids/ListaCatalogo.h"
+
+#include "platform/ui/MessageBox.h"
+#include "shell/forms/Campos.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace nuv::shell {
+
+ListaCatalogo::ListaCatalogo(const QString& nombre, const QString& titulo, const QStringList& entradasBuscar,
+                             const QList<ColumnaGrid>& columnas, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(nombre);
+    setWindowTitle(titulo);
+    cmbBuscar = new QComboBox(this);
+    cmbBuscar->setObjectName(QStringLiteral("cmbBuscar"));
+    cmbBuscar->addItems(entradasBuscar);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    forms::instalaFiltro(Text1, nullptr, true);
+    DataGrid1 = new QTableWidget(this);
+    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGrid1->setColumnCount(int(columnas.size()));
+    for (int i = 0; i < columnas.size(); ++i) {
+        DataGrid1->setHorizontalHeaderItem(i, new QTableWidgetItem(columnas[i].encabezado));
+        DataGrid1->setColumnWidth(i, columnas[i].ancho / 15); // twips to pixels
+        DataGrid1->setColumnHidden(i, columnas[i].ancho == 0);
+    }
+    // "Salir" is the window's cancel button: Esc closes the list.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
+
+    auto* arriba = new QHBoxLayout;
+    arriba->addWidget(new QLabel(QStringLiteral("Buscar por:"), this));
+    arriba->addWidget(cmbBuscar);
+    arriba->addWidget(Text1, 1);
+    m_botones = new QHBoxLayout;
+    m_botones->addStretch();
+    auto* raiz = new QVBoxLayout(this);
+    raiz->addLayout(arriba);
+    raiz->addWidget(DataGrid1, 1);
+    raiz->addLayout(m_botones);
+    connect(Text1, &QLineEdit::textChanged, this, &ListaCatalogo::busca);
+}
+
+QPushButton* ListaCatalogo::agregaBoton(const char* nombre, const char* texto)
+{
+    auto* b = new QPushButton(QString::fromUtf8(texto), this);
+    b->setObjectName(QString::fromLatin1(nombre));
+    m_botones->insertWidget(m_botones->count() - 1, b);
+    return b;
+}
+
+void ListaCatalogo::muestra(const QList<QStringList>& filas)
+{
+    DataGrid1->setRowCount(int(filas.size()));
+    for (int r = 0; r < filas.size(); ++r)
+        for (int c = 0; c < filas[r].size(); ++c) {
+            auto* item = new QTableWidgetItem(filas[r][c]);
+            if (c == m_derecha)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            DataGrid1->setItem(r, c, item);
+        }
+    if (!filas.isEmpty())
+        DataGrid1->setCurrentCell(0, 0);
+}
+
+void ListaCatalogo::actualiza()
+{
+    QString error;
+    muestra(leeTodas(&error));
+    if (!error.isEmpty())
+        ui::messages().error(error);
+    cmbBuscar->setCurrentIndex(0);
+}
+
+void ListaCatalogo::busca()
+{
+    if (cmbBuscar->currentIndex() < 0)
+        return;
+    QString error;
+    const QList<QStringList> filas = buscaFilas(cmbBuscar->currentIndex(), Text1->text(), &error);
+    if (!error.isEmpty()) {
+        ui::messages().error(error);
+        return;
+    }
+    muestra(filas);
+}
+
+int ListaCatalogo::filaActual() const
+{
+    const int r = DataGrid1->currentRow();
+    return r >= 0 && r < DataGrid1->rowCount() ? r : -1;
+}
+
+void ListaCatalogo::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        actualiza();
+    QWidget::changeEvent(e);
+}
+
+void ListaCatalogo::showEvent(QShowEvent* e)
+{
+    actualiza();
+    QWidget::showEvent(e);
+}
+
+} // namespace nuv::shell
