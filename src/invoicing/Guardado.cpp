@@ -1,0 +1,473 @@
+#include "invoicing/Guardado.h"
+
+#include "platform/db/Db.h"
+
+#include <QTimeZone>
+
+namespace nuv::invoicing {
+
+namespace {
+
+struct Registro {
+    QString nombre;
+    GuardarComplemento guardar;
+};
+
+QList<Registro> &complementos()
+{
+    static QList<Registro> lista;
+    return lista;
+}
+
+QVariant numero(const Decimal &d)
+{
+    return d.toString();
+}
+
+QVariant entero(const Decimal &d)
+{
+    return d.round(0).toString(0);
+}
+
+// An integer column written from a text box: empty stays NULL.
+QVariant enteroTexto(const QString &s)
+{
+    bool ok = false;
+    const qlonglong n = s.trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(QMetaType::fromType<qlonglong>());
+}
+
+// Runs one statement of the save; on failure keeps the engine's text.
+struct Paso {
+    db::Db &db;
+    QString error;
+    bool operator()(const QString &sql, const QVariantList &p = {})
+    {
+        if (db.exec(sql, p))
+            return true;
+        error = db.lastError();
+        return false;
+    }
+};
+
+QString insertSql(const QString &tabla, const QStringList &columnas, const QStringList &valores)
+{
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(tabla, columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+void registrarGuardadoComplemento(const QString &nombre, GuardarComplemento guardar)
+{
+    for (auto &r : complementos())
+        if (r.nombre == nombre) {
+            r.guardar = std::move(guardar);
+            return;
+        }
+    complementos().append({nombre, std::move(guardar)});
+}
+
+QString MensajeSerieNoExiste(const QString &serie, const QString &nombreTipo)
+{
+    return QStringLiteral("No existe la Serie:\" ") + serie + QStringLiteral("\" para ") + nombreTipo +
+           QStringLiteral(" , Ingrese la Serie en Foliacion por favor.");
+}
+
+QString CONVERTIRMAY(QString texto)
+{
+    static const QList<QPair<QString, QString>> vocales{{QStringLiteral("á"), QStringLiteral("Á")},
+                                                        {QStringLiteral("é"), QStringLiteral("É")},
+                                                        {QStringLiteral("í"), QStringLiteral("Í")},
+                                                        {QStringLiteral("ó"), QStringLiteral("Ó")},
+                                                        {QStringLiteral("ú"), QStringLiteral("Ú")}};
+    for (const auto &v : vocales)
+        texto.replace(v.first, v.second);
+    for (int i = 0; i < 5; ++i)
+        texto.replace(QStringLiteral("  "), QStringLiteral(" "));
+    return texto.toUpper();
+}
+
+QDateTime FechaLugarExpedicion(db::Db &db, const QString &codigoPostal, const QDateTime &ahoraUtc)
+{
+    // The SAT postal-code catalogue gives the state; the state gives the zone.
+    static const QList<QPair<const char *, const char *>> zonas{
+        {"BCN", "America/Tijuana"},  {"BCS", "America/Mazatlan"},   {"SIN", "America/Mazatlan"},
+        {"NAY", "America/Mazatlan"}, {"SON", "America/Hermosillo"}, {"CHH", "America/Chihuahua"},
+        {"ROO", "America/Cancun"},
+    };
+    QByteArray zona = "America/Mexico_City";
+    const QString estado =
+        db.scalar(QStringLiteral("SELECT C_ESTADO FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL=?"), {codigoPostal.trimmed()})
+            .toString()
+            .trimmed()
+            .toUpper();
+    for (const auto &z : zonas)
+        if (estado == QLatin1String(z.first))
+            zona = z.second;
+    QTimeZone tz(zona);
+    if (!tz.isValid())
+        tz = QTimeZone(-6 * 3600);
+    const QDateTime local = ahoraUtc.toTimeZone(tz);
+    // Plain local wall time, as the header column stores it.
+    return QDateTime(local.date(), QTime(local.time().hour(), local.time().minute(), local.time().second()));
+}
+
+qint64 TraeFolio(db::Db &db, const DocumentoCaptura &d, const QString &serie, bool *configurada, QString *error)
+{
+    *configurada = false;
+    const TipoDocumento *tipo = d.tipo();
+    if (!tipo)
+        return 0;
+    // The series row is locked first: saves of one series wait for each other.
+    db::Query c = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SERIE=? AND SUCURSAL=? AND TIPO_DOCUMENTO=?") +
+                               db.dialect().forUpdate(),
+                           {serie, d.sucursal.trimmed(), tipo->clafiel});
+    if (!c.ok()) {
+        *error = c.error();
+        return 0;
+    }
+    if (!c.next())
+        return 0;
+    *configurada = true;
+    db::Query q = db.query(QStringLiteral("SELECT COALESCE(MAX(FOLIO),0)+1 AS FOLIO FROM %1 WHERE SERIE=? AND SUCURSAL=?")
+                               .arg(tipo->encabezado),
+                           {serie, d.sucursal});
+    if (!q.ok() || !q.next()) {
+        *error = q.ok() ? QString() : q.error();
+        *configurada = false;
+        return 0;
+    }
+    return q.integer(QStringLiteral("FOLIO"));
+}
+
+namespace {
+
+bool guardarEncabezado(Paso &paso, db::Db &db, const DocumentoCaptura &d, const TipoDocumento &tipo, const QString &serie,
+                       qint64 folio, const EntornoGuardado &e, const QDateTime &fecha)
+{
+    Decimal subtotal = d.subtotal, descuento = d.descuento, traslados = d.totalTraslados, retenidos = d.totalRetenidos,
+            total = d.total;
+    // A transfer or payment voucher carries no amounts (CFDI 4.0: SubTotal and Total 0).
+    const QString claveTipo = Clave(d.tipoDeComprobante);
+    if (claveTipo == QLatin1String("T") || claveTipo == QLatin1String("P"))
+        subtotal = descuento = traslados = retenidos = total = Decimal();
+    const QString ahora = db.dialect().now();
+    const QList<QPair<QString, QVariant>> c{
+        {QStringLiteral("cancelada"), 0},
+        {QStringLiteral("sucursal"), d.sucursal},
+        {QStringLiteral("folio"), folio},
+        {QStringLiteral("serie"), serie},
+        {QStringLiteral("moneda"), Clave(d.moneda)},
+        {QStringLiteral("tipocambio"), numero(d.tipoCambio)},
+        {QStringLiteral("fecha"), fecha},
+        {QStringLiteral("subtotal"), numero(subtotal)},
+        {QStringLiteral("totalimpuesto"), numero(d.impuesto)},
+        {QStringLiteral("ieps"), numero(d.ieps)},
+        {QStringLiteral("porcentajeieps"), numero(d.porcentajeIeps)},
+        {QStringLiteral("descripdescuento"), d.descripDescuento},
+        {QStringLiteral("descuento"), numero(descuento)},
+        {QStringLiteral("total"), numero(total)},
+        {QStringLiteral("cliente"), QStringLiteral("1")},
+        {QStringLiteral("nombre"), d.nombre},
+        {QStringLiteral("direccion"), CONVERTIRMAY(d.direccion)},
+        {QStringLiteral("colonia"), CONVERTIRMAY(d.colonia)},
+        {QStringLiteral("ciudad"), CONVERTIRMAY(d.ciudad)},
+        {QStringLiteral("estado"), CONVERTIRMAY(d.estado)},
+        {QStringLiteral("delegacion"), CONVERTIRMAY(d.delegacion)},
+        {QStringLiteral("cp"), d.codigoPostal},
+        {QStringLiteral("rfc"), d.rfc},
+        {QStringLiteral("pais"), CONVERTIRMAY(d.pais)},
+        {QStringLiteral("plazo"), d.plazo},
+        {QStringLiteral("vendedor"), 1},
+        {QStringLiteral("nomvendedor"), e.usuario},
+        {QStringLiteral("folioanterior"), enteroTexto(d.folioAnterior)},
+        {QStringLiteral("serieanterior"), d.serieAnterior},
+        {QStringLiteral("correo"), d.correo},
+        {QStringLiteral("observaciones"), CONVERTIRMAY(d.observaciones)},
+        {QStringLiteral("genfactura"), QStringLiteral("S")},
+        {QStringLiteral("ingresopor"), d.ingresoPor},
+        {QStringLiteral("porcentajeiva"), entero(d.porcentajeIva)},
+        {QStringLiteral("impuestopartida"), 0},
+        {QStringLiteral("pagare"), d.textoPagare},
+        {QStringLiteral("garantia"), d.textoGarantia},
+        {QStringLiteral("servicio"), d.textoServicio},
+        {QStringLiteral("promocion"), d.textoPromocion},
+        {QStringLiteral("cupon"), d.textoCupon},
+        {QStringLiteral("Desgloce"), 1},
+        {QStringLiteral("retiva"), numero(d.retencionIva + d.otrasRetenciones)},
+        {QStringLiteral("retisr"), numero(d.retencionIsr)},
+        {QStringLiteral("retencion1"), numero(d.retencionIva)},
+        {QStringLiteral("retencion2"), numero(d.otrasRetenciones)},
+        {QStringLiteral("descripret1"), d.descripRet1},
+        {QStringLiteral("descripret2"), d.descripRet2},
+        {QStringLiteral("Letra"), d.importeLetra},
+        {QStringLiteral("que"), QStringLiteral("A")},
+        {QStringLiteral("quien"), e.usuario},
+        {QStringLiteral("cuando"), QVariant()}, // server clock
+        {QStringLiteral("donde"), e.nombrePC},
+        {QStringLiteral("MetodoPago"), Clave(d.metodoPago)},
+        {QStringLiteral("LugarExpedicion"), d.lugarExpedicion},
+        {QStringLiteral("Regimen"), d.regimen},
+        {QStringLiteral("NumCtaPag"), d.numCtaPag},
+        {QStringLiteral("COMPLEMENTO"), CodigoComplemento(d)},
+        {QStringLiteral("FORMAPAGO"), Clave(d.formaPago)},
+        {QStringLiteral("TIPODECOMPROBANTE"), claveTipo},
+        {QStringLiteral("CONFIRMACION"), d.confirmacion},
+        {QStringLiteral("COMP_RELACIONADOS"), d.conRelacionados ? 1 : 0},
+        {QStringLiteral("RESIDENCIAFISCAL"), Clave(d.residenciaFiscal)},
+        {QStringLiteral("NUMREGIDTRIB"), d.numIdentificadorReceptor},
+        {QStringLiteral("USOCFDI"), Clave(d.usoCFDI)},
+        {QStringLiteral("TOTALIMPUESTOSTRASLADADOS"), numero(traslados)},
+        {QStringLiteral("TOTALIMPUESTOSRETENIDOS"), numero(retenidos)},
+        {QStringLiteral("ADDENDA"), d.titulo},
+        {QStringLiteral("VersionCFDI"), QStringLiteral("4.0")},
+        {QStringLiteral("RegimenFiscalReceptor"), Clave(d.regimenFiscalReceptor)},
+        {QStringLiteral("Exportacion"), Clave(d.exportacion)},
+    };
+    QStringList columnas, marcas;
+    QVariantList valores;
+    for (const auto &[col, val] : c) {
+        columnas << col;
+        if (col == QLatin1String("cuando")) {
+            marcas << ahora;
+            continue;
+        }
+        marcas << QStringLiteral("?");
+        valores << val;
+    }
+    if (!paso(insertSql(tipo.encabezado, columnas, marcas), valores))
+        return false;
+    if (e.esClienteBALSIR &&
+        !paso(QStringLiteral("UPDATE %1 SET NUMPROYECTO=? WHERE SERIE=? AND FOLIO=?").arg(tipo.encabezado),
+              {d.numProyecto, serie, folio}))
+        return false;
+    return true;
+}
+
+bool guardarPartidas(Paso &paso, db::Db &db, const DocumentoCaptura &d, const TipoDocumento &tipo, const QString &serie,
+                     qint64 folio, const EntornoGuardado &e)
+{
+    const QStringList columnas{QStringLiteral("folio"),       QStringLiteral("serie"),        QStringLiteral("partida"),
+                               QStringLiteral("articulo"),    QStringLiteral("descripcion"),  QStringLiteral("cantidad"),
+                               QStringLiteral("unidad"),      QStringLiteral("precio"),       QStringLiteral("impuesto"),
+                               QStringLiteral("descuentoart"), QStringLiteral("importe"),     QStringLiteral("que"),
+                               QStringLiteral("quien"),       QStringLiteral("cuando"),       QStringLiteral("donde"),
+                               QStringLiteral("CONTROL"),     QStringLiteral("CLAVEPRODSERV"), QStringLiteral("CLAVEUNIDAD"),
+                               QStringLiteral("CLAVEPREDIAL"), QStringLiteral("OBJETOIMP")};
+    QStringList marcas;
+    for (const QString &col : columnas)
+        marcas << (col == QLatin1String("cuando") ? db.dialect().now() : QStringLiteral("?"));
+    const QString sql = insertSql(tipo.detalle, columnas, marcas);
+    int i = 0;
+    for (const auto &p : d.partidas) {
+        ++i;
+        if (!paso(sql, {folio, serie, i, p.articulo, CONVERTIRMAY(p.descripcion), numero(p.cantidad), p.unidad,
+                        numero(p.precio), numero(p.impuesto), numero(p.descuento), numero(p.importe), QStringLiteral("A"),
+                        e.usuario, e.nombrePC, p.control, p.claveProdServ, p.claveUnidad, p.clavePredial, p.objetoImp}))
+            return false;
+    }
+    return true;
+}
+
+// The staged satellites of this capture, in their order.
+bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const QString &serie, qint64 folio,
+                      const EntornoGuardado &e)
+{
+    // Serie and folio reach INSERT ... SELECT typed, as the engines need.
+    const QString pSerie = QStringLiteral("CAST(? AS VARCHAR(10))");
+    const QString pFolio = QStringLiteral("CAST(? AS INTEGER)");
+
+    // 1. Line taxes, their tax named by its SAT key.
+    if (!d.esTraslado() &&
+        !paso(QStringLiteral("INSERT INTO IMPUESTOS (SERIE, FOLIO, CONTROL, PARTIDA, ARTICULO, RETENCIONOTRASLADO, BASE, "
+                             "IMPUESTO, DESCRIPCIONIMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE) "
+                             "SELECT %1, %2, T.CONTROL, T.PARTIDA, T.ARTICULO, T.RETENCIONOTRASLADO, T.BASE, "
+                             "(SELECT MIN(C.C_IMPUESTO) FROM CAT_IMPUESTO C WHERE C.DESCRIPCION=T.IMPUESTO OR "
+                             "C.C_IMPUESTO=T.IMPUESTO), T.DESCRIPCIONIMPUESTO, T.TIPOFACTOR, T.TASAOCUOTA, T.IMPORTE "
+                             "FROM TEMP_IMPUESTOS T WHERE T.FOLIO_TEMP=? AND T.QUIEN=? ORDER BY T.CONTROL, T.PARTIDA")
+                  .arg(pSerie, pFolio),
+              {serie, folio, d.folioTempImpuestos, e.usuario}))
+        return false;
+
+    // 2. Global-invoice period.
+    if (d.esGlobal() &&
+        !paso(QStringLiteral("INSERT INTO INFORMACIONGLOBAL (SUCURSAL, SERIE, FOLIO, PERIODICIDAD, MESES, Año, QUE, QUIEN, "
+                             "CUANDO, DONDE) VALUES (?, ?, ?, ?, ?, ?, 'A', ?, %1, ?)")
+                  .arg(db.dialect().now()),
+              {d.sucursal, serie, folio, Clave(d.periodicidad), Clave(d.meses),
+               QStringLiteral("%1").arg(d.anio, 4, 10, QLatin1Char('0')), e.usuario, e.nombrePC}))
+        return false;
+
+    // 3. Customs data of the lines.
+    if (!paso(QStringLiteral("INSERT INTO DATOSADUANALES (FOLIO, SERIE, ARTICULO, NOPEDIMENTO, FECHAPEDIMENTO, ADUANA, "
+                             "PATENTE, CONTROL, PARTIDA, NOPEDIMENTOCONCATENADO) "
+                             "SELECT %1, %2, ARTICULO, NOPEDIMENTO, FECHAPEDIMENTO, ADUANA, PATENTE, CONTROL, PARTIDA, "
+                             "NOPEDIMENTOCONCATENADO FROM TEMP_DATOSADUANALES WHERE FOLIO_TEMP=? AND QUIEN=? "
+                             "ORDER BY CONTROL, PARTIDA")
+                  .arg(pFolio, pSerie),
+              {folio, serie, d.folioTempAduanas, e.usuario}))
+        return false;
+
+    // 4. Related CFDIs.
+    if (d.conRelacionados)
+        for (const auto &r : d.relacionados)
+            if (!paso(QStringLiteral("INSERT INTO COMP_RELACIONADOS (FOLIO, SERIE, TIPORELACION, UUID, FECHA) "
+                                     "VALUES (?, ?, ?, ?, %1)")
+                          .arg(db.dialect().now()),
+                      {folio, serie, r.tipoRelacion.left(2), r.uuid}))
+                return false;
+
+    const QString copiaAddenda = QStringLiteral("INSERT INTO ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
+                                                "SELECT FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO "
+                                                "FROM TEMP_ADDENDA WHERE SERIE=? AND FOLIO=? ORDER BY PARTIDA");
+    // 5. LIVERPOOL addenda staged under "TEMPO".
+    if (d.titulo == QLatin1String("LIVERPOOL")) {
+        if (!paso(QStringLiteral("UPDATE TEMP_ADDENDA SET SERIE=?, FOLIO=? WHERE SERIE='TEMPO' AND FOLIO=?"),
+                  {serie, folio, d.folioTempAddLiverpool}) ||
+            !paso(copiaAddenda, {serie, folio}))
+            return false;
+        if (e.modoOperacion == 1) {
+            if (!paso(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE=? AND FOLIO=?"), {serie, folio}))
+                return false;
+        } else if (!paso(QStringLiteral("UPDATE TEMP_ADDENDA SET SERIE='TEMPO', FOLIO=? WHERE SERIE=? AND FOLIO=?"),
+                         {d.folioTempAddLiverpool, serie, folio})) {
+            return false;
+        }
+    }
+
+    // 6. Free addenda fields.
+    int i = 0;
+    for (const auto &a : d.addenda)
+        if (!paso(QStringLiteral("INSERT INTO ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"),
+                  {folio, serie, ++i, d.titulo, a.nombre, a.valor}))
+            return false;
+
+    // 7. Addenda rows a preview returned under the empty key.
+    if (!paso(QStringLiteral("UPDATE TEMP_ADDENDA SET SERIE=?, FOLIO=? WHERE SERIE='' AND FOLIO=0"), {serie, folio}) ||
+        !paso(copiaAddenda, {serie, folio}))
+        return false;
+
+    // 8. Local taxes (table of the local-taxes complement, when installed).
+    if (db.tableExists(QStringLiteral("TEMP_IMPLOCALES")) && db.tableExists(QStringLiteral("IMPLOCALES"))) {
+        if (!paso(QStringLiteral("UPDATE TEMP_IMPLOCALES SET SERIE=?, FOLIO=? WHERE SERIE='' AND FOLIO=0"), {serie, folio}) ||
+            !paso(QStringLiteral("INSERT INTO IMPLOCALES SELECT * FROM TEMP_IMPLOCALES WHERE SERIE=? AND FOLIO=?"),
+                  {serie, folio}))
+            return false;
+    }
+
+    // 9. INE complement.
+    if (d.folioTempINE != 0 && db.tableExists(QStringLiteral("TEMP_REGINE")) && db.tableExists(QStringLiteral("REGINE"))) {
+        if (!paso(QStringLiteral("UPDATE TEMP_REGINE SET SERIE=?, FOLIO=? WHERE SERIE='' AND FOLIO=0 AND FOLIO_TEMP=?"),
+                  {serie, folio, d.folioTempINE}) ||
+            !paso(QStringLiteral("INSERT INTO REGINE (SERIE, FOLIO, PARTIDA, TIPOPROCESO, TIPOCOMITE, CONTABILIDAD, "
+                                 "CLAVEENTIDAD, AMBITO, IDCONTABILIDAD) SELECT SERIE, FOLIO, PARTIDA, TIPOPROCESO, "
+                                 "TIPOCOMITE, CONTABILIDAD, CLAVEENTIDAD, AMBITO, IDCONTABILIDAD FROM TEMP_REGINE "
+                                 "WHERE FOLIO_TEMP=? ORDER BY PARTIDA"),
+                  {d.folioTempINE}))
+            return false;
+    }
+
+    // 11. Order data of one customer installation.
+    if (e.esClienteCorvalo && d.folioTempInfoCorvalo != 0 && db.tableExists(QStringLiteral("TEMP_INFO_CORVALO")) &&
+        db.tableExists(QStringLiteral("INFO_CORVALO"))) {
+        if (!paso(QStringLiteral("UPDATE TEMP_INFO_CORVALO SET SERIE=?, FOLIO=? WHERE SERIE='' AND FOLIO=0 AND FOLIO_TEMP=?"),
+                  {serie, folio, d.folioTempInfoCorvalo}) ||
+            !paso(QStringLiteral("INSERT INTO INFO_CORVALO (SERIE, FOLIO, CLIENTE, SOLICITADOPOR, ORDENDECOMPRA, "
+                                 "CONDICIONES, VENCIMIENTO) SELECT SERIE, FOLIO, CLIENTE, SOLICITADOPOR, ORDENDECOMPRA, "
+                                 "CONDICIONES, VENCIMIENTO FROM TEMP_INFO_CORVALO WHERE FOLIO_TEMP=?"),
+                  {d.folioTempInfoCorvalo}))
+            return false;
+    }
+
+    // 10, 12-16. The complements' own saves.
+    const QString codigo = CodigoComplemento(d);
+    for (const auto &r : complementos()) {
+        if (!r.guardar)
+            continue;
+        QString error;
+        if (!r.guardar(db, d, serie, folio, codigo, e, &error)) {
+            paso.error = error.isEmpty() ? db.lastError() : error;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ResultadoGuardado GuardarDocumento(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento,
+                                   const EntornoGuardado &entorno)
+{
+    ResultadoGuardado r;
+    const TipoDocumento *tipo = d.tipo();
+    if (!tipo)
+        return r;
+    r.encabezado = tipo->encabezado;
+    r.detalle = tipo->detalle;
+    auto falla = [&](const QString &error) {
+        r.folio = 0;
+        r.mensaje = kMsgErrorGuardado;
+        r.errorBase = error;
+        return r;
+    };
+
+    // The whole document is one unit: the folio is taken under the lock of
+    // the transaction and nothing is kept when any row fails.
+    if (!db.tableExists(tipo->encabezado) || !db.tableExists(tipo->detalle))
+        return falla(QStringLiteral("La base de datos de la empresa no tiene las tablas %1 y %2.")
+                         .arg(tipo->encabezado, tipo->detalle));
+    db::Transaction tx(db);
+    if (!tx.ok())
+        return falla(db.lastError());
+    bool configurada = false;
+    QString error;
+    const qint64 folio = TraeFolio(db, d, serieDocumento, &configurada, &error);
+    if (!error.isEmpty())
+        return falla(error);
+    if (!configurada || folio <= 0) {
+        r.mensaje = MensajeSerieNoExiste(serieDocumento, tipo->nombreMensaje);
+        r.titulo = kTituloFolios;
+        return r;
+    }
+    const QDateTime ahora = entorno.ahoraUtc.isValid() ? entorno.ahoraUtc : QDateTime::currentDateTimeUtc();
+    const QDateTime fecha = FechaLugarExpedicion(db, d.lugarExpedicion, ahora).addSecs(-120);
+
+    Paso paso{db, {}};
+    if (!guardarEncabezado(paso, db, d, *tipo, serieDocumento, folio, entorno, fecha) ||
+        !guardarPartidas(paso, db, d, *tipo, serieDocumento, folio, entorno) ||
+        !guardarSatelites(paso, db, d, serieDocumento, folio, entorno))
+        return falla(paso.error);
+    if (!tx.commit())
+        return falla(db.lastError());
+    r.folio = folio;
+    return r;
+}
+
+bool BorrarStagingCaptura(db::Db &db, const DocumentoCaptura &d, const QString &usuario, const QString &serieDocumento,
+                          qint64 folioDocumento)
+{
+    db::Transaction tx(db);
+    bool ok = tx.ok() &&
+              db.exec(QStringLiteral("DELETE FROM TEMP_IMPUESTOS WHERE FOLIO_TEMP=? AND QUIEN=?"),
+                      {d.folioTempImpuestos, usuario}) &&
+              db.exec(QStringLiteral("DELETE FROM TEMP_DATOSADUANALES WHERE FOLIO_TEMP=? AND QUIEN=?"),
+                      {d.folioTempAduanas, usuario});
+    if (ok && d.folioTempAddLiverpool != 0)
+        ok = db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE='TEMPO' AND FOLIO=?"), {d.folioTempAddLiverpool});
+    if (ok && folioDocumento > 0)
+        ok = db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE=? AND FOLIO=?"), {serieDocumento, folioDocumento});
+    return ok && tx.commit();
+}
+
+qint64 NuevoFolioTemporal(db::Db &db, const QString &tabla, const QString &usuario)
+{
+    static const QStringList permitidas{QStringLiteral("TEMP_IMPUESTOS"), QStringLiteral("TEMP_DATOSADUANALES")};
+    if (!permitidas.contains(tabla))
+        return 0;
+    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO_TEMP),0)+1 FROM %1 WHERE QUIEN=?").arg(tabla), {usuario})
+        .toLongLong();
+}
+
+} // namespace nuv::invoicing

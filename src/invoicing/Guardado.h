@@ -1,0 +1,80 @@
+#pragma once
+// Saving a captured document: the next folio of its series and branch is
+// taken inside one transaction that also writes the header, the lines and
+// every staged satellite; a failure leaves nothing stored.
+
+#include "invoicing/Documento.h"
+
+#include <QDateTime>
+#include <functional>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::invoicing {
+
+struct EntornoGuardado {
+    QString usuario;   // UsuarioActual: QUIEN, nomvendedor, key of the staged rows
+    QString nombrePC;  // DONDE
+    int modoOperacion = 1; // 1 generate, 2 preview
+    bool esClienteBALSIR = false;
+    bool esClienteCorvalo = false;
+    // The moment of the save; invalid: now. Fecha is this moment in the
+    // local time of the place of issue, less two minutes.
+    QDateTime ahoraUtc;
+};
+
+struct ResultadoGuardado {
+    qint64 folio = 0;       // 0: nothing saved
+    QString encabezado;     // TablaEncabezado
+    QString detalle;        // TablaDetalle
+    QString mensaje;        // what went wrong, in the system's words
+    QString titulo;
+    QString errorBase;      // the database's own description, when any
+};
+
+// A complement's own save: copies what its window staged for this capture
+// into its final tables under the document's serie and folio, inside the
+// save's transaction. False with *error stops the save.
+using GuardarComplemento = std::function<bool(db::Db &db, const DocumentoCaptura &d, const QString &serie,
+                                              qint64 folio, const QString &codigoComplemento,
+                                              const EntornoGuardado &entorno, QString *error)>;
+// Complement modules register their save once at start-up; they run in the
+// order registered, after the satellites of this module.
+void registrarGuardadoComplemento(const QString &nombre, GuardarComplemento guardar);
+
+// "No existe la Serie:" message of an unconfigured series.
+QString MensajeSerieNoExiste(const QString &serie, const QString &nombreTipo);
+inline const QString kTituloFolios = QStringLiteral("NUVCFDIR (validando folios)");
+inline const QString kMsgErrorGuardado = QStringLiteral("Ha ocurrido un error, intentelo nuevamente");
+
+// The next folio of serie in the document's branch and header table, or 0
+// when CLAFIEL has no row for serie, branch (trimmed) and type. Call it
+// inside the save's transaction: on PostgreSQL it locks the series row so
+// concurrent saves of the same series wait for each other.
+qint64 TraeFolio(db::Db &db, const DocumentoCaptura &d, const QString &serie, bool *configurada, QString *error);
+
+// Saves the document under serieDocumento (the CLAFIEL serie the checks
+// found). One transaction; the staged rows of this capture are carried.
+ResultadoGuardado GuardarDocumento(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento,
+                                   const EntornoGuardado &entorno);
+
+// The local date and time at a place of issue (postal code), from the time
+// zone of its state; Mexico City time when the postal code is unknown.
+QDateTime FechaLugarExpedicion(db::Db &db, const QString &codigoPostal, const QDateTime &ahoraUtc);
+
+// CONVERTIRMAY: accented small vowels to capitals, runs of blanks folded,
+// then upper case.
+QString CONVERTIRMAY(QString texto);
+
+// Deletes the staged rows of this capture (the user's taxes and customs
+// rows of its temporary folios and the addenda rows under its keys). Other
+// users' staging is never touched.
+bool BorrarStagingCaptura(db::Db &db, const DocumentoCaptura &d, const QString &usuario, const QString &serieDocumento,
+                          qint64 folioDocumento);
+
+// A new temporary folio for a staging table keyed by FOLIO_TEMP and QUIEN.
+qint64 NuevoFolioTemporal(db::Db &db, const QString &tabla, const QString &usuario);
+
+} // namespace nuv::invoicing

@@ -1,0 +1,118 @@
+#include "invoicing/ReglasCaptura.h"
+
+#include "platform/db/Db.h"
+#include "shell/common/TextCleanup.h"
+
+namespace nuv::invoicing {
+
+QString FormaPagoPorMetodo(const QString &metodoPago)
+{
+    return metodoPago == QLatin1String("PPD - Pago en parcialidades o diferido") ? QStringLiteral("99 - Por definir")
+                                                                                 : QString();
+}
+
+QString MascaraMoneda(int decimales)
+{
+    QString m = QStringLiteral("$##,###,###,##0");
+    if (decimales > 0)
+        m += QLatin1Char('.') + QString(decimales, QLatin1Char('0'));
+    return m;
+}
+
+std::optional<Decimal> ReglaTipoCambio(const QString &claveMoneda, const Decimal &tipoCambio, QString *aviso)
+{
+    if (claveMoneda == QLatin1String("MXN") || claveMoneda == QLatin1String("XXX"))
+        return Decimal::fromParts(1, 0);
+    if (tipoCambio.isZero() && aviso)
+        *aviso = QStringLiteral("Debe Ingresar un Tipo de Cambio");
+    return std::nullopt;
+}
+
+QString AvisoExportacion(const QString &exportacion, const QString &complementos)
+{
+    if (exportacion.left(2) == QLatin1String("02") && complementos != QLatin1String("COMERCIO EXTERIOR"))
+        return QStringLiteral("Para este Tipo de Exportación ") + exportacion +
+               QStringLiteral(", debe de Incluir el Complemento de \"Comercio Exterior\" ");
+    return QString();
+}
+
+std::optional<DomicilioPostal> ConsultaCodigoPostal(db::Db &db, const QString &codigoPostal, const QString &pais)
+{
+    if (codigoPostal.isEmpty() || (pais.left(3) != QLatin1String("MEX") && pais.left(3) != QLatin1String("Mex")))
+        return std::nullopt;
+    db::Query cp = db.query(QStringLiteral("SELECT C_ESTADO, C_MUNICIPIO FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL=?"),
+                            {codigoPostal});
+    if (!cp.next())
+        return std::nullopt;
+    const QString claveEstadoCp = cp.text(QStringLiteral("C_ESTADO")).trimmed();
+    const QString claveMunicipio = cp.text(QStringLiteral("C_MUNICIPIO")).trimmed();
+    DomicilioPostal d;
+    auto lista = [&](const QString &sql, const QVariantList &p, const QString &columna, QStringList *salida,
+                     QString *primeraClave = nullptr, const QString &columnaClave = QString()) {
+        db::Query q = db.query(sql, p);
+        while (q.next()) {
+            if (primeraClave && salida->isEmpty())
+                *primeraClave = q.text(columnaClave);
+            *salida << shell::LimpiarTextoXML(q.text(columna));
+        }
+    };
+    QString claveEstado;
+    lista(QStringLiteral("SELECT C_ESTADO, C_DESCRIPCION FROM CAT_ESTADOS WHERE C_ESTADO=?"), {claveEstadoCp},
+          QStringLiteral("C_DESCRIPCION"), &d.estados, &claveEstado, QStringLiteral("C_ESTADO"));
+    lista(QStringLiteral("SELECT C_DESCRIPCION FROM CAT_MUNICIPIO WHERE C_MUNICIPIO=? AND C_ESTADO=?"),
+          {claveMunicipio, claveEstado}, QStringLiteral("C_DESCRIPCION"), &d.municipios);
+    lista(QStringLiteral("SELECT C_DESCRIPCION FROM CAT_LOCALIDAD WHERE C_ESTADO=? ORDER BY C_DESCRIPCION"), {claveEstado},
+          QStringLiteral("C_DESCRIPCION"), &d.localidades);
+    lista(QStringLiteral("SELECT DESCOLONIA FROM CAT_COLONIA WHERE CLAVECP=? ORDER BY DESCOLONIA"), {codigoPostal.trimmed()},
+          QStringLiteral("DESCOLONIA"), &d.colonias);
+    return d;
+}
+
+} // namespace nuv::invoicing
+
+namespace nuv::invoicing {
+
+std::optional<QString> Autocompletar(const QStringList &lista, const QString &texto)
+{
+    if (texto.isEmpty())
+        return std::nullopt;
+    for (const QString &e : lista)
+        if (e.startsWith(texto, Qt::CaseInsensitive))
+            return e;
+    return std::nullopt;
+}
+
+QString BuscaUUIDRelacionado(db::Db &db, const QString &serie, const QString &folio, QString *mensaje)
+{
+    mensaje->clear();
+    bool ok = false;
+    const qlonglong n = folio.trimmed().toLongLong(&ok);
+    if (!ok)
+        return QString();
+    db::Query q = db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE=? AND FOLIO=?"),
+                           {serie.trimmed(), n});
+    if (!q.next()) {
+        *mensaje = QStringLiteral("No existe ese documento");
+        return QString();
+    }
+    const QString uuid = q.text(QStringLiteral("UUID")).trimmed();
+    if (uuid.isEmpty())
+        *mensaje = QStringLiteral("Ese documento no está timbrado");
+    return uuid;
+}
+
+} // namespace nuv::invoicing
+
+namespace nuv::invoicing {
+
+qint16 SoloLetras(qint16 codigo)
+{
+    if (codigo == 13 || codigo == 8)
+        return codigo;
+    static const QString permitidos = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-., ");
+    if (codigo <= 0 || !permitidos.contains(QChar(char16_t(codigo))))
+        return 0;
+    return codigo;
+}
+
+} // namespace nuv::invoicing

@@ -1,0 +1,81 @@
+#include "invoicing/Totales.h"
+
+#include "platform/db/Db.h"
+#include "shell/common/AmountInWords.h"
+
+namespace nuv::invoicing {
+
+int DecimalesMoneda(db::Db &db, const QString &claveMoneda)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT DECIMALES FROM CAT_MONEDA WHERE C_MONEDA=?"),
+                                 {claveMoneda.trimmed().toUpper()});
+    bool ok = false;
+    const int n = v.isNull() ? -1 : v.toInt(&ok);
+    return ok && n >= 0 && n <= 6 ? n : 2;
+}
+
+void ActualizaImporteLetra(DocumentoCaptura &d)
+{
+    if (d.total > Decimal::fromParts(99999999999, 2)) {
+        d.importeLetra.clear();
+        return;
+    }
+    const QString palabra = shell::PalabraMoneda(Clave(d.moneda));
+    if (!palabra.isEmpty())
+        d.importeLetra = shell::ImporteConLetra(d.total, palabra);
+}
+
+void CalculaTotalesDocumento(DocumentoCaptura &d, int decimales)
+{
+    Decimal importes, descuentos, impuesto;
+    const Decimal centesimo = Decimal::fromString(QStringLiteral("0.01"));
+    for (const auto &p : d.partidas) {
+        importes += p.importe;
+        descuentos += p.descuento;
+        if (d.impuestoPartida)
+            impuesto += p.impuesto;
+        else
+            impuesto = d.porcentajeIva * centesimo * (importes - descuentos);
+    }
+    d.impuesto = impuesto;
+    d.subtotal = importes.round(decimales);
+    d.descuento = descuentos.round(decimales);
+    d.total = d.subtotal - d.descuento + d.impuesto - d.retencionIsr - d.retencionIva - d.otrasRetenciones + d.ieps;
+    ActualizaImporteLetra(d);
+}
+
+bool CalculaTotalesImpuestos(db::Db &db, DocumentoCaptura &d, const QString &usuario, int decimales, QString *error)
+{
+    const QString desde = QStringLiteral(
+        "FROM TEMP_IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON A.IMPUESTO=B.DESCRIPCION "
+        "WHERE RETENCIONOTRASLADO=? AND FOLIO_TEMP=? AND QUIEN=? ");
+    auto suma = [&](const QString &sql, const QString &clase, Decimal *total) {
+        db::Query q = db.query(sql, {clase, d.folioTempImpuestos, usuario});
+        if (!q.ok()) {
+            if (error)
+                *error = q.error();
+            return false;
+        }
+        Decimal s;
+        while (q.next())
+            s += Decimal::fromVariant(q.value(QStringLiteral("TOTAL"))).round(decimales);
+        *total = s;
+        return true;
+    };
+    Decimal retenidos, traslados;
+    if (!suma(QStringLiteral("SELECT SUM(IMPORTE) TOTAL, C_IMPUESTO ") + desde +
+                  QStringLiteral("GROUP BY RETENCIONOTRASLADO, C_IMPUESTO ORDER BY C_IMPUESTO"),
+              QStringLiteral("Retencion"), &retenidos) ||
+        !suma(QStringLiteral("SELECT SUM(IMPORTE) TOTAL, C_IMPUESTO, TIPOFACTOR, TASAOCUOTA ") + desde +
+                  QStringLiteral("GROUP BY RETENCIONOTRASLADO, C_IMPUESTO, TIPOFACTOR, TASAOCUOTA "
+                                 "ORDER BY C_IMPUESTO, TIPOFACTOR, TASAOCUOTA"),
+              QStringLiteral("Traslado"), &traslados))
+        return false;
+    d.totalTraslados = traslados;
+    d.totalRetenidos = retenidos;
+    d.total = (d.subtotal - d.descuento + traslados - retenidos).round(decimales);
+    ActualizaImporteLetra(d);
+    return true;
+}
+
+} // namespace nuv::invoicing

@@ -1,0 +1,227 @@
+#include "invoicing/Validacion.h"
+
+#include "catalogs40/ClavesCatalogo.h"
+#include "company/EmpresaDatos.h"
+#include "platform/db/Db.h"
+#include "shell/common/TextCleanup.h"
+
+namespace nuv::invoicing {
+
+namespace {
+
+const QString kNuvcfdir = QStringLiteral("NUVCFDIR");
+const QString kTituloPartidas = QStringLiteral("NUVCFDIR (validando partidas)");
+
+bool vacio(const QString &s)
+{
+    return s.trimmed().isEmpty();
+}
+
+Aviso aviso(const QString &mensaje, const QString &campo, const QString &titulo = kNuvcfdir)
+{
+    return Aviso{mensaje, titulo, IconoAviso::Exclamacion, campo, true};
+}
+
+} // namespace
+
+Aviso AvisoRequerido(const QString &nombre, const QString &producto)
+{
+    return Aviso{QStringLiteral("El campo %1 es requerido").arg(nombre),
+                 QStringLiteral("%1 (Validando  el campo %2)").arg(producto, nombre), IconoAviso::Exclamacion,
+                 QStringLiteral("txt") + nombre, true};
+}
+
+bool ValidaCampoDocumento(db::Db &db, const DocumentoCaptura &d, QString *serie, QList<Aviso> *avisos)
+{
+    serie->clear();
+    if (d.documento.isEmpty()) {
+        Aviso a = AvisoRequerido(QStringLiteral("Documento"));
+        a.campo = QStringLiteral("cmbDocumento");
+        avisos->append(a);
+        return true;
+    }
+    const TipoDocumento *tipo = d.tipo();
+    if (!tipo)
+        return true;
+    db::Query q = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? AND TIPO_DOCUMENTO=? AND SERIE=?"),
+                           {d.sucursal, tipo->clafiel.trimmed(), d.serie.trimmed()});
+    if (!q.next())
+        return true;
+    *serie = q.text(QStringLiteral("SERIE"));
+    return false;
+}
+
+void PresetsFacturaGlobal(db::Db &db, DocumentoCaptura &d)
+{
+    d.ingresoPor = QStringLiteral("VENTA GLOBAL");
+    d.tipoDeComprobante = QStringLiteral("I - Ingreso");
+    d.nombre = QStringLiteral("PUBLICO EN GENERAL");
+    d.metodoPago = catalogs40::DescripcionMetodoPago(db, QStringLiteral("PUE"));
+    d.usoCFDI = catalogs40::DescripcionUsoCFDI(db, QStringLiteral("S01"));
+    d.rfc = QStringLiteral("XAXX010101000");
+    d.regimenFiscalReceptor = catalogs40::DescripcionRegimenFiscal(db, QStringLiteral("616"));
+    catalogs40::CargaDatosSucursal(db, d.sucursal, d.regimen, d.codigoPostal);
+}
+
+ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const EntornoValidacion &entorno)
+{
+    ResultadoValidacion r;
+    auto para = [&](Aviso a) {
+        r.avisos.append(std::move(a));
+        return r;
+    };
+    auto enCatalogo = [&](const QString &valor, int catalogo) {
+        return catalogs40::ExisteClaveCatalogo(db, valor, catalogo);
+    };
+
+    // Global invoice: presets, then its own checks.
+    if (d.esGlobal()) {
+        PresetsFacturaGlobal(db, d);
+        if (d.formaPago == QLatin1String("99 - Por definir"))
+            return para(Aviso{QStringLiteral("La forma de Pago 'Por definir' no es válida para una factura Global."),
+                              QString(), IconoAviso::Ninguno, QStringLiteral("txtFormaPago"), false});
+        if (vacio(d.periodicidad))
+            return para(aviso(QStringLiteral("Debe seleccionar un Tipo de Periodicidad."), QStringLiteral("txtPeriodicidad")));
+        if (!enCatalogo(Clave(d.periodicidad), catalogs40::kCatPeriodicidad))
+            return para(aviso(QStringLiteral("La Periodicidad no es Válido."), QStringLiteral("txtPeriodicidad")));
+        if (vacio(d.meses))
+            return para(aviso(QStringLiteral("Debe seleccionar un Mes."), QStringLiteral("txtMeses")));
+        if (!enCatalogo(Clave(d.meses), catalogs40::kCatMeses))
+            return para(aviso(QStringLiteral("El Mes no es Válido."), QStringLiteral("txtMeses")));
+    }
+
+    // Branch and exchange rate.
+    if (d.sucursal.isEmpty()) {
+        Aviso a = AvisoRequerido(QStringLiteral("Sucursal"));
+        a.campo = QStringLiteral("cmbSucursal");
+        return para(a);
+    }
+    if (Clave(d.moneda) != QLatin1String("MXN") && d.tipoCambio.isZero()) {
+        Aviso a = AvisoRequerido(QStringLiteral("TipoCambio"));
+        a.campo = QStringLiteral("tdbTipoCambio");
+        return para(a);
+    }
+
+    // Series and place of issue: both run, either stops.
+    const bool sinSerie = ValidaCampoDocumento(db, d, &r.serieDocumento, &r.avisos);
+    bool sinLugar = false;
+    if (vacio(d.lugarExpedicion)) {
+        r.avisos.append(AvisoRequerido(QStringLiteral("LugarExpedicion"), kNuvcfdir));
+        sinLugar = true;
+    }
+    if (sinSerie || sinLugar)
+        return r;
+
+    // Required combos of the type, all reported before stopping.
+    struct Requerido {
+        const QString *valor;
+        const char *nombre;
+    };
+    QList<Requerido> grupo;
+    if (d.esTraslado())
+        grupo = {{&d.tipoDeComprobante, "TipoDeComprobante"}, {&d.usoCFDI, "UsoCFDI"},
+                 {&d.regimenFiscalReceptor, "RegimenFiscalReceptor"}, {&d.exportacion, "Exportacion"},
+                 {&d.moneda, "Moneda"}};
+    else
+        grupo = {{&d.formaPago, "FormaPago"}, {&d.tipoDeComprobante, "TipoDeComprobante"}, {&d.metodoPago, "MetodoPago"},
+                 {&d.regimenFiscalReceptor, "RegimenFiscalReceptor"}, {&d.usoCFDI, "UsoCFDI"},
+                 {&d.exportacion, "Exportacion"}, {&d.moneda, "Moneda"}};
+    bool falta = false;
+    for (const auto &g : grupo) {
+        const QString nombre = QString::fromLatin1(g.nombre);
+        if (vacio(*g.valor)) {
+            r.avisos.append(AvisoRequerido(nombre));
+            falta = true;
+        } else {
+            r.blanqueados << QStringLiteral("txt") + nombre;
+        }
+    }
+    if (falta)
+        return r;
+
+    if (d.conRelacionados && vacio(d.tipoRelacion))
+        return para(AvisoRequerido(QStringLiteral("TipoRelacion")));
+
+    // RFC.
+    if (vacio(d.rfc))
+        return para(aviso(QStringLiteral("El RFC es requerido,"), QStringLiteral("txtRFC")));
+    if (company::ConfiguraRFC(d.rfc))
+        return para(aviso(company::kMsgRfcNoValido, QStringLiteral("txtRFC"), QStringLiteral("NUVFAC (validando RFC)")));
+
+    // Catalogue membership of the fields that are filled.
+    struct Miembro {
+        bool aplica;
+        QString valor;
+        int catalogo;
+        const char *mensaje;
+        const char *campo;
+    };
+    const QList<Miembro> miembros{
+        {!vacio(d.formaPago), Clave(d.formaPago), catalogs40::kCatFormaPago, "La Forma de Pago no es Válido.", "txtFormaPago"},
+        {!vacio(d.tipoDeComprobante), Clave(d.tipoDeComprobante), catalogs40::kCatTipoDeComprobante,
+         "El Tipo de Comprobante no es Válido.", "txtTipoDeComprobante"},
+        {!vacio(d.metodoPago), Clave(d.metodoPago), catalogs40::kCatMetodoPago, "El Metodo de Pago no es Válido.",
+         "txtMetodoPago"},
+        {!vacio(d.lugarExpedicion), d.lugarExpedicion, catalogs40::kCatCodigoPostal,
+         "El Lugar de Expedición no es Válido.", "txtLugarExpedicion"},
+        {!vacio(d.residenciaFiscal), Clave(d.residenciaFiscal), catalogs40::kCatPais,
+         "La Residencia Fiscal no es Válido.", "txtResidenciaFiscal"},
+        {!vacio(d.usoCFDI), Clave(d.usoCFDI), catalogs40::kCatUsoCFDI, "El Uso CFDI no es Válido.", "txtUsoCFDI"},
+        {!vacio(d.moneda), Clave(d.moneda), catalogs40::kCatMoneda, "La Moneda no es Válido.", "txtMoneda"},
+        {d.conRelacionados && !vacio(d.tipoRelacion), Clave(d.tipoRelacion), catalogs40::kCatTipoRelacion,
+         "El Tipo Relacion no es Válido.", "txtTipoRelacion"},
+    };
+    for (const auto &m : miembros)
+        if (m.aplica && !enCatalogo(m.valor, m.catalogo))
+            return para(aviso(QString::fromUtf8(m.mensaje), QString::fromLatin1(m.campo)));
+
+    // Text clean-up, kept even when a later check stops.
+    d.lugarExpedicion = shell::LimpiarTextoXML(d.lugarExpedicion);
+    if (!d.numCtaPag.isEmpty())
+        d.numCtaPag = shell::LimpiarTextoXML(d.numCtaPag);
+    d.nombre = shell::LimpiarTextoCadena(d.nombre);
+    for (QString *s : {&d.direccion, &d.colonia, &d.ciudad, &d.estado, &d.codigoPostal})
+        *s = shell::LimpiarTextoXML(*s);
+
+    // Lines, taxes and related documents.
+    if (d.partidas.isEmpty())
+        return para(Aviso{QStringLiteral("Debe insertar partidas en la factura"), kTituloPartidas,
+                          IconoAviso::Exclamacion, QString(), false});
+    if (d.documento == kFactura || d.documento == kNotaCredito) {
+        const QVariant n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE FOLIO_TEMP=? AND QUIEN=?"),
+                                     {d.folioTempImpuestos, entorno.usuario});
+        if (n.toLongLong() < 1 &&
+            !(entorno.preguntar &&
+              entorno.preguntar(QStringLiteral("No se han agregado impuestos a la Factura, ¿Desea continuar?"),
+                                kTituloPartidas)))
+            return r;
+    }
+    if (d.conRelacionados && d.relacionados.isEmpty())
+        return para(Aviso{QStringLiteral("Debe insertar comprobantes relacionados en la factura"), kTituloPartidas,
+                          IconoAviso::Exclamacion, QString(), false});
+
+    // Extra order data of one customer installation.
+    if (entorno.esClienteCorvalo) {
+        if (d.infoCorvalo) {
+            if (!db.tableExists(QStringLiteral("TEMP_INFO_CORVALO")) ||
+                !db.query(QStringLiteral("SELECT FOLIO_TEMP FROM TEMP_INFO_CORVALO WHERE FOLIO_TEMP=?"),
+                          {d.folioTempInfoCorvalo})
+                     .next())
+                return para(Aviso{QStringLiteral("Marcó la opción de agregar su información extra, pero no llenó los datos o "
+                                                 "no se guardaron, desmarque y marque de nuevo la opción y vuelva a intentarlo"),
+                                  QStringLiteral("Sin Información Extra"), IconoAviso::Exclamacion, QString(), false});
+        } else if (!(entorno.preguntar &&
+                     entorno.preguntar(QStringLiteral("No ha agregado la información extra al documento, ¿Continuar?"),
+                                       QStringLiteral("Advertencia")))) {
+            return r;
+        }
+    }
+
+    if (entorno.certificadoVencido && entorno.certificadoVencido(r.serieDocumento))
+        return r;
+
+    r.continuar = true;
+    return r;
+}
+
+} // namespace nuv::invoicing

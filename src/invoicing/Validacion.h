@@ -1,0 +1,58 @@
+#pragma once
+// The checks of "Generar Documento" on the document model, in their order.
+// A failing check gives its message (and the field to mark and focus); the
+// empty required combos of one group are reported together before stopping.
+
+#include "invoicing/Documento.h"
+
+#include <functional>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::invoicing {
+
+enum class IconoAviso { Exclamacion, Informacion, Ninguno };
+
+struct Aviso {
+    QString mensaje;
+    QString titulo;   // empty: the application title
+    IconoAviso icono = IconoAviso::Exclamacion;
+    QString campo;    // control to focus, empty when none
+    bool colorear = true; // the field gets the light-yellow background
+};
+
+struct EntornoValidacion {
+    QString usuario;
+    bool esClienteCorvalo = false;
+    // Yes/No question (rows 17 and 31); true goes on.
+    std::function<bool(const QString &texto, const QString &titulo)> preguntar;
+    // Certificate of the series missing or expired: true stops (the callee
+    // reports its own messages).
+    std::function<bool(const QString &serie)> certificadoVencido;
+};
+
+struct ResultadoValidacion {
+    bool continuar = false;
+    QList<Aviso> avisos;      // in the order shown
+    QString serieDocumento;   // CLAFIEL serie when configured
+    QStringList blanqueados;  // fields a check found filled (background back to white)
+};
+
+// "El campo <nombre> es requerido" under "NUVFAC (Validando  el campo <nombre>)".
+Aviso AvisoRequerido(const QString &nombre, const QString &producto = QStringLiteral("NUVFAC"));
+
+// The series check: true when the document may not proceed. Sets *serie to
+// the CLAFIEL serie when branch, type and serie are configured.
+bool ValidaCampoDocumento(db::Db &db, const DocumentoCaptura &d, QString *serie, QList<Aviso> *avisos);
+
+// The presets a global invoice gets before its checks (receiver, use,
+// method, regime and the branch's regime and postal code).
+void PresetsFacturaGlobal(db::Db &db, DocumentoCaptura &d);
+
+// Runs the whole check sequence. The global-invoice presets and the text
+// clean-up are written into d, also when a check stops.
+ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const EntornoValidacion &entorno);
+
+} // namespace nuv::invoicing

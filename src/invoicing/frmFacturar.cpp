@@ -1,0 +1,1462 @@
+#include "invoicing/frmFacturar.h"
+
+#include "catalogs40/ClavesCatalogo.h"
+#include "catalogs40/ConsultaCatalogos40.h"
+#include "cfdi40/Generacion40.h"
+#include "invoicing/Guardado.h"
+#include "invoicing/ReglasCaptura.h"
+#include "invoicing/Totales.h"
+#include "invoicing/Validacion.h"
+#include "platform/db/Db.h"
+#include "platform/text/Format.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/common/TextCleanup.h"
+#include "shell/core/Sistema.h"
+#include "shell/forms/Campos.h"
+#include "shell/forms/FiltrosTeclado.h"
+#include "shell/main/Comandos.h"
+#include "signing/db/RegistroSeries.h"
+#include "signing/db/SelloDocumentoDb.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace nuv::invoicing {
+
+namespace {
+
+QPointer<frmFacturar> g_abierta;
+
+const QString kRfcGenericoNacional = QStringLiteral("XAXX010101000");
+const QString kRfcGenericoExtranjero = QStringLiteral("XEXX010101000");
+
+Decimal valor(const QLineEdit *e)
+{
+    QString t = e->text();
+    t.remove(QLatin1Char(',')).remove(QLatin1Char('$'));
+    bool ok = false;
+    const Decimal d = Decimal::fromString(t.trimmed(), &ok);
+    return ok ? d : Decimal();
+}
+
+QString moneda(const Decimal &d, int decimales)
+{
+    return d.toString(decimales);
+}
+
+QComboBox *combo(QWidget *parent, const char *nombre, bool editable = true)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(nombre));
+    c->setEditable(editable);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QLineEdit *texto(QWidget *parent, const char *nombre)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(nombre));
+    return e;
+}
+
+QTableWidget *grid(QWidget *parent, const char *nombre, const QStringList &titulos)
+{
+    auto *g = new QTableWidget(0, int(titulos.size()), parent);
+    g->setObjectName(QString::fromLatin1(nombre));
+    g->setHorizontalHeaderLabels(titulos);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    return g;
+}
+
+void llena(QComboBox *c, const catalogs40::ListaCombo &l)
+{
+    catalogs40::CopiaACombo(l, c);
+}
+
+template <typename F>
+void cargaCatalogo(db::Db &db, QComboBox *c, F f)
+{
+    catalogs40::ListaCombo l;
+    f(db, l, nullptr);
+    l.indice = -1;
+    l.texto.clear();
+    llena(c, l);
+    c->setCurrentIndex(-1);
+    c->setEditText(QString());
+}
+
+PartidaCaptura partidaDe(const lines::LineaDocumento &l)
+{
+    PartidaCaptura p;
+    p.articulo = l.articulo;
+    p.descripcion = l.descripcion;
+    p.cantidad = l.cantidad;
+    p.unidad = l.unidad;
+    p.precio = l.precio;
+    p.impuesto = l.impuesto;
+    p.descuento = l.descuento;
+    p.importe = l.importe;
+    p.claveProdServ = l.claveProdServ;
+    p.claveUnidad = l.claveUnidad;
+    p.control = l.control;
+    p.clavePredial = l.cuentaPredial;
+    p.objetoImp = l.objetoImp;
+    return p;
+}
+
+void aviso(const Aviso &a)
+{
+    const QString titulo = a.titulo.isEmpty() ? ui::productTitle() : a.titulo;
+    if (a.icono == IconoAviso::Exclamacion)
+        ui::messages().warning(a.mensaje, titulo);
+    else
+        ui::messages().info(a.mensaje, titulo);
+}
+
+} // namespace
+
+QString VentanaComplemento(const QString &complemento)
+{
+    static const QHash<QString, QString> ventanas{
+        {QStringLiteral("IMPLOCALES"), QStringLiteral("frmImpLocales")},
+        {QStringLiteral("INE"), QStringLiteral("frmComplementoINE")},
+        {QStringLiteral("COMERCIO EXTERIOR"), QStringLiteral("frmComercioExterior")},
+        {QStringLiteral("NOTARIOS PUBLICOS"), QStringLiteral("frmNotariosPublicos")},
+        {QStringLiteral("SER. PAR. CONSTRUCCION"), QStringLiteral("frmServParConstruccion")},
+        {QStringLiteral("IEDU"), QStringLiteral("frmComplementoIEDU")},
+        {QStringLiteral("VEHICULOS USADOS"), QStringLiteral("frmComplementoVehiculosUsados")},
+        {QStringLiteral("CARTA PORTE"), QStringLiteral("frmComplementoCartaPorte")},
+    };
+    return ventanas.value(complemento);
+}
+
+frmFacturar *frmFacturar::abierta()
+{
+    return g_abierta.data();
+}
+
+frmFacturar::frmFacturar(db::Db &db, ContextoCaptura ctx, QWidget *parent)
+    : QWidget(parent), m_db(db), m_ctx(std::move(ctx))
+{
+    setObjectName(QStringLiteral("frmFacturar"));
+    setWindowTitle(QStringLiteral("Insertar un documento"));
+    construir();
+    cargar();
+    g_abierta = this;
+}
+
+frmFacturar::~frmFacturar() = default;
+
+void frmFacturar::construir()
+{
+    auto *raiz = new QVBoxLayout(this);
+    auto etiquetado = [](QGridLayout *g, int fila, int col, const char *etiqueta, QWidget *w) {
+        auto *l = new QLabel(QString::fromUtf8(etiqueta));
+        l->setBuddy(w);
+        g->addWidget(l, fila, col * 2);
+        g->addWidget(w, fila, col * 2 + 1);
+    };
+    auto enRejilla = [&](QGridLayout *g, const QList<QPair<const char *, QWidget *>> &campos, int columnas = 2) {
+        int i = 0;
+        for (const auto &[etiqueta, w] : campos) {
+            etiquetado(g, i / columnas, i % columnas, etiqueta, w);
+            ++i;
+        }
+    };
+
+    // Fixed strip: document type, series and the receiver's look-up.
+    auto *frameClienteEncabezado = new QFrame(this);
+    frameClienteEncabezado->setObjectName(QStringLiteral("frameClienteEncabezado"));
+    auto *tira = new QGridLayout(frameClienteEncabezado);
+    cmbDocumento = combo(this, "cmbDocumento", false);
+    txtSerie = combo(this, "txtSerie");
+    txtRFC = combo(this, "txtRFC");
+    txtNombreCliente = combo(this, "txtNombreCliente");
+    txtCorreoElectronico = texto(this, "txtCorreoElectronico");
+    cmdBuscar = new QPushButton(QStringLiteral("Buscar Cliente"), this);
+    cmdBuscar->setObjectName(QStringLiteral("cmdBuscar"));
+    auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), this);
+    frameRFC->setObjectName(QStringLiteral("frameRFC"));
+    optNacional = new QRadioButton(QStringLiteral("Nacional"), frameRFC);
+    optNacional->setObjectName(QStringLiteral("optNacional"));
+    optExtranjero = new QRadioButton(QStringLiteral("Extranjero"), frameRFC);
+    optExtranjero->setObjectName(QStringLiteral("optExtranjero"));
+    auto *rfcs = new QHBoxLayout(frameRFC);
+    rfcs->addWidget(optNacional);
+    rfcs->addWidget(optExtranjero);
+    etiquetado(tira, 0, 0, "Documento:", cmbDocumento);
+    etiquetado(tira, 0, 1, "Serie:", txtSerie);
+    tira->addWidget(cmdBuscar, 0, 4);
+    etiquetado(tira, 1, 0, "Cliente:", txtNombreCliente);
+    etiquetado(tira, 1, 1, "RFC:", txtRFC);
+    tira->addWidget(frameRFC, 1, 4, 2, 1);
+    etiquetado(tira, 2, 0, "Correo:", txtCorreoElectronico);
+    raiz->addWidget(frameClienteEncabezado);
+
+    TabControl = new QTabWidget(this);
+    TabControl->setObjectName(QStringLiteral("TabControl"));
+    raiz->addWidget(TabControl);
+
+    // "Datos Generales": header fields, then the folding panels.
+    auto *frameMovilEncabezado = new QWidget;
+    frameMovilEncabezado->setObjectName(QStringLiteral("frameMovilEncabezado"));
+    auto *movil = new QVBoxLayout(frameMovilEncabezado);
+    cmbSucursal = combo(this, "cmbSucursal", false);
+    txtTipoDeComprobante = combo(this, "txtTipoDeComprobante");
+    txtRegimenFiscalReceptor = combo(this, "txtRegimenFiscalReceptor");
+    txtUsoCFDI = combo(this, "txtUsoCFDI");
+    txtMetodoPago = combo(this, "txtMetodoPago");
+    txtFormaPago = combo(this, "txtFormaPago");
+    txtExportacion = combo(this, "txtExportacion");
+    txtPeriodicidad = combo(this, "txtPeriodicidad");
+    txtMeses = combo(this, "txtMeses");
+    dtpAnio = new QDateEdit(QDate::currentDate(), this);
+    dtpAnio->setObjectName(QStringLiteral("dtpAño"));
+    dtpAnio->setDisplayFormat(QStringLiteral("yyyy"));
+    txtPlazo = texto(this, "txtPlazo");
+    txtObservaciones = texto(this, "txtObservaciones");
+    txtNumProyecto = texto(this, "txtNumProyecto");
+    auto *encabezado = new QGridLayout;
+    enRejilla(encabezado, {{"Sucursal:", cmbSucursal},
+                           {"Régimen Fiscal Receptor:", txtRegimenFiscalReceptor},
+                           {"Método de Pago:", txtMetodoPago},
+                           {"Forma de Pago:", txtFormaPago},
+                           {"Tipo de Comprobante:", txtTipoDeComprobante},
+                           {"Uso CFDI:", txtUsoCFDI},
+                           {"Plazo:", txtPlazo},
+                           {"Observaciones:", txtObservaciones},
+                           {"Exportación:", txtExportacion},
+                           {"Periodicidad:", txtPeriodicidad},
+                           {"Meses:", txtMeses},
+                           {"Año:", dtpAnio},
+                           {"N° Proyecto:", txtNumProyecto}});
+    movil->addLayout(encabezado);
+
+    auto panel = [&](QWidget *parent, const char *nombre, QWidget *titulo, const char *boton, bool opcional) {
+        auto *f = new QFrame(parent);
+        f->setObjectName(QString::fromLatin1(nombre));
+        f->setFrameShape(QFrame::StyledPanel);
+        auto *v = new QVBoxLayout(f);
+        auto *fila = new QHBoxLayout;
+        fila->addWidget(titulo);
+        fila->addStretch();
+        if (opcional) {
+            auto *o = new QLabel(QStringLiteral("(opcional)"), f);
+            o->setStyleSheet(QStringLiteral("color: gray"));
+            fila->addWidget(o);
+        }
+        auto *b = new QPushButton(QStringLiteral("v"), f);
+        b->setObjectName(QString::fromLatin1(boton));
+        b->setFixedSize(22, 22);
+        fila->addWidget(b);
+        v->addLayout(fila);
+        auto *c = new QWidget(f);
+        c->setObjectName(QString::fromLatin1(nombre) + QStringLiteral("Contenido"));
+        v->addWidget(c);
+        c->hide(); // panels start folded
+        connect(b, &QPushButton::clicked, c, [c] { c->setVisible(c->isHidden()); });
+        m_paneles.insert(QString::fromLatin1(nombre), c);
+        return c;
+    };
+
+    // Receiver's address.
+    txtDireccion = texto(this, "txtDireccion");
+    txtCodigoPostal = texto(this, "txtCodigoPostal");
+    txtNumIdentificadorReceptor = texto(this, "txtNumIdentificadorReceptor");
+    txtPais = combo(this, "txtPais");
+    txtEstado = combo(this, "txtEstado");
+    txtDelegacion = combo(this, "txtDelegacion");
+    txtCiudad = combo(this, "txtCiudad");
+    txtColonia = combo(this, "txtColonia");
+    txtResidenciaFiscal = combo(this, "txtResidenciaFiscal");
+    {
+        QWidget *c = panel(frameMovilEncabezado, "frameDatosCliente", new QLabel(QStringLiteral("Datos del Cliente")),
+                           "cmdVerDatosCliente", false);
+        auto *g = new QGridLayout(c);
+        enRejilla(g, {{"Dirección:", txtDireccion},
+                      {"Código Postal:", txtCodigoPostal},
+                      {"País:", txtPais},
+                      {"Estado:", txtEstado},
+                      {"Municipio:", txtDelegacion},
+                      {"Localidad:", txtCiudad},
+                      {"Colonia:", txtColonia},
+                      {"Residencia Fiscal:", txtResidenciaFiscal},
+                      {"NumRegIdTrib:", txtNumIdentificadorReceptor}});
+        movil->addWidget(c->parentWidget());
+    }
+    // General data of the document.
+    txtIngresoPor = texto(this, "txtIngresoPor");
+    txtIngresoPor->setProperty("tag", QStringLiteral("Ingresopor"));
+    txtSerieAnterior = texto(this, "txtSerieAnterior");
+    txtFolioAnterior = texto(this, "txtFolioAnterior");
+    txtConfirmacion = texto(this, "txtConfirmacion");
+    txtNumCtaPag = texto(this, "txtNumCtaPag");
+    txtRegimen = texto(this, "txtRegimen");
+    txtLugarExpedicion = texto(this, "txtLugarExpedicion");
+    {
+        QWidget *c = panel(frameMovilEncabezado, "frameDatosGenerales", new QLabel(QStringLiteral("Datos Generales")),
+                           "cmdVerDatosGenerales", false);
+        auto *g = new QGridLayout(c);
+        enRejilla(g, {{"Ingreso por:", txtIngresoPor},
+                      {"Serie Anterior:", txtSerieAnterior},
+                      {"Folio Anterior:", txtFolioAnterior},
+                      {"Confirmación:", txtConfirmacion},
+                      {"Cuenta de Pago:", txtNumCtaPag},
+                      {"Régimen:", txtRegimen},
+                      {"Lugar de Expedición:", txtLugarExpedicion}});
+        movil->addWidget(c->parentWidget());
+    }
+    // Related CFDIs.
+    chkTipoRelacion = new QCheckBox(QStringLiteral("¿Agregar Documentos Relacionados?"), this);
+    chkTipoRelacion->setObjectName(QStringLiteral("chkTipoRelacion"));
+    txtTipoRelacion = combo(this, "txtTipoRelacion");
+    txtUUID = texto(this, "txtUUID");
+    MSFGrelacionados = grid(this, "MSFGrelacionados", {QStringLiteral("TipoRelacion"), QStringLiteral("UUID")});
+    cmdAgregarRelacionado = new QPushButton(QStringLiteral("Agregar"), this);
+    cmdEliminarRelacionado = new QPushButton(QStringLiteral("Eliminar partida"), this);
+    cmdEliminarRelacionado->setToolTip(QStringLiteral("Eliminar Partida"));
+    {
+        QWidget *c = panel(frameMovilEncabezado, "frameRelacionados", chkTipoRelacion, "cmdVerCompRelacionados", true);
+        auto *g = new QGridLayout(c);
+        txtUUID->setMaxLength(150);
+        txtSerieRelacionado = texto(this, "txtSerieRelacionado");
+        txtFolioRelacionado = texto(this, "txtFolioRelacionado");
+        for (QLineEdit *e : {txtUUID, txtSerieRelacionado, txtFolioRelacionado})
+            e->setToolTip(QStringLiteral("Presione Enter para agregar el documento."));
+        enRejilla(g, {{"Tipo Relación:", txtTipoRelacion},
+                      {"Serie:", txtSerieRelacionado},
+                      {"Folio:", txtFolioRelacionado},
+                      {"UUID:", txtUUID}});
+        g->addWidget(cmdAgregarRelacionado, 2, 2);
+        g->addWidget(cmdEliminarRelacionado, 2, 3);
+        g->addWidget(MSFGrelacionados, 3, 0, 1, 4);
+        movil->addWidget(c->parentWidget());
+    }
+    // Addenda.
+    chkAddenda = new QCheckBox(QStringLiteral("¿Incluir Addenda?"), this);
+    chkAddenda->setObjectName(QStringLiteral("chkAddenda"));
+    chkAddendaPdf = new QCheckBox(QStringLiteral("Incluir Addenda en PDF"), this);
+    chkAddendaPdf->setObjectName(QStringLiteral("chkAddendaPdf"));
+    txtTitulo = combo(this, "txtTitulo");
+    txtNombreCampo = texto(this, "txtNombreCampo");
+    txtValorCampo = texto(this, "txtValorCampo");
+    MSFGaddenda = grid(this, "MSFGaddenda", {QStringLiteral("Etiqueta"), QStringLiteral("Contenido")});
+    cmdAgregarCampo = new QPushButton(QStringLiteral("Agregar Campo"), this);
+    cmdEliminarCampo = new QPushButton(QStringLiteral("Eliminar Campo"), this);
+    {
+        QWidget *c = panel(frameMovilEncabezado, "frameAddendas", chkAddenda, "cmdVerAddenda", true);
+        auto *g = new QGridLayout(c);
+        enRejilla(g, {{"Addenda:", txtTitulo}, {"Etiqueta:", txtNombreCampo}, {"Contenido:", txtValorCampo}});
+        g->addWidget(chkAddendaPdf, 2, 1);
+        g->addWidget(cmdAgregarCampo, 2, 2);
+        g->addWidget(cmdEliminarCampo, 2, 3);
+        g->addWidget(MSFGaddenda, 3, 0, 1, 4);
+        movil->addWidget(c->parentWidget());
+    }
+    // Complements.
+    chkComplemento = new QCheckBox(QStringLiteral("¿Incluir Complemento?"), this);
+    chkComplemento->setObjectName(QStringLiteral("chkComplemento"));
+    txtComplementos = combo(this, "txtComplementos", false);
+    {
+        QWidget *c = panel(frameMovilEncabezado, "frameComplementos", chkComplemento, "cmdVerComplemento", true);
+        auto *g = new QGridLayout(c);
+        enRejilla(g, {{"Complemento:", txtComplementos}});
+        chkPagare = new QCheckBox(QStringLiteral("Pagaré"), c);
+        chkServicio = new QCheckBox(QStringLiteral("Servicio"), c);
+        chkGarantia = new QCheckBox(QStringLiteral("Garantía"), c);
+        chkPromocion = new QCheckBox(QStringLiteral("Promociones"), c);
+        chkCupon = new QCheckBox(QStringLiteral("Cupón"), c);
+        int col = 0;
+        for (auto [chk, nombre] : {std::pair{chkPagare, "chkPagare"}, std::pair{chkServicio, "chkServicio"},
+                                   std::pair{chkGarantia, "chkGarantia"}, std::pair{chkPromocion, "chkPromocion"},
+                                   std::pair{chkCupon, "chkCupon"}}) {
+            chk->setObjectName(QString::fromLatin1(nombre));
+            g->addWidget(chk, 1, col++);
+            connect(chk, &QCheckBox::toggled, this, [this, n = QString::fromLatin1(nombre)](bool si) {
+                Extra &e = m_extras[n];
+                if (si) {
+                    e.texto = e.guardado;
+                } else {
+                    e.guardado = e.texto;
+                    e.texto.clear();
+                }
+            });
+        }
+        movil->addWidget(c->parentWidget());
+    }
+    movil->addStretch();
+    // The title check boxes unfold and fold their panels.
+    for (auto [chk, nombre] : {std::pair{chkTipoRelacion, "frameRelacionados"}, std::pair{chkAddenda, "frameAddendas"},
+                               std::pair{chkComplemento, "frameComplementos"}})
+        connect(chk, &QCheckBox::toggled, this,
+                [this, n = QString::fromLatin1(nombre)](bool si) { m_paneles.value(n)->setVisible(si); });
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("frameFondoEncabezado"));
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(frameMovilEncabezado);
+    TabControl->addTab(scroll, QStringLiteral("Datos Generales"));
+
+    // "Detalle Articulos": lines, their taxes and the totals.
+    auto *frameMovilDetalle = new QWidget;
+    frameMovilDetalle->setObjectName(QStringLiteral("frameMovilDetalle"));
+    auto *detalle = new QVBoxLayout(frameMovilDetalle);
+    auto *framePartidas = new QFrame(frameMovilDetalle);
+    framePartidas->setObjectName(QStringLiteral("framePartidas"));
+    auto *det = new QGridLayout(framePartidas);
+    MSFGfactura = grid(this, "MSFGfactura", lines::EncabezadosPartidas());
+    MSFGfactura->setToolTip(QStringLiteral("Doble clic para modificar."));
+    for (int c : {5, 8, 9, 10, 13})
+        if (c < MSFGfactura->columnCount())
+            MSFGfactura->setColumnHidden(c, true);
+    cmdAgregarPartida = new QPushButton(QStringLiteral("Agregar Partida"), this);
+    cmdAgregarPartida->setToolTip(QStringLiteral("Agregar Partida Detallado"));
+    cmdModificarPartida = new QPushButton(QStringLiteral("Modificar Partida"), this);
+    cmdModificarPartida->hide(); // double-click on the grid modifies
+    cmdEliminarPartida = new QPushButton(QStringLiteral("Eliminar Partida"), this);
+    cmdEliminarPartida->setToolTip(QStringLiteral("Eliminar Partida"));
+    chkImpuestoPartida = new QCheckBox(QStringLiteral("Impuesto por partida"), this);
+    chkImpuestoPartida->setObjectName(QStringLiteral("chkImpuestoPartida"));
+    chkImpuestoPartida->setChecked(true);
+    chkImpuestoPartida->hide();
+    det->addWidget(cmdAgregarPartida, 0, 0);
+    det->addWidget(cmdEliminarPartida, 0, 1);
+    det->addWidget(MSFGfactura, 1, 0, 1, 4);
+    detalle->addWidget(framePartidas);
+    MSFGImpuestos = grid(this, "MSFGImpuestos",
+                         {QStringLiteral("Artículo"), QStringLiteral("TipoImpuesto"), QStringLiteral("Base"),
+                          QStringLiteral("Impuesto"), QStringLiteral("TipoFactor"), QStringLiteral("TasaOCuota"),
+                          QStringLiteral("Importe"), QStringLiteral("Control")});
+    MSFGImpuestos->setColumnHidden(7, true);
+    {
+        QWidget *c = panel(frameMovilDetalle, "frameImpuestos",
+                           new QLabel(QStringLiteral("Detalle Impuestos por Partida ")), "cmdVerDetalleImpuestos", false);
+        auto *g = new QVBoxLayout(c);
+        g->addWidget(MSFGImpuestos);
+        detalle->addWidget(c->parentWidget());
+    }
+    auto *frameTotales = new QFrame(frameMovilDetalle);
+    frameTotales->setObjectName(QStringLiteral("frameTotales"));
+    auto *tot = new QGridLayout(frameTotales);
+    txtMoneda = combo(this, "txtMoneda");
+    tdbTipoCambio = texto(this, "tdbTipoCambio");
+    tdbSubtotal = texto(this, "tdbSubtotal");
+    tdbDescuento = texto(this, "tdbDescuento");
+    TDBTotalImpuestosTraslados = texto(this, "TDBTotalImpuestosTraslados");
+    TDBTotalImpuestosRetenidos = texto(this, "TDBTotalImpuestosRetenidos");
+    tdbTotal = texto(this, "tdbTotal");
+    tdbPorcentajeIva = texto(this, "tdbPorcentajeIva");
+    tdbRetencionISR = texto(this, "tdbRetencionISR");
+    tdbRetencionIVA = texto(this, "tdbRetencionIVA");
+    tdbOtrasRetenciones = texto(this, "tdbOtrasRetenciones");
+    tdbIeps = texto(this, "tdbIeps");
+    txtImporteLetra = texto(this, "txtImporteLetra");
+    txtDescuento = texto(this, "txtDescuento");
+    txtDescuento->setProperty("tag", QStringLiteral("Descuento"));
+    for (QLineEdit *e : {tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos, tdbTotal,
+                         txtImporteLetra})
+        e->setReadOnly(true);
+    enRejilla(tot, {{"Moneda:", txtMoneda},
+                    {"Subtotal:", tdbSubtotal},
+                    {"Tipo de Cambio:", tdbTipoCambio},
+                    {"Descuento:", tdbDescuento},
+                    {"Descripción descuento:", txtDescuento},
+                    {"Impuestos Trasladados:", TDBTotalImpuestosTraslados},
+                    {"Importe con letra:", txtImporteLetra},
+                    {"Impuestos Retenidos:", TDBTotalImpuestosRetenidos},
+                    {"", chkImpuestoPartida},
+                    {"Total:", tdbTotal}});
+    for (QLineEdit *e : {tdbPorcentajeIva, tdbRetencionISR, tdbRetencionIVA, tdbOtrasRetenciones, tdbIeps})
+        e->hide();
+    detalle->addWidget(frameTotales);
+    detalle->addStretch();
+    auto *scroll2 = new QScrollArea;
+    scroll2->setObjectName(QStringLiteral("frameFondoDetalle"));
+    scroll2->setWidgetResizable(true);
+    scroll2->setWidget(frameMovilDetalle);
+    TabControl->addTab(scroll2, QStringLiteral("Detalle Articulos"));
+
+    // Tooltips.
+    const QList<QPair<QWidget *, const char *>> ayudas{
+        {cmbDocumento, "Seleccione el Tipo de Documento Factura, Nota de Credito, etc."},
+        {txtNombreCliente, "Escriba y Busque a su Cliente por su Nombre"},
+        {txtRFC, "Escriba y Busque a su Cliente por su RFC"},
+        {cmdBuscar, "Buscar por cliente"},
+        {cmbSucursal, "Sucursal"},
+        {txtMetodoPago, "Seleccione el Metodo de Pago"},
+        {txtFormaPago, "Seleccione la Forma de Pago, Efectivo, Cheque, Deposito, etc."},
+        {txtTipoDeComprobante, "Seleccione el Tipo de Comprobante"},
+        {txtUsoCFDI, "Seleccione el uso que el Receptor dará a este CFDI"},
+        {txtPeriodicidad, "Seleccione Periodicidad"},
+        {txtMeses, "Seleccione Meses"},
+        {txtNumIdentificadorReceptor, "Requerido en caso de que el receptor sea extranjero."},
+        {txtNumCtaPag, "Escriba por lo Menos los ultimos 4 Digitos de la Tarjeta de Crédito, Débito, etc"},
+        {txtRegimen, "Regimen Fiscal del Emisor"},
+        {txtIngresoPor, "Describa el Tipo de Ingreso"},
+        {txtConfirmacion,
+         "Clave proporcionada por el PAC requerida en caso de registrar un total fuera del rango establecido."},
+    };
+    for (const auto &[w, t] : ayudas)
+        w->setToolTip(QString::fromUtf8(t));
+
+    auto *abajo = new QHBoxLayout;
+    cmdGenerar = new QPushButton(QStringLiteral("Generar Documento"), this);
+    cmdGenerar->setObjectName(QStringLiteral("cmdGenerar"));
+    cmdPreview = new QPushButton(QStringLiteral("Vista Previa"), this);
+    cmdPreview->setObjectName(QStringLiteral("cmdPreview"));
+    cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
+    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+    abajo->addStretch();
+    abajo->addWidget(cmdGenerar);
+    abajo->addWidget(cmdPreview);
+    abajo->addWidget(cmdSalir);
+    raiz->addLayout(abajo);
+
+    // Key filters: free text upper-cased; RFC and numbers filtered.
+    for (QWidget *w : std::initializer_list<QWidget *>{txtNombreCliente, txtDireccion, txtObservaciones, txtNumCtaPag,
+                                                       txtSerieAnterior, txtNumIdentificadorReceptor, txtNombreCampo,
+                                                       txtValorCampo, txtUUID, txtConfirmacion})
+        forms::instalaFiltro(w, forms::FiltraTexto, true);
+    forms::instalaFiltro(txtIngresoPor, nullptr, true);
+    forms::instalaFiltro(txtMetodoPago, SoloLetras, true);
+    txtMetodoPago->lineEdit()->setMaxLength(99);
+    connect(txtNumCtaPag, &QLineEdit::editingFinished, this, [this] {
+        const qsizetype n = txtNumCtaPag->text().trimmed().size();
+        if (n > 0 && n < 4) {
+            ui::messages().info(QStringLiteral("En el NumDeCuenta La longitud minima para esta campo es de 4 digitos"),
+                                QStringLiteral("NUVFAC"));
+            marcar(QStringLiteral("txtNumCtaPag"), true);
+            txtNumCtaPag->setFocus();
+        } else {
+            marcar(QStringLiteral("txtNumCtaPag"), false);
+        }
+    });
+    forms::instalaFiltro(txtRFC, forms::FiltraRFC, true);
+    for (QWidget *w : std::initializer_list<QWidget *>{txtCodigoPostal, txtLugarExpedicion, txtFolioAnterior, txtPlazo})
+        forms::instalaFiltro(w, forms::FiltraNumeros);
+    forms::instalaFiltro(tdbTipoCambio, forms::SoloNumerosCalculos);
+
+    // Handlers. User actions only (activated/clicked), so filling from code
+    // runs the cascades explicitly.
+    connect(cmbDocumento, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_cargando)
+            cmbDocumento_Click();
+    });
+    connect(cmbSucursal, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_cargando)
+            cmbsucursal_Click();
+    });
+    connect(txtSerie, &QComboBox::currentTextChanged, this, [this](const QString &t) { SerieDocumento = t.trimmed(); });
+    connect(txtRFC, &QComboBox::activated, this, [this] { LlenarCampos(QStringLiteral("RFC"), txtRFC->currentText()); });
+    connect(txtRFC->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        LlenarCampos(QStringLiteral("RFC"), txtRFC->currentText());
+        const QString rfc = txtRFC->currentText();
+        if (rfc != kRfcGenericoNacional && rfc != kRfcGenericoExtranjero) {
+            optNacional->setAutoExclusive(false);
+            optNacional->setChecked(false);
+            optExtranjero->setChecked(false);
+            optNacional->setAutoExclusive(true);
+        }
+    });
+    connect(txtNombreCliente, &QComboBox::activated, this,
+            [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
+    connect(txtRegimenFiscalReceptor, &QComboBox::activated, this, [this] { regimenElegido(); });
+    connect(txtMoneda, &QComboBox::activated, this, [this] { monedaElegida(); });
+    connect(txtMetodoPago, &QComboBox::activated, this, [this] {
+        if (txtTipoDeComprobante->currentText().isEmpty()) {
+            ui::messages().info(QStringLiteral("Seleccione primero un Tipo de Comprobante"));
+            return;
+        }
+        txtFormaPago->setEditText(FormaPagoPorMetodo(txtMetodoPago->currentText()));
+    });
+    connect(txtExportacion, &QComboBox::activated, this, [this] {
+        const QString a = AvisoExportacion(txtExportacion->currentText(), txtComplementos->currentText());
+        if (!a.isEmpty())
+            ui::messages().info(a);
+    });
+    connect(txtPeriodicidad, &QComboBox::activated, this, [this] {
+        catalogs40::ListaCombo meses;
+        if (txtPeriodicidad->currentText().left(2) == QLatin1String("05")) {
+            txtRegimen->setText(QStringLiteral("621"));
+            catalogs40::FiltraMesesPorPeriodicidad(m_db, QStringLiteral("05"), meses);
+        } else {
+            catalogs40::FiltraMesesPorPeriodicidad(m_db, QString(), meses);
+            QString regimen = txtRegimen->text(), cp = txtCodigoPostal->text();
+            catalogs40::CargaDatosSucursal(m_db, cmbSucursal->currentText(), regimen, cp);
+            txtRegimen->setText(regimen);
+            txtCodigoPostal->setText(cp);
+        }
+        meses.indice = -1;
+        meses.texto.clear();
+        llena(txtMeses, meses);
+        txtMeses->setCurrentIndex(-1);
+    });
+    connect(txtCodigoPostal, &QLineEdit::textChanged, this, [this] {
+        const auto dom = ConsultaCodigoPostal(m_db, txtCodigoPostal->text(), txtPais->currentText());
+        if (!dom)
+            return;
+        const QList<QPair<QComboBox *, QStringList>> combos{{txtEstado, dom->estados},
+                                                            {txtDelegacion, dom->municipios},
+                                                            {txtCiudad, dom->localidades},
+                                                            {txtColonia, dom->colonias}};
+        for (const auto &[c, l] : combos) {
+            c->clear();
+            c->addItems(l);
+            c->setCurrentIndex(l.isEmpty() ? -1 : 0);
+        }
+    });
+    connect(txtComplementos, &QComboBox::activated, this, [this] { complementoElegido(); });
+    connect(chkImpuestoPartida, &QCheckBox::toggled, this, [this] { CalcularTotales(); });
+    connect(cmdAgregarPartida, &QPushButton::clicked, this, [this] { abrirDetalle(1); });
+    connect(cmdModificarPartida, &QPushButton::clicked, this, [this] { abrirDetalle(2); });
+    connect(cmdEliminarPartida, &QPushButton::clicked, this, [this] { eliminarPartida(); });
+    connect(cmdAgregarRelacionado, &QPushButton::clicked, this, [this] { agregarRelacionado(); });
+    connect(txtUUID, &QLineEdit::returnPressed, this, [this] { agregarRelacionado(); });
+    connect(txtSerieRelacionado, &QLineEdit::returnPressed, this, [this] { buscarRelacionado(); });
+    connect(txtFolioRelacionado, &QLineEdit::returnPressed, this, [this] { buscarRelacionado(); });
+    connect(MSFGrelacionados, &QTableWidget::cellDoubleClicked, this, [this](int r) {
+        txtTipoRelacion->setEditText(MSFGrelacionados->item(r, 0)->text());
+        txtUUID->setText(MSFGrelacionados->item(r, 1)->text());
+        m_modificaRelacionado = r;
+        txtTipoRelacion->setFocus();
+    });
+    connect(chkTipoRelacion, &QCheckBox::toggled, this, [this](bool si) {
+        for (QWidget *w : std::initializer_list<QWidget *>{txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado, txtUUID,
+                                                           MSFGrelacionados, cmdAgregarRelacionado, cmdEliminarRelacionado})
+            w->setEnabled(si);
+    });
+    emit chkTipoRelacion->toggled(false);
+    // Receiver autocompletion while typing; Backspace/Delete skip it once.
+    txtNombreCliente->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
+    for (QComboBox *c : {txtRFC, txtNombreCliente}) {
+        c->lineEdit()->installEventFilter(this);
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, c] { autocompletar(c); });
+    }
+    connect(txtNombreCliente->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
+    connect(cmdEliminarRelacionado, &QPushButton::clicked, this, [this] {
+        if (MSFGrelacionados->currentRow() >= 0)
+            MSFGrelacionados->removeRow(MSFGrelacionados->currentRow());
+    });
+    connect(cmdAgregarCampo, &QPushButton::clicked, this, [this] { agregarCampoAddenda(); });
+    connect(cmdEliminarCampo, &QPushButton::clicked, this, [this] {
+        if (MSFGaddenda->rowCount() == 0) {
+            ui::messages().info(QStringLiteral("No existen partidas en la Addenda"), QStringLiteral("NUVFAC (validando partidas)"));
+            return;
+        }
+        if (MSFGaddenda->currentRow() >= 0)
+            MSFGaddenda->removeRow(MSFGaddenda->currentRow());
+    });
+    connect(chkAddenda, &QCheckBox::toggled, this, [this](bool si) {
+        if (!si)
+            txtTitulo->setCurrentIndex(0);
+        for (QWidget *w : std::initializer_list<QWidget *>{txtTitulo, txtNombreCampo, txtValorCampo, cmdAgregarCampo,
+                                                           MSFGaddenda, chkAddendaPdf})
+            w->setEnabled(si);
+    });
+    connect(chkComplemento, &QCheckBox::toggled, this, [this](bool si) {
+        if (!si)
+            txtComplementos->setCurrentIndex(0);
+        txtComplementos->setEnabled(si);
+    });
+    emit chkAddenda->toggled(false);
+    emit chkComplemento->toggled(false);
+    connect(txtTitulo, &QComboBox::activated, this, [this] {
+        // Receivers' addenda with a window of their own open it; the others take free rows.
+        static const QHash<QString, QString> ventanas{{QStringLiteral("LIVERPOOL"), QStringLiteral("frmAddendaLiverpool")},
+                                                      {QStringLiteral("ASOFARMA"), QStringLiteral("frmAddendaAsofarma")}};
+        const QString v = ventanas.value(txtTitulo->currentText());
+        if (!v.isEmpty())
+            shell::ventanas().abrir(v, nullptr);
+    });
+    connect(cmdGenerar, &QPushButton::clicked, this, [this] { GenerarDocumento(); });
+    connect(optNacional, &QRadioButton::clicked, this, [this] { txtRFC->setEditText(kRfcGenericoNacional); });
+    connect(optExtranjero, &QRadioButton::clicked, this, [this] { txtRFC->setEditText(kRfcGenericoExtranjero); });
+    connect(cmdBuscar, &QPushButton::clicked, this, [this] {
+        QMdiArea *area = nullptr;
+        for (QWidget *p = parentWidget(); p && !area; p = p->parentWidget())
+            area = qobject_cast<QMdiArea *>(p);
+        shell::ventanas().abrir(QStringLiteral("frmGridClientes"), area);
+    });
+    connect(MSFGfactura, &QTableWidget::cellDoubleClicked, this, [this] { abrirDetalle(2); });
+    connect(cmdPreview, &QPushButton::clicked, this, [] {
+        ui::messages().info(shell::RegistroVentanas::mensajeNoDisponible(), QStringLiteral("NUVCFDIR"));
+    });
+    connect(cmdSalir, &QPushButton::clicked, this, [this] { close(); });
+    connect(&m_partidas, &lines::PartidasDocumento::partidaAgregada, this, [this] {
+        mostrarPartidas();
+        ActualizarGridImpuestos();
+    });
+    connect(&m_partidas, &lines::PartidasDocumento::partidaModificada, this, [this] {
+        mostrarPartidas();
+        ActualizarGridImpuestos();
+    });
+}
+
+void frmFacturar::cargar()
+{
+    m_cargando = true;
+    cmbDocumento->clear();
+    for (const auto &t : TiposDocumento())
+        cmbDocumento->addItem(t.nombre);
+    cargaCatalogo(m_db, txtRegimenFiscalReceptor, catalogs40::LlenaComboRegimenReceptor);
+    cargaCatalogo(m_db, txtExportacion, catalogs40::LlenaComboExportacion);
+    cargaCatalogo(m_db, txtPeriodicidad, catalogs40::LlenaComboPeriodicidad);
+    cargaCatalogo(m_db, txtMeses, catalogs40::LlenaComboMeses);
+    cargaCatalogo(m_db, txtFormaPago, catalogs40::LlenaComboFormaPago);
+    cargaCatalogo(m_db, txtMoneda, catalogs40::LlenaComboMoneda);
+    cargaCatalogo(m_db, txtMetodoPago, catalogs40::LlenaComboMetodoPago);
+    cargaCatalogo(m_db, txtTipoRelacion, catalogs40::LlenaComboTipoRelacion);
+    {
+        catalogs40::ListaCombo residencia, pais;
+        catalogs40::LlenaComboPais(m_db, residencia, pais);
+        residencia.indice = pais.indice = -1;
+        residencia.texto.clear();
+        pais.texto.clear();
+        llena(txtResidenciaFiscal, residencia);
+        llena(txtPais, pais);
+    }
+    cargaCatalogo(m_db, txtUsoCFDI, catalogs40::LlenaComboUsoCFDI);
+    txtTitulo->clear();
+    txtTitulo->addItem(QString());
+    for (const QString &a : kAddendas)
+        txtTitulo->addItem(a);
+    txtComplementos->clear();
+    txtComplementos->addItem(QString());
+    for (const QString &c : kComplementos)
+        txtComplementos->addItem(c);
+    txtNumProyecto->setVisible(m_ctx.esClienteBALSIR);
+    shell::sistema().FormatoMoneda = QStringLiteral("$##,###,###,##0.00");
+    shell::sistema().ReporteDetallado = 0;
+    m_cargando = false;
+    CargarSucursalesClientes();
+    txtPlazo->setText(QStringLiteral("0"));
+    TabControl->setCurrentIndex(0);
+}
+
+void frmFacturar::CargarSucursalesClientes()
+{
+    m_cargando = true;
+    cmbSucursal->clear();
+    txtRFC->clear();
+    txtNombreCliente->clear();
+    db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL, IVA FROM SUCURSALES ORDER BY SUCURSAL"));
+    while (q.next()) {
+        cmbSucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
+        tdbPorcentajeIva->setText(q.text(QStringLiteral("IVA")));
+    }
+    db::Query c = m_db.query(QStringLiteral("SELECT ID, RFC FROM CLIENTES ORDER BY RFC"));
+    while (c.next())
+        txtRFC->addItem(c.text(QStringLiteral("RFC")), c.value(QStringLiteral("ID")));
+    c = m_db.query(QStringLiteral("SELECT ID, CONTRIBUYENTE FROM CLIENTES ORDER BY CONTRIBUYENTE"));
+    while (c.next())
+        txtNombreCliente->addItem(c.text(QStringLiteral("CONTRIBUYENTE")), c.value(QStringLiteral("ID")));
+    txtRFC->setCurrentIndex(-1);
+    txtNombreCliente->setCurrentIndex(-1);
+    cmbSucursal->setCurrentIndex(cmbSucursal->count() > 0 ? 0 : -1);
+    cmbDocumento->setCurrentIndex(0);
+    m_cargando = false;
+    cmbsucursal_Click();
+    cargarExtras();
+}
+
+bool frmFacturar::panelDesplegado(const QString &frame) const
+{
+    const QWidget *c = m_paneles.value(frame);
+    return c && !c->isHidden();
+}
+
+void frmFacturar::cmbsucursal_Click()
+{
+    forms::pintaFondo(cmbSucursal, forms::kColorNormal);
+    // The place of issue and the issuer's regime are those of the chosen branch.
+    QString regimen = txtRegimen->text(), cp = txtLugarExpedicion->text();
+    if (!cmbSucursal->currentText().isEmpty() &&
+        catalogs40::CargaDatosSucursal(m_db, cmbSucursal->currentText(), regimen, cp)) {
+        txtRegimen->setText(regimen);
+        txtLugarExpedicion->setText(cp);
+    }
+    if (!cmbSucursal->currentText().isEmpty() && !cmbDocumento->currentText().isEmpty())
+        cmbDocumento_Click();
+}
+
+void frmFacturar::cmbDocumento_Click()
+{
+    const QString tipo = cmbDocumento->currentText();
+    const TipoDocumento *t = BuscarTipoDocumento(tipo);
+    if (!t)
+        return;
+    m_partidas.tipoDocumento = tipo;
+    if (tipo != kFacturaGlobal)
+        txtIngresoPor->setText(t->ingresoPor);
+    {
+        catalogs40::ListaCombo l;
+        catalogs40::FiltraTipoComprobante(m_db, tipo, l);
+        llena(txtTipoDeComprobante, l);
+    }
+    const bool global = tipo == kFacturaGlobal;
+    txtNombreCliente->setEnabled(!global);
+    txtRFC->setEnabled(!global);
+    txtPeriodicidad->setEnabled(global);
+    txtMeses->setEnabled(global);
+    dtpAnio->setEnabled(global);
+    auto varsis = [this](bool receptor) {
+        db::Query v = m_db.query(QStringLiteral("SELECT * FROM VARSIS"));
+        if (!v.next())
+            return;
+        if (receptor) {
+            QString nombre = v.text(QStringLiteral("DENOMINACION"));
+            if (nombre.isEmpty())
+                nombre = v.text(QStringLiteral("CONTRIBUYENTE"));
+            txtNombreCliente->setEditText(nombre);
+            txtRFC->setEditText(v.text(QStringLiteral("RFC")));
+        }
+        txtCodigoPostal->setText(v.text(QStringLiteral("CP")));
+        txtCiudad->setEditText(v.text(QStringLiteral("CIUDAD")));
+        txtDireccion->setText(v.text(QStringLiteral("DIRECCION")));
+    };
+    if (!global) {
+        txtNombreCliente->setEditText(QString());
+        txtRFC->setEditText(QString());
+        txtMetodoPago->setEditText(QString());
+        txtUsoCFDI->setEditText(QString());
+        txtRegimenFiscalReceptor->setEditText(QString());
+        txtCodigoPostal->setText(QStringLiteral("00000"));
+        txtPeriodicidad->setEditText(QString());
+        txtMeses->setEditText(QString());
+    } else {
+        txtIngresoPor->setText(QStringLiteral("VENTA GLOBAL"));
+        txtTipoDeComprobante->setEditText(QStringLiteral("I - Ingreso"));
+        txtNombreCliente->setEditText(QStringLiteral("PUBLICO EN GENERAL"));
+        txtMetodoPago->setEditText(catalogs40::DescripcionMetodoPago(m_db, QStringLiteral("PUE")));
+        txtUsoCFDI->setEditText(catalogs40::DescripcionUsoCFDI(m_db, QStringLiteral("S01")));
+        txtRFC->setEditText(kRfcGenericoNacional);
+        txtRegimenFiscalReceptor->setEditText(catalogs40::DescripcionRegimenFiscal(m_db, QStringLiteral("616")));
+        varsis(false);
+    }
+    if (tipo == kTraslado) {
+        txtMetodoPago->setEditText(QString());
+        txtFormaPago->setEditText(QString());
+        catalogs40::SeleccionaClaveCombo(txtUsoCFDI, QStringLiteral("S01"));
+        txtMoneda->setEditText(
+            QStringLiteral("XXX - Los códigos asignados para las transacciones en que intervenga ninguna moneda"));
+        QString regimen = txtRegimen->text(), cp = txtCodigoPostal->text();
+        catalogs40::CargaDatosSucursal(m_db, cmbSucursal->currentText(), regimen, cp);
+        txtRegimen->setText(regimen);
+        txtCodigoPostal->setText(cp);
+        for (QLineEdit *e : {tdbSubtotal, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos, tdbTotal})
+            e->setText(QStringLiteral("0"));
+        varsis(true);
+    }
+    SeriesPorSucursal();
+    QList<Aviso> avisos;
+    ValidaCampoDocumento(m_db, documento(), &SerieDocumento, &avisos);
+}
+
+void frmFacturar::SeriesPorSucursal()
+{
+    txtSerie->clear();
+    const TipoDocumento *t = BuscarTipoDocumento(cmbDocumento->currentText());
+    if (!t) {
+        ui::messages().error(QStringLiteral("Debe Seleccionar primero un Tipo de Documento."), QStringLiteral("NUVCFDIR"));
+        return;
+    }
+    m_tipoDocumento = t->clafiel;
+    db::Query q = m_db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? AND TIPO_DOCUMENTO=? ORDER BY SERIE"),
+                             {cmbSucursal->currentText(), m_tipoDocumento});
+    QStringList series;
+    while (q.next()) {
+        const QString s = q.text(QStringLiteral("SERIE"));
+        series << (s.trimmed().isEmpty() ? QStringLiteral(" ") : s);
+    }
+    if (series.isEmpty()) {
+        ui::messages().info(QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento ") + m_tipoDocumento +
+                            QStringLiteral(", Ingrese una Serie en Sellos Digitales"));
+        if (shell::ventanas().tiene(QStringLiteral("frmfoliacion")))
+            shell::ventanas().abrir(QStringLiteral("frmfoliacion"), nullptr);
+        return;
+    }
+    txtSerie->addItems(series);
+    txtSerie->setCurrentIndex(0);
+    SerieDocumento = txtSerie->currentText().trimmed();
+}
+
+void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
+{
+    if (valor.trimmed().isEmpty())
+        return;
+    // Column names come from the two callers, never from input.
+    db::Query q = m_db.query(QStringLiteral("SELECT RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, "
+                                            "PAIS, PLAZO, CORREO, NUMCTAPAG, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE %1=?")
+                                 .arg(columna == QLatin1String("RFC") ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE")),
+                             {valor.trimmed()});
+    if (!q.next())
+        return;
+    txtRFC->setEditText(q.text(QStringLiteral("RFC")));
+    txtNombreCliente->setEditText(q.text(QStringLiteral("CONTRIBUYENTE")));
+    txtCodigoPostal->setText(q.text(QStringLiteral("CP")));
+    txtDireccion->setText(q.text(QStringLiteral("DIRECCION")));
+    txtColonia->setEditText(q.text(QStringLiteral("COLONIA")));
+    txtCiudad->setEditText(q.text(QStringLiteral("CIUDAD")));
+    txtEstado->setEditText(q.text(QStringLiteral("ESTADO")));
+    txtDelegacion->setEditText(q.text(QStringLiteral("DELEGACION")));
+    txtPais->setEditText(q.text(QStringLiteral("PAIS")));
+    txtPlazo->setText(q.text(QStringLiteral("PLAZO")));
+    txtCorreoElectronico->setText(q.text(QStringLiteral("CORREO")));
+    txtNumCtaPag->setText(q.text(QStringLiteral("NUMCTAPAG")));
+    const QString regimen = q.text(QStringLiteral("REGIMENFISCALRECEPTOR")).trimmed();
+    if (!regimen.isEmpty())
+        catalogs40::SeleccionaClaveCombo(txtRegimenFiscalReceptor, regimen);
+}
+
+bool frmFacturar::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && (o == txtRFC->lineEdit() || o == txtNombreCliente->lineEdit())) {
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        if ((k == Qt::Key_Backspace || k == Qt::Key_Delete) && !static_cast<QLineEdit *>(o)->text().isEmpty())
+            m_borrando = true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void frmFacturar::autocompletar(QComboBox *c)
+{
+    QLineEdit *e = c->lineEdit();
+    if (e->text().trimmed().isEmpty()) {
+        BorrarReceptor();
+        return;
+    }
+    if (m_borrando) {
+        m_borrando = false;
+        return;
+    }
+    QStringList lista;
+    for (int i = 0; i < c->count(); ++i)
+        lista << c->itemText(i);
+    if (const auto m = Autocompletar(lista, e->text())) {
+        const int pos = e->cursorPosition();
+        e->setText(*m);
+        e->setSelection(pos, int(m->size()) - pos);
+    }
+}
+
+void frmFacturar::BorrarReceptor()
+{
+    for (QComboBox *c : {txtRFC, txtNombreCliente})
+        c->setEditText(QString());
+    txtDireccion->clear();
+    for (QComboBox *c : {txtColonia, txtCiudad, txtEstado, txtDelegacion, txtPais})
+        c->setEditText(QString());
+    txtCodigoPostal->clear();
+    if (!txtPlazo->text().isEmpty())
+        txtPlazo->setText(QStringLiteral("0"));
+    txtCorreoElectronico->clear();
+    txtNumCtaPag->clear();
+}
+
+void frmFacturar::agregarRelacionado()
+{
+    if (txtUUID->text().trimmed().isEmpty()) {
+        Aviso a = AvisoRequerido(QStringLiteral("UUID"), QStringLiteral("NUVCFDIR"));
+        marcar(QStringLiteral("txtUUID"), true);
+        aviso(a);
+        txtUUID->setFocus();
+        return;
+    }
+    marcar(QStringLiteral("txtUUID"), false);
+    int r = m_modificaRelacionado;
+    if (r < 0 || r >= MSFGrelacionados->rowCount()) {
+        r = MSFGrelacionados->rowCount();
+        MSFGrelacionados->insertRow(r);
+    } else {
+        txtTipoRelacion->setEditText(QString());
+    }
+    MSFGrelacionados->setItem(r, 0, new QTableWidgetItem(txtTipoRelacion->currentText().trimmed()));
+    MSFGrelacionados->setItem(r, 1, new QTableWidgetItem(txtUUID->text().trimmed()));
+    txtUUID->clear();
+    m_modificaRelacionado = -1;
+}
+
+void frmFacturar::agregarCampoAddenda()
+{
+    for (auto [e, nombre] : {std::pair{txtNombreCampo, "NombreCampo"}, std::pair{txtValorCampo, "ValorCampo"}}) {
+        if (e->text().trimmed().isEmpty()) {
+            marcar(e->objectName(), true);
+            aviso(AvisoRequerido(QString::fromLatin1(nombre), QStringLiteral("NUVCFDIR")));
+            e->setFocus();
+            return;
+        }
+        marcar(e->objectName(), false);
+    }
+    const int r = MSFGaddenda->rowCount();
+    MSFGaddenda->insertRow(r);
+    MSFGaddenda->setItem(r, 0, new QTableWidgetItem(shell::LimpiarTextoXML(txtNombreCampo->text())));
+    MSFGaddenda->setItem(r, 1, new QTableWidgetItem(shell::LimpiarTextoXML(txtValorCampo->text())));
+    txtNombreCampo->clear();
+    txtValorCampo->clear();
+    txtNombreCampo->setFocus();
+}
+
+void frmFacturar::cargarExtras()
+{
+    m_extras.clear();
+    db::Query v = m_db.query(QStringLiteral("SELECT * FROM VARSIS"));
+    if (!v.next())
+        return;
+    auto activo = [&](const char *c) { return v.value(QString::fromLatin1(c)).toBool(); };
+    const QString pagare =
+        Decimal::fromVariant(v.value(QStringLiteral("PINTERES"))).toString() + QLatin1Char('/') + v.text(QStringLiteral("PPLAZO"));
+    const QList<std::tuple<QCheckBox *, const char *, QString>> extras{
+        {chkPagare, "PAGARE", pagare},
+        {chkServicio, "SERVICIO", v.text(QStringLiteral("TSERVICIO"))},
+        {chkGarantia, "GARANTIA", v.text(QStringLiteral("TGARANTIA"))},
+        {chkPromocion, "PROMOCIONES", v.text(QStringLiteral("TPROMOCIONES"))},
+        {chkCupon, "CUPONES", v.text(QStringLiteral("TCUPONES"))},
+    };
+    for (const auto &[chk, columna, texto] : extras) {
+        const bool si = activo(columna);
+        chk->setEnabled(si);
+        m_extras[chk->objectName()] = si ? Extra{texto, texto} : Extra{};
+        QSignalBlocker b(chk);
+        chk->setChecked(si);
+    }
+}
+
+void frmFacturar::buscarRelacionado()
+{
+    bool ok = false;
+    txtFolioRelacionado->text().trimmed().toLongLong(&ok);
+    if (!ok)
+        return;
+    txtUUID->clear();
+    m_modificaRelacionado = -1;
+    QString mensaje;
+    const QString uuid = BuscaUUIDRelacionado(m_db, txtSerieRelacionado->text(), txtFolioRelacionado->text(), &mensaje);
+    if (!mensaje.isEmpty()) {
+        ui::messages().info(mensaje);
+        return;
+    }
+    txtUUID->setText(uuid);
+    agregarRelacionado();
+}
+
+void frmFacturar::regimenElegido()
+{
+    const QString clave = Clave(txtRegimenFiscalReceptor->currentText());
+    if (clave.isEmpty())
+        return;
+    if (cmbDocumento->currentText() == kFacturaGlobal)
+        return;
+    catalogs40::selecciones().RegimenReceptorSeleccionado = clave;
+    {
+        catalogs40::ListaCombo usos = catalogs40::LeeDeCombo(txtUsoCFDI);
+        catalogs40::ListaCombo regimenes = catalogs40::LeeDeCombo(txtRegimenFiscalReceptor);
+        if (catalogs40::FiltraUsoCFDIPorRegimen(m_db, clave, usos, regimenes)) {
+            llena(txtUsoCFDI, usos);
+            llena(txtRegimenFiscalReceptor, regimenes);
+        }
+    }
+    // A generic RFC is shared by unrelated customers: their regimes stay.
+    const QString rfc = txtRFC->currentText().trimmed();
+    if (!rfc.isEmpty() && rfc != kRfcGenericoNacional && rfc != kRfcGenericoExtranjero)
+        catalogs40::ActualizaRegimenCliente(m_db, rfc, clave);
+}
+
+void frmFacturar::monedaElegida()
+{
+    const QString clave = Clave(txtMoneda->currentText());
+    m_decimales = DecimalesMoneda(m_db, clave);
+    shell::sistema().FormatoMoneda = MascaraMoneda(m_decimales);
+    QString aviso;
+    if (const auto tc = ReglaTipoCambio(clave, valor(tdbTipoCambio), &aviso))
+        tdbTipoCambio->setText(tc->toString());
+    CalcularTotales();
+    if (!aviso.isEmpty())
+        ui::messages().info(aviso);
+}
+
+void frmFacturar::complementoElegido()
+{
+    const QString nombre = txtComplementos->currentText();
+    if (nombre.isEmpty())
+        return;
+    const QString ventana = VentanaComplemento(nombre);
+    QMdiArea *area = nullptr;
+    for (QWidget *p = parentWidget(); p && !area; p = p->parentWidget())
+        area = qobject_cast<QMdiArea *>(p);
+    if (!shell::ventanas().tiene(ventana)) {
+        // Its window comes with its own module: nothing to capture yet.
+        ui::messages().info(nombre + QStringLiteral(": ") + shell::RegistroVentanas::mensajeNoDisponible(),
+                            QStringLiteral("NUVCFDIR"));
+        txtComplementos->setCurrentIndex(0);
+        return;
+    }
+    shell::ventanas().abrir(ventana, area);
+}
+
+void frmFacturar::abrirDetalle(int modo)
+{
+    shell::sistema().ModoOperacion = modo;
+    if (modo == 2 && MSFGfactura->currentRow() < 0)
+        return;
+    QMdiArea *area = nullptr;
+    for (QWidget *p = parentWidget(); p && !area; p = p->parentWidget())
+        area = qobject_cast<QMdiArea *>(p);
+    shell::ventanas().abrir(QStringLiteral("frmDetFactura"), area);
+}
+
+void frmFacturar::eliminarPartida()
+{
+    if (m_partidas.partidas.isEmpty())
+        return;
+    int r = MSFGfactura->currentRow();
+    if (r < 0 || r >= m_partidas.partidas.size())
+        r = int(m_partidas.partidas.size()) - 1;
+    const int control = m_partidas.partidas[r].control;
+    db::Transaction tx(m_db);
+    m_db.exec(QStringLiteral("DELETE FROM TEMP_IMPUESTOS WHERE CONTROL=? AND FOLIO_TEMP=? AND QUIEN=?"),
+              {control, m_partidas.FolioTempImpuestos, m_ctx.usuario});
+    m_db.exec(QStringLiteral("DELETE FROM TEMP_DATOSADUANALES WHERE CONTROL=? AND FOLIO_TEMP=? AND QUIEN=?"),
+              {control, m_partidas.FolioTempAduanas, m_ctx.usuario});
+    // A key with no rows left is given up; the next line draws a new one.
+    if (!m_db.query(QStringLiteral("SELECT CONTROL FROM TEMP_IMPUESTOS WHERE FOLIO_TEMP=? AND QUIEN=?"),
+                    {m_partidas.FolioTempImpuestos, m_ctx.usuario})
+             .next())
+        m_partidas.FolioTempImpuestos = 0;
+    if (!m_db.query(QStringLiteral("SELECT CONTROL FROM TEMP_DATOSADUANALES WHERE FOLIO_TEMP=? AND QUIEN=?"),
+                    {m_partidas.FolioTempAduanas, m_ctx.usuario})
+             .next())
+        m_partidas.FolioTempAduanas = 0;
+    tx.commit();
+    m_partidas.partidas.removeAt(r);
+    mostrarPartidas();
+    ActualizarGridImpuestos();
+    if (m_partidas.partidas.isEmpty())
+        ui::messages().info(QStringLiteral("No existen partidas en la factura"), QStringLiteral("NUVFAC (validando partidas)"));
+}
+
+int frmFacturar::renglonSeleccionado() const
+{
+    const int r = MSFGfactura->currentRow();
+    return r >= 0 && r < m_partidas.partidas.size() ? r + 1 : 0;
+}
+
+void frmFacturar::mostrarPartidas()
+{
+    MSFGfactura->setRowCount(int(m_partidas.partidas.size()));
+    for (int r = 0; r < m_partidas.partidas.size(); ++r)
+        for (int c = 0; c < MSFGfactura->columnCount(); ++c)
+            MSFGfactura->setItem(r, c, new QTableWidgetItem(lines::TextoColumnaPartida(m_partidas.partidas[r], c)));
+}
+
+void frmFacturar::ActualizarGridImpuestos()
+{
+    MSFGImpuestos->setRowCount(0);
+    db::Query q = m_db.query(QStringLiteral("SELECT ARTICULO, RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA, "
+                                            "IMPORTE, CONTROL FROM TEMP_IMPUESTOS WHERE FOLIO_TEMP=? AND QUIEN=? "
+                                            "ORDER BY CONTROL, PARTIDA"),
+                             {m_partidas.FolioTempImpuestos, m_ctx.usuario});
+    while (q.next()) {
+        const int r = MSFGImpuestos->rowCount();
+        MSFGImpuestos->insertRow(r);
+        const QStringList celdas{q.text(QStringLiteral("ARTICULO")),
+                                 q.text(QStringLiteral("RETENCIONOTRASLADO")),
+                                 Decimal::fromVariant(q.value(QStringLiteral("BASE"))).toString(2),
+                                 q.text(QStringLiteral("IMPUESTO")),
+                                 q.text(QStringLiteral("TIPOFACTOR")),
+                                 Decimal::fromVariant(q.value(QStringLiteral("TASAOCUOTA"))).toString(6),
+                                 Decimal::fromVariant(q.value(QStringLiteral("IMPORTE"))).toString(2),
+                                 q.text(QStringLiteral("CONTROL"))};
+        for (int c = 0; c < celdas.size(); ++c)
+            MSFGImpuestos->setItem(r, c, new QTableWidgetItem(celdas[c]));
+    }
+    CalcularTotales();
+}
+
+void frmFacturar::CalcularTotales()
+{
+    DocumentoCaptura d = documento();
+    if (d.esTraslado())
+        return;
+    CalculaTotalesDocumento(d, m_decimales);
+    CalculaTotalesImpuestos(m_db, d, m_ctx.usuario, m_decimales);
+    // Local taxes captured in their own window move the total too.
+    const shell::Sistema &s = shell::sistema();
+    const Decimal locales = Decimal::fromString(s.TotalTrasladosLocales) - Decimal::fromString(s.TotalRetencionesLocales);
+    if (!locales.isZero()) {
+        d.total += locales;
+        ActualizaImporteLetra(d);
+    }
+    const QString mascara = shell::sistema().FormatoMoneda.isEmpty() ? QStringLiteral("$##,###,###,##0.00")
+                                                                     : shell::sistema().FormatoMoneda;
+    tdbSubtotal->setText(text::Format(d.subtotal, mascara));
+    tdbDescuento->setText(text::Format(d.descuento, mascara));
+    TDBTotalImpuestosTraslados->setText(text::Format(d.totalTraslados, mascara));
+    TDBTotalImpuestosRetenidos->setText(text::Format(d.totalRetenidos, mascara));
+    tdbTotal->setText(text::Format(d.total, mascara));
+    txtImporteLetra->setText(d.importeLetra);
+    m_partidas.totalDocumento = d.total;
+}
+
+DocumentoCaptura frmFacturar::documento() const
+{
+    DocumentoCaptura d;
+    d.documento = cmbDocumento->currentText();
+    d.sucursal = cmbSucursal->currentText();
+    d.serie = txtSerie->currentText();
+    d.moneda = txtMoneda->currentText();
+    d.formaPago = txtFormaPago->currentText();
+    d.metodoPago = txtMetodoPago->currentText();
+    d.tipoDeComprobante = txtTipoDeComprobante->currentText();
+    d.usoCFDI = txtUsoCFDI->currentText();
+    d.regimenFiscalReceptor = txtRegimenFiscalReceptor->currentText();
+    d.exportacion = txtExportacion->currentText();
+    d.residenciaFiscal = txtResidenciaFiscal->currentText();
+    d.pais = txtPais->currentText();
+    d.periodicidad = txtPeriodicidad->currentText();
+    d.meses = txtMeses->currentText();
+    d.anio = dtpAnio->date().year();
+    d.conRelacionados = chkTipoRelacion->isChecked();
+    d.tipoRelacion = txtTipoRelacion->currentText();
+    d.nombre = txtNombreCliente->currentText();
+    d.rfc = txtRFC->currentText();
+    d.direccion = txtDireccion->text();
+    d.colonia = txtColonia->currentText();
+    d.ciudad = txtCiudad->currentText();
+    d.estado = txtEstado->currentText();
+    d.delegacion = txtDelegacion->currentText();
+    d.codigoPostal = txtCodigoPostal->text();
+    d.numIdentificadorReceptor = txtNumIdentificadorReceptor->text();
+    d.correo = txtCorreoElectronico->text();
+    d.plazo = txtPlazo->text();
+    d.lugarExpedicion = txtLugarExpedicion->text();
+    d.regimen = txtRegimen->text();
+    d.numCtaPag = txtNumCtaPag->text();
+    d.folioAnterior = txtFolioAnterior->text();
+    d.serieAnterior = txtSerieAnterior->text();
+    d.observaciones = txtObservaciones->text();
+    d.ingresoPor = txtIngresoPor->text();
+    d.descripDescuento = txtDescuento->text();
+    d.confirmacion = txtConfirmacion->text();
+    d.titulo = txtTitulo->currentText();
+    d.complementos = txtComplementos->currentText();
+    d.versionCCE = VersionCCE;
+    d.versionCartaPorte = VersionCartaPorte;
+    d.numProyecto = txtNumProyecto->text();
+    d.textoPagare = m_extras.value(QStringLiteral("chkPagare")).texto;
+    d.textoServicio = m_extras.value(QStringLiteral("chkServicio")).texto;
+    d.textoGarantia = m_extras.value(QStringLiteral("chkGarantia")).texto;
+    d.textoPromocion = m_extras.value(QStringLiteral("chkPromocion")).texto;
+    d.textoCupon = m_extras.value(QStringLiteral("chkCupon")).texto;
+    d.tipoCambio = valor(tdbTipoCambio);
+    d.porcentajeIva = valor(tdbPorcentajeIva);
+    d.retencionIsr = valor(tdbRetencionISR);
+    d.retencionIva = valor(tdbRetencionIVA);
+    d.otrasRetenciones = valor(tdbOtrasRetenciones);
+    d.ieps = valor(tdbIeps);
+    d.subtotal = valor(tdbSubtotal);
+    d.descuento = valor(tdbDescuento);
+    d.totalTraslados = valor(TDBTotalImpuestosTraslados);
+    d.totalRetenidos = valor(TDBTotalImpuestosRetenidos);
+    d.total = valor(tdbTotal);
+    d.importeLetra = txtImporteLetra->text();
+    d.impuestoPartida = chkImpuestoPartida->isChecked();
+    for (const auto &l : m_partidas.partidas)
+        d.partidas << partidaDe(l);
+    for (int r = 0; r < MSFGrelacionados->rowCount(); ++r)
+        d.relacionados << Relacionado{MSFGrelacionados->item(r, 0)->text(), MSFGrelacionados->item(r, 1)->text()};
+    for (int r = 0; r < MSFGaddenda->rowCount(); ++r)
+        d.addenda << CampoAddenda{MSFGaddenda->item(r, 0)->text(), MSFGaddenda->item(r, 1)->text()};
+    d.folioTempImpuestos = m_partidas.FolioTempImpuestos;
+    d.folioTempAduanas = m_partidas.FolioTempAduanas;
+    d.folioTempAddLiverpool = FolioTempAddLiverpool;
+    d.folioTempINE = FolioTempINE;
+    d.folioTempCP = FolioTempCP;
+    d.folioTempInfoCorvalo = FolioTempInfoCorvalo;
+    return d;
+}
+
+QWidget *frmFacturar::campo(const QString &nombre) const
+{
+    if (nombre.isEmpty())
+        return nullptr;
+    return findChild<QWidget *>(nombre);
+}
+
+void frmFacturar::marcar(const QString &nombre, bool conAviso)
+{
+    if (QWidget *w = campo(nombre))
+        forms::pintaFondo(w, conAviso ? forms::kColorAviso : forms::kColorNormal);
+}
+
+void frmFacturar::GenerarDocumento()
+{
+    if (m_procesando)
+        return;
+    m_procesando = true;
+    struct Libera {
+        bool &b;
+        ~Libera() { b = false; }
+    } libera{m_procesando};
+    shell::Sistema &s = shell::sistema();
+    s.ModoOperacion = 1;
+
+    DocumentoCaptura d = documento();
+    EntornoValidacion v;
+    v.usuario = m_ctx.usuario;
+    v.esClienteCorvalo = m_ctx.esClienteCorvalo;
+    v.preguntar = [](const QString &t, const QString &titulo) { return ui::messages().question(t, titulo, false); };
+    v.certificadoVencido = m_ctx.certificadoVencido;
+    const ResultadoValidacion r = ValidarDocumento(m_db, d, v);
+    // What the checks wrote back (global presets, cleaned texts) shows on screen.
+    if (d.esGlobal()) {
+        txtIngresoPor->setText(d.ingresoPor);
+        txtTipoDeComprobante->setEditText(d.tipoDeComprobante);
+        txtNombreCliente->setEditText(d.nombre);
+        txtMetodoPago->setEditText(d.metodoPago);
+        txtUsoCFDI->setEditText(d.usoCFDI);
+        txtRFC->setEditText(d.rfc);
+        txtRegimenFiscalReceptor->setEditText(d.regimenFiscalReceptor);
+        txtRegimen->setText(d.regimen);
+        txtCodigoPostal->setText(d.codigoPostal);
+    }
+    for (const QString &b : r.blanqueados)
+        marcar(b, false);
+    QWidget *foco = nullptr;
+    for (const Aviso &a : r.avisos) {
+        if (a.colorear)
+            marcar(a.campo, true);
+        aviso(a);
+        if (QWidget *w = campo(a.campo))
+            foco = w;
+    }
+    if (foco)
+        forms::enfocaSiPuede(foco);
+    if (!r.continuar)
+        return;
+    SerieDocumento = r.serieDocumento;
+
+    s.TimbradoExitoso = false;
+    EntornoGuardado e;
+    e.usuario = m_ctx.usuario;
+    e.nombrePC = m_ctx.nombrePC;
+    e.modoOperacion = 1;
+    e.esClienteBALSIR = m_ctx.esClienteBALSIR;
+    e.esClienteCorvalo = m_ctx.esClienteCorvalo;
+    const ResultadoGuardado g = GuardarDocumento(m_db, d, SerieDocumento, e);
+    FolioDocumento = g.folio;
+    if (g.folio == 0) {
+        if (!g.titulo.isEmpty()) {
+            ui::messages().warning(g.mensaje, g.titulo);
+        } else if (!g.mensaje.isEmpty()) {
+            ui::messages().warning(g.mensaje);
+            ui::messages().info(g.errorBase);
+        }
+        // Nothing was stored: the capture stays for another try.
+        return;
+    }
+
+    cfdi40::ContextoGeneracion cg;
+    cg.carpetaPrograma = m_ctx.carpetaPrograma;
+    cg.usuario = m_ctx.usuario.left(15);
+    cg.equipo = m_ctx.nombrePC.left(15);
+    const cfdi40::ResultadoGeneracion gen =
+        cfdi40::GenerarCFDI(m_db, cg, SerieDocumento, qint32(g.folio), cfdi40::ModoGeneracion::Generar);
+    s.TimbradoExitoso = gen.timbrado;
+    const QString doc = SerieDocumento + QLatin1Char('-') + QString::number(g.folio);
+    if (!gen.ok)
+        s.MensajeErrorPac = QStringLiteral("El documento %1 se guardó, pero no se generó su CFDI:\n").arg(doc) +
+                            gen.errores.join(QLatin1Char('\n'));
+    else if (!gen.timbrado)
+        s.MensajeErrorPac = QStringLiteral("El documento %1 se guardó y se generó su XML sellado (%2). El timbrado y la "
+                                           "impresión aún no están disponibles en esta versión.")
+                                .arg(doc, gen.rutaXml);
+    if (s.TimbradoExitoso)
+        ui::messages().info(cmbDocumento->currentText() + QLatin1Char(' ') + QString::number(g.folio) +
+                                QStringLiteral(" GENERADA EXITOSAMENTE"),
+                            QStringLiteral("NUVFAC"));
+    else
+        ui::messages().warning(s.MensajeErrorPac, QStringLiteral("NuvCFDIF"));
+    ReiniciarCaptura();
+}
+
+void frmFacturar::ReiniciarCaptura()
+{
+    DocumentoCaptura d = documento();
+    BorrarStagingCaptura(m_db, d, m_ctx.usuario, SerieDocumento, FolioDocumento);
+    FolioTempCP = 0;
+    forms::LimpiaControles(this);
+    m_partidas.reinicia();
+    m_partidas.FolioTempImpuestos = 0;
+    m_partidas.FolioTempAduanas = 0;
+    MSFGfactura->setRowCount(0);
+    MSFGImpuestos->setRowCount(0);
+    MSFGrelacionados->setRowCount(0);
+    MSFGaddenda->setRowCount(0);
+    FolioTempINE = 0;
+    FolioTempAddLiverpool = 0;
+    FolioTempInfoCorvalo = 0;
+    txtComplementos->setCurrentIndex(0);
+    shell::sistema().TotalTrasladosLocales = QStringLiteral("0");
+    shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
+    CargarSucursalesClientes();
+}
+
+void frmFacturar::closeEvent(QCloseEvent *e)
+{
+    BorrarStagingCaptura(m_db, documento(), m_ctx.usuario, QString(), 0);
+    FolioTempCP = 0;
+    e->accept();
+}
+
+void registerInvoicingWindows()
+{
+    shell::ventanas().registrar(QStringLiteral("frmFacturar"), [](QWidget *parent) -> QWidget * {
+        shell::Sistema &s = shell::sistema();
+        if (!s.db())
+            return nullptr;
+        ContextoCaptura c;
+        c.usuario = s.UsuarioActual;
+        c.nombrePC = s.NombrePC;
+        c.esClienteCorvalo = s.EsClienteCorvalo;
+        c.esClienteBALSIR = s.EsClienteBALSIR;
+        c.carpetaPrograma = signing::CarpetaArchivosPrograma();
+        db::Db *db = s.db();
+        c.certificadoVencido = [db, carpeta = c.carpetaPrograma](const QString &serie) {
+            QString error;
+            auto proteccion = signing::ProteccionClave::deInstalacion(&error);
+            if (!proteccion) {
+                ui::messages().error(error);
+                return true;
+            }
+            signing::RegistroSeries registro(*db, carpeta, *proteccion);
+            const signing::ResultadoVigenciaSerie v = signing::ValidarVigenciaCertificado(registro, serie);
+            signing::MostrarAvisos(v.avisos);
+            return v.detener;
+        };
+        return new frmFacturar(*s.db(), c, parent);
+    });
+}
+
+} // namespace nuv::invoicing

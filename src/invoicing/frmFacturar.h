@@ -1,0 +1,157 @@
+#pragma once
+// "Insertar un documento": capture of an invoice, global invoice, credit
+// note or transfer. The window gathers input into a DocumentoCaptura and the
+// lines model; the checks, the totals and the save live in Validacion,
+// Totales and Guardado.
+
+#include "invoicing/Documento.h"
+#include "lines/LineaDocumento.h"
+
+#include <QHash>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::invoicing {
+
+struct ContextoCaptura {
+    QString usuario;
+    QString nombrePC;
+    QString carpetaPrograma; // series' key and certificate files
+    bool esClienteCorvalo = false;
+    bool esClienteBALSIR = false;
+    // Certificate of the series missing or expired (reports its own
+    // messages); true stops the command. None: not checked here.
+    std::function<bool(const QString &serie)> certificadoVencido;
+};
+
+inline const QString kAddendas[] = {
+    QStringLiteral("FEMSA"),    QStringLiteral("GAMESA"),  QStringLiteral("MABE"),    QStringLiteral("DUPONT"),
+    QStringLiteral("PILGRIMS"), QStringLiteral("LIVERPOOL"), QStringLiteral("SANMINA"), QStringLiteral("PEPSICO"),
+    QStringLiteral("ASOFARMA"), QStringLiteral("SANOFI"),  QStringLiteral("COMMSA"),  QStringLiteral("COMPLEMENTO_SANOFI"),
+    QStringLiteral("PEMEX"),    QStringLiteral("LOREAL")};
+inline const QString kComplementos[] = {
+    QStringLiteral("IMPLOCALES"),        QStringLiteral("INE"),  QStringLiteral("COMERCIO EXTERIOR"),
+    QStringLiteral("NOTARIOS PUBLICOS"), QStringLiteral("SER. PAR. CONSTRUCCION"), QStringLiteral("IEDU"),
+    QStringLiteral("VEHICULOS USADOS"),  QStringLiteral("CARTA PORTE")};
+
+// The window that captures each complement, by picker entry; an entry whose
+// window is not registered says it is not available.
+QString VentanaComplemento(const QString &complemento);
+
+class frmFacturar : public QWidget {
+    Q_OBJECT
+public:
+    frmFacturar(db::Db &db, ContextoCaptura ctx, QWidget *parent = nullptr);
+    ~frmFacturar() override;
+
+    // The open capture window, for the line dialog and the complement windows.
+    static frmFacturar *abierta();
+
+    // The document as the controls show it.
+    DocumentoCaptura documento() const;
+    // The lines, shared with the line dialog.
+    lines::PartidasDocumento &partidas() { return m_partidas; }
+    // The line selected in the line grid (1-based), 0 when none: the line to change.
+    int renglonSeleccionado() const;
+
+    // Refreshes the tax grid and the totals from the staged rows.
+    void ActualizarGridImpuestos();
+    void CalcularTotales();
+    // Generate: checks, save, generation, result message, reset.
+    void GenerarDocumento();
+    void ReiniciarCaptura();
+    bool procesando() const { return m_procesando; }
+    // Whether a folding panel (frameDatosCliente, frameRelacionados, ...) shows its content.
+    bool panelDesplegado(const QString &frame) const;
+
+    QString SerieDocumento;
+    qint64 FolioDocumento = 0;
+    QString VersionCartaPorte;
+    QString VersionCCE;
+    qint64 FolioTempINE = 0;
+    qint64 FolioTempCP = 0;
+    qint64 FolioTempAddLiverpool = 0;
+    qint64 FolioTempInfoCorvalo = 0;
+
+    // Controls, named as the captured document's fields.
+    QComboBox *cmbDocumento, *cmbSucursal, *txtSerie, *txtTipoDeComprobante;
+    QComboBox *txtRFC, *txtNombreCliente, *txtPais, *txtEstado, *txtDelegacion, *txtCiudad, *txtColonia,
+        *txtResidenciaFiscal, *txtRegimenFiscalReceptor, *txtUsoCFDI, *txtMetodoPago, *txtFormaPago, *txtExportacion,
+        *txtPeriodicidad, *txtMeses, *txtMoneda, *txtTipoRelacion, *txtTitulo, *txtComplementos;
+    QDateEdit *dtpAnio;
+    QLineEdit *txtCorreoElectronico, *txtDireccion, *txtCodigoPostal, *txtNumIdentificadorReceptor, *txtPlazo,
+        *txtNumCtaPag, *txtObservaciones, *txtIngresoPor, *txtSerieAnterior, *txtFolioAnterior, *txtConfirmacion,
+        *txtNumProyecto, *txtLugarExpedicion, *txtRegimen, *txtImporteLetra, *txtDescuento, *txtUUID,
+        *txtNombreCampo, *txtValorCampo, *txtSerieRelacionado, *txtFolioRelacionado;
+    QLineEdit *tdbTipoCambio, *tdbSubtotal, *tdbDescuento, *TDBTotalImpuestosTraslados, *TDBTotalImpuestosRetenidos,
+        *tdbTotal, *tdbPorcentajeIva, *tdbRetencionISR, *tdbRetencionIVA, *tdbOtrasRetenciones, *tdbIeps;
+    QRadioButton *optNacional, *optExtranjero;
+    QCheckBox *chkPagare, *chkServicio, *chkGarantia, *chkPromocion, *chkCupon, *chkAddendaPdf;
+    QPushButton *cmdBuscar;
+    QCheckBox *chkTipoRelacion, *chkAddenda, *chkComplemento, *chkImpuestoPartida;
+    QTableWidget *MSFGfactura, *MSFGImpuestos, *MSFGrelacionados, *MSFGaddenda;
+    QTabWidget *TabControl;
+    QPushButton *cmdGenerar, *cmdPreview, *cmdSalir, *cmdAgregarPartida, *cmdModificarPartida, *cmdEliminarPartida,
+        *cmdAgregarRelacionado, *cmdEliminarRelacionado, *cmdAgregarCampo, *cmdEliminarCampo;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void construir();
+    void cargar();
+    void CargarSucursalesClientes();
+    void cmbDocumento_Click();
+    void cmbsucursal_Click();
+    void SeriesPorSucursal();
+    void LlenarCampos(const QString &columna, const QString &valor);
+    void regimenElegido();
+    void autocompletar(QComboBox *c);
+    void BorrarReceptor();
+    void agregarRelacionado();
+    void agregarCampoAddenda();
+    void cargarExtras();
+    void buscarRelacionado();
+    void monedaElegida();
+    void complementoElegido();
+    void abrirDetalle(int modo);
+    void eliminarPartida();
+    void mostrarPartidas();
+    void marcar(const QString &campo, bool aviso);
+    QWidget *campo(const QString &nombre) const;
+
+    db::Db &m_db;
+    ContextoCaptura m_ctx;
+    lines::PartidasDocumento m_partidas;
+    QString m_tipoDocumento;
+    bool m_procesando = false;
+    bool m_cargando = false;
+    bool m_borrando = false;
+    // Printed extras: the text saved with the document and the issuer's copy.
+    struct Extra {
+        QString texto, guardado;
+    };
+    QHash<QString, Extra> m_extras; // by check box name
+    QHash<QString, QWidget *> m_paneles; // contents of the folding panels, by frame name
+    int m_modificaRelacionado = -1;
+    int m_decimales = 2;
+};
+
+// Registers "frmFacturar" in the program's window registry.
+void registerInvoicingWindows();
+
+} // namespace nuv::invoicing

@@ -1,0 +1,29 @@
+#pragma once
+// A company database built by the real schema chain, with two branches, the
+// series of each document type, the catalogue rows the checks look up and
+// the transfer tables (created by the Carta Porte step in the program).
+
+#include "invoicing/Documento.h"
+#include "platform/db/Db.h"
+
+namespace nuv::invoicing::prueba {
+
+inline const QString kEmpresa = QStringLiteral("EMPRESA1");
+inline const QString kUsuario = QStringLiteral("CAPTURISTA");
+
+bool crearEmpresa(db::Db &db, QString *error);
+
+// Opens another connection on the same company database.
+std::unique_ptr<db::Db> abrirOtra(const db::ConnectionSettings &s);
+
+// A plain invoice of branch 1, series A, one line of 1000 with IVA 16 %.
+DocumentoCaptura facturaBase();
+
+// Stages a tax row as the line dialog does.
+void stageImpuesto(db::Db &db, const QString &usuario, qint64 folioTemp, qint64 control, const QString &clase,
+                   const QString &impuesto, const QString &base, const QString &tasa, const QString &importe);
+
+QVariantList fila(db::Db &db, const QString &sql, const QVariantList &params = {});
+qint64 cuenta(db::Db &db, const QString &sql, const QVariantList &params = {});
+
+} // namespace nuv::invoicing::prueba

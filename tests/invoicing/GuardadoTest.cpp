@@ -1,0 +1,525 @@
+#include "Fixture.h"
+
+#include "invoicing/Documentos.h"
+#include "invoicing/Guardado.h"
+#include "invoicing/Totales.h"
+#include "invoicing/Validacion.h"
+#include "support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <set>
+#include <thread>
+
+using namespace nuv::invoicing;
+using namespace nuv::invoicing::prueba;
+using nuv::text::Decimal;
+
+namespace {
+
+Decimal D(const char *s)
+{
+    return Decimal::fromString(QString::fromLatin1(s));
+}
+
+Decimal dec(const QVariant &v)
+{
+    return Decimal::fromVariant(v);
+}
+
+EntornoGuardado entorno()
+{
+    EntornoGuardado e;
+    e.usuario = kUsuario;
+    e.nombrePC = QStringLiteral("CAJA1");
+    e.ahoraUtc = QDateTime(QDate(2025, 3, 5), QTime(18, 0, 0), QTimeZone::utc());
+    return e;
+}
+
+EntornoValidacion validacion(QList<bool> respuestas = {})
+{
+    EntornoValidacion v;
+    v.usuario = kUsuario;
+    auto r = std::make_shared<QList<bool>>(std::move(respuestas));
+    v.preguntar = [r](const QString &, const QString &) { return r->isEmpty() ? false : r->takeFirst(); };
+    return v;
+}
+
+#define EMPRESA(t)                                                                                                      \
+    NUV_TEST_DATABASE(t);                                                                                               \
+    {                                                                                                                   \
+        QString err;                                                                                                    \
+        ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();                                                 \
+    }
+
+} // namespace
+
+TEST(Guardado, FacturaConIvaTrasladadoYRetencionIsr)
+{
+    EMPRESA(t);
+    auto &db = t->db();
+    stageImpuesto(db, kUsuario, 7, 3, QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("1000"),
+                  QStringLiteral("0.16"), QStringLiteral("160"));
+    stageImpuesto(db, kUsuario, 7, 3, QStringLiteral("Retencion"), QStringLiteral("ISR"), QStringLiteral("1000"),
+                  QStringLiteral("0.10"), QStringLiteral("100"));
+    // Another user's rows under the same temporary folio stay out.
+    stageImpuesto(db, QStringLiteral("OTRO"), 7, 3, QStringLiteral("Traslado"), QStringLiteral("IVA"),
+                  QStringLiteral("1000"), QStringLiteral("0.16"), QStringLiteral("160"));
+
+    DocumentoCaptura d = facturaBase();
+    d.retencionIsr = D("100");
+    CalculaTotalesDocumento(d, 2);
+    ASSERT_TRUE(CalculaTotalesImpuestos(db, d, kUsuario, 2));
+    EXPECT_EQ(d.totalTraslados, D("160"));
+    EXPECT_EQ(d.totalRetenidos, D("100"));
+    EXPECT_EQ(d.total, D("1060"));
+    EXPECT_EQ(d.importeLetra, QStringLiteral("( UN MIL SESENTA PESOS 00/100 M.N.)"));
+
+    ResultadoValidacion v = ValidarDocumento(db, d, validacion());
+    ASSERT_TRUE(v.continuar) << (v.avisos.isEmpty() ? "" : v.avisos.first().mensaje.toStdString());
+    EXPECT_EQ(v.serieDocumento, QStringLiteral("A"));
+
+    ResultadoGuardado r = GuardarDocumento(db, d, v.serieDocumento, entorno());
+    ASSERT_EQ(r.folio, 1) << r.errorBase.toStdString();
+    EXPECT_EQ(r.encabezado, QStringLiteral("FACTURAS"));
+
+    const QVariantList h = fila(db, QStringLiteral(
+        "SELECT CANCELADA, SUCURSAL, MONEDA, SUBTOTAL, TOTALIMPUESTO, TOTAL, CLIENTE, NOMBRE, DIRECCION, VENDEDOR, "
+        "NOMVENDEDOR, GENFACTURA, IMPUESTOPARTIDA, DESGLOCE, RETISR, METODOPAGO, FORMAPAGO, TIPODECOMPROBANTE, USOCFDI, "
+        "TOTALIMPUESTOSTRASLADADOS, TOTALIMPUESTOSRETENIDOS, VERSIONCFDI, REGIMENFISCALRECEPTOR, EXPORTACION, "
+        "COMP_RELACIONADOS, PAIS, FECHA, LETRA, QUIEN, DONDE, FOLIOANTERIOR, COMPLEMENTO, PORCENTAJEIVA "
+        "FROM FACTURAS WHERE SERIE='A' AND FOLIO=1"));
+    ASSERT_EQ(h.size(), 33);
+    EXPECT_EQ(h[0].toInt(), 0);
+    EXPECT_EQ(h[1].toString(), QStringLiteral("1"));
+    EXPECT_EQ(h[2].toString(), QStringLiteral("MXN"));
+    EXPECT_EQ(dec(h[3]), D("1000"));
+    EXPECT_EQ(dec(h[4]), D("160"));
+    EXPECT_EQ(dec(h[5]), D("1060"));
+    EXPECT_EQ(h[6].toString(), QStringLiteral("1"));
+    EXPECT_EQ(h[7].toString(), QStringLiteral("O'BRIEN Y ASOCIADOS")); // the quote is kept
+    EXPECT_EQ(h[8].toString(), QStringLiteral("CALLE DEL RÍO 5"));
+    EXPECT_EQ(h[9].toInt(), 1);
+    EXPECT_EQ(h[10].toString(), kUsuario);
+    EXPECT_EQ(h[11].toString(), QStringLiteral("S"));
+    EXPECT_EQ(h[12].toInt(), 0);
+    EXPECT_EQ(h[13].toInt(), 1);
+    EXPECT_EQ(dec(h[14]), D("100"));
+    EXPECT_EQ(h[15].toString(), QStringLiteral("PUE"));
+    EXPECT_EQ(h[16].toString(), QStringLiteral("03"));
+    EXPECT_EQ(h[17].toString(), QStringLiteral("I"));
+    EXPECT_EQ(h[18].toString(), QStringLiteral("G03"));
+    EXPECT_EQ(dec(h[19]), D("160"));
+    EXPECT_EQ(dec(h[20]), D("100"));
+    EXPECT_EQ(h[21].toString(), QStringLiteral("4.0"));
+    EXPECT_EQ(h[22].toString(), QStringLiteral("601"));
+    EXPECT_EQ(h[23].toString(), QStringLiteral("01"));
+    EXPECT_EQ(h[24].toInt(), 0);
+    EXPECT_EQ(h[25].toString(), QStringLiteral("MEX - MÉXICO")); // whole text, upper-cased
+    // Mexico City local time of 18:00 UTC (UTC-6), less two minutes.
+    EXPECT_EQ(h[26].toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QStringLiteral("2025-03-05 11:58:00"));
+    EXPECT_EQ(h[27].toString(), d.importeLetra);
+    EXPECT_EQ(h[28].toString(), kUsuario);
+    EXPECT_EQ(h[29].toString(), QStringLiteral("CAJA1"));
+    EXPECT_TRUE(h[30].isNull());
+    EXPECT_EQ(h[31].toString(), QString());
+    EXPECT_EQ(h[32].toInt(), 16);
+
+    const QVariantList l = fila(db, QStringLiteral("SELECT PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, PRECIO, IMPUESTO, "
+                                                   "IMPORTE, CONTROL, CLAVEPRODSERV, CLAVEUNIDAD, OBJETOIMP, QUE "
+                                                   "FROM DETFAC WHERE SERIE='A' AND FOLIO=1"));
+    ASSERT_EQ(l.size(), 12);
+    EXPECT_EQ(l[0].toInt(), 1);
+    EXPECT_EQ(l[2].toString(), QStringLiteral("ASESORÍA TÉCNICA"));
+    EXPECT_EQ(dec(l[3]), D("2"));
+    EXPECT_EQ(dec(l[6]), D("1000"));
+    EXPECT_EQ(l[7].toInt(), 3);
+    EXPECT_EQ(l[10].toString(), QStringLiteral("02"));
+
+    // The staged taxes of this user only, their tax named by its SAT key.
+    nuv::db::Query q = db.query(QStringLiteral("SELECT RETENCIONOTRASLADO, IMPUESTO, IMPORTE, CONTROL FROM IMPUESTOS "
+                                          "WHERE SERIE='A' AND FOLIO=1 ORDER BY RETENCIONOTRASLADO"));
+    QStringList impuestos;
+    while (q.next())
+        impuestos << q.text(QStringLiteral("RETENCIONOTRASLADO")) + QLatin1Char('/') + q.text(QStringLiteral("IMPUESTO")) +
+                         QLatin1Char('/') + dec(q.value(QStringLiteral("IMPORTE"))).toString(2);
+    EXPECT_EQ(impuestos, (QStringList{QStringLiteral("Retencion/001/100.00"), QStringLiteral("Traslado/002/160.00")}));
+
+    // The next document of the series follows the greatest folio.
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET FOLIO=41 WHERE SERIE='A' AND FOLIO=1")));
+    EXPECT_EQ(GuardarDocumento(db, d, QStringLiteral("A"), entorno()).folio, 42);
+    // The same series in another branch numbers on its own.
+    DocumentoCaptura otra = facturaBase();
+    otra.sucursal = QStringLiteral("2");
+    otra.lugarExpedicion = QStringLiteral("22000");
+    EXPECT_EQ(GuardarDocumento(db, otra, QStringLiteral("A"), entorno()).folio, 1);
+    // Tijuana: UTC-7 in March 2025 (no daylight saving since 2023 rule change aside), less two minutes.
+    const QDateTime f = fila(db, QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SUCURSAL='2'"))[0].toDateTime();
+    EXPECT_EQ(f.time().minute(), 58);
+    EXPECT_NE(f.time().hour(), 11);
+
+    // Staging cleanup deletes this user's rows only.
+    ASSERT_TRUE(BorrarStagingCaptura(db, d, kUsuario, QStringLiteral("A"), 42));
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN=?"), {kUsuario}), 0);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN='OTRO'")), 1);
+}
+
+TEST(Guardado, FacturaGlobal)
+{
+    EMPRESA(t);
+    auto &db = t->db();
+    DocumentoCaptura d = facturaBase();
+    d.documento = kFacturaGlobal;
+    d.periodicidad = QStringLiteral("04 - Mensual");
+    d.meses = QStringLiteral("02 - Febrero");
+    d.anio = 2025;
+    stageImpuesto(db, kUsuario, 7, 3, QStringLiteral("Traslado"), QStringLiteral("002"), QStringLiteral("1000"),
+                  QStringLiteral("0.16"), QStringLiteral("160"));
+    ResultadoValidacion v = ValidarDocumento(db, d, validacion());
+    ASSERT_TRUE(v.continuar) << (v.avisos.isEmpty() ? "" : v.avisos.first().mensaje.toStdString());
+    // The presets of a global invoice.
+    EXPECT_EQ(d.rfc, QStringLiteral("XAXX010101000"));
+    EXPECT_EQ(d.nombre, QStringLiteral("PUBLICO EN GENERAL"));
+    EXPECT_EQ(d.usoCFDI, QStringLiteral("S01 - Sin efectos fiscales."));
+    EXPECT_EQ(d.regimenFiscalReceptor, QStringLiteral("616 - Sin obligaciones fiscales"));
+    EXPECT_EQ(d.codigoPostal, QStringLiteral("06300"));
+
+    ResultadoGuardado r = GuardarDocumento(db, d, v.serieDocumento, entorno());
+    ASSERT_EQ(r.folio, 1) << r.errorBase.toStdString();
+    const QVariantList g = fila(db, QStringLiteral("SELECT SUCURSAL, SERIE, FOLIO, PERIODICIDAD, MESES, Año, QUE, QUIEN, DONDE "
+                                                   "FROM INFORMACIONGLOBAL"));
+    ASSERT_EQ(g.size(), 9);
+    EXPECT_EQ(g[3].toString(), QStringLiteral("04"));
+    EXPECT_EQ(g[4].toString(), QStringLiteral("02"));
+    EXPECT_EQ(g[5].toString(), QStringLiteral("2025"));
+    EXPECT_EQ(g[7].toString(), kUsuario);
+    // Invoices and global invoices share one numbering.
+    EXPECT_EQ(GuardarDocumento(db, facturaBase(), QStringLiteral("A"), entorno()).folio, 2);
+    // Stored with its key: "002" stays "002".
+    EXPECT_EQ(fila(db, QStringLiteral("SELECT IMPUESTO FROM IMPUESTOS WHERE FOLIO=1"))[0].toString(), QStringLiteral("002"));
+}
+
+TEST(Guardado, NotaDeCreditoConRelacionados)
+{
+    EMPRESA(t);
+    auto &db = t->db();
+    DocumentoCaptura d = facturaBase();
+    d.documento = kNotaCredito;
+    d.serie = QStringLiteral("NC");
+    d.tipoDeComprobante = QStringLiteral("E - Egreso");
+    d.usoCFDI = QStringLiteral("G02 - Devoluciones");
+    d.conRelacionados = true;
+    d.tipoRelacion = QStringLiteral("01 - Nota de crédito de los documentos relacionados");
+    d.relacionados = {{d.tipoRelacion, QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")},
+                      {d.tipoRelacion, QStringLiteral("A1B2C3D4-0000-4725-8521-CDC4BDD20CCF")}};
+    d.titulo = QStringLiteral("GENERICA");
+    d.addenda = {{QStringLiteral("PEDIDO"), QStringLiteral("P-1")}, {QStringLiteral("TIENDA"), QStringLiteral("5")},
+                 {QStringLiteral("NOTA"), QStringLiteral("x'y")}};
+    // No staged taxes: the question is asked; Yes goes on.
+    ResultadoValidacion v = ValidarDocumento(db, d, validacion({true}));
+    ASSERT_TRUE(v.continuar);
+    ResultadoGuardado r = GuardarDocumento(db, d, v.serieDocumento, entorno());
+    ASSERT_EQ(r.folio, 1) << r.errorBase.toStdString();
+    EXPECT_EQ(r.encabezado, QStringLiteral("NOTASCRED"));
+    EXPECT_EQ(fila(db, QStringLiteral("SELECT COMP_RELACIONADOS, ADDENDA, COMPLEMENTO FROM NOTASCRED WHERE SERIE='NC'")),
+              (QVariantList{1, QStringLiteral("GENERICA"), QStringLiteral("GENERICA")}));
+    nuv::db::Query q = db.query(QStringLiteral("SELECT TIPORELACION, UUID FROM COMP_RELACIONADOS WHERE SERIE='NC' AND FOLIO=1 "
+                                          "ORDER BY UUID"));
+    QStringList rel;
+    while (q.next())
+        rel << q.text(QStringLiteral("TIPORELACION")) + QLatin1Char(' ') + q.text(QStringLiteral("UUID"));
+    EXPECT_EQ(rel, (QStringList{QStringLiteral("01 5FB2822E-396D-4725-8521-CDC4BDD20CCF"),
+                                QStringLiteral("01 A1B2C3D4-0000-4725-8521-CDC4BDD20CCF")}));
+    q = db.query(QStringLiteral("SELECT PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO FROM ADDENDA WHERE SERIE='NC' ORDER BY PARTIDA"));
+    QStringList add;
+    while (q.next())
+        add << q.text(QStringLiteral("PARTIDA")) + q.text(QStringLiteral("NOMBREADDENDA")) + q.text(QStringLiteral("NOMCAMPO")) +
+                   q.text(QStringLiteral("VALORCAMPO"));
+    EXPECT_EQ(add, (QStringList{QStringLiteral("1GENERICAPEDIDOP-1"), QStringLiteral("2GENERICATIENDA5"),
+                                QStringLiteral("3GENERICANOTAx'y")}));
+
+    // Without the check box the grid rows are ignored.
+    d.conRelacionados = false;
+    ASSERT_EQ(GuardarDocumento(db, d, QStringLiteral("NC"), entorno()).folio, 2);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM COMP_RELACIONADOS WHERE FOLIO=2")), 0);
+    // Answering No stops the note.
+    DocumentoCaptura n = facturaBase();
+    n.documento = kNotaCredito;
+    n.serie = QStringLiteral("NC");
+    EXPECT_FALSE(ValidarDocumento(db, n, validacion({false})).continuar);
+}
+
+TEST(Guardado, TrasladoSinImpuestosConAduanas)
+{
+    EMPRESA(t);
+    auto &db = t->db();
+    DocumentoCaptura d = facturaBase();
+    d.documento = kTraslado;
+    d.serie = QStringLiteral("T");
+    d.tipoDeComprobante = QStringLiteral("T - Traslado");
+    d.formaPago.clear();
+    d.metodoPago.clear();
+    d.usoCFDI = QStringLiteral("S01 - Sin efectos fiscales.");
+    d.moneda = QStringLiteral("XXX - Ninguna");
+    d.tipoCambio = D("1");
+    CalculaTotalesDocumento(d, 2);
+    stageImpuesto(db, kUsuario, 7, 3, QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("1000"),
+                  QStringLiteral("0.16"), QStringLiteral("160"));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO TEMP_DATOSADUANALES (ARTICULO, NOPEDIMENTO, CONTROL, PARTIDA, "
+                                       "NOPEDIMENTOCONCATENADO, FOLIO_TEMP, QUIEN) VALUES ('SERV1', '3807', 3, 1, "
+                                       "'23  47  3807  3002211', 7, ?)"),
+                        {kUsuario}));
+    ResultadoValidacion v = ValidarDocumento(db, d, validacion());
+    ASSERT_TRUE(v.continuar) << (v.avisos.isEmpty() ? "" : v.avisos.first().mensaje.toStdString());
+    ResultadoGuardado r = GuardarDocumento(db, d, v.serieDocumento, entorno());
+    ASSERT_EQ(r.folio, 1) << r.errorBase.toStdString();
+    EXPECT_EQ(r.detalle, QStringLiteral("DETTRASLADOS"));
+    const QVariantList h = fila(db, QStringLiteral("SELECT SUBTOTAL, TOTAL, TIPODECOMPROBANTE, FORMAPAGO, MONEDA FROM TRASLADOS"));
+    ASSERT_EQ(h.size(), 5);
+    EXPECT_TRUE(dec(h[0]).isZero());
+    EXPECT_TRUE(dec(h[1]).isZero());
+    EXPECT_EQ(h[2].toString(), QStringLiteral("T"));
+    EXPECT_EQ(h[3].toString(), QString());
+    EXPECT_EQ(h[4].toString(), QStringLiteral("XXX"));
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM DETTRASLADOS WHERE SERIE='T'")), 1);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS")), 0);
+    EXPECT_EQ(fila(db, QStringLiteral("SELECT SERIE, FOLIO, NOPEDIMENTOCONCATENADO, CONTROL FROM DATOSADUANALES")),
+              (QVariantList{QStringLiteral("T"), 1, QStringLiteral("23  47  3807  3002211"), 3}));
+}
+
+TEST(Guardado, SerieNoConfiguradaNoGuardaNada)
+{
+    EMPRESA(t);
+    auto &db = t->db();
+    DocumentoCaptura d = facturaBase();
+    ResultadoGuardado r = GuardarDocumento(db, d, QStringLiteral("NC"), entorno());
+    EXPECT_EQ(r.folio, 0);
+    EXPECT_EQ(r.mensaje,
+              QStringLiteral("No existe la Serie:\" NC\" para FACTURAS , Ingrese la Serie en Foliacion por favor."));
+    EXPECT_EQ(r.titulo, QStringLiteral("NUVCFDIR (validando folios)"));
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
+}
+
+TEST(Guardado, UnaFallaNoDejaNadaGuardado)
+{
+    EMPRESA(t);
+    auto &db = t->db();
+    stageImpuesto(db, kUsuario, 7, 3, QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("1000"),
+                  QStringLiteral("0.16"), QStringLiteral("160"));
+    registrarGuardadoComplemento(QStringLiteral("prueba"), [](nuv::db::Db &, const DocumentoCaptura &, const QString &, qint64,
+                                                              const QString &, const EntornoGuardado &, QString *e) {
+        *e = QStringLiteral("fallo del complemento");
+        return false;
+    });
+    ResultadoGuardado r = GuardarDocumento(db, facturaBase(), QStringLiteral("A"), entorno());
+    registrarGuardadoComplemento(QStringLiteral("prueba"), {});
+    EXPECT_EQ(r.folio, 0);
+    EXPECT_EQ(r.mensaje, kMsgErrorGuardado);
+    EXPECT_EQ(r.errorBase, QStringLiteral("fallo del complemento"));
+    for (const char *tabla : {"FACTURAS", "DETFAC", "IMPUESTOS"})
+        EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabla))), 0) << tabla;
+    // The staging rows are still there for another try, which takes folio 1.
+    EXPECT_EQ(GuardarDocumento(db, facturaBase(), QStringLiteral("A"), entorno()).folio, 1);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS")), 1);
+}
+
+TEST(Guardado, GuardadosSimultaneosNuncaRepitenFolio)
+{
+    EMPRESA(t);
+    constexpr int kHilos = 4;
+    constexpr int kPorHilo = 6;
+    std::vector<std::vector<qint64>> folios(kHilos);
+    std::vector<QString> errores(kHilos);
+    std::vector<std::thread> hilos;
+    const auto ajustes = t->settings();
+    for (int h = 0; h < kHilos; ++h)
+        hilos.emplace_back([&, h] {
+            auto db = abrirOtra(ajustes);
+            if (!db) {
+                errores[h] = QStringLiteral("no connection");
+                return;
+            }
+            EntornoGuardado e = entorno();
+            e.usuario = QStringLiteral("CAJA%1").arg(h);
+            for (int i = 0; i < kPorHilo; ++i) {
+                ResultadoGuardado r = GuardarDocumento(*db, facturaBase(), QStringLiteral("A"), e);
+                if (r.folio == 0)
+                    errores[h] = r.errorBase;
+                folios[h].push_back(r.folio);
+            }
+        });
+    for (auto &h : hilos)
+        h.join();
+    std::set<qint64> todos;
+    for (int h = 0; h < kHilos; ++h) {
+        EXPECT_TRUE(errores[h].isEmpty()) << errores[h].toStdString();
+        todos.insert(folios[h].begin(), folios[h].end());
+    }
+    EXPECT_EQ(todos.size(), size_t(kHilos * kPorHilo));
+    EXPECT_EQ(*todos.begin(), 1);
+    EXPECT_EQ(*todos.rbegin(), kHilos * kPorHilo);
+    EXPECT_EQ(cuenta(t->db(), QStringLiteral("SELECT COUNT(*) FROM DETFAC")), kHilos * kPorHilo);
+}
+
+TEST(Totales, GruposRedondeadosYSoloLaCapturaDelUsuario)
+{
+    EMPRESA(t);
+    auto &db = t->db();
+    stageImpuesto(db, kUsuario, 7, 3, QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("62.5375"),
+                  QStringLiteral("0.16"), QStringLiteral("10.006"));
+    stageImpuesto(db, kUsuario, 7, 4, QStringLiteral("Traslado"), QStringLiteral("IEPS"), QStringLiteral("100.06"),
+                  QStringLiteral("0.10"), QStringLiteral("10.006"));
+    stageImpuesto(db, kUsuario, 7, 4, QStringLiteral("Traslado"), QStringLiteral("002"), QStringLiteral("100"),
+                  QStringLiteral("0.16"), QStringLiteral("16")); // a key, not a description: not counted
+    stageImpuesto(db, kUsuario, 8, 3, QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("100"),
+                  QStringLiteral("0.16"), QStringLiteral("16")); // another capture
+    DocumentoCaptura d;
+    d.moneda = QStringLiteral("MXN - Peso Mexicano");
+    d.folioTempImpuestos = 7;
+    d.subtotal = D("100");
+    ASSERT_TRUE(CalculaTotalesImpuestos(db, d, kUsuario, 2));
+    EXPECT_EQ(d.totalTraslados, D("20.02"));
+    EXPECT_EQ(d.totalRetenidos, D("0"));
+    EXPECT_EQ(d.total, D("120.02"));
+    EXPECT_EQ(DecimalesMoneda(db, QStringLiteral("mxn")), 2);
+}
+
+TEST(Validacion, MensajesEnSuOrden)
+{
+    EMPRESA(t);
+    auto &db = t->db();
+    struct Caso {
+        const char *nombre;
+        std::function<void(DocumentoCaptura &)> cambio;
+        QStringList mensajes;
+        QString titulo;
+    };
+    const QList<Caso> casos{
+        {"global con forma 99",
+         [](DocumentoCaptura &d) {
+             d.documento = kFacturaGlobal;
+             d.formaPago = QStringLiteral("99 - Por definir");
+         },
+         {QStringLiteral("La forma de Pago 'Por definir' no es válida para una factura Global.")}, QString()},
+        {"global sin periodicidad", [](DocumentoCaptura &d) { d.documento = kFacturaGlobal; },
+         {QStringLiteral("Debe seleccionar un Tipo de Periodicidad.")}, QStringLiteral("NUVCFDIR")},
+        {"moneda extranjera sin tipo de cambio",
+         [](DocumentoCaptura &d) {
+             d.moneda = QStringLiteral("USD - Dolar americano");
+             d.tipoCambio = Decimal();
+         },
+         {QStringLiteral("El campo TipoCambio es requerido")}, QStringLiteral("NUVFAC (Validando  el campo TipoCambio)")},
+        {"serie no configurada: sin mensaje", [](DocumentoCaptura &d) { d.serie = QStringLiteral("Z"); }, {}, QString()},
+        {"serie y lugar", [](DocumentoCaptura &d) { d.lugarExpedicion = QStringLiteral(" "); },
+         {QStringLiteral("El campo LugarExpedicion es requerido")},
+         QStringLiteral("NUVCFDIR (Validando  el campo LugarExpedicion)")},
+        {"varios combos vacios",
+         [](DocumentoCaptura &d) {
+             d.formaPago.clear();
+             d.usoCFDI = QStringLiteral("  ");
+         },
+         {QStringLiteral("El campo FormaPago es requerido"), QStringLiteral("El campo UsoCFDI es requerido")},
+         QStringLiteral("NUVFAC (Validando  el campo UsoCFDI)")},
+        {"rfc vacio", [](DocumentoCaptura &d) { d.rfc.clear(); }, {QStringLiteral("El RFC es requerido,")},
+         QStringLiteral("NUVCFDIR")},
+        {"rfc mal formado", [](DocumentoCaptura &d) { d.rfc = QStringLiteral("ure180429tm6"); },
+         {QStringLiteral("Configuracíon del RFC no valida")}, QStringLiteral("NUVFAC (validando RFC)")},
+        {"forma de pago fuera del catalogo", [](DocumentoCaptura &d) { d.formaPago = QStringLiteral("98 - X"); },
+         {QStringLiteral("La Forma de Pago no es Válido.")}, QStringLiteral("NUVCFDIR")},
+        {"lugar fuera del catalogo", [](DocumentoCaptura &d) { d.lugarExpedicion = QStringLiteral("99999"); },
+         {QStringLiteral("El Lugar de Expedición no es Válido.")}, QStringLiteral("NUVCFDIR")},
+        {"sin partidas", [](DocumentoCaptura &d) { d.partidas.clear(); },
+         {QStringLiteral("Debe insertar partidas en la factura")}, QStringLiteral("NUVCFDIR (validando partidas)")},
+        {"relacionados sin filas",
+         [](DocumentoCaptura &d) {
+             d.conRelacionados = true;
+             d.tipoRelacion = QStringLiteral("01 - Nota");
+         },
+         {QStringLiteral("Debe insertar comprobantes relacionados en la factura")},
+         QStringLiteral("NUVCFDIR (validando partidas)")},
+    };
+    stageImpuesto(db, kUsuario, 7, 3, QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("1000"),
+                  QStringLiteral("0.16"), QStringLiteral("160"));
+    for (const auto &c : casos) {
+        DocumentoCaptura d = facturaBase();
+        c.cambio(d);
+        const ResultadoValidacion r = ValidarDocumento(db, d, validacion());
+        EXPECT_FALSE(r.continuar) << c.nombre;
+        QStringList mensajes;
+        for (const auto &a : r.avisos)
+            mensajes << a.mensaje;
+        EXPECT_EQ(mensajes, c.mensajes) << c.nombre;
+        if (!r.avisos.isEmpty())
+            EXPECT_EQ(r.avisos.last().titulo, c.titulo) << c.nombre;
+    }
+    // A transfer does not require payment form and method.
+    DocumentoCaptura tr = facturaBase();
+    tr.documento = kTraslado;
+    tr.serie = QStringLiteral("T");
+    tr.formaPago.clear();
+    tr.metodoPago.clear();
+    tr.tipoDeComprobante = QStringLiteral("T - Traslado");
+    EXPECT_TRUE(ValidarDocumento(db, tr, validacion()).continuar);
+}
+
+TEST(Documentos, RfcDelProveedorYEliminacion)
+{
+    EMPRESA(t);
+    auto &db = t->db();
+    ASSERT_EQ(GuardarDocumento(db, facturaBase(), QStringLiteral("A"), entorno()).folio, 1);
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE SUCURSALES SET SERIEFACTURA='A' WHERE SUCURSAL='2'")));
+    const QString timbre11 = QStringLiteral(
+        "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Version=\"1.1\" "
+        "UUID=\"X\" RfcProvCertif=\"SPR190613I52\"/>");
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, TIMBRADO) VALUES ('A', 1, ?)"), {timbre11}));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, TIMBRADO) VALUES ('A', 2, ?)"),
+                        {QStringLiteral("<tfd:TimbreFiscalDigital version=\"1.0\" UUID=\"X\"/>")}));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, TIMBRADO) VALUES ('A', 3, '<roto')")));
+    EXPECT_EQ(TraeRfcProvCertif(db, QStringLiteral("A"), 1), QStringLiteral("SPR190613I52"));
+    EXPECT_EQ(TraeRfcProvCertif(db, QStringLiteral("A"), 2), QString());
+    EXPECT_EQ(TraeRfcProvCertif(db, QStringLiteral("A"), 3), QString());
+    EXPECT_EQ(TraeRfcProvCertif(db, QStringLiteral("A"), 9), QString());
+
+    // A serie that is no branch's default loses only its satellites.
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO DETFAC (SERIE, FOLIO, PARTIDA) VALUES ('Z', 1, 1)")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO) VALUES ('Z', 1)")));
+    ASSERT_TRUE(EliminarDocumento(db, QStringLiteral("Z"), 1));
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM DETFAC WHERE SERIE='Z'")), 1);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE='Z'")), 0);
+    // The serie in small letters matches the branch's (second branch row) and the stored rows.
+    ASSERT_TRUE(EliminarDocumento(db, QStringLiteral("a"), 1));
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM DETFAC WHERE SERIE='A'")), 0);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE FOLIO=1")), 0);
+}
+
+#include "invoicing/ReglasCaptura.h"
+
+TEST(ReglasCaptura, DomicilioPorCodigoPostal)
+{
+    EMPRESA(t);
+    auto &db = t->db();
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE CAT_CODIGOPOSTAL SET C_MUNICIPIO='015' WHERE C_CODIGOPOSTAL='06300'")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CAT_ESTADOS (C_ESTADO, C_PAIS, C_DESCRIPCION) VALUES ('CMX', 'MEX', "
+                                       "'Ciudad de México')")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CAT_MUNICIPIO (C_MUNICIPIO, C_ESTADO, C_DESCRIPCION) VALUES ('015', "
+                                       "'CMX', 'Cuauhtémoc')")));
+    for (const char *l : {"Tlalpan", "Cuauhtémoc"})
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CAT_LOCALIDAD (C_LOCALIDAD, C_ESTADO, C_DESCRIPCION) VALUES ('01', "
+                                           "'CMX', ?)"),
+                            {QString::fromUtf8(l)}));
+    for (const char *c : {"Guerrero", "Buenavista"})
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CAT_COLONIA (CLAVECOLONIA, CLAVECP, DESCOLONIA) VALUES ('1', '06300', ?)"),
+                            {QString::fromUtf8(c)}));
+    const auto d = ConsultaCodigoPostal(db, QStringLiteral("06300"), QStringLiteral("MEX - México"));
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->estado(), QStringLiteral("Ciudad de México"));
+    EXPECT_EQ(d->municipio(), QStringLiteral("Cuauhtémoc"));
+    EXPECT_EQ(d->localidades, (QStringList{QStringLiteral("Cuauhtémoc"), QStringLiteral("Tlalpan")}));
+    EXPECT_EQ(d->colonias, (QStringList{QStringLiteral("Buenavista"), QStringLiteral("Guerrero")}));
+    EXPECT_FALSE(ConsultaCodigoPostal(db, QStringLiteral("0630"), QStringLiteral("MEX")).has_value());
+    EXPECT_FALSE(ConsultaCodigoPostal(db, QStringLiteral("06300"), QStringLiteral("USA")).has_value());
+    EXPECT_FALSE(ConsultaCodigoPostal(db, QStringLiteral("06300"), QStringLiteral("mex")).has_value());
+}

@@ -1,0 +1,291 @@
+#include "Fixture.h"
+
+#include "invoicing/frmFacturar.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
+#include "support/TestDb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::invoicing;
+using namespace nuv::invoicing::prueba;
+
+TEST(Ventana, CapturaYGeneraUnaFactura)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    auto &db = t->db();
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC, CP, DIRECCION, PAIS, "
+                                       "RegimenFiscalReceptor) VALUES (1, 'URE SA', 'URE180429TM6', '86991', 'CALLE 5', "
+                                       "'MEX - México', '601')")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC, RegimenFiscalReceptor) "
+                                       "VALUES (2, 'MOSTRADOR', 'XAXX010101000', '616')")));
+    ui::ScopedRecordingMessages mensajes;
+
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    ctx.nombrePC = QStringLiteral("CAJA1");
+    frmFacturar w(db, ctx);
+    EXPECT_EQ(frmFacturar::abierta(), &w);
+    EXPECT_EQ(w.cmbDocumento->count(), 4);
+    EXPECT_EQ(w.cmbDocumento->currentText(), kFactura);
+    EXPECT_EQ(w.txtSerie->currentText(), QStringLiteral("A"));
+    EXPECT_EQ(w.txtLugarExpedicion->text(), QStringLiteral("06300"));
+    EXPECT_EQ(w.txtTipoDeComprobante->currentText(), QStringLiteral("I - Ingreso"));
+
+    // The place of issue and the regime follow the chosen branch.
+    w.cmbSucursal->setCurrentIndex(1);
+    EXPECT_EQ(w.txtLugarExpedicion->text(), QStringLiteral("22000"));
+    EXPECT_EQ(w.txtRegimen->text(), QStringLiteral("612"));
+    w.cmbSucursal->setCurrentIndex(0);
+    EXPECT_EQ(w.txtLugarExpedicion->text(), QStringLiteral("06300"));
+
+    // A complement whose window is not installed says so.
+    w.txtComplementos->setCurrentIndex(2);
+    emit w.txtComplementos->activated(2);
+    EXPECT_TRUE(mensajes.box.texts().join(u'|').contains(QStringLiteral("aún no está disponible")));
+    EXPECT_EQ(w.txtComplementos->currentText(), QString());
+    mensajes.box.clear();
+
+    // The receiver by RFC.
+    w.txtRFC->setCurrentIndex(w.txtRFC->findText(QStringLiteral("URE180429TM6")));
+    emit w.txtRFC->activated(w.txtRFC->currentIndex());
+    EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("URE SA"));
+    EXPECT_EQ(w.txtCodigoPostal->text(), QStringLiteral("86991"));
+    EXPECT_TRUE(w.txtRegimenFiscalReceptor->currentText().startsWith(QStringLiteral("601")));
+
+    // A regime chosen for a generic RFC leaves the customers that share it alone.
+    w.txtRFC->setEditText(QStringLiteral("XAXX010101000"));
+    const int r612 = w.txtRegimenFiscalReceptor->findText(QStringLiteral("612"), Qt::MatchStartsWith);
+    ASSERT_GE(r612, 0);
+    w.txtRegimenFiscalReceptor->setCurrentIndex(r612);
+    emit w.txtRegimenFiscalReceptor->activated(r612);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT RegimenFiscalReceptor FROM CLIENTES WHERE ID=2")).toString(),
+              QStringLiteral("616"));
+    w.txtRFC->setEditText(QStringLiteral("URE180429TM6"));
+    w.txtRegimenFiscalReceptor->setCurrentIndex(w.txtRegimenFiscalReceptor->findText(QStringLiteral("601"), Qt::MatchStartsWith));
+
+    // Header fields.
+    w.txtFormaPago->setCurrentIndex(w.txtFormaPago->findText(QStringLiteral("03"), Qt::MatchStartsWith));
+    w.txtMetodoPago->setCurrentIndex(w.txtMetodoPago->findText(QStringLiteral("PUE"), Qt::MatchStartsWith));
+    w.txtUsoCFDI->setCurrentIndex(w.txtUsoCFDI->findText(QStringLiteral("G03"), Qt::MatchStartsWith));
+    w.txtExportacion->setEditText(QStringLiteral("01 - No aplica"));
+    const int mxn = w.txtMoneda->findText(QStringLiteral("MXN"), Qt::MatchStartsWith);
+    ASSERT_GE(mxn, 0);
+    w.txtMoneda->setCurrentIndex(mxn);
+    emit w.txtMoneda->activated(mxn);
+    EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
+
+    // A line as the line dialog hands it over, with its staged tax.
+    auto &partidas = w.partidas();
+    partidas.FolioTempImpuestos = 3;
+    partidas.FolioTempAduanas = 3;
+    lines::LineaDocumento l;
+    l.articulo = QStringLiteral("SERV1");
+    l.descripcion = QStringLiteral("Servicio");
+    l.unidad = QStringLiteral("SERVICIO");
+    l.cantidad = text::Decimal::fromString(QStringLiteral("1"));
+    l.precio = text::Decimal::fromString(QStringLiteral("1000"));
+    l.importe = l.precio;
+    l.impuesto = text::Decimal::fromString(QStringLiteral("160"));
+    l.claveProdServ = QStringLiteral("43211500");
+    l.claveUnidad = QStringLiteral("E48");
+    l.objetoImp = QStringLiteral("02");
+    l.control = 1;
+    partidas.partidas.append(l);
+    stageImpuesto(db, kUsuario, 3, 1, QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("1000"),
+                  QStringLiteral("0.16"), QStringLiteral("160"));
+    emit partidas.partidaAgregada(1);
+    EXPECT_EQ(w.MSFGfactura->rowCount(), 1);
+    EXPECT_EQ(w.MSFGImpuestos->rowCount(), 1);
+    EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("$1,160.00"));
+    EXPECT_EQ(w.txtImporteLetra->text(), QStringLiteral("( UN MIL CIENTO SESENTA PESOS 00/100 M.N.)"));
+
+    // Generate: saved under folio 1; generation reports what it could not do.
+    w.cmdGenerar->click();
+    EXPECT_FALSE(w.procesando());
+    EXPECT_EQ(w.FolioDocumento, 1) << mensajes.box.texts().join(u'|').toStdString();
+    EXPECT_EQ(fila(db, QStringLiteral("SELECT RFC, TOTAL, LUGAREXPEDICION, GENFACTURA FROM FACTURAS WHERE FOLIO=1")).value(0),
+              QVariant(QStringLiteral("URE180429TM6")));
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE='A' AND FOLIO=1")), 1);
+    ASSERT_FALSE(mensajes.box.entries.isEmpty());
+    EXPECT_EQ(mensajes.box.entries.last().title, QStringLiteral("NuvCFDIF"));
+    EXPECT_TRUE(mensajes.box.entries.last().text.contains(QStringLiteral("A-1")));
+    // Reset for the next document: grids empty, this capture's staging gone.
+    EXPECT_EQ(w.MSFGfactura->rowCount(), 0);
+    EXPECT_EQ(w.partidas().partidas.size(), 0);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS")), 0);
+    EXPECT_EQ(w.cmbDocumento->currentText(), kFactura);
+
+    // A check that fails shows its message and keeps the capture.
+    mensajes.box.clear();
+    w.cmdGenerar->click();
+    EXPECT_FALSE(mensajes.box.entries.isEmpty());
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 1);
+}
+
+#include "invoicing/ReglasCaptura.h"
+
+TEST(Ventana, AutocompletadoYRelacionados)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    auto &db = t->db();
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC, CP, DIRECCION, PLAZO, CORREO) VALUES "
+                                       "(1, 'Comercial Uno', 'CUN010101AA1', '86991', 'CALLE 5', '30', 'a@b.mx'), "
+                                       "(2, 'Comercial Dos', 'CDO010101AA1', '86991', 'CALLE 6', '15', 'c@d.mx')")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 7, "
+                                       "'5FB2822E-396D-4725-8521-CDC4BDD20CCF'), ('A', 8, NULL)")));
+    ui::ScopedRecordingMessages mensajes;
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    frmFacturar w(db, ctx);
+
+    // Typing completes to the first customer in list order and selects the tail.
+    QLineEdit *nombre = w.txtNombreCliente->lineEdit();
+    nombre->setText(QStringLiteral("comercial "));
+    nombre->setCursorPosition(10);
+    emit nombre->textEdited(nombre->text());
+    EXPECT_EQ(nombre->text(), QStringLiteral("Comercial Dos"));
+    EXPECT_EQ(nombre->selectedText(), QStringLiteral("Dos"));
+    emit nombre->editingFinished();
+    EXPECT_EQ(w.txtRFC->currentText(), QStringLiteral("CDO010101AA1"));
+    EXPECT_EQ(w.txtPlazo->text(), QStringLiteral("15"));
+    // Emptying the box empties the receiver; a term becomes "0".
+    nombre->setText(QStringLiteral(" "));
+    emit nombre->textEdited(nombre->text());
+    EXPECT_EQ(w.txtRFC->currentText(), QString());
+    EXPECT_EQ(w.txtDireccion->text(), QString());
+    EXPECT_EQ(w.txtPlazo->text(), QStringLiteral("0"));
+    EXPECT_EQ(Autocompletar({QStringLiteral("AB"), QStringLiteral("ABC")}, QStringLiteral("abc")), QStringLiteral("ABC"));
+    EXPECT_FALSE(Autocompletar({QStringLiteral("AB")}, QStringLiteral("X")).has_value());
+
+    // Related CFDIs: look-up by serie and folio, then Enter on a typed UUID.
+    w.chkTipoRelacion->setChecked(true);
+    EXPECT_TRUE(w.txtUUID->isEnabled());
+    w.txtTipoRelacion->setEditText(QStringLiteral("01 - Nota de crédito de los documentos relacionados"));
+    w.txtSerieRelacionado->setText(QStringLiteral("A"));
+    w.txtFolioRelacionado->setText(QStringLiteral("7"));
+    emit w.txtFolioRelacionado->returnPressed();
+    ASSERT_EQ(w.MSFGrelacionados->rowCount(), 1);
+    EXPECT_EQ(w.MSFGrelacionados->item(0, 1)->text(), QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"));
+    w.txtFolioRelacionado->setText(QStringLiteral("8"));
+    emit w.txtFolioRelacionado->returnPressed();
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("Ese documento no está timbrado")));
+    w.txtFolioRelacionado->setText(QStringLiteral("9"));
+    emit w.txtFolioRelacionado->returnPressed();
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existe ese documento")));
+    emit w.txtUUID->returnPressed();
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El campo UUID es requerido")));
+    w.txtUUID->setText(QStringLiteral(" A1B2 "));
+    emit w.txtUUID->returnPressed();
+    ASSERT_EQ(w.MSFGrelacionados->rowCount(), 2);
+    EXPECT_EQ(w.MSFGrelacionados->item(1, 1)->text(), QStringLiteral("A1B2"));
+    EXPECT_EQ(w.documento().relacionados.size(), 2);
+    // The branch handler keeps the place of issue of the branch after a type change.
+    w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(kTraslado));
+    EXPECT_EQ(w.txtSerie->currentText(), QStringLiteral("T"));
+    EXPECT_EQ(w.txtTipoDeComprobante->currentText(), QStringLiteral("T - Traslado"));
+    EXPECT_EQ(w.txtIngresoPor->text(), QStringLiteral("TRASLADO"));
+}
+
+TEST(Ventana, PanelesAddendaYExtrasImpresos)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    auto &db = t->db();
+    db.exec(QStringLiteral("DELETE FROM VARSIS"));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO VARSIS (RFC, CONTRIBUYENTE, CP, PAGARE, PINTERES, PPLAZO, SERVICIO, "
+                                       "TSERVICIO) VALUES ('EKU9003173C9', 'ESCUELA', '06300', 1, 2, '30 días', 0, 'x')")))
+        << db.lastError().toStdString();
+    ui::ScopedRecordingMessages mensajes;
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    frmFacturar w(db, ctx);
+
+    // Printed extras from the issuer's data.
+    EXPECT_TRUE(w.chkPagare->isChecked());
+    EXPECT_FALSE(w.chkServicio->isEnabled());
+    EXPECT_EQ(w.documento().textoPagare, QStringLiteral("2/30 días"));
+    EXPECT_EQ(w.documento().textoServicio, QString());
+    w.chkPagare->setChecked(false);
+    EXPECT_EQ(w.documento().textoPagare, QString());
+    w.chkPagare->setChecked(true);
+    EXPECT_EQ(w.documento().textoPagare, QStringLiteral("2/30 días"));
+
+    // Panels start folded; the title check boxes unfold and fold them.
+    for (const char *p : {"frameDatosCliente", "frameRelacionados", "frameAddendas", "frameComplementos", "frameImpuestos"})
+        EXPECT_FALSE(w.panelDesplegado(QString::fromLatin1(p))) << p;
+    w.findChild<QPushButton *>(QStringLiteral("cmdVerDatosCliente"))->click();
+    EXPECT_TRUE(w.panelDesplegado(QStringLiteral("frameDatosCliente")));
+    w.chkAddenda->setChecked(true);
+    EXPECT_TRUE(w.panelDesplegado(QStringLiteral("frameAddendas")));
+    EXPECT_TRUE(w.txtTitulo->isEnabled());
+
+    // Free addenda rows: both boxes required, texts cleaned.
+    w.cmdAgregarCampo->click();
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El campo NombreCampo es requerido")));
+    w.txtNombreCampo->setText(QStringLiteral("PEDIDO"));
+    w.cmdAgregarCampo->click();
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El campo ValorCampo es requerido")));
+    w.txtValorCampo->setText(QStringLiteral("P-1"));
+    w.cmdAgregarCampo->click();
+    ASSERT_EQ(w.documento().addenda.size(), 1);
+    EXPECT_EQ(w.documento().addenda[0].valor, QStringLiteral("P-1"));
+    // Clearing the switch empties the addenda name and keeps the rows.
+    w.txtTitulo->setCurrentIndex(w.txtTitulo->findText(QStringLiteral("PEMEX")));
+    w.chkAddenda->setChecked(false);
+    EXPECT_EQ(w.documento().titulo, QString());
+    EXPECT_EQ(w.documento().addenda.size(), 1);
+    EXPECT_FALSE(w.panelDesplegado(QStringLiteral("frameAddendas")));
+    w.MSFGaddenda->setCurrentCell(0, 0);
+    w.cmdEliminarCampo->click();
+    w.cmdEliminarCampo->click();
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas en la Addenda")));
+}
+
+TEST(Ventana, EliminarPartidaBorraSusImpuestosEscalonados)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    auto &db = t->db();
+    ui::ScopedRecordingMessages mensajes;
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    frmFacturar w(db, ctx);
+    auto &p = w.partidas();
+    p.FolioTempImpuestos = 4;
+    for (int control : {1, 2}) {
+        lines::LineaDocumento l;
+        l.articulo = QStringLiteral("A%1").arg(control);
+        l.importe = text::Decimal::fromString(QStringLiteral("100"));
+        l.control = control;
+        p.partidas.append(l);
+        stageImpuesto(db, kUsuario, 4, control, QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("100"),
+                      QStringLiteral("0.16"), QStringLiteral("16"));
+    }
+    emit p.partidaAgregada(2);
+    ASSERT_EQ(w.MSFGImpuestos->rowCount(), 2);
+    w.MSFGfactura->setCurrentCell(0, 0);
+    EXPECT_EQ(w.renglonSeleccionado(), 1);
+    w.cmdEliminarPartida->click();
+    ASSERT_EQ(p.partidas.size(), 1);
+    EXPECT_EQ(p.partidas[0].control, 2); // ids are never renumbered
+    EXPECT_EQ(w.MSFGImpuestos->rowCount(), 1);
+    EXPECT_EQ(p.FolioTempImpuestos, 4);
+    w.MSFGfactura->setCurrentCell(0, 0);
+    w.cmdEliminarPartida->click();
+    EXPECT_EQ(p.FolioTempImpuestos, 0);
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas en la factura")));
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS")), 0);
+}
