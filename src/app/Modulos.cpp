@@ -1,16 +1,24 @@
 #include "app/Modulos.h"
 
+#include "articles/frmGridArticulos.h"
 #include "catalogs/EsquemaCatalogos.h"
 #include "catalogs40/EsquemaCatalogos40.h"
 #include "catalogs40/frmImportaCatalogos40.h"
 #include "company/frmEmpresasuc.h"
+#include "customers/frmGridClientes.h"
+#include "invoicing/frmFacturar.h"
+#include "lines/frmDetFactura.h"
+#include "shell/main/Permisos.h"
 #include "registration/AltaAteb.h"
 #include "registration/frmAltaAteb.h"
 #include "shell/core/Arranque.h"
+#include "shell/grids/AyudasCombo.h"
 #include "shell/main/Comandos.h"
 #include "shell/main/MIDNuv.h"
 #include "signing/windows/EsquemaSeries.h"
 #include "signing/windows/FrmFoliacion.h"
+
+#include <QEventLoop>
 
 namespace nuv::app {
 
@@ -22,6 +30,8 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     catalogs::registerCatalogSchemaSteps(chain);     // catalogos33, columnasCFDI33, tiposColumnasCFDI33
     catalogs40::registerCatalogs40SchemaSteps(chain); // 4.0, payment and foreign-trade catalogues
     signing::registerSigningSchemaSteps(chain);      // claveSeries
+    // A customer switch, set from the issuer's RFC the emisor step has read.
+    chain.registerStep(QStringLiteral("clienteHalvik"), [](shell::SchemaContext&) { shell::VerificaClienteHalvik(); });
 }
 
 void registerAllWindows()
@@ -35,6 +45,23 @@ void registerAllWindows()
         return db ? new catalogs40::frmImportaCatalogos40(*db, parent) : nullptr;
     });
     signing::registerSigningWindows();
+    customers::registerCustomerWindows();
+    articles::registerArticleWindows();
+    invoicing::registerInvoicingWindows();
+    // "Agregar Nuevo" of the line dialog: the article list, modal over the dialog.
+    lines::frmDetFactura::setAbrirListaArticulos([](QWidget* padre) {
+        db::Db* db = shell::sistema().db();
+        if (!db)
+            return;
+        auto* lista = new articles::frmGridArticulos(*db, shell::permisosSistema(), false, padre);
+        lista->setWindowFlag(Qt::Window);
+        lista->setWindowModality(Qt::ApplicationModal);
+        lista->setAttribute(Qt::WA_DeleteOnClose);
+        QEventLoop espera;
+        QObject::connect(lista, &QObject::destroyed, &espera, &QEventLoop::quit);
+        lista->show();
+        espera.exec();
+    });
 }
 
 void instalaGanchos()

@@ -95,6 +95,7 @@ QStringList SchemaChain::standardSlots()
         QStringLiteral("emisor"),                   // issuer RFC and name from VARSIS
         QStringLiteral("clienteCorvalo"),           // VerificaClienteCorvalo + CrearTablasInfoCorvalo
         QStringLiteral("clienteBALSIR"),            // VerificaClienteBALSIR + AgregarNumProyecto
+        QStringLiteral("clienteHalvik"),            // VerificaClienteHalvik
         QStringLiteral("multiPac"),                 // CrearTablasMultiPac
         QStringLiteral("listaPacs"),                // ActualizarListaPacs + ActualizarURLsPacs
         QStringLiteral("usuariosPacs"),             // DescargarUsuariosPacs when the RFC has none
