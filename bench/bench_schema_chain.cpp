@@ -1,6 +1,7 @@
 // Start-up cost of the schema chain on a company database that is already
 // up to date (the common case: every opening of the main window).
 
+#include "app/Modulos.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/main/SchemaChain.h"
 
@@ -10,7 +11,9 @@
 
 using namespace nuv;
 
-static void BM_SchemaChainOnCurrentDatabase(benchmark::State& state)
+// The chain with the given modules' steps, on a database it has already
+// brought up to date.
+static void runOnCurrentDatabase(benchmark::State& state, void (*fill)(shell::SchemaChain&))
 {
     QTemporaryDir dir;
     db::ConnectionSettings cs;
@@ -22,12 +25,12 @@ static void BM_SchemaChainOnCurrentDatabase(benchmark::State& state)
     }
     ui::ScopedRecordingMessages messages;
     shell::SchemaChain chain;
-    shell::registerShellSchemaSteps(chain);
-    {
+    fill(chain);
+    for (int i = 0; i < 2; ++i) { // a table one step creates is widened by an earlier one at the next load
         shell::SchemaContext first(*db);
         first.baseDatosEmpresa = "EMPRESA1";
         first.adminPassword = "inicial";
-        chain.run(first); // brings the database up to date
+        chain.run(first);
     }
     for (auto _ : state) {
         shell::SchemaContext ctx(*db);
@@ -36,7 +39,18 @@ static void BM_SchemaChainOnCurrentDatabase(benchmark::State& state)
         benchmark::DoNotOptimize(ctx.statements());
     }
 }
-BENCHMARK(BM_SchemaChainOnCurrentDatabase)->Unit(benchmark::kMillisecond);
+static void BM_ShellStepsOnCurrentDatabase(benchmark::State& state)
+{
+    runOnCurrentDatabase(state, &shell::registerShellSchemaSteps);
+}
+BENCHMARK(BM_ShellStepsOnCurrentDatabase)->Unit(benchmark::kMillisecond);
+
+// Every module's steps, as the program's main window runs them.
+static void BM_WholeChainOnCurrentDatabase(benchmark::State& state)
+{
+    runOnCurrentDatabase(state, &app::registerAllSchemaSteps);
+}
+BENCHMARK(BM_WholeChainOnCurrentDatabase)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
