@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${NUV_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" -DNUV_BUILD_TESTS=ON -DNUV_BUILD_BENCH=ON
 
 export QT_QPA_PLATFORM=offscreen
 
