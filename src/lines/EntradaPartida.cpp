@@ -51,6 +51,12 @@ bool tomaFolio(db::Db& db, const QString& tabla, const QString& usuario, int& fo
 {
     if (folio != 0)
         return true;
+    // The same login capturing at two workstations must not draw the same
+    // key: on the server the draw is serialised per table and user until the
+    // drawing transaction ends (SQLite serialises writers already).
+    if (db.engine() == db::Engine::PostgreSQL
+        && !db.query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {tabla + QLatin1Char('|') + usuario}).ok())
+        return falla(db, error);
     const QVariant v = db.scalar(
         QStringLiteral("SELECT COALESCE(MAX(FOLIO_TEMP), 0) + 1 FROM %1 WHERE QUIEN = ?").arg(tabla), {usuario});
     if (!v.isValid())

@@ -4,6 +4,9 @@
 
 #include "lines/EntradaPartida.h"
 
+#include <set>
+#include <thread>
+
 
 using namespace nuv;
 using namespace nuv::lines;
@@ -119,6 +122,37 @@ TEST_F(Entrada, KeysAreHeldPerUserAndCapture)
     EXPECT_EQ(doc.FolioTempImpuestos, 0);
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN = 'ANA'"), 0);
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN = 'BETO'"), 6);
+}
+
+TEST_F(Entrada, OneLoginAtSeveralWorkstationsNeverSharesAStagingKey)
+{
+    // Each workstation is its own connection and its own capture window.
+    constexpr int kPuestos = 4;
+    const db::ConnectionSettings ajustes = t->settings();
+    const QString base = db().currentDatabase();
+    std::vector<int> folios(kPuestos, 0);
+    std::vector<QString> errores(kPuestos);
+    std::vector<std::thread> puestos;
+    for (int p = 0; p < kPuestos; ++p)
+        puestos.emplace_back([&, p] {
+            auto otra = db::Db::open(ajustes);
+            if (!otra || !otra->use(base)) {
+                errores[p] = QStringLiteral("no connection");
+                return;
+            }
+            PartidasDocumento captura;
+            QString error;
+            if (AgregarPartidaDocumento({*otra, QStringLiteral("ANA"), captura}, lineaConImpuestos(), &error)
+                != ResultadoEntrada::Agregada)
+                errores[p] = error;
+            folios[p] = captura.FolioTempImpuestos;
+        });
+    for (auto& p : puestos)
+        p.join();
+    for (const QString& e : errores)
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(std::set<int>(folios.begin(), folios.end()).size(), size_t(kPuestos));
+    EXPECT_EQ(cuenta("SELECT COUNT(DISTINCT FOLIO_TEMP) FROM TEMP_IMPUESTOS WHERE QUIEN = 'ANA'"), kPuestos);
 }
 
 TEST_F(Entrada, ObjetoImpOtherThan02StagesNoTaxes)
