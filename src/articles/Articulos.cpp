@@ -153,26 +153,12 @@ bool EditorArticulo::carga(QString* error)
         catalogs40::SeleccionaClaveCombo(objetoImp, datos.objetoImp);
     if (accion == Accion::Agregar)
         return true;
-    db::Query q = m_db.query(QStringLiteral("SELECT PARTIDA, RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA "
-                                            "FROM IMPUESTOS_ARTICULOS WHERE IDARTICULO = ? ORDER BY PARTIDA"),
-                             {ClaveArt});
-    if (!q.ok()) {
-        if (error)
-            *error = q.error();
+    std::optional<QList<lines::ImpuestoLinea>> filas = lines::ImpuestosArticulo(m_db, ClaveArt, error);
+    if (!filas)
         return false;
-    }
-    QList<lines::ImpuestoLinea> filas;
-    while (q.next()) {
-        lines::ImpuestoLinea f;
+    for (lines::ImpuestoLinea& f : *filas)
         f.articulo = datos.articulo;
-        f.partida = int(q.integer(QStringLiteral("PARTIDA")));
-        f.retencionOTraslado = q.text(QStringLiteral("RETENCIONOTRASLADO"));
-        f.impuesto = q.text(QStringLiteral("IMPUESTO"));
-        f.tipoFactor = q.text(QStringLiteral("TIPOFACTOR"));
-        f.tasaOCuota = decimal(q, "TASAOCUOTA");
-        filas << f;
-    }
-    impuestos.ponFilas(filas);
+    impuestos.ponFilas(*filas);
     return true;
 }
 

@@ -2,34 +2,7 @@
 
 #include "platform/db/Db.h"
 
-#include <QXmlStreamReader>
-
 namespace nuv::invoicing {
-
-QString TraeRfcProvCertif(db::Db &db, const QString &serie, qint64 folio)
-{
-    db::Query q = db.query(QStringLiteral("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE SERIE=? AND FOLIO=?"), {serie, folio});
-    if (!q.next())
-        return QString();
-    const QString timbre = q.text(QStringLiteral("TIMBRADO"));
-    if (timbre.isEmpty())
-        return QString();
-    QXmlStreamReader x(timbre);
-    x.setNamespaceProcessing(false); // the element is matched by its name as written
-    while (!x.atEnd()) {
-        if (x.readNext() == QXmlStreamReader::StartElement) {
-            // Only the document element counts.
-            if (x.qualifiedName() != QLatin1String("tfd:TimbreFiscalDigital"))
-                return QString();
-            const QString rfc = x.attributes().value(QStringLiteral("RfcProvCertif")).toString();
-            // The whole text must parse.
-            while (!x.atEnd())
-                x.readNext();
-            return x.hasError() ? QString() : rfc;
-        }
-    }
-    return QString();
-}
 
 bool EliminarDocumento(db::Db &db, const QString &serie, qint64 folio, QString *error)
 {

@@ -1,6 +1,5 @@
 #pragma once
-// One stored document by serie and folio: the RFC of the provider that
-// stamped it, and its deletion with its satellites.
+// One stored document by serie and folio: its deletion with its satellites.
 
 #include <QString>
 
@@ -9,10 +8,6 @@ class Db;
 }
 
 namespace nuv::invoicing {
-
-// RfcProvCertif of the stored stamp; "" when there is no stamp, it does not
-// parse, or it lacks the element or the attribute.
-QString TraeRfcProvCertif(db::Db &db, const QString &serie, qint64 folio);
 
 // Deletes the document's header and lines (the table pair chosen by the
 // branch default series it matches, letter case ignored, over every branch)

@@ -445,29 +445,15 @@ ResultadoGuardado GuardarDocumento(db::Db &db, const DocumentoCaptura &d, const 
     return r;
 }
 
-bool BorrarStagingCaptura(db::Db &db, const DocumentoCaptura &d, const QString &usuario, const QString &serieDocumento,
-                          qint64 folioDocumento)
+bool BorrarAddendaCaptura(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento, qint64 folioDocumento)
 {
     db::Transaction tx(db);
-    bool ok = tx.ok() &&
-              db.exec(QStringLiteral("DELETE FROM TEMP_IMPUESTOS WHERE FOLIO_TEMP=? AND QUIEN=?"),
-                      {d.folioTempImpuestos, usuario}) &&
-              db.exec(QStringLiteral("DELETE FROM TEMP_DATOSADUANALES WHERE FOLIO_TEMP=? AND QUIEN=?"),
-                      {d.folioTempAduanas, usuario});
+    bool ok = tx.ok();
     if (ok && d.folioTempAddLiverpool != 0)
         ok = db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE='TEMPO' AND FOLIO=?"), {d.folioTempAddLiverpool});
     if (ok && folioDocumento > 0)
         ok = db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE=? AND FOLIO=?"), {serieDocumento, folioDocumento});
     return ok && tx.commit();
-}
-
-qint64 NuevoFolioTemporal(db::Db &db, const QString &tabla, const QString &usuario)
-{
-    static const QStringList permitidas{QStringLiteral("TEMP_IMPUESTOS"), QStringLiteral("TEMP_DATOSADUANALES")};
-    if (!permitidas.contains(tabla))
-        return 0;
-    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO_TEMP),0)+1 FROM %1 WHERE QUIEN=?").arg(tabla), {usuario})
-        .toLongLong();
 }
 
 } // namespace nuv::invoicing

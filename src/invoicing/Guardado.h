@@ -68,13 +68,8 @@ QDateTime FechaLugarExpedicion(db::Db &db, const QString &codigoPostal, const QD
 // then upper case.
 QString CONVERTIRMAY(QString texto);
 
-// Deletes the staged rows of this capture (the user's taxes and customs
-// rows of its temporary folios and the addenda rows under its keys). Other
-// users' staging is never touched.
-bool BorrarStagingCaptura(db::Db &db, const DocumentoCaptura &d, const QString &usuario, const QString &serieDocumento,
-                          qint64 folioDocumento);
-
-// A new temporary folio for a staging table keyed by FOLIO_TEMP and QUIEN.
-qint64 NuevoFolioTemporal(db::Db &db, const QString &tabla, const QString &usuario);
+// Deletes the addenda rows staged under this capture's keys (the staged
+// taxes and customs rows go with lines::BorraEscalonados).
+bool BorrarAddendaCaptura(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento, qint64 folioDocumento);
 
 } // namespace nuv::invoicing

@@ -63,6 +63,89 @@ void PresetsFacturaGlobal(db::Db &db, DocumentoCaptura &d)
     catalogs40::CargaDatosSucursal(db, d.sucursal, d.regimen, d.codigoPostal);
 }
 
+std::optional<Aviso> ValidarComercioExterior(db::Db &db, const DocumentoCaptura &d, const EntornoValidacion &entorno)
+{
+    const QString tituloCE = QStringLiteral("Validando Complemento Comercio Exterior");
+    auto propio = [&](const QString &mensaje) {
+        return Aviso{mensaje, tituloCE, IconoAviso::Exclamacion, QString(), false};
+    };
+    if (d.esTraslado()) {
+        if (Clave(d.exportacion) != QLatin1String("02"))
+            return propio(QStringLiteral("El campo \"Exportacion\" debe ser 02."));
+        if (d.rfc != entorno.rfcEmisor)
+            return propio(QStringLiteral("El campo \"RFC Receptor\" debe ser Igual al RFC Emisor."));
+    }
+    if (!entorno.cuentaPredialDialogo.isEmpty())
+        return propio(QStringLiteral("No debe Existir Cuenta Predial, Cuando lleva un Complemento de Comercio Exterior."));
+
+    auto domicilio = [](const QString &mensaje, const char *campo, const QString &titulo = kNuvcfdir) {
+        Aviso a = aviso(mensaje, QString::fromLatin1(campo), titulo);
+        a.datosGenerales = true;
+        return a;
+    };
+    const struct {
+        const QString &valor;
+        const char *nombre;
+        const char *campo;
+    } requeridos[] = {{d.direccion, "Direccion", "txtDireccion"},
+                      {d.estado, "Estado", "txtEstado"},
+                      {d.pais, "Pais", "txtPais"},
+                      {d.codigoPostal, "Codigo Postal", "txtCodigoPostal"}};
+    for (const auto &q : requeridos)
+        if (vacio(q.valor))
+            return domicilio(QStringLiteral("El campo %1 del Receptor es requerido.").arg(QString::fromLatin1(q.nombre)),
+                             q.campo);
+
+    // A failing look-up is reported as such, never as an invalid value.
+    QString error;
+    auto existe = [&](const QString &sql, const QString &valor) {
+        db::Query q = db.query(sql, {valor});
+        if (!q.ok()) {
+            error = q.error();
+            return false;
+        }
+        return q.next();
+    };
+    auto fallo = [&] { return Aviso{error, kNuvcfdir, IconoAviso::Exclamacion, QString(), false}; };
+    db::Query pais = db.query(QStringLiteral("SELECT C_PAIS FROM CAT_PAIS WHERE C_PAIS=?"), {Clave(d.pais)});
+    if (!pais.ok()) {
+        error = pais.error();
+        return fallo();
+    }
+    if (!pais.next())
+        return domicilio(QStringLiteral("El país no es Válido."), "txtPais");
+    if (pais.text(QStringLiteral("C_PAIS")) != QLatin1String("MEX"))
+        return std::nullopt;
+
+    const QString nuvfac = QStringLiteral("NUVFAC");
+    const struct {
+        bool aplica;
+        const char *sql;
+        const QString &valor;
+        const char *mensaje;
+        const char *campo;
+        QString titulo;
+    } catalogos[] = {
+        {true, "SELECT 1 FROM CAT_ESTADOS WHERE C_DESCRIPCION=?", d.estado, "El Estado no es Válido.", "txtEstado", nuvfac},
+        {true, "SELECT 1 FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL=?", d.codigoPostal, "El Código Postal no es Válido.",
+         "txtCodigoPostal", nuvfac},
+        {!vacio(d.colonia), "SELECT 1 FROM CAT_COLONIA WHERE DESCOLONIA=?", d.colonia, "El Campo Colonia no es Válido.",
+         "txtColonia", nuvfac},
+        {!vacio(d.ciudad), "SELECT 1 FROM CAT_LOCALIDAD WHERE C_DESCRIPCION=?", d.ciudad,
+         "El Campo Ciudad (Localidad) no es Válido.", "txtCiudad", kNuvcfdir},
+        {!vacio(d.delegacion), "SELECT 1 FROM CAT_MUNICIPIO WHERE C_DESCRIPCION=?", d.delegacion,
+         "El Campo Delegacion (Municipio) no es Válido.", "txtDelegacion", nuvfac},
+    };
+    for (const auto &c : catalogos) {
+        if (!c.aplica || existe(QString::fromLatin1(c.sql), c.valor))
+            continue;
+        if (!error.isEmpty())
+            return fallo();
+        return domicilio(QString::fromUtf8(c.mensaje), c.campo, c.titulo);
+    }
+    return std::nullopt;
+}
+
 ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const EntornoValidacion &entorno)
 {
     ResultadoValidacion r;
@@ -199,6 +282,10 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
     if (d.conRelacionados && d.relacionados.isEmpty())
         return para(Aviso{QStringLiteral("Debe insertar comprobantes relacionados en la factura"), kTituloPartidas,
                           IconoAviso::Exclamacion, QString(), false});
+
+    if (d.complementos == QLatin1String("COMERCIO EXTERIOR"))
+        if (std::optional<Aviso> a = ValidarComercioExterior(db, d, entorno))
+            return para(*a);
 
     // Extra order data of one customer installation.
     if (entorno.esClienteCorvalo) {

@@ -6,6 +6,7 @@
 #include "invoicing/Documento.h"
 
 #include <functional>
+#include <optional>
 
 namespace nuv::db {
 class Db;
@@ -21,10 +22,15 @@ struct Aviso {
     IconoAviso icono = IconoAviso::Exclamacion;
     QString campo;    // control to focus, empty when none
     bool colorear = true; // the field gets the light-yellow background
+    bool datosGenerales = false; // the first tab (receiver's address) is shown first
 };
 
 struct EntornoValidacion {
     QString usuario;
+    QString rfcEmisor; // VARSIS RFC, for the foreign-trade transfer
+    // Text of the property-tax account in the line dialog as it stands (empty
+    // when the dialog is not open); foreign trade allows none.
+    QString cuentaPredialDialogo;
     bool esClienteCorvalo = false;
     // Yes/No question (rows 17 and 31); true goes on.
     std::function<bool(const QString &texto, const QString &titulo)> preguntar;
@@ -50,6 +56,13 @@ bool ValidaCampoDocumento(db::Db &db, const DocumentoCaptura &d, QString *serie,
 // The presets a global invoice gets before its checks (receiver, use,
 // method, regime and the branch's regime and postal code).
 void PresetsFacturaGlobal(db::Db &db, DocumentoCaptura &d);
+
+// The foreign-trade checks of the document (the complement "COMERCIO
+// EXTERIOR"): the transfer's export key and receiver, no property-tax
+// account, then the receiver's address and, for Mexico, its catalogue
+// entries. Nothing when all pass; otherwise the failing check's message
+// (or the engine's error).
+std::optional<Aviso> ValidarComercioExterior(db::Db &db, const DocumentoCaptura &d, const EntornoValidacion &entorno);
 
 // Runs the whole check sequence. The global-invoice presets and the text
 // clean-up are written into d, also when a check stops.

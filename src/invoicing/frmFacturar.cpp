@@ -3,10 +3,13 @@
 #include "catalogs40/ClavesCatalogo.h"
 #include "catalogs40/ConsultaCatalogos40.h"
 #include "cfdi40/Generacion40.h"
+#include "customers/frmGridClientes.h"
 #include "invoicing/Guardado.h"
 #include "invoicing/ReglasCaptura.h"
 #include "invoicing/Totales.h"
 #include "invoicing/Validacion.h"
+#include "lines/EntradaPartida.h"
+#include "lines/frmDetFactura.h"
 #include "platform/db/Db.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
@@ -15,6 +18,7 @@
 #include "shell/forms/Campos.h"
 #include "shell/forms/FiltrosTeclado.h"
 #include "shell/main/Comandos.h"
+#include "shell/main/Permisos.h"
 #include "signing/db/RegistroSeries.h"
 #include "signing/db/SelloDocumentoDb.h"
 
@@ -32,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -152,6 +157,37 @@ QString VentanaComplemento(const QString &complemento)
     return ventanas.value(complemento);
 }
 
+QString ClaveAyuda(const QString &control)
+{
+    return (QStringLiteral("frmFacturar_") + control).toUpper();
+}
+
+namespace {
+QString g_ultimaClaveAyuda;
+}
+
+void AbrirAyuda()
+{
+    shell::sistema().ModoAyuda = true;
+}
+
+void CerrarAyuda()
+{
+    shell::sistema().ModoAyuda = false;
+}
+
+void MostrarAyuda(const QString &clave)
+{
+    if (!shell::sistema().ModoAyuda || clave == g_ultimaClaveAyuda)
+        return;
+    g_ultimaClaveAyuda = clave;
+    // The help texts are not installed: the topic is named.
+    const QString texto = clave == QLatin1String("FRMFACTURAR_FORM")
+                              ? QStringLiteral("Seleccione un componente del formulario para obtener información acerca de él.")
+                              : clave;
+    ui::messages().info(texto, QStringLiteral("Ayuda"));
+}
+
 frmFacturar *frmFacturar::abierta()
 {
     return g_abierta.data();
@@ -163,6 +199,7 @@ frmFacturar::frmFacturar(db::Db &db, ContextoCaptura ctx, QWidget *parent)
     setObjectName(QStringLiteral("frmFacturar"));
     setWindowTitle(QStringLiteral("Insertar un documento"));
     construir();
+    conectarAyuda();
     cargar();
     g_abierta = this;
 }
@@ -197,6 +234,8 @@ void frmFacturar::construir()
     txtCorreoElectronico = texto(this, "txtCorreoElectronico");
     cmdBuscar = new QPushButton(QStringLiteral("Buscar Cliente"), this);
     cmdBuscar->setObjectName(QStringLiteral("cmdBuscar"));
+    cmdAyuda = new QPushButton(QStringLiteral("Ayuda"), this);
+    cmdAyuda->setObjectName(QStringLiteral("cmdAyuda"));
     auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), this);
     frameRFC->setObjectName(QStringLiteral("frameRFC"));
     optNacional = new QRadioButton(QStringLiteral("Nacional"), frameRFC);
@@ -209,6 +248,7 @@ void frmFacturar::construir()
     etiquetado(tira, 0, 0, "Documento:", cmbDocumento);
     etiquetado(tira, 0, 1, "Serie:", txtSerie);
     tira->addWidget(cmdBuscar, 0, 4);
+    tira->addWidget(cmdAyuda, 0, 5);
     etiquetado(tira, 1, 0, "Cliente:", txtNombreCliente);
     etiquetado(tira, 1, 1, "RFC:", txtRFC);
     tira->addWidget(frameRFC, 1, 4, 2, 1);
@@ -260,6 +300,8 @@ void frmFacturar::construir()
         f->setFrameShape(QFrame::StyledPanel);
         auto *v = new QVBoxLayout(f);
         auto *fila = new QHBoxLayout;
+        if (qobject_cast<QLabel *>(titulo))
+            titulo->setObjectName(QStringLiteral("lblF") + QString::fromLatin1(nombre).mid(1));
         fila->addWidget(titulo);
         fila->addStretch();
         if (opcional) {
@@ -411,7 +453,11 @@ void frmFacturar::construir()
     for (auto [chk, nombre] : {std::pair{chkTipoRelacion, "frameRelacionados"}, std::pair{chkAddenda, "frameAddendas"},
                                std::pair{chkComplemento, "frameComplementos"}})
         connect(chk, &QCheckBox::toggled, this,
-                [this, n = QString::fromLatin1(nombre)](bool si) { m_paneles.value(n)->setVisible(si); });
+                [this, n = QString::fromLatin1(nombre)](bool si) {
+                    m_paneles.value(n)->setVisible(si);
+                    if (!si)
+                        MostrarAyuda(ClaveAyuda(n));
+                });
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("frameFondoEncabezado"));
     scroll->setWidgetResizable(true);
@@ -693,12 +739,7 @@ void frmFacturar::construir()
     connect(cmdGenerar, &QPushButton::clicked, this, [this] { GenerarDocumento(); });
     connect(optNacional, &QRadioButton::clicked, this, [this] { txtRFC->setEditText(kRfcGenericoNacional); });
     connect(optExtranjero, &QRadioButton::clicked, this, [this] { txtRFC->setEditText(kRfcGenericoExtranjero); });
-    connect(cmdBuscar, &QPushButton::clicked, this, [this] {
-        QMdiArea *area = nullptr;
-        for (QWidget *p = parentWidget(); p && !area; p = p->parentWidget())
-            area = qobject_cast<QMdiArea *>(p);
-        shell::ventanas().abrir(QStringLiteral("frmGridClientes"), area);
-    });
+    connect(cmdBuscar, &QPushButton::clicked, this, [this] { buscarCliente(); });
     connect(MSFGfactura, &QTableWidget::cellDoubleClicked, this, [this] { abrirDetalle(2); });
     connect(cmdPreview, &QPushButton::clicked, this, [] {
         ui::messages().info(shell::RegistroVentanas::mensajeNoDisponible(), QStringLiteral("NUVCFDIR"));
@@ -714,9 +755,70 @@ void frmFacturar::construir()
     });
 }
 
+void frmFacturar::conectarAyuda()
+{
+    enum : int { F = 1, M = 2, C = 4 };
+    auto w = [this](const char *nombre) { return findChild<QWidget *>(QString::fromLatin1(nombre)); };
+    const QList<std::tuple<QWidget *, const char *, int>> controles{
+        {this, "Form", M},
+        {cmbDocumento, "cmbDocumento", F}, {cmdBuscar, "cmdBuscar", F | M}, {cmdAyuda, "cmdAyuda", F | M},
+        {w("frameRFC"), "frameRFC", M}, {txtNombreCliente, "txtNombreCliente", F}, {txtRFC, "txtRFC", F},
+        {txtCorreoElectronico, "txtCorreoElectronico", F}, {cmbSucursal, "cmbSucursal", F},
+        {txtMetodoPago, "txtMetodoPago", F}, {txtFormaPago, "txtFormaPago", F},
+        {txtTipoDeComprobante, "txtTipoDeComprobante", F}, {txtUsoCFDI, "txtUsoCFDI", F},
+        {txtObservaciones, "txtObservaciones", F},
+        {w("frameDatosCliente"), "frameDatosCliente", C}, {w("lblFrameDatosCliente"), "frameDatosCliente", C},
+        {w("cmdVerDatosCliente"), "cmdVerDatosCliente", F | M}, {txtCodigoPostal, "txtCodigoPostal", F},
+        {txtPais, "txtPais", F}, {txtDireccion, "txtDireccion", F}, {txtColonia, "txtColonia", F},
+        {txtCiudad, "txtCiudad", F}, {txtDelegacion, "txtDelegacion", F}, {txtEstado, "txtEstado", F},
+        {txtResidenciaFiscal, "txtResidenciaFiscal", F}, {txtNumIdentificadorReceptor, "txtNumIdentificadorReceptor", F},
+        {w("frameRelacionados"), "frameRelacionados", C}, {w("cmdVerCompRelacionados"), "cmdVerCompRelacionados", F | M},
+        {txtTipoRelacion, "txtTipoRelacion", F}, {txtSerieRelacionado, "txtSerieRelacionado", F},
+        {txtFolioRelacionado, "txtFolioRelacionado", F}, {txtUUID, "txtUUID", F},
+        {MSFGrelacionados, "MSFGrelacionados", F | M}, {cmdEliminarRelacionado, "cmdEliminaRelacionado", F | M},
+        {w("frameAddendas"), "frameAddendas", C}, {w("cmdVerAddenda"), "cmdVerAddenda", F | M},
+        {txtTitulo, "txtTitulo", F}, {txtNombreCampo, "txtNombreCampo", F}, {txtValorCampo, "txtValorCampo", F},
+        {cmdAgregarCampo, "cmdAgregaCampo", M}, {MSFGaddenda, "MSFGaddenda", F | M},
+        {w("frameComplementos"), "frameComplementos", C}, {w("cmdVerComplemento"), "cmdVerComplemento", F | M},
+        {txtComplementos, "txtComplementos", F},
+        {MSFGfactura, "MSFGfactura", F | M}, {cmdAgregarPartida, "cmdAgregar", F | M},
+        {cmdEliminarPartida, "cmdEliminar", F | M},
+        {w("frameImpuestos"), "frameImpuestos", C}, {w("lblFrameImpuestos"), "frameImpuestos", C},
+        {w("cmdVerDetalleImpuestos"), "cmdVerDetalleImpuestos", F | M}, {MSFGImpuestos, "MSFGImpuestos", M},
+        {txtMoneda, "txtMoneda", F}, {tdbTipoCambio, "tdbTipoCambio", F}, {txtImporteLetra, "txtImporteLetra", F},
+        {tdbSubtotal, "tdbSubtotal", F}, {tdbDescuento, "tdbDescuento", F},
+        {TDBTotalImpuestosTraslados, "TDBTotalImpuestosTraslados", F},
+        {TDBTotalImpuestosRetenidos, "TDBTotalImpuestosRetenidos", F}, {tdbTotal, "tdbTotal", F},
+        {cmdPreview, "cmdPreview", F | M}, {cmdGenerar, "cmdGenerar", F | M}, {cmdSalir, "cmdSalir", F | M},
+    };
+    for (const auto &[control, nombre, eventos] : controles) {
+        if (!control)
+            continue;
+        const ControlAyuda a{QString::fromLatin1(nombre), (eventos & F) != 0, (eventos & M) != 0, (eventos & C) != 0};
+        QList<QWidget *> receptores{control};
+        // A grid's mouse moves arrive at its viewport.
+        if (auto *g = qobject_cast<QAbstractScrollArea *>(control))
+            receptores << g->viewport();
+        for (QWidget *r : receptores) {
+            m_ayuda.insert(r, a);
+            r->installEventFilter(this);
+            if (a.raton)
+                r->setMouseTracking(true);
+        }
+    }
+    connect(cmdAyuda, &QPushButton::clicked, this, [] {
+        if (shell::sistema().ModoAyuda)
+            CerrarAyuda();
+        else
+            AbrirAyuda();
+    });
+}
+
 void frmFacturar::cargar()
 {
     m_cargando = true;
+    if (shell::sistema().ModoAyuda)
+        AbrirAyuda();
     cmbDocumento->clear();
     for (const auto &t : TiposDocumento())
         cmbDocumento->addItem(t.nombre);
@@ -932,6 +1034,13 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
 
 bool frmFacturar::eventFilter(QObject *o, QEvent *e)
 {
+    if (const auto a = m_ayuda.constFind(o); a != m_ayuda.cend()) {
+        const QEvent::Type t = e->type();
+        if ((t == QEvent::FocusIn && a->foco) || (t == QEvent::MouseMove && a->raton) ||
+            (t == QEvent::MouseButtonPress && a->panel && m_paneles.value(a->control) &&
+             m_paneles.value(a->control)->isHidden()))
+            MostrarAyuda(ClaveAyuda(a->control));
+    }
     if (e->type() == QEvent::KeyPress && (o == txtRFC->lineEdit() || o == txtNombreCliente->lineEdit())) {
         const int k = static_cast<QKeyEvent *>(e)->key();
         if ((k == Qt::Key_Backspace || k == Qt::Key_Delete) && !static_cast<QLineEdit *>(o)->text().isEmpty())
@@ -1115,15 +1224,63 @@ void frmFacturar::complementoElegido()
     shell::ventanas().abrir(ventana, area);
 }
 
-void frmFacturar::abrirDetalle(int modo)
+QMdiArea *frmFacturar::areaMdi() const
 {
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QMdiArea *>(p))
+            return area;
+    return nullptr;
+}
+
+lines::frmDetFactura *frmFacturar::dialogoLinea()
+{
+    auto *d = qobject_cast<lines::frmDetFactura *>(shell::ventanas().instancia(QStringLiteral("frmDetFactura")));
+    return d && d->documento() == &m_partidas ? d : nullptr;
+}
+
+lines::Captura frmFacturar::captura()
+{
+    return lines::Captura{m_db, m_ctx.usuario, m_partidas};
+}
+
+customers::frmGridClientes *frmFacturar::buscarCliente()
+{
+    auto *g = new customers::frmGridClientes(m_db, shell::permisosSistema(), customers::frmGridClientes::kAccionElegir);
+    g->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<frmFacturar> captura(this);
+    g->alElegir = [captura](const customers::Cliente &c) {
+        if (!captura)
+            return;
+        customers::ReceptorCaptura r;
+        customers::CopiaAReceptor(c, r, true);
+        captura->txtRFC->setEditText(r.txtRFC);
+        captura->txtNombreCliente->setEditText(r.txtNombreCliente);
+        captura->txtCodigoPostal->setText(r.txtCodigoPostal);
+        captura->txtDireccion->setText(r.txtDireccion);
+        captura->txtColonia->setEditText(r.txtColonia);
+        captura->txtCiudad->setEditText(r.txtCiudad);
+        captura->txtEstado->setEditText(r.txtEstado);
+        captura->txtDelegacion->setEditText(r.txtDelegacion);
+        captura->txtPais->setEditText(r.txtPais);
+        captura->txtPlazo->setText(r.txtPlazo);
+        captura->txtCorreoElectronico->setText(r.txtCorreoElectronico);
+        captura->txtNumCtaPag->setText(r.txtNumCtaPag);
+    };
+    if (QMdiArea *area = areaMdi())
+        area->addSubWindow(g)->show();
+    else
+        g->show();
+    return g;
+}
+
+lines::frmDetFactura *frmFacturar::abrirDetalle(int modo)
+{
+    const int renglon = renglonSeleccionado();
+    if (modo == 2 && renglon == 0)
+        return nullptr;
     shell::sistema().ModoOperacion = modo;
-    if (modo == 2 && MSFGfactura->currentRow() < 0)
-        return;
-    QMdiArea *area = nullptr;
-    for (QWidget *p = parentWidget(); p && !area; p = p->parentWidget())
-        area = qobject_cast<QMdiArea *>(p);
-    shell::ventanas().abrir(QStringLiteral("frmDetFactura"), area);
+    m_partidas.tipoDocumento = cmbDocumento->currentText();
+    return lines::AbrirDetFactura(m_db, m_ctx.usuario, m_partidas, modo, renglon, areaMdi());
 }
 
 void frmFacturar::eliminarPartida()
@@ -1133,22 +1290,12 @@ void frmFacturar::eliminarPartida()
     int r = MSFGfactura->currentRow();
     if (r < 0 || r >= m_partidas.partidas.size())
         r = int(m_partidas.partidas.size()) - 1;
-    const int control = m_partidas.partidas[r].control;
-    db::Transaction tx(m_db);
-    m_db.exec(QStringLiteral("DELETE FROM TEMP_IMPUESTOS WHERE CONTROL=? AND FOLIO_TEMP=? AND QUIEN=?"),
-              {control, m_partidas.FolioTempImpuestos, m_ctx.usuario});
-    m_db.exec(QStringLiteral("DELETE FROM TEMP_DATOSADUANALES WHERE CONTROL=? AND FOLIO_TEMP=? AND QUIEN=?"),
-              {control, m_partidas.FolioTempAduanas, m_ctx.usuario});
-    // A key with no rows left is given up; the next line draws a new one.
-    if (!m_db.query(QStringLiteral("SELECT CONTROL FROM TEMP_IMPUESTOS WHERE FOLIO_TEMP=? AND QUIEN=?"),
-                    {m_partidas.FolioTempImpuestos, m_ctx.usuario})
-             .next())
-        m_partidas.FolioTempImpuestos = 0;
-    if (!m_db.query(QStringLiteral("SELECT CONTROL FROM TEMP_DATOSADUANALES WHERE FOLIO_TEMP=? AND QUIEN=?"),
-                    {m_partidas.FolioTempAduanas, m_ctx.usuario})
-             .next())
-        m_partidas.FolioTempAduanas = 0;
-    tx.commit();
+    QString error;
+    if (!lines::BorraEscalonadosPartida(captura(), m_partidas.partidas[r].control, &error)) {
+        // Nothing was removed: the line stays with its staged rows.
+        ui::messages().warning(error, QStringLiteral("NUVFAC"));
+        return;
+    }
     m_partidas.partidas.removeAt(r);
     mostrarPartidas();
     ActualizarGridImpuestos();
@@ -1328,6 +1475,11 @@ void frmFacturar::GenerarDocumento()
     v.esClienteCorvalo = m_ctx.esClienteCorvalo;
     v.preguntar = [](const QString &t, const QString &titulo) { return ui::messages().question(t, titulo, false); };
     v.certificadoVencido = m_ctx.certificadoVencido;
+    if (d.complementos == QLatin1String("COMERCIO EXTERIOR")) {
+        v.rfcEmisor = m_db.scalar(QStringLiteral("SELECT RFC FROM VARSIS")).toString();
+        if (lines::frmDetFactura *detalle = dialogoLinea())
+            v.cuentaPredialDialogo = detalle->txtCuentaPredial->text();
+    }
     const ResultadoValidacion r = ValidarDocumento(m_db, d, v);
     // What the checks wrote back (global presets, cleaned texts) shows on screen.
     if (d.esGlobal()) {
@@ -1347,6 +1499,8 @@ void frmFacturar::GenerarDocumento()
     for (const Aviso &a : r.avisos) {
         if (a.colorear)
             marcar(a.campo, true);
+        if (a.datosGenerales)
+            TabControl->setCurrentIndex(0);
         aviso(a);
         if (QWidget *w = campo(a.campo))
             foco = w;
@@ -1404,12 +1558,15 @@ void frmFacturar::GenerarDocumento()
 void frmFacturar::ReiniciarCaptura()
 {
     DocumentoCaptura d = documento();
-    BorrarStagingCaptura(m_db, d, m_ctx.usuario, SerieDocumento, FolioDocumento);
+    lines::BorraEscalonados(captura());
+    BorrarAddendaCaptura(m_db, d, SerieDocumento, FolioDocumento);
     FolioTempCP = 0;
     forms::LimpiaControles(this);
     m_partidas.reinicia();
+    // The next document never takes over rows a failed clean-up left behind.
     m_partidas.FolioTempImpuestos = 0;
     m_partidas.FolioTempAduanas = 0;
+    m_partidas.totalDocumento = Decimal();
     MSFGfactura->setRowCount(0);
     MSFGImpuestos->setRowCount(0);
     MSFGrelacionados->setRowCount(0);
@@ -1425,7 +1582,10 @@ void frmFacturar::ReiniciarCaptura()
 
 void frmFacturar::closeEvent(QCloseEvent *e)
 {
-    BorrarStagingCaptura(m_db, documento(), m_ctx.usuario, QString(), 0);
+    if (lines::frmDetFactura *detalle = dialogoLinea())
+        detalle->close();
+    lines::BorraEscalonados(captura());
+    BorrarAddendaCaptura(m_db, documento(), QString(), 0);
     FolioTempCP = 0;
     e->accept();
 }

@@ -5,6 +5,7 @@
 // Totales and Guardado.
 
 #include "invoicing/Documento.h"
+#include "lines/EntradaPartida.h"
 #include "lines/LineaDocumento.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QMdiArea;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -22,6 +24,13 @@ class QTableWidget;
 
 namespace nuv::db {
 class Db;
+}
+
+namespace nuv::customers {
+class frmGridClientes;
+}
+namespace nuv::lines {
+class frmDetFactura;
 }
 
 namespace nuv::invoicing {
@@ -51,6 +60,14 @@ inline const QString kComplementos[] = {
 // window is not registered says it is not available.
 QString VentanaComplemento(const QString &complemento);
 
+// Context help. The key of a control is "FRMFACTURAR_" and its name in
+// upper case ("FRMFACTURAR_FORM" for the window). Help mode is program-wide;
+// while it is on, MostrarAyuda shows a key that differs from the last one.
+QString ClaveAyuda(const QString &control);
+void AbrirAyuda();
+void CerrarAyuda();
+void MostrarAyuda(const QString &clave);
+
 class frmFacturar : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +91,13 @@ public:
     void GenerarDocumento();
     void ReiniciarCaptura();
     bool procesando() const { return m_procesando; }
+    // "Agregar Partida" (1) or "Modificar Partida" (2) on the selected line:
+    // the line dialog, loaded with it; none when no line is selected to change.
+    lines::frmDetFactura *abrirDetalle(int modo);
+    // "Eliminar Partida": the selected line (the last when none is) and its staged rows.
+    void eliminarPartida();
+    // "Buscar Cliente": the customer list in pick mode; the picked customer fills the receiver.
+    customers::frmGridClientes *buscarCliente();
     // Whether a folding panel (frameDatosCliente, frameRelacionados, ...) shows its content.
     bool panelDesplegado(const QString &frame) const;
 
@@ -100,7 +124,7 @@ public:
         *tdbTotal, *tdbPorcentajeIva, *tdbRetencionISR, *tdbRetencionIVA, *tdbOtrasRetenciones, *tdbIeps;
     QRadioButton *optNacional, *optExtranjero;
     QCheckBox *chkPagare, *chkServicio, *chkGarantia, *chkPromocion, *chkCupon, *chkAddendaPdf;
-    QPushButton *cmdBuscar;
+    QPushButton *cmdBuscar, *cmdAyuda;
     QCheckBox *chkTipoRelacion, *chkAddenda, *chkComplemento, *chkImpuestoPartida;
     QTableWidget *MSFGfactura, *MSFGImpuestos, *MSFGrelacionados, *MSFGaddenda;
     QTabWidget *TabControl;
@@ -113,6 +137,7 @@ protected:
 
 private:
     void construir();
+    void conectarAyuda();
     void cargar();
     void CargarSucursalesClientes();
     void cmbDocumento_Click();
@@ -128,8 +153,10 @@ private:
     void buscarRelacionado();
     void monedaElegida();
     void complementoElegido();
-    void abrirDetalle(int modo);
-    void eliminarPartida();
+    QMdiArea *areaMdi() const;
+    lines::Captura captura();
+    // The line dialog when it works on this capture's lines.
+    lines::frmDetFactura *dialogoLinea();
     void mostrarPartidas();
     void marcar(const QString &campo, bool aviso);
     QWidget *campo(const QString &nombre) const;
@@ -147,6 +174,11 @@ private:
     };
     QHash<QString, Extra> m_extras; // by check box name
     QHash<QString, QWidget *> m_paneles; // contents of the folding panels, by frame name
+    struct ControlAyuda {
+        QString control; // name in the help key (a panel's for its title label)
+        bool foco, raton, panel; // on focus, on mouse move, on a click while folded
+    };
+    QHash<QObject *, ControlAyuda> m_ayuda;
     int m_modificaRelacionado = -1;
     int m_decimales = 2;
 };

@@ -131,25 +131,13 @@ bool DetFactura::tomaArticulo(int fila, QString* error)
     linea.claveUnidad = catalogs40::ObtenerClaveCatalogo(m_db, a.claveUnidad, catalogs40::kCatClaveUnidad, &e);
     catalogs40::SeleccionaClaveCombo(objetoImp, a.objetoImp);
 
-    bool ok = false;
-    const QList<ImpuestoLinea> filas = leeFilas<ImpuestoLinea>(
-        m_db,
-        QStringLiteral("SELECT ARTICULO, RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA FROM IMPUESTOS_ARTICULOS "
-                       "WHERE IDARTICULO = ? ORDER BY PARTIDA"),
-        {a.id},
-        [](db::Query& q) {
-            ImpuestoLinea i;
-            i.articulo = q.text(QStringLiteral("ARTICULO"));
-            i.retencionOTraslado = q.text(QStringLiteral("RETENCIONOTRASLADO"));
-            i.impuesto = q.text(QStringLiteral("IMPUESTO"));
-            i.tipoFactor = q.text(QStringLiteral("TIPOFACTOR"));
-            i.tasaOCuota = Decimal::fromVariant(q.value(QStringLiteral("TASAOCUOTA")));
-            return i;
-        },
-        error, &ok);
-    if (!ok)
+    std::optional<QList<ImpuestoLinea>> filas = ImpuestosArticulo(m_db, a.id, error);
+    if (!filas)
         return false;
-    impuestos.ponFilas(filas);
+    // The article's taxes are new rows of the line.
+    for (ImpuestoLinea& f : *filas)
+        f.partida = 0;
+    impuestos.ponFilas(*filas);
     if (error && !e.isEmpty())
         *error = e;
     return e.isEmpty();

@@ -408,4 +408,28 @@ void EditorImpuestos::reinicia()
     eliminados.clear();
 }
 
+std::optional<QList<ImpuestoLinea>> ImpuestosArticulo(db::Db& db, int idArticulo, QString* error)
+{
+    bool ok = false;
+    QList<ImpuestoLinea> filas = leeFilas<ImpuestoLinea>(
+        db,
+        QStringLiteral("SELECT PARTIDA, ARTICULO, RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA "
+                       "FROM IMPUESTOS_ARTICULOS WHERE IDARTICULO = ? ORDER BY PARTIDA"),
+        {idArticulo},
+        [](db::Query& q) {
+            ImpuestoLinea i;
+            i.partida = int(q.integer(QStringLiteral("PARTIDA")));
+            i.articulo = q.text(QStringLiteral("ARTICULO"));
+            i.retencionOTraslado = q.text(QStringLiteral("RETENCIONOTRASLADO"));
+            i.impuesto = q.text(QStringLiteral("IMPUESTO"));
+            i.tipoFactor = q.text(QStringLiteral("TIPOFACTOR"));
+            i.tasaOCuota = Decimal::fromVariant(q.value(QStringLiteral("TASAOCUOTA")));
+            return i;
+        },
+        error, &ok);
+    if (!ok)
+        return std::nullopt;
+    return filas;
+}
+
 } // namespace nuv::lines

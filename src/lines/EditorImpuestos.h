@@ -16,6 +16,7 @@
 #include "platform/db/Db.h"
 
 #include <functional>
+#include <optional>
 
 namespace nuv::lines {
 
@@ -113,5 +114,10 @@ private:
     Uso m_uso;
     Campo m_campoError = Campo::Ninguno;
 };
+
+// The default taxes of an article (IMPUESTOS_ARTICULOS by IDARTICULO), in
+// PARTIDA order, each with its PARTIDA. Nothing when the query fails (the
+// engine's error in *error).
+std::optional<QList<ImpuestoLinea>> ImpuestosArticulo(db::Db& db, int idArticulo, QString* error = nullptr);
 
 } // namespace nuv::lines

@@ -328,6 +328,11 @@ void frmDetFactura::Form_Load()
     cmbBuscar->setCurrentIndex(0);
     cmbBuscarFiltros->setCurrentIndex(0);
     m_det.articulos.clear();
+    {
+        // The list starts empty: so does the text it was searched with.
+        const QSignalBlocker b(TxtBusqueda);
+        TxtBusqueda->clear();
+    }
     m_det.aduanas.fecha = QDate::currentDate();
     muestraArticulos();
     muestraLinea();

@@ -4,12 +4,15 @@
 #include "invoicing/Guardado.h"
 #include "invoicing/Totales.h"
 #include "invoicing/Validacion.h"
+#include "lines/EntradaPartida.h"
+#include "printing/ConsultaImpresion.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -161,7 +164,10 @@ TEST(Guardado, FacturaConIvaTrasladadoYRetencionIsr)
     EXPECT_NE(f.time().hour(), 11);
 
     // Staging cleanup deletes this user's rows only.
-    ASSERT_TRUE(BorrarStagingCaptura(db, d, kUsuario, QStringLiteral("A"), 42));
+    nuv::lines::PartidasDocumento partidas;
+    partidas.FolioTempImpuestos = int(d.folioTempImpuestos);
+    partidas.FolioTempAduanas = int(d.folioTempAduanas);
+    ASSERT_TRUE(nuv::lines::BorraEscalonados({db, kUsuario, partidas}));
     EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN=?"), {kUsuario}), 0);
     EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN='OTRO'")), 1);
 }
@@ -477,10 +483,10 @@ TEST(Documentos, RfcDelProveedorYEliminacion)
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, TIMBRADO) VALUES ('A', 2, ?)"),
                         {QStringLiteral("<tfd:TimbreFiscalDigital version=\"1.0\" UUID=\"X\"/>")}));
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, TIMBRADO) VALUES ('A', 3, '<roto')")));
-    EXPECT_EQ(TraeRfcProvCertif(db, QStringLiteral("A"), 1), QStringLiteral("SPR190613I52"));
-    EXPECT_EQ(TraeRfcProvCertif(db, QStringLiteral("A"), 2), QString());
-    EXPECT_EQ(TraeRfcProvCertif(db, QStringLiteral("A"), 3), QString());
-    EXPECT_EQ(TraeRfcProvCertif(db, QStringLiteral("A"), 9), QString());
+    EXPECT_EQ(nuv::printing::TraeRfcProvCertif(db, QStringLiteral("A"), 1), QStringLiteral("SPR190613I52"));
+    EXPECT_EQ(nuv::printing::TraeRfcProvCertif(db, QStringLiteral("A"), 2), QString());
+    EXPECT_EQ(nuv::printing::TraeRfcProvCertif(db, QStringLiteral("A"), 3), QString());
+    EXPECT_EQ(nuv::printing::TraeRfcProvCertif(db, QStringLiteral("A"), 9), QString());
 
     // A serie that is no branch's default loses only its satellites.
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO DETFAC (SERIE, FOLIO, PARTIDA) VALUES ('Z', 1, 1)")));
@@ -522,4 +528,121 @@ TEST(ReglasCaptura, DomicilioPorCodigoPostal)
     EXPECT_FALSE(ConsultaCodigoPostal(db, QStringLiteral("0630"), QStringLiteral("MEX")).has_value());
     EXPECT_FALSE(ConsultaCodigoPostal(db, QStringLiteral("06300"), QStringLiteral("USA")).has_value());
     EXPECT_FALSE(ConsultaCodigoPostal(db, QStringLiteral("06300"), QStringLiteral("mex")).has_value());
+}
+
+TEST(Validacion, ComercioExterior)
+{
+    EMPRESA(t);
+    auto &db = t->db();
+    for (const char *sql : {"INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('USA', 'Estados Unidos')",
+                            "INSERT INTO CAT_ESTADOS (C_ESTADO, C_PAIS, C_DESCRIPCION) VALUES ('NLE', 'MEX', 'Nuevo León')",
+                            "INSERT INTO CAT_ESTADOS (C_ESTADO, C_PAIS, C_DESCRIPCION) VALUES ('XX', 'MEX', 'O''Higgins')",
+                            "INSERT INTO CAT_CODIGOPOSTAL (C_CODIGOPOSTAL, C_ESTADO) VALUES ('64000', 'NLE')",
+                            "INSERT INTO CAT_COLONIA (CLAVECOLONIA, CLAVECP, DESCOLONIA) VALUES ('1', '64000', 'Centro')",
+                            "INSERT INTO CAT_LOCALIDAD (C_LOCALIDAD, C_ESTADO, C_DESCRIPCION) VALUES ('07', 'NLE', 'Monterrey')",
+                            "INSERT INTO CAT_MUNICIPIO (C_MUNICIPIO, C_ESTADO, C_DESCRIPCION) VALUES ('039', 'NLE', 'Monterrey')"})
+        ASSERT_TRUE(db.exec(QString::fromUtf8(sql))) << sql;
+    auto base = [] {
+        DocumentoCaptura d = facturaBase();
+        d.complementos = QStringLiteral("COMERCIO EXTERIOR");
+        d.exportacion = QStringLiteral("02 - Definitiva con clave A1");
+        d.direccion = QStringLiteral("AV. JUAREZ 100");
+        d.pais = QStringLiteral("MEX - México");
+        d.estado = QStringLiteral("Nuevo León");
+        d.codigoPostal = QStringLiteral("64000");
+        d.colonia = QStringLiteral("Centro");
+        d.ciudad = QStringLiteral("Monterrey");
+        d.delegacion = QStringLiteral("Monterrey");
+        return d;
+    };
+    const QString ce = QStringLiteral("Validando Complemento Comercio Exterior");
+    struct Caso {
+        const char *nombre;
+        std::function<void(DocumentoCaptura &, EntornoValidacion &)> cambia;
+        QString mensaje, titulo, campo;
+    } casos[] = {
+        {"valido", [](DocumentoCaptura &, EntornoValidacion &) {}, {}, {}, {}},
+        {"traslado sin exportacion 02",
+         [](DocumentoCaptura &d, EntornoValidacion &e) {
+             d.documento = kTraslado;
+             d.exportacion = QStringLiteral("01 - No aplica");
+             e.rfcEmisor = d.rfc;
+         },
+         QStringLiteral("El campo \"Exportacion\" debe ser 02."), ce, {}},
+        {"traslado a otro RFC",
+         [](DocumentoCaptura &d, EntornoValidacion &e) {
+             d.documento = kTraslado;
+             e.rfcEmisor = QStringLiteral("EKU9003173C9");
+         },
+         QStringLiteral("El campo \"RFC Receptor\" debe ser Igual al RFC Emisor."), ce, {}},
+        {"traslado al emisor",
+         [](DocumentoCaptura &d, EntornoValidacion &e) {
+             d.documento = kTraslado;
+             e.rfcEmisor = d.rfc;
+         },
+         {}, {}, {}},
+        {"cuenta predial en el dialogo",
+         [](DocumentoCaptura &, EntornoValidacion &e) { e.cuentaPredialDialogo = QStringLiteral("123"); },
+         QStringLiteral("No debe Existir Cuenta Predial, Cuando lleva un Complemento de Comercio Exterior."), ce, {}},
+        {"sin direccion", [](DocumentoCaptura &d, EntornoValidacion &) { d.direccion = QStringLiteral("  "); },
+         QStringLiteral("El campo Direccion del Receptor es requerido."), QStringLiteral("NUVCFDIR"), QStringLiteral("txtDireccion")},
+        {"sin codigo postal", [](DocumentoCaptura &d, EntornoValidacion &) { d.codigoPostal.clear(); },
+         QStringLiteral("El campo Codigo Postal del Receptor es requerido."), QStringLiteral("NUVCFDIR"),
+         QStringLiteral("txtCodigoPostal")},
+        {"pais desconocido", [](DocumentoCaptura &d, EntornoValidacion &) { d.pais = QStringLiteral("ZZZ - Nada"); },
+         QStringLiteral("El país no es Válido."), QStringLiteral("NUVCFDIR"), QStringLiteral("txtPais")},
+        {"estado desconocido", [](DocumentoCaptura &d, EntornoValidacion &) { d.estado = QStringLiteral("O'Brien"); },
+         QStringLiteral("El Estado no es Válido."), QStringLiteral("NUVFAC"), QStringLiteral("txtEstado")},
+        {"estado con apostrofo", [](DocumentoCaptura &d, EntornoValidacion &) { d.estado = QStringLiteral("O'Higgins"); },
+         {}, {}, {}},
+        {"codigo postal desconocido", [](DocumentoCaptura &d, EntornoValidacion &) { d.codigoPostal = QStringLiteral("99999"); },
+         QStringLiteral("El Código Postal no es Válido."), QStringLiteral("NUVFAC"), QStringLiteral("txtCodigoPostal")},
+        {"colonia desconocida", [](DocumentoCaptura &d, EntornoValidacion &) { d.colonia = QStringLiteral("Otra"); },
+         QStringLiteral("El Campo Colonia no es Válido."), QStringLiteral("NUVFAC"), QStringLiteral("txtColonia")},
+        {"localidad desconocida", [](DocumentoCaptura &d, EntornoValidacion &) { d.ciudad = QStringLiteral("Otra"); },
+         QStringLiteral("El Campo Ciudad (Localidad) no es Válido."), QStringLiteral("NUVCFDIR"), QStringLiteral("txtCiudad")},
+        {"municipio desconocido", [](DocumentoCaptura &d, EntornoValidacion &) { d.delegacion = QStringLiteral("Otro"); },
+         QStringLiteral("El Campo Delegacion (Municipio) no es Válido."), QStringLiteral("NUVFAC"),
+         QStringLiteral("txtDelegacion")},
+        {"colonia, localidad y municipio vacios",
+         [](DocumentoCaptura &d, EntornoValidacion &) {
+             d.colonia.clear();
+             d.ciudad.clear();
+             d.delegacion.clear();
+         },
+         {}, {}, {}},
+        {"extranjero no busca catalogos",
+         [](DocumentoCaptura &d, EntornoValidacion &) {
+             d.pais = QStringLiteral("USA - Estados Unidos");
+             d.estado = QStringLiteral("TX");
+             d.codigoPostal = QStringLiteral("78040");
+             d.colonia = QStringLiteral("Downtown");
+         },
+         {}, {}, {}},
+    };
+    for (const auto &c : casos) {
+        DocumentoCaptura d = base();
+        EntornoValidacion e = validacion();
+        c.cambia(d, e);
+        const std::optional<Aviso> a = ValidarComercioExterior(db, d, e);
+        if (c.mensaje.isEmpty()) {
+            EXPECT_FALSE(a) << c.nombre << ": " << a->mensaje.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(a) << c.nombre;
+        EXPECT_EQ(a->mensaje, c.mensaje) << c.nombre;
+        EXPECT_EQ(a->titulo, c.titulo) << c.nombre;
+        EXPECT_EQ(a->campo, c.campo) << c.nombre;
+        EXPECT_EQ(a->datosGenerales, !c.campo.isEmpty()) << c.nombre;
+    }
+
+    // Within Generate: the check stops the document after the line checks.
+    DocumentoCaptura d = base();
+    d.estado = QStringLiteral("Atlantis");
+    ResultadoValidacion r = ValidarDocumento(db, d, validacion({true}));
+    EXPECT_FALSE(r.continuar);
+    ASSERT_FALSE(r.avisos.isEmpty());
+    EXPECT_EQ(r.avisos.last().mensaje, QStringLiteral("El Estado no es Válido."));
+    d.complementos.clear();
+    EXPECT_TRUE(ValidarDocumento(db, d, validacion({true})).continuar);
 }

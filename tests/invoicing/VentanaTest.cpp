@@ -1,11 +1,20 @@
 #include "Fixture.h"
+#include "../lines/Teclado.h"
 
+#include "customers/frmGridClientes.h"
 #include "invoicing/frmFacturar.h"
+#include "lines/CampoNumerico.h"
+#include "lines/EditorImpuestosWidget.h"
+#include "lines/frmDetFactura.h"
+#include "shell/main/Comandos.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -288,4 +297,172 @@ TEST(Ventana, EliminarPartidaBorraSusImpuestosEscalonados)
     EXPECT_EQ(p.FolioTempImpuestos, 0);
     EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas en la factura")));
     EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS")), 0);
+}
+
+using nuv::lines::test::elige;
+using nuv::lines::test::teclea;
+
+TEST(Ventana, PartidasPorElDialogoDeLinea)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    auto &db = t->db();
+    for (const char *sql :
+         {"INSERT INTO CAT_OBJETOIMP (C_OBJETOIMP, DESCRIPCION) VALUES ('01', 'No objeto de impuesto.')",
+          "INSERT INTO CAT_OBJETOIMP (C_OBJETOIMP, DESCRIPCION) VALUES ('02', 'Sí objeto de impuesto.')",
+          "INSERT INTO CAT_TIPOFACTOR (C_TIPOFACTOR) VALUES ('Tasa')",
+          "INSERT INTO CAT_TASAOCUOTA (RANGOOFIJO, C_TASAOCUOTA_VALORMINIMO, C_TASAOCUOTA_VALORMAXIMO, IMPUESTO, FACTOR, "
+          "TRASLADO, RETENCION) VALUES ('Fijo', '', '0.160000', 'IVA', 'Tasa', 'Sí', 'No')",
+          "INSERT INTO CAT_CLAVEUNIDAD (C_CLAVEUNIDAD, NOMBRE) VALUES ('H87', 'Pieza')",
+          "INSERT INTO CAT_CLAVEPRODSERV (C_CLAVEPRODSERV, DESCRIPCION) VALUES ('43211507', 'Computadoras')",
+          "INSERT INTO ARTICULOS (ARTICULO, DESCRIPCION, UNIDAD, PRECIO, PGRAVADO, PDESCUENTO, CLAVEPRODSERV, "
+          "CLAVEUNIDAD, OBJETOIMP) VALUES ('PC-01', 'COMPUTADORA', 'PZA', 1000, 16, 0, '43211507', 'H87', '02')",
+          "INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC, CP, DIRECCION, PLAZO, CORREO) VALUES "
+          "(1, 'URE SA', 'URE180429TM6', '86991', 'CALLE 5', '30', 'pagos@ure.mx')"})
+        ASSERT_TRUE(db.exec(QString::fromUtf8(sql))) << sql << db.lastError().toStdString();
+    ui::ScopedRecordingMessages mensajes;
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    frmFacturar w(db, ctx);
+    w.txtMoneda->setCurrentIndex(w.txtMoneda->findText(QStringLiteral("MXN"), Qt::MatchStartsWith));
+    auto impuestosEscalonados = [&] {
+        return cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN=?"), {kUsuario});
+    };
+
+    // "Buscar Cliente": the picked customer fills the receiver.
+    customers::frmGridClientes *clientes = w.buscarCliente();
+    auto *lista = clientes->findChild<QTableWidget *>();
+    ASSERT_NE(lista, nullptr);
+    ASSERT_EQ(lista->rowCount(), 1);
+    lista->setCurrentCell(0, 0);
+    clientes->elige();
+    EXPECT_EQ(w.txtRFC->currentText(), QStringLiteral("URE180429TM6"));
+    EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("URE SA"));
+    EXPECT_EQ(w.txtPlazo->text(), QStringLiteral("30"));
+    EXPECT_EQ(w.txtCorreoElectronico->text(), QStringLiteral("pagos@ure.mx"));
+
+    // Add: two computers with IVA.
+    EXPECT_EQ(w.abrirDetalle(2), nullptr); // no line to change yet
+    // "Agregar Partida", the computer picked from the list, the quantity and IVA 16 %, "Aceptar".
+    auto agregaComputadoras = [&](const char *cantidad) {
+        w.cmdAgregarPartida->click();
+        auto *d = qobject_cast<lines::frmDetFactura *>(shell::ventanas().instancia(QStringLiteral("frmDetFactura")));
+        if (!d || d->documento() != &w.partidas())
+            return d;
+        d->TxtBusqueda->setText(QStringLiteral("PC"));
+        if (d->DataGridPartidas->rowCount() == 1)
+            d->DataGridPartidas_DblClick(0);
+        teclea(d->tdbCantidad, QString::fromLatin1(cantidad));
+        elige(d->impuestos->txtTipoImpuesto, QStringLiteral("Traslado"));
+        elige(d->impuestos->txtImpuesto, QStringLiteral("IVA"));
+        elige(d->impuestos->txtTipoFactor, QStringLiteral("Tasa"));
+        elige(d->impuestos->txtTasaOCuota, QStringLiteral("0.160000"));
+        d->impuestos->cmdAgregaImpuesto->click();
+        d->cmdAceptar->click();
+        return d;
+    };
+    lines::frmDetFactura *det = agregaComputadoras("2");
+    ASSERT_NE(det, nullptr);
+    ASSERT_EQ(det->documento(), &w.partidas());
+    ASSERT_EQ(w.partidas().Partida(), 1) << mensajes.box.texts().join(u'|').toStdString();
+    EXPECT_EQ(w.MSFGfactura->rowCount(), 1);
+    EXPECT_EQ(w.MSFGImpuestos->rowCount(), 1);
+    EXPECT_EQ(impuestosEscalonados(), 1);
+    EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("$2,320.00"));
+    EXPECT_EQ(w.partidas().totalDocumento, text::Decimal::fromString(QStringLiteral("2320")));
+    det->close();
+
+    // Change: the dialog opens on the selected line; three computers re-price the tax.
+    w.MSFGfactura->setCurrentCell(0, 0);
+    emit w.MSFGfactura->cellDoubleClicked(0, 0);
+    det = qobject_cast<lines::frmDetFactura *>(shell::ventanas().instancia(QStringLiteral("frmDetFactura")));
+    ASSERT_NE(det, nullptr);
+    EXPECT_EQ(det->txtArticulo->text(), QStringLiteral("PC-01"));
+    EXPECT_EQ(det->tdbCantidad->valor(), text::Decimal::fromString(QStringLiteral("2")));
+    teclea(det->tdbCantidad, QStringLiteral("3"));
+    det->cmdAceptar->click();
+    EXPECT_FALSE(det->isVisible());
+    ASSERT_EQ(w.partidas().Partida(), 1);
+    EXPECT_EQ(w.partidas().partidas[0].importe, text::Decimal::fromString(QStringLiteral("3000")));
+    EXPECT_EQ(impuestosEscalonados(), 1);
+    EXPECT_EQ(text::Decimal::fromVariant(db.scalar(QStringLiteral("SELECT IMPORTE FROM TEMP_IMPUESTOS WHERE QUIEN=?"),
+                                                   {kUsuario})),
+              text::Decimal::fromString(QStringLiteral("480")));
+    EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("$3,480.00"));
+
+    // Delete: the line, its staged tax and the key go.
+    w.MSFGfactura->setCurrentCell(0, 0);
+    w.cmdEliminarPartida->click();
+    EXPECT_EQ(w.partidas().Partida(), 0);
+    EXPECT_EQ(w.MSFGfactura->rowCount(), 0);
+    EXPECT_EQ(w.MSFGImpuestos->rowCount(), 0);
+    EXPECT_EQ(impuestosEscalonados(), 0);
+    EXPECT_EQ(w.partidas().FolioTempImpuestos, 0);
+    EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("$0.00"));
+
+    // Closing the window gives up what is still staged and closes the dialog.
+    det = agregaComputadoras("1");
+    ASSERT_NE(det, nullptr);
+    ASSERT_EQ(impuestosEscalonados(), 1) << mensajes.box.texts().join(u'|').toStdString();
+    w.close();
+    EXPECT_EQ(impuestosEscalonados(), 0);
+    EXPECT_FALSE(det->isVisible());
+}
+
+TEST(Ventana, AyudaContextual)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    ui::ScopedRecordingMessages mensajes;
+    shell::sistema().ModoAyuda = false;
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    frmFacturar w(t->db(), ctx);
+    auto foco = [](QWidget *c) {
+        QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(c, &e);
+    };
+    auto raton = [](QWidget *c) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(2, 2), c->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(c, &e);
+    };
+    auto clic = [](QWidget *c) {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(2, 2), c->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c, &e);
+    };
+
+    // Help mode off: no event shows anything.
+    foco(w.txtRFC);
+    EXPECT_TRUE(mensajes.box.entries.isEmpty());
+
+    w.cmdAyuda->click();
+    EXPECT_TRUE(shell::sistema().ModoAyuda);
+    foco(w.txtRFC);
+    foco(w.txtRFC); // the same key again is not repeated
+    raton(w.cmdGenerar);
+    raton(w.txtRFC); // a field sends its key on focus only
+    raton(&w);
+    QWidget *panel = w.findChild<QWidget *>(QStringLiteral("frameDatosCliente"));
+    ASSERT_NE(panel, nullptr);
+    clic(panel); // folded: its key
+    EXPECT_EQ(mensajes.box.texts(),
+              (QStringList{QStringLiteral("FRMFACTURAR_TXTRFC"), QStringLiteral("FRMFACTURAR_CMDGENERAR"),
+                           QStringLiteral("Seleccione un componente del formulario para obtener información acerca de él."),
+                           QStringLiteral("FRMFACTURAR_FRAMEDATOSCLIENTE")}));
+    mensajes.box.clear();
+    foco(w.MSFGfactura);
+    w.findChild<QPushButton *>(QStringLiteral("cmdVerDatosCliente"))->click();
+    EXPECT_TRUE(w.panelDesplegado(QStringLiteral("frameDatosCliente")));
+    clic(w.findChild<QWidget *>(QStringLiteral("lblFrameDatosCliente"))); // unfolded: nothing
+    EXPECT_EQ(mensajes.box.texts(), QStringList{QStringLiteral("FRMFACTURAR_MSFGFACTURA")});
+
+    w.cmdAyuda->click();
+    EXPECT_FALSE(shell::sistema().ModoAyuda);
+    mensajes.box.clear();
+    raton(w.cmdSalir);
+    EXPECT_TRUE(mensajes.box.entries.isEmpty());
 }

@@ -1,5 +1,6 @@
 // The line dialog driven as a user drives it (offscreen).
 #include "LineasFixture.h"
+#include "Teclado.h"
 
 #include "lines/CampoNumerico.h"
 #include "lines/EditorImpuestosWidget.h"
@@ -20,22 +21,10 @@ using namespace nuv;
 using namespace nuv::lines;
 using nuv::lines::test::D;
 
+using nuv::lines::test::elige;
+using nuv::lines::test::teclea;
+
 namespace {
-
-void teclea(CampoNumerico* campo, const QString& texto)
-{
-    campo->setText(texto);
-    campo->setModified(true);
-    campo->confirma();
-}
-
-void elige(QComboBox* combo, const QString& texto)
-{
-    const int i = combo->findText(texto);
-    ASSERT_GE(i, 0) << texto.toStdString();
-    combo->setCurrentIndex(i);
-    emit combo->activated(i);
-}
 
 class Ventana : public nuv::lines::test::LineasDb {};
 
