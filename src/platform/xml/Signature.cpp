@@ -1,6 +1,9 @@
 #include "platform/xml/Signature.h"
 
-#include <openssl/bio.h>
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/Keys.h"
+#include "platform/crypto/OpenSslUtil.h"
+
 #include <openssl/bn.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -19,66 +22,30 @@ const QString kSha1 = QStringLiteral("http://www.w3.org/2000/09/xmldsig#sha1");
 const QString kSha256 = QStringLiteral("http://www.w3.org/2001/04/xmlenc#sha256");
 const QString kEnveloped = QStringLiteral("http://www.w3.org/2000/09/xmldsig#enveloped-signature");
 
-struct X509Free { void operator()(X509* x) const { X509_free(x); } };
-struct PkeyFree { void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); } };
-struct MdCtxFree { void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); } };
-struct BioFree { void operator()(BIO* b) const { BIO_free(b); } };
-struct BnFree { void operator()(BIGNUM* b) const { BN_free(b); } };
-using X509Ptr = std::unique_ptr<X509, X509Free>;
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using crypto::Certificate;
+using crypto::DigestAlgorithm;
 
-X509Ptr readCertificate(const QByteArray& der)
+// The identity's key as the crypto layer holds it (one more reference, so the
+// caller keeps its own).
+crypto::PrivateKey borrowedKey(EVP_PKEY* key)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    return X509Ptr(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+    EVP_PKEY_up_ref(key);
+    return crypto::PrivateKey(std::shared_ptr<EVP_PKEY>(key, EVP_PKEY_free));
 }
 
-QByteArray digest(const EVP_MD* md, const QByteArray& data)
+QString serialText(const Certificate& cert, SigningIdentity::Serial form)
 {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (!EVP_Digest(data.constData(), static_cast<size_t>(data.size()), out, &len, md, nullptr))
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(len));
-}
-
-QByteArray signWithKey(EVP_PKEY* key, const EVP_MD* md, const QByteArray& data)
-{
-    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-    size_t len = 0;
-    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, md, nullptr, key) != 1
-        || EVP_DigestSign(ctx.get(), nullptr, &len, in, static_cast<size_t>(data.size())) != 1)
-        return {};
-    QByteArray sig(static_cast<qsizetype>(len), Qt::Uninitialized);
-    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(sig.data()), &len, in, static_cast<size_t>(data.size())) != 1)
-        return {};
-    sig.resize(static_cast<qsizetype>(len));
-    return sig;
-}
-
-bool verifyWithKey(EVP_PKEY* key, const EVP_MD* md, const QByteArray& data, const QByteArray& sig)
-{
-    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-    return ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, key) == 1
-        && EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(sig.constData()), static_cast<size_t>(sig.size()),
-                            reinterpret_cast<const unsigned char*>(data.constData()), static_cast<size_t>(data.size())) == 1;
-}
-
-QString serialText(X509* cert, SigningIdentity::Serial form)
-{
-    std::unique_ptr<BIGNUM, BnFree> bn(ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr));
+    const QByteArray bytes = cert.serialNumber();
+    if (form == SigningIdentity::Serial::CertificateNumber)
+        return QString::fromLatin1(bytes);
+    std::unique_ptr<BIGNUM, decltype(&BN_free)> bn(
+        BN_bin2bn(reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()), nullptr), BN_free);
     if (!bn)
         return {};
-    if (form == SigningIdentity::Serial::Decimal) {
-        char* dec = BN_bn2dec(bn.get());
-        const QString s = QString::fromLatin1(dec);
-        OPENSSL_free(dec);
-        return s;
-    }
-    QByteArray bytes(BN_num_bytes(bn.get()), Qt::Uninitialized);
-    BN_bn2bin(bn.get(), reinterpret_cast<unsigned char*>(bytes.data()));
-    return QString::fromLatin1(bytes);
+    char* dec = BN_bn2dec(bn.get());
+    const QString s = QString::fromLatin1(dec);
+    OPENSSL_free(dec);
+    return s;
 }
 
 bool setError(QString* error, const QString& message)
@@ -98,13 +65,13 @@ const Namespaces& dsNs()
 
 QString certificateIssuerName(const QByteArray& certificateDer)
 {
-    X509Ptr cert = readCertificate(certificateDer);
+    const std::optional<Certificate> cert = Certificate::fromData(certificateDer);
     if (!cert)
         return {};
-    std::unique_ptr<BIO, BioFree> bio(BIO_new(BIO_s_mem()));
+    crypto::detail::BioPtr bio(BIO_new(BIO_s_mem()));
     // RFC 2253 escaping, but in the certificate's own order and with UTF-8 kept.
     const unsigned long flags = XN_FLAG_RFC2253 & ~XN_FLAG_DN_REV & ~ASN1_STRFLGS_ESC_MSB;
-    if (!bio || X509_NAME_print_ex(bio.get(), X509_get_issuer_name(cert.get()), 0, flags) < 0)
+    if (!bio || X509_NAME_print_ex(bio.get(), X509_get_issuer_name(cert->handle()), 0, flags) < 0)
         return {};
     char* data = nullptr;
     const long len = BIO_get_mem_data(bio.get(), &data);
@@ -118,11 +85,11 @@ bool signEnveloped(Document& doc, const SigningIdentity& id, QString* error)
         return setError(error, QStringLiteral("No hay documento XML que firmar"));
     if (root.selectNode(QStringLiteral("ds:Signature"), dsNs()))
         return setError(error, QStringLiteral("El documento XML ya está firmado"));
-    X509Ptr cert = readCertificate(id.certificateDer);
+    const std::optional<Certificate> cert = Certificate::fromData(id.certificateDer);
     if (!cert)
         return setError(error, QStringLiteral("El certificado no se pudo leer"));
-    PkeyPtr publicKey(X509_get_pubkey(cert.get()));
-    if (!publicKey || EVP_PKEY_get_base_id(publicKey.get()) != EVP_PKEY_RSA)
+    const crypto::PublicKey publicKey = cert->publicKey();
+    if (publicKey.isNull() || EVP_PKEY_get_base_id(publicKey.handle()) != EVP_PKEY_RSA)
         return setError(error, QStringLiteral("El certificado no tiene una llave RSA"));
     if (!id.privateKey && !id.signRsaSha1)
         return setError(error, QStringLiteral("No se indicó la llave privada"));
@@ -132,7 +99,7 @@ bool signEnveloped(Document& doc, const SigningIdentity& id, QString* error)
     const QByteArray docCanonical = canonicalize(doc);
     if (docCanonical.isNull())
         return setError(error, QStringLiteral("No se pudo obtener la forma canónica del documento"));
-    const QByteArray digestValue = digest(EVP_sha1(), docCanonical).toBase64();
+    const QByteArray digestValue = crypto::digest(DigestAlgorithm::Sha1, docCanonical).toBase64();
 
     Node sig = root.appendElement(QStringLiteral("Signature"), kDsig);
     Node signedInfo = sig.appendElement(QStringLiteral("SignedInfo"));
@@ -147,9 +114,10 @@ bool signEnveloped(Document& doc, const SigningIdentity& id, QString* error)
     reference.appendElement(QStringLiteral("DigestValue")).setText(QString::fromLatin1(digestValue));
 
     const QByteArray signedInfoCanonical = canonicalize(signedInfo);
-    const QByteArray signature = id.privateKey ? signWithKey(id.privateKey, EVP_sha1(), signedInfoCanonical)
-                                               : id.signRsaSha1(signedInfoCanonical);
-    if (signature.isEmpty() || !verifyWithKey(publicKey.get(), EVP_sha1(), signedInfoCanonical, signature)) {
+    const QByteArray signature =
+        id.privateKey ? crypto::sign(borrowedKey(id.privateKey), signedInfoCanonical, DigestAlgorithm::Sha1).value_or(QByteArray())
+                      : id.signRsaSha1(signedInfoCanonical);
+    if (signature.isEmpty() || !crypto::verify(publicKey, signedInfoCanonical, signature, DigestAlgorithm::Sha1)) {
         sig.remove();
         return setError(error, signature.isEmpty()
                                    ? QStringLiteral("No se pudo firmar con la llave privada")
@@ -160,7 +128,7 @@ bool signEnveloped(Document& doc, const SigningIdentity& id, QString* error)
     Node x509 = sig.appendElement(QStringLiteral("KeyInfo")).appendElement(QStringLiteral("X509Data"));
     Node issuerSerial = x509.appendElement(QStringLiteral("X509IssuerSerial"));
     issuerSerial.appendElement(QStringLiteral("X509IssuerName")).setText(certificateIssuerName(id.certificateDer));
-    issuerSerial.appendElement(QStringLiteral("X509SerialNumber")).setText(serialText(cert.get(), id.serial));
+    issuerSerial.appendElement(QStringLiteral("X509SerialNumber")).setText(serialText(*cert, id.serial));
     x509.appendElement(QStringLiteral("X509Certificate")).setText(QString::fromLatin1(id.certificateDer.toBase64()));
     return true;
 }
@@ -183,25 +151,26 @@ bool verifyEnveloped(const Document& doc, QString* error, const QByteArray& cert
         || transforms.size() != 1 || transforms.first().text() != kEnveloped)
         return setError(error, invalid.arg(QStringLiteral("referencia no admitida")));
     const QString digestMethod = ref.selectNode(QStringLiteral("ds:DigestMethod/@Algorithm"), dsNs()).text();
-    const EVP_MD* digestMd = digestMethod == kSha1 ? EVP_sha1() : digestMethod == kSha256 ? EVP_sha256() : nullptr;
-    if (!digestMd)
+    if (digestMethod != kSha1 && digestMethod != kSha256)
         return setError(error, invalid.arg(QStringLiteral("resumen no admitido")));
+    const DigestAlgorithm digestAlgorithm = digestMethod == kSha1 ? DigestAlgorithm::Sha1 : DigestAlgorithm::Sha256;
 
     const QByteArray expected = QByteArray::fromBase64(ref.selectNode(QStringLiteral("ds:DigestValue"), dsNs()).text().toLatin1());
-    if (expected.isEmpty() || digest(digestMd, canonicalize(doc, C14N::Inclusive10, false, sig)) != expected)
+    if (expected.isEmpty() || crypto::digest(digestAlgorithm, canonicalize(doc, C14N::Inclusive10, false, sig)) != expected)
         return setError(error, invalid.arg(QStringLiteral("el contenido fue modificado")));
 
     QByteArray der = certificateDer;
     if (der.isEmpty())
         der = QByteArray::fromBase64(
             sig.selectNode(QStringLiteral("ds:KeyInfo/ds:X509Data/ds:X509Certificate"), dsNs()).text().simplified().remove(u' ').toLatin1());
-    X509Ptr cert = readCertificate(der);
-    PkeyPtr key(cert ? X509_get_pubkey(cert.get()) : nullptr);
-    if (!key)
+    const std::optional<Certificate> cert = Certificate::fromData(der);
+    const crypto::PublicKey key = cert ? cert->publicKey() : crypto::PublicKey();
+    if (key.isNull())
         return setError(error, invalid.arg(QStringLiteral("sin certificado legible")));
     const QByteArray value = QByteArray::fromBase64(
         sig.selectNode(QStringLiteral("ds:SignatureValue"), dsNs()).text().simplified().remove(u' ').toLatin1());
-    if (!verifyWithKey(key.get(), sigMethod == kRsaSha1 ? EVP_sha1() : EVP_sha256(), canonicalize(signedInfo), value))
+    if (!crypto::verify(key, canonicalize(signedInfo), value,
+                        sigMethod == kRsaSha1 ? DigestAlgorithm::Sha1 : DigestAlgorithm::Sha256))
         return setError(error, invalid.arg(QStringLiteral("el sello no corresponde")));
     return true;
 }
