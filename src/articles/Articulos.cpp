@@ -264,10 +264,7 @@ ResultadoGuardar GuardaArticulo(db::Db& db, EditorArticulo& e, shell::FuentePerm
         valores << d.objetoImp;
     }
     if (e.accion == Accion::Agregar) {
-        QStringList marcas;
-        for (int i = 0; i < columnas.size(); ++i)
-            marcas << QStringLiteral("?");
-        if (!db.exec(QStringLiteral("INSERT INTO ARTICULOS (%1) VALUES (%2)").arg(columnas.join(','), marcas.join(',')), valores))
+        if (!db.exec(db::insertStatement(QStringLiteral("ARTICULOS"), columnas), valores))
             return errorBd();
         const QVariant id = db.scalar(QStringLiteral("SELECT MAX(ID) FROM ARTICULOS WHERE ARTICULO = ?"), {d.articulo});
         if (!id.isValid() || id.isNull())

@@ -368,11 +368,7 @@ bool CargaTablaCatalogo(db::Db& db, const QString& tabla, const FilasCatalogo& f
     if (ncols == 0)
         return fail(QStringLiteral("Sin columnas"));
     // The table and column names come from the fixed catalogue list.
-    QStringList marks;
-    for (int i = 0; i < ncols; ++i)
-        marks << QStringLiteral("?");
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(tabla, filas.columnas.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString insert = db::insertStatement(tabla, filas.columnas);
 
     db::Transaction tx(db);
     if (!tx.ok())

@@ -203,10 +203,7 @@ ResultadoAltaEmpresa RegistraEmpresaNueva(db::Db& db, const EmpresaNueva& empres
             columnas << columna;
             valores << valor;
         }
-        const QString marcas = QStringList(columnas.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-        if (!db.exec(QStringLiteral("INSERT INTO ") + empresas + QStringLiteral(" (") + columnas.join(QStringLiteral(", "))
-                         + QStringLiteral(") VALUES (") + marcas + QLatin1Char(')'),
-                     valores)
+        if (!db.exec(db::insertStatement(empresas, columnas), valores)
             || !t.commit())
             return falla(db.lastError());
     }

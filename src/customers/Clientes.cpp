@@ -339,11 +339,7 @@ ResultadoGuardar GuardaCliente(db::Db& db, EditorCliente& e, shell::FuentePermis
             valores << e.RegimenFiscalReceptorC;
         }
         if (e.accion == Accion::Agregar) {
-            QStringList marcas;
-            for (int i = 0; i < columnas.size(); ++i)
-                marcas << QStringLiteral("?");
-            ok = db.exec(QStringLiteral("INSERT INTO CLIENTES (%1) VALUES (%2)").arg(columnas.join(','), marcas.join(',')),
-                         valores);
+            ok = db.exec(db::insertStatement(QStringLiteral("CLIENTES"), columnas), valores);
         } else {
             valores << d.id;
             ok = db.exec(QStringLiteral("UPDATE CLIENTES SET %1 = ? WHERE ID = ?").arg(columnas.join(QStringLiteral(" = ?, "))),

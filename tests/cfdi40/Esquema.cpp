@@ -54,10 +54,7 @@ const char *const kDdl[] = {
 
 bool insertar(db::Db &db, const QString &tabla, const QStringList &cols, const QList<QVariantList> &filas, QString *error)
 {
-    QStringList marcas;
-    for (qsizetype i = 0; i < cols.size(); ++i)
-        marcas << QStringLiteral("?");
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabla, cols.join(u','), marcas.join(u','));
+    const QString sql = db::insertStatement(tabla, cols);
     for (const auto &f : filas)
         if (!db.exec(sql, f)) {
             *error = db.lastError();

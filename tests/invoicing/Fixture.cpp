@@ -9,8 +9,7 @@ namespace nuv::invoicing::prueba {
 namespace {
 bool ins(db::Db &db, const QString &tabla, const QStringList &cols, const QList<QVariantList> &filas, QString *error)
 {
-    QStringList marcas(cols.size(), QStringLiteral("?"));
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabla, cols.join(u','), marcas.join(u','));
+    const QString sql = db::insertStatement(tabla, cols);
     for (const auto &f : filas)
         if (!db.exec(sql, f)) {
             *error = tabla + QStringLiteral(": ") + db.lastError();

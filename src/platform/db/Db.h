@@ -155,6 +155,10 @@ private:
     bool m_txFailed = false;
 };
 
+// "INSERT INTO table (a, b) VALUES (?, ?)": one bound value per column. The
+// table and column names must come from the program, never from input.
+QString insertStatement(const QString& table, const QStringList& columns);
+
 // Commits on commit(); rolls back when destroyed without it.
 class Transaction {
 public:
