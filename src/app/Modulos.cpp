@@ -1,10 +1,12 @@
 #include "app/Modulos.h"
 
 #include "articles/frmGridArticulos.h"
+#include "cartaporte/EsquemaCartaPorte.h"
 #include "catalogs/EsquemaCatalogos.h"
 #include "catalogs40/EsquemaCatalogos40.h"
 #include "catalogs40/frmImportaCatalogos40.h"
 #include "company/frmEmpresasuc.h"
+#include "complements/EsquemaComplementos.h"
 #include "customers/frmGridClientes.h"
 #include "invoicing/frmFacturar.h"
 #include "lines/frmDetFactura.h"
@@ -30,6 +32,8 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     catalogs::registerCatalogSchemaSteps(chain);     // catalogos33, columnasCFDI33, tiposColumnasCFDI33
     catalogs40::registerCatalogs40SchemaSteps(chain); // 4.0, payment and foreign-trade catalogues
     signing::registerSigningSchemaSteps(chain);      // claveSeries
+    complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE
+    cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
     // A customer switch, set from the issuer's RFC the emisor step has read.
     chain.registerStep(QStringLiteral("clienteHalvik"), [](shell::SchemaContext&) { shell::VerificaClienteHalvik(); });
 }

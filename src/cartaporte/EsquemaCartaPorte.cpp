@@ -1,0 +1,12 @@
+#include "cartaporte/EsquemaCartaPorte.h"
+
+namespace nuv::cartaporte {
+
+void registerCartaPorteSchemaSteps(shell::SchemaChain &chain)
+{
+    registerCartaPorte10SchemaSteps(chain);
+    registerCartaPorte20SchemaSteps(chain);
+    registerCartaPorte30SchemaSteps(chain);
+}
+
+} // namespace nuv::cartaporte
