@@ -219,6 +219,8 @@ bool ClienteAppAdmin::EnviarAltaClienteAteb(const QByteArray& envelope, const QS
         m_mensajeErrorAlta = QStringLiteral("El servicio de alta del PAC respondió con el estado HTTP %1.").arg(r.httpStatus);
     else if (r.error == net::NetError::Timeout)
         m_mensajeErrorAlta = QStringLiteral("El servicio de alta del PAC no respondió a tiempo.");
+    else if (const QString inseguro = net::plainHttpRefusal(m_cfg.UrlAppAdmin); !inseguro.isEmpty())
+        m_mensajeErrorAlta = inseguro;
     else
         m_mensajeErrorAlta = QStringLiteral("No se pudo conectar con el servicio de alta del PAC.");
     return false;

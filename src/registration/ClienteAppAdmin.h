@@ -5,19 +5,17 @@
 // harmless.
 
 #include "platform/net/SoapClient.h"
+#include "platform/settings/Settings.h"
 
 #include <functional>
-
-namespace nuv::settings {
-class Store;
-}
 
 namespace nuv::registration {
 
 // Installation settings of the service and the distributor account.
 namespace ajuste {
 inline const QString UsuarioDistribuidorPac = QStringLiteral("UsuarioDistribuidorPac");
-inline const QString PasswordDistribuidorPac = QStringLiteral("PasswordDistribuidorPac");
+// Kept sealed by the settings store, which knows it by this name.
+inline const QString& PasswordDistribuidorPac = settings::name::PasswordDistribuidorPac;
 inline const QString ContactoDistribuidorPac = QStringLiteral("ContactoDistribuidorPac");
 inline const QString TelefonoDistribuidorPac = QStringLiteral("TelefonoDistribuidorPac");
 inline const QString NombreDistribuidorPac = QStringLiteral("NombreDistribuidorPac");

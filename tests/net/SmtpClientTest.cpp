@@ -1,11 +1,13 @@
 #include "platform/net/SmtpClient.h"
 #include "support/FakeSmtpServer.h"
+#include "support/TestTls.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace nuv::net;
 using nuv::test::FakeSmtpServer;
+using nuv::test::TestTls;
 
 namespace {
 
@@ -18,6 +20,27 @@ SmtpSettings loopback(quint16 port)
     s.connectTimeout = std::chrono::milliseconds(3000);
     s.totalTimeout = std::chrono::milliseconds(10000);
     return s;
+}
+
+// An account on a server that offers STARTTLS with the tests' certificate.
+SmtpSettings account(FakeSmtpServer& server, const QByteArray& user, const QByteArray& password)
+{
+    EXPECT_TRUE(server.offerStartTls()) << TestTls::error().toStdString();
+    server.requireAuth(user, password);
+    SmtpSettings s = loopback(server.port());
+    s.caBundle = TestTls::instance() ? TestTls::instance()->caFile() : QString();
+    s.useAuth = true;
+    s.user = QString::fromUtf8(user);
+    s.password = QString::fromUtf8(password);
+    return s;
+}
+
+bool sentAuth(const FakeSmtpServer& server)
+{
+    for (const QByteArray& c : server.commands())
+        if (c.toUpper().startsWith("AUTH"))
+            return true;
+    return false;
 }
 
 MailMessage sample()
@@ -36,7 +59,7 @@ TEST(SmtpClient, DeliversMessageWithAttachmentIntact)
 {
     FakeSmtpServer server;
     ASSERT_TRUE(server.start());
-    server.requireAuth("usuario@empresa.mx", "secreto ñ");
+    const SmtpSettings s = account(server, "usuario@empresa.mx", "secreto ñ");
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -65,16 +88,13 @@ TEST(SmtpClient, DeliversMessageWithAttachmentIntact)
     m.html = true;
     m.attachments = {pdf};
 
-    SmtpSettings s = loopback(server.port());
-    s.useAuth = true;
-    s.user = "usuario@empresa.mx";
-    s.password = QString::fromUtf8("secreto ñ");
     const SmtpResult r = SmtpClient(s).send(m);
     ASSERT_TRUE(r.ok()) << r.errorText.toStdString();
 
     ASSERT_EQ(server.messages().size(), 1);
     const auto got = server.messages().first();
     EXPECT_EQ(got.authUser, "usuario@empresa.mx");
+    EXPECT_TRUE(got.tls);
     EXPECT_EQ(got.mailFrom, "facturas@empresa.mx");
     EXPECT_EQ(got.rcptTo, QList<QByteArray>({"cliente@x.com", "compras@x.com", "copia@x.com", "archivo@empresa.mx"}));
     EXPECT_TRUE(got.header("Bcc").isEmpty());
@@ -90,10 +110,7 @@ TEST(SmtpClient, ReportsRefusedAccountAndUnreachableServer)
 {
     FakeSmtpServer server;
     ASSERT_TRUE(server.start());
-    server.requireAuth("u", "right");
-    SmtpSettings s = loopback(server.port());
-    s.useAuth = true;
-    s.user = "u";
+    SmtpSettings s = account(server, "u", "right");
     s.password = "wrong";
     const SmtpResult denied = sendMail(s, sample());
     EXPECT_EQ(denied.error, SmtpError::AuthFailed) << denied.errorText.toStdString();
@@ -116,8 +133,44 @@ TEST(SmtpClient, StartTlsIsRequiredWhenConfigured)
     SmtpSettings s = loopback(server.port());
     s.security = SmtpSecurity::StartTls;
     const SmtpResult r = sendMail(s, sample());
-    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error, SmtpError::TlsUnavailable) << r.errorText.toStdString();
     EXPECT_TRUE(server.messages().isEmpty());
+}
+
+TEST(SmtpClient, PasswordNeverTravelsInClearWithTheSslSwitchOff)
+{
+    // A server that offers no TLS: the account is refused before AUTH.
+    FakeSmtpServer plain;
+    ASSERT_TRUE(plain.start());
+    plain.requireAuth("u", "clave");
+    SmtpSettings s = loopback(plain.port());
+    s.useAuth = true;
+    s.user = "u";
+    s.password = "clave";
+    const SmtpResult r = sendMail(s, sample());
+    EXPECT_EQ(r.error, SmtpError::TlsUnavailable);
+    EXPECT_TRUE(r.errorText.contains(QStringLiteral("cifrada"))) << r.errorText.toStdString();
+    EXPECT_FALSE(sentAuth(plain));
+    EXPECT_TRUE(plain.messages().isEmpty());
+
+    // Without an account, sending stays possible over a plain session...
+    FakeSmtpServer relay;
+    ASSERT_TRUE(relay.start());
+    const SmtpResult open = sendMail(loopback(relay.port()), sample());
+    EXPECT_TRUE(open.ok()) << open.errorText.toStdString();
+    ASSERT_EQ(relay.messages().size(), 1);
+    EXPECT_FALSE(relay.messages().first().tls);
+
+    // ...and takes TLS when the server offers it.
+    FakeSmtpServer secure;
+    ASSERT_TRUE(secure.start());
+    ASSERT_TRUE(secure.offerStartTls()) << TestTls::error().toStdString();
+    SmtpSettings anonymous = loopback(secure.port());
+    anonymous.caBundle = TestTls::instance()->caFile();
+    const SmtpResult upgraded = sendMail(anonymous, sample());
+    EXPECT_TRUE(upgraded.ok()) << upgraded.errorText.toStdString();
+    ASSERT_EQ(secure.messages().size(), 1);
+    EXPECT_TRUE(secure.messages().first().tls);
 }
 
 TEST(SmtpClient, RefusesBadMessageBeforeConnecting)
@@ -136,4 +189,23 @@ TEST(SmtpClient, SecurityFromTheSslSwitch)
     EXPECT_EQ(smtpSecurityFor(false, 25), SmtpSecurity::None);
     EXPECT_EQ(smtpSecurityFor(true, 465), SmtpSecurity::ImplicitTls);
     EXPECT_EQ(smtpSecurityFor(true, 587), SmtpSecurity::StartTls);
+
+    // An account demands TLS whatever the switch says.
+    struct Case {
+        SmtpSecurity configured;
+        bool useAuth;
+        int port;
+        SmtpSecurity expected;
+    };
+    for (const Case& c : {Case{SmtpSecurity::None, false, 25, SmtpSecurity::None},
+                          Case{SmtpSecurity::None, true, 25, SmtpSecurity::StartTls},
+                          Case{SmtpSecurity::None, true, 587, SmtpSecurity::StartTls},
+                          Case{SmtpSecurity::None, true, 465, SmtpSecurity::ImplicitTls},
+                          Case{SmtpSecurity::ImplicitTls, false, 465, SmtpSecurity::ImplicitTls}}) {
+        SmtpSettings s;
+        s.security = c.configured;
+        s.useAuth = c.useAuth;
+        s.port = c.port;
+        EXPECT_EQ(effectiveSecurity(s), c.expected) << c.port << ' ' << c.useAuth;
+    }
 }

@@ -200,6 +200,39 @@ TEST(SoapClient, RefusesBadAddressesAndHeadersWithoutSending)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+TEST(SoapClient, PlainHttpOnlyToTheLoopbackAddress)
+{
+    const struct {
+        const char* url;
+        bool refused;
+    } rules[] = {
+        {"http://pac.example.com/ws", true},
+        {"HTTP://Pac.Example.com:8080/ws", true},
+        {"http://localhost:8080/ws", true}, // a name the resolver could point elsewhere
+        {"http://127.0.0.2/ws", true},
+        {"http://127.0.0.1:8080/ws", false},
+        {"http://[::1]:8080/ws", false},
+        {"https://pac.example.com/ws", false},
+    };
+    for (const auto& c : rules)
+        EXPECT_EQ(!plainHttpRefusal(c.url).isEmpty(), c.refused) << c.url;
+
+    FakeHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setDefaultResponse(FakeHttpResponse::xml("<ok/>"));
+    const SoapResult local = postSoap(QStringLiteral("http://localhost:%1/ws").arg(server.port()), "a", QByteArray("<x/>"));
+    EXPECT_EQ(local.error, NetError::TransportError);
+    EXPECT_FALSE(local.requestSent);
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    // The user reads why, and the address's query (an account, maybe) is not repeated.
+    const HttpResult r = httpGet(QStringLiteral("http://pac.example.invalid/ws?usuario=u&clave=secreta"));
+    EXPECT_EQ(r.error, NetError::TransportError);
+    EXPECT_TRUE(r.errorText.contains(QStringLiteral("https"))) << r.errorText.toStdString();
+    EXPECT_TRUE(r.errorText.contains(QStringLiteral("pac.example.invalid")));
+    EXPECT_FALSE(r.errorText.contains(QStringLiteral("secreta")));
+}
+
 TEST(SoapClient, OversizedAnswerIsCutOff)
 {
     FakeHttpServer server;

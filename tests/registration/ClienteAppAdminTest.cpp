@@ -180,6 +180,12 @@ TEST(ClienteAppAdmin, SinCuentaNoEnviaNadaYSinServidorFalla)
     ClienteAppAdmin caido(cfg);
     EXPECT_FALSE(caido.AltaClienteAteb(QStringLiteral("u"), QStringLiteral("p"), {}));
     EXPECT_EQ(caido.MensajeErrorAlta(), QStringLiteral("No se pudo conectar con el servicio de alta del PAC."));
+
+    // The account never goes out over plain http, and the user is told why.
+    cfg.UrlAppAdmin = QStringLiteral("http://appadmin.example.invalid/ws/AppAdmin.asmx?WSDL");
+    ClienteAppAdmin enClaro(cfg);
+    EXPECT_FALSE(enClaro.AltaClienteAteb(QStringLiteral("u"), QStringLiteral("p"), {}));
+    EXPECT_TRUE(enClaro.MensajeErrorAlta().contains(QStringLiteral("https"))) << enClaro.MensajeErrorAlta().toStdString();
 }
 
 TEST(ClienteAppAdmin, ClienteAddEnviaElRegistroCompletoSinCambios)

@@ -93,6 +93,41 @@ TEST(ReportLayouts, LoaderRejectsBrokenLayouts)
     EXPECT_TRUE(loader.load("f", ok));
 }
 
+TEST(ReportLayouts, PicturesAndWatermarkStayInsideTheLayoutFolders)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath("layouts/images"));
+    const QString dir = root.filePath("layouts");
+    writeFile(root.filePath("fuera.png"), "outside");
+    writeFile(dir + "/logo.png", "logo");
+    writeFile(dir + "/images/sello.png", "sello");
+    auto layout = [](const QString& picture, const QString& watermark) {
+        return QStringLiteral(R"({"name": "x", "watermark": "%2", "sections": [{"name": "Detail", "kind": "detail",
+            "height": 10, "controls": [{"name": "Img", "type": "picture", "picture": "%1"}]}]})")
+            .arg(picture, watermark)
+            .toUtf8();
+    };
+    const LayoutLoader loader(dir);
+    Report r;
+    QString error;
+    ASSERT_TRUE(loader.loadJson(layout("logo.png", "images/sello.png"), r, &error)) << error.toStdString();
+    EXPECT_EQ(r.at("Img").picture, "logo");
+    EXPECT_EQ(r.watermark, "sello");
+
+    const QString outside = root.filePath("fuera.png");
+    for (const auto& [picture, watermark] : {std::pair{QString("../fuera.png"), QString()},
+                                             {QString("images/../../fuera.png"), QString()},
+                                             {outside, QString()},
+                                             {QString("logo.png"), QString("../fuera.png")},
+                                             {QString("logo.png"), QString("images/sub/../../../fuera.png")},
+                                             {QString("logo.png"), outside}}) {
+        Report refused;
+        EXPECT_FALSE(loader.loadJson(layout(picture, watermark), refused, &error)) << picture.toStdString() << ' '
+                                                                                  << watermark.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("nombre no válido"))) << error.toStdString();
+    }
+}
+
 TEST(ReportExports, PdfTextIsReadable)
 {
     auto r = sample();

@@ -16,6 +16,13 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
 // Owner read/write, nothing for group or others.
 bool ownerOnly(const QString& path)
 {
@@ -67,16 +74,36 @@ TEST(Settings, RoundTripKeepsSecretsEncryptedAndPrivate)
     EXPECT_TRUE(ownerOnly(s->keyPath()));
 }
 
+TEST(Settings, DistributorPasswordLeftInClearByAnInstallerIsSealedAtTheNextWrite)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("NUVCFDIR.ini"));
+    writeFile(file, "[NUVCFDIR]\nUsuarioDistribuidorPac=distri\nPasswordDistribuidorPac=Clave-De-Distribuidor\n");
+    {
+        auto s = Store::open(dir.path());
+        ASSERT_TRUE(s->ok());
+        EXPECT_EQ(s->value(name::PasswordDistribuidorPac), QStringLiteral("Clave-De-Distribuidor"));
+        ASSERT_TRUE(s->setValue(name::Server, QStringLiteral("servidor")));
+        EXPECT_EQ(s->value(name::PasswordDistribuidorPac), QStringLiteral("Clave-De-Distribuidor"));
+    }
+    const QByteArray raw = readAll(file);
+    EXPECT_FALSE(raw.contains("Clave-De")) << raw.constData();
+    EXPECT_TRUE(raw.contains("distri"));
+    auto s = Store::open(dir.path());
+    EXPECT_EQ(s->value(name::PasswordDistribuidorPac), QStringLiteral("Clave-De-Distribuidor"));
+
+    // Written by the program it is sealed at once.
+    ASSERT_TRUE(s->setValue(name::PasswordDistribuidorPac, QStringLiteral("Otra-Clave")));
+    EXPECT_FALSE(readAll(file).contains("Otra-Clave"));
+    EXPECT_EQ(Store::open(dir.path())->value(name::PasswordDistribuidorPac), QStringLiteral("Otra-Clave"));
+}
+
 TEST(Settings, DamagedOrUnreadableFileIsReportedAndLeftAlone)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("NUVCFDIR.ini"));
     const QByteArray garbage("\x01\x02\xff\xfe[[ basura\x00\x03", 16);
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(garbage);
-    }
+    writeFile(file, garbage);
     auto s = Store::open(dir.path());
     EXPECT_FALSE(s->ok());
     EXPECT_TRUE(s->error().contains(QStringLiteral("dañado"))) << s->error().toStdString();
@@ -103,22 +130,14 @@ TEST(Settings, AlteredSecretOrKeyIsNotTrusted)
         ASSERT_TRUE(s->setValues({{name::Password, QStringLiteral("uno")}, {name::sRFC, QStringLiteral("AAA010101AAA")}}));
     }
     // Another installation's key: secrets read as never written.
-    {
-        QFile k(dir.filePath(QStringLiteral("NUVCFDIR.key")));
-        ASSERT_TRUE(k.open(QIODevice::WriteOnly));
-        k.write(QByteArray(32, 'k'));
-    }
+    writeFile(dir.filePath(QStringLiteral("NUVCFDIR.key")), QByteArray(32, 'k'));
     auto s = Store::open(dir.path());
     ASSERT_TRUE(s->ok());
     EXPECT_EQ(s->value(name::Password), QString());
     EXPECT_EQ(s->value(name::sRFC), QString());
 
     // A key file of the wrong size is an error, not a silent new key.
-    {
-        QFile k(dir.filePath(QStringLiteral("NUVCFDIR.key")));
-        ASSERT_TRUE(k.open(QIODevice::WriteOnly));
-        k.write("short");
-    }
+    writeFile(dir.filePath(QStringLiteral("NUVCFDIR.key")), "short");
     auto s2 = Store::open(dir.path());
     EXPECT_FALSE(s2->ok());
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("NUVCFDIR.key"))), QByteArray("short"));

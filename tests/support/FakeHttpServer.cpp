@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/ssl.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -116,13 +118,35 @@ bool LoopbackTcpServer::sleepUnlessStopped(int ms) const
     return !m_stopCv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping.load(); });
 }
 
+LoopbackTcpServer::Connection::~Connection()
+{
+    SSL_free(m_ssl);
+}
+
+bool LoopbackTcpServer::Connection::startTls(ssl_ctx_st* context)
+{
+    if (m_ssl || !context)
+        return false;
+    m_ssl = SSL_new(context);
+    if (!m_ssl || SSL_set_fd(m_ssl, m_fd) != 1 || SSL_accept(m_ssl) != 1) {
+        SSL_free(m_ssl);
+        m_ssl = nullptr;
+        return false;
+    }
+    m_buffer.clear();
+    return true;
+}
+
 bool LoopbackTcpServer::Connection::fill()
 {
-    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_server.m_wakeRead, POLLIN, 0}};
-    if (poll(fds, 2, -1) <= 0 || fds[1].revents)
-        return false;
+    // Bytes TLS already decrypted are not seen by poll().
+    if (!m_ssl || SSL_pending(m_ssl) == 0) {
+        pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_server.m_wakeRead, POLLIN, 0}};
+        if (poll(fds, 2, -1) <= 0 || fds[1].revents)
+            return false;
+    }
     char buf[16384];
-    const ssize_t n = recv(m_fd, buf, sizeof buf, 0);
+    const ssize_t n = m_ssl ? SSL_read(m_ssl, buf, int(sizeof buf)) : recv(m_fd, buf, sizeof buf, 0);
     if (n <= 0)
         return false;
     m_buffer.append(buf, n);
@@ -159,7 +183,8 @@ bool LoopbackTcpServer::Connection::write(const QByteArray& data)
 {
     qsizetype sent = 0;
     while (sent < data.size()) {
-        const ssize_t n = send(m_fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n = m_ssl ? SSL_write(m_ssl, data.constData() + sent, int(data.size() - sent))
+                                : send(m_fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
         if (n <= 0)
             return false;
         sent += n;

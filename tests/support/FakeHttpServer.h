@@ -13,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+struct ssl_st;
+struct ssl_ctx_st;
+
 namespace nuv::test {
 
 using FakeHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -35,6 +38,14 @@ protected:
     class Connection {
     public:
         Connection(int fd, const LoopbackTcpServer& server) : m_fd(fd), m_server(server) {}
+        ~Connection();
+        Connection(const Connection&) = delete;
+        Connection& operator=(const Connection&) = delete;
+        // Server side of a TLS handshake on this connection (STARTTLS); from
+        // then on reads and writes go through TLS. Anything the client sent
+        // ahead of the handshake is dropped.
+        bool startTls(ssl_ctx_st* context);
+        bool tlsActive() const { return m_ssl != nullptr; }
         // A line without its CR LF; false when the peer closed or the server stops.
         bool readLine(QByteArray& line);
         bool readExact(qsizetype count, QByteArray& out);
@@ -47,6 +58,7 @@ protected:
         int m_fd;
         const LoopbackTcpServer& m_server;
         QByteArray m_buffer;
+        ssl_st* m_ssl = nullptr;
     };
 
     virtual void serve(Connection& connection) = 0;

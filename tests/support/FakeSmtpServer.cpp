@@ -1,4 +1,5 @@
 #include "support/FakeSmtpServer.h"
+#include "support/TestTls.h"
 
 #include <QStringDecoder>
 #include <QUrl>
@@ -176,6 +177,14 @@ void FakeSmtpServer::requireAuth(const QByteArray& user, const QByteArray& passw
     m_password = password;
 }
 
+bool FakeSmtpServer::offerStartTls()
+{
+    const TestTls* tls = TestTls::instance();
+    std::lock_guard lock(m_mutex);
+    m_tls = tls ? tls->serverContext() : nullptr;
+    return m_tls != nullptr;
+}
+
 QList<SmtpMessageRecord> FakeSmtpServer::messages() const
 {
     std::lock_guard lock(m_mutex);
@@ -210,11 +219,13 @@ void FakeSmtpServer::serve(Connection& c)
 {
     bool requireAuth;
     QByteArray expectedUser, expectedPassword;
+    ssl_ctx_st* tls;
     {
         std::lock_guard lock(m_mutex);
         requireAuth = m_requireAuth;
         expectedUser = m_user;
         expectedPassword = m_password;
+        tls = m_tls;
     }
     auto readCommand = [&](QByteArray& line) {
         if (!c.readLine(line))
@@ -236,15 +247,30 @@ void FakeSmtpServer::serve(Connection& c)
         const QByteArray arg = space < 0 ? QByteArray() : line.mid(space + 1).trimmed();
         const QByteArray upper = line.toUpper();
 
+        const bool authOffered = requireAuth && (!tls || c.tlsActive());
         if (verb == "EHLO") {
             current.helo = arg;
             c.write(QByteArray("250-127.0.0.1 greets ") + arg + "\r\n" +
-                    (requireAuth ? "250-AUTH LOGIN PLAIN\r\n" : "") + "250-8BITMIME\r\n250 SIZE 52428800\r\n");
+                    (tls && !c.tlsActive() ? "250-STARTTLS\r\n" : "") +
+                    (authOffered ? "250-AUTH LOGIN PLAIN\r\n" : "") + "250-8BITMIME\r\n250 SIZE 52428800\r\n");
+        } else if (verb == "STARTTLS") {
+            if (!tls || c.tlsActive()) {
+                c.write("502 5.5.1 STARTTLS not offered\r\n");
+                continue;
+            }
+            c.write("220 2.0.0 Ready to start TLS\r\n");
+            if (!c.startTls(tls))
+                return;
+            // The session starts over: the client greets and authenticates again.
+            current = SmtpMessageRecord();
+            current.tls = true;
+            authenticated = false;
+            inTransaction = false;
         } else if (verb == "HELO") {
             current.helo = arg;
             c.write("250 127.0.0.1\r\n");
         } else if (verb == "AUTH") {
-            if (!requireAuth) {
+            if (!authOffered) {
                 c.write("503 5.5.1 AUTH not offered\r\n");
                 continue;
             }

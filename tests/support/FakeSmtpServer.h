@@ -32,6 +32,7 @@ struct SmtpMessageRecord {
     QByteArray mailFrom;      // without the angle brackets
     QList<QByteArray> rcptTo; // without the angle brackets
     QByteArray data;          // dot-unstuffed, CR LF line ends, without the final "."
+    bool tls = false;         // the session had switched to TLS (STARTTLS)
 
     QByteArray header(const QByteArray& name) const { return headerValue(mimeHeaders(data), name); }
     QList<MimePart> parts() const { return mimeLeafParts(data); }
@@ -44,6 +45,10 @@ public:
 
     // Offer AUTH LOGIN and PLAIN and require this account before MAIL FROM.
     void requireAuth(const QByteArray& user, const QByteArray& password);
+    // Offer STARTTLS with the tests' certificate (see TestTls.h). As public
+    // submission servers do, AUTH is then offered only once TLS is on.
+    // False when the certificate could not be made.
+    bool offerStartTls();
 
     QList<SmtpMessageRecord> messages() const;
     bool waitForMessages(int count, int timeoutMs = 5000) const;
@@ -59,6 +64,7 @@ private:
     QByteArray m_user;
     QByteArray m_password;
     bool m_requireAuth = false;
+    ssl_ctx_st* m_tls = nullptr;
     QList<SmtpMessageRecord> m_messages;
     QList<QByteArray> m_commands;
 };

@@ -53,13 +53,20 @@ bool hasLineBreak(const QByteArray& s)
     return s.contains('\r') || s.contains('\n') || s.contains('\0');
 }
 
-HttpResult failure(const QString& text)
+HttpResult failure(const QString& text, CURLcode code = CURLE_URL_MALFORMAT)
 {
     HttpResult r;
     r.error = NetError::TransportError;
-    r.curlCode = CURLE_URL_MALFORMAT;
+    r.curlCode = code;
     r.errorText = text;
     return r;
+}
+
+// Only the literal loopback addresses: a name such as "localhost" goes
+// through the resolver, which the machine's configuration may redirect.
+bool isLoopbackAddress(const QString& host)
+{
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
 }
 
 } // namespace
@@ -103,6 +110,17 @@ QByteArray HttpResult::responseHeader(const QByteArray& name) const
     return {};
 }
 
+QString plainHttpRefusal(const QString& url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (parsed.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 || isLoopbackAddress(parsed.host()))
+        return {};
+    // The host only: the address itself may carry an account in its query.
+    return QStringLiteral("La dirección del servicio en %1 usa http, que no cifra la conexión. "
+                          "Por seguridad sólo se usan direcciones https; corrija la dirección en la configuración.")
+        .arg(parsed.host());
+}
+
 NetError classifyTransportFailure(int curlCode, bool requestSent)
 {
     if (curlCode == CURLE_OK)
@@ -141,6 +159,8 @@ HttpResult httpRequest(const QByteArray& method, const QString& url, const Heade
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != "http" && scheme != "https"))
         return failure(QStringLiteral("Only http and https addresses are allowed: %1").arg(url));
+    if (const QString refusal = plainHttpRefusal(url); !refusal.isEmpty())
+        return failure(refusal, CURLE_UNSUPPORTED_PROTOCOL);
     if (method.isEmpty() || hasLineBreak(method) || method.contains(' '))
         return failure(QStringLiteral("Invalid HTTP method"));
     for (const auto& [k, v] : headers + options.extraHeaders)
@@ -169,7 +189,7 @@ HttpResult httpRequest(const QByteArray& method, const QString& url, const Heade
 
     curl_easy_setopt(h, CURLOPT_URL, encodedUrl.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));

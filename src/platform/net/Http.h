@@ -54,11 +54,17 @@ struct HttpResult {
     int statusNumber() const;
 };
 
-// Only http:// and https:// are accepted; anything else fails with
+// Only https:// is accepted, and http:// to the loopback address (the local
+// stand-ins of the tests): every service this program calls takes an account
+// or sends data that must not travel in clear. Anything else fails with
 // TransportError and nothing is sent. Redirects are not followed.
 HttpResult httpRequest(const QByteArray& method, const QString& url, const HeaderList& headers,
                        const QByteArray& body, const HttpOptions& options = {});
 HttpResult httpGet(const QString& url, const HttpOptions& options = {});
+
+// The message for the user when url is refused for being plain http to a
+// host that is not the loopback address; empty when the rule allows it.
+QString plainHttpRefusal(const QString& url);
 
 // Maps a libcurl result to our category; exposed for tests.
 NetError classifyTransportFailure(int curlCode, bool requestSent);

@@ -44,6 +44,13 @@ SmtpSecurity smtpSecurityFor(bool useSsl, int port)
     return port == 465 ? SmtpSecurity::ImplicitTls : SmtpSecurity::StartTls;
 }
 
+SmtpSecurity effectiveSecurity(const SmtpSettings& settings)
+{
+    if (settings.security == SmtpSecurity::None && settings.useAuth)
+        return smtpSecurityFor(true, settings.port);
+    return settings.security;
+}
+
 SmtpResult sendMail(const SmtpSettings& settings, const MailMessage& message, const MimeOptions& mime)
 {
     const QString host = settings.host.trimmed();
@@ -64,7 +71,8 @@ SmtpResult sendMail(const SmtpSettings& settings, const MailMessage& message, co
     detail::UploadSource upload;
     upload.data = &data;
 
-    const bool implicitTls = settings.security == SmtpSecurity::ImplicitTls;
+    const SmtpSecurity security = effectiveSecurity(settings);
+    const bool implicitTls = security == SmtpSecurity::ImplicitTls;
     const QString hostPart = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
     const QByteArray url = QStringLiteral("%1://%2:%3/")
                                .arg(implicitTls ? "smtps" : "smtp", hostPart)
@@ -88,7 +96,7 @@ SmtpResult sendMail(const SmtpSettings& settings, const MailMessage& message, co
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
     curl_easy_setopt(h, CURLOPT_USE_SSL,
-                     long(settings.security == SmtpSecurity::None ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+                     long(security == SmtpSecurity::None ? CURLUSESSL_TRY : CURLUSESSL_ALL));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caBundle.isEmpty())
@@ -128,6 +136,13 @@ SmtpResult sendMail(const SmtpSettings& settings, const MailMessage& message, co
         break;
     case CURLE_LOGIN_DENIED:
         r.error = SmtpError::AuthFailed;
+        break;
+    case CURLE_USE_SSL_FAILED:
+        r.error = SmtpError::TlsUnavailable;
+        r.errorText = QStringLiteral("El servidor de correo %1 no ofrece una conexión cifrada (TLS). %2")
+                          .arg(host, settings.useAuth
+                                         ? QStringLiteral("El correo no se envió para no mandar la contraseña sin cifrar.")
+                                         : QStringLiteral("El correo no se envió porque la cuenta pide SSL."));
         break;
     default:
         r.error = SmtpError::Other;

@@ -8,7 +8,9 @@
 namespace nuv::net {
 
 enum class SmtpSecurity {
-    None,        // no TLS demanded; STARTTLS is still used, verified, when offered
+    None,        // no TLS demanded; STARTTLS is still used, verified, when offered.
+                 // With an account the password never travels in clear: TLS is
+                 // then required as for the SSL switch (see effectiveSecurity).
     StartTls,    // plain connect, then STARTTLS is required
     ImplicitTls, // TLS from the first byte (smtps, usually port 465)
 };
@@ -29,12 +31,16 @@ struct SmtpSettings {
 // One "use SSL" switch as the mail settings hold it: implicit TLS on port
 // 465, STARTTLS elsewhere.
 SmtpSecurity smtpSecurityFor(bool useSsl, int port);
+// What a send really demands: settings that authenticate get TLS even with
+// the switch off (implicit on 465, STARTTLS elsewhere).
+SmtpSecurity effectiveSecurity(const SmtpSettings& settings);
 
 enum class SmtpError {
     None,
     InvalidMessage, // refused before connecting (address, subject, settings)
     CannotConnect,  // server name or port wrong, server unreachable
     AuthFailed,     // the server refused the account or password
+    TlsUnavailable, // TLS was required and the server offers none; nothing sent
     Other,          // any other failure; errorText says what
 };
 

@@ -57,12 +57,28 @@ void applyFont(FontSpec& f, const QJsonObject& o)
         f.underline = o.value(QLatin1String("underline")).toBool();
 }
 
+bool isPlainName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
+    return plain.match(name).hasMatch() && !name.contains(QLatin1String(".."));
+}
+
 // Layouts, bases and components are named by plain names, never by paths.
 QString checkedName(const QJsonValue& v, const QString& what)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
     const QString name = v.toString();
-    if (!plain.match(name).hasMatch() || name.contains(QLatin1String("..")))
+    if (!isPlainName(name))
+        fail(QStringLiteral("nombre no válido para %1: %2").arg(what, name));
+    return name;
+}
+
+// Pictures and watermarks sit in the layout folder or its images folder, so
+// a layout file cannot make the program read any other file.
+QString checkedImage(const QJsonValue& v, const QString& what)
+{
+    static const QString images = QStringLiteral("images/");
+    const QString name = v.toString();
+    if (!isPlainName(name.startsWith(images) ? name.mid(images.size()) : name))
         fail(QStringLiteral("nombre no válido para %1: %2").arg(what, name));
     return name;
 }
@@ -125,7 +141,8 @@ void applyControl(Control& c, const QJsonObject& o, const FontSpec& font, const 
         else if (k == QLatin1String("foreColor")) c.foreColor = color(v);
         else if (k == QLatin1String("backColor")) c.backColor = color(v);
         else if (k == QLatin1String("lineWidth")) c.lineWidth = v.toDouble();
-        else if (k == QLatin1String("picture")) c.picture = v.toString().isEmpty() ? QByteArray() : readFile(dir, v.toString());
+        else if (k == QLatin1String("picture"))
+            c.picture = v.toString().isEmpty() ? QByteArray() : readFile(dir, checkedImage(v, QStringLiteral("imagen")));
         else if (k == QLatin1String("sizeMode"))
             c.sizeMode = enumValue<SizeMode>(v, {{"clip", SizeMode::Clip}, {"stretch", SizeMode::Stretch}, {"zoom", SizeMode::Zoom}},
                                              QStringLiteral("sizeMode"));
@@ -294,8 +311,9 @@ void applyReport(Report& r, const QJsonObject& o, const QString& dir)
     if (o.contains(QLatin1String("twoPassPageCount")))
         r.twoPassPageCount = o.value(QLatin1String("twoPassPageCount")).toBool();
     if (o.contains(QLatin1String("watermark"))) {
-        const QString w = o.value(QLatin1String("watermark")).toString();
-        r.watermark = w.isEmpty() ? QByteArray() : readFile(dir, w);
+        const QJsonValue w = o.value(QLatin1String("watermark"));
+        r.watermark = w.toString().isEmpty() ? QByteArray()
+                                             : readFile(dir, checkedImage(w, QStringLiteral("marca de agua")));
     }
     if (o.contains(QLatin1String("watermarkSizeMode")))
         r.watermarkSizeMode = enumValue<SizeMode>(o.value(QLatin1String("watermarkSizeMode")),

@@ -22,7 +22,8 @@
 //   {"type": "component", "use": "totales", "name": "Totales", "left": 0,
 //    "top": 0, "prefix": "", "params": {"titulo": "TOTAL"}}
 // "${p}" in the component's texts takes the parameter's value.
-// File names (pictures, watermark) are relative to the layout folder.
+// Pictures and the watermark are plain file names in the layout folder or in
+// its "images/" folder ("logo.png", "images/logo.png"); paths are refused.
 
 #include "platform/report/Model.h"
 

@@ -15,6 +15,9 @@ namespace {
 
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+// Sealed form of the secrets an installer may leave in clear.
+constexpr crypto::StoredSecretFormat kInstallerSecret{"NUVS1:", nullptr, true};
+
 QString key(const QString& valueName)
 {
     return QString::fromLatin1(kSection) + QLatin1Char('/') + valueName;
@@ -48,8 +51,21 @@ bool isSecret(const QString& n)
     static const QStringList secrets{name::Password, name::CopyRegC,    name::sRFC,    name::sDireccion,
                                      name::sColonia, name::sCiudad,     name::sDelegacion, name::sEstado,
                                      name::sPais,    name::sCP,         name::sEmail,  name::DefaultPassword,
-                                     name::AdminPassword};
+                                     name::AdminPassword, name::PasswordDistribuidorPac};
     return secrets.contains(n);
+}
+
+namespace {
+const QStringList& installerSecrets()
+{
+    static const QStringList names{name::PasswordDistribuidorPac};
+    return names;
+}
+} // namespace
+
+bool isInstallerSecret(const QString& n)
+{
+    return installerSecrets().contains(n);
 }
 
 QString defaultValue(const QString& n)
@@ -125,9 +141,20 @@ QString Store::value(const QString& n) const
     const QString stored = m_settings->value(key(n)).toString();
     if (!isSecret(n))
         return stored;
+    if (isInstallerSecret(n) && !crypto::SecretBox::isSealed(kInstallerSecret, stored))
+        return stored;
     if (stored.isEmpty() || !m_box)
         return QString();
+    if (isInstallerSecret(n))
+        return m_box->unseal(kInstallerSecret, stored).value_or(QString());
     return m_box->decrypt(stored).value_or(QString());
+}
+
+QString Store::sealed(const QString& n, const QString& text) const
+{
+    if (!isSecret(n))
+        return text;
+    return isInstallerSecret(n) ? m_box->seal(kInstallerSecret, text) : m_box->encrypt(text);
 }
 
 bool Store::contains(const QString& n) const
@@ -168,12 +195,20 @@ bool Store::setValues(const QList<QPair<QString, QString>>& values)
         }
         QFile::setPermissions(m_folder, kOwnerOnly | QFileDevice::ExeOwner);
     }
-    for (const auto& [n, text] : values) {
+    // Installer secrets still in clear are sealed along with this write.
+    QList<QPair<QString, QString>> all;
+    for (const QString& n : installerSecrets()) {
+        const QString stored = m_settings->value(key(n)).toString();
+        if (!stored.isEmpty() && !crypto::SecretBox::isSealed(kInstallerSecret, stored))
+            all.append({n, stored});
+    }
+    all += values;
+    for (const auto& [n, text] : all) {
         if (isSecret(n) && !ensureKey())
             return false;
     }
-    for (const auto& [n, text] : values)
-        m_settings->setValue(key(n), isSecret(n) ? m_box->encrypt(text) : text);
+    for (const auto& [n, text] : all)
+        m_settings->setValue(key(n), sealed(n, text));
     return flush();
 }
 

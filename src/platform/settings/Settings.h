@@ -46,10 +46,16 @@ inline const QString DefaultPassword = QStringLiteral("DefaultPassword");
 inline const QString RFCDistribuidor = QStringLiteral("RFCDistribuidor");
 inline const QString NombreDistribuidor = QStringLiteral("NombreDistribuidor");
 inline const QString AdminPassword = QStringLiteral("AdminPassword");
+// Account of the distributor at the PAC's registration service.
+inline const QString PasswordDistribuidorPac = QStringLiteral("PasswordDistribuidorPac");
 } // namespace name
 
 // Names whose values are stored encrypted.
 bool isSecret(const QString& valueName);
+// Secrets an installer may write in clear: their sealed form carries a
+// prefix, a value without it reads as it stands and is sealed at the
+// store's next write.
+bool isInstallerSecret(const QString& valueName);
 // Built-in default of a value ("" when it has none).
 QString defaultValue(const QString& valueName);
 
@@ -90,6 +96,7 @@ private:
     Store() = default;
     bool ensureKey();
     bool flush();
+    QString sealed(const QString& valueName, const QString& text) const;
 
     QString m_folder;
     QString m_file;
