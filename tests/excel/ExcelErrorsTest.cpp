@@ -1,6 +1,7 @@
 #include "ExcelFixtures.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -200,4 +201,82 @@ TEST(ExcelErrors, MutatedWorkbooksNeverCrash)
     }
     // Some mutations must leave a readable workbook, or the loop tests little.
     EXPECT_GT(opened, 0);
+}
+
+// Small packages that would inflate into huge lists of texts or cells: the
+// default limits stop them before anything that size is kept.
+TEST(ExcelErrors, AbsurdCountsStopAtTheDefaultLimits)
+{
+    QTemporaryDir dir;
+    const QByteArray oneText = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+    const QByteArray manyItems = QByteArray("<si/>").repeated(2'000'001);
+    const QByteArray bigTexts = ("<si><t>" + QByteArray(16 * 1024, 'x') + "</t></si>").repeated(65 * 64);
+    Parts declared = minimalXlsx(oneText, "<si><t>a</t></si>");
+    declared.back().second.replace("<sst ", "<sst count=\"4294967296\" uniqueCount=\"99999999999999999999999\" ");
+
+    QByteArray farCells = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+    for (int r = 2; r <= 700; ++r)
+        farCells += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+    Parts hugeDimension = minimalXlsx(farCells);
+    hugeDimension[4].second.replace("<sheetData>", "<dimension ref=\"A1:XFD1048576\"/><sheetData>");
+
+    const struct {
+        const char* name;
+        Parts parts;
+        const char* message;
+    } cases[] = {
+        {"textos-declarados", declared, "\"textos-declarados.xlsx\" tiene más de 2000000 textos compartidos."},
+        {"textos", minimalXlsx(oneText, manyItems), "\"textos.xlsx\" tiene más de 2000000 textos compartidos."},
+        {"texto-enorme", minimalXlsx(oneText, bigTexts),
+         "El texto del libro \"texto-enorme.xlsx\" excede el tamaño máximo de lectura (64 MB)."},
+        {"dimension", hugeDimension, "La hoja \"Hoja1\" tiene más de 10000000 celdas."},
+    };
+    for (const auto& c : cases) {
+        const QString file = dir.filePath(QString::fromLatin1(c.name) + ".xlsx");
+        ASSERT_TRUE(writeZip(file, c.parts)) << c.name;
+        ASSERT_LT(QFileInfo(file).size(), 300 * 1024) << c.name;
+        const QString error = readAll(file);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << c.name << ": " << error.toStdString();
+    }
+}
+
+// Every list the reader keeps is bounded by its own limit; a list exactly at
+// its limit still reads.
+TEST(ExcelErrors, ListsBoundedByTheirLimits)
+{
+    QTemporaryDir dir;
+    const QByteArray twoTexts = "<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>";
+    const QByteArray threeStyles = "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"0\"/></cellXfs>";
+
+    const struct {
+        const char* name;
+        Parts parts;
+        Limits limits;
+        const char* message; // empty: reads
+    } cases[] = {
+        {"textos-al-limite", minimalXlsx(twoTexts, "<si><t>a</t></si><si><t>b</t></si>"), Limits{.maxStrings = 2}, ""},
+        {"textos", minimalXlsx(twoTexts, "<si><t>a</t></si><si><t>b</t></si>"), Limits{.maxStrings = 1},
+         "tiene más de 1 textos compartidos"},
+        {"texto-compartido", minimalXlsx(twoTexts, "<si><t>abc</t></si><si><t>def</t></si>"), Limits{.maxTextBytes = 5},
+         "El texto del libro \"texto-compartido.xlsx\" excede"},
+        {"texto-en-linea",
+         minimalXlsx("<row><c t=\"inlineStr\"><is><t>abc</t></is></c><c t=\"str\"><v>def</v></c></row>"), Limits{.maxTextBytes = 5},
+         "El texto del libro \"texto-en-linea.xlsx\" excede"},
+        {"numeros-no-cuentan", minimalXlsx("<row><c><v>1234</v></c><c><v>1234</v></c><c><v>1234</v></c></row>"),
+         Limits{.maxTextBytes = 5}, ""},
+        {"hojas", minimalXlsx(twoTexts), Limits{.maxSheets = 0}, "tiene más de 0 hojas"},
+        {"relaciones", minimalXlsx(twoTexts, "<si><t>a</t></si><si><t>b</t></si>", threeStyles), Limits{.maxEntries = 2},
+         "tiene más de 2 entradas en la parte xl/_rels/workbook.xml.rels"},
+        {"estilos", minimalXlsx(twoTexts, "<si><t>a</t></si><si><t>b</t></si>", threeStyles + threeStyles),
+         Limits{.maxEntries = 3}, "tiene más de 3 entradas en la parte xl/styles.xml"},
+    };
+    for (const auto& c : cases) {
+        const QString file = dir.filePath(QString::fromLatin1(c.name) + ".xlsx");
+        ASSERT_TRUE(writeZip(file, c.parts)) << c.name;
+        const QString error = readAll(file, c.limits);
+        if (*c.message)
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << c.name << ": " << error.toStdString();
+        else
+            EXPECT_EQ(error, QString()) << c.name;
+    }
 }

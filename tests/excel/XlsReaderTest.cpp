@@ -1,5 +1,11 @@
 #include "ExcelFixtures.h"
 
+#include "platform/excel/XlsReader.h"
+#include "platform/excel/XlsStream.h"
+#include "support/TestPaths.h"
+
+#include <QDir>
+#include <QFileDevice>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -12,6 +18,9 @@ using namespace nuv::excel;
 using namespace nuv::excel::test;
 
 namespace {
+
+// The reader program is built beside nuvcfdi, not beside the tests.
+const bool readerProgramSet = (setXlsReaderProgram(QStringLiteral(NUV_XLS_READER)), true);
 
 // A minimal Excel 97-2003 file built by hand: a compound file holding one
 // "Workbook" stream of BIFF8 records. Nothing else on this system writes .xls.
@@ -220,4 +229,139 @@ TEST(ExcelXls, MutatedFilesNeverCrash)
         }
     }
     EXPECT_GT(failures, 0);
+}
+
+// Files that crash or overrun freexl: each one is a damaged workbook, and the
+// tests keep running.
+TEST(ExcelXls, DamagedFixturesEndInTheDamagedMessage)
+{
+    QString shared = qEnvironmentVariable("NUV_SHARED_DIR");
+    if (shared.isEmpty())
+        shared = nuv::test::sourceDir() + "/../shared";
+    const QDir fixtures(shared + "/fixtures/damaged-xls");
+    const QStringList files = fixtures.entryList({"*.xls"}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        GTEST_SKIP() << "../shared/fixtures/damaged-xls is not present; damaged .xls fixtures skipped";
+    for (const QString& name : files) {
+        QString error;
+        auto book = Workbook::open(fixtures.filePath(name), &error);
+        for (int i = 0; book && i < book->sheetNames().size(); ++i)
+            if (!book->readSheet(book->sheetNames()[i], &error))
+                book.reset();
+        EXPECT_FALSE(book) << name.toStdString() << " read as a workbook";
+        EXPECT_TRUE(error.startsWith(QString("El libro \"%1\" está dañado o no es un libro de Excel 97-2003 (.xls)").arg(name)))
+            << name.toStdString() << ": " << error.toStdString();
+    }
+}
+
+namespace {
+
+namespace xs = nuv::excel::xlsstream;
+
+// Records of the reader's output stream, for stand-in readers.
+struct Stream {
+    QByteArray bytes = QByteArray(xs::magic, xs::magicSize);
+    Stream& tag(char t) { return bytes += t, *this; }
+    Stream& u16(quint16 v) { return BiffBuilder::put16(bytes, v), *this; }
+    Stream& u32(quint32 v) { return BiffBuilder::put32(bytes, v), *this; }
+    Stream& text(const QByteArray& t) { return u32(quint32(t.size())), bytes += t, *this; }
+    Stream& sheet(const QByteArray& name) { return tag(xs::TagSheet).text(name); }
+    Stream& string(const QByteArray& t) { return tag(xs::TagString).text(t); }
+    Stream& cell(quint32 row, quint16 column, quint8 kind) { return tag(xs::TagCell).u32(row).u16(column).tag(char(kind)); }
+    Stream& end() { return tag(xs::TagEnd); }
+};
+
+// A stand-in reader that writes the given bytes and then runs tail (a shell line).
+QString fakeReader(const QString& dir, const QString& name, const QByteArray& output, const QByteArray& tail = {})
+{
+    const QString data = dir + "/" + name + ".out";
+    const QString program = dir + "/" + name;
+    writeFile(data, output);
+    writeFile(program, "#!/bin/sh\ncat '" + data.toUtf8() + "'\n" + tail + "\n");
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return program;
+}
+
+struct ReaderGuard {
+    ~ReaderGuard() { setXlsReaderProgram(QStringLiteral(NUV_XLS_READER)); }
+};
+
+} // namespace
+
+// Whatever the reader process does, the result is a workbook or an error text:
+// crashes, hangs, non-zero exits, cut or malformed streams and output past the
+// limits all end in a message.
+TEST(ExcelXls, ReaderProcessFailures)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    const QString file = d + "/libro.xls";
+    ASSERT_TRUE(writeFile(file, QByteArray(600, '\0')));
+    ReaderGuard restore;
+
+    Stream cells;
+    cells.sheet("Hoja")
+        .string("Clave")
+        .cell(0, 0, xs::KindShared).u32(0)
+        .cell(1, 0, xs::KindInt).u32(quint32(-7))
+        .cell(1, 1, xs::KindText).text("Aé");
+    const QByteArray cut = Stream(cells).cell(1, 2, xs::KindDate).tag(10).tag('2').bytes;
+    const QByteArray complete = Stream(cells).sheet("Mala").tag(xs::TagError).u32(quint32(-9)).end().bytes;
+    setXlsReaderProgram(fakeReader(d, "valido", complete));
+    QString error;
+    auto book = Workbook::open(file, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    EXPECT_EQ(book->sheetNames(), QStringList({"Hoja", "Mala"}));
+    auto sheet = book->readSheet("Hoja", &error);
+    ASSERT_TRUE(sheet) << error.toStdString();
+    EXPECT_EQ(sheet->headers(), QStringList({"Clave", ""}));
+    ASSERT_EQ(sheet->rowCount(), 1);
+    EXPECT_EQ(sheet->cell(0, 0).toText(), "-7");
+    EXPECT_EQ(sheet->cell(0, 1).text(), "Aé");
+    EXPECT_FALSE(book->readSheet("Mala", &error));
+    EXPECT_TRUE(error.contains("está dañado")) << error.toStdString();
+
+    const QString damaged = "El libro \"libro.xls\" está dañado o no es un libro de Excel 97-2003 (.xls)";
+    const struct {
+        const char* name;
+        QByteArray output;
+        QByteArray tail;
+        Limits limits;
+        QString message;
+    } cases[] = {
+        {"falla", complete, "kill -SEGV $$", {}, damaged},
+        {"codigo", complete, "exit 1", {}, damaged},
+        {"colgado", {}, "exec sleep 30", Limits{.maxReadSeconds = 1}, damaged + ": su lectura excedió el tiempo máximo (1 s)."},
+        {"sin-fin", complete.chopped(1), {}, {}, damaged},
+        {"cortado", cut, {}, {}, damaged},
+        {"vacio", {}, {}, {}, damaged},
+        {"basura", QByteArray(64, '\x07'), {}, {}, damaged},
+        {"sobrante", complete + "x", {}, {}, damaged},
+        {"etiqueta", Stream().tag('?').end().bytes, {}, {}, damaged},
+        {"sin-hoja", Stream().cell(0, 0, xs::KindInt).u32(1).end().bytes, {}, {}, damaged},
+        {"texto-inexistente", Stream().sheet("H").cell(0, 0, xs::KindShared).u32(0).end().bytes, {}, {}, damaged},
+        {"fila-enorme", Stream().sheet("H").cell(0xFFFFFFFF, 0, xs::KindInt).u32(1).end().bytes, {}, {}, damaged},
+        {"tipo", Stream().sheet("H").cell(0, 0, 99).u32(1).end().bytes, {}, {}, damaged},
+        {"libro-ilegible", Stream().tag(xs::TagError).u32(quint32(-20)).end().bytes, {}, {}, damaged},
+        {"protegido", Stream().tag(xs::TagLocked).end().bytes, {}, {},
+         "El libro \"libro.xls\" está protegido con contraseña."},
+        {"interminable", {}, "exec yes", Limits{.maxPartBytes = 1024 * 1024},
+         "El contenido del libro \"libro.xls\" excede el tamaño máximo de lectura (1 MB)."},
+        {"hojas", Stream().sheet("A").sheet("B").end().bytes, {}, Limits{.maxSheets = 1},
+         "El libro \"libro.xls\" tiene más de 1 hojas."},
+        {"textos", Stream().string("a").string("b").end().bytes, {}, Limits{.maxStrings = 1},
+         "El libro \"libro.xls\" tiene más de 1 textos compartidos."},
+        {"texto-largo", Stream().string("abc").string("de").end().bytes, {}, Limits{.maxTextBytes = 4},
+         "El texto del libro \"libro.xls\" excede el tamaño máximo de lectura (0 MB)."},
+    };
+    for (const auto& c : cases) {
+        setXlsReaderProgram(fakeReader(d, c.name, c.output, c.tail));
+        error.clear();
+        EXPECT_FALSE(Workbook::open(file, &error, c.limits)) << c.name;
+        EXPECT_TRUE(error.startsWith(c.message)) << c.name << ": " << error.toStdString();
+    }
+
+    setXlsReaderProgram(d + "/no-existe");
+    EXPECT_FALSE(Workbook::open(file, &error));
+    EXPECT_TRUE(error.startsWith("No se pudo iniciar el lector de libros de Excel 97-2003")) << error.toStdString();
 }

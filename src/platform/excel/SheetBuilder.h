@@ -25,10 +25,19 @@ private:
     Sheet m_sheet;
     Limits m_limits;
     bool m_headerOnly;
+    // Cells as read, without the blanks between them, so a sheet that breaks
+    // the cell limit with far-apart cells is refused before any padding.
+    struct PendingRow {
+        int number = 0;
+        int width = 0;
+        std::vector<std::pair<int, Cell>> cells; // 1-based column
+    };
+
     int m_lastRow = 0;
     int m_rowCount = 0;
-    qint64 m_cells = 0;
-    std::vector<Row> m_rows;
+    qint64 m_cells = 0;  // slots, blanks between values included
+    qint64 m_values = 0; // cells kept
+    std::vector<PendingRow> m_rows;
     QString m_error;
 };
 
@@ -36,6 +45,8 @@ private:
 QString tooLargeText(const QString& what, qint64 maxBytes);
 // "El libro ... está dañado o no es ..." with a hint when the file's body is
 // of the other format (a renamed file, or an encrypted .xlsx).
+// "El libro ... tiene más de <limit> <what>."
+QString overLimitText(const QString& path, qint64 limit, const QString& what);
 QString damagedText(const QString& path, Format expected, const QString& detail);
 
 // Constructs backend W and loads it; null with *error when loading fails.

@@ -32,6 +32,11 @@ QString tooLargeText(const QString& what, qint64 maxBytes)
         .arg(maxBytes / (1024 * 1024));
 }
 
+QString overLimitText(const QString& path, qint64 limit, const QString& what)
+{
+    return QStringLiteral("El libro \"%1\" tiene más de %2 %3.").arg(QFileInfo(path).fileName()).arg(limit).arg(what);
+}
+
 QString damagedText(const QString& path, Format expected, const QString& detail)
 {
     QByteArray head;
@@ -85,18 +90,21 @@ bool SheetBuilder::add(int row, int column, Cell cell)
             return false;
         if (m_rowCount >= m_limits.maxRows)
             return fail(QStringLiteral("La hoja \"%1\" tiene más de %2 filas.").arg(m_sheet.m_name).arg(m_limits.maxRows));
-        m_rows.push_back(Row{row, {}});
+        m_rows.push_back(PendingRow{row, 0, {}});
         m_lastRow = row;
         ++m_rowCount;
     }
-    std::vector<Cell>& cells = m_rows.back().cells;
-    if (size_t(column) > cells.size()) {
-        m_cells += qint64(column) - qint64(cells.size());
+    PendingRow& pending = m_rows.back();
+    if (column > pending.width) {
+        m_cells += qint64(column) - qint64(pending.width);
         if (m_cells > m_limits.maxCells)
             return fail(QStringLiteral("La hoja \"%1\" tiene más de %2 celdas.").arg(m_sheet.m_name).arg(m_limits.maxCells));
-        cells.resize(size_t(column));
+        pending.width = column;
     }
-    cells[size_t(column - 1)] = std::move(cell);
+    // Repeated references to one cell take no new slot but are kept until finish().
+    if (++m_values > m_limits.maxCells)
+        return fail(QStringLiteral("La hoja \"%1\" tiene más de %2 celdas.").arg(m_sheet.m_name).arg(m_limits.maxCells));
+    pending.cells.emplace_back(column, std::move(cell));
     return true;
 }
 
@@ -105,16 +113,24 @@ Sheet SheetBuilder::finish()
     Sheet sheet = std::move(m_sheet);
     if (m_rows.empty())
         return sheet;
-    size_t width = 0;
-    for (const Row& row : m_rows)
-        width = std::max(width, row.cells.size());
-    const Row& header = m_rows.front();
-    sheet.m_headerRow = header.number;
-    sheet.m_headers.reserve(qsizetype(width));
-    for (size_t c = 0; c < width; ++c)
-        sheet.m_headers.append(c < header.cells.size() ? header.cells[c].toText() : QString());
-    sheet.m_rows.assign(std::make_move_iterator(m_rows.begin() + 1), std::make_move_iterator(m_rows.end()));
+    int width = 0;
+    for (const PendingRow& row : m_rows)
+        width = std::max(width, row.width);
+    sheet.m_rows.reserve(m_rows.size());
+    for (PendingRow& pending : m_rows) {
+        Row row{pending.number, std::vector<Cell>(size_t(pending.width))};
+        for (auto& [column, cell] : pending.cells)
+            row.cells[size_t(column - 1)] = std::move(cell); // a repeated cell: the last one read
+        pending.cells = {};
+        sheet.m_rows.push_back(std::move(row));
+    }
     m_rows.clear();
+    const Row& header = sheet.m_rows.front();
+    sheet.m_headerRow = header.number;
+    sheet.m_headers.reserve(width);
+    for (size_t c = 0; c < size_t(width); ++c)
+        sheet.m_headers.append(c < header.cells.size() ? header.cells[c].toText() : QString());
+    sheet.m_rows.erase(sheet.m_rows.begin());
     return sheet;
 }
 

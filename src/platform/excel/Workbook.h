@@ -16,6 +16,11 @@ struct Limits {
     qint64 maxPartBytes = 200LL * 1024 * 1024; // uncompressed bytes read from one part (.xlsx) or the file (.xls)
     int maxRows = 2'000'000;                   // rows kept from one sheet
     qint64 maxCells = 10'000'000;              // cell slots kept from one sheet, blanks between values included
+    int maxSheets = 1'000;                     // sheets of one workbook
+    qint64 maxStrings = 2'000'000;             // shared texts of one workbook
+    qint64 maxTextBytes = 64LL * 1024 * 1024;  // UTF-8 bytes of the shared texts, and of the inline texts of one sheet
+    int maxEntries = 100'000;                  // relationships, number formats or cell styles of one part
+    int maxReadSeconds = 120;                  // reading an .xls, which runs in a separate process
 };
 
 struct Row {

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace nuv::excel {
 
@@ -70,6 +71,11 @@ public:
         return false;
     }
     bool failed() const { return !m_error.isEmpty(); }
+    // Bytes of element text readText() may still gather; past it the read
+    // stops with overBudget().
+    void setTextBudget(qint64 bytes) { m_textBudget = bytes; }
+    qint64 textBudget() const { return m_textBudget; }
+    bool overBudget() const { return m_overBudget; }
     QString error() const { return m_error.isEmpty() ? QString() : m_name + QStringLiteral(": ") + m_error; }
 
     int type() const { return xmlTextReaderNodeType(m_reader); }
@@ -111,8 +117,17 @@ public:
             if (t == XML_READER_TYPE_END_ELEMENT && depth() == d)
                 break;
             if (t == XML_READER_TYPE_TEXT || t == XML_READER_TYPE_CDATA || t == XML_READER_TYPE_WHITESPACE
-                || t == XML_READER_TYPE_SIGNIFICANT_WHITESPACE)
-                text += reinterpret_cast<const char*>(xmlTextReaderConstValue(m_reader));
+                || t == XML_READER_TYPE_SIGNIFICANT_WHITESPACE) {
+                const char* value = reinterpret_cast<const char*>(xmlTextReaderConstValue(m_reader));
+                const qint64 size = value ? qint64(std::strlen(value)) : 0;
+                m_textBudget -= size;
+                if (m_textBudget < 0) {
+                    m_overBudget = true;
+                    m_error = QStringLiteral("texto demasiado grande");
+                    return {};
+                }
+                text.append(value, qsizetype(size));
+            }
         }
         return QString::fromUtf8(text);
     }
@@ -173,6 +188,8 @@ private:
     qint64 m_total = 0;
     QString m_name;
     std::string m_tail;
+    qint64 m_textBudget = std::numeric_limits<qint64>::max();
+    bool m_overBudget = false;
     QString m_error;
     QString m_xmlError;
 };
@@ -245,6 +262,18 @@ bool parseInt(const QByteArray& text, int* value)
     return res.ec == std::errc() && res.ptr == t.constData() + t.size();
 }
 
+bool parseCount(const QByteArray& text, qint64* value)
+{
+    const QByteArray t = text.trimmed();
+    const auto res = std::from_chars(t.constData(), t.constData() + t.size(), *value);
+    // A count past 64 bits is past any limit.
+    if (res.ec == std::errc::result_out_of_range && res.ptr == t.constData() + t.size()) {
+        *value = std::numeric_limits<qint64>::max();
+        return true;
+    }
+    return res.ec == std::errc() && res.ptr == t.constData() + t.size();
+}
+
 bool parseNumber(const QString& text, double* value)
 {
     const QByteArray t = text.trimmed().toLatin1();
@@ -305,7 +334,7 @@ public:
         }
         QString detail;
         if (!loadWorkbook(&detail)) {
-            *error = damagedText(m_path, Format::Xlsx, detail);
+            *error = m_limitError.isEmpty() ? damagedText(m_path, Format::Xlsx, detail) : m_limitError;
             return false;
         }
         return true;
@@ -315,8 +344,11 @@ protected:
     bool readInto(int index, SheetBuilder& builder, QString* error) const override
     {
         QString detail;
+        m_limitError.clear();
         if (!loadSharedParts(&detail) || !readSheetPart(m_sheetParts[size_t(index)], builder, &detail)) {
-            *error = builder.error().isEmpty() ? damagedText(m_path, Format::Xlsx, detail) : builder.error();
+            *error = !builder.error().isEmpty() ? builder.error()
+                : !m_limitError.isEmpty()        ? m_limitError
+                                                 : damagedText(m_path, Format::Xlsx, detail);
             return false;
         }
         return true;
@@ -339,6 +371,8 @@ private:
         while (xml.next()) {
             if (!xml.isStart("Relationship") || xml.attribute("TargetMode") == "External")
                 continue;
+            if (!withinEntries(rels.size(), relsPart, error))
+                return {};
             rels.push_back({QString::fromUtf8(xml.attribute("Id")), QString::fromUtf8(xml.attribute("Type")),
                             resolveTarget(sourcePart, QString::fromUtf8(xml.attribute("Target")))});
         }
@@ -381,6 +415,11 @@ private:
                 const Relationship rel = byId.value(QString::fromUtf8(xml.attribute("id")));
                 if (rel.type.endsWith(QLatin1String("/chartsheet")))
                     continue; // a chart holds no cells
+                if (m_sheetNames.size() >= m_limits.maxSheets) {
+                    m_limitError = overLimitText(m_path, m_limits.maxSheets, QStringLiteral("hojas"));
+                    *error = m_limitError;
+                    return false;
+                }
                 m_sheetNames << QString::fromUtf8(xml.attribute("name"));
                 m_sheetParts.push_back(rel.target);
             }
@@ -400,9 +439,20 @@ private:
         m_dateStyles.clear();
         if (!m_sharedStringsPart.isEmpty() && locate(m_sharedStringsPart) >= 0) {
             XmlPart xml(m_zip, locate(m_sharedStringsPart), m_limits.maxPartBytes, m_sharedStringsPart);
-            while (xml.next())
-                if (xml.isStart("si"))
+            xml.setTextBudget(m_limits.maxTextBytes);
+            // The declared count is only checked, never used to reserve.
+            bool tooMany = false;
+            while (!tooMany && xml.next()) {
+                qint64 declared = 0;
+                if (xml.isStart("sst"))
+                    tooMany = parseCount(xml.attribute("uniqueCount"), &declared) && declared > m_limits.maxStrings;
+                else if (xml.isStart("si") && !(tooMany = qint64(m_strings.size()) >= m_limits.maxStrings))
                     m_strings.push_back(readStringItem(xml));
+            }
+            if (tooMany || xml.overBudget()) {
+                m_strings = {};
+                return tooMany ? tooManyStrings(error) : textTooLarge(error);
+            }
             if (xml.failed()) {
                 *error = xml.error();
                 return false;
@@ -415,12 +465,16 @@ private:
             while (xml.next()) {
                 int id = 0;
                 if (xml.isStart("numFmt") && parseInt(xml.attribute("numFmtId"), &id)) {
+                    if (!withinEntries(size_t(customFormats.size()), m_stylesPart, error))
+                        return false;
                     customFormats.insert(id, QString::fromUtf8(xml.attribute("formatCode")));
                 } else if (xml.isStart("cellXfs")) {
                     inCellXfs = !xml.isEmptyElement();
                 } else if (xml.isEnd("cellXfs")) {
                     inCellXfs = false;
                 } else if (inCellXfs && xml.isStart("xf")) {
+                    if (!withinEntries(m_dateStyles.size(), m_stylesPart, error))
+                        return false;
                     if (!parseInt(xml.attribute("numFmtId"), &id))
                         id = 0;
                     m_dateStyles.push_back(isDateFormatId(id, customFormats));
@@ -433,6 +487,29 @@ private:
         }
         m_sharedLoaded = true;
         return true;
+    }
+
+    // False with the limit text once a part holds `count` entries already.
+    bool withinEntries(size_t count, const QString& part, QString* error) const
+    {
+        if (count < size_t(std::max(0, m_limits.maxEntries)))
+            return true;
+        m_limitError = overLimitText(m_path, m_limits.maxEntries, QStringLiteral("entradas en la parte %1").arg(part));
+        *error = m_limitError;
+        return false;
+    }
+    bool tooManyStrings(QString* error) const
+    {
+        m_limitError = overLimitText(m_path, m_limits.maxStrings, QStringLiteral("textos compartidos"));
+        *error = m_limitError;
+        return false;
+    }
+    bool textTooLarge(QString* error) const
+    {
+        m_limitError =
+            tooLargeText(QStringLiteral("El texto del libro \"%1\"").arg(QFileInfo(m_path).fileName()), m_limits.maxTextBytes);
+        *error = m_limitError;
+        return false;
     }
 
     static bool isDateFormatId(int id, const QHash<int, QString>& custom)
@@ -497,6 +574,7 @@ private:
             return false;
         }
         XmlPart xml(m_zip, index, m_limits.maxPartBytes, part);
+        qint64 keptText = 0; // bytes of the text cells so far
         bool inData = false;
         int rowNumber = 0;
         int columnNumber = 0;
@@ -545,6 +623,8 @@ private:
             QString value;
             QString inlineText;
             bool hasInline = false;
+            // One value may be as long as all kept texts together; only text cells add up.
+            xml.setTextBudget(m_limits.maxTextBytes);
             const int d = xml.depth();
             while (xml.next()) {
                 if (xml.type() == XML_READER_TYPE_END_ELEMENT && xml.depth() == d)
@@ -563,9 +643,13 @@ private:
             Cell cell;
             if (!makeCell(type, value, hasInline ? &inlineText : nullptr, style, &cell, error))
                 return false;
+            if (cell.isText() && (keptText += m_limits.maxTextBytes - xml.textBudget()) > m_limits.maxTextBytes)
+                return textTooLarge(error);
             if (!builder.add(row, column, std::move(cell)))
                 return builder.error().isEmpty();
         }
+        if (xml.overBudget())
+            return textTooLarge(error);
         if (xml.failed()) {
             *error = xml.error();
             return false;
@@ -581,6 +665,7 @@ private:
     mutable bool m_sharedLoaded = false;
     mutable std::vector<QString> m_strings;
     mutable std::vector<bool> m_dateStyles;
+    mutable QString m_limitError; // set with a limit text instead of the damaged-workbook one
 };
 
 } // namespace
