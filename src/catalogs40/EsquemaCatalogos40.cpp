@@ -130,17 +130,8 @@ QList<TablaNueva> buildCatalogosCE()
 void creaTablas(shell::SchemaContext& ctx, const QList<TablaNueva>& tablas, const QString& textoPrueba,
                 const QString& titulo)
 {
-    for (const TablaNueva& t : tablas) {
-        bool falta;
-        if (ctx.probeFailed()) {
-            ctx.error(textoPrueba, titulo);
-            falta = true;
-        } else {
-            falta = !ctx.db().tableExists(t.tabla);
-        }
-        if (falta && !ctx.ddl(t.ddl))
-            ctx.error(kCreateFallo, titulo);
-    }
+    for (const TablaNueva& t : tablas)
+        ctx.createIfMissing(t.tabla, t.ddl, textoPrueba, kCreateFallo, titulo);
 }
 
 // A probe that cannot run counts as a missing column.

@@ -1,6 +1,8 @@
 #include "Fixture.h"
 
 #include "../catalogs40/Fixture40.h"
+#include "cartaporte/EsquemaCartaPorte20.h"
+#include "shell/main/SchemaChain.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +27,13 @@ bool crearEmpresa(db::Db &db, QString *error)
         *error = QStringLiteral("schema chain");
         return false;
     }
-    for (const char *ddl : {"CREATE TABLE TRASLADOS AS SELECT * FROM FACTURAS WHERE 1=0",
-                            "CREATE TABLE DETTRASLADOS AS SELECT * FROM DETFAC WHERE 1=0"})
-        if (!db.exec(QString::fromLatin1(ddl))) {
-            *error = db.lastError();
-            return false;
-        }
+    // The transfer tables come with the Carta Porte document tables.
+    shell::SchemaContext ctx(db);
+    cartaporte::CrearTablasCartaPorte20(ctx);
+    if (!db.tableExists(QStringLiteral("TRASLADOS")) || !db.tableExists(QStringLiteral("DETTRASLADOS"))) {
+        *error = QStringLiteral("transfer tables");
+        return false;
+    }
     auto kd = [](std::initializer_list<std::pair<const char *, const char *>> v) {
         QList<QVariantList> f;
         for (const auto &[k, d] : v)

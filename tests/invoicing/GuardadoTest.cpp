@@ -6,6 +6,7 @@
 #include "invoicing/Validacion.h"
 #include "lines/EntradaPartida.h"
 #include "printing/ConsultaImpresion.h"
+#include "printing/DatosImpresion.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,11 @@ TEST(Guardado, FacturaConIvaTrasladadoYRetencionIsr)
     ResultadoGuardado r = GuardarDocumento(db, d, v.serieDocumento, entorno());
     ASSERT_EQ(r.folio, 1) << r.errorBase.toStdString();
     EXPECT_EQ(r.encabezado, QStringLiteral("FACTURAS"));
+    // Its print data reads, the Carta Porte table included.
+    const nuv::printing::DatosImpresionFactura impresion = nuv::printing::LeerDatosImpresionFactura(db, QStringLiteral("A"), 1, {});
+    EXPECT_TRUE(impresion.errorLectura.isEmpty()) << impresion.errorLectura.toStdString();
+    EXPECT_TRUE(impresion.encabezado);
+    EXPECT_FALSE(impresion.tieneCartaPorte);
 
     const QVariantList h = fila(db, QStringLiteral(
         "SELECT CANCELADA, SUCURSAL, MONEDA, SUBTOTAL, TOTALIMPUESTO, TOTAL, CLIENTE, NOMBRE, DIRECCION, VENDEDOR, "

@@ -55,6 +55,22 @@ bool SchemaContext::alterColumn(const QString& table, const QString& definition)
     return logged(m_db.alterColumn(table, definition), what);
 }
 
+bool SchemaContext::createIfMissing(const QString& table, const QString& ddl, const QString& probeText,
+                                    const QString& createText, const QString& title)
+{
+    bool missing;
+    if (probeFailed()) {
+        error(probeText, title);
+        missing = true;
+    } else {
+        missing = !m_db.tableExists(table);
+    }
+    if (!missing || this->ddl(ddl))
+        return true;
+    error(createText, title);
+    return false;
+}
+
 bool SchemaContext::probeFailed()
 {
     return !m_db.handle().isOpen();

@@ -39,6 +39,10 @@ public:
     bool exec(const QString& sql, const QVariantList& params = {});
     bool addColumn(const QString& table, const QString& definition);
     bool alterColumn(const QString& table, const QString& definition);
+    // Creates a table that its probe finds missing; a probe that cannot run
+    // counts as missing. Each failure shows its own fixed text under title.
+    bool createIfMissing(const QString& table, const QString& ddl, const QString& probeText,
+                         const QString& createText, const QString& title);
 
     // True when a probe cannot have answered (the connection is gone).
     bool probeFailed();
