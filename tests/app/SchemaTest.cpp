@@ -1,6 +1,7 @@
 // The whole schema chain as the program puts it together: every module's
 // step on a new company database, then once more on the up-to-date one.
 
+#include "BaseCadena.h"
 #include "support/TestDb.h"
 
 #include "app/Modulos.h"
@@ -12,29 +13,8 @@
 
 using namespace nuv;
 
-namespace {
-
-struct Corrida {
-    QStringList mensajes;
-    int sentencias = 0;
-    QStringList log;
-};
-
-Corrida corre(db::Db& db, const QString& base)
-{
-    shell::SchemaChain chain;
-    app::registerAllSchemaSteps(chain);
-    ui::ScopedRecordingMessages rec;
-    EXPECT_TRUE(db.use(base));
-    shell::SchemaContext ctx(db);
-    ctx.baseDatosEmpresa = base;
-    ctx.adminPassword = QStringLiteral("Inicial1");
-    ctx.openWindow = [](const QString&) {};
-    chain.run(ctx);
-    return {rec.box.texts(), ctx.statements(), ctx.statementLog()};
-}
-
-} // namespace
+using prueba::CorreCadena;
+using Corrida = prueba::CorridaCadena;
 
 TEST(CadenaCompleta, NewCompanyDatabaseIsBroughtUpToDateWithoutErrorsAndThenLeftAlone)
 {
