@@ -187,8 +187,8 @@ TEST_F(Lectores, CatalogueCustomerAndArticleReadersRunOnEmptyTables)
     lee("MetodoPagoDR", [&](QString& e) { LlenaComboMetodoPagoDR(db(), a, &e); });
     lee("ObjetoImpDR", [&](QString& e) { LlenaComboObjetoImpDR(db(), a, &e); });
     lee("TipoComprobante", [&](QString& e) { FiltraTipoComprobante(db(), QStringLiteral("Facturas"), a, &e); });
-    lee("UsoPorRegimen", [&](QString& e) { FiltraUsoCFDIPorRegimen(db(), QStringLiteral("601"), a, &e); });
-    lee("RegimenPorUso", [&](QString& e) { FiltraRegimenPorUsoCFDI(db(), QStringLiteral("G03"), a, &e); });
+    lee("UsoPorRegimen", [&](QString& e) { FiltraUsoCFDIPorRegimen(db(), QStringLiteral("601"), a, b, &e); });
+    lee("RegimenPorUso", [&](QString& e) { FiltraRegimenPorUsoCFDI(db(), QStringLiteral("G03"), a, b, &e); });
     lee("MesesPorPeriodicidad", [&](QString& e) { FiltraMesesPorPeriodicidad(db(), QStringLiteral("04"), a, &e); });
     lee("DescripcionRegimen", [&](QString& e) { DescripcionRegimenFiscal(db(), QStringLiteral("601"), &e); });
     lee("DescripcionUso", [&](QString& e) { DescripcionUsoCFDI(db(), QStringLiteral("G03"), &e); });

@@ -30,14 +30,14 @@ TEST(CadenaCompleta, NewCompanyDatabaseIsBroughtUpToDateWithoutErrorsAndThenLeft
         << error.toStdString();
 
     for (const QString& base : {shell::kBaseDatosCentral, company::NombreBaseDatosEmpresa(2)}) {
-        const Corrida primera = corre(db, base);
+        const Corrida primera = CorreCadena(db, base);
         EXPECT_TRUE(primera.mensajes.isEmpty()) << base.toStdString() << ": "
                                                 << primera.mensajes.join(QLatin1Char('\n')).toStdString();
         EXPECT_GT(primera.sentencias, 0);
         // A table created by a later step is widened by an earlier one at
         // the next load; from then on a load only probes.
-        corre(db, base);
-        const Corrida otra = corre(db, base);
+        CorreCadena(db, base);
+        const Corrida otra = CorreCadena(db, base);
         EXPECT_TRUE(otra.mensajes.isEmpty()) << otra.mensajes.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(otra.sentencias, 0) << base.toStdString() << " is changed again on every load: "
                                       << otra.log.join(QLatin1Char('\n')).toStdString();
