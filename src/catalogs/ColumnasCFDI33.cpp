@@ -128,6 +128,10 @@ QList<TypeGroup> typeGroups()
     for (const char* table : {"IMPUESTOS", "TEMP_IMPUESTOS"})
         g.append({s(table), s("BASE"), TypeTest::Money, 0,
                   {{s(table), s("BASE decimal(19,6)")}, {s(table), s("IMPORTE decimal(19,6)")}}, true});
+    // The exchange rate keeps six decimals on every engine, as the document carries it.
+    g.append({s("FACTURAS"), s("TIPOCAMBIO"), TypeTest::Money, 0, onEach(kHeaders, s("TIPOCAMBIO DECIMAL(19,6)"))});
+    for (const char* table : {"PAGOS", "TRASLADOS"})
+        g.append({s(table), s("TIPOCAMBIO"), TypeTest::Money, 0, {{s(table), s("TIPOCAMBIO DECIMAL(19,6)")}}});
     g.append({s("FACTURAS"), s("TOTALIMPUESTOSTRASLADADOS"), TypeTest::Decimal9, 0,
               onEach(kHeaders, s("TOTALIMPUESTOSTRASLADADOS DECIMAL(19,6)"))
                   + onEach(kHeaders, s("TOTALIMPUESTOSRETENIDOS DECIMAL(19,6)"))});

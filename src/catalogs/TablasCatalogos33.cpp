@@ -21,7 +21,7 @@ QString createTable(const QString& table, const QString& columns)
 // contract are stored protected, which needs more room than the clear text.
 const char* const kPagosColumns =
     "[CANCELADA] [bit] NULL, [SUCURSAL] [varchar](10) NOT NULL, [FOLIO] [int] NOT NULL, [SERIE] [varchar](10) NOT NULL, "
-    "[MONEDA] [varchar](200) NULL, [TIPOCAMBIO] [money] NULL, [FECHA] [datetime] NULL, [SUBTOTAL] [money] NULL, "
+    "[MONEDA] [varchar](200) NULL, [TIPOCAMBIO] [decimal](19, 6) NULL, [FECHA] [datetime] NULL, [SUBTOTAL] [money] NULL, "
     "[TOTALIMPUESTO] [money] NULL, [DESCUENTO] [money] NULL, [DESCRIPDESCUENTO] [varchar](50) NULL, [TOTAL] [money] NULL, "
     "[IEPS] [money] NULL, [PORCENTAJEIEPS] [money] NULL, [CLIENTE] [varchar](50) NULL, [NOMBRE] [varchar](200) NULL, "
     "[DIRECCION] [varchar](200) NULL, [COLONIA] [varchar](200) NULL, [CIUDAD] [varchar](200) NULL, "

@@ -4,6 +4,7 @@
 
 #include "catalogs40/EsquemaCatalogos40.h"
 
+#include "shell/common/Columnas.h"
 #include "shell/main/FrmAbout.h"
 
 #include <QHash>
@@ -43,10 +44,12 @@ QList<TablaNueva> buildCatalogos40()
 QList<TablaNueva> buildCFDI40()
 {
     return {
-        tabla("INFORMACIONGLOBAL",
-              "[Sucursal] [varchar](20) NULL, [Serie] [varchar](20) NULL, [Folio] [int] NULL, "
-              "[Periodicidad] [varchar](50) NULL, [Meses] [varchar](50) NULL, [Año] [varchar](4) NULL, "
-              "[Que] [char](1) NULL, [Quien] [varchar](15) NULL, [Cuando] [datetime] NULL, [Donde] [varchar](15) NULL"),
+        {s("INFORMACIONGLOBAL"),
+         QStringLiteral("CREATE TABLE [dbo].[INFORMACIONGLOBAL]([Sucursal] [varchar](20) NULL, [Serie] [varchar](20) NULL, "
+                        "[Folio] [int] NULL, [Periodicidad] [varchar](50) NULL, [Meses] [varchar](50) NULL, "
+                        "[%1] [varchar](4) NULL, [Que] [char](1) NULL, [Quien] [varchar](15) NULL, "
+                        "[Cuando] [datetime] NULL, [Donde] [varchar](15) NULL) ON [PRIMARY]")
+             .arg(shell::columnas::kAnio)},
         tabla("Totales_pagos",
               "[Serie] [varchar](50) NULL, [Folio] [int] NULL, [Total_retenciones_iva] [decimal](18, 2) NULL, "
               "[Total_retenciones_isr] [decimal](18, 2) NULL, [Total_retenciones_ieps] [decimal](18, 2) NULL, "

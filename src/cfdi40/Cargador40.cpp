@@ -4,6 +4,7 @@
 #include "cfdi40/Detallista40.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
+#include "shell/common/Columnas.h"
 #include "shell/common/TextCleanup.h"
 
 #include <QHash>
@@ -269,7 +270,8 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     QString periodicidad;
     if (global) {
         db::Query q = L.delDocumento(
-            QStringLiteral("SELECT PERIODICIDAD, MESES, AÑO FROM INFORMACIONGLOBAL WHERE SERIE = ? AND FOLIO = ?"));
+            QStringLiteral("SELECT PERIODICIDAD, MESES, %1 FROM INFORMACIONGLOBAL WHERE SERIE = ? AND FOLIO = ?")
+                .arg(shell::columnas::kAnio));
         if (q.ok() && q.next()) {
             periodicidad = q.text("PERIODICIDAD");
             c.informacionGlobal = InformacionGlobal{clave(periodicidad), clave(q.text("MESES")), clave(q.value(2).toString())};

@@ -1,6 +1,7 @@
 #include "invoicing/Guardado.h"
 
 #include "platform/db/Db.h"
+#include "shell/common/Columnas.h"
 
 #include <QTimeZone>
 
@@ -292,9 +293,9 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
 
     // 2. Global-invoice period.
     if (d.esGlobal() &&
-        !paso(QStringLiteral("INSERT INTO INFORMACIONGLOBAL (SUCURSAL, SERIE, FOLIO, PERIODICIDAD, MESES, Año, QUE, QUIEN, "
-                             "CUANDO, DONDE) VALUES (?, ?, ?, ?, ?, ?, 'A', ?, %1, ?)")
-                  .arg(db.dialect().now()),
+        !paso(QStringLiteral("INSERT INTO INFORMACIONGLOBAL (SUCURSAL, SERIE, FOLIO, PERIODICIDAD, MESES, %1, QUE, QUIEN, "
+                             "CUANDO, DONDE) VALUES (?, ?, ?, ?, ?, ?, 'A', ?, %2, ?)")
+                  .arg(shell::columnas::kAnio, db.dialect().now()),
               {d.sucursal, serie, folio, Clave(d.periodicidad), Clave(d.meses),
                QStringLiteral("%1").arg(d.anio, 4, 10, QLatin1Char('0')), e.usuario, e.nombrePC}))
         return false;

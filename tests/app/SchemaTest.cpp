@@ -1,6 +1,7 @@
 // The whole schema chain as the program puts it together: every module's
 // step on a new company database, then once more on the up-to-date one.
 
+#include "BaseCadena.h"
 #include "support/TestDb.h"
 
 #include "app/Modulos.h"
@@ -12,29 +13,8 @@
 
 using namespace nuv;
 
-namespace {
-
-struct Corrida {
-    QStringList mensajes;
-    int sentencias = 0;
-    QStringList log;
-};
-
-Corrida corre(db::Db& db, const QString& base)
-{
-    shell::SchemaChain chain;
-    app::registerAllSchemaSteps(chain);
-    ui::ScopedRecordingMessages rec;
-    EXPECT_TRUE(db.use(base));
-    shell::SchemaContext ctx(db);
-    ctx.baseDatosEmpresa = base;
-    ctx.adminPassword = QStringLiteral("Inicial1");
-    ctx.openWindow = [](const QString&) {};
-    chain.run(ctx);
-    return {rec.box.texts(), ctx.statements(), ctx.statementLog()};
-}
-
-} // namespace
+using prueba::CorreCadena;
+using Corrida = prueba::CorridaCadena;
 
 TEST(CadenaCompleta, NewCompanyDatabaseIsBroughtUpToDateWithoutErrorsAndThenLeftAlone)
 {
@@ -50,14 +30,14 @@ TEST(CadenaCompleta, NewCompanyDatabaseIsBroughtUpToDateWithoutErrorsAndThenLeft
         << error.toStdString();
 
     for (const QString& base : {shell::kBaseDatosCentral, company::NombreBaseDatosEmpresa(2)}) {
-        const Corrida primera = corre(db, base);
+        const Corrida primera = CorreCadena(db, base);
         EXPECT_TRUE(primera.mensajes.isEmpty()) << base.toStdString() << ": "
                                                 << primera.mensajes.join(QLatin1Char('\n')).toStdString();
         EXPECT_GT(primera.sentencias, 0);
         // A table created by a later step is widened by an earlier one at
         // the next load; from then on a load only probes.
-        corre(db, base);
-        const Corrida otra = corre(db, base);
+        CorreCadena(db, base);
+        const Corrida otra = CorreCadena(db, base);
         EXPECT_TRUE(otra.mensajes.isEmpty()) << otra.mensajes.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(otra.sentencias, 0) << base.toStdString() << " is changed again on every load: "
                                       << otra.log.join(QLatin1Char('\n')).toStdString();

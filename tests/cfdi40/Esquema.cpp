@@ -28,7 +28,7 @@ const char *const kDdl[] = {
     "IMPUESTO varchar(10), TIPOFACTOR varchar(20), TASAOCUOTA decimal(19,6), IMPORTE decimal(19,6))",
     "CREATE TABLE DATOSADUANALES (SERIE varchar(10), FOLIO int, CONTROL int, NOPEDIMENTOCONCATENADO varchar(200))",
     "CREATE TABLE COMP_RELACIONADOS (SERIE varchar(10), FOLIO int, TIPORELACION varchar(5), UUID varchar(50))",
-    "CREATE TABLE INFORMACIONGLOBAL (SERIE varchar(10), FOLIO int, PERIODICIDAD varchar(5), MESES varchar(5), AÑO varchar(5))",
+    "CREATE TABLE INFORMACIONGLOBAL (SERIE varchar(10), FOLIO int, PERIODICIDAD varchar(5), MESES varchar(5), Año varchar(5))",
     "CREATE TABLE IMPLOCALES (SERIE varchar(20), FOLIO int, VERSION varchar(50), TOTALTRASLADADOS decimal(19,2), "
     "IMPORTETRASLADADOS decimal(19,2), TASATRASLADADOS decimal(19,2), DESCTRASLADADOS varchar(100), TOTALRETENCIONES decimal(19,2), "
     "IMPORTERETENCIONES decimal(19,2), TASARETENCIONES decimal(19,6), DESCRETENCIONES varchar(100))",

@@ -9,6 +9,7 @@
 #include "cfdi40/Render40.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
+#include "shell/common/Columnas.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +87,9 @@ TEST_F(Generacion, FacturaGlobalQuincenalYLineaSinObjetoDeImpuesto)
     EXPECT_FALSE(d.comprobante);
     EXPECT_TRUE(d.errores.join(u'\n').contains(QStringLiteral("Falta la información global")));
 
-    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO INFORMACIONGLOBAL (SERIE, FOLIO, PERIODICIDAD, MESES, AÑO) VALUES ('A', 15, '05', '14', '2024')")));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO INFORMACIONGLOBAL (SERIE, FOLIO, PERIODICIDAD, MESES, %1) "
+                                         "VALUES ('A', 15, '05', '14', '2024')")
+                              .arg(shell::columnas::kAnio)));
     d = CargarComprobante40(db(), QStringLiteral("A"), 15);
     ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
     const Comprobante40 &c = *d.comprobante;

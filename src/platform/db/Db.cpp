@@ -11,6 +11,10 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include "platform/text/Decimal.h"
+
+#include <algorithm>
+
 namespace nuv::db {
 
 namespace {
@@ -69,6 +73,74 @@ QString pgTypeName(const QString& dataType)
     return dataType.toUpper();
 }
 
+// One item of a comma-separated SQL list: where it starts and ends.
+struct ListItem {
+    int begin, end;
+};
+
+// The top-level comma-separated items of SQL text from `from` on, quoted
+// literals and parentheses skipped; the list ends at the end of the text, at
+// an unbalanced ')' or, when `stopAtWhere`, at a top-level WHERE.
+QList<ListItem> topLevelItems(const QString& sql, int from, bool stopAtWhere)
+{
+    QList<ListItem> out;
+    int depth = 0, start = from, i = from;
+    bool quoted = false;
+    for (; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('\''))
+                quoted = false;
+            continue;
+        }
+        if (c == QLatin1Char('\'')) {
+            quoted = true;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            out.append({start, i});
+            start = i + 1;
+        } else if (stopAtWhere && depth == 0 && c.isSpace()
+                   && QStringView(sql).mid(i + 1).startsWith(QLatin1String("WHERE"), Qt::CaseInsensitive)
+                   && (i + 6 >= sql.size() || !sql.at(i + 6).isLetterOrNumber())) {
+            break;
+        }
+    }
+    out.append({start, i});
+    return out;
+}
+
+// Positions of the '?' placeholders outside quoted literals.
+QList<int> placeholders(const QString& sql)
+{
+    QList<int> out;
+    bool quoted = false;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('?'))
+            out << i;
+    }
+    return out;
+}
+
+bool isNumericText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return v.typeId() == qMetaTypeId<text::Decimal>();
+    }
+}
 } // namespace
 
 // ---------------------------------------------------------------- Query
@@ -235,6 +307,7 @@ QString Db::sqliteFile(const QString& name) const
 
 bool Db::openSqlite(const QString& mainName)
 {
+    m_numericColumns.clear();
     m_db.close();
     m_db.setDatabaseName(mainName.isEmpty() ? QStringLiteral(":memory:") : sqliteFile(mainName));
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
@@ -364,6 +437,8 @@ QVariant Db::bindable(const QVariant& v) const
         // A typed null keeps the driver's type inference happy.
         return v.isValid() ? v : QVariant(QMetaType::fromType<QString>());
     }
+    if (v.typeId() == qMetaTypeId<text::Decimal>())
+        return v.value<text::Decimal>().toString(); // exact digits, no double on the way
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? 1 : 0;
@@ -376,16 +451,121 @@ QVariant Db::bindable(const QVariant& v) const
     }
 }
 
+// SQLite keeps every digit it is given in a NUMERIC(p,s) column, where the
+// server rounds to the declared scale and refuses a value that does not fit.
+// Values bound to such columns by INSERT ... VALUES and UPDATE ... SET are
+// brought to the declared scale here (half away from zero, as the server
+// rounds), and an integer part that does not fit is refused, so one document
+// keeps the same digits on both engines. Text that is not a number is left
+// to the engine.
+bool Db::fitDeclaredScales(const QString& sql, QVariantList& params)
+{
+    static const QRegularExpression insertRe(QStringLiteral("^\\s*INSERT\\s+INTO\\s+([A-Za-z_][\\w.]*)\\s*\\("),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression valuesRe(QStringLiteral("\\s*VALUES\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression updateRe(QStringLiteral("^\\s*UPDATE\\s+([A-Za-z_][\\w.]*)\\s+SET\\s"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString table;
+    QList<QPair<QString, ListItem>> targets; // column, value item
+    if (const auto m = insertRe.match(sql); m.hasMatch()) {
+        table = m.captured(1);
+        const QList<ListItem> cols = topLevelItems(sql, m.capturedEnd(), false);
+        const int close = cols.last().end;
+        if (close >= sql.size())
+            return true;
+        const auto v = valuesRe.match(sql, close + 1, QRegularExpression::NormalMatch,
+                                      QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!v.hasMatch())
+            return true; // INSERT ... SELECT copies stored values
+        const QList<ListItem> vals = topLevelItems(sql, int(v.capturedEnd()), false);
+        if (vals.size() != cols.size())
+            return true;
+        for (int i = 0; i < cols.size(); ++i)
+            targets.append({sql.mid(cols[i].begin, cols[i].end - cols[i].begin).trimmed(), vals[i]});
+    } else if (const auto u = updateRe.match(sql); u.hasMatch()) {
+        table = u.captured(1);
+        for (const ListItem& a : topLevelItems(sql, u.capturedEnd(), true)) {
+            const QString text = sql.mid(a.begin, a.end - a.begin);
+            const int eq = text.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                targets.append({text.left(eq).trimmed(), {a.begin + eq + 1, a.end}});
+        }
+    } else {
+        return true;
+    }
+    const QHash<QString, NumericScale>& numeric = numericColumns(table);
+    if (numeric.isEmpty())
+        return true;
+    const QList<int> marks = placeholders(sql);
+    for (const auto& [column, item] : targets) {
+        const auto col = numeric.constFind(column.toLower());
+        if (col == numeric.constEnd() || sql.mid(item.begin, item.end - item.begin).trimmed() != QLatin1String("?"))
+            continue;
+        const qsizetype index = std::lower_bound(marks.begin(), marks.end(), item.begin) - marks.begin();
+        if (index >= params.size() || !isNumericText(params[index]) || params[index].isNull())
+            continue;
+        bool ok = false;
+        QVariant v = params[index];
+        if (v.typeId() == QMetaType::QByteArray)
+            v = QString::fromUtf8(v.toByteArray());
+        const text::Decimal d = text::Decimal::fromVariant(v, &ok);
+        if (!ok)
+            continue;
+        const text::Decimal r = d.round(col->scale);
+        // The integer part may have precision - scale digits.
+        const int intDigits = r.abs().truncate(0).toString().size();
+        if (!r.abs().truncate(0).isZero() && intDigits > col->precision - col->scale) {
+            setError(QStringLiteral("numeric field overflow: %1.%2 takes %3 digits with %4 decimals (%5)")
+                         .arg(table, column)
+                         .arg(col->precision)
+                         .arg(col->scale)
+                         .arg(d.toString()));
+            return false;
+        }
+        params[index] = r.toString(col->scale);
+    }
+    return true;
+}
+
+const QHash<QString, Db::NumericScale>& Db::numericColumns(const QString& table)
+{
+    const QString key = table.toLower();
+    auto it = m_numericColumns.find(key);
+    if (it == m_numericColumns.end()) {
+        QHash<QString, NumericScale> cols;
+        for (const ColumnInfo& c : columns(table)) {
+            if ((c.declaredType == QLatin1String("NUMERIC") || c.declaredType == QLatin1String("DECIMAL")) && c.precision > 0)
+                cols.insert(c.name.toLower(), {c.precision, c.scale});
+        }
+        it = m_numericColumns.insert(key, cols);
+    }
+    return *it;
+}
+
 bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params)
 {
     q.setForwardOnly(true);
+    if (engine() == Engine::SQLite) {
+        static const QRegularExpression schemaChange(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+        if (schemaChange.match(sql).hasMatch())
+            m_numericColumns.clear();
+    }
+    QVariantList fitted;
+    const QVariantList* bound = &params;
+    if (engine() == Engine::SQLite && !params.isEmpty()) {
+        fitted = params;
+        if (!fitDeclaredScales(sql, fitted))
+            return false;
+        bound = &fitted;
+    }
     bool ok;
-    if (params.isEmpty()) {
+    if (bound->isEmpty()) {
         ok = q.exec(sql);
     } else {
         ok = q.prepare(sql);
         if (ok) {
-            for (const QVariant& p : params)
+            for (const QVariant& p : *bound)
                 q.addBindValue(bindable(p));
             ok = q.exec();
         }

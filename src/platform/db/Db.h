@@ -12,6 +12,7 @@
 
 #include "platform/db/Dialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -99,7 +100,10 @@ public:
     QString centralDatabase() const { return m_central; }
     QString centralTable(const QString& table) const;
 
-    // Statements. Parameters bind to '?' placeholders in order.
+    // Statements. Parameters bind to '?' placeholders in order. On SQLite a
+    // value bound to a NUMERIC(p,s) column by INSERT ... VALUES or UPDATE ...
+    // SET is rounded to the declared scale, and one whose integer part does
+    // not fit is refused, as the server does.
     bool exec(const QString& sql, const QVariantList& params = {});
     Query query(const QString& sql, const QVariantList& params = {});
     // First column of the first row, or an invalid QVariant when there is none.
@@ -139,6 +143,12 @@ private:
     QVariant bindable(const QVariant& v) const;
     QString sqliteFile(const QString& name) const;
     bool rebuildSqliteTable(const QString& table, const QString& column, const QString& newType);
+    // SQLite only: bound values of NUMERIC(p,s) columns brought to the scale.
+    bool fitDeclaredScales(const QString& sql, QVariantList& params);
+    struct NumericScale {
+        int precision = 0, scale = 0;
+    };
+    const QHash<QString, NumericScale>& numericColumns(const QString& table);
     void setError(const QString& e);
     bool engineRollback();
 
@@ -153,6 +163,8 @@ private:
     QVariant m_lastInsertId;
     int m_txDepth = 0;
     bool m_txFailed = false;
+    // Declared NUMERIC(p,s) columns per table (lower-case names), read once.
+    QHash<QString, QHash<QString, NumericScale>> m_numericColumns;
 };
 
 // "INSERT INTO table (a, b) VALUES (?, ?)": one bound value per column. The

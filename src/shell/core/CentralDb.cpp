@@ -14,7 +14,7 @@ namespace {
 // Columns 1 to 42 shared by the four document headers.
 const QString kEncabezado = QStringLiteral(
     "CANCELADA bit NULL, SUCURSAL varchar(10) NOT NULL, FOLIO int NOT NULL, SERIE varchar(10) NOT NULL, "
-    "MONEDA char(4) NULL, TIPOCAMBIO money NULL, FECHA datetime NULL, SUBTOTAL money NULL, "
+    "MONEDA char(4) NULL, TIPOCAMBIO decimal(19, 6) NULL, FECHA datetime NULL, SUBTOTAL money NULL, "
     "TOTALIMPUESTO money NULL, DESCUENTO money NULL, DESCRIPDESCUENTO varchar(50) NULL, TOTAL money NULL, "
     "IEPS money NULL, PORCENTAJEIEPS money NULL, CLIENTE varchar(50) NULL, NOMBRE varchar(200) NULL, "
     "DIRECCION varchar(200) NULL, COLONIA varchar(200) NULL, CIUDAD varchar(200) NULL, ESTADO varchar(100) NULL, "
