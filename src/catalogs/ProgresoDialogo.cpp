@@ -20,6 +20,9 @@ ProgresoDialogo::ProgresoDialogo(QWidget* parent, const QString& catalogo)
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     m_dialog->setRange(0, 0);
+    // Starts the showing delay from now at the duration above (the dialog's
+    // own timer was started at its default of four seconds).
+    m_dialog->setValue(0);
     ui::setMessages(&m_mensajes);
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 using namespace nuv;
@@ -65,8 +66,9 @@ TEST_F(Tecleo, TheLineQuantityTakesWhatIsTyped)
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     // The dialog opens at a size that shows its controls (the picture is for a look).
-    EXPECT_GE(w.width(), w.sizeHint().width());
-    EXPECT_GE(w.height(), w.sizeHint().height());
+    const QSize pedido = w.sizeHint().boundedTo(w.screen()->availableGeometry().size());
+    EXPECT_GE(w.width(), pedido.width());
+    EXPECT_GE(w.height(), pedido.height());
     const QString carpeta = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/ventanas");
     QDir().mkpath(carpeta);
     w.grab().save(carpeta + QStringLiteral("/frmDetFactura.png"));

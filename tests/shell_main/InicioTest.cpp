@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QScreen>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,8 +102,11 @@ TEST(Inicio, FirstStartLogsInAndLoadsTheMainWindowWithItsSchema)
     QAction* acerca = w->findChild<QAction*>(QStringLiteral("boton15"));
     ASSERT_TRUE(acerca);
     ASSERT_TRUE(barra->widgetForAction(acerca));
-    EXPECT_TRUE(barra->widgetForAction(acerca)->isVisible());
-    EXPECT_GE(w->width(), barra->sizeHint().width());
+    // On a screen narrower than the toolbar the window takes the whole width.
+    const int pantalla = w->screen()->availableGeometry().width();
+    EXPECT_GE(w->width(), std::min(barra->sizeHint().width(), pantalla));
+    if (barra->sizeHint().width() + 24 <= pantalla)
+        EXPECT_TRUE(barra->widgetForAction(acerca)->isVisible());
     const QString carpeta = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/ventanas");
     QDir().mkpath(carpeta);
     w->grab().save(carpeta + QStringLiteral("/MIDNuv.png"));
