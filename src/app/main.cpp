@@ -1,4 +1,5 @@
 #include "app/Modulos.h"
+#include "platform/ui/Traduccion.h"
 #include "shell/core/frmSplash.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("NUV"));
     QApplication::setApplicationName(QStringLiteral("NUVCFDIR"));
+    nuv::ui::instalaTraduccionQt();
 
     nuv::app::registerAllSchemaSteps(nuv::shell::schemaChain());
     nuv::app::registerAllWindows();

@@ -5,6 +5,7 @@
 #include "lines/EditorImpuestosWidget.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/forms/Campos.h"
+#include "platform/ui/SeleccionAlEnfocar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,6 +100,9 @@ frmArticulos::frmArticulos(db::Db& db, shell::FuentePermisos& permisos, Accion a
     tdbPorcentajeIva->setObjectName(QStringLiteral("tdbPorcentajeIva"));
     tdbPorcentajeIva->setRange(0, 99);
     tdbPorcentajeIva->hide();
+    for (QAbstractSpinBox* n : {static_cast<QAbstractSpinBox*>(tdbClave), static_cast<QAbstractSpinBox*>(tdbPrecio),
+                                static_cast<QAbstractSpinBox*>(tdbPorcentajeDscto), static_cast<QAbstractSpinBox*>(tdbPorcentajeIva)})
+        ui::seleccionAlEnfocar(n);
 
     auto* forma = new QFormLayout;
     forma->addRow(QStringLiteral("Clave:"), tdbClave);

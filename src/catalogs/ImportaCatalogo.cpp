@@ -415,6 +415,13 @@ QStringList HojasCatalogo(const QString& catalogo, int partes)
     return hojas;
 }
 
+QStringList HojasCatalogo(const QString& catalogo)
+{
+    const QString n = catalogo.toUpper();
+    const int partes = n == QLatin1String("CODIGOPOSTAL") ? 2 : n == QLatin1String("COLONIA") ? 3 : 0;
+    return HojasCatalogo(catalogo, partes);
+}
+
 bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo& importacion,
                      ProgresoImportacion* progreso)
 {
@@ -472,7 +479,11 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
     case Fase::Proveedor:
         return proveedor();
     case Fase::Hoja:
-        box.info(QStringLiteral("No se encontró el Catalogo en el archivo Excel."), kNUVCFDI);
+        // Named, so a run over every catalogue says which one is missing.
+        box.info(importacion.catalogo.isEmpty()
+                     ? QStringLiteral("No se encontró el Catalogo en el archivo Excel.")
+                     : QStringLiteral("No se encontró el Catalogo %1 en el archivo Excel.").arg(importacion.catalogo),
+                 kNUVCFDI);
         return false;
     case Fase::Tabla:
         box.info(QStringLiteral("No se encontró el Catálogo en la Base de Datos."), kNUVCFDI);
@@ -499,8 +510,9 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
 bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo, ProgresoImportacion* progreso)
 {
     ImportacionCatalogo importacion;
+    importacion.catalogo = catalogo;
     importacion.tablaPrueba = QStringLiteral("CAT_") + catalogo.toUpper();
-    importacion.hojas = HojasCatalogo(catalogo, catalogo.toUpper() == QLatin1String("CODIGOPOSTAL") ? 2 : 0);
+    importacion.hojas = HojasCatalogo(catalogo);
     importacion.encabezados = PruebaEncabezados::HojasPropias;
     if (const CatalogoSAT* cat = BuscaCatalogoSAT(catalogo)) {
         importacion.tabla = cat->tabla;

@@ -117,7 +117,10 @@ bool ExisteArchivo(const QString& ruta);
 
 // The sheets a catalogue is read from: "c_" + name, or, for a catalogue
 // split in parts, "c_<name>_Parte_1" to "c_<name>_Parte_<partes>".
-QStringList HojasCatalogo(const QString& catalogo, int partes = 0);
+QStringList HojasCatalogo(const QString& catalogo, int partes);
+// The sheets the program reads a catalogue from (postal codes in two parts,
+// neighbourhoods in three, any other in one sheet).
+QStringList HojasCatalogo(const QString& catalogo);
 
 // Where the check looks for every column of the table among the headings
 // (letter case and surrounding blanks free).
@@ -141,6 +144,7 @@ using LectorCatalogo = std::function<LecturaLista(const excel::Workbook& libro, 
 // One import: what the check asks for, how the catalogue is read and where
 // it is loaded.
 struct ImportacionCatalogo {
+    QString catalogo;     // the catalogue's name, for the messages
     QString tablaPrueba;  // the table whose columns the headings must carry
     QStringList hojas;    // the sheets the workbook must have
     PruebaEncabezados encabezados = PruebaEncabezados::HojasPropias;

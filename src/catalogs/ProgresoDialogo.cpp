@@ -8,6 +8,7 @@
 namespace nuv::catalogs {
 
 ProgresoDialogo::ProgresoDialogo(QWidget* parent, const QString& catalogo)
+    : m_anteriores(&ui::messages()), m_mensajes(*this, *m_anteriores)
 {
     m_dialog = new QProgressDialog(parent);
     m_dialog->setWindowTitle(QStringLiteral("Importación de Catálogo"));
@@ -19,11 +20,55 @@ ProgresoDialogo::ProgresoDialogo(QWidget* parent, const QString& catalogo)
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     m_dialog->setRange(0, 0);
+    // Starts the showing delay from now at the duration above (the dialog's
+    // own timer was started at its default of four seconds).
+    m_dialog->setValue(0);
+    ui::setMessages(&m_mensajes);
 }
 
 ProgresoDialogo::~ProgresoDialogo()
 {
+    ui::setMessages(m_anteriores);
     delete m_dialog.data();
+}
+
+void ProgresoDialogo::cierra()
+{
+    if (!m_dialog)
+        return;
+    // reset() also stops the timer that would show the window later.
+    m_dialog->reset();
+    m_dialog->hide();
+}
+
+void ProgresoDialogo::Mensajes::info(const QString& text, const QString& title)
+{
+    m_progreso.cierra();
+    m_destino.info(text, title);
+}
+
+void ProgresoDialogo::Mensajes::warning(const QString& text, const QString& title)
+{
+    m_progreso.cierra();
+    m_destino.warning(text, title);
+}
+
+void ProgresoDialogo::Mensajes::error(const QString& text, const QString& title)
+{
+    m_progreso.cierra();
+    m_destino.error(text, title);
+}
+
+bool ProgresoDialogo::Mensajes::question(const QString& text, const QString& title, bool defaultYes)
+{
+    m_progreso.cierra();
+    return m_destino.question(text, title, defaultYes);
+}
+
+std::optional<QString> ProgresoDialogo::Mensajes::password(const QString& label, const QString& title)
+{
+    m_progreso.cierra();
+    return m_destino.password(label, title);
 }
 
 void ProgresoDialogo::ejecuta(const std::function<void()>& trabajo)

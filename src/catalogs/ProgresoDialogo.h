@@ -1,9 +1,12 @@
 #pragma once
 // Progress of a long catalogue import shown in a modal dialog: the workbook
 // is read on a worker thread while the window keeps drawing, and the rows
-// are written on this thread in chunks with the bar moving.
+// are written on this thread in chunks with the bar moving. While it lives,
+// every message of the program first closes the progress window: a modal
+// window without buttons over a message would leave nothing to click.
 
 #include "catalogs/ImportaCatalogo.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QPointer>
 
@@ -20,7 +23,26 @@ public:
     void avance(qint64 hechas, qint64 total) override;
 
 private:
+    // Passes each message on once the progress window is closed.
+    class Mensajes : public ui::MessageBox {
+    public:
+        Mensajes(ProgresoDialogo& progreso, ui::MessageBox& destino) : m_progreso(progreso), m_destino(destino) {}
+        void info(const QString& text, const QString& title) override;
+        void warning(const QString& text, const QString& title) override;
+        void error(const QString& text, const QString& title) override;
+        bool question(const QString& text, const QString& title, bool defaultYes) override;
+        std::optional<QString> password(const QString& label, const QString& title) override;
+
+    private:
+        ProgresoDialogo& m_progreso;
+        ui::MessageBox& m_destino;
+    };
+
+    void cierra();
+
     QPointer<QProgressDialog> m_dialog;
+    ui::MessageBox* m_anteriores;
+    Mensajes m_mensajes;
 };
 
 } // namespace nuv::catalogs

@@ -79,6 +79,7 @@ bool importa(db::Db& db, const QString& ruta, const QString& catalogo, const Cat
              catalogs::ProgresoImportacion* progreso)
 {
     catalogs::ImportacionCatalogo importacion;
+    importacion.catalogo = catalogo;
     importacion.tablaPrueba = QStringLiteral("CAT_") + catalogo.toUpper();
     importacion.hojas = hojas;
     importacion.encabezados = catalogs::PruebaEncabezados::TodoElLibro;
@@ -199,8 +200,7 @@ LecturaCE LeeHojaCatalogoCE(const excel::Workbook& libro, const CatalogoCE& cata
 
 bool ImportaCatalogoCE(db::Db& db, const QString& ruta, const QString& catalogo, catalogs::ProgresoImportacion* progreso)
 {
-    const int partes = catalogo.toUpper() == QLatin1String("COLONIA") ? 3 : 0;
-    return importa(db, ruta, catalogo, BuscaCatalogoCE(catalogo), catalogs::HojasCatalogo(catalogo, partes), progreso);
+    return importa(db, ruta, catalogo, BuscaCatalogoCE(catalogo), catalogs::HojasCatalogo(catalogo), progreso);
 }
 
 bool ImportaCatalogoTipoCadenaPago(db::Db& db, const QString& ruta, const QString& catalogo,

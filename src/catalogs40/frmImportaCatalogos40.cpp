@@ -1,13 +1,16 @@
 #include "catalogs40/frmImportaCatalogos40.h"
 
 #include "catalogs40/ImportaCatalogoCE.h"
+#include "catalogs40/PlantillaCatalogos40.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
+#include <QtDebug>
 
 namespace nuv::catalogs40 {
 
@@ -154,14 +158,35 @@ void frmImportaCatalogos40::cmdDescargarPlantilla_Click()
     } else if (const auto store = settings::Store::open()) {
         base = store->value(kServidorPlantillas);
     }
-    // Without a server there is nothing to download from.
-    if (base.trimmed().isEmpty())
+    // Without a server the template is written here, from the tables themselves.
+    if (base.trimmed().isEmpty()) {
+        guardaPlantilla();
         return;
+    }
     const QString url = base.trimmed() + kRutaPlantilla40;
     if (abrirDireccion)
         abrirDireccion(url);
     else
         QDesktopServices::openUrl(QUrl(url));
+}
+
+void frmImportaCatalogos40::guardaPlantilla()
+{
+    const QString sugerido = QDir::home().filePath(QStringLiteral("PlantillaCatalogosCFDI4.0.xlsx"));
+    QString ruta = elegirDestino ? elegirDestino(this, sugerido)
+                                 : QFileDialog::getSaveFileName(this, QStringLiteral("Guardar Plantilla"), sugerido,
+                                                                QStringLiteral("Libro de Excel (*.xlsx)"));
+    if (ruta.isEmpty())
+        return;
+    if (!ruta.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        ruta += QStringLiteral(".xlsx");
+    QString error;
+    if (!EscribePlantillaCatalogos40(m_db, ruta, &error)) {
+        qWarning().noquote() << "catalogue template" << ruta << error;
+        ui::messages().warning(QStringLiteral("No se pudo guardar la plantilla de catálogos en ") + ruta + QLatin1Char('.'));
+        return;
+    }
+    ui::messages().info(QStringLiteral("La plantilla de catálogos se guardó en ") + ruta + QLatin1Char('.'));
 }
 
 void frmImportaCatalogos40::cmdCargar_Click()

@@ -1,7 +1,7 @@
 #pragma once
 // The catalogue import window of CFDI 4.0: one workbook, one catalogue (or
-// all 34), each handed to the importer of its family; and the download of
-// the empty template.
+// all 34), each handed to the importer of its family; and the empty
+// template, downloaded from the template server or written from the tables.
 
 #include "catalogs/frmImportaCatalogos33.h"
 
@@ -42,6 +42,8 @@ public:
     std::function<QString(QWidget* parent, const QString& folder)> elegirArchivo;
     std::function<void(const QString& url)> abrirDireccion;
     std::optional<QString> servidorPlantillas;
+    // Replaces the save-file dialog of the template (tests).
+    std::function<QString(QWidget* parent, const QString& sugerido)> elegirDestino;
     // Replaces the importers of this window (tests); an unset member uses
     // this program's importer of that family.
     std::optional<catalogs::ImportadoresCatalogos> importadores;
@@ -62,6 +64,7 @@ public:
 
 private:
     bool importa(const QString& nombre);
+    void guardaPlantilla();
 
     db::Db& m_db;
     bool m_ocupado = false;

@@ -52,7 +52,7 @@ QString numeroSimple(QString t)
 Falla requerido(const QString& campo)
 {
     return {QStringLiteral("El campo ") + campo.mid(3) + QStringLiteral(" es requerido"), {}, Icono::Aviso, campo,
-            Falla::Marca::Aviso, true};
+            Falla::Marca::Aviso, true, true};
 }
 
 // Mail address check of the window: blank is "required", malformed "wrong".

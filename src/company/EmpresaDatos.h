@@ -146,6 +146,7 @@ struct Falla {
     QString campo;  // control name, empty for none
     Marca marca = Marca::Ninguna;
     bool enfocar = false;
+    bool requerido = false; // an empty required field: the window names it by its caption
 };
 
 // Series clash of the checks before saving: message, title and icon.

@@ -4,8 +4,11 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
+#include "platform/ui/SeleccionAlEnfocar.h"
 
 #include <QButtonGroup>
+#include <QEvent>
+#include <QSignalBlocker>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -251,6 +254,7 @@ void frmEmpresasuc::construye()
         iva->setObjectName(QStringLiteral("TDBNImpuesto"));
         iva->setRange(0, 100);
         iva->setToolTip(QStringLiteral("Impuesto IVA"));
+        ui::seleccionAlEnfocar(iva);
         iva->hide();
         fv->addWidget(series);
 
@@ -785,7 +789,13 @@ void frmEmpresasuc::senalaFalla(const Falla& f)
     QWidget* campo = f.campo.isEmpty() ? nullptr : control(f.campo);
     if (campo && f.marca != Falla::Marca::Ninguna)
         forms::pintaFondo(campo, f.marca == Falla::Marca::Aviso ? forms::kColorAviso : forms::kColorNormal);
-    avisa(f.icono, f.mensaje, f.titulo);
+    // The tab goes to the front before the message, so the user sees the field named.
+    if (campo && f.enfocar)
+        forms::muestraCampo(campo);
+    avisa(f.icono,
+          f.requerido && campo ? QStringLiteral("El campo ") + forms::tituloCampo(campo) + QStringLiteral(" es requerido")
+                               : f.mensaje,
+          f.titulo);
     if (campo && f.enfocar)
         forms::enfocaSiPuede(campo);
 }
@@ -808,7 +818,7 @@ bool frmEmpresasuc::ValidaCampo(QWidget* campo)
         return false;
     }
     senalaFalla({QStringLiteral("El campo ") + forms::nombreCampo(campo) + QStringLiteral(" es requerido"), {},
-                 Icono::Aviso, campo->objectName(), Falla::Marca::Aviso, true});
+                 Icono::Aviso, campo->objectName(), Falla::Marca::Aviso, true, true});
     return true;
 }
 
@@ -823,6 +833,31 @@ bool frmEmpresasuc::ValidaMail(QWidget* campo)
     ui::messages().warning(QStringLiteral("El campo ") + forms::nombreCampo(campo)
                            + QStringLiteral(" esta mal escrito o es incorrecto"));
     return true;
+}
+
+void frmEmpresasuc::refrescaRegimenes()
+{
+    if (!m_logica)
+        return;
+    const QStringList regimenes = m_logica->LlenaComboRegimenEmpresa();
+    QStringList actuales;
+    for (int i = 0; i < m_regimen->count(); ++i)
+        actuales << m_regimen->itemText(i);
+    if (regimenes == actuales)
+        return;
+    const QString texto = m_regimen->currentText();
+    const QSignalBlocker bloqueo(m_regimen);
+    m_regimen->clear();
+    m_regimen->addItems(regimenes);
+    m_regimen->setEditText(texto);
+}
+
+bool frmEmpresasuc::event(QEvent* e)
+{
+    // Coming back from the import window (or any other) picks up new regimes.
+    if (e->type() == QEvent::WindowActivate)
+        refrescaRegimenes();
+    return QWidget::event(e);
 }
 
 bool frmEmpresasuc::ConsultaRegimen(const QString& clave)

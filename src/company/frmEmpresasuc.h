@@ -59,6 +59,9 @@ public:
     bool ValidaCampo(QWidget* campo);
     bool ValidaMail(QWidget* campo);
     bool ConsultaRegimen(const QString& clave);
+    // Rereads the regime list (a catalogue import may have filled it since
+    // the load); the typed or chosen regime stays.
+    void refrescaRegimenes();
 
     // The values of the controls as a model, and back.
     DatosEmpresa leeControles() const;
@@ -77,6 +80,9 @@ public:
     EmpresaDatos* logica() const { return m_logica.get(); }
     template <typename T = QWidget>
     T* control(const QString& nombre) const { return findChild<T*>(nombre); }
+
+protected:
+    bool event(QEvent* e) override;
 
 private:
     void construye();

@@ -3,6 +3,7 @@
 #include "catalogs40/ConsultaCatalogos40.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/forms/Campos.h"
+#include "platform/ui/SeleccionAlEnfocar.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -34,6 +35,7 @@ QSpinBox* numero(QWidget* padre, const char* nombre)
     auto* s = new QSpinBox(padre);
     s->setObjectName(QString::fromLatin1(nombre));
     s->setRange(-99999, 99999);
+    ui::seleccionAlEnfocar(s);
     return s;
 }
 

@@ -84,11 +84,14 @@ QLineEdit *texto(QWidget *parent, const char *nombre)
     return e;
 }
 
-QTableWidget *grid(QWidget *parent, const char *nombre, const QStringList &titulos)
+QTableWidget *grid(QWidget *parent, const char *nombre, const QStringList &titulos, int filasVisibles = 4)
 {
     auto *g = new QTableWidget(0, int(titulos.size()), parent);
     g->setObjectName(QString::fromLatin1(nombre));
     g->setHorizontalHeaderLabels(titulos);
+    // In a scrolled tab a grid shrinks to one row unless it asks for its rows.
+    g->setMinimumHeight(g->horizontalHeader()->sizeHint().height()
+                        + g->verticalHeader()->defaultSectionSize() * filasVisibles + 2 * g->frameWidth());
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -471,7 +474,7 @@ void frmFacturar::construir()
     auto *framePartidas = new QFrame(frameMovilDetalle);
     framePartidas->setObjectName(QStringLiteral("framePartidas"));
     auto *det = new QGridLayout(framePartidas);
-    MSFGfactura = grid(this, "MSFGfactura", lines::EncabezadosPartidas());
+    MSFGfactura = grid(this, "MSFGfactura", lines::EncabezadosPartidas(), 8);
     MSFGfactura->setToolTip(QStringLiteral("Doble clic para modificar."));
     for (int c : {5, 8, 9, 10, 13})
         if (c < MSFGfactura->columnCount())

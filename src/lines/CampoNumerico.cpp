@@ -1,6 +1,7 @@
 #include "lines/CampoNumerico.h"
 
 #include "platform/text/Format.h"
+#include "platform/ui/SeleccionAlEnfocar.h"
 
 namespace nuv::lines {
 
@@ -10,6 +11,7 @@ CampoNumerico::CampoNumerico(const QString& mascara, const text::Decimal& minimo
 {
     setAlignment(Qt::AlignRight);
     muestra();
+    ui::seleccionAlEnfocar(this);
     connect(this, &QLineEdit::returnPressed, this, [this] { confirma(); });
 }
 

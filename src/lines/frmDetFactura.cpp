@@ -5,6 +5,7 @@
 #include "lines/EditorImpuestosWidget.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Tamano.h"
 #include "shell/forms/Campos.h"
 #include "shell/main/Comandos.h"
 
@@ -69,6 +70,7 @@ frmDetFactura::frmDetFactura(db::Db& db, const QString& usuario, PartidasDocumen
     setObjectName(QStringLiteral("frmDetFactura"));
     setWindowTitle(QStringLiteral("Partida del documento"));
     construye();
+    ui::tamanoInicial(this);
     // The dialog works on the capture's document: it goes when that goes.
     connect(&documento, &QObject::destroyed, this, [this] {
         m_documentoVivo = false;

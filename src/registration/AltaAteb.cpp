@@ -55,7 +55,11 @@ AltaAteb::Resultado AltaAteb::Aceptar(DatosRegistro& d)
     c.Pais = d.pais;
     c.Correo = d.email;
     const ConfiguracionAppAdmin& cfg = m_cliente.configuracion();
-    if (!m_cliente.AltaClienteAteb(cfg.UsuarioDistribuidorPac, cfg.PasswordDistribuidorPac, c)) {
+    if (!m_cliente.CuentaConfigurada()) {
+        m_ok = false;
+        if (!ui::messages().question(kPreguntaSinCuentaPac, kTituloConfirmacion))
+            return Resultado::Fallido;
+    } else if (!m_cliente.AltaClienteAteb(cfg.UsuarioDistribuidorPac, cfg.PasswordDistribuidorPac, c)) {
         m_ok = false;
         ui::messages().info(MensajeFalloPac(m_cliente.MensajeErrorAlta()));
         if (!ui::messages().question(kPreguntaRegistroInterno, kTituloConfirmacion))

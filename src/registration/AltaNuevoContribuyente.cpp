@@ -102,6 +102,9 @@ AltaNuevoContribuyente::Resultado AltaNuevoContribuyente::Aceptar(const DatosReg
     }
 
     const ConfiguracionAppAdmin& cfg = m_cliente.configuracion();
+    if (!m_cliente.CuentaConfigurada())
+        return ui::messages().question(kPreguntaSinCuentaPac, kTituloConfirmacion) ? Registrar(*db, d)
+                                                                                    : Resultado::Cancelado;
     if (!m_cliente.AltaClienteAtebNuevo(cfg.UsuarioDistribuidorPac, cfg.PasswordDistribuidorPac, d.rfc, d.contribuyente,
                                         d.calle, numExterior, numInterior, d.colonia, d.delegacion, d.cp, d.ciudad,
                                         d.estado, d.pais, d.email)

@@ -1,6 +1,7 @@
 #include "registration/frmAltaAteb.h"
 
 #include "platform/net/WaitWindow.h"
+#include "platform/ui/SeleccionAlEnfocar.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -131,6 +132,7 @@ void frmAltaAteb::construye(bool conConexion)
         m_puerto->setObjectName(QStringLiteral("txtPuerto"));
         m_puerto->setRange(1, 65535);
         m_puerto->setValue(5432);
+        ui::seleccionAlEnfocar(m_puerto);
         txtUserName = new QLineEdit(Frame1);
         txtUserName->setObjectName(QStringLiteral("txtUserName"));
         txtUserName->setToolTip(QStringLiteral("Usuario del servidor de base de datos"));

@@ -174,14 +174,14 @@ TEST(ImportaCatalogoSAT, RefusalsLeaveTheTableAsItWas)
         {dir.filePath("no-existe.xlsx"), "Aduana", {}},
         {dir.path(), "Aduana", {}},
         {dir.filePath("libro.csv"), "Aduana", {provider, noProvider}},
-        {good, "Pais", {"No se encontró el Catalogo en el archivo Excel."}},
+        {good, "Pais", {"No se encontró el Catalogo Pais en el archivo Excel."}},
         {good, "aduana", {}},
         {write(dir, "sinTabla.xlsx", {fixture::sheet("c_Inventado", {"C_INVENTADO"}, {{Cell("1")}})}), "Inventado",
          {"No se encontró el Catálogo en la Base de Datos."}},
         {empty, "Aduana", {kNoRegistros}},
         {wrongSheet, "Aduana", {}},
         {noDecimals, "Moneda", {kError}},
-        {onlyPart1, "CodigoPostal", {"No se encontró el Catalogo en el archivo Excel."}},
+        {onlyPart1, "CodigoPostal", {"No se encontró el Catalogo CodigoPostal en el archivo Excel."}},
     };
     for (const auto& c : cases) {
         ui::ScopedRecordingMessages messages;

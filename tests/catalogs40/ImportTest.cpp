@@ -12,7 +12,10 @@ using fixture::Rows;
 
 namespace {
 
-const QString kNoSheet = QStringLiteral("No se encontró el Catalogo en el archivo Excel.");
+QString noSheet(const char* catalogo)
+{
+    return QStringLiteral("No se encontró el Catalogo %1 en el archivo Excel.").arg(QLatin1String(catalogo));
+}
 const QString kReadError = QStringLiteral("Ocurrio un error intentelo mas tarde");
 const QString kNoRows = QStringLiteral("No Existen registros ");
 
@@ -141,7 +144,7 @@ TEST(Catalogs40Import, NeighbourhoodsComeFromThreePartsInOrder)
         dir, {part(1, {{Cell(1), Cell(2), Cell("x")}}), part(2, {}), part(3, {{Cell(1), Cell(2), Cell("y")}})}, "empty.xlsx");
     messages.box.clear();
     EXPECT_FALSE(ImportaCatalogoCE(db, twoParts, "Colonia"));
-    EXPECT_EQ(messages.box.texts(), QStringList{kNoSheet});
+    EXPECT_EQ(messages.box.texts(), QStringList{noSheet("Colonia")});
     messages.box.clear();
     EXPECT_FALSE(ImportaCatalogoCE(db, emptyPart, "Colonia"));
     EXPECT_EQ(messages.box.texts(), QStringList{kNoRows});
@@ -211,6 +214,6 @@ TEST(Catalogs40Import, PaymentChainTypes)
                                              "otro.xlsx");
     messages.box.clear();
     EXPECT_FALSE(ImportaCatalogoTipoCadenaPago(db, other, "TipoCadenaPago"));
-    EXPECT_EQ(messages.box.texts(), QStringList{kNoSheet});
+    EXPECT_EQ(messages.box.texts(), QStringList{noSheet("TipoCadenaPago")});
     EXPECT_EQ(fixture::count(db, "CAT_TIPOCADENAPAGO"), 2);
 }

@@ -1,13 +1,19 @@
 #include "Fixture40.h"
 
+#include "catalogs/ImportaCatalogo.h"
 #include "catalogs40/frmImportaCatalogos40.h"
+#include "platform/excel/Workbook.h"
 #include "platform/ui/MessageBox.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QThread>
 
 using namespace nuv;
 using namespace nuv::catalogs40;
@@ -112,4 +118,113 @@ TEST(Catalogs40Window, RealImportersFillTheTables)
     EXPECT_EQ(fixture::column(db, "SELECT C_MESES FROM CAT_MESES ORDER BY C_MESES"), (QStringList{"01", "13"}));
     EXPECT_EQ(fixture::column(db, "SELECT C_TIPOCADENA FROM CAT_TIPOCADENAPAGO"), QStringList{"01"});
     EXPECT_EQ(fixture::column(db, "SELECT DESCRIPCION FROM CAT_INCOTERM"), QStringList{"Libre a bordo"});
+}
+
+namespace {
+
+bool progresoVisible()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QProgressDialog*>(w) && w->isVisible())
+            return true;
+    return false;
+}
+
+// Records the messages and each one shown while a progress window is up.
+class MensajesSinProgreso : public ui::RecordingMessageBox {
+public:
+    MensajesSinProgreso() { ui::setMessages(this); }
+    ~MensajesSinProgreso() override { ui::setMessages(nullptr); }
+    void info(const QString& text, const QString& title) override
+    {
+        if (progresoVisible())
+            bajoProgreso << text;
+        RecordingMessageBox::info(text, title);
+    }
+    QStringList bajoProgreso;
+};
+
+} // namespace
+
+TEST(Catalogs40Window, NoMessageUnderTheProgressWindow)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany40(db));
+    MensajesSinProgreso messages;
+    frmImportaCatalogos40 w(db);
+    w.show();
+
+    // A read long enough for the progress window to come up, then a message.
+    bool visibleAntes = false;
+    const auto lento = [&](const QString&, const QString& catalogo, catalogs::ProgresoImportacion* p) {
+        p->ejecuta([] { QThread::msleep(700); });
+        visibleAntes = progresoVisible();
+        ui::messages().info("Sin hoja " + catalogo);
+        return false;
+    };
+    w.importadores = catalogs::ImportadoresCatalogos{lento, lento, lento, lento};
+    w.txtArchivoExcel->setText("/tmp/libro.xlsx");
+    w.cmbCatalogos40->setEditText("Meses");
+    w.cmdImportar_Click();
+    EXPECT_TRUE(visibleAntes);
+    EXPECT_EQ(messages.texts(), (QStringList{"Sin hoja Meses", "No se pudo realizar la importación del Catálogo."}));
+    EXPECT_EQ(messages.bajoProgreso, QStringList{});
+    EXPECT_FALSE(progresoVisible());
+
+    // The real importers over a workbook without the catalogues name each one.
+    QTemporaryDir dir;
+    const QString book = fixture::writeBook(dir, {fixture::sheet("Hoja1", {"A"}, {})});
+    w.importadores.reset();
+    w.txtArchivoExcel->setText(book);
+    w.chkTodos->setChecked(true);
+    messages.clear();
+    w.cmdImportar_Click();
+    EXPECT_TRUE(messages.contains("No se encontró el Catalogo Aduana en el archivo Excel."));
+    EXPECT_TRUE(messages.contains("No se encontró el Catalogo UsoCFDI en el archivo Excel."));
+    EXPECT_EQ(messages.bajoProgreso, QStringList{});
+}
+
+TEST(Catalogs40Window, TemplateWithoutServerIsWrittenFromTheTables)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany40(db));
+    ui::ScopedRecordingMessages messages;
+    QTemporaryDir dir;
+    frmImportaCatalogos40 w(db);
+    w.servidorPlantillas = QString();
+    QString sugerido;
+    w.elegirDestino = [&](QWidget*, const QString& s) {
+        sugerido = s;
+        return dir.filePath("plantilla");
+    };
+    w.cmdDescargarPlantilla_Click();
+    const QString ruta = dir.filePath("plantilla.xlsx");
+    EXPECT_TRUE(sugerido.endsWith("PlantillaCatalogosCFDI4.0.xlsx"));
+    EXPECT_EQ(messages.box.texts(), QStringList{"La plantilla de catálogos se guardó en " + ruta + "."});
+
+    const auto libro = excel::Workbook::open(ruta);
+    ASSERT_TRUE(libro);
+    for (const QString& catalogo : ListaCatalogos40()) {
+        QStringList columnas;
+        for (const db::ColumnInfo& c : db.columns("CAT_" + catalogo.toUpper()))
+            columnas << c.name.toUpper();
+        for (const QString& hoja : catalogs::HojasCatalogo(catalogo)) {
+            ASSERT_TRUE(libro->hasSheet(hoja)) << hoja.toStdString();
+            if (!columnas.isEmpty())
+                EXPECT_EQ(libro->readHeaders(hoja).value_or(QStringList{}), columnas) << hoja.toStdString();
+        }
+    }
+    EXPECT_TRUE(libro->hasSheet("c_CodigoPostal_Parte_2"));
+    EXPECT_TRUE(libro->hasSheet("c_Colonia_Parte_3"));
+
+    // The import's own checks take it: what stops them is the empty sheets.
+    w.txtArchivoExcel->setText(ruta);
+    w.chkTodos->setChecked(true);
+    messages.box.clear();
+    w.cmdImportar_Click();
+    EXPECT_TRUE(messages.box.contains("No Existen registros "));
+    for (const QString& m : messages.box.texts())
+        EXPECT_FALSE(m.startsWith("No se encontró el Cat")) << m.toStdString();
 }

@@ -12,6 +12,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QTabWidget>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -555,6 +558,40 @@ TEST_F(EmpresaDb, WindowRefusalMarksTheField)
     EXPECT_EQ(plazo->currentText(), QStringLiteral("Ninguno"));
     EXPECT_EQ(w.control<QLineEdit>(QStringLiteral("txtPinteres"))->text(), QStringLiteral("0"));
     EXPECT_TRUE(w.control<QLineEdit>(QStringLiteral("txtServer"))->text().isEmpty());
+}
+
+TEST_F(EmpresaDb, RequiredFieldOnAnotherTabComesForwardByItsCaption)
+{
+    guarda(datosValidos(), {1, {}, {}, {}});
+    ui::ScopedRecordingMessages mensajes;
+    frmEmpresasuc w(db(), proteccionDePrueba(), logica().carpetaImagenes());
+    ASSERT_TRUE(w.Form_Load());
+    w.Permiso = [] { return true; };
+    auto* tabs = w.control<QTabWidget>(QStringLiteral("TabContribuyente"));
+    tabs->setCurrentIndex(2);
+    QWidget* delegacion = w.control(QStringLiteral("txtDelegacion"));
+    static_cast<QLineEdit*>(delegacion)->clear();
+    EXPECT_FALSE(w.cmdGuardar_Click());
+    EXPECT_EQ(mensajes.box.texts(), QStringList{QStringLiteral("El campo Mpo. / Alcal es requerido")});
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(tabs->currentWidget()->isAncestorOf(delegacion));
+}
+
+TEST_F(EmpresaDb, RegimeListFollowsAnImportMadeMeanwhile)
+{
+    guarda(datosValidos(), {1, {}, {}, {}});
+    frmEmpresasuc w(db(), proteccionDePrueba(), logica().carpetaImagenes());
+    ASSERT_TRUE(w.Form_Load());
+    auto* regimen = w.control<QComboBox>(QStringLiteral("txtRegimen"));
+    const int antes = regimen->count();
+    const QString elegido = regimen->currentText();
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) "
+                                         "VALUES ('626', 'Régimen Simplificado de Confianza')")));
+    QEvent activa(QEvent::WindowActivate);
+    QApplication::sendEvent(&w, &activa);
+    EXPECT_EQ(regimen->count(), antes + 1);
+    EXPECT_GE(regimen->findText(QStringLiteral("626 - Régimen Simplificado de Confianza")), 0);
+    EXPECT_EQ(regimen->currentText(), elegido);
 }
 
 TEST_F(EmpresaDb, WindowSwitchesPresetsAndPickers)

@@ -407,3 +407,17 @@ TEST(ValidacionAlta, ChecaLosCamposEnSuOrden)
     mensajes.box.clear();
     EXPECT_EQ(ValidaCamposAlta(d), QString());
 }
+
+TEST_F(Registro, SinCuentaDePacNoSeEnviaNadaYSeDice)
+{
+    auto store = settings::Store::open(carpetaConfiguracion.path());
+    ASSERT_TRUE(store->setValues({{ajuste::UsuarioDistribuidorPac, QString()}, {ajuste::PasswordDistribuidorPac, QString()}}));
+    mensajes.box.answers = {true};
+    shell::Sistema s;
+    ASSERT_TRUE(primeraEjecucion(s));
+    ASSERT_EQ(mensajes.box.entries.size(), 1);
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Question);
+    EXPECT_EQ(mensajes.box.entries[0].text, kPreguntaSinCuentaPac);
+    EXPECT_TRUE(pac.requests().isEmpty());
+    ingresa(s, kNombre);
+}

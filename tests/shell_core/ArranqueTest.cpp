@@ -152,6 +152,7 @@ TEST_F(Arranque, RegistrationIsSavedAndTheNextStartConnects)
     splash.show();
     ASSERT_EQ(splash.cmbEmpresa->count(), 1);
     EXPECT_EQ(shell::sistema().EmpresaSeleccionada, QStringLiteral("Uno S.A."));
+    EXPECT_EQ(splash.txtUserName->text(), QStringLiteral("ADMIN")); // the only user of a new installation
     splash.txtUserName->setText(QStringLiteral("admin"));
     splash.txtPassword->setText(QStringLiteral("MAL"));
     splash.cmdAccept->click();

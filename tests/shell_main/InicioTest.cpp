@@ -5,6 +5,7 @@
 
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Traduccion.h"
 #include "shell/core/Arranque.h"
 #include "shell/core/CentralDb.h"
 #include "shell/core/Conexion.h"
@@ -12,10 +13,16 @@
 #include "shell/main/MIDNuv.h"
 #include "shell/main/Permisos.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QScreen>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 using namespace nuv;
 using namespace nuv::shell;
@@ -89,6 +96,20 @@ TEST(Inicio, FirstStartLogsInAndLoadsTheMainWindowWithItsSchema)
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->cargado());
+    // Wide enough for the whole toolbar: its last button, "Acerca de...", is in sight.
+    auto* barra = w->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    ASSERT_TRUE(barra);
+    QAction* acerca = w->findChild<QAction*>(QStringLiteral("boton15"));
+    ASSERT_TRUE(acerca);
+    ASSERT_TRUE(barra->widgetForAction(acerca));
+    // On a screen narrower than the toolbar the window takes the whole width.
+    const int pantalla = w->screen()->availableGeometry().width();
+    EXPECT_GE(w->width(), std::min(barra->sizeHint().width(), pantalla));
+    if (barra->sizeHint().width() + 24 <= pantalla)
+        EXPECT_TRUE(barra->widgetForAction(acerca)->isVisible());
+    const QString carpeta = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/ventanas");
+    QDir().mkpath(carpeta);
+    w->grab().save(carpeta + QStringLiteral("/MIDNuv.png"));
     EXPECT_EQ(w->textoEstado(), QStringLiteral("Contribuyente: Uno S.A."));
 
     // The chain ran on the company database: the users table is in the
@@ -104,4 +125,13 @@ TEST(Inicio, FirstStartLogsInAndLoadsTheMainWindowWithItsSchema)
     s.ConexionBD.reset();
     restableceGanchos();
     qunsetenv("NUV_DATA_DIR");
+}
+
+TEST(Inicio, StandardButtonsSpeakSpanish)
+{
+    if (!ui::instalaTraduccionQt())
+        GTEST_SKIP() << "Qt's Spanish translation is not installed (qt6-translations-l10n)";
+    QDialogButtonBox botones(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+    EXPECT_EQ(botones.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Cancelar"));
+    EXPECT_EQ(botones.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Sí"));
 }

@@ -12,6 +12,7 @@
 #include "shell/main/Usuarios.h"
 #include "shell/main/UsuariosLayout.h"
 
+#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -238,6 +239,14 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     auto* about = qobject_cast<FrmAbout*>(ventanas().instancia("frmAbout"));
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->lblversion->text(), QString::fromUtf8("Versión 4.0.33"));
+    // The program's own date layout, not the desktop's.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(about->lblFechaVersion->text())
+                    .hasMatch())
+        << about->lblFechaVersion->text().toStdString();
+    // Opened in the main window at a size that shows its controls.
+    EXPECT_GE(about->width(), about->sizeHint().width());
+    EXPECT_GE(about->height(), about->sizeHint().height());
     w.area()->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -63,7 +63,9 @@ TEST(ListaSeries, SearchAndDeletion)
                                                                 {"P", "Pagos"}})
         emp.serie(s, tipo, QStringLiteral("k.key"), QStringLiteral("c.cer"), QStringLiteral("pw"));
     ListaSeries l(emp.registro(), QStringLiteral("ADMIN"));
-    EXPECT_TRUE(l.buscar().isEmpty()); // opens on an empty serie
+    EXPECT_EQ(series(l.buscar()), (QStringList{"A", "AB", "O'K", "P"})); // nothing typed: every series
+    l.setTexto(QStringLiteral("  "));
+    EXPECT_EQ(series(l.buscar()).size(), 4);
     l.setTexto(QStringLiteral("A"));
     EXPECT_EQ(series(l.buscar()), QStringList{"A"});
     l.setTexto(QStringLiteral("O'K"));
@@ -90,7 +92,20 @@ TEST(ListaSeries, WindowListsAndOpensTheEditor)
               QStringLiteral("pw"));
     emp.serie(QStringLiteral("B"), QStringLiteral("Facturas"), QStringLiteral("k.key"), QStringLiteral("c.cer"),
               QStringLiteral("pw"));
+    ASSERT_TRUE(emp.db().exec(QStringLiteral(
+        "INSERT INTO USUARIOS (LOGIN, p_visualizar_series, p_agregar_series, p_modificar_series, p_eliminar_series, "
+        "p_todo) VALUES ('AGREGA', 1, 1, 0, 0, 0)")));
     ui::ScopedRecordingMessages msgs;
+    {
+        // Opened and never activated: the saved series and the user's rights are there.
+        signing::FrmFoliacion w(emp.registroCompartido(), QStringLiteral("AGREGA"));
+        ASSERT_EQ(w.grid()->rowCount(), 2);
+        EXPECT_EQ(w.grid()->item(0, 2)->text(), "A");
+        signing::FrmFiel *nuevo = w.agregar();
+        ASSERT_NE(nuevo, nullptr);
+        nuevo->close();
+        EXPECT_TRUE(msgs.box.texts().isEmpty());
+    }
     signing::FrmFoliacion w(emp.registroCompartido(), QStringLiteral("ADMIN"));
     w.lista().setPermisos({false, false, true, true, false});
     w.setModo(ListaSeries::Modo::TipoDocumento);
@@ -113,5 +128,5 @@ TEST(ListaSeries, WindowListsAndOpensTheEditor)
     w.buscar();
     EXPECT_EQ(w.grid()->rowCount(), 0);
     ASSERT_EQ(msgs.box.texts().size(), 1);
-    EXPECT_TRUE(msgs.box.texts()[0].startsWith("No se pudo consultar el registro de folios: "));
+    EXPECT_EQ(msgs.box.texts()[0], "No se pudo consultar el registro de folios.");
 }

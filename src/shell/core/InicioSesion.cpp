@@ -64,6 +64,18 @@ bool InicioSesion::SeleccionarEmpresa(const QString& empresa)
     return true;
 }
 
+QString InicioSesion::UsuarioPropuesto()
+{
+    db::Db* db = m_s.db();
+    if (!db || m_empresaInvalida || m_s.BaseDatosEmpresa.isEmpty())
+        return {};
+    db::Query q = db->query(QStringLiteral("SELECT UPPER(LOGIN) AS LOGIN FROM USUARIOS"));
+    QStringList logins;
+    while (q.next() && logins.size() < 2)
+        logins << q.text(QStringLiteral("LOGIN")).trimmed();
+    return logins == QStringList{QStringLiteral("ADMIN")} ? logins.first() : QString();
+}
+
 QString InicioSesion::NormalizaLogin(const QString& login)
 {
     return login.trimmed().toUpper();

@@ -46,6 +46,10 @@ public:
     // another company is chosen.
     bool SeleccionarEmpresa(const QString& empresa);
 
+    // The login to offer in the empty user box: the administrator's while
+    // it is the company's only user (a new installation); empty otherwise.
+    QString UsuarioPropuesto();
+
     // The login as it is looked up: trimmed, upper case.
     static QString NormalizaLogin(const QString& login);
     // Looks the login up among the active users; true when it is wrong (not

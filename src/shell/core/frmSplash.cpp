@@ -160,8 +160,16 @@ void frmSplash::LlenarEmpresas()
 
 void frmSplash::cmbEmpresa_Click(int index)
 {
-    if (index >= 0)
-        m_sesion.SeleccionarEmpresa(cmbEmpresa->itemText(index));
+    if (index < 0 || !m_sesion.SeleccionarEmpresa(cmbEmpresa->itemText(index)))
+        return;
+    // A new installation has only the administrator: offer it and go to the password.
+    if (txtUserName->text().trimmed().isEmpty()) {
+        const QString propuesto = m_sesion.UsuarioPropuesto();
+        if (!propuesto.isEmpty()) {
+            txtUserName->setText(propuesto);
+            txtPassword->setFocus();
+        }
+    }
 }
 
 bool frmSplash::eventFilter(QObject* o, QEvent* e)

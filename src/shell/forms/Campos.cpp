@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QFrame>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -126,9 +129,55 @@ QString nombreCampo(const QWidget* campo)
     return campo ? campo->objectName().mid(3) : QString();
 }
 
+QString tituloCampo(const QWidget* campo)
+{
+    if (!campo)
+        return {};
+    const QLabel* etiqueta = nullptr;
+    // The form layouts of the field's parent (its own and nested ones).
+    if (const QWidget* padre = campo->parentWidget()) {
+        for (const QFormLayout* forma : padre->findChildren<QFormLayout*>())
+            if ((etiqueta = qobject_cast<const QLabel*>(forma->labelForField(const_cast<QWidget*>(campo)))))
+                break;
+    }
+    if (!etiqueta) {
+        for (const QLabel* l : campo->window()->findChildren<QLabel*>())
+            if (l->buddy() == campo) {
+                etiqueta = l;
+                break;
+            }
+    }
+    if (!etiqueta)
+        return nombreCampo(campo);
+    QString t = etiqueta->text();
+    t.remove(QLatin1Char('&')).remove(QLatin1Char('*'));
+    t = t.trimmed();
+    while (t.endsWith(QLatin1Char(':')))
+        t.chop(1);
+    t = t.trimmed();
+    return t.isEmpty() ? nombreCampo(campo) : t;
+}
+
+void muestraCampo(QWidget* campo)
+{
+    // From the field outwards: each page that holds it becomes the current one.
+    for (QWidget* w = campo; w && !w->isWindow(); w = w->parentWidget()) {
+        auto* pila = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (!pila || pila->currentWidget() == w)
+            continue;
+        if (auto* pestanas = qobject_cast<QTabWidget*>(pila->parentWidget()))
+            pestanas->setCurrentWidget(w);
+        else
+            pila->setCurrentWidget(w);
+    }
+}
+
 void enfocaSiPuede(QWidget* campo)
 {
-    if (campo && campo->isEnabled() && campo->isVisible())
+    if (!campo)
+        return;
+    muestraCampo(campo);
+    if (campo->isEnabled() && campo->isVisible())
         campo->setFocus(Qt::OtherFocusReason);
 }
 
@@ -232,7 +281,7 @@ bool ValidaCampoRequerido(QWidget* campo)
         return false;
     }
     pintaFondo(campo, kColorAviso);
-    const QString nombre = nombreCampo(campo);
+    const QString nombre = tituloCampo(campo);
     ui::messages().warning(QStringLiteral("El campo ") + nombre + QStringLiteral(" es requerido"),
                            QStringLiteral("NUVCFDIR (Validando  el campo ") + nombre + QStringLiteral(")"));
     enfocaSiPuede(campo);

@@ -34,7 +34,14 @@ QString textoCampo(const QWidget* campo);
 void ponTextoCampo(QWidget* campo, const QString& texto);
 // The control's name without its three-letter type prefix ("txtRFC" gives "RFC").
 QString nombreCampo(const QWidget* campo);
-// Moves the focus to the field when it can take it (enabled and shown).
+// The field's caption as the user reads it: its label in a form layout or
+// the label it is the buddy of, without "&", "*" and the final ":"; the
+// control's name (nombreCampo) when it has none.
+QString tituloCampo(const QWidget* campo);
+// Brings the tab (or stacked page) holding the field to the front, at every level.
+void muestraCampo(QWidget* campo);
+// Shows the field's tab and moves the focus to the field when it can take
+// it (enabled and shown).
 void enfocaSiPuede(QWidget* campo);
 
 // Filters the keys typed into a field: upper-cases them first when asked,
@@ -67,7 +74,8 @@ void limitaLongitud(QPlainTextEdit* campo, int maximo);
 
 // Required-field check of the capture windows: true (the field is wrong)
 // when its trimmed text is empty, after painting it yellow, telling the user
-// and moving the focus to it; false after painting it white.
+// (by the field's caption) and bringing its tab forward with the focus on
+// it; false after painting it white.
 bool ValidaCampoRequerido(QWidget* campo);
 
 // Empties the text boxes and zeroes the numeric boxes of a window, except

@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
+#include <QtDebug>
+#include <QLayout>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace nuv::shell {
@@ -54,6 +58,20 @@ ListaCatalogo::ListaCatalogo(const QString& nombre, const QString& titulo, const
     connect(Text1, &QLineEdit::textChanged, this, &ListaCatalogo::busca);
 }
 
+QSize ListaCatalogo::sizeHint() const
+{
+    const QSize base = QWidget::sizeHint();
+    int ancho = DataGrid1->verticalHeader()->sizeHint().width() + 2 * DataGrid1->frameWidth()
+        + DataGrid1->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < DataGrid1->columnCount(); ++c)
+        if (!DataGrid1->isColumnHidden(c))
+            ancho += DataGrid1->columnWidth(c);
+    const int alto = base.height() - DataGrid1->sizeHint().height() + DataGrid1->horizontalHeader()->sizeHint().height()
+        + DataGrid1->verticalHeader()->defaultSectionSize() * 15 + 2 * DataGrid1->frameWidth();
+    const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+    return QSize(std::max(base.width(), ancho + m.left() + m.right()), std::max(base.height(), alto));
+}
+
 QPushButton* ListaCatalogo::agregaBoton(const char* nombre, const char* texto)
 {
     auto* b = new QPushButton(QString::fromUtf8(texto), this);
@@ -76,12 +94,23 @@ void ListaCatalogo::muestra(const QList<QStringList>& filas)
         DataGrid1->setCurrentCell(0, 0);
 }
 
+namespace {
+
+// The engine's reason goes to the log; the user reads what failed.
+void avisaFallaLista(const QString& titulo, const QString& error)
+{
+    qWarning().noquote() << "list" << titulo << error;
+    ui::messages().error(QStringLiteral("No se pudo consultar la lista de ") + titulo + QStringLiteral(", intentelo nuevamente"));
+}
+
+} // namespace
+
 void ListaCatalogo::actualiza()
 {
     QString error;
     muestra(leeTodas(&error));
     if (!error.isEmpty())
-        ui::messages().error(error);
+        avisaFallaLista(windowTitle(), error);
     cmbBuscar->setCurrentIndex(0);
 }
 
@@ -92,7 +121,7 @@ void ListaCatalogo::busca()
     QString error;
     const QList<QStringList> filas = buscaFilas(cmbBuscar->currentIndex(), Text1->text(), &error);
     if (!error.isEmpty()) {
-        ui::messages().error(error);
+        avisaFallaLista(windowTitle(), error);
         return;
     }
     muestra(filas);

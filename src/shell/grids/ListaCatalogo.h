@@ -27,6 +27,9 @@ public:
     // Row of the grid's current record, -1 when the grid shows none.
     int filaActual() const;
 
+    // Wide enough for the visible columns and about fifteen rows.
+    QSize sizeHint() const override;
+
 protected:
     ListaCatalogo(const QString& nombre, const QString& titulo, const QStringList& entradasBuscar,
                   const QList<ColumnaGrid>& columnas, QWidget* parent);

@@ -1,6 +1,7 @@
 #include "shell/main/Comandos.h"
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Tamano.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -166,7 +167,12 @@ QWidget* RegistroVentanas::abrir(const QString& ventana, QMdiArea* area)
         sub->setAttribute(Qt::WA_DeleteOnClose);
         // Closing the window closes its frame too.
         QObject::connect(w, &QObject::destroyed, sub, [sub] { sub->close(); });
+        // The frame's default size clips most windows: start at what the window asks for.
+        const QSize pedido = w->testAttribute(Qt::WA_Resized) ? w->size() : w->sizeHint();
+        ui::tamanoInicial(sub, pedido + (sub->sizeHint() - w->sizeHint()));
         sub->show();
+    } else if (w->isWindow() && !w->testAttribute(Qt::WA_Resized)) {
+        ui::tamanoInicial(w);
     }
     w->show();
     return w;

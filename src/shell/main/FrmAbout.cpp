@@ -1,5 +1,6 @@
 #include "shell/main/FrmAbout.h"
 
+#include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QMdiArea>
 #include <QSysInfo>
 #include <QVBoxLayout>
@@ -43,7 +43,8 @@ FrmAbout::FrmAbout(QWidget* parent)
     lblversion = new QLabel(QStringLiteral("Versión ") + VersionPrograma().texto(), this);
     lblDescription = new QLabel(DescripcionPrograma(), this);
     const QFileInfo exe(QCoreApplication::applicationFilePath());
-    lblFechaVersion = new QLabel(QLocale::system().toString(exe.lastModified(), QLocale::ShortFormat), this);
+    // The program's own date layout, whatever the desktop's language.
+    lblFechaVersion = new QLabel(text::Format(exe.lastModified(), QStringLiteral("dd/mm/yyyy hh:nn:ss")), this);
     lblCopyRegC = new QLabel(sistema().NombreEmisor, this);
     lblEnvironment = new QLabel(QStringLiteral("PROD"), this);
     cmdOK = new QPushButton(QStringLiteral("Aceptar"), this);

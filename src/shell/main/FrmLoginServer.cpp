@@ -3,6 +3,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/common/TaxIdChecks.h"
 #include "shell/core/Sistema.h"
+#include "platform/ui/SeleccionAlEnfocar.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -52,6 +53,7 @@ FrmLoginServer::FrmLoginServer(QWidget* parent)
     txtPuerto = new QSpinBox(this);
     txtPuerto->setRange(1, 65535);
     txtPuerto->setValue(5432);
+    ui::seleccionAlEnfocar(txtPuerto);
     txtUserName = new QLineEdit(QStringLiteral("sa"), this);
     txtUserName->setToolTip(QStringLiteral("Usuario del servidor de base de datos"));
     txtPassword = new QLineEdit(this);

@@ -1,6 +1,7 @@
 #include "shell/main/MIDNuv.h"
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Tamano.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/FrmAbout.h"
 #include "shell/main/FrmUsuarios.h"
@@ -91,6 +92,8 @@ MIDNuv::MIDNuv(QWidget* parent)
     m_reloj.start(1000);
 
     sistema().VentanaPrincipal = this;
+    // Every toolbar button in sight ("Acerca de..." is the last one).
+    ui::tamanoInicial(this, QSize(m_toolbar->sizeHint().width() + 24, 640));
 }
 
 MIDNuv::~MIDNuv()

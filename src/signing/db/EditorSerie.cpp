@@ -6,6 +6,7 @@
 #include "platform/ui/MessageBox.h"
 #include "signing/Codificacion.h"
 #include "signing/ValidacionCertificado.h"
+#include "signing/db/ListaSeries.h"
 #include "signing/db/SelloDocumentoDb.h"
 
 #include <QDir>
@@ -203,7 +204,7 @@ bool EditorSerie::guardar()
     db::Db &db = m_registro.db();
     if (m_accion == Accion::Borrar) {
         if (!m_registro.eliminar(m_serie.trimmed())) {
-            ui::messages().error(db.lastError());
+            AvisaFallaSerie(db.lastError(), QStringLiteral("No se pudo eliminar la Serie ") + m_serie.trimmed() + QLatin1Char('.'));
             return false;
         }
         return true;
@@ -247,7 +248,7 @@ bool EditorSerie::guardar()
         }
     }
     if (!AsegurarColumnaClave(db)) {
-        ui::messages().error(db.lastError());
+        AvisaFallaSerie(db.lastError(), QStringLiteral("No se pudo guardar la Serie ") + fila.serie + QLatin1Char('.'));
         return false;
     }
     db::Transaction tx(db);
@@ -257,8 +258,10 @@ bool EditorSerie::guardar()
     else if (ok)
         ok = m_registro.actualizar(m_serie, fila, m_campos.contrasena);
     if (!ok || !tx.commit()) {
-        ui::messages().error(db.lastError().isEmpty() ? QStringLiteral("Ya existe una Serie ") + fila.serie
-                                                      : db.lastError());
+        if (db.lastError().isEmpty())
+            ui::messages().error(QStringLiteral("Ya existe una Serie ") + fila.serie);
+        else
+            AvisaFallaSerie(db.lastError(), QStringLiteral("No se pudo guardar la Serie ") + fila.serie + QLatin1Char('.'));
         return false;
     }
     return true;

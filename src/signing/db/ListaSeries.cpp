@@ -3,6 +3,8 @@
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QtDebug>
+
 namespace nuv::signing {
 
 PermisosSeries CargarPermisosSeries(db::Db &db, const QString &login)
@@ -18,6 +20,12 @@ PermisosSeries CargarPermisosSeries(db::Db &db, const QString &login)
     p.eliminar = flag("p_eliminar_series");
     p.todo = flag("p_todo");
     return p;
+}
+
+void AvisaFallaSerie(const QString &detalle, const QString &mensaje)
+{
+    qWarning().noquote() << "series:" << detalle;
+    ui::messages().error(mensaje);
 }
 
 ListaSeries::ListaSeries(RegistroSeries &registro, QString usuario)
@@ -66,7 +74,7 @@ bool ListaSeries::eliminar(const QString &serie)
                                  QStringLiteral("Confirmación")))
         return false;
     if (!m_registro.eliminar(serie)) {
-        ui::messages().error(m_registro.db().lastError());
+        AvisaFallaSerie(m_registro.db().lastError(), QStringLiteral("No se pudo eliminar la Serie ") + serie + QLatin1Char('.'));
         return false;
     }
     ui::messages().info(QStringLiteral("La Serie ha sido eliminada."));

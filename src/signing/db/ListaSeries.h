@@ -18,6 +18,10 @@ struct PermisosSeries {
 // The series flags of the user's USUARIOS row (a missing column or NULL is 0).
 PermisosSeries CargarPermisosSeries(db::Db &db, const QString &login);
 
+// A database failure of a series command: the engine's text goes to the
+// log, the user reads the step's message.
+void AvisaFallaSerie(const QString &detalle, const QString &mensaje);
+
 inline const QString kMsgSinPermiso = QStringLiteral(" no tiene permisos para este modulo");
 inline const QString kTituloLista = QStringLiteral("NUVCFDI");
 

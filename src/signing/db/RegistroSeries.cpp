@@ -124,6 +124,9 @@ bool RegistroSeries::existe(const QString &serie) const
 
 QList<SerieCsd> RegistroSeries::buscarPorSerie(const QString &serie, QString *error) const
 {
+    // Nothing typed: every series, so a saved one shows without a search.
+    if (serie.trimmed().isEmpty())
+        return lista(QStringLiteral(" ORDER BY SERIE"), {}, error);
     return lista(QStringLiteral(" WHERE SERIE = ? ORDER BY SERIE"), {serie}, error);
 }
 

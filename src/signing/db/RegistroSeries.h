@@ -82,7 +82,8 @@ public:
     // The first row read: the certificate set a new series starts from.
     std::optional<SerieCsd> primera() const;
     bool existe(const QString &serie) const;
-    // Exact match on the serie, or every series of a type; ordered by serie.
+    // Exact match on the serie (every series when it is blank), or every
+    // series of a type; ordered by serie.
     // A failed query gives an empty list and the reason in *error.
     QList<SerieCsd> buscarPorSerie(const QString &serie, QString *error = nullptr) const;
     QList<SerieCsd> buscarPorTipo(const QString &tipo, QString *error = nullptr) const;

@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QtDebug>
 
 namespace nuv::signing {
 
@@ -87,6 +88,11 @@ FrmFoliacion::FrmFoliacion(std::shared_ptr<RegistroSeries> registro, const QStri
 
     move(0, 0);
     setModo(ListaSeries::Modo::Serie);
+    // Ready before the first activation: a window opened behind another
+    // still lists the series and knows what the user may do.
+    m_lista.cargarPermisos();
+    buscar();
+    resize(sizeHint().expandedTo(QSize(720, 420)));
 }
 
 void FrmFoliacion::setModo(ListaSeries::Modo modo)
@@ -119,9 +125,10 @@ void FrmFoliacion::buscar()
     }
     if (FIELES->rowCount() > 0)
         FIELES->setCurrentCell(0, 2);
-    if (!error.isEmpty())
-        ui::messages().error(QStringLiteral("No se pudo consultar el registro de folios: ") + error,
-                             kTituloLista);
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "series list:" << error;
+        ui::messages().error(QStringLiteral("No se pudo consultar el registro de folios."), kTituloLista);
+    }
 }
 
 QString FrmFoliacion::serieActual() const

@@ -1,0 +1,28 @@
+#include "catalogs40/PlantillaCatalogos40.h"
+
+#include "catalogs/ImportaCatalogo.h"
+#include "catalogs40/frmImportaCatalogos40.h"
+#include "platform/excel/WorkbookWriter.h"
+
+namespace nuv::catalogs40 {
+
+bool EscribePlantillaCatalogos40(db::Db& db, const QString& ruta, QString* error)
+{
+    std::vector<excel::SheetData> hojas;
+    for (const QString& catalogo : ListaCatalogos40()) {
+        // The import compares the headings with the columns of this table.
+        std::vector<excel::Cell> encabezados;
+        for (const db::ColumnInfo& c : db.columns(QStringLiteral("CAT_") + catalogo.toUpper()))
+            encabezados.emplace_back(c.name.toUpper());
+        for (const QString& hoja : catalogs::HojasCatalogo(catalogo)) {
+            excel::SheetData s;
+            s.name = hoja;
+            if (!encabezados.empty())
+                s.rows.push_back(encabezados);
+            hojas.push_back(std::move(s));
+        }
+    }
+    return excel::writeXlsx(ruta, hojas, error);
+}
+
+} // namespace nuv::catalogs40

@@ -1,0 +1,29 @@
+#include "platform/ui/Tamano.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace nuv::ui {
+
+void tamanoInicial(QWidget* ventana, QSize minimo)
+{
+    if (!ventana)
+        return;
+    QSize deseado = ventana->sizeHint().expandedTo(minimo).expandedTo(ventana->minimumSizeHint());
+    QSize espacio;
+    if (!ventana->isWindow() && ventana->parentWidget()) {
+        // A parent not yet laid out has no size to go by.
+        if (ventana->parentWidget()->isVisible())
+            espacio = ventana->parentWidget()->size();
+    } else {
+        const QScreen* pantalla = ventana->screen() ? ventana->screen() : QGuiApplication::primaryScreen();
+        if (pantalla)
+            espacio = pantalla->availableGeometry().size();
+    }
+    if (espacio.isValid() && !espacio.isEmpty())
+        deseado = deseado.boundedTo(espacio);
+    ventana->resize(deseado);
+}
+
+} // namespace nuv::ui

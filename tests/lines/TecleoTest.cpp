@@ -1,0 +1,111 @@
+// Typing into numeric boxes with real key and mouse events (offscreen): the
+// first key replaces the value whatever brought the focus in.
+#include "LineasFixture.h"
+
+#include "lines/CampoNumerico.h"
+#include "lines/frmDetFactura.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/SeleccionAlEnfocar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+
+using namespace nuv;
+using namespace nuv::lines;
+using nuv::lines::test::D;
+
+namespace {
+
+class Tecleo : public nuv::lines::test::LineasDb {};
+
+enum class Entrada { Tab, Codigo, Clic };
+
+struct Caso {
+    const char* nombre;
+    Entrada entrada;
+    const char* previo; // value set before, "" for none
+    const char* tecleado;
+    const char* esperado;
+};
+
+void enfoca(QWidget* caja, QWidget* dentro, Entrada entrada)
+{
+    switch (entrada) {
+    case Entrada::Tab:
+        caja->setFocus(Qt::TabFocusReason);
+        break;
+    case Entrada::Codigo:
+        caja->setFocus();
+        break;
+    case Entrada::Clic:
+        QTest::mouseClick(dentro, Qt::LeftButton, {}, QPoint(dentro->width() - 4, dentro->height() / 2));
+        break;
+    }
+}
+
+const Caso kCasos[] = {
+    {"vacío, código", Entrada::Codigo, "", "2", "2"},
+    {"vacío, tab", Entrada::Tab, "", "10", "10"},
+    {"vacío, clic", Entrada::Clic, "", "1.5", "1.5"},
+    {"valor, código", Entrada::Codigo, "3", "10", "10"},
+    {"valor, clic", Entrada::Clic, "3", "2", "2"},
+    {"valor, tab", Entrada::Tab, "7.25", "1.5", "1.5"},
+};
+
+TEST_F(Tecleo, TheLineQuantityTakesWhatIsTyped)
+{
+    ui::ScopedRecordingMessages mensajes;
+    PartidasDocumento doc;
+    frmDetFactura w(db(), "ANA", doc);
+    w.abrirAgregar();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // The dialog opens at a size that shows its controls (the picture is for a look).
+    const QSize pedido = w.sizeHint().boundedTo(w.screen()->availableGeometry().size());
+    EXPECT_GE(w.width(), pedido.width());
+    EXPECT_GE(w.height(), pedido.height());
+    const QString carpeta = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/ventanas");
+    QDir().mkpath(carpeta);
+    w.grab().save(carpeta + QStringLiteral("/frmDetFactura.png"));
+    for (const Caso& c : kCasos) {
+        SCOPED_TRACE(c.nombre);
+        w.txtArticulo->setFocus();
+        w.tdbCantidad->setValor(D(*c.previo ? c.previo : "0"));
+        enfoca(w.tdbCantidad, w.tdbCantidad, c.entrada);
+        ASSERT_TRUE(w.tdbCantidad->hasFocus());
+        QTest::keyClicks(w.tdbCantidad, QString::fromUtf8(c.tecleado));
+        QTest::keyClick(w.tdbCantidad, Qt::Key_Return);
+        EXPECT_EQ(w.tdbCantidad->valor(), D(c.esperado));
+    }
+}
+
+TEST_F(Tecleo, SpinBoxesTakeWhatIsTyped)
+{
+    QWidget ventana;
+    auto* otra = new QLineEdit(&ventana);
+    auto* caja = new QDoubleSpinBox(&ventana);
+    caja->setDecimals(2);
+    caja->setRange(0, 1000);
+    caja->move(0, 40);
+    ui::seleccionAlEnfocar(caja);
+    auto* dentro = caja->findChild<QLineEdit*>();
+    ventana.show();
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    for (const Caso& c : kCasos) {
+        SCOPED_TRACE(c.nombre);
+        otra->setFocus();
+        caja->setValue(*c.previo ? QString::fromUtf8(c.previo).toDouble() : 0.0);
+        enfoca(caja, dentro, c.entrada);
+        QTest::keyClicks(caja, QString::fromUtf8(c.tecleado));
+        QTest::keyClick(caja, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(caja->value(), QString::fromUtf8(c.esperado).toDouble());
+    }
+}
+
+} // namespace
