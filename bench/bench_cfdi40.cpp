@@ -5,6 +5,7 @@
 
 #include "cfdi40/ArchivoUTF8.h"
 #include "cfdi40/Generacion40.h"
+#include "signing/db/RegistroSeries.h"
 #include "cfdi40/Render40.h"
 #include "platform/db/Db.h"
 
@@ -69,9 +70,15 @@ void BM_FilasAArchivoSellado(benchmark::State &state)
         state.SkipWithError(("fixture: " + e).toStdString().c_str());
         return;
     }
+    auto proteccion = signing::ProteccionClave::deArchivo(dir.filePath(QStringLiteral("NUVCFDIR.key")), &e);
+    if (!proteccion) {
+        state.SkipWithError(("key: " + e).toStdString().c_str());
+        return;
+    }
+    const signing::RegistroSeries series(*db, QString(), *proteccion);
     for (auto _ : state) {
         const ResultadoGeneracion r =
-            GenerarCFDI(*db, {QString(), QStringLiteral("ADMIN"), QStringLiteral("PC1")}, QStringLiteral("A"), 15, ModoGeneracion::Generar);
+            GenerarCFDI(*db, {&series, QStringLiteral("ADMIN"), QStringLiteral("PC1")}, QStringLiteral("A"), 15, ModoGeneracion::Generar);
         if (!r.ok) {
             state.SkipWithError(r.errores.join(u'\n').toStdString().c_str());
             break;

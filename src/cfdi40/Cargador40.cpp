@@ -6,6 +6,7 @@
 #include "platform/text/Trim.h"
 #include "shell/common/Columnas.h"
 #include "shell/common/TextCleanup.h"
+#include "signing/db/RegistroSeries.h"
 
 #include <QHash>
 #include <algorithm>
@@ -158,17 +159,13 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
 
     // Series record.
     {
-        db::Query q = L.consulta(
-            QStringLiteral("SELECT TIPO_DOCUMENTO, ARCHIVOCER, ARCHIVO, CLAVE, RUTA, CERTIFICADO FROM CLAFIEL WHERE SERIE = ?"),
-            {serie});
-        if (!q.ok())
-            return r;
-        if (!q.next()) {
-            L.error(QStringLiteral("La serie %1 no está configurada.").arg(serie));
+        QString e;
+        const auto s = signing::LeerSerieCsd(db, serie, &e);
+        if (!s) {
+            L.error(e.isEmpty() ? QStringLiteral("La serie %1 no está configurada.").arg(serie) : e);
             return r;
         }
-        r.serie = {q.text("TIPO_DOCUMENTO"), vbTrim(q.text("ARCHIVOCER")), vbTrim(q.text("ARCHIVO")),
-                   q.text("CLAVE"),          q.text("RUTA"),              clave(q.text("CERTIFICADO"))};
+        r.serie = {s->tipoDocumento, s->ruta, clave(s->certificado)};
         const auto t = TablasPorTipoDocumento(r.serie.tipoDocumento);
         if (!t) {
             L.error(QStringLiteral("La serie %1 no es de facturas, notas o traslados (\"%2\").").arg(serie, r.serie.tipoDocumento));

@@ -20,13 +20,12 @@ struct TablasDocumento {
 // By the series' TIPO_DOCUMENTO, compared exactly.
 std::optional<TablasDocumento> TablasPorTipoDocumento(const QString &tipoDocumento);
 
-// The series' record (CLAFIEL) as the generation needs it.
+// What the document takes from its series' record; key, certificate and
+// password come from signing::RegistroSeries::credenciales at sealing.
 struct SerieCFDI {
     QString tipoDocumento;
-    QString archivoCer, archivoKey; // relative to the program's folder
-    QString claveBase64;            // key password as stored
-    QString ruta;                   // output folder, with its trailing separator
-    QString certificado;            // certificate number
+    QString ruta;        // output folder, with its trailing separator
+    QString certificado; // certificate number
 };
 
 struct DocumentoCargado {

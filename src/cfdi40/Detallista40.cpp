@@ -1,5 +1,6 @@
 #include "cfdi40/Detallista40.h"
 
+#include "cfdi40/EstructuraDetallista.h"
 #include "platform/db/Db.h"
 #include "platform/xml/Dom.h"
 
@@ -56,6 +57,10 @@ std::shared_ptr<const NodoComplemento> NodoDetallista40(const QStringList &linea
         raiz.text().trimmed() != hijos[0].text().trimmed())
         return falla(QStringLiteral("no es un solo elemento detallista:detallista."));
     const xml::Node d = hijos[0];
+    // An element the SAT would reject is refused here, before any seal.
+    const QStringList defectos = RevisarEstructuraDetallista(d);
+    if (!defectos.isEmpty())
+        return falla(defectos.join(u' '));
 
     // The fields of the SAT's detallista transform, in its order: a required
     // one always adds its separator, an optional one only when present.

@@ -6,23 +6,20 @@
 #include "platform/crypto/Certificate.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
-#include "signing/Codificacion.h"
+#include "platform/crypto/Encoding.h"
 #include "signing/Sello.h"
+#include "signing/db/RegistroSeries.h"
 
-#include <QDir>
 
 namespace nuv::cfdi40 {
 
-bool SellarComprobante40(Comprobante40 &c, const SerieCFDI &serie, const QString &carpetaPrograma, QString *cadena,
-                         QString *digesto, QStringList *errores)
+bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cred, QString *cadena, QString *digesto,
+                         QStringList *errores)
 {
-    const QDir carpeta(carpetaPrograma);
-    const QString rutaCer = carpeta.filePath(serie.archivoCer);
-    const QString rutaKey = carpeta.filePath(serie.archivoKey);
     QString e;
-    const auto cert = serie.archivoCer.isEmpty() ? std::nullopt : crypto::Certificate::fromFile(rutaCer, &e);
+    const auto cert = cred.rutaCer.isEmpty() ? std::nullopt : crypto::Certificate::fromFile(cred.rutaCer, &e);
     if (!cert) {
-        errores->append(QStringLiteral("No se puede leer el certificado de la serie %1 (%2).").arg(c.serie, rutaCer));
+        errores->append(QStringLiteral("No se puede leer el certificado de la serie %1 (%2).").arg(c.serie, cred.rutaCer));
         return false;
     }
     if (cert->certificateNumber() != c.noCertificado) {
@@ -37,7 +34,6 @@ bool SellarComprobante40(Comprobante40 &c, const SerieCFDI &serie, const QString
         return false;
     }
     *cadena = GenerarCadenaOriginal40(c);
-    const signing::CredencialesSerie cred{rutaKey, rutaCer, signing::DecodificarBase64(serie.claveBase64)};
     const signing::SelloDocumento s = signing::SellarDocumento(*cadena, cred);
     if (!s.guardar) {
         for (const auto &a : s.avisos)
@@ -106,21 +102,50 @@ bool GuardarDatosElectronicos(db::Db &db, const ContextoGeneracion &ctx, const C
     return true;
 }
 
+// Loads the document and seals it in memory; nothing is written.
+bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const QString &serie, qint32 folio,
+                   DocumentoCargado &d, QString *cadena, QString *digesto, QStringList *errores)
+{
+    d = CargarComprobante40(db, serie, folio);
+    if (!d.comprobante) {
+        *errores = d.errores;
+        return false;
+    }
+    if (!series) {
+        errores->append(QStringLiteral("No se pudo recuperar la contraseña de la llave privada de la serie ") + serie.trimmed());
+        return false;
+    }
+    QString e;
+    auto cred = series->credenciales(serie, &e);
+    if (!cred) {
+        errores->append(e);
+        return false;
+    }
+    const bool ok = SellarComprobante40(*d.comprobante, *cred, cadena, digesto, errores);
+    crypto::cleanse(cred->password);
+    return ok;
+}
+
 } // namespace
+
+QStringList RevisarAntesDeSellar(db::Db &db, const signing::RegistroSeries *series, const QString &serie, qint32 folio)
+{
+    DocumentoCargado d;
+    QString cadena, digesto;
+    QStringList errores;
+    cargarYSellar(db, series, serie, folio, d, &cadena, &digesto, &errores);
+    return errores;
+}
 
 ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const QString &serie, qint32 folio,
                                 ModoGeneracion modo, const GanchosGeneracion &ganchos)
 {
     ResultadoGeneracion r;
-    DocumentoCargado d = CargarComprobante40(db, serie, folio);
-    if (!d.comprobante) {
-        r.errores = d.errores;
-        return r;
-    }
-    Comprobante40 &c = *d.comprobante;
+    DocumentoCargado d;
     QString digesto;
-    if (!SellarComprobante40(c, d.serie, ctx.carpetaPrograma, &r.cadena, &digesto, &r.errores))
+    if (!cargarYSellar(db, ctx.series, serie, folio, d, &r.cadena, &digesto, &r.errores))
         return r;
+    Comprobante40 &c = *d.comprobante;
     r.sello = c.sello;
     if (!GuardarDatosElectronicos(db, ctx, c, r.cadena, digesto, &r.errores))
         return r;

@@ -12,13 +12,17 @@
 namespace nuv::db {
 class Db;
 }
+namespace nuv::signing {
+class RegistroSeries;
+struct CredencialesSerie;
+} // namespace nuv::signing
 
 namespace nuv::cfdi40 {
 
 enum class ModoGeneracion { Generar = 1, VistaPrevia = 2 };
 
 struct ContextoGeneracion {
-    QString carpetaPrograma; // where the series' .cer and .key files are
+    const signing::RegistroSeries *series = nullptr; // key, certificate and password of the series
     QString usuario;         // QUIEN (15 characters)
     QString equipo;          // DONDE (15 characters)
     QString rutaXml;         // the file to write; empty: serie + folio + ".xml" in the series' folder
@@ -46,11 +50,17 @@ struct ResultadoGeneracion {
 ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const QString &serie, qint32 folio,
                                 ModoGeneracion modo, const GanchosGeneracion &ganchos = {});
 
-// Seals a loaded document: certificate and key of the series, cadena and
-// seal. The model gets its Sello and Certificado; *digesto the hex SHA-256
-// the seal carries. Errors in *errores.
-bool SellarComprobante40(Comprobante40 &c, const SerieCFDI &serie, const QString &carpetaPrograma, QString *cadena,
-                         QString *digesto, QStringList *errores);
+// Seals a loaded document with its series' credentials: certificate,
+// cadena and seal. The model gets its Sello and Certificado; *digesto the
+// hex SHA-256 the seal carries. Errors in *errores.
+bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cred, QString *cadena, QString *digesto,
+                         QStringList *errores);
+
+// Everything GenerarCFDI checks before it writes: the saved document loads
+// with every required value and sound complements, the series' certificate
+// and key are readable, the password opens the key and the key seals for
+// the certificate. Writes nothing; the reasons, empty when it would seal.
+QStringList RevisarAntesDeSellar(db::Db &db, const signing::RegistroSeries *series, const QString &serie, qint32 folio);
 
 inline const QString kMsgDocumentoTimbrado =
     QStringLiteral("El documento %1 ya está timbrado: su CFDI no se vuelve a generar.");

@@ -446,6 +446,28 @@ ResultadoGuardado GuardarDocumento(db::Db &db, const DocumentoCaptura &d, const 
     return r;
 }
 
+ResultadoGuardado EnsayarGuardado(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento,
+                                  const EntornoGuardado &entorno,
+                                  const std::function<QStringList(const QString &serie, qint64 folio)> &revisar,
+                                  QStringList *reparos)
+{
+    reparos->clear();
+    db::Transaction ensayo(db);
+    if (!ensayo.ok()) {
+        ResultadoGuardado r;
+        r.mensaje = kMsgErrorGuardado;
+        r.errorBase = db.lastError();
+        return r;
+    }
+    // The save's own transaction nests in this one, so its commit keeps
+    // nothing once this one is rolled back.
+    const ResultadoGuardado g = GuardarDocumento(db, d, serieDocumento, entorno);
+    if (g.folio > 0 && revisar)
+        *reparos = revisar(serieDocumento, g.folio);
+    ensayo.rollback();
+    return g;
+}
+
 bool BorrarAddendaCaptura(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento, qint64 folioDocumento)
 {
     db::Transaction tx(db);

@@ -60,6 +60,16 @@ qint64 TraeFolio(db::Db &db, const DocumentoCaptura &d, const QString &serie, bo
 ResultadoGuardado GuardarDocumento(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento,
                                    const EntornoGuardado &entorno);
 
+// Saves the document inside a transaction that is always rolled back and
+// hands the saved rows (serie, folio) to `revisar`: what generation would
+// refuse is known before a folio is taken, and nothing stays stored. The
+// result is the save's (folio 0 with its message when the save failed);
+// what revisar found goes to *reparos.
+ResultadoGuardado EnsayarGuardado(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento,
+                                  const EntornoGuardado &entorno,
+                                  const std::function<QStringList(const QString &serie, qint64 folio)> &revisar,
+                                  QStringList *reparos);
+
 // The local date and time at a place of issue (postal code), from the time
 // zone of its state; Mexico City time when the postal code is unknown.
 QDateTime FechaLugarExpedicion(db::Db &db, const QString &codigoPostal, const QDateTime &ahoraUtc);

@@ -1471,6 +1471,15 @@ void frmFacturar::GenerarDocumento()
     } libera{m_procesando};
     shell::Sistema &s = shell::sistema();
     s.ModoOperacion = 1;
+    if (m_sinGenerar.folio > 0) {
+        // The capture on screen is already saved: generate that document.
+        s.TimbradoExitoso = false;
+        SerieDocumento = m_sinGenerar.serie;
+        FolioDocumento = m_sinGenerar.folio;
+        if (generarGuardado(m_sinGenerar.serie, m_sinGenerar.folio))
+            ReiniciarCaptura();
+        return;
+    }
 
     DocumentoCaptura d = documento();
     EntornoValidacion v;
@@ -1521,41 +1530,84 @@ void frmFacturar::GenerarDocumento()
     e.modoOperacion = 1;
     e.esClienteBALSIR = m_ctx.esClienteBALSIR;
     e.esClienteCorvalo = m_ctx.esClienteCorvalo;
-    const ResultadoGuardado g = GuardarDocumento(m_db, d, SerieDocumento, e);
-    FolioDocumento = g.folio;
-    if (g.folio == 0) {
+    auto avisaGuardado = [](const ResultadoGuardado &g) {
         if (!g.titulo.isEmpty()) {
             ui::messages().warning(g.mensaje, g.titulo);
         } else if (!g.mensaje.isEmpty()) {
             ui::messages().warning(g.mensaje);
             ui::messages().info(g.errorBase);
         }
-        // Nothing was stored: the capture stays for another try.
+    };
+
+    // What would stop the generation (series credentials, password, values
+    // the CFDI requires) is found on a rehearsal of the save that is rolled
+    // back, so a refusal takes no folio and keeps the capture.
+    QStringList reparos;
+    const ResultadoGuardado ensayo = EnsayarGuardado(
+        m_db, d, SerieDocumento, e,
+        [this](const QString &serie, qint64 folio) {
+            return cfdi40::RevisarAntesDeSellar(m_db, m_ctx.series.get(), serie, qint32(folio));
+        },
+        &reparos);
+    if (ensayo.folio == 0) {
+        avisaGuardado(ensayo);
+        return;
+    }
+    if (!reparos.isEmpty()) {
+        reparos.removeDuplicates();
+        ui::messages().warning(QStringLiteral("El documento no se guardó ni se tomó folio; no se puede generar su CFDI:\n") +
+                                   reparos.join(QLatin1Char('\n')),
+                               QStringLiteral("NuvCFDIF"));
         return;
     }
 
+    const ResultadoGuardado g = GuardarDocumento(m_db, d, SerieDocumento, e);
+    FolioDocumento = g.folio;
+    if (g.folio == 0) {
+        avisaGuardado(g);
+        // Nothing was stored: the capture stays for another try.
+        return;
+    }
+    if (generarGuardado(SerieDocumento, g.folio))
+        ReiniciarCaptura();
+}
+
+bool frmFacturar::generarGuardado(const QString &serie, qint64 folio)
+{
+    shell::Sistema &s = shell::sistema();
     cfdi40::ContextoGeneracion cg;
-    cg.carpetaPrograma = m_ctx.carpetaPrograma;
+    cg.series = m_ctx.series.get();
     cg.usuario = m_ctx.usuario.left(15);
     cg.equipo = m_ctx.nombrePC.left(15);
     const cfdi40::ResultadoGeneracion gen =
-        cfdi40::GenerarCFDI(m_db, cg, SerieDocumento, qint32(g.folio), cfdi40::ModoGeneracion::Generar);
+        cfdi40::GenerarCFDI(m_db, cg, serie, qint32(folio), cfdi40::ModoGeneracion::Generar);
     s.TimbradoExitoso = gen.timbrado;
-    const QString doc = SerieDocumento + QLatin1Char('-') + QString::number(g.folio);
-    if (!gen.ok)
-        s.MensajeErrorPac = QStringLiteral("El documento %1 se guardó, pero no se generó su CFDI:\n").arg(doc) +
-                            gen.errores.join(QLatin1Char('\n'));
-    else if (!gen.timbrado)
+    const QString doc = serie + QLatin1Char('-') + QString::number(folio);
+    if (!gen.ok) {
+        // The document stays saved; this capture is its copy on screen and
+        // the next Generate retries it under the same folio.
+        m_sinGenerar = {serie, folio};
+        s.MensajeErrorPac =
+            QStringLiteral("El documento %1 quedó guardado con la serie %2 y el folio %3, pero no se generó su CFDI:\n")
+                .arg(doc, serie, QString::number(folio)) +
+            gen.errores.join(QLatin1Char('\n')) +
+            QStringLiteral("\n\nCorrija la causa y presione \"Generar Documento\" para generarlo de nuevo con el mismo "
+                           "folio; la captura en pantalla ya está guardada y sus cambios no se aplican.");
+        ui::messages().warning(s.MensajeErrorPac, QStringLiteral("NuvCFDIF"));
+        return false;
+    }
+    m_sinGenerar = {};
+    if (!gen.timbrado)
         s.MensajeErrorPac = QStringLiteral("El documento %1 se guardó y se generó su XML sellado (%2). El timbrado y la "
                                            "impresión aún no están disponibles en esta versión.")
                                 .arg(doc, gen.rutaXml);
     if (s.TimbradoExitoso)
-        ui::messages().info(cmbDocumento->currentText() + QLatin1Char(' ') + QString::number(g.folio) +
+        ui::messages().info(cmbDocumento->currentText() + QLatin1Char(' ') + QString::number(folio) +
                                 QStringLiteral(" GENERADA EXITOSAMENTE"),
                             QStringLiteral("NUVFAC"));
     else
         ui::messages().warning(s.MensajeErrorPac, QStringLiteral("NuvCFDIF"));
-    ReiniciarCaptura();
+    return true;
 }
 
 void frmFacturar::ReiniciarCaptura()
@@ -1606,6 +1658,10 @@ void registerInvoicingWindows()
         c.esClienteBALSIR = s.EsClienteBALSIR;
         c.carpetaPrograma = signing::CarpetaArchivosPrograma();
         db::Db *db = s.db();
+        // Without the installation's key no password can be recovered; the
+        // capture still opens and Generate says why it cannot seal.
+        if (auto proteccion = signing::ProteccionClave::deInstalacion())
+            c.series = std::make_shared<signing::RegistroSeries>(*db, c.carpetaPrograma, *proteccion);
         c.certificadoVencido = [db, carpeta = c.carpetaPrograma](const QString &serie) {
             QString error;
             auto proteccion = signing::ProteccionClave::deInstalacion(&error);

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -26,6 +27,10 @@ namespace nuv::db {
 class Db;
 }
 
+namespace nuv::signing {
+class RegistroSeries;
+}
+
 namespace nuv::customers {
 class frmGridClientes;
 }
@@ -39,6 +44,9 @@ struct ContextoCaptura {
     QString usuario;
     QString nombrePC;
     QString carpetaPrograma; // series' key and certificate files
+    // The series record that gives key, certificate and password to the
+    // seal; none: nothing can be sealed (Generate says so before saving).
+    std::shared_ptr<const signing::RegistroSeries> series;
     bool esClienteCorvalo = false;
     bool esClienteBALSIR = false;
     // Certificate of the series missing or expired (reports its own
@@ -91,6 +99,10 @@ public:
     void GenerarDocumento();
     void ReiniciarCaptura();
     bool procesando() const { return m_procesando; }
+    // A document saved by Generate whose CFDI could not be generated: the
+    // next Generate generates it again under the same folio. Folio 0: none.
+    QString serieSinGenerar() const { return m_sinGenerar.serie; }
+    qint64 folioSinGenerar() const { return m_sinGenerar.folio; }
     // "Agregar Partida" (1) or "Modificar Partida" (2) on the selected line:
     // the line dialog, loaded with it; none when no line is selected to change.
     lines::frmDetFactura *abrirDetalle(int modo);
@@ -159,6 +171,9 @@ private:
     lines::frmDetFactura *dialogoLinea();
     void mostrarPartidas();
     void marcar(const QString &campo, bool aviso);
+    // Generation of a saved document and its result message; true when its
+    // XML was written (stamped or not).
+    bool generarGuardado(const QString &serie, qint64 folio);
     QWidget *campo(const QString &nombre) const;
 
     db::Db &m_db;
@@ -179,6 +194,10 @@ private:
         bool foco, raton, panel; // on focus, on mouse move, on a click while folded
     };
     QHash<QObject *, ControlAyuda> m_ayuda;
+    struct Guardado {
+        QString serie;
+        qint64 folio = 0;
+    } m_sinGenerar;
     int m_modificaRelacionado = -1;
     int m_decimales = 2;
 };

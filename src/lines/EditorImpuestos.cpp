@@ -16,6 +16,17 @@ QString norma(const QString& t)
     return db::Dialect::normalizedKey(t.trimmed());
 }
 
+} // namespace
+
+bool TasaDeImpuesto(const QString& impuestoTasa, const QString& impuesto)
+{
+    const QString t = norma(impuestoTasa);
+    const QString i = norma(impuesto);
+    return !i.isEmpty() && (t == i || t.startsWith(i + QLatin1Char(' ')));
+}
+
+namespace {
+
 bool esSi(const QString& t)
 {
     return norma(t) == QLatin1String("SI");
@@ -103,14 +114,14 @@ void EditorImpuestos::reiniciaTasa()
     rangoHabilitado = false;
 }
 
-void EditorImpuestos::llenaTasas(bool impuestoExacto)
+void EditorImpuestos::llenaTasas(bool factorExacto)
 {
-    const QString imp = norma(impuesto.texto);
     const QString fac = norma(tipoFactor.texto);
     for (const FilaTasa& f : leeTasas(nullptr)) {
-        const QString fi = norma(f.impuesto);
+        // The tax by the same rule as the check at "Agregar": what is listed
+        // is accepted. The factor may still be a prefix while it is typed.
         const QString ff = norma(f.factor);
-        const bool coincide = impuestoExacto ? (fi == imp && ff.startsWith(fac)) : (fi.startsWith(imp) && ff == fac);
+        const bool coincide = TasaDeImpuesto(f.impuesto, impuesto.texto) && (factorExacto ? ff == fac : ff.startsWith(fac));
         if (!coincide || !tipoAdmite(f))
             continue;
         if (f.rangoOFijo == kRango) {
@@ -140,14 +151,14 @@ void EditorImpuestos::cambiaImpuesto(const QString& texto)
 {
     ponTexto(impuesto, texto);
     reiniciaTasa();
-    llenaTasas(true);
+    llenaTasas(false);
 }
 
 void EditorImpuestos::cambiaFactor(const QString& texto)
 {
     ponTexto(tipoFactor, texto);
     reiniciaTasa();
-    llenaTasas(false);
+    llenaTasas(true);
     tasaHabilitada = texto != kExento;
 }
 
@@ -221,10 +232,9 @@ void EditorImpuestos::falla(Campo campo, const QString& mensaje)
 
 bool EditorImpuestos::tasaEnCatalogo(const Decimal& tasa) const
 {
-    const QString imp = norma(impuesto.texto);
     const QString fac = norma(tipoFactor.texto);
     for (const FilaTasa& f : leeTasas(nullptr)) {
-        if (norma(f.impuesto) != imp || norma(f.factor) != fac || !tipoAdmite(f))
+        if (!TasaDeImpuesto(f.impuesto, impuesto.texto) || norma(f.factor) != fac || !tipoAdmite(f))
             continue;
         if (f.rangoOFijo == kRango ? (tasa >= f.minimo && tasa <= f.maximo) : tasa == f.maximo)
             return true;

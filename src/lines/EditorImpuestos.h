@@ -22,6 +22,12 @@ namespace nuv::lines {
 
 using catalogs40::ListaCombo;
 
+// Whether a row of the SAT rate catalogue (CAT_TASAOCUOTA.IMPUESTO) is a rate
+// of the tax: its name, or its name and a qualifier ("IVA Crédito aplicado
+// del 50%", the 8 % IVA of the border region). Case and accents aside. The
+// rate list and the check of a captured rate both go by it.
+bool TasaDeImpuesto(const QString& impuestoTasa, const QString& impuesto);
+
 class EditorImpuestos {
 public:
     // Linea: rows carry the article, the base and the amount (the line
@@ -104,7 +110,7 @@ private:
     QList<FilaTasa> leeTasas(QString* error) const;
     bool tipoAdmite(const FilaTasa& f) const;
     void reiniciaTasa();
-    void llenaTasas(bool impuestoExacto);
+    void llenaTasas(bool factorExacto);
     bool revisa();
     bool tasaEnCatalogo(const Decimal& tasa) const;
     ImpuestoLinea filaDeCaptura(const ImpuestoLinea& base) const;

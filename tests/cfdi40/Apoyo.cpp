@@ -88,7 +88,8 @@ Comprobante40 facturaBase()
     return c;
 }
 
-// The detallista element as the LIVERPOOL capture stores it, one row a line.
+// The detallista element as the LIVERPOOL capture stores it, one row a line,
+// in the order the SAT's schema requires.
 QStringList lineasDetallista()
 {
     return {
@@ -99,6 +100,8 @@ QStringList lineasDetallista()
         QStringLiteral("<detallista:orderIdentification><detallista:referenceIdentification type=\"ON\"> 45  &amp; 01 "
                        "</detallista:referenceIdentification><detallista:ReferenceDate>2024-03-01</detallista:ReferenceDate>"
                        "</detallista:orderIdentification>"),
+        QStringLiteral("<detallista:AdditionalInformation><detallista:referenceIdentification type=\"ATZ\">98765"
+                       "</detallista:referenceIdentification></detallista:AdditionalInformation>"),
         QStringLiteral("<detallista:buyer><detallista:gln>0007504005499</detallista:gln></detallista:buyer>"),
         QStringLiteral("<detallista:seller><detallista:gln>0000012345678</detallista:gln>\r\n<detallista:alternatePartyIdentification "
                        "type=\"SELLER_ASSIGNED_IDENTIFIER_FOR_A_PARTY\">ÑOÑA</detallista:alternatePartyIdentification></detallista:seller>"),

@@ -4,11 +4,14 @@
 #include "Apoyo.h"
 
 #include "cfdi40/Detallista40.h"
+#include "cfdi40/EstructuraDetallista.h"
 #include "cfdi40/Render40.h"
 #include "cfdi40/Validacion40.h"
 #include "support/TestDb.h"
+#include "platform/xml/Dom.h"
 #include "support/TestPaths.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <functional>
@@ -393,14 +396,73 @@ TEST(Escritor40, DetallistaDesdeSusLineasGuardadas)
     EXPECT_TRUE(xml.contains(QStringLiteral("\r\n\t\t<detallista:seller><detallista:gln>0000012345678</detallista:gln>\r\n\t\t<detallista:alternate")));
     EXPECT_FALSE(xml.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
 
-    // The SAT's own transform reads the same fields from the file. (The
-    // bundled schema set has no detallista schema, so only cadena and seal
-    // are judged here.)
+    // The SAT's schema accepts the element and its transform reads the same
+    // fields from the file.
     NUV_REQUIRE_SAT();
     const QString sellada = sellar(c);
     const ResultadoCheck r = revisarConSat(QStringLiteral("detallista"), GenerarXMLComprobante40(c), sellada);
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("check: schema: valid"))) << r.salida.toStdString();
     EXPECT_TRUE(r.salida.contains(QStringLiteral("check: cadena: same as"))) << r.salida.toStdString();
     EXPECT_TRUE(r.salida.contains(QStringLiteral("check: seal: verified"))) << r.salida.toStdString();
+}
+
+// The SAT's own detallista samples pass the structure check as they stand.
+TEST(Escritor40, DetallistaDeLasMuestrasDelSat)
+{
+    NUV_REQUIRE_SAT();
+    const nuv::xml::Namespaces ns{{QStringLiteral("detallista"), kEspacioDetallista.uri}};
+    for (const char *muestra : {"cfdv40-detallista.xml", "cfdv40-detallista-min.xml", "cfdv33-detallista.xml",
+                                "cfdv33-detallista-min.xml"}) {
+        SCOPED_TRACE(muestra);
+        QFile f(nuv::test::satDir() + QStringLiteral("/examples/") + QString::fromLatin1(muestra));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString e;
+        const nuv::xml::Document doc = nuv::xml::Document::parse(f.readAll(), &e);
+        ASSERT_FALSE(doc.isNull()) << e.toStdString();
+        const nuv::xml::Node d = doc.root().selectNode(QStringLiteral("//detallista:detallista"), ns);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(RevisarEstructuraDetallista(d), QStringList{});
+    }
+}
+
+// Elements the SAT's schema would reject are refused by their structure.
+TEST(Escritor40, DetallistaMalFormadoSeRehusa)
+{
+    const QStringList lineas = lineasDetallista(); // 0 open, 1 request, 2 order, 3 additional, 4 buyer, 5 seller, ...
+    auto cambia = [&](int i, const QString &de, const QString &a) {
+        QStringList l = lineas;
+        l[i].replace(de, a);
+        return l;
+    };
+    QStringList desordenado = lineas;
+    desordenado.swapItemsAt(2, 4); // buyer before orderIdentification
+    QStringList sinInformacion = lineas;
+    sinInformacion.removeAt(3);
+    QStringList sinComprador = lineas;
+    sinComprador.removeAt(4);
+    const struct {
+        const char *nombre;
+        QStringList lineas;
+        const char *motivo;
+    } casos[] = {
+        {"FueraDeOrden", desordenado, "está fuera de orden"},
+        {"FaltaInformacionAdicional", sinInformacion, "falta el elemento detallista:AdditionalInformation"},
+        {"FaltaComprador", sinComprador, "falta el elemento detallista:buyer"},
+        {"FaltaEstado", cambia(0, QStringLiteral(" documentStatus=\"ORIGINAL\""), {}), "falta el atributo documentStatus"},
+        {"VersionDeEstructura", cambia(0, QStringLiteral("AMC8.1"), QStringLiteral("AMC7")), "documentStructureVersion"},
+        {"FaltaTipoDeReferencia", cambia(2, QStringLiteral(" type=\"ON\""), {}), "falta el atributo type"},
+        {"GlnCorto", cambia(4, QStringLiteral("0007504005499"), QStringLiteral("75040")), "GLN de 13 caracteres"},
+        {"ElementoAjeno", cambia(5, QStringLiteral("<detallista:gln>"), QStringLiteral("<detallista:rfc>X</detallista:rfc><detallista:gln>")),
+         "no admite el elemento detallista:rfc"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QString e;
+        EXPECT_FALSE(NodoDetallista40(c.lineas, &e));
+        EXPECT_TRUE(e.startsWith(QStringLiteral("El complemento detallista guardado no se puede usar"))) << e.toStdString();
+        EXPECT_TRUE(e.contains(QString::fromUtf8(c.motivo))) << e.toStdString();
+    }
 }
 
 TEST(Escritor40, DetallistaIlegibleSeRehusa)

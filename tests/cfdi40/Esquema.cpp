@@ -12,7 +12,7 @@ const char *const kDdl[] = {
     "CREATE TABLE ADDENDA (SERIE varchar(50), FOLIO int, PARTIDA int, NOMBREADDENDA varchar(20), NOMCAMPO varchar(8000), "
     "VALORCAMPO varchar(8000))",
     "CREATE TABLE CLAFIEL (SERIE varchar(10), TIPO_DOCUMENTO varchar(20), ARCHIVO varchar(300), ARCHIVOCER varchar(300), "
-    "CLAVE varchar(50), RUTA varchar(300), CERTIFICADO varchar(50))",
+    "CLAVE varchar(50), RUTA varchar(300), CERTIFICADO varchar(50), SUCURSAL varchar(20), SERVIDOR varchar(200))",
     "CREATE TABLE VARSIS (RFC varchar(13), Denominacion varchar(300), FacAtrAdquirente varchar(10))",
     "CREATE TABLE SUCURSALES (SUCURSAL int, CP varchar(10))",
     "CREATE TABLE FACTURAS (SUCURSAL int, SERIE varchar(10), FOLIO int, FECHA datetime, FORMAPAGO varchar(10), MONEDA varchar(10), "

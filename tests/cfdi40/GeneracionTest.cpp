@@ -7,6 +7,7 @@
 #include "cfdi40/Cargador40.h"
 #include "cfdi40/Generacion40.h"
 #include "cfdi40/Render40.h"
+#include "signing/db/RegistroSeries.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 #include "shell/common/Columnas.h"
@@ -39,11 +40,15 @@ protected:
         QString e;
         ASSERT_TRUE(crearTablasCfdi40(db(), &e)) << e.toStdString();
         ASSERT_TRUE(sembrarFactura(db(), m_ruta, &e)) << e.toStdString();
+        // The series' files are stored with their full paths.
+        auto proteccion = signing::ProteccionClave::deArchivo(m_llave.filePath(QStringLiteral("NUVCFDIR.key")), &e);
+        ASSERT_TRUE(proteccion) << e.toStdString();
+        m_series = std::make_unique<signing::RegistroSeries>(db(), QString(), *proteccion);
     }
     db::Db &db() { return m_base->db(); }
     ResultadoGeneracion generar(ModoGeneracion modo = ModoGeneracion::Generar, GanchosGeneracion g = {})
     {
-        return GenerarCFDI(db(), {QString(), QStringLiteral("ADMIN"), QStringLiteral("PC1")}, QStringLiteral("A"), 15, modo, g);
+        return GenerarCFDI(db(), {m_series.get(), QStringLiteral("ADMIN"), QStringLiteral("PC1")}, QStringLiteral("A"), 15, modo, g);
     }
     qint64 contar(const char *tabla)
     {
@@ -52,6 +57,8 @@ protected:
 
     std::unique_ptr<test::TestDatabase> m_base;
     QString m_ruta;
+    QTemporaryDir m_llave;
+    std::unique_ptr<signing::RegistroSeries> m_series;
 };
 
 TEST_F(Generacion, ElCargadorAplicaLasReglasUnaVez)
@@ -180,6 +187,16 @@ TEST_F(Generacion, DetallistaCuandoLaPrimeraAddendaEsLiverpool)
     ASSERT_TRUE(d.comprobante);
     EXPECT_TRUE(d.comprobante->complementos.isEmpty());
 
+    // Elements out of the schema's order: refused before anything is sealed.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET NOMBREADDENDA = 'LIVERPOOL'")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET PARTIDA = 99 WHERE PARTIDA = 3")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET PARTIDA = 3 WHERE PARTIDA = 5")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET PARTIDA = 5 WHERE PARTIDA = 99")));
+    ResultadoGeneracion fuera = generar();
+    EXPECT_FALSE(fuera.ok);
+    EXPECT_TRUE(fuera.errores.join(u'\n').contains(QStringLiteral("fuera de orden"))) << fuera.errores.join(u'\n').toStdString();
+    EXPECT_EQ(contar("DATOSELECTRONICA"), 0);
+
     // Stored lines that do not close: refused before anything is sealed.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET NOMBREADDENDA = 'LIVERPOOL'")));
     ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ADDENDA WHERE PARTIDA = ?"), {lineas.size()}));
@@ -286,7 +303,7 @@ TEST_F(Generacion, SeRehusaSinSellarNiEscribir)
 TEST_F(Generacion, RutaDeSalidaIndicada)
 {
     const QString ruta = m_ruta + QStringLiteral("duplicado A-15.xml");
-    const ResultadoGeneracion r = GenerarCFDI(db(), {QString(), QStringLiteral("ADMIN"), QStringLiteral("PC1"), QStringLiteral(" ") + ruta + u' '},
+    const ResultadoGeneracion r = GenerarCFDI(db(), {m_series.get(), QStringLiteral("ADMIN"), QStringLiteral("PC1"), QStringLiteral(" ") + ruta + u' '},
                                               QStringLiteral("A"), 15, ModoGeneracion::Generar);
     ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
     EXPECT_EQ(r.rutaXml, ruta);

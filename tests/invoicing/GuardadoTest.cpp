@@ -652,3 +652,35 @@ TEST(Validacion, ComercioExterior)
     d.complementos.clear();
     EXPECT_TRUE(ValidarDocumento(db, d, validacion({true})).continuar);
 }
+
+// The rehearsal shows the saved rows to the check and keeps none of them:
+// the real save after it takes the same folio.
+TEST(Guardado, EnsayoNoTomaFolio)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    auto &db = t->db();
+    stageImpuesto(db, kUsuario, 7, 3, QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("1000"),
+                  QStringLiteral("0.16"), QStringLiteral("160"));
+    const DocumentoCaptura d = facturaBase();
+    for (const bool conReparo : {true, false}) {
+        SCOPED_TRACE(conReparo);
+        QStringList reparos;
+        qint64 visto = 0;
+        const ResultadoGuardado g = EnsayarGuardado(
+            db, d, QStringLiteral("A"), entorno(),
+            [&](const QString &serie, qint64 folio) {
+                visto = cuenta(db, QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE=? AND FOLIO=?"), {serie, folio});
+                return conReparo ? QStringList{QStringLiteral("la contraseña no abre la llave")} : QStringList{};
+            },
+            &reparos);
+        EXPECT_EQ(g.folio, 1);
+        EXPECT_EQ(visto, 1);
+        EXPECT_EQ(reparos.size(), conReparo ? 1 : 0);
+        EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
+        EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS")), 0);
+        EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS")), 1);
+    }
+    EXPECT_EQ(GuardarDocumento(db, d, QStringLiteral("A"), entorno()).folio, 1);
+}

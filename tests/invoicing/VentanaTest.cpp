@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "PartidaCapturada.h"
 #include "../lines/Teclado.h"
 
 #include "customers/frmGridClientes.h"
@@ -93,51 +94,33 @@ TEST(Ventana, CapturaYGeneraUnaFactura)
     EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
 
     // A line as the line dialog hands it over, with its staged tax.
-    auto &partidas = w.partidas();
-    partidas.FolioTempImpuestos = 3;
-    partidas.FolioTempAduanas = 3;
-    lines::LineaDocumento l;
-    l.articulo = QStringLiteral("SERV1");
-    l.descripcion = QStringLiteral("Servicio");
-    l.unidad = QStringLiteral("SERVICIO");
-    l.cantidad = text::Decimal::fromString(QStringLiteral("1"));
-    l.precio = text::Decimal::fromString(QStringLiteral("1000"));
-    l.importe = l.precio;
-    l.impuesto = text::Decimal::fromString(QStringLiteral("160"));
-    l.claveProdServ = QStringLiteral("43211500");
-    l.claveUnidad = QStringLiteral("E48");
-    l.objetoImp = QStringLiteral("02");
-    l.control = 1;
-    partidas.partidas.append(l);
-    stageImpuesto(db, kUsuario, 3, 1, QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("1000"),
-                  QStringLiteral("0.16"), QStringLiteral("160"));
-    emit partidas.partidaAgregada(1);
+    agregarPartidaServicio(w, db, 3, QStringLiteral("Servicio"));
     EXPECT_EQ(w.MSFGfactura->rowCount(), 1);
     EXPECT_EQ(w.MSFGImpuestos->rowCount(), 1);
     EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("$1,160.00"));
     EXPECT_EQ(w.txtImporteLetra->text(), QStringLiteral("( UN MIL CIENTO SESENTA PESOS 00/100 M.N.)"));
 
-    // Generate: saved under folio 1; generation reports what it could not do.
+    // Generate without series credentials (the fixture's series has no
+    // certificate): refused before the save, so no folio is taken and the
+    // capture stays as it was.
     w.cmdGenerar->click();
     EXPECT_FALSE(w.procesando());
-    EXPECT_EQ(w.FolioDocumento, 1) << mensajes.box.texts().join(u'|').toStdString();
-    EXPECT_EQ(fila(db, QStringLiteral("SELECT RFC, TOTAL, LUGAREXPEDICION, GENFACTURA FROM FACTURAS WHERE FOLIO=1")).value(0),
-              QVariant(QStringLiteral("URE180429TM6")));
-    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE='A' AND FOLIO=1")), 1);
+    EXPECT_EQ(w.FolioDocumento, 0) << mensajes.box.texts().join(u'|').toStdString();
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
     ASSERT_FALSE(mensajes.box.entries.isEmpty());
     EXPECT_EQ(mensajes.box.entries.last().title, QStringLiteral("NuvCFDIF"));
-    EXPECT_TRUE(mensajes.box.entries.last().text.contains(QStringLiteral("A-1")));
-    // Reset for the next document: grids empty, this capture's staging gone.
-    EXPECT_EQ(w.MSFGfactura->rowCount(), 0);
-    EXPECT_EQ(w.partidas().partidas.size(), 0);
-    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS")), 0);
-    EXPECT_EQ(w.cmbDocumento->currentText(), kFactura);
+    EXPECT_TRUE(mensajes.box.entries.last().text.contains(QStringLiteral("no se guardó"))) << mensajes.box.texts().join(u'|').toStdString();
+    EXPECT_EQ(w.MSFGfactura->rowCount(), 1);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS")), 1);
+    EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("$1,160.00"));
 
     // A check that fails shows its message and keeps the capture.
+    w.txtFormaPago->setEditText(QString());
     mensajes.box.clear();
     w.cmdGenerar->click();
     EXPECT_FALSE(mensajes.box.entries.isEmpty());
-    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 1);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
+    EXPECT_EQ(w.MSFGfactura->rowCount(), 1);
 }
 
 #include "invoicing/ReglasCaptura.h"

@@ -115,7 +115,7 @@ TEST_F(Editor, AddsCatalogueTaxesAndRefusesOthers)
         {"IsrRetenidoEnRango", kFactura, kRetencion, "ISR", "Tasa", "0.10", true, {}, EditorImpuestos::Campo::Ninguno},
         {"ExentoSinTasa", kFactura, kTraslado, "IVA", "Exento", "", true, {}, EditorImpuestos::Campo::Ninguno},
         {"NombreEnMinusculas", kFactura, kTraslado, "iva", "tasa", "0.16", true, {}, EditorImpuestos::Campo::Ninguno},
-        {"TasaDeOtroImpuesto", kFactura, kTraslado, "IVA", "Tasa", "0.08", false, "La Tasa O Cuota 0.08",
+        {"TasaDeOtroImpuesto", kFactura, kTraslado, "ISR", "Tasa", "0.16", false, "La Tasa O Cuota 0.16",
          EditorImpuestos::Campo::Tasa},
         {"TasaInventada", kFactura, kTraslado, "IVA", "Tasa", "0.17", false, "La Tasa O Cuota 0.17",
          EditorImpuestos::Campo::Tasa},
@@ -162,6 +162,69 @@ TEST_F(Editor, AddsCatalogueTaxesAndRefusesOthers)
             EXPECT_EQ(ed->campoConError(), c.campo);
         }
     }
+}
+
+// Every rate the list offers for a tax and factor is accepted, the 8 % IVA of
+// the border region included; a rate it does not offer is refused.
+TEST_F(Editor, WhatIsListedIsAccepted)
+{
+    struct Caso {
+        const char* nombre;
+        QString tipo, impuesto, factor, tasa; // tasa as listed; "Rango" takes `rango`
+        QString rango;
+        bool listada;
+    };
+    const QList<Caso> casos = {
+        {"Iva16", kTraslado, "IVA", "Tasa", "0.160000", {}, true},
+        {"Iva8Frontera", kTraslado, "IVA", "Tasa", "0.080000", {}, true},
+        {"Iva0", kTraslado, "IVA", "Tasa", "0.000000", {}, true},
+        {"IvaExento", kTraslado, "IVA", "Exento", {}, {}, true},
+        {"IsrRetenido", kRetencion, "ISR", "Tasa", "Rango", "0.100000", true},
+        {"IvaRetenido", kRetencion, "IVA", "Tasa", "Rango", "0.106667", true},
+        {"Ieps265", kTraslado, "IEPS", "Tasa", "0.265000", {}, true},
+        {"Ieps8Retenido", kRetencion, "IEPS", "Tasa", "0.080000", {}, true},
+        {"IepsCuota", kTraslado, "IEPS", "Cuota", "Rango", "3.500000", true},
+        {"IsrNoSeTraslada", kTraslado, "ISR", "Tasa", "0.100000", {}, false},
+        {"Iva10NoExiste", kTraslado, "IVA", "Tasa", "0.100000", {}, false},
+        {"Ieps3NoSeRetiene", kRetencion, "IEPS", "Tasa", "0.030000", {}, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ed->reinicia();
+        ed->cambiaBase(1000);
+        mensajes.box.clear();
+        // Tax first, then factor, and the other way round: the same list.
+        ed->eligeTipo(c.tipo);
+        ed->cambiaFactor(c.factor);
+        ed->cambiaImpuesto(c.impuesto);
+        const QStringList porImpuesto = ed->tasaOCuota.lista;
+        captura(c.tipo, c.impuesto, c.factor, QString());
+        EXPECT_EQ(ed->tasaOCuota.lista, porImpuesto);
+        if (c.factor != "Exento") {
+            EXPECT_EQ(ed->tasaOCuota.lista.contains(c.tasa), c.listada) << ed->tasaOCuota.lista.join(' ').toStdString();
+            if (c.listada)
+                ed->eligeTasa(int(ed->tasaOCuota.lista.indexOf(c.tasa)));
+            else
+                ed->cambiaTextoTasa(c.tasa);
+            if (!c.rango.isEmpty())
+                ed->cambiaRango(Decimal::fromString(c.rango));
+        }
+        EXPECT_EQ(ed->agregar(), c.listada);
+        if (c.listada) {
+            ASSERT_EQ(ed->filas.size(), 1);
+            EXPECT_TRUE(mensajes.box.entries.isEmpty());
+            EXPECT_EQ(ed->filas[0].tasaOCuota, c.factor == "Exento" ? D("0") : Decimal::fromString(c.rango.isEmpty() ? c.tasa : c.rango));
+        } else {
+            EXPECT_TRUE(ed->filas.isEmpty());
+            ASSERT_EQ(mensajes.box.entries.size(), 1);
+            EXPECT_TRUE(mensajes.box.entries[0].text.startsWith("La Tasa O Cuota")) << mensajes.box.entries[0].text.toStdString();
+        }
+    }
+    // The rule itself: the tax's name, alone or with a qualifier.
+    EXPECT_TRUE(TasaDeImpuesto(QStringLiteral("IVA Crédito aplicado del 50%"), QStringLiteral("iva")));
+    EXPECT_TRUE(TasaDeImpuesto(QStringLiteral("IEPS"), QStringLiteral("IEPS")));
+    EXPECT_FALSE(TasaDeImpuesto(QStringLiteral("IVA"), QStringLiteral("IV")));
+    EXPECT_FALSE(TasaDeImpuesto(QStringLiteral("IVA"), QString()));
 }
 
 TEST_F(Editor, RowsCarryTheCaptureAndExentoIsZero)

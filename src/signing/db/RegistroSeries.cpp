@@ -32,7 +32,26 @@ SerieCsd leeFila(const db::Query &q)
     return s;
 }
 
+QList<SerieCsd> leeLista(db::Db &db, const QString &where, const QVariantList &params, QString *error)
+{
+    QList<SerieCsd> r;
+    db::Query q = db.query(kColumnas + where, params);
+    if (error)
+        *error = q.ok() ? QString() : q.error();
+    while (q.next())
+        r.append(leeFila(q));
+    return r;
+}
+
 } // namespace
+
+std::optional<SerieCsd> LeerSerieCsd(db::Db &db, const QString &serie, QString *error)
+{
+    const auto l = leeLista(db, QStringLiteral(" WHERE SERIE = ?"), {serie.trimmed()}, error);
+    if (l.isEmpty())
+        return std::nullopt;
+    return l.first();
+}
 
 const QStringList &TiposDocumentoSerie()
 {
@@ -92,21 +111,12 @@ RegistroSeries::RegistroSeries(db::Db &db, QString carpetaPrograma, ProteccionCl
 
 QList<SerieCsd> RegistroSeries::lista(const QString &where, const QVariantList &params, QString *error) const
 {
-    QList<SerieCsd> r;
-    db::Query q = m_db.query(kColumnas + where, params);
-    if (error)
-        *error = q.ok() ? QString() : q.error();
-    while (q.next())
-        r.append(leeFila(q));
-    return r;
+    return leeLista(m_db, where, params, error);
 }
 
 std::optional<SerieCsd> RegistroSeries::leer(const QString &serie) const
 {
-    const auto l = lista(QStringLiteral(" WHERE SERIE = ?"), {serie.trimmed()});
-    if (l.isEmpty())
-        return std::nullopt;
-    return l.first();
+    return LeerSerieCsd(m_db, serie);
 }
 
 std::optional<SerieCsd> RegistroSeries::primera() const

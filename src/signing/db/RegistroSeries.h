@@ -33,6 +33,11 @@ struct SerieCsd {
     QString certificado; // certificate number
 };
 
+// The series' row of CLAFIEL; nullopt when there is none, with the engine's
+// text in *error when the query failed. Every reader of the record goes
+// through this or RegistroSeries.
+std::optional<SerieCsd> LeerSerieCsd(db::Db &db, const QString &serie, QString *error = nullptr);
+
 // Protection of stored key passwords: the prefix and a SecretBox text. A
 // value without the prefix is the older unpadded Base64 form, still read.
 class ProteccionClave {
