@@ -1,7 +1,7 @@
 #pragma once
-// A company database built by the real schema chain, with two branches, the
-// series of each document type, the catalogue rows the checks look up and
-// the transfer tables (created by the Carta Porte step in the program).
+// A company database built by the program's whole schema chain, with two
+// branches, the series of each document type (through the series record)
+// and the catalogue rows the checks look up.
 
 #include "invoicing/Documento.h"
 #include "platform/db/Db.h"
