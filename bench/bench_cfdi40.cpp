@@ -1,11 +1,10 @@
 // Generating a CFDI 4.0: from the document model to the sealed file, and
 // from the saved rows (loader, cadena, seal, stored row, file).
 #include "Apoyo.h"
-#include "Esquema.h"
+#include "EmpresaReal.h"
 
 #include "cfdi40/ArchivoUTF8.h"
 #include "cfdi40/Generacion40.h"
-#include "signing/db/RegistroSeries.h"
 #include "cfdi40/Render40.h"
 #include "platform/db/Db.h"
 
@@ -60,25 +59,25 @@ BENCHMARK(BM_CadenaYXml)->Unit(benchmark::kMicrosecond);
 
 void BM_FilasAArchivoSellado(benchmark::State &state)
 {
+    // A company database made by the program: chain, editors, capture and save.
     QTemporaryDir dir;
     db::ConnectionSettings s;
     s.dataFolder = dir.filePath(QStringLiteral("datos"));
     QString e;
     auto db = db::Db::open(s, &e);
-    if (!db || !db->createDatabase(QStringLiteral("EMPRESA1")) || !db->use(QStringLiteral("EMPRESA1")) ||
-        !prueba::crearTablasCfdi40(*db, &e) || !prueba::sembrarFactura(*db, dir.path() + u'/', &e)) {
+    test::EmpresaReal emp;
+    test::EmpresaReal::Guardado factura;
+    if (db && emp.crear(*db, s, &e)) {
+        test::EmpresaReal::Captura c;
+        c.lineas = {{QStringLiteral("HON-1"), QStringLiteral("1"), {}}, {QStringLiteral("TOR-1"), QStringLiteral("10"), {}}};
+        factura = emp.captura(c, &e);
+    }
+    if (factura.folio == 0) {
         state.SkipWithError(("fixture: " + e).toStdString().c_str());
         return;
     }
-    auto proteccion = signing::ProteccionClave::deArchivo(dir.filePath(QStringLiteral("NUVCFDIR.key")), &e);
-    if (!proteccion) {
-        state.SkipWithError(("key: " + e).toStdString().c_str());
-        return;
-    }
-    const signing::RegistroSeries series(*db, QString(), *proteccion);
     for (auto _ : state) {
-        const ResultadoGeneracion r =
-            GenerarCFDI(*db, {&series, QStringLiteral("ADMIN"), QStringLiteral("PC1")}, QStringLiteral("A"), 15, ModoGeneracion::Generar);
+        const ResultadoGeneracion r = emp.genera(factura);
         if (!r.ok) {
             state.SkipWithError(r.errores.join(u'\n').toStdString().c_str());
             break;

@@ -27,6 +27,25 @@ const TipoDocumento *BuscarTipoDocumento(const QString &nombre)
     return nullptr;
 }
 
+PartidaCaptura PartidaDeLinea(const lines::LineaDocumento &l)
+{
+    PartidaCaptura p;
+    p.articulo = l.articulo;
+    p.descripcion = l.descripcion;
+    p.cantidad = l.cantidad;
+    p.unidad = l.unidad;
+    p.precio = l.precio;
+    p.impuesto = l.impuesto;
+    p.descuento = l.descuento;
+    p.importe = l.importe;
+    p.claveProdServ = l.claveProdServ;
+    p.claveUnidad = l.claveUnidad;
+    p.control = l.control;
+    p.clavePredial = l.cuentaPredial;
+    p.objetoImp = l.objetoImp;
+    return p;
+}
+
 QString Clave(const QString &comboTexto)
 {
     return catalogs40::ExtraeClaveTexto(comboTexto);

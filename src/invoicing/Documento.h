@@ -3,6 +3,7 @@
 // its controls to it and the checks, totals and the save work on it, so they
 // run without widgets.
 
+#include "lines/LineaDocumento.h"
 #include "platform/text/Decimal.h"
 
 #include <QDate>
@@ -150,6 +151,9 @@ struct DocumentoCaptura {
     bool esGlobal() const { return documento == kFacturaGlobal; }
     bool esTraslado() const { return documento == kTraslado; }
 };
+
+// A line handed over by the line dialog, as the document model holds it.
+PartidaCaptura PartidaDeLinea(const lines::LineaDocumento &l);
 
 // Key of a combo text: trimmed text before the first "-".
 QString Clave(const QString &comboTexto);

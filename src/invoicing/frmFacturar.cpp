@@ -115,25 +115,6 @@ void cargaCatalogo(db::Db &db, QComboBox *c, F f)
     c->setEditText(QString());
 }
 
-PartidaCaptura partidaDe(const lines::LineaDocumento &l)
-{
-    PartidaCaptura p;
-    p.articulo = l.articulo;
-    p.descripcion = l.descripcion;
-    p.cantidad = l.cantidad;
-    p.unidad = l.unidad;
-    p.precio = l.precio;
-    p.impuesto = l.impuesto;
-    p.descuento = l.descuento;
-    p.importe = l.importe;
-    p.claveProdServ = l.claveProdServ;
-    p.claveUnidad = l.claveUnidad;
-    p.control = l.control;
-    p.clavePredial = l.cuentaPredial;
-    p.objetoImp = l.objetoImp;
-    return p;
-}
-
 void aviso(const Aviso &a)
 {
     const QString titulo = a.titulo.isEmpty() ? ui::productTitle() : a.titulo;
@@ -1433,7 +1414,7 @@ DocumentoCaptura frmFacturar::documento() const
     d.importeLetra = txtImporteLetra->text();
     d.impuestoPartida = chkImpuestoPartida->isChecked();
     for (const auto &l : m_partidas.partidas)
-        d.partidas << partidaDe(l);
+        d.partidas << PartidaDeLinea(l);
     for (int r = 0; r < MSFGrelacionados->rowCount(); ++r)
         d.relacionados << Relacionado{MSFGrelacionados->item(r, 0)->text(), MSFGrelacionados->item(r, 1)->text()};
     for (int r = 0; r < MSFGaddenda->rowCount(); ++r)

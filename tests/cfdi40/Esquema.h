@@ -1,15 +1,12 @@
 #pragma once
-// Only the columns the CFDI 4.0 loader reads, in SQL Server form; the real
-// schema steps replace this once they are in.
-#include "platform/db/Db.h"
-
-#include <QString>
+// The company database of the generation tests, made by the program itself
+// (see EmpresaReal), with invoice A-1 captured and saved: HON-1 (1000, IVA
+// 16 %, ISR withheld 10 %) and ten TOR-1 at 50 (IVA 16 %).
+#include "EmpresaReal.h"
 
 namespace nuv::cfdi40::prueba {
 
-bool crearTablasCfdi40(db::Db &db, QString *error);
-// Series "A" (invoices) with the SAT test CSD, writing into `ruta`; catalogues,
-// issuer, branch 1 (postal code 06300) and invoice A-15 with two lines.
-bool sembrarFactura(db::Db &db, const QString &ruta, QString *error);
+bool sembrarFactura(test::EmpresaReal &emp, db::Db &db, const db::ConnectionSettings &conexion,
+                    test::EmpresaReal::Guardado *factura, QString *error);
 
 } // namespace nuv::cfdi40::prueba

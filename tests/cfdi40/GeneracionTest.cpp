@@ -7,10 +7,11 @@
 #include "cfdi40/Cargador40.h"
 #include "cfdi40/Generacion40.h"
 #include "cfdi40/Render40.h"
-#include "signing/db/RegistroSeries.h"
+#include "signing/db/EditorSerie.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 #include "shell/common/Columnas.h"
+#include "platform/text/Decimal.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 using namespace nuv;
 using namespace nuv::cfdi40;
 using namespace nuv::cfdi40::prueba;
+using nuv::text::Decimal;
 
 namespace {
 
@@ -27,28 +29,19 @@ class Generacion : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        NUV_REQUIRE_SAT(); // the SAT test certificate seals the documents
         QString skip;
         m_base = test::TestDatabase::create(&skip);
         if (!m_base)
             GTEST_SKIP() << skip.toStdString();
-        ASSERT_TRUE(db().createDatabase(QStringLiteral("EMPRESA1")));
-        ASSERT_TRUE(db().use(QStringLiteral("EMPRESA1")));
-        m_ruta = carpetaSalida() + QStringLiteral("/generacion_") + test::testEngineName() + u'/';
-        QDir(m_ruta).removeRecursively();
-        QDir().mkpath(m_ruta);
         QString e;
-        ASSERT_TRUE(crearTablasCfdi40(db(), &e)) << e.toStdString();
-        ASSERT_TRUE(sembrarFactura(db(), m_ruta, &e)) << e.toStdString();
-        // The series' files are stored with their full paths.
-        auto proteccion = signing::ProteccionClave::deArchivo(m_llave.filePath(QStringLiteral("NUVCFDIR.key")), &e);
-        ASSERT_TRUE(proteccion) << e.toStdString();
-        m_series = std::make_unique<signing::RegistroSeries>(db(), QString(), *proteccion);
+        ASSERT_TRUE(sembrarFactura(m_emp, db(), m_base->settings(), &m_factura, &e)) << e.toStdString();
+        m_ruta = m_emp.salida();
+        m_doc = QStringLiteral("A") + QString::number(m_factura.folio);
     }
     db::Db &db() { return m_base->db(); }
     ResultadoGeneracion generar(ModoGeneracion modo = ModoGeneracion::Generar, GanchosGeneracion g = {})
     {
-        return GenerarCFDI(db(), {m_series.get(), QStringLiteral("ADMIN"), QStringLiteral("PC1")}, QStringLiteral("A"), 15, modo, g);
+        return m_emp.genera(m_factura, modo, g);
     }
     qint64 contar(const char *tabla)
     {
@@ -56,28 +49,30 @@ protected:
     }
 
     std::unique_ptr<test::TestDatabase> m_base;
+    test::EmpresaReal m_emp;
+    test::EmpresaReal::Guardado m_factura;
     QString m_ruta;
-    QTemporaryDir m_llave;
-    std::unique_ptr<signing::RegistroSeries> m_series;
+    QString m_doc; // "A1"
 };
 
 TEST_F(Generacion, ElCargadorAplicaLasReglasUnaVez)
 {
-    const DocumentoCargado d = CargarComprobante40(db(), QStringLiteral(" A "), 15);
+    const DocumentoCargado d = CargarComprobante40(db(), QStringLiteral(" A "), qint32(m_factura.folio));
     ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
     const Comprobante40 &c = *d.comprobante;
     EXPECT_EQ(c.lugarExpedicion, QStringLiteral("06300"));
-    EXPECT_EQ(c.condicionesDePago, QStringLiteral("CONTADO"));
     EXPECT_EQ(c.emisor.rfc, QStringLiteral("EKU9003173C9"));
     EXPECT_EQ(c.emisor.nombre, QStringLiteral("ESCUELA KEMPER URGATE"));
-    EXPECT_EQ(c.receptor.nombre, QStringLiteral("UNIVERSIDAD ROBÓTICA ESPAÑOLA & CÍA"));
+    EXPECT_EQ(c.receptor.nombre, QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
     ASSERT_EQ(c.conceptos.size(), 2);
-    // Line order, not insertion order; the article code keeps one apostrophe.
-    EXPECT_EQ(c.conceptos[0].descripcion, QStringLiteral("Asesoría ÑoÑa"));
-    EXPECT_EQ(c.conceptos[1].noIdentificacion, QStringLiteral("TOR'3/4"));
-    EXPECT_EQ(c.conceptos[1].descripcion, QStringLiteral("Tornillo de 3/4\" acero"));
-    EXPECT_EQ(c.conceptos[1].pedimentos, QStringList{QStringLiteral("23  47  3807  3002211")});
-    EXPECT_EQ(c.conceptos[0].cuentaPredial, QStringLiteral("15956011002"));
+    // In line order, with the texts as the save stored them.
+    EXPECT_EQ(c.conceptos[0].noIdentificacion, QStringLiteral("HON-1"));
+    EXPECT_EQ(c.conceptos[0].descripcion, QStringLiteral("ASESORÍA ÑOÑA"));
+    EXPECT_EQ(c.conceptos[1].noIdentificacion, QStringLiteral("TOR-1"));
+    EXPECT_EQ(c.conceptos[1].descripcion, QStringLiteral("TORNILLO DE 3/4\" ACERO"));
+    EXPECT_EQ(c.conceptos[1].cantidad, Decimal(10));
+    EXPECT_EQ(c.conceptos[1].retenciones.size(), 0);
+    EXPECT_EQ(c.conceptos[0].retenciones.size(), 1);
     ASSERT_TRUE(c.impuestos);
     ASSERT_EQ(c.impuestos->traslados.size(), 1);
     EXPECT_EQ(c.impuestos->traslados[0].base, Decimal(1500));
@@ -89,15 +84,16 @@ TEST_F(Generacion, FacturaGlobalQuincenalYLineaSinObjetoDeImpuesto)
 {
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = 'XAXX010101000', NOMBRE = 'PUBLICO EN GENERAL', SUCURSAL = 2, "
                                          "LUGAREXPEDICION = '64000'")));
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DETFAC SET OBJETOIMP = '01' WHERE CONTROL = 7")));
-    DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), 15);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DETFAC SET OBJETOIMP = '01' WHERE PARTIDA = 2")));
+    DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio));
     EXPECT_FALSE(d.comprobante);
     EXPECT_TRUE(d.errores.join(u'\n').contains(QStringLiteral("Falta la información global")));
 
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO INFORMACIONGLOBAL (SERIE, FOLIO, PERIODICIDAD, MESES, %1) "
-                                         "VALUES ('A', 15, '05', '14', '2024')")
-                              .arg(shell::columnas::kAnio)));
-    d = CargarComprobante40(db(), QStringLiteral("A"), 15);
+                                         "VALUES ('A', ?, '05', '14', '2024')")
+                              .arg(shell::columnas::kAnio),
+                          {m_factura.folio}));
+    d = CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio));
     ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
     const Comprobante40 &c = *d.comprobante;
     EXPECT_EQ(c.lugarExpedicion, QStringLiteral("64000"));
@@ -132,7 +128,7 @@ TEST_F(Generacion, ResidenciaFiscalSoloDelReceptorExtranjero)
     for (const Caso &k : casos) {
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = ?, RESIDENCIAFISCAL = ?, NUMREGIDTRIB = ?"),
                               {QString::fromLatin1(k.rfc), QString::fromLatin1(k.residencia), QString::fromLatin1(k.numRegIdTrib)}));
-        const DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), 15);
+        const DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio));
         ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
         const Receptor &r = d.comprobante->receptor;
         EXPECT_EQ(r.residenciaFiscal, k.escrita ? QStringLiteral("USA") : QString()) << k.rfc << k.numRegIdTrib;
@@ -148,7 +144,7 @@ TEST_F(Generacion, SoloExentoYSoloRetenciones)
     // Every transfer exempt: the list without rate or amount, and no transferred total.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE IMPUESTOS SET TIPOFACTOR = 'Exento', TASAOCUOTA = NULL, IMPORTE = NULL "
                                          "WHERE RETENCIONOTRASLADO = 'Traslado'")));
-    DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), 15);
+    DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio));
     ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
     ASSERT_TRUE(d.comprobante->impuestos);
     const ResumenImpuestos &r = *d.comprobante->impuestos;
@@ -162,7 +158,7 @@ TEST_F(Generacion, SoloExentoYSoloRetenciones)
 
     // No transfer at all: only the withheld list.
     ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM IMPUESTOS WHERE RETENCIONOTRASLADO = 'Traslado'")));
-    d = CargarComprobante40(db(), QStringLiteral("A"), 15);
+    d = CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio));
     ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
     EXPECT_TRUE(d.comprobante->impuestos->traslados.isEmpty());
     EXPECT_EQ(d.comprobante->impuestos->retenciones.size(), 1);
@@ -174,16 +170,16 @@ TEST_F(Generacion, DetallistaCuandoLaPrimeraAddendaEsLiverpool)
     const QStringList lineas = lineasDetallista();
     for (int i = 0; i < lineas.size(); ++i)
         ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
-                                             "VALUES ('A', 15, ?, 'LIVERPOOL', 'LINEA', ?)"),
-                              {lineas.size() - i, lineas[lineas.size() - 1 - i]}));
-    DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), 15);
+                                             "VALUES ('A', ?, ?, 'LIVERPOOL', 'LINEA', ?)"),
+                              {m_factura.folio, lineas.size() - i, lineas[lineas.size() - 1 - i]}));
+    DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio));
     ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
     ASSERT_EQ(d.comprobante->complementos.size(), 1);
     EXPECT_TRUE(GenerarCadenaOriginal40(*d.comprobante).endsWith(QStringLiteral("|AMC8.1|45 & 01|2024-03-01|0007504005499|0000012345678|ÑOÑA|1000.00|AJ|0.00||")));
 
     // Another receiver's addenda first: no detallista at all.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET NOMBREADDENDA = 'OTRA' WHERE PARTIDA = 1")));
-    d = CargarComprobante40(db(), QStringLiteral("A"), 15);
+    d = CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio));
     ASSERT_TRUE(d.comprobante);
     EXPECT_TRUE(d.comprobante->complementos.isEmpty());
 
@@ -214,7 +210,7 @@ TEST_F(Generacion, DeLasFilasAlArchivoSellado)
         ++timbrados;
         EXPECT_TRUE(QFile::exists(ruta));
         EXPECT_EQ(serie, QStringLiteral("A"));
-        EXPECT_EQ(folio, 15);
+        EXPECT_EQ(folio, m_factura.folio);
         return false;
     };
     QStringList impresos;
@@ -225,23 +221,23 @@ TEST_F(Generacion, DeLasFilasAlArchivoSellado)
     };
     const ResultadoGeneracion r = generar(ModoGeneracion::Generar, g);
     ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
-    EXPECT_EQ(r.rutaXml, m_ruta + QStringLiteral("A15.xml"));
+    EXPECT_EQ(r.rutaXml, m_ruta + m_doc + QStringLiteral(".xml"));
     EXPECT_EQ(timbrados, 1);
-    EXPECT_EQ(impresos, QStringList{QStringLiteral("FACTURAS A15 [] 1 A")});
+    EXPECT_EQ(impresos, QStringList{QStringLiteral("FACTURAS %1 [] 1 A").arg(m_doc)});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT GENFACTURA FROM FACTURAS")).toString(), QStringLiteral("A"));
 
-    db::Query q = db().query(QStringLiteral("SELECT * FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 15"));
+    db::Query q = db().query(QStringLiteral("SELECT * FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"), {m_factura.folio});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.text("CADENAORIG"), r.cadena);
     EXPECT_EQ(q.text("SELLO"), r.sello);
     EXPECT_EQ(q.text("QUE"), QStringLiteral("A"));
     EXPECT_EQ(q.text("QUIEN"), QStringLiteral("ADMIN"));
-    EXPECT_EQ(q.text("NOCERTIFICADO"), numeroCertificadoCsd());
+    EXPECT_EQ(q.text("NOCERTIFICADO"), signing::EditorSerie::NumeroCertificado(test::csdEmisor().rutaCer));
     EXPECT_EQ(q.text("UUID"), QString());
     EXPECT_TRUE(q.isNull("IMGCBBPAC"));
     EXPECT_EQ(q.integer("POLIZA"), 0);
     EXPECT_EQ(contar("DATOS_RESPONSE"), 1);
-    EXPECT_TRUE(r.cadena.contains(QStringLiteral("|TOR'3/4|")));
+    EXPECT_TRUE(r.cadena.contains(QStringLiteral("|TOR-1|")));
 
     if (!test::satDir().isEmpty()) {
         QFile f(r.rutaXml);
@@ -266,7 +262,7 @@ TEST_F(Generacion, SeReconstruyeAntesDelTimbreYNuncaDespues)
     const QByteArray antes = [&] { QFile f(r.rutaXml); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     const ResultadoGeneracion t = generar();
     EXPECT_FALSE(t.ok);
-    EXPECT_EQ(t.errores, QStringList{kMsgDocumentoTimbrado.arg(QStringLiteral("A15"))});
+    EXPECT_EQ(t.errores, QStringList{kMsgDocumentoTimbrado.arg(m_doc)});
     QFile f(r.rutaXml);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), antes);
@@ -283,7 +279,7 @@ TEST_F(Generacion, SeRehusaSinSellarNiEscribir)
         {"UPDATE FACTURAS SET NOMBRE = 'Falta nombre'", "no está capturado"},
         {"UPDATE FACTURAS SET MONEDA = 'USD', TIPOCAMBIO = 0", "Falta el tipo de cambio de la moneda USD."},
         {"UPDATE FACTURAS SET REGIMENFISCALRECEPTOR = NULL", "Falta el valor de RegimenFiscalReceptor en cfdi:Receptor."},
-        {"UPDATE FACTURAS SET COMPLEMENTO = 'CPorte3.1'", "El complemento CPorte3.1 del documento A15 todavía no se puede generar"},
+        {"UPDATE FACTURAS SET COMPLEMENTO = 'CPorte3.1'", "El complemento CPorte3.1 del documento A1 todavía no se puede generar"},
         {"UPDATE FACTURAS SET COMPLEMENTO = 'INE'", "Faltan los datos del complemento INE"},
         {"UPDATE CLAFIEL SET CERTIFICADO = '30001000000400002999'", "no corresponde a su certificado"},
         {"UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'FACTURAS'", "no es de facturas, notas o traslados"},
@@ -296,19 +292,19 @@ TEST_F(Generacion, SeRehusaSinSellarNiEscribir)
         EXPECT_FALSE(r.ok) << caso.sql;
         EXPECT_TRUE(r.errores.join(u'\n').contains(QString::fromUtf8(caso.mensaje))) << r.errores.join(u'\n').toStdString();
         EXPECT_EQ(contar("DATOSELECTRONICA"), 0);
-        EXPECT_FALSE(QFile::exists(m_ruta + QStringLiteral("A15.xml")));
+        EXPECT_FALSE(QFile::exists(m_ruta + m_doc + QStringLiteral(".xml")));
     }
 }
 
 TEST_F(Generacion, RutaDeSalidaIndicada)
 {
-    const QString ruta = m_ruta + QStringLiteral("duplicado A-15.xml");
-    const ResultadoGeneracion r = GenerarCFDI(db(), {m_series.get(), QStringLiteral("ADMIN"), QStringLiteral("PC1"), QStringLiteral(" ") + ruta + u' '},
-                                              QStringLiteral("A"), 15, ModoGeneracion::Generar);
+    const QString ruta = m_ruta + QStringLiteral("duplicado A-1.xml");
+    const ResultadoGeneracion r = GenerarCFDI(db(), {&m_emp.registro(), QStringLiteral("ADMIN"), QStringLiteral("PC1"), QStringLiteral(" ") + ruta + u' '},
+                                              QStringLiteral("A"), qint32(m_factura.folio), ModoGeneracion::Generar);
     ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
     EXPECT_EQ(r.rutaXml, ruta);
     EXPECT_TRUE(QFile::exists(ruta));
-    EXPECT_FALSE(QFile::exists(m_ruta + QStringLiteral("A15.xml")));
+    EXPECT_FALSE(QFile::exists(m_ruta + m_doc + QStringLiteral(".xml")));
 }
 
 TEST_F(Generacion, VistaPreviaSellaSinEscribirArchivo)
@@ -328,7 +324,7 @@ TEST_F(Generacion, VistaPreviaSellaSinEscribirArchivo)
     ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
     EXPECT_FALSE(r.sello.isEmpty());
     EXPECT_TRUE(r.rutaXml.isEmpty());
-    EXPECT_FALSE(QFile::exists(m_ruta + QStringLiteral("A15.xml")));
+    EXPECT_FALSE(QFile::exists(m_ruta + m_doc + QStringLiteral(".xml")));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT GENFACTURA FROM FACTURAS")).toString(), QStringLiteral("S"));
 }
 

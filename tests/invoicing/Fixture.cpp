@@ -1,8 +1,10 @@
 #include "Fixture.h"
 
-#include "../catalogs40/Fixture40.h"
-#include "cartaporte/EsquemaCartaPorte20.h"
-#include "shell/main/SchemaChain.h"
+#include "EmpresaReal.h"
+#include "platform/crypto/SecretBox.h"
+#include "signing/db/RegistroSeries.h"
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -23,16 +25,27 @@ bool ins(db::Db &db, const QString &tabla, const QStringList &cols, const QList<
 
 bool crearEmpresa(db::Db &db, QString *error)
 {
-    if (!catalogs40::fixture::makeCompany40(db, kEmpresa)) {
-        *error = QStringLiteral("schema chain");
+    // The company database as the program creates it, brought up to date by
+    // the main window's whole chain (the transfer tables come from it).
+    if (!test::CreaBaseEmpresa(db, error))
+        return false;
+    // Series through the series record, the password stored as it stores it.
+    signing::RegistroSeries registro(
+        db, QString(), signing::ProteccionClave(*crypto::SecretBox::fromKey(QByteArray(crypto::SecretBox::kKeyBytes, '\x5a'))));
+    if (!signing::AsegurarColumnaClave(db)) {
+        *error = db.lastError();
         return false;
     }
-    // The transfer tables come with the Carta Porte document tables.
-    shell::SchemaContext ctx(db);
-    cartaporte::CrearTablasCartaPorte20(ctx);
-    if (!db.tableExists(QStringLiteral("TRASLADOS")) || !db.tableExists(QStringLiteral("DETTRASLADOS"))) {
-        *error = QStringLiteral("transfer tables");
-        return false;
+    for (const auto &[serie, sucursal, tipo] : {std::tuple{"A", "1", "Facturas"}, std::tuple{"A", "2", "Facturas"},
+                                                std::tuple{"NC", "1", "NotasCred"}, std::tuple{"T", "1", "Traslados"}}) {
+        signing::SerieCsd s;
+        s.serie = QString::fromLatin1(serie);
+        s.sucursal = QString::fromLatin1(sucursal);
+        s.tipoDocumento = QString::fromLatin1(tipo);
+        if (!registro.insertar(s, QString())) {
+            *error = QStringLiteral("CLAFIEL: ") + db.lastError();
+            return false;
+        }
     }
     auto kd = [](std::initializer_list<std::pair<const char *, const char *>> v) {
         QList<QVariantList> f;
@@ -47,13 +60,6 @@ bool crearEmpresa(db::Db &db, QString *error)
     return ins(db, QStringLiteral("SUCURSALES"), {QStringLiteral("SUCURSAL"), QStringLiteral("REGIMEN"), QStringLiteral("CP")},
                {{QStringLiteral("1"), QStringLiteral("601"), QStringLiteral("06300")},
                 {QStringLiteral("2"), QStringLiteral("612"), QStringLiteral("22000")}},
-               error) &&
-           ins(db, QStringLiteral("CLAFIEL"),
-               {QStringLiteral("SERIE"), QStringLiteral("SUCURSAL"), QStringLiteral("TIPO_DOCUMENTO")},
-               {{QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("Facturas")},
-                {QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("Facturas")},
-                {QStringLiteral("NC"), QStringLiteral("1"), QStringLiteral("NotasCred")},
-                {QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("Traslados")}},
                error) &&
            ins(db, QStringLiteral("CAT_CODIGOPOSTAL"), {QStringLiteral("C_CODIGOPOSTAL"), QStringLiteral("C_ESTADO")},
                {{QStringLiteral("06300"), QStringLiteral("CMX")}, {QStringLiteral("22000"), QStringLiteral("BCN")}}, error) &&

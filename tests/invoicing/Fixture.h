@@ -1,14 +1,16 @@
 #pragma once
-// A company database built by the real schema chain, with two branches, the
-// series of each document type, the catalogue rows the checks look up and
-// the transfer tables (created by the Carta Porte step in the program).
+// A company database built by the program's whole schema chain, with two
+// branches, the series of each document type (through the series record)
+// and the catalogue rows the checks look up.
 
 #include "invoicing/Documento.h"
 #include "platform/db/Db.h"
+#include "shell/core/CentralDb.h"
 
 namespace nuv::invoicing::prueba {
 
-inline const QString kEmpresa = QStringLiteral("EMPRESA1");
+// Company database 1, the one the program creates first.
+inline const QString kEmpresa = shell::kBaseDatosCentral + QStringLiteral("1");
 inline const QString kUsuario = QStringLiteral("CAPTURISTA");
 
 bool crearEmpresa(db::Db &db, QString *error);

@@ -1,3 +1,4 @@
+#include "EmpresaReal.h"
 #include "printing/ConsultaImpresion.h"
 #include "printing/DatosImpresion.h"
 #include "printing/ImprimirFactura.h"
@@ -9,51 +10,15 @@ using namespace nuv::printing;
 
 namespace {
 
-const char* const kTablas[] = {
-    "CREATE TABLE DATOSELECTRONICA ([FOLIO] [int] NOT NULL, [SERIE] [varchar](10) NOT NULL, [ANIOAPROB] [int] NULL, "
-    "[NOAPROB] [varchar](50) NULL, [CADENAORIG] [varchar](8000) NULL, [SELLO] [varchar](5000) NULL, "
-    "[CERTIFICADO] [varchar](5000) NULL, [NOCERTIFICADO] [varchar](50) NULL, [TIMBRADO] [varchar](2000) NULL, "
-    "[SELLOSAT] [varchar](1000) NULL, [CERTIFICADOSAT] [varchar](50) NULL, [FECHATIMBRADO] [varchar](50) NULL, "
-    "[UUID] [varchar](50) NULL, [IMGCBBPAC] [image] NULL)",
-    "CREATE TABLE FACTURAS ([CANCELADA] [bit] NULL, [SUCURSAL] [varchar](10) NOT NULL, [FOLIO] [int] NOT NULL, "
-    "[SERIE] [varchar](10) NOT NULL, [MONEDA] [varchar](100) NULL, [TIPOCAMBIO] [money] NULL, [FECHA] [datetime] NULL, "
-    "[SUBTOTAL] [money] NULL, [TOTALIMPUESTO] [money] NULL, [DESCUENTO] [money] NULL, "
-    "[DESCRIPDESCUENTO] [varchar](50) NULL, [TOTAL] [money] NULL, [IEPS] [money] NULL, [PORCENTAJEIEPS] [money] NULL, "
-    "[CLIENTE] [varchar](50) NULL, [NOMBRE] [varchar](200) NULL, [DIRECCION] [varchar](200) NULL, "
-    "[COLONIA] [varchar](200) NULL, [CIUDAD] [varchar](200) NULL, [ESTADO] [varchar](100) NULL, "
-    "[DELEGACION] [varchar](100) NULL, [CP] [varchar](10) NULL, [RFC] [varchar](20) NULL, [PAIS] [varchar](150) NULL, "
-    "[PLAZO] [varchar](200) NULL, [VENDEDOR] [int] NULL, [NOMVENDEDOR] [varchar](200) NULL, "
-    "[OBSERVACIONES] [varchar](5000) NULL, [PORCENTAJEIVA] [int] NULL, [PAGARE] [varchar](100) NULL, "
-    "[GARANTIA] [varchar](2500) NULL, [SERVICIO] [varchar](2500) NULL, [PROMOCION] [varchar](500) NULL, "
-    "[CUPON] [varchar](500) NULL, [RETIVA] [money] NULL, [RETISR] [money] NULL, [RETENCION1] [money] NULL, "
-    "[RETENCION2] [money] NULL, [DESCRIPRET1] [varchar](50) NULL, [DESCRIPRET2] [varchar](50) NULL, "
-    "[LETRA] [varchar](250) NULL, [METODOPAGO] [varchar](100) NULL, [LUGAREXPEDICION] [varchar](10) NULL, "
-    "[REGIMEN] [varchar](200) NULL, [NUMCTAPAG] [varchar](50) NULL, [ADDENDA] [varchar](max) NULL, "
-    "[COMPLEMENTO] [varchar](30) NULL, [FORMAPAGO] [varchar](100) NULL, [TIPODECOMPROBANTE] [varchar](20) NULL, "
-    "[CONFIRMACION] [varchar](10) NULL, [COMP_RELACIONADOS] [int] NULL, [RESIDENCIAFISCAL] [varchar](10) NULL, "
-    "[NUMREGIDTRIB] [varchar](50) NULL, [USOCFDI] [varchar](100) NULL, "
-    "[TOTALIMPUESTOSTRASLADADOS] [decimal](19, 6) NULL, [TOTALIMPUESTOSRETENIDOS] [decimal](19, 6) NULL, "
-    "[EXPORTACION] [varchar](5) NULL, [REGIMENFISCALRECEPTOR] [varchar](5) NULL, [VERSIONCFDI] [varchar](5) NULL)",
-    "CREATE TABLE DETFAC ([FOLIO] [int] NULL, [SERIE] [varchar](10) NULL, [PARTIDA] [int] NULL, "
-    "[ARTICULO] [varchar](25) NULL, [DESCRIPCION] [varchar](1500) NULL, [CANTIDAD] [decimal](19, 6) NULL, "
-    "[UNIDAD] [varchar](10) NULL, [PRECIO] [decimal](19, 6) NULL, [IMPUESTO] [money] NULL, "
-    "[DESCUENTOART] [decimal](19, 6) NULL, [IMPORTE] [decimal](19, 6) NULL, [CLAVEUNIDAD] [varchar](200) NULL, "
-    "[CLAVEPRODSERV] [varchar](200) NULL, [CONTROL] [int] NULL, [CLAVEPREDIAL] [varchar](150) NULL, "
-    "[OBJETOIMP] [varchar](5) NULL)",
-    "CREATE TABLE SUCURSALES ([SUCURSAL] [varchar](10) NOT NULL, [CIUDAD] [varchar](50) NULL, [ESTADO] [varchar](50) NULL)",
-    "CREATE TABLE CAT_CLAVEUNIDAD ([C_CLAVEUNIDAD] [varchar](20) NULL, [NOMBRE] [varchar](200) NULL)",
-    "CREATE TABLE CAT_CLAVEPRODSERV ([C_CLAVEPRODSERV] [varchar](20) NULL, [DESCRIPCION] [varchar](200) NULL)",
-    "CREATE TABLE CAT_USOCFDI ([C_USOCFDI] [varchar](10) NULL, [DESCRIPCION] [varchar](200) NULL)",
-    "CREATE TABLE CAT_REGIMENFISCAL ([C_REGIMENFISCAL] [varchar](10) NULL, [DESCRIPCION] [varchar](200) NULL)",
-    "CREATE TABLE CAT_METODOPAGO ([C_METODOPAGO] [varchar](10) NULL, [DESCRIPCION] [varchar](200) NULL)",
-    "CREATE TABLE CAT_FORMAPAGO ([C_FORMAPAGO] [varchar](10) NULL, [DESCRIPCION] [varchar](200) NULL)",
-    "CREATE TABLE CAT_MONEDA ([C_MONEDA] [varchar](10) NULL, [DESCRIPCION] [varchar](200) NULL)",
-};
-
+// The company database as the program makes it, with the catalogues the
+// print queries read emptied: each test puts in the rows it compares against.
 void crearTablas(nuv::db::Db& db)
 {
-    for (const char* ddl : kTablas)
-        ASSERT_TRUE(db.execDdl(QString::fromUtf8(ddl))) << db.lastError().toStdString();
+    QString e;
+    ASSERT_TRUE(nuv::test::CreaBaseEmpresa(db, &e)) << e.toStdString();
+    for (const char* tabla : {"CAT_CLAVEUNIDAD", "CAT_CLAVEPRODSERV", "CAT_USOCFDI", "CAT_REGIMENFISCAL", "CAT_METODOPAGO",
+                              "CAT_FORMAPAGO", "CAT_MONEDA", "SUCURSALES", "VARSIS"})
+        ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM ") + QLatin1String(tabla))) << db.lastError().toStdString();
 }
 
 const QString kTimbre = QStringLiteral(
@@ -298,15 +263,6 @@ TEST(PrintRows, VersionChoosesTheRowsAndThe33LayoutIsNotAvailable)
     NUV_TEST_DATABASE(t);
     auto& db = t->db();
     crearTablas(db);
-    for (const char* ddl : {"CREATE TABLE CLAFIEL ([SERIE] [varchar](10) NOT NULL, [RUTA] [varchar](250) NULL)",
-                            "CREATE TABLE DATOSADUANALES ([SERIE] [varchar](10) NOT NULL, [FOLIO] [int] NOT NULL)",
-                            "CREATE TABLE CP2_CartaPorte ([SERIE] [varchar](10) NOT NULL, [FOLIO] [int] NOT NULL)",
-                            "CREATE TABLE VARSIS ([EMPRESA] [varchar](100) NULL, [DENOMINACION] [varchar](100) NULL, "
-                            "[DIRECCION] [varchar](100) NULL, [COLONIA] [varchar](50) NULL, [LOGOTIPO] [varchar](50) NULL, "
-                            "[CIUDAD] [varchar](50) NULL, [ESTADO] [varchar](50) NULL, [DELEGACION] [varchar](50) NULL, "
-                            "[CP] [varchar](5) NULL, [LADA] [varchar](5) NULL, [TELEFONO] [varchar](20) NULL, "
-                            "[RFC] [varchar](13) NULL)"})
-        ASSERT_TRUE(db.execDdl(QString::fromUtf8(ddl))) << db.lastError().toStdString();
     facturaTimbrada33(db, QStringLiteral("A"), 7);
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLAFIEL (SERIE, RUTA) VALUES ('A', '/salida/')")));
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO VARSIS (EMPRESA, RFC) VALUES ('EMPRESA', 'AAA010101AAA')")));

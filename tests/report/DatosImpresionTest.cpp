@@ -1,3 +1,4 @@
+#include "EmpresaReal.h"
 #include "printing/DatosImpresion.h"
 #include "support/TestDb.h"
 
@@ -7,25 +8,13 @@ using namespace nuv::printing;
 
 namespace {
 
+// The company database as the program makes it; the rows each test needs
+// go into its tables. VARSIS starts empty so the issuer read is the test's.
 void crearTablas(nuv::db::Db& db)
 {
-    for (const char* ddl : {
-             "CREATE TABLE FACTURAS ([SERIE] [varchar](10) NOT NULL, [FOLIO] [int] NOT NULL, [CANCELADA] [bit] NULL, "
-             "[COMPLEMENTO] [varchar](30) NULL, [SUCURSAL] [varchar](10) NULL, [PAGARE] [varchar](50) NULL, "
-             "[PROMOCION] [varchar](50) NULL, [SERVICIO] [varchar](200) NULL, [CUPON] [varchar](50) NULL, "
-             "[GARANTIA] [varchar](200) NULL, [DIRECCION] [varchar](100) NULL, [NOMBRE] [varchar](100) NULL, "
-             "[COLONIA] [varchar](50) NULL, [COMP_RELACIONADOS] [int] NULL, [FECHA] [datetime] NULL, "
-             "[PLAZO] [varchar](10) NULL, [TOTAL] [money] NULL, [MONEDA] [varchar](10) NULL)",
-             "CREATE TABLE DETFAC ([SERIE] [varchar](10) NOT NULL, [FOLIO] [int] NOT NULL, [PARTIDA] [int] NOT NULL)",
-             "CREATE TABLE CLAFIEL ([SERIE] [varchar](10) NOT NULL, [RUTA] [varchar](250) NULL)",
-             "CREATE TABLE DATOSADUANALES ([SERIE] [varchar](10) NOT NULL, [FOLIO] [int] NOT NULL)",
-             "CREATE TABLE CP2_CartaPorte ([SERIE] [varchar](10) NOT NULL, [FOLIO] [int] NOT NULL)",
-             "CREATE TABLE SUCURSALES ([SUCURSAL] [varchar](10) NOT NULL, [CIUDAD] [varchar](50) NULL, [ESTADO] [varchar](50) NULL)",
-             "CREATE TABLE VARSIS ([EMPRESA] [varchar](100) NULL, [DENOMINACION] [varchar](100) NULL, "
-             "[DIRECCION] [varchar](100) NULL, [COLONIA] [varchar](50) NULL, [LOGOTIPO] [varchar](50) NULL, "
-             "[CIUDAD] [varchar](50) NULL, [ESTADO] [varchar](50) NULL, [DELEGACION] [varchar](50) NULL, "
-             "[CP] [varchar](5) NULL, [LADA] [varchar](5) NULL, [TELEFONO] [varchar](20) NULL, [RFC] [varchar](13) NULL)"})
-        ASSERT_TRUE(db.execDdl(QString::fromUtf8(ddl))) << db.lastError().toStdString();
+    QString e;
+    ASSERT_TRUE(nuv::test::CreaBaseEmpresa(db, &e)) << e.toStdString();
+    ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM VARSIS"))) << db.lastError().toStdString();
 }
 
 } // namespace

@@ -14,8 +14,14 @@ QString testEngineName()
 
 std::unique_ptr<TestDatabase> TestDatabase::create(QString* skipReason)
 {
+    return createFor(testEngineName() == QLatin1String("postgres") ? db::Engine::PostgreSQL : db::Engine::SQLite,
+                     skipReason);
+}
+
+std::unique_ptr<TestDatabase> TestDatabase::createFor(db::Engine engine, QString* skipReason)
+{
     std::unique_ptr<TestDatabase> t(new TestDatabase());
-    if (testEngineName() == QLatin1String("postgres")) {
+    if (engine == db::Engine::PostgreSQL) {
         const QString host = qEnvironmentVariable("NUV_TEST_PG_HOST");
         if (host.isEmpty()) {
             *skipReason = QStringLiteral("PostgreSQL tests skipped: NUV_TEST_PG_HOST is not set (scripts/test.sh starts a server)");

@@ -16,6 +16,8 @@ class TestDatabase {
 public:
     // Returns nullptr (and a reason) when the engine is not available here.
     static std::unique_ptr<TestDatabase> create(QString* skipReason);
+    // The same on a given engine, whatever the runner chose.
+    static std::unique_ptr<TestDatabase> createFor(db::Engine engine, QString* skipReason);
     ~TestDatabase();
 
     db::Db& db() { return *m_db; }

@@ -1,0 +1,134 @@
+#pragma once
+// A company database made the way a user makes one: the central and the
+// company database through the program's own schema chain, the SAT
+// catalogues through the catalogue import, the issuer and its branch through
+// the company data model, series through the series editor with a seal
+// certificate made for the run, a customer and articles through their
+// editors, and documents through the capture model and its save.
+
+#include "TestCsd.h"
+#include "cfdi40/Generacion40.h"
+#include "invoicing/Documento.h"
+#include "platform/db/Db.h"
+#include "signing/db/RegistroSeries.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace nuv::test {
+
+// Points the installation's settings and data folders (key files, copies of
+// the series' keys) at a temporary folder while it lives.
+class InstalacionTemporal {
+public:
+    InstalacionTemporal();
+    ~InstalacionTemporal();
+    InstalacionTemporal(const InstalacionTemporal &) = delete;
+    InstalacionTemporal &operator=(const InstalacionTemporal &) = delete;
+    QString carpeta() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_config, m_datos;
+    bool m_habiaConfig = false, m_habiaDatos = false;
+};
+
+// The issuer's seal certificate, valid today, SAT subject layout, made once
+// per run in a folder of its own (the same bytes for every database).
+const CsdFiles &csdEmisor();
+
+// Runs the main window's whole chain on a database and returns what it said.
+QStringList CorreCadenaEsquema(db::Db &db, const QString &base);
+
+// Company database 1 as the program creates it (its tables and first user),
+// brought up to date by the chain and left current. No central database.
+bool CreaBaseEmpresa(db::Db &db, QString *error);
+
+// The central database and company database 1 of a new installation, both
+// brought up to date by the chain; the company database is left current.
+bool CreaBasesNuevas(db::Db &db, const db::ConnectionSettings &conexion, QString *error);
+
+// Imports the SAT catalogues of CFDI 4.0 from a small template workbook made
+// from the SAT's CSV files (a few product keys and postal codes).
+bool ImportaCatalogosSat(db::Db &db, QString *error);
+
+class EmpresaReal {
+public:
+    static inline const QString kUsuario = QStringLiteral("ADMIN");
+    static inline const QString kEquipo = QStringLiteral("CAJA1");
+    static inline const QString kRfcEmisor = QStringLiteral("EKU9003173C9");
+    static inline const QString kNombreEmisor = QStringLiteral("ESCUELA KEMPER URGATE");
+    static inline const QString kRfcCliente = QStringLiteral("URE180429TM6");
+    static inline const QString kCpSucursal = QStringLiteral("06300");
+
+    // Everything up to the articles: databases, catalogues, issuer and
+    // branch, series A (invoices), NC (credit notes) and T (transfers), the
+    // customer and articles SERV-1 and TOR-1 (IVA 16 %) and HON-1 (IVA 16 %,
+    // ISR withheld 10 %).
+    // False with the reason when a step failed.
+    bool crear(db::Db &db, const db::ConnectionSettings &conexion, QString *error);
+
+    db::Db &db() const { return *m_db; }
+    signing::RegistroSeries &registro() const { return *m_registro; }
+    QString carpetaPrograma() const { return m_instalacion.carpeta() + QStringLiteral("/datos"); }
+    // Output folder of the series, ending in '/'.
+    QString salida() const { return m_salida.path() + QLatin1Char('/'); }
+
+    // Steps of crear(), usable one by one.
+    bool guardaEmpresa(QString *error);
+    bool agregaSerie(const QString &serie, const QString &tipo, QString *error);
+    bool agregaCliente(const QString &nombre, const QString &rfc, const QString &cp, const QString &regimen,
+                       QString *error);
+    bool agregaArticulo(const QString &clave, const QString &descripcion, const QString &precio,
+                        const QString &claveProdServ, const QString &claveUnidad, QString *error,
+                        bool retieneIsr = false);
+
+    struct Linea {
+        QString articulo;
+        QString cantidad;
+        QString precio; // empty: the article's price
+    };
+    struct Captura {
+        QString documento = invoicing::kFactura;
+        QString serie; // empty: the first series of the document type
+        QString rfcCliente = kRfcCliente;
+        QString moneda = QStringLiteral("MXN");
+        QString tipoCambio = QStringLiteral("1");
+        QString formaPago = QStringLiteral("03");
+        QString metodoPago = QStringLiteral("PUE");
+        QString usoCFDI = QStringLiteral("G03");
+        QList<Linea> lineas;
+        QList<invoicing::Relacionado> relacionados; // relation type as a key
+        QString periodicidad, meses; // keys, global invoice
+        int anio = 0;
+        // The moment of the save (UTC); the document's date follows from it.
+        QDateTime ahoraUtc = QDateTime(QDate(2025, 3, 5), QTime(18, 0, 0), Qt::UTC);
+    };
+    struct Guardado {
+        QString serie;
+        qint64 folio = 0;
+    };
+    // Captures the document as the capture window does (lines through the
+    // line hand-over, totals, checks) and saves it. folio 0 and the reason
+    // in *error when it was refused.
+    Guardado captura(const Captura &c, QString *error);
+
+    // Generation as the capture window runs it after the save.
+    cfdi40::ResultadoGeneracion genera(const Guardado &g,
+                                       cfdi40::ModoGeneracion modo = cfdi40::ModoGeneracion::Generar,
+                                       const cfdi40::GanchosGeneracion &ganchos = {}) const;
+
+private:
+    // "KEY - description" as the capture window's combos show a key.
+    QString textoCombo(const QString &tabla, const QString &clave) const;
+
+    InstalacionTemporal m_instalacion;
+    QTemporaryDir m_salida;
+    db::Db *m_db = nullptr;
+    std::unique_ptr<signing::RegistroSeries> m_registro;
+};
+
+} // namespace nuv::test
