@@ -393,7 +393,7 @@ TEST(Escritor40, DetallistaDesdeSusLineasGuardadas)
     const QString xml = QString::fromUtf8(GenerarXMLComprobante40(c));
     EXPECT_EQ(xml.count(QStringLiteral("<cfdi:Complemento>")), 1);
     EXPECT_LT(xml.indexOf(QStringLiteral("</implocal:ImpuestosLocales>")), xml.indexOf(QStringLiteral("<detallista:detallista")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("\r\n\t\t<detallista:seller><detallista:gln>0000012345678</detallista:gln>\r\n\t\t<detallista:alternate")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("\r\n\t\t<detallista:seller>\r\n\t\t<detallista:gln>0000012345678</detallista:gln>\r\n\t\t<detallista:alternate")));
     EXPECT_FALSE(xml.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
 
     // The SAT's schema accepts the element and its transform reads the same
@@ -429,18 +429,19 @@ TEST(Escritor40, DetallistaDeLasMuestrasDelSat)
 // Elements the SAT's schema would reject are refused by their structure.
 TEST(Escritor40, DetallistaMalFormadoSeRehusa)
 {
-    const QStringList lineas = lineasDetallista(); // 0 open, 1 request, 2 order, 3 additional, 4 buyer, 5 seller, ...
+    // 0 open, 1 request, 2-5 order (3 its reference), 6 additional, 7 buyer, 8-10 seller, ...
+    const QStringList lineas = lineasDetallista();
     auto cambia = [&](int i, const QString &de, const QString &a) {
         QStringList l = lineas;
         l[i].replace(de, a);
         return l;
     };
     QStringList desordenado = lineas;
-    desordenado.swapItemsAt(2, 4); // buyer before orderIdentification
+    desordenado.swapItemsAt(6, 7); // buyer before AdditionalInformation
     QStringList sinInformacion = lineas;
-    sinInformacion.removeAt(3);
+    sinInformacion.removeAt(6);
     QStringList sinComprador = lineas;
-    sinComprador.removeAt(4);
+    sinComprador.removeAt(7);
     const struct {
         const char *nombre;
         QStringList lineas;
@@ -451,9 +452,9 @@ TEST(Escritor40, DetallistaMalFormadoSeRehusa)
         {"FaltaComprador", sinComprador, "falta el elemento detallista:buyer"},
         {"FaltaEstado", cambia(0, QStringLiteral(" documentStatus=\"ORIGINAL\""), {}), "falta el atributo documentStatus"},
         {"VersionDeEstructura", cambia(0, QStringLiteral("AMC8.1"), QStringLiteral("AMC7")), "documentStructureVersion"},
-        {"FaltaTipoDeReferencia", cambia(2, QStringLiteral(" type=\"ON\""), {}), "falta el atributo type"},
-        {"GlnCorto", cambia(4, QStringLiteral("0007504005499"), QStringLiteral("75040")), "GLN de 13 caracteres"},
-        {"ElementoAjeno", cambia(5, QStringLiteral("<detallista:gln>"), QStringLiteral("<detallista:rfc>X</detallista:rfc><detallista:gln>")),
+        {"FaltaTipoDeReferencia", cambia(3, QStringLiteral(" type=\"ON\""), {}), "falta el atributo type"},
+        {"GlnCorto", cambia(7, QStringLiteral("0007504005499"), QStringLiteral("75040")), "GLN de 13 caracteres"},
+        {"ElementoAjeno", cambia(8, QStringLiteral("<detallista:gln>"), QStringLiteral("<detallista:rfc>X</detallista:rfc><detallista:gln>")),
          "no admite el elemento detallista:rfc"},
     };
     for (const auto &c : casos) {

@@ -33,6 +33,8 @@ protected:
         m_base = test::TestDatabase::create(&skip);
         if (!m_base)
             GTEST_SKIP() << skip.toStdString();
+        if (test::satDir().isEmpty())
+            GTEST_SKIP() << "../shared/sat is not present: the company's catalogues come from it";
         QString e;
         ASSERT_TRUE(sembrarFactura(m_emp, db(), m_base->settings(), &m_factura, &e)) << e.toStdString();
         m_ruta = m_emp.salida();
@@ -171,7 +173,8 @@ TEST_F(Generacion, DetallistaCuandoLaPrimeraAddendaEsLiverpool)
     for (int i = 0; i < lineas.size(); ++i)
         ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
                                              "VALUES ('A', ?, ?, 'LIVERPOOL', 'LINEA', ?)"),
-                              {m_factura.folio, lineas.size() - i, lineas[lineas.size() - 1 - i]}));
+                              {m_factura.folio, lineas.size() - i, lineas[lineas.size() - 1 - i]}))
+            << db().lastError().toStdString();
     DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio));
     ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
     ASSERT_EQ(d.comprobante->complementos.size(), 1);
@@ -185,9 +188,10 @@ TEST_F(Generacion, DetallistaCuandoLaPrimeraAddendaEsLiverpool)
 
     // Elements out of the schema's order: refused before anything is sealed.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET NOMBREADDENDA = 'LIVERPOOL'")));
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET PARTIDA = 99 WHERE PARTIDA = 3")));
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET PARTIDA = 3 WHERE PARTIDA = 5")));
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET PARTIDA = 5 WHERE PARTIDA = 99")));
+    // (the buyer ahead of the additional information)
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET PARTIDA = 99 WHERE PARTIDA = 7")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET PARTIDA = 7 WHERE PARTIDA = 8")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET PARTIDA = 8 WHERE PARTIDA = 99")));
     ResultadoGeneracion fuera = generar();
     EXPECT_FALSE(fuera.ok);
     EXPECT_TRUE(fuera.errores.join(u'\n').contains(QStringLiteral("fuera de orden"))) << fuera.errores.join(u'\n').toStdString();
@@ -275,7 +279,7 @@ TEST_F(Generacion, SeRehusaSinSellarNiEscribir)
         const char *mensaje;
     };
     const Caso casos[] = {
-        {"UPDATE DETFAC SET CLAVEUNIDAD = 'XYZ' WHERE PARTIDA = 2", "La clave \"XYZ\" de unidad no está en el catálogo CAT_CLAVEUNIDAD."},
+        {"UPDATE DETFAC SET CLAVEUNIDAD = '9Z9' WHERE PARTIDA = 2", "La clave \"9Z9\" de unidad no está en el catálogo CAT_CLAVEUNIDAD."},
         {"UPDATE FACTURAS SET NOMBRE = 'Falta nombre'", "no está capturado"},
         {"UPDATE FACTURAS SET MONEDA = 'USD', TIPOCAMBIO = 0", "Falta el tipo de cambio de la moneda USD."},
         {"UPDATE FACTURAS SET REGIMENFISCALRECEPTOR = NULL", "Falta el valor de RegimenFiscalReceptor en cfdi:Receptor."},

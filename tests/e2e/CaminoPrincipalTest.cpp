@@ -61,6 +61,8 @@ QList<Caso> casos()
 
 TEST(CaminoPrincipal, CuatroDocumentosDeLaCapturaAlArchivoRevisado)
 {
+    if (test::satDir().isEmpty())
+        GTEST_SKIP() << "../shared/sat is not present: the catalogues and the SAT check need it";
     NUV_TEST_DATABASE(t);
     EmpresaReal emp;
     QString error;
@@ -86,8 +88,6 @@ TEST(CaminoPrincipal, CuatroDocumentosDeLaCapturaAlArchivoRevisado)
         archivos.append({QStringLiteral("e2e_%1_%2").arg(QString::fromLatin1(caso.nombre), test::testEngineName()), xml,
                          r.cadena});
     }
-    if (test::satDir().isEmpty())
-        GTEST_SKIP() << "../shared/sat is not present; the SAT check of the generated files is skipped";
     const auto revisados = cfdi40::prueba::revisarConSat(archivos);
     for (int i = 0; i < revisados.size(); ++i)
         EXPECT_EQ(revisados[i].codigo, 0) << archivos[i].nombre.toStdString() << "\n" << revisados[i].salida.toStdString();
@@ -95,6 +95,8 @@ TEST(CaminoPrincipal, CuatroDocumentosDeLaCapturaAlArchivoRevisado)
 
 TEST(CaminoPrincipal, LaMismaFacturaDaLosMismosBytesEnAmbosMotores)
 {
+    if (test::satDir().isEmpty())
+        GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
     if (qEnvironmentVariableIsEmpty("NUV_TEST_PG_HOST"))
         GTEST_SKIP() << "NUV_TEST_PG_HOST is not set: no PostgreSQL server to compare with";
     // A dollar invoice: six-decimal exchange rate and quantities show any

@@ -88,8 +88,9 @@ Comprobante40 facturaBase()
     return c;
 }
 
-// The detallista element as the LIVERPOOL capture stores it, one row a line,
-// in the order the SAT's schema requires.
+// The detallista element as the LIVERPOOL capture stores it, one row a line
+// (a start tag, a whole element or an end tag, each within the 200 characters
+// of ADDENDA.VALORCAMPO), in the order the SAT's schema requires.
 QStringList lineasDetallista()
 {
     return {
@@ -97,17 +98,22 @@ QStringList lineasDetallista()
                        "contentVersion=\"1.3.1\" documentStructureVersion=\"AMC8.1\" documentStatus=\"ORIGINAL\">"),
         QStringLiteral("<detallista:requestForPaymentIdentification><detallista:entityType>INVOICE</detallista:entityType>"
                        "</detallista:requestForPaymentIdentification>"),
-        QStringLiteral("<detallista:orderIdentification><detallista:referenceIdentification type=\"ON\"> 45  &amp; 01 "
-                       "</detallista:referenceIdentification><detallista:ReferenceDate>2024-03-01</detallista:ReferenceDate>"
-                       "</detallista:orderIdentification>"),
+        QStringLiteral("<detallista:orderIdentification>"),
+        QStringLiteral("<detallista:referenceIdentification type=\"ON\"> 45  &amp; 01 </detallista:referenceIdentification>"),
+        QStringLiteral("<detallista:ReferenceDate>2024-03-01</detallista:ReferenceDate>"),
+        QStringLiteral("</detallista:orderIdentification>"),
         QStringLiteral("<detallista:AdditionalInformation><detallista:referenceIdentification type=\"ATZ\">98765"
                        "</detallista:referenceIdentification></detallista:AdditionalInformation>"),
         QStringLiteral("<detallista:buyer><detallista:gln>0007504005499</detallista:gln></detallista:buyer>"),
-        QStringLiteral("<detallista:seller><detallista:gln>0000012345678</detallista:gln>\r\n<detallista:alternatePartyIdentification "
-                       "type=\"SELLER_ASSIGNED_IDENTIFIER_FOR_A_PARTY\">ÑOÑA</detallista:alternatePartyIdentification></detallista:seller>"),
+        QStringLiteral("<detallista:seller>\r\n<detallista:gln>0000012345678</detallista:gln>"),
+        QStringLiteral("<detallista:alternatePartyIdentification type=\"SELLER_ASSIGNED_IDENTIFIER_FOR_A_PARTY\">ÑOÑA"
+                       "</detallista:alternatePartyIdentification>"),
+        QStringLiteral("</detallista:seller>"),
         QStringLiteral("<detallista:totalAmount><detallista:Amount>1000.00</detallista:Amount></detallista:totalAmount>"),
-        QStringLiteral("<detallista:TotalAllowanceCharge allowanceOrChargeType=\"ALLOWANCE\"><detallista:specialServicesType>AJ"
-                       "</detallista:specialServicesType><detallista:Amount>0.00</detallista:Amount></detallista:TotalAllowanceCharge>"),
+        QStringLiteral("<detallista:TotalAllowanceCharge allowanceOrChargeType=\"ALLOWANCE\">"),
+        QStringLiteral("<detallista:specialServicesType>AJ</detallista:specialServicesType>"),
+        QStringLiteral("<detallista:Amount>0.00</detallista:Amount>"),
+        QStringLiteral("</detallista:TotalAllowanceCharge>"),
         QStringLiteral("</detallista:detallista>"),
     };
 }

@@ -263,6 +263,9 @@ bool EmpresaReal::agregaCliente(const QString &nombre, const QString &rfc, const
     e.datos.rfc = rfc;
     e.datos.cp = cp;
     e.datos.direccion = QStringLiteral("AV. UNIVERSIDAD 100");
+    e.datos.colonia = QStringLiteral("CENTRO");
+    e.datos.pais = QStringLiteral("MEXICO");
+    e.datos.curp = QStringLiteral("XAXX010101HNEXXXA4");
     e.datos.ciudad = QStringLiteral("VILLAHERMOSA");
     e.datos.estado = QStringLiteral("TABASCO");
     e.plazo = 30;
