@@ -58,6 +58,21 @@ TEST(Servidor, RfcIsCheckedFirstAndOnlyANamedDatabaseChangesTheRegistration)
     EXPECT_EQ(store->value(settings::name::Database), QStringLiteral("EMP"));
 }
 
+namespace {
+
+// The set-up window shown, on a PostgreSQL server with that TLS choice.
+void llenaServidor(FrmLoginServer& w, settings::Store* store, const QString& servidor, db::TlsMode mode)
+{
+    w.setStore(store);
+    w.txtRFC->setText(QStringLiteral("ABC850101AB1"));
+    w.cmbMotor->setCurrentIndex(w.cmbMotor->findData(int(db::Engine::PostgreSQL)));
+    w.txtServerName->setText(servidor);
+    w.cifrado->cmbCifrado->setCurrentIndex(w.cifrado->cmbCifrado->findData(int(mode)));
+    w.show();
+}
+
+} // namespace
+
 TEST(Servidor, UnencryptedConnectionToAnotherMachineIsConfirmedFirst)
 {
     const struct {
@@ -88,12 +103,7 @@ TEST(Servidor, UnencryptedConnectionToAnotherMachineIsConfirmedFirst)
     QTemporaryDir config;
     auto store = settings::Store::open(config.path());
     FrmLoginServer w;
-    w.setStore(store.get());
-    w.txtRFC->setText(QStringLiteral("ABC850101AB1"));
-    w.cmbMotor->setCurrentIndex(w.cmbMotor->findData(int(db::Engine::PostgreSQL)));
-    w.txtServerName->setText(QStringLiteral("DBSERVER.EJEMPLO"));
-    w.cifrado->cmbCifrado->setCurrentIndex(w.cifrado->cmbCifrado->findData(int(db::TlsMode::Disabled)));
-    w.show();
+    llenaServidor(w, store.get(), QStringLiteral("DBSERVER.EJEMPLO"), db::TlsMode::Disabled);
     w.aceptar();
     ASSERT_EQ(msgs.box.entries.size(), 1);
     EXPECT_EQ(msgs.box.entries[0].kind, ui::RecordingMessageBox::Kind::Question);
@@ -113,16 +123,11 @@ TEST(Servidor, RefusedTlsIsToldAndTheSettingsKeepTheChoice)
     QTemporaryDir config;
     auto store = settings::Store::open(config.path());
     FrmLoginServer w;
-    w.setStore(store.get());
-    w.txtRFC->setText(QStringLiteral("ABC850101AB1"));
-    w.cmbMotor->setCurrentIndex(w.cmbMotor->findData(int(db::Engine::PostgreSQL)));
-    w.txtServerName->setText(cs.host + QLatin1Char('\\') + cs.physicalDatabase);
+    llenaServidor(w, store.get(), cs.host + QLatin1Char('\\') + cs.physicalDatabase, db::TlsMode::Required);
     w.txtPuerto->setValue(cs.port);
     w.txtUserName->setText(cs.user);
     w.txtPassword->setText(cs.password);
     w.txtDatabase->clear();
-    w.cifrado->cmbCifrado->setCurrentIndex(w.cifrado->cmbCifrado->findData(int(db::TlsMode::Required)));
-    w.show();
     w.aceptar();
     // The test server has no TLS: the user is told so and can choose again.
     ASSERT_EQ(msgs.box.entries.size(), 1);
