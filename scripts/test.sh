@@ -17,6 +17,7 @@ run_pg() {
 }
 cleanup() {
   run_pg "$pgbin/pg_ctl" -D "$pgdir/data" -m immediate stop >/dev/null 2>&1 || true
+  run_pg "$pgbin/pg_ctl" -D "$pgdir/tls" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$pgdir"
 }
 trap cleanup EXIT
@@ -28,6 +29,28 @@ run_pg "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/log" -w \
   start >/dev/null
 export NUV_TEST_PG_HOST=127.0.0.1 NUV_TEST_PG_PORT=$port NUV_TEST_PG_USER=postgres
 echo "PostgreSQL test server on 127.0.0.1:$port"
+
+# --- a second one with TLS on: certificate for "localhost" from a test CA ---
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'; }
+ca="$pgdir/ca"
+mkdir -p "$ca"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=NUV test CA" \
+  -keyout "$ca/ca.key" -out "$ca/ca.pem" 2>/dev/null
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Other test CA" \
+  -keyout "$ca/other.key" -out "$ca/other.pem" 2>/dev/null
+openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" -keyout "$ca/server.key" -out "$ca/server.csr" 2>/dev/null
+printf 'subjectAltName=DNS:localhost\n' >"$ca/ext"
+openssl x509 -req -in "$ca/server.csr" -CA "$ca/ca.pem" -CAkey "$ca/ca.key" -CAcreateserial -days 2 \
+  -extfile "$ca/ext" -out "$ca/server.crt" 2>/dev/null
+chmod 0644 "$ca/ca.pem" "$ca/other.pem"
+tlsport=$(free_port)
+run_pg "$pgbin/initdb" -D "$pgdir/tls" -U postgres -A trust -E UTF8 --no-locale >/dev/null
+install -m 0600 "$ca/server.crt" "$ca/server.key" "$pgdir/tls/"
+[ "$(id -u)" -eq 0 ] && chown postgres "$pgdir/tls/server.crt" "$pgdir/tls/server.key"
+run_pg "$pgbin/pg_ctl" -D "$pgdir/tls" -l "$pgdir/tls.log" -w \
+  -o "-h 127.0.0.1 -p $tlsport -k $pgdir -c ssl=on -c fsync=off" start >/dev/null
+export NUV_TEST_PGSSL_PORT=$tlsport NUV_TEST_PGSSL_CA="$ca/ca.pem" NUV_TEST_PGSSL_OTHER_CA="$ca/other.pem"
+echo "PostgreSQL TLS test server on localhost:$tlsport"
 
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"

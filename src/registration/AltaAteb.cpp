@@ -4,6 +4,7 @@
 #include "platform/ui/MessageBox.h"
 #include "registration/frmAltaAteb.h"
 #include "shell/core/CentralDb.h"
+#include "shell/core/CifradoConexion.h"
 #include "shell/core/Conexion.h"
 
 namespace nuv::registration {
@@ -36,6 +37,9 @@ AltaAteb::Resultado AltaAteb::Aceptar(DatosRegistro& d)
 {
     m_campo = ValidaCamposAlta(d);
     if (!m_campo.isEmpty())
+        return Resultado::Incompleto;
+    // Declined: the window stays open with nothing sent or connected.
+    if (!shell::ConfirmaSinCifrado(d.conexion, m_s.Instalacion.DefaultInstance))
         return Resultado::Incompleto;
 
     ponVariablesRegistro(m_s, d);

@@ -13,7 +13,7 @@ namespace nuv::registration {
 class AltaAteb {
 public:
     enum class Resultado {
-        Incompleto, // a check failed: the window stays open on campoInvalido()
+        Incompleto, // a check failed or the user declined: the window stays open on campoInvalido()
         Aceptado,   // OKCFDi: the connection is open on the registered taxpayer
         Fallido,    // OKCFDi false: the window closes, the start-up ends
     };

@@ -144,6 +144,7 @@ void frmAltaAteb::construye(bool conConexion)
         f->addRow(QStringLiteral("Puerto:"), m_puerto);
         f->addRow(QStringLiteral("&Usuario:"), txtUserName);
         f->addRow(QStringLiteral("&Pasaporte:"), txtPassword);
+        m_cifrado = new shell::CajaCifrado(f, Frame1);
         raiz->addWidget(Frame1);
         connect(m_servidor, &QRadioButton::toggled, this, [this] { actualizaConexion(); });
         actualizaConexion();
@@ -199,6 +200,7 @@ void frmAltaAteb::actualizaConexion()
     for (QWidget* w : {static_cast<QWidget*>(txtServerName), static_cast<QWidget*>(m_puerto),
                        static_cast<QWidget*>(txtUserName), static_cast<QWidget*>(txtPassword)})
         w->setEnabled(servidor);
+    m_cifrado->setEnabled(servidor);
 }
 
 void frmAltaAteb::showEvent(QShowEvent* event)
@@ -217,6 +219,7 @@ void frmAltaAteb::cargar(const DatosRegistro& d)
         m_puerto->setValue(d.conexion.port);
         txtUserName->setText(d.conexion.userName);
         txtPassword->setText(d.conexion.password);
+        m_cifrado->cargar(d.conexion);
     }
     const QList<QPair<QString, QString>> valores{
         {campo::RFC, d.rfc},           {campo::anombrede, d.contribuyente}, {campo::Direccion, d.calle},
@@ -238,6 +241,7 @@ DatosRegistro frmAltaAteb::datos() const
         d.conexion.port = m_puerto->value();
         d.conexion.userName = txtUserName->text();
         d.conexion.password = txtPassword->text();
+        m_cifrado->aplicar(d.conexion);
     }
     auto t = [this](const QString& n) { return m_cajas.value(n)->text(); };
     d.rfc = t(campo::RFC);

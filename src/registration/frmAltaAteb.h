@@ -6,6 +6,7 @@
 
 #include "registration/AltaAteb.h"
 #include "registration/AltaNuevoContribuyente.h"
+#include "shell/core/CifradoConexion.h"
 
 #include <QDialog>
 #include <QHash>
@@ -34,6 +35,7 @@ public:
     QLineEdit* caja(const QString& nombreCampo) const { return m_cajas.value(nombreCampo); }
     QPushButton* lblAceptar() const { return m_aceptar; }
     QPushButton* lblCancelar() const { return m_cancelar; }
+    shell::CajaCifrado* cifrado() const { return m_cifrado; }
 
 protected:
     explicit frmAltaAteb(QWidget* parent);
@@ -61,6 +63,7 @@ private:
     QSpinBox* m_puerto = nullptr;
     QLineEdit* txtUserName = nullptr;
     QLineEdit* txtPassword = nullptr;
+    shell::CajaCifrado* m_cifrado = nullptr;
 };
 
 class frmAltaAtebNuevoContribuyente : public frmAltaAteb {

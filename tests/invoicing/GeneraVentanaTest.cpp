@@ -5,8 +5,10 @@
 #include "PartidaCapturada.h"
 #include "TestCsd.h"
 
+#include "complements/EsquemaComplementos.h"
 #include "invoicing/frmFacturar.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/main/SchemaChain.h"
 #include "signing/db/RegistroSeries.h"
 #include "signing/windows/FrmFiel.h"
 #include "signing/windows/FrmFoliacion.h"
@@ -38,6 +40,12 @@ const QString kSerie = QStringLiteral("G");
 // catalogue keys the invoice carries.
 void prepararEmpresa(db::Db &db)
 {
+    // The complements' tables the loader reads, from their own schema steps.
+    shell::SchemaContext ctx(db);
+    ctx.baseDatosEmpresa = kEmpresa;
+    shell::SchemaChain cadena;
+    complements::registerComplementSchemaSteps(cadena);
+    cadena.run(ctx);
     ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM VARSIS")));
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE, Denominacion, RFC) VALUES (?, ?, ?)"),
                         {QStringLiteral("ESCUELA KEMPER URGATE SA DE CV"), QStringLiteral("ESCUELA KEMPER URGATE"),

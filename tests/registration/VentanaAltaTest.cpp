@@ -1,6 +1,7 @@
 #include "platform/ui/MessageBox.h"
 #include "registration/frmAltaAteb.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -34,4 +35,41 @@ TEST(VentanaAlta, FiltraLoTecleadoYNoAceptaSinRfc)
     EXPECT_FALSE(w.OKCFDi());
     EXPECT_EQ(mensajes.box.texts(), QStringList{QStringLiteral("El campo RFC es requerido")});
     EXPECT_FALSE(w.caja(campo::RFC)->styleSheet().isEmpty());
+}
+
+TEST(VentanaAlta, CifradoDelServidorSeConfirmaAntesDeEnviarNada)
+{
+    ui::ScopedRecordingMessages mensajes;
+    shell::Sistema s;
+    frmAltaAteb w(s, ConfiguracionAppAdmin{});
+    // The encryption box follows the server choice.
+    EXPECT_FALSE(w.cifrado()->cmbCifrado->isEnabled());
+
+    DatosRegistro d;
+    d.rfc = QStringLiteral("AOB010101AB1");
+    d.contribuyente = QStringLiteral("ACME");
+    d.calle = QStringLiteral("AV. JUAREZ");
+    d.colonia = QStringLiteral("CENTRO");
+    d.ciudad = QStringLiteral("MEXICO");
+    d.delegacion = QStringLiteral("CUAUHTEMOC");
+    d.estado = QStringLiteral("CDMX");
+    d.cp = QStringLiteral("06000");
+    d.email = QStringLiteral("contacto@acme.com.mx");
+    d.conexion.engine = db::Engine::PostgreSQL;
+    d.conexion.server = QStringLiteral("DBSERVER");
+    d.conexion.tlsMode = db::TlsMode::Disabled;
+    d.conexion.tlsCaFile = QStringLiteral("/etc/nuv/ca.pem");
+    w.cargar(d);
+    EXPECT_TRUE(w.cifrado()->cmbCifrado->isEnabled());
+    EXPECT_EQ(w.datos().conexion.tlsMode, db::TlsMode::Disabled);
+    EXPECT_EQ(w.datos().conexion.tlsCaFile, QStringLiteral("/etc/nuv/ca.pem"));
+
+    // Declined: nothing is sent to the PAC nor connected, the window stays.
+    mensajes.box.answers = {false};
+    w.lblAceptar()->click();
+    EXPECT_FALSE(w.OKCFDi());
+    ASSERT_EQ(mensajes.box.entries.size(), 1) << mensajes.box.texts().join('\n').toStdString();
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Question);
+    EXPECT_TRUE(mensajes.box.entries[0].text.contains(QStringLiteral("DBSERVER")));
+    EXPECT_FALSE(s.ConexionBD);
 }

@@ -172,6 +172,24 @@ TEST(Settings, ConnectionValuesChooseEngine)
     EXPECT_EQ(r.port, 6543);
     EXPECT_EQ(r.password, QStringLiteral("pw"));
     EXPECT_FALSE(readAll(s->filePath()).contains("=pw"));
+    // Nothing stored about TLS: automatic, no certificate authority.
+    EXPECT_EQ(r.tlsMode, nuv::db::TlsMode::Automatic);
+    EXPECT_TRUE(r.tlsCaFile.isEmpty());
+    for (const auto mode : {nuv::db::TlsMode::Required, nuv::db::TlsMode::Disabled, nuv::db::TlsMode::Automatic}) {
+        ConnectionValues t = v;
+        t.tlsMode = mode;
+        t.tlsCaFile = QStringLiteral("/etc/nuv/ca del servidor.pem");
+        ASSERT_TRUE(writeConnection(*s, t));
+        const ConnectionValues back = readConnection(*Store::open(dir.path()));
+        EXPECT_EQ(back.tlsMode, mode) << tlsModeName(mode).toStdString();
+        EXPECT_EQ(back.tlsCaFile, t.tlsCaFile);
+        const auto d = toDbSettings(back, QStringLiteral("nuvcfdi"));
+        EXPECT_EQ(d.tls, mode);
+        EXPECT_EQ(d.tlsCaFile, t.tlsCaFile);
+    }
+    EXPECT_EQ(tlsModeFromName(QStringLiteral("REQUIRE")), nuv::db::TlsMode::Required);
+    EXPECT_EQ(tlsModeFromName(QStringLiteral("otro")), nuv::db::TlsMode::Automatic);
+    ASSERT_TRUE(writeConnection(*s, v));
 
     struct Case {
         const char* server;

@@ -4,11 +4,13 @@
 #include "signing/Codificacion.h"
 #include "signing/ValidacionCertificado.h"
 #include "signing/db/EditorSerie.h"
+#include "signing/db/SelloDocumentoDb.h"
 #include "support/TestPaths.h"
 #include "TestCsd.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 
 using namespace nuv;
 using signing::EditorSerie;
@@ -274,4 +276,59 @@ TEST(RegistroSeries, ChosenCertificateIsCheckedAgainstTheIssuer)
     EXPECT_EQ(msgs.box.texts(), QStringList{"EL CERTIFICADO YA EXPIRO"});
     EXPECT_EQ(e.campos().archiCerti, "vigente.cer");
     EXPECT_EQ(e.campos().certificado, "30001000000500003416");
+}
+
+TEST(RegistroSeries, KeyAndCertificateNamesAreBareFileNames)
+{
+    const struct {
+        const char *nombre;
+        bool valido;
+    } casos[] = {
+        {"eku9003173c9_csd.key", true}, {"mi llave.v2.cer", true}, {"a..b.key", true},
+        {"../x.key", false},            {"/etc/passwd", false},    {"a/b.key", false},
+        {"..\\x.key", false},           {"C:\\x.key", false},      {"C:x.key", false},
+        {"..", false},                  {".", false},              {"", false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(signing::NombreArchivoSerieValido(QString::fromUtf8(c.nombre)), c.valido) << c.nombre;
+}
+
+TEST(RegistroSeries, StoredNameWithAPathIsRefusedNeverOpened)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    emp.copiaCsd();
+    // A readable certificate one level above the program folder: a joined
+    // "../" name would reach it.
+    const QString base = QStringLiteral("fuera-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".cer");
+    const QString fuera = QFileInfo(emp.carpetaPrograma() + QStringLiteral("/../") + base).absoluteFilePath();
+    ASSERT_TRUE(QFile::copy(test::csdSat().cer, fuera));
+    const QString nombres[] = {QStringLiteral("../") + base, fuera, QStringLiteral("..\\") + base};
+    for (const QString &nombre : nombres) {
+        SCOPED_TRACE(nombre.toStdString());
+        emp.db().exec(QStringLiteral("DELETE FROM CLAFIEL"));
+        emp.serie(QStringLiteral("P"), QStringLiteral("Facturas"), QStringLiteral("eku9003173c9_csd.key"), nombre,
+                  test::csdSat().password, test::csdSat().numero);
+        QString error;
+        EXPECT_FALSE(emp.registro().credenciales(QStringLiteral("P"), &error));
+        EXPECT_EQ(error, QStringLiteral("Serie P: ") + signing::MensajeNombreArchivoInvalido(nombre));
+        EXPECT_TRUE(emp.registro().rutaArchivo(nombre).isEmpty());
+
+        const auto v = signing::ValidarVigenciaCertificado(emp.registro(), QStringLiteral("P"), QDate(2020, 1, 1));
+        EXPECT_TRUE(v.detener);
+        ASSERT_EQ(v.avisos.size(), 1);
+        EXPECT_TRUE(v.avisos[0].texto.contains(signing::MensajeNombreArchivoInvalido(nombre)));
+
+        // Saving the series again asks for a file chosen anew.
+        ui::ScopedRecordingMessages msgs;
+        EditorSerie e(emp.registro(), EditorSerie::Accion::Modificar, QStringLiteral("P"));
+        ASSERT_TRUE(e.cargar());
+        e.campos().ubicacion = emp.salida();
+        EXPECT_FALSE(e.guardar());
+        EXPECT_EQ(e.campoConError(), EditorSerie::Campo::ArchiCerti);
+        EXPECT_EQ(msgs.box.texts(), QStringList{signing::MensajeNombreArchivoInvalido(nombre)});
+    }
+    QFile::remove(fuera);
 }

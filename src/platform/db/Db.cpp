@@ -207,6 +207,69 @@ int Query::columnCount() const { return m_q.record().count(); }
 
 QString Query::columnName(int index) const { return m_q.record().fieldName(index); }
 
+// ---------------------------------------------------------------- TLS
+
+bool isLocalHost(const QString& host)
+{
+    const QString h = host.trimmed().toLower();
+    return h.isEmpty() || h.startsWith(QLatin1Char('/')) || h == QLatin1String("127.0.0.1") || h == QLatin1String("::1")
+        || h == QLatin1String("[::1]") || h == QLatin1String("localhost");
+}
+
+TlsOptions tlsOptions(const ConnectionSettings& s)
+{
+    if (s.tls == TlsMode::Disabled)
+        return {QStringLiteral("disable"), {}};
+    if (!s.tlsCaFile.trimmed().isEmpty())
+        return {QStringLiteral("verify-full"), s.tlsCaFile.trimmed()};
+    if (s.tls == TlsMode::Required || !isLocalHost(s.host))
+        return {QStringLiteral("require"), {}};
+    return {QStringLiteral("prefer"), {}};
+}
+
+QString postgresConnectOptions(const ConnectionSettings& s)
+{
+    const TlsOptions t = tlsOptions(s);
+    QString o = QStringLiteral("connect_timeout=%1;sslmode=%2").arg(qMax(1, s.connectTimeoutSeconds)).arg(t.sslmode);
+    if (!t.sslrootcert.isEmpty()) {
+        // The driver turns every ';' into a separator, so such a path cannot pass.
+        if (t.sslrootcert.contains(QLatin1Char(';')))
+            return {};
+        QString v = t.sslrootcert;
+        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        o += QStringLiteral(";sslrootcert='") + v + QLatin1Char('\'');
+    }
+    return o;
+}
+
+bool isTlsFailure(const QString& error)
+{
+    return error.startsWith(kMsgServidorSinTls) || error.startsWith(kMsgServidorNoVerificado)
+        || error.startsWith(kMsgCertificadoAutoridad);
+}
+
+namespace {
+
+// libpq's English texts of a TLS failure, turned into the program's own.
+QString connectionFailure(const QString& text, const ConnectionSettings& s)
+{
+    const TlsOptions t = tlsOptions(s);
+    if (t.sslmode == QLatin1String("disable") || t.sslmode == QLatin1String("prefer"))
+        return text;
+    if (text.contains(QLatin1String("does not support SSL")))
+        return kMsgServidorSinTls;
+    if (t.sslrootcert.isEmpty())
+        return text;
+    static const char* const verificacion[] = {"certificate", "does not match host name", "SSL error"};
+    for (const char* v : verificacion) {
+        if (text.contains(QLatin1String(v), Qt::CaseInsensitive))
+            return kMsgServidorNoVerificado + text.trimmed();
+    }
+    return text;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- Db
 
 Db::Db(const ConnectionSettings& s)
@@ -248,6 +311,10 @@ std::unique_ptr<Db> Db::open(const ConnectionSettings& settings, QString* error)
 
     if (!isIdentifier(settings.physicalDatabase))
         return fail(QStringLiteral("Invalid database name"));
+    const QString options = postgresConnectOptions(settings);
+    const QString caFile = tlsOptions(settings).sslrootcert;
+    if (!caFile.isEmpty() && (options.isEmpty() || !QFileInfo(caFile).isReadable() || !QFileInfo(caFile).isFile()))
+        return fail(kMsgCertificadoAutoridad + caFile);
     auto connect = [&](const QString& dbName) {
         QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), db->m_connName);
         c.setHostName(settings.host);
@@ -255,7 +322,7 @@ std::unique_ptr<Db> Db::open(const ConnectionSettings& settings, QString* error)
         c.setUserName(settings.user);
         c.setPassword(settings.password);
         c.setDatabaseName(dbName);
-        c.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, settings.connectTimeoutSeconds)));
+        c.setConnectOptions(options);
         c.setNumericalPrecisionPolicy(QSql::HighPrecision);
         return c;
     };
@@ -269,7 +336,7 @@ std::unique_ptr<Db> Db::open(const ConnectionSettings& settings, QString* error)
         if (!admin.open()) {
             admin = QSqlDatabase();
             QSqlDatabase::removeDatabase(db->m_connName);
-            return fail(firstError);
+            return fail(connectionFailure(firstError, settings));
         }
         {
             QSqlQuery q(admin);
@@ -292,7 +359,7 @@ std::unique_ptr<Db> Db::open(const ConnectionSettings& settings, QString* error)
         QSqlDatabase::removeDatabase(db->m_connName);
         db->m_db = connect(settings.physicalDatabase);
         if (!db->m_db.open())
-            return fail(db->m_db.lastError().text());
+            return fail(connectionFailure(db->m_db.lastError().text(), settings));
     }
     QSqlQuery q(db->m_db);
     q.exec(QStringLiteral("SET client_min_messages TO WARNING"));

@@ -22,6 +22,16 @@
 
 namespace nuv::db {
 
+// How a PostgreSQL connection uses TLS.
+enum class TlsMode {
+    // The local machine as the server offers; any other host only encrypted.
+    Automatic,
+    // Always encrypted, the local machine too.
+    Required,
+    // Never encrypted: the user's explicit choice after a warning.
+    Disabled,
+};
+
 struct ConnectionSettings {
     Engine engine = Engine::SQLite;
     // SQLite: folder holding one file per database.
@@ -33,7 +43,37 @@ struct ConnectionSettings {
     QString password;
     QString physicalDatabase = QStringLiteral("nuvcfdi");
     int connectTimeoutSeconds = 10;
+    TlsMode tls = TlsMode::Automatic;
+    // Certificate authority the server's certificate must chain to; when set
+    // (and TLS is not disabled) the server's name is verified as well.
+    QString tlsCaFile;
 };
+
+// The local machine: 127.0.0.1, ::1, localhost, or a socket folder (an
+// empty host is libpq's default socket).
+bool isLocalHost(const QString& host);
+
+// What libpq is told: sslmode and, when verifying, sslrootcert.
+struct TlsOptions {
+    QString sslmode;
+    QString sslrootcert;
+    bool operator==(const TlsOptions&) const = default;
+};
+TlsOptions tlsOptions(const ConnectionSettings& settings);
+// Connect options for the QPSQL driver ("key=value;..."); empty when the
+// settings cannot be expressed (a CA path holding ';').
+QString postgresConnectOptions(const ConnectionSettings& settings);
+
+// Connection failures that come from TLS, as open() reports them.
+inline const QString kMsgServidorSinTls = QStringLiteral(
+    "El servidor de base de datos no acepta conexiones cifradas (TLS). Active TLS en el servidor o, sólo en una "
+    "red de confianza, elija \"Sin cifrado\" en la configuración de la conexión.");
+inline const QString kMsgServidorNoVerificado = QStringLiteral(
+    "No se pudo verificar la identidad del servidor de base de datos con el certificado de autoridad indicado: ");
+inline const QString kMsgCertificadoAutoridad = QStringLiteral(
+    "No se puede leer el archivo del certificado de autoridad del servidor de base de datos: ");
+// True for a failure text of the three above.
+bool isTlsFailure(const QString& error);
 
 // Column description returned by the schema probes.
 struct ColumnInfo {

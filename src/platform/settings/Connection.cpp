@@ -7,6 +7,29 @@ QString engineName(db::Engine engine)
     return engine == db::Engine::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
 }
 
+QString tlsModeName(db::TlsMode mode)
+{
+    switch (mode) {
+    case db::TlsMode::Required:
+        return QStringLiteral("require");
+    case db::TlsMode::Disabled:
+        return QStringLiteral("disable");
+    case db::TlsMode::Automatic:
+        break;
+    }
+    return QStringLiteral("auto");
+}
+
+db::TlsMode tlsModeFromName(const QString& name)
+{
+    const QString n = name.trimmed().toLower();
+    if (n == QLatin1String("require"))
+        return db::TlsMode::Required;
+    if (n == QLatin1String("disable"))
+        return db::TlsMode::Disabled;
+    return db::TlsMode::Automatic;
+}
+
 ConnectionValues readConnection(const Store& store)
 {
     ConnectionValues v;
@@ -21,6 +44,8 @@ ConnectionValues readConnection(const Store& store)
     v.password = store.value(name::Password);
     v.database = store.value(name::Database);
     v.dataFolder = store.value(name::DataFolder);
+    v.tlsMode = tlsModeFromName(store.value(name::TlsMode));
+    v.tlsCaFile = store.value(name::TlsCaFile);
     return v;
 }
 
@@ -32,7 +57,9 @@ bool writeConnection(Store& store, const ConnectionValues& v)
                             {name::UserName, v.userName},
                             {name::Password, v.password},
                             {name::Database, v.database},
-                            {name::DataFolder, v.dataFolder}});
+                            {name::DataFolder, v.dataFolder},
+                            {name::TlsMode, tlsModeName(v.tlsMode)},
+                            {name::TlsCaFile, v.tlsCaFile}});
 }
 
 QString withDefaultInstance(const QString& server, const QString& defaultInstance)
@@ -58,6 +85,8 @@ db::ConnectionSettings toDbSettings(const ConnectionValues& v, const QString& de
     s.port = v.port;
     s.user = v.userName;
     s.password = v.password;
+    s.tls = v.tlsMode;
+    s.tlsCaFile = v.tlsCaFile.trimmed();
     return s;
 }
 

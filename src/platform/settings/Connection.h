@@ -17,7 +17,13 @@ struct ConnectionValues {
     QString password;
     QString database;   // the central database, e.g. QUARVELOR
     QString dataFolder; // SQLite
+    db::TlsMode tlsMode = db::TlsMode::Automatic;
+    QString tlsCaFile;
 };
+
+// The stored text of a TLS mode and back (unknown text: automatic).
+QString tlsModeName(db::TlsMode mode);
+db::TlsMode tlsModeFromName(const QString& name);
 
 ConnectionValues readConnection(const Store& store);
 // Writes every value of the connection in one go.

@@ -40,6 +40,10 @@ inline const QString sEmail = QStringLiteral("sEmail");
 inline const QString Engine = QStringLiteral("Engine");
 inline const QString DataFolder = QStringLiteral("DataFolder");
 inline const QString Port = QStringLiteral("Port");
+// PostgreSQL TLS: "auto", "require" or "disable", and the CA file the server
+// is verified with.
+inline const QString TlsMode = QStringLiteral("TlsMode");
+inline const QString TlsCaFile = QStringLiteral("TlsCaFile");
 // Installation settings (only read by the program).
 inline const QString DefaultInstance = QStringLiteral("DefaultInstance");
 inline const QString DefaultPassword = QStringLiteral("DefaultPassword");

@@ -12,19 +12,23 @@
 
 namespace nuv::shell {
 
-ResultadoServidor AceptarServidor(const DatosServidor& d, Sistema& s, settings::Store* store, const QString& instancia)
+ResultadoServidor AceptarServidor(const DatosServidor& d, Sistema& s, settings::Store* store, const QString& instancia,
+                                  QString* error)
 {
     if (ValidaFormatoRFC(d.rfc)) // true means wrong
         return ResultadoServidor::RfcInvalido;
     const QString base = d.conexion.database.trimmed().toUpper();
     const db::ConnectionSettings cs = settings::toDbSettings(d.conexion, instancia);
-    auto db = db::Db::open(cs);
+    auto db = db::Db::open(cs, error);
     if (!db)
         return ResultadoServidor::SinConexion;
     if (!base.isEmpty()) {
         db->setCentralDatabase(s.BaseDatosCentral);
-        if (!db->use(base))
+        if (!db->use(base)) {
+            if (error)
+                *error = db->lastError();
             return ResultadoServidor::SinConexion;
+        }
         s.ContribuyenteRegistro = d.nombre.toUpper().trimmed();
         s.RFCRegistro = d.rfc.toUpper().trimmed();
     }
@@ -61,6 +65,16 @@ FrmLoginServer::FrmLoginServer(QWidget* parent)
     txtPassword->setToolTip(QStringLiteral("Clave de acceso del usuario de la base de datos"));
     txtDatabase = new QLineEdit(QStringLiteral("QUARVELOR"), this);
     txtDatabase->setToolTip(QStringLiteral("Nombre de la base de datos"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Registrado a nombre de:"), txtanombrede);
+    form->addRow(QStringLiteral("RFC:"), txtRFC);
+    form->addRow(QStringLiteral("&Motor:"), cmbMotor);
+    form->addRow(QStringLiteral("&Servidor:"), txtServerName);
+    form->addRow(QStringLiteral("P&uerto:"), txtPuerto);
+    form->addRow(QStringLiteral("&Usuario:"), txtUserName);
+    form->addRow(QStringLiteral("&Pasaporte:"), txtPassword);
+    form->addRow(QStringLiteral("&Base de Datos:"), txtDatabase);
+    cifrado = new CajaCifrado(form, this);
 
     // Letters typed into these boxes become capitals.
     for (QLineEdit* e : {txtanombrede, txtRFC, txtServerName, txtDatabase}) {
@@ -79,6 +93,7 @@ FrmLoginServer::FrmLoginServer(QWidget* parent)
         if (!v.server.isEmpty())
             txtServerName->setText(v.server.toUpper());
         txtPuerto->setValue(v.port);
+        cifrado->cargar(v);
         m_ownStore = std::move(store);
         m_store = m_ownStore.get();
     }
@@ -86,15 +101,6 @@ FrmLoginServer::FrmLoginServer(QWidget* parent)
     txtanombrede->setText(s.ContribuyenteRegistro.isEmpty() ? s.NombrePC : s.ContribuyenteRegistro);
     txtRFC->setText(s.RFCRegistro);
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Registrado a nombre de:"), txtanombrede);
-    form->addRow(QStringLiteral("RFC:"), txtRFC);
-    form->addRow(QStringLiteral("&Motor:"), cmbMotor);
-    form->addRow(QStringLiteral("&Servidor:"), txtServerName);
-    form->addRow(QStringLiteral("P&uerto:"), txtPuerto);
-    form->addRow(QStringLiteral("&Usuario:"), txtUserName);
-    form->addRow(QStringLiteral("&Pasaporte:"), txtPassword);
-    form->addRow(QStringLiteral("&Base de Datos:"), txtDatabase);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("&Aceptar"), QDialogButtonBox::AcceptRole);
     ok->setToolTip(QStringLiteral("Aceptar los datos"));
@@ -118,12 +124,23 @@ void FrmLoginServer::aceptar()
     d.conexion.userName = txtUserName->text();
     d.conexion.password = txtPassword->text();
     d.conexion.database = txtDatabase->text();
+    cifrado->aplicar(d.conexion);
     if (m_store)
         d.conexion.dataFolder = m_store->value(settings::name::DataFolder);
-    const QString instancia = m_store ? m_store->value(settings::name::DefaultInstance) : QStringLiteral("nuvcfdi");
-    const ResultadoServidor r = AceptarServidor(d, sistema(), m_store, instancia.isEmpty() ? QStringLiteral("nuvcfdi") : instancia);
+    QString instancia = m_store ? m_store->value(settings::name::DefaultInstance) : QString();
+    if (instancia.isEmpty())
+        instancia = QStringLiteral("nuvcfdi");
+    if (!ConfirmaSinCifrado(d.conexion, instancia))
+        return;
+    QString error;
+    const ResultadoServidor r = AceptarServidor(d, sistema(), m_store, instancia, &error);
     if (r == ResultadoServidor::RfcInvalido) {
         ui::messages().info(QStringLiteral("Su RFC no tiene una configuración valida"), QStringLiteral("NUVCFDIR"));
+        return;
+    }
+    // A refused or unverified TLS connection is the user's to settle here.
+    if (r == ResultadoServidor::SinConexion && db::isTlsFailure(error)) {
+        ui::messages().error(error, kTituloCifrado);
         return;
     }
     ConexionAceptada = r == ResultadoServidor::Conectado;

@@ -4,6 +4,7 @@
 // they are kept.
 
 #include "platform/settings/Connection.h"
+#include "shell/core/CifradoConexion.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -25,9 +26,10 @@ enum class ResultadoServidor { RfcInvalido, Conectado, SinConexion };
 // Checks the RFC, opens the connection with the typed data and, when it
 // opens, makes it the program's connection and writes the settings (when a
 // store is given). The registered name and RFC change only when a database
-// is named.
+// is named. The reason of a failed connection is left in *error.
 ResultadoServidor AceptarServidor(const DatosServidor& datos, Sistema& s, settings::Store* store,
-                                  const QString& instanciaPorOmision = QStringLiteral("nuvcfdi"));
+                                  const QString& instanciaPorOmision = QStringLiteral("nuvcfdi"),
+                                  QString* error = nullptr);
 
 class FrmLoginServer : public QDialog {
     Q_OBJECT
@@ -44,6 +46,7 @@ public:
     QLineEdit* txtUserName;
     QLineEdit* txtPassword;
     QLineEdit* txtDatabase;
+    CajaCifrado* cifrado;
 
     // The store written after a successful connection (the program's own unless set).
     void setStore(settings::Store* store) { m_store = store; }

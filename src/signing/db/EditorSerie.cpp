@@ -158,6 +158,14 @@ bool EditorSerie::validaInformacion()
     // The pair is tested on the files as chosen, before anything replaces
     // the copies other series may be using.
     const QString llave = c.llave.trimmed(), archiCerti = c.archiCerti.trimmed();
+    // Only bare names are kept: the files live in the program's folder.
+    for (const auto &[nombre, campo] : {std::pair{llave, Campo::Llave}, std::pair{archiCerti, Campo::ArchiCerti}}) {
+        if (!NombreArchivoSerieValido(nombre)) {
+            ui::messages().warning(MensajeNombreArchivoInvalido(nombre), kTituloValidaSerie);
+            m_campoError = campo;
+            return false;
+        }
+    }
     const QString rutaKey = !m_rutaLlaveElegida.isEmpty() && QFileInfo(m_rutaLlaveElegida).fileName() == llave
                                 ? m_rutaLlaveElegida
                                 : m_registro.rutaArchivo(llave);

@@ -99,6 +99,24 @@ QString CarpetaArchivosPrograma()
     return settings::defaultDataFolder();
 }
 
+bool NombreArchivoSerieValido(const QString &nombre)
+{
+    if (nombre.isEmpty() || nombre == QLatin1String(".") || nombre == QLatin1String(".."))
+        return false;
+    for (const QChar c : nombre) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
+            return false;
+    }
+    return true;
+}
+
+QString MensajeNombreArchivoInvalido(const QString &nombre)
+{
+    return QStringLiteral("El nombre de archivo \"") + nombre
+           + QStringLiteral("\" no es válido: debe ser solo el nombre del archivo en la carpeta del programa, "
+                            "sin carpetas ni unidades. Elija de nuevo el archivo en la configuración de la serie.");
+}
+
 QString RutaDocumentoSerie(const QString &ruta, const QString &nombre)
 {
     return ruta + nombre;
@@ -154,8 +172,13 @@ QStringList RegistroSeries::todas() const
     return r;
 }
 
-QString RegistroSeries::rutaArchivo(const QString &nombre) const
+QString RegistroSeries::rutaArchivo(const QString &nombre, QString *error) const
 {
+    if (!NombreArchivoSerieValido(nombre)) {
+        if (error)
+            *error = MensajeNombreArchivoInvalido(nombre);
+        return {};
+    }
     return QDir(m_carpeta).filePath(nombre);
 }
 
@@ -173,6 +196,15 @@ std::optional<CredencialesSerie> RegistroSeries::credenciales(const QString &ser
                      + QStringLiteral(" no tiene certificado y archivo key configurados");
         return std::nullopt;
     }
+    // A stored name that points elsewhere is refused before anything is opened.
+    QString rechazo;
+    const QString llave = rutaArchivo(s->archivo, &rechazo);
+    const QString cer = llave.isEmpty() ? QString() : rutaArchivo(s->archivoCer, &rechazo);
+    if (cer.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Serie ") + serie.trimmed() + QStringLiteral(": ") + rechazo;
+        return std::nullopt;
+    }
     auto pw = password(*s);
     if (!pw) {
         if (error)
@@ -180,7 +212,7 @@ std::optional<CredencialesSerie> RegistroSeries::credenciales(const QString &ser
                      + serie.trimmed();
         return std::nullopt;
     }
-    return CredencialesSerie{rutaArchivo(s->archivo), rutaArchivo(s->archivoCer), *pw};
+    return CredencialesSerie{llave, cer, *pw};
 }
 
 QString RegistroSeries::serieQueUsaArchivo(const QString &nombre, const QString &exceptoSerie) const
@@ -194,7 +226,9 @@ QString RegistroSeries::serieQueUsaArchivo(const QString &nombre, const QString 
 bool RegistroSeries::copiarArchivo(const QString &origen, QString *error) const
 {
     const QFileInfo fi(origen);
-    const QString destino = rutaArchivo(fi.fileName());
+    const QString destino = rutaArchivo(fi.fileName(), error);
+    if (destino.isEmpty())
+        return false;
     if (fi.canonicalFilePath() == QFileInfo(destino).canonicalFilePath() && fi.exists())
         return true;
     QFile f(origen);

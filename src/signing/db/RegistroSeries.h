@@ -71,6 +71,13 @@ QString DefinicionColumnaClave();
 // The program's data folder, where key and certificate files are kept.
 QString CarpetaArchivosPrograma();
 
+// A key or certificate file is named by its bare file name inside the data
+// folder: empty names, separators of any system, drive letters and the
+// "." / ".." entries are refused so a stored name cannot reach another file.
+bool NombreArchivoSerieValido(const QString &nombre);
+// The message for a stored name that is refused.
+QString MensajeNombreArchivoInvalido(const QString &nombre);
+
 // A document file of a series: its output folder and the name joined as
 // stored, nothing added in between.
 QString RutaDocumentoSerie(const QString &ruta, const QString &nombre);
@@ -94,8 +101,9 @@ public:
     QList<SerieCsd> buscarPorTipo(const QString &tipo, QString *error = nullptr) const;
     QStringList todas() const;
 
-    // Full path of a file kept in the program's data folder.
-    QString rutaArchivo(const QString &nombre) const;
+    // Full path of a file kept in the program's data folder; empty, with the
+    // reason in *error, when the name is not a bare file name.
+    QString rutaArchivo(const QString &nombre, QString *error = nullptr) const;
 
     // Key path, certificate path and the password in clear for one call.
     // nullopt with a message when the series is not configured or its

@@ -71,7 +71,14 @@ ResultadoVigenciaSerie ValidarVigenciaCertificado(RegistroSeries &registro, cons
     // A serie that is not in the record has nothing to check.
     if (!s)
         return r;
-    const QString rutaCer = registro.rutaArchivo(s->archivoCer);
+    QString rechazo;
+    const QString rutaCer = registro.rutaArchivo(s->archivoCer, &rechazo);
+    if (rutaCer.isEmpty()) {
+        r.detener = true;
+        r.avisos.append({QStringLiteral("Serie ") + serie.trimmed() + QStringLiteral(": ") + rechazo, QString(),
+                         Aviso::Icono::Critico});
+        return r;
+    }
     int limite = 0;
     QString mensaje; // null: the default text
     db::Query q = db.query(QStringLiteral("SELECT LIMITEDIAARCHIVO, MENSAJECERTIFICADO FROM VARSIS"));
