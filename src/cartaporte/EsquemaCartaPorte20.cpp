@@ -245,14 +245,15 @@ QList<TablaDocumento> construyeTraslados()
 {
     // The transfer pair mirrors FACTURAS and DETFAC as the invoice save
     // writes them: PLAZO holds the typed payment term as text, like every
-    // other document header.
+    // other document header; the exchange rate keeps six decimals on both
+    // engines, as the other headers' rate does.
     QList<ColumnaTabla> encabezado = columnas({
         {"CANCELADA", "bit"},
         {"SUCURSAL", "varchar(10)"},
         {"FOLIO", "int"},
         {"SERIE", "varchar(10)"},
         {"MONEDA", "varchar(200)"},
-        {"TIPOCAMBIO", "money"},
+        {"TIPOCAMBIO", "decimal(19,6)"},
         {"FECHA", "datetime"},
         {"SUBTOTAL", "money"},
         {"TOTALIMPUESTO", "money"},
