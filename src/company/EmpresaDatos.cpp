@@ -171,10 +171,10 @@ std::optional<PresetCorreo> PresetProveedor(const QString& proveedor)
 std::optional<ProteccionCuenta> ProteccionCuenta::deInstalacion(QString* error)
 {
     const auto store = settings::Store::open();
-    auto box = crypto::SecretBox::openKeyFile(store->keyPath(), error);
+    auto box = settings::openSharedSecrets(*store, error);
     if (!box)
         return std::nullopt;
-    return ProteccionCuenta(*box);
+    return ProteccionCuenta(std::move(*box));
 }
 
 
@@ -751,13 +751,11 @@ bool EmpresaDatos::guardar(const DatosEmpresa& d, const Origen& origen, const Au
         return falla(QStringLiteral("password columns: ") + m_db.lastError());
 
     // A password typed now replaces the stored one; an untouched one stays,
-    // protected now if an earlier installation left it in clear.
+    // sealed again if an earlier installation left it in an older form.
     auto password = [&](const PasswordCuenta& p) -> QString {
         if (p.nueva)
             return m_proteccion.proteger(*p.nueva);
-        if (p.almacenada.isEmpty() || ProteccionCuenta::esProtegida(p.almacenada))
-            return p.almacenada;
-        return m_proteccion.proteger(p.almacenada);
+        return m_proteccion.resellar(p.almacenada);
     };
     auto recortado = [&](const QString& t) { return inserta ? t : t.trimmed(); };
     auto bit = [](bool b) { return b ? 1 : 0; };

@@ -43,25 +43,31 @@ struct PresetCorreo {
 // Exact, case-sensitive match on the provider's name; nothing for any other text.
 std::optional<PresetCorreo> PresetProveedor(const QString& proveedor);
 
-// Stored passwords of outside accounts (mail, PAC): kept as a prefix and an
-// AES-256-GCM box under the installation's key. A value without the prefix
-// was stored in clear by an earlier installation and is returned unchanged.
-// An empty password is stored as empty text.
+// Stored passwords of outside accounts (mail, PAC): sealed under the
+// installation data key. The older prefix (this workstation's key) is still
+// read; a value without any prefix was stored in clear by an earlier
+// installation and is returned unchanged. An empty password is stored as
+// empty text.
 class ProteccionCuenta {
 public:
     static constexpr const char* kPrefijo = "NUVC1:";
     static constexpr crypto::StoredSecretFormat kFormato{kPrefijo, nullptr, true};
-    explicit ProteccionCuenta(crypto::SecretBox box) : m_box(std::move(box)) {}
+    explicit ProteccionCuenta(crypto::SharedSecretBox box) : m_box(std::move(box)) {}
     // The key file beside the installation's settings.
     static std::optional<ProteccionCuenta> deInstalacion(QString* error = nullptr);
 
     QString proteger(const QString& password) const { return m_box.seal(kFormato, password); }
     // nullopt when a protected value does not open under this key.
     std::optional<QString> recuperar(const QString& almacenada) const { return m_box.unseal(kFormato, almacenada); }
-    static bool esProtegida(const QString& almacenada) { return crypto::SecretBox::isSealed(kFormato, almacenada); }
+    static bool esProtegida(const QString& almacenada)
+    {
+        return crypto::SharedSecretBox::isSealed(kFormato, almacenada);
+    }
+    // The stored value as a save writes it back: older forms sealed again.
+    QString resellar(const QString& almacenada) const { return m_box.reseal(kFormato, almacenada); }
 
 private:
-    crypto::SecretBox m_box;
+    crypto::SharedSecretBox m_box;
 };
 // Width the password columns need for the protected form of the longest
 // password the window takes (99 characters of up to four bytes each).

@@ -439,6 +439,28 @@ TEST_F(EmpresaDb, UpdateTouchesOnlyTheIssuerAndTheBranchShown)
     EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM SUCURSALES WHERE SUCURSAL = '7'")).toString(), QStringLiteral("OTRA"));
 }
 
+// Passwords left by earlier versions (sealed under the workstation's own key,
+// or in clear) read as before and are sealed under the data key by the next
+// save, typed again or not.
+TEST_F(EmpresaDb, OlderAccountPasswordsAreSealedAgainOnSave)
+{
+    guarda(datosValidos(), {1, {}, {}, {}});
+    const auto llave = crypto::SecretBox::fromKey(QByteArray(crypto::SecretBox::kKeyBytes, '\x11'));
+    const QString anterior = llave->seal(ProteccionCuenta::kFormato, QStringLiteral("correo viejo"));
+    ASSERT_TRUE(anterior.startsWith(QLatin1String("NUVC1:")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET PASSWORDCORREO = ?, PASSWORDPAC = ?"),
+                          {anterior, QStringLiteral("pac en claro")}));
+    auto c = logica().cargar();
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->datos.PasswordCorreo.nueva);
+    guarda(c->datos, {c->opcion, c->sucursal, c->datos.RFC, c->datos.Contribuyente});
+    for (const auto& [columna, clara] : {std::pair{"PASSWORDCORREO", "correo viejo"}, std::pair{"PASSWORDPAC", "pac en claro"}}) {
+        const QString pw = valor(QStringLiteral("SELECT %1 FROM VARSIS").arg(QLatin1String(columna))).toString();
+        EXPECT_TRUE(pw.startsWith(QLatin1String(crypto::SharedSecretBox::kPrefix))) << columna;
+        EXPECT_EQ(logica().proteccion().recuperar(pw), QString::fromUtf8(clara));
+    }
+}
+
 TEST_F(EmpresaDb, FailingSaveLeavesOldRowsIntact)
 {
     guarda(datosValidos(), {1, {}, {}, {}});

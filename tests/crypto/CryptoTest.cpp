@@ -261,3 +261,78 @@ TEST(SecretBox, StoredFormatsKeepTheirPrefixAndOlderForms)
     EXPECT_TRUE(SecretBox::isSealed(clave, box->seal(clave, QString())));
     EXPECT_EQ(box->unseal(clave, box->seal(clave, QString())), QString());
 }
+
+TEST(SecretBox, WrappedKeyOpensOnlyWithItsPassphrase)
+{
+    const QByteArray key = randomBytes(SecretBox::kKeyBytes);
+    const QString wrapped = wrapKey(key, QStringLiteral("frase de la instalación"));
+    ASSERT_FALSE(wrapped.isEmpty());
+    EXPECT_FALSE(wrapped.contains(base64Encode(key)));
+    EXPECT_NE(wrapKey(key, QStringLiteral("frase de la instalación")), wrapped) << "salted";
+    EXPECT_EQ(unwrapKey(wrapped, QStringLiteral("frase de la instalación")), key);
+
+    QStringList parts = wrapped.split(QLatin1Char('$'));
+    parts[4] = base64Encode(randomBytes(16));
+    const QString otherSalt = parts.join(QLatin1Char('$'));
+    const QString fields = wrapped.section(QLatin1Char('$'), 4);
+    for (const QString &bad : {QStringLiteral("frase de la instalacion"), QStringLiteral(""), QStringLiteral("otra")})
+        EXPECT_FALSE(unwrapKey(wrapped, bad)) << bad.toStdString();
+    for (const QString &damaged : {otherSalt, wrapped.left(wrapped.size() - 4), QStringLiteral("scrypt$40$8$1$") + fields,
+                                   QStringLiteral("pbkdf2$15$8$1$") + fields, QString()})
+        EXPECT_FALSE(unwrapKey(damaged, QStringLiteral("frase de la instalación"))) << damaged.toStdString();
+}
+
+// Fields of shared databases: new ones under the data key, older ones
+// (this workstation's key, older prefixes) still read and sealed again.
+TEST(SecretBox, SharedFieldsUseTheDataKeyAndReadOlderForms)
+{
+    const auto workstation = *SecretBox::fromKey(QByteArray(SecretBox::kKeyBytes, '\x11'));
+    const auto data = *SecretBox::fromKey(QByteArray(SecretBox::kKeyBytes, '\x22'));
+    const SharedSecretBox shared(data, workstation);
+    const SharedSecretBox otherWorkstation(data, *SecretBox::fromKey(randomBytes(SecretBox::kKeyBytes)));
+    const SharedSecretBox withoutDataKey(std::nullopt, workstation);
+    const StoredSecretFormat clave{"NUV1:", deBase64};
+    const StoredSecretFormat cuenta{"NUVC1:", nullptr, true};
+    const QString secreto = QStringLiteral("clave ñ 123");
+
+    for (const StoredSecretFormat &f : {clave, cuenta}) {
+        const QString nuevo = shared.seal(f, secreto);
+        EXPECT_TRUE(nuevo.startsWith(QLatin1String(SharedSecretBox::kPrefix)));
+        EXPECT_TRUE(SharedSecretBox::isSealed(f, nuevo));
+        EXPECT_EQ(otherWorkstation.unseal(f, nuevo), secreto) << "the data key is shared";
+        EXPECT_FALSE(withoutDataKey.unseal(f, nuevo)) << "not yet unwrapped here";
+        EXPECT_EQ(shared.reseal(f, nuevo), nuevo);
+
+        const QString viejo = workstation.seal(f, secreto);
+        const QString sinLlave = withoutDataKey.seal(f, secreto);
+        EXPECT_TRUE(sinLlave.startsWith(QLatin1String(f.prefix))) << "older form until the key is here";
+        EXPECT_EQ(workstation.unseal(f, sinLlave), secreto);
+        EXPECT_EQ(shared.unseal(f, viejo), secreto);
+        EXPECT_FALSE(otherWorkstation.unseal(f, viejo));
+        EXPECT_EQ(withoutDataKey.reseal(f, viejo), viejo);
+        EXPECT_EQ(otherWorkstation.reseal(f, viejo), viejo) << "kept when it does not open here";
+        const QString resellado = shared.reseal(f, viejo);
+        EXPECT_TRUE(resellado.startsWith(QLatin1String(SharedSecretBox::kPrefix)));
+        EXPECT_EQ(otherWorkstation.unseal(f, resellado), secreto);
+    }
+    // Older unsealed forms are sealed at the next save as well.
+    EXPECT_EQ(otherWorkstation.unseal(clave, shared.reseal(clave, QStringLiteral("Y2xhdmU"))), QStringLiteral("clave"));
+    EXPECT_TRUE(withoutDataKey.reseal(cuenta, QStringLiteral("en claro")).startsWith(QLatin1String("NUVC1:")));
+    EXPECT_EQ(shared.seal(cuenta, QString()), QString());
+    EXPECT_EQ(shared.reseal(cuenta, QString()), QString());
+}
+
+TEST(SecretBox, WrittenKeyFileIsPrivateAndNeverReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("datos.key"));
+    const QByteArray key = randomBytes(SecretBox::kKeyBytes);
+    ASSERT_TRUE(SecretBox::writeKeyFile(path, key));
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, ownerOnly());
+    EXPECT_FALSE(SecretBox::writeKeyFile(path, randomBytes(SecretBox::kKeyBytes)));
+    EXPECT_FALSE(SecretBox::writeKeyFile(dir.filePath(QStringLiteral("corta.key")), QByteArray(5, 'x')));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("corta.key"))));
+    const auto box = SecretBox::openKeyFile(path);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(SecretBox::fromKey(key)->decrypt(box->encrypt(QStringLiteral("x"))), QStringLiteral("x"));
+}

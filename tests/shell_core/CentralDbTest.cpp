@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include "platform/crypto/PasswordHash.h"
+#include "shell/core/LlaveDatos.h"
 #include "shell/core/Passwords.h"
 #include "shell/core/Polizas.h"
 
@@ -58,6 +59,15 @@ TEST(CentralDb, CreatedOnceWithTablesAndAdministrator)
     EXPECT_EQ(count(*db, QStringLiteral("USUARIOS")), 1);
     EXPECT_TRUE(shell::ValidaPassword(test::kAdminPassword,
                                       db->scalar(QStringLiteral("SELECT PASSWORD FROM USUARIOS")).toString()));
+
+    // The wrapped data key's table comes with a new database and is added to
+    // one made before it.
+    EXPECT_TRUE(db->tableExists(shell::kTablaLlaveDatos));
+    ASSERT_TRUE(db->exec(QStringLiteral("DROP TABLE ") + shell::kTablaLlaveDatos));
+    ASSERT_TRUE(shell::CrearBaseDatosCentral(s, t->settings()));
+    EXPECT_TRUE(rec.box.entries.isEmpty());
+    EXPECT_TRUE(db->tableExists(shell::kTablaLlaveDatos));
+    EXPECT_EQ(count(*db, QStringLiteral("EMPRESAS")), 1);
 }
 
 TEST(CentralDb, KeysAndIdentitiesOfTheTables)

@@ -1,5 +1,6 @@
 #include "Empresa.h"
 
+#include "platform/crypto/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "signing/Codificacion.h"
 #include "signing/ValidacionCertificado.h"
@@ -27,6 +28,27 @@ EditorSerie::ValidadorCertificado aceptaCertificado()
 QString claveGuardada(db::Db &db, const QString &serie)
 {
     return db.scalar(QStringLiteral("SELECT CLAVE FROM CLAFIEL WHERE SERIE = ?"), {serie}).toString();
+}
+
+// Series "V" with the SAT test CSD and its password stored as given, as an
+// earlier version left it.
+void serieSatGuardada(test::Empresa &emp, const QString &clave)
+{
+    const test::CsdSat c = test::csdSat();
+    ASSERT_TRUE(emp.db().exec(
+        QStringLiteral("INSERT INTO CLAFIEL (SERIE, SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, CLAVE, RUTA, "
+                       "CERTIFICADO) VALUES ('V', '1', 'Facturas', 'eku9003173c9_csd.key', 'eku9003173c9_csd.cer', "
+                       "?, ?, ?)"),
+        {clave, emp.salida(), c.numero}));
+}
+
+// Opens the series in the editor and saves it as it was loaded.
+void guardaSinCambios(signing::RegistroSeries &registro, const QString &serie)
+{
+    ui::ScopedRecordingMessages msgs;
+    EditorSerie e(registro, EditorSerie::Accion::Modificar, serie);
+    ASSERT_TRUE(e.cargar());
+    ASSERT_TRUE(e.guardar()) << msgs.box.texts().join('\n').toStdString();
 }
 
 // An editor in mode 1 filled from the SAT CSD chosen with the browse buttons.
@@ -70,7 +92,7 @@ TEST(RegistroSeries, EditorConfiguresASeriesFromTheSatCsd)
     EXPECT_EQ(s->servidor, emp.salida());
     // The password is not readable in the table, in any form we used to store.
     const QString clave = claveGuardada(emp.db(), QStringLiteral("A"));
-    EXPECT_TRUE(clave.startsWith(QLatin1String(signing::ProteccionClave::kPrefijo)));
+    EXPECT_TRUE(clave.startsWith(QLatin1String(crypto::SharedSecretBox::kPrefix)));
     EXPECT_FALSE(clave.contains(c.password));
     EXPECT_NE(clave, signing::CodificarBase64(c.password));
     EXPECT_NE(signing::DecodificarBase64(clave), c.password);
@@ -196,6 +218,37 @@ TEST(RegistroSeries, CertificateChangeTouchesOnlyThatSeries)
     EXPECT_EQ(emp.registro().leer(QStringLiteral("B"))->tipoDocumento, "NotasCargo");
 }
 
+// A password an earlier version sealed under this workstation's own key reads,
+// and the next save seals it under the installation data key.
+TEST(RegistroSeries, PasswordUnderTheWorkstationKeyIsSealedAgainOnSave)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    const test::CsdSat c = test::csdSat();
+    emp.copiaCsd();
+    QTemporaryDir llaves;
+    const auto estacion = crypto::SecretBox::openKeyFile(llaves.filePath(QStringLiteral("NUVCFDIR.key")));
+    const auto datos = crypto::SecretBox::fromKey(crypto::randomBytes(crypto::SecretBox::kKeyBytes));
+    ASSERT_TRUE(estacion && datos);
+    const QString anterior = estacion->seal(signing::ProteccionClave::kFormato, c.password);
+    ASSERT_TRUE(anterior.startsWith(QLatin1String("NUV1:")));
+    serieSatGuardada(emp, anterior);
+    signing::RegistroSeries registro(emp.db(), emp.carpetaPrograma(),
+                                     signing::ProteccionClave(crypto::SharedSecretBox(*datos, *estacion)));
+    ASSERT_EQ(registro.credenciales(QStringLiteral("V"))->password, c.password);
+
+    guardaSinCambios(registro, QStringLiteral("V"));
+    const QString nueva = claveGuardada(emp.db(), QStringLiteral("V"));
+    EXPECT_TRUE(nueva.startsWith(QLatin1String(crypto::SharedSecretBox::kPrefix))) << nueva.toStdString();
+    // Another workstation holding the same data key opens it.
+    const signing::ProteccionClave otra(crypto::SharedSecretBox(*datos, *crypto::SecretBox::fromKey(
+                                                                            crypto::randomBytes(crypto::SecretBox::kKeyBytes))));
+    EXPECT_EQ(otra.recuperar(nueva), c.password);
+    EXPECT_FALSE(otra.recuperar(anterior));
+}
+
 TEST(RegistroSeries, OlderBase64PasswordIsReadAndUpgradedOnSave)
 {
     NUV_REQUIRE_SAT();
@@ -204,17 +257,10 @@ TEST(RegistroSeries, OlderBase64PasswordIsReadAndUpgradedOnSave)
     ASSERT_TRUE(emp.crear(t->db()));
     const test::CsdSat c = test::csdSat();
     emp.copiaCsd();
-    ASSERT_TRUE(emp.db().exec(
-        QStringLiteral("INSERT INTO CLAFIEL (SERIE, SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, CLAVE, RUTA, "
-                       "CERTIFICADO) VALUES ('V', '1', 'Facturas', 'eku9003173c9_csd.key', 'eku9003173c9_csd.cer', "
-                       "?, ?, ?)"),
-        {signing::CodificarBase64(c.password), emp.salida(), c.numero}));
+    serieSatGuardada(emp, signing::CodificarBase64(c.password));
     ASSERT_EQ(emp.registro().credenciales(QStringLiteral("V"))->password, c.password);
 
-    ui::ScopedRecordingMessages msgs;
-    EditorSerie e(emp.registro(), EditorSerie::Accion::Modificar, QStringLiteral("V"));
-    ASSERT_TRUE(e.cargar());
-    ASSERT_TRUE(e.guardar()) << msgs.box.texts().join('\n').toStdString();
+    guardaSinCambios(emp.registro(), QStringLiteral("V"));
     EXPECT_TRUE(signing::ProteccionClave::esProtegida(claveGuardada(emp.db(), QStringLiteral("V"))));
     EXPECT_EQ(emp.registro().credenciales(QStringLiteral("V"))->password, c.password);
 

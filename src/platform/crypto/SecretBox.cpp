@@ -46,32 +46,38 @@ std::optional<SecretBox> SecretBox::fromKey(const QByteArray &key)
     return SecretBox(key);
 }
 
+bool SecretBox::writeKeyFile(const QString &path, const QByteArray &key, QString *error)
+{
+    // Write the whole key under a temporary name, then link it in place.
+    const QString temp = path + QStringLiteral(".new-") + toHex(randomBytes(6));
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (error)
+            *error = QStringLiteral("cannot create the key file %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const bool written = key.size() == kKeyBytes && file.write(key) == kKeyBytes && file.flush();
+    file.close();
+    // rename() never replaces an existing file.
+    if (!written || !QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        if (error)
+            *error = QStringLiteral("cannot write the key file %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
 std::optional<SecretBox> SecretBox::openKeyFile(const QString &path, QString *error)
 {
     QByteArray key;
     if (!QFileInfo::exists(path)) {
-        // Write the whole key under a temporary name, then link it in place;
-        // if another process won the race, its key is the one we read.
-        const QString temp = path + QStringLiteral(".new-") + toHex(randomBytes(6));
-        QFile file(temp);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            if (error)
-                *error = QStringLiteral("cannot create the key file %1: %2").arg(path, file.errorString());
-            return std::nullopt;
-        }
+        // If another process won the race, its key is the one we read.
         QByteArray fresh = randomBytes(kKeyBytes);
-        const bool written = file.write(fresh) == kKeyBytes && file.flush();
+        const bool written = writeKeyFile(path, fresh, error);
         cleanse(fresh);
-        file.close();
-        if (!written) {
-            QFile::remove(temp);
-            if (error)
-                *error = QStringLiteral("cannot write the key file %1").arg(path);
+        if (!written && !QFileInfo::exists(path))
             return std::nullopt;
-        }
-        // rename() never replaces an existing file.
-        if (!QFile::rename(temp, path))
-            QFile::remove(temp);
     }
     if (!readKey(path, &key, error))
         return std::nullopt;
@@ -163,6 +169,111 @@ std::optional<QString> SecretBox::unseal(const StoredSecretFormat &format, const
     if (!isSealed(format, stored))
         return format.legacy ? format.legacy(stored) : stored;
     return decrypt(stored.mid(qstrlen(format.prefix)));
+}
+
+namespace {
+
+// scrypt cost: 2^15 x 8 x 1 takes 32 MiB and a fraction of a second.
+constexpr int kScryptLogN = 15;
+constexpr int kScryptR = 8;
+constexpr int kScryptP = 1;
+constexpr int kSaltBytes = 16;
+
+std::optional<QByteArray> deriveKey(const QString &passphrase, const QByteArray &salt, int logN, int r, int p)
+{
+    // Bounds keep a tampered row from asking for unbounded work.
+    if (logN < 10 || logN > 20 || r < 1 || r > 16 || p < 1 || p > 4)
+        return std::nullopt;
+    QByteArray pass = passphrase.toUtf8();
+    ScopedCleanse wipe(pass);
+    QByteArray out(SecretBox::kKeyBytes, '\0');
+    const uint64_t n = uint64_t(1) << logN;
+    const uint64_t maxMem = 128 * uint64_t(r) * n * uint64_t(p) + (uint64_t(1) << 20);
+    if (EVP_PBE_scrypt(pass.constData(), size_t(pass.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                       size_t(salt.size()), n, uint64_t(r), uint64_t(p), maxMem,
+                       reinterpret_cast<unsigned char *>(out.data()), size_t(out.size()))
+        != 1) {
+        ERR_clear_error();
+        return std::nullopt;
+    }
+    return out;
+}
+
+} // namespace
+
+QString wrapKey(const QByteArray &key, const QString &passphrase)
+{
+    const QByteArray salt = randomBytes(kSaltBytes);
+    auto kek = deriveKey(passphrase, salt, kScryptLogN, kScryptR, kScryptP);
+    if (!kek || key.size() != SecretBox::kKeyBytes)
+        return {};
+    const auto box = SecretBox::fromKey(*kek);
+    cleanse(*kek);
+    QString keyText = base64Encode(key);
+    const QString sealed = box->encrypt(keyText);
+    cleanse(keyText);
+    return QStringLiteral("scrypt$%1$%2$%3$%4$%5")
+        .arg(kScryptLogN)
+        .arg(kScryptR)
+        .arg(kScryptP)
+        .arg(base64Encode(salt), sealed);
+}
+
+std::optional<QByteArray> unwrapKey(const QString &wrapped, const QString &passphrase)
+{
+    const QStringList parts = wrapped.split(QLatin1Char('$'));
+    if (parts.size() != 6 || parts[0] != QLatin1String("scrypt"))
+        return std::nullopt;
+    bool okN = false, okR = false, okP = false;
+    const int logN = parts[1].toInt(&okN), r = parts[2].toInt(&okR), p = parts[3].toInt(&okP);
+    const auto salt = base64Decode(parts[4]);
+    if (!okN || !okR || !okP || !salt || salt->isEmpty())
+        return std::nullopt;
+    auto kek = deriveKey(passphrase, *salt, logN, r, p);
+    if (!kek)
+        return std::nullopt;
+    const auto box = SecretBox::fromKey(*kek);
+    cleanse(*kek);
+    auto keyText = box->decrypt(parts[5]);
+    if (!keyText)
+        return std::nullopt;
+    auto key = base64Decode(*keyText);
+    cleanse(*keyText);
+    if (!key || key->size() != SecretBox::kKeyBytes)
+        return std::nullopt;
+    return key;
+}
+
+QString SharedSecretBox::seal(const StoredSecretFormat &older, const QString &secret) const
+{
+    if (!m_data)
+        return m_workstation.seal(older, secret);
+    if (secret.isEmpty() && older.emptyStaysEmpty)
+        return {};
+    return QLatin1String(kPrefix) + m_data->encrypt(secret);
+}
+
+std::optional<QString> SharedSecretBox::unseal(const StoredSecretFormat &older, const QString &stored) const
+{
+    if (!stored.startsWith(QLatin1String(kPrefix)))
+        return m_workstation.unseal(older, stored);
+    if (!m_data)
+        return std::nullopt;
+    return m_data->decrypt(stored.mid(qstrlen(kPrefix)));
+}
+
+bool SharedSecretBox::isSealed(const StoredSecretFormat &older, const QString &stored)
+{
+    return stored.startsWith(QLatin1String(kPrefix)) || SecretBox::isSealed(older, stored);
+}
+
+QString SharedSecretBox::reseal(const StoredSecretFormat &older, const QString &stored) const
+{
+    if (stored.isEmpty() || stored.startsWith(QLatin1String(kPrefix))
+        || (!m_data && SecretBox::isSealed(older, stored)))
+        return stored;
+    const auto secret = unseal(older, stored);
+    return secret ? seal(older, *secret) : stored;
 }
 
 } // namespace nuv::crypto

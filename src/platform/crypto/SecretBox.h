@@ -28,6 +28,9 @@ public:
     // Opens the key file, creating it (32 random bytes, mode 0600) when it is
     // missing. A file of the wrong size is an error and is left untouched.
     static std::optional<SecretBox> openKeyFile(const QString &path, QString *error = nullptr);
+    // Writes the given key as a new key file (mode 0600, temporary name then
+    // rename); an existing file is left alone and false is returned.
+    static bool writeKeyFile(const QString &path, const QByteArray &key, QString *error = nullptr);
     // Uses the given 32 bytes as the key.
     static std::optional<SecretBox> fromKey(const QByteArray &key);
 
@@ -49,6 +52,44 @@ public:
 private:
     explicit SecretBox(QByteArray key) : m_key(std::move(key)) {}
     QByteArray m_key;
+};
+
+// A key wrapped under a passphrase, as text: the scrypt parameters, the
+// salt and a SecretBox text of the key under the derived key.
+QString wrapKey(const QByteArray &key, const QString &passphrase);
+// nullopt for a wrong passphrase or a damaged text.
+std::optional<QByteArray> unwrapKey(const QString &wrapped, const QString &passphrase);
+
+// Secrets kept in databases that several workstations share. New fields are
+// sealed under the installation's data key behind kPrefix; fields an
+// earlier version sealed under one workstation's own key (the older
+// format) still open with that key. Without a data key (not yet unwrapped
+// here) new fields keep the older format.
+class SharedSecretBox {
+public:
+    static constexpr const char *kPrefix = "NUV2:";
+
+    SharedSecretBox(std::optional<SecretBox> dataKey, SecretBox workstationKey)
+        : m_data(std::move(dataKey)), m_workstation(std::move(workstationKey))
+    {
+    }
+    // One key serving as both (the embedded database keeps its data key in
+    // the workstation's key file).
+    SharedSecretBox(const SecretBox &key) : m_data(key), m_workstation(key) {}
+
+    bool hasDataKey() const { return m_data.has_value(); }
+    QString seal(const StoredSecretFormat &older, const QString &secret) const;
+    std::optional<QString> unseal(const StoredSecretFormat &older, const QString &stored) const;
+    // Sealed in either form.
+    static bool isSealed(const StoredSecretFormat &older, const QString &stored);
+    // The field as the next save writes it: one in an older form that opens
+    // here is sealed again (under the data key when there is one); anything
+    // else is kept.
+    QString reseal(const StoredSecretFormat &older, const QString &stored) const;
+
+private:
+    std::optional<SecretBox> m_data;
+    SecretBox m_workstation;
 };
 
 } // namespace nuv::crypto

@@ -1,6 +1,7 @@
 #include "platform/settings/Settings.h"
 
 #include "platform/crypto/SecretBox.h"
+#include "platform/settings/Connection.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,6 +156,24 @@ QString Store::sealed(const QString& n, const QString& text) const
     if (!isSecret(n))
         return text;
     return isInstallerSecret(n) ? m_box->seal(kInstallerSecret, text) : m_box->encrypt(text);
+}
+
+QString Store::dataKeyPath() const
+{
+    return QDir(m_folder).filePath(QString::fromLatin1(kSection) + QStringLiteral(".datakey"));
+}
+
+std::optional<crypto::SharedSecretBox> openSharedSecrets(const Store& store, QString* error)
+{
+    auto workstation = crypto::SecretBox::openKeyFile(store.keyPath(), error);
+    if (!workstation)
+        return std::nullopt;
+    if (readConnection(store).engine != db::Engine::PostgreSQL)
+        return crypto::SharedSecretBox(*workstation);
+    std::optional<crypto::SecretBox> data;
+    if (QFileInfo::exists(store.dataKeyPath()))
+        data = crypto::SecretBox::openKeyFile(store.dataKeyPath(), error);
+    return crypto::SharedSecretBox(std::move(data), std::move(*workstation));
 }
 
 bool Store::contains(const QString& n) const

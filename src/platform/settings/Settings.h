@@ -7,11 +7,13 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QSettings;
 
 namespace nuv::crypto {
 class SecretBox;
+class SharedSecretBox;
 }
 
 namespace nuv::settings {
@@ -86,6 +88,8 @@ public:
     QString error() const { return m_error; }
     QString filePath() const { return m_file; }
     QString keyPath() const { return m_keyFile; }
+    // This workstation's copy of the installation data key (PostgreSQL).
+    QString dataKeyPath() const;
 
     // The stored value, or its default. An encrypted value that cannot be
     // decrypted reads as empty, as if it had never been written.
@@ -110,5 +114,11 @@ private:
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<crypto::SecretBox> m_box;
 };
+
+// The box for secrets kept in company and central databases: this
+// workstation's key (created when missing) and the installation data key.
+// On the embedded engine the workstation key is the data key; on
+// PostgreSQL the data key is there once it has been unwrapped here.
+std::optional<crypto::SharedSecretBox> openSharedSecrets(const Store& store, QString* error = nullptr);
 
 } // namespace nuv::settings

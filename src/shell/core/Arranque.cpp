@@ -3,6 +3,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/CentralDb.h"
 #include "shell/core/Conexion.h"
+#include "shell/core/LlaveDatos.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -187,6 +188,13 @@ bool Arranque::IniciarSistema()
     // Reopened before the main window exists, so that its construction can
     // already use the connection.
     AbreConexionSQL(m_s, m_s.Conexion, m_s.BaseDatosCentral);
+    // Shared secrets need the installation data key; without it the program
+    // still runs and reports each secret it cannot open.
+    if (m_s.db()) {
+        const auto store = settings::Store::open(m_carpeta);
+        if (store->ok())
+            AseguraLlaveDatos(*m_s.db(), *store);
+    }
     if (ganchos().CrearVentanaPrincipal)
         m_s.VentanaPrincipal = ganchos().CrearVentanaPrincipal();
     if (m_s.VentanaPrincipal)

@@ -1,6 +1,7 @@
 #include "shell/core/CentralDb.h"
 
 #include "platform/ui/MessageBox.h"
+#include "shell/core/LlaveDatos.h"
 #include "shell/core/Passwords.h"
 
 #include <QDir>
@@ -283,8 +284,14 @@ bool CrearBaseDatosCentral(Sistema& s, const db::ConnectionSettings& conexion)
         // A database holding any of our tables is left as it is; an empty one
         // is what an interrupted creation leaves behind and is completed.
         for (const TablaCentral& t : TablasBaseDatosCentral()) {
-            if (db->tableExists(t.nombre))
+            if (!db->tableExists(t.nombre))
+                continue;
+            // Central databases made before the data key get its table now.
+            if (AsegurarTablaLlaveDatos(*db))
                 return true;
+            ui::messages().error(QStringLiteral("No se pudo crear la base de datos central %1: %2")
+                                     .arg(kBaseDatosCentral, db->lastError()));
+            return false;
         }
     }
 
@@ -306,6 +313,8 @@ bool CrearBaseDatosCentral(Sistema& s, const db::ConnectionSettings& conexion)
         if (t.nombre == QLatin1String("CLIENTES") && !InsertaAdministradorCreacion(*db, s.Instalacion.PasswordAdministrador))
             return falla(db->lastError());
     }
+    if (!AsegurarTablaLlaveDatos(*db))
+        return falla(db->lastError());
     if (!db->commit())
         return falla(db->lastError());
     return true;

@@ -73,7 +73,10 @@ std::optional<ProteccionClave> ProteccionClave::deArchivo(const QString &archivo
 std::optional<ProteccionClave> ProteccionClave::deInstalacion(QString *error)
 {
     const auto store = settings::Store::open();
-    return deArchivo(store->keyPath(), error);
+    auto box = settings::openSharedSecrets(*store, error);
+    if (!box)
+        return std::nullopt;
+    return ProteccionClave(std::move(*box));
 }
 
 bool ColumnaClaveAngosta(db::Db &db)

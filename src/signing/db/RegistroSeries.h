@@ -38,8 +38,9 @@ struct SerieCsd {
 // through this or RegistroSeries.
 std::optional<SerieCsd> LeerSerieCsd(db::Db &db, const QString &serie, QString *error = nullptr);
 
-// Protection of stored key passwords: the prefix and a SecretBox text. A
-// value without the prefix is the older unpadded Base64 form, still read.
+// Protection of stored key passwords: sealed under the installation data
+// key; the older prefix (this workstation's key) and the older unpadded
+// Base64 form are still read.
 class ProteccionClave {
 public:
     static constexpr const char *kPrefijo = "NUV1:";
@@ -48,15 +49,18 @@ public:
     static std::optional<ProteccionClave> deArchivo(const QString &archivoLlave, QString *error = nullptr);
     // The key file beside the installation's settings.
     static std::optional<ProteccionClave> deInstalacion(QString *error = nullptr);
-    explicit ProteccionClave(crypto::SecretBox box) : m_box(std::move(box)) {}
+    explicit ProteccionClave(crypto::SharedSecretBox box) : m_box(std::move(box)) {}
 
     QString proteger(const QString &password) const { return m_box.seal(kFormato, password); }
-    // nullopt when a protected value does not open under this installation's key.
+    // nullopt when a protected value does not open with this workstation's keys.
     std::optional<QString> recuperar(const QString &almacenada) const { return m_box.unseal(kFormato, almacenada); }
-    static bool esProtegida(const QString &almacenada) { return crypto::SecretBox::isSealed(kFormato, almacenada); }
+    static bool esProtegida(const QString &almacenada)
+    {
+        return crypto::SharedSecretBox::isSealed(kFormato, almacenada);
+    }
 
 private:
-    crypto::SecretBox m_box;
+    crypto::SharedSecretBox m_box;
 };
 
 // Widens CLAFIEL.CLAVE so the protected form fits. Idempotent; call it

@@ -1,0 +1,25 @@
+#pragma once
+// The installation data key on PostgreSQL: secrets kept in the shared
+// databases are sealed under it. The central database keeps it wrapped under
+// the installation passphrase; each workstation unwraps it once into its own
+// key file.
+
+#include "platform/db/Db.h"
+#include "platform/settings/Settings.h"
+
+namespace nuv::shell {
+
+inline const QString kTablaLlaveDatos = QStringLiteral("LLAVEDATOS");
+
+// Creates the table of the wrapped key in the central database when it is
+// missing (the connection must be on the central database).
+bool AsegurarTablaLlaveDatos(db::Db& db);
+
+// Makes sure this workstation holds the data key: the first workstation
+// creates it and asks the administrator for the passphrase (twice); any other
+// asks for it once and unwraps the stored key. True when the key is there;
+// false when the user cancelled or it could not be kept (told through
+// nuv::ui::messages()). Does nothing on the embedded engine.
+bool AseguraLlaveDatos(db::Db& db, const settings::Store& store);
+
+} // namespace nuv::shell
