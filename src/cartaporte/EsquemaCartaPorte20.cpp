@@ -414,7 +414,7 @@ void creaFaltantes(shell::SchemaContext& ctx, const QList<TablaDocumento>& tabla
 {
     for (const TablaDocumento& t : tablas) {
         const QString n = nombre(t.nombre);
-        ctx.createIfMissing(n, DdlCreacion(t, n), textoPrueba, kCreateFallo, titulo);
+        shell::aseguraTablaDeclarada(ctx, t, {n}, textoPrueba, titulo, kCreateFallo, titulo);
     }
 }
 
@@ -493,16 +493,6 @@ QString NombreTemporal(const QString& tabla)
     return QStringLiteral("TEMP_") + tabla;
 }
 
-QString DdlCreacion(const TablaDocumento& tabla, const QString& nombre)
-{
-    QStringList partes;
-    for (const ColumnaTabla& c : tabla.columnas)
-        partes << QStringLiteral("[%1] %2 %3").arg(c.nombre, c.tipo, c.nula ? QStringLiteral("NULL") : QStringLiteral("NOT NULL"));
-    if (!tabla.llave.isEmpty())
-        partes << tabla.llave;
-    return QStringLiteral("CREATE TABLE [dbo].[%1](%2) ON [PRIMARY]").arg(nombre, partes.join(QStringLiteral(", ")));
-}
-
 QStringList ColumnasCartaPorte(const QString& tabla)
 {
     const QString prefijo = NombreTemporal({});
@@ -511,8 +501,7 @@ QStringList ColumnasCartaPorte(const QString& tabla)
     for (const TablaDocumento& t : TablasCartaPorte20()) {
         if (t.nombre.compare(base, Qt::CaseInsensitive) != 0)
             continue;
-        for (const ColumnaTabla& c : t.columnas)
-            out << c.nombre;
+        out << t.nombresColumnas();
         for (const ColumnaAgregada& c : ColumnasCartaPorte30())
             if (c.tabla.compare(base, Qt::CaseInsensitive) == 0)
                 out << c.columna.nombre;

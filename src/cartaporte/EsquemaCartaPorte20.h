@@ -5,28 +5,16 @@
 // and widen them from these lists, so a twin can never drift from its table,
 // and the code that copies staged rows can name the columns from here too.
 
-#include <QList>
-#include <QString>
-#include <QStringList>
+#include "shell/main/TablaDeclarada.h"
 
 namespace nuv::shell {
 class SchemaChain;
-class SchemaContext;
 } // namespace nuv::shell
 
 namespace nuv::cartaporte {
 
-struct ColumnaTabla {
-    QString nombre;
-    QString tipo; // SQL Server form, e.g. "varchar(20)", translated by the dialect
-    bool nula = true;
-};
-
-struct TablaDocumento {
-    QString nombre;               // as created (mixed case)
-    QList<ColumnaTabla> columnas; // the columns it is created with, in order
-    QString llave;                // primary-key clause; empty: none
-};
+using ColumnaTabla = shell::ColumnaDeclarada;
+using TablaDocumento = shell::TablaDeclarada;
 
 // One column the 3.0 steps append to a CP2_ table and to its twin.
 struct ColumnaAgregada {
@@ -43,8 +31,6 @@ const QList<ColumnaAgregada>& ColumnasCartaPorte30();
 
 // The staging twin of a CP2_ table.
 QString NombreTemporal(const QString& tabla);
-// The CREATE TABLE statement of a table's layout under the given name.
-QString DdlCreacion(const TablaDocumento& tabla, const QString& nombre);
 // The columns of a CP2_ table (or of its twin) once every step has run:
 // the creation columns, then its 3.0 columns. Empty for an unknown table.
 QStringList ColumnasCartaPorte(const QString& tabla);

@@ -8,17 +8,6 @@ namespace {
 
 const QString kSeparador = QStringLiteral(", ");
 
-// "decimal(18,2)" → "[decimal](18, 2)"; "int" → "[int]".
-QString tipoSqlServer(const QString &tipo)
-{
-    const int abre = tipo.indexOf(QLatin1Char('('));
-    if (abre < 0)
-        return QLatin1Char('[') + tipo + QLatin1Char(']');
-    QString args = tipo.mid(abre);
-    args.replace(QLatin1Char(','), kSeparador);
-    return QLatin1Char('[') + tipo.left(abre) + QLatin1Char(']') + args;
-}
-
 QList<Columna> columnasDe(const QString &texto)
 {
     QList<Columna> out;
@@ -32,31 +21,14 @@ QList<Columna> columnasDe(const QString &texto)
 
 } // namespace
 
-QString Tabla::ddl(const QString &comoNombre) const
-{
-    QStringList defs;
-    for (const Columna &c : columnas)
-        defs << QStringLiteral("  [%1] %2 NULL").arg(c.nombre, tipoSqlServer(c.tipo));
-    return QStringLiteral("CREATE TABLE [dbo].[%1](%2) ON [PRIMARY]")
-        .arg(comoNombre.isEmpty() ? nombre : comoNombre, defs.join(QLatin1Char(',')));
-}
-
-QStringList Tabla::nombresColumnas() const
-{
-    QStringList out;
-    for (const Columna &c : columnas)
-        out << c.nombre;
-    return out;
-}
-
 Tabla tablaDe(const QString &nombre, const QString &columnas)
 {
-    return {nombre, columnasDe(columnas)};
+    return {nombre, columnasDe(columnas), {}, shell::EstiloDdl::Corchetes};
 }
 
 Tabla catalogoDe(const QString &nombre, const QString &columnasAnchos)
 {
-    Tabla t{nombre, columnasDe(columnasAnchos)};
+    Tabla t = tablaDe(nombre, columnasAnchos);
     for (Columna &c : t.columnas)
         c.tipo = QStringLiteral("varchar(%1)").arg(c.tipo);
     return t;
@@ -76,21 +48,10 @@ QString nombreGemelo(const QString &tabla, const QString &prefijo)
 
 void aseguraTabla(shell::SchemaContext &ctx, const Tabla &t, const QStringList &nombres, const Avisos &avisos)
 {
-    QStringList faltan;
-    if (ctx.probeFailed()) {
-        ctx.error(QStringLiteral("Ha ocurrio un Error al procesar la conexion a MOLVEDA para el Create Table"),
-                  avisos.tituloPrueba);
-        faltan = nombres;
-    } else {
-        for (const QString &n : nombres)
-            if (!ctx.db().tableExists(n))
-                faltan << n;
-    }
-    bool fallo = false;
-    for (const QString &n : faltan)
-        fallo = !ctx.ddl(t.ddl(n)) || fallo;
-    if (fallo)
-        ctx.error(QStringLiteral("Ha ocurrio un Error al procesar el Create Table"), avisos.tituloCreate);
+    shell::aseguraTablaDeclarada(ctx, t, nombres,
+                                 QStringLiteral("Ha ocurrio un Error al procesar la conexion a MOLVEDA para el Create Table"),
+                                 avisos.tituloPrueba, QStringLiteral("Ha ocurrio un Error al procesar el Create Table"),
+                                 avisos.tituloCreate);
 }
 
 } // namespace nuv::cartaporte

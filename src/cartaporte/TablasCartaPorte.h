@@ -5,30 +5,13 @@
 // drift from its table's. The schema steps, the readers and the tests all
 // take the layouts from here.
 
-#include <QList>
-#include <QString>
-#include <QStringList>
-
-namespace nuv::shell {
-class SchemaContext;
-} // namespace nuv::shell
+#include "shell/main/TablaDeclarada.h"
 
 namespace nuv::cartaporte {
 
-struct Columna {
-    QString nombre;
-    QString tipo; // SQL Server form, lower case: varchar(20), int, decimal(18,2), datetime
-};
-
-struct Tabla {
-    QString nombre;
-    QList<Columna> columnas;
-
-    // CREATE TABLE in SQL Server form under the table's name, or under
-    // another one (the staging twin); every column nullable, no key.
-    QString ddl(const QString &comoNombre = {}) const;
-    QStringList nombresColumnas() const;
-};
+// Each column nullable, no key, in the bracketed SQL Server script layout.
+using Columna = shell::ColumnaDeclarada;
+using Tabla = shell::TablaDeclarada;
 
 // Columns given as "Nombre tipo, Nombre tipo" (a decimal's comma has no blank).
 Tabla tablaDe(const QString &nombre, const QString &columnas);

@@ -11,22 +11,6 @@ TablaComplemento gemela(const QString& nombre, const TablaComplemento& base, QLi
 
 } // namespace
 
-QStringList TablaComplemento::nombresColumnas() const
-{
-    QStringList out;
-    for (const ColumnaComplemento& c : columnas)
-        out << c.nombre;
-    return out;
-}
-
-QString TablaComplemento::ddl() const
-{
-    QStringList defs;
-    for (const ColumnaComplemento& c : columnas)
-        defs << QStringLiteral("[%1] %2 NULL").arg(c.nombre, c.tipo);
-    return QStringLiteral("CREATE TABLE [dbo].[%1](%2) ON [PRIMARY]").arg(nombre, defs.join(QStringLiteral(", ")));
-}
-
 const TablaComplemento& TablaImpLocales()
 {
     static const TablaComplemento t{QStringLiteral("IMPLOCALES"),

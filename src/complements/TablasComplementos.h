@@ -3,25 +3,13 @@
 // step creates them from these lists and the staging twins are derived from
 // the final tables, so a copy by position always lines up.
 
-#include <QList>
-#include <QString>
-#include <QStringList>
+#include "shell/main/TablaDeclarada.h"
 
 namespace nuv::complements {
 
-struct ColumnaComplemento {
-    QString nombre;
-    QString tipo; // SQL Server form, translated by the dialect
-};
-
-struct TablaComplemento {
-    QString nombre;
-    QList<ColumnaComplemento> columnas;
-
-    QStringList nombresColumnas() const;
-    // CREATE TABLE in SQL Server form, every column nullable.
-    QString ddl() const;
-};
+// Every column nullable, no key.
+using ColumnaComplemento = shell::ColumnaDeclarada;
+using TablaComplemento = shell::TablaDeclarada;
 
 // IMPLOCALES and its twin TEMP_IMPLOCALES, same columns in the same order.
 const TablaComplemento& TablaImpLocales();

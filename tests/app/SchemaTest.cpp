@@ -1,7 +1,7 @@
 // The whole schema chain as the program puts it together: every module's
 // step on a new company database, then once more on the up-to-date one.
 
-#include "BaseCadena.h"
+#include "empresa_real/CadenaEsquema.h"
 #include "support/TestDb.h"
 
 #include "app/Modulos.h"
@@ -13,21 +13,15 @@
 
 using namespace nuv;
 
-using prueba::CorreCadena;
-using Corrida = prueba::CorridaCadena;
+using test::CorreCadena;
+using Corrida = test::CorridaCadena;
 
 TEST(CadenaCompleta, NewCompanyDatabaseIsBroughtUpToDateWithoutErrorsAndThenLeftAlone)
 {
     NUV_TEST_DATABASE(t);
     db::Db& db = t->db();
-    shell::Sistema& s = shell::sistema();
-    s.ContribuyenteRegistro = QStringLiteral("Uno S.A.");
-    s.RFCRegistro = QStringLiteral("UNO010101AA1");
-    ASSERT_TRUE(shell::CrearBaseDatosCentral(s, t->settings()));
-    ASSERT_TRUE(db.use(shell::kBaseDatosCentral));
     QString error;
-    ASSERT_EQ(company::CrearBaseDatosEmpresa(db, 2, QStringLiteral("Inicial1"), {}, &error), company::ResultadoCreacion::Creada)
-        << error.toStdString();
+    ASSERT_TRUE(test::CreaCentralYEmpresa(db, t->settings(), 2, &error)) << error.toStdString();
 
     for (const QString& base : {shell::kBaseDatosCentral, company::NombreBaseDatosEmpresa(2)}) {
         const Corrida primera = CorreCadena(db, base);

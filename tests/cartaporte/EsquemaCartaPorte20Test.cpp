@@ -3,9 +3,9 @@
 
 #include "support/TestDb.h"
 
-#include "app/Modulos.h"
 #include "cartaporte/EsquemaCartaPorte20.h"
 #include "company/BaseDatosEmpresa.h"
+#include "empresa_real/CadenaEsquema.h"
 #include "invoicing/Guardado.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/CentralDb.h"
@@ -24,40 +24,14 @@ namespace {
 const QStringList kPasosCartaPorte20{QStringLiteral("cartaPorte20"), QStringLiteral("tempCartaPorte20"),
                                      QStringLiteral("cartaPorte30"), QStringLiteral("tempCartaPorte30")};
 
-struct Corrida {
-    QStringList mensajes;
-    QStringList log;
-};
-
-// One load of the main window: every module's step, less the slots left out.
-Corrida corre(db::Db& db, const QString& base, const QStringList& sinPasos = {})
-{
-    shell::SchemaChain chain;
-    app::registerAllSchemaSteps(chain);
-    for (const QString& slot : sinPasos)
-        chain.registerStep(slot, {});
-    ui::ScopedRecordingMessages rec;
-    EXPECT_TRUE(db.use(base));
-    shell::SchemaContext ctx(db);
-    ctx.baseDatosEmpresa = base;
-    ctx.adminPassword = QStringLiteral("Inicial1");
-    ctx.openWindow = [](const QString&) {};
-    chain.run(ctx);
-    return {rec.box.texts(), ctx.statementLog()};
-}
+using Corrida = test::CorridaCadena;
+using test::CorreCadena;
 
 // The central database and a new company database, as the program makes them.
 void nuevaEmpresa(test::TestDatabase& t, QString* base)
 {
-    shell::Sistema& s = shell::sistema();
-    s.ContribuyenteRegistro = QStringLiteral("Uno S.A.");
-    s.RFCRegistro = QStringLiteral("UNO010101AA1");
-    ASSERT_TRUE(shell::CrearBaseDatosCentral(s, t.settings()));
-    ASSERT_TRUE(t.db().use(shell::kBaseDatosCentral));
     QString error;
-    ASSERT_EQ(company::CrearBaseDatosEmpresa(t.db(), 2, QStringLiteral("Inicial1"), {}, &error),
-              company::ResultadoCreacion::Creada)
-        << error.toStdString();
+    ASSERT_TRUE(test::CreaCentralYEmpresa(t.db(), t.settings(), 2, &error)) << error.toStdString();
     *base = company::NombreBaseDatosEmpresa(2);
 }
 
@@ -100,7 +74,7 @@ TEST(TablasCartaPorte20, LaCadenaCreaTablasYGemelasIgualesYLuegoSoloPrueba)
     QString base;
     ASSERT_NO_FATAL_FAILURE(nuevaEmpresa(*t, &base));
 
-    const Corrida primera = corre(db, base);
+    const Corrida primera = CorreCadena(db, base);
     EXPECT_TRUE(primera.mensajes.isEmpty()) << primera.mensajes.join(QLatin1Char('\n')).toStdString();
 
     // Columns of each table once the 2.0 and 3.0 steps have run.
@@ -202,7 +176,7 @@ TEST(TablasCartaPorte20, LaCadenaCreaTablasYGemelasIgualesYLuegoSoloPrueba)
             << tabla;
 
     // The next load finds everything in place and changes none of it.
-    const Corrida otra = corre(db, base);
+    const Corrida otra = CorreCadena(db, base);
     EXPECT_TRUE(otra.mensajes.isEmpty()) << otra.mensajes.join(QLatin1Char('\n')).toStdString();
     static const QRegularExpression nuestras(QStringLiteral("CP2_|TRASLADOS"), QRegularExpression::CaseInsensitiveOption);
     EXPECT_TRUE(otra.log.filter(nuestras).isEmpty()) << otra.log.filter(nuestras).join(QLatin1Char('\n')).toStdString();
@@ -229,8 +203,8 @@ void guardaTraslado(test::TestDatabase& t, bool sinCartaPorte)
     QString base;
     ASSERT_NO_FATAL_FAILURE(nuevaEmpresa(t, &base));
     if (sinCartaPorte)
-        ASSERT_TRUE(corre(db, base, kPasosCartaPorte20).mensajes.isEmpty());
-    const Corrida corrida = corre(db, base);
+        ASSERT_TRUE(CorreCadena(db, base, kPasosCartaPorte20).mensajes.isEmpty());
+    const Corrida corrida = CorreCadena(db, base);
     ASSERT_TRUE(corrida.mensajes.isEmpty()) << corrida.mensajes.join(QLatin1Char('\n')).toStdString();
 
     QTemporaryDir llaves;

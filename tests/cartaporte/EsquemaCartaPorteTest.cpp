@@ -3,9 +3,9 @@
 
 #include "support/TestDb.h"
 
-#include "app/Modulos.h"
 #include "cartaporte/TablasCartaPorte.h"
 #include "company/BaseDatosEmpresa.h"
+#include "empresa_real/CadenaEsquema.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/CentralDb.h"
 
@@ -19,38 +19,20 @@ namespace {
 const QString kMolveda = QStringLiteral("Ha ocurrio un Error al procesar la conexion a MOLVEDA para el Create Table");
 const QString kCreate = QStringLiteral("Ha ocurrio un Error al procesar el Create Table");
 
-struct Corrida {
-    QList<ui::RecordingMessageBox::Entry> mensajes;
-    int sentencias = 0;
-    QStringList log;
-};
-
-Corrida correCadena(db::Db& db, const QString& base)
-{
-    shell::SchemaChain chain;
-    app::registerAllSchemaSteps(chain);
-    ui::ScopedRecordingMessages rec;
-    EXPECT_TRUE(db.use(base));
-    shell::SchemaContext ctx(db);
-    ctx.baseDatosEmpresa = base;
-    ctx.adminPassword = QStringLiteral("Inicial1");
-    ctx.openWindow = [](const QString&) {};
-    chain.run(ctx);
-    return {rec.box.entries, ctx.statements(), ctx.statementLog()};
-}
+using Corrida = test::CorridaCadena;
 
 Corrida correPaso(db::Db& db, void (*paso)(shell::SchemaContext&))
 {
     ui::ScopedRecordingMessages rec;
     shell::SchemaContext ctx(db);
     paso(ctx);
-    return {rec.box.entries, ctx.statements(), ctx.statementLog()};
+    return {rec.box.entries, rec.box.texts(), ctx.statements(), ctx.statementLog()};
 }
 
 QString textos(const Corrida& c)
 {
     QStringList out;
-    for (const auto& e : c.mensajes)
+    for (const auto& e : c.avisos)
         out << e.title + QStringLiteral(": ") + e.text;
     return out.join(QLatin1Char('\n'));
 }
@@ -59,17 +41,10 @@ QString textos(const Corrida& c)
 // database, then the main window's whole chain on it.
 QString empresaNueva(db::Db& db, test::TestDatabase& t, Corrida* primera)
 {
-    shell::Sistema& s = shell::sistema();
-    s.ContribuyenteRegistro = QStringLiteral("Uno S.A.");
-    s.RFCRegistro = QStringLiteral("UNO010101AA1");
-    EXPECT_TRUE(shell::CrearBaseDatosCentral(s, t.settings()));
-    EXPECT_TRUE(db.use(shell::kBaseDatosCentral));
     QString error;
-    EXPECT_EQ(company::CrearBaseDatosEmpresa(db, 2, QStringLiteral("Inicial1"), {}, &error),
-              company::ResultadoCreacion::Creada)
-        << error.toStdString();
+    EXPECT_TRUE(test::CreaCentralYEmpresa(db, t.settings(), 2, &error)) << error.toStdString();
     const QString base = company::NombreBaseDatosEmpresa(2);
-    *primera = correCadena(db, base);
+    *primera = test::CorreCadena(db, base);
     return base;
 }
 
@@ -181,7 +156,7 @@ TEST(EsquemaCartaPorte, NewCompanyGetsEveryTableInItsLayoutAndTheNextLoadOnlyPro
     EXPECT_EQ(db.columns(QStringLiteral("CAT_CONTENEDOR_CP")).size(), 3);
 
     // The next load changes none of these tables, and the steps alone only probe.
-    const Corrida otra = correCadena(db, base);
+    const Corrida otra = test::CorreCadena(db, base);
     EXPECT_TRUE(otra.mensajes.isEmpty()) << textos(otra).toStdString();
     for (const QString& s : otra.log)
         EXPECT_FALSE(tocaCartaPorte(s)) << s.toStdString();
@@ -297,13 +272,13 @@ TEST(EsquemaCartaPorte, LostConnectionShowsBothMessagesForEveryTableUnderEachSte
     };
     for (const Caso& c : casos) {
         const Corrida r = correPaso(db, c.fn);
-        ASSERT_EQ(r.mensajes.size(), 2 * c.tablas) << c.paso;
-        for (int i = 0; i < r.mensajes.size(); i += 2) {
-            EXPECT_EQ(r.mensajes[i].kind, ui::RecordingMessageBox::Kind::Error) << c.paso;
-            EXPECT_EQ(r.mensajes[i].text, kMolveda) << c.paso << " " << i;
-            EXPECT_EQ(r.mensajes[i].title, QString::fromLatin1(c.tituloPrueba)) << c.paso;
-            EXPECT_EQ(r.mensajes[i + 1].text, kCreate) << c.paso << " " << i;
-            EXPECT_EQ(r.mensajes[i + 1].title, QString::fromLatin1(c.tituloCreate)) << c.paso;
+        ASSERT_EQ(r.avisos.size(), 2 * c.tablas) << c.paso;
+        for (int i = 0; i < r.avisos.size(); i += 2) {
+            EXPECT_EQ(r.avisos[i].kind, ui::RecordingMessageBox::Kind::Error) << c.paso;
+            EXPECT_EQ(r.avisos[i].text, kMolveda) << c.paso << " " << i;
+            EXPECT_EQ(r.avisos[i].title, QString::fromLatin1(c.tituloPrueba)) << c.paso;
+            EXPECT_EQ(r.avisos[i + 1].text, kCreate) << c.paso << " " << i;
+            EXPECT_EQ(r.avisos[i + 1].title, QString::fromLatin1(c.tituloCreate)) << c.paso;
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "EmpresaReal.h"
 
+#include "CadenaEsquema.h"
+
 #include "app/Modulos.h"
 #include "articles/Articulos.h"
 #include "catalogs/CatalogFixtures.h"
@@ -104,17 +106,7 @@ const CsdFiles &csdEmisor()
 
 QStringList CorreCadenaEsquema(db::Db &db, const QString &base)
 {
-    shell::SchemaChain chain;
-    app::registerAllSchemaSteps(chain);
-    ui::ScopedRecordingMessages rec;
-    if (!db.use(base))
-        return {QStringLiteral("USE ") + base + QStringLiteral(": ") + db.lastError()};
-    shell::SchemaContext ctx(db);
-    ctx.baseDatosEmpresa = base;
-    ctx.adminPassword = QStringLiteral("Inicial1");
-    ctx.openWindow = [](const QString &) {};
-    chain.run(ctx);
-    return rec.box.texts();
+    return CorreCadena(db, base).mensajes;
 }
 
 bool CreaBasesNuevas(db::Db &db, const db::ConnectionSettings &conexion, QString *error)

@@ -58,17 +58,28 @@ bool SchemaContext::alterColumn(const QString& table, const QString& definition)
 bool SchemaContext::createIfMissing(const QString& table, const QString& ddl, const QString& probeText,
                                     const QString& createText, const QString& title)
 {
-    bool missing;
+    return createMissing({table}, [&ddl](const QString&) { return ddl; }, probeText, title, createText, title);
+}
+
+bool SchemaContext::createMissing(const QStringList& tables, const std::function<QString(const QString&)>& ddlFor,
+                                  const QString& probeText, const QString& probeTitle, const QString& createText,
+                                  const QString& createTitle)
+{
+    QStringList missing;
     if (probeFailed()) {
-        error(probeText, title);
-        missing = true;
+        error(probeText, probeTitle);
+        missing = tables;
     } else {
-        missing = !m_db.tableExists(table);
+        for (const QString& t : tables)
+            if (!m_db.tableExists(t))
+                missing << t;
     }
-    if (!missing || this->ddl(ddl))
-        return true;
-    error(createText, title);
-    return false;
+    bool failed = false;
+    for (const QString& t : missing)
+        failed = !ddl(ddlFor(t)) || failed;
+    if (failed)
+        error(createText, createTitle);
+    return !failed;
 }
 
 bool SchemaContext::probeFailed()

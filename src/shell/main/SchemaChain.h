@@ -43,6 +43,11 @@ public:
     // counts as missing. Each failure shows its own fixed text under title.
     bool createIfMissing(const QString& table, const QString& ddl, const QString& probeText,
                          const QString& createText, const QString& title);
+    // The same for a group of tables: each text is shown at most once for
+    // the whole group. False when a create failed.
+    bool createMissing(const QStringList& tables, const std::function<QString(const QString& table)>& ddlFor,
+                       const QString& probeText, const QString& probeTitle, const QString& createText,
+                       const QString& createTitle);
 
     // True when a probe cannot have answered (the connection is gone).
     bool probeFailed();
