@@ -19,6 +19,7 @@
 #include "shell/main/MIDNuv.h"
 #include "signing/windows/EsquemaSeries.h"
 #include "signing/windows/FrmFoliacion.h"
+#include "stamping/TablasMultiPac.h"
 
 #include <QEventLoop>
 
@@ -34,6 +35,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     signing::registerSigningSchemaSteps(chain);      // claveSeries
     complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE
     cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
+    stamping::registerStampingSchemaSteps(chain);      // multiPac
     // A customer switch, set from the issuer's RFC the emisor step has read.
     chain.registerStep(QStringLiteral("clienteHalvik"), [](shell::SchemaContext&) { shell::VerificaClienteHalvik(); });
 }

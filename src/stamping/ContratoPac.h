@@ -1,0 +1,77 @@
+#pragma once
+// What every PAC client and the dispatcher agree on: one request (the sealed
+// bytes of a document with the PAC's endpoint) and one result (stamped,
+// rejected, unknown, or not sent). No window reads a flag an earlier call left
+// behind: the result travels back to the caller.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::stamping {
+
+// The PAC names of the configuration tables (compared in upper case).
+inline const QString kPacAteb = QStringLiteral("ATEB");
+inline const QString kPacDFacture = QStringLiteral("DFACTURE");
+inline const QString kPacProdigia = QStringLiteral("PRODIGIA");
+
+enum class EstadoTimbrado {
+    NoEnviado,   // nothing reached the PAC (no account, no endpoint, refused
+                 // connection, unknown name): another PAC may be tried
+    Rechazado,   // the PAC answered and did not stamp
+    Desconocido, // the request left and no complete answer came back: the PAC
+                 // may have stamped; only its recovery may follow
+    Timbrado,    // a UUID is stored with the document
+};
+
+enum class TipoDocumentoPac {
+    Cfdi,        // invoices, notes, transfers, payment receipts
+    Retenciones, // withholding receipts
+};
+
+struct SolicitudTimbrado {
+    TipoDocumentoPac tipo = TipoDocumentoPac::Cfdi;
+    QString serie;
+    qint32 folio = 0;
+    QByteArray xmlSellado; // exactly the bytes stored in DATOSELECTRONICA.XMLSELLADO
+    QString soapAction;    // of this PAC's PACS row
+    QString endpoint;      // of this PAC's PACS row
+};
+
+struct ResultadoTimbrado {
+    EstadoTimbrado estado = EstadoTimbrado::NoEnviado;
+    QString pac;         // PAC of the last attempt
+    QString statusHttp;  // decimal HTTP status, or the transport's number; empty when nothing was sent
+    QString mensaje;     // the reason for the user (MensajeErrorPac); never holds a secret
+    QString uuid;        // when stamped
+    QStringList avisos;  // after a stored stamp: what failed apart (QR image, final file)
+    int intentos = 0;
+
+    bool timbrado() const { return estado == EstadoTimbrado::Timbrado; }
+};
+
+// One PAC's client. A client stores the stamp it obtains (through the stamp
+// storage) before it returns Timbrado.
+class ClientePac {
+public:
+    virtual ~ClientePac() = default;
+    virtual QString nombre() const = 0;
+    virtual ResultadoTimbrado timbrar(const SolicitudTimbrado &solicitud) = 0;
+    // Asks the PAC for the stamp of a document it may have stamped already
+    // (after an answer that never came). Never sends the document for a new
+    // stamp. The default has no recovery: the result stays Desconocido.
+    virtual ResultadoTimbrado recuperar(const SolicitudTimbrado &solicitud)
+    {
+        ResultadoTimbrado r;
+        r.estado = EstadoTimbrado::Desconocido;
+        r.pac = nombre();
+        r.mensaje = QStringLiteral("El PAC %1 no ofrece la recuperación del timbre.").arg(nombre());
+        return r;
+    }
+};
+
+} // namespace nuv::stamping

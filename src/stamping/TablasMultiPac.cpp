@@ -1,0 +1,113 @@
+#include "stamping/TablasMultiPac.h"
+
+#include "shell/core/Sistema.h"
+#include "shell/main/SchemaChain.h"
+#include "shell/main/TablaDeclarada.h"
+
+#include <QDate>
+
+namespace nuv::stamping {
+
+namespace {
+
+const QString kMsgPrueba =
+    QStringLiteral("Ha ocurrio un Error al procesar la conexion a la base de datos para el Create Table");
+const QString kTituloPrueba = QStringLiteral("NUVFCFDI");
+const QString kMsgCreate = QStringLiteral("Ha ocurrio un Error al procesar el Create Table");
+const QString kTituloCreate = QStringLiteral("NUVFACF");
+const QString kMsgAlter = QStringLiteral("Ha ocurrio un Error al procesar el Alter Table para DATOS_RESPONSE");
+const QString kTituloAlter = QStringLiteral("NUVCFDI");
+
+const shell::TablaDeclarada &TablaDatosActualizacion()
+{
+    static const shell::TablaDeclarada t{QStringLiteral("NUV_DATOS_ACTUALIZACION"),
+                                        {{QStringLiteral("RFC"), QStringLiteral("varchar(20)")},
+                                         {QStringLiteral("HORACONSULTAWS"), QStringLiteral("int")},
+                                         {QStringLiteral("ACTUALIZACION_DISPONIBLE"), QStringLiteral("int")},
+                                         {QStringLiteral("VERSION_ACTUALIZACION"), QStringLiteral("varchar(20)")},
+                                         {QStringLiteral("DESCRIPCION_ACTUALIZACION"), QStringLiteral("varchar(8000)")},
+                                         {QStringLiteral("URL_ACTUALIZACION"), QStringLiteral("varchar(8000)")},
+                                         {QStringLiteral("CUANDO"), QStringLiteral("smalldatetime")}}};
+    return t;
+}
+
+const shell::TablaDeclarada &TablaConsumoTimbrado()
+{
+    static const shell::TablaDeclarada t{QStringLiteral("NUV_CONSUMOTIMBRADO"),
+                                        {{QStringLiteral("ID"), QStringLiteral("int IDENTITY(1,1)"), false},
+                                         {QStringLiteral("RFC"), QStringLiteral("varchar(20)")},
+                                         {QStringLiteral("FOLIOSCONSUMIDOS"), QStringLiteral("int")},
+                                         {QStringLiteral("FECHA"), QStringLiteral("smalldatetime")},
+                                         {QStringLiteral("DONDE"), QStringLiteral("varchar(20)")}}};
+    return t;
+}
+
+const shell::TablaDeclarada &TablaMultiPac()
+{
+    static const shell::TablaDeclarada t{QStringLiteral("NUV_MULTIPAC"),
+                                        {{QStringLiteral("ID"), QStringLiteral("int"), false},
+                                         {QStringLiteral("PAC"), QStringLiteral("varchar(200)")},
+                                         {QStringLiteral("ACTIVO"), QStringLiteral("int")},
+                                         {QStringLiteral("PRINCIPAL"), QStringLiteral("int")},
+                                         {QStringLiteral("FECHA"), QStringLiteral("smalldatetime")},
+                                         {QStringLiteral("HORAACTUALIZACION"), QStringLiteral("int")}}};
+    return t;
+}
+
+bool esTextoAcotado(shell::SchemaContext &ctx, const QString &tabla, const QString &columna)
+{
+    const auto c = ctx.db().columnInfo(tabla, columna);
+    return c && shell::schema::isVarchar(*c) && c->length > 0;
+}
+
+} // namespace
+
+void CrearTablasMultiPac(shell::SchemaContext &ctx, const QString &rfcRegistro)
+{
+    for (const shell::TablaDeclarada *t : {&TablaDatosActualizacion(), &TablaConsumoTimbrado(), &TablaMultiPac()}) {
+        ctx.createIfMissing(t->nombre, t->ddl(), kMsgPrueba, kMsgCreate, kTituloCreate);
+        if (t == &TablaDatosActualizacion() && ctx.db().tableExists(t->nombre)) {
+            // The one row; a failing insert is passed over without a message.
+            const QVariant filas = ctx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM NUV_DATOS_ACTUALIZACION"));
+            if (filas.isValid() && filas.toLongLong() == 0)
+                ctx.exec(QStringLiteral("INSERT INTO NUV_DATOS_ACTUALIZACION (RFC, HORACONSULTAWS, ACTUALIZACION_DISPONIBLE, "
+                                        "VERSION_ACTUALIZACION, DESCRIPCION_ACTUALIZACION, URL_ACTUALIZACION, CUANDO) "
+                                        "VALUES (?, 6, -1, '', '', '', ?)"),
+                         {rfcRegistro.left(20), QDateTime(QDate::currentDate(), QTime(0, 0))});
+        }
+    }
+
+    if (!ctx.db().tableExists(QStringLiteral("DATOS_RESPONSE")))
+        return;
+    const struct {
+        const char *columna;
+        const char *definicion;
+    } columnas[] = {{"ERRORTIMBRADO", "ERRORTIMBRADO VARCHAR(MAX)"}, {"PROVEEDORTIMBRADO", "PROVEEDORTIMBRADO VARCHAR(50)"}};
+    for (const auto &c : columnas) {
+        if (ctx.db().columnInfo(QStringLiteral("DATOS_RESPONSE"), QLatin1String(c.columna)))
+            continue;
+        if (!ctx.addColumn(QStringLiteral("DATOS_RESPONSE"), QLatin1String(c.definicion)))
+            ctx.error(kMsgAlter, kTituloAlter);
+    }
+
+    // The stored texts of a generated document: the sealed XML exactly as
+    // sealed and the stamped XML made from it; the stamp and the cancellation
+    // acknowledgement are whole XML texts of no fixed size.
+    const QString de = QStringLiteral("DATOSELECTRONICA");
+    if (!ctx.db().tableExists(de))
+        return;
+    for (const char *c : {"XMLSELLADO", "XMLTIMBRADO"})
+        if (!ctx.db().columnInfo(de, QLatin1String(c)))
+            ctx.addColumn(de, QLatin1String(c) + QStringLiteral(" VARCHAR(MAX)"));
+    for (const char *c : {"TIMBRADO", "ACUSECANCELACION"})
+        if (esTextoAcotado(ctx, de, QLatin1String(c)))
+            ctx.alterColumn(de, QLatin1String(c) + QStringLiteral(" VARCHAR(MAX)"));
+}
+
+void registerStampingSchemaSteps(shell::SchemaChain &chain)
+{
+    chain.registerStep(QStringLiteral("multiPac"),
+                       [](shell::SchemaContext &ctx) { CrearTablasMultiPac(ctx, shell::sistema().RFCRegistro); });
+}
+
+} // namespace nuv::stamping
