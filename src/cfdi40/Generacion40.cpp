@@ -170,8 +170,10 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
     }
     r.rutaXml = ruta;
     r.ok = true;
-    if (ganchos.timbrar)
-        r.timbrado = ganchos.timbrar(ruta, c.serie, folio);
+    if (ganchos.timbrar) {
+        r.timbre = ganchos.timbrar(c.serie, folio);
+        r.timbrado = r.timbre.timbrado();
+    }
     if (!db.exec(QStringLiteral("UPDATE %1 SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?").arg(d.tablas.encabezado),
                  {c.serie, folio}))
         r.errores << QStringLiteral("No se pudo marcar el documento como generado: %1").arg(db.lastError());

@@ -5,6 +5,7 @@
 // Stamping and printing plug in through the hooks.
 
 #include "cfdi40/Cargador40.h"
+#include "stamping/ContratoPac.h"
 
 #include <QStringList>
 #include <functional>
@@ -29,8 +30,9 @@ struct ContextoGeneracion {
 };
 
 struct GanchosGeneracion {
-    // Sends the sealed file; true when the document was stamped.
-    std::function<bool(const QString &rutaXml, const QString &serie, qint32 folio)> timbrar;
+    // Stamps the document whose sealed XML has just been stored with it
+    // (DATOSELECTRONICA.XMLSELLADO); the stamping reads those bytes itself.
+    std::function<stamping::ResultadoTimbrado(const QString &serie, qint32 folio)> timbrar;
     // Prints the document (after the generated mark, stamped or not); the
     // header's complement code chooses the layout.
     std::function<void(const TablasDocumento &tablas, const QString &serie, qint32 folio, const QString &complemento,
@@ -44,7 +46,9 @@ struct ResultadoGeneracion {
     QString cadena;
     QString sello;
     QString rutaXml;     // the written file (Generar)
-    bool timbrado = false;
+    bool timbrado = false; // a UUID is stored with the document
+    stamping::ResultadoTimbrado timbre; // what the stamping answered
+    QStringList avisos;  // after the stamp: what failed apart (final file, QR)
 };
 
 ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const QString &serie, qint32 folio,

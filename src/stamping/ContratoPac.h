@@ -4,9 +4,15 @@
 // rejected, unknown, or not sent). No window reads a flag an earlier call left
 // behind: the result travels back to the caller.
 
+#include "platform/net/Http.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
+
+class QWidget;
 
 namespace nuv::db {
 class Db;
@@ -64,7 +70,7 @@ public:
     // Asks the PAC for the stamp of a document it may have stamped already
     // (after an answer that never came). Never sends the document for a new
     // stamp. The default has no recovery: the result stays Desconocido.
-    virtual ResultadoTimbrado recuperar(const SolicitudTimbrado &solicitud)
+    virtual ResultadoTimbrado recuperar(const SolicitudTimbrado &)
     {
         ResultadoTimbrado r;
         r.estado = EstadoTimbrado::Desconocido;
@@ -73,5 +79,16 @@ public:
         return r;
     }
 };
+
+// What a client is made with.
+struct ContextoPac {
+    db::Db *db = nullptr;        // the company database of the document
+    QWidget *ventana = nullptr;  // parent of the wait window; null: no window
+    QString rfcRegistro;         // the installation's registered RFC
+    QString nombrePC;            // this workstation's name
+    net::HttpOptions http;       // timeouts and, in tests, the trusted CA
+};
+
+using FabricaClientePac = std::function<std::unique_ptr<ClientePac>(const ContextoPac &)>;
 
 } // namespace nuv::stamping
