@@ -13,6 +13,8 @@
 #include "shell/main/Permisos.h"
 #include "registration/AltaAteb.h"
 #include "registration/frmAltaAteb.h"
+#include "retenciones/TablasRetenciones.h"
+#include "retenciones/frmRetenciones.h"
 #include "shell/core/Arranque.h"
 #include "shell/grids/AyudasCombo.h"
 #include "shell/main/Comandos.h"
@@ -36,6 +38,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE
     cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
     stamping::registerStampingSchemaSteps(chain);      // multiPac
+    retenciones::registerRetencionesSchemaSteps(chain); // retenciones20
     // A customer switch, set from the issuer's RFC the emisor step has read.
     chain.registerStep(QStringLiteral("clienteHalvik"), [](shell::SchemaContext&) { shell::VerificaClienteHalvik(); });
 }
@@ -54,6 +57,7 @@ void registerAllWindows()
     customers::registerCustomerWindows();
     articles::registerArticleWindows();
     invoicing::registerInvoicingWindows();
+    retenciones::registerRetencionesWindows();
     // "Agregar Nuevo" of the line dialog: the article list, modal over the dialog.
     lines::frmDetFactura::setAbrirListaArticulos([](QWidget* padre) {
         db::Db* db = shell::sistema().db();

@@ -1,0 +1,353 @@
+// Withholding receipts end to end: captured through the window's model,
+// saved, sealed and written, then checked by the SAT's own schemas and
+// transform; the refusals, the folios and the preview on both engines.
+
+#include "Apoyo.h"
+#include "Fixture.h"
+
+#include "platform/db/Db.h"
+#include "platform/ui/MessageBox.h"
+#include "retenciones/TablasRetenciones.h"
+#include "shell/main/SchemaChain.h"
+#include "signing/db/RegistroSeries.h"
+
+#include <QFile>
+#include <set>
+#include <thread>
+
+using namespace nuv;
+using namespace nuv::retenciones;
+using namespace nuv::retenciones::prueba;
+using nuv::text::Decimal;
+
+namespace {
+
+Decimal D(const char *s)
+{
+    return Decimal::fromString(QString::fromLatin1(s));
+}
+
+struct Caso {
+    const char *nombre;
+    std::function<void(CapturaRetenciones &)> capturar;
+    QStringList enXml;    // texts the XML must carry
+    QStringList fueraXml; // texts it must not
+};
+
+class Retenciones : public Empresa {};
+
+TEST_F(Retenciones, CadaFormaDeRecibosPasaLaRevisionDelSat)
+{
+    const QString uuid = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+    const QList<Caso> casos{
+        {"nacional_con_curp_dividendos",
+         [](CapturaRetenciones &m) {
+             capturaBase(m);
+             m.elegirClaveRetencion(ClavesRetencion()[13]);
+             m.conDividendos = true;
+             m.dividendos.cveTipDivOUtil = ClavesDividendo()[0];
+             m.dividendos.montISRAcredRetMexico = D("300.5");
+             m.dividendos.montISRAcredRetExtranjero = D("0");
+             m.dividendos.montRetExtDivExt = D("0"); // absent
+             m.dividendos.tipoSocDistrDiv = TiposSociedad()[0];
+             m.dividendos.montDivAcumNal = D("1234.5678");
+             m.dividendos.proporcionRem = D("0.5");
+         },
+         {QStringLiteral("CurpR=\"XAXX010101HNEXXXA4\""), QStringLiteral("MontDivAcumNal=\"1234.5678\""),
+          QStringLiteral("ProporcionRem=\"0.500000\""), QStringLiteral("FechaExp=\"2025-03-05T12:07:00\"")},
+         {QStringLiteral("MontRetExtDivExt"), QStringLiteral("CfdiRetenRelacionados")}},
+        {"nacional_sin_curp_nombres_intereses_relacionado",
+         [uuid](CapturaRetenciones &m) {
+             capturaBase(m, kNombreEspecial);
+             m.captura.curp.clear(); // the user empties the box
+             m.elegirClaveRetencion(ClavesRetencion()[15]);
+             m.conIntereses = true;
+             m.intereses.sistFinanciero = QStringLiteral("SI");
+             m.intereses.retiroAORESRetInt = QStringLiteral("NO");
+             m.intereses.operFinancDerivad = QStringLiteral("NO");
+             m.intereses.montIntNominal = D("1500");
+             m.intereses.montIntReal = D("1200.25");
+             m.intereses.perdida = D("0");
+             m.conRelacionado = true;
+             m.tipoRelacion = m.tiposRelacion().value(3); // "04 - ..."
+             m.uuidRelacionado = uuid;
+         },
+         {QStringLiteral("&amp;"), QStringLiteral("PEÑA"), QStringLiteral("UUID=\"") + uuid,
+          QStringLiteral("TipoRelacion=\"04\""), QStringLiteral("MontIntNominal=\"1500.00\"")},
+         {QStringLiteral("CurpR")}},
+        {"extranjero_con_numregidtrib_pagos",
+         [](CapturaRetenciones &m) {
+             capturaBase(m, kNombreExtranjero);
+             m.elegirClaveRetencion(ClavesRetencion()[17]);
+             m.conPagosExtranjero = true;
+             m.esBenefEfectDelCobro = QStringLiteral("NO");
+             m.conNoBeneficiario = true;
+             m.paisNoBeneficiario = QStringLiteral("ESTADOS UNIDOS DE AMERICA");
+             m.conceptoNoBeneficiario = QStringLiteral("Persona moral");
+             m.descripcionNoBeneficiario = QStringLiteral("SERVICIOS DE CONSULTORIA & SOPORTE");
+             m.conBeneficiario = true;
+             m.rfcBeneficiario = QStringLiteral("AAA010101AAA");
+             m.curpBeneficiario = QStringLiteral("XAXX010101HNEXXXA4");
+             m.nombreBeneficiario = QStringLiteral("REPRESENTANTE O'NEIL");
+             m.conceptoBeneficiario = QStringLiteral("Persona moral");
+             m.descripcionBeneficiario = QStringLiteral("REPRESENTACION FISCAL");
+         },
+         {QStringLiteral("NumRegIdTribR=\"987654321\""), QStringLiteral("PaisDeResidParaEfecFisc=\"US\""),
+          QStringLiteral("ConceptoPago=\"3\"")},
+         {QStringLiteral("retenciones:Nacional")}},
+        {"extranjero_sin_numregidtrib_sin_partidas",
+         [](CapturaRetenciones &m) {
+             capturaBase(m, kNombreExtranjero);
+             m.captura.numRegIdTrib.clear();
+             m.captura.incluirDetalle = false; // the lines stay on screen only
+         },
+         {QStringLiteral("NomDenRazSocR=\"ACME CORPORATION LLC\"")},
+         {QStringLiteral("NumRegIdTribR"), QStringLiteral("ImpRetenidos"), QStringLiteral("retenciones:Complemento")}},
+        {"clave28_partida_sin_impuesto",
+         [](CapturaRetenciones &m) {
+             capturaBase(m);
+             m.elegirClaveRetencion(ClavesRetencion()[27]);
+             ASSERT_TRUE(m.agregarLinea(D("500"), QString(), D("50"), TiposPagoRetencion()[2]));
+             m.recalcularTotales();
+             m.captura.utilidadBimestral = D("8000");
+             m.captura.isrCorrespondiente = D("160.4");
+         },
+         {QStringLiteral("CveRetenc=\"28\""), QStringLiteral("MontoTotGrav=\"0.00\""),
+          QStringLiteral("UtilidadBimestral=\"8000.00\""), QStringLiteral("ISRCorrespondiente=\"160.40\""),
+          QStringLiteral("<retenciones:ImpRetenidos BaseRet=\"500.00\" MontoRet=\"50.00\" TipoPagoRet=\"03\"/>")},
+         {}},
+    };
+
+    QList<cfdi40::prueba::ArchivoARevisar> archivos;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ui::ScopedRecordingMessages rec;
+        auto m = nuevaCaptura();
+        caso.capturar(*m);
+        const ResultadoRetencion r = m->generar(ModoRetencion::Generar);
+        ASSERT_TRUE(r.ok) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(rec.box.contains(kMsgGenerada.arg(r.folio))) << rec.box.texts().join(u'\n').toStdString();
+        // The file is the stored sealed bytes; the stored cadena is the
+        // model's, read again from the saved rows.
+        QFile f(r.rutaXml);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray xml = f.readAll();
+        EXPECT_EQ(xml, r.xml);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                              {kSerie, r.folio})
+                      .toString()
+                      .toUtf8(),
+                  xml);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                              {kSerie, r.folio})
+                      .toString(),
+                  r.cadena);
+        QStringList e;
+        const auto leida = CargarRetencion20(db(), kSerie, r.folio, &e);
+        ASSERT_TRUE(leida);
+        EXPECT_EQ(GenerarCadenaOriginalRetenciones20(*leida), r.cadena);
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"),
+                         {kSerie, r.folio}),
+                  1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT GENFACTURA FROM RETENCIONES WHERE SERIE = ? AND FOLIO = ?"),
+                              {kSerie, r.folio})
+                      .toString(),
+                  QStringLiteral("A"));
+        const QString texto = QString::fromUtf8(xml);
+        for (const QString &t : caso.enXml)
+            EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+        for (const QString &t : caso.fueraXml)
+            EXPECT_FALSE(texto.contains(t)) << t.toStdString();
+        archivos.append({QStringLiteral("retencion_") + QLatin1String(caso.nombre), xml, r.cadena});
+    }
+    const auto revisados = cfdi40::prueba::revisarConSat(archivos);
+    for (int i = 0; i < revisados.size(); ++i)
+        EXPECT_EQ(revisados[i].codigo, 0) << archivos[i].nombre.toStdString() << "\n"
+                                          << revisados[i].salida.toStdString();
+}
+
+TEST_F(Retenciones, LoQueNoSePuedeSellarSeRechazaSinFilaNiFolio)
+{
+    struct Rechazo {
+        const char *nombre;
+        std::function<void(CapturaRetencion &)> cambiar;
+        QString mensaje;
+        QString preparar, deshacer; // a change of the company's own data, undone after
+    };
+    const QList<Rechazo> rechazos{
+        {"sin_nacionalidad", [](CapturaRetencion &c) { c.nacionalidad.clear(); }, kMsgSinNacionalidad, {}, {}},
+        {"rfc_receptor", [](CapturaRetencion &c) { c.rfc = QStringLiteral("URE18042"); },
+         kMsgRfcReceptor.arg(QStringLiteral("URE18042")), {}, {}},
+        {"mes_inicial_posterior",
+         [](CapturaRetencion &c) {
+             c.mesIni = QDate(2025, 5, 1);
+             c.mesFin = QDate(2025, 2, 1);
+         },
+         kMsgPeriodo.arg(QStringLiteral("05"), QStringLiteral("02")), {}, {}},
+        {"ejercicio_fuera_de_catalogo", [](CapturaRetencion &c) { c.ejercicio = QDate(2019, 1, 1); },
+         kMsgEjercicio.arg(2019), {}, {}},
+        {"uuid_relacionado",
+         [](CapturaRetencion &c) { c.relacionado = RelacionadoRet{QStringLiteral("04"), QStringLiteral("NO-ES-UUID")}; },
+         kMsgUuidRelacionado.arg(QStringLiteral("NO-ES-UUID")), {}, {}},
+        {"nacional_sin_nombre", [](CapturaRetencion &c) { c.nombre = QStringLiteral("   "); }, kMsgNombreNacional, {}, {}},
+        {"nacional_sin_cp", [](CapturaRetencion &c) { c.domicilioFiscal.clear(); }, kMsgCpNacional, {}, {}},
+        {"emisor_sin_nombre", [](CapturaRetencion &) {}, kMsgNombreEmisor,
+         QStringLiteral("UPDATE VARSIS SET DENOMINACION = ''"),
+         QStringLiteral("UPDATE VARSIS SET DENOMINACION = '") + test::EmpresaReal::kNombreEmisor + QLatin1Char('\'')},
+        {"emisor_sin_regimen", [](CapturaRetencion &) {}, kMsgRegimenEmisor,
+         QStringLiteral("UPDATE SUCURSALES SET REGIMEN = '' WHERE SUCURSAL = '%1'"), {}},
+    };
+
+    auto m = nuevaCaptura();
+    capturaBase(*m);
+    const CapturaRetencion base = m->captura;
+    const QString regimen =
+        db().scalar(QStringLiteral("SELECT REGIMEN FROM SUCURSALES WHERE SUCURSAL = ?"), {base.sucursal}).toString();
+    ContextoRetencion ctx;
+    ctx.series = &empresa().registro();
+    ctx.usuario = test::EmpresaReal::kUsuario;
+    ctx.equipo = test::EmpresaReal::kEquipo;
+    ctx.ahoraUtc = kAhora;
+    const qint64 antes = cuenta(QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) FROM RETENCIONES WHERE SERIE = 'R'"));
+    const qint64 filas = cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA"));
+    for (const Rechazo &x : rechazos) {
+        SCOPED_TRACE(x.nombre);
+        if (!x.preparar.isEmpty())
+            ASSERT_TRUE(db().exec(x.preparar.contains(u'%') ? x.preparar.arg(base.sucursal) : x.preparar)) << db().lastError().toStdString();
+        CapturaRetencion c = base;
+        x.cambiar(c);
+        const ResultadoRetencion r = GuardarRetencion(db(), c, ctx, ModoRetencion::Generar);
+        if (!x.deshacer.isEmpty())
+            ASSERT_TRUE(db().exec(x.deshacer));
+        if (QString(x.nombre) == u"emisor_sin_regimen")
+            ASSERT_TRUE(db().exec(QStringLiteral("UPDATE SUCURSALES SET REGIMEN = ? WHERE SUCURSAL = ?"),
+                                  {regimen, base.sucursal}));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.folio, 0);
+        EXPECT_TRUE(r.errores.contains(x.mensaje)) << r.errores.join(u'\n').toStdString();
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) FROM RETENCIONES WHERE SERIE = 'R'")), antes);
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA")), filas);
+    }
+
+    // A preview seals inside a transaction that is rolled back: the hook sees
+    // the receipt, nothing stays and its folio is the next save's.
+    qint64 vistos = 0;
+    GanchosRetencion g;
+    g.imprimir = [&](const QString &serie, qint32 folio, ModoRetencion modo) {
+        EXPECT_EQ(modo, ModoRetencion::VistaPrevia);
+        vistos = cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+    };
+    const ResultadoRetencion previa = GuardarRetencion(db(), base, ctx, ModoRetencion::VistaPrevia, g);
+    ASSERT_TRUE(previa.ok) << previa.errores.join(u'\n').toStdString();
+    EXPECT_EQ(vistos, 1);
+    EXPECT_EQ(previa.folio, antes + 1);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA")), filas);
+    const ResultadoRetencion r = GuardarRetencion(db(), base, ctx, ModoRetencion::Generar);
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    EXPECT_EQ(r.folio, antes + 1);
+}
+
+TEST_F(Retenciones, PartidasTotalesYFacturasDelPeriodo)
+{
+    ui::ScopedRecordingMessages rec;
+    auto m = nuevaCaptura();
+    capturaBase(*m);
+    ASSERT_TRUE(m->agregarLinea(D("200"), ImpuestosRetencion()[2], D("20"), TiposPagoRetencion()[1]));
+    m->eliminarLinea(1); // the middle one
+    ASSERT_EQ(m->captura.lineas.size(), 2);
+    EXPECT_EQ(m->captura.lineas[1].impuesto, ImpuestosRetencion()[2]);
+    EXPECT_EQ(m->captura.totalOperacion, D("10200"));
+    EXPECT_EQ(m->captura.totalGravado, D("10200"));
+    EXPECT_EQ(m->captura.totalRetenido, D("1020"));
+    EXPECT_FALSE(m->agregarLinea(D("1"), ImpuestosRetencion()[0], D("0"), TiposPagoRetencion()[0]));
+    EXPECT_TRUE(rec.box.contains(kMsgMontoRequerido));
+
+    // An invoice to the receiver, stamped, in March 2025: ISR 10 % of 1000.
+    test::EmpresaReal::Captura c;
+    c.lineas = {{QStringLiteral("HON-1"), QStringLiteral("1"), {}}};
+    QString e;
+    const auto factura = empresa().captura(c, &e);
+    ASSERT_GT(factura.folio, 0) << e.toStdString();
+    ASSERT_TRUE(empresa().genera(factura).ok);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          {QStringLiteral("6FB2822E-396D-4725-8521-CDC4BDD20CCF"), factura.serie, factura.folio}));
+
+    auto b = nuevaCaptura();
+    capturaBase(*b);
+    b->captura.lineas.clear();
+    ASSERT_GE(b->buscarFacturas(), 1);
+    const int lineas = int(b->captura.lineas.size());
+    ASSERT_GE(lineas, 1);
+    const LineaRetencion &isr = b->captura.lineas.first();
+    EXPECT_EQ(isr.serieRef, factura.serie);
+    EXPECT_EQ(isr.impuesto, ImpuestosRetencion()[0]);
+    EXPECT_EQ(isr.monto, D("100"));
+    const Decimal operacion = b->captura.totalOperacion, retenido = b->captura.totalRetenido;
+    b->buscarFacturas();
+    EXPECT_EQ(b->captura.lineas.size(), lineas);
+    EXPECT_EQ(b->captura.totalOperacion, operacion);
+    EXPECT_EQ(b->captura.totalRetenido, retenido);
+    // Outside the period nothing is found.
+    b->captura.mesIni = b->captura.mesFin = QDate(2025, 4, 1);
+    EXPECT_EQ(b->buscarFacturas(), 0);
+}
+
+TEST_F(Retenciones, GuardadosSimultaneosNuncaRepitenFolio)
+{
+    if (!esPostgres())
+        GTEST_SKIP() << "concurrent sessions are a PostgreSQL matter";
+    auto m = nuevaCaptura();
+    capturaBase(*m);
+    const CapturaRetencion base = m->captura;
+    constexpr int kHilos = 4, kPorHilo = 4;
+    std::vector<std::vector<qint32>> folios(kHilos);
+    std::vector<QString> errores(kHilos);
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < kHilos; ++h)
+        hilos.emplace_back([&, h] {
+            QString e;
+            auto otra = db::Db::open(ajustes(), &e);
+            if (!otra || !otra->use(db().currentDatabase())) {
+                errores[h] = QStringLiteral("no connection ") + e;
+                return;
+            }
+            auto proteccion = signing::ProteccionClave::deInstalacion(&e);
+            if (!proteccion) {
+                errores[h] = e;
+                return;
+            }
+            signing::RegistroSeries registro(*otra, empresa().carpetaPrograma(), *proteccion);
+            ContextoRetencion ctx;
+            ctx.series = &registro;
+            ctx.usuario = QStringLiteral("CAJA%1").arg(h);
+            ctx.ahoraUtc = kAhora;
+            for (int i = 0; i < kPorHilo; ++i) {
+                const ResultadoRetencion r = GuardarRetencion(*otra, base, ctx, ModoRetencion::Generar);
+                if (!r.ok)
+                    errores[h] = r.errores.join(u'\n');
+                folios[h].push_back(r.folio);
+            }
+        });
+    for (auto &h : hilos)
+        h.join();
+    std::set<qint32> todos;
+    for (int h = 0; h < kHilos; ++h) {
+        EXPECT_TRUE(errores[h].isEmpty()) << errores[h].toStdString();
+        todos.insert(folios[h].begin(), folios[h].end());
+    }
+    EXPECT_EQ(todos.size(), size_t(kHilos * kPorHilo));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM (SELECT SERIE, FOLIO FROM DATOSELECTRONICA GROUP BY SERIE, FOLIO "
+                                    "HAVING COUNT(*) > 1) X")),
+              0);
+}
+
+TEST_F(Retenciones, ElPasoDeEsquemaYaNoCambiaNada)
+{
+    for (const auto &c : ColumnasRetenciones20())
+        EXPECT_TRUE(db().columnInfo(kTablaRetenciones, c.nombre)) << c.nombre.toStdString();
+    shell::SchemaContext ctx(db());
+    ActualizarTablaRetenciones(ctx);
+    EXPECT_EQ(ctx.statements(), 0);
+}
+
+} // namespace
