@@ -1,15 +1,8 @@
 #include "retenciones/ComplementosRetenciones.h"
 
-#include <QRegularExpression>
-
 namespace nuv::retenciones {
 
 namespace {
-
-bool coincide(const QString &patron, const QString &valor)
-{
-    return QRegularExpression(QRegularExpression::anchoredPattern(patron)).match(valor).hasMatch();
-}
 
 bool siNo(const QString &v)
 {
@@ -49,7 +42,7 @@ void NodoDividendos::emitir(Salida &s) const
 QStringList NodoDividendos::validar() const
 {
     QStringList e;
-    if (!coincide(QStringLiteral("0[1-6]"), cveTipDivOUtil))
+    if (!CumplePatron(QStringLiteral("0[1-6]"), cveTipDivOUtil))
         e << kMsgDividendos.arg(QStringLiteral("la Clave Dividendos \"%1\" no está en el catálogo del SAT.").arg(cveTipDivOUtil));
     if (tipoSocDistrDiv != u"Sociedad Nacional" && tipoSocDistrDiv != u"Sociedad Extranjera")
         e << kMsgDividendos.arg(QStringLiteral("seleccione el Tipo de Sociedad Dividendo."));
@@ -109,23 +102,23 @@ QStringList NodoPagosExtranjeros::validar() const
     const QString concepto = QStringLiteral("[1-9]");
     auto descripcion = [](const QString &d) { return !d.isEmpty() && d.size() <= 255; };
     if (noBeneficiario) {
-        if (!coincide(QStringLiteral("[A-Z]{2}"), noBeneficiario->paisDeResidParaEfecFisc))
+        if (!CumplePatron(QStringLiteral("[A-Z]{2}"), noBeneficiario->paisDeResidParaEfecFisc))
             falta(QStringLiteral("el pais no corresponde al catálogo del SAT."));
-        if (!coincide(concepto, noBeneficiario->conceptoPago))
+        if (!CumplePatron(concepto, noBeneficiario->conceptoPago))
             falta(QStringLiteral("el Concepto Pago No beneficiario no corresponde al catálogo del SAT."));
         if (!descripcion(noBeneficiario->descripcionConcepto))
             falta(QStringLiteral("escriba la DescripcionConcepto No beneficiario (hasta 255 caracteres)."));
     }
     if (beneficiario) {
-        if (!coincide(QStringLiteral("[A-Z,Ñ,&]{3,4}[0-9]{2}[0-1][0-9][0-3][0-9][A-Z,0-9][A-Z,0-9][0-9,A-Z]"), beneficiario->rfc))
+        if (!CumplePatron(QStringLiteral("[A-Z,Ñ,&]{3,4}[0-9]{2}[0-1][0-9][0-3][0-9][A-Z,0-9][A-Z,0-9][0-9,A-Z]"), beneficiario->rfc))
             falta(QStringLiteral("el RFC del Beneficiario no es válido."));
-        if (!coincide(QStringLiteral("[A-Z][A,E,I,O,U,X][A-Z]{2}[0-9]{2}[0-1][0-9][0-3][0-9][M,H,X][A-Z]{2}"
+        if (!CumplePatron(QStringLiteral("[A-Z][A,E,I,O,U,X][A-Z]{2}[0-9]{2}[0-1][0-9][0-3][0-9][M,H,X][A-Z]{2}"
                                      "[B,C,D,F,G,H,J,K,L,M,N,Ñ,P,Q,R,S,T,V,W,X,Y,Z]{3}[0-9,A-Z][0-9]"),
                       beneficiario->curp))
             falta(QStringLiteral("la CURP del Beneficiario no es válida."));
         if (beneficiario->nomDenRazSocB.isEmpty() || beneficiario->nomDenRazSocB.size() > 300)
             falta(QStringLiteral("capture Nombre,Denominacion Social del Beneficiario."));
-        if (!coincide(concepto, beneficiario->conceptoPago))
+        if (!CumplePatron(concepto, beneficiario->conceptoPago))
             falta(QStringLiteral("el Concepto Pago Beneficiario no corresponde al catálogo del SAT."));
         if (!descripcion(beneficiario->descripcionConcepto))
             falta(QStringLiteral("escriba la DescripcionConcepto beneficiario (hasta 255 caracteres)."));

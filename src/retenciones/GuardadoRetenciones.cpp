@@ -19,6 +19,8 @@ namespace nuv::retenciones {
 
 namespace {
 
+const QByteArray kMarcaUtf8("\xEF\xBB\xBF");
+
 // Free text as both texts carry it: cleaned once, blanks collapsed.
 QString texto(const QString &s)
 {
@@ -432,6 +434,9 @@ ResultadoRetencion GuardarRetencion(db::Db &db, const CapturaRetencion &c, const
         r.errores << QStringLiteral("No se pudo formar el XML de la retención: %1").arg(error);
         return r;
     }
+    // The stored text is the document itself; the file adds the byte-order mark.
+    if (r.xml.startsWith(kMarcaUtf8))
+        r.xml.remove(0, kMarcaUtf8.size());
     if (!guardarDatosElectronicos(paso, db, ctx, c.serie, folio, *modelo, r.cadena, digesto, r.xml))
         return falla(paso.error);
 
@@ -475,7 +480,7 @@ QString EscribirXmlRetencion(db::Db &db, const QString &serie, qint32 folio, con
         *error = QStringLiteral("La retención %1%2 no tiene su XML sellado guardado.").arg(serie).arg(folio);
         return {};
     }
-    const QByteArray bytes = q.text(QStringLiteral("XMLSELLADO")).toUtf8();
+    const QByteArray bytes = kMarcaUtf8 + q.text(QStringLiteral("XMLSELLADO")).toUtf8();
     QString ruta = text::vbTrim(destino);
     if (ruta.isEmpty()) {
         const auto s = signing::LeerSerieCsd(db, serie);

@@ -78,7 +78,7 @@ struct ResultadoRetencion {
     qint32 folio = 0;
     QStringList errores;   // why nothing was saved, or what failed after the save
     QString cadena, sello;
-    QByteArray xml;        // the sealed XML as stored
+    QByteArray xml;        // the sealed XML as stored (the file adds the byte-order mark)
     QString rutaXml;       // the written file (Generar)
     bool intentoTimbrado = false;
     stamping::ResultadoTimbrado timbre;
@@ -93,7 +93,8 @@ ResultadoRetencion GuardarRetencion(db::Db &db, const CapturaRetencion &c, const
 // with the reasons when the rows are missing.
 std::optional<Retencion20> CargarRetencion20(db::Db &db, const QString &serie, qint32 folio, QStringList *errores);
 
-// The file of a sealed receipt: its stored bytes written again to destino
+// The file of a sealed receipt: its stored bytes, after the UTF-8 byte-order
+// mark, written again to destino
 // (empty: serie + folio + ".xml" in the series' folder). Empty with *error
 // when the receipt has no stored XML.
 QString EscribirXmlRetencion(db::Db &db, const QString &serie, qint32 folio, const QString &destino, QString *error);

@@ -152,15 +152,10 @@ QByteArray GenerarXMLRetenciones20(const Retencion20 &r, QString *error)
     return s.terminar(error);
 }
 
-namespace {
-
-bool coincide(const QString &patron, const QString &valor)
+bool CumplePatron(const QString &patron, const QString &valor)
 {
-    const QRegularExpression re(QRegularExpression::anchoredPattern(patron));
-    return re.match(valor).hasMatch();
+    return QRegularExpression(QRegularExpression::anchoredPattern(patron)).match(valor).hasMatch();
 }
-
-} // namespace
 
 QStringList ValidarRetencion20(const Retencion20 &r)
 {
@@ -172,9 +167,9 @@ QStringList ValidarRetencion20(const Retencion20 &r)
     static const QString cp = QStringLiteral("[0-9]{5}");
 
     QStringList e;
-    if (!coincide(QStringLiteral("[0-9]{20}"), r.noCertificado))
+    if (!CumplePatron(QStringLiteral("[0-9]{20}"), r.noCertificado))
         e << kMsgNoCertificado.arg(r.noCertificado);
-    if (!coincide(cp, r.lugarExpRetenc))
+    if (!CumplePatron(cp, r.lugarExpRetenc))
         e << kMsgLugarExpedicion.arg(r.lugarExpRetenc);
     bool okClave = false;
     const int clave = r.cveRetenc.toInt(&okClave);
@@ -183,25 +178,25 @@ QStringList ValidarRetencion20(const Retencion20 &r)
     if (r.relacionado) {
         if (r.relacionado->tipoRelacion.isEmpty())
             e << kMsgTipoRelacion;
-        if (!coincide(uuid, r.relacionado->uuid))
+        if (!CumplePatron(uuid, r.relacionado->uuid))
             e << kMsgUuidRelacionado.arg(r.relacionado->uuid);
     }
-    if (!coincide(rfc, r.rfcE))
+    if (!CumplePatron(rfc, r.rfcE))
         e << kMsgRfcEmisor.arg(r.rfcE);
     if (r.nomDenRazSocE.isEmpty())
         e << kMsgNombreEmisor;
-    if (!coincide(QStringLiteral("[0-9]{3}"), r.regimenFiscalE))
+    if (!CumplePatron(QStringLiteral("[0-9]{3}"), r.regimenFiscalE))
         e << kMsgRegimenEmisor;
 
     const ReceptorRet &re = r.receptor;
     if (re.nacionalidad == kNacional) {
-        if (!coincide(rfc, re.rfc))
+        if (!CumplePatron(rfc, re.rfc))
             e << kMsgRfcReceptor.arg(re.rfc);
         if (re.nombre.isEmpty())
             e << kMsgNombreNacional;
-        if (!re.curp.isEmpty() && !coincide(curp, re.curp))
+        if (!re.curp.isEmpty() && !CumplePatron(curp, re.curp))
             e << kMsgCurpReceptor.arg(re.curp);
-        if (!coincide(cp, re.domicilioFiscal))
+        if (!CumplePatron(cp, re.domicilioFiscal))
             e << kMsgCpNacional;
     } else if (re.nacionalidad == kExtranjero) {
         if (re.nombre.isEmpty())

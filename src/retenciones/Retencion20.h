@@ -93,6 +93,9 @@ QByteArray GenerarXMLRetenciones20(const Retencion20 &r, QString *error = nullpt
 // user; empty when the receipt can be sealed. Checked before sealing.
 QStringList ValidarRetencion20(const Retencion20 &r);
 
+// Whether the whole value matches an XSD pattern of the SAT schemas.
+bool CumplePatron(const QString &patron, const QString &valor);
+
 // Years of the SAT's Ejercicio catalogue for Retenciones 2.0.
 const QList<int> &EjerciciosRetenciones();
 

@@ -132,12 +132,12 @@ TEST_F(Retenciones, CadaFormaDeRecibosPasaLaRevisionDelSat)
         QFile f(r.rutaXml);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray xml = f.readAll();
-        EXPECT_EQ(xml, r.xml);
+        EXPECT_EQ(xml, QByteArray("\xEF\xBB\xBF") + r.xml);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
                               {kSerie, r.folio})
                       .toString()
                       .toUtf8(),
-                  xml);
+                  r.xml);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
                               {kSerie, r.folio})
                       .toString(),
