@@ -66,10 +66,12 @@ struct DireccionPac {
 DireccionPac leeDireccion(db::Db &db, const QString &pac, TipoDocumentoPac tipo)
 {
     DireccionPac d;
-    db::Query q = db.query(tipo == TipoDocumentoPac::Cfdi
-                               ? QStringLiteral("SELECT URLSOAP, URLPOST FROM PACS WHERE PAC = ?")
-                               : QStringLiteral("SELECT URLSOAPRET AS URLSOAP, URLPOSTRET AS URLPOST FROM PACS WHERE PAC = ?"),
-                           {pac});
+    // The name is matched as the server's collation did: any case, trailing blanks ignored.
+    db::Query q = db.query(
+        tipo == TipoDocumentoPac::Cfdi
+            ? QStringLiteral("SELECT URLSOAP, URLPOST FROM PACS WHERE UPPER(TRIM(PAC)) = ? ORDER BY ID")
+            : QStringLiteral("SELECT URLSOAPRET AS URLSOAP, URLPOSTRET AS URLPOST FROM PACS WHERE UPPER(TRIM(PAC)) = ? ORDER BY ID"),
+        {pac});
     if (!q.ok()) {
         d.error = q.error();
         return d;

@@ -408,17 +408,19 @@ TEST_F(Despachador, IntentosReglasDeParadaYRegistro)
                                                        : RefrescoConfiguracionPacs{});
 
         llenaLista(db(), c.lista);
+        // PACS names as the service may write them: any case, padded.
         ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM PACS")));
         for (const QString &pac : kPacs) {
             if (c.sinFila.contains(pac))
                 continue;
             ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO PACS (PAC, URLSOAP, URLPOST, URLSOAPRET, URLPOSTRET, USUARIOPAC, "
                                                  "PASSWORDPAC) VALUES (?, ?, ?, ?, ?, 'usuario', 'no-debe-verse')"),
-                                  {pac, soapAction(pac, T::Cfdi), endpoint(pac, T::Cfdi), soapAction(pac, T::Retenciones),
+                                  {pac.toLower() + QLatin1Char(' '), soapAction(pac, T::Cfdi), endpoint(pac, T::Cfdi), soapAction(pac, T::Retenciones),
                                    endpoint(pac, T::Retenciones)}))
                 << db().lastError().toStdString();
             if (c.sinDireccion.contains(pac))
-                ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PACS SET URLPOST = NULL, URLPOSTRET = NULL WHERE PAC = ?"), {pac}));
+                ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PACS SET URLPOST = NULL, URLPOSTRET = NULL WHERE UPPER(TRIM(PAC)) = ?"),
+                                      {pac}));
         }
         const QByteArray xml = xmlDe(folio);
         const QString uuidPrevio = c.doc == Doc::YaTimbrado ? QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427") : QString();
