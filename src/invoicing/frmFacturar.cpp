@@ -21,6 +21,7 @@
 #include "shell/main/Permisos.h"
 #include "signing/db/RegistroSeries.h"
 #include "signing/db/SelloDocumentoDb.h"
+#include "stamping/Despachador.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -1560,9 +1561,18 @@ bool frmFacturar::generarGuardado(const QString &serie, qint64 folio)
     cg.series = m_ctx.series.get();
     cg.usuario = m_ctx.usuario.left(15);
     cg.equipo = m_ctx.nombrePC.left(15);
+    // The PACs stamp on the connection the document was just written on.
+    stamping::ContextoPac pac = stamping::ContextoPacDelSistema(this);
+    pac.db = &m_db;
+    cfdi40::GanchosGeneracion ganchos;
+    ganchos.timbrar = [&pac](const QString &serieDoc, qint32 folioDoc) {
+        return stamping::TimbrarDocumento(pac, serieDoc, folioDoc);
+    };
     const cfdi40::ResultadoGeneracion gen =
-        cfdi40::GenerarCFDI(m_db, cg, serie, qint32(folio), cfdi40::ModoGeneracion::Generar);
+        cfdi40::GenerarCFDI(m_db, cg, serie, qint32(folio), cfdi40::ModoGeneracion::Generar, ganchos);
     s.TimbradoExitoso = gen.timbrado;
+    s.StatusHTTPPac = gen.timbre.statusHttp;
+    s.MensajeErrorPac = gen.timbre.mensaje;
     const QString doc = serie + QLatin1Char('-') + QString::number(folio);
     if (!gen.ok) {
         // The document stays saved; this capture is its copy on screen and
@@ -1578,16 +1588,23 @@ bool frmFacturar::generarGuardado(const QString &serie, qint64 folio)
         return false;
     }
     m_sinGenerar = {};
-    if (!gen.timbrado)
-        s.MensajeErrorPac = QStringLiteral("El documento %1 se guardó y se generó su XML sellado (%2). El timbrado y la "
-                                           "impresión aún no están disponibles en esta versión.")
-                                .arg(doc, gen.rutaXml);
-    if (s.TimbradoExitoso)
+    if (gen.timbrado) {
         ui::messages().info(cmbDocumento->currentText() + QLatin1Char(' ') + QString::number(folio) +
                                 QStringLiteral(" GENERADA EXITOSAMENTE"),
                             QStringLiteral("NUVFAC"));
-    else
+        QStringList avisos = gen.timbre.avisos + gen.avisos;
+        avisos.removeDuplicates();
+        if (!avisos.isEmpty())
+            ui::messages().warning(QStringLiteral("El documento %1 quedó timbrado y su timbre está guardado, pero:\n").arg(doc) +
+                                       avisos.join(QLatin1Char('\n')) +
+                                       QStringLiteral("\n\nLa imagen QR y el archivo final se pueden generar de nuevo "
+                                                      "desde el timbre guardado."),
+                                   QStringLiteral("NuvCFDIF"));
+    } else {
+        if (s.MensajeErrorPac.isEmpty())
+            s.MensajeErrorPac = QStringLiteral("El documento %1 se generó (%2) pero no quedó timbrado.").arg(doc, gen.rutaXml);
         ui::messages().warning(s.MensajeErrorPac, QStringLiteral("NuvCFDIF"));
+    }
     return true;
 }
 

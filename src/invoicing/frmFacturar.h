@@ -171,8 +171,8 @@ private:
     lines::frmDetFactura *dialogoLinea();
     void mostrarPartidas();
     void marcar(const QString &campo, bool aviso);
-    // Generation of a saved document and its result message; true when its
-    // XML was written (stamped or not).
+    // Generation of a saved document, its stamping and the result message;
+    // true when its XML was written (stamped or not).
     bool generarGuardado(const QString &serie, qint64 folio);
     QWidget *campo(const QString &nombre) const;
 

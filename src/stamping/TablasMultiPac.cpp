@@ -65,7 +65,8 @@ bool esTextoAcotado(shell::SchemaContext &ctx, const QString &tabla, const QStri
 void CrearTablasMultiPac(shell::SchemaContext &ctx, const QString &rfcRegistro)
 {
     for (const shell::TablaDeclarada *t : {&TablaDatosActualizacion(), &TablaConsumoTimbrado(), &TablaMultiPac()}) {
-        ctx.createIfMissing(t->nombre, t->ddl(), kMsgPrueba, kMsgCreate, kTituloCreate);
+        ctx.createMissing({t->nombre}, [t](const QString &) { return t->ddl(); }, kMsgPrueba, kTituloPrueba, kMsgCreate,
+                          kTituloCreate);
         if (t == &TablaDatosActualizacion() && ctx.db().tableExists(t->nombre)) {
             // The one row; a failing insert is passed over without a message.
             const QVariant filas = ctx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM NUV_DATOS_ACTUALIZACION"));
@@ -77,17 +78,20 @@ void CrearTablasMultiPac(shell::SchemaContext &ctx, const QString &rfcRegistro)
         }
     }
 
-    if (!ctx.db().tableExists(QStringLiteral("DATOS_RESPONSE")))
-        return;
-    const struct {
-        const char *columna;
-        const char *definicion;
-    } columnas[] = {{"ERRORTIMBRADO", "ERRORTIMBRADO VARCHAR(MAX)"}, {"PROVEEDORTIMBRADO", "PROVEEDORTIMBRADO VARCHAR(50)"}};
-    for (const auto &c : columnas) {
-        if (ctx.db().columnInfo(QStringLiteral("DATOS_RESPONSE"), QLatin1String(c.columna)))
-            continue;
-        if (!ctx.addColumn(QStringLiteral("DATOS_RESPONSE"), QLatin1String(c.definicion)))
-            ctx.error(kMsgAlter, kTituloAlter);
+    // Without a connection the columns are attempted all the same, so each
+    // reports its own failure.
+    if (ctx.db().tableExists(QStringLiteral("DATOS_RESPONSE")) || ctx.probeFailed()) {
+        const struct {
+            const char *columna;
+            const char *definicion;
+        } columnas[] = {{"ERRORTIMBRADO", "ERRORTIMBRADO VARCHAR(MAX)"},
+                        {"PROVEEDORTIMBRADO", "PROVEEDORTIMBRADO VARCHAR(50)"}};
+        for (const auto &c : columnas) {
+            if (ctx.db().columnInfo(QStringLiteral("DATOS_RESPONSE"), QLatin1String(c.columna)))
+                continue;
+            if (!ctx.addColumn(QStringLiteral("DATOS_RESPONSE"), QLatin1String(c.definicion)))
+                ctx.error(kMsgAlter, kTituloAlter);
+        }
     }
 
     // The stored texts of a generated document: the sealed XML exactly as

@@ -1,0 +1,56 @@
+#pragma once
+// Stamping of a sealed document through the configured PACs in their order.
+// Another PAC is tried only when the one before cannot have stamped the
+// document: after an answer that never came, only that PAC's recovery may
+// follow, so a document never gets two UUIDs.
+
+#include "stamping/ContratoPac.h"
+
+#include <QStringList>
+
+namespace nuv::stamping {
+
+// At most this many requests per document.
+inline constexpr int kMaxIntentosTimbrado = 4;
+
+// PAC clients by name (compared in upper case). Each PAC's module registers
+// its own; the dispatcher knows none of them. An empty factory removes the
+// name.
+void RegistrarClientePac(const QString &nombre, FabricaClientePac fabrica);
+// A new client of that PAC, or null when none is registered.
+std::unique_ptr<ClientePac> CrearClientePac(const QString &nombre, const ContextoPac &ctx);
+
+// The active PACs of NUV_MULTIPAC in their order of use, upper case, only
+// the names a client can exist for; DFACTURE alone when there is none.
+// Never fails: a failed read keeps what was read.
+QStringList CargarListaPacs(db::Db &db);
+
+// Fetches the PAC list and endpoints again when they are due; run before
+// every dispatch. Set by the configuration-service client; empty by default.
+using RefrescoConfiguracionPacs = std::function<void(const ContextoPac &)>;
+void EstablecerRefrescoConfiguracionPacs(RefrescoConfiguracionPacs refresco);
+
+// Stamps the sealed bytes stored with a CFDI (DATOSELECTRONICA.XMLSELLADO),
+// recording every attempt in its DATOS_RESPONSE row. Shows nothing.
+ResultadoTimbrado TimbrarMultiPac(const ContextoPac &ctx, const QString &serie, qint32 folio);
+// The same for a withholding receipt; a PAC's refusal is followed by the
+// next attempt.
+ResultadoTimbrado TimbrarRetencionesMultiPac(const ContextoPac &ctx, const QString &serie, qint32 folio);
+
+// For the windows: the program's connection, registered RFC and workstation.
+ContextoPac ContextoPacDelSistema(QWidget *ventana);
+// TimbrarMultiPac that also leaves its outcome in the program-wide values
+// older readers look at (TimbradoExitoso, StatusHTTPPac, MensajeErrorPac).
+ResultadoTimbrado TimbrarDocumento(const ContextoPac &ctx, const QString &serie, qint32 folio);
+
+inline const QString kMsgSinXmlSellado = QStringLiteral(
+    "El documento %1 no tiene guardado su XML sellado: genere el documento antes de timbrarlo. No se envió a ningún PAC.");
+inline const QString kMsgPacSinDireccion =
+    QStringLiteral("El PAC %1 no tiene configurada la dirección de su servicio de timbrado; no se le envió el documento %2.");
+inline const QString kMsgPacSinCliente =
+    QStringLiteral("Esta versión no tiene un cliente para el PAC %1; no se le envió el documento %2.");
+inline const QString kMsgQuizaTimbrado = QStringLiteral(
+    "El PAC %1 recibió el documento %2 y no se obtuvo su respuesta ni se pudo recuperar su timbre. El documento pudo "
+    "quedar timbrado: no lo genere de nuevo ni lo envíe a otro PAC; recupere su timbre más tarde.");
+
+} // namespace nuv::stamping

@@ -1,0 +1,479 @@
+// The multi-PAC dispatch on a company database made by the program's schema
+// chain, with in-process PAC clients that answer as a PAC would: refuse the
+// connection, reject, fail with HTTP 500, stamp, or go silent after the send.
+
+#include "EmpresaReal.h"
+#include "stamping/Despachador.h"
+#include "support/TestDb.h"
+
+#include <QMap>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << '"' << b.toStdString() << '"'; }
+
+namespace nuv::stamping {
+inline void PrintTo(EstadoTimbrado e, std::ostream *os)
+{
+    static const char *const nombres[] = {"NoEnviado", "Rechazado", "Desconocido", "Timbrado"};
+    *os << nombres[int(e)];
+}
+} // namespace nuv::stamping
+
+using namespace nuv;
+using namespace nuv::stamping;
+
+namespace {
+
+const QStringList kPacs{kPacAteb, kPacDFacture, kPacProdigia};
+const QString kSerie = QStringLiteral("A");
+
+enum class Hace {
+    Rehusa,         // the connection is refused: nothing sent
+    Rechaza,        // HTTP 200 with a refusal
+    Error500,       // HTTP 500 / SOAP fault
+    Timbra,         // stamps and stores the stamp
+    TimbraSinQr,    // stores the stamp, the QR image fails
+    GuardaYRechaza, // stores the stamp and still reports a failure
+    Calla,          // the request left, no answer came
+};
+
+struct PacFalso {
+    Hace hace = Hace::Rehusa;
+    bool recupera = false;     // its recovery finds the stamp
+    bool rompeRegistro = false; // DATOS_RESPONSE cannot be written after its call
+};
+
+struct Llamada {
+    QString que; // "ATEB.timbrar", "ATEB.recuperar"
+    SolicitudTimbrado solicitud;
+};
+
+// What the registered clients read and write while a case runs.
+struct Escena {
+    QMap<QString, PacFalso> pacs;
+    QList<Llamada> llamadas;
+} escena;
+
+const QString kRechazo = QStringLiteral("CFDI40102 - El atributo 'Sello' no es válido para el emisor 'EKU9003173C9'.");
+
+QString endpoint(const QString &pac, TipoDocumentoPac tipo)
+{
+    return QStringLiteral("https://%1.pac.test/%2").arg(pac.toLower(), tipo == TipoDocumentoPac::Cfdi ? "timbrado" : "retenciones");
+}
+
+QString soapAction(const QString &pac, TipoDocumentoPac tipo)
+{
+    return QStringLiteral("urn:%1#%2").arg(pac.toLower(), tipo == TipoDocumentoPac::Cfdi ? "Timbrar" : "TimbrarRet");
+}
+
+class ClienteFalso : public ClientePac {
+public:
+    ClienteFalso(QString nombre, db::Db &db) : m_nombre(std::move(nombre)), m_db(db) {}
+    QString nombre() const override { return m_nombre; }
+
+    ResultadoTimbrado timbrar(const SolicitudTimbrado &s) override
+    {
+        escena.llamadas.append({m_nombre + QStringLiteral(".timbrar"), s});
+        const PacFalso p = escena.pacs.value(m_nombre);
+        if (p.rompeRegistro)
+            EXPECT_TRUE(m_db.exec(QStringLiteral("ALTER TABLE DATOS_RESPONSE RENAME TO DATOS_RESPONSE_X")));
+        ResultadoTimbrado r;
+        r.pac = m_nombre;
+        switch (p.hace) {
+        case Hace::Rehusa:
+            r.statusHttp = QStringLiteral("12029");
+            r.mensaje = QStringLiteral("No se pudo conectar con el servicio de timbrado de ") + m_nombre;
+            break;
+        case Hace::Rechaza:
+            r.estado = EstadoTimbrado::Rechazado;
+            r.statusHttp = QStringLiteral("200");
+            r.mensaje = kRechazo;
+            break;
+        case Hace::Error500:
+            r.estado = EstadoTimbrado::Rechazado;
+            r.statusHttp = QStringLiteral("500");
+            r.mensaje = QStringLiteral("500 Internal Server Error");
+            break;
+        case Hace::Timbra:
+        case Hace::TimbraSinQr:
+        case Hace::GuardaYRechaza:
+            guarda(s);
+            r.statusHttp = QStringLiteral("200");
+            r.estado = p.hace == Hace::GuardaYRechaza ? EstadoTimbrado::Rechazado : EstadoTimbrado::Timbrado;
+            if (p.hace == Hace::TimbraSinQr)
+                r.avisos << QStringLiteral("Error al generar imagen CBB");
+            if (p.hace == Hace::GuardaYRechaza)
+                r.mensaje = QStringLiteral("Encode Error");
+            break;
+        case Hace::Calla:
+            r.estado = EstadoTimbrado::Desconocido;
+            r.statusHttp = QStringLiteral("28");
+            r.mensaje = QStringLiteral("Se agotó el tiempo de espera de la respuesta.");
+            break;
+        }
+        return r;
+    }
+
+    ResultadoTimbrado recuperar(const SolicitudTimbrado &s) override
+    {
+        escena.llamadas.append({m_nombre + QStringLiteral(".recuperar"), s});
+        ResultadoTimbrado r;
+        r.pac = m_nombre;
+        r.estado = EstadoTimbrado::Desconocido;
+        if (escena.pacs.value(m_nombre).recupera) {
+            guarda(s);
+            r.estado = EstadoTimbrado::Timbrado;
+            r.statusHttp = QStringLiteral("200");
+        } else {
+            r.mensaje = QStringLiteral("La recuperación tampoco respondió.");
+        }
+        return r;
+    }
+
+private:
+    void guarda(const SolicitudTimbrado &s)
+    {
+        EXPECT_TRUE(m_db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {QStringLiteral("AD662D33-6934-459C-A128-BDF0393E0F4%1").arg(s.folio % 10), s.serie, s.folio}))
+            << m_db.lastError().toStdString();
+    }
+
+    QString m_nombre;
+    db::Db &m_db;
+};
+
+struct FilaLista {
+    QVariant pac;
+    int activo;
+    QVariant principal;
+};
+
+QVariant nulo()
+{
+    return QVariant(QMetaType::fromType<int>());
+}
+
+void llenaLista(db::Db &db, const QList<FilaLista> &filas)
+{
+    ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM NUV_MULTIPAC")));
+    int id = 0;
+    for (const FilaLista &f : filas)
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO NUV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, HORAACTUALIZACION) "
+                                           "VALUES (?, ?, ?, ?, 6)"),
+                            {++id, f.pac, f.activo, f.principal}))
+            << db.lastError().toStdString();
+}
+
+class Despachador : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString skip;
+        m_t = test::TestDatabase::create(&skip);
+        if (!m_t)
+            GTEST_SKIP() << skip.toStdString();
+        QString error;
+        ASSERT_TRUE(test::CreaBaseEmpresa(db(), &error)) << error.toStdString();
+        for (const QString &pac : kPacs)
+            RegistrarClientePac(pac, [pac](const ContextoPac &ctx) { return std::make_unique<ClienteFalso>(pac, *ctx.db); });
+    }
+    void TearDown() override
+    {
+        for (const QString &pac : kPacs)
+            RegistrarClientePac(pac, {});
+        EstablecerRefrescoConfiguracionPacs({});
+        escena = {};
+    }
+    db::Db &db() { return m_t->db(); }
+
+    std::unique_ptr<test::TestDatabase> m_t;
+    test::InstalacionTemporal m_instalacion;
+};
+
+TEST_F(Despachador, ListaDePacsEnSuOrden)
+{
+    struct Caso {
+        const char *nombre;
+        QList<FilaLista> filas;
+        QStringList lista;
+    };
+    const Caso casos[] = {
+        {"vacia", {}, {kPacDFacture}},
+        {"solo nombres ajenos o inactivos",
+         {{QStringLiteral("SIFEI"), 1, 1}, {QStringLiteral("ATEB"), 0, 2}, {QVariant(QMetaType::fromType<QString>()), 1, 3}},
+         {kPacDFacture}},
+        {"minusculas y mezcladas en su orden",
+         {{QStringLiteral("AteB"), 1, 2}, {QStringLiteral("prodigia"), 1, 1}, {QStringLiteral("dfacture"), 0, 0}},
+         {kPacProdigia, kPacAteb}},
+        // Equal ranks keep the service's order; a row without rank comes first on both engines.
+        {"rangos iguales y nulos",
+         {{QStringLiteral("DFACTURE"), 1, 5}, {QStringLiteral("ATEB"), 1, 5}, {QStringLiteral("Prodigia"), 1, nulo()}},
+         {kPacProdigia, kPacDFacture, kPacAteb}},
+    };
+    for (const Caso &c : casos) {
+        llenaLista(db(), c.filas);
+        EXPECT_EQ(CargarListaPacs(db()), c.lista) << c.nombre;
+    }
+    // A table that cannot be read leaves the fallback.
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE NUV_MULTIPAC")));
+    EXPECT_EQ(CargarListaPacs(db()), QStringList{kPacDFacture});
+}
+
+TEST_F(Despachador, IntentosReglasDeParadaYRegistro)
+{
+    using E = EstadoTimbrado;
+    using T = TipoDocumentoPac;
+    const QList<FilaLista> atebProdigia{{QStringLiteral("ATEB"), 1, 1}, {QStringLiteral("PRODIGIA"), 1, 2}};
+    enum class Doc { Sellado, SinXml, YaTimbrado };
+    struct Caso {
+        const char *nombre;
+        QList<FilaLista> lista;
+        QMap<QString, PacFalso> pacs; // registered clients; the others have none
+        QStringList sinDireccion = {};
+        QStringList sinFila = {};
+        T tipo = T::Cfdi;
+        Doc doc = Doc::Sellado;
+        bool conRespuesta = true;
+        std::function<void(db::Db &)> refresco = {};
+        // What follows.
+        E estado = E::NoEnviado;
+        QStringList llamadas = {};
+        int intentos = 0;
+        QString proveedor = {};
+        QString mensaje = {}; // part of the result's message
+        QString error = {};   // part of ERRORTIMBRADO
+        QStringList avisos = {};
+    };
+    const QString recibio = QStringLiteral("pudo quedar timbrado");
+    const Caso casos[] = {
+        {.nombre = "A no conecta, B timbra",
+         .lista = atebProdigia,
+         .pacs = {{kPacAteb, {Hace::Rehusa}}, {kPacProdigia, {Hace::Timbra}}},
+         .estado = E::Timbrado,
+         .llamadas = {"ATEB.timbrar", "PRODIGIA.timbrar"},
+         .intentos = 2,
+         .proveedor = kPacProdigia},
+        {.nombre = "A rechaza con 200: no se prueba otro PAC",
+         .lista = atebProdigia,
+         .pacs = {{kPacAteb, {Hace::Rechaza}}, {kPacProdigia, {Hace::Timbra}}},
+         .estado = E::Rechazado,
+         .llamadas = {"ATEB.timbrar"},
+         .intentos = 1,
+         .proveedor = kPacAteb,
+         .mensaje = kRechazo,
+         .error = QString(kRechazo).replace(QLatin1Char('\''), QLatin1Char('"'))},
+        {.nombre = "A contesta HTTP 500, B timbra",
+         .lista = atebProdigia,
+         .pacs = {{kPacAteb, {Hace::Error500}}, {kPacProdigia, {Hace::Timbra}}},
+         .estado = E::Timbrado,
+         .llamadas = {"ATEB.timbrar", "PRODIGIA.timbrar"},
+         .intentos = 2,
+         .proveedor = kPacProdigia},
+        {.nombre = "A calla y recupera su timbre",
+         .lista = atebProdigia,
+         .pacs = {{kPacAteb, {Hace::Calla, true}}, {kPacProdigia, {Hace::Timbra}}},
+         .estado = E::Timbrado,
+         .llamadas = {"ATEB.timbrar", "ATEB.recuperar"},
+         .intentos = 1,
+         .proveedor = kPacAteb},
+        {.nombre = "A calla y no recupera: B nunca",
+         .lista = atebProdigia,
+         .pacs = {{kPacAteb, {Hace::Calla, false}}, {kPacProdigia, {Hace::Timbra}}},
+         .estado = E::Desconocido,
+         .llamadas = {"ATEB.timbrar", "ATEB.recuperar"},
+         .intentos = 1,
+         .proveedor = kPacAteb,
+         .mensaje = recibio,
+         .error = recibio},
+        // The second PAC has no address: it is passed over, never given the first one's.
+        {.nombre = "sin direccion",
+         .lista = {{QStringLiteral("PRODIGIA"), 1, 1}, {QStringLiteral("ATEB"), 1, 2}},
+         .pacs = {{kPacProdigia, {Hace::Rehusa}}, {kPacAteb, {Hace::Timbra}}},
+         .sinDireccion = {kPacAteb},
+         .estado = E::NoEnviado,
+         .llamadas = {"PRODIGIA.timbrar", "PRODIGIA.timbrar"},
+         .intentos = 4,
+         .proveedor = kPacAteb,
+         .mensaje = QStringLiteral("El PAC ATEB no tiene configurada la dirección"),
+         .error = QStringLiteral("El PAC ATEB no tiene configurada la dirección")},
+        {.nombre = "sin fila en PACS",
+         .lista = {{QStringLiteral("DFACTURE"), 1, 1}, {QStringLiteral("PRODIGIA"), 1, 2}},
+         .pacs = {{kPacDFacture, {Hace::Timbra}}, {kPacProdigia, {Hace::Timbra}}},
+         .sinFila = {kPacDFacture},
+         .estado = E::Timbrado,
+         .llamadas = {"PRODIGIA.timbrar"},
+         .intentos = 2,
+         .proveedor = kPacProdigia},
+        {.nombre = "sin cliente registrado",
+         .lista = atebProdigia,
+         .pacs = {{kPacProdigia, {Hace::Timbra}}},
+         .estado = E::Timbrado,
+         .llamadas = {"PRODIGIA.timbrar"},
+         .intentos = 2,
+         .proveedor = kPacProdigia},
+        {.nombre = "un solo PAC inalcanzable",
+         .lista = {{QStringLiteral("prodigia"), 1, 1}},
+         .pacs = {{kPacProdigia, {Hace::Rehusa}}},
+         .estado = E::NoEnviado,
+         .llamadas = {"PRODIGIA.timbrar", "PRODIGIA.timbrar", "PRODIGIA.timbrar", "PRODIGIA.timbrar"},
+         .intentos = 4,
+         .proveedor = kPacProdigia,
+         .error = QStringLiteral("No se pudo conectar")},
+        {.nombre = "lista vacia: DFACTURE",
+         .lista = {},
+         .pacs = {{kPacDFacture, {Hace::Error500}}},
+         .estado = E::Rechazado,
+         .llamadas = {"DFACTURE.timbrar", "DFACTURE.timbrar", "DFACTURE.timbrar", "DFACTURE.timbrar"},
+         .intentos = 4,
+         .proveedor = kPacDFacture},
+        {.nombre = "la configuracion se refresca antes de leer la lista",
+         .lista = {},
+         .pacs = {{kPacAteb, {Hace::Timbra}}, {kPacDFacture, {Hace::Timbra}}},
+         .refresco = [](db::Db &d) { llenaLista(d, {{QStringLiteral("ATEB"), 1, 1}}); },
+         .estado = E::Timbrado,
+         .llamadas = {"ATEB.timbrar"},
+         .intentos = 1,
+         .proveedor = kPacAteb},
+        {.nombre = "QR fallido tras el timbre",
+         .lista = atebProdigia,
+         .pacs = {{kPacAteb, {Hace::TimbraSinQr}}, {kPacProdigia, {Hace::Timbra}}},
+         .estado = E::Timbrado,
+         .llamadas = {"ATEB.timbrar"},
+         .intentos = 1,
+         .proveedor = kPacAteb,
+         .error = QStringLiteral("Error al generar imagen CBB"),
+         .avisos = {QStringLiteral("Error al generar imagen CBB")}},
+        {.nombre = "timbre guardado aunque el cliente diga que fallo",
+         .lista = atebProdigia,
+         .pacs = {{kPacAteb, {Hace::GuardaYRechaza}}, {kPacProdigia, {Hace::Timbra}}},
+         .estado = E::Timbrado,
+         .llamadas = {"ATEB.timbrar"},
+         .intentos = 1,
+         .proveedor = kPacAteb,
+         .avisos = {QStringLiteral("Encode Error")}},
+        {.nombre = "ya timbrado: nada se envia",
+         .lista = atebProdigia,
+         .pacs = {{kPacAteb, {Hace::Timbra}}},
+         .doc = Doc::YaTimbrado,
+         .estado = E::Timbrado},
+        {.nombre = "sin XML sellado: nada se envia",
+         .lista = atebProdigia,
+         .pacs = {{kPacAteb, {Hace::Timbra}}},
+         .doc = Doc::SinXml,
+         .mensaje = QStringLiteral("no tiene guardado su XML sellado")},
+        {.nombre = "retencion rechazada por el unico PAC",
+         .lista = {{QStringLiteral("PRODIGIA"), 1, 1}},
+         .pacs = {{kPacProdigia, {Hace::Rechaza}}},
+         .tipo = T::Retenciones,
+         .conRespuesta = false,
+         .estado = E::Rechazado,
+         .llamadas = {"PRODIGIA.timbrar", "PRODIGIA.timbrar", "PRODIGIA.timbrar", "PRODIGIA.timbrar"},
+         .intentos = 4,
+         .mensaje = kRechazo},
+        {.nombre = "el registro del intento falla: se detiene",
+         .lista = atebProdigia,
+         .pacs = {{kPacAteb, {Hace::Rehusa, false, true}}, {kPacProdigia, {Hace::Timbra}}},
+         .estado = E::NoEnviado,
+         .llamadas = {"ATEB.timbrar"},
+         .intentos = 1,
+         .mensaje = QStringLiteral("No se pudo registrar el intento")},
+        {.nombre = "el registro falla tras el timbre: timbrado",
+         .lista = atebProdigia,
+         .pacs = {{kPacAteb, {Hace::Timbra, false, true}}},
+         .estado = E::Timbrado,
+         .llamadas = {"ATEB.timbrar"},
+         .intentos = 1},
+    };
+
+    // Sealed bytes with text outside ASCII: what is sent is exactly what is stored.
+    auto xmlDe = [](int folio) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cfdi:Comprobante Folio=\"%1\" "
+                              "Nombre=\"COMPAÑÍA ÑANDÚ\"/>")
+            .arg(folio)
+            .toUtf8();
+    };
+    int folio = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++folio;
+        escena = {};
+        escena.pacs = c.pacs;
+        for (const QString &pac : kPacs)
+            if (!c.pacs.contains(pac))
+                RegistrarClientePac(pac, {});
+            else
+                RegistrarClientePac(pac, [pac](const ContextoPac &ctx) { return std::make_unique<ClienteFalso>(pac, *ctx.db); });
+        EstablecerRefrescoConfiguracionPacs(c.refresco ? [r = c.refresco](const ContextoPac &ctx) { r(*ctx.db); }
+                                                       : RefrescoConfiguracionPacs{});
+
+        llenaLista(db(), c.lista);
+        // PACS names as the service may write them: any case, padded.
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM PACS")));
+        for (const QString &pac : kPacs) {
+            if (c.sinFila.contains(pac))
+                continue;
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO PACS (PAC, URLSOAP, URLPOST, URLSOAPRET, URLPOSTRET, USUARIOPAC, "
+                                                 "PASSWORDPAC) VALUES (?, ?, ?, ?, ?, 'usuario', 'no-debe-verse')"),
+                                  {pac.toLower() + QLatin1Char(' '), soapAction(pac, T::Cfdi), endpoint(pac, T::Cfdi), soapAction(pac, T::Retenciones),
+                                   endpoint(pac, T::Retenciones)}))
+                << db().lastError().toStdString();
+            if (c.sinDireccion.contains(pac))
+                ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PACS SET URLPOST = NULL, URLPOSTRET = NULL WHERE UPPER(TRIM(PAC)) = ?"),
+                                      {pac}));
+        }
+        const QByteArray xml = xmlDe(folio);
+        const QString uuidPrevio = c.doc == Doc::YaTimbrado ? QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427") : QString();
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, UUID, XMLSELLADO) VALUES (?, ?, ?, ?)"),
+                              {folio, kSerie, uuidPrevio, c.doc == Doc::SinXml ? QString() : QString::fromUtf8(xml)}))
+            << db().lastError().toStdString();
+        if (c.conRespuesta)
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) VALUES (?, ?)"), {kSerie, folio}));
+
+        ContextoPac ctx;
+        ctx.db = &db();
+        const ResultadoTimbrado r = c.tipo == T::Cfdi ? TimbrarMultiPac(ctx, kSerie, folio)
+                                                      : TimbrarRetencionesMultiPac(ctx, kSerie, folio);
+        if (db().tableExists(QStringLiteral("DATOS_RESPONSE_X")))
+            ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE DATOS_RESPONSE_X RENAME TO DATOS_RESPONSE")));
+
+        EXPECT_EQ(r.estado, c.estado) << r.mensaje.toStdString();
+        QStringList llamadas;
+        for (const Llamada &l : escena.llamadas) {
+            llamadas << l.que;
+            const QString pac = l.que.section(QLatin1Char('.'), 0, 0);
+            EXPECT_EQ(l.solicitud.xmlSellado, xml);
+            EXPECT_EQ(l.solicitud.endpoint, endpoint(pac, c.tipo));
+            EXPECT_EQ(l.solicitud.soapAction, soapAction(pac, c.tipo));
+            EXPECT_EQ(l.solicitud.tipo, c.tipo);
+            EXPECT_EQ(l.solicitud.serie, kSerie);
+            EXPECT_EQ(l.solicitud.folio, folio);
+        }
+        EXPECT_EQ(llamadas, c.llamadas);
+        EXPECT_EQ(r.intentos, c.intentos);
+        EXPECT_TRUE(r.mensaje.contains(c.mensaje)) << r.mensaje.toStdString();
+        EXPECT_FALSE(r.mensaje.contains(QStringLiteral("no-debe-verse")));
+        EXPECT_EQ(r.avisos, c.avisos);
+
+        const QString uuid =
+            db().scalar(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {kSerie, folio}).toString();
+        EXPECT_EQ(r.timbrado(), !uuid.isEmpty());
+        if (r.timbrado())
+            EXPECT_EQ(r.uuid, uuid);
+
+        db::Query q = db().query(QStringLiteral("SELECT PROVEEDORTIMBRADO, ERRORTIMBRADO FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"),
+                                 {kSerie, folio});
+        ASSERT_TRUE(q.ok()) << q.error().toStdString();
+        EXPECT_EQ(q.next(), c.conRespuesta) << "the dispatch never makes a row";
+        if (c.conRespuesta) {
+            EXPECT_EQ(q.text(QStringLiteral("PROVEEDORTIMBRADO")), c.proveedor);
+            const QString error = q.text(QStringLiteral("ERRORTIMBRADO"));
+            EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+            EXPECT_FALSE(error.contains(QLatin1Char('\''))) << error.toStdString();
+            if (!c.proveedor.isEmpty())
+                EXPECT_EQ(r.pac, c.proveedor);
+        }
+    }
+}
+
+} // namespace
