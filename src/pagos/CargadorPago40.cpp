@@ -275,6 +275,8 @@ std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, 
             if (d.isNull("EQUIVALENCIA_DR") || d.numero("EQUIVALENCIA_DR") <= Decimal(0))
                 L.error(QStringLiteral("Falta la equivalencia (EquivalenciaDR) %1.").arg(queDocto));
             const Decimal eq = d.numero("EQUIVALENCIA_DR").round(decEquivalencia);
+            if (r.monedaDR == g.monedaP && !d.isNull("EQUIVALENCIA_DR") && eq != Decimal(1))
+                L.error(QStringLiteral("La equivalencia %1 debe ser 1: su moneda es la del pago.").arg(queDocto));
             r.equivalenciaDR = eq.toString(decEquivalencia);
             r.numParcialidad = int(d.entero("NUMPARCIALIDAD"));
             if (r.numParcialidad < 1 || r.numParcialidad > 999)

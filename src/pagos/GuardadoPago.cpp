@@ -6,6 +6,8 @@
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 
+#include <tuple>
+
 namespace nuv::pagos {
 
 namespace {
@@ -135,6 +137,24 @@ ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const Entorn
         r.mensaje = QStringLiteral("La serie \"%1\" de los recibos de pago no puede tener más de 5 caracteres.").arg(serie);
         return r;
     }
+    // What the payment columns hold, on every engine alike: never cut.
+    for (int i = 0; i < c.pagos.size(); ++i) {
+        const PagoCaptura &p = c.pagos[i];
+        const std::tuple<const QString &, int, const char *> campos[] = {
+            {p.numOperacion, 50, "El número de operación"},      {p.rfcEmisorCtaOrd, 13, "El RFC del banco ordenante"},
+            {p.nomBancoOrdExt, 500, "El nombre del banco ordenante"}, {p.ctaOrdenante, 500, "La cuenta ordenante"},
+            {p.rfcEmisorCtaBen, 15, "El RFC del banco beneficiario"}, {p.ctaBeneficiario, 500, "La cuenta beneficiaria"},
+            {p.tipoCadPago, 50, "El tipo de cadena de pago"},    {p.cadPago, 8000, "La cadena de pago"},
+            {p.selloPago, 8000, "El sello de pago"}};
+        for (const auto &[valor, maximo, que] : campos)
+            if (text::vbTrim(valor).size() > maximo)
+                r.reparos << QStringLiteral("%1 del pago %2 tiene más de %3 caracteres.")
+                                 .arg(QString::fromUtf8(que))
+                                 .arg(i + 1)
+                                 .arg(maximo);
+    }
+    if (!r.reparos.isEmpty())
+        return r;
     db::Transaction tx(db);
     if (!tx.ok())
         return falla(db.lastError());

@@ -402,6 +402,7 @@ TEST_F(Recibos, LosRechazosNoEscribenDatosElectronicos)
         {"UPDATE RECEPCION_PAGOS SET MONEDAP = 'USD', TIPOCAMBIOP = NULL WHERE SERIE = ? AND FOLIO = ?", "Falta el tipo de cambio"},
         {"UPDATE PAGOS_DETDR SET IMPPAGADO = 200 WHERE SERIE = ? AND FOLIO = ?", "saldo insoluto"},
         {"UPDATE PAGOS SET USOCFDI = 'G03' WHERE SERIE = ? AND FOLIO = ?", "CP01"},
+        {"UPDATE PAGOS_DETDR SET EQUIVALENCIA_DR = 2 WHERE SERIE = ? AND FOLIO = ?", "debe ser 1"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.sql);
@@ -430,6 +431,14 @@ TEST_F(Recibos, ElGuardadoRevisadoNoDejaNadaCuandoSeRechaza)
     const auto s = s_pagos->guardar(*c, {}, true);
     EXPECT_EQ(s.folio, 0);
     EXPECT_TRUE(s.reparos.join(u'\n').contains(QStringLiteral("La cuenta ordenante"))) << s.reparos.join(u'\n').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong(), antes);
+    // Longer than its column: refused on every engine, not cut.
+    pagos::CapturaPago larga = *c;
+    larga.pagos[0].ctaOrdenante.clear();
+    larga.pagos[0].numOperacion = QString(60, u'7');
+    const auto l = s_pagos->guardar(larga);
+    EXPECT_EQ(l.folio, 0);
+    EXPECT_TRUE(l.reparos.join(u'\n').contains(QStringLiteral("más de 50 caracteres"))) << l.reparos.join(u'\n').toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong(), antes);
     // A serie that is not one of payment receipts takes no folio.
     pagos::CapturaPago otra = *c;
