@@ -450,3 +450,37 @@ TEST_F(Recibos, ElGuardadoRevisadoNoDejaNadaCuandoSeRechaza)
 }
 
 } // namespace
+
+namespace {
+
+// ImpuestosP sums each document's share unrounded and rounds once; a
+// document that is not an object of tax lends none of its rows.
+TEST(ImpuestosP, SumaSinRedondearYDejaFueraLoQueNoEsObjetoDeImpuesto)
+{
+    using pagos::DoctoImpuestos;
+    using pagos::FilaImpuestoDR;
+    const FilaImpuestoDR iva{pagos::kTraslado, QStringLiteral("002"), QStringLiteral("Tasa"), D("0.16"), Decimal(100), Decimal(16)};
+    const FilaImpuestoDR isr{pagos::kRetencion, QStringLiteral("001"), QStringLiteral("Tasa"), D("0.10"), Decimal(100), Decimal(10)};
+    const QList<DoctoImpuestos> doctos{{Decimal(3), QStringLiteral("02"), {iva, isr}},
+                                       {Decimal(3), QStringLiteral("02"), {iva, isr, isr}},
+                                       {Decimal(1), QStringLiteral("01"), {iva}}};
+    pagos::ImpuestosP20 p;
+    QString e;
+    ASSERT_TRUE(pagos::CalcularImpuestosP(doctos, &p, &e)) << e.toStdString();
+    ASSERT_EQ(p.traslados.size(), 1);
+    EXPECT_EQ(p.traslados[0].base, D("66.666667")); // not 2 x 33.333333
+    EXPECT_EQ(p.traslados[0].importe, D("10.666667"));
+    ASSERT_EQ(p.retenciones.size(), 1); // one per tax
+    EXPECT_EQ(p.retenciones[0].importe, Decimal(10));
+    // A document with taxes and no equivalence cannot be converted.
+    EXPECT_FALSE(pagos::CalcularImpuestosP({{std::nullopt, QStringLiteral("02"), {iva}}}, &p, &e));
+    // Totals in pesos: each payment with its own rate, rounded once.
+    const auto t = pagos::CalcularTotalesPagos({{QStringLiteral("USD"), D("17.5"), Decimal(58), {{}, {{Decimal(50), QStringLiteral("002"), QStringLiteral("Tasa"), D("0.16"), Decimal(8)}}}},
+                                                {QStringLiteral("MXN"), D("9"), Decimal(116), {{}, {{Decimal(100), QStringLiteral("002"), QStringLiteral("Tasa"), D("0.16"), Decimal(16)}}}}});
+    EXPECT_EQ(t.baseIVA16, D("975.00"));
+    EXPECT_EQ(t.impuestoIVA16, D("156.00"));
+    EXPECT_EQ(t.montoTotalPagos, D("1131.00"));
+    EXPECT_FALSE(t.baseIVA0 || t.impuestoIVA0 || t.retencionesISR);
+}
+
+} // namespace
