@@ -103,10 +103,11 @@ bool GuardarDatosElectronicos(db::Db &db, const ContextoGeneracion &ctx, const C
 }
 
 // Loads the document and seals it in memory; nothing is written.
-bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const QString &serie, qint32 folio,
-                   DocumentoCargado &d, QString *cadena, QString *digesto, QStringList *errores)
+bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const CargadorDocumento40 &cargar,
+                   const QString &serie, qint32 folio, DocumentoCargado &d, QString *cadena, QString *digesto,
+                   QStringList *errores)
 {
-    d = CargarComprobante40(db, serie, folio);
+    d = cargar ? cargar(db, serie, folio) : CargarComprobante40(db, serie, folio);
     if (!d.comprobante) {
         *errores = d.errores;
         return false;
@@ -128,12 +129,13 @@ bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const QStr
 
 } // namespace
 
-QStringList RevisarAntesDeSellar(db::Db &db, const signing::RegistroSeries *series, const QString &serie, qint32 folio)
+QStringList RevisarAntesDeSellar(db::Db &db, const signing::RegistroSeries *series, const QString &serie, qint32 folio,
+                                 const CargadorDocumento40 &cargar)
 {
     DocumentoCargado d;
     QString cadena, digesto;
     QStringList errores;
-    cargarYSellar(db, series, serie, folio, d, &cadena, &digesto, &errores);
+    cargarYSellar(db, series, cargar, serie, folio, d, &cadena, &digesto, &errores);
     return errores;
 }
 
@@ -143,7 +145,7 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
     ResultadoGeneracion r;
     DocumentoCargado d;
     QString digesto;
-    if (!cargarYSellar(db, ctx.series, serie, folio, d, &r.cadena, &digesto, &r.errores))
+    if (!cargarYSellar(db, ctx.series, ctx.cargar, serie, folio, d, &r.cadena, &digesto, &r.errores))
         return r;
     Comprobante40 &c = *d.comprobante;
     r.sello = c.sello;

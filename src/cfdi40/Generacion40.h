@@ -22,11 +22,15 @@ namespace nuv::cfdi40 {
 
 enum class ModoGeneracion { Generar = 1, VistaPrevia = 2 };
 
+// Reads a saved document into the model; payment receipts bring their own.
+using CargadorDocumento40 = std::function<DocumentoCargado(db::Db &db, const QString &serie, qint32 folio)>;
+
 struct ContextoGeneracion {
     const signing::RegistroSeries *series = nullptr; // key, certificate and password of the series
     QString usuario;         // QUIEN (15 characters)
     QString equipo;          // DONDE (15 characters)
     QString rutaXml;         // the file to write; empty: serie + folio + ".xml" in the series' folder
+    CargadorDocumento40 cargar; // empty: CargarComprobante40
 };
 
 struct GanchosGeneracion {
@@ -64,7 +68,8 @@ bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cre
 // with every required value and sound complements, the series' certificate
 // and key are readable, the password opens the key and the key seals for
 // the certificate. Writes nothing; the reasons, empty when it would seal.
-QStringList RevisarAntesDeSellar(db::Db &db, const signing::RegistroSeries *series, const QString &serie, qint32 folio);
+QStringList RevisarAntesDeSellar(db::Db &db, const signing::RegistroSeries *series, const QString &serie, qint32 folio,
+                                 const CargadorDocumento40 &cargar = {});
 
 inline const QString kMsgDocumentoTimbrado =
     QStringLiteral("El documento %1 ya está timbrado: su CFDI no se vuelve a generar.");

@@ -143,16 +143,18 @@ void impuestoLinea(Salida &s, QStringView elemento, const ImpuestoConcepto &t)
 void conceptos(const Comprobante40 &c, Salida &s)
 {
     s.abrir(u"cfdi:Conceptos");
+    // A payment receipt's fixed concept carries whole numbers ("1", "0").
+    const auto cifra = [pago = c.tipoDeComprobante == u"P"](const Decimal &v) { return pago ? v.toString(0) : importe6(v); };
     for (const Concepto &k : c.conceptos) {
         s.abrir(u"cfdi:Concepto");
         s.atributo(u"ClaveProdServ", k.claveProdServ);
         s.opcional(u"NoIdentificacion", k.noIdentificacion);
-        s.atributo(u"Cantidad", importe6(k.cantidad));
+        s.atributo(u"Cantidad", cifra(k.cantidad));
         s.atributo(u"ClaveUnidad", k.claveUnidad);
         s.opcional(u"Unidad", k.unidad);
         s.atributo(u"Descripcion", k.descripcion);
-        s.atributo(u"ValorUnitario", importe6(k.valorUnitario));
-        s.atributo(u"Importe", importe6(k.importe));
+        s.atributo(u"ValorUnitario", cifra(k.valorUnitario));
+        s.atributo(u"Importe", cifra(k.importe));
         if (k.descuento)
             s.atributo(u"Descuento", importe6(*k.descuento));
         s.atributo(u"ObjetoImp", k.objetoImp);

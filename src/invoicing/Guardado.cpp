@@ -120,10 +120,17 @@ qint64 TraeFolio(db::Db &db, const DocumentoCaptura &d, const QString &serie, bo
     const TipoDocumento *tipo = d.tipo();
     if (!tipo)
         return 0;
+    return TraeFolio(db, tipo->encabezado, tipo->clafiel, d.sucursal, serie, configurada, error);
+}
+
+qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafiel, const QString &sucursal,
+                 const QString &serie, bool *configurada, QString *error)
+{
+    *configurada = false;
     // The series row is locked first: saves of one series wait for each other.
     db::Query c = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SERIE=? AND SUCURSAL=? AND TIPO_DOCUMENTO=?") +
                                db.dialect().forUpdate(),
-                           {serie, d.sucursal.trimmed(), tipo->clafiel});
+                           {serie, sucursal.trimmed(), tipoClafiel});
     if (!c.ok()) {
         *error = c.error();
         return 0;
@@ -132,8 +139,8 @@ qint64 TraeFolio(db::Db &db, const DocumentoCaptura &d, const QString &serie, bo
         return 0;
     *configurada = true;
     db::Query q = db.query(QStringLiteral("SELECT COALESCE(MAX(FOLIO),0)+1 AS FOLIO FROM %1 WHERE SERIE=? AND SUCURSAL=?")
-                               .arg(tipo->encabezado),
-                           {serie, d.sucursal});
+                               .arg(encabezado),
+                           {serie, sucursal});
     if (!q.ok() || !q.next()) {
         *error = q.ok() ? QString() : q.error();
         *configurada = false;

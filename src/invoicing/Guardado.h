@@ -54,6 +54,10 @@ inline const QString kMsgErrorGuardado = QStringLiteral("Ha ocurrido un error, i
 // inside the save's transaction: on PostgreSQL it locks the series row so
 // concurrent saves of the same series wait for each other.
 qint64 TraeFolio(db::Db &db, const DocumentoCaptura &d, const QString &serie, bool *configurada, QString *error);
+// The same for a header table and CLAFIEL document type given by the
+// caller (payment receipts: PAGOS, "Pagos").
+qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafiel, const QString &sucursal,
+                 const QString &serie, bool *configurada, QString *error);
 
 // Saves the document under serieDocumento (the CLAFIEL serie the checks
 // found). One transaction; the staged rows of this capture are carried.

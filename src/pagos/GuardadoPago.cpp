@@ -1,0 +1,360 @@
+#include "pagos/GuardadoPago.h"
+
+#include "invoicing/Guardado.h"
+#include "pagos/ImpuestosPagos20.h"
+#include "pagos/Pagos20.h"
+#include "platform/db/Db.h"
+#include "platform/text/Trim.h"
+
+#include <tuple>
+
+namespace nuv::pagos {
+
+namespace {
+
+using Columnas = QList<std::pair<const char *, QVariant>>;
+
+bool inserta(db::Db &db, const char *tabla, const Columnas &cols, QString *error)
+{
+    QStringList nombres, marcas;
+    QVariantList valores;
+    for (const auto &[c, v] : cols) {
+        nombres << QString::fromLatin1(c);
+        marcas << QStringLiteral("?");
+        valores << v;
+    }
+    if (db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(QString::fromLatin1(tabla), nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+                valores))
+        return true;
+    *error = db.lastError();
+    return false;
+}
+
+QVariant numero(const Decimal &d) { return d.toString(); }
+QVariant numero(const std::optional<Decimal> &d) { return d ? QVariant(d->toString()) : QVariant(); }
+QVariant total(const std::optional<Decimal> &d) { return d ? d->toString(2) : QStringLiteral("0.00"); }
+
+} // namespace
+
+qint32 NuevoFolioTempPago(db::Db &db, const QString &usuario, QString *error)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO_TEMP), 0) + 1 FROM TEMP_PAGOS_DETDR WHERE QUIEN = ?"),
+                                 {usuario});
+    if (!v.isValid()) {
+        *error = db.lastError();
+        return 0;
+    }
+    return qint32(v.toLongLong());
+}
+
+bool AgregarDoctoRelacionado(db::Db &db, qint32 folioTemp, const QString &usuario, int controlRP, DoctoCaptura &d,
+                             QString *error)
+{
+    db::Transaction tx(db);
+    if (!tx.ok()) {
+        *error = db.lastError();
+        return false;
+    }
+    const QVariant n = db.scalar(QStringLiteral("SELECT COALESCE(MAX(PARTIDA), 0) + 1 FROM TEMP_PAGOS_DETDR "
+                                                "WHERE FOLIO_TEMP = ? AND QUIEN = ? AND CONTROL_RP = ?"),
+                                 {folioTemp, usuario, controlRP});
+    if (!n.isValid()) {
+        *error = db.lastError();
+        return false;
+    }
+    d.partida = int(n.toLongLong());
+    const Columnas cols{{"PARTIDA", d.partida},
+                        {"IDDOCUMENTO", d.idDocumento},
+                        {"SERIEF", d.serieF},
+                        {"FOLIOF", d.folioF},
+                        {"MONEDADR", d.monedaDR},
+                        {"TIPOCAMBIODR", QVariant()},
+                        {"METODOPAGODR", d.metodoPagoDR},
+                        {"NUMPARCIALIDAD", d.numParcialidad},
+                        {"IMPSALDOANT", numero(d.impSaldoAnt)},
+                        {"IMPPAGADO", numero(d.impPagado)},
+                        {"IMPSALDOINSOLUTO", numero(d.impSaldoInsoluto)},
+                        {"ESTA_EN_EL_SISTEMA", d.estaEnSistema ? 1 : 0},
+                        {"CONTROL_RP", controlRP},
+                        {"FOLIO_TEMP", folioTemp},
+                        {"QUIEN", usuario},
+                        {"EQUIVALENCIA_DR", numero(d.equivalenciaDR)},
+                        {"OBJETO_IMP_DR", d.objetoImpDR}};
+    if (!inserta(db, "TEMP_PAGOS_DETDR", cols, error))
+        return false;
+    // The part paid of the invoice's taxes, also when nobody opens the document's dialog.
+    if (d.estaEnSistema && d.objetoImpDR == u"02" &&
+        !ResumenImpuestosDocumento(db, d.serieF, d.folioF, folioTemp, usuario, controlRP, d.partida, d.impPagado, error))
+        return false;
+    if (!tx.commit()) {
+        *error = db.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool EliminarPagoEscalonado(db::Db &db, qint32 folioTemp, const QString &usuario, int controlRP, QString *error)
+{
+    db::Transaction tx(db);
+    const QVariantList clave{folioTemp, usuario, controlRP};
+    if (!tx.ok() ||
+        !db.exec(QStringLiteral("DELETE FROM TEMP_IMPUESTOS_PAGOS_DR WHERE FOLIO_TEMP = ? AND QUIEN = ? AND CONTROL_RP = ?"), clave) ||
+        !db.exec(QStringLiteral("DELETE FROM TEMP_PAGOS_DETDR WHERE FOLIO_TEMP = ? AND QUIEN = ? AND CONTROL_RP = ?"), clave) ||
+        !tx.commit()) {
+        *error = db.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool BorrarEscalonadosPago(db::Db &db, qint32 folioTemp, const QString &usuario, QString *error)
+{
+    db::Transaction tx(db);
+    const QVariantList clave{folioTemp, usuario};
+    if (!tx.ok() || !db.exec(QStringLiteral("DELETE FROM TEMP_IMPUESTOS_PAGOS_DR WHERE FOLIO_TEMP = ? AND QUIEN = ?"), clave) ||
+        !db.exec(QStringLiteral("DELETE FROM TEMP_PAGOS_DETDR WHERE FOLIO_TEMP = ? AND QUIEN = ?"), clave) || !tx.commit()) {
+        *error = db.lastError();
+        return false;
+    }
+    return true;
+}
+
+ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const EntornoPago &e,
+                                  const std::function<QStringList(const QString &serie, qint64 folio)> &revisar)
+{
+    ResultadoGuardadoPago r;
+    QString error;
+    auto falla = [&](const QString &base) {
+        r.folio = 0;
+        r.mensaje = invoicing::kMsgErrorGuardado;
+        r.errorBase = base;
+        return r;
+    };
+    const QString serie = text::vbTrim(c.serie);
+    // The related documents' table keeps five characters of the serie.
+    if (serie.size() > 5) {
+        r.mensaje = QStringLiteral("La serie \"%1\" de los recibos de pago no puede tener más de 5 caracteres.").arg(serie);
+        return r;
+    }
+    // What the payment columns hold, on every engine alike: never cut.
+    for (int i = 0; i < c.pagos.size(); ++i) {
+        const PagoCaptura &p = c.pagos[i];
+        const std::tuple<const QString &, int, const char *> campos[] = {
+            {p.numOperacion, 50, "El número de operación"},      {p.rfcEmisorCtaOrd, 13, "El RFC del banco ordenante"},
+            {p.nomBancoOrdExt, 500, "El nombre del banco ordenante"}, {p.ctaOrdenante, 500, "La cuenta ordenante"},
+            {p.rfcEmisorCtaBen, 15, "El RFC del banco beneficiario"}, {p.ctaBeneficiario, 500, "La cuenta beneficiaria"},
+            {p.tipoCadPago, 50, "El tipo de cadena de pago"},    {p.cadPago, 8000, "La cadena de pago"},
+            {p.selloPago, 8000, "El sello de pago"}};
+        for (const auto &[valor, maximo, que] : campos)
+            if (text::vbTrim(valor).size() > maximo)
+                r.reparos << QStringLiteral("%1 del pago %2 tiene más de %3 caracteres.")
+                                 .arg(QString::fromUtf8(que))
+                                 .arg(i + 1)
+                                 .arg(maximo);
+    }
+    if (!r.reparos.isEmpty())
+        return r;
+    db::Transaction tx(db);
+    if (!tx.ok())
+        return falla(db.lastError());
+    bool configurada = false;
+    const qint64 folio = invoicing::TraeFolio(db, QStringLiteral("PAGOS"), kTipoDocumentoPagos, c.sucursal, serie,
+                                              &configurada, &error);
+    if (!error.isEmpty())
+        return falla(error);
+    if (!configurada || folio <= 0) {
+        r.mensaje = invoicing::MensajeSerieNoExiste(serie, kNombrePagos);
+        r.titulo = invoicing::kTituloFolios;
+        return r;
+    }
+    const QDateTime ahora = e.ahoraUtc.isValid() ? e.ahoraUtc : QDateTime::currentDateTimeUtc();
+    const QDateTime fecha = invoicing::FechaLugarExpedicion(db, c.lugarExpedicion, ahora).addSecs(-120);
+    const QDateTime cuando = QDateTime::currentDateTime();
+    const QString may = QString();
+    const Columnas encabezado{
+        {"CANCELADA", 0},
+        {"SUCURSAL", c.sucursal},
+        {"FOLIO", folio},
+        {"SERIE", serie},
+        {"MONEDA", QStringLiteral("XXX")},
+        {"TIPOCAMBIO", 0},
+        {"FECHA", fecha},
+        {"SUBTOTAL", 0},
+        {"TOTALIMPUESTO", 0},
+        {"IEPS", 0},
+        {"PORCENTAJEIEPS", 0},
+        {"DESCRIPDESCUENTO", may},
+        {"DESCUENTO", 0},
+        {"TOTAL", 0},
+        {"CLIENTE", QStringLiteral("1")},
+        {"NOMBRE", c.nombre},
+        {"DIRECCION", invoicing::CONVERTIRMAY(c.direccion)},
+        {"COLONIA", invoicing::CONVERTIRMAY(c.colonia)},
+        {"CIUDAD", invoicing::CONVERTIRMAY(c.ciudad)},
+        {"ESTADO", invoicing::CONVERTIRMAY(c.estado)},
+        {"DELEGACION", invoicing::CONVERTIRMAY(c.delegacion)},
+        {"CP", c.codigoPostal},
+        {"RFC", c.rfc},
+        {"PAIS", invoicing::CONVERTIRMAY(c.pais)},
+        {"PLAZO", 0},
+        {"VENDEDOR", 1},
+        {"NOMVENDEDOR", e.usuario},
+        {"FOLIOANTERIOR", 0},
+        {"SERIEANTERIOR", may},
+        {"CORREO", c.correo},
+        {"OBSERVACIONES", invoicing::CONVERTIRMAY(c.observaciones)},
+        {"GENFACTURA", QStringLiteral("S")},
+        {"INGRESOPOR", QStringLiteral("PAGO")},
+        {"PORCENTAJEIVA", 0},
+        {"IMPUESTOPARTIDA", 0},
+        {"DESGLOCE", 1},
+        {"RETIVA", 0},
+        {"RETISR", 0},
+        {"RETENCION1", 0},
+        {"RETENCION2", 0},
+        {"LETRA", QStringLiteral("(CERO PESOS 00/100 M.N.)")},
+        {"QUE", QStringLiteral("A")},
+        {"QUIEN", e.usuario},
+        {"CUANDO", cuando},
+        {"DONDE", e.nombrePC},
+        {"METODOPAGO", may},
+        {"LUGAREXPEDICION", c.lugarExpedicion},
+        {"REGIMEN", c.regimen},
+        {"COMPLEMENTO", kCodigoPagos20},
+        {"FORMAPAGO", may},
+        {"TIPODECOMPROBANTE", QStringLiteral("P")},
+        {"CONFIRMACION", c.confirmacion},
+        {"COMP_RELACIONADOS", c.relacionados.isEmpty() ? 0 : 1},
+        {"RESIDENCIAFISCAL", c.residenciaFiscal},
+        {"NUMREGIDTRIB", c.numRegIdTrib},
+        {"USOCFDI", c.usoCFDI},
+        {"TOTALIMPUESTOSTRASLADADOS", 0},
+        {"TOTALIMPUESTOSRETENIDOS", 0},
+        {"ADDENDA", may},
+        {"VERSIONCFDI", QStringLiteral("4.0")},
+        {"REGIMENFISCALRECEPTOR", c.regimenFiscalReceptor},
+        {"EXPORTACION", QStringLiteral("01")},
+    };
+    if (!inserta(db, "PAGOS", encabezado, &error))
+        return falla(error);
+    const Columnas concepto{{"FOLIO", folio},
+                            {"SERIE", serie},
+                            {"PARTIDA", 1},
+                            {"ARTICULO", may},
+                            {"DESCRIPCION", QStringLiteral("PAGO")},
+                            {"CANTIDAD", 1},
+                            {"UNIDAD", QStringLiteral("ACT")},
+                            {"PRECIO", 0},
+                            {"IMPUESTO", 0},
+                            {"DESCUENTOART", 0},
+                            {"IMPORTE", 0},
+                            {"QUE", QStringLiteral("A")},
+                            {"QUIEN", e.usuario.left(15)},
+                            {"CUANDO", cuando},
+                            {"DONDE", e.nombrePC},
+                            {"CONTROL", 0},
+                            {"CLAVEPRODSERV", QStringLiteral("84111506")},
+                            {"CLAVEUNIDAD", QStringLiteral("ACT")},
+                            {"CLAVEPREDIAL", may},
+                            {"OBJETOIMP", QStringLiteral("01")}};
+    if (!inserta(db, "DETPAGOS", concepto, &error))
+        return falla(error);
+    for (const invoicing::Relacionado &rel : c.relacionados)
+        if (!inserta(db, "COMP_RELACIONADOS",
+                     {{"FOLIO", folio}, {"SERIE", serie}, {"TIPORELACION", rel.tipoRelacion.left(2)}, {"UUID", rel.uuid},
+                      {"FECHA", cuando}},
+                     &error))
+            return falla(error);
+
+    int i = 0;
+    for (const PagoCaptura &p : c.pagos) {
+        ++i;
+        const Columnas pago{{"SERIE", serie},
+                            {"FOLIO", folio},
+                            {"VERSION", QStringLiteral("2.0")},
+                            {"FECHAPAGO", QDateTime(p.fechaPago, QTime(12, 0, 0))},
+                            {"FORMADEPAGOP", text::vbTrim(p.formaDePagoP)},
+                            {"MONEDAP", text::vbTrim(p.monedaP)},
+                            {"TIPOCAMBIOP", numero(p.tipoCambioP)},
+                            {"MONTO", numero(p.monto)},
+                            {"NUMOPERACION", text::vbTrim(p.numOperacion)},
+                            {"RFCEMISORCTAORD", text::vbTrim(p.rfcEmisorCtaOrd)},
+                            {"NOMBANEXTORD", text::vbTrim(p.nomBancoOrdExt)},
+                            {"CTAORDENANTE", text::vbTrim(p.ctaOrdenante)},
+                            {"RFCEMISORCTABEN", text::vbTrim(p.rfcEmisorCtaBen)},
+                            {"CTABENEFICIARIO", text::vbTrim(p.ctaBeneficiario)},
+                            {"TIPOCADPAGO", text::vbTrim(p.tipoCadPago)},
+                            {"CERTPAGO", text::vbTrim(p.certPago)},
+                            {"CADPAGO", text::vbTrim(p.cadPago)},
+                            {"SELLOPAGO", text::vbTrim(p.selloPago)},
+                            {"TOTALIMPUESTOSTRASLADADOS", 0},
+                            {"TOTALIMPUESTOSRETENIDOS", 0},
+                            {"PARTIDA", i},
+                            {"CONTROL_RP", p.controlRP}};
+        if (!inserta(db, "RECEPCION_PAGOS", pago, &error))
+            return falla(error);
+        // Only this capture's rows, found by the payment's number: a payment
+        // removed from the list never lends its rows to another.
+        const QVariantList escalon{p.controlRP, c.folioTemp, e.usuario};
+        if (!db.exec(QStringLiteral("INSERT INTO PAGOS_DETDR (SERIE, FOLIO, PARTIDA, IDDOCUMENTO, SERIEF, FOLIOF, MONEDADR, "
+                                    "TIPOCAMBIODR, METODOPAGODR, NUMPARCIALIDAD, IMPSALDOANT, IMPPAGADO, IMPSALDOINSOLUTO, "
+                                    "CONTROL_RP, EQUIVALENCIA_DR, OBJETO_IMP_DR) "
+                                    "SELECT CAST(? AS VARCHAR(5)), CAST(? AS INTEGER), PARTIDA, IDDOCUMENTO, TRIM(SERIEF), FOLIOF, "
+                                    "MONEDADR, TIPOCAMBIODR, METODOPAGODR, NUMPARCIALIDAD, IMPSALDOANT, IMPPAGADO, "
+                                    "IMPSALDOINSOLUTO, CONTROL_RP, EQUIVALENCIA_DR, OBJETO_IMP_DR FROM TEMP_PAGOS_DETDR "
+                                    "WHERE CONTROL_RP = ? AND FOLIO_TEMP = ? AND QUIEN = ? ORDER BY PARTIDA"),
+                     QVariantList{serie, folio} + escalon))
+            return falla(db.lastError());
+        // The taxes of documents that are objects of tax, their key from the catalogue.
+        if (!db.exec(QStringLiteral("INSERT INTO IMPUESTOS_PAGOS_DR (SERIE, FOLIO, TIPO_IMPUESTO, BASE, IMPUESTO, TIPO_FACTOR, "
+                                    "TASA_OCUOTA, IMPORTE, CONTROL_RP, PARTIDA_DR, PARTIDA_IMPUESTO) "
+                                    "SELECT CAST(? AS VARCHAR(50)), CAST(? AS INTEGER), T.TIPO_IMPUESTO, T.BASE, "
+                                    "COALESCE((SELECT MIN(K.C_IMPUESTO) FROM CAT_IMPUESTO K WHERE K.C_IMPUESTO = T.IMPUESTO "
+                                    "OR K.DESCRIPCION = T.IMPUESTO), T.IMPUESTO), T.TIPO_FACTOR, T.TASA_OCUOTA, T.IMPORTE, "
+                                    "T.CONTROL_RP, T.PARTIDA_DR, T.PARTIDA_IMPUESTO FROM TEMP_IMPUESTOS_PAGOS_DR T "
+                                    "INNER JOIN TEMP_PAGOS_DETDR D ON D.FOLIO_TEMP = T.FOLIO_TEMP AND D.QUIEN = T.QUIEN "
+                                    "AND D.CONTROL_RP = T.CONTROL_RP AND D.PARTIDA = T.PARTIDA_DR "
+                                    "WHERE T.CONTROL_RP = ? AND T.FOLIO_TEMP = ? AND T.QUIEN = ? AND D.OBJETO_IMP_DR = '02' "
+                                    "ORDER BY T.PARTIDA_DR, T.PARTIDA_IMPUESTO"),
+                     QVariantList{serie, folio} + escalon))
+            return falla(db.lastError());
+        if (!GuardarImpuestosP(db, serie, folio, p.controlRP, i, &error))
+            return falla(error);
+    }
+
+    // The totals come from the rows just stored, never from what a screen showed.
+    const auto t = TotalesGuardados(db, serie, folio, &error);
+    if (!t)
+        return falla(error);
+    const Columnas totales{{"SERIE", serie},
+                           {"FOLIO", folio},
+                           {"TOTAL_RETENCIONES_IVA", total(t->retencionesIVA)},
+                           {"TOTAL_RETENCIONES_ISR", total(t->retencionesISR)},
+                           {"TOTAL_RETENCIONES_IEPS", total(t->retencionesIEPS)},
+                           {"TOTAL_TRASLADO_BASE_IVA16", total(t->baseIVA16)},
+                           {"TOTAL_TRASLADO_IVA16", total(t->impuestoIVA16)},
+                           {"TOTAL_TRASLADO_BASE_IVA8", total(t->baseIVA8)},
+                           {"TOTAL_TRASLADO_IVA8", total(t->impuestoIVA8)},
+                           {"TOTAL_TRASLADO_BASE_IVA0", total(t->baseIVA0)},
+                           {"TOTAL_TRASLADO_IVA0", total(t->impuestoIVA0)},
+                           {"TOTAL_TRASLADO_BASE_IVA_EXENTO", total(t->baseIVAExento)},
+                           {"MONTO_TOTAL_PAGOS", t->montoTotalPagos.toString(2)},
+                           {"QUE", QStringLiteral("A")},
+                           {"QUIEN", e.usuario},
+                           {"CUANDO", cuando},
+                           {"DONDE", e.nombrePC}};
+    if (!inserta(db, "TOTALES_PAGOS", totales, &error))
+        return falla(error);
+    if (revisar) {
+        r.reparos = revisar(serie, folio);
+        if (!r.reparos.isEmpty())
+            return r; // the transaction rolls back
+    }
+    if (!tx.commit())
+        return falla(db.lastError());
+    r.folio = folio;
+    return r;
+}
+
+} // namespace nuv::pagos
