@@ -48,22 +48,14 @@ QStringList nombresHijos(const xml::Node &n)
     return r;
 }
 
-class ArchivoTimbrado : public ::testing::Test {
+class ArchivoTimbrado : public ConFacturaGuardada {
 protected:
     void SetUp() override
     {
-        QString skip;
-        m_base = test::TestDatabase::create(&skip);
-        if (!m_base)
-            GTEST_SKIP() << skip.toStdString();
-        if (test::satDir().isEmpty())
-            GTEST_SKIP() << "../shared/sat is not present: the company's catalogues come from it";
-        QString e;
-        ASSERT_TRUE(sembrarFactura(m_emp, db(), m_base->settings(), &m_factura, &e)) << e.toStdString();
+        ConFacturaGuardada::SetUp();
         m_folio = qint32(m_factura.folio);
         m_ruta = m_emp.salida() + QStringLiteral("A") + QString::number(m_folio) + QStringLiteral(".xml");
     }
-    db::Db &db() { return m_base->db(); }
     QString dato(const char *columna)
     {
         return db().scalar(QStringLiteral("SELECT %1 FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?").arg(QLatin1String(columna)),
@@ -110,9 +102,6 @@ protected:
         return g;
     }
 
-    std::unique_ptr<test::TestDatabase> m_base;
-    test::EmpresaReal m_emp;
-    test::EmpresaReal::Guardado m_factura;
     qint32 m_folio = 0;
     QString m_ruta;
 };

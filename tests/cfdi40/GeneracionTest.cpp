@@ -25,22 +25,14 @@ using nuv::text::Decimal;
 
 namespace {
 
-class Generacion : public ::testing::Test {
+class Generacion : public ConFacturaGuardada {
 protected:
     void SetUp() override
     {
-        QString skip;
-        m_base = test::TestDatabase::create(&skip);
-        if (!m_base)
-            GTEST_SKIP() << skip.toStdString();
-        if (test::satDir().isEmpty())
-            GTEST_SKIP() << "../shared/sat is not present: the company's catalogues come from it";
-        QString e;
-        ASSERT_TRUE(sembrarFactura(m_emp, db(), m_base->settings(), &m_factura, &e)) << e.toStdString();
+        ConFacturaGuardada::SetUp();
         m_ruta = m_emp.salida();
         m_doc = QStringLiteral("A") + QString::number(m_factura.folio);
     }
-    db::Db &db() { return m_base->db(); }
     ResultadoGeneracion generar(ModoGeneracion modo = ModoGeneracion::Generar, GanchosGeneracion g = {})
     {
         return m_emp.genera(m_factura, modo, g);
@@ -50,9 +42,6 @@ protected:
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tabla))).toLongLong();
     }
 
-    std::unique_ptr<test::TestDatabase> m_base;
-    test::EmpresaReal m_emp;
-    test::EmpresaReal::Guardado m_factura;
     QString m_ruta;
     QString m_doc; // "A1"
 };
