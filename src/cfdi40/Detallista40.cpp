@@ -93,21 +93,19 @@ std::shared_ptr<const NodoComplemento> CargarDetallista40(db::Db &db, const QStr
     // Databases without receiver addenda have no table for them.
     if (!db.tableExists(QStringLiteral("ADDENDA")))
         return nullptr;
-    db::Query q = db.query(
-        QStringLiteral("SELECT NOMBREADDENDA, VALORCAMPO FROM ADDENDA WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"), {serie, folio});
+    // The LIVERPOOL rows are the complement; any other name is an addenda and
+    // closes the final file instead.
+    db::Query q = db.query(QStringLiteral("SELECT VALORCAMPO FROM ADDENDA WHERE SERIE = ? AND FOLIO = ? "
+                                          "AND NOMBREADDENDA = 'LIVERPOOL' ORDER BY PARTIDA"),
+                           {serie, folio});
     if (!q.ok()) {
         if (error)
             *error = QStringLiteral("No se pudieron leer las addendas del documento %1%2: %3").arg(serie, QString::number(folio), q.error());
         return nullptr;
     }
     QStringList lineas;
-    bool primera = true;
-    while (q.next()) {
-        if (primera && q.text("NOMBREADDENDA").trimmed() != u"LIVERPOOL")
-            return nullptr;
-        primera = false;
+    while (q.next())
         lineas << q.text("VALORCAMPO");
-    }
     if (lineas.isEmpty())
         return nullptr;
     return NodoDetallista40(lineas, error);

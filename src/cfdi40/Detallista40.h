@@ -19,8 +19,8 @@ inline const EspacioNombres kEspacioDetallista{QStringLiteral("detallista"), QSt
 // *error when the lines are not one well-formed detallista element.
 std::shared_ptr<const NodoComplemento> NodoDetallista40(const QStringList &lineas, QString *error);
 
-// The document's complement when its first ADDENDA row (by PARTIDA) is named
-// LIVERPOOL: every row of the document is one line of it. nullptr otherwise.
+// The document's complement from its ADDENDA rows named LIVERPOOL, one line
+// per row by PARTIDA. nullptr when it has none.
 std::shared_ptr<const NodoComplemento> CargarDetallista40(db::Db &db, const QString &serie, qint32 folio, QString *error);
 
 } // namespace nuv::cfdi40

@@ -1,5 +1,6 @@
 #include "cfdi40/Generacion40.h"
 
+#include "cfdi40/ArchivoTimbrado40.h"
 #include "cfdi40/ArchivoUTF8.h"
 #include "cfdi40/Render40.h"
 #include "cfdi40/Validacion40.h"
@@ -51,10 +52,10 @@ bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cre
 
 namespace {
 
-// The electronic-data row of the document, born or rebuilt with its cadena
-// and seal in one transaction. A stamped document is never rebuilt.
+// The electronic-data row of the document, born or rebuilt with its cadena,
+// seal and sealed XML in one transaction. A stamped document is never rebuilt.
 bool GuardarDatosElectronicos(db::Db &db, const ContextoGeneracion &ctx, const Comprobante40 &c, const QString &cadena,
-                              const QString &digesto, QStringList *errores)
+                              const QString &digesto, const QString &xmlSellado, QStringList *errores)
 {
     db::Transaction tx(db);
     const QString doc = c.serie + QString::number(c.folio);
@@ -78,17 +79,18 @@ bool GuardarDatosElectronicos(db::Db &db, const ContextoGeneracion &ctx, const C
     bool ok;
     if (existe) {
         ok = db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG = ?, SELLO = ?, CERTIFICADO = ?, NOCERTIFICADO = ?, "
-                                    "QUIEN = ?, CUANDO = %1, DONDE = ? WHERE SERIE = ? AND FOLIO = ?")
+                                    "XMLSELLADO = ?, XMLTIMBRADO = NULL, QUIEN = ?, CUANDO = %1, DONDE = ? "
+                                    "WHERE SERIE = ? AND FOLIO = ?")
                          .arg(db.dialect().now()),
-                     {cadena, c.sello, digesto, c.noCertificado, quien, donde, c.serie, c.folio});
+                     {cadena, c.sello, digesto, c.noCertificado, xmlSellado, quien, donde, c.serie, c.folio});
     } else {
         ok = db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, SELLO, CERTIFICADO, "
                                     "SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, NOCERTIFICADO, MOLVEDA, NOFOLIOS, GENERADOS, "
                                     "TIMBRADO, SELLOSAT, CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
-                                    "CODIGOCANCELACION) VALUES (?, ?, 0, '', ?, ?, ?, '', 'A', ?, %1, ?, 0, ?, 0, 0, 0, '', '', '', '', "
-                                    "'', NULL, '', '')")
+                                    "CODIGOCANCELACION, XMLSELLADO) VALUES (?, ?, 0, '', ?, ?, ?, '', 'A', ?, %1, ?, 0, ?, 0, 0, 0, '', '', '', "
+                                    "'', '', NULL, '', '', ?)")
                          .arg(db.dialect().now()),
-                     {c.folio, c.serie, cadena, c.sello, digesto, quien, donde, c.noCertificado});
+                     {c.folio, c.serie, cadena, c.sello, digesto, quien, donde, c.noCertificado, xmlSellado});
     }
     if (!ok)
         return fallo(db.lastError());
@@ -149,7 +151,16 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
         return r;
     Comprobante40 &c = *d.comprobante;
     r.sello = c.sello;
-    if (!GuardarDatosElectronicos(db, ctx, c, r.cadena, digesto, &r.errores))
+    QString e;
+    const QByteArray xml = GenerarXMLComprobante40(c, &e);
+    if (xml.isEmpty()) {
+        r.errores << QStringLiteral("No se pudo formar el XML del documento: %1").arg(e);
+        return r;
+    }
+    // The sealed document is kept exactly as written: the stamping, the
+    // final file and every copy read these bytes, never a rebuild.
+    const QString xmlSellado = QString::fromUtf8(xml);
+    if (!GuardarDatosElectronicos(db, ctx, c, r.cadena, digesto, xmlSellado, &r.errores))
         return r;
     if (modo == ModoGeneracion::VistaPrevia) {
         r.ok = true;
@@ -158,15 +169,9 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
         return r;
     }
 
-    QString e;
-    const QByteArray xml = GenerarXMLComprobante40(c, &e);
-    const QString ruta = text::vbTrim(ctx.rutaXml).isEmpty() ? d.serie.ruta + c.serie + QString::number(folio) + QStringLiteral(".xml")
+    const QString ruta = text::vbTrim(ctx.rutaXml).isEmpty() ? RutaArchivoCFDI40(d.serie.ruta, c.serie, folio)
                                                             : text::vbTrim(ctx.rutaXml);
-    if (xml.isEmpty()) {
-        r.errores << QStringLiteral("No se pudo formar el XML del documento: %1").arg(e);
-        return r;
-    }
-    if (!GuardarArchivo(ruta, xml, &e)) {
+    if (!GuardarArchivo(ruta, xmlSellado.toUtf8(), &e)) {
         r.errores << e;
         return r;
     }
@@ -175,6 +180,9 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
     if (ganchos.timbrar) {
         r.timbre = ganchos.timbrar(c.serie, folio);
         r.timbrado = r.timbre.timbrado();
+        // The stamp stays whatever happens to the file: it can be written again.
+        if (r.timbrado && !EscribirArchivoTimbrado40(db, c.serie, folio, ruta, &e, &r.avisos))
+            r.avisos << e;
     }
     if (!db.exec(QStringLiteral("UPDATE %1 SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?").arg(d.tablas.encabezado),
                  {c.serie, folio}))

@@ -36,6 +36,8 @@ struct ContextoGeneracion {
 struct GanchosGeneracion {
     // Stamps the document whose sealed XML has just been stored with it
     // (DATOSELECTRONICA.XMLSELLADO); the stamping reads those bytes itself.
+    // Once stamped, the final file (stamped bytes and addenda) replaces the
+    // sealed one.
     std::function<stamping::ResultadoTimbrado(const QString &serie, qint32 folio)> timbrar;
     // Prints the document (after the generated mark, stamped or not); the
     // header's complement code chooses the layout.

@@ -1,5 +1,7 @@
 #include "Esquema.h"
 
+#include "support/TestPaths.h"
+
 namespace nuv::cfdi40::prueba {
 
 bool sembrarFactura(test::EmpresaReal &emp, db::Db &db, const db::ConnectionSettings &conexion,
@@ -18,6 +20,18 @@ bool sembrarFactura(test::EmpresaReal &emp, db::Db &db, const db::ConnectionSett
                 {QStringLiteral("TOR-1"), QStringLiteral("10"), QStringLiteral("50")}};
     *factura = emp.captura(c, error);
     return factura->folio > 0;
+}
+
+void ConFacturaGuardada::SetUp()
+{
+    QString skip;
+    m_base = test::TestDatabase::create(&skip);
+    if (!m_base)
+        GTEST_SKIP() << skip.toStdString();
+    if (test::satDir().isEmpty())
+        GTEST_SKIP() << "../shared/sat is not present: the company's catalogues come from it";
+    QString e;
+    ASSERT_TRUE(sembrarFactura(m_emp, db(), m_base->settings(), &m_factura, &e)) << e.toStdString();
 }
 
 } // namespace nuv::cfdi40::prueba

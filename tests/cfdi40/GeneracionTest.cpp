@@ -25,22 +25,14 @@ using nuv::text::Decimal;
 
 namespace {
 
-class Generacion : public ::testing::Test {
+class Generacion : public ConFacturaGuardada {
 protected:
     void SetUp() override
     {
-        QString skip;
-        m_base = test::TestDatabase::create(&skip);
-        if (!m_base)
-            GTEST_SKIP() << skip.toStdString();
-        if (test::satDir().isEmpty())
-            GTEST_SKIP() << "../shared/sat is not present: the company's catalogues come from it";
-        QString e;
-        ASSERT_TRUE(sembrarFactura(m_emp, db(), m_base->settings(), &m_factura, &e)) << e.toStdString();
+        ConFacturaGuardada::SetUp();
         m_ruta = m_emp.salida();
         m_doc = QStringLiteral("A") + QString::number(m_factura.folio);
     }
-    db::Db &db() { return m_base->db(); }
     ResultadoGeneracion generar(ModoGeneracion modo = ModoGeneracion::Generar, GanchosGeneracion g = {})
     {
         return m_emp.genera(m_factura, modo, g);
@@ -50,9 +42,6 @@ protected:
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tabla))).toLongLong();
     }
 
-    std::unique_ptr<test::TestDatabase> m_base;
-    test::EmpresaReal m_emp;
-    test::EmpresaReal::Guardado m_factura;
     QString m_ruta;
     QString m_doc; // "A1"
 };
@@ -167,7 +156,7 @@ TEST_F(Generacion, SoloExentoYSoloRetenciones)
     EXPECT_TRUE(d.comprobante->conceptos[1].traslados.isEmpty() && d.comprobante->conceptos[1].retenciones.isEmpty());
 }
 
-TEST_F(Generacion, DetallistaCuandoLaPrimeraAddendaEsLiverpool)
+TEST_F(Generacion, DetallistaSoloDeLasFilasLiverpool)
 {
     const QStringList lineas = lineasDetallista();
     for (int i = 0; i < lineas.size(); ++i)
@@ -180,14 +169,18 @@ TEST_F(Generacion, DetallistaCuandoLaPrimeraAddendaEsLiverpool)
     ASSERT_EQ(d.comprobante->complementos.size(), 1);
     EXPECT_TRUE(GenerarCadenaOriginal40(*d.comprobante).endsWith(QStringLiteral("|AMC8.1|45 & 01|2024-03-01|0007504005499|0000012345678|ÑOÑA|1000.00|AJ|0.00||")));
 
-    // Another receiver's addenda first: no detallista at all.
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET NOMBREADDENDA = 'OTRA' WHERE PARTIDA = 1")));
+    // Rows of another addenda, even ahead of them, are not part of it.
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
+                                         "VALUES ('A', ?, 0, 'OTRA', 'Pedido', '<Pedido>')"),
+                          {m_factura.folio}));
+    const QString cadena = GenerarCadenaOriginal40(*d.comprobante);
     d = CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio));
-    ASSERT_TRUE(d.comprobante);
-    EXPECT_TRUE(d.comprobante->complementos.isEmpty());
+    ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
+    ASSERT_EQ(d.comprobante->complementos.size(), 1);
+    EXPECT_EQ(GenerarCadenaOriginal40(*d.comprobante), cadena);
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ADDENDA WHERE NOMBREADDENDA = 'OTRA'")));
 
     // Elements out of the schema's order: refused before anything is sealed.
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET NOMBREADDENDA = 'LIVERPOOL'")));
     // (the buyer ahead of the additional information)
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET PARTIDA = 99 WHERE PARTIDA = 7")));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET PARTIDA = 7 WHERE PARTIDA = 8")));
@@ -198,7 +191,6 @@ TEST_F(Generacion, DetallistaCuandoLaPrimeraAddendaEsLiverpool)
     EXPECT_EQ(contar("DATOSELECTRONICA"), 0);
 
     // Stored lines that do not close: refused before anything is sealed.
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ADDENDA SET NOMBREADDENDA = 'LIVERPOOL'")));
     ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ADDENDA WHERE PARTIDA = ?"), {lineas.size()}));
     const ResultadoGeneracion r = generar();
     EXPECT_FALSE(r.ok);
@@ -210,12 +202,14 @@ TEST_F(Generacion, DeLasFilasAlArchivoSellado)
 {
     int timbrados = 0;
     GanchosGeneracion g;
-    g.timbrar = [&](const QString &ruta, const QString &serie, qint32 folio) {
+    g.timbrar = [&](const QString &serie, qint32 folio) {
         ++timbrados;
-        EXPECT_TRUE(QFile::exists(ruta));
+        EXPECT_TRUE(QFile::exists(m_ruta + m_doc + QStringLiteral(".xml")));
         EXPECT_EQ(serie, QStringLiteral("A"));
         EXPECT_EQ(folio, m_factura.folio);
-        return false;
+        stamping::ResultadoTimbrado t;
+        t.estado = stamping::EstadoTimbrado::Rechazado;
+        return t;
     };
     QStringList impresos;
     g.imprimir = [&](const TablasDocumento &t, const QString &serie, qint32 folio, const QString &complemento, ModoGeneracion modo) {
@@ -315,9 +309,9 @@ TEST_F(Generacion, VistaPreviaSellaSinEscribirArchivo)
 {
     int impresos = 0;
     GanchosGeneracion g;
-    g.timbrar = [](const QString &, const QString &, qint32) {
+    g.timbrar = [](const QString &, qint32) {
         ADD_FAILURE() << "a preview is never stamped";
-        return false;
+        return stamping::ResultadoTimbrado{};
     };
     g.imprimir = [&](const TablasDocumento &, const QString &, qint32, const QString &, ModoGeneracion modo) {
         EXPECT_EQ(modo, ModoGeneracion::VistaPrevia);

@@ -1,0 +1,29 @@
+#pragma once
+// The final XML file of an invoice, note or transfer: the document as it was
+// sealed and stamped, with the receiver's addenda at its end.
+
+#include <QString>
+#include <QStringList>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::cfdi40 {
+
+// Writes <RUTA><serie><folio>.xml of the series (or rutaSalida when it is not
+// blank) through a temporary file. The document is the stored stamped XML
+// (DATOSELECTRONICA.XMLTIMBRADO), or the stored sealed XML when it has no
+// stamp. A row stored before those columns existed is rebuilt from its tables
+// only when the rebuilt cadena equals the stored one and the stored seal
+// verifies with the series' certificate; its stamp then goes last into
+// cfdi:Complemento and the file gets the complements' declarations on its
+// root. False with *error, and nothing written, otherwise; what failed after
+// the file was written goes to *avisos.
+bool EscribirArchivoTimbrado40(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida = {},
+                               QString *error = nullptr, QStringList *avisos = nullptr);
+
+// The series' default file of the document: RUTA, serie, folio, ".xml".
+QString RutaArchivoCFDI40(const QString &rutaSerie, const QString &serie, qint32 folio);
+
+} // namespace nuv::cfdi40
