@@ -73,6 +73,8 @@ ClienteAteb::ClienteAteb(ContextoPac ctx, ConfiguracionAteb cfg, AbrirPassword a
 
 std::optional<ClienteAteb::Cuenta> ClienteAteb::leerCuenta(ResultadoTimbrado &r) const
 {
+    r.pac = nombre();
+    r.intentos = 1;
     r.estado = EstadoTimbrado::NoEnviado;
     if (!m_ctx.db) {
         r.mensaje = QStringLiteral("No hay conexión a la base de datos de la empresa.");
@@ -278,8 +280,6 @@ ClienteAteb::Respuesta ClienteAteb::pedirRecuperacion(const SolicitudTimbrado &s
 ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
 {
     ResultadoTimbrado r;
-    r.pac = nombre();
-    r.intentos = 1;
     std::optional<Cuenta> cuenta = leerCuenta(r);
     if (!cuenta)
         return r;
@@ -338,8 +338,6 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
 ResultadoTimbrado ClienteAteb::recuperar(const SolicitudTimbrado &s)
 {
     ResultadoTimbrado r;
-    r.pac = nombre();
-    r.intentos = 1;
     std::optional<Cuenta> cuenta = leerCuenta(r);
     if (!cuenta) {
         r.estado = EstadoTimbrado::Desconocido;
