@@ -1,0 +1,265 @@
+#include "stamping/AlmacenTimbre.h"
+
+#include "platform/db/Db.h"
+#include "platform/xml/Dom.h"
+#include "stamping/ConsumoTimbre.h"
+#include "stamping/EsquemaTfd.h"
+#include "stamping/TextoQR.h"
+
+#include <QLoggingCategory>
+#include <QXmlStreamReader>
+
+namespace nuv::stamping {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTimbre, "nuv.stamping.timbre")
+
+bool esTimbre(const xml::Node &n)
+{
+    return n.isElement() && n.localName() == QLatin1String("TimbreFiscalDigital") && n.namespaceUri() == kNsTimbre;
+}
+
+QString atributo(const xml::Node &n, const char *v11, const char *v10 = nullptr)
+{
+    const QString a = QLatin1String(v11);
+    if (n.hasAttribute(a) || !v10)
+        return n.attribute(a);
+    return n.attribute(QLatin1String(v10));
+}
+
+// The element's own markup: what the PAC wrote when the element stood alone,
+// else a form that declares the namespaces it uses.
+QByteArray markupPropio(const xml::Node &n)
+{
+    const QByteArray simple = n.toBytes();
+    const xml::Document d = xml::Document::parse(simple);
+    if (!d.isNull() && esTimbre(d.root()))
+        return simple;
+    return xml::canonicalize(n, xml::C14N::Exclusive10);
+}
+
+bool falla(QString *error, const QString &texto)
+{
+    if (error)
+        *error = texto;
+    return false;
+}
+
+} // namespace
+
+std::optional<Timbre> LeerTimbre(const xml::Node &e, QString *error)
+{
+    if (!esTimbre(e)) {
+        falla(error, QStringLiteral("no es un elemento tfd:TimbreFiscalDigital"));
+        return std::nullopt;
+    }
+    Timbre t;
+    t.version = atributo(e, "Version", "version");
+    t.uuid = e.attribute(QStringLiteral("UUID"));
+    t.fechaTimbrado = e.attribute(QStringLiteral("FechaTimbrado"));
+    t.rfcProvCertif = e.attribute(QStringLiteral("RfcProvCertif"));
+    t.selloCFD = atributo(e, "SelloCFD", "selloCFD");
+    t.noCertificadoSAT = atributo(e, "NoCertificadoSAT", "noCertificadoSAT");
+    t.selloSAT = atributo(e, "SelloSAT", "selloSAT");
+    t.leyenda = e.attribute(QStringLiteral("Leyenda"));
+    t.texto = markupPropio(e);
+    return t;
+}
+
+std::optional<Timbre> LeerTimbre(const QByteArray &texto, QString *error)
+{
+    QString e;
+    const xml::Document d = xml::Document::parse(texto.trimmed(), &e);
+    if (d.isNull()) {
+        falla(error, QStringLiteral("el timbre no es XML válido: ") + e);
+        return std::nullopt;
+    }
+    xml::Node n = d.root();
+    if (esTimbre(n)) {
+        // The element as the PAC wrote it.
+        auto t = LeerTimbre(n, error);
+        QByteArray propio = texto.trimmed();
+        if (propio.startsWith("<?xml"))
+            propio = propio.mid(propio.indexOf("?>") + 2).trimmed();
+        t->texto = propio;
+        return t;
+    }
+    n = d.selectNode(QStringLiteral("//tfd:TimbreFiscalDigital"), {{QStringLiteral("tfd"), kNsTimbre}});
+    if (n.isNull()) {
+        falla(error, QStringLiteral("la respuesta no contiene un tfd:TimbreFiscalDigital"));
+        return std::nullopt;
+    }
+    return LeerTimbre(n, error);
+}
+
+std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QByteArray &elemento, QString *error)
+{
+    auto no = [&](const QString &por) -> std::optional<QByteArray> {
+        falla(error, por);
+        return std::nullopt;
+    };
+    // Offsets are taken on the decoded text; it must give back the same bytes
+    // (a byte-order mark, which decoding drops, is put back).
+    const QByteArray bom = xmlSellado.startsWith("\xEF\xBB\xBF") ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    const QString s = QString::fromUtf8(xmlSellado.mid(bom.size()));
+    if (bom + s.toUtf8() != xmlSellado)
+        return no(QStringLiteral("el XML sellado no es UTF-8 válido"));
+    const QString tfd = QString::fromUtf8(elemento);
+
+    QXmlStreamReader r(s);
+    int depth = 0;
+    QString nsRaiz, prefijoRaiz;
+    qsizetype antesAddenda = -1, finRaiz = -1;
+    qsizetype inicioComplemento = -1; // offset right after its start tag
+    QString nombreComplemento;
+    std::optional<qsizetype> puntoComplemento; // where the stamp goes inside it
+    bool complementoVacio = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            if (depth == 0) {
+                if (r.name() != QLatin1String("Comprobante"))
+                    return no(QStringLiteral("la raíz del XML sellado no es un Comprobante"));
+                nsRaiz = r.namespaceUri().toString();
+                prefijoRaiz = r.prefix().toString();
+            } else if (depth == 1 && r.namespaceUri() == nsRaiz) {
+                if (r.name() == QLatin1String("Complemento") && !puntoComplemento && inicioComplemento < 0) {
+                    inicioComplemento = r.characterOffset();
+                    nombreComplemento = r.qualifiedName().toString();
+                } else if (r.name() == QLatin1String("Addenda") && antesAddenda < 0) {
+                    antesAddenda = s.lastIndexOf(QLatin1Char('<'), r.characterOffset() - 1);
+                }
+            }
+            ++depth;
+        } else if (r.isEndElement()) {
+            --depth;
+            const qsizetype fin = r.characterOffset();
+            if (depth == 1 && inicioComplemento >= 0 && !puntoComplemento) {
+                if (fin == inicioComplemento && s.mid(fin - 2, 2) == QLatin1String("/>")) {
+                    complementoVacio = true;
+                    puntoComplemento = fin - 2;
+                } else {
+                    puntoComplemento = s.lastIndexOf(QStringLiteral("</"), fin - 1);
+                }
+            } else if (depth == 0) {
+                finRaiz = s.lastIndexOf(QStringLiteral("</"), fin - 1);
+            }
+        }
+    }
+    if (r.hasError())
+        return no(QStringLiteral("el XML sellado no se puede leer: ") + r.errorString());
+    if (finRaiz < 0)
+        return no(QStringLiteral("el XML sellado no tiene cierre de Comprobante"));
+
+    QString out = s;
+    if (puntoComplemento) {
+        if (complementoVacio)
+            out.replace(*puntoComplemento, 2, QLatin1Char('>') + tfd + QStringLiteral("</") + nombreComplemento + QLatin1Char('>'));
+        else
+            out.insert(*puntoComplemento, tfd);
+    } else {
+        const QString nombre = prefijoRaiz.isEmpty() ? QStringLiteral("Complemento") : prefijoRaiz + QStringLiteral(":Complemento");
+        out.insert(antesAddenda >= 0 ? antesAddenda : finRaiz,
+                   QLatin1Char('<') + nombre + QLatin1Char('>') + tfd + QStringLiteral("</") + nombre + QLatin1Char('>'));
+    }
+    return bom + out.toUtf8();
+}
+
+namespace {
+
+// The spliced document read back: the stamp is the last child of the root's
+// Complemento and belongs to the document's own seal.
+bool verificaTimbrado(const QByteArray &xml, const Timbre &t, QString *error)
+{
+    QString e;
+    const xml::Document d = xml::Document::parse(xml, &e);
+    if (d.isNull())
+        return falla(error, QStringLiteral("el XML timbrado no es válido: ") + e);
+    const xml::Node raiz = d.root();
+    xml::Node ultimo;
+    for (const xml::Node &c : raiz.childElements())
+        if (c.localName() == QLatin1String("Complemento") && c.namespaceUri() == raiz.namespaceUri()) {
+            const QList<xml::Node> hijos = c.childElements();
+            ultimo = hijos.isEmpty() ? xml::Node() : hijos.last();
+        }
+    if (ultimo.isNull() || !esTimbre(ultimo) || ultimo.attribute(QStringLiteral("UUID")) != t.uuid)
+        return falla(error, QStringLiteral("el timbre no quedó en el Complemento del XML timbrado"));
+    if (raiz.attribute(QStringLiteral("Sello")).trimmed() != t.selloCFD.trimmed())
+        return falla(error, QStringLiteral("el SelloCFD del timbre no es el sello del XML sellado"));
+    return true;
+}
+
+} // namespace
+
+ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie,
+                                qint32 folio, const QByteArray &xmlSellado)
+{
+    ResultadoGuardado r;
+    const QString doc = serie + QString::number(folio);
+    auto rechazo = [&](const QString &por) {
+        r.mensaje = kMsgDatosTimbre + QStringLiteral(" del documento ") + doc + QStringLiteral(":\r\n") + por;
+        qCWarning(lcTimbre) << doc << "stamp not stored:" << por;
+        return r;
+    };
+    if (!ctx.db)
+        return rechazo(QStringLiteral("no hay conexión a la base de datos"));
+    db::Db &db = *ctx.db;
+
+    QString e;
+    const std::optional<Timbre> t = LeerTimbre(textoTimbre, &e);
+    if (!t)
+        return rechazo(e);
+    const xml::Schema &esquema = EsquemaTfd11(&e);
+    if (esquema.isNull())
+        return rechazo(e);
+    if (!esquema.validate(xml::Document::parse(t->texto), &e))
+        return rechazo(QStringLiteral("el timbre no cumple el esquema del SAT (TimbreFiscalDigitalv11.xsd): ") + e);
+
+    db::Transaction tx(db);
+    if (!tx.ok())
+        return rechazo(db.lastError());
+    db::Query q = db.query(QStringLiteral("SELECT SELLO, UUID, XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                           {serie, folio});
+    if (!q.ok())
+        return rechazo(q.error());
+    if (!q.next())
+        return rechazo(QStringLiteral("el documento no tiene datos electrónicos"));
+    const QString uuidPrevio = q.text(QStringLiteral("UUID")).trimmed();
+    if (!uuidPrevio.isEmpty() && uuidPrevio.compare(t->uuid, Qt::CaseInsensitive) != 0)
+        return rechazo(QStringLiteral("el documento ya tiene el folio fiscal %1; no se guarda el folio %2").arg(uuidPrevio, t->uuid));
+    if (q.text(QStringLiteral("SELLO")).trimmed() != t->selloCFD.trimmed())
+        return rechazo(QStringLiteral("el SelloCFD del timbre no es el sello del documento"));
+    QByteArray sellado = q.text(QStringLiteral("XMLSELLADO")).toUtf8();
+    if (sellado.isEmpty())
+        sellado = xmlSellado;
+
+    QVariant timbrado; // null when there is no sealed XML to splice into
+    if (!sellado.isEmpty()) {
+        const auto x = InsertarTimbre(sellado, t->texto, &e);
+        if (!x)
+            return rechazo(e);
+        if (!verificaTimbrado(*x, *t, &e))
+            return rechazo(e);
+        timbrado = QString::fromUtf8(*x);
+    } else {
+        r.avisos << QStringLiteral("El documento %1 no tiene guardado su XML sellado: el timbre se guardó sin el XML timbrado.").arg(doc);
+    }
+    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = ?, TIMBRADO = ?, SELLOSAT = ?, CERTIFICADOSAT = ?, "
+                                "FECHATIMBRADO = ?, UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+                 {timbrado, QString::fromUtf8(t->texto), t->selloSAT, t->noCertificadoSAT, t->fechaTimbrado, t->uuid, serie,
+                  folio}) ||
+        db.rowsAffected() != 1 || !tx.commit())
+        return rechazo(db.lastError());
+    r.guardado = true;
+    r.uuid = t->uuid;
+
+    // A stamp recovered again is not a new one.
+    if (uuidPrevio.isEmpty())
+        RegistrarConsumoTimbre(db, ctx.rfcRegistro, ctx.nombrePC);
+    if (const auto aviso = GenerarQRDocumento(db, serie, folio))
+        r.avisos << *aviso;
+    return r;
+}
+
+} // namespace nuv::stamping

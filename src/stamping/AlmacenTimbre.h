@@ -1,0 +1,61 @@
+#pragma once
+// Storing a stamp with its document: the PAC's Timbre Fiscal Digital is read
+// by namespace, checked against the SAT's schema and against the document's
+// own seal, placed in the stored sealed XML (whose other bytes never change)
+// and kept with the document in one transaction; then the stamp is counted
+// and the verification QR image made.
+
+#include "stamping/ContratoPac.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace nuv::xml {
+class Node;
+}
+
+namespace nuv::stamping {
+
+inline const QString kNsTimbre = QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital");
+
+inline const QString kMsgDatosTimbre = QStringLiteral("Error al obtener los datos del timbre");
+
+struct Timbre {
+    QString version;
+    QString uuid;
+    QString fechaTimbrado;
+    QString rfcProvCertif; // 1.1 only
+    QString selloCFD;
+    QString noCertificadoSAT;
+    QString selloSAT;
+    QString leyenda;       // 1.1, optional
+    QByteArray texto;      // the element alone, with its own namespace declarations
+};
+
+// The first tfd:TimbreFiscalDigital of a text: the element itself, or any
+// XML that holds it. Reads the 1.1 attribute names and the 1.0 ones.
+std::optional<Timbre> LeerTimbre(const QByteArray &texto, QString *error = nullptr);
+std::optional<Timbre> LeerTimbre(const xml::Node &elemento, QString *error = nullptr);
+
+// The sealed CFDI with the stamp element as the last child of the root's
+// Complemento (made before an Addenda or the root's end tag when there is
+// none). Every other byte stays as it was. nullopt with *error when the
+// document cannot take it.
+std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QByteArray &elemento,
+                                         QString *error = nullptr);
+
+struct ResultadoGuardado {
+    bool guardado = false; // the UUID is stored with the document
+    QString uuid;
+    QString mensaje;       // why it was not stored
+    QStringList avisos;    // after the stamp was stored (QR image, missing sealed XML)
+};
+
+// Stores a stamp the PAC returned for the document serie/folio. The sealed
+// XML is the row's XMLSELLADO; xmlSellado is used only when that is empty.
+ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie,
+                                qint32 folio, const QByteArray &xmlSellado = {});
+
+} // namespace nuv::stamping

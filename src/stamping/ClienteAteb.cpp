@@ -1,0 +1,381 @@
+#include "stamping/ClienteAteb.h"
+
+#include "company/EmpresaDatos.h"
+#include "platform/crypto/Encoding.h"
+#include "platform/db/Db.h"
+#include "platform/settings/Settings.h"
+#include "platform/xml/Dom.h"
+#include "platform/xml/Writer.h"
+#include "stamping/AlmacenTimbre.h"
+#include "stamping/EnvioSoap.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+namespace nuv::stamping {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcAteb, "nuv.stamping.ateb")
+
+const QString kNsSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+const xml::Namespaces kNs{{QStringLiteral("soap"), kNsSoap}, {QStringLiteral("tfd"), kNsTimbre}};
+
+QString problema(const QString &prefijo, const QString &serie, qint32 folio, const QStringList &descripciones)
+{
+    QString m = prefijo + QStringLiteral("\r\nDocumento: ") + serie + QString::number(folio);
+    for (const QString &d : descripciones)
+        m += QStringLiteral("\r\n\"") + d + QLatin1Char('"');
+    return m;
+}
+
+QString fallaLectura(const QString &descripcion)
+{
+    return QStringLiteral(" Error: 0\r\nDescripción") + descripcion;
+}
+
+} // namespace
+
+struct ClienteAteb::Cuenta {
+    QString usuario;
+    QString password;
+    ~Cuenta() { crypto::cleanse(password); }
+};
+
+struct ClienteAteb::Respuesta {
+    enum class Tipo { Timbre, Error, Falla };
+    Tipo tipo = Tipo::Falla;
+    QByteArray timbre;          // Timbre: the stamp text
+    QStringList descripciones;  // Error: the PAC's descriptions
+    QString mensaje;            // Falla: the reason, for the user
+    RespuestaEnvio envio;
+};
+
+ConfiguracionAteb ConfiguracionAteb::deInstalacion()
+{
+    ConfiguracionAteb c;
+    if (const auto ajustes = settings::Store::open()) {
+        if (const QString v = ajustes->value(kAjusteAtebEspacioNombres).trimmed(); !v.isEmpty())
+            c.espacioNombres = v;
+        if (const QString v = ajustes->value(kAjusteAtebRecuperacion).trimmed(); !v.isEmpty())
+            c.urlRecuperacion = v;
+    }
+    while (c.espacioNombres.endsWith(QLatin1Char('/')))
+        c.espacioNombres.chop(1);
+    return c;
+}
+
+ClienteAteb::ClienteAteb(ContextoPac ctx, ConfiguracionAteb cfg, AbrirPassword abrir)
+    : m_ctx(std::move(ctx)), m_cfg(std::move(cfg)), m_abrir(std::move(abrir))
+{
+}
+
+std::optional<ClienteAteb::Cuenta> ClienteAteb::leerCuenta(ResultadoTimbrado &r) const
+{
+    r.pac = nombre();
+    r.intentos = 1;
+    r.estado = EstadoTimbrado::NoEnviado;
+    if (!m_ctx.db) {
+        r.mensaje = QStringLiteral("No hay conexión a la base de datos de la empresa.");
+        return std::nullopt;
+    }
+    db::Query q = m_ctx.db->query(QStringLiteral("SELECT USUARIOPAC, PASSWORDPAC FROM VARSIS"));
+    if (!q.ok() || !q.next()) {
+        r.mensaje = QStringLiteral("No se encontraron los datos del emisor para timbrar.");
+        return std::nullopt;
+    }
+    // Null means never set; an empty text is sent as it is.
+    if (q.isNull(QStringLiteral("USUARIOPAC")) || q.isNull(QStringLiteral("PASSWORDPAC"))) {
+        r.mensaje = kMsgSinCuentaAteb;
+        return std::nullopt;
+    }
+    QString almacenada = q.text(QStringLiteral("PASSWORDPAC"));
+    std::optional<QString> password = m_abrir ? m_abrir(almacenada) : std::nullopt;
+    crypto::cleanse(almacenada);
+    if (!password) {
+        r.mensaje = QStringLiteral("No se pudo leer la contraseña guardada de la cuenta del PAC; vuelva a capturarla en "
+                                   "los datos de la empresa.");
+        return std::nullopt;
+    }
+    std::optional<Cuenta> c(std::in_place);
+    c->usuario = q.text(QStringLiteral("USUARIOPAC"));
+    c->password = *password;
+    crypto::cleanse(*password);
+    return c;
+}
+
+QByteArray ClienteAteb::sobre(const QString &operacion, Cuenta &cuenta, const QByteArray &xml) const
+{
+    xml::Writer::Layout plano;
+    plano.indent = false;
+    xml::Writer w(plano);
+    w.declaration();
+    w.startElement(u"soap:Envelope");
+    w.attribute(u"xmlns:xsi", u"http://www.w3.org/2001/XMLSchema-instance");
+    w.attribute(u"xmlns:xsd", u"http://www.w3.org/2001/XMLSchema");
+    w.attribute(u"xmlns:soap", kNsSoap);
+    w.startElement(u"soap:Header");
+    w.startElement(u"AuthenticationHeader");
+    w.attribute(u"xmlns", m_cfg.espacioNombres);
+    w.startElement(u"UserName");
+    w.text(cuenta.usuario);
+    w.endElement();
+    w.startElement(u"Password");
+    w.text(cuenta.password);
+    w.endElement();
+    w.endElement();
+    w.endElement();
+    w.startElement(u"soap:Body");
+    w.startElement(operacion);
+    w.attribute(u"xmlns", m_cfg.espacioNombres);
+    w.startElement(u"cfdiBytes");
+    // The exact stored bytes, standard Base64 with its padding.
+    w.text(crypto::base64Encode(xml, crypto::Base64Padding::Padded));
+    w.endElement();
+    w.endElement();
+    w.endElement();
+    w.endElement();
+    crypto::cleanse(cuenta.password);
+    return w.finish();
+}
+
+ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, const QString &operacion,
+                                                  const QString &serie, qint32 folio) const
+{
+    Respuesta r;
+    QString e;
+    const xml::Document d = xml::Document::parse(cuerpo, &e);
+    if (d.isNull()) {
+        r.mensaje = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 0 Razon:  ") + e;
+        return r;
+    }
+    if (operacion == QLatin1String("GeneraTimbre"))
+        guardarEncabezado(cuerpo, serie, folio);
+    const xml::Node resultado = d.selectNode(
+        QStringLiteral("/soap:Envelope/soap:Body/*[local-name()='%1Response']/*[local-name()='%1Result']").arg(operacion), kNs);
+    if (resultado.isNull()) {
+        r.mensaje = fallaLectura(QStringLiteral("La respuesta del PAC no contiene %1Result").arg(operacion));
+        return r;
+    }
+
+    // The result is the stamp as text (the usual form) or as markup.
+    xml::Document propio;
+    xml::Node contexto = resultado;
+    QByteArray texto;
+    if (resultado.childElements().isEmpty()) {
+        texto = resultado.text().trimmed().toUtf8();
+        propio = xml::Document::parse(texto);
+        if (propio.isNull()) {
+            if (texto.contains("Error")) {
+                r.tipo = Respuesta::Tipo::Error;
+            } else {
+                // Not a stamp; the storage says so.
+                r.tipo = Respuesta::Tipo::Timbre;
+                r.timbre = texto;
+            }
+            return r;
+        }
+        contexto = propio.root();
+    }
+    const xml::Node tfd = contexto.selectNode(QStringLiteral("descendant-or-self::tfd:TimbreFiscalDigital"), kNs);
+    if (!tfd.isNull()) {
+        r.tipo = Respuesta::Tipo::Timbre;
+        if (tfd == contexto && !texto.isEmpty()) {
+            r.timbre = texto; // as the PAC wrote it
+        } else if (const auto t = LeerTimbre(tfd)) {
+            r.timbre = t->texto;
+        }
+        return r;
+    }
+    for (const xml::Node &a : contexto.selectNodes(QStringLiteral("descendant-or-self::*/@Descripcion")))
+        r.descripciones << a.text();
+    for (const xml::Node &n : contexto.selectNodes(QStringLiteral("descendant-or-self::*[local-name()='DescripcionError']")))
+        r.descripciones << n.text().trimmed();
+    const bool error = !r.descripciones.isEmpty() ||
+                       !contexto.selectNode(QStringLiteral("descendant-or-self::*[local-name()='Error']")).isNull() ||
+                       texto.contains("Error") || resultado.toBytes().contains("Error");
+    if (error) {
+        r.tipo = Respuesta::Tipo::Error;
+    } else {
+        r.tipo = Respuesta::Tipo::Timbre;
+        r.timbre = texto.isEmpty() ? contexto.toBytes() : texto;
+    }
+    return r;
+}
+
+void ClienteAteb::guardarEncabezado(const QByteArray &cuerpo, const QString &serie, qint32 folio) const
+{
+    // A header that cannot be read or kept never costs the stamp: it is only
+    // logged.
+    const xml::Document d = xml::Document::parse(cuerpo);
+    const xml::Node encabezado = d.selectNode(QStringLiteral("/soap:Envelope/soap:Header"), kNs);
+    const xml::Node rh = encabezado.isNull() ? xml::Node()
+                                             : encabezado.selectNode(QStringLiteral("*[local-name()='ResponseHeader']"));
+    if (rh.isNull() || !m_ctx.db)
+        return;
+    const xml::Node cfdi = rh.selectNode(QStringLiteral("*[local-name()='CFDI']"));
+    auto de = [](const xml::Node &n, const char *nombre) {
+        return n.isNull() ? QString() : n.attribute(QLatin1String(nombre));
+    };
+    const QVariantList valores{QString::fromUtf8(encabezado.toBytes()),
+                               de(rh, "trackId"),
+                               de(rh, "RequestDateTime"),
+                               de(rh, "IPCaller"),
+                               de(rh, "ClienteId"),
+                               de(rh, "Estatus"),
+                               de(rh, "ID"),
+                               de(rh, "Detail"),
+                               de(rh, "Ambiente"),
+                               rh.namespaceUri(),
+                               de(cfdi, "Id"),
+                               de(cfdi, "FechaHora"),
+                               de(cfdi, "RFCEmisor"),
+                               de(cfdi, "RFCReceptor"),
+                               serie,
+                               folio};
+    if (!m_ctx.db->exec(QStringLiteral("UPDATE DATOS_RESPONSE SET ENCABEZADO = ?, TRACKID = ?, REQUESTDATETIME = ?, IPCALLER = ?, "
+                                       "CLIENTEID = ?, ESTATUS = ?, ID = ?, DETAIL = ?, AMBIENTE = ?, XMLNS = ?, CFDIID = ?, "
+                                       "FECHAHORA = ?, RFCEMISOR = ?, RFCRECEPTOR = ? WHERE SERIE = ? AND FOLIO = ?"),
+                        valores))
+        qCWarning(lcAteb) << serie + QString::number(folio) << "response header not kept:" << m_ctx.db->lastError();
+}
+
+void ClienteAteb::guardar(ResultadoTimbrado &r, const QByteArray &timbre, const SolicitudTimbrado &s) const
+{
+    const ResultadoGuardado g = GuardarTimbre(m_ctx, timbre, s.serie, s.folio, s.xmlSellado);
+    if (g.guardado) {
+        r.estado = EstadoTimbrado::Timbrado;
+        r.uuid = g.uuid;
+        r.mensaje.clear();
+        r.avisos << g.avisos;
+    } else {
+        r.estado = EstadoTimbrado::Rechazado;
+        r.mensaje = g.mensaje;
+    }
+}
+
+ClienteAteb::Respuesta ClienteAteb::pedirRecuperacion(const SolicitudTimbrado &s, Cuenta &cuenta) const
+{
+    EnvioSoap envio;
+    envio.endpoint = m_cfg.urlRecuperacion;
+    envio.soapAction = m_cfg.espacioNombres + QStringLiteral("/GeneraTimbreRec");
+    envio.envelope = sobre(QStringLiteral("GeneraTimbreRec"), cuenta, s.xmlSellado);
+    envio.serie = s.serie;
+    envio.folio = s.folio;
+    envio.indicador = false;
+    envio.textoFactura = false;
+    envio.http = m_ctx.http;
+    RespuestaEnvio enviado = EnviarPeticionSOAP(envio);
+    crypto::cleanse(envio.envelope);
+    Respuesta r;
+    if (enviado.respondio)
+        r = leerResultado(enviado.http.body, QStringLiteral("GeneraTimbreRec"), s.serie, s.folio);
+    else
+        r.mensaje = enviado.mensaje;
+    r.envio = std::move(enviado);
+    return r;
+}
+
+ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
+{
+    ResultadoTimbrado r;
+    std::optional<Cuenta> cuenta = leerCuenta(r);
+    if (!cuenta)
+        return r;
+    // The recovery, if needed, uses the account again.
+    Cuenta copia{cuenta->usuario, cuenta->password};
+
+    EnvioSoap envio;
+    envio.endpoint = s.endpoint;
+    envio.soapAction = s.soapAction;
+    envio.envelope = sobre(QStringLiteral("GeneraTimbre"), *cuenta, s.xmlSellado);
+    envio.serie = s.serie;
+    envio.folio = s.folio;
+    envio.ventana = m_ctx.ventana;
+    envio.http = m_ctx.http;
+    const RespuestaEnvio enviado = EnviarPeticionSOAP(envio);
+    crypto::cleanse(envio.envelope);
+    r.statusHttp = enviado.statusHttp;
+    if (!enviado.respondio) {
+        r.estado = enviado.estado;
+        r.mensaje = enviado.mensaje;
+        return r;
+    }
+
+    // From here on the PAC answered: the dispatcher tries no other PAC.
+    r.estado = EstadoTimbrado::Rechazado;
+    const Respuesta resp = leerResultado(enviado.http.body, QStringLiteral("GeneraTimbre"), s.serie, s.folio);
+    switch (resp.tipo) {
+    case Respuesta::Tipo::Falla:
+        r.mensaje = resp.mensaje;
+        return r;
+    case Respuesta::Tipo::Timbre:
+        guardar(r, resp.timbre, s);
+        return r;
+    case Respuesta::Tipo::Error:
+        break;
+    }
+    r.mensaje = problema(QStringLiteral("Problema: "), s.serie, s.folio, resp.descripciones);
+    const bool yaTimbrado = std::any_of(resp.descripciones.begin(), resp.descripciones.end(),
+                                        [](const QString &d) { return d.contains(kTextoYaTimbrado); });
+    if (!yaTimbrado)
+        return r;
+
+    // Stamped before: fetch that stamp, once.
+    const Respuesta rec = pedirRecuperacion(s, copia);
+    if (rec.tipo == Respuesta::Tipo::Timbre) {
+        guardar(r, rec.timbre, s);
+        return r;
+    }
+    // The PAC holds a stamp of this document that did not arrive: only a
+    // later recovery may fetch it.
+    r.estado = EstadoTimbrado::Desconocido;
+    r.mensaje = problema(QStringLiteral("ProblemaRec: "), s.serie, s.folio, rec.descripciones);
+    return r;
+}
+
+ResultadoTimbrado ClienteAteb::recuperar(const SolicitudTimbrado &s)
+{
+    ResultadoTimbrado r;
+    std::optional<Cuenta> cuenta = leerCuenta(r);
+    if (!cuenta) {
+        r.estado = EstadoTimbrado::Desconocido;
+        return r;
+    }
+    const Respuesta rec = pedirRecuperacion(s, *cuenta);
+    r.statusHttp = rec.envio.statusHttp;
+    if (!rec.envio.respondio) {
+        // Still no word from the PAC (no answer, or an error status).
+        r.estado = rec.envio.estado == EstadoTimbrado::Rechazado ? EstadoTimbrado::Rechazado : EstadoTimbrado::Desconocido;
+        r.mensaje = rec.envio.mensaje;
+        return r;
+    }
+    switch (rec.tipo) {
+    case Respuesta::Tipo::Timbre:
+        guardar(r, rec.timbre, s);
+        break;
+    case Respuesta::Tipo::Error:
+        r.estado = EstadoTimbrado::Rechazado;
+        r.mensaje = problema(QStringLiteral("ProblemaRec: "), s.serie, s.folio, rec.descripciones);
+        break;
+    case Respuesta::Tipo::Falla:
+        r.estado = EstadoTimbrado::Rechazado;
+        r.mensaje = rec.mensaje;
+        break;
+    }
+    return r;
+}
+
+std::unique_ptr<ClientePac> CrearClienteAteb(const ContextoPac &ctx)
+{
+    AbrirPassword abrir = [](const QString &almacenada) -> std::optional<QString> {
+        const auto proteccion = company::ProteccionCuenta::deInstalacion();
+        if (!proteccion)
+            return std::nullopt;
+        return proteccion->recuperar(almacenada);
+    };
+    return std::make_unique<ClienteAteb>(ctx, ConfiguracionAteb::deInstalacion(), std::move(abrir));
+}
+
+} // namespace nuv::stamping

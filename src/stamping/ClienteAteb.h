@@ -1,0 +1,60 @@
+#pragma once
+// The Ateb PAC client: GeneraTimbre with the issuer's PAC account, the
+// answer read by namespace, the response header kept in DATOS_RESPONSE, and
+// the PAC's recovery service (GeneraTimbreRec) for a document it stamped
+// before or whose answer never came.
+
+#include "stamping/ContratoPac.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace nuv::stamping {
+
+// Installation settings, with the PAC's published values as defaults.
+inline const QString kAjusteAtebEspacioNombres = QStringLiteral("AtebNamespace");
+inline const QString kAjusteAtebRecuperacion = QStringLiteral("AtebRecoveryEndpoint");
+inline const QString kAtebEspacioNombresPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/timbradov2");
+inline const QString kAtebRecuperacionPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/wsTimbradoRec.asmx");
+
+inline const QString kMsgSinCuentaAteb = QStringLiteral("Debe especificar usuario y contraseña para timbrado, NUVCFDIR");
+inline const QString kTextoYaTimbrado = QStringLiteral("El documento ya fue timbrado.");
+
+struct ConfiguracionAteb {
+    QString espacioNombres = kAtebEspacioNombresPorOmision; // of both envelopes; no trailing '/'
+    QString urlRecuperacion = kAtebRecuperacionPorOmision;
+    // The installation's settings (defaults where a value is not set).
+    static ConfiguracionAteb deInstalacion();
+};
+
+// Opens the stored (sealed) PAC password; nullopt when it does not open.
+using AbrirPassword = std::function<std::optional<QString>(const QString &almacenada)>;
+
+class ClienteAteb : public ClientePac {
+public:
+    ClienteAteb(ContextoPac ctx, ConfiguracionAteb cfg, AbrirPassword abrir);
+    QString nombre() const override { return kPacAteb; }
+    ResultadoTimbrado timbrar(const SolicitudTimbrado &solicitud) override;
+    ResultadoTimbrado recuperar(const SolicitudTimbrado &solicitud) override;
+
+private:
+    struct Cuenta;
+    struct Respuesta;
+    std::optional<Cuenta> leerCuenta(ResultadoTimbrado &r) const;
+    QByteArray sobre(const QString &operacion, Cuenta &cuenta, const QByteArray &xml) const;
+    Respuesta leerResultado(const QByteArray &cuerpo, const QString &operacion, const QString &serie, qint32 folio) const;
+    Respuesta pedirRecuperacion(const SolicitudTimbrado &s, Cuenta &cuenta) const;
+    void guardarEncabezado(const QByteArray &cuerpo, const QString &serie, qint32 folio) const;
+    void guardar(ResultadoTimbrado &r, const QByteArray &timbre, const SolicitudTimbrado &s) const;
+
+    ContextoPac m_ctx;
+    ConfiguracionAteb m_cfg;
+    AbrirPassword m_abrir;
+};
+
+// The factory the dispatcher is given: the installation's settings and the
+// installation key that opens stored account passwords.
+std::unique_ptr<ClientePac> CrearClienteAteb(const ContextoPac &ctx);
+
+} // namespace nuv::stamping

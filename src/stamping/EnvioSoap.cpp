@@ -1,0 +1,56 @@
+#include "stamping/EnvioSoap.h"
+
+#include "platform/net/WaitWindow.h"
+
+namespace nuv::stamping {
+
+QString MensajeFallaTransporte(int numero, const QString &textoEstado)
+{
+    QString m = QStringLiteral("Error: ") + QString::number(numero) + QStringLiteral(": ") + textoEstado;
+    switch (numero) {
+    case 12029:
+        return m + QStringLiteral(" ERROR_INTERNET_CANNOT_CONNECT: El intento de Conectar con el Servidor ha fallado");
+    case 12007:
+        return m + QStringLiteral(" ERROR_INTERNET_NAME_NOT_RESOLVED: El nombre del Servidor no se pudo resolver");
+    default:
+        return m + QStringLiteral("Hubo un problema al Recuperar los datos XML enviados ");
+    }
+}
+
+RespuestaEnvio EnviarPeticionSOAP(const EnvioSoap &envio)
+{
+    RespuestaEnvio r;
+    // A plain-http address to another machine is refused before anything
+    // leaves: the envelope carries the PAC account.
+    if (const QString refusal = net::plainHttpRefusal(envio.endpoint); !refusal.isEmpty()) {
+        r.mensaje = refusal;
+        return r;
+    }
+    auto post = [&] { return net::postSoap(envio.endpoint, envio.soapAction, envio.envelope, envio.http); };
+    r.http = envio.indicador ? net::runWithWaitWindow(envio.ventana, kCaptionEnvio, post) : post();
+
+    const net::NetError e = r.http.error;
+    if (e == net::NetError::TransportError || e == net::NetError::Timeout) {
+        const int n = r.http.statusNumber();
+        r.statusHttp = QString::number(n);
+        r.mensaje = MensajeFallaTransporte(n, QString::fromLatin1(r.http.reasonPhrase));
+        // Sent and unanswered: the PAC may have stamped.
+        r.estado = e == net::NetError::Timeout ? EstadoTimbrado::Desconocido : EstadoTimbrado::NoEnviado;
+        return r;
+    }
+    r.statusHttp = QString::number(r.http.httpStatus);
+    if (r.http.httpStatus == 200) {
+        r.respondio = true;
+        return r;
+    }
+    // Any other status, a SOAP fault included, is reported by its status
+    // alone; the answer is not read.
+    r.estado = EstadoTimbrado::Rechazado;
+    r.mensaje = QStringLiteral("Error Codigo de Estado Web Service Status: ") + r.statusHttp + QStringLiteral(": ") +
+                QString::fromLatin1(r.http.reasonPhrase);
+    if (envio.textoFactura)
+        r.mensaje += QStringLiteral("Al Timbrar la Factura: ") + envio.serie + QString::number(envio.folio);
+    return r;
+}
+
+} // namespace nuv::stamping

@@ -1,0 +1,107 @@
+#include "stamping/TextoQR.h"
+
+#include "platform/crypto/Encoding.h"
+#include "platform/db/Db.h"
+#include "platform/qr/Qr.h"
+#include "platform/settings/Settings.h"
+#include "platform/text/Format.h"
+
+namespace nuv::stamping {
+
+namespace {
+
+// Anexo 20 writes the ampersand of an RFC as an entity inside the address.
+QString rfcQR(const QString &rfc)
+{
+    QString r = rfc.trimmed();
+    r.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    return r;
+}
+
+} // namespace
+
+QString DireccionVerificacionQR()
+{
+    const auto ajustes = settings::Store::open();
+    const QString v = ajustes ? ajustes->value(kAjusteVerificacionQR).trimmed() : QString();
+    return v.isEmpty() ? kVerificacionQRPorOmision : v;
+}
+
+QString TextoQRCfdi(const DatosQR &d)
+{
+    const QString sello = d.sello.trimmed();
+    return d.base + QStringLiteral("?id=") + d.uuid.trimmed() + QStringLiteral("&re=") + rfcQR(d.rfcEmisor) +
+           QStringLiteral("&rr=") + rfcQR(d.rfcReceptor) + QStringLiteral("&tt=") +
+           (d.total ? text::Format(*d.total, kMascaraTotalQR) : QString()) + QStringLiteral("&fe=") + sello.right(8);
+}
+
+QString TextoQRRetencion(const QString &rfcEmisor, const QString &rfcReceptor, const text::Decimal &monto,
+                         const QString &uuid)
+{
+    return QStringLiteral("?re=") + rfcQR(rfcEmisor) + QStringLiteral("&rr=") + rfcQR(rfcReceptor) +
+           QStringLiteral("&tt=") + text::Format(monto, kMascaraMontoQRRetencion) + QStringLiteral("&id=") +
+           uuid.trimmed();
+}
+
+QString TablaDocumentoQR(const QString &tipoDocumento)
+{
+    static const QPair<const char *, const char *> tablas[] = {
+        {"Facturas", "FACTURAS"}, {"NotasCred", "NOTASCRED"}, {"NotasCargo", "NOTASCARGO"},
+        {"NotasDesc", "NOTASDESC"}, {"Pagos", "PAGOS"},       {"Traslados", "TRASLADOS"},
+    };
+    for (const auto &[tipo, tabla] : tablas)
+        if (tipoDocumento == QLatin1String(tipo))
+            return QLatin1String(tabla);
+    return {};
+}
+
+QByteArray ImagenQR(const QString &texto, QString *error)
+{
+    // One byte per character, as the SAT's readers expect the address.
+    const qr::Matrix m = qr::encode(crypto::toWindows1252(texto), qr::ErrorCorrection::Medium, error);
+    if (m.isNull())
+        return {};
+    const QByteArray bmp = qr::toBmp(qr::render(m));
+    if (bmp.isEmpty() && error)
+        *error = QStringLiteral("the QR image could not be written");
+    return bmp;
+}
+
+std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint32 folio, const QString &base)
+{
+    const QString doc = serie + QString::number(folio);
+    const QString tipo = db.scalar(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = ?"), {serie}).toString();
+    const QString tabla = TablaDocumentoQR(tipo);
+    if (tabla.isEmpty())
+        return QStringLiteral("No se generó el código QR del documento %1: la serie %2 no tiene un tipo de documento "
+                              "con código QR (\"%3\").")
+            .arg(doc, serie, tipo);
+    // The table name comes from the fixed list above.
+    db::Query q = db.query(QStringLiteral("SELECT V.RFC RE, F.RFC RR, F.TOTAL, D.UUID, D.SELLO FROM %1 F "
+                                          "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE "
+                                          "CROSS JOIN VARSIS V WHERE F.FOLIO = ? AND F.SERIE = ?")
+                               .arg(tabla),
+                           {folio, serie});
+    if (!q.ok() || !q.next())
+        return QStringLiteral("No se generó el código QR del documento %1: no se encontraron sus datos (%2).")
+            .arg(doc, q.ok() ? tabla : q.error());
+    DatosQR d;
+    d.base = base;
+    d.uuid = q.text(QStringLiteral("UUID"));
+    d.rfcEmisor = q.text(QStringLiteral("RE"));
+    d.rfcReceptor = q.text(QStringLiteral("RR"));
+    d.sello = q.text(QStringLiteral("SELLO"));
+    if (!q.isNull(QStringLiteral("TOTAL")))
+        d.total = text::Decimal::fromString(q.text(QStringLiteral("TOTAL")));
+    QString e;
+    const QByteArray bmp = ImagenQR(TextoQRCfdi(d), &e);
+    if (bmp.isEmpty())
+        return QStringLiteral("No se pudo generar la imagen del código QR del documento %1: %2").arg(doc, e);
+    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET IMGCBBPAC = ? WHERE SERIE = ? AND FOLIO = ?"),
+                 {bmp, serie, folio}) ||
+        db.rowsAffected() != 1)
+        return QStringLiteral("No se pudo guardar la imagen del código QR del documento %1: %2").arg(doc, db.lastError());
+    return std::nullopt;
+}
+
+} // namespace nuv::stamping

@@ -1,0 +1,56 @@
+#pragma once
+// The SAT verification text of a stamped document and its QR image, stored
+// as BMP bytes with the document (DATOSELECTRONICA.IMGCBBPAC).
+
+#include "platform/text/Decimal.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::stamping {
+
+// Installation setting: the address of the SAT's verification page.
+inline const QString kAjusteVerificacionQR = QStringLiteral("SatQrVerificationAddress");
+inline const QString kVerificacionQRPorOmision =
+    QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx");
+// The setting, or the SAT's published address when it is not set.
+QString DireccionVerificacionQR();
+
+// Total of the verification text: no grouping, two to six decimals.
+inline const QString kMascaraTotalQR = QStringLiteral("#################0.00####");
+inline const QString kMascaraMontoQRRetencion = QStringLiteral("0000000000.000000");
+
+struct DatosQR {
+    QString base; // the verification page
+    QString uuid;
+    QString rfcEmisor;
+    QString rfcReceptor;
+    std::optional<text::Decimal> total; // nothing: the total is missing
+    QString sello;                      // the document's seal
+};
+
+// base?id=..&re=..&rr=..&tt=..&fe=.. (fe: the last 8 characters of the seal).
+QString TextoQRCfdi(const DatosQR &d);
+// ?re=..&rr=..&tt=..&id=.. of a withholding receipt (no base address).
+QString TextoQRRetencion(const QString &rfcEmisor, const QString &rfcReceptor, const text::Decimal &monto,
+                         const QString &uuid);
+
+// The header table of a series' document type (CLAFIEL.TIPO_DOCUMENTO);
+// empty for a type that has no verification QR.
+QString TablaDocumentoQR(const QString &tipoDocumento);
+
+// The QR code of the text as BMP bytes; empty with *error on failure.
+QByteArray ImagenQR(const QString &texto, QString *error = nullptr);
+
+// Builds the verification text of the stored document from its row, its
+// header and the issuer, and stores the image. nullopt when stored; the
+// reason otherwise.
+std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint32 folio,
+                                          const QString &base = DireccionVerificacionQR());
+
+} // namespace nuv::stamping

@@ -1,0 +1,231 @@
+// Storing a stamp: the TFD read by namespace, checked against the SAT's
+// schema and the document's seal, spliced into the sealed bytes, kept in one
+// transaction, counted, and its verification QR.
+
+#include "ApoyoTimbrado.h"
+#include "Apoyo.h"
+
+#include "stamping/AlmacenTimbre.h"
+#include "stamping/ConsumoTimbre.h"
+#include "stamping/EsquemaTfd.h"
+#include "stamping/TextoQR.h"
+#include "support/FakeAteb.h"
+#include "support/TestPaths.h"
+
+#include "platform/xml/Dom.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::stamping;
+using text::Decimal;
+
+namespace {
+
+const QByteArray kTfd =
+    "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Version=\"1.1\" "
+    "UUID=\"5FB2822E-396D-4725-8521-CDC4BDD20CCF\" FechaTimbrado=\"2025-03-05T12:00:00\" RfcProvCertif=\"SAT970701NN3\" "
+    "SelloCFD=\"abc=\" NoCertificadoSAT=\"30001000000500003456\" SelloSAT=\"xyz==\"/>";
+
+TEST(InsertarTimbre, ElTimbreEsElUltimoHijoDelComplementoYNadaMasCambia)
+{
+    const QByteArray a = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" "
+                         "Sello=\"S\">\r\n\t<cfdi:Emisor Nombre=\"ÑOÑO 𝔸 &amp; CO\"/>\r\n";
+    const QByteArray z = "</cfdi:Comprobante>\r\n";
+    const QByteArray t = "<T/>";
+    struct Caso {
+        const char *nombre;
+        QByteArray entrada, salida;
+    } casos[] = {
+        {"complemento con hijos", a + "\t<cfdi:Complemento><x:O xmlns:x=\"urn:x\"/></cfdi:Complemento>\r\n" + z,
+         a + "\t<cfdi:Complemento><x:O xmlns:x=\"urn:x\"/><T/></cfdi:Complemento>\r\n" + z},
+        {"complemento vacio", a + "\t<cfdi:Complemento/>\r\n" + z, a + "\t<cfdi:Complemento><T/></cfdi:Complemento>\r\n" + z},
+        {"sin complemento", a + z, a + "<cfdi:Complemento><T/></cfdi:Complemento>" + z},
+        {"con marca de orden de bytes", "\xEF\xBB\xBF" + a + z, "\xEF\xBB\xBF" + a + "<cfdi:Complemento><T/></cfdi:Complemento>" + z},
+        {"addenda con su propio Complemento",
+         a + "\t<cfdi:Addenda><cfdi:Complemento/></cfdi:Addenda>\r\n" + z,
+         a + "\t<cfdi:Complemento><T/></cfdi:Complemento><cfdi:Addenda><cfdi:Complemento/></cfdi:Addenda>\r\n" + z},
+    };
+    for (const Caso &c : casos) {
+        QString e;
+        const auto r = InsertarTimbre(c.entrada, t, &e);
+        ASSERT_TRUE(r) << c.nombre << ": " << e.toStdString();
+        EXPECT_EQ(*r, c.salida) << c.nombre;
+    }
+    for (const QByteArray &malo : {QByteArray("<cfdi:Otro xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\"/>"),
+                                   QByteArray("<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\">"),
+                                   QByteArray("<cfdi:Comprobante xmlns:cfdi=\"x\">\xff</cfdi:Comprobante>")})
+        EXPECT_FALSE(InsertarTimbre(malo, t)) << malo.constData();
+}
+
+TEST(LeerTimbre, NombresDe11Y10YElElementoConSusPropiasDeclaraciones)
+{
+    const auto t11 = LeerTimbre(kTfd);
+    ASSERT_TRUE(t11);
+    EXPECT_EQ(t11->version, QStringLiteral("1.1"));
+    EXPECT_EQ(t11->uuid, QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"));
+    EXPECT_EQ(t11->rfcProvCertif, QStringLiteral("SAT970701NN3"));
+    EXPECT_EQ(t11->selloCFD, QStringLiteral("abc="));
+    EXPECT_EQ(t11->noCertificadoSAT, QStringLiteral("30001000000500003456"));
+    EXPECT_EQ(t11->selloSAT, QStringLiteral("xyz=="));
+    EXPECT_EQ(t11->texto, kTfd); // as the PAC wrote it
+
+    const auto t10 = LeerTimbre(QByteArray(
+        "<?xml version=\"1.0\"?><r xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\"><tfd:TimbreFiscalDigital version=\"1.0\" "
+        "UUID=\"U\" FechaTimbrado=\"F\" selloCFD=\"C\" noCertificadoSAT=\"N\" selloSAT=\"S\"/></r>"));
+    ASSERT_TRUE(t10);
+    EXPECT_EQ(t10->version, QStringLiteral("1.0"));
+    EXPECT_EQ(t10->selloCFD, QStringLiteral("C"));
+    EXPECT_EQ(t10->noCertificadoSAT, QStringLiteral("N"));
+    EXPECT_EQ(t10->selloSAT, QStringLiteral("S"));
+    // Declared on an ancestor; the element taken alone still declares it.
+    const xml::Document solo = xml::Document::parse(t10->texto);
+    ASSERT_FALSE(solo.isNull()) << t10->texto.constData();
+    EXPECT_EQ(solo.root().namespaceUri(), kNsTimbre);
+
+    // Same name, other namespace: not a stamp.
+    EXPECT_FALSE(LeerTimbre(QByteArray("<TimbreFiscalDigital xmlns=\"urn:otro\" UUID=\"U\"/>")));
+}
+
+TEST(EsquemaTfd, ElEsquemaDelSatAceptaUnTimbreYRechazaUnUuidMalo)
+{
+    QString e;
+    const xml::Schema &s = EsquemaTfd11(&e);
+    ASSERT_FALSE(s.isNull()) << e.toStdString();
+    EXPECT_TRUE(s.validate(xml::Document::parse(test::FakeAteb::nuevoTimbre(QStringLiteral("abc="))), &e)) << e.toStdString();
+    EXPECT_TRUE(s.validate(xml::Document::parse(kTfd), &e)) << e.toStdString();
+    EXPECT_FALSE(s.validate(xml::Document::parse(QByteArray(kTfd).replace("5FB2822E-", "5FB2822E")), &e));
+    EXPECT_FALSE(e.isEmpty());
+    EXPECT_FALSE(s.validate(xml::Document::parse(QByteArray(kTfd).replace("Version=\"1.1\"", "Version=\"1.0\"")), &e));
+}
+
+TEST(TextoQR, TotalSelloYRfcComoLosPideElSat)
+{
+    struct Caso {
+        const char *total, *tt;
+    } totales[] = {{"1160", "1160.00"}, {"1160.5", "1160.50"}, {"0.1234567", "0.123457"}, {"1234567.1234", "1234567.1234"}};
+    for (const Caso &c : totales) {
+        DatosQR d{QStringLiteral("B"), QStringLiteral("U"), QStringLiteral("AAA010101AAA"), QStringLiteral("XAXX010101000"),
+                  Decimal::fromString(QString::fromLatin1(c.total)), QStringLiteral("x")};
+        EXPECT_EQ(TextoQRCfdi(d), QStringLiteral("B?id=U&re=AAA010101AAA&rr=XAXX010101000&tt=%1&fe=x").arg(QLatin1String(c.tt)));
+    }
+    const DatosQR d{kVerificacionQRPorOmision, QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"),
+                    QStringLiteral("A&A010101AAA"), QStringLiteral("URE180429TM6"), Decimal(1160),
+                    QStringLiteral("MIIBAbcdefgh12345678Qw==")};
+    EXPECT_EQ(TextoQRCfdi(d), QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx"
+                                             "?id=5FB2822E-396D-4725-8521-CDC4BDD20CCF&re=A&amp;A010101AAA&rr=URE180429TM6"
+                                             "&tt=1160.00&fe=5678Qw=="));
+    EXPECT_EQ(TextoQRRetencion(QStringLiteral("AAA010101AAA"), QStringLiteral("URE180429TM6"), Decimal::fromString(QStringLiteral("1160.5")),
+                               QStringLiteral("U")),
+              QStringLiteral("?re=AAA010101AAA&rr=URE180429TM6&tt=0000001160.500000&id=U"));
+
+    for (const auto &[tipo, tabla] : {std::pair{"Facturas", "FACTURAS"}, std::pair{"NotasDesc", "NOTASDESC"},
+                                      std::pair{"Pagos", "PAGOS"}, std::pair{"notasdesc", ""}, std::pair{"", ""},
+                                      std::pair{"Retenciones", ""}})
+        EXPECT_EQ(TablaDocumentoQR(QLatin1String(tipo)), QLatin1String(tabla)) << tipo;
+}
+
+TEST(TextoQR, LaImagenSeLeeConUnLectorDeCodigos)
+{
+    const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (zbar.isEmpty())
+        GTEST_SKIP() << "zbarimg is not installed (zbar-tools)";
+    const QString texto = kVerificacionQRPorOmision + QStringLiteral("?id=5FB2822E-396D-4725-8521-CDC4BDD20CCF"
+                                                                     "&re=A&amp;A010101AAA&rr=URE180429TM6&tt=1160.00&fe=5678Qw==");
+    const QByteArray bmp = ImagenQR(texto);
+    ASSERT_TRUE(bmp.startsWith("BM"));
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("qr.bmp"));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bmp) == bmp.size());
+    f.close();
+    QProcess p;
+    p.start(zbar, {QStringLiteral("--raw"), QStringLiteral("-q"), ruta});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), texto);
+}
+
+TEST(ConsumoTimbre, UnRenglonPorDiaConLaCuentaYElUltimoEquipo)
+{
+    NUV_TEST_DATABASE(t);
+    QString e;
+    ASSERT_TRUE(test::CreaBaseEmpresa(t->db(), &e)) << e.toStdString();
+    const QDate hoy(2025, 3, 5);
+    RegistrarConsumoTimbre(t->db(), QStringLiteral("EKU9003173C9"), QStringLiteral("CAJA1"), hoy);
+    RegistrarConsumoTimbre(t->db(), QStringLiteral("EKU9003173C9"), QStringLiteral("CAJA2"), hoy);
+    RegistrarConsumoTimbre(t->db(), QStringLiteral("EKU9003173C9"), QStringLiteral("CAJA1"), hoy.addDays(1));
+    db::Query q = t->db().query(QStringLiteral("SELECT RFC, FOLIOSCONSUMIDOS, DONDE FROM NUV_CONSUMOTIMBRADO ORDER BY FECHA"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(QStringLiteral("FOLIOSCONSUMIDOS")), 2);
+    EXPECT_EQ(q.text(QStringLiteral("DONDE")), QStringLiteral("CAJA2"));
+    EXPECT_EQ(q.text(QStringLiteral("RFC")), QStringLiteral("EKU9003173C9"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(QStringLiteral("FOLIOSCONSUMIDOS")), 1);
+    EXPECT_FALSE(q.next());
+}
+
+TEST(GuardarTimbre, RechazaLoQueNoEsDelDocumentoYGuardaUnaSolaVez)
+{
+    if (test::satDir().isEmpty())
+        GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
+    NUV_TEST_DATABASE(t);
+    test::EmpresaTimbrado emp;
+    QString e;
+    ASSERT_TRUE(emp.crear(*t, &e)) << e.toStdString();
+    const auto d = emp.factura(&e);
+    ASSERT_TRUE(d) << e.toStdString();
+    const ContextoPac ctx = emp.contexto();
+    auto sinTimbre = [&] { return emp.dato(*d, QStringLiteral("UUID")).toString().isEmpty() &&
+                                  emp.dato(*d, QStringLiteral("XMLTIMBRADO")).isNull(); };
+    auto consumo = [&] { return emp.db().scalar(QStringLiteral("SELECT SUM(FOLIOSCONSUMIDOS) FROM NUV_CONSUMOTIMBRADO")).toInt(); };
+
+    const QByteArray bueno = test::FakeAteb::nuevoTimbre(d->sello);
+    struct Malo {
+        const char *nombre;
+        QByteArray timbre;
+        const char *motivo;
+    } malos[] = {
+        {"uuid fuera del esquema", QByteArray(bueno).replace("Version=\"1.1\" UUID=\"", "Version=\"1.1\" UUID=\"X"), "esquema"},
+        {"sello de otro documento", test::FakeAteb::nuevoTimbre(QStringLiteral("b3Rybw==")), "SelloCFD"},
+        {"no es un timbre", "<Error Codigo=\"1\"/>", "TimbreFiscalDigital"},
+    };
+    for (const Malo &m : malos) {
+        const ResultadoGuardado r = GuardarTimbre(ctx, m.timbre, d->serie, d->folio);
+        EXPECT_FALSE(r.guardado) << m.nombre;
+        EXPECT_TRUE(r.mensaje.startsWith(kMsgDatosTimbre)) << r.mensaje.toStdString();
+        EXPECT_TRUE(r.mensaje.contains(QLatin1String(m.motivo))) << m.nombre << ": " << r.mensaje.toStdString();
+        EXPECT_TRUE(sinTimbre()) << m.nombre;
+    }
+    EXPECT_EQ(consumo(), 0);
+
+    const ResultadoGuardado r = GuardarTimbre(ctx, bueno, d->serie, d->folio);
+    ASSERT_TRUE(r.guardado) << r.mensaje.toStdString();
+    EXPECT_TRUE(r.avisos.isEmpty()) << r.avisos.join(u'\n').toStdString();
+    EXPECT_EQ(consumo(), 1);
+    // The same stamp again (a recovery) changes nothing; another UUID is refused.
+    EXPECT_TRUE(GuardarTimbre(ctx, bueno, d->serie, d->folio).guardado);
+    EXPECT_EQ(consumo(), 1);
+    const ResultadoGuardado otro = GuardarTimbre(ctx, test::FakeAteb::nuevoTimbre(d->sello), d->serie, d->folio);
+    EXPECT_FALSE(otro.guardado);
+    EXPECT_EQ(emp.dato(*d, QStringLiteral("UUID")).toString(), r.uuid);
+
+    // The QR image holds the verification text of the stored row.
+    const QByteArray bmp = emp.dato(*d, QStringLiteral("IMGCBBPAC")).toByteArray();
+    EXPECT_TRUE(bmp.startsWith("BM"));
+
+    // A series whose type names no document table: the stamp is kept, the
+    // missing QR is a warning.
+    const auto d2 = emp.factura(&e, QStringLiteral("250"));
+    ASSERT_TRUE(d2) << e.toStdString();
+    ASSERT_TRUE(emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'Otros' WHERE SERIE = ?"), {d2->serie}));
+    const ResultadoGuardado r2 = GuardarTimbre(ctx, test::FakeAteb::nuevoTimbre(d2->sello), d2->serie, d2->folio);
+    EXPECT_TRUE(r2.guardado) << r2.mensaje.toStdString();
+    ASSERT_EQ(r2.avisos.size(), 1);
+    EXPECT_TRUE(r2.avisos.first().contains(QStringLiteral("código QR")));
+    EXPECT_TRUE(emp.dato(*d2, QStringLiteral("IMGCBBPAC")).isNull());
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#include "ApoyoTimbrado.h"
+
+#include "company/EmpresaDatos.h"
+#include "platform/ui/MessageBox.h"
+#include "support/TestTls.h"
+
+#include <QFile>
+
+namespace nuv::test {
+
+namespace {
+bool falla(QString *error, const QString &texto)
+{
+    if (error)
+        *error = texto;
+    return false;
+}
+} // namespace
+
+bool EmpresaTimbrado::crear(TestDatabase &t, QString *error)
+{
+    if (!m_emp.crear(t.db(), t.settings(), error))
+        return false;
+    QString e;
+    auto proteccion = company::ProteccionCuenta::deInstalacion(&e);
+    if (!proteccion)
+        return falla(error, e);
+    company::EmpresaDatos logica(db(), *proteccion, m_emp.carpetaPrograma() + QStringLiteral("/imagenes"));
+    const auto carga = logica.cargar(&e);
+    if (!carga)
+        return falla(error, e);
+    company::DatosEmpresa d = carga->datos;
+    d.UserPac = kUsuarioPac;
+    d.PasswordPac.nueva = kPasswordPac;
+    ui::ScopedRecordingMessages rec;
+    if (!logica.guardar(d, {carga->opcion, carga->sucursal, d.RFC, d.Contribuyente}, {EmpresaReal::kUsuario, EmpresaReal::kEquipo},
+                        nullptr, &e))
+        return falla(error, QStringLiteral("PAC account: ") + e);
+    return true;
+}
+
+std::optional<DocumentoSellado> EmpresaTimbrado::factura(QString *error, const QString &precio)
+{
+    EmpresaReal::Captura c;
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), precio}};
+    const EmpresaReal::Guardado g = m_emp.captura(c, error);
+    if (g.folio == 0)
+        return std::nullopt;
+    const cfdi40::ResultadoGeneracion r = m_emp.genera(g);
+    if (!r.ok) {
+        falla(error, r.errores.join(u'\n'));
+        return std::nullopt;
+    }
+    DocumentoSellado d{g.serie, qint32(g.folio), {}, r.sello};
+    // Generation keeps the sealed bytes with the row; older builds only wrote the file.
+    d.sellado = dato(d, QStringLiteral("XMLSELLADO")).toString().toUtf8();
+    if (d.sellado.isEmpty()) {
+        QFile f(r.rutaXml);
+        if (!f.open(QIODevice::ReadOnly)) {
+            falla(error, r.rutaXml + QStringLiteral(" not written"));
+            return std::nullopt;
+        }
+        db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLSELLADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                  {QString::fromUtf8(f.readAll()), d.serie, d.folio});
+        d.sellado = dato(d, QStringLiteral("XMLSELLADO")).toString().toUtf8();
+    }
+    return d;
+}
+
+stamping::ContextoPac EmpresaTimbrado::contexto(int totalMs) const
+{
+    stamping::ContextoPac ctx;
+    ctx.db = &m_emp.db();
+    ctx.rfcRegistro = EmpresaReal::kRfcEmisor;
+    ctx.nombrePC = EmpresaReal::kEquipo;
+    ctx.http.caBundle = TestTls::instance() ? TestTls::instance()->caFile() : QString();
+    ctx.http.connectTimeout = std::chrono::milliseconds(5000);
+    ctx.http.totalTimeout = std::chrono::milliseconds(totalMs);
+    return ctx;
+}
+
+stamping::SolicitudTimbrado EmpresaTimbrado::solicitud(const DocumentoSellado &d, const QString &endpoint) const
+{
+    stamping::SolicitudTimbrado s;
+    s.serie = d.serie;
+    s.folio = d.folio;
+    s.xmlSellado = d.sellado;
+    s.endpoint = endpoint;
+    s.soapAction = QStringLiteral("https://cfdi.timbrado.com.mx/timbradov2/GeneraTimbre");
+    return s;
+}
+
+QVariant EmpresaTimbrado::dato(const DocumentoSellado &d, const QString &columna)
+{
+    // The column name comes from the test itself.
+    return db().scalar(QStringLiteral("SELECT %1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?").arg(columna),
+                       {d.serie, d.folio});
+}
+
+} // namespace nuv::test

@@ -1,0 +1,46 @@
+#pragma once
+// A company made through the real chain with its Ateb account, invoices
+// captured and generated as a user does, and the client context pointed at
+// the local fake PAC.
+
+#include "EmpresaReal.h"
+#include "stamping/ContratoPac.h"
+#include "support/TestDb.h"
+
+#include <optional>
+
+namespace nuv::test {
+
+struct DocumentoSellado {
+    QString serie;
+    qint32 folio = 0;
+    QByteArray sellado; // DATOSELECTRONICA.XMLSELLADO
+    QString sello;
+};
+
+class EmpresaTimbrado {
+public:
+    static inline const QString kUsuarioPac = QStringLiteral("usuario&1");
+    static inline const QString kPasswordPac = QStringLiteral("p<ss&wörd>\"1");
+
+    // Company, catalogues, series, customer and articles, and the PAC account
+    // saved through the company data model.
+    bool crear(TestDatabase &t, QString *error);
+    EmpresaReal &empresa() { return m_emp; }
+    db::Db &db() { return m_emp.db(); }
+
+    // An invoice captured, saved and generated; its sealed XML kept with it.
+    std::optional<DocumentoSellado> factura(QString *error, const QString &precio = QStringLiteral("1000"));
+
+    // The client's context: HTTPS trusting the test CA, short timeouts.
+    stamping::ContextoPac contexto(int totalMs = 15000) const;
+    stamping::SolicitudTimbrado solicitud(const DocumentoSellado &d, const QString &endpoint) const;
+
+    // A value of the document's electronic-data row.
+    QVariant dato(const DocumentoSellado &d, const QString &columna);
+
+private:
+    EmpresaReal m_emp;
+};
+
+} // namespace nuv::test

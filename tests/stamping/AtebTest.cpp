@@ -1,0 +1,217 @@
+// The Ateb client against the local fake PAC, on documents made the way a
+// user makes them: the request carries the exact sealed bytes and the
+// issuer's account; each answer shape ends in one of the four results.
+
+#include "ApoyoTimbrado.h"
+#include "Apoyo.h"
+
+#include "platform/crypto/Encoding.h"
+#include "platform/settings/Settings.h"
+#include "stamping/ClienteAteb.h"
+#include "support/FakeAteb.h"
+#include "support/TestPaths.h"
+#include "support/TestTls.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::stamping;
+using test::FakeAteb;
+
+namespace {
+
+class Ateb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::satDir().isEmpty())
+            GTEST_SKIP() << "../shared/sat is not present: the catalogues and the SAT check need it";
+        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
+        QString skip;
+        m_t = test::TestDatabase::create(&skip);
+        if (!m_t)
+            GTEST_SKIP() << skip.toStdString();
+        QString e;
+        ASSERT_TRUE(m_emp.crear(*m_t, &e)) << e.toStdString();
+        ASSERT_TRUE(m_pac.start());
+        // The installation's settings point the client at the fake.
+        const auto ajustes = settings::Store::open();
+        ASSERT_TRUE(ajustes->setValue(kAjusteAtebEspacioNombres, FakeAteb::kEspacioNombres));
+        ASSERT_TRUE(ajustes->setValue(kAjusteAtebRecuperacion, m_pac.urlRecuperacion()));
+    }
+
+    test::DocumentoSellado factura()
+    {
+        QString e;
+        auto d = m_emp.factura(&e);
+        EXPECT_TRUE(d) << e.toStdString();
+        return d.value_or(test::DocumentoSellado{});
+    }
+
+    ResultadoTimbrado timbrar(const test::DocumentoSellado &d, int totalMs = 15000)
+    {
+        return CrearClienteAteb(m_emp.contexto(totalMs))->timbrar(m_emp.solicitud(d, m_pac.urlTimbrado()));
+    }
+
+    std::unique_ptr<test::TestDatabase> m_t;
+    test::EmpresaTimbrado m_emp;
+    FakeAteb m_pac;
+};
+
+TEST_F(Ateb, TimbraConLaCuentaYLosBytesExactosYGuardaElTimbre)
+{
+    const auto d = factura();
+    const ResultadoTimbrado r = timbrar(d);
+    ASSERT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
+    EXPECT_EQ(r.statusHttp, QStringLiteral("200"));
+    EXPECT_EQ(r.pac, kPacAteb);
+    EXPECT_TRUE(r.avisos.isEmpty()) << r.avisos.join(u'\n').toStdString();
+
+    // The request: the account as typed (escaped in the envelope), the stored
+    // bytes themselves, in padded Base64, with the SOAPAction given.
+    EXPECT_EQ(m_pac.ultimoUsuario(), test::EmpresaTimbrado::kUsuarioPac);
+    EXPECT_EQ(m_pac.ultimoPassword(), test::EmpresaTimbrado::kPasswordPac);
+    EXPECT_EQ(m_pac.ultimoCfdi(), d.sellado);
+    const auto peticion = m_pac.requests().last();
+    EXPECT_EQ(peticion.header("SOAPAction"), QByteArray("https://cfdi.timbrado.com.mx/timbradov2/GeneraTimbre"));
+    const QString b64 = crypto::base64Encode(d.sellado);
+    EXPECT_TRUE(peticion.body.contains("<cfdiBytes>" + b64.toLatin1() + "</cfdiBytes>"));
+    EXPECT_EQ(b64.size() % 4, 0);
+
+    // The stamp with the document, the sealed XML untouched but for it.
+    const QByteArray tfd = m_pac.timbreDe(d.sello);
+    EXPECT_EQ(m_emp.dato(d, QStringLiteral("UUID")).toString(), r.uuid);
+    EXPECT_EQ(m_emp.dato(d, QStringLiteral("TIMBRADO")).toString().toUtf8(), tfd);
+    EXPECT_EQ(m_emp.dato(d, QStringLiteral("CERTIFICADOSAT")).toString(), FakeAteb::kCertificadoSat);
+    EXPECT_TRUE(tfd.contains("SelloSAT=\"" + m_emp.dato(d, QStringLiteral("SELLOSAT")).toString().toUtf8() + "\""));
+    const QByteArray timbrado = m_emp.dato(d, QStringLiteral("XMLTIMBRADO")).toString().toUtf8();
+    const qsizetype en = timbrado.indexOf(tfd);
+    ASSERT_GT(en, 0);
+    EXPECT_EQ(timbrado.left(en) + timbrado.mid(en + tfd.size()),
+              QByteArray(d.sellado).replace("</cfdi:Comprobante>", "<cfdi:Complemento></cfdi:Complemento></cfdi:Comprobante>"));
+    EXPECT_FALSE(m_emp.dato(d, QStringLiteral("IMGCBBPAC")).toByteArray().isEmpty());
+
+    // The response header, kept by name.
+    db::Query q = m_emp.db().query(QStringLiteral("SELECT ESTATUS, AMBIENTE, XMLNS, CFDIID, RFCEMISOR, ENCABEZADO FROM DATOS_RESPONSE "
+                                                  "WHERE SERIE = ? AND FOLIO = ?"),
+                                   {d.serie, d.folio});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(QStringLiteral("ESTATUS")), QStringLiteral("OK"));
+    EXPECT_EQ(q.text(QStringLiteral("AMBIENTE")), QStringLiteral("PRUEBAS"));
+    EXPECT_EQ(q.text(QStringLiteral("XMLNS")), FakeAteb::kEspacioNombres);
+    EXPECT_EQ(q.text(QStringLiteral("CFDIID")), r.uuid);
+    EXPECT_EQ(q.text(QStringLiteral("RFCEMISOR")), test::EmpresaReal::kRfcEmisor);
+    EXPECT_TRUE(q.text(QStringLiteral("ENCABEZADO")).contains(QStringLiteral("ResponseHeader")));
+
+    // The password is stored sealed and never shows up in the stored texts.
+    const QString almacenada = m_emp.db().scalar(QStringLiteral("SELECT PASSWORDPAC FROM VARSIS")).toString();
+    EXPECT_FALSE(almacenada.contains(test::EmpresaTimbrado::kPasswordPac));
+
+    // The stamped file passes the SAT's own check with the document's cadena.
+    if (!test::satDir().isEmpty()) {
+        const QString cadena = m_emp.dato(d, QStringLiteral("CADENAORIG")).toString();
+        const auto c = cfdi40::prueba::revisarConSat(QStringLiteral("ateb_timbrado_") + test::testEngineName(), timbrado, cadena);
+        EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+    }
+}
+
+TEST_F(Ateb, CadaFormaDeRespuestaTerminaEnSuResultado)
+{
+    struct Caso {
+        const char *nombre;
+        FakeAteb::Modo modo;
+        FakeAteb::Opciones opciones;
+        EstadoTimbrado estado;
+        QString status;
+        QString mensaje; // a regular expression; %1 is the document
+        int recuperaciones;
+    };
+    FakeAteb::Opciones markup, sinEncabezado, sinDescripcion;
+    markup.timbreComoMarkup = true;
+    sinEncabezado.sinEncabezado = true;
+    sinDescripcion.errorSinDescripcion = true;
+    const QList<Caso> casos{
+        {"markup", FakeAteb::Modo::Timbrar, markup, EstadoTimbrado::Timbrado, "200", "^$", 0},
+        {"sin encabezado", FakeAteb::Modo::Timbrar, sinEncabezado, EstadoTimbrado::Timbrado, "200", "^$", 0},
+        {"rechazo", FakeAteb::Modo::Rechazar, {}, EstadoTimbrado::Rechazado, "200",
+         "^Problema: \r\nDocumento: %1\r\n\"La estructura del comprobante es incorrecta.\"$", 0},
+        {"rechazo sin descripcion", FakeAteb::Modo::Rechazar, sinDescripcion, EstadoTimbrado::Rechazado, "200",
+         "^Problema: \r\nDocumento: %1$", 0},
+        {"ya timbrado", FakeAteb::Modo::YaTimbrado, {}, EstadoTimbrado::Timbrado, "200", "^$", 1},
+        {"http 500", FakeAteb::Modo::Falla500, {}, EstadoTimbrado::Rechazado, "500",
+         "^Error Codigo de Estado Web Service Status: 500: Internal Server ErrorAl Timbrar la Factura: %1$", 0},
+        {"silencio", FakeAteb::Modo::Silencio, {}, EstadoTimbrado::Desconocido, "28", "^Error: 28: ", 0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        m_pac.setModo(c.modo);
+        m_pac.setOpciones(c.opciones);
+        const int antes = m_pac.peticiones(QStringLiteral("GeneraTimbreRec"));
+        const auto d = factura();
+        const QString doc = d.serie + QString::number(d.folio);
+        const ResultadoTimbrado r = timbrar(d, 1500);
+        EXPECT_EQ(r.estado, c.estado) << r.mensaje.toStdString();
+        EXPECT_EQ(r.statusHttp, c.status);
+        const QString patron = c.mensaje.contains(QLatin1String("%1")) ? c.mensaje.arg(QRegularExpression::escape(doc)) : c.mensaje;
+        EXPECT_TRUE(QRegularExpression(patron).match(r.mensaje).hasMatch())
+            << r.mensaje.toStdString();
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("GeneraTimbreRec")) - antes, c.recuperaciones);
+        const QString uuid = m_emp.dato(d, QStringLiteral("UUID")).toString();
+        if (c.estado == EstadoTimbrado::Timbrado) {
+            EXPECT_EQ(uuid, r.uuid);
+            EXPECT_TRUE(m_pac.timbreDe(d.sello).contains(r.uuid.toUtf8()));
+        } else {
+            EXPECT_TRUE(uuid.isEmpty());
+        }
+    }
+}
+
+TEST_F(Ateb, TrasUnSilencioLaRecuperacionTraeElTimbreQueElPacDio)
+{
+    const auto d = factura();
+    m_pac.setModo(FakeAteb::Modo::Silencio);
+    const ResultadoTimbrado r1 = timbrar(d, 1500);
+    ASSERT_EQ(r1.estado, EstadoTimbrado::Desconocido);
+
+    // The PAC did stamp it; the recovery (never a second stamp) brings it.
+    m_pac.setModo(FakeAteb::Modo::Timbrar);
+    ASSERT_FALSE(m_pac.timbreDe(d.sello).isEmpty());
+    const int timbrados = m_pac.peticiones(QStringLiteral("GeneraTimbre"));
+    const ResultadoTimbrado r2 = CrearClienteAteb(m_emp.contexto())->recuperar(m_emp.solicitud(d, m_pac.urlTimbrado()));
+    ASSERT_EQ(r2.estado, EstadoTimbrado::Timbrado) << r2.mensaje.toStdString();
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("GeneraTimbre")), timbrados);
+    EXPECT_EQ(m_pac.requests().last().header("SOAPAction"), (FakeAteb::kEspacioNombres + QStringLiteral("/GeneraTimbreRec")).toUtf8());
+    EXPECT_TRUE(m_pac.timbreDe(d.sello).contains(r2.uuid.toUtf8()));
+
+    // A document the PAC never stamped: the recovery says so.
+    const auto otro = factura();
+    const ResultadoTimbrado r3 = CrearClienteAteb(m_emp.contexto())->recuperar(m_emp.solicitud(otro, m_pac.urlTimbrado()));
+    EXPECT_EQ(r3.estado, EstadoTimbrado::Rechazado);
+    EXPECT_TRUE(r3.mensaje.startsWith(QStringLiteral("ProblemaRec: \r\nDocumento: ")));
+}
+
+TEST_F(Ateb, SinCuentaOSinServidorNadaSeEnvia)
+{
+    const auto d = factura();
+    // A server that is not there: nothing left, another PAC may be tried.
+    FakeAteb apagado;
+    ASSERT_TRUE(apagado.start());
+    const QString url = apagado.urlTimbrado();
+    apagado.stop();
+    const ResultadoTimbrado r1 = CrearClienteAteb(m_emp.contexto())->timbrar(m_emp.solicitud(d, url));
+    EXPECT_EQ(r1.estado, EstadoTimbrado::NoEnviado);
+    EXPECT_EQ(r1.statusHttp, QStringLiteral("12029"));
+    EXPECT_EQ(r1.mensaje,
+              QStringLiteral("Error: 12029:  ERROR_INTERNET_CANNOT_CONNECT: El intento de Conectar con el Servidor ha fallado"));
+
+    // An account never set (null) stops before sending.
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE VARSIS SET PASSWORDPAC = NULL")));
+    const ResultadoTimbrado r2 = timbrar(d);
+    EXPECT_EQ(r2.estado, EstadoTimbrado::NoEnviado);
+    EXPECT_EQ(r2.mensaje, kMsgSinCuentaAteb);
+    EXPECT_TRUE(r2.statusHttp.isEmpty());
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("GeneraTimbre")), 0);
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// A stand-in for the Ateb PAC on 127.0.0.1 over HTTPS (the test CA): the
+// GeneraTimbre service and its recovery service GeneraTimbreRec, answering
+// in the PAC's SOAP shapes with a TFD 1.1 signed by a key of the run.
+#include "support/FakeHttpServer.h"
+
+#include <QHash>
+#include <QString>
+
+namespace nuv::test {
+
+class FakeAteb : public FakeHttpServer {
+public:
+    enum class Modo {
+        Timbrar,    // a new stamp (the stamp of the document again if it had one)
+        YaTimbrado, // "El documento ya fue timbrado." (a stamp is made first if there was none)
+        Rechazar,   // an Error answer
+        Falla500,   // HTTP 500 with a SOAP fault
+        Silencio,   // stamps, and never answers
+    };
+    struct Opciones {
+        bool timbreComoMarkup = false;      // the result holds the TFD as elements, not as text
+        bool sinEncabezado = false;         // no ResponseHeader in the SOAP header
+        bool errorSinDescripcion = false;   // Rechazar: an Error without any Descripcion
+        QString descripcionRechazo = QStringLiteral("La estructura del comprobante es incorrecta.");
+    };
+    static inline const QString kEspacioNombres = QStringLiteral("https://cfdi.timbrado.com.mx/timbradov2");
+    static inline const QString kRfcProvCertif = QStringLiteral("SAT970701NN3");
+    static inline const QString kCertificadoSat = QStringLiteral("30001000000500003456");
+
+    FakeAteb();
+    ~FakeAteb() override;
+
+    // https://127.0.0.1:<port> + path
+    QString urlHttps(const QString &path) const;
+    QString urlTimbrado() const { return urlHttps(QStringLiteral("/timbradov2/wsTimbrado.asmx")); }
+    QString urlRecuperacion() const { return urlHttps(QStringLiteral("/wsTimbradoRec.asmx")); }
+
+    void setModo(Modo m);
+    void setOpciones(const Opciones &o);
+
+    // Requests received per operation ("GeneraTimbre", "GeneraTimbreRec").
+    int peticiones(const QString &operacion) const;
+    // Of the last request: the decoded cfdiBytes, the account, the SOAPAction.
+    QByteArray ultimoCfdi() const;
+    QString ultimoUsuario() const;
+    QString ultimoPassword() const;
+    // The stamp the fake keeps for a document seal (empty when none).
+    QByteArray timbreDe(const QString &sello) const;
+    // Public key (PEM) of the SelloSAT signatures.
+    static QByteArray clavePublicaPem();
+    // A TFD 1.1 for a document seal, as the PAC writes it: fresh UUID,
+    // stamped now, SelloSAT signed over the stamp's cadena.
+    static QByteArray nuevoTimbre(const QString &selloCfd);
+
+protected:
+    void serve(Connection &c) override;
+
+private:
+    FakeHttpResponse responder(const HttpRequestRecord &req);
+
+    mutable std::mutex m_datos;
+    Modo m_modo = Modo::Timbrar;
+    Opciones m_opciones;
+    QHash<QString, int> m_cuenta;
+    QHash<QString, QByteArray> m_timbres; // by SelloCFD
+    QByteArray m_ultimoCfdi;
+    QString m_usuario, m_password;
+};
+
+} // namespace nuv::test
