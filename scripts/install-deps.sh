@@ -15,7 +15,7 @@ PKGS=(
   fonts-liberation2
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql postgresql-client
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils zbar-tools
 )
 
 missing=()

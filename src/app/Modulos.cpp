@@ -21,6 +21,8 @@
 #include "shell/main/MIDNuv.h"
 #include "signing/windows/EsquemaSeries.h"
 #include "signing/windows/FrmFoliacion.h"
+#include "stamping/ClienteAteb.h"
+#include "stamping/Despachador.h"
 #include "stamping/TablasMultiPac.h"
 
 #include <QEventLoop>
@@ -76,6 +78,8 @@ void registerAllWindows()
 
 void instalaGanchos()
 {
+    // The PAC clients the dispatcher chooses from by name.
+    stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     registration::InstalaRegistroInicial();
 }

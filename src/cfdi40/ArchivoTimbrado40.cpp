@@ -217,7 +217,7 @@ bool EscribirArchivoTimbrado40(db::Db &db, const QString &serieArg, qint32 folio
     QByteArray addenda, final;
     if (!GenerarXMLAddenda(db, serie, folio, &addenda, &e) || !unirAddenda(base, addenda, doc, &final, &e))
         return falla(e);
-    if (!GuardarArchivo(ruta, final, &e))
+    if (!GuardarArchivo(ruta, ConMarcaUtf8(final), &e))
         return falla(e);
     if (reconstruido && !RestaurarNamespacesXML(ruta, &e) && avisos)
         avisos->append(e);

@@ -19,6 +19,11 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
     return true;
 }
 
+QByteArray ConMarcaUtf8(const QByteArray &utf8)
+{
+    return utf8.startsWith("\xEF\xBB\xBF") ? utf8 : QByteArray("\xEF\xBB\xBF") + utf8;
+}
+
 QByteArray TextoUTF8ConBOM(const QString &texto)
 {
     QString out;

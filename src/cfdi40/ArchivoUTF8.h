@@ -8,6 +8,10 @@ namespace nuv::cfdi40 {
 // target only once complete; a failed write leaves the old file intact.
 bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *error = nullptr);
 
+// UTF-8 bytes with the byte-order mark our XML files begin with (added only
+// when missing).
+QByteArray ConMarcaUtf8(const QByteArray &utf8);
+
 // The text's lines (ended by CR LF or a lone CR; a lone LF stays inside its
 // line) as UTF-8 with a byte-order mark, each ended by CR LF.
 QByteArray TextoUTF8ConBOM(const QString &texto);

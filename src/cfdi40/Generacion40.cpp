@@ -158,7 +158,9 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
         return r;
     }
     // The sealed document is kept exactly as written: the stamping, the
-    // final file and every copy read these bytes, never a rebuild.
+    // final file and every copy read these bytes, never a rebuild. The
+    // stored text has no byte-order mark (a text column cannot hold one);
+    // the files carry it.
     const QString xmlSellado = QString::fromUtf8(xml);
     if (!GuardarDatosElectronicos(db, ctx, c, r.cadena, digesto, xmlSellado, &r.errores))
         return r;
@@ -171,7 +173,7 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
 
     const QString ruta = text::vbTrim(ctx.rutaXml).isEmpty() ? RutaArchivoCFDI40(d.serie.ruta, c.serie, folio)
                                                             : text::vbTrim(ctx.rutaXml);
-    if (!GuardarArchivo(ruta, xmlSellado.toUtf8(), &e)) {
+    if (!GuardarArchivo(ruta, ConMarcaUtf8(xmlSellado.toUtf8()), &e)) {
         r.errores << e;
         return r;
     }

@@ -11,6 +11,8 @@
 
 namespace nuv::test {
 
+class FakeAteb;
+
 struct DocumentoSellado {
     QString serie;
     qint32 folio = 0;
@@ -31,6 +33,9 @@ public:
 
     // An invoice captured, saved and generated; its sealed XML kept with it.
     std::optional<DocumentoSellado> factura(QString *error, const QString &precio = QStringLiteral("1000"));
+
+    // The installation's Ateb settings and the PAC tables pointed at the fake.
+    bool apuntaA(const FakeAteb &pac, QString *error);
 
     // The client's context: HTTPS trusting the test CA, short timeouts.
     stamping::ContextoPac contexto(int totalMs = 15000) const;

@@ -4,6 +4,10 @@
 #include "platform/ui/MessageBox.h"
 #include "support/TestTls.h"
 
+#include "platform/settings/Settings.h"
+#include "stamping/ClienteAteb.h"
+#include "support/FakeAteb.h"
+
 #include <QFile>
 
 namespace nuv::test {
@@ -52,19 +56,25 @@ std::optional<DocumentoSellado> EmpresaTimbrado::factura(QString *error, const Q
         return std::nullopt;
     }
     DocumentoSellado d{g.serie, qint32(g.folio), {}, r.sello};
-    // Generation keeps the sealed bytes with the row; older builds only wrote the file.
     d.sellado = dato(d, QStringLiteral("XMLSELLADO")).toString().toUtf8();
-    if (d.sellado.isEmpty()) {
-        QFile f(r.rutaXml);
-        if (!f.open(QIODevice::ReadOnly)) {
-            falla(error, r.rutaXml + QStringLiteral(" not written"));
-            return std::nullopt;
-        }
-        db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLSELLADO = ? WHERE SERIE = ? AND FOLIO = ?"),
-                  {QString::fromUtf8(f.readAll()), d.serie, d.folio});
-        d.sellado = dato(d, QStringLiteral("XMLSELLADO")).toString().toUtf8();
-    }
     return d;
+}
+
+bool EmpresaTimbrado::apuntaA(const FakeAteb &pac, QString *error)
+{
+    // The installation's settings and the PAC tables the configuration
+    // download fills: Ateb alone, at the fake's address.
+    const auto ajustes = settings::Store::open();
+    if (!ajustes || !ajustes->setValue(stamping::kAjusteAtebEspacioNombres, FakeAteb::kEspacioNombres) ||
+        !ajustes->setValue(stamping::kAjusteAtebRecuperacion, pac.urlRecuperacion()))
+        return falla(error, QStringLiteral("settings not writable"));
+    db::Db &b = db();
+    if (!b.exec(QStringLiteral("DELETE FROM NUV_MULTIPAC")) || !b.exec(QStringLiteral("DELETE FROM PACS")) ||
+        !b.exec(QStringLiteral("INSERT INTO NUV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, HORAACTUALIZACION) VALUES (1, 'ATEB', 1, 1, 6)")) ||
+        !b.exec(QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLSOAP, URLPOST) VALUES (1, 'ATEB', 1, 1, ?, ?)"),
+                {FakeAteb::kEspacioNombres + QStringLiteral("/GeneraTimbre"), pac.urlTimbrado()}))
+        return falla(error, b.lastError());
+    return true;
 }
 
 stamping::ContextoPac EmpresaTimbrado::contexto(int totalMs) const
