@@ -23,7 +23,7 @@ namespace {
 void BM_GuardarSellarTimbrarYArchivar(benchmark::State &state)
 {
     QString e;
-    auto t = test::TestDatabase::createFor(db::Engine::Sqlite, &e);
+    auto t = test::TestDatabase::createFor(db::Engine::SQLite, &e);
     test::EmpresaTimbrado emp;
     test::FakeAteb pac;
     if (!t || !emp.crear(*t, &e) || !pac.start() || !emp.apuntaA(pac, &e)) {

@@ -7,6 +7,7 @@
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
 
+#include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 #include "support/FakeAteb.h"
 #include "support/TestDb.h"
