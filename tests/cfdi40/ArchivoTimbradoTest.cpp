@@ -21,6 +21,8 @@ using namespace nuv::cfdi40::prueba;
 
 namespace {
 
+const QByteArray kMarca("\xEF\xBB\xBF");
+
 const QString kUuid = QStringLiteral("6F1A2B3C-4D5E-4F60-8A9B-0C1D2E3F4A5B");
 
 // A stamp as the SAT's stamping service returns it.
@@ -91,8 +93,9 @@ protected:
     {
         GanchosGeneracion g;
         g.timbrar = [this](const QString &, qint32) {
-            // The stamping reads the sealed bytes, and they are the file.
-            EXPECT_EQ(leerArchivo(m_ruta), dato("XMLSELLADO").toUtf8());
+            // The stamping reads the sealed bytes, and they are the file
+            // (which alone carries the byte-order mark).
+            EXPECT_EQ(leerArchivo(m_ruta), kMarca + dato("XMLSELLADO").toUtf8());
             timbrarEnPrueba();
             stamping::ResultadoTimbrado t;
             t.estado = stamping::EstadoTimbrado::Timbrado;
@@ -127,7 +130,7 @@ TEST_F(ArchivoTimbrado, DelSelladoAlTimbradoConDetallistaYAddenda)
     const QByteArray final = leerArchivo(r.rutaXml);
     const QByteArray timbrado = dato("XMLTIMBRADO").toUtf8();
     EXPECT_TRUE(final.contains(lineas + "</cfdi:Comprobante>"));
-    EXPECT_EQ(QByteArray(final).replace(lineas, ""), timbrado);
+    EXPECT_EQ(QByteArray(final).replace(lineas, ""), kMarca + timbrado);
 
     const xml::Document d = xml::Document::parse(final);
     ASSERT_FALSE(d.isNull());
@@ -152,7 +155,7 @@ TEST_F(ArchivoTimbrado, ElArchivoFinalQueFallaNoQuitaElTimbre)
     EXPECT_TRUE(r.timbrado);
     EXPECT_TRUE(r.avisos.join(u'\n').contains(QStringLiteral("\"ORDEN DE COMPRA\" de la addenda del documento A1 no es un nombre válido")))
         << r.avisos.join(u'\n').toStdString();
-    EXPECT_EQ(leerArchivo(m_ruta), dato("XMLSELLADO").toUtf8());
+    EXPECT_EQ(leerArchivo(m_ruta), kMarca + dato("XMLSELLADO").toUtf8());
     EXPECT_EQ(dato("UUID"), kUuid);
 }
 
