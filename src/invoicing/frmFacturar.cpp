@@ -1661,16 +1661,7 @@ void registerInvoicingWindows()
         if (auto proteccion = signing::ProteccionClave::deInstalacion())
             c.series = std::make_shared<signing::RegistroSeries>(*db, c.carpetaPrograma, *proteccion);
         c.certificadoVencido = [db, carpeta = c.carpetaPrograma](const QString &serie) {
-            QString error;
-            auto proteccion = signing::ProteccionClave::deInstalacion(&error);
-            if (!proteccion) {
-                ui::messages().error(error);
-                return true;
-            }
-            signing::RegistroSeries registro(*db, carpeta, *proteccion);
-            const signing::ResultadoVigenciaSerie v = signing::ValidarVigenciaCertificado(registro, serie);
-            signing::MostrarAvisos(v.avisos);
-            return v.detener;
+            return signing::CertificadoDeSerieVencido(*db, carpeta, serie);
         };
         return new frmFacturar(*s.db(), c, parent);
     });

@@ -591,16 +591,7 @@ void registerRetencionesWindows()
         if (auto proteccion = signing::ProteccionClave::deInstalacion())
             c.series = std::make_shared<signing::RegistroSeries>(*db, carpeta, *proteccion);
         c.certificadoVencido = [db, carpeta](const QString &serie) {
-            QString error;
-            auto proteccion = signing::ProteccionClave::deInstalacion(&error);
-            if (!proteccion) {
-                ui::messages().error(error);
-                return true;
-            }
-            signing::RegistroSeries registro(*db, carpeta, *proteccion);
-            const signing::ResultadoVigenciaSerie v = signing::ValidarVigenciaCertificado(registro, serie);
-            signing::MostrarAvisos(v.avisos);
-            return v.detener;
+            return signing::CertificadoDeSerieVencido(*db, carpeta, serie);
         };
         c.abrirVentana = [parent](const QString &ventana) {
             if (shell::ventanas().tiene(ventana))

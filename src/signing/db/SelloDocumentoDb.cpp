@@ -94,6 +94,20 @@ ResultadoVigenciaSerie ValidarVigenciaCertificado(RegistroSeries &registro, cons
     return r;
 }
 
+bool CertificadoDeSerieVencido(db::Db &db, const QString &carpetaPrograma, const QString &serie)
+{
+    QString error;
+    auto proteccion = ProteccionClave::deInstalacion(&error);
+    if (!proteccion) {
+        ui::messages().error(error);
+        return true;
+    }
+    RegistroSeries registro(db, carpetaPrograma, *proteccion);
+    const ResultadoVigenciaSerie v = ValidarVigenciaCertificado(registro, serie);
+    MostrarAvisos(v.avisos);
+    return v.detener;
+}
+
 void MostrarAvisos(const Avisos &avisos)
 {
     for (const Aviso &a : avisos) {

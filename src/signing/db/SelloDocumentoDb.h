@@ -6,6 +6,10 @@
 #include <QDate>
 #include <QString>
 
+namespace nuv::db {
+class Db;
+}
+
 namespace nuv::signing {
 
 class RegistroSeries;
@@ -33,5 +37,10 @@ ResultadoVigenciaSerie ValidarVigenciaCertificado(RegistroSeries &registro, cons
 
 // Shows the messages through nuv::ui::messages(), in order.
 void MostrarAvisos(const Avisos &avisos);
+
+// What the capture windows ask before sealing: the series' certificate
+// checked with the installation's key, its notices shown; true when the
+// document must not be sealed (also when the key cannot be opened).
+bool CertificadoDeSerieVencido(db::Db &db, const QString &carpetaPrograma, const QString &serie);
 
 } // namespace nuv::signing
