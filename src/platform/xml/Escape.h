@@ -3,6 +3,7 @@
 // at all (C0 controls other than TAB, LF and CR, U+FFFE, U+FFFF, unpaired
 // surrogates) are dropped: there is no escaped form for them.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -15,6 +16,16 @@ QString escapeAttribute(QStringView text);
 
 // Content of an element: & < > become entities, CR a character reference.
 QString escapeText(QStringView text);
+
+// The same escapes written straight into UTF-8 at the end of out, without
+// an intermediate text.
+void appendEscapedAttribute(QByteArray& out, QStringView text);
+void appendEscapedText(QByteArray& out, QStringView text);
+// XPath normalize-space() of the text as a parser reads it back (the
+// characters XML cannot carry gone), in UTF-8 at the end of out.
+void appendNormalizedUtf8(QByteArray& out, QStringView text);
+// UTF-8 of text at the end of out, unescaped (names, ready values).
+void appendUtf8(QByteArray& out, QStringView text);
 
 // Drops the characters XML 1.0 does not allow; everything else is kept.
 QString removeInvalidXmlChars(QStringView text);

@@ -33,8 +33,11 @@ void Writer::newLine(qsizetype depth)
     if (!m_layout.indent || m_out.isEmpty())
         return;
     m_out += m_layout.lineEnd;
-    for (qsizetype i = 0; i < depth; ++i)
-        m_out += m_layout.indentUnit;
+    if (m_layout.indentUnit.size() == 1)
+        m_out.append(depth, m_layout.indentUnit.front());
+    else
+        for (qsizetype i = 0; i < depth; ++i)
+            m_out += m_layout.indentUnit;
 }
 
 void Writer::startElement(QStringView name)
@@ -49,21 +52,45 @@ void Writer::startElement(QStringView name)
         m_stack.back().content = true;
     }
     newLine(static_cast<qsizetype>(m_stack.size()));
-    const QByteArray n = name.toUtf8();
     m_out += '<';
-    m_out += n;
-    m_stack.push_back({n, false, false});
+    const qsizetype at = m_out.size();
+    appendUtf8(m_out, name);
+    m_stack.push_back({at, m_out.size() - at, false, false});
     m_tagOpen = true;
+}
+
+bool Writer::beginAttribute(QStringView name)
+{
+    if (!m_tagOpen) {
+        fail(QStringLiteral("attribute %1 outside a start tag").arg(name));
+        return false;
+    }
+    m_out += ' ';
+    appendUtf8(m_out, name);
+    m_out += "=\"";
+    return true;
 }
 
 void Writer::attribute(QStringView name, QStringView value)
 {
-    if (!m_tagOpen)
-        return fail(QStringLiteral("attribute %1 outside a start tag").arg(name));
-    m_out += ' ';
-    m_out += name.toUtf8();
-    m_out += "=\"";
-    m_out += escapeAttribute(value).toUtf8();
+    if (!beginAttribute(name))
+        return;
+    appendEscapedAttribute(m_out, value);
+    m_out += '"';
+}
+
+void Writer::attributeUtf8(QStringView name, QByteArrayView value)
+{
+    if (!beginAttribute(name))
+        return;
+    // Plain ASCII digits and signs need no escape; anything else goes through one.
+    bool plain = true;
+    for (const char c : value)
+        plain = plain && c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+    if (plain)
+        m_out += value;
+    else
+        appendEscapedAttribute(m_out, QString::fromUtf8(value));
     m_out += '"';
 }
 
@@ -81,7 +108,7 @@ void Writer::text(QStringView text)
         return;
     closeStartTag();
     m_stack.back().content = true;
-    m_out += escapeText(text).toUtf8();
+    appendEscapedText(m_out, text);
 }
 
 void Writer::raw(const QByteArray& markup)
@@ -110,8 +137,10 @@ void Writer::endElement()
         closeStartTag();
         if (open.children)
             newLine(static_cast<qsizetype>(m_stack.size()));
+        // Room first: the name is copied from this same buffer.
+        m_out.reserve(m_out.size() + open.nameSize + 3);
         m_out += "</";
-        m_out += open.name;
+        m_out.append(m_out.constData() + open.nameAt, open.nameSize);
         m_out += '>';
     }
     if (m_stack.empty())
@@ -121,11 +150,17 @@ void Writer::endElement()
 QByteArray Writer::finish()
 {
     if (!m_stack.empty())
-        fail(QStringLiteral("element %1 left open").arg(QString::fromUtf8(m_stack.back().name)));
+        fail(QStringLiteral("element %1 left open")
+                 .arg(QString::fromUtf8(m_out.constData() + m_stack.back().nameAt, m_stack.back().nameSize)));
     QByteArray out = m_out;
     if (m_layout.finalLineEnd)
         out += m_layout.lineEnd;
     return out;
+}
+
+void Writer::replace(qsizetype position, qsizetype length, QByteArrayView bytes)
+{
+    m_out.replace(position, length, bytes);
 }
 
 } // namespace nuv::xml
