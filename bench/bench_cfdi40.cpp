@@ -102,10 +102,11 @@ BENCHMARK(BM_FirmaRSA)->Unit(benchmark::kMillisecond);
 // Model to sealed file as generation does it: the series' certificate (kept
 // between documents), both texts in one walk, the seal (signed and verified)
 // and the file written and on the disk.
-void BM_ModeloAArchivoSellado(benchmark::State &state)
+// Arg 1: with the file written (and on the disk); 0: up to its bytes.
+void modeloSellado(benchmark::State &state, int lineas, bool archivo)
 {
     QTemporaryDir dir;
-    const Comprobante40 base = factura(int(state.range(0)));
+    const Comprobante40 base = factura(lineas);
     const signing::CredencialesSerie serie = credenciales();
     const QString ruta = dir.filePath(QStringLiteral("A15.xml"));
     Medida m(state);
@@ -121,14 +122,19 @@ void BM_ModeloAArchivoSellado(benchmark::State &state)
         c.certificado = cert->base64;
         TextosDocumento t = GenerarTextos40(c);
         const signing::SelloDocumento s = signing::SellarDocumento(t.cadena, serie);
-        if (!s.guardar || !t.ponerSello(s.sello) || !GuardarArchivo(ruta, t.xml)) {
+        if (!s.guardar || !t.ponerSello(s.sello) || (archivo && !GuardarArchivo(ruta, t.xml))) {
             state.SkipWithError("sealing failed");
             break;
         }
     }
     m.termina();
 }
+void BM_ModeloAArchivoSellado(benchmark::State &state) { modeloSellado(state, int(state.range(0)), true); }
 BENCHMARK(BM_ModeloAArchivoSellado)->Arg(1)->Arg(10)->ArgName("lineas")->Unit(benchmark::kMillisecond);
+
+// The same without the file: what the program itself adds to the signature.
+void BM_ModeloABytesSellados(benchmark::State &state) { modeloSellado(state, int(state.range(0)), false); }
+BENCHMARK(BM_ModeloABytesSellados)->Arg(1)->Arg(10)->ArgName("lineas")->Unit(benchmark::kMillisecond);
 
 // The two texts alone, without the RSA seal: one walk, and each on its own.
 void BM_CadenaYXml(benchmark::State &state)

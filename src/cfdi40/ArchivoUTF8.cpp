@@ -30,19 +30,23 @@ bool fallo(QString *error, const QString &ruta, int codigo)
     return false;
 }
 
-// Waits until the file (or folder) is on the disk; 0 or the errno.
+// Waits until the file's bytes (with what reading them back needs) are on
+// the disk; 0 or the errno.
+int sincroniza(int fd)
+{
+    while (::fdatasync(fd) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
+}
+
+// The same for a file or folder by its path.
 int aDisco(const QString &ruta, int banderas)
 {
     const int fd = ::open(QFile::encodeName(ruta).constData(), banderas | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    int r = 0;
-    while (::fsync(fd) != 0) {
-        if (errno != EINTR) {
-            r = errno;
-            break;
-        }
-    }
+    const int r = sincroniza(fd);
     ::close(fd);
     return r;
 }
@@ -103,11 +107,9 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
         return abandonar(errno);
     if (!escribirTodo(fd, bytes))
         return abandonar(errno);
-    if (!t_lote) {
-        while (::fsync(fd) != 0)
-            if (errno != EINTR)
-                return abandonar(errno);
-    }
+    if (!t_lote)
+        if (const int r = sincroniza(fd); r != 0)
+            return abandonar(r);
     if (::close(fd) != 0) {
         const int codigo = errno;
         ::unlink(temporal.constData());

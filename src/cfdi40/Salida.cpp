@@ -47,49 +47,59 @@ QString normalizarEspacios(QStringView texto)
 CadenaUtf8::CadenaUtf8(qsizetype estimado)
 {
     m_c.reserve(estimado);
-    m_c += '|';
+    m_c.append('|');
 }
 
 void CadenaUtf8::campo(QStringView valor)
 {
     // The SAT transform reads the parsed XML: characters XML cannot carry are
     // gone and blanks are collapsed.
-    m_c += '|';
-    xml::appendNormalizedUtf8(m_c, valor);
+    char *p = m_c.room(1 + xml::maxUtf8Bytes(valor.size()));
+    *p++ = '|';
+    m_c.commit(xml::writeNormalizedUtf8(p, valor));
+}
+
+void CadenaUtf8::campoListo(QByteArrayView valor)
+{
+    m_c.append('|');
+    m_c.append(valor);
 }
 
 void CadenaUtf8::numero(const text::Decimal &valor, int decimales)
 {
     char texto[text::Decimal::MaxChars];
-    m_c += '|';
-    m_c.append(texto, valor.toChars(texto, decimales));
+    campoListo(QByteArrayView(texto, valor.toChars(texto, decimales)));
 }
 
 SalidaXml::SalidaXml(qsizetype estimado) : m_w(disposicion())
 {
-    // The declaration goes in front at the end; the body is reserved now.
     m_w.reserve(estimado);
+    m_w.prolog(QByteArrayView(kEncabezado, kLargoEncabezado));
 }
 
 void SalidaXml::numero(QStringView nombre, const text::Decimal &valor, int decimales)
 {
     char texto[text::Decimal::MaxChars];
-    m_w.attributeUtf8(nombre, QByteArrayView(texto, valor.toChars(texto, decimales)));
+    atributoListo(nombre, QByteArrayView(texto, valor.toChars(texto, decimales)));
 }
 
 QByteArray SalidaXml::terminar(QString *error)
 {
-    QByteArray cuerpo = m_w.finish();
+    QByteArray out = m_w.finish();
     if (!m_w.ok()) {
         if (error)
             *error = m_w.error();
         return {};
     }
-    QByteArray out;
-    out.reserve(kLargoEncabezado + cuerpo.size() + 400); // room for a seal put in later
-    out.append(kEncabezado, kLargoEncabezado);
-    out += cuerpo;
     return out;
+}
+
+void SalidaDoble::numero(QStringView nombre, const text::Decimal &valor, int decimales)
+{
+    char texto[text::Decimal::MaxChars];
+    const QByteArrayView v(texto, valor.toChars(texto, decimales));
+    m_x.atributoListo(nombre, v);
+    m_c.campoListo(v);
 }
 
 void SalidaDoble::sello(QStringView nombre, const QString &valor)
@@ -110,7 +120,7 @@ TextosDocumento SalidaDoble::terminar(QString *error)
     t.cadena = m_c.terminar();
     t.xml = m_x.terminar(error);
     if (!t.xml.isEmpty() && m_selloDesde >= 0) {
-        t.selloDesde = kLargoEncabezado + m_selloDesde;
+        t.selloDesde = m_selloDesde;
         t.selloLargo = m_selloLargo;
     }
     return t;

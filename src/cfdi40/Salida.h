@@ -5,6 +5,7 @@
 // order.
 
 #include "platform/text/Decimal.h"
+#include "platform/xml/Utf8Buffer.h"
 #include "platform/xml/Writer.h"
 
 #include <QByteArray>
@@ -60,12 +61,14 @@ class CadenaUtf8 {
 public:
     explicit CadenaUtf8(qsizetype estimado = 1024);
     void campo(QStringView valor);
+    // A value that needs no clean-up (a formatted number).
+    void campoListo(QByteArrayView valor);
     void numero(const text::Decimal &valor, int decimales);
     // "||" ... "||"
-    QByteArray terminar() const { return m_c + "||"; }
+    QByteArray terminar() const { return m_c.bytes("||"); }
 
 private:
-    QByteArray m_c;
+    xml::Utf8Buffer m_c;
 };
 
 class SalidaXml final : public Salida {
@@ -84,6 +87,8 @@ public:
         numero(nombre, valor, decimales);
     }
     void numeroCadena(const text::Decimal &, int) override {}
+    // An attribute whose value is ready (a formatted number).
+    void atributoListo(QStringView nombre, QByteArrayView valor) { m_w.attributeUtf8(nombre, valor); }
     // UTF-8 with byte-order mark, CR LF line ends.
     QByteArray terminar(QString *error = nullptr);
 
@@ -139,11 +144,7 @@ public:
     void cerrar() override { m_x.cerrar(); }
     void marcado(const QByteArray &xml) override { m_x.marcado(xml); }
     void sello(QStringView nombre, const QString &valor) override;
-    void numero(QStringView nombre, const text::Decimal &valor, int decimales) override
-    {
-        m_x.numero(nombre, valor, decimales);
-        m_c.numero(valor, decimales);
-    }
+    void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
     void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
     {
         m_x.numero(nombre, valor, decimales);

@@ -57,9 +57,10 @@ TEST(Escape, NormalizedUtf8)
         {u"&<>\"'", u"&<>\"'"}, // no escapes: the parsed text
     };
     for (const Case& c : cases) {
-        QByteArray out("|");
-        appendNormalizedUtf8(out, QStringView(c.in));
-        EXPECT_EQ(out, "|" + QString::fromUtf16(c.out).toUtf8()) << qPrintable(QString::fromUtf16(c.in));
+        const QStringView in(c.in);
+        QByteArray out(maxUtf8Bytes(in.size()), '\0');
+        out.truncate(writeNormalizedUtf8(out.data(), in) - out.data());
+        EXPECT_EQ(out, QString::fromUtf16(c.out).toUtf8()) << qPrintable(QString::fromUtf16(c.in));
     }
 }
 

@@ -731,7 +731,7 @@ private:
                     return part.stop();
                 }
                 inItem = 1;
-                item.clear();
+                item.resize(0); // keeps its room
             } else if (inItem && std::strcmp(name, "rPh") == 0) {
                 ++inPhonetic;
             } else if (inItem && std::strcmp(name, "t") == 0) {
@@ -822,7 +822,7 @@ private:
                 } else if (std::strcmp(name, "is") == 0) {
                     ++inInline;
                     hasInline = true;
-                    inlineText.clear();
+                    inlineText.resize(0);
                 }
                 return; // formulas and extensions add nothing
             }
@@ -863,7 +863,7 @@ private:
             inValue = inInline = inInlineText = inPhonetic = 0;
             hasInline = false;
             cellText = 0;
-            value.clear();
+            value.resize(0); // keeps its room
         }
 
         void end(const char* name) override

@@ -31,9 +31,6 @@ void forEachAllowed(QStringView in, Visit visit)
     }
 }
 
-// Bytes one UTF-16 unit can take at most once escaped ("&quot;").
-constexpr qsizetype kMaxBytesPerUnit = 6;
-
 // UTF-8 of the unit s[i] (at or past U+0080) when XML 1.0 allows it; a
 // surrogate pair is taken whole (i moves to its second half).
 inline char* putNonAscii(char* p, const char16_t* s, qsizetype n, qsizetype& i)
@@ -120,61 +117,61 @@ void appendBounded(QByteArray& out, qsizetype maxBytes, Write write)
 
 } // namespace
 
+char* writeEscapedAttribute(char* p, QStringView text) { return escapeUtf8<Target::Attribute>(p, text); }
+
+char* writeEscapedText(char* p, QStringView text) { return escapeUtf8<Target::Text>(p, text); }
+
+char* writeNormalizedUtf8(char* p, QStringView text)
+{
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    char* const first = p;
+    bool blank = false; // blanks seen since the last character kept
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = s[i];
+        if (u == u' ' || u == u'\t' || u == u'\n' || u == u'\r') {
+            blank = true;
+            continue;
+        }
+        if (u < 0x20)
+            continue; // dropped, as the parser never sees it
+        char* const before = p;
+        if (blank && p != first)
+            *p++ = ' ';
+        char* const at = p;
+        if (u < 0x80)
+            *p++ = char(u);
+        else
+            p = putNonAscii(p, s, n, i);
+        if (p == at)
+            p = before; // a character XML cannot carry: as if absent
+        else
+            blank = false;
+    }
+    return p;
+}
+
+char* writeUtf8(char* p, QStringView text)
+{
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] < 0x80)
+            *p++ = char(s[i]);
+        else
+            p = putNonAscii(p, s, n, i);
+    }
+    return p;
+}
+
 void appendEscapedAttribute(QByteArray& out, QStringView text)
 {
-    appendBounded(out, text.size() * kMaxBytesPerUnit,
-                  [&](char* p) { return escapeUtf8<Target::Attribute>(p, text); });
+    appendBounded(out, maxEscapedBytes(text.size()), [&](char* p) { return writeEscapedAttribute(p, text); });
 }
 
 void appendEscapedText(QByteArray& out, QStringView text)
 {
-    appendBounded(out, text.size() * kMaxBytesPerUnit, [&](char* p) { return escapeUtf8<Target::Text>(p, text); });
-}
-
-void appendNormalizedUtf8(QByteArray& out, QStringView text)
-{
-    const char16_t* s = text.utf16();
-    const qsizetype n = text.size();
-    appendBounded(out, n * 3, [&](char* p) {
-        char* const first = p;
-        bool blank = false; // blanks seen since the last character kept
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t u = s[i];
-            if (u == u' ' || u == u'\t' || u == u'\n' || u == u'\r') {
-                blank = true;
-                continue;
-            }
-            if (u < 0x20)
-                continue; // dropped, as the parser never sees it
-            char* const before = p;
-            if (blank && p != first)
-                *p++ = ' ';
-            char* const at = p;
-            if (u < 0x80)
-                *p++ = char(u);
-            else
-                p = putNonAscii(p, s, n, i);
-            if (p == at)
-                p = before; // a character XML cannot carry: as if absent
-            else
-                blank = false;
-        }
-        return p;
-    });
-}
-
-void appendUtf8(QByteArray& out, QStringView text)
-{
-    const char16_t* s = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype ascii = 0;
-    while (ascii < n && s[ascii] < 0x80)
-        ++ascii;
-    if (ascii < n) {
-        out += text.toUtf8();
-        return;
-    }
-    appendBounded(out, n, [&](char* p) { return std::copy(s, s + n, p); });
+    appendBounded(out, maxEscapedBytes(text.size()), [&](char* p) { return writeEscapedText(p, text); });
 }
 
 QString escapeAttribute(QStringView text)

@@ -1,6 +1,8 @@
 #include "platform/xml/Writer.h"
 #include "platform/xml/Escape.h"
 
+#include <cstring>
+
 namespace nuv::xml {
 
 Writer::Writer() = default;
@@ -17,27 +19,32 @@ void Writer::declaration(bool withEncoding)
 {
     if (!m_out.isEmpty())
         return fail(QStringLiteral("XML declaration after content"));
-    m_out += withEncoding ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" : "<?xml version=\"1.0\"?>";
+    m_out.append(withEncoding ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" : "<?xml version=\"1.0\"?>");
+}
+
+void Writer::prolog(QByteArrayView bytes)
+{
+    if (!m_out.isEmpty())
+        return fail(QStringLiteral("prolog after content"));
+    m_out.append(bytes);
+    m_prologEnd = m_out.size();
 }
 
 void Writer::closeStartTag()
 {
     if (m_tagOpen) {
-        m_out += '>';
+        m_out.append('>');
         m_tagOpen = false;
     }
 }
 
 void Writer::newLine(qsizetype depth)
 {
-    if (!m_layout.indent || m_out.isEmpty())
+    if (!m_layout.indent || m_out.size() == m_prologEnd)
         return;
-    m_out += m_layout.lineEnd;
-    if (m_layout.indentUnit.size() == 1)
-        m_out.append(depth, m_layout.indentUnit.front());
-    else
-        for (qsizetype i = 0; i < depth; ++i)
-            m_out += m_layout.indentUnit;
+    m_out.append(m_layout.lineEnd);
+    for (qsizetype i = 0; i < depth; ++i)
+        m_out.append(m_layout.indentUnit);
 }
 
 void Writer::startElement(QStringView name)
@@ -52,9 +59,9 @@ void Writer::startElement(QStringView name)
         m_stack.back().content = true;
     }
     newLine(static_cast<qsizetype>(m_stack.size()));
-    m_out += '<';
+    m_out.append('<');
     const qsizetype at = m_out.size();
-    appendUtf8(m_out, name);
+    m_out.commit(writeUtf8(m_out.room(maxUtf8Bytes(name.size())), name));
     m_stack.push_back({at, m_out.size() - at, false, false});
     m_tagOpen = true;
 }
@@ -65,9 +72,12 @@ bool Writer::beginAttribute(QStringView name)
         fail(QStringLiteral("attribute %1 outside a start tag").arg(name));
         return false;
     }
-    m_out += ' ';
-    appendUtf8(m_out, name);
-    m_out += "=\"";
+    char* p = m_out.room(maxUtf8Bytes(name.size()) + 3);
+    *p++ = ' ';
+    p = writeUtf8(p, name);
+    *p++ = '=';
+    *p++ = '"';
+    m_out.commit(p);
     return true;
 }
 
@@ -75,8 +85,9 @@ void Writer::attribute(QStringView name, QStringView value)
 {
     if (!beginAttribute(name))
         return;
-    appendEscapedAttribute(m_out, value);
-    m_out += '"';
+    char* p = writeEscapedAttribute(m_out.room(maxEscapedBytes(value.size()) + 1), value);
+    *p++ = '"';
+    m_out.commit(p);
 }
 
 void Writer::attributeUtf8(QStringView name, QByteArrayView value)
@@ -87,11 +98,15 @@ void Writer::attributeUtf8(QStringView name, QByteArrayView value)
     bool plain = true;
     for (const char c : value)
         plain = plain && c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
-    if (plain)
-        m_out += value;
-    else
-        appendEscapedAttribute(m_out, QString::fromUtf8(value));
-    m_out += '"';
+    if (plain) {
+        m_out.append(value);
+        m_out.append('"');
+        return;
+    }
+    const QString text = QString::fromUtf8(value);
+    char* p = writeEscapedAttribute(m_out.room(maxEscapedBytes(text.size()) + 1), text);
+    *p++ = '"';
+    m_out.commit(p);
 }
 
 void Writer::optionalAttribute(QStringView name, QStringView value)
@@ -108,7 +123,7 @@ void Writer::text(QStringView text)
         return;
     closeStartTag();
     m_stack.back().content = true;
-    appendEscapedText(m_out, text);
+    m_out.commit(writeEscapedText(m_out.room(maxEscapedBytes(text.size())), text));
 }
 
 void Writer::raw(const QByteArray& markup)
@@ -121,7 +136,7 @@ void Writer::raw(const QByteArray& markup)
     m_stack.back().children = true;
     m_stack.back().content = true;
     newLine(static_cast<qsizetype>(m_stack.size()));
-    m_out += markup;
+    m_out.append(markup);
 }
 
 void Writer::endElement()
@@ -131,17 +146,20 @@ void Writer::endElement()
     const Open open = m_stack.back();
     m_stack.pop_back();
     if (m_tagOpen && !open.content) {
-        m_out += m_layout.spaceBeforeEmptyClose ? " />" : "/>";
+        m_out.append(m_layout.spaceBeforeEmptyClose ? " />" : "/>");
         m_tagOpen = false;
     } else {
         closeStartTag();
         if (open.children)
             newLine(static_cast<qsizetype>(m_stack.size()));
         // Room first: the name is copied from this same buffer.
-        m_out.reserve(m_out.size() + open.nameSize + 3);
-        m_out += "</";
-        m_out.append(m_out.constData() + open.nameAt, open.nameSize);
-        m_out += '>';
+        char* p = m_out.room(open.nameSize + 3);
+        *p++ = '<';
+        *p++ = '/';
+        std::memcpy(p, m_out.data() + open.nameAt, size_t(open.nameSize));
+        p += open.nameSize;
+        *p++ = '>';
+        m_out.commit(p);
     }
     if (m_stack.empty())
         m_rootDone = true;
@@ -151,11 +169,8 @@ QByteArray Writer::finish()
 {
     if (!m_stack.empty())
         fail(QStringLiteral("element %1 left open")
-                 .arg(QString::fromUtf8(m_out.constData() + m_stack.back().nameAt, m_stack.back().nameSize)));
-    QByteArray out = m_out;
-    if (m_layout.finalLineEnd)
-        out += m_layout.lineEnd;
-    return out;
+                 .arg(QString::fromUtf8(m_out.data() + m_stack.back().nameAt, m_stack.back().nameSize)));
+    return m_out.bytes(m_layout.finalLineEnd ? QByteArrayView(m_layout.lineEnd) : QByteArrayView());
 }
 
 void Writer::replace(qsizetype position, qsizetype length, QByteArrayView bytes)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include "platform/xml/Utf8Buffer.h"
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -28,6 +29,9 @@ public:
 
     // <?xml version="1.0" encoding="UTF-8"?> (without encoding when asked).
     void declaration(bool withEncoding = true);
+    // Bytes put before the root as they are (a byte-order mark, a declaration
+    // of a fixed form ending in its own line end); only before any content.
+    void prolog(QByteArrayView bytes);
     void startElement(QStringView name);
     // Only between startElement() and the element's first child or text.
     void attribute(QStringView name, QStringView value);
@@ -48,6 +52,7 @@ public:
     void replace(qsizetype position, qsizetype length, QByteArrayView bytes);
     // Space for the output expected, so it grows without copying.
     void reserve(qsizetype bytes) { m_out.reserve(bytes); }
+
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
 
@@ -64,7 +69,8 @@ private:
     void fail(const QString& message);
 
     Layout m_layout;
-    QByteArray m_out;
+    Utf8Buffer m_out;
+    qsizetype m_prologEnd = 0; // output before the root that takes no line end after it
     std::vector<Open> m_stack;
     bool m_tagOpen = false;
     bool m_rootDone = false;
