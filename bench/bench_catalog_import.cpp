@@ -71,6 +71,44 @@ void BM_ImportClaveProdServ(benchmark::State& state)
 }
 BENCHMARK(BM_ImportClaveProdServ)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The workbook reader alone: open the file and read both postal-code sheets.
+void BM_ReadCodigoPostal(benchmark::State& state)
+{
+    Setup& s = setup();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const auto book = excel::Workbook::open(s.postal);
+        rows = 0;
+        for (const char* hoja : {"c_CodigoPostal_Parte_1", "c_CodigoPostal_Parte_2"}) {
+            const auto sheet = book ? book->readSheet(QString::fromLatin1(hoja)) : std::nullopt;
+            if (!sheet) {
+                state.SkipWithError("read failed");
+                return;
+            }
+            rows += sheet->rowCount();
+        }
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(rows * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadCodigoPostal)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Read and made ready to load (the catalogue's clean-up and repeats), without the database.
+void BM_ReadAndPrepareCodigoPostal(benchmark::State& state)
+{
+    Setup& s = setup();
+    const catalogs::CatalogoSAT& cat = *catalogs::BuscaCatalogoSAT(QStringLiteral("CodigoPostal"));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const auto book = excel::Workbook::open(s.postal);
+        const auto read = catalogs::LeeHojaCatalogo(*book, cat, {});
+        catalogs::FilasCatalogo filas;
+        catalogs::PreparaFilas(read.arreglo, filas);
+        rows = filas.filas();
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(rows * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadAndPrepareCodigoPostal)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The table load alone: delete and prepared inserts in one transaction.
 void BM_LoadCodigoPostal(benchmark::State& state)
 {

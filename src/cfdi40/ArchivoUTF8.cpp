@@ -3,20 +3,164 @@
 #include "platform/crypto/Encoding.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nuv::cfdi40 {
 
-bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *error)
+namespace {
+
+thread_local LoteArchivos *t_lote = nullptr;
+
+QString errorSistema(int codigo) { return QString::fromLocal8Bit(std::strerror(codigo)); }
+
+bool fallo(QString *error, const QString &ruta, int codigo)
 {
-    QSaveFile f(destino);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("No se pudo escribir el archivo %1: %2").arg(destino, f.errorString());
-        return false;
+    if (error)
+        *error = QStringLiteral("No se pudo escribir el archivo %1: %2").arg(ruta, errorSistema(codigo));
+    return false;
+}
+
+// Waits until the file's bytes (with what reading them back needs) are on
+// the disk; 0 or the errno.
+int sincroniza(int fd)
+{
+    while (::fdatasync(fd) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
+}
+
+// The same for a file or folder by its path.
+int aDisco(const QString &ruta, int banderas)
+{
+    const int fd = ::open(QFile::encodeName(ruta).constData(), banderas | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int r = sincroniza(fd);
+    ::close(fd);
+    return r;
+}
+
+bool escribirTodo(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype resta = bytes.size();
+    while (resta > 0) {
+        const ssize_t n = ::write(fd, p, size_t(resta));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        resta -= n;
     }
     return true;
+}
+
+} // namespace
+
+bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *error)
+{
+    QByteArray ruta = QFile::encodeName(destino);
+    // A link is followed: its target gets the new bytes, the link stays.
+    struct stat enlace = {};
+    if (::lstat(ruta.constData(), &enlace) == 0 && S_ISLNK(enlace.st_mode)) {
+        if (char *real = ::realpath(ruta.constData(), nullptr)) {
+            ruta = real;
+            ::free(real);
+        }
+    }
+    // A target that exists keeps its permissions; a new one gets the usual
+    // ones for this process (the umask applies to the 0666 below).
+    struct stat previo = {};
+    const bool existe = ::stat(ruta.constData(), &previo) == 0;
+    if (existe && S_ISDIR(previo.st_mode))
+        return fallo(error, destino, EISDIR);
+
+    QByteArray temporal;
+    int fd = -1;
+    for (int intento = 0; intento < 16 && fd < 0; ++intento) {
+        temporal = ruta + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+        fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return fallo(error, destino, errno);
+    }
+    if (fd < 0)
+        return fallo(error, destino, EEXIST);
+    const auto abandonar = [&](int codigo) {
+        ::close(fd);
+        ::unlink(temporal.constData());
+        return fallo(error, destino, codigo);
+    };
+    if (existe && ::fchmod(fd, previo.st_mode & 07777) != 0)
+        return abandonar(errno);
+    if (!escribirTodo(fd, bytes))
+        return abandonar(errno);
+    if (!t_lote)
+        if (const int r = sincroniza(fd); r != 0)
+            return abandonar(r);
+    if (::close(fd) != 0) {
+        const int codigo = errno;
+        ::unlink(temporal.constData());
+        return fallo(error, destino, codigo);
+    }
+    if (::rename(temporal.constData(), ruta.constData()) != 0) {
+        const int codigo = errno;
+        ::unlink(temporal.constData());
+        return fallo(error, destino, codigo);
+    }
+    if (t_lote)
+        t_lote->m_archivos.append(destino);
+    return true;
+}
+
+LoteArchivos::LoteArchivos() : m_exterior(t_lote)
+{
+    // An inner batch leaves the files to the one around it.
+    if (!m_exterior)
+        t_lote = this;
+}
+
+LoteArchivos::~LoteArchivos()
+{
+    if (!m_terminado)
+        terminar();
+}
+
+bool LoteArchivos::terminar(QString *error)
+{
+    if (m_terminado)
+        return true;
+    m_terminado = true;
+    if (t_lote == this)
+        t_lote = nullptr;
+    QString primero;
+    QSet<QString> carpetas;
+    for (const QString &archivo : std::as_const(m_archivos)) {
+        // A file moved away since is no longer this batch's to keep.
+        if (const int r = aDisco(archivo, O_RDONLY); r != 0 && r != ENOENT && primero.isEmpty())
+            primero = QStringLiteral("No se pudo asegurar en el disco el archivo %1: %2").arg(archivo, errorSistema(r));
+        carpetas.insert(QFileInfo(archivo).absolutePath());
+    }
+    // The renames themselves are entries of the folders.
+    for (const QString &carpeta : std::as_const(carpetas))
+        if (const int r = aDisco(carpeta, O_RDONLY | O_DIRECTORY); r != 0 && primero.isEmpty())
+            primero = QStringLiteral("No se pudo asegurar en el disco la carpeta %1: %2").arg(carpeta, errorSistema(r));
+    m_archivos.clear();
+    if (!primero.isEmpty() && error)
+        *error = primero;
+    return primero.isEmpty();
 }
 
 QByteArray ConMarcaUtf8(const QByteArray &utf8)

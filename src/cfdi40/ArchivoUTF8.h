@@ -1,12 +1,37 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace nuv::cfdi40 {
 
 // Writes the bytes to the path through a temporary file that replaces the
-// target only once complete; a failed write leaves the old file intact.
+// target only once complete; a failed write leaves the old file intact. The
+// file is on the disk when this returns, unless a LoteArchivos of this
+// thread is open: then it is when the batch ends.
 bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *error = nullptr);
+
+// Bulk work (regeneration, imports): while a batch is open on a thread, the
+// files GuardarArchivo writes there are made durable all together when the
+// batch ends, instead of waiting for the disk once per file. Batches nest;
+// the outermost one does the work.
+class LoteArchivos {
+public:
+    LoteArchivos();
+    ~LoteArchivos(); // terminar() when not called yet
+    LoteArchivos(const LoteArchivos &) = delete;
+    LoteArchivos &operator=(const LoteArchivos &) = delete;
+
+    // Puts every file written so far, and its folder entry, on the disk.
+    // False with *error naming the first that could not be.
+    bool terminar(QString *error = nullptr);
+
+private:
+    LoteArchivos *m_exterior;
+    QStringList m_archivos;
+    bool m_terminado = false;
+    friend bool GuardarArchivo(const QString &, const QByteArray &, QString *);
+};
 
 // UTF-8 bytes with the byte-order mark our XML files begin with (added only
 // when missing).

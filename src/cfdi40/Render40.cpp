@@ -2,9 +2,13 @@
 
 namespace nuv::cfdi40 {
 
+namespace {
+int decimalesMoneda(int decimales) { return qBound(0, decimales, 6); }
+} // namespace
+
 QString importeMoneda(const Decimal &v, int decimales)
 {
-    return v.toString(qBound(0, decimales, 6));
+    return v.toString(decimalesMoneda(decimales));
 }
 
 QString importe6(const Decimal &v)
@@ -13,9 +17,6 @@ QString importe6(const Decimal &v)
 }
 
 namespace {
-
-QString tasa6(const Decimal &v) { return v.toString(6); }
-QString dos(const Decimal &v) { return v.toString(2); }
 
 // An element with one attribute and nothing inside.
 void hoja(Salida &s, QStringView elemento, QStringView atributo, const QString &valor)
@@ -69,18 +70,19 @@ void raiz(const Comprobante40 &c, Salida &s)
     s.opcional(u"Serie", c.serie);
     s.atributo(u"Folio", QString::number(c.folio));
     s.atributo(u"Fecha", c.fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
-    s.atributoXml(u"Sello", c.sello);
+    s.sello(u"Sello", c.sello);
     s.opcional(u"FormaPago", c.formaPago);
     s.atributo(u"NoCertificado", c.noCertificado);
     s.atributoXml(u"Certificado", c.certificado);
     s.opcional(u"CondicionesDePago", c.condicionesDePago);
-    s.atributo(u"SubTotal", importeMoneda(tp ? Decimal(0) : c.subTotal, c.decimales));
+    const int d = decimalesMoneda(c.decimales);
+    s.numero(u"SubTotal", tp ? Decimal(0) : c.subTotal, d);
     if (!tp && c.descuento)
-        s.atributo(u"Descuento", importeMoneda(*c.descuento, c.decimales));
+        s.numero(u"Descuento", *c.descuento, d);
     s.atributo(u"Moneda", c.moneda);
     if (c.tipoCambio)
-        s.atributo(u"TipoCambio", c.tipoCambio->toString(6));
-    s.atributo(u"Total", importeMoneda(tp ? Decimal(0) : c.total, c.decimales));
+        s.numero(u"TipoCambio", *c.tipoCambio, 6);
+    s.numero(u"Total", tp ? Decimal(0) : c.total, d);
     s.atributo(u"TipoDeComprobante", c.tipoDeComprobante);
     s.atributo(u"Exportacion", c.exportacion);
     s.opcional(u"MetodoPago", c.metodoPago);
@@ -130,13 +132,13 @@ void partes(const Comprobante40 &c, Salida &s)
 void impuestoLinea(Salida &s, QStringView elemento, const ImpuestoConcepto &t)
 {
     s.abrir(elemento);
-    s.atributo(u"Base", importe6(t.base));
+    s.numero(u"Base", t.base, 6);
     s.atributo(u"Impuesto", t.impuesto);
     s.atributo(u"TipoFactor", t.tipoFactor);
     if (t.tasaOCuota)
-        s.atributo(u"TasaOCuota", tasa6(*t.tasaOCuota));
+        s.numero(u"TasaOCuota", *t.tasaOCuota, 6);
     if (t.importe)
-        s.atributo(u"Importe", importe6(*t.importe));
+        s.numero(u"Importe", *t.importe, 6);
     s.cerrar();
 }
 
@@ -144,19 +146,19 @@ void conceptos(const Comprobante40 &c, Salida &s)
 {
     s.abrir(u"cfdi:Conceptos");
     // A payment receipt's fixed concept carries whole numbers ("1", "0").
-    const auto cifra = [pago = c.tipoDeComprobante == u"P"](const Decimal &v) { return pago ? v.toString(0) : importe6(v); };
+    const int cifras = c.tipoDeComprobante == u"P" ? 0 : 6;
     for (const Concepto &k : c.conceptos) {
         s.abrir(u"cfdi:Concepto");
         s.atributo(u"ClaveProdServ", k.claveProdServ);
         s.opcional(u"NoIdentificacion", k.noIdentificacion);
-        s.atributo(u"Cantidad", cifra(k.cantidad));
+        s.numero(u"Cantidad", k.cantidad, cifras);
         s.atributo(u"ClaveUnidad", k.claveUnidad);
         s.opcional(u"Unidad", k.unidad);
         s.atributo(u"Descripcion", k.descripcion);
-        s.atributo(u"ValorUnitario", cifra(k.valorUnitario));
-        s.atributo(u"Importe", cifra(k.importe));
+        s.numero(u"ValorUnitario", k.valorUnitario, cifras);
+        s.numero(u"Importe", k.importe, cifras);
         if (k.descuento)
-            s.atributo(u"Descuento", importe6(*k.descuento));
+            s.numero(u"Descuento", *k.descuento, 6);
         s.atributo(u"ObjetoImp", k.objetoImp);
         if (!k.traslados.isEmpty() || !k.retenciones.isEmpty()) {
             s.abrir(u"cfdi:Impuestos");
@@ -194,42 +196,42 @@ void resumen(const Comprobante40 &c, Salida &s)
     if (!c.impuestos)
         return;
     const ResumenImpuestos &r = *c.impuestos;
-    const int d = c.decimales;
+    const int d = decimalesMoneda(c.decimales);
     s.abrir(u"cfdi:Impuestos");
     // The XML carries the totals on the start tag; the cadena after each list.
     if (r.totalRetenidos)
-        s.atributoXml(u"TotalImpuestosRetenidos", importeMoneda(*r.totalRetenidos, d));
+        s.numeroXml(u"TotalImpuestosRetenidos", *r.totalRetenidos, d);
     if (r.totalTrasladados)
-        s.atributoXml(u"TotalImpuestosTrasladados", importeMoneda(*r.totalTrasladados, d));
+        s.numeroXml(u"TotalImpuestosTrasladados", *r.totalTrasladados, d);
     if (!r.retenciones.isEmpty()) {
         s.abrir(u"cfdi:Retenciones");
         for (const auto &x : r.retenciones) {
             s.abrir(u"cfdi:Retencion");
             s.atributo(u"Impuesto", x.impuesto);
-            s.atributo(u"Importe", importeMoneda(x.importe, d));
+            s.numero(u"Importe", x.importe, d);
             s.cerrar();
         }
         s.cerrar();
     }
     if (r.totalRetenidos)
-        s.campoCadena(importeMoneda(*r.totalRetenidos, d));
+        s.numeroCadena(*r.totalRetenidos, d);
     if (!r.traslados.isEmpty()) {
         s.abrir(u"cfdi:Traslados");
         for (const auto &x : r.traslados) {
             s.abrir(u"cfdi:Traslado");
-            s.atributo(u"Base", importeMoneda(x.base, d));
+            s.numero(u"Base", x.base, d);
             s.atributo(u"Impuesto", x.impuesto);
             s.atributo(u"TipoFactor", x.tipoFactor);
             if (x.tasaOCuota)
-                s.atributo(u"TasaOCuota", tasa6(*x.tasaOCuota));
+                s.numero(u"TasaOCuota", *x.tasaOCuota, 6);
             if (x.importe)
-                s.atributo(u"Importe", importeMoneda(*x.importe, d));
+                s.numero(u"Importe", *x.importe, d);
             s.cerrar();
         }
         s.cerrar();
     }
     if (r.totalTrasladados)
-        s.campoCadena(importeMoneda(*r.totalTrasladados, d));
+        s.numeroCadena(*r.totalTrasladados, d);
     s.cerrar();
 }
 
@@ -237,14 +239,14 @@ void impuestosLocales(const ImpuestosLocales &l, Salida &s)
 {
     s.abrir(u"implocal:ImpuestosLocales");
     s.atributo(u"version", l.version);
-    s.atributo(u"TotaldeRetenciones", dos(l.totalRetenciones));
-    s.atributo(u"TotaldeTraslados", dos(l.totalTraslados));
+    s.numero(u"TotaldeRetenciones", l.totalRetenciones, 2);
+    s.numero(u"TotaldeTraslados", l.totalTraslados, 2);
     auto lista = [&s](const QList<ImpuestoLocal> &xs, QStringView elemento, QStringView nombre, QStringView tasa) {
         for (const auto &x : xs) {
             s.abrir(elemento);
             s.atributo(nombre, x.nombre);
-            s.atributo(tasa, dos(x.tasa));
-            s.atributo(u"Importe", dos(x.importe));
+            s.numero(tasa, x.tasa, 2);
+            s.numero(u"Importe", x.importe, 2);
             s.cerrar();
         }
     };
@@ -296,6 +298,10 @@ public:
     void campoCadena(const QString &) override {}
     void cerrar() override { m_s.cerrar(); }
     void marcado(const QByteArray &xml) override { m_s.marcado(xml); }
+    void sello(QStringView n, const QString &v) override { m_s.atributoXml(n, v); }
+    void numero(QStringView n, const Decimal &v, int d) override { m_s.numeroXml(n, v, d); }
+    void numeroXml(QStringView n, const Decimal &v, int d) override { m_s.numeroXml(n, v, d); }
+    void numeroCadena(const Decimal &, int) override {}
 
 private:
     Salida &m_s;
@@ -312,6 +318,15 @@ void addendas(const Comprobante40 &c, Salida &s)
     x.cerrar();
 }
 
+// Room for the texts up front, so they grow without copying: the fixed
+// parts, the certificate and seal, and a generous line each.
+qsizetype estimadoXml(const Comprobante40 &c)
+{
+    return 3072 + c.certificado.size() + c.sello.size() + 1024 * c.conceptos.size();
+}
+
+qsizetype estimadoCadena(const Comprobante40 &c) { return 512 + 384 * c.conceptos.size(); }
+
 } // namespace
 
 void RenderizarComprobante40(const Comprobante40 &c, Salida &salida)
@@ -327,14 +342,21 @@ void RenderizarComprobante40(const Comprobante40 &c, Salida &salida)
 
 QString GenerarCadenaOriginal40(const Comprobante40 &c)
 {
-    SalidaCadena s;
+    SalidaCadena s(estimadoCadena(c));
     RenderizarComprobante40(c, s);
     return s.terminar();
 }
 
 QByteArray GenerarXMLComprobante40(const Comprobante40 &c, QString *error)
 {
-    SalidaXml s;
+    SalidaXml s(estimadoXml(c));
+    RenderizarComprobante40(c, s);
+    return s.terminar(error);
+}
+
+TextosDocumento GenerarTextos40(const Comprobante40 &c, QString *error)
+{
+    SalidaDoble s(estimadoXml(c), estimadoCadena(c));
     RenderizarComprobante40(c, s);
     return s.terminar(error);
 }

@@ -16,4 +16,8 @@ QString GenerarCadenaOriginal40(const Comprobante40 &c);
 // Carries c.sello and c.certificado. Empty with *error on a writer fault.
 QByteArray GenerarXMLComprobante40(const Comprobante40 &c, QString *error = nullptr);
 
+// Both in one walk: the cadena as UTF-8 and the XML file's bytes, the seal
+// put in afterwards with ponerSello(). Byte for byte what the two above give.
+TextosDocumento GenerarTextos40(const Comprobante40 &c, QString *error = nullptr);
+
 } // namespace nuv::cfdi40

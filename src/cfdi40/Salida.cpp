@@ -19,6 +19,10 @@ xml::Writer::Layout disposicion()
     l.finalLineEnd = true;
     return l;
 }
+
+// The declaration as the files of this system have always carried it.
+constexpr char kEncabezado[] = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n";
+constexpr qsizetype kLargoEncabezado = sizeof kEncabezado - 1;
 } // namespace
 
 QString normalizarEspacios(QStringView texto)
@@ -40,26 +44,97 @@ QString normalizarEspacios(QStringView texto)
     return out;
 }
 
-SalidaXml::SalidaXml() : m_w(disposicion()) {}
+CadenaUtf8::CadenaUtf8(qsizetype estimado)
+{
+    m_c.reserve(estimado);
+    m_c.append('|');
+}
+
+void CadenaUtf8::campo(QStringView valor)
+{
+    // The SAT transform reads the parsed XML: characters XML cannot carry are
+    // gone and blanks are collapsed.
+    char *p = m_c.room(1 + xml::maxUtf8Bytes(valor.size()));
+    *p++ = '|';
+    m_c.commit(xml::writeNormalizedUtf8(p, valor));
+}
+
+void CadenaUtf8::campoListo(QByteArrayView valor)
+{
+    m_c.append('|');
+    m_c.append(valor);
+}
+
+void CadenaUtf8::numero(const text::Decimal &valor, int decimales)
+{
+    char texto[text::Decimal::MaxChars];
+    campoListo(QByteArrayView(texto, valor.toChars(texto, decimales)));
+}
+
+SalidaXml::SalidaXml(qsizetype estimado) : m_w(disposicion())
+{
+    m_w.reserve(estimado);
+    m_w.prolog(QByteArrayView(kEncabezado, kLargoEncabezado));
+}
+
+void SalidaXml::numero(QStringView nombre, const text::Decimal &valor, int decimales)
+{
+    char texto[text::Decimal::MaxChars];
+    atributoListo(nombre, QByteArrayView(texto, valor.toChars(texto, decimales)));
+}
 
 QByteArray SalidaXml::terminar(QString *error)
 {
-    QByteArray cuerpo = m_w.finish();
+    QByteArray out = m_w.finish();
     if (!m_w.ok()) {
         if (error)
             *error = m_w.error();
         return {};
     }
-    // The declaration as the files of this system have always carried it.
-    return QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n") + cuerpo;
+    return out;
 }
 
-void SalidaCadena::campoCadena(const QString &valor)
+void SalidaDoble::numero(QStringView nombre, const text::Decimal &valor, int decimales)
 {
-    // The SAT transform reads the parsed XML: characters XML cannot carry are
-    // gone and blanks are collapsed.
-    m_c.append(u'|');
-    m_c.append(normalizarEspacios(xml::removeInvalidXmlChars(valor)));
+    char texto[text::Decimal::MaxChars];
+    const QByteArrayView v(texto, valor.toChars(texto, decimales));
+    m_x.atributoListo(nombre, v);
+    m_c.campoListo(v);
+}
+
+void SalidaDoble::sello(QStringView nombre, const QString &valor)
+{
+    const qsizetype antes = m_x.m_w.size();
+    m_x.atributoXml(nombre, valor);
+    const qsizetype despues = m_x.m_w.size();
+    if (despues == antes)
+        return; // refused by the writer
+    // ' ' nombre '="' valor '"'
+    m_selloDesde = antes + 1 + nombre.toUtf8().size() + 2;
+    m_selloLargo = despues - 1 - m_selloDesde;
+}
+
+TextosDocumento SalidaDoble::terminar(QString *error)
+{
+    TextosDocumento t;
+    t.cadena = m_c.terminar();
+    t.xml = m_x.terminar(error);
+    if (!t.xml.isEmpty() && m_selloDesde >= 0) {
+        t.selloDesde = m_selloDesde;
+        t.selloLargo = m_selloLargo;
+    }
+    return t;
+}
+
+bool TextosDocumento::ponerSello(const QString &sello)
+{
+    if (selloDesde < 0)
+        return false;
+    QByteArray valor;
+    xml::appendEscapedAttribute(valor, sello);
+    xml.replace(selloDesde, selloLargo, valor);
+    selloLargo = valor.size();
+    return true;
 }
 
 } // namespace nuv::cfdi40

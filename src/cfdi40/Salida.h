@@ -4,8 +4,11 @@
 // this interface, so the two texts always carry the same values in the same
 // order.
 
+#include "platform/text/Decimal.h"
+#include "platform/xml/Utf8Buffer.h"
 #include "platform/xml/Writer.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -28,6 +31,22 @@ public:
     // Markup already formed (a complement stored as captured): XML only.
     virtual void marcado(const QByteArray &) {}
 
+    // The document's seal: XML only. An output that writes the XML before
+    // the seal exists keeps its place (SalidaDoble).
+    virtual void sello(QStringView nombre, const QString &valor) { atributoXml(nombre, valor); }
+
+    // Numbers with a fixed count of decimals (rounded half away from zero),
+    // as atributo(), atributoXml() and campoCadena() would take their text.
+    virtual void numero(QStringView nombre, const text::Decimal &valor, int decimales)
+    {
+        atributo(nombre, valor.toString(decimales));
+    }
+    virtual void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales)
+    {
+        atributoXml(nombre, valor.toString(decimales));
+    }
+    virtual void numeroCadena(const text::Decimal &valor, int decimales) { campoCadena(valor.toString(decimales)); }
+
     void opcional(QStringView nombre, const QString &valor)
     {
         if (!valor.isEmpty())
@@ -35,35 +54,110 @@ public:
     }
 };
 
+// The cadena as UTF-8, built field by field: each value as the SAT
+// transform reads it from the XML (characters XML cannot carry gone,
+// blanks collapsed).
+class CadenaUtf8 {
+public:
+    explicit CadenaUtf8(qsizetype estimado = 1024);
+    void campo(QStringView valor);
+    // A value that needs no clean-up (a formatted number).
+    void campoListo(QByteArrayView valor);
+    void numero(const text::Decimal &valor, int decimales);
+    // "||" ... "||"
+    QByteArray terminar() const { return m_c.bytes("||"); }
+
+private:
+    xml::Utf8Buffer m_c;
+};
+
 class SalidaXml final : public Salida {
 public:
-    SalidaXml();
+    // estimado: bytes expected, reserved up front.
+    explicit SalidaXml(qsizetype estimado = 4096);
     void abrir(QStringView elemento) override { m_w.startElement(elemento); }
     void atributo(QStringView nombre, const QString &valor) override { m_w.attribute(nombre, valor); }
     void atributoXml(QStringView nombre, const QString &valor) override { m_w.attribute(nombre, valor); }
     void campoCadena(const QString &) override {}
     void cerrar() override { m_w.endElement(); }
     void marcado(const QByteArray &xml) override { m_w.raw(xml); }
+    void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
+    void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
+    {
+        numero(nombre, valor, decimales);
+    }
+    void numeroCadena(const text::Decimal &, int) override {}
+    // An attribute whose value is ready (a formatted number).
+    void atributoListo(QStringView nombre, QByteArrayView valor) { m_w.attributeUtf8(nombre, valor); }
     // UTF-8 with byte-order mark, CR LF line ends.
     QByteArray terminar(QString *error = nullptr);
 
 private:
+    friend class SalidaDoble;
     xml::Writer m_w;
 };
 
 class SalidaCadena final : public Salida {
 public:
-    SalidaCadena() : m_c(QStringLiteral("|")) {}
+    explicit SalidaCadena(qsizetype estimado = 1024) : m_c(estimado) {}
     void abrir(QStringView) override {}
-    void atributo(QStringView, const QString &valor) override { campoCadena(valor); }
+    void atributo(QStringView, const QString &valor) override { m_c.campo(valor); }
     void atributoXml(QStringView, const QString &) override {}
-    void campoCadena(const QString &valor) override;
+    void campoCadena(const QString &valor) override { m_c.campo(valor); }
     void cerrar() override {}
+    void sello(QStringView, const QString &) override {}
+    void numero(QStringView, const text::Decimal &valor, int decimales) override { m_c.numero(valor, decimales); }
+    void numeroXml(QStringView, const text::Decimal &, int) override {}
+    void numeroCadena(const text::Decimal &valor, int decimales) override { m_c.numero(valor, decimales); }
     // "||" ... "||"
-    QString terminar() const { return m_c + QStringLiteral("||"); }
+    QString terminar() const { return QString::fromUtf8(m_c.terminar()); }
+    QByteArray terminarUtf8() const { return m_c.terminar(); }
 
 private:
-    QString m_c;
+    CadenaUtf8 m_c;
+};
+
+// The two texts of one walk. The XML carries the seal given to the walk
+// (none before sealing); ponerSello() writes the seal in its place.
+struct TextosDocumento {
+    QByteArray cadena; // UTF-8: the bytes the seal signs
+    QByteArray xml;    // the file's bytes; empty on a writer fault
+    qsizetype selloDesde = -1; // the Sello value's bytes in xml
+    qsizetype selloLargo = 0;
+
+    // False when the walk wrote no seal attribute.
+    bool ponerSello(const QString &sello);
+};
+
+// Both texts in one walk.
+class SalidaDoble final : public Salida {
+public:
+    SalidaDoble(qsizetype estimadoXml, qsizetype estimadoCadena) : m_x(estimadoXml), m_c(estimadoCadena) {}
+    void abrir(QStringView elemento) override { m_x.abrir(elemento); }
+    void atributo(QStringView nombre, const QString &valor) override
+    {
+        m_x.atributo(nombre, valor);
+        m_c.campo(valor);
+    }
+    void atributoXml(QStringView nombre, const QString &valor) override { m_x.atributoXml(nombre, valor); }
+    void campoCadena(const QString &valor) override { m_c.campo(valor); }
+    void cerrar() override { m_x.cerrar(); }
+    void marcado(const QByteArray &xml) override { m_x.marcado(xml); }
+    void sello(QStringView nombre, const QString &valor) override;
+    void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
+    void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
+    {
+        m_x.numero(nombre, valor, decimales);
+    }
+    void numeroCadena(const text::Decimal &valor, int decimales) override { m_c.numero(valor, decimales); }
+    // *error set when the XML could not be formed.
+    TextosDocumento terminar(QString *error = nullptr);
+
+private:
+    SalidaXml m_x;
+    CadenaUtf8 m_c;
+    qsizetype m_selloDesde = -1;
+    qsizetype m_selloLargo = 0;
 };
 
 } // namespace nuv::cfdi40

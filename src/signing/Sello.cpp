@@ -5,6 +5,9 @@
 #include "platform/crypto/Keys.h"
 #include "signing/Codificacion.h"
 
+#include <list>
+#include <mutex>
+
 namespace nuv::signing {
 
 namespace {
@@ -27,9 +30,58 @@ std::optional<crypto::PrivateKey> llaveDeSello(const QString &rutaKey, const QSt
     return crypto::CredentialCache::shared().privateKey(rutaKey, intentos);
 }
 
+// The derived forms of the certificates handed out lately. The credential
+// cache gives the same certificate object while its file is unchanged, so
+// that object (kept alive here) tells whether an entry still holds.
+class FormasCertificado {
+public:
+    CertificadoSello de(const crypto::Certificate &cert)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto it = m_entradas.begin(); it != m_entradas.end(); ++it) {
+                if (it->certificado.handle() == cert.handle()) {
+                    m_entradas.splice(m_entradas.begin(), m_entradas, it);
+                    return m_entradas.front();
+                }
+            }
+        }
+        const CertificadoSello nuevo{cert, cert.certificateNumber(), cert.base64(), cert.publicKey()};
+        std::lock_guard lock(m_mutex);
+        m_entradas.push_front(nuevo);
+        if (m_entradas.size() > kCapacidad)
+            m_entradas.pop_back();
+        return nuevo;
+    }
+
+private:
+    static constexpr size_t kCapacidad = 8;
+    std::mutex m_mutex;
+    std::list<CertificadoSello> m_entradas; // most recently used first
+};
+
+FormasCertificado &formasCertificado()
+{
+    static FormasCertificado formas;
+    return formas;
+}
+
 } // namespace
 
-ResultadoSello SellarCadenaArchivo(const QString &cadena, const QString &password, const QString &rutaKey)
+std::optional<CertificadoSello> CertificadoDeSello(const QString &rutaCer, QString *error)
+{
+    if (rutaCer.isEmpty())
+        return std::nullopt;
+    const auto cert = crypto::Certificate::fromFile(rutaCer, error);
+    if (!cert || cert->isNull())
+        return std::nullopt;
+    CertificadoSello c = formasCertificado().de(*cert);
+    if (c.llavePublica.isNull())
+        return std::nullopt;
+    return c;
+}
+
+ResultadoSello SellarCadenaUtf8(const QByteArray &cadena, const QString &password, const QString &rutaKey)
 {
     ResultadoSello r;
     const auto key = llaveDeSello(rutaKey, password);
@@ -37,11 +89,16 @@ ResultadoSello SellarCadenaArchivo(const QString &cadena, const QString &passwor
         r.avisos.append({kMsgPasswordKey, kTituloGeneradorSello, Aviso::Icono::Informacion});
         return r;
     }
-    // The SAT computes the cadena from the UTF-8 XML: sign exactly those bytes.
-    const auto firma = crypto::sign(*key, cadena.toUtf8(), crypto::DigestAlgorithm::Sha256);
+    const auto firma = crypto::sign(*key, cadena, crypto::DigestAlgorithm::Sha256);
     if (firma)
         r.sello = BytesABase64(*firma);
     return r;
+}
+
+ResultadoSello SellarCadenaArchivo(const QString &cadena, const QString &password, const QString &rutaKey)
+{
+    // The SAT computes the cadena from the UTF-8 XML: sign exactly those bytes.
+    return SellarCadenaUtf8(cadena.toUtf8(), password, rutaKey);
 }
 
 ResultadoSello SellarCadena(const QString &cadena, const CredencialesSerie &serie)
@@ -62,11 +119,12 @@ ResultadoDigesto VerificarSelloArchivo(const QString &sello, const QString &ruta
         r.avisos.append({kMsgSelloVacio, {}, Aviso::Icono::Ninguno});
         return r;
     }
-    const auto pub = LeerLlavePublicaCertificado(rutaCer);
-    if (!pub) {
+    const auto cert = CertificadoDeSello(rutaCer);
+    if (!cert) {
         r.avisos.append({kMsgCertificadoIlegible, kTituloGeneradorSello, Aviso::Icono::Informacion});
         return r;
     }
+    const crypto::PublicKey *pub = &cert->llavePublica;
     if (firma.size() != pub->sizeInBytes()) {
         r.avisos.append({kMsgLongitudLlave, {}, Aviso::Icono::Critico});
         return r;
@@ -87,15 +145,20 @@ ResultadoDigesto VerificarSello(const QString &sello, const CredencialesSerie &s
 
 SelloDocumento SellarDocumento(const QString &cadena, const CredencialesSerie &serie)
 {
+    return SellarDocumento(cadena.toUtf8(), serie);
+}
+
+SelloDocumento SellarDocumento(const QByteArray &cadena, const CredencialesSerie &serie)
+{
     SelloDocumento d;
     if (cadena.isEmpty())
         return d;
-    const ResultadoSello s = SellarCadena(cadena, serie);
+    const ResultadoSello s = SellarCadenaUtf8(cadena, serie.password, serie.rutaKey);
     const ResultadoDigesto v = VerificarSello(s.sello, serie);
     d.avisos = s.avisos + v.avisos;
     d.sello = s.sello;
     d.certificado = v.digesto;
-    const QString esperado = BytesAHex(crypto::digest(crypto::DigestAlgorithm::Sha256, cadena.toUtf8()));
+    const QString esperado = BytesAHex(crypto::digest(crypto::DigestAlgorithm::Sha256, cadena));
     d.guardar = !d.sello.isEmpty() && d.certificado == esperado;
     return d;
 }

@@ -1,9 +1,13 @@
 #pragma once
 // Seal (Sello) of a cadena original: RSA PKCS#1 v1.5 with SHA-256 over its
 // UTF-8 bytes, in Base64.
+#include "platform/crypto/Certificate.h"
 #include "signing/Aviso.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace nuv::signing {
 
@@ -34,7 +38,19 @@ inline const QString kMsgSinCadena = QStringLiteral("Aun no se genera la Cadena 
 inline const QString kTituloGeneradorSello = QStringLiteral("Generador de Sello");
 inline const QString kTituloGeneradorSellos = QStringLiteral("Generador de Sellos");
 
+// A series' certificate in the forms sealing uses, worked out once while its
+// file stays the same (the certificate itself comes from the credential cache).
+struct CertificadoSello {
+    crypto::Certificate certificado;
+    QString numero;  // NoCertificado
+    QString base64;  // the Certificado attribute
+    crypto::PublicKey llavePublica;
+};
+std::optional<CertificadoSello> CertificadoDeSello(const QString &rutaCer, QString *error = nullptr);
+
 ResultadoSello SellarCadenaArchivo(const QString &cadena, const QString &password, const QString &rutaKey);
+// The cadena given as its UTF-8 bytes.
+ResultadoSello SellarCadenaUtf8(const QByteArray &cadena, const QString &password, const QString &rutaKey);
 ResultadoSello SellarCadena(const QString &cadena, const CredencialesSerie &serie);
 ResultadoSello SellarCadenaRetenciones(const QString &cadena, const CredencialesSerie &serie);
 
@@ -55,5 +71,7 @@ struct SelloDocumento {
 
 // Empty cadena: nothing to do, no message.
 SelloDocumento SellarDocumento(const QString &cadena, const CredencialesSerie &serie);
+// The cadena given as its UTF-8 bytes.
+SelloDocumento SellarDocumento(const QByteArray &cadena, const CredencialesSerie &serie);
 
 } // namespace nuv::signing

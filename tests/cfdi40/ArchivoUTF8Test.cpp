@@ -1,6 +1,8 @@
 #include "cfdi40/ArchivoUTF8.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -54,6 +56,40 @@ TEST(ArchivoUTF8, CarpetaInexistenteConservaElOrigen)
     EXPECT_FALSE(GuardarArchivoUTF8(origen, dir.filePath(QStringLiteral("no/existe/x.xml")), &e));
     EXPECT_FALSE(e.isEmpty());
     EXPECT_TRUE(QFile::exists(origen));
+}
+
+// A batch leaves the files in place as it goes and puts them all on the disk
+// at its end; a failed write inside it still keeps the old file.
+TEST(ArchivoUTF8, LoteDeArchivos)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.xml"));
+    const QString b = dir.filePath(QStringLiteral("b.xml"));
+    ASSERT_TRUE(GuardarArchivo(a, "viejo"));
+    ASSERT_TRUE(QFile::setPermissions(a, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    {
+        LoteArchivos lote;
+        {
+            LoteArchivos interior; // the outer batch keeps the work
+            ASSERT_TRUE(GuardarArchivo(a, "nuevo"));
+        }
+        ASSERT_TRUE(GuardarArchivo(b, "b"));
+        EXPECT_EQ(leer(a), "nuevo");
+        EXPECT_EQ(leer(b), "b");
+        QString e;
+        EXPECT_FALSE(GuardarArchivo(dir.filePath(QStringLiteral("no/existe.xml")), "x", &e));
+        EXPECT_TRUE(e.contains(QStringLiteral("no/existe.xml"))) << e.toStdString();
+        EXPECT_FALSE(GuardarArchivo(dir.path(), "x", &e)); // a folder is never replaced
+        EXPECT_TRUE(QFileInfo(dir.path()).isDir());
+        EXPECT_TRUE(lote.terminar(&e)) << e.toStdString();
+        EXPECT_TRUE(lote.terminar());
+    }
+    // The replaced file keeps the permissions it had.
+    const QFileDevice::Permissions p = QFile::permissions(a);
+    EXPECT_TRUE(p.testFlag(QFileDevice::WriteOwner));
+    EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    // Only the two files: no temporary left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("a.xml"), QStringLiteral("b.xml")}));
 }
 
 } // namespace

@@ -337,6 +337,34 @@ TEST(Escritor40, FormaDelArchivo)
     EXPECT_EQ(ValidarComprobante40(c), QStringList());
 }
 
+// Generation renders both texts in one walk and puts the seal in afterwards:
+// the same bytes as each text rendered on its own with the seal in the model.
+TEST(Escritor40, UnRecorridoDaLosMismosTextos)
+{
+    QString e;
+    auto detallista = NodoDetallista40(lineasDetallista(), &e);
+    ASSERT_TRUE(detallista) << e.toStdString();
+    std::vector<std::function<void(Comprobante40 &)>> casos;
+    for (const Caso &caso : kCasos)
+        casos.push_back(caso.preparar);
+    casos.push_back([&](Comprobante40 &c) { c.complementos.append(detallista); });
+    for (size_t i = 0; i < casos.size(); ++i) {
+        SCOPED_TRACE(i < std::size(kCasos) ? kCasos[i].nombre : "detallista");
+        Comprobante40 c = facturaBase();
+        casos[i](c);
+        c.certificado = QStringLiteral("MIIFuzCCA6OgAwIBAgIU");
+        TextosDocumento t = GenerarTextos40(c);
+        EXPECT_EQ(t.cadena, GenerarCadenaOriginal40(c).toUtf8());
+        c.sello = QStringLiteral("QmFzZTY0+/==");
+        ASSERT_TRUE(t.ponerSello(c.sello));
+        EXPECT_EQ(t.xml, GenerarXMLComprobante40(c));
+        // A second seal replaces the first.
+        c.sello = QStringLiteral("T3Rybw==");
+        ASSERT_TRUE(t.ponerSello(c.sello));
+        EXPECT_EQ(t.xml, GenerarXMLComprobante40(c));
+    }
+}
+
 TEST(Escritor40, CadenaDelEjemploDeLaCabecera)
 {
     Comprobante40 c = facturaBase();

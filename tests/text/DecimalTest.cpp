@@ -108,6 +108,37 @@ TEST(Decimal, RoundingModes)
     EXPECT_EQ(D("-0.5").toString(0), "-1");
 }
 
+TEST(Decimal, FixedDecimalsText)
+{
+    const struct {
+        const char *in;
+        int n;
+        const char *out;
+    } cases[] = {
+        {"0.005", 6, "0.005000"},
+        {"-0.005", 6, "-0.005000"},
+        {"123.45", 6, "123.450000"},
+        {"0.000", 6, "0.000000"},
+        {"0.0000004", 6, "0.000000"},
+        {"-0.0000005", 6, "-0.000001"},
+        {"7", 0, "7"},
+        {"1160.464", 0, "1160"},
+        // Mantissas past 64 bits.
+        {"-99999999999999999999.999999", 2, "-100000000000000000000.00"},
+        {"12345678901234567890123456.78", 1, "12345678901234567890123456.8"},
+        {"0.000000000000000000000000000001", 30, "0.000000000000000000000000000001"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(D(c.in).toString(c.n), c.out) << c.in;
+        char buf[Decimal::MaxChars];
+        EXPECT_EQ(std::string(buf, size_t(D(c.in).toChars(buf, c.n))), c.out) << c.in;
+    }
+    // The longest text there is fits the buffer.
+    const Decimal mayor = -D("99999999999999999999999999999999999999");
+    char buf[Decimal::MaxChars];
+    EXPECT_EQ(mayor.toChars(buf, Decimal::MaxScale), 1 + 38 + 1 + Decimal::MaxScale);
+}
+
 TEST(Decimal, ComparisonIgnoresScale)
 {
     EXPECT_EQ(D("1.50"), D("1.5"));

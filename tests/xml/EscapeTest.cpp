@@ -42,6 +42,28 @@ TEST(Escape, EscapeTextLeavesQuotesAndWhitespace)
     EXPECT_EQ(escapeText(u"a\rb\u0002"), QStringLiteral("a&#13;b"));
 }
 
+// What a parser hands XPath's normalize-space() for a written value.
+TEST(Escape, NormalizedUtf8)
+{
+    const Case cases[] = {
+        {u"", u""},
+        {u"   \t", u""},
+        {u"  a \t\r\n b  ", u"a b"},
+        {u"a \u0001 b", u"a b"},       // gone between blanks: still one blank
+        {u"\u0001 a\u0002", u"a"},
+        {u"a \xD800 b\xDC00", u"a b"}, // unpaired surrogates
+        {u"x\uFFFEy\uFFFF", u"xy"},
+        {u"Ñ  \U0001F600\tΩ ✓", u"Ñ \U0001F600 Ω ✓"},
+        {u"&<>\"'", u"&<>\"'"}, // no escapes: the parsed text
+    };
+    for (const Case& c : cases) {
+        const QStringView in(c.in);
+        QByteArray out(maxUtf8Bytes(in.size()), '\0');
+        out.truncate(writeNormalizedUtf8(out.data(), in) - out.data());
+        EXPECT_EQ(out, QString::fromUtf16(c.out).toUtf8()) << qPrintable(QString::fromUtf16(c.in));
+    }
+}
+
 TEST(Escape, DepurarTextoXML)
 {
     const QString bom = QStringLiteral("\u00EF\u00BB\u00BF");

@@ -71,6 +71,22 @@ TEST(Writer, RawMarkupIsPlacedAsChild)
     EXPECT_EQ(w.finish(), QByteArray("<a>\r\n\t<b x=\"1\"/>\r\n</a>"));
 }
 
+TEST(Writer, ReadyValuesAndLaterReplacement)
+{
+    Writer w;
+    w.startElement(u"a");
+    w.attributeUtf8(u"n", "12.500000");
+    w.attributeUtf8(u"t", "Año & \"x\"");
+    const qsizetype at = w.size();
+    w.attribute(u"s", u"");
+    w.startElement(u"b");
+    w.endElement();
+    w.endElement();
+    // The empty value sits just before the closing quote.
+    w.replace(at + 4, 0, "SELLO");
+    EXPECT_EQ(w.finish(), QByteArray("<a n=\"12.500000\" t=\"A\xC3\xB1o &amp; &quot;x&quot;\" s=\"SELLO\">\r\n\t<b/>\r\n</a>"));
+}
+
 TEST(Writer, MisuseIsReported)
 {
     {

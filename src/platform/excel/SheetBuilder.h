@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/excel/Workbook.h"
 
+#include <optional>
+
 namespace nuv::excel {
 
 // Collects the cells a backend reads, in row order, into a Sheet while
@@ -21,12 +23,14 @@ public:
 
 private:
     bool fail(const QString& text);
+    // The row being read becomes a Row of the sheet (the first: the header).
+    void flush();
 
     Sheet m_sheet;
     Limits m_limits;
     bool m_headerOnly;
-    // Cells as read, without the blanks between them, so a sheet that breaks
-    // the cell limit with far-apart cells is refused before any padding.
+    // The row being read, as its cells come, without the blanks between
+    // them: a row is padded only once all its cells are within the limits.
     struct PendingRow {
         int number = 0;
         int width = 0;
@@ -37,7 +41,10 @@ private:
     int m_rowCount = 0;
     qint64 m_cells = 0;  // slots, blanks between values included
     qint64 m_values = 0; // cells kept
-    std::vector<PendingRow> m_rows;
+    int m_width = 0;     // widest row
+    PendingRow m_pending;
+    bool m_hasPending = false;
+    std::optional<Row> m_header;
     QString m_error;
 };
 

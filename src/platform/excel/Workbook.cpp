@@ -90,47 +90,54 @@ bool SheetBuilder::add(int row, int column, Cell cell)
             return false;
         if (m_rowCount >= m_limits.maxRows)
             return fail(QStringLiteral("La hoja \"%1\" tiene más de %2 filas.").arg(m_sheet.m_name).arg(m_limits.maxRows));
-        m_rows.push_back(PendingRow{row, 0, {}});
+        flush();
+        m_pending.number = row;
+        m_pending.width = 0;
+        m_hasPending = true;
         m_lastRow = row;
         ++m_rowCount;
     }
-    PendingRow& pending = m_rows.back();
+    PendingRow& pending = m_pending;
     if (column > pending.width) {
         m_cells += qint64(column) - qint64(pending.width);
         if (m_cells > m_limits.maxCells)
             return fail(QStringLiteral("La hoja \"%1\" tiene más de %2 celdas.").arg(m_sheet.m_name).arg(m_limits.maxCells));
         pending.width = column;
     }
-    // Repeated references to one cell take no new slot but are kept until finish().
+    // Repeated references to one cell take no new slot but are kept until the row ends.
     if (++m_values > m_limits.maxCells)
         return fail(QStringLiteral("La hoja \"%1\" tiene más de %2 celdas.").arg(m_sheet.m_name).arg(m_limits.maxCells));
     pending.cells.emplace_back(column, std::move(cell));
     return true;
 }
 
+void SheetBuilder::flush()
+{
+    if (!m_hasPending)
+        return;
+    m_hasPending = false;
+    Row row{m_pending.number, std::vector<Cell>(size_t(m_pending.width))};
+    for (auto& [column, cell] : m_pending.cells)
+        row.cells[size_t(column - 1)] = std::move(cell); // a repeated cell: the last one read
+    m_pending.cells.clear(); // keeps its room for the next row
+    m_width = std::max(m_width, m_pending.width);
+    if (!m_header)
+        m_header = std::move(row);
+    else
+        m_sheet.m_rows.push_back(std::move(row));
+}
+
 Sheet SheetBuilder::finish()
 {
+    flush();
     Sheet sheet = std::move(m_sheet);
-    if (m_rows.empty())
+    if (!m_header)
         return sheet;
-    int width = 0;
-    for (const PendingRow& row : m_rows)
-        width = std::max(width, row.width);
-    sheet.m_rows.reserve(m_rows.size());
-    for (PendingRow& pending : m_rows) {
-        Row row{pending.number, std::vector<Cell>(size_t(pending.width))};
-        for (auto& [column, cell] : pending.cells)
-            row.cells[size_t(column - 1)] = std::move(cell); // a repeated cell: the last one read
-        pending.cells = {};
-        sheet.m_rows.push_back(std::move(row));
-    }
-    m_rows.clear();
-    const Row& header = sheet.m_rows.front();
-    sheet.m_headerRow = header.number;
-    sheet.m_headers.reserve(width);
-    for (size_t c = 0; c < size_t(width); ++c)
-        sheet.m_headers.append(c < header.cells.size() ? header.cells[c].toText() : QString());
-    sheet.m_rows.erase(sheet.m_rows.begin());
+    sheet.m_headerRow = m_header->number;
+    sheet.m_headers.reserve(m_width);
+    for (size_t c = 0; c < size_t(m_width); ++c)
+        sheet.m_headers.append(c < m_header->cells.size() ? m_header->cells[c].toText() : QString());
+    m_header.reset();
     return sheet;
 }
 

@@ -11,11 +11,14 @@
 #include <libxml/xmlreader.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace nuv::excel {
 
@@ -26,18 +29,81 @@ constexpr int maxSheetColumn = 16384;
 // Days between the 1904 and the 1900 date systems.
 constexpr double date1904Offset = 1462.0;
 
-// One XML part of the package, streamed through libxml2's reader. The byte
-// count is bounded as it is inflated, so a declared size is never trusted,
-// and a document type declaration (never present in a workbook, and the
-// only way to declare entities) stops the read.
+// The inflated bytes of one part of the package. Their count is bounded as
+// they are inflated, so a declared size is never trusted, and a document type
+// declaration (never present in a workbook, and the only way to declare
+// entities) stops the read, wherever the reads split it.
+class PartStream {
+public:
+    PartStream(zip_t* zip, zip_int64_t index, qint64 maxBytes) : m_maxBytes(maxBytes)
+    {
+        m_file = zip_fopen_index(zip, zip_uint64_t(index), 0);
+        if (!m_file)
+            m_error = QString::fromUtf8(zip_strerror(zip));
+    }
+    ~PartStream()
+    {
+        if (m_file)
+            zip_fclose(m_file);
+    }
+    PartStream(const PartStream&) = delete;
+    PartStream& operator=(const PartStream&) = delete;
+
+    // Bytes read into buffer, 0 at the end, -1 on an error.
+    int read(char* buffer, int len)
+    {
+        if (!m_file || !m_error.isEmpty())
+            return -1;
+        const zip_int64_t n = zip_fread(m_file, buffer, zip_uint64_t(len));
+        if (n < 0) {
+            m_error = QString::fromUtf8(zip_error_strerror(zip_file_get_error(m_file)));
+            return -1;
+        }
+        m_total += n;
+        if (m_total > m_maxBytes) {
+            m_error = tooLargeText(QStringLiteral("La parte"), m_maxBytes);
+            return -1;
+        }
+        // A declaration cut between two reads: the last bytes of the previous
+        // read joined with the first of this one.
+        constexpr size_t kept = kDoctype.size() - 1;
+        const size_t head = std::min(size_t(n), kept);
+        char joint[2 * kept];
+        std::memcpy(joint, m_tail, m_tailSize);
+        std::memcpy(joint + m_tailSize, buffer, head);
+        const std::string_view joined(joint, m_tailSize + head);
+        if (joined.find(kDoctype) != std::string_view::npos
+            || std::string_view(buffer, size_t(n)).find(kDoctype) != std::string_view::npos) {
+            m_error = QStringLiteral("contiene una declaración de tipo de documento");
+            return -1;
+        }
+        const std::string_view last = size_t(n) >= kept ? std::string_view(buffer + n - kept, kept) : joined;
+        m_tailSize = std::min(last.size(), kept);
+        std::memmove(m_tail, last.data() + last.size() - m_tailSize, m_tailSize);
+        return int(n);
+    }
+    const QString& error() const { return m_error; }
+
+private:
+    static constexpr std::string_view kDoctype{"<!DOCTYPE"};
+
+    zip_file_t* m_file = nullptr;
+    qint64 m_maxBytes;
+    qint64 m_total = 0;
+    char m_tail[16] = {};
+    size_t m_tailSize = 0;
+    QString m_error;
+};
+
+// A small XML part (relationships, workbook, styles), walked node by node
+// through libxml2's reader.
 class XmlPart {
 public:
     XmlPart(zip_t* zip, zip_int64_t index, qint64 maxBytes, const QString& name)
-        : m_maxBytes(maxBytes), m_name(name)
+        : m_stream(zip, index, maxBytes), m_name(name)
     {
-        m_file = zip_fopen_index(zip, zip_uint64_t(index), 0);
-        if (!m_file) {
-            m_error = QString::fromUtf8(zip_strerror(zip));
+        if (!m_stream.error().isEmpty()) {
+            m_error = m_stream.error();
             return;
         }
         const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
@@ -52,8 +118,6 @@ public:
     {
         if (m_reader)
             xmlFreeTextReader(m_reader);
-        if (m_file)
-            zip_fclose(m_file);
     }
     XmlPart(const XmlPart&) = delete;
     XmlPart& operator=(const XmlPart&) = delete;
@@ -71,11 +135,6 @@ public:
         return false;
     }
     bool failed() const { return !m_error.isEmpty(); }
-    // Bytes of element text readText() may still gather; past it the read
-    // stops with overBudget().
-    void setTextBudget(qint64 bytes) { m_textBudget = bytes; }
-    qint64 textBudget() const { return m_textBudget; }
-    bool overBudget() const { return m_overBudget; }
     QString error() const { return m_error.isEmpty() ? QString() : m_name + QStringLiteral(": ") + m_error; }
 
     int type() const { return xmlTextReaderNodeType(m_reader); }
@@ -105,42 +164,6 @@ public:
         xmlTextReaderMoveToElement(m_reader);
         return value;
     }
-    // Text content of the current element, up to its end tag.
-    QString readText()
-    {
-        QByteArray text;
-        if (isEmptyElement())
-            return {};
-        const int d = depth();
-        while (next()) {
-            const int t = type();
-            if (t == XML_READER_TYPE_END_ELEMENT && depth() == d)
-                break;
-            if (t == XML_READER_TYPE_TEXT || t == XML_READER_TYPE_CDATA || t == XML_READER_TYPE_WHITESPACE
-                || t == XML_READER_TYPE_SIGNIFICANT_WHITESPACE) {
-                const char* value = reinterpret_cast<const char*>(xmlTextReaderConstValue(m_reader));
-                const qint64 size = value ? qint64(std::strlen(value)) : 0;
-                m_textBudget -= size;
-                if (m_textBudget < 0) {
-                    m_overBudget = true;
-                    m_error = QStringLiteral("texto demasiado grande");
-                    return {};
-                }
-                text.append(value, qsizetype(size));
-            }
-        }
-        return QString::fromUtf8(text);
-    }
-    void skipElement()
-    {
-        if (isEmptyElement())
-            return;
-        const int d = depth();
-        while (next())
-            if (type() == XML_READER_TYPE_END_ELEMENT && depth() == d)
-                return;
-    }
-
 private:
     bool nameIs(const char* localName) const
     {
@@ -151,26 +174,10 @@ private:
     static int read(void* context, char* buffer, int len)
     {
         auto* self = static_cast<XmlPart*>(context);
-        const zip_int64_t n = zip_fread(self->m_file, buffer, zip_uint64_t(len));
-        if (n < 0) {
-            zip_error_t* err = zip_file_get_error(self->m_file);
-            self->m_error = QString::fromUtf8(zip_error_strerror(err));
-            return -1;
-        }
-        self->m_total += n;
-        if (self->m_total > self->m_maxBytes) {
-            self->m_error = tooLargeText(QStringLiteral("La parte"), self->m_maxBytes);
-            return -1;
-        }
-        static constexpr std::string_view doctype("<!DOCTYPE");
-        std::string window = self->m_tail;
-        window.append(buffer, size_t(n));
-        if (window.find(doctype) != std::string::npos) {
-            self->m_error = QStringLiteral("contiene una declaración de tipo de documento");
-            return -1;
-        }
-        self->m_tail = window.size() > doctype.size() ? window.substr(window.size() - doctype.size()) : window;
-        return int(n);
+        const int n = self->m_stream.read(buffer, len);
+        if (n < 0)
+            self->m_error = self->m_stream.error();
+        return n;
     }
     static int close(void*) { return 0; }
     static void onError(void* context, xmlErrorPtr error)
@@ -182,14 +189,138 @@ private:
                                    .arg(QString::fromUtf8(error->message).trimmed());
     }
 
-    zip_file_t* m_file = nullptr;
+    PartStream m_stream;
     xmlTextReaderPtr m_reader = nullptr;
-    qint64 m_maxBytes;
-    qint64 m_total = 0;
     QString m_name;
-    std::string m_tail;
-    qint64 m_textBudget = std::numeric_limits<qint64>::max();
-    bool m_overBudget = false;
+    QString m_error;
+    QString m_xmlError;
+};
+
+
+// A large part (shared strings, a sheet) streamed through libxml2's SAX2 push
+// parser: no node is built, names and values come as pointers into the
+// parser's buffers.
+class SaxPart {
+public:
+    class Handler {
+    public:
+        virtual ~Handler() = default;
+        // attributes: nb groups of (local name, prefix, URI, value, value end).
+        virtual void start(const char* localName, int nb, const xmlChar** attributes) = 0;
+        virtual void end(const char* localName) = 0;
+        virtual void text(const char* bytes, int size) = 0;
+    };
+
+    SaxPart(zip_t* zip, zip_int64_t index, qint64 maxBytes, const QString& name)
+        : m_stream(zip, index, maxBytes), m_name(name)
+    {
+    }
+
+    // Parses the part to its end or until stop(); false on an error.
+    bool run(Handler& handler)
+    {
+        m_handler = &handler;
+        if (!m_stream.error().isEmpty()) {
+            m_error = m_stream.error();
+            return false;
+        }
+        xmlSAXHandler sax;
+        std::memset(&sax, 0, sizeof sax);
+        sax.initialized = XML_SAX2_MAGIC;
+        sax.startElementNs = &SaxPart::onStart;
+        sax.endElementNs = &SaxPart::onEnd;
+        sax.characters = &SaxPart::onText;
+        sax.cdataBlock = &SaxPart::onText;
+        sax.internalSubset = &SaxPart::onDoctype;
+        sax.serror = &SaxPart::onError;
+        xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
+        if (!ctxt) {
+            m_error = QStringLiteral("no se pudo leer la parte %1").arg(m_name);
+            return false;
+        }
+        m_ctxt = ctxt;
+        xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        std::vector<char> buffer(256 * 1024);
+        while (!m_stopped && m_error.isEmpty()) {
+            const int n = m_stream.read(buffer.data(), int(buffer.size()));
+            if (n < 0) {
+                m_error = m_stream.error();
+                break;
+            }
+            const int rc = xmlParseChunk(ctxt, buffer.data(), n, n == 0 ? 1 : 0);
+            if (!m_stopped && m_error.isEmpty() && (rc != 0 || !ctxt->wellFormed)) {
+                m_error = m_xmlError.isEmpty() ? QStringLiteral("XML no válido en %1").arg(m_name) : m_xmlError;
+                break;
+            }
+            if (n == 0)
+                break;
+        }
+        m_ctxt = nullptr;
+        xmlFreeParserCtxt(ctxt);
+        return m_error.isEmpty();
+    }
+
+    // From a handler: no more events; with an error text, the read fails.
+    void stop(const QString& error = QString())
+    {
+        if (m_error.isEmpty())
+            m_error = error;
+        m_stopped = true;
+        if (m_ctxt)
+            xmlStopParser(m_ctxt);
+    }
+    bool failed() const { return !m_error.isEmpty(); }
+    QString error() const { return m_error.isEmpty() ? QString() : m_name + QStringLiteral(": ") + m_error; }
+
+    // The value of an attribute by local name, whatever its prefix.
+    static QByteArrayView attribute(int nb, const xmlChar** attributes, const char* localName)
+    {
+        for (int i = 0; i < nb; ++i) {
+            const xmlChar** a = attributes + 5 * i;
+            if (std::strcmp(reinterpret_cast<const char*>(a[0]), localName) == 0)
+                return QByteArrayView(reinterpret_cast<const char*>(a[3]), a[4] - a[3]);
+        }
+        return {};
+    }
+
+private:
+    static void onStart(void* ctx, const xmlChar* localName, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                        int nb, int, const xmlChar** attributes)
+    {
+        auto* self = static_cast<SaxPart*>(ctx);
+        if (!self->m_stopped)
+            self->m_handler->start(reinterpret_cast<const char*>(localName), nb, attributes);
+    }
+    static void onEnd(void* ctx, const xmlChar* localName, const xmlChar*, const xmlChar*)
+    {
+        auto* self = static_cast<SaxPart*>(ctx);
+        if (!self->m_stopped)
+            self->m_handler->end(reinterpret_cast<const char*>(localName));
+    }
+    static void onText(void* ctx, const xmlChar* bytes, int size)
+    {
+        auto* self = static_cast<SaxPart*>(ctx);
+        if (!self->m_stopped)
+            self->m_handler->text(reinterpret_cast<const char*>(bytes), size);
+    }
+    static void onDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        static_cast<SaxPart*>(ctx)->stop(QStringLiteral("contiene una declaración de tipo de documento"));
+    }
+    static void onError(void* context, xmlErrorPtr error)
+    {
+        auto* self = static_cast<SaxPart*>(context);
+        if (self->m_xmlError.isEmpty() && error && error->message)
+            self->m_xmlError = QStringLiteral("línea %1: %2")
+                                   .arg(error->line)
+                                   .arg(QString::fromUtf8(error->message).trimmed());
+    }
+
+    PartStream m_stream;
+    QString m_name;
+    Handler* m_handler = nullptr;
+    xmlParserCtxtPtr m_ctxt = nullptr;
+    bool m_stopped = false;
     QString m_error;
     QString m_xmlError;
 };
@@ -217,28 +348,10 @@ QString unescapeText(const QString& text)
     return out;
 }
 
-// Text of an <si> or <is> item: its <t> runs joined, phonetic runs left out.
-QString readStringItem(XmlPart& part)
-{
-    QString text;
-    if (part.isEmptyElement())
-        return text;
-    const int d = part.depth();
-    while (part.next()) {
-        if (part.type() == XML_READER_TYPE_END_ELEMENT && part.depth() == d)
-            break;
-        if (part.isStart("t"))
-            text += part.readText();
-        else if (part.isStart("rPh"))
-            part.skipElement();
-    }
-    return unescapeText(text);
-}
-
 // "B12" -> row 12, column 2.
-bool parseCellReference(const QByteArray& ref, int* row, int* column)
+bool parseCellReference(QByteArrayView ref, int* row, int* column)
 {
-    int i = 0;
+    qsizetype i = 0;
     int col = 0;
     while (i < ref.size() && i < 3 && std::isalpha(static_cast<unsigned char>(ref[i]))) {
         col = col * 26 + (std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
@@ -247,38 +360,47 @@ bool parseCellReference(const QByteArray& ref, int* row, int* column)
     if (i == 0 || col > maxSheetColumn)
         return false;
     int r = 0;
-    const auto res = std::from_chars(ref.constData() + i, ref.constData() + ref.size(), r);
-    if (res.ec != std::errc() || res.ptr != ref.constData() + ref.size() || r < 1 || r > maxSheetRow)
+    const auto res = std::from_chars(ref.data() + i, ref.data() + ref.size(), r);
+    if (res.ec != std::errc() || res.ptr != ref.data() + ref.size() || r < 1 || r > maxSheetRow)
         return false;
     *row = r;
     *column = col;
     return true;
 }
 
-bool parseInt(const QByteArray& text, int* value)
+QByteArrayView trimmed(QByteArrayView t)
 {
-    const QByteArray t = text.trimmed();
-    const auto res = std::from_chars(t.constData(), t.constData() + t.size(), *value);
-    return res.ec == std::errc() && res.ptr == t.constData() + t.size();
+    while (!t.isEmpty() && std::isspace(static_cast<unsigned char>(t.front())))
+        t = t.sliced(1);
+    while (!t.isEmpty() && std::isspace(static_cast<unsigned char>(t.back())))
+        t.chop(1);
+    return t;
 }
 
-bool parseCount(const QByteArray& text, qint64* value)
+bool parseInt(QByteArrayView text, int* value)
 {
-    const QByteArray t = text.trimmed();
-    const auto res = std::from_chars(t.constData(), t.constData() + t.size(), *value);
+    const QByteArrayView t = trimmed(text);
+    const auto res = std::from_chars(t.data(), t.data() + t.size(), *value);
+    return res.ec == std::errc() && res.ptr == t.data() + t.size();
+}
+
+bool parseCount(QByteArrayView text, qint64* value)
+{
+    const QByteArrayView t = trimmed(text);
+    const auto res = std::from_chars(t.data(), t.data() + t.size(), *value);
     // A count past 64 bits is past any limit.
-    if (res.ec == std::errc::result_out_of_range && res.ptr == t.constData() + t.size()) {
+    if (res.ec == std::errc::result_out_of_range && res.ptr == t.data() + t.size()) {
         *value = std::numeric_limits<qint64>::max();
         return true;
     }
-    return res.ec == std::errc() && res.ptr == t.constData() + t.size();
+    return res.ec == std::errc() && res.ptr == t.data() + t.size();
 }
 
-bool parseNumber(const QString& text, double* value)
+bool parseNumber(QByteArrayView text, double* value)
 {
-    const QByteArray t = text.trimmed().toLatin1();
-    const auto res = std::from_chars(t.constData(), t.constData() + t.size(), *value);
-    return res.ec == std::errc() && res.ptr == t.constData() + t.size() && std::isfinite(*value);
+    const QByteArrayView t = trimmed(text);
+    const auto res = std::from_chars(t.data(), t.data() + t.size(), *value);
+    return res.ec == std::errc() && res.ptr == t.data() + t.size() && std::isfinite(*value);
 }
 
 // Resolves a relationship target against the folder of the part holding it.
@@ -438,22 +560,14 @@ private:
         m_strings.clear();
         m_dateStyles.clear();
         if (!m_sharedStringsPart.isEmpty() && locate(m_sharedStringsPart) >= 0) {
-            XmlPart xml(m_zip, locate(m_sharedStringsPart), m_limits.maxPartBytes, m_sharedStringsPart);
-            xml.setTextBudget(m_limits.maxTextBytes);
-            // The declared count is only checked, never used to reserve.
-            bool tooMany = false;
-            while (!tooMany && xml.next()) {
-                qint64 declared = 0;
-                if (xml.isStart("sst"))
-                    tooMany = parseCount(xml.attribute("uniqueCount"), &declared) && declared > m_limits.maxStrings;
-                else if (xml.isStart("si") && !(tooMany = qint64(m_strings.size()) >= m_limits.maxStrings))
-                    m_strings.push_back(readStringItem(xml));
-            }
-            if (tooMany || xml.overBudget()) {
+            SaxPart xml(m_zip, locate(m_sharedStringsPart), m_limits.maxPartBytes, m_sharedStringsPart);
+            SharedStrings reader(xml, m_strings, m_limits);
+            const bool ok = xml.run(reader);
+            if (reader.tooMany || reader.overBudget) {
                 m_strings = {};
-                return tooMany ? tooManyStrings(error) : textTooLarge(error);
+                return reader.tooMany ? tooManyStrings(error) : textTooLarge(error);
             }
-            if (xml.failed()) {
+            if (!ok) {
                 *error = xml.error();
                 return false;
             }
@@ -522,15 +636,15 @@ private:
             || (id >= 50 && id <= 58) || (id >= 71 && id <= 81);
     }
 
-    bool makeCell(const QByteArray& type, const QString& value, const QString* inlineText, int style,
-                  Cell* cell, QString* error) const
+    bool makeCell(QByteArrayView type, QByteArrayView value, const QString* inlineText, int style, Cell* cell,
+                  QString* error) const
     {
         if (type.isEmpty() || type == "n") {
             double number = 0;
             if (value.isEmpty())
                 *cell = Cell();
             else if (!parseNumber(value, &number))
-                *cell = Cell(value);
+                *cell = Cell(QString::fromUtf8(value));
             else {
                 const double serial = m_date1904 ? number + date1904Offset : number;
                 const bool dateStyle = style >= 0 && size_t(style) < m_dateStyles.size() && m_dateStyles[size_t(style)];
@@ -538,30 +652,30 @@ private:
             }
         } else if (type == "s") {
             int index = -1;
-            if (!parseInt(value.toLatin1(), &index) || index < 0 || size_t(index) >= m_strings.size()) {
-                *error = QStringLiteral("referencia a un texto compartido inexistente (%1)").arg(value);
+            if (!parseInt(value, &index) || index < 0 || size_t(index) >= m_strings.size()) {
+                *error = QStringLiteral("referencia a un texto compartido inexistente (%1)").arg(QString::fromUtf8(value));
                 return false;
             }
             *cell = Cell(m_strings[size_t(index)]);
         } else if (type == "inlineStr") {
-            *cell = Cell(inlineText ? *inlineText : unescapeText(value));
+            *cell = Cell(inlineText ? *inlineText : unescapeText(QString::fromUtf8(value)));
         } else if (type == "str") {
-            *cell = Cell(unescapeText(value));
+            *cell = Cell(unescapeText(QString::fromUtf8(value)));
         } else if (type == "b") {
-            const QString v = value.trimmed();
+            const QString v = QString::fromUtf8(value).trimmed();
             if (v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                 *cell = Cell(true);
             else if (v == QLatin1String("0") || v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
                 *cell = Cell(false);
             else
-                *cell = Cell(value);
+                *cell = Cell(QString::fromUtf8(value));
         } else if (type == "e") {
             *cell = Cell(); // #N/A and friends carry no value
         } else if (type == "d") {
-            const QDateTime dt = QDateTime::fromString(value.trimmed(), Qt::ISODate);
-            *cell = dt.isValid() ? Cell(dt) : Cell(value);
+            const QDateTime dt = QDateTime::fromString(QString::fromUtf8(value).trimmed(), Qt::ISODate);
+            *cell = dt.isValid() ? Cell(dt) : Cell(QString::fromUtf8(value));
         } else {
-            *cell = Cell(value);
+            *cell = Cell(QString::fromUtf8(value));
         }
         return true;
     }
@@ -573,89 +687,250 @@ private:
             *error = QStringLiteral("falta la parte de la hoja %1").arg(part);
             return false;
         }
-        XmlPart xml(m_zip, index, m_limits.maxPartBytes, part);
-        qint64 keptText = 0; // bytes of the text cells so far
-        bool inData = false;
-        int rowNumber = 0;
-        int columnNumber = 0;
-        while (xml.next()) {
-            if (xml.isStart("sheetData")) {
-                inData = !xml.isEmptyElement();
-                continue;
-            }
-            if (xml.isEnd("sheetData"))
-                break;
-            if (!inData)
-                continue;
-            if (xml.isStart("row")) {
-                const QByteArray r = xml.attribute("r");
-                int number = rowNumber + 1;
-                if (!r.isEmpty() && (!parseInt(r, &number) || number < 1 || number > maxSheetRow)) {
-                    *error = QStringLiteral("número de fila no válido (%1)").arg(QString::fromLatin1(r.left(20)));
-                    return false;
-                }
-                rowNumber = number;
-                columnNumber = 0;
-                continue;
-            }
-            if (!xml.isStart("c"))
-                continue;
-
-            int row = rowNumber;
-            int column = columnNumber + 1;
-            const QByteArray ref = xml.attribute("r");
-            if (!ref.isEmpty() && !parseCellReference(ref, &row, &column)) {
-                *error = QStringLiteral("referencia de celda no válida (%1)").arg(QString::fromLatin1(ref.left(20)));
-                return false;
-            }
-            if (column > maxSheetColumn) {
-                *error = QStringLiteral("columna fuera de rango");
-                return false;
-            }
-            columnNumber = column;
-            const QByteArray type = xml.attribute("t");
-            int style = 0;
-            if (!parseInt(xml.attribute("s"), &style))
-                style = 0;
-            if (xml.isEmptyElement())
-                continue;
-
-            QString value;
-            QString inlineText;
-            bool hasInline = false;
-            // One value may be as long as all kept texts together; only text cells add up.
-            xml.setTextBudget(m_limits.maxTextBytes);
-            const int d = xml.depth();
-            while (xml.next()) {
-                if (xml.type() == XML_READER_TYPE_END_ELEMENT && xml.depth() == d)
-                    break;
-                if (xml.isStart("v")) {
-                    value = xml.readText();
-                } else if (xml.isStart("is")) {
-                    inlineText = readStringItem(xml);
-                    hasInline = true;
-                } else if (xml.type() == XML_READER_TYPE_ELEMENT) {
-                    xml.skipElement(); // formulas and extensions
-                }
-            }
-            if (xml.failed())
-                break;
-            Cell cell;
-            if (!makeCell(type, value, hasInline ? &inlineText : nullptr, style, &cell, error))
-                return false;
-            if (cell.isText() && (keptText += m_limits.maxTextBytes - xml.textBudget()) > m_limits.maxTextBytes)
-                return textTooLarge(error);
-            if (!builder.add(row, column, std::move(cell)))
-                return builder.error().isEmpty();
+        SaxPart xml(m_zip, index, m_limits.maxPartBytes, part);
+        SheetCells reader(*this, xml, builder);
+        const bool ok = xml.run(reader);
+        if (!reader.error.isEmpty()) {
+            *error = reader.error;
+            return false;
         }
-        if (xml.overBudget())
+        if (reader.overBudget)
             return textTooLarge(error);
-        if (xml.failed()) {
+        if (!builder.error().isEmpty())
+            return false;
+        if (!ok) {
             *error = xml.error();
             return false;
         }
         return true;
     }
+
+    // The shared texts, item by item.
+    struct SharedStrings final : SaxPart::Handler {
+        SaxPart& part;
+        std::vector<QString>& strings;
+        const Limits& limits;
+        bool tooMany = false;
+        bool overBudget = false;
+        qint64 budget;
+        int inItem = 0;   // inside <si>
+        int inText = 0;   // inside a <t> of the item
+        int inPhonetic = 0; // inside <rPh>, whose texts are left out
+        QByteArray item;
+
+        SharedStrings(SaxPart& p, std::vector<QString>& s, const Limits& l)
+            : part(p), strings(s), limits(l), budget(l.maxTextBytes)
+        {
+        }
+        void start(const char* name, int nb, const xmlChar** attributes) override
+        {
+            if (std::strcmp(name, "si") == 0) {
+                // The declared count is only checked, never used to reserve.
+                if (qint64(strings.size()) >= limits.maxStrings) {
+                    tooMany = true;
+                    return part.stop();
+                }
+                inItem = 1;
+                item.resize(0); // keeps its room
+            } else if (inItem && std::strcmp(name, "rPh") == 0) {
+                ++inPhonetic;
+            } else if (inItem && std::strcmp(name, "t") == 0) {
+                ++inText;
+            } else if (std::strcmp(name, "sst") == 0) {
+                qint64 declared = 0;
+                if (parseCount(SaxPart::attribute(nb, attributes, "uniqueCount"), &declared)
+                    && declared > limits.maxStrings) {
+                    tooMany = true;
+                    part.stop();
+                }
+            }
+        }
+        void end(const char* name) override
+        {
+            if (!inItem)
+                return;
+            if (std::strcmp(name, "si") == 0) {
+                strings.push_back(unescapeText(QString::fromUtf8(item)));
+                inItem = inText = inPhonetic = 0;
+            } else if (std::strcmp(name, "rPh") == 0) {
+                --inPhonetic;
+            } else if (std::strcmp(name, "t") == 0) {
+                --inText;
+            }
+        }
+        void text(const char* bytes, int size) override
+        {
+            if (!inItem || inText <= 0 || inPhonetic > 0)
+                return;
+            if ((budget -= size) < 0) {
+                overBudget = true;
+                return part.stop();
+            }
+            item.append(bytes, size);
+        }
+    };
+
+    // The cells of a sheet, handed to the builder as each one ends.
+    struct SheetCells final : SaxPart::Handler {
+        const XlsxWorkbook& book;
+        SaxPart& part;
+        SheetBuilder& builder;
+        QString error;
+        bool overBudget = false;
+
+        bool inData = false;
+        int rowNumber = 0;
+        int columnNumber = 0;
+        qint64 keptText = 0; // bytes of the text cells so far
+
+        // The cell being read.
+        bool inCell = false;
+        bool cellHasChild = false;
+        int cellRow = 0, cellColumn = 0, style = 0;
+        char type[16] = {};
+        qsizetype typeSize = 0;
+        bool typeTooLong = false;
+        int inValue = 0, inInline = 0, inInlineText = 0, inPhonetic = 0;
+        bool hasInline = false;
+        qint64 cellText = 0; // bytes of text in this cell
+        QByteArray value, inlineText;
+
+        SheetCells(const XlsxWorkbook& b, SaxPart& p, SheetBuilder& s) : book(b), part(p), builder(s) {}
+
+        void fail(const QString& text)
+        {
+            error = text;
+            part.stop(text);
+        }
+
+        void start(const char* name, int nb, const xmlChar** attributes) override
+        {
+            if (!inData) {
+                if (std::strcmp(name, "sheetData") == 0)
+                    inData = true;
+                return;
+            }
+            if (inCell) {
+                cellHasChild = true;
+                if (inInline) {
+                    if (std::strcmp(name, "rPh") == 0)
+                        ++inPhonetic;
+                    else if (std::strcmp(name, "t") == 0)
+                        ++inInlineText;
+                } else if (std::strcmp(name, "v") == 0) {
+                    ++inValue;
+                } else if (std::strcmp(name, "is") == 0) {
+                    ++inInline;
+                    hasInline = true;
+                    inlineText.resize(0);
+                }
+                return; // formulas and extensions add nothing
+            }
+            if (std::strcmp(name, "c") == 0)
+                return startCell(nb, attributes);
+            if (std::strcmp(name, "row") == 0) {
+                const QByteArrayView r = SaxPart::attribute(nb, attributes, "r");
+                int number = rowNumber + 1;
+                if (!r.isEmpty() && (!parseInt(r, &number) || number < 1 || number > maxSheetRow))
+                    return fail(QStringLiteral("número de fila no válido (%1)")
+                                    .arg(QString::fromLatin1(r.first(std::min<qsizetype>(r.size(), 20)))));
+                rowNumber = number;
+                columnNumber = 0;
+            }
+        }
+
+        void startCell(int nb, const xmlChar** attributes)
+        {
+            int row = rowNumber;
+            int column = columnNumber + 1;
+            const QByteArrayView ref = SaxPart::attribute(nb, attributes, "r");
+            if (!ref.isEmpty() && !parseCellReference(ref, &row, &column))
+                return fail(QStringLiteral("referencia de celda no válida (%1)")
+                                .arg(QString::fromLatin1(ref.first(std::min<qsizetype>(ref.size(), 20)))));
+            if (column > maxSheetColumn)
+                return fail(QStringLiteral("columna fuera de rango"));
+            columnNumber = column;
+            const QByteArrayView t = SaxPart::attribute(nb, attributes, "t");
+            typeTooLong = t.size() > qsizetype(sizeof type);
+            typeSize = typeTooLong ? 0 : t.size();
+            std::memcpy(type, t.data(), size_t(typeSize));
+            if (!parseInt(SaxPart::attribute(nb, attributes, "s"), &style))
+                style = 0;
+            inCell = true;
+            cellHasChild = false;
+            cellRow = row;
+            cellColumn = column;
+            inValue = inInline = inInlineText = inPhonetic = 0;
+            hasInline = false;
+            cellText = 0;
+            value.resize(0); // keeps its room
+        }
+
+        void end(const char* name) override
+        {
+            if (!inData)
+                return;
+            if (!inCell) {
+                if (std::strcmp(name, "sheetData") == 0)
+                    part.stop(); // nothing after it is read
+                return;
+            }
+            if (inInline) {
+                if (std::strcmp(name, "rPh") == 0)
+                    --inPhonetic;
+                else if (std::strcmp(name, "t") == 0)
+                    --inInlineText;
+                else if (std::strcmp(name, "is") == 0)
+                    --inInline;
+                return;
+            }
+            if (inValue && std::strcmp(name, "v") == 0) {
+                --inValue;
+                return;
+            }
+            if (std::strcmp(name, "c") == 0)
+                endCell();
+        }
+
+        void endCell()
+        {
+            inCell = false;
+            if (!cellHasChild)
+                return; // <c/>: a styled cell without a value
+            Cell cell;
+            QString inlineString;
+            if (hasInline)
+                inlineString = unescapeText(QString::fromUtf8(inlineText));
+            // A type name no reader knows is kept whole so the cell stays text.
+            const QByteArray longType = typeTooLong ? QByteArray("?") : QByteArray();
+            const QByteArrayView t = typeTooLong ? QByteArrayView(longType) : QByteArrayView(type, typeSize);
+            QString e;
+            if (!book.makeCell(t, value, hasInline ? &inlineString : nullptr, style, &cell, &e))
+                return fail(e);
+            if (cell.isText() && (keptText += cellText) > book.m_limits.maxTextBytes) {
+                overBudget = true;
+                return part.stop();
+            }
+            if (!builder.add(cellRow, cellColumn, std::move(cell)))
+                part.stop(builder.error());
+        }
+
+        void text(const char* bytes, int size) override
+        {
+            QByteArray* into = inValue > 0 && !inInline              ? &value
+                : inInline > 0 && inInlineText > 0 && inPhonetic == 0 ? &inlineText
+                                                                       : nullptr;
+            if (!into)
+                return;
+            // One value may be as long as all kept texts together; only text cells add up.
+            cellText += size;
+            if (cellText > book.m_limits.maxTextBytes) {
+                overBudget = true;
+                return part.stop();
+            }
+            into->append(bytes, size);
+        }
+    };
 
     zip_t* m_zip = nullptr;
     bool m_date1904 = false;

@@ -4,6 +4,8 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 
@@ -194,15 +196,20 @@ U256 roundDivPow10(U256 mag, int k, Rounding mode)
     return mag;
 }
 
-QString digitsOf(u128 v)
+// Writes the decimal digits of v ending just before `end`; returns where they start.
+char *digitsBefore(char *end, u128 v)
 {
-    char buf[48];
-    int pos = 48;
-    do {
-        buf[--pos] = static_cast<char>('0' + static_cast<int>(v % 10));
+    // Most values fit 64 bits, whose division is far cheaper.
+    while (v > std::numeric_limits<std::uint64_t>::max()) {
+        *--end = static_cast<char>('0' + static_cast<int>(v % 10));
         v /= 10;
-    } while (v != 0);
-    return QString::fromLatin1(buf + pos, 48 - pos);
+    }
+    std::uint64_t w = static_cast<std::uint64_t>(v);
+    do {
+        *--end = static_cast<char>('0' + static_cast<int>(w % 10));
+        w /= 10;
+    } while (w != 0);
+    return end;
 }
 
 u128 magnitude(i128 m) { return m < 0 ? static_cast<u128>(-m) : static_cast<u128>(m); }
@@ -395,21 +402,43 @@ QString Decimal::toString() const
 
 QString Decimal::toString(int decimals, Rounding mode) const
 {
+    char buf[MaxChars];
+    return QString::fromLatin1(buf, toChars(buf, decimals, mode));
+}
+
+int Decimal::toChars(char *out, int decimals, Rounding mode) const
+{
     if (decimals < 0)
         decimals = 0;
     if (decimals > MaxScale)
         decimals = MaxScale;
     const Decimal r = rounded(decimals, mode);
-    QString digits = digitsOf(magnitude(r.m_));
-    // Pad to the requested decimals, then make sure there is an integer digit.
-    digits.append(QString(decimals - r.scale_, u'0'));
-    if (digits.size() <= decimals)
-        digits.prepend(QString(decimals + 1 - digits.size(), u'0'));
-    if (decimals > 0)
-        digits.insert(digits.size() - decimals, u'.');
+    char digits[48];
+    char *const end = digits + sizeof digits;
+    const char *first = digitsBefore(end, magnitude(r.m_));
+    const int count = int(end - first);
+    const int pad = decimals - r.scale_; // zeros after the mantissa's last digit
+    const int integerDigits = count - r.scale_;
+    char *p = out;
     if (r.m_ < 0)
-        digits.prepend(u'-');
-    return digits;
+        *p++ = '-';
+    if (integerDigits > 0) {
+        std::memcpy(p, first, size_t(integerDigits));
+        p += integerDigits;
+    } else {
+        *p++ = '0';
+    }
+    if (decimals > 0) {
+        *p++ = '.';
+        for (int i = integerDigits; i < 0; ++i)
+            *p++ = '0';
+        const int shown = integerDigits > 0 ? count - integerDigits : count;
+        std::memcpy(p, first + (count - shown), size_t(shown));
+        p += shown;
+        std::memset(p, '0', size_t(pad));
+        p += pad;
+    }
+    return int(p - out);
 }
 
 double Decimal::toDouble() const { return toString().toDouble(); }

@@ -60,6 +60,10 @@ public:
     QString toString() const;
     // Fixed number of decimals, rounded as asked ("-0.00" never appears).
     QString toString(int decimals, Rounding mode = Rounding::HalfAwayFromZero) const;
+    // The same text written into out (at least MaxChars bytes, ASCII, not
+    // terminated) without allocating; returns its length.
+    static constexpr int MaxChars = 2 + MaxDigits + 1 + MaxScale;
+    int toChars(char *out, int decimals, Rounding mode = Rounding::HalfAwayFromZero) const;
     std::string toStdString() const { return toString().toStdString(); }
     QVariant toVariant() const { return QVariant::fromValue(*this); }
     // Lossy: for drawing and statistics only, never for amounts.

@@ -1,5 +1,7 @@
 #include "platform/xml/Escape.h"
 
+#include <algorithm>
+
 namespace nuv::xml {
 
 namespace {
@@ -29,39 +31,162 @@ void forEachAllowed(QStringView in, Visit visit)
     }
 }
 
-QString escape(QStringView in, Target target)
+// UTF-8 of the unit s[i] (at or past U+0080) when XML 1.0 allows it; a
+// surrogate pair is taken whole (i moves to its second half).
+inline char* putNonAscii(char* p, const char16_t* s, qsizetype n, qsizetype& i)
 {
-    QString out;
-    out.reserve(in.size() + in.size() / 8 + 8);
-    forEachAllowed(in, [&](QStringView cp) {
-        if (cp.size() == 1) {
-            switch (cp[0].unicode()) {
-            case u'&': out.append(u"&amp;"); return;
-            case u'<': out.append(u"&lt;"); return;
-            case u'>': out.append(u"&gt;"); return;
-            case u'\r': out.append(u"&#13;"); return;
-            default: break;
-            }
-            if (target == Target::Attribute) {
-                switch (cp[0].unicode()) {
-                case u'"': out.append(u"&quot;"); return;
-                case u'\'': out.append(u"&apos;"); return;
-                case u'\t': out.append(u"&#9;"); return;
-                case u'\n': out.append(u"&#10;"); return;
-                default: break;
-                }
-            }
+    const char16_t u = s[i];
+    if (u < 0x800) {
+        *p++ = char(0xC0 | (u >> 6));
+        *p++ = char(0x80 | (u & 0x3F));
+    } else if (QChar::isHighSurrogate(u)) {
+        if (i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            const char32_t c = QChar::surrogateToUcs4(u, s[++i]);
+            *p++ = char(0xF0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3F));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
         }
-        out.append(cp);
-    });
-    return out;
+    } else if (!QChar::isLowSurrogate(u) && u != 0xFFFE && u != 0xFFFF) {
+        *p++ = char(0xE0 | (u >> 12));
+        *p++ = char(0x80 | ((u >> 6) & 0x3F));
+        *p++ = char(0x80 | (u & 0x3F));
+    }
+    return p;
+}
+
+template <Target target>
+char* escapeUtf8(char* p, QStringView in)
+{
+    const char16_t* s = in.utf16();
+    const qsizetype n = in.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = s[i];
+        if (u < 0x80) {
+            switch (u) {
+            case u'&': p = std::copy_n("&amp;", 5, p); continue;
+            case u'<': p = std::copy_n("&lt;", 4, p); continue;
+            case u'>': p = std::copy_n("&gt;", 4, p); continue;
+            case u'\r': p = std::copy_n("&#13;", 5, p); continue;
+            case u'"':
+                if (target == Target::Attribute) {
+                    p = std::copy_n("&quot;", 6, p);
+                    continue;
+                }
+                break;
+            case u'\'':
+                if (target == Target::Attribute) {
+                    p = std::copy_n("&apos;", 6, p);
+                    continue;
+                }
+                break;
+            case u'\t':
+                if (target == Target::Attribute) {
+                    p = std::copy_n("&#9;", 4, p);
+                    continue;
+                }
+                break;
+            case u'\n':
+                if (target == Target::Attribute) {
+                    p = std::copy_n("&#10;", 5, p);
+                    continue;
+                }
+                break;
+            default:
+                if (u < 0x20)
+                    continue; // no XML 1.0 character
+                break;
+            }
+            *p++ = char(u);
+        } else {
+            p = putNonAscii(p, s, n, i);
+        }
+    }
+    return p;
+}
+
+// Room for the worst case at the end of out, filled by write, then trimmed.
+template <typename Write>
+void appendBounded(QByteArray& out, qsizetype maxBytes, Write write)
+{
+    const qsizetype start = out.size();
+    out.resize(start + maxBytes);
+    char* const first = out.data() + start;
+    out.resize(start + (write(first) - first));
 }
 
 } // namespace
 
-QString escapeAttribute(QStringView text) { return escape(text, Target::Attribute); }
+char* writeEscapedAttribute(char* p, QStringView text) { return escapeUtf8<Target::Attribute>(p, text); }
 
-QString escapeText(QStringView text) { return escape(text, Target::Text); }
+char* writeEscapedText(char* p, QStringView text) { return escapeUtf8<Target::Text>(p, text); }
+
+char* writeNormalizedUtf8(char* p, QStringView text)
+{
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    char* const first = p;
+    bool blank = false; // blanks seen since the last character kept
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = s[i];
+        if (u == u' ' || u == u'\t' || u == u'\n' || u == u'\r') {
+            blank = true;
+            continue;
+        }
+        if (u < 0x20)
+            continue; // dropped, as the parser never sees it
+        char* const before = p;
+        if (blank && p != first)
+            *p++ = ' ';
+        char* const at = p;
+        if (u < 0x80)
+            *p++ = char(u);
+        else
+            p = putNonAscii(p, s, n, i);
+        if (p == at)
+            p = before; // a character XML cannot carry: as if absent
+        else
+            blank = false;
+    }
+    return p;
+}
+
+char* writeUtf8(char* p, QStringView text)
+{
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] < 0x80)
+            *p++ = char(s[i]);
+        else
+            p = putNonAscii(p, s, n, i);
+    }
+    return p;
+}
+
+void appendEscapedAttribute(QByteArray& out, QStringView text)
+{
+    appendBounded(out, maxEscapedBytes(text.size()), [&](char* p) { return writeEscapedAttribute(p, text); });
+}
+
+void appendEscapedText(QByteArray& out, QStringView text)
+{
+    appendBounded(out, maxEscapedBytes(text.size()), [&](char* p) { return writeEscapedText(p, text); });
+}
+
+QString escapeAttribute(QStringView text)
+{
+    QByteArray utf8;
+    appendEscapedAttribute(utf8, text);
+    return QString::fromUtf8(utf8);
+}
+
+QString escapeText(QStringView text)
+{
+    QByteArray utf8;
+    appendEscapedText(utf8, text);
+    return QString::fromUtf8(utf8);
+}
 
 QString removeInvalidXmlChars(QStringView in)
 {

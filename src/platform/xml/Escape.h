@@ -3,6 +3,7 @@
 // at all (C0 controls other than TAB, LF and CR, U+FFFE, U+FFFF, unpaired
 // surrogates) are dropped: there is no escaped form for them.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -15,6 +16,23 @@ QString escapeAttribute(QStringView text);
 
 // Content of an element: & < > become entities, CR a character reference.
 QString escapeText(QStringView text);
+
+// The same escapes written straight into UTF-8 at the end of out, without
+// an intermediate text.
+void appendEscapedAttribute(QByteArray& out, QStringView text);
+void appendEscapedText(QByteArray& out, QStringView text);
+// The same, written at p for writers that manage their own buffer (see
+// Utf8Buffer); each returns the end of what it wrote. The escaped forms need
+// room for maxEscapedBytes(text.size()) bytes, the others maxUtf8Bytes().
+constexpr qsizetype maxEscapedBytes(qsizetype units) { return units * 6; }
+constexpr qsizetype maxUtf8Bytes(qsizetype units) { return units * 3; }
+char* writeEscapedAttribute(char* p, QStringView text);
+char* writeEscapedText(char* p, QStringView text);
+// XPath normalize-space() of the text as a parser reads it back (the
+// characters XML cannot carry gone), in UTF-8.
+char* writeNormalizedUtf8(char* p, QStringView text);
+// Names: characters XML cannot carry are left out.
+char* writeUtf8(char* p, QStringView text);
 
 // Drops the characters XML 1.0 does not allow; everything else is kept.
 QString removeInvalidXmlChars(QStringView text);

@@ -1,6 +1,8 @@
 #include "platform/xml/Writer.h"
 #include "platform/xml/Escape.h"
 
+#include <cstring>
+
 namespace nuv::xml {
 
 Writer::Writer() = default;
@@ -17,24 +19,32 @@ void Writer::declaration(bool withEncoding)
 {
     if (!m_out.isEmpty())
         return fail(QStringLiteral("XML declaration after content"));
-    m_out += withEncoding ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" : "<?xml version=\"1.0\"?>";
+    m_out.append(withEncoding ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" : "<?xml version=\"1.0\"?>");
+}
+
+void Writer::prolog(QByteArrayView bytes)
+{
+    if (!m_out.isEmpty())
+        return fail(QStringLiteral("prolog after content"));
+    m_out.append(bytes);
+    m_prologEnd = m_out.size();
 }
 
 void Writer::closeStartTag()
 {
     if (m_tagOpen) {
-        m_out += '>';
+        m_out.append('>');
         m_tagOpen = false;
     }
 }
 
 void Writer::newLine(qsizetype depth)
 {
-    if (!m_layout.indent || m_out.isEmpty())
+    if (!m_layout.indent || m_out.size() == m_prologEnd)
         return;
-    m_out += m_layout.lineEnd;
+    m_out.append(m_layout.lineEnd);
     for (qsizetype i = 0; i < depth; ++i)
-        m_out += m_layout.indentUnit;
+        m_out.append(m_layout.indentUnit);
 }
 
 void Writer::startElement(QStringView name)
@@ -49,22 +59,54 @@ void Writer::startElement(QStringView name)
         m_stack.back().content = true;
     }
     newLine(static_cast<qsizetype>(m_stack.size()));
-    const QByteArray n = name.toUtf8();
-    m_out += '<';
-    m_out += n;
-    m_stack.push_back({n, false, false});
+    m_out.append('<');
+    const qsizetype at = m_out.size();
+    m_out.commit(writeUtf8(m_out.room(maxUtf8Bytes(name.size())), name));
+    m_stack.push_back({at, m_out.size() - at, false, false});
     m_tagOpen = true;
+}
+
+bool Writer::beginAttribute(QStringView name)
+{
+    if (!m_tagOpen) {
+        fail(QStringLiteral("attribute %1 outside a start tag").arg(name));
+        return false;
+    }
+    char* p = m_out.room(maxUtf8Bytes(name.size()) + 3);
+    *p++ = ' ';
+    p = writeUtf8(p, name);
+    *p++ = '=';
+    *p++ = '"';
+    m_out.commit(p);
+    return true;
 }
 
 void Writer::attribute(QStringView name, QStringView value)
 {
-    if (!m_tagOpen)
-        return fail(QStringLiteral("attribute %1 outside a start tag").arg(name));
-    m_out += ' ';
-    m_out += name.toUtf8();
-    m_out += "=\"";
-    m_out += escapeAttribute(value).toUtf8();
-    m_out += '"';
+    if (!beginAttribute(name))
+        return;
+    char* p = writeEscapedAttribute(m_out.room(maxEscapedBytes(value.size()) + 1), value);
+    *p++ = '"';
+    m_out.commit(p);
+}
+
+void Writer::attributeUtf8(QStringView name, QByteArrayView value)
+{
+    if (!beginAttribute(name))
+        return;
+    // Plain ASCII digits and signs need no escape; anything else goes through one.
+    bool plain = true;
+    for (const char c : value)
+        plain = plain && c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+    if (plain) {
+        m_out.append(value);
+        m_out.append('"');
+        return;
+    }
+    const QString text = QString::fromUtf8(value);
+    char* p = writeEscapedAttribute(m_out.room(maxEscapedBytes(text.size()) + 1), text);
+    *p++ = '"';
+    m_out.commit(p);
 }
 
 void Writer::optionalAttribute(QStringView name, QStringView value)
@@ -81,7 +123,7 @@ void Writer::text(QStringView text)
         return;
     closeStartTag();
     m_stack.back().content = true;
-    m_out += escapeText(text).toUtf8();
+    m_out.commit(writeEscapedText(m_out.room(maxEscapedBytes(text.size())), text));
 }
 
 void Writer::raw(const QByteArray& markup)
@@ -94,7 +136,7 @@ void Writer::raw(const QByteArray& markup)
     m_stack.back().children = true;
     m_stack.back().content = true;
     newLine(static_cast<qsizetype>(m_stack.size()));
-    m_out += markup;
+    m_out.append(markup);
 }
 
 void Writer::endElement()
@@ -104,15 +146,20 @@ void Writer::endElement()
     const Open open = m_stack.back();
     m_stack.pop_back();
     if (m_tagOpen && !open.content) {
-        m_out += m_layout.spaceBeforeEmptyClose ? " />" : "/>";
+        m_out.append(m_layout.spaceBeforeEmptyClose ? " />" : "/>");
         m_tagOpen = false;
     } else {
         closeStartTag();
         if (open.children)
             newLine(static_cast<qsizetype>(m_stack.size()));
-        m_out += "</";
-        m_out += open.name;
-        m_out += '>';
+        // Room first: the name is copied from this same buffer.
+        char* p = m_out.room(open.nameSize + 3);
+        *p++ = '<';
+        *p++ = '/';
+        std::memcpy(p, m_out.data() + open.nameAt, size_t(open.nameSize));
+        p += open.nameSize;
+        *p++ = '>';
+        m_out.commit(p);
     }
     if (m_stack.empty())
         m_rootDone = true;
@@ -121,11 +168,14 @@ void Writer::endElement()
 QByteArray Writer::finish()
 {
     if (!m_stack.empty())
-        fail(QStringLiteral("element %1 left open").arg(QString::fromUtf8(m_stack.back().name)));
-    QByteArray out = m_out;
-    if (m_layout.finalLineEnd)
-        out += m_layout.lineEnd;
-    return out;
+        fail(QStringLiteral("element %1 left open")
+                 .arg(QString::fromUtf8(m_out.data() + m_stack.back().nameAt, m_stack.back().nameSize)));
+    return m_out.bytes(m_layout.finalLineEnd ? QByteArrayView(m_layout.lineEnd) : QByteArrayView());
+}
+
+void Writer::replace(qsizetype position, qsizetype length, QByteArrayView bytes)
+{
+    m_out.replace(position, length, bytes);
 }
 
 } // namespace nuv::xml

@@ -4,6 +4,8 @@
 // values are escaped (escapeAttribute / escapeText), output is UTF-8.
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include "platform/xml/Utf8Buffer.h"
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -27,9 +29,14 @@ public:
 
     // <?xml version="1.0" encoding="UTF-8"?> (without encoding when asked).
     void declaration(bool withEncoding = true);
+    // Bytes put before the root as they are (a byte-order mark, a declaration
+    // of a fixed form ending in its own line end); only before any content.
+    void prolog(QByteArrayView bytes);
     void startElement(QStringView name);
     // Only between startElement() and the element's first child or text.
     void attribute(QStringView name, QStringView value);
+    // A value already in UTF-8 (numbers, dates); escaped all the same.
+    void attributeUtf8(QStringView name, QByteArrayView value);
     // Skips the attribute when the value is empty (optional attributes).
     void optionalAttribute(QStringView name, QStringView value);
     void text(QStringView text);
@@ -39,21 +46,31 @@ public:
 
     // Whole output; sets an error when elements are left open.
     QByteArray finish();
+    // Bytes written so far; a position to come back to (see replace()).
+    qsizetype size() const { return m_out.size(); }
+    // Puts bytes in place of the `length` bytes at `position` of the output.
+    void replace(qsizetype position, qsizetype length, QByteArrayView bytes);
+    // Space for the output expected, so it grows without copying.
+    void reserve(qsizetype bytes) { m_out.reserve(bytes); }
+
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
 
 private:
     struct Open {
-        QByteArray name;
+        qsizetype nameAt = 0; // the name as written in the start tag
+        qsizetype nameSize = 0;
         bool children = false; // has child elements (end tag on its own line)
         bool content = false;  // has any content (no empty-element form)
     };
+    bool beginAttribute(QStringView name);
     void closeStartTag();
     void newLine(qsizetype depth);
     void fail(const QString& message);
 
     Layout m_layout;
-    QByteArray m_out;
+    Utf8Buffer m_out;
+    qsizetype m_prologEnd = 0; // output before the root that takes no line end after it
     std::vector<Open> m_stack;
     bool m_tagOpen = false;
     bool m_rootDone = false;
