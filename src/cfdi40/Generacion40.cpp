@@ -15,27 +15,33 @@
 namespace nuv::cfdi40 {
 
 bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cred, QString *cadena, QString *digesto,
-                         QStringList *errores)
+                         QStringList *errores, QByteArray *xml)
 {
     QString e;
-    const auto cert = cred.rutaCer.isEmpty() ? std::nullopt : crypto::Certificate::fromFile(cred.rutaCer, &e);
+    // The certificate's forms are worked out once per certificate file.
+    const auto cert = cred.rutaCer.isEmpty() ? std::nullopt : signing::CertificadoDeSello(cred.rutaCer, &e);
     if (!cert) {
         errores->append(QStringLiteral("No se puede leer el certificado de la serie %1 (%2).").arg(c.serie, cred.rutaCer));
         return false;
     }
-    if (cert->certificateNumber() != c.noCertificado) {
+    if (cert->numero != c.noCertificado) {
         errores->append(QStringLiteral("El número de certificado de la serie %1 (%2) no corresponde a su certificado (%3).")
-                            .arg(c.serie, c.noCertificado, cert->certificateNumber()));
+                            .arg(c.serie, c.noCertificado, cert->numero));
         return false;
     }
-    c.certificado = cert->base64();
+    c.certificado = cert->base64;
     const QStringList invalidos = ValidarComprobante40(c);
     if (!invalidos.isEmpty()) {
         errores->append(invalidos);
         return false;
     }
-    *cadena = GenerarCadenaOriginal40(c);
-    const signing::SelloDocumento s = signing::SellarDocumento(*cadena, cred);
+    // Both texts in one walk; the seal goes into the XML once it exists.
+    TextosDocumento t = GenerarTextos40(c, &e);
+    if (t.xml.isEmpty()) {
+        errores->append(QStringLiteral("No se pudo formar el XML del documento: %1").arg(e));
+        return false;
+    }
+    const signing::SelloDocumento s = signing::SellarDocumento(t.cadena, cred);
     if (!s.guardar) {
         for (const auto &a : s.avisos)
             errores->append(a.texto);
@@ -44,9 +50,17 @@ bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cre
         return false;
     }
     c.sello = s.sello;
+    *cadena = QString::fromUtf8(t.cadena);
     // The digest the seal carries goes to CERTIFICADO, as the seal step stores it.
     if (digesto)
         *digesto = s.certificado;
+    if (xml) {
+        if (!t.ponerSello(s.sello)) {
+            errores->append(QStringLiteral("No se pudo poner el sello en el XML del documento."));
+            return false;
+        }
+        *xml = std::move(t.xml);
+    }
     return true;
 }
 
@@ -107,7 +121,7 @@ bool GuardarDatosElectronicos(db::Db &db, const ContextoGeneracion &ctx, const C
 // Loads the document and seals it in memory; nothing is written.
 bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const CargadorDocumento40 &cargar,
                    const QString &serie, qint32 folio, DocumentoCargado &d, QString *cadena, QString *digesto,
-                   QStringList *errores)
+                   QStringList *errores, QByteArray *xml = nullptr)
 {
     d = cargar ? cargar(db, serie, folio) : CargarComprobante40(db, serie, folio);
     if (!d.comprobante) {
@@ -124,7 +138,7 @@ bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const Carg
         errores->append(e);
         return false;
     }
-    const bool ok = SellarComprobante40(*d.comprobante, *cred, cadena, digesto, errores);
+    const bool ok = SellarComprobante40(*d.comprobante, *cred, cadena, digesto, errores, xml);
     crypto::cleanse(cred->password);
     return ok;
 }
@@ -147,16 +161,12 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
     ResultadoGeneracion r;
     DocumentoCargado d;
     QString digesto;
-    if (!cargarYSellar(db, ctx.series, ctx.cargar, serie, folio, d, &r.cadena, &digesto, &r.errores))
+    QByteArray xml;
+    if (!cargarYSellar(db, ctx.series, ctx.cargar, serie, folio, d, &r.cadena, &digesto, &r.errores, &xml))
         return r;
     Comprobante40 &c = *d.comprobante;
     r.sello = c.sello;
     QString e;
-    const QByteArray xml = GenerarXMLComprobante40(c, &e);
-    if (xml.isEmpty()) {
-        r.errores << QStringLiteral("No se pudo formar el XML del documento: %1").arg(e);
-        return r;
-    }
     // The sealed document is kept exactly as written: the stamping, the
     // final file and every copy read these bytes, never a rebuild. The
     // stored text has no byte-order mark (a text column cannot hold one);

@@ -61,10 +61,11 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
                                 ModoGeneracion modo, const GanchosGeneracion &ganchos = {});
 
 // Seals a loaded document with its series' credentials: certificate,
-// cadena and seal. The model gets its Sello and Certificado; *digesto the
+// cadena and seal (and *xml, when given, the sealed file's bytes from the
+// same walk). The model gets its Sello and Certificado; *digesto the
 // hex SHA-256 the seal carries. Errors in *errores.
 bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cred, QString *cadena, QString *digesto,
-                         QStringList *errores);
+                         QStringList *errores, QByteArray *xml = nullptr);
 
 // Everything GenerarCFDI checks before it writes: the saved document loads
 // with every required value and sound complements, the series' certificate
