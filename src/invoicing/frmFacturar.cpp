@@ -64,11 +64,6 @@ Decimal valor(const QLineEdit *e)
     return ok ? d : Decimal();
 }
 
-QString moneda(const Decimal &d, int decimales)
-{
-    return d.toString(decimales);
-}
-
 QComboBox *combo(QWidget *parent, const char *nombre, bool editable = true)
 {
     auto *c = new QComboBox(parent);
