@@ -480,7 +480,7 @@ QString EscribirXmlRetencion(db::Db &db, const QString &serie, qint32 folio, con
         *error = QStringLiteral("La retención %1%2 no tiene su XML sellado guardado.").arg(serie).arg(folio);
         return {};
     }
-    const QByteArray bytes = kMarcaUtf8 + q.text(QStringLiteral("XMLSELLADO")).toUtf8();
+    const QByteArray bytes = cfdi40::ConMarcaUtf8(q.text(QStringLiteral("XMLSELLADO")).toUtf8());
     QString ruta = text::vbTrim(destino);
     if (ruta.isEmpty()) {
         const auto s = signing::LeerSerieCsd(db, serie);

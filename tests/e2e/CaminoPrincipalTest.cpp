@@ -33,8 +33,7 @@ struct Caso {
 
 QList<Caso> casos()
 {
-    EmpresaReal::Captura factura;
-    factura.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("2"), {}}, {QStringLiteral("TOR-1"), QStringLiteral("10"), {}}};
+    const EmpresaReal::Captura factura = EmpresaReal::capturaFactura();
 
     EmpresaReal::Captura global = factura;
     global.documento = invoicing::kFacturaGlobal;
@@ -42,17 +41,8 @@ QList<Caso> casos()
     global.meses = QStringLiteral("02");
     global.anio = 2025;
 
-    EmpresaReal::Captura nota;
-    nota.documento = invoicing::kNotaCredito;
-    nota.usoCFDI = QStringLiteral("G02");
-    nota.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("150")}};
-    nota.relacionados = {{QStringLiteral("01"), QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")}};
-
-    EmpresaReal::Captura traslado;
-    traslado.documento = invoicing::kTraslado;
-    traslado.moneda = QStringLiteral("XXX");
-    traslado.usoCFDI = QStringLiteral("S01");
-    traslado.lineas = {{QStringLiteral("TOR-1"), QStringLiteral("5"), QStringLiteral("0")}};
+    const EmpresaReal::Captura nota = EmpresaReal::capturaNotaCredito();
+    const EmpresaReal::Captura traslado = EmpresaReal::capturaTraslado();
 
     return {{"factura", factura}, {"global", global}, {"nota", nota}, {"traslado", traslado}};
 }

@@ -46,22 +46,12 @@ TEST(Timbrado, FacturaNotaYTrasladoQuedanTimbradosConSuArchivoFinal)
     ASSERT_TRUE(emp.apuntaA(pac, &error)) << error.toStdString();
     stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
 
-    EmpresaReal::Captura factura;
-    factura.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("2"), {}}, {QStringLiteral("TOR-1"), QStringLiteral("10"), {}}};
-    EmpresaReal::Captura nota;
-    nota.documento = invoicing::kNotaCredito;
-    nota.usoCFDI = QStringLiteral("G02");
-    nota.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("150")}};
-    nota.relacionados = {{QStringLiteral("01"), QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")}};
-    EmpresaReal::Captura traslado;
-    traslado.documento = invoicing::kTraslado;
-    traslado.moneda = QStringLiteral("XXX");
-    traslado.usoCFDI = QStringLiteral("S01");
-    traslado.lineas = {{QStringLiteral("TOR-1"), QStringLiteral("5"), QStringLiteral("0")}};
     const struct {
         const char *nombre;
         EmpresaReal::Captura captura;
-    } casos[] = {{"factura", factura}, {"nota", nota}, {"traslado", traslado}};
+    } casos[] = {{"factura", EmpresaReal::capturaFactura()},
+                 {"nota", EmpresaReal::capturaNotaCredito()},
+                 {"traslado", EmpresaReal::capturaTraslado()}};
 
     cfdi40::GanchosGeneracion ganchos;
     const stamping::ContextoPac ctx = emp.contexto();

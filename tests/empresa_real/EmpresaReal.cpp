@@ -320,6 +320,33 @@ QString EmpresaReal::textoCombo(const QString &tabla, const QString &clave) cons
     return descripcion.isEmpty() ? clave : clave + QStringLiteral(" - ") + descripcion;
 }
 
+EmpresaReal::Captura EmpresaReal::capturaFactura()
+{
+    Captura c;
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("2"), {}}, {QStringLiteral("TOR-1"), QStringLiteral("10"), {}}};
+    return c;
+}
+
+EmpresaReal::Captura EmpresaReal::capturaNotaCredito()
+{
+    Captura c;
+    c.documento = invoicing::kNotaCredito;
+    c.usoCFDI = QStringLiteral("G02");
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("150")}};
+    c.relacionados = {{QStringLiteral("01"), QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")}};
+    return c;
+}
+
+EmpresaReal::Captura EmpresaReal::capturaTraslado()
+{
+    Captura c;
+    c.documento = invoicing::kTraslado;
+    c.moneda = QStringLiteral("XXX");
+    c.usoCFDI = QStringLiteral("S01");
+    c.lineas = {{QStringLiteral("TOR-1"), QStringLiteral("5"), QStringLiteral("0")}};
+    return c;
+}
+
 EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
 {
     using namespace invoicing;

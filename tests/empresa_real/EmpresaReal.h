@@ -111,6 +111,12 @@ public:
         QString serie;
         qint64 folio = 0;
     };
+    // The documents the end-to-end tests walk: an invoice of two lines, a
+    // credit note related to an earlier CFDI, a transfer.
+    static Captura capturaFactura();
+    static Captura capturaNotaCredito();
+    static Captura capturaTraslado();
+
     // Captures the document as the capture window does (lines through the
     // line hand-over, totals, checks) and saves it. folio 0 and the reason
     // in *error when it was refused.
