@@ -9,6 +9,7 @@
 #include "platform/crypto/Encoding.h"
 #include "platform/crypto/Keys.h"
 #include "platform/db/Db.h"
+#include "stamping/AlmacenTimbre.h"
 #include "platform/text/Trim.h"
 #include "platform/xml/Dom.h"
 #include "signing/db/RegistroSeries.h"
@@ -21,7 +22,6 @@ namespace {
 
 const QString kUriTfd = QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital");
 const QByteArray kFinComprobante = "</cfdi:Comprobante>";
-const QByteArray kFinComplemento = "</cfdi:Complemento>";
 
 struct DatosElectronicos {
     QString uuid, timbrado, cadena, sello, noCertificado, xmlSellado, xmlTimbrado;
@@ -118,10 +118,11 @@ bool reconstruir(db::Db &db, const signing::SerieCsd &ser, const QString &serie,
     if (bytes.isEmpty())
         return falla(e);
     if (conTimbre) {
-        const QByteArray timbre = "\t\t" + f.timbrado.toUtf8() + "\r\n";
-        bytes = bytes.contains(kFinComplemento)
-                    ? insertarAntesDe(bytes, kFinComplemento, timbre)
-                    : insertarAntesDe(bytes, kFinComprobante, "\t<cfdi:Complemento>\r\n" + timbre + "\t</cfdi:Complemento>\r\n");
+        // The same splice the stamp storage makes on the stored sealed bytes.
+        const auto conTimbreBytes = stamping::InsertarTimbre(bytes, f.timbrado.toUtf8(), &e);
+        if (!conTimbreBytes)
+            return falla(QStringLiteral("su timbre no se puede poner en el documento: %1").arg(e));
+        bytes = *conTimbreBytes;
         const xml::Document hecho = xml::Document::parse(bytes, &e);
         const QList<xml::Node> complementos =
             esComprobante(hecho) ? hijosLlamados(hecho.root(), QStringLiteral("cfdi:Complemento")) : QList<xml::Node>{};
