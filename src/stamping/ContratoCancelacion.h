@@ -1,0 +1,116 @@
+#pragma once
+// What the cancellation dispatcher and every PAC's cancellation client agree
+// on. A client only speaks to its PAC and returns what the PAC answered; the
+// dispatcher stores the code and acknowledgement (one transaction), writes the
+// acknowledgement file and marks the document cancelled. Clients show nothing:
+// the window shows `mensaje`.
+
+#include "stamping/ContratoPac.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace nuv::stamping {
+
+struct SolicitudCancelacion {
+    TipoDocumentoPac tipo = TipoDocumentoPac::Cfdi;
+    QString serie;
+    qint32 folio = 0;
+    QString tablaDocumento;   // header table of the document (FACTURAS, NOTASCRED, RETENCIONES, ...)
+    QString uuid;             // of the document's DATOSELECTRONICA row; never empty
+    QString rfcEmisor;        // VARSIS.RFC
+    QString rfcReceptor;
+    QString total;            // the document's total as stamped
+    QString motivo;           // "01".."04"
+    QString folioSustitucion; // UUID of the replacing CFDI (motive 01 only)
+    QByteArray solicitudFirmada; // the signed SAT request, for PACs that take it
+    QString soapAction;       // of this PAC's PACS row (URLSOAPCAN / URLSOAPRETCAN)
+    QString endpoint;         // of this PAC's PACS row (URLPOSTCAN / URLPOSTRETCAN)
+};
+
+struct ResultadoCancelacion {
+    // True when the PAC answered with a code the dispatcher may store. False
+    // when nothing or nothing readable came back: then nothing is stored and
+    // a stored code ("211", "214", ...) is left as it was.
+    bool respondio = false;
+    QString pac;
+    QString codigo;     // the PAC's code as received ("201", "202", "211", "1201", ...)
+    QString mensaje;    // for the user; never holds a secret
+    QByteArray acuse;   // the acknowledgement, byte-exact as the PAC sent it (empty when none)
+    QString statusHttp; // decimal HTTP status, or the transport's number; empty when nothing was sent
+};
+
+// Receiver-side services: the issuer as receiver of another's CFDI whose
+// cancellation is requested.
+struct SolicitudPendiente {
+    QString uuid;
+    QString respuesta; // the status code delivered with the request
+};
+
+struct CfdiRelacionado {
+    QString uuid;      // the related CFDI
+    QString rfcEmisor;
+    QString tipo;      // "HIJO" or "PADRE"
+};
+
+struct ResultadoReceptor {
+    bool respondio = false;
+    QString pac;
+    QString codigo;
+    QString mensaje;
+    QString statusHttp;
+    QList<SolicitudPendiente> pendientes;
+    QList<CfdiRelacionado> relacionados;
+};
+
+class ClienteCancelacion {
+public:
+    virtual ~ClienteCancelacion() = default;
+    virtual QString nombre() const = 0;
+    // A client that cannot carry the motive or the substitute refuses the
+    // request (respondio false, mensaje set) before sending anything.
+    virtual ResultadoCancelacion cancelar(const SolicitudCancelacion &solicitud) = 0;
+
+    // Receiver side; the defaults say the PAC does not offer the service.
+    virtual ResultadoReceptor consultarPendientes(const QString &rfcReceptor)
+    {
+        Q_UNUSED(rfcReceptor);
+        return noOfrecido();
+    }
+    // respuesta: "ACEPTACION" or "RECHAZO"
+    virtual ResultadoReceptor aceptarRechazar(const QString &rfcReceptor, const QString &uuid,
+                                              const QString &respuesta)
+    {
+        Q_UNUSED(rfcReceptor);
+        Q_UNUSED(uuid);
+        Q_UNUSED(respuesta);
+        return noOfrecido();
+    }
+    virtual ResultadoReceptor consultarRelacionados(const QString &rfcReceptor, const QString &uuid)
+    {
+        Q_UNUSED(rfcReceptor);
+        Q_UNUSED(uuid);
+        return noOfrecido();
+    }
+
+protected:
+    ResultadoReceptor noOfrecido() const
+    {
+        ResultadoReceptor r;
+        r.pac = nombre();
+        r.mensaje = QStringLiteral("El PAC %1 no ofrece este servicio.").arg(nombre());
+        return r;
+    }
+};
+
+using FabricaClienteCancelacion = std::function<std::unique_ptr<ClienteCancelacion>(const ContextoPac &)>;
+
+// Cancellation clients by PAC name (upper case), as the stamping clients.
+// An empty factory removes the name.
+void RegistrarClienteCancelacion(const QString &nombre, FabricaClienteCancelacion fabrica);
+std::unique_ptr<ClienteCancelacion> CrearClienteCancelacion(const QString &nombre, const ContextoPac &ctx);
+
+} // namespace nuv::stamping
