@@ -22,6 +22,7 @@
 #include "signing/windows/EsquemaSeries.h"
 #include "signing/windows/FrmFoliacion.h"
 #include "stamping/ClienteAteb.h"
+#include "stamping/ClienteDFacture.h"
 #include "stamping/Despachador.h"
 #include "stamping/TablasMultiPac.h"
 
@@ -80,6 +81,8 @@ void instalaGanchos()
 {
     // The PAC clients the dispatcher chooses from by name.
     stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
+    stamping::RegistrarClientePac(stamping::kPacDFacture, &stamping::CrearClienteDFacture);
+    stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, &stamping::CrearClienteCancelacionDFacture);
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     registration::InstalaRegistroInicial();
 }

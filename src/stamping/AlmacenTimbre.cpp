@@ -119,8 +119,9 @@ std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QBy
         r.readNext();
         if (r.isStartElement()) {
             if (depth == 0) {
-                if (r.name() != QLatin1String("Comprobante"))
-                    return no(QStringLiteral("la raíz del XML sellado no es un Comprobante"));
+                // A CFDI or a withholding receipt: both keep the stamp in their root's Complemento.
+                if (r.name() != QLatin1String("Comprobante") && r.name() != QLatin1String("Retenciones"))
+                    return no(QStringLiteral("la raíz del XML sellado no es un Comprobante ni una Retención"));
                 nsRaiz = r.namespaceUri().toString();
                 prefijoRaiz = r.prefix().toString();
             } else if (depth == 1 && r.namespaceUri() == nsRaiz) {

@@ -67,10 +67,47 @@ QByteArray ImagenQR(const QString &texto, QString *error)
     return bmp;
 }
 
+namespace {
+
+std::optional<QString> GuardarImagenQR(db::Db &db, const QString &texto, const QString &serie, qint32 folio)
+{
+    const QString doc = serie + QString::number(folio);
+    QString e;
+    const QByteArray bmp = ImagenQR(texto, &e);
+    if (bmp.isEmpty())
+        return QStringLiteral("No se pudo generar la imagen del código QR del documento %1: %2").arg(doc, e);
+    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET IMGCBBPAC = ? WHERE SERIE = ? AND FOLIO = ?"),
+                 {bmp, serie, folio}) ||
+        db.rowsAffected() != 1)
+        return QStringLiteral("No se pudo guardar la imagen del código QR del documento %1: %2").arg(doc, db.lastError());
+    return std::nullopt;
+}
+
+std::optional<QString> GenerarQRRetencion(db::Db &db, const QString &serie, qint32 folio)
+{
+    const QString doc = serie + QString::number(folio);
+    db::Query q = db.query(QStringLiteral("SELECT V.RFC RE, F.RFCRECEP RR, F.MONTOTOTOPERACION MONTO, D.UUID FROM RETENCIONES F "
+                                          "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE "
+                                          "CROSS JOIN VARSIS V WHERE F.FOLIO = ? AND F.SERIE = ?"),
+                           {folio, serie});
+    if (!q.ok() || !q.next())
+        return QStringLiteral("No se generó el código QR de la retención %1: no se encontraron sus datos (%2).")
+            .arg(doc, q.ok() ? QStringLiteral("RETENCIONES") : q.error());
+    const text::Decimal monto = text::Decimal::fromString(q.text(QStringLiteral("MONTO")));
+    return GuardarImagenQR(db,
+                           TextoQRRetencion(q.text(QStringLiteral("RE")), q.text(QStringLiteral("RR")), monto,
+                                            q.text(QStringLiteral("UUID"))),
+                           serie, folio);
+}
+
+} // namespace
+
 std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint32 folio, const QString &base)
 {
     const QString doc = serie + QString::number(folio);
     const QString tipo = db.scalar(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = ?"), {serie}).toString();
+    if (tipo == kTipoDocumentoRetencionQR)
+        return GenerarQRRetencion(db, serie, folio);
     const QString tabla = TablaDocumentoQR(tipo);
     if (tabla.isEmpty())
         return QStringLiteral("No se generó el código QR del documento %1: la serie %2 no tiene un tipo de documento "
@@ -93,15 +130,7 @@ std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint
     d.sello = q.text(QStringLiteral("SELLO"));
     if (!q.isNull(QStringLiteral("TOTAL")))
         d.total = text::Decimal::fromString(q.text(QStringLiteral("TOTAL")));
-    QString e;
-    const QByteArray bmp = ImagenQR(TextoQRCfdi(d), &e);
-    if (bmp.isEmpty())
-        return QStringLiteral("No se pudo generar la imagen del código QR del documento %1: %2").arg(doc, e);
-    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET IMGCBBPAC = ? WHERE SERIE = ? AND FOLIO = ?"),
-                 {bmp, serie, folio}) ||
-        db.rowsAffected() != 1)
-        return QStringLiteral("No se pudo guardar la imagen del código QR del documento %1: %2").arg(doc, db.lastError());
-    return std::nullopt;
+    return GuardarImagenQR(db, TextoQRCfdi(d), serie, folio);
 }
 
 } // namespace nuv::stamping

@@ -40,6 +40,9 @@ QString TextoQRCfdi(const DatosQR &d);
 QString TextoQRRetencion(const QString &rfcEmisor, const QString &rfcReceptor, const text::Decimal &monto,
                          const QString &uuid);
 
+// The series' document type of withholding receipts (CLAFIEL.TIPO_DOCUMENTO).
+inline const QString kTipoDocumentoRetencionQR = QStringLiteral("Retenciones");
+
 // The header table of a series' document type (CLAFIEL.TIPO_DOCUMENTO);
 // empty for a type that has no verification QR.
 QString TablaDocumentoQR(const QString &tipoDocumento);
@@ -48,7 +51,8 @@ QString TablaDocumentoQR(const QString &tipoDocumento);
 QByteArray ImagenQR(const QString &texto, QString *error = nullptr);
 
 // Builds the verification text of the stored document from its row, its
-// header and the issuer, and stores the image. nullopt when stored; the
+// header and the issuer (a withholding receipt's text for a withholding
+// series), and stores the image. nullopt when stored; the
 // reason otherwise.
 std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint32 folio,
                                           const QString &base = DireccionVerificacionQR());

@@ -5,8 +5,12 @@
 #include "support/TestTls.h"
 
 #include "platform/settings/Settings.h"
+#include "retenciones/CapturaRetenciones.h"
+#include "retenciones/TablasRetenciones.h"
 #include "stamping/ClienteAteb.h"
+#include "stamping/ClienteDFacture.h"
 #include "support/FakeAteb.h"
+#include "support/FakeDFacture.h"
 
 #include <QFile>
 
@@ -75,6 +79,66 @@ bool EmpresaTimbrado::apuntaA(const FakeAteb &pac, QString *error)
                 {FakeAteb::kEspacioNombres + QStringLiteral("/GeneraTimbre"), pac.urlTimbrado()}))
         return falla(error, b.lastError());
     return true;
+}
+
+bool EmpresaTimbrado::apuntaA(const FakeDFacture &pac, QString *error)
+{
+    QString e;
+    const auto proteccion = company::ProteccionCuenta::deInstalacion(&e);
+    const auto ajustes = settings::Store::open();
+    if (!proteccion || !ajustes)
+        return falla(error, QStringLiteral("installation keys or settings: ") + e);
+    if (!ajustes->setValues({{stamping::kAjusteDFactureUsuario, kUsuarioPac},
+                             {stamping::kAjusteDFacturePassword, proteccion->proteger(kPasswordPac)},
+                             {stamping::kAjusteDFactureEspacioNombres, FakeDFacture::kEspacioNombres},
+                             {stamping::kAjusteDFactureAmbiente, stamping::kAmbienteProduccion},
+                             {stamping::kAjusteDFactureEndpoint, QString()}}))
+        return falla(error, QStringLiteral("settings not writable"));
+    // The endpoints come from the PACS row, as the configuration download leaves them.
+    const QString ns = FakeDFacture::kEspacioNombres + QStringLiteral("IWSTimbradoSOAP/");
+    db::Db &b = db();
+    if (!b.exec(QStringLiteral("DELETE FROM NUV_MULTIPAC")) || !b.exec(QStringLiteral("DELETE FROM PACS")) ||
+        !b.exec(QStringLiteral("INSERT INTO NUV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, HORAACTUALIZACION) VALUES (1, 'DFACTURE', 1, 1, 6)")) ||
+        !b.exec(QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLSOAP, URLPOST, URLSOAPRET, URLPOSTRET, "
+                               "URLSOAPCAN, URLPOSTCAN) VALUES (1, 'DFACTURE', 1, 1, ?, ?, ?, ?, ?, ?)"),
+                {ns + QStringLiteral("TimbrarCFDI33"), pac.urlServicio(), ns + QStringLiteral("TimbrarRetenciones"),
+                 pac.urlServicio(), ns + QStringLiteral("CancelarCFDI"), pac.urlServicio()}))
+        return falla(error, b.lastError());
+    return true;
+}
+
+std::optional<DocumentoSellado> EmpresaTimbrado::retencion(QString *error)
+{
+    const QString serie = QStringLiteral("R");
+    if (!m_emp.registro().existe(serie) && !m_emp.agregaSerie(serie, retenciones::kTipoDocumentoRetenciones, error))
+        return std::nullopt;
+    retenciones::ContextoCapturaRetenciones c;
+    c.usuario = EmpresaReal::kUsuario;
+    c.nombrePC = EmpresaReal::kEquipo;
+    c.series = std::shared_ptr<const signing::RegistroSeries>(&m_emp.registro(), [](const auto *) {});
+    c.ahoraUtc = QDateTime(QDate(2025, 3, 5), QTime(18, 7, 45), Qt::UTC);
+    retenciones::CapturaRetenciones m(db(), c);
+    m.cargar();
+    ui::ScopedRecordingMessages rec;
+    const qint32 cliente = db().scalar(QStringLiteral("SELECT ID FROM CLIENTES WHERE RFC = ?"), {EmpresaReal::kRfcCliente}).toInt();
+    if (!m.elegirCliente(cliente)) {
+        falla(error, QStringLiteral("withholding customer not chosen"));
+        return std::nullopt;
+    }
+    m.elegirClaveRetencion(retenciones::ClavesRetencion()[0]);
+    m.captura.mesIni = QDate(2025, 1, 1);
+    m.captura.mesFin = QDate(2025, 3, 1);
+    m.captura.ejercicio = QDate(2025, 1, 1);
+    m.agregarLinea(text::Decimal(10000), retenciones::ImpuestosRetencion()[0], text::Decimal(1000), retenciones::TiposPagoRetencion()[3]);
+    m.recalcularTotales();
+    const retenciones::ResultadoRetencion r = m.generar(retenciones::ModoRetencion::Generar);
+    if (!r.ok) {
+        falla(error, r.errores.join(u'\n') + rec.box.texts().join(u'|'));
+        return std::nullopt;
+    }
+    DocumentoSellado d{serie, r.folio, {}, r.sello};
+    d.sellado = dato(d, QStringLiteral("XMLSELLADO")).toString().toUtf8();
+    return d;
 }
 
 stamping::ContextoPac EmpresaTimbrado::contexto(int totalMs) const

@@ -12,6 +12,7 @@
 namespace nuv::test {
 
 class FakeAteb;
+class FakeDFacture;
 
 struct DocumentoSellado {
     QString serie;
@@ -34,8 +35,15 @@ public:
     // An invoice captured, saved and generated; its sealed XML kept with it.
     std::optional<DocumentoSellado> factura(QString *error, const QString &precio = QStringLiteral("1000"));
 
+    // A withholding receipt of series "R" captured, saved and sealed (not
+    // stamped); the series is added on first use.
+    std::optional<DocumentoSellado> retencion(QString *error);
+
     // The installation's Ateb settings and the PAC tables pointed at the fake.
     bool apuntaA(const FakeAteb &pac, QString *error);
+    // The same for DFacture: its account (password sealed) in the settings,
+    // DFACTURE alone in the PAC list.
+    bool apuntaA(const FakeDFacture &pac, QString *error);
 
     // The client's context: HTTPS trusting the test CA, short timeouts.
     stamping::ContextoPac contexto(int totalMs = 15000) const;

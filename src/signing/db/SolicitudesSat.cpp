@@ -49,14 +49,14 @@ void falla(const QString &texto)
     ui::messages().error(texto, kTituloSolicitudes);
 }
 
-bool esUuid(const QString &s)
+} // namespace
+
+bool EsUuid(const QString &s)
 {
     static const QRegularExpression re(
         QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     return re.match(s).hasMatch();
 }
-
-} // namespace
 
 const QStringList &MotivosCancelacion()
 {
@@ -64,19 +64,25 @@ const QStringList &MotivosCancelacion()
     return m;
 }
 
-bool CrearArchivoPFX(const QString &rutaKey, const QString &rutaCer, const QString &password, const QString &destino,
-                     QString *error)
+std::optional<QByteArray> CrearContenedorPFX(const QString &rutaKey, const QString &rutaCer, const QString &password,
+                                             QString *error)
 {
     const auto key = LeerLlavePrivada(rutaKey, password);
     const auto cert = crypto::Certificate::fromFile(rutaCer, error);
     if (!key || !cert) {
         if (error && !key)
             *error = kMsgPasswordKey;
-        return false;
+        return std::nullopt;
     }
     QByteArray pw = password.toUtf8();
     crypto::ScopedCleanse limpiar(pw);
-    auto pfx = crypto::createPkcs12(*cert, *key, pw, crypto::Pkcs12Profile::Modern, error);
+    return crypto::createPkcs12(*cert, *key, pw, crypto::Pkcs12Profile::Modern, error);
+}
+
+bool CrearArchivoPFX(const QString &rutaKey, const QString &rutaCer, const QString &password, const QString &destino,
+                     QString *error)
+{
+    auto pfx = CrearContenedorPFX(rutaKey, rutaCer, password, error);
     if (!pfx)
         return false;
     const bool ok = crypto::writePrivateFile(destino, *pfx, error);
@@ -177,7 +183,7 @@ bool SolicitudesSat::cancelacion(const QString &serie, qint64 folio, const QStri
         falla(QStringLiteral("Especifique el motivo de cancelación (01, 02, 03 o 04)"));
         return false;
     }
-    if (motivo == QLatin1String("01") && !esUuid(folioSustitucion.trimmed())) {
+    if (motivo == QLatin1String("01") && !EsUuid(folioSustitucion.trimmed())) {
         falla(QStringLiteral("El motivo 01 requiere el folio fiscal (UUID) del comprobante que sustituye"));
         return false;
     }

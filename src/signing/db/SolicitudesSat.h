@@ -4,8 +4,11 @@
 // related CFDIs and the receiver's acceptance or rejection. Each is an
 // enveloped XML signature (C14N 1.0, RSA-SHA1, X509IssuerSerial and the
 // certificate) made with the series' CSD.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace nuv::signing {
 
@@ -21,7 +24,13 @@ inline const QString kTituloSolicitudes = QStringLiteral("NUVCFDIR");
 
 // The SAT's cancellation reasons ("01" needs the UUID of the replacing CFDI).
 const QStringList &MotivosCancelacion();
+// A folio fiscal as the SAT writes it (8-4-4-4-12 hexadecimal digits).
+bool EsUuid(const QString &texto);
 
+// The PKCS#12 container of the certificate and key under the key's password,
+// in memory (for a peer that takes it in a request).
+std::optional<QByteArray> CrearContenedorPFX(const QString &rutaKey, const QString &rutaCer, const QString &password,
+                                             QString *error = nullptr);
 // Writes a PKCS#12 container of the certificate and key under the key's
 // password, owner-only, at `destino`. The caller deletes it right after use.
 bool CrearArchivoPFX(const QString &rutaKey, const QString &rutaCer, const QString &password, const QString &destino,

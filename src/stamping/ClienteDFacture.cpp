@@ -1,0 +1,800 @@
+#include "stamping/ClienteDFacture.h"
+
+#include "company/EmpresaDatos.h"
+#include "platform/crypto/Encoding.h"
+#include "platform/db/Db.h"
+#include "platform/settings/Settings.h"
+#include "platform/xml/Dom.h"
+#include "platform/xml/Writer.h"
+#include "signing/Sello.h"
+#include "signing/db/RegistroSeries.h"
+#include "signing/db/SolicitudesSat.h"
+#include "stamping/AlmacenTimbre.h"
+#include "stamping/EnvioSoap.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <algorithm>
+
+namespace nuv::stamping {
+
+namespace {
+
+const QString kNsSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+const QString kNsXsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+const QString kUbicacionTfd11 =
+    QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/TimbreFiscalDigital/TimbreFiscalDigitalv11.xsd");
+// Bounded repetition of a request that never reached the PAC.
+constexpr int kIntentosCancelacion = 4;
+
+QString documento(const QString &serie, qint32 folio)
+{
+    return serie + QString::number(folio);
+}
+
+using Campos = QList<QPair<QString, QString>>;
+
+// An answer of the service: the envelope read and its operation's result.
+struct Respuesta {
+    RespuestaEnvio envio;
+    xml::Document doc;
+    xml::Node resultado; // <Operacion>Result; null when the answer did not hold one
+    QString errorXml;    // the parser's text when the answer was not XML
+
+    QString campo(const QString &nombre) const
+    {
+        const xml::Node n = resultado.isNull() ? xml::Node() : resultado.firstChildElement(nombre);
+        return n.isNull() ? QString() : n.text();
+    }
+    bool tieneCampo(const QString &nombre) const
+    {
+        return !resultado.isNull() && !resultado.firstChildElement(nombre).isNull();
+    }
+    // The PAC's words when nothing readable came back: a SOAP fault's text,
+    // else the transport's.
+    QString falla() const
+    {
+        if (const auto f = net::parseSoapFault(envio.http.body))
+            return f->string;
+        if (!errorXml.isEmpty())
+            return QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 0 Razon:  ") +
+                   errorXml;
+        return envio.mensaje;
+    }
+};
+
+struct Llamada {
+    QString operacion;
+    QString soapAction;
+    QString endpoint;
+    Campos campos;     // after user and password
+    QString serie;
+    qint32 folio = 0;
+    QWidget *ventana = nullptr;
+    bool indicador = false;
+    int intentos = 1;  // repeated only while nothing reached the PAC
+};
+
+class Servicio {
+public:
+    Servicio(const ContextoPac &ctx, const ConfiguracionDFacture &cfg, const AbrirPassword &abrir)
+        : m_ctx(ctx), m_cfg(cfg), m_abrir(abrir)
+    {
+    }
+    ~Servicio() { crypto::cleanse(m_password); }
+
+    bool abrirCuenta(QString *mensaje)
+    {
+        if (m_cfg.usuario.trimmed().isEmpty() || m_cfg.passwordAlmacenada.isEmpty()) {
+            *mensaje = kMsgSinCuentaDFacture;
+            return false;
+        }
+        std::optional<QString> pw = m_abrir ? m_abrir(m_cfg.passwordAlmacenada) : std::nullopt;
+        if (!pw) {
+            *mensaje = QStringLiteral("No se pudo leer la contraseña guardada de la cuenta DFacture; vuelva a capturarla.");
+            return false;
+        }
+        m_password = *pw;
+        crypto::cleanse(*pw);
+        return true;
+    }
+
+    // The environment's setting; else the address given, else the PACS row.
+    // The test environment never falls back on production addresses.
+    QString endpoint(const QString &dado = {}) const
+    {
+        if (!m_cfg.endpoint.isEmpty() || m_cfg.pruebas)
+            return m_cfg.endpoint;
+        if (!dado.trimmed().isEmpty())
+            return dado.trimmed();
+        if (!m_ctx.db)
+            return {};
+        return m_ctx.db
+            ->scalar(QStringLiteral("SELECT URLPOST FROM PACS WHERE UPPER(TRIM(PAC)) = ? ORDER BY ID"), {kPacDFacture})
+            .toString()
+            .trimmed();
+    }
+
+    QString sinDireccion() const
+    {
+        return m_cfg.pruebas ? QStringLiteral("No está configurada la dirección de pruebas del servicio DFacture.")
+                             : QStringLiteral("No está configurada la dirección del servicio DFacture.");
+    }
+
+    Respuesta enviar(const Llamada &l) const
+    {
+        Respuesta r;
+        EnvioSoap envio;
+        envio.endpoint = l.endpoint;
+        envio.soapAction = l.soapAction.isEmpty() ? m_cfg.soapAction(l.operacion) : l.soapAction;
+        envio.envelope = sobre(l);
+        envio.serie = l.serie;
+        envio.folio = l.folio;
+        envio.ventana = l.ventana;
+        envio.indicador = l.indicador;
+        envio.http = m_ctx.http;
+        for (int i = 0; i < std::max(1, l.intentos); ++i) {
+            r.envio = EnviarPeticionSOAP(envio);
+            // Only a request that never left is repeated.
+            if (r.envio.respondio || r.envio.estado != EstadoTimbrado::NoEnviado || r.envio.statusHttp.isEmpty())
+                break;
+        }
+        crypto::cleanse(envio.envelope);
+        // A fault comes with an error status; its body is still the PAC's answer.
+        if (r.envio.http.body.isEmpty())
+            return r;
+        r.doc = xml::Document::parse(r.envio.http.body, &r.errorXml);
+        if (r.doc.isNull())
+            return r;
+        r.errorXml.clear();
+        r.resultado = r.doc.selectNode(QStringLiteral("/*[local-name()='Envelope']/*[local-name()='Body']/"
+                                                      "*[local-name()='%1Response']/*[local-name()='%1Result']")
+                                           .arg(l.operacion));
+        return r;
+    }
+
+private:
+    QByteArray sobre(const Llamada &l) const
+    {
+        xml::Writer::Layout plano;
+        plano.indent = false;
+        xml::Writer w(plano);
+        w.declaration();
+        w.startElement(u"s:Envelope");
+        w.attribute(u"xmlns:s", kNsSoap);
+        w.startElement(u"s:Body");
+        w.startElement(l.operacion);
+        w.attribute(u"xmlns", m_cfg.espacioNombres);
+        auto hoja = [&](const QString &nombre, const QString &valor) {
+            w.startElement(nombre);
+            w.text(valor);
+            w.endElement();
+        };
+        hoja(QStringLiteral("user"), m_cfg.usuario.trimmed());
+        hoja(QStringLiteral("password"), m_password);
+        for (const auto &[nombre, valor] : l.campos)
+            hoja(nombre, valor);
+        w.endElement();
+        w.endElement();
+        w.endElement();
+        return w.finish();
+    }
+
+    const ContextoPac &m_ctx;
+    const ConfiguracionDFacture &m_cfg;
+    const AbrirPassword &m_abrir;
+    QString m_password;
+};
+
+// The stamp element from the six fields of the result's Timbre.
+QByteArray timbreDeCampos(const xml::Node &t)
+{
+    auto valor = [&](const char *nombre) {
+        const xml::Node n = t.firstChildElement(QLatin1String(nombre));
+        return n.isNull() ? QString() : n.text();
+    };
+    xml::Writer::Layout plano;
+    plano.indent = false;
+    xml::Writer w(plano);
+    w.startElement(u"tfd:TimbreFiscalDigital");
+    w.attribute(u"xmlns:tfd", kNsTimbre);
+    w.attribute(u"xmlns:xsi", kNsXsi);
+    w.attribute(u"xsi:schemaLocation", kNsTimbre + QLatin1Char(' ') + kUbicacionTfd11);
+    w.attribute(u"Version", u"1.1");
+    for (const char *a : {"UUID", "FechaTimbrado", "RfcProvCertif"})
+        w.attribute(QString::fromLatin1(a), valor(a));
+    w.optionalAttribute(u"Leyenda", valor("Leyenda"));
+    for (const char *a : {"SelloCFD", "NoCertificadoSAT", "SelloSAT"})
+        w.attribute(QString::fromLatin1(a), valor(a));
+    w.endElement();
+    return w.finish();
+}
+
+QByteArray leerArchivo(const QString &ruta, QString *error)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("No se pudo leer el archivo %1: %2").arg(ruta, f.errorString());
+        return {};
+    }
+    return f.readAll();
+}
+
+// 100.00 -> "100", 12.340 -> "12.34": the total as the PAC compares it.
+QString totalPlano(const QString &total)
+{
+    QString t = total.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    return t;
+}
+
+// The acknowledgement as the PAC made it, from its first '<' (a byte-order
+// mark or stray bytes before it are not part of the document).
+QByteArray acuseDe(const QString &base64)
+{
+    const auto bytes = crypto::base64Decode(base64.trimmed());
+    if (!bytes)
+        return {};
+    const qsizetype i = bytes->indexOf('<');
+    return i < 0 ? *bytes : bytes->mid(i);
+}
+
+} // namespace
+
+ConfiguracionDFacture ConfiguracionDFacture::deInstalacion()
+{
+    ConfiguracionDFacture c;
+    if (const auto ajustes = settings::Store::open()) {
+        c.usuario = ajustes->value(kAjusteDFactureUsuario).trimmed();
+        c.passwordAlmacenada = ajustes->value(kAjusteDFacturePassword);
+        if (const QString v = ajustes->value(kAjusteDFactureEspacioNombres).trimmed(); !v.isEmpty())
+            c.espacioNombres = v;
+        c.pruebas = ajustes->value(kAjusteDFactureAmbiente).trimmed().toUpper() == kAmbientePruebas;
+        c.endpoint = ajustes->value(c.pruebas ? kAjusteDFactureEndpointPruebas : kAjusteDFactureEndpoint).trimmed();
+    }
+    if (!c.espacioNombres.endsWith(QLatin1Char('/')))
+        c.espacioNombres += QLatin1Char('/');
+    return c;
+}
+
+QString ConfiguracionDFacture::soapAction(const QString &operacion) const
+{
+    return espacioNombres + QStringLiteral("IWSTimbradoSOAP/") + operacion;
+}
+
+// ---------------------------------------------------------------- stamping
+
+ClienteDFacture::ClienteDFacture(ContextoPac ctx, ConfiguracionDFacture cfg, AbrirPassword abrir)
+    : m_ctx(std::move(ctx)), m_cfg(std::move(cfg)), m_abrir(std::move(abrir))
+{
+}
+
+ResultadoTimbrado ClienteDFacture::timbrar(const SolicitudTimbrado &s)
+{
+    ResultadoTimbrado r;
+    r.pac = nombre();
+    r.intentos = 1;
+    const QString doc = documento(s.serie, s.folio);
+    const bool retencion = s.tipo == TipoDocumentoPac::Retenciones;
+    if (s.xmlSellado.trimmed().isEmpty()) {
+        r.mensaje = QStringLiteral("El documento %1 no tiene guardado su XML sellado; no se envió a DFacture.").arg(doc);
+        return r;
+    }
+    if (!m_ctx.db) {
+        r.mensaje = QStringLiteral("No hay conexión a la base de datos de la empresa.");
+        return r;
+    }
+    Servicio servicio(m_ctx, m_cfg, m_abrir);
+    if (!servicio.abrirCuenta(&r.mensaje))
+        return r;
+    Llamada l;
+    l.operacion = retencion ? QStringLiteral("TimbrarRetenciones") : QStringLiteral("TimbrarCFDI33");
+    l.soapAction = s.soapAction.trimmed();
+    l.endpoint = servicio.endpoint(s.endpoint);
+    if (l.endpoint.isEmpty()) {
+        r.mensaje = servicio.sinDireccion();
+        return r;
+    }
+    // The stored bytes exactly as sealed.
+    l.campos = {{QStringLiteral("xml"), crypto::base64Encode(s.xmlSellado)}};
+    l.serie = s.serie;
+    l.folio = s.folio;
+    l.ventana = m_ctx.ventana;
+    l.indicador = true;
+    const Respuesta resp = servicio.enviar(l);
+    r.statusHttp = resp.envio.statusHttp;
+    if (!resp.envio.respondio) {
+        r.estado = resp.envio.estado;
+        r.mensaje = resp.envio.mensaje;
+        if (retencion)
+            r.mensaje.replace(QStringLiteral("Al Timbrar la Factura: "), QStringLiteral("Al Timbrar el Recibo: "));
+        return r;
+    }
+
+    // The PAC answered: no other PAC is tried.
+    r.estado = EstadoTimbrado::Rechazado;
+    if (!resp.errorXml.isEmpty() || resp.doc.isNull()) {
+        r.mensaje = resp.falla();
+        return r;
+    }
+    if (!resp.tieneCampo(QStringLiteral("codigo"))) {
+        r.mensaje = QStringLiteral(" Error: 0\r\nDescripciónLa respuesta de DFacture no contiene el código de resultado");
+        return r;
+    }
+    const QString codigo = resp.campo(QStringLiteral("codigo"));
+    if (codigo != QLatin1String("100") && codigo != QLatin1String("506")) {
+        r.mensaje = QStringLiteral("Problema: \r\nDocumento: ") + doc + QStringLiteral("\r\n Código: ") + codigo +
+                    QStringLiteral("\r\n Mensaje: ") + resp.campo(QStringLiteral("mensaje")) +
+                    QStringLiteral("\r\n Detalle: ") + resp.campo(QStringLiteral("mensajedetallado"));
+        return r;
+    }
+
+    // Stamped now (100) or before (506): the stamp is read by name from the
+    // returned document, or made from the result's own fields.
+    QByteArray timbre;
+    const QString xmlTimbrado = resp.campo(QStringLiteral("xml")).trimmed();
+    if (!xmlTimbrado.isEmpty()) {
+        if (const auto bytes = crypto::base64Decode(xmlTimbrado))
+            if (const auto t = LeerTimbre(*bytes))
+                timbre = t->texto;
+    } else if (const xml::Node t = resp.resultado.firstChildElement(QStringLiteral("Timbre"));
+               !t.isNull() && codigo == QLatin1String("100")) {
+        timbre = timbreDeCampos(t);
+    }
+    if (timbre.isEmpty()) {
+        // The PAC holds a stamp of this document that did not arrive.
+        r.estado = EstadoTimbrado::Desconocido;
+        r.mensaje = kMsgDatosTimbre + QStringLiteral(" del documento ") + doc +
+                    QStringLiteral(": DFacture respondió con el código ") + codigo + QStringLiteral(" sin el timbre.");
+        return r;
+    }
+    const ResultadoGuardado g = GuardarTimbre(m_ctx, timbre, s.serie, s.folio, s.xmlSellado);
+    if (!g.guardado) {
+        r.mensaje = g.mensaje;
+        return r;
+    }
+    r.estado = EstadoTimbrado::Timbrado;
+    r.uuid = g.uuid;
+    r.avisos << g.avisos;
+    return r;
+}
+
+// ------------------------------------------------------------ cancellation
+
+namespace {
+
+struct MensajeCodigo {
+    const char *codigo;
+    const char *texto;
+};
+
+// What the user is told of each cancellation code.
+QString mensajeCancelacion(const QString &codigo, const QString &mensajePac)
+{
+    static const MensajeCodigo tabla[] = {
+        {"201", "El Documento Electronico ha sido Cancelalado"},
+        {"202", "El UUID ha sido Previamente Cancelado"},
+        {"203", "UUID No aplicable para cancelación"},
+        {"205", "UUID No existe"},
+        {"402", "El UUID enviado no tiene un formato correcto"},
+        {"602", "Comprobante no encontrado."},
+        {"211", "Comprobante enviado a Cancelar, Pendiente de respuesta."},
+        {"214", "Comprobante en Proceso de cancelación."},
+    };
+    for (const auto &m : tabla)
+        if (codigo == QLatin1String(m.codigo))
+            return QString::fromUtf8(m.texto);
+    return QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo ") + codigo + QStringLiteral(": ") +
+           mensajePac;
+}
+
+// The answer's code and the PAC's message, or why there is none.
+bool leerCodigo(const Respuesta &resp, QString &codigo, QString &mensaje)
+{
+    codigo = resp.campo(QStringLiteral("codigo")).trimmed();
+    mensaje = resp.campo(QStringLiteral("mensaje"));
+    if (resp.envio.respondio && !codigo.isEmpty())
+        return true;
+    const QString porQue = resp.falla();
+    mensaje = resp.envio.http.body.isEmpty()
+                  ? kMsgSinConexion + QStringLiteral(": ") + porQue
+                  : QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nLa respuesta de DFacture no trae "
+                                   "código de resultado. ") +
+                        porQue;
+    return false;
+}
+
+struct Sellos {
+    QString certificado; // Base64 of the files
+    QString llave;
+    QString password;
+    QByteArray pfx;
+    ~Sellos()
+    {
+        crypto::cleanse(llave);
+        crypto::cleanse(password);
+        crypto::cleanse(pfx);
+    }
+};
+
+} // namespace
+
+ClienteCancelacionDFacture::ClienteCancelacionDFacture(ContextoPac ctx, ConfiguracionDFacture cfg, AbrirPassword abrir,
+                                                       LeerCredenciales credenciales)
+    : m_ctx(std::move(ctx)), m_cfg(std::move(cfg)), m_abrir(std::move(abrir)), m_credenciales(std::move(credenciales))
+{
+}
+
+namespace {
+
+// The series' certificate and key as the PAC takes them; the container only
+// when asked. Nothing is written to disk.
+bool leerSellos(const LeerCredenciales &leer, const QString &serie, bool conPfx, Sellos &s, QString *mensaje)
+{
+    QString e;
+    std::optional<signing::CredencialesSerie> c = leer ? leer(serie, &e) : std::nullopt;
+    if (!c) {
+        *mensaje = kMsgSinSellosDFacture + (e.isEmpty() ? QString() : QStringLiteral(": ") + e);
+        return false;
+    }
+    s.password = c->password.trimmed();
+    crypto::cleanse(c->password);
+    QByteArray cer = leerArchivo(c->rutaCer, &e);
+    QByteArray key = cer.isEmpty() ? QByteArray() : leerArchivo(c->rutaKey, &e);
+    bool ok = !cer.isEmpty() && !key.isEmpty();
+    if (ok) {
+        s.certificado = crypto::base64Encode(cer);
+        s.llave = crypto::base64Encode(key);
+    }
+    crypto::cleanse(key);
+    if (ok && conPfx) {
+        std::optional<QByteArray> pfx = signing::CrearContenedorPFX(c->rutaKey, c->rutaCer, s.password, &e);
+        ok = pfx.has_value();
+        if (ok)
+            s.pfx = std::move(*pfx);
+        else
+            e = signing::kMsgErrorPfx + QStringLiteral(": ") + e;
+    }
+    if (!ok)
+        *mensaje = kMsgSinSellosDFacture + QStringLiteral(": ") + e;
+    return ok;
+}
+
+} // namespace
+
+ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancelacion &s)
+{
+    ResultadoCancelacion r;
+    r.pac = nombre();
+    const QString doc = documento(s.serie, s.folio);
+    const QString uuid = s.uuid.trimmed();
+    const QString motivo = s.motivo.trimmed();
+    const QString sustituto = motivo == QLatin1String("01") ? s.folioSustitucion.trimmed() : QString();
+    if (uuid.isEmpty()) {
+        r.mensaje = QStringLiteral("El documento %1 no tiene folio fiscal (UUID); no se envió la cancelación.").arg(doc);
+        return r;
+    }
+    if (!signing::MotivosCancelacion().contains(motivo)) {
+        r.mensaje = QStringLiteral("El motivo de cancelación \"%1\" no es uno de los del SAT (01 a 04).").arg(motivo);
+        return r;
+    }
+    if (motivo == QLatin1String("01") &&
+        (!signing::EsUuid(sustituto) || sustituto.compare(uuid, Qt::CaseInsensitive) == 0)) {
+        r.mensaje = QStringLiteral("El motivo 01 requiere el folio fiscal del comprobante que sustituye al cancelado, "
+                                   "distinto del que se cancela.");
+        return r;
+    }
+    const bool retencion = s.tipo == TipoDocumentoPac::Retenciones;
+    Servicio servicio(m_ctx, m_cfg, m_abrir);
+    if (!servicio.abrirCuenta(&r.mensaje))
+        return r;
+    // The acknowledgement and the container go to the service's address; the
+    // cancellation to the PAC row's cancellation address unless a setting rules.
+    const QString endpointServicio = servicio.endpoint();
+    const QString endpointCancelacion = servicio.endpoint(s.endpoint);
+    if (endpointCancelacion.isEmpty() || endpointServicio.isEmpty()) {
+        r.mensaje = servicio.sinDireccion();
+        return r;
+    }
+    Sellos sellos;
+    if (!leerSellos(m_credenciales, s.serie, retencion, sellos, &r.mensaje))
+        return r;
+
+    Llamada l;
+    l.serie = s.serie;
+    l.folio = s.folio;
+    l.intentos = kIntentosCancelacion;
+    if (retencion) {
+        // The container goes first; the cancellation follows whatever the
+        // PAC said of it (it may hold the container already).
+        Llamada pfx = l;
+        pfx.operacion = QStringLiteral("SubirPFX");
+        pfx.endpoint = endpointServicio;
+        pfx.campos = {{QStringLiteral("rfc"), s.rfcEmisor}, {QStringLiteral("pfx"), crypto::base64Encode(sellos.pfx)}};
+        servicio.enviar(pfx);
+        l.operacion = QStringLiteral("CancelacionRetenciones");
+        l.campos = {{QStringLiteral("rfc"), s.rfcEmisor},
+                    {QStringLiteral("uuid"), uuid},
+                    {QStringLiteral("password_pfx"), sellos.password}};
+    } else {
+        l.operacion = QStringLiteral("CancelarCFDI");
+        l.campos = {{QStringLiteral("rfcEmisor"), s.rfcEmisor},
+                    {QStringLiteral("rfcReceptor"), s.rfcReceptor},
+                    {QStringLiteral("uuid"), uuid},
+                    {QStringLiteral("total"), totalPlano(s.total)},
+                    {QStringLiteral("certificado"), sellos.certificado},
+                    {QStringLiteral("llave"), sellos.llave},
+                    {QStringLiteral("password_llave"), sellos.password}};
+    }
+    l.campos.append({QStringLiteral("motivo"), motivo});
+    l.campos.append({QStringLiteral("folioSustitucion"), sustituto});
+    l.soapAction = s.soapAction.trimmed();
+    l.endpoint = endpointCancelacion;
+    const Respuesta resp = servicio.enviar(l);
+    for (auto &[nombre, valor] : l.campos)
+        crypto::cleanse(valor);
+    r.statusHttp = resp.envio.statusHttp;
+    QString codigo, mensajePac;
+    if (!leerCodigo(resp, codigo, mensajePac)) {
+        r.mensaje = mensajePac;
+        return r;
+    }
+    r.respondio = true;
+    r.codigo = codigo;
+    r.mensaje = mensajeCancelacion(codigo, mensajePac);
+    if (codigo != QLatin1String("201") && codigo != QLatin1String("202"))
+        return r;
+
+    Llamada acuse;
+    acuse.operacion = QStringLiteral("AcuseCancelacion");
+    acuse.endpoint = endpointServicio;
+    acuse.campos = {{QStringLiteral("uuid"), uuid}};
+    acuse.serie = s.serie;
+    acuse.folio = s.folio;
+    acuse.intentos = kIntentosCancelacion;
+    const Respuesta ra = servicio.enviar(acuse);
+    r.acuse = ra.envio.respondio ? acuseDe(ra.campo(QStringLiteral("acuse"))) : QByteArray();
+    if (r.acuse.isEmpty())
+        r.mensaje += QStringLiteral("\r\nNo se pudo obtener el acuse de cancelación de DFacture: ") +
+                     (ra.envio.respondio ? QStringLiteral("la respuesta no trae el acuse.") : ra.falla());
+    return r;
+}
+
+// ------------------------------------------------------------ receiver side
+
+namespace {
+
+ResultadoReceptor receptorSinEnvio(const QString &mensaje)
+{
+    ResultadoReceptor r;
+    r.pac = kPacDFacture;
+    r.mensaje = mensaje;
+    return r;
+}
+
+// The first invoice series of a branch whose certificate can be read.
+QString serieSucursal(db::Db *db)
+{
+    if (!db)
+        return {};
+    db::Query q = db->query(QStringLiteral("SELECT SERIEFACTURA FROM SUCURSALES ORDER BY SUCURSAL"));
+    while (q.ok() && q.next())
+        if (const QString s = q.text(QStringLiteral("SERIEFACTURA")).trimmed(); !s.isEmpty())
+            return s;
+    return {};
+}
+
+const QHash<QString, QString> &mensajesAceptacion()
+{
+    static const QHash<QString, QString> m{
+        {QStringLiteral("1001"), QStringLiteral("No existen peticiones de cancelación en espera de respuesta para el UUID.")},
+        {QStringLiteral("1002"), QStringLiteral("Ya se recibió una respuesta para la petición de cancelación del UUID.")},
+        {QStringLiteral("1003"), QStringLiteral("Sello No Corresponde al RFC Receptor.")},
+        {QStringLiteral("1004"), QStringLiteral("Existe más de una petición de cancelación para el mismo UUID.")},
+        {QStringLiteral("1005"), QStringLiteral("El UUID es nulo no posee el formato correcto.")},
+        {QStringLiteral("1006"), QStringLiteral("Se rebaso el número máximo de solicitudes permitidas.")},
+    };
+    return m;
+}
+
+const QString kMsgProblemasPendientes = QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ");
+
+} // namespace
+
+ResultadoReceptor ClienteCancelacionDFacture::consultarPendientes(const QString &rfcReceptor)
+{
+    const QString rfc = rfcReceptor.trimmed();
+    if (rfc.isEmpty())
+        return receptorSinEnvio(QStringLiteral("Falta el RFC del receptor; no se consultaron las solicitudes pendientes."));
+    Servicio servicio(m_ctx, m_cfg, m_abrir);
+    QString mensaje;
+    if (!servicio.abrirCuenta(&mensaje))
+        return receptorSinEnvio(mensaje);
+    Llamada l;
+    l.operacion = QStringLiteral("ConsultarPendientesCFDI");
+    l.endpoint = servicio.endpoint();
+    if (l.endpoint.isEmpty())
+        return receptorSinEnvio(servicio.sinDireccion());
+    l.campos = {{QStringLiteral("rfcReceptor"), rfc}};
+    l.intentos = kIntentosCancelacion;
+    const Respuesta resp = servicio.enviar(l);
+    ResultadoReceptor r = receptorSinEnvio({});
+    r.statusHttp = resp.envio.statusHttp;
+    if (!leerCodigo(resp, r.codigo, r.mensaje))
+        return r;
+    r.respondio = true;
+    const QString pac = r.mensaje;
+    if (r.codigo == QLatin1String("1100")) {
+        r.mensaje.clear();
+        // One UUID per element, or a list of them inside it.
+        for (const xml::Node &n : resp.resultado.selectNodes(QStringLiteral(".//*[local-name()='uuids']"))) {
+            const QList<xml::Node> items = n.childElements();
+            for (const xml::Node &i : items.isEmpty() ? QList<xml::Node>{n} : items)
+                if (const QString u = i.text().trimmed(); !u.isEmpty())
+                    r.pendientes.append({u, {}});
+        }
+    } else if (r.codigo == QLatin1String("1101")) {
+        r.mensaje = pac.isEmpty() ? QStringLiteral("No hay documentos pendientes") : pac;
+    } else {
+        r.mensaje = kMsgProblemasPendientes + pac;
+    }
+    return r;
+}
+
+ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfcReceptor, const QString &uuid,
+                                                              const QString &respuesta)
+{
+    const QString rfc = rfcReceptor.trimmed();
+    const QString u = uuid.trimmed();
+    const QString que = respuesta.trimmed().toUpper();
+    if (rfc.isEmpty() || !signing::EsUuid(u))
+        return receptorSinEnvio(QStringLiteral("Faltan el RFC del receptor o un folio fiscal válido; no se envió la respuesta."));
+    if (que != QLatin1String("ACEPTACION") && que != QLatin1String("RECHAZO"))
+        return receptorSinEnvio(QStringLiteral("La respuesta debe ser ACEPTACION o RECHAZO."));
+    Servicio servicio(m_ctx, m_cfg, m_abrir);
+    QString mensaje;
+    if (!servicio.abrirCuenta(&mensaje))
+        return receptorSinEnvio(mensaje);
+    Llamada l;
+    l.operacion = QStringLiteral("AceptacionRechazoCFDI");
+    l.endpoint = servicio.endpoint();
+    if (l.endpoint.isEmpty())
+        return receptorSinEnvio(servicio.sinDireccion());
+    Sellos sellos;
+    if (!leerSellos(m_credenciales, serieSucursal(m_ctx.db), false, sellos, &mensaje))
+        return receptorSinEnvio(mensaje);
+    const bool acepta = que == QLatin1String("ACEPTACION");
+    l.campos = {{QStringLiteral("rfc"), rfc},
+                {QStringLiteral("certificado"), sellos.certificado},
+                {QStringLiteral("llave"), sellos.llave},
+                {QStringLiteral("password_llave"), sellos.password},
+                {QStringLiteral("aceptacion"), acepta ? u : QString()},
+                {QStringLiteral("rechazo"), acepta ? QString() : u}};
+    l.intentos = kIntentosCancelacion;
+    const Respuesta resp = servicio.enviar(l);
+    for (auto &[nombre, valor] : l.campos)
+        crypto::cleanse(valor);
+    ResultadoReceptor r = receptorSinEnvio({});
+    r.statusHttp = resp.envio.statusHttp;
+    if (!leerCodigo(resp, r.codigo, r.mensaje))
+        return r;
+    r.respondio = true;
+    const QString pac = r.mensaje;
+    if (r.codigo == QLatin1String("1000")) {
+        r.mensaje.clear();
+        for (const xml::Node &n : resp.resultado.selectNodes(QStringLiteral(".//*[local-name()='ListaResultado']"))) {
+            const xml::Node c = n.firstChildElement(QStringLiteral("codigo"));
+            const xml::Node id = n.firstChildElement(QStringLiteral("uuid"));
+            const QString codigo = c.isNull() ? QString() : c.text().trimmed();
+            if (!codigo.isEmpty())
+                r.pendientes.append({id.isNull() ? QString() : id.text().trimmed(), codigo});
+        }
+    } else if (r.codigo == QLatin1String("1101")) {
+        r.mensaje = pac.isEmpty() ? mensajesAceptacion().value(QStringLiteral("1001")) : pac;
+    } else if (mensajesAceptacion().contains(r.codigo) && r.codigo != QLatin1String("1001")) {
+        r.mensaje = mensajesAceptacion().value(r.codigo);
+    } else {
+        r.mensaje = kMsgProblemasPendientes + pac;
+    }
+    return r;
+}
+
+ResultadoReceptor ClienteCancelacionDFacture::consultarRelacionados(const QString &rfcReceptor, const QString &uuid)
+{
+    const QString rfc = rfcReceptor.trimmed();
+    const QString u = uuid.trimmed();
+    if (rfc.isEmpty() || !signing::EsUuid(u))
+        return receptorSinEnvio(QStringLiteral("Faltan el RFC o un folio fiscal válido; no se consultaron los relacionados."));
+    Servicio servicio(m_ctx, m_cfg, m_abrir);
+    QString mensaje;
+    if (!servicio.abrirCuenta(&mensaje))
+        return receptorSinEnvio(mensaje);
+    Llamada l;
+    l.operacion = QStringLiteral("ConsultarRelacionadosCFDI");
+    l.endpoint = servicio.endpoint();
+    if (l.endpoint.isEmpty())
+        return receptorSinEnvio(servicio.sinDireccion());
+    Sellos sellos;
+    if (!leerSellos(m_credenciales, serieSucursal(m_ctx.db), false, sellos, &mensaje))
+        return receptorSinEnvio(mensaje);
+    l.campos = {{QStringLiteral("uuid"), u},
+                {QStringLiteral("rfc"), rfc},
+                {QStringLiteral("certificado"), sellos.certificado},
+                {QStringLiteral("llave"), sellos.llave},
+                {QStringLiteral("password_llave"), sellos.password}};
+    const Respuesta resp = servicio.enviar(l);
+    for (auto &[nombre, valor] : l.campos)
+        crypto::cleanse(valor);
+    ResultadoReceptor r = receptorSinEnvio({});
+    r.statusHttp = resp.envio.statusHttp;
+    if (!leerCodigo(resp, r.codigo, r.mensaje))
+        return r;
+    r.respondio = true;
+    if (r.codigo == QLatin1String("2000")) {
+        r.mensaje.clear();
+        const Campos listas{{QStringLiteral("UuidsRelacionadosHijos"), QStringLiteral("HIJO")},
+                            {QStringLiteral("UuidsRelacionadosPadres"), QStringLiteral("PADRE")}};
+        for (const auto &[lista, tipo] : listas) {
+            const QString ruta = QStringLiteral(".//*[local-name()='%1']/*[local-name()='value']").arg(lista);
+            for (const xml::Node &v : resp.resultado.selectNodes(ruta)) {
+                const xml::Node id = v.firstChildElement(QStringLiteral("Uuid"));
+                const xml::Node emisor = v.firstChildElement(QStringLiteral("RfcEmisor"));
+                r.relacionados.append({id.isNull() ? QString() : id.text().trimmed(),
+                                       emisor.isNull() ? QString() : emisor.text().trimmed(), tipo});
+            }
+        }
+    } else if (r.codigo == QLatin1String("2001")) {
+        r.mensaje = QStringLiteral("No existen documentos relacionados al Folio Fiscal '%1'").arg(u);
+    } else if (r.codigo == QLatin1String("2002")) {
+        r.mensaje = QStringLiteral("El Folio Fiscal '%1' no pertenece al receptor").arg(u);
+    } else if (r.codigo == QLatin1String("1101")) {
+        r.mensaje = QStringLiteral("No existen peticiones para el RFC receptor");
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- factories
+
+namespace {
+
+AbrirPassword abrirCuentaInstalacion()
+{
+    return [](const QString &almacenada) -> std::optional<QString> {
+        const auto proteccion = company::ProteccionCuenta::deInstalacion();
+        if (!proteccion)
+            return std::nullopt;
+        return proteccion->recuperar(almacenada);
+    };
+}
+
+} // namespace
+
+std::unique_ptr<ClientePac> CrearClienteDFacture(const ContextoPac &ctx)
+{
+    return std::make_unique<ClienteDFacture>(ctx, ConfiguracionDFacture::deInstalacion(), abrirCuentaInstalacion());
+}
+
+std::unique_ptr<ClienteCancelacion> CrearClienteCancelacionDFacture(const ContextoPac &ctx)
+{
+    db::Db *db = ctx.db;
+    LeerCredenciales credenciales = [db](const QString &serie, QString *error) -> std::optional<signing::CredencialesSerie> {
+        if (!db)
+            return std::nullopt;
+        const auto proteccion = signing::ProteccionClave::deInstalacion(error);
+        if (!proteccion)
+            return std::nullopt;
+        const signing::RegistroSeries registro(*db, signing::CarpetaArchivosPrograma(), *proteccion);
+        return registro.credenciales(serie, error);
+    };
+    return std::make_unique<ClienteCancelacionDFacture>(ctx, ConfiguracionDFacture::deInstalacion(),
+                                                        abrirCuentaInstalacion(), std::move(credenciales));
+}
+
+} // namespace nuv::stamping

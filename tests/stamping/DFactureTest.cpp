@@ -1,0 +1,369 @@
+// The DFacture client against the local fake PAC, on documents made the way
+// a user makes them: stamping through the real dispatcher (CFDI and
+// withholding receipts), cancellation with motive and acknowledgement, and the
+// receiver-side answers.
+
+#include "ApoyoTimbrado.h"
+#include "Apoyo.h"
+
+#include "platform/crypto/Encoding.h"
+#include "platform/crypto/Pkcs12.h"
+#include "platform/settings/Settings.h"
+#include "signing/db/RegistroSeries.h"
+#include "stamping/AlmacenTimbre.h"
+#include "stamping/ClienteDFacture.h"
+#include "stamping/Despachador.h"
+#include "support/FakeDFacture.h"
+#include "support/TestPaths.h"
+#include "support/TestTls.h"
+
+#include <QDirIterator>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::stamping;
+using test::FakeDFacture;
+
+namespace {
+
+const QString kNsOperaciones = FakeDFacture::kEspacioNombres + QStringLiteral("IWSTimbradoSOAP/");
+
+class DFacture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::satDir().isEmpty())
+            GTEST_SKIP() << "../shared/sat is not present: the catalogues and the SAT check need it";
+        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
+        QString skip;
+        m_t = test::TestDatabase::create(&skip);
+        if (!m_t)
+            GTEST_SKIP() << skip.toStdString();
+        QString e;
+        ASSERT_TRUE(m_emp.crear(*m_t, &e)) << e.toStdString();
+        ASSERT_TRUE(m_pac.start());
+        ASSERT_TRUE(m_emp.apuntaA(m_pac, &e)) << e.toStdString();
+        RegistrarClientePac(kPacDFacture, &CrearClienteDFacture);
+    }
+    void TearDown() override { RegistrarClientePac(kPacDFacture, {}); }
+
+    test::DocumentoSellado factura()
+    {
+        QString e;
+        auto d = m_emp.factura(&e);
+        EXPECT_TRUE(d) << e.toStdString();
+        return d.value_or(test::DocumentoSellado{});
+    }
+
+    QString dato(const test::DocumentoSellado &d, const char *columna)
+    {
+        return m_emp.dato(d, QLatin1String(columna)).toString();
+    }
+
+    void revisaConSat(const QString &nombre, const test::DocumentoSellado &d)
+    {
+        const auto c = cfdi40::prueba::revisarConSat(nombre + test::testEngineName(), dato(d, "XMLTIMBRADO").toUtf8(),
+                                                     dato(d, "CADENAORIG"));
+        EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+    }
+
+    SolicitudCancelacion cancelacion(const test::DocumentoSellado &d, const QString &motivo = QStringLiteral("02"))
+    {
+        SolicitudCancelacion s;
+        s.serie = d.serie;
+        s.folio = d.folio;
+        s.tablaDocumento = QStringLiteral("FACTURAS");
+        s.uuid = dato(d, "UUID");
+        s.rfcEmisor = test::EmpresaReal::kRfcEmisor;
+        s.rfcReceptor = test::EmpresaReal::kRfcCliente;
+        s.total = QStringLiteral("1160.00");
+        s.motivo = motivo;
+        s.soapAction = kNsOperaciones + QStringLiteral("CancelarCFDI");
+        s.endpoint = m_pac.urlServicio();
+        return s;
+    }
+
+    std::unique_ptr<ClienteCancelacion> cancelador() { return CrearClienteCancelacionDFacture(m_emp.contexto()); }
+
+    std::unique_ptr<test::TestDatabase> m_t;
+    test::EmpresaTimbrado m_emp;
+    FakeDFacture m_pac;
+};
+
+TEST_F(DFacture, TimbraConLaCuentaYLosBytesExactosYGuardaElTimbre)
+{
+    const auto d = factura();
+    const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
+    ASSERT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
+    EXPECT_EQ(r.pac, kPacDFacture);
+    EXPECT_EQ(r.statusHttp, QStringLiteral("200"));
+    EXPECT_TRUE(r.avisos.isEmpty()) << r.avisos.join(u'\n').toStdString();
+
+    const auto peticion = m_pac.ultima(QStringLiteral("TimbrarCFDI33"));
+    EXPECT_EQ(peticion.value(QStringLiteral("user")), test::EmpresaTimbrado::kUsuarioPac);
+    EXPECT_EQ(peticion.value(QStringLiteral("password")), test::EmpresaTimbrado::kPasswordPac);
+    EXPECT_EQ(QByteArray::fromBase64(peticion.value(QStringLiteral("xml")).toLatin1()), d.sellado);
+    EXPECT_EQ(m_pac.requests().last().header("SOAPAction"), (kNsOperaciones + QStringLiteral("TimbrarCFDI33")).toUtf8());
+    // The account's password is kept sealed.
+    EXPECT_NE(settings::Store::open()->value(kAjusteDFacturePassword), test::EmpresaTimbrado::kPasswordPac);
+
+    // The stamp made from the answer's fields is the PAC's stamp.
+    const auto tfd = LeerTimbre(m_pac.timbreDe(d.sello));
+    ASSERT_TRUE(tfd);
+    EXPECT_EQ(r.uuid, tfd->uuid);
+    EXPECT_EQ(dato(d, "UUID"), tfd->uuid);
+    EXPECT_EQ(dato(d, "SELLOSAT"), tfd->selloSAT);
+    EXPECT_EQ(dato(d, "CERTIFICADOSAT"), tfd->noCertificadoSAT);
+    EXPECT_EQ(dato(d, "FECHATIMBRADO"), tfd->fechaTimbrado);
+    EXPECT_FALSE(m_emp.dato(d, QStringLiteral("IMGCBBPAC")).toByteArray().isEmpty());
+    revisaConSat(QStringLiteral("dfacture_timbrado_"), d);
+}
+
+TEST_F(DFacture, CadaRespuestaTerminaEnSuResultadoSinTocarElDocumento)
+{
+    struct Caso {
+        const char *nombre;
+        FakeDFacture::Modo modo;
+        EstadoTimbrado estado;
+        QString status;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"rechazo", FakeDFacture::Modo::Rechazar, EstadoTimbrado::Rechazado, QStringLiteral("200"),
+         QStringLiteral(" Código: 301\r\n Mensaje: XML mal formado\r\n Detalle: Sello 'inválido'")},
+        {"falla 500", FakeDFacture::Modo::Falla500, EstadoTimbrado::Rechazado, QStringLiteral("500"),
+         QStringLiteral("Error Codigo de Estado Web Service Status: 500")},
+        {"silencio", FakeDFacture::Modo::Silencio, EstadoTimbrado::Desconocido, QStringLiteral("0"),
+         QStringLiteral("pudo quedar timbrado")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto d = factura();
+        m_pac.setModo(c.modo);
+        const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(1500), d.serie, d.folio);
+        EXPECT_EQ(r.estado, c.estado) << r.mensaje.toStdString();
+        if (c.estado == EstadoTimbrado::Rechazado)
+            EXPECT_EQ(r.statusHttp, c.status);
+        EXPECT_TRUE(r.mensaje.contains(c.mensaje)) << r.mensaje.toStdString();
+        if (c.modo == FakeDFacture::Modo::Rechazar)
+            EXPECT_TRUE(r.mensaje.startsWith(QStringLiteral("Problema: \r\nDocumento: ") + d.serie + QString::number(d.folio)));
+        EXPECT_FALSE(r.mensaje.contains(test::EmpresaTimbrado::kPasswordPac));
+        EXPECT_TRUE(dato(d, "UUID").isEmpty());
+        EXPECT_TRUE(dato(d, "TIMBRADO").isEmpty());
+    }
+}
+
+TEST_F(DFacture, YaTimbradoTraeElMismoTimbreYUnRechazoNoLoBorra)
+{
+    // The PAC stamps and the answer is lost; the document is left unknown.
+    const auto d = factura();
+    m_pac.setModo(FakeDFacture::Modo::Silencio);
+    EXPECT_EQ(TimbrarMultiPac(m_emp.contexto(1500), d.serie, d.folio).estado, EstadoTimbrado::Desconocido);
+    const auto primero = LeerTimbre(m_pac.timbreDe(d.sello));
+    ASSERT_TRUE(primero);
+
+    // Sent again: 506 brings the stamp the PAC holds, never a second one.
+    m_pac.setModo(FakeDFacture::Modo::YaTimbrado);
+    const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
+    ASSERT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
+    EXPECT_EQ(r.uuid, primero->uuid);
+    EXPECT_EQ(dato(d, "SELLOSAT"), primero->selloSAT);
+    EXPECT_EQ(m_emp.db().scalar(QStringLiteral("SELECT SUM(FOLIOSCONSUMIDOS) FROM NUV_CONSUMOTIMBRADO")).toInt(), 1);
+    revisaConSat(QStringLiteral("dfacture_506_"), d);
+
+    // A later refusal of the same document leaves its stamp as it was.
+    const QString timbrado = dato(d, "TIMBRADO");
+    m_pac.setModo(FakeDFacture::Modo::Rechazar);
+    const ResultadoTimbrado rechazo =
+        CrearClienteDFacture(m_emp.contexto())->timbrar(m_emp.solicitud(d, m_pac.urlServicio()));
+    EXPECT_EQ(rechazo.estado, EstadoTimbrado::Rechazado);
+    EXPECT_EQ(dato(d, "UUID"), primero->uuid);
+    EXPECT_EQ(dato(d, "TIMBRADO"), timbrado);
+
+    // Nothing to send is refused before anything leaves.
+    auto vacia = m_emp.solicitud(d, m_pac.urlServicio());
+    vacia.xmlSellado.clear();
+    const int antes = m_pac.peticiones(QStringLiteral("TimbrarCFDI33"));
+    EXPECT_EQ(CrearClienteDFacture(m_emp.contexto())->timbrar(vacia).estado, EstadoTimbrado::NoEnviado);
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("TimbrarCFDI33")), antes);
+}
+
+TEST_F(DFacture, TimbraUnaRetencionYLaCancelaConElContenedorEnMemoria)
+{
+    QString e;
+    const auto d = m_emp.retencion(&e);
+    ASSERT_TRUE(d) << e.toStdString();
+    const ResultadoTimbrado r = TimbrarRetencionesMultiPac(m_emp.contexto(), d->serie, d->folio);
+    ASSERT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
+    EXPECT_TRUE(r.avisos.isEmpty()) << r.avisos.join(u'\n').toStdString();
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("TimbrarRetenciones")), 1);
+    EXPECT_EQ(m_pac.requests().last().header("SOAPAction"), (kNsOperaciones + QStringLiteral("TimbrarRetenciones")).toUtf8());
+    EXPECT_EQ(dato(*d, "UUID"), LeerTimbre(m_pac.timbreDe(d->sello))->uuid);
+    EXPECT_FALSE(m_emp.dato(*d, QStringLiteral("IMGCBBPAC")).toByteArray().isEmpty());
+    revisaConSat(QStringLiteral("dfacture_retencion_"), *d);
+
+    // Cancellation: the series' container goes first, built in memory.
+    const QByteArray acuse = "<Acuse>retenci\xF3n</Acuse>";
+    m_pac.setAcuse(acuse);
+    m_pac.setCodigoCancelacion(QStringLiteral("201"));
+    SolicitudCancelacion s = cancelacion(*d, QStringLiteral("03"));
+    s.tipo = TipoDocumentoPac::Retenciones;
+    s.tablaDocumento = QStringLiteral("RETENCIONES");
+    s.soapAction = kNsOperaciones + QStringLiteral("CancelacionRetenciones");
+    const ResultadoCancelacion c = cancelador()->cancelar(s);
+    ASSERT_TRUE(c.respondio) << c.mensaje.toStdString();
+    EXPECT_EQ(c.codigo, QStringLiteral("201"));
+    EXPECT_EQ(c.acuse, acuse);
+
+    const auto cred = m_emp.empresa().registro().credenciales(d->serie);
+    ASSERT_TRUE(cred);
+    const auto pfx = m_pac.ultima(QStringLiteral("SubirPFX"));
+    EXPECT_EQ(pfx.value(QStringLiteral("rfc")), test::EmpresaReal::kRfcEmisor);
+    EXPECT_TRUE(crypto::readPkcs12(QByteArray::fromBase64(pfx.value(QStringLiteral("pfx")).toLatin1()),
+                                   cred->password.toUtf8()));
+    const auto pedido = m_pac.ultima(QStringLiteral("CancelacionRetenciones"));
+    EXPECT_EQ(pedido.value(QStringLiteral("uuid")), s.uuid);
+    EXPECT_EQ(pedido.value(QStringLiteral("password_pfx")), cred->password);
+    EXPECT_EQ(pedido.value(QStringLiteral("motivo")), QStringLiteral("03"));
+    for (const QString &carpeta : {m_emp.empresa().carpetaPrograma(), QDir::currentPath()}) {
+        QDirIterator it(carpeta, {QStringLiteral("*.pfx")}, QDir::Files, QDirIterator::Subdirectories);
+        EXPECT_FALSE(it.hasNext()) << it.next().toStdString();
+    }
+}
+
+TEST_F(DFacture, CancelaConMotivoYCadaCodigoLlegaAlDespachador)
+{
+    const auto d = factura();
+    ASSERT_EQ(TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio).estado, EstadoTimbrado::Timbrado);
+    // An acknowledgement in its own encoding, after a byte-order mark and
+    // stray bytes: kept from its first '<', byte for byte.
+    const QByteArray acuse = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Acuse RfcEmisor=\"O'BRIEN\">caf\xE9</Acuse>";
+    m_pac.setAcuse("\xEF\xBB\xBF  " + acuse);
+
+    struct Caso {
+        QString codigo;
+        bool respondio;
+        bool conAcuse;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("201"), true, true, QStringLiteral("El Documento Electronico ha sido Cancelalado")},
+        {QStringLiteral("202"), true, true, QStringLiteral("El UUID ha sido Previamente Cancelado")},
+        {QStringLiteral("203"), true, false, QStringLiteral("UUID No aplicable para cancelación")},
+        {QStringLiteral("205"), true, false, QStringLiteral("UUID No existe")},
+        {QStringLiteral("211"), true, false, QStringLiteral("Pendiente de respuesta")},
+        {QStringLiteral("999"), true, false,
+         QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo 999: Respuesta del PAC")},
+        {QString(), false, false, QStringLiteral("Object reference not set")}, // SOAP fault, HTTP 500
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.codigo.toStdString());
+        m_pac.setCodigoCancelacion(c.codigo);
+        const int acuses = m_pac.peticiones(QStringLiteral("AcuseCancelacion"));
+        const ResultadoCancelacion r = cancelador()->cancelar(cancelacion(d));
+        EXPECT_EQ(r.respondio, c.respondio);
+        EXPECT_EQ(r.codigo, c.respondio ? c.codigo : QString());
+        EXPECT_EQ(r.acuse, c.conAcuse ? acuse : QByteArray());
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("AcuseCancelacion")), acuses + (c.conAcuse ? 1 : 0));
+        EXPECT_TRUE(r.mensaje.contains(c.mensaje)) << r.mensaje.toStdString();
+    }
+
+    // What the request carried: the document, motive, substitute and the
+    // series' own certificate and key.
+    const auto cred = m_emp.empresa().registro().credenciales(d.serie);
+    ASSERT_TRUE(cred);
+    QFile cer(cred->rutaCer);
+    ASSERT_TRUE(cer.open(QIODevice::ReadOnly));
+    const auto p = m_pac.ultima(QStringLiteral("CancelarCFDI"));
+    EXPECT_EQ(p.value(QStringLiteral("uuid")), dato(d, "UUID"));
+    EXPECT_EQ(p.value(QStringLiteral("rfcEmisor")), test::EmpresaReal::kRfcEmisor);
+    EXPECT_EQ(p.value(QStringLiteral("rfcReceptor")), test::EmpresaReal::kRfcCliente);
+    EXPECT_EQ(p.value(QStringLiteral("total")), QStringLiteral("1160"));
+    EXPECT_EQ(p.value(QStringLiteral("motivo")), QStringLiteral("02"));
+    EXPECT_EQ(p.value(QStringLiteral("folioSustitucion")), QString());
+    EXPECT_EQ(QByteArray::fromBase64(p.value(QStringLiteral("certificado")).toLatin1()), cer.readAll());
+    EXPECT_EQ(p.value(QStringLiteral("password_llave")), cred->password);
+    EXPECT_EQ(m_pac.requests().last().header("SOAPAction"), (kNsOperaciones + QStringLiteral("CancelarCFDI")).toUtf8());
+
+    // Motive 01 carries its substitute; without one, or with the cancelled
+    // UUID itself, nothing is sent. So for an empty UUID or an unknown motive.
+    m_pac.setCodigoCancelacion(QStringLiteral("201"));
+    SolicitudCancelacion conSustituto = cancelacion(d, QStringLiteral("01"));
+    conSustituto.folioSustitucion = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+    EXPECT_TRUE(cancelador()->cancelar(conSustituto).respondio);
+    EXPECT_EQ(m_pac.ultima(QStringLiteral("CancelarCFDI")).value(QStringLiteral("folioSustitucion")),
+              conSustituto.folioSustitucion);
+    const int enviadas = m_pac.peticiones(QStringLiteral("CancelarCFDI"));
+    SolicitudCancelacion sinSustituto = cancelacion(d, QStringLiteral("01"));
+    SolicitudCancelacion mismo = cancelacion(d, QStringLiteral("01"));
+    mismo.folioSustitucion = mismo.uuid.toLower();
+    SolicitudCancelacion sinUuid = cancelacion(d);
+    sinUuid.uuid = QStringLiteral("  ");
+    SolicitudCancelacion motivoRaro = cancelacion(d, QStringLiteral("05"));
+    for (const SolicitudCancelacion &s : {sinSustituto, mismo, sinUuid, motivoRaro}) {
+        const ResultadoCancelacion r = cancelador()->cancelar(s);
+        EXPECT_FALSE(r.respondio);
+        EXPECT_FALSE(r.mensaje.isEmpty());
+    }
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), enviadas);
+
+    // No answer at all: bounded attempts, nothing for the dispatcher to store.
+    SolicitudCancelacion cerrado = cancelacion(d);
+    cerrado.endpoint = QStringLiteral("https://127.0.0.1:1/WSTimbradoSOAP.svc");
+    const ResultadoCancelacion r = cancelador()->cancelar(cerrado);
+    EXPECT_FALSE(r.respondio);
+    EXPECT_TRUE(r.mensaje.startsWith(kMsgSinConexion)) << r.mensaje.toStdString();
+    EXPECT_FALSE(r.mensaje.contains(cred->password));
+}
+
+TEST_F(DFacture, ServiciosDelReceptorLeenLasRespuestas)
+{
+    const QString uuid = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+    m_pac.setResultado(QStringLiteral("ConsultarPendientesCFDI"),
+                       "<a:codigo>1100</a:codigo><a:mensaje/><a:uuids xmlns:b=\"urn:arrays\"><b:string>"
+                       "A1111111-1111-1111-1111-111111111111</b:string></a:uuids><a:uuids>B2222222-2222-2222-2222-222222222222"
+                       "</a:uuids><a:uuids/>");
+    m_pac.setResultado(QStringLiteral("AceptacionRechazoCFDI"),
+                       "<a:codigo>1000</a:codigo><a:ListaResultado><a:codigo>1000</a:codigo><a:respuesta>Rechazo"
+                       "</a:respuesta><a:uuid>" + uuid.toUtf8() + "</a:uuid></a:ListaResultado><a:ListaResultado>"
+                       "<a:codigo/><a:uuid>X</a:uuid></a:ListaResultado>");
+    m_pac.setResultado(QStringLiteral("ConsultarRelacionadosCFDI"),
+                       "<a:codigo>2000</a:codigo><a:UuidsRelacionadosHijos><a:UuidHijo/></a:UuidsRelacionadosHijos>"
+                       "<a:UuidsRelacionadosPadres><a:value><a:RfcEmisor>AAA010101AAA</a:RfcEmisor><a:RfcReceptor>X"
+                       "</a:RfcReceptor><a:Uuid>C3333333-3333-3333-3333-333333333333</a:Uuid></a:value><a:value>"
+                       "<a:RfcEmisor>BBB010101BBB</a:RfcEmisor><a:Uuid>D4444444-4444-4444-4444-444444444444</a:Uuid>"
+                       "</a:value></a:UuidsRelacionadosPadres>");
+    const auto cliente = cancelador();
+
+    const ResultadoReceptor pendientes = cliente->consultarPendientes(test::EmpresaReal::kRfcEmisor);
+    ASSERT_TRUE(pendientes.respondio) << pendientes.mensaje.toStdString();
+    // A list inside the element or one UUID per element; the empty one is skipped.
+    ASSERT_EQ(pendientes.pendientes.size(), 2);
+    EXPECT_EQ(pendientes.pendientes[0].uuid, QStringLiteral("A1111111-1111-1111-1111-111111111111"));
+    EXPECT_EQ(pendientes.pendientes[1].uuid, QStringLiteral("B2222222-2222-2222-2222-222222222222"));
+
+    const ResultadoReceptor rechazo = cliente->aceptarRechazar(test::EmpresaReal::kRfcEmisor, uuid, QStringLiteral("rechazo"));
+    ASSERT_TRUE(rechazo.respondio) << rechazo.mensaje.toStdString();
+    ASSERT_EQ(rechazo.pendientes.size(), 1);
+    EXPECT_EQ(rechazo.pendientes[0].uuid, uuid);
+    EXPECT_EQ(rechazo.pendientes[0].respuesta, QStringLiteral("1000"));
+    const auto enviado = m_pac.ultima(QStringLiteral("AceptacionRechazoCFDI"));
+    EXPECT_EQ(enviado.value(QStringLiteral("rechazo")), uuid);
+    EXPECT_EQ(enviado.value(QStringLiteral("aceptacion")), QString());
+    EXPECT_FALSE(enviado.value(QStringLiteral("llave")).isEmpty());
+
+    const ResultadoReceptor relacionados = cliente->consultarRelacionados(test::EmpresaReal::kRfcEmisor, uuid);
+    ASSERT_TRUE(relacionados.respondio) << relacionados.mensaje.toStdString();
+    ASSERT_EQ(relacionados.relacionados.size(), 2);
+    EXPECT_EQ(relacionados.relacionados[1].uuid, QStringLiteral("D4444444-4444-4444-4444-444444444444"));
+    EXPECT_EQ(relacionados.relacionados[1].rfcEmisor, QStringLiteral("BBB010101BBB"));
+    EXPECT_EQ(relacionados.relacionados[0].tipo, QStringLiteral("PADRE"));
+
+    m_pac.setResultado(QStringLiteral("ConsultarRelacionadosCFDI"), "<a:codigo>2001</a:codigo>");
+    const ResultadoReceptor ninguno = cliente->consultarRelacionados(test::EmpresaReal::kRfcEmisor, uuid);
+    EXPECT_EQ(ninguno.codigo, QStringLiteral("2001"));
+    EXPECT_EQ(ninguno.mensaje, QStringLiteral("No existen documentos relacionados al Folio Fiscal '%1'").arg(uuid));
+    EXPECT_FALSE(cliente->consultarPendientes(QStringLiteral(" ")).respondio);
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// A stand-in for the DFacture PAC on 127.0.0.1 over HTTPS (the test CA): one
+// WCF-style SOAP service (IWSTimbradoSOAP) that stamps CFDI and withholding
+// receipts with a TFD 1.1, answers "already stamped" (506) with the stamped
+// document, cancels with a chosen code and hands out the acknowledgement.
+#include "support/FakeHttpServer.h"
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+
+namespace nuv::test {
+
+class FakeDFacture : public FakeHttpServer {
+public:
+    enum class Modo {
+        Timbrar,    // 100 with the stamp's fields (the stamp of the document again if it had one)
+        YaTimbrado, // 506 with the stamped document (a stamp is made first if there was none)
+        Rechazar,   // code 301 with message and detail
+        Falla500,   // HTTP 500 with a SOAP fault
+        Silencio,   // stamps, and never answers
+    };
+    static inline const QString kEspacioNombres = QStringLiteral("http://tempuri.org/");
+    static inline const QString kNsResultado = QStringLiteral("http://schemas.datacontract.org/2004/07/WSTimbrado");
+
+    FakeDFacture();
+    ~FakeDFacture() override;
+
+    QString urlServicio() const;
+
+    void setModo(Modo m);
+    // The code CancelarCFDI / CancelacionRetenciones answer ("201", ...); an
+    // empty code answers a SOAP fault with HTTP 500.
+    void setCodigoCancelacion(const QString &codigo);
+    void setCodigoSubirPfx(const QString &codigo);
+    // The acknowledgement AcuseCancelacion returns (decoded bytes).
+    void setAcuse(const QByteArray &acuse);
+    // The inner markup of an operation's result, in place of the fake's own
+    // answer (the receiver-side services); prefix "a" is bound.
+    void setResultado(const QString &operacion, const QByteArray &markup);
+
+    // Requests received per operation.
+    int peticiones(const QString &operacion) const;
+    // The leaves of the last request of an operation, by name.
+    QMap<QString, QString> ultima(const QString &operacion) const;
+    QByteArray timbreDe(const QString &sello) const;
+
+protected:
+    void serve(Connection &c) override;
+
+private:
+    FakeHttpResponse responder(const HttpRequestRecord &req);
+
+    mutable std::mutex m_datos;
+    Modo m_modo = Modo::Timbrar;
+    QString m_codigoCancelacion = QStringLiteral("201");
+    QString m_codigoPfx = QStringLiteral("100");
+    QByteArray m_acuse;
+    QHash<QString, QByteArray> m_resultados;
+    QHash<QString, int> m_cuenta;
+    QHash<QString, QMap<QString, QString>> m_ultimas;
+    QHash<QString, QByteArray> m_timbres; // by the document's seal
+};
+
+} // namespace nuv::test
