@@ -1,6 +1,8 @@
 #include "app/Modulos.h"
 
 #include "articles/frmGridArticulos.h"
+#include "cancelacion/ClienteCancelacionAteb.h"
+#include "cancelacion/TablasCancelacion.h"
 #include "cartaporte/EsquemaCartaPorte.h"
 #include "catalogs/EsquemaCatalogos.h"
 #include "catalogs40/EsquemaCatalogos40.h"
@@ -41,6 +43,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
     stamping::registerStampingSchemaSteps(chain);      // multiPac
     retenciones::registerRetencionesSchemaSteps(chain); // retenciones20
+    cancelacion::registerCancelacionSchemaSteps(chain); // actualizarCancelacionReceptor, cancelacionReceptor, cancelacion
     // A customer switch, set from the issuer's RFC the emisor step has read.
     chain.registerStep(QStringLiteral("clienteHalvik"), [](shell::SchemaContext&) { shell::VerificaClienteHalvik(); });
 }
@@ -80,6 +83,7 @@ void instalaGanchos()
 {
     // The PAC clients the dispatcher chooses from by name.
     stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
+    stamping::RegistrarClienteCancelacion(stamping::kPacAteb, &cancelacion::CrearClienteCancelacionAteb);
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     registration::InstalaRegistroInicial();
 }
