@@ -4,6 +4,7 @@
 // dispatcher. Each window holds its own object, so two documents never mix.
 
 #include "cancelacion/CancelacionMultiPac.h"
+#include "cancelacion/DocumentoCancelable.h"
 
 #include <QStringList>
 
@@ -48,8 +49,6 @@ const QStringList &ItemsMotivo();
 QString ClaveMotivo(const QString &item);
 TextoMotivo TextosMotivo(const QString &clave);
 
-inline const QString kMsgPatronUuid =
-    QStringLiteral("El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT.");
 
 class CancelacionMotivo {
 public:

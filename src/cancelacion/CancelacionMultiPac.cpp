@@ -197,7 +197,7 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
             return r;
         }
         if (!EsUuid(sustitucion)) {
-            r.mensaje = QStringLiteral("El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT.");
+            r.mensaje = kMsgPatronUuid;
             return r;
         }
         if (sustitucion.compare(d->uuid, Qt::CaseInsensitive) == 0) {
@@ -363,9 +363,22 @@ bool ConsultarPendientesMultiPac(const ContextoPac &ctx, const QString &rfcRecep
         mensaje);
 }
 
+// A UUID typed by the user names request and acknowledgement files further
+// on: only the SAT's pattern goes.
+static bool uuidValido(const QString &uuid, QString *mensaje)
+{
+    if (EsUuid(uuid))
+        return true;
+    if (mensaje)
+        *mensaje = kMsgPatronUuid;
+    return false;
+}
+
 bool AceptarRechazarMultiPac(const ContextoPac &ctx, const QString &rfcReceptor, const QString &uuid,
                              const QString &respuesta, QString *mensaje)
 {
+    if (!uuidValido(uuid, mensaje))
+        return false;
     return receptor(
         ctx, [&](ClienteCancelacion &c) { return c.aceptarRechazar(rfcReceptor, uuid, respuesta); },
         [&](db::Db &db, const ResultadoReceptor &r) {
@@ -380,6 +393,8 @@ bool AceptarRechazarMultiPac(const ContextoPac &ctx, const QString &rfcReceptor,
 bool ConsultarRelacionadosMultiPac(const ContextoPac &ctx, const QString &rfcReceptor, const QString &uuid,
                                    QString *mensaje)
 {
+    if (!uuidValido(uuid, mensaje))
+        return false;
     return receptor(
         ctx, [&](ClienteCancelacion &c) { return c.consultarRelacionados(rfcReceptor, uuid); },
         [&](db::Db &db, const ResultadoReceptor &r) {

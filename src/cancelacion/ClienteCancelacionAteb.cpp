@@ -3,6 +3,7 @@
 #include "cancelacion/Acuse.h"
 #include "platform/crypto/Encoding.h"
 #include "platform/settings/Settings.h"
+#include <QHash>
 #include "platform/xml/Dom.h"
 #include "stamping/EnvioSoap.h"
 
@@ -28,6 +29,16 @@ struct ClienteCancelacionAteb::Respuesta {
     QString mensaje;     // Mensaje
     QString acuse;       // XmlAcuseSAT, as text
 };
+
+// The PAC refused a receiver-side request: its code and message go back.
+bool ClienteCancelacionAteb::rehusada(const Respuesta &a, ResultadoReceptor &r)
+{
+    if (a.codigo.isEmpty())
+        return false;
+    r.codigo = a.codigo;
+    r.mensaje = QStringLiteral("Error al Procesar la Petición: Detalles: ") + a.codigo + QStringLiteral("\r\n Mensaje: ") + a.mensaje;
+    return true;
+}
 
 ConfiguracionCancelacionAteb ConfiguracionCancelacionAteb::deInstalacion()
 {
@@ -165,12 +176,8 @@ ResultadoReceptor ClienteCancelacionAteb::consultarPendientes(const QString &rfc
     if (!a.leida)
         return r;
     r.respondio = true;
-    if (!a.codigo.isEmpty()) {
-        r.codigo = a.codigo;
-        r.mensaje = QStringLiteral("Error al Procesar la Petición: Detalles: ") + a.codigo + QStringLiteral("\r\n Mensaje: ") +
-                    a.mensaje;
+    if (rehusada(a, r))
         return r;
-    }
     const xml::Document d = xml::Document::parse(BytesDeAcuse(a.acuse));
     const xml::Node raiz = d.isNull() ? xml::Node() : d.root();
     r.codigo = raiz.isNull() ? QString() : raiz.attribute(QStringLiteral("CodEstatus"));
@@ -222,12 +229,8 @@ ResultadoReceptor ClienteCancelacionAteb::consultarRelacionados(const QString &,
     const Respuesta a = enviarFirmada(QStringLiteral("ConsultaRelacionados"), uuid, {}, r);
     if (!a.leida)
         return r;
-    if (!a.codigo.isEmpty()) {
-        r.codigo = a.codigo;
-        r.mensaje = QStringLiteral("Error al Procesar la Petición: Detalles: ") + a.codigo + QStringLiteral("\r\n Mensaje: ") +
-                    a.mensaje;
+    if (rehusada(a, r))
         return r;
-    }
     const xml::Document d = xml::Document::parse(BytesDeAcuse(a.acuse));
     const QString resultado =
         d.isNull() ? QString() : d.selectNode(QStringLiteral("/*/*[local-name()='Resultado']")).text();

@@ -43,6 +43,7 @@ private:
     struct Respuesta;
     Respuesta enviar(const QString &operacion, const QString &elemento, const QString &valor, const QString &soapAction,
                      const QString &endpoint, int intentos, QString *mensaje) const;
+    static bool rehusada(const Respuesta &a, stamping::ResultadoReceptor &r);
     // A receiver-side request signed for the SAT.
     Respuesta enviarFirmada(const QString &operacion, const QString &uuid, const QString &respuesta,
                             stamping::ResultadoReceptor &r) const;

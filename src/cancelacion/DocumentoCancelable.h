@@ -37,5 +37,7 @@ std::optional<DocumentoCancelable> LeerDocumentoCancelable(db::Db &db, const QSt
 
 // A UUID as the SAT writes it: 8-4-4-4-12 hexadecimal digits of either case.
 bool EsUuid(const QString &texto);
+inline const QString kMsgPatronUuid =
+    QStringLiteral("El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT.");
 
 } // namespace nuv::cancelacion

@@ -1,5 +1,7 @@
 #include "cancelacion/frmCancelacionMotivoV20.h"
 
+#include "cancelacion/DocumentoCancelable.h"
+
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"

@@ -8,6 +8,7 @@
 #include "EmpresaReal.h"
 
 #include "cancelacion/CancelacionMotivo.h"
+#include "cancelacion/CancelacionMultiPac.h"
 #include "cancelacion/ClienteCancelacionAteb.h"
 #include "cancelacion/EstatusSat.h"
 #include "cancelacion/TablasCancelacion.h"
@@ -25,7 +26,10 @@
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
+#include "shell/main/TablaDeclarada.h"
+
 #include <QComboBox>
+#include <QGroupBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -84,7 +88,7 @@ protected:
         m_total = db().scalar(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
                               {m_doc.serie, m_doc.folio})
                       .toString();
-        m_sat.registra(EmpresaReal::kRfcEmisor, EmpresaReal::kRfcCliente, m_total, m_uuid);
+        m_sat.registra(EmpresaReal::kRfcEmisor, EmpresaReal::kRfcCliente, m_total, m_uuid, {});
         m_cfgSat.url = m_sat.url();
     }
     void TearDown() override
@@ -115,7 +119,7 @@ protected:
                               {m_doc.serie, m_doc.folio}));
         QFile::remove(archivoAcuse());
     }
-    QString archivoAcuse() const { return m_emp.empresa().salida() + NombreArchivoAcuse(m_doc.serie, m_doc.folio); }
+    QString archivoAcuse() { return m_emp.empresa().salida() + NombreArchivoAcuse(m_doc.serie, m_doc.folio); }
     DocumentoACancelar aCancelar() const
     {
         return {QStringLiteral("1"), m_doc.serie, m_doc.folio, m_total, m_uuid, QStringLiteral("FACTURAS"),
@@ -357,8 +361,9 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloLaCancelacionRespaldadaMarcaElDoc
         const QByteArray acuse =
             FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QLatin1String(c.estatus));
         EXPECT_EQ(lee(archivoAcuse()), c.archivo ? acuse : QByteArray()) << c.nombre;
-        if (c.archivo)
+        if (c.archivo) {
             EXPECT_EQ(dato(QStringLiteral("ACUSECANCELACION")).toString(), QString::fromUtf8(acuse)) << c.nombre;
+        }
         // The signed request went with its motive and left no file behind.
         EXPECT_TRUE(m_pac.recibidos().constLast().solicitud.contains("Motivo=\"02\"")) << c.nombre;
         EXPECT_FALSE(QFile::exists(m_emp.empresa().salida() + QStringLiteral("CancelXML%1%2.xml").arg(m_doc.serie).arg(m_doc.folio)));
@@ -493,4 +498,70 @@ TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
     EXPECT_EQ(rec.box.texts().constLast(), QStringLiteral("El Documento ya ha sido Cancelado."));
     EXPECT_EQ(m_pac.recibidos().size(), enviados);
     delete w.data();
+}
+
+TEST(ReceptorCancelacion, LasRespuestasDelPacQuedanEnSusTablas)
+{
+    NUV_TEST_DATABASE(t);
+    test::InstalacionTemporal instalacion;
+    QString error;
+    ASSERT_TRUE(test::CreaBaseEmpresa(t->db(), &error)) << error.toStdString();
+    db::Db &db = t->db();
+    const QString u1 = QStringLiteral("11111111-2222-3333-4444-555555555555");
+    const QString u2 = kOtroUuid;
+
+    // The receiver services always go to DFacture; this one answers as its
+    // client would.
+    struct DFacture : stamping::ClienteCancelacion {
+        QString nombre() const override { return stamping::kPacDFacture; }
+        stamping::ResultadoCancelacion cancelar(const stamping::SolicitudCancelacion &) override { return {}; }
+        stamping::ResultadoReceptor consultarPendientes(const QString &) override
+        {
+            stamping::ResultadoReceptor r;
+            r.respondio = true;
+            r.pendientes = {{QStringLiteral("11111111-2222-3333-4444-555555555555"), QStringLiteral("1100")},
+                            {kOtroUuid, QStringLiteral("1100")}};
+            return r;
+        }
+        stamping::ResultadoReceptor aceptarRechazar(const QString &, const QString &, const QString &) override
+        {
+            stamping::ResultadoReceptor r;
+            r.respondio = true;
+            r.codigo = QStringLiteral("1000");
+            return r;
+        }
+        stamping::ResultadoReceptor consultarRelacionados(const QString &, const QString &uuid) override
+        {
+            stamping::ResultadoReceptor r;
+            r.respondio = true;
+            r.codigo = uuid == kOtroUuid ? QStringLiteral("2001") : QStringLiteral("2000");
+            if (r.codigo == QLatin1String("2000"))
+                r.relacionados = {{QStringLiteral("A"), QStringLiteral("EKU9003173C9"), QStringLiteral("HIJO")},
+                                  {QStringLiteral("B"), QStringLiteral("URE180429TM6"), QStringLiteral("PADRE")},
+                                  {QStringLiteral("C"), QStringLiteral("URE180429TM6"), QStringLiteral("PADRE")}};
+            return r;
+        }
+    };
+    stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, [](const stamping::ContextoPac &) { return std::make_unique<DFacture>(); });
+    stamping::ContextoPac ctx;
+    ctx.db = &db;
+
+    ASSERT_TRUE(ConsultarPendientesMultiPac(ctx, EmpresaReal::kRfcEmisor));
+    ASSERT_TRUE(ConsultarPendientesMultiPac(ctx, EmpresaReal::kRfcEmisor));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES WHERE RESPUESTA = '1100' AND STATUS = 'Pendientes'")).toInt(), 2);
+    ASSERT_TRUE(AceptarRechazarMultiPac(ctx, EmpresaReal::kRfcEmisor, u1, QStringLiteral("Rechazo")));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT UUID FROM PPENDIENTES")).toString(), u2);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT STATUS FROM ARECHAZO WHERE UUID = ? AND RESPUESTA = '1000'"), {u1}).toString(),
+              QStringLiteral("Rechazo"));
+
+    ASSERT_TRUE(ConsultarRelacionadosMultiPac(ctx, EmpresaReal::kRfcEmisor, u1));
+    QStringList filas;
+    db::Query q = db.query(QStringLiteral("SELECT UUIDREL, TIPORELACIONADO, RELACIONADOS FROM CRELACIONADO ORDER BY UUIDREL"));
+    while (q.next())
+        filas << q.text(QStringLiteral("UUIDREL")) + q.text(QStringLiteral("TIPORELACIONADO")) + q.text(QStringLiteral("RELACIONADOS"));
+    EXPECT_EQ(filas, (QStringList{QStringLiteral("AHIJO2000"), QStringLiteral("BPADRE2000"), QStringLiteral("CPADRE2000")}));
+    // Nothing related: the last list stays.
+    ASSERT_TRUE(ConsultarRelacionadosMultiPac(ctx, EmpresaReal::kRfcEmisor, u2));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CRELACIONADO")).toInt(), 3);
+    stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
 }

@@ -67,7 +67,7 @@ public:
 
     // A CFDI the service knows, by its printed data.
     void registra(const QString &rfcEmisor, const QString &rfcReceptor, const QString &total, const QString &uuid,
-                  const Estado &e = {});
+                  const Estado &e);
     void cambia(const QString &uuid, const Estado &e);
     // The expressions received, as the CDATA held them.
     QStringList expresiones() const;
