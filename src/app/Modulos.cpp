@@ -1,6 +1,8 @@
 #include "app/Modulos.h"
 
 #include "articles/frmGridArticulos.h"
+#include "cancelacion/ClienteCancelacionAteb.h"
+#include "cancelacion/TablasCancelacion.h"
 #include "cartaporte/EsquemaCartaPorte.h"
 #include "catalogs/EsquemaCatalogos.h"
 #include "catalogs40/EsquemaCatalogos40.h"
@@ -42,6 +44,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
     stamping::registerStampingSchemaSteps(chain);      // multiPac
     retenciones::registerRetencionesSchemaSteps(chain); // retenciones20
+    cancelacion::registerCancelacionSchemaSteps(chain); // actualizarCancelacionReceptor, cancelacionReceptor, cancelacion
     // A customer switch, set from the issuer's RFC the emisor step has read.
     chain.registerStep(QStringLiteral("clienteHalvik"), [](shell::SchemaContext&) { shell::VerificaClienteHalvik(); });
 }
@@ -83,6 +86,7 @@ void instalaGanchos()
     stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
     stamping::RegistrarClientePac(stamping::kPacDFacture, &stamping::CrearClienteDFacture);
     stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, &stamping::CrearClienteCancelacionDFacture);
+    stamping::RegistrarClienteCancelacion(stamping::kPacAteb, &cancelacion::CrearClienteCancelacionAteb);
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     registration::InstalaRegistroInicial();
 }

@@ -37,11 +37,10 @@ QString fallaLectura(const QString &descripcion)
 
 } // namespace
 
-struct ClienteAteb::Cuenta {
-    QString usuario;
-    QString password;
-    ~Cuenta() { crypto::cleanse(password); }
-};
+CuentaPac::~CuentaPac()
+{
+    crypto::cleanse(password);
+}
 
 struct ClienteAteb::Respuesta {
     enum class Tipo { Timbre, Error, Falla };
@@ -71,41 +70,36 @@ ClienteAteb::ClienteAteb(ContextoPac ctx, ConfiguracionAteb cfg, AbrirPassword a
 {
 }
 
-std::optional<ClienteAteb::Cuenta> ClienteAteb::leerCuenta(ResultadoTimbrado &r) const
+std::optional<CuentaPac> LeerCuentaPac(db::Db *db, const AbrirPassword &abrir, QString *mensaje)
 {
-    r.pac = nombre();
-    r.intentos = 1;
-    r.estado = EstadoTimbrado::NoEnviado;
-    if (!m_ctx.db) {
-        r.mensaje = QStringLiteral("No hay conexión a la base de datos de la empresa.");
+    auto falla = [&](const QString &m) -> std::optional<CuentaPac> {
+        if (mensaje)
+            *mensaje = m;
         return std::nullopt;
-    }
-    db::Query q = m_ctx.db->query(QStringLiteral("SELECT USUARIOPAC, PASSWORDPAC FROM VARSIS"));
-    if (!q.ok() || !q.next()) {
-        r.mensaje = QStringLiteral("No se encontraron los datos del emisor para timbrar.");
-        return std::nullopt;
-    }
+    };
+    if (!db)
+        return falla(QStringLiteral("No hay conexión a la base de datos de la empresa."));
+    db::Query q = db->query(QStringLiteral("SELECT USUARIOPAC, PASSWORDPAC FROM VARSIS"));
+    if (!q.ok() || !q.next())
+        return falla(QStringLiteral("No se encontraron los datos del emisor para timbrar."));
     // Null means never set; an empty text is sent as it is.
-    if (q.isNull(QStringLiteral("USUARIOPAC")) || q.isNull(QStringLiteral("PASSWORDPAC"))) {
-        r.mensaje = kMsgSinCuentaAteb;
-        return std::nullopt;
-    }
+    if (q.isNull(QStringLiteral("USUARIOPAC")) || q.isNull(QStringLiteral("PASSWORDPAC")))
+        return falla(kMsgSinCuentaAteb);
     QString almacenada = q.text(QStringLiteral("PASSWORDPAC"));
-    std::optional<QString> password = m_abrir ? m_abrir(almacenada) : std::nullopt;
+    std::optional<QString> password = abrir ? abrir(almacenada) : std::nullopt;
     crypto::cleanse(almacenada);
-    if (!password) {
-        r.mensaje = QStringLiteral("No se pudo leer la contraseña guardada de la cuenta del PAC; vuelva a capturarla en "
-                                   "los datos de la empresa.");
-        return std::nullopt;
-    }
-    std::optional<Cuenta> c(std::in_place);
+    if (!password)
+        return falla(QStringLiteral("No se pudo leer la contraseña guardada de la cuenta del PAC; vuelva a capturarla en "
+                                    "los datos de la empresa."));
+    std::optional<CuentaPac> c(std::in_place);
     c->usuario = q.text(QStringLiteral("USUARIOPAC"));
     c->password = *password;
     crypto::cleanse(*password);
     return c;
 }
 
-QByteArray ClienteAteb::sobre(const QString &operacion, Cuenta &cuenta, const QByteArray &xml) const
+QByteArray SobreAteb(const QString &espacioNombres, const QString &operacion, const QString &elemento, CuentaPac &cuenta,
+                     const QString &valor)
 {
     xml::Writer::Layout plano;
     plano.indent = false;
@@ -117,7 +111,7 @@ QByteArray ClienteAteb::sobre(const QString &operacion, Cuenta &cuenta, const QB
     w.attribute(u"xmlns:soap", kNsSoap);
     w.startElement(u"soap:Header");
     w.startElement(u"AuthenticationHeader");
-    w.attribute(u"xmlns", m_cfg.espacioNombres);
+    w.attribute(u"xmlns", espacioNombres);
     w.startElement(u"UserName");
     w.text(cuenta.usuario);
     w.endElement();
@@ -128,16 +122,30 @@ QByteArray ClienteAteb::sobre(const QString &operacion, Cuenta &cuenta, const QB
     w.endElement();
     w.startElement(u"soap:Body");
     w.startElement(operacion);
-    w.attribute(u"xmlns", m_cfg.espacioNombres);
-    w.startElement(u"cfdiBytes");
-    // The exact stored bytes, standard Base64 with its padding.
-    w.text(crypto::base64Encode(xml, crypto::Base64Padding::Padded));
+    w.attribute(u"xmlns", espacioNombres);
+    w.startElement(elemento);
+    w.text(valor);
     w.endElement();
     w.endElement();
     w.endElement();
     w.endElement();
     crypto::cleanse(cuenta.password);
     return w.finish();
+}
+
+std::optional<ClienteAteb::Cuenta> ClienteAteb::leerCuenta(ResultadoTimbrado &r) const
+{
+    r.pac = nombre();
+    r.intentos = 1;
+    r.estado = EstadoTimbrado::NoEnviado;
+    return LeerCuentaPac(m_ctx.db, m_abrir, &r.mensaje);
+}
+
+QByteArray ClienteAteb::sobre(const QString &operacion, Cuenta &cuenta, const QByteArray &xml) const
+{
+    // The exact stored bytes, standard Base64 with its padding.
+    return SobreAteb(m_cfg.espacioNombres, operacion, QStringLiteral("cfdiBytes"), cuenta,
+                     crypto::base64Encode(xml, crypto::Base64Padding::Padded));
 }
 
 ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, const QString &operacion,
@@ -284,7 +292,9 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
     if (!cuenta)
         return r;
     // The recovery, if needed, uses the account again.
-    Cuenta copia{cuenta->usuario, cuenta->password};
+    Cuenta copia;
+    copia.usuario = cuenta->usuario;
+    copia.password = cuenta->password;
 
     EnvioSoap envio;
     envio.endpoint = s.endpoint;
@@ -367,15 +377,19 @@ ResultadoTimbrado ClienteAteb::recuperar(const SolicitudTimbrado &s)
     return r;
 }
 
-std::unique_ptr<ClientePac> CrearClienteAteb(const ContextoPac &ctx)
+AbrirPassword AbrirPasswordInstalacion()
 {
-    AbrirPassword abrir = [](const QString &almacenada) -> std::optional<QString> {
+    return [](const QString &almacenada) -> std::optional<QString> {
         const auto proteccion = company::ProteccionCuenta::deInstalacion();
         if (!proteccion)
             return std::nullopt;
         return proteccion->recuperar(almacenada);
     };
-    return std::make_unique<ClienteAteb>(ctx, ConfiguracionAteb::deInstalacion(), std::move(abrir));
+}
+
+std::unique_ptr<ClientePac> CrearClienteAteb(const ContextoPac &ctx)
+{
+    return std::make_unique<ClienteAteb>(ctx, ConfiguracionAteb::deInstalacion(), AbrirPasswordInstalacion());
 }
 
 } // namespace nuv::stamping

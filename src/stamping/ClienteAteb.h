@@ -30,6 +30,25 @@ struct ConfiguracionAteb {
 
 // Opens the stored (sealed) PAC password; nullopt when it does not open.
 using AbrirPassword = std::function<std::optional<QString>(const QString &almacenada)>;
+// Opens it with the installation key.
+AbrirPassword AbrirPasswordInstalacion();
+
+// The issuer's account at the PAC (VARSIS), its password opened; the
+// password is wiped when the account goes.
+struct CuentaPac {
+    QString usuario;
+    QString password;
+    ~CuentaPac();
+};
+// nullopt with the reason for the user when there is no row, a value was
+// never set or the password does not open.
+std::optional<CuentaPac> LeerCuentaPac(db::Db *db, const AbrirPassword &abrir, QString *mensaje);
+
+// An Ateb envelope: the account in the AuthenticationHeader and, in the
+// body, the operation holding one element with its text. The password is
+// wiped from the account once written.
+QByteArray SobreAteb(const QString &espacioNombres, const QString &operacion, const QString &elemento, CuentaPac &cuenta,
+                     const QString &valor);
 
 class ClienteAteb : public ClientePac {
 public:
@@ -39,7 +58,7 @@ public:
     ResultadoTimbrado recuperar(const SolicitudTimbrado &solicitud) override;
 
 private:
-    struct Cuenta;
+    using Cuenta = CuentaPac;
     struct Respuesta;
     std::optional<Cuenta> leerCuenta(ResultadoTimbrado &r) const;
     QByteArray sobre(const QString &operacion, Cuenta &cuenta, const QByteArray &xml) const;

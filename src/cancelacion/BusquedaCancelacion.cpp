@@ -1,0 +1,94 @@
+#include "cancelacion/BusquedaCancelacion.h"
+
+#include "platform/db/Db.h"
+#include "platform/text/Trim.h"
+
+namespace nuv::cancelacion {
+
+const QList<TipoBusqueda> &TiposBusqueda()
+{
+    static const QList<TipoBusqueda> t{
+        {QStringLiteral("Factura"), QStringLiteral("FACTURAS"), QStringLiteral("FACTURAS"), QStringLiteral("SERIEFACTURA")},
+        {QStringLiteral("Nota de Crédito"), QStringLiteral("NOTAS  DE  CREDITO"), QStringLiteral("NOTASCRED"),
+         QStringLiteral("SERIENOTACREDITO")},
+        {QStringLiteral("Nota de Descuento"), QStringLiteral("NOTAS  DE  DESCUENTO"), QStringLiteral("NOTASDESC"),
+         QStringLiteral("SERIENOTADESCUENTO")},
+        {QStringLiteral("Recibo de Pago"), QStringLiteral("RECEPCIÓN  DE  PAGOS"), QStringLiteral("PAGOS"), QStringLiteral("SERIEPAGO")},
+        {QStringLiteral("Retencion"), QStringLiteral("RETENCIONES"), QStringLiteral("RETENCIONES"), QStringLiteral("SERIERET")},
+        {QStringLiteral("Traslado"), QStringLiteral("TRASLADOS"), QStringLiteral("TRASLADOS"), QStringLiteral("SERIETRASLADO")}};
+    return t;
+}
+
+std::optional<TipoBusqueda> TipoPorItem(const QString &item)
+{
+    for (const TipoBusqueda &t : TiposBusqueda())
+        if (t.item == item)
+            return t;
+    return std::nullopt;
+}
+
+std::optional<QList<FilaBusqueda>> BuscarDocumentosCancelacion(db::Db &db, const TipoBusqueda &tipo, const FiltroBusqueda &f,
+                                                               QString *error)
+{
+    const bool ret = tipo.tabla == QLatin1String("RETENCIONES");
+    const QString nombre = ret ? QStringLiteral("H.NOMBDENRAZSOCR") : QStringLiteral("H.NOMBRE");
+    const QString rfc = ret ? QStringLiteral("H.RFCRECEP") : QStringLiteral("H.RFC");
+    // Table and columns come from the fixed type list.
+    QString sql = QStringLiteral("SELECT H.SERIE, H.FOLIO, H.FECHA, %1 AS NOMBRE, H.CANCELADA, H.SUCURSAL, %2 AS TOTAL, "
+                                 "D.UUID, D.CODIGOCANCELACION, %3 AS RFC FROM %4 H INNER JOIN DATOSELECTRONICA D "
+                                 "ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO")
+                      .arg(nombre, ret ? QStringLiteral("0") : QStringLiteral("H.TOTAL"), rfc, tipo.tabla);
+    QStringList donde;
+    QVariantList p;
+    auto agrega = [&](const QString &cond, const QVariant &v) {
+        donde << cond;
+        p << v;
+    };
+    if (!f.nombre.trimmed().isEmpty())
+        agrega(nombre + QStringLiteral(" = ?"), f.nombre.trimmed());
+    if (!f.rfc.trimmed().isEmpty())
+        agrega(rfc + QStringLiteral(" = ?"), f.rfc.trimmed());
+    if (!f.serie.trimmed().isEmpty())
+        agrega(QStringLiteral("H.SERIE = ?"), f.serie.trimmed());
+    if (f.folio != 0)
+        agrega(QStringLiteral("H.FOLIO = ?"), f.folio);
+    if (f.desde && f.hasta) {
+        agrega(QStringLiteral("H.FECHA >= ?"), QDateTime(*f.desde, QTime(0, 0)));
+        agrega(QStringLiteral("H.FECHA <= ?"), QDateTime(*f.hasta, QTime(23, 59, 59)));
+    }
+    if (!donde.isEmpty())
+        sql += QStringLiteral(" WHERE ") + donde.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY H.FOLIO");
+    else
+        sql += QStringLiteral(" ORDER BY H.SERIE, H.FOLIO");
+    db::Query q = db.query(sql, p);
+    if (!q.ok()) {
+        if (error)
+            *error = q.error();
+        return std::nullopt;
+    }
+    QList<FilaBusqueda> filas;
+    while (q.next()) {
+        FilaBusqueda r;
+        r.serie = q.text(QStringLiteral("SERIE"));
+        r.folio = qint32(q.integer(QStringLiteral("FOLIO")));
+        r.fecha = q.dateTime(QStringLiteral("FECHA")).toString(QStringLiteral("yyyy-MM-dd"));
+        r.nombre = q.text(QStringLiteral("NOMBRE"));
+        r.sucursal = q.text(QStringLiteral("SUCURSAL"));
+        r.total = q.isNull(QStringLiteral("TOTAL")) ? QStringLiteral("0") : q.text(QStringLiteral("TOTAL"));
+        r.uuid = text::vbTrim(q.text(QStringLiteral("UUID")));
+        r.rfcReceptor = q.text(QStringLiteral("RFC"));
+        const QString codigo = text::vbTrim(q.text(QStringLiteral("CODIGOCANCELACION")));
+        if (q.integer(QStringLiteral("CANCELADA")) != 0)
+            r.estado = QStringLiteral("Cancelada");
+        else if (r.uuid.isEmpty())
+            r.estado = QStringLiteral("Sin Timbrar");
+        else if (codigo == QLatin1String("211") || codigo == QLatin1String("214"))
+            r.estado = kEstadoEnProceso;
+        else
+            r.estado = QStringLiteral("Timbrada");
+        filas << r;
+    }
+    return filas;
+}
+
+} // namespace nuv::cancelacion

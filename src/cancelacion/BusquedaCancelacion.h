@@ -1,0 +1,50 @@
+#pragma once
+// The issued documents of one type with their state, for the cancellation
+// search window, and what a double click on one of them leads to.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::cancelacion {
+
+struct TipoBusqueda {
+    QString item;   // "Factura", "Nota de Crédito", ...
+    QString titulo; // "FACTURAS", "NOTAS  DE  CREDITO", ...
+    QString tabla;  // header table
+    QString columnaSerie; // default serie of the type in SUCURSALES
+};
+const QList<TipoBusqueda> &TiposBusqueda();
+std::optional<TipoBusqueda> TipoPorItem(const QString &item);
+
+struct FiltroBusqueda {
+    QString nombre, rfc, serie;
+    qint32 folio = 0;
+    std::optional<QDate> desde, hasta;
+};
+
+struct FilaBusqueda {
+    QString serie;
+    qint32 folio = 0;
+    QString fecha; // yyyy-mm-dd
+    QString nombre;
+    QString estado; // "Cancelada", "Sin Timbrar", "En Proceso De Cancelación", "Timbrada"
+    QString sucursal;
+    QString total;
+    QString uuid;
+    QString rfcReceptor;
+};
+
+inline const QString kEstadoEnProceso = QStringLiteral("En Proceso De Cancelación");
+
+// nullopt with the reason when the query failed.
+std::optional<QList<FilaBusqueda>> BuscarDocumentosCancelacion(db::Db &db, const TipoBusqueda &tipo, const FiltroBusqueda &f,
+                                                               QString *error = nullptr);
+
+} // namespace nuv::cancelacion

@@ -1,0 +1,418 @@
+#include "cancelacion/CancelacionMultiPac.h"
+
+#include "cancelacion/Acuse.h"
+#include "cancelacion/DocumentoCancelable.h"
+#include "platform/db/Db.h"
+#include "platform/text/Trim.h"
+#include "signing/db/RegistroSeries.h"
+#include "signing/db/SolicitudesSat.h"
+#include "stamping/Despachador.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace nuv::cancelacion {
+
+using namespace stamping;
+
+namespace {
+
+// CODIGOCANCELACION holds this many characters.
+constexpr int kAnchoCodigo = 20;
+
+bool enEspera(const QString &codigo)
+{
+    return codigo == QLatin1String("211") || codigo == QLatin1String("214");
+}
+
+// A stored "request in process" is replaced only by news of progress.
+bool avanza(const QString &codigo)
+{
+    return enEspera(codigo) || codigo == QLatin1String("201") || codigo == QLatin1String("202") ||
+           codigo == QLatin1String("1201") || codigo == QLatin1String("1202");
+}
+
+struct Direccion {
+    QString soapAction, endpoint;
+};
+
+std::optional<Direccion> leeDireccion(db::Db &db, const QString &pac, TipoDocumentoPac tipo, QString *error)
+{
+    db::Query q = db.query(tipo == TipoDocumentoPac::Cfdi
+                               ? QStringLiteral("SELECT URLSOAPCAN AS S, URLPOSTCAN AS P FROM PACS WHERE UPPER(TRIM(PAC)) = ? ORDER BY ID")
+                               : QStringLiteral("SELECT URLSOAPRETCAN AS S, URLPOSTRETCAN AS P FROM PACS WHERE UPPER(TRIM(PAC)) = ? "
+                                                "ORDER BY ID"),
+                           {pac});
+    if (!q.ok()) {
+        *error = q.error();
+        return std::nullopt;
+    }
+    Direccion d;
+    if (q.next()) {
+        d.soapAction = q.text(QStringLiteral("S"));
+        d.endpoint = text::vbTrim(q.text(QStringLiteral("P")));
+    }
+    return d;
+}
+
+std::optional<signing::RegistroSeries> registroSeries(db::Db &db, QString *error)
+{
+    auto proteccion = signing::ProteccionClave::deInstalacion(error);
+    if (!proteccion)
+        return std::nullopt;
+    return std::optional<signing::RegistroSeries>(std::in_place, db, signing::CarpetaArchivosPrograma(),
+                                                  std::move(*proteccion));
+}
+
+// Signs the SAT request into the series' folder and takes its bytes; the
+// file goes at once: the request travels in memory.
+QByteArray firmaSolicitud(db::Db &db, const DocumentoCancelable &d, TipoDocumentoPac tipo, const QString &motivo,
+                          const QString &sustitucion, QString *error)
+{
+    auto registro = registroSeries(db, error);
+    if (!registro)
+        return {};
+    signing::SolicitudesSat solicitudes(*registro);
+    const bool ok = tipo == TipoDocumentoPac::Cfdi
+                        ? solicitudes.FirmarSolicitudCancelacion(d.serie, d.folio, d.tabla, motivo, sustitucion)
+                        : solicitudes.FirmarSolicitudCancelacionRetenciones(d.serie, d.folio, motivo, sustitucion);
+    if (!ok) {
+        *error = QStringLiteral("No se pudo firmar la solicitud de cancelación del documento %1%2.").arg(d.serie).arg(d.folio);
+        return {};
+    }
+    QFile f(solicitudes.rutaFinal());
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    f.close();
+    QFile::remove(solicitudes.rutaFinal());
+    if (bytes.isEmpty())
+        *error = QStringLiteral("No se pudo leer la solicitud de cancelación firmada: ") + solicitudes.rutaFinal();
+    return bytes;
+}
+
+// Stores the PAC's answer: code, acknowledgement and (when backed by the
+// acknowledgement) the cancelled flag in one transaction; the file is put in
+// place once the rows are committed.
+void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion &pac, TipoDocumentoPac tipo,
+            ResultadoCancelacionDocumento &r)
+{
+    const QString codigo = pac.codigo.trimmed().left(kAnchoCodigo);
+    db::Transaction tx(db);
+    db::Query q = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?") +
+                               db.dialect().forUpdate(),
+                           {d.serie, d.folio});
+    if (!tx.ok() || !q.ok() || !q.next()) {
+        r.mensaje = QStringLiteral("No se pudo guardar la respuesta del PAC para el documento %1%2: %3")
+                        .arg(d.serie)
+                        .arg(d.folio)
+                        .arg(db.lastError());
+        return;
+    }
+    const QString guardado = text::vbTrim(q.text(QStringLiteral("CODIGOCANCELACION")));
+    if (enEspera(guardado) && !avanza(codigo)) {
+        r.avisos << QStringLiteral("El documento sigue en proceso de cancelación (%1); la respuesta %2 del PAC no cambia "
+                                   "su estado.")
+                        .arg(guardado, codigo);
+        return;
+    }
+    QString acuse = pac.acuse.isEmpty() ? pac.mensaje : TextoDeAcuse(pac.acuse);
+    if (acuse.isNull())
+        acuse = QStringLiteral(""); // an empty text, never NULL
+    const bool cancelada = !pac.acuse.isEmpty() && CodigoDeCancelada(codigo, pac.pac, tipo);
+
+    std::unique_ptr<QSaveFile> archivo;
+    if (!pac.acuse.isEmpty()) {
+        const auto s = signing::LeerSerieCsd(db, d.serie);
+        if (s && !s->ruta.trimmed().isEmpty()) {
+            archivo = std::make_unique<QSaveFile>(signing::RutaDocumentoSerie(s->ruta, NombreArchivoAcuse(d.serie, d.folio)));
+            if (!archivo->open(QIODevice::WriteOnly) || archivo->write(pac.acuse) != pac.acuse.size()) {
+                r.avisos << QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion");
+                archivo.reset();
+            }
+        } else {
+            r.avisos << QStringLiteral("La serie %1 no tiene carpeta de salida; el acuse de cancelación quedó solo en la base "
+                                       "de datos.")
+                            .arg(d.serie);
+        }
+    }
+    const bool ok =
+        db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
+                {codigo, acuse, d.serie, d.folio}) &&
+        db.exec(QStringLiteral("UPDATE CANCELACION SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
+                {codigo, acuse, d.serie, d.folio}) &&
+        (!cancelada || db.exec(QStringLiteral("UPDATE ") + d.tabla + QStringLiteral(" SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
+                               {d.serie, d.folio}));
+    if (!ok || !tx.commit()) {
+        if (archivo)
+            archivo->cancelWriting();
+        r.mensaje = QStringLiteral("No se pudo guardar la respuesta del PAC para el documento %1%2: %3")
+                        .arg(d.serie)
+                        .arg(d.folio)
+                        .arg(db.lastError());
+        return;
+    }
+    r.codigo = codigo;
+    if (archivo && !archivo->commit())
+        r.avisos << QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion");
+}
+
+ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &serie, qint32 folio,
+                                      const QString &tabla, const QString &motivo, const QString &folioSustitucion,
+                                      const ConfiguracionSat *sat)
+{
+    ResultadoCancelacionDocumento r;
+    if (!ctx.db) {
+        r.mensaje = QStringLiteral("No hay conexión con la base de datos de la empresa.");
+        return r;
+    }
+    db::Db &db = *ctx.db;
+    QString error;
+    const auto d = LeerDocumentoCancelable(db, tabla, serie, folio, &error);
+    if (!d) {
+        r.mensaje = error;
+        return r;
+    }
+    r.codigo = d->codigo;
+    if (d->cancelada) {
+        r.cancelada = true;
+        r.mensaje = QStringLiteral("El Documento ya ha sido Cancelado.");
+        return r;
+    }
+    if (d->uuid.isEmpty()) {
+        r.mensaje = QStringLiteral("El documento %1%2 no tiene folio fiscal (UUID); no se envió ninguna solicitud de "
+                                   "cancelación.")
+                        .arg(serie)
+                        .arg(folio);
+        return r;
+    }
+    if (!signing::MotivosCancelacion().contains(motivo)) {
+        r.mensaje = QStringLiteral("Seleccione un Tipo de Motivo para realizar la Cancelación.");
+        return r;
+    }
+    const QString sustitucion = motivo == QLatin1String("01") ? folioSustitucion.trimmed() : QString();
+    if (motivo == QLatin1String("01")) {
+        if (sustitucion.isEmpty()) {
+            r.mensaje = QStringLiteral("Debe Ingresar un Folio Fiscal que va a Sustituir el Documento que Cancelara.");
+            return r;
+        }
+        if (!EsUuid(sustitucion)) {
+            r.mensaje = kMsgPatronUuid;
+            return r;
+        }
+        if (sustitucion.compare(d->uuid, Qt::CaseInsensitive) == 0) {
+            r.mensaje = QStringLiteral("El Folio Fiscal de sustitución no puede ser el mismo del documento que se cancela.");
+            return r;
+        }
+    }
+
+    const QString pac = CargarListaPacs(db).constFirst();
+    r.pac = pac;
+    const auto dir = leeDireccion(db, pac, tipo, &error);
+    if (!dir) {
+        r.mensaje = QStringLiteral("No se pudo leer la configuración del PAC %1: %2").arg(pac, error);
+        return r;
+    }
+    if (dir->endpoint.isEmpty()) {
+        r.mensaje = QStringLiteral("El PAC %1 no tiene configurada la dirección de su servicio de cancelación; no se envió "
+                                   "el documento %2%3.")
+                        .arg(pac, serie)
+                        .arg(folio);
+        return r;
+    }
+    auto cliente = CrearClienteCancelacion(pac, ctx);
+    if (!cliente) {
+        r.mensaje = QStringLiteral("Esta versión no tiene un cliente de cancelación para el PAC %1; no se envió el documento "
+                                   "%2%3.")
+                        .arg(pac, serie)
+                        .arg(folio);
+        return r;
+    }
+
+    SolicitudCancelacion s;
+    s.tipo = tipo;
+    s.serie = serie;
+    s.folio = folio;
+    s.tablaDocumento = d->tabla;
+    s.uuid = d->uuid;
+    s.rfcEmisor = d->rfcEmisor;
+    s.rfcReceptor = d->rfcReceptor;
+    s.total = d->total;
+    s.motivo = motivo;
+    s.folioSustitucion = sustitucion;
+    s.soapAction = dir->soapAction;
+    s.endpoint = dir->endpoint;
+    if (pac == kPacAteb) {
+        s.solicitudFirmada = firmaSolicitud(db, *d, tipo, motivo, sustitucion, &error);
+        if (s.solicitudFirmada.isEmpty()) {
+            r.mensaje = error;
+            return r;
+        }
+    }
+
+    const ResultadoCancelacion respuesta = cliente->cancelar(s);
+    r.enviada = true;
+    r.mensaje = respuesta.mensaje;
+    if (respuesta.respondio && !respuesta.codigo.trimmed().isEmpty()) {
+        ResultadoCancelacion conPac = respuesta;
+        conPac.pac = pac;
+        guarda(db, *d, conPac, tipo, r);
+    }
+
+    // DFacture's failed request ends here; the other PACs' outcome is
+    // settled by the SAT.
+    if (sat && tipo == TipoDocumentoPac::Cfdi && !(pac == kPacDFacture && !respuesta.respondio)) {
+        const ResultadoConsultaSat c = ConsultaEstatusCFDI(ctx, serie, folio, ModoConsulta::Masivo, *sat, d->tabla);
+        if (!c.mensaje.isEmpty())
+            r.avisos << c.mensaje;
+    }
+    if (const auto final = LeerDocumentoCancelable(db, d->tabla, serie, folio)) {
+        r.cancelada = final->cancelada;
+        r.codigo = final->codigo;
+    }
+    return r;
+}
+
+// The receiver-side requests go to DFacture, whatever the list says; an
+// answer is written in one transaction.
+using Escritura = std::function<bool(db::Db &, const ResultadoReceptor &)>;
+bool receptor(const ContextoPac &ctx, const std::function<ResultadoReceptor(ClienteCancelacion &)> &llamada,
+              const Escritura &escribe, QString *mensaje)
+{
+    if (!ctx.db)
+        return false;
+    db::Db &db = *ctx.db;
+    CargarListaPacs(db);
+    ResultadoReceptor r;
+    auto cliente = CrearClienteCancelacion(kPacDFacture, ctx);
+    if (!cliente)
+        r.mensaje = QStringLiteral("Esta versión no tiene un cliente de cancelación para el PAC %1.").arg(kPacDFacture);
+    for (int i = 0; cliente && i < kIntentosReceptor; ++i) {
+        r = llamada(*cliente);
+        if (r.respondio || r.statusHttp == QLatin1String("200"))
+            break;
+    }
+    if (mensaje)
+        *mensaje = r.mensaje;
+    if (!r.respondio)
+        return false;
+    db::Transaction tx(db);
+    if (tx.ok() && escribe(db, r) && tx.commit())
+        return true;
+    if (mensaje)
+        *mensaje = QStringLiteral("No se pudo guardar la respuesta del PAC: ") + db.lastError();
+    return false;
+}
+
+QString ahora(db::Db &db)
+{
+    return db.dialect().now();
+}
+
+} // namespace
+
+bool CodigoDeCancelada(const QString &codigo, const QString &pac, TipoDocumentoPac tipo)
+{
+    if (codigo == QLatin1String("201") || codigo == QLatin1String("202"))
+        return true;
+    return tipo == TipoDocumentoPac::Retenciones && pac == kPacProdigia &&
+           (codigo == QLatin1String("1201") || codigo == QLatin1String("1202"));
+}
+
+QString NombreArchivoAcuse(const QString &serie, qint32 folio)
+{
+    return QStringLiteral("CancelXMLAcuse") + serie + QString::number(folio) + QStringLiteral(".xml");
+}
+
+ResultadoCancelacionDocumento CancelarMultiPac(const ContextoPac &ctx, const QString &serie, qint32 folio,
+                                               const QString &tabla, const QString &motivo,
+                                               const QString &folioSustitucion, const ConfiguracionSat &sat)
+{
+    if (tabla.trimmed().toUpper() == kTablaRetenciones) {
+        ResultadoCancelacionDocumento r;
+        r.mensaje = QStringLiteral("Los comprobantes de retenciones se cancelan con su propio servicio.");
+        return r;
+    }
+    return cancela(ctx, TipoDocumentoPac::Cfdi, serie, folio, tabla, motivo, folioSustitucion, &sat);
+}
+
+ResultadoCancelacionDocumento CancelarRetencionesMultiPac(const ContextoPac &ctx, const QString &serie, qint32 folio,
+                                                          const QString &motivo, const QString &folioSustitucion)
+{
+    return cancela(ctx, TipoDocumentoPac::Retenciones, serie, folio, kTablaRetenciones, motivo, folioSustitucion, nullptr);
+}
+
+bool ConsultarPendientesMultiPac(const ContextoPac &ctx, const QString &rfcReceptor, QString *mensaje)
+{
+    return receptor(
+        ctx, [&](ClienteCancelacion &c) { return c.consultarPendientes(rfcReceptor); },
+        [](db::Db &db, const ResultadoReceptor &r) {
+            // Requests already listed stay once.
+            for (const SolicitudPendiente &p : r.pendientes) {
+                const QVariant hay = db.scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES WHERE UUID = ?"), {p.uuid});
+                if (!hay.isValid())
+                    return false;
+                if (hay.toLongLong() == 0 &&
+                    !db.exec(QStringLiteral("INSERT INTO PPENDIENTES (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, ?, ?, ") +
+                                 ahora(db) + QLatin1Char(')'),
+                             {p.uuid, p.respuesta, QStringLiteral("Pendientes")}))
+                    return false;
+            }
+            return true;
+        },
+        mensaje);
+}
+
+// A UUID typed by the user names request and acknowledgement files further
+// on: only the SAT's pattern goes.
+static bool uuidValido(const QString &uuid, QString *mensaje)
+{
+    if (EsUuid(uuid))
+        return true;
+    if (mensaje)
+        *mensaje = kMsgPatronUuid;
+    return false;
+}
+
+bool AceptarRechazarMultiPac(const ContextoPac &ctx, const QString &rfcReceptor, const QString &uuid,
+                             const QString &respuesta, QString *mensaje)
+{
+    if (!uuidValido(uuid, mensaje))
+        return false;
+    return receptor(
+        ctx, [&](ClienteCancelacion &c) { return c.aceptarRechazar(rfcReceptor, uuid, respuesta); },
+        [&](db::Db &db, const ResultadoReceptor &r) {
+            return db.exec(QStringLiteral("INSERT INTO ARECHAZO (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, ?, ?, ") + ahora(db) +
+                               QLatin1Char(')'),
+                           {uuid, r.codigo.isEmpty() ? QStringLiteral("1000") : r.codigo, respuesta}) &&
+                   db.exec(QStringLiteral("DELETE FROM PPENDIENTES WHERE UUID = ?"), {uuid});
+        },
+        mensaje);
+}
+
+bool ConsultarRelacionadosMultiPac(const ContextoPac &ctx, const QString &rfcReceptor, const QString &uuid,
+                                   QString *mensaje)
+{
+    if (!uuidValido(uuid, mensaje))
+        return false;
+    return receptor(
+        ctx, [&](ClienteCancelacion &c) { return c.consultarRelacionados(rfcReceptor, uuid); },
+        [&](db::Db &db, const ResultadoReceptor &r) {
+            // Only a list found replaces the last one.
+            const QString codigo = r.codigo.isEmpty() ? QStringLiteral("2000") : r.codigo;
+            if (codigo != QLatin1String("2000"))
+                return true;
+            if (!db.exec(QStringLiteral("DELETE FROM CRELACIONADO")))
+                return false;
+            for (const CfdiRelacionado &c : r.relacionados)
+                if (!db.exec(QStringLiteral("INSERT INTO CRELACIONADO (RELACIONADOS, UUID, UUIDREL, RFCEMISOR, STATUS, "
+                                            "TIPORELACIONADO, FECHA) VALUES (?, ?, ?, ?, ?, ?, ") +
+                                 ahora(db) + QLatin1Char(')'),
+                             {codigo.toInt(), uuid, c.uuid, c.rfcEmisor, codigo, c.tipo}))
+                    return false;
+            return true;
+        },
+        mensaje);
+}
+
+} // namespace nuv::cancelacion

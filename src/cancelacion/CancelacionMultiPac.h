@@ -1,0 +1,52 @@
+#pragma once
+// Cancellation of a stamped document through the first PAC of the list (one
+// attempt, no other PAC): the request is built from the document, the PAC's
+// client sends it, and the answer is stored here in one transaction with the
+// acknowledgement file; for a CFDI the SAT status query follows. The document
+// is marked cancelled only on the SAT's "Cancelado" or a code of cancelled
+// backed by the SAT's acknowledgement.
+
+#include "cancelacion/EstatusSat.h"
+#include "stamping/ContratoCancelacion.h"
+
+#include <QStringList>
+
+namespace nuv::cancelacion {
+
+struct ResultadoCancelacionDocumento {
+    bool cancelada = false;  // the document now stands cancelled
+    bool enviada = false;    // a PAC client was called
+    QString pac;
+    QString codigo;          // CODIGOCANCELACION after everything
+    QString mensaje;         // why not, or the PAC's word; for the user
+    QStringList avisos;      // what failed apart (the acknowledgement file)
+};
+
+// The codes that mean cancelled for a PAC and a document kind.
+bool CodigoDeCancelada(const QString &codigo, const QString &pac, stamping::TipoDocumentoPac tipo);
+// The acknowledgement file of a document in its series' output folder.
+QString NombreArchivoAcuse(const QString &serie, qint32 folio);
+
+// motivo "01".."04"; folioSustitucion only for "01" (the UUID of the
+// replacing CFDI, never the cancelled one). tabla is the document's header
+// table (FACTURAS, NOTASCRED, PAGOS, ...). Shows nothing of its own beyond
+// the signing's and the SAT query's messages.
+ResultadoCancelacionDocumento CancelarMultiPac(const stamping::ContextoPac &ctx, const QString &serie, qint32 folio,
+                                               const QString &tabla, const QString &motivo,
+                                               const QString &folioSustitucion,
+                                               const ConfiguracionSat &sat = ConfiguracionSat::deInstalacion());
+ResultadoCancelacionDocumento CancelarRetencionesMultiPac(const stamping::ContextoPac &ctx, const QString &serie,
+                                                          qint32 folio, const QString &motivo,
+                                                          const QString &folioSustitucion);
+
+// Receiver side: always through DFacture, up to four attempts; the answer
+// is stored in PPENDIENTES, ARECHAZO or CRELACIONADO in one transaction.
+// True when the PAC's answer was stored.
+inline constexpr int kIntentosReceptor = 4;
+bool ConsultarPendientesMultiPac(const stamping::ContextoPac &ctx, const QString &rfcReceptor, QString *mensaje = nullptr);
+bool AceptarRechazarMultiPac(const stamping::ContextoPac &ctx, const QString &rfcReceptor, const QString &uuid,
+                             const QString &respuesta, QString *mensaje = nullptr);
+bool ConsultarRelacionadosMultiPac(const stamping::ContextoPac &ctx, const QString &rfcReceptor, const QString &uuid,
+                                   QString *mensaje = nullptr);
+
+} // namespace nuv::cancelacion

@@ -1,0 +1,262 @@
+#include "cancelacion/ClienteCancelacionAteb.h"
+
+#include "cancelacion/Acuse.h"
+#include "platform/crypto/Encoding.h"
+#include "platform/settings/Settings.h"
+#include <QHash>
+#include "platform/xml/Dom.h"
+#include "stamping/EnvioSoap.h"
+
+namespace nuv::cancelacion {
+
+using namespace stamping;
+
+namespace {
+
+const QString kNsSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+
+xml::Node hijo(const xml::Node &n, const QString &nombre)
+{
+    return n.isNull() ? xml::Node() : n.selectNode(QStringLiteral("*[local-name()='%1']").arg(nombre));
+}
+
+} // namespace
+
+struct ClienteCancelacionAteb::Respuesta {
+    bool leida = false;  // the result element with its code and message
+    QString statusHttp;
+    QString codigo;      // CodigoError
+    QString mensaje;     // Mensaje
+    QString acuse;       // XmlAcuseSAT, as text
+};
+
+// The PAC refused a receiver-side request: its code and message go back.
+bool ClienteCancelacionAteb::rehusada(const Respuesta &a, ResultadoReceptor &r)
+{
+    if (a.codigo.isEmpty())
+        return false;
+    r.codigo = a.codigo;
+    r.mensaje = QStringLiteral("Error al Procesar la Petición: Detalles: ") + a.codigo + QStringLiteral("\r\n Mensaje: ") + a.mensaje;
+    return true;
+}
+
+ConfiguracionCancelacionAteb ConfiguracionCancelacionAteb::deInstalacion()
+{
+    ConfiguracionCancelacionAteb c;
+    if (const auto ajustes = settings::Store::open()) {
+        if (const QString v = ajustes->value(kAjusteNsCancelacionAteb).trimmed(); !v.isEmpty())
+            c.espacioNombres = v;
+        if (const QString v = ajustes->value(kAjusteUrlServiciosCancelacionAteb).trimmed(); !v.isEmpty())
+            c.urlServicios = v;
+    }
+    while (c.espacioNombres.endsWith(QLatin1Char('/')))
+        c.espacioNombres.chop(1);
+    return c;
+}
+
+QByteArray SinRetornos(QByteArray bytes)
+{
+    bytes.replace("\r\n", "");
+    bytes.replace('\r', "");
+    return bytes;
+}
+
+ClienteCancelacionAteb::ClienteCancelacionAteb(ContextoPac ctx, ConfiguracionCancelacionAteb cfg, AbrirPassword abrir,
+                                               FirmaReceptor firma)
+    : m_ctx(std::move(ctx)), m_cfg(std::move(cfg)), m_abrir(std::move(abrir)), m_firma(std::move(firma))
+{
+}
+
+ClienteCancelacionAteb::Respuesta ClienteCancelacionAteb::enviar(const QString &operacion, const QString &elemento,
+                                                                 const QString &valor, const QString &soapAction,
+                                                                 const QString &endpoint, int intentos,
+                                                                 QString *mensaje) const
+{
+    Respuesta r;
+    std::optional<CuentaPac> cuenta = LeerCuentaPac(m_ctx.db, m_abrir, mensaje);
+    if (!cuenta)
+        return r;
+    EnvioSoap envio;
+    envio.endpoint = endpoint;
+    envio.soapAction = soapAction;
+    envio.envelope = SobreAteb(m_cfg.espacioNombres, operacion, elemento, *cuenta, valor);
+    envio.ventana = m_ctx.ventana;
+    envio.textoFactura = false;
+    envio.http = m_ctx.http;
+    RespuestaEnvio enviado;
+    for (int i = 0; i < intentos; ++i) {
+        enviado = EnviarPeticionSOAP(envio);
+        // Repeated only when nothing reached the PAC.
+        if (enviado.http.httpStatus != 0 || enviado.http.error != net::NetError::TransportError)
+            break;
+    }
+    crypto::cleanse(envio.envelope);
+    r.statusHttp = enviado.statusHttp;
+    if (enviado.http.httpStatus == 0) {
+        *mensaje = QStringLiteral("Sin conexión a internet");
+        if (!enviado.mensaje.isEmpty())
+            *mensaje += QStringLiteral(": ") + enviado.mensaje;
+        return r;
+    }
+    // Whatever the status, the answer is read: the PAC reports its refusals
+    // in the body.
+    const xml::Document d = xml::Document::parse(enviado.http.body);
+    const xml::Node res = d.isNull() ? xml::Node()
+                                     : hijo(hijo(d.selectNode(QStringLiteral("/soap:Envelope/soap:Body"),
+                                                              {{QStringLiteral("soap"), kNsSoap}}),
+                                                 operacion + QStringLiteral("Response")),
+                                            operacion + QStringLiteral("Result"));
+    const xml::Node codigo = hijo(res, QStringLiteral("CodigoError"));
+    const xml::Node texto = hijo(res, QStringLiteral("Mensaje"));
+    if (codigo.isNull() || texto.isNull()) {
+        *mensaje = kMsgSinDatosAcuse;
+        if (!enviado.mensaje.isEmpty())
+            *mensaje += QStringLiteral(": ") + enviado.mensaje;
+        return r;
+    }
+    r.leida = true;
+    r.codigo = codigo.text().trimmed();
+    r.mensaje = texto.text();
+    r.acuse = hijo(res, QStringLiteral("XmlAcuseSAT")).text();
+    return r;
+}
+
+ResultadoCancelacion ClienteCancelacionAteb::cancelar(const SolicitudCancelacion &s)
+{
+    ResultadoCancelacion r;
+    r.pac = nombre();
+    if (s.solicitudFirmada.isEmpty()) {
+        r.mensaje = QStringLiteral("No hay una solicitud de cancelación firmada para el documento %1%2; no se envió nada.")
+                        .arg(s.serie)
+                        .arg(s.folio);
+        return r;
+    }
+    const QString xmlBytes = crypto::base64Encode(SinRetornos(s.solicitudFirmada), crypto::Base64Padding::Padded);
+    const Respuesta a = enviar(QStringLiteral("CancelaCFDIs"), QStringLiteral("xmlBytes"), xmlBytes, s.soapAction,
+                               s.endpoint, kIntentosCancelacionAteb, &r.mensaje);
+    r.statusHttp = a.statusHttp;
+    if (!a.leida)
+        return r;
+    if (!a.codigo.isEmpty()) {
+        r.respondio = true;
+        r.codigo = a.codigo;
+        r.mensaje = QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") + a.codigo + QStringLiteral(" Mensaje: ") +
+                    a.mensaje;
+        return r;
+    }
+    const QByteArray acuse = BytesDeAcuse(a.acuse);
+    const xml::Document d = xml::Document::parse(acuse);
+    const xml::Node estatus =
+        d.isNull() ? xml::Node() : d.selectNode(QStringLiteral("/*[local-name()='Acuse']/*[local-name()='Folios']/*[local-name()='EstatusUUID']"));
+    if (estatus.isNull()) {
+        r.mensaje = kMsgSinDatosAcuse;
+        return r;
+    }
+    r.respondio = true;
+    r.codigo = estatus.text().trimmed();
+    r.acuse = acuse;
+    static const QHash<QString, QString> mensajes{
+        {QStringLiteral("201"), QStringLiteral("El Documento Electronico ha sido Cancelalado")},
+        {QStringLiteral("202"), QStringLiteral("El UUID ha sido Previamente Cancelado")},
+        {QStringLiteral("203"), QStringLiteral("UUID No aplicable para cancelación")},
+        {QStringLiteral("205"), QStringLiteral("UUID No existe")}};
+    r.mensaje = mensajes.value(r.codigo, QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico NUV: "
+                                                        "Detalles: EstatusUUID ") + r.codigo);
+    return r;
+}
+
+ResultadoReceptor ClienteCancelacionAteb::consultarPendientes(const QString &rfcReceptor)
+{
+    ResultadoReceptor r;
+    r.pac = nombre();
+    const Respuesta a = enviar(QStringLiteral("PeticionesPendientes"), QStringLiteral("rfcReceptor"), rfcReceptor,
+                               m_cfg.espacioNombres + QStringLiteral("/PeticionesPendientes"), m_cfg.urlServicios, 1,
+                               &r.mensaje);
+    r.statusHttp = a.statusHttp;
+    if (!a.leida)
+        return r;
+    r.respondio = true;
+    if (rehusada(a, r))
+        return r;
+    const xml::Document d = xml::Document::parse(BytesDeAcuse(a.acuse));
+    const xml::Node raiz = d.isNull() ? xml::Node() : d.root();
+    r.codigo = raiz.isNull() ? QString() : raiz.attribute(QStringLiteral("CodEstatus"));
+    if (r.codigo != QLatin1String("1100")) {
+        r.mensaje = QStringLiteral("No se encontraron peticiones pendientes");
+        return r;
+    }
+    for (const xml::Node &u : raiz.selectNodes(QStringLiteral(".//*[local-name()='UUID']")))
+        r.pendientes.append({u.text().trimmed(), r.codigo});
+    return r;
+}
+
+ClienteCancelacionAteb::Respuesta ClienteCancelacionAteb::enviarFirmada(const QString &operacion, const QString &uuid,
+                                                                       const QString &respuesta, ResultadoReceptor &r) const
+{
+    const QByteArray firmada = m_firma ? m_firma(uuid, respuesta) : QByteArray();
+    if (firmada.isEmpty()) {
+        r.mensaje = QStringLiteral("No se pudo firmar la solicitud para el PAC; no se envió nada.");
+        return {};
+    }
+    const Respuesta a = enviar(operacion, QStringLiteral("xmlBytes"),
+                               crypto::base64Encode(SinRetornos(firmada), crypto::Base64Padding::Padded),
+                               m_cfg.espacioNombres + QLatin1Char('/') + operacion, m_cfg.urlServicios, 1, &r.mensaje);
+    r.statusHttp = a.statusHttp;
+    return a;
+}
+
+ResultadoReceptor ClienteCancelacionAteb::aceptarRechazar(const QString &, const QString &uuid, const QString &respuesta)
+{
+    ResultadoReceptor r;
+    r.pac = nombre();
+    const Respuesta a = enviarFirmada(QStringLiteral("AceptacionRechazo"), uuid, respuesta, r);
+    if (!a.leida)
+        return r;
+    r.mensaje = a.mensaje;
+    if (!a.codigo.isEmpty() || a.acuse.isEmpty()) {
+        r.codigo = a.codigo;
+        return r;
+    }
+    r.respondio = true;
+    r.codigo = QStringLiteral("1000");
+    return r;
+}
+
+ResultadoReceptor ClienteCancelacionAteb::consultarRelacionados(const QString &, const QString &uuid)
+{
+    ResultadoReceptor r;
+    r.pac = nombre();
+    const Respuesta a = enviarFirmada(QStringLiteral("ConsultaRelacionados"), uuid, {}, r);
+    if (!a.leida)
+        return r;
+    if (rehusada(a, r))
+        return r;
+    const xml::Document d = xml::Document::parse(BytesDeAcuse(a.acuse));
+    const QString resultado =
+        d.isNull() ? QString() : d.selectNode(QStringLiteral("/*/*[local-name()='Resultado']")).text();
+    const int clave = resultado.indexOf(QStringLiteral("Clave: "));
+    r.codigo = clave < 0 ? QString() : resultado.mid(clave + 7, 4);
+    r.respondio = true;
+    if (r.codigo == QLatin1String("2000")) {
+        for (const auto &[seccion, tipo] : {std::pair{"UuidsRelacionadosHijos", "HIJO"}, std::pair{"UuidsRelacionadosPadres", "PADRE"}})
+            for (const xml::Node &u : d.selectNodes(QStringLiteral("//*[local-name()='%1']/*[local-name()='UuidRelacionado']")
+                                                        .arg(QLatin1String(seccion))))
+                r.relacionados.append({hijo(u, QStringLiteral("Uuid")).text().trimmed(),
+                                       hijo(u, QStringLiteral("RfcEmisor")).text().trimmed(), QLatin1String(tipo)});
+    } else if (r.codigo == QLatin1String("2001")) {
+        r.mensaje = QStringLiteral("No existen documentos relacionados al Folio Fiscal '") + uuid + QLatin1Char('\'');
+    } else if (r.codigo == QLatin1String("2002")) {
+        r.mensaje = QStringLiteral("El Folio Fiscal '") + uuid + QStringLiteral("' no pertenece al receptor");
+    } else if (r.codigo == QLatin1String("1101")) {
+        r.mensaje = QStringLiteral("No existen peticiones para el RFC receptor");
+    }
+    return r;
+}
+
+std::unique_ptr<ClienteCancelacion> CrearClienteCancelacionAteb(const ContextoPac &ctx)
+{
+    return std::make_unique<ClienteCancelacionAteb>(ctx, ConfiguracionCancelacionAteb::deInstalacion(),
+                                                    AbrirPasswordInstalacion());
+}
+
+} // namespace nuv::cancelacion

@@ -1,0 +1,62 @@
+#pragma once
+// The Ateb PAC's cancellation services: CancelaCFDIs with the signed SAT
+// request, and the receiver-side PeticionesPendientes, ConsultaRelacionados
+// and AceptacionRechazo. The client only talks to the PAC and returns what
+// it answered.
+
+#include "stamping/ClienteAteb.h"
+#include "stamping/ContratoCancelacion.h"
+
+namespace nuv::cancelacion {
+
+inline const QString kAjusteNsCancelacionAteb = QStringLiteral("AtebCancelNamespace");
+inline const QString kAjusteUrlServiciosCancelacionAteb = QStringLiteral("AtebCancelServicesEndpoint");
+inline const QString kNsCancelacionAtebPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/cancelaservices");
+inline const QString kUrlServiciosCancelacionAtebPorOmision =
+    QStringLiteral("https://cfdi.timbrado.com.mx/CancelacionServices/CancelacionServices.asmx");
+
+inline const QString kMsgSinDatosAcuse = QStringLiteral("Error al obtener los datos del timbre");
+inline constexpr int kIntentosCancelacionAteb = 4;
+
+struct ConfiguracionCancelacionAteb {
+    QString espacioNombres = kNsCancelacionAtebPorOmision;
+    QString urlServicios = kUrlServiciosCancelacionAtebPorOmision; // receiver-side services
+    static ConfiguracionCancelacionAteb deInstalacion();
+};
+
+// Signs a receiver-side request (related documents: respuesta empty) and
+// returns its bytes; empty when it could not be signed (the reason shown).
+using FirmaReceptor = std::function<QByteArray(const QString &uuid, const QString &respuesta)>;
+
+class ClienteCancelacionAteb : public stamping::ClienteCancelacion {
+public:
+    ClienteCancelacionAteb(stamping::ContextoPac ctx, ConfiguracionCancelacionAteb cfg, stamping::AbrirPassword abrir,
+                           FirmaReceptor firma = {});
+    QString nombre() const override { return stamping::kPacAteb; }
+    stamping::ResultadoCancelacion cancelar(const stamping::SolicitudCancelacion &s) override;
+    stamping::ResultadoReceptor consultarPendientes(const QString &rfcReceptor) override;
+    stamping::ResultadoReceptor aceptarRechazar(const QString &rfcReceptor, const QString &uuid,
+                                                const QString &respuesta) override;
+    stamping::ResultadoReceptor consultarRelacionados(const QString &rfcReceptor, const QString &uuid) override;
+
+private:
+    struct Respuesta;
+    Respuesta enviar(const QString &operacion, const QString &elemento, const QString &valor, const QString &soapAction,
+                     const QString &endpoint, int intentos, QString *mensaje) const;
+    static bool rehusada(const Respuesta &a, stamping::ResultadoReceptor &r);
+    // A receiver-side request signed for the SAT.
+    Respuesta enviarFirmada(const QString &operacion, const QString &uuid, const QString &respuesta,
+                            stamping::ResultadoReceptor &r) const;
+
+    stamping::ContextoPac m_ctx;
+    ConfiguracionCancelacionAteb m_cfg;
+    stamping::AbrirPassword m_abrir;
+    FirmaReceptor m_firma;
+};
+
+std::unique_ptr<stamping::ClienteCancelacion> CrearClienteCancelacionAteb(const stamping::ContextoPac &ctx);
+
+// The text as sent: carriage returns end lines and are dropped.
+QByteArray SinRetornos(QByteArray bytes);
+
+} // namespace nuv::cancelacion

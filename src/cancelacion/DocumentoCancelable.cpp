@@ -1,0 +1,66 @@
+#include "cancelacion/DocumentoCancelable.h"
+
+#include "platform/db/Db.h"
+#include "platform/text/Trim.h"
+
+#include <QRegularExpression>
+
+namespace nuv::cancelacion {
+
+const QStringList &TablasDocumento()
+{
+    static const QStringList t{QStringLiteral("FACTURAS"),  QStringLiteral("NOTASCRED"), QStringLiteral("NOTASCARGO"),
+                               QStringLiteral("NOTASDESC"), QStringLiteral("PAGOS"),     QStringLiteral("TRASLADOS"),
+                               kTablaRetenciones};
+    return t;
+}
+
+bool EsUuid(const QString &texto)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^([a-f0-9A-F]{8}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{12})$"));
+    return re.match(texto).hasMatch();
+}
+
+std::optional<DocumentoCancelable> LeerDocumentoCancelable(db::Db &db, const QString &tabla, const QString &serie,
+                                                           qint32 folio, QString *error)
+{
+    auto falla = [&](const QString &e) -> std::optional<DocumentoCancelable> {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    };
+    const QString t = tabla.trimmed().toUpper();
+    if (!TablasDocumento().contains(t))
+        return falla(QStringLiteral("Tipo de documento no válido para cancelar: ") + tabla);
+    const bool ret = t == kTablaRetenciones;
+    // The table and its columns come from the fixed list above.
+    db::Query q = db.query(QStringLiteral("SELECT H.%1 AS RR, H.%2 AS TOTAL, H.CANCELADA, D.UUID, D.CODIGOCANCELACION "
+                                          "FROM %3 H INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
+                                          "WHERE H.SERIE = ? AND H.FOLIO = ?")
+                               .arg(ret ? QStringLiteral("RFCRECEP") : QStringLiteral("RFC"),
+                                    ret ? QStringLiteral("MONTOTOTOPERACION") : QStringLiteral("TOTAL"), t),
+                           {serie, folio});
+    if (!q.ok())
+        return falla(q.error());
+    if (!q.next())
+        return falla(QStringLiteral("No se encontraron los datos electrónicos del documento %1%2.").arg(serie).arg(folio));
+    DocumentoCancelable d;
+    d.tabla = t;
+    d.serie = serie;
+    d.folio = folio;
+    d.uuid = text::vbTrim(q.text(QStringLiteral("UUID")));
+    d.rfcReceptor = text::vbTrim(q.text(QStringLiteral("RR")));
+    d.total = q.text(QStringLiteral("TOTAL"));
+    d.codigoNulo = q.isNull(QStringLiteral("CODIGOCANCELACION"));
+    d.codigo = text::vbTrim(q.text(QStringLiteral("CODIGOCANCELACION")));
+    d.cancelada = q.integer(QStringLiteral("CANCELADA")) != 0;
+    db::Query v = db.query(QStringLiteral("SELECT RFC FROM VARSIS"));
+    if (!v.ok())
+        return falla(v.error());
+    if (v.next())
+        d.rfcEmisor = text::vbTrim(v.text(QStringLiteral("RFC")));
+    return d;
+}
+
+} // namespace nuv::cancelacion

@@ -1,0 +1,567 @@
+// Cancellation with motive on a company made through the real chain: an
+// invoice stamped through the local Ateb PAC, cancelled through the local
+// Ateb cancellation service, and settled by the local SAT status service.
+// Both engines.
+
+#include "Apoyo.h"
+#include "ApoyoTimbrado.h"
+#include "EmpresaReal.h"
+
+#include "cancelacion/CancelacionMotivo.h"
+#include "cancelacion/CancelacionMultiPac.h"
+#include "cancelacion/ClienteCancelacionAteb.h"
+#include "cancelacion/EstatusSat.h"
+#include "cancelacion/TablasCancelacion.h"
+#include "cancelacion/frmCancelacionMotivoV20.h"
+#include "platform/db/Db.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/forms/Campos.h"
+#include "shell/main/SchemaChain.h"
+#include "stamping/ClienteAteb.h"
+#include "stamping/Despachador.h"
+#include "support/FakeAteb.h"
+#include "support/FakeCancelacion.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+#include "support/TestTls.h"
+
+#include "shell/main/TablaDeclarada.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace nuv;
+using namespace nuv::cancelacion;
+using test::EmpresaReal;
+using test::FakeAtebCancelacion;
+using test::FakeSatEstatus;
+
+namespace {
+
+const QString kOtroUuid = QStringLiteral("8E2B1C44-2F5D-4B4A-9E3D-2C6A1F0B7D11");
+
+QByteArray lee(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A stamped invoice and the three local services.
+class Cancelacion : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::satDir().isEmpty())
+            GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
+        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
+        QString skip, error;
+        m_t = test::TestDatabase::create(&skip);
+        if (!m_t)
+            GTEST_SKIP() << skip.toStdString();
+        ASSERT_TRUE(m_emp.crear(*m_t, &error)) << error.toStdString();
+        ASSERT_TRUE(m_timbrado.start() && m_pac.start() && m_sat.start());
+        ASSERT_TRUE(m_emp.apuntaA(m_timbrado, &error)) << error.toStdString();
+        stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
+        stamping::RegistrarClienteCancelacion(stamping::kPacAteb, &CrearClienteCancelacionAteb);
+        const auto ajustes = settings::Store::open();
+        ASSERT_TRUE(ajustes && ajustes->setValue(kAjusteNsCancelacionAteb, FakeAtebCancelacion::kEspacioNombres) &&
+                    ajustes->setValue(kAjusteUrlServiciosCancelacionAteb, m_pac.urlServicios()));
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PACS SET URLSOAPCAN = ?, URLPOSTCAN = ? WHERE PAC = 'ATEB'"),
+                              {FakeAtebCancelacion::kEspacioNombres + QStringLiteral("/CancelaCFDIs"), m_pac.urlCancelacion()}))
+            << db().lastError().toStdString();
+
+        const auto doc = m_emp.factura(&error);
+        ASSERT_TRUE(doc) << error.toStdString();
+        m_doc = *doc;
+        const stamping::ResultadoTimbrado t = stamping::TimbrarMultiPac(ctx(), m_doc.serie, m_doc.folio);
+        ASSERT_TRUE(t.timbrado()) << t.mensaje.toStdString();
+        m_uuid = t.uuid;
+        m_total = db().scalar(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
+                              {m_doc.serie, m_doc.folio})
+                      .toString();
+        m_sat.registra(EmpresaReal::kRfcEmisor, EmpresaReal::kRfcCliente, m_total, m_uuid, {});
+        m_cfgSat.url = m_sat.url();
+    }
+    void TearDown() override
+    {
+        stamping::RegistrarClientePac(stamping::kPacAteb, {});
+        for (const QString &p : {stamping::kPacAteb, stamping::kPacProdigia})
+            stamping::RegistrarClienteCancelacion(p, {});
+    }
+
+    db::Db &db() { return m_emp.db(); }
+    stamping::ContextoPac ctx() const { return m_emp.contexto(); }
+    QVariant dato(const QString &c) { return m_emp.dato(m_doc, c); }
+    int cancelada()
+    {
+        return db().scalar(QStringLiteral("SELECT CANCELADA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
+                           {m_doc.serie, m_doc.folio})
+            .toInt();
+    }
+    // The state a document is in before a case: its stored code.
+    void estado(const QVariant &codigo)
+    {
+        // An empty text is stored as such; only a null variant is NULL.
+        const QVariant v = codigo.isNull() ? codigo : QVariant(codigo.toString().isNull() ? QStringLiteral("") : codigo.toString());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ?, ACUSECANCELACION = '' "
+                                             "WHERE SERIE = ? AND FOLIO = ?"),
+                              {v, m_doc.serie, m_doc.folio}));
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CANCELADA = 0 WHERE SERIE = ? AND FOLIO = ?"),
+                              {m_doc.serie, m_doc.folio}));
+        QFile::remove(archivoAcuse());
+    }
+    QString archivoAcuse() { return m_emp.empresa().salida() + NombreArchivoAcuse(m_doc.serie, m_doc.folio); }
+    DocumentoACancelar aCancelar() const
+    {
+        return {QStringLiteral("1"), m_doc.serie, m_doc.folio, m_total, m_uuid, QStringLiteral("FACTURAS"),
+                EmpresaReal::kRfcCliente};
+    }
+
+    std::unique_ptr<test::TestDatabase> m_t;
+    test::EmpresaTimbrado m_emp;
+    test::FakeAteb m_timbrado;
+    FakeAtebCancelacion m_pac;
+    FakeSatEstatus m_sat;
+    test::DocumentoSellado m_doc;
+    QString m_uuid, m_total;
+    ConfiguracionSat m_cfgSat;
+};
+
+} // namespace
+
+TEST(ExpresionSat, RfcTalCualYTotalComoLoPideElSat)
+{
+    const struct {
+        const char *total;
+        const char *tt;
+    } casos[] = {{"1160", "1160.00"}, {"1234.5678", "1234.5678"}, {"0.1234567", "0.123457"}, {"1160.000000", "1160.00"}};
+    for (const auto &c : casos)
+        EXPECT_EQ(ExpresionImpresa(QStringLiteral("EKU9003173C9"), QStringLiteral("XAXX010101000"), QLatin1String(c.total),
+                                   QStringLiteral("U")),
+                  QStringLiteral("?re=EKU9003173C9&rr=XAXX010101000&tt=%1&id=U").arg(QLatin1String(c.tt)));
+    // An '&' of an RFC stays itself inside the CDATA section.
+    const QByteArray p = PeticionConsultaSat(ExpresionImpresa(QStringLiteral("A&B010101AB1"), QStringLiteral("XAXX010101000"),
+                                                              QStringLiteral("10"), QStringLiteral("U")),
+                                             kNsConsultaSatPorOmision);
+    EXPECT_TRUE(p.contains("<expresionImpresa><![CDATA[?re=A&B010101AB1&rr=XAXX010101000&tt=10.00&id=U]]></expresionImpresa>"))
+        << p.toStdString();
+}
+
+TEST(TablasCancelacion, LaCadenaLasCreaYUnArechazoAntiguoConservaSusFilas)
+{
+    NUV_TEST_DATABASE(t);
+    test::InstalacionTemporal instalacion;
+    QString error;
+    ASSERT_TRUE(test::CreaBaseEmpresa(t->db(), &error)) << error.toStdString();
+    db::Db &db = t->db();
+    for (const char *tabla : {"PPENDIENTES", "ARECHAZO", "CRELACIONADO"})
+        EXPECT_TRUE(db.tableExists(QLatin1String(tabla))) << tabla;
+    QStringList columnas;
+    for (const db::ColumnInfo &c : db.columns(QStringLiteral("CANCELACION")))
+        columnas << c.name.toUpper();
+    EXPECT_EQ(columnas, TablaCancelacion().nombresColumnas().join(u',').toUpper().split(u','));
+
+    // The layout of an older release, with a row the receiver sent.
+    ASSERT_TRUE(db.exec(QStringLiteral("DROP TABLE ARECHAZO")));
+    ASSERT_TRUE(db.execDdl(QStringLiteral("CREATE TABLE [dbo].[ARECHAZO]([UUID] [varchar](100) NULL, [RFCRECEPTOR] "
+                                          "[varchar](20) NULL, [RSOCIALREC] [varchar](200) NULL, [RESPUESTA] [varchar](15) NULL, "
+                                          "[STATUS] [varchar](100) NULL) ON [PRIMARY]")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO ARECHAZO (UUID, RFCRECEPTOR, RSOCIALREC, RESPUESTA, STATUS) VALUES (?, ?, ?, ?, ?)"),
+                        {kOtroUuid, QStringLiteral("EKU9003173C9"), QStringLiteral("ESCUELA"), QStringLiteral("1000"),
+                         QStringLiteral("Aceptación")}));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO PPENDIENTES (UUID, RESPUESTA, STATUS) VALUES (?, '1100', 'Pendientes')"),
+                        {kOtroUuid}));
+    ui::ScopedRecordingMessages rec;
+    for (int vez = 0; vez < 2; ++vez) {
+        shell::SchemaContext ctx(db);
+        ActualizarTablasCancelacionReceptor(ctx);
+        CrearTablasCancelacionReceptor(ctx);
+    }
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(db.columnInfo(QStringLiteral("ARECHAZO"), QStringLiteral("RSOCIALREC")));
+    EXPECT_TRUE(db.columnInfo(QStringLiteral("ARECHAZO"), QStringLiteral("FECHA")));
+    db::Query q = db.query(QStringLiteral("SELECT UUID, RESPUESTA, STATUS FROM ARECHAZO"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(QStringLiteral("UUID")), kOtroUuid);
+    EXPECT_EQ(q.text(QStringLiteral("STATUS")), QStringLiteral("Aceptación"));
+    EXPECT_FALSE(q.next());
+    // A table in the current layout keeps its rows.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES")).toInt(), 1);
+}
+
+TEST_F(Cancelacion, EstatusSatAplicaSusReglas)
+{
+    using E = FakeSatEstatus::Estado;
+    const QVariant nulo(QMetaType::fromType<QString>());
+    const struct {
+        const char *nombre;
+        QVariant antes;
+        E sat;
+        QVariant despues;
+        int cancelada;
+    } casos[] = {
+        {"211 y cancelado", QStringLiteral("211"), {QStringLiteral("Cancelado"), {}, {}}, QStringLiteral("201"), 1},
+        {"vacio y cancelado", QString(), {QStringLiteral("Cancelado"), {}, {}}, QStringLiteral("201"), 1},
+        {"205 y cancelado no cambia", QStringLiteral("205"), {QStringLiteral("Cancelado"), {}, {}}, QStringLiteral("205"), 0},
+        {"nulo no cambia", nulo, {QStringLiteral("Cancelado"), {}, {}}, nulo, 0},
+        {"214 vigente sin proceso", QStringLiteral("214"), {QStringLiteral("Vigente"), {}, {}}, QString(), 0},
+        {"211 vigente rechazada", QStringLiteral("211"), {QStringLiteral("Vigente"), QStringLiteral("Solicitud rechazada"), {}},
+         QString(), 0},
+        {"en proceso manda", QStringLiteral("201"), {QStringLiteral("Vigente"), QStringLiteral("En proceso"), {}},
+         QStringLiteral("211"), 0},
+    };
+    for (const auto &c : casos) {
+        estado(c.antes);
+        m_sat.cambia(m_uuid, c.sat);
+        ui::ScopedRecordingMessages rec;
+        const ResultadoConsultaSat r = ConsultaEstatusCFDI(ctx(), m_doc.serie, m_doc.folio, ModoConsulta::Masivo, m_cfgSat);
+        EXPECT_TRUE(r.aplicada) << c.nombre << ": " << r.mensaje.toStdString();
+        EXPECT_TRUE(rec.box.entries.isEmpty()) << c.nombre;
+        EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).isNull(), c.despues.isNull()) << c.nombre;
+        EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), c.despues.toString()) << c.nombre;
+        EXPECT_EQ(cancelada(), c.cancelada) << c.nombre;
+    }
+
+    // Asked by the user: the answer is shown line by line.
+    estado(QString());
+    m_sat.cambia(m_uuid, {QStringLiteral("Vigente"), {}, QStringLiteral("Cancelable con aceptación")});
+    {
+        ui::ScopedRecordingMessages rec;
+        ConsultaEstatusCFDI(ctx(), m_doc.serie, m_doc.folio, ModoConsulta::Pasiva, m_cfgSat);
+        EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Comprobante: ") + m_uuid +
+                                               QStringLiteral("\r\nEstado: Vigente.\r\nInformacion del comprobante: "
+                                                              "Cancelable con aceptación.")});
+    }
+
+    // A receiver whose RFC holds '&' is found by the service.
+    const QString rfc = QStringLiteral("C&A010101AB1");
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = ? WHERE SERIE = ? AND FOLIO = ?"), {rfc, m_doc.serie, m_doc.folio}));
+    m_sat.registra(EmpresaReal::kRfcEmisor, rfc, m_total, m_uuid, {QStringLiteral("Cancelado"), {}, {}});
+    ui::ScopedRecordingMessages rec;
+    EXPECT_TRUE(ConsultaEstatusCFDI(ctx(), m_doc.serie, m_doc.folio, ModoConsulta::Masivo, m_cfgSat).aplicada);
+    EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("201"));
+    EXPECT_TRUE(m_sat.expresiones().constLast().contains(QStringLiteral("&rr=C&A010101AB1&tt=")));
+
+    // The service out of reach: one message, nothing changes.
+    estado(QStringLiteral("211"));
+    m_sat.stop();
+    rec.box.clear();
+    const ResultadoConsultaSat r = ConsultaEstatusCFDI(ctx(), m_doc.serie, m_doc.folio, ModoConsulta::Masivo, m_cfgSat);
+    EXPECT_FALSE(r.aplicada);
+    EXPECT_EQ(rec.box.texts(), QStringList{kMsgProblemasConsulta});
+    EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("211"));
+}
+
+TEST_F(Cancelacion, ClienteAtebLeeLoQueElPacContesta)
+{
+    using M = FakeAtebCancelacion::Modo;
+    stamping::SolicitudCancelacion s;
+    s.serie = m_doc.serie;
+    s.folio = m_doc.folio;
+    s.uuid = m_uuid;
+    s.solicitudFirmada = "<Cancelacion RfcEmisor=\"EKU9003173C9\">\r\n<Folios><Folio UUID=\"" + m_uuid.toUtf8() +
+                         "\" Motivo=\"02\"></Folio></Folios></Cancelacion>\r\n";
+    s.soapAction = FakeAtebCancelacion::kEspacioNombres + QStringLiteral("/CancelaCFDIs");
+    s.endpoint = m_pac.urlCancelacion();
+    const struct {
+        const char *nombre;
+        M modo;
+        const char *estatus;
+        bool respondio;
+        QString codigo;
+        QString mensaje; // part of it
+    } casos[] = {
+        {"201", M::Acuse, "201", true, QStringLiteral("201"), QStringLiteral("El Documento Electronico ha sido Cancelalado")},
+        {"202", M::Acuse, "202", true, QStringLiteral("202"), QStringLiteral("El UUID ha sido Previamente Cancelado")},
+        {"203", M::Acuse, "203", true, QStringLiteral("203"), QStringLiteral("UUID No aplicable para cancelación")},
+        {"205", M::Acuse, "205", true, QStringLiteral("205"), QStringLiteral("UUID No existe")},
+        {"rechazo", M::Rechazo, "", true, QStringLiteral("305"),
+         QStringLiteral("Error al Procesar la Cancelacion: Detalles: 305 Mensaje: La fecha de emisión")},
+        {"sin acuse", M::SinAcuse, "", false, {}, kMsgSinDatosAcuse},
+        {"vacia", M::Vacia, "", false, {}, kMsgSinDatosAcuse},
+        {"500", M::Falla500, "", false, {}, kMsgSinDatosAcuse},
+        {"cortada", M::Corta, "", false, {}, QStringLiteral("Sin conexión a internet")},
+    };
+    auto cliente = CrearClienteCancelacionAteb(ctx());
+    for (const auto &c : casos) {
+        m_pac.responde(c.modo, QLatin1String(c.estatus));
+        const stamping::ResultadoCancelacion r = cliente->cancelar(s);
+        EXPECT_EQ(r.respondio, c.respondio) << c.nombre << ": " << r.mensaje.toStdString();
+        EXPECT_EQ(r.codigo, c.codigo) << c.nombre;
+        EXPECT_TRUE(r.mensaje.contains(c.mensaje)) << c.nombre << ": " << r.mensaje.toStdString();
+        const QByteArray acuse = c.modo == M::Acuse ? FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor,
+                                                                                  QLatin1String(c.estatus))
+                                                    : QByteArray();
+        EXPECT_EQ(r.acuse, acuse) << c.nombre;
+    }
+    // What went: the account, the request without its carriage returns,
+    // and no test header.
+    const FakeAtebCancelacion::Recibido ultimo = m_pac.recibidos().constLast();
+    EXPECT_EQ(ultimo.operacion, QStringLiteral("CancelaCFDIs"));
+    EXPECT_EQ(ultimo.soapAction, s.soapAction);
+    EXPECT_EQ(ultimo.usuario, test::EmpresaTimbrado::kUsuarioPac);
+    EXPECT_EQ(ultimo.password, test::EmpresaTimbrado::kPasswordPac);
+    EXPECT_EQ(ultimo.solicitud, QByteArray(s.solicitudFirmada).replace("\r\n", ""));
+    EXPECT_FALSE(ultimo.cuerpo.contains("TestCancelConfigHeader"));
+
+    // Nothing signed, nothing sent.
+    const int antes = m_pac.recibidos().size();
+    s.solicitudFirmada.clear();
+    EXPECT_FALSE(cliente->cancelar(s).respondio);
+    EXPECT_EQ(m_pac.recibidos().size(), antes);
+}
+
+TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloLaCancelacionRespaldadaMarcaElDocumento)
+{
+    using M = FakeAtebCancelacion::Modo;
+    using E = FakeSatEstatus::Estado;
+    const E vigente{QStringLiteral("Vigente"), {}, {}};
+    const E enProceso{QStringLiteral("Vigente"), QStringLiteral("En proceso"), {}};
+    const E cancelado{QStringLiteral("Cancelado"), {}, {}};
+    const struct {
+        const char *nombre;
+        QString antes;
+        M modo;
+        const char *estatus;
+        E sat;
+        QString codigo;
+        int cancelada;
+        bool archivo;
+    } casos[] = {
+        {"201 con acuse", {}, M::Acuse, "201", vigente, QStringLiteral("201"), 1, true},
+        {"202 con acuse", {}, M::Acuse, "202", vigente, QStringLiteral("202"), 1, true},
+        {"201 y el SAT lo tiene en proceso", {}, M::Acuse, "201", enProceso, QStringLiteral("211"), 0, true},
+        {"203", {}, M::Acuse, "203", vigente, QStringLiteral("203"), 0, true},
+        {"rechazo del PAC", {}, M::Rechazo, "", vigente, QStringLiteral("305"), 0, false},
+        {"respuesta vacia", {}, M::Vacia, "", vigente, {}, 0, false},
+        {"211 y falla: sigue en proceso", QStringLiteral("211"), M::Corta, "", enProceso, QStringLiteral("211"), 0, false},
+        {"211 y 205 del PAC no lo pisa", QStringLiteral("211"), M::Acuse, "205", enProceso, QStringLiteral("211"), 0, false},
+        {"211 y el SAT ya lo cancelo", QStringLiteral("211"), M::Vacia, "", cancelado, QStringLiteral("201"), 1, false},
+    };
+    for (const auto &c : casos) {
+        estado(c.antes);
+        m_pac.responde(c.modo, QLatin1String(c.estatus));
+        m_sat.cambia(m_uuid, c.sat);
+        ui::ScopedRecordingMessages rec;
+        const ResultadoCancelacionDocumento r = CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"),
+                                                                 QStringLiteral("02"), {}, m_cfgSat);
+        EXPECT_TRUE(r.enviada) << c.nombre;
+        EXPECT_EQ(r.cancelada, c.cancelada == 1) << c.nombre << ": " << r.mensaje.toStdString();
+        EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), c.codigo) << c.nombre;
+        EXPECT_EQ(cancelada(), c.cancelada) << c.nombre;
+        const QByteArray acuse =
+            FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QLatin1String(c.estatus));
+        EXPECT_EQ(lee(archivoAcuse()), c.archivo ? acuse : QByteArray()) << c.nombre;
+        if (c.archivo) {
+            EXPECT_EQ(dato(QStringLiteral("ACUSECANCELACION")).toString(), QString::fromUtf8(acuse)) << c.nombre;
+        }
+        // The signed request went with its motive and left no file behind.
+        EXPECT_TRUE(m_pac.recibidos().constLast().solicitud.contains("Motivo=\"02\"")) << c.nombre;
+        EXPECT_FALSE(QFile::exists(m_emp.empresa().salida() + QStringLiteral("CancelXML%1%2.xml").arg(m_doc.serie).arg(m_doc.folio)));
+    }
+}
+
+TEST_F(Cancelacion, DespachoRehusaSinUuidOMotivoIncompletoYVaSoloAlPrimerPac)
+{
+    estado(QString());
+    const int antes = m_pac.recibidos().size();
+    ui::ScopedRecordingMessages rec;
+    const struct {
+        const char *nombre;
+        QString motivo, sustitucion;
+    } rehusados[] = {{"01 sin sustituto", QStringLiteral("01"), {}},
+                     {"01 con el mismo UUID", QStringLiteral("01"), m_uuid.toLower()},
+                     {"01 fuera del patron", QStringLiteral("01"), kOtroUuid.left(35)},
+                     {"sin motivo", {}, {}}};
+    for (const auto &c : rehusados) {
+        const auto r = CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), c.motivo, c.sustitucion, m_cfgSat);
+        EXPECT_FALSE(r.enviada) << c.nombre;
+        EXPECT_FALSE(r.mensaje.isEmpty()) << c.nombre;
+    }
+    // Motive 01 carries its substitute.
+    m_pac.responde(FakeAtebCancelacion::Modo::Acuse, QStringLiteral("203"));
+    EXPECT_TRUE(CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("01"), kOtroUuid, m_cfgSat).enviada);
+    EXPECT_TRUE(m_pac.recibidos().constLast().solicitud.contains("FolioSustitucion=\"" + kOtroUuid.toUtf8() + "\""));
+
+    // No UUID, no request.
+    estado(QString());
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = '' WHERE SERIE = ? AND FOLIO = ?"), {m_doc.serie, m_doc.folio}));
+    const int conSustituto = m_pac.recibidos().size();
+    EXPECT_EQ(conSustituto, antes + 1);
+    EXPECT_FALSE(CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_cfgSat).enviada);
+    EXPECT_EQ(m_pac.recibidos().size(), conSustituto);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"), {m_uuid, m_doc.serie, m_doc.folio}));
+
+    // Prodigia first: only its client is asked; its 201 without an
+    // acknowledgement waits for the SAT.
+    struct Prodigia : stamping::ClienteCancelacion {
+        QString nombre() const override { return stamping::kPacProdigia; }
+        stamping::ResultadoCancelacion cancelar(const stamping::SolicitudCancelacion &s) override
+        {
+            EXPECT_TRUE(s.solicitudFirmada.isEmpty());
+            EXPECT_EQ(s.motivo, QStringLiteral("02"));
+            stamping::ResultadoCancelacion r;
+            r.respondio = true;
+            r.codigo = QStringLiteral("201");
+            return r;
+        }
+    };
+    int llamadas = 0;
+    stamping::RegistrarClienteCancelacion(stamping::kPacProdigia, [&llamadas](const stamping::ContextoPac &) {
+        ++llamadas;
+        return std::make_unique<Prodigia>();
+    });
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO NUV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, HORAACTUALIZACION) VALUES (2, 'PRODIGIA', 1, 0, 6)")));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLSOAPCAN, URLPOSTCAN) VALUES (2, 'PRODIGIA', 1, 0, 'cancelar', ?)"),
+                          {QStringLiteral("https://prodigia.pac.test/cancelar")}));
+    const auto r = CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_cfgSat);
+    EXPECT_EQ(r.pac, stamping::kPacProdigia);
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_EQ(m_pac.recibidos().size(), conSustituto);
+    EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("201"));
+    EXPECT_FALSE(r.cancelada);
+}
+
+TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
+{
+    estado(QString());
+    m_pac.responde(FakeAtebCancelacion::Modo::Acuse, QStringLiteral("201"));
+    m_sat.cambia(m_uuid, {QStringLiteral("Cancelado"), {}, {}});
+    ui::ScopedRecordingMessages rec;
+
+    auto abre = [&] {
+        auto *w = new frmCancelacionMotivoV20(
+            std::make_unique<CancelacionMotivo>(ctx(), aCancelar(), EmpresaReal::kUsuario, EmpresaReal::kEquipo));
+        w->cancelacion().setConfiguracionSat(m_cfgSat);
+        w->show();
+        return w;
+    };
+    QPointer<frmCancelacionMotivoV20> w = abre();
+    EXPECT_TRUE(w->TDBFolio()->isReadOnly());
+    EXPECT_TRUE(w->TDBTotalFac()->isReadOnly());
+
+    // Motive 01: a substitute is required, typed in upper case, on the
+    // SAT's pattern and not the cancelled UUID.
+    w->cmbMotivoCancelacion()->setCurrentIndex(0);
+    EXPECT_TRUE(w->txtUUIDSustituye()->isEnabled());
+    w->cmdEnviarCancelacion_Click();
+    EXPECT_EQ(rec.box.texts().constLast(), QStringLiteral("Debe Ingresar un Folio Fiscal que va a Sustituir el Documento que Cancelara."));
+    EXPECT_EQ(forms::fondo(w->txtUUIDSustituye()), forms::kColorAviso);
+    QTest::keyClicks(w->txtUUIDSustituye(), m_uuid.toLower());
+    EXPECT_EQ(w->txtUUIDSustituye()->text(), m_uuid.toUpper());
+    w->cmdEnviarCancelacion_Click();
+    EXPECT_TRUE(rec.box.texts().constLast().contains(QStringLiteral("no puede ser el mismo")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CANCELACION")).toInt(), 0);
+    EXPECT_TRUE(m_pac.recibidos().isEmpty());
+
+    // Motive 02 empties and closes the substitute; the request goes.
+    w->cmbMotivoCancelacion()->setCurrentIndex(1);
+    EXPECT_TRUE(w->txtUUIDSustituye()->text().isEmpty());
+    EXPECT_FALSE(w->frameBuscador()->isEnabled());
+    bool refresca = false;
+    QObject::connect(w.data(), &frmCancelacionMotivoV20::busquedaSolicitada, [&refresca] { refresca = true; });
+    QTest::mouseClick(w->cmdEnviarCancelacion(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(refresca);
+    ASSERT_FALSE(rec.box.entries.isEmpty());
+    EXPECT_EQ(rec.box.entries.constLast().text, QStringLiteral("Factura Electrónica Cancelada"));
+    EXPECT_EQ(rec.box.entries.constLast().title, QStringLiteral("Cancelación de FACTURAS"));
+    EXPECT_EQ(cancelada(), 1);
+    EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("201"));
+    EXPECT_EQ(lee(archivoAcuse()), FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QStringLiteral("201")));
+    db::Query q = db().query(QStringLiteral("SELECT MOTIVO, UUIDSUSTITUYE, QUE, QUIEN, CODIGOCANCELACION FROM CANCELACION"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(QStringLiteral("MOTIVO")), QStringLiteral("02"));
+    EXPECT_TRUE(!q.isNull(QStringLiteral("UUIDSUSTITUYE")) && q.text(QStringLiteral("UUIDSUSTITUYE")).isEmpty());
+    EXPECT_EQ(q.text(QStringLiteral("QUE")), QStringLiteral("A"));
+    EXPECT_EQ(q.text(QStringLiteral("CODIGOCANCELACION")), QStringLiteral("201"));
+    EXPECT_FALSE(q.next());
+
+    // Opened again, the stored request shows and a cancelled document takes
+    // no new request.
+    w = abre();
+    EXPECT_EQ(w->cmdEnviarCancelacion()->text(), QStringLiteral("Cancelada"));
+    EXPECT_EQ(w->cmbMotivoCancelacion()->currentIndex(), 1);
+    const int enviados = m_pac.recibidos().size();
+    w->cmdEnviarCancelacion_Click();
+    EXPECT_EQ(rec.box.texts().constLast(), QStringLiteral("El Documento ya ha sido Cancelado."));
+    EXPECT_EQ(m_pac.recibidos().size(), enviados);
+    delete w.data();
+}
+
+TEST(ReceptorCancelacion, LasRespuestasDelPacQuedanEnSusTablas)
+{
+    NUV_TEST_DATABASE(t);
+    test::InstalacionTemporal instalacion;
+    QString error;
+    ASSERT_TRUE(test::CreaBaseEmpresa(t->db(), &error)) << error.toStdString();
+    db::Db &db = t->db();
+    const QString u1 = QStringLiteral("11111111-2222-3333-4444-555555555555");
+    const QString u2 = kOtroUuid;
+
+    // The receiver services always go to DFacture; this one answers as its
+    // client would.
+    struct DFacture : stamping::ClienteCancelacion {
+        QString nombre() const override { return stamping::kPacDFacture; }
+        stamping::ResultadoCancelacion cancelar(const stamping::SolicitudCancelacion &) override { return {}; }
+        stamping::ResultadoReceptor consultarPendientes(const QString &) override
+        {
+            stamping::ResultadoReceptor r;
+            r.respondio = true;
+            r.pendientes = {{QStringLiteral("11111111-2222-3333-4444-555555555555"), QStringLiteral("1100")},
+                            {kOtroUuid, QStringLiteral("1100")}};
+            return r;
+        }
+        stamping::ResultadoReceptor aceptarRechazar(const QString &, const QString &, const QString &) override
+        {
+            stamping::ResultadoReceptor r;
+            r.respondio = true;
+            r.codigo = QStringLiteral("1000");
+            return r;
+        }
+        stamping::ResultadoReceptor consultarRelacionados(const QString &, const QString &uuid) override
+        {
+            stamping::ResultadoReceptor r;
+            r.respondio = true;
+            r.codigo = uuid == kOtroUuid ? QStringLiteral("2001") : QStringLiteral("2000");
+            if (r.codigo == QLatin1String("2000"))
+                r.relacionados = {{QStringLiteral("A"), QStringLiteral("EKU9003173C9"), QStringLiteral("HIJO")},
+                                  {QStringLiteral("B"), QStringLiteral("URE180429TM6"), QStringLiteral("PADRE")},
+                                  {QStringLiteral("C"), QStringLiteral("URE180429TM6"), QStringLiteral("PADRE")}};
+            return r;
+        }
+    };
+    stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, [](const stamping::ContextoPac &) { return std::make_unique<DFacture>(); });
+    stamping::ContextoPac ctx;
+    ctx.db = &db;
+
+    ASSERT_TRUE(ConsultarPendientesMultiPac(ctx, EmpresaReal::kRfcEmisor));
+    ASSERT_TRUE(ConsultarPendientesMultiPac(ctx, EmpresaReal::kRfcEmisor));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES WHERE RESPUESTA = '1100' AND STATUS = 'Pendientes'")).toInt(), 2);
+    ASSERT_TRUE(AceptarRechazarMultiPac(ctx, EmpresaReal::kRfcEmisor, u1, QStringLiteral("Rechazo")));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT UUID FROM PPENDIENTES")).toString(), u2);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT STATUS FROM ARECHAZO WHERE UUID = ? AND RESPUESTA = '1000'"), {u1}).toString(),
+              QStringLiteral("Rechazo"));
+
+    ASSERT_TRUE(ConsultarRelacionadosMultiPac(ctx, EmpresaReal::kRfcEmisor, u1));
+    QStringList filas;
+    db::Query q = db.query(QStringLiteral("SELECT UUIDREL, TIPORELACIONADO, RELACIONADOS FROM CRELACIONADO ORDER BY UUIDREL"));
+    while (q.next())
+        filas << q.text(QStringLiteral("UUIDREL")) + q.text(QStringLiteral("TIPORELACIONADO")) + q.text(QStringLiteral("RELACIONADOS"));
+    EXPECT_EQ(filas, (QStringList{QStringLiteral("AHIJO2000"), QStringLiteral("BPADRE2000"), QStringLiteral("CPADRE2000")}));
+    // Nothing related: the last list stays.
+    ASSERT_TRUE(ConsultarRelacionadosMultiPac(ctx, EmpresaReal::kRfcEmisor, u2));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CRELACIONADO")).toInt(), 3);
+    stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
+}
