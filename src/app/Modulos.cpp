@@ -2,6 +2,9 @@
 
 #include "articles/frmGridArticulos.h"
 #include "cartaporte/EsquemaCartaPorte.h"
+#include "cartaporte/QRCartaPorte.h"
+#include "cartaporte/StagingCartaPorte.h"
+#include "cartaporte/frmImportaCatalogosCartaPorte.h"
 #include "catalogs/EsquemaCatalogos.h"
 #include "catalogs40/EsquemaCatalogos40.h"
 #include "catalogs40/frmImportaCatalogos40.h"
@@ -55,6 +58,10 @@ void registerAllWindows()
         db::Db* db = shell::sistema().db();
         return db ? new catalogs40::frmImportaCatalogos40(*db, parent) : nullptr;
     });
+    r.registrar(QStringLiteral("frmImportaCatalogosCartaPorte"), [](QWidget* parent) -> QWidget* {
+        db::Db* db = shell::sistema().db();
+        return db ? new cartaporte::frmImportaCatalogosCartaPorte(*db, parent) : nullptr;
+    });
     signing::registerSigningWindows();
     customers::registerCustomerWindows();
     articles::registerArticleWindows();
@@ -80,6 +87,9 @@ void instalaGanchos()
 {
     // The PAC clients the dispatcher chooses from by name.
     stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
+    // The Carta Porte rides on the invoice save and on every stored stamp.
+    cartaporte::InstalaGuardadoCartaPorte();
+    cartaporte::InstalaQRCartaPorte();
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     registration::InstalaRegistroInicial();
 }

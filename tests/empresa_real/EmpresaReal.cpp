@@ -377,6 +377,9 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
     d.pais = textoCombo(QStringLiteral("CAT_PAIS"), QStringLiteral("MEX"));
     d.ingresoPor = tipo->ingresoPor;
     d.porcentajeIva = text::Decimal(16);
+    d.complementos = c.complementos;
+    d.versionCartaPorte = c.versionCartaPorte;
+    d.folioTempCP = c.folioTempCP;
 
     // The receiver as the customer picker copies it.
     const auto clientes = customers::BuscaClientes(db(), customers::BuscarPor::RFC, c.rfcCliente);
