@@ -107,7 +107,7 @@ TEST(IdCCP, LaFormaSaleDeLosBytesYUnaFuenteQueFallaNoDaIdentificador)
     EXPECT_EQ(GenerarUUID(fija(QByteArray(16, '\xff'))), QStringLiteral("FFFFFFFF-FFFF-4FFF-BFFF-FFFFFFFFFFFF"));
     EXPECT_EQ(GenerarUUID(fija(QByteArray(16, '\0'))), QStringLiteral("00000000-0000-4000-8000-000000000000"));
     EXPECT_EQ(GenerarIdCCP(nullptr, fija(QByteArray::fromHex("00112233445566778899aabbccddeeff"))),
-              QStringLiteral("CCC11223-4455-4677-8899-AABBCCDDEEFF"));
+              QStringLiteral("CCC12233-4455-4677-8899-AABBCCDDEEFF"));
     for (const FuenteAleatoria &mala : {FuenteAleatoria([](int) -> std::optional<QByteArray> { return std::nullopt; }),
                                         FuenteAleatoria(fija(QByteArray(15, 'x'))), FuenteAleatoria()}) {
         QString e;
@@ -127,7 +127,7 @@ TEST(PatronesCartaPorte, CadaCampoAceptaLoQueAceptaElEsquema)
         QStringList valores;
     } casos[] = {
         {kPatronPlaca, "PlacaVM",
-         {"ABC12", "ABC1234", "ABC12345", "AB12", "AB-123", "AB 123", "AB/123", "abc.12", "ABC(12", "ÑANDÚ1"}},
+         {"ABC12", "ABC1234", "ABC12345", "AB12", "AB 123", "AB/123", "abc.12", "ABC(12", "ÑANDÚ1"}},
         {kPatronPlacaRemolque, "Placa", {"ABC12", "ABC1234", "ABC12345", "AB\t123", "A?BCD1"}},
         {kPatronMatriculaEmbarcacion, "Matricula", {"ABC1234", "ABC123", l30, l30 + u'x', "MAT|1234", "12 34 56 78"}},
         {kPatronMatriculaContenedor, "MatriculaContenedor", {"ABCU1234567", "ABCU123456", "ABCU12345678901", "ABCU123456789012"}},
@@ -147,6 +147,10 @@ TEST(PatronesCartaPorte, CadaCampoAceptaLoQueAceptaElEsquema)
             EXPECT_EQ(ProbarExpresionRegular(ExpresionesRegulares().at(c.slot), c.valores[i]), esperado[i])
                 << c.atributo << " \"" << c.valores[i].toStdString() << "\" (schema: " << esperado[i] << ")";
     }
+    // The hyphen closing the schema's excluded set is a character of the set
+    // (a dash at either end of a group is literal), which libxml2 drops.
+    for (const int slot : {kPatronPlaca, kPatronPlacaRemolque})
+        EXPECT_FALSE(ProbarExpresionRegular(ExpresionesRegulares().at(slot), QStringLiteral("AB-123")));
     // The location identifiers: the schema's (OR|DE) split by the location's type.
     for (const auto &[valor, origen, destino] : {std::tuple{"OR000001", true, false}, std::tuple{"DE123456", false, true},
                                                  std::tuple{"or000001", false, false}, std::tuple{"OR12345", false, false},
