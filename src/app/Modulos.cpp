@@ -4,6 +4,9 @@
 #include "cancelacion/ClienteCancelacionAteb.h"
 #include "cancelacion/TablasCancelacion.h"
 #include "cartaporte/EsquemaCartaPorte.h"
+#include "cartaporte/QRCartaPorte.h"
+#include "cartaporte/StagingCartaPorte.h"
+#include "cartaporte/frmImportaCatalogosCartaPorte.h"
 #include "catalogs/EsquemaCatalogos.h"
 #include "catalogs40/EsquemaCatalogos40.h"
 #include "catalogs40/frmImportaCatalogos40.h"
@@ -59,6 +62,10 @@ void registerAllWindows()
         db::Db* db = shell::sistema().db();
         return db ? new catalogs40::frmImportaCatalogos40(*db, parent) : nullptr;
     });
+    r.registrar(QStringLiteral("frmImportaCatalogosCartaPorte"), [](QWidget* parent) -> QWidget* {
+        db::Db* db = shell::sistema().db();
+        return db ? new cartaporte::frmImportaCatalogosCartaPorte(*db, parent) : nullptr;
+    });
     signing::registerSigningWindows();
     customers::registerCustomerWindows();
     articles::registerArticleWindows();
@@ -87,6 +94,9 @@ void instalaGanchos()
     stamping::RegistrarClientePac(stamping::kPacDFacture, &stamping::CrearClienteDFacture);
     stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, &stamping::CrearClienteCancelacionDFacture);
     stamping::RegistrarClienteCancelacion(stamping::kPacAteb, &cancelacion::CrearClienteCancelacionAteb);
+    // The Carta Porte rides on the invoice save and on every stored stamp.
+    cartaporte::InstalaGuardadoCartaPorte();
+    cartaporte::InstalaQRCartaPorte();
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     registration::InstalaRegistroInicial();
 }

@@ -15,5 +15,6 @@ void registerCartaPorteSchemaSteps(shell::SchemaChain &chain);
 void registerCartaPorte10SchemaSteps(shell::SchemaChain &chain);
 void registerCartaPorte20SchemaSteps(shell::SchemaChain &chain);
 void registerCartaPorte30SchemaSteps(shell::SchemaChain &chain);
+void registerCartaPorte31SchemaSteps(shell::SchemaChain &chain);
 
 } // namespace nuv::cartaporte

@@ -34,6 +34,8 @@ const QList<Tabla> &TablasCatalogosCartaPorte30();
 // The customs-document and trailer tables; each twin is nombreGemelo(table, "Temp_").
 const QList<Tabla> &TablasDocAduaneraRemolqueCcp();
 QString prefijoGemeloCcp();
+// The customs regimes of a 3.1 document; the twin is nombreGemelo(table, "Temp_").
+const QList<Tabla> &TablasCartaPorte31();
 
 // The schema steps, in the order of the main window's load.
 void CrearTablasCatalogosCartaPorte(shell::SchemaContext &ctx);
@@ -41,6 +43,7 @@ void CrearTablasCartaPorte(shell::SchemaContext &ctx);
 void CrearTablasCatalogosCartaPorte20(shell::SchemaContext &ctx);
 void CrearTablasCatalogosCartaPorte30(shell::SchemaContext &ctx);
 void CrearTablasDocAduaneraRemolqueCcp(shell::SchemaContext &ctx);
+void CrearTablasCartaPorte31(shell::SchemaContext &ctx);
 
 // Titles of the two messages a table-creating step shows.
 struct Avisos {

@@ -193,6 +193,26 @@ bool verificaTimbrado(const QByteArray &xml, const Timbre &t, QString *error)
 
 } // namespace
 
+namespace {
+
+QList<QPair<QString, TrasTimbre>> &pasosTrasTimbre()
+{
+    static QList<QPair<QString, TrasTimbre>> pasos;
+    return pasos;
+}
+
+} // namespace
+
+void registrarTrasTimbre(const QString &nombre, TrasTimbre paso)
+{
+    for (auto &p : pasosTrasTimbre())
+        if (p.first == nombre) {
+            p.second = std::move(paso);
+            return;
+        }
+    pasosTrasTimbre().append({nombre, std::move(paso)});
+}
+
 ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie,
                                 qint32 folio, const QByteArray &xmlSellado)
 {
@@ -260,6 +280,10 @@ ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoT
         RegistrarConsumoTimbre(db, ctx.rfcRegistro, ctx.nombrePC);
     if (const auto aviso = GenerarQRDocumento(db, serie, folio))
         r.avisos << *aviso;
+    for (const auto &[nombre, paso] : pasosTrasTimbre())
+        if (paso)
+            if (const auto aviso = paso(db, serie, folio))
+                r.avisos << *aviso;
     return r;
 }
 

@@ -10,7 +10,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+
+namespace nuv::db {
+class Db;
+}
 
 namespace nuv::xml {
 class Node;
@@ -52,6 +57,11 @@ struct ResultadoGuardado {
     QString mensaje;       // why it was not stored
     QStringList avisos;    // after the stamp was stored (QR image, missing sealed XML)
 };
+
+// Work that follows every stored stamp, such as a complement's own QR
+// image: a notice when it failed, nothing otherwise. The stamp stays stored.
+using TrasTimbre = std::function<std::optional<QString>(db::Db &db, const QString &serie, qint32 folio)>;
+void registrarTrasTimbre(const QString &nombre, TrasTimbre paso);
 
 // Stores a stamp the PAC returned for the document serie/folio. The sealed
 // XML is the row's XMLSELLADO; xmlSellado is used only when that is empty.

@@ -377,6 +377,9 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
     d.pais = textoCombo(QStringLiteral("CAT_PAIS"), QStringLiteral("MEX"));
     d.ingresoPor = tipo->ingresoPor;
     d.porcentajeIva = text::Decimal(16);
+    d.complementos = c.complementos;
+    d.versionCartaPorte = c.versionCartaPorte;
+    d.folioTempCP = c.folioTempCP;
 
     // The receiver as the customer picker copies it.
     const auto clientes = customers::BuscaClientes(db(), customers::BuscarPor::RFC, c.rfcCliente);
@@ -480,7 +483,7 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
     // The window's order: a rolled-back rehearsal checks what would stop the
     // seal before a folio is taken, then the real save.
     QStringList reparos;
-    const ResultadoGuardado ensayo = EnsayarGuardado(
+    const ResultadoGuardado ensayo = c.soloGuardar ? ResultadoGuardado{1, {}, {}, {}, {}, {}} : EnsayarGuardado(
         db(), d, val.serieDocumento, e,
         [this](const QString &serie, qint64 folio) {
             return cfdi40::RevisarAntesDeSellar(db(), m_registro.get(), serie, qint32(folio));

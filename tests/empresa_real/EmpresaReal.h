@@ -104,6 +104,13 @@ public:
         QList<invoicing::Relacionado> relacionados; // relation type as a key
         QString periodicidad, meses; // keys, global invoice
         int anio = 0;
+        // The complement chosen in the window ("CARTA PORTE") with its
+        // version, and the temporary folio its capture staged under.
+        QString complementos, versionCartaPorte;
+        qint64 folioTempCP = 0;
+        // The save alone, without the rehearsal of the seal (a complement
+        // the 4.0 writer does not carry yet).
+        bool soloGuardar = false;
         // The moment of the save (UTC); the document's date follows from it.
         QDateTime ahoraUtc = QDateTime(QDate(2025, 3, 5), QTime(18, 0, 0), Qt::UTC);
     };

@@ -1,0 +1,61 @@
+#pragma once
+// Import of the Carta Porte catalogues from the SAT catalogue workbook: one
+// sheet "c_" + name per catalogue (the neighbourhoods over three sheets),
+// first row the headings. Each catalogue replaces its table's rows in one
+// transaction, so a sheet that cannot be read or loaded leaves the old rows.
+
+#include "catalogs/ImportaCatalogo.h"
+
+#include <QStringList>
+
+namespace nuv::cartaporte {
+
+// How one sheet heading reaches its table column.
+struct CampoCatalogoCP {
+    QString columna; // table column
+    QString campo;   // the sheet's heading (letter case and blanks free)
+    QString mascara; // zeros of an all-digit key ("00", "0000")
+};
+
+struct CatalogoCartaPorte {
+    QString nombre;    // list entry; the neighbourhoods: "Colonia"
+    QString tabla;
+    QStringList hojas; // sheets read, in order, into one load
+    QList<CampoCatalogoCP> campos;
+};
+
+// The 35 entries of the import list, in order.
+const QStringList &ListaCatalogosCartaPorte();
+// The catalogue an entry loads (exact name; "Colonia_1" to "Colonia_3" all
+// give the neighbourhoods, whose three sheets load together), or nullptr.
+const CatalogoCartaPorte *BuscaCatalogoCartaPorte(const QString &entrada);
+
+inline const QString kMsgEstructuraCP =
+    QStringLiteral("No se pudo cargar el catálogo, no existe o la estructura no es correcta");
+
+// The rows of the catalogue's sheets as the table stores them: every value
+// as trimmed text (an empty cell as the empty text), keys with their zeros.
+// False with the reason when a sheet is missing, has no data row or lacks
+// a heading.
+struct LecturaCatalogoCP {
+    bool exitosa = false;
+    catalogs::FilasCatalogo filas;
+    QString razon;
+};
+LecturaCatalogoCP LeeCatalogoCartaPorte(const excel::Workbook &libro, const CatalogoCartaPorte &catalogo);
+
+// Reads and loads one entry's catalogue. False with the reason.
+bool CargarCatalogoCartaPorte(db::Db &db, const excel::Workbook &libro, const QString &entrada, QString *razon,
+                              catalogs::ProgresoImportacion *progreso = nullptr);
+
+// An import of several entries: each in turn; the neighbourhoods once.
+struct ResultadoImportacionCP {
+    QStringList importados;
+    QStringList errores; // " name: reason."
+};
+ResultadoImportacionCP ImportarCatalogosCartaPorte(db::Db &db, const QString &ruta, const QStringList &entradas,
+                                                   const std::function<void(int hechos)> &avance = {});
+// The closing message of an import of all.
+QString MensajeImportacionCartaPorte(const ResultadoImportacionCP &r);
+
+} // namespace nuv::cartaporte

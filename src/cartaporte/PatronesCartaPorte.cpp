@@ -1,0 +1,62 @@
+#include "cartaporte/PatronesCartaPorte.h"
+
+#include <QPalette>
+#include <QRegularExpression>
+#include <QVariant>
+#include <QWidget>
+
+namespace nuv::cartaporte {
+
+const QStringList &ExpresionesRegulares()
+{
+    // The plates take 5 to 7 characters, as the Carta Porte 3.1 schema does.
+    static const QString placa = QStringLiteral("^([^(?!.*\\s)-]{5,7})$");
+    static const QStringList p{
+        QStringLiteral("^([A-Z&Ñ]{3,4}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[A-Z0-9]{2}[0-9A])$"),
+        QStringLiteral("^(OR[0-9]{6})$"),
+        QStringLiteral("^([^|]{1,254})$"),
+        QStringLiteral("^([^|]{6,40})$"),
+        QStringLiteral("^([^|]{1,50})$"),
+        QStringLiteral("^(DE[0-9]{6})$"),
+        QStringLiteral("^([^|]{1,100})$"),
+        QStringLiteral("^([^|]{1,55})$"),
+        QStringLiteral("^([^|]{1,120})$"),
+        QStringLiteral("^([^|]{1,250})$"),
+        QStringLiteral("^([^|]{1,120})$"),
+        QStringLiteral("^([^|]{1,30})$"),
+        QStringLiteral("^([^|]{1,50})$"),
+        QStringLiteral("^([^|]{3,50})$"),
+        QStringLiteral("^([^|]{3,30})$"),
+        placa,
+        QStringLiteral("^((19[0-9]{2}|20[0-9]{2}))$"),
+        placa,
+        QStringLiteral("^([^|]{11,15})$"),
+        QStringLiteral("^([^|]{5,20})$"),
+        QStringLiteral("^([a-f0-9A-F]{8}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{12})$"),
+        QStringLiteral("^([^|]{7,30})$"),
+    };
+    return p;
+}
+
+bool ProbarExpresionRegular(const QString &patron, const QString &valor)
+{
+    if (valor.isEmpty())
+        return true;
+    // The whole text must match: "$" alone would also let a final line break through.
+    const QRegularExpressionMatch m = QRegularExpression(patron).match(valor);
+    return m.hasMatch() && m.capturedStart() == 0 && m.capturedLength() == valor.size();
+}
+
+bool ValidaCampoTexto(QWidget *campo, const QString &patron)
+{
+    if (!campo)
+        return false;
+    const QVariant texto = campo->property("text");
+    const bool ok = ProbarExpresionRegular(patron, texto.toString());
+    QPalette pal = campo->palette();
+    pal.setColor(QPalette::Base, ok ? QColor(255, 255, 255) : QColor(255, 255, 128));
+    campo->setPalette(pal);
+    return ok;
+}
+
+} // namespace nuv::cartaporte

@@ -1,0 +1,364 @@
+#include "cartaporte/StagingCartaPorte.h"
+
+#include "cartaporte/EsquemaCartaPorte20.h"
+#include "cartaporte/IdCCP.h"
+#include "cartaporte/TablasCartaPorte.h"
+#include "invoicing/Guardado.h"
+
+#include <QHash>
+
+namespace nuv::cartaporte {
+
+namespace {
+
+// Values reach INSERT ... SELECT typed, as both engines need.
+const QString kTexto = QStringLiteral("CAST(? AS VARCHAR(50))");
+const QString kEntero = QStringLiteral("CAST(? AS INTEGER)");
+
+QList<ParCartaPorte> construyePares()
+{
+    QList<ParCartaPorte> out;
+    auto cp2 = [&](const char *nombre) {
+        const QString n = QString::fromLatin1(nombre);
+        out.append({NombreTemporal(n).toUpper(), n.toUpper(), ColumnasCartaPorte(n)});
+    };
+    auto ccp = [&](const Tabla &t) {
+        out.append({nombreGemelo(t.nombre, prefijoGemeloCcp()).toUpper(), t.nombre.toUpper(), t.nombresColumnas()});
+    };
+    for (const char *n : {"CP2_CartaPorte", "CP2_FT_TiposFigura", "CP2_FT_TF_PartesTransporte",
+                          "CP2_FT_TF_PartesTransporteDomicilio", "CP2_M_Autotransporte",
+                          "CP2_M_AutotransporteIdentificacionVehicular", "CP2_M_AutotransporteSeguros",
+                          "CP2_M_AutotransporteRemolques", "CP2_Mercancias", "CP2_M_Mercancia"})
+        cp2(n);
+    ccp(TablasDocAduaneraRemolqueCcp().at(0));
+    for (const char *n : {"CP2_M_MercanciaPedimentos", "CP2_M_MercanciaGuiasIdentificacion",
+                          "CP2_M_MercanciaCantidadTransporta", "CP2_M_MercanciaDetalleMercancia", "CP2_M_TransporteAereo",
+                          "CP2_M_TransporteFerroviario", "CP2_M_TransporteFerroviarioCarro",
+                          "CP2_M_TransporteFerroviarioCarroContenedor", "CP2_M_TransporteFerroviarioDerechosDePaso",
+                          "CP2_M_TransporteMaritimo", "CP2_M_TransporteMaritimoContenedor"})
+        cp2(n);
+    ccp(TablasDocAduaneraRemolqueCcp().at(1));
+    cp2("CP2_U_UbicacionesDomicilio");
+    cp2("CP2_Ubicaciones");
+    ccp(TablasCartaPorte31().at(0));
+    return out;
+}
+
+const ParCartaPorte *parDe(const QString &tabla)
+{
+    for (const ParCartaPorte &p : ParesCartaPorte())
+        if (p.temporal.compare(tabla, Qt::CaseInsensitive) == 0 || p.final.compare(tabla, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+bool falla(db::Db &db, QString *error, const QString &texto = {})
+{
+    if (error)
+        *error = texto.isEmpty() ? db.lastError() : texto;
+    return false;
+}
+
+const QString kWhereCaptura = QStringLiteral(" WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ?");
+
+QVariantList llave(const LlaveStaging &c)
+{
+    return {c.serie, c.folio, c.usuario};
+}
+
+// A column's value in a copied row: the source's, or a replacement.
+struct Reemplazo {
+    QString expresion;
+    QVariantList parametros;
+};
+using Reemplazos = QHash<QString, Reemplazo>; // upper-case column name
+
+// INSERT INTO destino (columns) SELECT <columns or their replacements> FROM origen
+QString copia(const QString &destino, const QString &origen, const QStringList &columnas, const Reemplazos &r,
+              QVariantList *parametros)
+{
+    QStringList valores;
+    for (const QString &c : columnas) {
+        const auto it = r.constFind(c.toUpper());
+        if (it == r.constEnd()) {
+            valores << c;
+            continue;
+        }
+        valores << it->expresion;
+        *parametros << it->parametros;
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+        .arg(destino, columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")), origen);
+}
+
+QString columnaPartida(const QStringList &columnas)
+{
+    for (const QString &c : columnas)
+        if (c.startsWith(QLatin1String("Partida"), Qt::CaseInsensitive))
+            return c;
+    return {};
+}
+
+} // namespace
+
+bool EsCodigoCartaPorte(const QString &codigo)
+{
+    return codigo == QLatin1String("CPorte2.0") || codigo == QLatin1String("CPorte3.0") ||
+           codigo == QLatin1String("CPorte3.1");
+}
+
+const QList<ParCartaPorte> &ParesCartaPorte()
+{
+    static const QList<ParCartaPorte> p = construyePares();
+    return p;
+}
+
+qint64 NuevoFolioTempCartaPorte(db::Db &db, const QString &usuario, const QString &sucursal, const QString &nombrePC,
+                                QString *error)
+{
+    const ParCartaPorte &encabezado = ParesCartaPorte().first();
+    db::Transaction tx(db);
+    if (!tx.ok())
+        return falla(db, error), 0;
+    // Draws of one login are serialised on the server until this
+    // transaction ends (SQLite serialises writers already); the header row
+    // written under the folio keeps the next draw from taking it again.
+    if (db.engine() == db::Engine::PostgreSQL &&
+        !db.query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {encabezado.temporal + QLatin1Char('|') + usuario})
+             .ok())
+        return falla(db, error), 0;
+    const QVariant v = db.scalar(
+        QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) + 1 FROM %1 WHERE QUIEN = ?").arg(encabezado.temporal), {usuario});
+    if (!v.isValid())
+        return falla(db, error), 0;
+    const qint64 folio = v.toLongLong();
+    if (!db.exec(QStringLiteral("INSERT INTO %1 (SUCURSAL, SERIE, FOLIO, QUE, QUIEN, CUANDO, DONDE) "
+                                "VALUES (?, ?, ?, 'A', ?, %2, ?)")
+                     .arg(encabezado.temporal, db.dialect().now()),
+                 {sucursal, kSerieStagingCartaPorte, folio, usuario, nombrePC}) ||
+        !tx.commit())
+        return falla(db, error), 0;
+    return folio;
+}
+
+bool GuardarCartaPorteDocumento(db::Db &db, const LlaveStaging &captura, const QString &sucursal, const QString &serie,
+                                qint64 folio, QString *error)
+{
+    db::Transaction tx(db);
+    if (!tx.ok())
+        return falla(db, error);
+    const Reemplazos documento{{QStringLiteral("SUCURSAL"), {kTexto, {sucursal}}},
+                               {QStringLiteral("SERIE"), {kTexto, {serie}}},
+                               {QStringLiteral("FOLIO"), {kEntero, {folio}}}};
+    for (const ParCartaPorte &p : ParesCartaPorte()) {
+        // A document saved again keeps only the rows of its last save.
+        if (!db.exec(QStringLiteral("DELETE FROM %1 WHERE SUCURSAL = ? AND SERIE = ? AND FOLIO = ?").arg(p.final),
+                     {sucursal, serie, folio}))
+            return falla(db, error);
+        if (captura.folio == 0)
+            continue;
+        QVariantList parametros;
+        const QString sql = copia(p.final, p.temporal, p.columnas, documento, &parametros) + kWhereCaptura;
+        if (!db.exec(sql, parametros + llave(captura)))
+            return falla(db, error);
+    }
+    return tx.commit() || falla(db, error);
+}
+
+bool BorrarCartaPorteTemporal(db::Db &db, const LlaveStaging &captura, QString *error)
+{
+    db::Transaction tx(db);
+    if (!tx.ok())
+        return falla(db, error);
+    for (const ParCartaPorte &p : ParesCartaPorte())
+        if (!db.exec(QStringLiteral("DELETE FROM %1").arg(p.temporal) + kWhereCaptura, llave(captura)))
+            return falla(db, error);
+    return tx.commit() || falla(db, error);
+}
+
+std::optional<InstantaneaCartaPorte> TomarInstantaneaCartaPorte(db::Db &db, const LlaveStaging &captura, QString *error)
+{
+    InstantaneaCartaPorte out;
+    out.llave = captura;
+    for (const ParCartaPorte &p : ParesCartaPorte()) {
+        QList<QVariantList> filas;
+        db::Query q = ConsultaTempCartaPorte(p.temporal, captura).abrir(db);
+        if (!q.ok()) {
+            falla(db, error, q.error());
+            return std::nullopt;
+        }
+        while (q.next()) {
+            QVariantList fila;
+            for (int i = 0; i < p.columnas.size(); ++i)
+                fila << q.value(i);
+            filas << fila;
+        }
+        out.filas << filas;
+    }
+    return out;
+}
+
+bool RevertirCartaPorte(db::Db &db, const InstantaneaCartaPorte &inst, QString *error)
+{
+    db::Transaction tx(db);
+    if (!tx.ok() || !BorrarCartaPorteTemporal(db, inst.llave, error))
+        return falla(db, error);
+    const QList<ParCartaPorte> &pares = ParesCartaPorte();
+    for (int i = 0; i < pares.size() && i < inst.filas.size(); ++i) {
+        const QString sql = db::insertStatement(pares[i].temporal, pares[i].columnas);
+        for (const QVariantList &fila : inst.filas[i])
+            if (!db.exec(sql, fila))
+                return falla(db, error);
+    }
+    return tx.commit() || falla(db, error);
+}
+
+bool RestaurarCartaPorteVistaPrevia(db::Db &db, const std::function<void()> &vistaPrevia, QString *error)
+{
+    db::Transaction tx(db);
+    if (!tx.ok())
+        return falla(db, error);
+    if (vistaPrevia)
+        vistaPrevia();
+    tx.rollback();
+    return true;
+}
+
+ResultadoPlantilla CargarPlantillaCartaPorte(db::Db &db, const PlantillaCartaPorte &p, QString *error)
+{
+    const QString tipo = p.tipoDocumento.toUpper();
+    QStringList encabezados;
+    if (tipo == QLatin1String("I"))
+        encabezados = {QStringLiteral("FACTURAS"), QStringLiteral("TRASLADOS")};
+    else if (tipo == QLatin1String("T"))
+        encabezados = {QStringLiteral("TRASLADOS"), QStringLiteral("FACTURAS")};
+    else
+        return ResultadoPlantilla::TipoInvalido;
+
+    QString codigo;
+    for (const QString &t : encabezados) {
+        db::Query q = db.query(QStringLiteral("SELECT COMPLEMENTO FROM %1 WHERE SERIE = ? AND FOLIO = ? AND SUCURSAL = ? "
+                                              "AND COMPLEMENTO IN ('CPorte2.0', 'CPorte3.0', 'CPorte3.1')")
+                                   .arg(t),
+                               {p.serie, p.folio, p.sucursal});
+        if (!q.ok())
+            return falla(db, error, q.error()), ResultadoPlantilla::Error;
+        if (q.next()) {
+            codigo = q.text(QStringLiteral("COMPLEMENTO"));
+            break;
+        }
+    }
+    if (codigo.isEmpty())
+        return ResultadoPlantilla::SinPlantilla;
+
+    // The template's identifier belongs to its own stamped complement.
+    QString errorId;
+    const std::optional<QString> idccp = GenerarIdCCP(&errorId);
+    if (!idccp)
+        return falla(db, error, errorId), ResultadoPlantilla::Error;
+
+    db::Transaction tx(db);
+    if (!tx.ok() || !BorrarCartaPorteTemporal(db, p.destino, error))
+        return falla(db, error), ResultadoPlantilla::Error;
+    const QString ahora = db.dialect().now();
+    const Reemplazos captura{{QStringLiteral("SERIE"), {kTexto, {p.destino.serie}}},
+                             {QStringLiteral("FOLIO"), {kEntero, {p.destino.folio}}},
+                             {QStringLiteral("QUIEN"), {kTexto, {p.destino.usuario}}},
+                             {QStringLiteral("DONDE"), {kTexto, {p.nombrePC}}},
+                             {QStringLiteral("CUANDO"), {ahora, {}}}};
+    const bool version20 = codigo == QLatin1String("CPorte2.0");
+    const QString pedimentos = QStringLiteral("CP2_M_MERCANCIAPEDIMENTOS");
+    const QString docAduanera = QStringLiteral("CP2_M_MERCANCIADOCADUANERA");
+    const QString whereFuente = QStringLiteral(" WHERE SUCURSAL = ? AND SERIE = ? AND FOLIO = ?");
+    const QVariantList fuente{p.sucursal, p.serie, p.folio};
+    for (const ParCartaPorte &par : ParesCartaPorte()) {
+        Reemplazos r = captura;
+        QString origen = par.final;
+        QStringList columnas = par.columnas;
+        if (par.final == pedimentos && version20)
+            continue; // carried below as customs documents
+        QVariantList parametros;
+        if (par.final == docAduanera && version20) {
+            // A 2.0 pedimento is the 3.1 customs document of type 01.
+            const ParCartaPorte *ped = parDe(pedimentos);
+            r.insert(QStringLiteral("PARTIDAMERCDOCADUANERA"), {QStringLiteral("PartidaMercPedimento"), {}});
+            r.insert(QStringLiteral("TIPODOCUMENTO"), {QStringLiteral("'01'"), {}});
+            r.insert(QStringLiteral("NUMPEDIMENTO"), {QStringLiteral("Pedimento"), {}});
+            columnas.removeIf([](const QString &c) {
+                return c.compare(QLatin1String("IdentDocAduanero"), Qt::CaseInsensitive) == 0 ||
+                       c.compare(QLatin1String("RFCImpo"), Qt::CaseInsensitive) == 0;
+            });
+            origen = ped->final;
+        }
+        const QString sql = copia(par.temporal, origen, columnas, r, &parametros) + whereFuente;
+        if (!db.exec(sql, parametros + fuente))
+            return falla(db, error), ResultadoPlantilla::Error;
+    }
+    // The capture's key holds only the copies now: mark them as a new 3.1 complement.
+    if (!db.exec(QStringLiteral("UPDATE %1 SET VERSION = '3.1', IDCCP = ?, QRCCP = NULL").arg(ParesCartaPorte().first().temporal) +
+                     kWhereCaptura,
+                 QVariantList{*idccp} + llave(p.destino)) ||
+        !tx.commit())
+        return falla(db, error), ResultadoPlantilla::Error;
+    return ResultadoPlantilla::Cargada;
+}
+
+ConsultaCartaPorte ConsultaTempCartaPorte(const QString &tablaTemporal, const LlaveStaging &captura)
+{
+    const ParCartaPorte *p = parDe(tablaTemporal);
+    if (!p)
+        return {};
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(p->columnas.join(QStringLiteral(", ")), p->temporal) + kWhereCaptura;
+    if (const QString partida = columnaPartida(p->columnas); !partida.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + partida;
+    return {sql, llave(captura)};
+}
+
+namespace {
+ConsultaCartaPorte temp(const char *tabla, const LlaveStaging &c)
+{
+    return ConsultaTempCartaPorte(QString::fromLatin1(tabla), c);
+}
+} // namespace
+
+ConsultaCartaPorte ContarTempMercancia(const LlaveStaging &c) { return temp("TEMP_CP2_M_MERCANCIA", c); }
+ConsultaCartaPorte TraeTempMercancia(const LlaveStaging &c) { return temp("TEMP_CP2_M_MERCANCIA", c); }
+ConsultaCartaPorte SumarPesoTempMercancia(const LlaveStaging &c)
+{
+    return {QStringLiteral("SELECT SUM(PESOENKG) AS PESOENKG FROM TEMP_CP2_M_MERCANCIA") + kWhereCaptura, llave(c)};
+}
+ConsultaCartaPorte TraeTempCarroContenedor(const LlaveStaging &c)
+{
+    return temp("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR", c);
+}
+ConsultaCartaPorte TraeTempCarroFerroviario(const LlaveStaging &c) { return temp("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO", c); }
+ConsultaCartaPorte TraeTempDetalleMercancia(const LlaveStaging &c) { return temp("TEMP_CP2_M_MERCANCIADETALLEMERCANCIA", c); }
+ConsultaCartaPorte TraeTempMercancias(const LlaveStaging &c) { return temp("TEMP_CP2_MERCANCIAS", c); }
+ConsultaCartaPorte TraeTempCartaPorte(const LlaveStaging &c) { return temp("TEMP_CP2_CARTAPORTE", c); }
+ConsultaCartaPorte TraeTempAutotransporte(const LlaveStaging &c) { return temp("TEMP_CP2_M_AUTOTRANSPORTE", c); }
+ConsultaCartaPorte TraeTempIdentificacionVehicular(const LlaveStaging &c)
+{
+    return temp("TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR", c);
+}
+ConsultaCartaPorte TraeTempSeguros(const LlaveStaging &c) { return temp("TEMP_CP2_M_AUTOTRANSPORTESEGUROS", c); }
+ConsultaCartaPorte TraeTempRemolques(const LlaveStaging &c) { return temp("TEMP_CP2_M_AUTOTRANSPORTEREMOLQUES", c); }
+ConsultaCartaPorte TraeTempTransporteMaritimo(const LlaveStaging &c) { return temp("TEMP_CP2_M_TRANSPORTEMARITIMO", c); }
+ConsultaCartaPorte TraeTempTransporteAereo(const LlaveStaging &c) { return temp("TEMP_CP2_M_TRANSPORTEAEREO", c); }
+ConsultaCartaPorte TraeTempTransporteFerroviario(const LlaveStaging &c) { return temp("TEMP_CP2_M_TRANSPORTEFERROVIARIO", c); }
+
+void InstalaGuardadoCartaPorte()
+{
+    invoicing::registrarGuardadoComplemento(
+        QStringLiteral("CartaPorte"),
+        [](db::Db &db, const invoicing::DocumentoCaptura &d, const QString &serie, qint64 folio, const QString &codigo,
+           const invoicing::EntornoGuardado &e, QString *error) {
+            if (!EsCodigoCartaPorte(codigo))
+                return true;
+            LlaveStaging captura;
+            captura.folio = d.folioTempCP;
+            captura.usuario = e.usuario;
+            return GuardarCartaPorteDocumento(db, captura, d.sucursal, serie, folio, error);
+        });
+}
+
+} // namespace nuv::cartaporte

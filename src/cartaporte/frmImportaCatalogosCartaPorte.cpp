@@ -1,0 +1,202 @@
+#include "cartaporte/frmImportaCatalogosCartaPorte.h"
+
+#include "cartaporte/ImportaCatalogosCartaPorte.h"
+#include "catalogs/ProgresoDialogo.h"
+#include "catalogs40/frmImportaCatalogos40.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+
+namespace nuv::cartaporte {
+
+namespace {
+
+const QString kTituloImportacion = QStringLiteral("Importación de Catálogos Carta Porte");
+const QString kNUVCFDI = QStringLiteral("NUVCFDI");
+
+} // namespace
+
+frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget *parent) : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("frmImportaCatalogosCartaPorte"));
+    setWindowTitle(QStringLiteral("Importar Catálogos Carta Porte"));
+
+    cmdDescargarPlantilla = new QPushButton(QStringLiteral("Descargar Plantilla"), this);
+    cmdDescargarPlantilla->setObjectName(QStringLiteral("cmdDescargarPlantilla"));
+    auto *marco = new QGroupBox(this);
+    auto *label1 = new QLabel(QStringLiteral("Archivo Excel:"), marco);
+    auto *label2 = new QLabel(QStringLiteral("Catálogo a Importar:"), marco);
+    txtArchivoExcel = new QLineEdit(marco);
+    txtArchivoExcel->setObjectName(QStringLiteral("txtArchivoExcel"));
+    cmdCargar = new QPushButton(QStringLiteral("Buscar"), marco);
+    cmdCargar->setObjectName(QStringLiteral("cmdCargar"));
+    cmbCatalogosCartaPorte = new QComboBox(marco);
+    cmbCatalogosCartaPorte->setObjectName(QStringLiteral("cmbCatalogosCartaPorte"));
+    cmbCatalogosCartaPorte->addItems(ListaCatalogosCartaPorte());
+    cmbCatalogosCartaPorte->setCurrentIndex(-1);
+    chkTodos = new QCheckBox(QStringLiteral("Importar Todos"), marco);
+    chkTodos->setObjectName(QStringLiteral("chkTodos"));
+    cmdImportar = new QPushButton(QStringLiteral("Importar"), marco);
+    cmdImportar->setObjectName(QStringLiteral("cmdImportar"));
+    auto *nota = new QLabel(QStringLiteral("La importación de algunos catálogos puede demorar varios minutos. Por favor no "
+                                           "interrumpa el proceso."),
+                            this);
+    nota->setWordWrap(true);
+    PBStatus = new QProgressBar(this);
+    PBStatus->setObjectName(QStringLiteral("PBStatus"));
+    PBStatus->setVisible(false);
+    cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
+    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+
+    auto *grid = new QGridLayout(marco);
+    grid->addWidget(label1, 0, 0, 1, 2);
+    grid->addWidget(txtArchivoExcel, 1, 0);
+    grid->addWidget(cmdCargar, 1, 1);
+    grid->addWidget(label2, 2, 0, 1, 2);
+    grid->addWidget(cmbCatalogosCartaPorte, 3, 0);
+    grid->addWidget(chkTodos, 4, 0);
+    grid->addWidget(cmdImportar, 3, 1);
+    auto *top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(cmdDescargarPlantilla);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(top);
+    v->addWidget(marco);
+    v->addWidget(nota);
+    v->addWidget(PBStatus);
+    v->addWidget(cmdSalir, 0, Qt::AlignRight);
+    move(0, 0);
+
+    connect(cmdDescargarPlantilla, &QPushButton::clicked, this, &frmImportaCatalogosCartaPorte::cmdDescargarPlantilla_Click);
+    connect(cmdCargar, &QPushButton::clicked, this, &frmImportaCatalogosCartaPorte::cmdCargar_Click);
+    // Only the user's click: a programmatic change runs no handler.
+    connect(chkTodos, &QCheckBox::clicked, this, &frmImportaCatalogosCartaPorte::chkTodos_Click);
+    connect(cmdImportar, &QPushButton::clicked, this, &frmImportaCatalogosCartaPorte::cmdImportar_Click);
+    connect(cmdSalir, &QPushButton::clicked, this, &frmImportaCatalogosCartaPorte::cmdSalir_Click);
+}
+
+void frmImportaCatalogosCartaPorte::cmdDescargarPlantilla_Click()
+{
+    QString base;
+    if (servidorPlantillas)
+        base = *servidorPlantillas;
+    else if (const auto store = settings::Store::open())
+        base = store->value(catalogs40::kServidorPlantillas);
+    if (base.trimmed().isEmpty()) {
+        ui::messages().info(QStringLiteral("No está configurada la dirección del servidor de plantillas."), kNUVCFDI);
+        return;
+    }
+    const QString url = base.trimmed() + kRutaPlantillaCartaPorte;
+    if (abrirDireccion)
+        abrirDireccion(url);
+    else
+        QDesktopServices::openUrl(QUrl(url));
+}
+
+void frmImportaCatalogosCartaPorte::cmdCargar_Click()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const QString elegido = elegirArchivo ? elegirArchivo(this, folder) : QFileDialog::getOpenFileName(this, QString(), folder);
+    // A cancelled dialog keeps the name last chosen in it.
+    if (!elegido.isEmpty())
+        m_ultimoArchivo = elegido;
+    txtArchivoExcel->setText(m_ultimoArchivo);
+}
+
+void frmImportaCatalogosCartaPorte::chkTodos_Click()
+{
+    if (chkTodos->isChecked())
+        cmbCatalogosCartaPorte->setCurrentIndex(-1);
+    cmbCatalogosCartaPorte->setEnabled(!chkTodos->isChecked());
+}
+
+void frmImportaCatalogosCartaPorte::habilitaBotones(bool si)
+{
+    for (QPushButton *b : {cmdImportar, cmdSalir, cmdCargar})
+        b->setEnabled(si);
+}
+
+void frmImportaCatalogosCartaPorte::cmdImportar_Click()
+{
+    if (m_ocupado)
+        return;
+    txtArchivoExcel->setText(txtArchivoExcel->text().trimmed());
+    if (txtArchivoExcel->text().isEmpty()) {
+        ui::messages().info(QStringLiteral("Se debe especificar el nombre del Archivo."), kTituloImportacion);
+        return;
+    }
+    if (cmbCatalogosCartaPorte->currentIndex() < 0 && !chkTodos->isChecked()) {
+        ui::messages().info(QStringLiteral("Seleccione un catálogo de la lista o marque la casilla para importar todos."),
+                            kTituloImportacion);
+        return;
+    }
+    m_ocupado = true;
+    habilitaBotones(false);
+    EjecutarImportacion();
+    habilitaBotones(true);
+    m_ocupado = false;
+}
+
+void frmImportaCatalogosCartaPorte::EjecutarImportacion()
+{
+    const QString ruta = txtArchivoExcel->text();
+    if (!catalogs::ExisteArchivo(ruta)) {
+        ui::messages().warning(QStringLiteral("El archivo ") + ruta + QStringLiteral(" no existe."), kNUVCFDI);
+        return;
+    }
+    if (chkTodos->isChecked()) {
+        const QStringList lista = ListaCatalogosCartaPorte();
+        PBStatus->setRange(0, int(lista.size()));
+        PBStatus->setValue(0);
+        PBStatus->setVisible(true);
+        const ResultadoImportacionCP r = ImportarCatalogosCartaPorte(m_db, ruta, lista, [this](int hechos) {
+            PBStatus->setValue(hechos);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        PBStatus->setVisible(false);
+        ui::messages().info(MensajeImportacionCartaPorte(r), kNUVCFDI);
+        return;
+    }
+    const QString nombre = cmbCatalogosCartaPorte->currentText();
+    QString errorLibro;
+    const auto libro = excel::Workbook::open(ruta, &errorLibro);
+    if (!libro) {
+        ui::messages().info(QStringLiteral("Ocurrio un error, no cuenta con el proveedor especificado"),
+                            QStringLiteral("Importaciòn de Documentos"));
+        ui::messages().info(QStringLiteral("No se encontró el proveedor de servicios"), kNUVCFDI);
+        ui::messages().info(QStringLiteral("No se pudo importar Catálogo ") + nombre +
+                            QStringLiteral(": No es un catálogo válido o no cuenta con la estructura correcta"));
+        return;
+    }
+    QString razon;
+    bool ok = false;
+    {
+        catalogs::ProgresoDialogo progreso(this, nombre);
+        ok = CargarCatalogoCartaPorte(m_db, *libro, nombre, &razon, &progreso);
+    }
+    if (ok)
+        ui::messages().info(QStringLiteral("Catálogo ") + nombre + QStringLiteral(" importado correctamente."), kNUVCFDI);
+    else
+        ui::messages().info(QStringLiteral("No se pudo importar Catálogo ") + nombre + QStringLiteral(": ") + razon);
+}
+
+void frmImportaCatalogosCartaPorte::cmdSalir_Click()
+{
+    close();
+}
+
+} // namespace nuv::cartaporte

@@ -1,0 +1,286 @@
+// The Carta Porte catalogue import on a company database made by the
+// program's chain, from a workbook built out of the SAT's own CSV data.
+
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include "cartaporte/ImportaCatalogosCartaPorte.h"
+#include "cartaporte/frmImportaCatalogosCartaPorte.h"
+#include "catalogs/CatalogFixtures.h"
+#include "empresa_real/CadenaEsquema.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::cartaporte;
+namespace fx = nuv::catalogs::fixture;
+
+namespace {
+
+// Sheet, CSV file and the sheet heading of each CSV column used.
+struct HojaCsv {
+    const char *hoja, *csv;
+    std::vector<std::pair<const char *, const char *>> columnas; // heading, CSV column
+};
+
+const std::vector<HojaCsv> &hojasCsv()
+{
+    static const std::vector<HojaCsv> h{
+        {"c_ClaveTipoCarga", "tipos_carga", {{"C_TIPOCARGA", "id"}, {"Descripcion", "texto"}}},
+        {"c_ClaveUnidadPeso", "claves_unidades",
+         {{"C_UNIDAD", "id"}, {"Nombre", "texto"}, {"Descripcion", "descripcion"}, {"NOTA", "nota"}, {"SIMBOLO", "simbolo"},
+          {"BANDERA", "bandera"}}},
+        {"c_CodigoTransporteAereo", "codigos_transporte_aereo",
+         {{"C_IDENTIFICACION", "id"}, {"Nacionalidad", "nacionalidad"}, {"NOMBRE_AEROLINEA", "texto"}, {"D_OACI", "designador_oaci"}}},
+        {"c_CondicionesEspeciales", "condiciones_especiales", {{"Clave", "id"}, {"Descripcion", "texto"}}},
+        {"c_ConfigAutotransporte", "configuraciones_autotransporte",
+         {{"C_NOMENCLATURA", "id"}, {"Descripcion", "texto"}, {"NUM_EJES", "numero_de_ejes"},
+          {"NUM_LLANTAS", "numero_de_llantas"}, {"Remolque", "remolque"}}},
+        {"c_ConfigMaritima", "configuraciones_maritimas", {{"C_CONFIGMARITIMA", "id"}, {"Descripcion", "texto"}}},
+        {"c_Contenedor", "contenedores", {{"Clave", "id"}, {"TIPO_CONTENEDOR", "texto"}, {"Descripcion", "descripcion"}}},
+        {"c_ContenedorMaritimo", "contenedores_maritimos", {{"C_CONTENEDORMARITIMO", "id"}, {"Descripcion", "texto"}}},
+        {"c_CveTransporte", "transportes", {{"C_TRANSPORTE", "id"}, {"Descripcion", "texto"}}},
+        {"c_DerechosDePaso", "derechos_de_paso",
+         {{"C_DERECHOSDEPASO", "id"}, {"DERECHO_PASO", "texto"}, {"ENTRE", "entre"}, {"HASTA", "hasta"},
+          {"OTORGA_RECIBE", "otorga_recibe"}, {"CONSECIONARIO", "concesionario"}}},
+        {"c_DocumentoAduanero", "documentos_aduaneros", {{"Clave", "id"}, {"Descripcion", "texto"}}},
+        {"c_Estaciones", "estaciones",
+         {{"C_TRANSPORTE", "clave_transporte"}, {"C_IDENTIFICACION", "id"}, {"Descripcion", "texto"},
+          {"Nacionalidad", "nacionalidad"}, {"IATA", "designador_iata"}, {"LINEA_FERREA", "linea_ferrea"}}},
+        {"c_FiguraTransporte", "figuras_transporte", {{"Clave", "id"}, {"Descripcion", "texto"}}},
+        {"c_FormaFarmaceutica", "formas_farmaceuticas", {{"Clave", "id"}, {"Descripcion", "texto"}}},
+        {"c_Localidad", "localidades", {{"C_LOCALIDAD", "localidad"}, {"C_ESTADO", "estado"}, {"C_DESCRIPCION", "texto"}}},
+        {"c_NumAutorizacionNaviero", "autorizaciones_naviero", {{"C_NUMAUTORIZACIONNAVIERO", "id"}}},
+        {"c_MaterialPeligroso", "materiales_peligrosos",
+         {{"C_MATERIALPELIGROSO", "id"}, {"Descripcion", "texto"}, {"CLASE_DIV", "clase_o_div"},
+          {"P_SECUNDARIO", "peligro_secundario"}, {"NOMBRE_TECNICO", "nombre_tecnico"}}},
+        {"c_Municipio", "municipios", {{"C_MUNICIPIO", "municipio"}, {"C_ESTADO", "estado"}, {"C_DESCRIPCION", "texto"}}},
+        {"c_ParteTransporte", "partes_transporte", {{"Clave", "id"}, {"Descripcion", "texto"}}},
+        {"c_RegimenAduanero", "regimenes_aduaneros", {{"Clave", "id"}, {"Descripcion", "texto"}, {"IMPOEXPO", "impoexpo"}}},
+        {"c_RegistroISTMO", "registros_istmo", {{"Clave", "id"}, {"Descripcion", "texto"}}},
+        {"c_SectorCOFEPRIS", "sectores_cofepris", {{"Clave", "id"}, {"Descripcion", "texto"}}},
+        {"c_SubTipoRem", "tipos_remolque", {{"C_TIPOREMOLQUE", "id"}, {"Descripcion", "texto"}}},
+        {"c_TipoCarro", "tipos_carro", {{"Clave", "id"}, {"TIPO_CARRO", "texto"}, {"CONTENEDOR", "contenedor"}}},
+        {"c_TipoDeServicio", "tipos_servicio", {{"Clave", "id"}, {"Descripcion", "texto"}, {"CONTENEDOR", "contenedor"}}},
+        {"c_TipoDeTrafico", "tipos_trafico", {{"Clave", "id"}, {"Descripcion", "texto"}}},
+        {"c_TipoEmbalaje", "tipos_embalaje", {{"C_DESIGNACION", "id"}, {"Descripcion", "texto"}}},
+        {"c_TipoEstacion", "tipos_estacion",
+         {{"C_ESTACION", "id"}, {"Descripcion", "texto"}, {"C_TRANSPORTE", "claves_transportes"}}},
+        {"c_TipoMateria", "tipos_materia", {{"Clave", "id"}, {"Descripcion", "texto"}}},
+        {"c_TipoPermiso", "tipos_permiso", {{"Clave", "id"}, {"Descripcion", "texto"}, {"C_TRANSPORTE", "clave_transporte"}}},
+    };
+    return h;
+}
+
+bool soloDigitos(const QString &t)
+{
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// The workbook as Excel keeps it: an all-digit key of the first column is a
+// number, its leading zeros lost. The SAT ships no CSV of the product keys,
+// the STCC keys or the neighbourhoods: those rows follow the key patterns.
+std::vector<excel::SheetData> libroCartaPorte(QHash<QString, qint64> *filasPorHoja)
+{
+    std::vector<excel::SheetData> libro;
+    for (const HojaCsv &h : hojasCsv()) {
+        QStringList encabezados;
+        for (const auto &c : h.columnas)
+            encabezados << QString::fromLatin1(c.first);
+        fx::Rows filas;
+        for (const auto &registro : fx::readCsv(fx::satCatalogue(QStringLiteral("ccp_31_%1.csv").arg(QLatin1String(h.csv))))) {
+            std::vector<excel::Cell> fila;
+            for (size_t i = 0; i < h.columnas.size(); ++i) {
+                const QString v = registro.value(QString::fromLatin1(h.columnas[i].second));
+                fila.push_back(i == 0 && soloDigitos(v) ? fx::numberCell(v) : excel::Cell(v));
+            }
+            filas.push_back(fila);
+        }
+        (*filasPorHoja)[QString::fromLatin1(h.hoja)] = qint64(filas.size());
+        libro.push_back(fx::sheet(QString::fromLatin1(h.hoja), encabezados, filas));
+    }
+    fx::Rows productos{{fx::numberCell(QStringLiteral("01010101")), excel::Cell(QStringLiteral("No existe en el catálogo")),
+                        excel::Cell(QString()), excel::Cell(QStringLiteral("0"))},
+                       {fx::numberCell(QStringLiteral("10101500")), excel::Cell(QStringLiteral("Animales vivos de granja")),
+                        excel::Cell(QString()), excel::Cell(QStringLiteral("0"))},
+                       {excel::Cell(QStringLiteral("12352104")), excel::Cell(QStringLiteral(" Nitrato de l'amonio ")),
+                        excel::Cell(QString()), excel::Cell(QStringLiteral("0,1"))}};
+    libro.push_back(fx::sheet(QStringLiteral("c_ClaveProdServCP"),
+                              {QStringLiteral("C_PRODUCTO"), QStringLiteral("Descripcion"), QStringLiteral("P_SIMILARES"),
+                               QStringLiteral("M_PELIGROSO")},
+                              productos));
+    libro.push_back(fx::sheet(QStringLiteral("c_ClaveProdSTCC"), {QStringLiteral("C_STCC"), QStringLiteral("Descripcion")},
+                              {{excel::Cell(QStringLiteral("0112")), excel::Cell(QStringLiteral("Trigo"))},
+                               {excel::Cell(QStringLiteral("2041130")), excel::Cell(QStringLiteral("Harina"))}}));
+    for (int parte = 1; parte <= 3; ++parte) {
+        fx::Rows colonias;
+        for (int i = 1; i <= 4; ++i)
+            colonias.push_back({fx::numberCell(QStringLiteral("%1").arg(parte * 10 + i, 4, 10, QLatin1Char('0'))),
+                                fx::numberCell(QStringLiteral("0%1").arg(6300 + i)),
+                                excel::Cell(QStringLiteral("Colonia %1-%2").arg(parte).arg(i))});
+        const QString hoja = QStringLiteral("c_Colonia_%1").arg(parte);
+        (*filasPorHoja)[hoja] = 4;
+        libro.push_back(fx::sheet(hoja, {QStringLiteral("Clave"), QStringLiteral("CLAVECP"), QStringLiteral("DESCOLONIA")}, colonias));
+    }
+    (*filasPorHoja)[QStringLiteral("c_ClaveProdServCP")] = 3;
+    (*filasPorHoja)[QStringLiteral("c_ClaveProdSTCC")] = 2;
+    return libro;
+}
+
+void nuevaEmpresa(test::TestDatabase &t)
+{
+    QString error;
+    ASSERT_TRUE(test::CreaCentralYEmpresa(t.db(), t.settings(), 2, &error)) << error.toStdString();
+    const test::CorridaCadena c = test::CorreCadena(t.db(), company::NombreBaseDatosEmpresa(2));
+    ASSERT_TRUE(c.mensajes.isEmpty()) << c.mensajes.join(u'\n').toStdString();
+}
+
+QString uno(db::Db &db, const QString &sql, const QVariantList &p = {})
+{
+    return db.scalar(sql, p).toString();
+}
+
+} // namespace
+
+TEST(ImportaCatalogosCartaPorte, TodosLosCatalogosConSusClavesYElIndicadorDeContenedor)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    ASSERT_NO_FATAL_FAILURE(nuevaEmpresa(*t));
+    db::Db &db = t->db();
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("CatCartaPorte.xlsx"));
+    QHash<QString, qint64> filas;
+    ASSERT_TRUE(excel::writeXlsx(ruta, libroCartaPorte(&filas)));
+
+    ASSERT_EQ(ListaCatalogosCartaPorte().size(), 35);
+    const ResultadoImportacionCP r = ImportarCatalogosCartaPorte(db, ruta, ListaCatalogosCartaPorte());
+    EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join(u'\n').toStdString();
+    EXPECT_EQ(r.importados, ListaCatalogosCartaPorte());
+    EXPECT_EQ(MensajeImportacionCartaPorte(r),
+              QStringLiteral("Catálogos importados correctamente:\r\n") + ListaCatalogosCartaPorte().join(u','));
+
+    // Every sheet row once, the three neighbourhood sheets together.
+    for (const QString &entrada : ListaCatalogosCartaPorte()) {
+        const CatalogoCartaPorte *c = BuscaCatalogoCartaPorte(entrada);
+        ASSERT_TRUE(c) << entrada.toStdString();
+        qint64 esperadas = 0;
+        for (const QString &h : c->hojas)
+            esperadas += filas.value(h, -1);
+        EXPECT_EQ(fx::count(db, c->tabla), esperadas) << entrada.toStdString();
+    }
+
+    struct Clave {
+        const char *sql, *valor;
+    } claves[] = {
+        {"SELECT DESCRIPCION FROM CAT_TRANSPORTE_CP WHERE C_TRANSPORTE = '01'", "Autotransporte"},
+        {"SELECT CLASE_DIV FROM CAT_MATERIALPELIGROSO_CP WHERE C_MATERIALPELIGROSO = '0004'", "1.1D"},
+        {"SELECT C_DESCRIPCION FROM CAT_MUNICIPIO WHERE C_MUNICIPIO = '001' AND C_ESTADO = 'AGU'", "Aguascalientes"},
+        {"SELECT C_DESCRIPCION FROM CAT_LOCALIDAD WHERE C_LOCALIDAD = '01' AND C_ESTADO = 'BCN'", "Ensenada"},
+        {"SELECT DESCOLONIA FROM CAT_COLONIA WHERE CLAVECOLONIA = '0011' AND CLAVECP = '06301'", "Colonia 1-1"},
+        {"SELECT DESCRIPCION FROM CAT_DOCUMENTOADUANERO_CP WHERE CLAVE = '01'", "Pedimento"},
+        {"SELECT CONTENEDOR FROM CAT_TIPOSERVICIOS_CP WHERE CLAVE = 'TS02'", "1"},
+        {"SELECT CONTENEDOR FROM CAT_TIPOSERVICIOS_CP WHERE CLAVE = 'TS01'", "0"},
+        {"SELECT C_TRANSPORTE FROM CAT_ESTACIONES_CP WHERE C_IDENTIFICACION = 'PM001'", "02"},
+        {"SELECT DESCRIPCION FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = '01010101'", "No existe en el catálogo"},
+        {"SELECT DESCRIPCION FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = '12352104'", "Nitrato de l'amonio"},
+        {"SELECT C_STCC FROM CAT_CLAVEPRODSTCC_CP WHERE DESCRIPCION = 'Trigo'", "0112"},
+        {"SELECT P_SIMILARES FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = '10101500'", ""},
+    };
+    for (const Clave &c : claves)
+        EXPECT_EQ(uno(db, QString::fromLatin1(c.sql)), QString::fromUtf8(c.valor)) << c.sql;
+    // An empty cell is stored as the empty text, never as NULL.
+    EXPECT_EQ(uno(db, QStringLiteral("SELECT COUNT(*) FROM CAT_CLAVEPRODSERVCP_CP WHERE P_SIMILARES IS NULL")), QStringLiteral("0"));
+}
+
+TEST(ImportaCatalogosCartaPorte, UnaHojaQueNoSePuedeLeerConservaLasFilasYLasColoniasNoSeDuplican)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    ASSERT_NO_FATAL_FAILURE(nuevaEmpresa(*t));
+    db::Db &db = t->db();
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("bueno.xlsx"));
+    QHash<QString, qint64> filas;
+    std::vector<excel::SheetData> libro = libroCartaPorte(&filas);
+    ASSERT_TRUE(excel::writeXlsx(ruta, libro));
+    for (const char *c : {"TipoDeServicio", "CveTransporte", "RegimenAduanero", "Colonia_2"})
+        ASSERT_TRUE(ImportarCatalogosCartaPorte(db, ruta, {QString::fromLatin1(c)}).errores.isEmpty()) << c;
+    // The neighbourhood entries each load the three sheets, replacing them.
+    ASSERT_TRUE(ImportarCatalogosCartaPorte(db, ruta, {QStringLiteral("Colonia_3")}).errores.isEmpty());
+    EXPECT_EQ(fx::count(db, QStringLiteral("CAT_COLONIA")), 12);
+
+    // A sheet without the heading CONTENEDOR, one with its heading row
+    // alone, one missing, and a neighbourhood sheet without data.
+    for (excel::SheetData &h : libro) {
+        if (h.name == QLatin1String("c_TipoDeServicio"))
+            for (auto &fila : h.rows)
+                fila.pop_back();
+        if (h.name == QLatin1String("c_CveTransporte") || h.name == QLatin1String("c_Colonia_2"))
+            h.rows.resize(1);
+        if (h.name == QLatin1String("c_RegimenAduanero"))
+            h.name = QStringLiteral("c_Otro");
+    }
+    const QString malo = dir.filePath(QStringLiteral("malo.xlsx"));
+    ASSERT_TRUE(excel::writeXlsx(malo, libro));
+    const ResultadoImportacionCP r = ImportarCatalogosCartaPorte(
+        db, malo,
+        {QStringLiteral("TipoDeServicio"), QStringLiteral("CveTransporte"), QStringLiteral("RegimenAduanero"),
+         QStringLiteral("Colonia_1"), QStringLiteral("Colonia_2"), QStringLiteral("Colonia_3"), QStringLiteral("TipoCarro")});
+    EXPECT_EQ(r.importados, QStringList{QStringLiteral("TipoCarro")});
+    const QString razon = QStringLiteral(": ") + kMsgEstructuraCP + QLatin1Char('.');
+    EXPECT_EQ(r.errores, (QStringList{QStringLiteral(" TipoDeServicio") + razon, QStringLiteral(" CveTransporte") + razon,
+                                      QStringLiteral(" RegimenAduanero") + razon, QStringLiteral(" Colonia_1") + razon,
+                                      QStringLiteral(" Colonia_2") + razon, QStringLiteral(" Colonia_3") + razon}));
+    EXPECT_EQ(MensajeImportacionCartaPorte(r),
+              QStringLiteral("Catálogos importados correctamente:\r\nTipoCarro\r\nCatálogos con error: \r\n") +
+                  r.errores.join(QStringLiteral("\r\n")));
+    for (const char *tabla : {"CAT_TIPOSERVICIOS_CP", "CAT_TRANSPORTE_CP", "CAT_REGIMENADUANERO_CP"}) {
+        const QString c = QString::fromLatin1(tabla);
+        EXPECT_GT(fx::count(db, c), 0) << tabla;
+    }
+    EXPECT_EQ(uno(db, QStringLiteral("SELECT CONTENEDOR FROM CAT_TIPOSERVICIOS_CP WHERE CLAVE = 'TS02'")), QStringLiteral("1"));
+    EXPECT_EQ(fx::count(db, QStringLiteral("CAT_COLONIA")), 12);
+}
+
+TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    ASSERT_NO_FATAL_FAILURE(nuevaEmpresa(*t));
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("CatCartaPorte.xlsx"));
+    QHash<QString, qint64> filas;
+    ASSERT_TRUE(excel::writeXlsx(ruta, libroCartaPorte(&filas)));
+
+    frmImportaCatalogosCartaPorte w(t->db());
+    ui::ScopedRecordingMessages rec;
+    w.txtArchivoExcel->setText(QStringLiteral("   "));
+    w.cmdImportar_Click();
+    w.txtArchivoExcel->setText(ruta);
+    w.cmdImportar_Click();
+    w.txtArchivoExcel->setText(dir.path());
+    w.chkTodos->setChecked(true);
+    w.chkTodos_Click();
+    EXPECT_FALSE(w.cmbCatalogosCartaPorte->isEnabled());
+    w.cmdImportar_Click();
+    w.chkTodos->setChecked(false);
+    w.chkTodos_Click();
+    w.txtArchivoExcel->setText(ruta);
+    w.cmbCatalogosCartaPorte->setCurrentText(QStringLiteral("TipoDeServicio"));
+    w.cmdImportar_Click();
+    EXPECT_EQ(rec.box.texts(),
+              (QStringList{QStringLiteral("Se debe especificar el nombre del Archivo."),
+                           QStringLiteral("Seleccione un catálogo de la lista o marque la casilla para importar todos."),
+                           QStringLiteral("El archivo ") + dir.path() + QStringLiteral(" no existe."),
+                           QStringLiteral("Catálogo TipoDeServicio importado correctamente.")}));
+    EXPECT_EQ(fx::count(t->db(), QStringLiteral("CAT_TIPOSERVICIOS_CP")), filas.value(QStringLiteral("c_TipoDeServicio")));
+}
