@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace nuv;
 using nuv::test::EmpresaReal;
@@ -300,7 +301,7 @@ QList<xml::Node> todos(const xml::Node &n, const QString &nombre)
 TEST_F(Archivos33, LosTimbradosReescritosPasanLaRevisionDelSat)
 {
     QList<cfdi40::prueba::ArchivoARevisar> archivos;
-    QMap<QString, xml::Document> leidos;
+    std::map<QString, xml::Document> leidos;
     for (const Doc33 &d : std::as_const(s_docs)) {
         if (d.nombre == u"mixta")
             continue;
@@ -310,7 +311,7 @@ TEST_F(Archivos33, LosTimbradosReescritosPasanLaRevisionDelSat)
         const QByteArray bytes = leer(r);
         // The stamp goes in as it was stored, byte for byte, once.
         EXPECT_EQ(bytes.count(d.timbre), 1) << d.nombre.toStdString();
-        leidos.insert(d.nombre, xml::Document::parse(bytes));
+        leidos[d.nombre] = xml::Document::parse(bytes);
         archivos.append({QStringLiteral("cfdi33_%1_%2").arg(d.nombre, test::testEngineName()), bytes, d.cadena});
     }
     const QList<cfdi40::prueba::ResultadoCheck> checks = cfdi40::prueba::revisarConSat(archivos);
@@ -335,8 +336,17 @@ TEST_F(Archivos33, LosTimbradosReescritosPasanLaRevisionDelSat)
     EXPECT_EQ(leidos[QStringLiteral("usd")].root().attribute(QStringLiteral("TipoCambio")), QStringLiteral("17.500000"));
     EXPECT_EQ(atributos(QStringLiteral("pago"), QStringLiteral("pago10:Pago"), QStringLiteral("FormaDePagoP")),
               (QStringList{QStringLiteral("03"), QStringLiteral("01")}));
-    EXPECT_EQ(atributos(QStringLiteral("pago"), QStringLiteral("pago10:DoctoRelacionado"), QStringLiteral("NumParcialidad")),
-              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")}));
+    // Each payment with its own paid documents, in their order.
+    const Doc33 &p = s_docs[QStringLiteral("pago")];
+    QStringList pagados;
+    db::Query q = db().query(QStringLiteral("SELECT IDDOCUMENTO FROM PAGOS_DETDR D INNER JOIN RECEPCION_PAGOS R ON R.SERIE = D.SERIE "
+                                            "AND R.FOLIO = D.FOLIO AND R.CONTROL_RP = D.CONTROL_RP WHERE D.SERIE = ? AND D.FOLIO = ? "
+                                            "ORDER BY R.PARTIDA, D.PARTIDA"),
+                             {p.serie, p.folio});
+    while (q.next())
+        pagados << q.text("IDDOCUMENTO").trimmed();
+    EXPECT_EQ(pagados.size(), 3);
+    EXPECT_EQ(atributos(QStringLiteral("pago"), QStringLiteral("pago10:DoctoRelacionado"), QStringLiteral("IdDocumento")), pagados);
     // The 3.3 cadena's doubled apostrophes, carried by the XML as well.
     EXPECT_TRUE(atributos(QStringLiteral("factura"), QStringLiteral("cfdi:Emisor"), QStringLiteral("Nombre")).first().contains(u"''LA BUENA''"));
     EXPECT_TRUE(atributos(QStringLiteral("factura"), QStringLiteral("cfdi:Concepto"), QStringLiteral("NoIdentificacion")).contains(u"ESC''1"));
