@@ -53,15 +53,23 @@ QList<xml::Node> hijosLlamados(const xml::Node &padre, const QString &nombre)
 
 bool esComprobante(const xml::Document &d)
 {
-    return !d.isNull() && d.root().name() == u"cfdi:Comprobante" && d.root().namespaceUri() == kEspacioCfdi.uri;
+    return !d.isNull() && d.root().name() == u"cfdi:Comprobante" &&
+           (d.root().namespaceUri() == kEspacioCfdi.uri || d.root().namespaceUri() == kEspacioCfdi33.uri);
 }
 
-// The stamp as stored: one tfd:TimbreFiscalDigital of this document.
 bool revisarTimbre(const DatosElectronicos &f, const QString &doc, QString *error)
+{
+    return RevisarTimbreGuardado(f.timbrado, f.uuid, f.sello, doc, error);
+}
+
+} // namespace
+
+bool RevisarTimbreGuardado(const QString &timbrado, const QString &uuid, const QString &sello, const QString &doc,
+                           QString *error)
 {
     QString e;
     const xml::Document d = xml::Document::parse(
-        "<w xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">" + f.timbrado.toUtf8() + "</w>", &e);
+        "<w xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">" + timbrado.toUtf8() + "</w>", &e);
     const QList<xml::Node> hijos = d.isNull() ? QList<xml::Node>{} : d.root().childElements();
     const bool uno = hijos.size() == 1 && hijos[0].localName() == u"TimbreFiscalDigital" && hijos[0].namespaceUri() == kUriTfd &&
                      d.root().text().trimmed() == hijos[0].text().trimmed();
@@ -70,13 +78,15 @@ bool revisarTimbre(const DatosElectronicos &f, const QString &doc, QString *erro
                      .arg(doc, e.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + e);
         return false;
     }
-    if (hijos[0].attribute(QStringLiteral("UUID")).compare(f.uuid, Qt::CaseInsensitive) != 0 ||
-        hijos[0].attribute(QStringLiteral("SelloCFD")) != f.sello) {
+    if (hijos[0].attribute(QStringLiteral("UUID")).compare(uuid, Qt::CaseInsensitive) != 0 ||
+        hijos[0].attribute(QStringLiteral("SelloCFD")) != sello) {
         *error = QStringLiteral("El timbre guardado del documento %1 no corresponde a su UUID y su sello.").arg(doc);
         return false;
     }
     return true;
 }
+
+namespace {
 
 // For rows stored before the sealed XML was kept: the document is rebuilt
 // from its tables and accepted only when it is the one that was sealed.
@@ -134,8 +144,9 @@ bool reconstruir(db::Db &db, const signing::SerieCsd &ser, const QString &serie,
     return true;
 }
 
-// The addenda lines close the document, in its one cfdi:Addenda.
-bool unirAddenda(const QByteArray &base, const QByteArray &addenda, const QString &doc, QByteArray *final, QString *error)
+} // namespace
+
+bool UnirAddenda(const QByteArray &base, const QByteArray &addenda, const QString &doc, QByteArray *final, QString *error)
 {
     QString e;
     const xml::Document d = xml::Document::parse(base, &e);
@@ -161,8 +172,6 @@ bool unirAddenda(const QByteArray &base, const QByteArray &addenda, const QStrin
     *final = r;
     return true;
 }
-
-} // namespace
 
 QString RutaArchivoCFDI40(const QString &rutaSerie, const QString &serie, qint32 folio)
 {
@@ -216,7 +225,7 @@ bool EscribirArchivoTimbrado40(db::Db &db, const QString &serieArg, qint32 folio
     }
 
     QByteArray addenda, final;
-    if (!GenerarXMLAddenda(db, serie, folio, &addenda, &e) || !unirAddenda(base, addenda, doc, &final, &e))
+    if (!GenerarXMLAddenda(db, serie, folio, &addenda, &e) || !UnirAddenda(base, addenda, doc, &final, &e))
         return falla(e);
     if (!GuardarArchivo(ruta, ConMarcaUtf8(final), &e))
         return falla(e);

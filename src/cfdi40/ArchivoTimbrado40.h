@@ -3,6 +3,7 @@
 // sealed and stamped, with the receiver's addenda at its end.
 
 #include <QString>
+#include <QByteArray>
 #include <QStringList>
 
 namespace nuv::db {
@@ -22,6 +23,18 @@ namespace nuv::cfdi40 {
 // the file was written goes to *avisos.
 bool EscribirArchivoTimbrado40(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida = {},
                                QString *error = nullptr, QStringList *avisos = nullptr);
+
+// The stamp as stored (TIMBRADO): one tfd:TimbreFiscalDigital whose UUID
+// and SelloCFD are the document's. False with *error otherwise.
+bool RevisarTimbreGuardado(const QString &timbrado, const QString &uuid, const QString &sello, const QString &doc,
+                           QString *error);
+
+// The addenda lines (GenerarXMLAddenda) put into the document's one
+// cfdi:Addenda, which closes it; base unchanged when there are none. False
+// with *error when base is not a readable cfdi:Comprobante or already has
+// an addenda.
+bool UnirAddenda(const QByteArray &base, const QByteArray &addenda, const QString &doc, QByteArray *final,
+                 QString *error);
 
 // The series' default file of the document: RUTA, serie, folio, ".xml".
 QString RutaArchivoCFDI40(const QString &rutaSerie, const QString &serie, qint32 folio);

@@ -37,6 +37,27 @@ bool EsPublicoGeneral(const QString &rfc, const QString &nombre)
     return rfc == u"XAXX010101000" && nombre == u"PUBLICO EN GENERAL";
 }
 
+QString ClaveImpuesto(const QString &s)
+{
+    QString k = normalizarEspacios(s);
+    bool num = !k.isEmpty();
+    for (const QChar ch : k)
+        num = num && ch.isDigit();
+    return num && k.size() < 3 ? k.rightJustified(3, u'0') : k;
+}
+
+QList<FilaLeida> LeerFilas(db::Query &q)
+{
+    QList<FilaLeida> out;
+    while (q.ok() && q.next()) {
+        FilaLeida f;
+        for (int i = 0; i < q.columnCount(); ++i)
+            f.v.insert(q.columnName(i).toUpper(), q.value(i));
+        out.append(f);
+    }
+    return out;
+}
+
 namespace {
 
 // Free text as both texts carry it: cleaned, blanks collapsed, trimmed.
@@ -51,41 +72,10 @@ QString clave(const QString &s)
     return normalizarEspacios(s);
 }
 
-// A numeric tax key with three digits: "2" -> "002".
-QString claveImpuesto(const QString &s)
-{
-    QString k = clave(s);
-    bool num = !k.isEmpty();
-    for (const QChar ch : k)
-        num = num && ch.isDigit();
-    return num && k.size() < 3 ? k.rightJustified(3, u'0') : k;
-}
+QString claveImpuesto(const QString &s) { return ClaveImpuesto(s); }
 
-// A row read out of its result set, so that other queries may run while it
-// is used (PostgreSQL keeps one open result per connection).
-struct Fila {
-    QHash<QString, QVariant> v;
-    QVariant value(const QString &c) const { return v.value(c.toUpper()); }
-    QString text(const QString &c) const
-    {
-        const QVariant x = value(c);
-        return x.isNull() ? QString() : x.toString();
-    }
-    qint64 integer(const QString &c) const { return value(c).toLongLong(); }
-    bool isNull(const QString &c) const { return value(c).isNull(); }
-};
-
-QList<Fila> todas(db::Query &q)
-{
-    QList<Fila> out;
-    while (q.ok() && q.next()) {
-        Fila f;
-        for (int i = 0; i < q.columnCount(); ++i)
-            f.v.insert(q.columnName(i).toUpper(), q.value(i));
-        out.append(f);
-    }
-    return out;
-}
+using Fila = FilaLeida;
+QList<Fila> todas(db::Query &q) { return LeerFilas(q); }
 
 Decimal numero(const Fila &f, const QString &col)
 {
@@ -149,6 +139,95 @@ struct FilaImpuesto {
 };
 
 } // namespace
+
+void CargarImpuestosLocales(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c, bool limpiar,
+                            QStringList *errores)
+{
+    auto desc = [limpiar](const QString &t) { return limpiar ? limpio(t) : clave(t); };
+    db::Query q = db.query(QStringLiteral(
+        "SELECT VERSION, TOTALTRASLADADOS, IMPORTETRASLADADOS, TASATRASLADADOS, DESCTRASLADADOS, TOTALRETENCIONES, "
+        "IMPORTERETENCIONES, TASARETENCIONES, DESCRETENCIONES FROM IMPLOCALES WHERE SERIE = ? AND FOLIO = ? "
+        "ORDER BY TOTALRETENCIONES, DESCRETENCIONES, DESCTRASLADADOS"), {serie, folio});
+    if (!q.ok())
+        errores->append(QStringLiteral("No se pudo leer el documento: %1").arg(q.error()));
+    while (q.ok() && q.next()) {
+        if (!c.impuestosLocales) {
+            c.impuestosLocales = ImpuestosLocales{};
+            if (!q.isNull("VERSION"))
+                c.impuestosLocales->version = clave(q.text("VERSION"));
+        }
+        ImpuestosLocales &l = *c.impuestosLocales;
+        const Decimal impRet = numero(q, "IMPORTERETENCIONES");
+        const Decimal impTra = numero(q, "IMPORTETRASLADADOS");
+        l.totalRetenciones += impRet;
+        l.totalTraslados += impTra;
+        if (!numero(q, "TOTALRETENCIONES").isZero() && !impRet.isZero())
+            l.retenciones.append({desc(q.text("DESCRETENCIONES")), numero(q, "TASARETENCIONES"), impRet});
+        if (!numero(q, "TOTALTRASLADADOS").isZero() && !impTra.isZero())
+            l.traslados.append({desc(q.text("DESCTRASLADADOS")), numero(q, "TASATRASLADADOS"), impTra});
+    }
+}
+
+void CargarINE(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c, QStringList *errores)
+{
+    db::Query q = db.query(QStringLiteral(
+        "SELECT TIPOPROCESO, TIPOCOMITE, CONTABILIDAD, CLAVEENTIDAD, AMBITO, IDCONTABILIDAD FROM REGINE "
+        "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"), {serie, folio});
+    if (!q.ok())
+        errores->append(QStringLiteral("No se pudo leer el documento: %1").arg(q.error()));
+    bool nacional = false;
+    while (q.ok() && q.next()) {
+        if (!c.ine) {
+            INE n;
+            n.tipoProceso = clave(q.text("TIPOPROCESO"));
+            const QString comite = clave(q.text("TIPOCOMITE"));
+            const bool ordinario = n.tipoProceso == u"Ordinario";
+            nacional = comite == u"Ejecutivo Nacional";
+            if (ordinario)
+                n.tipoComite = comite;
+            if (ordinario && nacional)
+                n.idContabilidad = clave(q.text("CONTABILIDAD"));
+            c.ine = n;
+        }
+        if (nacional)
+            continue;
+        EntidadINE e;
+        e.claveEntidad = clave(q.text("CLAVEENTIDAD"));
+        if (clave(q.text("TIPOPROCESO")) != u"Ordinario")
+            e.ambito = clave(q.text("AMBITO"));
+        e.idContabilidad = clave(q.text("IDCONTABILIDAD"));
+        c.ine->entidades.append(e);
+    }
+    if (q.ok() && !c.ine)
+        errores->append(QStringLiteral("Faltan los datos del complemento INE del documento %1.").arg(serie + QString::number(folio)));
+}
+
+bool CargarComplementosRegistrados(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
+                                   Comprobante40 &c, QStringList *errores)
+{
+    bool atendido = !EsCodigoDeComplemento40(complemento);
+    QList<RegistroComplemento> registros = ComplementosRegistrados40();
+    registros.append({OrdenComplemento::Detallista, {}, [](db::Db &b, const QString &s, qint32 f, const Comprobante40 &, QString *e) {
+                          return CargarDetallista40(b, s, f, e);
+                      }});
+    std::stable_sort(registros.begin(), registros.end(), [](const auto &a, const auto &b) { return a.orden < b.orden; });
+    for (const RegistroComplemento &reg : registros) {
+        const bool porCodigo = reg.codigos.contains(complemento);
+        if (!reg.codigos.isEmpty() && !porCodigo)
+            continue;
+        atendido = atendido || porCodigo;
+        QString e;
+        auto nodo = reg.cargar(db, serie, folio, c, &e);
+        if (!e.isEmpty())
+            errores->append(e);
+        else if (nodo && reg.enCadaConcepto)
+            for (Concepto &k : c.conceptos)
+                k.complementoConcepto = nodo;
+        else if (nodo)
+            c.complementos.append(nodo);
+    }
+    return atendido;
+}
 
 DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32 folio)
 {
@@ -441,85 +520,10 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
         c.impuestos = s;
     }
 
-    // Local taxes.
-    {
-        db::Query q = L.delDocumento(QStringLiteral(
-            "SELECT VERSION, TOTALTRASLADADOS, IMPORTETRASLADADOS, TASATRASLADADOS, DESCTRASLADADOS, TOTALRETENCIONES, "
-            "IMPORTERETENCIONES, TASARETENCIONES, DESCRETENCIONES FROM IMPLOCALES WHERE SERIE = ? AND FOLIO = ? "
-            "ORDER BY TOTALRETENCIONES, DESCRETENCIONES, DESCTRASLADADOS"));
-        while (q.ok() && q.next()) {
-            if (!c.impuestosLocales) {
-                c.impuestosLocales = ImpuestosLocales{};
-                if (!q.isNull("VERSION"))
-                    c.impuestosLocales->version = clave(q.text("VERSION"));
-            }
-            ImpuestosLocales &l = *c.impuestosLocales;
-            const Decimal impRet = numero(q, "IMPORTERETENCIONES");
-            const Decimal impTra = numero(q, "IMPORTETRASLADADOS");
-            l.totalRetenciones += impRet;
-            l.totalTraslados += impTra;
-            if (!numero(q, "TOTALRETENCIONES").isZero() && !impRet.isZero())
-                l.retenciones.append({limpio(q.text("DESCRETENCIONES")), numero(q, "TASARETENCIONES"), impRet});
-            if (!numero(q, "TOTALTRASLADADOS").isZero() && !impTra.isZero())
-                l.traslados.append({limpio(q.text("DESCTRASLADADOS")), numero(q, "TASATRASLADADOS"), impTra});
-        }
-    }
-
-    // INE.
-    if (vbTrim(r.complemento) == u"INE") {
-        db::Query q = L.delDocumento(QStringLiteral(
-            "SELECT TIPOPROCESO, TIPOCOMITE, CONTABILIDAD, CLAVEENTIDAD, AMBITO, IDCONTABILIDAD FROM REGINE "
-            "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"));
-        bool nacional = false;
-        while (q.ok() && q.next()) {
-            if (!c.ine) {
-                INE n;
-                n.tipoProceso = clave(q.text("TIPOPROCESO"));
-                const QString comite = clave(q.text("TIPOCOMITE"));
-                const bool ordinario = n.tipoProceso == u"Ordinario";
-                nacional = comite == u"Ejecutivo Nacional";
-                if (ordinario)
-                    n.tipoComite = comite;
-                if (ordinario && nacional)
-                    n.idContabilidad = clave(q.text("CONTABILIDAD"));
-                c.ine = n;
-            }
-            if (nacional)
-                continue;
-            EntidadINE e;
-            e.claveEntidad = clave(q.text("CLAVEENTIDAD"));
-            if (clave(q.text("TIPOPROCESO")) != u"Ordinario")
-                e.ambito = clave(q.text("AMBITO"));
-            e.idContabilidad = clave(q.text("IDCONTABILIDAD"));
-            c.ine->entidades.append(e);
-        }
-        if (q.ok() && !c.ine)
-            L.error(QStringLiteral("Faltan los datos del complemento INE del documento %1.").arg(doc));
-    }
-
-    // Complements of other modules.
-    bool atendido = !EsCodigoDeComplemento40(r.complemento);
-    QList<RegistroComplemento> registros = ComplementosRegistrados40();
-    registros.append({OrdenComplemento::Detallista, {}, [](db::Db &b, const QString &s, qint32 f, const Comprobante40 &, QString *e) {
-                          return CargarDetallista40(b, s, f, e);
-                      }});
-    std::stable_sort(registros.begin(), registros.end(), [](const auto &a, const auto &b) { return a.orden < b.orden; });
-    for (const RegistroComplemento &reg : registros) {
-        const bool porCodigo = reg.codigos.contains(r.complemento);
-        if (!reg.codigos.isEmpty() && !porCodigo)
-            continue;
-        atendido = atendido || porCodigo;
-        QString e;
-        auto nodo = reg.cargar(db, serie, folio, c, &e);
-        if (!e.isEmpty())
-            L.error(e);
-        else if (nodo && reg.enCadaConcepto)
-            for (Concepto &k : c.conceptos)
-                k.complementoConcepto = nodo;
-        else if (nodo)
-            c.complementos.append(nodo);
-    }
-    if (!atendido)
+    CargarImpuestosLocales(db, serie, folio, c, true, &r.errores);
+    if (vbTrim(r.complemento) == u"INE")
+        CargarINE(db, serie, folio, c, &r.errores);
+    if (!CargarComplementosRegistrados(db, serie, folio, r.complemento, c, &r.errores))
         L.error(QStringLiteral("El complemento %1 del documento %2 todavía no se puede generar en CFDI 4.0.").arg(r.complemento, doc));
 
     if (r.errores.isEmpty())

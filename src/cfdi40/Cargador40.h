@@ -3,11 +3,14 @@
 
 #include "cfdi40/Comprobante40.h"
 
+#include <QHash>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 namespace nuv::db {
 class Db;
+class Query;
 }
 
 namespace nuv::cfdi40 {
@@ -37,6 +40,38 @@ struct DocumentoCargado {
 };
 
 DocumentoCargado CargarComprobante40(db::Db &db, const QString &serie, qint32 folio);
+
+// A numeric tax key with three digits: "2" -> "002".
+QString ClaveImpuesto(const QString &clave);
+
+// A row read out of its result set, so that other queries may run while it
+// is used (PostgreSQL keeps one open result per connection). Columns by
+// name, any letter case.
+struct FilaLeida {
+    QHash<QString, QVariant> v;
+    QVariant value(const QString &c) const { return v.value(c.toUpper()); }
+    QString text(const QString &c) const
+    {
+        const QVariant x = value(c);
+        return x.isNull() ? QString() : x.toString();
+    }
+    qint64 integer(const QString &c) const { return value(c).toLongLong(); }
+    bool isNull(const QString &c) const { return value(c).isNull(); }
+    Decimal numero(const QString &c) const { return Decimal::fromVariant(value(c)); }
+};
+// The rows left in the result set.
+QList<FilaLeida> LeerFilas(db::Query &q);
+
+// Pieces of a document that both CFDI versions read the same way. Each adds
+// what is missing to *errores. Local-tax descriptions are cleaned only when
+// limpiar (the 3.3 documents were sealed with them as stored).
+void CargarImpuestosLocales(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c, bool limpiar,
+                            QStringList *errores);
+void CargarINE(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c, QStringList *errores);
+// The complements other modules registered, for the header's COMPLEMENTO
+// code; false when the code names a complement nobody loads.
+bool CargarComplementosRegistrados(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
+                                   Comprobante40 &c, QStringList *errores);
 
 // RFC and name of the general public: a document for them is a global one.
 bool EsPublicoGeneral(const QString &rfc, const QString &nombre);

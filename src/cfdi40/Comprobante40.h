@@ -25,6 +25,9 @@ struct EspacioNombres {
 
 inline const EspacioNombres kEspacioCfdi{QStringLiteral("cfdi"), QStringLiteral("http://www.sat.gob.mx/cfd/4"),
                                          QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/4/cfdv40.xsd")};
+// Stored 3.3 documents are rewritten from the same model (version "3.3").
+inline const EspacioNombres kEspacioCfdi33{QStringLiteral("cfdi"), QStringLiteral("http://www.sat.gob.mx/cfd/3"),
+                                           QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv33.xsd")};
 inline const EspacioNombres kEspacioImpLocal{QStringLiteral("implocal"), QStringLiteral("http://www.sat.gob.mx/implocal"),
                                              QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/implocal/implocal.xsd")};
 inline const EspacioNombres kEspacioIne{QStringLiteral("ine"), QStringLiteral("http://www.sat.gob.mx/ine"),
@@ -121,6 +124,8 @@ struct INE {
     QList<EntidadINE> entidades;
 };
 
+// Version "3.3" renders the 3.3 form: no Exportacion, global information,
+// ObjetoImp, receiver address or regime, nor Base on the summary transfers.
 struct Comprobante40 {
     QString version = QStringLiteral("4.0");
     QString serie; // empty: no Serie

@@ -26,9 +26,11 @@ void hoja(Salida &s, QStringView elemento, QStringView atributo, const QString &
     s.cerrar();
 }
 
+bool esVersion33(const Comprobante40 &c) { return c.version == u"3.3"; }
+
 QList<EspacioNombres> espacios(const Comprobante40 &c)
 {
-    QList<EspacioNombres> e{kEspacioCfdi};
+    QList<EspacioNombres> e{esVersion33(c) ? kEspacioCfdi33 : kEspacioCfdi};
     auto agregar = [&e](const EspacioNombres &n) {
         for (const auto &x : e)
             if (x.prefijo == n.prefijo)
@@ -58,7 +60,7 @@ void raiz(const Comprobante40 &c, Salida &s)
     QStringList ubicaciones;
     for (const auto &n : ns) {
         s.atributoXml(QStringLiteral("xmlns:") + n.prefijo, n.uri);
-        if (n.prefijo == u"cfdi")
+        if (n.prefijo == kEspacioCfdi.prefijo)
             s.atributoXml(u"xmlns:xsi", QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
         if (!n.esquema.isEmpty())
             ubicaciones << n.uri << n.esquema;
@@ -84,7 +86,8 @@ void raiz(const Comprobante40 &c, Salida &s)
         s.numero(u"TipoCambio", *c.tipoCambio, 6);
     s.numero(u"Total", tp ? Decimal(0) : c.total, d);
     s.atributo(u"TipoDeComprobante", c.tipoDeComprobante);
-    s.atributo(u"Exportacion", c.exportacion);
+    if (!esVersion33(c))
+        s.atributo(u"Exportacion", c.exportacion);
     s.opcional(u"MetodoPago", c.metodoPago);
     s.atributo(u"LugarExpedicion", c.lugarExpedicion);
     s.opcional(u"Confirmacion", c.confirmacion);
@@ -92,7 +95,10 @@ void raiz(const Comprobante40 &c, Salida &s)
 
 void partes(const Comprobante40 &c, Salida &s)
 {
-    if (const auto &g = c.informacionGlobal) {
+    // 3.3 has no global information, fiscal address or regime of the
+    // receiver, and writes the receiver's name only when there is one.
+    const bool v33 = esVersion33(c);
+    if (const auto &g = c.informacionGlobal; g && !v33) {
         s.abrir(u"cfdi:InformacionGlobal");
         s.atributo(u"Periodicidad", g->periodicidad);
         s.atributo(u"Meses", g->meses);
@@ -111,20 +117,25 @@ void partes(const Comprobante40 &c, Salida &s)
     s.atributo(u"Rfc", c.emisor.rfc);
     s.atributo(u"Nombre", c.emisor.nombre);
     s.atributo(u"RegimenFiscal", c.emisor.regimenFiscal);
-    if (c.emisor.facAtrAdquirente)
+    if (c.emisor.facAtrAdquirente && !v33)
         s.atributo(u"FacAtrAdquirente", *c.emisor.facAtrAdquirente);
     s.cerrar();
 
     const Receptor &r = c.receptor;
     s.abrir(u"cfdi:Receptor");
     s.atributo(u"Rfc", r.rfc);
-    s.atributo(u"Nombre", r.nombre);
-    s.atributo(u"DomicilioFiscalReceptor", r.domicilioFiscal);
+    if (v33) {
+        s.opcional(u"Nombre", r.nombre);
+    } else {
+        s.atributo(u"Nombre", r.nombre);
+        s.atributo(u"DomicilioFiscalReceptor", r.domicilioFiscal);
+    }
     if (!r.residenciaFiscal.isEmpty() && !r.numRegIdTrib.isEmpty()) {
         s.atributo(u"ResidenciaFiscal", r.residenciaFiscal);
         s.atributo(u"NumRegIdTrib", r.numRegIdTrib);
     }
-    s.atributo(u"RegimenFiscalReceptor", r.regimenFiscal);
+    if (!v33)
+        s.atributo(u"RegimenFiscalReceptor", r.regimenFiscal);
     s.atributo(u"UsoCFDI", r.usoCFDI);
     s.cerrar();
 }
@@ -159,7 +170,8 @@ void conceptos(const Comprobante40 &c, Salida &s)
         s.numero(u"Importe", k.importe, cifras);
         if (k.descuento)
             s.numero(u"Descuento", *k.descuento, 6);
-        s.atributo(u"ObjetoImp", k.objetoImp);
+        if (!esVersion33(c))
+            s.atributo(u"ObjetoImp", k.objetoImp);
         if (!k.traslados.isEmpty() || !k.retenciones.isEmpty()) {
             s.abrir(u"cfdi:Impuestos");
             if (!k.traslados.isEmpty()) {
@@ -219,7 +231,8 @@ void resumen(const Comprobante40 &c, Salida &s)
         s.abrir(u"cfdi:Traslados");
         for (const auto &x : r.traslados) {
             s.abrir(u"cfdi:Traslado");
-            s.numero(u"Base", x.base, d);
+            if (!esVersion33(c))
+                s.numero(u"Base", x.base, d);
             s.atributo(u"Impuesto", x.impuesto);
             s.atributo(u"TipoFactor", x.tipoFactor);
             if (x.tasaOCuota)

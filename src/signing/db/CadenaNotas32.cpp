@@ -209,6 +209,27 @@ bool mismaSucursal(const QString &a, const QString &b)
 
 } // namespace
 
+bool InsertarDatosElectronicos(db::Db &db, const QString &serie, qint32 folio, const QString &cadena,
+                               const QString &noCertificado, const QString &usuario, const QString &nombrePC)
+{
+    QString columnas = QStringLiteral(
+        "FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, SELLO, CERTIFICADO, SERIECERTIFICADO, QUE, QUIEN, CUANDO, "
+        "DONDE, POLIZA, NOCERTIFICADO, MOLVEDA, NOFOLIOS, GENERADOS, TIMBRADO, SELLOSAT, CERTIFICADOSAT, "
+        "FECHATIMBRADO, UUID");
+    QString valores = QStringLiteral("?, ?, 0, '', ?, '', '', '', 'A', ?, CURRENT_TIMESTAMP, ?, 0, ?, 0, 0, 0, "
+                                     "'', '', '', '', ''");
+    for (const char *c : {"ACUSECANCELACION", "CODIGOCANCELACION"}) {
+        if (db.columnInfo(QStringLiteral("DATOSELECTRONICA"), QString::fromLatin1(c))) {
+            columnas += QStringLiteral(", ") + QString::fromLatin1(c);
+            valores += QStringLiteral(", ''");
+        }
+    }
+    // QUIEN and DONDE are audit columns of 15 characters.
+    return db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (") + columnas + QStringLiteral(") VALUES (") + valores
+                       + QStringLiteral(")"),
+                   {folio, serie, cadena, usuario.left(15), nombrePC.left(15), noCertificado});
+}
+
 ResultadoCadenaNota GenerarCadenaNota32(db::Db &db, TipoNota tipo, const QString &serie, qint32 folio,
                                         const QString &usuario, const QString &nombrePC)
 {
@@ -339,22 +360,7 @@ ResultadoCadenaNota GenerarCadenaNota32(db::Db &db, TipoNota tipo, const QString
     }
 
     r.cadena = ArmarCadenaNota32(n);
-    QString columnas = QStringLiteral(
-        "FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, SELLO, CERTIFICADO, SERIECERTIFICADO, QUE, QUIEN, CUANDO, "
-        "DONDE, POLIZA, NOCERTIFICADO, MOLVEDA, NOFOLIOS, GENERADOS, TIMBRADO, SELLOSAT, CERTIFICADOSAT, "
-        "FECHATIMBRADO, UUID");
-    QString valores = QStringLiteral("?, ?, 0, '', ?, '', '', '', 'A', ?, CURRENT_TIMESTAMP, ?, 0, ?, 0, 0, 0, "
-                                     "'', '', '', '', ''");
-    for (const char *c : {"ACUSECANCELACION", "CODIGOCANCELACION"}) {
-        if (db.columnInfo(QStringLiteral("DATOSELECTRONICA"), QString::fromLatin1(c))) {
-            columnas += QStringLiteral(", ") + QString::fromLatin1(c);
-            valores += QStringLiteral(", ''");
-        }
-    }
-    // QUIEN and DONDE are audit columns of 15 characters.
-    if (!db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (") + columnas + QStringLiteral(") VALUES (") + valores
-                     + QStringLiteral(")"),
-                 {folio, serie, r.cadena, usuario.left(15), nombrePC.left(15), certificado})
+    if (!InsertarDatosElectronicos(db, serie, folio, r.cadena, certificado, usuario, nombrePC)
         || !tx.commit()) {
         r.error = db.lastError();
         r.cadena.clear();

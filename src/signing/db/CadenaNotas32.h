@@ -49,6 +49,12 @@ struct NotaCadena32 {
     QList<LineaNotaCadena> lineas;
 };
 
+// A new DATOSELECTRONICA row holding a document's cadena and the number of
+// the certificate that will seal it, every other column empty; inside the
+// caller's transaction. False with the engine's text in db.lastError().
+bool InsertarDatosElectronicos(db::Db &db, const QString &serie, qint32 folio, const QString &cadena,
+                               const QString &noCertificado, const QString &usuario, const QString &nombrePC);
+
 // The cadena of a note read into the model above.
 QString ArmarCadenaNota32(const NotaCadena32 &nota);
 

@@ -1,0 +1,499 @@
+#include "cfdi33/Cargador33.h"
+
+#include "cfdi33/Pagos10.h"
+#include "pagos/GuardadoPago.h"
+#include "platform/db/Db.h"
+#include "platform/db/Dialect.h"
+#include "platform/text/Trim.h"
+#include "shell/common/TextCleanup.h"
+#include "signing/Codificacion.h"
+#include "signing/db/RegistroSeries.h"
+
+#include <QHash>
+#include <QMultiMap>
+#include <QSet>
+#include <map>
+#include <tuple>
+
+namespace nuv::cfdi33 {
+
+using cfdi40::normalizarEspacios;
+using text::vbTrim;
+
+std::optional<cfdi40::TablasDocumento> TablasPorTipoDocumento33(const QString &tipo)
+{
+    if (tipo == pagos::kTipoDocumentoPagos)
+        return cfdi40::TablasDocumento{QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS")};
+    return cfdi40::TablasPorTipoDocumento(tipo);
+}
+
+namespace {
+
+const QString kVentaGlobal = QStringLiteral("VENTA GLOBAL");
+
+QString clave(const QString &s) { return normalizarEspacios(s); }
+
+using Fila = cfdi40::FilaLeida;
+QList<Fila> todas(db::Query &q) { return cfdi40::LeerFilas(q); }
+const auto claveImpuesto = cfdi40::ClaveImpuesto;
+
+class Lector {
+public:
+    Lector(db::Db &db, const QString &serie, qint32 folio, Documento33 &r, bool dobles)
+        : m_db(db), m_serie(serie), m_folio(folio), m_r(r), m_dobles(dobles)
+    {
+    }
+
+    void error(const QString &e) { m_r.errores << e; }
+    bool conErrores() const { return !m_r.errores.isEmpty(); }
+
+    // Free text as the 3.3 writers cleaned it, blanks collapsed.
+    QString limpio(const QString &s) { return normalizarEspacios(shell::LimpiarTextoXML(s)); }
+    QString limpioCadena(const QString &s) { return normalizarEspacios(shell::LimpiarTextoCadena(s)); }
+    // The apostrophes the 3.3 cadena doubled.
+    QString apostrofes(const QString &s)
+    {
+        if (!m_dobles || !s.contains(u'\''))
+            return s;
+        m_r.conApostrofes = true;
+        return QString(s).replace(u'\'', QStringLiteral("''"));
+    }
+
+    // The one key whose description (for units, name) is the stored text,
+    // case, accents and blanks aside. Refused when none, several or a row
+    // without its key match.
+    QString catalogo(const QString &tabla, const QString &columnaClave, const QString &columnaDescripcion,
+                     const QString &descripcion, const QString &que)
+    {
+        const QString buscada = db::Dialect::normalizedKey(descripcion);
+        if (buscada.isEmpty()) {
+            error(QStringLiteral("Falta %1 del documento %2.").arg(que, doc()));
+            return {};
+        }
+        const QString cacheKey = tabla + u'\x1f' + buscada;
+        if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd())
+            return *it;
+        // The stored spelling first; the whole catalogue only when it differs.
+        QSet<QString> claves;
+        bool sinClave = false;
+        auto tomar = [&](db::Query &q) {
+            while (q.ok() && q.next()) {
+                if (db::Dialect::normalizedKey(q.text(columnaDescripcion)) != buscada)
+                    continue;
+                const QString k = clave(q.text(columnaClave));
+                if (k.isEmpty())
+                    sinClave = true;
+                else
+                    claves.insert(k);
+            }
+            if (!q.ok())
+                error(QStringLiteral("No se pudo consultar el catálogo %1: %2").arg(tabla, q.error()));
+        };
+        const QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(columnaClave, columnaDescripcion, tabla);
+        db::Query exacta = m_db.query(sql + QStringLiteral(" WHERE %1 = ?").arg(columnaDescripcion), {descripcion});
+        tomar(exacta);
+        if (claves.isEmpty() && !sinClave) {
+            db::Query todas = m_db.query(sql);
+            tomar(todas);
+        }
+        QString out;
+        if (claves.size() == 1 && !sinClave)
+            out = *claves.cbegin();
+        else if (sinClave)
+            error(QStringLiteral("La descripción \"%1\" de %2 no tiene clave en el catálogo %3.").arg(descripcion, que, tabla));
+        else if (claves.isEmpty())
+            error(QStringLiteral("La descripción \"%1\" de %2 no está en el catálogo %3.").arg(descripcion, que, tabla));
+        else
+            error(QStringLiteral("La descripción \"%1\" de %2 corresponde a varias claves del catálogo %3 (%4).")
+                      .arg(descripcion, que, tabla, QStringList(claves.cbegin(), claves.cend()).join(QStringLiteral(", "))));
+        m_cache.insert(cacheKey, out);
+        return out;
+    }
+
+    // Currency key and its decimals.
+    std::optional<std::pair<QString, int>> moneda(const QString &descripcion, const QString &que)
+    {
+        const QString k = catalogo(QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), QStringLiteral("DESCRIPCION"),
+                                   descripcion, que);
+        if (k.isEmpty())
+            return std::nullopt;
+        db::Query q = m_db.query(QStringLiteral("SELECT DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = ?"), {k});
+        if (q.ok() && q.next() && !q.isNull("DECIMALES"))
+            return std::pair{k, static_cast<int>(qBound(qint64(0), q.integer("DECIMALES"), qint64(6)))};
+        error(QStringLiteral("La moneda %1 no tiene decimales en el catálogo CAT_MONEDA.").arg(k));
+        return std::nullopt;
+    }
+
+    QList<Fila> filas(const QString &sql, const QVariantList &params = {})
+    {
+        db::Query q = m_db.query(sql, params);
+        if (!q.ok())
+            error(QStringLiteral("No se pudo leer el documento %1: %2").arg(doc(), q.error()));
+        return todas(q);
+    }
+    // Rows of this document: serie and folio are the first two parameters.
+    QList<Fila> delDocumento(const QString &sql, const QVariantList &extra = {})
+    {
+        return filas(sql, QVariantList{m_serie, m_folio} + extra);
+    }
+
+    QString doc() const { return m_serie + QString::number(m_folio); }
+
+private:
+    db::Db &m_db;
+    QString m_serie;
+    qint32 m_folio;
+    Documento33 &m_r;
+    bool m_dobles;
+    QHash<QString, QString> m_cache;
+};
+
+const QString kCatTipo = QStringLiteral("CAT_TIPODECOMPROBANTE");
+
+void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, const QString &complemento,
+               Comprobante33 &c)
+{
+    const QString descripcion = QStringLiteral("DESCRIPCION");
+    // Line taxes by line id, in their stored order.
+    struct FilaImpuesto {
+        bool traslado = true;
+        cfdi40::ImpuestoConcepto imp;
+    };
+    QMultiMap<qint64, FilaImpuesto> impuestos;
+    for (const Fila &q : L.delDocumento(QStringLiteral(
+             "SELECT CONTROL, PARTIDA, RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE FROM IMPUESTOS "
+             "WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL, PARTIDA"))) {
+        const QString tipo = clave(q.text("RETENCIONOTRASLADO"));
+        if (tipo != u"Traslado" && tipo != u"Retencion") {
+            L.error(QStringLiteral("Un impuesto del documento %1 no es traslado ni retención (\"%2\").").arg(L.doc(), tipo));
+            continue;
+        }
+        FilaImpuesto f;
+        f.traslado = tipo == u"Traslado";
+        f.imp.base = q.numero("BASE");
+        f.imp.impuesto = claveImpuesto(L.catalogo(QStringLiteral("CAT_IMPUESTO"), QStringLiteral("C_IMPUESTO"), descripcion,
+                                                  q.text("IMPUESTO"), QStringLiteral("el impuesto")));
+        f.imp.tipoFactor = L.limpio(q.text("TIPOFACTOR"));
+        const QString factor = f.imp.tipoFactor.toUpper();
+        if (!f.traslado || factor == u"TASA" || factor == u"CUOTA") {
+            f.imp.tasaOCuota = q.numero("TASAOCUOTA");
+            f.imp.importe = q.numero("IMPORTE");
+        }
+        // Appended after the earlier rows of its line: values() lists the last first.
+        impuestos.insert(q.value("CONTROL").toLongLong(), f);
+    }
+    QMultiMap<qint64, QString> pedimentos;
+    if (complemento != u"CExterior")
+        for (const Fila &q : L.delDocumento(QStringLiteral("SELECT CONTROL, NOPEDIMENTOCONCATENADO FROM DATOSADUANALES "
+                                                           "WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL, NOPEDIMENTOCONCATENADO")))
+            pedimentos.insert(q.value("CONTROL").toLongLong(), vbTrim(q.text("NOPEDIMENTOCONCATENADO")));
+
+    std::map<QString, Decimal> retenidos;
+    std::map<std::tuple<QString, QString, Decimal>, cfdi40::TrasladoResumen> trasladados;
+    bool conImpuestos = false;
+    for (const Fila &q : L.delDocumento(
+             QStringLiteral("SELECT PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, UNIDAD, PRECIO, IMPORTE, DESCUENTOART, CONTROL, "
+                            "CLAVEPRODSERV, CLAVEUNIDAD, CLAVEPREDIAL FROM %1 WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA")
+                 .arg(detalle))) {
+        cfdi40::Concepto k;
+        k.claveProdServ = L.catalogo(QStringLiteral("CAT_CLAVEPRODSERV"), QStringLiteral("C_CLAVEPRODSERV"), descripcion,
+                                     q.text("CLAVEPRODSERV"), QStringLiteral("el producto o servicio"));
+        k.claveUnidad = L.limpio(L.catalogo(QStringLiteral("CAT_CLAVEUNIDAD"), QStringLiteral("C_CLAVEUNIDAD"),
+                                            QStringLiteral("NOMBRE"), q.text("CLAVEUNIDAD"), QStringLiteral("la unidad")));
+        k.noIdentificacion = L.limpio(L.apostrofes(q.text("ARTICULO")));
+        k.cantidad = q.numero("CANTIDAD");
+        if (!global)
+            k.unidad = L.limpio(q.text("UNIDAD"));
+        k.descripcion = L.apostrofes(L.limpio(q.text("DESCRIPCION")));
+        if (k.descripcion.isEmpty())
+            L.error(QStringLiteral("Falta la descripción de la partida %1 del documento %2.").arg(q.text("PARTIDA"), L.doc()));
+        k.valorUnitario = q.numero("PRECIO");
+        k.importe = q.numero("IMPORTE");
+        if (q.numero("DESCUENTOART") > Decimal(0))
+            k.descuento = q.numero("DESCUENTOART");
+        const qint64 control = q.value("CONTROL").toLongLong();
+        const QList<FilaImpuesto> filas = impuestos.values(control);
+        for (auto it = filas.crbegin(); it != filas.crend(); ++it)
+            (it->traslado ? k.traslados : k.retenciones).append(it->imp);
+        const QStringList p = pedimentos.values(control);
+        for (auto it = p.crbegin(); it != p.crend(); ++it)
+            k.pedimentos.append(*it);
+        k.cuentaPredial = clave(q.text("CLAVEPREDIAL"));
+
+        for (const auto &t : k.traslados) {
+            conImpuestos = true;
+            if (!t.tasaOCuota)
+                continue; // exempt: no summary row
+            auto &g = trasladados[{t.impuesto, t.tipoFactor, *t.tasaOCuota}];
+            g.impuesto = t.impuesto;
+            g.tipoFactor = t.tipoFactor;
+            g.tasaOCuota = t.tasaOCuota;
+            g.importe = g.importe.value_or(Decimal(0)) + t.importe.value_or(Decimal(0));
+        }
+        for (const auto &t : k.retenciones) {
+            conImpuestos = true;
+            retenidos[t.impuesto] += t.importe.value_or(Decimal(0));
+        }
+        c.conceptos.append(k);
+    }
+    if (c.conceptos.isEmpty())
+        L.error(QStringLiteral("El documento %1 no tiene partidas.").arg(L.doc()));
+
+    const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
+    // Only exempt transfers: no summary at all (an empty element says nothing).
+    if (!tp && conImpuestos && (!retenidos.empty() || !trasladados.empty())) {
+        cfdi40::ResumenImpuestos s;
+        for (const auto &[imp, importe] : retenidos)
+            s.retenciones.append({imp, importe});
+        for (const auto &[llave, g] : trasladados)
+            s.traslados.append(g);
+        if (!s.retenciones.isEmpty())
+            s.totalRetenidos = h.numero("TOTALIMPUESTOSRETENIDOS");
+        if (!s.traslados.isEmpty())
+            s.totalTrasladados = h.numero("TOTALIMPUESTOSTRASLADADOS");
+        c.impuestos = s;
+    }
+}
+
+void pagos10(Lector &L, Comprobante33 &c)
+{
+    Pagos10 p;
+    const QList<Fila> filas = L.delDocumento(QStringLiteral("SELECT * FROM RECEPCION_PAGOS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"));
+    if (filas.isEmpty() && !L.conErrores()) {
+        L.error(QStringLiteral("El recibo de pago %1 no tiene pagos.").arg(L.doc()));
+        return;
+    }
+    if (!filas.isEmpty() && !filas.first().isNull("VERSION"))
+        p.version = clave(filas.first().text("VERSION"));
+    const QString cat = QStringLiteral("DESCRIPCION");
+    for (const Fila &f : filas) {
+        Pago10 g;
+        g.fechaPago = f.value("FECHAPAGO").toDateTime();
+        if (!g.fechaPago.isValid())
+            L.error(QStringLiteral("Falta la fecha de un pago del recibo %1.").arg(L.doc()));
+        g.formaDePagoP = L.catalogo(QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), cat, f.text("FORMADEPAGOP"),
+                                    QStringLiteral("la forma de pago de un pago"));
+        if (const auto m = L.moneda(f.text("MONEDAP"), QStringLiteral("la moneda de un pago"))) {
+            g.monedaP = m->first;
+            g.decimalesP = m->second;
+        }
+        if (!g.monedaP.isEmpty() && g.monedaP != u"MXN" && g.monedaP != u"XXX") {
+            g.tipoCambioP = f.numero("TIPOCAMBIOP");
+            if (*g.tipoCambioP <= Decimal(0))
+                L.error(QStringLiteral("Falta el tipo de cambio de un pago en %1 del recibo %2.").arg(g.monedaP, L.doc()));
+        }
+        g.monto = f.numero("MONTO");
+        g.numOperacion = clave(f.text("NUMOPERACION"));
+        g.rfcEmisorCtaOrd = clave(f.text("RFCEMISORCTAORD"));
+        g.nomBancoOrdExt = clave(f.text("NOMBANEXTORD"));
+        g.ctaOrdenante = clave(f.text("CTAORDENANTE"));
+        g.rfcEmisorCtaBen = clave(f.text("RFCEMISORCTABEN"));
+        g.ctaBeneficiario = clave(f.text("CTABENEFICIARIO"));
+        if (!clave(f.text("TIPOCADPAGO")).isEmpty()) {
+            g.tipoCadPago = L.catalogo(QStringLiteral("CAT_TIPOCADENAPAGO"), QStringLiteral("C_TIPOCADENA"), cat,
+                                       f.text("TIPOCADPAGO"), QStringLiteral("el tipo de cadena de un pago"));
+            const QString cert = vbTrim(f.text("CERTPAGO"));
+            g.certPago = cert.isEmpty() ? QString() : signing::CodificarTextoBase64(cert);
+            g.cadPago = clave(f.text("CADPAGO"));
+            g.selloPago = clave(f.text("SELLOPAGO"));
+        }
+        for (const Fila &d : L.delDocumento(QStringLiteral("SELECT * FROM PAGOS_DETDR WHERE SERIE = ? AND FOLIO = ? AND CONTROL_RP = ? "
+                                                           "ORDER BY PARTIDA"),
+                                            {f.value("CONTROL_RP")})) {
+            DoctoRelacionado10 r;
+            r.idDocumento = L.limpio(d.text("IDDOCUMENTO"));
+            r.serie = clave(d.text("SERIEF"));
+            if (d.isNull("FOLIOF"))
+                L.error(QStringLiteral("Falta el folio de un documento pagado del recibo %1.").arg(L.doc()));
+            r.folio = d.value("FOLIOF").toLongLong();
+            if (const auto m = L.moneda(d.text("MONEDADR"), QStringLiteral("la moneda de un documento pagado"))) {
+                r.monedaDR = m->first;
+                r.decimalesDR = m->second;
+            }
+            const Decimal tc = d.numero("TIPOCAMBIODR").round(6);
+            if (r.monedaDR != g.monedaP && tc > Decimal(0))
+                r.tipoCambioDR = tc;
+            r.metodoDePagoDR = L.catalogo(QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"), cat,
+                                          d.text("METODOPAGODR"), QStringLiteral("el método de pago de un documento pagado"));
+            if (r.metodoDePagoDR == u"PPD" || r.metodoDePagoDR == u"PIP")
+                r.numParcialidad = d.value("NUMPARCIALIDAD").toLongLong();
+            if (d.numero("IMPSALDOANT") > Decimal(0))
+                r.impSaldoAnt = d.numero("IMPSALDOANT");
+            if (d.numero("IMPPAGADO") > Decimal(0))
+                r.impPagado = d.numero("IMPPAGADO");
+            if (d.numero("IMPSALDOINSOLUTO") >= Decimal(0))
+                r.impSaldoInsoluto = d.numero("IMPSALDOINSOLUTO");
+            g.doctos.append(r);
+        }
+        p.pagos.append(g);
+    }
+    c.complementos.append(std::make_shared<NodoPagos10>(std::move(p)));
+}
+
+} // namespace
+
+Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 folio, bool apostrofesDobles)
+{
+    Documento33 r;
+    const QString serie = vbTrim(serieArg);
+    Lector L(db, serie, folio, r, apostrofesDobles);
+
+    // Tables by the series' document type.
+    {
+        QString e;
+        const auto s = signing::LeerSerieCsd(db, serie, &e);
+        if (!s) {
+            L.error(e.isEmpty() ? QStringLiteral("La serie %1 no está configurada.").arg(serie) : e);
+            return r;
+        }
+        r.serie = {s->tipoDocumento, s->ruta, clave(s->certificado)};
+        const auto t = TablasPorTipoDocumento33(r.serie.tipoDocumento);
+        if (!t) {
+            L.error(QStringLiteral("La serie %1 no es de facturas, notas, traslados o pagos (\"%2\").").arg(serie, r.serie.tipoDocumento));
+            return r;
+        }
+        r.tablas = *t;
+        r.pago = r.tablas.encabezado == u"PAGOS";
+    }
+
+    const QList<Fila> hs = L.delDocumento(QStringLiteral("SELECT * FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(r.tablas.encabezado));
+    if (hs.isEmpty()) {
+        if (r.errores.isEmpty())
+            L.error(QStringLiteral("No existe el documento %1 en %2.").arg(L.doc(), r.tablas.encabezado));
+        return r;
+    }
+    const Fila &h = hs.first();
+    const QString version = clave(h.text("VERSIONCFDI"));
+    if (!version.isEmpty() && version != kVersion33) {
+        L.error(QStringLiteral("El documento %1 es de la versión %2 del CFDI, no de la 3.3.").arg(L.doc(), version));
+        return r;
+    }
+
+    Comprobante33 c;
+    c.version = kVersion33;
+    c.serie = serie;
+    c.folio = folio;
+    c.noCertificado = r.serie.certificado;
+    c.fecha = h.value("FECHA").toDateTime();
+    if (!c.fecha.isValid())
+        L.error(QStringLiteral("Falta la fecha del documento %1.").arg(L.doc()));
+    r.complemento = h.text("COMPLEMENTO");
+    const QString cat = QStringLiteral("DESCRIPCION");
+    c.tipoDeComprobante = L.catalogo(kCatTipo, QStringLiteral("C_TIPODECOMPROBANTE"), cat, h.text("TIPODECOMPROBANTE"),
+                                     QStringLiteral("el tipo de comprobante"));
+    const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
+    const bool global = !r.pago && vbTrim(h.text("INGRESOPOR")) == kVentaGlobal;
+
+    if (!tp && !r.pago) {
+        if (r.complemento != u"RECEPCION_DE_PAGOS" && !clave(h.text("FORMAPAGO")).isEmpty())
+            c.formaPago = L.catalogo(QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), cat, h.text("FORMAPAGO"),
+                                     QStringLiteral("la forma de pago"));
+        if (!global)
+            c.condicionesDePago = QStringLiteral("CREDITO");
+    }
+    if (!tp && !clave(h.text("METODOPAGO")).isEmpty()) {
+        c.metodoPago = L.catalogo(QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"), cat, h.text("METODOPAGO"),
+                                  QStringLiteral("el método de pago"));
+        if (!c.condicionesDePago.isEmpty() && c.metodoPago == u"PUE")
+            c.condicionesDePago = QStringLiteral("CONTADO");
+    }
+    if (const auto m = L.moneda(h.text("MONEDA"), QStringLiteral("la moneda"))) {
+        c.moneda = m->first;
+        c.decimales = m->second;
+    }
+    c.subTotal = h.numero("SUBTOTAL");
+    c.total = h.numero("TOTAL");
+    if (r.pago) {
+        // A payment receipt's amounts are whole numbers.
+        c.decimales = 0;
+    } else {
+        if (!tp && h.numero("DESCUENTO") > Decimal(0))
+            c.descuento = h.numero("DESCUENTO");
+        if (!c.moneda.isEmpty() && c.moneda != u"MXN" && c.moneda != u"XXX") {
+            c.tipoCambio = h.numero("TIPOCAMBIO");
+            if (*c.tipoCambio <= Decimal(0))
+                L.error(QStringLiteral("Falta el tipo de cambio de la moneda %1.").arg(c.moneda));
+        }
+    }
+    c.lugarExpedicion = clave(h.text("LUGAREXPEDICION"));
+    if (c.lugarExpedicion.isEmpty())
+        L.error(QStringLiteral("Falta el lugar de expedición del documento %1.").arg(L.doc()));
+    c.confirmacion = clave(h.text("CONFIRMACION"));
+
+    // Related CFDIs: one relation type, the UUIDs in order.
+    if (h.value("COMP_RELACIONADOS").toLongLong() == 1) {
+        QString tipo;
+        for (const Fila &q : L.delDocumento(QStringLiteral("SELECT TIPORELACION, UUID FROM COMP_RELACIONADOS "
+                                                           "WHERE SERIE = ? AND FOLIO = ? ORDER BY UUID"))) {
+            const QString t = L.catalogo(QStringLiteral("CAT_TIPORELACION"), QStringLiteral("C_TIPORELACION"), cat,
+                                         q.text("TIPORELACION"), QStringLiteral("el tipo de relación"));
+            if (c.relacionados.isEmpty())
+                c.relacionados.append({t, {}});
+            else if (t != c.relacionados.first().tipoRelacion && !t.isEmpty() && !c.relacionados.first().tipoRelacion.isEmpty())
+                L.error(QStringLiteral("El documento %1 relaciona CFDI con tipos de relación distintos (%2 y %3): "
+                                       "un CFDI 3.3 lleva un solo tipo de relación.")
+                            .arg(L.doc(), c.relacionados.first().tipoRelacion, t));
+            c.relacionados.first().uuids.append(clave(q.text("UUID")));
+        }
+    }
+
+    // Issuer, with its 3.3 regime by description.
+    {
+        const QList<Fila> v = L.filas(QStringLiteral("SELECT RFC, CONTRIBUYENTE FROM VARSIS"));
+        if (v.isEmpty()) {
+            L.error(QStringLiteral("Faltan los datos del emisor (VARSIS)."));
+        } else {
+            c.emisor.rfc = clave(v.first().text("RFC"));
+            c.emisor.nombre = L.limpio(L.apostrofes(v.first().text("CONTRIBUYENTE")));
+        }
+        c.emisor.regimenFiscal = L.catalogo(QStringLiteral("CAT_REGIMENFISCAL"), QStringLiteral("C_REGIMENFISCAL"), cat,
+                                            h.text("REGIMEN"), QStringLiteral("el régimen fiscal del emisor"));
+    }
+
+    // Receiver.
+    {
+        cfdi40::Receptor &rc = c.receptor;
+        rc.rfc = L.limpioCadena(h.text("RFC"));
+        if (rc.rfc.isEmpty())
+            L.error(QStringLiteral("Falta el RFC del receptor del documento %1.").arg(L.doc()));
+        if (!global)
+            rc.nombre = L.limpioCadena(h.text("NOMBRE"));
+        const QString extranjero = r.pago ? QStringLiteral("COMERCIO_EXTERIOR") : QStringLiteral("CExterior");
+        if (!global && r.complemento == extranjero && !clave(h.text("RESIDENCIAFISCAL")).isEmpty() &&
+            !clave(h.text("NUMREGIDTRIB")).isEmpty()) {
+            rc.residenciaFiscal = L.catalogo(QStringLiteral("CAT_PAIS"), QStringLiteral("C_PAIS"), cat, h.text("RESIDENCIAFISCAL"),
+                                             QStringLiteral("la residencia fiscal del receptor"));
+            rc.numRegIdTrib = L.limpio(h.text("NUMREGIDTRIB"));
+        }
+        rc.usoCFDI = L.catalogo(QStringLiteral("CAT_USOCFDI"), QStringLiteral("C_USOCFDI"), cat, h.text("USOCFDI"),
+                                QStringLiteral("el uso del CFDI"));
+    }
+
+    if (r.pago) {
+        // The receipt's one fixed concept, then its payments.
+        cfdi40::Concepto k;
+        k.claveProdServ = QStringLiteral("84111506");
+        k.cantidad = Decimal(1);
+        k.claveUnidad = QStringLiteral("ACT");
+        k.descripcion = QStringLiteral("Pago");
+        c.conceptos.append(k);
+        if (vbTrim(r.complemento) == kCodigoPagos10)
+            pagos10(L, c);
+        else
+            L.error(QStringLiteral("El recibo de pago %1 no lleva el complemento de pagos 1.0 (\"%2\").").arg(L.doc(), r.complemento));
+    } else {
+        conceptos(L, h, r.tablas.detalle, global, r.complemento, c);
+        cfdi40::CargarImpuestosLocales(db, serie, folio, c, false, &r.errores);
+        if (vbTrim(r.complemento) == u"INE")
+            cfdi40::CargarINE(db, serie, folio, c, &r.errores);
+        if (!cfdi40::CargarComplementosRegistrados(db, serie, folio, r.complemento, c, &r.errores))
+            L.error(QStringLiteral("El complemento %1 del documento %2 no se puede escribir en CFDI 3.3.").arg(r.complemento, L.doc()));
+    }
+
+    r.errores.removeDuplicates();
+    if (r.errores.isEmpty())
+        r.comprobante = std::move(c);
+    return r;
+}
+
+} // namespace nuv::cfdi33

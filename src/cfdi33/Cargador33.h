@@ -1,0 +1,45 @@
+#pragma once
+// Reads a stored CFDI 3.3 document (invoice, note, transfer or payment
+// receipt with payments 1.0) once from its rows into the model both texts
+// render (cfdi40::Comprobante40 with version "3.3"). The 3.3 documents keep
+// catalogue values as the catalogue's description; each one must name
+// exactly one catalogue row (letter case, accents and blanks aside), or the
+// document is refused: nothing is made up for a missing value.
+
+#include "cfdi40/Cargador40.h"
+#include "cfdi40/Comprobante40.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::cfdi33 {
+
+using Comprobante33 = cfdi40::Comprobante40;
+
+inline const QString kVersion33 = QStringLiteral("3.3");
+
+struct Documento33 {
+    std::optional<Comprobante33> comprobante; // set when nothing is missing
+    QStringList errores;
+    cfdi40::TablasDocumento tablas;
+    cfdi40::SerieCFDI serie;
+    QString complemento; // the header's COMPLEMENTO
+    bool pago = false;   // a payment receipt
+    // The 3.3 cadenas doubled the apostrophes of the issuer's name, of the
+    // article codes and of the descriptions; true when one was doubled here.
+    bool conApostrofes = false;
+};
+
+// apostrofesDobles: values read as the 3.3 cadena carried them (see above);
+// false gives them as stored.
+Documento33 CargarComprobante33(db::Db &db, const QString &serie, qint32 folio, bool apostrofesDobles = true);
+
+// Header and detail tables of a series' TIPO_DOCUMENTO, payment receipts
+// included.
+std::optional<cfdi40::TablasDocumento> TablasPorTipoDocumento33(const QString &tipoDocumento);
+
+} // namespace nuv::cfdi33

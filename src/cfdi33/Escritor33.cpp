@@ -1,0 +1,189 @@
+#include "cfdi33/Escritor33.h"
+
+#include "cfdi33/Cargador33.h"
+#include "cfdi40/Addenda40.h"
+#include "cfdi40/ArchivoTimbrado40.h"
+#include "cfdi40/ArchivoUTF8.h"
+#include "cfdi40/Render40.h"
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/Encoding.h"
+#include "platform/crypto/Keys.h"
+#include "platform/db/Db.h"
+#include "platform/text/Trim.h"
+#include "signing/db/CadenaNotas32.h"
+#include "signing/db/RegistroSeries.h"
+#include "stamping/AlmacenTimbre.h"
+
+#include <QDir>
+
+namespace nuv::cfdi33 {
+
+using text::vbTrim;
+
+ResultadoCadena33 GenerarCadenaOriginal33(db::Db &db, const QString &serieArg, qint32 folio, const QString &usuario,
+                                          const QString &nombrePC)
+{
+    ResultadoCadena33 r;
+    const QString serie = vbTrim(serieArg);
+    db::Transaction tx(db);
+    if (!tx.ok()) {
+        r.error = db.lastError();
+        return r;
+    }
+    db::Query q = db.query(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+    if (!q.ok()) {
+        r.error = q.error();
+        return r;
+    }
+    if (q.next()) {
+        r.ok = r.existia = true;
+        r.cadena = q.text("CADENAORIG");
+        return r;
+    }
+    q = db::Query();
+    const Documento33 d = CargarComprobante33(db, serie, folio);
+    if (!d.comprobante) {
+        r.error = d.errores.join(u' ');
+        return r;
+    }
+    if (d.comprobante->noCertificado.isEmpty()) {
+        r.error = QStringLiteral("La serie %1 no tiene número de certificado: no se genera la cadena original.").arg(serie);
+        return r;
+    }
+    const QString cadena = cfdi40::GenerarCadenaOriginal40(*d.comprobante);
+    if (!signing::InsertarDatosElectronicos(db, serie, folio, cadena, d.comprobante->noCertificado, usuario, nombrePC) ||
+        !db.exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) VALUES (?, ?)"), {serie, folio}) || !tx.commit()) {
+        r.error = db.lastError();
+        return r;
+    }
+    r.ok = true;
+    r.cadena = cadena;
+    return r;
+}
+
+namespace {
+
+struct Guardados {
+    QString uuid, timbrado, cadena, sello, noCertificado;
+};
+
+} // namespace
+
+QByteArray ArmarArchivo33(db::Db &db, const QString &serieArg, qint32 folio, bool timbrado, QString *error)
+{
+    const QString serie = vbTrim(serieArg);
+    const QString doc = serie + QString::number(folio);
+    auto falla = [&](const QString &por) {
+        if (error)
+            *error = QStringLiteral("No se escribe el XML del documento %1: %2").arg(doc, por);
+        return QByteArray();
+    };
+    QString e;
+    const auto ser = signing::LeerSerieCsd(db, serie, &e);
+    if (!ser)
+        return falla(e.isEmpty() ? QStringLiteral("la serie %1 no está configurada.").arg(serie) : e);
+
+    db::Query q = db.query(QStringLiteral("SELECT UUID, TIMBRADO, CADENAORIG, SELLO, NOCERTIFICADO FROM DATOSELECTRONICA "
+                                          "WHERE SERIE = ? AND FOLIO = ?"),
+                           {serie, folio});
+    if (!q.ok())
+        return falla(QStringLiteral("no se pudieron leer sus datos electrónicos (%1).").arg(q.error()));
+    if (!q.next())
+        return falla(QStringLiteral("no tiene cadena original ni sello guardados."));
+    const Guardados g{vbTrim(q.text("UUID")), q.text("TIMBRADO"), q.text("CADENAORIG"), vbTrim(q.text("SELLO")),
+                      vbTrim(q.text("NOCERTIFICADO"))};
+    q = db::Query();
+    if (timbrado && g.uuid.isEmpty())
+        return falla(QStringLiteral("no está timbrado, y los CFDI 3.3 ya no se pueden timbrar."));
+    if (!timbrado && !g.uuid.isEmpty())
+        return falla(QStringLiteral("ya está timbrado: su archivo es el XML timbrado."));
+    if (g.cadena.isEmpty() || g.sello.isEmpty() || g.noCertificado.isEmpty())
+        return falla(QStringLiteral("no tiene guardados su cadena original, su sello y el número de su certificado."));
+    if (timbrado && !cfdi40::RevisarTimbreGuardado(g.timbrado, g.uuid, g.sello, doc, &e))
+        return falla(e);
+
+    // The certificate that sealed it: the series' file, when it is still that one.
+    if (!signing::NombreArchivoSerieValido(ser->archivoCer))
+        return falla(signing::MensajeNombreArchivoInvalido(ser->archivoCer));
+    const auto cert = crypto::Certificate::fromFile(QDir(signing::CarpetaArchivosPrograma()).filePath(ser->archivoCer), &e);
+    if (!cert)
+        return falla(QStringLiteral("no se puede leer el certificado %1 de la serie (%2).").arg(ser->archivoCer, e));
+    if (cert->certificateNumber() != g.noCertificado)
+        return falla(QStringLiteral("se selló con el certificado %1 y la serie tiene ahora el %2.")
+                         .arg(g.noCertificado, cert->certificateNumber()));
+
+    // The document as the 3.3 cadena read it; then as stored, for one sealed so.
+    Documento33 d = CargarComprobante33(db, serie, folio, true);
+    if (!d.comprobante)
+        return falla(d.errores.join(u' '));
+    bool igual = cfdi40::GenerarCadenaOriginal40(*d.comprobante) == g.cadena;
+    if (!igual && d.conApostrofes) {
+        Documento33 tal = CargarComprobante33(db, serie, folio, false);
+        if (tal.comprobante && cfdi40::GenerarCadenaOriginal40(*tal.comprobante) == g.cadena) {
+            d = std::move(tal);
+            igual = true;
+        }
+    }
+    if (!igual)
+        return falla(QStringLiteral("sus datos cambiaron después de sellarlo (la cadena original ya no es la guardada)."));
+    const auto firma = crypto::base64Decode(g.sello);
+    if (!firma || !crypto::verify(cert->publicKey(), g.cadena.toUtf8(), *firma, crypto::DigestAlgorithm::Sha256))
+        return falla(QStringLiteral("el sello guardado no corresponde a su cadena original con el certificado %1.").arg(g.noCertificado));
+
+    cfdi40::Comprobante40 &c = *d.comprobante;
+    c.noCertificado = g.noCertificado;
+    c.certificado = cert->base64();
+    c.sello = g.sello;
+    QByteArray bytes = cfdi40::GenerarXMLComprobante40(c, &e);
+    if (bytes.isEmpty())
+        return falla(e);
+    if (!timbrado)
+        return bytes;
+
+    // The stored stamp as it is, last in cfdi:Complemento, then the addenda.
+    const auto conTimbre = stamping::InsertarTimbre(bytes, g.timbrado.toUtf8(), &e);
+    if (!conTimbre)
+        return falla(QStringLiteral("su timbre no se puede poner en el documento: %1").arg(e));
+    QByteArray addenda, final;
+    if (!cfdi40::GenerarXMLAddenda(db, serie, folio, &addenda, &e) || !cfdi40::UnirAddenda(*conTimbre, addenda, doc, &final, &e)) {
+        if (error)
+            *error = e;
+        return {};
+    }
+    return final;
+}
+
+namespace {
+
+bool escribir(db::Db &db, const QString &serieArg, qint32 folio, const QString &rutaSalida, bool timbrado, QString *error)
+{
+    const QByteArray bytes = ArmarArchivo33(db, serieArg, folio, timbrado, error);
+    if (bytes.isEmpty())
+        return false;
+    const QString serie = vbTrim(serieArg);
+    QString ruta = vbTrim(rutaSalida);
+    if (ruta.isEmpty()) {
+        const auto ser = signing::LeerSerieCsd(db, serie);
+        if (!ser) {
+            if (error)
+                *error = QStringLiteral("La serie %1 no está configurada.").arg(serie);
+            return false;
+        }
+        ruta = cfdi40::RutaArchivoCFDI40(ser->ruta, serie, folio);
+    }
+    return cfdi40::GuardarArchivo(ruta, cfdi40::ConMarcaUtf8(bytes), error);
+}
+
+} // namespace
+
+bool EscribirArchivoTimbrado33(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida, QString *error)
+{
+    return escribir(db, serie, folio, rutaSalida, true, error);
+}
+
+bool EscribirArchivoSellado33(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida, QString *error)
+{
+    return escribir(db, serie, folio, rutaSalida, false, error);
+}
+
+} // namespace nuv::cfdi33

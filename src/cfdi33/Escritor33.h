@@ -1,0 +1,52 @@
+#pragma once
+// Files and cadenas of stored CFDI 3.3 documents. CFDI 3.3 can no longer be
+// stamped: these writers only make files, nothing goes to a PAC. A file is
+// rebuilt from the document's rows and written only when it is the document
+// that was sealed: the rebuilt cadena equals the stored CADENAORIG, the
+// stored seal verifies over it with the series' certificate whose number is
+// the stored NOCERTIFICADO, and (stamped file) the stored stamp is a
+// tfd:TimbreFiscalDigital whose SelloCFD is that seal. Otherwise the writer
+// refuses with the reason and writes nothing.
+
+#include <QByteArray>
+#include <QString>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::cfdi33 {
+
+struct ResultadoCadena33 {
+    bool ok = false;
+    bool existia = false; // the document already had its row: nothing was done
+    QString cadena;
+    QString error;
+};
+
+// The cadena original of a stored invoice, note, transfer or payment
+// receipt, kept in a new DATOSELECTRONICA row (and its DATOS_RESPONSE row)
+// with the series' certificate number, in one transaction. A document that
+// has its row is left as it is.
+ResultadoCadena33 GenerarCadenaOriginal33(db::Db &db, const QString &serie, qint32 folio, const QString &usuario,
+                                          const QString &nombrePC);
+
+// The stamped file of a stored 3.3 invoice, note, transfer or payment
+// receipt: the sealed document with its stored stamp last in
+// cfdi:Complemento and the receiver's addenda at its end. Written to
+// <RUTA><serie><folio>.xml of the series, or to rutaSalida when it is not
+// blank, through a temporary file. False with *error, nothing written, when
+// the document is not stamped or is not the one that was sealed.
+bool EscribirArchivoTimbrado33(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida = {},
+                               QString *error = nullptr);
+
+// The sealed file of a stored 3.3 document that was never stamped (no stamp,
+// no addenda), checked the same way. Refused for a stamped document, whose
+// file is the stamped one.
+bool EscribirArchivoSellado33(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida = {},
+                              QString *error = nullptr);
+
+// The bytes either writer would write; empty with *error when refused.
+QByteArray ArmarArchivo33(db::Db &db, const QString &serie, qint32 folio, bool timbrado, QString *error = nullptr);
+
+} // namespace nuv::cfdi33

@@ -1,0 +1,433 @@
+// Stored CFDI 3.3 documents made as a user's old data looks: captured and
+// saved by the real capture on a real company, their catalogue values kept
+// as descriptions as the 3.3 program kept them, sealed as 3.3 and stamped
+// with a TFD 1.1 of the test PAC; then rewritten by the 3.3 writers and
+// checked with the SAT's own schemas, cadena transform and seal check.
+
+#include "Apoyo.h"
+#include "EmpresaReal.h"
+#include "PagosReal.h"
+#include "TestCsd.h"
+
+#include "cfdi33/Cargador33.h"
+#include "cfdi33/Escritor33.h"
+#include "platform/xml/Dom.h"
+#include "signing/Sello.h"
+#include "signing/db/RegistroSeries.h"
+#include "support/FakeAteb.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace nuv;
+using nuv::test::EmpresaReal;
+using nuv::test::PagosReal;
+using text::Decimal;
+
+namespace {
+
+const QString kRelacion1 = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+const QString kRelacion2 = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+
+struct Doc33 {
+    QString nombre;
+    QString serie;
+    qint32 folio = 0;
+    QString cadena, sello;
+    QByteArray timbre;
+};
+
+QByteArray leer(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Archivos33 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_base = test::TestDatabase::create(&s_skip);
+        if (!s_base)
+            return;
+        if (test::satDir().isEmpty()) {
+            s_skip = QStringLiteral("../shared/sat is not present: the company's catalogues come from it");
+            s_base.reset();
+            return;
+        }
+        s_emp = std::make_unique<EmpresaReal>();
+        s_pagos = std::make_unique<PagosReal>(*s_emp);
+        QString e;
+        if (!preparar(&e))
+            s_error = e;
+    }
+    static void TearDownTestSuite()
+    {
+        s_docs.clear();
+        s_pagos.reset();
+        s_emp.reset();
+        s_base.reset();
+    }
+    void SetUp() override
+    {
+        if (!s_base)
+            GTEST_SKIP() << s_skip.toStdString();
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    }
+
+    static db::Db &db() { return s_base->db(); }
+
+    static bool exec(const QString &sql, const QVariantList &p, QString *error)
+    {
+        if (db().exec(sql, p))
+            return true;
+        *error = sql + QStringLiteral(": ") + db().lastError();
+        return false;
+    }
+
+    // The column's catalogue key replaced by the catalogue's description
+    // (for units, its name), as the 3.3 program stored it.
+    static bool aDescripcion(const QString &tabla, const QString &columna, const QString &catalogo, const QString &clave,
+                             const QString &descripcion, const Doc33 &d, QString *error)
+    {
+        return exec(QStringLiteral("UPDATE %1 SET %2 = (SELECT MIN(C.%5) FROM %3 C WHERE C.%4 = %1.%2) "
+                                   "WHERE SERIE = ? AND FOLIO = ? AND %2 IS NOT NULL")
+                        .arg(tabla, columna, catalogo, clave, descripcion),
+                    {d.serie, d.folio}, error);
+    }
+
+    // A saved document turned into stored 3.3 data.
+    static bool como33(const Doc33 &d, const QString &encabezado, const QString &detalle, QString *error)
+    {
+        const QString D = QStringLiteral("DESCRIPCION");
+        bool ok = exec(QStringLiteral("UPDATE %1 SET VERSIONCFDI = NULL WHERE SERIE = ? AND FOLIO = ?").arg(encabezado),
+                       {d.serie, d.folio}, error) &&
+                  aDescripcion(encabezado, QStringLiteral("FORMAPAGO"), QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), D, d, error) &&
+                  aDescripcion(encabezado, QStringLiteral("MONEDA"), QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), D, d, error) &&
+                  aDescripcion(encabezado, QStringLiteral("TIPODECOMPROBANTE"), QStringLiteral("CAT_TIPODECOMPROBANTE"),
+                               QStringLiteral("C_TIPODECOMPROBANTE"), D, d, error) &&
+                  aDescripcion(encabezado, QStringLiteral("METODOPAGO"), QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"), D, d, error) &&
+                  aDescripcion(encabezado, QStringLiteral("REGIMEN"), QStringLiteral("CAT_REGIMENFISCAL"), QStringLiteral("C_REGIMENFISCAL"), D, d, error) &&
+                  aDescripcion(encabezado, QStringLiteral("USOCFDI"), QStringLiteral("CAT_USOCFDI"), QStringLiteral("C_USOCFDI"), D, d, error) &&
+                  aDescripcion(QStringLiteral("COMP_RELACIONADOS"), QStringLiteral("TIPORELACION"), QStringLiteral("CAT_TIPORELACION"),
+                               QStringLiteral("C_TIPORELACION"), D, d, error);
+        if (ok && !detalle.isEmpty())
+            ok = aDescripcion(detalle, QStringLiteral("CLAVEPRODSERV"), QStringLiteral("CAT_CLAVEPRODSERV"), QStringLiteral("C_CLAVEPRODSERV"), D, d, error) &&
+                 aDescripcion(detalle, QStringLiteral("CLAVEUNIDAD"), QStringLiteral("CAT_CLAVEUNIDAD"), QStringLiteral("C_CLAVEUNIDAD"),
+                              QStringLiteral("NOMBRE"), d, error) &&
+                 aDescripcion(QStringLiteral("IMPUESTOS"), QStringLiteral("IMPUESTO"), QStringLiteral("CAT_IMPUESTO"), QStringLiteral("C_IMPUESTO"), D, d, error);
+        return ok && exec(QStringLiteral("DELETE FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}, error) &&
+               exec(QStringLiteral("DELETE FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}, error);
+    }
+
+    // Cadena and row through the 3.3 builder, the seal of the series' CSD,
+    // and a stamp of the test PAC, stored as the 3.3 program stored them.
+    static bool sellarYTimbrar(Doc33 &d, QString *error)
+    {
+        const cfdi33::ResultadoCadena33 c = cfdi33::GenerarCadenaOriginal33(db(), d.serie, d.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo);
+        if (!c.ok || c.existia) {
+            *error = d.nombre + QStringLiteral(": ") + c.error;
+            return false;
+        }
+        const test::CsdFiles &csd = test::csdEmisor();
+        const signing::ResultadoSello s = signing::SellarCadenaUtf8(c.cadena.toUtf8(), csd.password, csd.rutaKey);
+        if (s.sello.isEmpty()) {
+            *error = d.nombre + QStringLiteral(": no seal");
+            return false;
+        }
+        d.cadena = c.cadena;
+        d.sello = s.sello;
+        d.timbre = test::FakeAteb::nuevoTimbre(s.sello);
+        const QString uuid = xml::Document::parse(d.timbre).root().attribute(QStringLiteral("UUID"));
+        return exec(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = ?, TIMBRADO = ?, UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+                    {d.sello, QString::fromUtf8(d.timbre), uuid, d.serie, d.folio}, error);
+    }
+
+    static bool captura(const QString &nombre, const EmpresaReal::Captura &c, QString *error)
+    {
+        const auto g = s_emp->captura(c, error);
+        if (g.folio == 0)
+            return false;
+        Doc33 d{nombre, g.serie, qint32(g.folio)};
+        const auto ser = signing::LeerSerieCsd(db(), d.serie);
+        const auto t = ser ? cfdi33::TablasPorTipoDocumento33(ser->tipoDocumento) : std::nullopt;
+        if (!t) {
+            *error = nombre + QStringLiteral(": no tables");
+            return false;
+        }
+        // The 3.3 catalogue's use for documents without one.
+        if (!exec(QStringLiteral("UPDATE %1 SET USOCFDI = 'P01' WHERE USOCFDI = 'S01' AND SERIE = ? AND FOLIO = ?").arg(t->encabezado),
+                  {d.serie, d.folio}, error) ||
+            !como33(d, t->encabezado, t->detalle, error))
+            return false;
+        s_docs.insert(nombre, d);
+        return true;
+    }
+
+    static bool preparar(QString *e)
+    {
+        if (!s_emp->crear(db(), s_base->settings(), e) || !s_pagos->preparar(e) ||
+            !s_emp->agregaCliente(QStringLiteral("PUBLICO EN GENERAL"), QStringLiteral("XAXX010101000"), EmpresaReal::kCpSucursal,
+                                  QStringLiteral("616"), e) ||
+            !s_emp->agregaArticulo(QStringLiteral("ESC'1"), QStringLiteral("Tuerca & rondana <M3> \"acero\" o'neil ñandú"),
+                                   QStringLiteral("12.5"), QStringLiteral("01010101"), QStringLiteral("H87"), e))
+            return false;
+        // The 3.3 payment use and an issuer name that needs escaping.
+        if (!exec(QStringLiteral("INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('P01', 'Por definir')"), {}, e) ||
+            !exec(QStringLiteral("UPDATE VARSIS SET CONTRIBUYENTE = ?"), {QStringLiteral("ESCUELA KEMPER URGATE & CÍA 'LA BUENA'")}, e))
+            return false;
+
+        using L = EmpresaReal::Linea;
+        EmpresaReal::Captura factura = EmpresaReal::capturaFactura();
+        factura.lineas = {L{QStringLiteral("HON-1"), QStringLiteral("1"), {}}, L{QStringLiteral("TOR-1"), QStringLiteral("10"), {}},
+                          L{QStringLiteral("ESC'1"), QStringLiteral("2"), {}}};
+        EmpresaReal::Captura nota = EmpresaReal::capturaNotaCredito();
+        nota.relacionados = {{QStringLiteral("01"), kRelacion2}, {QStringLiteral("01"), kRelacion1}};
+        EmpresaReal::Captura usd = EmpresaReal::capturaFactura();
+        usd.moneda = QStringLiteral("USD");
+        usd.tipoCambio = QStringLiteral("17.5");
+        EmpresaReal::Captura yen = EmpresaReal::capturaFactura();
+        yen.moneda = QStringLiteral("JPY");
+        yen.tipoCambio = QStringLiteral("0.1234");
+        yen.lineas = {L{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("1000")}};
+        EmpresaReal::Captura global = EmpresaReal::capturaFactura();
+        global.documento = invoicing::kFacturaGlobal;
+        global.rfcCliente = QStringLiteral("XAXX010101000");
+        global.usoCFDI = QStringLiteral("S01");
+        global.periodicidad = QStringLiteral("01");
+        global.meses = QStringLiteral("03");
+        global.anio = 2025;
+        EmpresaReal::Captura exento = EmpresaReal::capturaFactura();
+        exento.lineas = {L{QStringLiteral("EXE-1"), QStringLiteral("3"), QStringLiteral("100")}};
+        EmpresaReal::Captura locales = EmpresaReal::capturaFactura();
+        locales.lineas = {L{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("1000")}};
+        EmpresaReal::Captura mixta = EmpresaReal::capturaNotaCredito();
+        mixta.relacionados = {{QStringLiteral("01"), kRelacion1}, {QStringLiteral("07"), kRelacion2}};
+
+        if (!captura(QStringLiteral("factura"), factura, e) || !captura(QStringLiteral("nota"), nota, e) ||
+            !captura(QStringLiteral("traslado"), EmpresaReal::capturaTraslado(), e) || !captura(QStringLiteral("usd"), usd, e) ||
+            !captura(QStringLiteral("yen"), yen, e) || !captura(QStringLiteral("global"), global, e) ||
+            !captura(QStringLiteral("exento"), exento, e) || !captura(QStringLiteral("locales_ine"), locales, e) ||
+            !captura(QStringLiteral("mixta"), mixta, e))
+            return false;
+
+        // The global sale as the 3.3 capture marked it.
+        const Doc33 &g = s_docs[QStringLiteral("global")];
+        if (!exec(QStringLiteral("UPDATE FACTURAS SET INGRESOPOR = 'VENTA GLOBAL' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}, e))
+            return false;
+        // Local taxes and INE rows as their capture windows keep them.
+        const Doc33 &l = s_docs[QStringLiteral("locales_ine")];
+        if (!exec(QStringLiteral("INSERT INTO IMPLOCALES (SERIE, FOLIO, VERSION, TOTALRETENCIONES, IMPORTERETENCIONES, TASARETENCIONES, "
+                                 "DESCRETENCIONES, TOTALTRASLADADOS, IMPORTETRASLADADOS, TASATRASLADADOS, DESCTRASLADADOS) "
+                                 "VALUES (?, ?, '1.0', 1, 12.34, 1.5, 'Cedular & estatal', 0, 0, 0, ''), "
+                                 "(?, ?, '1.0', 0, 0, 0, '', 1, 30, 3, 'ISH')"),
+                  {l.serie, l.folio, l.serie, l.folio}, e) ||
+            !exec(QStringLiteral("INSERT INTO REGINE (SERIE, FOLIO, PARTIDA, TIPOPROCESO, TIPOCOMITE, CONTABILIDAD, CLAVEENTIDAD, "
+                                 "AMBITO, IDCONTABILIDAD) VALUES (?, ?, 1, 'Ordinario', 'Ejecutivo Estatal', '', 'JAL', '', '123456'), "
+                                 "(?, ?, 2, 'Ordinario', 'Ejecutivo Estatal', '', 'COL', '', '')"),
+                  {l.serie, l.folio, l.serie, l.folio}, e) ||
+            !exec(QStringLiteral("UPDATE FACTURAS SET COMPLEMENTO = 'INE' WHERE SERIE = ? AND FOLIO = ?"), {l.serie, l.folio}, e))
+            return false;
+
+        // A receipt of two payments for two invoices.
+        EmpresaReal::Captura ppd = EmpresaReal::capturaFactura();
+        ppd.metodoPago = QStringLiteral("PPD");
+        ppd.formaPago = QStringLiteral("99");
+        ppd.lineas = {L{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}};
+        const auto f1 = s_emp->captura(ppd, e);
+        const auto f2 = s_emp->captura(ppd, e);
+        if (f1.folio == 0 || f2.folio == 0)
+            return false;
+        PagosReal::Pago p1, p2;
+        p1.doctos = {{f1, Decimal(100), {}}};
+        p2.fecha = QDate(2025, 3, 12);
+        p2.forma = QStringLiteral("01");
+        p2.numOperacion = QStringLiteral("77");
+        p2.doctos = {{f1, Decimal(16), {}}, {f2, Decimal(116), {}}};
+        const auto rp = s_pagos->recibo({p1, p2}, e);
+        if (rp.folio == 0)
+            return false;
+        Doc33 pago{QStringLiteral("pago"), rp.serie, qint32(rp.folio)};
+        if (!como33(pago, QStringLiteral("PAGOS"), {}, e) ||
+            !exec(QStringLiteral("UPDATE PAGOS SET COMPLEMENTO = 'CRPagos', USOCFDI = 'Por definir' WHERE SERIE = ? AND FOLIO = ?"),
+                  {pago.serie, pago.folio}, e) ||
+            !exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET VERSION = '1.0' WHERE SERIE = ? AND FOLIO = ?"), {pago.serie, pago.folio}, e) ||
+            !exec(QStringLiteral("UPDATE PAGOS_DETDR SET METODOPAGODR = 'PPD' WHERE SERIE = ? AND FOLIO = ? AND METODOPAGODR IS NULL"),
+                  {pago.serie, pago.folio}, e) ||
+            !aDescripcion(QStringLiteral("RECEPCION_PAGOS"), QStringLiteral("FORMADEPAGOP"), QStringLiteral("CAT_FORMAPAGO"),
+                          QStringLiteral("C_FORMAPAGO"), QStringLiteral("DESCRIPCION"), pago, e) ||
+            !aDescripcion(QStringLiteral("RECEPCION_PAGOS"), QStringLiteral("MONEDAP"), QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"),
+                          QStringLiteral("DESCRIPCION"), pago, e) ||
+            !aDescripcion(QStringLiteral("PAGOS_DETDR"), QStringLiteral("MONEDADR"), QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"),
+                          QStringLiteral("DESCRIPCION"), pago, e) ||
+            !aDescripcion(QStringLiteral("PAGOS_DETDR"), QStringLiteral("METODOPAGODR"), QStringLiteral("CAT_METODOPAGO"),
+                          QStringLiteral("C_METODOPAGO"), QStringLiteral("DESCRIPCION"), pago, e))
+            return false;
+        s_docs.insert(pago.nombre, pago);
+
+        for (auto it = s_docs.begin(); it != s_docs.end(); ++it)
+            if (it.key() != u"mixta" && !sellarYTimbrar(*it, e))
+                return false;
+        return true;
+    }
+
+    static QString ruta(const QString &nombre)
+    {
+        return cfdi40::prueba::carpetaSalida() + QStringLiteral("/cfdi33_%1_%2.xml").arg(nombre, test::testEngineName());
+    }
+
+    static inline std::unique_ptr<test::TestDatabase> s_base;
+    static inline std::unique_ptr<EmpresaReal> s_emp;
+    static inline std::unique_ptr<PagosReal> s_pagos;
+    static inline QMap<QString, Doc33> s_docs;
+    static inline QString s_skip, s_error;
+};
+
+QList<xml::Node> todos(const xml::Node &n, const QString &nombre)
+{
+    QList<xml::Node> r;
+    for (const xml::Node &h : n.childElements()) {
+        if (h.name() == nombre)
+            r << h;
+        r << todos(h, nombre);
+    }
+    return r;
+}
+
+TEST_F(Archivos33, LosTimbradosReescritosPasanLaRevisionDelSat)
+{
+    QList<cfdi40::prueba::ArchivoARevisar> archivos;
+    std::map<QString, xml::Document> leidos;
+    for (const Doc33 &d : std::as_const(s_docs)) {
+        if (d.nombre == u"mixta")
+            continue;
+        QString e;
+        const QString r = ruta(d.nombre);
+        ASSERT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, r, &e)) << d.nombre.toStdString() << ": " << e.toStdString();
+        const QByteArray bytes = leer(r);
+        // The stamp goes in as it was stored, byte for byte, once.
+        EXPECT_EQ(bytes.count(d.timbre), 1) << d.nombre.toStdString();
+        leidos[d.nombre] = xml::Document::parse(bytes);
+        archivos.append({QStringLiteral("cfdi33_%1_%2").arg(d.nombre, test::testEngineName()), bytes, d.cadena});
+    }
+    const QList<cfdi40::prueba::ResultadoCheck> checks = cfdi40::prueba::revisarConSat(archivos);
+    for (int i = 0; i < checks.size(); ++i)
+        EXPECT_EQ(checks[i].codigo, 0) << archivos[i].nombre.toStdString() << "\n" << checks[i].salida.toStdString();
+
+    auto atributos = [&](const QString &doc, const QString &elemento, const QString &atributo) {
+        QStringList r;
+        for (const xml::Node &n : todos(leidos[doc].root(), elemento))
+            r << n.attribute(atributo);
+        return r;
+    };
+    // Related UUIDs in order under their one type.
+    EXPECT_EQ(atributos(QStringLiteral("nota"), QStringLiteral("cfdi:CfdiRelacionado"), QStringLiteral("UUID")),
+              (QStringList{kRelacion1, kRelacion2}));
+    // Global sale: no receiver name, no units; exempt only: no summary; yen: whole amounts.
+    EXPECT_FALSE(todos(leidos[QStringLiteral("global")].root(), QStringLiteral("cfdi:Receptor")).first().hasAttribute(QStringLiteral("Nombre")));
+    EXPECT_EQ(atributos(QStringLiteral("global"), QStringLiteral("cfdi:Concepto"), QStringLiteral("Unidad")).join(QString()), QString());
+    for (const xml::Node &h : leidos[QStringLiteral("exento")].root().childElements())
+        EXPECT_NE(h.name(), QStringLiteral("cfdi:Impuestos"));
+    EXPECT_FALSE(leidos[QStringLiteral("yen")].root().attribute(QStringLiteral("Total")).contains(u'.'));
+    EXPECT_EQ(leidos[QStringLiteral("usd")].root().attribute(QStringLiteral("TipoCambio")), QStringLiteral("17.500000"));
+    EXPECT_EQ(atributos(QStringLiteral("pago"), QStringLiteral("pago10:Pago"), QStringLiteral("FormaDePagoP")),
+              (QStringList{QStringLiteral("03"), QStringLiteral("01")}));
+    // Each payment with its own paid documents, in their order.
+    const Doc33 &p = s_docs[QStringLiteral("pago")];
+    QStringList pagados;
+    db::Query q = db().query(QStringLiteral("SELECT IDDOCUMENTO FROM PAGOS_DETDR D INNER JOIN RECEPCION_PAGOS R ON R.SERIE = D.SERIE "
+                                            "AND R.FOLIO = D.FOLIO AND R.CONTROL_RP = D.CONTROL_RP WHERE D.SERIE = ? AND D.FOLIO = ? "
+                                            "ORDER BY R.PARTIDA, D.PARTIDA"),
+                             {p.serie, p.folio});
+    while (q.next())
+        pagados << q.text("IDDOCUMENTO").trimmed();
+    EXPECT_EQ(pagados.size(), 3);
+    EXPECT_EQ(atributos(QStringLiteral("pago"), QStringLiteral("pago10:DoctoRelacionado"), QStringLiteral("IdDocumento")), pagados);
+    // The 3.3 cadena's doubled apostrophes, carried by the XML as well.
+    EXPECT_TRUE(atributos(QStringLiteral("factura"), QStringLiteral("cfdi:Emisor"), QStringLiteral("Nombre")).first().contains(u"''LA BUENA''"));
+    EXPECT_TRUE(atributos(QStringLiteral("factura"), QStringLiteral("cfdi:Concepto"), QStringLiteral("NoIdentificacion")).contains(u"ESC''1"));
+}
+
+TEST_F(Archivos33, ElSelladoSoloParaLoQueNoSeTimbro)
+{
+    const Doc33 &d = s_docs[QStringLiteral("factura")];
+    QString e;
+    const QString r = ruta(QStringLiteral("sellado"));
+    QFile::remove(r);
+    EXPECT_FALSE(cfdi33::EscribirArchivoSellado33(db(), d.serie, d.folio, r, &e));
+    EXPECT_TRUE(e.contains(QStringLiteral("ya está timbrado"))) << e.toStdString();
+    EXPECT_FALSE(QFile::exists(r));
+}
+
+// Each case spoils one thing of a stamped invoice, expects the refusal
+// with its reason and no file, and puts the thing back.
+TEST_F(Archivos33, LoQueNoEsLoSelladoSeRechazaSinEscribir)
+{
+    const Doc33 &d = s_docs[QStringLiteral("factura")];
+    const QVariantList llave{d.serie, d.folio};
+    const QByteArray otroTimbre = test::FakeAteb::nuevoTimbre(QStringLiteral("T3RybyBzZWxsbw=="));
+    const QString otroUuid = xml::Document::parse(otroTimbre).root().attribute(QStringLiteral("UUID"));
+
+    // A renewed certificate of the series: another number.
+    test::CsdOpciones nueva;
+    nueva.numero = QStringLiteral("30001000000500009999");
+    nueva.llavePropia = true;
+    const test::CsdFiles renovado = test::crearCsd(signing::CarpetaArchivosPrograma(), QStringLiteral("renovado"), nueva);
+    const QString archivoCer = db().scalar(QStringLiteral("SELECT ARCHIVOCER FROM CLAFIEL WHERE SERIE = ?"), {d.serie}).toString();
+
+    struct Caso {
+        const char *nombre;
+        QString estropea, arregla;
+        QVariantList params, paramsArreglo;
+        QString motivo;
+    };
+    const QString descripcion = db().scalar(QStringLiteral("SELECT CLAVEPRODSERV FROM DETFAC WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"),
+                                            llave).toString();
+    const QString precio = db().scalar(QStringLiteral("SELECT PRECIO FROM DETFAC WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"), llave).toString();
+    const QList<Caso> casos = {
+        {"cadena distinta", QStringLiteral("UPDATE DETFAC SET PRECIO = 999 WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"),
+         QStringLiteral("UPDATE DETFAC SET PRECIO = ? WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"), llave, QVariantList{precio} + llave,
+         QStringLiteral("la cadena original ya no es la guardada")},
+        {"sello que no verifica", QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = 'T3RybyBzZWxsbw==', TIMBRADO = ?, UUID = ? "
+                                                 "WHERE SERIE = ? AND FOLIO = ?"),
+         QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = ?, TIMBRADO = ?, UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+         QVariantList{QString::fromUtf8(otroTimbre), otroUuid} + llave, {}, QStringLiteral("el sello guardado no corresponde")},
+        {"timbre ajeno", QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+         QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = ?, TIMBRADO = ?, UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+         QVariantList{QString::fromUtf8(otroTimbre)} + llave, {}, QStringLiteral("no corresponde a su UUID y su sello")},
+        {"certificado renovado", QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ? WHERE SERIE = ?"),
+         QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ? WHERE SERIE = ?"), {QStringLiteral("renovado.cer"), d.serie},
+         {archivoCer, d.serie}, QStringLiteral("la serie tiene ahora el 30001000000500009999")},
+        {"descripción sin catálogo", QStringLiteral("UPDATE DETFAC SET CLAVEPRODSERV = 'Servicio que no existe' WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"),
+         QStringLiteral("UPDATE DETFAC SET CLAVEPRODSERV = ? WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"), llave,
+         QVariantList{descripcion} + llave, QStringLiteral("no está en el catálogo CAT_CLAVEPRODSERV")},
+    };
+    const QString uuid = db().scalar(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), llave).toString();
+    const QVariantList timbreOriginal = QVariantList{d.sello, QString::fromUtf8(d.timbre), uuid} + llave;
+    ASSERT_FALSE(renovado.rutaCer.isEmpty());
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(db().exec(c.estropea, c.params)) << db().lastError().toStdString();
+        const QString r = ruta(QStringLiteral("rechazo"));
+        QFile::remove(r);
+        QString e;
+        EXPECT_FALSE(cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, r, &e));
+        EXPECT_TRUE(e.contains(c.motivo)) << e.toStdString();
+        EXPECT_FALSE(QFile::exists(r));
+        ASSERT_TRUE(db().exec(c.arregla, c.paramsArreglo.isEmpty() ? timbreOriginal : c.paramsArreglo)) << db().lastError().toStdString();
+        EXPECT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, r, &e)) << e.toStdString();
+    }
+
+    // Related CFDIs of two relation types cannot be one 3.3 document.
+    const Doc33 &m = s_docs[QStringLiteral("mixta")];
+    const cfdi33::ResultadoCadena33 c = cfdi33::GenerarCadenaOriginal33(db(), m.serie, m.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo);
+    EXPECT_FALSE(c.ok);
+    EXPECT_TRUE(c.error.contains(QStringLiteral("tipos de relación distintos"))) << c.error.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {m.serie, m.folio}).toInt(), 0);
+}
+
+} // namespace
