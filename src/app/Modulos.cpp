@@ -10,6 +10,7 @@
 #include "customers/frmGridClientes.h"
 #include "invoicing/frmFacturar.h"
 #include "lines/frmDetFactura.h"
+#include "pacs/InstalarPacs.h"
 #include "shell/main/Permisos.h"
 #include "registration/AltaAteb.h"
 #include "registration/frmAltaAteb.h"
@@ -40,6 +41,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE
     cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
     stamping::registerStampingSchemaSteps(chain);      // multiPac
+    pacs::registerPacsSchemaSteps(chain);              // listaPacs (and the accounts when missing)
     retenciones::registerRetencionesSchemaSteps(chain); // retenciones20
     // A customer switch, set from the issuer's RFC the emisor step has read.
     chain.registerStep(QStringLiteral("clienteHalvik"), [](shell::SchemaContext&) { shell::VerificaClienteHalvik(); });
@@ -80,6 +82,7 @@ void instalaGanchos()
 {
     // The PAC clients the dispatcher chooses from by name.
     stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
+    pacs::InstalarPacs();
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     registration::InstalaRegistroInicial();
 }

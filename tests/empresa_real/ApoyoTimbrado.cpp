@@ -7,6 +7,8 @@
 #include "platform/settings/Settings.h"
 #include "stamping/ClienteAteb.h"
 #include "support/FakeAteb.h"
+#include "support/FakeProdigia.h"
+#include "pacs/ConfiguracionPacs.h"
 
 #include <QFile>
 
@@ -75,6 +77,20 @@ bool EmpresaTimbrado::apuntaA(const FakeAteb &pac, QString *error)
                 {FakeAteb::kEspacioNombres + QStringLiteral("/GeneraTimbre"), pac.urlTimbrado()}))
         return falla(error, b.lastError());
     return true;
+}
+
+bool EmpresaTimbrado::apuntaAProdigia(const FakeProdigia &pac, QString *error)
+{
+    pacs::Configuracion c;
+    pacs::FilaPac fila{1, stamping::kPacProdigia, 1, 1, {}};
+    fila.urls = {QString(), pac.urlServicio(), QString(), pac.urlServicio(), QString(), pac.urlServicio(), QString(),
+                 pac.urlServicio()};
+    c.lista = QList<pacs::FilaMultiPac>{{1, stamping::kPacProdigia, 1, 1, 6}};
+    c.urls = QList<pacs::FilaPac>{fila};
+    c.rfcUsuarios = EmpresaReal::kRfcEmisor;
+    c.usuarios = QList<pacs::FilaUsuarioPac>{
+        {EmpresaReal::kRfcEmisor, stamping::kPacProdigia, kUsuarioProdigia, kPasswordProdigia, kContratoProdigia}};
+    return pacs::GuardarConfiguracion(db(), c, error);
 }
 
 stamping::ContextoPac EmpresaTimbrado::contexto(int totalMs) const

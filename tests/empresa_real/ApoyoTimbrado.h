@@ -12,6 +12,7 @@
 namespace nuv::test {
 
 class FakeAteb;
+class FakeProdigia;
 
 struct DocumentoSellado {
     QString serie;
@@ -36,6 +37,13 @@ public:
 
     // The installation's Ateb settings and the PAC tables pointed at the fake.
     bool apuntaA(const FakeAteb &pac, QString *error);
+
+    // Prodigia alone, at the fake's address, with the registered RFC's
+    // account saved as the configuration download saves it.
+    static inline const QString kUsuarioProdigia = QStringLiteral("PRUEBA<&1");
+    static inline const QString kPasswordProdigia = QStringLiteral("p'ss&w\u00F6rd");
+    static inline const QString kContratoProdigia = QStringLiteral("2b3a8764-d586-4543-9b7e-82834443f219");
+    bool apuntaAProdigia(const FakeProdigia &pac, QString *error);
 
     // The client's context: HTTPS trusting the test CA, short timeouts.
     stamping::ContextoPac contexto(int totalMs = 15000) const;
