@@ -50,7 +50,9 @@ bool falla(QString *error, const QString &m)
     return false;
 }
 
-// "||a|b||||c|d||" -> [[a,b],[c,d]]; every record needs `campos` fields.
+// "||a|b||||c|d||" -> [[a,b],[c,d]]. Records are told apart by counting
+// separators, as a record may end in empty fields: each one is `campos`
+// values followed by three empty ones (the "||||" between records).
 std::optional<QList<QStringList>> registros(const QString &resp, int campos, QString *error)
 {
     const QString t = resp.trimmed();
@@ -58,19 +60,22 @@ std::optional<QList<QStringList>> registros(const QString &resp, int campos, QSt
         falla(error, QStringLiteral("la respuesta no trae registros"));
         return std::nullopt;
     }
-    if (t.size() < 4 || !t.startsWith(QLatin1String("||")) || !t.endsWith(QLatin1String("||"))) {
-        falla(error, QStringLiteral("la respuesta está incompleta (no cierra con \"||\")"));
+    const QStringList f = t.size() >= 4 && t.startsWith(QLatin1String("||")) && t.endsWith(QLatin1String("||"))
+                              ? t.mid(2, t.size() - 4).split(QLatin1Char('|'))
+                              : QStringList();
+    const qsizetype paso = campos + 3;
+    if (f.isEmpty() || (f.size() + 3) % paso != 0) {
+        falla(error, QStringLiteral("la respuesta está incompleta o sus registros no tienen %1 campos").arg(campos));
         return std::nullopt;
     }
     QList<QStringList> r;
-    const QStringList lista = t.mid(2, t.size() - 4).split(QStringLiteral("||||"));
-    for (int i = 0; i < lista.size(); ++i) {
-        const QStringList f = lista[i].split(QLatin1Char('|'));
-        if (f.size() < campos) {
-            falla(error, QStringLiteral("el registro %1 tiene %2 campos de %3").arg(i + 1).arg(f.size()).arg(campos));
-            return std::nullopt;
-        }
-        r.append(f);
+    for (qsizetype i = 0; i < f.size(); i += paso) {
+        for (qsizetype s = i + campos; s < i + paso && s < f.size(); ++s)
+            if (!f[s].isEmpty()) {
+                falla(error, QStringLiteral("el registro %1 no tiene %2 campos").arg(r.size() + 1).arg(campos));
+                return std::nullopt;
+            }
+        r.append(f.mid(i, campos));
     }
     return r;
 }

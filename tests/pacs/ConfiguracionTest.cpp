@@ -28,14 +28,14 @@ QString lista(int horas)
 
 QString urls(const QString &post)
 {
-    return QStringLiteral("||1|ATEB|1|1|urn:a|https://ateb.test/t|urn:ac|https://ateb.test/c|||||||||"
+    return QStringLiteral("||1|ATEB|1|1|urn:a|https://ateb.test/t|urn:ac|https://ateb.test/c||||||||"
                           "2|PRODIGIA|2|2|urn:p|%1|urn:pc|%1|urn:pr|%1|urn:prc|%1||")
         .arg(post);
 }
 
 QString usuarios(const QString &password)
 {
-    return QStringLiteral("||%1|PRODIGIA|USRPRODIGIA1|%2|2b3a8764-d586-4543-9b7e-82834443f219||||%1|ATEB|usuarioateb|otra||")
+    return QStringLiteral("||%1|PRODIGIA|USRPRODIGIA1|%2|2b3a8764-d586-4543-9b7e-82834443f219||||%1|ATEB|usuarioateb|otra|||")
         .arg(kRfc, password);
 }
 
@@ -143,7 +143,8 @@ TEST_F(Configuracion, UnaRespuestaIncompletaOInseguraNoCambiaNada)
             m_srv.setFalla(op, c.falla);
         else
             m_srv.setResp(op, c.resp);
-        refrescar();
+        // Accounts are asked for only in their own cases (each good download seals anew).
+        refrescar(op == QLatin1String("ConsultaUsuariosPacs"));
         EXPECT_EQ(tablas(), antes);
         // Put the good answer back.
         m_srv.setResp(op, op == QLatin1String("ConsultaMultipac")        ? lista(12)

@@ -66,7 +66,8 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
         {"recupera307", FakeProdigia::Modo::SilencioUnaVez, EstadoTimbrado::Timbrado, 2, false},
         {"rechazo", FakeProdigia::Modo::Rechazar, EstadoTimbrado::Rechazado, 1, false},
         {"silencio", FakeProdigia::Modo::Silencio, EstadoTimbrado::Desconocido, 2, false},
-        {"http500", FakeProdigia::Modo::Falla500, EstadoTimbrado::Rechazado, 1, false},
+        // Not a refusal of the document: the dispatcher asks again, four times at most.
+        {"http500", FakeProdigia::Modo::Falla500, EstadoTimbrado::Rechazado, 4, false},
         {"cuerpoVacio", FakeProdigia::Modo::CuerpoVacio, EstadoTimbrado::Rechazado, 1, false},
         {"pruebas", FakeProdigia::Modo::ModoPruebas, EstadoTimbrado::Timbrado, 1, true},
     };

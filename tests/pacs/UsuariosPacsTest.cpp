@@ -13,12 +13,22 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QTest>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 using namespace nuv;
 
 namespace {
+
+// What a user's typing delivers to a field.
+void teclea(QWidget *w, const QString &texto)
+{
+    for (const QChar c : texto) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &press);
+    }
+}
 
 TEST(UsuariosPacs, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
 {
@@ -52,7 +62,7 @@ TEST(UsuariosPacs, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
 
     // Typing "ubb" searches "UBB" in the user column.
     lista.cmbBuscar->setCurrentText(QStringLiteral("USUARIOPAC"));
-    QTest::keyClicks(lista.Text1, QStringLiteral("ubb"));
+    teclea(lista.Text1, QStringLiteral("ubb"));
     EXPECT_EQ(lista.Text1->text(), QStringLiteral("UBB"));
     ASSERT_EQ(lista.DataGrid1->rowCount(), 1);
 
@@ -65,7 +75,7 @@ TEST(UsuariosPacs, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
     EXPECT_FALSE(edicion->txtUserPac->isEnabled());
     EXPECT_TRUE(edicion->txtPasswordPac->text().isEmpty()); // never shown
     EXPECT_EQ(edicion->txtContrato->text(), QStringLiteral("contrato-BBB010101BBB"));
-    QTest::keyClicks(edicion->txtPasswordPac, QStringLiteral("nueva'1"));
+    teclea(edicion->txtPasswordPac, QStringLiteral("nueva'1"));
     edicion->txtContrato->setText(QStringLiteral("contrato-nuevo"));
     ASSERT_TRUE(edicion->guardar());
     EXPECT_EQ(mensajes.box.entries.last().text, pacs::kMsgDatosModificados);
