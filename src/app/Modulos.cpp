@@ -15,6 +15,7 @@
 #include "customers/frmGridClientes.h"
 #include "invoicing/frmFacturar.h"
 #include "lines/frmDetFactura.h"
+#include "pacs/InstalarPacs.h"
 #include "shell/main/Permisos.h"
 #include "registration/AltaAteb.h"
 #include "registration/frmAltaAteb.h"
@@ -46,6 +47,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE
     cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
     stamping::registerStampingSchemaSteps(chain);      // multiPac
+    pacs::registerPacsSchemaSteps(chain);              // listaPacs (and the accounts when missing)
     retenciones::registerRetencionesSchemaSteps(chain); // retenciones20
     cancelacion::registerCancelacionSchemaSteps(chain); // actualizarCancelacionReceptor, cancelacionReceptor, cancelacion
     // A customer switch, set from the issuer's RFC the emisor step has read.
@@ -97,6 +99,7 @@ void instalaGanchos()
     // The Carta Porte rides on the invoice save and on every stored stamp.
     cartaporte::InstalaGuardadoCartaPorte();
     cartaporte::InstalaQRCartaPorte();
+    pacs::InstalarPacs();
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     registration::InstalaRegistroInicial();
 }

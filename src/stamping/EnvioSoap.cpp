@@ -27,7 +27,7 @@ RespuestaEnvio EnviarPeticionSOAP(const EnvioSoap &envio)
         return r;
     }
     auto post = [&] { return net::postSoap(envio.endpoint, envio.soapAction, envio.envelope, envio.http); };
-    r.http = envio.indicador ? net::runWithWaitWindow(envio.ventana, kCaptionEnvio, post) : post();
+    r.http = envio.indicador ? net::runWithWaitWindow(envio.ventana, envio.caption, post) : post();
 
     const net::NetError e = r.http.error;
     if (e == net::NetError::TransportError || e == net::NetError::Timeout) {

@@ -23,6 +23,7 @@ struct EnvioSoap {
     qint32 folio = 0;
     QWidget *ventana = nullptr; // parent of the wait window; null: no window
     bool indicador = true;      // show the wait window (when there is a parent)
+    QString caption = kCaptionEnvio; // what the wait window says
     // The status text of an HTTP error names the document ("Al Timbrar la
     // Factura: ..."); the recovery request's does not.
     bool textoFactura = true;

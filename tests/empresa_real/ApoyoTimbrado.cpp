@@ -11,6 +11,8 @@
 #include "stamping/ClienteDFacture.h"
 #include "support/FakeAteb.h"
 #include "support/FakeDFacture.h"
+#include "support/FakeProdigia.h"
+#include "pacs/ConfiguracionPacs.h"
 
 #include <QFile>
 
@@ -139,6 +141,18 @@ std::optional<DocumentoSellado> EmpresaTimbrado::retencion(QString *error)
     DocumentoSellado d{serie, r.folio, {}, r.sello};
     d.sellado = dato(d, QStringLiteral("XMLSELLADO")).toString().toUtf8();
     return d;
+bool EmpresaTimbrado::apuntaAProdigia(const FakeProdigia &pac, QString *error)
+{
+    pacs::Configuracion c;
+    pacs::FilaPac fila{1, stamping::kPacProdigia, 1, 1, {}};
+    fila.urls = {QString(), pac.urlServicio(), QString(), pac.urlServicio(), QString(), pac.urlServicio(), QString(),
+                 pac.urlServicio()};
+    c.lista = QList<pacs::FilaMultiPac>{{1, stamping::kPacProdigia, 1, 1, 6}};
+    c.urls = QList<pacs::FilaPac>{fila};
+    c.rfcUsuarios = EmpresaReal::kRfcEmisor;
+    c.usuarios = QList<pacs::FilaUsuarioPac>{
+        {EmpresaReal::kRfcEmisor, stamping::kPacProdigia, kUsuarioProdigia, kPasswordProdigia, kContratoProdigia}};
+    return pacs::GuardarConfiguracion(db(), c, error);
 }
 
 stamping::ContextoPac EmpresaTimbrado::contexto(int totalMs) const

@@ -13,6 +13,7 @@ namespace nuv::test {
 
 class FakeAteb;
 class FakeDFacture;
+class FakeProdigia;
 
 struct DocumentoSellado {
     QString serie;
@@ -44,6 +45,13 @@ public:
     // The same for DFacture: its account (password sealed) in the settings,
     // DFACTURE alone in the PAC list.
     bool apuntaA(const FakeDFacture &pac, QString *error);
+
+    // Prodigia alone, at the fake's address, with the registered RFC's
+    // account saved as the configuration download saves it.
+    static inline const QString kUsuarioProdigia = QStringLiteral("PRUEBA<&1");
+    static inline const QString kPasswordProdigia = QStringLiteral("p'ss&w\u00F6rd");
+    static inline const QString kContratoProdigia = QStringLiteral("2b3a8764-d586-4543-9b7e-82834443f219");
+    bool apuntaAProdigia(const FakeProdigia &pac, QString *error);
 
     // The client's context: HTTPS trusting the test CA, short timeouts.
     stamping::ContextoPac contexto(int totalMs = 15000) const;

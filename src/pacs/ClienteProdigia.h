@@ -1,0 +1,74 @@
+#pragma once
+// The Prodigia PAC clients: stamping of CFDI and withholding receipts, and
+// their cancellation with motive and substitute.
+
+#include "pacs/ProdigiaSoap.h"
+#include "stamping/ContratoCancelacion.h"
+#include "stamping/ContratoPac.h"
+
+#include <functional>
+
+namespace nuv::pacs {
+
+inline const QString kMsgModoPruebas = QStringLiteral(
+    "El Comprobante se ha timbrado correctamente pero se ha detectado que ha sido en modo pruebas por lo que el "
+    "comprobante posiblemente no sea válido, si es usted cliente final contacte a soporte técnico NUV");
+
+// The account of the RFC the client works for; tests give their own.
+using LectorCuentaProdigia = std::function<std::optional<CuentaProdigia>(QString *error)>;
+
+class ClienteProdigia : public stamping::ClientePac {
+public:
+    ClienteProdigia(stamping::ContextoPac ctx, ConfiguracionProdigia cfg, LectorCuentaProdigia cuenta);
+    QString nombre() const override { return stamping::kPacProdigia; }
+    stamping::ResultadoTimbrado timbrar(const stamping::SolicitudTimbrado &s) override;
+    // The same request again: with REGRESAR_CON_ERROR_307_XML the service
+    // answers a document it stamped before with that stamp (code 307), so
+    // the document never gets a second one.
+    stamping::ResultadoTimbrado recuperar(const stamping::SolicitudTimbrado &s) override;
+
+private:
+    stamping::ContextoPac m_ctx;
+    ConfiguracionProdigia m_cfg;
+    LectorCuentaProdigia m_cuenta;
+};
+
+// Certificate, key and key password of a series, in memory.
+struct CredencialesCancelacion {
+    QByteArray certificado;
+    QByteArray llave;
+    QString password;
+    ~CredencialesCancelacion();
+};
+using LectorCredencialesSerie = std::function<std::optional<CredencialesCancelacion>(const QString &serie, QString *error)>;
+
+// Reads them from the series record (CLAFIEL) and the program's data folder.
+std::optional<CredencialesCancelacion> CredencialesDeSerie(db::Db &db, const QString &serie, QString *error);
+
+// "UUID|RFCReceptor|RFCEmisor|Total|Motivo[|Sustituye]" for a CFDI,
+// "UUID|Motivo[|Sustituye]" for a withholding receipt.
+QString ArregloUUIDProdigia(const stamping::SolicitudCancelacion &s);
+
+// The text of a withholding cancellation code; empty when unknown.
+QString TextoCodigoCancelacionRetenciones(const QString &codigo);
+
+class ClienteCancelacionProdigia : public stamping::ClienteCancelacion {
+public:
+    ClienteCancelacionProdigia(stamping::ContextoPac ctx, ConfiguracionProdigia cfg, LectorCuentaProdigia cuenta,
+                               LectorCredencialesSerie credenciales);
+    QString nombre() const override { return stamping::kPacProdigia; }
+    stamping::ResultadoCancelacion cancelar(const stamping::SolicitudCancelacion &s) override;
+
+private:
+    stamping::ContextoPac m_ctx;
+    ConfiguracionProdigia m_cfg;
+    LectorCuentaProdigia m_cuenta;
+    LectorCredencialesSerie m_credenciales;
+};
+
+// Factories with the installation's settings, the account of the registered
+// RFC and the series record.
+std::unique_ptr<stamping::ClientePac> CrearClienteProdigia(const stamping::ContextoPac &ctx);
+std::unique_ptr<stamping::ClienteCancelacion> CrearClienteCancelacionProdigia(const stamping::ContextoPac &ctx);
+
+} // namespace nuv::pacs

@@ -1,0 +1,160 @@
+// Prodigia cancellation against the local fake: the request carries the
+// motive, the substitute and the series' certificate and key; each answer
+// comes back as the code and acknowledgement the PAC sent.
+
+#include "ApoyoTimbrado.h"
+
+#include "pacs/ClienteProdigia.h"
+#include "stamping/Despachador.h"
+#include "support/FakeProdigia.h"
+#include "support/TestPaths.h"
+#include "support/TestTls.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::stamping;
+using test::FakeProdigia;
+
+namespace {
+
+QByteArray lee(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class CancelacionProdigia : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::satDir().isEmpty())
+            GTEST_SKIP() << "../shared/sat is not present: the catalogues and the SAT check need it";
+        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
+        QString skip;
+        m_t = test::TestDatabase::create(&skip);
+        if (!m_t)
+            GTEST_SKIP() << skip.toStdString();
+        QString e;
+        ASSERT_TRUE(m_emp.crear(*m_t, &e)) << e.toStdString();
+        ASSERT_TRUE(m_pac.start());
+        ASSERT_TRUE(m_emp.apuntaAProdigia(m_pac, &e)) << e.toStdString();
+        RegistrarClientePac(kPacProdigia, &pacs::CrearClienteProdigia);
+        auto d = m_emp.factura(&e);
+        ASSERT_TRUE(d) << e.toStdString();
+        const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d->serie, d->folio);
+        ASSERT_TRUE(r.timbrado()) << r.mensaje.toStdString();
+        m_s.serie = d->serie;
+        m_s.folio = d->folio;
+        m_s.tablaDocumento = QStringLiteral("FACTURAS");
+        m_s.uuid = r.uuid;
+        m_s.rfcEmisor = test::EmpresaReal::kRfcEmisor;
+        m_s.rfcReceptor = test::EmpresaReal::kRfcCliente;
+        m_s.total = QStringLiteral("1160");
+        m_s.motivo = QStringLiteral("02");
+        m_s.endpoint = m_pac.urlServicio();
+        m_pac.clearRequests();
+    }
+    void TearDown() override { RegistrarClientePac(kPacProdigia, {}); }
+
+    ResultadoCancelacion cancelar(const SolicitudCancelacion &s)
+    {
+        return pacs::CrearClienteCancelacionProdigia(m_emp.contexto(1500))->cancelar(s);
+    }
+
+    std::unique_ptr<test::TestDatabase> m_t;
+    test::EmpresaTimbrado m_emp;
+    FakeProdigia m_pac;
+    SolicitudCancelacion m_s;
+};
+
+TEST_F(CancelacionProdigia, CadaCodigoVuelveComoLoDioElPac)
+{
+    const struct {
+        const char *nombre;
+        FakeProdigia::Modo modo;
+        QString codigoPac; // empty: statusOk false
+        bool respondio;
+        QString codigo;
+        bool conAcuse;
+    } casos[] = {
+        {"201", FakeProdigia::Modo::Timbrar, QStringLiteral("201"), true, QStringLiteral("201"), true},
+        {"202", FakeProdigia::Modo::Timbrar, QStringLiteral("202"), true, QStringLiteral("202"), true},
+        {"205", FakeProdigia::Modo::Timbrar, QStringLiteral("205"), true, QStringLiteral("205"), true},
+        {"rechazo", FakeProdigia::Modo::Timbrar, QString(), true, QStringLiteral("301"), false},
+        {"http500", FakeProdigia::Modo::Falla500, QStringLiteral("201"), false, QString(), false},
+        {"vacio", FakeProdigia::Modo::CuerpoVacio, QStringLiteral("201"), false, QString(), false},
+        {"silencio", FakeProdigia::Modo::Silencio, QStringLiteral("201"), false, QString(), false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        m_pac.setModo(c.modo);
+        m_pac.setCancelacion(c.codigoPac);
+        const ResultadoCancelacion r = cancelar(m_s);
+        EXPECT_EQ(r.respondio, c.respondio) << r.mensaje.toStdString();
+        EXPECT_EQ(r.codigo, c.codigo);
+        EXPECT_EQ(r.pac, kPacProdigia);
+        // Byte-exact, in its own declared encoding.
+        EXPECT_EQ(r.acuse, c.conAcuse ? FakeProdigia::acuse(m_s.uuid, c.codigo) : QByteArray());
+        if (!c.respondio)
+            EXPECT_FALSE(r.mensaje.isEmpty());
+        if (c.codigoPac.isEmpty())
+            EXPECT_TRUE(r.mensaje.startsWith(u"Error al cancelar\r\nCódigo de respuesta: 301.\r\n Mensaje de respuesta: "));
+    }
+    // The request: the account, the list with its motive, the series' own
+    // certificate, key and password.
+    const FakeProdigia::Peticion p = m_pac.ultima();
+    EXPECT_EQ(p.operacion, QStringLiteral("cancelar"));
+    EXPECT_EQ(p.contrato, test::EmpresaTimbrado::kContratoProdigia);
+    EXPECT_EQ(p.rfcEmisor, test::EmpresaReal::kRfcEmisor);
+    EXPECT_EQ(p.arregloUUID, m_s.uuid + QStringLiteral("|URE180429TM6|EKU9003173C9|1160.00|02"));
+    EXPECT_EQ(p.cert, lee(test::csdEmisor().rutaCer));
+    EXPECT_EQ(p.key, lee(test::csdEmisor().rutaKey));
+    EXPECT_EQ(p.keyPass, test::csdEmisor().password);
+}
+
+TEST_F(CancelacionProdigia, ElMotivo01LlevaSuSustitutoOSeRechazaSinEnviar)
+{
+    SolicitudCancelacion s = m_s;
+    s.motivo = QStringLiteral("01");
+    for (const QString &sustituto : {QString(), m_s.uuid.toLower()}) {
+        s.folioSustitucion = sustituto;
+        const ResultadoCancelacion r = cancelar(s);
+        EXPECT_FALSE(r.respondio);
+        EXPECT_FALSE(r.mensaje.isEmpty());
+    }
+    s.folioSustitucion = m_s.uuid;
+    s.uuid.clear();
+    EXPECT_FALSE(cancelar(s).respondio);
+    EXPECT_TRUE(m_pac.requests().isEmpty());
+
+    s = m_s;
+    s.motivo = QStringLiteral("01");
+    s.total = QStringLiteral("0.5");
+    s.folioSustitucion = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+    EXPECT_TRUE(cancelar(s).respondio);
+    EXPECT_EQ(m_pac.ultima().arregloUUID,
+              m_s.uuid + QStringLiteral("|URE180429TM6|EKU9003173C9|0.50|01|5FB2822E-396D-4725-8521-CDC4BDD20CCF"));
+}
+
+TEST_F(CancelacionProdigia, RetencionesLeenSuTablaDeCodigos)
+{
+    SolicitudCancelacion s = m_s;
+    s.tipo = TipoDocumentoPac::Retenciones;
+    for (const auto &[codigo, texto] : {std::pair{QStringLiteral("1201"), QString()},
+                                        std::pair{QStringLiteral("1205"), QStringLiteral("UUID No existe")}}) {
+        m_pac.setCancelacion(codigo);
+        const ResultadoCancelacion r = cancelar(s);
+        EXPECT_TRUE(r.respondio);
+        EXPECT_EQ(r.codigo, codigo);
+        EXPECT_EQ(m_pac.ultima().operacion, QStringLiteral("cancelarRet"));
+        EXPECT_EQ(m_pac.ultima().arregloUUID, m_s.uuid + QStringLiteral("|02"));
+        if (texto.isEmpty())
+            EXPECT_TRUE(r.mensaje.isEmpty());
+        else
+            EXPECT_EQ(r.mensaje, QStringLiteral("Error al cancelar\r\nCódigo de respuesta: 1205.\r\nMensaje de respuesta: ") + texto);
+    }
+}
+
+} // namespace

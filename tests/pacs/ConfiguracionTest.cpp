@@ -1,0 +1,178 @@
+// The configuration service against the local fake: a whole good answer
+// replaces the PAC tables in one go, anything else leaves them as they were.
+
+#include "ApoyoTimbrado.h"
+
+#include "company/EmpresaDatos.h"
+#include "pacs/ConfiguracionPacs.h"
+#include "platform/settings/Settings.h"
+#include "support/FakeConfiguracion.h"
+#include "support/TestPaths.h"
+#include "support/TestTls.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using test::FakeConfiguracion;
+
+namespace {
+
+const QString kRfc = test::EmpresaReal::kRfcEmisor;
+
+QString lista(int horas)
+{
+    return QStringLiteral("||1|ATEB|1|1|x|y|%1||||2|PRODIGIA|-|2|x|y|%1||").arg(horas);
+}
+
+QString urls(const QString &post)
+{
+    return QStringLiteral("||1|ATEB|1|1|urn:a|https://ateb.test/t|urn:ac|https://ateb.test/c||||||||"
+                          "2|PRODIGIA|2|2|urn:p|%1|urn:pc|%1|urn:pr|%1|urn:prc|%1||")
+        .arg(post);
+}
+
+QString usuarios(const QString &password)
+{
+    return QStringLiteral("||%1|PRODIGIA|USRPRODIGIA1|%2|2b3a8764-d586-4543-9b7e-82834443f219||||%1|ATEB|usuarioateb|otra|||")
+        .arg(kRfc, password);
+}
+
+class Configuracion : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::satDir().isEmpty())
+            GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
+        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
+        QString skip;
+        m_t = test::TestDatabase::create(&skip);
+        if (!m_t)
+            GTEST_SKIP() << skip.toStdString();
+        QString e;
+        ASSERT_TRUE(m_emp.crear(*m_t, &e)) << e.toStdString();
+        ASSERT_TRUE(m_srv.start());
+        ASSERT_TRUE(settings::Store::open()->setValue(pacs::kAjusteServicioConfiguracion, m_srv.base()));
+        m_srv.setResp(QStringLiteral("ConsultaMultipac"), lista(12));
+        m_srv.setResp(QStringLiteral("ConsultaURLMultipac"), urls(QStringLiteral("https://prodigia.test/servicio/Timbrado4.0")));
+        m_srv.setResp(QStringLiteral("ConsultaUsuariosPacs"), usuarios(QStringLiteral("p'1&<")));
+    }
+    void TearDown() override
+    {
+        if (m_t)
+            settings::Store::open()->setValue(pacs::kAjusteServicioConfiguracion, QString());
+    }
+
+    // The three tables as text, to compare before and after.
+    QString tablas()
+    {
+        QString t;
+        for (const char *sql : {"SELECT ID, PAC, ACTIVO, PRINCIPAL, HORAACTUALIZACION FROM NUV_MULTIPAC ORDER BY ID",
+                                "SELECT ID, PAC, URLPOST, URLPOSTCAN, USUARIOPAC, PASSWORDPAC FROM PACS ORDER BY ID",
+                                "SELECT RFC, PAC, USUARIOPAC, PASSWORDPAC, CONTRATO FROM USUARIOSPACS ORDER BY PAC",
+                                "SELECT HORACONSULTAWS FROM NUV_DATOS_ACTUALIZACION"}) {
+            db::Query q = m_emp.db().query(QString::fromLatin1(sql));
+            while (q.ok() && q.next())
+                for (int i = 0; i < q.columnCount(); ++i)
+                    t += q.value(i).toString() + QLatin1Char('|');
+            t += QLatin1Char('\n');
+        }
+        return t;
+    }
+
+    void refrescar(bool usuarios = true)
+    {
+        pacs::RefrescarConfiguracionPacs(m_emp.contexto(3000), true, usuarios);
+    }
+
+    std::unique_ptr<test::TestDatabase> m_t;
+    test::EmpresaTimbrado m_emp;
+    FakeConfiguracion m_srv;
+};
+
+TEST_F(Configuracion, UnaRespuestaBuenaReemplazaLasTablasConLasClavesSelladas)
+{
+    refrescar();
+    EXPECT_EQ(m_srv.ultimoRfc(), kRfc);
+    db::Db &db = m_emp.db();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM NUV_MULTIPAC WHERE ACTIVO = 1")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ACTIVO FROM NUV_MULTIPAC WHERE PAC = 'PRODIGIA'")).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT HORACONSULTAWS FROM NUV_DATOS_ACTUALIZACION")).toInt(), 12);
+    EXPECT_FALSE(pacs::RefrescoVencido(db));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT URLPOSTCAN FROM PACS WHERE PAC = 'PRODIGIA'")).toString(),
+              QStringLiteral("https://prodigia.test/servicio/Timbrado4.0"));
+
+    // Passwords and contracts never in clear; they open to what was sent.
+    const auto proteccion = company::ProteccionCuenta::deInstalacion();
+    ASSERT_TRUE(proteccion);
+    db::Query q = db.query(QStringLiteral("SELECT U.PASSWORDPAC, U.CONTRATO, P.PASSWORDPAC AS P2 FROM USUARIOSPACS U "
+                                          "JOIN PACS P ON P.PAC = U.PAC WHERE U.RFC = ? AND U.PAC = 'PRODIGIA'"),
+                           {kRfc});
+    ASSERT_TRUE(q.ok() && q.next()) << q.error().toStdString();
+    for (const char *c : {"PASSWORDPAC", "CONTRATO", "P2"})
+        EXPECT_TRUE(company::ProteccionCuenta::esProtegida(q.text(QLatin1String(c)))) << c;
+    EXPECT_EQ(proteccion->recuperar(q.text(QStringLiteral("PASSWORDPAC"))), QStringLiteral("p'1&<"));
+    EXPECT_EQ(proteccion->recuperar(q.text(QStringLiteral("CONTRATO"))), QStringLiteral("2b3a8764-d586-4543-9b7e-82834443f219"));
+    EXPECT_FALSE(tablas().contains(QStringLiteral("p'1&<")));
+}
+
+TEST_F(Configuracion, UnaRespuestaIncompletaOInseguraNoCambiaNada)
+{
+    refrescar();
+    const QString antes = tablas();
+    const struct {
+        const char *nombre;
+        const char *operacion;
+        QString resp;
+        int falla; // 0: answer resp; 200: SOAP fault; else HTTP status
+    } casos[] = {
+        {"listaTruncada", "ConsultaMultipac", lista(3).chopped(2), 0},
+        {"listaSinHoras", "ConsultaMultipac", QStringLiteral("||1|ATEB|1|1|x|y|||"), 0},
+        {"urlsTruncadas", "ConsultaURLMultipac", urls(QStringLiteral("https://otra.test/s")).left(60), 0},
+        {"urlHttp", "ConsultaURLMultipac", urls(QStringLiteral("http://otra.test/s")), 0},
+        {"usuariosTruncados", "ConsultaUsuariosPacs", usuarios(QStringLiteral("nueva")).chopped(1), 0},
+        {"respVacia", "ConsultaUsuariosPacs", QStringLiteral("   "), 0},
+        {"fault", "ConsultaMultipac", QString(), 200},
+        {"http500", "ConsultaURLMultipac", QString(), 500},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString op = QString::fromLatin1(c.operacion);
+        if (c.falla)
+            m_srv.setFalla(op, c.falla);
+        else
+            m_srv.setResp(op, c.resp);
+        // Accounts are asked for only in their own cases (each good download seals anew).
+        refrescar(op == QLatin1String("ConsultaUsuariosPacs"));
+        EXPECT_EQ(tablas(), antes);
+        // Put the good answer back.
+        m_srv.setResp(op, op == QLatin1String("ConsultaMultipac")        ? lista(12)
+                          : op == QLatin1String("ConsultaURLMultipac") ? urls(QStringLiteral("https://prodigia.test/servicio/Timbrado4.0"))
+                                                                       : usuarios(QStringLiteral("p'1&<")));
+    }
+}
+
+TEST_F(Configuracion, ElRefrescoEnSegundoPlanoGuardaAlTerminar)
+{
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE NUV_DATOS_ACTUALIZACION SET CUANDO = NULL")));
+    ASSERT_TRUE(pacs::RefrescoVencido(m_emp.db()));
+    pacs::RefrescoConfiguracion r(m_emp.contexto(3000));
+    QEventLoop espera;
+    bool guardado = false;
+    QObject::connect(&r, &pacs::RefrescoConfiguracion::terminado, &espera, [&](bool g) {
+        guardado = g;
+        espera.quit();
+    });
+    QTimer::singleShot(10000, &espera, &QEventLoop::quit);
+    ASSERT_TRUE(r.iniciar(false));
+    EXPECT_FALSE(r.iniciar(true)); // one at a time
+    espera.exec();
+    EXPECT_TRUE(guardado);
+    EXPECT_FALSE(pacs::RefrescoVencido(m_emp.db()));
+    EXPECT_EQ(m_emp.db().scalar(QStringLiteral("SELECT COUNT(*) FROM USUARIOSPACS WHERE RFC = ?"), {kRfc}).toInt(), 2);
+    // Not due any more, accounts present: nothing starts.
+    EXPECT_FALSE(r.iniciar(false));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// Prodigia stamping through the real dispatcher against the local fake PAC,
+// on invoices made the way a user makes them.
+
+#include "ApoyoTimbrado.h"
+#include "Apoyo.h"
+
+#include "pacs/ClienteProdigia.h"
+#include "platform/settings/Settings.h"
+#include "stamping/Despachador.h"
+#include "support/FakeProdigia.h"
+#include "support/TestPaths.h"
+#include "support/TestTls.h"
+
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::stamping;
+using test::FakeProdigia;
+
+namespace {
+
+class Prodigia : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::satDir().isEmpty())
+            GTEST_SKIP() << "../shared/sat is not present: the catalogues and the SAT check need it";
+        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
+        QString skip;
+        m_t = test::TestDatabase::create(&skip);
+        if (!m_t)
+            GTEST_SKIP() << skip.toStdString();
+        QString e;
+        ASSERT_TRUE(m_emp.crear(*m_t, &e)) << e.toStdString();
+        ASSERT_TRUE(m_pac.start());
+        ASSERT_TRUE(m_emp.apuntaAProdigia(m_pac, &e)) << e.toStdString();
+        RegistrarClientePac(kPacProdigia, &pacs::CrearClienteProdigia);
+    }
+    void TearDown() override { RegistrarClientePac(kPacProdigia, {}); }
+
+    test::DocumentoSellado factura()
+    {
+        QString e;
+        auto d = m_emp.factura(&e);
+        EXPECT_TRUE(d) << e.toStdString();
+        return d.value_or(test::DocumentoSellado{});
+    }
+    QString uuid(const test::DocumentoSellado &d) { return m_emp.dato(d, QStringLiteral("UUID")).toString(); }
+
+    std::unique_ptr<test::TestDatabase> m_t;
+    test::EmpresaTimbrado m_emp;
+    FakeProdigia m_pac;
+};
+
+TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
+{
+    const struct {
+        const char *nombre;
+        FakeProdigia::Modo modo;
+        EstadoTimbrado estado;
+        int peticiones; // requests the fake received
+        bool aviso;     // the test-mode warning
+    } casos[] = {
+        {"normal", FakeProdigia::Modo::Timbrar, EstadoTimbrado::Timbrado, 1, false},
+        // The answer is lost; the same request again returns that stamp (307).
+        {"recupera307", FakeProdigia::Modo::SilencioUnaVez, EstadoTimbrado::Timbrado, 2, false},
+        {"rechazo", FakeProdigia::Modo::Rechazar, EstadoTimbrado::Rechazado, 1, false},
+        {"silencio", FakeProdigia::Modo::Silencio, EstadoTimbrado::Desconocido, 2, false},
+        // Not a refusal of the document: the dispatcher asks again, four times at most.
+        {"http500", FakeProdigia::Modo::Falla500, EstadoTimbrado::Rechazado, 4, false},
+        {"cuerpoVacio", FakeProdigia::Modo::CuerpoVacio, EstadoTimbrado::Rechazado, 1, false},
+        {"pruebas", FakeProdigia::Modo::ModoPruebas, EstadoTimbrado::Timbrado, 1, true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto d = factura();
+        m_pac.setModo(c.modo);
+        m_pac.clearRequests();
+        const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(1500), d.serie, d.folio);
+        EXPECT_EQ(r.estado, c.estado) << r.mensaje.toStdString();
+        EXPECT_EQ(r.pac, kPacProdigia);
+        EXPECT_EQ(m_pac.requests().size(), c.peticiones);
+        EXPECT_EQ(r.avisos.contains(pacs::kMsgModoPruebas), c.aviso);
+        const FakeProdigia::Peticion p = m_pac.ultima();
+        EXPECT_EQ(p.operacion, QStringLiteral("timbrado"));
+        EXPECT_EQ(p.contrato, test::EmpresaTimbrado::kContratoProdigia);
+        EXPECT_EQ(p.usuario, test::EmpresaTimbrado::kUsuarioProdigia);
+        EXPECT_EQ(p.password, test::EmpresaTimbrado::kPasswordProdigia);
+        EXPECT_EQ(p.opciones, QStringList{QStringLiteral("REGRESAR_CON_ERROR_307_XML")});
+        EXPECT_TRUE(p.cfdi.contains(d.sello.toUtf8()));
+        if (r.timbrado()) {
+            // The stored UUID is the fake's one stamp of the document.
+            EXPECT_EQ(uuid(d), r.uuid);
+            EXPECT_TRUE(m_pac.timbreDe(d.sello).contains(r.uuid.toUtf8()));
+            EXPECT_TRUE(m_emp.dato(d, QStringLiteral("TIMBRADO")).toString().startsWith(u"<tfd:TimbreFiscalDigital"));
+        } else {
+            // Nothing written: no text in TIMBRADO, no UUID.
+            EXPECT_TRUE(uuid(d).isEmpty());
+            EXPECT_TRUE(m_emp.dato(d, QStringLiteral("TIMBRADO")).toString().isEmpty());
+        }
+        if (c.modo == FakeProdigia::Modo::Rechazar) {
+            EXPECT_EQ(r.mensaje, QStringLiteral("Error al timbrar\r\nCódigo de respuesta: ") + FakeProdigia::kCodigoRechazo +
+                                     QStringLiteral(".\r\n Mensaje de respuesta: ") + FakeProdigia::kMensajeRechazo);
+            EXPECT_EQ(r.statusHttp, QStringLiteral("200"));
+        }
+    }
+}
+
+TEST_F(Prodigia, ElTimbradoPasaLaRevisionDelSat)
+{
+    const auto d = factura();
+    const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
+    ASSERT_TRUE(r.timbrado()) << r.mensaje.toStdString();
+    const QByteArray xml = m_emp.dato(d, QStringLiteral("XMLTIMBRADO")).toString().toUtf8();
+    ASSERT_FALSE(xml.isEmpty());
+    const auto revisado = cfdi40::prueba::revisarConSat(QStringLiteral("prodigia_%1").arg(test::testEngineName()), xml,
+                                                        m_emp.dato(d, QStringLiteral("CADENAORIG")).toString());
+    EXPECT_EQ(revisado.codigo, 0) << revisado.salida.toStdString();
+}
+
+TEST_F(Prodigia, UnRechazoNoTocaUnTimbreGuardadoYNadaSeEnviaSinDocumento)
+{
+    const auto d = factura();
+    ASSERT_TRUE(TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio).timbrado());
+    const QString antes = uuid(d);
+    const QString timbre = m_emp.dato(d, QStringLiteral("TIMBRADO")).toString();
+
+    m_pac.setModo(FakeProdigia::Modo::Rechazar);
+    auto cliente = pacs::CrearClienteProdigia(m_emp.contexto());
+    SolicitudTimbrado s = m_emp.solicitud(d, m_pac.urlServicio());
+    EXPECT_EQ(cliente->timbrar(s).estado, EstadoTimbrado::Rechazado);
+    EXPECT_EQ(uuid(d), antes);
+    EXPECT_EQ(m_emp.dato(d, QStringLiteral("TIMBRADO")).toString(), timbre);
+
+    m_pac.clearRequests();
+    for (const QByteArray &xml : {QByteArray(), QByteArray("<cfdi:Comprobante")}) {
+        s.xmlSellado = xml;
+        const ResultadoTimbrado r = cliente->timbrar(s);
+        EXPECT_EQ(r.estado, EstadoTimbrado::NoEnviado);
+        EXPECT_FALSE(r.mensaje.isEmpty());
+    }
+    EXPECT_TRUE(m_pac.requests().isEmpty());
+}
+
+TEST_F(Prodigia, ElAjusteDeDireccionManda)
+{
+    // The PACS row points nowhere; the setting wins.
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOST = 'https://127.0.0.1:1/nada'")));
+    const auto ajustes = settings::Store::open();
+    ASSERT_TRUE(ajustes->setValue(pacs::kAjusteProdigiaEndpoint, m_pac.urlServicio()));
+    const auto d = factura();
+    const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
+    ajustes->setValue(pacs::kAjusteProdigiaEndpoint, QString());
+    EXPECT_TRUE(r.timbrado()) << r.mensaje.toStdString();
+
+    // Test environment: the test operation.
+    ASSERT_TRUE(ajustes->setValue(pacs::kAjusteProdigiaAmbiente, QStringLiteral("TEST")));
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOST = ?"), {m_pac.urlServicio()}));
+    const auto d2 = factura();
+    EXPECT_TRUE(TimbrarMultiPac(m_emp.contexto(), d2.serie, d2.folio).timbrado());
+    ajustes->setValue(pacs::kAjusteProdigiaAmbiente, QString());
+    EXPECT_EQ(m_pac.ultima().operacion, QStringLiteral("timbradoPrueba"));
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// The PAC accounts windows, offscreen: the list hides passwords, the search
+// takes capitals, and Guardar changes the one account (RFC and PAC) chosen.
+
+#include "ApoyoTimbrado.h"
+
+#include "company/EmpresaDatos.h"
+#include "pacs/ConfiguracionPacs.h"
+#include "pacs/ListaPacs.h"
+#include "pacs/frmGridUsuariosPac.h"
+#include "platform/ui/MessageBox.h"
+#include "support/TestPaths.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+
+namespace {
+
+// What a user's typing delivers to a field.
+void teclea(QWidget *w, const QString &texto)
+{
+    for (const QChar c : texto) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &press);
+    }
+}
+
+TEST(UsuariosPacs, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
+{
+    if (test::satDir().isEmpty())
+        GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
+    QString skip, e;
+    auto t = test::TestDatabase::create(&skip);
+    if (!t)
+        GTEST_SKIP() << skip.toStdString();
+    test::EmpresaTimbrado emp;
+    ASSERT_TRUE(emp.crear(*t, &e)) << e.toStdString();
+    // Two RFCs with a Prodigia account each, as the download stores them.
+    for (const QString rfc : {QStringLiteral("AAA010101AAA"), QStringLiteral("BBB010101BBB")}) {
+        pacs::Configuracion c;
+        c.rfcUsuarios = rfc;
+        c.usuarios = QList<pacs::FilaUsuarioPac>{{rfc, QStringLiteral("PRODIGIA"), QStringLiteral("U") + rfc.left(3),
+                                                  QStringLiteral("clave") + rfc.left(1), QStringLiteral("contrato-") + rfc}};
+        ASSERT_TRUE(pacs::GuardarConfiguracion(emp.db(), c, &e)) << e.toStdString();
+    }
+    auto celdas = [](const pacs::frmGridUsuariosPac &w, int fila) {
+        QStringList r;
+        for (int c = 0; c < w.DataGrid1->columnCount(); ++c)
+            r << w.DataGrid1->item(fila, c)->text();
+        return r;
+    };
+    pacs::frmGridUsuariosPac lista(emp.db());
+    lista.show();
+    ASSERT_EQ(lista.DataGrid1->rowCount(), 2);
+    EXPECT_EQ(celdas(lista, 1), (QStringList{QStringLiteral("BBB010101BBB"), QStringLiteral("PRODIGIA"),
+                                             QStringLiteral("UBBB"), QStringLiteral("******"), QStringLiteral("******")}));
+
+    // Typing "ubb" searches "UBB" in the user column.
+    lista.cmbBuscar->setCurrentText(QStringLiteral("USUARIOPAC"));
+    teclea(lista.Text1, QStringLiteral("ubb"));
+    EXPECT_EQ(lista.Text1->text(), QStringLiteral("UBB"));
+    ASSERT_EQ(lista.DataGrid1->rowCount(), 1);
+
+    ui::ScopedRecordingMessages mensajes;
+    lista.DataGrid1->setCurrentCell(0, 0);
+    lista.modificar();
+    pacs::frmUsuariosPacs *edicion = lista.edicion();
+    ASSERT_TRUE(edicion);
+    EXPECT_EQ(edicion->windowTitle(), QStringLiteral("Modificando un Pac"));
+    EXPECT_FALSE(edicion->txtUserPac->isEnabled());
+    EXPECT_TRUE(edicion->txtPasswordPac->text().isEmpty()); // never shown
+    EXPECT_EQ(edicion->txtContrato->text(), QStringLiteral("contrato-BBB010101BBB"));
+    teclea(edicion->txtPasswordPac, QStringLiteral("nueva'1"));
+    edicion->txtContrato->setText(QStringLiteral("contrato-nuevo"));
+    ASSERT_TRUE(edicion->guardar());
+    EXPECT_EQ(mensajes.box.entries.last().text, pacs::kMsgDatosModificados);
+
+    const auto proteccion = company::ProteccionCuenta::deInstalacion();
+    ASSERT_TRUE(proteccion);
+    auto cuenta = [&](const QString &rfc) {
+        db::Query q = emp.db().query(QStringLiteral("SELECT PASSWORDPAC, CONTRATO FROM USUARIOSPACS WHERE RFC = ?"), {rfc});
+        EXPECT_TRUE(q.ok() && q.next());
+        return QStringList{proteccion->recuperar(q.text(QStringLiteral("PASSWORDPAC"))).value_or(QStringLiteral("?")),
+                           proteccion->recuperar(q.text(QStringLiteral("CONTRATO"))).value_or(QStringLiteral("?"))};
+    };
+    EXPECT_EQ(cuenta(QStringLiteral("BBB010101BBB")), (QStringList{QStringLiteral("nueva'1"), QStringLiteral("contrato-nuevo")}));
+    EXPECT_EQ(cuenta(QStringLiteral("AAA010101AAA")), (QStringList{QStringLiteral("claveA"), QStringLiteral("contrato-AAA010101AAA")}));
+
+    // A contract change alone keeps the stored password.
+    lista.ActualizaGridUsuariosPacs();
+    lista.DataGrid1->setCurrentCell(1, 0);
+    lista.modificar();
+    ASSERT_TRUE(lista.edicion());
+    lista.edicion()->txtContrato->setText(QStringLiteral("otro"));
+    ASSERT_TRUE(lista.edicion()->guardar());
+    EXPECT_EQ(cuenta(QStringLiteral("BBB010101BBB")), (QStringList{QStringLiteral("nueva'1"), QStringLiteral("otro")}));
+}
+
+TEST(ListaPacs, AgregaDespuesDelMayorIdYRehusaDireccionesIncompletasOSinHttps)
+{
+    if (test::satDir().isEmpty())
+        GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
+    QString skip, e;
+    auto t = test::TestDatabase::create(&skip);
+    if (!t)
+        GTEST_SKIP() << skip.toStdString();
+    test::EmpresaTimbrado emp;
+    ASSERT_TRUE(emp.crear(*t, &e)) << e.toStdString();
+    ASSERT_TRUE(emp.db().exec(QStringLiteral("DELETE FROM PACS")));
+    ASSERT_TRUE(emp.db().exec(QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL) VALUES (7, 'ATEB', 7, 7)")));
+    pacs::ListaPacs l(emp.db());
+    pacs::FilaPac p{0, QStringLiteral("PRODIGIA"), 0, 0, {}};
+    p.urls = {QStringLiteral("urn:t"), QString(), QStringLiteral("urn:c"), QStringLiteral("https://p.test/c")};
+    EXPECT_EQ(l.agregar(p, &e), 0);
+    EXPECT_EQ(e, QStringLiteral("El campo UrlPost es requerido"));
+    p.urls[1] = QStringLiteral("http://p.test/t");
+    EXPECT_EQ(l.agregar(p, &e), 0);
+    p.urls[1] = QStringLiteral("https://p.test/t");
+    ASSERT_EQ(l.agregar(p, &e), 8) << e.toStdString();
+    p.id = 8;
+    p.urls[3] = QStringLiteral("https://p.test/otra");
+    ASSERT_TRUE(l.modificar(p, &e)) << e.toStdString();
+    const auto filas = l.cargar();
+    ASSERT_TRUE(filas && filas->size() == 2);
+    EXPECT_EQ(filas->at(1).principal, 8);
+    EXPECT_EQ(filas->at(1).urls[3], QStringLiteral("https://p.test/otra"));
+    EXPECT_TRUE(filas->at(0).urls[3].isEmpty());
+}
+
+} // namespace
