@@ -4,6 +4,7 @@
 #include "cfdi40/Comprobante40.h"
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace nuv::db {
@@ -37,6 +38,9 @@ struct DocumentoCargado {
 };
 
 DocumentoCargado CargarComprobante40(db::Db &db, const QString &serie, qint32 folio);
+
+// Reads a saved document into the model; payment receipts bring their own.
+using CargadorDocumento40 = std::function<DocumentoCargado(db::Db &db, const QString &serie, qint32 folio)>;
 
 // RFC and name of the general public: a document for them is a global one.
 bool EsPublicoGeneral(const QString &rfc, const QString &nombre);
