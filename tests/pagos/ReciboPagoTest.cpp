@@ -420,14 +420,15 @@ TEST_F(ReciboVentana, EliminarPagoYFallaDelGuardado)
 TEST_F(ReciboVentana, DosUsuariosCapturanALaVez)
 {
     auto otra = s_base->openAnother();
-    ASSERT_TRUE(otra);
+    ASSERT_TRUE(otra && otra->use(db().currentDatabase())) << (otra ? otra->lastError().toStdString() : "");
     const auto a = facturaPPD(QStringLiteral("150"));
     const auto b = facturaPPD(QStringLiteral("250"));
     auto m1 = modelo(QStringLiteral("ANA"));
     pagos::ReciboPago m2(*otra, QStringLiteral("BETO"), QStringLiteral("CAJA2"));
     prepara(m2);
     ASSERT_TRUE(m1->agregarPorSerieFolio(a.serie, QString::number(a.folio)).ok());
-    ASSERT_TRUE(m2.agregarPorSerieFolio(b.serie, QString::number(b.folio)).ok());
+    const auto a2 = m2.agregarPorSerieFolio(b.serie, QString::number(b.folio));
+    ASSERT_TRUE(a2.ok()) << a2.mensaje.toStdString();
     EXPECT_EQ(m1->folioTemp(), 1);
     EXPECT_EQ(m2.folioTemp(), 1);
     // A new receipt of one user sees nothing of the other's.
