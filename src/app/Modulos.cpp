@@ -14,6 +14,8 @@
 #include "complements/EsquemaComplementos.h"
 #include "customers/frmGridClientes.h"
 #include "invoicing/frmFacturar.h"
+#include "pagos/EsquemaPagos.h"
+#include "pagos/frmFacturar_Pagos.h"
 #include "lines/frmDetFactura.h"
 #include "pacs/InstalarPacs.h"
 #include "shell/main/Permisos.h"
@@ -44,6 +46,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     catalogs::registerCatalogSchemaSteps(chain);     // catalogos33, columnasCFDI33, tiposColumnasCFDI33
     catalogs40::registerCatalogs40SchemaSteps(chain); // 4.0, payment and foreign-trade catalogues
     signing::registerSigningSchemaSteps(chain);      // claveSeries
+    pagos::registerPagosSchemaSteps(chain);          // seriePagos
     complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE
     cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
     stamping::registerStampingSchemaSteps(chain);      // multiPac
@@ -72,6 +75,7 @@ void registerAllWindows()
     customers::registerCustomerWindows();
     articles::registerArticleWindows();
     invoicing::registerInvoicingWindows();
+    pagos::registerPagosWindows();
     retenciones::registerRetencionesWindows();
     // "Agregar Nuevo" of the line dialog: the article list, modal over the dialog.
     lines::frmDetFactura::setAbrirListaArticulos([](QWidget* padre) {

@@ -91,7 +91,7 @@ namespace {
 // For rows stored before the sealed XML was kept: the document is rebuilt
 // from its tables and accepted only when it is the one that was sealed.
 bool reconstruir(db::Db &db, const signing::SerieCsd &ser, const QString &serie, qint32 folio, const DatosElectronicos &f,
-                 QByteArray *xml, QString *error)
+                 const CargadorDocumento40 &cargar, QByteArray *xml, QString *error)
 {
     const QString doc = serie + QString::number(folio);
     auto falla = [&](const QString &por) {
@@ -101,7 +101,7 @@ bool reconstruir(db::Db &db, const signing::SerieCsd &ser, const QString &serie,
     const bool conTimbre = !f.uuid.isEmpty();
     if (conTimbre && !revisarTimbre(f, doc, error))
         return false;
-    DocumentoCargado d = CargarComprobante40(db, serie, folio);
+    DocumentoCargado d = cargar ? cargar(db, serie, folio) : CargarComprobante40(db, serie, folio);
     if (!d.comprobante)
         return falla(d.errores.join(u' '));
     Comprobante40 &c = *d.comprobante;
@@ -179,7 +179,7 @@ QString RutaArchivoCFDI40(const QString &rutaSerie, const QString &serie, qint32
 }
 
 bool EscribirArchivoTimbrado40(db::Db &db, const QString &serieArg, qint32 folio, const QString &rutaSalida, QString *error,
-                               QStringList *avisos)
+                               QStringList *avisos, const CargadorDocumento40 &cargar)
 {
     const QString serie = text::vbTrim(serieArg);
     const QString doc = serie + QString::number(folio);
@@ -193,7 +193,7 @@ bool EscribirArchivoTimbrado40(db::Db &db, const QString &serieArg, qint32 folio
     if (!ser)
         return falla(e.isEmpty() ? QStringLiteral("La serie %1 no está configurada: no se escribe el XML del documento %2.").arg(serie, doc)
                                  : e);
-    if (!TablasPorTipoDocumento(ser->tipoDocumento))
+    if (!cargar && !TablasPorTipoDocumento(ser->tipoDocumento))
         return falla(QStringLiteral("La serie %1 no es de facturas, notas o traslados (\"%2\"): no se escribe el XML del documento %3.")
                          .arg(serie, ser->tipoDocumento, doc));
     const QString ruta = text::vbTrim(rutaSalida).isEmpty() ? RutaArchivoCFDI40(ser->ruta, serie, folio) : text::vbTrim(rutaSalida);
@@ -217,7 +217,7 @@ bool EscribirArchivoTimbrado40(db::Db &db, const QString &serieArg, qint32 folio
     if (!f.xmlTimbrado.trimmed().isEmpty()) {
         base = f.xmlTimbrado.toUtf8();
     } else if (!f.uuid.isEmpty() || f.xmlSellado.trimmed().isEmpty()) {
-        if (!reconstruir(db, *ser, serie, folio, f, &base, &e))
+        if (!reconstruir(db, *ser, serie, folio, f, cargar, &base, &e))
             return falla(e);
         reconstruido = true;
     } else {

@@ -2,6 +2,8 @@
 // The final XML file of an invoice, note or transfer: the document as it was
 // sealed and stamped, with the receiver's addenda at its end.
 
+#include "cfdi40/Cargador40.h"
+
 #include <QString>
 #include <QByteArray>
 #include <QStringList>
@@ -20,9 +22,12 @@ namespace nuv::cfdi40 {
 // verifies with the series' certificate; its stamp then goes last into
 // cfdi:Complemento and the file gets the complements' declarations on its
 // root. False with *error, and nothing written, otherwise; what failed after
-// the file was written goes to *avisos.
+// the file was written goes to *avisos. A document type with its own loader
+// (payment receipts) passes it: that loader rebuilds it and vouches for its
+// series.
 bool EscribirArchivoTimbrado40(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida = {},
-                               QString *error = nullptr, QStringList *avisos = nullptr);
+                               QString *error = nullptr, QStringList *avisos = nullptr,
+                               const CargadorDocumento40 &cargar = {});
 
 // The stamp as stored (TIMBRADO): one tfd:TimbreFiscalDigital whose UUID
 // and SelloCFD are the document's. False with *error otherwise.

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace nuv::db {
@@ -72,6 +73,8 @@ void CargarINE(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c,
 // code; false when the code names a complement nobody loads.
 bool CargarComplementosRegistrados(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
                                    Comprobante40 &c, QStringList *errores);
+// Reads a saved document into the model; payment receipts bring their own.
+using CargadorDocumento40 = std::function<DocumentoCargado(db::Db &db, const QString &serie, qint32 folio)>;
 
 // RFC and name of the general public: a document for them is a global one.
 bool EsPublicoGeneral(const QString &rfc, const QString &nombre);

@@ -193,7 +193,7 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
         r.timbre = ganchos.timbrar(c.serie, folio);
         r.timbrado = r.timbre.timbrado();
         // The stamp stays whatever happens to the file: it can be written again.
-        if (r.timbrado && !EscribirArchivoTimbrado40(db, c.serie, folio, ruta, &e, &r.avisos))
+        if (r.timbrado && !EscribirArchivoTimbrado40(db, c.serie, folio, ruta, &e, &r.avisos, ctx.cargar))
             r.avisos << e;
     }
     if (!db.exec(QStringLiteral("UPDATE %1 SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?").arg(d.tablas.encabezado),

@@ -22,9 +22,6 @@ namespace nuv::cfdi40 {
 
 enum class ModoGeneracion { Generar = 1, VistaPrevia = 2 };
 
-// Reads a saved document into the model; payment receipts bring their own.
-using CargadorDocumento40 = std::function<DocumentoCargado(db::Db &db, const QString &serie, qint32 folio)>;
-
 struct ContextoGeneracion {
     const signing::RegistroSeries *series = nullptr; // key, certificate and password of the series
     QString usuario;         // QUIEN (15 characters)

@@ -1638,27 +1638,30 @@ void frmFacturar::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
+ContextoCaptura ContextoCapturaDelSistema(db::Db &db)
+{
+    shell::Sistema &s = shell::sistema();
+    ContextoCaptura c;
+    c.usuario = s.UsuarioActual;
+    c.nombrePC = s.NombrePC;
+    c.esClienteCorvalo = s.EsClienteCorvalo;
+    c.esClienteBALSIR = s.EsClienteBALSIR;
+    c.carpetaPrograma = signing::CarpetaArchivosPrograma();
+    // Without the installation's key no password can be recovered; the
+    // capture still opens and Generate says why it cannot seal.
+    if (auto proteccion = signing::ProteccionClave::deInstalacion())
+        c.series = std::make_shared<signing::RegistroSeries>(db, c.carpetaPrograma, *proteccion);
+    c.certificadoVencido = [&db, carpeta = c.carpetaPrograma](const QString &serie) {
+        return signing::CertificadoDeSerieVencido(db, carpeta, serie);
+    };
+    return c;
+}
+
 void registerInvoicingWindows()
 {
     shell::ventanas().registrar(QStringLiteral("frmFacturar"), [](QWidget *parent) -> QWidget * {
-        shell::Sistema &s = shell::sistema();
-        if (!s.db())
-            return nullptr;
-        ContextoCaptura c;
-        c.usuario = s.UsuarioActual;
-        c.nombrePC = s.NombrePC;
-        c.esClienteCorvalo = s.EsClienteCorvalo;
-        c.esClienteBALSIR = s.EsClienteBALSIR;
-        c.carpetaPrograma = signing::CarpetaArchivosPrograma();
-        db::Db *db = s.db();
-        // Without the installation's key no password can be recovered; the
-        // capture still opens and Generate says why it cannot seal.
-        if (auto proteccion = signing::ProteccionClave::deInstalacion())
-            c.series = std::make_shared<signing::RegistroSeries>(*db, c.carpetaPrograma, *proteccion);
-        c.certificadoVencido = [db, carpeta = c.carpetaPrograma](const QString &serie) {
-            return signing::CertificadoDeSerieVencido(*db, carpeta, serie);
-        };
-        return new frmFacturar(*s.db(), c, parent);
+        db::Db *db = shell::sistema().db();
+        return db ? new frmFacturar(*db, ContextoCapturaDelSistema(*db), parent) : nullptr;
     });
 }
 

@@ -202,6 +202,9 @@ private:
     int m_decimales = 2;
 };
 
+// The signed-in user, workstation and series record of the running program.
+ContextoCaptura ContextoCapturaDelSistema(db::Db &db);
+
 // Registers "frmFacturar" in the program's window registry.
 void registerInvoicingWindows();
 

@@ -1,5 +1,7 @@
 #include "pagos/CargadorPago40.h"
 
+#include "cfdi40/ArchivoTimbrado40.h"
+
 #include "catalogs40/EsquemaCatalogos40.h"
 #include "pagos/GuardadoPago.h"
 #include "pagos/ImpuestosPagos20.h"
@@ -534,6 +536,20 @@ cfdi40::ResultadoGeneracion GenerarCFDIPago(db::Db &db, cfdi40::ContextoGeneraci
 {
     ctx.cargar = CargarComprobantePago40;
     return cfdi40::GenerarCFDI(db, ctx, serie, folio, modo, ganchos);
+}
+
+bool EscribirArchivoTimbradoPago40(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida, QString *error,
+                                   QStringList *avisos)
+{
+    QString e;
+    const auto s = signing::LeerSerieCsd(db, text::vbTrim(serie), &e);
+    if (!s || s->tipoDocumento != kTipoDocumentoPagos) {
+        if (error)
+            *error = s ? QStringLiteral("La serie %1 no es de recibos de pago (\"%2\").").arg(text::vbTrim(serie), s->tipoDocumento)
+                       : (e.isEmpty() ? QStringLiteral("La serie %1 no está configurada.").arg(text::vbTrim(serie)) : e);
+        return false;
+    }
+    return cfdi40::EscribirArchivoTimbrado40(db, serie, folio, rutaSalida, error, avisos, CargarComprobantePago40);
 }
 
 QStringList RevisarPagoAntesDeSellar(db::Db &db, const signing::RegistroSeries *series, const QString &serie, qint64 folio)

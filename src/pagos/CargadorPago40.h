@@ -22,6 +22,11 @@ cfdi40::ResultadoGeneracion GenerarCFDIPago(db::Db &db, cfdi40::ContextoGeneraci
                                             qint32 folio, cfdi40::ModoGeneracion modo,
                                             const cfdi40::GanchosGeneracion &ganchos = {});
 
+// The final file of a stamped receipt (default or chosen path): the stored
+// stamped document with the receiver's addenda, as for an invoice.
+bool EscribirArchivoTimbradoPago40(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida = {},
+                                   QString *error = nullptr, QStringList *avisos = nullptr);
+
 // What would keep the saved receipt from being sealed.
 QStringList RevisarPagoAntesDeSellar(db::Db &db, const signing::RegistroSeries *series, const QString &serie,
                                      qint64 folio);

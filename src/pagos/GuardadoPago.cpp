@@ -69,7 +69,7 @@ bool AgregarDoctoRelacionado(db::Db &db, qint32 folioTemp, const QString &usuari
                         {"SERIEF", d.serieF},
                         {"FOLIOF", d.folioF},
                         {"MONEDADR", d.monedaDR},
-                        {"TIPOCAMBIODR", QVariant()},
+                        {"TIPOCAMBIODR", numero(d.tipoCambioDR)},
                         {"METODOPAGODR", d.metodoPagoDR},
                         {"NUMPARCIALIDAD", d.numParcialidad},
                         {"IMPSALDOANT", numero(d.impSaldoAnt)},
@@ -132,11 +132,6 @@ ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const Entorn
         return r;
     };
     const QString serie = text::vbTrim(c.serie);
-    // The related documents' table keeps five characters of the serie.
-    if (serie.size() > 5) {
-        r.mensaje = QStringLiteral("La serie \"%1\" de los recibos de pago no puede tener más de 5 caracteres.").arg(serie);
-        return r;
-    }
     // What the payment columns hold, on every engine alike: never cut.
     for (int i = 0; i < c.pagos.size(); ++i) {
         const PagoCaptura &p = c.pagos[i];
@@ -300,7 +295,7 @@ ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const Entorn
         if (!db.exec(QStringLiteral("INSERT INTO PAGOS_DETDR (SERIE, FOLIO, PARTIDA, IDDOCUMENTO, SERIEF, FOLIOF, MONEDADR, "
                                     "TIPOCAMBIODR, METODOPAGODR, NUMPARCIALIDAD, IMPSALDOANT, IMPPAGADO, IMPSALDOINSOLUTO, "
                                     "CONTROL_RP, EQUIVALENCIA_DR, OBJETO_IMP_DR) "
-                                    "SELECT CAST(? AS VARCHAR(5)), CAST(? AS INTEGER), PARTIDA, IDDOCUMENTO, TRIM(SERIEF), FOLIOF, "
+                                    "SELECT CAST(? AS VARCHAR(50)), CAST(? AS INTEGER), PARTIDA, IDDOCUMENTO, TRIM(SERIEF), FOLIOF, "
                                     "MONEDADR, TIPOCAMBIODR, METODOPAGODR, NUMPARCIALIDAD, IMPSALDOANT, IMPPAGADO, "
                                     "IMPSALDOINSOLUTO, CONTROL_RP, EQUIVALENCIA_DR, OBJETO_IMP_DR FROM TEMP_PAGOS_DETDR "
                                     "WHERE CONTROL_RP = ? AND FOLIO_TEMP = ? AND QUIEN = ? ORDER BY PARTIDA"),

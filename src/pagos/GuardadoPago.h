@@ -28,6 +28,7 @@ struct DoctoCaptura {
     QString idDocumento, serieF;
     qint64 folioF = 0;
     QString monedaDR;       // SAT key
+    std::optional<Decimal> tipoCambioDR; // the document's own rate, as stored with it
     QString metodoPagoDR;   // SAT key
     int numParcialidad = 0;
     Decimal impSaldoAnt, impPagado, impSaldoInsoluto;

@@ -148,6 +148,7 @@ QStringList SchemaChain::standardSlots()
         QStringLiteral("certificadoAprobacion"),    // CopiarCertificadoAprobacion
         QStringLiteral("regimenSucursales"),        // ConvertirRegimenSucursales
         QStringLiteral("equivalenciaDR"),           // AmpliarEquivalenciaDR
+        QStringLiteral("seriePagos"),               // payment tables' serie columns as wide as CLAFIEL.SERIE
         QStringLiteral("cambiosSAT"),               // CrearTablaCambiosSAT
         QStringLiteral("retenciones20"),            // ActualizarTablaRetenciones
         QStringLiteral("plantillaCatalogos40"),     // ValidarPlantillaCatalogos40 (reminder)

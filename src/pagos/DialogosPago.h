@@ -1,0 +1,77 @@
+#pragma once
+// The dialogs of the payment receipt window: the detail of one related
+// document and the search of the receiver's documents pending payment. Both
+// work on the window's ReciboPago.
+
+#include "pagos/ReciboPago.h"
+
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace nuv::pagos {
+
+class frmDetPago : public QWidget {
+    Q_OBJECT
+public:
+    // The document in row fila (0-based) of the selected payment.
+    frmDetPago(ReciboPago &recibo, int fila, QWidget *parent = nullptr);
+
+    // The values back into the model; false (and the message shown) when refused.
+    bool cmdAceptar_Click();
+    std::function<void()> alAceptar;
+
+    QLineEdit *txtSerieDR, *tdbFolioDR, *TDBTCambioDR, *txtNumParcialidad, *TDBImpSaldoAnt, *TDBImpPagado,
+        *TDBImpSaldoInsoluto, *TDBEquivalenciaDR;
+    QLabel *lblUUID;
+    QComboBox *txtMetodoPagoDR, *txtMonedaDR, *txtObjetoImp;
+    QPushButton *cmdAceptar, *cmdCancelar;
+
+private:
+    ReciboPago &m_recibo;
+    int m_fila;
+};
+
+class frmBuscarFacPago : public QWidget {
+    Q_OBJECT
+public:
+    frmBuscarFacPago(ReciboPago &recibo, const QString &rfc, const QString &nombre, QWidget *parent = nullptr);
+
+    void BuscarDocumentosPendientes();
+    // Marks or unmarks a document row (0-based).
+    void marcar(int fila);
+    // "Agregar a Factura": the marked documents into the selected payment.
+    void cmdAceptar_Click();
+    std::function<void()> alAceptar;
+    const QList<DocumentoPendiente> &documentos() const { return m_docs; }
+    int seleccionados() const { return m_seleccionados; }
+
+    QCheckBox *CHKFECHA, *chkSaldo;
+    QDateEdit *dtpFecha, *dtpFechaFin;
+    QLineEdit *tdbSaldoMin, *tdbSaldoMax;
+    QTableWidget *MSFGDocumentos;
+    QPushButton *cmdBuscar, *cmdAceptar;
+
+private:
+    ReciboPago &m_recibo;
+    QString m_rfc, m_nombre;
+    QList<DocumentoPendiente> m_docs;
+    int m_seleccionados = 0;
+};
+
+// "$1,160.00": money in the window's grids, two to four decimals.
+QString TextoMoneda(const Decimal &v);
+// The value of a money or number box ("$", "," dropped); 0 when it is no number.
+Decimal ValorCampo(const QLineEdit *e);
+// Shows a model message through the message seam.
+void MuestraAviso(const AvisoPago &a);
+
+} // namespace nuv::pagos

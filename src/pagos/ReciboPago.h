@@ -1,0 +1,166 @@
+#pragma once
+// The payment receipt being captured: its header, its payments and, for the
+// selected payment, the related documents staged under the capture's
+// temporary folio. The receipt window, its related-document dialog and its
+// search of pending documents all work on this one object; nothing here
+// knows a widget.
+
+#include "cfdi40/Generacion40.h"
+#include "pagos/GuardadoPago.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::pagos {
+
+enum class IconoPago { Ninguno, Exclamacion, Informacion };
+
+// A message for the user; an empty text means all went well. campo names
+// the control to mark and focus.
+struct AvisoPago {
+    QString mensaje, titulo;
+    IconoPago icono = IconoPago::Ninguno;
+    QString campo;
+    bool ok() const { return mensaje.isEmpty(); }
+};
+
+// The last instalment of a document that still counts: from a receipt that
+// is stamped, not cancelled and not substituted by a stamped document.
+// Every place that offers an instalment number or a balance asks this.
+struct UltimoPago {
+    int numParcialidad = 0;
+    Decimal impPagado, impSaldoInsoluto;
+    QString serieF;
+    qint64 folioF = 0;
+    QString monedaDR, metodoPagoDR;
+    std::optional<Decimal> tipoCambioDR;
+};
+// nullopt with *error empty: the document has no such instalment.
+std::optional<UltimoPago> UltimoPagoVigente(db::Db &db, const QString &idDocumento, QString *error);
+
+// A stamped, uncancelled PPD invoice of a receiver and what is still owed.
+struct DocumentoPendiente {
+    QString serie;
+    qint64 folio = 0;
+    QDateTime fecha;
+    Decimal total;
+    QString moneda;
+    int ultimaParcialidad = 0;
+    Decimal ultimoPago, saldo;
+    QString uuid;
+    Decimal tipoCambio;
+    QString metodoPago;
+};
+
+struct FiltroPendientes {
+    QString rfc, nombre; // the name counts only for the generic RFCs
+    std::optional<std::pair<QDate, QDate>> fechas;  // both days included
+    std::optional<std::pair<Decimal, Decimal>> saldo; // none: balance above 0
+};
+
+// The receiver's invoices that can still be paid, by date.
+std::optional<QList<DocumentoPendiente>> BuscarDocumentosPendientes(db::Db &db, const FiltroPendientes &f, QString *error);
+
+// "q" / "þ" in Wingdings: the mark column of the search grid.
+inline const QString kMarcaNo = QStringLiteral("q");
+inline const QString kMarcaSi = QStringLiteral("\u00fe");
+
+class ReciboPago {
+public:
+    ReciboPago(db::Db &db, QString usuario, QString nombrePC);
+
+    db::Db &db() { return m_db; }
+    const QString &usuario() const { return m_usuario; }
+
+    // Header and receiver; its payments list is filled from this model on save.
+    CapturaPago encabezado;
+
+    const QList<PagoCaptura> &pagos() const { return m_pagos; }
+    int actual() const { return m_actual; } // index of the selected payment
+    PagoCaptura &pagoActual() { return m_pagos[m_actual]; }
+    qint32 folioTemp() const { return m_folioTemp; }
+
+    // A fresh payment (today, amount and rate 0) with the next number, selected.
+    void nuevoPago(const QDate &hoy = QDate::currentDate());
+    // Checks the selected payment, then starts a new one.
+    AvisoPago agregarPago(const QDate &hoy = QDate::currentDate());
+    // Selects another payment once the selected one passes; the same one
+    // is shown again without a check.
+    AvisoPago seleccionar(int indice);
+    // Removes a payment with its staged documents and their taxes; the list
+    // never runs empty.
+    bool eliminarPago(int indice, QString *error);
+
+    // The selected payment's related documents, as staged.
+    const QList<DoctoCaptura> &doctos() const { return m_doctos; }
+    bool existeDocto(const QString &uuid) const;
+
+    AvisoPago agregarPorSerieFolio(const QString &serie, const QString &folio);
+    AvisoPago agregarPorUUID(const QString &uuid);
+    // The marked documents of the search, into the selected payment.
+    QList<AvisoPago> agregarPendientes(const QList<DocumentoPendiente> &marcados);
+    AvisoPago eliminarDocto(int fila);
+    // The detail dialog's accept: values written back, taxes staged again.
+    AvisoPago modificarDocto(int fila, const DoctoCaptura &d);
+
+    // The selected payment's amount from its documents (kept when it has none).
+    void calculaMonto();
+
+    AvisoPago validarPago(int indice) const;
+    // Every payment, its staged documents included; MXN payments get rate 1.
+    AvisoPago validarPagos();
+
+    // The capture as the save takes it.
+    CapturaPago captura() const;
+    // Saves in one transaction; revisar (what would keep it from being
+    // sealed) runs on the saved rows and rolls everything back. The capture
+    // is reset only once the save is committed.
+    ResultadoGuardadoPago guardar(const EntornoPago &e,
+                                  const std::function<QStringList(const QString &serie, qint64 folio)> &revisar = {});
+
+    struct ResultadoGenerar {
+        ResultadoGuardadoPago guardado;
+        cfdi40::ResultadoGeneracion generacion;
+        bool sinFormato = false; // preview: no printed layout to show it with
+    };
+    // Save, seal, stamp through the hooks and file; the capture starts over
+    // once the receipt is saved.
+    ResultadoGenerar generar(const cfdi40::ContextoGeneracion &ctx, const cfdi40::GanchosGeneracion &ganchos,
+                             const QDateTime &ahoraUtc = {});
+    // The same save and seal inside one transaction that is rolled back:
+    // nothing stays, the capture neither.
+    ResultadoGenerar vistaPrevia(const cfdi40::ContextoGeneracion &ctx, const cfdi40::GanchosGeneracion &ganchos,
+                                 const QDateTime &ahoraUtc = {});
+
+    // A new receipt: this capture's staged rows removed, one fresh payment.
+    bool reiniciar(QString *error, const QDate &hoy = QDate::currentDate());
+    // The window closes: this capture's staged rows removed.
+    bool cerrar(QString *error);
+
+private:
+    bool cargarDoctos(QString *error);
+    bool asegurarFolioTemp(QString *error);
+    AvisoPago agregarDelSistema(const QString &serie, qint64 folio, const QString &tablaEnc, const QString &tablaDet,
+                                bool conLineas, const QString &tituloRepetido);
+    AvisoPago escalonar(DoctoCaptura d);
+
+    db::Db &m_db;
+    QString m_usuario, m_nombrePC;
+    QList<PagoCaptura> m_pagos;
+    int m_actual = 0;
+    int m_controlRP = 0; // last payment number handed out
+    qint32 m_folioTemp = 0;
+    QList<DoctoCaptura> m_doctos;
+};
+
+// A 36-character folio fiscal (8-4-4-4-12 hexadecimal digits).
+bool EsUUID(const QString &texto);
+
+} // namespace nuv::pagos

@@ -1,0 +1,1062 @@
+#include "pagos/frmFacturar_Pagos.h"
+
+#include "catalogs40/ClavesCatalogo.h"
+#include "catalogs40/ConsultaCatalogos40.h"
+#include "company/EmpresaDatos.h"
+#include "customers/Clientes.h"
+#include "customers/frmGridClientes.h"
+#include "invoicing/ReglasCaptura.h"
+#include "pagos/DialogosPago.h"
+#include "platform/db/Db.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
+#include "shell/forms/Campos.h"
+#include "shell/forms/FiltrosTeclado.h"
+#include "shell/main/Comandos.h"
+#include "shell/main/Permisos.h"
+#include "stamping/Despachador.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace nuv::pagos {
+
+namespace {
+
+const QString kRecibo = QStringLiteral("Recibo de Pago");
+
+QComboBox *combo(QWidget *p, const char *n, bool editable = true)
+{
+    auto *c = new QComboBox(p);
+    c->setObjectName(QString::fromLatin1(n));
+    c->setEditable(editable);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QLineEdit *texto(QWidget *p, const char *n)
+{
+    auto *e = new QLineEdit(p);
+    e->setObjectName(QString::fromLatin1(n));
+    return e;
+}
+
+QTableWidget *grid(QWidget *p, const char *n, const QStringList &t)
+{
+    auto *g = new QTableWidget(0, int(t.size()), p);
+    g->setObjectName(QString::fromLatin1(n));
+    g->setHorizontalHeaderLabels(t);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setMinimumHeight(120);
+    return g;
+}
+
+QPushButton *boton(QWidget *p, const char *n, const QString &t)
+{
+    auto *b = new QPushButton(t, p);
+    b->setObjectName(QString::fromLatin1(n));
+    return b;
+}
+
+template <typename F>
+void catalogo(db::Db &db, QComboBox *c, F f)
+{
+    catalogs40::ListaCombo l;
+    f(db, l, nullptr);
+    catalogs40::CopiaACombo(l, c);
+}
+
+void celdas(QTableWidget *g, int fila, const QStringList &valores)
+{
+    for (int c = 0; c < valores.size() && c < g->columnCount(); ++c)
+        g->setItem(fila, c, new QTableWidgetItem(valores[c]));
+}
+
+// Descriptions of the formas de pago that carry no bank data.
+bool sinDatosBancarios(const QString &entrada)
+{
+    static const QStringList sin{
+        QStringLiteral("Efectivo"),          QStringLiteral("Vales de despensa"),     QStringLiteral("Dación en pago"),
+        QStringLiteral("Pago por subrogación"), QStringLiteral("Pago por consignación"), QStringLiteral("Condonación"),
+        QStringLiteral("Compensación"),      QStringLiteral("Novación"),              QStringLiteral("Confusión"),
+        QStringLiteral("Remisión de deuda"), QStringLiteral("Prescripción o caducidad"),
+        QStringLiteral("A satisfacción del acreedor"), QStringLiteral("Aplicación de anticipos"),
+        QStringLiteral("Intermediario pagos")};
+    const int i = int(entrada.indexOf(QStringLiteral(" - ")));
+    return sin.contains(i < 0 ? entrada : entrada.mid(i + 3));
+}
+
+} // namespace
+
+frmFacturar_Pagos::frmFacturar_Pagos(db::Db &db, invoicing::ContextoCaptura ctx, QWidget *parent)
+    : QWidget(parent), m_db(db), m_ctx(std::move(ctx)), m_recibo(db, m_ctx.usuario, m_ctx.nombrePC)
+{
+    setObjectName(QStringLiteral("frmFacturar_Pagos"));
+    setWindowTitle(QStringLiteral("Insertar un documento"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    construir();
+    cargar();
+}
+
+frmFacturar_Pagos::~frmFacturar_Pagos() = default;
+
+void frmFacturar_Pagos::construir()
+{
+    auto *raiz = new QVBoxLayout(this);
+    // Header band.
+    auto *enc = new QGridLayout;
+    cmbDocumento = combo(this, "cmbDocumento", false);
+    cmbDocumento->addItems({QStringLiteral("Factura"), QStringLiteral("Nota de Crédito"), QStringLiteral("Nota de Cargo"),
+                            QStringLiteral("Nota de Descuento"), kRecibo, QStringLiteral("Factura Global"),
+                            QStringLiteral("Traslado")});
+    cmbDocumento->setCurrentIndex(4);
+    cmbDocumento->setEnabled(false);
+    txtSerie = combo(this, "txtSerie");
+    txtRFC = combo(this, "txtRFC");
+    txtRFC->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su RFC"));
+    txtNombreCliente = combo(this, "txtNombreCliente");
+    txtNombreCliente->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
+    txtCorreoElectronico = texto(this, "txtCorreoElectronico");
+    txtCorreoElectronico->setMaxLength(400);
+    cmdBuscar = boton(this, "cmdBuscar", QStringLiteral("Buscar Cliente"));
+    cmdAyuda = boton(this, "cmdAyuda", QStringLiteral("Ayuda"));
+    auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), this);
+    optNacional = new QRadioButton(QStringLiteral("Nacional"), frameRFC);
+    optExtranjero = new QRadioButton(QStringLiteral("Extranjero"), frameRFC);
+    auto *lr = new QHBoxLayout(frameRFC);
+    lr->addWidget(optNacional);
+    lr->addWidget(optExtranjero);
+    enc->addWidget(new QLabel(QStringLiteral("Tipo de Documento"), this), 0, 0);
+    enc->addWidget(cmbDocumento, 0, 1);
+    enc->addWidget(new QLabel(QStringLiteral("Serie:"), this), 0, 2);
+    enc->addWidget(txtSerie, 0, 3);
+    enc->addWidget(new QLabel(QStringLiteral("Cliente:"), this), 1, 0);
+    enc->addWidget(txtRFC, 1, 1);
+    enc->addWidget(txtNombreCliente, 1, 2, 1, 2);
+    enc->addWidget(new QLabel(QStringLiteral("Correo Electrónico:"), this), 2, 0);
+    enc->addWidget(txtCorreoElectronico, 2, 1, 1, 3);
+    enc->addWidget(cmdBuscar, 0, 4);
+    enc->addWidget(cmdAyuda, 1, 4);
+    enc->addWidget(frameRFC, 0, 5, 2, 1);
+    raiz->addLayout(enc);
+
+    TabControl = new QTabWidget(this);
+    TabControl->setObjectName(QStringLiteral("TabControl"));
+    raiz->addWidget(TabControl, 1);
+
+    // "Datos Generales".
+    auto *generales = new QWidget;
+    auto *g = new QFormLayout(generales);
+    cmbSucursal = combo(generales, "cmbSucursal", false);
+    txtTipoDeComprobante = combo(generales, "txtTipoDeComprobante", false);
+    txtUsoCFDI = combo(generales, "txtUsoCFDI", false);
+    txtExportacion = combo(generales, "txtExportacion", false);
+    txtRegimenFiscalReceptor = combo(generales, "txtRegimenFiscalReceptor", false);
+    txtObservaciones = texto(generales, "txtObservaciones");
+    txtDireccion = texto(generales, "txtDireccion");
+    txtDireccion->setMaxLength(190);
+    txtColonia = combo(generales, "txtColonia");
+    txtCiudad = combo(generales, "txtCiudad");
+    txtEstado = combo(generales, "txtEstado");
+    txtDelegacion = combo(generales, "txtDelegacion");
+    txtPais = combo(generales, "txtPais");
+    txtCodigoPostal = texto(generales, "txtCodigoPostal");
+    txtCodigoPostal->setMaxLength(5);
+    txtResidenciaFiscal = combo(generales, "txtResidenciaFiscal");
+    txtNumIdentificadorReceptor = texto(generales, "txtNumIdentificadorReceptor");
+    txtConfirmacion = texto(generales, "txtConfirmacion");
+    txtLugarExpedicion = texto(generales, "txtLugarExpedicion");
+    txtRegimen = texto(generales, "txtRegimen");
+    txtRegimen->setToolTip(QStringLiteral("Regimen Fiscal del Emisor"));
+    // Kept for the save and the checks, never shown.
+    txtConfirmacion->hide();
+    txtLugarExpedicion->hide();
+    txtRegimen->hide();
+    const std::pair<const char *, QWidget *> filas[] = {
+        {"Sucursal:", cmbSucursal}, {"Tipo Comprobante:", txtTipoDeComprobante}, {"Uso CFDI:", txtUsoCFDI},
+        {"Exportación:", txtExportacion}, {"Rég Fiscal Receptor:", txtRegimenFiscalReceptor},
+        {"Observaciones:", txtObservaciones}, {"Dirección:", txtDireccion}, {"Colonia:", txtColonia},
+        {"Ciudad:", txtCiudad}, {"Estado:", txtEstado}, {"Delegación:", txtDelegacion}, {"País:", txtPais},
+        {"Código Postal:", txtCodigoPostal}, {"Residencia Fiscal:", txtResidenciaFiscal},
+        {"Num. Registro Fiscal:", txtNumIdentificadorReceptor}};
+    for (const auto &[l, w] : filas)
+        g->addRow(QString::fromUtf8(l), w);
+    chkTipoRelacion = new QCheckBox(QStringLiteral("¿Agregar Documentos Relacionados?"), generales);
+    chkTipoRelacion->setObjectName(QStringLiteral("chkTipoRelacion"));
+    txtTipoRelacion = combo(generales, "txtTipoRelacion", false);
+    txtUUID = texto(generales, "txtUUID");
+    cmdAgregaRelacionado = boton(generales, "cmdAgregaRelacionado", QStringLiteral("Agregar partida"));
+    cmdModificaRelacionado = boton(generales, "cmdModificaRelacionado", QStringLiteral("Modificar Partida"));
+    cmdEliminaRelacionado = boton(generales, "cmdEliminaRelacionado", QStringLiteral("Eliminar partida"));
+    MSFGrelacionados = grid(generales, "MSFGrelacionados", {QStringLiteral("TipoRelacion"), QStringLiteral("UUID")});
+    g->addRow(chkTipoRelacion);
+    g->addRow(QStringLiteral("Tipo Relación:"), txtTipoRelacion);
+    auto *rel = new QHBoxLayout;
+    rel->addWidget(txtUUID, 1);
+    rel->addWidget(cmdAgregaRelacionado);
+    rel->addWidget(cmdModificaRelacionado);
+    rel->addWidget(cmdEliminaRelacionado);
+    g->addRow(QStringLiteral("UUID:"), rel);
+    g->addRow(MSFGrelacionados);
+    auto *scrollGen = new QScrollArea;
+    scrollGen->setWidgetResizable(true);
+    scrollGen->setWidget(generales);
+    TabControl->addTab(scrollGen, QStringLiteral("Datos Generales"));
+
+    // "Recepción de Pago".
+    auto *pagos = new QWidget;
+    auto *p = new QVBoxLayout(pagos);
+    auto *buscar = new QGroupBox(QStringLiteral("Busqueda De Documentos Relacionados"), pagos);
+    auto *lb = new QHBoxLayout(buscar);
+    optBuscaPagoFolio = new QRadioButton(QStringLiteral("Buscar por Folio"), buscar);
+    optAgregaPagoUUID = new QRadioButton(QStringLiteral("Agregar UUID"), buscar);
+    optBuscaPagoFolio->setChecked(true);
+    txtSerieDR = texto(buscar, "txtSerieDR");
+    txtFolioDR = texto(buscar, "txtFolioDR");
+    txtUUIDPagoRel = texto(buscar, "txtUUIDPagoRel");
+    CmdBuscarDR = boton(buscar, "CmdBuscarDR", QStringLiteral("Buscar"));
+    CmdBuscarDR->setToolTip(QStringLiteral("Abrir búsqueda de documentos"));
+    auto *lblSerie = new QLabel(QStringLiteral("Serie del Documento:"), buscar);
+    auto *lblFolio = new QLabel(QStringLiteral("Folio:"), buscar);
+    auto *lblUUID = new QLabel(QStringLiteral("Folio Fiscal:"), buscar);
+    for (QWidget *w : std::initializer_list<QWidget *>{optBuscaPagoFolio, optAgregaPagoUUID, lblSerie, txtSerieDR, lblFolio,
+                                                       txtFolioDR, lblUUID, txtUUIDPagoRel, CmdBuscarDR})
+        lb->addWidget(w);
+    auto modo = [=](bool porFolio) {
+        for (QWidget *w : std::initializer_list<QWidget *>{lblSerie, txtSerieDR, lblFolio, txtFolioDR, CmdBuscarDR})
+            w->setVisible(porFolio);
+        lblUUID->setVisible(!porFolio);
+        txtUUIDPagoRel->setVisible(!porFolio);
+    };
+    modo(true);
+    connect(optBuscaPagoFolio, &QRadioButton::clicked, this, [modo] { modo(true); });
+    connect(optAgregaPagoUUID, &QRadioButton::clicked, this, [modo] { modo(false); });
+    p->addWidget(buscar);
+    MSFGDR = grid(pagos, "MSFGDR",
+                  {QStringLiteral("IdDocumento"), QStringLiteral("Serie"), QStringLiteral("Folio"), QStringLiteral("Parcialidad"),
+                   QStringLiteral("ImpSaldoAnt"), QStringLiteral("ImpPagado"), QStringLiteral("ImpSaldoInsoluto"),
+                   QStringLiteral("MonedaDR"), QStringLiteral("TCambioDR"), QStringLiteral("MetodoPagoDR"),
+                   QStringLiteral("EstaEnElSistema"), QStringLiteral("EquivalenciaDR"), QStringLiteral("ObjetoImp")});
+    MSFGDR->setToolTip(QStringLiteral("Doble clic para modificar."));
+    for (int c : {8, 9, 10})
+        MSFGDR->setColumnHidden(c, true);
+    cmdEliminarPartidaDR = boton(pagos, "cmdEliminarPartidaDR", QStringLiteral("Eliminar partida"));
+    p->addWidget(MSFGDR);
+    p->addWidget(cmdEliminarPartidaDR, 0, Qt::AlignRight);
+    auto *datos = new QGroupBox(QStringLiteral("Datos del Pago"), pagos);
+    auto *ld = new QFormLayout(datos);
+    txtVersion = texto(datos, "txtVersion");
+    txtVersion->setText(QStringLiteral("2.0"));
+    DTPFechaPago = new QDateEdit(datos);
+    DTPFechaPago->setObjectName(QStringLiteral("DTPFechaPago"));
+    DTPFechaPago->setCalendarPopup(true);
+    txtFormaDePagoP = combo(datos, "txtFormaDePagoP", false);
+    txtMonedaP = combo(datos, "txtMonedaP", false);
+    TDBTipoCambioP = texto(datos, "TDBTipoCambioP");
+    TDBMontoP = texto(datos, "TDBMontoP");
+    ld->addRow(QStringLiteral("Version:"), txtVersion);
+    ld->addRow(QStringLiteral("Fecha Pago:"), DTPFechaPago);
+    ld->addRow(QStringLiteral("Forma De Pago P:"), txtFormaDePagoP);
+    ld->addRow(QStringLiteral("Moneda Pago:"), txtMonedaP);
+    ld->addRow(QStringLiteral("Tipo de Cambio:"), TDBTipoCambioP);
+    ld->addRow(QStringLiteral("Monto Pago:"), TDBMontoP);
+    p->addWidget(datos);
+    auto *banco = new QGroupBox(QStringLiteral("Información Bancaria del Pago"), pagos);
+    auto *lbn = new QFormLayout(banco);
+    txtNumOperacion = texto(banco, "txtNumOperacion");
+    txtRFCEmisorCtaOrd = texto(banco, "txtRFCEmisorCtaOrd");
+    txtNomBancoOrdExt = texto(banco, "txtNomBancoOrdExt");
+    txtCtaOrdenante = texto(banco, "txtCtaOrdenante");
+    txtRFCEmisorCtaBen = texto(banco, "txtRFCEmisorCtaBen");
+    txtCtaBeneficiario = texto(banco, "txtCtaBeneficiario");
+    lbn->addRow(QStringLiteral("Num Operacion:"), txtNumOperacion);
+    lbn->addRow(QStringLiteral("RFC Emisor Cta Ord:"), txtRFCEmisorCtaOrd);
+    lbn->addRow(QStringLiteral("Nombre Banco Ordenante Ext:"), txtNomBancoOrdExt);
+    lbn->addRow(QStringLiteral("Cuenta Ordenante:"), txtCtaOrdenante);
+    lbn->addRow(QStringLiteral("RFC Emisor Cta Ben:"), txtRFCEmisorCtaBen);
+    lbn->addRow(QStringLiteral("Cuenta Beneficiario:"), txtCtaBeneficiario);
+    p->addWidget(banco);
+    auto *spei = new QGroupBox(QStringLiteral("Datos de Transferencia SPEI"), pagos);
+    auto *ls = new QFormLayout(spei);
+    txtTipoCadPago = combo(spei, "txtTipoCadPago", false);
+    txtCertPago = texto(spei, "txtCertPago");
+    txtCadPago = texto(spei, "txtCadPago");
+    txtSelloPago = texto(spei, "txtSelloPago");
+    ls->addRow(QStringLiteral("Tipo Cad Pago:"), txtTipoCadPago);
+    ls->addRow(QStringLiteral("Cert Pago:"), txtCertPago);
+    ls->addRow(QStringLiteral("Cad Pago:"), txtCadPago);
+    ls->addRow(QStringLiteral("Sello Pago"), txtSelloPago);
+    p->addWidget(spei);
+    auto *lista = new QGroupBox(QStringLiteral("Pagos"), pagos);
+    auto *ll = new QVBoxLayout(lista);
+    MSFGPagos = grid(lista, "MSFGPagos",
+                     {QStringLiteral("Pago"), QStringLiteral("FechaPago"), QStringLiteral("Monto"), QStringLiteral("FormaPago"),
+                      QStringLiteral("Moneda"), QStringLiteral("TipoCambio"), QStringLiteral("NumOperacion"),
+                      QStringLiteral("RFCCtaOrd"), QStringLiteral("BancoExtOrd"), QStringLiteral("CtaOrdenante"),
+                      QStringLiteral("RfcCtaBen"), QStringLiteral("CtaBeneficiario"), QStringLiteral("TipoCadPago"),
+                      QStringLiteral("CertPago"), QStringLiteral("CadPago"), QStringLiteral("SelloPago"),
+                      QStringLiteral("Control_RP")});
+    MSFGPagos->setColumnHidden(16, true);
+    cmdNuevoPago = boton(lista, "cmdNuevoPago", QStringLiteral("Nuevo Pago"));
+    cmdEliminarPago = boton(lista, "cmdEliminarPago", QStringLiteral("Eliminar Pago"));
+    ll->addWidget(MSFGPagos);
+    auto *lbp = new QHBoxLayout;
+    lbp->addStretch();
+    lbp->addWidget(cmdNuevoPago);
+    lbp->addWidget(cmdEliminarPago);
+    ll->addLayout(lbp);
+    p->addWidget(lista);
+    auto *scrollPagos = new QScrollArea;
+    scrollPagos->setWidgetResizable(true);
+    scrollPagos->setWidget(pagos);
+    TabControl->addTab(scrollPagos, QStringLiteral("Recepción de Pago"));
+
+    // Bottom band.
+    auto *pie = new QHBoxLayout;
+    chckDetallado = new QCheckBox(QStringLiteral("Incluir detalle de impuestos en PDF"), this);
+    chckDetallado->setObjectName(QStringLiteral("chckDetallado"));
+    cmdPreview = boton(this, "cmdPreview", QStringLiteral("Vista Previa"));
+    cmdGenerar = boton(this, "cmdGenerar", QStringLiteral("Generar Documento"));
+    cmdSalir = boton(this, "cmdSalir", QStringLiteral("&Salir"));
+    pie->addWidget(chckDetallado);
+    pie->addStretch();
+    pie->addWidget(cmdPreview);
+    pie->addWidget(cmdGenerar);
+    pie->addWidget(cmdSalir);
+    raiz->addLayout(pie);
+
+    // Key filters.
+    forms::instalaFiltro(txtSerieDR, forms::FiltraTexto, true);
+    forms::instalaFiltro(txtFolioDR, forms::FiltraNumeros);
+    forms::instalaFiltro(txtCodigoPostal, forms::FiltraNumeros);
+    for (QLineEdit *e : {txtRFCEmisorCtaOrd, txtRFCEmisorCtaBen})
+        forms::instalaFiltro(e, forms::FiltraRFC, true);
+    forms::instalaFiltro(txtRFC->lineEdit(), forms::FiltraRFC, true);
+
+    // Wiring: user actions only (activated/clicked/editingFinished), so code
+    // that fills a field never runs a handler twice.
+    connect(cmbSucursal, &QComboBox::activated, this, [this] { cmbsucursal_Click(); });
+    connect(txtSerie, &QComboBox::editTextChanged, this, [this] { m_recibo.encabezado.serie = txtSerie->currentText().trimmed(); });
+    connect(txtRFC, &QComboBox::activated, this, [this] { LlenarCampos(QStringLiteral("RFC"), txtRFC->currentText()); });
+    connect(txtRFC->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { LlenarCampos(QStringLiteral("RFC"), txtRFC->currentText()); });
+    connect(txtNombreCliente, &QComboBox::activated, this,
+            [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
+    connect(txtNombreCliente->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
+    connect(optNacional, &QRadioButton::clicked, this, [this] { txtRFC->setEditText(QStringLiteral("XAXX010101000")); });
+    connect(optExtranjero, &QRadioButton::clicked, this, [this] { txtRFC->setEditText(QStringLiteral("XEXX010101000")); });
+    connect(txtCodigoPostal, &QLineEdit::editingFinished, this, [this] { codigoPostalDejado(); });
+    connect(cmdBuscar, &QPushButton::clicked, this, [this] { cmdBuscar_Click(); });
+    connect(cmdAyuda, &QPushButton::clicked, this, [] { invoicing::AbrirAyuda(); });
+    connect(chckDetallado, &QCheckBox::toggled, this, [](bool on) { shell::sistema().ReporteDetallado = on ? 1 : 0; });
+    connect(cmdAgregaRelacionado, &QPushButton::clicked, this, [this] { agregarRelacionado(); });
+    connect(txtUUID, &QLineEdit::returnPressed, this, [this] { agregarRelacionado(); });
+    connect(cmdModificaRelacionado, &QPushButton::clicked, this, [this] { modificarRelacionado(); });
+    connect(cmdEliminaRelacionado, &QPushButton::clicked, this, [this] {
+        const int r = MSFGrelacionados->currentRow();
+        if (r >= 0)
+            MSFGrelacionados->removeRow(r);
+    });
+    connect(txtSerieDR, &QLineEdit::returnPressed, this, [this] { AgregarDocRelacionadoFolio(); });
+    connect(txtFolioDR, &QLineEdit::returnPressed, this, [this] { AgregarDocRelacionadoFolio(); });
+    connect(txtUUIDPagoRel, &QLineEdit::returnPressed, this, [this] { AgregarDocRelacionadoUUID(); });
+    connect(CmdBuscarDR, &QPushButton::clicked, this, [this] { CmdBuscarDR_Click(); });
+    connect(MSFGDR, &QTableWidget::cellDoubleClicked, this, [this] { MSFGDR_DblClick(); });
+    connect(cmdEliminarPartidaDR, &QPushButton::clicked, this, [this] { cmdEliminarPartidaDR_Click(); });
+    connect(MSFGPagos, &QTableWidget::cellClicked, this, [this](int r) { MSFGPagos_Click(r); });
+    connect(cmdNuevoPago, &QPushButton::clicked, this, [this] { cmdNuevoPago_Click(); });
+    connect(cmdEliminarPago, &QPushButton::clicked, this, [this] { cmdEliminarPago_Click(); });
+    connect(txtFormaDePagoP, &QComboBox::currentIndexChanged, this, [this] { formaDePago(); });
+    connect(txtTipoCadPago, &QComboBox::currentIndexChanged, this, [this] { reglaCadena(); });
+    connect(txtMonedaP, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_mostrando && catalogs40::ExtraeClaveCombo(txtMonedaP, QStringLiteral("-")) == u"MXN")
+            TDBTipoCambioP->setText(QStringLiteral("1"));
+        pagoDesdeCampos();
+    });
+    for (QLineEdit *e : {TDBTipoCambioP, TDBMontoP, txtNumOperacion, txtRFCEmisorCtaOrd, txtNomBancoOrdExt, txtCtaOrdenante,
+                         txtRFCEmisorCtaBen, txtCtaBeneficiario, txtCertPago, txtCadPago, txtSelloPago})
+        connect(e, &QLineEdit::textChanged, this, [this] { pagoDesdeCampos(); });
+    connect(DTPFechaPago, &QDateEdit::dateChanged, this, [this] { pagoDesdeCampos(); });
+    connect(cmdGenerar, &QPushButton::clicked, this, [this] { CmdGenerar_Click(); });
+    connect(cmdPreview, &QPushButton::clicked, this, [this] { cmdPreview_Click(); });
+    connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmFacturar_Pagos::cargar()
+{
+    shell::Sistema &s = shell::sistema();
+    s.FormatoMoneda = QStringLiteral("$##,###,###,##0.00");
+    s.ReporteDetallado = 0;
+    catalogo(m_db, txtTipoRelacion, catalogs40::LlenaComboTipoRelacion);
+    {
+        catalogs40::ListaCombo residencia, pais;
+        catalogs40::LlenaComboPaisP(m_db, residencia, pais);
+        catalogs40::CopiaACombo(residencia, txtResidenciaFiscal);
+        catalogs40::CopiaACombo(pais, txtPais);
+    }
+    catalogo(m_db, txtFormaDePagoP, catalogs40::LlenaComboFormaPagoP);
+    txtFormaDePagoP->setCurrentIndex(-1);
+    catalogo(m_db, txtMonedaP, catalogs40::LlenaComboMonedaP);
+    catalogo(m_db, txtTipoCadPago, catalogs40::LlenaComboTipoCadenaPago);
+    txtTipoCadPago->insertItem(0, QString());
+    txtTipoCadPago->setCurrentIndex(0);
+    {
+        catalogs40::ListaCombo l;
+        catalogs40::LlenaComboRegimenReceptorP(m_db, l, QString());
+        catalogs40::CopiaACombo(l, txtRegimenFiscalReceptor);
+        txtRegimenFiscalReceptor->setCurrentIndex(-1);
+        l = {};
+        catalogs40::LlenaComboExportacionP(m_db, l);
+        catalogs40::CopiaACombo(l, txtExportacion);
+        txtExportacion->setCurrentIndex(0);
+        l = {};
+        catalogs40::LlenaComboTipoComprobanteP(m_db, l, kRecibo);
+        catalogs40::CopiaACombo(l, txtTipoDeComprobante);
+        txtTipoDeComprobante->setCurrentIndex(0);
+        l = {};
+        catalogs40::LlenaComboUsoCFDIP(m_db, l, QString());
+        catalogs40::CopiaACombo(l, txtUsoCFDI);
+        catalogs40::SeleccionaClaveCombo(txtUsoCFDI, QStringLiteral("CP01"));
+    }
+    // Branches and customers.
+    cmbSucursal->clear();
+    txtRFC->clear();
+    txtNombreCliente->clear();
+    db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES ORDER BY SUCURSAL"));
+    while (q.next())
+        cmbSucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
+    db::Query c = m_db.query(QStringLiteral("SELECT ID, RFC FROM CLIENTES ORDER BY RFC"));
+    while (c.next())
+        txtRFC->addItem(c.text(QStringLiteral("RFC")), c.value(QStringLiteral("ID")));
+    c = m_db.query(QStringLiteral("SELECT ID, CONTRIBUYENTE FROM CLIENTES ORDER BY CONTRIBUYENTE"));
+    while (c.next())
+        txtNombreCliente->addItem(c.text(QStringLiteral("CONTRIBUYENTE")), c.value(QStringLiteral("ID")));
+    txtRFC->setCurrentIndex(-1);
+    txtNombreCliente->setCurrentIndex(-1);
+    txtRFC->setEditText(QString());
+    txtNombreCliente->setEditText(QString());
+    if (cmbSucursal->count() > 0) {
+        cmbSucursal->setCurrentIndex(0);
+        cmbsucursal_Click();
+    }
+    TDBTipoCambioP->setText(QStringLiteral("0"));
+    mostrarPago();
+    reglaCadena();
+    TabControl->setCurrentIndex(0);
+    if (s.ModoAyuda)
+        invoicing::AbrirAyuda();
+}
+
+void frmFacturar_Pagos::cmbsucursal_Click()
+{
+    forms::pintaFondo(cmbSucursal, forms::kColorNormal);
+    QString regimen, cp;
+    if (catalogs40::CargaDatosSucursal(m_db, cmbSucursal->currentText(), regimen, cp)) {
+        txtRegimen->setText(regimen);
+        txtLugarExpedicion->setText(cp);
+    }
+    m_recibo.encabezado.sucursal = cmbSucursal->currentText();
+    SeriesPorSucursal();
+}
+
+void frmFacturar_Pagos::SeriesPorSucursal()
+{
+    txtSerie->clear();
+    db::Query q = m_db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ?"),
+                             {cmbSucursal->currentText(), kTipoDocumentoPagos});
+    QStringList series;
+    while (q.next()) {
+        const QString s = q.text(QStringLiteral("SERIE"));
+        series << (s.trimmed().isEmpty() ? QStringLiteral(" ") : s);
+    }
+    if (series.isEmpty()) {
+        ui::messages().info(QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento ") + kRecibo +
+                            QStringLiteral(", Ingrese una Serie en Sellos Digitales"));
+        if (shell::ventanas().tiene(QStringLiteral("frmfoliacion")))
+            shell::ventanas().abrir(QStringLiteral("frmfoliacion"), nullptr);
+        return;
+    }
+    txtSerie->addItems(series);
+    txtSerie->setCurrentIndex(0);
+    m_recibo.encabezado.serie = txtSerie->currentText().trimmed();
+}
+
+void frmFacturar_Pagos::LlenarCampos(const QString &columna, const QString &valor)
+{
+    if (valor.trimmed().isEmpty())
+        return;
+    // The column comes from the two callers, never from input.
+    db::Query q = m_db.query(QStringLiteral("SELECT RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, PAIS, "
+                                            "CORREO, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE %1 = ?")
+                                 .arg(columna == u"RFC" ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE")),
+                             {valor.trimmed()});
+    if (!q.next())
+        return;
+    txtRFC->setEditText(q.text(QStringLiteral("RFC")));
+    txtNombreCliente->setEditText(q.text(QStringLiteral("CONTRIBUYENTE")));
+    txtDireccion->setText(q.text(QStringLiteral("DIRECCION")));
+    txtColonia->setEditText(q.text(QStringLiteral("COLONIA")));
+    txtCiudad->setEditText(q.text(QStringLiteral("CIUDAD")));
+    txtEstado->setEditText(q.text(QStringLiteral("ESTADO")));
+    txtDelegacion->setEditText(q.text(QStringLiteral("DELEGACION")));
+    txtPais->setEditText(q.text(QStringLiteral("PAIS")));
+    txtCodigoPostal->setText(q.text(QStringLiteral("CP")));
+    m_cpAnterior = txtCodigoPostal->text();
+    txtCorreoElectronico->setText(q.text(QStringLiteral("CORREO")));
+    const QString regimen = q.text(QStringLiteral("REGIMENFISCALRECEPTOR")).trimmed();
+    if (!regimen.isEmpty())
+        catalogs40::SeleccionaClaveCombo(txtRegimenFiscalReceptor, regimen.left(3));
+}
+
+void frmFacturar_Pagos::codigoPostalDejado()
+{
+    // Leaving the box with the same code keeps the address the user typed.
+    if (txtCodigoPostal->text() == m_cpAnterior)
+        return;
+    m_cpAnterior = txtCodigoPostal->text();
+    const auto dom = invoicing::ConsultaCodigoPostal(m_db, txtCodigoPostal->text(), txtPais->currentText());
+    if (!dom)
+        return;
+    const QList<QPair<QComboBox *, QStringList>> combos{
+        {txtEstado, dom->estados}, {txtDelegacion, dom->municipios}, {txtCiudad, dom->localidades}, {txtColonia, dom->colonias}};
+    for (const auto &[c, l] : combos) {
+        c->clear();
+        c->addItems(l);
+        c->setCurrentIndex(l.isEmpty() ? -1 : 0);
+    }
+}
+
+customers::frmGridClientes *frmFacturar_Pagos::cmdBuscar_Click()
+{
+    auto *g = new customers::frmGridClientes(m_db, shell::permisosSistema(), customers::frmGridClientes::kAccionElegir);
+    g->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<frmFacturar_Pagos> ventana(this);
+    // The picked customer fills this window's receiver, whichever capture window is open too.
+    g->alElegir = [ventana](const customers::Cliente &c) {
+        if (!ventana)
+            return;
+        customers::ReceptorCaptura r;
+        customers::CopiaAReceptor(c, r, false);
+        ventana->txtRFC->setEditText(r.txtRFC);
+        ventana->txtNombreCliente->setEditText(r.txtNombreCliente);
+        ventana->txtCodigoPostal->setText(r.txtCodigoPostal);
+        ventana->m_cpAnterior = r.txtCodigoPostal;
+        ventana->txtDireccion->setText(r.txtDireccion);
+        ventana->txtColonia->setEditText(r.txtColonia);
+        ventana->txtCiudad->setEditText(r.txtCiudad);
+        ventana->txtEstado->setEditText(r.txtEstado);
+        ventana->txtDelegacion->setEditText(r.txtDelegacion);
+        ventana->txtPais->setEditText(r.txtPais);
+        ventana->txtCorreoElectronico->setText(r.txtCorreoElectronico);
+        ventana->LlenarCampos(QStringLiteral("RFC"), r.txtRFC);
+    };
+    g->show();
+    return g;
+}
+
+void frmFacturar_Pagos::formaDePago()
+{
+    if (!m_mostrando)
+        pagoDesdeCampos();
+    const bool sin = sinDatosBancarios(txtFormaDePagoP->currentText());
+    for (QLineEdit *e : {txtRFCEmisorCtaOrd, txtNomBancoOrdExt, txtCtaOrdenante, txtRFCEmisorCtaBen, txtCtaBeneficiario}) {
+        e->setEnabled(!sin);
+        if (sin)
+            e->clear();
+    }
+    txtTipoCadPago->setEnabled(!sin);
+    if (sin) {
+        txtTipoCadPago->setCurrentIndex(0);
+        for (QLineEdit *e : {txtCertPago, txtCadPago, txtSelloPago}) {
+            e->setEnabled(false);
+            e->clear();
+        }
+    }
+}
+
+void frmFacturar_Pagos::reglaCadena()
+{
+    const bool con = !txtTipoCadPago->currentText().trimmed().isEmpty();
+    for (QLineEdit *e : {txtCertPago, txtCadPago, txtSelloPago})
+        e->setEnabled(con);
+    if (!m_mostrando)
+        pagoDesdeCampos();
+}
+
+void frmFacturar_Pagos::pagoDesdeCampos()
+{
+    if (m_mostrando)
+        return;
+    PagoCaptura &p = m_recibo.pagoActual();
+    p.fechaPago = DTPFechaPago->date();
+    p.formaDePagoP = txtFormaDePagoP->currentText();
+    p.monedaP = txtMonedaP->currentText();
+    p.tipoCambioP = ValorCampo(TDBTipoCambioP);
+    p.monto = ValorCampo(TDBMontoP);
+    p.numOperacion = txtNumOperacion->text();
+    p.rfcEmisorCtaOrd = txtRFCEmisorCtaOrd->text();
+    p.nomBancoOrdExt = txtNomBancoOrdExt->text();
+    p.ctaOrdenante = txtCtaOrdenante->text();
+    p.rfcEmisorCtaBen = txtRFCEmisorCtaBen->text();
+    p.ctaBeneficiario = txtCtaBeneficiario->text();
+    p.tipoCadPago = txtTipoCadPago->currentText();
+    p.certPago = txtCertPago->text();
+    p.cadPago = txtCadPago->text();
+    p.selloPago = txtSelloPago->text();
+    const int fila = m_recibo.actual();
+    if (fila < MSFGPagos->rowCount()) {
+        celdas(MSFGPagos, fila,
+               {QString::number(fila + 1), p.fechaPago.toString(QStringLiteral("dd/MM/yyyy")), TextoMoneda(p.monto), p.formaDePagoP,
+                p.monedaP, p.tipoCambioP.toString(), p.numOperacion, p.rfcEmisorCtaOrd, p.nomBancoOrdExt, p.ctaOrdenante,
+                p.rfcEmisorCtaBen, p.ctaBeneficiario, p.tipoCadPago, p.certPago, p.cadPago, p.selloPago,
+                QString::number(p.controlRP)});
+    }
+}
+
+void frmFacturar_Pagos::mostrarPago()
+{
+    m_mostrando = true;
+    const QList<PagoCaptura> &lista = m_recibo.pagos();
+    MSFGPagos->setRowCount(int(lista.size()));
+    for (int i = 0; i < lista.size(); ++i) {
+        const PagoCaptura &p = lista[i];
+        celdas(MSFGPagos, i,
+               {QString::number(i + 1), p.fechaPago.toString(QStringLiteral("dd/MM/yyyy")), TextoMoneda(p.monto), p.formaDePagoP,
+                p.monedaP, p.tipoCambioP.toString(), p.numOperacion, p.rfcEmisorCtaOrd, p.nomBancoOrdExt, p.ctaOrdenante,
+                p.rfcEmisorCtaBen, p.ctaBeneficiario, p.tipoCadPago, p.certPago, p.cadPago, p.selloPago,
+                QString::number(p.controlRP)});
+    }
+    MSFGPagos->selectRow(m_recibo.actual());
+    const PagoCaptura &p = m_recibo.pagoActual();
+    DTPFechaPago->setDate(p.fechaPago);
+    txtFormaDePagoP->setCurrentIndex(txtFormaDePagoP->findText(p.formaDePagoP));
+    if (!p.monedaP.isEmpty())
+        txtMonedaP->setCurrentIndex(txtMonedaP->findText(p.monedaP));
+    TDBTipoCambioP->setText(p.tipoCambioP.toString());
+    TDBMontoP->setText(p.monto.toString(2));
+    txtNumOperacion->setText(p.numOperacion);
+    txtRFCEmisorCtaOrd->setText(p.rfcEmisorCtaOrd);
+    txtNomBancoOrdExt->setText(p.nomBancoOrdExt);
+    txtCtaOrdenante->setText(p.ctaOrdenante);
+    txtRFCEmisorCtaBen->setText(p.rfcEmisorCtaBen);
+    txtCtaBeneficiario->setText(p.ctaBeneficiario);
+    txtTipoCadPago->setCurrentIndex(qMax(0, txtTipoCadPago->findText(p.tipoCadPago)));
+    txtCertPago->setText(p.certPago);
+    txtCadPago->setText(p.cadPago);
+    txtSelloPago->setText(p.selloPago);
+    m_mostrando = false;
+    // A currency preselected by its list counts as the payment's.
+    pagoDesdeCampos();
+    mostrarDoctos();
+}
+
+void frmFacturar_Pagos::mostrarDoctos()
+{
+    const QList<DoctoCaptura> &d = m_recibo.doctos();
+    MSFGDR->setRowCount(int(d.size()));
+    for (int i = 0; i < d.size(); ++i) {
+        const DoctoCaptura &x = d[i];
+        celdas(MSFGDR, i,
+               {x.idDocumento, x.serieF, QString::number(x.folioF), QString::number(x.numParcialidad), TextoMoneda(x.impSaldoAnt),
+                TextoMoneda(x.impPagado), TextoMoneda(x.impSaldoInsoluto), x.monedaDR,
+                x.tipoCambioDR ? x.tipoCambioDR->normalized().toString() : QStringLiteral("0"), x.metodoPagoDR,
+                x.estaEnSistema ? QStringLiteral("1") : QStringLiteral("0"),
+                x.equivalenciaDR ? x.equivalenciaDR->normalized().toString() : QString(), x.objetoImpDR});
+    }
+    // The amount follows the documents.
+    QSignalBlocker b(TDBMontoP);
+    TDBMontoP->setText(m_recibo.pagoActual().monto.toString(2));
+    const int fila = m_recibo.actual();
+    if (fila < MSFGPagos->rowCount())
+        MSFGPagos->setItem(fila, 2, new QTableWidgetItem(TextoMoneda(m_recibo.pagoActual().monto)));
+}
+
+void frmFacturar_Pagos::mostrarAviso(const AvisoPago &a)
+{
+    if (a.ok())
+        return;
+    if (!a.campo.isEmpty()) {
+        if (QWidget *w = findChild<QWidget *>(a.campo)) {
+            if (a.icono == IconoPago::Exclamacion)
+                forms::pintaFondo(w, forms::kColorAviso);
+            forms::enfocaSiPuede(w);
+        }
+    }
+    MuestraAviso(a);
+}
+
+void frmFacturar_Pagos::AgregarDocRelacionadoFolio()
+{
+    const AvisoPago a = m_recibo.agregarPorSerieFolio(txtSerieDR->text(), txtFolioDR->text());
+    mostrarAviso(a);
+    if (a.ok())
+        txtFolioDR->clear();
+    mostrarDoctos();
+}
+
+void frmFacturar_Pagos::AgregarDocRelacionadoUUID()
+{
+    txtUUIDPagoRel->setText(txtUUIDPagoRel->text().trimmed());
+    const AvisoPago a = m_recibo.agregarPorUUID(txtUUIDPagoRel->text());
+    mostrarAviso(a);
+    if (a.ok() || a.mensaje == u"Ese documento ya está registrado.")
+        txtUUIDPagoRel->clear();
+    mostrarDoctos();
+}
+
+void frmFacturar_Pagos::cmdNuevoPago_Click()
+{
+    pagoDesdeCampos();
+    const AvisoPago a = m_recibo.agregarPago();
+    mostrarAviso(a);
+    if (a.ok()) {
+        mostrarPago();
+        TDBTipoCambioP->setText(QStringLiteral("0"));
+    }
+}
+
+void frmFacturar_Pagos::MSFGPagos_Click(int fila)
+{
+    pagoDesdeCampos();
+    const AvisoPago a = m_recibo.seleccionar(fila);
+    mostrarAviso(a);
+    mostrarPago();
+}
+
+void frmFacturar_Pagos::cmdEliminarPago_Click()
+{
+    const int fila = MSFGPagos->currentRow() >= 0 ? MSFGPagos->currentRow() : m_recibo.actual();
+    QString e;
+    if (!m_recibo.eliminarPago(fila, &e))
+        ui::messages().warning(QStringLiteral("No se pudo eliminar el pago: ") + e, QStringLiteral("NUVCFDIR"));
+    mostrarPago();
+}
+
+void frmFacturar_Pagos::cmdEliminarPartidaDR_Click()
+{
+    const AvisoPago a = m_recibo.eliminarDocto(MSFGDR->currentRow());
+    mostrarAviso(a);
+    mostrarDoctos();
+}
+
+frmDetPago *frmFacturar_Pagos::MSFGDR_DblClick()
+{
+    const int fila = MSFGDR->currentRow();
+    if (m_recibo.doctos().isEmpty() || fila < 0)
+        return nullptr;
+    if (m_detalle)
+        m_detalle->close();
+    m_detalle = new frmDetPago(m_recibo, fila);
+    m_detalle->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<frmFacturar_Pagos> ventana(this);
+    m_detalle->alAceptar = [ventana] {
+        if (ventana)
+            ventana->mostrarDoctos();
+    };
+    m_detalle->show();
+    return m_detalle;
+}
+
+frmBuscarFacPago *frmFacturar_Pagos::CmdBuscarDR_Click()
+{
+    if (txtRFC->currentText().trimmed().isEmpty() && txtNombreCliente->currentText().trimmed().isEmpty()) {
+        ui::messages().info(QStringLiteral("Debe seleccionar un cliente."));
+        forms::enfocaSiPuede(txtNombreCliente);
+        return nullptr;
+    }
+    if (m_busqueda)
+        m_busqueda->close();
+    m_busqueda = new frmBuscarFacPago(m_recibo, txtRFC->currentText(), txtNombreCliente->currentText());
+    m_busqueda->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<frmFacturar_Pagos> ventana(this);
+    m_busqueda->alAceptar = [ventana] {
+        if (ventana)
+            ventana->mostrarDoctos();
+    };
+    m_busqueda->show();
+    return m_busqueda;
+}
+
+void frmFacturar_Pagos::agregarRelacionado()
+{
+    const QString uuid = txtUUID->text().trimmed();
+    if (txtTipoRelacion->currentText().isEmpty() || uuid.isEmpty())
+        return;
+    if (!EsUUID(uuid)) {
+        ui::messages().warning(QStringLiteral("El UUID no tiene el formato de un folio fiscal."), QStringLiteral("NUVCFDIR"));
+        return;
+    }
+    const int r = MSFGrelacionados->rowCount();
+    MSFGrelacionados->insertRow(r);
+    celdas(MSFGrelacionados, r, {txtTipoRelacion->currentText(), uuid});
+    txtUUID->clear();
+}
+
+void frmFacturar_Pagos::modificarRelacionado()
+{
+    const int r = MSFGrelacionados->currentRow();
+    // Nothing to change in an empty list.
+    if (MSFGrelacionados->rowCount() == 0 || r < 0) {
+        ui::messages().info(QStringLiteral("No hay comprobantes relacionados que modificar."),
+                            QStringLiteral("NUVCFDIR (validando partidas)"));
+        return;
+    }
+    const QString uuid = txtUUID->text().trimmed();
+    if (!EsUUID(uuid)) {
+        ui::messages().warning(QStringLiteral("El UUID no tiene el formato de un folio fiscal."), QStringLiteral("NUVCFDIR"));
+        return;
+    }
+    celdas(MSFGrelacionados, r, {txtTipoRelacion->currentText(), uuid});
+    txtUUID->clear();
+}
+
+void frmFacturar_Pagos::encabezadoDesdeCampos()
+{
+    CapturaPago &c = m_recibo.encabezado;
+    c.sucursal = cmbSucursal->currentText();
+    c.serie = txtSerie->currentText().trimmed();
+    c.rfc = txtRFC->currentText().trimmed();
+    c.nombre = txtNombreCliente->currentText().trimmed();
+    c.codigoPostal = txtCodigoPostal->text().trimmed();
+    c.regimenFiscalReceptor = catalogs40::ExtraeClaveCombo(txtRegimenFiscalReceptor, QStringLiteral("-"));
+    c.usoCFDI = catalogs40::ExtraeClaveCombo(txtUsoCFDI, QStringLiteral("-"));
+    c.residenciaFiscal = catalogs40::ExtraeClaveCombo(txtResidenciaFiscal, QStringLiteral("-"));
+    c.numRegIdTrib = txtNumIdentificadorReceptor->text().trimmed();
+    c.correo = txtCorreoElectronico->text().trimmed();
+    c.direccion = txtDireccion->text();
+    c.colonia = txtColonia->currentText();
+    c.ciudad = txtCiudad->currentText();
+    c.estado = txtEstado->currentText();
+    c.delegacion = txtDelegacion->currentText();
+    c.pais = txtPais->currentText();
+    c.lugarExpedicion = txtLugarExpedicion->text().trimmed();
+    c.regimen = catalogs40::ExtraeClaveTexto(txtRegimen->text(), QStringLiteral("-"));
+    c.confirmacion = txtConfirmacion->text().trimmed();
+    c.observaciones = txtObservaciones->text();
+    c.relacionados.clear();
+    if (chkTipoRelacion->isChecked())
+        for (int r = 0; r < MSFGrelacionados->rowCount(); ++r)
+            c.relacionados.append({MSFGrelacionados->item(r, 0)->text().left(2), MSFGrelacionados->item(r, 1)->text()});
+}
+
+bool frmFacturar_Pagos::validar(bool generar)
+{
+    auto requerido = [this](QWidget *w) { return forms::ValidaCampoRequerido(w); };
+    if (cmbSucursal->currentText().isEmpty()) {
+        requerido(cmbSucursal);
+        return false;
+    }
+    bool serieMala = false;
+    {
+        const QVariant s = m_db.scalar(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ? AND SERIE = ?"),
+                                       {cmbSucursal->currentText(), kTipoDocumentoPagos, txtSerie->currentText().trimmed()});
+        serieMala = !s.isValid();
+    }
+    const bool lugarMalo = requerido(txtLugarExpedicion);
+    if (serieMala || lugarMalo)
+        return false;
+    QList<QWidget *> listas{txtTipoDeComprobante, txtUsoCFDI, txtRegimenFiscalReceptor};
+    if (!generar)
+        listas = {txtTipoDeComprobante, txtRegimenFiscalReceptor, txtUsoCFDI};
+    bool falta = false;
+    for (QWidget *w : listas)
+        falta = requerido(w) || falta;
+    if (falta)
+        return false;
+    if (chkTipoRelacion->isChecked() && requerido(txtTipoRelacion))
+        return false;
+    const QString rfc = txtRFC->currentText().trimmed();
+    if (rfc.isEmpty()) {
+        forms::pintaFondo(txtRFC, forms::kColorAviso);
+        ui::messages().warning(QStringLiteral("El RFC es requerido,"), QStringLiteral("NUVCFDIR"));
+        forms::enfocaSiPuede(txtRFC);
+        return false;
+    }
+    if (company::ConfiguraRFC(txtRFC->currentText())) {
+        forms::pintaFondo(txtRFC, forms::kColorAviso);
+        ui::messages().warning(company::kMsgRfcNoValido, QStringLiteral("NUVCFDIR (validando RFC)"));
+        forms::enfocaSiPuede(txtRFC);
+        return false;
+    }
+    const struct {
+        QWidget *w;
+        QString valor;
+        int catalogo;
+        const char *mensaje;
+    } miembros[] = {
+        {txtTipoDeComprobante, catalogs40::ExtraeClaveCombo(txtTipoDeComprobante, QStringLiteral("-")),
+         catalogs40::kCatTipoDeComprobante, "El Tipo de Comprobante no es Válido."},
+        {txtLugarExpedicion, txtLugarExpedicion->text().trimmed(), catalogs40::kCatCodigoPostal,
+         "El Lugar de Expedición no es Válido."},
+        {txtResidenciaFiscal, catalogs40::ExtraeClaveCombo(txtResidenciaFiscal, QStringLiteral("-")), catalogs40::kCatPais,
+         "La Residencia Fiscal no es Válido."},
+        {txtUsoCFDI, catalogs40::ExtraeClaveCombo(txtUsoCFDI, QStringLiteral("-")), catalogs40::kCatUsoCFDI,
+         "El Uso CFDI no es Válido."},
+        {chkTipoRelacion->isChecked() ? txtTipoRelacion : nullptr,
+         catalogs40::ExtraeClaveCombo(txtTipoRelacion, QStringLiteral("-")), catalogs40::kCatTipoRelacion,
+         "El Tipo Relacion no es Válido."}};
+    for (const auto &m : miembros) {
+        if (!m.w || m.valor.isEmpty())
+            continue;
+        if (!catalogs40::ExisteClaveCatalogo(m_db, m.valor, m.catalogo)) {
+            forms::pintaFondo(m.w, forms::kColorAviso);
+            ui::messages().warning(QString::fromUtf8(m.mensaje), QStringLiteral("NUVCFDIR"));
+            forms::enfocaSiPuede(m.w);
+            return false;
+        }
+    }
+    if (chkTipoRelacion->isChecked() && MSFGrelacionados->rowCount() < 1) {
+        ui::messages().warning(QStringLiteral("Debe insertar comprobantes relacionados en la factura"),
+                               QStringLiteral("NUVCFDIR (validando partidas)"));
+        return false;
+    }
+    if (txtVersion->text().isEmpty())
+        txtVersion->setText(QStringLiteral("2.0"));
+    pagoDesdeCampos();
+    const AvisoPago a = m_recibo.validarPagos();
+    mostrarPago();
+    if (!a.ok()) {
+        mostrarAviso(a);
+        return false;
+    }
+    encabezadoDesdeCampos();
+    if (m_ctx.certificadoVencido && m_ctx.certificadoVencido(m_recibo.encabezado.serie))
+        return false;
+    return true;
+}
+
+cfdi40::ContextoGeneracion frmFacturar_Pagos::contexto() const
+{
+    cfdi40::ContextoGeneracion cg;
+    cg.series = m_ctx.series.get();
+    cg.usuario = m_ctx.usuario.left(15);
+    cg.equipo = m_ctx.nombrePC.left(15);
+    return cg;
+}
+
+void frmFacturar_Pagos::CmdGenerar_Click()
+{
+    if (m_procesando)
+        return;
+    m_procesando = true;
+    struct Libera {
+        bool &b;
+        ~Libera() { b = false; }
+    } libera{m_procesando};
+    shell::Sistema &s = shell::sistema();
+    s.ModoOperacion = 1;
+    if (!validar(true))
+        return;
+    s.TimbradoExitoso = false;
+    cfdi40::GanchosGeneracion g = ganchos;
+    stamping::ContextoPac pac;
+    if (!g.timbrar) {
+        // The PACs stamp on the connection the receipt was just written on.
+        pac = stamping::ContextoPacDelSistema(this);
+        pac.db = &m_db;
+        g.timbrar = [&pac](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(pac, serie, folio); };
+    }
+    const ReciboPago::ResultadoGenerar r = m_recibo.generar(contexto(), g, ahoraUtc);
+    if (r.guardado.folio == 0) {
+        // Nothing was stored: the capture stays for another try.
+        QString texto = r.guardado.mensaje;
+        if (!r.guardado.reparos.isEmpty())
+            texto = QStringLiteral("El recibo no se guardó ni se tomó folio; no se puede generar su CFDI:\n") +
+                    r.guardado.reparos.join(u'\n');
+        if (!r.guardado.errorBase.isEmpty())
+            texto += QStringLiteral("\n") + r.guardado.errorBase;
+        ui::messages().warning(texto, r.guardado.titulo.isEmpty() ? QStringLiteral("NUVCFDIR") : r.guardado.titulo);
+        return;
+    }
+    const cfdi40::ResultadoGeneracion &gen = r.generacion;
+    s.TimbradoExitoso = gen.timbrado;
+    s.MensajeErrorPac = gen.timbre.mensaje;
+    const QString folio = QString::number(r.guardado.folio);
+    if (gen.timbrado) {
+        ui::messages().info(kRecibo + QLatin1Char(' ') + folio + QStringLiteral(" GENERADA EXITOSAMENTE"), QStringLiteral("NUVCFDIR"));
+        QStringList avisos = gen.timbre.avisos + gen.avisos;
+        avisos.removeDuplicates();
+        if (!avisos.isEmpty())
+            ui::messages().warning(avisos.join(u'\n'), QStringLiteral("NUVCFDIR"));
+    } else {
+        QString texto = !gen.ok ? QStringLiteral("El recibo de pago %1 quedó guardado con el folio %2, pero no se generó su CFDI:\n")
+                                          .arg(m_recibo.encabezado.serie, folio) +
+                                      gen.errores.join(u'\n')
+                                : s.MensajeErrorPac;
+        if (texto.isEmpty())
+            texto = QStringLiteral("El recibo de pago %1 se generó pero no quedó timbrado.").arg(folio);
+        ui::messages().warning(texto, QStringLiteral("NUVCFDIR"));
+    }
+    // The receipt is saved: the window starts the next one.
+    MSFGrelacionados->setRowCount(0);
+    chkTipoRelacion->setChecked(false);
+    txtVersion->setText(QStringLiteral("2.0"));
+    mostrarPago();
+    TDBTipoCambioP->setText(QStringLiteral("1"));
+}
+
+void frmFacturar_Pagos::cmdPreview_Click()
+{
+    if (m_procesando)
+        return;
+    m_procesando = true;
+    struct Libera {
+        bool &b;
+        ~Libera() { b = false; }
+    } libera{m_procesando};
+    shell::sistema().ModoOperacion = 2;
+    if (!validar(false))
+        return;
+    const ReciboPago::ResultadoGenerar r = m_recibo.vistaPrevia(contexto(), ganchos, ahoraUtc);
+    if (r.guardado.folio == 0) {
+        QString texto = r.guardado.mensaje;
+        if (!r.guardado.reparos.isEmpty())
+            texto = QStringLiteral("No se puede generar el CFDI del recibo:\n") + r.guardado.reparos.join(u'\n');
+        ui::messages().warning(texto, QStringLiteral("NUVCFDIR"));
+    } else if (!r.generacion.ok) {
+        ui::messages().warning(r.generacion.errores.join(u'\n'), QStringLiteral("NUVCFDIR"));
+    } else if (r.sinFormato) {
+        ui::messages().info(QStringLiteral("El formato de impresión del recibo de pago aún no está disponible: "
+                                           "la vista previa no se puede mostrar. El recibo se revisó y se puede generar."),
+                            QStringLiteral("NUVCFDIR"));
+    }
+}
+
+void frmFacturar_Pagos::closeEvent(QCloseEvent *e)
+{
+    if (m_detalle)
+        m_detalle->close();
+    if (m_busqueda)
+        m_busqueda->close();
+    QString error;
+    m_recibo.cerrar(&error);
+    e->accept();
+}
+
+void registerPagosWindows()
+{
+    shell::ventanas().registrar(QStringLiteral("frmFacturar_Pagos"), [](QWidget *parent) -> QWidget * {
+        db::Db *db = shell::sistema().db();
+        return db ? new frmFacturar_Pagos(*db, invoicing::ContextoCapturaDelSistema(*db), parent) : nullptr;
+    });
+}
+
+} // namespace nuv::pagos

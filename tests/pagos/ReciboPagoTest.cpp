@@ -1,0 +1,477 @@
+// The payment receipt window and its capture model on a real company whose
+// PPD invoices are stamped by the local Ateb PAC: related documents by serie
+// and folio and by folio fiscal, the balances every receipt reads, the save
+// in one transaction, generation and the stamped file, and two users
+// capturing at once. Both engines.
+
+#include "Apoyo.h"
+#include "ApoyoTimbrado.h"
+#include "EmpresaReal.h"
+#include "PagosReal.h"
+
+#include "pagos/CargadorPago40.h"
+#include "pagos/DialogosPago.h"
+#include "pagos/EsquemaPagos.h"
+#include "pagos/ReciboPago.h"
+#include "pagos/frmFacturar_Pagos.h"
+#include "platform/db/Db.h"
+#include "platform/ui/MessageBox.h"
+#include "signing/db/RegistroSeries.h"
+#include "stamping/ClienteAteb.h"
+#include "stamping/Despachador.h"
+#include "support/FakeAteb.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+#include "support/TestTls.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using nuv::text::Decimal;
+using test::EmpresaReal;
+
+namespace {
+
+const QDateTime kAhora(QDate(2025, 3, 12), QTime(18, 0, 0), Qt::UTC);
+
+Decimal D(const char *s) { return Decimal::fromString(QString::fromLatin1(s)); }
+
+class ReciboVentana : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_base = test::TestDatabase::create(&s_skip);
+        if (!s_base)
+            return;
+        if (test::satDir().isEmpty() || !test::TestTls::instance()) {
+            s_skip = QStringLiteral("../shared/sat or the test CA is not available");
+            s_base.reset();
+            return;
+        }
+        s_emp = std::make_unique<test::EmpresaTimbrado>();
+        s_pac = std::make_unique<test::FakeAteb>();
+        QString e;
+        test::PagosReal pagos(s_emp->empresa());
+        if (!s_emp->crear(*s_base, &e) || !s_pac->start() || !s_emp->apuntaA(*s_pac, &e) || !pagos.preparar(&e)) {
+            s_error = e.isEmpty() ? QStringLiteral("fixture") : e;
+            return;
+        }
+        stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
+        s_ctxPac = s_emp->contexto();
+    }
+    static void TearDownTestSuite()
+    {
+        s_pac.reset();
+        s_emp.reset();
+        s_base.reset();
+    }
+    void SetUp() override
+    {
+        if (!s_base)
+            GTEST_SKIP() << s_skip.toStdString();
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    }
+
+    db::Db &db() { return s_emp->db(); }
+    static cfdi40::GanchosGeneracion ganchos()
+    {
+        cfdi40::GanchosGeneracion g;
+        g.timbrar = [](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(s_ctxPac, serie, folio); };
+        return g;
+    }
+
+    // A PPD invoice of the customer, saved, sealed and stamped.
+    EmpresaReal::Guardado facturaPPD(const QString &precio, bool timbrar = true)
+    {
+        EmpresaReal::Captura c;
+        c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), precio}};
+        c.metodoPago = QStringLiteral("PPD");
+        c.formaPago = QStringLiteral("99");
+        QString e;
+        const auto g = s_emp->empresa().captura(c, &e);
+        EXPECT_GT(g.folio, 0) << e.toStdString();
+        const auto r = s_emp->empresa().genera(g, cfdi40::ModoGeneracion::Generar,
+                                               timbrar ? ganchos() : cfdi40::GanchosGeneracion{});
+        EXPECT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+        EXPECT_EQ(r.timbrado, timbrar) << r.timbre.mensaje.toStdString();
+        return g;
+    }
+    QString uuid(const EmpresaReal::Guardado &g)
+    {
+        return db().scalar(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})
+            .toString();
+    }
+    // A model whose payment 1 is a transfer in pesos dated before the receipt.
+    std::unique_ptr<pagos::ReciboPago> modelo(const QString &usuario = EmpresaReal::kUsuario)
+    {
+        auto m = std::make_unique<pagos::ReciboPago>(db(), usuario, EmpresaReal::kEquipo);
+        prepara(*m);
+        return m;
+    }
+    void prepara(pagos::ReciboPago &m)
+    {
+        m.encabezado.serie = QStringLiteral("P");
+        m.encabezado.rfc = EmpresaReal::kRfcCliente;
+        db::Query q = db().query(QStringLiteral("SELECT NOMBRE, CP, REGIMENFISCALRECEPTOR FROM FACTURAS ORDER BY FOLIO"));
+        if (q.next()) {
+            m.encabezado.nombre = q.text(QStringLiteral("NOMBRE"));
+            m.encabezado.codigoPostal = q.text(QStringLiteral("CP"));
+            m.encabezado.regimenFiscalReceptor = q.text(QStringLiteral("REGIMENFISCALRECEPTOR")).left(3);
+        }
+        m.encabezado.lugarExpedicion = EmpresaReal::kCpSucursal;
+        m.encabezado.regimen = db().scalar(QStringLiteral("SELECT REGIMEN FROM SUCURSALES")).toString();
+        m.pagoActual().fechaPago = QDate(2025, 3, 10);
+        m.pagoActual().formaDePagoP = QStringLiteral("03 - Transferencia electrónica de fondos");
+        m.pagoActual().monedaP = QStringLiteral("MXN - Peso Mexicano");
+    }
+    qint64 filas(const char *tabla, const QString &usuario = EmpresaReal::kUsuario)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE QUIEN = ?").arg(QString::fromLatin1(tabla)), {usuario})
+            .toLongLong();
+    }
+    cfdi40::ContextoGeneracion contexto()
+    {
+        cfdi40::ContextoGeneracion c;
+        c.series = &s_emp->empresa().registro();
+        c.usuario = EmpresaReal::kUsuario;
+        c.equipo = EmpresaReal::kEquipo;
+        return c;
+    }
+    std::unique_ptr<pagos::frmFacturar_Pagos> ventana()
+    {
+        invoicing::ContextoCaptura c;
+        c.usuario = EmpresaReal::kUsuario;
+        c.nombrePC = EmpresaReal::kEquipo;
+        c.carpetaPrograma = s_emp->empresa().carpetaPrograma();
+        c.series = std::shared_ptr<const signing::RegistroSeries>(&s_emp->empresa().registro(), [](auto *) {});
+        auto v = std::make_unique<pagos::frmFacturar_Pagos>(db(), c);
+        v->setAttribute(Qt::WA_DeleteOnClose, false);
+        v->ganchos = ganchos();
+        v->ahoraUtc = kAhora;
+        return v;
+    }
+
+    static inline std::unique_ptr<test::TestDatabase> s_base;
+    static inline std::unique_ptr<test::EmpresaTimbrado> s_emp;
+    static inline std::unique_ptr<test::FakeAteb> s_pac;
+    static inline stamping::ContextoPac s_ctxPac;
+    static inline QString s_skip, s_error;
+};
+
+// The run the users make: a receipt paying two invoices, one of them in
+// part, captured in the window, generated, stamped and filed; the balances
+// of both invoices follow and the next receipt starts from them.
+TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
+{
+    const auto a = facturaPPD(QStringLiteral("1000")); // 1160.00
+    const auto b = facturaPPD(QStringLiteral("2000")); // 2320.00
+    ui::ScopedRecordingMessages rec;
+    auto v = ventana();
+    ASSERT_EQ(v->MSFGPagos->rowCount(), 1);
+    EXPECT_EQ(v->MSFGPagos->item(0, 16)->text(), u"1");
+    EXPECT_EQ(v->MSFGDR->rowCount(), 0);
+    EXPECT_EQ(v->txtSerie->currentText(), u"P");
+    EXPECT_EQ(v->txtLugarExpedicion->text(), EmpresaReal::kCpSucursal);
+
+    v->txtRFC->setEditText(EmpresaReal::kRfcCliente);
+    emit v->txtRFC->lineEdit()->returnPressed();
+    EXPECT_FALSE(v->txtNombreCliente->currentText().isEmpty());
+    v->DTPFechaPago->setDate(QDate(2025, 3, 10));
+    v->txtFormaDePagoP->setCurrentIndex(v->txtFormaDePagoP->findText(QStringLiteral("03"), Qt::MatchStartsWith));
+
+    // By serie and folio; an empty folio is refused first.
+    v->txtSerieDR->setText(a.serie);
+    v->AgregarDocRelacionadoFolio();
+    EXPECT_TRUE(rec.box.contains(QStringLiteral("Ingrese el Folio de un Documento Relacionado.")));
+    v->txtFolioDR->setText(QString::number(a.folio));
+    v->AgregarDocRelacionadoFolio();
+    ASSERT_EQ(v->MSFGDR->rowCount(), 1);
+    EXPECT_EQ(v->MSFGDR->item(0, 3)->text(), u"1");
+    EXPECT_EQ(v->MSFGDR->item(0, 4)->text(), u"$1,160.00");
+    EXPECT_TRUE(v->txtFolioDR->text().isEmpty());
+    // By folio fiscal, then paid in part through the detail dialog.
+    v->optAgregaPagoUUID->click();
+    v->txtUUIDPagoRel->setText(QStringLiteral("  ") + uuid(b) + QStringLiteral(" "));
+    v->AgregarDocRelacionadoUUID();
+    ASSERT_EQ(v->MSFGDR->rowCount(), 2);
+    v->txtUUIDPagoRel->setText(uuid(b));
+    v->AgregarDocRelacionadoUUID();
+    EXPECT_TRUE(rec.box.contains(QStringLiteral("Ese documento ya está registrado.")));
+    EXPECT_EQ(v->MSFGDR->rowCount(), 2);
+    v->MSFGDR->setCurrentCell(1, 0);
+    auto *det = v->MSFGDR_DblClick();
+    ASSERT_TRUE(det);
+    EXPECT_FALSE(det->txtSerieDR->isEnabled());
+    det->TDBImpPagado->setText(QStringLiteral("1000"));
+    ASSERT_TRUE(det->cmdAceptar_Click()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(v->MSFGDR->item(1, 6)->text(), u"$1,320.00");
+    EXPECT_EQ(v->TDBMontoP->text(), u"2160.00");
+
+    rec.box.clear();
+    v->CmdGenerar_Click();
+    const QString fin = rec.box.texts().join(u'\n');
+    ASSERT_TRUE(fin.contains(QStringLiteral(" GENERADA EXITOSAMENTE"))) << fin.toStdString();
+    // The window starts over; this capture's staging is gone.
+    EXPECT_EQ(v->MSFGDR->rowCount(), 0);
+    EXPECT_EQ(v->MSFGPagos->rowCount(), 1);
+    EXPECT_EQ(filas("TEMP_PAGOS_DETDR"), 0);
+    EXPECT_EQ(filas("TEMP_IMPUESTOS_PAGOS_DR"), 0);
+
+    const qint64 folio = db().scalar(QStringLiteral("SELECT MAX(FOLIO) FROM PAGOS WHERE SERIE = 'P'")).toLongLong();
+    const QByteArray timbrado =
+        db().scalar(QStringLiteral("SELECT XMLTIMBRADO FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"), {folio})
+            .toString()
+            .toUtf8();
+    ASSERT_TRUE(timbrado.contains("tfd:TimbreFiscalDigital"));
+    // The final file is the stamped receipt, written again on request.
+    QString e;
+    const QString ruta = s_emp->empresa().salida() + QStringLiteral("copia_pago.xml");
+    ASSERT_TRUE(pagos::EscribirArchivoTimbradoPago40(db(), QStringLiteral("P"), qint32(folio), ruta, &e)) << e.toStdString();
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray archivo = f.readAll();
+    EXPECT_EQ(archivo, QByteArray("\xEF\xBB\xBF") + timbrado);
+    const QString cadena =
+        db().scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"), {folio}).toString();
+    const auto chk = cfdi40::prueba::revisarConSat(QStringLiteral("pago_timbrado_%1").arg(test::testEngineName()), archivo, cadena);
+    EXPECT_EQ(chk.codigo, 0) << chk.salida.toStdString();
+
+    // Invoice A is paid; B owes the rest, and its next instalment is 2.
+    QString err;
+    const auto pendientes = pagos::BuscarDocumentosPendientes(db(), {EmpresaReal::kRfcCliente, {}, {}, {}}, &err);
+    ASSERT_TRUE(pendientes) << err.toStdString();
+    bool hayA = false;
+    for (const auto &p : *pendientes) {
+        hayA = hayA || (p.serie == a.serie && p.folio == a.folio);
+        if (p.folio == b.folio && p.serie == b.serie) {
+            EXPECT_EQ(p.saldo, D("1320"));
+            EXPECT_EQ(p.ultimaParcialidad, 1);
+        }
+    }
+    EXPECT_FALSE(hayA);
+    auto m = modelo();
+    const auto refusal = m->agregarPorSerieFolio(a.serie, QString::number(a.folio));
+    EXPECT_TRUE(refusal.mensaje.contains(QStringLiteral("ya no tiene saldo por pagar"))) << refusal.mensaje.toStdString();
+    ASSERT_TRUE(m->agregarPorSerieFolio(b.serie, QString::number(b.folio)).ok());
+    EXPECT_EQ(m->doctos().at(0).numParcialidad, 2);
+    EXPECT_EQ(m->doctos().at(0).impSaldoAnt, D("1320"));
+    ASSERT_TRUE(m->cerrar(&err));
+}
+
+// What a related document must be before it can be staged, on the model.
+TEST_F(ReciboVentana, DocumentosQueNoSePuedenPagar)
+{
+    const auto sinTimbre = facturaPPD(QStringLiteral("300"), false);
+    EmpresaReal::Captura pue;
+    pue.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}};
+    QString e;
+    const auto contado = s_emp->empresa().captura(pue, &e);
+    ASSERT_GT(contado.folio, 0) << e.toStdString();
+    s_emp->empresa().genera(contado, cfdi40::ModoGeneracion::Generar, ganchos());
+    const auto cancelada = facturaPPD(QStringLiteral("400"));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
+                          {cancelada.serie, cancelada.folio}));
+    const auto buena = facturaPPD(QStringLiteral("500"));
+
+    auto m = modelo();
+    const struct {
+        QString serie, folio, inicio;
+    } casos[] = {
+        {QStringLiteral("A"), QString(), QStringLiteral("Ingrese el Folio de un Documento Relacionado.")},
+        {QStringLiteral("P"), QStringLiteral("1"), QStringLiteral("El Tipo de Documento no permite Pagos")},
+        {QStringLiteral("ZZ"), QStringLiteral("1"), QStringLiteral("El Tipo de Documento no permite Pagos")},
+        {QStringLiteral("A"), QStringLiteral("99999"), QStringLiteral("No existe ese folio")},
+        {contado.serie, QString::number(contado.folio), QStringLiteral("El Documento tiene un Metodo de Pago: PUE")},
+        {sinTimbre.serie, QString::number(sinTimbre.folio), QStringLiteral("Ese documento no está timbrado")},
+        {cancelada.serie, QString::number(cancelada.folio), QStringLiteral("El documento A")},
+    };
+    for (const auto &c : casos) {
+        const auto a = m->agregarPorSerieFolio(c.serie, c.folio);
+        EXPECT_TRUE(a.mensaje.startsWith(c.inicio)) << c.serie.toStdString() << c.folio.toStdString() << ": "
+                                                    << a.mensaje.toStdString();
+    }
+    EXPECT_TRUE(m->doctos().isEmpty());
+    EXPECT_EQ(m->folioTemp(), 0) << "a refusal stages nothing";
+
+    ASSERT_TRUE(m->agregarPorSerieFolio(buena.serie, QString::number(buena.folio)).ok());
+    EXPECT_EQ(m->agregarPorSerieFolio(buena.serie, QString::number(buena.folio)).mensaje,
+              QStringLiteral("Ese documento ya está registrado."));
+
+    // A folio fiscal issued elsewhere is staged empty and must be completed
+    // before anything is saved or sealed.
+    const QString ajeno = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+    ASSERT_TRUE(m->agregarPorUUID(QStringLiteral(" ") + ajeno).ok());
+    ASSERT_EQ(m->doctos().size(), 2);
+    EXPECT_FALSE(m->doctos()[1].estaEnSistema);
+    EXPECT_EQ(m->doctos()[1].objetoImpDR, u"01");
+    const auto r = m->validarPagos();
+    EXPECT_TRUE(r.mensaje.contains(ajeno)) << r.mensaje.toStdString();
+    pagos::DoctoCaptura d = m->doctos()[1];
+    d.serieF = QStringLiteral("X");
+    d.folioF = 7;
+    d.monedaDR = QStringLiteral("MXN");
+    d.metodoPagoDR = QStringLiteral("PPD");
+    d.impSaldoAnt = D("200");
+    d.impPagado = D("50");
+    ASSERT_TRUE(m->modificarDocto(1, d).ok());
+    EXPECT_EQ(m->doctos()[1].impSaldoInsoluto, D("150"));
+    EXPECT_TRUE(m->validarPagos().ok()) << m->validarPagos().mensaje.toStdString();
+    ASSERT_TRUE(m->cerrar(&e));
+}
+
+// The checks of one payment, in their order.
+TEST_F(ReciboVentana, ValidarPagoCuentasYRfc)
+{
+    auto m = modelo();
+    const auto buena = facturaPPD(QStringLiteral("100"));
+    ASSERT_TRUE(m->agregarPorSerieFolio(buena.serie, QString::number(buena.folio)).ok());
+    const struct {
+        const char *forma, *ordenante, *beneficiario, *rfc;
+        const char *fin; // empty: passes
+    } casos[] = {
+        {"02 - Cheque nominativo", "12345678901", "", "", ""},
+        {"02 - Cheque nominativo", "123456789012", "", "", "(11 o 18 dígitos)."},
+        {"03 - Transferencia electrónica de fondos", "1234567890123456", "", "", ""},
+        {"03 - Transferencia electrónica de fondos", "", "1234567890123456", "", "(10 o 18 dígitos)."},
+        {"04 - Tarjeta de crédito", "123456789012345", "", "", "(16 dígitos)."},
+        {"28 - Tarjeta de débito", "1234567890123456", "1", "", ""},
+        {"01 - Efectivo", "1", "1", "", ""},
+        {"03 - Transferencia electrónica de fondos", "", "", "XEXX010101000", "Banco Ordenante es requerido"},
+        {"03 - Transferencia electrónica de fondos", "", "", "BAD-RFC", "Configuracíon del RFC no valida"},
+    };
+    for (const auto &c : casos) {
+        pagos::PagoCaptura &p = m->pagoActual();
+        p.formaDePagoP = QString::fromUtf8(c.forma);
+        p.ctaOrdenante = QString::fromUtf8(c.ordenante);
+        p.ctaBeneficiario = QString::fromUtf8(c.beneficiario);
+        p.rfcEmisorCtaOrd = QString::fromUtf8(c.rfc);
+        const auto a = m->validarPago(m->actual());
+        if (*c.fin)
+            EXPECT_TRUE(a.mensaje.endsWith(QString::fromUtf8(c.fin))) << c.forma << ": " << a.mensaje.toStdString();
+        else
+            EXPECT_TRUE(a.ok()) << c.forma << ": " << a.mensaje.toStdString();
+    }
+    // An MXN payment with rate 0 passes and ends with rate 1; another currency does not.
+    m->pagoActual() = {m->pagoActual().controlRP, QDate(2025, 3, 10), QStringLiteral("03 - Transferencia"),
+                       QStringLiteral("USD - Dolar americano")};
+    m->pagoActual().monto = D("10");
+    EXPECT_EQ(m->validarPago(m->actual()).mensaje, QStringLiteral("El Tipo de Cambio no puede ser Cero"));
+    QString e;
+    ASSERT_TRUE(m->cerrar(&e));
+}
+
+// Removing a payment takes its staged documents and their taxes with it,
+// and a failure in the middle of the save leaves nothing and keeps the capture.
+TEST_F(ReciboVentana, EliminarPagoYFallaDelGuardado)
+{
+    const auto a = facturaPPD(QStringLiteral("100"));
+    const auto b = facturaPPD(QStringLiteral("200"));
+    auto m = modelo();
+    ASSERT_TRUE(m->agregarPorSerieFolio(a.serie, QString::number(a.folio)).ok());
+    const int primero = m->pagos()[0].controlRP;
+    ASSERT_TRUE(m->agregarPago(QDate(2025, 3, 10)).ok());
+    prepara(*m);
+    ASSERT_TRUE(m->agregarPorSerieFolio(b.serie, QString::number(b.folio)).ok());
+    auto staged = [&](const char *tabla, int control) {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE QUIEN = ? AND FOLIO_TEMP = ? AND CONTROL_RP = ?")
+                               .arg(QString::fromLatin1(tabla)),
+                           {EmpresaReal::kUsuario, m->folioTemp(), control})
+            .toLongLong();
+    };
+    EXPECT_GT(staged("TEMP_IMPUESTOS_PAGOS_DR", primero), 0);
+    QString e;
+    ASSERT_TRUE(m->eliminarPago(0, &e)) << e.toStdString();
+    EXPECT_EQ(staged("TEMP_PAGOS_DETDR", primero), 0);
+    EXPECT_EQ(staged("TEMP_IMPUESTOS_PAGOS_DR", primero), 0);
+    ASSERT_EQ(m->pagos().size(), 1);
+    EXPECT_EQ(m->doctos().size(), 1);
+
+    const qint64 folios = db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong();
+    const auto r = m->guardar({EmpresaReal::kUsuario, EmpresaReal::kEquipo, kAhora},
+                              [](const QString &, qint64) { return QStringList{QStringLiteral("falla a propósito")}; });
+    EXPECT_EQ(r.folio, 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong(), folios);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS_DETDR WHERE SERIEF = ? AND FOLIOF = ?"), {b.serie, b.folio})
+                  .toLongLong(),
+              0);
+    EXPECT_EQ(m->doctos().size(), 1) << "the capture stays for another try";
+    EXPECT_EQ(staged("TEMP_PAGOS_DETDR", m->pagos()[0].controlRP), 1);
+
+    // A preview saves and seals inside a transaction that is rolled back.
+    const auto vp = m->vistaPrevia(contexto(), {}, kAhora);
+    EXPECT_GT(vp.guardado.folio, 0) << vp.guardado.mensaje.toStdString() << vp.guardado.reparos.join(u'\n').toStdString();
+    EXPECT_TRUE(vp.generacion.ok) << vp.generacion.errores.join(u'\n').toStdString();
+    EXPECT_TRUE(vp.sinFormato);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong(), folios);
+    EXPECT_EQ(m->doctos().size(), 1);
+    ASSERT_TRUE(m->cerrar(&e));
+    EXPECT_EQ(filas("TEMP_PAGOS_DETDR"), 0);
+}
+
+// Two users on two connections: distinct folios, and neither sees nor
+// removes the other's staging.
+TEST_F(ReciboVentana, DosUsuariosCapturanALaVez)
+{
+    auto otra = s_base->openAnother();
+    ASSERT_TRUE(otra && otra->use(db().currentDatabase())) << (otra ? otra->lastError().toStdString() : "");
+    const auto a = facturaPPD(QStringLiteral("150"));
+    const auto b = facturaPPD(QStringLiteral("250"));
+    auto m1 = modelo(QStringLiteral("ANA"));
+    pagos::ReciboPago m2(*otra, QStringLiteral("BETO"), QStringLiteral("CAJA2"));
+    prepara(m2);
+    ASSERT_TRUE(m1->agregarPorSerieFolio(a.serie, QString::number(a.folio)).ok());
+    const auto a2 = m2.agregarPorSerieFolio(b.serie, QString::number(b.folio));
+    ASSERT_TRUE(a2.ok()) << a2.mensaje.toStdString();
+    EXPECT_EQ(m1->folioTemp(), 1);
+    EXPECT_EQ(m2.folioTemp(), 1);
+    // A new receipt of one user sees nothing of the other's.
+    pagos::ReciboPago m3(*otra, QStringLiteral("BETO"), QStringLiteral("CAJA2"));
+    EXPECT_TRUE(m3.doctos().isEmpty());
+    QString e;
+    ASSERT_TRUE(m3.cerrar(&e));
+    const auto g2 = m2.guardar({QStringLiteral("BETO"), QStringLiteral("CAJA2"), kAhora});
+    const auto g1 = m1->guardar({QStringLiteral("ANA"), EmpresaReal::kEquipo, kAhora});
+    ASSERT_GT(g1.folio, 0) << g1.mensaje.toStdString() << g1.errorBase.toStdString();
+    ASSERT_GT(g2.folio, 0) << g2.mensaje.toStdString() << g2.errorBase.toStdString();
+    EXPECT_NE(g1.folio, g2.folio);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SERIEF FROM PAGOS_DETDR WHERE SERIE = 'P' AND FOLIO = ?"), {g1.folio}).toString(),
+              a.serie);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FOLIOF FROM PAGOS_DETDR WHERE SERIE = 'P' AND FOLIO = ?"), {g2.folio}).toLongLong(),
+              b.folio);
+    EXPECT_EQ(filas("TEMP_PAGOS_DETDR", QStringLiteral("ANA")) + filas("TEMP_PAGOS_DETDR", QStringLiteral("BETO")), 0);
+}
+
+// The window's own wiring: related CFDI, the postal code and the serie width.
+TEST_F(ReciboVentana, RelacionadosCodigoPostalYAnchoDeSerie)
+{
+    ui::ScopedRecordingMessages rec;
+    auto v = ventana();
+    v->cmdModificaRelacionado->click();
+    EXPECT_EQ(rec.box.texts().size(), 1) << "Modificar on an empty related list is refused";
+    v->txtCodigoPostal->setText(EmpresaReal::kCpSucursal);
+    emit v->txtCodigoPostal->editingFinished();
+    v->txtEstado->setEditText(QStringLiteral("TECLEADO"));
+    emit v->txtCodigoPostal->editingFinished();
+    EXPECT_EQ(v->txtEstado->currentText(), u"TECLEADO") << "leaving the box with the same code keeps the address";
+    v->txtRFC->setEditText(QString());
+    v->CmdBuscarDR_Click();
+    EXPECT_TRUE(rec.box.contains(QStringLiteral("Debe seleccionar un cliente.")));
+
+    const int ancho = pagos::AnchoSerieSeries(db());
+    ASSERT_GT(ancho, 5);
+    for (const char *t : {"PAGOS_DETDR", "RECEPCION_PAGOS", "TOTALES_PAGOS", "PAGOS"}) {
+        const auto c = db().columnInfo(QString::fromLatin1(t), QStringLiteral("SERIE"));
+        ASSERT_TRUE(c) << t;
+        if (c->length >= 0)
+            EXPECT_GE(c->length, ancho) << t;
+    }
+}
+
+} // namespace
