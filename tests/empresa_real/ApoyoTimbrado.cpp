@@ -141,6 +141,8 @@ std::optional<DocumentoSellado> EmpresaTimbrado::retencion(QString *error)
     DocumentoSellado d{serie, r.folio, {}, r.sello};
     d.sellado = dato(d, QStringLiteral("XMLSELLADO")).toString().toUtf8();
     return d;
+}
+
 bool EmpresaTimbrado::apuntaAProdigia(const FakeProdigia &pac, QString *error)
 {
     pacs::Configuracion c;
