@@ -11,6 +11,9 @@
 #include "lines/EntradaPartida.h"
 #include "lines/frmDetFactura.h"
 #include "platform/db/Db.h"
+#include "platform/report/Viewer.h"
+#include "printing/Factura40.h"
+#include "printing/VistaPrevia.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/common/TextCleanup.h"
@@ -721,9 +724,7 @@ void frmFacturar::construir()
     connect(optExtranjero, &QRadioButton::clicked, this, [this] { txtRFC->setEditText(kRfcGenericoExtranjero); });
     connect(cmdBuscar, &QPushButton::clicked, this, [this] { buscarCliente(); });
     connect(MSFGfactura, &QTableWidget::cellDoubleClicked, this, [this] { abrirDetalle(2); });
-    connect(cmdPreview, &QPushButton::clicked, this, [] {
-        ui::messages().info(shell::RegistroVentanas::mensajeNoDisponible(), QStringLiteral("NUVCFDIR"));
-    });
+    connect(cmdPreview, &QPushButton::clicked, this, [this] { GenerarDocumento(true); });
     connect(cmdSalir, &QPushButton::clicked, this, [this] { close(); });
     connect(&m_partidas, &lines::PartidasDocumento::partidaAgregada, this, [this] {
         mostrarPartidas();
@@ -1437,7 +1438,7 @@ void frmFacturar::marcar(const QString &nombre, bool conAviso)
         forms::pintaFondo(w, conAviso ? forms::kColorAviso : forms::kColorNormal);
 }
 
-void frmFacturar::GenerarDocumento()
+void frmFacturar::GenerarDocumento(bool vistaPrevia)
 {
     if (m_procesando)
         return;
@@ -1447,8 +1448,8 @@ void frmFacturar::GenerarDocumento()
         ~Libera() { b = false; }
     } libera{m_procesando};
     shell::Sistema &s = shell::sistema();
-    s.ModoOperacion = 1;
-    if (m_sinGenerar.folio > 0) {
+    s.ModoOperacion = vistaPrevia ? 2 : 1;
+    if (m_sinGenerar.folio > 0 && !vistaPrevia) {
         // The capture on screen is already saved: generate that document.
         s.TimbradoExitoso = false;
         SerieDocumento = m_sinGenerar.serie;
@@ -1499,6 +1500,10 @@ void frmFacturar::GenerarDocumento()
     if (!r.continuar)
         return;
     SerieDocumento = r.serieDocumento;
+    if (vistaPrevia) {
+        VistaPreviaDocumento(d);
+        return;
+    }
 
     s.TimbradoExitoso = false;
     EntornoGuardado e;
@@ -1547,6 +1552,62 @@ void frmFacturar::GenerarDocumento()
     }
     if (generarGuardado(SerieDocumento, g.folio))
         ReiniciarCaptura();
+}
+
+void frmFacturar::VistaPreviaDocumento(const DocumentoCaptura &d)
+{
+    EntornoGuardado e;
+    e.usuario = m_ctx.usuario;
+    e.nombrePC = m_ctx.nombrePC;
+    e.modoOperacion = 2;
+    e.esClienteBALSIR = m_ctx.esClienteBALSIR;
+    e.esClienteCorvalo = m_ctx.esClienteCorvalo;
+    cfdi40::ContextoGeneracion cg;
+    cg.series = m_ctx.series.get();
+    cg.usuario = m_ctx.usuario.left(15);
+    cg.equipo = m_ctx.nombrePC.left(15);
+    const printing::ResultadoVistaPrevia r = printing::VistaPrevia(m_db, [&](QString *error) {
+        std::shared_ptr<printing::ReporteDocumento> diseno;
+        const ResultadoGuardado g = GuardarDocumento(m_db, d, SerieDocumento, e);
+        FolioDocumento = g.folio;
+        if (g.folio == 0) {
+            *error = g.mensaje.isEmpty() ? g.errorBase : g.mensaje;
+            return diseno;
+        }
+        cfdi40::GanchosGeneracion ganchos;
+        ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &serie, qint32 folio, const QString &,
+                               cfdi40::ModoGeneracion) {
+            printing::ArgumentosImpresion a;
+            a.version = QStringLiteral("4.0");
+            a.serie = serie;
+            a.folio = folio;
+            a.opcion = 1;
+            a.desglose = 1;
+            a.vistaPrevia = true;
+            a.permanecerAbierto = true;
+            printing::ServiciosImpresion servicios;
+            servicios.crearDiseno = printing::CrearDiseno40(m_db);
+            servicios.carpetaPrograma = m_ctx.carpetaPrograma;
+            servicios.mostrar = [&diseno](const std::shared_ptr<printing::ReporteDocumento> &l) { diseno = l; };
+            const printing::ResultadoImpresion p =
+                printing::ImprimirDocumento40(m_db, tablas.encabezado, a, QString(), servicios);
+            if (!p.ok)
+                *error = p.error;
+        };
+        const cfdi40::ResultadoGeneracion gen =
+            cfdi40::GenerarCFDI(m_db, cg, SerieDocumento, qint32(g.folio), cfdi40::ModoGeneracion::VistaPrevia, ganchos);
+        if (!gen.ok)
+            *error = gen.errores.join(QLatin1Char('\n'));
+        return gen.ok ? diseno : nullptr;
+    });
+    if (!r.ok) {
+        ui::messages().warning(QStringLiteral("No se pudo mostrar la vista previa:\n") + r.error, QStringLiteral("NuvCFDIF"));
+        return;
+    }
+    // The pages are laid out: the viewer needs nothing of the rolled-back rows.
+    auto *visor = new report::ReportViewer(r.diseno);
+    visor->setAttribute(Qt::WA_DeleteOnClose);
+    visor->show();
 }
 
 bool frmFacturar::generarGuardado(const QString &serie, qint64 folio)

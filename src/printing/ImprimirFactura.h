@@ -88,6 +88,11 @@ struct ResultadoImpresion {
 ResultadoImpresion ImprimirFactura(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
                                    const ServiciosImpresion& servicios);
 
+// The same for a transfer (TRASLADOS/DETTRASLADOS rows in datos) on the
+// transfer layouts; the document type member stays empty.
+ResultadoImpresion ImprimirTraslado(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
+                                    const ServiciosImpresion& servicios);
+
 // Pieces of the driver, kept apart for reuse by the other document drivers.
 namespace impresion {
 

@@ -104,6 +104,9 @@ public:
         QList<invoicing::Relacionado> relacionados; // relation type as a key
         QString periodicidad, meses; // keys, global invoice
         int anio = 0;
+        // The rolled-back rehearsal of Generate before the save; a preview,
+        // which runs inside its own rolled-back transaction, saves without it.
+        bool ensayar = true;
         // The moment of the save (UTC); the document's date follows from it.
         QDateTime ahoraUtc = QDateTime(QDate(2025, 3, 5), QTime(18, 0, 0), Qt::UTC);
     };

@@ -158,8 +158,22 @@ public:
     // Pages of the last run; null before the first run.
     std::shared_ptr<Document> pages;
 
+    // Hooks change texts, visibility and geometry as they go. The engine keeps
+    // the sections as they stood before the first pass (after the print
+    // driver's settings) and puts them back before every later pass, so two
+    // lay-outs of the same report give the same pages.
+    void keepDesign() { m_design = sections; m_hasDesign = true; }
+    void restoreDesign()
+    {
+        if (m_hasDesign)
+            sections = m_design;
+    }
+    bool hasDesign() const { return m_hasDesign; }
+
 private:
     std::map<QString, FormatHook> m_hooks;
+    std::vector<Section> m_design;
+    bool m_hasDesign = false;
 };
 
 // What a format hook sees: the section being formatted, the current row and
