@@ -12,7 +12,6 @@
 #include "lines/frmDetFactura.h"
 #include "platform/db/Db.h"
 #include "platform/report/Viewer.h"
-#include "printing/Factura40.h"
 #include "printing/VistaPrevia.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
@@ -1577,22 +1576,7 @@ void frmFacturar::VistaPreviaDocumento(const DocumentoCaptura &d)
         cfdi40::GanchosGeneracion ganchos;
         ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &serie, qint32 folio, const QString &,
                                cfdi40::ModoGeneracion) {
-            printing::ArgumentosImpresion a;
-            a.version = QStringLiteral("4.0");
-            a.serie = serie;
-            a.folio = folio;
-            a.opcion = 1;
-            a.desglose = 1;
-            a.vistaPrevia = true;
-            a.permanecerAbierto = true;
-            printing::ServiciosImpresion servicios;
-            servicios.crearDiseno = printing::CrearDiseno40(m_db);
-            servicios.carpetaPrograma = m_ctx.carpetaPrograma;
-            servicios.mostrar = [&diseno](const std::shared_ptr<printing::ReporteDocumento> &l) { diseno = l; };
-            const printing::ResultadoImpresion p =
-                printing::ImprimirDocumento40(m_db, tablas.encabezado, a, QString(), servicios);
-            if (!p.ok)
-                *error = p.error;
+            diseno = printing::PrepararVistaPrevia40(m_db, tablas.encabezado, serie, folio, m_ctx.carpetaPrograma, error);
         };
         const cfdi40::ResultadoGeneracion gen =
             cfdi40::GenerarCFDI(m_db, cg, SerieDocumento, qint32(g.folio), cfdi40::ModoGeneracion::VistaPrevia, ganchos);

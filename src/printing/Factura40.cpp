@@ -121,6 +121,7 @@ ArFactura40::ArFactura40(db::Db& db, const QString& diseno) : m_db(db)
         throw std::runtime_error(QStringLiteral("No se pudo leer el diseño %1: %2").arg(diseno, error).toStdString());
     if (watermark.isEmpty())
         watermark = MarcaAguaCancelado();
+    keepDesignAcrossRuns = true;
     onFormat(QStringLiteral("ReportHeader"), [this](FormatContext& c) { formatoEncabezado(c); });
     onFormat(QStringLiteral("Detail"), [this](FormatContext& c) { formatoDetalle(c); });
     onFormat(QStringLiteral("GroupFooter1"), [this](FormatContext& c) { formatoPie1(c); });

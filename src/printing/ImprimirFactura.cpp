@@ -86,6 +86,27 @@ QString archivoImagen(const QString& carpetaPrograma, const QString& nombre)
     return {};
 }
 
+void ponerLogo(ReporteDocumento& d, const QString& carpetaPrograma, const QString& logotipo)
+{
+    report::Control& logo = d.at(QStringLiteral("Image2"));
+    const QString archivo = archivoImagen(carpetaPrograma, logotipo);
+    QFile f(archivo);
+    if (!archivo.isEmpty() && f.open(QIODevice::ReadOnly)) {
+        logo.picture = f.readAll();
+        logo.sizeMode = report::SizeMode::Stretch;
+    } else {
+        logo.visible = false;
+    }
+}
+
+void mostrarDiseno(const std::shared_ptr<ReporteDocumento>& d, const ServiciosImpresion& servicios)
+{
+    if (servicios.mostrar)
+        servicios.mostrar(d);
+    else
+        ReporteDocumento::Show(d);
+}
+
 } // namespace impresion
 
 namespace {
@@ -95,14 +116,6 @@ using namespace impresion;
 [[noreturn]] void fallar(const QString& mensaje)
 {
     throw std::runtime_error(mensaje.toStdString());
-}
-
-QByteArray leer(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        fallar(QStringLiteral("No se pudo leer la imagen %1").arg(path));
-    return f.readAll();
 }
 
 int diasPlazo(const QVariant& plazo)
@@ -202,14 +215,7 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         d->IsPreview = args.vistaPrevia;
         d->MustStateOpen = args.permanecerAbierto;
 
-        report::Control& logo = d->at(QStringLiteral("Image2"));
-        const QString archivoLogo = archivoImagen(servicios.carpetaPrograma, em.logotipo);
-        if (!archivoLogo.isEmpty()) {
-            logo.picture = leer(archivoLogo);
-            logo.sizeMode = report::SizeMode::Stretch;
-        } else {
-            logo.visible = false;
-        }
+        ponerLogo(*d, servicios.carpetaPrograma, em.logotipo);
 
         d->DESGLOCE = args.desglose;
         d->INCLUIRADDENDA = args.incluirAddenda;
@@ -299,10 +305,7 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         d->TipoDeComprobante.clear();
         d->opcion = args.opcion;
 
-        if (servicios.mostrar)
-            servicios.mostrar(d);
-        else
-            ReporteDocumento::Show(d);
+        mostrarDiseno(d, servicios);
         res.ok = true;
         res.diseno = d;
     } catch (const std::exception& e) {

@@ -114,6 +114,10 @@ QString lineaRfc(const EmisorImpresion& e);
 // The program's image file of that name, looked up in its image folder
 // whatever the folder's letter case; empty when there is none.
 QString archivoImagen(const QString& carpetaPrograma, const QString& nombre);
+// The issuer's logo in Image2, stretched; hidden when its file cannot be read.
+void ponerLogo(ReporteDocumento& d, const QString& carpetaPrograma, const QString& logotipo);
+// Shows the prepared layout through servicios.mostrar, else in its viewer.
+void mostrarDiseno(const std::shared_ptr<ReporteDocumento>& d, const ServiciosImpresion& servicios);
 
 } // namespace impresion
 

@@ -123,15 +123,7 @@ ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& ar
         d->DAduanales = aduanas ? 1 : 0;
         d->IsPreview = args.vistaPrevia;
         d->MustStateOpen = args.permanecerAbierto;
-        report::Control& logo = d->at(QStringLiteral("Image2"));
-        const QString archivoLogo = archivoImagen(servicios.carpetaPrograma, em->logotipo);
-        QFile f(archivoLogo);
-        if (!archivoLogo.isEmpty() && f.open(QIODevice::ReadOnly)) {
-            logo.picture = f.readAll();
-            logo.sizeMode = report::SizeMode::Stretch;
-        } else {
-            logo.visible = false;
-        }
+        ponerLogo(*d, servicios.carpetaPrograma, em->logotipo);
         d->at(QStringLiteral("Label15")).text = em->empresa;
         d->at(QStringLiteral("Label16")).text = lineaDireccion(*em);
         d->at(QStringLiteral("Label17")).text = lineaCiudad(*em);
@@ -145,10 +137,7 @@ ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& ar
             d->at(QStringLiteral("lblFactura")).text = EncabezadoNota(*em->rfc);
         }
         d->opcion = args.opcion;
-        if (servicios.mostrar)
-            servicios.mostrar(d);
-        else
-            ReporteDocumento::Show(d);
+        mostrarDiseno(d, servicios);
         res.ok = true;
         res.diseno = d;
     } catch (const std::exception& e) {

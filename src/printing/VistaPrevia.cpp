@@ -1,7 +1,9 @@
 #include "printing/VistaPrevia.h"
 
 #include "printing/DatosImpresion.h"
+#include "printing/Factura40.h"
 #include "printing/ImprimirNota.h"
+#include "shell/common/AmountInWords.h"
 
 namespace nuv::printing {
 
@@ -17,6 +19,32 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
     ResultadoImpresion r;
     r.error = QStringLiteral("No hay representación impresa para los documentos de %1").arg(tabla);
     return r;
+}
+
+std::shared_ptr<ReporteDocumento> PrepararVistaPrevia40(db::Db& db, const QString& tabla, const QString& serie, qint32 folio,
+                                                       const QString& carpetaPrograma, QString* error)
+{
+    ArgumentosImpresion a;
+    a.version = QStringLiteral("4.0");
+    a.serie = serie;
+    a.folio = folio;
+    a.opcion = 1;
+    a.desglose = 1;
+    a.vistaPrevia = true;
+    a.permanecerAbierto = true;
+    std::shared_ptr<ReporteDocumento> diseno;
+    ServiciosImpresion s;
+    s.crearDiseno = CrearDiseno40(db);
+    s.importeConLetra = &shell::ImporteConLetra;
+    s.carpetaPrograma = carpetaPrograma;
+    s.mostrar = [&diseno](const std::shared_ptr<ReporteDocumento>& d) { diseno = d; };
+    const ResultadoImpresion r = ImprimirDocumento40(db, tabla, a, QString(), s);
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
+        return nullptr;
+    }
+    return diseno;
 }
 
 ResultadoVistaPrevia VistaPrevia(db::Db& db, const std::function<std::shared_ptr<ReporteDocumento>(QString* error)>& preparar)

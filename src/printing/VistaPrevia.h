@@ -18,6 +18,12 @@ namespace nuv::printing {
 ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
                                        const QString& rutaRegeneracion, const ServiciosImpresion& servicios);
 
+// The layout of a document saved for its preview, prepared by its driver
+// with the preview and stay-open flags and not yet laid out; null with
+// *error when the driver refused.
+std::shared_ptr<ReporteDocumento> PrepararVistaPrevia40(db::Db& db, const QString& tabla, const QString& serie, qint32 folio,
+                                                       const QString& carpetaPrograma, QString* error);
+
 struct ResultadoVistaPrevia {
     bool ok = false;
     QString error;

@@ -57,19 +57,7 @@ TEST(VistaPrevia40, LeavesEveryTableAsItWasAndKeepsThePages)
         cfdi40::GanchosGeneracion ganchos;
         ganchos.imprimir = [&](const cfdi40::TablasDocumento& tablas, const QString& serie, qint32 folio, const QString&,
                                cfdi40::ModoGeneracion) {
-            printing::ArgumentosImpresion a;
-            a.version = QStringLiteral("4.0");
-            a.serie = serie;
-            a.folio = folio;
-            a.vistaPrevia = true;
-            a.permanecerAbierto = true;
-            printing::ServiciosImpresion s;
-            s.crearDiseno = printing::CrearDiseno40(db);
-            s.carpetaPrograma = f.empresa().carpetaPrograma();
-            s.mostrar = [&diseno](const std::shared_ptr<printing::ReporteDocumento>& d) { diseno = d; };
-            const printing::ResultadoImpresion p = printing::ImprimirDocumento40(db, tablas.encabezado, a, QString(), s);
-            if (!p.ok)
-                *error = p.error;
+            diseno = printing::PrepararVistaPrevia40(db, tablas.encabezado, serie, folio, f.empresa().carpetaPrograma(), error);
         };
         const cfdi40::ResultadoGeneracion gen = f.empresa().genera(g, cfdi40::ModoGeneracion::VistaPrevia, ganchos);
         if (!gen.ok)

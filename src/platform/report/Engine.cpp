@@ -598,8 +598,7 @@ RunResult doLayout(Report& report)
     report.pages.reset();
     try {
         ImageCache images;
-        // A second run of the same layout starts from the same design.
-        if (report.hasDesign())
+        if (report.keepDesignAcrossRuns && report.hasDesign())
             report.restoreDesign();
         else
             report.keepDesign();

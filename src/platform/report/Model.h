@@ -159,9 +159,12 @@ public:
     std::shared_ptr<Document> pages;
 
     // Hooks change texts, visibility and geometry as they go. The engine keeps
-    // the sections as they stood before the first pass (after the print
-    // driver's settings) and puts them back before every later pass, so two
-    // lay-outs of the same report give the same pages.
+    // the sections as they stand when a run starts and puts them back before
+    // its second pass. With keepDesignAcrossRuns (layouts whose hooks rewrite
+    // their controls) the state of the first run's start is kept and put back
+    // before every later run too, so two lay-outs give the same pages.
+    // Sub-reports start every run (one per parent row) from their design.
+    bool keepDesignAcrossRuns = false;
     void keepDesign() { m_design = sections; m_hasDesign = true; }
     void restoreDesign()
     {
