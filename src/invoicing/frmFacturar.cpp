@@ -145,6 +145,22 @@ QString ClaveAyuda(const QString &control)
 }
 
 namespace {
+
+// Who saves and how (1 generate, 2 preview).
+EntornoGuardado entornoGuardado(const ContextoCaptura &ctx, int modo)
+{
+    EntornoGuardado e;
+    e.usuario = ctx.usuario;
+    e.nombrePC = ctx.nombrePC;
+    e.modoOperacion = modo;
+    e.esClienteBALSIR = ctx.esClienteBALSIR;
+    e.esClienteCorvalo = ctx.esClienteCorvalo;
+    return e;
+}
+
+} // namespace
+
+namespace {
 QString g_ultimaClaveAyuda;
 }
 
@@ -1505,12 +1521,7 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
     }
 
     s.TimbradoExitoso = false;
-    EntornoGuardado e;
-    e.usuario = m_ctx.usuario;
-    e.nombrePC = m_ctx.nombrePC;
-    e.modoOperacion = 1;
-    e.esClienteBALSIR = m_ctx.esClienteBALSIR;
-    e.esClienteCorvalo = m_ctx.esClienteCorvalo;
+    const EntornoGuardado e = entornoGuardado(m_ctx, 1);
     auto avisaGuardado = [](const ResultadoGuardado &g) {
         if (!g.titulo.isEmpty()) {
             ui::messages().warning(g.mensaje, g.titulo);
@@ -1555,12 +1566,7 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
 
 void frmFacturar::VistaPreviaDocumento(const DocumentoCaptura &d)
 {
-    EntornoGuardado e;
-    e.usuario = m_ctx.usuario;
-    e.nombrePC = m_ctx.nombrePC;
-    e.modoOperacion = 2;
-    e.esClienteBALSIR = m_ctx.esClienteBALSIR;
-    e.esClienteCorvalo = m_ctx.esClienteCorvalo;
+    const EntornoGuardado e = entornoGuardado(m_ctx, 2);
     cfdi40::ContextoGeneracion cg;
     cg.series = m_ctx.series.get();
     cg.usuario = m_ctx.usuario.left(15);
