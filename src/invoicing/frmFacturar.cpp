@@ -11,6 +11,8 @@
 #include "lines/EntradaPartida.h"
 #include "lines/frmDetFactura.h"
 #include "platform/db/Db.h"
+#include "platform/report/Viewer.h"
+#include "printing/VistaPrevia.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/common/TextCleanup.h"
@@ -141,6 +143,22 @@ QString ClaveAyuda(const QString &control)
 {
     return (QStringLiteral("frmFacturar_") + control).toUpper();
 }
+
+namespace {
+
+// Who saves and how (1 generate, 2 preview).
+EntornoGuardado entornoGuardado(const ContextoCaptura &ctx, int modo)
+{
+    EntornoGuardado e;
+    e.usuario = ctx.usuario;
+    e.nombrePC = ctx.nombrePC;
+    e.modoOperacion = modo;
+    e.esClienteBALSIR = ctx.esClienteBALSIR;
+    e.esClienteCorvalo = ctx.esClienteCorvalo;
+    return e;
+}
+
+} // namespace
 
 namespace {
 QString g_ultimaClaveAyuda;
@@ -721,9 +739,7 @@ void frmFacturar::construir()
     connect(optExtranjero, &QRadioButton::clicked, this, [this] { txtRFC->setEditText(kRfcGenericoExtranjero); });
     connect(cmdBuscar, &QPushButton::clicked, this, [this] { buscarCliente(); });
     connect(MSFGfactura, &QTableWidget::cellDoubleClicked, this, [this] { abrirDetalle(2); });
-    connect(cmdPreview, &QPushButton::clicked, this, [] {
-        ui::messages().info(shell::RegistroVentanas::mensajeNoDisponible(), QStringLiteral("NUVCFDIR"));
-    });
+    connect(cmdPreview, &QPushButton::clicked, this, [this] { GenerarDocumento(true); });
     connect(cmdSalir, &QPushButton::clicked, this, [this] { close(); });
     connect(&m_partidas, &lines::PartidasDocumento::partidaAgregada, this, [this] {
         mostrarPartidas();
@@ -1437,7 +1453,7 @@ void frmFacturar::marcar(const QString &nombre, bool conAviso)
         forms::pintaFondo(w, conAviso ? forms::kColorAviso : forms::kColorNormal);
 }
 
-void frmFacturar::GenerarDocumento()
+void frmFacturar::GenerarDocumento(bool vistaPrevia)
 {
     if (m_procesando)
         return;
@@ -1447,8 +1463,8 @@ void frmFacturar::GenerarDocumento()
         ~Libera() { b = false; }
     } libera{m_procesando};
     shell::Sistema &s = shell::sistema();
-    s.ModoOperacion = 1;
-    if (m_sinGenerar.folio > 0) {
+    s.ModoOperacion = vistaPrevia ? 2 : 1;
+    if (m_sinGenerar.folio > 0 && !vistaPrevia) {
         // The capture on screen is already saved: generate that document.
         s.TimbradoExitoso = false;
         SerieDocumento = m_sinGenerar.serie;
@@ -1499,14 +1515,13 @@ void frmFacturar::GenerarDocumento()
     if (!r.continuar)
         return;
     SerieDocumento = r.serieDocumento;
+    if (vistaPrevia) {
+        VistaPreviaDocumento(d);
+        return;
+    }
 
     s.TimbradoExitoso = false;
-    EntornoGuardado e;
-    e.usuario = m_ctx.usuario;
-    e.nombrePC = m_ctx.nombrePC;
-    e.modoOperacion = 1;
-    e.esClienteBALSIR = m_ctx.esClienteBALSIR;
-    e.esClienteCorvalo = m_ctx.esClienteCorvalo;
+    const EntornoGuardado e = entornoGuardado(m_ctx, 1);
     auto avisaGuardado = [](const ResultadoGuardado &g) {
         if (!g.titulo.isEmpty()) {
             ui::messages().warning(g.mensaje, g.titulo);
@@ -1547,6 +1562,42 @@ void frmFacturar::GenerarDocumento()
     }
     if (generarGuardado(SerieDocumento, g.folio))
         ReiniciarCaptura();
+}
+
+void frmFacturar::VistaPreviaDocumento(const DocumentoCaptura &d)
+{
+    const EntornoGuardado e = entornoGuardado(m_ctx, 2);
+    cfdi40::ContextoGeneracion cg;
+    cg.series = m_ctx.series.get();
+    cg.usuario = m_ctx.usuario.left(15);
+    cg.equipo = m_ctx.nombrePC.left(15);
+    const printing::ResultadoVistaPrevia r = printing::VistaPrevia(m_db, [&](QString *error) {
+        std::shared_ptr<printing::ReporteDocumento> diseno;
+        const ResultadoGuardado g = GuardarDocumento(m_db, d, SerieDocumento, e);
+        FolioDocumento = g.folio;
+        if (g.folio == 0) {
+            *error = g.mensaje.isEmpty() ? g.errorBase : g.mensaje;
+            return diseno;
+        }
+        cfdi40::GanchosGeneracion ganchos;
+        ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &serie, qint32 folio, const QString &,
+                               cfdi40::ModoGeneracion) {
+            diseno = printing::PrepararVistaPrevia40(m_db, tablas.encabezado, serie, folio, m_ctx.carpetaPrograma, error);
+        };
+        const cfdi40::ResultadoGeneracion gen =
+            cfdi40::GenerarCFDI(m_db, cg, SerieDocumento, qint32(g.folio), cfdi40::ModoGeneracion::VistaPrevia, ganchos);
+        if (!gen.ok)
+            *error = gen.errores.join(QLatin1Char('\n'));
+        return gen.ok ? diseno : nullptr;
+    });
+    if (!r.ok) {
+        ui::messages().warning(QStringLiteral("No se pudo mostrar la vista previa:\n") + r.error, QStringLiteral("NuvCFDIF"));
+        return;
+    }
+    // The pages are laid out: the viewer needs nothing of the rolled-back rows.
+    auto *visor = new report::ReportViewer(r.diseno);
+    visor->setAttribute(Qt::WA_DeleteOnClose);
+    visor->show();
 }
 
 bool frmFacturar::generarGuardado(const QString &serie, qint64 folio)

@@ -96,7 +96,9 @@ public:
     void ActualizarGridImpuestos();
     void CalcularTotales();
     // Generate: checks, save, generation, result message, reset.
-    void GenerarDocumento();
+    // Generate, or with vistaPrevia the printed preview of the capture (nothing stays stored).
+    void GenerarDocumento(bool vistaPrevia = false);
+    void VistaPreviaDocumento(const DocumentoCaptura &d);
     void ReiniciarCaptura();
     bool procesando() const { return m_procesando; }
     // A document saved by Generate whose CFDI could not be generated: the

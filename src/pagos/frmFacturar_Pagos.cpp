@@ -239,7 +239,7 @@ void frmFacturar_Pagos::construir()
     for (QWidget *w : std::initializer_list<QWidget *>{optBuscaPagoFolio, optAgregaPagoUUID, lblSerie, txtSerieDR, lblFolio,
                                                        txtFolioDR, lblUUID, txtUUIDPagoRel, CmdBuscarDR})
         lb->addWidget(w);
-    auto modo = [=](bool porFolio) {
+    auto modo = [=, this](bool porFolio) {
         for (QWidget *w : std::initializer_list<QWidget *>{lblSerie, txtSerieDR, lblFolio, txtFolioDR, CmdBuscarDR})
             w->setVisible(porFolio);
         lblUUID->setVisible(!porFolio);

@@ -409,6 +409,8 @@ FilasImpresion ConsultaDocumentoImpresion(db::Db& db, const QString& serie, qint
 {
     static const QHash<QString, QString> pares{{QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")},
                                                {QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")},
+                                               {QStringLiteral("NOTASCARGO"), QStringLiteral("DETNCARGO")},
+                                               {QStringLiteral("NOTASDESC"), QStringLiteral("DETNDESC")},
                                                {QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS")}};
     if (pares.value(tabla) != detalle || detalle.isEmpty()) {
         FilasImpresion res;

@@ -28,9 +28,10 @@ struct FilasImpresion {
     bool ok() const { return error.isEmpty(); }
 };
 
-// The rows of a CFDI 4.0 document of a header table ("FACTURAS", "NOTASCRED"
-// or "TRASLADOS") with its line table ("DETFAC", "DETNCRED",
-// "DETTRASLADOS"), ordered by line number. Another pair is refused.
+// The rows of a CFDI 4.0 document of a header table ("FACTURAS", "NOTASCRED",
+// "NOTASCARGO", "NOTASDESC" or "TRASLADOS") with its line table ("DETFAC",
+// "DETNCRED", "DETNCARGO", "DETNDESC", "DETTRASLADOS"), ordered by line
+// number. Another pair is refused.
 FilasImpresion ConsultaDocumentoImpresion(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
                                           const QString& detalle);
 

@@ -30,12 +30,46 @@ bool hayFilas(db::Db& db, const QString& tabla, const QVariantList& llave)
 DatosImpresionFactura LeerDatosImpresionFactura(db::Db& db, const QString& serie, qint32 folio,
                                                 const QString& rutaRegeneracion)
 {
+    return LeerDatosImpresionDocumento(db, serie, folio, rutaRegeneracion, QStringLiteral("FACTURAS"), QStringLiteral("DETFAC"));
+}
+
+std::optional<EmisorImpresion> LeerEmisorImpresion(db::Db& db)
+{
+    db::Query v = consultar(db,
+                            QStringLiteral("SELECT EMPRESA, DENOMINACION, DIRECCION, COLONIA, LOGOTIPO, CIUDAD, ESTADO, "
+                                           "DELEGACION, CP, LADA, TELEFONO, RFC FROM VARSIS"),
+                            {});
+    if (!v.next())
+        return std::nullopt;
+    EmisorImpresion e;
+    e.empresa = v.text(QStringLiteral("EMPRESA"));
+    e.denominacion = v.text(QStringLiteral("DENOMINACION"));
+    e.direccion = v.text(QStringLiteral("DIRECCION"));
+    e.colonia = v.text(QStringLiteral("COLONIA"));
+    e.logotipo = v.text(QStringLiteral("LOGOTIPO"));
+    e.ciudad = v.text(QStringLiteral("CIUDAD"));
+    e.estado = v.text(QStringLiteral("ESTADO"));
+    e.delegacion = v.text(QStringLiteral("DELEGACION"));
+    e.cp = v.text(QStringLiteral("CP"));
+    e.lada = v.text(QStringLiteral("LADA"));
+    e.telefono = v.text(QStringLiteral("TELEFONO"));
+    if (!v.isNull(QStringLiteral("RFC")))
+        e.rfc = v.text(QStringLiteral("RFC"));
+    return e;
+}
+
+DatosImpresionFactura LeerDatosImpresionDocumento(db::Db& db, const QString& serie, qint32 folio,
+                                                  const QString& rutaRegeneracion, const QString& tabla,
+                                                  const QString& detalle)
+{
     DatosImpresionFactura d;
     d.rutaRegeneracion = rutaRegeneracion;
     const QVariantList llave{serie.trimmed(), folio};
     try {
         d.tieneCartaPorte = hayFilas(db, QStringLiteral("CP2_CartaPorte"), llave);
-        d.numeroPartidas = int(db.scalar(QStringLiteral("SELECT COUNT(*) FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), llave).toLongLong());
+        // Table names come from the drivers' fixed lists.
+        d.numeroPartidas =
+            int(db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(detalle), llave).toLongLong());
 
         db::Query clafiel = consultar(db, QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {serie.trimmed()});
         if (clafiel.next() && !clafiel.isNull(QStringLiteral("RUTA")))
@@ -44,7 +78,7 @@ DatosImpresionFactura LeerDatosImpresionFactura(db::Db& db, const QString& serie
         db::Query f = consultar(db,
                                 QStringLiteral("SELECT CANCELADA, COMPLEMENTO, SUCURSAL, PAGARE, PROMOCION, SERVICIO, CUPON, "
                                                "GARANTIA, DIRECCION, NOMBRE, COLONIA, COMP_RELACIONADOS, FECHA, PLAZO, TOTAL, "
-                                               "MONEDA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
+                                               "MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tabla),
                                 llave);
         if (f.next()) {
             EncabezadoImpresion e;
@@ -68,27 +102,7 @@ DatosImpresionFactura LeerDatosImpresionFactura(db::Db& db, const QString& serie
         }
         d.tieneDatosAduanales = hayFilas(db, QStringLiteral("DATOSADUANALES"), llave);
 
-        db::Query v = consultar(db,
-                                QStringLiteral("SELECT EMPRESA, DENOMINACION, DIRECCION, COLONIA, LOGOTIPO, CIUDAD, ESTADO, "
-                                               "DELEGACION, CP, LADA, TELEFONO, RFC FROM VARSIS"),
-                                {});
-        if (v.next()) {
-            EmisorImpresion e;
-            e.empresa = v.text(QStringLiteral("EMPRESA"));
-            e.denominacion = v.text(QStringLiteral("DENOMINACION"));
-            e.direccion = v.text(QStringLiteral("DIRECCION"));
-            e.colonia = v.text(QStringLiteral("COLONIA"));
-            e.logotipo = v.text(QStringLiteral("LOGOTIPO"));
-            e.ciudad = v.text(QStringLiteral("CIUDAD"));
-            e.estado = v.text(QStringLiteral("ESTADO"));
-            e.delegacion = v.text(QStringLiteral("DELEGACION"));
-            e.cp = v.text(QStringLiteral("CP"));
-            e.lada = v.text(QStringLiteral("LADA"));
-            e.telefono = v.text(QStringLiteral("TELEFONO"));
-            if (!v.isNull(QStringLiteral("RFC")))
-                e.rfc = v.text(QStringLiteral("RFC"));
-            d.emisor = e;
-        }
+        d.emisor = LeerEmisorImpresion(db);
         if (d.encabezado) {
             db::Query s = consultar(db, QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE SUCURSAL = ?"),
                                     {d.encabezado->sucursal});
@@ -100,7 +114,7 @@ DatosImpresionFactura LeerDatosImpresionFactura(db::Db& db, const QString& serie
         // issuer it stops before showing anything.
         d.encabezado.reset();
         d.emisor.reset();
-        d.errorLectura = QStringLiteral("No se pudieron leer los datos de la factura %1 %2: %3")
+        d.errorLectura = QStringLiteral("No se pudieron leer los datos del documento %1 %2: %3")
                              .arg(serie.trimmed())
                              .arg(folio)
                              .arg(QString::fromUtf8(e.what()));
@@ -124,6 +138,25 @@ DatosImpresionFactura LeerImpresionFactura(db::Db& db, const ArgumentosImpresion
                              .arg(serie)
                              .arg(args.folio)
                              .arg(f.error);
+        return d;
+    }
+    d.filas = f.filas;
+    return d;
+}
+
+DatosImpresionFactura LeerImpresionTraslado(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion)
+{
+    const QString serie = args.serie.trimmed();
+    DatosImpresionFactura d = LeerDatosImpresionDocumento(db, serie, args.folio, rutaRegeneracion, QStringLiteral("TRASLADOS"),
+                                                          QStringLiteral("DETTRASLADOS"));
+    if (!d.errorLectura.isEmpty())
+        return d;
+    const FilasImpresion f =
+        ConsultaDocumentoImpresion(db, serie, args.folio, QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS"));
+    if (!f.ok()) {
+        d.encabezado.reset();
+        d.emisor.reset();
+        d.errorLectura = QStringLiteral("No se pudieron leer las partidas del traslado %1 %2: %3").arg(serie).arg(args.folio).arg(f.error);
         return d;
     }
     d.filas = f.filas;

@@ -16,9 +16,22 @@ namespace nuv::printing {
 DatosImpresionFactura LeerDatosImpresionFactura(db::Db& db, const QString& serie, qint32 folio,
                                                 const QString& rutaRegeneracion);
 
+// The same for a document of another header and line table with the invoice's
+// columns (TRASLADOS/DETTRASLADOS); the names come from the drivers' lists.
+DatosImpresionFactura LeerDatosImpresionDocumento(db::Db& db, const QString& serie, qint32 folio,
+                                                  const QString& rutaRegeneracion, const QString& tabla,
+                                                  const QString& detalle);
+
+// The issuer (first VARSIS row); none without a row. A failing query throws
+// std::runtime_error.
+std::optional<EmisorImpresion> LeerEmisorImpresion(db::Db& db);
+
 // The same with the document rows of the layout the version chooses: the
 // CFDI 4.0 rows for any version text, the 3.3 rows for an empty one. A failed
 // statement fills errorLectura.
 DatosImpresionFactura LeerImpresionFactura(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion);
+
+// The transfer's data and its CFDI 4.0 rows (TRASLADOS/DETTRASLADOS).
+DatosImpresionFactura LeerImpresionTraslado(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion);
 
 } // namespace nuv::printing

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace nuv::printing {
@@ -33,12 +34,15 @@ QString fechaPagare(const QDateTime& fecha)
 
 QString monedaEnLetra(const QString& moneda)
 {
-    const QString m = moneda.trimmed().toUpper();
-    if (m == QLatin1String("MXN"))
+    // The SAT key, or the description older documents stored ("Peso
+    // Mexicano", "Dólar americano", "Euro"), compared without accents.
+    const QString m = QString(moneda.trimmed().toUpper().normalized(QString::NormalizationForm_D))
+                          .remove(QRegularExpression(QStringLiteral("\\p{Mn}")));
+    if (m == QLatin1String("MXN") || m.startsWith(QLatin1String("PESO")))
         return QStringLiteral("PESOS");
-    if (m == QLatin1String("USD"))
+    if (m == QLatin1String("USD") || m.startsWith(QLatin1String("DOLAR")))
         return QStringLiteral("DOLARES");
-    if (m == QLatin1String("EUR"))
+    if (m == QLatin1String("EUR") || m.startsWith(QLatin1String("EURO")))
         return QStringLiteral("EUROS");
     return {};
 }
@@ -82,6 +86,27 @@ QString archivoImagen(const QString& carpetaPrograma, const QString& nombre)
     return {};
 }
 
+void ponerLogo(ReporteDocumento& d, const QString& carpetaPrograma, const QString& logotipo)
+{
+    report::Control& logo = d.at(QStringLiteral("Image2"));
+    const QString archivo = archivoImagen(carpetaPrograma, logotipo);
+    QFile f(archivo);
+    if (!archivo.isEmpty() && f.open(QIODevice::ReadOnly)) {
+        logo.picture = f.readAll();
+        logo.sizeMode = report::SizeMode::Stretch;
+    } else {
+        logo.visible = false;
+    }
+}
+
+void mostrarDiseno(const std::shared_ptr<ReporteDocumento>& d, const ServiciosImpresion& servicios)
+{
+    if (servicios.mostrar)
+        servicios.mostrar(d);
+    else
+        ReporteDocumento::Show(d);
+}
+
 } // namespace impresion
 
 namespace {
@@ -91,14 +116,6 @@ using namespace impresion;
 [[noreturn]] void fallar(const QString& mensaje)
 {
     throw std::runtime_error(mensaje.toStdString());
-}
-
-QByteArray leer(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        fallar(QStringLiteral("No se pudo leer la imagen %1").arg(path));
-    return f.readAll();
 }
 
 int diasPlazo(const QVariant& plazo)
@@ -123,18 +140,30 @@ const char* const ControlesPagare[] = {
 
 } // namespace
 
-ResultadoImpresion ImprimirFactura(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
-                                   const ServiciosImpresion& servicios)
+namespace {
+
+// The invoice and the transfer drivers differ only in their layouts and
+// tables; what they say names the document.
+struct ClaseDocumento {
+    const char* diseno40;
+    const char* diseno33;
+    const char* nombre; // "factura", "traslado"
+};
+
+ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
+                            const ServiciosImpresion& servicios, const ClaseDocumento& clase)
 {
     ResultadoImpresion res;
     try {
-        const QString nombreDiseno = args.version.isEmpty() ? QStringLiteral("ArFactura33") : QStringLiteral("ArFactura40");
+        const QString nombreDiseno = QLatin1String(args.version.isEmpty() ? clase.diseno33 : clase.diseno40);
+        const QString nombre = QLatin1String(clase.nombre);
         std::shared_ptr<ReporteDocumento> d = servicios.crearDiseno ? servicios.crearDiseno(nombreDiseno) : nullptr;
         if (!d && args.version.isEmpty())
-            fallar(QStringLiteral("La factura impresa de CFDI 3.3 todavía no está disponible; la factura %1 %2 no se puede "
+            fallar(QStringLiteral("La %3 impresa de CFDI 3.3 todavía no está disponible; la %3 %1 %2 no se puede "
                                   "mostrar ni exportar a PDF.")
                        .arg(args.serie.trimmed())
-                       .arg(args.folio));
+                       .arg(args.folio)
+                       .arg(nombre));
         if (!d)
             fallar(QStringLiteral("No existe el diseño %1").arg(nombreDiseno));
         if (!datos.errorLectura.isEmpty())
@@ -144,7 +173,8 @@ ResultadoImpresion ImprimirFactura(const ArgumentosImpresion& args, const DatosI
             fallar(QStringLiteral("La serie %1 no tiene carpeta de salida").arg(args.serie.trimmed()));
         const QString ruta = datos.rutaRegeneracion.isEmpty() ? *datos.rutaSerie : datos.rutaRegeneracion;
         if (!datos.encabezado)
-            fallar(QStringLiteral("No existe la factura %1 %2").arg(args.serie.trimmed()).arg(args.folio));
+            fallar(QStringLiteral("No existe %3 %1 %2").arg(args.serie.trimmed()).arg(args.folio).arg(
+                nombre == QLatin1String("factura") ? QStringLiteral("la factura") : QStringLiteral("el ") + nombre));
         const EncabezadoImpresion& enc = *datos.encabezado;
 
         Pagare pagare;
@@ -185,14 +215,7 @@ ResultadoImpresion ImprimirFactura(const ArgumentosImpresion& args, const DatosI
         d->IsPreview = args.vistaPrevia;
         d->MustStateOpen = args.permanecerAbierto;
 
-        report::Control& logo = d->at(QStringLiteral("Image2"));
-        const QString archivoLogo = archivoImagen(servicios.carpetaPrograma, em.logotipo);
-        if (!archivoLogo.isEmpty()) {
-            logo.picture = leer(archivoLogo);
-            logo.sizeMode = report::SizeMode::Stretch;
-        } else {
-            logo.visible = false;
-        }
+        ponerLogo(*d, servicios.carpetaPrograma, em.logotipo);
 
         d->DESGLOCE = args.desglose;
         d->INCLUIRADDENDA = args.incluirAddenda;
@@ -256,12 +279,18 @@ ResultadoImpresion ImprimirFactura(const ArgumentosImpresion& args, const DatosI
                 s.visible = false;
                 return;
             }
+            // A picture file that is gone hides its block; the document prints.
+            const QString path = archivoImagen(servicios.carpetaPrograma, archivo);
+            QFile f(path);
+            if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+                c.setHeight(0);
+                c.visible = false;
+                s.visible = false;
+                return;
+            }
             c.visible = true;
             s.visible = true;
-            const QString path = archivoImagen(servicios.carpetaPrograma, archivo);
-            if (path.isEmpty())
-                fallar(QStringLiteral("No existe la imagen %1").arg(archivo));
-            c.picture = leer(path);
+            c.picture = f.readAll();
         };
         textoOpcional("lblgarantia", "GroupFooter5", enc.garantia);
         imagenOpcional("IMGCUPON", "GroupFooter6", enc.cupon);
@@ -276,10 +305,7 @@ ResultadoImpresion ImprimirFactura(const ArgumentosImpresion& args, const DatosI
         d->TipoDeComprobante.clear();
         d->opcion = args.opcion;
 
-        if (servicios.mostrar)
-            servicios.mostrar(d);
-        else
-            ReporteDocumento::Show(d);
+        mostrarDiseno(d, servicios);
         res.ok = true;
         res.diseno = d;
     } catch (const std::exception& e) {
@@ -287,6 +313,20 @@ ResultadoImpresion ImprimirFactura(const ArgumentosImpresion& args, const DatosI
         res.error = QString::fromUtf8(e.what());
     }
     return res;
+}
+
+} // namespace
+
+ResultadoImpresion ImprimirFactura(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
+                                   const ServiciosImpresion& servicios)
+{
+    return imprimir(args, datos, servicios, {"ArFactura40", "ArFactura33", "factura"});
+}
+
+ResultadoImpresion ImprimirTraslado(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
+                                    const ServiciosImpresion& servicios)
+{
+    return imprimir(args, datos, servicios, {"ArTraslado40", "ArTraslado33", "traslado"});
 }
 
 } // namespace nuv::printing

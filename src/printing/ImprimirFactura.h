@@ -88,6 +88,11 @@ struct ResultadoImpresion {
 ResultadoImpresion ImprimirFactura(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
                                    const ServiciosImpresion& servicios);
 
+// The same for a transfer (TRASLADOS/DETTRASLADOS rows in datos) on the
+// transfer layouts; the document type member stays empty.
+ResultadoImpresion ImprimirTraslado(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
+                                    const ServiciosImpresion& servicios);
+
 // Pieces of the driver, kept apart for reuse by the other document drivers.
 namespace impresion {
 
@@ -109,6 +114,10 @@ QString lineaRfc(const EmisorImpresion& e);
 // The program's image file of that name, looked up in its image folder
 // whatever the folder's letter case; empty when there is none.
 QString archivoImagen(const QString& carpetaPrograma, const QString& nombre);
+// The issuer's logo in Image2, stretched; hidden when its file cannot be read.
+void ponerLogo(ReporteDocumento& d, const QString& carpetaPrograma, const QString& logotipo);
+// Shows the prepared layout through servicios.mostrar, else in its viewer.
+void mostrarDiseno(const std::shared_ptr<ReporteDocumento>& d, const ServiciosImpresion& servicios);
 
 } // namespace impresion
 

@@ -24,15 +24,31 @@ ReporteDocumento::ReporteDocumento()
     onTerminate = [this](report::Report&) { m_descargado = true; };
 }
 
+bool SerieValidaParaArchivo(const QString& serie)
+{
+    const QString s = serie.trimmed();
+    if (s.isEmpty() || s.size() > 25)
+        return false;
+    for (const QChar c : s) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            return false;
+    }
+    return true;
+}
+
 QString ReporteDocumento::rutaPdf() const
 {
-    return Ruta + sSerie + QString::number(lFolio) + QStringLiteral(".PDF");
+    return Ruta + sSerie.trimmed() + QString::number(lFolio) + QStringLiteral(".PDF");
 }
 
 report::ExportResult ReporteDocumento::esporto()
 {
     if (!pages)
         return {};
+    // The serie becomes part of a file name: one that could leave the output
+    // folder or name another file is refused.
+    if (!SerieValidaParaArchivo(sSerie))
+        return {false, 1000, QStringLiteral("La serie \"%1\" no sirve como nombre de archivo; no se escribió el PDF.").arg(sSerie)};
     return report::exportPdf(*pages, rutaPdf(), report::PdfOptions{caption});
 }
 

@@ -15,6 +15,9 @@ class ReportViewer;
 
 namespace nuv::printing {
 
+// A serie that can name a file: letters, digits, '-' and '_', at most 25.
+bool SerieValidaParaArchivo(const QString& serie);
+
 class ReporteDocumento : public report::Report {
 public:
     ReporteDocumento();
@@ -38,9 +41,10 @@ public:
     // Estimated page count, set by the layouts' detail.
     double paginas = 0;
 
-    // Ruta, serie, folio and ".PDF" joined with nothing between them.
+    // Ruta, serie (trimmed), folio and ".PDF" joined with nothing between them.
     QString rutaPdf() const;
-    // Writes the pages to rutaPdf(); without pages nothing is written.
+    // Writes the pages to rutaPdf(); without pages nothing is written, and a
+    // serie that cannot name a file is refused.
     report::ExportResult esporto();
 
     // Lays the report out and runs ReportEnd.

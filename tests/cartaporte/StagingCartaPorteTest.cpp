@@ -108,7 +108,7 @@ struct Fixture {
         c.complementos = QStringLiteral("CARTA PORTE");
         c.versionCartaPorte = version;
         c.folioTempCP = k.folio;
-        c.soloGuardar = true;
+        c.ensayar = false;
         QString e;
         const EmpresaReal::Guardado g = emp.captura(c, &e);
         EXPECT_GT(g.folio, 0) << e.toStdString();

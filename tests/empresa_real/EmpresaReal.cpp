@@ -483,7 +483,7 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
     // The window's order: a rolled-back rehearsal checks what would stop the
     // seal before a folio is taken, then the real save.
     QStringList reparos;
-    const ResultadoGuardado ensayo = c.soloGuardar ? ResultadoGuardado{1, {}, {}, {}, {}, {}} : EnsayarGuardado(
+    const ResultadoGuardado ensayo = !c.ensayar ? ResultadoGuardado{1, {}, {}, {}, {}, {}} : EnsayarGuardado(
         db(), d, val.serieDocumento, e,
         [this](const QString &serie, qint64 folio) {
             return cfdi40::RevisarAntesDeSellar(db(), m_registro.get(), serie, qint32(folio));

@@ -108,9 +108,10 @@ public:
         // version, and the temporary folio its capture staged under.
         QString complementos, versionCartaPorte;
         qint64 folioTempCP = 0;
-        // The save alone, without the rehearsal of the seal (a complement
-        // the 4.0 writer does not carry yet).
-        bool soloGuardar = false;
+        // The rolled-back rehearsal of Generate before the save. Off for a
+        // preview (already inside its own rolled-back transaction) and for a
+        // complement the 4.0 writer does not carry yet.
+        bool ensayar = true;
         // The moment of the save (UTC); the document's date follows from it.
         QDateTime ahoraUtc = QDateTime(QDate(2025, 3, 5), QTime(18, 0, 0), Qt::UTC);
     };

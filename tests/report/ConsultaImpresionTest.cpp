@@ -250,7 +250,7 @@ TEST(PrintRows, Invoice40KeepsStoredValuesAndAddsItsColumns)
               "||1.1|6F1E5C1A-0000-4000-8000-000000000001|2024-05-06T10:00:00|SPR190613I52|Texto|c2VsbG8=|"
               "00001000000504465028||");
 
-    for (const auto& [tabla, detalle] : {std::pair{"facturas", "DETFAC"}, {"NOTASCARGO", "DETNCARGO"}, {"FACTURAS", "DETNCRED"}}) {
+    for (const auto& [tabla, detalle] : {std::pair{"facturas", "DETFAC"}, {"NOTASCARGO", "DETNCRED"}, {"FACTURAS", "DETNCRED"}}) {
         const FilasImpresion e = ConsultaDocumentoImpresion(db, QStringLiteral("A"), 7, QLatin1String(tabla),
                                                             QLatin1String(detalle));
         EXPECT_FALSE(e.ok()) << tabla << " " << detalle;

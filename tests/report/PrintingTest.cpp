@@ -456,12 +456,16 @@ TEST(InvoiceDriver, MissingDataEndsTheDriverBeforeShowing)
     auto plazoMalo = datosFactura();
     plazoMalo.encabezado->pagare = "1/2";
     plazoMalo.encabezado->plazo = QStringLiteral("treinta");
-    for (const auto& d : {sinRuta, sinEmisor, sinRfc, sinSucursal, sinCupon, plazoMalo}) {
+    for (const auto& d : {sinRuta, sinEmisor, sinRfc, sinSucursal, plazoMalo}) {
         const ResultadoImpresion r = imprimir(a, d);
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.error.isEmpty());
         EXPECT_FALSE(r.diseno);
     }
+    // A picture file that is gone hides its block; the document still prints.
+    const ResultadoImpresion r = imprimir(a, sinCupon);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_FALSE(r.diseno->sectionAt(QStringLiteral("GroupFooter6")).visible);
 }
 
 TEST(ViewerToolbar, AbrirArchivoShellOnAMissingFileReturnsTwo)

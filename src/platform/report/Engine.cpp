@@ -362,6 +362,11 @@ void Engine::build(Section& section, Band& band)
 
 Band Engine::continuous(int pageNumber)
 {
+    // A sub-report runs once per parent row: each run starts from its design.
+    if (m_report.hasDesign())
+        m_report.restoreDesign();
+    else
+        m_report.keepDesign();
     m_pageNumber = pageNumber;
     if (m_report.onReportStart)
         m_report.onReportStart(m_report);
@@ -593,8 +598,13 @@ RunResult doLayout(Report& report)
     report.pages.reset();
     try {
         ImageCache images;
+        if (report.keepDesignAcrossRuns && report.hasDesign())
+            report.restoreDesign();
+        else
+            report.keepDesign();
         auto doc = std::make_shared<Document>(Engine(report, 0, images).paginate());
         if (report.twoPassPageCount) {
+            report.restoreDesign();
             const int count = doc->pageCount();
             doc = std::make_shared<Document>(Engine(report, count, images).paginate());
         }

@@ -1,6 +1,8 @@
 #include "platform/report/Fonts.h"
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
+#include <QTextLayout>
 #include <cmath>
 
 namespace nuv::report {
@@ -38,8 +40,35 @@ double textHeight(const QString& text, const FontSpec& spec, double width, bool 
     const QFontMetricsF fm(makeFont(spec));
     if (text.isEmpty())
         return fm.height();
-    const int flags = wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-    return fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e9), flags, text).height();
+    const QRectF box(0, 0, std::max(1.0, width), 1e9);
+    if (!wordWrap)
+        return fm.boundingRect(box, Qt::TextSingleLine, text).height();
+    // Words wrap as the renderer wraps them: a word wider than the box (a seal,
+    // a long key) breaks where the box ends instead of running past it. The
+    // height is that of the lines so made, measured as before.
+    bool overlong = false;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        overlong = overlong || fm.horizontalAdvance(word) > box.width();
+    if (!overlong)
+        return fm.boundingRect(box, Qt::TextWordWrap, text).height();
+    const QString plain = QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(plain, makeFont(spec));
+    layout.setTextOption(textOption(Qt::AlignLeft | Qt::AlignTop, true));
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        lines << plain.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return fm.boundingRect(box, Qt::TextWordWrap, lines.join(QLatin1Char('\n'))).height();
+}
+
+QTextOption textOption(Qt::Alignment alignment, bool wordWrap)
+{
+    QTextOption o(alignment);
+    o.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    return o;
 }
 
 } // namespace nuv::report

@@ -4,6 +4,7 @@
 #include "platform/report/Model.h"
 
 #include <QFont>
+#include <QTextOption>
 
 namespace nuv::report {
 
@@ -14,5 +15,8 @@ QString mapFontFamily(const QString& family);
 QFont makeFont(const FontSpec& spec);
 // Height in twips of text wrapped (or not) inside a width in twips.
 double textHeight(const QString& text, const FontSpec& spec, double width, bool wordWrap);
+// How the renderer lays text out: words wrap, and a word wider than the box
+// breaks where the box ends.
+QTextOption textOption(Qt::Alignment alignment, bool wordWrap);
 
 } // namespace nuv::report

@@ -158,8 +158,25 @@ public:
     // Pages of the last run; null before the first run.
     std::shared_ptr<Document> pages;
 
+    // Hooks change texts, visibility and geometry as they go. The engine keeps
+    // the sections as they stand when a run starts and puts them back before
+    // its second pass. With keepDesignAcrossRuns (layouts whose hooks rewrite
+    // their controls) the state of the first run's start is kept and put back
+    // before every later run too, so two lay-outs give the same pages.
+    // Sub-reports start every run (one per parent row) from their design.
+    bool keepDesignAcrossRuns = false;
+    void keepDesign() { m_design = sections; m_hasDesign = true; }
+    void restoreDesign()
+    {
+        if (m_hasDesign)
+            sections = m_design;
+    }
+    bool hasDesign() const { return m_hasDesign; }
+
 private:
     std::map<QString, FormatHook> m_hooks;
+    std::vector<Section> m_design;
+    bool m_hasDesign = false;
 };
 
 // What a format hook sees: the section being formatted, the current row and

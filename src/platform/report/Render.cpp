@@ -55,7 +55,7 @@ void paintPage(QPainter& p, const Document& doc, int page)
                 p.fillRect(it.rect, it.backColor);
             p.setFont(makeFont(it.font));
             p.setPen(it.foreColor);
-            p.drawText(it.rect, int(it.alignment) | (it.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine), it.text);
+            p.drawText(it.rect, it.text, textOption(it.alignment, it.wordWrap));
             break;
         case Item::Kind::Picture:
             if (it.backColor.isValid())

@@ -1,0 +1,835 @@
+#include "printing/Factura40.h"
+
+#include "platform/report/LayoutLoader.h"
+#include "platform/report/RowSource.h"
+#include "printing/TextosCatalogo.h"
+#include "shell/common/Columnas.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+
+namespace nuv::printing {
+
+using report::Control;
+using report::FormatContext;
+using text::Decimal;
+
+namespace {
+
+QString texto(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+Decimal decimal(const QVariant& v)
+{
+    bool ok = false;
+    const Decimal d = Decimal::fromVariant(v, &ok);
+    return ok ? d : Decimal();
+}
+
+bool esCero(const QVariant& v)
+{
+    return !v.isNull() && v.isValid() && decimal(v).isZero();
+}
+
+// A 16-bit line number as the layouts keep it; one out of range reads as 0.
+qint16 control16(const QVariant& v)
+{
+    const qint64 n = v.toLongLong();
+    if (n < std::numeric_limits<qint16>::min() || n > std::numeric_limits<qint16>::max())
+        return 0;
+    return qint16(n);
+}
+
+bool esRfcGenerico(const QString& rfc)
+{
+    return rfc == QLatin1String("XEXX010101000") || rfc == QLatin1String("XAXX010101000");
+}
+
+// An amount written with the currency mask; the text carries its own format.
+void ponerImporte(Control& c, const QString& importe, bool euro)
+{
+    c.text = FormatoMoneda(importe, euro);
+    c.format.clear();
+}
+
+double fondo(const Control& c)
+{
+    return c.top() + c.height();
+}
+
+// A row placed against the row above it: on its anchor's top when the anchor
+// is hidden, under it when shown.
+double bajoAncla(const Control& ancla)
+{
+    return ancla.visible ? ancla.top() + ancla.height() : ancla.top();
+}
+
+// FacAtrAdquirente of the issuer as the stored document carries it.
+QString facAtrAdquirente(const QString& xml)
+{
+    QXmlStreamReader x(xml);
+    while (!x.atEnd()) {
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("Emisor"))
+            return x.attributes().value(QStringLiteral("FacAtrAdquirente")).toString();
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArray MarcaAguaCancelado()
+{
+    QImage img(1200, 1550, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(img.width() / 2.0, img.height() / 2.0);
+        p.rotate(-50);
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPixelSize(190);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(200, 0, 0, 70));
+        p.drawText(QRectF(-800, -150, 1600, 300), Qt::AlignCenter, QStringLiteral("CANCELADO"));
+    }
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+ArFactura40::ArFactura40(db::Db& db, const QString& diseno) : m_db(db)
+{
+    QString error;
+    if (!report::LayoutLoader().load(diseno, *this, &error))
+        throw std::runtime_error(QStringLiteral("No se pudo leer el diseño %1: %2").arg(diseno, error).toStdString());
+    if (watermark.isEmpty())
+        watermark = MarcaAguaCancelado();
+    keepDesignAcrossRuns = true;
+    onFormat(QStringLiteral("ReportHeader"), [this](FormatContext& c) { formatoEncabezado(c); });
+    onFormat(QStringLiteral("Detail"), [this](FormatContext& c) { formatoDetalle(c); });
+    onFormat(QStringLiteral("GroupFooter1"), [this](FormatContext& c) { formatoPie1(c); });
+    onFormat(QStringLiteral("GroupFooter2"), [this](FormatContext& c) { formatoPie2(c); });
+    onFormat(QStringLiteral("GroupFooter3"), [this](FormatContext& c) { formatoPie3(c); });
+    onFormat(QStringLiteral("PageFooter"), [this](FormatContext& c) { formatoPiePagina(c); });
+}
+
+void ArFactura40::reportStart()
+{
+    ReporteDocumento::reportStart();
+    // Every pass starts from what the driver set: the lines and the header
+    // overwrite these members as they go.
+    if (!m_iniciado) {
+        m_iniciado = true;
+        m_complementoInicial = Complemento;
+        m_tipoInicial = TipoDeComprobante;
+    }
+    Complemento = m_complementoInicial;
+    TipoDeComprobante = m_tipoInicial;
+    TipoOperacionCE.clear();
+    m_lineas = 0;
+    paginas = 0;
+}
+
+db::Query ArFactura40::consulta(const QString& sql, const QVariantList& params)
+{
+    db::Query q = m_db.query(sql, params);
+    if (!q.ok())
+        throw std::runtime_error(q.error().toStdString());
+    return q;
+}
+
+std::shared_ptr<report::RowSource> ArFactura40::filas(const QString& sql, const QVariantList& params)
+{
+    db::Query q = consulta(sql, params);
+    return std::make_shared<report::MemoryRowSource>(report::MemoryRowSource::fromSqlQuery(q.raw()));
+}
+
+bool ArFactura40::existeTabla(const QString& tabla)
+{
+    return m_db.tableExists(tabla);
+}
+
+QString ArFactura40::catalogo(const QString& tabla, const QString& clave)
+{
+    return DescripcionCatalogoPDF(m_db, tabla, QStringLiteral("Clave"), clave);
+}
+
+DocumentoImpreso ArFactura40::documento() const
+{
+    return DocumentoImpreso{sSerie.trimmed(), lFolio, TipoDeComprobante};
+}
+
+std::shared_ptr<report::Report> ArFactura40::subreporte(const QString& nombre)
+{
+    auto it = m_subreportes.find(nombre);
+    if (it != m_subreportes.end())
+        return *it;
+    auto r = std::make_shared<report::Report>();
+    QString error;
+    if (!report::LayoutLoader().load(nombre, *r, &error))
+        r.reset();
+    else if (nombre == QLatin1String("ArDocRelacionados"))
+        hookRelacionados(*r);
+    m_subreportes.insert(nombre, r);
+    return r;
+}
+
+void ArFactura40::adjuntar(Control& control, const QString& nombre, std::shared_ptr<report::RowSource> datos)
+{
+    std::shared_ptr<report::Report> r = subreporte(nombre);
+    if (r)
+        r->data = std::move(datos);
+    control.subreport = r;
+}
+
+void ArFactura40::adjuntarComplemento(Control& control, const QString& nombre)
+{
+    control.subreport = CrearSubreporte(nombre, m_db, documento());
+}
+
+void ArFactura40::hookRelacionados(report::Report& r)
+{
+    // The serie and folio of a related CFDI stored in this company.
+    r.onFormat(QStringLiteral("Detail"), [this](FormatContext& ctx) {
+        Control& serie = ctx.control(QStringLiteral("fldSerie"));
+        Control& folio = ctx.control(QStringLiteral("fldFolio"));
+        serie.text.clear();
+        folio.text.clear();
+        const QString uuid = texto(ctx.value(QStringLiteral("UUID"))).trimmed();
+        if (uuid.isEmpty())
+            return;
+        db::Query q = consulta(QStringLiteral("SELECT SERIE, FOLIO FROM DATOSELECTRONICA WHERE UUID = ?"), {uuid});
+        if (q.next()) {
+            serie.text = q.text(QStringLiteral("SERIE"));
+            folio.text = q.text(QStringLiteral("FOLIO"));
+        }
+    });
+}
+
+void ArFactura40::formatoEncabezado(FormatContext& ctx)
+{
+    const QString serie = sSerie.trimmed();
+    // Place of issue with the city and state of the branch there.
+    Control& expedido = at(QStringLiteral("txtExpedidoEn"));
+    const QString cp = expedido.text.trimmed();
+    {
+        db::Query q = consulta(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE CP = ?"), {cp});
+        if (q.next())
+            expedido.text += QStringLiteral(" - ") + q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ")
+                + q.text(QStringLiteral("ESTADO"));
+    }
+
+    const QString tipo = texto(ctx.value(QStringLiteral("TipodeComprobante")));
+    Control& titulo = at(QStringLiteral("lblFactura"));
+    if (tipo == QLatin1String("I")) {
+        TipoDeComprobante = tipo;
+        const bool global = esRfcGenerico(at(QStringLiteral("txtRFC")).text)
+            && at(QStringLiteral("txtNombre")).text == QLatin1String("PUBLICO EN GENERAL");
+        titulo.text = global ? QStringLiteral("FACTURA GLOBAL") : QStringLiteral("FACTURA");
+    } else if (tipo == QLatin1String("E")) {
+        TipoDeComprobante = tipo;
+        titulo.text = QStringLiteral("NOTA DE CRÉDITO");
+    }
+    // Charge and discount notes print on this layout too, under their own name.
+    if (tablaEncabezado == QLatin1String("NOTASCARGO"))
+        titulo.text = QStringLiteral("NOTA DE CARGO");
+    else if (tablaEncabezado == QLatin1String("NOTASDESC"))
+        titulo.text = QStringLiteral("NOTA DE DESCUENTO");
+
+    Control& global = at(QStringLiteral("frameGlobal"));
+    if (existeTabla(QStringLiteral("INFORMACIONGLOBAL"))) {
+        db::Query q = consulta(QStringLiteral("SELECT * FROM INFORMACIONGLOBAL WHERE SERIE = ? AND FOLIO = ?"), {serie, lFolio});
+        if (q.next()) {
+            global.visible = true;
+            const QString periodicidad = q.text(QStringLiteral("PERIODICIDAD"));
+            const QString meses = q.text(QStringLiteral("MESES"));
+            at(QStringLiteral("txtAnio")).text = q.text(shell::columnas::kAnio);
+            if (!periodicidad.isEmpty())
+                at(QStringLiteral("txtPeriodicidad")).text = catalogo(QStringLiteral("CAT_PERIODICIDAD"), periodicidad);
+            if (!meses.isEmpty())
+                at(QStringLiteral("txtMeses")).text = catalogo(QStringLiteral("CAT_MESES"), meses);
+        }
+    }
+
+    const std::pair<const char*, const char*> textos[] = {{"txtRegimen", "CAT_REGIMENFISCAL"},
+                                                          {"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"},
+                                                          {"txtUsoCFDI", "CAT_USOCFDI"},
+                                                          {"txtResidenciaFiscal", "CAT_PAIS"}};
+    for (const auto& [nombre, tabla] : textos) {
+        Control& c = at(QLatin1String(nombre));
+        if (!c.text.isEmpty())
+            c.text = catalogo(QLatin1String(tabla), c.text);
+    }
+
+    // The issuer's FacAtrAdquirente as the stored document states it.
+    if (Control* fac = control(QStringLiteral("txtFacAtrAdquierente"))) {
+        db::Query q = m_db.query(QStringLiteral("SELECT XMLTIMBRADO, XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                 {serie, lFolio});
+        if (q.ok() && q.next()) {
+            const QString xml = q.text(QStringLiteral("XMLTIMBRADO")).isEmpty() ? q.text(QStringLiteral("XMLSELLADO"))
+                                                                               : q.text(QStringLiteral("XMLTIMBRADO"));
+            fac->text = facAtrAdquirente(xml);
+        }
+    }
+
+    Control& ce = at(QStringLiteral("frameCE"));
+    Control& subCE = at(QStringLiteral("SubCE"));
+    Control& subDest = at(QStringLiteral("SubDestinatario"));
+    Control& subProp = at(QStringLiteral("SubPropietario"));
+    if (Complemento == QLatin1String("CExterior2.0") || Complemento == QLatin1String("CExterior")) {
+        ce.visible = true;
+        QString operacion, motivo;
+        if (existeTabla(QStringLiteral("COMERCIOEXTERIOR"))) {
+            db::Query q = consulta(QStringLiteral("SELECT TIPOOPERACION, MOTIVOTRASLADO FROM COMERCIOEXTERIOR WHERE FOLIO = ? AND SERIE = ?"),
+                                   {lFolio, serie});
+            if (q.next()) {
+                operacion = q.text(QStringLiteral("TIPOOPERACION"));
+                motivo = q.text(QStringLiteral("MOTIVOTRASLADO"));
+            }
+        }
+        if (operacion != QLatin1String("A"))
+            adjuntarComplemento(subCE, QStringLiteral("ArCompExt"));
+        else
+            subCE.visible = false;
+        if (motivo == QLatin1String("05")) {
+            subProp.visible = true;
+            adjuntarComplemento(subProp, QStringLiteral("ArPropietario"));
+        }
+        if (tipo == QLatin1String("T") || tipo == QLatin1String("Traslado")) {
+            subDest.visible = true;
+            adjuntarComplemento(subDest, QStringLiteral("ArDestinatarios"));
+        }
+    } else {
+        subCE.visible = subDest.visible = subProp.visible = false;
+    }
+
+    // Frames and the header's height.
+    if (!global.visible) {
+        global.setHeight(0);
+        global.setTop(0);
+    }
+    if (ce.visible) {
+        ce.setTop(global.top());
+        ce.setHeight(global.height());
+    } else {
+        ce.setHeight(0);
+        ce.setTop(0);
+    }
+    const Control& caja = at(QStringLiteral("Shape3"));
+    if (ce.visible && !global.visible)
+        ce.setTop(caja.top() + caja.height() + 100);
+    else if (ce.visible && global.visible)
+        ce.setTop(global.top() + global.height()); // both frames: foreign trade under the global one
+    // The foreign-trade blocks travel with their frame.
+    subCE.setTop(ce.top() + 90);
+    subDest.setTop(ce.top() + 90);
+    subProp.setTop(ce.top() + 330);
+    // The header ends at the frame; it never cuts a visible control off.
+    double alto = ce.top() + ce.height();
+    for (const Control& c : ctx.section().controls) {
+        if (c.visible && c.kind != report::ControlKind::Subreport)
+            alto = std::max(alto, c.top() + c.height());
+    }
+    ctx.section().height = alto;
+}
+
+void ArFactura40::formatoDetalle(FormatContext& ctx)
+{
+    // Each step stands alone: one that fails leaves the line printed with
+    // what the others set.
+    auto paso = [](const auto& f) {
+        try {
+            f();
+        } catch (const std::exception&) {
+        }
+    };
+    const QString serie = sSerie.trimmed();
+    const qint16 linea = control16(ctx.value(QStringLiteral("CONTROL")));
+    report::Section& detalle = ctx.section();
+
+    paso([&] { paginas = registros > 16 ? std::ceil(registros / 16.0) : 1; });
+    paso([&] {
+        Control& salto = at(QStringLiteral("PageBreak1"));
+        if (texto(ctx.value(QStringLiteral("ADDENDA"))).isEmpty()) {
+            salto.enabled = false;
+            Control& addenda = at(QStringLiteral("Field19"));
+            addenda.visible = false;
+            addenda.setHeight(0);
+        } else {
+            salto.enabled = true;
+        }
+    });
+    paso([&] {
+        const QVariant cantidad = ctx.value(QStringLiteral("CANTIDAD"));
+        if (esCero(cantidad) && esCero(ctx.value(QStringLiteral("PRECIO")))) {
+            for (const char* n : {"Field27", "txtPrecio", "Field25"})
+                at(QLatin1String(n)).text.clear();
+        }
+        if (esCero(cantidad) && esCero(ctx.value(QStringLiteral("IMPORTE")))) {
+            for (const char* n : {"Field27", "Field25"})
+                at(QLatin1String(n)).text.clear();
+        }
+    });
+    paso([&] {
+        at(QStringLiteral("Label40")).text = texto(ctx.value(QStringLiteral("DESCRIPDESCUENTO")));
+        // The amount in words the driver wrote stays when the lines have none.
+        const QString letra = texto(ctx.value(QStringLiteral("LETRA")));
+        if (!letra.isEmpty()) {
+            at(QStringLiteral("lblLetra")).text = letra;
+            if (at(QStringLiteral("ANIPAGA")).visible)
+                at(QStringLiteral("Label49")).text = letra;
+        }
+    });
+    paso([&] {
+        at(QStringLiteral("Label68")).text = texto(ctx.value(QStringLiteral("DESCRIPRET1")));
+        at(QStringLiteral("Label69")).text = texto(ctx.value(QStringLiteral("DESCRIPRET2")));
+        at(QStringLiteral("Label70")).text = texto(ctx.value(QStringLiteral("PORIEPS")));
+    });
+    paso([&] {
+        Control& sub = at(QStringLiteral("SubClavPredial"));
+        Control& aduanas = at(QStringLiteral("SubAduanales"));
+        Control& linea13 = at(QStringLiteral("Line13"));
+        const bool conPredial = !texto(ctx.value(QStringLiteral("CLAVEPREDIAL"))).isEmpty();
+        // Without a property account the line is shorter: the customs block
+        // and the separator move up with it.
+        detalle.height = conPredial ? 1185 : 585;
+        aduanas.setTop(conPredial ? 720 : 555);
+        linea13.rect = QRectF(QPointF(0, conPredial ? 1170 : 575), QPointF(11565, conPredial ? 1170 : 575));
+        sub.visible = conPredial;
+        if (!conPredial)
+            return;
+        // Table names come from the driver's fixed list.
+        const QString sql = QStringLiteral("SELECT CLAVEPREDIAL FROM %1 WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA")
+                                .arg(tablaDetalle);
+        auto datos = filas(sql, {lFolio, serie, linea});
+        if (datos->rowCount() > 0)
+            adjuntar(sub, QStringLiteral("ArCuentaPredial"), datos);
+        else
+            sub.subreport.reset();
+    });
+    paso([&] {
+        for (const auto& [nombre, tabla] : {std::pair{"txtClaveUnidad", "CAT_CLAVEUNIDAD"}, std::pair{"txtClaveProdServ", "CAT_CLAVEPRODSERV"}}) {
+            Control& c = at(QLatin1String(nombre));
+            if (!c.text.isEmpty())
+                c.text = catalogo(QLatin1String(tabla), c.text);
+        }
+    });
+    paso([&] {
+        const QString objeto = texto(ctx.value(QStringLiteral("OBJETOIMP")));
+        if (!objeto.isEmpty())
+            at(QStringLiteral("txtObjetoImp")).text = catalogo(QStringLiteral("CAT_OBJETOIMP"), objeto);
+    });
+    paso([&] {
+        Control& sub = at(QStringLiteral("SubImpuestos"));
+        if (texto(ctx.value(QStringLiteral("OBJETOIMP"))) == QLatin1String("02"))
+            adjuntar(sub, QStringLiteral("ArImpuestosPartida"),
+                     filas(QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA"),
+                           {lFolio, serie, linea}));
+        else
+            sub.subreport.reset();
+    });
+    paso([&] {
+        Control& sub = at(QStringLiteral("SubAduanales"));
+        sub.subreport.reset();
+        if (ReporteDetallado != 1 || DAduanales != 1)
+            return;
+        auto datos = filas(QStringLiteral("SELECT * FROM DATOSADUANALES WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ?"),
+                           {lFolio, serie, linea});
+        if (datos->rowCount() > 0)
+            adjuntar(sub, QStringLiteral("ArDatosAduanales"), datos);
+    });
+    paso([&] { Complemento = texto(ctx.value(QStringLiteral("Complemento"))); });
+    ++m_lineas;
+}
+
+void ArFactura40::formatoPie1(FormatContext&)
+{
+    const QString serie = sSerie.trimmed();
+    Control& relacionados = at(QStringLiteral("SubRelacionados"));
+    if (DRelacionados == 1)
+        adjuntar(relacionados, QStringLiteral("ArDocRelacionados"),
+                 filas(QStringLiteral("SELECT * FROM COMP_RELACIONADOS WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie}));
+    if (Complemento == QLatin1String("CPorte2.0"))
+        adjuntarComplemento(at(QStringLiteral("SubCartaPorte")), QStringLiteral("ArCartaPorte"));
+    if (Complemento == QLatin1String("IEDU") && existeTabla(QStringLiteral("REGIEDU"))) {
+        Control& iedu = at(QStringLiteral("SubIEDU"));
+        iedu.visible = true;
+        adjuntar(iedu, QStringLiteral("ArIEDU"),
+                 filas(QStringLiteral("SELECT * FROM REGIEDU WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie}));
+    }
+    if (Complemento == QLatin1String("CExterior2.0") || Complemento == QLatin1String("CExterior")) {
+        if (existeTabla(QStringLiteral("COMERCIOEXTERIOR"))) {
+            db::Query q = consulta(QStringLiteral("SELECT TIPOOPERACION FROM COMERCIOEXTERIOR WHERE FOLIO = ? AND SERIE = ?"),
+                                   {lFolio, serie});
+            if (q.next())
+                TipoOperacionCE = q.text(QStringLiteral("TIPOOPERACION"));
+        }
+        Control& merca = at(QStringLiteral("SubMerca"));
+        Control& desc = at(QStringLiteral("SubDescEspe"));
+        // Without a foreign-trade row there is nothing to list.
+        if (!TipoOperacionCE.isEmpty() && TipoOperacionCE != QLatin1String("A")) {
+            merca.visible = true;
+            adjuntarComplemento(merca, QStringLiteral("ArMercancias"));
+            adjuntarComplemento(desc, QStringLiteral("ArDescEspecificas"));
+            desc.visible = desc.subreport != nullptr;
+        } else {
+            merca.visible = false;
+        }
+    }
+}
+
+void ArFactura40::impuestosFederales(FormatContext&)
+{
+    enum Impuesto { IVA, IEPS, ISR, Ninguno };
+    auto cual = [](const QString& v) {
+        if (v == QLatin1String("IVA") || v == QLatin1String("002"))
+            return IVA;
+        if (v == QLatin1String("IEPS") || v == QLatin1String("003"))
+            return IEPS;
+        if (v == QLatin1String("ISR") || v == QLatin1String("001"))
+            return ISR;
+        return Ninguno;
+    };
+    Decimal trasladado[3], retenido[3];
+    bool presente[3] = {}, exento[3] = {}, conRetencion[3] = {};
+
+    // Every row of a tax counts, under its key or its description: the
+    // withheld amounts are summed like the transferred ones.
+    db::Query q = consulta(QStringLiteral("SELECT IMPUESTO, TIPOFACTOR, IMPORTE, RETENCIONOTRASLADO FROM IMPUESTOS "
+                                          "WHERE SERIE = ? AND FOLIO = ?"),
+                           {sSerie.trimmed(), lFolio});
+    while (q.next()) {
+        const Impuesto t = cual(q.text(QStringLiteral("IMPUESTO")));
+        if (t == Ninguno)
+            continue;
+        const QString clase = q.text(QStringLiteral("RETENCIONOTRASLADO"));
+        const QString factor = q.text(QStringLiteral("TIPOFACTOR"));
+        if (clase == QLatin1String("Traslado")) {
+            if (q.isNull(QStringLiteral("TIPOFACTOR")) || factor.isEmpty())
+                continue;
+            if (factor == QLatin1String("Exento")) {
+                exento[t] = true;
+            } else {
+                trasladado[t] += decimal(q.value(QStringLiteral("IMPORTE")));
+                presente[t] = true;
+            }
+        } else if (clase == QLatin1String("Retencion")) {
+            retenido[t] += decimal(q.value(QStringLiteral("IMPORTE")));
+            conRetencion[t] = true;
+        }
+    }
+
+    const char* const tras[] = {"txtIvaTras", "txtIepsTras", "txtIsrTras"};
+    const char* const ret[] = {"txtIvaRet", "txtIepsRet", "txtIsrRet"};
+    const char* const lblTras[] = {"lblTituloIvaTras", "lblTituloIepsTras", "lblTituloIsrTras"};
+    const char* const lblExento[] = {"lblIvaExento", "lblIepsExento", "lblIsrExento"};
+    const char* const txtExento[] = {"txtIvaExento", "txtIepsExento", "txtIsrExento"};
+    const char* const lblRet[] = {"lblTituloIvaRet", "lblTituloIepsRet", "lblTituloIsrRet"};
+    for (int t = 0; t < 3; ++t) {
+        at(QLatin1String(tras[t])).text = trasladado[t].toString();
+        at(QLatin1String(ret[t])).text = retenido[t].toString();
+        const bool verTras = presente[t] || !trasladado[t].isZero();
+        at(QLatin1String(lblTras[t])).visible = at(QLatin1String(tras[t])).visible = verTras;
+        at(QLatin1String(lblExento[t])).visible = at(QLatin1String(txtExento[t])).visible = exento[t];
+        const bool verRet = conRetencion[t] || !retenido[t].isZero();
+        at(QLatin1String(lblRet[t])).visible = at(QLatin1String(ret[t])).visible = verRet;
+    }
+
+    // Transferred block: labels and amounts are two chains, each advanced
+    // by its own heights, tested on the previous row's label.
+    const std::pair<const char*, const char*> orden[] = {{"lblTituloIvaTras", "txtIvaTras"},   {"lblIvaExento", "txtIvaExento"},
+                                                         {"lblTituloIepsTras", "txtIepsTras"}, {"lblIepsExento", "txtIepsExento"},
+                                                         {"lblTituloIsrTras", "txtIsrTras"},   {"lblIsrExento", "txtIsrExento"}};
+    auto colocar = [this](const char* lblAntes, const char* txtAntes, const char* lbl, const char* txt) {
+        const Control& la = at(QLatin1String(lblAntes));
+        const Control& ta = at(QLatin1String(txtAntes));
+        at(QLatin1String(lbl)).setTop(la.visible ? la.top() + la.height() : la.top());
+        at(QLatin1String(txt)).setTop(la.visible ? ta.top() + ta.height() : ta.top());
+    };
+    for (int i = 1; i < 6; ++i)
+        colocar(orden[i - 1].first, orden[i - 1].second, orden[i].first, orden[i].second);
+
+    const Control& isrExento = at(QStringLiteral("lblIsrExento"));
+    const double arriba = isrExento.top() + isrExento.height();
+    for (const char* n : {"lblImpuestosRetenidos", "lblTituloIvaRet", "txtIvaRet"})
+        at(QLatin1String(n)).setTop(arriba);
+    at(QStringLiteral("lblImpuestosRetenidos")).visible = at(QStringLiteral("lblTituloIvaRet")).visible
+        || at(QStringLiteral("lblTituloIepsRet")).visible || at(QStringLiteral("lblTituloIsrRet")).visible;
+    colocar("lblTituloIvaRet", "txtIvaRet", "lblTituloIepsRet", "txtIepsRet");
+    colocar("lblTituloIepsRet", "txtIepsRet", "lblTituloIsrRet", "txtIsrRet");
+}
+
+namespace {
+
+struct FilaLocal {
+    QString desc, tasa, porc, importe;
+};
+
+// The four controls of local-tax row k (1-based) of a block.
+FilaLocal filaLocal(bool traslado, int k)
+{
+    const QString suf = k == 1 ? QString() : QString::number(k);
+    if (traslado)
+        return {QStringLiteral("txtDescTraslados") + suf, QStringLiteral("txtTasaTraslado") + suf,
+                QStringLiteral("lblporc1") + suf, QStringLiteral("txtTotalTraslados") + suf};
+    return {QStringLiteral("txtDescRetenciones") + suf, QStringLiteral("txtTasaRetenciones") + suf,
+            QStringLiteral("lblporc2") + suf, QStringLiteral("txtRetenciones") + suf};
+}
+
+} // namespace
+
+int ArFactura40::filasLocales(bool traslado)
+{
+    int n = 0;
+    while (control(filaLocal(traslado, n + 1).desc))
+        ++n;
+    return n;
+}
+
+void ArFactura40::impuestosLocales()
+{
+    // Local taxes come with their complement's step: a company database
+    // without the table prints none.
+    if (!existeTabla(QStringLiteral("IMPLOCALES")))
+        return;
+    report::Section& pie = sectionAt(QStringLiteral("GroupFooter2"));
+    // The first free row of a block; past the design's rows a new one is
+    // made like the last, so that no local tax is left out.
+    auto libre = [&](bool traslado) {
+        const int n = filasLocales(traslado);
+        for (int k = 1; k <= n; ++k) {
+            const FilaLocal f = filaLocal(traslado, k);
+            if (at(f.importe).text == QLatin1String("0"))
+                return f;
+        }
+        const FilaLocal ultima = filaLocal(traslado, n);
+        const FilaLocal nueva = filaLocal(traslado, n + 1);
+        const std::pair<QString, QString> copias[] = {
+            {ultima.desc, nueva.desc}, {ultima.tasa, nueva.tasa}, {ultima.porc, nueva.porc}, {ultima.importe, nueva.importe}};
+        for (const auto& [de, a] : copias) {
+            Control c = at(de);
+            c.name = a;
+            c.visible = false;
+            pie.controls.push_back(std::move(c));
+        }
+        at(nueva.importe).text = QStringLiteral("0");
+        at(nueva.importe).format = QStringLiteral("$#,##0.00");
+        return nueva;
+    };
+    auto llenar = [&](bool traslado, const QVariant& total, const QVariant& importe, const QVariant& tasa, const QString& nombre) {
+        if (total.isNull() || importe.isNull() || decimal(total).isZero() || decimal(importe).isZero())
+            return;
+        const FilaLocal f = libre(traslado);
+        at(f.desc).text = nombre;
+        at(f.tasa).text = decimal(tasa).toString();
+        // Local taxes keep the peso mask whatever the document's currency.
+        ponerImporte(at(f.importe), decimal(importe).toString(), false);
+        for (const QString& n : {f.desc, f.tasa, f.importe, f.porc})
+            at(n).visible = true;
+    };
+    db::Query q = consulta(QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO = ? AND SERIE = ?"), {lFolio, sSerie.trimmed()});
+    while (q.next()) {
+        llenar(true, q.value(QStringLiteral("TOTALTRASLADADOS")), q.value(QStringLiteral("IMPORTETRASLADADOS")),
+               q.value(QStringLiteral("TASATRASLADADOS")), q.text(QStringLiteral("DESCTRASLADADOS")));
+        llenar(false, q.value(QStringLiteral("TOTALRETENCIONES")), q.value(QStringLiteral("IMPORTERETENCIONES")),
+               q.value(QStringLiteral("TASARETENCIONES")), q.text(QStringLiteral("DESCRETENCIONES")));
+    }
+}
+
+void ArFactura40::apilarImpuestosLocales()
+{
+    // Each row under the one before it, the first under the ISR withheld row.
+    QString ancla = QStringLiteral("lblTituloIsrRet");
+    for (bool traslado : {true, false}) {
+        const int n = filasLocales(traslado);
+        for (int k = 1; k <= n; ++k) {
+            const FilaLocal f = filaLocal(traslado, k);
+            const double top = bajoAncla(at(ancla));
+            for (const QString& c : {f.desc, f.tasa, f.porc, f.importe})
+                at(c).setTop(top);
+            ancla = f.desc;
+        }
+    }
+    // TOTAL under the last row.
+    const Control& ultima = at(ancla);
+    const double total = bajoAncla(ultima) + 100;
+    at(QStringLiteral("Label20")).setTop(total);
+    at(QStringLiteral("Field28")).setTop(total);
+}
+
+void ArFactura40::formatoPie2(FormatContext& ctx)
+{
+    const QString serie = sSerie.trimmed();
+    if (at(QStringLiteral("PageBreak1")).enabled)
+        sectionAt(QStringLiteral("PageHeader")).visible = false;
+
+    // The document's currency, from its own header table.
+    bool euro = false;
+    {
+        const QString sql = QStringLiteral("SELECT MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tablaEncabezado);
+        db::Query q = consulta(sql, {serie, lFolio});
+        if (q.next())
+            euro = EsMonedaEuro(q.text(QStringLiteral("MONEDA")));
+    }
+    const char* const montos[] = {"Field18", "Field21", "Field28"};
+    if (euro) {
+        for (const char* n : montos) {
+            Control& c = at(QLatin1String(n));
+            if (!c.text.isEmpty())
+                ponerImporte(c, c.text, true);
+        }
+    }
+    // On a receipt to the general public without break-down the subtotal
+    // and discount print as zero.
+    if (esRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0) {
+        for (const char* n : {"Field18", "Field21"})
+            ponerImporte(at(QLatin1String(n)), QStringLiteral("0"), euro);
+    }
+
+    impuestosLocales();
+    impuestosFederales(ctx);
+    apilarImpuestosLocales();
+
+    // Observations and the base line of the lower block.
+    Control& obs = at(QStringLiteral("Field33"));
+    if (obs.text.isEmpty())
+        obs.setHeight(0);
+    const Control& total = at(QStringLiteral("Field28"));
+    const qint16 base = obs.text.isEmpty() ? qint16(fondo(total) + 100) : qint16(std::max(fondo(obs), fondo(total)));
+
+    for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
+                          "txtIepsExento", "txtIsrExento"}) {
+        Control& c = at(QLatin1String(n));
+        ponerImporte(c, c.text, euro);
+    }
+
+    const std::pair<const char*, const char*> textos[] = {{"txtFormaPago", "CAT_FORMAPAGO"},
+                                                          {"txtMetodoPago", "CAT_METODOPAGO"},
+                                                          {"txtMoneda", "CAT_MONEDA"},
+                                                          {"txtTipoDeComprobante", "CAT_TIPODECOMPROBANTE"}};
+    for (const auto& [nombre, tabla] : textos) {
+        Control& c = at(QLatin1String(nombre));
+        if (!c.text.isEmpty())
+            c.text = catalogo(QLatin1String(tabla), c.text);
+    }
+
+    // Payment method line and the stamp block under it.
+    Control& metodo = at(QStringLiteral("Label78"));
+    metodo.setTop(base + 90);
+    at(QStringLiteral("txtMetodoPago")).setTop(base + 90);
+    const char* const pila[] = {"Label78", "Label30", "Field9", "LabelSelloSat", "FieldSelloSat", "Label35", "Field16"};
+    for (std::size_t i = 1; i < std::size(pila); ++i)
+        at(QLatin1String(pila[i])).setTop(fondo(at(QLatin1String(pila[i - 1]))));
+    at(QStringLiteral("imgCBB")).setTop(metodo.top() + 60);
+    Control& marco = at(QStringLiteral("Shape6"));
+    marco.setHeight(fondo(at(QStringLiteral("Field16"))) + 200);
+    ctx.section().height = marco.top() + marco.height() + 30;
+}
+
+void ArFactura40::formatoPie3(FormatContext&)
+{
+    const QString serie = sSerie.trimmed();
+    report::Section& pie = sectionAt(QStringLiteral("GroupFooter3"));
+    if (INCLUIRADDENDA == 1) {
+        if (existeTabla(QStringLiteral("ADDENDA"))) {
+            auto datos = filas(QStringLiteral("SELECT * FROM ADDENDA WHERE FOLIO = ? AND SERIE = ? ORDER BY PARTIDA"), {lFolio, serie});
+            if (datos->rowCount() > 0) {
+                Control& sub = at(QStringLiteral("SubAddenda"));
+                adjuntar(sub, QStringLiteral("ArAddenda"), datos);
+                sub.visible = true;
+                pie.visible = true;
+            }
+        }
+    } else {
+        pie.height = 0;
+    }
+    if (Complemento == QLatin1String("CPorte3.1") || Complemento == QLatin1String("CPorte3.0")) {
+        Control& cp = at(QStringLiteral("SubCartaPorteV30"));
+        adjuntarComplemento(cp, QStringLiteral("ArCartaPorteV30"));
+        if (cp.subreport)
+            pie.visible = true;
+    }
+}
+
+void ArFactura40::formatoPiePagina(FormatContext&)
+{
+    // Pages after the lines carry no column titles.
+    if (m_lineas == int(registros))
+        sectionAt(QStringLiteral("PageHeader")).visible = false;
+}
+
+ArTraslado40::ArTraslado40(db::Db& db) : ArFactura40(db, QStringLiteral("ArTraslado40"))
+{
+    tablaEncabezado = QStringLiteral("TRASLADOS");
+    tablaDetalle = QStringLiteral("DETTRASLADOS");
+}
+
+void ArTraslado40::formatoEncabezado(FormatContext& ctx)
+{
+    ArFactura40::formatoEncabezado(ctx);
+    // A transfer is titled by its receiver only; a caption without value
+    // does not print.
+    const bool global = at(QStringLiteral("txtRFC")).text == QLatin1String("XAXX010101000")
+        || at(QStringLiteral("txtRFC")).text == QLatin1String("XEXX010101000");
+    at(QStringLiteral("lblFactura")).text = global && at(QStringLiteral("txtNombre")).text == QLatin1String("PUBLICO EN GENERAL")
+        ? QStringLiteral("FACTURA GLOBAL")
+        : QStringLiteral("TRASLADO");
+    const bool conFac = !at(QStringLiteral("txtFacAtrAdquierente")).text.isEmpty();
+    at(QStringLiteral("txtFacAtrAdquierente")).visible = conFac;
+    at(QStringLiteral("lblFacAtrAdquierente")).visible = conFac;
+}
+
+void ArTraslado40::formatoDetalle(FormatContext& ctx)
+{
+    // Customs data print whenever the transfer has them; lines carry no tax block.
+    const qint16 detallado = ReporteDetallado;
+    ReporteDetallado = 1;
+    ArFactura40::formatoDetalle(ctx);
+    ReporteDetallado = detallado;
+    at(QStringLiteral("SubImpuestos")).subreport.reset();
+}
+
+void ArTraslado40::formatoPie2(FormatContext& ctx)
+{
+    ArFactura40::formatoPie2(ctx);
+    // No tax summary, local taxes or discount on a transfer.
+    for (Control& c : ctx.section().controls) {
+        const QString& n = c.name;
+        if (n.startsWith(QLatin1String("lblTitulo")) || n.startsWith(QLatin1String("lblImpuestos")) || n.endsWith(QLatin1String("Exento"))
+            || n.startsWith(QLatin1String("txtIva")) || n.startsWith(QLatin1String("txtIeps")) || n.startsWith(QLatin1String("txtIsr"))
+            || n.startsWith(QLatin1String("txtDesc")) || n.startsWith(QLatin1String("txtTasa")) || n.startsWith(QLatin1String("lblporc"))
+            || n.startsWith(QLatin1String("txtTotalTraslados")) || n.startsWith(QLatin1String("txtRetenciones"))
+            || n == QLatin1String("Label40") || n == QLatin1String("Field21"))
+            c.visible = false;
+    }
+}
+
+std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno40(db::Db& db)
+{
+    return [&db](const QString& nombre) -> std::shared_ptr<ReporteDocumento> {
+        if (nombre == QLatin1String("ArFactura40"))
+            return std::make_shared<ArFactura40>(db);
+        if (nombre == QLatin1String("ArTraslado40"))
+            return std::make_shared<ArTraslado40>(db);
+        return nullptr;
+    };
+}
+
+} // namespace nuv::printing

@@ -1,0 +1,102 @@
+#pragma once
+// The printed CFDI 4.0 invoice (also global invoices and notes) and the
+// layouts built on it: the layout file gives the controls, this class the
+// hooks that fill them from the document's rows and its satellite tables.
+//
+// Every query runs on the connection the layout was made with, with the serie
+// and folio as bound parameters. Optional tables (local taxes, global
+// information, complements) that a company database lacks hide their block.
+
+#include "platform/db/Db.h"
+#include "platform/text/Decimal.h"
+#include "printing/RegistroSubreportes.h"
+#include "printing/ReporteDocumento.h"
+
+#include <QHash>
+#include <functional>
+#include <memory>
+
+namespace nuv::printing {
+
+class ArFactura40 : public ReporteDocumento {
+public:
+    // Loads the layout file of that name (the invoice or one of its variants).
+    // Throws std::runtime_error when the file cannot be read.
+    explicit ArFactura40(db::Db& db, const QString& diseno = QStringLiteral("ArFactura40"));
+
+    // Header and line tables of the printed document: the credit, charge and
+    // discount notes and the transfers print from their own tables.
+    QString tablaEncabezado = QStringLiteral("FACTURAS");
+    QString tablaDetalle = QStringLiteral("DETFAC");
+    // The detailed-printout switch of the capture: customs data per line.
+    qint16 ReporteDetallado = 0;
+    // Foreign-trade operation type of this printout (never of an earlier one).
+    QString TipoOperacionCE;
+
+    // Lines formatted in the current pass.
+    int lineasFormateadas() const { return m_lineas; }
+    // The catalogue look-up used by the hooks (tests replace nothing here;
+    // it is public so that variants of other modules share it).
+    QString catalogo(const QString& tabla, const QString& clave);
+
+protected:
+    void reportStart() override;
+
+    virtual void formatoEncabezado(report::FormatContext& ctx);
+    virtual void formatoDetalle(report::FormatContext& ctx);
+    virtual void formatoPie1(report::FormatContext& ctx);
+    virtual void formatoPie2(report::FormatContext& ctx);
+    virtual void formatoPie3(report::FormatContext& ctx);
+    virtual void formatoPiePagina(report::FormatContext& ctx);
+
+    // Query helpers: a failing statement throws std::runtime_error.
+    db::Query consulta(const QString& sql, const QVariantList& params);
+    std::shared_ptr<report::RowSource> filas(const QString& sql, const QVariantList& params);
+    bool existeTabla(const QString& tabla);
+    // The sub-report object of that name, made on first use and kept: a
+    // registered block first, else the layout file of that name.
+    std::shared_ptr<report::Report> subreporte(const QString& nombre);
+    // Gives the block its rows and attaches it; a block without an object
+    // prints nothing.
+    void adjuntar(report::Control& control, const QString& nombre, std::shared_ptr<report::RowSource> datos);
+    // A complement block from the registry, made for this document.
+    void adjuntarComplemento(report::Control& control, const QString& nombre);
+    DocumentoImpreso documento() const;
+
+    db::Db& m_db;
+
+private:
+    void impuestosFederales(report::FormatContext& ctx);
+    void impuestosLocales();
+    void apilarImpuestosLocales();
+    int filasLocales(bool traslado);
+    void hookRelacionados(report::Report& r);
+
+    int m_lineas = 0;
+    bool m_iniciado = false;
+    QString m_complementoInicial;
+    QString m_tipoInicial;
+    QHash<QString, std::shared_ptr<report::Report>> m_subreportes;
+};
+
+// The printed CFDI 4.0 transfer: the invoice's plan without the tax summary,
+// local taxes, discount or per-line taxes.
+class ArTraslado40 : public ArFactura40 {
+public:
+    explicit ArTraslado40(db::Db& db);
+
+protected:
+    void formatoEncabezado(report::FormatContext& ctx) override;
+    void formatoDetalle(report::FormatContext& ctx) override;
+    void formatoPie2(report::FormatContext& ctx) override;
+};
+
+// The watermark of a cancelled document.
+QByteArray MarcaAguaCancelado();
+
+// Layouts by name for the print drivers: "ArFactura40" and "ArTraslado40" on
+// this connection;
+// null for a layout that does not exist yet.
+std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno40(db::Db& db);
+
+} // namespace nuv::printing

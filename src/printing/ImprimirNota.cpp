@@ -1,0 +1,150 @@
+#include "printing/ImprimirNota.h"
+
+#include "printing/ConsultaImpresion.h"
+#include "printing/DatosImpresion.h"
+#include "printing/Factura40.h"
+
+#include <QFile>
+#include <stdexcept>
+
+namespace nuv::printing {
+
+namespace {
+
+[[noreturn]] void fallar(const QString& mensaje)
+{
+    throw std::runtime_error(mensaje.toStdString());
+}
+
+db::Query consultar(db::Db& db, const QString& sql, const QVariantList& params)
+{
+    db::Query q = db.query(sql, params);
+    if (!q.ok())
+        fallar(q.error());
+    return q;
+}
+
+} // namespace
+
+std::optional<TablasNota> TablasPorTipoNota(const QString& tipo)
+{
+    if (tipo == QLatin1String("NotasCred"))
+        return TablasNota{QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")};
+    if (tipo == QLatin1String("NotasCargo"))
+        return TablasNota{QStringLiteral("NOTASCARGO"), QStringLiteral("DETNCARGO")};
+    if (tipo == QLatin1String("NotasDesc"))
+        return TablasNota{QStringLiteral("NOTASDESC"), QStringLiteral("DETNDESC")};
+    return std::nullopt;
+}
+
+QString EncabezadoNota(const QString& rfcEmisor)
+{
+    if (rfcEmisor == QLatin1String("LMO850317QT4") || rfcEmisor == QLatin1String("PRZ880622KV7"))
+        return QStringLiteral("Recibo de Inversión");
+    return {};
+}
+
+ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                       const ServiciosImpresion& servicios)
+{
+    using namespace impresion;
+    ResultadoImpresion res;
+    const QString serie = args.serie.trimmed();
+    try {
+        db::Query clafiel = consultar(db, QStringLiteral("SELECT TIPO_DOCUMENTO, RUTA FROM CLAFIEL WHERE SERIE = ?"), {serie});
+        if (!clafiel.next())
+            fallar(QStringLiteral("No existe la serie %1").arg(serie));
+        const std::optional<TablasNota> tablas = TablasPorTipoNota(clafiel.text(QStringLiteral("TIPO_DOCUMENTO")));
+        if (!tablas)
+            fallar(QStringLiteral("La serie %1 no es de notas; su documento %2 no se imprime como nota.").arg(serie).arg(args.folio));
+        if (clafiel.isNull(QStringLiteral("RUTA")))
+            fallar(QStringLiteral("La serie %1 no tiene carpeta de salida").arg(serie));
+        const QString ruta = rutaRegeneracion.isEmpty() ? clafiel.text(QStringLiteral("RUTA")) : rutaRegeneracion;
+
+        const QString nombreDiseno = args.version.isEmpty() ? QStringLiteral("ArFactura33") : QStringLiteral("ArFactura40");
+        std::shared_ptr<ReporteDocumento> d = servicios.crearDiseno ? servicios.crearDiseno(nombreDiseno) : nullptr;
+        if (!d)
+            fallar(QStringLiteral("La nota impresa de %1 todavía no está disponible; la nota %2 %3 no se puede mostrar ni exportar a PDF.")
+                       .arg(args.version.isEmpty() ? QStringLiteral("CFDI 3.3") : QStringLiteral("CFDI 4.0"), serie)
+                       .arg(args.folio));
+        if (args.version.isEmpty())
+            fallar(QStringLiteral("Las notas de CFDI 3.3 se imprimen con su propio diseño."));
+        const FilasImpresion filas = ConsultaDocumentoImpresion(db, serie, args.folio, tablas->encabezado, tablas->detalle);
+        if (!filas.ok())
+            fallar(filas.error);
+
+        // Table names come from TablasPorTipoNota.
+        const int partidas = int(db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tablas->detalle),
+                                           {serie, args.folio})
+                                     .toLongLong());
+        bool cancelada = false;
+        QString sucursal, moneda;
+        text::Decimal total;
+        qint16 relacionados = 0;
+        {
+            db::Query n = consultar(db,
+                                    QStringLiteral("SELECT CANCELADA, SUCURSAL, TOTAL, MONEDA, COMP_RELACIONADOS FROM %1 "
+                                                   "WHERE SERIE = ? AND FOLIO = ?")
+                                        .arg(tablas->encabezado),
+                                    {serie, args.folio});
+            if (!n.next())
+                fallar(QStringLiteral("No existe la nota %1 %2").arg(serie).arg(args.folio));
+            cancelada = n.value(QStringLiteral("CANCELADA")).toBool();
+            sucursal = n.text(QStringLiteral("SUCURSAL"));
+            total = text::Decimal::fromVariant(n.value(QStringLiteral("TOTAL")));
+            moneda = n.text(QStringLiteral("MONEDA"));
+            relacionados = qint16(n.integer(QStringLiteral("COMP_RELACIONADOS")));
+        }
+        const bool aduanas = consultar(db, QStringLiteral("SELECT 1 FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?"), {serie, args.folio}).next();
+        QString letra;
+        const QString palabra = monedaEnLetra(moneda);
+        if (!palabra.isEmpty() && servicios.importeConLetra)
+            letra = servicios.importeConLetra(total, palabra);
+        const std::optional<EmisorImpresion> em = LeerEmisorImpresion(db);
+        if (!em)
+            fallar(QStringLiteral("No están capturados los datos del emisor"));
+        if (!em->rfc)
+            fallar(QStringLiteral("El emisor no tiene RFC"));
+        db::Query s = consultar(db, QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE SUCURSAL = ?"), {sucursal});
+        if (!s.next())
+            fallar(QStringLiteral("No existe la sucursal %1").arg(sucursal));
+        const QString lugar = s.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + s.text(QStringLiteral("ESTADO"));
+
+        if (auto* f40 = dynamic_cast<ArFactura40*>(d.get())) {
+            f40->tablaEncabezado = tablas->encabezado;
+            f40->tablaDetalle = tablas->detalle;
+        }
+        d->data = filas.filas;
+        d->caption = titulo(args.serie, args.folio);
+        d->sSerie = args.serie;
+        d->lFolio = args.folio;
+        d->at(QStringLiteral("lblLetra")).text = letra;
+        d->DRelacionados = relacionados;
+        d->DAduanales = aduanas ? 1 : 0;
+        d->IsPreview = args.vistaPrevia;
+        d->MustStateOpen = args.permanecerAbierto;
+        ponerLogo(*d, servicios.carpetaPrograma, em->logotipo);
+        d->at(QStringLiteral("Label15")).text = em->empresa;
+        d->at(QStringLiteral("Label16")).text = lineaDireccion(*em);
+        d->at(QStringLiteral("Label17")).text = lineaCiudad(*em);
+        d->at(QStringLiteral("Label39")).text = em->denominacion == em->empresa ? QString() : em->denominacion;
+        d->at(QStringLiteral("Label33")).text = lineaRfc(*em);
+        d->at(QStringLiteral("txtExpedidoEn")).text = lugar;
+        d->registros = partidas;
+        d->Ruta = ruta;
+        if (!cancelada) {
+            d->watermark.clear();
+            d->at(QStringLiteral("lblFactura")).text = EncabezadoNota(*em->rfc);
+        }
+        d->opcion = args.opcion;
+        mostrarDiseno(d, servicios);
+        res.ok = true;
+        res.diseno = d;
+    } catch (const std::exception& e) {
+        res.ok = false;
+        res.error = QString::fromUtf8(e.what());
+    }
+    return res;
+}
+
+} // namespace nuv::printing

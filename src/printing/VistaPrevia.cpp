@@ -1,0 +1,81 @@
+#include "printing/VistaPrevia.h"
+
+#include "printing/DatosImpresion.h"
+#include "printing/Factura40.h"
+#include "printing/ImprimirNota.h"
+#include "shell/common/AmountInWords.h"
+
+namespace nuv::printing {
+
+ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
+                                       const QString& rutaRegeneracion, const ServiciosImpresion& servicios)
+{
+    if (tabla == QLatin1String("FACTURAS"))
+        return ImprimirFactura(args, LeerImpresionFactura(db, args, rutaRegeneracion), servicios);
+    if (tabla == QLatin1String("TRASLADOS"))
+        return ImprimirTraslado(args, LeerImpresionTraslado(db, args, rutaRegeneracion), servicios);
+    if (tabla == QLatin1String("NOTASCRED") || tabla == QLatin1String("NOTASCARGO") || tabla == QLatin1String("NOTASDESC"))
+        return ImprimirNotaCredito(db, args, rutaRegeneracion, servicios);
+    ResultadoImpresion r;
+    r.error = QStringLiteral("No hay representación impresa para los documentos de %1").arg(tabla);
+    return r;
+}
+
+std::shared_ptr<ReporteDocumento> PrepararVistaPrevia40(db::Db& db, const QString& tabla, const QString& serie, qint32 folio,
+                                                       const QString& carpetaPrograma, QString* error)
+{
+    ArgumentosImpresion a;
+    a.version = QStringLiteral("4.0");
+    a.serie = serie;
+    a.folio = folio;
+    a.opcion = 1;
+    a.desglose = 1;
+    a.vistaPrevia = true;
+    a.permanecerAbierto = true;
+    std::shared_ptr<ReporteDocumento> diseno;
+    ServiciosImpresion s;
+    s.crearDiseno = CrearDiseno40(db);
+    s.importeConLetra = &shell::ImporteConLetra;
+    s.carpetaPrograma = carpetaPrograma;
+    s.mostrar = [&diseno](const std::shared_ptr<ReporteDocumento>& d) { diseno = d; };
+    const ResultadoImpresion r = ImprimirDocumento40(db, tabla, a, QString(), s);
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
+        return nullptr;
+    }
+    return diseno;
+}
+
+ResultadoVistaPrevia VistaPrevia(db::Db& db, const std::function<std::shared_ptr<ReporteDocumento>(QString* error)>& preparar)
+{
+    ResultadoVistaPrevia r;
+    if (db.inTransaction()) {
+        r.error = QStringLiteral("La vista previa no puede correr dentro de otra operación de la base de datos.");
+        return r;
+    }
+    if (!db.begin()) {
+        r.error = QStringLiteral("No se pudo iniciar la vista previa: %1").arg(db.lastError());
+        return r;
+    }
+    QString error;
+    std::shared_ptr<ReporteDocumento> d;
+    try {
+        d = preparar(&error);
+        if (d) {
+            const report::RunResult corrida = d->ejecutar();
+            if (!corrida.ok)
+                error = corrida.error;
+        }
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    // Whatever happened, the provisional document goes.
+    db.rollback();
+    r.diseno = d;
+    r.error = error;
+    r.ok = d && error.isEmpty();
+    return r;
+}
+
+} // namespace nuv::printing

@@ -1,0 +1,194 @@
+// The printed CFDI 4.0 invoice on documents captured and sealed through the
+// real path: catalogue texts, the tax summary and the stamp block as laid
+// out, local taxes, currency masks, and repeated lay-outs.
+
+#include "Impresion40.h"
+#include "platform/report/Document.h"
+#include "printing/TextosCatalogo.h"
+
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::printing;
+using test::EmpresaReal;
+
+namespace {
+
+QString textoDe(const report::Document& doc)
+{
+    QString s;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        s += doc.pageText(p) + QLatin1Char('\n');
+    return s;
+}
+
+EmpresaReal::Captura conLineas(QList<EmpresaReal::Linea> lineas)
+{
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.lineas = std::move(lineas);
+    return c;
+}
+
+} // namespace
+
+TEST(Impresion40, CatalogueTextsOfTheSatKeys)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    db::Db& db = f.db();
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE CAT_FORMAPAGO SET DESCRIPCION = NULL WHERE C_FORMAPAGO = '99'")));
+    const QString unidad = db.scalar(QStringLiteral("SELECT NOMBRE FROM CAT_CLAVEUNIDAD WHERE C_CLAVEUNIDAD = 'H87'")).toString();
+    ASSERT_FALSE(unidad.isEmpty());
+    const QByteArray unidadUtf8 = unidad.toUtf8();
+    const struct {
+        const char *catalogo, *titulo, *valor;
+        QString esperado;
+    } casos[] = {
+        {"CAT_USOCFDI", "Clave", "G03", QStringLiteral("G03 - Gastos en general.")},
+        {"CAT_USOCFDI", "Clave", "  G03 ", QStringLiteral("G03 - Gastos en general.")},
+        {"CAT_USOCFDI", "Clave", "ZZZ", QString()},
+        {"CAT_USOCFDI", "Clave", "G0'3", QString()},
+        {"CAT_CLAVEUNIDAD", "Descripcion", unidadUtf8.constData(), QStringLiteral("H87 - ") + unidad},
+        {"CAT_FORMAPAGO", "Clave", "99", QStringLiteral("99 - ")},
+        {"CAT_NO_EXISTE", "Clave", "1", QString()},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(DescripcionCatalogoPDF(db, QLatin1String(c.catalogo), QLatin1String(c.titulo), QString::fromUtf8(c.valor)),
+                  c.esperado)
+            << c.catalogo << " " << c.valor;
+    EXPECT_TRUE(DescripcionCatalogoPDF(db, QStringLiteral("CAT_CODIGOPOSTAL"), QStringLiteral("Clave"), QStringLiteral("06300"))
+                    .startsWith(QStringLiteral("06300 - ")));
+}
+
+TEST(Impresion40, InvoiceStacksTaxesTotalsAndTheStampBlock)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    // IVA transferred and ISR withheld: the rows between them collapse.
+    const auto g = f.documento(conLineas({{QStringLiteral("SERV-1"), QStringLiteral("2"), {}},
+                                          {QStringLiteral("HON-1"), QStringLiteral("1"), QStringLiteral("1000")}}));
+    auto d = f.factura(g);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(report::layout(*d).ok);
+    const QString texto = textoDe(*d->pages);
+
+    EXPECT_EQ(d->at(QStringLiteral("lblFactura")).text, QStringLiteral("FACTURA"));
+    for (const char* c : {"G03 - Gastos en general", "PUE - Pago en una sola exhibici", "03 - Transferencia electr",
+                          "MXN - Peso Mexicano", "I - Ingreso", "02 - S", "IMPUESTOS TRASLADADOS", "IMPUESTOS RETENIDOS",
+                          "Impuestos por Partida", "ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c))) << c;
+    EXPECT_TRUE(d->at(QStringLiteral("txtRegimen")).text.startsWith(QStringLiteral("601 - "))) << d->at(QStringLiteral("txtRegimen")).text.toStdString();
+
+    auto top = [&](const char* n) { return d->at(QLatin1String(n)).top(); };
+    auto vis = [&](const char* n) { return d->at(QLatin1String(n)).visible; };
+    EXPECT_TRUE(vis("lblTituloIvaTras"));
+    EXPECT_FALSE(vis("lblIvaExento"));
+    EXPECT_FALSE(vis("lblTituloIepsTras"));
+    EXPECT_FALSE(vis("lblTituloIvaRet"));
+    EXPECT_TRUE(vis("lblTituloIsrRet"));
+    EXPECT_TRUE(vis("lblImpuestosRetenidos"));
+    EXPECT_EQ(top("lblIsrExento"), 840);
+    EXPECT_EQ(top("txtIsrExento"), 825);
+    EXPECT_EQ(top("lblImpuestosRetenidos"), 1110);
+    EXPECT_EQ(top("lblTituloIsrRet"), 1110);
+    // No local taxes: every row sits under the ISR row, TOTAL 100 below.
+    EXPECT_EQ(top("txtDescTraslados"), 1380);
+    EXPECT_EQ(top("txtDescRetenciones4"), 1380);
+    EXPECT_EQ(top("Label20"), 1480);
+    // No observations: base line 100 under the total; the stamp block below.
+    const double b = 1480 + 180 + 100;
+    EXPECT_EQ(d->at(QStringLiteral("Field33")).height(), 0);
+    EXPECT_EQ(top("Label78"), b + 90);
+    EXPECT_EQ(top("imgCBB"), b + 150);
+    EXPECT_EQ(top("Label30"), b + 345);
+    EXPECT_EQ(top("Field16"), b + 1695);
+    EXPECT_EQ(d->at(QStringLiteral("Shape6")).height(), b + 2300);
+    EXPECT_EQ(d->sectionAt(QStringLiteral("GroupFooter2")).height, b + 2405);
+    EXPECT_TRUE(d->at(QStringLiteral("txtIsrRet")).text.startsWith(QLatin1Char('$')));
+    EXPECT_EQ(d->at(QStringLiteral("txtIvaExento")).visible, false);
+}
+
+TEST(Impresion40, WithheldTaxUnderKeyAndDescriptionIsSummed)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    const auto g = f.documento(conLineas({{QStringLiteral("HON-1"), QStringLiteral("1"), QStringLiteral("1000")},
+                                          {QStringLiteral("HON-1"), QStringLiteral("1"), QStringLiteral("500")}}));
+    // An older save stored one of the rows under the tax's description.
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE IMPUESTOS SET IMPUESTO = 'ISR' WHERE SERIE = ? AND FOLIO = ? "
+                                           "AND RETENCIONOTRASLADO = 'Retencion' AND IMPORTE = 50"),
+                            {g.serie, g.folio}));
+    EXPECT_EQ(f.db().rowsAffected(), 1);
+    auto d = f.factura(g);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(report::layout(*d).ok);
+    EXPECT_EQ(d->at(QStringLiteral("txtIsrRet")).text, QStringLiteral("$150.00"));
+    EXPECT_EQ(d->at(QStringLiteral("txtIvaTras")).text, QStringLiteral("$240.00"));
+}
+
+TEST(Impresion40, EuroMaskAndEveryLocalTax)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    db::Db& db = f.db();
+    if (!db.tableExists(QStringLiteral("TEMP_IMPLOCALES")))
+        GTEST_SKIP() << "the local-taxes step did not run";
+    // Five local taxes staged as the local-taxes window leaves them.
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO TEMP_IMPLOCALES (SERIE, FOLIO, VERSION, TOTALTRASLADADOS, IMPORTETRASLADADOS, "
+                                           "TASATRASLADADOS, DESCTRASLADADOS, TOTALRETENCIONES, IMPORTERETENCIONES, "
+                                           "TASARETENCIONES, DESCRETENCIONES) VALUES ('', 0, '1.0', ?, ?, 3, ?, 0, 0, 0, '')"),
+                            {50 * i, 10 * i, QStringLiteral("LOCAL %1").arg(i)}))
+            << db.lastError().toStdString();
+    EmpresaReal::Captura c = conLineas({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("1234.5")}});
+    c.moneda = QStringLiteral("EUR");
+    c.tipoCambio = QStringLiteral("20");
+    const auto g = f.documento(c);
+    auto d = f.factura(g);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(report::layout(*d).ok);
+    EXPECT_EQ(d->at(QStringLiteral("Field18")).text, QStringLiteral("€1,234.50"));
+    EXPECT_EQ(d->at(QStringLiteral("txtIvaTras")).text, QStringLiteral("€197.52"));
+    const QString texto = textoDe(*d->pages);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_TRUE(texto.contains(QStringLiteral("LOCAL %1").arg(i))) << i;
+        EXPECT_TRUE(texto.contains(QStringLiteral("$%1.00").arg(10 * i))) << i;
+    }
+    // The rows follow one another; TOTAL goes under the fifth.
+    const double primera = d->at(QStringLiteral("txtDescTraslados")).top();
+    EXPECT_EQ(d->at(QStringLiteral("txtDescTraslados5")).top(), primera + 4 * 195);
+    EXPECT_EQ(d->at(QStringLiteral("Label20")).top(), primera + 5 * 195 + 100);
+}
+
+TEST(Impresion40, TwentyLinesTwoLayoutsSamePagesAndTheSealCaption)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    QList<EmpresaReal::Linea> lineas;
+    for (int i = 0; i < 20; ++i)
+        lineas.append({QStringLiteral("SERV-1"), QStringLiteral("1"), QString::number(100 + i)});
+    const auto g = f.documento(conLineas(lineas));
+    auto d = f.factura(g);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(report::layout(*d).ok);
+    const auto primera = d->pages;
+    ASSERT_TRUE(report::layout(*d).ok);
+    ASSERT_GE(d->pages->pageCount(), 2);
+    ASSERT_EQ(primera->pageCount(), d->pages->pageCount());
+    for (int p = 0; p < d->pages->pageCount(); ++p)
+        EXPECT_EQ(primera->pageText(p), d->pages->pageText(p)) << "page " << p;
+    EXPECT_EQ(d->lineasFormateadas(), 20);
+    const QString ultima = d->pages->pageText(d->pages->pageCount() - 1);
+    EXPECT_TRUE(ultima.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
+    EXPECT_TRUE(ultima.contains(QStringLiteral("SUBTOTAL:")));
+}

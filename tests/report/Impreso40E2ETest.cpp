@@ -1,0 +1,165 @@
+// An invoice, a credit note and a transfer captured, stamped against the
+// local PAC and printed by their drivers to PDF files (kept under the build's
+// test-output/pdf): the text of each file holds the fiscal data, the seals and
+// the stamp's cadena, and its QR code reads as the SAT's verification address.
+
+#include "ApoyoTimbrado.h"
+#include "EmpresaReal.h"
+#include "platform/report/FieldFormat.h"
+#include "printing/ConsultaImpresion.h"
+#include "printing/Factura40.h"
+#include "printing/VistaPrevia.h"
+#include "shell/common/AmountInWords.h"
+#include "stamping/ClienteAteb.h"
+#include "stamping/Despachador.h"
+#include "support/FakeAteb.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+#include "support/TestTls.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using test::EmpresaReal;
+
+namespace {
+
+QString salida(const QString& programa, const QStringList& args)
+{
+    QProcess p;
+    p.start(programa, args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString sinEspacios(QString s)
+{
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
+}
+
+QString montos(const QVariant& v)
+{
+    return report::formatValue(QVariant(text::Decimal::fromVariant(v).toString()), QStringLiteral("#,##0.00"));
+}
+
+} // namespace
+
+TEST(Impreso40, StampedInvoiceNoteAndTransferPrintTheirStampAndQr)
+{
+    if (test::satDir().isEmpty())
+        GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
+    for (const char* herramienta : {"pdftotext", "pdftoppm", "zbarimg"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(herramienta)).isEmpty())
+            GTEST_SKIP() << herramienta << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
+    QString skip, error;
+    auto t = test::TestDatabase::create(&skip);
+    if (!t)
+        GTEST_SKIP() << skip.toStdString();
+    test::EmpresaTimbrado emp;
+    ASSERT_TRUE(emp.crear(*t, &error)) << error.toStdString();
+    test::FakeAteb pac;
+    ASSERT_TRUE(pac.start());
+    ASSERT_TRUE(emp.apuntaA(pac, &error)) << error.toStdString();
+    stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
+    const stamping::ContextoPac ctx = emp.contexto();
+    cfdi40::GanchosGeneracion ganchos;
+    ganchos.timbrar = [&ctx](const QString& serie, qint32 folio) { return stamping::TimbrarDocumento(ctx, serie, folio); };
+
+    const QString carpeta = QDir(QCoreApplication::applicationDirPath())
+                                .absoluteFilePath(QStringLiteral("../../test-output/pdf/%1/").arg(test::testEngineName()));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+
+    // The invoice carries IVA, ISR withheld and a related CFDI.
+    EmpresaReal::Captura factura = EmpresaReal::capturaFactura();
+    factura.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("2"), {}},
+                      {QStringLiteral("HON-1"), QStringLiteral("1"), QStringLiteral("1000")}};
+    factura.relacionados = {{QStringLiteral("04"), QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")}};
+    const struct {
+        const char* nombre;
+        EmpresaReal::Captura captura;
+        const char* tabla;
+        const char* titulo;
+    } casos[] = {{"factura", factura, "FACTURAS", "FACTURA"},
+                 {"nota", EmpresaReal::capturaNotaCredito(), "NOTASCRED", "NOTA DE CR"},
+                 {"traslado", EmpresaReal::capturaTraslado(), "TRASLADOS", "TRASLADO"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const EmpresaReal::Guardado g = emp.empresa().captura(caso.captura, &error);
+        ASSERT_GT(g.folio, 0) << error.toStdString();
+        const cfdi40::ResultadoGeneracion r = emp.empresa().genera(g, cfdi40::ModoGeneracion::Generar, ganchos);
+        ASSERT_TRUE(r.timbrado) << r.errores.join(u'\n').toStdString() << r.timbre.mensaje.toStdString();
+
+        printing::ArgumentosImpresion a;
+        a.version = QStringLiteral("4.0");
+        a.serie = g.serie;
+        a.folio = qint32(g.folio);
+        a.opcion = 1;
+        a.desglose = 1;
+        printing::ServiciosImpresion s;
+        s.crearDiseno = printing::CrearDiseno40(emp.db());
+        s.importeConLetra = &shell::ImporteConLetra;
+        s.carpetaPrograma = emp.empresa().carpetaPrograma();
+        const printing::ResultadoImpresion p =
+            printing::ImprimirDocumento40(emp.db(), QLatin1String(caso.tabla), a, carpeta, s);
+        ASSERT_TRUE(p.ok) << p.error.toStdString();
+        ASSERT_TRUE(p.diseno->descargado()) << "the layout did not write its file and close";
+        const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+        ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+
+        const test::DocumentoSellado d{g.serie, qint32(g.folio), {}, r.sello};
+        const QString uuid = emp.dato(d, QStringLiteral("UUID")).toString();
+        const QString sello = emp.dato(d, QStringLiteral("SELLO")).toString();
+        const QString selloSat = emp.dato(d, QStringLiteral("SELLOSAT")).toString();
+        const QString certSat = emp.dato(d, QStringLiteral("CERTIFICADOSAT")).toString();
+        const QString fecha = emp.dato(d, QStringLiteral("FECHATIMBRADO")).toString();
+        const QString rfcPac = printing::TraeRfcProvCertif(emp.db(), g.serie, qint32(g.folio)).value_or(QString());
+        ASSERT_FALSE(rfcPac.isEmpty());
+        const QString cadena = QStringLiteral("||1.1|") + uuid + u'|' + fecha + u'|' + rfcPac + u'|' + sello + u'|' + certSat
+            + QStringLiteral("||");
+
+        const QString texto = salida(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        const QString plano = sinEspacios(texto);
+        EXPECT_TRUE(texto.contains(QLatin1String(caso.titulo))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(uuid));
+        EXPECT_TRUE(plano.contains(sello)) << "issuer's seal";
+        EXPECT_TRUE(plano.contains(selloSat)) << "SAT's seal";
+        EXPECT_TRUE(plano.contains(sinEspacios(cadena))) << cadena.toStdString();
+        EXPECT_TRUE(texto.contains(EmpresaReal::kRfcEmisor));
+        EXPECT_TRUE(texto.contains(EmpresaReal::kRfcCliente));
+        EXPECT_TRUE(texto.contains(certSat));
+        db::Query h = emp.db().query(QStringLiteral("SELECT SUBTOTAL, TOTAL FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(caso.tabla)),
+                                     {g.serie, g.folio});
+        ASSERT_TRUE(h.next());
+        EXPECT_TRUE(texto.contains(montos(h.value(QStringLiteral("TOTAL"))))) << montos(h.value(QStringLiteral("TOTAL"))).toStdString();
+        EXPECT_TRUE(texto.contains(montos(h.value(QStringLiteral("SUBTOTAL")))));
+        if (QLatin1String(caso.tabla) == QLatin1String("FACTURAS")) {
+            EXPECT_TRUE(texto.contains(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")));
+            EXPECT_TRUE(texto.contains(QStringLiteral("IMPUESTOS RETENIDOS")));
+            EXPECT_TRUE(texto.contains(QStringLiteral("$100.00"))) << "ISR withheld";
+        }
+
+        // The QR of the last page.
+        const int ultima = p.diseno->pages->pageCount();
+        const QString png = carpeta + g.serie + QString::number(g.folio);
+        salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                           QStringLiteral("-f"), QString::number(ultima), QStringLiteral("-l"), QString::number(ultima), pdf, png});
+        const QString qr = salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
+        ASSERT_TRUE(qr.startsWith(QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?"))) << qr.toStdString();
+        const QUrlQuery q(QUrl(qr).query());
+        EXPECT_EQ(q.queryItemValue(QStringLiteral("id")), uuid);
+        EXPECT_EQ(q.queryItemValue(QStringLiteral("re")), EmpresaReal::kRfcEmisor);
+        EXPECT_EQ(q.queryItemValue(QStringLiteral("rr")), EmpresaReal::kRfcCliente);
+        EXPECT_FALSE(q.queryItemValue(QStringLiteral("tt")).isEmpty());
+        EXPECT_EQ(q.queryItemValue(QStringLiteral("fe")), sello.right(8));
+    }
+}

@@ -1,0 +1,92 @@
+// The note driver reads the tables of its series' document type; the PDF
+// name is made only from a serie that can name a file; the amount in words
+// takes keys and older descriptions.
+
+#include "Impresion40.h"
+#include "printing/ImprimirNota.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::printing;
+using test::EmpresaReal;
+
+TEST(Nota40, TablesFollowTheSeriesDocumentType)
+{
+    EXPECT_EQ(TablasPorTipoNota(QStringLiteral("NotasCred"))->detalle, QStringLiteral("DETNCRED"));
+    EXPECT_EQ(TablasPorTipoNota(QStringLiteral("NotasCargo"))->encabezado, QStringLiteral("NOTASCARGO"));
+    EXPECT_EQ(TablasPorTipoNota(QStringLiteral("NotasDesc"))->encabezado, QStringLiteral("NOTASDESC"));
+    EXPECT_FALSE(TablasPorTipoNota(QStringLiteral("Facturas")));
+    EXPECT_EQ(EncabezadoNota(QStringLiteral("PRZ880622KV7")), QStringLiteral("Recibo de Inversión"));
+    EXPECT_EQ(EncabezadoNota(EmpresaReal::kRfcEmisor), QString());
+}
+
+TEST(Nota40, CurrencyWordOfKeysAndOlderDescriptions)
+{
+    using impresion::monedaEnLetra;
+    const std::pair<const char*, const char*> casos[] = {{"MXN", "PESOS"},       {"Peso Mexicano", "PESOS"},
+                                                         {" usd ", "DOLARES"},   {"Dólar americano", "DOLARES"},
+                                                         {"EUR", "EUROS"},       {"Euro", "EUROS"},
+                                                         {"XXX", ""},            {"", ""}};
+    for (const auto& [moneda, palabra] : casos)
+        EXPECT_EQ(monedaEnLetra(QString::fromUtf8(moneda)), QLatin1String(palabra)) << moneda;
+}
+
+TEST(Nota40, PdfNameOnlyFromASerieThatNamesAFile)
+{
+    for (const char* s : {"A", "NC", "FAC-2", " B "})
+        EXPECT_TRUE(SerieValidaParaArchivo(QLatin1String(s))) << s;
+    for (const char* s : {"", "../A", "A/B", "A\\B", "A.B", "A B", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"})
+        EXPECT_FALSE(SerieValidaParaArchivo(QLatin1String(s))) << s;
+
+    QTemporaryDir dir;
+    ReporteDocumento r;
+    report::Section s;
+    s.name = QStringLiteral("Detail");
+    r.sections.push_back(s);
+    r.Ruta = dir.path() + QLatin1Char('/');
+    r.lFolio = 7;
+    ASSERT_TRUE(report::layout(r).ok);
+    r.sSerie = QStringLiteral("../X");
+    EXPECT_FALSE(r.esporto().ok);
+    EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/..")).entryList({QStringLiteral("X7.PDF")}).isEmpty());
+    r.sSerie = QStringLiteral(" A ");
+    EXPECT_TRUE(r.esporto().ok);
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/A7.PDF")));
+}
+
+TEST(Nota40, CreditNotePrintsFromItsOwnTablesAndOtherSeriesAreRefused)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    const auto factura = f.documento(EmpresaReal::capturaFactura());
+    const auto nota = f.documento(EmpresaReal::capturaNotaCredito());
+    auto imprime = [&](const EmpresaReal::Guardado& g, std::shared_ptr<ReporteDocumento>* d) {
+        ArgumentosImpresion a;
+        a.version = QStringLiteral("4.0");
+        a.serie = g.serie;
+        a.folio = qint32(g.folio);
+        a.permanecerAbierto = true;
+        ServiciosImpresion s;
+        s.crearDiseno = CrearDiseno40(f.db());
+        s.mostrar = [d](const std::shared_ptr<ReporteDocumento>& l) { *d = l; };
+        return ImprimirNotaCredito(f.db(), a, QString(), s);
+    };
+    std::shared_ptr<ReporteDocumento> d;
+    const ResultadoImpresion mal = imprime(factura, &d);
+    EXPECT_FALSE(mal.ok);
+    EXPECT_TRUE(mal.error.contains(QStringLiteral("no es de notas"))) << mal.error.toStdString();
+    EXPECT_FALSE(d);
+
+    const ResultadoImpresion bien = imprime(nota, &d);
+    ASSERT_TRUE(bien.ok) << bien.error.toStdString();
+    ASSERT_TRUE(report::layout(*d).ok);
+    const QString texto = d->pages->pageText(0);
+    EXPECT_TRUE(texto.contains(QStringLiteral("NOTA DE CRÉDITO")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("E - Egreso")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"))) << "related CFDI";
+    EXPECT_EQ(d->INCLUIRADDENDA, 0);
+}
