@@ -8,6 +8,8 @@
 #include "invoicing/ReglasCaptura.h"
 #include "pagos/DialogosPago.h"
 #include "platform/db/Db.h"
+#include "platform/report/Viewer.h"
+#include "printing/VistaPrevia.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
@@ -1025,7 +1027,26 @@ void frmFacturar_Pagos::cmdPreview_Click()
     shell::sistema().ModoOperacion = 2;
     if (!validar(false))
         return;
-    const ReciboPago::ResultadoGenerar r = m_recibo.vistaPrevia(contexto(), ganchos, ahoraUtc);
+    // The receipt is laid out while its provisional rows exist; the viewer
+    // opens on the finished pages once they are rolled back.
+    cfdi40::GanchosGeneracion g = ganchos;
+    std::shared_ptr<printing::ReporteDocumento> diseno;
+    QString errorImpresion;
+    if (!g.imprimir) {
+        g.imprimir = [&](const cfdi40::TablasDocumento &, const QString &serie, qint32 folio, const QString &,
+                         cfdi40::ModoGeneracion) {
+            diseno = printing::PrepararVistaPrevia40(m_db, QStringLiteral("PAGOS"), serie, folio, m_ctx.carpetaPrograma,
+                                                     &errorImpresion);
+            if (!diseno)
+                return;
+            const report::RunResult corrida = diseno->ejecutar();
+            if (!corrida.ok) {
+                errorImpresion = corrida.error;
+                diseno.reset();
+            }
+        };
+    }
+    const ReciboPago::ResultadoGenerar r = m_recibo.vistaPrevia(contexto(), g, ahoraUtc);
     if (r.guardado.folio == 0) {
         QString texto = r.guardado.mensaje;
         if (!r.guardado.reparos.isEmpty())
@@ -1033,10 +1054,12 @@ void frmFacturar_Pagos::cmdPreview_Click()
         ui::messages().warning(texto, QStringLiteral("NUVCFDIR"));
     } else if (!r.generacion.ok) {
         ui::messages().warning(r.generacion.errores.join(u'\n'), QStringLiteral("NUVCFDIR"));
-    } else if (r.sinFormato) {
-        ui::messages().info(QStringLiteral("El formato de impresión del recibo de pago aún no está disponible: "
-                                           "la vista previa no se puede mostrar. El recibo se revisó y se puede generar."),
-                            QStringLiteral("NUVCFDIR"));
+    } else if (diseno) {
+        auto *visor = new report::ReportViewer(diseno);
+        visor->setAttribute(Qt::WA_DeleteOnClose);
+        visor->show();
+    } else if (!errorImpresion.isEmpty()) {
+        ui::messages().warning(QStringLiteral("No se pudo mostrar la vista previa:\n") + errorImpresion, QStringLiteral("NUVCFDIR"));
     }
 }
 

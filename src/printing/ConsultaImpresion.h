@@ -35,6 +35,10 @@ struct FilasImpresion {
 FilasImpresion ConsultaDocumentoImpresion(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
                                           const QString& detalle);
 
+// The row of a CFDI 4.0 payment receipt (PAGOS/DETPAGOS): the invoice's
+// columns plus those of its first payment (RECEPCION_PAGOS); one row at most.
+FilasImpresion ConsultaPagoImpresion(db::Db& db, const QString& serie, qint32 folio);
+
 // The rows of a stored CFDI 3.3 invoice (FACTURAS/DETFAC). Such a document
 // keeps its catalogue values as descriptions; unit, product key, use,
 // regime, payment method, payment form and currency are shown as the

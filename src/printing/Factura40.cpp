@@ -1,4 +1,5 @@
 #include "printing/Factura40.h"
+#include "printing/Pago40.h"
 
 #include "platform/report/LayoutLoader.h"
 #include "platform/report/RowSource.h"
@@ -828,6 +829,8 @@ std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno40(d
             return std::make_shared<ArFactura40>(db);
         if (nombre == QLatin1String("ArTraslado40"))
             return std::make_shared<ArTraslado40>(db);
+        if (nombre == QLatin1String("ArPago40"))
+            return std::make_shared<ArPago40>(db);
         return nullptr;
     };
 }

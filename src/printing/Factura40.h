@@ -94,7 +94,7 @@ protected:
 // The watermark of a cancelled document.
 QByteArray MarcaAguaCancelado();
 
-// Layouts by name for the print drivers: "ArFactura40" and "ArTraslado40" on
+// Layouts by name for the print drivers: "ArFactura40", "ArTraslado40" and "ArPago40" on
 // this connection;
 // null for a layout that does not exist yet.
 std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno40(db::Db& db);
