@@ -3,6 +3,7 @@
 #include "articles/frmGridArticulos.h"
 #include "cancelacion/ClienteCancelacionAteb.h"
 #include "cancelacion/TablasCancelacion.h"
+#include "cartaporte/CartaPorte31.h"
 #include "cartaporte/EsquemaCartaPorte.h"
 #include "cartaporte/QRCartaPorte.h"
 #include "cartaporte/StagingCartaPorte.h"
@@ -103,6 +104,7 @@ void instalaGanchos()
     // The Carta Porte rides on the invoice save and on every stored stamp.
     cartaporte::InstalaGuardadoCartaPorte();
     cartaporte::InstalaQRCartaPorte();
+    cartaporte::InstalaCartaPorte31();
     pacs::InstalarPacs();
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     registration::InstalaRegistroInicial();
