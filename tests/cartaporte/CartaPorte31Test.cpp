@@ -209,3 +209,51 @@ TEST(CartaPorte31, FacturaYTrasladoPorAutotransporteSellados)
                                                                                           : QStringLiteral("traslado_auto")));
     }
 }
+
+// Each case takes one required value away from a complete capture and puts
+// it back: the document is refused before sealing with the value named, and
+// no electronic-data row is written.
+TEST(CartaPorte31, DatosIncompletosSeRechazanAntesDeSellar)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
+    ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+
+    struct Caso {
+        const char *quita, *repone, *nombrado;
+    };
+    const Caso casos[] = {
+        {"UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET ESTADO = NULL WHERE PARTIDAUBIC = 2",
+         "UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET ESTADO = 'CMX' WHERE PARTIDAUBIC = 2", "Estado"},
+        {"UPDATE TEMP_CP2_UBICACIONES SET FOLIO = -FOLIO WHERE PARTIDAUBICACIONES = 2",
+         "UPDATE TEMP_CP2_UBICACIONES SET FOLIO = -FOLIO WHERE PARTIDAUBICACIONES = 2", "dos ubicaciones"},
+        {"UPDATE TEMP_CP2_M_MERCANCIACANTIDADTRANSPORTA SET IDDESTINO = ''",
+         "UPDATE TEMP_CP2_M_MERCANCIACANTIDADTRANSPORTA SET IDDESTINO = 'DE000002'", "IDDestino"},
+        {"UPDATE TEMP_CP2_FT_TIPOSFIGURA SET FOLIO = -FOLIO", "UPDATE TEMP_CP2_FT_TIPOSFIGURA SET FOLIO = -FOLIO", "TiposFigura"},
+        {"UPDATE TEMP_CP2_CARTAPORTE SET TRANSPINTERNAC = 'Sí', ENTRADASALIDAMERC = 'Salida', PAISORIGENDESTINO = 'USA', "
+         "VIAENTRADASALIDA = '01'",
+         "UPDATE TEMP_CP2_CARTAPORTE SET TRANSPINTERNAC = 'No'", "RegimenAduanero"},
+        {"UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET POLIZARESPCIVIL = NULL",
+         "UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET POLIZARESPCIVIL = 'POL-123'", "PolizaRespCivil"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombrado);
+        ASSERT_TRUE(f.db().exec(QString::fromUtf8(c.quita))) << f.db().lastError().toStdString();
+        QString e;
+        const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
+        QString motivo = e;
+        if (g.folio > 0) {
+            const cfdi40::ResultadoGeneracion r = f.emp.genera(g);
+            EXPECT_FALSE(r.ok);
+            motivo = r.errores.join(u'\n');
+            EXPECT_EQ(f.filasElectronicas(g), 0);
+        }
+        EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.nombrado))) << motivo.toStdString();
+        EXPECT_FALSE(motivo.contains(QStringLiteral("todavía no se puede generar"))) << motivo.toStdString();
+        ASSERT_TRUE(f.db().exec(QString::fromUtf8(c.repone))) << f.db().lastError().toStdString();
+    }
+    EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA")).toLongLong(), 0);
+}
