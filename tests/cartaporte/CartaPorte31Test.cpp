@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <functional>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -256,4 +259,70 @@ TEST(CartaPorte31, DatosIncompletosSeRechazanAntesDeSellar)
         ASSERT_TRUE(f.db().exec(QString::fromUtf8(c.repone))) << f.db().lastError().toStdString();
     }
     EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA")).toLongLong(), 0);
+}
+
+// Sea, air and rail: the transport node each type selects, sealed and
+// checked by the SAT the same way.
+TEST(CartaPorte31, MaritimoAereoYFerroviarioSellados)
+{
+    NUV_REQUIRE_SAT();
+    struct Caso {
+        const char *tipo, *archivo, *elemento;
+        std::function<void(Fixture &)> transporte;
+    };
+    const QList<Caso> casos{
+        {"Maritimo", "factura_maritimo", "<cartaporte31:TransporteMaritimo",
+         [](Fixture &f) {
+             f.estaga(QStringLiteral("CP2_M_TRANSPORTEMARITIMO"),
+                      {{QStringLiteral("TIPOEMBARCACION"), QStringLiteral("B01")}, {QStringLiteral("MATRICULA"), QStringLiteral("MX12345")},
+                       {QStringLiteral("NUMEROOMI"), QStringLiteral("IMO1234567")}, {QStringLiteral("NACIONALIDADEMBARC"), QStringLiteral("MEX")},
+                       {QStringLiteral("UNIDADESDEARQBRUTO"), 1500.25}, {QStringLiteral("TIPOCARGA"), QStringLiteral("CGS")},
+                       {QStringLiteral("ESLORA"), 120.5}, {QStringLiteral("MANGA"), 20.125},
+                       {QStringLiteral("NOMBREAGENTENAVIERO"), QStringLiteral("AGENCIA O'NEIL & SOCIOS")},
+                       {QStringLiteral("NUMAUTORIZACIONAVIERO"), QStringLiteral("ACNN/001/2021")}});
+             f.estaga(QStringLiteral("CP2_M_TRANSPORTEMARITIMOCONTENEDOR"),
+                      {{QStringLiteral("PARTIDATRANSMARITCONT"), 1}, {QStringLiteral("TIPOCONTENEDOR"), QStringLiteral("CM001")},
+                       {QStringLiteral("MATRICULACONTENEDOR"), QStringLiteral("ABCU1234567")}});
+             f.estaga(QStringLiteral("CP2_M_MERCANCIADETALLEMERCANCIA"),
+                      {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("UNIDADPESOMERC"), QStringLiteral("KGM")},
+                       {QStringLiteral("PESOBRUTO"), 13}, {QStringLiteral("PESONETO"), 12.5}, {QStringLiteral("PESOTARA"), 0.5}});
+         }},
+        {"Aereo", "factura_aereo", "<cartaporte31:TransporteAereo",
+         [](Fixture &f) {
+             f.estaga(QStringLiteral("CP2_M_TRANSPORTEAEREO"),
+                      {{QStringLiteral("PERMSCT"), QStringLiteral("TPTA01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("PERM-AIR-1")},
+                       {QStringLiteral("NUMEROGUIA"), QStringLiteral("1234567890ABC")}, {QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("CA001")},
+                       {QStringLiteral("NOMBREEMBARCADOR"), QStringLiteral("EMBARQUES D'ORO & CÍA")}});
+         }},
+        {"Ferroviario", "factura_ferroviario", "<cartaporte31:TransporteFerroviario",
+         [](Fixture &f) {
+             f.estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIO"),
+                      {{QStringLiteral("TIPODESERVICIO"), QStringLiteral("TS01")}, {QStringLiteral("TIPODETRAFICO"), QStringLiteral("TT01")}});
+             f.estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
+                      {{QStringLiteral("PARTIDATRANSPFERROVDER"), 1}, {QStringLiteral("TIPODEDERECHOSDEPASO"), QStringLiteral("CDP001")},
+                       {QStringLiteral("KILOMETRAJEPAGADO"), 12.3}});
+             for (int carro : {1, 2})
+                 f.estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIOCARRO"),
+                          {{QStringLiteral("PARTIDATRANSPFERROVCARRO"), carro}, {QStringLiteral("TIPOCARRO"), QStringLiteral("TC01")},
+                           {QStringLiteral("MATRICULACARRO"), QStringLiteral("MAT%1").arg(carro)},
+                           {QStringLiteral("GUIACARRO"), QStringLiteral("GUIA%1").arg(carro)}, {QStringLiteral("TONELADASNETASCARRO"), 6.25}});
+         }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tipo);
+        NUV_TEST_DATABASE(t);
+        Fixture f;
+        ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+        ASSERT_NO_FATAL_FAILURE(f.base(QString::fromLatin1(c.tipo)));
+        c.transporte(f);
+        QString e;
+        const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
+        ASSERT_GT(g.folio, 0) << e.toStdString();
+        const cfdi40::ResultadoGeneracion r = f.emp.genera(g);
+        ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+        const QString xml = QString::fromUtf8(leer(r.rutaXml));
+        EXPECT_TRUE(xml.contains(QString::fromLatin1(c.elemento)));
+        EXPECT_EQ(xml.count(QStringLiteral("<cartaporte31:Carro ")), c.tipo == std::string_view("Ferroviario") ? 2 : 0);
+        ASSERT_NO_FATAL_FAILURE(checaSat(f.db(), g, r.rutaXml, QString::fromLatin1(c.archivo)));
+    }
 }
