@@ -279,7 +279,7 @@ TEST(CartaPorte31, MaritimoAereoYFerroviarioSellados)
                        {QStringLiteral("UNIDADESDEARQBRUTO"), 1500.25}, {QStringLiteral("TIPOCARGA"), QStringLiteral("CGS")},
                        {QStringLiteral("ESLORA"), 120.5}, {QStringLiteral("MANGA"), 20.125},
                        {QStringLiteral("NOMBREAGENTENAVIERO"), QStringLiteral("AGENCIA O'NEIL & SOCIOS")},
-                       {QStringLiteral("NUMAUTORIZACIONAVIERO"), QStringLiteral("ACNN/001/2021")}});
+                       {QStringLiteral("NUMAUTORIZACIONAVIERO"), QStringLiteral("ANC001/2022")}});
              f.estaga(QStringLiteral("CP2_M_TRANSPORTEMARITIMOCONTENEDOR"),
                       {{QStringLiteral("PARTIDATRANSMARITCONT"), 1}, {QStringLiteral("TIPOCONTENEDOR"), QStringLiteral("CM001")},
                        {QStringLiteral("MATRICULACONTENEDOR"), QStringLiteral("ABCU1234567")}});
@@ -304,7 +304,7 @@ TEST(CartaPorte31, MaritimoAereoYFerroviarioSellados)
              for (int carro : {1, 2})
                  f.estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIOCARRO"),
                           {{QStringLiteral("PARTIDATRANSPFERROVCARRO"), carro}, {QStringLiteral("TIPOCARRO"), QStringLiteral("TC01")},
-                           {QStringLiteral("MATRICULACARRO"), QStringLiteral("MAT%1").arg(carro)},
+                           {QStringLiteral("MATRICULACARRO"), QStringLiteral("MATRIC%1").arg(carro)},
                            {QStringLiteral("GUIACARRO"), QStringLiteral("GUIA%1").arg(carro)}, {QStringLiteral("TONELADASNETASCARRO"), 6.25}});
          }},
     };
