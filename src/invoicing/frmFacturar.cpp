@@ -1436,6 +1436,7 @@ DocumentoCaptura frmFacturar::documento() const
     d.folioTempAddLiverpool = FolioTempAddLiverpool;
     d.folioTempINE = FolioTempINE;
     d.folioTempCP = FolioTempCP;
+    d.folioTempIEDU = FolioTempIEDU;
     d.folioTempInfoCorvalo = FolioTempInfoCorvalo;
     return d;
 }
@@ -1660,6 +1661,7 @@ void frmFacturar::ReiniciarCaptura()
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, d, SerieDocumento, FolioDocumento);
     FolioTempCP = 0;
+    BorrarIEDUCaptura();
     forms::LimpiaControles(this);
     m_partidas.reinicia();
     // The next document never takes over rows a failed clean-up left behind.
@@ -1679,6 +1681,14 @@ void frmFacturar::ReiniciarCaptura()
     CargarSucursalesClientes();
 }
 
+// The private-education row this capture staged; the next capture starts clean.
+void frmFacturar::BorrarIEDUCaptura()
+{
+    if (FolioTempIEDU != 0 && m_db.tableExists(QStringLiteral("TEMP_REGIEDU")))
+        m_db.exec(QStringLiteral("DELETE FROM TEMP_REGIEDU WHERE FOLIO_TEMP=? AND QUIEN=?"), {FolioTempIEDU, m_ctx.usuario});
+    FolioTempIEDU = 0;
+}
+
 void frmFacturar::closeEvent(QCloseEvent *e)
 {
     if (lines::frmDetFactura *detalle = dialogoLinea())
@@ -1686,6 +1696,7 @@ void frmFacturar::closeEvent(QCloseEvent *e)
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, documento(), QString(), 0);
     FolioTempCP = 0;
+    BorrarIEDUCaptura();
     e->accept();
 }
 

@@ -121,6 +121,8 @@ public:
     QString VersionCCE;
     qint64 FolioTempINE = 0;
     qint64 FolioTempCP = 0;
+    qint64 FolioTempIEDU = 0;
+    void BorrarIEDUCaptura();
     qint64 FolioTempAddLiverpool = 0;
     qint64 FolioTempInfoCorvalo = 0;
 
