@@ -7,6 +7,7 @@
 #include "platform/report/LayoutLoader.h"
 #include "printing/ImprimirNota.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace nuv;
