@@ -972,6 +972,30 @@ void frmFacturar::cmbDocumento_Click()
     ValidaCampoDocumento(m_db, documento(), &SerieDocumento, &avisos);
 }
 
+bool LlenarSeriesDeSucursal(db::Db &db, QComboBox *combo, const QString &sucursal, const QString &tipoDocumento,
+                            const QString &nombreTipo)
+{
+    combo->clear();
+    db::Query q = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? AND TIPO_DOCUMENTO=? ORDER BY SERIE"),
+                           {sucursal, tipoDocumento});
+    QStringList series;
+    while (q.next()) {
+        const QString s = q.text(QStringLiteral("SERIE"));
+        series << (s.trimmed().isEmpty() ? QStringLiteral(" ") : s);
+    }
+    if (series.isEmpty()) {
+        ui::messages().info(QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento ") +
+                                (nombreTipo.isEmpty() ? tipoDocumento : nombreTipo) +
+                            QStringLiteral(", Ingrese una Serie en Sellos Digitales"));
+        if (shell::ventanas().tiene(QStringLiteral("frmfoliacion")))
+            shell::ventanas().abrir(QStringLiteral("frmfoliacion"), nullptr);
+        return false;
+    }
+    combo->addItems(series);
+    combo->setCurrentIndex(0);
+    return true;
+}
+
 void frmFacturar::SeriesPorSucursal()
 {
     txtSerie->clear();
@@ -981,22 +1005,8 @@ void frmFacturar::SeriesPorSucursal()
         return;
     }
     m_tipoDocumento = t->clafiel;
-    db::Query q = m_db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? AND TIPO_DOCUMENTO=? ORDER BY SERIE"),
-                             {cmbSucursal->currentText(), m_tipoDocumento});
-    QStringList series;
-    while (q.next()) {
-        const QString s = q.text(QStringLiteral("SERIE"));
-        series << (s.trimmed().isEmpty() ? QStringLiteral(" ") : s);
-    }
-    if (series.isEmpty()) {
-        ui::messages().info(QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento ") + m_tipoDocumento +
-                            QStringLiteral(", Ingrese una Serie en Sellos Digitales"));
-        if (shell::ventanas().tiene(QStringLiteral("frmfoliacion")))
-            shell::ventanas().abrir(QStringLiteral("frmfoliacion"), nullptr);
+    if (!LlenarSeriesDeSucursal(m_db, txtSerie, cmbSucursal->currentText(), m_tipoDocumento))
         return;
-    }
-    txtSerie->addItems(series);
-    txtSerie->setCurrentIndex(0);
     SerieDocumento = txtSerie->currentText().trimmed();
 }
 
