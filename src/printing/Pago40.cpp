@@ -1,8 +1,8 @@
 #include "printing/Pago40.h"
 
-#include "platform/report/FieldFormat.h"
 #include "platform/report/RowSource.h"
 #include "platform/text/Decimal.h"
+#include "platform/text/Format.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -39,7 +39,7 @@ Decimal decimal(const QVariant& v)
 // An amount through a display mask; money never goes through a double.
 QString conMascara(const QVariant& v, const QString& mascara)
 {
-    return report::formatValue(QVariant::fromValue(decimal(v).toString()), mascara);
+    return text::Format(decimal(v), mascara);
 }
 
 // An amount with the mask, or the fixed text of a NULL.

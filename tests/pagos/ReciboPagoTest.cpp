@@ -8,6 +8,7 @@
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
 #include "PagosReal.h"
+#include "ReciboVentana.h"
 
 #include "pagos/CargadorPago40.h"
 #include "pagos/DialogosPago.h"
@@ -15,10 +16,7 @@
 #include "pagos/ReciboPago.h"
 #include "pagos/frmFacturar_Pagos.h"
 #include "platform/db/Db.h"
-#include "platform/report/Viewer.h"
 #include "platform/ui/MessageBox.h"
-#include "printing/Pago40.h"
-#include "printing/VistaPrevia.h"
 #include "signing/db/RegistroSeries.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
@@ -27,17 +25,12 @@
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -45,133 +38,11 @@ using namespace nuv;
 using nuv::text::Decimal;
 using test::EmpresaReal;
 
+using test::ReciboVentana;
+using test::kAhora;
+using test::D;
+
 namespace {
-
-const QDateTime kAhora(QDate(2025, 3, 12), QTime(18, 0, 0), Qt::UTC);
-
-Decimal D(const char *s) { return Decimal::fromString(QString::fromLatin1(s)); }
-
-class ReciboVentana : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_base = test::TestDatabase::create(&s_skip);
-        if (!s_base)
-            return;
-        if (test::satDir().isEmpty() || !test::TestTls::instance()) {
-            s_skip = QStringLiteral("../shared/sat or the test CA is not available");
-            s_base.reset();
-            return;
-        }
-        s_emp = std::make_unique<test::EmpresaTimbrado>();
-        s_pac = std::make_unique<test::FakeAteb>();
-        QString e;
-        test::PagosReal pagos(s_emp->empresa());
-        if (!s_emp->crear(*s_base, &e) || !s_pac->start() || !s_emp->apuntaA(*s_pac, &e) || !pagos.preparar(&e)) {
-            s_error = e.isEmpty() ? QStringLiteral("fixture") : e;
-            return;
-        }
-        stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
-        s_ctxPac = s_emp->contexto();
-    }
-    static void TearDownTestSuite()
-    {
-        s_pac.reset();
-        s_emp.reset();
-        s_base.reset();
-    }
-    void SetUp() override
-    {
-        if (!s_base)
-            GTEST_SKIP() << s_skip.toStdString();
-        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    }
-
-    db::Db &db() { return s_emp->db(); }
-    static cfdi40::GanchosGeneracion ganchos()
-    {
-        cfdi40::GanchosGeneracion g;
-        g.timbrar = [](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(s_ctxPac, serie, folio); };
-        return g;
-    }
-
-    // A PPD invoice of the customer, saved, sealed and stamped.
-    EmpresaReal::Guardado facturaPPD(const QString &precio, bool timbrar = true)
-    {
-        EmpresaReal::Captura c;
-        c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), precio}};
-        c.metodoPago = QStringLiteral("PPD");
-        c.formaPago = QStringLiteral("99");
-        QString e;
-        const auto g = s_emp->empresa().captura(c, &e);
-        EXPECT_GT(g.folio, 0) << e.toStdString();
-        const auto r = s_emp->empresa().genera(g, cfdi40::ModoGeneracion::Generar,
-                                               timbrar ? ganchos() : cfdi40::GanchosGeneracion{});
-        EXPECT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
-        EXPECT_EQ(r.timbrado, timbrar) << r.timbre.mensaje.toStdString();
-        return g;
-    }
-    QString uuid(const EmpresaReal::Guardado &g)
-    {
-        return db().scalar(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})
-            .toString();
-    }
-    // A model whose payment 1 is a transfer in pesos dated before the receipt.
-    std::unique_ptr<pagos::ReciboPago> modelo(const QString &usuario = EmpresaReal::kUsuario)
-    {
-        auto m = std::make_unique<pagos::ReciboPago>(db(), usuario, EmpresaReal::kEquipo);
-        prepara(*m);
-        return m;
-    }
-    void prepara(pagos::ReciboPago &m)
-    {
-        m.encabezado.serie = QStringLiteral("P");
-        m.encabezado.rfc = EmpresaReal::kRfcCliente;
-        db::Query q = db().query(QStringLiteral("SELECT NOMBRE, CP, REGIMENFISCALRECEPTOR FROM FACTURAS ORDER BY FOLIO"));
-        if (q.next()) {
-            m.encabezado.nombre = q.text(QStringLiteral("NOMBRE"));
-            m.encabezado.codigoPostal = q.text(QStringLiteral("CP"));
-            m.encabezado.regimenFiscalReceptor = q.text(QStringLiteral("REGIMENFISCALRECEPTOR")).left(3);
-        }
-        m.encabezado.lugarExpedicion = EmpresaReal::kCpSucursal;
-        m.encabezado.regimen = db().scalar(QStringLiteral("SELECT REGIMEN FROM SUCURSALES")).toString();
-        m.pagoActual().fechaPago = QDate(2025, 3, 10);
-        m.pagoActual().formaDePagoP = QStringLiteral("03 - Transferencia electrónica de fondos");
-        m.pagoActual().monedaP = QStringLiteral("MXN - Peso Mexicano");
-    }
-    qint64 filas(const char *tabla, const QString &usuario = EmpresaReal::kUsuario)
-    {
-        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE QUIEN = ?").arg(QString::fromLatin1(tabla)), {usuario})
-            .toLongLong();
-    }
-    cfdi40::ContextoGeneracion contexto()
-    {
-        cfdi40::ContextoGeneracion c;
-        c.series = &s_emp->empresa().registro();
-        c.usuario = EmpresaReal::kUsuario;
-        c.equipo = EmpresaReal::kEquipo;
-        return c;
-    }
-    std::unique_ptr<pagos::frmFacturar_Pagos> ventana()
-    {
-        invoicing::ContextoCaptura c;
-        c.usuario = EmpresaReal::kUsuario;
-        c.nombrePC = EmpresaReal::kEquipo;
-        c.carpetaPrograma = s_emp->empresa().carpetaPrograma();
-        c.series = std::shared_ptr<const signing::RegistroSeries>(&s_emp->empresa().registro(), [](auto *) {});
-        auto v = std::make_unique<pagos::frmFacturar_Pagos>(db(), c);
-        v->setAttribute(Qt::WA_DeleteOnClose, false);
-        v->ganchos = ganchos();
-        v->ahoraUtc = kAhora;
-        return v;
-    }
-
-    static inline std::unique_ptr<test::TestDatabase> s_base;
-    static inline std::unique_ptr<test::EmpresaTimbrado> s_emp;
-    static inline std::unique_ptr<test::FakeAteb> s_pac;
-    static inline stamping::ContextoPac s_ctxPac;
-    static inline QString s_skip, s_error;
-};
 
 // The run the users make: a receipt paying two invoices, one of them in
 // part, captured in the window, generated, stamped and filed; the balances
@@ -483,148 +354,3 @@ TEST_F(ReciboVentana, RelacionadosCodigoPostalYAnchoDeSerie)
 }
 
 } // namespace
-
-// The grid of the payment totals and the places of one payment's blocks.
-TEST(ReciboImpreso, TotalesYAcomodoDelPago)
-{
-    // Block height by the number of totals shown.
-    const double altos[] = {560, 560, 560, 860, 860, 860, 1175, 1175, 1175, 1520, 1520, 1520};
-    for (int n = 0; n <= printing::kTotalesPago; ++n) {
-        std::array<bool, printing::kTotalesPago> m{};
-        for (int i = 0; i < n; ++i)
-            m[size_t(printing::kTotalesPago - 1 - i)] = true;
-        EXPECT_EQ(printing::PlanearTotalesPago(m).alto, altos[n]) << n << " totals";
-    }
-    // Base and tax at 16% and the total paid: one row, without gaps.
-    std::array<bool, printing::kTotalesPago> m{};
-    m[3] = m[4] = m[10] = true;
-    const auto plan = printing::PlanearTotalesPago(m);
-    EXPECT_EQ(plan.posiciones[3], QPointF(0, 225));
-    EXPECT_EQ(plan.posiciones[4], QPointF(3975, 225));
-    EXPECT_EQ(plan.posiciones[10], QPointF(7890, 225));
-    EXPECT_FALSE(plan.posiciones[0]);
-    EXPECT_EQ(plan.alto, 860);
-
-    const auto conBanco = printing::AcomodarPago(true);
-    EXPECT_EQ(conBanco.topImpuestos, 2970);
-    EXPECT_EQ(conBanco.topDocumentos, 3865);
-    EXPECT_EQ(conBanco.altoDetalle, 6065);
-    const auto sinBanco = printing::AcomodarPago(false);
-    EXPECT_FALSE(sinBanco.banco);
-    EXPECT_EQ(sinBanco.topImpuestos, 675);
-    EXPECT_EQ(sinBanco.topDocumentos, 1570);
-    EXPECT_EQ(sinBanco.altoDetalle, 3770);
-}
-
-// The stamped receipt prints: both payments (the second with its bank data
-// after one without), each paid document with its instalment and balances,
-// the taxes, the totals, the stamp and its QR.
-TEST_F(ReciboVentana, ReciboTimbradoSeImprime)
-{
-    for (const char *herramienta : {"pdftotext", "pdftoppm", "zbarimg"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(herramienta)).isEmpty())
-            GTEST_SKIP() << herramienta << " is not installed";
-    }
-    const auto a = facturaPPD(QStringLiteral("1000")); // 1160.00
-    const auto b = facturaPPD(QStringLiteral("2000")); // 2320.00
-    auto m = modelo();
-    ASSERT_TRUE(m->agregarPorSerieFolio(a.serie, QString::number(a.folio)).ok());
-    m->calculaMonto();
-    ASSERT_TRUE(m->agregarPago(QDate(2025, 3, 10)).ok());
-    prepara(*m);
-    m->pagoActual().numOperacion = QStringLiteral("OP778899");
-    ASSERT_TRUE(m->agregarPorSerieFolio(b.serie, QString::number(b.folio)).ok());
-    m->calculaMonto();
-    const auto r = m->generar(contexto(), ganchos(), kAhora);
-    ASSERT_GT(r.guardado.folio, 0) << r.guardado.mensaje.toStdString() << r.guardado.reparos.join(u'\n').toStdString();
-    ASSERT_TRUE(r.generacion.ok && r.generacion.timbrado) << r.generacion.errores.join(u'\n').toStdString();
-    const qint32 folio = qint32(r.guardado.folio);
-
-    QString carpeta = qEnvironmentVariable("NUV_CFDI_TEST_OUTPUT");
-    carpeta = carpeta.isEmpty() ? s_emp->empresa().salida() : carpeta.replace(QStringLiteral("/cfdi/"), QStringLiteral("/pdf/")) + u'/';
-    ASSERT_TRUE(QDir().mkpath(carpeta));
-    printing::ArgumentosImpresion arg;
-    arg.version = QStringLiteral("4.0");
-    arg.serie = QStringLiteral("P");
-    arg.folio = folio;
-    arg.opcion = 1;
-    printing::ServiciosImpresion s;
-    s.crearDiseno = printing::CrearDiseno40(db());
-    s.carpetaPrograma = s_emp->empresa().carpetaPrograma();
-    const auto p = printing::ImprimirDocumento40(db(), QStringLiteral("PAGOS"), arg, carpeta, s);
-    ASSERT_TRUE(p.ok) << p.error.toStdString();
-    ASSERT_TRUE(p.diseno->descargado());
-    const QString pdf = carpeta + QStringLiteral("P") + QString::number(folio) + QStringLiteral(".PDF");
-
-    auto salida = [](const QString &programa, const QStringList &args) {
-        QProcess pr;
-        pr.start(programa, args);
-        pr.waitForFinished(60000);
-        return QString::fromUtf8(pr.readAllStandardOutput());
-    };
-    auto sinEspacios = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); };
-    const QString texto = salida(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    const QString plano = sinEspacios(texto);
-    auto dato = [&](const char *col) {
-        return db().scalar(QStringLiteral("SELECT %1 FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?").arg(QLatin1String(col)), {folio})
-            .toString();
-    };
-    const QString rfcPac = printing::TraeRfcProvCertif(db(), QStringLiteral("P"), folio).value_or(QString());
-    const QString cadena = QStringLiteral("||1.1|") + dato("UUID") + u'|' + dato("FECHATIMBRADO") + u'|' + rfcPac + u'|'
-        + dato("SELLO") + u'|' + dato("CERTIFICADOSAT") + QStringLiteral("||");
-    for (const QString &t : {QStringLiteral("RECEPCION DE PAGO"), dato("UUID"), uuid(a), uuid(b), QStringLiteral("OP778899"),
-                             QStringLiteral("$1,160.000000"), QStringLiteral("$2,320.000000"), QStringLiteral("$1,160.00"),
-                             QStringLiteral("$2,320.00"), QStringLiteral("$0.00"), QStringLiteral("IMPUESTOS DE TRASLADOS PAGO"),
-                             QStringLiteral("IMP. DOC. REL. DE TRASLADOS PAGO"), QStringLiteral("$1,000.000000"),
-                             QStringLiteral("0.160000"), QStringLiteral("$160.000000"), QStringLiteral("TotalTrasladosBaseIVA16"),
-                             QStringLiteral("$3,000.00"), QStringLiteral("MontoTotalPagos"), QStringLiteral("$3,480.00"),
-                             QStringLiteral("2025-03-10T")})
-        EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
-    EXPECT_EQ(texto.count(QStringLiteral("RECEPCIÓN PAGOS")), 2);
-    EXPECT_EQ(texto.count(QStringLiteral("Num. Parcialidad:")), 2);
-    // Only the payment with an operation number shows its bank data.
-    EXPECT_EQ(texto.count(QStringLiteral("NumOperacion")), 1);
-    EXPECT_TRUE(plano.contains(sinEspacios(cadena))) << cadena.toStdString();
-
-    const int ultima = p.diseno->pages->pageCount();
-    const QString png = carpeta + QStringLiteral("P") + QString::number(folio);
-    salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                       QStringLiteral("-f"), QString::number(ultima), QStringLiteral("-l"), QString::number(ultima), pdf, png});
-    const QString qr = salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")});
-    EXPECT_TRUE(qr.contains(QStringLiteral("id=") + dato("UUID"))) << qr.toStdString();
-}
-
-// The window's preview lays the receipt out and leaves none of its rows.
-TEST_F(ReciboVentana, VistaPreviaImpresaNoDejaNada)
-{
-    const auto a = facturaPPD(QStringLiteral("500"));
-    const char *tablas[] = {"PAGOS", "DETPAGOS", "DATOSELECTRONICA", "RECEPCION_PAGOS", "PAGOS_DETDR", "IMPUESTOS_PAGOS_DR",
-                            "TOTALES_PAGOS", "IMPUESTOS_TRASLADOSP", "IMPUESTOS_RETENCIONESP"};
-    auto cuenta = [&] {
-        QList<qint64> n;
-        for (const char *t : tablas)
-            n << db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toLongLong();
-        return n;
-    };
-    const QList<qint64> antes = cuenta();
-    ui::ScopedRecordingMessages rec;
-    auto v = ventana();
-    v->txtRFC->setEditText(EmpresaReal::kRfcCliente);
-    emit v->txtRFC->lineEdit()->returnPressed();
-    v->DTPFechaPago->setDate(QDate(2025, 3, 10));
-    v->txtFormaDePagoP->setCurrentIndex(v->txtFormaDePagoP->findText(QStringLiteral("03"), Qt::MatchStartsWith));
-    v->txtSerieDR->setText(a.serie);
-    v->txtFolioDR->setText(QString::number(a.folio));
-    v->AgregarDocRelacionadoFolio();
-    ASSERT_EQ(v->MSFGDR->rowCount(), 1);
-    const int visores = int(QApplication::topLevelWidgets().size());
-    v->cmdPreview_Click();
-    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
-    report::ReportViewer *visor = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        visor = visor ? visor : dynamic_cast<report::ReportViewer *>(w);
-    ASSERT_TRUE(visor);
-    EXPECT_GT(int(QApplication::topLevelWidgets().size()), visores);
-    EXPECT_EQ(cuenta(), antes);
-    visor->close();
-}
