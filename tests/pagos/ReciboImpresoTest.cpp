@@ -255,6 +255,20 @@ TEST_F(ReciboImpreso, TotalesYDocumentosDispuestos)
     ASSERT_TRUE(imp);
     EXPECT_EQ(imp->at(QStringLiteral("txtBaseDR")).text, QString());
     EXPECT_EQ(imp->at(QStringLiteral("txtTasaoCuotaDR")).text, QStringLiteral("0.160000"));
+
+    // A receipt with a promissory note prints its whole block.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS SET PAGARE = '2/30', PLAZO = '30' WHERE SERIE = 'P' AND FOLIO = ?"), {folio}))
+        << db().lastError().toStdString();
+    const auto conPagare = imprimir(folio, carpeta, true);
+    ASSERT_TRUE(conPagare.ok) << conPagare.error.toStdString();
+    ASSERT_TRUE(conPagare.diseno->ejecutar().ok);
+    const report::Section &pagare = conPagare.diseno->sectionAt(QStringLiteral("GroupFooter4"));
+    EXPECT_TRUE(pagare.visible);
+    for (const char *c : {"LBLPORINT", "IMPPAGARE", "Label63"}) {
+        const report::Control &ctl = conPagare.diseno->at(QLatin1String(c));
+        EXPECT_LE(ctl.top() + ctl.height(), pagare.height) << c;
+    }
+    EXPECT_EQ(conPagare.diseno->at(QStringLiteral("LBLPORINT")).text, QStringLiteral("2%"));
     tx.rollback();
 }
 
