@@ -9,6 +9,8 @@
 #include "EmpresaReal.h"
 #include "PagosReal.h"
 
+#include "catalogs40/ClavesCatalogo.h"
+#include "lines/EditorImpuestosWidget.h"
 #include "pagos/CargadorPago40.h"
 #include "pagos/DialogosPago.h"
 #include "pagos/EsquemaPagos.h"
@@ -475,3 +477,89 @@ TEST_F(ReciboVentana, RelacionadosCodigoPostalYAnchoDeSerie)
 }
 
 } // namespace
+
+// A document issued elsewhere that is an object of tax carries the taxes the
+// user gives it in the detail dialog; the taxes of an invoice of this
+// company follow what is paid of it; the stamped receipt holds both.
+TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
+{
+    const auto a = facturaPPD(QStringLiteral("1000")); // 1160.00, IVA 160
+    ui::ScopedRecordingMessages rec;
+    auto v = ventana();
+    v->txtRFC->setEditText(EmpresaReal::kRfcCliente);
+    emit v->txtRFC->lineEdit()->returnPressed();
+    v->DTPFechaPago->setDate(QDate(2025, 3, 10));
+    v->txtFormaDePagoP->setCurrentIndex(v->txtFormaDePagoP->findText(QStringLiteral("03"), Qt::MatchStartsWith));
+    v->txtSerieDR->setText(a.serie);
+    v->txtFolioDR->setText(QString::number(a.folio));
+    v->AgregarDocRelacionadoFolio();
+    v->optAgregaPagoUUID->click();
+    v->txtUUIDPagoRel->setText(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"));
+    v->AgregarDocRelacionadoUUID();
+    ASSERT_EQ(v->MSFGDR->rowCount(), 2);
+
+    // The invoice's staged IVA is shown and scales with the amount paid.
+    v->MSFGDR->setCurrentCell(0, 0);
+    auto *det = v->MSFGDR_DblClick();
+    ASSERT_TRUE(det);
+    ASSERT_EQ(det->impuestos->filas().size(), 1);
+    EXPECT_EQ(det->impuestos->filas()[0].base, D("1000"));
+    det->TDBImpPagado->setText(QStringLiteral("580"));
+    EXPECT_EQ(det->impuestos->filas()[0].base, D("500"));
+    EXPECT_EQ(det->impuestos->filas()[0].importe, D("80"));
+    ASSERT_TRUE(det->cmdAceptar_Click()) << rec.box.texts().join(u'\n').toStdString();
+
+    v->MSFGDR->setCurrentCell(1, 0);
+    det = v->MSFGDR_DblClick();
+    ASSERT_TRUE(det);
+    EXPECT_TRUE(det->impuestos->filas().isEmpty());
+    det->txtSerieDR->setText(QStringLiteral("X"));
+    det->tdbFolioDR->setText(QStringLiteral("7"));
+    catalogs40::SeleccionaClaveCombo(det->txtMonedaDR, QStringLiteral("MXN"), QStringLiteral("-"));
+    catalogs40::SeleccionaClaveCombo(det->txtMetodoPagoDR, QStringLiteral("PPD"), QStringLiteral("-"));
+    det->TDBImpSaldoAnt->setText(QStringLiteral("1160"));
+    det->TDBImpPagado->setText(QStringLiteral("116"));
+    catalogs40::SeleccionaClaveCombo(det->txtObjetoImp, QStringLiteral("02"), QStringLiteral("-"));
+    rec.box.clear();
+    EXPECT_FALSE(det->cmdAceptar_Click());
+    EXPECT_TRUE(rec.box.texts().join(u'\n').startsWith(QStringLiteral("El Campo Objeto Imp es 02")))
+        << rec.box.texts().join(u'\n').toStdString();
+    // The first tax is proposed on the amount paid.
+    auto &ed = det->impuestos->modelo();
+    EXPECT_EQ(ed.base, D("116"));
+    ed.eligeTipo(QStringLiteral("Traslado"));
+    ed.cambiaImpuesto(QStringLiteral("IVA"));
+    ed.cambiaFactor(QStringLiteral("Tasa"));
+    ed.cambiaTextoTasa(QStringLiteral("0.160000"));
+    ed.cambiaBase(D("100"));
+    det->impuestos->refresca();
+    det->impuestos->cmdAgregaImpuesto_Click();
+    ASSERT_EQ(det->impuestos->filas().size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    ASSERT_TRUE(det->cmdAceptar_Click()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS_PAGOS_DR WHERE QUIEN = ?"),
+                          {EmpresaReal::kUsuario})
+                  .toLongLong(),
+              2);
+    // Opened again, the document shows its staged tax by name.
+    det = v->MSFGDR_DblClick();
+    ASSERT_EQ(det->impuestos->filas().size(), 1);
+    EXPECT_EQ(det->impuestos->filas()[0].impuesto, u"IVA");
+    EXPECT_EQ(det->impuestos->filas()[0].importe, D("16"));
+    det->close();
+
+    rec.box.clear();
+    v->CmdGenerar_Click();
+    const QString fin = rec.box.texts().join(u'\n');
+    ASSERT_TRUE(fin.contains(QStringLiteral(" GENERADA EXITOSAMENTE"))) << fin.toStdString();
+    const qint64 folio = db().scalar(QStringLiteral("SELECT MAX(FOLIO) FROM PAGOS WHERE SERIE = 'P'")).toLongLong();
+    const QString xml =
+        db().scalar(QStringLiteral("SELECT XMLTIMBRADO FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"), {folio}).toString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("ImporteDR=\"16.00\"")) || xml.contains(QStringLiteral("ImporteDR=\"16.000000\"")))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("TotalTrasladosBaseIVA16=\"600.00\""))) << xml.toStdString();
+    const QString cadena =
+        db().scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"), {folio}).toString();
+    const auto chk = cfdi40::prueba::revisarConSat(QStringLiteral("pago_dr_ajeno_%1").arg(test::testEngineName()), xml.toUtf8(),
+                                                   cadena);
+    EXPECT_EQ(chk.codigo, 0) << chk.salida.toStdString();
+}
