@@ -1066,6 +1066,12 @@ void frmFacturar::autocompletar(QComboBox *c)
         m_borrando = false;
         return;
     }
+    CompletaCombo(c);
+}
+
+void CompletaCombo(QComboBox *c)
+{
+    QLineEdit *e = c->lineEdit();
     QStringList lista;
     for (int i = 0; i < c->count(); ++i)
         lista << c->itemText(i);
@@ -1136,25 +1142,17 @@ void frmFacturar::agregarCampoAddenda()
 void frmFacturar::cargarExtras()
 {
     m_extras.clear();
-    db::Query v = m_db.query(QStringLiteral("SELECT * FROM VARSIS"));
-    if (!v.next())
+    const auto leyendas = LeyendasEmisor(m_db);
+    if (!leyendas)
         return;
-    auto activo = [&](const char *c) { return v.value(QString::fromLatin1(c)).toBool(); };
-    const QString pagare =
-        Decimal::fromVariant(v.value(QStringLiteral("PINTERES"))).toString() + QLatin1Char('/') + v.text(QStringLiteral("PPLAZO"));
-    const QList<std::tuple<QCheckBox *, const char *, QString>> extras{
-        {chkPagare, "PAGARE", pagare},
-        {chkServicio, "SERVICIO", v.text(QStringLiteral("TSERVICIO"))},
-        {chkGarantia, "GARANTIA", v.text(QStringLiteral("TGARANTIA"))},
-        {chkPromocion, "PROMOCIONES", v.text(QStringLiteral("TPROMOCIONES"))},
-        {chkCupon, "CUPONES", v.text(QStringLiteral("TCUPONES"))},
-    };
-    for (const auto &[chk, columna, texto] : extras) {
-        const bool si = activo(columna);
-        chk->setEnabled(si);
-        m_extras[chk->objectName()] = si ? Extra{texto, texto} : Extra{};
+    QCheckBox *const casillas[] = {chkPagare, chkServicio, chkGarantia, chkPromocion, chkCupon};
+    for (size_t i = 0; i < leyendas->size(); ++i) {
+        QCheckBox *chk = casillas[i];
+        const LeyendaEmisor &l = (*leyendas)[i];
+        chk->setEnabled(l.activa);
+        m_extras[chk->objectName()] = l.activa ? Extra{l.texto, l.texto} : Extra{};
         QSignalBlocker b(chk);
-        chk->setChecked(si);
+        chk->setChecked(l.activa);
     }
 }
 

@@ -76,6 +76,10 @@ void AbrirAyuda();
 void CerrarAyuda();
 void MostrarAyuda(const QString &clave);
 
+// Completes an editable combo's text from the first entry of its list that
+// begins with it; the typed part stays and the rest is selected.
+void CompletaCombo(QComboBox *c);
+
 class frmFacturar : public QWidget {
     Q_OBJECT
 public:
