@@ -39,6 +39,7 @@ QByteArray firmaSha256(const QByteArray &datos)
 
 struct Peticion {
     QString operacion;
+    QString espacioNombres;
     QString usuario, password;
     QByteArray cfdi;
 };
@@ -57,11 +58,12 @@ Peticion leerPeticion(const QByteArray &cuerpo)
             enBody = true;
         } else if (enBody && p.operacion.isEmpty()) {
             p.operacion = n;
+            p.espacioNombres = r.namespaceUri().toString();
         } else if (n == QLatin1String("UserName")) {
             p.usuario = r.readElementText();
         } else if (n == QLatin1String("Password")) {
             p.password = r.readElementText();
-        } else if (n == QLatin1String("cfdiBytes")) {
+        } else if (n == QLatin1String("cfdiBytes") || n == QLatin1String("xmlBytes")) {
             p.cfdi = QByteArray::fromBase64(r.readElementText().toLatin1());
         }
     }
@@ -80,10 +82,12 @@ Cfdi leerCfdi(const QByteArray &xml)
         r.readNext();
         if (!r.isStartElement())
             continue;
-        if (r.name() == QLatin1String("Comprobante"))
+        if (r.name() == QLatin1String("Comprobante") || r.name() == QLatin1String("Retenciones"))
             c.sello = r.attributes().value(QLatin1String("Sello")).toString();
         else if (r.name() == QLatin1String("Emisor"))
-            c.rfcEmisor = r.attributes().value(QLatin1String("Rfc")).toString();
+            c.rfcEmisor = r.attributes().hasAttribute(QLatin1String("RfcE"))
+                              ? r.attributes().value(QLatin1String("RfcE")).toString()
+                              : r.attributes().value(QLatin1String("Rfc")).toString();
         else if (r.name() == QLatin1String("Receptor"))
             c.rfcReceptor = r.attributes().value(QLatin1String("Rfc")).toString();
     }
@@ -152,6 +156,24 @@ QString FakeAteb::ultimoUsuario() const
     return m_usuario;
 }
 
+QString FakeAteb::ultimoEspacioNombres() const
+{
+    std::lock_guard lock(m_datos);
+    return m_espacioNombres;
+}
+
+void FakeAteb::setCancelacionRetencion(const CancelacionRetencion &c)
+{
+    std::lock_guard lock(m_datos);
+    m_cancelacion = c;
+}
+
+QByteArray FakeAteb::ultimoAcuse() const
+{
+    std::lock_guard lock(m_datos);
+    return m_acuse;
+}
+
 QString FakeAteb::ultimoPassword() const
 {
     std::lock_guard lock(m_datos);
@@ -206,7 +228,7 @@ FakeHttpResponse FakeAteb::responder(const HttpRequestRecord &req)
     m_usuario = p.usuario;
     m_password = p.password;
 
-    if (m_modo == Modo::Silencio) {
+    if (m_modo == Modo::Silencio && !(m_opciones.recuperacionResponde && p.operacion == QLatin1String("GeneraTimbreRec"))) {
         // Stamped, and the answer lost on the way.
         if (p.operacion == QLatin1String("GeneraTimbre") && !m_timbres.contains(cfdi.sello))
             m_timbres.insert(cfdi.sello, nuevoTimbre(cfdi.sello));
@@ -239,7 +261,11 @@ FakeHttpResponse FakeAteb::responder(const HttpRequestRecord &req)
         QByteArray tfd = m_timbres.value(cfdi.sello);
         if (tfd.isEmpty())
             m_timbres.insert(cfdi.sello, tfd = nuevoTimbre(cfdi.sello));
-        if (m_modo == Modo::YaTimbrado) {
+        if (m_modo == Modo::YaTimbrado && p.espacioNombres == kEspacioNombresRetenciones) {
+            // The withholding service's own shape of the refusal.
+            cuerpo = resultado("<Error><Codigo>307</Codigo><DescripcionError>Ya existe un timbre para el CFDI [ El documento "
+                               "ya fu\xC3\xA9 timbrado ]</DescripcionError></Error>");
+        } else if (m_modo == Modo::YaTimbrado) {
             cuerpo = error("307", QStringLiteral("El documento ya fue timbrado."));
         } else {
             cuerpo = resultado(tfd);
