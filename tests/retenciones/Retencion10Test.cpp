@@ -56,7 +56,7 @@ Muestra leeMuestra()
     return m;
 }
 
-class Retencion10 : public ::testing::Test {
+class RetencionGuardada10 : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -117,7 +117,7 @@ protected:
     test::EmpresaReal m_emp;
 };
 
-TEST_F(Retencion10, LaMuestraSeEscribeDeNuevoConSuCadenaYSuSello)
+TEST_F(RetencionGuardada10, LaMuestraSeEscribeDeNuevoConSuCadenaYSuSello)
 {
     const ResultadoXml10 r = escribe();
     ASSERT_TRUE(r.ok) << r.error.toStdString();
@@ -137,7 +137,7 @@ TEST_F(Retencion10, LaMuestraSeEscribeDeNuevoConSuCadenaYSuSello)
     EXPECT_TRUE(QFile::exists(otra));
 }
 
-TEST_F(Retencion10, LoQueNoDaLaCadenaSelladaNoEscribeNada)
+TEST_F(RetencionGuardada10, LoQueNoDaLaCadenaSelladaNoEscribeNada)
 {
     const QString destino = m_emp.salida() + QStringLiteral("Rechazo.xml");
     struct Caso {
