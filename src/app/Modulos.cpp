@@ -3,6 +3,7 @@
 #include "articles/frmGridArticulos.h"
 #include "cancelacion/ClienteCancelacionAteb.h"
 #include "cancelacion/TablasCancelacion.h"
+#include "cartaporte/CartaPorte31.h"
 #include "cartaporte/EsquemaCartaPorte.h"
 #include "cartaporte/QRCartaPorte.h"
 #include "cartaporte/StagingCartaPorte.h"
@@ -12,6 +13,7 @@
 #include "catalogs40/frmImportaCatalogos40.h"
 #include "company/frmEmpresasuc.h"
 #include "complements/EsquemaComplementos.h"
+#include "complements/IEDU.h"
 #include "customers/frmGridClientes.h"
 #include "invoicing/frmFacturar.h"
 #include "pagos/EsquemaPagos.h"
@@ -47,7 +49,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     catalogs40::registerCatalogs40SchemaSteps(chain); // 4.0, payment and foreign-trade catalogues
     signing::registerSigningSchemaSteps(chain);      // claveSeries
     pagos::registerPagosSchemaSteps(chain);          // seriePagos
-    complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE
+    complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE, IEDU
     cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
     stamping::registerStampingSchemaSteps(chain);      // multiPac
     pacs::registerPacsSchemaSteps(chain);              // listaPacs (and the accounts when missing)
@@ -102,7 +104,10 @@ void instalaGanchos()
     stamping::RegistrarClienteCancelacion(stamping::kPacAteb, &cancelacion::CrearClienteCancelacionAteb);
     // The Carta Porte rides on the invoice save and on every stored stamp.
     cartaporte::InstalaGuardadoCartaPorte();
+    // Private education rides on the invoice save and on the 4.0 and 3.3 writers.
+    complements::InstalaIEDU();
     cartaporte::InstalaQRCartaPorte();
+    cartaporte::InstalaCartaPorte31();
     pacs::InstalarPacs();
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     registration::InstalaRegistroInicial();

@@ -15,6 +15,7 @@ class Db;
 namespace nuv::cfdi40 {
 
 enum class OrdenComplemento {
+    EducacionPrivada = 20, // in each concept, not in cfdi:Complemento
     ComercioExterior = 30,
     NotariosPublicos = 40,
     ServiciosConstruccion = 50,

@@ -1,5 +1,6 @@
 #include "complements/EsquemaComplementos.h"
 
+#include "complements/IEDU.h"
 #include "complements/TablasComplementos.h"
 #include "shell/main/SchemaChain.h"
 
@@ -64,6 +65,7 @@ void registerComplementSchemaSteps(shell::SchemaChain &chain)
 {
     chain.registerStep(QStringLiteral("impuestosLocales"), &CrearTablasImpLocales);
     chain.registerStep(QStringLiteral("INE"), &CrearTablasINE);
+    chain.registerStep(QStringLiteral("IEDU"), &CrearTablasIEDU);
 }
 
 } // namespace nuv::complements

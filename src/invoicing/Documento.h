@@ -144,6 +144,7 @@ struct DocumentoCaptura {
     qint64 folioTempAddLiverpool = 0;
     qint64 folioTempINE = 0;
     qint64 folioTempCP = 0;
+    qint64 folioTempIEDU = 0;
     qint64 folioTempInfoCorvalo = 0;
     bool infoCorvalo = false; // chkInfoCorvalo
 

@@ -972,6 +972,30 @@ void frmFacturar::cmbDocumento_Click()
     ValidaCampoDocumento(m_db, documento(), &SerieDocumento, &avisos);
 }
 
+bool LlenarSeriesDeSucursal(db::Db &db, QComboBox *combo, const QString &sucursal, const QString &tipoDocumento,
+                            const QString &nombreTipo)
+{
+    combo->clear();
+    db::Query q = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? AND TIPO_DOCUMENTO=? ORDER BY SERIE"),
+                           {sucursal, tipoDocumento});
+    QStringList series;
+    while (q.next()) {
+        const QString s = q.text(QStringLiteral("SERIE"));
+        series << (s.trimmed().isEmpty() ? QStringLiteral(" ") : s);
+    }
+    if (series.isEmpty()) {
+        ui::messages().info(QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento ") +
+                                (nombreTipo.isEmpty() ? tipoDocumento : nombreTipo) +
+                            QStringLiteral(", Ingrese una Serie en Sellos Digitales"));
+        if (shell::ventanas().tiene(QStringLiteral("frmfoliacion")))
+            shell::ventanas().abrir(QStringLiteral("frmfoliacion"), nullptr);
+        return false;
+    }
+    combo->addItems(series);
+    combo->setCurrentIndex(0);
+    return true;
+}
+
 void frmFacturar::SeriesPorSucursal()
 {
     txtSerie->clear();
@@ -981,22 +1005,8 @@ void frmFacturar::SeriesPorSucursal()
         return;
     }
     m_tipoDocumento = t->clafiel;
-    db::Query q = m_db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? AND TIPO_DOCUMENTO=? ORDER BY SERIE"),
-                             {cmbSucursal->currentText(), m_tipoDocumento});
-    QStringList series;
-    while (q.next()) {
-        const QString s = q.text(QStringLiteral("SERIE"));
-        series << (s.trimmed().isEmpty() ? QStringLiteral(" ") : s);
-    }
-    if (series.isEmpty()) {
-        ui::messages().info(QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento ") + m_tipoDocumento +
-                            QStringLiteral(", Ingrese una Serie en Sellos Digitales"));
-        if (shell::ventanas().tiene(QStringLiteral("frmfoliacion")))
-            shell::ventanas().abrir(QStringLiteral("frmfoliacion"), nullptr);
+    if (!LlenarSeriesDeSucursal(m_db, txtSerie, cmbSucursal->currentText(), m_tipoDocumento))
         return;
-    }
-    txtSerie->addItems(series);
-    txtSerie->setCurrentIndex(0);
     SerieDocumento = txtSerie->currentText().trimmed();
 }
 
@@ -1436,6 +1446,7 @@ DocumentoCaptura frmFacturar::documento() const
     d.folioTempAddLiverpool = FolioTempAddLiverpool;
     d.folioTempINE = FolioTempINE;
     d.folioTempCP = FolioTempCP;
+    d.folioTempIEDU = FolioTempIEDU;
     d.folioTempInfoCorvalo = FolioTempInfoCorvalo;
     return d;
 }
@@ -1660,6 +1671,7 @@ void frmFacturar::ReiniciarCaptura()
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, d, SerieDocumento, FolioDocumento);
     FolioTempCP = 0;
+    BorrarIEDUCaptura();
     forms::LimpiaControles(this);
     m_partidas.reinicia();
     // The next document never takes over rows a failed clean-up left behind.
@@ -1679,6 +1691,14 @@ void frmFacturar::ReiniciarCaptura()
     CargarSucursalesClientes();
 }
 
+// The private-education row this capture staged; the next capture starts clean.
+void frmFacturar::BorrarIEDUCaptura()
+{
+    if (FolioTempIEDU != 0 && m_db.tableExists(QStringLiteral("TEMP_REGIEDU")))
+        m_db.exec(QStringLiteral("DELETE FROM TEMP_REGIEDU WHERE FOLIO_TEMP=? AND QUIEN=?"), {FolioTempIEDU, m_ctx.usuario});
+    FolioTempIEDU = 0;
+}
+
 void frmFacturar::closeEvent(QCloseEvent *e)
 {
     if (lines::frmDetFactura *detalle = dialogoLinea())
@@ -1686,6 +1706,7 @@ void frmFacturar::closeEvent(QCloseEvent *e)
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, documento(), QString(), 0);
     FolioTempCP = 0;
+    BorrarIEDUCaptura();
     e->accept();
 }
 

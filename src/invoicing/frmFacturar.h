@@ -121,6 +121,8 @@ public:
     QString VersionCCE;
     qint64 FolioTempINE = 0;
     qint64 FolioTempCP = 0;
+    qint64 FolioTempIEDU = 0;
+    void BorrarIEDUCaptura();
     qint64 FolioTempAddLiverpool = 0;
     qint64 FolioTempInfoCorvalo = 0;
 
@@ -206,6 +208,11 @@ private:
 
 // The signed-in user, workstation and series record of the running program.
 ContextoCaptura ContextoCapturaDelSistema(db::Db &db);
+// Fills the combo with the branch's series of that document type; with none,
+// says so, opens the series window and returns false.
+// `nombreTipo` names the type in the message (the type itself when empty).
+bool LlenarSeriesDeSucursal(db::Db &db, QComboBox *combo, const QString &sucursal, const QString &tipoDocumento,
+                            const QString &nombreTipo = {});
 
 // Registers "frmFacturar" in the program's window registry.
 void registerInvoicingWindows();

@@ -2,6 +2,7 @@
 
 #include "pacs/ClienteProdigia.h"
 #include "pacs/ConfiguracionPacs.h"
+#include "pacs/frmGridPacs.h"
 #include "pacs/frmGridUsuariosPac.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
@@ -40,6 +41,8 @@ void InstalarPacs()
             r->iniciar(false);
     });
     shell::ventanas().registrar(QStringLiteral("frmGridUsuariosPac"), &frmGridUsuariosPac::crearVentana);
+    // Registered for completeness; no menu command opens it.
+    shell::ventanas().registrar(QStringLiteral("frmGridPacs"), &frmGridPacs::crearVentana);
 }
 
 void registerPacsSchemaSteps(shell::SchemaChain &chain)

@@ -1,5 +1,6 @@
 #include "pacs/ListaPacs.h"
 
+#include "pacs/UsuariosPacs.h"
 #include "platform/db/Db.h"
 
 namespace nuv::pacs {
@@ -20,31 +21,73 @@ bool falla(QString *error, const QString &m)
 
 std::optional<QList<FilaPac>> ListaPacs::cargar(QString *error) const
 {
+    const auto l = listar(nullptr, {}, error);
+    if (!l)
+        return std::nullopt;
+    QList<FilaPac> filas;
+    for (const PacListado &p : *l)
+        filas.append(p.pac);
+    return filas;
+}
+
+std::optional<QList<PacListado>> ListaPacs::listar(const QString *columna, const QString &texto, QString *error) const
+{
+    QString where;
+    QVariantList params;
+    if (columna) {
+        // The column comes from the fixed list only.
+        const int i = UsuariosPacs::ColumnasBusqueda().indexOf(*columna);
+        if (i < 0) {
+            falla(error, QStringLiteral("Columna de búsqueda desconocida: ") + *columna);
+            return std::nullopt;
+        }
+        where = QStringLiteral(" WHERE ") + UsuariosPacs::ColumnasBusqueda().at(i) + QStringLiteral(" LIKE ?");
+        params << texto + QLatin1Char('%');
+    }
     db::Query q = m_db.query(QStringLiteral("SELECT ID, PAC, PARTIDA, PRINCIPAL, URLSOAP, URLPOST, URLSOAPCAN, URLPOSTCAN, "
-                                            "URLSOAPRET, URLPOSTRET, URLSOAPRETCAN, URLPOSTRETCAN FROM PACS ORDER BY ID"));
+                                            "URLSOAPRET, URLPOSTRET, URLSOAPRETCAN, URLPOSTRETCAN, USUARIOPAC, PASSWORDPAC "
+                                            "FROM PACS") +
+                                 where + QStringLiteral(" ORDER BY ID"),
+                             params);
     if (!q.ok()) {
         falla(error, q.error());
         return std::nullopt;
     }
-    QList<FilaPac> filas;
+    QList<PacListado> filas;
     while (q.next()) {
-        FilaPac p{int(q.integer(QStringLiteral("ID"))), q.text(QStringLiteral("PAC")), int(q.integer(QStringLiteral("PARTIDA"))),
-                  int(q.integer(QStringLiteral("PRINCIPAL"))), {}};
+        PacListado l;
+        l.pac = FilaPac{int(q.integer(QStringLiteral("ID"))), q.text(QStringLiteral("PAC")), int(q.integer(QStringLiteral("PARTIDA"))),
+                        int(q.integer(QStringLiteral("PRINCIPAL"))), {}};
         for (int i = 0; i < 8; ++i)
-            p.urls[size_t(i)] = q.text(QLatin1String(kColumnas[i]));
-        filas.append(p);
+            l.pac.urls[size_t(i)] = q.text(QLatin1String(kColumnas[i]));
+        l.usuario = q.text(QStringLiteral("USUARIOPAC"));
+        l.conPassword = !q.text(QStringLiteral("PASSWORDPAC")).isEmpty();
+        filas.append(l);
     }
     return filas;
 }
 
-QStringList ListaPacs::Validar(const FilaPac &p)
+const QStringList &ListaPacs::CamposRequeridos()
 {
     static const QStringList nombres{QStringLiteral("URLSoap"), QStringLiteral("UrlPost"), QStringLiteral("UrlSoapCancelacion"),
                                      QStringLiteral("UrlPostCancelacion")};
-    QStringList m;
-    for (int i = 0; i < 4; ++i)
+    return nombres;
+}
+
+QList<int> ListaPacs::RequeridosVacios(const FilaPac &p)
+{
+    QList<int> v;
+    for (int i = 0; i < CamposRequeridos().size(); ++i)
         if (p.urls[size_t(i)].trimmed().isEmpty())
-            m << QStringLiteral("El campo ") + nombres[i] + QStringLiteral(" es requerido");
+            v << i;
+    return v;
+}
+
+QStringList ListaPacs::Validar(const FilaPac &p)
+{
+    QStringList m;
+    for (const int i : RequeridosVacios(p))
+        m << QStringLiteral("El campo ") + CamposRequeridos()[i] + QStringLiteral(" es requerido");
     // The addresses later receive accounts, keys and passwords.
     for (int i = 1; i < 8; i += 2) {
         const QString u = p.urls[size_t(i)].trimmed();

@@ -15,11 +15,28 @@ namespace nuv::pacs {
 
 inline const QString kMsgDatosAlmacenados = QStringLiteral("Datos Almacenados Correctamente.");
 
+// One line of the list: the row and its account, the password only as
+// whether there is one.
+struct PacListado {
+    FilaPac pac;
+    QString usuario;
+    bool conPassword = false;
+};
+
 class ListaPacs {
 public:
     explicit ListaPacs(db::Db &db) : m_db(db) {}
 
     std::optional<QList<FilaPac>> cargar(QString *error = nullptr) const;
+    // Every row by ID, or (with a column of UsuariosPacs::ColumnasBusqueda)
+    // the rows whose column begins with the text.
+    std::optional<QList<PacListado>> listar(const QString *columna = nullptr, const QString &texto = {},
+                                            QString *error = nullptr) const;
+
+    // Names of the four required texts, in their order in FilaPac::urls.
+    static const QStringList &CamposRequeridos();
+    // Which of them are empty (indexes into urls).
+    static QList<int> RequeridosVacios(const FilaPac &p);
 
     // The names of the required texts left empty ("URLSoap", "UrlPost",
     // "UrlSoapCancelacion", "UrlPostCancelacion"), then any address that is

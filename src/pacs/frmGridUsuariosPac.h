@@ -4,60 +4,62 @@
 // the work.
 
 #include "pacs/UsuariosPacs.h"
+#include "pacs/VentanaEdicionPac.h"
+#include "shell/grids/ListaCatalogo.h"
 
 #include <QPointer>
-#include <QWidget>
 
-class QComboBox;
 class QLineEdit;
-class QPushButton;
-class QTableWidget;
+
+namespace nuv::db {
+class Db;
+}
 
 namespace nuv::pacs {
 
 class frmUsuariosPacs;
 
-class frmGridUsuariosPac : public QWidget {
+class frmGridUsuariosPac : public shell::ListaCatalogo {
     Q_OBJECT
 public:
     explicit frmGridUsuariosPac(db::Db &db, QWidget *parent = nullptr);
     static QWidget *crearVentana(QWidget *parent);
 
     // Reloads the whole list and sets the search column back to "PAC".
-    void ActualizaGridUsuariosPacs();
-    void buscar();
+    void ActualizaGridUsuariosPacs() { actualiza(); }
     void modificar(); // Modificar on the current line
 
-    QComboBox *cmbBuscar = nullptr;
-    QLineEdit *Text1 = nullptr;
-    QTableWidget *DataGrid1 = nullptr;
+    using ListaCatalogo::cmbBuscar;
+    using ListaCatalogo::DataGrid1;
+    using ListaCatalogo::Text1;
+
     QPushButton *cmdModificar = nullptr;
     frmUsuariosPacs *edicion() const { return m_edicion; }
 
 protected:
-    bool event(QEvent *e) override;
+    QList<QStringList> leeTodas(QString *error) override;
+    QList<QStringList> buscaFilas(int columna, const QString &texto, QString *error) override;
 
 private:
-    void muestra(const std::optional<QList<CuentaPacVista>> &filas, const QString &error);
+    QList<QStringList> muestra(const std::optional<QList<CuentaPacVista>> &filas);
     UsuariosPacs m_logica;
     QList<CuentaPacVista> m_filas;
     QPointer<frmUsuariosPacs> m_edicion;
 };
 
-class frmUsuariosPacs : public QWidget {
+class frmUsuariosPacs : public frmEdicionPac {
     Q_OBJECT
 public:
     frmUsuariosPacs(UsuariosPacs &logica, QWidget *parent = nullptr);
     // Fills the fields from one account; the password is never shown.
     void carga(const CuentaPacVista &cuenta, const QString &contrato);
-    bool guardar(); // Guardar: true when saved (the window then closes)
+    bool guardar() override; // Guardar
 
     QLineEdit *cmbPac = nullptr;
     QLineEdit *txtUserPac = nullptr;
     QLineEdit *txtPasswordPac = nullptr;
     QLineEdit *txtContrato = nullptr;
     QPushButton *CmdGuardar = nullptr;
-    QPushButton *cmdCancelar = nullptr;
 
 private:
     UsuariosPacs &m_logica;

@@ -479,23 +479,9 @@ void frmFacturar_Pagos::cmbsucursal_Click()
 
 void frmFacturar_Pagos::SeriesPorSucursal()
 {
-    txtSerie->clear();
-    db::Query q = m_db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ?"),
-                             {cmbSucursal->currentText(), kTipoDocumentoPagos});
-    QStringList series;
-    while (q.next()) {
-        const QString s = q.text(QStringLiteral("SERIE"));
-        series << (s.trimmed().isEmpty() ? QStringLiteral(" ") : s);
-    }
-    if (series.isEmpty()) {
-        ui::messages().info(QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento ") + kRecibo +
-                            QStringLiteral(", Ingrese una Serie en Sellos Digitales"));
-        if (shell::ventanas().tiene(QStringLiteral("frmfoliacion")))
-            shell::ventanas().abrir(QStringLiteral("frmfoliacion"), nullptr);
+    if (!invoicing::LlenarSeriesDeSucursal(m_db, txtSerie, cmbSucursal->currentText(), kTipoDocumentoPagos,
+                                            kRecibo))
         return;
-    }
-    txtSerie->addItems(series);
-    txtSerie->setCurrentIndex(0);
     m_recibo.encabezado.serie = txtSerie->currentText().trimmed();
 }
 

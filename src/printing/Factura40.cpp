@@ -171,6 +171,37 @@ QString ArFactura40::catalogo(const QString& tabla, const QString& clave)
     return DescripcionCatalogoPDF(m_db, tabla, QStringLiteral("Clave"), clave);
 }
 
+QString ArFactura40::facAtrAdquirenteDocumento()
+{
+    // The issuer's FacAtrAdquirente as the stored document states it.
+    db::Query q = m_db.query(QStringLiteral("SELECT XMLTIMBRADO, XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                             {sSerie.trimmed(), lFolio});
+    if (!q.ok() || !q.next())
+        return {};
+    const QString xml = q.text(QStringLiteral("XMLTIMBRADO")).isEmpty() ? q.text(QStringLiteral("XMLSELLADO"))
+                                                                       : q.text(QStringLiteral("XMLTIMBRADO"));
+    return facAtrAdquirente(xml);
+}
+
+void ArFactura40::mostrarFacAtrAdquirente()
+{
+    // A caption without value does not print.
+    Control& fac = at(QStringLiteral("txtFacAtrAdquierente"));
+    fac.text = facAtrAdquirenteDocumento();
+    fac.visible = !fac.text.isEmpty();
+    at(QStringLiteral("lblFacAtrAdquierente")).visible = fac.visible;
+}
+
+void ArFactura40::textosCatalogo(std::initializer_list<std::pair<const char*, const char*>> campos)
+{
+    // A field's SAT key becomes its catalogue text; an empty field stays.
+    for (const auto& [nombre, tabla] : campos) {
+        Control& c = at(QLatin1String(nombre));
+        if (!c.text.isEmpty())
+            c.text = catalogo(QLatin1String(tabla), c.text);
+    }
+}
+
 DocumentoImpreso ArFactura40::documento() const
 {
     return DocumentoImpreso{sSerie.trimmed(), lFolio, TipoDeComprobante};
@@ -268,26 +299,13 @@ void ArFactura40::formatoEncabezado(FormatContext& ctx)
         }
     }
 
-    const std::pair<const char*, const char*> textos[] = {{"txtRegimen", "CAT_REGIMENFISCAL"},
-                                                          {"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"},
-                                                          {"txtUsoCFDI", "CAT_USOCFDI"},
-                                                          {"txtResidenciaFiscal", "CAT_PAIS"}};
-    for (const auto& [nombre, tabla] : textos) {
-        Control& c = at(QLatin1String(nombre));
-        if (!c.text.isEmpty())
-            c.text = catalogo(QLatin1String(tabla), c.text);
-    }
+    textosCatalogo({{"txtRegimen", "CAT_REGIMENFISCAL"},
+                    {"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"},
+                    {"txtUsoCFDI", "CAT_USOCFDI"},
+                    {"txtResidenciaFiscal", "CAT_PAIS"}});
 
-    // The issuer's FacAtrAdquirente as the stored document states it.
-    if (Control* fac = control(QStringLiteral("txtFacAtrAdquierente"))) {
-        db::Query q = m_db.query(QStringLiteral("SELECT XMLTIMBRADO, XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                                 {serie, lFolio});
-        if (q.ok() && q.next()) {
-            const QString xml = q.text(QStringLiteral("XMLTIMBRADO")).isEmpty() ? q.text(QStringLiteral("XMLSELLADO"))
-                                                                               : q.text(QStringLiteral("XMLTIMBRADO"));
-            fac->text = facAtrAdquirente(xml);
-        }
-    }
+    if (Control* fac = control(QStringLiteral("txtFacAtrAdquierente")))
+        fac->text = facAtrAdquirenteDocumento();
 
     Control& ce = at(QStringLiteral("frameCE"));
     Control& subCE = at(QStringLiteral("SubCE"));
@@ -388,14 +406,11 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
         }
     });
     paso([&] {
-        at(QStringLiteral("Label40")).text = texto(ctx.value(QStringLiteral("DESCRIPDESCUENTO")));
-        // The amount in words the driver wrote stays when the lines have none.
-        const QString letra = texto(ctx.value(QStringLiteral("LETRA")));
-        if (!letra.isEmpty()) {
-            at(QStringLiteral("lblLetra")).text = letra;
-            if (at(QStringLiteral("ANIPAGA")).visible)
-                at(QStringLiteral("Label49")).text = letra;
-        }
+        if (Control* descuento = control(QStringLiteral("Label40")))
+            descuento->text = texto(ctx.value(QStringLiteral("DESCRIPDESCUENTO")));
+        const QString letra = importeConLetra(ctx);
+        if (!letra.isEmpty() && at(QStringLiteral("ANIPAGA")).visible)
+            at(QStringLiteral("Label49")).text = letra;
     });
     paso([&] {
         at(QStringLiteral("Label68")).text = texto(ctx.value(QStringLiteral("DESCRIPRET1")));
@@ -436,36 +451,57 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
         if (!objeto.isEmpty())
             at(QStringLiteral("txtObjetoImp")).text = catalogo(QStringLiteral("CAT_OBJETOIMP"), objeto);
     });
-    paso([&] {
-        Control& sub = at(QStringLiteral("SubImpuestos"));
-        if (texto(ctx.value(QStringLiteral("OBJETOIMP"))) == QLatin1String("02"))
-            adjuntar(sub, QStringLiteral("ArImpuestosPartida"),
-                     filas(QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA"),
-                           {lFolio, serie, linea}));
-        else
-            sub.subreport.reset();
-    });
-    paso([&] {
-        Control& sub = at(QStringLiteral("SubAduanales"));
-        sub.subreport.reset();
-        if (ReporteDetallado != 1 || DAduanales != 1)
-            return;
-        auto datos = filas(QStringLiteral("SELECT * FROM DATOSADUANALES WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ?"),
-                           {lFolio, serie, linea});
-        if (datos->rowCount() > 0)
-            adjuntar(sub, QStringLiteral("ArDatosAduanales"), datos);
-    });
+    paso([&] { impuestosPartida(linea, texto(ctx.value(QStringLiteral("OBJETOIMP")))); });
+    paso([&] { datosAduanales(linea, ReporteDetallado == 1); });
     paso([&] { Complemento = texto(ctx.value(QStringLiteral("Complemento"))); });
     ++m_lineas;
+}
+
+QString ArFactura40::importeConLetra(FormatContext& ctx)
+{
+    // The amount in words the driver wrote stays when the lines have none.
+    const QString letra = texto(ctx.value(QStringLiteral("LETRA")));
+    if (!letra.isEmpty())
+        at(QStringLiteral("lblLetra")).text = letra;
+    return letra;
+}
+
+void ArFactura40::impuestosPartida(qint16 linea, const QString& objetoImp)
+{
+    Control* sub = control(QStringLiteral("SubImpuestos"));
+    if (!sub)
+        return;
+    if (objetoImp == QLatin1String("02"))
+        adjuntar(*sub, QStringLiteral("ArImpuestosPartida"),
+                 filas(QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA"),
+                       {lFolio, sSerie.trimmed(), linea}));
+    else
+        sub->subreport.reset();
+}
+
+void ArFactura40::datosAduanales(qint16 linea, bool detallado)
+{
+    Control& sub = at(QStringLiteral("SubAduanales"));
+    sub.subreport.reset();
+    if (!detallado || DAduanales != 1)
+        return;
+    auto datos = filas(QStringLiteral("SELECT * FROM DATOSADUANALES WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ?"),
+                       {lFolio, sSerie.trimmed(), linea});
+    if (datos->rowCount() > 0)
+        adjuntar(sub, QStringLiteral("ArDatosAduanales"), datos);
+}
+
+void ArFactura40::relacionados()
+{
+    if (DRelacionados == 1)
+        adjuntar(at(QStringLiteral("SubRelacionados")), QStringLiteral("ArDocRelacionados"),
+                 filas(QStringLiteral("SELECT * FROM COMP_RELACIONADOS WHERE FOLIO = ? AND SERIE = ?"), {lFolio, sSerie.trimmed()}));
 }
 
 void ArFactura40::formatoPie1(FormatContext&)
 {
     const QString serie = sSerie.trimmed();
-    Control& relacionados = at(QStringLiteral("SubRelacionados"));
-    if (DRelacionados == 1)
-        adjuntar(relacionados, QStringLiteral("ArDocRelacionados"),
-                 filas(QStringLiteral("SELECT * FROM COMP_RELACIONADOS WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie}));
+    relacionados();
     if (Complemento == QLatin1String("CPorte2.0"))
         adjuntarComplemento(at(QStringLiteral("SubCartaPorte")), QStringLiteral("ArCartaPorte"));
     if (Complemento == QLatin1String("IEDU") && existeTabla(QStringLiteral("REGIEDU"))) {
@@ -676,26 +712,10 @@ void ArFactura40::apilarImpuestosLocales()
 
 void ArFactura40::formatoPie2(FormatContext& ctx)
 {
-    const QString serie = sSerie.trimmed();
     if (at(QStringLiteral("PageBreak1")).enabled)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
 
-    // The document's currency, from its own header table.
-    bool euro = false;
-    {
-        const QString sql = QStringLiteral("SELECT MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tablaEncabezado);
-        db::Query q = consulta(sql, {serie, lFolio});
-        if (q.next())
-            euro = EsMonedaEuro(q.text(QStringLiteral("MONEDA")));
-    }
-    const char* const montos[] = {"Field18", "Field21", "Field28"};
-    if (euro) {
-        for (const char* n : montos) {
-            Control& c = at(QLatin1String(n));
-            if (!c.text.isEmpty())
-                ponerImporte(c, c.text, true);
-        }
-    }
+    const bool euro = monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field28")});
     // On a receipt to the general public without break-down the subtotal
     // and discount print as zero.
     if (esRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0) {
@@ -720,16 +740,37 @@ void ArFactura40::formatoPie2(FormatContext& ctx)
         ponerImporte(c, c.text, euro);
     }
 
-    const std::pair<const char*, const char*> textos[] = {{"txtFormaPago", "CAT_FORMAPAGO"},
-                                                          {"txtMetodoPago", "CAT_METODOPAGO"},
-                                                          {"txtMoneda", "CAT_MONEDA"},
-                                                          {"txtTipoDeComprobante", "CAT_TIPODECOMPROBANTE"}};
-    for (const auto& [nombre, tabla] : textos) {
-        Control& c = at(QLatin1String(nombre));
-        if (!c.text.isEmpty())
-            c.text = catalogo(QLatin1String(tabla), c.text);
-    }
+    textosCatalogo({{"txtFormaPago", "CAT_FORMAPAGO"},
+                    {"txtMetodoPago", "CAT_METODOPAGO"},
+                    {"txtMoneda", "CAT_MONEDA"},
+                    {"txtTipoDeComprobante", "CAT_TIPODECOMPROBANTE"}});
 
+    apilarSellos(ctx, base);
+}
+
+bool ArFactura40::monedaEuro(const QStringList& montos)
+{
+    // The document's currency, from its own header table (a name from the
+    // drivers' fixed list).
+    bool euro = false;
+    {
+        const QString sql = QStringLiteral("SELECT MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tablaEncabezado);
+        db::Query q = consulta(sql, {sSerie.trimmed(), lFolio});
+        if (q.next())
+            euro = EsMonedaEuro(q.text(QStringLiteral("MONEDA")));
+    }
+    if (euro) {
+        for (const QString& n : montos) {
+            Control* c = control(n);
+            if (c && !c->text.isEmpty())
+                ponerImporte(*c, c->text, true);
+        }
+    }
+    return euro;
+}
+
+void ArFactura40::apilarSellos(FormatContext& ctx, double base)
+{
     // Payment method line and the stamp block under it.
     Control& metodo = at(QStringLiteral("Label78"));
     metodo.setTop(base + 90);
@@ -784,40 +825,160 @@ ArTraslado40::ArTraslado40(db::Db& db) : ArFactura40(db, QStringLiteral("ArTrasl
 void ArTraslado40::formatoEncabezado(FormatContext& ctx)
 {
     ArFactura40::formatoEncabezado(ctx);
-    // A transfer is titled by its receiver only; a caption without value
-    // does not print.
-    const bool global = at(QStringLiteral("txtRFC")).text == QLatin1String("XAXX010101000")
-        || at(QStringLiteral("txtRFC")).text == QLatin1String("XEXX010101000");
-    at(QStringLiteral("lblFactura")).text = global && at(QStringLiteral("txtNombre")).text == QLatin1String("PUBLICO EN GENERAL")
-        ? QStringLiteral("FACTURA GLOBAL")
-        : QStringLiteral("TRASLADO");
-    const bool conFac = !at(QStringLiteral("txtFacAtrAdquierente")).text.isEmpty();
-    at(QStringLiteral("txtFacAtrAdquierente")).visible = conFac;
-    at(QStringLiteral("lblFacAtrAdquierente")).visible = conFac;
+    // A transfer is titled by its receiver only.
+    const bool global = esRfcGenerico(at(QStringLiteral("txtRFC")).text)
+        && at(QStringLiteral("txtNombre")).text == QLatin1String("PUBLICO EN GENERAL");
+    at(QStringLiteral("lblFactura")).text = global ? QStringLiteral("FACTURA GLOBAL") : QStringLiteral("TRASLADO");
+    mostrarFacAtrAdquirente();
 }
 
 void ArTraslado40::formatoDetalle(FormatContext& ctx)
 {
-    // Customs data print whenever the transfer has them; lines carry no tax block.
+    // Customs data print whenever the transfer has them.
     const qint16 detallado = ReporteDetallado;
     ReporteDetallado = 1;
     ArFactura40::formatoDetalle(ctx);
     ReporteDetallado = detallado;
-    at(QStringLiteral("SubImpuestos")).subreport.reset();
 }
 
-void ArTraslado40::formatoPie2(FormatContext& ctx)
+void ArTraslado40::formatoPie2(FormatContext&)
 {
-    ArFactura40::formatoPie2(ctx);
-    // No tax summary, local taxes or discount on a transfer.
-    for (Control& c : ctx.section().controls) {
-        const QString& n = c.name;
-        if (n.startsWith(QLatin1String("lblTitulo")) || n.startsWith(QLatin1String("lblImpuestos")) || n.endsWith(QLatin1String("Exento"))
-            || n.startsWith(QLatin1String("txtIva")) || n.startsWith(QLatin1String("txtIeps")) || n.startsWith(QLatin1String("txtIsr"))
-            || n.startsWith(QLatin1String("txtDesc")) || n.startsWith(QLatin1String("txtTasa")) || n.startsWith(QLatin1String("lblporc"))
-            || n.startsWith(QLatin1String("txtTotalTraslados")) || n.startsWith(QLatin1String("txtRetenciones"))
-            || n == QLatin1String("Label40") || n == QLatin1String("Field21"))
-            c.visible = false;
+    if (at(QStringLiteral("PageBreak1")).enabled)
+        sectionAt(QStringLiteral("PageHeader")).visible = false;
+    textosCatalogo({{"txtTipoDeComprobante", "CAT_TIPODECOMPROBANTE"},
+                    {"txtMoneda", "CAT_MONEDA"},
+                    {"txtFormaPago", "CAT_FORMAPAGO"},
+                    {"txtMetodoPago", "CAT_METODOPAGO"}});
+    const bool euro = monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field28")});
+    if (esRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0)
+        ponerImporte(at(QStringLiteral("Field18")), QStringLiteral("0"), euro);
+    // Nothing moves: the footer keeps its design.
+}
+
+void ArTraslado40::formatoPie3(FormatContext& ctx)
+{
+    // Only the Carta Porte 3.x block: a transfer carries no addenda here.
+    const qint16 addenda = INCLUIRADDENDA;
+    INCLUIRADDENDA = 0;
+    ArFactura40::formatoPie3(ctx);
+    INCLUIRADDENDA = addenda;
+}
+
+ArNotas40::ArNotas40(db::Db& db) : ArFactura40(db, QStringLiteral("ArNotas40"))
+{
+    tablaEncabezado = QStringLiteral("NOTASCRED");
+    tablaDetalle = QStringLiteral("DETNCRED");
+}
+
+void ArNotas40::reportStart()
+{
+    ArFactura40::reportStart();
+    switch (Tabla) {
+    case 1:
+        tablaEncabezado = QStringLiteral("NOTASCRED");
+        break;
+    case 2:
+        tablaEncabezado = QStringLiteral("NOTASCARGO");
+        break;
+    case 3:
+        tablaEncabezado = QStringLiteral("NOTASDESC");
+        break;
+    default:
+        break;
+    }
+}
+
+void ArNotas40::formatoEncabezado(FormatContext&)
+{
+    // The place of issue is the driver's city and state, as it stands.
+    textosCatalogo({{"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"}});
+    mostrarFacAtrAdquirente();
+}
+
+void ArNotas40::formatoDetalle(FormatContext& ctx)
+{
+    auto paso = [](const auto& f) {
+        try {
+            f();
+        } catch (const std::exception&) {
+        }
+    };
+    const qint16 linea = control16(ctx.value(QStringLiteral("CONTROL")));
+    paso([&] { importeConLetra(ctx); });
+    paso([&] {
+        // The tax object under its catalogue column name, else the plain one.
+        QString objeto = texto(ctx.value(QStringLiteral("C_OBJETOIMP")));
+        if (objeto.isEmpty())
+            objeto = texto(ctx.value(QStringLiteral("OBJETOIMP")));
+        impuestosPartida(linea, objeto);
+    });
+    paso([&] { datosAduanales(linea, true); });
+    paso([&] { Complemento = texto(ctx.value(QStringLiteral("Complemento"))); });
+    contarLinea();
+}
+
+void ArNotas40::formatoPie1(FormatContext&)
+{
+    relacionados();
+}
+
+void ArNotas40::formatoPie2(FormatContext& ctx)
+{
+    if (at(QStringLiteral("PageBreak1")).enabled)
+        sectionAt(QStringLiteral("PageHeader")).visible = false;
+    const bool euro = monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field17"),
+                                  QStringLiteral("Field29"), QStringLiteral("Field30"), QStringLiteral("Field31"),
+                                  QStringLiteral("Field32"), QStringLiteral("Field28"), QStringLiteral("txtTotalImpuestosRetenidos"),
+                                  QStringLiteral("txtTotalImpuestosTrasladados")});
+    impuestosFederales(ctx);
+    for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
+                          "txtIepsExento", "txtIsrExento"}) {
+        Control& c = at(QLatin1String(n));
+        ponerImporte(c, c.text, euro);
+    }
+
+    // One local row of each kind under the withheld ISR row, the total
+    // 50 twips under them.
+    const double traslado = bajoAncla(at(QStringLiteral("lblTituloIsrRet")));
+    for (const char* n : {"txtDescTraslados", "txtTasaTraslado", "lblporc1", "txtTotalTraslados"})
+        at(QLatin1String(n)).setTop(traslado);
+    const double retencion = bajoAncla(at(QStringLiteral("txtDescTraslados")));
+    for (const char* n : {"txtDescRetenciones", "txtTasaRetenciones", "lblporc2", "txtRetenciones"})
+        at(QLatin1String(n)).setTop(retencion);
+    const double total = bajoAncla(at(QStringLiteral("txtDescRetenciones"))) + 50;
+    at(QStringLiteral("Label20")).setTop(total);
+    at(QStringLiteral("Field28")).setTop(total);
+
+    Control& obs = at(QStringLiteral("Field33"));
+    if (obs.text.isEmpty())
+        obs.setHeight(0);
+    const double base = obs.text.isEmpty() ? fondo(at(QStringLiteral("Field28")))
+                                           : std::max(fondo(obs), fondo(at(QStringLiteral("Field28"))));
+    apilarSellos(ctx, base);
+
+    for (const char* n : {"Label19", "Label67", "Label68", "Label69", "Label70", "Label5", "Label23", "Field17", "Field29",
+                          "Field30", "Field31", "Field32", "txtIva", "Field19", "Field41"}) {
+        if (Control* c = control(QLatin1String(n)))
+            c->visible = false;
+    }
+}
+
+void ArNotas40::formatoPie3(FormatContext&)
+{
+}
+
+void ArNotas40::formatoPiePagina(FormatContext& ctx)
+{
+    ArFactura40::formatoPiePagina(ctx);
+    // The legend and the amounts' captions belong to the first page.
+    if (ctx.pageNumber() == 1) {
+        at(QStringLiteral("Label34")).visible = true;
+        return;
+    }
+    for (const char* n : {"Label34", "Label30", "lblLetra", "Label28", "Label23", "Label18", "Label19", "Label20", "Label5",
+                          "txtIva", "Field18", "Field17"}) {
+        if (Control* c = control(QLatin1String(n)))
+            c->visible = false;
     }
 }
 
@@ -828,6 +989,8 @@ std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno40(d
             return std::make_shared<ArFactura40>(db);
         if (nombre == QLatin1String("ArTraslado40"))
             return std::make_shared<ArTraslado40>(db);
+        if (nombre == QLatin1String("ArNotas40"))
+            return std::make_shared<ArNotas40>(db);
         return nullptr;
     };
 }

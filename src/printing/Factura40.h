@@ -14,6 +14,8 @@
 
 #include <QHash>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <memory>
 
 namespace nuv::printing {
@@ -63,10 +65,34 @@ protected:
     void adjuntarComplemento(report::Control& control, const QString& nombre);
     DocumentoImpreso documento() const;
 
+    // Steps shared with the variants.
+    // FacAtrAdquirente of the issuer in the stored document ("" without one).
+    QString facAtrAdquirenteDocumento();
+    // Shows it, or hides its caption and field when there is none.
+    void mostrarFacAtrAdquirente();
+    // lblLetra from the line's LETRA when it has one; returns it.
+    QString importeConLetra(report::FormatContext& ctx);
+    // Per-line taxes when the line's tax object is "02".
+    void impuestosPartida(qint16 linea, const QString& objetoImp);
+    // Customs data of the line when the document has them (and, for the
+    // invoice, the detailed printout asks for them).
+    void datosAduanales(qint16 linea, bool detallado);
+    void relacionados();
+    // True for a euro document; then the amount fields named take the euro
+    // mask with cents.
+    bool monedaEuro(const QStringList& montos);
+    // Payment method line at base + 90 and the stamp block stacked under it.
+    void apilarSellos(report::FormatContext& ctx, double base);
+    void contarLinea() { ++m_lineas; }
+    // Fields (name, catalogue table) whose key becomes its catalogue text.
+    void textosCatalogo(std::initializer_list<std::pair<const char*, const char*>> campos);
+
     db::Db& m_db;
 
-private:
+    // Transferred, exempt and withheld federal taxes, their empty rows collapsed.
     void impuestosFederales(report::FormatContext& ctx);
+
+private:
     void impuestosLocales();
     void apilarImpuestosLocales();
     int filasLocales(bool traslado);
@@ -81,6 +107,8 @@ private:
 
 // The printed CFDI 4.0 transfer: the invoice's plan without the tax summary,
 // local taxes, discount or per-line taxes.
+// Its totals footer is a fixed design: only catalogue texts and the currency
+// mask are filled in.
 class ArTraslado40 : public ArFactura40 {
 public:
     explicit ArTraslado40(db::Db& db);
@@ -89,13 +117,35 @@ protected:
     void formatoEncabezado(report::FormatContext& ctx) override;
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
+    void formatoPie3(report::FormatContext& ctx) override;
+};
+
+// Credit, charge and discount notes on a thinner plan: one group footer for
+// the totals, tax summary and stamp block, one summary row of each kind, no
+// global-information, foreign-trade, predial or complement blocks.
+class ArNotas40 : public ArFactura40 {
+public:
+    explicit ArNotas40(db::Db& db);
+
+    // Note table of the currency: 1 NOTASCRED, 2 NOTASCARGO, 3 NOTASDESC;
+    // 0 keeps the tables the driver set.
+    qint16 Tabla = 0;
+
+protected:
+    void reportStart() override;
+    void formatoEncabezado(report::FormatContext& ctx) override;
+    void formatoDetalle(report::FormatContext& ctx) override;
+    void formatoPie1(report::FormatContext& ctx) override;
+    void formatoPie2(report::FormatContext& ctx) override;
+    void formatoPie3(report::FormatContext& ctx) override;
+    void formatoPiePagina(report::FormatContext& ctx) override;
 };
 
 // The watermark of a cancelled document.
 QByteArray MarcaAguaCancelado();
 
-// Layouts by name for the print drivers: "ArFactura40" and "ArTraslado40" on
-// this connection;
+// Layouts by name for the print drivers: "ArFactura40", "ArTraslado40" and
+// "ArNotas40" on this connection;
 // null for a layout that does not exist yet.
 std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno40(db::Db& db);
 

@@ -11,6 +11,7 @@
 
 #include "cfdi33/Cargador33.h"
 #include "cfdi33/Escritor33.h"
+#include "complements/IEDU.h"
 #include "platform/xml/Dom.h"
 #include "signing/Sello.h"
 #include "signing/db/RegistroSeries.h"
@@ -59,6 +60,7 @@ protected:
             s_base.reset();
             return;
         }
+        complements::InstalaIEDU();
         s_emp = std::make_unique<EmpresaReal>();
         s_pagos = std::make_unique<PagosReal>(*s_emp);
         QString e;
@@ -205,6 +207,17 @@ protected:
         exento.lineas = {L{QStringLiteral("EXE-1"), QStringLiteral("3"), QStringLiteral("100")}};
         EmpresaReal::Captura locales = EmpresaReal::capturaFactura();
         locales.lineas = {L{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("1000")}};
+        // Private education on both lines, staged as its window stages it.
+        EmpresaReal::Captura iedu = EmpresaReal::capturaFactura();
+        iedu.complementos = QStringLiteral("IEDU");
+        iedu.folioTempIEDU = complements::NuevoFolioTempIEDU(db(), e);
+        complements::DatosIEDU alumno;
+        alumno.nombreAlumno = QStringLiteral("JOSÉ O'NEIL & HNOS");
+        alumno.curp = QStringLiteral("GOMA850101HJCMRN09");
+        alumno.nivelEducativo = QStringLiteral("Bachillerato o su equivalente");
+        alumno.autRVOE = QStringLiteral("RVOE-7788");
+        if (!complements::StageIEDU(db(), {iedu.folioTempIEDU, EmpresaReal::kUsuario}, alumno, e))
+            return false;
         EmpresaReal::Captura mixta = EmpresaReal::capturaNotaCredito();
         mixta.relacionados = {{QStringLiteral("01"), kRelacion1}, {QStringLiteral("07"), kRelacion2}};
 
@@ -212,7 +225,7 @@ protected:
             !captura(QStringLiteral("traslado"), EmpresaReal::capturaTraslado(), e) || !captura(QStringLiteral("usd"), usd, e) ||
             !captura(QStringLiteral("yen"), yen, e) || !captura(QStringLiteral("global"), global, e) ||
             !captura(QStringLiteral("exento"), exento, e) || !captura(QStringLiteral("locales_ine"), locales, e) ||
-            !captura(QStringLiteral("mixta"), mixta, e))
+            !captura(QStringLiteral("mixta"), mixta, e) || !captura(QStringLiteral("iedu"), iedu, e))
             return false;
 
         // The global sale as the 3.3 capture marked it.
@@ -333,6 +346,9 @@ TEST_F(Archivos33, LosTimbradosReescritosPasanLaRevisionDelSat)
     for (const xml::Node &h : leidos[QStringLiteral("exento")].root().childElements())
         EXPECT_NE(h.name(), QStringLiteral("cfdi:Impuestos"));
     EXPECT_FALSE(leidos[QStringLiteral("yen")].root().attribute(QStringLiteral("Total")).contains(u'.'));
+    // Private education once in each concept.
+    EXPECT_EQ(atributos(QStringLiteral("iedu"), QStringLiteral("iedu:instEducativas"), QStringLiteral("nombreAlumno")),
+              (QStringList{QStringLiteral("JOSÉ O'NEIL & HNOS"), QStringLiteral("JOSÉ O'NEIL & HNOS")}));
     EXPECT_EQ(leidos[QStringLiteral("usd")].root().attribute(QStringLiteral("TipoCambio")), QStringLiteral("17.500000"));
     EXPECT_EQ(atributos(QStringLiteral("pago"), QStringLiteral("pago10:Pago"), QStringLiteral("FormaDePagoP")),
               (QStringList{QStringLiteral("03"), QStringLiteral("01")}));

@@ -380,6 +380,7 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
     d.complementos = c.complementos;
     d.versionCartaPorte = c.versionCartaPorte;
     d.folioTempCP = c.folioTempCP;
+    d.folioTempIEDU = c.folioTempIEDU;
 
     // The receiver as the customer picker copies it.
     const auto clientes = customers::BuscaClientes(db(), customers::BuscarPor::RFC, c.rfcCliente);

@@ -108,6 +108,7 @@ public:
         // version, and the temporary folio its capture staged under.
         QString complementos, versionCartaPorte;
         qint64 folioTempCP = 0;
+        qint64 folioTempIEDU = 0; // private education staged under the user
         // The rolled-back rehearsal of Generate before the save. Off for a
         // preview (already inside its own rolled-back transaction) and for a
         // complement the 4.0 writer does not carry yet.

@@ -118,6 +118,44 @@ TEST_F(Prodigia, ElTimbradoPasaLaRevisionDelSat)
     EXPECT_EQ(revisado.codigo, 0) << revisado.salida.toStdString();
 }
 
+TEST_F(Prodigia, TimbraUnaRetencionSinUnSegundoTimbreYPasaLaRevisionDelSat)
+{
+    QString e;
+    const auto d = m_emp.retencion(&e);
+    ASSERT_TRUE(d) << e.toStdString();
+
+    // A refusal first: nothing written.
+    m_pac.setModo(FakeProdigia::Modo::Rechazar);
+    const ResultadoTimbrado rechazo = TimbrarRetencionesMultiPac(m_emp.contexto(), d->serie, d->folio);
+    EXPECT_EQ(rechazo.estado, EstadoTimbrado::Rechazado);
+    EXPECT_TRUE(rechazo.mensaje.contains(FakeProdigia::kMensajeRechazo)) << rechazo.mensaje.toStdString();
+    EXPECT_TRUE(uuid(*d).isEmpty());
+    EXPECT_TRUE(m_emp.dato(*d, QStringLiteral("TIMBRADO")).toString().isEmpty());
+
+    // The answer is lost once; the same request again returns that stamp (307).
+    m_pac.setModo(FakeProdigia::Modo::SilencioUnaVez);
+    m_pac.clearRequests();
+    const ResultadoTimbrado r = TimbrarRetencionesMultiPac(m_emp.contexto(1500), d->serie, d->folio);
+    ASSERT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
+    EXPECT_EQ(m_pac.requests().size(), 2);
+    const FakeProdigia::Peticion p = m_pac.ultima();
+    EXPECT_EQ(p.operacion, QStringLiteral("timbradoRet"));
+    EXPECT_EQ(p.password, test::EmpresaTimbrado::kPasswordProdigia);
+    EXPECT_EQ(p.contrato, test::EmpresaTimbrado::kContratoProdigia);
+    EXPECT_EQ(p.opciones, QStringList{QStringLiteral("REGRESAR_CON_ERROR_307_XML")});
+    EXPECT_EQ(p.modoPrueba, QStringLiteral("false"));
+    EXPECT_TRUE(p.cfdi.contains(d->sello.toUtf8()));
+    EXPECT_EQ(uuid(*d), r.uuid);
+    EXPECT_TRUE(m_pac.timbreDe(d->sello).contains(r.uuid.toUtf8()));
+    EXPECT_TRUE(m_emp.dato(*d, QStringLiteral("TIMBRADO")).toString().startsWith(u"<tfd:TimbreFiscalDigital"));
+    EXPECT_FALSE(m_emp.dato(*d, QStringLiteral("IMGCBBPAC")).toByteArray().isEmpty());
+
+    const auto revisado = cfdi40::prueba::revisarConSat(QStringLiteral("prodigia_retencion_%1").arg(test::testEngineName()),
+                                                        m_emp.dato(*d, QStringLiteral("XMLTIMBRADO")).toString().toUtf8(),
+                                                        m_emp.dato(*d, QStringLiteral("CADENAORIG")).toString());
+    EXPECT_EQ(revisado.codigo, 0) << revisado.salida.toStdString();
+}
+
 TEST_F(Prodigia, UnRechazoNoTocaUnTimbreGuardadoYNadaSeEnviaSinDocumento)
 {
     const auto d = factura();

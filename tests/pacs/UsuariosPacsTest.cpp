@@ -6,6 +6,7 @@
 #include "company/EmpresaDatos.h"
 #include "pacs/ConfiguracionPacs.h"
 #include "pacs/ListaPacs.h"
+#include "pacs/frmGridPacs.h"
 #include "pacs/frmGridUsuariosPac.h"
 #include "platform/ui/MessageBox.h"
 #include "support/TestPaths.h"
@@ -30,16 +31,26 @@ void teclea(QWidget *w, const QString &texto)
     }
 }
 
-TEST(UsuariosPacs, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
-{
-    if (test::satDir().isEmpty())
-        GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
-    QString skip, e;
-    auto t = test::TestDatabase::create(&skip);
-    if (!t)
-        GTEST_SKIP() << skip.toStdString();
+// A company made through the real chain.
+class VentanasPac : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::satDir().isEmpty())
+            GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
+        QString skip;
+        t = test::TestDatabase::create(&skip);
+        if (!t)
+            GTEST_SKIP() << skip.toStdString();
+        ASSERT_TRUE(emp.crear(*t, &e)) << e.toStdString();
+    }
+    std::unique_ptr<test::TestDatabase> t;
     test::EmpresaTimbrado emp;
-    ASSERT_TRUE(emp.crear(*t, &e)) << e.toStdString();
+    QString e;
+};
+
+TEST_F(VentanasPac, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
+{
     // Two RFCs with a Prodigia account each, as the download stores them.
     for (const QString rfc : {QStringLiteral("AAA010101AAA"), QStringLiteral("BBB010101BBB")}) {
         pacs::Configuracion c;
@@ -101,16 +112,8 @@ TEST(UsuariosPacs, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
     EXPECT_EQ(cuenta(QStringLiteral("BBB010101BBB")), (QStringList{QStringLiteral("nueva'1"), QStringLiteral("otro")}));
 }
 
-TEST(ListaPacs, AgregaDespuesDelMayorIdYRehusaDireccionesIncompletasOSinHttps)
+TEST_F(VentanasPac, AgregaDespuesDelMayorIdYRehusaDireccionesIncompletasOSinHttps)
 {
-    if (test::satDir().isEmpty())
-        GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
-    QString skip, e;
-    auto t = test::TestDatabase::create(&skip);
-    if (!t)
-        GTEST_SKIP() << skip.toStdString();
-    test::EmpresaTimbrado emp;
-    ASSERT_TRUE(emp.crear(*t, &e)) << e.toStdString();
     ASSERT_TRUE(emp.db().exec(QStringLiteral("DELETE FROM PACS")));
     ASSERT_TRUE(emp.db().exec(QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL) VALUES (7, 'ATEB', 7, 7)")));
     pacs::ListaPacs l(emp.db());
@@ -133,3 +136,58 @@ TEST(ListaPacs, AgregaDespuesDelMayorIdYRehusaDireccionesIncompletasOSinHttps)
 }
 
 } // namespace
+
+TEST_F(VentanasPac, VentanasListanModificanUnaFilaYRehusanHttp)
+{
+    // Two PACs as the download stores them.
+    pacs::Configuracion c;
+    QList<pacs::FilaPac> filas;
+    for (const auto &[id, pac] : {std::pair{1, QStringLiteral("PRODIGIA")}, std::pair{2, QStringLiteral("DFACTURE")}}) {
+        pacs::FilaPac f{id, pac, id, id, {}};
+        for (size_t i = 0; i < f.urls.size(); ++i)
+            f.urls[i] = i % 2 ? QStringLiteral("https://%1.test/%2").arg(pac.toLower()).arg(i) : QStringLiteral("urn:%1").arg(i);
+        filas << f;
+    }
+    c.urls = filas;
+    ASSERT_TRUE(pacs::GuardarConfiguracion(emp.db(), c, &e)) << e.toStdString();
+
+    pacs::frmGridPacs lista(emp.db());
+    lista.show();
+    EXPECT_EQ(lista.windowTitle(), QStringLiteral("Consulta Pacs"));
+    ASSERT_EQ(lista.DataGrid1->rowCount(), 2);
+    ASSERT_EQ(lista.DataGrid1->columnCount(), 14);
+    EXPECT_EQ(lista.DataGrid1->item(1, 1)->text(), QStringLiteral("DFACTURE"));
+    EXPECT_TRUE(lista.DataGrid1->isColumnHidden(5));
+    EXPECT_FALSE(lista.DataGrid1->isColumnHidden(9));
+
+    ui::ScopedRecordingMessages mensajes;
+    lista.DataGrid1->setCurrentCell(1, 0);
+    lista.modificar();
+    pacs::frmPacs *edicion = lista.edicion();
+    ASSERT_TRUE(edicion);
+    EXPECT_EQ(edicion->windowTitle(), QStringLiteral("Modificando un Pac"));
+    EXPECT_FALSE(edicion->cmbPac->isEnabled());
+    EXPECT_EQ(edicion->txtUrl[3]->text(), QStringLiteral("https://dfacture.test/3"));
+
+    // An empty required text: warned, nothing saved, the window stays.
+    edicion->txtUrl[2]->clear();
+    EXPECT_FALSE(edicion->guardar());
+    EXPECT_EQ(mensajes.box.entries.last().title, QStringLiteral("NUVFAC (Validando  el campo UrlSoapCancelacion)"));
+    // A plain-http address: refused.
+    edicion->txtUrl[2]->setText(QStringLiteral("urn:nueva"));
+    edicion->txtUrl[5]->setText(QStringLiteral("http://dfacture.test/ret"));
+    EXPECT_FALSE(edicion->guardar());
+    EXPECT_TRUE(mensajes.box.entries.last().text.contains(u"https://"));
+    edicion->txtUrl[5]->setText(QStringLiteral("https://dfacture.test/ret"));
+    ASSERT_TRUE(edicion->guardar());
+    EXPECT_EQ(mensajes.box.entries.last().text, pacs::kMsgDatosModificados);
+
+    const auto guardadas = pacs::ListaPacs(emp.db()).cargar();
+    ASSERT_TRUE(guardadas && guardadas->size() == 2);
+    EXPECT_EQ(guardadas->at(1).urls[2], QStringLiteral("urn:nueva"));
+    EXPECT_EQ(guardadas->at(1).urls[5], QStringLiteral("https://dfacture.test/ret"));
+    EXPECT_EQ(guardadas->at(0).urls, filas[0].urls); // the other PAC as it was
+
+    lista.ActualizaGridPacs();
+    EXPECT_EQ(lista.DataGrid1->item(1, 9)->text(), QStringLiteral("https://dfacture.test/ret"));
+}

@@ -54,24 +54,32 @@ public:
     // The invoice layout as its driver prepares it, not yet laid out.
     std::shared_ptr<printing::ArFactura40> factura(const EmpresaReal::Guardado& g, qint16 desglose = 1)
     {
+        return preparar(g, desglose, false);
+    }
+    // The transfer layout likewise.
+    std::shared_ptr<printing::ArFactura40> traslado(const EmpresaReal::Guardado& g) { return preparar(g, 1, true); }
+
+private:
+    std::shared_ptr<printing::ArFactura40> preparar(const EmpresaReal::Guardado& g, qint16 desglose, bool traslado)
+    {
         printing::ArgumentosImpresion a;
         a.version = QStringLiteral("4.0");
         a.serie = g.serie;
         a.folio = qint32(g.folio);
         a.desglose = desglose;
         a.permanecerAbierto = true;
-        const printing::DatosImpresionFactura datos = printing::LeerImpresionFactura(db(), a, QString());
+        const printing::DatosImpresionFactura datos = traslado ? printing::LeerImpresionTraslado(db(), a, QString())
+                                                               : printing::LeerImpresionFactura(db(), a, QString());
         std::shared_ptr<printing::ReporteDocumento> hecho;
         printing::ServiciosImpresion s;
         s.crearDiseno = printing::CrearDiseno40(db());
         s.carpetaPrograma = m_emp.carpetaPrograma();
         s.mostrar = [&hecho](const std::shared_ptr<printing::ReporteDocumento>& d) { hecho = d; };
-        const printing::ResultadoImpresion r = printing::ImprimirFactura(a, datos, s);
+        const printing::ResultadoImpresion r = traslado ? printing::ImprimirTraslado(a, datos, s) : printing::ImprimirFactura(a, datos, s);
         EXPECT_TRUE(r.ok) << r.error.toStdString();
         return std::dynamic_pointer_cast<printing::ArFactura40>(hecho);
     }
 
-private:
     std::unique_ptr<TestDatabase> m_t;
     EmpresaReal m_emp;
 };

@@ -1,4 +1,5 @@
-// An invoice, a credit note and a transfer captured, stamped against the
+// An invoice, a credit note (on the invoice layout and on the notes layout)
+// and a transfer captured, stamped against the
 // local PAC and printed by their drivers to PDF files (kept under the build's
 // test-output/pdf): the text of each file holds the fiscal data, the seals and
 // the stamp's cadena, and its QR code reads as the SAT's verification address.
@@ -89,9 +90,16 @@ TEST(Impreso40, StampedInvoiceNoteAndTransferPrintTheirStampAndQr)
         EmpresaReal::Captura captura;
         const char* tabla;
         const char* titulo;
-    } casos[] = {{"factura", factura, "FACTURAS", "FACTURA"},
-                 {"nota", EmpresaReal::capturaNotaCredito(), "NOTASCRED", "NOTA DE CR"},
-                 {"traslado", EmpresaReal::capturaTraslado(), "TRASLADOS", "TRASLADO"}};
+        const char* diseno; // the layout the driver is given; null: its own
+        QStringList con, sin; // texts the layout adds, and drops
+    } casos[] = {{"factura", factura, "FACTURAS", "FACTURA", nullptr, {}, {}},
+                 {"nota", EmpresaReal::capturaNotaCredito(), "NOTASCRED", "NOTA DE CR", nullptr, {}, {}},
+                 {"notas", EmpresaReal::capturaNotaCredito(), "NOTASCRED", "ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI",
+                  "ArNotas40", {QStringLiteral("IMPUESTOS TRASLADADOS"), QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")},
+                  {QStringLiteral("Información Global")}},
+                 {"traslado", EmpresaReal::capturaTraslado(), "TRASLADOS", "TRASLADO", nullptr,
+                  {QStringLiteral("T - Traslado"), QStringLiteral("TOTAL:"), QStringLiteral("SELLO DIGITAL DEL SAT")},
+                  {QStringLiteral("IMPUESTOS TRASLADADOS"), QStringLiteral("DESCUENTO:")}}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         const EmpresaReal::Guardado g = emp.empresa().captura(caso.captura, &error);
@@ -107,6 +115,10 @@ TEST(Impreso40, StampedInvoiceNoteAndTransferPrintTheirStampAndQr)
         a.desglose = 1;
         printing::ServiciosImpresion s;
         s.crearDiseno = printing::CrearDiseno40(emp.db());
+        if (caso.diseno) {
+            const QString diseno = QLatin1String(caso.diseno);
+            s.crearDiseno = [crear = s.crearDiseno, diseno](const QString&) { return crear(diseno); };
+        }
         s.importeConLetra = &shell::ImporteConLetra;
         s.carpetaPrograma = emp.empresa().carpetaPrograma();
         const printing::ResultadoImpresion p =
@@ -142,6 +154,10 @@ TEST(Impreso40, StampedInvoiceNoteAndTransferPrintTheirStampAndQr)
         ASSERT_TRUE(h.next());
         EXPECT_TRUE(texto.contains(montos(h.value(QStringLiteral("TOTAL"))))) << montos(h.value(QStringLiteral("TOTAL"))).toStdString();
         EXPECT_TRUE(texto.contains(montos(h.value(QStringLiteral("SUBTOTAL")))));
+        for (const QString& t : caso.con)
+            EXPECT_TRUE(texto.contains(t)) << t.toStdString();
+        for (const QString& t : caso.sin)
+            EXPECT_FALSE(texto.contains(t)) << t.toStdString();
         if (QLatin1String(caso.tabla) == QLatin1String("FACTURAS")) {
             EXPECT_TRUE(texto.contains(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")));
             EXPECT_TRUE(texto.contains(QStringLiteral("IMPUESTOS RETENIDOS")));

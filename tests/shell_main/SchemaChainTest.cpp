@@ -3,6 +3,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Passwords.h"
 #include "shell/main/EsquemaEmpresa.h"
+#include "shell/main/FolioTemporal.h"
 #include "shell/main/SchemaChain.h"
 #include "shell/main/UsuariosLayout.h"
 
@@ -67,7 +68,7 @@ TEST(SchemaChain, CreatesTheBaseTablesOnAnEmptyCompanyAndIsIdleOnTheNextRun)
     chain.run(first);
     EXPECT_TRUE(messages.box.entries.isEmpty()) << messages.box.texts().join("\n").toStdString();
     for (const char* table : {"ARTICULOS", "CLIENTES", "RETENCIONES", "DETRETENCIONES", "DIVIDENDOS", "TEMP_ADDENDA",
-                              "CAT_PAISES", "CAT_TIPOCONTRIBUYENTE", "USUARIOS"})
+                              "CAT_PAISES", "CAT_TIPOCONTRIBUYENTE", "USUARIOS", "FOLIOS_TEMP"})
         EXPECT_TRUE(db.tableExists(table)) << table;
     // The upgrade's columns reach the tables created in the same load.
     EXPECT_TRUE(db.columnInfo("CLIENTES", "METODOPAGO").has_value());
@@ -249,4 +250,31 @@ TEST(SchemaChain, BaseTablesCopyCustomersAndArticlesFromInvoicesOnce)
     EXPECT_EQ(again.statements(), 0);
     EXPECT_EQ(count(db, "CLIENTES"), 2);
     EXPECT_TRUE(messages.box.entries.isEmpty());
+}
+
+TEST(SchemaChain, CaptureKeysAreDrawnPerStagingAreaAndUser)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(makeCompany(db));
+    SchemaChain chain;
+    shell::registerShellSchemaSteps(chain);
+    SchemaContext ctx = contextFor(db);
+    chain.run(ctx);
+
+    QString error;
+    const auto draw = [&](const char* area, const char* user) {
+        return shell::NuevoFolioTemporal(db, QString::fromLatin1(area), QString::fromLatin1(user), &error);
+    };
+    EXPECT_EQ(draw("TEMP_IMPLOCALES", "ANA"), 1);
+    EXPECT_EQ(draw("TEMP_IMPLOCALES", "ANA"), 2);
+    EXPECT_EQ(draw("TEMP_IMPLOCALES", "LUIS"), 1);
+    EXPECT_EQ(draw("TEMP_REGINE", "ANA"), 1);
+    // A draw inside the caller's transaction is undone with it; the next
+    // draw then repeats the key no row was staged under.
+    ASSERT_TRUE(db.begin());
+    EXPECT_EQ(draw("TEMP_IMPLOCALES", "ANA"), 3);
+    db.rollback();
+    EXPECT_EQ(draw("TEMP_IMPLOCALES", "ANA"), 3);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 }

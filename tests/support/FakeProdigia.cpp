@@ -46,6 +46,8 @@ FakeProdigia::Peticion leer(const HttpRequestRecord &req)
                 p.keyPass = v;
             else if (n == QLatin1String("opciones"))
                 p.opciones << v;
+            else if (n == QLatin1String("modoPrueba"))
+                p.modoPrueba = v;
         }
     }
     return p;
@@ -62,16 +64,21 @@ QString atributo(const QByteArray &xml, const QString &elemento, const QString &
     return {};
 }
 
-// The received document with the stamp as the last child of its Complemento.
-QByteArray timbrado(const QByteArray &cfdi, const QByteArray &tfd)
+// The received document with the stamp as the last child of its Complemento
+// (cfdi:Comprobante or retenciones:Retenciones).
+QByteArray timbrado(const QByteArray &documento, const QByteArray &tfd, bool retencion)
 {
-    QByteArray x = cfdi;
-    const qsizetype cierre = x.lastIndexOf("</cfdi:Complemento>");
+    const QByteArray px = retencion ? "retenciones:" : "cfdi:";
+    const QByteArray raiz = retencion ? "Retenciones" : "Comprobante";
+    QByteArray x = documento;
+    const qsizetype cierre = x.lastIndexOf("</" + px + "Complemento>");
     if (cierre >= 0)
         return x.insert(cierre, tfd);
-    const qsizetype addenda = x.indexOf("<cfdi:Addenda");
-    const qsizetype fin = addenda >= 0 ? addenda : x.lastIndexOf("</cfdi:Comprobante>");
-    return x.insert(fin, "<cfdi:Complemento>" + tfd + "</cfdi:Complemento>");
+    const qsizetype addenda = x.indexOf("<" + px + "Addenda");
+    const qsizetype fin = addenda >= 0 ? addenda : x.lastIndexOf("</" + px + raiz + ">");
+    if (fin < 0)
+        return x;
+    return x.insert(fin, "<" + px + "Complemento>" + tfd + "</" + px + "Complemento>");
 }
 
 QByteArray escapar(const QByteArray &xml)
@@ -82,7 +89,9 @@ QByteArray escapar(const QByteArray &xml)
 QByteArray sobre(const QString &operacion, const QByteArray &servicio)
 {
     return "<?xml version='1.0' encoding='UTF-8'?><S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-           "<S:Body><ns2:" + operacion.toUtf8() + "Response xmlns:ns2=\"" + FakeProdigia::kNamespace.toUtf8() + "\"><return>" +
+           "<S:Body><ns2:" + operacion.toUtf8() + "Response xmlns:ns2=\"" +
+           (operacion.endsWith(QLatin1String("Ret")) ? FakeProdigia::kNamespaceRetenciones : FakeProdigia::kNamespace).toUtf8() +
+           "\"><return>" +
            escapar(servicio) + "</return></ns2:" + operacion.toUtf8() + "Response></S:Body></S:Envelope>";
 }
 
@@ -218,7 +227,7 @@ FakeHttpResponse FakeProdigia::responder(const HttpRequestRecord &req)
                          campo("FechaTimbrado", attr(QStringLiteral("FechaTimbrado"))) + campo("selloCFD", sello) +
                          campo("noCertificadoSAT", attr(QStringLiteral("NoCertificadoSAT"))) +
                          campo("selloSAT", attr(QStringLiteral("SelloSAT"))) +
-                         campo("xmlBase64", QString::fromLatin1(timbrado(p.cfdi, tfd).toBase64())) + "</servicioTimbrado>";
+                         campo("xmlBase64", QString::fromLatin1(timbrado(p.cfdi, tfd, retencion).toBase64())) + "</servicioTimbrado>";
     return FakeHttpResponse::xml(sobre(p.operacion, s));
 }
 

@@ -23,6 +23,7 @@ public:
         ModoPruebas,   // stamps and marks the answer as a test stamp
     };
     static inline const QString kNamespace = QStringLiteral("timbrado.ws.pade.mx");
+    static inline const QString kNamespaceRetenciones = QStringLiteral("timbradoretenciones.ws.pade.mx");
     static inline const QString kCodigoRechazo = QStringLiteral("CFDI40102");
     static inline const QString kMensajeRechazo =
         QStringLiteral("El resultado de la digestión debe ser igual al resultado de la desencripción del sello.");
@@ -34,6 +35,7 @@ public:
         QString rfcEmisor, arregloUUID, keyPass;
         QByteArray cert, key; // decoded
         QStringList opciones;
+        QString modoPrueba; // withholding stamping only
         QByteArray soapAction;
     };
 

@@ -348,6 +348,10 @@ void applyReport(Report& r, const QJsonObject& o, const QString& dir)
             Section* s = r.section(it.key());
             if (!s)
                 fail(QStringLiteral("la variante cambia una sección que no existe: %1").arg(it.key()));
+            if (it.value().isNull()) {
+                r.sections.erase(r.sections.begin() + (s - r.sections.data()));
+                continue;
+            }
             applySection(*s, it.value().toObject(), r.defaultFont, dir);
         }
     }

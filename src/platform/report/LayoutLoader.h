@@ -12,7 +12,7 @@
 //                                "format": "#,##0.00", "align": "right"}]}]}
 // Variant:
 //   {"name": "Y", "base": "X",
-//    "sections": {"Detail": {"height": 400}},
+//    "sections": {"Detail": {"height": 400}, "GroupFooter9": null},   (null removes)
 //    "controls": {"Field1": {"left": 100}, "Label9": null},   (null removes)
 //    "add": {"Detail": [{control}]}}
 // A sub-report control may name its layout ("layout": "X"); its rows are set

@@ -2,6 +2,7 @@
 
 #include "shell/core/Sistema.h"
 #include "shell/main/EsquemaEmpresa.h"
+#include "shell/main/FolioTemporal.h"
 
 namespace nuv::shell {
 
@@ -27,6 +28,7 @@ void registerShellSchemaSteps(SchemaChain& chain)
         if (CrearTablasBase(ctx))
             ActualizarBaseDatos(ctx);
     });
+    chain.registerStep(QStringLiteral("foliosTemporales"), &CrearTablaFoliosTemporales);
     chain.registerStep(QStringLiteral("emisor"), &LeerEmisor);
     chain.registerStep(QStringLiteral("usuarios40"), &RecrearTablaUsuarios);
 }

@@ -108,6 +108,7 @@ QStringList SchemaChain::standardSlots()
     return {
         QStringLiteral("actualizarBaseDatos"),      // ActualizarBaseDatos
         QStringLiteral("tablasBase"),               // CrearTablasBase
+        QStringLiteral("foliosTemporales"),         // capture keys of the staging tables
         QStringLiteral("catalogos33"),              // CrearTablasCatalogos33
         QStringLiteral("columnasCFDI33"),           // AgregarColumnasCFDI33
         QStringLiteral("tiposColumnasCFDI33"),      // AjustarTiposColumnasCFDI33

@@ -1,0 +1,827 @@
+#include "cartaporte/CartaPorte31.h"
+
+#include "cfdi40/Complementos40.h"
+#include "cfdi40/Salida.h"
+#include "platform/db/Db.h"
+#include "platform/text/Decimal.h"
+#include "shell/common/TextCleanup.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QVariant>
+
+#include <initializer_list>
+#include <optional>
+
+namespace nuv::cartaporte {
+
+using text::Decimal;
+
+const QString *ElementoCP::valor(const QString &n) const
+{
+    for (const auto &a : atributos)
+        if (a.first == n)
+            return &a.second;
+    return nullptr;
+}
+
+namespace {
+
+const QString kSi = QStringLiteral("Sí");
+
+// One row, column names in capitals (each engine spells them its own way).
+using Fila = QHash<QString, QVariant>;
+
+QString texto(const Fila &f, const char *col)
+{
+    const QVariant v = f.value(QString::fromLatin1(col).toUpper());
+    return v.isNull() ? QString() : v.toString();
+}
+
+// Free text (names, descriptions): cleaned the way every text of the
+// document is, and cut to what the schema takes.
+QString libre(const QString &s, qsizetype largo)
+{
+    return shell::LimpiarTextoXML(s).trimmed().left(largo);
+}
+
+Decimal numero(const Fila &f, const char *col)
+{
+    const QVariant v = f.value(QString::fromLatin1(col).toUpper());
+    return v.isNull() ? Decimal() : Decimal::fromVariant(v);
+}
+
+QString fijo(const Decimal &d, int decimales) { return d.toString(decimales); }
+
+// A number with no fixed decimals: no trailing zeros, no point when whole.
+QString plano(const Decimal &d)
+{
+    QString s = d.toString();
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    return s;
+}
+
+QString fechaHora(const Fila &f, const char *col, const QString &formato)
+{
+    const QVariant v = f.value(QString::fromLatin1(col).toUpper());
+    if (v.isNull())
+        return {};
+    QDateTime d = v.toDateTime();
+    if (!d.isValid())
+        d = QDateTime::fromString(v.toString().left(19).replace(u' ', u'T'), Qt::ISODate);
+    return d.isValid() ? d.toString(formato) : QString();
+}
+
+class Lector {
+public:
+    Lector(db::Db &db, const QString &serie, qint32 folio) : m_db(db), m_serie(serie), m_folio(folio) {}
+
+    std::shared_ptr<ElementoCP> cargar();
+    const QStringList &faltas() const { return m_faltas; }
+    const QString &fallo() const { return m_fallo; }
+
+private:
+    // The document's rows of a table; extra conditions and order are fixed
+    // texts of this file, values go bound.
+    QList<Fila> filas(const QString &columnas, const QString &tabla, const QString &resto = {},
+                      const QVariantList &mas = {});
+    std::optional<Fila> primera(const QString &columnas, const QString &tabla)
+    {
+        const QList<Fila> f = filas(columnas, tabla);
+        return f.isEmpty() ? std::nullopt : std::optional<Fila>(f.first());
+    }
+    QString catalogo(const QString &sql, const QString &clave, const char *col);
+
+    void falta(const QString &donde, const QString &que)
+    {
+        m_faltas << QStringLiteral("%1: falta %2.").arg(donde, que);
+    }
+    void requerido(ElementoCP &e, const QString &nombre, const QString &valor, const QString &donde)
+    {
+        if (valor.isEmpty())
+            falta(donde, nombre);
+        else
+            e.atributo(nombre, valor);
+    }
+
+    void raiz(ElementoCP &cp);
+    void ubicaciones(ElementoCP &cp);
+    ElementoCP domicilio(const Fila &d, const QString &donde);
+    void mercancias(ElementoCP &cp);
+    void mercancia(ElementoCP &m, const Fila &f);
+    void detalles(ElementoCP &m, int partida, const QString &donde);
+    void autotransporte(ElementoCP &ms);
+    void maritimo(ElementoCP &ms);
+    void aereo(ElementoCP &ms);
+    void ferroviario(ElementoCP &ms);
+    void figuras(ElementoCP &cp);
+
+    db::Db &m_db;
+    QString m_serie;
+    qint32 m_folio;
+    QStringList m_faltas;
+    QString m_fallo;
+    QString m_tipo, m_internac, m_entradaSalida;
+    bool m_hayPeligrosos = false;
+};
+
+QList<Fila> Lector::filas(const QString &columnas, const QString &tabla, const QString &resto, const QVariantList &mas)
+{
+    QList<Fila> out;
+    if (!m_fallo.isEmpty())
+        return out;
+    QVariantList p{m_serie, m_folio};
+    p += mas;
+    db::Query q = m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE SERIE = ? AND FOLIO = ? %3").arg(columnas, tabla, resto), p);
+    if (!q.ok()) {
+        m_fallo = q.error();
+        return out;
+    }
+    while (q.next()) {
+        Fila f;
+        for (int i = 0; i < q.columnCount(); ++i)
+            f.insert(q.columnName(i).toUpper(), q.value(i));
+        out << f;
+    }
+    if (!q.ok())
+        m_fallo = q.error();
+    return out;
+}
+
+QString Lector::catalogo(const QString &sql, const QString &clave, const char *col)
+{
+    if (!m_fallo.isEmpty() || clave.isEmpty())
+        return {};
+    db::Query q = m_db.query(sql, {clave});
+    if (!q.ok()) {
+        m_fallo = q.error();
+        return {};
+    }
+    return q.next() ? q.text(QString::fromLatin1(col)) : QString();
+}
+
+std::shared_ptr<ElementoCP> Lector::cargar()
+{
+    auto cp = std::make_shared<ElementoCP>();
+    cp->nombre = QStringLiteral("cartaporte31:CartaPorte");
+    raiz(*cp);
+    ubicaciones(*cp);
+    mercancias(*cp);
+    figuras(*cp);
+    if (!m_fallo.isEmpty() || !m_faltas.isEmpty())
+        return nullptr;
+    return cp;
+}
+
+void Lector::raiz(ElementoCP &cp)
+{
+    const QString donde = QStringLiteral("Carta Porte");
+    const auto h = primera(QStringLiteral("Version, TranspInternac, EntradaSalidaMerc, PaisOrigenDestino, ViaEntradaSalida, "
+                                          "TotalDistRec, TipoCartaPorte, IdCcp, RegistroIstmo, UbicacionPoloOrigen, "
+                                          "UbicacionPoloDestino"),
+                           QStringLiteral("CP2_CARTAPORTE"));
+    if (!h) {
+        if (m_fallo.isEmpty())
+            m_faltas << QStringLiteral("El documento no tiene los datos generales de su Carta Porte.");
+        return;
+    }
+    m_tipo = texto(*h, "TipoCartaPorte");
+    m_internac = texto(*h, "TranspInternac");
+    m_entradaSalida = texto(*h, "EntradaSalidaMerc");
+    // Stored rows of this writer are 3.1 whatever the column says.
+    cp.atributo(QStringLiteral("Version"), QStringLiteral("3.1"));
+    requerido(cp, QStringLiteral("IdCCP"), texto(*h, "IdCcp"), donde);
+    requerido(cp, QStringLiteral("TranspInternac"), m_internac, donde);
+    if (m_internac == kSi) {
+        requerido(cp, QStringLiteral("EntradaSalidaMerc"), m_entradaSalida, donde);
+        requerido(cp, QStringLiteral("PaisOrigenDestino"), texto(*h, "PaisOrigenDestino"), donde);
+        requerido(cp, QStringLiteral("ViaEntradaSalida"), texto(*h, "ViaEntradaSalida"), donde);
+    }
+    if (m_tipo == u"Federal" || m_tipo == u"Ferroviario")
+        cp.atributo(QStringLiteral("TotalDistRec"), plano(numero(*h, "TotalDistRec")));
+    const QString istmo = texto(*h, "RegistroIstmo");
+    cp.opcional(QStringLiteral("RegistroISTMO"), istmo);
+    if (istmo == kSi) {
+        requerido(cp, QStringLiteral("UbicacionPoloOrigen"), texto(*h, "UbicacionPoloOrigen"), donde);
+        requerido(cp, QStringLiteral("UbicacionPoloDestino"), texto(*h, "UbicacionPoloDestino"), donde);
+    }
+
+    const QList<Fila> regimenes = filas(QStringLiteral("PartidaRegimen, RegimenAduanero"), QStringLiteral("CP31_REGIMENESADUANEROS"),
+                                        QStringLiteral("ORDER BY PartidaRegimen"));
+    if (regimenes.isEmpty() && m_internac == kSi)
+        falta(donde, QStringLiteral("RegimenAduanero"));
+    if (!regimenes.isEmpty()) {
+        ElementoCP lista{QStringLiteral("cartaporte31:RegimenesAduaneros"), {}, {}};
+        for (const Fila &r : regimenes) {
+            ElementoCP e{QStringLiteral("cartaporte31:RegimenAduaneroCCP"), {}, {}};
+            requerido(e, QStringLiteral("RegimenAduanero"), texto(r, "RegimenAduanero"),
+                      QStringLiteral("Régimen aduanero %1").arg(texto(r, "PartidaRegimen")));
+            lista.hijos << e;
+        }
+        cp.hijos << lista;
+    }
+}
+
+ElementoCP Lector::domicilio(const Fila &d, const QString &donde)
+{
+    ElementoCP e{QStringLiteral("cartaporte31:Domicilio"), {}, {}};
+    e.opcional(QStringLiteral("Calle"), libre(texto(d, "Calle"), 100));
+    e.opcional(QStringLiteral("NumeroExterior"), texto(d, "NumeroExterior").trimmed());
+    e.opcional(QStringLiteral("NumeroInterior"), texto(d, "NumeroInterior").trimmed());
+    e.opcional(QStringLiteral("Colonia"), texto(d, "Colonia").trimmed());
+    e.opcional(QStringLiteral("Localidad"), texto(d, "Localidad").trimmed());
+    e.opcional(QStringLiteral("Referencia"), libre(texto(d, "Referencia"), 250));
+    e.opcional(QStringLiteral("Municipio"), texto(d, "Municipio").trimmed());
+    const QString dom = donde + QStringLiteral(", domicilio");
+    requerido(e, QStringLiteral("Estado"), texto(d, "Estado").trimmed(), dom);
+    requerido(e, QStringLiteral("Pais"), texto(d, "Pais").trimmed(), dom);
+    requerido(e, QStringLiteral("CodigoPostal"), texto(d, "CodigoPostal").trimmed(), dom);
+    return e;
+}
+
+void Lector::ubicaciones(ElementoCP &cp)
+{
+    const QList<Fila> us = filas(QStringLiteral("PartidaUbicaciones, TipoUbicacion, IDUbicacion, RFCRemitenteDestinatario, "
+                                                "NombreRemitenteDestinatario, NumRegIdTrib, ResidenciaFiscal, NumEstacion, "
+                                                "NombreEstacion, NavegacionTrafico, FechaHoraSalidaLlegada, TipoEstacion, "
+                                                "DistanciaRecorrida"),
+                                 QStringLiteral("CP2_UBICACIONES"), QStringLiteral("ORDER BY PartidaUbicaciones"));
+    if (!m_fallo.isEmpty())
+        return;
+    if (us.size() < 2)
+        m_faltas << QStringLiteral("La Carta Porte necesita al menos dos ubicaciones (origen y destino); tiene %1.").arg(us.size());
+    ElementoCP lista{QStringLiteral("cartaporte31:Ubicaciones"), {}, {}};
+    for (const Fila &u : us) {
+        const QString partida = texto(u, "PartidaUbicaciones");
+        const QString donde = QStringLiteral("Ubicación %1").arg(partida);
+        ElementoCP e{QStringLiteral("cartaporte31:Ubicacion"), {}, {}};
+        const QString tipoUbicacion = texto(u, "TipoUbicacion");
+        requerido(e, QStringLiteral("TipoUbicacion"), tipoUbicacion, donde);
+        e.opcional(QStringLiteral("IDUbicacion"), texto(u, "IDUbicacion").trimmed());
+        const QString rfc = libre(texto(u, "RFCRemitenteDestinatario"), 13);
+        requerido(e, QStringLiteral("RFCRemitenteDestinatario"), rfc, donde);
+        e.opcional(QStringLiteral("NombreRemitenteDestinatario"), libre(texto(u, "NombreRemitenteDestinatario"), 254));
+        const QString regId = texto(u, "NumRegIdTrib").trimmed();
+        if (rfc == u"XEXX010101000") {
+            requerido(e, QStringLiteral("NumRegIdTrib"), regId, donde);
+            requerido(e, QStringLiteral("ResidenciaFiscal"), texto(u, "ResidenciaFiscal").trimmed(), donde);
+        }
+        const QString numEstacion = texto(u, "NumEstacion").trimmed();
+        if (m_tipo != u"Federal" && !numEstacion.isEmpty()) {
+            e.atributo(QStringLiteral("NumEstacion"), numEstacion);
+            e.opcional(QStringLiteral("NombreEstacion"), libre(texto(u, "NombreEstacion"), 50));
+        }
+        if (m_tipo == u"Maritimo")
+            e.opcional(QStringLiteral("NavegacionTrafico"), texto(u, "NavegacionTrafico").trimmed());
+        requerido(e, QStringLiteral("FechaHoraSalidaLlegada"),
+                  fechaHora(u, "FechaHoraSalidaLlegada", QStringLiteral("yyyy-MM-ddTHH:mm:ss")), donde);
+        if (m_tipo == u"Maritimo" || m_tipo == u"Ferroviario" || m_tipo == u"Aereo")
+            e.opcional(QStringLiteral("TipoEstacion"), texto(u, "TipoEstacion").trimmed());
+        const Decimal distancia = numero(u, "DistanciaRecorrida");
+        if (tipoUbicacion == u"Destino" && (m_tipo == u"Ferroviario" || m_tipo == u"Federal") &&
+            distancia > Decimal::fromString(u"0.01"))
+            e.atributo(QStringLiteral("DistanciaRecorrida"), fijo(distancia, 2));
+
+        const QList<Fila> ds = filas(QStringLiteral("Calle, NumeroExterior, NumeroInterior, Colonia, Localidad, Referencia, "
+                                                    "Municipio, Estado, Pais, CodigoPostal"),
+                                     QStringLiteral("CP2_U_UBICACIONESDOMICILIO"),
+                                     QStringLiteral("AND PartidaUbic = ? ORDER BY PartidaUbicDomic"), {u.value(QStringLiteral("PARTIDAUBICACIONES"))});
+        if (!ds.isEmpty())
+            e.hijos << domicilio(ds.first(), donde);
+        lista.hijos << e;
+    }
+    cp.hijos << lista;
+}
+
+void Lector::mercancias(ElementoCP &cp)
+{
+    const QString donde = QStringLiteral("Mercancías");
+    ElementoCP ms{QStringLiteral("cartaporte31:Mercancias"), {}, {}};
+    const auto t = primera(QStringLiteral("PesoBrutoTotal, UnidadPeso, PesoNetoTotal, NumTotalMercancias, CargoPorTasacion, "
+                                          "LogisticaInversaRecoleccionDevolucion"),
+                           QStringLiteral("CP2_MERCANCIAS"));
+    if (!t) {
+        if (m_fallo.isEmpty())
+            m_faltas << QStringLiteral("El documento no tiene los totales de las mercancías de su Carta Porte.");
+        return;
+    }
+    ms.atributo(QStringLiteral("PesoBrutoTotal"), fijo(numero(*t, "PesoBrutoTotal"), 3));
+    requerido(ms, QStringLiteral("UnidadPeso"), texto(*t, "UnidadPeso").trimmed(), donde);
+    const Decimal neto = numero(*t, "PesoNetoTotal");
+    if (!neto.isZero())
+        ms.atributo(QStringLiteral("PesoNetoTotal"), fijo(neto, 3));
+    const QList<Fila> items = filas(
+        QStringLiteral("PartidaMercancia, BienesTransp, ClaveSTCC, Descripcion, Cantidad, ClaveUnidad, Unidad, Dimensiones, "
+                       "MaterialPeligroso, CveMaterialPeligroso, Embalaje, DescripEmbalaje, PesoEnKg, ValorMercancia, Moneda, "
+                       "FraccionArancelaria, UUIDComercioExt, SectorCofepris, NombreIngredienteActivo, NomQuimico, "
+                       "DenominacionGenericaProd, DenominacionDistintivaProd, Fabricante, FechaCaducidad, LoteMedicamento, "
+                       "FormaFarmaceutica, CondicionesEspTransp, RegistroSanitarioFolioAutorizacion, PermisoImportacion, "
+                       "FolioImpoVucem, NumCas, RazonSocialEmpImp, NumRegSanPlagCofepris, DatosFabricante, DatosFormulador, "
+                       "DatosMaquilador, UsoAutorizado, TipoMateria, DescripcionMateria"),
+        QStringLiteral("CP2_M_MERCANCIA"), QStringLiteral("ORDER BY PartidaMercancia"));
+    const qint64 total = numero(*t, "NumTotalMercancias").toString(0).toLongLong();
+    // The schema counts the goods lines; a stale total would be refused.
+    ms.atributo(QStringLiteral("NumTotalMercancias"), QString::number(total > 0 ? total : items.size()));
+    const Decimal cargo = numero(*t, "CargoPorTasacion");
+    if (!cargo.isZero())
+        ms.atributo(QStringLiteral("CargoPorTasacion"), fijo(cargo, 2));
+    ms.opcional(QStringLiteral("LogisticaInversaRecoleccionDevolucion"), texto(*t, "LogisticaInversaRecoleccionDevolucion"));
+    if (items.isEmpty() && m_fallo.isEmpty())
+        m_faltas << QStringLiteral("La Carta Porte no tiene mercancías.");
+    for (const Fila &f : items) {
+        ElementoCP m{QStringLiteral("cartaporte31:Mercancia"), {}, {}};
+        mercancia(m, f);
+        ms.hijos << m;
+    }
+    if (m_tipo == u"Federal")
+        autotransporte(ms);
+    else if (m_tipo == u"Maritimo")
+        maritimo(ms);
+    else if (m_tipo == u"Aereo")
+        aereo(ms);
+    else if (m_tipo == u"Ferroviario")
+        ferroviario(ms);
+    cp.hijos << ms;
+}
+
+void Lector::mercancia(ElementoCP &m, const Fila &f)
+{
+    const QString partida = texto(f, "PartidaMercancia");
+    const QString donde = QStringLiteral("Mercancía %1").arg(partida);
+    const QString bienes = texto(f, "BienesTransp").trimmed();
+    requerido(m, QStringLiteral("BienesTransp"), bienes, donde);
+    m.opcional(QStringLiteral("ClaveSTCC"), texto(f, "ClaveSTCC").trimmed());
+    requerido(m, QStringLiteral("Descripcion"), libre(texto(f, "Descripcion"), 1000), donde);
+    m.atributo(QStringLiteral("Cantidad"), fijo(numero(f, "Cantidad"), 6));
+    requerido(m, QStringLiteral("ClaveUnidad"), texto(f, "ClaveUnidad").trimmed(), donde);
+    m.opcional(QStringLiteral("Unidad"), libre(texto(f, "Unidad"), 20));
+    m.opcional(QStringLiteral("Dimensiones"), texto(f, "Dimensiones").trimmed());
+
+    const QString peligro = catalogo(QStringLiteral("SELECT M_PELIGROSO FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = ?"), bienes,
+                                     "M_PELIGROSO");
+    const QString material = texto(f, "MaterialPeligroso").trimmed();
+    if (peligro == u"1" || peligro == u"0,1")
+        requerido(m, QStringLiteral("MaterialPeligroso"), material, donde);
+    const bool peligroso = (peligro == u"1" || peligro == u"0,1") && material == kSi;
+    m_hayPeligrosos = m_hayPeligrosos || peligroso;
+    if (peligroso) {
+        requerido(m, QStringLiteral("CveMaterialPeligroso"), texto(f, "CveMaterialPeligroso").trimmed(), donde);
+        requerido(m, QStringLiteral("Embalaje"), texto(f, "Embalaje").trimmed(), donde);
+        m.opcional(QStringLiteral("DescripEmbalaje"), libre(texto(f, "DescripEmbalaje"), 100));
+    }
+
+    // Sanitary data: which values each COFEPRIS sector asks for.
+    const QString sector = texto(f, "SectorCofepris").trimmed();
+    const bool entrada = m_internac == kSi && m_entradaSalida == u"Entrada";
+    auto en = [&](std::initializer_list<const char *> sectores) {
+        for (const char *s : sectores)
+            if (sector == QLatin1String(s))
+                return true;
+        return false;
+    };
+    auto pide = [&](bool cuando, const QString &nombre, const char *col) {
+        if (cuando)
+            requerido(m, nombre, libre(texto(f, col), 1000), donde);
+    };
+    m.opcional(QStringLiteral("SectorCOFEPRIS"), sector);
+    pide(en({"02", "05"}), QStringLiteral("NombreIngredienteActivo"), "NombreIngredienteActivo");
+    pide(en({"02", "04"}), QStringLiteral("NomQuimico"), "NomQuimico");
+    pide(en({"01", "03"}), QStringLiteral("DenominacionGenericaProd"), "DenominacionGenericaProd");
+    pide(en({"01", "03"}), QStringLiteral("DenominacionDistintivaProd"), "DenominacionDistintivaProd");
+    pide(en({"01", "02", "03"}), QStringLiteral("Fabricante"), "Fabricante");
+    if (en({"01", "02", "03"}))
+        m.opcional(QStringLiteral("FechaCaducidad"), fechaHora(f, "FechaCaducidad", QStringLiteral("yyyy-MM-dd")));
+    pide(en({"01", "02", "03"}), QStringLiteral("LoteMedicamento"), "LoteMedicamento");
+    pide(en({"01", "02", "03"}), QStringLiteral("FormaFarmaceutica"), "FormaFarmaceutica");
+    pide(en({"01", "02", "03"}), QStringLiteral("CondicionesEspTransp"), "CondicionesEspTransp");
+    pide(en({"01", "03"}), QStringLiteral("RegistroSanitarioFolioAutorizacion"), "RegistroSanitarioFolioAutorizacion");
+    pide(entrada && en({"01", "02", "03"}), QStringLiteral("PermisoImportacion"), "PermisoImportacion");
+    pide(entrada && !sector.isEmpty() && sector != u"03", QStringLiteral("FolioImpoVUCEM"), "FolioImpoVucem");
+    pide(en({"04"}), QStringLiteral("NumCAS"), "NumCas");
+    pide(entrada && en({"04"}), QStringLiteral("RazonSocialEmpImp"), "RazonSocialEmpImp");
+    pide(en({"05"}), QStringLiteral("NumRegSanPlagCOFEPRIS"), "NumRegSanPlagCofepris");
+    pide(en({"05"}), QStringLiteral("DatosFabricante"), "DatosFabricante");
+    pide(en({"05"}), QStringLiteral("DatosFormulador"), "DatosFormulador");
+    pide(en({"05"}), QStringLiteral("DatosMaquilador"), "DatosMaquilador");
+    pide(en({"05"}), QStringLiteral("UsoAutorizado"), "UsoAutorizado");
+
+    m.atributo(QStringLiteral("PesoEnKg"), fijo(numero(f, "PesoEnKg"), 3));
+    const Decimal valor = numero(f, "ValorMercancia");
+    if (!valor.isZero()) {
+        m.atributo(QStringLiteral("ValorMercancia"), fijo(valor, 2));
+        requerido(m, QStringLiteral("Moneda"), texto(f, "Moneda").trimmed(), donde);
+    }
+    if (m_internac == kSi)
+        m.opcional(QStringLiteral("FraccionArancelaria"), texto(f, "FraccionArancelaria").trimmed());
+    m.opcional(QStringLiteral("UUIDComercioExt"), texto(f, "UUIDComercioExt").trimmed());
+    const QString materia = texto(f, "TipoMateria").trimmed();
+    if (m_internac == kSi) {
+        requerido(m, QStringLiteral("TipoMateria"), materia, donde);
+        if (materia == u"05")
+            requerido(m, QStringLiteral("DescripcionMateria"), libre(texto(f, "DescripcionMateria"), 50), donde);
+    }
+    detalles(m, static_cast<int>(f.value(QStringLiteral("PARTIDAMERCANCIA")).toLongLong()), donde);
+}
+
+void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
+{
+    const QVariantList p{partida};
+    if (m_internac == kSi && (m_entradaSalida == u"Entrada" || m_entradaSalida == u"Salida")) {
+        for (const Fila &d : filas(QStringLiteral("TipoDocumento, NumPedimento, IdentDocAduanero, RFCImpo"),
+                                   QStringLiteral("CP2_M_MERCANCIADOCADUANERA"),
+                                   QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercDocAduanera"), p)) {
+            const QString tipo = texto(d, "TipoDocumento").trimmed();
+            if (tipo.isEmpty())
+                continue;
+            ElementoCP e{QStringLiteral("cartaporte31:DocumentacionAduanera"), {}, {}};
+            e.atributo(QStringLiteral("TipoDocumento"), tipo);
+            const QString pedimento = texto(d, "NumPedimento").trimmed();
+            if (tipo == u"01") {
+                if (m_entradaSalida == u"Entrada")
+                    requerido(e, QStringLiteral("NumPedimento"), pedimento, donde + QStringLiteral(", documento aduanero"));
+            } else {
+                requerido(e, QStringLiteral("IdentDocAduanero"), libre(texto(d, "IdentDocAduanero"), 150),
+                          donde + QStringLiteral(", documento aduanero"));
+            }
+            if (!pedimento.isEmpty() && tipo == u"01")
+                requerido(e, QStringLiteral("RFCImpo"), texto(d, "RFCImpo").trimmed(),
+                          donde + QStringLiteral(", documento aduanero"));
+            m.hijos << e;
+        }
+    }
+    for (const Fila &g : filas(QStringLiteral("NumeroGuiaIdentificacion, DescripGuiaIdentificacion, PesoGuiaIdentificacion"),
+                               QStringLiteral("CP2_M_MERCANCIAGUIASIDENTIFICACION"),
+                               QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercGuia"), p)) {
+        ElementoCP e{QStringLiteral("cartaporte31:GuiasIdentificacion"), {}, {}};
+        const QString dg = donde + QStringLiteral(", guía de identificación");
+        requerido(e, QStringLiteral("NumeroGuiaIdentificacion"), texto(g, "NumeroGuiaIdentificacion").trimmed(), dg);
+        requerido(e, QStringLiteral("DescripGuiaIdentificacion"), libre(texto(g, "DescripGuiaIdentificacion"), 1000), dg);
+        e.atributo(QStringLiteral("PesoGuiaIdentificacion"), fijo(numero(g, "PesoGuiaIdentificacion"), 3));
+        m.hijos << e;
+    }
+    for (const Fila &c : filas(QStringLiteral("Cantidad, IDOrigen, IDDestino"), QStringLiteral("CP2_M_MERCANCIACANTIDADTRANSPORTA"),
+                               QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercCantTransp"), p)) {
+        ElementoCP e{QStringLiteral("cartaporte31:CantidadTransporta"), {}, {}};
+        const QString dc = donde + QStringLiteral(", cantidad transportada");
+        e.atributo(QStringLiteral("Cantidad"), fijo(numero(c, "Cantidad"), 6));
+        requerido(e, QStringLiteral("IDOrigen"), texto(c, "IDOrigen").trimmed(), dc);
+        requerido(e, QStringLiteral("IDDestino"), texto(c, "IDDestino").trimmed(), dc);
+        m.hijos << e;
+    }
+    if (m_tipo == u"Maritimo") {
+        const QList<Fila> ds = filas(QStringLiteral("UnidadPesoMerc, PesoBruto, PesoNeto, PesoTara, NumPiezas"),
+                                     QStringLiteral("CP2_M_MERCANCIADETALLEMERCANCIA"),
+                                     QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercancia"), p);
+        if (!ds.isEmpty()) {
+            const Fila &d = ds.first();
+            ElementoCP e{QStringLiteral("cartaporte31:DetalleMercancia"), {}, {}};
+            requerido(e, QStringLiteral("UnidadPesoMerc"), texto(d, "UnidadPesoMerc").trimmed(),
+                      donde + QStringLiteral(", detalle"));
+            e.atributo(QStringLiteral("PesoBruto"), fijo(numero(d, "PesoBruto"), 3));
+            e.atributo(QStringLiteral("PesoNeto"), fijo(numero(d, "PesoNeto"), 3));
+            e.atributo(QStringLiteral("PesoTara"), fijo(numero(d, "PesoTara"), 3));
+            const QString piezas = texto(d, "NumPiezas").trimmed();
+            if (!piezas.isEmpty() && piezas != u"0")
+                e.atributo(QStringLiteral("NumPiezas"), piezas);
+            m.hijos << e;
+        }
+    }
+}
+
+void Lector::autotransporte(ElementoCP &ms)
+{
+    const QString donde = QStringLiteral("Autotransporte");
+    ElementoCP a{QStringLiteral("cartaporte31:Autotransporte"), {}, {}};
+    const auto permiso = primera(QStringLiteral("PermSCT, NumPermisoSCT"), QStringLiteral("CP2_M_AUTOTRANSPORTE"));
+    requerido(a, QStringLiteral("PermSCT"), permiso ? texto(*permiso, "PermSCT").trimmed() : QString(), donde);
+    requerido(a, QStringLiteral("NumPermisoSCT"), permiso ? texto(*permiso, "NumPermisoSCT").trimmed().left(50) : QString(), donde);
+
+    const QString dv = donde + QStringLiteral(", vehículo");
+    const auto v = primera(QStringLiteral("ConfigVehicular, PlacasVM, AnioModeloV, PesoBrutoVehicular"),
+                           QStringLiteral("CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR"));
+    QString config;
+    if (!v) {
+        falta(donde, QStringLiteral("la identificación vehicular"));
+    } else {
+        ElementoCP e{QStringLiteral("cartaporte31:IdentificacionVehicular"), {}, {}};
+        config = texto(*v, "ConfigVehicular").trimmed();
+        requerido(e, QStringLiteral("ConfigVehicular"), config, dv);
+        const Decimal peso = numero(*v, "PesoBrutoVehicular");
+        requerido(e, QStringLiteral("PesoBrutoVehicular"), peso.isZero() ? QString() : fijo(peso, 2), dv);
+        requerido(e, QStringLiteral("PlacaVM"), texto(*v, "PlacasVM").trimmed(), dv);
+        const QString anio = texto(*v, "AnioModeloV").trimmed();
+        requerido(e, QStringLiteral("AnioModeloVM"), anio == u"0" ? QString() : anio, dv);
+        a.hijos << e;
+    }
+
+    // The insurance belongs inside the road transport, after the vehicle.
+    const QString dsg = donde + QStringLiteral(", seguros");
+    const auto sg = primera(QStringLiteral("AseguraRespCivil, PolizaRespCivil, AseguraMedAmbiente, PolizaMedAmbiente, "
+                                           "AseguraCarga, PolizaCarga, PrimaSeguro"),
+                            QStringLiteral("CP2_M_AUTOTRANSPORTESEGUROS"));
+    if (!sg) {
+        falta(donde, QStringLiteral("los seguros"));
+    } else {
+        ElementoCP e{QStringLiteral("cartaporte31:Seguros"), {}, {}};
+        requerido(e, QStringLiteral("AseguraRespCivil"), libre(texto(*sg, "AseguraRespCivil"), 50), dsg);
+        requerido(e, QStringLiteral("PolizaRespCivil"), texto(*sg, "PolizaRespCivil").trimmed(), dsg);
+        if (m_hayPeligrosos) {
+            requerido(e, QStringLiteral("AseguraMedAmbiente"), libre(texto(*sg, "AseguraMedAmbiente"), 50), dsg);
+            requerido(e, QStringLiteral("PolizaMedAmbiente"), texto(*sg, "PolizaMedAmbiente").trimmed(), dsg);
+        }
+        e.opcional(QStringLiteral("AseguraCarga"), libre(texto(*sg, "AseguraCarga"), 50));
+        e.opcional(QStringLiteral("PolizaCarga"), texto(*sg, "PolizaCarga").trimmed());
+        const Decimal prima = numero(*sg, "PrimaSeguro");
+        if (!prima.isZero())
+            e.atributo(QStringLiteral("PrimaSeguro"), fijo(prima, 2));
+        a.hijos << e;
+    }
+
+    const QString regla = catalogo(QStringLiteral("SELECT REMOLQUE FROM CAT_CONFIGAUTOTRANSPORTE_CP WHERE C_NOMENCLATURA = ?"),
+                                   config, "REMOLQUE");
+    if (regla == u"1" || regla == u"0, 1") {
+        // No line number on trailers: the order they were captured in.
+        const QList<Fila> rs = filas(QStringLiteral("SubTipoRem, Placas"), QStringLiteral("CP2_M_AUTOTRANSPORTEREMOLQUES"));
+        if (!rs.isEmpty()) {
+            ElementoCP lista{QStringLiteral("cartaporte31:Remolques"), {}, {}};
+            for (const Fila &r : rs) {
+                ElementoCP e{QStringLiteral("cartaporte31:Remolque"), {}, {}};
+                requerido(e, QStringLiteral("SubTipoRem"), texto(r, "SubTipoRem").trimmed(), donde + QStringLiteral(", remolque"));
+                requerido(e, QStringLiteral("Placa"), texto(r, "Placas").trimmed(), donde + QStringLiteral(", remolque"));
+                lista.hijos << e;
+            }
+            a.hijos << lista;
+        } else if (regla == u"1") {
+            falta(donde, QStringLiteral("el remolque que pide la configuración %1").arg(config));
+        }
+    }
+    ms.hijos << a;
+}
+
+void Lector::maritimo(ElementoCP &ms)
+{
+    const QString donde = QStringLiteral("Transporte marítimo");
+    const auto b = primera(QStringLiteral("PermSCT, NumPermisoSCT, NombreAseg, NumPolizaSeguro, TipoEmbarcacion, Matricula, "
+                                          "NumeroOMI, AnioEmbarcacion, NombreEmbarcacion, NacionalidadEmbarc, UnidadesDeArqBruto, "
+                                          "TipoCarga, Eslora, Manga, Calado, Puntal, LineaNaviera, NombreAgenteNaviero, "
+                                          "NumAutorizacioNaviero, NumViaje, NumConocEmbarc, PermisoTempNavegacion"),
+                           QStringLiteral("CP2_M_TRANSPORTEMARITIMO"));
+    if (!b) {
+        falta(donde, QStringLiteral("los datos de la embarcación"));
+        return;
+    }
+    ElementoCP t{QStringLiteral("cartaporte31:TransporteMaritimo"), {}, {}};
+    t.opcional(QStringLiteral("PermSCT"), texto(*b, "PermSCT").trimmed());
+    t.opcional(QStringLiteral("NumPermisoSCT"), texto(*b, "NumPermisoSCT").trimmed().left(30));
+    t.opcional(QStringLiteral("NombreAseg"), libre(texto(*b, "NombreAseg"), 50));
+    t.opcional(QStringLiteral("NumPolizaSeguro"), texto(*b, "NumPolizaSeguro").trimmed().left(30));
+    requerido(t, QStringLiteral("TipoEmbarcacion"), texto(*b, "TipoEmbarcacion").trimmed(), donde);
+    requerido(t, QStringLiteral("Matricula"), texto(*b, "Matricula").trimmed(), donde);
+    requerido(t, QStringLiteral("NumeroOMI"), texto(*b, "NumeroOMI").trimmed(), donde);
+    const QString anio = texto(*b, "AnioEmbarcacion").trimmed();
+    if (!anio.isEmpty() && anio != u"0")
+        t.atributo(QStringLiteral("AnioEmbarcacion"), anio);
+    t.opcional(QStringLiteral("NombreEmbarc"), libre(texto(*b, "NombreEmbarcacion"), 50));
+    requerido(t, QStringLiteral("NacionalidadEmbarc"), texto(*b, "NacionalidadEmbarc").trimmed(), donde);
+    const Decimal arqueo = numero(*b, "UnidadesDeArqBruto");
+    requerido(t, QStringLiteral("UnidadesDeArqBruto"), arqueo.isZero() ? QString() : fijo(arqueo, 3), donde);
+    requerido(t, QStringLiteral("TipoCarga"), texto(*b, "TipoCarga").trimmed(), donde);
+    for (const char *col : {"Eslora", "Manga", "Calado", "Puntal"}) {
+        const Decimal d = numero(*b, col);
+        if (d > Decimal())
+            t.atributo(QString::fromLatin1(col), fijo(d, 2));
+    }
+    t.opcional(QStringLiteral("LineaNaviera"), libre(texto(*b, "LineaNaviera"), 50));
+    requerido(t, QStringLiteral("NombreAgenteNaviero"), libre(texto(*b, "NombreAgenteNaviero"), 100), donde);
+    requerido(t, QStringLiteral("NumAutorizacionNaviero"), texto(*b, "NumAutorizacioNaviero").trimmed(), donde);
+    t.opcional(QStringLiteral("NumViaje"), texto(*b, "NumViaje").trimmed().left(30));
+    t.opcional(QStringLiteral("NumConocEmbarc"), texto(*b, "NumConocEmbarc").trimmed().left(30));
+    t.opcional(QStringLiteral("PermisoTempNavegacion"), texto(*b, "PermisoTempNavegacion").trimmed());
+    for (const Fila &c : filas(QStringLiteral("MatriculaContenedor, TipoContenedor, NumPrecinto"),
+                               QStringLiteral("CP2_M_TRANSPORTEMARITIMOCONTENEDOR"), QStringLiteral("ORDER BY PartidaTransMaritCont"))) {
+        ElementoCP e{QStringLiteral("cartaporte31:Contenedor"), {}, {}};
+        requerido(e, QStringLiteral("TipoContenedor"), texto(c, "TipoContenedor").trimmed(), donde + QStringLiteral(", contenedor"));
+        e.opcional(QStringLiteral("MatriculaContenedor"), texto(c, "MatriculaContenedor").trimmed());
+        e.opcional(QStringLiteral("NumPrecinto"), texto(c, "NumPrecinto").trimmed().left(20));
+        t.hijos << e;
+    }
+    ms.hijos << t;
+}
+
+void Lector::aereo(ElementoCP &ms)
+{
+    const QString donde = QStringLiteral("Transporte aéreo");
+    const auto a = primera(QStringLiteral("PermSCT, NumPermisoSCT, MatriculaAeronave, NombreAseg, NumPolizaSeguro, NumeroGuia, "
+                                          "LugarContrato, CodigoTransportista, RFCEmbarcador, NumRegIdTribEmbarc, "
+                                          "ResidenciaFiscalEmbarc, NombreEmbarcador"),
+                           QStringLiteral("CP2_M_TRANSPORTEAEREO"));
+    if (!a) {
+        falta(donde, QStringLiteral("los datos del transporte"));
+        return;
+    }
+    ElementoCP t{QStringLiteral("cartaporte31:TransporteAereo"), {}, {}};
+    requerido(t, QStringLiteral("PermSCT"), texto(*a, "PermSCT").trimmed(), donde);
+    requerido(t, QStringLiteral("NumPermisoSCT"), texto(*a, "NumPermisoSCT").trimmed().left(50), donde);
+    t.opcional(QStringLiteral("MatriculaAeronave"), texto(*a, "MatriculaAeronave").trimmed().left(10));
+    t.opcional(QStringLiteral("NombreAseg"), libre(texto(*a, "NombreAseg"), 50));
+    t.opcional(QStringLiteral("NumPolizaSeguro"), texto(*a, "NumPolizaSeguro").trimmed().left(30));
+    requerido(t, QStringLiteral("NumeroGuia"), texto(*a, "NumeroGuia").trimmed().left(15), donde);
+    t.opcional(QStringLiteral("LugarContrato"), libre(texto(*a, "LugarContrato"), 120));
+    requerido(t, QStringLiteral("CodigoTransportista"), texto(*a, "CodigoTransportista").trimmed(), donde);
+    const QString rfc = libre(texto(*a, "RFCEmbarcador"), 13);
+    t.opcional(QStringLiteral("RFCEmbarcador"), rfc);
+    const QString regId = texto(*a, "NumRegIdTribEmbarc").trimmed().left(40);
+    t.opcional(QStringLiteral("NumRegIdTribEmbarc"), regId);
+    if (!regId.isEmpty())
+        t.opcional(QStringLiteral("ResidenciaFiscalEmbarc"), texto(*a, "ResidenciaFiscalEmbarc").trimmed());
+    t.opcional(QStringLiteral("NombreEmbarcador"), libre(texto(*a, "NombreEmbarcador"), 254));
+    ms.hijos << t;
+}
+
+void Lector::ferroviario(ElementoCP &ms)
+{
+    const QString donde = QStringLiteral("Transporte ferroviario");
+    const auto r = primera(QStringLiteral("TipoDeServicio, TipoDeTrafico, NombreAseg, NumPolizaSeguro"),
+                           QStringLiteral("CP2_M_TRANSPORTEFERROVIARIO"));
+    if (!r) {
+        falta(donde, QStringLiteral("los datos del transporte"));
+        return;
+    }
+    ElementoCP t{QStringLiteral("cartaporte31:TransporteFerroviario"), {}, {}};
+    const QString servicio = texto(*r, "TipoDeServicio").trimmed();
+    requerido(t, QStringLiteral("TipoDeServicio"), servicio, donde);
+    requerido(t, QStringLiteral("TipoDeTrafico"), texto(*r, "TipoDeTrafico").trimmed(), donde);
+    t.opcional(QStringLiteral("NombreAseg"), libre(texto(*r, "NombreAseg"), 50));
+    t.opcional(QStringLiteral("NumPolizaSeguro"), texto(*r, "NumPolizaSeguro").trimmed().left(30));
+    for (const Fila &d : filas(QStringLiteral("TipoDeDerechosDePaso, KilometrajePagado"),
+                               QStringLiteral("CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
+                               QStringLiteral("ORDER BY PartidaTranspFerrovDer"))) {
+        ElementoCP e{QStringLiteral("cartaporte31:DerechosDePaso"), {}, {}};
+        requerido(e, QStringLiteral("TipoDerechoDePaso"), texto(d, "TipoDeDerechosDePaso").trimmed(),
+                  donde + QStringLiteral(", derecho de paso"));
+        e.atributo(QStringLiteral("KilometrajePagado"), fijo(numero(d, "KilometrajePagado"), 2));
+        t.hijos << e;
+    }
+    const bool conContenedores =
+        catalogo(QStringLiteral("SELECT CONTENEDOR FROM CAT_TIPOSERVICIOS_CP WHERE CLAVE = ?"), servicio, "CONTENEDOR") == u"1";
+    const QList<Fila> carros = filas(QStringLiteral("PartidaTranspFerrovCarro, TipoCarro, MatriculaCarro, GuiaCarro, ToneladasNetasCarro"),
+                                     QStringLiteral("CP2_M_TRANSPORTEFERROVIARIOCARRO"), QStringLiteral("ORDER BY PartidaTranspFerrovCarro"));
+    if (carros.isEmpty() && m_fallo.isEmpty())
+        falta(donde, QStringLiteral("al menos un carro"));
+    for (const Fila &c : carros) {
+        const QString dc = donde + QStringLiteral(", carro %1").arg(texto(c, "PartidaTranspFerrovCarro"));
+        ElementoCP e{QStringLiteral("cartaporte31:Carro"), {}, {}};
+        requerido(e, QStringLiteral("TipoCarro"), texto(c, "TipoCarro").trimmed(), dc);
+        requerido(e, QStringLiteral("MatriculaCarro"), texto(c, "MatriculaCarro").trimmed().left(15), dc);
+        requerido(e, QStringLiteral("GuiaCarro"), texto(c, "GuiaCarro").trimmed().left(15), dc);
+        e.atributo(QStringLiteral("ToneladasNetasCarro"), fijo(numero(c, "ToneladasNetasCarro"), 3));
+        // Each car carries its own containers.
+        if (conContenedores)
+            for (const Fila &k : filas(QStringLiteral("TipoContenedor, PesoContenedorVacio, PesoNetoMercancia"),
+                                       QStringLiteral("CP2_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR"),
+                                       QStringLiteral("AND PartidaTranspFerrovCarro = ? ORDER BY PartidaTranspFerrovCont"),
+                                       {c.value(QStringLiteral("PARTIDATRANSPFERROVCARRO"))})) {
+                ElementoCP x{QStringLiteral("cartaporte31:Contenedor"), {}, {}};
+                requerido(x, QStringLiteral("TipoContenedor"), texto(k, "TipoContenedor").trimmed(), dc + QStringLiteral(", contenedor"));
+                x.atributo(QStringLiteral("PesoContenedorVacio"), fijo(numero(k, "PesoContenedorVacio"), 3));
+                x.atributo(QStringLiteral("PesoNetoMercancia"), fijo(numero(k, "PesoNetoMercancia"), 3));
+                e.hijos << x;
+            }
+        t.hijos << e;
+    }
+    ms.hijos << t;
+}
+
+void Lector::figuras(ElementoCP &cp)
+{
+    const QList<Fila> fs = filas(QStringLiteral("PartidaTiposFig, TipoFigura, RFCFigura, NumLicencia, NombreFigura, "
+                                                "NumRegIdTribFigura, ResidenciaFiscalFigura"),
+                                 QStringLiteral("CP2_FT_TIPOSFIGURA"), QStringLiteral("ORDER BY PartidaTiposFig"));
+    if (!m_fallo.isEmpty())
+        return;
+    if (fs.isEmpty()) {
+        m_faltas << QStringLiteral("La Carta Porte no tiene figuras de transporte (TiposFigura).");
+        return;
+    }
+    ElementoCP lista{QStringLiteral("cartaporte31:FiguraTransporte"), {}, {}};
+    for (const Fila &f : fs) {
+        const QVariant partida = f.value(QStringLiteral("PARTIDATIPOSFIG"));
+        const QString donde = QStringLiteral("Figura de transporte %1").arg(partida.toString());
+        ElementoCP e{QStringLiteral("cartaporte31:TiposFigura"), {}, {}};
+        const QString tipo = texto(f, "TipoFigura").trimmed();
+        requerido(e, QStringLiteral("TipoFigura"), tipo, donde);
+        e.opcional(QStringLiteral("RFCFigura"), libre(texto(f, "RFCFigura"), 13));
+        if (tipo == u"01")
+            requerido(e, QStringLiteral("NumLicencia"), texto(f, "NumLicencia").trimmed().left(16), donde);
+        requerido(e, QStringLiteral("NombreFigura"), libre(texto(f, "NombreFigura"), 254), donde);
+        const QString regId = texto(f, "NumRegIdTribFigura").trimmed().left(40);
+        e.opcional(QStringLiteral("NumRegIdTribFigura"), regId);
+        const QString residencia = texto(f, "ResidenciaFiscalFigura").trimmed().left(40);
+        if (!regId.isEmpty() && residencia != u"MEX")
+            e.opcional(QStringLiteral("ResidenciaFiscalFigura"), residencia);
+        if (tipo == u"02" || tipo == u"03")
+            for (const Fila &p : filas(QStringLiteral("ParteTransporte"), QStringLiteral("CP2_FT_TF_PARTESTRANSPORTE"),
+                                       QStringLiteral("AND PartidaTiposFig = ? ORDER BY PartidaTFPartesTransporte"), {partida})) {
+                ElementoCP x{QStringLiteral("cartaporte31:PartesTransporte"), {}, {}};
+                requerido(x, QStringLiteral("ParteTransporte"), texto(p, "ParteTransporte").trimmed(), donde);
+                e.hijos << x;
+            }
+        const QList<Fila> ds = filas(QStringLiteral("Calle, NumeroExterior, NumeroInterior, Colonia, Localidad, Referencia, "
+                                                    "Municipio, Estado, Pais, CodigoPostal"),
+                                     QStringLiteral("CP2_FT_TF_PARTESTRANSPORTEDOMICILIO"),
+                                     QStringLiteral("AND PartidaTiposFig = ? ORDER BY PartidaTFPartesTransporte"), {partida});
+        if (!ds.isEmpty())
+            e.hijos << domicilio(ds.first(), donde);
+        lista.hijos << e;
+    }
+    cp.hijos << lista;
+}
+
+void emitirElemento(const ElementoCP &e, cfdi40::Salida &s)
+{
+    s.abrir(e.nombre);
+    for (const auto &[n, v] : e.atributos)
+        s.atributo(n, v);
+    for (const ElementoCP &h : e.hijos)
+        emitirElemento(h, s);
+    s.cerrar();
+}
+
+class NodoCartaPorte31 final : public cfdi40::NodoComplemento {
+public:
+    explicit NodoCartaPorte31(std::shared_ptr<const ElementoCP> raiz) : m_raiz(std::move(raiz)) {}
+    cfdi40::EspacioNombres espacio() const override { return kEspacioCartaPorte31; }
+    void emitir(cfdi40::Salida &s) const override { emitirElemento(*m_raiz, s); }
+
+private:
+    std::shared_ptr<const ElementoCP> m_raiz;
+};
+
+} // namespace
+
+std::shared_ptr<const ElementoCP> ArbolCartaPorte31(db::Db &db, const QString &serie, qint32 folio, QString *error)
+{
+    Lector l(db, serie, folio);
+    auto raiz = l.cargar();
+    if (!raiz && error) {
+        const QString doc = serie + QString::number(folio);
+        *error = !l.fallo().isEmpty()
+                     ? QStringLiteral("No se pudo leer la Carta Porte del documento %1: %2").arg(doc, l.fallo())
+                     : QStringLiteral("La Carta Porte 3.1 del documento %1 está incompleta:\n%2").arg(doc, l.faltas().join(u'\n'));
+    }
+    return raiz;
+}
+
+std::shared_ptr<const cfdi40::NodoComplemento> CargarCartaPorte31(db::Db &db, const QString &serie, qint32 folio, QString *error)
+{
+    auto raiz = ArbolCartaPorte31(db, serie, folio, error);
+    return raiz ? std::make_shared<NodoCartaPorte31>(std::move(raiz)) : nullptr;
+}
+
+QString GeneraNodoCartaPorte31(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
+{
+    if (complemento != kCodigoCartaPorte31)
+        return {};
+    auto raiz = ArbolCartaPorte31(db, serie, folio, error);
+    if (!raiz)
+        return {};
+    cfdi40::SalidaXml x;
+    emitirElemento(*raiz, x);
+    return QString::fromUtf8(x.terminar(error));
+}
+
+QString GeneraCadenaCartaPorte31(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
+{
+    if (complemento != kCodigoCartaPorte31)
+        return {};
+    auto raiz = ArbolCartaPorte31(db, serie, folio, error);
+    if (!raiz)
+        return {};
+    cfdi40::SalidaCadena c;
+    emitirElemento(*raiz, c);
+    // The segment alone: the closing bars are the whole cadena's.
+    QString s = c.terminar();
+    if (s.startsWith(QLatin1String("||")))
+        s.remove(0, 1);
+    s.chop(2);
+    return s;
+}
+
+void InstalaCartaPorte31()
+{
+    static const bool hecho = [] {
+        cfdi40::RegistrarComplemento40({cfdi40::OrdenComplemento::CartaPorte,
+                                        {kCodigoCartaPorte31},
+                                        [](db::Db &db, const QString &serie, qint32 folio, const cfdi40::Comprobante40 &,
+                                           QString *e) { return CargarCartaPorte31(db, serie, folio, e); }});
+        return true;
+    }();
+    (void)hecho;
+}
+
+} // namespace nuv::cartaporte

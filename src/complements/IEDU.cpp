@@ -1,0 +1,215 @@
+#include "complements/IEDU.h"
+
+#include "cfdi40/Complementos40.h"
+#include "invoicing/Guardado.h"
+#include "platform/db/Db.h"
+#include "shell/main/SchemaChain.h"
+
+namespace nuv::complements {
+
+namespace {
+
+const QString kCodigoIEDU = QStringLiteral("IEDU");
+
+const cfdi40::EspacioNombres kEspacioIedu{QStringLiteral("iedu"), QStringLiteral("http://www.sat.gob.mx/iedu"),
+                                          QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/iedu/iedu.xsd")};
+
+// REGIEDU's columns after SERIE and FOLIO, in table order.
+const QString kValores = QStringLiteral("VERSION, NOMBREALUMNO, CURP, NIVELEDUCATIVO, AUTRVOE, RFCPAGO");
+
+bool falla(db::Db& db, QString* error)
+{
+    if (error)
+        *error = db.lastError();
+    return false;
+}
+
+DatosIEDU datosDeFila(const db::Query& q)
+{
+    DatosIEDU d;
+    // A row written without a version is the only version there is.
+    d.version = q.isNull(QStringLiteral("VERSION")) ? QStringLiteral("1.0") : q.text(QStringLiteral("VERSION"));
+    d.nombreAlumno = q.text(QStringLiteral("NOMBREALUMNO"));
+    d.curp = q.text(QStringLiteral("CURP"));
+    d.nivelEducativo = q.text(QStringLiteral("NIVELEDUCATIVO"));
+    d.autRVOE = q.text(QStringLiteral("AUTRVOE"));
+    d.rfcPago = q.text(QStringLiteral("RFCPAGO"));
+    return d;
+}
+
+bool rfcEscribible(const QString& rfc)
+{
+    return rfc.size() == 12 || rfc.size() == 13;
+}
+
+class NodoIEDU final : public cfdi40::NodoComplemento {
+public:
+    explicit NodoIEDU(DatosIEDU d) : m_d(std::move(d)) {}
+    cfdi40::EspacioNombres espacio() const override { return kEspacioIedu; }
+    void emitir(cfdi40::Salida& s) const override
+    {
+        s.abrir(u"iedu:instEducativas");
+        s.atributo(u"version", m_d.version);
+        s.atributo(u"nombreAlumno", m_d.nombreAlumno);
+        s.atributo(u"CURP", m_d.curp);
+        s.atributo(u"nivelEducativo", m_d.nivelEducativo);
+        s.atributo(u"autRVOE", m_d.autRVOE);
+        if (rfcEscribible(m_d.rfcPago))
+            s.atributo(u"rfcPago", m_d.rfcPago);
+        s.cerrar();
+    }
+
+private:
+    DatosIEDU m_d;
+};
+
+} // namespace
+
+const TablaComplemento& TablaRegIEDU()
+{
+    static const TablaComplemento t{QStringLiteral("REGIEDU"),
+                                    {
+                                        {QStringLiteral("SERIE"), QStringLiteral("varchar(10)")},
+                                        {QStringLiteral("FOLIO"), QStringLiteral("int")},
+                                        {QStringLiteral("VERSION"), QStringLiteral("varchar(5)")},
+                                        {QStringLiteral("NOMBREALUMNO"), QStringLiteral("varchar(500)")},
+                                        {QStringLiteral("CURP"), QStringLiteral("varchar(20)")},
+                                        {QStringLiteral("NIVELEDUCATIVO"), QStringLiteral("varchar(200)")},
+                                        {QStringLiteral("AUTRVOE"), QStringLiteral("varchar(100)")},
+                                        {QStringLiteral("RFCPAGO"), QStringLiteral("varchar(20)")},
+                                    }};
+    return t;
+}
+
+const TablaComplemento& TablaTempRegIEDU()
+{
+    static const TablaComplemento t{QStringLiteral("TEMP_REGIEDU"),
+                                    QList<ColumnaComplemento>{{QStringLiteral("FOLIO_TEMP"), QStringLiteral("int")},
+                                                              {QStringLiteral("QUIEN"), QStringLiteral("varchar(50)")}} +
+                                        TablaRegIEDU().columnas};
+    return t;
+}
+
+void CrearTablasIEDU(shell::SchemaContext& ctx)
+{
+    if (ctx.probeFailed()) {
+        ctx.error(QStringLiteral("Ha ocurrio un Error al procesar la conexion a MOLVEDA para el Create Table"),
+                  QStringLiteral("NUVCFDI"));
+        return;
+    }
+    // Each table is probed on its own: a database left with REGIEDU alone
+    // would otherwise never get the table the capture stages into. Other
+    // failures of the step are passed over.
+    for (const TablaComplemento* t : {&TablaRegIEDU(), &TablaTempRegIEDU()})
+        if (!ctx.db().tableExists(t->nombre))
+            ctx.ddl(t->ddl());
+}
+
+qint64 NuevoFolioTempIEDU(db::Db& db, QString* error)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO_TEMP), 0) + 1 FROM TEMP_REGIEDU"));
+    if (!v.isValid()) {
+        falla(db, error);
+        return 0;
+    }
+    return v.toLongLong();
+}
+
+bool LimpiarTempIEDU(db::Db& db, const LlaveIEDU& llave, QString* error)
+{
+    return db.exec(QStringLiteral("DELETE FROM TEMP_REGIEDU WHERE FOLIO_TEMP=? AND QUIEN=?"), {llave.folioTemp, llave.usuario}) ||
+           falla(db, error);
+}
+
+bool StageIEDU(db::Db& db, const LlaveIEDU& llave, const DatosIEDU& d, QString* error)
+{
+    if (!db.begin())
+        return falla(db, error);
+    const bool ok =
+        LimpiarTempIEDU(db, llave, error) &&
+        (db.exec(QStringLiteral("INSERT INTO TEMP_REGIEDU (FOLIO_TEMP, QUIEN, SERIE, FOLIO, %1) VALUES (?, ?, '', 0, ?, ?, ?, ?, ?, ?)")
+                     .arg(kValores),
+                 {llave.folioTemp, llave.usuario, d.version, d.nombreAlumno, d.curp, d.nivelEducativo, d.autRVOE, d.rfcPago}) ||
+         falla(db, error));
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    return db.commit() || falla(db, error);
+}
+
+std::optional<DatosIEDU> LeerTempIEDU(db::Db& db, const LlaveIEDU& llave)
+{
+    db::Query q = db.query(QStringLiteral("SELECT %1 FROM TEMP_REGIEDU WHERE FOLIO_TEMP=? AND QUIEN=?").arg(kValores),
+                           {llave.folioTemp, llave.usuario});
+    if (!q.next())
+        return std::nullopt;
+    return datosDeFila(q);
+}
+
+bool GuardarIEDU(db::Db& db, const LlaveIEDU& llave, const QString& serie, qint64 folio, QString* error)
+{
+    return (db.exec(QStringLiteral("UPDATE TEMP_REGIEDU SET SERIE=?, FOLIO=? WHERE SERIE='' AND FOLIO=0 AND FOLIO_TEMP=? "
+                                   "AND QUIEN=?"),
+                    {serie, folio, llave.folioTemp, llave.usuario}) &&
+            db.exec(QStringLiteral("INSERT INTO REGIEDU (SERIE, FOLIO, %1) SELECT SERIE, FOLIO, %1 FROM TEMP_REGIEDU "
+                                   "WHERE SERIE=? AND FOLIO=? AND FOLIO_TEMP=? AND QUIEN=?")
+                        .arg(kValores),
+                    {serie, folio, llave.folioTemp, llave.usuario})) ||
+           falla(db, error);
+}
+
+bool DeshacerIEDU(db::Db& db, const LlaveIEDU& llave, const QString& serie, qint64 folio, QString* error)
+{
+    return (db.exec(QStringLiteral("DELETE FROM REGIEDU WHERE SERIE=? AND FOLIO=?"), {serie, folio}) &&
+            db.exec(QStringLiteral("UPDATE TEMP_REGIEDU SET SERIE='', FOLIO=0 WHERE FOLIO_TEMP=? AND QUIEN=?"),
+                    {llave.folioTemp, llave.usuario})) ||
+           falla(db, error);
+}
+
+std::optional<DatosIEDU> LeerIEDU(db::Db& db, const QString& serie, qint64 folio, QString* error)
+{
+    db::Query q = db.query(QStringLiteral("SELECT %1 FROM REGIEDU WHERE SERIE=? AND FOLIO=?").arg(kValores), {serie, folio});
+    if (!q.ok()) {
+        if (error)
+            *error = q.error();
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return datosDeFila(q);
+}
+
+void InstalaIEDU()
+{
+    // Only a document that carries the complement takes the staged row: a row
+    // left behind by a capture that switched complements stays out of it.
+    invoicing::registrarGuardadoComplemento(
+        kCodigoIEDU, [](db::Db& db, const invoicing::DocumentoCaptura& d, const QString& serie, qint64 folio,
+                        const QString& codigo, const invoicing::EntornoGuardado& e, QString* error) {
+            if (codigo != kCodigoIEDU || d.folioTempIEDU == 0)
+                return true;
+            return GuardarIEDU(db, {d.folioTempIEDU, e.usuario}, serie, folio, error);
+        });
+
+    cfdi40::RegistroComplemento r;
+    r.orden = cfdi40::OrdenComplemento::EducacionPrivada;
+    r.codigos = {kCodigoIEDU};
+    r.enCadaConcepto = true;
+    r.cargar = [](db::Db& db, const QString& serie, qint32 folio, const cfdi40::Comprobante40&,
+                  QString* error) -> std::shared_ptr<const cfdi40::NodoComplemento> {
+        QString fallo;
+        auto d = LeerIEDU(db, serie, folio, &fallo);
+        if (!d) {
+            // Empty values would give a file the SAT refuses.
+            *error = fallo.isEmpty()
+                         ? QStringLiteral("Faltan los datos del complemento IEDU del documento %1.").arg(serie + QString::number(folio))
+                         : fallo;
+            return nullptr;
+        }
+        return std::make_shared<NodoIEDU>(std::move(*d));
+    };
+    cfdi40::RegistrarComplemento40(r);
+}
+
+} // namespace nuv::complements

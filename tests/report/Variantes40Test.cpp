@@ -1,0 +1,135 @@
+// The transfer and notes layouts, variants of the invoice layout, on
+// documents captured and sealed through the real path: what each one keeps,
+// drops and places, checked on the laid-out model.
+
+#include "Impresion40.h"
+#include "platform/report/Document.h"
+#include "platform/report/LayoutLoader.h"
+#include "printing/ImprimirNota.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::printing;
+using test::EmpresaReal;
+
+namespace {
+
+// The credit note's driver with the notes layout in place of the invoice's.
+std::shared_ptr<ArNotas40> notaEnDisenoNotas(test::Impresion40& f, const EmpresaReal::Guardado& g)
+{
+    ArgumentosImpresion a;
+    a.version = QStringLiteral("4.0");
+    a.serie = g.serie;
+    a.folio = qint32(g.folio);
+    a.permanecerAbierto = true;
+    std::shared_ptr<ReporteDocumento> hecho;
+    ServiciosImpresion s;
+    auto crear = CrearDiseno40(f.db());
+    s.crearDiseno = [crear](const QString&) { return crear(QStringLiteral("ArNotas40")); };
+    s.mostrar = [&hecho](const std::shared_ptr<ReporteDocumento>& d) { hecho = d; };
+    const ResultadoImpresion r = ImprimirNotaCredito(f.db(), a, QString(), s);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    return std::dynamic_pointer_cast<ArNotas40>(hecho);
+}
+
+} // namespace
+
+TEST(Variantes40, VariantDropsSectionsOfItsBase)
+{
+    report::Report r;
+    QString error;
+    ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArNotas40"), r, &error)) << error.toStdString();
+    for (const char* s : {"GroupFooter3", "GroupFooter4", "GroupFooter8", "GroupHeader2"})
+        EXPECT_EQ(r.section(QLatin1String(s)), nullptr) << s;
+    for (const char* s : {"ReportHeader", "Detail", "GroupHeader1", "GroupFooter1", "GroupFooter2", "PageFooter"})
+        EXPECT_NE(r.section(QLatin1String(s)), nullptr) << s;
+    EXPECT_EQ(r.control(QStringLiteral("frameGlobal")), nullptr);
+    EXPECT_EQ(r.control(QStringLiteral("txtDescTraslados2")), nullptr);
+    ASSERT_NE(r.control(QStringLiteral("txtDescTraslados")), nullptr);
+    EXPECT_EQ(r.control(QStringLiteral("txtDescTraslados"))->field, QStringLiteral("DESCTRASLADADOS"));
+
+    report::Report mal;
+    EXPECT_FALSE(report::LayoutLoader().loadJson(R"({"name": "X", "base": "ArFactura40", "sections": {"NoExiste": null}})", mal, &error));
+}
+
+TEST(Variantes40, TransferFooterIsAFixedDesign)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    for (const char* moneda : {"MXN", "EUR"}) {
+        SCOPED_TRACE(moneda);
+        EmpresaReal::Captura c = EmpresaReal::capturaTraslado();
+        c.moneda = QLatin1String(moneda);
+        c.tipoCambio = QLatin1String(moneda) == QLatin1String("EUR") ? QStringLiteral("20.5") : QStringLiteral("1");
+        const auto g = f.documento(c);
+        auto d = f.traslado(g);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(report::layout(*d).ok);
+        // Twice: the design comes back for every lay-out.
+        ASSERT_TRUE(report::layout(*d).ok);
+
+        EXPECT_EQ(d->at(QStringLiteral("lblFactura")).text, QStringLiteral("TRASLADO"));
+        EXPECT_EQ(d->at(QStringLiteral("txtTipoDeComprobante")).text, QStringLiteral("T - Traslado"));
+        EXPECT_FALSE(d->at(QStringLiteral("lblFacAtrAdquierente")).visible) << "no FacAtrAdquirente on the document";
+        for (const char* n : {"txtIvaTras", "lblImpuestosRetenidos", "Label40", "Field21", "txtDescTraslados", "SubImpuestos"})
+            EXPECT_EQ(d->control(QLatin1String(n)), nullptr) << n;
+        // Total right under the subtotal, stamp block where it was designed.
+        const report::Section& pie = d->sectionAt(QStringLiteral("GroupFooter2"));
+        EXPECT_EQ(pie.height, 4575);
+        EXPECT_EQ(d->at(QStringLiteral("Field18")).top(), 135);
+        EXPECT_EQ(d->at(QStringLiteral("Field28")).top(), 345);
+        EXPECT_EQ(d->at(QStringLiteral("Label20")).top(), 345);
+        EXPECT_EQ(d->at(QStringLiteral("Label78")).top(), 2205);
+        EXPECT_EQ(d->at(QStringLiteral("Field16")).top(), 3840);
+        EXPECT_LE(d->at(QStringLiteral("Field16")).top() + d->at(QStringLiteral("Field16")).height(),
+                  d->at(QStringLiteral("Shape6")).top() + d->at(QStringLiteral("Shape6")).height());
+
+        const QString total = d->at(QStringLiteral("Field28")).text;
+        if (QLatin1String(moneda) == QLatin1String("EUR")) {
+            EXPECT_TRUE(total.startsWith(QStringLiteral("€"))) << total.toStdString();
+            EXPECT_TRUE(total.contains(QRegularExpression(QStringLiteral("\\.\\d\\d$")))) << "cents: " << total.toStdString();
+        } else {
+            EXPECT_FALSE(total.contains(QStringLiteral("€"))) << total.toStdString();
+        }
+    }
+}
+
+TEST(Variantes40, NotesStackTheirSummaryRowsAndTotal)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    const auto g = f.documento(EmpresaReal::capturaNotaCredito());
+    auto d = notaEnDisenoNotas(f, g);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(report::layout(*d).ok);
+
+    // IVA transferred only: the withheld rows collapse onto the exempt
+    // block's bottom (IVA at 630 + 210 = 840, ISR exempt 840 + 270 = 1110).
+    EXPECT_TRUE(d->at(QStringLiteral("lblTituloIvaTras")).visible);
+    EXPECT_FALSE(d->at(QStringLiteral("lblTituloIsrRet")).visible);
+    EXPECT_EQ(d->at(QStringLiteral("lblTituloIsrRet")).top(), 1110);
+    // The summary rows on the hidden row above each, the total 50 under them.
+    EXPECT_EQ(d->at(QStringLiteral("txtDescTraslados")).top(), 1110);
+    EXPECT_EQ(d->at(QStringLiteral("txtTotalTraslados")).top(), 1110);
+    EXPECT_EQ(d->at(QStringLiteral("txtDescRetenciones")).top(), 1110);
+    EXPECT_EQ(d->at(QStringLiteral("Field28")).top(), 1160);
+    EXPECT_EQ(d->at(QStringLiteral("Label20")).top(), 1160);
+    // Without observations the payment line stands 90 under the total's
+    // bottom (1160 + 180).
+    ASSERT_TRUE(d->at(QStringLiteral("Field33")).text.isEmpty());
+    EXPECT_EQ(d->at(QStringLiteral("Label78")).top(), 1430);
+    EXPECT_EQ(d->at(QStringLiteral("txtMetodoPago")).top(), 1430);
+    EXPECT_FALSE(d->at(QStringLiteral("Field29")).visible);
+
+    const QString texto = d->pages->pageText(0);
+    EXPECT_TRUE(texto.contains(QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"))) << "related CFDI";
+    EXPECT_TRUE(texto.contains(QStringLiteral("IMPUESTOS TRASLADADOS")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("Información Global")));
+}
