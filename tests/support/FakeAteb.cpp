@@ -94,9 +94,10 @@ Cfdi leerCfdi(const QByteArray &xml)
     return c;
 }
 
-QByteArray sobre(const QByteArray &encabezado, const QString &operacion, const QByteArray &resultado)
+QByteArray sobre(const QByteArray &encabezado, const QString &operacion, const QByteArray &resultado,
+               const QString &espacioNombres = FakeAteb::kEspacioNombres)
 {
-    const QByteArray ns = FakeAteb::kEspacioNombres.toUtf8();
+    const QByteArray ns = espacioNombres.toUtf8();
     const QByteArray op = operacion.toUtf8();
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">" +
@@ -227,6 +228,10 @@ FakeHttpResponse FakeAteb::responder(const HttpRequestRecord &req)
     m_ultimoCfdi = p.cfdi;
     m_usuario = p.usuario;
     m_password = p.password;
+    m_espacioNombres = p.espacioNombres;
+
+    if (p.operacion == QLatin1String("CancelacionSimple"))
+        return cancelacionRetencion(p.cfdi);
 
     if (m_modo == Modo::Silencio && !(m_opciones.recuperacionResponde && p.operacion == QLatin1String("GeneraTimbreRec"))) {
         // Stamped, and the answer lost on the way.
@@ -281,6 +286,44 @@ FakeHttpResponse FakeAteb::responder(const HttpRequestRecord &req)
         }
     }
     return FakeHttpResponse::xml(sobre(encabezado, p.operacion, cuerpo));
+}
+
+FakeHttpResponse FakeAteb::cancelacionRetencion(const QByteArray &solicitud)
+{
+    // The withholding cancellation service answers with the SAT's
+    // acknowledgement escaped inside the result, its own code in CodEstatus;
+    // a refusal it cannot classify comes as bare text in the result.
+    QByteArray resultado;
+    if (!m_cancelacion.codEstatus.isEmpty()) {
+        QXmlStreamReader r(solicitud);
+        QString uuid, rfc;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("Cancelacion"))
+                rfc = r.attributes().value(QLatin1String("RfcEmisor")).toString();
+            else if (r.isStartElement() && r.name() == QLatin1String("UUID"))
+                uuid = r.readElementText();
+            else if (r.isStartElement() && r.name() == QLatin1String("Folio") && uuid.isEmpty())
+                uuid = r.attributes().value(QLatin1String("UUID")).toString();
+        }
+        m_acuse = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Acuse xmlns=\"http://cancelaretencion.sat.gob.mx\" Fecha=\"" +
+                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\" RfcEmisor=\"" +
+                  rfc.toUtf8() + "\"><Folios><UUID>" + uuid.toUtf8() + "</UUID><EstatusUUID>" +
+                  m_cancelacion.codEstatus.right(3).toUtf8() + "</EstatusUUID></Folios><CodEstatus>" +
+                  m_cancelacion.codEstatus.toUtf8() + "</CodEstatus></Acuse>";
+        resultado = escapar(m_acuse);
+    } else {
+        resultado = escapar(m_cancelacion.resultado.toUtf8());
+    }
+    if (m_cancelacion.status != 200 && resultado.isEmpty())
+        return FakeHttpResponse::xml(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+            "<soap:Body><soap:Fault><faultcode>soap:Server</faultcode><faultstring>Server was unable to process request."
+            "</faultstring><detail /></soap:Fault></soap:Body></soap:Envelope>",
+            m_cancelacion.status);
+    return FakeHttpResponse::xml(sobre("<soap:Header />", QStringLiteral("CancelacionSimple"), resultado,
+                                       kEspacioNombresCancelaRet),
+                                 m_cancelacion.status);
 }
 
 } // namespace nuv::test

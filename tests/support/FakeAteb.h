@@ -76,6 +76,7 @@ protected:
 
 private:
     FakeHttpResponse responder(const HttpRequestRecord &req);
+    FakeHttpResponse cancelacionRetencion(const QByteArray &solicitud);
 
     mutable std::mutex m_datos;
     Modo m_modo = Modo::Timbrar;
