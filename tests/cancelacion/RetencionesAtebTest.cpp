@@ -10,7 +10,11 @@
 #include "cancelacion/ClienteCancelacionAteb.h"
 #include "platform/crypto/Encoding.h"
 #include "platform/db/Db.h"
+#include "platform/report/Document.h"
 #include "platform/settings/Settings.h"
+#include "platform/text/Decimal.h"
+#include "platform/text/Format.h"
+#include "printing/ImprimirRetenciones.h"
 #include "stamping/AlmacenTimbre.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
@@ -19,7 +23,12 @@
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -28,6 +37,21 @@ using stamping::EstadoTimbrado;
 using test::FakeAteb;
 
 namespace {
+
+QString salida(const QString &programa, const QStringList &args)
+{
+    QProcess p;
+    p.start(programa, args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString sinEspacios(QString s)
+{
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
+}
 
 class RetencionesAteb : public ::testing::Test {
 protected:
@@ -111,6 +135,92 @@ TEST_F(RetencionesAteb, ElServicioDeRetencionesTimbraYElArchivoPasaLaRevision)
     EXPECT_EQ(dato("UUID"), stamping::LeerTimbre(m_pac.timbreDe(m_doc.sello))->uuid);
     EXPECT_FALSE(m_emp.dato(m_doc, QStringLiteral("IMGCBBPAC")).toByteArray().isEmpty());
     revisaConSat(QStringLiteral("ateb_retencion_"));
+}
+
+TEST_F(RetencionesAteb, ElReciboTimbradoSeImprimeConSuTimbreYSuQr)
+{
+    for (const char *herramienta : {"pdftotext", "pdftoppm", "zbarimg"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(herramienta)).isEmpty())
+            GTEST_SKIP() << herramienta << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    ASSERT_TRUE(timbrar().timbrado());
+    const QString carpeta = QDir(QCoreApplication::applicationDirPath())
+                                .absoluteFilePath(QStringLiteral("../../test-output/pdf/%1/").arg(test::testEngineName()));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString pdf = carpeta + m_doc.serie + QString::number(m_doc.folio) + QStringLiteral(".PDF");
+    QFile::remove(pdf);
+
+    // As the generation prints it: the PDF is written and the layout closes.
+    printing::ArgumentosRetencion a;
+    a.serie = m_doc.serie;
+    a.folio = m_doc.folio;
+    a.opcion = 1;
+    a.rutaSalida = carpeta;
+    const printing::ResultadoImpresion p = printing::ImprimirRetencion(db(), a);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    ASSERT_TRUE(p.diseno->descargado()) << "the layout did not write its file and close";
+    ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+
+    const QString uuid = dato("UUID");
+    const QString rfcPac = printing::TraeRfcProvCertif(db(), m_doc.serie, m_doc.folio).value_or(QString());
+    ASSERT_FALSE(rfcPac.isEmpty());
+    const QString cadena = QStringLiteral("||1.1|") + uuid + u'|' + dato("FECHATIMBRADO") + u'|' + rfcPac + u'|' + dato("SELLO") +
+                           u'|' + dato("CERTIFICADOSAT") + QStringLiteral("||");
+    const QString texto = salida(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    const QString plano = sinEspacios(texto);
+    db::Query h = db().query(QStringLiteral("SELECT RFCRECEP, MONTOTOTOPERACION, MONTOTOTRET FROM RETENCIONES WHERE SERIE = ? AND FOLIO = ?"),
+                             {m_doc.serie, m_doc.folio});
+    ASSERT_TRUE(h.next());
+    const auto monto = [&](const char *c) { return text::Format(text::Decimal::fromVariant(h.value(QLatin1String(c))), QStringLiteral("$##,###,##0.00")); };
+    for (const QString &t : {QStringLiteral("CONSTANCIA DE PAGOS Y RETENCIONES DEL ISR, IVA E IEPS"), uuid,
+                             QString(test::EmpresaReal::kRfcEmisor), h.text(QStringLiteral("RFCRECEP")), monto("MONTOTOTOPERACION"),
+                             monto("MONTOTOTRET"), dato("CERTIFICADOSAT")})
+        EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+    // The period January to March 2025 of the fixture.
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("01\\s+03\\s+2025")))) << texto.toStdString();
+    EXPECT_TRUE(plano.contains(dato("SELLO"))) << "issuer's seal";
+    EXPECT_TRUE(plano.contains(dato("SELLOSAT"))) << "SAT's seal";
+    EXPECT_TRUE(plano.contains(sinEspacios(cadena))) << cadena.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("CFDI RELACIONADOS"))) << "no related CFDI, no band";
+
+    // The QR of the last page reads as the stored verification text.
+    const int ultima = p.diseno->pages->pageCount();
+    const QString png = carpeta + m_doc.serie + QString::number(m_doc.folio);
+    salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                       QStringLiteral("-f"), QString::number(ultima), QStringLiteral("-l"), QString::number(ultima), pdf, png});
+    const QString qr = salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
+    EXPECT_TRUE(qr.contains(QStringLiteral("id=") + uuid)) << qr.toStdString();
+    EXPECT_TRUE(qr.contains(QStringLiteral("re=") + test::EmpresaReal::kRfcEmisor)) << qr.toStdString();
+    EXPECT_TRUE(qr.contains(QStringLiteral("rr=") + h.text(QStringLiteral("RFCRECEP")))) << qr.toStdString();
+
+    // Printed again from the issued documents: the viewer stays and nothing is written.
+    QFile::remove(pdf);
+    a.opcion = 1;
+    a.permanecerAbierto = true;
+    printing::ServiciosImpresion s;
+    s.mostrar = [](const std::shared_ptr<printing::ReporteDocumento> &d) { d->ejecutar(); };
+    const printing::ResultadoImpresion otra = printing::ImprimirRetenciones20(db(), a, s);
+    ASSERT_TRUE(otra.ok) << otra.error.toStdString();
+    EXPECT_FALSE(otra.diseno->descargado());
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(RetencionesAteb, ElReporteDaUnaFilaPorLineaYLaCadenaDeSuVersion)
+{
+    ASSERT_TRUE(timbrar().timbrado());
+    const printing::FilasImpresion f20 = printing::ConsultaReporteRetenciones20(db(), QStringLiteral("2.0"), m_doc.serie, m_doc.folio);
+    ASSERT_TRUE(f20.ok()) << f20.error.toStdString();
+    ASSERT_EQ(f20.filas->rowCount(), 1);
+    EXPECT_EQ(f20.filas->value(0, QStringLiteral("VERSION")).toString(), QStringLiteral("2.0"));
+    EXPECT_TRUE(f20.filas->value(0, QStringLiteral("CADENATIMBRE")).toString().startsWith(QStringLiteral("||1.1|") + dato("UUID") + u'|'));
+    // The 1.0 form drops the 2.0 columns and prints the stamp in its 1.0 form.
+    const printing::FilasImpresion f10 = printing::ConsultaReporteRetenciones20(db(), QStringLiteral("1.0"), m_doc.serie, m_doc.folio);
+    ASSERT_TRUE(f10.ok()) << f10.error.toStdString();
+    EXPECT_EQ(f10.filas->columnCount(), f20.filas->columnCount() - 6);
+    EXPECT_EQ(f10.filas->columnIndex(QStringLiteral("VERSION")), -1);
+    EXPECT_EQ(f10.filas->value(0, QStringLiteral("CADENATIMBRE")).toString(),
+              QStringLiteral("||1.0|") + dato("UUID") + u'|' + dato("FECHATIMBRADO") + u'|' + dato("SELLO") + u'|' +
+                  dato("CERTIFICADOSAT") + QStringLiteral("||"));
 }
 
 TEST_F(RetencionesAteb, YaTimbradoOSinRespuestaSeRecuperaAntesDeOtroPac)
