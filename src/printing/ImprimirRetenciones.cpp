@@ -142,10 +142,10 @@ std::optional<DatosRetencion> leerDatos(db::Db& db, const ArgumentosRetencion& a
     if (!ruta)
         return std::nullopt;
     d.ruta = *ruta;
-    const auto cert = primero(db,
-                              es10 ? QStringLiteral("SELECT CERTIFICADO FROM CLAFIEL WHERE SERIE = ? AND ACTIVO = 1")
-                                   : QStringLiteral("SELECT CERTIFICADO FROM CLAFIEL WHERE SERIE = ?"),
-                              {serie}, QStringLiteral("CERTIFICADO"), error);
+    // The series keeps one certificate (CLAFIEL has no active flag), for
+    // either version.
+    const auto cert = primero(db, QStringLiteral("SELECT CERTIFICADO FROM CLAFIEL WHERE SERIE = ?"), {serie},
+                              QStringLiteral("CERTIFICADO"), error);
     if (!cert)
         return std::nullopt;
     d.certificado = *cert;

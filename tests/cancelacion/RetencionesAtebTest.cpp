@@ -180,7 +180,7 @@ TEST_F(RetencionesAteb, ElReciboTimbradoSeImprimeConSuTimbreYSuQr)
     EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("01\\s+03\\s+2025")))) << texto.toStdString();
     EXPECT_TRUE(plano.contains(dato("SELLO"))) << "issuer's seal";
     EXPECT_TRUE(plano.contains(dato("SELLOSAT"))) << "SAT's seal";
-    EXPECT_TRUE(plano.contains(sinEspacios(cadena))) << cadena.toStdString();
+    EXPECT_TRUE(plano.contains(sinEspacios(cadena))) << cadena.toStdString() << "\n" << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("CFDI RELACIONADOS"))) << "no related CFDI, no band";
 
     // The QR of the last page reads as the stored verification text.
@@ -203,6 +203,16 @@ TEST_F(RetencionesAteb, ElReciboTimbradoSeImprimeConSuTimbreYSuQr)
     ASSERT_TRUE(otra.ok) << otra.error.toStdString();
     EXPECT_FALSE(otra.diseno->descargado());
     EXPECT_FALSE(QFile::exists(pdf));
+
+    // The 1.0 layout on the same rows: no 2.0 fields, the stamp's 1.0 cadena.
+    a.permanecerAbierto = false;
+    const printing::ResultadoImpresion v10 = printing::ImprimirRetenciones10(db(), a);
+    ASSERT_TRUE(v10.ok) << v10.error.toStdString();
+    ASSERT_TRUE(v10.diseno->descargado());
+    const QString texto10 = salida(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    EXPECT_FALSE(texto10.contains(QStringLiteral("VERSIÓN:")));
+    EXPECT_TRUE(texto10.contains(QStringLiteral("CLAVE UNICA DE REGISTRO DE POBLACION (*)")));
+    EXPECT_TRUE(sinEspacios(texto10).contains(QStringLiteral("||1.0|") + uuid + u'|')) << texto10.toStdString();
 }
 
 TEST_F(RetencionesAteb, ElReporteDaUnaFilaPorLineaYLaCadenaDeSuVersion)

@@ -82,7 +82,8 @@ Cfdi leerCfdi(const QByteArray &xml)
         r.readNext();
         if (!r.isStartElement())
             continue;
-        if (r.name() == QLatin1String("Comprobante") || r.name() == QLatin1String("Retenciones"))
+        // The root's seal: an invoice's withheld taxes are "Retenciones" too.
+        if (c.sello.isEmpty() && (r.name() == QLatin1String("Comprobante") || r.name() == QLatin1String("Retenciones")))
             c.sello = r.attributes().value(QLatin1String("Sello")).toString();
         else if (r.name() == QLatin1String("Emisor"))
             c.rfcEmisor = r.attributes().hasAttribute(QLatin1String("RfcE"))
