@@ -419,6 +419,35 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
 
 } // namespace
 
+QVariant AnioNoAprobacion(const QVariant& anio, const QVariant& numero)
+{
+    return anioNo(anio, numero);
+}
+
+std::optional<QVariant> CadenaTimbreImpresa(db::Db& db, const QString& serie, qint32 folio, bool forma10, QString* error)
+{
+    db::Query q = db.query(QStringLiteral("SELECT UUID, FECHATIMBRADO, SELLO, CERTIFICADOSAT, TIMBRADO FROM DATOSELECTRONICA "
+                                          "WHERE SERIE = ? AND FOLIO = ?"),
+                           {serie, folio});
+    if (!q.ok()) {
+        if (error)
+            *error = q.error();
+        return std::nullopt;
+    }
+    if (!q.next())
+        return QVariant(QMetaType::fromType<QString>());
+    const QVariant uuid = q.value(QStringLiteral("UUID"));
+    const QVariant fecha = q.value(QStringLiteral("FECHATIMBRADO"));
+    const QVariant sello = q.value(QStringLiteral("SELLO"));
+    const QVariant certSat = q.value(QStringLiteral("CERTIFICADOSAT"));
+    if (!forma10)
+        return cadenaTimbre(uuid, fecha, sello, certSat, leerTimbre(texto(q.value(QStringLiteral("TIMBRADO")))));
+    if (texto(uuid).isEmpty() || fecha.isNull() || sello.isNull() || certSat.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    return QVariant(QStringLiteral("||1.0|") + texto(uuid) + QLatin1Char('|') + texto(fecha) + QLatin1Char('|') + texto(sello)
+                    + QLatin1Char('|') + texto(certSat) + QStringLiteral("||"));
+}
+
 std::optional<QString> TraeRfcProvCertif(db::Db& db, const QString& serie, qint32 folio, QString* error)
 {
     const std::optional<DatosTimbre> t = timbreDocumento(db, serie, folio, error);
