@@ -84,14 +84,6 @@ bool falla(db::Db& db, QString* error)
     return false;
 }
 
-QString marcas(qsizetype n)
-{
-    QStringList m;
-    for (qsizetype i = 0; i < n; ++i)
-        m << QStringLiteral("?");
-    return m.join(QStringLiteral(", "));
-}
-
 // Copies the capture's rows of one staging table under the document.
 bool copia(db::Db& db, const QString& destino, const QString& origen, const QList<ColumnaDeclarada>& columnas,
            const LlaveNotarios& llave, const QString& serie, qint64 folio)
