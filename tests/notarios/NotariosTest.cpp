@@ -214,7 +214,7 @@ TEST_F(Notarios, CatalogosConSusCerosYLaPrimeraFilaDeCadaClave)
     const QString sinHoja = dir.filePath(QStringLiteral("SinHoja.xlsx"));
     ASSERT_TRUE(excel::writeXlsx(sinHoja, {{QStringLiteral("c_Otro"), filas({{Cell(2.0), "X"}})}}));
     EXPECT_FALSE(ImportarCatalogoNotarios(db(), sinHoja, QStringLiteral("TipoInmueble")));
-    EXPECT_TRUE(rec.box.texts().contains(QStringLiteral("No se encontró el Catalogo en el archivo Excel.")))
+    EXPECT_TRUE(rec.box.texts().contains(QStringLiteral("No se encontró el Catalogo TipoInmueble en el archivo Excel.")))
         << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM CAT_TIPOINMUEBLE")), 2);
 
