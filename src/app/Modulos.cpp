@@ -19,6 +19,9 @@
 #include "pagos/EsquemaPagos.h"
 #include "pagos/frmFacturar_Pagos.h"
 #include "lines/frmDetFactura.h"
+#include "notarios/Notarios.h"
+#include "notarios/SPConstruccion.h"
+#include "notarios/VentanasNotarios.h"
 #include "pacs/InstalarPacs.h"
 #include "shell/main/Permisos.h"
 #include "registration/AltaAteb.h"
@@ -50,6 +53,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     signing::registerSigningSchemaSteps(chain);      // claveSeries
     pagos::registerPagosSchemaSteps(chain);          // seriePagos
     complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE, IEDU
+    notarios::registerNotariosSchemaSteps(chain);      // notarios, spConstruccion
     cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
     stamping::registerStampingSchemaSteps(chain);      // multiPac
     pacs::registerPacsSchemaSteps(chain);              // listaPacs (and the accounts when missing)
@@ -79,6 +83,7 @@ void registerAllWindows()
     invoicing::registerInvoicingWindows();
     pagos::registerPagosWindows();
     retenciones::registerRetencionesWindows();
+    notarios::registerNotariosWindows();
     // "Agregar Nuevo" of the line dialog: the article list, modal over the dialog.
     lines::frmDetFactura::setAbrirListaArticulos([](QWidget* padre) {
         db::Db* db = shell::sistema().db();
@@ -106,6 +111,9 @@ void instalaGanchos()
     cartaporte::InstalaGuardadoCartaPorte();
     // Private education rides on the invoice save and on the 4.0 and 3.3 writers.
     complements::InstalaIEDU();
+    // Notarios and construction services ride on the same save and writers.
+    notarios::InstalaNotarios();
+    notarios::InstalaSPConstruccion();
     cartaporte::InstalaQRCartaPorte();
     cartaporte::InstalaCartaPorte31();
     pacs::InstalarPacs();

@@ -44,6 +44,12 @@ using GuardarComplemento = std::function<bool(db::Db &db, const DocumentoCaptura
 // order registered, after the satellites of this module.
 void registrarGuardadoComplemento(const QString &nombre, GuardarComplemento guardar);
 
+// A complement's release of what its window staged for a capture that ended
+// (generated, or its window closed), for the signed-in user.
+using FinCapturaComplemento = std::function<void(db::Db &db, const QString &usuario)>;
+void registrarFinCapturaComplemento(const QString &nombre, FinCapturaComplemento fin);
+void FinCapturaComplementos(db::Db &db, const QString &usuario);
+
 // "No existe la Serie:" message of an unconfigured series.
 QString MensajeSerieNoExiste(const QString &serie, const QString &nombreTipo);
 inline const QString kTituloFolios = QStringLiteral("NUVCFDIR (validando folios)");

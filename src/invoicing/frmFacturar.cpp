@@ -1692,6 +1692,7 @@ void frmFacturar::ReiniciarCaptura()
 // The private-education row this capture staged; the next capture starts clean.
 void frmFacturar::BorrarIEDUCaptura()
 {
+    FinCapturaComplementos(m_db, m_ctx.usuario);
     if (FolioTempIEDU != 0 && m_db.tableExists(QStringLiteral("TEMP_REGIEDU")))
         m_db.exec(QStringLiteral("DELETE FROM TEMP_REGIEDU WHERE FOLIO_TEMP=? AND QUIEN=?"), {FolioTempIEDU, m_ctx.usuario});
     FolioTempIEDU = 0;
