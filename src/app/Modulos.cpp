@@ -3,7 +3,7 @@
 #include "articles/frmGridArticulos.h"
 #include "cancelacion/ClienteCancelacionAteb.h"
 #include "cancelacion/TablasCancelacion.h"
-#include "cartaporte/CartaPorte31.h"
+#include "cartaporte/CartaPorte.h"
 #include "cartaporte/EsquemaCartaPorte.h"
 #include "cartaporte/QRCartaPorte.h"
 #include "cartaporte/StagingCartaPorte.h"
@@ -107,7 +107,7 @@ void instalaGanchos()
     // Private education rides on the invoice save and on the 4.0 and 3.3 writers.
     complements::InstalaIEDU();
     cartaporte::InstalaQRCartaPorte();
-    cartaporte::InstalaCartaPorte31();
+    cartaporte::InstalaCartaPorte();
     pacs::InstalarPacs();
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     registration::InstalaRegistroInicial();
