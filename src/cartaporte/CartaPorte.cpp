@@ -901,12 +901,22 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarCartaPorte(db::Db &db, cons
     return raiz ? std::make_shared<NodoCartaPorte>(std::move(raiz), version) : nullptr;
 }
 
-QString GeneraNodoCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
+namespace {
+
+// The tree of a document for a complement code; nullptr for a code that
+// names no version (no error) and on a refusal (*error).
+std::shared_ptr<const ElementoCP> arbolDeCodigo(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
+                                                QString *error)
 {
     const auto version = VersionDeCodigo(complemento);
-    if (!version)
-        return {};
-    auto raiz = ArbolCartaPorte(db, serie, folio, *version, error);
+    return version ? ArbolCartaPorte(db, serie, folio, *version, error) : nullptr;
+}
+
+} // namespace
+
+QString GeneraNodoCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
+{
+    const auto raiz = arbolDeCodigo(db, serie, folio, complemento, error);
     if (!raiz)
         return {};
     cfdi40::SalidaXml x;
@@ -916,10 +926,7 @@ QString GeneraNodoCartaPorte(db::Db &db, const QString &serie, qint32 folio, con
 
 QString GeneraCadenaCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
 {
-    const auto version = VersionDeCodigo(complemento);
-    if (!version)
-        return {};
-    auto raiz = ArbolCartaPorte(db, serie, folio, *version, error);
+    const auto raiz = arbolDeCodigo(db, serie, folio, complemento, error);
     if (!raiz)
         return {};
     cfdi40::SalidaCadena c;

@@ -214,6 +214,22 @@ QByteArray leer(const QString &ruta)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Saves the staged capture as doc, generates it and has the SAT check the
+// file (named after the document, the transport and the version); *xml is
+// the file's text.
+void selladoYChecado(Fixture &f, const QString &doc, const char *transporte, QString *xml)
+{
+    QString e;
+    const EmpresaReal::Guardado g = f.guarda(doc, &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    const cfdi40::ResultadoGeneracion r = f.emp.genera(g);
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    *xml = QString::fromUtf8(leer(r.rutaXml));
+    const QString nombre = QStringLiteral("%1_%2_%3").arg(doc == invoicing::kFactura ? QStringLiteral("factura") : QStringLiteral("traslado"),
+                                                          QLatin1String(transporte), QString(f.version).remove(u'.'));
+    ASSERT_NO_FATAL_FAILURE(checaSat(f.db(), g, r.rutaXml, nombre));
+}
+
 } // namespace
 
 // Road transport in every version, as an invoice and as a transfer.
@@ -231,12 +247,8 @@ TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)
 
         for (const QString &doc : {invoicing::kFactura, invoicing::kTraslado}) {
             SCOPED_TRACE(doc.toStdString());
-            QString e;
-            const EmpresaReal::Guardado g = f.guarda(doc, &e);
-            ASSERT_GT(g.folio, 0) << e.toStdString();
-            const cfdi40::ResultadoGeneracion r = f.emp.genera(g);
-            ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
-            const QString xml = QString::fromUtf8(leer(r.rutaXml));
+            QString xml;
+            ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, doc, "auto", &xml));
             EXPECT_TRUE(xml.contains(f.etiqueta("CartaPorte") + QStringLiteral(" Version=\"") + version + u'"')) << xml.toStdString();
             // Values escaped once, apostrophes as written, insurance inside the road transport.
             EXPECT_TRUE(xml.contains(QStringLiteral("NombreRemitenteDestinatario=\"ALMACENES O&apos;HARA &amp; HIJOS\"")) ||
@@ -250,10 +262,6 @@ TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)
             EXPECT_LT(seguros, xml.indexOf(QStringLiteral("</") + f.etiqueta("Autotransporte").mid(1) + u'>'));
             EXPECT_TRUE(xml.contains(f.etiqueta("GuiasIdentificacion")));
             EXPECT_EQ(xml.contains(QStringLiteral("PesoBrutoVehicular=")), version != u"2.0");
-            const QString nombre = QStringLiteral("%1_auto_%2").arg(doc == invoicing::kFactura ? QStringLiteral("factura")
-                                                                                                : QStringLiteral("traslado"),
-                                                                    QString(version).remove(u'.'));
-            ASSERT_NO_FATAL_FAILURE(checaSat(f.db(), g, r.rutaXml, nombre));
         }
     }
 }
@@ -334,12 +342,8 @@ TEST(CartaPorte, FerroviarioConDosCarrosYSusContenedores)
         ASSERT_NO_FATAL_FAILURE(f.ferroviario());
         for (const QString &doc : {invoicing::kFactura, invoicing::kTraslado}) {
             SCOPED_TRACE(doc.toStdString());
-            QString e;
-            const EmpresaReal::Guardado g = f.guarda(doc, &e);
-            ASSERT_GT(g.folio, 0) << e.toStdString();
-            const cfdi40::ResultadoGeneracion r = f.emp.genera(g);
-            ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
-            const QString xml = QString::fromUtf8(leer(r.rutaXml));
+            QString xml;
+            ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, doc, "ferroviario", &xml));
             EXPECT_TRUE(xml.contains(QStringLiteral("TipoDeTrafico=\"TT01\"")));
             const QString carro = f.etiqueta("Carro") + u' ';
             const qsizetype c1 = xml.indexOf(carro), c2 = xml.indexOf(carro, c1 + 1);
@@ -350,10 +354,6 @@ TEST(CartaPorte, FerroviarioConDosCarrosYSusContenedores)
             EXPECT_EQ(xml.mid(c1, c2 - c1).count(contenedor), 2);
             EXPECT_EQ(xml.mid(c2).count(contenedor), 2);
             EXPECT_TRUE(xml.mid(c2).contains(QStringLiteral("PesoNetoMercancia=\"5.000\""))) << xml.toStdString();
-            const QString nombre = QStringLiteral("%1_ferroviario_%2").arg(doc == invoicing::kFactura ? QStringLiteral("factura")
-                                                                                                      : QStringLiteral("traslado"),
-                                                                           QString(version).remove(u'.'));
-            ASSERT_NO_FATAL_FAILURE(checaSat(f.db(), g, r.rutaXml, nombre));
         }
     }
 }
@@ -368,7 +368,7 @@ TEST(CartaPorte, MaritimoYAereoSellados)
         std::function<void(Fixture &)> transporte;
     };
     const QList<Caso> casos{
-        {"Maritimo", "factura_maritimo", "<cartaporte31:TransporteMaritimo",
+        {"Maritimo", "maritimo", "<cartaporte31:TransporteMaritimo",
          [](Fixture &f) {
              f.estaga(QStringLiteral("CP2_M_TRANSPORTEMARITIMO"),
                       {{QStringLiteral("TIPOEMBARCACION"), QStringLiteral("B01")}, {QStringLiteral("MATRICULA"), QStringLiteral("MX12345")},
@@ -384,7 +384,7 @@ TEST(CartaPorte, MaritimoYAereoSellados)
                       {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("UNIDADPESOMERC"), QStringLiteral("KGM")},
                        {QStringLiteral("PESOBRUTO"), 13}, {QStringLiteral("PESONETO"), 12.5}, {QStringLiteral("PESOTARA"), 0.5}});
          }},
-        {"Aereo", "factura_aereo", "<cartaporte31:TransporteAereo",
+        {"Aereo", "aereo", "<cartaporte31:TransporteAereo",
          [](Fixture &f) {
              f.estaga(QStringLiteral("CP2_M_TRANSPORTEAEREO"),
                       {{QStringLiteral("PERMSCT"), QStringLiteral("TPTA01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("PERM-AIR-1")},
@@ -399,14 +399,9 @@ TEST(CartaPorte, MaritimoYAereoSellados)
         ASSERT_NO_FATAL_FAILURE(f.crea(*t));
         ASSERT_NO_FATAL_FAILURE(f.base(QString::fromLatin1(c.tipo)));
         c.transporte(f);
-        QString e;
-        const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
-        ASSERT_GT(g.folio, 0) << e.toStdString();
-        const cfdi40::ResultadoGeneracion r = f.emp.genera(g);
-        ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
-        const QString xml = QString::fromUtf8(leer(r.rutaXml));
+        QString xml;
+        ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, c.archivo, &xml));
         EXPECT_TRUE(xml.contains(QString::fromLatin1(c.elemento)));
-        ASSERT_NO_FATAL_FAILURE(checaSat(f.db(), g, r.rutaXml, QString::fromLatin1(c.archivo)));
     }
 }
 
