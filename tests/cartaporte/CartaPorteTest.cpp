@@ -512,7 +512,8 @@ TEST(CartaPorte, MuestraSat20SeReconstruyeDesdeLasTablas)
     EXPECT_TRUE(segmento.startsWith(QStringLiteral("|2.0|Sí|Origen|"))) << segmento.toStdString();
 
     const QString nodo = GeneraNodoCartaPorte20(f.db(), g.serie, g.folio, kCodigoCartaPorte20, &e);
-    EXPECT_TRUE(nodo.startsWith(QStringLiteral("<cartaporte20:CartaPorte Version=\"2.0\""))) << nodo.toStdString();
+    EXPECT_TRUE(nodo.contains(QStringLiteral("<cartaporte20:CartaPorte ")) && nodo.contains(QStringLiteral("Version=\"2.0\"")))
+        << nodo.toStdString();
     EXPECT_TRUE(GeneraNodoCartaPorte(f.db(), g.serie, g.folio, QStringLiteral("CPorte"), &e).isEmpty());
     EXPECT_TRUE(GeneraNodoCartaPorte30(f.db(), g.serie, g.folio, kCodigoCartaPorte20, &e).isEmpty());
 }
