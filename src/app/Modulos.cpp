@@ -3,7 +3,7 @@
 #include "articles/frmGridArticulos.h"
 #include "cancelacion/ClienteCancelacionAteb.h"
 #include "cancelacion/TablasCancelacion.h"
-#include "cartaporte/CartaPorte31.h"
+#include "cartaporte/CartaPorte.h"
 #include "cartaporte/EsquemaCartaPorte.h"
 #include "cartaporte/QRCartaPorte.h"
 #include "cartaporte/StagingCartaPorte.h"
@@ -115,7 +115,7 @@ void instalaGanchos()
     notarios::InstalaNotarios();
     notarios::InstalaSPConstruccion();
     cartaporte::InstalaQRCartaPorte();
-    cartaporte::InstalaCartaPorte31();
+    cartaporte::InstalaCartaPorte();
     pacs::InstalarPacs();
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     registration::InstalaRegistroInicial();
