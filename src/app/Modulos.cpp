@@ -11,6 +11,8 @@
 #include "catalogs/EsquemaCatalogos.h"
 #include "catalogs40/EsquemaCatalogos40.h"
 #include "catalogs40/frmImportaCatalogos40.h"
+#include "comercioexterior/StagingCE.h"
+#include "comercioexterior/frmComercioExterior.h"
 #include "company/frmEmpresasuc.h"
 #include "complements/EsquemaComplementos.h"
 #include "complements/IEDU.h"
@@ -51,6 +53,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     pagos::registerPagosSchemaSteps(chain);          // seriePagos
     complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE, IEDU
     cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
+    comercioexterior::registerComercioExteriorSchemaSteps(chain); // tempComercioExterior
     stamping::registerStampingSchemaSteps(chain);      // multiPac
     pacs::registerPacsSchemaSteps(chain);              // listaPacs (and the accounts when missing)
     retenciones::registerRetencionesSchemaSteps(chain); // retenciones20
@@ -79,6 +82,7 @@ void registerAllWindows()
     invoicing::registerInvoicingWindows();
     pagos::registerPagosWindows();
     retenciones::registerRetencionesWindows();
+    comercioexterior::RegistrarVentanasCE();
     // "Agregar Nuevo" of the line dialog: the article list, modal over the dialog.
     lines::frmDetFactura::setAbrirListaArticulos([](QWidget* padre) {
         db::Db* db = shell::sistema().db();
@@ -106,6 +110,8 @@ void instalaGanchos()
     cartaporte::InstalaGuardadoCartaPorte();
     // Private education rides on the invoice save and on the 4.0 and 3.3 writers.
     complements::InstalaIEDU();
+    // Foreign trade rides on the invoice save and on the 4.0 writer.
+    comercioexterior::InstalaComercioExterior();
     cartaporte::InstalaQRCartaPorte();
     cartaporte::InstalaCartaPorte31();
     pacs::InstalarPacs();

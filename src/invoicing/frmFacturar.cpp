@@ -1447,6 +1447,7 @@ DocumentoCaptura frmFacturar::documento() const
     d.folioTempINE = FolioTempINE;
     d.folioTempCP = FolioTempCP;
     d.folioTempIEDU = FolioTempIEDU;
+    d.folioTempCE = FolioTempCE;
     d.folioTempInfoCorvalo = FolioTempInfoCorvalo;
     return d;
 }
@@ -1671,6 +1672,7 @@ void frmFacturar::ReiniciarCaptura()
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, d, SerieDocumento, FolioDocumento);
     FolioTempCP = 0;
+    FolioTempCE = 0;
     BorrarIEDUCaptura();
     forms::LimpiaControles(this);
     m_partidas.reinicia();
@@ -1706,6 +1708,7 @@ void frmFacturar::closeEvent(QCloseEvent *e)
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, documento(), QString(), 0);
     FolioTempCP = 0;
+    FolioTempCE = 0;
     BorrarIEDUCaptura();
     e->accept();
 }
