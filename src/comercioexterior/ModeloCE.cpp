@@ -514,10 +514,10 @@ void ModeloCE::eliminarDescripcion(int r)
         ui::messages().info(QStringLiteral("No existen partidas en la factura"), kTituloPartidas);
 }
 
-bool ModeloCE::fallaCampo(const QString& control, const QString& mensaje)
+bool ModeloCE::fallaCampo(const QString& control, const QString& mensaje, const QString& titulo)
 {
     campoFallido = control;
-    ui::messages().warning(mensaje, kTituloCampo);
+    ui::messages().warning(mensaje, titulo.isEmpty() ? kTituloCampo : titulo);
     return false;
 }
 
@@ -559,6 +559,11 @@ bool ModeloCE::guardar()
             return false;
         }
 
+    return almacenar();
+}
+
+bool ModeloCE::almacenar()
+{
     QString e;
     if (!GuardarTempCE(m_db, m_llave, captura(), &e)) {
         ui::messages().error(e, kNuvcfdir);
@@ -567,6 +572,54 @@ bool ModeloCE::guardar()
     ui::messages().info(QStringLiteral("Información de Comercio Exterior Almacenada."));
     edicionMercancia = edicionDescripcion = -1;
     return true;
+}
+
+bool ModeloCE::guardarAnterior()
+{
+    campoFallido.clear();
+    const QString nuvcfdi = QStringLiteral("NUVCFDI");
+    const QString nuvfac = QStringLiteral("NUVFAC");
+    auto existe = [this](const char* sql, const QVariantList& p) { return m_db.query(s(sql), p).next(); };
+    const QString tipoOp = campo(QStringLiteral("CmbTipoOp"));
+    if (tipoOp.isEmpty())
+        return fallaCampo(QStringLiteral("CmbTipoOp"), QStringLiteral("El Tipo de Operacion es requerido"),
+                          QStringLiteral("NUVCFDI (Validando campo)"));
+    if (version.isEmpty()) {
+        ui::messages().info(QStringLiteral("La version del complemento es \"1.0\""));
+        return false;
+    }
+    if (!existe("SELECT 1 FROM CAT_TIPOOPERACION WHERE C_TIPOOPERACION=?", {clave(tipoOp)}))
+        return fallaCampo(QStringLiteral("CmbTipoOp"), QStringLiteral("La Clave TipoOperacion no es Válido."), nuvfac);
+    if (factura().tipoDeComprobante.contains(QStringLiteral("Traslado")) && campo(QStringLiteral("cmbMtraslado")).trimmed().isEmpty())
+        return fallaCampo(QStringLiteral("cmbMtraslado"), QStringLiteral("El campo Motivo Traslado es requerido."), nuvcfdi);
+    if (clave(campo(QStringLiteral("cmbMtraslado"))) == u"05") {
+        if (campo(QStringLiteral("txtPResidenciaFiscal")).trimmed().isEmpty())
+            return fallaCampo(QStringLiteral("txtPResidenciaFiscal"),
+                              QStringLiteral("El campo Residencia Fiscal del Propietario es requerido."), nuvcfdi);
+        if (campo(QStringLiteral("TxtPNumRegIdTrib")).trimmed().isEmpty())
+            return fallaCampo(QStringLiteral("TxtPNumRegIdTrib"),
+                              QStringLiteral("El campo Num. Reg. Id Trib. del Propietario es requerido"), nuvcfdi);
+        if (catalogs40::ObtenerClaveCatalogo(m_db, campo(QStringLiteral("txtPResidenciaFiscal")), catalogs40::kCatPais).isEmpty())
+            return fallaCampo(QStringLiteral("txtPResidenciaFiscal"), QStringLiteral("La Residencia Fiscal no es Válido."), nuvfac);
+    }
+    if (curpHabilitada && campo(QStringLiteral("txtECurp")).trimmed().isEmpty())
+        return fallaCampo(QStringLiteral("txtECurp"), QStringLiteral("El campo CURP es requerido."), nuvcfdi);
+    if (campo(QStringLiteral("txtEDireccion")).trimmed().isEmpty())
+        return fallaCampo(QStringLiteral("txtEDireccion"), QStringLiteral("El campo Direccion del emisor es requerido."), nuvcfdi);
+    if (campo(QStringLiteral("txtEPais")).trimmed().isEmpty())
+        return fallaCampo(QStringLiteral("txtEPais"), QStringLiteral("El campo Pais del emisor es requerido."), nuvcfdi);
+    if (catalogs40::ObtenerClaveCatalogo(m_db, campo(QStringLiteral("txtEPais")), catalogs40::kCatPais).isEmpty())
+        return fallaCampo(QStringLiteral("txtEPais"), QStringLiteral("El campo Pais del emisor no es Válido."), nuvfac);
+    const QString cp = campo(QStringLiteral("txtECodigoPostal")).trimmed();
+    if (cp.isEmpty())
+        return fallaCampo(QStringLiteral("txtECodigoPostal"), QStringLiteral("El campo Codigo Postal del emisor es requerido."), nuvcfdi);
+    if (!existe("SELECT 1 FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL=?", {cp}))
+        return fallaCampo(QStringLiteral("txtECodigoPostal"), QStringLiteral("El campo Codigo Postal del emisor no es Válido."), nuvfac);
+    if (campo(QStringLiteral("txtEEstado")).trimmed().isEmpty())
+        return fallaCampo(QStringLiteral("txtEEstado"), QStringLiteral("El campo Estado del emisor es requerido."), nuvcfdi);
+    if (!existe("SELECT 1 FROM CAT_ESTADOS WHERE C_DESCRIPCION=?", {campo(QStringLiteral("txtEEstado")).trimmed()}))
+        return fallaCampo(QStringLiteral("txtEEstado"), QStringLiteral("El campo Estado del emisor no es Válido."), nuvfac);
+    return almacenar();
 }
 
 CapturaCE ModeloCE::captura() const

@@ -101,6 +101,8 @@ public:
 
     // "Guardar": the checks, then the store. True when stored (the window closes).
     bool guardar();
+    // "Guardar" of the earlier form of the window: its own checks, then the same store.
+    bool guardarAnterior();
     // What the store writes, from the fields and grids.
     CapturaCE captura() const;
 
@@ -135,7 +137,8 @@ private:
     void reglaCurp(const QString& rfcEmisor);
     void cargarMercancias(const QList<MercanciaCE>& lista);
     void aplicaDomicilio(const QString& prefijo, const std::optional<ListasDomicilio>& l);
-    bool fallaCampo(const QString& control, const QString& mensaje);
+    bool fallaCampo(const QString& control, const QString& mensaje, const QString& titulo = {});
+    bool almacenar();
 
     db::Db& m_db;
     LlaveCE m_llave;

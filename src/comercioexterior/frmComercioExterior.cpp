@@ -223,6 +223,9 @@ bool frmComercioExterior::abrir()
         m_modelo.propietarioVisible = true;
         m_modelo.propietarioHabilitado = true;
         m_modelo.lista(QStringLiteral("cmbMtraslado")).habilitada = true;
+        m_modelo.lista(QStringLiteral("CmbTipoOp")).visible = true;
+        m_modelo.lista(QStringLiteral("CmbSubdivision")).visible = true;
+        m_modelo.version = QStringLiteral("1.1");
     }
     mostrar();
     return ok;
@@ -231,7 +234,7 @@ bool frmComercioExterior::abrir()
 bool frmComercioExterior::guardar()
 {
     recoger();
-    const bool ok = m_modelo.guardar();
+    const bool ok = m_anterior ? m_modelo.guardarAnterior() : m_modelo.guardar();
     mostrar();
     if (!ok && !m_modelo.campoFallido.isEmpty()) {
         QWidget* w = m_listas.value(m_modelo.campoFallido);

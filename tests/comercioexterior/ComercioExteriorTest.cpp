@@ -18,6 +18,7 @@
 #include "shell/main/SchemaChain.h"
 
 #include <QFile>
+#include <QComboBox>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
