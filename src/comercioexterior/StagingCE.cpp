@@ -382,30 +382,40 @@ bool GuardarComercioExterior(db::Db& db, const LlaveCE& llave, const QString& se
         {QStringLiteral("RREFERENCIA"), QString()},         {QStringLiteral("RMUNICIPIO"), rc.municipio},
         {QStringLiteral("RESTADO"), rc.estado},             {QStringLiteral("RPAIS"), rc.pais},
         {QStringLiteral("RCODIGOPOSTAL"), rc.codigoPostal}};
-    QStringList colsReceptor;
+    QStringList asignaciones{QStringLiteral("SERIE=?"), QStringLiteral("FOLIO=?")};
     QVariantList valores{serie, folio};
+    QStringList cols;
+    for (const ColumnaDeclarada& c : t.columnas)
+        cols << c.nombre;
     for (const auto& [col, v] : receptor) {
         if (!cabe(t, col, v, error))
             return false;
-        colsReceptor << col;
+        asignaciones << col + QStringLiteral("=?");
         valores << v;
     }
     valores << llave.folioTemp << llave.usuario;
-    const QString copia = ColumnasTextoCaptura().join(QStringLiteral(", ")) + QStringLiteral(", TIPOCAMBIOUSD, TOTALUSD");
-    QStringList marcas(colsReceptor.size(), QStringLiteral("?"));
-    if (!db.exec(QStringLiteral("INSERT INTO COMERCIOEXTERIOR (SERIE, FOLIO, %1, %2) SELECT ?, ?, %1, %3 "
-                                "FROM TEMP_COMERCIOEXTERIOR WHERE FOLIO_TEMP=? AND QUIEN=?")
-                     .arg(copia, colsReceptor.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-                 valores) ||
-        !db.exec(QStringLiteral("INSERT INTO COMERCIOEXTERIORMERCANCIA (SERIE, FOLIO, PARTIDA, %1) SELECT ?, ?, PARTIDA, %1 "
-                                "FROM TEMP_CE_MERCANCIA WHERE FOLIO_TEMP=? AND QUIEN=?")
-                     .arg(kSelMercancia),
-                 {serie, folio, llave.folioTemp, llave.usuario}) ||
-        !db.exec(QStringLiteral("INSERT INTO DESCRIPCIONESESPECIFICAS (SERIE, FOLIO, PARTIDA, %1) SELECT ?, ?, PARTIDA, %1 "
-                                "FROM TEMP_CE_DESCESPECIFICAS WHERE FOLIO_TEMP=? AND QUIEN=?")
-                     .arg(kSelDescripcion),
-                 {serie, folio, llave.folioTemp, llave.usuario}))
+    const QVariantList clave{serie, folio, llave.folioTemp, llave.usuario};
+    // The capture's rows take the document's key, are copied column by
+    // column and leave the staging; a rolled-back save puts them back.
+    const bool ok =
+        db.exec(QStringLiteral("UPDATE TEMP_COMERCIOEXTERIOR SET %1 WHERE FOLIO_TEMP=? AND QUIEN=?").arg(asignaciones.join(u',')),
+                valores) &&
+        db.exec(QStringLiteral("INSERT INTO COMERCIOEXTERIOR (%1) SELECT %1 FROM TEMP_COMERCIOEXTERIOR "
+                               "WHERE SERIE=? AND FOLIO=? AND FOLIO_TEMP=? AND QUIEN=?")
+                    .arg(cols.join(QStringLiteral(", "))),
+                clave);
+    if (!ok)
         return falla(db, error);
+    for (const auto& [final, temp, columnas] :
+         {std::tuple{QStringLiteral("COMERCIOEXTERIORMERCANCIA"), QStringLiteral("TEMP_CE_MERCANCIA"), kSelMercancia},
+          {QStringLiteral("DESCRIPCIONESESPECIFICAS"), QStringLiteral("TEMP_CE_DESCESPECIFICAS"), kSelDescripcion}}) {
+        if (!db.exec(QStringLiteral("UPDATE %1 SET SERIE=?, FOLIO=? WHERE FOLIO_TEMP=? AND QUIEN=?").arg(temp), clave) ||
+            !db.exec(QStringLiteral("INSERT INTO %1 (SERIE, FOLIO, PARTIDA, %3) SELECT SERIE, FOLIO, PARTIDA, %3 FROM %2 "
+                                    "WHERE SERIE=? AND FOLIO=? AND FOLIO_TEMP=? AND QUIEN=?")
+                         .arg(final, temp, columnas),
+                     clave))
+            return falla(db, error);
+    }
     return BorrarTempCE(db, llave, error);
 }
 
