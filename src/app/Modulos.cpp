@@ -11,6 +11,8 @@
 #include "catalogs/EsquemaCatalogos.h"
 #include "catalogs40/EsquemaCatalogos40.h"
 #include "catalogs40/frmImportaCatalogos40.h"
+#include "comercioexterior/StagingCE.h"
+#include "comercioexterior/frmComercioExterior.h"
 #include "company/frmEmpresasuc.h"
 #include "complements/EsquemaComplementos.h"
 #include "complements/IEDU.h"
@@ -55,6 +57,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE, IEDU
     notarios::registerNotariosSchemaSteps(chain);      // notarios, spConstruccion
     cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
+    comercioexterior::registerComercioExteriorSchemaSteps(chain); // tempComercioExterior
     stamping::registerStampingSchemaSteps(chain);      // multiPac
     pacs::registerPacsSchemaSteps(chain);              // listaPacs (and the accounts when missing)
     retenciones::registerRetencionesSchemaSteps(chain); // retenciones20
@@ -84,6 +87,7 @@ void registerAllWindows()
     pagos::registerPagosWindows();
     retenciones::registerRetencionesWindows();
     notarios::registerNotariosWindows();
+    comercioexterior::RegistrarVentanasCE();
     // "Agregar Nuevo" of the line dialog: the article list, modal over the dialog.
     lines::frmDetFactura::setAbrirListaArticulos([](QWidget* padre) {
         db::Db* db = shell::sistema().db();
@@ -114,6 +118,8 @@ void instalaGanchos()
     // Notarios and construction services ride on the same save and writers.
     notarios::InstalaNotarios();
     notarios::InstalaSPConstruccion();
+    // Foreign trade rides on the invoice save and on the 4.0 writer.
+    comercioexterior::InstalaComercioExterior();
     cartaporte::InstalaQRCartaPorte();
     cartaporte::InstalaCartaPorte();
     pacs::InstalarPacs();

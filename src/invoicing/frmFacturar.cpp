@@ -1445,6 +1445,7 @@ DocumentoCaptura frmFacturar::documento() const
     d.folioTempINE = FolioTempINE;
     d.folioTempCP = FolioTempCP;
     d.folioTempIEDU = FolioTempIEDU;
+    d.folioTempCE = FolioTempCE;
     d.folioTempInfoCorvalo = FolioTempInfoCorvalo;
     return d;
 }
@@ -1669,6 +1670,7 @@ void frmFacturar::ReiniciarCaptura()
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, d, SerieDocumento, FolioDocumento);
     FolioTempCP = 0;
+    FolioTempCE = 0;
     BorrarIEDUCaptura();
     forms::LimpiaControles(this);
     m_partidas.reinicia();
@@ -1705,6 +1707,7 @@ void frmFacturar::closeEvent(QCloseEvent *e)
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, documento(), QString(), 0);
     FolioTempCP = 0;
+    FolioTempCE = 0;
     BorrarIEDUCaptura();
     e->accept();
 }

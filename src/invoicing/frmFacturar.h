@@ -126,6 +126,7 @@ public:
     qint64 FolioTempINE = 0;
     qint64 FolioTempCP = 0;
     qint64 FolioTempIEDU = 0;
+    qint64 FolioTempCE = 0;
     void BorrarIEDUCaptura();
     qint64 FolioTempAddLiverpool = 0;
     qint64 FolioTempInfoCorvalo = 0;

@@ -381,6 +381,8 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
     d.versionCartaPorte = c.versionCartaPorte;
     d.folioTempCP = c.folioTempCP;
     d.folioTempIEDU = c.folioTempIEDU;
+    d.folioTempCE = c.folioTempCE;
+    d.versionCCE = c.versionCCE;
 
     // The receiver as the customer picker copies it.
     const auto clientes = customers::BuscaClientes(db(), customers::BuscarPor::RFC, c.rfcCliente);
@@ -466,6 +468,8 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
             return rechaza(err);
     }
 
+    if (c.ajustar)
+        c.ajustar(d);
     EntornoValidacion v;
     v.usuario = kUsuario;
     v.rfcEmisor = kRfcEmisor;
