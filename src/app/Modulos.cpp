@@ -12,8 +12,8 @@
 #include "catalogs40/EsquemaCatalogos40.h"
 #include "catalogs40/frmImportaCatalogos40.h"
 #include "company/frmEmpresasuc.h"
+#include "complements/Complementos.h"
 #include "complements/EsquemaComplementos.h"
-#include "complements/IEDU.h"
 #include "customers/frmGridClientes.h"
 #include "invoicing/frmFacturar.h"
 #include "pagos/EsquemaPagos.h"
@@ -49,7 +49,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     catalogs40::registerCatalogs40SchemaSteps(chain); // 4.0, payment and foreign-trade catalogues
     signing::registerSigningSchemaSteps(chain);      // claveSeries
     pagos::registerPagosSchemaSteps(chain);          // seriePagos
-    complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE, IEDU
+    complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE, IEDU, vehiculoUsado
     cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
     stamping::registerStampingSchemaSteps(chain);      // multiPac
     pacs::registerPacsSchemaSteps(chain);              // listaPacs (and the accounts when missing)
@@ -79,6 +79,7 @@ void registerAllWindows()
     invoicing::registerInvoicingWindows();
     pagos::registerPagosWindows();
     retenciones::registerRetencionesWindows();
+    complements::registerComplementWindows();
     // "Agregar Nuevo" of the line dialog: the article list, modal over the dialog.
     lines::frmDetFactura::setAbrirListaArticulos([](QWidget* padre) {
         db::Db* db = shell::sistema().db();
@@ -104,8 +105,9 @@ void instalaGanchos()
     stamping::RegistrarClienteCancelacion(stamping::kPacAteb, &cancelacion::CrearClienteCancelacionAteb);
     // The Carta Porte rides on the invoice save and on every stored stamp.
     cartaporte::InstalaGuardadoCartaPorte();
-    // Private education rides on the invoice save and on the 4.0 and 3.3 writers.
-    complements::InstalaIEDU();
+    // Local taxes, INE, private education and used vehicles ride on the
+    // invoice save (and its reset) and on the 4.0 writer.
+    complements::InstalaComplementos();
     cartaporte::InstalaQRCartaPorte();
     cartaporte::InstalaCartaPorte31();
     pacs::InstalarPacs();

@@ -145,6 +145,8 @@ struct DocumentoCaptura {
     qint64 folioTempINE = 0;
     qint64 folioTempCP = 0;
     qint64 folioTempIEDU = 0;
+    qint64 folioTempImpLocales = 0;
+    qint64 folioTempVehiculoUsado = 0;
     qint64 folioTempInfoCorvalo = 0;
     bool infoCorvalo = false; // chkInfoCorvalo
 

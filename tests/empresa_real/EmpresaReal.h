@@ -109,6 +109,8 @@ public:
         QString complementos, versionCartaPorte;
         qint64 folioTempCP = 0;
         qint64 folioTempIEDU = 0; // private education staged under the user
+        // Local taxes, INE and used vehicles staged under the user.
+        qint64 folioTempImpLocales = 0, folioTempINE = 0, folioTempVehiculoUsado = 0;
         // The rolled-back rehearsal of Generate before the save. Off for a
         // preview (already inside its own rolled-back transaction) and for a
         // complement the 4.0 writer does not carry yet.
