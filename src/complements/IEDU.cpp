@@ -145,19 +145,12 @@ bool LimpiarTempIEDU(db::Db& db, const LlaveIEDU& llave, QString* error)
 
 bool StageIEDU(db::Db& db, const LlaveIEDU& llave, const DatosIEDU& d, QString* error)
 {
-    if (!db.begin())
-        return falla(db, error);
-    const bool ok =
-        LimpiarTempIEDU(db, llave, error) &&
-        (db.exec(QStringLiteral("INSERT INTO TEMP_REGIEDU (FOLIO_TEMP, QUIEN, SERIE, FOLIO, %1) VALUES (?, ?, '', 0, ?, ?, ?, ?, ?, ?)")
-                     .arg(kValores),
-                 {llave.folioTemp, llave.usuario, d.version, d.nombreAlumno, d.curp, d.nivelEducativo, d.autRVOE, d.rfcPago}) ||
-         falla(db, error));
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    return db.commit() || falla(db, error);
+    LlaveCaptura l = llave;
+    return ReemplazaCaptura(db, {TablaTempRegIEDU().nombre}, l, [&] {
+        return db.exec(QStringLiteral("INSERT INTO TEMP_REGIEDU (FOLIO_TEMP, QUIEN, SERIE, FOLIO, %1) VALUES (?, ?, '', 0, ?, ?, ?, ?, ?, ?)")
+                           .arg(kValores),
+                       {l.folioTemp, l.usuario, d.version, d.nombreAlumno, d.curp, d.nivelEducativo, d.autRVOE, d.rfcPago});
+    }, error);
 }
 
 std::optional<DatosIEDU> LeerTempIEDU(db::Db& db, const LlaveIEDU& llave)

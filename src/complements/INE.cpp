@@ -111,37 +111,27 @@ std::optional<RechazoCaptura> CapturaINE::puedeAgregar() const
 bool CapturaINE::guardarTemporal(db::Db &db, LlaveCaptura &llave, QString *error) const
 {
     const QString tabla = TablaTempRegINE().nombre;
-    const LlaveCaptura nueva = NuevaLlaveCaptura(db, tabla, llave.usuario, error);
-    if (nueva.vacia())
-        return false;
-    auto falla = [&] {
-        if (error)
-            *error = db.lastError();
-        return false;
-    };
-    db::Transaction tx(db);
-    if (!tx.ok())
-        return falla();
-    // A new acceptance replaces the capture's earlier one.
-    if (!LiberaCaptura(db, tabla, llave, error) || !LiberaCaptura(db, tabla, nueva, error))
-        return false;
     const QString sql = QStringLiteral("INSERT INTO TEMP_REGINE (FOLIO_TEMP, QUIEN, SERIE, FOLIO, PARTIDA, TIPOPROCESO, "
                                        "TIPOCOMITE, CONTABILIDAD, CLAVEENTIDAD, AMBITO, IDCONTABILIDAD) "
                                        "VALUES (?, ?, '', 0, ?, ?, ?, ?, ?, ?, ?)");
-    if (nacional()) {
-        if (!db.exec(sql, {nueva.folioTemp, nueva.usuario, 0, proceso, comite, contabilidad, QString(), QString(), QString()}))
-            return falla();
-    } else {
+    LlaveCaptura nueva{0, llave.usuario};
+    const bool ok = ReemplazaCaptura(db, {tabla}, nueva, [&] {
+        // A new acceptance replaces the capture's earlier one.
+        if (!LiberaCaptura(db, tabla, llave))
+            return false;
+        if (nacional())
+            return db.exec(sql, {nueva.folioTemp, nueva.usuario, 0, proceso, comite, contabilidad, QString(), QString(),
+                                 QString()});
         int partida = 0;
         for (const LineaINE &l : m_lineas)
             if (!db.exec(sql, {nueva.folioTemp, nueva.usuario, ++partida, proceso, comite, contabilidad, l.entidad.left(3),
                                l.ambito, l.idContabilidad}))
-                return falla();
-    }
-    if (!tx.commit())
-        return falla();
-    llave = nueva;
-    return true;
+                return false;
+        return true;
+    }, error);
+    if (ok)
+        llave = nueva;
+    return ok;
 }
 
 bool GuardarINE(db::Db &db, const LlaveCaptura &llave, const QString &serie, qint64 folio, QString *error)

@@ -92,44 +92,23 @@ Decimal CapturaImpLocales::importeDeTasa(const Decimal &tasa, const Decimal &sub
 
 bool CapturaImpLocales::guardar(db::Db &db, LlaveCaptura &llave, const QString &version, QString *error)
 {
-    if (llave.vacia()) {
-        llave = NuevaLlaveCaptura(db, TablaTempImpLocales().nombre, llave.usuario, error);
-        if (llave.vacia())
-            return false;
-    }
-    auto falla = [&] {
-        if (error)
-            *error = db.lastError();
-        return false;
-    };
-    db::Transaction tx(db);
-    if (!tx.ok())
-        return falla();
-    if (!LiberaCaptura(db, TablaTempImpLocales().nombre, llave, error))
-        return false;
     const QString sql = QStringLiteral(
         "INSERT INTO TEMP_IMPLOCALES (FOLIO_TEMP, QUIEN, SERIE, FOLIO, VERSION, TOTALTRASLADADOS, IMPORTETRASLADADOS, "
         "TASATRASLADADOS, DESCTRASLADADOS, TOTALRETENCIONES, IMPORTERETENCIONES, TASARETENCIONES, DESCRETENCIONES) "
         "VALUES (?, ?, '', 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QString cero = QStringLiteral("0");
     const QString totalTra = totalTraslados().toString(2), totalRet = totalRetenciones().toString(2);
-    for (const LineaImpLocal &l : m_lineas) {
-        const bool t = l.esTraslado();
-        const QVariantList valores{llave.folioTemp,
-                                   llave.usuario,
-                                   version,
-                                   t ? totalTra : cero,
-                                   t ? l.importe.toString(2) : cero,
-                                   t ? l.tasa.toString() : cero,
-                                   t ? l.descripcion : QString(),
-                                   t ? cero : totalRet,
-                                   t ? cero : l.importe.toString(2),
-                                   t ? cero : l.tasa.toString(),
-                                   t ? QString() : l.descripcion};
-        if (!db.exec(sql, valores))
-            return falla();
-    }
-    return tx.commit() || falla();
+    return ReemplazaCaptura(db, {TablaTempImpLocales().nombre}, llave, [&] {
+        for (const LineaImpLocal &l : m_lineas) {
+            const bool t = l.esTraslado();
+            if (!db.exec(sql, {llave.folioTemp, llave.usuario, version, t ? totalTra : cero, t ? l.importe.toString(2) : cero,
+                               t ? l.tasa.toString() : cero, t ? l.descripcion : QString(), t ? cero : totalRet,
+                               t ? cero : l.importe.toString(2), t ? cero : l.tasa.toString(),
+                               t ? QString() : l.descripcion}))
+                return false;
+        }
+        return true;
+    }, error);
 }
 
 bool GuardarImpLocales(db::Db &db, const LlaveCaptura &llave, const QString &serie, qint64 folio, QString *error)

@@ -52,6 +52,25 @@ bool CopiaCapturaAlDocumento(db::Db &db, const TablaComplemento &final, const QS
            falla(db, error);
 }
 
+bool ReemplazaCaptura(db::Db &db, const QStringList &tablas, LlaveCaptura &llave, const std::function<bool()> &inserta,
+                      QString *error)
+{
+    if (llave.vacia()) {
+        llave = NuevaLlaveCaptura(db, tablas.value(0), llave.usuario, error);
+        if (llave.vacia())
+            return false;
+    }
+    db::Transaction tx(db);
+    if (!tx.ok())
+        return falla(db, error);
+    for (const QString &t : tablas)
+        if (!LiberaCaptura(db, t, llave, error))
+            return false;
+    if (!inserta())
+        return falla(db, error);
+    return tx.commit() || falla(db, error);
+}
+
 bool LiberaCaptura(db::Db &db, const QString &tablaTemporal, const LlaveCaptura &llave, QString *error)
 {
     if (llave.vacia())

@@ -7,6 +7,8 @@
 #include "complements/TablasComplementos.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace nuv::db {
 class Db;
@@ -39,6 +41,11 @@ LlaveCaptura NuevaLlaveCaptura(db::Db &db, const QString &tablaTemporal, const Q
 // nothing staged copies nothing.
 bool CopiaCapturaAlDocumento(db::Db &db, const TablaComplemento &final, const QString &tablaTemporal,
                              const LlaveCaptura &llave, const QString &serie, qint64 folio, QString *error = nullptr);
+
+// Replaces what the capture staged in `tablas` by what `inserta` writes, in
+// one transaction; an empty key is drawn first (in the first table's area).
+bool ReemplazaCaptura(db::Db &db, const QStringList &tablas, LlaveCaptura &llave, const std::function<bool()> &inserta,
+                      QString *error = nullptr);
 
 // Deletes every row the capture staged in the table.
 bool LiberaCaptura(db::Db &db, const QString &tablaTemporal, const LlaveCaptura &llave, QString *error = nullptr);

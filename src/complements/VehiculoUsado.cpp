@@ -24,13 +24,6 @@ const QString kValoresVehiculo =
     QStringLiteral("VERSION, MONTOADQUISICION, MONTOENAJENACION, CLAVEVEHICULAR, MARCA, TIPO, MODELO, NUMEROMOTOR, "
                    "NUMEROSERIE, NIV, VALOR");
 
-bool falla(db::Db &db, QString *error)
-{
-    if (error)
-        *error = db.lastError();
-    return false;
-}
-
 TablaComplemento gemelaVehiculo(const QString &nombre, const TablaComplemento &base)
 {
     return {nombre, QList<ColumnaComplemento>{ColumnasLlaveCaptura().first()} + base.columnas};
@@ -207,32 +200,23 @@ bool BorrarTempVehiculoUsado(db::Db &db, const LlaveCaptura &llave, QString *err
 bool GuardarTempVehiculoUsado(db::Db &db, LlaveCaptura &llave, const DatosVehiculoUsado &d, const QString &nombrePC,
                               QString *error)
 {
-    if (llave.vacia()) {
-        llave = NuevaLlaveCaptura(db, TablaTempVehiculosUsados().nombre, llave.usuario, error);
-        if (llave.vacia())
-            return false;
-    }
-    db::Transaction tx(db);
-    if (!tx.ok())
-        return falla(db, error);
-    if (!BorrarTempVehiculoUsado(db, llave, error))
-        return false;
     const QString ahora = db.dialect().now();
-    if (!db.exec(QStringLiteral("INSERT INTO TEMP_VEHICULOS_USADOS (FOLIO_TEMP, SERIE, FOLIO, %1, QUE, QUIEN, CUANDO, DONDE) "
-                                "VALUES (?, '', 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'A', ?, %2, ?)")
-                     .arg(kValoresVehiculo, ahora),
-                 {llave.folioTemp, d.version, d.montoAdquisicion.toString(6), d.montoEnajenacion.toString(6),
-                  d.claveVehicular, d.marca, d.tipo, d.modelo, d.numeroMotor, d.numeroSerie, d.niv, d.valor.toString(6),
-                  llave.usuario, nombrePC}))
-        return falla(db, error);
-    // The customs date keeps no time.
-    if (d.conAduana &&
-        !db.exec(QStringLiteral("INSERT INTO TEMP_VEHICULOS_ADUANEROS (FOLIO_TEMP, SERIE, FOLIO, NUMERO, FECHA, ADUANA, QUE, "
-                                "QUIEN, CUANDO, DONDE) VALUES (?, '', 0, ?, ?, ?, 'A', ?, %1, ?)")
-                     .arg(ahora),
-                 {llave.folioTemp, d.numeroAduana, QDateTime(d.fecha, QTime(0, 0)), d.aduana, llave.usuario, nombrePC}))
-        return falla(db, error);
-    return tx.commit() || falla(db, error);
+    return ReemplazaCaptura(db, {TablaTempVehiculosUsados().nombre, TablaTempVehiculosAduaneros().nombre}, llave, [&] {
+        if (!db.exec(QStringLiteral("INSERT INTO TEMP_VEHICULOS_USADOS (FOLIO_TEMP, SERIE, FOLIO, %1, QUE, QUIEN, CUANDO, "
+                                    "DONDE) VALUES (?, '', 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'A', ?, %2, ?)")
+                         .arg(kValoresVehiculo, ahora),
+                     {llave.folioTemp, d.version, d.montoAdquisicion.toString(6), d.montoEnajenacion.toString(6),
+                      d.claveVehicular, d.marca, d.tipo, d.modelo, d.numeroMotor, d.numeroSerie, d.niv,
+                      d.valor.toString(6), llave.usuario, nombrePC}))
+            return false;
+        // The customs date keeps no time.
+        return !d.conAduana ||
+               db.exec(QStringLiteral("INSERT INTO TEMP_VEHICULOS_ADUANEROS (FOLIO_TEMP, SERIE, FOLIO, NUMERO, FECHA, ADUANA, "
+                                      "QUE, QUIEN, CUANDO, DONDE) VALUES (?, '', 0, ?, ?, ?, 'A', ?, %1, ?)")
+                           .arg(ahora),
+                       {llave.folioTemp, d.numeroAduana, QDateTime(d.fecha, QTime(0, 0)), d.aduana, llave.usuario,
+                        nombrePC});
+    }, error);
 }
 
 bool GuardarVehiculoUsado(db::Db &db, const LlaveCaptura &llave, const QString &serie, qint64 folio, QString *error)

@@ -85,7 +85,6 @@ TEST(TablasComplementos, ChainMakesTablesWithTwinsThatCopyByPosition)
     ASSERT_TRUE(db.exec(staged, {0, 0, 0, QStringLiteral(""), QStringLiteral("12.5"), QStringLiteral("12.5"),
                                  QStringLiteral("1.234567"), QStringLiteral("CEDULAR")}))
         << db.lastError().toStdString();
-    QString error;
     ASSERT_TRUE(GuardarImpLocales(db, {1, QStringLiteral("ANA")}, QStringLiteral("A"), 7, &error)) << error.toStdString();
     EXPECT_EQ(texto(db, QStringLiteral("SELECT TASATRASLADADOS FROM IMPLOCALES WHERE DESCTRASLADADOS='ISH'")), "2.13");
     EXPECT_EQ(texto(db, QStringLiteral("SELECT TASARETENCIONES FROM IMPLOCALES WHERE DESCRETENCIONES='CEDULAR'")),
