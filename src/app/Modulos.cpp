@@ -14,8 +14,8 @@
 #include "comercioexterior/StagingCE.h"
 #include "comercioexterior/frmComercioExterior.h"
 #include "company/frmEmpresasuc.h"
+#include "complements/Complementos.h"
 #include "complements/EsquemaComplementos.h"
-#include "complements/IEDU.h"
 #include "customers/frmGridClientes.h"
 #include "invoicing/frmFacturar.h"
 #include "pagos/EsquemaPagos.h"
@@ -54,7 +54,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     catalogs40::registerCatalogs40SchemaSteps(chain); // 4.0, payment and foreign-trade catalogues
     signing::registerSigningSchemaSteps(chain);      // claveSeries
     pagos::registerPagosSchemaSteps(chain);          // seriePagos
-    complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE, IEDU
+    complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE, IEDU, vehiculoUsado
     notarios::registerNotariosSchemaSteps(chain);      // notarios, spConstruccion
     cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
     comercioexterior::registerComercioExteriorSchemaSteps(chain); // tempComercioExterior
@@ -88,6 +88,7 @@ void registerAllWindows()
     retenciones::registerRetencionesWindows();
     notarios::registerNotariosWindows();
     comercioexterior::RegistrarVentanasCE();
+    complements::registerComplementWindows();
     // "Agregar Nuevo" of the line dialog: the article list, modal over the dialog.
     lines::frmDetFactura::setAbrirListaArticulos([](QWidget* padre) {
         db::Db* db = shell::sistema().db();
@@ -113,8 +114,9 @@ void instalaGanchos()
     stamping::RegistrarClienteCancelacion(stamping::kPacAteb, &cancelacion::CrearClienteCancelacionAteb);
     // The Carta Porte rides on the invoice save and on every stored stamp.
     cartaporte::InstalaGuardadoCartaPorte();
-    // Private education rides on the invoice save and on the 4.0 and 3.3 writers.
-    complements::InstalaIEDU();
+    // Local taxes, INE, private education and used vehicles ride on the
+    // invoice save (and its reset) and on the 4.0 writer.
+    complements::InstalaComplementos();
     // Notarios and construction services ride on the same save and writers.
     notarios::InstalaNotarios();
     notarios::InstalaSPConstruccion();

@@ -1446,6 +1446,8 @@ DocumentoCaptura frmFacturar::documento() const
     d.folioTempCP = FolioTempCP;
     d.folioTempIEDU = FolioTempIEDU;
     d.folioTempCE = FolioTempCE;
+    d.folioTempImpLocales = FolioTempImpLocales;
+    d.folioTempVehiculoUsado = FolioTempVehiculoUsado;
     d.folioTempInfoCorvalo = FolioTempInfoCorvalo;
     return d;
 }
@@ -1671,7 +1673,7 @@ void frmFacturar::ReiniciarCaptura()
     BorrarAddendaCaptura(m_db, d, SerieDocumento, FolioDocumento);
     FolioTempCP = 0;
     FolioTempCE = 0;
-    BorrarIEDUCaptura();
+    BorrarComplementosCaptura();
     forms::LimpiaControles(this);
     m_partidas.reinicia();
     // The next document never takes over rows a failed clean-up left behind.
@@ -1691,13 +1693,17 @@ void frmFacturar::ReiniciarCaptura()
     CargarSucursalesClientes();
 }
 
-// The private-education row this capture staged; the next capture starts clean.
-void frmFacturar::BorrarIEDUCaptura()
+// The next capture starts clean; nobody else's staged rows are touched.
+void frmFacturar::BorrarComplementosCaptura()
 {
     FinCapturaComplementos(m_db, m_ctx.usuario);
-    if (FolioTempIEDU != 0 && m_db.tableExists(QStringLiteral("TEMP_REGIEDU")))
-        m_db.exec(QStringLiteral("DELETE FROM TEMP_REGIEDU WHERE FOLIO_TEMP=? AND QUIEN=?"), {FolioTempIEDU, m_ctx.usuario});
+    LiberarComplementosCaptura(m_db, documento(), m_ctx.usuario);
+    FolioTempImpLocales = 0;
+    FolioTempINE = 0;
     FolioTempIEDU = 0;
+    FolioTempVehiculoUsado = 0;
+    shell::sistema().TotalTrasladosLocales = QStringLiteral("0");
+    shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
 }
 
 void frmFacturar::closeEvent(QCloseEvent *e)
@@ -1708,7 +1714,7 @@ void frmFacturar::closeEvent(QCloseEvent *e)
     BorrarAddendaCaptura(m_db, documento(), QString(), 0);
     FolioTempCP = 0;
     FolioTempCE = 0;
-    BorrarIEDUCaptura();
+    BorrarComplementosCaptura();
     e->accept();
 }
 

@@ -88,6 +88,8 @@ public:
 
     // The open capture window, for the line dialog and the complement windows.
     static frmFacturar *abierta();
+    // The signed-in user the capture stages its rows under.
+    const QString &usuario() const { return m_ctx.usuario; }
 
     // The document as the controls show it.
     DocumentoCaptura documento() const;
@@ -127,7 +129,10 @@ public:
     qint64 FolioTempCP = 0;
     qint64 FolioTempIEDU = 0;
     qint64 FolioTempCE = 0;
-    void BorrarIEDUCaptura();
+    qint64 FolioTempImpLocales = 0;
+    qint64 FolioTempVehiculoUsado = 0;
+    // The rows the complement windows staged for this capture, and their keys.
+    void BorrarComplementosCaptura();
     qint64 FolioTempAddLiverpool = 0;
     qint64 FolioTempInfoCorvalo = 0;
 

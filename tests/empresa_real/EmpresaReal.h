@@ -110,6 +110,8 @@ public:
         QString complementos, versionCartaPorte;
         qint64 folioTempCP = 0;
         qint64 folioTempIEDU = 0; // private education staged under the user
+        // Local taxes, INE and used vehicles staged under the user.
+        qint64 folioTempImpLocales = 0, folioTempINE = 0, folioTempVehiculoUsado = 0;
         qint64 folioTempCE = 0;   // foreign trade staged under the user
         QString versionCCE;
         // Last touches a user makes in the window before the checks (a
