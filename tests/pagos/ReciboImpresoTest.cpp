@@ -303,6 +303,8 @@ TEST_F(ReciboImpreso, VistaPreviaNoDejaNada)
     auto v = ventana();
     v->txtRFC->setEditText(EmpresaReal::kRfcCliente);
     emit v->txtRFC->lineEdit()->returnPressed();
+    // The name's confirmation brings the receiver's tax regime.
+    emit v->txtNombreCliente->lineEdit()->returnPressed();
     v->DTPFechaPago->setDate(QDate(2025, 3, 10));
     v->txtFormaDePagoP->setCurrentIndex(v->txtFormaDePagoP->findText(QStringLiteral("03"), Qt::MatchStartsWith));
     v->txtSerieDR->setText(a.serie);
