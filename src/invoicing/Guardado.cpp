@@ -80,30 +80,6 @@ bool LiberarComplementosCaptura(db::Db &db, const DocumentoCaptura &d, const QSt
     return ok;
 }
 
-namespace {
-QList<QPair<QString, FinCapturaComplemento>> &finesCaptura()
-{
-    static QList<QPair<QString, FinCapturaComplemento>> l;
-    return l;
-}
-} // namespace
-
-void registrarFinCapturaComplemento(const QString &nombre, FinCapturaComplemento fin)
-{
-    for (auto &r : finesCaptura())
-        if (r.first == nombre) {
-            r.second = std::move(fin);
-            return;
-        }
-    finesCaptura().append({nombre, std::move(fin)});
-}
-
-void FinCapturaComplementos(db::Db &db, const QString &usuario)
-{
-    for (const auto &r : finesCaptura())
-        r.second(db, usuario);
-}
-
 QString MensajeSerieNoExiste(const QString &serie, const QString &nombreTipo)
 {
     return QStringLiteral("No existe la Serie:\" ") + serie + QStringLiteral("\" para ") + nombreTipo +

@@ -51,11 +51,6 @@ void registrarGuardadoComplemento(const QString &nombre, GuardarComplemento guar
 // others still run).
 bool LiberarComplementosCaptura(db::Db &db, const DocumentoCaptura &d, const QString &usuario);
 
-// A complement's release of what its window staged for a capture that ended
-// (generated, or its window closed), for the signed-in user.
-using FinCapturaComplemento = std::function<void(db::Db &db, const QString &usuario)>;
-void registrarFinCapturaComplemento(const QString &nombre, FinCapturaComplemento fin);
-void FinCapturaComplementos(db::Db &db, const QString &usuario);
 
 // "No existe la Serie:" message of an unconfigured series.
 QString MensajeSerieNoExiste(const QString &serie, const QString &nombreTipo);

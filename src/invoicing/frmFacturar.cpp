@@ -1696,7 +1696,6 @@ void frmFacturar::ReiniciarCaptura()
 // The next capture starts clean; nobody else's staged rows are touched.
 void frmFacturar::BorrarComplementosCaptura()
 {
-    FinCapturaComplementos(m_db, m_ctx.usuario);
     LiberarComplementosCaptura(m_db, documento(), m_ctx.usuario);
     FolioTempImpLocales = 0;
     FolioTempINE = 0;

@@ -561,12 +561,13 @@ void InstalaNotarios()
             if (d.complementos != kComplementoNotarios || FolioTempNotarios() == 0)
                 return true;
             return GuardarNotariosPublicos(db, {FolioTempNotarios(), e.usuario.trimmed()}, serie, folio, error);
+        },
+        // The capture ended (window reset or closed): its staged rows go.
+        [](db::Db& db, const invoicing::DocumentoCaptura&, const QString& usuario) {
+            const bool ok = FolioTempNotarios() == 0 || BorrarTempNotarios(db, {FolioTempNotarios(), usuario.trimmed()});
+            FolioTempNotarios() = 0;
+            return ok;
         });
-    invoicing::registrarFinCapturaComplemento(QStringLiteral("NotariosPublicos"), [](db::Db& db, const QString& usuario) {
-        if (FolioTempNotarios() != 0)
-            BorrarTempNotarios(db, {FolioTempNotarios(), usuario.trimmed()});
-        FolioTempNotarios() = 0;
-    });
 
     cfdi40::RegistroComplemento r;
     r.orden = cfdi40::OrdenComplemento::NotariosPublicos;

@@ -240,12 +240,13 @@ void InstalaSPConstruccion()
             if (codigo != kCodigoSPConstruccion || FolioTempSPConstruccion() == 0)
                 return true;
             return GuardarSPConstruccion(db, {FolioTempSPConstruccion(), e.usuario.trimmed()}, serie, folio, error);
+        },
+        // The capture ended (window reset or closed): its staged rows go.
+        [](db::Db& db, const invoicing::DocumentoCaptura&, const QString& usuario) {
+            const bool ok = FolioTempSPConstruccion() == 0 || BorrarTempSPConstruccion(db, {FolioTempSPConstruccion(), usuario.trimmed()});
+            FolioTempSPConstruccion() = 0;
+            return ok;
         });
-    invoicing::registrarFinCapturaComplemento(QStringLiteral("SPConstruccion"), [](db::Db& db, const QString& usuario) {
-        if (FolioTempSPConstruccion() != 0)
-            BorrarTempSPConstruccion(db, {FolioTempSPConstruccion(), usuario.trimmed()});
-        FolioTempSPConstruccion() = 0;
-    });
 
     cfdi40::RegistroComplemento r;
     r.orden = cfdi40::OrdenComplemento::ServiciosConstruccion;

@@ -339,7 +339,7 @@ TEST_F(Notarios, FacturaConNotariosPasaLaRevisionDelSat)
     EXPECT_EQ(otra.encabezado.fechaInstNotarial, QDate(2025, 3, 4));
 
     const auto g = factura(kComplementoNotarios);
-    invoicing::FinCapturaComplementos(db(), kUsuario);
+    invoicing::LiberarComplementosCaptura(db(), invoicing::DocumentoCaptura{}, kUsuario);
     EXPECT_EQ(FolioTempNotarios(), 0);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_NOTARIOSPUBLICOS WHERE QUIEN = ?"), {kUsuario}), 0);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_NOTARIOSPUBLICOS WHERE QUIEN = 'OTRO'")), 1);
@@ -387,7 +387,7 @@ TEST_F(Notarios, FacturaConServiciosParcialesPasaLaRevisionDelSat)
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_REGSPCONSTRUCCION WHERE QUIEN = ?"), {kUsuario}), 1);
 
     const auto g = factura(QStringLiteral("SER. PAR. CONSTRUCCION"));
-    invoicing::FinCapturaComplementos(db(), kUsuario);
+    invoicing::LiberarComplementosCaptura(db(), invoicing::DocumentoCaptura{}, kUsuario);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_REGSPCONSTRUCCION WHERE QUIEN = ?"), {kUsuario}), 0);
 
     const xml::Document doc = xml::Document::parse(generaYRevisa(g, QStringLiteral("servicioparcial40")));
