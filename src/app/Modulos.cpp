@@ -15,6 +15,7 @@
 #include "complements/EsquemaComplementos.h"
 #include "complements/IEDU.h"
 #include "customers/frmGridClientes.h"
+#include "documentos/frmDocumentos.h"
 #include "invoicing/frmFacturar.h"
 #include "pagos/EsquemaPagos.h"
 #include "pagos/frmFacturar_Pagos.h"
@@ -79,6 +80,7 @@ void registerAllWindows()
     invoicing::registerInvoicingWindows();
     pagos::registerPagosWindows();
     retenciones::registerRetencionesWindows();
+    documentos::registerDocumentosWindows();
     // "Agregar Nuevo" of the line dialog: the article list, modal over the dialog.
     lines::frmDetFactura::setAbrirListaArticulos([](QWidget* padre) {
         db::Db* db = shell::sistema().db();
