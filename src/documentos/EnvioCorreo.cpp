@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>

@@ -14,6 +14,9 @@
 
 class QWidget;
 
+namespace nuv::db {
+class Db;
+}
 namespace nuv::signing {
 class RegistroSeries;
 }

@@ -14,6 +14,7 @@
 #include "documentos/EnvioCorreo.h"
 #include "documentos/ModDocumentos.h"
 #include "documentos/frmDocumentos.h"
+#include "documentos/frmMail.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/ReporteDocumento.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -604,6 +606,10 @@ TEST(EnvioCorreo, PuertoYAdjuntosFaltantes)
     } puertos[] = {{"587", "587"}, {"", "0"}, {"abc", "0"}, {" 25x", "25"}};
     for (const auto &p : puertos)
         EXPECT_EQ(PuertoCorreo(QString::fromLatin1(p.texto)), QString::fromLatin1(p.puerto)) << p.texto;
+
+    // The second mail window's wording of a component's failure.
+    EXPECT_EQ(TraducirFallaCorreo(QStringLiteral(" invalid remote PORT ")), QStringLiteral("Puerto Remoto No Valido"));
+    EXPECT_EQ(TraducirFallaCorreo(QStringLiteral("otra cosa")), QStringLiteral("otra cosa"));
 
     struct Eventos {
         QStringList status;
