@@ -27,7 +27,10 @@
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
