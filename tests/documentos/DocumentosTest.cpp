@@ -345,9 +345,9 @@ TEST_F(Documentos, TimbradoPosteriorDeUnaFacturaPendiente)
 TEST_F(Documentos, AvisoDeTresDiasYRespuestaNo)
 {
     const auto d = pendiente();
-    const QDate fecha = db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
-                            .toDateTime()
-                            .date();
+    const auto guardado = LeerDocumentoGuardado(db(), QStringLiteral("FACTURAS"), d.serie, d.folio);
+    ASSERT_TRUE(guardado && guardado->fecha.isValid());
+    const QDate fecha = guardado->fecha;
     auto w = ventana();
     const int antes = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
     // Calendar days since the document's date, whatever the hour.
