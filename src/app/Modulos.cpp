@@ -3,7 +3,7 @@
 #include "articles/frmGridArticulos.h"
 #include "cancelacion/ClienteCancelacionAteb.h"
 #include "cancelacion/TablasCancelacion.h"
-#include "cartaporte/CartaPorte31.h"
+#include "cartaporte/CartaPorte.h"
 #include "cartaporte/EsquemaCartaPorte.h"
 #include "cartaporte/QRCartaPorte.h"
 #include "cartaporte/StagingCartaPorte.h"
@@ -11,15 +11,20 @@
 #include "catalogs/EsquemaCatalogos.h"
 #include "catalogs40/EsquemaCatalogos40.h"
 #include "catalogs40/frmImportaCatalogos40.h"
+#include "comercioexterior/StagingCE.h"
+#include "comercioexterior/frmComercioExterior.h"
 #include "company/frmEmpresasuc.h"
+#include "complements/Complementos.h"
 #include "complements/EsquemaComplementos.h"
-#include "complements/IEDU.h"
 #include "customers/frmGridClientes.h"
 #include "documentos/frmDocumentos.h"
 #include "invoicing/frmFacturar.h"
 #include "pagos/EsquemaPagos.h"
 #include "pagos/frmFacturar_Pagos.h"
 #include "lines/frmDetFactura.h"
+#include "notarios/Notarios.h"
+#include "notarios/SPConstruccion.h"
+#include "notarios/VentanasNotarios.h"
 #include "pacs/InstalarPacs.h"
 #include "shell/main/Permisos.h"
 #include "registration/AltaAteb.h"
@@ -50,8 +55,10 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     catalogs40::registerCatalogs40SchemaSteps(chain); // 4.0, payment and foreign-trade catalogues
     signing::registerSigningSchemaSteps(chain);      // claveSeries
     pagos::registerPagosSchemaSteps(chain);          // seriePagos
-    complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE, IEDU
+    complements::registerComplementSchemaSteps(chain); // impuestosLocales, INE, IEDU, vehiculoUsado
+    notarios::registerNotariosSchemaSteps(chain);      // notarios, spConstruccion
     cartaporte::registerCartaPorteSchemaSteps(chain);  // Carta Porte catalogues and tables, every version
+    comercioexterior::registerComercioExteriorSchemaSteps(chain); // tempComercioExterior
     stamping::registerStampingSchemaSteps(chain);      // multiPac
     pacs::registerPacsSchemaSteps(chain);              // listaPacs (and the accounts when missing)
     retenciones::registerRetencionesSchemaSteps(chain); // retenciones20
@@ -81,6 +88,9 @@ void registerAllWindows()
     pagos::registerPagosWindows();
     retenciones::registerRetencionesWindows();
     documentos::registerDocumentosWindows();
+    notarios::registerNotariosWindows();
+    comercioexterior::RegistrarVentanasCE();
+    complements::registerComplementWindows();
     // "Agregar Nuevo" of the line dialog: the article list, modal over the dialog.
     lines::frmDetFactura::setAbrirListaArticulos([](QWidget* padre) {
         db::Db* db = shell::sistema().db();
@@ -106,10 +116,16 @@ void instalaGanchos()
     stamping::RegistrarClienteCancelacion(stamping::kPacAteb, &cancelacion::CrearClienteCancelacionAteb);
     // The Carta Porte rides on the invoice save and on every stored stamp.
     cartaporte::InstalaGuardadoCartaPorte();
-    // Private education rides on the invoice save and on the 4.0 and 3.3 writers.
-    complements::InstalaIEDU();
+    // Local taxes, INE, private education and used vehicles ride on the
+    // invoice save (and its reset) and on the 4.0 writer.
+    complements::InstalaComplementos();
+    // Notarios and construction services ride on the same save and writers.
+    notarios::InstalaNotarios();
+    notarios::InstalaSPConstruccion();
+    // Foreign trade rides on the invoice save and on the 4.0 writer.
+    comercioexterior::InstalaComercioExterior();
     cartaporte::InstalaQRCartaPorte();
-    cartaporte::InstalaCartaPorte31();
+    cartaporte::InstalaCartaPorte();
     pacs::InstalarPacs();
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     registration::InstalaRegistroInicial();

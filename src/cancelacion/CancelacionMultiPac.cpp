@@ -65,9 +65,10 @@ std::optional<signing::RegistroSeries> registroSeries(db::Db &db, QString *error
 }
 
 // Signs the SAT request into the series' folder and takes its bytes; the
-// file goes at once: the request travels in memory.
+// request travels in memory. A CFDI's file goes at once; a withholding
+// receipt's stays (*archivo) until the PAC has answered, for a later look.
 QByteArray firmaSolicitud(db::Db &db, const DocumentoCancelable &d, TipoDocumentoPac tipo, const QString &motivo,
-                          const QString &sustitucion, QString *error)
+                          const QString &sustitucion, QString *error, QString *archivo)
 {
     auto registro = registroSeries(db, error);
     if (!registro)
@@ -85,7 +86,10 @@ QByteArray firmaSolicitud(db::Db &db, const DocumentoCancelable &d, TipoDocument
     if (f.open(QIODevice::ReadOnly))
         bytes = f.readAll();
     f.close();
-    QFile::remove(solicitudes.rutaFinal());
+    if (tipo == TipoDocumentoPac::Retenciones)
+        *archivo = solicitudes.rutaFinal();
+    else
+        QFile::remove(solicitudes.rutaFinal());
     if (bytes.isEmpty())
         *error = QStringLiteral("No se pudo leer la solicitud de cancelación firmada: ") + solicitudes.rutaFinal();
     return bytes;
@@ -242,8 +246,9 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
     s.folioSustitucion = sustitucion;
     s.soapAction = dir->soapAction;
     s.endpoint = dir->endpoint;
+    QString archivoSolicitud;
     if (pac == kPacAteb) {
-        s.solicitudFirmada = firmaSolicitud(db, *d, tipo, motivo, sustitucion, &error);
+        s.solicitudFirmada = firmaSolicitud(db, *d, tipo, motivo, sustitucion, &error, &archivoSolicitud);
         if (s.solicitudFirmada.isEmpty()) {
             r.mensaje = error;
             return r;
@@ -251,6 +256,8 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
     }
 
     const ResultadoCancelacion respuesta = cliente->cancelar(s);
+    if (respuesta.respondio && !archivoSolicitud.isEmpty())
+        QFile::remove(archivoSolicitud);
     r.enviada = true;
     r.mensaje = respuesta.mensaje;
     if (respuesta.respondio && !respuesta.codigo.trimmed().isEmpty()) {

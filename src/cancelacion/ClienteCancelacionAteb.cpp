@@ -4,6 +4,8 @@
 #include "platform/crypto/Encoding.h"
 #include "platform/settings/Settings.h"
 #include <QHash>
+
+#include <algorithm>
 #include "platform/xml/Dom.h"
 #include "stamping/EnvioSoap.h"
 
@@ -48,6 +50,8 @@ ConfiguracionCancelacionAteb ConfiguracionCancelacionAteb::deInstalacion()
             c.espacioNombres = v;
         if (const QString v = ajustes->value(kAjusteUrlServiciosCancelacionAteb).trimmed(); !v.isEmpty())
             c.urlServicios = v;
+        if (const QString v = ajustes->value(kAjusteNsCancelacionRetencionesAteb).trimmed(); !v.isEmpty())
+            c.espacioNombresRetenciones = v;
     }
     while (c.espacioNombres.endsWith(QLatin1Char('/')))
         c.espacioNombres.chop(1);
@@ -67,37 +71,48 @@ ClienteCancelacionAteb::ClienteCancelacionAteb(ContextoPac ctx, ConfiguracionCan
 {
 }
 
-ClienteCancelacionAteb::Respuesta ClienteCancelacionAteb::enviar(const QString &operacion, const QString &elemento,
-                                                                 const QString &valor, const QString &soapAction,
-                                                                 const QString &endpoint, int intentos,
-                                                                 QString *mensaje) const
+bool ClienteCancelacionAteb::postear(const QString &espacioNombres, const QString &operacion, const QString &elemento,
+                                     const QString &valor, const QString &soapAction, const QString &endpoint,
+                                     int intentos, RespuestaEnvio &enviado, QString *mensaje) const
 {
-    Respuesta r;
     std::optional<CuentaPac> cuenta = LeerCuentaPac(m_ctx.db, m_abrir, mensaje);
     if (!cuenta)
-        return r;
+        return false;
     EnvioSoap envio;
     envio.endpoint = endpoint;
     envio.soapAction = soapAction;
-    envio.envelope = SobreAteb(m_cfg.espacioNombres, operacion, elemento, *cuenta, valor);
+    envio.envelope = SobreAteb(espacioNombres, operacion, elemento, *cuenta, valor);
     envio.ventana = m_ctx.ventana;
     envio.textoFactura = false;
     envio.http = m_ctx.http;
-    RespuestaEnvio enviado;
-    for (int i = 0; i < intentos; ++i) {
+    for (int i = 0; i < std::max(intentos, 1); ++i) {
         enviado = EnviarPeticionSOAP(envio);
         // Repeated only when nothing reached the PAC.
         if (enviado.http.httpStatus != 0 || enviado.http.error != net::NetError::TransportError)
             break;
     }
     crypto::cleanse(envio.envelope);
-    r.statusHttp = enviado.statusHttp;
     if (enviado.http.httpStatus == 0) {
         *mensaje = QStringLiteral("Sin conexión a internet");
         if (!enviado.mensaje.isEmpty())
             *mensaje += QStringLiteral(": ") + enviado.mensaje;
-        return r;
+        return false;
     }
+    return true;
+}
+
+ClienteCancelacionAteb::Respuesta ClienteCancelacionAteb::enviar(const QString &operacion, const QString &elemento,
+                                                                 const QString &valor, const QString &soapAction,
+                                                                 const QString &endpoint, int intentos,
+                                                                 QString *mensaje) const
+{
+    Respuesta r;
+    RespuestaEnvio enviado;
+    const bool respondio =
+        postear(m_cfg.espacioNombres, operacion, elemento, valor, soapAction, endpoint, intentos, enviado, mensaje);
+    r.statusHttp = enviado.statusHttp;
+    if (!respondio)
+        return r;
     // Whatever the status, the answer is read: the PAC reports its refusals
     // in the body.
     const xml::Document d = xml::Document::parse(enviado.http.body);
@@ -121,10 +136,80 @@ ClienteCancelacionAteb::Respuesta ClienteCancelacionAteb::enviar(const QString &
     return r;
 }
 
+LecturaCancelacionRetencion LeerCancelacionRetencion(const QByteArray &respuesta)
+{
+    LecturaCancelacionRetencion l;
+    l.texto = QString::fromUtf8(respuesta);
+    for (const auto &[entidad, caracter] : {std::pair{"&amp;", "&"}, std::pair{"&gt;", ">"}, std::pair{"&lt;", "<"},
+                                            std::pair{"&quot;", "\""}, std::pair{"&apos;", "'"}})
+        l.texto.replace(QLatin1String(entidad), QLatin1String(caracter));
+    auto entre = [&](const QString &abre, const QString &cierra) {
+        const qsizetype a = l.texto.indexOf(abre);
+        const qsizetype b = a < 0 ? -1 : l.texto.indexOf(cierra, a + abre.size());
+        return b < 0 ? QString() : l.texto.mid(a + abre.size(), b - a - abre.size());
+    };
+    // The result as the PAC sent it, undone by the parser once; the text
+    // search stands in when the answer is not well-formed.
+    const xml::Document d = xml::Document::parse(respuesta);
+    const xml::Node res = d.isNull() ? xml::Node()
+                                     : d.selectNode(QStringLiteral("//*[local-name()='CancelacionSimpleResult']"));
+    l.resultado = res.isNull() ? entre(QStringLiteral("<CancelacionSimpleResult>"), QStringLiteral("</CancelacionSimpleResult>"))
+                               : res.text();
+    l.codigo = entre(QStringLiteral("<CodEstatus>"), QStringLiteral("</CodEstatus>")).trimmed();
+    // The service's own numbering of the SAT's codes.
+    static const QStringList propios{QStringLiteral("1201"), QStringLiteral("1202"), QStringLiteral("1203"),
+                                     QStringLiteral("1205")};
+    if (propios.contains(l.codigo))
+        l.codigo.remove(0, 1);
+    return l;
+}
+
+ResultadoCancelacion ClienteCancelacionAteb::cancelarRetencion(const SolicitudCancelacion &s) const
+{
+    ResultadoCancelacion r;
+    r.pac = nombre();
+    RespuestaEnvio enviado;
+    const bool respondio = postear(m_cfg.espacioNombresRetenciones, QStringLiteral("CancelacionSimple"),
+                                   QStringLiteral("xmlBytes"),
+                                   crypto::base64Encode(SinRetornos(s.solicitudFirmada), crypto::Base64Padding::Padded),
+                                   s.soapAction, s.endpoint, kIntentosCancelacionAteb, enviado, &r.mensaje);
+    r.statusHttp = enviado.statusHttp;
+    if (!respondio)
+        return r;
+    // Whatever the status, the body is read: a refusal may come in it.
+    const LecturaCancelacionRetencion l = LeerCancelacionRetencion(enviado.http.body);
+    static const QHash<QString, QString> mensajes{
+        {QStringLiteral("201"), QStringLiteral("El Documento Electronico ha sido Cancelalado")},
+        {QStringLiteral("202"), QStringLiteral("El UUID ha sido Previamente Cancelado")},
+        {QStringLiteral("203"), QStringLiteral("UUID No encontrado o no corresponde en el emisor")},
+        {QStringLiteral("205"), QStringLiteral("UUID No existe")}};
+    if (mensajes.contains(l.codigo)) {
+        r.respondio = true;
+        r.codigo = l.codigo;
+        r.mensaje = mensajes.value(l.codigo);
+        // Only a cancellation carries its acknowledgement: it backs the mark.
+        if (l.codigo == QLatin1String("201") || l.codigo == QLatin1String("202"))
+            r.acuse = BytesDeAcuse(l.resultado.trimmed().isEmpty() ? l.texto : l.resultado);
+        return r;
+    }
+    if (!l.resultado.trimmed().isEmpty()) {
+        r.respondio = true;
+        r.codigo = QStringLiteral("500");
+        r.mensaje = QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") + l.resultado;
+        return r;
+    }
+    r.mensaje = QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico NUV: Detalles: ") + l.texto;
+    if (enviado.http.httpStatus != 200)
+        r.mensaje += QStringLiteral("\r\n") + enviado.mensaje;
+    return r;
+}
+
 ResultadoCancelacion ClienteCancelacionAteb::cancelar(const SolicitudCancelacion &s)
 {
     ResultadoCancelacion r;
     r.pac = nombre();
+    if (!s.solicitudFirmada.isEmpty() && s.tipo == TipoDocumentoPac::Retenciones)
+        return cancelarRetencion(s);
     if (s.solicitudFirmada.isEmpty()) {
         r.mensaje = QStringLiteral("No hay una solicitud de cancelación firmada para el documento %1%2; no se envió nada.")
                         .arg(s.serie)

@@ -7,10 +7,19 @@
 #include "stamping/ClienteAteb.h"
 #include "stamping/ContratoCancelacion.h"
 
+namespace nuv::stamping {
+struct RespuestaEnvio;
+}
+
 namespace nuv::cancelacion {
+
+using RespuestaEnvioCancelacion = stamping::RespuestaEnvio;
 
 inline const QString kAjusteNsCancelacionAteb = QStringLiteral("AtebCancelNamespace");
 inline const QString kAjusteUrlServiciosCancelacionAteb = QStringLiteral("AtebCancelServicesEndpoint");
+inline const QString kAjusteNsCancelacionRetencionesAteb = QStringLiteral("AtebWithholdingCancelNamespace");
+// Taken exactly as set: the withholding service's namespace keeps its closing '/'.
+inline const QString kNsCancelacionRetencionesAtebPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/cancelaret/");
 inline const QString kNsCancelacionAtebPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/cancelaservices");
 inline const QString kUrlServiciosCancelacionAtebPorOmision =
     QStringLiteral("https://cfdi.timbrado.com.mx/CancelacionServices/CancelacionServices.asmx");
@@ -21,6 +30,7 @@ inline constexpr int kIntentosCancelacionAteb = 4;
 struct ConfiguracionCancelacionAteb {
     QString espacioNombres = kNsCancelacionAtebPorOmision;
     QString urlServicios = kUrlServiciosCancelacionAtebPorOmision; // receiver-side services
+    QString espacioNombresRetenciones = kNsCancelacionRetencionesAtebPorOmision;
     static ConfiguracionCancelacionAteb deInstalacion();
 };
 
@@ -41,6 +51,14 @@ public:
 
 private:
     struct Respuesta;
+    // One envelope posted, resent only while nothing reached the PAC; false
+    // (mensaje set) when there is no account or no answer came.
+    bool postear(const QString &espacioNombres, const QString &operacion, const QString &elemento, const QString &valor,
+                 const QString &soapAction, const QString &endpoint, int intentos, RespuestaEnvioCancelacion &enviado,
+                 QString *mensaje) const;
+    // CancelacionSimple of the withholding service: the acknowledgement comes
+    // escaped in the result, its CodEstatus read from it.
+    stamping::ResultadoCancelacion cancelarRetencion(const stamping::SolicitudCancelacion &s) const;
     Respuesta enviar(const QString &operacion, const QString &elemento, const QString &valor, const QString &soapAction,
                      const QString &endpoint, int intentos, QString *mensaje) const;
     static bool rehusada(const Respuesta &a, stamping::ResultadoReceptor &r);
@@ -55,6 +73,16 @@ private:
 };
 
 std::unique_ptr<stamping::ClienteCancelacion> CrearClienteCancelacionAteb(const stamping::ContextoPac &ctx);
+
+// What a withholding cancellation answer says, read from its text: the
+// entities undone, the CodEstatus code ("1201" read as "201", ...) and the
+// CancelacionSimpleResult text.
+struct LecturaCancelacionRetencion {
+    QString texto;     // the answer unescaped
+    QString codigo;    // "201", "202", "203", "205", or as found
+    QString resultado; // the result's text, unescaped
+};
+LecturaCancelacionRetencion LeerCancelacionRetencion(const QByteArray &respuesta);
 
 // The text as sent: carriage returns end lines and are dropped.
 QByteArray SinRetornos(QByteArray bytes);

@@ -193,6 +193,9 @@ void CargarINE(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c,
             continue;
         EntidadINE e;
         e.claveEntidad = clave(q.text("CLAVEENTIDAD"));
+        // Older captures stored Querétaro as QTO; the SAT's key is QUE.
+        if (e.claveEntidad == u"QTO")
+            e.claveEntidad = QStringLiteral("QUE");
         if (clave(q.text("TIPOPROCESO")) != u"Ordinario")
             e.ambito = clave(q.text("AMBITO"));
         e.idContabilidad = clave(q.text("IDCONTABILIDAD"));

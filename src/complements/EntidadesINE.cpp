@@ -13,7 +13,7 @@ const QList<EntidadINE>& EntidadesINE()
             {"HID", "HIDALGO"},            {"JAL", "JALISCO"},               {"MEX", "MEXICO"},
             {"MIC", "MICHOACAN"},          {"MOR", "MORELOS"},               {"NAY", "NAYARIT"},
             {"NLE", "NUEVO LEON"},         {"OAX", "OAXACA"},                {"PUE", "PUEBLA"},
-            {"QTO", "QUERETARO"},          {"ROO", "QUINTANA ROO"},          {"SLP", "SAN LUIS POTOSI"},
+            {"QUE", "QUERETARO"},          {"ROO", "QUINTANA ROO"},          {"SLP", "SAN LUIS POTOSI"},
             {"SIN", "SINALOA"},            {"SON", "SONORA"},                {"TAB", "TABASCO"},
             {"TAM", "TAMAULIPAS"},         {"TLA", "TLAXCALA"},              {"VER", "VERACRUZ"},
             {"YUC", "YUCATAN"},            {"ZAC", "ZACATECAS"},             {"CR1", "CIRCUNSCRIPCIÓN 1"},
@@ -33,6 +33,9 @@ QString NombreEntidadINE(const QString& clave)
     for (const EntidadINE& e : EntidadesINE())
         if (e.clave == clave)
             return e.clave + QStringLiteral(" - ") + e.nombre;
+    // Rows stored before the list took the SAT's key for Querétaro.
+    if (clave == u"QTO")
+        return clave + QStringLiteral(" - QUERETARO");
     return clave;
 }
 

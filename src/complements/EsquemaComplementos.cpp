@@ -1,6 +1,8 @@
 #include "complements/EsquemaComplementos.h"
 
 #include "complements/IEDU.h"
+#include "complements/Staging.h"
+#include "complements/VehiculoUsado.h"
 #include "complements/TablasComplementos.h"
 #include "shell/main/SchemaChain.h"
 
@@ -36,6 +38,7 @@ void CrearTablasImpLocales(shell::SchemaContext &ctx)
         if (!creaSiFalta(ctx, t.tabla))
             ctx.error(kCreateFallo, t.tituloCreate);
     }
+    CompletaLlaveCaptura(ctx, TablaTempImpLocales());
 
     // Tables made before the withholding rate took six decimals; a failure
     // here leaves the column as it was and is not reported.
@@ -57,8 +60,8 @@ void CrearTablasINE(shell::SchemaContext &ctx)
     }
     // The staging twin is probed on its own: a database left with REGINE
     // alone would otherwise never get the table the save copies from.
-    if (creaSiFalta(ctx, TablaRegINE()))
-        creaSiFalta(ctx, TablaTempRegINE());
+    if (creaSiFalta(ctx, TablaRegINE()) && creaSiFalta(ctx, TablaTempRegINE()))
+        CompletaLlaveCaptura(ctx, TablaTempRegINE());
 }
 
 void registerComplementSchemaSteps(shell::SchemaChain &chain)
@@ -66,6 +69,7 @@ void registerComplementSchemaSteps(shell::SchemaChain &chain)
     chain.registerStep(QStringLiteral("impuestosLocales"), &CrearTablasImpLocales);
     chain.registerStep(QStringLiteral("INE"), &CrearTablasINE);
     chain.registerStep(QStringLiteral("IEDU"), &CrearTablasIEDU);
+    chain.registerStep(QStringLiteral("vehiculoUsado"), &CrearTablasVehiculoUsado);
 }
 
 } // namespace nuv::complements

@@ -1,5 +1,6 @@
 #pragma once
-// Schema steps of the complements kept with the document: local taxes and INE.
+// Schema steps of the complements kept with the document: local taxes and INE
+// (private education and used vehicles have theirs with their modules).
 namespace nuv::shell {
 class SchemaChain;
 class SchemaContext;

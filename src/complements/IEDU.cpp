@@ -83,10 +83,7 @@ const TablaComplemento& TablaRegIEDU()
 
 const TablaComplemento& TablaTempRegIEDU()
 {
-    static const TablaComplemento t{QStringLiteral("TEMP_REGIEDU"),
-                                    QList<ColumnaComplemento>{{QStringLiteral("FOLIO_TEMP"), QStringLiteral("int")},
-                                                              {QStringLiteral("QUIEN"), QStringLiteral("varchar(50)")}} +
-                                        TablaRegIEDU().columnas};
+    static const TablaComplemento t{QStringLiteral("TEMP_REGIEDU"), ColumnasLlaveCaptura() + TablaRegIEDU().columnas};
     return t;
 }
 
@@ -105,37 +102,55 @@ void CrearTablasIEDU(shell::SchemaContext& ctx)
             ctx.ddl(t->ddl());
 }
 
-qint64 NuevoFolioTempIEDU(db::Db& db, QString* error)
+qint64 NuevoFolioTempIEDU(db::Db& db, const QString& usuario, QString* error)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO_TEMP), 0) + 1 FROM TEMP_REGIEDU"));
-    if (!v.isValid()) {
-        falla(db, error);
-        return 0;
-    }
-    return v.toLongLong();
+    return NuevaLlaveCaptura(db, TablaTempRegIEDU().nombre, usuario, error).folioTemp;
+}
+
+const QStringList& NivelesEducativos()
+{
+    static const QStringList niveles{QStringLiteral("Preescolar"), QStringLiteral("Primaria"),
+                                     QStringLiteral("Secundaria"), QStringLiteral("Profesional técnico"),
+                                     QStringLiteral("Bachillerato o su equivalente")};
+    return niveles;
+}
+
+std::optional<RechazoCaptura> ValidarIEDU(const DatosIEDU& d)
+{
+    const QString titulo = QStringLiteral("Validando Complemento");
+    auto rechazo = [&](const char* mensaje, const char* campo) {
+        return RechazoCaptura{QString::fromUtf8(mensaje), titulo, QString::fromLatin1(campo)};
+    };
+    if (d.version != u"1.0")
+        return rechazo("La version debe ser 1.0", "txtVersion");
+    if (d.nombreAlumno.isEmpty())
+        return rechazo("Debe ingresar el nombre del Alumno", "TxtNomAlm");
+    if (d.curp.size() < 18)
+        return rechazo("La CURP debe tener un tamaño de 18 carcteres", "TxtCurp");
+    if (d.nivelEducativo.isEmpty())
+        return rechazo("Debes ingresar el nivel educativo", "CmbNEducativo");
+    if (!NivelesEducativos().contains(d.nivelEducativo))
+        return rechazo("Debes ingresar un nivel educativo valido", "CmbNEducativo");
+    if (d.autRVOE.isEmpty())
+        return rechazo("Debes ingresar AutRtvoe valido", "TxtAutRtvoe");
+    if (!d.rfcPago.isEmpty() && !rfcEscribible(d.rfcPago))
+        return rechazo("Debes ingresar un RFC valido", "TxtRfcPago");
+    return std::nullopt;
 }
 
 bool LimpiarTempIEDU(db::Db& db, const LlaveIEDU& llave, QString* error)
 {
-    return db.exec(QStringLiteral("DELETE FROM TEMP_REGIEDU WHERE FOLIO_TEMP=? AND QUIEN=?"), {llave.folioTemp, llave.usuario}) ||
-           falla(db, error);
+    return LiberaCaptura(db, TablaTempRegIEDU().nombre, llave, error);
 }
 
 bool StageIEDU(db::Db& db, const LlaveIEDU& llave, const DatosIEDU& d, QString* error)
 {
-    if (!db.begin())
-        return falla(db, error);
-    const bool ok =
-        LimpiarTempIEDU(db, llave, error) &&
-        (db.exec(QStringLiteral("INSERT INTO TEMP_REGIEDU (FOLIO_TEMP, QUIEN, SERIE, FOLIO, %1) VALUES (?, ?, '', 0, ?, ?, ?, ?, ?, ?)")
-                     .arg(kValores),
-                 {llave.folioTemp, llave.usuario, d.version, d.nombreAlumno, d.curp, d.nivelEducativo, d.autRVOE, d.rfcPago}) ||
-         falla(db, error));
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    return db.commit() || falla(db, error);
+    LlaveCaptura l = llave;
+    return ReemplazaCaptura(db, {TablaTempRegIEDU().nombre}, l, [&] {
+        return db.exec(QStringLiteral("INSERT INTO TEMP_REGIEDU (FOLIO_TEMP, QUIEN, SERIE, FOLIO, %1) VALUES (?, ?, '', 0, ?, ?, ?, ?, ?, ?)")
+                           .arg(kValores),
+                       {l.folioTemp, l.usuario, d.version, d.nombreAlumno, d.curp, d.nivelEducativo, d.autRVOE, d.rfcPago});
+    }, error);
 }
 
 std::optional<DatosIEDU> LeerTempIEDU(db::Db& db, const LlaveIEDU& llave)
@@ -149,14 +164,7 @@ std::optional<DatosIEDU> LeerTempIEDU(db::Db& db, const LlaveIEDU& llave)
 
 bool GuardarIEDU(db::Db& db, const LlaveIEDU& llave, const QString& serie, qint64 folio, QString* error)
 {
-    return (db.exec(QStringLiteral("UPDATE TEMP_REGIEDU SET SERIE=?, FOLIO=? WHERE SERIE='' AND FOLIO=0 AND FOLIO_TEMP=? "
-                                   "AND QUIEN=?"),
-                    {serie, folio, llave.folioTemp, llave.usuario}) &&
-            db.exec(QStringLiteral("INSERT INTO REGIEDU (SERIE, FOLIO, %1) SELECT SERIE, FOLIO, %1 FROM TEMP_REGIEDU "
-                                   "WHERE SERIE=? AND FOLIO=? AND FOLIO_TEMP=? AND QUIEN=?")
-                        .arg(kValores),
-                    {serie, folio, llave.folioTemp, llave.usuario})) ||
-           falla(db, error);
+    return CopiaCapturaAlDocumento(db, TablaRegIEDU(), TablaTempRegIEDU().nombre, llave, serie, folio, error);
 }
 
 bool DeshacerIEDU(db::Db& db, const LlaveIEDU& llave, const QString& serie, qint64 folio, QString* error)
@@ -190,6 +198,9 @@ void InstalaIEDU()
             if (codigo != kCodigoIEDU || d.folioTempIEDU == 0)
                 return true;
             return GuardarIEDU(db, {d.folioTempIEDU, e.usuario}, serie, folio, error);
+        },
+        [](db::Db& db, const invoicing::DocumentoCaptura& d, const QString& usuario) {
+            return LimpiarTempIEDU(db, {d.folioTempIEDU, usuario});
         });
 
     cfdi40::RegistroComplemento r;

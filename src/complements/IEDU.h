@@ -3,7 +3,7 @@
 // staging of the capture, the copy into the document's row at save time and
 // the node every concept of the document carries.
 
-#include "complements/TablasComplementos.h"
+#include "complements/Staging.h"
 
 #include <QString>
 #include <optional>
@@ -32,16 +32,18 @@ struct DatosIEDU {
 };
 
 // The capture that staged the row: its temporary folio and user.
-struct LlaveIEDU {
-    qint64 folioTemp = 0;
-    QString usuario;
-};
+using LlaveIEDU = LlaveCaptura;
 
 // Schema step: REGIEDU and TEMP_REGIEDU, each created when missing.
 void CrearTablasIEDU(shell::SchemaContext& ctx);
 
-// A temporary folio not yet used by any staged IEDU row.
-qint64 NuevoFolioTempIEDU(db::Db& db, QString* error = nullptr);
+// A new temporary folio of the user's IEDU captures.
+qint64 NuevoFolioTempIEDU(db::Db& db, const QString& usuario, QString* error = nullptr);
+
+// The levels the capture window lists, in its order.
+const QStringList& NivelesEducativos();
+// The capture window's checks, in their order; the first fault, if any.
+std::optional<RechazoCaptura> ValidarIEDU(const DatosIEDU& datos);
 
 // Replaces what this capture staged with one row (serie '' and folio 0).
 bool StageIEDU(db::Db& db, const LlaveIEDU& llave, const DatosIEDU& datos, QString* error = nullptr);

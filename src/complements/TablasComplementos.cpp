@@ -1,12 +1,15 @@
 #include "complements/TablasComplementos.h"
 
+#include "complements/Staging.h"
+
 namespace nuv::complements {
 
 namespace {
 
-TablaComplemento gemela(const QString& nombre, const TablaComplemento& base, QList<ColumnaComplemento> antes = {})
+// The staging twin: the capture's key, then the final table's columns.
+TablaComplemento gemela(const QString& nombre, const TablaComplemento& base)
 {
-    return {nombre, antes + base.columnas};
+    return {nombre, ColumnasLlaveCaptura() + base.columnas};
 }
 
 } // namespace
@@ -55,8 +58,7 @@ const TablaComplemento& TablaRegINE()
 
 const TablaComplemento& TablaTempRegINE()
 {
-    static const TablaComplemento t =
-        gemela(QStringLiteral("TEMP_REGINE"), TablaRegINE(), {{QStringLiteral("FOLIO_TEMP"), QStringLiteral("int")}});
+    static const TablaComplemento t = gemela(QStringLiteral("TEMP_REGINE"), TablaRegINE());
     return t;
 }
 

@@ -11,10 +11,11 @@ namespace nuv::complements {
 using ColumnaComplemento = shell::ColumnaDeclarada;
 using TablaComplemento = shell::TablaDeclarada;
 
-// IMPLOCALES and its twin TEMP_IMPLOCALES, same columns in the same order.
+// IMPLOCALES and REGINE; each staging twin (TEMP_IMPLOCALES, TEMP_REGINE)
+// starts with the capture's key, FOLIO_TEMP and QUIEN, then the final
+// table's columns in the same order.
 const TablaComplemento& TablaImpLocales();
 const TablaComplemento& TablaTempImpLocales();
-// REGINE and TEMP_REGINE: the twin starts with FOLIO_TEMP, then REGINE's columns.
 const TablaComplemento& TablaRegINE();
 const TablaComplemento& TablaTempRegINE();
 

@@ -145,6 +145,9 @@ struct DocumentoCaptura {
     qint64 folioTempINE = 0;
     qint64 folioTempCP = 0;
     qint64 folioTempIEDU = 0;
+    qint64 folioTempCE = 0; // foreign trade staged under the user
+    qint64 folioTempImpLocales = 0;
+    qint64 folioTempVehiculoUsado = 0;
     qint64 folioTempInfoCorvalo = 0;
     bool infoCorvalo = false; // chkInfoCorvalo
 

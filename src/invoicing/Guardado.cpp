@@ -12,6 +12,7 @@ namespace {
 struct Registro {
     QString nombre;
     GuardarComplemento guardar;
+    LiberarComplemento liberar;
 };
 
 QList<Registro> &complementos()
@@ -59,14 +60,48 @@ QString insertSql(const QString &tabla, const QStringList &columnas, const QStri
 
 } // namespace
 
-void registrarGuardadoComplemento(const QString &nombre, GuardarComplemento guardar)
+void registrarGuardadoComplemento(const QString &nombre, GuardarComplemento guardar, LiberarComplemento liberar)
 {
     for (auto &r : complementos())
         if (r.nombre == nombre) {
             r.guardar = std::move(guardar);
+            r.liberar = std::move(liberar);
             return;
         }
-    complementos().append({nombre, std::move(guardar)});
+    complementos().append({nombre, std::move(guardar), std::move(liberar)});
+}
+
+bool LiberarComplementosCaptura(db::Db &db, const DocumentoCaptura &d, const QString &usuario)
+{
+    bool ok = true;
+    for (const auto &r : complementos())
+        if (r.liberar && !r.liberar(db, d, usuario))
+            ok = false;
+    return ok;
+}
+
+namespace {
+QList<QPair<QString, FinCapturaComplemento>> &finesCaptura()
+{
+    static QList<QPair<QString, FinCapturaComplemento>> l;
+    return l;
+}
+} // namespace
+
+void registrarFinCapturaComplemento(const QString &nombre, FinCapturaComplemento fin)
+{
+    for (auto &r : finesCaptura())
+        if (r.first == nombre) {
+            r.second = std::move(fin);
+            return;
+        }
+    finesCaptura().append({nombre, std::move(fin)});
+}
+
+void FinCapturaComplementos(db::Db &db, const QString &usuario)
+{
+    for (const auto &r : finesCaptura())
+        r.second(db, usuario);
 }
 
 QString MensajeSerieNoExiste(const QString &serie, const QString &nombreTipo)
@@ -357,26 +392,6 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
         !paso(copiaAddenda, {serie, folio}))
         return false;
 
-    // 8. Local taxes (table of the local-taxes complement, when installed).
-    if (db.tableExists(QStringLiteral("TEMP_IMPLOCALES")) && db.tableExists(QStringLiteral("IMPLOCALES"))) {
-        if (!paso(QStringLiteral("UPDATE TEMP_IMPLOCALES SET SERIE=?, FOLIO=? WHERE SERIE='' AND FOLIO=0"), {serie, folio}) ||
-            !paso(QStringLiteral("INSERT INTO IMPLOCALES SELECT * FROM TEMP_IMPLOCALES WHERE SERIE=? AND FOLIO=?"),
-                  {serie, folio}))
-            return false;
-    }
-
-    // 9. INE complement.
-    if (d.folioTempINE != 0 && db.tableExists(QStringLiteral("TEMP_REGINE")) && db.tableExists(QStringLiteral("REGINE"))) {
-        if (!paso(QStringLiteral("UPDATE TEMP_REGINE SET SERIE=?, FOLIO=? WHERE SERIE='' AND FOLIO=0 AND FOLIO_TEMP=?"),
-                  {serie, folio, d.folioTempINE}) ||
-            !paso(QStringLiteral("INSERT INTO REGINE (SERIE, FOLIO, PARTIDA, TIPOPROCESO, TIPOCOMITE, CONTABILIDAD, "
-                                 "CLAVEENTIDAD, AMBITO, IDCONTABILIDAD) SELECT SERIE, FOLIO, PARTIDA, TIPOPROCESO, "
-                                 "TIPOCOMITE, CONTABILIDAD, CLAVEENTIDAD, AMBITO, IDCONTABILIDAD FROM TEMP_REGINE "
-                                 "WHERE FOLIO_TEMP=? ORDER BY PARTIDA"),
-                  {d.folioTempINE}))
-            return false;
-    }
-
     // 11. Order data of one customer installation.
     if (e.esClienteCorvalo && d.folioTempInfoCorvalo != 0 && db.tableExists(QStringLiteral("TEMP_INFO_CORVALO")) &&
         db.tableExists(QStringLiteral("INFO_CORVALO"))) {
@@ -389,7 +404,7 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
             return false;
     }
 
-    // 10, 12-16. The complements' own saves.
+    // 8-10, 12-16. The complements' own saves (local taxes and INE among them).
     const QString codigo = CodigoComplemento(d);
     for (const auto &r : complementos()) {
         if (!r.guardar)

@@ -40,9 +40,22 @@ struct ResultadoGuardado {
 using GuardarComplemento = std::function<bool(db::Db &db, const DocumentoCaptura &d, const QString &serie,
                                               qint64 folio, const QString &codigoComplemento,
                                               const EntornoGuardado &entorno, QString *error)>;
-// Complement modules register their save once at start-up; they run in the
-// order registered, after the satellites of this module.
-void registrarGuardadoComplemento(const QString &nombre, GuardarComplemento guardar);
+// Releases what a complement's window staged for this capture (the capture
+// window reset or closed).
+using LiberarComplemento = std::function<bool(db::Db &db, const DocumentoCaptura &d, const QString &usuario)>;
+// Complement modules register their save (and their release) once at
+// start-up; saves run in the order registered, after the satellites of this
+// module.
+void registrarGuardadoComplemento(const QString &nombre, GuardarComplemento guardar, LiberarComplemento liberar = {});
+// Every registered release for this capture; false when one failed (the
+// others still run).
+bool LiberarComplementosCaptura(db::Db &db, const DocumentoCaptura &d, const QString &usuario);
+
+// A complement's release of what its window staged for a capture that ended
+// (generated, or its window closed), for the signed-in user.
+using FinCapturaComplemento = std::function<void(db::Db &db, const QString &usuario)>;
+void registrarFinCapturaComplemento(const QString &nombre, FinCapturaComplemento fin);
+void FinCapturaComplementos(db::Db &db, const QString &usuario);
 
 // "No existe la Serie:" message of an unconfigured series.
 QString MensajeSerieNoExiste(const QString &serie, const QString &nombreTipo);

@@ -116,3 +116,28 @@ qint16 SoloLetras(qint16 codigo)
 }
 
 } // namespace nuv::invoicing
+
+namespace nuv::invoicing {
+
+std::optional<std::array<LeyendaEmisor, 5>> LeyendasEmisor(db::Db &db)
+{
+    std::array<LeyendaEmisor, 5> r;
+    db::Query v = db.query(QStringLiteral("SELECT * FROM VARSIS"));
+    if (!v.next())
+        return std::nullopt;
+    const QString pagare =
+        Decimal::fromVariant(v.value(QStringLiteral("PINTERES"))).toString() + QLatin1Char('/') + v.text(QStringLiteral("PPLAZO"));
+    const std::pair<const char *, QString> fuentes[] = {{"PAGARE", pagare},
+                                                        {"SERVICIO", v.text(QStringLiteral("TSERVICIO"))},
+                                                        {"GARANTIA", v.text(QStringLiteral("TGARANTIA"))},
+                                                        {"PROMOCIONES", v.text(QStringLiteral("TPROMOCIONES"))},
+                                                        {"CUPONES", v.text(QStringLiteral("TCUPONES"))}};
+    for (size_t i = 0; i < r.size(); ++i) {
+        r[i].activa = v.value(QString::fromLatin1(fuentes[i].first)).toBool();
+        if (r[i].activa)
+            r[i].texto = fuentes[i].second;
+    }
+    return r;
+}
+
+} // namespace nuv::invoicing

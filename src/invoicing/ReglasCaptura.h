@@ -6,6 +6,7 @@
 #include "invoicing/Documento.h"
 
 #include <QStringList>
+#include <array>
 #include <optional>
 
 namespace nuv::db {
@@ -60,5 +61,19 @@ namespace nuv::invoicing {
 // Key filter of the payment-method box (after upper-casing): Enter,
 // Backspace, A-Z, digits, "-", ".", "," and the space.
 qint16 SoloLetras(qint16 codigo);
+
+} // namespace nuv::invoicing
+
+namespace nuv::invoicing {
+
+// A legend of the issuer that a capture window writes into the document's
+// header unless the user unticks it.
+struct LeyendaEmisor {
+    bool activa = false;
+    QString texto; // empty when the switch is off
+};
+// Pagaré ("interest/term"), servicio, garantía, promociones and cupones, in
+// that order, from VARSIS; nothing when it has no row.
+std::optional<std::array<LeyendaEmisor, 5>> LeyendasEmisor(db::Db &db);
 
 } // namespace nuv::invoicing

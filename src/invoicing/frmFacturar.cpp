@@ -1066,6 +1066,12 @@ void frmFacturar::autocompletar(QComboBox *c)
         m_borrando = false;
         return;
     }
+    CompletaCombo(c);
+}
+
+void CompletaCombo(QComboBox *c)
+{
+    QLineEdit *e = c->lineEdit();
     QStringList lista;
     for (int i = 0; i < c->count(); ++i)
         lista << c->itemText(i);
@@ -1136,25 +1142,17 @@ void frmFacturar::agregarCampoAddenda()
 void frmFacturar::cargarExtras()
 {
     m_extras.clear();
-    db::Query v = m_db.query(QStringLiteral("SELECT * FROM VARSIS"));
-    if (!v.next())
+    const auto leyendas = LeyendasEmisor(m_db);
+    if (!leyendas)
         return;
-    auto activo = [&](const char *c) { return v.value(QString::fromLatin1(c)).toBool(); };
-    const QString pagare =
-        Decimal::fromVariant(v.value(QStringLiteral("PINTERES"))).toString() + QLatin1Char('/') + v.text(QStringLiteral("PPLAZO"));
-    const QList<std::tuple<QCheckBox *, const char *, QString>> extras{
-        {chkPagare, "PAGARE", pagare},
-        {chkServicio, "SERVICIO", v.text(QStringLiteral("TSERVICIO"))},
-        {chkGarantia, "GARANTIA", v.text(QStringLiteral("TGARANTIA"))},
-        {chkPromocion, "PROMOCIONES", v.text(QStringLiteral("TPROMOCIONES"))},
-        {chkCupon, "CUPONES", v.text(QStringLiteral("TCUPONES"))},
-    };
-    for (const auto &[chk, columna, texto] : extras) {
-        const bool si = activo(columna);
-        chk->setEnabled(si);
-        m_extras[chk->objectName()] = si ? Extra{texto, texto} : Extra{};
+    QCheckBox *const casillas[] = {chkPagare, chkServicio, chkGarantia, chkPromocion, chkCupon};
+    for (size_t i = 0; i < leyendas->size(); ++i) {
+        QCheckBox *chk = casillas[i];
+        const LeyendaEmisor &l = (*leyendas)[i];
+        chk->setEnabled(l.activa);
+        m_extras[chk->objectName()] = l.activa ? Extra{l.texto, l.texto} : Extra{};
         QSignalBlocker b(chk);
-        chk->setChecked(si);
+        chk->setChecked(l.activa);
     }
 }
 
@@ -1447,6 +1445,9 @@ DocumentoCaptura frmFacturar::documento() const
     d.folioTempINE = FolioTempINE;
     d.folioTempCP = FolioTempCP;
     d.folioTempIEDU = FolioTempIEDU;
+    d.folioTempCE = FolioTempCE;
+    d.folioTempImpLocales = FolioTempImpLocales;
+    d.folioTempVehiculoUsado = FolioTempVehiculoUsado;
     d.folioTempInfoCorvalo = FolioTempInfoCorvalo;
     return d;
 }
@@ -1671,7 +1672,8 @@ void frmFacturar::ReiniciarCaptura()
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, d, SerieDocumento, FolioDocumento);
     FolioTempCP = 0;
-    BorrarIEDUCaptura();
+    FolioTempCE = 0;
+    BorrarComplementosCaptura();
     forms::LimpiaControles(this);
     m_partidas.reinicia();
     // The next document never takes over rows a failed clean-up left behind.
@@ -1691,12 +1693,17 @@ void frmFacturar::ReiniciarCaptura()
     CargarSucursalesClientes();
 }
 
-// The private-education row this capture staged; the next capture starts clean.
-void frmFacturar::BorrarIEDUCaptura()
+// The next capture starts clean; nobody else's staged rows are touched.
+void frmFacturar::BorrarComplementosCaptura()
 {
-    if (FolioTempIEDU != 0 && m_db.tableExists(QStringLiteral("TEMP_REGIEDU")))
-        m_db.exec(QStringLiteral("DELETE FROM TEMP_REGIEDU WHERE FOLIO_TEMP=? AND QUIEN=?"), {FolioTempIEDU, m_ctx.usuario});
+    FinCapturaComplementos(m_db, m_ctx.usuario);
+    LiberarComplementosCaptura(m_db, documento(), m_ctx.usuario);
+    FolioTempImpLocales = 0;
+    FolioTempINE = 0;
     FolioTempIEDU = 0;
+    FolioTempVehiculoUsado = 0;
+    shell::sistema().TotalTrasladosLocales = QStringLiteral("0");
+    shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
 }
 
 void frmFacturar::closeEvent(QCloseEvent *e)
@@ -1706,7 +1713,8 @@ void frmFacturar::closeEvent(QCloseEvent *e)
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, documento(), QString(), 0);
     FolioTempCP = 0;
-    BorrarIEDUCaptura();
+    FolioTempCE = 0;
+    BorrarComplementosCaptura();
     e->accept();
 }
 

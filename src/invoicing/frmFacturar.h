@@ -76,6 +76,10 @@ void AbrirAyuda();
 void CerrarAyuda();
 void MostrarAyuda(const QString &clave);
 
+// Completes an editable combo's text from the first entry of its list that
+// begins with it; the typed part stays and the rest is selected.
+void CompletaCombo(QComboBox *c);
+
 class frmFacturar : public QWidget {
     Q_OBJECT
 public:
@@ -84,6 +88,8 @@ public:
 
     // The open capture window, for the line dialog and the complement windows.
     static frmFacturar *abierta();
+    // The signed-in user the capture stages its rows under.
+    const QString &usuario() const { return m_ctx.usuario; }
 
     // The document as the controls show it.
     DocumentoCaptura documento() const;
@@ -122,7 +128,11 @@ public:
     qint64 FolioTempINE = 0;
     qint64 FolioTempCP = 0;
     qint64 FolioTempIEDU = 0;
-    void BorrarIEDUCaptura();
+    qint64 FolioTempCE = 0;
+    qint64 FolioTempImpLocales = 0;
+    qint64 FolioTempVehiculoUsado = 0;
+    // The rows the complement windows staged for this capture, and their keys.
+    void BorrarComplementosCaptura();
     qint64 FolioTempAddLiverpool = 0;
     qint64 FolioTempInfoCorvalo = 0;
 

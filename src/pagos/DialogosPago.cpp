@@ -2,6 +2,7 @@
 
 #include "catalogs40/ClavesCatalogo.h"
 #include "catalogs40/ConsultaCatalogos40.h"
+#include "lines/EditorImpuestosWidget.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -107,8 +109,12 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
     b->addStretch();
     b->addWidget(cmdAceptar);
     b->addWidget(cmdCancelar);
+    auto *marco = new QGroupBox(QStringLiteral("Impuestos"), this);
+    impuestos = new lines::EditorImpuestosWidget(recibo.db(), lines::EditorImpuestos::Uso::Linea, marco);
+    (new QVBoxLayout(marco))->addWidget(impuestos);
     auto *v = new QVBoxLayout(this);
     v->addLayout(f);
+    v->addWidget(marco);
     v->addLayout(b);
 
     db::Db &db = recibo.db();
@@ -133,14 +139,92 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
         txtSerieDR->setEnabled(!d.estaEnSistema);
         tdbFolioDR->setEnabled(!d.estaEnSistema);
     }
+    impuestos->carga();
+    QString e;
+    if (const auto staged = recibo.impuestosDocto(fila, &e))
+        impuestos->ponFilas(DeFilasDR(*staged));
+    else
+        ui::messages().warning(e, ui::productTitle());
+    fijaReferencia();
+    // The first tax is proposed on the amount paid.
+    if (impuestos->filas().isEmpty())
+        impuestos->ponBase(ValorCampo(TDBImpPagado));
+    connect(impuestos, &lines::EditorImpuestosWidget::filasCambiaron, this, [this] { fijaReferencia(); });
     auto insoluto = [this] { TDBImpSaldoInsoluto->setText((ValorCampo(TDBImpSaldoAnt) - ValorCampo(TDBImpPagado)).toString(2)); };
     connect(TDBImpSaldoAnt, &QLineEdit::textChanged, this, insoluto);
     connect(TDBImpPagado, &QLineEdit::textChanged, this, insoluto);
+    connect(TDBImpPagado, &QLineEdit::textChanged, this, [this] { pagadoCambiado(); });
     connect(cmdAceptar, &QPushButton::clicked, this, [this] {
         if (cmdAceptar_Click())
             close();
     });
     connect(cmdCancelar, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmDetPago::fijaReferencia()
+{
+    m_basesF.clear();
+    for (const lines::ImpuestoLinea &i : impuestos->filas())
+        m_basesF.append(i.base);
+    m_referencia = ValorCampo(TDBImpPagado);
+}
+
+void frmDetPago::pagadoCambiado()
+{
+    const Decimal pagado = ValorCampo(TDBImpPagado);
+    QList<lines::ImpuestoLinea> filas = impuestos->filas();
+    if (filas.isEmpty()) {
+        impuestos->ponBase(pagado);
+        return;
+    }
+    // Nothing paid yet: the typed bases stay the reference.
+    if (m_referencia.isZero()) {
+        fijaReferencia();
+        return;
+    }
+    ReescalaImpuestosDR(filas, m_basesF, pagado, m_referencia);
+    impuestos->ponFilas(filas);
+    impuestos->ponBase(Decimal());
+}
+
+void ReescalaImpuestosDR(QList<lines::ImpuestoLinea> &filas, const QList<Decimal> &basesF, const Decimal &pagado,
+                         const Decimal &referencia)
+{
+    for (qsizetype i = 0; i < filas.size() && i < basesF.size(); ++i) {
+        lines::ImpuestoLinea &f = filas[i];
+        f.base = BaseProporcional(basesF[i], pagado, referencia);
+        f.importe = f.tipoFactor == u"Exento" ? Decimal() : (f.base * f.tasaOCuota).round(6);
+    }
+}
+
+QList<FilaImpuestoDR> AFilasDR(const QList<lines::ImpuestoLinea> &filas)
+{
+    QList<FilaImpuestoDR> out;
+    for (const lines::ImpuestoLinea &i : filas) {
+        FilaImpuestoDR f{i.retencionOTraslado, i.impuesto, i.tipoFactor, {}, i.base, {}};
+        if (i.tipoFactor != u"Exento") {
+            f.tasaOCuota = i.tasaOCuota;
+            f.importe = i.importe;
+        }
+        out.append(f);
+    }
+    return out;
+}
+
+QList<lines::ImpuestoLinea> DeFilasDR(const QList<FilaImpuestoDR> &filas)
+{
+    QList<lines::ImpuestoLinea> out;
+    for (const FilaImpuestoDR &f : filas) {
+        lines::ImpuestoLinea i;
+        i.retencionOTraslado = f.tipo;
+        i.impuesto = f.impuesto;
+        i.tipoFactor = f.tipoFactor;
+        i.tasaOCuota = f.tasaOCuota.value_or(Decimal());
+        i.base = f.base;
+        i.importe = f.importe.value_or(Decimal());
+        out.append(i);
+    }
+    return out;
 }
 
 bool frmDetPago::cmdAceptar_Click()
@@ -165,7 +249,17 @@ bool frmDetPago::cmdAceptar_Click()
         ui::messages().warning(QStringLiteral("La equivalencia debe ser mayor que cero."), QStringLiteral("NUVCFDIR"));
         return false;
     }
-    const AvisoPago a = m_recibo.modificarDocto(m_fila, d);
+    std::optional<QList<FilaImpuestoDR>> filas;
+    if (d.objetoImpDR == u"02") {
+        filas = AFilasDR(impuestos->filas());
+        if (filas->isEmpty()) {
+            ui::messages().warning(QStringLiteral("El Campo Objeto Imp es ") + txtObjetoImp->currentText() +
+                                       QStringLiteral(" y no se indicaron Impuestos, agregue impuestos o seleccione otra clave."),
+                                   ui::productTitle());
+            return false;
+        }
+    }
+    const AvisoPago a = m_recibo.modificarDocto(m_fila, d, filas);
     MuestraAviso(a);
     if (!a.ok())
         return false;

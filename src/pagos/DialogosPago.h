@@ -3,6 +3,7 @@
 // document and the search of the receiver's documents pending payment. Both
 // work on the window's ReciboPago.
 
+#include "lines/LineaDocumento.h"
 #include "pagos/ReciboPago.h"
 
 #include <QDialog>
@@ -16,6 +17,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+
+namespace nuv::lines {
+class EditorImpuestosWidget;
+}
 
 namespace nuv::pagos {
 
@@ -34,11 +39,27 @@ public:
     QLabel *lblUUID;
     QComboBox *txtMetodoPagoDR, *txtMonedaDR, *txtObjetoImp;
     QPushButton *cmdAceptar, *cmdCancelar;
+    // The frame "Impuestos": the taxes of the part paid.
+    lines::EditorImpuestosWidget *impuestos;
 
 private:
+    // The rows' bases now become the reference that later amounts paid scale.
+    void fijaReferencia();
+    void pagadoCambiado();
+
     ReciboPago &m_recibo;
     int m_fila;
+    QList<Decimal> m_basesF;
+    Decimal m_referencia;
 };
+
+// The tax rows of the detail dialog scaled to a new amount paid: each base
+// is basesF[i] x pagado / referencia and its amount that base times its
+// rate (an exemption has none).
+void ReescalaImpuestosDR(QList<lines::ImpuestoLinea> &filas, const QList<Decimal> &basesF, const Decimal &pagado,
+                         const Decimal &referencia);
+QList<FilaImpuestoDR> AFilasDR(const QList<lines::ImpuestoLinea> &filas);
+QList<lines::ImpuestoLinea> DeFilasDR(const QList<FilaImpuestoDR> &filas);
 
 class frmBuscarFacPago : public QWidget {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "pagos/Pagos20.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
+#include "shell/main/FolioTemporal.h"
 
 #include <tuple>
 
@@ -33,19 +34,30 @@ bool inserta(db::Db &db, const char *tabla, const Columnas &cols, QString *error
 
 QVariant numero(const Decimal &d) { return d.toString(); }
 QVariant numero(const std::optional<Decimal> &d) { return d ? QVariant(d->toString()) : QVariant(); }
+QVariant leyenda(const QString &t, int ancho) { return t.isEmpty() ? QVariant() : QVariant(t.left(ancho)); }
 QVariant total(const std::optional<Decimal> &d) { return d ? d->toString(2) : QStringLiteral("0.00"); }
 
 } // namespace
 
 qint32 NuevoFolioTempPago(db::Db &db, const QString &usuario, QString *error)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO_TEMP), 0) + 1 FROM TEMP_PAGOS_DETDR WHERE QUIEN = ?"),
-                                 {usuario});
-    if (!v.isValid()) {
-        *error = db.lastError();
-        return 0;
+    // Keys drawn from the shared counter; one that rows of an abandoned
+    // capture still carry is skipped, since those rows stay.
+    for (;;) {
+        const qint64 k = shell::NuevoFolioTemporal(db, QStringLiteral("TEMP_PAGOS_DETDR"), usuario, error);
+        if (k <= 0)
+            return 0;
+        const QVariant n =
+            db.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM TEMP_PAGOS_DETDR WHERE QUIEN = ? AND FOLIO_TEMP = ?) + "
+                                     "(SELECT COUNT(*) FROM TEMP_IMPUESTOS_PAGOS_DR WHERE QUIEN = ? AND FOLIO_TEMP = ?)"),
+                      {usuario, k, usuario, k});
+        if (!n.isValid()) {
+            *error = db.lastError();
+            return 0;
+        }
+        if (n.toLongLong() == 0)
+            return qint32(k);
     }
-    return qint32(v.toLongLong());
 }
 
 bool AgregarDoctoRelacionado(db::Db &db, qint32 folioTemp, const QString &usuario, int controlRP, DoctoCaptura &d,
@@ -230,6 +242,12 @@ ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const Entorn
         {"VERSIONCFDI", QStringLiteral("4.0")},
         {"REGIMENFISCALRECEPTOR", c.regimenFiscalReceptor},
         {"EXPORTACION", QStringLiteral("01")},
+        // A legend left off stays null; the columns are narrower than the issuer's texts.
+        {"PAGARE", leyenda(c.pagare, 100)},
+        {"GARANTIA", leyenda(c.garantia, 2500)},
+        {"SERVICIO", leyenda(c.servicio, 2500)},
+        {"PROMOCION", leyenda(c.promocion, 500)},
+        {"CUPON", leyenda(c.cupon, 500)},
     };
     if (!inserta(db, "PAGOS", encabezado, &error))
         return falla(error);

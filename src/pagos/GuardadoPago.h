@@ -58,6 +58,8 @@ struct CapturaPago {
     // Issuer's branch.
     QString lugarExpedicion, regimen;
     QString confirmacion, observaciones;
+    // The issuer's legends the user left on (empty: off).
+    QString pagare, garantia, servicio, promocion, cupon;
     QList<invoicing::Relacionado> relacionados; // relation type as a key
     QList<PagoCaptura> pagos;                   // in list order
 };

@@ -244,6 +244,23 @@ bool ResumenImpuestosDocumento(db::Db &db, const QString &serieF, qint64 folioF,
         s = g;
         s.base = base;
     }
+    QList<FilaImpuestoDR> escalonadas;
+    for (const auto &[k, g] : grupos) {
+        FilaImpuestoDR f{g.tipo, g.impuesto, g.factor, g.tasa, BaseProporcional(g.base, impPagado, referencia), {}};
+        if (g.tasa)
+            f.importe = (f.base * *g.tasa).round(6);
+        escalonadas.append(f);
+    }
+    return EscalonarImpuestosDR(db, folioTemp, usuario, controlRP, partidaDR, escalonadas, error);
+}
+
+bool EscalonarImpuestosDR(db::Db &db, qint32 folioTemp, const QString &usuario, int controlRP, int partidaDR,
+                          const QList<FilaImpuestoDR> &filas, QString *error)
+{
+    auto falla = [&](const QString &e) {
+        *error = e;
+        return false;
+    };
     db::Transaction tx(db);
     if (!tx.ok())
         return falla(db.lastError());
@@ -251,24 +268,49 @@ bool ResumenImpuestosDocumento(db::Db &db, const QString &serieF, qint64 folioF,
                                 "AND PARTIDA_DR = ?"),
                  {folioTemp, usuario, controlRP, partidaDR}))
         return falla(db.lastError());
+    // Numbered from 1 on every write, whatever was removed before.
     int n = 0;
-    for (const auto &[k, g] : grupos) {
-        const Decimal base = BaseProporcional(g.base, impPagado, referencia);
-        QVariant tasa, importe;
-        if (g.tasa) {
-            tasa = g.tasa->toString(6);
-            importe = (base * *g.tasa).round(6).toString(6);
-        }
+    for (const FilaImpuestoDR &g : filas) {
+        const QVariant tasa = g.tasaOCuota ? QVariant(g.tasaOCuota->toString(6)) : QVariant();
+        const QVariant importe = g.importe ? QVariant(g.importe->round(6).toString(6)) : QVariant();
         if (!db.exec(QStringLiteral("INSERT INTO TEMP_IMPUESTOS_PAGOS_DR (TIPO_IMPUESTO, BASE, IMPUESTO, TIPO_FACTOR, TASA_OCUOTA, "
                                     "IMPORTE, CONTROL_RP, PARTIDA_DR, PARTIDA_IMPUESTO, FOLIO_TEMP, QUIEN) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {g.tipo, base.toString(6), g.impuesto, g.factor, tasa, importe, controlRP, partidaDR, ++n, folioTemp,
-                      usuario}))
+                     {g.tipo, g.base.round(6).toString(6), g.impuesto, g.tipoFactor, tasa, importe, controlRP, partidaDR,
+                      ++n, folioTemp, usuario}))
             return falla(db.lastError());
     }
     if (!tx.commit())
         return falla(db.lastError());
     return true;
+}
+
+std::optional<QList<FilaImpuestoDR>> ImpuestosEscalonadosDR(db::Db &db, qint32 folioTemp, const QString &usuario,
+                                                            int controlRP, int partidaDR, QString *error)
+{
+    db::Query q = db.query(QStringLiteral("SELECT T.TIPO_IMPUESTO, T.BASE, T.IMPUESTO, T.TIPO_FACTOR, T.TASA_OCUOTA, T.IMPORTE, "
+                                          "(SELECT MIN(K.DESCRIPCION) FROM CAT_IMPUESTO K WHERE K.C_IMPUESTO = T.IMPUESTO) "
+                                          "AS NOMBRE FROM TEMP_IMPUESTOS_PAGOS_DR T WHERE T.FOLIO_TEMP = ? AND T.QUIEN = ? "
+                                          "AND T.CONTROL_RP = ? AND T.PARTIDA_DR = ? ORDER BY T.PARTIDA_IMPUESTO"),
+                           {folioTemp, usuario, controlRP, partidaDR});
+    if (!q.ok()) {
+        *error = q.error();
+        return std::nullopt;
+    }
+    QList<FilaImpuestoDR> out;
+    while (q.next()) {
+        FilaImpuestoDR f;
+        f.tipo = text::vbTrim(q.text(QStringLiteral("TIPO_IMPUESTO")));
+        f.base = Decimal::fromVariant(q.value(QStringLiteral("BASE")));
+        // The editor picks taxes by name; a key without a name stays as staged.
+        const QString nombre = text::vbTrim(q.text(QStringLiteral("NOMBRE")));
+        f.impuesto = nombre.isEmpty() ? text::vbTrim(q.text(QStringLiteral("IMPUESTO"))) : nombre;
+        f.tipoFactor = text::vbTrim(q.text(QStringLiteral("TIPO_FACTOR")));
+        f.tasaOCuota = opcional(q, QStringLiteral("TASA_OCUOTA"));
+        f.importe = opcional(q, QStringLiteral("IMPORTE"));
+        out.append(f);
+    }
+    return out;
 }
 
 namespace {

@@ -74,6 +74,15 @@ bool ResumenImpuestosDocumento(db::Db &db, const QString &serieF, qint64 folioF,
                                const QString &usuario, int controlRP, int partidaDR, const Decimal &impPagado,
                                QString *error);
 
+// Replaces the staged taxes of one related document of a capture with
+// filas, numbered from 1; all or nothing.
+bool EscalonarImpuestosDR(db::Db &db, qint32 folioTemp, const QString &usuario, int controlRP, int partidaDR,
+                          const QList<FilaImpuestoDR> &filas, QString *error);
+// The staged taxes of one related document, in their order; the tax by its
+// catalogue name where it has one.
+std::optional<QList<FilaImpuestoDR>> ImpuestosEscalonadosDR(db::Db &db, qint32 folioTemp, const QString &usuario,
+                                                            int controlRP, int partidaDR, QString *error);
+
 // Writes IMPUESTOS_TRASLADOSP / IMPUESTOS_RETENCIONESP of the payment whose
 // number is controlRP and whose line is partidaRP, from the stored
 // related-document taxes of that payment number; earlier rows of that line

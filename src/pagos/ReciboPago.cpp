@@ -436,7 +436,14 @@ AvisoPago ReciboPago::eliminarDocto(int fila)
     return {};
 }
 
-AvisoPago ReciboPago::modificarDocto(int fila, const DoctoCaptura &n)
+std::optional<QList<FilaImpuestoDR>> ReciboPago::impuestosDocto(int fila, QString *error) const
+{
+    if (fila < 0 || fila >= m_doctos.size())
+        return QList<FilaImpuestoDR>{};
+    return ImpuestosEscalonadosDR(m_db, m_folioTemp, m_usuario, m_pagos[m_actual].controlRP, m_doctos[fila].partida, error);
+}
+
+AvisoPago ReciboPago::modificarDocto(int fila, const DoctoCaptura &n, const std::optional<QList<FilaImpuestoDR>> &impuestos)
 {
     if (fila < 0 || fila >= m_doctos.size())
         return {};
@@ -469,7 +476,9 @@ AvisoPago ReciboPago::modificarDocto(int fila, const DoctoCaptura &n)
                             clave);
     QString e;
     // The taxes follow the part paid; a document that is no object of tax has none.
-    if (ok && d.estaEnSistema && d.objetoImpDR == u"02")
+    if (ok && d.objetoImpDR == u"02" && impuestos && !impuestos->isEmpty())
+        ok = EscalonarImpuestosDR(m_db, m_folioTemp, m_usuario, pagoActual().controlRP, d.partida, *impuestos, &e);
+    else if (ok && d.estaEnSistema && d.objetoImpDR == u"02")
         ok = ResumenImpuestosDocumento(m_db, d.serieF, d.folioF, m_folioTemp, m_usuario, pagoActual().controlRP, d.partida,
                                        d.impPagado, &e);
     else if (ok && d.objetoImpDR != u"02")

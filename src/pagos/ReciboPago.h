@@ -7,6 +7,7 @@
 
 #include "cfdi40/Generacion40.h"
 #include "pagos/GuardadoPago.h"
+#include "pagos/ImpuestosPagos20.h"
 
 #include <QDate>
 #include <QList>
@@ -107,8 +108,13 @@ public:
     // The marked documents of the search, into the selected payment.
     QList<AvisoPago> agregarPendientes(const QList<DocumentoPendiente> &marcados);
     AvisoPago eliminarDocto(int fila);
-    // The detail dialog's accept: values written back, taxes staged again.
-    AvisoPago modificarDocto(int fila, const DoctoCaptura &d);
+    // The detail dialog's accept: values written back, taxes staged again:
+    // the dialog's rows when it gives some for an object of tax, else the
+    // invoice's share of what is paid.
+    AvisoPago modificarDocto(int fila, const DoctoCaptura &d,
+                             const std::optional<QList<FilaImpuestoDR>> &impuestos = std::nullopt);
+    // The staged taxes of the selected payment's document in row fila.
+    std::optional<QList<FilaImpuestoDR>> impuestosDocto(int fila, QString *error) const;
 
     // The selected payment's amount from its documents (kept when it has none).
     void calculaMonto();

@@ -8,6 +8,8 @@
 #include "invoicing/ReglasCaptura.h"
 #include "pagos/DialogosPago.h"
 #include "platform/db/Db.h"
+#include "platform/report/Viewer.h"
+#include "printing/VistaPrevia.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
@@ -18,6 +20,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -105,6 +110,11 @@ bool sinDatosBancarios(const QString &entrada)
 
 } // namespace
 
+QString ClaveAyudaPagos(const QString &control)
+{
+    return (QStringLiteral("frmFacturar_Pagos_") + control).toUpper();
+}
+
 frmFacturar_Pagos::frmFacturar_Pagos(db::Db &db, invoicing::ContextoCaptura ctx, QWidget *parent)
     : QWidget(parent), m_db(db), m_ctx(std::move(ctx)), m_recibo(db, m_ctx.usuario, m_ctx.nombrePC)
 {
@@ -138,6 +148,7 @@ void frmFacturar_Pagos::construir()
     cmdBuscar = boton(this, "cmdBuscar", QStringLiteral("Buscar Cliente"));
     cmdAyuda = boton(this, "cmdAyuda", QStringLiteral("Ayuda"));
     auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), this);
+    frameRFC->setObjectName(QStringLiteral("frameRFC"));
     optNacional = new QRadioButton(QStringLiteral("Nacional"), frameRFC);
     optExtranjero = new QRadioButton(QStringLiteral("Extranjero"), frameRFC);
     auto *lr = new QHBoxLayout(frameRFC);
@@ -163,65 +174,113 @@ void frmFacturar_Pagos::construir()
 
     // "Datos Generales".
     auto *generales = new QWidget;
-    auto *g = new QFormLayout(generales);
+    generales->setObjectName(QStringLiteral("frameMovilEncabezado"));
+    auto *gv = new QVBoxLayout(generales);
+    auto *g = new QFormLayout;
+    gv->addLayout(g);
     cmbSucursal = combo(generales, "cmbSucursal", false);
     txtTipoDeComprobante = combo(generales, "txtTipoDeComprobante", false);
     txtUsoCFDI = combo(generales, "txtUsoCFDI", false);
     txtExportacion = combo(generales, "txtExportacion", false);
     txtRegimenFiscalReceptor = combo(generales, "txtRegimenFiscalReceptor", false);
     txtObservaciones = texto(generales, "txtObservaciones");
-    txtDireccion = texto(generales, "txtDireccion");
-    txtDireccion->setMaxLength(190);
-    txtColonia = combo(generales, "txtColonia");
-    txtCiudad = combo(generales, "txtCiudad");
-    txtEstado = combo(generales, "txtEstado");
-    txtDelegacion = combo(generales, "txtDelegacion");
-    txtPais = combo(generales, "txtPais");
-    txtCodigoPostal = texto(generales, "txtCodigoPostal");
-    txtCodigoPostal->setMaxLength(5);
-    txtResidenciaFiscal = combo(generales, "txtResidenciaFiscal");
-    txtNumIdentificadorReceptor = texto(generales, "txtNumIdentificadorReceptor");
     txtConfirmacion = texto(generales, "txtConfirmacion");
     txtLugarExpedicion = texto(generales, "txtLugarExpedicion");
     txtRegimen = texto(generales, "txtRegimen");
     txtRegimen->setToolTip(QStringLiteral("Regimen Fiscal del Emisor"));
+    txtRegimen->setMaxLength(200);
+    txtNumCtaPag = texto(generales, "txtNumCtaPag");
+    txtNumCtaPag->setMaxLength(100);
     // Kept for the save and the checks, never shown.
-    txtConfirmacion->hide();
-    txtLugarExpedicion->hide();
-    txtRegimen->hide();
-    const std::pair<const char *, QWidget *> filas[] = {
-        {"Sucursal:", cmbSucursal}, {"Tipo Comprobante:", txtTipoDeComprobante}, {"Uso CFDI:", txtUsoCFDI},
-        {"Exportación:", txtExportacion}, {"Rég Fiscal Receptor:", txtRegimenFiscalReceptor},
-        {"Observaciones:", txtObservaciones}, {"Dirección:", txtDireccion}, {"Colonia:", txtColonia},
-        {"Ciudad:", txtCiudad}, {"Estado:", txtEstado}, {"Delegación:", txtDelegacion}, {"País:", txtPais},
-        {"Código Postal:", txtCodigoPostal}, {"Residencia Fiscal:", txtResidenciaFiscal},
-        {"Num. Registro Fiscal:", txtNumIdentificadorReceptor}};
-    for (const auto &[l, w] : filas)
+    for (QWidget *w : std::initializer_list<QWidget *>{txtConfirmacion, txtLugarExpedicion, txtRegimen, txtNumCtaPag})
+        w->hide();
+    for (const auto &[l, w] : std::initializer_list<std::pair<const char *, QWidget *>>{
+             {"Sucursal:", cmbSucursal}, {"Tipo Comprobante:", txtTipoDeComprobante}, {"Uso CFDI:", txtUsoCFDI},
+             {"Exportación:", txtExportacion}, {"Rég Fiscal Receptor:", txtRegimenFiscalReceptor},
+             {"Observaciones:", txtObservaciones}})
         g->addRow(QString::fromUtf8(l), w);
-    chkTipoRelacion = new QCheckBox(QStringLiteral("¿Agregar Documentos Relacionados?"), generales);
-    chkTipoRelacion->setObjectName(QStringLiteral("chkTipoRelacion"));
-    txtTipoRelacion = combo(generales, "txtTipoRelacion", false);
-    txtUUID = texto(generales, "txtUUID");
-    cmdAgregaRelacionado = boton(generales, "cmdAgregaRelacionado", QStringLiteral("Agregar partida"));
-    cmdModificaRelacionado = boton(generales, "cmdModificaRelacionado", QStringLiteral("Modificar Partida"));
-    cmdEliminaRelacionado = boton(generales, "cmdEliminaRelacionado", QStringLiteral("Eliminar partida"));
-    MSFGrelacionados = grid(generales, "MSFGrelacionados", {QStringLiteral("TipoRelacion"), QStringLiteral("UUID")});
-    g->addRow(chkTipoRelacion);
-    g->addRow(QStringLiteral("Tipo Relación:"), txtTipoRelacion);
-    auto *rel = new QHBoxLayout;
-    rel->addWidget(txtUUID, 1);
-    rel->addWidget(cmdAgregaRelacionado);
-    rel->addWidget(cmdModificaRelacionado);
-    rel->addWidget(cmdEliminaRelacionado);
-    g->addRow(QStringLiteral("UUID:"), rel);
-    g->addRow(MSFGrelacionados);
+
+    // Receiver's address, folded at opening.
+    {
+        auto *titulo = new QLabel(QStringLiteral("Datos del Cliente"));
+        titulo->setObjectName(QStringLiteral("lblFrameDatosCliente"));
+        QWidget *c = panel(generales, "frameDatosCliente", titulo, "cmdVerDatosCliente");
+        auto *f = new QFormLayout(c);
+        txtDireccion = texto(c, "txtDireccion");
+        txtDireccion->setMaxLength(190);
+        txtColonia = combo(c, "txtColonia");
+        txtCiudad = combo(c, "txtCiudad");
+        txtEstado = combo(c, "txtEstado");
+        txtDelegacion = combo(c, "txtDelegacion");
+        txtPais = combo(c, "txtPais");
+        txtCodigoPostal = texto(c, "txtCodigoPostal");
+        txtCodigoPostal->setMaxLength(5);
+        txtResidenciaFiscal = combo(c, "txtResidenciaFiscal");
+        txtNumIdentificadorReceptor = texto(c, "txtNumIdentificadorReceptor");
+        txtNumIdentificadorReceptor->setToolTip(QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
+        for (const auto &[l, w] : std::initializer_list<std::pair<const char *, QWidget *>>{
+                 {"Dirección:", txtDireccion}, {"Colonia:", txtColonia}, {"Ciudad:", txtCiudad}, {"Estado:", txtEstado},
+                 {"Delegación:", txtDelegacion}, {"País:", txtPais}, {"Código Postal:", txtCodigoPostal},
+                 {"Residencia Fiscal:", txtResidenciaFiscal}, {"Num. Registro Fiscal:", txtNumIdentificadorReceptor}})
+            f->addRow(QString::fromUtf8(l), w);
+    }
+
+    // Related CFDI, switched on by their title check box.
+    {
+        chkTipoRelacion = new QCheckBox(QStringLiteral("¿Agregar Documentos Relacionados?"));
+        chkTipoRelacion->setObjectName(QStringLiteral("chkTipoRelacion"));
+        QWidget *c = panel(generales, "frameRelacionados", chkTipoRelacion, "cmdVerCompRelacionados");
+        auto *v = new QVBoxLayout(c);
+        auto *tipo = new QHBoxLayout;
+        lblTipoRelacion = new QLabel(QStringLiteral("Tipo Relación:"), c);
+        lblTipoRelacion->setObjectName(QStringLiteral("lblTipoRelacion"));
+        txtTipoRelacion = combo(c, "txtTipoRelacion", false);
+        tipo->addWidget(lblTipoRelacion);
+        tipo->addWidget(txtTipoRelacion, 1);
+        v->addLayout(tipo);
+        auto *marco = new QGroupBox(QStringLiteral("Comprobantes Relacionados "), c);
+        marco->setObjectName(QStringLiteral("frmTipoRel"));
+        frmTipoRel = marco;
+        auto *mv = new QVBoxLayout(marco);
+        txtSerieRelacionado = texto(marco, "txtSerieRelacionado");
+        txtFolioRelacionado = texto(marco, "txtFolioRelacionado");
+        txtUUID = texto(marco, "txtUUID");
+        for (QLineEdit *e : {txtSerieRelacionado, txtFolioRelacionado, txtUUID})
+            e->setToolTip(QStringLiteral("Presione Enter para agregar el documento."));
+        cmdBuscaRelacionado = boton(marco, "cmdBuscaRelacionado", QStringLiteral("Buscar"));
+        auto *busca = new QHBoxLayout;
+        busca->addWidget(new QLabel(QStringLiteral("Serie:"), marco));
+        busca->addWidget(txtSerieRelacionado);
+        busca->addWidget(new QLabel(QStringLiteral("Folio:"), marco));
+        busca->addWidget(txtFolioRelacionado);
+        busca->addWidget(cmdBuscaRelacionado);
+        mv->addLayout(busca);
+        cmdAgregaRelacionado = boton(marco, "cmdAgregaRelacionado", QStringLiteral("Agregar partida"));
+        cmdModificaRelacionado = boton(marco, "cmdModificaRelacionado", QStringLiteral("Modificar Partida"));
+        cmdEliminaRelacionado = boton(marco, "cmdEliminaRelacionado", QStringLiteral("Eliminar partida"));
+        auto *rel = new QHBoxLayout;
+        rel->addWidget(new QLabel(QStringLiteral("UUID:"), marco));
+        rel->addWidget(txtUUID, 1);
+        rel->addWidget(cmdAgregaRelacionado);
+        rel->addWidget(cmdModificaRelacionado);
+        rel->addWidget(cmdEliminaRelacionado);
+        mv->addLayout(rel);
+        MSFGrelacionados = grid(marco, "MSFGrelacionados", {QStringLiteral("TipoRelacion"), QStringLiteral("UUID")});
+        mv->addWidget(MSFGrelacionados);
+        v->addWidget(marco);
+        for (QWidget *w : std::initializer_list<QWidget *>{lblTipoRelacion, txtTipoRelacion, frmTipoRel})
+            w->setEnabled(false);
+    }
+    gv->addStretch();
     auto *scrollGen = new QScrollArea;
+    scrollGen->setObjectName(QStringLiteral("frameFondoEncabezado"));
     scrollGen->setWidgetResizable(true);
     scrollGen->setWidget(generales);
     TabControl->addTab(scrollGen, QStringLiteral("Datos Generales"));
 
     // "Recepción de Pago".
     auto *pagos = new QWidget;
+    pagos->setObjectName(QStringLiteral("frameMovilPagos"));
     auto *p = new QVBoxLayout(pagos);
     auto *buscar = new QGroupBox(QStringLiteral("Busqueda De Documentos Relacionados"), pagos);
     auto *lb = new QHBoxLayout(buscar);
@@ -278,7 +337,9 @@ void frmFacturar_Pagos::construir()
     ld->addRow(QStringLiteral("Tipo de Cambio:"), TDBTipoCambioP);
     ld->addRow(QStringLiteral("Monto Pago:"), TDBMontoP);
     p->addWidget(datos);
-    auto *banco = new QGroupBox(QStringLiteral("Información Bancaria del Pago"), pagos);
+    auto *tituloBanco = new QLabel(QStringLiteral("Información Bancaria del Pago"));
+    tituloBanco->setObjectName(QStringLiteral("lblFramePagoBancario"));
+    QWidget *banco = panel(pagos, "framePagoBancario", tituloBanco, "cmdVerPagoBancario");
     auto *lbn = new QFormLayout(banco);
     txtNumOperacion = texto(banco, "txtNumOperacion");
     txtRFCEmisorCtaOrd = texto(banco, "txtRFCEmisorCtaOrd");
@@ -292,8 +353,9 @@ void frmFacturar_Pagos::construir()
     lbn->addRow(QStringLiteral("Cuenta Ordenante:"), txtCtaOrdenante);
     lbn->addRow(QStringLiteral("RFC Emisor Cta Ben:"), txtRFCEmisorCtaBen);
     lbn->addRow(QStringLiteral("Cuenta Beneficiario:"), txtCtaBeneficiario);
-    p->addWidget(banco);
-    auto *spei = new QGroupBox(QStringLiteral("Datos de Transferencia SPEI"), pagos);
+    auto *tituloSpei = new QLabel(QStringLiteral("Datos de Transferencia SPEI"));
+    tituloSpei->setObjectName(QStringLiteral("lblFramePagoSPEI"));
+    QWidget *spei = panel(pagos, "framePagoSPEI", tituloSpei, "cmdVerPagoSPEI");
     auto *ls = new QFormLayout(spei);
     txtTipoCadPago = combo(spei, "txtTipoCadPago", false);
     txtCertPago = texto(spei, "txtCertPago");
@@ -303,8 +365,8 @@ void frmFacturar_Pagos::construir()
     ls->addRow(QStringLiteral("Cert Pago:"), txtCertPago);
     ls->addRow(QStringLiteral("Cad Pago:"), txtCadPago);
     ls->addRow(QStringLiteral("Sello Pago"), txtSelloPago);
-    p->addWidget(spei);
-    auto *lista = new QGroupBox(QStringLiteral("Pagos"), pagos);
+    QWidget *lista = panel(pagos, "framePagosListaPagos", new QLabel(QStringLiteral("Pagos")), "cmdVerPagoImpuestos");
+    lista->show(); // the list of payments starts unfolded
     auto *ll = new QVBoxLayout(lista);
     MSFGPagos = grid(lista, "MSFGPagos",
                      {QStringLiteral("Pago"), QStringLiteral("FechaPago"), QStringLiteral("Monto"), QStringLiteral("FormaPago"),
@@ -322,8 +384,9 @@ void frmFacturar_Pagos::construir()
     lbp->addWidget(cmdNuevoPago);
     lbp->addWidget(cmdEliminarPago);
     ll->addLayout(lbp);
-    p->addWidget(lista);
+    p->addStretch();
     auto *scrollPagos = new QScrollArea;
+    scrollPagos->setObjectName(QStringLiteral("frameFondoPagos"));
     scrollPagos->setWidgetResizable(true);
     scrollPagos->setWidget(pagos);
     TabControl->addTab(scrollPagos, QStringLiteral("Recepción de Pago"));
@@ -336,6 +399,31 @@ void frmFacturar_Pagos::construir()
     cmdGenerar = boton(this, "cmdGenerar", QStringLiteral("Generar Documento"));
     cmdSalir = boton(this, "cmdSalir", QStringLiteral("&Salir"));
     pie->addWidget(chckDetallado);
+    // The issuer's legends: set at opening and after each receipt, not shown.
+    chkPagare = new QCheckBox(QStringLiteral("Pagaré"), this);
+    chkServicio = new QCheckBox(QStringLiteral("Servicio"), this);
+    chkGarantia = new QCheckBox(QStringLiteral("Garantía"), this);
+    chkPromocion = new QCheckBox(QStringLiteral("Promociones"), this);
+    chkCupon = new QCheckBox(QStringLiteral("Cupón"), this);
+    {
+        int i = 0;
+        for (auto [chk, nombre] : {std::pair{chkPagare, "chkPagare"}, std::pair{chkServicio, "chkServicio"},
+                                   std::pair{chkGarantia, "chkGarantia"}, std::pair{chkPromocion, "chkPromocion"},
+                                   std::pair{chkCupon, "chkCupon"}}) {
+            chk->setObjectName(QString::fromLatin1(nombre));
+            chk->hide();
+            connect(chk, &QCheckBox::toggled, this, [this, i](bool si) {
+                Leyenda &l = m_leyendas[size_t(i)];
+                if (si) {
+                    l.texto = l.respaldo;
+                } else {
+                    l.respaldo = l.texto;
+                    l.texto.clear();
+                }
+            });
+            ++i;
+        }
+    }
     pie->addStretch();
     pie->addWidget(cmdPreview);
     pie->addWidget(cmdGenerar);
@@ -349,32 +437,53 @@ void frmFacturar_Pagos::construir()
     for (QLineEdit *e : {txtRFCEmisorCtaOrd, txtRFCEmisorCtaBen})
         forms::instalaFiltro(e, forms::FiltraRFC, true);
     forms::instalaFiltro(txtRFC->lineEdit(), forms::FiltraRFC, true);
+    forms::instalaFiltro(txtNombreCliente->lineEdit(), forms::FiltraTexto, true);
+    for (QWidget *w : std::initializer_list<QWidget *>{txtDireccion, txtColonia, txtCiudad, txtEstado, txtDelegacion, txtPais,
+                                                       txtNumCtaPag, txtRegimen})
+        forms::instalaFiltro(w, forms::FiltraTexto, true);
+    for (QLineEdit *e : {txtRFCEmisorCtaOrd, txtRFCEmisorCtaBen})
+        e->setMaxLength(13);
 
     // Wiring: user actions only (activated/clicked/editingFinished), so code
     // that fills a field never runs a handler twice.
     connect(cmbSucursal, &QComboBox::activated, this, [this] { cmbsucursal_Click(); });
     connect(txtSerie, &QComboBox::editTextChanged, this, [this] { m_recibo.encabezado.serie = txtSerie->currentText().trimmed(); });
-    connect(txtRFC, &QComboBox::activated, this, [this] { LlenarCampos(QStringLiteral("RFC"), txtRFC->currentText()); });
-    connect(txtRFC->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { LlenarCampos(QStringLiteral("RFC"), txtRFC->currentText()); });
-    connect(txtNombreCliente, &QComboBox::activated, this,
-            [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
-    connect(txtNombreCliente->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
+    // The receiver: typing completes from the list (textEdited: never for
+    // text set by code), a pick, Enter or leaving the box confirms.
+    for (QComboBox *c : {txtRFC, txtNombreCliente}) {
+        const bool porNombre = c == txtNombreCliente;
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, c] { autocompletar(c); });
+        connect(c, &QComboBox::activated, this, [this, porNombre] { LlenarCampos(porNombre); });
+        connect(c->lineEdit(), &QLineEdit::returnPressed, this, [this, porNombre] { LlenarCampos(porNombre); });
+        c->installEventFilter(this);
+        c->lineEdit()->installEventFilter(this);
+    }
+    txtNumCtaPag->installEventFilter(this);
+    MSFGDR->installEventFilter(this);
+    MSFGrelacionados->installEventFilter(this);
     connect(optNacional, &QRadioButton::clicked, this, [this] { txtRFC->setEditText(QStringLiteral("XAXX010101000")); });
     connect(optExtranjero, &QRadioButton::clicked, this, [this] { txtRFC->setEditText(QStringLiteral("XEXX010101000")); });
     connect(txtCodigoPostal, &QLineEdit::editingFinished, this, [this] { codigoPostalDejado(); });
+    connect(txtCodigoPostal, &QLineEdit::textEdited, this, [this] { codigoPostalDejado(); });
     connect(cmdBuscar, &QPushButton::clicked, this, [this] { cmdBuscar_Click(); });
-    connect(cmdAyuda, &QPushButton::clicked, this, [] { invoicing::AbrirAyuda(); });
+    connect(cmdAyuda, &QPushButton::clicked, this, [this] { cmdAyuda_Click(); });
     connect(chckDetallado, &QCheckBox::toggled, this, [](bool on) { shell::sistema().ReporteDetallado = on ? 1 : 0; });
-    connect(cmdAgregaRelacionado, &QPushButton::clicked, this, [this] { agregarRelacionado(); });
-    connect(txtUUID, &QLineEdit::returnPressed, this, [this] { agregarRelacionado(); });
-    connect(cmdModificaRelacionado, &QPushButton::clicked, this, [this] { modificarRelacionado(); });
-    connect(cmdEliminaRelacionado, &QPushButton::clicked, this, [this] {
-        const int r = MSFGrelacionados->currentRow();
-        if (r >= 0)
-            MSFGrelacionados->removeRow(r);
+    connect(chkTipoRelacion, &QCheckBox::toggled, this, [this](bool si) {
+        for (QWidget *w : std::initializer_list<QWidget *>{lblTipoRelacion, txtTipoRelacion, frmTipoRel})
+            w->setEnabled(si);
+        if (si == panelPlegado(QStringLiteral("frameRelacionados")))
+            plegar(QStringLiteral("frameRelacionados"));
+        if (panelPlegado(QStringLiteral("frameRelacionados")))
+            invoicing::MostrarAyuda(ClaveAyudaPagos(QStringLiteral("frameRelacionados")));
     });
+    connect(cmdAgregaRelacionado, &QPushButton::clicked, this, [this] { cmdAgregaRelacionado_Click(); });
+    connect(txtUUID, &QLineEdit::returnPressed, this, [this] { cmdAgregaRelacionado_Click(); });
+    connect(cmdModificaRelacionado, &QPushButton::clicked, this, [this] { cmdModificaRelacionado_Click(); });
+    connect(MSFGrelacionados, &QTableWidget::cellDoubleClicked, this, [this] { cmdModificaRelacionado_Click(); });
+    connect(cmdEliminaRelacionado, &QPushButton::clicked, this, [this] { cmdEliminaRelacionado_Click(); });
+    connect(cmdBuscaRelacionado, &QPushButton::clicked, this, [this] { cmdBuscaRelacionado_Click(); });
+    for (QLineEdit *e : {txtSerieRelacionado, txtFolioRelacionado})
+        connect(e, &QLineEdit::returnPressed, this, [this] { cmdBuscaRelacionado_Click(); });
     connect(txtSerieDR, &QLineEdit::returnPressed, this, [this] { AgregarDocRelacionadoFolio(); });
     connect(txtFolioDR, &QLineEdit::returnPressed, this, [this] { AgregarDocRelacionadoFolio(); });
     connect(txtUUIDPagoRel, &QLineEdit::returnPressed, this, [this] { AgregarDocRelacionadoUUID(); });
@@ -398,6 +507,13 @@ void frmFacturar_Pagos::construir()
     connect(cmdGenerar, &QPushButton::clicked, this, [this] { CmdGenerar_Click(); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { cmdPreview_Click(); });
     connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
+    // The fold buttons, once every panel hangs from the window.
+    for (auto [b, n] : {std::pair{&cmdVerDatosCliente, "cmdVerDatosCliente"},
+                        std::pair{&cmdVerCompRelacionados, "cmdVerCompRelacionados"},
+                        std::pair{&cmdVerPagoBancario, "cmdVerPagoBancario"}, std::pair{&cmdVerPagoSPEI, "cmdVerPagoSPEI"},
+                        std::pair{&cmdVerPagoImpuestos, "cmdVerPagoImpuestos"}})
+        *b = findChild<QPushButton *>(QString::fromLatin1(n));
+    registraAyuda();
 }
 
 void frmFacturar_Pagos::cargar()
@@ -461,6 +577,7 @@ void frmFacturar_Pagos::cargar()
     mostrarPago();
     reglaCadena();
     TabControl->setCurrentIndex(0);
+    TraeLeyendas();
     if (s.ModoAyuda)
         invoicing::AbrirAyuda();
 }
@@ -485,31 +602,129 @@ void frmFacturar_Pagos::SeriesPorSucursal()
     m_recibo.encabezado.serie = txtSerie->currentText().trimmed();
 }
 
-void frmFacturar_Pagos::LlenarCampos(const QString &columna, const QString &valor)
+void frmFacturar_Pagos::LlenarCampos(bool porNombre)
 {
-    if (valor.trimmed().isEmpty())
+    QComboBox *c = porNombre ? txtNombreCliente : txtRFC;
+    const QString valor = c->currentText().trimmed();
+    if (valor.isEmpty())
         return;
-    // The column comes from the two callers, never from input.
-    db::Query q = m_db.query(QStringLiteral("SELECT RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, PAIS, "
-                                            "CORREO, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE %1 = ?")
-                                 .arg(columna == u"RFC" ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE")),
-                             {valor.trimmed()});
-    if (!q.next())
+    // An entry picked from the list names its customer; typed text may match several.
+    QString sql = QStringLiteral("SELECT RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, PAIS, CORREO, "
+                                 "NUMCTAPAG, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE %1 = ?")
+                      .arg(porNombre ? QStringLiteral("CONTRIBUYENTE") : QStringLiteral("RFC"));
+    QVariantList valores{valor};
+    const int i = c->currentIndex();
+    if (i >= 0 && c->itemText(i) == c->currentText() && c->itemData(i).isValid()) {
+        sql += QStringLiteral(" AND ID = ?");
+        valores << c->itemData(i);
+    }
+    // The rows are read before any is shown: the postal-code look-up of each
+    // one runs queries of its own on the same connection.
+    const QStringList columnas{QStringLiteral("RFC"),    QStringLiteral("CONTRIBUYENTE"), QStringLiteral("DIRECCION"),
+                               QStringLiteral("COLONIA"), QStringLiteral("CIUDAD"),       QStringLiteral("ESTADO"),
+                               QStringLiteral("DELEGACION"), QStringLiteral("CP"),        QStringLiteral("PAIS"),
+                               QStringLiteral("CORREO"), QStringLiteral("NUMCTAPAG"),    QStringLiteral("REGIMENFISCALRECEPTOR")};
+    QList<QHash<QString, QString>> filas;
+    {
+        db::Query q = m_db.query(sql, valores);
+        while (q.next()) {
+            QHash<QString, QString> f;
+            for (const QString &c : columnas)
+                f.insert(c, q.text(c));
+            filas.append(f);
+        }
+    }
+    // Every row is written in turn: the last one stays.
+    for (const auto &f : filas) {
+        txtRFC->setEditText(f.value(QStringLiteral("RFC")));
+        txtNombreCliente->setEditText(f.value(QStringLiteral("CONTRIBUYENTE")));
+        const QString cp = f.value(QStringLiteral("CP"));
+        txtCodigoPostal->setText(cp);
+        // The catalogue's lists for the code, then the customer's own texts.
+        direccionPorCP(cp);
+        m_cpAnterior = cp;
+        txtDireccion->setText(f.value(QStringLiteral("DIRECCION")));
+        txtColonia->setEditText(f.value(QStringLiteral("COLONIA")));
+        txtCiudad->setEditText(f.value(QStringLiteral("CIUDAD")));
+        txtEstado->setEditText(f.value(QStringLiteral("ESTADO")));
+        txtDelegacion->setEditText(f.value(QStringLiteral("DELEGACION")));
+        catalogs40::SeleccionaClaveCombo(txtPais, f.value(QStringLiteral("PAIS")).trimmed(), QStringLiteral("-"));
+        txtCorreoElectronico->setText(f.value(QStringLiteral("CORREO")));
+        txtNumCtaPag->setText(f.value(QStringLiteral("NUMCTAPAG")));
+        // Only a customer confirmed by name brings its regime.
+        const QString regimen = f.value(QStringLiteral("REGIMENFISCALRECEPTOR")).trimmed();
+        if (porNombre && !regimen.isEmpty())
+            catalogs40::SeleccionaClaveCombo(txtRegimenFiscalReceptor, regimen.left(3), QStringLiteral("-"));
+    }
+}
+
+void frmFacturar_Pagos::autocompletar(QComboBox *c)
+{
+    if (c->lineEdit()->text().trimmed().isEmpty()) {
+        BorrarReceptor();
         return;
-    txtRFC->setEditText(q.text(QStringLiteral("RFC")));
-    txtNombreCliente->setEditText(q.text(QStringLiteral("CONTRIBUYENTE")));
-    txtDireccion->setText(q.text(QStringLiteral("DIRECCION")));
-    txtColonia->setEditText(q.text(QStringLiteral("COLONIA")));
-    txtCiudad->setEditText(q.text(QStringLiteral("CIUDAD")));
-    txtEstado->setEditText(q.text(QStringLiteral("ESTADO")));
-    txtDelegacion->setEditText(q.text(QStringLiteral("DELEGACION")));
-    txtPais->setEditText(q.text(QStringLiteral("PAIS")));
-    txtCodigoPostal->setText(q.text(QStringLiteral("CP")));
-    m_cpAnterior = txtCodigoPostal->text();
-    txtCorreoElectronico->setText(q.text(QStringLiteral("CORREO")));
-    const QString regimen = q.text(QStringLiteral("REGIMENFISCALRECEPTOR")).trimmed();
-    if (!regimen.isEmpty())
-        catalogs40::SeleccionaClaveCombo(txtRegimenFiscalReceptor, regimen.left(3));
+    }
+    if (m_borrando) {
+        m_borrando = false;
+        return;
+    }
+    invoicing::CompletaCombo(c);
+}
+
+void frmFacturar_Pagos::BorrarReceptor()
+{
+    for (QComboBox *c : {txtRFC, txtNombreCliente})
+        c->setEditText(QString());
+    txtDireccion->clear();
+    for (QComboBox *c : {txtColonia, txtCiudad, txtEstado, txtDelegacion, txtPais})
+        c->setEditText(QString());
+    txtCodigoPostal->clear();
+    txtCorreoElectronico->clear();
+    txtNumCtaPag->clear();
+}
+
+void frmFacturar_Pagos::rfcDejado()
+{
+    if (txtRFC->currentText().trimmed().isEmpty())
+        return;
+    LlenarCampos(false);
+    const QString rfc = txtRFC->currentText();
+    if (rfc == u"XAXX010101000" || rfc == u"XEXX010101000")
+        return;
+    // Neither generic option applies any more.
+    for (QRadioButton *o : {optNacional, optExtranjero}) {
+        o->setAutoExclusive(false);
+        o->setChecked(false);
+        o->setAutoExclusive(true);
+    }
+}
+
+void frmFacturar_Pagos::txtNumCtaPag_Validate()
+{
+    const int n = int(txtNumCtaPag->text().trimmed().size());
+    if (n >= 1 && n <= 3) {
+        ui::messages().info(QStringLiteral("En el NumDeCuenta La longitud minima para esta campo es de 4 digitos"),
+                            QStringLiteral("NUVCFDIR"));
+        forms::pintaFondo(txtNumCtaPag, forms::kColorAviso);
+        forms::enfocaSiPuede(txtNumCtaPag);
+    } else {
+        forms::pintaFondo(txtNumCtaPag, forms::kColorNormal);
+    }
+}
+
+bool frmFacturar_Pagos::direccionPorCP(const QString &cp)
+{
+    const auto dom = invoicing::ConsultaCodigoPostal(m_db, cp, txtPais->currentText());
+    if (!dom)
+        return false;
+    const QList<QPair<QComboBox *, QStringList>> combos{
+        {txtEstado, dom->estados}, {txtDelegacion, dom->municipios}, {txtCiudad, dom->localidades}, {txtColonia, dom->colonias}};
+    for (const auto &[c, l] : combos) {
+        c->clear();
+        c->addItems(l);
+        c->setCurrentIndex(l.isEmpty() ? -1 : 0);
+    }
+    return true;
 }
 
 void frmFacturar_Pagos::codigoPostalDejado()
@@ -518,16 +733,7 @@ void frmFacturar_Pagos::codigoPostalDejado()
     if (txtCodigoPostal->text() == m_cpAnterior)
         return;
     m_cpAnterior = txtCodigoPostal->text();
-    const auto dom = invoicing::ConsultaCodigoPostal(m_db, txtCodigoPostal->text(), txtPais->currentText());
-    if (!dom)
-        return;
-    const QList<QPair<QComboBox *, QStringList>> combos{
-        {txtEstado, dom->estados}, {txtDelegacion, dom->municipios}, {txtCiudad, dom->localidades}, {txtColonia, dom->colonias}};
-    for (const auto &[c, l] : combos) {
-        c->clear();
-        c->addItems(l);
-        c->setCurrentIndex(l.isEmpty() ? -1 : 0);
-    }
+    direccionPorCP(m_cpAnterior);
 }
 
 customers::frmGridClientes *frmFacturar_Pagos::cmdBuscar_Click()
@@ -539,20 +745,13 @@ customers::frmGridClientes *frmFacturar_Pagos::cmdBuscar_Click()
     g->alElegir = [ventana](const customers::Cliente &c) {
         if (!ventana)
             return;
-        customers::ReceptorCaptura r;
-        customers::CopiaAReceptor(c, r, false);
-        ventana->txtRFC->setEditText(r.txtRFC);
-        ventana->txtNombreCliente->setEditText(r.txtNombreCliente);
-        ventana->txtCodigoPostal->setText(r.txtCodigoPostal);
-        ventana->m_cpAnterior = r.txtCodigoPostal;
-        ventana->txtDireccion->setText(r.txtDireccion);
-        ventana->txtColonia->setEditText(r.txtColonia);
-        ventana->txtCiudad->setEditText(r.txtCiudad);
-        ventana->txtEstado->setEditText(r.txtEstado);
-        ventana->txtDelegacion->setEditText(r.txtDelegacion);
-        ventana->txtPais->setEditText(r.txtPais);
-        ventana->txtCorreoElectronico->setText(r.txtCorreoElectronico);
-        ventana->LlenarCampos(QStringLiteral("RFC"), r.txtRFC);
+        // Confirmed by name and list entry, as if picked here: regime included.
+        const int i = ventana->txtNombreCliente->findData(c.id);
+        if (i >= 0)
+            ventana->txtNombreCliente->setCurrentIndex(i);
+        else
+            ventana->txtNombreCliente->setEditText(c.contribuyente);
+        ventana->LlenarCampos(true);
     };
     g->show();
     return g;
@@ -781,37 +980,248 @@ frmBuscarFacPago *frmFacturar_Pagos::CmdBuscarDR_Click()
     return m_busqueda;
 }
 
-void frmFacturar_Pagos::agregarRelacionado()
+void frmFacturar_Pagos::mostrarRelacionados()
 {
-    const QString uuid = txtUUID->text().trimmed();
-    if (txtTipoRelacion->currentText().isEmpty() || uuid.isEmpty())
-        return;
-    if (!EsUUID(uuid)) {
-        ui::messages().warning(QStringLiteral("El UUID no tiene el formato de un folio fiscal."), QStringLiteral("NUVCFDIR"));
-        return;
-    }
-    const int r = MSFGrelacionados->rowCount();
-    MSFGrelacionados->insertRow(r);
-    celdas(MSFGrelacionados, r, {txtTipoRelacion->currentText(), uuid});
-    txtUUID->clear();
+    const QList<FilaRelacionado> &f = m_relacionados.filas();
+    const int actual = MSFGrelacionados->currentRow();
+    MSFGrelacionados->setRowCount(int(f.size()));
+    for (int r = 0; r < f.size(); ++r)
+        celdas(MSFGrelacionados, r, {f[r].tipoRelacion, f[r].uuid});
+    if (actual >= 0 && actual < f.size())
+        MSFGrelacionados->setCurrentCell(actual, 0);
 }
 
-void frmFacturar_Pagos::modificarRelacionado()
+void frmFacturar_Pagos::cmdAgregaRelacionado_Click()
+{
+    if (forms::ValidaCampoRequerido(txtUUID))
+        return;
+    const QString uuid = txtUUID->text().trimmed();
+    // A related CFDI that is no folio fiscal would make the receipt's XML invalid.
+    if (!EsUUID(uuid)) {
+        forms::pintaFondo(txtUUID, forms::kColorAviso);
+        ui::messages().warning(QStringLiteral("El UUID no tiene el formato de un folio fiscal."), QStringLiteral("NUVCFDIR"));
+        forms::enfocaSiPuede(txtUUID);
+        return;
+    }
+    const bool editando = m_relacionados.editando();
+    m_relacionados.agregar(txtTipoRelacion->currentText(), uuid, MSFGrelacionados->currentRow());
+    // An overwrite empties the type; an append keeps it for the next UUID.
+    if (editando)
+        txtTipoRelacion->setCurrentIndex(-1);
+    txtUUID->clear();
+    mostrarRelacionados();
+}
+
+void frmFacturar_Pagos::cmdModificaRelacionado_Click()
 {
     const int r = MSFGrelacionados->currentRow();
-    // Nothing to change in an empty list.
-    if (MSFGrelacionados->rowCount() == 0 || r < 0) {
+    if (!m_relacionados.modificar(r)) {
         ui::messages().info(QStringLiteral("No hay comprobantes relacionados que modificar."),
                             QStringLiteral("NUVCFDIR (validando partidas)"));
         return;
     }
-    const QString uuid = txtUUID->text().trimmed();
-    if (!EsUUID(uuid)) {
-        ui::messages().warning(QStringLiteral("El UUID no tiene el formato de un folio fiscal."), QStringLiteral("NUVCFDIR"));
+    const FilaRelacionado &f = m_relacionados.filas()[r];
+    txtTipoRelacion->setCurrentIndex(txtTipoRelacion->findText(f.tipoRelacion));
+    txtUUID->setText(f.uuid);
+    forms::enfocaSiPuede(txtUUID);
+}
+
+void frmFacturar_Pagos::cmdEliminaRelacionado_Click()
+{
+    if (!m_relacionados.eliminar(MSFGrelacionados->currentRow()))
+        ui::messages().info(QStringLiteral("No existen partidas de Comprobantes Relacionados"),
+                            QStringLiteral("NUVFAC (validando partidas)"));
+    mostrarRelacionados();
+}
+
+void frmFacturar_Pagos::cmdBuscaRelacionado_Click()
+{
+    bool ok = false;
+    txtFolioRelacionado->text().trimmed().toLongLong(&ok);
+    if (!ok)
+        return;
+    txtUUID->clear();
+    m_relacionados.terminaEdicion();
+    QString mensaje;
+    const QString uuid = invoicing::BuscaUUIDRelacionado(m_db, txtSerieRelacionado->text(), txtFolioRelacionado->text(), &mensaje);
+    if (!mensaje.isEmpty()) {
+        ui::messages().info(mensaje);
         return;
     }
-    celdas(MSFGrelacionados, r, {txtTipoRelacion->currentText(), uuid});
-    txtUUID->clear();
+    txtUUID->setText(uuid);
+    cmdAgregaRelacionado_Click();
+}
+
+void frmFacturar_Pagos::LimpiarGridRelacionados()
+{
+    m_relacionados.limpiar();
+    mostrarRelacionados();
+}
+
+void frmFacturar_Pagos::TraeLeyendas()
+{
+    m_leyendas = {};
+    const auto leyendas = invoicing::LeyendasEmisor(m_db);
+    if (!leyendas)
+        return;
+    QCheckBox *const casillas[] = {chkPagare, chkServicio, chkGarantia, chkPromocion, chkCupon};
+    for (size_t i = 0; i < leyendas->size(); ++i) {
+        const invoicing::LeyendaEmisor &l = (*leyendas)[i];
+        QCheckBox *chk = casillas[i];
+        {
+            QSignalBlocker b(chk);
+            if (l.activa)
+                chk->setChecked(true);
+        }
+        // The pagaré box stays usable when the issuer has none.
+        if (chk != chkPagare)
+            chk->setEnabled(l.activa);
+        m_leyendas[i] = {l.texto, l.texto};
+    }
+}
+
+void frmFacturar_Pagos::cmdAyuda_Click()
+{
+    if (shell::sistema().ModoAyuda)
+        invoicing::CerrarAyuda();
+    else
+        invoicing::AbrirAyuda();
+}
+
+QWidget *frmFacturar_Pagos::panel(QWidget *padre, const char *nombre, QWidget *titulo, const char *boton)
+{
+    auto *f = new QFrame(padre);
+    f->setObjectName(QString::fromLatin1(nombre));
+    f->setFrameShape(QFrame::StyledPanel);
+    auto *v = new QVBoxLayout(f);
+    auto *fila = new QHBoxLayout;
+    titulo->setParent(f);
+    fila->addWidget(titulo);
+    fila->addStretch();
+    auto *b = new QPushButton(QStringLiteral("v"), f);
+    b->setObjectName(QString::fromLatin1(boton));
+    b->setFixedSize(22, 22);
+    fila->addWidget(b);
+    v->addLayout(fila);
+    auto *c = new QWidget(f);
+    c->setObjectName(QString::fromLatin1(nombre) + QStringLiteral("Contenido"));
+    v->addWidget(c);
+    c->hide(); // panels start folded
+    const QString n = QString::fromLatin1(nombre);
+    m_paneles.insert(n, c);
+    connect(b, &QPushButton::clicked, this, [this, n] { plegar(n); });
+    if (auto *l = qobject_cast<QBoxLayout *>(padre->layout()))
+        l->addWidget(f);
+    return c;
+}
+
+bool frmFacturar_Pagos::panelPlegado(const QString &panel) const
+{
+    const QWidget *c = m_paneles.value(panel);
+    return c && c->isHidden();
+}
+
+void frmFacturar_Pagos::plegar(const QString &panel)
+{
+    QWidget *c = m_paneles.value(panel);
+    if (!c)
+        return;
+    c->setVisible(c->isHidden());
+    // Only the receiver and related-CFDI buttons show which way they go.
+    const char *boton = panel == u"frameDatosCliente"   ? "cmdVerDatosCliente"
+                        : panel == u"frameRelacionados" ? "cmdVerCompRelacionados"
+                                                         : nullptr;
+    if (boton)
+        if (auto *b = findChild<QPushButton *>(QString::fromLatin1(boton)))
+            b->setText(c->isHidden() ? QStringLiteral("v") : QStringLiteral("^"));
+}
+
+void frmFacturar_Pagos::registraAyuda()
+{
+    auto registra = [this](QHash<QObject *, QString> &mapa, std::initializer_list<const char *> nombres) {
+        for (const char *n : nombres) {
+            const QString nombre = QString::fromLatin1(n);
+            QWidget *w = nombre == u"frmFacturar_Pagos" ? this : findChild<QWidget *>(nombre);
+            if (!w)
+                continue;
+            const QString clave = ClaveAyudaPagos(w == this ? QStringLiteral("FORM") : nombre);
+            mapa.insert(w, clave);
+            w->installEventFilter(this);
+            if (&mapa == &m_ayudaRaton)
+                w->setMouseTracking(true);
+            // An editable combo takes its focus through its line edit.
+            if (auto *c = qobject_cast<QComboBox *>(w); c && c->lineEdit()) {
+                mapa.insert(c->lineEdit(), clave);
+                c->lineEdit()->installEventFilter(this);
+            }
+        }
+    };
+    const auto focoYRaton = {"cmdAyuda", "cmdBuscar", "CmdBuscarDR", "cmdBuscaRelacionado", "cmdEliminaRelacionado",
+                             "cmdEliminarPartidaDR", "cmdGenerar", "cmdPreview", "cmdSalir", "cmdVerCompRelacionados",
+                             "cmdVerDatosCliente", "cmdVerPagoBancario", "cmdVerPagoImpuestos", "cmdVerPagoSPEI", "MSFGDR",
+                             "MSFGrelacionados"};
+    registra(m_ayudaFoco, focoYRaton);
+    registra(m_ayudaRaton, focoYRaton);
+    registra(m_ayudaFoco,
+             {"cmbDocumento", "cmbSucursal", "DTPFechaPago", "TDBMontoP", "TDBTipoCambioP", "txtCadPago", "txtCertPago",
+              "txtCiudad", "txtCodigoPostal", "txtColonia", "txtCorreoElectronico", "txtCtaBeneficiario", "txtCtaOrdenante",
+              "txtDelegacion", "txtDireccion", "txtEstado", "txtFolioDR", "txtFolioRelacionado", "txtFormaDePagoP",
+              "txtMonedaP", "txtNomBancoOrdExt", "txtNombreCliente", "txtNumIdentificadorReceptor", "txtNumOperacion",
+              "txtObservaciones", "txtPais", "txtResidenciaFiscal", "txtRFC", "txtRFCEmisorCtaBen", "txtRFCEmisorCtaOrd",
+              "txtSelloPago", "txtSerieDR", "txtSerieRelacionado", "txtTipoCadPago", "txtTipoDeComprobante",
+              "txtTipoRelacion", "txtUsoCFDI", "txtUUID", "txtUUIDPagoRel", "txtVersion"});
+    registra(m_ayudaRaton, {"optAgregaPagoUUID", "optBuscaPagoFolio", "frameRFC", "frmFacturar_Pagos"});
+    // A folded panel answers clicks on its body and its title with its own key.
+    for (auto [marco, titulo] : {std::pair{"frameDatosCliente", "lblFrameDatosCliente"},
+                                 std::pair{"framePagoBancario", "lblFramePagoBancario"},
+                                 std::pair{"framePagoSPEI", "lblFramePagoSPEI"}, std::pair{"frameRelacionados", ""}}) {
+        for (const char *n : {marco, titulo}) {
+            if (QWidget *w = *n ? findChild<QWidget *>(QString::fromLatin1(n)) : nullptr) {
+                m_ayudaPanel.insert(w, QString::fromLatin1(marco));
+                w->installEventFilter(this);
+            }
+        }
+    }
+}
+
+bool frmFacturar_Pagos::eventFilter(QObject *o, QEvent *e)
+{
+    const QEvent::Type t = e->type();
+    if (t == QEvent::FocusIn) {
+        if (const auto a = m_ayudaFoco.constFind(o); a != m_ayudaFoco.cend())
+            invoicing::MostrarAyuda(*a);
+    } else if (t == QEvent::MouseMove) {
+        if (const auto a = m_ayudaRaton.constFind(o); a != m_ayudaRaton.cend())
+            invoicing::MostrarAyuda(*a);
+    } else if (t == QEvent::MouseButtonPress) {
+        if (const auto a = m_ayudaPanel.constFind(o); a != m_ayudaPanel.cend() && panelPlegado(*a))
+            invoicing::MostrarAyuda(ClaveAyudaPagos(*a));
+    } else if (t == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        if ((k == Qt::Key_Backspace || k == Qt::Key_Delete) &&
+            (o == txtRFC->lineEdit() || o == txtNombreCliente->lineEdit()) && !static_cast<QLineEdit *>(o)->text().isEmpty())
+            m_borrando = true;
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            // Enter in a grid opens its row, as a double click does.
+            if (o == MSFGDR) {
+                MSFGDR_DblClick();
+                return true;
+            }
+            if (o == MSFGrelacionados) {
+                cmdModificaRelacionado_Click();
+                return true;
+            }
+        }
+    } else if (t == QEvent::FocusOut && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason) {
+        // Leaving a box confirms it; moving inside one combo does not.
+        if (o == txtRFC->lineEdit())
+            rfcDejado();
+        else if (o == txtNombreCliente->lineEdit())
+            LlenarCampos(true);
+        else if (o == txtNumCtaPag)
+            txtNumCtaPag_Validate();
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 void frmFacturar_Pagos::encabezadoDesdeCampos()
@@ -839,8 +1249,12 @@ void frmFacturar_Pagos::encabezadoDesdeCampos()
     c.observaciones = txtObservaciones->text();
     c.relacionados.clear();
     if (chkTipoRelacion->isChecked())
-        for (int r = 0; r < MSFGrelacionados->rowCount(); ++r)
-            c.relacionados.append({MSFGrelacionados->item(r, 0)->text().left(2), MSFGrelacionados->item(r, 1)->text()});
+        c.relacionados = m_relacionados.paraGuardar();
+    c.pagare = m_leyendas[0].texto;
+    c.servicio = m_leyendas[1].texto;
+    c.garantia = m_leyendas[2].texto;
+    c.promocion = m_leyendas[3].texto;
+    c.cupon = m_leyendas[4].texto;
 }
 
 bool frmFacturar_Pagos::validar(bool generar)
@@ -909,7 +1323,7 @@ bool frmFacturar_Pagos::validar(bool generar)
             return false;
         }
     }
-    if (chkTipoRelacion->isChecked() && MSFGrelacionados->rowCount() < 1) {
+    if (chkTipoRelacion->isChecked() && m_relacionados.filas().isEmpty()) {
         ui::messages().warning(QStringLiteral("Debe insertar comprobantes relacionados en la factura"),
                                QStringLiteral("NUVCFDIR (validando partidas)"));
         return false;
@@ -992,7 +1406,8 @@ void frmFacturar_Pagos::CmdGenerar_Click()
         ui::messages().warning(texto, QStringLiteral("NUVCFDIR"));
     }
     // The receipt is saved: the window starts the next one.
-    MSFGrelacionados->setRowCount(0);
+    LimpiarGridRelacionados();
+    TraeLeyendas();
     chkTipoRelacion->setChecked(false);
     txtVersion->setText(QStringLiteral("2.0"));
     mostrarPago();
@@ -1011,7 +1426,26 @@ void frmFacturar_Pagos::cmdPreview_Click()
     shell::sistema().ModoOperacion = 2;
     if (!validar(false))
         return;
-    const ReciboPago::ResultadoGenerar r = m_recibo.vistaPrevia(contexto(), ganchos, ahoraUtc);
+    // The receipt is laid out while its provisional rows exist; the viewer
+    // opens on the finished pages once they are rolled back.
+    cfdi40::GanchosGeneracion g = ganchos;
+    std::shared_ptr<printing::ReporteDocumento> diseno;
+    QString errorImpresion;
+    if (!g.imprimir) {
+        g.imprimir = [&](const cfdi40::TablasDocumento &, const QString &serie, qint32 folio, const QString &,
+                         cfdi40::ModoGeneracion) {
+            diseno = printing::PrepararVistaPrevia40(m_db, QStringLiteral("PAGOS"), serie, folio, m_ctx.carpetaPrograma,
+                                                     &errorImpresion);
+            if (!diseno)
+                return;
+            const report::RunResult corrida = diseno->ejecutar();
+            if (!corrida.ok) {
+                errorImpresion = corrida.error;
+                diseno.reset();
+            }
+        };
+    }
+    const ReciboPago::ResultadoGenerar r = m_recibo.vistaPrevia(contexto(), g, ahoraUtc);
     if (r.guardado.folio == 0) {
         QString texto = r.guardado.mensaje;
         if (!r.guardado.reparos.isEmpty())
@@ -1019,10 +1453,12 @@ void frmFacturar_Pagos::cmdPreview_Click()
         ui::messages().warning(texto, QStringLiteral("NUVCFDIR"));
     } else if (!r.generacion.ok) {
         ui::messages().warning(r.generacion.errores.join(u'\n'), QStringLiteral("NUVCFDIR"));
-    } else if (r.sinFormato) {
-        ui::messages().info(QStringLiteral("El formato de impresión del recibo de pago aún no está disponible: "
-                                           "la vista previa no se puede mostrar. El recibo se revisó y se puede generar."),
-                            QStringLiteral("NUVCFDIR"));
+    } else if (diseno) {
+        auto *visor = new report::ReportViewer(diseno);
+        visor->setAttribute(Qt::WA_DeleteOnClose);
+        visor->show();
+    } else if (!errorImpresion.isEmpty()) {
+        ui::messages().warning(QStringLiteral("No se pudo mostrar la vista previa:\n") + errorImpresion, QStringLiteral("NUVCFDIR"));
     }
 }
 

@@ -6,6 +6,10 @@
 
 #include "invoicing/frmFacturar.h"
 #include "pagos/ReciboPago.h"
+#include "pagos/RelacionadosPago.h"
+
+#include <QHash>
+#include <array>
 
 #include <QPointer>
 #include <QWidget>
@@ -14,6 +18,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -32,6 +37,7 @@ public:
     ~frmFacturar_Pagos() override;
 
     ReciboPago &recibo() { return m_recibo; }
+    const RelacionadosPago &relacionados() const { return m_relacionados; }
 
     // Stamping and printing of Generate; the default stamps through the PAC
     // chain of the system and has no printed layout yet.
@@ -51,6 +57,16 @@ public:
     void CmdGenerar_Click();
     void cmdPreview_Click();
     customers::frmGridClientes *cmdBuscar_Click();
+    void cmdAyuda_Click();
+    // Related CFDI of the receipt.
+    void cmdAgregaRelacionado_Click();
+    void cmdModificaRelacionado_Click();
+    void cmdEliminaRelacionado_Click();
+    void cmdBuscaRelacionado_Click();
+    void LimpiarGridRelacionados();
+    // Folding panels: true while the panel shows only its title.
+    bool panelPlegado(const QString &panel) const;
+    void plegar(const QString &panel);
     bool procesando() const { return m_procesando; }
     // Shows the model's documents and the selected payment again.
     void mostrarPago();
@@ -62,25 +78,42 @@ public:
     QLineEdit *txtCorreoElectronico, *txtObservaciones, *txtDireccion, *txtCodigoPostal, *txtNumIdentificadorReceptor,
         *txtLugarExpedicion, *txtRegimen, *txtUUID, *txtSerieDR, *txtFolioDR, *txtUUIDPagoRel, *txtVersion,
         *TDBTipoCambioP, *TDBMontoP, *txtNumOperacion, *txtRFCEmisorCtaOrd, *txtNomBancoOrdExt, *txtCtaOrdenante,
-        *txtRFCEmisorCtaBen, *txtCtaBeneficiario, *txtCertPago, *txtCadPago, *txtSelloPago, *txtConfirmacion;
+        *txtRFCEmisorCtaBen, *txtCtaBeneficiario, *txtCertPago, *txtCadPago, *txtSelloPago, *txtConfirmacion, *txtNumCtaPag,
+        *txtSerieRelacionado, *txtFolioRelacionado;
     QDateEdit *DTPFechaPago;
     QRadioButton *optNacional, *optExtranjero, *optBuscaPagoFolio, *optAgregaPagoUUID;
-    QCheckBox *chkTipoRelacion, *chckDetallado;
+    QCheckBox *chkTipoRelacion, *chckDetallado, *chkPagare, *chkServicio, *chkGarantia, *chkPromocion, *chkCupon;
+    QLabel *lblTipoRelacion;
+    QWidget *frmTipoRel;
     QTableWidget *MSFGPagos, *MSFGDR, *MSFGrelacionados;
     QTabWidget *TabControl;
     QPushButton *cmdBuscar, *cmdAyuda, *cmdAgregaRelacionado, *cmdModificaRelacionado, *cmdEliminaRelacionado,
-        *CmdBuscarDR, *cmdEliminarPartidaDR, *cmdNuevoPago, *cmdEliminarPago, *cmdPreview, *cmdGenerar, *cmdSalir;
+        *CmdBuscarDR, *cmdEliminarPartidaDR, *cmdNuevoPago, *cmdEliminarPago, *cmdPreview, *cmdGenerar, *cmdSalir,
+        *cmdBuscaRelacionado, *cmdVerDatosCliente, *cmdVerCompRelacionados, *cmdVerPagoBancario, *cmdVerPagoSPEI,
+        *cmdVerPagoImpuestos;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void construir();
     void cargar();
     void cmbsucursal_Click();
     void SeriesPorSucursal();
-    void LlenarCampos(const QString &columna, const QString &valor);
+    // The customer of the RFC box (porNombre false) or of the name box.
+    void LlenarCampos(bool porNombre);
+    void autocompletar(QComboBox *c);
+    void BorrarReceptor();
+    void rfcDejado();
+    void txtNumCtaPag_Validate();
     void codigoPostalDejado();
+    // Lists and texts of the address for a postal code; false when unknown.
+    bool direccionPorCP(const QString &cp);
+    void TraeLeyendas();
+    void mostrarRelacionados();
+    QWidget *panel(QWidget *padre, const char *nombre, QWidget *titulo, const char *boton);
+    void registraAyuda();
     void pagoDesdeCampos();
     void formaDePago();
     void reglaCadena();
@@ -88,8 +121,6 @@ private:
     // The shared checks of Generate and Preview; false stops the command.
     bool validar(bool generar);
     void encabezadoDesdeCampos();
-    void agregarRelacionado();
-    void modificarRelacionado();
     cfdi40::ContextoGeneracion contexto() const;
 
     db::Db &m_db;
@@ -98,9 +129,24 @@ private:
     bool m_procesando = false;
     bool m_mostrando = false;
     QString m_cpAnterior; // the postal code the address was last filled for
+    bool m_borrando = false; // Backspace/Delete in a search box: no completion next
+    RelacionadosPago m_relacionados;
+    // Legends of the issuer: the text the save writes and the one kept while unticked.
+    struct Leyenda {
+        QString texto, respaldo;
+    };
+    std::array<Leyenda, 5> m_leyendas;
+    QHash<QString, QWidget *> m_paneles;     // panel name -> its content
+    QHash<QObject *, QString> m_ayudaFoco;   // control -> help key on focus
+    QHash<QObject *, QString> m_ayudaRaton;  // control -> help key on mouse moves
+    QHash<QObject *, QString> m_ayudaPanel;  // frame or title -> panel, on clicks while folded
     QPointer<frmDetPago> m_detalle;
     QPointer<frmBuscarFacPago> m_busqueda;
 };
+
+// Context-help key of a control of this window: "FRMFACTURAR_PAGOS_" and its
+// name in upper case ("FORM" for the window itself).
+QString ClaveAyudaPagos(const QString &control);
 
 // Registers "frmFacturar_Pagos" in the program's window registry.
 void registerPagosWindows();

@@ -106,7 +106,7 @@ bool clavesPorDescripcion(db::Db& db, const Catalogo& c, const QSet<QString>& bu
 }
 
 enum class Calculo { Directo, Vacio, AnioNo, CadenaTimbre, Delegacion, PorIeps };
-enum Version : unsigned { V33 = 1, V40 = 2, Ambas = V33 | V40 };
+enum Version : unsigned { V33 = 1, V40 = 2, Pago = 4, Doc40 = V40 | Pago, Ambas = V33 | V40 | Pago };
 
 struct Columna {
     const char* nombre;  // as the layouts bind it
@@ -198,13 +198,31 @@ const Columna kColumnas[] = {
     {"CLAVEPRODSERV", "C.CLAVEPRODSERV", Calculo::Directo, Ambas, kProdServ},
     {"CONTROL", "C.CONTROL"},
     {"DESCUENTOART", "C.DESCUENTOART"},
-    {"CLAVEPREDIAL", "C.CLAVEPREDIAL"},
-    {"EXPORTACION", "B.EXPORTACION", Calculo::Directo, V40},
-    {"REGIMENFISCALRECEPTOR", "B.REGIMENFISCALRECEPTOR", Calculo::Directo, V40},
-    {"OBJETOIMP", "C.OBJETOIMP", Calculo::Directo, V40},
-    {"VERSIONCFDI", "B.VERSIONCFDI", Calculo::Directo, V40},
-    {"CANCELADA", "B.CANCELADA", Calculo::Directo, V40},
-    {"COMPLEMENTO", "B.COMPLEMENTO", Calculo::Directo, V40},
+    {"CLAVEPREDIAL", "C.CLAVEPREDIAL", Calculo::Directo, V33 | V40},
+    {"EXPORTACION", "B.EXPORTACION", Calculo::Directo, Doc40},
+    {"REGIMENFISCALRECEPTOR", "B.REGIMENFISCALRECEPTOR", Calculo::Directo, Doc40},
+    {"OBJETOIMP", "C.OBJETOIMP", Calculo::Directo, Doc40},
+    {"VERSIONCFDI", "B.VERSIONCFDI", Calculo::Directo, Doc40},
+    {"CANCELADA", "B.CANCELADA", Calculo::Directo, Doc40},
+    {"COMPLEMENTO", "B.COMPLEMENTO", Calculo::Directo, Doc40},
+    // The receipt's payment (its first one).
+    {"VERSION", "E.VERSION", Calculo::Directo, Pago},
+    {"FECHAPAGO", "E.FECHAPAGO", Calculo::Directo, Pago},
+    {"FORMADEPAGOP", "E.FORMADEPAGOP", Calculo::Directo, Pago},
+    {"MONEDAP", "E.MONEDAP", Calculo::Directo, Pago},
+    {"TIPOCAMBIOP", "E.TIPOCAMBIOP", Calculo::Directo, Pago},
+    {"MONTO", "E.MONTO", Calculo::Directo, Pago},
+    {"NUMOPERACION", "E.NUMOPERACION", Calculo::Directo, Pago},
+    {"RFCEMISORCTAORD", "E.RFCEMISORCTAORD", Calculo::Directo, Pago},
+    {"NOMBANEXTORD", "E.NOMBANEXTORD", Calculo::Directo, Pago},
+    {"CTAORDENANTE", "E.CTAORDENANTE", Calculo::Directo, Pago},
+    {"RFCEMISORCTABEN", "E.RFCEMISORCTABEN", Calculo::Directo, Pago},
+    {"CTABENEFICIARIO", "E.CTABENEFICIARIO", Calculo::Directo, Pago},
+    {"TIPOCADPAGO", "E.TIPOCADPAGO", Calculo::Directo, Pago},
+    {"CERTPAGO", "E.CERTPAGO", Calculo::Directo, Pago},
+    {"CADPAGO", "E.CADPAGO", Calculo::Directo, Pago},
+    {"SELLOPAGO", "E.SELLOPAGO", Calculo::Directo, Pago},
+    {"CONTROL_RP", "E.CONTROL_RP", Calculo::Directo, Pago},
 };
 
 // Selected columns, each once, by position.
@@ -312,16 +330,21 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
     const QString sql = QStringLiteral("SELECT ") + sel.lista()
         + QStringLiteral(" FROM DATOSELECTRONICA AS A INNER JOIN %1 AS B ON A.SERIE = B.SERIE AND A.FOLIO = B.FOLIO "
                          "INNER JOIN %2 AS C ON B.FOLIO = C.FOLIO AND B.SERIE = C.SERIE "
-                         "INNER JOIN SUCURSALES AS D ON D.SUCURSAL = B.SUCURSAL "
-                         "WHERE A.FOLIO = ? AND A.SERIE = ? ORDER BY C.PARTIDA")
-              .arg(tabla, detalle);
+                         "INNER JOIN SUCURSALES AS D ON D.SUCURSAL = B.SUCURSAL %3"
+                         "WHERE A.FOLIO = ? AND A.SERIE = ? ORDER BY C.PARTIDA%4")
+              .arg(tabla, detalle,
+                   version == Pago ? QStringLiteral("INNER JOIN RECEPCION_PAGOS AS E ON B.SERIE = E.SERIE AND B.FOLIO = E.FOLIO ")
+                                   : QString(),
+                   version == Pago ? QStringLiteral(", E.PARTIDA") : QString());
     db::Query q = db.query(sql, {folio, serie});
     if (!q.ok()) {
         res.error = q.error();
         return res;
     }
     QList<QVariantList> crudas;
-    while (q.next()) {
+    // A receipt prints from one row: its line with its first payment; the
+    // payments themselves print from their own block.
+    while (q.next() && !(version == Pago && !crudas.isEmpty())) {
         QVariantList fila;
         const int n = q.columnCount();
         fila.reserve(n);
@@ -396,6 +419,35 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
 
 } // namespace
 
+QVariant AnioNoAprobacion(const QVariant& anio, const QVariant& numero)
+{
+    return anioNo(anio, numero);
+}
+
+std::optional<QVariant> CadenaTimbreImpresa(db::Db& db, const QString& serie, qint32 folio, bool forma10, QString* error)
+{
+    db::Query q = db.query(QStringLiteral("SELECT UUID, FECHATIMBRADO, SELLO, CERTIFICADOSAT, TIMBRADO FROM DATOSELECTRONICA "
+                                          "WHERE SERIE = ? AND FOLIO = ?"),
+                           {serie, folio});
+    if (!q.ok()) {
+        if (error)
+            *error = q.error();
+        return std::nullopt;
+    }
+    if (!q.next())
+        return QVariant(QMetaType::fromType<QString>());
+    const QVariant uuid = q.value(QStringLiteral("UUID"));
+    const QVariant fecha = q.value(QStringLiteral("FECHATIMBRADO"));
+    const QVariant sello = q.value(QStringLiteral("SELLO"));
+    const QVariant certSat = q.value(QStringLiteral("CERTIFICADOSAT"));
+    if (!forma10)
+        return cadenaTimbre(uuid, fecha, sello, certSat, leerTimbre(texto(q.value(QStringLiteral("TIMBRADO")))));
+    if (texto(uuid).isEmpty() || fecha.isNull() || sello.isNull() || certSat.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    return QVariant(QStringLiteral("||1.0|") + texto(uuid) + QLatin1Char('|') + texto(fecha) + QLatin1Char('|') + texto(sello)
+                    + QLatin1Char('|') + texto(certSat) + QStringLiteral("||"));
+}
+
 std::optional<QString> TraeRfcProvCertif(db::Db& db, const QString& serie, qint32 folio, QString* error)
 {
     const std::optional<DatosTimbre> t = timbreDocumento(db, serie, folio, error);
@@ -418,6 +470,11 @@ FilasImpresion ConsultaDocumentoImpresion(db::Db& db, const QString& serie, qint
         return res;
     }
     return consultar(db, serie, folio, tabla, detalle, V40);
+}
+
+FilasImpresion ConsultaPagoImpresion(db::Db& db, const QString& serie, qint32 folio)
+{
+    return consultar(db, serie, folio, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"), Pago);
 }
 
 FilasImpresion ConsultaFactura33(db::Db& db, const QString& serie, qint32 folio)

@@ -22,6 +22,18 @@ namespace nuv::printing {
 // or the attribute. A failing query gives no value and the engine's error.
 std::optional<QString> TraeRfcProvCertif(db::Db& db, const QString& serie, qint32 folio, QString* error = nullptr);
 
+// "AAAA/N": the approval year cut to four characters and its number; NULL
+// when either is NULL.
+QVariant AnioNoAprobacion(const QVariant& anio, const QVariant& numero);
+
+// The cadena original of the SAT's stamp as printed, from the document's
+// DATOSELECTRONICA row: the TFD 1.1 form with the stored stamp's
+// RfcProvCertif (and Leyenda), or with forma10 the TFD 1.0 form
+// "||1.0|UUID|FechaTimbrado|SelloCFD|NoCertificadoSAT||". NULL while the
+// document is not stamped; no value and *error when the row cannot be read.
+std::optional<QVariant> CadenaTimbreImpresa(db::Db& db, const QString& serie, qint32 folio, bool forma10,
+                                            QString* error = nullptr);
+
 struct FilasImpresion {
     std::shared_ptr<report::RowSource> filas;
     QString error; // a failed query: no rows are given
@@ -34,6 +46,10 @@ struct FilasImpresion {
 // number. Another pair is refused.
 FilasImpresion ConsultaDocumentoImpresion(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
                                           const QString& detalle);
+
+// The row of a CFDI 4.0 payment receipt (PAGOS/DETPAGOS): the invoice's
+// columns plus those of its first payment (RECEPCION_PAGOS); one row at most.
+FilasImpresion ConsultaPagoImpresion(db::Db& db, const QString& serie, qint32 folio);
 
 // The rows of a stored CFDI 3.3 invoice (FACTURAS/DETFAC). Such a document
 // keeps its catalogue values as descriptions; unit, product key, use,

@@ -163,4 +163,27 @@ DatosImpresionFactura LeerImpresionTraslado(db::Db& db, const ArgumentosImpresio
     return d;
 }
 
+DatosImpresionFactura LeerImpresionPago(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion)
+{
+    const QString serie = args.serie.trimmed();
+    DatosImpresionFactura d =
+        LeerDatosImpresionDocumento(db, serie, args.folio, rutaRegeneracion, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"));
+    if (!d.errorLectura.isEmpty())
+        return d;
+    const FilasImpresion f = ConsultaPagoImpresion(db, serie, args.folio);
+    const QVariant documentos =
+        db.scalar(QStringLiteral("SELECT COUNT(FOLIO) FROM PAGOS_DETDR WHERE SERIE = ? AND FOLIO = ?"), {serie, args.folio});
+    if (!f.ok()) {
+        d.encabezado.reset();
+        d.emisor.reset();
+        d.errorLectura = QStringLiteral("No se pudo leer el recibo de pago %1 %2: %3").arg(serie).arg(args.folio).arg(f.error);
+        return d;
+    }
+    // The page estimate goes by the paid documents, not by the one line.
+    d.numeroPartidas = int(documentos.toLongLong());
+    if (f.filas && f.filas->rowCount() > 0)
+        d.filas = f.filas;
+    return d;
+}
+
 } // namespace nuv::printing

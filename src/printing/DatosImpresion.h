@@ -34,4 +34,8 @@ DatosImpresionFactura LeerImpresionFactura(db::Db& db, const ArgumentosImpresion
 // The transfer's data and its CFDI 4.0 rows (TRASLADOS/DETTRASLADOS).
 DatosImpresionFactura LeerImpresionTraslado(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion);
 
+// The payment receipt's data, its one print row and the number of documents
+// it pays; no rows when the receipt is not stamped or has no payment.
+DatosImpresionFactura LeerImpresionPago(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion);
+
 } // namespace nuv::printing

@@ -1,4 +1,5 @@
 #include "printing/Factura40.h"
+#include "printing/Pago40.h"
 
 #include "platform/report/LayoutLoader.h"
 #include "platform/report/RowSource.h"
@@ -237,8 +238,14 @@ void ArFactura40::adjuntarComplemento(Control& control, const QString& nombre)
 
 void ArFactura40::hookRelacionados(report::Report& r)
 {
-    // The serie and folio of a related CFDI stored in this company.
-    r.onFormat(QStringLiteral("Detail"), [this](FormatContext& ctx) {
+    EnganchaRelacionados(r, m_db);
+}
+
+void EnganchaRelacionados(report::Report& r, db::Db& db)
+{
+    // The serie and folio of a related CFDI stored in this company; blank for
+    // one it did not issue, never the previous line's.
+    r.onFormat(QStringLiteral("Detail"), [&db](FormatContext& ctx) {
         Control& serie = ctx.control(QStringLiteral("fldSerie"));
         Control& folio = ctx.control(QStringLiteral("fldFolio"));
         serie.text.clear();
@@ -246,7 +253,9 @@ void ArFactura40::hookRelacionados(report::Report& r)
         const QString uuid = texto(ctx.value(QStringLiteral("UUID"))).trimmed();
         if (uuid.isEmpty())
             return;
-        db::Query q = consulta(QStringLiteral("SELECT SERIE, FOLIO FROM DATOSELECTRONICA WHERE UUID = ?"), {uuid});
+        db::Query q = db.query(QStringLiteral("SELECT SERIE, FOLIO FROM DATOSELECTRONICA WHERE UUID = ?"), {uuid});
+        if (!q.ok())
+            throw std::runtime_error(q.error().toStdString());
         if (q.next()) {
             serie.text = q.text(QStringLiteral("SERIE"));
             folio.text = q.text(QStringLiteral("FOLIO"));
@@ -989,6 +998,8 @@ std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno40(d
             return std::make_shared<ArFactura40>(db);
         if (nombre == QLatin1String("ArTraslado40"))
             return std::make_shared<ArTraslado40>(db);
+        if (nombre == QLatin1String("ArPago40"))
+            return std::make_shared<ArPago40>(db);
         if (nombre == QLatin1String("ArNotas40"))
             return std::make_shared<ArNotas40>(db);
         return nullptr;

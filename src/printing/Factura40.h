@@ -144,8 +144,12 @@ protected:
 // The watermark of a cancelled document.
 QByteArray MarcaAguaCancelado();
 
-// Layouts by name for the print drivers: "ArFactura40", "ArTraslado40" and
-// "ArNotas40" on this connection;
+// Fills fldSerie and fldFolio of each line of a related-CFDI sub-report with
+// the serie and folio this company stored for the line's UUID.
+void EnganchaRelacionados(report::Report& r, db::Db& db);
+
+// Layouts by name for the print drivers: "ArFactura40", "ArTraslado40", "ArPago40"
+// and "ArNotas40" on this connection;
 // null for a layout that does not exist yet.
 std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno40(db::Db& db);
 

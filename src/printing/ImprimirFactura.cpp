@@ -147,7 +147,10 @@ namespace {
 struct ClaseDocumento {
     const char* diseno40;
     const char* diseno33;
-    const char* nombre; // "factura", "traslado"
+    const char* nombre; // "factura", "traslado", "recibo de pago"
+    // A payment receipt keeps its own heading and has no amount in words,
+    // related-document, customs, complement, addenda or Carta Porte settings.
+    bool pago = false;
 };
 
 ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
@@ -175,6 +178,8 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         if (!datos.encabezado)
             fallar(QStringLiteral("No existe %3 %1 %2").arg(args.serie.trimmed()).arg(args.folio).arg(
                 nombre == QLatin1String("factura") ? QStringLiteral("la factura") : QStringLiteral("el ") + nombre));
+        if (clase.pago && !datos.filas)
+            fallar(QStringLiteral("El recibo de pago %1 %2 no tiene pagos timbrados que imprimir").arg(args.serie.trimmed()).arg(args.folio));
         const EncabezadoImpresion& enc = *datos.encabezado;
 
         Pagare pagare;
@@ -208,17 +213,20 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         d->caption = titulo(args.serie, args.folio);
         d->sSerie = args.serie;
         d->lFolio = args.folio;
-        d->at(QStringLiteral("lblLetra")).text = letra;
-        d->DRelacionados = enc.compRelacionados;
-        d->DAduanales = datos.tieneDatosAduanales ? 1 : 0;
-        d->Complemento = enc.complemento;
+        if (!clase.pago) {
+            d->at(QStringLiteral("lblLetra")).text = letra;
+            d->DRelacionados = enc.compRelacionados;
+            d->DAduanales = datos.tieneDatosAduanales ? 1 : 0;
+            d->Complemento = enc.complemento;
+        }
         d->IsPreview = args.vistaPrevia;
         d->MustStateOpen = args.permanecerAbierto;
 
         ponerLogo(*d, servicios.carpetaPrograma, em.logotipo);
 
         d->DESGLOCE = args.desglose;
-        d->INCLUIRADDENDA = args.incluirAddenda;
+        if (!clase.pago)
+            d->INCLUIRADDENDA = args.incluirAddenda;
         d->at(QStringLiteral("Label15")).text = em.empresa;
         d->at(QStringLiteral("Label16")).text = lineaDireccion(em);
         d->at(QStringLiteral("Label17")).text = lineaCiudad(em);
@@ -301,7 +309,8 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         const bool extras = !enc.pagare.isEmpty() || !enc.garantia.isEmpty() || !enc.cupon.isEmpty()
             || !enc.servicio.isEmpty() || !enc.promocion.isEmpty();
         d->mostrarimg = extras ? 1 : 0;
-        d->VCartaPorte = datos.tieneCartaPorte ? 1 : 0;
+        if (!clase.pago)
+            d->VCartaPorte = datos.tieneCartaPorte ? 1 : 0;
         d->TipoDeComprobante.clear();
         d->opcion = args.opcion;
 
@@ -327,6 +336,12 @@ ResultadoImpresion ImprimirTraslado(const ArgumentosImpresion& args, const Datos
                                     const ServiciosImpresion& servicios)
 {
     return imprimir(args, datos, servicios, {"ArTraslado40", "ArTraslado33", "traslado"});
+}
+
+ResultadoImpresion ImprimirPago(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
+                                const ServiciosImpresion& servicios)
+{
+    return imprimir(args, datos, servicios, {"ArPago40", "ArPago33", "recibo de pago", true});
 }
 
 } // namespace nuv::printing

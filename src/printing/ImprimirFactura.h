@@ -93,6 +93,10 @@ ResultadoImpresion ImprimirFactura(const ArgumentosImpresion& args, const DatosI
 ResultadoImpresion ImprimirTraslado(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
                                     const ServiciosImpresion& servicios);
 
+// The same for a payment receipt (PAGOS/DETPAGOS row with its first payment
+// in datos) on "ArPago40"; numeroPartidas counts the documents it pays.
+ResultadoImpresion ImprimirPago(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
+                                const ServiciosImpresion& servicios);
 // Pieces of the driver, kept apart for reuse by the other document drivers.
 namespace impresion {
 

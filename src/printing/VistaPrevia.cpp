@@ -14,6 +14,8 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
         return ImprimirFactura(args, LeerImpresionFactura(db, args, rutaRegeneracion), servicios);
     if (tabla == QLatin1String("TRASLADOS"))
         return ImprimirTraslado(args, LeerImpresionTraslado(db, args, rutaRegeneracion), servicios);
+    if (tabla == QLatin1String("PAGOS"))
+        return ImprimirPago(args, LeerImpresionPago(db, args, rutaRegeneracion), servicios);
     if (tabla == QLatin1String("NOTASCRED") || tabla == QLatin1String("NOTASCARGO") || tabla == QLatin1String("NOTASDESC"))
         return ImprimirNotaCredito(db, args, rutaRegeneracion, servicios);
     ResultadoImpresion r;

@@ -14,7 +14,7 @@
 namespace nuv::printing {
 
 // Prints one stored CFDI 4.0 document with the driver of its header table
-// ("FACTURAS", "NOTASCRED", "NOTASCARGO", "NOTASDESC", "TRASLADOS").
+// ("FACTURAS", "NOTASCRED", "NOTASCARGO", "NOTASDESC", "TRASLADOS", "PAGOS").
 ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
                                        const QString& rutaRegeneracion, const ServiciosImpresion& servicios);
 

@@ -2,11 +2,14 @@
 
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
+#include "printing/ImprimirRetenciones.h"
+#include "platform/report/Viewer.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/FiltrosTeclado.h"
 #include "shell/main/Comandos.h"
 #include "signing/db/SelloDocumentoDb.h"
 #include "signing/db/RegistroSeries.h"
+#include "stamping/Despachador.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -597,6 +600,38 @@ void registerRetencionesWindows()
             if (shell::ventanas().tiene(ventana))
                 shell::ventanas().abrir(ventana, nullptr);
             Q_UNUSED(parent);
+        };
+        c.ganchos.timbrar = [parent](const QString &serie, qint32 folio) {
+            return stamping::TimbrarRetencionesMultiPac(stamping::ContextoPacDelSistema(parent), serie, folio);
+        };
+        c.ganchos.imprimir = [db](const QString &serie, qint32 folio, ModoRetencion modo) {
+            printing::ArgumentosRetencion a;
+            a.serie = serie;
+            a.folio = folio;
+            a.opcion = modo == ModoRetencion::Generar ? 1 : 0;
+            a.vistaPrevia = modo == ModoRetencion::VistaPrevia;
+            // Generation writes the PDF and closes; a preview stays open.
+            a.permanecerAbierto = a.vistaPrevia;
+            printing::ServiciosImpresion s;
+            if (a.vistaPrevia) {
+                // Laid out now, inside the transaction the save rolls back;
+                // the viewer opens on the pages afterwards.
+                s.mostrar = [](const std::shared_ptr<printing::ReporteDocumento> &d) {
+                    const report::RunResult r = d->ejecutar();
+                    if (!r.ok) {
+                        ui::messages().warning(QStringLiteral("No se pudo mostrar la vista previa:\n") + r.error,
+                                               QStringLiteral("NuvCFDIF"));
+                        return;
+                    }
+                    // The pages are laid out: the viewer needs nothing of the rows.
+                    auto *visor = new report::ReportViewer(d);
+                    visor->setAttribute(Qt::WA_DeleteOnClose);
+                    visor->show();
+                };
+            }
+            const printing::ResultadoImpresion r = printing::ImprimirRetenciones20(*db, a, s);
+            if (!r.ok)
+                ui::messages().error(r.error);
         };
         return new frmRetenciones(*db, c, parent);
     });

@@ -59,6 +59,8 @@ ConfiguracionAteb ConfiguracionAteb::deInstalacion()
             c.espacioNombres = v;
         if (const QString v = ajustes->value(kAjusteAtebRecuperacion).trimmed(); !v.isEmpty())
             c.urlRecuperacion = v;
+        if (const QString v = ajustes->value(kAjusteAtebEspacioNombresRetenciones).trimmed(); !v.isEmpty())
+            c.espacioNombresRetenciones = v;
     }
     while (c.espacioNombres.endsWith(QLatin1Char('/')))
         c.espacioNombres.chop(1);
@@ -141,15 +143,17 @@ std::optional<ClienteAteb::Cuenta> ClienteAteb::leerCuenta(ResultadoTimbrado &r)
     return LeerCuentaPac(m_ctx.db, m_abrir, &r.mensaje);
 }
 
-QByteArray ClienteAteb::sobre(const QString &operacion, Cuenta &cuenta, const QByteArray &xml) const
+QByteArray ClienteAteb::sobre(const QString &operacion, Cuenta &cuenta, const QByteArray &xml, TipoDocumentoPac tipo) const
 {
     // The exact stored bytes, standard Base64 with its padding.
-    return SobreAteb(m_cfg.espacioNombres, operacion, QStringLiteral("cfdiBytes"), cuenta,
+    const bool retencion = tipo == TipoDocumentoPac::Retenciones && operacion == QLatin1String("GeneraTimbre");
+    return SobreAteb(retencion ? m_cfg.espacioNombresRetenciones : m_cfg.espacioNombres, operacion,
+                     retencion ? QStringLiteral("xmlBytes") : QStringLiteral("cfdiBytes"), cuenta,
                      crypto::base64Encode(xml, crypto::Base64Padding::Padded));
 }
 
 ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, const QString &operacion,
-                                                  const QString &serie, qint32 folio) const
+                                                  const QString &serie, qint32 folio, bool retencion) const
 {
     Respuesta r;
     QString e;
@@ -158,7 +162,7 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
         r.mensaje = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 0 Razon:  ") + e;
         return r;
     }
-    if (operacion == QLatin1String("GeneraTimbre"))
+    if (operacion == QLatin1String("GeneraTimbre") && !retencion)
         guardarEncabezado(cuerpo, serie, folio);
     const xml::Node resultado = d.selectNode(
         QStringLiteral("/soap:Envelope/soap:Body/*[local-name()='%1Response']/*[local-name()='%1Result']").arg(operacion), kNs);
@@ -177,6 +181,11 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
         if (propio.isNull()) {
             if (texto.contains("Error")) {
                 r.tipo = Respuesta::Tipo::Error;
+                // Not well-formed: the description is cut out of the text.
+                const qsizetype a = texto.indexOf("<DescripcionError>");
+                const qsizetype b = a < 0 ? -1 : texto.indexOf("</DescripcionError>", a);
+                if (b > a)
+                    r.descripciones << QString::fromUtf8(texto.mid(a + 18, b - a - 18)).trimmed();
             } else {
                 // Not a stamp; the storage says so.
                 r.tipo = Respuesta::Tipo::Timbre;
@@ -299,7 +308,9 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
     EnvioSoap envio;
     envio.endpoint = s.endpoint;
     envio.soapAction = s.soapAction;
-    envio.envelope = sobre(QStringLiteral("GeneraTimbre"), *cuenta, s.xmlSellado);
+    envio.envelope = sobre(QStringLiteral("GeneraTimbre"), *cuenta, s.xmlSellado, s.tipo);
+    if (s.tipo == TipoDocumentoPac::Retenciones)
+        envio.textoAlTimbrar = QStringLiteral("Al Timbrar el Recibo: ");
     envio.serie = s.serie;
     envio.folio = s.folio;
     envio.ventana = m_ctx.ventana;
@@ -315,7 +326,8 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
 
     // From here on the PAC answered: the dispatcher tries no other PAC.
     r.estado = EstadoTimbrado::Rechazado;
-    const Respuesta resp = leerResultado(enviado.http.body, QStringLiteral("GeneraTimbre"), s.serie, s.folio);
+    const Respuesta resp = leerResultado(enviado.http.body, QStringLiteral("GeneraTimbre"), s.serie, s.folio,
+                                         s.tipo == TipoDocumentoPac::Retenciones);
     switch (resp.tipo) {
     case Respuesta::Tipo::Falla:
         r.mensaje = resp.mensaje;
@@ -328,7 +340,9 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
     }
     r.mensaje = problema(QStringLiteral("Problema: "), s.serie, s.folio, resp.descripciones);
     const bool yaTimbrado = std::any_of(resp.descripciones.begin(), resp.descripciones.end(),
-                                        [](const QString &d) { return d.contains(kTextoYaTimbrado); });
+                                        [](const QString &d) {
+                                            return d.contains(kTextoYaTimbrado) || d.contains(kTextoYaTimbradoRetencion);
+                                        });
     if (!yaTimbrado)
         return r;
 

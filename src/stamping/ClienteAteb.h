@@ -15,15 +15,21 @@ namespace nuv::stamping {
 // Installation settings, with the PAC's published values as defaults.
 inline const QString kAjusteAtebEspacioNombres = QStringLiteral("AtebNamespace");
 inline const QString kAjusteAtebRecuperacion = QStringLiteral("AtebRecoveryEndpoint");
+inline const QString kAjusteAtebEspacioNombresRetenciones = QStringLiteral("AtebWithholdingNamespace");
 inline const QString kAtebEspacioNombresPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/timbradov2");
+// The withholding service's namespace keeps its closing '/'.
+inline const QString kAtebEspacioNombresRetencionesPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/retencion/");
 inline const QString kAtebRecuperacionPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/wsTimbradoRec.asmx");
 
 inline const QString kMsgSinCuentaAteb = QStringLiteral("Debe especificar usuario y contraseña para timbrado, NUVCFDIR");
 inline const QString kTextoYaTimbrado = QStringLiteral("El documento ya fue timbrado.");
+// How the withholding service says the same.
+inline const QString kTextoYaTimbradoRetencion = QStringLiteral("Ya existe un timbre para el CFDI");
 
 struct ConfiguracionAteb {
     QString espacioNombres = kAtebEspacioNombresPorOmision; // of both envelopes; no trailing '/'
     QString urlRecuperacion = kAtebRecuperacionPorOmision;
+    QString espacioNombresRetenciones = kAtebEspacioNombresRetencionesPorOmision; // taken exactly as set
     // The installation's settings (defaults where a value is not set).
     static ConfiguracionAteb deInstalacion();
 };
@@ -61,8 +67,12 @@ private:
     using Cuenta = CuentaPac;
     struct Respuesta;
     std::optional<Cuenta> leerCuenta(ResultadoTimbrado &r) const;
-    QByteArray sobre(const QString &operacion, Cuenta &cuenta, const QByteArray &xml) const;
-    Respuesta leerResultado(const QByteArray &cuerpo, const QString &operacion, const QString &serie, qint32 folio) const;
+    // GeneraTimbre of a withholding receipt goes to the withholding service
+    // (its namespace, xmlBytes); everything else to the CFDI one.
+    QByteArray sobre(const QString &operacion, Cuenta &cuenta, const QByteArray &xml,
+                     TipoDocumentoPac tipo = TipoDocumentoPac::Cfdi) const;
+    Respuesta leerResultado(const QByteArray &cuerpo, const QString &operacion, const QString &serie, qint32 folio,
+                            bool retencion = false) const;
     Respuesta pedirRecuperacion(const SolicitudTimbrado &s, Cuenta &cuenta) const;
     void guardarEncabezado(const QByteArray &cuerpo, const QString &serie, qint32 folio) const;
     void guardar(ResultadoTimbrado &r, const QByteArray &timbre, const SolicitudTimbrado &s) const;

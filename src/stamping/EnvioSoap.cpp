@@ -49,7 +49,7 @@ RespuestaEnvio EnviarPeticionSOAP(const EnvioSoap &envio)
     r.mensaje = QStringLiteral("Error Codigo de Estado Web Service Status: ") + r.statusHttp + QStringLiteral(": ") +
                 QString::fromLatin1(r.http.reasonPhrase);
     if (envio.textoFactura)
-        r.mensaje += QStringLiteral("Al Timbrar la Factura: ") + envio.serie + QString::number(envio.folio);
+        r.mensaje += envio.textoAlTimbrar + envio.serie + QString::number(envio.folio);
     return r;
 }
 

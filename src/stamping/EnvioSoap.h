@@ -27,6 +27,7 @@ struct EnvioSoap {
     // The status text of an HTTP error names the document ("Al Timbrar la
     // Factura: ..."); the recovery request's does not.
     bool textoFactura = true;
+    QString textoAlTimbrar = QStringLiteral("Al Timbrar la Factura: ");
     net::HttpOptions http;
 };
 

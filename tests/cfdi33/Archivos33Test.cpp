@@ -210,7 +210,7 @@ protected:
         // Private education on both lines, staged as its window stages it.
         EmpresaReal::Captura iedu = EmpresaReal::capturaFactura();
         iedu.complementos = QStringLiteral("IEDU");
-        iedu.folioTempIEDU = complements::NuevoFolioTempIEDU(db(), e);
+        iedu.folioTempIEDU = complements::NuevoFolioTempIEDU(db(), EmpresaReal::kUsuario, e);
         complements::DatosIEDU alumno;
         alumno.nombreAlumno = QStringLiteral("JOSÉ O'NEIL & HNOS");
         alumno.curp = QStringLiteral("GOMA850101HJCMRN09");

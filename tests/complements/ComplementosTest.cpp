@@ -6,6 +6,8 @@
 
 #include "complements/EntidadesINE.h"
 #include "complements/EsquemaComplementos.h"
+#include "complements/ImpLocales.h"
+#include "complements/Staging.h"
 #include "complements/TablasComplementos.h"
 #include "platform/text/Decimal.h"
 
@@ -57,8 +59,9 @@ TEST(TablasComplementos, ChainMakesTablesWithTwinsThatCopyByPosition)
 
     const QStringList impLocales = columnas(db, QStringLiteral("IMPLOCALES"));
     EXPECT_EQ(impLocales, TablaImpLocales().nombresColumnas());
-    EXPECT_EQ(columnas(db, QStringLiteral("TEMP_IMPLOCALES")), impLocales);
-    EXPECT_EQ(columnas(db, QStringLiteral("TEMP_REGINE")), QStringList{QStringLiteral("FOLIO_TEMP")} + columnas(db, QStringLiteral("REGINE")));
+    const QStringList llave{QStringLiteral("FOLIO_TEMP"), QStringLiteral("QUIEN")};
+    EXPECT_EQ(columnas(db, QStringLiteral("TEMP_IMPLOCALES")), llave + impLocales);
+    EXPECT_EQ(columnas(db, QStringLiteral("TEMP_REGINE")), llave + columnas(db, QStringLiteral("REGINE")));
     EXPECT_EQ(columnas(db, QStringLiteral("REGINE")).size(), 9);
     for (const char* tabla : {"IMPLOCALES", "TEMP_IMPLOCALES"}) {
         EXPECT_EQ(escala(db, QString::fromLatin1(tabla), QStringLiteral("TASARETENCIONES")), QStringLiteral("19,6")) << tabla;
@@ -69,21 +72,20 @@ TEST(TablasComplementos, ChainMakesTablesWithTwinsThatCopyByPosition)
     EXPECT_EQ(correPaso(db, &CrearTablasImpLocales), 0);
     EXPECT_EQ(correPaso(db, &CrearTablasINE), 0);
 
-    // The save copies staged rows by position; the rates keep their scale
-    // (a transfer rate 2.125 reads back as 2.13, a withholding rate keeps six decimals).
-    ASSERT_TRUE(db.exec(db::insertStatement(QStringLiteral("TEMP_IMPLOCALES"), TablaImpLocales().nombresColumnas()),
-                        {QStringLiteral(""), 0, QStringLiteral("1.0"), QStringLiteral("21.25"), QStringLiteral("21.25"),
-                         QStringLiteral("2.125"), QStringLiteral("ISH"), 0, 0, 0, QStringLiteral("")}))
+    // The save copies the capture's staged rows, columns named; the rates
+    // keep their scale (a transfer rate 2.125 reads back as 2.13, a
+    // withholding rate keeps six decimals).
+    const QString staged = QStringLiteral("INSERT INTO TEMP_IMPLOCALES (FOLIO_TEMP, QUIEN, SERIE, FOLIO, VERSION, TOTALTRASLADADOS, "
+                                          "IMPORTETRASLADADOS, TASATRASLADADOS, DESCTRASLADADOS, TOTALRETENCIONES, "
+                                          "IMPORTERETENCIONES, TASARETENCIONES, DESCRETENCIONES) "
+                                          "VALUES (1, 'ANA', '', 0, '1.0', ?, ?, ?, ?, ?, ?, ?, ?)");
+    ASSERT_TRUE(db.exec(staged, {QStringLiteral("21.25"), QStringLiteral("21.25"), QStringLiteral("2.125"), QStringLiteral("ISH"),
+                                 0, 0, 0, QStringLiteral("")}))
         << db.lastError().toStdString();
-    ASSERT_TRUE(db.exec(db::insertStatement(QStringLiteral("TEMP_IMPLOCALES"), TablaImpLocales().nombresColumnas()),
-                        {QStringLiteral(""), 0, QStringLiteral("1.0"), 0, 0, 0, QStringLiteral(""), QStringLiteral("12.5"),
-                         QStringLiteral("12.5"), QStringLiteral("1.234567"), QStringLiteral("CEDULAR")}))
+    ASSERT_TRUE(db.exec(staged, {0, 0, 0, QStringLiteral(""), QStringLiteral("12.5"), QStringLiteral("12.5"),
+                                 QStringLiteral("1.234567"), QStringLiteral("CEDULAR")}))
         << db.lastError().toStdString();
-    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE TEMP_IMPLOCALES SET SERIE=?, FOLIO=? WHERE SERIE='' AND FOLIO=0"),
-                        {QStringLiteral("A"), 7}));
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO IMPLOCALES SELECT * FROM TEMP_IMPLOCALES WHERE SERIE=? AND FOLIO=?"),
-                        {QStringLiteral("A"), 7}))
-        << db.lastError().toStdString();
+    ASSERT_TRUE(GuardarImpLocales(db, {1, QStringLiteral("ANA")}, QStringLiteral("A"), 7, &error)) << error.toStdString();
     EXPECT_EQ(texto(db, QStringLiteral("SELECT TASATRASLADADOS FROM IMPLOCALES WHERE DESCTRASLADADOS='ISH'")), "2.13");
     EXPECT_EQ(texto(db, QStringLiteral("SELECT TASARETENCIONES FROM IMPLOCALES WHERE DESCRETENCIONES='CEDULAR'")),
               "1.234567");
@@ -101,6 +103,10 @@ TEST(TablasComplementos, OlderTablesAreWidenedAndCompletedKeepingTheirRows)
     antigua.replace(QStringLiteral("TASARETENCIONES] decimal(19,6)"), QStringLiteral("TASARETENCIONES] decimal(19,2)"));
     ASSERT_TRUE(db.execDdl(antigua)) << db.lastError().toStdString();
     ASSERT_TRUE(db.execDdl(TablaRegINE().ddl()));
+    // The staging twin as it was: the final table's columns and no capture key.
+    QString antiguaGemela = antigua;
+    antiguaGemela.replace(QStringLiteral("[IMPLOCALES]"), QStringLiteral("[TEMP_IMPLOCALES]"));
+    ASSERT_TRUE(db.execDdl(antiguaGemela)) << db.lastError().toStdString();
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO IMPLOCALES (SERIE, FOLIO, TASARETENCIONES) VALUES ('A', 1, 3.5)")));
     ASSERT_EQ(escala(db, QStringLiteral("IMPLOCALES"), QStringLiteral("TASARETENCIONES")), QStringLiteral("19,2"));
 
@@ -111,6 +117,8 @@ TEST(TablasComplementos, OlderTablesAreWidenedAndCompletedKeepingTheirRows)
     for (const char* tabla : {"IMPLOCALES", "TEMP_IMPLOCALES"})
         EXPECT_EQ(escala(db, QString::fromLatin1(tabla), QStringLiteral("TASARETENCIONES")), QStringLiteral("19,6")) << tabla;
     EXPECT_TRUE(db.tableExists(QStringLiteral("TEMP_REGINE")));
+    EXPECT_TRUE(db.columnInfo(QStringLiteral("TEMP_IMPLOCALES"), QStringLiteral("FOLIO_TEMP")));
+    EXPECT_TRUE(db.columnInfo(QStringLiteral("TEMP_IMPLOCALES"), QStringLiteral("QUIEN")));
     EXPECT_EQ(texto(db, QStringLiteral("SELECT TASARETENCIONES FROM IMPLOCALES WHERE SERIE='A' AND FOLIO=1")), "3.5");
     ASSERT_TRUE(db.exec(QStringLiteral("UPDATE IMPLOCALES SET TASARETENCIONES=? WHERE FOLIO=1"), {QStringLiteral("0.123456")}));
     EXPECT_EQ(texto(db, QStringLiteral("SELECT TASARETENCIONES FROM IMPLOCALES WHERE FOLIO=1")), "0.123456");
@@ -128,6 +136,8 @@ TEST(EntidadesINE, KeysGiveTheirDisplayTextAndAnythingElseComesBackAsIs)
         {"DIF", "DIF - CIUDAD DE MEXICO"},
         {"CR3", "CR3 - CIRCUNSCRIPCIÓN 3"},
         {"NAC", "NAC - NACIONAL"},
+        {"QUE", "QUE - QUERETARO"},
+        {"QTO", "QTO - QUERETARO"},
         {"", ""},
         {"agu", "agu"},
         {"AGU ", "AGU "},

@@ -2,21 +2,16 @@
 // two captures at once, the copy made by the invoice save, and the node and
 // cadena segment every concept carries, checked by the SAT's own tools.
 
-#include "Apoyo.h"
-#include "EmpresaReal.h"
-#include "support/TestDb.h"
-#include "support/TestPaths.h"
+#include "EmpresaComplementos.h"
 
 #include "cfdi40/Cargador40.h"
 #include "cfdi40/Generacion40.h"
 #include "cfdi40/Render40.h"
 #include "complements/IEDU.h"
-#include "platform/xml/Dom.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/main/SchemaChain.h"
 
-#include <QFile>
-#include <gtest/gtest.h>
+#include <functional>
 
 using namespace nuv;
 using namespace nuv::complements;
@@ -37,56 +32,8 @@ DatosIEDU alumno(const QString &nombre)
     return d;
 }
 
-QStringList columnas(db::Db &db, const QString &tabla)
-{
-    QStringList out;
-    for (const db::ColumnInfo &c : db.columns(tabla))
-        out << c.name.toUpper();
-    return out;
-}
-
-QList<xml::Node> todos(const xml::Node &n, const QString &nombre)
-{
-    QList<xml::Node> r;
-    for (const xml::Node &h : n.childElements()) {
-        if (h.name() == nombre)
-            r << h;
-        r << todos(h, nombre);
-    }
-    return r;
-}
-
-class IEDU : public ::testing::Test {
+class IEDU : public test::EmpresaComplementos {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_base = test::TestDatabase::create(&s_skip);
-        if (!s_base)
-            return;
-        if (test::satDir().isEmpty()) {
-            s_skip = QStringLiteral("../shared/sat is not present: the company's catalogues come from it");
-            s_base.reset();
-            return;
-        }
-        InstalaIEDU();
-        s_emp = std::make_unique<EmpresaReal>();
-        QString e;
-        if (!s_emp->crear(s_base->db(), s_base->settings(), &e))
-            s_error = e;
-    }
-    static void TearDownTestSuite()
-    {
-        s_emp.reset();
-        s_base.reset();
-    }
-    void SetUp() override
-    {
-        if (!s_base)
-            GTEST_SKIP() << s_skip.toStdString();
-        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    }
-    static db::Db &db() { return s_base->db(); }
-
     // An invoice of two lines captured with the complement picked and the
     // row staged by the user's capture.
     static EmpresaReal::Guardado facturaIEDU(qint64 folioTemp, const QString &complemento = QStringLiteral("IEDU"))
@@ -94,22 +41,14 @@ protected:
         EmpresaReal::Captura c = EmpresaReal::capturaFactura();
         c.complementos = complemento;
         c.folioTempIEDU = folioTemp;
-        QString e;
-        const auto g = s_emp->captura(c, &e);
-        EXPECT_NE(g.folio, 0) << e.toStdString();
-        return g;
+        return guarda(c);
     }
-    static int filas(const QString &sql, const QVariantList &p) { return db().scalar(sql, p).toInt(); }
-
-    static inline std::unique_ptr<test::TestDatabase> s_base;
-    static inline std::unique_ptr<EmpresaReal> s_emp;
-    static inline QString s_skip, s_error;
 };
 
 TEST_F(IEDU, TablasDelComplementoConSuGemelaDeCaptura)
 {
-    EXPECT_EQ(columnas(db(), QStringLiteral("REGIEDU")), TablaRegIEDU().nombresColumnas());
-    EXPECT_EQ(columnas(db(), QStringLiteral("TEMP_REGIEDU")),
+    EXPECT_EQ(columnas(QStringLiteral("REGIEDU")), TablaRegIEDU().nombresColumnas());
+    EXPECT_EQ(columnas(QStringLiteral("TEMP_REGIEDU")),
               (QStringList{QStringLiteral("FOLIO_TEMP"), QStringLiteral("QUIEN")} + TablaRegIEDU().nombresColumnas()));
     // A database left with the final table alone gets its staging table back.
     ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE TEMP_REGIEDU")));
@@ -122,7 +61,7 @@ TEST_F(IEDU, TablasDelComplementoConSuGemelaDeCaptura)
 
 TEST_F(IEDU, CadaCapturaGuardaSoloLoQueElUsuarioPreparo)
 {
-    const qint64 mio = NuevoFolioTempIEDU(db());
+    const qint64 mio = NuevoFolioTempIEDU(db(), EmpresaReal::kUsuario);
     const LlaveIEDU yo{mio, EmpresaReal::kUsuario};
     const LlaveIEDU otro{mio, QStringLiteral("OTRO")};
     ASSERT_TRUE(StageIEDU(db(), yo, alumno(QStringLiteral("PRIMERO"))));
@@ -157,7 +96,7 @@ TEST_F(IEDU, CadaCapturaGuardaSoloLoQueElUsuarioPreparo)
 
 TEST_F(IEDU, CadaConceptoLlevaElNodoYLaCadenaLoMismoQueElSat)
 {
-    const qint64 folioTemp = NuevoFolioTempIEDU(db());
+    const qint64 folioTemp = NuevoFolioTempIEDU(db(), EmpresaReal::kUsuario);
     ASSERT_TRUE(StageIEDU(db(), {folioTemp, EmpresaReal::kUsuario}, alumno(QStringLiteral("ANA  \"LA\" <MEJOR> & CÍA"))));
     const auto g = facturaIEDU(folioTemp);
     ASSERT_TRUE(LimpiarTempIEDU(db(), {folioTemp, EmpresaReal::kUsuario}));
@@ -188,7 +127,7 @@ TEST_F(IEDU, CadaConceptoLlevaElNodoYLaCadenaLoMismoQueElSat)
 // The stored row as an older capture may have left it.
 TEST_F(IEDU, ValoresGuardadosComoLosLeeElEscritor)
 {
-    const qint64 folioTemp = NuevoFolioTempIEDU(db());
+    const qint64 folioTemp = NuevoFolioTempIEDU(db(), EmpresaReal::kUsuario);
     ASSERT_TRUE(StageIEDU(db(), {folioTemp, EmpresaReal::kUsuario}, alumno(QStringLiteral("BETO"))));
     const auto g = facturaIEDU(folioTemp);
     ASSERT_TRUE(LimpiarTempIEDU(db(), {folioTemp, EmpresaReal::kUsuario}));
@@ -222,6 +161,47 @@ TEST_F(IEDU, ValoresGuardadosComoLosLeeElEscritor)
             EXPECT_EQ(n.attribute(QStringLiteral("rfcPago")), c.esperado.mid(4));
         else
             EXPECT_EQ(n.attribute(QStringLiteral("version")) + u'|' + n.attribute(QStringLiteral("nombreAlumno")), c.esperado);
+    }
+}
+
+// The window's checks stop at the first fault, nothing trimmed.
+TEST(IEDUCaptura, ChecksOfTheWindowInTheirOrder)
+{
+    DatosIEDU bueno = alumno(QStringLiteral("ANA"));
+    ASSERT_FALSE(ValidarIEDU(bueno));
+    struct Caso {
+        const char *nombre;
+        std::function<void(DatosIEDU &)> cambio;
+        const char *mensaje; // nullptr: accepted
+        const char *campo;
+    };
+    const Caso casos[] = {
+        {"version con blanco", [](DatosIEDU &d) { d.version = QStringLiteral("1.0 "); }, "La version debe ser 1.0", "txtVersion"},
+        {"sin nombre", [](DatosIEDU &d) { d.nombreAlumno.clear(); }, "Debe ingresar el nombre del Alumno", "TxtNomAlm"},
+        {"curp de 17", [](DatosIEDU &d) { d.curp.chop(1); }, "La CURP debe tener un tamaño de 18 carcteres", "TxtCurp"},
+        {"sin nivel", [](DatosIEDU &d) { d.nivelEducativo.clear(); }, "Debes ingresar el nivel educativo", "CmbNEducativo"},
+        {"nivel sin acento", [](DatosIEDU &d) { d.nivelEducativo = QStringLiteral("Profesional tecnico"); },
+         "Debes ingresar un nivel educativo valido", "CmbNEducativo"},
+        {"sin rvoe", [](DatosIEDU &d) { d.autRVOE.clear(); }, "Debes ingresar AutRtvoe valido", "TxtAutRtvoe"},
+        {"rfc de 11", [](DatosIEDU &d) { d.rfcPago = QStringLiteral("GOM850101AB"); }, "Debes ingresar un RFC valido", "TxtRfcPago"},
+        {"rfc de 12", [](DatosIEDU &d) { d.rfcPago = QStringLiteral("GOM850101AB1"); }, nullptr, nullptr},
+        {"sin rfc", [](DatosIEDU &d) { d.rfcPago.clear(); }, nullptr, nullptr},
+        // The first fault wins.
+        {"todo mal", [](DatosIEDU &d) { d = DatosIEDU{}; d.version.clear(); }, "La version debe ser 1.0", "txtVersion"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        DatosIEDU d = bueno;
+        c.cambio(d);
+        const auto r = ValidarIEDU(d);
+        if (!c.mensaje) {
+            EXPECT_FALSE(r);
+            continue;
+        }
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->mensaje, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(r->titulo, QStringLiteral("Validando Complemento"));
+        EXPECT_EQ(r->campo, QString::fromLatin1(c.campo));
     }
 }
 

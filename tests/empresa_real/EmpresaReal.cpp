@@ -381,6 +381,11 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
     d.versionCartaPorte = c.versionCartaPorte;
     d.folioTempCP = c.folioTempCP;
     d.folioTempIEDU = c.folioTempIEDU;
+    d.folioTempCE = c.folioTempCE;
+    d.versionCCE = c.versionCCE;
+    d.folioTempImpLocales = c.folioTempImpLocales;
+    d.folioTempINE = c.folioTempINE;
+    d.folioTempVehiculoUsado = c.folioTempVehiculoUsado;
 
     // The receiver as the customer picker copies it.
     const auto clientes = customers::BuscaClientes(db(), customers::BuscarPor::RFC, c.rfcCliente);
@@ -464,8 +469,13 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
         CalculaTotalesDocumento(d, decimales);
         if (!CalculaTotalesImpuestos(db(), d, kUsuario, decimales, &err))
             return rechaza(err);
+        // Local taxes move the total, as the capture window adds them.
+        const shell::Sistema &s = shell::sistema();
+        d.total += text::Decimal::fromString(s.TotalTrasladosLocales) - text::Decimal::fromString(s.TotalRetencionesLocales);
     }
 
+    if (c.ajustar)
+        c.ajustar(d);
     EntornoValidacion v;
     v.usuario = kUsuario;
     v.rfcEmisor = kRfcEmisor;

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace nuv::test {
@@ -109,6 +110,13 @@ public:
         QString complementos, versionCartaPorte;
         qint64 folioTempCP = 0;
         qint64 folioTempIEDU = 0; // private education staged under the user
+        // Local taxes, INE and used vehicles staged under the user.
+        qint64 folioTempImpLocales = 0, folioTempINE = 0, folioTempVehiculoUsado = 0;
+        qint64 folioTempCE = 0;   // foreign trade staged under the user
+        QString versionCCE;
+        // Last touches a user makes in the window before the checks (a
+        // foreign receiver, the export key).
+        std::function<void(invoicing::DocumentoCaptura &)> ajustar;
         // The rolled-back rehearsal of Generate before the save. Off for a
         // preview (already inside its own rolled-back transaction) and for a
         // complement the 4.0 writer does not carry yet.

@@ -8,7 +8,10 @@
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
 #include "PagosReal.h"
+#include "ReciboVentana.h"
 
+#include "catalogs40/ClavesCatalogo.h"
+#include "lines/EditorImpuestosWidget.h"
 #include "pagos/CargadorPago40.h"
 #include "pagos/DialogosPago.h"
 #include "pagos/EsquemaPagos.h"
@@ -16,6 +19,7 @@
 #include "pagos/frmFacturar_Pagos.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
 #include "signing/db/RegistroSeries.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
@@ -24,146 +28,28 @@
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMouseEvent>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace nuv;
 using nuv::text::Decimal;
 using test::EmpresaReal;
 
+using test::ReciboVentana;
+using test::kAhora;
+using test::D;
+
 namespace {
-
-const QDateTime kAhora(QDate(2025, 3, 12), QTime(18, 0, 0), Qt::UTC);
-
-Decimal D(const char *s) { return Decimal::fromString(QString::fromLatin1(s)); }
-
-class ReciboVentana : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_base = test::TestDatabase::create(&s_skip);
-        if (!s_base)
-            return;
-        if (test::satDir().isEmpty() || !test::TestTls::instance()) {
-            s_skip = QStringLiteral("../shared/sat or the test CA is not available");
-            s_base.reset();
-            return;
-        }
-        s_emp = std::make_unique<test::EmpresaTimbrado>();
-        s_pac = std::make_unique<test::FakeAteb>();
-        QString e;
-        test::PagosReal pagos(s_emp->empresa());
-        if (!s_emp->crear(*s_base, &e) || !s_pac->start() || !s_emp->apuntaA(*s_pac, &e) || !pagos.preparar(&e)) {
-            s_error = e.isEmpty() ? QStringLiteral("fixture") : e;
-            return;
-        }
-        stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
-        s_ctxPac = s_emp->contexto();
-    }
-    static void TearDownTestSuite()
-    {
-        s_pac.reset();
-        s_emp.reset();
-        s_base.reset();
-    }
-    void SetUp() override
-    {
-        if (!s_base)
-            GTEST_SKIP() << s_skip.toStdString();
-        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    }
-
-    db::Db &db() { return s_emp->db(); }
-    static cfdi40::GanchosGeneracion ganchos()
-    {
-        cfdi40::GanchosGeneracion g;
-        g.timbrar = [](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(s_ctxPac, serie, folio); };
-        return g;
-    }
-
-    // A PPD invoice of the customer, saved, sealed and stamped.
-    EmpresaReal::Guardado facturaPPD(const QString &precio, bool timbrar = true)
-    {
-        EmpresaReal::Captura c;
-        c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), precio}};
-        c.metodoPago = QStringLiteral("PPD");
-        c.formaPago = QStringLiteral("99");
-        QString e;
-        const auto g = s_emp->empresa().captura(c, &e);
-        EXPECT_GT(g.folio, 0) << e.toStdString();
-        const auto r = s_emp->empresa().genera(g, cfdi40::ModoGeneracion::Generar,
-                                               timbrar ? ganchos() : cfdi40::GanchosGeneracion{});
-        EXPECT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
-        EXPECT_EQ(r.timbrado, timbrar) << r.timbre.mensaje.toStdString();
-        return g;
-    }
-    QString uuid(const EmpresaReal::Guardado &g)
-    {
-        return db().scalar(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})
-            .toString();
-    }
-    // A model whose payment 1 is a transfer in pesos dated before the receipt.
-    std::unique_ptr<pagos::ReciboPago> modelo(const QString &usuario = EmpresaReal::kUsuario)
-    {
-        auto m = std::make_unique<pagos::ReciboPago>(db(), usuario, EmpresaReal::kEquipo);
-        prepara(*m);
-        return m;
-    }
-    void prepara(pagos::ReciboPago &m)
-    {
-        m.encabezado.serie = QStringLiteral("P");
-        m.encabezado.rfc = EmpresaReal::kRfcCliente;
-        db::Query q = db().query(QStringLiteral("SELECT NOMBRE, CP, REGIMENFISCALRECEPTOR FROM FACTURAS ORDER BY FOLIO"));
-        if (q.next()) {
-            m.encabezado.nombre = q.text(QStringLiteral("NOMBRE"));
-            m.encabezado.codigoPostal = q.text(QStringLiteral("CP"));
-            m.encabezado.regimenFiscalReceptor = q.text(QStringLiteral("REGIMENFISCALRECEPTOR")).left(3);
-        }
-        m.encabezado.lugarExpedicion = EmpresaReal::kCpSucursal;
-        m.encabezado.regimen = db().scalar(QStringLiteral("SELECT REGIMEN FROM SUCURSALES")).toString();
-        m.pagoActual().fechaPago = QDate(2025, 3, 10);
-        m.pagoActual().formaDePagoP = QStringLiteral("03 - Transferencia electrónica de fondos");
-        m.pagoActual().monedaP = QStringLiteral("MXN - Peso Mexicano");
-    }
-    qint64 filas(const char *tabla, const QString &usuario = EmpresaReal::kUsuario)
-    {
-        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE QUIEN = ?").arg(QString::fromLatin1(tabla)), {usuario})
-            .toLongLong();
-    }
-    cfdi40::ContextoGeneracion contexto()
-    {
-        cfdi40::ContextoGeneracion c;
-        c.series = &s_emp->empresa().registro();
-        c.usuario = EmpresaReal::kUsuario;
-        c.equipo = EmpresaReal::kEquipo;
-        return c;
-    }
-    std::unique_ptr<pagos::frmFacturar_Pagos> ventana()
-    {
-        invoicing::ContextoCaptura c;
-        c.usuario = EmpresaReal::kUsuario;
-        c.nombrePC = EmpresaReal::kEquipo;
-        c.carpetaPrograma = s_emp->empresa().carpetaPrograma();
-        c.series = std::shared_ptr<const signing::RegistroSeries>(&s_emp->empresa().registro(), [](auto *) {});
-        auto v = std::make_unique<pagos::frmFacturar_Pagos>(db(), c);
-        v->setAttribute(Qt::WA_DeleteOnClose, false);
-        v->ganchos = ganchos();
-        v->ahoraUtc = kAhora;
-        return v;
-    }
-
-    static inline std::unique_ptr<test::TestDatabase> s_base;
-    static inline std::unique_ptr<test::EmpresaTimbrado> s_emp;
-    static inline std::unique_ptr<test::FakeAteb> s_pac;
-    static inline stamping::ContextoPac s_ctxPac;
-    static inline QString s_skip, s_error;
-};
 
 // The run the users make: a receipt paying two invoices, one of them in
 // part, captured in the window, generated, stamped and filed; the balances
@@ -172,8 +58,18 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
 {
     const auto a = facturaPPD(QStringLiteral("1000")); // 1160.00
     const auto b = facturaPPD(QStringLiteral("2000")); // 2320.00
+    // The issuer's guarantee legend goes with the receipt; the service one is off.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET GARANTIA = ?, TGARANTIA = ?, SERVICIO = ?"),
+                          {1, QStringLiteral("GARANTIA DE PRUEBA"), 0}))
+        << db().lastError().toStdString();
+    struct Restaura {
+        db::Db &db;
+        ~Restaura() { db.exec(QStringLiteral("UPDATE VARSIS SET GARANTIA = ?"), {0}); }
+    } restaura{db()};
     ui::ScopedRecordingMessages rec;
     auto v = ventana();
+    EXPECT_TRUE(v->chkGarantia->isChecked());
+    EXPECT_FALSE(v->chkServicio->isEnabled());
     ASSERT_EQ(v->MSFGPagos->rowCount(), 1);
     EXPECT_EQ(v->MSFGPagos->item(0, 16)->text(), u"1");
     EXPECT_EQ(v->MSFGDR->rowCount(), 0);
@@ -182,6 +78,8 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
 
     v->txtRFC->setEditText(EmpresaReal::kRfcCliente);
     emit v->txtRFC->lineEdit()->returnPressed();
+    // The name brings the receiver's regime.
+    emit v->txtNombreCliente->lineEdit()->returnPressed();
     EXPECT_FALSE(v->txtNombreCliente->currentText().isEmpty());
     v->DTPFechaPago->setDate(QDate(2025, 3, 10));
     v->txtFormaDePagoP->setCurrentIndex(v->txtFormaDePagoP->findText(QStringLiteral("03"), Qt::MatchStartsWith));
@@ -214,11 +112,20 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     EXPECT_EQ(v->MSFGDR->item(1, 6)->text(), u"$1,320.00");
     EXPECT_EQ(v->TDBMontoP->text(), u"2160.00");
 
+    // The receipt relates the invoice it pays in full.
+    v->chkTipoRelacion->setChecked(true);
+    v->txtTipoRelacion->setCurrentIndex(v->txtTipoRelacion->findText(QStringLiteral("04"), Qt::MatchStartsWith));
+    v->txtSerieRelacionado->setText(a.serie);
+    v->txtFolioRelacionado->setText(QString::number(a.folio));
+    emit v->txtFolioRelacionado->returnPressed();
+    ASSERT_EQ(v->MSFGrelacionados->rowCount(), 1);
+
     rec.box.clear();
     v->CmdGenerar_Click();
     const QString fin = rec.box.texts().join(u'\n');
     ASSERT_TRUE(fin.contains(QStringLiteral(" GENERADA EXITOSAMENTE"))) << fin.toStdString();
     // The window starts over; this capture's staging is gone.
+    EXPECT_EQ(v->MSFGrelacionados->rowCount(), 0);
     EXPECT_EQ(v->MSFGDR->rowCount(), 0);
     EXPECT_EQ(v->MSFGPagos->rowCount(), 1);
     EXPECT_EQ(filas("TEMP_PAGOS_DETDR"), 0);
@@ -230,6 +137,11 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
             .toString()
             .toUtf8();
     ASSERT_TRUE(timbrado.contains("tfd:TimbreFiscalDigital"));
+    EXPECT_TRUE(timbrado.contains(QStringLiteral("UUID=\"%1\"").arg(uuid(a)).toUtf8())) << "the related CFDI";
+    db::Query enc = db().query(QStringLiteral("SELECT GARANTIA, SERVICIO FROM PAGOS WHERE SERIE = 'P' AND FOLIO = ?"), {folio});
+    ASSERT_TRUE(enc.next());
+    EXPECT_EQ(enc.text(QStringLiteral("GARANTIA")), u"GARANTIA DE PRUEBA");
+    EXPECT_TRUE(enc.text(QStringLiteral("SERVICIO")).isEmpty());
     // The final file is the stamped receipt, written again on request.
     QString e;
     const QString ruta = s_emp->empresa().salida() + QStringLiteral("copia_pago.xml");
@@ -453,7 +365,7 @@ TEST_F(ReciboVentana, RelacionadosCodigoPostalYAnchoDeSerie)
 {
     ui::ScopedRecordingMessages rec;
     auto v = ventana();
-    v->cmdModificaRelacionado->click();
+    v->cmdModificaRelacionado_Click();
     EXPECT_EQ(rec.box.texts().size(), 1) << "Modificar on an empty related list is refused";
     v->txtCodigoPostal->setText(EmpresaReal::kCpSucursal);
     emit v->txtCodigoPostal->editingFinished();
@@ -475,3 +387,274 @@ TEST_F(ReciboVentana, RelacionadosCodigoPostalYAnchoDeSerie)
 }
 
 } // namespace
+
+// A document issued elsewhere that is an object of tax carries the taxes the
+// user gives it in the detail dialog; the taxes of an invoice of this
+// company follow what is paid of it; the stamped receipt holds both.
+TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
+{
+    const auto a = facturaPPD(QStringLiteral("1000")); // 1160.00, IVA 160
+    ui::ScopedRecordingMessages rec;
+    auto v = ventana();
+    v->txtRFC->setEditText(EmpresaReal::kRfcCliente);
+    emit v->txtRFC->lineEdit()->returnPressed();
+    // The name brings the receiver's regime.
+    emit v->txtNombreCliente->lineEdit()->returnPressed();
+    v->DTPFechaPago->setDate(QDate(2025, 3, 10));
+    v->txtFormaDePagoP->setCurrentIndex(v->txtFormaDePagoP->findText(QStringLiteral("03"), Qt::MatchStartsWith));
+    v->txtSerieDR->setText(a.serie);
+    v->txtFolioDR->setText(QString::number(a.folio));
+    v->AgregarDocRelacionadoFolio();
+    v->optAgregaPagoUUID->click();
+    v->txtUUIDPagoRel->setText(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"));
+    v->AgregarDocRelacionadoUUID();
+    ASSERT_EQ(v->MSFGDR->rowCount(), 2);
+
+    // The invoice's staged IVA is shown and scales with the amount paid.
+    v->MSFGDR->setCurrentCell(0, 0);
+    auto *det = v->MSFGDR_DblClick();
+    ASSERT_TRUE(det);
+    ASSERT_EQ(det->impuestos->filas().size(), 1);
+    EXPECT_EQ(det->impuestos->filas()[0].base, D("1000"));
+    det->TDBImpPagado->setText(QStringLiteral("580"));
+    EXPECT_EQ(det->impuestos->filas()[0].base, D("500"));
+    EXPECT_EQ(det->impuestos->filas()[0].importe, D("80"));
+    ASSERT_TRUE(det->cmdAceptar_Click()) << rec.box.texts().join(u'\n').toStdString();
+
+    v->MSFGDR->setCurrentCell(1, 0);
+    det = v->MSFGDR_DblClick();
+    ASSERT_TRUE(det);
+    EXPECT_TRUE(det->impuestos->filas().isEmpty());
+    det->txtSerieDR->setText(QStringLiteral("X"));
+    det->tdbFolioDR->setText(QStringLiteral("7"));
+    catalogs40::SeleccionaClaveCombo(det->txtMonedaDR, QStringLiteral("MXN"), QStringLiteral("-"));
+    catalogs40::SeleccionaClaveCombo(det->txtMetodoPagoDR, QStringLiteral("PPD"), QStringLiteral("-"));
+    det->TDBImpSaldoAnt->setText(QStringLiteral("1160"));
+    det->TDBImpPagado->setText(QStringLiteral("116"));
+    catalogs40::SeleccionaClaveCombo(det->txtObjetoImp, QStringLiteral("02"), QStringLiteral("-"));
+    rec.box.clear();
+    EXPECT_FALSE(det->cmdAceptar_Click());
+    EXPECT_TRUE(rec.box.texts().join(u'\n').startsWith(QStringLiteral("El Campo Objeto Imp es 02")))
+        << rec.box.texts().join(u'\n').toStdString();
+    // The first tax is proposed on the amount paid.
+    auto &ed = det->impuestos->modelo();
+    EXPECT_EQ(ed.base, D("116"));
+    ed.eligeTipo(QStringLiteral("Traslado"));
+    ed.cambiaImpuesto(QStringLiteral("IVA"));
+    ed.cambiaFactor(QStringLiteral("Tasa"));
+    ed.cambiaTextoTasa(QStringLiteral("0.160000"));
+    ed.cambiaBase(D("100"));
+    det->impuestos->refresca();
+    det->impuestos->cmdAgregaImpuesto_Click();
+    ASSERT_EQ(det->impuestos->filas().size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    ASSERT_TRUE(det->cmdAceptar_Click()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS_PAGOS_DR WHERE QUIEN = ?"),
+                          {EmpresaReal::kUsuario})
+                  .toLongLong(),
+              2);
+    // Opened again, the document shows its staged tax by name.
+    det = v->MSFGDR_DblClick();
+    ASSERT_EQ(det->impuestos->filas().size(), 1);
+    EXPECT_EQ(det->impuestos->filas()[0].impuesto, u"IVA");
+    EXPECT_EQ(det->impuestos->filas()[0].importe, D("16"));
+    det->close();
+
+    rec.box.clear();
+    v->CmdGenerar_Click();
+    const QString fin = rec.box.texts().join(u'\n');
+    ASSERT_TRUE(fin.contains(QStringLiteral(" GENERADA EXITOSAMENTE"))) << fin.toStdString();
+    const qint64 folio = db().scalar(QStringLiteral("SELECT MAX(FOLIO) FROM PAGOS WHERE SERIE = 'P'")).toLongLong();
+    const QString xml =
+        db().scalar(QStringLiteral("SELECT XMLTIMBRADO FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"), {folio}).toString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("ImporteDR=\"16.00\"")) || xml.contains(QStringLiteral("ImporteDR=\"16.000000\"")))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("TotalTrasladosBaseIVA16=\"600.00\""))) << xml.toStdString();
+    const QString cadena =
+        db().scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"), {folio}).toString();
+    const auto chk = cfdi40::prueba::revisarConSat(QStringLiteral("pago_dr_ajeno_%1").arg(test::testEngineName()), xml.toUtf8(),
+                                                   cadena);
+    EXPECT_EQ(chk.codigo, 0) << chk.salida.toStdString();
+}
+
+namespace {
+
+void sale(QWidget *w)
+{
+    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+// The receiver boxes: typing completes from the customer list, Backspace
+// stops the completion, leaving the RFC box confirms the customer (without
+// its regime, which only the name brings), a blank box empties the receiver,
+// and the address boxes take capitals only from the allowed characters.
+TEST_F(ReciboVentana, ReceptorSeCompletaYSeConfirma)
+{
+    db::Query q = db().query(QStringLiteral("SELECT CONTRIBUYENTE, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE RFC = ?"),
+                             {EmpresaReal::kRfcCliente});
+    ASSERT_TRUE(q.next());
+    const QString nombre = q.text(QStringLiteral("CONTRIBUYENTE"));
+    const QString regimen = q.text(QStringLiteral("REGIMENFISCALRECEPTOR")).left(3);
+    ASSERT_FALSE(regimen.isEmpty());
+    ui::ScopedRecordingMessages rec;
+    auto v = ventana();
+    QLineEdit *rfc = v->txtRFC->lineEdit();
+
+    QTest::keyClicks(rfc, EmpresaReal::kRfcCliente.left(3).toLower());
+    EXPECT_EQ(rfc->text(), EmpresaReal::kRfcCliente);
+    EXPECT_EQ(rfc->selectionStart(), 3);
+    QTest::keyClick(rfc, Qt::Key_Backspace);
+    EXPECT_EQ(rfc->text(), EmpresaReal::kRfcCliente.left(3)) << "a Backspace is not completed again";
+
+    rfc->setText(EmpresaReal::kRfcCliente);
+    v->txtRegimenFiscalReceptor->setCurrentIndex(-1);
+    v->optNacional->setChecked(true);
+    sale(rfc);
+    EXPECT_EQ(v->txtNombreCliente->currentText(), nombre);
+    EXPECT_FALSE(v->txtCodigoPostal->text().isEmpty());
+    EXPECT_EQ(v->txtRegimenFiscalReceptor->currentIndex(), -1) << "the RFC does not bring the regime";
+    EXPECT_FALSE(v->optNacional->isChecked()) << "a customer's RFC is no generic one";
+    emit v->txtNombreCliente->lineEdit()->returnPressed();
+    EXPECT_TRUE(v->txtRegimenFiscalReceptor->currentText().startsWith(regimen))
+        << v->txtRegimenFiscalReceptor->currentText().toStdString();
+
+    // Emptying the RFC box empties the receiver; the regime stays.
+    rfc->selectAll();
+    QTest::keyClick(rfc, Qt::Key_Backspace);
+    EXPECT_TRUE(v->txtNombreCliente->currentText().isEmpty());
+    EXPECT_TRUE(v->txtCodigoPostal->text().isEmpty());
+    EXPECT_TRUE(v->txtRegimenFiscalReceptor->currentText().startsWith(regimen));
+
+    QTest::keyClicks(v->txtDireccion, QStringLiteral("calle 5!"));
+    EXPECT_EQ(v->txtDireccion->text(), u"CALLE 5");
+    QTest::keyClicks(v->txtCodigoPostal, QStringLiteral("0a6"));
+    EXPECT_EQ(v->txtCodigoPostal->text(), u"06");
+
+    v->txtNumCtaPag->setText(QStringLiteral("123"));
+    sale(v->txtNumCtaPag);
+    EXPECT_TRUE(rec.box.contains(QStringLiteral("En el NumDeCuenta La longitud minima para esta campo es de 4 digitos")));
+    rec.box.clear();
+    v->txtNumCtaPag->setText(QStringLiteral("1234"));
+    sale(v->txtNumCtaPag);
+    EXPECT_TRUE(rec.box.texts().isEmpty());
+}
+
+// The related CFDI: the section opens with its check box; an edit
+// overwrites the row selected when "Agregar partida" is pressed; a look-up
+// by serie and folio appends the stamped invoice's UUID and ends the edit;
+// deleting the last row says so.
+TEST_F(ReciboVentana, ComprobantesRelacionadosDelRecibo)
+{
+    const auto a = facturaPPD(QStringLiteral("100"));
+    const QString u1 = QStringLiteral("11111111-1111-1111-1111-111111111111");
+    const QString u2 = QStringLiteral("22222222-2222-2222-2222-222222222222");
+    const QString u3 = QStringLiteral("33333333-3333-3333-3333-333333333333");
+    ui::ScopedRecordingMessages rec;
+    auto v = ventana();
+    EXPECT_FALSE(v->frmTipoRel->isEnabled());
+    EXPECT_TRUE(v->panelPlegado(QStringLiteral("frameRelacionados")));
+    v->chkTipoRelacion->setChecked(true);
+    EXPECT_TRUE(v->frmTipoRel->isEnabled());
+    EXPECT_FALSE(v->panelPlegado(QStringLiteral("frameRelacionados")));
+    EXPECT_EQ(v->cmdVerCompRelacionados->text(), u"^");
+
+    v->cmdAgregaRelacionado_Click();
+    EXPECT_TRUE(rec.box.contains(QStringLiteral("El campo UUID es requerido"))) << rec.box.texts().join(u'\n').toStdString();
+    v->txtTipoRelacion->setCurrentIndex(v->txtTipoRelacion->findText(QStringLiteral("04"), Qt::MatchStartsWith));
+    const QString tipo = v->txtTipoRelacion->currentText();
+    for (const QString &u : {u1, u2}) {
+        v->txtUUID->setText(u);
+        v->cmdAgregaRelacionado_Click();
+    }
+    ASSERT_EQ(v->MSFGrelacionados->rowCount(), 2);
+    EXPECT_EQ(v->txtTipoRelacion->currentText(), tipo) << "the type stays for the next UUID";
+
+    v->MSFGrelacionados->setCurrentCell(0, 0);
+    v->cmdModificaRelacionado_Click();
+    EXPECT_EQ(v->txtUUID->text(), u1);
+    v->MSFGrelacionados->setCurrentCell(1, 0);
+    v->txtUUID->setText(u3);
+    v->cmdAgregaRelacionado_Click();
+    ASSERT_EQ(v->MSFGrelacionados->rowCount(), 2);
+    EXPECT_EQ(v->MSFGrelacionados->item(0, 1)->text(), u1);
+    EXPECT_EQ(v->MSFGrelacionados->item(1, 1)->text(), u3);
+    EXPECT_TRUE(v->txtTipoRelacion->currentText().isEmpty());
+
+    // A look-up during an edit appends and ends the edit.
+    v->txtTipoRelacion->setCurrentIndex(v->txtTipoRelacion->findText(tipo));
+    v->MSFGrelacionados->setCurrentCell(0, 0);
+    v->cmdModificaRelacionado_Click();
+    rec.box.clear();
+    v->txtSerieRelacionado->setText(a.serie);
+    v->txtFolioRelacionado->setText(QString::number(a.folio) + QStringLiteral("x"));
+    v->cmdBuscaRelacionado_Click();
+    EXPECT_TRUE(rec.box.texts().isEmpty());
+    EXPECT_EQ(v->MSFGrelacionados->rowCount(), 2);
+    v->txtFolioRelacionado->setText(QString::number(a.folio));
+    v->cmdBuscaRelacionado_Click();
+    ASSERT_EQ(v->MSFGrelacionados->rowCount(), 3) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(v->MSFGrelacionados->item(2, 1)->text(), uuid(a));
+    EXPECT_EQ(v->MSFGrelacionados->item(0, 1)->text(), u1);
+    EXPECT_FALSE(v->relacionados().editando());
+    v->txtFolioRelacionado->setText(QStringLiteral("999999"));
+    v->cmdBuscaRelacionado_Click();
+    EXPECT_TRUE(rec.box.contains(QStringLiteral("No existe ese documento")));
+
+    for (int i = 0; i < 3; ++i) {
+        v->MSFGrelacionados->setCurrentCell(0, 0);
+        v->cmdEliminaRelacionado_Click();
+    }
+    EXPECT_EQ(v->MSFGrelacionados->rowCount(), 0);
+    EXPECT_TRUE(rec.box.contains(QStringLiteral("No existen partidas de Comprobantes Relacionados")));
+    v->chkTipoRelacion->setChecked(false);
+    EXPECT_TRUE(v->panelPlegado(QStringLiteral("frameRelacionados")));
+    EXPECT_FALSE(v->txtTipoRelacion->isEnabled());
+}
+
+// Help mode: "Ayuda" switches it; the controls name themselves by the
+// window's key on focus and mouse moves, a folded panel on a click, an
+// unfolded one not at all. Panels open folded but for the payments list.
+TEST_F(ReciboVentana, AyudaPorControlYPaneles)
+{
+    ui::ScopedRecordingMessages rec;
+    shell::sistema().ModoAyuda = false;
+    auto v = ventana();
+    EXPECT_TRUE(v->panelPlegado(QStringLiteral("frameDatosCliente")));
+    EXPECT_TRUE(v->panelPlegado(QStringLiteral("framePagoBancario")));
+    EXPECT_TRUE(v->panelPlegado(QStringLiteral("framePagoSPEI")));
+    EXPECT_FALSE(v->panelPlegado(QStringLiteral("framePagosListaPagos")));
+
+    v->cmdAyuda->click();
+    ASSERT_TRUE(shell::sistema().ModoAyuda);
+    QFocusEvent foco(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(v->txtRFC->lineEdit(), &foco);
+    QMouseEvent mueve(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(v->cmdSalir, &mueve);
+    auto clic = [](QWidget *w) {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    QWidget *cliente = v->findChild<QWidget *>(QStringLiteral("frameDatosCliente"));
+    ASSERT_TRUE(cliente);
+    clic(cliente);
+    const QStringList claves = rec.box.texts();
+    EXPECT_TRUE(claves.contains(QStringLiteral("FRMFACTURAR_PAGOS_TXTRFC"))) << claves.join(u' ').toStdString();
+    EXPECT_TRUE(claves.contains(QStringLiteral("FRMFACTURAR_PAGOS_CMDSALIR")));
+    EXPECT_TRUE(claves.contains(QStringLiteral("FRMFACTURAR_PAGOS_FRAMEDATOSCLIENTE")));
+
+    v->cmdVerDatosCliente->click();
+    EXPECT_FALSE(v->panelPlegado(QStringLiteral("frameDatosCliente")));
+    EXPECT_EQ(v->cmdVerDatosCliente->text(), u"^");
+    QCoreApplication::sendEvent(v->txtUUID, &foco); // another key first: the same key twice is not repeated
+    rec.box.clear();
+    clic(cliente);
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << "an unfolded panel has no help of its own";
+    v->cmdVerPagoBancario->click();
+    EXPECT_FALSE(v->panelPlegado(QStringLiteral("framePagoBancario")));
+    EXPECT_EQ(v->cmdVerPagoBancario->text(), u"v");
+
+    v->cmdAyuda->click();
+    EXPECT_FALSE(shell::sistema().ModoAyuda);
+}

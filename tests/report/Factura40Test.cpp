@@ -3,6 +3,8 @@
 // out, local taxes, currency masks, and repeated lay-outs.
 
 #include "Impresion40.h"
+#include "complements/Complementos.h"
+#include "complements/ImpLocales.h"
 #include "platform/report/Document.h"
 #include "printing/TextosCatalogo.h"
 
@@ -141,14 +143,16 @@ TEST(Impresion40, EuroMaskAndEveryLocalTax)
     db::Db& db = f.db();
     if (!db.tableExists(QStringLiteral("TEMP_IMPLOCALES")))
         GTEST_SKIP() << "the local-taxes step did not run";
-    // Five local taxes staged as the local-taxes window leaves them.
+    // Five local taxes staged through the local-taxes window's model.
+    complements::InstalaComplementos();
+    complements::CapturaImpLocales locales;
     for (int i = 1; i <= 5; ++i)
-        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO TEMP_IMPLOCALES (SERIE, FOLIO, VERSION, TOTALTRASLADADOS, IMPORTETRASLADADOS, "
-                                           "TASATRASLADADOS, DESCTRASLADADOS, TOTALRETENCIONES, IMPORTERETENCIONES, "
-                                           "TASARETENCIONES, DESCRETENCIONES) VALUES ('', 0, '1.0', ?, ?, 3, ?, 0, 0, 0, '')"),
-                            {50 * i, 10 * i, QStringLiteral("LOCAL %1").arg(i)}))
-            << db.lastError().toStdString();
+        locales.agregar(complements::kTraslados, QStringLiteral("LOCAL %1").arg(i), text::Decimal(3), text::Decimal(10 * i));
+    complements::LlaveCaptura llave{0, EmpresaReal::kUsuario};
+    QString error;
+    ASSERT_TRUE(locales.guardar(db, llave, QStringLiteral("1.0"), &error)) << error.toStdString();
     EmpresaReal::Captura c = conLineas({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("1234.5")}});
+    c.folioTempImpLocales = llave.folioTemp;
     c.moneda = QStringLiteral("EUR");
     c.tipoCambio = QStringLiteral("20");
     const auto g = f.documento(c);

@@ -39,6 +39,7 @@ QByteArray firmaSha256(const QByteArray &datos)
 
 struct Peticion {
     QString operacion;
+    QString espacioNombres;
     QString usuario, password;
     QByteArray cfdi;
 };
@@ -57,11 +58,12 @@ Peticion leerPeticion(const QByteArray &cuerpo)
             enBody = true;
         } else if (enBody && p.operacion.isEmpty()) {
             p.operacion = n;
+            p.espacioNombres = r.namespaceUri().toString();
         } else if (n == QLatin1String("UserName")) {
             p.usuario = r.readElementText();
         } else if (n == QLatin1String("Password")) {
             p.password = r.readElementText();
-        } else if (n == QLatin1String("cfdiBytes")) {
+        } else if (n == QLatin1String("cfdiBytes") || n == QLatin1String("xmlBytes")) {
             p.cfdi = QByteArray::fromBase64(r.readElementText().toLatin1());
         }
     }
@@ -80,19 +82,23 @@ Cfdi leerCfdi(const QByteArray &xml)
         r.readNext();
         if (!r.isStartElement())
             continue;
-        if (r.name() == QLatin1String("Comprobante"))
+        // The root's seal: an invoice's withheld taxes are "Retenciones" too.
+        if (c.sello.isEmpty() && (r.name() == QLatin1String("Comprobante") || r.name() == QLatin1String("Retenciones")))
             c.sello = r.attributes().value(QLatin1String("Sello")).toString();
         else if (r.name() == QLatin1String("Emisor"))
-            c.rfcEmisor = r.attributes().value(QLatin1String("Rfc")).toString();
+            c.rfcEmisor = r.attributes().hasAttribute(QLatin1String("RfcE"))
+                              ? r.attributes().value(QLatin1String("RfcE")).toString()
+                              : r.attributes().value(QLatin1String("Rfc")).toString();
         else if (r.name() == QLatin1String("Receptor"))
             c.rfcReceptor = r.attributes().value(QLatin1String("Rfc")).toString();
     }
     return c;
 }
 
-QByteArray sobre(const QByteArray &encabezado, const QString &operacion, const QByteArray &resultado)
+QByteArray sobre(const QByteArray &encabezado, const QString &operacion, const QByteArray &resultado,
+               const QString &espacioNombres = FakeAteb::kEspacioNombres)
 {
-    const QByteArray ns = FakeAteb::kEspacioNombres.toUtf8();
+    const QByteArray ns = espacioNombres.toUtf8();
     const QByteArray op = operacion.toUtf8();
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">" +
@@ -152,6 +158,24 @@ QString FakeAteb::ultimoUsuario() const
     return m_usuario;
 }
 
+QString FakeAteb::ultimoEspacioNombres() const
+{
+    std::lock_guard lock(m_datos);
+    return m_espacioNombres;
+}
+
+void FakeAteb::setCancelacionRetencion(const CancelacionRetencion &c)
+{
+    std::lock_guard lock(m_datos);
+    m_cancelacion = c;
+}
+
+QByteArray FakeAteb::ultimoAcuse() const
+{
+    std::lock_guard lock(m_datos);
+    return m_acuse;
+}
+
 QString FakeAteb::ultimoPassword() const
 {
     std::lock_guard lock(m_datos);
@@ -205,8 +229,12 @@ FakeHttpResponse FakeAteb::responder(const HttpRequestRecord &req)
     m_ultimoCfdi = p.cfdi;
     m_usuario = p.usuario;
     m_password = p.password;
+    m_espacioNombres = p.espacioNombres;
 
-    if (m_modo == Modo::Silencio) {
+    if (p.operacion == QLatin1String("CancelacionSimple"))
+        return cancelacionRetencion(p.cfdi);
+
+    if (m_modo == Modo::Silencio && !(m_opciones.recuperacionResponde && p.operacion == QLatin1String("GeneraTimbreRec"))) {
         // Stamped, and the answer lost on the way.
         if (p.operacion == QLatin1String("GeneraTimbre") && !m_timbres.contains(cfdi.sello))
             m_timbres.insert(cfdi.sello, nuevoTimbre(cfdi.sello));
@@ -239,7 +267,11 @@ FakeHttpResponse FakeAteb::responder(const HttpRequestRecord &req)
         QByteArray tfd = m_timbres.value(cfdi.sello);
         if (tfd.isEmpty())
             m_timbres.insert(cfdi.sello, tfd = nuevoTimbre(cfdi.sello));
-        if (m_modo == Modo::YaTimbrado) {
+        if (m_modo == Modo::YaTimbrado && p.espacioNombres == kEspacioNombresRetenciones) {
+            // The withholding service's own shape of the refusal.
+            cuerpo = resultado("<Error><Codigo>307</Codigo><DescripcionError>Ya existe un timbre para el CFDI [ El documento "
+                               "ya fu\xC3\xA9 timbrado ]</DescripcionError></Error>");
+        } else if (m_modo == Modo::YaTimbrado) {
             cuerpo = error("307", QStringLiteral("El documento ya fue timbrado."));
         } else {
             cuerpo = resultado(tfd);
@@ -255,6 +287,44 @@ FakeHttpResponse FakeAteb::responder(const HttpRequestRecord &req)
         }
     }
     return FakeHttpResponse::xml(sobre(encabezado, p.operacion, cuerpo));
+}
+
+FakeHttpResponse FakeAteb::cancelacionRetencion(const QByteArray &solicitud)
+{
+    // The withholding cancellation service answers with the SAT's
+    // acknowledgement escaped inside the result, its own code in CodEstatus;
+    // a refusal it cannot classify comes as bare text in the result.
+    QByteArray resultado;
+    if (!m_cancelacion.codEstatus.isEmpty()) {
+        QXmlStreamReader r(solicitud);
+        QString uuid, rfc;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("Cancelacion"))
+                rfc = r.attributes().value(QLatin1String("RfcEmisor")).toString();
+            else if (r.isStartElement() && r.name() == QLatin1String("UUID"))
+                uuid = r.readElementText();
+            else if (r.isStartElement() && r.name() == QLatin1String("Folio") && uuid.isEmpty())
+                uuid = r.attributes().value(QLatin1String("UUID")).toString();
+        }
+        m_acuse = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Acuse xmlns=\"http://cancelaretencion.sat.gob.mx\" Fecha=\"" +
+                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\" RfcEmisor=\"" +
+                  rfc.toUtf8() + "\"><Folios><UUID>" + uuid.toUtf8() + "</UUID><EstatusUUID>" +
+                  m_cancelacion.codEstatus.right(3).toUtf8() + "</EstatusUUID></Folios><CodEstatus>" +
+                  m_cancelacion.codEstatus.toUtf8() + "</CodEstatus></Acuse>";
+        resultado = escapar(m_acuse);
+    } else {
+        resultado = escapar(m_cancelacion.resultado.toUtf8());
+    }
+    if (m_cancelacion.status != 200 && resultado.isEmpty())
+        return FakeHttpResponse::xml(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+            "<soap:Body><soap:Fault><faultcode>soap:Server</faultcode><faultstring>Server was unable to process request."
+            "</faultstring><detail /></soap:Fault></soap:Body></soap:Envelope>",
+            m_cancelacion.status);
+    return FakeHttpResponse::xml(sobre("<soap:Header />", QStringLiteral("CancelacionSimple"), resultado,
+                                       kEspacioNombresCancelaRet),
+                                 m_cancelacion.status);
 }
 
 } // namespace nuv::test

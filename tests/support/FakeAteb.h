@@ -22,9 +22,20 @@ public:
         bool timbreComoMarkup = false;      // the result holds the TFD as elements, not as text
         bool sinEncabezado = false;         // no ResponseHeader in the SOAP header
         bool errorSinDescripcion = false;   // Rechazar: an Error without any Descripcion
+        bool recuperacionResponde = false;  // Silencio: the recovery service still answers
         QString descripcionRechazo = QStringLiteral("La estructura del comprobante es incorrecta.");
     };
+    // The withholding cancellation (CancelacionSimple): the acknowledgement
+    // with this CodEstatus, escaped in the result; with no code, the result
+    // holds `resultado` alone. Answered with `status`.
+    struct CancelacionRetencion {
+        QString codEstatus = QStringLiteral("201");
+        QString resultado;
+        int status = 200;
+    };
     static inline const QString kEspacioNombres = QStringLiteral("https://cfdi.timbrado.com.mx/timbradov2");
+    static inline const QString kEspacioNombresRetenciones = QStringLiteral("https://cfdi.timbrado.com.mx/retencion/");
+    static inline const QString kEspacioNombresCancelaRet = QStringLiteral("https://cfdi.timbrado.com.mx/cancelaret/");
     static inline const QString kRfcProvCertif = QStringLiteral("SAT970701NN3");
     static inline const QString kCertificadoSat = QStringLiteral("30001000000500003456");
 
@@ -35,6 +46,11 @@ public:
     QString urlHttps(const QString &path) const;
     QString urlTimbrado() const { return urlHttps(QStringLiteral("/timbradov2/wsTimbrado.asmx")); }
     QString urlRecuperacion() const { return urlHttps(QStringLiteral("/wsTimbradoRec.asmx")); }
+    QString urlRetenciones() const { return urlHttps(QStringLiteral("/retencion/wsRetencion.asmx")); }
+    QString urlCancelaRetenciones() const { return urlHttps(QStringLiteral("/cancelaret/wsCancela.asmx")); }
+    void setCancelacionRetencion(const CancelacionRetencion &c);
+    // The acknowledgement of the last CancelacionSimple answered with a code.
+    QByteArray ultimoAcuse() const;
 
     void setModo(Modo m);
     void setOpciones(const Opciones &o);
@@ -45,6 +61,8 @@ public:
     QByteArray ultimoCfdi() const;
     QString ultimoUsuario() const;
     QString ultimoPassword() const;
+    // Namespace of the last request's operation element.
+    QString ultimoEspacioNombres() const;
     // The stamp the fake keeps for a document seal (empty when none).
     QByteArray timbreDe(const QString &sello) const;
     // Public key (PEM) of the SelloSAT signatures.
@@ -58,6 +76,7 @@ protected:
 
 private:
     FakeHttpResponse responder(const HttpRequestRecord &req);
+    FakeHttpResponse cancelacionRetencion(const QByteArray &solicitud);
 
     mutable std::mutex m_datos;
     Modo m_modo = Modo::Timbrar;
@@ -65,7 +84,9 @@ private:
     QHash<QString, int> m_cuenta;
     QHash<QString, QByteArray> m_timbres; // by SelloCFD
     QByteArray m_ultimoCfdi;
-    QString m_usuario, m_password;
+    QString m_usuario, m_password, m_espacioNombres;
+    CancelacionRetencion m_cancelacion;
+    QByteArray m_acuse;
 };
 
 } // namespace nuv::test

@@ -1,4 +1,4 @@
-#include "cartaporte/CartaPorte31.h"
+#include "cartaporte/CartaPorte.h"
 
 #include "cfdi40/Complementos40.h"
 #include "cfdi40/Salida.h"
@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <string_view>
 #include <optional>
 
 namespace nuv::cartaporte {
@@ -77,11 +78,33 @@ QString fechaHora(const Fila &f, const char *col, const QString &formato)
     return d.isValid() ? d.toString(formato) : QString();
 }
 
+QString textoVersion(VersionCartaPorte v)
+{
+    switch (v) {
+    case VersionCartaPorte::V20:
+        return QStringLiteral("2.0");
+    case VersionCartaPorte::V30:
+        return QStringLiteral("3.0");
+    case VersionCartaPorte::V31:
+        break;
+    }
+    return QStringLiteral("3.1");
+}
+
+QString codigoVersion(VersionCartaPorte v) { return QStringLiteral("CPorte") + textoVersion(v); }
+
 class Lector {
 public:
-    Lector(db::Db &db, const QString &serie, qint32 folio) : m_db(db), m_serie(serie), m_folio(folio) {}
+    Lector(db::Db &db, const QString &serie, qint32 folio, VersionCartaPorte version)
+        : m_db(db), m_serie(serie), m_folio(folio), m_version(version), m_prefijo(EspacioCartaPorte(version).prefijo)
+    {
+    }
 
     std::shared_ptr<ElementoCP> cargar();
+    // The version's qualified name of an element.
+    QString n(const char *local) const { return m_prefijo + u':' + QLatin1String(local); }
+    bool v20() const { return m_version == VersionCartaPorte::V20; }
+    bool v31() const { return m_version == VersionCartaPorte::V31; }
     const QStringList &faltas() const { return m_faltas; }
     const QString &fallo() const { return m_fallo; }
 
@@ -114,6 +137,7 @@ private:
     ElementoCP domicilio(const Fila &d, const QString &donde);
     void mercancias(ElementoCP &cp);
     void mercancia(ElementoCP &m, const Fila &f);
+    void sanitarios(ElementoCP &m, const Fila &f, const QString &donde);
     void detalles(ElementoCP &m, int partida, const QString &donde);
     void autotransporte(ElementoCP &ms);
     void maritimo(ElementoCP &ms);
@@ -124,6 +148,8 @@ private:
     db::Db &m_db;
     QString m_serie;
     qint32 m_folio;
+    VersionCartaPorte m_version;
+    QString m_prefijo;
     QStringList m_faltas;
     QString m_fallo;
     QString m_tipo, m_internac, m_entradaSalida;
@@ -168,7 +194,7 @@ QString Lector::catalogo(const QString &sql, const QString &clave, const char *c
 std::shared_ptr<ElementoCP> Lector::cargar()
 {
     auto cp = std::make_shared<ElementoCP>();
-    cp->nombre = QStringLiteral("cartaporte31:CartaPorte");
+    cp->nombre = n("CartaPorte");
     raiz(*cp);
     ubicaciones(*cp);
     mercancias(*cp);
@@ -182,8 +208,8 @@ void Lector::raiz(ElementoCP &cp)
 {
     const QString donde = QStringLiteral("Carta Porte");
     const auto h = primera(QStringLiteral("Version, TranspInternac, EntradaSalidaMerc, PaisOrigenDestino, ViaEntradaSalida, "
-                                          "TotalDistRec, TipoCartaPorte, IdCcp, RegistroIstmo, UbicacionPoloOrigen, "
-                                          "UbicacionPoloDestino"),
+                                          "TotalDistRec, TipoCartaPorte, IdCcp, RegimenAduanero, RegistroIstmo, "
+                                          "UbicacionPoloOrigen, UbicacionPoloDestino"),
                            QStringLiteral("CP2_CARTAPORTE"));
     if (!h) {
         if (m_fallo.isEmpty())
@@ -193,32 +219,54 @@ void Lector::raiz(ElementoCP &cp)
     m_tipo = texto(*h, "TipoCartaPorte");
     m_internac = texto(*h, "TranspInternac");
     m_entradaSalida = texto(*h, "EntradaSalidaMerc");
-    // Stored rows of this writer are 3.1 whatever the column says.
-    cp.atributo(QStringLiteral("Version"), QStringLiteral("3.1"));
-    requerido(cp, QStringLiteral("IdCCP"), texto(*h, "IdCcp"), donde);
+    // The version is the document's complement code, whatever the column says.
+    cp.atributo(QStringLiteral("Version"), textoVersion(m_version));
+    if (!v20())
+        requerido(cp, QStringLiteral("IdCCP"), texto(*h, "IdCcp"), donde);
     requerido(cp, QStringLiteral("TranspInternac"), m_internac, donde);
+
+    const QList<Fila> regimenes =
+        v20() ? QList<Fila>()
+              : filas(QStringLiteral("PartidaRegimen, RegimenAduanero"), QStringLiteral("CP31_REGIMENESADUANEROS"),
+                      QStringLiteral("ORDER BY PartidaRegimen"));
+    if (m_version == VersionCartaPorte::V30 && m_internac == kSi) {
+        // 3.0 takes one regime, on the root; a capture that listed them gives its first.
+        QString regimen = texto(*h, "RegimenAduanero").trimmed();
+        if (regimen.isEmpty() && !regimenes.isEmpty())
+            regimen = texto(regimenes.first(), "RegimenAduanero").trimmed();
+        requerido(cp, QStringLiteral("RegimenAduanero"), regimen, donde);
+    }
+    // A stored 2.0 document is rewritten as it was stamped: the 2.0 schema
+    // leaves these three to the document.
+    const auto internacional = [&](const QString &nombre, const QString &valor) {
+        if (v20())
+            cp.opcional(nombre, valor);
+        else
+            requerido(cp, nombre, valor, donde);
+    };
     if (m_internac == kSi) {
-        requerido(cp, QStringLiteral("EntradaSalidaMerc"), m_entradaSalida, donde);
-        requerido(cp, QStringLiteral("PaisOrigenDestino"), texto(*h, "PaisOrigenDestino"), donde);
-        requerido(cp, QStringLiteral("ViaEntradaSalida"), texto(*h, "ViaEntradaSalida"), donde);
+        internacional(QStringLiteral("EntradaSalidaMerc"), m_entradaSalida);
+        internacional(QStringLiteral("PaisOrigenDestino"), texto(*h, "PaisOrigenDestino"));
+        internacional(QStringLiteral("ViaEntradaSalida"), texto(*h, "ViaEntradaSalida"));
     }
     if (m_tipo == u"Federal" || m_tipo == u"Ferroviario")
         cp.atributo(QStringLiteral("TotalDistRec"), plano(numero(*h, "TotalDistRec")));
+    if (v20())
+        return;
     const QString istmo = texto(*h, "RegistroIstmo");
     cp.opcional(QStringLiteral("RegistroISTMO"), istmo);
     if (istmo == kSi) {
         requerido(cp, QStringLiteral("UbicacionPoloOrigen"), texto(*h, "UbicacionPoloOrigen"), donde);
         requerido(cp, QStringLiteral("UbicacionPoloDestino"), texto(*h, "UbicacionPoloDestino"), donde);
     }
-
-    const QList<Fila> regimenes = filas(QStringLiteral("PartidaRegimen, RegimenAduanero"), QStringLiteral("CP31_REGIMENESADUANEROS"),
-                                        QStringLiteral("ORDER BY PartidaRegimen"));
+    if (!v31())
+        return;
     if (regimenes.isEmpty() && m_internac == kSi)
         falta(donde, QStringLiteral("RegimenAduanero"));
     if (!regimenes.isEmpty()) {
-        ElementoCP lista{QStringLiteral("cartaporte31:RegimenesAduaneros"), {}, {}};
+        ElementoCP lista{n("RegimenesAduaneros"), {}, {}};
         for (const Fila &r : regimenes) {
-            ElementoCP e{QStringLiteral("cartaporte31:RegimenAduaneroCCP"), {}, {}};
+            ElementoCP e{n("RegimenAduaneroCCP"), {}, {}};
             requerido(e, QStringLiteral("RegimenAduanero"), texto(r, "RegimenAduanero"),
                       QStringLiteral("Régimen aduanero %1").arg(texto(r, "PartidaRegimen")));
             lista.hijos << e;
@@ -229,7 +277,7 @@ void Lector::raiz(ElementoCP &cp)
 
 ElementoCP Lector::domicilio(const Fila &d, const QString &donde)
 {
-    ElementoCP e{QStringLiteral("cartaporte31:Domicilio"), {}, {}};
+    ElementoCP e{n("Domicilio"), {}, {}};
     e.opcional(QStringLiteral("Calle"), libre(texto(d, "Calle"), 100));
     e.opcional(QStringLiteral("NumeroExterior"), texto(d, "NumeroExterior").trimmed());
     e.opcional(QStringLiteral("NumeroInterior"), texto(d, "NumeroInterior").trimmed());
@@ -255,11 +303,11 @@ void Lector::ubicaciones(ElementoCP &cp)
         return;
     if (us.size() < 2)
         m_faltas << QStringLiteral("La Carta Porte necesita al menos dos ubicaciones (origen y destino); tiene %1.").arg(us.size());
-    ElementoCP lista{QStringLiteral("cartaporte31:Ubicaciones"), {}, {}};
+    ElementoCP lista{n("Ubicaciones"), {}, {}};
     for (const Fila &u : us) {
         const QString partida = texto(u, "PartidaUbicaciones");
         const QString donde = QStringLiteral("Ubicación %1").arg(partida);
-        ElementoCP e{QStringLiteral("cartaporte31:Ubicacion"), {}, {}};
+        ElementoCP e{n("Ubicacion"), {}, {}};
         const QString tipoUbicacion = texto(u, "TipoUbicacion");
         requerido(e, QStringLiteral("TipoUbicacion"), tipoUbicacion, donde);
         e.opcional(QStringLiteral("IDUbicacion"), texto(u, "IDUbicacion").trimmed());
@@ -301,7 +349,7 @@ void Lector::ubicaciones(ElementoCP &cp)
 void Lector::mercancias(ElementoCP &cp)
 {
     const QString donde = QStringLiteral("Mercancías");
-    ElementoCP ms{QStringLiteral("cartaporte31:Mercancias"), {}, {}};
+    ElementoCP ms{n("Mercancias"), {}, {}};
     const auto t = primera(QStringLiteral("PesoBrutoTotal, UnidadPeso, PesoNetoTotal, NumTotalMercancias, CargoPorTasacion, "
                                           "LogisticaInversaRecoleccionDevolucion"),
                            QStringLiteral("CP2_MERCANCIAS"));
@@ -330,11 +378,12 @@ void Lector::mercancias(ElementoCP &cp)
     const Decimal cargo = numero(*t, "CargoPorTasacion");
     if (!cargo.isZero())
         ms.atributo(QStringLiteral("CargoPorTasacion"), fijo(cargo, 2));
-    ms.opcional(QStringLiteral("LogisticaInversaRecoleccionDevolucion"), texto(*t, "LogisticaInversaRecoleccionDevolucion"));
+    if (!v20())
+        ms.opcional(QStringLiteral("LogisticaInversaRecoleccionDevolucion"), texto(*t, "LogisticaInversaRecoleccionDevolucion"));
     if (items.isEmpty() && m_fallo.isEmpty())
         m_faltas << QStringLiteral("La Carta Porte no tiene mercancías.");
     for (const Fila &f : items) {
-        ElementoCP m{QStringLiteral("cartaporte31:Mercancia"), {}, {}};
+        ElementoCP m{n("Mercancia"), {}, {}};
         mercancia(m, f);
         ms.hijos << m;
     }
@@ -375,7 +424,29 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
         m.opcional(QStringLiteral("DescripEmbalaje"), libre(texto(f, "DescripEmbalaje"), 100));
     }
 
-    // Sanitary data: which values each COFEPRIS sector asks for.
+    if (!v20())
+        sanitarios(m, f, donde);
+    m.atributo(QStringLiteral("PesoEnKg"), fijo(numero(f, "PesoEnKg"), 3));
+    const Decimal valor = numero(f, "ValorMercancia");
+    if (!valor.isZero()) {
+        m.atributo(QStringLiteral("ValorMercancia"), fijo(valor, 2));
+        requerido(m, QStringLiteral("Moneda"), texto(f, "Moneda").trimmed(), donde);
+    }
+    if (m_internac == kSi)
+        m.opcional(QStringLiteral("FraccionArancelaria"), texto(f, "FraccionArancelaria").trimmed());
+    m.opcional(QStringLiteral("UUIDComercioExt"), texto(f, "UUIDComercioExt").trimmed());
+    const QString materia = texto(f, "TipoMateria").trimmed();
+    if (m_internac == kSi && !v20()) {
+        requerido(m, QStringLiteral("TipoMateria"), materia, donde);
+        if (materia == u"05")
+            requerido(m, QStringLiteral("DescripcionMateria"), libre(texto(f, "DescripcionMateria"), 50), donde);
+    }
+    detalles(m, static_cast<int>(f.value(QStringLiteral("PARTIDAMERCANCIA")).toLongLong()), donde);
+}
+
+// Sanitary data (3.x): which values each COFEPRIS sector asks for.
+void Lector::sanitarios(ElementoCP &m, const Fila &f, const QString &donde)
+{
     const QString sector = texto(f, "SectorCofepris").trimmed();
     const bool entrada = m_internac == kSi && m_entradaSalida == u"Entrada";
     auto en = [&](std::initializer_list<const char *> sectores) {
@@ -410,35 +481,26 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     pide(en({"05"}), QStringLiteral("DatosMaquilador"), "DatosMaquilador");
     pide(en({"05"}), QStringLiteral("UsoAutorizado"), "UsoAutorizado");
 
-    m.atributo(QStringLiteral("PesoEnKg"), fijo(numero(f, "PesoEnKg"), 3));
-    const Decimal valor = numero(f, "ValorMercancia");
-    if (!valor.isZero()) {
-        m.atributo(QStringLiteral("ValorMercancia"), fijo(valor, 2));
-        requerido(m, QStringLiteral("Moneda"), texto(f, "Moneda").trimmed(), donde);
-    }
-    if (m_internac == kSi)
-        m.opcional(QStringLiteral("FraccionArancelaria"), texto(f, "FraccionArancelaria").trimmed());
-    m.opcional(QStringLiteral("UUIDComercioExt"), texto(f, "UUIDComercioExt").trimmed());
-    const QString materia = texto(f, "TipoMateria").trimmed();
-    if (m_internac == kSi) {
-        requerido(m, QStringLiteral("TipoMateria"), materia, donde);
-        if (materia == u"05")
-            requerido(m, QStringLiteral("DescripcionMateria"), libre(texto(f, "DescripcionMateria"), 50), donde);
-    }
-    detalles(m, static_cast<int>(f.value(QStringLiteral("PARTIDAMERCANCIA")).toLongLong()), donde);
 }
 
 void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
 {
     const QVariantList p{partida};
-    if (m_internac == kSi && (m_entradaSalida == u"Entrada" || m_entradaSalida == u"Salida")) {
+    if (v20()) {
+        for (const Fila &d : filas(QStringLiteral("Pedimento"), QStringLiteral("CP2_M_MERCANCIAPEDIMENTOS"),
+                                   QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercPedimento"), p)) {
+            ElementoCP e{n("Pedimentos"), {}, {}};
+            requerido(e, QStringLiteral("Pedimento"), texto(d, "Pedimento"), donde + QStringLiteral(", pedimento"));
+            m.hijos << e;
+        }
+    } else if (m_internac == kSi && (m_entradaSalida == u"Entrada" || m_entradaSalida == u"Salida")) {
         for (const Fila &d : filas(QStringLiteral("TipoDocumento, NumPedimento, IdentDocAduanero, RFCImpo"),
                                    QStringLiteral("CP2_M_MERCANCIADOCADUANERA"),
                                    QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercDocAduanera"), p)) {
             const QString tipo = texto(d, "TipoDocumento").trimmed();
             if (tipo.isEmpty())
                 continue;
-            ElementoCP e{QStringLiteral("cartaporte31:DocumentacionAduanera"), {}, {}};
+            ElementoCP e{n("DocumentacionAduanera"), {}, {}};
             e.atributo(QStringLiteral("TipoDocumento"), tipo);
             const QString pedimento = texto(d, "NumPedimento").trimmed();
             if (tipo == u"01") {
@@ -457,20 +519,21 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
     for (const Fila &g : filas(QStringLiteral("NumeroGuiaIdentificacion, DescripGuiaIdentificacion, PesoGuiaIdentificacion"),
                                QStringLiteral("CP2_M_MERCANCIAGUIASIDENTIFICACION"),
                                QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercGuia"), p)) {
-        ElementoCP e{QStringLiteral("cartaporte31:GuiasIdentificacion"), {}, {}};
+        ElementoCP e{n("GuiasIdentificacion"), {}, {}};
         const QString dg = donde + QStringLiteral(", guía de identificación");
         requerido(e, QStringLiteral("NumeroGuiaIdentificacion"), texto(g, "NumeroGuiaIdentificacion").trimmed(), dg);
         requerido(e, QStringLiteral("DescripGuiaIdentificacion"), libre(texto(g, "DescripGuiaIdentificacion"), 1000), dg);
         e.atributo(QStringLiteral("PesoGuiaIdentificacion"), fijo(numero(g, "PesoGuiaIdentificacion"), 3));
         m.hijos << e;
     }
-    for (const Fila &c : filas(QStringLiteral("Cantidad, IDOrigen, IDDestino"), QStringLiteral("CP2_M_MERCANCIACANTIDADTRANSPORTA"),
+    for (const Fila &c : filas(QStringLiteral("Cantidad, IDOrigen, IDDestino, CveTransporte"), QStringLiteral("CP2_M_MERCANCIACANTIDADTRANSPORTA"),
                                QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercCantTransp"), p)) {
-        ElementoCP e{QStringLiteral("cartaporte31:CantidadTransporta"), {}, {}};
+        ElementoCP e{n("CantidadTransporta"), {}, {}};
         const QString dc = donde + QStringLiteral(", cantidad transportada");
         e.atributo(QStringLiteral("Cantidad"), fijo(numero(c, "Cantidad"), 6));
         requerido(e, QStringLiteral("IDOrigen"), texto(c, "IDOrigen").trimmed(), dc);
         requerido(e, QStringLiteral("IDDestino"), texto(c, "IDDestino").trimmed(), dc);
+        e.opcional(QStringLiteral("CvesTransporte"), texto(c, "CveTransporte").trimmed());
         m.hijos << e;
     }
     if (m_tipo == u"Maritimo") {
@@ -479,7 +542,7 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
                                      QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercancia"), p);
         if (!ds.isEmpty()) {
             const Fila &d = ds.first();
-            ElementoCP e{QStringLiteral("cartaporte31:DetalleMercancia"), {}, {}};
+            ElementoCP e{n("DetalleMercancia"), {}, {}};
             requerido(e, QStringLiteral("UnidadPesoMerc"), texto(d, "UnidadPesoMerc").trimmed(),
                       donde + QStringLiteral(", detalle"));
             e.atributo(QStringLiteral("PesoBruto"), fijo(numero(d, "PesoBruto"), 3));
@@ -496,7 +559,7 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
 void Lector::autotransporte(ElementoCP &ms)
 {
     const QString donde = QStringLiteral("Autotransporte");
-    ElementoCP a{QStringLiteral("cartaporte31:Autotransporte"), {}, {}};
+    ElementoCP a{n("Autotransporte"), {}, {}};
     const auto permiso = primera(QStringLiteral("PermSCT, NumPermisoSCT"), QStringLiteral("CP2_M_AUTOTRANSPORTE"));
     requerido(a, QStringLiteral("PermSCT"), permiso ? texto(*permiso, "PermSCT").trimmed() : QString(), donde);
     requerido(a, QStringLiteral("NumPermisoSCT"), permiso ? texto(*permiso, "NumPermisoSCT").trimmed().left(50) : QString(), donde);
@@ -508,11 +571,12 @@ void Lector::autotransporte(ElementoCP &ms)
     if (!v) {
         falta(donde, QStringLiteral("la identificación vehicular"));
     } else {
-        ElementoCP e{QStringLiteral("cartaporte31:IdentificacionVehicular"), {}, {}};
+        ElementoCP e{n("IdentificacionVehicular"), {}, {}};
         config = texto(*v, "ConfigVehicular").trimmed();
         requerido(e, QStringLiteral("ConfigVehicular"), config, dv);
         const Decimal peso = numero(*v, "PesoBrutoVehicular");
-        requerido(e, QStringLiteral("PesoBrutoVehicular"), peso.isZero() ? QString() : fijo(peso, 2), dv);
+        if (!v20())
+            requerido(e, QStringLiteral("PesoBrutoVehicular"), peso.isZero() ? QString() : fijo(peso, 2), dv);
         requerido(e, QStringLiteral("PlacaVM"), texto(*v, "PlacasVM").trimmed(), dv);
         const QString anio = texto(*v, "AnioModeloV").trimmed();
         requerido(e, QStringLiteral("AnioModeloVM"), anio == u"0" ? QString() : anio, dv);
@@ -527,7 +591,7 @@ void Lector::autotransporte(ElementoCP &ms)
     if (!sg) {
         falta(donde, QStringLiteral("los seguros"));
     } else {
-        ElementoCP e{QStringLiteral("cartaporte31:Seguros"), {}, {}};
+        ElementoCP e{n("Seguros"), {}, {}};
         requerido(e, QStringLiteral("AseguraRespCivil"), libre(texto(*sg, "AseguraRespCivil"), 50), dsg);
         requerido(e, QStringLiteral("PolizaRespCivil"), texto(*sg, "PolizaRespCivil").trimmed(), dsg);
         if (m_hayPeligrosos) {
@@ -548,9 +612,9 @@ void Lector::autotransporte(ElementoCP &ms)
         // No line number on trailers: the order they were captured in.
         const QList<Fila> rs = filas(QStringLiteral("SubTipoRem, Placas"), QStringLiteral("CP2_M_AUTOTRANSPORTEREMOLQUES"));
         if (!rs.isEmpty()) {
-            ElementoCP lista{QStringLiteral("cartaporte31:Remolques"), {}, {}};
+            ElementoCP lista{n("Remolques"), {}, {}};
             for (const Fila &r : rs) {
-                ElementoCP e{QStringLiteral("cartaporte31:Remolque"), {}, {}};
+                ElementoCP e{n("Remolque"), {}, {}};
                 requerido(e, QStringLiteral("SubTipoRem"), texto(r, "SubTipoRem").trimmed(), donde + QStringLiteral(", remolque"));
                 requerido(e, QStringLiteral("Placa"), texto(r, "Placas").trimmed(), donde + QStringLiteral(", remolque"));
                 lista.hijos << e;
@@ -568,14 +632,14 @@ void Lector::maritimo(ElementoCP &ms)
     const QString donde = QStringLiteral("Transporte marítimo");
     const auto b = primera(QStringLiteral("PermSCT, NumPermisoSCT, NombreAseg, NumPolizaSeguro, TipoEmbarcacion, Matricula, "
                                           "NumeroOMI, AnioEmbarcacion, NombreEmbarcacion, NacionalidadEmbarc, UnidadesDeArqBruto, "
-                                          "TipoCarga, Eslora, Manga, Calado, Puntal, LineaNaviera, NombreAgenteNaviero, "
+                                          "TipoCarga, NumCertITC, Eslora, Manga, Calado, Puntal, LineaNaviera, NombreAgenteNaviero, "
                                           "NumAutorizacioNaviero, NumViaje, NumConocEmbarc, PermisoTempNavegacion"),
                            QStringLiteral("CP2_M_TRANSPORTEMARITIMO"));
     if (!b) {
         falta(donde, QStringLiteral("los datos de la embarcación"));
         return;
     }
-    ElementoCP t{QStringLiteral("cartaporte31:TransporteMaritimo"), {}, {}};
+    ElementoCP t{n("TransporteMaritimo"), {}, {}};
     t.opcional(QStringLiteral("PermSCT"), texto(*b, "PermSCT").trimmed());
     t.opcional(QStringLiteral("NumPermisoSCT"), texto(*b, "NumPermisoSCT").trimmed().left(30));
     t.opcional(QStringLiteral("NombreAseg"), libre(texto(*b, "NombreAseg"), 50));
@@ -591,7 +655,11 @@ void Lector::maritimo(ElementoCP &ms)
     const Decimal arqueo = numero(*b, "UnidadesDeArqBruto");
     requerido(t, QStringLiteral("UnidadesDeArqBruto"), arqueo.isZero() ? QString() : fijo(arqueo, 3), donde);
     requerido(t, QStringLiteral("TipoCarga"), texto(*b, "TipoCarga").trimmed(), donde);
+    if (v20())
+        requerido(t, QStringLiteral("NumCertITC"), texto(*b, "NumCertITC").trimmed(), donde);
     for (const char *col : {"Eslora", "Manga", "Calado", "Puntal"}) {
+        if (v20() && col == std::string_view("Puntal"))
+            continue;
         const Decimal d = numero(*b, col);
         if (d > Decimal())
             t.atributo(QString::fromLatin1(col), fijo(d, 2));
@@ -601,12 +669,19 @@ void Lector::maritimo(ElementoCP &ms)
     requerido(t, QStringLiteral("NumAutorizacionNaviero"), texto(*b, "NumAutorizacioNaviero").trimmed(), donde);
     t.opcional(QStringLiteral("NumViaje"), texto(*b, "NumViaje").trimmed().left(30));
     t.opcional(QStringLiteral("NumConocEmbarc"), texto(*b, "NumConocEmbarc").trimmed().left(30));
-    t.opcional(QStringLiteral("PermisoTempNavegacion"), texto(*b, "PermisoTempNavegacion").trimmed());
+    if (!v20())
+        t.opcional(QStringLiteral("PermisoTempNavegacion"), texto(*b, "PermisoTempNavegacion").trimmed());
     for (const Fila &c : filas(QStringLiteral("MatriculaContenedor, TipoContenedor, NumPrecinto"),
                                QStringLiteral("CP2_M_TRANSPORTEMARITIMOCONTENEDOR"), QStringLiteral("ORDER BY PartidaTransMaritCont"))) {
-        ElementoCP e{QStringLiteral("cartaporte31:Contenedor"), {}, {}};
-        requerido(e, QStringLiteral("TipoContenedor"), texto(c, "TipoContenedor").trimmed(), donde + QStringLiteral(", contenedor"));
-        e.opcional(QStringLiteral("MatriculaContenedor"), texto(c, "MatriculaContenedor").trimmed());
+        ElementoCP e{n("Contenedor"), {}, {}};
+        const QString dc = donde + QStringLiteral(", contenedor");
+        const QString matricula = texto(c, "MatriculaContenedor").trimmed();
+        // 2.0 asks for the registration, first; 3.x leads with the type.
+        if (v20())
+            requerido(e, QStringLiteral("MatriculaContenedor"), matricula, dc);
+        requerido(e, QStringLiteral("TipoContenedor"), texto(c, "TipoContenedor").trimmed(), dc);
+        if (!v20())
+            e.opcional(QStringLiteral("MatriculaContenedor"), matricula);
         e.opcional(QStringLiteral("NumPrecinto"), texto(c, "NumPrecinto").trimmed().left(20));
         t.hijos << e;
     }
@@ -624,7 +699,7 @@ void Lector::aereo(ElementoCP &ms)
         falta(donde, QStringLiteral("los datos del transporte"));
         return;
     }
-    ElementoCP t{QStringLiteral("cartaporte31:TransporteAereo"), {}, {}};
+    ElementoCP t{n("TransporteAereo"), {}, {}};
     requerido(t, QStringLiteral("PermSCT"), texto(*a, "PermSCT").trimmed(), donde);
     requerido(t, QStringLiteral("NumPermisoSCT"), texto(*a, "NumPermisoSCT").trimmed().left(50), donde);
     t.opcional(QStringLiteral("MatriculaAeronave"), texto(*a, "MatriculaAeronave").trimmed().left(10));
@@ -652,7 +727,7 @@ void Lector::ferroviario(ElementoCP &ms)
         falta(donde, QStringLiteral("los datos del transporte"));
         return;
     }
-    ElementoCP t{QStringLiteral("cartaporte31:TransporteFerroviario"), {}, {}};
+    ElementoCP t{n("TransporteFerroviario"), {}, {}};
     const QString servicio = texto(*r, "TipoDeServicio").trimmed();
     requerido(t, QStringLiteral("TipoDeServicio"), servicio, donde);
     requerido(t, QStringLiteral("TipoDeTrafico"), texto(*r, "TipoDeTrafico").trimmed(), donde);
@@ -661,7 +736,7 @@ void Lector::ferroviario(ElementoCP &ms)
     for (const Fila &d : filas(QStringLiteral("TipoDeDerechosDePaso, KilometrajePagado"),
                                QStringLiteral("CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
                                QStringLiteral("ORDER BY PartidaTranspFerrovDer"))) {
-        ElementoCP e{QStringLiteral("cartaporte31:DerechosDePaso"), {}, {}};
+        ElementoCP e{n("DerechosDePaso"), {}, {}};
         requerido(e, QStringLiteral("TipoDerechoDePaso"), texto(d, "TipoDeDerechosDePaso").trimmed(),
                   donde + QStringLiteral(", derecho de paso"));
         e.atributo(QStringLiteral("KilometrajePagado"), fijo(numero(d, "KilometrajePagado"), 2));
@@ -675,7 +750,7 @@ void Lector::ferroviario(ElementoCP &ms)
         falta(donde, QStringLiteral("al menos un carro"));
     for (const Fila &c : carros) {
         const QString dc = donde + QStringLiteral(", carro %1").arg(texto(c, "PartidaTranspFerrovCarro"));
-        ElementoCP e{QStringLiteral("cartaporte31:Carro"), {}, {}};
+        ElementoCP e{n("Carro"), {}, {}};
         requerido(e, QStringLiteral("TipoCarro"), texto(c, "TipoCarro").trimmed(), dc);
         requerido(e, QStringLiteral("MatriculaCarro"), texto(c, "MatriculaCarro").trimmed().left(15), dc);
         requerido(e, QStringLiteral("GuiaCarro"), texto(c, "GuiaCarro").trimmed().left(15), dc);
@@ -686,7 +761,7 @@ void Lector::ferroviario(ElementoCP &ms)
                                        QStringLiteral("CP2_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR"),
                                        QStringLiteral("AND PartidaTranspFerrovCarro = ? ORDER BY PartidaTranspFerrovCont"),
                                        {c.value(QStringLiteral("PARTIDATRANSPFERROVCARRO"))})) {
-                ElementoCP x{QStringLiteral("cartaporte31:Contenedor"), {}, {}};
+                ElementoCP x{n("Contenedor"), {}, {}};
                 requerido(x, QStringLiteral("TipoContenedor"), texto(k, "TipoContenedor").trimmed(), dc + QStringLiteral(", contenedor"));
                 x.atributo(QStringLiteral("PesoContenedorVacio"), fijo(numero(k, "PesoContenedorVacio"), 3));
                 x.atributo(QStringLiteral("PesoNetoMercancia"), fijo(numero(k, "PesoNetoMercancia"), 3));
@@ -705,20 +780,26 @@ void Lector::figuras(ElementoCP &cp)
     if (!m_fallo.isEmpty())
         return;
     if (fs.isEmpty()) {
-        m_faltas << QStringLiteral("La Carta Porte no tiene figuras de transporte (TiposFigura).");
+        // A stored 2.0 document could go without figures; 3.x needs them.
+        if (!v20())
+            m_faltas << QStringLiteral("La Carta Porte no tiene figuras de transporte (TiposFigura).");
         return;
     }
-    ElementoCP lista{QStringLiteral("cartaporte31:FiguraTransporte"), {}, {}};
+    ElementoCP lista{n("FiguraTransporte"), {}, {}};
     for (const Fila &f : fs) {
         const QVariant partida = f.value(QStringLiteral("PARTIDATIPOSFIG"));
         const QString donde = QStringLiteral("Figura de transporte %1").arg(partida.toString());
-        ElementoCP e{QStringLiteral("cartaporte31:TiposFigura"), {}, {}};
+        ElementoCP e{n("TiposFigura"), {}, {}};
         const QString tipo = texto(f, "TipoFigura").trimmed();
         requerido(e, QStringLiteral("TipoFigura"), tipo, donde);
         e.opcional(QStringLiteral("RFCFigura"), libre(texto(f, "RFCFigura"), 13));
         if (tipo == u"01")
             requerido(e, QStringLiteral("NumLicencia"), texto(f, "NumLicencia").trimmed().left(16), donde);
-        requerido(e, QStringLiteral("NombreFigura"), libre(texto(f, "NombreFigura"), 254), donde);
+        const QString nombre = libre(texto(f, "NombreFigura"), 254);
+        if (v20())
+            e.opcional(QStringLiteral("NombreFigura"), nombre);
+        else
+            requerido(e, QStringLiteral("NombreFigura"), nombre, donde);
         const QString regId = texto(f, "NumRegIdTribFigura").trimmed().left(40);
         e.opcional(QStringLiteral("NumRegIdTribFigura"), regId);
         const QString residencia = texto(f, "ResidenciaFiscalFigura").trimmed().left(40);
@@ -727,7 +808,7 @@ void Lector::figuras(ElementoCP &cp)
         if (tipo == u"02" || tipo == u"03")
             for (const Fila &p : filas(QStringLiteral("ParteTransporte"), QStringLiteral("CP2_FT_TF_PARTESTRANSPORTE"),
                                        QStringLiteral("AND PartidaTiposFig = ? ORDER BY PartidaTFPartesTransporte"), {partida})) {
-                ElementoCP x{QStringLiteral("cartaporte31:PartesTransporte"), {}, {}};
+                ElementoCP x{n("PartesTransporte"), {}, {}};
                 requerido(x, QStringLiteral("ParteTransporte"), texto(p, "ParteTransporte").trimmed(), donde);
                 e.hijos << x;
             }
@@ -752,42 +833,90 @@ void emitirElemento(const ElementoCP &e, cfdi40::Salida &s)
     s.cerrar();
 }
 
-class NodoCartaPorte31 final : public cfdi40::NodoComplemento {
+class NodoCartaPorte final : public cfdi40::NodoComplemento {
 public:
-    explicit NodoCartaPorte31(std::shared_ptr<const ElementoCP> raiz) : m_raiz(std::move(raiz)) {}
-    cfdi40::EspacioNombres espacio() const override { return kEspacioCartaPorte31; }
+    NodoCartaPorte(std::shared_ptr<const ElementoCP> raiz, VersionCartaPorte version)
+        : m_raiz(std::move(raiz)), m_version(version)
+    {
+    }
+    cfdi40::EspacioNombres espacio() const override { return EspacioCartaPorte(m_version); }
     void emitir(cfdi40::Salida &s) const override { emitirElemento(*m_raiz, s); }
 
 private:
     std::shared_ptr<const ElementoCP> m_raiz;
+    VersionCartaPorte m_version;
 };
 
 } // namespace
 
-std::shared_ptr<const ElementoCP> ArbolCartaPorte31(db::Db &db, const QString &serie, qint32 folio, QString *error)
+std::optional<VersionCartaPorte> VersionDeCodigo(const QString &complemento)
 {
-    Lector l(db, serie, folio);
+    if (complemento == kCodigoCartaPorte20)
+        return VersionCartaPorte::V20;
+    if (complemento == kCodigoCartaPorte30)
+        return VersionCartaPorte::V30;
+    if (complemento == kCodigoCartaPorte31)
+        return VersionCartaPorte::V31;
+    return std::nullopt;
+}
+
+const cfdi40::EspacioNombres &EspacioCartaPorte(VersionCartaPorte version)
+{
+    static const auto espacio = [](const char *v) {
+        const QString n = QString::fromLatin1(v);
+        return cfdi40::EspacioNombres{QStringLiteral("cartaporte") + n, QStringLiteral("http://www.sat.gob.mx/CartaPorte") + n,
+                                      QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/CartaPorte/CartaPorte%1.xsd").arg(n)};
+    };
+    static const cfdi40::EspacioNombres e20 = espacio("20"), e30 = espacio("30"), e31 = espacio("31");
+    switch (version) {
+    case VersionCartaPorte::V20:
+        return e20;
+    case VersionCartaPorte::V30:
+        return e30;
+    case VersionCartaPorte::V31:
+        break;
+    }
+    return e31;
+}
+
+std::shared_ptr<const ElementoCP> ArbolCartaPorte(db::Db &db, const QString &serie, qint32 folio, VersionCartaPorte version,
+                                                  QString *error)
+{
+    Lector l(db, serie, folio, version);
     auto raiz = l.cargar();
     if (!raiz && error) {
         const QString doc = serie + QString::number(folio);
         *error = !l.fallo().isEmpty()
                      ? QStringLiteral("No se pudo leer la Carta Porte del documento %1: %2").arg(doc, l.fallo())
-                     : QStringLiteral("La Carta Porte 3.1 del documento %1 está incompleta:\n%2").arg(doc, l.faltas().join(u'\n'));
+                     : QStringLiteral("La Carta Porte %1 del documento %2 está incompleta:\n%3")
+                           .arg(textoVersion(version), doc, l.faltas().join(u'\n'));
     }
     return raiz;
 }
 
-std::shared_ptr<const cfdi40::NodoComplemento> CargarCartaPorte31(db::Db &db, const QString &serie, qint32 folio, QString *error)
+std::shared_ptr<const cfdi40::NodoComplemento> CargarCartaPorte(db::Db &db, const QString &serie, qint32 folio,
+                                                                VersionCartaPorte version, QString *error)
 {
-    auto raiz = ArbolCartaPorte31(db, serie, folio, error);
-    return raiz ? std::make_shared<NodoCartaPorte31>(std::move(raiz)) : nullptr;
+    auto raiz = ArbolCartaPorte(db, serie, folio, version, error);
+    return raiz ? std::make_shared<NodoCartaPorte>(std::move(raiz), version) : nullptr;
 }
 
-QString GeneraNodoCartaPorte31(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
+namespace {
+
+// The tree of a document for a complement code; nullptr for a code that
+// names no version (no error) and on a refusal (*error).
+std::shared_ptr<const ElementoCP> arbolDeCodigo(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
+                                                QString *error)
 {
-    if (complemento != kCodigoCartaPorte31)
-        return {};
-    auto raiz = ArbolCartaPorte31(db, serie, folio, error);
+    const auto version = VersionDeCodigo(complemento);
+    return version ? ArbolCartaPorte(db, serie, folio, *version, error) : nullptr;
+}
+
+} // namespace
+
+QString GeneraNodoCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
+{
+    const auto raiz = arbolDeCodigo(db, serie, folio, complemento, error);
     if (!raiz)
         return {};
     cfdi40::SalidaXml x;
@@ -795,11 +924,9 @@ QString GeneraNodoCartaPorte31(db::Db &db, const QString &serie, qint32 folio, c
     return QString::fromUtf8(x.terminar(error));
 }
 
-QString GeneraCadenaCartaPorte31(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
+QString GeneraCadenaCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
 {
-    if (complemento != kCodigoCartaPorte31)
-        return {};
-    auto raiz = ArbolCartaPorte31(db, serie, folio, error);
+    const auto raiz = arbolDeCodigo(db, serie, folio, complemento, error);
     if (!raiz)
         return {};
     cfdi40::SalidaCadena c;
@@ -812,13 +939,25 @@ QString GeneraCadenaCartaPorte31(db::Db &db, const QString &serie, qint32 folio,
     return s;
 }
 
-void InstalaCartaPorte31()
+void InstalaCartaPorte()
 {
     static const bool hecho = [] {
-        cfdi40::RegistrarComplemento40({cfdi40::OrdenComplemento::CartaPorte,
-                                        {kCodigoCartaPorte31},
-                                        [](db::Db &db, const QString &serie, qint32 folio, const cfdi40::Comprobante40 &,
-                                           QString *e) { return CargarCartaPorte31(db, serie, folio, e); }});
+        // One entry per code: the loader learns its version from the code it was registered under.
+        for (const auto version : {VersionCartaPorte::V20, VersionCartaPorte::V30, VersionCartaPorte::V31})
+            cfdi40::RegistrarComplemento40({cfdi40::OrdenComplemento::CartaPorte,
+                                            {codigoVersion(version)},
+                                            [version](db::Db &db, const QString &serie, qint32 folio,
+                                                      const cfdi40::Comprobante40 &d, QString *e)
+                                                -> std::shared_ptr<const cfdi40::NodoComplemento> {
+                                                // The SAT takes 3.x only inside CFDI 4.0; 2.0 also in 3.3.
+                                                if (version != VersionCartaPorte::V20 && d.version != u"4.0") {
+                                                    if (e)
+                                                        *e = QStringLiteral("La Carta Porte %1 del documento %2 no cabe en un CFDI %3.")
+                                                                 .arg(textoVersion(version), serie + QString::number(folio), d.version);
+                                                    return nullptr;
+                                                }
+                                                return CargarCartaPorte(db, serie, folio, version, e);
+                                            }});
         return true;
     }();
     (void)hecho;

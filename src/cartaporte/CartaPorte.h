@@ -1,0 +1,94 @@
+#pragma once
+// The Carta Porte complement of an invoice or transfer, built from the
+// document's saved Carta Porte rows. One model serves every version the
+// program writes (3.1 for new documents; 2.0 and 3.0 for stored documents and
+// their rewrites): the version decides the namespace and which attributes and
+// elements exist. It renders through the document's one walk
+// (cfdi40::Salida), so the XML node and the cadena segment always carry the
+// same values. A document whose required values are missing is refused
+// before sealing with the missing value named; nothing is ever made up.
+
+#include "cfdi40/Comprobante40.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::cartaporte {
+
+enum class VersionCartaPorte { V20, V30, V31 };
+
+inline const QString kCodigoCartaPorte20 = QStringLiteral("CPorte2.0");
+inline const QString kCodigoCartaPorte30 = QStringLiteral("CPorte3.0");
+inline const QString kCodigoCartaPorte31 = QStringLiteral("CPorte3.1");
+
+// The version a header's COMPLEMENTO code names; nullopt for any other code.
+std::optional<VersionCartaPorte> VersionDeCodigo(const QString &complemento);
+
+// Prefix, namespace and schema location of a version.
+const cfdi40::EspacioNombres &EspacioCartaPorte(VersionCartaPorte version);
+
+// One element of the complement with its attributes in schema order.
+struct ElementoCP {
+    QString nombre;
+    QList<std::pair<QString, QString>> atributos;
+    QList<ElementoCP> hijos;
+
+    void atributo(const QString &n, const QString &v) { atributos.append({n, v}); }
+    void opcional(const QString &n, const QString &v)
+    {
+        if (!v.isEmpty())
+            atributo(n, v);
+    }
+    const QString *valor(const QString &n) const;
+};
+
+// The loaded tree (tests, benchmarks): nullptr with *error (every missing
+// value, one per line) when the rows cannot make a valid complement.
+std::shared_ptr<const ElementoCP> ArbolCartaPorte(db::Db &db, const QString &serie, qint32 folio,
+                                                  VersionCartaPorte version, QString *error);
+
+// The complement node of one document, as above.
+std::shared_ptr<const cfdi40::NodoComplemento> CargarCartaPorte(db::Db &db, const QString &serie, qint32 folio,
+                                                                VersionCartaPorte version, QString *error);
+
+// The node and the cadena segment (no leading "||", no closing "|") on their
+// own, for a complement code; empty for a code that names no Carta Porte
+// version, and on a refusal (with *error).
+QString GeneraNodoCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
+                             QString *error = nullptr);
+QString GeneraCadenaCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
+                               QString *error = nullptr);
+
+// The same for one version each: empty unless complemento is that version's code.
+#define NUV_CARTAPORTE_VERSION(v)                                                                                    \
+    inline QString GeneraNodoCartaPorte##v(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, \
+                                           QString *error = nullptr)                                                 \
+    {                                                                                                                \
+        return complemento == kCodigoCartaPorte##v ? GeneraNodoCartaPorte(db, serie, folio, complemento, error)      \
+                                                   : QString();                                                      \
+    }                                                                                                                \
+    inline QString GeneraCadenaCartaPorte##v(db::Db &db, const QString &serie, qint32 folio,                         \
+                                             const QString &complemento, QString *error = nullptr)                   \
+    {                                                                                                                \
+        return complemento == kCodigoCartaPorte##v ? GeneraCadenaCartaPorte(db, serie, folio, complemento, error)    \
+                                                   : QString();                                                      \
+    }
+NUV_CARTAPORTE_VERSION(20)
+NUV_CARTAPORTE_VERSION(30)
+NUV_CARTAPORTE_VERSION(31)
+#undef NUV_CARTAPORTE_VERSION
+
+// Registers the complement (every version) with the CFDI 4.0 writers (once,
+// at start-up).
+void InstalaCartaPorte();
+
+} // namespace nuv::cartaporte

@@ -1,0 +1,383 @@
+#include "comercioexterior/ComercioExterior20.h"
+
+#include "cfdi40/Salida.h"
+#include "platform/db/Db.h"
+#include "platform/text/Format.h"
+
+namespace nuv::comercioexterior {
+
+namespace {
+
+// Stored texts as the SAT reads them: outer blanks gone, inner runs single.
+QString limpio(const QString& s) { return s.simplified(); }
+
+QString normal(const QString& s) { return db::Dialect::normalizedKey(s.simplified()); }
+
+// Numeric catalogue keys as the foreign-trade import stores them.
+QString rellena(const QString& clave, int cifras)
+{
+    bool numerica = !clave.isEmpty();
+    for (QChar c : clave)
+        numerica = numerica && c.isDigit();
+    return numerica && clave.size() < cifras ? clave.rightJustified(cifras, u'0') : clave;
+}
+
+class Lector {
+public:
+    Lector(db::Db& db, QStringList* errores) : m_db(db), m_errores(errores) {}
+
+    void error(const QString& e) { m_errores->append(e); }
+    bool ok() const { return m_errores->isEmpty(); }
+
+    // Rows of a query, the failure reported once.
+    db::Query consulta(const QString& sql, const QVariantList& p)
+    {
+        db::Query q = m_db.query(sql, p);
+        if (!q.ok())
+            error(q.error());
+        return q;
+    }
+
+    // The key of the row whose name equals the text (case, accents and
+    // repeated blanks aside); empty when none does.
+    QString porNombre(const QString& sql, const QVariantList& p, const QString& nombre, const char* clave,
+                      const char* descripcion)
+    {
+        if (nombre.trimmed().isEmpty())
+            return {};
+        const QString buscado = normal(nombre);
+        db::Query q = consulta(sql, p);
+        while (q.next())
+            if (normal(q.text(QString::fromLatin1(descripcion))) == buscado)
+                return q.text(QString::fromLatin1(clave)).trimmed();
+        return {};
+    }
+
+    QString paisPorNombre(const QString& nombre)
+    {
+        const QString k = porNombre(QStringLiteral("SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS ORDER BY C_PAIS"), {}, nombre,
+                                    "C_PAIS", "DESCRIPCION");
+        return k.isEmpty() ? paisPorClave(nombre.trimmed()) : k;
+    }
+    QString paisPorClave(const QString& clave)
+    {
+        if (clave.isEmpty())
+            return {};
+        db::Query q = consulta(QStringLiteral("SELECT C_PAIS FROM CAT_PAIS WHERE C_PAIS=?"), {clave});
+        return q.next() ? q.text(QStringLiteral("C_PAIS")).trimmed() : QString();
+    }
+    QString estado(const QString& nombre, const QString& pais)
+    {
+        return porNombre(QStringLiteral("SELECT C_ESTADO, C_DESCRIPCION FROM CAT_ESTADOS WHERE C_PAIS=? ORDER BY C_ESTADO"),
+                         {pais}, nombre, "C_ESTADO", "C_DESCRIPCION");
+    }
+    // A foreign state: its exact name first, else the first whose name
+    // holds the text.
+    QString estadoExtranjero(const QString& nombre, const QString& pais)
+    {
+        const QString exacto = estado(nombre, pais);
+        if (!exacto.isEmpty() || nombre.trimmed().isEmpty())
+            return exacto;
+        const QString buscado = normal(nombre);
+        db::Query q = consulta(
+            QStringLiteral("SELECT C_ESTADO, C_DESCRIPCION FROM CAT_ESTADOS WHERE C_PAIS=? ORDER BY C_ESTADO"), {pais});
+        while (q.next())
+            if (normal(q.text(QStringLiteral("C_DESCRIPCION"))).contains(buscado))
+                return q.text(QStringLiteral("C_ESTADO")).trimmed();
+        return {};
+    }
+    QString municipio(const QString& nombre, const QString& estado)
+    {
+        return rellena(porNombre(QStringLiteral("SELECT C_MUNICIPIO, C_DESCRIPCION FROM CAT_MUNICIPIO WHERE C_ESTADO=? "
+                                                "ORDER BY C_MUNICIPIO"),
+                                 {estado}, nombre, "C_MUNICIPIO", "C_DESCRIPCION"),
+                       3);
+    }
+    QString localidad(const QString& nombre, const QString& estado)
+    {
+        return rellena(porNombre(QStringLiteral("SELECT C_LOCALIDAD, C_DESCRIPCION FROM CAT_LOCALIDAD WHERE C_ESTADO=? "
+                                                "ORDER BY C_LOCALIDAD"),
+                                 {estado}, nombre, "C_LOCALIDAD", "C_DESCRIPCION"),
+                       2);
+    }
+    QString colonia(const QString& nombre, const QString& cp)
+    {
+        return rellena(porNombre(QStringLiteral("SELECT CLAVECOLONIA, DESCOLONIA FROM CAT_COLONIA WHERE CLAVECP=? "
+                                                "ORDER BY CLAVECOLONIA"),
+                                 {rellena(cp.trimmed(), 5)}, nombre, "CLAVECOLONIA", "DESCOLONIA"),
+                       4);
+    }
+
+    // One address. Mexican: state, municipality, locality and colony as
+    // the keys of their stored names; elsewhere the texts, the state as the
+    // key of the country's state the name gives, else the name itself.
+    DomicilioCE20 domicilio(const QString& parte, const QStringList& v, const QString& pais)
+    {
+        DomicilioCE20 d;
+        d.calle = limpio(v[0]);
+        d.numeroExterior = limpio(v[1]);
+        d.numeroInterior = limpio(v[2]);
+        d.referencia = limpio(v[5]);
+        d.codigoPostal = limpio(v[8]);
+        d.pais = pais;
+        if (pais.isEmpty())
+            error(QStringLiteral("Comercio Exterior: el País del domicilio del %1 no está en el catálogo.").arg(parte));
+        if (pais == u"MEX") {
+            d.estado = estado(v[7], pais);
+            d.municipio = municipio(v[6], d.estado);
+            d.localidad = localidad(v[4], d.estado);
+            d.colonia = colonia(v[3], d.codigoPostal);
+        } else {
+            d.colonia = limpio(v[3]);
+            d.localidad = limpio(v[4]);
+            d.municipio = limpio(v[6]);
+            d.estado = estadoExtranjero(v[7], pais);
+            if (d.estado.isEmpty())
+                d.estado = limpio(v[7]);
+        }
+        if (d.estado.isEmpty())
+            error(QStringLiteral("Comercio Exterior: falta el Estado del domicilio del %1.").arg(parte));
+        if (d.codigoPostal.isEmpty())
+            error(QStringLiteral("Comercio Exterior: falta el Código Postal del domicilio del %1.").arg(parte));
+        return d;
+    }
+
+private:
+    db::Db& m_db;
+    QStringList* m_errores;
+};
+
+QStringList columnas(const db::Query& q, const char* prefijo, std::initializer_list<const char*> nombres)
+{
+    QStringList r;
+    for (const char* n : nombres)
+        r << q.text(QString::fromLatin1(prefijo) + QString::fromLatin1(n));
+    return r;
+}
+
+void domicilio(cfdi40::Salida& s, const DomicilioCE20& d)
+{
+    s.abrir(u"cce20:Domicilio");
+    s.atributo(u"Calle", d.calle);
+    s.opcional(u"NumeroExterior", d.numeroExterior);
+    s.opcional(u"NumeroInterior", d.numeroInterior);
+    s.opcional(u"Colonia", d.colonia);
+    s.opcional(u"Localidad", d.localidad);
+    s.opcional(u"Referencia", d.referencia);
+    s.opcional(u"Municipio", d.municipio);
+    s.atributo(u"Estado", d.estado);
+    s.atributo(u"Pais", d.pais);
+    s.atributo(u"CodigoPostal", d.codigoPostal);
+    s.cerrar();
+}
+
+} // namespace
+
+void ComercioExterior20::emitir(cfdi40::Salida& s) const
+{
+    s.abrir(u"cce20:ComercioExterior");
+    s.atributo(u"Version", QStringLiteral("2.0"));
+    s.opcional(u"MotivoTraslado", motivoTraslado);
+    s.atributo(u"ClaveDePedimento", claveDePedimento);
+    s.atributo(u"CertificadoOrigen", certificadoOrigen);
+    s.opcional(u"NumCertificadoOrigen", numCertificadoOrigen);
+    s.opcional(u"NumeroExportadorConfiable", numeroExportadorConfiable);
+    s.opcional(u"Incoterm", incoterm);
+    s.opcional(u"Observaciones", observaciones);
+    s.atributo(u"TipoCambioUSD", text::Format(tipoCambioUSD, QStringLiteral("#########0.00####")));
+    s.numero(u"TotalUSD", totalUSD, 2);
+
+    s.abrir(u"cce20:Emisor");
+    s.opcional(u"Curp", curp);
+    domicilio(s, emisor);
+    s.cerrar();
+
+    if (propietario) {
+        s.abrir(u"cce20:Propietario");
+        s.atributo(u"NumRegIdTrib", propietario->numRegIdTrib);
+        s.atributo(u"ResidenciaFiscal", propietario->residenciaFiscal);
+        s.cerrar();
+    }
+
+    s.abrir(u"cce20:Receptor");
+    s.opcional(u"NumRegIdTrib", receptorNumRegIdTrib);
+    domicilio(s, receptor);
+    s.cerrar();
+
+    if (destinatario) {
+        s.abrir(u"cce20:Destinatario");
+        s.opcional(u"NumRegIdTrib", destinatario->numRegIdTrib);
+        s.opcional(u"Nombre", destinatario->nombre);
+        if (destinatario->domicilio)
+            domicilio(s, *destinatario->domicilio);
+        s.cerrar();
+    }
+
+    s.abrir(u"cce20:Mercancias");
+    for (const MercanciaCE20& m : mercancias) {
+        s.abrir(u"cce20:Mercancia");
+        s.atributo(u"NoIdentificacion", m.noIdentificacion);
+        s.opcional(u"FraccionArancelaria", m.fraccionArancelaria);
+        if (m.cantidadAduana)
+            s.atributo(u"CantidadAduana", m.cantidadAduana->round(3).toString());
+        s.opcional(u"UnidadAduana", m.unidadAduana);
+        if (m.valorUnitarioAduana)
+            s.numero(u"ValorUnitarioAduana", *m.valorUnitarioAduana, 6);
+        s.numero(u"ValorDolares", m.valorDolares, 4);
+        for (const DescripcionCE20& d : m.descripciones) {
+            s.abrir(u"cce20:DescripcionesEspecificas");
+            s.atributo(u"Marca", d.marca);
+            s.opcional(u"Modelo", d.modelo);
+            s.opcional(u"SubModelo", d.subModelo);
+            s.opcional(u"NumeroSerie", d.numeroSerie);
+            s.cerrar();
+        }
+        s.cerrar();
+    }
+    s.cerrar();
+    s.cerrar();
+}
+
+std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QString& serie, qint64 folio,
+                                                           QStringList* errores)
+{
+    QStringList propios;
+    QStringList* e = errores ? errores : &propios;
+    const qsizetype antes = e->size();
+    Lector L(db, e);
+    auto falta = [&](const QString& campo) {
+        L.error(QStringLiteral("Comercio Exterior: falta el campo %1.").arg(campo));
+    };
+    const QString doc = serie + QString::number(folio);
+
+    db::Query h = L.consulta(QStringLiteral("SELECT * FROM COMERCIOEXTERIOR WHERE SERIE=? AND FOLIO=?"), {serie, folio});
+    if (!h.ok())
+        return std::nullopt;
+    if (!h.next()) {
+        L.error(QStringLiteral("Faltan los datos del complemento de Comercio Exterior del documento %1.").arg(doc));
+        return std::nullopt;
+    }
+    ComercioExterior20 c;
+    const QString version = h.text(QStringLiteral("VERSION")).trimmed();
+    if (version != u"2.0")
+        L.error(QStringLiteral("Comercio Exterior: el campo Version es \"%1\"; el documento lleva la versión 2.0.")
+                    .arg(h.isNull(QStringLiteral("VERSION")) ? QStringLiteral("(vacío)") : version));
+    c.motivoTraslado = limpio(h.text(QStringLiteral("MOTIVOTRASLADO")));
+    c.claveDePedimento = limpio(h.text(QStringLiteral("CLAVEDEPEDIMENTO")));
+    if (c.claveDePedimento.isEmpty())
+        falta(QStringLiteral("ClaveDePedimento"));
+    c.certificadoOrigen = limpio(h.text(QStringLiteral("CERTIFICADOORIGEN")));
+    if (c.certificadoOrigen != u"0" && c.certificadoOrigen != u"1")
+        falta(QStringLiteral("CertificadoOrigen"));
+    if (c.certificadoOrigen == u"1")
+        c.numCertificadoOrigen = limpio(h.text(QStringLiteral("NUMEROCERTIFICADOORIGEN")));
+    c.numeroExportadorConfiable = limpio(h.text(QStringLiteral("NUMEROEXPORTADORCONFIABLE")));
+    c.incoterm = limpio(h.text(QStringLiteral("INCOTERM")));
+    c.observaciones = limpio(h.text(QStringLiteral("OBSERVACIONES")));
+    auto importe = [&](const char* col, const QString& campo) {
+        const Decimal v = h.isNull(QString::fromLatin1(col)) ? Decimal() : Decimal::fromVariant(h.value(QString::fromLatin1(col)));
+        if (v <= Decimal(0))
+            falta(campo);
+        return v;
+    };
+    c.tipoCambioUSD = importe("TIPOCAMBIOUSD", QStringLiteral("TipoCambioUSD"));
+    c.totalUSD = importe("TOTALUSD", QStringLiteral("TotalUSD"));
+
+    c.curp = limpio(h.text(QStringLiteral("ECURP")));
+    c.emisor = L.domicilio(QStringLiteral("Emisor"),
+                           columnas(h, "E", {"CALLE", "NUMEXTERIOR", "NUMINTERIOR", "COLONIA", "LOCALIDAD", "REFERENCIA",
+                                             "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"}),
+                           L.paisPorNombre(h.text(QStringLiteral("EPAIS"))));
+
+    const QString pNum = limpio(h.text(QStringLiteral("PNUMREGIDTRIB")));
+    const QString pRes = h.text(QStringLiteral("PRESIDENCIAFISCAL"));
+    if (!pNum.isEmpty() && !pRes.trimmed().isEmpty()) {
+        const QString k = L.paisPorNombre(pRes);
+        if (k.isEmpty())
+            L.error(QStringLiteral("Comercio Exterior: la Residencia Fiscal del Propietario no está en el catálogo."));
+        c.propietario = PropietarioCE20{pNum, k};
+    }
+
+    c.receptorNumRegIdTrib = limpio(h.text(QStringLiteral("RNUMREGIDTRIB")));
+    c.receptor = L.domicilio(QStringLiteral("Receptor"),
+                             columnas(h, "R", {"CALLE", "NUMEROEXTERIOR", "NUMEROINTERIOR", "COLONIA", "LOCALIDAD",
+                                               "REFERENCIA", "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"}),
+                             L.paisPorClave(h.text(QStringLiteral("RPAIS")).trimmed()));
+
+    DestinatarioCE20 d;
+    d.numRegIdTrib = limpio(h.text(QStringLiteral("DNUMREGIDTRIB")));
+    d.nombre = limpio(h.text(QStringLiteral("DNOMBRE")));
+    const QStringList dv = columnas(h, "D", {"CALLE", "NUMEROEXTERIOR", "NUMEROINTERIOR", "COLONIA", "LOCALIDAD",
+                                             "REFERENCIA", "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"});
+    const bool conDomicilio = !dv[0].trimmed().isEmpty() && !dv[8].trimmed().isEmpty();
+    if (conDomicilio)
+        d.domicilio = L.domicilio(QStringLiteral("Destinatario"), dv, L.paisPorNombre(h.text(QStringLiteral("DPAIS"))));
+    if (!d.numRegIdTrib.isEmpty() || !d.nombre.isEmpty() || conDomicilio)
+        c.destinatario = d;
+
+    // Goods in line order; their descriptions follow the identifier, so two
+    // goods sharing one would mix theirs.
+    db::Query m = L.consulta(QStringLiteral("SELECT NOIDENTIFICACION, FRACCIONARANCELARIA, CANTIDADADUANA, UNIDADADUANA, "
+                                            "VALORUNITARIOADUANA, VALORDOLARES FROM COMERCIOEXTERIORMERCANCIA "
+                                            "WHERE SERIE=? AND FOLIO=? ORDER BY PARTIDA"),
+                             {serie, folio});
+    QStringList vistos;
+    while (m.next()) {
+        MercanciaCE20 g;
+        g.noIdentificacion = limpio(m.text(QStringLiteral("NOIDENTIFICACION")));
+        g.unidadAduana = limpio(m.text(QStringLiteral("UNIDADADUANA")));
+        if (g.noIdentificacion.isEmpty())
+            falta(QStringLiteral("NoIdentificacion de una mercancía"));
+        else if (vistos.contains(g.noIdentificacion))
+            L.error(QStringLiteral("Comercio Exterior: dos mercancías comparten el NoIdentificacion \"%1\"; sus descripciones "
+                                   "específicas se mezclarían.")
+                        .arg(g.noIdentificacion));
+        vistos << g.noIdentificacion;
+        if (g.unidadAduana != u"99")
+            g.fraccionArancelaria = limpio(m.text(QStringLiteral("FRACCIONARANCELARIA")));
+        auto valor = [&](const char* col, const QString& campo) -> std::optional<Decimal> {
+            if (m.isNull(QString::fromLatin1(col)))
+                return std::nullopt;
+            const Decimal v = Decimal::fromVariant(m.value(QString::fromLatin1(col)));
+            if (v < Decimal(0))
+                L.error(QStringLiteral("Comercio Exterior: el campo %1 de la mercancía \"%2\" es negativo.")
+                            .arg(campo, g.noIdentificacion));
+            return v;
+        };
+        g.cantidadAduana = valor("CANTIDADADUANA", QStringLiteral("CantidadAduana"));
+        g.valorUnitarioAduana = g.unidadAduana == u"99" ? std::optional<Decimal>(Decimal())
+                                                         : valor("VALORUNITARIOADUANA", QStringLiteral("ValorUnitarioAduana"));
+        const auto dol = valor("VALORDOLARES", QStringLiteral("ValorDolares"));
+        if (!dol)
+            L.error(QStringLiteral("Comercio Exterior: falta el campo ValorDolares de la mercancía \"%1\".").arg(g.noIdentificacion));
+        g.valorDolares = dol.value_or(Decimal());
+        c.mercancias.append(g);
+    }
+    if (m.ok() && c.mercancias.isEmpty())
+        L.error(QStringLiteral("Comercio Exterior: el documento %1 no tiene mercancías.").arg(doc));
+
+    db::Query ds = L.consulta(QStringLiteral("SELECT NOIDENTIFICACION, MARCA, MODELO, SUBMODELO, NUMEROSERIE FROM "
+                                             "DESCRIPCIONESESPECIFICAS WHERE SERIE=? AND FOLIO=? ORDER BY PARTIDA"),
+                              {serie, folio});
+    while (ds.next()) {
+        const QString id = limpio(ds.text(QStringLiteral("NOIDENTIFICACION")));
+        DescripcionCE20 x{limpio(ds.text(QStringLiteral("MARCA"))), limpio(ds.text(QStringLiteral("MODELO"))),
+                          limpio(ds.text(QStringLiteral("SUBMODELO"))), limpio(ds.text(QStringLiteral("NUMEROSERIE")))};
+        if (x.marca.isEmpty())
+            L.error(QStringLiteral("Comercio Exterior: falta la Marca de una descripción específica de \"%1\".").arg(id));
+        bool puesta = false;
+        for (MercanciaCE20& g : c.mercancias)
+            if (g.noIdentificacion == id) {
+                g.descripciones.append(x);
+                puesta = true;
+            }
+        if (!puesta)
+            L.error(QStringLiteral("Comercio Exterior: la descripción específica de \"%1\" no corresponde a ninguna mercancía.")
+                        .arg(id));
+    }
+    if (e->size() > antes)
+        return std::nullopt;
+    return c;
+}
+
+} // namespace nuv::comercioexterior

@@ -1,0 +1,56 @@
+#include "comercioexterior/ComercioExterior20.h"
+#include "comercioexterior/StagingCE.h"
+
+#include "cfdi40/Complementos40.h"
+#include "invoicing/Guardado.h"
+
+namespace nuv::comercioexterior {
+
+namespace {
+
+const cfdi40::EspacioNombres kEspacioCce20{
+    QStringLiteral("cce20"), QStringLiteral("http://www.sat.gob.mx/ComercioExterior20"),
+    QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/ComercioExterior20/ComercioExterior20.xsd")};
+
+class NodoCE20 final : public cfdi40::NodoComplemento {
+public:
+    explicit NodoCE20(ComercioExterior20 c) : m_c(std::move(c)) {}
+    cfdi40::EspacioNombres espacio() const override { return kEspacioCce20; }
+    void emitir(cfdi40::Salida& s) const override { m_c.emitir(s); }
+
+private:
+    ComercioExterior20 m_c;
+};
+
+} // namespace
+
+void InstalaComercioExterior()
+{
+    // Only a document whose complement is foreign trade takes the capture's
+    // staged rows; an INE or plain invoice saved meanwhile gets none.
+    invoicing::registrarGuardadoComplemento(
+        QStringLiteral("COMERCIO EXTERIOR"),
+        [](db::Db& db, const invoicing::DocumentoCaptura& d, const QString& serie, qint64 folio, const QString& codigo,
+           const invoicing::EntornoGuardado& e, QString* error) {
+            if ((codigo != kCodigoCE20 && codigo != kCodigoCE11) || d.folioTempCE == 0)
+                return true;
+            return GuardarComercioExterior(db, {d.folioTempCE, e.usuario}, serie, folio, ReceptorDeCaptura(db, d), error);
+        });
+
+    cfdi40::RegistroComplemento r;
+    r.orden = cfdi40::OrdenComplemento::ComercioExterior;
+    r.codigos = {kCodigoCE20};
+    r.cargar = [](db::Db& db, const QString& serie, qint32 folio, const cfdi40::Comprobante40&,
+                  QString* error) -> std::shared_ptr<const cfdi40::NodoComplemento> {
+        QStringList errores;
+        auto c = CargarComercioExterior20(db, serie, folio, &errores);
+        if (!c) {
+            *error = errores.join(u'\n');
+            return nullptr;
+        }
+        return std::make_shared<NodoCE20>(std::move(*c));
+    };
+    cfdi40::RegistrarComplemento40(r);
+}
+
+} // namespace nuv::comercioexterior

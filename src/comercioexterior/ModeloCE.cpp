@@ -1,0 +1,642 @@
+#include "comercioexterior/ModeloCE.h"
+
+#include "catalogs40/ClavesCatalogo.h"
+#include "invoicing/Documento.h"
+#include "platform/db/Db.h"
+#include "platform/text/Format.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/common/TextCleanup.h"
+
+namespace nuv::comercioexterior {
+
+namespace {
+
+const QString kTituloCE = QStringLiteral("Validando Complemento Comercio Exterior");
+const QString kTituloCampo = QStringLiteral("NUVCFDIR (Validando campo)");
+const QString kTituloPartidas = QStringLiteral("NUVCFDIR (validando partidas)");
+const QString kNuvcfdir = QStringLiteral("NUVCFDIR");
+
+// Header column and the control that captures it; keyed lists store their key.
+struct Enlace {
+    const char* control;
+    const char* columna;
+    bool esLista;
+    bool conClave;
+};
+const Enlace kEnlaces[] = {
+    {"cmbMtraslado", "MOTIVOTRASLADO", true, true},
+    {"CmbTipoOp", "TIPOOPERACION", true, true},
+    {"CmbCPedimento", "CLAVEDEPEDIMENTO", true, true},
+    {"CmbCerOr", "CERTIFICADOORIGEN", true, true},
+    {"Txtncer", "NUMEROCERTIFICADOORIGEN", false, false},
+    {"Txtnconf", "NUMEROEXPORTADORCONFIABLE", false, false},
+    {"Cmbincoterm", "INCOTERM", true, true},
+    {"CmbSubdivision", "SUBDIVISION", true, true},
+    {"Txtobscom", "OBSERVACIONES", false, false},
+    {"txtECurp", "ECURP", false, false},
+    {"txtEDireccion", "ECALLE", false, false},
+    {"TxtENumExt", "ENUMEXTERIOR", false, false},
+    {"TxtENumInt", "ENUMINTERIOR", false, false},
+    {"txtEColonia", "ECOLONIA", true, false},
+    {"txtECiudad", "ELOCALIDAD", true, false},
+    {"TxtERef", "EREFERENCIA", false, false},
+    {"txtEDelegacion", "EMUNICIPIO", true, false},
+    {"txtEEstado", "EESTADO", true, false},
+    {"txtEPais", "EPAIS", true, false},
+    {"txtECodigoPostal", "ECODIGOPOSTAL", false, false},
+    {"TxtPNumRegIdTrib", "PNUMREGIDTRIB", false, false},
+    {"txtPResidenciaFiscal", "PRESIDENCIAFISCAL", true, false},
+    {"TxtDNumRegIdTrib", "DNUMREGIDTRIB", false, false},
+    {"TxtDNombre", "DNOMBRE", false, false},
+    {"TxtDDireccion", "DCALLE", false, false},
+    {"TxtDNumExt", "DNUMEROEXTERIOR", false, false},
+    {"TxtDNumInt", "DNUMEROINTERIOR", false, false},
+    {"txtDColonia", "DCOLONIA", true, false},
+    {"txtDCiudad", "DLOCALIDAD", true, false},
+    {"TxtDRef", "DREFERENCIA", false, false},
+    {"txtDDelegacion", "DMUNICIPIO", true, false},
+    {"txtDEstado", "DESTADO", true, false},
+    {"txtDPais", "DPAIS", true, false},
+    {"TxtDCodigoPostal", "DCODIGOPOSTAL", false, false},
+};
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+QString clave(const QString& texto) { return invoicing::Clave(texto); }
+
+// A numeric unit key of one digit as the catalogue holds it ("6" -> "06").
+QString claveUnidad(const QString& texto)
+{
+    const QString k = clave(texto);
+    return k.size() == 1 && k.at(0).isDigit() ? k.rightJustified(2, u'0') : k;
+}
+
+QString claveMoneda(const QString& texto) { return clave(texto).toUpper(); }
+
+QString cifras(const std::optional<Decimal>& d, int decimales = -1)
+{
+    if (!d)
+        return {};
+    return decimales < 0 ? d->toString() : d->toString(decimales);
+}
+
+std::optional<Decimal> numeroDe(const QString& texto)
+{
+    if (texto.trimmed().isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const Decimal d = Decimal::fromString(texto.trimmed(), &ok);
+    return ok ? std::optional<Decimal>(d) : std::nullopt;
+}
+
+QStringList limpios(db::Query& q, const QString& columna)
+{
+    QStringList r;
+    while (q.next())
+        r << shell::LimpiarTextoXML(q.text(columna));
+    return r;
+}
+
+QString rellena(const QString& k, int n)
+{
+    bool num = !k.isEmpty();
+    for (QChar c : k)
+        num = num && c.isDigit();
+    return num ? k.rightJustified(n, u'0') : k;
+}
+
+// The entry of a keyed list whose key is k, else k itself.
+QString entradaDeClave(const QStringList& entradas, const QString& k)
+{
+    if (k.isEmpty())
+        return {};
+    for (const QString& e : entradas)
+        if (clave(e) == k)
+            return e;
+    return k;
+}
+
+} // namespace
+
+QStringList EntradasCatalogoCE(db::Db& db, CatalogoCE catalogo)
+{
+    static const struct {
+        const char* tabla;
+        const char* clave;
+        const char* descripcion;
+    } t[] = {{"CAT_MOTIVOTRASLADO", "C_MOTIVOTRASLADO", "C_DESCRIPCION"},
+             {"CAT_TIPOOPERACION", "C_TIPOOPERACION", "C_DESCRIPCION"},
+             {"CAT_CLAVEPEDIMENTO", "C_CLAVEPEDIMENTO", "C_DESCRIPCION"},
+             {"CAT_INCOTERM", "C_INCOTERM", "DESCRIPCION"},
+             {"CAT_FRACCIONARANCELARIA", "C_FRACCIONARANCELARIA", "C_DESCRIPCION"},
+             {"CAT_UNIDADADUANA", "C_UNIDADMEDIDA", "C_DESCRIPCION"}};
+    const auto& c = t[int(catalogo)];
+    QStringList r;
+    db::Query q = db.query(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(s(c.clave), s(c.descripcion), s(c.tabla)));
+    while (q.next())
+        r << q.text(s(c.clave)) + u'-' + q.text(s(c.descripcion));
+    return r;
+}
+
+QStringList EntradasPaisCE(db::Db& db)
+{
+    db::Query q = db.query(QStringLiteral("SELECT DESCRIPCION FROM CAT_PAIS ORDER BY DESCRIPCION"));
+    QStringList r;
+    while (q.next())
+        r << q.text(QStringLiteral("DESCRIPCION"));
+    return r;
+}
+
+std::optional<ListasDomicilio> BuscarDomicilioCP(db::Db& db, const QString& codigoPostal, const QString& pais)
+{
+    if (codigoPostal.isEmpty())
+        return std::nullopt;
+    db::Query p = db.query(QStringLiteral("SELECT C_ESTADO, C_MUNICIPIO, C_LOCALIDAD FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL=?"),
+                           {codigoPostal});
+    if (!p.next())
+        return std::nullopt;
+    const QString codEstado = p.text(QStringLiteral("C_ESTADO")).trimmed();
+    const QString codMunicipio = rellena(p.text(QStringLiteral("C_MUNICIPIO")).trimmed(), 3);
+    const QString codLocalidad = rellena(p.text(QStringLiteral("C_LOCALIDAD")).trimmed(), 2);
+    const bool mexicano = pais.isEmpty() || pais == u"MEX";
+    ListasDomicilio l;
+    QString estado;
+    if (pais != u"ZZZ") {
+        // The postal-code catalogue is Mexico's: its states only.
+        db::Query q = db.query(QStringLiteral("SELECT C_ESTADO, C_DESCRIPCION FROM CAT_ESTADOS WHERE C_ESTADO=? AND C_PAIS='MEX'"),
+                               {codEstado});
+        while (q.next()) {
+            if (estado.isEmpty())
+                estado = q.text(QStringLiteral("C_ESTADO"));
+            l.estados << shell::LimpiarTextoXML(q.text(QStringLiteral("C_DESCRIPCION")));
+        }
+    }
+    if (!mexicano)
+        return l;
+    db::Query m = db.query(QStringLiteral("SELECT C_DESCRIPCION FROM CAT_MUNICIPIO WHERE C_MUNICIPIO=? AND C_ESTADO=?"),
+                           {codMunicipio, estado});
+    l.municipios = limpios(m, QStringLiteral("C_DESCRIPCION"));
+    if (!codLocalidad.isEmpty()) {
+        db::Query q = db.query(QStringLiteral("SELECT C_DESCRIPCION FROM CAT_LOCALIDAD WHERE C_ESTADO=? AND C_LOCALIDAD=? "
+                                              "ORDER BY C_DESCRIPCION"),
+                               {estado, codLocalidad});
+        l.localidades = limpios(q, QStringLiteral("C_DESCRIPCION"));
+    }
+    db::Query c = db.query(QStringLiteral("SELECT DESCOLONIA FROM CAT_COLONIA WHERE CLAVECP=? ORDER BY DESCOLONIA"),
+                           {codigoPostal.trimmed()});
+    l.colonias = limpios(c, QStringLiteral("DESCOLONIA"));
+    return l;
+}
+
+std::optional<ListasDomicilio> DomicilioReceptorCE(db::Db& db, const QString& codigoPostal, const QString& paisTexto)
+{
+    QString k = catalogs40::ObtenerClaveCatalogo(db, clave(paisTexto), catalogs40::kCatPais);
+    if (k.isEmpty())
+        k = catalogs40::ObtenerClaveCatalogo(db, paisTexto.trimmed(), catalogs40::kCatPais);
+    return BuscarDomicilioCP(db, codigoPostal, k.isEmpty() ? QStringLiteral("?") : k);
+}
+
+ModeloCE::ModeloCE(db::Db& db, LlaveCE llave, std::function<FacturaCE()> factura)
+    : m_db(db), m_llave(std::move(llave)), m_factura(std::move(factura))
+{
+    m_listas[QStringLiteral("CmbCerOr")].entradas = {QStringLiteral("0 - No funge como certificado de origen"),
+                                                     QStringLiteral("1 - Funge como certificado de origen")};
+    m_listas[QStringLiteral("CmbSubdivision")].entradas = {QStringLiteral("0 - No tiene Subdivisión"),
+                                                           QStringLiteral("1 - Si tiene Subdivisión")};
+}
+
+QString ModeloCE::campo(const QString& nombre) const
+{
+    const auto l = m_listas.constFind(nombre);
+    return l != m_listas.cend() ? l->texto : m_textos.value(nombre);
+}
+
+bool ModeloCE::abrir()
+{
+    const FacturaCE f = factura();
+    if (EstaVacioTempCE(m_db, m_llave)) {
+        QString e;
+        if (!SembrarMercanciasCE(m_db, m_llave, f.lineas, &e)) {
+            ui::messages().error(e, kNuvcfdir);
+            return false;
+        }
+        if (!cargar())
+            return false;
+        prefill();
+        return true;
+    }
+    const bool editar = ui::messages().question(QStringLiteral("Tienes datos Guardados en este modulo, ¿Desea editarlo?"),
+                                                QStringLiteral("Comercio Exterior"));
+    if (!cargar())
+        return false;
+    if (editar)
+        return cargarGuardado();
+    prefill();
+    return true;
+}
+
+bool ModeloCE::cargar()
+{
+    for (const auto& [nombre, cat] :
+         {std::pair{"cmbMtraslado", CatalogoCE::MotivoTraslado}, {"CmbTipoOp", CatalogoCE::TipoOperacion},
+          {"CmbCPedimento", CatalogoCE::ClavePedimento}, {"Cmbincoterm", CatalogoCE::Incoterm},
+          {"Cmbmercfrac", CatalogoCE::FraccionArancelaria}, {"Cmbmeruni", CatalogoCE::UnidadAduana}})
+        m_listas[s(nombre)].entradas = EntradasCatalogoCE(m_db, cat);
+    const QStringList paises = EntradasPaisCE(m_db);
+    for (const char* n : {"txtEPais", "txtDPais", "txtPResidenciaFiscal"})
+        m_listas[s(n)].entradas = paises;
+    // The window captures version 2.0 only: no operation type or subdivision.
+    version = QStringLiteral("2.0");
+    for (const char* n : {"CmbTipoOp", "CmbSubdivision"})
+        m_listas[s(n)].visible = false;
+
+    QString e;
+    const QList<MercanciaCE> g = LeerTempMercanciaAgrupadaCE(m_db, m_llave, &e);
+    if (!e.isEmpty()) {
+        ui::messages().error(e, kNuvcfdir);
+        return false;
+    }
+    cargarMercancias(g);
+    const bool traslado = factura().documento == invoicing::kTraslado;
+    m_listas[QStringLiteral("cmbMtraslado")].habilitada = traslado;
+    propietarioHabilitado = traslado;
+    return true;
+}
+
+void ModeloCE::cargarMercancias(const QList<MercanciaCE>& lista)
+{
+    // The grid is replaced, never filled a second time.
+    mercancias.clear();
+    for (const MercanciaCE& m : lista)
+        mercancias.append({m.noIdentificacion, m.fraccionArancelaria, cifras(m.cantidadAduana), m.unidadAduana,
+                           cifras(m.valorUnitarioAduana, 6), cifras(m.valorDolares, 4)});
+    edicionMercancia = -1;
+}
+
+void ModeloCE::reglaTraslado(bool conPropietario)
+{
+    ListaCE& motivo = m_listas[QStringLiteral("cmbMtraslado")];
+    const bool traslado = factura().tipoDeComprobante == u"T - Traslado";
+    motivo.habilitada = traslado;
+    if (!traslado)
+        motivo.texto.clear();
+    if (conPropietario)
+        propietarioHabilitado = traslado;
+}
+
+void ModeloCE::reglaCurp(const QString& rfcEmisor)
+{
+    // A company (twelve-character RFC) has no CURP.
+    curpHabilitada = rfcEmisor.size() != 12;
+    if (!curpHabilitada)
+        m_textos[QStringLiteral("txtECurp")].clear();
+}
+
+void ModeloCE::prefill()
+{
+    const FacturaCE f = factura();
+    tipoCambioUSD = f.tipoCambio;
+    // The document's total is in dollars only on a dollar document.
+    totalUSD = claveMoneda(f.moneda) == u"USD" ? f.total : Decimal();
+    reglaTraslado(false);
+    db::Query q = m_db.query(QStringLiteral("SELECT CURP, DIRECCION, COLONIA, CIUDAD, REFERENCIA, DELEGACION, ESTADO, CP, RFC "
+                                            "FROM VARSIS"));
+    if (q.next()) {
+        m_textos[QStringLiteral("txtECurp")] = q.text(QStringLiteral("CURP"));
+        m_textos[QStringLiteral("txtEDireccion")] = q.text(QStringLiteral("DIRECCION"));
+        m_listas[QStringLiteral("txtEColonia")].texto = q.text(QStringLiteral("COLONIA"));
+        m_listas[QStringLiteral("txtECiudad")].texto = q.text(QStringLiteral("CIUDAD"));
+        m_textos[QStringLiteral("TxtERef")] = q.text(QStringLiteral("REFERENCIA"));
+        m_listas[QStringLiteral("txtEDelegacion")].texto = q.text(QStringLiteral("DELEGACION"));
+        m_listas[QStringLiteral("txtEEstado")].texto = q.text(QStringLiteral("ESTADO"));
+        m_textos[QStringLiteral("txtECodigoPostal")] = q.text(QStringLiteral("CP"));
+        reglaCurp(q.text(QStringLiteral("RFC")));
+    }
+    // The issuer is Mexican: its country is offered by key, not by position.
+    ListaCE& pais = m_listas[QStringLiteral("txtEPais")];
+    if (pais.texto.isEmpty()) {
+        const QString mex = m_db.scalar(QStringLiteral("SELECT DESCRIPCION FROM CAT_PAIS WHERE C_PAIS='MEX'")).toString();
+        if (pais.entradas.contains(mex))
+            pais.texto = mex;
+    }
+}
+
+bool ModeloCE::cargarGuardado()
+{
+    QString e;
+    const auto h = LeerTempEncabezadoCE(m_db, m_llave, &e);
+    if (!e.isEmpty()) {
+        ui::messages().error(e, kNuvcfdir);
+        return false;
+    }
+    if (h) {
+        for (const Enlace& k : kEnlaces) {
+            const QString v = (*h)[s(k.columna)];
+            if (!k.esLista)
+                m_textos[s(k.control)] = v;
+            else {
+                ListaCE& l = m_listas[s(k.control)];
+                l.texto = k.conClave ? entradaDeClave(l.entradas, v) : v;
+            }
+        }
+        tipoCambioUSD = h->tipoCambioUSD.value_or(Decimal());
+        totalUSD = h->totalUSD.value_or(Decimal());
+        propietario = !campo(QStringLiteral("TxtPNumRegIdTrib")).isEmpty() ||
+                      !campo(QStringLiteral("txtPResidenciaFiscal")).isEmpty();
+        propietarioVisible = propietario;
+    }
+    cargarMercancias(LeerTempMercanciaAgrupadaCE(m_db, m_llave));
+    descripciones.clear();
+    for (const DescripcionCE& d : LeerTempDescripcionesCE(m_db, m_llave))
+        descripciones.append({d.noIdentificacion, d.marca, d.modelo, d.subModelo, d.numeroSerie});
+    edicionDescripcion = -1;
+    reglaTraslado(true);
+    reglaCurp(m_db.scalar(QStringLiteral("SELECT RFC FROM VARSIS")).toString());
+    return true;
+}
+
+void ModeloCE::cambiaPropietario(bool marcado)
+{
+    propietario = marcado;
+    propietarioVisible = marcado;
+}
+
+void ModeloCE::cambiaCertificadoOrigen()
+{
+    if (clave(campo(QStringLiteral("CmbCerOr"))) == u"1" && campo(QStringLiteral("Txtncer")).isEmpty())
+        ui::messages().warning(QStringLiteral("Debe Registrarse un valor en Numero Certificado Origen."), kTituloCE);
+}
+
+void ModeloCE::cambiaMotivoTraslado()
+{
+    const QString k = clave(campo(QStringLiteral("cmbMtraslado")));
+    if (k == u"01")
+        for (const QString& uuid : factura().uuidsRelacionados)
+            if (uuid.isEmpty())
+                ui::messages().warning(QStringLiteral("Debe existir un Documento Relacionado con su Respectivo UUID."), kTituloCE);
+    propietarioHabilitado = k == u"05";
+}
+
+void ModeloCE::cambiaNumRegIdTribDestinatario()
+{
+    if (factura().rfcReceptor == u"XEXX010101000" && campo(QStringLiteral("TxtDNumRegIdTrib")).isEmpty())
+        ui::messages().warning(QStringLiteral("Si el RFC del Receptor es \"XEXX010101000\" entonces es necesario agregar un "
+                                              "valor en Num Reg ID Trib del Receptor"),
+                               kTituloCE);
+}
+
+void ModeloCE::aplicaDomicilio(const QString& p, const std::optional<ListasDomicilio>& l)
+{
+    if (!l)
+        return; // not catalogued (yet): the lists keep what they hold
+    m_listas[QStringLiteral("txt%1Estado").arg(p)].llenar(l->estados, l->estados.value(0));
+    m_listas[QStringLiteral("txt%1Delegacion").arg(p)].llenar(l->municipios, l->municipios.value(0));
+    m_listas[QStringLiteral("txt%1Ciudad").arg(p)].llenar(l->localidades, l->localidades.value(0));
+    m_listas[QStringLiteral("txt%1Colonia").arg(p)].llenar(l->colonias, l->colonias.value(0));
+}
+
+void ModeloCE::buscaCPEmisor()
+{
+    aplicaDomicilio(QStringLiteral("E"), BuscarDomicilioCP(m_db, campo(QStringLiteral("txtECodigoPostal")), QString()));
+}
+
+void ModeloCE::buscaCPDestinatario()
+{
+    QString k = catalogs40::ObtenerClaveCatalogo(m_db, campo(QStringLiteral("txtDPais")), catalogs40::kCatPais);
+    aplicaDomicilio(QStringLiteral("D"), BuscarDomicilioCP(m_db, campo(QStringLiteral("TxtDCodigoPostal")),
+                                                           k.isEmpty() ? QStringLiteral("?") : k));
+}
+
+bool ModeloCE::agregarMercancia()
+{
+    const QString iden = campo(QStringLiteral("TxtMerIden"));
+    if (iden.trimmed().isEmpty()) {
+        ui::messages().warning(QStringLiteral("El campo MerIden es requerido"),
+                               QStringLiteral("NUVCFDIR (Validando  el campo MerIden)"));
+        return false;
+    }
+    // Goods measured in unit 99 or E48 carry no tariff fraction.
+    const QString unidad = claveUnidad(campo(QStringLiteral("Cmbmeruni")));
+    if (campo(QStringLiteral("Cmbmercfrac")).trimmed().isEmpty() && unidad != u"99" && unidad != u"E48") {
+        ui::messages().warning(QStringLiteral("El campo fracción Arancelaria es Requerido."), kNuvcfdir);
+        return false;
+    }
+    if (campo(QStringLiteral("Cmbmeruni")).trimmed().isEmpty()) {
+        ui::messages().warning(QStringLiteral("El campo Unidad es Requerido."), kNuvcfdir);
+        return false;
+    }
+    const QStringList fila{iden, campo(QStringLiteral("Cmbmercfrac")), cantidad.toString(), campo(QStringLiteral("Cmbmeruni")),
+                           valorUnitario.toString(6), valorUSD.toString(4)};
+    // Each grid keeps its own edit: a row being changed is rewritten only
+    // while it still exists.
+    if (edicionMercancia >= 0 && edicionMercancia < mercancias.size()) {
+        mercancias[edicionMercancia] = fila;
+        m_listas[QStringLiteral("Cmbmeruni")].texto.clear();
+    } else {
+        mercancias.append(fila);
+    }
+    edicionMercancia = -1;
+    m_textos[QStringLiteral("TxtMerIden")].clear();
+    m_listas[QStringLiteral("Cmbmercfrac")].texto.clear();
+    cantidad = valorUnitario = valorUSD = Decimal();
+    return true;
+}
+
+void ModeloCE::modificarMercancia(int r)
+{
+    if (r < 0 || r >= mercancias.size())
+        return;
+    const QStringList& f = mercancias[r];
+    m_textos[QStringLiteral("TxtMerIden")] = f[0];
+    m_listas[QStringLiteral("Cmbmercfrac")].texto = f[1];
+    cantidad = numeroDe(f[2]).value_or(Decimal());
+    m_listas[QStringLiteral("Cmbmeruni")].texto = f[3];
+    valorUnitario = numeroDe(f[4]).value_or(Decimal()).round(6);
+    valorUSD = numeroDe(f[5]).value_or(Decimal()).round(4);
+    edicionMercancia = r;
+}
+
+void ModeloCE::eliminarMercancia(int r)
+{
+    if (r >= 0 && r < mercancias.size()) {
+        mercancias.removeAt(r);
+        if (edicionMercancia == r)
+            edicionMercancia = -1;
+        else if (edicionMercancia > r)
+            --edicionMercancia;
+    }
+    if (mercancias.isEmpty())
+        ui::messages().info(QStringLiteral("No existen partidas en la factura"), kTituloPartidas);
+}
+
+bool ModeloCE::agregarDescripcion()
+{
+    for (const char* n : {"TxtDEIden", "Txtmermarca"})
+        if (campo(s(n)).trimmed().isEmpty()) {
+            const QString nombre = s(n).mid(3);
+            ui::messages().warning(QStringLiteral("El campo %1 es requerido").arg(nombre),
+                                   QStringLiteral("NUVCFDIR (Validando  el campo %1)").arg(nombre));
+            return false;
+        }
+    QStringList fila;
+    for (const char* n : {"TxtDEIden", "Txtmermarca", "Txtmermodelo", "Txtmersubmodelo", "Txtmerserie"}) {
+        fila << campo(s(n));
+        m_textos[s(n)].clear();
+    }
+    if (edicionDescripcion >= 0 && edicionDescripcion < descripciones.size())
+        descripciones[edicionDescripcion] = fila;
+    else
+        descripciones.append(fila);
+    edicionDescripcion = -1;
+    return true;
+}
+
+void ModeloCE::modificarDescripcion(int r)
+{
+    if (r < 0 || r >= descripciones.size())
+        return;
+    int i = 0;
+    for (const char* n : {"TxtDEIden", "Txtmermarca", "Txtmermodelo", "Txtmersubmodelo", "Txtmerserie"})
+        m_textos[s(n)] = descripciones[r][i++];
+    edicionDescripcion = r;
+}
+
+void ModeloCE::eliminarDescripcion(int r)
+{
+    if (r >= 0 && r < descripciones.size()) {
+        descripciones.removeAt(r);
+        if (edicionDescripcion == r)
+            edicionDescripcion = -1;
+        else if (edicionDescripcion > r)
+            --edicionDescripcion;
+    }
+    if (descripciones.isEmpty())
+        ui::messages().info(QStringLiteral("No existen partidas en la factura"), kTituloPartidas);
+}
+
+bool ModeloCE::fallaCampo(const QString& control, const QString& mensaje, const QString& titulo)
+{
+    campoFallido = control;
+    ui::messages().warning(mensaje, titulo.isEmpty() ? kTituloCampo : titulo);
+    return false;
+}
+
+bool ModeloCE::guardar()
+{
+    campoFallido.clear();
+    const FacturaCE f = factura();
+    if (campo(QStringLiteral("CmbCPedimento")).isEmpty())
+        return fallaCampo(QStringLiteral("CmbCPedimento"), QStringLiteral("La Clave Pedimento es requerido"));
+    if (campo(QStringLiteral("CmbCerOr")).isEmpty())
+        return fallaCampo(QStringLiteral("CmbCerOr"), QStringLiteral("El Certificado Origen es requerido"));
+    if (campo(QStringLiteral("Txtncer")).isEmpty() && clave(campo(QStringLiteral("CmbCerOr"))) == u"1")
+        return fallaCampo(QStringLiteral("Txtncer"), QStringLiteral("El Número de Certificado Origen es requerido"));
+    if (campo(QStringLiteral("Cmbincoterm")).isEmpty() && clave(f.exportacion) == u"02")
+        return fallaCampo(QStringLiteral("Cmbincoterm"), QStringLiteral("Si Exportación es igual a 02. El campo Incoterm es requerido"));
+    if (tipoCambioUSD.isZero())
+        return fallaCampo(QStringLiteral("TDBNcambio"), QStringLiteral("El campo Tipo Cambio es requerido"));
+    if (totalUSD.isZero())
+        return fallaCampo(QStringLiteral("TDBNTUSD"), QStringLiteral("El campo Total USD es requerido"));
+    for (const auto& [c, m] : {std::pair{"txtEPais", "El Pais del Emisor es requerido"},
+                               {"txtECodigoPostal", "El Código Postal del Emisor es requerido"},
+                               {"txtEDireccion", "La Dirección/Calle del Emisor es requerida"},
+                               {"txtEEstado", "El Estado del Emisor es requerido"}})
+        if (campo(s(c)).isEmpty())
+            return fallaCampo(s(c), QString::fromUtf8(m));
+    // Every goods row, whatever row the grid's cursor is on.
+    for (const QStringList& r : mercancias) {
+        const QString u = claveUnidad(r[3]);
+        if ((u == u"99" || u == u"E48") && !clave(r[1]).isEmpty()) {
+            ui::messages().warning(QStringLiteral("Si La ClaveUidad es 99 o E48. La FraccionArancelaria no debe existir."),
+                                   kTituloCE);
+            return false;
+        }
+    }
+    for (const QStringList& r : mercancias)
+        if (claveUnidad(r[3]) == u"99" && numeroDe(r[4]).value_or(Decimal()).isZero()) {
+            ui::messages().warning(QStringLiteral("Si La ClaveUidad es 99. El Valor Unitarior Aduana debe ser mayor a cero."),
+                                   kTituloCE);
+            return false;
+        }
+
+    return almacenar();
+}
+
+bool ModeloCE::almacenar()
+{
+    QString e;
+    if (!GuardarTempCE(m_db, m_llave, captura(), &e)) {
+        ui::messages().error(e, kNuvcfdir);
+        return false;
+    }
+    ui::messages().info(QStringLiteral("Información de Comercio Exterior Almacenada."));
+    edicionMercancia = edicionDescripcion = -1;
+    return true;
+}
+
+bool ModeloCE::guardarAnterior()
+{
+    campoFallido.clear();
+    const QString nuvcfdi = QStringLiteral("NUVCFDI");
+    const QString nuvfac = QStringLiteral("NUVFAC");
+    auto existe = [this](const char* sql, const QVariantList& p) { return m_db.query(s(sql), p).next(); };
+    const QString tipoOp = campo(QStringLiteral("CmbTipoOp"));
+    if (tipoOp.isEmpty())
+        return fallaCampo(QStringLiteral("CmbTipoOp"), QStringLiteral("El Tipo de Operacion es requerido"),
+                          QStringLiteral("NUVCFDI (Validando campo)"));
+    if (version.isEmpty()) {
+        ui::messages().info(QStringLiteral("La version del complemento es \"1.0\""));
+        return false;
+    }
+    if (!existe("SELECT 1 FROM CAT_TIPOOPERACION WHERE C_TIPOOPERACION=?", {clave(tipoOp)}))
+        return fallaCampo(QStringLiteral("CmbTipoOp"), QStringLiteral("La Clave TipoOperacion no es Válido."), nuvfac);
+    if (factura().tipoDeComprobante.contains(QStringLiteral("Traslado")) && campo(QStringLiteral("cmbMtraslado")).trimmed().isEmpty())
+        return fallaCampo(QStringLiteral("cmbMtraslado"), QStringLiteral("El campo Motivo Traslado es requerido."), nuvcfdi);
+    if (clave(campo(QStringLiteral("cmbMtraslado"))) == u"05") {
+        if (campo(QStringLiteral("txtPResidenciaFiscal")).trimmed().isEmpty())
+            return fallaCampo(QStringLiteral("txtPResidenciaFiscal"),
+                              QStringLiteral("El campo Residencia Fiscal del Propietario es requerido."), nuvcfdi);
+        if (campo(QStringLiteral("TxtPNumRegIdTrib")).trimmed().isEmpty())
+            return fallaCampo(QStringLiteral("TxtPNumRegIdTrib"),
+                              QStringLiteral("El campo Num. Reg. Id Trib. del Propietario es requerido"), nuvcfdi);
+        if (catalogs40::ObtenerClaveCatalogo(m_db, campo(QStringLiteral("txtPResidenciaFiscal")), catalogs40::kCatPais).isEmpty())
+            return fallaCampo(QStringLiteral("txtPResidenciaFiscal"), QStringLiteral("La Residencia Fiscal no es Válido."), nuvfac);
+    }
+    if (curpHabilitada && campo(QStringLiteral("txtECurp")).trimmed().isEmpty())
+        return fallaCampo(QStringLiteral("txtECurp"), QStringLiteral("El campo CURP es requerido."), nuvcfdi);
+    if (campo(QStringLiteral("txtEDireccion")).trimmed().isEmpty())
+        return fallaCampo(QStringLiteral("txtEDireccion"), QStringLiteral("El campo Direccion del emisor es requerido."), nuvcfdi);
+    if (campo(QStringLiteral("txtEPais")).trimmed().isEmpty())
+        return fallaCampo(QStringLiteral("txtEPais"), QStringLiteral("El campo Pais del emisor es requerido."), nuvcfdi);
+    if (catalogs40::ObtenerClaveCatalogo(m_db, campo(QStringLiteral("txtEPais")), catalogs40::kCatPais).isEmpty())
+        return fallaCampo(QStringLiteral("txtEPais"), QStringLiteral("El campo Pais del emisor no es Válido."), nuvfac);
+    const QString cp = campo(QStringLiteral("txtECodigoPostal")).trimmed();
+    if (cp.isEmpty())
+        return fallaCampo(QStringLiteral("txtECodigoPostal"), QStringLiteral("El campo Codigo Postal del emisor es requerido."), nuvcfdi);
+    if (!existe("SELECT 1 FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL=?", {cp}))
+        return fallaCampo(QStringLiteral("txtECodigoPostal"), QStringLiteral("El campo Codigo Postal del emisor no es Válido."), nuvfac);
+    if (campo(QStringLiteral("txtEEstado")).trimmed().isEmpty())
+        return fallaCampo(QStringLiteral("txtEEstado"), QStringLiteral("El campo Estado del emisor es requerido."), nuvcfdi);
+    if (!existe("SELECT 1 FROM CAT_ESTADOS WHERE C_DESCRIPCION=?", {campo(QStringLiteral("txtEEstado")).trimmed()}))
+        return fallaCampo(QStringLiteral("txtEEstado"), QStringLiteral("El campo Estado del emisor no es Válido."), nuvfac);
+    return almacenar();
+}
+
+CapturaCE ModeloCE::captura() const
+{
+    CapturaCE c;
+    c.encabezado.fija(QStringLiteral("VERSION"), version);
+    for (const Enlace& k : kEnlaces) {
+        const QString v = campo(s(k.control));
+        c.encabezado.fija(s(k.columna), k.conClave ? clave(v) : v.trimmed());
+    }
+    c.encabezado.tipoCambioUSD = tipoCambioUSD;
+    c.encabezado.totalUSD = totalUSD;
+    for (const QStringList& r : mercancias)
+        c.mercancias.append({r[0].trimmed(), clave(r[1]), numeroDe(r[2]), claveUnidad(r[3]), numeroDe(r[4]), numeroDe(r[5])});
+    for (const QStringList& r : descripciones)
+        c.descripciones.append({r[0].trimmed(), r[1].trimmed(), r[2].trimmed(), r[3].trimmed(), r[4].trimmed()});
+    return c;
+}
+
+} // namespace nuv::comercioexterior

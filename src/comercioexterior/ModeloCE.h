@@ -1,0 +1,154 @@
+#pragma once
+// The foreign-trade capture without widgets: its lists, fields and two
+// grids, the field rules, the goods and description commands, the address
+// look-up by postal code, the checks of "Guardar" and the store into the
+// capture's staging rows. The window only shows this model.
+
+#include "comercioexterior/StagingCE.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::comercioexterior {
+
+// What the capture reads of the invoice being captured, at the moment it runs.
+struct FacturaCE {
+    QString documento;          // "Factura", "Traslado", ...
+    QString tipoDeComprobante;  // "T - Traslado"
+    QString rfcReceptor;
+    QString exportacion;        // "02 - Definitiva ..."
+    QString moneda;             // "USD - Dolar americano" or the bare key
+    Decimal tipoCambio;
+    Decimal total;
+    QStringList uuidsRelacionados;
+    QList<MercanciaCE> lineas;  // one per invoice line: article, quantity, price, amount
+};
+
+// An editable list: its entries, its text and its state.
+struct ListaCE {
+    QStringList entradas;
+    QString texto;
+    bool habilitada = true;
+    bool visible = true;
+    void llenar(const QStringList& e, const QString& primero)
+    {
+        entradas = e;
+        texto = primero;
+    }
+    void vaciar()
+    {
+        entradas.clear();
+        texto.clear();
+    }
+};
+
+// The address look-up of a postal code: the four lists, each with its first
+// entry shown. nullopt when the postal code is empty or not catalogued.
+struct ListasDomicilio {
+    QStringList estados, municipios, localidades, colonias;
+};
+// pais: the address's country key. "ZZZ" fills nothing; a country other
+// than "MEX" fills the state list only; empty applies no country rule.
+std::optional<ListasDomicilio> BuscarDomicilioCP(db::Db& db, const QString& codigoPostal, const QString& pais);
+
+// Combo entries "KEY-description" of a foreign-trade catalogue.
+enum class CatalogoCE { MotivoTraslado, TipoOperacion, ClavePedimento, Incoterm, FraccionArancelaria, UnidadAduana };
+QStringList EntradasCatalogoCE(db::Db& db, CatalogoCE catalogo);
+// Country names in order.
+QStringList EntradasPaisCE(db::Db& db);
+
+class ModeloCE {
+public:
+    ModeloCE(db::Db& db, LlaveCE llave, std::function<FacturaCE()> factura);
+
+    // Picked in the invoice's complement list: stage the invoice's lines as
+    // goods when nothing is stored yet, else ask whether to edit what is;
+    // then load and fill the capture.
+    bool abrir();
+    // The window's load: lists, version, the staged goods grouped, the
+    // transfer fields.
+    bool cargar();
+    // A new complement: exchange rate, total in dollars, issuer's address.
+    void prefill();
+    // The stored capture back into the fields and both grids.
+    bool cargarGuardado();
+
+    // Field rules.
+    void cambiaPropietario(bool marcado);
+    void cambiaCertificadoOrigen();
+    void cambiaMotivoTraslado();
+    void cambiaNumRegIdTribDestinatario();
+    // Postal-code look-ups of the issuer and of the recipient.
+    void buscaCPEmisor();
+    void buscaCPDestinatario();
+
+    // Goods grid: cells Identificacion, Frac Arancelaria, Cantidad, Unidad,
+    // Valor Unitario, Valor Dolares.
+    bool agregarMercancia();
+    void modificarMercancia(int renglon); // 0-based
+    void eliminarMercancia(int renglon);
+    // Descriptions grid: Identificacion, Marca, Modelo, Sub Modelo, Numero Serie.
+    bool agregarDescripcion();
+    void modificarDescripcion(int renglon);
+    void eliminarDescripcion(int renglon);
+
+    // "Guardar": the checks, then the store. True when stored (the window closes).
+    bool guardar();
+    // "Guardar" of the earlier form of the window: its own checks, then the same store.
+    bool guardarAnterior();
+    // What the store writes, from the fields and grids.
+    CapturaCE captura() const;
+
+    // Lists by control name (cmbMtraslado, CmbCPedimento, CmbCerOr,
+    // Cmbincoterm, Cmbmercfrac, Cmbmeruni, txtEPais, txtEEstado, ...).
+    ListaCE& lista(const QString& nombre) { return m_listas[nombre]; }
+    // Text boxes by control name (Txtncer, txtECurp, TxtMerIden, ...).
+    QString& texto(const QString& nombre) { return m_textos[nombre]; }
+    QString campo(const QString& nombre) const;
+
+    Decimal tipoCambioUSD, totalUSD;
+    Decimal cantidad, valorUnitario, valorUSD; // goods entry boxes
+    bool propietario = false;
+    bool propietarioHabilitado = false;
+    bool propietarioVisible = false;
+    bool curpHabilitada = true;
+    QString version = QStringLiteral("2.0");
+    // The field whose check failed last (painted and focused by the window).
+    QString campoFallido;
+
+    QList<QStringList> mercancias;
+    QList<QStringList> descripciones;
+    // Row being changed in each grid, -1 when none.
+    int edicionMercancia = -1;
+    int edicionDescripcion = -1;
+
+    const LlaveCE& llave() const { return m_llave; }
+    FacturaCE factura() const { return m_factura ? m_factura() : FacturaCE{}; }
+
+private:
+    void reglaTraslado(bool conPropietario);
+    void reglaCurp(const QString& rfcEmisor);
+    void cargarMercancias(const QList<MercanciaCE>& lista);
+    void aplicaDomicilio(const QString& prefijo, const std::optional<ListasDomicilio>& l);
+    bool fallaCampo(const QString& control, const QString& mensaje, const QString& titulo = {});
+    bool almacenar();
+
+    db::Db& m_db;
+    LlaveCE m_llave;
+    std::function<FacturaCE()> m_factura;
+    QHash<QString, ListaCE> m_listas;
+    QHash<QString, QString> m_textos;
+};
+
+// The invoice-side receiver address look-up of the complement button: the
+// receiver's postal code and country text give the four lists.
+std::optional<ListasDomicilio> DomicilioReceptorCE(db::Db& db, const QString& codigoPostal, const QString& paisTexto);
+
+} // namespace nuv::comercioexterior

@@ -1,0 +1,380 @@
+#include "comercioexterior/frmComercioExterior.h"
+
+#include "catalogs40/ClavesCatalogo.h"
+#include "invoicing/frmFacturar.h"
+#include "platform/db/Db.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
+#include "shell/main/Comandos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace nuv::comercioexterior {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+Decimal valor(const QLineEdit* e)
+{
+    bool ok = false;
+    const Decimal d = Decimal::fromString(e->text().trimmed(), &ok);
+    return ok ? d : Decimal();
+}
+
+void llenaTabla(QTableWidget* t, const QList<QStringList>& filas)
+{
+    // An empty grid shows one blank row, as the capture always did.
+    t->setRowCount(qMax<int>(1, int(filas.size())));
+    t->clearContents();
+    for (int r = 0; r < filas.size(); ++r)
+        for (int c = 0; c < filas[r].size(); ++c)
+            t->setItem(r, c, new QTableWidgetItem(filas[r][c]));
+}
+
+} // namespace
+
+frmComercioExterior::frmComercioExterior(db::Db& db, LlaveCE llave, std::function<FacturaCE()> factura, bool anterior,
+                                         QWidget* parent)
+    : QWidget(parent), m_modelo(db, std::move(llave), std::move(factura)), m_anterior(anterior)
+{
+    setObjectName(anterior ? QStringLiteral("frmComercioExterior1") : QStringLiteral("frmComercioExterior"));
+    setWindowTitle(anterior ? QStringLiteral("Comercio Exterior") : QStringLiteral("Complemento de Comercio Exterior"));
+    construir();
+}
+
+QComboBox* frmComercioExterior::combo(QWidget* pagina, const char* nombre, const char* titulo, bool editable)
+{
+    auto* c = new QComboBox(pagina);
+    c->setObjectName(s(nombre));
+    c->setEditable(editable);
+    static_cast<QFormLayout*>(pagina->layout())->addRow(QString::fromUtf8(titulo), c);
+    m_listas.insert(s(nombre), c);
+    return c;
+}
+
+QLineEdit* frmComercioExterior::caja(QWidget* pagina, const char* nombre, const char* titulo, int maximo)
+{
+    auto* e = new QLineEdit(pagina);
+    e->setObjectName(s(nombre));
+    if (maximo > 0)
+        e->setMaxLength(maximo);
+    static_cast<QFormLayout*>(pagina->layout())->addRow(QString::fromUtf8(titulo), e);
+    m_textos.insert(s(nombre), e);
+    return e;
+}
+
+void frmComercioExterior::construir()
+{
+    auto* raiz = new QVBoxLayout(this);
+    auto* arriba = new QTabWidget(this);
+    auto* abajo = new QTabWidget(this);
+    raiz->addWidget(arriba);
+    auto pagina = [](QTabWidget* t, const QString& titulo) {
+        auto* w = new QWidget(t);
+        new QFormLayout(w);
+        t->addTab(w, titulo);
+        return w;
+    };
+
+    QWidget* g = pagina(arriba, QStringLiteral("Datos Generales - Comercio Exterior (1)"));
+    combo(g, "txtVersion", "Version:")->setEnabled(m_anterior);
+    combo(g, "cmbMtraslado", "Motivo Traslado:");
+    combo(g, "CmbTipoOp", "Tipo Operación:");
+    combo(g, "CmbCPedimento", "Clave de pedimento:");
+    combo(g, "CmbCerOr", "Cert. Origen:");
+    caja(g, "Txtncer", "Num. Certificado Origen:");
+    combo(g, "Cmbincoterm", "Clave INCOTERM:");
+    caja(g, "Txtnconf", "Numero Exportador Confiable:");
+    combo(g, "CmbSubdivision", "Subdivisión:");
+    TDBNcambio = caja(g, "TDBNcambio", "Tipo de Cambio:");
+    TDBNTUSD = caja(g, "TDBNTUSD", "Total USD");
+    caja(g, "Txtobscom", "Observaciones", 300);
+
+    QWidget* e = pagina(arriba, QStringLiteral("Datos Emisor - Comercio Exterior (2)"));
+    caja(e, "txtECurp", "CURP:", 25)->setToolTip(QStringLiteral("CURP de Contribuyente"));
+    caja(e, "txtEDireccion", "Dirección:", m_anterior ? 190 : 100);
+    caja(e, "TxtENumExt", "Num. Ext.:");
+    caja(e, "TxtENumInt", "Num. Int.:");
+    caja(e, "txtECodigoPostal", "Código Postal:", 5);
+    combo(e, "txtEPais", "País:");
+    combo(e, "txtEEstado", "Estado:");
+    combo(e, "txtEDelegacion", "Municipio:");
+    combo(e, "txtECiudad", "Localidad:");
+    combo(e, "txtEColonia", "Colonia:");
+    caja(e, "TxtERef", "Refencia:", 25);
+
+    QWidget* d = pagina(arriba, QStringLiteral("Datos Destinatario - Comercio Exterior (3)"));
+    caja(d, "TxtDNumRegIdTrib", "Num. Reg. Id Trib:")->setToolTip(QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
+    caja(d, "TxtDNombre", "Nombre:");
+    caja(d, "TxtDDireccion", "Dirección:", 190);
+    caja(d, "TxtDNumExt", "Num. Ext.:");
+    caja(d, "TxtDNumInt", "Num. Int.:");
+    caja(d, "TxtDCodigoPostal", "Código Postal:", m_anterior ? 50 : 5);
+    combo(d, "txtDPais", "País:");
+    combo(d, "txtDEstado", "Estado:");
+    combo(d, "txtDDelegacion", "Municipio:");
+    combo(d, "txtDCiudad", "Localidad:");
+    combo(d, "txtDColonia", "Colonia:");
+    caja(d, "TxtDRef", "Refencia:", 25);
+
+    QWidget* m = pagina(abajo, QStringLiteral("Mercancia - Comercio Exterior (4)"));
+    caja(m, "TxtMerIden", "Identificación");
+    combo(m, "Cmbmercfrac", "Frac. Aranc.");
+    TDBNmercan = caja(m, "TDBNmercan", "Cantidad");
+    combo(m, "Cmbmeruni", "Unidad");
+    TDBNmervalun = caja(m, "TDBNmervalun", "Valor Unit");
+    TDBNmervausd = caja(m, "TDBNmervausd", "Valor USD");
+    MSFlexMerc = new QTableWidget(1, 6, m);
+    MSFlexMerc->setObjectName(QStringLiteral("MSFlexMerc"));
+    MSFlexMerc->setHorizontalHeaderLabels({QStringLiteral("Identificacion"), QStringLiteral("Frac Arancelaria"),
+                                           QStringLiteral("Cantidad"), QStringLiteral("Unidad "),
+                                           QStringLiteral("Valor Unitario"), QStringLiteral("Valor Dolares")});
+    static_cast<QFormLayout*>(m->layout())->addRow(MSFlexMerc);
+
+    QWidget* x = pagina(abajo, QStringLiteral("Descripciones Especificas - Comercio Exterior (5)"));
+    caja(x, "TxtDEIden", "Identificación");
+    caja(x, "Txtmermarca", "Marca");
+    caja(x, "Txtmermodelo", "Modelo");
+    caja(x, "Txtmersubmodelo", "SubModelo");
+    caja(x, "Txtmerserie", "Numero Serie");
+    MSFlexDet = new QTableWidget(1, 5, x);
+    MSFlexDet->setObjectName(QStringLiteral("MSFlexDet"));
+    MSFlexDet->setHorizontalHeaderLabels({QStringLiteral("Identificacion"), QStringLiteral("Marca"), QStringLiteral("Modelo"),
+                                          QStringLiteral("Sub Modelo"), QStringLiteral("Numero Serie")});
+    static_cast<QFormLayout*>(x->layout())->addRow(MSFlexDet);
+
+    auto botones = [this](QWidget* pagina, auto agregar, auto modificar, auto eliminar, QTableWidget* t) {
+        auto* fila = new QHBoxLayout;
+        for (const auto& [titulo, accion] : {std::pair<QString, std::function<void()>>{QStringLiteral("Agregar"), agregar},
+                                             {QStringLiteral("Modificar"), modificar},
+                                             {QStringLiteral("Eliminar"), eliminar}}) {
+            auto* b = new QPushButton(titulo, pagina);
+            connect(b, &QPushButton::clicked, this, [this, accion] {
+                recoger();
+                accion();
+                mostrar();
+            });
+            fila->addWidget(b);
+        }
+        static_cast<QFormLayout*>(pagina->layout())->addRow(fila);
+        (void)t;
+    };
+    botones(
+        m, [this] { m_modelo.agregarMercancia(); }, [this] { m_modelo.modificarMercancia(MSFlexMerc->currentRow()); },
+        [this] { m_modelo.eliminarMercancia(MSFlexMerc->currentRow()); }, MSFlexMerc);
+    botones(
+        x, [this] { m_modelo.agregarDescripcion(); }, [this] { m_modelo.modificarDescripcion(MSFlexDet->currentRow()); },
+        [this] { m_modelo.eliminarDescripcion(MSFlexDet->currentRow()); }, MSFlexDet);
+    raiz->addWidget(abajo);
+
+    auto* pie = new QWidget(this);
+    pie->setLayout(new QFormLayout);
+    CheckPropietario = new QCheckBox(QStringLiteral("Propietario"), pie);
+    static_cast<QFormLayout*>(pie->layout())->addRow(CheckPropietario);
+    combo(pie, "txtPResidenciaFiscal", "Residencia Fiscal:");
+    caja(pie, "TxtPNumRegIdTrib", "Num. Reg. Id Trib:")->setToolTip(QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
+    raiz->addWidget(pie);
+    auto* fila = new QHBoxLayout;
+    cmdAlmacenar = new QPushButton(QStringLiteral("Guardar"), this);
+    cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
+    fila->addWidget(cmdAlmacenar);
+    fila->addWidget(cmdSalir);
+    raiz->addLayout(fila);
+
+    // Rules run on the user's changes only; filling the fields runs none.
+    auto regla = [this](auto accion) {
+        return [this, accion] {
+            if (m_mostrando)
+                return;
+            recoger();
+            accion();
+            mostrar();
+        };
+    };
+    connect(CheckPropietario, &QCheckBox::toggled, this, regla([this] { m_modelo.cambiaPropietario(CheckPropietario->isChecked()); }));
+    connect(lista(QStringLiteral("CmbCerOr")), &QComboBox::currentTextChanged, this, regla([this] { m_modelo.cambiaCertificadoOrigen(); }));
+    connect(lista(QStringLiteral("cmbMtraslado")), &QComboBox::activated, this, regla([this] { m_modelo.cambiaMotivoTraslado(); }));
+    connect(texto(QStringLiteral("TxtDNumRegIdTrib")), &QLineEdit::textEdited, this,
+            regla([this] { m_modelo.cambiaNumRegIdTribDestinatario(); }));
+    connect(texto(QStringLiteral("txtECodigoPostal")), &QLineEdit::textEdited, this, regla([this] { m_modelo.buscaCPEmisor(); }));
+    connect(texto(QStringLiteral("TxtDCodigoPostal")), &QLineEdit::textEdited, this, regla([this] { m_modelo.buscaCPDestinatario(); }));
+    connect(cmdAlmacenar, &QPushButton::clicked, this, [this] {
+        if (guardar())
+            close();
+    });
+    connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
+}
+
+bool frmComercioExterior::abrir()
+{
+    const bool ok = m_modelo.abrir();
+    if (m_anterior) {
+        // The earlier form keeps the owner's fields and the transfer reason open.
+        m_modelo.propietarioVisible = true;
+        m_modelo.propietarioHabilitado = true;
+        m_modelo.lista(QStringLiteral("cmbMtraslado")).habilitada = true;
+        m_modelo.lista(QStringLiteral("CmbTipoOp")).visible = true;
+        m_modelo.lista(QStringLiteral("CmbSubdivision")).visible = true;
+        m_modelo.version = QStringLiteral("1.1");
+    }
+    mostrar();
+    return ok;
+}
+
+bool frmComercioExterior::guardar()
+{
+    recoger();
+    const bool ok = m_anterior ? m_modelo.guardarAnterior() : m_modelo.guardar();
+    mostrar();
+    if (!ok && !m_modelo.campoFallido.isEmpty()) {
+        QWidget* w = m_listas.value(m_modelo.campoFallido);
+        if (!w)
+            w = m_textos.value(m_modelo.campoFallido);
+        if (w) {
+            w->setStyleSheet(QStringLiteral("background-color: #FFFF80;"));
+            w->setFocus();
+        }
+    }
+    return ok;
+}
+
+void frmComercioExterior::mostrar()
+{
+    m_mostrando = true;
+    ModeloCE& m = m_modelo;
+    for (auto it = m_listas.cbegin(); it != m_listas.cend(); ++it) {
+        if (it.key() == u"txtVersion") {
+            it.value()->clear();
+            it.value()->addItems({QStringLiteral("1.1"), QStringLiteral("2.0")});
+            it.value()->setEditText(m.version);
+            continue;
+        }
+        const ListaCE& l = m.lista(it.key());
+        QComboBox* c = it.value();
+        c->clear();
+        c->addItems(l.entradas);
+        c->setEditText(l.texto);
+        c->setEnabled(l.habilitada);
+        c->setVisible(l.visible);
+    }
+    for (auto it = m_textos.cbegin(); it != m_textos.cend(); ++it)
+        if (it.value() != TDBNcambio && it.value() != TDBNTUSD && it.value() != TDBNmercan && it.value() != TDBNmervalun &&
+            it.value() != TDBNmervausd)
+            it.value()->setText(m.texto(it.key()));
+    texto(QStringLiteral("txtECurp"))->setEnabled(m.curpHabilitada);
+    TDBNcambio->setText(m.tipoCambioUSD.toString(4));
+    TDBNTUSD->setText(m.totalUSD.toString(2));
+    TDBNmercan->setText(m.cantidad.toString());
+    TDBNmervalun->setText(m.valorUnitario.toString(6));
+    TDBNmervausd->setText(m.valorUSD.toString(4));
+    CheckPropietario->setChecked(m.propietario);
+    CheckPropietario->setEnabled(m.propietarioHabilitado);
+    for (QWidget* w : {static_cast<QWidget*>(lista(QStringLiteral("txtPResidenciaFiscal"))),
+                       static_cast<QWidget*>(texto(QStringLiteral("TxtPNumRegIdTrib")))})
+        w->setVisible(m.propietarioVisible);
+    llenaTabla(MSFlexMerc, m.mercancias);
+    llenaTabla(MSFlexDet, m.descripciones);
+    m_mostrando = false;
+}
+
+void frmComercioExterior::recoger()
+{
+    ModeloCE& m = m_modelo;
+    for (auto it = m_listas.cbegin(); it != m_listas.cend(); ++it) {
+        if (it.key() == u"txtVersion") {
+            if (m_anterior)
+                m.version = it.value()->currentText().trimmed();
+            continue;
+        }
+        m.lista(it.key()).texto = it.value()->currentText();
+    }
+    for (auto it = m_textos.cbegin(); it != m_textos.cend(); ++it)
+        m.texto(it.key()) = it.value()->text();
+    m.tipoCambioUSD = valor(TDBNcambio);
+    m.totalUSD = valor(TDBNTUSD);
+    m.cantidad = valor(TDBNmercan);
+    m.valorUnitario = valor(TDBNmervalun);
+    m.valorUSD = valor(TDBNmervausd);
+    m.propietario = CheckPropietario->isChecked();
+}
+
+namespace {
+
+// What the capture reads of the open invoice window.
+FacturaCE facturaAbierta()
+{
+    FacturaCE f;
+    invoicing::frmFacturar* w = invoicing::frmFacturar::abierta();
+    if (!w)
+        return f;
+    const invoicing::DocumentoCaptura d = w->documento();
+    f.documento = d.documento;
+    f.tipoDeComprobante = d.tipoDeComprobante;
+    f.rfcReceptor = d.rfc;
+    f.exportacion = d.exportacion;
+    f.moneda = d.moneda;
+    f.tipoCambio = d.tipoCambio;
+    f.total = d.total;
+    for (const invoicing::Relacionado& r : d.relacionados)
+        f.uuidsRelacionados << r.uuid;
+    for (const invoicing::PartidaCaptura& p : d.partidas)
+        f.lineas.append({p.articulo, QString(), p.cantidad, QString(), p.precio, p.importe});
+    return f;
+}
+
+QWidget* crear(QWidget* parent, bool anterior)
+{
+    db::Db* db = shell::sistema().db();
+    invoicing::frmFacturar* fac = invoicing::frmFacturar::abierta();
+    if (!db || !fac)
+        return nullptr;
+    const QString usuario = shell::sistema().UsuarioActual;
+    if (fac->FolioTempCE == 0) {
+        QString e;
+        fac->FolioTempCE = NuevoFolioTempCE(*db, usuario, &e);
+        if (fac->FolioTempCE == 0) {
+            ui::messages().error(e, QStringLiteral("NUVCFDIR"));
+            return nullptr;
+        }
+    }
+    if (!anterior) {
+        // The invoice side of the opening: export key 02, the receiver's
+        // address lists from its postal code, version 2.0.
+        catalogs40::SeleccionaClaveCombo(fac->txtExportacion, QStringLiteral("02"));
+        if (const auto l = DomicilioReceptorCE(*db, fac->txtCodigoPostal->text(), fac->txtPais->currentText())) {
+            for (const auto& [c, v] : {std::pair{fac->txtEstado, &l->estados}, {fac->txtDelegacion, &l->municipios},
+                                       {fac->txtCiudad, &l->localidades}, {fac->txtColonia, &l->colonias}}) {
+                c->clear();
+                c->addItems(*v);
+                c->setEditText(v->value(0));
+            }
+        }
+        fac->VersionCCE = QStringLiteral("2.0");
+    }
+    auto* w = new frmComercioExterior(*db, {fac->FolioTempCE, usuario}, &facturaAbierta, anterior, parent);
+    if (!w->abrir()) {
+        delete w;
+        return nullptr;
+    }
+    return w;
+}
+
+} // namespace
+
+void RegistrarVentanasCE()
+{
+    shell::ventanas().registrar(QStringLiteral("frmComercioExterior"), [](QWidget* p) { return crear(p, false); });
+    shell::ventanas().registrar(QStringLiteral("frmComercioExterior1"), [](QWidget* p) { return crear(p, true); });
+}
+
+} // namespace nuv::comercioexterior

@@ -1,0 +1,63 @@
+#pragma once
+// The foreign-trade capture window: a view over ModeloCE. Every rule lives
+// in the model; the window copies fields into it before a command and shows
+// the model again after it.
+
+#include "comercioexterior/ModeloCE.h"
+
+#include <QHash>
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QTableWidget;
+class QPushButton;
+class QTabWidget;
+
+namespace nuv::comercioexterior {
+
+class frmComercioExterior : public QWidget {
+    Q_OBJECT
+public:
+    // anterior: the earlier form of the window (caption "Comercio Exterior",
+    // owner fields always shown, version typed); opened by nothing.
+    frmComercioExterior(db::Db& db, LlaveCE llave, std::function<FacturaCE()> factura, bool anterior = false,
+                        QWidget* parent = nullptr);
+
+    ModeloCE& modelo() { return m_modelo; }
+    // Runs the opening (stage the lines or ask to edit) and shows the model.
+    bool abrir();
+    // "Guardar": true when stored; the window then closes.
+    bool guardar();
+
+    QComboBox* lista(const QString& nombre) const { return m_listas.value(nombre); }
+    QLineEdit* texto(const QString& nombre) const { return m_textos.value(nombre); }
+    QTableWidget *MSFlexMerc = nullptr, *MSFlexDet = nullptr;
+    QLineEdit *TDBNcambio = nullptr, *TDBNTUSD = nullptr, *TDBNmercan = nullptr, *TDBNmervalun = nullptr,
+              *TDBNmervausd = nullptr;
+    QCheckBox* CheckPropietario = nullptr;
+    QPushButton *cmdAlmacenar = nullptr, *cmdSalir = nullptr;
+
+    // Model -> widgets and widgets -> model.
+    void mostrar();
+    void recoger();
+
+private:
+    void construir();
+    QComboBox* combo(QWidget* pagina, const char* nombre, const char* titulo, bool editable = true);
+    QLineEdit* caja(QWidget* pagina, const char* nombre, const char* titulo, int maximo = 0);
+
+    ModeloCE m_modelo;
+    bool m_anterior;
+    bool m_mostrando = false;
+    QHash<QString, QComboBox*> m_listas;
+    QHash<QString, QLineEdit*> m_textos;
+};
+
+// Registers "frmComercioExterior" (opened by the invoice window's
+// complement list) and "frmComercioExterior1" (the earlier form).
+void RegistrarVentanasCE();
+
+} // namespace nuv::comercioexterior

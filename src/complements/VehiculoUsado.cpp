@@ -1,0 +1,305 @@
+#include "complements/VehiculoUsado.h"
+
+#include "cfdi40/Complementos40.h"
+#include "cfdi40/Salida.h"
+#include "invoicing/Guardado.h"
+#include "platform/db/Db.h"
+#include "shell/common/TextCleanup.h"
+#include "shell/main/SchemaChain.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace nuv::complements {
+
+using text::Decimal;
+
+namespace {
+
+const cfdi40::EspacioNombres kEspacioVehiculoUsado{
+    QStringLiteral("vehiculousado"), QStringLiteral("http://www.sat.gob.mx/vehiculousado"),
+    QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/vehiculousado/vehiculousado.xsd")};
+
+const QString kValoresVehiculo =
+    QStringLiteral("VERSION, MONTOADQUISICION, MONTOENAJENACION, CLAVEVEHICULAR, MARCA, TIPO, MODELO, NUMEROMOTOR, "
+                   "NUMEROSERIE, NIV, VALOR");
+
+TablaComplemento gemelaVehiculo(const QString &nombre, const TablaComplemento &base)
+{
+    return {nombre, QList<ColumnaComplemento>{ColumnasLlaveCaptura().first()} + base.columnas};
+}
+
+QList<ColumnaComplemento> auditoria()
+{
+    return {{QStringLiteral("QUE"), QStringLiteral("varchar(1)")},
+            {QStringLiteral("QUIEN"), QStringLiteral("varchar(20)")},
+            {QStringLiteral("CUANDO"), QStringLiteral("datetime")},
+            {QStringLiteral("DONDE"), QStringLiteral("varchar(20)")}};
+}
+
+class NodoVehiculoUsado final : public cfdi40::NodoComplemento {
+public:
+    explicit NodoVehiculoUsado(DatosVehiculoUsado d) : m_d(std::move(d)) {}
+    cfdi40::EspacioNombres espacio() const override { return kEspacioVehiculoUsado; }
+    void emitir(cfdi40::Salida &s) const override
+    {
+        s.abrir(u"vehiculousado:VehiculoUsado");
+        s.atributo(u"Version", m_d.version);
+        s.numero(u"montoAdquisicion", m_d.montoAdquisicion, 6);
+        s.numero(u"montoEnajenacion", m_d.montoEnajenacion, 6);
+        s.atributo(u"claveVehicular", m_d.claveVehicular);
+        s.atributo(u"marca", m_d.marca);
+        s.atributo(u"tipo", m_d.tipo);
+        s.atributo(u"modelo", m_d.modelo);
+        s.opcional(u"numeroMotor", m_d.numeroMotor);
+        s.opcional(u"numeroSerie", m_d.numeroSerie);
+        s.opcional(u"NIV", m_d.niv);
+        s.numero(u"valor", m_d.valor, 6);
+        if (m_d.conAduana) {
+            // The SAT's transform reads number, date, office.
+            s.abrir(u"vehiculousado:InformacionAduanera");
+            s.atributo(u"numero", m_d.numeroAduana);
+            s.atributo(u"fecha", m_d.fecha.toString(QStringLiteral("yyyy-MM-dd")));
+            s.opcional(u"aduana", m_d.aduana);
+            s.cerrar();
+        }
+        s.cerrar();
+    }
+
+private:
+    DatosVehiculoUsado m_d;
+};
+
+// What the document carries refused before sealing, in the user's words.
+QString faltaEnVehiculo(const DatosVehiculoUsado &d)
+{
+    const std::pair<const QString *, const char *> requeridos[] = {
+        {&d.version, "la versión"}, {&d.claveVehicular, "la clave vehicular"}, {&d.marca, "la marca"},
+        {&d.tipo, "el tipo"},       {&d.modelo, "el modelo"}};
+    for (const auto &[valor, nombre] : requeridos)
+        if (valor->isEmpty())
+            return QStringLiteral("Falta %1 del vehiculo usado.").arg(QString::fromUtf8(nombre));
+    static const QRegularExpression anio(QStringLiteral("^[0-9]{4}$"));
+    if (!anio.match(d.modelo).hasMatch())
+        return QStringLiteral("El modelo del vehiculo usado debe ser un año de cuatro dígitos (%1).").arg(d.modelo);
+    if (d.conAduana && (d.numeroAduana.isEmpty() || !d.fecha.isValid()))
+        return QStringLiteral("Faltan el número o la fecha del documento aduanero del vehiculo usado.");
+    return {};
+}
+
+} // namespace
+
+const TablaComplemento &TablaVehiculosUsados()
+{
+    static const TablaComplemento t{QStringLiteral("VEHICULOS_USADOS"),
+                                    QList<ColumnaComplemento>{
+                                        {QStringLiteral("SERIE"), QStringLiteral("varchar(20)")},
+                                        {QStringLiteral("FOLIO"), QStringLiteral("int")},
+                                        {QStringLiteral("VERSION"), QStringLiteral("varchar(50)")},
+                                        {QStringLiteral("MONTOADQUISICION"), QStringLiteral("decimal(19,6)")},
+                                        {QStringLiteral("MONTOENAJENACION"), QStringLiteral("decimal(19,6)")},
+                                        {QStringLiteral("CLAVEVEHICULAR"), QStringLiteral("varchar(100)")},
+                                        {QStringLiteral("MARCA"), QStringLiteral("varchar(100)")},
+                                        {QStringLiteral("TIPO"), QStringLiteral("varchar(100)")},
+                                        {QStringLiteral("MODELO"), QStringLiteral("varchar(100)")},
+                                        {QStringLiteral("NUMEROMOTOR"), QStringLiteral("varchar(100)")},
+                                        {QStringLiteral("NUMEROSERIE"), QStringLiteral("varchar(100)")},
+                                        {QStringLiteral("NIV"), QStringLiteral("varchar(100)")},
+                                        {QStringLiteral("VALOR"), QStringLiteral("decimal(19,6)")},
+                                    } + auditoria()};
+    return t;
+}
+
+const TablaComplemento &TablaTempVehiculosUsados()
+{
+    static const TablaComplemento t = gemelaVehiculo(QStringLiteral("TEMP_VEHICULOS_USADOS"), TablaVehiculosUsados());
+    return t;
+}
+
+const TablaComplemento &TablaVehiculosAduaneros()
+{
+    static const TablaComplemento t{QStringLiteral("VEHICULOS_ADUANEROS"),
+                                    QList<ColumnaComplemento>{
+                                        {QStringLiteral("SERIE"), QStringLiteral("varchar(20)")},
+                                        {QStringLiteral("FOLIO"), QStringLiteral("int")},
+                                        {QStringLiteral("NUMERO"), QStringLiteral("varchar(100)")},
+                                        {QStringLiteral("FECHA"), QStringLiteral("datetime")},
+                                        {QStringLiteral("ADUANA"), QStringLiteral("varchar(100)")},
+                                    } + auditoria()};
+    return t;
+}
+
+const TablaComplemento &TablaTempVehiculosAduaneros()
+{
+    static const TablaComplemento t =
+        gemelaVehiculo(QStringLiteral("TEMP_VEHICULOS_ADUANEROS"), TablaVehiculosAduaneros());
+    return t;
+}
+
+void CrearTablasVehiculoUsado(shell::SchemaContext &ctx)
+{
+    const QString prueba = QStringLiteral("Ha ocurrio un Error al procesar la conexion a QUARVELOR para el Create Table");
+    const QString create = QStringLiteral("Ha ocurrio un Error al procesar el Create Table");
+    const struct {
+        const TablaComplemento &tabla;
+        QString tituloCreate;
+    } tablas[] = {{TablaTempVehiculosUsados(), QStringLiteral("NUVCFDIR")},
+                  {TablaVehiculosUsados(), QStringLiteral("NUVFCFDIR")},
+                  {TablaTempVehiculosAduaneros(), QStringLiteral("NUVCFDIR")},
+                  {TablaVehiculosAduaneros(), QStringLiteral("NUVCFDIR")}};
+    for (const auto &t : tablas) {
+        if (ctx.probeFailed()) {
+            ctx.error(prueba, QStringLiteral("NUVFCFDIR"));
+            continue;
+        }
+        if (!ctx.db().tableExists(t.tabla.nombre) && !ctx.ddl(t.tabla.ddl()))
+            ctx.error(create, t.tituloCreate);
+    }
+    // Twins made before they carried the capture's folio.
+    for (const TablaComplemento *t : {&TablaTempVehiculosUsados(), &TablaTempVehiculosAduaneros()})
+        if (!ctx.probeFailed() && ctx.db().tableExists(t->nombre) &&
+            !ctx.db().columnInfo(t->nombre, QStringLiteral("FOLIO_TEMP")))
+            ctx.addColumn(t->nombre, QStringLiteral("FOLIO_TEMP int"));
+}
+
+std::optional<RechazoCaptura> ValidarVehiculoUsado(const DatosVehiculoUsado &d)
+{
+    const QString titulo = QStringLiteral("Validando Complemento");
+    auto rechazo = [&](const char *mensaje, const char *campo) {
+        return RechazoCaptura{QString::fromUtf8(mensaje), titulo, QString::fromLatin1(campo)};
+    };
+    if (d.montoAdquisicion.isZero())
+        return rechazo("Debe Ingresar el Monto de Adquisicion del vehiculo usado.", "tdbMontoAdquisicion");
+    if (d.montoEnajenacion.isZero())
+        return rechazo("Debe Ingresar el Monto de Enajenacion del vehiculo usado.", "TDBNMontoEnajenacion");
+    if (d.claveVehicular.isEmpty())
+        return rechazo("Debe Ingresar la Clave vehicular del vehiculo usado.", "txtClaveVehicular");
+    if (d.marca.isEmpty())
+        return rechazo("Debe Ingresar la Marca del vehiculo usado. Ejemplo: VW.", "txtMarca");
+    if (d.tipo.isEmpty())
+        return rechazo("Debe Ingresar el Tipo del vehiculo usado. Ejemplo: SEDAN.", "txtTipo");
+    if (d.modelo.isEmpty())
+        return rechazo("Debe Ingresar el Modelo del vehiculo usado. Ejemplo: 2018.", "txtModelo");
+    if (d.valor.isZero())
+        return rechazo("Debe Ingresar el Valor del vehiculo establecido en la Guía EBC o Libro Azul.", "TDBNValor");
+    if (d.conAduana && d.numeroAduana.isEmpty())
+        return rechazo("Debe Ingresar el Número de Documento aduanero que amapara la importacion del bien.", "txtNumAduana");
+    return std::nullopt;
+}
+
+bool BorrarTempInfoAduanera(db::Db &db, const LlaveCaptura &llave, QString *error)
+{
+    return LiberaCaptura(db, TablaTempVehiculosAduaneros().nombre, llave, error);
+}
+
+bool BorrarTempVehiculoUsado(db::Db &db, const LlaveCaptura &llave, QString *error)
+{
+    return LiberaCaptura(db, TablaTempVehiculosUsados().nombre, llave, error) && BorrarTempInfoAduanera(db, llave, error);
+}
+
+bool GuardarTempVehiculoUsado(db::Db &db, LlaveCaptura &llave, const DatosVehiculoUsado &d, const QString &nombrePC,
+                              QString *error)
+{
+    const QString ahora = db.dialect().now();
+    return ReemplazaCaptura(db, {TablaTempVehiculosUsados().nombre, TablaTempVehiculosAduaneros().nombre}, llave, [&] {
+        if (!db.exec(QStringLiteral("INSERT INTO TEMP_VEHICULOS_USADOS (FOLIO_TEMP, SERIE, FOLIO, %1, QUE, QUIEN, CUANDO, "
+                                    "DONDE) VALUES (?, '', 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'A', ?, %2, ?)")
+                         .arg(kValoresVehiculo, ahora),
+                     {llave.folioTemp, d.version, d.montoAdquisicion.toString(6), d.montoEnajenacion.toString(6),
+                      d.claveVehicular, d.marca, d.tipo, d.modelo, d.numeroMotor, d.numeroSerie, d.niv,
+                      d.valor.toString(6), llave.usuario, nombrePC}))
+            return false;
+        // The customs date keeps no time.
+        return !d.conAduana ||
+               db.exec(QStringLiteral("INSERT INTO TEMP_VEHICULOS_ADUANEROS (FOLIO_TEMP, SERIE, FOLIO, NUMERO, FECHA, ADUANA, "
+                                      "QUE, QUIEN, CUANDO, DONDE) VALUES (?, '', 0, ?, ?, ?, 'A', ?, %1, ?)")
+                           .arg(ahora),
+                       {llave.folioTemp, d.numeroAduana, QDateTime(d.fecha, QTime(0, 0)), d.aduana, llave.usuario,
+                        nombrePC});
+    }, error);
+}
+
+bool GuardarVehiculoUsado(db::Db &db, const LlaveCaptura &llave, const QString &serie, qint64 folio, QString *error)
+{
+    return CopiaCapturaAlDocumento(db, TablaVehiculosUsados(), TablaTempVehiculosUsados().nombre, llave, serie, folio,
+                                   error) &&
+           CopiaCapturaAlDocumento(db, TablaVehiculosAduaneros(), TablaTempVehiculosAduaneros().nombre, llave, serie,
+                                   folio, error);
+}
+
+std::optional<DatosVehiculoUsado> LeerVehiculoUsado(db::Db &db, const QString &serie, qint64 folio, QString *error)
+{
+    db::Query q = db.query(QStringLiteral("SELECT %1 FROM VEHICULOS_USADOS WHERE SERIE=? AND FOLIO=?").arg(kValoresVehiculo),
+                           {serie, folio});
+    if (!q.ok() || !q.next()) {
+        if (error && !q.ok())
+            *error = q.error();
+        return std::nullopt;
+    }
+    auto numero = [&q](const char *c) { return Decimal::fromVariant(q.value(QString::fromLatin1(c))); };
+    auto texto = [&q](const char *c) { return q.text(QString::fromLatin1(c)).trimmed(); };
+    DatosVehiculoUsado d;
+    d.version = q.isNull(QStringLiteral("VERSION")) ? QStringLiteral("1.0") : shell::LimpiarTextoXML(q.text(QStringLiteral("VERSION")));
+    d.montoAdquisicion = numero("MONTOADQUISICION");
+    d.montoEnajenacion = numero("MONTOENAJENACION");
+    d.claveVehicular = texto("CLAVEVEHICULAR");
+    d.marca = texto("MARCA");
+    d.tipo = texto("TIPO");
+    d.modelo = texto("MODELO");
+    d.numeroMotor = texto("NUMEROMOTOR");
+    d.numeroSerie = texto("NUMEROSERIE");
+    d.niv = texto("NIV");
+    d.valor = numero("VALOR");
+    db::Query a = db.query(QStringLiteral("SELECT NUMERO, FECHA, ADUANA FROM VEHICULOS_ADUANEROS WHERE SERIE=? AND FOLIO=?"),
+                           {serie, folio});
+    if (!a.ok()) {
+        if (error)
+            *error = a.error();
+        return std::nullopt;
+    }
+    if (a.next()) {
+        d.conAduana = true;
+        d.numeroAduana = shell::LimpiarTextoXML(a.text(QStringLiteral("NUMERO")));
+        d.fecha = a.dateTime(QStringLiteral("FECHA")).date();
+        d.aduana = shell::LimpiarTextoXML(a.text(QStringLiteral("ADUANA")));
+    }
+    return d;
+}
+
+void InstalaVehiculoUsado()
+{
+    invoicing::registrarGuardadoComplemento(
+        kCodigoVehiculoUsado, [](db::Db &db, const invoicing::DocumentoCaptura &d, const QString &serie, qint64 folio,
+                                 const QString &codigo, const invoicing::EntornoGuardado &e, QString *error) {
+            if (codigo != kCodigoVehiculoUsado)
+                return true;
+            return GuardarVehiculoUsado(db, {d.folioTempVehiculoUsado, e.usuario}, serie, folio, error);
+        },
+        [](db::Db &db, const invoicing::DocumentoCaptura &d, const QString &usuario) {
+            return BorrarTempVehiculoUsado(db, {d.folioTempVehiculoUsado, usuario});
+        });
+
+    cfdi40::RegistroComplemento r;
+    r.orden = cfdi40::OrdenComplemento::VehiculoUsado;
+    r.codigos = {kCodigoVehiculoUsado};
+    r.cargar = [](db::Db &db, const QString &serie, qint32 folio, const cfdi40::Comprobante40 &,
+                  QString *error) -> std::shared_ptr<const cfdi40::NodoComplemento> {
+        QString fallo;
+        auto d = LeerVehiculoUsado(db, serie, folio, &fallo);
+        if (!d) {
+            *error = fallo.isEmpty() ? QStringLiteral("Faltan los datos del complemento Vehiculos Usados del documento %1.")
+                                           .arg(serie + QString::number(folio))
+                                     : fallo;
+            return nullptr;
+        }
+        const QString falta = faltaEnVehiculo(*d);
+        if (!falta.isEmpty()) {
+            *error = falta;
+            return nullptr;
+        }
+        return std::make_shared<NodoVehiculoUsado>(std::move(*d));
+    };
+    cfdi40::RegistrarComplemento40(r);
+}
+
+} // namespace nuv::complements

@@ -1,0 +1,259 @@
+#include "notarios/SPConstruccion.h"
+
+#include "cfdi40/Complementos40.h"
+#include "cfdi40/Salida.h"
+#include "invoicing/Guardado.h"
+#include "platform/db/Db.h"
+#include "shell/main/FolioTemporal.h"
+#include "shell/main/SchemaChain.h"
+
+namespace nuv::notarios {
+
+namespace {
+
+using shell::TablaDeclarada;
+
+const cfdi40::EspacioNombres kEspacioServicioParcial{
+    QStringLiteral("servicioparcial"), QStringLiteral("http://www.sat.gob.mx/servicioparcialconstruccion"),
+    QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/servicioparcialconstruccion/servicioparcialconstruccion.xsd")};
+
+// REGSPCONSTRUCCION's columns after SERIE and FOLIO, in table order.
+const QString kValores = QStringLiteral("VERSION, NUMPERLICOAUT, IMBCALLE, IMBNUMEXTERIOR, IMBNUMINTERIOR, IMBCOLONIA, "
+                                        "IMBLOCALIDAD, IMBREFERENCIA, IMBMUNICIPIO, IMBESTADO, IMBCODIGOPOSTAL");
+
+bool falla(db::Db& db, QString* error)
+{
+    if (error)
+        *error = db.lastError();
+    return false;
+}
+
+DatosSPConstruccion datosDeFila(const db::Query& q)
+{
+    DatosSPConstruccion d;
+    d.version = q.isNull(QStringLiteral("VERSION")) ? QStringLiteral("1.0") : q.text(QStringLiteral("VERSION"));
+    d.numPerLicoAut = q.text(QStringLiteral("NUMPERLICOAUT"));
+    d.calle = q.text(QStringLiteral("IMBCALLE"));
+    d.noExterior = q.text(QStringLiteral("IMBNUMEXTERIOR"));
+    d.noInterior = q.text(QStringLiteral("IMBNUMINTERIOR"));
+    d.colonia = q.text(QStringLiteral("IMBCOLONIA"));
+    d.localidad = q.text(QStringLiteral("IMBLOCALIDAD"));
+    d.referencia = q.text(QStringLiteral("IMBREFERENCIA"));
+    d.municipio = q.text(QStringLiteral("IMBMUNICIPIO"));
+    d.estado = q.text(QStringLiteral("IMBESTADO"));
+    d.codigoPostal = q.text(QStringLiteral("IMBCODIGOPOSTAL"));
+    return d;
+}
+
+class NodoSPConstruccion final : public cfdi40::NodoComplemento {
+public:
+    NodoSPConstruccion(DatosSPConstruccion d, QString claveEstado) : m_d(std::move(d)), m_estado(std::move(claveEstado)) {}
+    cfdi40::EspacioNombres espacio() const override { return kEspacioServicioParcial; }
+    void emitir(cfdi40::Salida& s) const override
+    {
+        s.abrir(u"servicioparcial:parcialesconstruccion");
+        s.atributo(u"Version", m_d.version);
+        s.atributo(u"NumPerLicoAut", m_d.numPerLicoAut);
+        s.abrir(u"servicioparcial:Inmueble");
+        s.atributo(u"Calle", m_d.calle);
+        s.opcional(u"NoExterior", m_d.noExterior);
+        s.opcional(u"NoInterior", m_d.noInterior);
+        s.opcional(u"Colonia", m_d.colonia);
+        s.opcional(u"Localidad", m_d.localidad);
+        s.opcional(u"Referencia", m_d.referencia);
+        s.atributo(u"Municipio", m_d.municipio);
+        s.atributo(u"Estado", m_estado);
+        s.atributo(u"CodigoPostal", m_d.codigoPostal);
+        s.cerrar();
+        s.cerrar();
+    }
+
+private:
+    DatosSPConstruccion m_d;
+    QString m_estado;
+};
+
+} // namespace
+
+const TablaDeclarada& TablaRegSPConstruccion()
+{
+    static const TablaDeclarada t{QStringLiteral("REGSPCONSTRUCCION"),
+                                  {
+                                      {QStringLiteral("SERIE"), QStringLiteral("varchar(10)")},
+                                      {QStringLiteral("FOLIO"), QStringLiteral("int")},
+                                      {QStringLiteral("VERSION"), QStringLiteral("varchar(5)")},
+                                      {QStringLiteral("NUMPERLICOAUT"), QStringLiteral("varchar(50)")},
+                                      {QStringLiteral("IMBCALLE"), QStringLiteral("varchar(150)")},
+                                      {QStringLiteral("IMBNUMEXTERIOR"), QStringLiteral("varchar(55)")},
+                                      {QStringLiteral("IMBNUMINTERIOR"), QStringLiteral("varchar(30)")},
+                                      {QStringLiteral("IMBCOLONIA"), QStringLiteral("varchar(100)")},
+                                      {QStringLiteral("IMBLOCALIDAD"), QStringLiteral("varchar(100)")},
+                                      {QStringLiteral("IMBREFERENCIA"), QStringLiteral("varchar(100)")},
+                                      {QStringLiteral("IMBMUNICIPIO"), QStringLiteral("varchar(100)")},
+                                      {QStringLiteral("IMBESTADO"), QStringLiteral("varchar(100)")},
+                                      {QStringLiteral("IMBCODIGOPOSTAL"), QStringLiteral("varchar(50)")},
+                                  }};
+    return t;
+}
+
+const TablaDeclarada& TablaTempRegSPConstruccion()
+{
+    static const TablaDeclarada t{QStringLiteral("TEMP_REGSPCONSTRUCCION"),
+                                  QList<shell::ColumnaDeclarada>{{QStringLiteral("FOLIO_TEMP"), QStringLiteral("int")},
+                                                                 {QStringLiteral("QUIEN"), QStringLiteral("varchar(50)")}} +
+                                      TablaRegSPConstruccion().columnas};
+    return t;
+}
+
+void CrearTablasSPConstruccion(shell::SchemaContext& ctx)
+{
+    if (ctx.probeFailed()) {
+        ctx.error(QStringLiteral("Ha ocurrio un Error al procesar la conexion a MOLVEDA para el Create Table"),
+                  QStringLiteral("NUVCFDI"));
+        return;
+    }
+    // Each table is probed on its own: a database left with the final table
+    // alone would otherwise never get the one the capture stages into.
+    for (const TablaDeclarada* t : {&TablaRegSPConstruccion(), &TablaTempRegSPConstruccion()})
+        if (!ctx.db().tableExists(t->nombre))
+            ctx.ddl(t->ddl());
+}
+
+qint64& FolioTempSPConstruccion()
+{
+    static qint64 folio = 0;
+    return folio;
+}
+
+qint64 SiguienteFolioTempSPConstruccion(db::Db& db, const QString& usuario, QString* error)
+{
+    return shell::NuevoFolioTemporal(db, TablaTempRegSPConstruccion().nombre, usuario.trimmed(), error);
+}
+
+bool BorrarTempSPConstruccion(db::Db& db, const LlaveSPConstruccion& llave, QString* error)
+{
+    return db.exec(QStringLiteral("DELETE FROM TEMP_REGSPCONSTRUCCION WHERE FOLIO_TEMP = ? AND QUIEN = ?"),
+                   {llave.folioTemp, llave.usuario}) ||
+           falla(db, error);
+}
+
+bool StageSPConstruccion(db::Db& db, const LlaveSPConstruccion& llave, const DatosSPConstruccion& d, QString* error)
+{
+    if (!db.begin())
+        return falla(db, error);
+    const bool ok =
+        BorrarTempSPConstruccion(db, llave, error) &&
+        (db.exec(QStringLiteral("INSERT INTO TEMP_REGSPCONSTRUCCION (FOLIO_TEMP, QUIEN, SERIE, FOLIO, %1) "
+                                "VALUES (?, ?, '', 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                     .arg(kValores),
+                 {llave.folioTemp, llave.usuario, d.version, d.numPerLicoAut, d.calle, d.noExterior, d.noInterior, d.colonia,
+                  d.localidad, d.referencia, d.municipio, d.estado, d.codigoPostal}) ||
+         falla(db, error));
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    return db.commit() || falla(db, error);
+}
+
+std::optional<DatosSPConstruccion> LeerTempSPConstruccion(db::Db& db, const LlaveSPConstruccion& llave)
+{
+    db::Query q = db.query(QStringLiteral("SELECT %1 FROM TEMP_REGSPCONSTRUCCION WHERE FOLIO_TEMP = ? AND QUIEN = ?").arg(kValores),
+                           {llave.folioTemp, llave.usuario});
+    if (!q.next())
+        return std::nullopt;
+    return datosDeFila(q);
+}
+
+bool GuardarSPConstruccion(db::Db& db, const LlaveSPConstruccion& llave, const QString& serie, qint64 folio, QString* error)
+{
+    return (db.exec(QStringLiteral("UPDATE TEMP_REGSPCONSTRUCCION SET SERIE = ?, FOLIO = ? WHERE SERIE = '' AND FOLIO = 0 "
+                                   "AND FOLIO_TEMP = ? AND QUIEN = ?"),
+                    {serie, folio, llave.folioTemp, llave.usuario}) &&
+            db.exec(QStringLiteral("INSERT INTO REGSPCONSTRUCCION (SERIE, FOLIO, %1) SELECT SERIE, FOLIO, %1 FROM "
+                                   "TEMP_REGSPCONSTRUCCION WHERE SERIE = ? AND FOLIO = ? AND FOLIO_TEMP = ? AND QUIEN = ?")
+                        .arg(kValores),
+                    {serie, folio, llave.folioTemp, llave.usuario})) ||
+           falla(db, error);
+}
+
+bool EliminarSPConstruccion(db::Db& db, const QString& serie, qint64 folio, QString* error)
+{
+    return db.exec(QStringLiteral("DELETE FROM REGSPCONSTRUCCION WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}) ||
+           falla(db, error);
+}
+
+std::optional<DatosSPConstruccion> LeerSPConstruccion(db::Db& db, const QString& serie, qint64 folio, QString* error)
+{
+    db::Query q = db.query(QStringLiteral("SELECT %1 FROM REGSPCONSTRUCCION WHERE SERIE = ? AND FOLIO = ?").arg(kValores),
+                           {serie, folio});
+    if (!q.ok()) {
+        if (error)
+            *error = q.error();
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return datosDeFila(q);
+}
+
+std::shared_ptr<const cfdi40::NodoComplemento> CargarSPConstruccion(db::Db& db, const QString& serie, qint64 folio,
+                                                                    QString* error)
+{
+    QString fallo;
+    const auto d = LeerSPConstruccion(db, serie, folio, &fallo);
+    const QString documento = serie + QString::number(folio);
+    if (!d) {
+        *error = fallo.isEmpty()
+                     ? QStringLiteral("Faltan los datos del complemento Servicios Parciales de Construcción del documento %1.")
+                           .arg(documento)
+                     : fallo;
+        return nullptr;
+    }
+    QStringList faltas;
+    for (const auto& [valor, nombre] : {std::pair{d->version, "Version"}, std::pair{d->numPerLicoAut, "NumPerLicoAut"},
+                                        std::pair{d->calle, "Calle"}, std::pair{d->municipio, "Municipio"},
+                                        std::pair{d->codigoPostal, "CodigoPostal"}})
+        if (valor.trimmed().isEmpty())
+            faltas << QStringLiteral("falta %1").arg(QString::fromLatin1(nombre));
+    const QString clave =
+        db.scalar(QStringLiteral("SELECT MIN(CLAVE) FROM CAT_ENTIDADESFEDERATIVAS WHERE DESCRIPCION = ?"), {d->estado})
+            .toString()
+            .trimmed();
+    if (clave.isEmpty())
+        faltas << QStringLiteral("el Estado \"%1\" no está en el catálogo").arg(d->estado);
+    if (!faltas.isEmpty()) {
+        *error = QStringLiteral("El complemento Servicios Parciales de Construcción del documento %1 no se puede generar: %2.")
+                     .arg(documento, faltas.join(QStringLiteral("; ")));
+        return nullptr;
+    }
+    return std::make_shared<NodoSPConstruccion>(*d, clave);
+}
+
+void InstalaSPConstruccion()
+{
+    // Only a document that carries the complement takes the staged row.
+    invoicing::registrarGuardadoComplemento(
+        QStringLiteral("SPConstruccion"),
+        [](db::Db& db, const invoicing::DocumentoCaptura&, const QString& serie, qint64 folio, const QString& codigo,
+           const invoicing::EntornoGuardado& e, QString* error) {
+            if (codigo != kCodigoSPConstruccion || FolioTempSPConstruccion() == 0)
+                return true;
+            return GuardarSPConstruccion(db, {FolioTempSPConstruccion(), e.usuario.trimmed()}, serie, folio, error);
+        });
+    invoicing::registrarFinCapturaComplemento(QStringLiteral("SPConstruccion"), [](db::Db& db, const QString& usuario) {
+        if (FolioTempSPConstruccion() != 0)
+            BorrarTempSPConstruccion(db, {FolioTempSPConstruccion(), usuario.trimmed()});
+        FolioTempSPConstruccion() = 0;
+    });
+
+    cfdi40::RegistroComplemento r;
+    r.orden = cfdi40::OrdenComplemento::ServiciosConstruccion;
+    r.codigos = {kCodigoSPConstruccion};
+    r.cargar = [](db::Db& db, const QString& serie, qint32 folio, const cfdi40::Comprobante40&, QString* error) {
+        return CargarSPConstruccion(db, serie, folio, error);
+    };
+    cfdi40::RegistrarComplemento40(r);
+}
+
+} // namespace nuv::notarios

@@ -1,0 +1,568 @@
+#include "notarios/VentanasNotarios.h"
+
+#include "catalogs/frmImportaCatalogos33.h"
+#include "company/frmEmpresasuc.h"
+#include "notarios/CatalogosNotarios.h"
+#include "platform/db/Db.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
+#include "shell/forms/Campos.h"
+#include "shell/main/Comandos.h"
+#include "shell/main/SchemaChain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+namespace nuv::notarios {
+
+namespace {
+
+QLineEdit* texto(QWidget* padre, const char* nombre)
+{
+    auto* e = new QLineEdit(padre);
+    e->setObjectName(QString::fromLatin1(nombre));
+    return e;
+}
+
+QComboBox* combo(QWidget* padre, const char* nombre, const QStringList& lista)
+{
+    auto* c = new QComboBox(padre);
+    c->setObjectName(QString::fromLatin1(nombre));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(lista);
+    c->setCurrentIndex(-1);
+    c->setEditText(QString());
+    return c;
+}
+
+QPushButton* boton(QWidget* padre, const char* nombre, const QString& titulo)
+{
+    auto* b = new QPushButton(titulo, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    return b;
+}
+
+QTableWidget* rejilla(QWidget* padre, const char* nombre, const QStringList& encabezados)
+{
+    auto* t = new QTableWidget(0, int(encabezados.size()), padre);
+    t->setObjectName(QString::fromLatin1(nombre));
+    t->setHorizontalHeaderLabels(encabezados);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return t;
+}
+
+void llenaFila(QTableWidget* t, int fila, const QStringList& valores)
+{
+    for (int c = 0; c < valores.size(); ++c)
+        t->setItem(fila, c, new QTableWidgetItem(valores.at(c)));
+}
+
+void ponCombo(QComboBox* c, const QString& t)
+{
+    c->setEditText(t);
+}
+
+Decimal numero(const QLineEdit* e)
+{
+    return Decimal::fromString(e->text().trimmed().remove(u',').remove(u'$'));
+}
+
+int filaElegida(const QTableWidget* t)
+{
+    return t->currentRow();
+}
+
+} // namespace
+
+void MuestraAviso(QWidget* ventana, const Aviso& a)
+{
+    QWidget* campo = a.campo.isEmpty() ? nullptr : ventana->findChild<QWidget*>(a.campo);
+    if (campo)
+        forms::pintaFondo(campo, forms::kColorAviso);
+    const QString titulo = a.titulo.isEmpty() ? QStringLiteral("NUVCFDI") : a.titulo;
+    if (a.exclamacion)
+        ui::messages().warning(a.mensaje, titulo);
+    else
+        ui::messages().info(a.mensaje, titulo);
+    if (campo)
+        forms::enfocaSiPuede(campo);
+}
+
+// ---------------------------------------------------------------- notarios
+
+frmNotariosPublicos::frmNotariosPublicos(db::Db& db, const QString& usuario, QWidget* parent)
+    : QWidget(parent), m_m(db, usuario)
+{
+    setObjectName(QStringLiteral("frmNotariosPublicos"));
+    setWindowTitle(QStringLiteral("Notarios Públicos"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_m.cargar(QDate::currentDate());
+    construir();
+    deModelo();
+}
+
+void frmNotariosPublicos::construir()
+{
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    auto* operacion = new QWidget;
+    auto* partes = new QWidget;
+    SSTab1->addTab(operacion, QStringLiteral("Datos Operación"));
+    SSTab1->addTab(partes, QStringLiteral("Enajenantes y Adquirientes"));
+
+    auto* lo = new QVBoxLayout(operacion);
+    auto* fv = new QFormLayout;
+    txtVersion = texto(operacion, "txtVersion");
+    fv->addRow(QStringLiteral("Versión:"), txtVersion);
+    lo->addLayout(fv);
+
+    auto* gOp = new QGroupBox(QStringLiteral("Datos Operación"), operacion);
+    auto* fo = new QFormLayout(gOp);
+    txtNumInstNotarial = texto(gOp, "txtNumInstNotarial");
+    dtpFechaInsNotarial = new QDateEdit(gOp);
+    dtpFechaInsNotarial->setObjectName(QStringLiteral("dtpFechaInsNotarial"));
+    dtpFechaInsNotarial->setCalendarPopup(true);
+    tdbMontoOperacion = texto(gOp, "tdbMontoOperacion");
+    tdbSubtotal = texto(gOp, "tdbSubtotal");
+    tdbIVA = texto(gOp, "tdbIVA");
+    fo->addRow(QStringLiteral("Num. Instrumento Notarial:"), txtNumInstNotarial);
+    fo->addRow(QStringLiteral("Fecha Inst. Notarial:"), dtpFechaInsNotarial);
+    fo->addRow(QStringLiteral("Monto Operación:"), tdbMontoOperacion);
+    fo->addRow(QStringLiteral("Subtotal:"), tdbSubtotal);
+    fo->addRow(QStringLiteral("IVA:"), tdbIVA);
+    lo->addWidget(gOp);
+
+    auto* gNot = new QGroupBox(QStringLiteral("Datos Notario"), operacion);
+    auto* fn = new QFormLayout(gNot);
+    txtCURP = texto(gNot, "txtCURP");
+    txtNumNotaria = texto(gNot, "txtNumNotaria");
+    txtEntidadFederativa = combo(gNot, "txtEntidadFederativa", m_m.entidades);
+    txtAdscripcion = texto(gNot, "txtAdscripcion");
+    fn->addRow(QStringLiteral("CURP:"), txtCURP);
+    fn->addRow(QStringLiteral("Num. Notaria:"), txtNumNotaria);
+    fn->addRow(QStringLiteral("Entidad Federativa:"), txtEntidadFederativa);
+    fn->addRow(QStringLiteral("Adscripción:"), txtAdscripcion);
+    lo->addWidget(gNot);
+
+    auto* gInm = new QGroupBox(QStringLiteral("Descripción de Inmueble"), operacion);
+    auto* gi = new QGridLayout(gInm);
+    txtTipoInmueble = combo(gInm, "txtTipoInmueble", m_m.tiposInmueble);
+    txtCalle = texto(gInm, "txtCalle");
+    txtNoExterior = texto(gInm, "txtNoExterior");
+    txtNoInterior = texto(gInm, "txtNoInterior");
+    txtColonia = texto(gInm, "txtColonia");
+    txtLocalidad = texto(gInm, "txtLocalidad");
+    txtReferencia = texto(gInm, "txtReferencia");
+    txtMunicipio = texto(gInm, "txtMunicipio");
+    txtEstado = combo(gInm, "txtEstado", m_m.entidades);
+    txtPais = combo(gInm, "txtPais", m_m.paises);
+    txtCodigoPostal = texto(gInm, "txtCodigoPostal");
+    const QList<QPair<QString, QWidget*>> campos{
+        {QStringLiteral("Tipo Inmueble:"), txtTipoInmueble}, {QStringLiteral("Calle:"), txtCalle},
+        {QStringLiteral("No. Exterior:"), txtNoExterior},     {QStringLiteral("No. Interior:"), txtNoInterior},
+        {QStringLiteral("Colonia:"), txtColonia},             {QStringLiteral("Localidad:"), txtLocalidad},
+        {QStringLiteral("Referencia:"), txtReferencia},       {QStringLiteral("Municipio:"), txtMunicipio},
+        {QStringLiteral("Estado:"), txtEstado},               {QStringLiteral("Pais:"), txtPais},
+        {QStringLiteral("Codigo Postal:"), txtCodigoPostal}};
+    for (int i = 0; i < campos.size(); ++i) {
+        gi->addWidget(new QLabel(campos[i].first, gInm), i / 2, (i % 2) * 2);
+        gi->addWidget(campos[i].second, i / 2, (i % 2) * 2 + 1);
+    }
+    auto* botonesInm = new QHBoxLayout;
+    cmdAgregaInmueble = boton(gInm, "cmdAgregaInmueble", QStringLiteral("Agregar"));
+    cmdModificaInmueble = boton(gInm, "cmdModificaInmueble", QStringLiteral("Modificar"));
+    cmdEliminaInmueble = boton(gInm, "cmdEliminaInmueble", QStringLiteral("Eliminar"));
+    for (QPushButton* b : {cmdAgregaInmueble, cmdModificaInmueble, cmdEliminaInmueble})
+        botonesInm->addWidget(b);
+    gi->addLayout(botonesInm, 6, 0, 1, 4);
+    MSFGInmuebles = rejilla(gInm, "MSFGInmuebles",
+                            {QStringLiteral("Tipo Inmueble"), QStringLiteral("Calle"), QStringLiteral("No. Exterior"),
+                             QStringLiteral("No. Interior"), QStringLiteral("Colonia"), QStringLiteral("Localidad"),
+                             QStringLiteral("Referencia"), QStringLiteral("Municipio"), QStringLiteral("Codigo Postal"),
+                             QStringLiteral("Estado"), QStringLiteral("Pais")});
+    gi->addWidget(MSFGInmuebles, 7, 0, 1, 4);
+    lo->addWidget(gInm);
+
+    auto* lp = new QVBoxLayout(partes);
+    for (Partes p : {Partes::Enajenantes, Partes::Adquirientes}) {
+        const bool v = p == Partes::Enajenantes;
+        const QString q = v ? QStringLiteral("Enajenante") : QStringLiteral("Adquiriente");
+        auto* g = new QGroupBox(QStringLiteral("Datos ") + q, partes);
+        auto* f = new QFormLayout(g);
+        ControlesParte& c = controles(p);
+        const auto nombre = [&](const char* prefijo) { return (QString::fromLatin1(prefijo) + q).toLatin1(); };
+        c.nombre = texto(g, nombre("txtNombre").constData());
+        c.apellidoPat = texto(g, nombre("txtApellidoPat").constData());
+        c.apellidoMat = texto(g, nombre("txtApellidoMat").constData());
+        c.rfc = texto(g, nombre("txtRfc").constData());
+        c.curp = texto(g, nombre("txtCurp").constData());
+        c.porcentaje = texto(g, nombre("tdbPorcentaje").constData());
+        c.copropiedad = new QCheckBox(QStringLiteral("Copropiedad o Sociedad Conyugal"), g);
+        c.copropiedad->setObjectName(QString::fromLatin1(nombre("chkCopropiedad")));
+        c.personaMoral = new QCheckBox(QStringLiteral("Persona Moral"), g);
+        c.personaMoral->setObjectName(QString::fromLatin1(nombre("chkPersonaMoral")));
+        f->addRow(QStringLiteral("Nombre:"), c.nombre);
+        f->addRow(QStringLiteral("Apellido Paterno:"), c.apellidoPat);
+        f->addRow(QStringLiteral("Apellido Materno:"), c.apellidoMat);
+        f->addRow(QStringLiteral("RFC:"), c.rfc);
+        f->addRow(QStringLiteral("CURP:"), c.curp);
+        f->addRow(QStringLiteral("Porcentaje:"), c.porcentaje);
+        f->addRow(c.copropiedad);
+        f->addRow(c.personaMoral);
+        auto* bl = new QHBoxLayout;
+        c.agrega = boton(g, nombre("cmdAgrega").constData(), QStringLiteral("Agregar"));
+        c.modifica = boton(g, nombre("cmdModifica").constData(), QStringLiteral("Modificar"));
+        c.elimina = boton(g, nombre("cmdElimina").constData(), QStringLiteral("Eliminar"));
+        for (QPushButton* b : {c.agrega, c.modifica, c.elimina})
+            bl->addWidget(b);
+        f->addRow(bl);
+        auto* t = rejilla(g, v ? "MSFGEnajenantes" : "MSFGAdquirientes",
+                          {QStringLiteral("Nombre"), QStringLiteral("Apellido Paterno"), QStringLiteral("Apellido Materno"),
+                           QStringLiteral("RFC"), QStringLiteral("CURP"), QStringLiteral("Porcentaje")});
+        (v ? MSFGEnajenantes : MSFGAdquirientes) = t;
+        f->addRow(t);
+        lp->addWidget(g);
+
+        // The box reacts to the user and to code alike.
+        connect(c.copropiedad, &QCheckBox::toggled, this, [this, p](bool marcada) {
+            if (m_cargando)
+                return;
+            aModelo();
+            responde(m_m.copropiedad(p, marcada));
+        });
+        connect(c.agrega, &QPushButton::clicked, this, [this, p] {
+            aModelo();
+            responde(m_m.agregarParte(p));
+        });
+        connect(c.modifica, &QPushButton::clicked, this, [this, p, t] {
+            aModelo();
+            m_m.modificarParte(p, filaElegida(t));
+            deModelo();
+        });
+        connect(c.elimina, &QPushButton::clicked, this, [this, p, t] {
+            aModelo();
+            responde(m_m.eliminarParte(p, filaElegida(t)));
+        });
+    }
+
+    cmdAceptar = boton(this, "cmdAceptar", QStringLiteral("Aceptar"));
+    cmdCancelar = boton(this, "cmdCancelar", QStringLiteral("Cancelar"));
+    auto* raiz = new QVBoxLayout(this);
+    raiz->addWidget(SSTab1);
+    auto* abajo = new QHBoxLayout;
+    abajo->addStretch();
+    abajo->addWidget(cmdAceptar);
+    abajo->addWidget(cmdCancelar);
+    raiz->addLayout(abajo);
+
+    connect(cmdAgregaInmueble, &QPushButton::clicked, this, [this] {
+        aModelo();
+        responde(m_m.agregarInmueble());
+    });
+    connect(cmdModificaInmueble, &QPushButton::clicked, this, [this] {
+        aModelo();
+        m_m.modificarInmueble(filaElegida(MSFGInmuebles));
+        deModelo();
+    });
+    connect(cmdEliminaInmueble, &QPushButton::clicked, this, [this] {
+        aModelo();
+        responde(m_m.eliminarInmueble(filaElegida(MSFGInmuebles)));
+    });
+    connect(cmdAceptar, &QPushButton::clicked, this, [this] {
+        aModelo();
+        const auto a = m_m.aceptar();
+        if (a) {
+            MuestraAviso(this, *a);
+            return;
+        }
+        close();
+    });
+    connect(cmdCancelar, &QPushButton::clicked, this, &QWidget::close);
+}
+
+// The fields into the model before a command runs.
+void frmNotariosPublicos::aModelo()
+{
+    EncabezadoNotarios& e = m_m.encabezado;
+    e.version = txtVersion->text();
+    e.numInstrumentoNotarial = txtNumInstNotarial->text();
+    e.fechaInstNotarial = dtpFechaInsNotarial->date();
+    e.montoOperacion = numero(tdbMontoOperacion);
+    e.subtotal = numero(tdbSubtotal);
+    e.iva = numero(tdbIVA);
+    e.curp = txtCURP->text();
+    e.numNotaria = txtNumNotaria->text();
+    e.entidadFederativa = txtEntidadFederativa->currentText();
+    e.adscripcion = txtAdscripcion->text();
+    InmuebleNotarios& i = m_m.inmueble;
+    i = {txtTipoInmueble->currentText(), txtCalle->text(),     txtNoExterior->text(),   txtNoInterior->text(),
+         txtColonia->text(),             txtLocalidad->text(), txtReferencia->text(),   txtMunicipio->text(),
+         txtCodigoPostal->text(),        txtEstado->currentText(), txtPais->currentText()};
+    for (Partes p : {Partes::Enajenantes, Partes::Adquirientes}) {
+        const ControlesParte& c = controles(p);
+        auto& x = m_m.entrada(p);
+        x.persona = {c.nombre->text(), c.apellidoPat->text(), c.apellidoMat->text(), c.rfc->text(), c.curp->text(),
+                     numero(c.porcentaje)};
+        x.personaMoral = c.personaMoral->isChecked();
+    }
+}
+
+// The model back into the fields and grids.
+void frmNotariosPublicos::deModelo()
+{
+    forms::GuardaReentrada guarda(m_cargando);
+    const EncabezadoNotarios& e = m_m.encabezado;
+    txtVersion->setText(e.version);
+    txtNumInstNotarial->setText(e.numInstrumentoNotarial);
+    dtpFechaInsNotarial->setDate(e.fechaInstNotarial);
+    tdbMontoOperacion->setText(e.montoOperacion.toString(2));
+    tdbSubtotal->setText(e.subtotal.toString(2));
+    tdbIVA->setText(e.iva.toString(2));
+    txtCURP->setText(e.curp);
+    txtNumNotaria->setText(e.numNotaria);
+    ponCombo(txtEntidadFederativa, e.entidadFederativa);
+    txtAdscripcion->setText(e.adscripcion);
+    const InmuebleNotarios& i = m_m.inmueble;
+    ponCombo(txtTipoInmueble, i.tipoInmueble);
+    txtCalle->setText(i.calle);
+    txtNoExterior->setText(i.noExterior);
+    txtNoInterior->setText(i.noInterior);
+    txtColonia->setText(i.colonia);
+    txtLocalidad->setText(i.localidad);
+    txtReferencia->setText(i.referencia);
+    txtMunicipio->setText(i.municipio);
+    ponCombo(txtEstado, i.estado);
+    ponCombo(txtPais, i.pais);
+    txtCodigoPostal->setText(i.codigoPostal);
+
+    MSFGInmuebles->setRowCount(int(m_m.inmuebles().size()));
+    for (int r = 0; r < m_m.inmuebles().size(); ++r) {
+        const InmuebleNotarios& x = m_m.inmuebles().at(r);
+        llenaFila(MSFGInmuebles, r,
+                  {x.tipoInmueble, x.calle, x.noExterior, x.noInterior, x.colonia, x.localidad, x.referencia, x.municipio,
+                   x.codigoPostal, x.estado, x.pais});
+    }
+    for (Partes p : {Partes::Enajenantes, Partes::Adquirientes}) {
+        const ControlesParte& c = controles(p);
+        const auto& x = m_m.entrada(p);
+        c.nombre->setText(x.persona.nombre);
+        c.apellidoPat->setText(x.persona.apellidoPaterno);
+        c.apellidoMat->setText(x.persona.apellidoMaterno);
+        c.rfc->setText(x.persona.rfc);
+        c.curp->setText(x.persona.curp);
+        c.porcentaje->setText(x.persona.porcentaje.toString(2));
+        c.porcentaje->setEnabled(x.porcentajeHabilitado);
+        c.personaMoral->setChecked(x.personaMoral);
+        c.personaMoral->setEnabled(x.personaMoralHabilitada);
+        c.copropiedad->setChecked(m_m.copropiedad(p));
+        QTableWidget* t = p == Partes::Enajenantes ? MSFGEnajenantes : MSFGAdquirientes;
+        const auto& lista = m_m.partes(p);
+        t->setRowCount(int(lista.size()));
+        for (int r = 0; r < lista.size(); ++r) {
+            const PersonaNotarios& y = lista.at(r);
+            llenaFila(t, r, {y.nombre, y.apellidoPaterno, y.apellidoMaterno, y.rfc, y.curp, y.porcentaje.toString(2)});
+        }
+    }
+}
+
+void frmNotariosPublicos::responde(const std::optional<Aviso>& a)
+{
+    deModelo();
+    if (a)
+        MuestraAviso(this, *a);
+}
+
+// --------------------------------------------------- construction services
+
+frmServParConstruccion::frmServParConstruccion(db::Db& db, const QString& usuario, QWidget* parent)
+    : QWidget(parent), m_m(db, usuario)
+{
+    setObjectName(QStringLiteral("frmServParConstruccion"));
+    setWindowTitle(QStringLiteral("Servicios Parciales de Construcción"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_m.cargar();
+
+    auto* gGen = new QGroupBox(QStringLiteral("Datos Generales"), this);
+    auto* fg = new QFormLayout(gGen);
+    txtVersion = texto(gGen, "txtVersion");
+    txtVersion->setText(m_m.datos.version);
+    txtNumPerLicoAut = texto(gGen, "txtNumPerLicoAut");
+    txtNumPerLicoAut->setMaxLength(40);
+    fg->addRow(QStringLiteral("Versión:"), txtVersion);
+    fg->addRow(QStringLiteral("Num. de Permiso, Licencia o Autorización:"), txtNumPerLicoAut);
+
+    auto* gInm = new QGroupBox(QStringLiteral("Datos del Inmueble"), this);
+    auto* fi = new QFormLayout(gInm);
+    txtImbDireccion = texto(gInm, "txtImbDireccion");
+    TxtImbNumExt = texto(gInm, "TxtImbNumExt");
+    TxtImbNumInt = texto(gInm, "TxtImbNumInt");
+    txtImbColonia = texto(gInm, "txtImbColonia");
+    TxtImbLocalidad = texto(gInm, "TxtImbLocalidad");
+    TxtImbMunicipio = texto(gInm, "TxtImbMunicipio");
+    TxtImbEstado = combo(gInm, "TxtImbEstado", m_m.estados);
+    TxtImbRef = texto(gInm, "TxtImbRef");
+    TxtImbCodigoPostal = texto(gInm, "TxtImbCodigoPostal");
+    // The box sizes stay within their columns.
+    const QList<std::tuple<QLineEdit*, int, const char*>> cajas{
+        {txtImbDireccion, 150, "Dirección:"}, {TxtImbNumExt, 5, "Num. Ext.:"},      {TxtImbNumInt, 5, "Num. Int.:"},
+        {txtImbColonia, 100, "Colonia:"},     {TxtImbLocalidad, 100, "Localidad:"}, {TxtImbMunicipio, 100, "Municipio:"}};
+    for (const auto& [caja, maximo, etiqueta] : cajas) {
+        caja->setMaxLength(maximo);
+        forms::instalaFiltro(caja, forms::Filtro{}, true);
+        fi->addRow(QString::fromUtf8(etiqueta), caja);
+    }
+    fi->addRow(QStringLiteral("Estado:"), TxtImbEstado);
+    TxtImbRef->setMaxLength(25);
+    forms::instalaFiltro(TxtImbRef, forms::Filtro{}, true);
+    fi->addRow(QStringLiteral("Refencia:"), TxtImbRef);
+    TxtImbCodigoPostal->setMaxLength(5);
+    fi->addRow(QStringLiteral("Código Postal:"), TxtImbCodigoPostal);
+
+    cmdAlmacenar = boton(this, "cmdAlmacenar", QStringLiteral("Guardar"));
+    cmdSalir = boton(this, "cmdSalir", QStringLiteral("&Salir"));
+    auto* raiz = new QVBoxLayout(this);
+    raiz->addWidget(gGen);
+    raiz->addWidget(gInm);
+    auto* abajo = new QHBoxLayout;
+    abajo->addStretch();
+    abajo->addWidget(cmdAlmacenar);
+    abajo->addWidget(cmdSalir);
+    raiz->addLayout(abajo);
+    connect(cmdAlmacenar, &QPushButton::clicked, this, &frmServParConstruccion::cmdAlmacenar_Click);
+    connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmServParConstruccion::cmdAlmacenar_Click()
+{
+    DatosSPConstruccion& d = m_m.datos;
+    d.version = txtVersion->text();
+    d.numPerLicoAut = txtNumPerLicoAut->text();
+    d.calle = txtImbDireccion->text();
+    d.noExterior = TxtImbNumExt->text();
+    d.noInterior = TxtImbNumInt->text();
+    d.colonia = txtImbColonia->text();
+    d.localidad = TxtImbLocalidad->text();
+    d.referencia = TxtImbRef->text();
+    d.municipio = TxtImbMunicipio->text();
+    d.estado = TxtImbEstado->currentText();
+    d.codigoPostal = TxtImbCodigoPostal->text();
+    for (QWidget* w : findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
+            forms::pintaFondo(w, forms::kColorNormal);
+    if (const auto a = m_m.guardar()) {
+        MuestraAviso(this, *a);
+        return;
+    }
+    close();
+}
+
+// ------------------------------------------------------------- notary data
+
+frmDatosNotario::frmDatosNotario(db::Db& db, QWidget* parent) : QWidget(parent), m_m(db)
+{
+    setObjectName(QStringLiteral("frmDatosNotario"));
+    setWindowTitle(QStringLiteral("Datos Notario"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_m.cargar();
+    auto* marco = new QGroupBox(this);
+    auto* f = new QFormLayout(marco);
+    txtCURP = texto(marco, "txtCURP");
+    txtNumNotaria = texto(marco, "txtNumNotaria");
+    txtEntidadFederativa = combo(marco, "txtEntidadFederativa", m_m.entidades);
+    txtAdscripcion = texto(marco, "txtAdscripcion");
+    f->addRow(QStringLiteral("CURP:"), txtCURP);
+    f->addRow(QStringLiteral("Num. Notaria:"), txtNumNotaria);
+    f->addRow(QStringLiteral("Entidad Federativa:"), txtEntidadFederativa);
+    f->addRow(QStringLiteral("Adscripción:"), txtAdscripcion);
+    txtCURP->setText(m_m.curp);
+    txtNumNotaria->setText(m_m.numNotaria);
+    ponCombo(txtEntidadFederativa, m_m.entidadFederativa);
+    txtAdscripcion->setText(m_m.adscripcion);
+    cmdAceptar = boton(this, "cmdAceptar", QStringLiteral("Aceptar"));
+    cmdCancelar = boton(this, "cmdCancelar", QStringLiteral("Cancelar"));
+    auto* raiz = new QVBoxLayout(this);
+    raiz->addWidget(marco);
+    auto* abajo = new QHBoxLayout;
+    abajo->addStretch();
+    abajo->addWidget(cmdAceptar);
+    abajo->addWidget(cmdCancelar);
+    raiz->addLayout(abajo);
+    connect(cmdAceptar, &QPushButton::clicked, this, &frmDatosNotario::cmdAceptar_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmDatosNotario::cmdAceptar_Click()
+{
+    m_m.curp = txtCURP->text();
+    m_m.numNotaria = txtNumNotaria->text();
+    m_m.entidadFederativa = txtEntidadFederativa->currentText();
+    m_m.adscripcion = txtAdscripcion->text();
+    for (QWidget* w : {static_cast<QWidget*>(txtCURP), static_cast<QWidget*>(txtNumNotaria),
+                       static_cast<QWidget*>(txtEntidadFederativa)})
+        forms::pintaFondo(w, forms::kColorNormal);
+    if (const auto a = m_m.aceptar()) {
+        MuestraAviso(this, *a);
+        return;
+    }
+    close();
+}
+
+// ------------------------------------------------------------ registration
+
+void registerNotariosSchemaSteps(shell::SchemaChain& chain)
+{
+    chain.registerStep(QStringLiteral("notarios"), &CrearTablasNotarios);
+    chain.registerStep(QStringLiteral("spConstruccion"), &CrearTablasSPConstruccion);
+}
+
+void registerNotariosWindows()
+{
+    const auto usuario = [] { return shell::sistema().UsuarioActual.trimmed(); };
+    shell::ventanas().registrar(QStringLiteral("frmNotariosPublicos"), [usuario](QWidget* parent) -> QWidget* {
+        db::Db* db = shell::sistema().db();
+        return db ? new frmNotariosPublicos(*db, usuario(), parent) : nullptr;
+    });
+    shell::ventanas().registrar(QStringLiteral("frmServParConstruccion"), [usuario](QWidget* parent) -> QWidget* {
+        db::Db* db = shell::sistema().db();
+        return db ? new frmServParConstruccion(*db, usuario(), parent) : nullptr;
+    });
+    // One notary window at a time, without an owner.
+    company::frmEmpresasuc::MostrarDatosNotario = [](QWidget*) {
+        static QPointer<frmDatosNotario> abierta;
+        if (abierta) {
+            abierta->raise();
+            abierta->activateWindow();
+            return;
+        }
+        db::Db* db = shell::sistema().db();
+        if (!db)
+            return;
+        abierta = new frmDatosNotario(*db);
+        abierta->show();
+    };
+    catalogs::importadoresCatalogos().notarios = [](const QString& ruta, const QString& catalogo,
+                                                    catalogs::ProgresoImportacion* progreso) {
+        db::Db* db = shell::sistema().db();
+        return db && ImportarCatalogoNotarios(*db, ruta, catalogo, progreso);
+    };
+}
+
+} // namespace nuv::notarios

@@ -1,0 +1,519 @@
+// The Carta Porte complement (2.0, 3.0 and 3.1) of documents captured
+// through the staging and saved: generated, sealed and checked by the SAT's
+// own schema and transform, one case per transport; the SAT's own 2.0 sample
+// rebuilt from the tables; and the refusals of incomplete data.
+
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include "EmpresaReal.h"
+#include "cartaporte/CartaPorte.h"
+#include "platform/xml/Dom.h"
+#include "cartaporte/IdCCP.h"
+#include "cartaporte/StagingCartaPorte.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <functional>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::cartaporte;
+using test::EmpresaReal;
+
+namespace {
+
+using Datos = QList<QPair<QString, QVariant>>;
+const QString kTemp = QStringLiteral("TEMP_");
+
+const QStringList kVersiones{QStringLiteral("2.0"), QStringLiteral("3.0"), QStringLiteral("3.1")};
+
+struct Fixture {
+    EmpresaReal emp;
+    LlaveStaging k;
+    QString version = QStringLiteral("3.1");
+    // The version's element name, "Carro" -> "<cartaporte20:Carro".
+    QString etiqueta(const char *local) const
+    {
+        return QStringLiteral("<cartaporte%1:%2").arg(QString(version).remove(u'.'), QLatin1String(local));
+    }
+    db::Db &db() { return emp.db(); }
+
+    void crea(test::TestDatabase &t)
+    {
+        QString e;
+        ASSERT_TRUE(emp.crear(t.db(), t.settings(), &e)) << e.toStdString();
+        InstalaGuardadoCartaPorte();
+        InstalaCartaPorte();
+        k.usuario = EmpresaReal::kUsuario;
+        k.folio = NuevoFolioTempCartaPorte(db(), k.usuario, QStringLiteral("1"), EmpresaReal::kEquipo, &e);
+        ASSERT_GT(k.folio, 0) << e.toStdString();
+    }
+
+    // A row of a staging table as the capture dialogs write it.
+    void estaga(const QString &tabla, const Datos &datos)
+    {
+        QStringList columnas{QStringLiteral("SUCURSAL"), QStringLiteral("SERIE"), QStringLiteral("FOLIO"),
+                             QStringLiteral("QUE"), QStringLiteral("QUIEN"), QStringLiteral("DONDE")};
+        QVariantList valores{QStringLiteral("1"), k.serie, k.folio, QStringLiteral("A"), k.usuario, EmpresaReal::kEquipo};
+        for (const auto &[c, v] : datos) {
+            columnas << c;
+            valores << v;
+        }
+        ASSERT_TRUE(db().exec(db::insertStatement(kTemp + tabla, columnas), valores)) << db().lastError().toStdString();
+    }
+    void cabecera(const QString &tipo, const Datos &mas = {})
+    {
+        QString e;
+        const auto id = GenerarIdCCP(&e);
+        ASSERT_TRUE(id) << e.toStdString();
+        QStringList sets{QStringLiteral("VERSION = ?"), QStringLiteral("TRANSPINTERNAC = ?"), QStringLiteral("IDCCP = ?"),
+                         QStringLiteral("TIPOCARTAPORTE = ?"), QStringLiteral("TOTALDISTREC = ?")};
+        QVariantList v{version, QStringLiteral("No"), *id, tipo, 150.5};
+        for (const auto &[c, x] : mas) {
+            sets << c + QStringLiteral(" = ?");
+            v << x;
+        }
+        v << k.serie << k.folio << k.usuario;
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE TEMP_CP2_CARTAPORTE SET %1 WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ?")
+                                  .arg(sets.join(QStringLiteral(", "))),
+                              v))
+            << db().lastError().toStdString();
+    }
+
+    // Two locations, one goods line carried between them, one driver: what
+    // every transport shares.
+    void base(const QString &tipo)
+    {
+        cabecera(tipo);
+        const QDateTime sale(QDate(2025, 3, 5), QTime(8, 30, 0)), llega(QDate(2025, 3, 6), QTime(9, 0, 0));
+        estaga(QStringLiteral("CP2_UBICACIONES"),
+               {{QStringLiteral("PARTIDAUBICACIONES"), 1}, {QStringLiteral("TIPOUBICACION"), QStringLiteral("Origen")},
+                {QStringLiteral("IDUBICACION"), QStringLiteral("OR000001")},
+                {QStringLiteral("RFCREMITENTEDESTINATARIO"), QStringLiteral("EKU9003173C9")},
+                {QStringLiteral("NOMBREREMITENTEDESTINATARIO"), QStringLiteral("ALMACENES O'HARA & HIJOS")},
+                {QStringLiteral("FECHAHORASALIDALLEGADA"), sale}});
+        estaga(QStringLiteral("CP2_UBICACIONES"),
+               {{QStringLiteral("PARTIDAUBICACIONES"), 2}, {QStringLiteral("TIPOUBICACION"), QStringLiteral("Destino")},
+                {QStringLiteral("IDUBICACION"), QStringLiteral("DE000002")},
+                {QStringLiteral("RFCREMITENTEDESTINATARIO"), EmpresaReal::kRfcCliente},
+                {QStringLiteral("FECHAHORASALIDALLEGADA"), llega}, {QStringLiteral("DISTANCIARECORRIDA"), 150.5}});
+        for (int u : {1, 2})
+            estaga(QStringLiteral("CP2_U_UBICACIONESDOMICILIO"),
+                   {{QStringLiteral("PARTIDAUBIC"), u}, {QStringLiteral("PARTIDAUBICDOMIC"), 1},
+                    {QStringLiteral("CALLE"), QStringLiteral("AV. REFORMA <NORTE>")}, {QStringLiteral("ESTADO"), QStringLiteral("CMX")},
+                    {QStringLiteral("PAIS"), QStringLiteral("MEX")}, {QStringLiteral("CODIGOPOSTAL"), QStringLiteral("06300")}});
+        estaga(QStringLiteral("CP2_MERCANCIAS"), {{QStringLiteral("PESOBRUTOTOTAL"), 12.5}, {QStringLiteral("UNIDADPESO"), QStringLiteral("KGM")},
+                                                  {QStringLiteral("NUMTOTALMERCANCIAS"), 1}});
+        estaga(QStringLiteral("CP2_M_MERCANCIA"),
+               {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("BIENESTRANSP"), QStringLiteral("31181701")},
+                {QStringLiteral("DESCRIPCION"), QStringLiteral("TORNILLOS 3/4\" D'ACERO & LATÓN")}, {QStringLiteral("CANTIDAD"), 10},
+                {QStringLiteral("CLAVEUNIDAD"), QStringLiteral("H87")}, {QStringLiteral("PESOENKG"), 12.5}});
+        estaga(QStringLiteral("CP2_M_MERCANCIAGUIASIDENTIFICACION"),
+               {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("PARTIDAMERCGUIA"), 1},
+                {QStringLiteral("NUMEROGUIAIDENTIFICACION"), QStringLiteral("GUIA000123")},
+                {QStringLiteral("DESCRIPGUIAIDENTIFICACION"), QStringLiteral("CAJA DE CARTÓN")},
+                {QStringLiteral("PESOGUIAIDENTIFICACION"), 12.5}});
+        estaga(QStringLiteral("CP2_M_MERCANCIACANTIDADTRANSPORTA"),
+               {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("PARTIDAMERCCANTTRANSP"), 1}, {QStringLiteral("CANTIDAD"), 10},
+                {QStringLiteral("IDORIGEN"), QStringLiteral("OR000001")}, {QStringLiteral("IDDESTINO"), QStringLiteral("DE000002")}});
+        estaga(QStringLiteral("CP2_FT_TIPOSFIGURA"),
+               {{QStringLiteral("PARTIDATIPOSFIG"), 1}, {QStringLiteral("TIPOFIGURA"), QStringLiteral("01")},
+                {QStringLiteral("RFCFIGURA"), QStringLiteral("VAAM130719H60")}, {QStringLiteral("NUMLICENCIA"), QStringLiteral("LIC-0001")},
+                {QStringLiteral("NOMBREFIGURA"), QStringLiteral("JOSÉ D'ANGELO & CÍA")}});
+    }
+
+    void autotransporte()
+    {
+        estaga(QStringLiteral("CP2_M_AUTOTRANSPORTE"),
+               {{QStringLiteral("PERMSCT"), QStringLiteral("TPAF01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("0X2XTXZ0X5X0X3X2X1X0")}});
+        estaga(QStringLiteral("CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR"),
+               {{QStringLiteral("CONFIGVEHICULAR"), QStringLiteral("C2")}, {QStringLiteral("PLACASVM"), QStringLiteral("501AAA")},
+                {QStringLiteral("ANIOMODELOV"), 2020}, {QStringLiteral("PESOBRUTOVEHICULAR"), 3.5}});
+        estaga(QStringLiteral("CP2_M_AUTOTRANSPORTESEGUROS"),
+               {{QStringLiteral("ASEGURARESPCIVIL"), QStringLiteral("SEGUROS L'ÉTOILE & CO")},
+                {QStringLiteral("POLIZARESPCIVIL"), QStringLiteral("POL-123")}});
+    }
+
+    EmpresaReal::Guardado guarda(const QString &documento, QString *error)
+    {
+        EmpresaReal::Captura c = documento == invoicing::kFactura ? EmpresaReal::capturaFactura() : EmpresaReal::capturaTraslado();
+        c.complementos = QStringLiteral("CARTA PORTE");
+        c.versionCartaPorte = version;
+        c.folioTempCP = k.folio;
+        return emp.captura(c, error);
+    }
+
+    // Rail with two cars of an intermodal service, each with its own two
+    // containers, and one right of way.
+    void ferroviario()
+    {
+        // The service catalogue as the catalogue import leaves it.
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CAT_TIPOSERVICIOS_CP (CLAVE, DESCRIPCION, CONTENEDOR) VALUES (?, ?, ?)"),
+                              {QStringLiteral("TS02"), QStringLiteral("Carros Ferroviarios intermodal"), QStringLiteral("1")}))
+            << db().lastError().toStdString();
+        estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIO"),
+               {{QStringLiteral("TIPODESERVICIO"), QStringLiteral("TS02")}, {QStringLiteral("TIPODETRAFICO"), QStringLiteral("TT01")}});
+        estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
+               {{QStringLiteral("PARTIDATRANSPFERROVDER"), 1}, {QStringLiteral("TIPODEDERECHOSDEPASO"), QStringLiteral("CDP001")},
+                {QStringLiteral("KILOMETRAJEPAGADO"), 12.3}});
+        for (int carro : {1, 2}) {
+            estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIOCARRO"),
+                   {{QStringLiteral("PARTIDATRANSPFERROVCARRO"), carro}, {QStringLiteral("TIPOCARRO"), QStringLiteral("TC05")},
+                    {QStringLiteral("MATRICULACARRO"), QStringLiteral("MATRIC%1").arg(carro)},
+                    {QStringLiteral("GUIACARRO"), QStringLiteral("GUIA%1").arg(carro)}, {QStringLiteral("TONELADASNETASCARRO"), 6.25}});
+            for (int cont : {1, 2})
+                estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR"),
+                       {{QStringLiteral("PARTIDATRANSPFERROVCARRO"), carro}, {QStringLiteral("PARTIDATRANSPFERROVCONT"), cont},
+                        {QStringLiteral("TIPOCONTENEDOR"), QStringLiteral("TC0%1").arg(cont)},
+                        {QStringLiteral("PESOCONTENEDORVACIO"), 2.2}, {QStringLiteral("PESONETOMERCANCIA"), carro * 1.5 + cont}});
+        }
+    }
+
+    qint64 filasElectronicas(const EmpresaReal::Guardado &g)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})
+            .toLongLong();
+    }
+};
+
+// The SAT's schema, transform and seal check of a generated file, copied
+// under test-output/cfdi/ with the cadena the program sealed.
+void checaSat(db::Db &db, const EmpresaReal::Guardado &g, const QString &rutaXml, const QString &nombre)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/cfdi/cartaporte_") +
+                        test::testEngineName();
+    QDir().mkpath(dir);
+    const QString copia = dir + QLatin1Char('/') + nombre + QStringLiteral(".xml");
+    QFile::remove(copia);
+    ASSERT_TRUE(QFile::copy(rutaXml, copia)) << rutaXml.toStdString();
+    QFile cadena(dir + QLatin1Char('/') + nombre + QStringLiteral(".cadena"));
+    ASSERT_TRUE(cadena.open(QIODevice::WriteOnly));
+    cadena.write(db.scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})
+                     .toString()
+                     .toUtf8());
+    cadena.close();
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(test::satDir() + QStringLiteral("/check"), {copia, cadena.fileName()});
+    ASSERT_TRUE(check.waitForFinished(300000));
+    const QString salida = QString::fromUtf8(check.readAll());
+    EXPECT_EQ(check.exitCode(), 0) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("check: cadena: same as"))) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("check: seal: verified"))) << salida.toStdString();
+}
+
+QByteArray leer(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Saves the staged capture as doc, generates it and has the SAT check the
+// file (named after the document, the transport and the version); *xml is
+// the file's text.
+void selladoYChecado(Fixture &f, const QString &doc, const char *transporte, QString *xml)
+{
+    QString e;
+    const EmpresaReal::Guardado g = f.guarda(doc, &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    const cfdi40::ResultadoGeneracion r = f.emp.genera(g);
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    *xml = QString::fromUtf8(leer(r.rutaXml));
+    const QString nombre = QStringLiteral("%1_%2_%3").arg(doc == invoicing::kFactura ? QStringLiteral("factura") : QStringLiteral("traslado"),
+                                                          QLatin1String(transporte), QString(f.version).remove(u'.'));
+    ASSERT_NO_FATAL_FAILURE(checaSat(f.db(), g, r.rutaXml, nombre));
+}
+
+} // namespace
+
+// Road transport in every version, as an invoice and as a transfer.
+TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)
+{
+    NUV_REQUIRE_SAT();
+    for (const QString &version : kVersiones) {
+        SCOPED_TRACE(version.toStdString());
+        NUV_TEST_DATABASE(t);
+        Fixture f;
+        f.version = version;
+        ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+        ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
+        ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+
+        for (const QString &doc : {invoicing::kFactura, invoicing::kTraslado}) {
+            SCOPED_TRACE(doc.toStdString());
+            QString xml;
+            ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, doc, "auto", &xml));
+            EXPECT_TRUE(xml.contains(f.etiqueta("CartaPorte") + QStringLiteral(" Version=\"") + version + u'"')) << xml.toStdString();
+            // Values escaped once, apostrophes as written, insurance inside the road transport.
+            EXPECT_TRUE(xml.contains(QStringLiteral("NombreRemitenteDestinatario=\"ALMACENES O&apos;HARA &amp; HIJOS\"")) ||
+                        xml.contains(QStringLiteral("NombreRemitenteDestinatario=\"ALMACENES O'HARA &amp; HIJOS\"")))
+                << xml.toStdString();
+            EXPECT_FALSE(xml.contains(QStringLiteral("''")));
+            EXPECT_FALSE(xml.contains(QStringLiteral("&amp;amp;")));
+            EXPECT_FALSE(xml.contains(QStringLiteral("Falta")));
+            const qsizetype seguros = xml.indexOf(f.etiqueta("Seguros"));
+            EXPECT_GT(seguros, xml.indexOf(f.etiqueta("Autotransporte")));
+            EXPECT_LT(seguros, xml.indexOf(QStringLiteral("</") + f.etiqueta("Autotransporte").mid(1) + u'>'));
+            EXPECT_TRUE(xml.contains(f.etiqueta("GuiasIdentificacion")));
+            EXPECT_EQ(xml.contains(QStringLiteral("PesoBrutoVehicular=")), version != u"2.0");
+        }
+    }
+}
+
+// Each case takes one required value away from a complete capture and puts
+// it back: the document is refused before sealing with the value named, and
+// no electronic-data row is written. Cases marked for 3.x only are what the
+// 2.0 schema leaves optional (a stored 2.0 document is rewritten as stamped).
+TEST(CartaPorte, DatosIncompletosSeRechazanAntesDeSellar)
+{
+    NUV_REQUIRE_SAT();
+    struct Caso {
+        const char *quita, *repone, *nombrado;
+        bool solo3x;
+    };
+    const Caso casos[] = {
+        {"UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET ESTADO = NULL WHERE PARTIDAUBIC = 2",
+         "UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET ESTADO = 'CMX' WHERE PARTIDAUBIC = 2", "Estado", false},
+        {"UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET CODIGOPOSTAL = '' WHERE PARTIDAUBIC = 1",
+         "UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET CODIGOPOSTAL = '06300' WHERE PARTIDAUBIC = 1", "CodigoPostal", false},
+        {"UPDATE TEMP_CP2_UBICACIONES SET FOLIO = -FOLIO WHERE PARTIDAUBICACIONES = 2",
+         "UPDATE TEMP_CP2_UBICACIONES SET FOLIO = -FOLIO WHERE PARTIDAUBICACIONES = 2", "dos ubicaciones", false},
+        {"UPDATE TEMP_CP2_M_MERCANCIACANTIDADTRANSPORTA SET IDDESTINO = ''",
+         "UPDATE TEMP_CP2_M_MERCANCIACANTIDADTRANSPORTA SET IDDESTINO = 'DE000002'", "IDDestino", false},
+        {"UPDATE TEMP_CP2_M_MERCANCIACANTIDADTRANSPORTA SET IDORIGEN = NULL",
+         "UPDATE TEMP_CP2_M_MERCANCIACANTIDADTRANSPORTA SET IDORIGEN = 'OR000001'", "IDOrigen", false},
+        {"UPDATE TEMP_CP2_FT_TIPOSFIGURA SET FOLIO = -FOLIO", "UPDATE TEMP_CP2_FT_TIPOSFIGURA SET FOLIO = -FOLIO", "TiposFigura", true},
+        {"UPDATE TEMP_CP2_CARTAPORTE SET TRANSPINTERNAC = 'Sí', ENTRADASALIDAMERC = 'Salida', PAISORIGENDESTINO = 'USA', "
+         "VIAENTRADASALIDA = '01'",
+         "UPDATE TEMP_CP2_CARTAPORTE SET TRANSPINTERNAC = 'No'", "RegimenAduanero", true},
+        {"UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET POLIZARESPCIVIL = NULL",
+         "UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET POLIZARESPCIVIL = 'POL-123'", "PolizaRespCivil", false},
+    };
+    for (const QString &version : kVersiones) {
+        SCOPED_TRACE(version.toStdString());
+        NUV_TEST_DATABASE(t);
+        Fixture f;
+        f.version = version;
+        ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+        ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
+        ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+        for (const Caso &c : casos) {
+            if (c.solo3x && version == u"2.0")
+                continue;
+            SCOPED_TRACE(c.nombrado);
+            ASSERT_TRUE(f.db().exec(QString::fromUtf8(c.quita))) << f.db().lastError().toStdString();
+            QString e;
+            const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
+            QString motivo = e;
+            if (g.folio > 0) {
+                const cfdi40::ResultadoGeneracion r = f.emp.genera(g);
+                EXPECT_FALSE(r.ok);
+                motivo = r.errores.join(u'\n');
+                EXPECT_EQ(f.filasElectronicas(g), 0);
+            }
+            EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.nombrado))) << motivo.toStdString();
+            EXPECT_FALSE(motivo.contains(QStringLiteral("todavía no se puede generar"))) << motivo.toStdString();
+            EXPECT_FALSE(motivo.contains(QStringLiteral("Falta "))) << motivo.toStdString();
+            ASSERT_TRUE(f.db().exec(QString::fromUtf8(c.repone))) << f.db().lastError().toStdString();
+        }
+        EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA")).toLongLong(), 0);
+    }
+}
+
+// Rail in every version: both cars written, each with its own containers
+// (not all of them under the first), the traffic type written; sealed and
+// checked by the SAT, as an invoice and as a transfer.
+TEST(CartaPorte, FerroviarioConDosCarrosYSusContenedores)
+{
+    NUV_REQUIRE_SAT();
+    for (const QString &version : kVersiones) {
+        SCOPED_TRACE(version.toStdString());
+        NUV_TEST_DATABASE(t);
+        Fixture f;
+        f.version = version;
+        ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+        ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Ferroviario")));
+        ASSERT_NO_FATAL_FAILURE(f.ferroviario());
+        for (const QString &doc : {invoicing::kFactura, invoicing::kTraslado}) {
+            SCOPED_TRACE(doc.toStdString());
+            QString xml;
+            ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, doc, "ferroviario", &xml));
+            EXPECT_TRUE(xml.contains(QStringLiteral("TipoDeTrafico=\"TT01\"")));
+            const QString carro = f.etiqueta("Carro") + u' ';
+            const qsizetype c1 = xml.indexOf(carro), c2 = xml.indexOf(carro, c1 + 1);
+            ASSERT_GT(c1, 0);
+            ASSERT_GT(c2, c1);
+            EXPECT_EQ(xml.count(carro), 2);
+            const QString contenedor = f.etiqueta("Contenedor") + u' ';
+            EXPECT_EQ(xml.mid(c1, c2 - c1).count(contenedor), 2);
+            EXPECT_EQ(xml.mid(c2).count(contenedor), 2);
+            EXPECT_TRUE(xml.mid(c2).contains(QStringLiteral("PesoNetoMercancia=\"5.000\""))) << xml.toStdString();
+        }
+    }
+}
+
+// Sea and air (3.1): the transport node each type selects, sealed and
+// checked by the SAT the same way.
+TEST(CartaPorte, MaritimoYAereoSellados)
+{
+    NUV_REQUIRE_SAT();
+    struct Caso {
+        const char *tipo, *archivo, *elemento;
+        std::function<void(Fixture &)> transporte;
+    };
+    const QList<Caso> casos{
+        {"Maritimo", "maritimo", "<cartaporte31:TransporteMaritimo",
+         [](Fixture &f) {
+             f.estaga(QStringLiteral("CP2_M_TRANSPORTEMARITIMO"),
+                      {{QStringLiteral("TIPOEMBARCACION"), QStringLiteral("B01")}, {QStringLiteral("MATRICULA"), QStringLiteral("MX12345")},
+                       {QStringLiteral("NUMEROOMI"), QStringLiteral("IMO1234567")}, {QStringLiteral("NACIONALIDADEMBARC"), QStringLiteral("MEX")},
+                       {QStringLiteral("UNIDADESDEARQBRUTO"), 1500.25}, {QStringLiteral("TIPOCARGA"), QStringLiteral("CGS")},
+                       {QStringLiteral("ESLORA"), 120.5}, {QStringLiteral("MANGA"), 20.125},
+                       {QStringLiteral("NOMBREAGENTENAVIERO"), QStringLiteral("AGENCIA O'NEIL & SOCIOS")},
+                       {QStringLiteral("NUMAUTORIZACIONAVIERO"), QStringLiteral("ANC001/2022")}});
+             f.estaga(QStringLiteral("CP2_M_TRANSPORTEMARITIMOCONTENEDOR"),
+                      {{QStringLiteral("PARTIDATRANSMARITCONT"), 1}, {QStringLiteral("TIPOCONTENEDOR"), QStringLiteral("CM001")},
+                       {QStringLiteral("MATRICULACONTENEDOR"), QStringLiteral("ABCU1234567")}});
+             f.estaga(QStringLiteral("CP2_M_MERCANCIADETALLEMERCANCIA"),
+                      {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("UNIDADPESOMERC"), QStringLiteral("KGM")},
+                       {QStringLiteral("PESOBRUTO"), 13}, {QStringLiteral("PESONETO"), 12.5}, {QStringLiteral("PESOTARA"), 0.5}});
+         }},
+        {"Aereo", "aereo", "<cartaporte31:TransporteAereo",
+         [](Fixture &f) {
+             f.estaga(QStringLiteral("CP2_M_TRANSPORTEAEREO"),
+                      {{QStringLiteral("PERMSCT"), QStringLiteral("TPTA01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("PERM-AIR-1")},
+                       {QStringLiteral("NUMEROGUIA"), QStringLiteral("1234567890ABC")}, {QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("CA001")},
+                       {QStringLiteral("NOMBREEMBARCADOR"), QStringLiteral("EMBARQUES D'ORO & CÍA")}});
+         }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tipo);
+        NUV_TEST_DATABASE(t);
+        Fixture f;
+        ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+        ASSERT_NO_FATAL_FAILURE(f.base(QString::fromLatin1(c.tipo)));
+        c.transporte(f);
+        QString xml;
+        ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, c.archivo, &xml));
+        EXPECT_TRUE(xml.contains(QString::fromLatin1(c.elemento)));
+    }
+}
+
+namespace {
+
+// The SAT's cadena of a sample file, as its check prints it.
+QString cadenaSat(const QString &archivo)
+{
+    QProcess check;
+    check.start(test::satDir() + QStringLiteral("/check"), {archivo});
+    if (!check.waitForFinished(300000))
+        return {};
+    for (const QString &linea : QString::fromUtf8(check.readAllStandardOutput()).split(u'\n'))
+        if (linea.startsWith(QLatin1String("||")))
+            return linea.trimmed();
+    return {};
+}
+
+// A sample's Carta Porte typed into the staging tables, one row per element,
+// its attributes into the columns of the same name.
+void cargaMuestra(Fixture &f, const xml::Node &cp)
+{
+    const auto datos = [](const xml::Node &e, Datos d) {
+        for (const auto &[nombre, valor] : e.attributes()) {
+            const QString columna = nombre == u"CvesTransporte" ? QStringLiteral("CVETRANSPORTE") : nombre.toUpper();
+            if (nombre == u"FechaHoraSalidaLlegada")
+                d.append({columna, QDateTime::fromString(valor, Qt::ISODate)});
+            else
+                d.append({columna, valor});
+        }
+        return d;
+    };
+    ASSERT_NO_FATAL_FAILURE(f.cabecera(QString()));
+    QStringList sets;
+    QVariantList v;
+    for (const auto &[nombre, valor] : cp.attributes()) {
+        if (nombre == u"Version")
+            continue;
+        sets << nombre.toUpper() + QStringLiteral(" = ?");
+        v << valor;
+    }
+    v << f.k.serie << f.k.folio << f.k.usuario;
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_CARTAPORTE SET %1 WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ?")
+                                .arg(sets.join(QStringLiteral(", "))),
+                            v))
+        << f.db().lastError().toStdString();
+
+    int ubicacion = 0;
+    for (xml::Node u = cp.firstChildElement(QStringLiteral("Ubicaciones")).firstChildElement(); u; u = u.nextSiblingElement()) {
+        ++ubicacion;
+        f.estaga(QStringLiteral("CP2_UBICACIONES"), datos(u, {{QStringLiteral("PARTIDAUBICACIONES"), ubicacion}}));
+        if (xml::Node d = u.firstChildElement(QStringLiteral("Domicilio")))
+            f.estaga(QStringLiteral("CP2_U_UBICACIONESDOMICILIO"),
+                     datos(d, {{QStringLiteral("PARTIDAUBIC"), ubicacion}, {QStringLiteral("PARTIDAUBICDOMIC"), 1}}));
+    }
+    const xml::Node ms = cp.firstChildElement(QStringLiteral("Mercancias"));
+    f.estaga(QStringLiteral("CP2_MERCANCIAS"), datos(ms, {}));
+    int partida = 0;
+    for (xml::Node m = ms.firstChildElement(); m; m = m.nextSiblingElement()) {
+        ASSERT_EQ(m.localName(), QStringLiteral("Mercancia")) << "not loaded: " << m.name().toStdString();
+        f.estaga(QStringLiteral("CP2_M_MERCANCIA"), datos(m, {{QStringLiteral("PARTIDAMERCANCIA"), ++partida}}));
+        int linea = 0;
+        for (xml::Node d = m.firstChildElement(); d; d = d.nextSiblingElement()) {
+            const Datos clave{{QStringLiteral("PARTIDAMERCANCIA"), partida}};
+            ++linea;
+            if (d.localName() == u"Pedimentos")
+                f.estaga(QStringLiteral("CP2_M_MERCANCIAPEDIMENTOS"), datos(d, clave + Datos{{QStringLiteral("PARTIDAMERCPEDIMENTO"), linea}}));
+            else if (d.localName() == u"GuiasIdentificacion")
+                f.estaga(QStringLiteral("CP2_M_MERCANCIAGUIASIDENTIFICACION"), datos(d, clave + Datos{{QStringLiteral("PARTIDAMERCGUIA"), linea}}));
+            else if (d.localName() == u"CantidadTransporta")
+                f.estaga(QStringLiteral("CP2_M_MERCANCIACANTIDADTRANSPORTA"),
+                         datos(d, clave + Datos{{QStringLiteral("PARTIDAMERCCANTTRANSP"), linea}}));
+            else
+                FAIL() << "not loaded: " << d.name().toStdString();
+        }
+    }
+    ASSERT_FALSE(cp.firstChildElement(QStringLiteral("FiguraTransporte"))) << "figures not loaded";
+}
+
+} // namespace
+
+// The SAT's own 2.0 sample, typed into the tables and saved with a document,
+// comes back with the cadena segment the SAT's transform gives the sample.
+TEST(CartaPorte, MuestraSat20SeReconstruyeDesdeLasTablas)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    const QString muestra = test::satDir() + QStringLiteral("/examples/cfdv40-cartaporte20-min.xml");
+    QString e;
+    const xml::Document doc = xml::Document::parse(leer(muestra), &e);
+    ASSERT_FALSE(doc.isNull()) << e.toStdString();
+    xml::Node cp = doc.root().firstChildElement(QStringLiteral("Complemento")).firstChildElement(QStringLiteral("CartaPorte"));
+    ASSERT_TRUE(cp);
+
+    Fixture f;
+    f.version = QStringLiteral("2.0");
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(cargaMuestra(f, cp));
+    const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+
+    const QString segmento = GeneraCadenaCartaPorte20(f.db(), g.serie, g.folio, kCodigoCartaPorte20, &e);
+    ASSERT_FALSE(segmento.isEmpty()) << e.toStdString();
+    const QString sat = cadenaSat(muestra);
+    ASSERT_FALSE(sat.isEmpty());
+    // The Carta Porte is the sample's last complement: its values close the cadena.
+    EXPECT_TRUE(sat.endsWith(segmento + QStringLiteral("||"))) << segmento.toStdString() << "\n" << sat.toStdString();
+    EXPECT_TRUE(segmento.startsWith(QStringLiteral("|2.0|Sí|Origen|"))) << segmento.toStdString();
+
+    const QString nodo = GeneraNodoCartaPorte20(f.db(), g.serie, g.folio, kCodigoCartaPorte20, &e);
+    EXPECT_TRUE(nodo.contains(QStringLiteral("<cartaporte20:CartaPorte ")) && nodo.contains(QStringLiteral("Version=\"2.0\"")))
+        << nodo.toStdString();
+    EXPECT_TRUE(GeneraNodoCartaPorte(f.db(), g.serie, g.folio, QStringLiteral("CPorte"), &e).isEmpty());
+    EXPECT_TRUE(GeneraNodoCartaPorte30(f.db(), g.serie, g.folio, kCodigoCartaPorte20, &e).isEmpty());
+}

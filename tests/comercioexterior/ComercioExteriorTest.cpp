@@ -1,0 +1,513 @@
+// Foreign trade on a real company: the capture model stores what the user
+// typed under the user's own capture key, the invoice save copies it into
+// the document, and the CFDI 4.0 carries the Comercio Exterior 2.0 node and
+// cadena the SAT's own tools accept; incomplete data is refused before the
+// seal.
+
+#include "Apoyo.h"
+#include "EmpresaReal.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include "cfdi40/Cargador40.h"
+#include "comercioexterior/ModeloCE.h"
+#include "comercioexterior/StagingCE.h"
+#include "comercioexterior/frmComercioExterior.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/xml/Dom.h"
+#include "shell/main/SchemaChain.h"
+
+#include <QFile>
+#include <QComboBox>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::comercioexterior;
+using nuv::test::EmpresaReal;
+using text::Decimal;
+
+namespace {
+
+QList<xml::Node> todos(const xml::Node &n, const QString &nombre)
+{
+    QList<xml::Node> r;
+    for (const xml::Node &h : n.childElements()) {
+        if (h.name() == nombre)
+            r << h;
+        r << todos(h, nombre);
+    }
+    return r;
+}
+
+// The entry of a list whose key is k.
+QString entrada(const ListaCE &l, const QString &k)
+{
+    for (const QString &e : l.entradas)
+        if (e.section(u'-', 0, 0).trimmed() == k)
+            return e;
+    return QString();
+}
+
+struct Receptor {
+    const char *caso;
+    QString pais;        // key
+    QString estado;      // as the user typed it
+    QString codigoPostal;
+    QString estadoClave; // what the node carries
+};
+
+class ComercioExterior : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_base = test::TestDatabase::create(&s_skip);
+        if (!s_base)
+            return;
+        if (test::satDir().isEmpty()) {
+            s_skip = QStringLiteral("../shared/sat is not present: the company's catalogues come from it");
+            s_base.reset();
+            return;
+        }
+        static bool instalado = false;
+        if (!instalado)
+            InstalaComercioExterior();
+        instalado = true;
+        s_emp = std::make_unique<EmpresaReal>();
+        QString e;
+        if (!s_emp->crear(s_base->db(), s_base->settings(), &e))
+            s_error = e;
+        else
+            s_error = catalogos();
+    }
+    static void TearDownTestSuite()
+    {
+        s_emp.reset();
+        s_base.reset();
+    }
+    void SetUp() override
+    {
+        if (!s_base)
+            GTEST_SKIP() << s_skip.toStdString();
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    }
+    static db::Db &db() { return s_base->db(); }
+
+    // The foreign-trade catalogue rows the documents use, keys as the
+    // SAT's lists hold them.
+    static QString catalogos()
+    {
+        const struct {
+            const char *sql;
+            QStringList v;
+        } filas[] = {
+            {"INSERT INTO CAT_ESTADOS (C_ESTADO, C_PAIS, C_DESCRIPCION) VALUES (?, ?, ?)", {"CMX", "MEX", "Ciudad de México"}},
+            {"INSERT INTO CAT_ESTADOS (C_ESTADO, C_PAIS, C_DESCRIPCION) VALUES (?, ?, ?)", {"NLE", "MEX", "Nuevo León"}},
+            {"INSERT INTO CAT_ESTADOS (C_ESTADO, C_PAIS, C_DESCRIPCION) VALUES (?, ?, ?)", {"AR", "USA", "Arkansas"}},
+            {"INSERT INTO CAT_ESTADOS (C_ESTADO, C_PAIS, C_DESCRIPCION) VALUES (?, ?, ?)", {"TX", "USA", "Texas"}},
+            {"INSERT INTO CAT_ESTADOS (C_ESTADO, C_PAIS, C_DESCRIPCION) VALUES (?, ?, ?)", {"ON", "CAN", "Ontario"}},
+            {"INSERT INTO CAT_MUNICIPIO (C_MUNICIPIO, C_ESTADO, C_DESCRIPCION) VALUES (?, ?, ?)", {"015", "CMX", "Cuauhtémoc"}},
+            {"INSERT INTO CAT_MUNICIPIO (C_MUNICIPIO, C_ESTADO, C_DESCRIPCION) VALUES (?, ?, ?)", {"039", "NLE", "Monterrey"}},
+            {"INSERT INTO CAT_LOCALIDAD (C_LOCALIDAD, C_ESTADO, C_DESCRIPCION) VALUES (?, ?, ?)", {"01", "CMX", "Ciudad de México"}},
+            {"INSERT INTO CAT_LOCALIDAD (C_LOCALIDAD, C_ESTADO, C_DESCRIPCION) VALUES (?, ?, ?)", {"07", "NLE", "Monterrey"}},
+            {"INSERT INTO CAT_COLONIA (CLAVECOLONIA, CLAVECP, DESCOLONIA) VALUES (?, ?, ?)", {"0001", "06300", "Centro"}},
+            {"INSERT INTO CAT_COLONIA (CLAVECOLONIA, CLAVECP, DESCOLONIA) VALUES (?, ?, ?)", {"0013", "06300", "Guerrero"}},
+            {"INSERT INTO CAT_COLONIA (CLAVECOLONIA, CLAVECP, DESCOLONIA) VALUES (?, ?, ?)", {"1034", "64000", "Monterrey Centro"}},
+            {"INSERT INTO CAT_COLONIA (CLAVECOLONIA, CLAVECP, DESCOLONIA) VALUES (?, ?, ?)", {"1040", "64000", "Obispado"}},
+            {"INSERT INTO CAT_CLAVEPEDIMENTO (C_CLAVEPEDIMENTO, C_DESCRIPCION) VALUES (?, ?)", {"A1", "Importación o exportación definitiva"}},
+            {"INSERT INTO CAT_INCOTERM (C_INCOTERM, DESCRIPCION) VALUES (?, ?)", {"FOB", "Libre a bordo"}},
+            {"INSERT INTO CAT_FRACCIONARANCELARIA (C_FRACCIONARANCELARIA, C_DESCRIPCION) VALUES (?, ?)",
+             {"7318159901", "Tornillos y pernos"}},
+            {"INSERT INTO CAT_UNIDADADUANA (C_UNIDADMEDIDA, C_DESCRIPCION) VALUES (?, ?)", {"06", "PIEZA"}},
+            {"INSERT INTO CAT_UNIDADADUANA (C_UNIDADMEDIDA, C_DESCRIPCION) VALUES (?, ?)", {"99", "SERVICIO"}},
+            {"INSERT INTO CAT_MOTIVOTRASLADO (C_MOTIVOTRASLADO, C_DESCRIPCION) VALUES (?, ?)", {"05", "Propiedad de terceros"}},
+        };
+        for (const auto &f : filas) {
+            QVariantList p;
+            for (const QString &x : f.v)
+                p << x;
+            if (!db().exec(QString::fromUtf8(f.sql), p))
+                return db().lastError();
+        }
+        return QString();
+    }
+
+    static QString nombrePais(const QString &clave)
+    {
+        return db().scalar(QStringLiteral("SELECT DESCRIPCION FROM CAT_PAIS WHERE C_PAIS = ?"), {clave}).toString();
+    }
+    static QString combo(const char *tabla, const QString &clave)
+    {
+        const QString t = QString::fromLatin1(tabla);
+        const QString d = db().scalar(QStringLiteral("SELECT DESCRIPCION FROM %1 WHERE C_%2 = ?").arg(t, t.mid(4)), {clave}).toString();
+        return clave + QStringLiteral(" - ") + d;
+    }
+
+    // What the invoice window shows: three lines, two of them the same
+    // article at the same price, in dollars.
+    static FacturaCE factura()
+    {
+        FacturaCE f;
+        f.documento = QStringLiteral("Factura");
+        f.tipoDeComprobante = QStringLiteral("I - Ingreso");
+        f.rfcReceptor = QStringLiteral("XEXX010101000");
+        f.exportacion = combo("CAT_EXPORTACION", QStringLiteral("02"));
+        f.moneda = QStringLiteral("USD - Dolar americano");
+        f.tipoCambio = Decimal::fromString(QStringLiteral("17.5"));
+        f.total = Decimal::fromString(QStringLiteral("1200.00"));
+        auto linea = [](const char *a, const char *c, const char *p, const char *i) {
+            return MercanciaCE{QString::fromLatin1(a), {}, Decimal::fromString(QString::fromLatin1(c)), {},
+                               Decimal::fromString(QString::fromLatin1(p)), Decimal::fromString(QString::fromLatin1(i))};
+        };
+        f.lineas = {linea("TOR-1", "10", "2.5", "25"), linea("SERV-1", "1", "1000", "1000"), linea("TOR-1", "4", "2.5", "10")};
+        return f;
+    }
+
+    // Captures the complement in the window model as a user does.
+    static void capturaCE(ModeloCE &m, const Receptor &r)
+    {
+        ui::ScopedRecordingMessages rec;
+        ASSERT_TRUE(m.abrir());
+        // Two identical lines make one goods row; the unit values are not summed.
+        ASSERT_EQ(m.mercancias.size(), 2);
+        EXPECT_EQ(m.mercancias[0][0], QStringLiteral("TOR-1"));
+        EXPECT_EQ(Decimal::fromString(m.mercancias[0][2]), Decimal(14));
+        EXPECT_EQ(Decimal::fromString(m.mercancias[0][4]), Decimal::fromString(QStringLiteral("2.5")));
+        EXPECT_EQ(m.totalUSD, Decimal::fromString(QStringLiteral("1200")));
+
+        m.lista(QStringLiteral("CmbCPedimento")).texto = entrada(m.lista(QStringLiteral("CmbCPedimento")), QStringLiteral("A1"));
+        m.lista(QStringLiteral("CmbCerOr")).texto = m.lista(QStringLiteral("CmbCerOr")).entradas.value(0);
+        m.lista(QStringLiteral("Cmbincoterm")).texto = entrada(m.lista(QStringLiteral("Cmbincoterm")), QStringLiteral("FOB"));
+        m.texto(QStringLiteral("Txtobscom")) = QStringLiteral("Entrega  en 'muelle' & bodega ");
+        // The addressee in Monterrey, its second colony picked.
+        m.texto(QStringLiteral("TxtDNombre")) = QStringLiteral("O'NEIL  & HIJOS");
+        m.texto(QStringLiteral("TxtDNumRegIdTrib")) = QStringLiteral("ONH123456");
+        m.texto(QStringLiteral("TxtDDireccion")) = QStringLiteral("Padre Mier 100");
+        m.lista(QStringLiteral("txtDPais")).texto = nombrePais(QStringLiteral("MEX"));
+        m.texto(QStringLiteral("TxtDCodigoPostal")) = QStringLiteral("64000");
+        m.buscaCPDestinatario();
+        EXPECT_EQ(m.lista(QStringLiteral("txtDEstado")).entradas.size(), 1);
+        ASSERT_EQ(m.lista(QStringLiteral("txtDColonia")).entradas.size(), 2);
+        m.lista(QStringLiteral("txtDColonia")).texto = QStringLiteral("Obispado");
+
+        // Goods: the screws get their fraction and unit, the service unit 99;
+        // then the screws are taken out and put back after the service.
+        m.modificarMercancia(0);
+        m.lista(QStringLiteral("Cmbmercfrac")).texto = entrada(m.lista(QStringLiteral("Cmbmercfrac")), QStringLiteral("7318159901"));
+        m.lista(QStringLiteral("Cmbmeruni")).texto = entrada(m.lista(QStringLiteral("Cmbmeruni")), QStringLiteral("06"));
+        m.valorUSD = Decimal::fromString(QStringLiteral("35"));
+        ASSERT_TRUE(m.agregarMercancia());
+        const QStringList tornillos = m.mercancias[0];
+        m.modificarMercancia(1);
+        m.lista(QStringLiteral("Cmbmeruni")).texto = QStringLiteral("99");
+        m.valorUSD = Decimal::fromString(QStringLiteral("1000"));
+        ASSERT_TRUE(m.agregarMercancia());
+        m.eliminarMercancia(0);
+        m.mercancias.append(tornillos);
+        // A description, mid-edit on the goods grid: each grid keeps its own edit.
+        m.modificarMercancia(0);
+        m.texto(QStringLiteral("TxtDEIden")) = QStringLiteral("TOR-1");
+        m.texto(QStringLiteral("Txtmermarca")) = QStringLiteral("ACME  Tools & Co");
+        m.texto(QStringLiteral("Txtmermodelo")) = QStringLiteral("X'1");
+        ASSERT_TRUE(m.agregarDescripcion());
+        EXPECT_EQ(m.mercancias.size(), 2);
+        EXPECT_EQ(m.descripciones.size(), 1);
+        m.edicionMercancia = -1;
+        m.tipoCambioUSD = Decimal::fromString(QStringLiteral("17.5"));
+        (void)r;
+        ASSERT_TRUE(m.guardar()) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(rec.box.contains(QStringLiteral("Información de Comercio Exterior Almacenada.")));
+    }
+
+    // The invoice saved with the foreign receiver and the capture's key.
+    static EmpresaReal::Guardado facturaCE(qint64 folioTemp, const Receptor &r,
+                                           const QString &complemento = QStringLiteral("COMERCIO EXTERIOR"), QString *error = nullptr,
+                                           bool ensayar = true)
+    {
+        EmpresaReal::Captura c;
+        c.ensayar = ensayar;
+        c.lineas = {{QStringLiteral("TOR-1"), QStringLiteral("10"), {}}, {QStringLiteral("SERV-1"), QStringLiteral("1"), {}},
+                    {QStringLiteral("TOR-1"), QStringLiteral("4"), {}}};
+        c.moneda = QStringLiteral("USD");
+        c.tipoCambio = QStringLiteral("17.5");
+        c.usoCFDI = QStringLiteral("S01");
+        c.complementos = complemento;
+        c.versionCCE = QStringLiteral("2.0");
+        c.folioTempCE = folioTemp;
+        c.ajustar = [r](invoicing::DocumentoCaptura &d) {
+            d.rfc = QStringLiteral("XEXX010101000");
+            d.nombre = QStringLiteral("GLOBAL  IMPORTS & 'CO'");
+            d.regimenFiscalReceptor = combo("CAT_REGIMENFISCAL", QStringLiteral("616"));
+            d.exportacion = combo("CAT_EXPORTACION", QStringLiteral("02"));
+            d.pais = combo("CAT_PAIS", r.pais);
+            d.residenciaFiscal = d.pais;
+            d.numIdentificadorReceptor = QStringLiteral("123456789");
+            d.direccion = QStringLiteral("100 Main St");
+            d.estado = r.estado;
+            d.ciudad = QStringLiteral("Springfield");
+            d.colonia = QString();
+            d.delegacion = QString();
+            d.codigoPostal = r.codigoPostal;
+        };
+        QString e;
+        const auto g = s_emp->captura(c, &e);
+        if (error)
+            *error = e;
+        return g;
+    }
+
+    static int filas(const QString &sql, const QVariantList &p) { return db().scalar(sql, p).toInt(); }
+
+    static inline std::unique_ptr<test::TestDatabase> s_base;
+    static inline std::unique_ptr<EmpresaReal> s_emp;
+    static inline QString s_skip, s_error;
+};
+
+const Receptor kEstadosUnidos{"Estados Unidos", QStringLiteral("USA"), QStringLiteral("Tex"), QStringLiteral("75001"),
+                              QStringLiteral("TX")};
+const Receptor kCanada{"Canadá", QStringLiteral("CAN"), QStringLiteral("Ontario"), QStringLiteral("M5V 2T6"),
+                       QStringLiteral("ON")};
+
+TEST_F(ComercioExterior, TablasDeCapturaConLlaveDeUsuario)
+{
+    for (const auto &[final, temp] : {std::pair{&TablaComercioExterior(), &TablaTempComercioExterior()},
+                                      {&TablaMercanciaCE(), &TablaTempMercanciaCE()},
+                                      {&TablaDescEspecificas(), &TablaTempDescEspecificas()}}) {
+        QStringList cols;
+        for (const db::ColumnInfo &c : db().columns(temp->nombre))
+            cols << c.name.toUpper();
+        EXPECT_EQ(cols, (QStringList{QStringLiteral("FOLIO_TEMP"), QStringLiteral("QUIEN")} + final->nombresColumnas()));
+        QStringList finales;
+        for (const db::ColumnInfo &c : db().columns(final->nombre))
+            finales << c.name.toUpper();
+        EXPECT_EQ(finales, final->nombresColumnas());
+    }
+}
+
+TEST_F(ComercioExterior, FacturasDeExportacionPasanLaRevisionDelSat)
+{
+    for (const Receptor &r : {kEstadosUnidos, kCanada}) {
+        SCOPED_TRACE(r.caso);
+        const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+        ASSERT_NE(folioTemp, 0);
+        ModeloCE m(db(), {folioTemp, EmpresaReal::kUsuario}, &factura);
+        capturaCE(m, r);
+        if (HasFatalFailure())
+            return;
+        QString e;
+        const auto g = facturaCE(folioTemp, r, QStringLiteral("COMERCIO EXTERIOR"), &e);
+        ASSERT_NE(g.folio, 0) << e.toStdString();
+        // The capture's staged rows went into the document.
+        EXPECT_TRUE(EstaVacioTempCE(db(), {folioTemp, EmpresaReal::kUsuario}));
+
+        const cfdi40::ResultadoGeneracion res = s_emp->genera(g);
+        ASSERT_TRUE(res.ok) << res.errores.join(u'\n').toStdString();
+        QFile f(res.rutaXml);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("cce20_%1_%2").arg(r.pais, test::testEngineName()), bytes,
+                                                         res.cadena);
+        EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+
+        const xml::Document doc = xml::Document::parse(bytes);
+        const xml::Node raiz = todos(doc.root(), QStringLiteral("cce20:ComercioExterior")).value(0);
+        EXPECT_EQ(raiz.attribute(QStringLiteral("TotalUSD")), QStringLiteral("1200.00"));
+        EXPECT_EQ(raiz.attribute(QStringLiteral("TipoCambioUSD")), QStringLiteral("17.50"));
+        EXPECT_EQ(raiz.attribute(QStringLiteral("Observaciones")), QStringLiteral("Entrega en 'muelle' & bodega"));
+        const QList<xml::Node> dom = todos(raiz, QStringLiteral("cce20:Domicilio"));
+        ASSERT_EQ(dom.size(), 3);
+        // Issuer and addressee: the keys of the colonies their names give.
+        EXPECT_EQ(dom[0].attribute(QStringLiteral("Colonia")), QStringLiteral("0013"));
+        EXPECT_EQ(dom[0].attribute(QStringLiteral("Municipio")), QStringLiteral("015"));
+        EXPECT_EQ(dom[0].attribute(QStringLiteral("Estado")), QStringLiteral("CMX"));
+        EXPECT_EQ(dom[1].attribute(QStringLiteral("Estado")), r.estadoClave);
+        EXPECT_EQ(dom[1].attribute(QStringLiteral("Pais")), r.pais);
+        EXPECT_EQ(dom[2].attribute(QStringLiteral("Colonia")), QStringLiteral("1040"));
+        EXPECT_EQ(dom[2].attribute(QStringLiteral("Localidad")), QStringLiteral("07"));
+        const QList<xml::Node> merc = todos(raiz, QStringLiteral("cce20:Mercancia"));
+        ASSERT_EQ(merc.size(), 2);
+        // The order the user left them in, the service first.
+        EXPECT_EQ(merc[0].attribute(QStringLiteral("NoIdentificacion")), QStringLiteral("SERV-1"));
+        EXPECT_EQ(merc[0].attribute(QStringLiteral("UnidadAduana")), QStringLiteral("99"));
+        EXPECT_FALSE(merc[0].hasAttribute(QStringLiteral("FraccionArancelaria")));
+        EXPECT_EQ(merc[1].attribute(QStringLiteral("CantidadAduana")), QStringLiteral("14"));
+        EXPECT_EQ(todos(merc[1], QStringLiteral("cce20:DescripcionesEspecificas")).value(0).attribute(QStringLiteral("Marca")),
+                  QStringLiteral("ACME Tools & Co"));
+        EXPECT_TRUE(res.cadena.contains(QStringLiteral("|O'NEIL & HIJOS|"))) << res.cadena.toStdString();
+    }
+}
+
+TEST_F(ComercioExterior, DatosIncompletosSeRechazanSinSellar)
+{
+    struct Caso {
+        const char *nombre;
+        const char *cambio; // on the document's rows
+        const char *campo;  // named by the refusal
+    };
+    const Caso casos[] = {
+        {"versión 1.1", "UPDATE COMERCIOEXTERIOR SET VERSION = '1.1'", "Version"},
+        {"TotalUSD cero", "UPDATE COMERCIOEXTERIOR SET TOTALUSD = 0", "TotalUSD"},
+        {"TotalUSD vacío", "UPDATE COMERCIOEXTERIOR SET TOTALUSD = NULL", "TotalUSD"},
+        {"TipoCambioUSD vacío", "UPDATE COMERCIOEXTERIOR SET TIPOCAMBIOUSD = NULL", "TipoCambioUSD"},
+        {"sin pedimento", "UPDATE COMERCIOEXTERIOR SET CLAVEDEPEDIMENTO = NULL", "ClaveDePedimento"},
+        {"sin certificado", "UPDATE COMERCIOEXTERIOR SET CERTIFICADOORIGEN = ''", "CertificadoOrigen"},
+        {"sin estado", "UPDATE COMERCIOEXTERIOR SET EESTADO = 'Atlántida'", "Estado del domicilio del Emisor"},
+        {"sin país", "UPDATE COMERCIOEXTERIOR SET RPAIS = NULL", "País del domicilio del Receptor"},
+        {"identificador repetido", "UPDATE COMERCIOEXTERIORMERCANCIA SET NOIDENTIFICACION = 'TOR-1'", "NoIdentificacion"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+        ModeloCE m(db(), {folioTemp, EmpresaReal::kUsuario}, &factura);
+        capturaCE(m, kEstadosUnidos);
+        QString e;
+        const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e);
+        ASSERT_NE(g.folio, 0) << e.toStdString();
+        ASSERT_TRUE(db().exec(QString::fromUtf8(c.cambio) + QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}))
+            << db().lastError().toStdString();
+        const cfdi40::ResultadoGeneracion res = s_emp->genera(g);
+        EXPECT_FALSE(res.ok);
+        EXPECT_TRUE(res.errores.join(u'\n').contains(QString::fromUtf8(c.campo))) << res.errores.join(u'\n').toStdString();
+        EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 0);
+    }
+}
+
+TEST_F(ComercioExterior, CadaCapturaLlevaSoloSusFilas)
+{
+    // Two users stage at once under the same number; an INE invoice saved
+    // meanwhile takes nothing, the foreign-trade one only its user's rows.
+    const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+    const LlaveCE yo{folioTemp, EmpresaReal::kUsuario};
+    const LlaveCE otro{folioTemp, QStringLiteral("OTRO")};
+    ModeloCE mio(db(), yo, &factura);
+    capturaCE(mio, kEstadosUnidos);
+    ModeloCE ajeno(db(), otro, &factura);
+    capturaCE(ajeno, kCanada);
+    ajeno.texto(QStringLiteral("TxtDNombre")) = QStringLiteral("DEL OTRO");
+    {
+        ui::ScopedRecordingMessages rec;
+        ASSERT_TRUE(ajeno.guardar());
+    }
+
+    QString e;
+    // (No rehearsal: the INE invoice carries no INE rows of its own here.)
+    const auto ine = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("INE"), &e, false);
+    ASSERT_NE(ine.folio, 0) << e.toStdString();
+    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), {ine.serie, ine.folio}), 0);
+    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM COMERCIOEXTERIORMERCANCIA WHERE SERIE = ? AND FOLIO = ?"),
+                    {ine.serie, ine.folio}),
+              0);
+    EXPECT_FALSE(EstaVacioTempCE(db(), yo));
+
+    const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e);
+    ASSERT_NE(g.folio, 0) << e.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DNOMBRE FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})
+                  .toString(),
+              QStringLiteral("O'NEIL  & HIJOS"));
+    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM COMERCIOEXTERIORMERCANCIA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}),
+              2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT RPAIS FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})
+                  .toString(),
+              QStringLiteral("USA"));
+    // The other user's capture is still staged, untouched.
+    const auto suyo = LeerTempEncabezadoCE(db(), otro);
+    ASSERT_TRUE(suyo);
+    EXPECT_EQ((*suyo)[QStringLiteral("DNOMBRE")], QStringLiteral("DEL OTRO"));
+    EXPECT_EQ(LeerTempMercanciaAgrupadaCE(db(), otro).size(), 2);
+    ASSERT_TRUE(BorrarTempCE(db(), otro));
+}
+
+TEST_F(ComercioExterior, ReglasDeLaCaptura)
+{
+    const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+    const LlaveCE llave{folioTemp, EmpresaReal::kUsuario};
+    FacturaCE f = factura();
+    f.moneda = QStringLiteral("MXN - Peso Mexicano");
+    ModeloCE m(db(), llave, [&f] { return f; });
+    {
+        ui::ScopedRecordingMessages rec;
+        ASSERT_TRUE(m.abrir());
+        // A peso total is no dollar total.
+        EXPECT_TRUE(m.totalUSD.isZero());
+    }
+    f.moneda = QStringLiteral("USD");
+    capturaCE(m, kEstadosUnidos);
+    ui::ScopedRecordingMessages rec;
+    // Keys come from the key part of the entries.
+    const CapturaCE c = m.captura();
+    EXPECT_EQ(c.encabezado[QStringLiteral("CLAVEDEPEDIMENTO")], QStringLiteral("A1"));
+    EXPECT_EQ(c.encabezado[QStringLiteral("INCOTERM")], QStringLiteral("FOB"));
+    EXPECT_EQ(c.encabezado[QStringLiteral("CERTIFICADOORIGEN")], QStringLiteral("0"));
+    EXPECT_EQ(c.mercancias.value(1).fraccionArancelaria, QStringLiteral("7318159901"));
+    EXPECT_EQ(c.mercancias.value(1).unidadAduana, QStringLiteral("06"));
+
+    // Reopened to edit: the grid once, grouped, unit values untouched.
+    rec.box.answers << true;
+    ModeloCE otra(db(), llave, [&f] { return f; });
+    ASSERT_TRUE(otra.abrir());
+    ASSERT_EQ(otra.mercancias.size(), 2);
+    EXPECT_EQ(otra.mercancias[1][4], QStringLiteral("2.500000"));
+    EXPECT_EQ(otra.lista(QStringLiteral("CmbCPedimento")).texto.left(3), QStringLiteral("A1-"));
+    EXPECT_EQ(otra.descripciones.size(), 1);
+
+    // Every goods row is checked, wherever the cursor stands.
+    otra.mercancias.append({QStringLiteral("X"), QString(), QStringLiteral("1"), QStringLiteral("99"), QStringLiteral("0"),
+                            QStringLiteral("1")});
+    EXPECT_FALSE(otra.guardar());
+    EXPECT_TRUE(rec.box.contains(QStringLiteral("Si La ClaveUidad es 99. El Valor Unitarior Aduana debe ser mayor a cero.")));
+    otra.mercancias.removeLast();
+    // A value longer than its column is refused and the staged capture stays.
+    otra.texto(QStringLiteral("TxtDNombre")) = QString(301, u'N');
+    EXPECT_FALSE(otra.guardar());
+    EXPECT_EQ((*LeerTempEncabezadoCE(db(), llave))[QStringLiteral("DNOMBRE")], QStringLiteral("O'NEIL  & HIJOS"));
+    // Zero total in dollars names its own box.
+    otra.texto(QStringLiteral("TxtDNombre")).clear();
+    otra.totalUSD = Decimal();
+    EXPECT_FALSE(otra.guardar());
+    EXPECT_EQ(otra.campoFallido, QStringLiteral("TDBNTUSD"));
+    ASSERT_TRUE(BorrarTempCE(db(), llave));
+}
+
+TEST_F(ComercioExterior, DomicilioPorCodigoPostalSegunElPais)
+{
+    struct Caso {
+        const char *pais;
+        int estados, municipios, colonias;
+    };
+    const Caso casos[] = {{"MEX", 1, 1, 2}, {"", 1, 1, 2}, {"USA", 1, 0, 0}, {"ZZZ", 0, 0, 0}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.pais);
+        const auto l = BuscarDomicilioCP(db(), QStringLiteral("64000"), QString::fromLatin1(c.pais));
+        ASSERT_TRUE(l);
+        EXPECT_EQ(l->estados.size(), c.estados);
+        EXPECT_EQ(l->municipios.size(), c.municipios);
+        EXPECT_EQ(l->colonias.size(), c.colonias);
+    }
+    EXPECT_FALSE(BuscarDomicilioCP(db(), QStringLiteral("6400"), QStringLiteral("MEX")));
+    EXPECT_FALSE(BuscarDomicilioCP(db(), QStringLiteral(" 64000"), QStringLiteral("MEX")));
+    EXPECT_FALSE(BuscarDomicilioCP(db(), QStringLiteral("64'00"), QStringLiteral("MEX")));
+}
+
+TEST_F(ComercioExterior, VentanaMuestraElModelo)
+{
+    const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+    ui::ScopedRecordingMessages rec;
+    frmComercioExterior w(db(), {folioTemp, EmpresaReal::kUsuario}, &factura);
+    ASSERT_TRUE(w.abrir());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Complemento de Comercio Exterior"));
+    EXPECT_EQ(w.MSFlexMerc->rowCount(), 2);
+    EXPECT_FALSE(w.lista(QStringLiteral("txtVersion"))->isEnabled());
+    EXPECT_FALSE(w.lista(QStringLiteral("cmbMtraslado"))->isEnabled());
+    // Nothing chosen yet: the first check paints and names its box.
+    EXPECT_FALSE(w.guardar());
+    EXPECT_TRUE(rec.box.contains(QStringLiteral("La Clave Pedimento es requerido")));
+    EXPECT_EQ(w.modelo().campoFallido, QStringLiteral("CmbCPedimento"));
+    frmComercioExterior anterior(db(), {folioTemp, EmpresaReal::kUsuario}, &factura, true);
+    rec.box.answers << false;
+    ASSERT_TRUE(anterior.abrir());
+    EXPECT_EQ(anterior.windowTitle(), QStringLiteral("Comercio Exterior"));
+    EXPECT_TRUE(anterior.lista(QStringLiteral("cmbMtraslado"))->isEnabled());
+    ASSERT_TRUE(BorrarTempCE(db(), {folioTemp, EmpresaReal::kUsuario}));
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#pragma once
+// One real company shared by the complement tests of a suite: made by the
+// program's whole chain, with the SAT catalogues, series and articles, and
+// every complement installed on the save and on the writers.
+
+#include "Apoyo.h"
+#include "EmpresaReal.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include "complements/Complementos.h"
+#include "platform/xml/Dom.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace nuv::test {
+
+class EmpresaComplementos : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_base = TestDatabase::create(&s_skip);
+        if (!s_base)
+            return;
+        if (satDir().isEmpty()) {
+            s_skip = QStringLiteral("../shared/sat is not present: the company's catalogues come from it");
+            s_base.reset();
+            return;
+        }
+        complements::InstalaComplementos();
+        s_emp = std::make_unique<EmpresaReal>();
+        QString e;
+        if (!s_emp->crear(s_base->db(), s_base->settings(), &e))
+            s_error = e;
+    }
+    static void TearDownTestSuite()
+    {
+        s_emp.reset();
+        s_base.reset();
+    }
+    void SetUp() override
+    {
+        if (!s_base)
+            GTEST_SKIP() << s_skip.toStdString();
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    }
+    static db::Db &db() { return s_base->db(); }
+    static int filas(const QString &sql, const QVariantList &p = {}) { return db().scalar(sql, p).toInt(); }
+
+    // Saves the capture; fails the test when it was refused.
+    static EmpresaReal::Guardado guarda(const EmpresaReal::Captura &c)
+    {
+        QString e;
+        const auto g = s_emp->captura(c, &e);
+        EXPECT_NE(g.folio, 0) << e.toStdString();
+        return g;
+    }
+
+    // Generates the saved document and runs the SAT's check on its file and
+    // cadena; the file's bytes.
+    static QByteArray generaYRevisa(const EmpresaReal::Guardado &g, const QString &nombre)
+    {
+        const cfdi40::ResultadoGeneracion r = s_emp->genera(g);
+        EXPECT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+        if (!r.ok)
+            return {};
+        QFile f(r.rutaXml);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = f.readAll();
+        const auto check = cfdi40::prueba::revisarConSat(nombre + u'_' + testEngineName(), bytes, r.cadena);
+        EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+        return bytes;
+    }
+
+    static QStringList columnas(const QString &tabla)
+    {
+        QStringList out;
+        for (const db::ColumnInfo &c : db().columns(tabla))
+            out << c.name.toUpper();
+        return out;
+    }
+
+    static QList<xml::Node> todos(const xml::Node &n, const QString &nombre)
+    {
+        QList<xml::Node> r;
+        for (const xml::Node &h : n.childElements()) {
+            if (h.name() == nombre)
+                r << h;
+            r << todos(h, nombre);
+        }
+        return r;
+    }
+
+    static inline std::unique_ptr<TestDatabase> s_base;
+    static inline std::unique_ptr<EmpresaReal> s_emp;
+    static inline QString s_skip, s_error;
+};
+
+} // namespace nuv::test

@@ -1,0 +1,485 @@
+// Notarios públicos and partial construction services on a real company:
+// catalogue import, the notary record, capture through the window models,
+// the invoice save, generation checked by the SAT's own tools, the SAT's
+// samples loaded into the tables, and rows whose catalogue key is gone.
+
+#include "Apoyo.h"
+#include "EmpresaReal.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include "cfdi40/Cargador40.h"
+#include "cfdi40/Generacion40.h"
+#include "invoicing/Guardado.h"
+#include "notarios/CatalogosNotarios.h"
+#include "notarios/ModelosNotarios.h"
+#include "notarios/Notarios.h"
+#include "notarios/SPConstruccion.h"
+#include "platform/excel/WorkbookWriter.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/xml/Dom.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::notarios;
+using excel::Cell;
+using nuv::test::EmpresaReal;
+
+namespace {
+
+const QString kUsuario = EmpresaReal::kUsuario;
+
+std::vector<std::vector<Cell>> filas(std::initializer_list<std::pair<Cell, const char*>> l)
+{
+    std::vector<std::vector<Cell>> out{{Cell(QStringLiteral("Clave")), Cell(QStringLiteral("Descripcion"))}};
+    for (const auto& [clave, desc] : l)
+        out.push_back({clave, Cell(QString::fromUtf8(desc))});
+    return out;
+}
+
+// The catalogue workbook: keys as the SAT's sheets hold them (numbers).
+QString libroCatalogos(const QTemporaryDir& dir, std::vector<std::vector<Cell>> tipos)
+{
+    const QString ruta = dir.filePath(QStringLiteral("Catalogos.xlsx"));
+    std::vector<excel::SheetData> hojas{
+        {QStringLiteral("c_TipoInmueble"), std::move(tipos)},
+        {QStringLiteral("c_EntidadesFederativas"),
+         filas({{Cell(9.0), "Ciudad de México"}, {Cell(14.0), "Jalisco"}, {Cell(19.0), "Nuevo León"}, {Cell(32.0), "Zacatecas"}})}};
+    EXPECT_TRUE(excel::writeXlsx(ruta, hojas));
+    return ruta;
+}
+
+QList<xml::Node> todos(const xml::Node& n, const QString& nombre)
+{
+    QList<xml::Node> r;
+    for (const xml::Node& h : n.childElements()) {
+        if (h.name() == nombre)
+            r << h;
+        r << todos(h, nombre);
+    }
+    return r;
+}
+
+// Element names and attribute values of a subtree in document order;
+// numbers compared by value, declarations left out.
+QStringList recorrido(const xml::Node& n)
+{
+    QStringList out{n.name()};
+    QList<QPair<QString, QString>> atributos = n.attributes();
+    std::sort(atributos.begin(), atributos.end());
+    for (const auto& [nombre, valor] : atributos) {
+        if (nombre.startsWith(u"xmlns") || nombre.startsWith(u"xsi:"))
+            continue;
+        bool ok = false;
+        const text::Decimal d = text::Decimal::fromString(valor, &ok);
+        out << nombre + u'=' + (ok ? d.toString(6) : valor);
+    }
+    for (const xml::Node& h : n.childElements())
+        out << recorrido(h);
+    return out;
+}
+
+class Notarios : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_base = test::TestDatabase::create(&s_skip);
+        if (!s_base)
+            return;
+        if (test::satDir().isEmpty()) {
+            s_skip = QStringLiteral("../shared/sat is not present: the company's catalogues come from it");
+            s_base.reset();
+            return;
+        }
+        InstalaNotarios();
+        InstalaSPConstruccion();
+        s_emp = std::make_unique<EmpresaReal>();
+        QString e;
+        if (!s_emp->crear(s_base->db(), s_base->settings(), &e)) {
+            s_error = e;
+            return;
+        }
+        ui::ScopedRecordingMessages rec;
+        const QString ruta = libroCatalogos(s_dir, filas({{Cell(1.0), "Terreno"}, {Cell(3.0), "Casa habitación"}}));
+        for (const char* c : {"TipoInmueble", "EntidadesFederativas"})
+            if (!ImportarCatalogoNotarios(s_base->db(), ruta, QString::fromLatin1(c)))
+                s_error = QStringLiteral("catalogue %1: %2").arg(QString::fromLatin1(c), rec.box.texts().join(u'\n'));
+    }
+    static void TearDownTestSuite()
+    {
+        s_emp.reset();
+        s_base.reset();
+    }
+    void SetUp() override
+    {
+        if (!s_base)
+            GTEST_SKIP() << s_skip.toStdString();
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+        FolioTempNotarios() = 0;
+        FolioTempSPConstruccion() = 0;
+    }
+    static db::Db& db() { return s_base->db(); }
+    static QString descripcion(const QString& tabla, const QString& columnaClave, const QString& clave)
+    {
+        return db().scalar(QStringLiteral("SELECT DESCRIPCION FROM %1 WHERE %2 = ?").arg(tabla, columnaClave), {clave}).toString();
+    }
+    static QString mexico() { return descripcion(QStringLiteral("CAT_PAIS"), QStringLiteral("C_PAIS"), QStringLiteral("MEX")); }
+    static int cuenta(const QString& sql, const QVariantList& p = {}) { return db().scalar(sql, p).toInt(); }
+
+    static EmpresaReal::Guardado factura(const QString& complemento, bool ensayar = true)
+    {
+        EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+        c.complementos = complemento;
+        c.ensayar = ensayar;
+        QString e;
+        const auto g = s_emp->captura(c, &e);
+        EXPECT_NE(g.folio, 0) << e.toStdString();
+        return g;
+    }
+    // Generates the document and runs the SAT's check on the file written.
+    static QByteArray generaYRevisa(const EmpresaReal::Guardado& g, const QString& nombre)
+    {
+        const cfdi40::ResultadoGeneracion r = s_emp->genera(g);
+        EXPECT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+        QFile f(r.rutaXml);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = f.readAll();
+        const auto check = cfdi40::prueba::revisarConSat(nombre + u'_' + test::testEngineName(), bytes, r.cadena);
+        EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+        return bytes;
+    }
+    // The notarios capture of the end-to-end invoice, typed as a user would.
+    static ModeloNotariosPublicos capturaNotarios()
+    {
+        ModeloNotariosPublicos m(db(), kUsuario);
+        m.cargar(QDate(2025, 3, 4));
+        m.encabezado.numInstrumentoNotarial = QStringLiteral("4521");
+        m.encabezado.montoOperacion = text::Decimal::fromString(u"1500000");
+        m.encabezado.subtotal = text::Decimal::fromString(u"1293103.448276");
+        m.encabezado.iva = text::Decimal::fromString(u"206896.551724");
+        for (const auto& [tipo, calle, ext] : {std::tuple{"terreno", "  Calzada de Tlalpan & Viaducto ", "1200"},
+                                               std::tuple{"Casa habitación", "Paseo de los Héroes", ""}}) {
+            m.inmueble = {QString::fromUtf8(tipo), QString::fromUtf8(calle), QString::fromUtf8(ext), {}, QStringLiteral("Portales"),
+                          {}, {}, QStringLiteral("Benito Juárez"), QStringLiteral("03300"), QStringLiteral("ciudad de mexico"),
+                          m.inmueble.pais};
+            EXPECT_FALSE(m.agregarInmueble());
+        }
+        m.copropiedad(Partes::Enajenantes, true);
+        m.copropiedad(Partes::Adquirientes, true);
+        const struct {
+            Partes p;
+            const char *nombre, *paterno, *rfc, *curp, *porcentaje;
+            bool moral;
+        } personas[] = {
+            {Partes::Enajenantes, "José Ángel", "Muñoz", "MUAJ800101AB1", "MUAJ800101HDFXNS09", "60", false},
+            {Partes::Enajenantes, "Construcciones Peña & Hijos", "", "CPH010101AB1", "", "40", true},
+            {Partes::Adquirientes, "María Inés", "Gómez", "GOMI850505CD2", "GOMI850505MJCMXN04", "50", false},
+            {Partes::Adquirientes, "Raúl", "O'Brien & Díaz", "OBDR900909EF3", "OEDR900909HNLBZL08", "50", false},
+        };
+        for (const auto& x : personas) {
+            auto& e = m.entrada(x.p);
+            e.persona = {QString::fromUtf8(x.nombre), QString::fromUtf8(x.paterno), {}, QString::fromLatin1(x.rfc),
+                         QString::fromLatin1(x.curp), text::Decimal::fromString(QString::fromLatin1(x.porcentaje))};
+            e.personaMoral = x.moral;
+            EXPECT_FALSE(m.agregarParte(x.p)) << x.nombre;
+        }
+        return m;
+    }
+
+    static inline std::unique_ptr<test::TestDatabase> s_base;
+    static inline std::unique_ptr<EmpresaReal> s_emp;
+    static inline QTemporaryDir s_dir;
+    static inline QString s_skip, s_error;
+};
+
+TEST_F(Notarios, CatalogosConSusCerosYLaPrimeraFilaDeCadaClave)
+{
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM CAT_TIPOINMUEBLE WHERE CLAVE = '01'")), 1);
+    EXPECT_EQ(descripcion(QStringLiteral("CAT_ENTIDADESFEDERATIVAS"), QStringLiteral("CLAVE"), QStringLiteral("09")),
+              QStringLiteral("Ciudad de México"));
+
+    QTemporaryDir dir;
+    ui::ScopedRecordingMessages rec;
+    // A repeated key keeps its first row; the import replaces the catalogue.
+    const QString ruta = libroCatalogos(dir, filas({{Cell(1.0), "Terreno"}, {Cell(1.0), "Otro"}, {Cell(QStringLiteral("AB")), "Local comercial"}}));
+    ASSERT_TRUE(ImportarCatalogoNotarios(db(), ruta, QStringLiteral("TipoInmueble")));
+    EXPECT_EQ(DescripcionesTipoInmueble(db()), (QStringList{QStringLiteral("Terreno"), QStringLiteral("Local comercial")}));
+    // A workbook without the sheet leaves the table as it was.
+    const QString sinHoja = dir.filePath(QStringLiteral("SinHoja.xlsx"));
+    ASSERT_TRUE(excel::writeXlsx(sinHoja, {{QStringLiteral("c_Otro"), filas({{Cell(2.0), "X"}})}}));
+    EXPECT_FALSE(ImportarCatalogoNotarios(db(), sinHoja, QStringLiteral("TipoInmueble")));
+    EXPECT_TRUE(rec.box.texts().contains(QStringLiteral("No se encontró el Catalogo TipoInmueble en el archivo Excel.")))
+        << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM CAT_TIPOINMUEBLE")), 2);
+
+    ASSERT_TRUE(ImportarCatalogoNotarios(db(), libroCatalogos(dir, filas({{Cell(1.0), "Terreno"}, {Cell(3.0), "Casa habitación"}})),
+                                         QStringLiteral("TipoInmueble")));
+}
+
+TEST_F(Notarios, DatosDelNotarioUnSoloRegistro)
+{
+    ui::ScopedRecordingMessages rec;
+    ModeloDatosNotario m(db());
+    m.cargar();
+    const struct {
+        const char *curp, *num, *entidad, *mensaje;
+    } casos[] = {
+        {"", "1", "Jalisco", "El campo CURP del Notario es requerido."},
+        {"LIGJ840811HNLMRS02", "12a", "Jalisco", "El campo Num. Notaria debe ser un número entero mayor que cero."},
+        {"LIGJ840811HNLMRS02", "7", "Narnia", "El campo Entidad Federativa no es válido."},
+    };
+    for (const auto& c : casos) {
+        m.curp = QString::fromLatin1(c.curp);
+        m.numNotaria = QString::fromLatin1(c.num);
+        m.entidadFederativa = QString::fromLatin1(c.entidad);
+        const auto a = m.aceptar();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->mensaje, QString::fromUtf8(c.mensaje));
+    }
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSNOTARIO")), 0);
+    for (const char* num : {"0012", "777"}) {
+        m.curp = QStringLiteral(" LIGJ840811HNLMRS02 ");
+        m.numNotaria = QString::fromLatin1(num);
+        m.entidadFederativa = QStringLiteral("nuevo leon"); // the catalogue's spelling is kept
+        m.adscripcion = QStringLiteral("Notaría O'Gorman");
+        EXPECT_FALSE(m.aceptar());
+    }
+    const auto n = LeerDatosNotario(db());
+    ASSERT_TRUE(n);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSNOTARIO")), 1);
+    EXPECT_EQ(n->curp + u'|' + n->numNotaria + u'|' + n->entidadFederativa + u'|' + n->adscripcion,
+              QStringLiteral("LIGJ840811HNLMRS02|777|Nuevo León|Notaría O'Gorman"));
+}
+
+TEST_F(Notarios, ReglasDeLaCaptura)
+{
+    ui::ScopedRecordingMessages rec;
+    ModeloNotariosPublicos m(db(), kUsuario);
+    m.cargar(QDate(2025, 1, 2));
+    EXPECT_EQ(m.inmueble.pais, mexico());
+
+    // Aceptar stops at the first missing list.
+    m.encabezado.numInstrumentoNotarial = QStringLiteral("10");
+    m.encabezado.curp = QStringLiteral("LIGJ840811HNLMRS02");
+    m.encabezado.numNotaria = QStringLiteral("7");
+    m.encabezado.entidadFederativa = QStringLiteral("Jalisco");
+    EXPECT_EQ(m.aceptar()->mensaje, QStringLiteral("No se han insertado partidas de Inmuebles."));
+
+    // One seller without co-ownership; the second is refused.
+    auto& e = m.entrada(Partes::Enajenantes);
+    const auto vendedor = [&](const char* rfc) {
+        e.persona = {QStringLiteral("Ana"), QStringLiteral("Ruiz"), {}, QString::fromLatin1(rfc), QStringLiteral("RUXA800101MDFZXN01"), {}};
+        return m.agregarParte(Partes::Enajenantes);
+    };
+    EXPECT_EQ(vendedor("RUXA80010")->mensaje, QStringLiteral("El campo RFC Enajenante no es correcto."));
+    EXPECT_FALSE(vendedor(" RUXA800101AB1 "));
+    EXPECT_EQ(m.partes(Partes::Enajenantes).first().rfc, QStringLiteral("RUXA800101AB1"));
+    EXPECT_EQ(vendedor("RUXA800101AB1")->mensaje,
+              QStringLiteral("No puede agregar más de un Enajenante si no está seleccionada la opción Copropiedad o Sociedad Conyugal."));
+    // Rewriting the only row is no second seller.
+    m.modificarParte(Partes::Enajenantes, 0);
+    EXPECT_FALSE(vendedor("RUXA800101AB2"));
+    EXPECT_EQ(m.partes(Partes::Enajenantes).size(), 1);
+    // A company seller may lack surname and CURP only within co-ownership.
+    e.persona = {QStringLiteral("Inmobiliaria"), {}, {}, QStringLiteral("INM010101AB1"), {}, {}};
+    e.personaMoral = true;
+    EXPECT_EQ(m.agregarParte(Partes::Enajenantes)->mensaje, QStringLiteral("El campo Apellido Paterno Enajenante es requerido."));
+    EXPECT_FALSE(m.copropiedad(Partes::Enajenantes, true));
+    e.personaMoral = true;
+    EXPECT_FALSE(m.agregarParte(Partes::Enajenantes));
+    // The box cannot be cleared with two sellers.
+    const auto a = m.copropiedad(Partes::Enajenantes, false);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->mensaje, QStringLiteral("Ya se ha ingresado más de un Enajenante."));
+    EXPECT_TRUE(m.copropiedad(Partes::Enajenantes));
+
+    // A property typed outside the catalogue is refused; its country stays for the next.
+    m.inmueble = {QStringLiteral("Castillo"), QStringLiteral("Uno"), {}, {}, {}, {}, {}, QStringLiteral("Centro"),
+                  QStringLiteral("44100"), QStringLiteral("Jalisco"), m.inmueble.pais};
+    EXPECT_EQ(m.agregarInmueble()->mensaje, QStringLiteral("El campo Tipo Inmueble no es válido."));
+    m.inmueble.tipoInmueble = QStringLiteral("TERRENO");
+    EXPECT_FALSE(m.agregarInmueble());
+    EXPECT_EQ(m.inmuebles().first().tipoInmueble, QStringLiteral("Terreno"));
+    EXPECT_TRUE(m.inmueble.calle.isEmpty());
+    EXPECT_EQ(m.inmueble.pais, mexico());
+    EXPECT_EQ(m.eliminarInmueble(0)->mensaje, QStringLiteral("No existen Inmuebles"));
+}
+
+TEST_F(Notarios, FacturaConNotariosPasaLaRevisionDelSat)
+{
+    ModeloDatosNotario notario(db());
+    notario.curp = QStringLiteral("LIGJ840811HNLMRS02");
+    notario.numNotaria = QStringLiteral("121");
+    notario.entidadFederativa = QStringLiteral("Ciudad de México");
+    notario.adscripcion = QStringLiteral("Ciudad de México");
+    ASSERT_FALSE(notario.aceptar());
+
+    ModeloNotariosPublicos m = capturaNotarios();
+    EXPECT_EQ(m.encabezado.numNotaria, QStringLiteral("121"));
+    ASSERT_FALSE(m.aceptar());
+    const qint64 folioTemp = FolioTempNotarios();
+    ASSERT_NE(folioTemp, 0);
+    // Accepting again leaves one copy; another user's rows under the same key stay apart.
+    ASSERT_FALSE(m.aceptar());
+    ASSERT_TRUE(GuardarTempNotarios(db(), {folioTemp, QStringLiteral("OTRO")}, LeerTempNotarios(db(), {folioTemp, kUsuario})));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_DESCINMUEBLES WHERE QUIEN = ?"), {kUsuario}), 2);
+
+    // Reopening shows what was accepted.
+    ModeloNotariosPublicos otra(db(), kUsuario);
+    otra.cargar(QDate::currentDate());
+    EXPECT_EQ(otra.inmuebles().size(), 2);
+    EXPECT_EQ(otra.partes(Partes::Adquirientes).at(1).apellidoPaterno, QStringLiteral("O'Brien & Díaz"));
+    EXPECT_TRUE(otra.copropiedad(Partes::Enajenantes));
+    EXPECT_EQ(otra.encabezado.fechaInstNotarial, QDate(2025, 3, 4));
+
+    const auto g = factura(kComplementoNotarios);
+    invoicing::FinCapturaComplementos(db(), kUsuario);
+    EXPECT_EQ(FolioTempNotarios(), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_NOTARIOSPUBLICOS WHERE QUIEN = ?"), {kUsuario}), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_NOTARIOSPUBLICOS WHERE QUIEN = 'OTRO'")), 1);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM ENAJENANTESYADQUIRIENTES WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 4);
+
+    const QByteArray bytes = generaYRevisa(g, QStringLiteral("notarios40"));
+    const xml::Document doc = xml::Document::parse(bytes);
+    const QList<xml::Node> inm = todos(doc.root(), QStringLiteral("notariospublicos:DescInmueble"));
+    ASSERT_EQ(inm.size(), 2);
+    EXPECT_EQ(inm[0].attribute(QStringLiteral("TipoInmueble")) + inm[1].attribute(QStringLiteral("TipoInmueble")), QStringLiteral("0103"));
+    EXPECT_EQ(inm[0].attribute(QStringLiteral("Calle")), QStringLiteral("Calzada de Tlalpan & Viaducto"));
+    EXPECT_EQ(inm[0].attribute(QStringLiteral("Estado")), QStringLiteral("09"));
+    EXPECT_EQ(inm[1].attribute(QStringLiteral("NoExterior"), QStringLiteral("-")), QStringLiteral("-"));
+    const QList<xml::Node> vend = todos(doc.root(), QStringLiteral("notariospublicos:DatosEnajenanteCopSC"));
+    ASSERT_EQ(vend.size(), 2);
+    EXPECT_EQ(vend[0].attribute(QStringLiteral("Porcentaje")) + u'|' + vend[1].attribute(QStringLiteral("Porcentaje")),
+              QStringLiteral("60.00|40.00"));
+    EXPECT_TRUE(vend[1].attribute(QStringLiteral("CURP")).isEmpty());
+    EXPECT_EQ(todos(doc.root(), QStringLiteral("notariospublicos:DatosOperacion")).value(0).attribute(QStringLiteral("MontoOperacion")),
+              QStringLiteral("1500000.00"));
+    EXPECT_TRUE(bytes.contains("&amp; Viaducto")) << "the ampersand is escaped in the file";
+
+    ASSERT_TRUE(BorrarTempNotarios(db(), {folioTemp, QStringLiteral("OTRO")}));
+}
+
+TEST_F(Notarios, FacturaConServiciosParcialesPasaLaRevisionDelSat)
+{
+    ui::ScopedRecordingMessages rec;
+    ModeloSPConstruccion m(db(), kUsuario);
+    m.cargar();
+    EXPECT_EQ(m.datos.version, QStringLiteral("1.0"));
+    m.datos.numPerLicoAut = QStringLiteral("LIC-2025/0042");
+    m.datos.calle = QStringLiteral("AV. INSURGENTES SUR & EJE 7");
+    m.datos.municipio = QStringLiteral("BENITO JUÁREZ");
+    m.datos.codigoPostal = QStringLiteral("03100");
+    const auto a = m.guardar();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->mensaje, QStringLiteral("El Estado es requerido."));
+    m.datos.estado = QStringLiteral("Narnia");
+    EXPECT_EQ(m.guardar()->mensaje, QStringLiteral("El Estado no es válido."));
+    m.datos.estado = QStringLiteral("ZACATECAS");
+    ASSERT_FALSE(m.guardar());
+    m.datos.referencia = QStringLiteral("FRENTE AL PARQUE");
+    ASSERT_FALSE(m.guardar()); // saving again replaces the staged row
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_REGSPCONSTRUCCION WHERE QUIEN = ?"), {kUsuario}), 1);
+
+    const auto g = factura(QStringLiteral("SER. PAR. CONSTRUCCION"));
+    invoicing::FinCapturaComplementos(db(), kUsuario);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_REGSPCONSTRUCCION WHERE QUIEN = ?"), {kUsuario}), 0);
+
+    const xml::Document doc = xml::Document::parse(generaYRevisa(g, QStringLiteral("servicioparcial40")));
+    const xml::Node i = todos(doc.root(), QStringLiteral("servicioparcial:Inmueble")).value(0);
+    EXPECT_EQ(i.attribute(QStringLiteral("Estado")) + u'|' + i.attribute(QStringLiteral("Referencia")) + u'|' +
+                  i.attribute(QStringLiteral("Calle")),
+              QStringLiteral("32|FRENTE AL PARQUE|AV. INSURGENTES SUR & EJE 7"));
+    EXPECT_EQ(i.attribute(QStringLiteral("Colonia"), QStringLiteral("-")), QStringLiteral("-"));
+}
+
+// The SAT's samples put into the tables as the capture would have stored
+// them come back as the same nodes, and the SAT's transform of the file
+// gives our cadena.
+TEST_F(Notarios, MuestrasDelSatDesdeLasTablas)
+{
+    const auto g = factura(QString());
+    const auto gs = factura(QStringLiteral("SER. PAR. CONSTRUCCION"), false);
+    const auto leer = [](const char* archivo) {
+        QFile f(test::satDir() + QStringLiteral("/examples/") + QString::fromLatin1(archivo));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return xml::Document::parse(f.readAll());
+    };
+    const QString estado = QStringLiteral("CAT_ENTIDADESFEDERATIVAS");
+
+    // notariospublicos: keys back to the descriptions the rows keep.
+    const xml::Document muestraNp = leer("cfdv40-notariospublicos.xml");
+    const xml::Node np = todos(muestraNp.root(), QStringLiteral("notariospublicos:NotariosPublicos")).value(0);
+    const xml::Node op = todos(np, QStringLiteral("notariospublicos:DatosOperacion")).value(0);
+    const xml::Node no = todos(np, QStringLiteral("notariospublicos:DatosNotario")).value(0);
+    const auto at = [](const xml::Node& n, const char* a) { return n.attribute(QString::fromLatin1(a)); };
+    ASSERT_TRUE(db().exec(
+        QStringLiteral("INSERT INTO NOTARIOSPUBLICOS (SERIE, FOLIO, VERSION, NUMINSTRUMENTONOTARIAL, FECHAINSTNOTARIAL, "
+                       "MONTOOPERACION, SUBTOTAL, IVA, CURP, NUMNOTARIA, ENTIDADFEDERATIVA, ADSCRIPCION, COPROPIEDADENAJENANTE, "
+                       "COPROPIEDADADQUIRIENTE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', '0')"),
+        {g.serie, g.folio, at(np, "Version"), at(op, "NumInstrumentoNotarial").toInt(),
+         QDate::fromString(at(op, "FechaInstNotarial"), Qt::ISODate), at(op, "MontoOperacion"), at(op, "Subtotal"), at(op, "IVA"),
+         at(no, "CURP"), at(no, "NumNotaria").toInt(), descripcion(estado, QStringLiteral("CLAVE"), at(no, "EntidadFederativa")),
+         at(no, "Adscripcion")}))
+        << db().lastError().toStdString();
+    int partida = 0;
+    for (const xml::Node& i : todos(np, QStringLiteral("notariospublicos:DescInmueble")))
+        ASSERT_TRUE(db().exec(
+            QStringLiteral("INSERT INTO DESCINMUEBLES (SERIE, FOLIO, PARTIDA, TIPOINMUEBLE, CALLE, NOEXTERIOR, NOINTERIOR, COLONIA, "
+                           "LOCALIDAD, REFERENCIA, MUNICIPIO, ESTADO, PAIS, CODIGOPOSTAL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {g.serie, g.folio, ++partida, descripcion(QStringLiteral("CAT_TIPOINMUEBLE"), QStringLiteral("CLAVE"), at(i, "TipoInmueble")),
+             at(i, "Calle"), at(i, "NoExterior"), at(i, "NoInterior"), at(i, "Colonia"), at(i, "Localidad"), at(i, "Referencia"),
+             at(i, "Municipio"), descripcion(estado, QStringLiteral("CLAVE"), at(i, "Estado")),
+             descripcion(QStringLiteral("CAT_PAIS"), QStringLiteral("C_PAIS"), at(i, "Pais")), at(i, "CodigoPostal")}));
+    for (const auto& [tipo, elemento] : {std::pair{kEnajenante, "notariospublicos:DatosUnEnajenante"},
+                                         std::pair{kAdquiriente, "notariospublicos:DatosUnAdquiriente"}}) {
+        const xml::Node p = todos(np, QString::fromLatin1(elemento)).value(0);
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ENAJENANTESYADQUIRIENTES (SERIE, FOLIO, PARTIDA, ENAJENANTEOADQUIRIENTE, "
+                                             "NOMBRE, APELLIDOPATERNO, APELLIDOMATERNO, RFC, CURP, PORCENTAJE) "
+                                             "VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, 0)"),
+                              {g.serie, g.folio, tipo, at(p, "Nombre"), at(p, "ApellidoPaterno"), at(p, "ApellidoMaterno"),
+                               at(p, "RFC"), at(p, "CURP")}));
+    }
+
+    // servicioparcial: the row as stored, blanks included.
+    const xml::Document muestraSp = leer("cfdv40-servicioparcial.xml");
+    const xml::Node sp = todos(muestraSp.root(), QStringLiteral("servicioparcial:parcialesconstruccion")).value(0);
+    const xml::Node si = todos(sp, QStringLiteral("servicioparcial:Inmueble")).value(0);
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO REGSPCONSTRUCCION (SERIE, FOLIO, VERSION, NUMPERLICOAUT, IMBCALLE, IMBNUMEXTERIOR, "
+                                         "IMBNUMINTERIOR, IMBCOLONIA, IMBLOCALIDAD, IMBREFERENCIA, IMBMUNICIPIO, IMBESTADO, IMBCODIGOPOSTAL) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          {gs.serie, gs.folio, at(sp, "Version"), at(sp, "NumPerLicoAut"), at(si, "Calle"), at(si, "NoExterior"),
+                           at(si, "NoInterior"), at(si, "Colonia"), at(si, "Localidad"), at(si, "Referencia"), at(si, "Municipio"),
+                           descripcion(estado, QStringLiteral("CLAVE"), at(si, "Estado")), at(si, "CodigoPostal")}));
+
+    const xml::Document dn = xml::Document::parse(generaYRevisa(g, QStringLiteral("muestra_notarios40")));
+    EXPECT_EQ(recorrido(todos(dn.root(), QStringLiteral("notariospublicos:NotariosPublicos")).value(0)), recorrido(np));
+    const xml::Document ds = xml::Document::parse(generaYRevisa(gs, QStringLiteral("muestra_servicioparcial40")));
+    EXPECT_EQ(recorrido(todos(ds.root(), QStringLiteral("servicioparcial:parcialesconstruccion")).value(0)), recorrido(sp));
+
+    // A description no longer in its catalogue refuses the document.
+    const struct {
+        const char* nombre;
+        QString cambio;
+        EmpresaReal::Guardado doc;
+        const char* razon;
+    } casos[] = {
+        {"tipo", QStringLiteral("UPDATE DESCINMUEBLES SET TIPOINMUEBLE = 'Castillo'"), g, "Tipo Inmueble \"Castillo\" del inmueble 1"},
+        {"notario", QStringLiteral("UPDATE NOTARIOSPUBLICOS SET ENTIDADFEDERATIVA = 'Narnia'"), g, "Entidad Federativa del notario"},
+        {"obra", QStringLiteral("UPDATE REGSPCONSTRUCCION SET IMBESTADO = 'Narnia'"), gs, "el Estado \"Narnia\""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(db().exec(c.cambio + QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?"), {c.doc.serie, c.doc.folio}));
+        const cfdi40::DocumentoCargado d = cfdi40::CargarComprobante40(db(), c.doc.serie, qint32(c.doc.folio));
+        EXPECT_FALSE(d.comprobante);
+        EXPECT_TRUE(d.errores.join(u'\n').contains(QString::fromUtf8(c.razon))) << d.errores.join(u'\n').toStdString();
+    }
+}
+
+} // namespace
