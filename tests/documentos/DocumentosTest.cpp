@@ -272,6 +272,7 @@ TEST_F(Documentos, ListaCadaEstadoYTipo)
 TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
 {
     ui::ScopedRecordingMessages rec;
+    pendiente(); // one invoice of the day, whatever ran before
     auto w = ventana();
     w->cmbDocumento()->setCurrentText(QStringLiteral("Facturas"));
     w->cmbDocumento_Click();
