@@ -133,7 +133,7 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
 
     if (refresco())
         refresco()(ctx);
-    const QStringList pacs = CargarListaPacs(db);
+    QStringList pacs = CargarListaPacs(db);
 
     SolicitudTimbrado s;
     s.tipo = tipo;
@@ -145,7 +145,8 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
     // An earlier request may have been stamped without an answer: that PAC's
     // recovery comes before any new request, so the document never gets a
     // second UUID. Only a PAC that answers it has no such stamp lets the
-    // document go out again.
+    // document go out again. A PAC without a recovery of its own gets the
+    // same sealed document again, and only that PAC.
     if (const QString previo = PacQuizaTimbro(db, serie, folio); !previo.isEmpty()) {
         ResultadoTimbrado r;
         r.pac = previo;
@@ -154,7 +155,9 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
         auto &c = clientes[previo];
         if (dir.ok && !dir.endpoint.isEmpty() && !c)
             c = CrearClientePac(previo, ctx);
-        if (c) {
+        if (c && !c->ofreceRecuperacion()) {
+            pacs = QStringList{previo};
+        } else if (c) {
             s.soapAction = dir.soapAction;
             s.endpoint = dir.endpoint;
             r = c->recuperar(s);
@@ -176,7 +179,9 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
             if (!detalle.isEmpty())
                 agrega(r.mensaje, detalle);
         }
-        if (r.estado != EstadoTimbrado::Rechazado) {
+        if (c && !c->ofreceRecuperacion()) {
+            // Sent again below, to this PAC only.
+        } else if (r.estado != EstadoTimbrado::Rechazado) {
             r.intentos = 1;
             db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
                     {previo, textoError(r), serie, folio});
