@@ -17,6 +17,7 @@
 #include "complements/Complementos.h"
 #include "complements/EsquemaComplementos.h"
 #include "customers/frmGridClientes.h"
+#include "documentos/frmDocumentos.h"
 #include "invoicing/frmFacturar.h"
 #include "pagos/EsquemaPagos.h"
 #include "pagos/frmFacturar_Pagos.h"
@@ -86,6 +87,7 @@ void registerAllWindows()
     invoicing::registerInvoicingWindows();
     pagos::registerPagosWindows();
     retenciones::registerRetencionesWindows();
+    documentos::registerDocumentosWindows();
     notarios::registerNotariosWindows();
     comercioexterior::RegistrarVentanasCE();
     complements::registerComplementWindows();

@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
+#include "stamping/Despachador.h"
 
 namespace nuv::cancelacion {
 
@@ -34,10 +35,13 @@ std::optional<QList<FilaBusqueda>> BuscarDocumentosCancelacion(db::Db &db, const
     const QString nombre = ret ? QStringLiteral("H.NOMBDENRAZSOCR") : QStringLiteral("H.NOMBRE");
     const QString rfc = ret ? QStringLiteral("H.RFCRECEP") : QStringLiteral("H.RFC");
     // Table and columns come from the fixed type list.
+    const bool referencias = f.conReferencias && !ret;
     QString sql = QStringLiteral("SELECT H.SERIE, H.FOLIO, H.FECHA, %1 AS NOMBRE, H.CANCELADA, H.SUCURSAL, %2 AS TOTAL, "
-                                 "D.UUID, D.CODIGOCANCELACION, %3 AS RFC FROM %4 H INNER JOIN DATOSELECTRONICA D "
-                                 "ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO")
-                      .arg(nombre, ret ? QStringLiteral("0") : QStringLiteral("H.TOTAL"), rfc, tipo.tabla);
+                                 "D.UUID, D.CODIGOCANCELACION, %3 AS RFC, R.PROVEEDORTIMBRADO, R.ERRORTIMBRADO%5 FROM %4 H "
+                                 "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
+                                 "LEFT JOIN DATOS_RESPONSE R ON R.SERIE = H.SERIE AND R.FOLIO = H.FOLIO")
+                      .arg(nombre, ret ? QStringLiteral("0") : QStringLiteral("H.TOTAL"), rfc, tipo.tabla,
+                           referencias ? QStringLiteral(", H.SERIEANTERIOR, H.FOLIOANTERIOR, H.CORREO") : QString());
     QStringList donde;
     QVariantList p;
     auto agrega = [&](const QString &cond, const QVariant &v) {
@@ -52,14 +56,17 @@ std::optional<QList<FilaBusqueda>> BuscarDocumentosCancelacion(db::Db &db, const
         agrega(QStringLiteral("H.SERIE = ?"), f.serie.trimmed());
     if (f.folio != 0)
         agrega(QStringLiteral("H.FOLIO = ?"), f.folio);
+    if (!f.sucursal.isEmpty())
+        agrega(QStringLiteral("H.SUCURSAL = ?"), f.sucursal);
     if (f.desde && f.hasta) {
         agrega(QStringLiteral("H.FECHA >= ?"), QDateTime(*f.desde, QTime(0, 0)));
         agrega(QStringLiteral("H.FECHA <= ?"), QDateTime(*f.hasta, QTime(23, 59, 59)));
     }
+    // The branch alone is no filter: the list then goes by serie and folio.
+    const bool filtrado = donde.size() > (f.sucursal.isEmpty() ? 0 : 1);
     if (!donde.isEmpty())
-        sql += QStringLiteral(" WHERE ") + donde.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY H.FOLIO");
-    else
-        sql += QStringLiteral(" ORDER BY H.SERIE, H.FOLIO");
+        sql += QStringLiteral(" WHERE ") + donde.join(QStringLiteral(" AND "));
+    sql += filtrado ? QStringLiteral(" ORDER BY H.FOLIO") : QStringLiteral(" ORDER BY H.SERIE, H.FOLIO");
     db::Query q = db.query(sql, p);
     if (!q.ok()) {
         if (error)
@@ -77,11 +84,20 @@ std::optional<QList<FilaBusqueda>> BuscarDocumentosCancelacion(db::Db &db, const
         r.total = q.isNull(QStringLiteral("TOTAL")) ? QStringLiteral("0") : q.text(QStringLiteral("TOTAL"));
         r.uuid = text::vbTrim(q.text(QStringLiteral("UUID")));
         r.rfcReceptor = q.text(QStringLiteral("RFC"));
+        if (referencias) {
+            r.serieAnterior = q.text(QStringLiteral("SERIEANTERIOR"));
+            r.folioAnterior = qint32(q.integer(QStringLiteral("FOLIOANTERIOR")));
+            r.correo = q.text(QStringLiteral("CORREO"));
+        }
         const QString codigo = text::vbTrim(q.text(QStringLiteral("CODIGOCANCELACION")));
-        if (q.integer(QStringLiteral("CANCELADA")) != 0)
+        // A header without the flag counts as cancelled, as the lists always showed it.
+        if (q.isNull(QStringLiteral("CANCELADA")) || q.integer(QStringLiteral("CANCELADA")) != 0)
             r.estado = QStringLiteral("Cancelada");
-        else if (r.uuid.isEmpty())
+        else if (r.uuid.isEmpty()) {
             r.estado = QStringLiteral("Sin Timbrar");
+            r.quizaTimbrado = stamping::EsQuizaTimbrado(q.text(QStringLiteral("PROVEEDORTIMBRADO")),
+                                                        q.text(QStringLiteral("ERRORTIMBRADO")), r.serie, r.folio);
+        }
         else if (codigo == QLatin1String("211") || codigo == QLatin1String("214"))
             r.estado = kEstadoEnProceso;
         else

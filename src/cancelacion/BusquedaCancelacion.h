@@ -27,6 +27,10 @@ struct FiltroBusqueda {
     QString nombre, rfc, serie;
     qint32 folio = 0;
     std::optional<QDate> desde, hasta;
+    QString sucursal; // empty: every branch
+    // Also the reference serie and folio and the receiver's address (not
+    // kept by withholding receipts).
+    bool conReferencias = false;
 };
 
 struct FilaBusqueda {
@@ -39,6 +43,13 @@ struct FilaBusqueda {
     QString total;
     QString uuid;
     QString rfcReceptor;
+    // With conReferencias.
+    QString serieAnterior;
+    qint32 folioAnterior = 0;
+    QString correo;
+    // Not stamped, and its last request went out without an answer: the
+    // PAC may hold its stamp (see stamping::PacQuizaTimbro).
+    bool quizaTimbrado = false;
 };
 
 inline const QString kEstadoEnProceso = QStringLiteral("En Proceso De Cancelación");

@@ -26,6 +26,7 @@ public:
     // answers a document it stamped before with that stamp (code 307), so
     // the document never gets a second one.
     stamping::ResultadoTimbrado recuperar(const stamping::SolicitudTimbrado &s) override;
+    bool ofreceRecuperacion() const override { return true; }
 
 private:
     stamping::ContextoPac m_ctx;

@@ -62,6 +62,7 @@ public:
     QString nombre() const override { return kPacAteb; }
     ResultadoTimbrado timbrar(const SolicitudTimbrado &solicitud) override;
     ResultadoTimbrado recuperar(const SolicitudTimbrado &solicitud) override;
+    bool ofreceRecuperacion() const override { return true; }
 
 private:
     using Cuenta = CuentaPac;

@@ -78,6 +78,9 @@ public:
         r.mensaje = QStringLiteral("El PAC %1 no ofrece la recuperación del timbre.").arg(nombre());
         return r;
     }
+    // False when recuperar() is the default above: such a PAC is asked again
+    // with the same sealed document, which it answers with the stamp it holds.
+    virtual bool ofreceRecuperacion() const { return false; }
 };
 
 // What a client is made with.

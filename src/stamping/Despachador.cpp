@@ -133,7 +133,7 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
 
     if (refresco())
         refresco()(ctx);
-    const QStringList pacs = CargarListaPacs(db);
+    QStringList pacs = CargarListaPacs(db);
 
     SolicitudTimbrado s;
     s.tipo = tipo;
@@ -142,6 +142,52 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
     s.xmlSellado = d.xmlSellado;
 
     std::map<QString, std::unique_ptr<ClientePac>> clientes;
+    // An earlier request may have been stamped without an answer: that PAC's
+    // recovery comes before any new request, so the document never gets a
+    // second UUID. Only a PAC that answers it has no such stamp lets the
+    // document go out again. A PAC without a recovery of its own gets the
+    // same sealed document again, and only that PAC.
+    if (const QString previo = PacQuizaTimbro(db, serie, folio); !previo.isEmpty()) {
+        ResultadoTimbrado r;
+        r.pac = previo;
+        r.estado = EstadoTimbrado::Desconocido;
+        const DireccionPac dir = leeDireccion(db, previo, tipo);
+        auto &c = clientes[previo];
+        if (dir.ok && !dir.endpoint.isEmpty() && !c)
+            c = CrearClientePac(previo, ctx);
+        if (c && !c->ofreceRecuperacion()) {
+            pacs = QStringList{previo};
+        } else if (c) {
+            s.soapAction = dir.soapAction;
+            s.endpoint = dir.endpoint;
+            r = c->recuperar(s);
+            r.pac = previo;
+        } else {
+            r.mensaje = dir.ok ? kMsgPacSinCliente.arg(previo, doc) : dir.error;
+        }
+        const LecturaDocumento guardado = leeDocumento(db, serie, folio, false);
+        if (guardado.ok && !guardado.uuid.isEmpty()) {
+            if (!r.mensaje.isEmpty() && r.estado != EstadoTimbrado::Timbrado)
+                r.avisos.append(r.mensaje);
+            r.mensaje.clear();
+            r.estado = EstadoTimbrado::Timbrado;
+            r.uuid = guardado.uuid;
+        } else if (!(c && r.estado == EstadoTimbrado::Rechazado && r.statusHttp == QLatin1String("200"))) {
+            const QString detalle = r.mensaje;
+            r.estado = EstadoTimbrado::Desconocido;
+            r.mensaje = kMsgQuizaTimbrado.arg(previo, doc);
+            if (!detalle.isEmpty())
+                agrega(r.mensaje, detalle);
+        }
+        if (c && !c->ofreceRecuperacion()) {
+            // Sent again below, to this PAC only.
+        } else if (r.estado != EstadoTimbrado::Rechazado) {
+            r.intentos = 1;
+            db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                    {previo, textoError(r), serie, folio});
+            return r;
+        }
+    }
     ResultadoTimbrado r;
     for (int intento = 1; intento <= kMaxIntentosTimbrado; ++intento) {
         const QString pac = pacs.at((intento - 1) % pacs.size());
@@ -241,6 +287,22 @@ std::unique_ptr<ClientePac> CrearClientePac(const QString &nombre, const Context
 {
     const auto it = fabricas().constFind(nombre.trimmed().toUpper());
     return it == fabricas().cend() ? nullptr : (*it)(ctx);
+}
+
+bool EsQuizaTimbrado(const QString &pac, const QString &errorTimbrado, const QString &serie, qint32 folio)
+{
+    const QString nombre = pac.trimmed().toUpper();
+    return !nombre.isEmpty() && errorTimbrado.startsWith(kMsgQuizaTimbrado.arg(nombre, documento(text::vbTrim(serie), folio)));
+}
+
+QString PacQuizaTimbro(db::Db &db, const QString &serie, qint32 folio)
+{
+    db::Query q = db.query(QStringLiteral("SELECT PROVEEDORTIMBRADO, ERRORTIMBRADO FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"),
+                           {serie, folio});
+    if (!q.ok() || !q.next())
+        return {};
+    const QString pac = q.text(QStringLiteral("PROVEEDORTIMBRADO")).trimmed().toUpper();
+    return EsQuizaTimbrado(pac, q.text(QStringLiteral("ERRORTIMBRADO")), serie, folio) ? pac : QString();
 }
 
 QStringList CargarListaPacs(db::Db &db)

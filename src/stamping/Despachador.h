@@ -53,4 +53,11 @@ inline const QString kMsgQuizaTimbrado = QStringLiteral(
     "El PAC %1 recibió el documento %2 y no se obtuvo su respuesta ni se pudo recuperar su timbre. El documento pudo "
     "quedar timbrado: no lo genere de nuevo ni lo envíe a otro PAC; recupere su timbre más tarde.");
 
+// The PAC whose last attempt left the document "maybe stamped" (sent, no
+// answer, no stamp recovered), read from its DATOS_RESPONSE row; empty when
+// the last attempt ended otherwise or the row cannot be read.
+QString PacQuizaTimbro(db::Db &db, const QString &serie, qint32 folio);
+// The same test on the row's values (PROVEEDORTIMBRADO, ERRORTIMBRADO).
+bool EsQuizaTimbrado(const QString &pac, const QString &errorTimbrado, const QString &serie, qint32 folio);
+
 } // namespace nuv::stamping

@@ -115,6 +115,7 @@ public:
         return r;
     }
 
+    bool ofreceRecuperacion() const override { return true; }
     ResultadoTimbrado recuperar(const SolicitudTimbrado &s) override
     {
         escena.llamadas.append({m_nombre + QStringLiteral(".recuperar"), s});

@@ -77,14 +77,19 @@ MessageBox& messages();
 // Replaces the service; nullptr restores the default. The caller keeps ownership.
 void setMessages(MessageBox* box);
 
-// Installs a RecordingMessageBox for the lifetime of the guard (tests).
+// Installs a RecordingMessageBox for the lifetime of the guard (tests). Guards
+// nest: each one gives the service back to the one it replaced, so a helper's
+// own guard does not leave its caller's messages on real modal boxes.
 class ScopedRecordingMessages {
 public:
-    ScopedRecordingMessages() { setMessages(&box); }
-    ~ScopedRecordingMessages() { setMessages(nullptr); }
+    ScopedRecordingMessages() : m_anterior(&messages()) { setMessages(&box); }
+    ~ScopedRecordingMessages() { setMessages(m_anterior); }
     ScopedRecordingMessages(const ScopedRecordingMessages&) = delete;
     ScopedRecordingMessages& operator=(const ScopedRecordingMessages&) = delete;
     RecordingMessageBox box;
+
+private:
+    MessageBox* m_anterior;
 };
 
 } // namespace nuv::ui

@@ -1,0 +1,330 @@
+#include "documentos/ModDocumentos.h"
+
+#include "cfdi33/Escritor33.h"
+#include "cfdi40/ArchivoTimbrado40.h"
+#include "cfdi40/ArchivoUTF8.h"
+#include "cfdi40/Generacion40.h"
+#include "documentos/Documentos.h"
+#include "documentos/EnvioCorreo.h"
+#include "pagos/CargadorPago40.h"
+#include "platform/db/Db.h"
+#include "platform/text/Trim.h"
+#include "platform/ui/MessageBox.h"
+#include "printing/Factura40.h"
+#include "printing/VistaPrevia.h"
+#include "shell/common/AmountInWords.h"
+#include "signing/db/RegistroSeries.h"
+#include "stamping/Despachador.h"
+
+namespace nuv::documentos {
+
+namespace {
+
+const QString kPagos = QStringLiteral("PAGOS");
+const QString kTraslados = QStringLiteral("TRASLADOS");
+const QString kNotasCred = QStringLiteral("NOTASCRED");
+
+bool tablaConocida(const QString &tabla)
+{
+    for (const TipoDocumento &t : TiposDocumento())
+        if (t.tabla == tabla)
+            return true;
+    return false;
+}
+
+void aviso(const QString &texto)
+{
+    if (!texto.trimmed().isEmpty())
+        ui::messages().warning(texto, kTituloDocumentos);
+}
+
+} // namespace
+
+std::optional<DocumentoGuardado> LeerDocumentoGuardado(db::Db &db, const QString &tabla, const QString &serie, qint32 folio,
+                                                       QString *error)
+{
+    if (!tablaConocida(tabla))
+        return std::nullopt;
+    const bool ret = tabla == kTablaRetenciones;
+    // The table name comes from the fixed list above.
+    const QString sql =
+        ret ? QStringLiteral("SELECT COALESCE(H.VERSION, '1.0') AS VERSIONCFDI, H.CANCELADA, '' AS COMPLEMENTO, H.FECHA, "
+                             "D.UUID, D.XMLSELLADO FROM RETENCIONES H INNER JOIN DATOSELECTRONICA D "
+                             "ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO WHERE H.SERIE = ? AND H.FOLIO = ?")
+            : QStringLiteral("SELECT H.VERSIONCFDI, H.CANCELADA, H.COMPLEMENTO, H.FECHA, D.UUID, D.XMLSELLADO FROM %1 H "
+                             "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
+                             "WHERE H.SERIE = ? AND H.FOLIO = ?")
+                  .arg(tabla);
+    db::Query q = db.query(sql, {text::vbTrim(serie), folio});
+    if (!q.ok()) {
+        if (error)
+            *error = q.error();
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    DocumentoGuardado d;
+    d.tabla = tabla;
+    d.serie = text::vbTrim(serie);
+    d.folio = folio;
+    d.version = text::vbTrim(q.text(QStringLiteral("VERSIONCFDI")));
+    d.cancelada = q.integer(QStringLiteral("CANCELADA")) != 0;
+    d.complemento = text::vbTrim(q.text(QStringLiteral("COMPLEMENTO")));
+    d.uuid = text::vbTrim(q.text(QStringLiteral("UUID")));
+    d.fecha = q.dateTime(QStringLiteral("FECHA")).date();
+    d.conXmlSellado = !q.text(QStringLiteral("XMLSELLADO")).trimmed().isEmpty();
+    return d;
+}
+
+int DiasDesdeGeneracion(const QDate &fecha, const QDate &hoy)
+{
+    return fecha.isValid() && hoy.isValid() ? int(fecha.daysTo(hoy)) : 0;
+}
+
+std::optional<ArchivosDocumento> ArchivosDe(db::Db &db, const QString &serie, qint32 folio)
+{
+    const auto s = signing::LeerSerieCsd(db, text::vbTrim(serie));
+    if (!s)
+        return std::nullopt;
+    const QString base = text::vbTrim(serie) + QString::number(folio);
+    return ArchivosDocumento{signing::RutaDocumentoSerie(s->ruta, base + QStringLiteral(".PDF")),
+                             signing::RutaDocumentoSerie(s->ruta, base + QStringLiteral(".xml"))};
+}
+
+ModDocumentos::ModDocumentos(ContextoDocumentos ctx) : m_ctx(std::move(ctx)) {}
+
+void ModDocumentos::RegenerarDocumento(const QString &modo, const QString &tabla, const QString &serie, qint32 folio)
+{
+    IntentoTimbrado = QStringLiteral("NO");
+    if (!tablaConocida(tabla)) {
+        ui::messages().warning(kMsgTipoInvalido, kTituloDocumentos);
+        return;
+    }
+    DocumentoTimbrado = false;
+    QString e;
+    const auto d = LeerDocumentoGuardado(db(), tabla, serie, folio, &e);
+    if (!d) {
+        aviso(e);
+        return;
+    }
+    ComplementoDocumento = d->complemento;
+
+    if (modo == QLatin1String("PDF")) {
+        if (d->uuid.isEmpty() && !d->cancelada)
+            TimbrarDocumentoPendiente(*d);
+        else
+            DocumentoTimbrado = true;
+        if (IntentoTimbrado == QLatin1String("SI") || DocumentoTimbrado) {
+            // The printout reads the stored stamp, so it follows the attempt.
+            const auto despues = LeerDocumentoGuardado(db(), tabla, serie, folio);
+            ImprimirDocumento(despues ? *despues : *d);
+        }
+        return;
+    }
+
+    if (d->uuid.isEmpty()) {
+        ui::messages().warning(kMsgNoTimbrado, kTituloDocumentos);
+        return;
+    }
+    const QString propuesto = QStringLiteral("Duplicado") + d->serie + QString::number(folio) + QStringLiteral(".XML");
+    RutaDuplicadoXML = m_ctx.guardarComo ? m_ctx.guardarComo(propuesto) : QString();
+    // A cancelled dialog writes nothing: no name must ever fall back on the
+    // stamped original.
+    if (RutaDuplicadoXML.trimmed().isEmpty())
+        return;
+    if (!EscribirDuplicado(*d, RutaDuplicadoXML, &e)) {
+        aviso(e);
+        return;
+    }
+    buscar();
+    ui::messages().info(QStringLiteral("Documento Generado ") + tabla + QStringLiteral("  ") + RutaDuplicadoXML);
+}
+
+bool ModDocumentos::EscribirDuplicado(const DocumentoGuardado &d, const QString &ruta, QString *error)
+{
+    if (d.tabla == kTablaRetenciones) {
+        if (d.version == QLatin1String("1.0")) {
+            *error = QStringLiteral("El XML de las retenciones versión 1.0 todavía no se puede volver a escribir en esta versión.");
+            return false;
+        }
+        return escribirFinal(d, ruta, error);
+    }
+    if (d.version.isEmpty()) {
+        // A stored 3.3 transfer has no stamped-file writer.
+        if (d.tabla == kTraslados)
+            return true;
+        return cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, ruta, error);
+    }
+    return escribirFinal(d, ruta, error);
+}
+
+// The stamped file of the document: the stored stamped bytes (with the
+// receiver's addenda for a CFDI), at ruta or, when empty, in the series' folder.
+bool ModDocumentos::escribirFinal(const DocumentoGuardado &d, const QString &ruta, QString *error)
+{
+    QStringList avisos;
+    bool ok = false;
+    if (d.tabla == kTablaRetenciones) {
+        db::Query q = db().query(QStringLiteral("SELECT XMLTIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                 {d.serie, d.folio});
+        const QString timbrado = q.ok() && q.next() ? q.text(QStringLiteral("XMLTIMBRADO")) : QString();
+        if (timbrado.trimmed().isEmpty()) {
+            *error = QStringLiteral("La retención %1%2 no tiene guardado su XML timbrado.").arg(d.serie).arg(d.folio);
+            return false;
+        }
+        QString destino = ruta;
+        if (destino.trimmed().isEmpty()) {
+            const auto a = ArchivosDe(db(), d.serie, d.folio);
+            if (!a) {
+                *error = QStringLiteral("La Serie %1 no cuenta con una ruta.").arg(d.serie);
+                return false;
+            }
+            destino = a->xml;
+        }
+        return cfdi40::GuardarArchivo(destino, cfdi40::ConMarcaUtf8(timbrado.toUtf8()), error);
+    }
+    if (d.tabla == kPagos)
+        ok = pagos::EscribirArchivoTimbradoPago40(db(), d.serie, d.folio, ruta, error, &avisos);
+    else
+        ok = cfdi40::EscribirArchivoTimbrado40(db(), d.serie, d.folio, ruta, error, &avisos);
+    if (ok && !avisos.isEmpty())
+        aviso(avisos.join(QLatin1Char('\n')));
+    return ok;
+}
+
+void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
+{
+    const QDate hoy = m_ctx.hoy ? m_ctx.hoy() : QDate::currentDate();
+    const QString aviso72 = DiasDesdeGeneracion(d.fecha, hoy) > 3 ? kMsg72Horas : kMsgDocumentoNoTimbrado;
+    if (!ui::messages().question(aviso72 + kMsgIntentarTimbrar, {})) {
+        IntentoTimbrado = QStringLiteral("NO");
+        return;
+    }
+
+    if (d.tabla == kTablaRetenciones) {
+        if (d.version == QLatin1String("1.0")) {
+            ui::messages().warning(kMsgRetenciones10, kTituloDocumentos);
+            DocumentoTimbrado = false;
+        } else {
+            timbre = stamping::TimbrarRetencionesMultiPac(m_ctx.pac, d.serie, d.folio);
+            DocumentoTimbrado = timbre->timbrado();
+            QString e;
+            if (DocumentoTimbrado && !escribirFinal(d, {}, &e))
+                aviso(e);
+            if (!DocumentoTimbrado)
+                aviso(timbre->mensaje);
+        }
+        IntentoTimbrado = QStringLiteral("SI");
+        buscar();
+        return;
+    }
+
+    if (!signing::LeerSerieCsd(db(), d.serie))
+        return;
+    if (d.version != QLatin1String("4.0")) {
+        ui::messages().warning(kMsgVersion33, kTituloDocumentos);
+        return;
+    }
+    QString e;
+    if (d.conXmlSellado) {
+        // The sealed bytes stored at generation go to the PAC unchanged.
+        timbre = stamping::TimbrarMultiPac(m_ctx.pac, d.serie, d.folio);
+        DocumentoTimbrado = timbre->timbrado();
+        if (DocumentoTimbrado) {
+            if (!escribirFinal(d, {}, &e))
+                aviso(e);
+        } else {
+            aviso(timbre->mensaje);
+        }
+    } else if (!m_ctx.series) {
+        DocumentoTimbrado = false;
+        aviso(QStringLiteral("No se pueden abrir los certificados de las series en este equipo: el documento %1%2 no se "
+                             "puede sellar de nuevo.")
+                  .arg(d.serie)
+                  .arg(d.folio));
+    } else {
+        // Stored before its sealed bytes were kept: sealed again from its
+        // tables, then stamped.
+        cfdi40::ContextoGeneracion g;
+        g.series = m_ctx.series;
+        g.usuario = m_ctx.usuario;
+        g.equipo = m_ctx.equipo;
+        if (d.tabla == kPagos)
+            g.cargar = pagos::CargarComprobantePago40;
+        cfdi40::GanchosGeneracion ganchos;
+        const stamping::ContextoPac pac = m_ctx.pac;
+        ganchos.timbrar = [pac](const QString &serie, qint32 folio) { return stamping::TimbrarMultiPac(pac, serie, folio); };
+        const cfdi40::ResultadoGeneracion r =
+            cfdi40::GenerarCFDI(db(), g, d.serie, d.folio, cfdi40::ModoGeneracion::Generar, ganchos);
+        timbre = r.timbre;
+        DocumentoTimbrado = r.timbrado;
+        QStringList textos = r.errores + r.avisos;
+        if (!r.timbrado && r.ok)
+            textos << r.timbre.mensaje;
+        aviso(textos.join(QLatin1Char('\n')));
+    }
+    IntentoTimbrado = QStringLiteral("SI");
+    buscar();
+}
+
+void ModDocumentos::ImprimirDocumento(const DocumentoGuardado &d)
+{
+    if (d.tabla == kPagos) {
+        ui::messages().info(QStringLiteral("El formato de impresión del recibo de pago aún no está disponible: el recibo "
+                                           "%1%2 no se puede mostrar ni exportar a PDF.")
+                                .arg(d.serie)
+                                .arg(d.folio));
+        return;
+    }
+    if (d.tabla == kTablaRetenciones) {
+        ui::messages().info(QStringLiteral("El formato de impresión de las retenciones aún no está disponible: la retención "
+                                           "%1%2 no se puede mostrar ni exportar a PDF.")
+                                .arg(d.serie)
+                                .arg(d.folio));
+        return;
+    }
+    printing::ServiciosImpresion s;
+    s.crearDiseno = printing::CrearDiseno40(db());
+    s.importeConLetra = &shell::ImporteConLetra;
+    s.carpetaPrograma = m_ctx.carpetaPrograma;
+    s.mostrar = m_ctx.mostrar;
+    printing::ArgumentosImpresion a;
+    a.version = d.version;
+    a.serie = d.serie;
+    a.folio = d.folio;
+    a.desglose = 1;
+    a.incluirAddenda = 0;
+    a.vistaPrevia = false;
+    const bool recienTimbrado = IntentoTimbrado == QLatin1String("SI") && DocumentoTimbrado;
+    if (recienTimbrado) {
+        // The PDF into the series' folder, then the layout on screen.
+        a.opcion = 1;
+        a.permanecerAbierto = false;
+        const printing::ResultadoImpresion r = printing::ImprimirDocumento40(db(), d.tabla, a, {}, s);
+        if (!r.ok)
+            aviso(r.error);
+    }
+    if (d.tabla == kNotasCred && !ComplementoDocumento.isEmpty())
+        return;
+    a.opcion = 0;
+    a.permanecerAbierto = true;
+    const printing::ResultadoImpresion r = printing::ImprimirDocumento40(db(), d.tabla, a, {}, s);
+    if (!r.ok)
+        aviso(r.error);
+}
+
+void ModDocumentos::EnviarDocumentoCorreo(const QString &tabla, const QString &serie, qint32 folio, const QString &nombre,
+                                          const QString &correo)
+{
+    const auto archivos = ArchivosDe(db(), serie, folio);
+    if (!archivos) {
+        ui::messages().warning(QStringLiteral("La Serie ") + serie + QStringLiteral(" no cuenta con una ruta."),
+                               kTituloDocumentos);
+        return;
+    }
+    const QString asunto = tabla + QLatin1Char('/') + text::vbTrim(serie) + QString::number(folio) + QLatin1Char(' ') +
+                           text::vbTrim(nombre);
+    EnviaCorreoComprobante(db(), correo, asunto, QString(), archivos->pdf, archivos->xml, m_ctx.ventana);
+}
+
+} // namespace nuv::documentos

@@ -1,0 +1,118 @@
+#pragma once
+// The outputs of a document already stored: a duplicate of its stamped XML,
+// its printed representation (after offering to stamp it when it is still
+// pending) and its dispatch by e-mail. One object per command run; its state
+// says whether a stamping was attempted and whether the document is stamped.
+
+#include "stamping/ContratoPac.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace nuv::db {
+class Db;
+}
+namespace nuv::signing {
+class RegistroSeries;
+}
+namespace nuv::printing {
+class ReporteDocumento;
+}
+
+namespace nuv::documentos {
+
+inline const QString kTituloDocumentos = QStringLiteral("NUVCFDi");
+inline const QString kMsgTipoInvalido = QStringLiteral("Hubo un detalle con el nombre del Tipo de Documeno.");
+inline const QString kMsgNoTimbrado = QStringLiteral("El Documento aún no Esta Timbrado");
+inline const QString kMsg72Horas = QStringLiteral(
+    "Sólo tiene hasta 72Hrs, Para Timbrar Documentos Que estan Sin Timbrar, Apartir de la Fecha de Generación ");
+inline const QString kMsgDocumentoNoTimbrado = QStringLiteral("El Documento No esta Timbrado");
+inline const QString kMsgIntentarTimbrar =
+    QStringLiteral(" , ¿Desea Intentar Timbrarlo? Presione Si para Intentar Timbrarlo ó Presione No para Cerrar..");
+inline const QString kMsgRetenciones10 = QStringLiteral("Ya no es Posible Timbrar Documentos De Retenciones Versión 1.0");
+inline const QString kMsgVersion33 = QStringLiteral("Ya no es Posible Timbrar Documentos Versión 3.3");
+inline const QString kMsgSinCorreo = QStringLiteral(
+    "No se puede enviar el Documento, ya que no cuenta con un correo o no esta Timbrado el CFDI.");
+inline const QString kMsgConfigurarCorreo = QStringLiteral(
+    "Primero debe Configurar la Información del Envió de Correos: SMTP,Correo,Password,Remitente,Puerto, etc.");
+
+struct ContextoDocumentos {
+    stamping::ContextoPac pac; // pac.db: the company database
+    // Key, certificate and password of the series, for a pending document
+    // whose sealed XML must be written again; null: it cannot be.
+    const signing::RegistroSeries *series = nullptr;
+    QString usuario, equipo;
+    QString carpetaPrograma;
+    QWidget *ventana = nullptr;
+    // The save dialog of a duplicate: the chosen path, empty when cancelled.
+    std::function<QString(const QString &propuesto)> guardarComo;
+    // Shows a prepared layout; empty: its viewer.
+    std::function<void(const std::shared_ptr<printing::ReporteDocumento> &)> mostrar;
+    // Today's date; empty: the system's.
+    std::function<QDate()> hoy;
+    // The browser's search, run after a document changed.
+    std::function<void()> buscar;
+};
+
+// The document as the commands need it.
+struct DocumentoGuardado {
+    QString tabla, serie;
+    qint32 folio = 0;
+    QString version; // "4.0", "" for CFDI 3.3, "1.0"/"2.0" for withholding receipts
+    bool cancelada = false;
+    QString complemento;
+    QString uuid;
+    QDate fecha;
+    bool conXmlSellado = false;
+};
+std::optional<DocumentoGuardado> LeerDocumentoGuardado(db::Db &db, const QString &tabla, const QString &serie, qint32 folio,
+                                                       QString *error = nullptr);
+
+// Calendar days from the document's date to today: more than 3 brings the
+// 72-hour notice.
+int DiasDesdeGeneracion(const QDate &fecha, const QDate &hoy);
+
+// The files of a document in its series' folder: RUTA, serie, folio and
+// ".PDF" as the printout writes it, ".xml" as the writers write it.
+struct ArchivosDocumento {
+    QString pdf, xml;
+};
+std::optional<ArchivosDocumento> ArchivosDe(db::Db &db, const QString &serie, qint32 folio);
+
+class ModDocumentos {
+public:
+    explicit ModDocumentos(ContextoDocumentos ctx);
+
+    // modo "XML" (duplicate) or "PDF" (printed representation).
+    void RegenerarDocumento(const QString &modo, const QString &tabla, const QString &serie, qint32 folio);
+    void TimbrarDocumentoPendiente(const DocumentoGuardado &d);
+    void ImprimirDocumento(const DocumentoGuardado &d);
+    // The duplicate of the stamped XML at that path; false with *error.
+    bool EscribirDuplicado(const DocumentoGuardado &d, const QString &ruta, QString *error);
+    void EnviarDocumentoCorreo(const QString &tabla, const QString &serie, qint32 folio, const QString &nombre,
+                               const QString &correo);
+
+    QString IntentoTimbrado = QStringLiteral("NO");
+    bool DocumentoTimbrado = false;
+    QString ComplementoDocumento;
+    QString RutaDuplicadoXML;
+    // The last stamping's result.
+    std::optional<stamping::ResultadoTimbrado> timbre;
+
+private:
+    db::Db &db() const { return *m_ctx.pac.db; }
+    bool escribirFinal(const DocumentoGuardado &d, const QString &ruta, QString *error);
+    void buscar() const
+    {
+        if (m_ctx.buscar)
+            m_ctx.buscar();
+    }
+    ContextoDocumentos m_ctx;
+};
+
+} // namespace nuv::documentos

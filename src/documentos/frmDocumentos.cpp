@@ -1,0 +1,537 @@
+#include "documentos/frmDocumentos.h"
+
+#include "cancelacion/CancelacionMotivo.h"
+#include "cancelacion/frmCancelacionMotivoV20.h"
+#include "documentos/EnvioCorreo.h"
+#include "platform/db/Db.h"
+#include "platform/text/Trim.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
+#include "shell/main/Comandos.h"
+#include "shell/main/Permisos.h"
+#include "signing/db/RegistroSeries.h"
+#include "stamping/Despachador.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <limits>
+
+namespace nuv::documentos {
+
+namespace {
+
+const QString kConfirmacion = QStringLiteral("Confirmación");
+const QString kMsgSucursal = QStringLiteral("Seleccione una Sucursal para realizar la busqueda del Documento Fiscal.");
+const QString kMsgTipo = QStringLiteral("Seleccione un Tipo de Documento para realizar la busqueda del Documento Fiscal.");
+const QString kMsgFechas = QStringLiteral("La Fecha Inicial no puede ser mayor que la Fecha Final.");
+
+void colorea(QWidget *w, bool requerido)
+{
+    w->setStyleSheet(requerido ? QStringLiteral("background-color: rgb(255, 255, 128);") : QString());
+}
+
+} // namespace
+
+frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(parent), m_ctx(std::move(ctx))
+{
+    setWindowTitle(QStringLiteral("Documentos Electrónicos"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (m_ctx.pac.ventana == nullptr)
+        m_ctx.pac.ventana = this;
+
+    auto *filtros = new QGridLayout;
+    m_sucursal = new QComboBox(this);
+    m_documento = new QComboBox(this);
+    m_documento->addItem(QString());
+    for (const TipoDocumento &t : TiposDocumento())
+        m_documento->addItem(t.item);
+    m_documento->setToolTip(QStringLiteral("Seleccione el Tipo de Documento Factura, Nota de Credito, etc."));
+    m_serie = new QComboBox(this);
+    m_serie->setEditable(true);
+    m_folio = new QSpinBox(this);
+    m_folio->setRange(0, std::numeric_limits<int>::max());
+    m_chkFecha = new QCheckBox(QStringLiteral("FECHA"), this);
+    m_desde = new QDateEdit(QDate::currentDate(), this);
+    m_hasta = new QDateEdit(QDate::currentDate(), this);
+    for (QDateEdit *d : {m_desde, m_hasta}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    m_nombre = new QComboBox(this);
+    m_nombre->setEditable(true);
+    m_nombre->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
+    m_rfc = new QComboBox(this);
+    m_rfc->setEditable(true);
+    m_rfc->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su RFC"));
+    for (QComboBox *c : {m_nombre, m_rfc}) {
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->lineEdit()->installEventFilter(this);
+    }
+    m_buscar = new QPushButton(QStringLiteral("Buscar"), this);
+
+    filtros->addWidget(new QLabel(QStringLiteral("Sucursal:"), this), 0, 0);
+    filtros->addWidget(m_sucursal, 0, 1);
+    filtros->addWidget(new QLabel(QStringLiteral("Tipo de Documento"), this), 0, 2);
+    filtros->addWidget(m_documento, 0, 3);
+    filtros->addWidget(new QLabel(QStringLiteral("Serie:"), this), 1, 0);
+    filtros->addWidget(m_serie, 1, 1);
+    filtros->addWidget(new QLabel(QStringLiteral("Folio:"), this), 1, 2);
+    filtros->addWidget(m_folio, 1, 3);
+    filtros->addWidget(new QLabel(QStringLiteral("Nombre/Razón Social"), this), 2, 0);
+    filtros->addWidget(m_nombre, 2, 1, 1, 3);
+    filtros->addWidget(new QLabel(QStringLiteral("RFC:"), this), 3, 0);
+    filtros->addWidget(m_rfc, 3, 1);
+    auto *fechas = new QHBoxLayout;
+    fechas->addWidget(m_chkFecha);
+    fechas->addWidget(new QLabel(QStringLiteral("Desde"), this));
+    fechas->addWidget(m_desde);
+    fechas->addWidget(new QLabel(QStringLiteral("Hasta"), this));
+    fechas->addWidget(m_hasta);
+    filtros->addLayout(fechas, 4, 0, 1, 3);
+    filtros->addWidget(m_buscar, 4, 3);
+
+    m_titulo = new QLabel(this);
+    m_total = new QLabel(this);
+    m_grid = new QTableWidget(0, NumColumnas, this);
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Serie"), QStringLiteral("Folio"), QStringLiteral("Serie Referencia"),
+                                       QStringLiteral("Folio Referencia"), QStringLiteral("Fecha"), QStringLiteral("Nombre"),
+                                       QStringLiteral("Status"), QStringLiteral("Correo"), QStringLiteral("Sucursal"),
+                                       QStringLiteral("Total"), QStringLiteral("UUID"), QStringLiteral("RFCReceptor")});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    const int anchos[NumColumnas] = {800, 800, 1500, 1500, 1200, 4500, 2100, 3000, 0, 0, 0, 0};
+    for (int c = 0; c < NumColumnas; ++c) {
+        if (anchos[c] == 0)
+            m_grid->setColumnHidden(c, true);
+        else
+            m_grid->setColumnWidth(c, anchos[c] / 15); // twips to pixels
+    }
+
+    auto *botones = new QHBoxLayout;
+    m_cancelar = new QPushButton(QStringLiteral("Cancelar Documento"), this);
+    m_status = new QPushButton(QStringLiteral("Estatus SAT"), this);
+    m_duplicar = new QPushButton(QStringLiteral("Duplicar XML"), this);
+    m_pdf = new QPushButton(QStringLiteral("Visualizar PDF"), this);
+    m_enviar = new QPushButton(QStringLiteral("Enviar Documento"), this);
+    m_salir = new QPushButton(QStringLiteral("&Salir"), this);
+    for (QPushButton *b : {m_cancelar, m_status, m_duplicar, m_pdf, m_enviar, m_salir})
+        botones->addWidget(b);
+
+    auto *l = new QVBoxLayout(this);
+    l->addLayout(filtros);
+    l->addWidget(m_titulo);
+    l->addWidget(m_grid, 1);
+    l->addWidget(m_total);
+    l->addLayout(botones);
+
+    // activated: the user's choice only, never a value set by code.
+    connect(m_documento, &QComboBox::activated, this, [this] { cmbDocumento_Click(); });
+    connect(m_sucursal, &QComboBox::activated, this, [this] { cmbsucursal_Click(); });
+    connect(m_nombre, &QComboBox::activated, this, [this] { LlenarCampos_txtNombreCliente(); });
+    connect(m_rfc, &QComboBox::activated, this, [this] { LlenarCampos_txtRFC(); });
+    connect(m_buscar, &QPushButton::clicked, this, [this] { cmdbuscar_Click(); });
+    connect(m_cancelar, &QPushButton::clicked, this, [this] { cmdCancelarXML_Click(); });
+    connect(m_status, &QPushButton::clicked, this, [this] { cmdStatusXML_Click(); });
+    connect(m_duplicar, &QPushButton::clicked, this, [this] { cmdDuplicadoXML_Click(); });
+    connect(m_pdf, &QPushButton::clicked, this, [this] { cmdVisualizarPDF_Click(); });
+    connect(m_enviar, &QPushButton::clicked, this, [this] { cmdEnviarDocto_Click(); });
+    connect(m_salir, &QPushButton::clicked, this, &QWidget::close);
+
+    // Opening: flags, branches and the count of stamped documents.
+    if (m_ctx.permisos)
+        m_ctx.permisos->cargar();
+    m_sucursal->addItems(Sucursales(db()));
+    m_sucursal->setCurrentIndex(-1);
+    m_total->setText(TextoTotalTimbrados(db()));
+    resize(1100, 600);
+}
+
+frmDocumentos::~frmDocumentos() = default;
+
+void frmDocumentos::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_ctx.consultarAlAbrir && !m_consultado) {
+        m_consultado = true;
+        QTimer::singleShot(0, this, &frmDocumentos::ConsultarEnProceso);
+    }
+}
+
+void frmDocumentos::ConsultarEnProceso()
+{
+    const QList<DocumentoPendiente> pendientes = DocumentosEnProceso(db());
+    if (pendientes.isEmpty())
+        return;
+    if (!ui::messages().question(QStringLiteral("Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede mandar a "
+                                                "Consultar Nuevamente su Estatus, ¿Desea Consultar el Estatus de sus "
+                                                "Documentos.?"),
+                                 kConfirmacion))
+        return;
+    // Each request runs on a worker behind the wait window, with the
+    // context's time limits; the answers are applied here.
+    for (const DocumentoPendiente &p : pendientes)
+        cancelacion::ConsultaEstatusCFDI(m_ctx.pac, p.serie, p.folio, cancelacion::ModoConsulta::Masivo, m_ctx.sat);
+}
+
+bool frmDocumentos::permitido(const QString &flag, const QString &texto) const
+{
+    shell::FuentePermisos &f = m_ctx.permisos ? *m_ctx.permisos : shell::permisosSistema();
+    f.cargar();
+    if (shell::PermisoConcedido(f, flag))
+        return true;
+    ui::messages().info(f.usuario() + texto, kTituloDocumentos);
+    return false;
+}
+
+std::optional<FilaDocumento> frmDocumentos::seleccion() const
+{
+    const int r = m_grid->currentRow();
+    if (m_filas.isEmpty() || r < 0 || r >= m_filas.size() || !m_grid->selectionModel()->isRowSelected(r, {}))
+        return std::nullopt;
+    return m_filas.at(r);
+}
+
+void frmDocumentos::pedirSucursal()
+{
+    colorea(m_sucursal, true);
+    ui::messages().warning(kMsgSucursal);
+    m_sucursal->setFocus();
+}
+
+void frmDocumentos::cmbDocumento_Click()
+{
+    colorea(m_documento, false);
+    m_status->setEnabled(true);
+    const QString texto = m_documento->currentText();
+    if (texto.isEmpty()) {
+        m_titulo->clear();
+        m_tabla.clear();
+    } else if (const auto t = TipoPorItem(texto)) {
+        m_titulo->setText(t->titulo);
+        m_tabla = t->tabla;
+        // The SAT's status service does not answer for withholding receipts.
+        m_status->setEnabled(m_tabla != kTablaRetenciones);
+    }
+    if (m_sucursal->currentIndex() < 0 || m_sucursal->currentText().isEmpty()) {
+        pedirSucursal();
+        return;
+    }
+    const ListasCliente l = CargarListasCliente(db(), m_tabla);
+    m_rfc->clear();
+    m_rfc->addItems(l.rfcs);
+    m_rfc->setCurrentIndex(-1);
+    m_nombre->clear();
+    m_nombre->addItems(l.nombres);
+    m_nombre->setCurrentIndex(-1);
+    cargarSeries();
+}
+
+void frmDocumentos::cmbsucursal_Click()
+{
+    colorea(m_sucursal, false);
+    if (!m_sucursal->currentText().isEmpty() && !m_documento->currentText().isEmpty())
+        cmbDocumento_Click();
+}
+
+void frmDocumentos::cargarSeries()
+{
+    m_serie->clear();
+    m_serie->addItems(SeriesDocumento(db(), m_sucursal->currentText(), m_tabla));
+    m_serie->setCurrentIndex(-1);
+    m_serie->setEditText(QString());
+}
+
+bool frmDocumentos::requiereTipo()
+{
+    if (!m_documento->currentText().isEmpty())
+        return true;
+    colorea(m_documento, true);
+    ui::messages().warning(QStringLiteral("El campo Documento es requerido"),
+                           QStringLiteral("NUV (Validando  el campo Documento)"));
+    m_documento->setFocus();
+    return false;
+}
+
+void frmDocumentos::LlenarCampos_txtNombreCliente()
+{
+    if (m_nombre->currentText().trimmed().isEmpty() || !requiereTipo())
+        return;
+    if (const auto r = ReceptorPorNombre(db(), m_tabla, m_nombre->currentText())) {
+        m_rfc->setEditText(r->rfc);
+        m_nombre->setEditText(r->nombre);
+    }
+}
+
+void frmDocumentos::LlenarCampos_txtRFC()
+{
+    if (m_rfc->currentText().trimmed().isEmpty() || !requiereTipo())
+        return;
+    if (const auto r = ReceptorPorRfc(db(), m_tabla, m_rfc->currentText())) {
+        m_rfc->setEditText(r->rfc);
+        m_nombre->setEditText(r->nombre);
+    }
+}
+
+bool frmDocumentos::eventFilter(QObject *obj, QEvent *ev)
+{
+    const bool nombre = obj == m_nombre->lineEdit();
+    if ((nombre || obj == m_rfc->lineEdit()) && ev->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(ev);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            nombre ? LlenarCampos_txtNombreCliente() : LlenarCampos_txtRFC();
+            return true;
+        }
+        const QString t = k->text();
+        // Typed in capitals, as the receivers are stored.
+        if (!t.isEmpty() && t != t.toUpper()) {
+            auto *edit = static_cast<QLineEdit *>(obj);
+            edit->insert(t.toUpper());
+            return true;
+        }
+    }
+    if ((nombre || obj == m_rfc->lineEdit()) && ev->type() == QEvent::FocusOut) {
+        nombre ? LlenarCampos_txtNombreCliente() : LlenarCampos_txtRFC();
+    }
+    return QWidget::eventFilter(obj, ev);
+}
+
+void frmDocumentos::cmdbuscar_Click()
+{
+    m_buscar->setEnabled(false);
+    const QString tipoTexto = m_documento->currentText();
+    m_titulo->setText(TipoPorItem(tipoTexto) ? TipoPorItem(tipoTexto)->titulo : tipoTexto.toUpper());
+    struct Reactiva {
+        QPushButton *b;
+        ~Reactiva() { b->setEnabled(true); }
+    } reactiva{m_buscar};
+    if (!permitido(QStringLiteral("p_VISUALIZAR_documentos"), QStringLiteral(" no tiene permisos para Consultar Documentos")))
+        return;
+    if (m_sucursal->currentText().isEmpty()) {
+        pedirSucursal();
+        return;
+    }
+    const auto tipo = TipoPorItem(tipoTexto);
+    if (!tipo) {
+        colorea(m_documento, true);
+        ui::messages().warning(kMsgTipo);
+        return;
+    }
+    if (m_chkFecha->isChecked() && m_desde->date() > m_hasta->date()) {
+        ui::messages().warning(kMsgFechas);
+        return;
+    }
+    FiltroDocumentos f;
+    f.sucursal = m_sucursal->currentText();
+    f.nombre = m_nombre->currentText();
+    f.rfc = m_rfc->currentText();
+    f.serie = m_serie->currentText();
+    f.folio = m_folio->value();
+    f.usarFechas = m_chkFecha->isChecked();
+    f.desde = m_desde->date();
+    f.hasta = m_hasta->date();
+    QString error;
+    const auto filas = BuscarDocumentos(db(), *tipo, f, &error);
+    m_grid->setRowCount(0);
+    m_filas.clear();
+    if (!filas) {
+        ui::messages().error(QStringLiteral("No se pudo realizar la búsqueda de documentos: ") + error, kTituloDocumentos);
+        return;
+    }
+    if (filas->isEmpty()) {
+        m_titulo->setText(QStringLiteral("No se encontró Información del Documento de ") + tipoTexto);
+        return;
+    }
+    m_filas = *filas;
+    m_grid->setUpdatesEnabled(false);
+    m_grid->setRowCount(int(m_filas.size()));
+    for (int r = 0; r < m_filas.size(); ++r) {
+        const FilaDocumento &d = m_filas.at(r);
+        const QStringList celdas{d.serie,     QString::number(d.folio), d.serieReferencia, QString::number(d.folioReferencia),
+                                 d.fecha,     d.nombre,                 d.estado,          d.correo,
+                                 d.sucursal,  d.total,                  d.uuid,            d.rfcReceptor};
+        for (int c = 0; c < NumColumnas; ++c)
+            m_grid->setItem(r, c, new QTableWidgetItem(celdas.at(c)));
+    }
+    m_grid->setUpdatesEnabled(true);
+}
+
+ModDocumentos &frmDocumentos::modulo()
+{
+    ContextoDocumentos c;
+    c.pac = m_ctx.pac;
+    c.series = m_ctx.series.get();
+    c.usuario = m_ctx.usuario;
+    c.equipo = m_ctx.equipo;
+    c.carpetaPrograma = m_ctx.carpetaPrograma;
+    c.ventana = this;
+    c.guardarComo = m_ctx.guardarComo ? m_ctx.guardarComo : [this](const QString &propuesto) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Guardar XML"), propuesto,
+                                            QStringLiteral("Archivos XML (*.xml *.XML)"));
+    };
+    c.mostrar = m_ctx.mostrar;
+    c.hoy = m_ctx.hoy;
+    c.buscar = [this] { cmdbuscar_Click(); };
+    m_mod = std::make_unique<ModDocumentos>(std::move(c));
+    return *m_mod;
+}
+
+void frmDocumentos::cmdCancelarXML_Click()
+{
+    if (!permitido(QStringLiteral("p_cancelar_documentos"), QStringLiteral(" no tiene permisos para Cacenlar Documentos")))
+        return;
+    const auto f = seleccion();
+    if (!f)
+        return;
+    const QString tipo = m_documento->currentText();
+    const QString doc = QStringLiteral("Serie ") + f->serie + QStringLiteral(" y Folio ") + QString::number(f->folio);
+    QString error;
+    const auto pago = PagoActivoDe(db(), f->serie, f->folio, &error);
+    if (!error.isEmpty()) {
+        ui::messages().error(error, kTituloDocumentos);
+        return;
+    }
+    if (pago) {
+        ui::messages().info(QStringLiteral("El Documento con Serie Serie ") + f->serie + QStringLiteral(" y Folio ") +
+                            QString::number(f->folio) + QStringLiteral(" No puede ser Cancelado ya que cuenta con el Pago ") +
+                            pago->serie + QString::number(pago->folio) + QStringLiteral(" Activo."));
+        cmdbuscar_Click();
+        return;
+    }
+    if (f->estado == kEstadoEnProceso &&
+        ui::messages().question(QStringLiteral("El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
+                                               "Status en el SAT del Documento con ") +
+                                    doc + QStringLiteral(" de ") + tipo + QStringLiteral(" ?"),
+                                kConfirmacion)) {
+        cancelacion::ConsultaEstatusCFDI(m_ctx.pac, f->serie, f->folio, cancelacion::ModoConsulta::Pasiva, m_ctx.sat, m_tabla);
+        cmdbuscar_Click();
+        return;
+    }
+    if (f->estado == kEstadoQuizaTimbrada) {
+        // Marking it cancelled here could hide a stamp the PAC holds.
+        ui::messages().warning(QStringLiteral("El Documento pudo quedar timbrado en el PAC: recupere su timbre con "
+                                              "\"Visualizar PDF\" antes de cancelarlo."),
+                               kTituloDocumentos);
+        return;
+    }
+    if (f->uuid.isEmpty() && f->estado != kEstadoCancelada &&
+        ui::messages().question(QStringLiteral("El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación "
+                                               "Interna al Documento con ") +
+                                    doc + QStringLiteral(" de ") + tipo + QStringLiteral(" ?"),
+                                kConfirmacion)) {
+        if (!db().exec(QStringLiteral("UPDATE %1 SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?").arg(m_tabla),
+                       {f->serie, f->folio}))
+            ui::messages().error(db().lastError(), kTituloDocumentos);
+        cmdbuscar_Click();
+        return;
+    }
+    if (f->estado == kEstadoCancelada) {
+        ui::messages().info(QStringLiteral("El Documento ya ha sido Cancelado."));
+        return;
+    }
+    if (!ui::messages().question(QStringLiteral("¿Esta Seguro de Cancelar el Documento con ") + doc + QStringLiteral(" de ") +
+                                     tipo + QStringLiteral(" ?"),
+                                 kConfirmacion))
+        return;
+    cancelacion::DocumentoACancelar c{f->sucursal, f->serie, f->folio, f->total, f->uuid, m_tabla, f->rfcReceptor};
+    auto *w = new cancelacion::frmCancelacionMotivoV20(
+        std::make_unique<cancelacion::CancelacionMotivo>(m_ctx.pac, c, m_ctx.usuario, m_ctx.equipo), this);
+    w->setWindowFlag(Qt::Window);
+    connect(w, &cancelacion::frmCancelacionMotivoV20::busquedaSolicitada, this, [this] { cmdbuscar_Click(); });
+    w->show();
+}
+
+void frmDocumentos::cmdStatusXML_Click()
+{
+    if (!permitido(QStringLiteral("p_statussat_documentos"),
+                   QStringLiteral(" no tiene permisos para Consultar el Status de Documentos en el SAT")))
+        return;
+    const auto f = seleccion();
+    if (!f)
+        return;
+    cancelacion::ConsultaEstatusCFDI(m_ctx.pac, f->serie, f->folio, cancelacion::ModoConsulta::Pasiva, m_ctx.sat, m_tabla);
+}
+
+void frmDocumentos::cmdDuplicadoXML_Click()
+{
+    if (!permitido(QStringLiteral("p_duplicadoxml_documentos"), QStringLiteral(" no tiene permisos para Duplicar XML")))
+        return;
+    const auto f = seleccion();
+    if (!f)
+        return;
+    modulo().RegenerarDocumento(QStringLiteral("XML"), m_tabla, f->serie, f->folio);
+}
+
+void frmDocumentos::cmdVisualizarPDF_Click()
+{
+    if (!permitido(QStringLiteral("p_visualizarpdf_documentos"), QStringLiteral(" no tiene permisos para visualizar PDF'S")))
+        return;
+    const auto f = seleccion();
+    if (!f)
+        return;
+    modulo().RegenerarDocumento(QStringLiteral("PDF"), m_tabla, f->serie, f->folio);
+}
+
+void frmDocumentos::cmdEnviarDocto_Click()
+{
+    if (!permitido(QStringLiteral("p_enviar_documentos"), QStringLiteral(" no tiene permisos para Enviar Documentos")))
+        return;
+    if (m_filas.isEmpty())
+        return;
+    QString error;
+    const auto datos = LeerDatosCorreo(db(), &error);
+    if (!datos) {
+        ui::messages().error(error, kTituloDocumentos);
+        return;
+    }
+    const auto f = seleccion();
+    if (!f)
+        return;
+    if (f->correo.trimmed().isEmpty() || f->estado != kEstadoTimbrada) {
+        ui::messages().info(kMsgSinCorreo);
+        return;
+    }
+    if (!datos->completos()) {
+        ui::messages().info(kMsgConfigurarCorreo);
+        return;
+    }
+    modulo().EnviarDocumentoCorreo(m_tabla, f->serie, f->folio, f->nombre, f->correo);
+}
+
+QWidget *frmDocumentos::crearVentana(QWidget *parent)
+{
+    shell::Sistema &s = shell::sistema();
+    if (!s.db())
+        return nullptr;
+    ContextoBrowser c;
+    c.pac = stamping::ContextoPacDelSistema(nullptr);
+    // The SAT and the PACs get a bounded wait.
+    c.pac.http.connectTimeout = std::chrono::seconds(15);
+    c.pac.http.totalTimeout = std::chrono::seconds(60);
+    c.usuario = s.UsuarioActual;
+    c.equipo = s.NombrePC;
+    c.carpetaPrograma = signing::CarpetaArchivosPrograma();
+    if (auto proteccion = signing::ProteccionClave::deInstalacion())
+        c.series = std::make_shared<signing::RegistroSeries>(*s.db(), c.carpetaPrograma, *proteccion);
+    return new frmDocumentos(std::move(c), parent);
+}
+
+void registerDocumentosWindows()
+{
+    shell::ventanas().registrar(QStringLiteral("frmDocumentos"), &frmDocumentos::crearVentana);
+}
+
+} // namespace nuv::documentos

@@ -1,0 +1,105 @@
+#include "documentos/frmMail.h"
+
+#include "platform/crypto/Encoding.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace nuv::documentos {
+
+QString TraducirFallaCorreo(const QString &texto)
+{
+    static const std::pair<const char *, const char *> tabla[] = {
+        {"Invalid or Missing SMTP Host Name", "host name SMTP No valido o falta el nombre de host SMTP"},
+        {"Invalid or Missing POP3 Host Name", "host name POP3 No valido o falta el nombre de host POP3"},
+        {"Invalid Remote Port", "Puerto Remoto No Valido"},
+        {"Missing or Invalid Recipient E-mail Address", "Falta Receptor o dirección de correo electrónico no valido"},
+        {"No Recipient E-mail Address Specified", "Receptor de E-mail No especificado"},
+        {"Invalid Cc: Recipient E-mail Address", "Inválida Cc: Dirección de correo electrónico"},
+        {"Invalid Bcc: Recipient E-mail Address", "Inválida Bcc: Dirección de correo electrónico"},
+        {"Missing or Invalid Sender E-mail Address", "Del remitente falta o no válido dirección de correo electrónico"},
+        {"Timeout occurred: The SMTP Host did not respond to the request",
+         "Se Agoto Tiempo de espera: The Host SMTP no ha respondido a la solicitud"},
+        {"The file you tried to attach does not exist", "El Archivo que trata de Adjuntar No Existe"},
+        {"Too many recipients", "Hay demasiados destinatarios"},
+        {"Sending HTML requires MIME encoding", "El envío de HTML requiere la codificación MIME"},
+    };
+    const QString t = texto.trimmed();
+    for (const auto &[ingles, espanol] : tabla)
+        if (t.compare(QString::fromUtf8(ingles), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(espanol);
+    return texto;
+}
+
+frmMail::frmMail(CorreoComprobante correo, QWidget *parent) : QDialog(parent), m_correo(std::move(correo))
+{
+    setWindowTitle(QStringLiteral("Enviando Mail..."));
+    auto *l = new QVBoxLayout(this);
+    l->addWidget(new QLabel(QStringLiteral("Status"), this));
+    m_lista = new QListWidget(this);
+    l->addWidget(m_lista);
+    m_progreso = new QLabel(QStringLiteral("Progreso del Envio..."), this);
+    l->addWidget(m_progreso);
+    auto *cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
+    l->addWidget(cerrar);
+    connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+frmMail::~frmMail()
+{
+    crypto::cleanse(m_correo.VPasswordCorreo);
+}
+
+void frmMail::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_enviado)
+        QTimer::singleShot(0, this, &frmMail::Command1_Click);
+}
+
+void frmMail::Command1_Click()
+{
+    if (m_enviado)
+        return;
+    m_enviado = true;
+    m_lista->clear();
+    clsCDOmail oMail;
+    oMail.Servidor = m_correo.VServer;
+    oMail.puerto = m_correo.VPort;
+    oMail.UseAuntentificacion = m_correo.VAuthentication != 0;
+    oMail.ssl = m_correo.VSSL;
+    if (oMail.UseAuntentificacion) {
+        oMail.USUARIO = m_correo.VUsuarioCorreo;
+        oMail.Password = m_correo.VPasswordCorreo;
+    }
+    oMail.de = m_correo.VFrom;
+    oMail.para = m_correo.VAddress;
+    oMail.Asunto = m_correo.VSubject;
+    oMail.Mensaje = m_correo.VMensaje;
+    oMail.AdjuntoPDF = m_correo.VArchivoPDF;
+    oMail.AdjuntoXML = m_correo.VArchivoXML;
+    oMail.caBundle = caBundle;
+    oMail.Status = [this](const QString &t) {
+        m_lista->addItem(t);
+        m_lista->scrollToBottom();
+        m_lista->clearSelection();
+    };
+    oMail.Error = [this](const QString &d, const QString &) {
+        ui::messages().info(kMsgNoSePudoEnviar + QStringLiteral("\r\n") + TraducirFallaCorreo(d));
+        m_progreso->clear();
+    };
+    oMail.EnvioCompleto = [this] {
+        ui::messages().info(kMsgCorreoEnviado);
+        m_progreso->clear();
+    };
+    oMail.Enviar_Backup();
+    crypto::cleanse(oMail.Password);
+    // Only this window goes, whatever the outcome.
+    done(QDialog::Accepted);
+}
+
+} // namespace nuv::documentos

@@ -1,0 +1,661 @@
+// The issued-documents browser on a company made through the real chain:
+// documents of every type and state, a pending invoice stamped later
+// through the local Ateb PAC, duplicates of the stored stamp, and e-mail to
+// a local SMTP server. Both engines.
+
+#include "Apoyo.h"
+#include "ApoyoTimbrado.h"
+#include "EmpresaReal.h"
+#include "PagosReal.h"
+
+#include "cfdi40/ArchivoUTF8.h"
+#include "company/EmpresaDatos.h"
+#include "documentos/Documentos.h"
+#include "documentos/EnvioCorreo.h"
+#include "documentos/ModDocumentos.h"
+#include "documentos/frmDocumentos.h"
+#include "documentos/frmMail.h"
+#include "platform/db/Db.h"
+#include "platform/ui/MessageBox.h"
+#include "printing/ReporteDocumento.h"
+#include "shell/main/Permisos.h"
+#include "stamping/ClienteAteb.h"
+#include "stamping/Despachador.h"
+#include "support/FakeAteb.h"
+#include "support/FakeSmtpServer.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+#include "support/TestTls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace nuv;
+using namespace nuv::documentos;
+using test::EmpresaReal;
+
+namespace {
+
+QByteArray lee(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Permisos : public shell::FuentePermisos {
+public:
+    void cargar() override {}
+    int valor(const QString &flag) const override { return negados.contains(flag) ? 0 : (flag == u"p_todo" ? 0 : 1); }
+    QString usuario() const override { return EmpresaReal::kUsuario; }
+    QStringList negados;
+};
+
+class Documentos : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (test::satDir().isEmpty()) {
+            s_skip = QStringLiteral("../shared/sat is not present: the catalogues need it");
+            return;
+        }
+        if (!test::TestTls::instance()) {
+            s_error = test::TestTls::error();
+            return;
+        }
+        s_base = test::TestDatabase::create(&s_skip);
+        if (!s_base)
+            return;
+        s_emp = std::make_unique<test::EmpresaTimbrado>();
+        s_pac = std::make_unique<test::FakeAteb>();
+        QString e;
+        if (!s_emp->crear(*s_base, &e) || !s_pac->start() || !s_emp->apuntaA(*s_pac, &e))
+            s_error = e.isEmpty() ? QStringLiteral("fake PAC did not start") : e;
+    }
+    static void TearDownTestSuite()
+    {
+        s_emp.reset();
+        s_pac.reset();
+        s_base.reset();
+    }
+    void SetUp() override
+    {
+        if (!s_base)
+            GTEST_SKIP() << s_skip.toStdString();
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+        stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
+        s_pac->setModo(test::FakeAteb::Modo::Timbrar);
+    }
+    void TearDown() override
+    {
+        stamping::RegistrarClientePac(stamping::kPacAteb, {});
+        EstablecerMostrarCorreo({});
+    }
+
+    db::Db &db() { return s_emp->db(); }
+    EmpresaReal &emp() { return s_emp->empresa(); }
+
+    test::DocumentoSellado pendiente()
+    {
+        QString e;
+        const auto d = s_emp->factura(&e);
+        EXPECT_TRUE(d) << e.toStdString();
+        return d ? *d : test::DocumentoSellado{};
+    }
+    test::DocumentoSellado timbrada()
+    {
+        const test::DocumentoSellado d = pendiente();
+        const auto r = stamping::TimbrarMultiPac(s_emp->contexto(), d.serie, d.folio);
+        EXPECT_TRUE(r.timbrado()) << r.mensaje.toStdString();
+        return d;
+    }
+    QString dato(const test::DocumentoSellado &d, const char *columna)
+    {
+        return s_emp->dato(d, QString::fromLatin1(columna)).toString();
+    }
+
+    std::unique_ptr<frmDocumentos> ventana()
+    {
+        ContextoBrowser c;
+        c.pac = s_emp->contexto();
+        c.usuario = EmpresaReal::kUsuario;
+        c.equipo = EmpresaReal::kEquipo;
+        c.carpetaPrograma = emp().carpetaPrograma();
+        c.permisos = &m_permisos;
+        c.guardarComo = [this](const QString &propuesto) {
+            m_propuesto = propuesto;
+            return m_destino;
+        };
+        c.mostrar = [this](const std::shared_ptr<printing::ReporteDocumento> &d) {
+            // Laid out as the viewer would, without opening it.
+            const auto r = d->ejecutar();
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+            m_mostrados << d->MustStateOpen;
+        };
+        c.hoy = [this] { return m_hoy; };
+        c.consultarAlAbrir = false;
+        auto w = std::make_unique<frmDocumentos>(std::move(c));
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        return w;
+    }
+    // Branch, type and a search; the row of serie/folio selected when given.
+    void buscar(frmDocumentos &w, const QString &tipo, const QString &serie = {}, qint32 folio = 0)
+    {
+        w.cmbsucursal()->setCurrentIndex(0);
+        w.cmbsucursal_Click();
+        w.cmbDocumento()->setCurrentText(tipo);
+        w.cmbDocumento_Click();
+        w.TDBFolio()->setValue(folio);
+        w.cmdbuscar_Click();
+        for (int r = 0; r < w.filas().size(); ++r)
+            if (!serie.isEmpty() && w.filas()[r].serie == serie && w.filas()[r].folio == folio)
+                w.GridDocumentos()->selectRow(r);
+    }
+    QString estado(frmDocumentos &w, const QString &tipo, const QString &serie, qint32 folio)
+    {
+        buscar(w, tipo, serie, folio);
+        for (const FilaDocumento &f : w.filas())
+            if (f.serie == serie && f.folio == folio)
+                return f.estado;
+        return QStringLiteral("(no listado)");
+    }
+    QString archivoXml(const test::DocumentoSellado &d) { return emp().salida() + d.serie + QString::number(d.folio) + ".xml"; }
+    QString archivoPdf(const test::DocumentoSellado &d) { return emp().salida() + d.serie + QString::number(d.folio) + ".PDF"; }
+
+    static inline std::unique_ptr<test::TestDatabase> s_base;
+    static inline std::unique_ptr<test::EmpresaTimbrado> s_emp;
+    static inline std::unique_ptr<test::FakeAteb> s_pac;
+    static inline QString s_skip, s_error;
+
+    Permisos m_permisos;
+    QString m_destino, m_propuesto;
+    QList<bool> m_mostrados; // MustStateOpen of each layout shown
+    QDate m_hoy = QDate(2025, 3, 5);
+};
+
+TEST_F(Documentos, ListaCadaEstadoYTipo)
+{
+    ui::ScopedRecordingMessages rec;
+    const auto sinTimbrar = pendiente();
+    const auto timbrada_ = timbrada();
+    const auto cancelada = timbrada();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
+                          {cancelada.serie, cancelada.folio}));
+    const auto enProceso = timbrada();
+    // Cancelled wins over a code still in process.
+    const auto canceladaEnProceso = timbrada();
+    for (const auto &d : {enProceso, canceladaEnProceso})
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211' WHERE SERIE = ? AND FOLIO = ?"),
+                              {d.serie, d.folio}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
+                          {canceladaEnProceso.serie, canceladaEnProceso.folio}));
+    // Sent and never answered: the PAC may hold its stamp.
+    const auto quiza = pendiente();
+    s_pac->setModo(test::FakeAteb::Modo::Silencio);
+    EXPECT_EQ(stamping::TimbrarMultiPac(s_emp->contexto(1500), quiza.serie, quiza.folio).estado,
+              stamping::EstadoTimbrado::Desconocido);
+    s_pac->setModo(test::FakeAteb::Modo::Timbrar);
+
+    auto w = ventana();
+    const struct {
+        test::DocumentoSellado doc;
+        QString estado;
+    } casos[] = {{sinTimbrar, kEstadoSinTimbrar},       {timbrada_, kEstadoTimbrada},
+                 {cancelada, kEstadoCancelada},         {enProceso, kEstadoEnProceso},
+                 {canceladaEnProceso, kEstadoCancelada}, {quiza, kEstadoQuizaTimbrada}};
+    for (const auto &c : casos)
+        EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), c.doc.serie, c.doc.folio), c.estado) << c.doc.folio;
+
+    // Without a filter: every invoice of the branch, by serie and folio.
+    buscar(*w, QStringLiteral("Facturas"));
+    ASSERT_GE(w->filas().size(), 6);
+    for (int i = 1; i < w->filas().size(); ++i)
+        EXPECT_LT(w->filas()[i - 1].folio, w->filas()[i].folio);
+    EXPECT_EQ(w->GridDocumentos()->rowCount(), w->filas().size());
+    EXPECT_EQ(w->LblTitulo()->text(), QStringLiteral("FACTURAS"));
+
+    // The other types.
+    QString e;
+    const auto nota = emp().captura(EmpresaReal::capturaNotaCredito(), &e);
+    ASSERT_GT(nota.folio, 0) << e.toStdString();
+    ASSERT_TRUE(emp().genera(nota).ok);
+    const auto traslado = emp().captura(EmpresaReal::capturaTraslado(), &e);
+    ASSERT_GT(traslado.folio, 0) << e.toStdString();
+    ASSERT_TRUE(emp().genera(traslado).ok);
+    const auto retencion = s_emp->retencion(&e);
+    ASSERT_TRUE(retencion) << e.toStdString();
+    test::PagosReal pagos(emp());
+    ASSERT_TRUE(pagos.preparar(&e)) << e.toStdString();
+    EmpresaReal::Captura ppd;
+    ppd.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}};
+    ppd.metodoPago = QStringLiteral("PPD");
+    ppd.formaPago = QStringLiteral("99");
+    const auto pagada = emp().captura(ppd, &e);
+    ASSERT_GT(pagada.folio, 0) << e.toStdString();
+    test::PagosReal::Pago p;
+    p.doctos = {{pagada, text::Decimal(116), {}}};
+    const auto recibo = pagos.recibo({p}, &e);
+    ASSERT_GT(recibo.folio, 0) << e.toStdString();
+    ASSERT_TRUE(pagos.genera(recibo).ok);
+
+    EXPECT_EQ(estado(*w, QStringLiteral("Nota de Crédito"), nota.serie, qint32(nota.folio)), kEstadoSinTimbrar);
+    EXPECT_EQ(w->LblTitulo()->text(), QStringLiteral("NOTAS  DE  CREDITO"));
+    EXPECT_EQ(estado(*w, QStringLiteral("Traslados"), traslado.serie, qint32(traslado.folio)), kEstadoSinTimbrar);
+    EXPECT_EQ(estado(*w, QStringLiteral("Recibo de Pagos"), recibo.serie, qint32(recibo.folio)), kEstadoSinTimbrar);
+    EXPECT_TRUE(w->cmdStatusXML()->isEnabled());
+    EXPECT_EQ(estado(*w, QStringLiteral("Retenciones"), retencion->serie, retencion->folio), kEstadoSinTimbrar);
+    ASSERT_EQ(w->filas().size(), 1);
+    EXPECT_EQ(w->filas()[0].total, QStringLiteral("0"));
+    EXPECT_TRUE(w->filas()[0].correo.isEmpty());
+    EXPECT_FALSE(w->cmdStatusXML()->isEnabled());
+
+    // A folio nobody has: the not-found title and no row to act on.
+    buscar(*w, QStringLiteral("Facturas"), {}, 99999);
+    EXPECT_TRUE(w->filas().isEmpty());
+    EXPECT_EQ(w->LblTitulo()->text(), QStringLiteral("No se encontró Información del Documento de Facturas"));
+    rec.box.clear();
+    w->cmdVisualizarPDF_Click();
+    EXPECT_TRUE(rec.box.entries.isEmpty());
+}
+
+TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
+{
+    ui::ScopedRecordingMessages rec;
+    pendiente(); // one invoice of the day, whatever ran before
+    auto w = ventana();
+    w->cmbDocumento()->setCurrentText(QStringLiteral("Facturas"));
+    w->cmbDocumento_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Seleccione una Sucursal para realizar la busqueda del Documento Fiscal.")});
+    rec.box.clear();
+    w->cmbsucursal()->setCurrentIndex(0);
+    w->cmbDocumento()->setCurrentIndex(0);
+    w->cmdbuscar_Click();
+    EXPECT_EQ(rec.box.texts(),
+              QStringList{QStringLiteral("Seleccione un Tipo de Documento para realizar la busqueda del Documento Fiscal.")});
+    rec.box.clear();
+    w->cmbDocumento()->setCurrentText(QStringLiteral("Facturas"));
+    w->CHKFECHA()->setChecked(true);
+    w->dtpfecha()->setDate(QDate(2025, 3, 6));
+    w->dtpfechafin()->setDate(QDate(2025, 3, 5));
+    w->cmdbuscar_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("La Fecha Inicial no puede ser mayor que la Fecha Final.")});
+
+    // The final day is included whole; a refused flag stops the search.
+    rec.box.clear();
+    w->dtpfecha()->setDate(QDate(2025, 3, 5));
+    w->cmdbuscar_Click();
+    EXPECT_FALSE(w->filas().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    m_permisos.negados << QStringLiteral("p_VISUALIZAR_documentos");
+    w->cmdbuscar_Click();
+    EXPECT_EQ(rec.box.texts().value(0), EmpresaReal::kUsuario + QStringLiteral(" no tiene permisos para Consultar Documentos"));
+}
+
+TEST_F(Documentos, TimbradoPosteriorDeUnaFacturaPendiente)
+{
+    ui::ScopedRecordingMessages rec;
+    const auto d = pendiente();
+    const int antes = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
+    auto w = ventana();
+    buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
+    rec.box.answers = {true};
+    w->cmdVisualizarPDF_Click();
+
+    // The stored sealed bytes went out unchanged, once; one UUID came back.
+    EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes + 1);
+    EXPECT_EQ(s_pac->ultimoCfdi(), d.sellado);
+    const QString uuid = dato(d, "UUID");
+    ASSERT_FALSE(uuid.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE UUID = ?"), {uuid}).toInt(), 1);
+    ASSERT_TRUE(w->ultimoModulo());
+    EXPECT_EQ(w->ultimoModulo()->IntentoTimbrado, QStringLiteral("SI"));
+    EXPECT_TRUE(w->ultimoModulo()->DocumentoTimbrado);
+
+    // The final file is the stored stamped document, and the SAT accepts it.
+    const QByteArray final = lee(archivoXml(d));
+    EXPECT_EQ(final, cfdi40::ConMarcaUtf8(dato(d, "XMLTIMBRADO").toUtf8()));
+    const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("timbrado_posterior_") + test::testEngineName(), final,
+                                                     dato(d, "CADENAORIG"));
+    EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+    // Freshly stamped: its PDF exported, then shown.
+    EXPECT_TRUE(QFileInfo::exists(archivoPdf(d)));
+    EXPECT_EQ(m_mostrados, (QList<bool>{false, true}));
+    // The list was searched again.
+    EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoTimbrada);
+
+    // Shown again later: no question, no request, the layout on screen only.
+    rec.box.clear();
+    m_mostrados.clear();
+    buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
+    w->cmdVisualizarPDF_Click();
+    EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes + 1);
+    EXPECT_EQ(m_mostrados, QList<bool>{true});
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+}
+
+TEST_F(Documentos, AvisoDeTresDiasYRespuestaNo)
+{
+    const auto d = pendiente();
+    const auto guardado = LeerDocumentoGuardado(db(), QStringLiteral("FACTURAS"), d.serie, d.folio);
+    ASSERT_TRUE(guardado && guardado->fecha.isValid());
+    const QDate fecha = guardado->fecha;
+    auto w = ventana();
+    const int antes = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
+    // Calendar days since the document's date, whatever the hour.
+    for (const auto &[dias, aviso] : {std::pair{3, kMsgDocumentoNoTimbrado}, std::pair{4, kMsg72Horas}}) {
+        ui::ScopedRecordingMessages rec;
+        m_hoy = fecha.addDays(dias);
+        buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
+        rec.box.answers = {false};
+        w->cmdVisualizarPDF_Click();
+        ASSERT_EQ(rec.box.entries.size(), 1);
+        EXPECT_EQ(rec.box.entries[0].text, aviso + kMsgIntentarTimbrar);
+        EXPECT_EQ(w->ultimoModulo()->IntentoTimbrado, QStringLiteral("NO"));
+    }
+    EXPECT_TRUE(m_mostrados.isEmpty());
+    EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes);
+}
+
+TEST_F(Documentos, UnPosibleTimbreSeRecuperaAntesDeTodo)
+{
+    const auto d = pendiente();
+    s_pac->setModo(test::FakeAteb::Modo::Silencio);
+    ASSERT_EQ(stamping::TimbrarMultiPac(s_emp->contexto(1500), d.serie, d.folio).estado, stamping::EstadoTimbrado::Desconocido);
+    s_pac->setModo(test::FakeAteb::Modo::Timbrar);
+    const int timbres = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
+    const int recuperaciones = s_pac->peticiones(QStringLiteral("GeneraTimbreRec"));
+
+    ui::ScopedRecordingMessages rec;
+    auto w = ventana();
+    buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
+    // Marking it cancelled inside the system could hide the PAC's stamp.
+    w->cmdCancelarXML_Click();
+    EXPECT_EQ(rec.box.entries.size(), 1);
+    EXPECT_EQ(rec.box.entries.value(0).kind, ui::RecordingMessageBox::Kind::Warning);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CANCELADA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toInt(), 0);
+
+    rec.box.clear();
+    rec.box.answers = {true};
+    w->cmdVisualizarPDF_Click();
+    EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), timbres);
+    EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbreRec")), recuperaciones + 1);
+    const QByteArray timbre = s_pac->timbreDe(d.sello);
+    ASSERT_FALSE(timbre.isEmpty());
+    EXPECT_TRUE(timbre.contains(dato(d, "UUID").toUtf8())) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoTimbrada);
+}
+
+TEST_F(Documentos, VersionesQueYaNoSeTimbran)
+{
+    QString e;
+    const auto f33 = pendiente();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET VERSIONCFDI = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {f33.serie, f33.folio}));
+    const auto r10 = s_emp->retencion(&e);
+    ASSERT_TRUE(r10) << e.toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE RETENCIONES SET VERSION = '1.0' WHERE SERIE = ? AND FOLIO = ?"),
+                          {r10->serie, r10->folio}));
+    const int antes = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
+    auto w = ventana();
+    const struct {
+        QString tipo;
+        test::DocumentoSellado doc;
+        QString mensaje;
+    } casos[] = {{QStringLiteral("Facturas"), f33, kMsgVersion33}, {QStringLiteral("Retenciones"), *r10, kMsgRetenciones10}};
+    for (const auto &c : casos) {
+        ui::ScopedRecordingMessages rec;
+        buscar(*w, c.tipo, c.doc.serie, c.doc.folio);
+        rec.box.answers = {true};
+        w->cmdVisualizarPDF_Click();
+        EXPECT_TRUE(rec.box.contains(c.mensaje)) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(dato(c.doc, "UUID").isEmpty());
+    }
+    EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes);
+}
+
+TEST_F(Documentos, DuplicadoDelXmlTimbrado)
+{
+    ui::ScopedRecordingMessages rec;
+    const auto d = timbrada();
+    QString e;
+    QStringList avisos;
+    auto w = ventana();
+    buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
+
+    m_destino = emp().salida() + QStringLiteral("copia.xml");
+    w->cmdDuplicadoXML_Click();
+    EXPECT_EQ(m_propuesto, QStringLiteral("Duplicado") + d.serie + QString::number(d.folio) + QStringLiteral(".XML"));
+    EXPECT_EQ(lee(m_destino), cfdi40::ConMarcaUtf8(dato(d, "XMLTIMBRADO").toUtf8()));
+    EXPECT_TRUE(rec.box.texts().value(0).startsWith(QStringLiteral("Documento Generado FACTURAS  ")));
+
+    // A cancelled dialog writes nothing, least of all over the original.
+    rec.box.clear();
+    const QByteArray original = lee(archivoXml(d));
+    m_destino.clear();
+    buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
+    w->cmdDuplicadoXML_Click();
+    EXPECT_EQ(lee(archivoXml(d)), original);
+    EXPECT_TRUE(rec.box.entries.isEmpty());
+
+    // Not stamped: nothing to duplicate.
+    const auto p = pendiente();
+    m_destino = emp().salida() + QStringLiteral("nada.xml");
+    buscar(*w, QStringLiteral("Facturas"), p.serie, p.folio);
+    w->cmdDuplicadoXML_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{kMsgNoTimbrado});
+    EXPECT_FALSE(QFileInfo::exists(m_destino));
+}
+
+// ------------------------------------------------------------------ e-mail
+
+class Correo : public Documentos {
+protected:
+    // The issuer's mail settings as the company window stores them.
+    void configura(int puerto, const QString &password = QStringLiteral("clave-smtp"))
+    {
+        const auto proteccion = company::ProteccionCuenta::deInstalacion();
+        ASSERT_TRUE(proteccion);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET DOMINIO = '127.0.0.1', REMITENTE = 'facturas@example.com', "
+                                             "REQUIEREAUTENTICACION = 1, USUARIOCORREO = 'facturas', PASSWORDCORREO = ?, "
+                                             "PUERTOCORREO = ?, SSL = 0, ASUNTOCORREO = NULL, MENSAJECORREO = 'Saludos'"),
+                              {proteccion->proteger(password), QString::number(puerto)}))
+            << db().lastError().toStdString();
+        EstablecerMostrarCorreo([this](const CorreoComprobante &c) {
+            m_correo = c;
+            frmEMail v(c);
+            v.caBundle = test::TestTls::instance()->caFile();
+            v.exec();
+            m_lineas.clear();
+            for (int i = 0; i < v.lstStatus()->count(); ++i)
+                m_lineas << v.lstStatus()->item(i)->text();
+        });
+    }
+    // A stamped invoice with its address, its PDF and its final file.
+    test::DocumentoSellado enviable(frmDocumentos &w)
+    {
+        ui::ScopedRecordingMessages rec;
+        const auto d = pendiente();
+        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CORREO = 'cliente@example.com' WHERE SERIE = ? AND FOLIO = ?"),
+                              {d.serie, d.folio}));
+        buscar(w, QStringLiteral("Facturas"), d.serie, d.folio);
+        rec.box.answers = {true};
+        w.cmdVisualizarPDF_Click();
+        EXPECT_TRUE(QFileInfo::exists(archivoPdf(d)) && QFileInfo::exists(archivoXml(d)));
+        buscar(w, QStringLiteral("Facturas"), d.serie, d.folio);
+        return d;
+    }
+
+    CorreoComprobante m_correo;
+    QStringList m_lineas;
+};
+
+TEST_F(Correo, EnviaPdfYXmlPorStartTlsConCuenta)
+{
+    test::FakeSmtpServer smtp;
+    smtp.requireAuth("facturas", "clave-smtp");
+    ASSERT_TRUE(smtp.offerStartTls());
+    ASSERT_TRUE(smtp.start());
+    configura(smtp.port());
+    auto w = ventana();
+    const auto d = enviable(*w);
+
+    ui::ScopedRecordingMessages rec;
+    w->cmdEnviarDocto_Click();
+    ASSERT_TRUE(smtp.waitForMessages(1));
+    EXPECT_EQ(rec.box.texts(), QStringList{kMsgMensajeEnviado});
+    const auto m = smtp.messages().at(0);
+    EXPECT_TRUE(m.tls);
+    EXPECT_EQ(m.authUser, QByteArray("facturas"));
+    EXPECT_EQ(m.rcptTo, QList<QByteArray>{"cliente@example.com"});
+    const QString doc = d.serie + QString::number(d.folio);
+    EXPECT_EQ(test::decodeMimeHeader(m.header("Subject")),
+              QStringLiteral("Envío de Comprobante Fiscal Digital FACTURAS/") + doc + u' ' +
+                  db().scalar(QStringLiteral("SELECT NOMBRE FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
+                      .toString());
+    EXPECT_EQ(m_correo.VMensaje, QStringLiteral("Saludos "));
+    // PDF first, then the XML, each byte-equal to its file and named after it.
+    const auto partes = m.parts();
+    ASSERT_EQ(partes.size(), 3);
+    EXPECT_EQ(partes[1].fileName(), doc + QStringLiteral(".PDF"));
+    EXPECT_EQ(partes[1].body, lee(archivoPdf(d)));
+    EXPECT_EQ(partes[2].fileName(), doc + QStringLiteral(".xml"));
+    EXPECT_EQ(partes[2].body, lee(archivoXml(d)));
+    EXPECT_EQ(m_lineas, (QStringList{QStringLiteral("Confirmando Conexión a Internet..."),
+                                     QStringLiteral("Conectando con SMTP Server (127.0.0.1)..."),
+                                     QStringLiteral("Preparando la Información a Enviar..."),
+                                     QStringLiteral("Adjuntando Archivo,") + doc + QStringLiteral(".PDF..."),
+                                     QStringLiteral("Adjuntando Archivo,") + doc + QStringLiteral(".xml..."),
+                                     QStringLiteral("Enviando Correo...")}));
+}
+
+TEST_F(Correo, NuncaEnviaLaCuentaSinTlsYReportaElRechazo)
+{
+    auto w = ventana();
+    {
+        // No STARTTLS offered: the account is never sent.
+        test::FakeSmtpServer smtp;
+        smtp.requireAuth("facturas", "clave-smtp");
+        ASSERT_TRUE(smtp.start());
+        configura(smtp.port());
+        enviable(*w);
+        ui::ScopedRecordingMessages rec;
+        w->cmdEnviarDocto_Click();
+        EXPECT_TRUE(smtp.messages().isEmpty());
+        for (const QByteArray &c : smtp.commands())
+            EXPECT_FALSE(c.toUpper().startsWith("AUTH")) << c.toStdString();
+        ASSERT_EQ(rec.box.entries.size(), 1);
+        EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Error);
+    }
+    {
+        // A refused password: 535, reported with the account message.
+        test::FakeSmtpServer smtp;
+        smtp.requireAuth("facturas", "otra-clave");
+        ASSERT_TRUE(smtp.offerStartTls());
+        ASSERT_TRUE(smtp.start());
+        configura(smtp.port());
+        enviable(*w);
+        ui::ScopedRecordingMessages rec;
+        w->cmdEnviarDocto_Click();
+        EXPECT_TRUE(smtp.messages().isEmpty());
+        ASSERT_EQ(rec.box.entries.size(), 1);
+        EXPECT_EQ(rec.box.entries[0].text, kMsgCuentaIncorrecta);
+        EXPECT_EQ(rec.box.entries[0].title, kNumeroCuenta);
+    }
+}
+
+TEST_F(Correo, RechazosAntesDeEnviar)
+{
+    test::FakeSmtpServer smtp;
+    ASSERT_TRUE(smtp.start());
+    configura(smtp.port());
+    auto w = ventana();
+    ui::ScopedRecordingMessages rec;
+
+    // Not stamped (and, next, stamped without an address).
+    const auto p = pendiente();
+    EXPECT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CORREO = 'cliente@example.com' WHERE SERIE = ? AND FOLIO = ?"),
+                          {p.serie, p.folio}));
+    buscar(*w, QStringLiteral("Facturas"), p.serie, p.folio);
+    w->cmdEnviarDocto_Click();
+    const auto t = timbrada();
+    buscar(*w, QStringLiteral("Facturas"), t.serie, t.folio);
+    w->cmdEnviarDocto_Click();
+    EXPECT_EQ(rec.box.texts(), (QStringList{kMsgSinCorreo, kMsgSinCorreo}));
+
+    // Settings without a password.
+    rec.box.clear();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET PASSWORDCORREO = NULL")));
+    EXPECT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CORREO = 'cliente@example.com' WHERE SERIE = ? AND FOLIO = ?"),
+                          {t.serie, t.folio}));
+    buscar(*w, QStringLiteral("Facturas"), t.serie, t.folio);
+    w->cmdEnviarDocto_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{kMsgConfigurarCorreo});
+    EXPECT_TRUE(smtp.messages().isEmpty());
+}
+
+TEST(EnvioCorreo, PuertoYAdjuntosFaltantes)
+{
+    const struct {
+        const char *texto, *puerto;
+    } puertos[] = {{"587", "587"}, {"", "0"}, {"abc", "0"}, {" 25x", "25"}};
+    for (const auto &p : puertos)
+        EXPECT_EQ(PuertoCorreo(QString::fromLatin1(p.texto)), QString::fromLatin1(p.puerto)) << p.texto;
+
+    // The second mail window's wording of a component's failure.
+    EXPECT_EQ(TraducirFallaCorreo(QStringLiteral(" invalid remote PORT ")), QStringLiteral("Puerto Remoto No Valido"));
+    EXPECT_EQ(TraducirFallaCorreo(QStringLiteral("otra cosa")), QStringLiteral("otra cosa"));
+
+    struct Eventos {
+        QStringList status;
+        QStringList errores;
+        bool completo = false;
+    };
+    auto envio = [](clsCDOmail &m, Eventos &e) {
+        m.Status = [&e](const QString &t) { e.status << t; };
+        m.Error = [&e](const QString &d, const QString &n) { e.errores << d << n; };
+        m.EnvioCompleto = [&e] { e.completo = true; };
+        return m.Enviar_Backup();
+    };
+    {
+        clsCDOmail m;
+        m.Servidor = QStringLiteral("127.0.0.1");
+        m.puerto = QStringLiteral("veinticinco");
+        Eventos e;
+        EXPECT_FALSE(envio(m, e));
+        EXPECT_EQ(e.status, QStringList{QStringLiteral("Confirmando Conexión a Internet...")});
+        EXPECT_EQ(e.errores, (QStringList{kMsgSinPuerto, QStringLiteral("0")}));
+    }
+    {
+        test::FakeSmtpServer smtp;
+        ASSERT_TRUE(smtp.start());
+        QTemporaryDir dir;
+        const QString xml = dir.filePath(QStringLiteral("A1.xml"));
+        QFile f(xml);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("<x/>") == 4);
+        f.close();
+        clsCDOmail m;
+        m.Servidor = QStringLiteral("127.0.0.1");
+        m.puerto = QString::number(smtp.port());
+        m.de = QStringLiteral("a@example.com");
+        m.para = QStringLiteral("b@example.com");
+        m.AdjuntoPDF = dir.filePath(QStringLiteral("A1.PDF")); // never written
+        m.AdjuntoXML = xml;
+        Eventos e;
+        EXPECT_FALSE(envio(m, e));
+        EXPECT_EQ(e.errores, (QStringList{kMsgArchivoNoEncontrado + m.AdjuntoPDF, kTituloAdjuntando}));
+        EXPECT_FALSE(e.completo);
+        EXPECT_TRUE(smtp.messages().isEmpty());
+    }
+}
+
+} // namespace
