@@ -11,6 +11,7 @@
 #include "platform/text/Trim.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/Factura40.h"
+#include "printing/ImprimirRetenciones.h"
 #include "printing/VistaPrevia.h"
 #include "shell/common/AmountInWords.h"
 #include "signing/db/RegistroSeries.h"
@@ -269,20 +270,6 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
 
 void ModDocumentos::ImprimirDocumento(const DocumentoGuardado &d)
 {
-    if (d.tabla == kPagos) {
-        ui::messages().info(QStringLiteral("El formato de impresión del recibo de pago aún no está disponible: el recibo "
-                                           "%1%2 no se puede mostrar ni exportar a PDF.")
-                                .arg(d.serie)
-                                .arg(d.folio));
-        return;
-    }
-    if (d.tabla == kTablaRetenciones) {
-        ui::messages().info(QStringLiteral("El formato de impresión de las retenciones aún no está disponible: la retención "
-                                           "%1%2 no se puede mostrar ni exportar a PDF.")
-                                .arg(d.serie)
-                                .arg(d.folio));
-        return;
-    }
     printing::ServiciosImpresion s;
     s.crearDiseno = printing::CrearDiseno40(db());
     s.importeConLetra = &shell::ImporteConLetra;
@@ -296,6 +283,24 @@ void ModDocumentos::ImprimirDocumento(const DocumentoGuardado &d)
     a.incluirAddenda = 0;
     a.vistaPrevia = false;
     const bool recienTimbrado = IntentoTimbrado == QLatin1String("SI") && DocumentoTimbrado;
+    if (d.tabla == kTablaRetenciones) {
+        // Withholding receipts have their own drivers, chosen by the stored version.
+        printing::ArgumentosRetencion r;
+        r.serie = d.serie;
+        r.folio = d.folio;
+        if (recienTimbrado) {
+            r.opcion = 1;
+            const printing::ResultadoImpresion pdf = printing::ImprimirRetencion(db(), r, s);
+            if (!pdf.ok)
+                aviso(pdf.error);
+        }
+        r.opcion = 0;
+        r.permanecerAbierto = true;
+        const printing::ResultadoImpresion vista = printing::ImprimirRetencion(db(), r, s);
+        if (!vista.ok)
+            aviso(vista.error);
+        return;
+    }
     if (recienTimbrado) {
         // The PDF into the series' folder, then the layout on screen.
         a.opcion = 1;
