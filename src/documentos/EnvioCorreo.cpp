@@ -225,20 +225,7 @@ void frmEMail::EnviarCorreo()
         return;
     m_enviado = true;
     m_lista->clear();
-    clsCDOmail oMail;
-    oMail.Servidor = m_correo.VServer;
-    oMail.puerto = m_correo.VPort;
-    oMail.UseAuntentificacion = m_correo.VAuthentication != 0;
-    oMail.ssl = m_correo.VSSL;
-    oMail.USUARIO = m_correo.VUsuarioCorreo;
-    oMail.Password = m_correo.VPasswordCorreo;
-    oMail.Asunto = m_correo.VSubject;
-    oMail.de = m_correo.VFrom;
-    oMail.para = m_correo.VAddress;
-    oMail.Mensaje = m_correo.VMensaje;
-    oMail.AdjuntoPDF = m_correo.VArchivoPDF;
-    oMail.AdjuntoXML = m_correo.VArchivoXML;
-    oMail.caBundle = caBundle;
+    clsCDOmail oMail = PrepararEnvio(m_correo, caBundle);
     oMail.Status = [this](const QString &t) {
         m_lista->addItem(t);
         m_lista->setCurrentRow(m_lista->count() - 1);
@@ -259,6 +246,27 @@ void frmEMail::EnviarCorreo()
         };
     oMail.Enviar_Backup();
     crypto::cleanse(oMail.Password);
+}
+
+clsCDOmail PrepararEnvio(const CorreoComprobante &c, const QString &caBundle)
+{
+    clsCDOmail oMail;
+    oMail.Servidor = c.VServer;
+    oMail.puerto = c.VPort;
+    oMail.UseAuntentificacion = c.VAuthentication != 0;
+    oMail.ssl = c.VSSL;
+    if (oMail.UseAuntentificacion) {
+        oMail.USUARIO = c.VUsuarioCorreo;
+        oMail.Password = c.VPasswordCorreo;
+    }
+    oMail.de = c.VFrom;
+    oMail.para = c.VAddress;
+    oMail.Asunto = c.VSubject;
+    oMail.Mensaje = c.VMensaje;
+    oMail.AdjuntoPDF = c.VArchivoPDF;
+    oMail.AdjuntoXML = c.VArchivoXML;
+    oMail.caBundle = caBundle;
+    return oMail;
 }
 
 void EstablecerMostrarCorreo(MostrarCorreo mostrar)

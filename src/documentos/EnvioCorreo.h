@@ -84,6 +84,11 @@ struct CorreoComprobante {
 CorreoComprobante ArmarCorreo(const DatosCorreo &d, const QString &para, const QString &asunto, const QString &mensaje,
                               const QString &pdf, const QString &xml);
 
+// The sender loaded with the message and its account; the account's user and
+// password only when the server asks for a login. The callers set the
+// progress and outcome callbacks.
+clsCDOmail PrepararEnvio(const CorreoComprobante &c, const QString &caBundle);
+
 // "Enviando Correo Electrónico": sends as soon as it is shown, lists the
 // progress, tells the outcome in one message and closes.
 class frmEMail : public QDialog {

@@ -67,22 +67,7 @@ void frmMail::Command1_Click()
         return;
     m_enviado = true;
     m_lista->clear();
-    clsCDOmail oMail;
-    oMail.Servidor = m_correo.VServer;
-    oMail.puerto = m_correo.VPort;
-    oMail.UseAuntentificacion = m_correo.VAuthentication != 0;
-    oMail.ssl = m_correo.VSSL;
-    if (oMail.UseAuntentificacion) {
-        oMail.USUARIO = m_correo.VUsuarioCorreo;
-        oMail.Password = m_correo.VPasswordCorreo;
-    }
-    oMail.de = m_correo.VFrom;
-    oMail.para = m_correo.VAddress;
-    oMail.Asunto = m_correo.VSubject;
-    oMail.Mensaje = m_correo.VMensaje;
-    oMail.AdjuntoPDF = m_correo.VArchivoPDF;
-    oMail.AdjuntoXML = m_correo.VArchivoXML;
-    oMail.caBundle = caBundle;
+    clsCDOmail oMail = PrepararEnvio(m_correo, caBundle);
     oMail.Status = [this](const QString &t) {
         m_lista->addItem(t);
         m_lista->scrollToBottom();
