@@ -1,6 +1,7 @@
 #include "comercioexterior/ComercioExterior20.h"
 
 #include "cfdi40/Salida.h"
+#include "comercioexterior/ClavesCE.h"
 #include "platform/db/Db.h"
 #include "platform/text/Format.h"
 
@@ -13,14 +14,7 @@ QString limpio(const QString& s) { return s.simplified(); }
 
 QString normal(const QString& s) { return db::Dialect::normalizedKey(s.simplified()); }
 
-// Numeric catalogue keys as the foreign-trade import stores them.
-QString rellena(const QString& clave, int cifras)
-{
-    bool numerica = !clave.isEmpty();
-    for (QChar c : clave)
-        numerica = numerica && c.isDigit();
-    return numerica && clave.size() < cifras ? clave.rightJustified(cifras, u'0') : clave;
-}
+const auto rellena = RellenaClave;
 
 class Lector {
 public:

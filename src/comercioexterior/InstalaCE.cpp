@@ -1,3 +1,4 @@
+#include "comercioexterior/ComercioExterior11.h"
 #include "comercioexterior/ComercioExterior20.h"
 #include "comercioexterior/StagingCE.h"
 
@@ -20,6 +21,16 @@ public:
 
 private:
     ComercioExterior20 m_c;
+};
+
+class NodoCE11 final : public cfdi40::NodoComplemento {
+public:
+    explicit NodoCE11(ComercioExterior11 c) : m_c(std::move(c)) {}
+    cfdi40::EspacioNombres espacio() const override { return kEspacioCce11; }
+    void emitir(cfdi40::Salida& s) const override { m_c.emitir(s); }
+
+private:
+    ComercioExterior11 m_c;
 };
 
 } // namespace
@@ -51,6 +62,21 @@ void InstalaComercioExterior()
         return std::make_shared<NodoCE20>(std::move(*c));
     };
     cfdi40::RegistrarComplemento40(r);
+
+    // Documents saved with the 1.1 data: stored 3.3 files and their 4.0 kin.
+    cfdi40::RegistroComplemento r11;
+    r11.orden = cfdi40::OrdenComplemento::ComercioExterior;
+    r11.codigos = {kCodigoCE11};
+    r11.cargar = [](db::Db& db, const QString& serie, qint32 folio, const cfdi40::Comprobante40& documento,
+                    QString* error) -> std::shared_ptr<const cfdi40::NodoComplemento> {
+        CargaCE11 c = CargarComercioExterior11(db, serie, folio, documento);
+        if (!c.errores.isEmpty()) {
+            *error = c.errores.join(u'\n');
+            return nullptr;
+        }
+        return c.complemento ? std::make_shared<NodoCE11>(std::move(*c.complemento)) : nullptr;
+    };
+    cfdi40::RegistrarComplemento40(r11);
 }
 
 } // namespace nuv::comercioexterior

@@ -1,5 +1,6 @@
 #include "comercioexterior/ModeloCE.h"
 
+#include "comercioexterior/ClavesCE.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "invoicing/Documento.h"
 #include "platform/db/Db.h"
@@ -97,13 +98,7 @@ QStringList limpios(db::Query& q, const QString& columna)
     return r;
 }
 
-QString rellena(const QString& k, int n)
-{
-    bool num = !k.isEmpty();
-    for (QChar c : k)
-        num = num && c.isDigit();
-    return num ? k.rightJustified(n, u'0') : k;
-}
+const auto rellena = RellenaClave;
 
 // The entry of a keyed list whose key is k, else k itself.
 QString entradaDeClave(const QStringList& entradas, const QString& k)

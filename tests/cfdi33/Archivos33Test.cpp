@@ -6,11 +6,13 @@
 
 #include "Apoyo.h"
 #include "EmpresaReal.h"
+#include "MuestraCE11.h"
 #include "PagosReal.h"
 #include "TestCsd.h"
 
 #include "cfdi33/Cargador33.h"
 #include "cfdi33/Escritor33.h"
+#include "comercioexterior/StagingCE.h"
 #include "complements/IEDU.h"
 #include "platform/xml/Dom.h"
 #include "signing/Sello.h"
@@ -48,6 +50,17 @@ QByteArray leer(const QString &ruta)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QList<xml::Node> todos(const xml::Node &n, const QString &nombre)
+{
+    QList<xml::Node> r;
+    for (const xml::Node &h : n.childElements()) {
+        if (h.name() == nombre)
+            r << h;
+        r << todos(h, nombre);
+    }
+    return r;
+}
+
 class Archivos33 : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -61,6 +74,9 @@ protected:
             return;
         }
         complements::InstalaIEDU();
+        static bool instalado = false;
+        if (!std::exchange(instalado, true))
+            comercioexterior::InstalaComercioExterior();
         s_emp = std::make_unique<EmpresaReal>();
         s_pagos = std::make_unique<PagosReal>(*s_emp);
         QString e;
@@ -221,7 +237,7 @@ protected:
         EmpresaReal::Captura mixta = EmpresaReal::capturaNotaCredito();
         mixta.relacionados = {{QStringLiteral("01"), kRelacion1}, {QStringLiteral("07"), kRelacion2}};
 
-        if (!captura(QStringLiteral("factura"), factura, e) || !captura(QStringLiteral("nota"), nota, e) ||
+        if (!captura(QStringLiteral("factura"), factura, e) || !captura(QStringLiteral("cce11"), usd, e) || !captura(QStringLiteral("nota"), nota, e) ||
             !captura(QStringLiteral("traslado"), EmpresaReal::capturaTraslado(), e) || !captura(QStringLiteral("usd"), usd, e) ||
             !captura(QStringLiteral("yen"), yen, e) || !captura(QStringLiteral("global"), global, e) ||
             !captura(QStringLiteral("exento"), exento, e) || !captura(QStringLiteral("locales_ine"), locales, e) ||
@@ -244,6 +260,18 @@ protected:
                                  "(?, ?, 2, 'Ordinario', 'Ejecutivo Estatal', '', 'COL', '', '')"),
                   {l.serie, l.folio, l.serie, l.folio}, e) ||
             !exec(QStringLiteral("UPDATE FACTURAS SET COMPLEMENTO = 'INE' WHERE SERIE = ? AND FOLIO = ?"), {l.serie, l.folio}, e))
+            return false;
+
+        // Foreign trade 1.1: the SAT sample's complement as its capture kept it.
+        const Doc33 &x = s_docs[QStringLiteral("cce11")];
+        QFile muestra(test::satDir() + QStringLiteral("/examples/cfdv33-cce11.xml"));
+        if (!muestra.open(QIODevice::ReadOnly)) {
+            *e = muestra.fileName() + QStringLiteral(": not readable");
+            return false;
+        }
+        s_muestraCE = xml::Document::parse(muestra.readAll());
+        if (!exec(QStringLiteral("UPDATE FACTURAS SET COMPLEMENTO = 'CExterior' WHERE SERIE = ? AND FOLIO = ?"), {x.serie, x.folio}, e) ||
+            !test::CargaMuestraCE11(db(), x.serie, x.folio, todos(s_muestraCE.root(), QStringLiteral("cce11:ComercioExterior")).value(0), e))
             return false;
 
         // A receipt of two payments for two invoices.
@@ -297,19 +325,9 @@ protected:
     static inline std::unique_ptr<EmpresaReal> s_emp;
     static inline std::unique_ptr<PagosReal> s_pagos;
     static inline QMap<QString, Doc33> s_docs;
+    static inline xml::Document s_muestraCE;
     static inline QString s_skip, s_error;
 };
-
-QList<xml::Node> todos(const xml::Node &n, const QString &nombre)
-{
-    QList<xml::Node> r;
-    for (const xml::Node &h : n.childElements()) {
-        if (h.name() == nombre)
-            r << h;
-        r << todos(h, nombre);
-    }
-    return r;
-}
 
 TEST_F(Archivos33, LosTimbradosReescritosPasanLaRevisionDelSat)
 {
@@ -363,6 +381,11 @@ TEST_F(Archivos33, LosTimbradosReescritosPasanLaRevisionDelSat)
         pagados << q.text("IDDOCUMENTO").trimmed();
     EXPECT_EQ(pagados.size(), 3);
     EXPECT_EQ(atributos(QStringLiteral("pago"), QStringLiteral("pago10:DoctoRelacionado"), QStringLiteral("IdDocumento")), pagados);
+    // Foreign trade 1.1: the sample's node as the stored-document rules give
+    // it (an invoice of a company: no owner, no CURP).
+    EXPECT_EQ(test::RecorridoCE11(todos(leidos[QStringLiteral("cce11")].root(), QStringLiteral("cce11:ComercioExterior")).value(0)),
+              test::RecorridoSegunReglasCE11(todos(s_muestraCE.root(), QStringLiteral("cce11:ComercioExterior")).value(0), true, false,
+                                             false));
     // The 3.3 cadena's doubled apostrophes, carried by the XML as well.
     EXPECT_TRUE(atributos(QStringLiteral("factura"), QStringLiteral("cfdi:Emisor"), QStringLiteral("Nombre")).first().contains(u"''LA BUENA''"));
     EXPECT_TRUE(atributos(QStringLiteral("factura"), QStringLiteral("cfdi:Concepto"), QStringLiteral("NoIdentificacion")).contains(u"ESC''1"));

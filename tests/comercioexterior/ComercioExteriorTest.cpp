@@ -6,10 +6,12 @@
 
 #include "Apoyo.h"
 #include "EmpresaReal.h"
+#include "MuestraCE11.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
 #include "cfdi40/Cargador40.h"
+#include "comercioexterior/ComercioExterior11.h"
 #include "comercioexterior/ModeloCE.h"
 #include "comercioexterior/StagingCE.h"
 #include "comercioexterior/frmComercioExterior.h"
@@ -222,7 +224,7 @@ protected:
     // The invoice saved with the foreign receiver and the capture's key.
     static EmpresaReal::Guardado facturaCE(qint64 folioTemp, const Receptor &r,
                                            const QString &complemento = QStringLiteral("COMERCIO EXTERIOR"), QString *error = nullptr,
-                                           bool ensayar = true)
+                                           bool ensayar = true, const QString &version = QStringLiteral("2.0"))
     {
         EmpresaReal::Captura c;
         c.ensayar = ensayar;
@@ -232,7 +234,7 @@ protected:
         c.tipoCambio = QStringLiteral("17.5");
         c.usoCFDI = QStringLiteral("S01");
         c.complementos = complemento;
-        c.versionCCE = QStringLiteral("2.0");
+        c.versionCCE = version;
         c.folioTempCE = folioTemp;
         c.ajustar = [r](invoicing::DocumentoCaptura &d) {
             d.rfc = QStringLiteral("XEXX010101000");
@@ -508,6 +510,164 @@ TEST_F(ComercioExterior, VentanaMuestraElModelo)
     EXPECT_EQ(anterior.windowTitle(), QStringLiteral("Comercio Exterior"));
     EXPECT_TRUE(anterior.lista(QStringLiteral("cmbMtraslado"))->isEnabled());
     ASSERT_TRUE(BorrarTempCE(db(), {folioTemp, EmpresaReal::kUsuario}));
+}
+
+xml::Node muestraCE11(xml::Document &doc, const char *archivo)
+{
+    QFile f(test::satDir() + QStringLiteral("/examples/") + QString::fromLatin1(archivo));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << archivo;
+    doc = xml::Document::parse(f.readAll());
+    return todos(doc.root(), QStringLiteral("cce11:ComercioExterior")).value(0);
+}
+
+// A 4.0 invoice saved with the 1.1 data: the SAT sample's complement as
+// its capture kept it comes back as the sample, less what the old rules
+// change, and the SAT's transform gives the cadena the seal was made on.
+TEST_F(ComercioExterior, MuestraCE11DesdeLasTablas)
+{
+    xml::Document muestra;
+    const xml::Node nodo = muestraCE11(muestra, "cfdv40-cce11.xml");
+    ASSERT_FALSE(nodo.isNull());
+    QString e;
+    const auto g = facturaCE(0, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e, false, QStringLiteral("1.1"));
+    ASSERT_NE(g.folio, 0) << e.toStdString();
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT COMPLEMENTO FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}).toString(),
+              kCodigoCE11);
+    ASSERT_TRUE(test::CargaMuestraCE11(db(), g.serie, g.folio, nodo, &e)) << e.toStdString();
+
+    const cfdi40::ResultadoGeneracion res = s_emp->genera(g);
+    ASSERT_TRUE(res.ok) << res.errores.join(u'\n').toStdString();
+    QFile f(res.rutaXml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("cce11_muestra40_%1").arg(test::testEngineName()), bytes, res.cadena);
+    EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+    const xml::Document doc = xml::Document::parse(bytes);
+    EXPECT_EQ(test::RecorridoCE11(todos(doc.root(), QStringLiteral("cce11:ComercioExterior")).value(0)),
+              test::RecorridoSegunReglasCE11(nodo, false, true, true));
+}
+
+// The rules stored seals rely on, case by case on the 3.3 sample's rows:
+// the segment of the cadena that one walk of the node gives.
+TEST_F(ComercioExterior, ReglasDeLosDocumentosGuardadosCE11)
+{
+    xml::Document muestra;
+    const xml::Node nodo = muestraCE11(muestra, "cfdv33-cce11.xml");
+    ASSERT_FALSE(nodo.isNull());
+    struct Caso {
+        const char *nombre;
+        QString version, tipo, rfc; // of the document
+        const char *cambio;         // on its COMERCIOEXTERIOR row (goods: G:, descriptions: D:)
+        QStringList con, sin;       // in the segment
+    };
+    const QString v33 = QStringLiteral("3.3"), v40 = QStringLiteral("4.0"), I = QStringLiteral("I"), T = QStringLiteral("T");
+    const QString moral = EmpresaReal::kRfcEmisor, fisica = QStringLiteral("PEPJ800101AB1");
+    auto l = [](std::initializer_list<const char *> x) {
+        QStringList r;
+        for (const char *t : x)
+            r << QString::fromUtf8(t);
+        return r;
+    };
+    const QList<Caso> casos = {
+        {"tal cual, 3.3", v33, I, moral, "",
+         l({"|1.1|99|2|A1|1|DEADBEEF-CAFE-BABE-1234-DECADE012345|1|FOB|1|obs|234.5678|123.45|c|123X|12A|0750|15|r|033|ZAC|ZZZ|99980|"
+            "c|2|99|0197|07|r1|039|NLE|ZZZ|64280|654321|Nombre|c3|3A|101|0202|07|rd|039|BCN|ZZZ|64290|"
+            "n100|0.001|99|0.00|123.45|Marca|Modelo|SubModelo|NumeroSerie|n101|"}),
+         l({"1234567", "234567890", "PEPJ800101HDFBCDQ8", "99999999"})},
+        {"tal cual, 4.0", v40, I, moral, "",
+         l({"|123.45|PEPJ800101HDFBCDQ8|c|", "|99980|1234567|ZZZ|234567890|c|2|"}), {}},
+        {"CURP de persona física en 3.3", v33, I, fisica, "", l({"|123.45|PEPJ800101HDFBCDQ8|c|"}), {}},
+        {"sin versión ni tipo", v40, I, moral, "VERSION = NULL, TIPOOPERACION = NULL", l({"|1.1|99|2|A1|"}), {}},
+        {"operación A en 3.3", v33, I, moral, "TIPOOPERACION = 'A'", l({"|1.1|A|c|123X|"}), l({"|n100|", "FOB"})},
+        {"operación A en 4.0", v40, I, moral, "TIPOOPERACION = 'A'", l({"|1.1|A|PEPJ800101HDFBCDQ8|", "|n100|"}), l({"FOB"})},
+        {"a minúscula no es A", v40, I, moral, "TIPOOPERACION = 'a'", l({"|1.1|99|a|A1|"}), {}},
+        {"versión 2.0 en 4.0", v40, I, moral, "VERSION = '2.0'", l({"|2.0|99|A1|1|DEADBEEF-CAFE-BABE-1234-DECADE012345|1|FOB|obs|",
+                                                                  "|n100|0.001|99|0.000000|123.4500|"}), {}},
+        {"certificado 0", v40, I, moral, "CERTIFICADOORIGEN = '0'", l({"|A1|0|1|FOB|"}), l({"DEADBEEF"})},
+        {"certificado vacío", v40, I, moral, "CERTIFICADOORIGEN = NULL", l({"|A1|1|FOB|"}), l({"DEADBEEF"})},
+        {"totales", v40, I, moral, "TOTALUSD = 0, TIPOCAMBIOUSD = 19.5", l({"|obs|19.50|0.01|"}), {}},
+        {"tipo de cambio de seis decimales", v40, I, moral, "TIPOCAMBIOUSD = 17.123456", l({"|obs|17.123456|123.45|"}), {}},
+        {"sin tipo de cambio", v40, I, moral, "TIPOCAMBIOUSD = NULL", l({"|obs|123.45|"}), {}},
+        {"total negativo", v40, I, moral, "TOTALUSD = -1", l({"|obs|234.5678|PEPJ"}), {}},
+        {"cantidades", v33, I, moral, "G:CANTIDADADUANA = NULL", l({"|n100|99|0.00|123.45|"}), {}},
+        {"cantidades 4.0", v40, I, moral, "G:CANTIDADADUANA = NULL", l({"|n100|0.001|99|0.00|"}), {}},
+        {"unidad distinta de 99", v40, I, moral, "G:UNIDADADUANA = '06', CANTIDADADUANA = 2.5, VALORUNITARIOADUANA = 12.345678",
+         l({"|n100|99999999|2.5|06|12.35|123.45|"}), {}},
+        {"descripción sin marca ni modelo", v40, I, moral, "D:MARCA = NULL, MODELO = NULL", l({"|123.45||SubModelo|NumeroSerie|"}), {}},
+        {"receptor México con mayúscula es extranjero", v40, I, moral, "RPAIS = 'México'", l({"|r1|039|NLE|64280|"}), {}},
+        {"receptor mexicano", v40, I, moral,
+         "RPAIS = 'MEX', RESTADO = ' Nuevo León ', RMUNICIPIO = 'Monterrey', RLOCALIDAD = 'Monterrey', RCOLONIA = 'Obispado', "
+         "RCODIGOPOSTAL = '64000'",
+         l({"|c|2|99|1034|07|r1|039|NLE|MEX|64000|"}), {}},
+        {"estado extranjero por contenido", v40, I, moral, "RPAIS = 'USA', RESTADO = 'exa'", l({"|r1|039|TX|USA|64280|"}), {}},
+        {"emisor sin estado", v40, I, moral, "EESTADO = NULL", l({"|c|123X|12A|0750|r|ZZZ|99980|"}), {}},
+        {"emisor sin colonia ni localidad", v40, I, moral, "ECOLONIA = NULL, ELOCALIDAD = NULL", l({"|c|123X|12A|r|033|ZAC|"}), {}},
+        {"propietario de traslado 05 en 3.3", v33, T, moral, "MOTIVOTRASLADO = '05', PRESIDENCIAFISCAL = 'Atlántida'",
+         l({"|99980|1234567||c|2|"}), {}},
+        {"propietario sin residencia en 4.0", v40, I, moral, "PRESIDENCIAFISCAL = 'Atlántida'", l({"|99980|234567890|c|2|"}),
+         l({"1234567|"})},
+        {"destinatario sin calle en 3.3", v33, I, moral, "DCALLE = NULL", {}, l({"654321"})},
+        {"destinatario sin código postal en 4.0", v40, I, moral, "DCODIGOPOSTAL = NULL", l({"|64280|654321|Nombre|n100|"}), {}},
+    };
+    int folio = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString serie = QStringLiteral("CEX");
+        ++folio;
+        QString e;
+        ASSERT_TRUE(test::CargaMuestraCE11(db(), serie, folio, nodo, &e)) << e.toStdString();
+        const QString cambio = QString::fromUtf8(c.cambio);
+        QString sql = QStringLiteral("UPDATE COMERCIOEXTERIOR SET %1 WHERE ").arg(cambio);
+        if (cambio.startsWith(u"G:"))
+            sql = QStringLiteral("UPDATE COMERCIOEXTERIORMERCANCIA SET %1 WHERE PARTIDA = 1 AND ").arg(cambio.mid(2));
+        else if (cambio.startsWith(u"D:"))
+            sql = QStringLiteral("UPDATE DESCRIPCIONESESPECIFICAS SET %1 WHERE PARTIDA = 1 AND ").arg(cambio.mid(2));
+        if (!cambio.isEmpty())
+            ASSERT_TRUE(db().exec(sql + QStringLiteral("SERIE = ? AND FOLIO = ?"), {serie, folio})) << db().lastError().toStdString();
+        cfdi40::Comprobante40 doc;
+        doc.version = c.version;
+        doc.tipoDeComprobante = c.tipo;
+        doc.emisor.rfc = c.rfc;
+        const CargaCE11 carga = CargarComercioExterior11(db(), serie, folio, doc);
+        ASSERT_TRUE(carga.complemento) << carga.errores.join(u'\n').toStdString();
+        cfdi40::SalidaCadena sc;
+        carga.complemento->emitir(sc);
+        const QString segmento = sc.terminar();
+        for (const QString &x : c.con)
+            EXPECT_TRUE(segmento.contains(x)) << x.toStdString() << "\n" << segmento.toStdString();
+        for (const QString &x : c.sin)
+            EXPECT_FALSE(segmento.contains(x)) << x.toStdString() << "\n" << segmento.toStdString();
+    }
+
+    // What XML reserves is escaped in the node and read back unchanged.
+    const QString obs = QStringLiteral("a & <b> \"c\" o'd");
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET OBSERVACIONES = ? WHERE SERIE = 'CEX' AND FOLIO = 1"), {obs}));
+    cfdi40::Comprobante40 doc;
+    doc.version = v33;
+    doc.tipoDeComprobante = I;
+    const CargaCE11 carga = CargarComercioExterior11(db(), QStringLiteral("CEX"), 1, doc);
+    ASSERT_TRUE(carga.complemento);
+    cfdi40::SalidaXml sx;
+    sx.abrir(u"raiz");
+    sx.atributoXml(u"xmlns:cce11", kEspacioCce11.uri);
+    carga.complemento->emitir(sx);
+    sx.cerrar();
+    const xml::Document leido = xml::Document::parse(sx.terminar());
+    EXPECT_EQ(todos(leido.root(), QStringLiteral("cce11:ComercioExterior")).value(0).attribute(QStringLiteral("Observaciones")), obs);
+
+    // Refusals and the document without rows: nothing made up.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET VERSION = '3.0' WHERE SERIE = 'CEX' AND FOLIO = 2")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET TOTALUSD = NULL WHERE SERIE = 'CEX' AND FOLIO = 3")));
+    doc.version = v40;
+    EXPECT_TRUE(CargarComercioExterior11(db(), QStringLiteral("CEX"), 2, doc).errores.join(u' ').contains(u"versión \"3.0\""));
+    EXPECT_TRUE(CargarComercioExterior11(db(), QStringLiteral("CEX"), 3, doc).errores.join(u' ').contains(u"TotalUSD"));
+    const CargaCE11 sinFilas40 = CargarComercioExterior11(db(), QStringLiteral("CEX"), 999, doc);
+    EXPECT_FALSE(sinFilas40.complemento);
+    EXPECT_FALSE(sinFilas40.errores.isEmpty());
+    doc.version = v33;
+    const CargaCE11 sinFilas33 = CargarComercioExterior11(db(), QStringLiteral("CEX"), 999, doc);
+    EXPECT_FALSE(sinFilas33.complemento);
+    EXPECT_TRUE(sinFilas33.errores.isEmpty());
 }
 
 } // namespace
