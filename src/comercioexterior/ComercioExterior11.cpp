@@ -148,21 +148,7 @@ DomicilioCE11 domicilio(Catalogos &cat, const Bloque &b, Parte parte)
     return d;
 }
 
-void emitirDomicilio(cfdi40::Salida &s, const DomicilioCE11 &d)
-{
-    s.abrir(u"cce11:Domicilio");
-    s.atributo(u"Calle", d.calle);
-    s.opcional(u"NumeroExterior", d.numeroExterior);
-    s.opcional(u"NumeroInterior", d.numeroInterior);
-    s.opcional(u"Colonia", d.colonia);
-    s.opcional(u"Localidad", d.localidad);
-    s.opcional(u"Referencia", d.referencia);
-    s.opcional(u"Municipio", d.municipio);
-    s.opcional(u"Estado", d.estado);
-    s.opcional(u"Pais", d.pais);
-    s.atributo(u"CodigoPostal", d.codigoPostal);
-    s.cerrar();
-}
+void emitirDomicilio(cfdi40::Salida &s, const DomicilioCE11 &d) { EmitirDomicilioCE(s, u"cce11:Domicilio", d, false); }
 
 QString numero(const QVariant &v, int leido, int escrito)
 {
@@ -226,14 +212,8 @@ void ComercioExterior11::emitir(cfdi40::Salida &s) const
             s.opcional(u"UnidadAduana", m.unidadAduana);
             s.atributo(u"ValorUnitarioAduana", m.valorUnitarioAduana);
             s.atributo(u"ValorDolares", m.valorDolares);
-            for (const DescripcionCE11 &d : m.descripciones) {
-                s.abrir(u"cce11:DescripcionesEspecificas");
-                s.atributo(u"Marca", d.marca);
-                s.opcional(u"Modelo", d.modelo);
-                s.opcional(u"SubModelo", d.subModelo);
-                s.opcional(u"NumeroSerie", d.numeroSerie);
-                s.cerrar();
-            }
+            for (const DescripcionCE11 &d : m.descripciones)
+                EmitirDescripcionCE(s, u"cce11:DescripcionesEspecificas", d);
             s.cerrar();
         }
         s.cerrar();

@@ -9,6 +9,7 @@
 // segment.
 
 #include "cfdi40/Comprobante40.h"
+#include "comercioexterior/ComercioExterior20.h"
 
 #include <QList>
 #include <QString>
@@ -28,9 +29,7 @@ inline const cfdi40::EspacioNombres kEspacioCce11{
 // Every text is final: empty ones are left out, except the attributes the
 // old writers always wrote (Calle, CodigoPostal, Marca, the 3.3 owner's
 // ResidenciaFiscal).
-struct DomicilioCE11 {
-    QString calle, numeroExterior, numeroInterior, colonia, localidad, referencia, municipio, estado, pais, codigoPostal;
-};
+using DomicilioCE11 = DomicilioCE20;
 
 struct PropietarioCE11 {
     QString numRegIdTrib, residenciaFiscal;
@@ -46,9 +45,7 @@ struct DestinatarioCE11 {
     std::optional<DomicilioCE11> domicilio;
 };
 
-struct DescripcionCE11 {
-    QString marca, modelo, subModelo, numeroSerie;
-};
+using DescripcionCE11 = DescripcionCE20;
 
 struct MercanciaCE11 {
     QString noIdentificacion, fraccionArancelaria, cantidadAduana, unidadAduana, valorUnitarioAduana, valorDolares;

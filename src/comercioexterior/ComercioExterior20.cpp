@@ -149,9 +149,11 @@ QStringList columnas(const db::Query& q, const char* prefijo, std::initializer_l
     return r;
 }
 
-void domicilio(cfdi40::Salida& s, const DomicilioCE20& d)
+} // namespace
+
+void EmitirDomicilioCE(cfdi40::Salida& s, QStringView elemento, const DomicilioCE20& d, bool estadoYPais)
 {
-    s.abrir(u"cce20:Domicilio");
+    s.abrir(elemento);
     s.atributo(u"Calle", d.calle);
     s.opcional(u"NumeroExterior", d.numeroExterior);
     s.opcional(u"NumeroInterior", d.numeroInterior);
@@ -159,13 +161,26 @@ void domicilio(cfdi40::Salida& s, const DomicilioCE20& d)
     s.opcional(u"Localidad", d.localidad);
     s.opcional(u"Referencia", d.referencia);
     s.opcional(u"Municipio", d.municipio);
-    s.atributo(u"Estado", d.estado);
-    s.atributo(u"Pais", d.pais);
+    if (estadoYPais) {
+        s.atributo(u"Estado", d.estado);
+        s.atributo(u"Pais", d.pais);
+    } else {
+        s.opcional(u"Estado", d.estado);
+        s.opcional(u"Pais", d.pais);
+    }
     s.atributo(u"CodigoPostal", d.codigoPostal);
     s.cerrar();
 }
 
-} // namespace
+void EmitirDescripcionCE(cfdi40::Salida& s, QStringView elemento, const DescripcionCE20& d)
+{
+    s.abrir(elemento);
+    s.atributo(u"Marca", d.marca);
+    s.opcional(u"Modelo", d.modelo);
+    s.opcional(u"SubModelo", d.subModelo);
+    s.opcional(u"NumeroSerie", d.numeroSerie);
+    s.cerrar();
+}
 
 void ComercioExterior20::emitir(cfdi40::Salida& s) const
 {
@@ -183,7 +198,7 @@ void ComercioExterior20::emitir(cfdi40::Salida& s) const
 
     s.abrir(u"cce20:Emisor");
     s.opcional(u"Curp", curp);
-    domicilio(s, emisor);
+    EmitirDomicilioCE(s, u"cce20:Domicilio", emisor, true);
     s.cerrar();
 
     if (propietario) {
@@ -195,7 +210,7 @@ void ComercioExterior20::emitir(cfdi40::Salida& s) const
 
     s.abrir(u"cce20:Receptor");
     s.opcional(u"NumRegIdTrib", receptorNumRegIdTrib);
-    domicilio(s, receptor);
+    EmitirDomicilioCE(s, u"cce20:Domicilio", receptor, true);
     s.cerrar();
 
     if (destinatario) {
@@ -203,7 +218,7 @@ void ComercioExterior20::emitir(cfdi40::Salida& s) const
         s.opcional(u"NumRegIdTrib", destinatario->numRegIdTrib);
         s.opcional(u"Nombre", destinatario->nombre);
         if (destinatario->domicilio)
-            domicilio(s, *destinatario->domicilio);
+            EmitirDomicilioCE(s, u"cce20:Domicilio", *destinatario->domicilio, true);
         s.cerrar();
     }
 
@@ -218,14 +233,8 @@ void ComercioExterior20::emitir(cfdi40::Salida& s) const
         if (m.valorUnitarioAduana)
             s.numero(u"ValorUnitarioAduana", *m.valorUnitarioAduana, 6);
         s.numero(u"ValorDolares", m.valorDolares, 4);
-        for (const DescripcionCE20& d : m.descripciones) {
-            s.abrir(u"cce20:DescripcionesEspecificas");
-            s.atributo(u"Marca", d.marca);
-            s.opcional(u"Modelo", d.modelo);
-            s.opcional(u"SubModelo", d.subModelo);
-            s.opcional(u"NumeroSerie", d.numeroSerie);
-            s.cerrar();
-        }
+        for (const DescripcionCE20& d : m.descripciones)
+            EmitirDescripcionCE(s, u"cce20:DescripcionesEspecificas", d);
         s.cerrar();
     }
     s.cerrar();

@@ -62,6 +62,12 @@ struct ComercioExterior20 {
     void emitir(cfdi40::Salida& s) const;
 };
 
+// One Domicilio of either version (element "cce11:Domicilio" or
+// "cce20:Domicilio"); estadoYPais: both always written, as 2.0 requires.
+void EmitirDomicilioCE(cfdi40::Salida& s, QStringView elemento, const DomicilioCE20& d, bool estadoYPais);
+// One DescripcionesEspecificas of either version.
+void EmitirDescripcionCE(cfdi40::Salida& s, QStringView elemento, const DescripcionCE20& d);
+
 // The document's complement. nullopt with the reasons in *errores when it
 // has no header row, the data is incomplete or a query failed.
 std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QString& serie, qint64 folio,
