@@ -676,8 +676,8 @@ TEST_F(Archivos33, NotasDe30Y32PasanLaRevisionDelSat)
                      .arg(det),
                  {c.folio, serie, c.folio, serie}, &e) &&
             exec(QStringLiteral("INSERT INTO DATOSADUANALES (FOLIO, SERIE, ARTICULO, NOPEDIMENTO, FECHAPEDIMENTO, ADUANA) "
-                                "VALUES (?, ?, 'A1', '10  47  3807  8003832', '2011-05-03', 'Nuevo Laredo'), "
-                                "(?, ?, 'A2', '10  47  3807  8003999', '2011-06-04', 'Veracruz')"),
+                                "VALUES (?, ?, 'A1', '10 47 3807 8003832', '2011-05-03', 'Nuevo Laredo'), "
+                                "(?, ?, 'A2', '10 47 3807 8003999', '2011-06-04', 'Veracruz')"),
                  {c.folio, serie, c.folio, serie}, &e))
             << e.toStdString();
         const signing::ResultadoCadenaNota r = signing::GenerarCadenaNota32(db(), c.tipo, serie, c.folio, EmpresaReal::kUsuario,
