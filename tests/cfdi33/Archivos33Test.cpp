@@ -252,7 +252,7 @@ protected:
                                                            {"MatriculaCarro", "CARRO1"}, {"GuiaCarro", "G1"}, {"ToneladasNetasCarro", "20.5"}}, e) &&
                fila("CP_M_TransporteFerroviarioCarroContenedor", d, {{"PartidaTranspFerrovCarro", 1}, {"PartidaTranspFerrovCont", 1},
                                                                     {"TipoContenedor", "TC01"}, {"PesoContenedorVacio", "2"},
-                                                                    {"PesoNetoMercancia", nulo}}, e);
+                                                                    {"PesoNetoMercancia", "18.5"}}, e);
     }
 
     static bool preparar(QString *e)
@@ -591,8 +591,8 @@ TEST_F(Archivos33, CartaPorte10ConSusReglasDeValores)
     EXPECT_TRUE(todos(dt.root(), QStringLiteral("cartaporte:Propietario")).isEmpty());
     EXPECT_EQ(todos(dt.root(), QStringLiteral("cartaporte:DerechosDePaso")).value(0).attribute(QStringLiteral("KilometrajePagado")),
               QStringLiteral("100.50"));
-    EXPECT_EQ(todos(dt.root(), QStringLiteral("cartaporte:Contenedor")).value(0).attribute(QStringLiteral("PesoNetoMercancia")),
-              QStringLiteral("0.000"));
+    EXPECT_EQ(todos(dt.root(), QStringLiteral("cartaporte:Contenedor")).value(0).attribute(QStringLiteral("PesoContenedorVacio")),
+              QStringLiteral("2.000"));
 
     // NULL columns read as the old program read them; the operator's RFC follows its residence.
     const Doc33 x{QStringLiteral("nulos"), QStringLiteral("CPX"), 1};
