@@ -1,5 +1,6 @@
 #include "cartaporte/CartaPorte.h"
 
+#include "cartaporte/FilasDocumento.h"
 #include "cfdi40/Complementos40.h"
 #include "cfdi40/Salida.h"
 #include "platform/db/Db.h"
@@ -30,8 +31,6 @@ namespace {
 
 const QString kSi = QStringLiteral("Sí");
 
-// One row, column names in capitals (each engine spells them its own way).
-using Fila = QHash<QString, QVariant>;
 
 QString texto(const Fila &f, const char *col)
 {
@@ -158,25 +157,9 @@ private:
 
 QList<Fila> Lector::filas(const QString &columnas, const QString &tabla, const QString &resto, const QVariantList &mas)
 {
-    QList<Fila> out;
     if (!m_fallo.isEmpty())
-        return out;
-    QVariantList p{m_serie, m_folio};
-    p += mas;
-    db::Query q = m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE SERIE = ? AND FOLIO = ? %3").arg(columnas, tabla, resto), p);
-    if (!q.ok()) {
-        m_fallo = q.error();
-        return out;
-    }
-    while (q.next()) {
-        Fila f;
-        for (int i = 0; i < q.columnCount(); ++i)
-            f.insert(q.columnName(i).toUpper(), q.value(i));
-        out << f;
-    }
-    if (!q.ok())
-        m_fallo = q.error();
-    return out;
+        return {};
+    return FilasDocumento(m_db, m_serie, m_folio, columnas, tabla, resto, mas, &m_fallo);
 }
 
 QString Lector::catalogo(const QString &sql, const QString &clave, const char *col)
@@ -835,19 +818,50 @@ void emitirElemento(const ElementoCP &e, cfdi40::Salida &s)
 
 class NodoCartaPorte final : public cfdi40::NodoComplemento {
 public:
-    NodoCartaPorte(std::shared_ptr<const ElementoCP> raiz, VersionCartaPorte version)
-        : m_raiz(std::move(raiz)), m_version(version)
+    NodoCartaPorte(std::shared_ptr<const ElementoCP> raiz, cfdi40::EspacioNombres espacio)
+        : m_raiz(std::move(raiz)), m_espacio(std::move(espacio))
     {
     }
-    cfdi40::EspacioNombres espacio() const override { return EspacioCartaPorte(m_version); }
+    cfdi40::EspacioNombres espacio() const override { return m_espacio; }
     void emitir(cfdi40::Salida &s) const override { emitirElemento(*m_raiz, s); }
 
 private:
     std::shared_ptr<const ElementoCP> m_raiz;
-    VersionCartaPorte m_version;
+    cfdi40::EspacioNombres m_espacio;
 };
 
+const cfdi40::EspacioNombres &espacioCartaPorte10()
+{
+    static const cfdi40::EspacioNombres e{QStringLiteral("cartaporte"), QStringLiteral("http://www.sat.gob.mx/CartaPorte"),
+                                          QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/CartaPorte/CartaPorte.xsd")};
+    return e;
+}
+
 } // namespace
+
+QList<Fila> FilasDocumento(db::Db &db, const QString &serie, qint32 folio, const QString &columnas, const QString &tabla,
+                           const QString &resto, const QVariantList &mas, QString *fallo)
+{
+    QList<Fila> out;
+    QVariantList p{serie, folio};
+    p += mas;
+    db::Query q = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE SERIE = ? AND FOLIO = ? %3").arg(columnas, tabla, resto), p);
+    if (!q.ok()) {
+        *fallo = q.error();
+        return out;
+    }
+    while (q.next()) {
+        Fila f;
+        for (int i = 0; i < q.columnCount(); ++i)
+            f.insert(q.columnName(i).toUpper(), q.value(i));
+        out << f;
+    }
+    if (!q.ok()) {
+        *fallo = q.error();
+        out.clear();
+    }
+    return out;
+}
 
 std::optional<VersionCartaPorte> VersionDeCodigo(const QString &complemento)
 {
@@ -898,7 +912,14 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarCartaPorte(db::Db &db, cons
                                                                 VersionCartaPorte version, QString *error)
 {
     auto raiz = ArbolCartaPorte(db, serie, folio, version, error);
-    return raiz ? std::make_shared<NodoCartaPorte>(std::move(raiz), version) : nullptr;
+    return raiz ? std::make_shared<NodoCartaPorte>(std::move(raiz), EspacioCartaPorte(version)) : nullptr;
+}
+
+std::shared_ptr<const cfdi40::NodoComplemento> CargarCartaPorte10(db::Db &db, const QString &serie, qint32 folio,
+                                                                  const QString &tipoDeComprobante, QString *error)
+{
+    auto raiz = ArbolCartaPorte10(db, serie, folio, tipoDeComprobante, error);
+    return raiz ? std::make_shared<NodoCartaPorte>(std::move(raiz), espacioCartaPorte10()) : nullptr;
 }
 
 namespace {
@@ -912,11 +933,8 @@ std::shared_ptr<const ElementoCP> arbolDeCodigo(db::Db &db, const QString &serie
     return version ? ArbolCartaPorte(db, serie, folio, *version, error) : nullptr;
 }
 
-} // namespace
-
-QString GeneraNodoCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
+QString nodoDe(const std::shared_ptr<const ElementoCP> &raiz, QString *error)
 {
-    const auto raiz = arbolDeCodigo(db, serie, folio, complemento, error);
     if (!raiz)
         return {};
     cfdi40::SalidaXml x;
@@ -924,9 +942,8 @@ QString GeneraNodoCartaPorte(db::Db &db, const QString &serie, qint32 folio, con
     return QString::fromUtf8(x.terminar(error));
 }
 
-QString GeneraCadenaCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
+QString cadenaDe(const std::shared_ptr<const ElementoCP> &raiz)
 {
-    const auto raiz = arbolDeCodigo(db, serie, folio, complemento, error);
     if (!raiz)
         return {};
     cfdi40::SalidaCadena c;
@@ -937,6 +954,34 @@ QString GeneraCadenaCartaPorte(db::Db &db, const QString &serie, qint32 folio, c
         s.remove(0, 1);
     s.chop(2);
     return s;
+}
+
+} // namespace
+
+QString GeneraNodoCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
+{
+    return nodoDe(arbolDeCodigo(db, serie, folio, complemento, error), error);
+}
+
+QString GeneraCadenaCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
+{
+    return cadenaDe(arbolDeCodigo(db, serie, folio, complemento, error));
+}
+
+QString GeneraNodoCartaPorte10(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
+                               const QString &tipoDeComprobante, QString *error)
+{
+    if (complemento != kCodigoCartaPorte10)
+        return {};
+    return nodoDe(ArbolCartaPorte10(db, serie, folio, tipoDeComprobante, error), error);
+}
+
+QString GeneraCadenaCartaPorte10(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
+                                 const QString &tipoDeComprobante, QString *error)
+{
+    if (complemento != kCodigoCartaPorte10)
+        return {};
+    return cadenaDe(ArbolCartaPorte10(db, serie, folio, tipoDeComprobante, error));
 }
 
 void InstalaCartaPorte()
@@ -958,6 +1003,20 @@ void InstalaCartaPorte()
                                                 }
                                                 return CargarCartaPorte(db, serie, folio, version, e);
                                             }});
+        // 1.0 has no place in CFDI 4.0 (neither its schema nor its transform).
+        cfdi40::RegistrarComplemento40({cfdi40::OrdenComplemento::CartaPorte,
+                                        {kCodigoCartaPorte10},
+                                        [](db::Db &db, const QString &serie, qint32 folio, const cfdi40::Comprobante40 &d,
+                                           QString *e) -> std::shared_ptr<const cfdi40::NodoComplemento> {
+                                            if (d.version != u"3.3") {
+                                                if (e)
+                                                    *e = QStringLiteral("La Carta Porte 1.0 del documento %1 no cabe en un CFDI %2: "
+                                                                        "solo existe en CFDI 3.3.")
+                                                             .arg(serie + QString::number(folio), d.version);
+                                                return nullptr;
+                                            }
+                                            return CargarCartaPorte10(db, serie, folio, d.tipoDeComprobante, e);
+                                        }});
         return true;
     }();
     (void)hecho;

@@ -29,6 +29,8 @@ enum class VersionCartaPorte { V20, V30, V31 };
 inline const QString kCodigoCartaPorte20 = QStringLiteral("CPorte2.0");
 inline const QString kCodigoCartaPorte30 = QStringLiteral("CPorte3.0");
 inline const QString kCodigoCartaPorte31 = QStringLiteral("CPorte3.1");
+// Version 1.0: stored CFDI 3.3 documents only (CFDI 4.0 has no place for it).
+inline const QString kCodigoCartaPorte10 = QStringLiteral("CPorte");
 
 // The version a header's COMPLEMENTO code names; nullopt for any other code.
 std::optional<VersionCartaPorte> VersionDeCodigo(const QString &complemento);
@@ -86,6 +88,20 @@ NUV_CARTAPORTE_VERSION(20)
 NUV_CARTAPORTE_VERSION(30)
 NUV_CARTAPORTE_VERSION(31)
 #undef NUV_CARTAPORTE_VERSION
+
+// Carta Porte 1.0 from its own tables, rebuilt with the value rules it was
+// sealed with; tipoDeComprobante ("I", "E", "T", "P") decides some values.
+// nullptr with *error when the rows cannot be read (no root row, a line
+// number the old program could not hold).
+std::shared_ptr<const ElementoCP> ArbolCartaPorte10(db::Db &db, const QString &serie, qint32 folio,
+                                                    const QString &tipoDeComprobante, QString *error);
+std::shared_ptr<const cfdi40::NodoComplemento> CargarCartaPorte10(db::Db &db, const QString &serie, qint32 folio,
+                                                                  const QString &tipoDeComprobante, QString *error);
+// Node and cadena segment alone; empty unless complemento is exactly "CPorte".
+QString GeneraNodoCartaPorte10(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
+                               const QString &tipoDeComprobante, QString *error = nullptr);
+QString GeneraCadenaCartaPorte10(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
+                                 const QString &tipoDeComprobante, QString *error = nullptr);
 
 // Registers the complement (every version) with the CFDI 4.0 writers (once,
 // at start-up).

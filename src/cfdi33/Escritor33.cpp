@@ -69,6 +69,27 @@ struct Guardados {
 
 } // namespace
 
+std::optional<crypto::Certificate> CertificadoQueSello(db::Db &db, const QString &serie, const QString &noCertificado,
+                                                       QString *razon)
+{
+    QString e;
+    const auto ser = signing::LeerSerieCsd(db, serie, &e);
+    std::optional<crypto::Certificate> cert;
+    if (!ser)
+        e = e.isEmpty() ? QStringLiteral("la serie %1 no está configurada.").arg(serie) : e;
+    else if (!signing::NombreArchivoSerieValido(ser->archivoCer))
+        e = signing::MensajeNombreArchivoInvalido(ser->archivoCer);
+    else if (cert = crypto::Certificate::fromFile(QDir(signing::CarpetaArchivosPrograma()).filePath(ser->archivoCer), &e); !cert)
+        e = QStringLiteral("no se puede leer el certificado %1 de la serie (%2).").arg(ser->archivoCer, e);
+    else if (cert->certificateNumber() != noCertificado) {
+        e = QStringLiteral("se selló con el certificado %1 y la serie tiene ahora el %2.").arg(noCertificado, cert->certificateNumber());
+        cert.reset();
+    }
+    if (!cert && razon)
+        *razon = e;
+    return cert;
+}
+
 QByteArray ArmarArchivo33(db::Db &db, const QString &serieArg, qint32 folio, bool timbrado, QString *error)
 {
     const QString serie = vbTrim(serieArg);
@@ -103,14 +124,9 @@ QByteArray ArmarArchivo33(db::Db &db, const QString &serieArg, qint32 folio, boo
         return falla(e);
 
     // The certificate that sealed it: the series' file, when it is still that one.
-    if (!signing::NombreArchivoSerieValido(ser->archivoCer))
-        return falla(signing::MensajeNombreArchivoInvalido(ser->archivoCer));
-    const auto cert = crypto::Certificate::fromFile(QDir(signing::CarpetaArchivosPrograma()).filePath(ser->archivoCer), &e);
+    const auto cert = CertificadoQueSello(db, serie, g.noCertificado, &e);
     if (!cert)
-        return falla(QStringLiteral("no se puede leer el certificado %1 de la serie (%2).").arg(ser->archivoCer, e));
-    if (cert->certificateNumber() != g.noCertificado)
-        return falla(QStringLiteral("se selló con el certificado %1 y la serie tiene ahora el %2.")
-                         .arg(g.noCertificado, cert->certificateNumber()));
+        return falla(e);
 
     // The document as the 3.3 cadena read it; then as stored, for one sealed so.
     Documento33 d = CargarComprobante33(db, serie, folio, true);
@@ -153,11 +169,9 @@ QByteArray ArmarArchivo33(db::Db &db, const QString &serieArg, qint32 folio, boo
     return final;
 }
 
-namespace {
-
-bool escribir(db::Db &db, const QString &serieArg, qint32 folio, const QString &rutaSalida, bool timbrado, QString *error)
+bool GuardarEnRutaDeSerie(db::Db &db, const QString &serieArg, qint32 folio, const QString &rutaSalida, const QByteArray &bytes,
+                          QString *error)
 {
-    const QByteArray bytes = ArmarArchivo33(db, serieArg, folio, timbrado, error);
     if (bytes.isEmpty())
         return false;
     const QString serie = vbTrim(serieArg);
@@ -174,16 +188,14 @@ bool escribir(db::Db &db, const QString &serieArg, qint32 folio, const QString &
     return cfdi40::GuardarArchivo(ruta, cfdi40::ConMarcaUtf8(bytes), error);
 }
 
-} // namespace
-
 bool EscribirArchivoTimbrado33(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida, QString *error)
 {
-    return escribir(db, serie, folio, rutaSalida, true, error);
+    return GuardarEnRutaDeSerie(db, serie, folio, rutaSalida, ArmarArchivo33(db, serie, folio, true, error), error);
 }
 
 bool EscribirArchivoSellado33(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida, QString *error)
 {
-    return escribir(db, serie, folio, rutaSalida, false, error);
+    return GuardarEnRutaDeSerie(db, serie, folio, rutaSalida, ArmarArchivo33(db, serie, folio, false, error), error);
 }
 
 } // namespace nuv::cfdi33

@@ -8,8 +8,12 @@
 // tfd:TimbreFiscalDigital whose SelloCFD is that seal. Otherwise the writer
 // refuses with the reason and writes nothing.
 
+#include "platform/crypto/Certificate.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace nuv::db {
 class Db;
@@ -45,6 +49,17 @@ bool EscribirArchivoTimbrado33(db::Db &db, const QString &serie, qint32 folio, c
 // file is the stamped one.
 bool EscribirArchivoSellado33(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida = {},
                               QString *error = nullptr);
+
+// The certificate file of the serie when it is still the one whose number
+// (noCertificado) sealed the stored document; nullopt with the reason.
+std::optional<crypto::Certificate> CertificadoQueSello(db::Db &db, const QString &serie, const QString &noCertificado,
+                                                       QString *razon);
+
+// Writes a stored document's file: to <RUTA><serie><folio>.xml of the series,
+// or to rutaSalida when it is not blank, through a temporary file. Empty
+// bytes (a refused document, *error already set) write nothing.
+bool GuardarEnRutaDeSerie(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida, const QByteArray &bytes,
+                          QString *error);
 
 // The bytes either writer would write; empty with *error when refused.
 QByteArray ArmarArchivo33(db::Db &db, const QString &serie, qint32 folio, bool timbrado, QString *error = nullptr);

@@ -10,9 +10,13 @@
 #include "PagosReal.h"
 #include "TestCsd.h"
 
+#include "cartaporte/CartaPorte.h"
 #include "cfdi33/Cargador33.h"
+#include "cfdi40/Cargador40.h"
 #include "cfdi33/Escritor33.h"
 #include "comercioexterior/StagingCE.h"
+#include "cfdi33/Notas32.h"
+#include "platform/crypto/Certificate.h"
 #include "complements/IEDU.h"
 #include "platform/xml/Dom.h"
 #include "signing/Sello.h"
@@ -77,6 +81,7 @@ protected:
         static bool instalado = false;
         if (!std::exchange(instalado, true))
             comercioexterior::InstalaComercioExterior();
+        cartaporte::InstalaCartaPorte();
         s_emp = std::make_unique<EmpresaReal>();
         s_pagos = std::make_unique<PagosReal>(*s_emp);
         QString e;
@@ -186,6 +191,86 @@ protected:
         return true;
     }
 
+    // One row of a Carta Porte 1.0 table of the document (nothing writes
+    // them any more: they are old data).
+    using Columnas = QList<std::pair<const char *, QVariant>>;
+    static bool fila(const char *tabla, const Doc33 &d, const Columnas &cols, QString *e)
+    {
+        QStringList nombres{QStringLiteral("SERIE"), QStringLiteral("FOLIO")}, marcas{QStringLiteral("?"), QStringLiteral("?")};
+        QVariantList valores{d.serie, d.folio};
+        for (const auto &[n, v] : cols) {
+            nombres << QString::fromLatin1(n);
+            marcas << QStringLiteral("?");
+            valores << v;
+        }
+        return exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(QString::fromLatin1(tabla), nombres.join(u','), marcas.join(u',')),
+                    valores, e);
+    }
+
+    static QDateTime hora(int h) { return QDateTime(QDate(2021, 6, 1), QTime(h, 0)); }
+
+    // Carta Porte 1.0 as a 2021 document stored it: a road invoice or a rail transfer.
+    static bool cartaPorte10(const Doc33 &d, bool tren, QString *e)
+    {
+        const QVariant nulo;
+        const auto ser = signing::LeerSerieCsd(db(), d.serie);
+        const auto t = ser ? cfdi33::TablasPorTipoDocumento33(ser->tipoDocumento) : std::nullopt;
+        if (!t || !exec(QStringLiteral("UPDATE %1 SET COMPLEMENTO = 'CPorte' WHERE SERIE = ? AND FOLIO = ?").arg(t->encabezado),
+                        {d.serie, d.folio}, e))
+            return false;
+        const Columnas domicilio{{"Calle", "Av. Juárez"}, {"NumeroExterior", "12"}, {"Municipio", "Guadalajara"},
+                                 {"Estado", "JAL"}, {"Pais", "MEX"}, {"CodigoPostal", "44100"}};
+        auto con = [&](const char *clave, int n) {
+            Columnas c = domicilio;
+            c.prepend({clave, n});
+            return c;
+        };
+        bool ok = fila("CP_CartaPorte", d, {{"Version", nulo}, {"TranspInternac", "No"}, {"TotalDistRec", tren ? "250.00" : "120.50"},
+                                            {"TipoCartaPorte", tren ? "Ferroviario" : "Federal"}}, e) &&
+                  // Numbered out of order: written by number.
+                  fila("CP_Ubicaciones", d, {{"PartidaUbicaciones", 2}, {"TipoEstacion", tren ? "03" : ""}, {"DistanciaRecorrida", "120.50"}}, e) &&
+                  fila("CP_Ubicaciones", d, {{"PartidaUbicaciones", 1}, {"TipoEstacion", tren ? "01" : ""}, {"DistanciaRecorrida", nulo}}, e) &&
+                  fila("CP_U_UbicacionOrigen", d, {{"PartidaUbic", 1}, {"PartidaUbicOrig", 2}, {"IDOrigen", "OR000009"},
+                                                   {"FechaSalida", hora(7)}}, e) &&
+                  fila("CP_U_UbicacionOrigen", d, {{"PartidaUbic", 1}, {"PartidaUbicOrig", 1}, {"IDOrigen", "OR000001"},
+                                                   {"RFCRemitente", "EKU9003173C9"}, {"NombreRemitente", "ALMACÉN & HIJOS <NORTE>"},
+                                                   {"FechaSalida", hora(8)}}, e) &&
+                  fila("CP_U_UbicacionDomicilio", d, con("PartidaUbic", 1), e) &&
+                  fila("CP_U_UbicacionDestino", d, {{"PartidaUbic", 2}, {"PartidaUbicDest", 1}, {"IDDestino", "DE000002"},
+                                                    {"RFCDestinatario", "XAXX010101000"}, {"FechaHoraProgLlegada", hora(18)}}, e) &&
+                  // A street-less domicile is not written.
+                  fila("CP_U_UbicacionDomicilio", d, {{"PartidaUbic", 2}, {"Calle", ""}, {"Estado", "COL"}}, e) &&
+                  fila("CP_Mercancias", d, {{"PesoBrutoTotal", "1000.0004"}, {"UnidadPeso", "KGM"}, {"PesoNetoTotal", "12"},
+                                            {"NumTotalMercancias", 1}, {"CargoPorTasacion", "12.5"}}, e) &&
+                  fila("CP_M_Mercancia", d, {{"PartidaMercancia", 1}, {"BienesTransp", "10101500"},
+                                             {"Descripcion", "Tuercas & tornillos"}, {"Cantidad", "5"}, {"ClaveUnidad", "H87"},
+                                             {"PesoEnKg", "250.5"}, {"ValorMercancia", "1500.50"}, {"Moneda", "MXN"}}, e) &&
+                  fila("CP_FiguraTransporte", d, {{"CveTransporte", tren ? "04" : "01"}}, e) &&
+                  fila("CP_FT_Propietario", d, {{"PartidaFTProp", 1}, {"RFCPropietario", "EKU9003173C9"},
+                                                {"NombrePropietario", "TRANSPORTES & CÍA"}}, e) &&
+                  fila("CP_FT_PropietarioDomicilio", d, con("PartidaFTProp", 1), e) &&
+                  fila("CP_FT_Notificado", d, {{"PartidaFTNotif", 1}, {"RFCNotificado", "XAXX010101000"}, {"NombreNotificado", "AVISOS"}}, e);
+        if (!ok)
+            return false;
+        if (!tren)
+            return fila("CP_M_AutotransporteFederal", d, {{"PermSCT", "TPAF01"}, {"NumPermisoSCT", "PERM-1"}, {"NombreAseg", "SEGUROS"},
+                                                          {"NumPolizaSeg", "POL-123"}}, e) &&
+                   fila("CP_M_AutotransporteFederalIdentificacionVehicular", d, {{"ConfigVehicular", "C2R2"}, {"PlacasVM", "ABC1234"},
+                                                                                 {"AnioModeloV", 2019}}, e) &&
+                   fila("CP_M_AutotransporteFederalRemolques", d, {{"SubTipoRem", "CTR004"}, {"Placas", "REM1234"}}, e) &&
+                   fila("CP_FT_Operadores", d, {{"PartidaFTOperad", 1}, {"RFCOperador", "GOMA850101AB1"}, {"NumLicencia", "LIC123456"},
+                                                {"NombreOperador", "MARIO GÓMEZ"}, {"ResidenciaFiscalOperador", "MEX"}}, e);
+        return fila("CP_M_TransporteFerroviario", d, {{"TipoDeServicio", "TS01"}, {"NombreAseg", "SEGUROS"}, {"NumPolizaSeguro", "POL-9"},
+                                                      {"Concesionario", ""}}, e) &&
+               fila("CP_M_TransporteFerroviarioDerechosDePaso", d, {{"PartidaTranspFerrovDer", 1}, {"TipoDeDerechosDePaso", "CDP001"},
+                                                                    {"KilometrajePagado", "100.5"}}, e) &&
+               fila("CP_M_TransporteFerroviarioCarro", d, {{"PartidaTranspFerrovCarro", 1}, {"TipoCarro", "TC01"},
+                                                           {"MatriculaCarro", "CARRO1"}, {"GuiaCarro", "G1"}, {"ToneladasNetasCarro", "20.5"}}, e) &&
+               fila("CP_M_TransporteFerroviarioCarroContenedor", d, {{"PartidaTranspFerrovCarro", 1}, {"PartidaTranspFerrovCont", 1},
+                                                                    {"TipoContenedor", "TC01"}, {"PesoContenedorVacio", "2"},
+                                                                    {"PesoNetoMercancia", "18.5"}}, e);
+    }
+
     static bool preparar(QString *e)
     {
         if (!s_emp->crear(db(), s_base->settings(), e) || !s_pagos->preparar(e) ||
@@ -241,7 +326,11 @@ protected:
             !captura(QStringLiteral("traslado"), EmpresaReal::capturaTraslado(), e) || !captura(QStringLiteral("usd"), usd, e) ||
             !captura(QStringLiteral("yen"), yen, e) || !captura(QStringLiteral("global"), global, e) ||
             !captura(QStringLiteral("exento"), exento, e) || !captura(QStringLiteral("locales_ine"), locales, e) ||
-            !captura(QStringLiteral("mixta"), mixta, e) || !captura(QStringLiteral("iedu"), iedu, e))
+            !captura(QStringLiteral("mixta"), mixta, e) || !captura(QStringLiteral("iedu"), iedu, e) ||
+            !captura(QStringLiteral("cp10_autotransporte"), EmpresaReal::capturaFactura(), e) ||
+            !captura(QStringLiteral("cp10_ferroviario"), EmpresaReal::capturaTraslado(), e) ||
+            !cartaPorte10(s_docs[QStringLiteral("cp10_autotransporte")], false, e) ||
+            !cartaPorte10(s_docs[QStringLiteral("cp10_ferroviario")], true, e))
             return false;
 
         // The global sale as the 3.3 capture marked it.
@@ -328,6 +417,15 @@ protected:
     static inline xml::Document s_muestraCE;
     static inline QString s_skip, s_error;
 };
+
+// A Carta Porte 1.0 node alone, under an element that binds its prefix.
+xml::Document fragmento(const QString &nodo)
+{
+    const QString sinDeclaracion = nodo.mid(nodo.indexOf(u'\n') + 1);
+    return xml::Document::parse((QStringLiteral("<r xmlns:cartaporte=\"http://www.sat.gob.mx/CartaPorte\">") + sinDeclaracion +
+                                 QStringLiteral("</r>"))
+                                    .toUtf8());
+}
 
 TEST_F(Archivos33, LosTimbradosReescritosPasanLaRevisionDelSat)
 {
@@ -467,6 +565,179 @@ TEST_F(Archivos33, LoQueNoEsLoSelladoSeRechazaSinEscribir)
     EXPECT_FALSE(c.ok);
     EXPECT_TRUE(c.error.contains(QStringLiteral("tipos de relación distintos"))) << c.error.toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {m.serie, m.folio}).toInt(), 0);
+}
+
+// Carta Porte 1.0 keeps the value rules its old seals were made with.
+TEST_F(Archivos33, CartaPorte10ConSusReglasDeValores)
+{
+    const Doc33 &f = s_docs[QStringLiteral("cp10_autotransporte")];
+    const Doc33 &t = s_docs[QStringLiteral("cp10_ferroviario")];
+    QString e;
+    // Only the exact code.
+    for (const QString &codigo : {QStringLiteral("cporte"), QStringLiteral("CPorte2.0"), QString()})
+        EXPECT_TRUE(cartaporte::GeneraCadenaCartaPorte10(db(), f.serie, f.folio, codigo, QStringLiteral("I")).isEmpty());
+
+    const QString nodoF = cartaporte::GeneraNodoCartaPorte10(db(), f.serie, f.folio, QStringLiteral("CPorte"), QStringLiteral("I"), &e);
+    ASSERT_FALSE(nodoF.isEmpty()) << e.toStdString();
+    const xml::Document df = fragmento(nodoF);
+    const xml::Node raiz = todos(df.root(), QStringLiteral("cartaporte:CartaPorte")).value(0);
+    EXPECT_EQ(raiz.attribute(QStringLiteral("Version")), QStringLiteral("1.0"));
+    EXPECT_EQ(raiz.attribute(QStringLiteral("TotalDistRec")), QStringLiteral("120.5"));
+    const QList<xml::Node> ubic = todos(raiz, QStringLiteral("cartaporte:Ubicacion"));
+    ASSERT_EQ(ubic.size(), 2);
+    // Location 1 first, with its lowest-numbered origin; 120.50 km rounds to even.
+    EXPECT_EQ(todos(ubic[0], QStringLiteral("cartaporte:Origen")).value(0).attribute(QStringLiteral("IDOrigen")), QStringLiteral("OR000001"));
+    EXPECT_FALSE(ubic[0].hasAttribute(QStringLiteral("DistanciaRecorrida")));
+    EXPECT_EQ(ubic[1].attribute(QStringLiteral("DistanciaRecorrida")), QStringLiteral("120"));
+    EXPECT_TRUE(todos(ubic[1], QStringLiteral("cartaporte:Domicilio")).isEmpty());
+    const xml::Node merc = todos(raiz, QStringLiteral("cartaporte:Mercancias")).value(0);
+    EXPECT_FALSE(merc.hasAttribute(QStringLiteral("PesoBrutoTotal")));
+    EXPECT_EQ(merc.attribute(QStringLiteral("PesoNetoTotal")), QStringLiteral("12.000"));
+    EXPECT_EQ(merc.attribute(QStringLiteral("CargoPorTasacion")), QStringLiteral("12.50"));
+    EXPECT_EQ(todos(raiz, QStringLiteral("cartaporte:Mercancia")).value(0).attribute(QStringLiteral("ValorMercancia")), QStringLiteral("1500.5"));
+    EXPECT_EQ(todos(raiz, QStringLiteral("cartaporte:Operador")).size(), 1);
+    EXPECT_EQ(todos(raiz, QStringLiteral("cartaporte:Propietario")).value(0).attribute(QStringLiteral("NombrePropietario")),
+              QStringLiteral("TRANSPORTES & CÍA"));
+    // The cadena: the same values unescaped.
+    const QString cadF = cartaporte::GeneraCadenaCartaPorte10(db(), f.serie, f.folio, QStringLiteral("CPorte"), QStringLiteral("I"));
+    EXPECT_TRUE(cadF.startsWith(QStringLiteral("|1.0|No|120.5|OR000001|EKU9003173C9|ALMACÉN & HIJOS <NORTE>|2021-06-01T08:00:00|")))
+        << cadF.toStdString();
+
+    // A transfer of one line: no BienesTransp, no owners; rail carries the gross weight.
+    const QString nodoT = cartaporte::GeneraNodoCartaPorte10(db(), t.serie, t.folio, QStringLiteral("CPorte"), QStringLiteral("T"), &e);
+    const xml::Document dt = fragmento(nodoT);
+    EXPECT_EQ(todos(dt.root(), QStringLiteral("cartaporte:Mercancias")).value(0).attribute(QStringLiteral("PesoBrutoTotal")),
+              QStringLiteral("1000.000"));
+    const xml::Node m = todos(dt.root(), QStringLiteral("cartaporte:Mercancia")).value(0);
+    EXPECT_FALSE(m.hasAttribute(QStringLiteral("BienesTransp")));
+    EXPECT_EQ(m.attribute(QStringLiteral("ClaveUnidad")), QStringLiteral("H87"));
+    EXPECT_TRUE(todos(dt.root(), QStringLiteral("cartaporte:Propietario")).isEmpty());
+    EXPECT_EQ(todos(dt.root(), QStringLiteral("cartaporte:DerechosDePaso")).value(0).attribute(QStringLiteral("KilometrajePagado")),
+              QStringLiteral("100.50"));
+    EXPECT_EQ(todos(dt.root(), QStringLiteral("cartaporte:Contenedor")).value(0).attribute(QStringLiteral("PesoContenedorVacio")),
+              QStringLiteral("2.000"));
+
+    // NULL columns read as the old program read them; the operator's RFC follows its residence.
+    const Doc33 x{QStringLiteral("nulos"), QStringLiteral("CPX"), 1};
+    const QVariant nulo;
+    ASSERT_TRUE(fila("CP_CartaPorte", x, {{"Version", nulo}, {"TranspInternac", nulo}, {"TotalDistRec", nulo}, {"TipoCartaPorte", "Federal"}}, &e) &&
+                fila("CP_M_AutotransporteFederal", x, {{"PermSCT", "TPAF01"}, {"NumPermisoSCT", nulo}, {"NombreAseg", ""}, {"NumPolizaSeg", nulo}}, &e) &&
+                fila("CP_M_AutotransporteFederalIdentificacionVehicular", x, {{"ConfigVehicular", nulo}, {"PlacasVM", nulo}, {"AnioModeloV", nulo}}, &e) &&
+                fila("CP_M_AutotransporteFederalRemolques", x, {{"SubTipoRem", nulo}, {"Placas", nulo}}, &e) &&
+                fila("CP_FiguraTransporte", x, {{"CveTransporte", nulo}}, &e) &&
+                fila("CP_FT_Operadores", x, {{"PartidaFTOperad", 1}, {"RFCOperador", ""}, {"NumRegIdTribOperador", "X1"},
+                                             {"ResidenciaFiscalOperador", "MEX"}}, &e) &&
+                fila("CP_FT_Operadores", x, {{"PartidaFTOperad", 2}, {"RFCOperador", ""}, {"NumRegIdTribOperador", ""},
+                                             {"ResidenciaFiscalOperador", "mex"}}, &e))
+        << e.toStdString();
+    EXPECT_EQ(cartaporte::GeneraCadenaCartaPorte10(db(), x.serie, x.folio, QStringLiteral("CPorte"), QStringLiteral("I"), &e),
+              QStringLiteral("|1.0||0|TPAF01|||0|0|||0|0|0||MEX|"));
+    // Without its root row the complement cannot be read.
+    EXPECT_TRUE(cartaporte::GeneraNodoCartaPorte10(db(), QStringLiteral("CPY"), 1, QStringLiteral("CPorte"), QStringLiteral("I"), &e).isEmpty());
+    EXPECT_TRUE(e.contains(QStringLiteral("CP_CARTAPORTE"))) << e.toStdString();
+
+    // CFDI 4.0 has no Carta Porte 1.0: such a document is refused with the reason.
+    const auto g = s_emp->captura(EmpresaReal::capturaFactura(), &e);
+    ASSERT_NE(g.folio, 0) << e.toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET COMPLEMENTO = 'CPorte' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, qint32(g.folio)}));
+    const cfdi40::DocumentoCargado c40 = cfdi40::CargarComprobante40(db(), g.serie, qint32(g.folio));
+    EXPECT_FALSE(c40.comprobante);
+    EXPECT_TRUE(c40.errores.join(u' ').contains(QStringLiteral("La Carta Porte 1.0"))) << c40.errores.join(u' ').toStdString();
+}
+
+// Credit and debit notes stored as CFDI 3.0 (dated 2011 or earlier) and
+// 3.2, sealed with SHA-1 as they were then, rewritten from the model their
+// cadena came from.
+TEST_F(Archivos33, NotasDe30Y32PasanLaRevisionDelSat)
+{
+    const QString serie = s_docs[QStringLiteral("nota")].serie;
+    const auto ser = signing::LeerSerieCsd(db(), serie);
+    ASSERT_TRUE(ser);
+    QString e;
+    const auto cert = crypto::Certificate::fromFile(QDir(signing::CarpetaArchivosPrograma()).filePath(ser->archivoCer), &e);
+    ASSERT_TRUE(cert) << e.toStdString();
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE VARSIS SET DIRECCION = 'Av. Constitución 100', COLONIA = 'Centro', CIUDAD = 'Monterrey', "
+                                    "DELEGACION = 'Monterrey', ESTADO = 'Nuevo León', PAIS = 'México', CP = '64000'"),
+                     {}, &e) &&
+                exec(QStringLiteral("UPDATE SUCURSALES SET PAIS = 'México' WHERE COALESCE(PAIS, '') = ''"), {}, &e) &&
+                exec(QStringLiteral("INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, CERTIFICADO, ACTIVO) VALUES (?, 2011, '1', ?, 1)"),
+                     {serie, cert->certificateNumber()}, &e))
+        << e.toStdString();
+
+    struct Caso {
+        const char *nombre;
+        signing::TipoNota tipo;
+        QDateTime fecha;
+        qint32 folio;
+        const char *version;
+    };
+    const QList<Caso> casos{
+        {"credito30", signing::TipoNota::Credito, QDateTime(QDate(2011, 12, 31), QTime(23, 59, 59)), 9001, "3.0"},
+        {"credito32", signing::TipoNota::Credito, QDateTime(QDate(2012, 1, 1), QTime(0, 0)), 9002, "3.2"},
+        {"cargo30", signing::TipoNota::Cargo, QDateTime(QDate(2011, 12, 31), QTime(10, 0)), 9003, "3.0"},
+        {"cargo32", signing::TipoNota::Cargo, QDateTime(QDate(2012, 1, 1), QTime(10, 0)), 9004, "3.2"},
+    };
+    QList<cfdi40::prueba::ArchivoARevisar> archivos;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const bool cargo = c.tipo == signing::TipoNota::Cargo;
+        const QString enc = cargo ? QStringLiteral("NOTASCARGO") : QStringLiteral("NOTASCRED");
+        const QString det = cargo ? QStringLiteral("DETNCARGO") : QStringLiteral("DETNCRED");
+        const QVariantList llave{serie, c.folio};
+        ASSERT_TRUE(
+            exec(QStringLiteral("INSERT INTO %1 (SUCURSAL, SERIE, FOLIO, MONEDA, TIPOCAMBIO, FECHA, SUBTOTAL, TOTALIMPUESTO, DESCUENTO, "
+                                "TOTAL, IEPS, PORCENTAJEIEPS, NOMBRE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, RFC, PAIS, "
+                                "PLAZO, PORCENTAJEIVA, RETIVA, RETISR, METODOPAGO, LUGAREXPEDICION, REGIMEN, NUMCTAPAG, GENFACTURA) "
+                                "VALUES (?, ?, ?, 'P', 1, ?, 45.5, 7.28, 0, 52.78, 0, NULL, 'FERRETERÍA LÓPEZ & HIJOS', 'Reforma 1', "
+                                "'Juárez', 'Ciudad de México', 'CDMX', 'Cuauhtémoc', '06600', 'XAXX010101000', 'México', '0', 16, 0, 0, "
+                                "'03 Transferencia', 'Monterrey, NL', 'Régimen General de Ley', '1234', 'A')")
+                     .arg(enc),
+                 {ser->sucursal, serie, c.folio, c.fecha}, &e) &&
+            exec(QStringLiteral("INSERT INTO %1 (FOLIO, SERIE, PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, UNIDAD, PRECIO, IMPORTE) "
+                                "VALUES (?, ?, 1, 'A1', 'Tornillo <M3> & tuerca', 2, 'PZA', 10.125, 20.25), "
+                                "(?, ?, 2, 'A2', 'Clavo', 1, 'KG', 25.25, 25.25)")
+                     .arg(det),
+                 {c.folio, serie, c.folio, serie}, &e) &&
+            exec(QStringLiteral("INSERT INTO DATOSADUANALES (FOLIO, SERIE, ARTICULO, NOPEDIMENTO, FECHAPEDIMENTO, ADUANA) "
+                                "VALUES (?, ?, 'A1', '10 47 3807 8003832', '2011-05-03', 'Nuevo Laredo'), "
+                                "(?, ?, 'A2', '10 47 3807 8003999', '2011-06-04', 'Veracruz')"),
+                 {c.folio, serie, c.folio, serie}, &e))
+            << e.toStdString();
+        const signing::ResultadoCadenaNota r = signing::GenerarCadenaNota32(db(), c.tipo, serie, c.folio, EmpresaReal::kUsuario,
+                                                                            EmpresaReal::kEquipo);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const test::CsdFiles &csd = test::csdEmisor();
+        const QString sello = signing::SellarCadenaNota32(r.cadena, csd.rutaKey, csd.password, &e);
+        ASSERT_FALSE(sello.isEmpty()) << e.toStdString();
+        ASSERT_TRUE(exec(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = ? WHERE SERIE = ? AND FOLIO = ?"), QVariantList{sello} + llave, &e));
+
+        const QString r32 = ruta(QString::fromLatin1(c.nombre));
+        ASSERT_TRUE(cargo ? cfdi33::EscribirXmlNotaCargo32(db(), serie, c.folio, r32, &e) : cfdi33::EscribirXmlNotaCredito32(db(), serie, c.folio, r32, &e))
+            << e.toStdString();
+        const QByteArray bytes = leer(r32);
+        const xml::Document doc = xml::Document::parse(bytes);
+        EXPECT_EQ(doc.root().attribute(QStringLiteral("version")), QString::fromLatin1(c.version));
+        // Each line with its own customs row.
+        EXPECT_EQ(todos(doc.root(), QStringLiteral("cfdi:InformacionAduanera")).value(1).attribute(QStringLiteral("aduana")), QStringLiteral("Veracruz"));
+        archivos.append({QStringLiteral("nota%1_%2").arg(QString::fromLatin1(c.nombre), test::testEngineName()), bytes, r.cadena});
+    }
+    const QList<cfdi40::prueba::ResultadoCheck> checks = cfdi40::prueba::revisarConSat(archivos);
+    for (int i = 0; i < checks.size(); ++i)
+        EXPECT_EQ(checks[i].codigo, 0) << archivos[i].nombre.toStdString() << "\n" << checks[i].salida.toStdString();
+
+    // A required domicile value gone: refused, the earlier file left as it was.
+    const QString r32 = ruta(QStringLiteral("credito32"));
+    const QByteArray antes = leer(r32);
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE VARSIS SET DIRECCION = ''"), {}, &e));
+    EXPECT_FALSE(cfdi33::EscribirXmlNotaCredito32(db(), serie, 9002, r32, &e));
+    EXPECT_TRUE(e.contains(QStringLiteral("la calle del domicilio fiscal del emisor"))) << e.toStdString();
+    EXPECT_EQ(leer(r32), antes);
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE VARSIS SET DIRECCION = 'Av. Constitución 100'"), {}, &e));
+    // Values changed after sealing: the file would not carry what was sealed.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE NOTASCRED SET TOTAL = 1 WHERE SERIE = ? AND FOLIO = 9002"), {serie}, &e));
+    EXPECT_FALSE(cfdi33::EscribirXmlNotaCredito32(db(), serie, 9002, r32, &e));
+    EXPECT_TRUE(e.contains(QStringLiteral("la cadena original ya no es la guardada"))) << e.toStdString();
+    EXPECT_EQ(leer(r32), antes);
 }
 
 } // namespace

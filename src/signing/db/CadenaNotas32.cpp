@@ -1,5 +1,7 @@
 #include "signing/db/CadenaNotas32.h"
 
+#include "platform/crypto/Encoding.h"
+#include "platform/crypto/Keys.h"
 #include "platform/db/Db.h"
 #include "platform/text/Format.h"
 #include "shell/common/TextCleanup.h"
@@ -39,104 +41,159 @@ QString fechaPedimento(const QString &texto)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : t;
 }
 
-class Cadena {
-public:
-    explicit Cadena(const QString &version) : m_t(QStringLiteral("||") + version) {}
-    void campo(const QString &v) { m_t += QLatin1Char('|') + v; }
-    void opcional(const QString &v)
+// Builds one element: values go in as the cadena carries them.
+struct Elemento {
+    NodoNota32 n;
+    explicit Elemento(const char *nombre) { n.nombre = QString::fromLatin1(nombre); }
+    Elemento &campo(const char *nombre, const QString &v)
+    {
+        n.atributos.append({QString::fromLatin1(nombre), v});
+        return *this;
+    }
+    Elemento &opcional(const char *nombre, const QString &v)
     {
         if (presente(v))
-            campo(limpio(v));
+            campo(nombre, limpio(v));
+        return *this;
     }
-    void domicilio(const DomicilioCadena &d, bool paisSiempre)
-    {
-        opcional(d.calle);
-        opcional(d.colonia);
-        opcional(d.localidad);
-        opcional(d.municipio);
-        opcional(d.estado);
-        if (paisSiempre)
-            campo(limpio(d.pais));
-        else
-            opcional(d.pais);
-        opcional(d.codigoPostal);
-    }
-    QString fin() const
-    {
-        QString t = m_t + QStringLiteral("||");
-        return t.replace(QChar(0x00D1), QChar(0x00F1));
-    }
-
-private:
-    QString m_t;
 };
+
+NodoNota32 domicilio(const char *nombre, const DomicilioCadena &d, bool paisSiempre)
+{
+    Elemento e(nombre);
+    e.opcional("calle", d.calle).opcional("colonia", d.colonia).opcional("localidad", d.localidad);
+    e.opcional("municipio", d.municipio).opcional("estado", d.estado);
+    if (paisSiempre)
+        e.campo("pais", limpio(d.pais));
+    else
+        e.opcional("pais", d.pais);
+    e.opcional("codigoPostal", d.codigoPostal);
+    return e.n;
+}
+
+// The cadena wrote its Ñ as ñ, and the seal covers that text: every value
+// carries it so, in the cadena and in the file alike.
+void minusculaEnie(NodoNota32 &n)
+{
+    for (QList<AtributoNota32> *l : {&n.atributos, &n.delPadre})
+        for (AtributoNota32 &a : *l)
+            a.valor.replace(QChar(0x00D1), QChar(0x00F1));
+    for (NodoNota32 &h : n.hijos)
+        minusculaEnie(h);
+}
+
+void campos(const NodoNota32 &n, QString &c)
+{
+    for (const AtributoNota32 &a : n.atributos)
+        c += QLatin1Char('|') + a.valor;
+    for (const NodoNota32 &h : n.hijos) {
+        campos(h, c);
+        for (const AtributoNota32 &a : h.delPadre)
+            c += QLatin1Char('|') + a.valor;
+    }
+}
 
 } // namespace
 
-QString ArmarCadenaNota32(const NotaCadena32 &n)
+bool EsNota30(const NotaCadena32 &n) { return n.fecha.date().year() <= 2011; }
+
+NodoNota32 ArbolNota32(const NotaCadena32 &n)
 {
-    const bool v32 = n.fecha.date().year() > 2011;
-    Cadena c(v32 ? QStringLiteral("3.2") : QStringLiteral("3.0"));
-    c.campo(n.fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
-    c.campo(n.tipo == TipoNota::Cargo ? QStringLiteral("ingreso") : QStringLiteral("egreso"));
-    c.campo(QStringLiteral("Pago en una sola exhibicion"));
+    const bool v32 = !EsNota30(n);
+    Elemento raiz("cfdi:Comprobante");
+    raiz.campo("version", v32 ? QStringLiteral("3.2") : QStringLiteral("3.0"));
+    raiz.campo("fecha", n.fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    raiz.campo("tipoDeComprobante", n.tipo == TipoNota::Cargo ? QStringLiteral("ingreso") : QStringLiteral("egreso"));
+    raiz.campo("formaDePago", QStringLiteral("Pago en una sola exhibicion"));
     bool numero = false;
     const Decimal plazo = n.plazo ? Decimal::fromString(n.plazo->trimmed(), &numero) : Decimal();
-    c.campo(numero && plazo.isZero() ? QStringLiteral("CONTADO") : QStringLiteral("CREDITO"));
-    c.campo(text::Format(n.subtotal, QStringLiteral("#######0.00")));
-    c.campo(text::Format(n.descuento, QStringLiteral("######0.00")));
+    raiz.campo("condicionesDePago", numero && plazo.isZero() ? QStringLiteral("CONTADO") : QStringLiteral("CREDITO"));
+    raiz.campo("subTotal", text::Format(n.subtotal, QStringLiteral("#######0.00")));
+    raiz.campo("descuento", text::Format(n.descuento, QStringLiteral("######0.00")));
     const QString moneda = n.moneda.trimmed();
-    c.campo(moneda == QLatin1String("P") ? QStringLiteral("1.00") : text::Format(n.tipoCambio, QStringLiteral("#######0.00")));
+    raiz.campo("TipoCambio", moneda == QLatin1String("P") ? QStringLiteral("1.00") : text::Format(n.tipoCambio, QStringLiteral("#######0.00")));
     if (moneda == QLatin1String("P"))
-        c.campo(QStringLiteral("MXN"));
+        raiz.campo("Moneda", QStringLiteral("MXN"));
     else if (moneda == QLatin1String("D") || moneda == QLatin1String("U"))
-        c.campo(QStringLiteral("USD"));
+        raiz.campo("Moneda", QStringLiteral("USD"));
     else
-        c.campo(n.moneda);
-    c.campo(text::Format(n.total, QStringLiteral("#######0.00")));
+        raiz.campo("Moneda", n.moneda);
+    raiz.campo("total", text::Format(n.total, QStringLiteral("#######0.00")));
     if (v32) {
-        c.campo(limpio(shell::LimpiaNumero(n.metodoPago)));
-        c.campo(limpio(n.lugarExpedicion));
+        raiz.campo("metodoDePago", limpio(shell::LimpiaNumero(n.metodoPago)));
+        raiz.campo("LugarExpedicion", limpio(n.lugarExpedicion));
         if (n.numCtaPago.trimmed().size() >= 4)
-            c.campo(limpio(n.numCtaPago));
+            raiz.campo("NumCtaPago", limpio(n.numCtaPago));
     }
-    c.campo(n.rfcEmisor.trimmed());
-    c.campo(limpio(n.nombreEmisor));
-    c.domicilio(n.emisor, true);
-    c.domicilio(n.sucursal, false);
-    if (v32)
-        c.campo(limpio(n.regimen));
-    c.campo(n.tipo == TipoNota::Credito ? n.rfcReceptor.trimmed() : limpio(n.rfcReceptor));
-    c.campo(limpio(n.nombreReceptor));
-    c.domicilio(n.receptor, false);
 
+    Elemento emisor("cfdi:Emisor");
+    emisor.campo("rfc", n.rfcEmisor.trimmed()).campo("nombre", limpio(n.nombreEmisor));
+    emisor.n.hijos << domicilio("cfdi:DomicilioFiscal", n.emisor, true) << domicilio("cfdi:ExpedidoEn", n.sucursal, false);
+    if (v32)
+        emisor.n.hijos << Elemento("cfdi:RegimenFiscal").campo("Regimen", limpio(n.regimen)).n;
+    raiz.n.hijos << emisor.n;
+
+    Elemento receptor("cfdi:Receptor");
+    receptor.campo("rfc", n.tipo == TipoNota::Credito ? n.rfcReceptor.trimmed() : limpio(n.rfcReceptor));
+    receptor.campo("nombre", limpio(n.nombreReceptor));
+    receptor.n.hijos << domicilio("cfdi:Domicilio", n.receptor, false);
+    raiz.n.hijos << receptor.n;
+
+    Elemento conceptos("cfdi:Conceptos");
     for (const LineaNotaCadena &l : n.lineas) {
-        c.campo(mascara(l.cantidad, QStringLiteral("####0.00##")));
-        c.opcional(l.unidad);
-        c.opcional(l.articulo);
-        c.campo(limpio(l.descripcion));
-        c.campo(mascara(l.precio, QStringLiteral("####0.00##")));
-        c.campo(mascara(l.importe, QStringLiteral("####0.00")));
-        if (l.conAduana) {
-            c.campo(l.numeroPedimento.trimmed());
-            c.campo(fechaPedimento(l.fechaPedimento));
-            c.campo(l.aduana.trimmed());
-        }
+        Elemento c("cfdi:Concepto");
+        c.campo("cantidad", mascara(l.cantidad, QStringLiteral("####0.00##")));
+        c.opcional("unidad", l.unidad).opcional("noIdentificacion", l.articulo);
+        c.campo("descripcion", limpio(l.descripcion));
+        c.campo("valorUnitario", mascara(l.precio, QStringLiteral("####0.00##")));
+        c.campo("importe", mascara(l.importe, QStringLiteral("####0.00")));
+        if (l.conAduana)
+            c.n.hijos << Elemento("cfdi:InformacionAduanera")
+                             .campo("numero", l.numeroPedimento.trimmed())
+                             .campo("fecha", fechaPedimento(l.fechaPedimento))
+                             .campo("aduana", l.aduana.trimmed())
+                             .n;
+        conceptos.n.hijos << c.n;
     }
+    raiz.n.hijos << conceptos.n;
+
     const QString m = QStringLiteral("####0.00");
-    c.campo(QStringLiteral("IVA"));
-    c.campo(text::Format(n.retIva, m));
-    c.campo(QStringLiteral("ISR"));
-    c.campo(text::Format(n.retIsr, m));
-    c.campo(text::Format(n.retIva + n.retIsr, m));
-    c.campo(QStringLiteral("IVA"));
-    c.campo(text::Format(n.porcentajeIva, m));
-    c.campo(text::Format(n.totalImpuesto, m));
-    c.campo(QStringLiteral("IEPS"));
-    c.campo(text::Format(n.porcentajeIeps, m));
-    c.campo(text::Format(n.ieps, m));
-    c.campo(text::Format(n.ieps + n.totalImpuesto, m));
-    return c.fin();
+    Elemento retenciones("cfdi:Retenciones");
+    retenciones.n.hijos << Elemento("cfdi:Retencion").campo("impuesto", QStringLiteral("IVA")).campo("importe", text::Format(n.retIva, m)).n
+                        << Elemento("cfdi:Retencion").campo("impuesto", QStringLiteral("ISR")).campo("importe", text::Format(n.retIsr, m)).n;
+    retenciones.n.delPadre.append({QStringLiteral("totalImpuestosRetenidos"), text::Format(n.retIva + n.retIsr, m)});
+    Elemento traslados("cfdi:Traslados");
+    traslados.n.hijos << Elemento("cfdi:Traslado")
+                             .campo("impuesto", QStringLiteral("IVA"))
+                             .campo("tasa", text::Format(n.porcentajeIva, m))
+                             .campo("importe", text::Format(n.totalImpuesto, m))
+                             .n
+                      << Elemento("cfdi:Traslado")
+                             .campo("impuesto", QStringLiteral("IEPS"))
+                             .campo("tasa", text::Format(n.porcentajeIeps, m))
+                             .campo("importe", text::Format(n.ieps, m))
+                             .n;
+    traslados.n.delPadre.append({QStringLiteral("totalImpuestosTrasladados"), text::Format(n.ieps + n.totalImpuesto, m)});
+    Elemento impuestos("cfdi:Impuestos");
+    impuestos.n.hijos << retenciones.n << traslados.n;
+    raiz.n.hijos << impuestos.n;
+
+    minusculaEnie(raiz.n);
+    return raiz.n;
+}
+
+QString SellarCadenaNota32(const QString &cadena, const QString &rutaKey, const QString &password, QString *error)
+{
+    const auto llave = crypto::PrivateKey::fromFile(rutaKey, password.toUtf8(), error);
+    const auto firma = llave ? crypto::sign(*llave, cadena.toUtf8(), crypto::DigestAlgorithm::Sha1) : std::nullopt;
+    return firma ? crypto::base64Encode(*firma) : QString();
+}
+
+QString ArmarCadenaNota32(const NotaCadena32 &n)
+{
+    QString c = QStringLiteral("|");
+    campos(ArbolNota32(n), c);
+    return c + QStringLiteral("||");
 }
 
 namespace {
@@ -230,23 +287,16 @@ bool InsertarDatosElectronicos(db::Db &db, const QString &serie, qint32 folio, c
                    {folio, serie, cadena, usuario.left(15), nombrePC.left(15), noCertificado});
 }
 
-ResultadoCadenaNota GenerarCadenaNota32(db::Db &db, TipoNota tipo, const QString &serie, qint32 folio,
-                                        const QString &usuario, const QString &nombrePC)
+std::optional<NotaCadena32> LeerNota32(db::Db &db, TipoNota tipo, const QString &serie, qint32 folio, QString *error)
 {
-    ResultadoCadenaNota r;
     const Tablas t = tablasDe(tipo);
     const QString encabezado = QString::fromLatin1(t.encabezado);
-    db::Transaction tx(db);
-    if (!tx.ok()) {
-        r.error = db.lastError();
-        return r;
-    }
-    if (db.query(QStringLiteral("SELECT FOLIO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio})
-            .next()) {
-        r.ok = r.existia = true;
-        return r;
-    }
-
+    QString err;
+    const auto falla = [&]() -> std::optional<NotaCadena32> {
+        if (error)
+            *error = err;
+        return std::nullopt;
+    };
     NotaCadena32 n;
     n.tipo = tipo;
     QString sucursalNota;
@@ -254,10 +304,10 @@ ResultadoCadenaNota GenerarCadenaNota32(db::Db &db, TipoNota tipo, const QString
         db::Query q = db.query(QStringLiteral("SELECT * FROM ") + encabezado + QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?"),
                                {serie, folio});
         if (!q.next()) {
-            r.error = QStringLiteral("No se encontró la nota %1%2 en %3").arg(serie).arg(folio).arg(encabezado);
-            return r;
+            err = QStringLiteral("No se encontró la nota %1%2 en %3").arg(serie).arg(folio).arg(encabezado);
+            return falla();
         }
-        Lector l(q, encabezado, r.error);
+        Lector l(q, encabezado, err);
         if (q.isNull(QStringLiteral("FECHA")))
             l.texto("FECHA");
         n.fecha = q.dateTime(QStringLiteral("FECHA"));
@@ -282,45 +332,36 @@ ResultadoCadenaNota GenerarCadenaNota32(db::Db &db, TipoNota tipo, const QString
         n.lugarExpedicion = l.texto("LUGAREXPEDICION");
         n.regimen = l.texto("REGIMEN");
         n.numCtaPago = l.texto("NUMCTAPAG");
-        if (!r.error.isEmpty())
-            return r;
-    }
-    QString certificado;
-    {
-        db::Query q = db.query(QStringLiteral("SELECT CERTIFICADO FROM APROBACION WHERE SERIE = ? AND ACTIVO = 1"), {serie});
-        if (!q.next()) {
-            r.error = QStringLiteral("La serie %1 no tiene una aprobación activa").arg(serie);
-            return r;
-        }
-        certificado = q.text(QStringLiteral("CERTIFICADO"));
+        if (!err.isEmpty())
+            return falla();
     }
     {
         db::Query q = db.query(QStringLiteral("SELECT * FROM VARSIS"));
         if (!q.next()) {
-            r.error = QStringLiteral("No se encontraron los datos del emisor (VARSIS)");
-            return r;
+            err = QStringLiteral("No se encontraron los datos del emisor (VARSIS)");
+            return falla();
         }
-        Lector l(q, QStringLiteral("VARSIS"), r.error);
+        Lector l(q, QStringLiteral("VARSIS"), err);
         n.rfcEmisor = l.opcional("RFC");
         n.nombreEmisor = l.texto("CONTRIBUYENTE");
         n.emisor = domicilio(l, false);
         n.emisor.pais = l.texto("PAIS");
-        if (!r.error.isEmpty())
-            return r;
+        if (!err.isEmpty())
+            return falla();
     }
     {
         db::Query q = db.query(QStringLiteral("SELECT * FROM SUCURSALES"));
         bool hallada = false;
         while (!hallada && q.next()) {
             if (mismaSucursal(q.text(QStringLiteral("SUCURSAL")), sucursalNota)) {
-                Lector l(q, QStringLiteral("SUCURSALES"), r.error);
+                Lector l(q, QStringLiteral("SUCURSALES"), err);
                 n.sucursal = domicilio(l, false);
                 hallada = true;
             }
         }
         if (!hallada) {
-            r.error = QStringLiteral("No se encontró la sucursal %1").arg(sucursalNota.trimmed());
-            return r;
+            err = QStringLiteral("No se encontró la sucursal %1").arg(sucursalNota.trimmed());
+            return falla();
         }
     }
     {
@@ -328,7 +369,7 @@ ResultadoCadenaNota GenerarCadenaNota32(db::Db &db, TipoNota tipo, const QString
                                    + QStringLiteral(" WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
                                {serie, folio});
         while (q.next()) {
-            Lector l(q, QString::fromLatin1(t.partidas), r.error);
+            Lector l(q, QString::fromLatin1(t.partidas), err);
             LineaNotaCadena linea;
             auto cantidad = [&q](const char *c) -> std::optional<Decimal> {
                 const QVariant v = q.value(QString::fromLatin1(c));
@@ -344,8 +385,8 @@ ResultadoCadenaNota GenerarCadenaNota32(db::Db &db, TipoNota tipo, const QString
             linea.descripcion = l.texto("DESCRIPCION");
             n.lineas.append(linea);
         }
-        if (!r.error.isEmpty())
-            return r;
+        if (!err.isEmpty())
+            return falla();
     }
     for (LineaNotaCadena &linea : n.lineas) {
         db::Query q = db.query(
@@ -359,7 +400,36 @@ ResultadoCadenaNota GenerarCadenaNota32(db::Db &db, TipoNota tipo, const QString
         }
     }
 
-    r.cadena = ArmarCadenaNota32(n);
+    return n;
+}
+
+ResultadoCadenaNota GenerarCadenaNota32(db::Db &db, TipoNota tipo, const QString &serie, qint32 folio,
+                                        const QString &usuario, const QString &nombrePC)
+{
+    ResultadoCadenaNota r;
+    db::Transaction tx(db);
+    if (!tx.ok()) {
+        r.error = db.lastError();
+        return r;
+    }
+    if (db.query(QStringLiteral("SELECT FOLIO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio})
+            .next()) {
+        r.ok = r.existia = true;
+        return r;
+    }
+    const std::optional<NotaCadena32> n = LeerNota32(db, tipo, serie, folio, &r.error);
+    if (!n)
+        return r;
+    QString certificado;
+    {
+        db::Query q = db.query(QStringLiteral("SELECT CERTIFICADO FROM APROBACION WHERE SERIE = ? AND ACTIVO = 1"), {serie});
+        if (!q.next()) {
+            r.error = QStringLiteral("La serie %1 no tiene una aprobación activa").arg(serie);
+            return r;
+        }
+        certificado = q.text(QStringLiteral("CERTIFICADO"));
+    }
+    r.cadena = ArmarCadenaNota32(*n);
     if (!InsertarDatosElectronicos(db, serie, folio, r.cadena, certificado, usuario, nombrePC)
         || !tx.commit()) {
         r.error = db.lastError();

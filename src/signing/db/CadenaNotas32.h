@@ -55,8 +55,34 @@ struct NotaCadena32 {
 bool InsertarDatosElectronicos(db::Db &db, const QString &serie, qint32 folio, const QString &cadena,
                                const QString &noCertificado, const QString &usuario, const QString &nombrePC);
 
+// The note as its CFDI elements, every value already treated as the sealed
+// cadena carries it. The cadena is the values in walk order; the XML file is
+// the same tree, so the file always carries the values that were sealed.
+struct AtributoNota32 {
+    QString nombre, valor;
+};
+struct NodoNota32 {
+    QString nombre; // "cfdi:Emisor"
+    QList<AtributoNota32> atributos;
+    QList<NodoNota32> hijos;
+    // Attributes of the parent element that the cadena carries right after
+    // this element (each tax total after its tax lines).
+    QList<AtributoNota32> delPadre;
+};
+NodoNota32 ArbolNota32(const NotaCadena32 &nota);
+bool EsNota30(const NotaCadena32 &nota); // dated 2011 or earlier
+
 // The cadena of a note read into the model above.
 QString ArmarCadenaNota32(const NotaCadena32 &nota);
+
+// The seal of a 3.0 or 3.2 cadena: SHA-1 (what those versions used) over
+// its UTF-8 bytes, in Base64. Empty with *error when the key cannot be used.
+QString SellarCadenaNota32(const QString &cadena, const QString &rutaKey, const QString &password, QString *error = nullptr);
+
+// The note, its issuer, its branch and its lines with their customs data,
+// read into the model. nullopt with *error (the missing row or value) when a
+// required value is NULL or a row is missing.
+std::optional<NotaCadena32> LeerNota32(db::Db &db, TipoNota tipo, const QString &serie, qint32 folio, QString *error);
 
 struct ResultadoCadenaNota {
     bool ok = false;
