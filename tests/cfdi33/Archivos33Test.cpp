@@ -4,6 +4,7 @@
 // with a TFD 1.1 of the test PAC; then rewritten by the 3.3 writers and
 // checked with the SAT's own schemas, cadena transform and seal check.
 
+#include "support/NodosXml.h"
 #include "Apoyo.h"
 #include "EmpresaReal.h"
 #include "MuestraCE11.h"
@@ -54,16 +55,6 @@ QByteArray leer(const QString &ruta)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QList<xml::Node> todos(const xml::Node &n, const QString &nombre)
-{
-    QList<xml::Node> r;
-    for (const xml::Node &h : n.childElements()) {
-        if (h.name() == nombre)
-            r << h;
-        r << todos(h, nombre);
-    }
-    return r;
-}
 
 class Archivos33 : public ::testing::Test {
 protected:

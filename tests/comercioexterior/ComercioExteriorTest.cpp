@@ -4,6 +4,7 @@
 // cadena the SAT's own tools accept; incomplete data is refused before the
 // seal.
 
+#include "support/NodosXml.h"
 #include "Apoyo.h"
 #include "EmpresaReal.h"
 #include "MuestraCE11.h"
@@ -31,16 +32,6 @@ using text::Decimal;
 
 namespace {
 
-QList<xml::Node> todos(const xml::Node &n, const QString &nombre)
-{
-    QList<xml::Node> r;
-    for (const xml::Node &h : n.childElements()) {
-        if (h.name() == nombre)
-            r << h;
-        r << todos(h, nombre);
-    }
-    return r;
-}
 
 // The entry of a list whose key is k.
 QString entrada(const ListaCE &l, const QString &k)

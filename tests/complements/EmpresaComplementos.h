@@ -3,6 +3,7 @@
 // program's whole chain, with the SAT catalogues, series and articles, and
 // every complement installed on the save and on the writers.
 
+#include "support/NodosXml.h"
 #include "Apoyo.h"
 #include "EmpresaReal.h"
 #include "support/TestDb.h"
@@ -82,16 +83,6 @@ protected:
         return out;
     }
 
-    static QList<xml::Node> todos(const xml::Node &n, const QString &nombre)
-    {
-        QList<xml::Node> r;
-        for (const xml::Node &h : n.childElements()) {
-            if (h.name() == nombre)
-                r << h;
-            r << todos(h, nombre);
-        }
-        return r;
-    }
 
     static inline std::unique_ptr<TestDatabase> s_base;
     static inline std::unique_ptr<EmpresaReal> s_emp;

@@ -3,6 +3,7 @@
 // the invoice save, generation checked by the SAT's own tools, the SAT's
 // samples loaded into the tables, and rows whose catalogue key is gone.
 
+#include "support/NodosXml.h"
 #include "Apoyo.h"
 #include "EmpresaReal.h"
 #include "support/TestDb.h"
@@ -54,16 +55,6 @@ QString libroCatalogos(const QTemporaryDir& dir, std::vector<std::vector<Cell>> 
     return ruta;
 }
 
-QList<xml::Node> todos(const xml::Node& n, const QString& nombre)
-{
-    QList<xml::Node> r;
-    for (const xml::Node& h : n.childElements()) {
-        if (h.name() == nombre)
-            r << h;
-        r << todos(h, nombre);
-    }
-    return r;
-}
 
 // Element names and attribute values of a subtree in document order;
 // numbers compared by value, declarations left out.
