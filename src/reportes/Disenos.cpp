@@ -147,9 +147,10 @@ ArRepDocDetalle::ArRepDocDetalle(DatosReporte datos, QString tabla, int impuesto
                 sub.subreport = m_impuestos;
             }
         }
-        // The rule separates a line from the one before it.
+        // The rule separates a line from the one before it. The row index,
+        // not a counter: the engine may format a line more than once.
         ++m_contador;
-        ctx.control(QStringLiteral("Line2")).visible = m_contador > 1;
+        ctx.control(QStringLiteral("Line2")).visible = ctx.row() > 0;
     });
     onFormat(QStringLiteral("ReportFooter"), [this](FormatContext& ctx) {
         int i = 0;
@@ -212,16 +213,17 @@ RpPolizaGral::RpPolizaGral(const QList<shell::LineaPoliza>& lineas) : ReporteGes
 {
     data = FilasPoliza(lineas);
     detallePoliza(*this);
-    // The page header and footer carry the entry of the row they print
-    // with: every entry starts a page.
-    onFormat(QStringLiteral("PageHeader"), [](FormatContext& ctx) {
-        ctx.control(QStringLiteral("Label1")).text = QStringLiteral("POLIZA FOLIO ") + ctx.value(QStringLiteral("serie")).toString();
+    // The header is laid out as its page starts, with the entry's first row
+    // current; the footer as the page ends, when the next entry's row may
+    // already be current, so it takes the key the header saw.
+    onFormat(QStringLiteral("PageHeader"), [this](FormatContext& ctx) {
+        m_clavePagina = ctx.value(QStringLiteral("serie")).toString();
+        ctx.control(QStringLiteral("Label1")).text = QStringLiteral("POLIZA FOLIO ") + m_clavePagina;
         ctx.control(QStringLiteral("Label3")).text =
             text::Format(ctx.value(QStringLiteral("FECHA")), QStringLiteral("m/d/yyyy h:mm AM/PM"));
     });
-    onFormat(QStringLiteral("PageFooter"), [](FormatContext& ctx) {
-        ctx.control(QStringLiteral("Label8")).text =
-            QStringLiteral("POLIZA DE DOCUMENTO ") + ctx.value(QStringLiteral("serie")).toString();
+    onFormat(QStringLiteral("PageFooter"), [this](FormatContext& ctx) {
+        ctx.control(QStringLiteral("Label8")).text = QStringLiteral("POLIZA DE DOCUMENTO ") + m_clavePagina;
     });
     onFormat(QStringLiteral("serie"), [this](FormatContext&) { m_cargos = m_abonos = {}; });
     onFormat(QStringLiteral("Detail"), [this](FormatContext& ctx) {
@@ -230,6 +232,8 @@ RpPolizaGral::RpPolizaGral(const QList<shell::LineaPoliza>& lineas) : ReporteGes
         m_abonos += dinero(ctx.control(QStringLiteral("Field3")));
     });
     onFormat(QStringLiteral("totalserie"), [this](FormatContext& ctx) {
+        // No empty page after the last entry.
+        ctx.section().newPage = ctx.row() + 1 >= data->rowCount() ? report::NewPage::None : report::NewPage::After;
         ctx.control(QStringLiteral("Field5")).text = total(m_cargos);
         ctx.control(QStringLiteral("Field6")).text = total(m_abonos);
     });

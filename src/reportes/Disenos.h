@@ -84,6 +84,7 @@ public:
 
 private:
     text::Decimal m_cargos, m_abonos; // of the entry being printed
+    QString m_clavePagina;           // entry of the page being laid out
 };
 
 inline const QString kMsgSinInformacion = QStringLiteral("No existe información");
