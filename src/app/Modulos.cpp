@@ -28,6 +28,7 @@
 #include "pacs/InstalarPacs.h"
 #include "shell/main/Permisos.h"
 #include "registration/AltaAteb.h"
+#include "reportes/frmReportes.h"
 #include "registration/frmAltaAteb.h"
 #include "retenciones/TablasRetenciones.h"
 #include "retenciones/frmRetenciones.h"
@@ -88,6 +89,7 @@ void registerAllWindows()
     pagos::registerPagosWindows();
     retenciones::registerRetencionesWindows();
     documentos::registerDocumentosWindows();
+    reportes::registerReportesWindows();
     notarios::registerNotariosWindows();
     comercioexterior::RegistrarVentanasCE();
     complements::registerComplementWindows();

@@ -1,0 +1,191 @@
+#include "reportes/DatosReportes.h"
+
+#include "platform/db/Db.h"
+#include "platform/text/Decimal.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QSet>
+#include <QThread>
+
+#include <atomic>
+
+namespace nuv::reportes {
+
+namespace {
+
+// Amounts are exact money rounded to cents: SQLite hands doubles and
+// PostgreSQL numeric text, and the totals must agree.
+const QSet<QString> kDinero = {QStringLiteral("SUBTOTAL"), QStringLiteral("DESCUENTO"), QStringLiteral("TOTAL"),
+                               QStringLiteral("IVATRAS"),  QStringLiteral("IVARET"),    QStringLiteral("TOTALFAC"),
+                               QStringLiteral("ABONO"),    QStringLiteral("SALDOFAC")};
+const QSet<QString> kDecimales = {QStringLiteral("PRECIO"), QStringLiteral("DESCUENTOART"), QStringLiteral("IMPORTE"),
+                                  QStringLiteral("CANTIDAD"), QStringLiteral("BASE"), QStringLiteral("TASAOCUOTA")};
+
+std::shared_ptr<report::MemoryRowSource> lee(db::Query& q)
+{
+    QStringList columnas;
+    for (int i = 0; i < q.columnCount(); ++i)
+        columnas << q.columnName(i).toUpper();
+    auto filas = std::make_shared<report::MemoryRowSource>(columnas, QList<QVariantList>{});
+    while (q.next()) {
+        QVariantList fila;
+        fila.reserve(columnas.size());
+        for (int i = 0; i < columnas.size(); ++i) {
+            const QString& c = columnas[i];
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                fila << QVariant();
+            else if (kDinero.contains(c))
+                fila << text::Decimal::fromVariant(v).round(2).toVariant();
+            else if (kDecimales.contains(c))
+                fila << text::Decimal::fromVariant(v).normalized().toVariant();
+            else if (c == QLatin1String("FECHA"))
+                fila << QVariant(q.dateTime(c));
+            else if (v.typeId() == QMetaType::QString)
+                fila << QVariant(v.toString().trimmed());
+            else
+                fila << v;
+        }
+        filas->addRow(std::move(fila));
+    }
+    return filas;
+}
+
+} // namespace
+
+QString ClaveDocumento(const QString& serie, qint64 folio)
+{
+    return serie.trimmed() + QLatin1Char('\x1f') + QString::number(folio);
+}
+
+QString ClaveLinea(const QString& serie, qint64 folio, qint64 control)
+{
+    return ClaveDocumento(serie, folio) + QLatin1Char('\x1f') + QString::number(control);
+}
+
+QString TablaLineas(const QString& tabla)
+{
+    if (tabla == QLatin1String("FACTURAS"))
+        return QStringLiteral("DETFAC");
+    if (tabla == QLatin1String("NOTASCRED"))
+        return QStringLiteral("DETNCRED");
+    if (tabla == QLatin1String("NOTASCARGO"))
+        return QStringLiteral("DETNCARGO");
+    if (tabla == QLatin1String("NOTASDESC"))
+        return QStringLiteral("DETNDESC");
+    return {};
+}
+
+std::optional<DatosReporte> CargarDatos(db::Db& db, const ConsultaReporte& c, const Avance& avance, QString* error)
+{
+    const auto falla = [&](const QString& e) -> std::optional<DatosReporte> {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    };
+    db::Query q = db.query(c.sql, c.params);
+    if (!q.ok())
+        return falla(q.error());
+    DatosReporte d;
+    d.filas = lee(q);
+    const QString lineas = c.diseno == Diseno::Detalle && !c.ambosDetalles ? TablaLineas(c.tabla) : QString();
+    if (lineas.isEmpty())
+        return d;
+    const int total = d.filas->rowCount();
+    // Table names come from the fixed list above.
+    const QString sqlLineas = QStringLiteral("SELECT SERIE, FOLIO, CONTROL, ARTICULO, DESCRIPCION, CLAVEPRODSERV, CLAVEUNIDAD, "
+                                             "PARTIDA, CANTIDAD, PRECIO, DESCUENTOART, IMPORTE FROM %1 "
+                                             "WHERE FOLIO = ? AND SERIE = ? ORDER BY PARTIDA")
+                                  .arg(lineas);
+    for (int r = 0; r < total; ++r) {
+        if (avance && !avance(r, total))
+            return falla(QString());
+        if (d.filas->value(r, QStringLiteral("STATUS")).toString() == QLatin1String("C"))
+            continue;
+        const QString serie = d.filas->value(r, QStringLiteral("SERIE")).toString();
+        const qint64 folio = d.filas->value(r, QStringLiteral("FOLIO")).toLongLong();
+        db::Query ql = db.query(sqlLineas, {folio, serie});
+        if (!ql.ok())
+            return falla(ql.error());
+        auto filasLinea = lee(ql);
+        if (filasLinea->rowCount() == 0)
+            continue;
+        d.lineas.insert(ClaveDocumento(serie, folio), filasLinea);
+        if (c.impuestos != 1)
+            continue;
+        for (int l = 0; l < filasLinea->rowCount(); ++l) {
+            const qint64 control = filasLinea->value(l, QStringLiteral("CONTROL")).toLongLong(); // NULL reads 0
+            db::Query qi = db.query(QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? "
+                                                   "ORDER BY PARTIDA"),
+                                    {folio, serie, control});
+            if (!qi.ok())
+                return falla(qi.error());
+            auto filasImp = lee(qi);
+            if (filasImp->rowCount() > 0)
+                d.impuestos.insert(ClaveLinea(serie, folio, control), filasImp);
+        }
+    }
+    if (avance)
+        avance(total, total);
+    return d;
+}
+
+std::optional<DatosReporte> CargarConProgreso(db::Db& db, const ConsultaReporte& c, QWidget* padre, QString* error)
+{
+    // A connection is used by the thread that opened it: the worker opens
+    // its own on the same database.
+    const db::ConnectionSettings ajustes = db.settings();
+    const QString base = db.currentDatabase();
+    const QString central = db.centralDatabase();
+
+    QPointer<QProgressDialog> dlg = new QProgressDialog(QStringLiteral("Leyendo los documentos del reporte..."),
+                                                        QStringLiteral("Cancelar"), 0, 0, padre);
+    dlg->setWindowTitle(QStringLiteral("Reportes"));
+    dlg->setWindowModality(Qt::WindowModal);
+    dlg->setMinimumDuration(300);
+    std::atomic_bool cancelado = false;
+    QObject::connect(dlg, &QProgressDialog::canceled, dlg, [&cancelado] { cancelado = true; });
+
+    std::optional<DatosReporte> resultado;
+    QString fallo;
+    QThread* hilo = QThread::create([&] {
+        QString e;
+        auto conexion = db::Db::open(ajustes, &e);
+        if (!conexion) {
+            fallo = e;
+            return;
+        }
+        conexion->setCentralDatabase(central);
+        if (!conexion->use(base)) {
+            fallo = conexion->lastError();
+            return;
+        }
+        resultado = CargarDatos(*conexion, c,
+                                [&](int hechos, int total) {
+                                    QMetaObject::invokeMethod(dlg.data(), [dlg, hechos, total] {
+                                        if (dlg) {
+                                            dlg->setMaximum(total);
+                                            dlg->setValue(hechos);
+                                        }
+                                    }, Qt::QueuedConnection);
+                                    return !cancelado.load();
+                                },
+                                &fallo);
+    });
+    QEventLoop espera;
+    QObject::connect(hilo, &QThread::finished, &espera, &QEventLoop::quit);
+    hilo->start();
+    if (!hilo->isFinished())
+        espera.exec();
+    hilo->wait();
+    delete hilo;
+    // Updates still queued are dropped with the window.
+    delete dlg.data();
+    if (!resultado && error)
+        *error = fallo;
+    return resultado;
+}
+
+} // namespace nuv::reportes

@@ -1,0 +1,47 @@
+#pragma once
+// The rows a management report shows, read in one go: the report's own rows
+// with amounts as exact money and dates as date-times (the same values on
+// both engines), and for the detailed list each document's lines and each
+// line's taxes, read ahead so the layout touches no connection.
+
+#include "platform/report/RowSource.h"
+#include "reportes/ConsultasReportes.h"
+
+#include <QHash>
+
+class QWidget;
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace nuv::reportes {
+
+struct DatosReporte {
+    std::shared_ptr<report::MemoryRowSource> filas;
+    // Keyed by ClaveDocumento / ClaveLinea.
+    QHash<QString, std::shared_ptr<report::MemoryRowSource>> lineas;
+    QHash<QString, std::shared_ptr<report::MemoryRowSource>> impuestos;
+};
+
+QString ClaveDocumento(const QString& serie, qint64 folio);
+QString ClaveLinea(const QString& serie, qint64 folio, qint64 control);
+
+// Line table of a header table; empty for any other name.
+QString TablaLineas(const QString& tabla);
+
+// Called with the documents done and their count; returning false stops
+// the reading.
+using Avance = std::function<bool(int hechos, int total)>;
+
+// Runs the report's query (and, for the detailed list, the lines and
+// taxes of every document that is not cancelled). nullopt with the engine's
+// text, or an empty text when it was stopped.
+std::optional<DatosReporte> CargarDatos(db::Db& db, const ConsultaReporte& c, const Avance& avance = {},
+                                        QString* error = nullptr);
+
+// The same on a connection of its own in a worker thread, while a progress
+// window with a "Cancelar" button keeps the interface drawing.
+
+std::optional<DatosReporte> CargarConProgreso(db::Db& db, const ConsultaReporte& c, QWidget* padre, QString* error);
+
+} // namespace nuv::reportes

@@ -1,0 +1,513 @@
+// Management reports over a month made through the real save paths: MXN and
+// USD invoices, a cancelled invoice, a credit note, payment receipts (one in
+// dollars, one of two payments, one cancelled). Rows and totals of every
+// report, the layouts' totals in their PDF text, the look-up boxes and the
+// window's commands. Both engines.
+
+#include "EmpresaReal.h"
+#include "PagosReal.h"
+
+#include "platform/db/Db.h"
+#include "platform/report/Document.h"
+#include "platform/report/Engine.h"
+#include "platform/report/Render.h"
+#include "platform/ui/MessageBox.h"
+#include "reportes/CajasCliente.h"
+#include "reportes/ConsultasReportes.h"
+#include "reportes/DatosReportes.h"
+#include "reportes/Disenos.h"
+#include "reportes/frmReportes.h"
+#include "shell/core/Polizas.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace nuv;
+using namespace nuv::reportes;
+using test::EmpresaReal;
+using text::Decimal;
+
+namespace {
+
+const QString kRfcApostrofe = QStringLiteral("POA010101AB1");
+const QString kNombreApostrofe = QStringLiteral("O'BRIEN ÁLVAREZ");
+
+QString pdfTexto(report::Report &r)
+{
+    const auto res = report::run(r);
+    EXPECT_TRUE(res.ok) << res.error.toStdString();
+    if (!r.pages)
+        return {};
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    QFile f(pdf);
+    if (!f.open(QIODevice::WriteOnly) || !report::writePdf(*r.pages, f))
+        return {};
+    f.close();
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) {
+        ADD_FAILURE() << "pdftotext (poppler-utils) not found";
+        return {};
+    }
+    QProcess p;
+    p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+Decimal d(const char *s) { return Decimal::fromString(QString::fromLatin1(s)); }
+
+class Reportes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (test::satDir().isEmpty()) {
+            s_skip = QStringLiteral("../shared/sat is not present: the catalogues need it");
+            return;
+        }
+        s_base = test::TestDatabase::create(&s_skip);
+        if (!s_base)
+            return;
+        s_emp = std::make_unique<EmpresaReal>();
+        QString e;
+        if (!s_emp->crear(s_base->db(), s_base->settings(), &e) || !siembra(&e))
+            s_error = e.isEmpty() ? QStringLiteral("seeding failed") : e;
+    }
+    static void TearDownTestSuite()
+    {
+        s_emp.reset();
+        s_base.reset();
+    }
+    void SetUp() override
+    {
+        if (!s_base)
+            GTEST_SKIP() << s_skip.toStdString();
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    }
+
+    static EmpresaReal::Guardado factura(QString *e, const QString &moneda, const QString &tc,
+                                         QList<EmpresaReal::Linea> lineas, QDateTime cuando, bool generar = true)
+    {
+        EmpresaReal::Captura c;
+        c.moneda = moneda;
+        c.tipoCambio = tc;
+        c.metodoPago = QStringLiteral("PPD");
+        c.formaPago = QStringLiteral("99");
+        c.lineas = std::move(lineas);
+        c.ahoraUtc = cuando;
+        const auto g = s_emp->captura(c, e);
+        if (g.folio && generar) {
+            const auto r = s_emp->genera(g);
+            if (!r.ok) {
+                *e = r.errores.join(u'\n');
+                return {};
+            }
+        }
+        return g;
+    }
+    static QDateTime marzo(int dia, int hora = 18) { return QDateTime(QDate(2025, 3, dia), QTime(hora, 0), Qt::UTC); }
+
+    static bool siembra(QString *e)
+    {
+        db::Db &db = s_emp->db();
+        test::PagosReal pagos(*s_emp);
+        if (!pagos.preparar(e)
+            || !s_emp->agregaCliente(kNombreApostrofe, kRfcApostrofe, QStringLiteral("64000"), QStringLiteral("601"), e))
+            return false;
+        const QString serv = QStringLiteral("SERV-1");
+        s_f1 = factura(e, QStringLiteral("MXN"), QStringLiteral("1"), {{serv, QStringLiteral("2"), QStringLiteral("1000")}}, marzo(3));
+        s_f2 = factura(e, QStringLiteral("USD"), QStringLiteral("17.5"), {{serv, QStringLiteral("1"), QStringLiteral("100")}}, marzo(4));
+        s_f3 = factura(e, QStringLiteral("MXN"), QStringLiteral("1"), {{serv, QStringLiteral("1"), QStringLiteral("1000")}}, marzo(5));
+        // The last day of the month, late in the evening.
+        s_f4 = factura(e, QStringLiteral("MXN"), QStringLiteral("1"), {{QStringLiteral("HON-1"), QStringLiteral("1"), QStringLiteral("1000")}},
+                       QDateTime(QDate(2025, 4, 1), QTime(5, 30), Qt::UTC));
+        const auto abril = factura(e, QStringLiteral("MXN"), QStringLiteral("1"), {{serv, QStringLiteral("1"), QStringLiteral("1000")}},
+                                   QDateTime(QDate(2025, 4, 10), QTime(18, 0), Qt::UTC));
+        // Saved but never generated: in no report.
+        const auto sinGenerar = factura(e, QStringLiteral("MXN"), QStringLiteral("1"), {{serv, QStringLiteral("1"), QStringLiteral("5")}},
+                                        marzo(6), false);
+        if (!s_f1.folio || !s_f2.folio || !s_f3.folio || !s_f4.folio || !abril.folio || !sinGenerar.folio)
+            return false;
+        if (!db.exec(QStringLiteral("UPDATE FACTURAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"), {s_f3.serie, s_f3.folio}))
+            return false;
+        EmpresaReal::Captura nc = EmpresaReal::capturaNotaCredito();
+        nc.ahoraUtc = marzo(7);
+        s_nc = s_emp->captura(nc, e);
+        if (!s_nc.folio || !s_emp->genera(s_nc).ok)
+            return false;
+
+        // A dollar receipt at 18 paying the dollar invoice issued at 17.5.
+        test::PagosReal::Pago usd;
+        usd.fecha = QDate(2025, 3, 10);
+        usd.moneda = QStringLiteral("USD");
+        usd.tipoCambio = d("18");
+        usd.doctos = {{s_f2, d("116"), std::nullopt}};
+        // Two equal transfers to the same invoice in one receipt.
+        test::PagosReal::Pago uno;
+        uno.fecha = QDate(2025, 3, 12);
+        uno.doctos = {{s_f1, d("500"), std::nullopt}};
+        test::PagosReal::Pago cancelado;
+        cancelado.fecha = QDate(2025, 3, 20);
+        cancelado.doctos = {{s_f4, d("200"), std::nullopt}};
+        const QDateTime ahora = marzo(25);
+        s_r1 = pagos.recibo({usd}, e, ahora);
+        if (!s_r1.folio || !pagos.genera(s_r1).ok)
+            return false;
+        s_r2 = pagos.recibo({uno, uno}, e, ahora);
+        if (!s_r2.folio || !pagos.genera(s_r2).ok)
+            return false;
+        s_r3 = pagos.recibo({cancelado}, e, ahora);
+        if (!s_r3.folio || !pagos.genera(s_r3).ok)
+            return false;
+        // The branch's default receipt serie, as set in the company window.
+        return db.exec(QStringLiteral("UPDATE PAGOS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"), {s_r3.serie, s_r3.folio})
+               && db.exec(QStringLiteral("UPDATE SUCURSALES SET SERIEPAGO = ?"), {s_r1.serie});
+    }
+
+    db::Db &db() { return s_emp->db(); }
+
+    std::shared_ptr<report::MemoryRowSource> filas(const Peticion &p)
+    {
+        EXPECT_TRUE(p.consulta) << p.mensaje.toStdString();
+        if (!p.consulta)
+            return std::make_shared<report::MemoryRowSource>();
+        QString e;
+        auto datos = CargarDatos(db(), *p.consulta, {}, &e);
+        EXPECT_TRUE(datos) << e.toStdString();
+        return datos ? datos->filas : std::make_shared<report::MemoryRowSource>();
+    }
+    // "SERIE FOLIO STATUS TOTAL" of each row, in order.
+    static QStringList resumen(const report::RowSource &r, const QString &estado, const QString &importe)
+    {
+        QStringList out;
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << QStringLiteral("%1%2 %3 %4")
+                       .arg(r.value(i, QStringLiteral("SERIE")).toString(), r.value(i, QStringLiteral("FOLIO")).toString(),
+                            r.value(i, estado).toString(), Decimal::fromVariant(r.value(i, importe)).toString(2));
+        return out;
+    }
+    static QString clave(const EmpresaReal::Guardado &g) { return g.serie + QString::number(g.folio); }
+
+    static inline std::unique_ptr<test::TestDatabase> s_base;
+    static inline std::unique_ptr<EmpresaReal> s_emp;
+    static inline QString s_skip, s_error;
+    static inline EmpresaReal::Guardado s_f1, s_f2, s_f3, s_f4, s_nc, s_r1, s_r2, s_r3;
+};
+
+TEST_F(Reportes, ListaMensualEnPesosYTotalesSinCancelados)
+{
+    FiltroMensual f;
+    f.mes = 3;
+    f.anio = 2025;
+    const auto p = ReporteMensual(f);
+    const auto r = filas(p);
+    EXPECT_EQ(resumen(*r, QStringLiteral("STATUS"), QStringLiteral("TOTAL")),
+              (QStringList{clave(s_f1) + " A 2320.00", clave(s_f2) + " A 2030.00", clave(s_f3) + " C 1160.00",
+                           clave(s_f4) + " A 1060.00"}));
+    // Dollars times the invoice's rate, every amount.
+    EXPECT_EQ(Decimal::fromVariant(r->value(1, QStringLiteral("SUBTOTAL"))), d("1750"));
+    EXPECT_EQ(Decimal::fromVariant(r->value(1, QStringLiteral("IVATRAS"))), d("280"));
+    EXPECT_EQ(Decimal::fromVariant(r->value(3, QStringLiteral("IVARET"))), d("100"));
+    EXPECT_EQ(r->value(0, QStringLiteral("TIPO")).toString(), "I");
+
+    ArRepDoc lista(r);
+    const QString texto = pdfTexto(lista);
+    EXPECT_EQ(lista.sumas[0], d("4750"));
+    EXPECT_EQ(lista.sumas[4], d("5410"));
+    for (const char *t : {"Reporte de Documentos Emitidos", "$4,750.00", "$5,410.00", "$100.00", "$1,160.00"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    // The cancelled row on light red, the next one white again.
+    const auto fondos = lista.pages->findAll(QStringLiteral("fondo"));
+    ASSERT_EQ(fondos.size(), 4u);
+    EXPECT_EQ(fondos[2]->backColor, kColorCancelado);
+    EXPECT_EQ(fondos[3]->backColor, kColorNormal);
+
+    // Credit notes of the month carry "I" too.
+    f.tabla = QStringLiteral("NOTASCRED");
+    const auto notas = filas(ReporteMensual(f));
+    ASSERT_EQ(notas->rowCount(), 1);
+    EXPECT_EQ(notas->value(0, QStringLiteral("TIPO")).toString(), "I");
+    EXPECT_EQ(Decimal::fromVariant(notas->value(0, QStringLiteral("TOTAL"))), d("174"));
+}
+
+TEST_F(Reportes, CobranzaPorFacturaPagadaConSuPropioTipoDeCambio)
+{
+    FiltroMensual f;
+    f.mes = 3;
+    f.anio = 2025;
+    f.tabla = kTablaPagos;
+    f.detalle = f.detalleImpuestos = true; // the collection list ignores them
+    const auto p = ReporteMensual(f);
+    ASSERT_TRUE(p.consulta);
+    EXPECT_EQ(p.consulta->diseno, Diseno::Cobranza);
+    const auto r = filas(p);
+    QStringList filasTexto;
+    for (int i = 0; i < r->rowCount(); ++i)
+        filasTexto << QStringLiteral("%1 %2%3 %4 %5 %6")
+                          .arg(r->value(i, QStringLiteral("ESTATUS")).toString(), r->value(i, QStringLiteral("SERIEPAG")).toString(),
+                               r->value(i, QStringLiteral("FOLIOPAG")).toString(),
+                               Decimal::fromVariant(r->value(i, QStringLiteral("TOTALFAC"))).toString(2),
+                               Decimal::fromVariant(r->value(i, QStringLiteral("ABONO"))).toString(2),
+                               Decimal::fromVariant(r->value(i, QStringLiteral("SALDOFAC"))).toString(2));
+    // The dollar invoice at its own 17.5, not the receipt's 18; the two
+    // transfers are two rows, each paired with its own payment.
+    EXPECT_EQ(filasTexto, (QStringList{"G " + clave(s_r1) + " 2030.00 2030.00 0.00", "G " + clave(s_r2) + " 2320.00 500.00 1820.00",
+                                       "G " + clave(s_r2) + " 2320.00 500.00 1820.00", "C " + clave(s_r3) + " 1060.00 200.00 860.00"}));
+
+    ArRepCobranzaPag cobranza(r);
+    const QString texto = pdfTexto(cobranza);
+    EXPECT_EQ(cobranza.totalFacturas, d("6670"));
+    EXPECT_EQ(cobranza.totalAbonos, d("3030"));
+    for (const char *t : {"Reporte de Recibos de Pagos", "$6,670.00", "$3,030.00", "Saldo Total:", "$3,640.00"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    const auto estados = cobranza.pages->findAll(QStringLiteral("txtStatus"));
+    ASSERT_EQ(estados.size(), 4u);
+    EXPECT_EQ(estados[0]->text, "A");
+    EXPECT_EQ(estados[3]->text, "C");
+}
+
+TEST_F(Reportes, ListaMixtaDeUnClienteYRangoDeUnDia)
+{
+    FiltroRango f;
+    f.rfc = EmpresaReal::kRfcCliente;
+    f.nombre = QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA");
+    f.usarFechas = true;
+    f.desde = QDate(2025, 3, 1);
+    f.hasta = QDate(2025, 3, 31);
+    const auto p = ReporteRango(db(), f);
+    ASSERT_TRUE(p.consulta);
+    EXPECT_TRUE(p.consulta->tabla.isEmpty());
+    const auto r = filas(p);
+    // Every kind in folio order; each receipt row carries the paid invoice's
+    // amounts in pesos and "P"; equal rows are kept.
+    QStringList tipos;
+    Decimal totalPagos;
+    for (int i = 0; i < r->rowCount(); ++i) {
+        const QString tipo = r->value(i, QStringLiteral("TIPO")).toString();
+        tipos << tipo;
+        if (tipo == u"P")
+            totalPagos += Decimal::fromVariant(r->value(i, QStringLiteral("TOTAL")));
+    }
+    EXPECT_EQ(tipos.count(QStringLiteral("I")), 4);
+    EXPECT_EQ(tipos.count(QStringLiteral("E")), 1);
+    EXPECT_EQ(tipos.count(QStringLiteral("P")), 4);
+    EXPECT_EQ(totalPagos, d("7730")); // 2030 + 2320 + 2320 + 1060
+    for (int i = 1; i < r->rowCount(); ++i)
+        EXPECT_LE(r->value(i - 1, QStringLiteral("FOLIO")).toInt(), r->value(i, QStringLiteral("FOLIO")).toInt());
+
+    // One day: the invoice issued late on the 31st is in it.
+    f.desde = f.hasta = QDate(2025, 3, 31);
+    f.serie = s_f4.serie;
+    const auto dia = filas(ReporteRango(db(), f));
+    EXPECT_EQ(resumen(*dia, QStringLiteral("STATUS"), QStringLiteral("TOTAL")), QStringList{clave(s_f4) + " A 1060.00"});
+}
+
+TEST_F(Reportes, CombinacionesDeFiltros)
+{
+    struct Caso {
+        const char *nombre;
+        FiltroRango f;
+        QString mensaje;
+        std::optional<Diseno> diseno;
+    };
+    const QString cliente = QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA");
+    auto con = [](auto cambia) {
+        FiltroRango f;
+        cambia(f);
+        return f;
+    };
+    const QList<Caso> casos = {
+        {"nada", {}, kMsgSinFiltro, std::nullopt},
+        {"solo fecha", con([](FiltroRango &f) { f.usarFechas = true; }), kMsgSinFiltro, std::nullopt},
+        {"serie de nadie", con([](FiltroRango &f) { f.serie = QStringLiteral("ZZ"); }), kMsgSerieDesconocida, std::nullopt},
+        {"folio sin cliente", con([](FiltroRango &f) { f.serie = QStringLiteral("A"); f.folio = 3; }), kMsgFolioSinCliente,
+         std::nullopt},
+        {"rfc solo, sin serie ni fecha", con([](FiltroRango &f) { f.rfc = EmpresaReal::kRfcCliente; }), kMsgSinSerieNiFecha,
+         std::nullopt},
+        {"serie de pagos", con([](FiltroRango &f) { f.serie = QStringLiteral("P"); f.detalle = true; }), {}, Diseno::Cobranza},
+        {"serie de facturas", con([](FiltroRango &f) { f.serie = QStringLiteral("A"); }), {}, Diseno::Documentos},
+        {"detalle con impuestos", con([&](FiltroRango &f) {
+             f.serie = QStringLiteral("A");
+             f.rfc = EmpresaReal::kRfcCliente;
+             f.nombre = cliente;
+             f.detalleImpuestos = true;
+         }),
+         {}, Diseno::Detalle},
+    };
+    for (const Caso &c : casos) {
+        const auto p = ReporteRango(db(), c.f);
+        EXPECT_EQ(p.mensaje, c.mensaje) << c.nombre;
+        EXPECT_EQ(p.consulta.has_value(), c.diseno.has_value()) << c.nombre;
+        if (p.consulta && c.diseno)
+            EXPECT_EQ(p.consulta->diseno, *c.diseno) << c.nombre;
+    }
+    EXPECT_EQ(ReporteMensual({}).mensaje, kMsgSinPeriodo);
+    EXPECT_EQ(TablaDeSerie(db(), QStringLiteral("NC")), "NOTASCRED");
+    EXPECT_EQ(TablaDeSerie(db(), QStringLiteral("nc")), "");
+}
+
+TEST_F(Reportes, DetalleConLineasEImpuestos)
+{
+    FiltroMensual f;
+    f.mes = 3;
+    f.anio = 2025;
+    for (int impuestos : {0, 1}) {
+        f.detalle = impuestos == 0;
+        f.detalleImpuestos = impuestos == 1;
+        const auto p = ReporteMensual(f);
+        ASSERT_TRUE(p.consulta);
+        QString e;
+        auto datos = CargarDatos(db(), *p.consulta, {}, &e);
+        ASSERT_TRUE(datos) << e.toStdString();
+        // The cancelled invoice's lines are never read.
+        EXPECT_EQ(datos->lineas.size(), 3);
+        EXPECT_EQ(datos->impuestos.isEmpty(), impuestos == 0);
+        ArRepDocDetalle det(*datos, p.consulta->tabla, p.consulta->impuestos);
+        const QString texto = pdfTexto(det);
+        EXPECT_EQ(det.sumas[4], d("5410"));
+        EXPECT_TRUE(texto.contains(QStringLiteral("$5,410.00"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("ASESORÍA TÉCNICA")));
+        EXPECT_EQ(texto.contains(QStringLiteral("Impuestos por Partida")), impuestos == 1);
+        EXPECT_TRUE(texto.contains(QStringLiteral("Página 1 de 1")) || texto.contains(QStringLiteral("Página")));
+        // Three documents with lines, one line each: no rule above a first line.
+        for (const auto *regla : det.pages->findAll(QStringLiteral("Line2")))
+            EXPECT_EQ(regla->section, "ReportFooter");
+    }
+}
+
+TEST_F(Reportes, PolizasPorDocumentoYDelMes)
+{
+    const auto una = shell::poliza(db(), s_f1.serie, int(s_f1.folio));
+    ASSERT_TRUE(una);
+    RpPoliza poliza(*una);
+    const QString texto = pdfTexto(poliza);
+    EXPECT_EQ(poliza.cargos, d("2320"));
+    EXPECT_EQ(poliza.abonos, d("2320"));
+    EXPECT_TRUE(texto.contains(QStringLiteral("TOTAL POLIZA")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("$2,320.00")));
+    const auto conceptos = poliza.pages->findAll(QStringLiteral("Field1"));
+    ASSERT_EQ(conceptos.size(), 3u);
+    EXPECT_LT(conceptos[0]->rect.left(), conceptos[1]->rect.left());
+
+    const auto mes = shell::polizaGENERAL(db(), QStringLiteral("3"), 2025);
+    ASSERT_TRUE(mes);
+    QSet<QString> entradas;
+    for (const auto &l : *mes)
+        entradas << l.serie;
+    RpPolizaGral general(*mes);
+    const QString todo = pdfTexto(general);
+    EXPECT_EQ(general.pages->pageCount(), entradas.size());
+    for (const QString &e : entradas) {
+        EXPECT_TRUE(todo.contains(QStringLiteral("POLIZA FOLIO ") + e)) << e.toStdString();
+        EXPECT_TRUE(todo.contains(QStringLiteral("POLIZA DE DOCUMENTO ") + e)) << e.toStdString();
+    }
+
+    ui::ScopedRecordingMessages rec;
+    RpPoliza vacia({});
+    ASSERT_TRUE(report::run(vacia).ok);
+    ASSERT_EQ(rec.box.entries.size(), 1u);
+    EXPECT_EQ(rec.box.entries[0].text, kMsgSinInformacion);
+}
+
+TEST_F(Reportes, CajasDeClienteCompletanYBuscan)
+{
+    QComboBox rfc, nombre;
+    CajasCliente cajas(db(), &rfc, &nombre);
+    cajas.cargarListas();
+    ASSERT_GE(rfc.count(), 2);
+    auto teclea = [](QComboBox &c, const QString &texto) {
+        for (const QChar ch : texto) {
+            QKeyEvent ev(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(c.lineEdit(), &ev);
+        }
+    };
+    auto tecla = [](QComboBox &c, int key) {
+        QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(c.lineEdit(), &ev);
+    };
+    // Lower case typed upper case, completed from the list with the rest selected.
+    teclea(rfc, QStringLiteral("po"));
+    EXPECT_EQ(rfc.currentText(), kRfcApostrofe);
+    EXPECT_EQ(rfc.lineEdit()->cursorPosition(), 2);
+    EXPECT_EQ(rfc.lineEdit()->selectedText(), kRfcApostrofe.mid(2));
+    // Backspace drops the completion and does not complete again.
+    tecla(rfc, Qt::Key_Backspace);
+    EXPECT_EQ(rfc.currentText(), "PO");
+    // A blank is refused in the RFC box.
+    teclea(rfc, QStringLiteral(" "));
+    EXPECT_EQ(rfc.currentText(), "PO");
+    teclea(rfc, QStringLiteral("a"));
+    EXPECT_EQ(rfc.currentText(), kRfcApostrofe);
+    tecla(rfc, Qt::Key_Return);
+    EXPECT_EQ(nombre.currentText(), kNombreApostrofe);
+    // Emptying one empties both.
+    rfc.setEditText(QString());
+    EXPECT_EQ(nombre.currentText(), "");
+    // A name with an apostrophe and accents, typed in lower case and looked up.
+    teclea(nombre, QStringLiteral("o'brien á"));
+    EXPECT_EQ(nombre.currentText(), kNombreApostrofe);
+    tecla(nombre, Qt::Key_Return);
+    EXPECT_EQ(rfc.currentText(), kRfcApostrofe);
+    // An RFC of no customer leaves the name as it was.
+    EXPECT_FALSE(BuscarClientePorRfc(db(), QStringLiteral("XEXX010101000")));
+}
+
+TEST_F(Reportes, VentanaMuestraElDisenoElegido)
+{
+    ui::ScopedRecordingMessages rec;
+    frmReportes w(db());
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    std::vector<std::shared_ptr<report::Report>> mostrados;
+    w.setMostrador([&](std::shared_ptr<report::Report> r) { mostrados.push_back(std::move(r)); });
+    EXPECT_TRUE(w.optFacturas()->isChecked());
+    EXPECT_EQ(w.CmbPeriodo()->currentIndex(), -1);
+    EXPECT_EQ(w.txtSerie()->currentText(), "A");
+
+    w.CmdSHP_Click();
+    ASSERT_EQ(rec.box.entries.size(), 1u);
+    EXPECT_EQ(rec.box.entries[0].text, kMsgSinPeriodo);
+
+    // Read on a worker with its own connection.
+    w.CmbPeriodo()->setCurrentIndex(2);
+    w.dtpAnio()->setDate(QDate(2025, 1, 1));
+    w.CmdSHP_Click();
+    ASSERT_EQ(mostrados.size(), 1u);
+    EXPECT_TRUE(dynamic_cast<ArRepDoc *>(mostrados[0].get()));
+    EXPECT_EQ(mostrados[0]->data->rowCount(), 4);
+
+    w.chkDetallePeriodo()->setChecked(true);
+    w.chkDetalleImpuestosPeriodo()->setChecked(true);
+    w.CmdSHP_Click();
+    EXPECT_EQ(mostrados.size(), 1u);
+    EXPECT_EQ(rec.box.entries.back().text, kMsgUnSoloDetalle);
+
+    // A month without documents shows nothing and says nothing.
+    const auto antes = rec.box.entries.size();
+    w.chkDetallePeriodo()->setChecked(false);
+    w.CmbPeriodo()->setCurrentIndex(0);
+    w.CmdSHP_Click();
+    EXPECT_EQ(mostrados.size(), 1u);
+    EXPECT_EQ(rec.box.entries.size(), antes);
+
+    w.optRecPag()->setChecked(true);
+    w.CmbPeriodo()->setCurrentIndex(2);
+    w.CmdSHP_Click();
+    ASSERT_EQ(mostrados.size(), 2u);
+    EXPECT_TRUE(dynamic_cast<ArRepCobranzaPag *>(mostrados[1].get()));
+}
+
+} // namespace
