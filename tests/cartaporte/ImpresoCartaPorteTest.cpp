@@ -332,7 +332,7 @@ TEST(ImpresoCartaPorte, ElBloqueMuestraYOcultaSegunLasFilasGuardadas)
           QStringLiteral("UPDATE CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET PESOBRUTOVEHICULAR = NULL") + doc},
          {QStringLiteral("UPDATE CP2_M_AUTOTRANSPORTESEGUROS SET FOLIO = -FOLIO WHERE SERIE = '%1' AND FOLIO = -%2").arg(g.serie).arg(g.folio),
           QStringLiteral("UPDATE CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET PESOBRUTOVEHICULAR = 3.5") + doc},
-         {QStringLiteral("501AAA"), QStringLiteral("0.01"), QStringLiteral("T I P O S     F I G U R A")},
+         {QStringLiteral("0.01"), QStringLiteral("501AAA"), QStringLiteral("T I P O S     F I G U R A")},
          {QStringLiteral("S E G U R O S"), QStringLiteral("POL-123")}},
     };
     for (const Caso &c : casos) {
