@@ -5,6 +5,7 @@
 #include "cancelacion/TablasCancelacion.h"
 #include "cartaporte/CartaPorte.h"
 #include "cartaporte/EsquemaCartaPorte.h"
+#include "cartaporte/ImpresoCartaPorte.h"
 #include "cartaporte/QRCartaPorte.h"
 #include "cartaporte/StagingCartaPorte.h"
 #include "cartaporte/frmImportaCatalogosCartaPorte.h"
@@ -128,6 +129,8 @@ void instalaGanchos()
     comercioexterior::InstalaComercioExterior();
     cartaporte::InstalaQRCartaPorte();
     cartaporte::InstalaCartaPorte();
+    // The Carta Porte block under the printed invoice and transfer.
+    cartaporte::InstalaImpresoCartaPorte();
     pacs::InstalarPacs();
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     registration::InstalaRegistroInicial();

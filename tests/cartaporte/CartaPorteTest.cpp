@@ -6,6 +6,7 @@
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
+#include "CapturaCartaPorte.h"
 #include "EmpresaReal.h"
 #include "cartaporte/CartaPorte.h"
 #include "platform/xml/Dom.h"
@@ -25,162 +26,9 @@
 using namespace nuv;
 using namespace nuv::cartaporte;
 using test::EmpresaReal;
+using namespace nuv::test::cp;
 
 namespace {
-
-using Datos = QList<QPair<QString, QVariant>>;
-const QString kTemp = QStringLiteral("TEMP_");
-
-const QStringList kVersiones{QStringLiteral("2.0"), QStringLiteral("3.0"), QStringLiteral("3.1")};
-
-struct Fixture {
-    EmpresaReal emp;
-    LlaveStaging k;
-    QString version = QStringLiteral("3.1");
-    // The version's element name, "Carro" -> "<cartaporte20:Carro".
-    QString etiqueta(const char *local) const
-    {
-        return QStringLiteral("<cartaporte%1:%2").arg(QString(version).remove(u'.'), QLatin1String(local));
-    }
-    db::Db &db() { return emp.db(); }
-
-    void crea(test::TestDatabase &t)
-    {
-        QString e;
-        ASSERT_TRUE(emp.crear(t.db(), t.settings(), &e)) << e.toStdString();
-        InstalaGuardadoCartaPorte();
-        InstalaCartaPorte();
-        k.usuario = EmpresaReal::kUsuario;
-        k.folio = NuevoFolioTempCartaPorte(db(), k.usuario, QStringLiteral("1"), EmpresaReal::kEquipo, &e);
-        ASSERT_GT(k.folio, 0) << e.toStdString();
-    }
-
-    // A row of a staging table as the capture dialogs write it.
-    void estaga(const QString &tabla, const Datos &datos)
-    {
-        QStringList columnas{QStringLiteral("SUCURSAL"), QStringLiteral("SERIE"), QStringLiteral("FOLIO"),
-                             QStringLiteral("QUE"), QStringLiteral("QUIEN"), QStringLiteral("DONDE")};
-        QVariantList valores{QStringLiteral("1"), k.serie, k.folio, QStringLiteral("A"), k.usuario, EmpresaReal::kEquipo};
-        for (const auto &[c, v] : datos) {
-            columnas << c;
-            valores << v;
-        }
-        ASSERT_TRUE(db().exec(db::insertStatement(kTemp + tabla, columnas), valores)) << db().lastError().toStdString();
-    }
-    void cabecera(const QString &tipo, const Datos &mas = {})
-    {
-        QString e;
-        const auto id = GenerarIdCCP(&e);
-        ASSERT_TRUE(id) << e.toStdString();
-        QStringList sets{QStringLiteral("VERSION = ?"), QStringLiteral("TRANSPINTERNAC = ?"), QStringLiteral("IDCCP = ?"),
-                         QStringLiteral("TIPOCARTAPORTE = ?"), QStringLiteral("TOTALDISTREC = ?")};
-        QVariantList v{version, QStringLiteral("No"), *id, tipo, 150.5};
-        for (const auto &[c, x] : mas) {
-            sets << c + QStringLiteral(" = ?");
-            v << x;
-        }
-        v << k.serie << k.folio << k.usuario;
-        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE TEMP_CP2_CARTAPORTE SET %1 WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ?")
-                                  .arg(sets.join(QStringLiteral(", "))),
-                              v))
-            << db().lastError().toStdString();
-    }
-
-    // Two locations, one goods line carried between them, one driver: what
-    // every transport shares.
-    void base(const QString &tipo)
-    {
-        cabecera(tipo);
-        const QDateTime sale(QDate(2025, 3, 5), QTime(8, 30, 0)), llega(QDate(2025, 3, 6), QTime(9, 0, 0));
-        estaga(QStringLiteral("CP2_UBICACIONES"),
-               {{QStringLiteral("PARTIDAUBICACIONES"), 1}, {QStringLiteral("TIPOUBICACION"), QStringLiteral("Origen")},
-                {QStringLiteral("IDUBICACION"), QStringLiteral("OR000001")},
-                {QStringLiteral("RFCREMITENTEDESTINATARIO"), QStringLiteral("EKU9003173C9")},
-                {QStringLiteral("NOMBREREMITENTEDESTINATARIO"), QStringLiteral("ALMACENES O'HARA & HIJOS")},
-                {QStringLiteral("FECHAHORASALIDALLEGADA"), sale}});
-        estaga(QStringLiteral("CP2_UBICACIONES"),
-               {{QStringLiteral("PARTIDAUBICACIONES"), 2}, {QStringLiteral("TIPOUBICACION"), QStringLiteral("Destino")},
-                {QStringLiteral("IDUBICACION"), QStringLiteral("DE000002")},
-                {QStringLiteral("RFCREMITENTEDESTINATARIO"), EmpresaReal::kRfcCliente},
-                {QStringLiteral("FECHAHORASALIDALLEGADA"), llega}, {QStringLiteral("DISTANCIARECORRIDA"), 150.5}});
-        for (int u : {1, 2})
-            estaga(QStringLiteral("CP2_U_UBICACIONESDOMICILIO"),
-                   {{QStringLiteral("PARTIDAUBIC"), u}, {QStringLiteral("PARTIDAUBICDOMIC"), 1},
-                    {QStringLiteral("CALLE"), QStringLiteral("AV. REFORMA <NORTE>")}, {QStringLiteral("ESTADO"), QStringLiteral("CMX")},
-                    {QStringLiteral("PAIS"), QStringLiteral("MEX")}, {QStringLiteral("CODIGOPOSTAL"), QStringLiteral("06300")}});
-        estaga(QStringLiteral("CP2_MERCANCIAS"), {{QStringLiteral("PESOBRUTOTOTAL"), 12.5}, {QStringLiteral("UNIDADPESO"), QStringLiteral("KGM")},
-                                                  {QStringLiteral("NUMTOTALMERCANCIAS"), 1}});
-        estaga(QStringLiteral("CP2_M_MERCANCIA"),
-               {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("BIENESTRANSP"), QStringLiteral("31181701")},
-                {QStringLiteral("DESCRIPCION"), QStringLiteral("TORNILLOS 3/4\" D'ACERO & LATÓN")}, {QStringLiteral("CANTIDAD"), 10},
-                {QStringLiteral("CLAVEUNIDAD"), QStringLiteral("H87")}, {QStringLiteral("PESOENKG"), 12.5}});
-        estaga(QStringLiteral("CP2_M_MERCANCIAGUIASIDENTIFICACION"),
-               {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("PARTIDAMERCGUIA"), 1},
-                {QStringLiteral("NUMEROGUIAIDENTIFICACION"), QStringLiteral("GUIA000123")},
-                {QStringLiteral("DESCRIPGUIAIDENTIFICACION"), QStringLiteral("CAJA DE CARTÓN")},
-                {QStringLiteral("PESOGUIAIDENTIFICACION"), 12.5}});
-        estaga(QStringLiteral("CP2_M_MERCANCIACANTIDADTRANSPORTA"),
-               {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("PARTIDAMERCCANTTRANSP"), 1}, {QStringLiteral("CANTIDAD"), 10},
-                {QStringLiteral("IDORIGEN"), QStringLiteral("OR000001")}, {QStringLiteral("IDDESTINO"), QStringLiteral("DE000002")}});
-        estaga(QStringLiteral("CP2_FT_TIPOSFIGURA"),
-               {{QStringLiteral("PARTIDATIPOSFIG"), 1}, {QStringLiteral("TIPOFIGURA"), QStringLiteral("01")},
-                {QStringLiteral("RFCFIGURA"), QStringLiteral("VAAM130719H60")}, {QStringLiteral("NUMLICENCIA"), QStringLiteral("LIC-0001")},
-                {QStringLiteral("NOMBREFIGURA"), QStringLiteral("JOSÉ D'ANGELO & CÍA")}});
-    }
-
-    void autotransporte()
-    {
-        estaga(QStringLiteral("CP2_M_AUTOTRANSPORTE"),
-               {{QStringLiteral("PERMSCT"), QStringLiteral("TPAF01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("0X2XTXZ0X5X0X3X2X1X0")}});
-        estaga(QStringLiteral("CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR"),
-               {{QStringLiteral("CONFIGVEHICULAR"), QStringLiteral("C2")}, {QStringLiteral("PLACASVM"), QStringLiteral("501AAA")},
-                {QStringLiteral("ANIOMODELOV"), 2020}, {QStringLiteral("PESOBRUTOVEHICULAR"), 3.5}});
-        estaga(QStringLiteral("CP2_M_AUTOTRANSPORTESEGUROS"),
-               {{QStringLiteral("ASEGURARESPCIVIL"), QStringLiteral("SEGUROS L'ÉTOILE & CO")},
-                {QStringLiteral("POLIZARESPCIVIL"), QStringLiteral("POL-123")}});
-    }
-
-    EmpresaReal::Guardado guarda(const QString &documento, QString *error)
-    {
-        EmpresaReal::Captura c = documento == invoicing::kFactura ? EmpresaReal::capturaFactura() : EmpresaReal::capturaTraslado();
-        c.complementos = QStringLiteral("CARTA PORTE");
-        c.versionCartaPorte = version;
-        c.folioTempCP = k.folio;
-        return emp.captura(c, error);
-    }
-
-    // Rail with two cars of an intermodal service, each with its own two
-    // containers, and one right of way.
-    void ferroviario()
-    {
-        // The service catalogue as the catalogue import leaves it.
-        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CAT_TIPOSERVICIOS_CP (CLAVE, DESCRIPCION, CONTENEDOR) VALUES (?, ?, ?)"),
-                              {QStringLiteral("TS02"), QStringLiteral("Carros Ferroviarios intermodal"), QStringLiteral("1")}))
-            << db().lastError().toStdString();
-        estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIO"),
-               {{QStringLiteral("TIPODESERVICIO"), QStringLiteral("TS02")}, {QStringLiteral("TIPODETRAFICO"), QStringLiteral("TT01")}});
-        estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
-               {{QStringLiteral("PARTIDATRANSPFERROVDER"), 1}, {QStringLiteral("TIPODEDERECHOSDEPASO"), QStringLiteral("CDP001")},
-                {QStringLiteral("KILOMETRAJEPAGADO"), 12.3}});
-        for (int carro : {1, 2}) {
-            estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIOCARRO"),
-                   {{QStringLiteral("PARTIDATRANSPFERROVCARRO"), carro}, {QStringLiteral("TIPOCARRO"), QStringLiteral("TC05")},
-                    {QStringLiteral("MATRICULACARRO"), QStringLiteral("MATRIC%1").arg(carro)},
-                    {QStringLiteral("GUIACARRO"), QStringLiteral("GUIA%1").arg(carro)}, {QStringLiteral("TONELADASNETASCARRO"), 6.25}});
-            for (int cont : {1, 2})
-                estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR"),
-                       {{QStringLiteral("PARTIDATRANSPFERROVCARRO"), carro}, {QStringLiteral("PARTIDATRANSPFERROVCONT"), cont},
-                        {QStringLiteral("TIPOCONTENEDOR"), QStringLiteral("TC0%1").arg(cont)},
-                        {QStringLiteral("PESOCONTENEDORVACIO"), 2.2}, {QStringLiteral("PESONETOMERCANCIA"), carro * 1.5 + cont}});
-        }
-    }
-
-    qint64 filasElectronicas(const EmpresaReal::Guardado &g)
-    {
-        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})
-            .toLongLong();
-    }
-};
 
 // The SAT's schema, transform and seal check of a generated file, copied
 // under test-output/cfdi/ with the cadena the program sealed.

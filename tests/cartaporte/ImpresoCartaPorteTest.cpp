@@ -1,0 +1,354 @@
+// The Carta Porte block of the printed invoice and transfer: documents with
+// Carta Porte 3.1 captured, stamped against the local PAC and printed by the
+// 4.0 driver to PDF (kept under the build's test-output/pdf). The text of the
+// file holds every location, goods line, vehicle, trailer, figure, car and
+// container, in line-number order; both QR codes (the CFDI's and the Carta
+// Porte's, from its stored image) read back.
+
+#include "CapturaCartaPorte.h"
+#include "cartaporte/ImpresoCartaPorte.h"
+#include "cartaporte/QRCartaPorte.h"
+#include "printing/ConsultaImpresion.h"
+#include "platform/report/Engine.h"
+#include "printing/Factura40.h"
+#include "printing/VistaPrevia.h"
+#include "shell/common/AmountInWords.h"
+#include "stamping/ClienteAteb.h"
+#include "stamping/Despachador.h"
+#include "support/FakeAteb.h"
+#include "support/TestPaths.h"
+#include "support/TestTls.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::test::cp;
+using test::EmpresaReal;
+
+namespace {
+
+QString salida(const QString &programa, const QStringList &args)
+{
+    QProcess p;
+    p.start(programa, args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct Impreso {
+    QString texto;      // pdftotext of the whole file
+    QStringList codigos; // every QR code read on its pages
+    QString uuid, idccp;
+};
+
+// Stamps the staged document as `documento` and prints it through the 4.0
+// driver; the PDF is named after the document.
+void timbraEImprime(Fixture &f, test::FakeAteb &pac, const QString &documento, Impreso *out)
+{
+    QString e;
+    ASSERT_TRUE(f.timbrado.apuntaA(pac, &e)) << e.toStdString();
+    stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
+    const stamping::ContextoPac ctx = f.timbrado.contexto();
+    cfdi40::GanchosGeneracion ganchos;
+    ganchos.timbrar = [&ctx](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(ctx, serie, folio); };
+
+    const EmpresaReal::Guardado g = f.guarda(documento, &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    const cfdi40::ResultadoGeneracion r = f.emp.genera(g, cfdi40::ModoGeneracion::Generar, ganchos);
+    ASSERT_TRUE(r.timbrado) << r.errores.join(u'\n').toStdString() << r.timbre.mensaje.toStdString();
+
+    const QString carpeta = QDir(QCoreApplication::applicationDirPath())
+                                .absoluteFilePath(QStringLiteral("../../test-output/pdf/%1/cartaporte/").arg(test::testEngineName()));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    printing::ArgumentosImpresion a;
+    a.version = QStringLiteral("4.0");
+    a.serie = g.serie;
+    a.folio = qint32(g.folio);
+    a.opcion = 1;
+    a.desglose = 1;
+    printing::ServiciosImpresion s;
+    s.crearDiseno = printing::CrearDiseno40(f.db());
+    s.importeConLetra = &shell::ImporteConLetra;
+    s.carpetaPrograma = f.emp.carpetaPrograma();
+    const QString tabla = documento == invoicing::kFactura ? QStringLiteral("FACTURAS") : QStringLiteral("TRASLADOS");
+    const printing::ResultadoImpresion p = printing::ImprimirDocumento40(f.db(), tabla, a, carpeta, s);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+    ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+
+    out->texto = salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    const QString png = carpeta + g.serie + QString::number(g.folio);
+    salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), pdf, png});
+    for (int pagina = 1; pagina <= p.diseno->pages->pageCount(); ++pagina) {
+        QString archivo = QStringLiteral("%1-%2.png").arg(png).arg(pagina);
+        if (!QFile::exists(archivo))
+            archivo = QStringLiteral("%1-%2.png").arg(png).arg(pagina, 2, 10, QLatin1Char('0'));
+        out->codigos += salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), archivo})
+                            .split(u'\n', Qt::SkipEmptyParts);
+    }
+    out->uuid = f.db().scalar(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}).toString();
+    out->idccp = f.db().scalar(QStringLiteral("SELECT IDCCP FROM CP2_CARTAPORTE WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}).toString();
+}
+
+QString sinEspacios(QString s)
+{
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
+}
+
+// The texts appear in this order, each after the one before (blanks aside:
+// the file's text spaces the columns as it finds them).
+void enOrden(const QString &impreso, const QStringList &partes)
+{
+    const QString texto = sinEspacios(impreso);
+    qsizetype desde = 0;
+    for (const QString &parte : partes) {
+        const QString p = sinEspacios(parte);
+        const qsizetype en = texto.indexOf(p, desde);
+        EXPECT_GE(en, 0) << "missing or out of order: " << p.toStdString() << "\n" << texto.toStdString();
+        if (en >= 0)
+            desde = en + p.size();
+    }
+}
+
+void ambosQr(const Impreso &i)
+{
+    bool cfdi = false, ccp = false;
+    for (const QString &c : i.codigos) {
+        cfdi = cfdi || (c.startsWith(QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?")) &&
+                        c.contains(QStringLiteral("id=") + i.uuid));
+        ccp = ccp || c.startsWith(cartaporte::kVerificacionCCPPorOmision + QStringLiteral("?IdCCP=") + i.idccp + u'&');
+    }
+    EXPECT_TRUE(cfdi) << i.codigos.join(u'\n').toStdString();
+    EXPECT_TRUE(ccp) << i.codigos.join(u'\n').toStdString();
+}
+
+bool herramientas(std::string *falta)
+{
+    for (const char *h : {"pdftotext", "pdftoppm", "zbarimg"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(h)).isEmpty()) {
+            *falta = std::string(h) + " is not installed (scripts/install-deps.sh installs it)";
+            return false;
+        }
+    }
+    return true;
+}
+
+#define CP_REQUIERE_HERRAMIENTAS()                                                                                     \
+    do {                                                                                                               \
+        NUV_REQUIRE_SAT();                                                                                             \
+        std::string falta;                                                                                             \
+        if (!herramientas(&falta))                                                                                     \
+            GTEST_SKIP() << falta;                                                                                     \
+        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();                                \
+    } while (false)
+
+void preparar(Fixture &f, test::TestDatabase &t)
+{
+    ASSERT_NO_FATAL_FAILURE(f.crea(t, true));
+    cartaporte::InstalaQRCartaPorte();
+    cartaporte::InstalaImpresoCartaPorte();
+}
+
+} // namespace
+
+// Road transport on an invoice: two locations, two goods lines (staged out
+// of order), the vehicle with two trailers and two figures, the second an
+// owner with its transport part and domicile.
+TEST(ImpresoCartaPorte, FacturaPorAutotransporteImprimeCadaFilaYAmbosQr)
+{
+    CP_REQUIERE_HERRAMIENTAS();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(preparar(f, *t));
+    ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
+    ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+    // The captured goods line becomes line 2; line 1 is staged after it.
+    for (const char *tabla : {"TEMP_CP2_M_MERCANCIA", "TEMP_CP2_M_MERCANCIAGUIASIDENTIFICACION", "TEMP_CP2_M_MERCANCIACANTIDADTRANSPORTA"})
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE %1 SET PARTIDAMERCANCIA = 2").arg(QLatin1String(tabla))));
+    f.estaga(QStringLiteral("CP2_M_MERCANCIA"),
+             {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("BIENESTRANSP"), QStringLiteral("10101500")},
+              {QStringLiteral("DESCRIPCION"), QStringLiteral("CAJAS DE GALLETAS")}, {QStringLiteral("CANTIDAD"), 4},
+              {QStringLiteral("CLAVEUNIDAD"), QStringLiteral("XBX")}, {QStringLiteral("PESOENKG"), 8}});
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_MERCANCIAS SET NUMTOTALMERCANCIAS = 2, PESOBRUTOTOTAL = 20.5")));
+    // A configuration that takes trailers, as the catalogue import leaves it.
+    ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CONFIGAUTOTRANSPORTE_CP (C_NOMENCLATURA, DESCRIPCION, REMOLQUE) VALUES "
+                                           "('T3S1', 'Tractocamión de tres ejes y semirremolque', '1')")));
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET CONFIGVEHICULAR = 'T3S1'")));
+    for (const char *placa : {"REM001A", "REM002B"})
+        f.estaga(QStringLiteral("CP2_M_AUTOTRANSPORTEREMOLQUES"),
+                 {{QStringLiteral("SUBTIPOREM"), QStringLiteral("CTR004")}, {QStringLiteral("PLACAS"), QLatin1String(placa)}});
+    f.estaga(QStringLiteral("CP2_FT_TIPOSFIGURA"),
+             {{QStringLiteral("PARTIDATIPOSFIG"), 2}, {QStringLiteral("TIPOFIGURA"), QStringLiteral("02")},
+              {QStringLiteral("RFCFIGURA"), QStringLiteral("EKU9003173C9")}, {QStringLiteral("NOMBREFIGURA"), QStringLiteral("FLETES DEL NORTE")}});
+    f.estaga(QStringLiteral("CP2_FT_TF_PARTESTRANSPORTE"),
+             {{QStringLiteral("PARTIDATIPOSFIG"), 2}, {QStringLiteral("PARTIDATFPARTESTRANSPORTE"), 1},
+              {QStringLiteral("PARTETRANSPORTE"), QStringLiteral("PT05")}});
+    f.estaga(QStringLiteral("CP2_FT_TF_PARTESTRANSPORTEDOMICILIO"),
+             {{QStringLiteral("PARTIDATIPOSFIG"), 2}, {QStringLiteral("PARTIDATFPARTESTRANSPORTE"), 1},
+              {QStringLiteral("CALLE"), QStringLiteral("CALLE DEL DUEÑO")}, {QStringLiteral("ESTADO"), QStringLiteral("NLE")},
+              {QStringLiteral("PAIS"), QStringLiteral("MEX")}, {QStringLiteral("CODIGOPOSTAL"), QStringLiteral("64000")}});
+
+    test::FakeAteb pac;
+    ASSERT_TRUE(pac.start());
+    Impreso i;
+    ASSERT_NO_FATAL_FAILURE(timbraEImprime(f, pac, invoicing::kFactura, &i));
+    const QString &x = i.texto;
+    ASSERT_FALSE(i.idccp.isEmpty());
+    EXPECT_TRUE(x.contains(i.idccp)) << x.toStdString();
+    enOrden(x, {QStringLiteral("C A R T A     P O R T E"), QStringLiteral("OR000001"), QStringLiteral("ALMACENES O'HARA & HIJOS"),
+                QStringLiteral("AV. REFORMA <NORTE>"), QStringLiteral("DE000002"), QStringLiteral("AV. REFORMA <NORTE>"),
+                QStringLiteral("20.500"), QStringLiteral("CAJAS DE GALLETAS"), QStringLiteral("TORNILLOS 3/4\" D'ACERO & LATÓN"),
+                QStringLiteral("GUIA000123"), QStringLiteral("TPAF01"), QStringLiteral("T3S1"), QStringLiteral("501AAA"),
+                QStringLiteral("2020"), QStringLiteral("SEGUROS L'ÉTOILE & CO"), QStringLiteral("REM001A"), QStringLiteral("REM002B"),
+                QStringLiteral("VAAM130719H60"), QStringLiteral("LIC-0001"), QStringLiteral("PT05"), QStringLiteral("FLETES DEL NORTE"),
+                QStringLiteral("CALLE DEL DUEÑO")});
+    enOrden(x, {QStringLiteral("A U T O T R A N S P O R T E    F E D E R A L"), QStringLiteral("R E M O L Q U E S")});
+    ambosQr(i);
+}
+
+// Rail on a transfer: both cars print, each with its own containers under it.
+TEST(ImpresoCartaPorte, TrasladoFerroviarioImprimeCadaCarroConSusContenedores)
+{
+    CP_REQUIERE_HERRAMIENTAS();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(preparar(f, *t));
+    ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Ferroviario")));
+    ASSERT_NO_FATAL_FAILURE(f.ferroviario());
+
+    test::FakeAteb pac;
+    ASSERT_TRUE(pac.start());
+    Impreso i;
+    ASSERT_NO_FATAL_FAILURE(timbraEImprime(f, pac, invoicing::kTraslado, &i));
+    const QString &x = i.texto;
+    EXPECT_TRUE(x.contains(i.idccp)) << x.toStdString();
+    // Net weights of the containers: car 1 holds 2.5 and 3.5, car 2 holds 4 and 5.
+    enOrden(x, {QStringLiteral("OR000001"), QStringLiteral("DE000002"), QStringLiteral("TORNILLOS"), QStringLiteral("T R A N S P O R T E    F E R R O V I A R I O"),
+                QStringLiteral("TS02"), QStringLiteral("CDP001"), QStringLiteral("12.30"), QStringLiteral("MATRIC1"),
+                QStringLiteral("GUIA1"), QStringLiteral("6.250"), QStringLiteral("TC01"), QStringLiteral("2.500"), QStringLiteral("TC02"),
+                QStringLiteral("3.500"), QStringLiteral("MATRIC2"), QStringLiteral("GUIA2"), QStringLiteral("TC01"), QStringLiteral("4.000"),
+                QStringLiteral("TC02"), QStringLiteral("5.000"), QStringLiteral("VAAM130719H60")});
+    ambosQr(i);
+}
+
+namespace {
+
+// The block of a saved document laid out on its own: its texts from top to
+// bottom, one per line.
+QString textosDelBloque(db::Db &db, const EmpresaReal::Guardado &g)
+{
+    const std::shared_ptr<report::Report> r =
+        cartaporte::BloqueCartaPorte(db, {g.serie, qint32(g.folio), QStringLiteral("I")}, true);
+    if (!r)
+        return QStringLiteral("<no block>");
+    const report::RunResult run = report::layout(*r);
+    if (!run.ok)
+        return QStringLiteral("<error> ") + run.error;
+    QStringList textos;
+    for (const report::Page &p : r->pages->pages) {
+        std::vector<const report::Item *> items;
+        for (const report::Item &i : p.items)
+            if (i.kind == report::Item::Kind::Text && !i.text.isEmpty())
+                items.push_back(&i);
+        std::stable_sort(items.begin(), items.end(), [](const report::Item *a, const report::Item *b) {
+            return a->rect.top() < b->rect.top() - 1 || (std::abs(a->rect.top() - b->rect.top()) <= 1 && a->rect.left() < b->rect.left());
+        });
+        for (const report::Item *i : items)
+            textos << i->text;
+    }
+    return textos.join(u'\n');
+}
+
+} // namespace
+
+// What each part of the block shows or leaves out as the stored rows change:
+// each case changes the saved road document, prints its block and puts the
+// rows back.
+TEST(ImpresoCartaPorte, ElBloqueMuestraYOcultaSegunLasFilasGuardadas)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
+    ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+    QString e;
+    const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+
+    struct Caso {
+        const char *nombre;
+        QStringList cambia, repone;
+        QStringList en, sin; // texts in this order; texts absent
+        QString unaVez;      // a text printed exactly once
+    };
+    const QString doc = QStringLiteral(" WHERE SERIE = '%1' AND FOLIO = %2").arg(g.serie).arg(g.folio);
+    const QList<Caso> casos{
+        {"base", {}, {},
+         {QStringLiteral("Tipo Ubicacion:"), QStringLiteral("Origen"), QStringLiteral("D O M I C I L I O"), QStringLiteral("Destino"),
+          QStringLiteral("D O M I C I L I O"), QStringLiteral("C A N T I D A D   T R A N S P O R T A"), QStringLiteral("OR000001"),
+          QStringLiteral("A U T O T R A N S P O R T E    F E D E R A L"), QStringLiteral("3.50"), QStringLiteral("S E G U R O S"),
+          QStringLiteral("POL-123"), QStringLiteral("T I P O S     F I G U R A"), QStringLiteral("LIC-0001")},
+         {QStringLiteral("RegimenAduanero:"), QStringLiteral("R E M O L Q U E S"), QStringLiteral("D E T A L L E")}},
+        {"3.1 regimes in their order",
+         {QStringLiteral("INSERT INTO CP31_REGIMENESADUANEROS (SERIE, FOLIO, PARTIDAREGIMEN, REGIMENADUANERO) VALUES ('%1', %2, 2, 'IMD')")
+              .arg(g.serie).arg(g.folio),
+          QStringLiteral("INSERT INTO CP31_REGIMENESADUANEROS (SERIE, FOLIO, PARTIDAREGIMEN, REGIMENADUANERO) VALUES ('%1', %2, 1, 'EXD')")
+              .arg(g.serie).arg(g.folio)},
+         {QStringLiteral("DELETE FROM CP31_REGIMENESADUANEROS") + doc},
+         {QStringLiteral("R E G I M E N E S    A D U A N E R O S"), QStringLiteral("EXD"), QStringLiteral("IMD"),
+          QStringLiteral("U B I C A C I O N E S")},
+         {QStringLiteral("RegimenAduanero:")}},
+        {"3.0 prints its one regime in the general data",
+         {QStringLiteral("UPDATE CP2_CARTAPORTE SET VERSION = '3.0', REGIMENADUANERO = 'EXD'") + doc},
+         {QStringLiteral("UPDATE CP2_CARTAPORTE SET VERSION = '3.1', REGIMENADUANERO = NULL") + doc},
+         {QStringLiteral("RegimenAduanero:"), QStringLiteral("EXD"), QStringLiteral("R E G I M E N E S"), QStringLiteral("U B I C A C I O N E S")},
+         {}},
+        {"a kind in another case shows no means of transport",
+         {QStringLiteral("UPDATE CP2_CARTAPORTE SET TIPOCARTAPORTE = 'federal'") + doc},
+         {QStringLiteral("UPDATE CP2_CARTAPORTE SET TIPOCARTAPORTE = 'Federal'") + doc},
+         {QStringLiteral("OR000001"), QStringLiteral("T I P O S     F I G U R A"), QStringLiteral("VAAM130719H60")},
+         {QStringLiteral("A U T O T R A N S P O R T E"), QStringLiteral("TPAF01")}},
+        {"a location without domicile and one located stop",
+         {QStringLiteral("UPDATE CP2_U_UBICACIONESDOMICILIO SET PARTIDAUBIC = 9") + doc + QStringLiteral(" AND PARTIDAUBIC = 1"),
+          QStringLiteral("UPDATE CP2_UBICACIONES SET IDUBICACION = ''") + doc + QStringLiteral(" AND PARTIDAUBICACIONES = 2")},
+         {QStringLiteral("UPDATE CP2_U_UBICACIONESDOMICILIO SET PARTIDAUBIC = 1") + doc + QStringLiteral(" AND PARTIDAUBIC = 9"),
+          QStringLiteral("UPDATE CP2_UBICACIONES SET IDUBICACION = 'DE000002'") + doc + QStringLiteral(" AND PARTIDAUBICACIONES = 2")},
+         {QStringLiteral("Origen"), QStringLiteral("Destino"), QStringLiteral("D O M I C I L I O"), QStringLiteral("GUIA000123")},
+         {QStringLiteral("C A N T I D A D")},
+         QStringLiteral("D O M I C I L I O")},
+        {"no insurance and a weight never captured",
+         {QStringLiteral("UPDATE CP2_M_AUTOTRANSPORTESEGUROS SET FOLIO = -FOLIO") + doc,
+          QStringLiteral("UPDATE CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET PESOBRUTOVEHICULAR = NULL") + doc},
+         {QStringLiteral("UPDATE CP2_M_AUTOTRANSPORTESEGUROS SET FOLIO = -FOLIO WHERE SERIE = '%1' AND FOLIO = -%2").arg(g.serie).arg(g.folio),
+          QStringLiteral("UPDATE CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET PESOBRUTOVEHICULAR = 3.5") + doc},
+         {QStringLiteral("0.01"), QStringLiteral("501AAA"), QStringLiteral("T I P O S     F I G U R A")},
+         {QStringLiteral("S E G U R O S"), QStringLiteral("POL-123")}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        for (const QString &s : c.cambia)
+            ASSERT_TRUE(f.db().exec(s)) << s.toStdString() << f.db().lastError().toStdString();
+        const QString texto = textosDelBloque(f.db(), g);
+        enOrden(texto, c.en);
+        for (const QString &sin : c.sin)
+            EXPECT_FALSE(texto.contains(sin)) << sin.toStdString() << "\n" << texto.toStdString();
+        if (!c.unaVez.isEmpty())
+            EXPECT_EQ(texto.count(c.unaVez), 1) << texto.toStdString();
+        for (const QString &s : c.repone)
+            ASSERT_TRUE(f.db().exec(s)) << s.toStdString() << f.db().lastError().toStdString();
+    }
+
+    // A document without a Carta Porte header row gets no block.
+    EXPECT_EQ(cartaporte::BloqueCartaPorte(f.db(), {g.serie, qint32(g.folio) + 1000, QStringLiteral("I")}, true), nullptr);
+}
