@@ -56,6 +56,8 @@ QString NumeroConDecimales(double valor, int minimos, int maximos)
     while (fin > punto + 1 + minimos && s[fin - 1] == u'0')
         --fin;
     s.truncate(fin);
+    if (s.endsWith(u'.'))
+        s.chop(1);
     if (s.startsWith(QLatin1String("-0.")) && s.mid(1).toDouble() == 0)
         s.remove(0, 1);
     return s;
