@@ -1,5 +1,7 @@
 #include "app/Modulos.h"
 
+#include "addenda/AlmacenAddenda.h"
+#include "addenda/VentanasAddenda.h"
 #include "articles/frmGridArticulos.h"
 #include "cancelacion/ClienteCancelacionAteb.h"
 #include "cancelacion/TablasCancelacion.h"
@@ -65,6 +67,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     pacs::registerPacsSchemaSteps(chain);              // listaPacs (and the accounts when missing)
     retenciones::registerRetencionesSchemaSteps(chain); // retenciones20
     cancelacion::registerCancelacionSchemaSteps(chain); // actualizarCancelacionReceptor, cancelacionReceptor, cancelacion
+    chain.registerStep(QStringLiteral("addenda"), &addenda::AmpliarTablasAddenda);
     // A customer switch, set from the issuer's RFC the emisor step has read.
     chain.registerStep(QStringLiteral("clienteHalvik"), [](shell::SchemaContext&) { shell::VerificaClienteHalvik(); });
 }
@@ -94,6 +97,7 @@ void registerAllWindows()
     notarios::registerNotariosWindows();
     comercioexterior::RegistrarVentanasCE();
     complements::registerComplementWindows();
+    addenda::registerAddendaWindows();
     // "Agregar Nuevo" of the line dialog: the article list, modal over the dialog.
     lines::frmDetFactura::setAbrirListaArticulos([](QWidget* padre) {
         db::Db* db = shell::sistema().db();

@@ -340,17 +340,20 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
     const QString copiaAddenda = QStringLiteral("INSERT INTO ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
                                                 "SELECT FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO "
                                                 "FROM TEMP_ADDENDA WHERE SERIE=? AND FOLIO=? ORDER BY PARTIDA");
-    // 5. LIVERPOOL addenda staged under "TEMPO".
-    if (d.titulo == QLatin1String("LIVERPOOL")) {
-        if (!paso(QStringLiteral("UPDATE TEMP_ADDENDA SET SERIE=?, FOLIO=? WHERE SERIE='TEMPO' AND FOLIO=?"),
-                  {serie, folio, d.folioTempAddLiverpool}) ||
-            !paso(copiaAddenda, {serie, folio}))
+    // 5. LIVERPOOL addenda staged under "TEMPO" by this user's capture.
+    if (d.titulo == QLatin1String("LIVERPOOL") && d.folioTempAddLiverpool != 0) {
+        if (!paso(QStringLiteral("UPDATE TEMP_ADDENDA SET SERIE=?, FOLIO=? WHERE SERIE='TEMPO' AND FOLIO=? AND QUIEN=?"),
+                  {serie, folio, d.folioTempAddLiverpool, e.usuario}) ||
+            !paso(QStringLiteral("INSERT INTO ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
+                                 "SELECT FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO "
+                                 "FROM TEMP_ADDENDA WHERE SERIE=? AND FOLIO=? AND QUIEN=? ORDER BY PARTIDA"),
+                  {serie, folio, e.usuario}))
             return false;
         if (e.modoOperacion == 1) {
-            if (!paso(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE=? AND FOLIO=?"), {serie, folio}))
+            if (!paso(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE=? AND FOLIO=? AND QUIEN=?"), {serie, folio, e.usuario}))
                 return false;
-        } else if (!paso(QStringLiteral("UPDATE TEMP_ADDENDA SET SERIE='TEMPO', FOLIO=? WHERE SERIE=? AND FOLIO=?"),
-                         {d.folioTempAddLiverpool, serie, folio})) {
+        } else if (!paso(QStringLiteral("UPDATE TEMP_ADDENDA SET SERIE='TEMPO', FOLIO=? WHERE SERIE=? AND FOLIO=? AND QUIEN=?"),
+                         {d.folioTempAddLiverpool, serie, folio, e.usuario})) {
             return false;
         }
     }
@@ -466,12 +469,14 @@ ResultadoGuardado EnsayarGuardado(db::Db &db, const DocumentoCaptura &d, const Q
     return g;
 }
 
-bool BorrarAddendaCaptura(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento, qint64 folioDocumento)
+bool BorrarAddendaCaptura(db::Db &db, const DocumentoCaptura &d, const QString &usuario, const QString &serieDocumento,
+                          qint64 folioDocumento)
 {
     db::Transaction tx(db);
     bool ok = tx.ok();
     if (ok && d.folioTempAddLiverpool != 0)
-        ok = db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE='TEMPO' AND FOLIO=?"), {d.folioTempAddLiverpool});
+        ok = db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE='TEMPO' AND FOLIO=? AND QUIEN=?"),
+                     {d.folioTempAddLiverpool, usuario});
     if (ok && folioDocumento > 0)
         ok = db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE=? AND FOLIO=?"), {serieDocumento, folioDocumento});
     return ok && tx.commit();

@@ -92,6 +92,7 @@ QString CONVERTIRMAY(QString texto);
 
 // Deletes the addenda rows staged under this capture's keys (the staged
 // taxes and customs rows go with lines::BorraEscalonados).
-bool BorrarAddendaCaptura(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento, qint64 folioDocumento);
+bool BorrarAddendaCaptura(db::Db &db, const DocumentoCaptura &d, const QString &usuario, const QString &serieDocumento,
+                          qint64 folioDocumento);
 
 } // namespace nuv::invoicing

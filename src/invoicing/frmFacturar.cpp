@@ -727,11 +727,9 @@ void frmFacturar::construir()
     emit chkAddenda->toggled(false);
     emit chkComplemento->toggled(false);
     connect(txtTitulo, &QComboBox::activated, this, [this] {
-        // Receivers' addenda with a window of their own open it; the others take free rows.
-        static const QHash<QString, QString> ventanas{{QStringLiteral("LIVERPOOL"), QStringLiteral("frmAddendaLiverpool")},
-                                                      {QStringLiteral("ASOFARMA"), QStringLiteral("frmAddendaAsofarma")}};
-        const QString v = ventanas.value(txtTitulo->currentText());
-        if (!v.isEmpty())
+        // A receiver with a window of its own opens it; the others take free rows.
+        const QString v = VentanaAddenda(txtTitulo->currentText());
+        if (!v.isEmpty() && shell::ventanas().tiene(v))
             shell::ventanas().abrir(v, nullptr);
     });
     connect(cmdGenerar, &QPushButton::clicked, this, [this] { GenerarDocumento(); });
@@ -1670,7 +1668,7 @@ void frmFacturar::ReiniciarCaptura()
 {
     DocumentoCaptura d = documento();
     lines::BorraEscalonados(captura());
-    BorrarAddendaCaptura(m_db, d, SerieDocumento, FolioDocumento);
+    BorrarAddendaCaptura(m_db, d, m_ctx.usuario, SerieDocumento, FolioDocumento);
     FolioTempCP = 0;
     FolioTempCE = 0;
     BorrarComplementosCaptura();
@@ -1710,11 +1708,25 @@ void frmFacturar::closeEvent(QCloseEvent *e)
     if (lines::frmDetFactura *detalle = dialogoLinea())
         detalle->close();
     lines::BorraEscalonados(captura());
-    BorrarAddendaCaptura(m_db, documento(), QString(), 0);
+    BorrarAddendaCaptura(m_db, documento(), m_ctx.usuario, QString(), 0);
     FolioTempCP = 0;
     FolioTempCE = 0;
     BorrarComplementosCaptura();
     e->accept();
+}
+
+QString VentanaAddenda(const QString &titulo)
+{
+    static const QHash<QString, QString> ventanas{
+        {QStringLiteral("FEMSA"), QStringLiteral("frmAddendaFemsa")},       {QStringLiteral("GAMESA"), QStringLiteral("frmAddendaGamesa")},
+        {QStringLiteral("MABE"), QStringLiteral("frmAddendaMabe")},         {QStringLiteral("DUPONT"), QStringLiteral("frmAddendaDupont")},
+        {QStringLiteral("PILGRIMS"), QStringLiteral("frmAddendaPilgrims")}, {QStringLiteral("LIVERPOOL"), QStringLiteral("frmAddendaLiverpool")},
+        {QStringLiteral("SANMINA"), QStringLiteral("frmAddendaSanmina")},   {QStringLiteral("PEPSICO"), QStringLiteral("frmAddendaPepsico")},
+        {QStringLiteral("ASOFARMA"), QStringLiteral("frmAddendaAsofarma")}, {QStringLiteral("SANOFI"), QStringLiteral("frmAddendaSanofi")},
+        {QStringLiteral("COMMSA"), QStringLiteral("frmAddendaCommsa")},
+        {QStringLiteral("COMPLEMENTO_SANOFI"), QStringLiteral("frmAddendaComSanofi")},
+        {QStringLiteral("PEMEX"), QStringLiteral("frmAddendaPemex")},       {QStringLiteral("LOREAL"), QStringLiteral("frmAddendaLoreal")}};
+    return ventanas.value(titulo);
 }
 
 ContextoCaptura ContextoCapturaDelSistema(db::Db &db)

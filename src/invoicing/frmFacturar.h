@@ -67,6 +67,8 @@ inline const QString kComplementos[] = {
 // The window that captures each complement, by picker entry; an entry whose
 // window is not registered says it is not available.
 QString VentanaComplemento(const QString &complemento);
+// The window of a receiver's addenda, by picker entry (compared exactly).
+QString VentanaAddenda(const QString &titulo);
 
 // Context help. The key of a control is "FRMFACTURAR_" and its name in
 // upper case ("FRMFACTURAR_FORM" for the window). Help mode is program-wide;
@@ -90,6 +92,9 @@ public:
     static frmFacturar *abierta();
     // The signed-in user the capture stages its rows under.
     const QString &usuario() const { return m_ctx.usuario; }
+    // The capture key the LIVERPOOL data is staged under; 0 while none is.
+    qint64 folioTempAddLiverpool() const { return FolioTempAddLiverpool; }
+    void setFolioTempAddLiverpool(qint64 folio) { FolioTempAddLiverpool = folio; }
 
     // The document as the controls show it.
     DocumentoCaptura documento() const;

@@ -219,6 +219,8 @@ std::shared_ptr<report::Report> ArFactura40::subreporte(const QString& nombre)
         r.reset();
     else if (nombre == QLatin1String("ArDocRelacionados"))
         hookRelacionados(*r);
+    else if (nombre == QLatin1String("ArAddenda"))
+        EnganchaAddenda(*r);
     m_subreportes.insert(nombre, r);
     return r;
 }
@@ -239,6 +241,35 @@ void ArFactura40::adjuntarComplemento(Control& control, const QString& nombre)
 void ArFactura40::hookRelacionados(report::Report& r)
 {
     EnganchaRelacionados(r, m_db);
+}
+
+void EnganchaAddenda(report::Report& r)
+{
+    // Each row starts again from the designed places, so one row's layout
+    // never carries over to the next.
+    struct Diseno {
+        bool leido = false;
+        QRectF nombre, valor;
+    };
+    auto diseno = std::make_shared<Diseno>();
+    r.onFormat(QStringLiteral("Detail"), [diseno](FormatContext& ctx) {
+        Control& nombre = ctx.control(QStringLiteral("Field2"));
+        Control& valor = ctx.control(QStringLiteral("txtAddenda"));
+        if (!diseno->leido) {
+            diseno->nombre = nombre.rect;
+            diseno->valor = valor.rect;
+            diseno->leido = true;
+        }
+        const QVariant campo = ctx.value(QStringLiteral("NOMCAMPO"));
+        const bool linea = !campo.isNull() && campo.toString().isEmpty();
+        nombre.rect = diseno->nombre;
+        valor.rect = diseno->valor;
+        nombre.visible = !linea;
+        if (linea) {
+            valor.rect.setLeft(diseno->nombre.left());
+            valor.rect.setWidth(diseno->nombre.width() + diseno->valor.width());
+        }
+    });
 }
 
 void EnganchaRelacionados(report::Report& r, db::Db& db)

@@ -147,6 +147,9 @@ QByteArray MarcaAguaCancelado();
 // Fills fldSerie and fldFolio of each line of a related-CFDI sub-report with
 // the serie and folio this company stored for the line's UUID.
 void EnganchaRelacionados(report::Report& r, db::Db& db);
+// The addenda block lays out each row by its own field name: a line stored
+// without one prints across the whole row, a named field in two columns.
+void EnganchaAddenda(report::Report& r);
 
 // Layouts by name for the print drivers: "ArFactura40", "ArTraslado40", "ArPago40"
 // and "ArNotas40" on this connection;

@@ -109,6 +109,7 @@ QStringList SchemaChain::standardSlots()
         QStringLiteral("actualizarBaseDatos"),      // ActualizarBaseDatos
         QStringLiteral("tablasBase"),               // CrearTablasBase
         QStringLiteral("foliosTemporales"),         // capture keys of the staging tables
+        QStringLiteral("addenda"),                  // addenda lines 8000 wide, their staging keyed by user
         QStringLiteral("catalogos33"),              // CrearTablasCatalogos33
         QStringLiteral("columnasCFDI33"),           // AgregarColumnasCFDI33
         QStringLiteral("tiposColumnasCFDI33"),      // AjustarTiposColumnasCFDI33

@@ -1,0 +1,128 @@
+#pragma once
+// The windows that give a stamped document a receiver's addenda: serie and
+// folio, "Buscar", the receiver's fields, "Guardar Addenda" and "&Salir".
+// What they build and store lives outside the widgets.
+
+#include "addenda/AlmacenAddenda.h"
+#include "addenda/FormatosAddenda.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QGroupBox;
+class QFormLayout;
+class QComboBox;
+class QCheckBox;
+class QPlainTextEdit;
+class QDoubleSpinBox;
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::addenda {
+
+class VentanaAddendaTimbrada : public QWidget {
+    Q_OBJECT
+public:
+    VentanaAddendaTimbrada(db::Db &db, const QString &nombre, const QString &titulo, QWidget *parent = nullptr);
+
+    QLineEdit *txtSerie, *txtFolio;
+    QPushButton *cmdBuscar, *cmdAlmacenar, *cmdSalir;
+    const std::optional<DocumentoEncontrado> &encontrado() const { return m_doc; }
+
+    void buscar();
+    // Validation, store and its real outcome; the window closes on success.
+    bool almacenar();
+
+protected:
+    // The receiver's fields go here.
+    QFormLayout *campos() const { return m_campos; }
+    QGroupBox *marcoCampos() const { return m_marcoCampos; }
+    virtual QString validar() const = 0;
+    virtual QStringList lineas() const = 0;
+    virtual void documentoEncontrado() {}
+    void olvidarDocumento() { m_doc.reset(); }
+    virtual QString mensajeExito() const { return MensajeAlmacenada(m_titulo); }
+    // The window's own step after the store, before the success message.
+    virtual void despuesDeGuardar(const DocumentoEncontrado &) {}
+    db::Db &m_db;
+
+private:
+    QString m_nombre, m_titulo;
+    std::optional<DocumentoEncontrado> m_doc;
+    QFormLayout *m_campos;
+    QGroupBox *m_marcoCampos;
+};
+
+class frmAddendaFemsa : public VentanaAddendaTimbrada {
+    Q_OBJECT
+public:
+    explicit frmAddendaFemsa(db::Db &db, QWidget *parent = nullptr);
+    QLineEdit *TxtVersionAddenda, *TxtNumeroDeSociedad, *TxtNumeroDeProveedor, *TxtNumeroDePedido, *TxtNumeroDeEntrada,
+        *TxtNumeroDeRemision, *TxtNumeroDeSocio, *TxtCentroDeCosto, *TxtCorreoElectronicoAddenda, *txtdatosadicionales;
+    QComboBox *CmbClaseDeDocumento, *CmbMoneda, *CmbDiaInicio, *CmbMesInicio, *CmbAnoInicio, *CmbDiaFin, *CmbMesFin,
+        *CmbAnoFin, *CmbCodigoRetencion1, *CmbCodigoRetencion2;
+    QCheckBox *ChkConsignacion;
+    DatosFemsa datos() const;
+
+protected:
+    QString validar() const override { return ValidarFemsa(datos()); }
+    QStringList lineas() const override { return LineasFemsa(datos()); }
+};
+
+class frmAddendaGamesa : public VentanaAddendaTimbrada {
+    Q_OBJECT
+public:
+    explicit frmAddendaGamesa(db::Db &db, QWidget *parent = nullptr);
+    QLineEdit *txtTipoDocumento, *txtVersion, *txtOrdenCompra, *txtNotaDeEntrega;
+    DatosGamesa datos() const;
+
+protected:
+    QString validar() const override { return ValidarGamesa(datos()); }
+    QStringList lineas() const override { return LineasGamesa(datos()); }
+};
+
+class frmAddendaPemex : public VentanaAddendaTimbrada {
+    Q_OBJECT
+public:
+    explicit frmAddendaPemex(db::Db &db, QWidget *parent = nullptr);
+    QPlainTextEdit *txtDatos;
+
+protected:
+    QString validar() const override;
+    QStringList lineas() const override;
+    // The printed representation again, with its addenda section.
+    void despuesDeGuardar(const DocumentoEncontrado &doc) override;
+};
+
+class frmAddendaSanmina : public VentanaAddendaTimbrada {
+    Q_OBJECT
+public:
+    explicit frmAddendaSanmina(db::Db &db, QWidget *parent = nullptr);
+    QLineEdit *txtTipoCambio, *txtTipoMoneda, *txtNoCliente, *txtNomEnLegal, *txtMail, *txtPoNumber;
+    DatosSanmina datos() const;
+
+protected:
+    QString validar() const override { return ValidarSanmina(datos()); }
+    QStringList lineas() const override;
+    void documentoEncontrado() override;
+    QString mensajeExito() const override { return QStringLiteral("Información de Addenda Sanmina."); }
+};
+
+class frmAddendaComSanofi : public VentanaAddendaTimbrada {
+    Q_OBJECT
+public:
+    explicit frmAddendaComSanofi(db::Db &db, QWidget *parent = nullptr);
+    QLineEdit *txtNumOrden, *txtCorreoSanofi;
+
+protected:
+    QString validar() const override;
+    QStringList lineas() const override;
+};
+
+// Registers the addenda windows by their names.
+void registerAddendaWindows();
+
+} // namespace nuv::addenda
