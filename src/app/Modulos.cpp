@@ -1,6 +1,8 @@
 #include "app/Modulos.h"
 
 #include "articles/frmGridArticulos.h"
+#include "ayuda/Actualizaciones.h"
+#include "ayuda/Recordatorios.h"
 #include "cancelacion/ClienteCancelacionAteb.h"
 #include "cancelacion/TablasCancelacion.h"
 #include "cartaporte/CartaPorte.h"
@@ -63,6 +65,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     pacs::registerPacsSchemaSteps(chain);              // listaPacs (and the accounts when missing)
     retenciones::registerRetencionesSchemaSteps(chain); // retenciones20
     cancelacion::registerCancelacionSchemaSteps(chain); // actualizarCancelacionReceptor, cancelacionReceptor, cancelacion
+    ayuda::registerRecordatorios(chain);               // plantillaCatalogos40, denominacion (reminders)
     // A customer switch, set from the issuer's RFC the emisor step has read.
     chain.registerStep(QStringLiteral("clienteHalvik"), [](shell::SchemaContext&) { shell::VerificaClienteHalvik(); });
 }
@@ -71,6 +74,7 @@ void registerAllWindows()
 {
     shell::RegistroVentanas& r = shell::ventanas();
     r.registrar(QStringLiteral("frmEmpresasuc"), &company::frmEmpresasuc::crearVentana);
+    r.registrar(QStringLiteral("frmDescargas"), [](QWidget* parent) -> QWidget* { return new ayuda::frmDescargas(parent); });
     r.registrar(QStringLiteral("frmAltaAtebNuevoContribuyente"),
                 [](QWidget* parent) -> QWidget* { return registration::MostrarAltaNuevoContribuyente(parent); });
     r.registrar(QStringLiteral("frmImportaCatalogos40"), [](QWidget* parent) -> QWidget* {
@@ -128,6 +132,7 @@ void instalaGanchos()
     cartaporte::InstalaCartaPorte();
     pacs::InstalarPacs();
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
+    shell::ganchos().VerificarActualizaciones = &ayuda::VerificarActualizaciones;
     registration::InstalaRegistroInicial();
 }
 
