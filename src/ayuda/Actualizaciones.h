@@ -10,7 +10,6 @@
 #include "platform/net/Http.h"
 
 #include <QObject>
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <thread>

@@ -76,29 +76,31 @@ int DescargaUpdater::DescargarUpdater()
     const QDir d(m_ctx.carpeta);
     const QString base = m_ctx.servidorDescargas.endsWith(QLatin1Char('/')) ? m_ctx.servidorDescargas.chopped(1)
                                                                              : m_ctx.servidorDescargas;
-    int n = 0;
-    for (const QString& archivo : {kArchivoUpdater, kArchivoFirmaUpdater, kArchivoLoader}) {
-        if (!QFileInfo::exists(d.filePath(archivo)) && DescargarArchivo(base + QStringLiteral("/exes/") + archivo, archivo))
-            ++n;
+    QStringList faltan;
+    for (const QString& archivo : {kArchivoUpdater, kArchivoFirmaUpdater, kArchivoLoader})
+        if (!QFileInfo::exists(d.filePath(archivo)))
+            faltan << archivo;
+    // A server address that may not be used fails every download at once.
+    const QUrl url(base);
+    if (!faltan.isEmpty()
+        && (!url.isValid() || url.host().isEmpty() || !net::plainHttpRefusal(base).isEmpty()
+            || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))) {
+        ui::messages().info(kMsgErrorDescarga);
+        return 0;
     }
-    return n;
+    for (const QString& archivo : faltan)
+        DescargarArchivo(base + QStringLiteral("/exes/") + archivo, archivo);
+    return int(faltan.size());
 }
 
-bool DescargaUpdater::DescargarArchivo(const QString& direccion, const QString& archivo)
+void DescargaUpdater::DescargarArchivo(const QString& direccion, const QString& archivo)
 {
-    const QUrl url(direccion);
-    if (!url.isValid() || !net::plainHttpRefusal(direccion).isEmpty()
-        || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
-        ui::messages().info(kMsgErrorDescarga);
-        return false;
-    }
     auto hilo = std::make_unique<std::thread>([this, direccion, archivo, http = m_ctx.http] {
         net::HttpResult r = net::httpGet(direccion, http);
         QMetaObject::invokeMethod(
             this, [this, archivo, r = std::move(r)] { GuardarArchivoDescargado(archivo, r); }, Qt::QueuedConnection);
     });
     m_hilos.push_back(std::move(hilo));
-    return true;
 }
 
 void DescargaUpdater::GuardarArchivoDescargado(const QString& archivo, const net::HttpResult& r)

@@ -43,7 +43,7 @@ signals:
     void terminada(const QString& archivo, bool guardado);
 
 private:
-    bool DescargarArchivo(const QString& direccion, const QString& archivo);
+    void DescargarArchivo(const QString& direccion, const QString& archivo);
     void GuardarArchivoDescargado(const QString& archivo, const net::HttpResult& r);
 
     ContextoActualizacion m_ctx;

@@ -775,6 +775,10 @@ void frmFacturar::conectarAyuda()
             r->installEventFilter(this);
             if (a.raton)
                 r->setMouseTracking(true);
+            // A control that explains itself keeps its mouse moves from the
+            // window, whose surface would answer them with its own text.
+            if (r != this)
+                r->setAttribute(Qt::WA_NoMousePropagation);
         }
     }
     connect(cmdAyuda, &QPushButton::clicked, this, [this] {

@@ -1150,6 +1150,10 @@ void frmFacturar_Pagos::registraAyuda()
             w->installEventFilter(this);
             if (&mapa == &m_ayudaRaton)
                 w->setMouseTracking(true);
+            // A control that explains itself keeps its mouse moves from the
+            // window, whose surface would answer them with its own text.
+            if (w != this)
+                w->setAttribute(Qt::WA_NoMousePropagation);
             // An editable combo takes its focus through its line edit.
             if (auto *c = qobject_cast<QComboBox *>(w); c && c->lineEdit()) {
                 mapa.insert(c->lineEdit(), clave);

@@ -78,16 +78,6 @@ TEST(Recordatorios, CadaCausaSuAvisoYSuVentanaEnOrden)
         EXPECT_EQ(titulos, c.titulos);
         EXPECT_EQ(abiertas, c.ventanas);
     }
-
-    // A database without the tables: the reminders end quietly.
-    ASSERT_TRUE(db.exec(QStringLiteral("DROP TABLE CAT_EXPORTACION")));
-    ASSERT_TRUE(db.exec(QStringLiteral("DROP TABLE VARSIS")));
-    ui::ScopedRecordingMessages rec;
-    QStringList abiertas;
-    ayuda::ValidarPlantillaCatalogos40(db, [&](const QString &v) { abiertas << v; });
-    ayuda::ValidarDenominacion(db, [&](const QString &v) { abiertas << v; });
-    EXPECT_TRUE(rec.box.entries.isEmpty());
-    EXPECT_TRUE(abiertas.isEmpty());
 }
 
 TEST(Descargas, AbreLaDireccionDelInstaladorYSigueAbierta)

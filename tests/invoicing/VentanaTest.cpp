@@ -447,7 +447,8 @@ TEST(Ventana, AyudaContextual)
         {[&] { foco(w.txtRFC); }, "FRMFACTURAR_TXTRFC",
          QStringLiteral("Seleccione el RFC del cliente al que se le generará este documento.")},
         {[&] { raton(w.cmdGenerar); }, "FRMFACTURAR_CMDGENERAR", QStringLiteral("Genera el documento y lo manda a timbrar.")},
-        // A field sends its key on focus only.
+        // A field sends its key on focus only, and its mouse moves do not
+        // reach the window's surface.
         {[&] { raton(w.txtRFC); }, "FRMFACTURAR_CMDGENERAR", QStringLiteral("Genera el documento y lo manda a timbrar.")},
         {[&] { raton(&w); }, "FRMFACTURAR_FORM",
          QStringLiteral("Seleccione un componente del formulario para obtener información acerca de él.")},
