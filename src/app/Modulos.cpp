@@ -3,6 +3,8 @@
 #include "addenda/AlmacenAddenda.h"
 #include "addenda/VentanasAddenda.h"
 #include "articles/frmGridArticulos.h"
+#include "ayuda/Actualizaciones.h"
+#include "ayuda/Recordatorios.h"
 #include "cancelacion/ClienteCancelacionAteb.h"
 #include "cancelacion/TablasCancelacion.h"
 #include "cartaporte/CartaPorte.h"
@@ -68,6 +70,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     retenciones::registerRetencionesSchemaSteps(chain); // retenciones20
     cancelacion::registerCancelacionSchemaSteps(chain); // actualizarCancelacionReceptor, cancelacionReceptor, cancelacion
     chain.registerStep(QStringLiteral("addenda"), &addenda::AmpliarTablasAddenda);
+    ayuda::registerRecordatorios(chain);               // plantillaCatalogos40, denominacion (reminders)
     // A customer switch, set from the issuer's RFC the emisor step has read.
     chain.registerStep(QStringLiteral("clienteHalvik"), [](shell::SchemaContext&) { shell::VerificaClienteHalvik(); });
 }
@@ -76,6 +79,7 @@ void registerAllWindows()
 {
     shell::RegistroVentanas& r = shell::ventanas();
     r.registrar(QStringLiteral("frmEmpresasuc"), &company::frmEmpresasuc::crearVentana);
+    r.registrar(QStringLiteral("frmDescargas"), [](QWidget* parent) -> QWidget* { return new ayuda::frmDescargas(parent); });
     r.registrar(QStringLiteral("frmAltaAtebNuevoContribuyente"),
                 [](QWidget* parent) -> QWidget* { return registration::MostrarAltaNuevoContribuyente(parent); });
     r.registrar(QStringLiteral("frmImportaCatalogos40"), [](QWidget* parent) -> QWidget* {
@@ -137,6 +141,7 @@ void instalaGanchos()
     cartaporte::InstalaImpresoCartaPorte();
     pacs::InstalarPacs();
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
+    shell::ganchos().VerificarActualizaciones = &ayuda::VerificarActualizaciones;
     registration::InstalaRegistroInicial();
 }
 

@@ -1,5 +1,6 @@
 #include "invoicing/frmFacturar.h"
 
+#include "ayuda/Ayuda.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "catalogs40/ConsultaCatalogos40.h"
 #include "cfdi40/Generacion40.h"
@@ -141,7 +142,7 @@ QString VentanaComplemento(const QString &complemento)
 
 QString ClaveAyuda(const QString &control)
 {
-    return (QStringLiteral("frmFacturar_") + control).toUpper();
+    return ayuda::ClaveAyuda(QStringLiteral("frmFacturar"), control);
 }
 
 namespace {
@@ -159,32 +160,6 @@ EntornoGuardado entornoGuardado(const ContextoCaptura &ctx, int modo)
 }
 
 } // namespace
-
-namespace {
-QString g_ultimaClaveAyuda;
-}
-
-void AbrirAyuda()
-{
-    shell::sistema().ModoAyuda = true;
-}
-
-void CerrarAyuda()
-{
-    shell::sistema().ModoAyuda = false;
-}
-
-void MostrarAyuda(const QString &clave)
-{
-    if (!shell::sistema().ModoAyuda || clave == g_ultimaClaveAyuda)
-        return;
-    g_ultimaClaveAyuda = clave;
-    // The help texts are not installed: the topic is named.
-    const QString texto = clave == QLatin1String("FRMFACTURAR_FORM")
-                              ? QStringLiteral("Seleccione un componente del formulario para obtener información acerca de él.")
-                              : clave;
-    ui::messages().info(texto, QStringLiteral("Ayuda"));
-}
 
 frmFacturar *frmFacturar::abierta()
 {
@@ -454,7 +429,7 @@ void frmFacturar::construir()
                 [this, n = QString::fromLatin1(nombre)](bool si) {
                     m_paneles.value(n)->setVisible(si);
                     if (!si)
-                        MostrarAyuda(ClaveAyuda(n));
+                        ayuda::MostrarAyuda(ClaveAyuda(n));
                 });
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("frameFondoEncabezado"));
@@ -798,13 +773,17 @@ void frmFacturar::conectarAyuda()
             r->installEventFilter(this);
             if (a.raton)
                 r->setMouseTracking(true);
+            // A control that explains itself keeps its mouse moves from the
+            // window, whose surface would answer them with its own text.
+            if (r != this)
+                r->setAttribute(Qt::WA_NoMousePropagation);
         }
     }
-    connect(cmdAyuda, &QPushButton::clicked, this, [] {
+    connect(cmdAyuda, &QPushButton::clicked, this, [this] {
         if (shell::sistema().ModoAyuda)
-            CerrarAyuda();
+            ayuda::CerrarAyuda();
         else
-            AbrirAyuda();
+            ayuda::AbrirAyuda(this);
     });
 }
 
@@ -812,7 +791,7 @@ void frmFacturar::cargar()
 {
     m_cargando = true;
     if (shell::sistema().ModoAyuda)
-        AbrirAyuda();
+        ayuda::AbrirAyuda(this);
     cmbDocumento->clear();
     for (const auto &t : TiposDocumento())
         cmbDocumento->addItem(t.nombre);
@@ -1043,7 +1022,7 @@ bool frmFacturar::eventFilter(QObject *o, QEvent *e)
         if ((t == QEvent::FocusIn && a->foco) || (t == QEvent::MouseMove && a->raton) ||
             (t == QEvent::MouseButtonPress && a->panel && m_paneles.value(a->control) &&
              m_paneles.value(a->control)->isHidden()))
-            MostrarAyuda(ClaveAyuda(a->control));
+            ayuda::MostrarAyuda(ClaveAyuda(a->control));
     }
     if (e->type() == QEvent::KeyPress && (o == txtRFC->lineEdit() || o == txtNombreCliente->lineEdit())) {
         const int k = static_cast<QKeyEvent *>(e)->key();

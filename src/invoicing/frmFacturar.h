@@ -70,13 +70,9 @@ QString VentanaComplemento(const QString &complemento);
 // The window of a receiver's addenda, by picker entry (compared exactly).
 QString VentanaAddenda(const QString &titulo);
 
-// Context help. The key of a control is "FRMFACTURAR_" and its name in
-// upper case ("FRMFACTURAR_FORM" for the window). Help mode is program-wide;
-// while it is on, MostrarAyuda shows a key that differs from the last one.
+// The help key of a control: "FRMFACTURAR_" and its name in upper case
+// ("FRMFACTURAR_FORM" for the window).
 QString ClaveAyuda(const QString &control);
-void AbrirAyuda();
-void CerrarAyuda();
-void MostrarAyuda(const QString &clave);
 
 // Completes an editable combo's text from the first entry of its list that
 // begins with it; the typed part stays and the rest is selected.

@@ -1,5 +1,6 @@
 #include "pagos/DialogosPago.h"
 
+#include "ayuda/Ayuda.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "catalogs40/ConsultaCatalogos40.h"
 #include "lines/EditorImpuestosWidget.h"
@@ -159,6 +160,14 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
             close();
     });
     connect(cmdCancelar, &QPushButton::clicked, this, &QWidget::close);
+    ayuda::ConectarAyuda(this, QStringLiteral("frmDetPago"),
+                         {{txtSerieDR, QStringLiteral("txtSerieDR")}, {tdbFolioDR, QStringLiteral("tdbFolioDR")},
+                          {txtNumParcialidad, QStringLiteral("txtNumParcialidad")},
+                          {txtMetodoPagoDR, QStringLiteral("txtMetodoPagoDR")}, {txtMonedaDR, QStringLiteral("txtMonedaDR")},
+                          {TDBTCambioDR, QStringLiteral("TDBTCambioDR")}, {TDBImpSaldoAnt, QStringLiteral("TDBImpSaldoAnt")},
+                          {TDBImpPagado, QStringLiteral("TDBImpPagado")},
+                          {TDBImpSaldoInsoluto, QStringLiteral("TDBImpSaldoInsoluto")},
+                          {cmdAceptar, QStringLiteral("cmdAgregarPartidaDR")}});
 }
 
 void frmDetPago::fijaReferencia()
@@ -314,6 +323,7 @@ frmBuscarFacPago::frmBuscarFacPago(ReciboPago &recibo, const QString &rfc, const
             marcar(r);
     });
     connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
+    ayuda::ConectarAyuda(this, QStringLiteral("frmBuscarFacPago"), {{MSFGDocumentos, QStringLiteral("MSFGDocumentos")}});
     BuscarDocumentosPendientes();
 }
 

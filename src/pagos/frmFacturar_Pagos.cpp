@@ -1,5 +1,6 @@
 #include "pagos/frmFacturar_Pagos.h"
 
+#include "ayuda/Ayuda.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "catalogs40/ConsultaCatalogos40.h"
 #include "company/EmpresaDatos.h"
@@ -112,7 +113,7 @@ bool sinDatosBancarios(const QString &entrada)
 
 QString ClaveAyudaPagos(const QString &control)
 {
-    return (QStringLiteral("frmFacturar_Pagos_") + control).toUpper();
+    return ayuda::ClaveAyuda(QStringLiteral("frmFacturar_Pagos"), control);
 }
 
 frmFacturar_Pagos::frmFacturar_Pagos(db::Db &db, invoicing::ContextoCaptura ctx, QWidget *parent)
@@ -474,7 +475,7 @@ void frmFacturar_Pagos::construir()
         if (si == panelPlegado(QStringLiteral("frameRelacionados")))
             plegar(QStringLiteral("frameRelacionados"));
         if (panelPlegado(QStringLiteral("frameRelacionados")))
-            invoicing::MostrarAyuda(ClaveAyudaPagos(QStringLiteral("frameRelacionados")));
+            ayuda::MostrarAyuda(ClaveAyudaPagos(QStringLiteral("frameRelacionados")));
     });
     connect(cmdAgregaRelacionado, &QPushButton::clicked, this, [this] { cmdAgregaRelacionado_Click(); });
     connect(txtUUID, &QLineEdit::returnPressed, this, [this] { cmdAgregaRelacionado_Click(); });
@@ -579,7 +580,7 @@ void frmFacturar_Pagos::cargar()
     TabControl->setCurrentIndex(0);
     TraeLeyendas();
     if (s.ModoAyuda)
-        invoicing::AbrirAyuda();
+        ayuda::AbrirAyuda(this);
 }
 
 void frmFacturar_Pagos::cmbsucursal_Click()
@@ -1083,9 +1084,9 @@ void frmFacturar_Pagos::TraeLeyendas()
 void frmFacturar_Pagos::cmdAyuda_Click()
 {
     if (shell::sistema().ModoAyuda)
-        invoicing::CerrarAyuda();
+        ayuda::CerrarAyuda();
     else
-        invoicing::AbrirAyuda();
+        ayuda::AbrirAyuda(this);
 }
 
 QWidget *frmFacturar_Pagos::panel(QWidget *padre, const char *nombre, QWidget *titulo, const char *boton)
@@ -1149,6 +1150,10 @@ void frmFacturar_Pagos::registraAyuda()
             w->installEventFilter(this);
             if (&mapa == &m_ayudaRaton)
                 w->setMouseTracking(true);
+            // A control that explains itself keeps its mouse moves from the
+            // window, whose surface would answer them with its own text.
+            if (w != this)
+                w->setAttribute(Qt::WA_NoMousePropagation);
             // An editable combo takes its focus through its line edit.
             if (auto *c = qobject_cast<QComboBox *>(w); c && c->lineEdit()) {
                 mapa.insert(c->lineEdit(), clave);
@@ -1189,13 +1194,13 @@ bool frmFacturar_Pagos::eventFilter(QObject *o, QEvent *e)
     const QEvent::Type t = e->type();
     if (t == QEvent::FocusIn) {
         if (const auto a = m_ayudaFoco.constFind(o); a != m_ayudaFoco.cend())
-            invoicing::MostrarAyuda(*a);
+            ayuda::MostrarAyuda(*a);
     } else if (t == QEvent::MouseMove) {
         if (const auto a = m_ayudaRaton.constFind(o); a != m_ayudaRaton.cend())
-            invoicing::MostrarAyuda(*a);
+            ayuda::MostrarAyuda(*a);
     } else if (t == QEvent::MouseButtonPress) {
         if (const auto a = m_ayudaPanel.constFind(o); a != m_ayudaPanel.cend() && panelPlegado(*a))
-            invoicing::MostrarAyuda(ClaveAyudaPagos(*a));
+            ayuda::MostrarAyuda(ClaveAyudaPagos(*a));
     } else if (t == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(e)->key();
         if ((k == Qt::Key_Backspace || k == Qt::Key_Delete) &&

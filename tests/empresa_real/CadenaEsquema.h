@@ -21,7 +21,7 @@ struct CorridaCadena {
 };
 
 // Makes the database current and runs every module's step on it, less the
-// slots in sinPasos. A database that cannot be made current is the only
+// slots in sinPasos and the reminders. A database that cannot be made current is the only
 // message and nothing runs.
 inline CorridaCadena CorreCadena(db::Db &db, const QString &base, const QStringList &sinPasos = {})
 {
@@ -34,6 +34,10 @@ inline CorridaCadena CorreCadena(db::Db &db, const QString &base, const QStringL
     app::registerAllSchemaSteps(chain);
     for (const QString &slot : sinPasos)
         chain.registerStep(slot, {});
+    // The start-up reminders talk to the user about data, not schema; they
+    // are tested on their own.
+    for (const char *recordatorio : {"plantillaCatalogos40", "denominacion"})
+        chain.registerStep(QLatin1String(recordatorio), {});
     ui::ScopedRecordingMessages rec;
     shell::SchemaContext ctx(db);
     ctx.baseDatosEmpresa = base;

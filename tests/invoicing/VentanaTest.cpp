@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "ayuda/Ayuda.h"
 #include "PartidaCapturada.h"
 #include "../lines/Teclado.h"
 
@@ -13,6 +14,7 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <functional>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -418,34 +420,81 @@ TEST(Ventana, AyudaContextual)
         QApplication::sendEvent(c, &e);
     };
 
-    // Help mode off: no event shows anything.
+    // Help mode off: no event shows anything and the last key stays.
+    const QString antes = ayuda::UltimaClaveAyuda();
     foco(w.txtRFC);
-    EXPECT_TRUE(mensajes.box.entries.isEmpty());
+    EXPECT_EQ(ayuda::VentanaAyuda(), nullptr);
+    EXPECT_EQ(ayuda::UltimaClaveAyuda(), antes);
 
     w.cmdAyuda->click();
     EXPECT_TRUE(shell::sistema().ModoAyuda);
-    foco(w.txtRFC);
-    foco(w.txtRFC); // the same key again is not repeated
-    raton(w.cmdGenerar);
-    raton(w.txtRFC); // a field sends its key on focus only
-    raton(&w);
+    ayuda::frmAyuda *globo = ayuda::VentanaAyuda();
+    ASSERT_NE(globo, nullptr);
+    EXPECT_TRUE(globo->isVisible());
+    EXPECT_EQ(globo->windowTitle(), u"Ayuda");
+    EXPECT_EQ(globo->texto(), u"Seleccione un componente del formulario para obtener información acerca de él.");
+    // The balloon stands right of the window, at the top of the screen.
+    EXPECT_GT(globo->x(), w.frameGeometry().right());
+    EXPECT_EQ(globo->y(), 0);
+
     QWidget *panel = w.findChild<QWidget *>(QStringLiteral("frameDatosCliente"));
     ASSERT_NE(panel, nullptr);
-    clic(panel); // folded: its key
-    EXPECT_EQ(mensajes.box.texts(),
-              (QStringList{QStringLiteral("FRMFACTURAR_TXTRFC"), QStringLiteral("FRMFACTURAR_CMDGENERAR"),
-                           QStringLiteral("Seleccione un componente del formulario para obtener información acerca de él."),
-                           QStringLiteral("FRMFACTURAR_FRAMEDATOSCLIENTE")}));
-    mensajes.box.clear();
+    const struct {
+        std::function<void()> evento;
+        const char *clave;
+        QString texto;
+    } pasos[] = {
+        {[&] { foco(w.txtRFC); }, "FRMFACTURAR_TXTRFC",
+         QStringLiteral("Seleccione el RFC del cliente al que se le generará este documento.")},
+        {[&] { raton(w.cmdGenerar); }, "FRMFACTURAR_CMDGENERAR", QStringLiteral("Genera el documento y lo manda a timbrar.")},
+        // A field sends its key on focus only, and its mouse moves do not
+        // reach the window's surface.
+        {[&] { raton(w.txtRFC); }, "FRMFACTURAR_CMDGENERAR", QStringLiteral("Genera el documento y lo manda a timbrar.")},
+        {[&] { raton(&w); }, "FRMFACTURAR_FORM",
+         QStringLiteral("Seleccione un componente del formulario para obtener información acerca de él.")},
+        // A folded panel answers a click with its own key.
+        {[&] { clic(panel); }, "FRMFACTURAR_FRAMEDATOSCLIENTE",
+         QStringLiteral("Datos del domicilio del cliente, dar clic en el botón a la derecha para desplegar.")},
+        // Several lines, shown one under the other.
+        {[&] { foco(w.cmbDocumento); }, "FRMFACTURAR_CMBDOCUMENTO",
+         QStringLiteral("Seleccione el tipo de documento a generar:\n - Factura\n - Nota de Crédito\n - Nota de Cargo\n"
+                        " - Nota de Descuento\n - Recibo de Pago\n - Factura Global")},
+        // No entry for the tax grid: the text stays, the key is remembered.
+        {[&] { raton(w.MSFGImpuestos); }, "FRMFACTURAR_MSFGIMPUESTOS",
+         QStringLiteral("Seleccione el tipo de documento a generar:\n - Factura\n - Nota de Crédito\n - Nota de Cargo\n"
+                        " - Nota de Descuento\n - Recibo de Pago\n - Factura Global")},
+    };
+    for (const auto &p : pasos) {
+        p.evento();
+        EXPECT_EQ(ayuda::UltimaClaveAyuda(), QLatin1String(p.clave));
+        EXPECT_EQ(globo->texto(), p.texto) << p.clave;
+    }
+    // The same key again leaves a text set meanwhile alone.
     foco(w.MSFGfactura);
+    globo->MostrarMensaje(QStringLiteral("x"));
+    raton(w.MSFGfactura);
+    EXPECT_EQ(globo->texto(), u"x");
     w.findChild<QPushButton *>(QStringLiteral("cmdVerDatosCliente"))->click();
     EXPECT_TRUE(w.panelDesplegado(QStringLiteral("frameDatosCliente")));
     clic(w.findChild<QWidget *>(QStringLiteral("lblFrameDatosCliente"))); // unfolded: nothing
-    EXPECT_EQ(mensajes.box.texts(), QStringList{QStringLiteral("FRMFACTURAR_MSFGFACTURA")});
+    EXPECT_EQ(ayuda::UltimaClaveAyuda(), u"FRMFACTURAR_MSFGFACTURA");
 
     w.cmdAyuda->click();
     EXPECT_FALSE(shell::sistema().ModoAyuda);
-    mensajes.box.clear();
+    EXPECT_EQ(ayuda::VentanaAyuda(), nullptr);
     raton(w.cmdSalir);
+    EXPECT_EQ(ayuda::UltimaClaveAyuda(), u"FRMFACTURAR_MSFGFACTURA");
+
+    // On again: a new balloon with its first text; the last key is still
+    // remembered, so pointing at it again changes nothing.
+    w.cmdAyuda->click();
+    ASSERT_NE(ayuda::VentanaAyuda(), nullptr);
+    raton(w.MSFGfactura);
+    EXPECT_EQ(ayuda::VentanaAyuda()->texto(),
+              u"Seleccione un componente del formulario para obtener información acerca de él.");
+    // Closing the balloon with its close box ends help mode.
+    ayuda::VentanaAyuda()->close();
+    EXPECT_FALSE(shell::sistema().ModoAyuda);
+    EXPECT_EQ(ayuda::VentanaAyuda(), nullptr);
     EXPECT_TRUE(mensajes.box.entries.isEmpty());
 }

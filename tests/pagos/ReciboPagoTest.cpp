@@ -4,6 +4,7 @@
 // in one transaction, generation and the stamped file, and two users
 // capturing at once. Both engines.
 
+#include "ayuda/Ayuda.h"
 #include "Apoyo.h"
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
@@ -107,6 +108,18 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     auto *det = v->MSFGDR_DblClick();
     ASSERT_TRUE(det);
     EXPECT_FALSE(det->txtSerieDR->isEnabled());
+    {
+        // With help on, the dialog's controls explain themselves.
+        shell::sistema().ModoAyuda = false;
+        v->cmdAyuda->click();
+        ASSERT_TRUE(ayuda::VentanaAyuda());
+        QFocusEvent foco(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(det->TDBImpPagado, &foco);
+        EXPECT_EQ(ayuda::UltimaClaveAyuda(), u"FRMDETPAGO_TDBIMPPAGADO");
+        EXPECT_EQ(ayuda::VentanaAyuda()->texto(), u"Ingrese el Importe del Pago que corresponde a este documento.");
+        v->cmdAyuda->click();
+        EXPECT_FALSE(shell::sistema().ModoAyuda);
+    }
     det->TDBImpPagado->setText(QStringLiteral("1000"));
     ASSERT_TRUE(det->cmdAceptar_Click()) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(v->MSFGDR->item(1, 6)->text(), u"$1,320.00");
@@ -628,32 +641,47 @@ TEST_F(ReciboVentana, AyudaPorControlYPaneles)
 
     v->cmdAyuda->click();
     ASSERT_TRUE(shell::sistema().ModoAyuda);
+    ASSERT_NE(ayuda::VentanaAyuda(), nullptr);
     QFocusEvent foco(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(v->txtRFC->lineEdit(), &foco);
     QMouseEvent mueve(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(v->cmdSalir, &mueve);
     auto clic = [](QWidget *w) {
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &e);
     };
     QWidget *cliente = v->findChild<QWidget *>(QStringLiteral("frameDatosCliente"));
     ASSERT_TRUE(cliente);
+    // The receipt's keys show the invoice window's texts.
+    const struct {
+        QObject *control;
+        QEvent *evento;
+        const char *clave;
+        const char *texto;
+    } pasos[] = {
+        {v->txtRFC->lineEdit(), &foco, "FRMFACTURAR_PAGOS_TXTRFC",
+         "Seleccione el RFC del cliente al que se le generará este documento."},
+        {v->cmdSalir, &mueve, "FRMFACTURAR_PAGOS_CMDSALIR", "Salir y descartar los datos."},
+        {v->findChild<QWidget *>(QStringLiteral("TDBMontoP")), &foco, "FRMFACTURAR_PAGOS_TDBMONTOP",
+         "Monto total del pago. Debe ser mayor o igual a la sumatoria del Importe Pagado de los documentos agregados."},
+    };
+    for (const auto &p : pasos) {
+        ASSERT_TRUE(p.control) << p.clave;
+        QCoreApplication::sendEvent(p.control, p.evento);
+        EXPECT_EQ(ayuda::UltimaClaveAyuda(), QLatin1String(p.clave));
+        EXPECT_EQ(ayuda::VentanaAyuda()->texto(), QString::fromUtf8(p.texto));
+    }
     clic(cliente);
-    const QStringList claves = rec.box.texts();
-    EXPECT_TRUE(claves.contains(QStringLiteral("FRMFACTURAR_PAGOS_TXTRFC"))) << claves.join(u' ').toStdString();
-    EXPECT_TRUE(claves.contains(QStringLiteral("FRMFACTURAR_PAGOS_CMDSALIR")));
-    EXPECT_TRUE(claves.contains(QStringLiteral("FRMFACTURAR_PAGOS_FRAMEDATOSCLIENTE")));
+    EXPECT_EQ(ayuda::UltimaClaveAyuda(), u"FRMFACTURAR_PAGOS_FRAMEDATOSCLIENTE");
 
     v->cmdVerDatosCliente->click();
     EXPECT_FALSE(v->panelPlegado(QStringLiteral("frameDatosCliente")));
     EXPECT_EQ(v->cmdVerDatosCliente->text(), u"^");
     QCoreApplication::sendEvent(v->txtUUID, &foco); // another key first: the same key twice is not repeated
-    rec.box.clear();
     clic(cliente);
-    EXPECT_TRUE(rec.box.texts().isEmpty()) << "an unfolded panel has no help of its own";
+    EXPECT_EQ(ayuda::UltimaClaveAyuda(), u"FRMFACTURAR_PAGOS_TXTUUID") << "an unfolded panel has no help of its own";
     v->cmdVerPagoBancario->click();
     EXPECT_FALSE(v->panelPlegado(QStringLiteral("framePagoBancario")));
     EXPECT_EQ(v->cmdVerPagoBancario->text(), u"v");
+    EXPECT_TRUE(rec.box.entries.isEmpty());
 
     v->cmdAyuda->click();
     EXPECT_FALSE(shell::sistema().ModoAyuda);

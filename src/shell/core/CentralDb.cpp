@@ -4,6 +4,7 @@
 #include "shell/core/LlaveDatos.h"
 #include "shell/core/Passwords.h"
 
+#include <QDate>
 #include <QDir>
 #include <QSysInfo>
 #include <QTemporaryFile>
@@ -258,6 +259,39 @@ QString LeeNombrePC()
     return QSysInfo::machineHostName().left(15);
 }
 
+bool AsegurarTablaDatosActualizacion(db::Db& db)
+{
+    if (db.tableExists(kTablaDatosActualizacion))
+        return true;
+    return db.execDdl(QStringLiteral(
+               "CREATE TABLE [dbo].[NUV_DATOS_ACTUALIZACION] ([RFC] [varchar](20) NULL, [HORACONSULTAWS] [int] NULL, "
+               "[ACTUALIZACION_DISPONIBLE] [int] NULL, [VERSION_ACTUALIZACION] [varchar](20) NULL, "
+               "[DESCRIPCION_ACTUALIZACION] [varchar](8000) NULL, [URL_ACTUALIZACION] [varchar](8000) NULL, "
+               "[CUANDO] [smalldatetime] NULL) ON [PRIMARY]"))
+        || db.tableExists(kTablaDatosActualizacion);
+}
+
+bool AsegurarFilaDatosActualizacion(db::Db& db, const QString& rfcRegistro)
+{
+    const QString tabla = db.centralTable(kTablaDatosActualizacion);
+    db::Transaction t(db, true);
+    if (!t.ok())
+        return false;
+    if (db.engine() == db::Engine::PostgreSQL
+        && !db.exec(QStringLiteral("LOCK TABLE ") + tabla + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE")))
+        return false;
+    const QVariant filas = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabla);
+    if (!filas.isValid())
+        return false;
+    if (filas.toLongLong() == 0
+        && !db.exec(QStringLiteral("INSERT INTO ") + tabla
+                        + QStringLiteral(" (RFC, HORACONSULTAWS, ACTUALIZACION_DISPONIBLE, VERSION_ACTUALIZACION, "
+                                         "DESCRIPCION_ACTUALIZACION, URL_ACTUALIZACION, CUANDO) VALUES (?, 6, -1, '', '', '', ?)"),
+                    {rfcRegistro.left(20), QDateTime(QDate::currentDate(), QTime(0, 0))}))
+        return false;
+    return t.commit();
+}
+
 bool CrearBaseDatosCentral(Sistema& s, const db::ConnectionSettings& conexion)
 {
     s.NombrePC = LeeNombrePC();
@@ -286,8 +320,9 @@ bool CrearBaseDatosCentral(Sistema& s, const db::ConnectionSettings& conexion)
         for (const TablaCentral& t : TablasBaseDatosCentral()) {
             if (!db->tableExists(t.nombre))
                 continue;
-            // Central databases made before the data key get its table now.
-            if (AsegurarTablaLlaveDatos(*db))
+            // Central databases made before the data key or the update table
+            // get them now.
+            if (AsegurarTablaLlaveDatos(*db) && AsegurarTablaDatosActualizacion(*db))
                 return true;
             ui::messages().error(QStringLiteral("No se pudo crear la base de datos central %1: %2")
                                      .arg(kBaseDatosCentral, db->lastError()));
@@ -313,7 +348,7 @@ bool CrearBaseDatosCentral(Sistema& s, const db::ConnectionSettings& conexion)
         if (t.nombre == QLatin1String("CLIENTES") && !InsertaAdministradorCreacion(*db, s.Instalacion.PasswordAdministrador))
             return falla(db->lastError());
     }
-    if (!AsegurarTablaLlaveDatos(*db))
+    if (!AsegurarTablaLlaveDatos(*db) || !AsegurarTablaDatosActualizacion(*db))
         return falla(db->lastError());
     if (!db->commit())
         return falla(db->lastError());

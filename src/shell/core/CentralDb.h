@@ -32,6 +32,16 @@ bool InsertaAdministradorCreacion(db::Db& db, const QString& passwordAdministrad
 // closed at the end.
 bool CrearBaseDatosCentral(Sistema& s, const db::ConnectionSettings& conexion);
 
+// The one-row table of the pending program update, on the current database:
+// created when missing (also when another workstation creates it at the same
+// moment).
+inline const QString kTablaDatosActualizacion = QStringLiteral("NUV_DATOS_ACTUALIZACION");
+bool AsegurarTablaDatosActualizacion(db::Db& db);
+// Inserts its row when it has none: RFC, six hours between PAC list
+// refreshes, no update pending, today's date. The count and the insert are
+// one locked unit, so two workstations starting together leave one row.
+bool AsegurarFilaDatosActualizacion(db::Db& db, const QString& rfcRegistro);
+
 // This computer's name as the audit columns record it (at most 15 characters).
 QString LeeNombrePC();
 
