@@ -1,6 +1,7 @@
 #include "addenda/FormatosAddenda.h"
 
 #include "platform/db/Db.h"
+#include "platform/settings/Settings.h"
 #include "platform/text/Trim.h"
 
 #include <cmath>
@@ -43,8 +44,25 @@ QString primeraFalta(std::initializer_list<std::pair<const QString &, QString>> 
     return {};
 }
 
-const QString kSanminaNs = QStringLiteral("https://www.sanmina.com/addenda/partners-access");
-const QString kSanofiNs = QStringLiteral("https://www.sanofi.com.mx/addendas");
+// The buyers publish these namespaces; a change on their side is a settings
+// edit, not a new build.
+QString espacioComprador(const QString &ajuste, const QString &porOmision)
+{
+    const auto store = settings::Store::open();
+    const QString v = store ? store->value(ajuste).trimmed() : QString();
+    return v.isEmpty() ? porOmision : v;
+}
+
+QString sanminaNs()
+{
+    return espacioComprador(QStringLiteral("AddendaSanminaNamespace"),
+                            QStringLiteral("https://www.sanmina.com/addenda/partners-access"));
+}
+
+QString sanofiNs()
+{
+    return espacioComprador(QStringLiteral("AddendaSanofiNamespace"), QStringLiteral("https://www.sanofi.com.mx/addendas"));
+}
 
 } // namespace
 
@@ -152,10 +170,11 @@ QString ValidarSanmina(const DatosSanmina &d)
 QStringList LineasSanmina(const DocumentoEncontrado &doc, const DatosSanmina &d)
 {
     // Typed texts go as typed (not trimmed), escaped once.
+    const QString ns = sanminaNs();
     return {QStringLiteral("<SANMINA:AP") +
-            atributo(QStringLiteral("xsi:schemaLocation"), kSanminaNs + QStringLiteral(" ") + kSanminaNs +
+            atributo(QStringLiteral("xsi:schemaLocation"), ns + QStringLiteral(" ") + ns +
                                                                QStringLiteral("/addenda-sanmina.xsd")) +
-            atributo(QStringLiteral("xmlns:SANMINA"), kSanminaNs) +
+            atributo(QStringLiteral("xmlns:SANMINA"), ns) +
             atributo(QStringLiteral("InternalInvoiceNumber"), EscaparXML(doc.serie + QString::number(doc.folio))) +
             atributo(QStringLiteral("ExchangeRate"), NumeroConDecimales(d.tipoCambio.value_or(0), 4, 6)) +
             atributo(QStringLiteral("Currency"), EscaparXML(d.moneda)) +
@@ -194,9 +213,10 @@ QString ValidarComplementoSanofi(const DatosComplementoSanofi &d)
 
 QStringList LineasComplementoSanofi(const DatosComplementoSanofi &d)
 {
+    const QString ns = sanofiNs();
     return {QStringLiteral("<Complementosanofi") +
-                atributo(QStringLiteral("xsi:schemaLocation"), kSanofiNs + QStringLiteral(" ") + kSanofiNs + QStringLiteral("/sanofi.xsd")) +
-                atributo(QStringLiteral("xmlns:sanofi"), kSanofiNs) + QStringLiteral(">"),
+                atributo(QStringLiteral("xsi:schemaLocation"), ns + QStringLiteral(" ") + ns + QStringLiteral("/sanofi.xsd")) +
+                atributo(QStringLiteral("xmlns:sanofi"), ns) + QStringLiteral(">"),
             elemento(QStringLiteral("sanofi:NUM_ORDEN"), t(d.numOrden)),
             elemento(QStringLiteral("sanofi:CORREO_SANOFI"), t(d.correo)),
             QStringLiteral("</Complementosanofi>")};
