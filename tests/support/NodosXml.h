@@ -5,13 +5,18 @@
 #include <QList>
 #include <QString>
 
-inline QList<xml::Node> todos(const xml::Node &n, const QString &nombre)
+namespace nuv::xml {
+
+// Found by argument lookup from the node.
+inline QList<Node> todos(const Node &n, const QString &nombre)
 {
-    QList<xml::Node> r;
-    for (const xml::Node &h : n.childElements()) {
+    QList<Node> r;
+    for (const Node &h : n.childElements()) {
         if (h.name() == nombre)
             r << h;
         r << todos(h, nombre);
     }
     return r;
 }
+
+} // namespace nuv::xml
