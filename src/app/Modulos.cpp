@@ -27,6 +27,7 @@
 #include "pagos/EsquemaPagos.h"
 #include "pagos/frmFacturar_Pagos.h"
 #include "lines/frmDetFactura.h"
+#include "mantenimiento/Ventanas.h"
 #include "notarios/Notarios.h"
 #include "notarios/SPConstruccion.h"
 #include "notarios/VentanasNotarios.h"
@@ -102,6 +103,7 @@ void registerAllWindows()
     comercioexterior::RegistrarVentanasCE();
     complements::registerComplementWindows();
     addenda::registerAddendaWindows();
+    mantenimiento::registerMantenimientoWindows();
     // "Agregar Nuevo" of the line dialog: the article list, modal over the dialog.
     lines::frmDetFactura::setAbrirListaArticulos([](QWidget* padre) {
         db::Db* db = shell::sistema().db();

@@ -255,8 +255,8 @@ bool RespaldarBase(db::Db& conexion, const QString& base, const QString& archivo
     return ok;
 }
 
-ResultadoRestauracion RestaurarBaseCentral(std::unique_ptr<db::Db>& conexion, const QString& archivo,
-                                           const QString& central, const QString& reabrirEn)
+ResultadoRestauracion RestaurarBase(std::unique_ptr<db::Db>& conexion, const QString& archivo, const QString& base,
+                                    const QString& reabrirEn)
 {
     using E = ResultadoRestauracion::Estado;
     ResultadoRestauracion r;
@@ -264,17 +264,18 @@ ResultadoRestauracion RestaurarBaseCentral(std::unique_ptr<db::Db>& conexion, co
         r.detalle = QStringLiteral("no connection");
         return r;
     }
-    if (!db::Db::isValidDatabaseName(central) || !conexion->databaseExists(central)) {
+    if (!db::Db::isValidDatabaseName(base) || !conexion->databaseExists(base)) {
         r.estado = E::SinBase;
         return r;
     }
-    if (!EsRespaldoValido(conexion->engine(), archivo, central, &r.detalle)) {
+    if (!EsRespaldoValido(conexion->engine(), archivo, base, &r.detalle)) {
         r.estado = E::Invalido;
         return r;
     }
     const db::ConnectionSettings settings = conexion->settings();
-    r = conexion->engine() == db::Engine::SQLite ? restauraSqlite(conexion, archivo, central)
-                                                 : restauraPg(*conexion, archivo, central);
+    const QString central = conexion->centralDatabase();
+    r = conexion->engine() == db::Engine::SQLite ? restauraSqlite(conexion, archivo, base)
+                                                 : restauraPg(*conexion, archivo, base);
     if (!conexion) {
         QString e;
         conexion = db::Db::open(settings, &e);
@@ -287,6 +288,19 @@ ResultadoRestauracion RestaurarBaseCentral(std::unique_ptr<db::Db>& conexion, co
     conexion->setCentralDatabase(central);
     if (!reabrirEn.isEmpty())
         conexion->use(reabrirEn);
+    return r;
+}
+
+ResultadoRestauracion RestaurarBaseCentral(std::unique_ptr<db::Db>& conexion, const QString& archivo,
+                                           const QString& central, const QString& reabrirEn)
+{
+    using E = ResultadoRestauracion::Estado;
+    const ResultadoRestauracion r = RestaurarBase(conexion, archivo, central, reabrirEn);
+    if (conexion && (r.estado == E::Hecho || r.estado == E::Error)) {
+        conexion->setCentralDatabase(central);
+        if (!reabrirEn.isEmpty())
+            conexion->use(reabrirEn); // attaches the central database under its name
+    }
     return r;
 }
 

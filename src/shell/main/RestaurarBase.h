@@ -25,8 +25,13 @@ struct ResultadoRestauracion {
 // False with *detalle filled when it failed; an older file stays as it was.
 bool RespaldarBase(db::Db& conexion, const QString& base, const QString& archivo, QString* detalle = nullptr);
 
-// Restores `central` (e.g. QUARVELOR) from `archivo`. `conexion` is closed
-// for the replacement and reopened on `reabrirEn` (empty: no database current).
+// Restores `base` (the central or a company database) from `archivo`.
+// `conexion` is closed for the replacement and reopened, with the same
+// central database, on `reabrirEn` (empty: no database current).
+ResultadoRestauracion RestaurarBase(std::unique_ptr<db::Db>& conexion, const QString& archivo, const QString& base,
+                                    const QString& reabrirEn);
+
+// Restores `central` (e.g. QUARVELOR) and makes it the connection's central database.
 ResultadoRestauracion RestaurarBaseCentral(std::unique_ptr<db::Db>& conexion, const QString& archivo,
                                            const QString& central, const QString& reabrirEn);
 

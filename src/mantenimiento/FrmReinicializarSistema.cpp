@@ -1,0 +1,245 @@
+#include "mantenimiento/FrmReinicializarSistema.h"
+
+#include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/common/TaxIdChecks.h"
+#include "shell/core/Sistema.h"
+#include "shell/forms/Campos.h"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLoggingCategory>
+#include <QVBoxLayout>
+
+namespace nuv::mantenimiento {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcReinicio, "nuv.mantenimiento")
+
+const QString kTitulo = QStringLiteral("Reinicilizar Sistema...");
+const QString kMsgRfcInvalido = QStringLiteral("Configuracíon del RFC no valida");
+const QString kTituloRfcInvalido = QStringLiteral("NUVFAC (validando RFC)");
+const QString kHintCertificado = QStringLiteral("escriba los datos como aparece en su Certificado de Sello Digital");
+const QString kMsgElijaEmpresa = QStringLiteral("Presione doble clic en la Empresa a Modificar...");
+
+QLabel* etiqueta(const QString& texto, QWidget* campo, QWidget* padre)
+{
+    auto* l = new QLabel(texto, padre);
+    l->setBuddy(campo);
+    return l;
+}
+
+} // namespace
+
+FrmReinicializarSistema::FrmReinicializarSistema(db::Db& conexion, const QString& baseActual, QWidget* parent,
+                                                 const QString& carpetaConfiguracion)
+    : QWidget(parent), m_db(conexion), m_edicion(EdicionDe(baseActual)), m_carpetaConfiguracion(carpetaConfiguracion)
+{
+    setObjectName(QStringLiteral("FrmReinicializarSistema"));
+    setWindowTitle(QStringLiteral(" Reinicializar Sistema"));
+    terminar = [] { QCoreApplication::exit(0); };
+
+    auto* encabezado = new QLabel(QStringLiteral("Modifique los Datos de Registro de su Sistema y Base de Datos"), this);
+    QFont negrita = encabezado->font();
+    negrita.setBold(true);
+    encabezado->setFont(negrita);
+
+    framePrincipal = new QGroupBox(QStringLiteral("Modificar Datos de Razon Social Principal"), this);
+    txtContribuyente = new QLineEdit(framePrincipal);
+    txtContribuyente->setObjectName(QStringLiteral("txtContribuyente"));
+    txtRFC = new QLineEdit(framePrincipal);
+    txtRFC->setObjectName(QStringLiteral("txtRFC"));
+    CmdActualizarContribuyente = new QPushButton(QStringLiteral("Actualizar"), framePrincipal);
+    CmdActualizarContribuyente->setToolTip(QStringLiteral("Actualiza los Datos de Razon Social"));
+    auto* fp = new QFormLayout(framePrincipal);
+    fp->addRow(new QLabel(kHintCertificado, framePrincipal));
+    fp->addRow(etiqueta(QStringLiteral("*Contribuyente:"), txtContribuyente, framePrincipal), txtContribuyente);
+    fp->addRow(etiqueta(QStringLiteral("*RFC:"), txtRFC, framePrincipal), txtRFC);
+    fp->addRow(CmdActualizarContribuyente);
+
+    frameEmpresas = new QGroupBox(QStringLiteral("Modificar Datos de Razon Social de Empresas Registradas."), this);
+    DGEmpresas = new QTableWidget(0, 3, frameEmpresas);
+    DGEmpresas->setHorizontalHeaderLabels({QStringLiteral("CONTRIBUYENTE"), QStringLiteral("RFC"), QStringLiteral("BD")});
+    DGEmpresas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DGEmpresas->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DGEmpresas->setSelectionMode(QAbstractItemView::SingleSelection);
+    DGEmpresas->verticalHeader()->hide();
+    DGEmpresas->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    txtContribuyenteMultiContribuyente = new QLineEdit(frameEmpresas);
+    txtContribuyenteMultiContribuyente->setObjectName(QStringLiteral("txtContribuyenteMultiContribuyente"));
+    txtRFCMultiContribuyente = new QLineEdit(frameEmpresas);
+    txtRFCMultiContribuyente->setObjectName(QStringLiteral("txtRFCMultiContribuyente"));
+    TxtDB = new QLineEdit(frameEmpresas);
+    TxtDB->setObjectName(QStringLiteral("TxtDB"));
+    TxtDB->hide();
+    CmdActualizarMultiContribuyente = new QPushButton(QStringLiteral("Actualizar"), frameEmpresas);
+    CmdActualizarMultiContribuyente->setToolTip(QStringLiteral("Actualiza los Datos de Razon Social de la Empresa Seleccionada"));
+    auto* fe = new QFormLayout(frameEmpresas);
+    fe->addRow(new QLabel(kMsgElijaEmpresa, frameEmpresas));
+    fe->addRow(new QLabel(QStringLiteral("EMPRESAS"), frameEmpresas));
+    fe->addRow(DGEmpresas);
+    fe->addRow(new QLabel(kHintCertificado, frameEmpresas));
+    fe->addRow(etiqueta(QStringLiteral("*Contribuyente"), txtContribuyenteMultiContribuyente, frameEmpresas),
+               txtContribuyenteMultiContribuyente);
+    fe->addRow(etiqueta(QStringLiteral("*RFC"), txtRFCMultiContribuyente, frameEmpresas), txtRFCMultiContribuyente);
+    fe->addRow(CmdActualizarMultiContribuyente);
+
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(encabezado);
+    v->addWidget(framePrincipal);
+    v->addWidget(frameEmpresas, 1);
+
+    for (QLineEdit* nombre : {txtContribuyente, txtContribuyenteMultiContribuyente})
+        forms::instalaFiltro(nombre, &forms::FiltraTexto, true);
+    for (QLineEdit* rfc : {txtRFC, txtRFCMultiContribuyente}) {
+        forms::instalaFiltro(rfc, nullptr, true);
+        // Leaving the field only colours and warns; it never holds the focus.
+        connect(rfc, &QLineEdit::editingFinished, this, [this, rfc] {
+            if (rfc->isModified())
+                rfcMalFormado(rfc);
+        });
+    }
+    connect(DGEmpresas, &QTableWidget::cellDoubleClicked, this, [this](int fila, int) { eligeFila(fila); });
+    connect(CmdActualizarContribuyente, &QPushButton::clicked, this, &FrmReinicializarSistema::CmdActualizarContribuyente_Click);
+    connect(CmdActualizarMultiContribuyente, &QPushButton::clicked, this,
+            &FrmReinicializarSistema::CmdActualizarMultiContribuyente_Click);
+
+    frameEmpresas->setVisible(!m_edicion.soloPrincipal);
+    MostrarBD();
+}
+
+QWidget* FrmReinicializarSistema::crearVentana(QWidget* parent)
+{
+    shell::Sistema& s = shell::sistema();
+    return s.db() ? new FrmReinicializarSistema(*s.db(), s.BaseDatosEmpresa, parent) : nullptr;
+}
+
+void FrmReinicializarSistema::MostrarBD()
+{
+    Contribuyente principal;
+    QList<Contribuyente> empresas;
+    QString error;
+    if (!LeeContribuyentes(m_db, m_edicion, &principal, &empresas, &error)) {
+        qCWarning(lcReinicio) << "taxpayers not read:" << error;
+        ui::messages().info(QStringLiteral("MostrarBD Ocurrio un error: ") + error + QStringLiteral(", intentelo nuevamente"),
+                            kTitulo);
+    }
+    txtContribuyente->setText(principal.nombre);
+    txtRFC->setText(principal.rfc);
+    if (!empresas.isEmpty()) {
+        DGEmpresas->setRowCount(0);
+        for (const Contribuyente& e : empresas) {
+            const int fila = DGEmpresas->rowCount();
+            DGEmpresas->insertRow(fila);
+            DGEmpresas->setItem(fila, 0, new QTableWidgetItem(e.nombre));
+            DGEmpresas->setItem(fila, 1, new QTableWidgetItem(e.rfc));
+            DGEmpresas->setItem(fila, 2, new QTableWidgetItem(e.base));
+        }
+    }
+    txtContribuyenteMultiContribuyente->clear();
+    txtRFCMultiContribuyente->clear();
+    TxtDB->clear();
+}
+
+void FrmReinicializarSistema::eligeFila(int fila)
+{
+    if (fila < 0 || fila >= DGEmpresas->rowCount())
+        return;
+    auto celda = [&](int columna) {
+        const QTableWidgetItem* i = DGEmpresas->item(fila, columna);
+        return i ? i->text() : QString();
+    };
+    // The principal taxpayer is edited above, whichever row it is on.
+    if (celda(2).trimmed().compare(m_edicion.padre, Qt::CaseInsensitive) == 0) {
+        ui::messages().warning(QStringLiteral("Para Modificar la Razon Social Principal Modifique los datos en la Parte Superior."),
+                               kTitulo);
+        txtContribuyenteMultiContribuyente->clear();
+        txtRFCMultiContribuyente->clear();
+        TxtDB->clear();
+        return;
+    }
+    txtContribuyenteMultiContribuyente->setText(celda(0));
+    txtRFCMultiContribuyente->setText(celda(1));
+    TxtDB->setText(celda(2));
+}
+
+bool FrmReinicializarSistema::rfcMalFormado(QLineEdit* campo)
+{
+    if (shell::ValidaFormatoRFC(campo->text())) {
+        forms::pintaFondo(campo, forms::kColorAviso);
+        ui::messages().warning(kMsgRfcInvalido, kTituloRfcInvalido);
+        campo->setFocus();
+        return true;
+    }
+    forms::pintaFondo(campo, forms::kColorNormal);
+    return false;
+}
+
+void FrmReinicializarSistema::CmdActualizarContribuyente_Click()
+{
+    if (forms::ValidaCampoRequerido(txtContribuyente) || forms::ValidaCampoRequerido(txtRFC) || rfcMalFormado(txtRFC))
+        return;
+    if (!ui::messages().question(QStringLiteral("¡ADVERTENCIA!: A elegido Actualizar los Datos de Razon Social Principal en "
+                                                "su base de datos ¿Desea continuar?"),
+                                 kTitulo, false))
+        return;
+    actualiza({QString(), txtContribuyente->text(), txtRFC->text()});
+}
+
+void FrmReinicializarSistema::CmdActualizarMultiContribuyente_Click()
+{
+    if (forms::ValidaCampoRequerido(txtContribuyenteMultiContribuyente))
+        return;
+    forms::pintaFondo(txtContribuyenteMultiContribuyente, forms::kColorNormal);
+    if (forms::ValidaCampoRequerido(txtRFCMultiContribuyente) || rfcMalFormado(txtRFCMultiContribuyente))
+        return;
+    // Without a chosen company this section has nothing to change: the
+    // principal taxpayer is changed above only.
+    if (TxtDB->text().trimmed().isEmpty()) {
+        ui::messages().warning(kMsgElijaEmpresa, kTitulo);
+        return;
+    }
+    if (!ui::messages().question(QStringLiteral("¡ADVERTENCIA!: A elegido Actualizar los Datos de la Empresa ")
+                                     + txtContribuyenteMultiContribuyente->text() + QStringLiteral(" en su base de datos ")
+                                     + TxtDB->text() + QStringLiteral(" ¿Desea continuar?"),
+                                 kTitulo, false))
+        return;
+    actualiza({TxtDB->text().trimmed(), txtContribuyenteMultiContribuyente->text(), txtRFCMultiContribuyente->text()});
+}
+
+void FrmReinicializarSistema::actualiza(const Cambio& cambio)
+{
+    const bool principal = cambio.base.isEmpty();
+    std::unique_ptr<settings::Store> store = principal ? settings::Store::open(m_carpetaConfiguracion) : nullptr;
+    Duplicados duplicados;
+    QString detalle;
+    switch (CambiaContribuyente(m_db, m_edicion, cambio, store.get(), &duplicados, &detalle, interrupcion)) {
+    case ResultadoCambio::Duplicado:
+        if (duplicados.nombre)
+            ui::messages().error(QStringLiteral("El nombre del contribuyente ya existe"), ui::productTitle());
+        if (duplicados.rfc)
+            ui::messages().error(QStringLiteral("El RFC del contribuyente ya existe"), ui::productTitle());
+        return;
+    case ResultadoCambio::Error:
+        qCWarning(lcReinicio) << "taxpayer not changed:" << detalle;
+        ui::messages().info(QStringLiteral("ActualizaBD: Ocurrio un error: ") + detalle + QStringLiteral(", intentelo nuevamente"),
+                            kTitulo);
+        return;
+    case ResultadoCambio::Hecho:
+        break;
+    }
+    if (principal) {
+        ui::messages().info(QStringLiteral("En este momento se cerrara el Sistema, ingrese nuevamente para ver los Cambios..."),
+                            ui::productTitle());
+        if (terminar)
+            terminar();
+        return;
+    }
+    ui::messages().info(QStringLiteral("Para trabajar con los cambios efectuados en ésta empresa, necesita Reiniciar el Sistema..."),
+                        ui::productTitle());
+    MostrarBD();
+}
+
+} // namespace nuv::mantenimiento

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace nuv::mantenimiento {
+
+// Registers the backup window and the taxpayer name and RFC window.
+void registerMantenimientoWindows();
+
+} // namespace nuv::mantenimiento
