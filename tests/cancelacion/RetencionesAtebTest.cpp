@@ -2,6 +2,7 @@
 // and sealed as a user does, stamped by the withholding service through the
 // dispatcher, and cancelled through CancelacionSimple. Both engines.
 
+#include "support/SalidaProceso.h"
 #include "Apoyo.h"
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
@@ -38,14 +39,7 @@ using test::FakeAteb;
 
 namespace {
 
-QString salida(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using nuv::test::salida;
 
 QString sinEspacios(QString s)
 {

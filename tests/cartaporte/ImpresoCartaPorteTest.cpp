@@ -5,6 +5,7 @@
 // container, in line-number order; both QR codes (the CFDI's and the Carta
 // Porte's, from its stored image) read back.
 
+#include "support/SalidaProceso.h"
 #include "CapturaCartaPorte.h"
 #include "cartaporte/ImpresoCartaPorte.h"
 #include "cartaporte/QRCartaPorte.h"
@@ -35,14 +36,7 @@ using test::EmpresaReal;
 
 namespace {
 
-QString salida(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using nuv::test::salida;
 
 struct Impreso {
     QString texto;      // pdftotext of the whole file

@@ -4,6 +4,7 @@
 // on the laid-out layout, and the window's preview leaves nothing behind.
 // Both engines.
 
+#include "support/SalidaProceso.h"
 #include "ReciboVentana.h"
 
 #include "platform/report/Viewer.h"
@@ -74,13 +75,7 @@ protected:
     }
 };
 
-QString salida(const QString &programa, const QStringList &args)
-{
-    QProcess pr;
-    pr.start(programa, args);
-    pr.waitForFinished(60000);
-    return QString::fromUtf8(pr.readAllStandardOutput());
-}
+using nuv::test::salida;
 
 QString sinEspacios(QString t)
 {

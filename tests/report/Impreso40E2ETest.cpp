@@ -4,6 +4,7 @@
 // test-output/pdf): the text of each file holds the fiscal data, the seals and
 // the stamp's cadena, and its QR code reads as the SAT's verification address.
 
+#include "support/SalidaProceso.h"
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
 #include "platform/report/FieldFormat.h"
@@ -31,14 +32,7 @@ using test::EmpresaReal;
 
 namespace {
 
-QString salida(const QString& programa, const QStringList& args)
-{
-    QProcess p;
-    p.start(programa, args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using nuv::test::salida;
 
 QString sinEspacios(QString s)
 {
