@@ -222,4 +222,14 @@ QStringList LineasComplementoSanofi(const DatosComplementoSanofi &d)
             QStringLiteral("</Complementosanofi>")};
 }
 
+QString Atributo(const QString &nombre, const QString &valor)
+{
+    return atributo(nombre, valor);
+}
+
+QString EspacioComprador(const QString &ajuste, const QString &porOmision)
+{
+    return espacioComprador(ajuste, porOmision);
+}
+
 } // namespace nuv::addenda

@@ -55,6 +55,12 @@ struct DatosComplementoSanofi {
 QString ValidarComplementoSanofi(const DatosComplementoSanofi &d);
 QStringList LineasComplementoSanofi(const DatosComplementoSanofi &d);
 
+// One attribute as a line carries it: a blank, the name, ="value".
+QString Atributo(const QString &nombre, const QString &valor);
+// A namespace the buyer publishes; the setting overrides the built-in one
+// so that a change on the buyer's side is not a new build.
+QString EspacioComprador(const QString &ajuste, const QString &porOmision);
+
 // Numbers the way the buyers' masks want them: at least one integer digit,
 // `minimos` to `maximos` decimals, no grouping.
 QString NumeroConDecimales(double valor, int minimos, int maximos);

@@ -1,5 +1,8 @@
 #include "addenda/VentanasAddenda.h"
 
+#include "addenda/AddendaDupont.h"
+#include "addenda/AddendaMabe.h"
+#include "addenda/AddendaPilgrims.h"
 #include "addenda/Liverpool.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/Factura40.h"
@@ -120,7 +123,8 @@ bool VentanaAddendaTimbrada::almacenar()
     despuesDeGuardar(*m_doc);
     ui::messages().info(mensajeExito(), ui::productTitle());
     m_doc.reset();
-    close();
+    if (cerrarAlGuardar())
+        close();
     return true;
 }
 
@@ -359,6 +363,9 @@ void registerAddendaWindows()
     registra("frmAddendaPemex", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaPemex(db, p); });
     registra("frmAddendaSanmina", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaSanmina(db, p); });
     registra("frmAddendaComSanofi", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaComSanofi(db, p); });
+    registra("frmAddendaMabe", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaMabe(db, p); });
+    registra("frmAddendaDupont", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaDupont(db, p); });
+    registra("frmAddendaPilgrims", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaPilgrims(db, p); });
     registra("frmAddendaLiverpool", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaLiverpool(db, p); });
 }
 

@@ -47,6 +47,8 @@ protected:
     virtual QString mensajeExito() const { return MensajeAlmacenada(m_titulo); }
     // The window's own step after the store, before the success message.
     virtual void despuesDeGuardar(const DocumentoEncontrado &) {}
+    // Windows that stay open after a store (a new search is needed then).
+    virtual bool cerrarAlGuardar() const { return true; }
     db::Db &m_db;
 
 private:
