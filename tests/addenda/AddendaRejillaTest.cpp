@@ -508,6 +508,8 @@ TEST_F(AddendaRejillaTimbrada, CadaFormatoSeUneAlTimbradoYPasaLaRevision)
         ASSERT_TRUE(b);
         EXPECT_EQ(b.name(), QStringLiteral("mabe:Factura"));
         EXPECT_EQ(b.attribute(QStringLiteral("ordenCompra")), kRaro);
+        // The document's own date, as the stamped file states it.
+        EXPECT_EQ(b.attribute(QStringLiteral("fecha")), d.root().attribute(QStringLiteral("Fecha")).left(10));
         const xml::Namespaces ns{{QStringLiteral("mabe"), kMabeNs}};
         EXPECT_EQ(b.selectNode(QStringLiteral("mabe:Total"), ns).attribute(QStringLiteral("importe")),
                   text::Format(Decimal::fromVariant(db().scalar(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
