@@ -54,6 +54,8 @@ struct DatosComplementoSanofi {
 };
 QString ValidarComplementoSanofi(const DatosComplementoSanofi &d);
 QStringList LineasComplementoSanofi(const DatosComplementoSanofi &d);
+// The namespace SANOFI publishes for its addenda (settings may override it).
+QString EspacioSanofi();
 
 // Numbers the way the buyers' masks want them: at least one integer digit,
 // `minimos` to `maximos` decimals, no grouping.

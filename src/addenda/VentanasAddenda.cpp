@@ -1,5 +1,8 @@
 #include "addenda/VentanasAddenda.h"
 
+#include "addenda/AddendaAsofarma.h"
+#include "addenda/AddendaPepsico.h"
+#include "addenda/AddendaSanofi.h"
 #include "addenda/Liverpool.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/Factura40.h"
@@ -359,6 +362,9 @@ void registerAddendaWindows()
     registra("frmAddendaPemex", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaPemex(db, p); });
     registra("frmAddendaSanmina", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaSanmina(db, p); });
     registra("frmAddendaComSanofi", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaComSanofi(db, p); });
+    registra("frmAddendaAsofarma", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaAsofarma(db, p); });
+    registra("frmAddendaSanofi", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaSanofi(db, p); });
+    registra("frmAddendaPepsico", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaPepsico(db, p); });
     registra("frmAddendaLiverpool", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaLiverpool(db, p); });
 }
 
