@@ -74,6 +74,7 @@ BusquedaAsofarma BuscarAsofarma(db::Db &db, const QString &serieTecleada, const 
         return r;
     }
     r.documento = DocumentoEncontrado{serie, *folio, enc, det};
+    q = db::Query(); // one open result at a time
     q = db.query(QStringLiteral("SELECT DT.ARTICULO, I.PARTIDA, I.RETENCIONOTRASLADO, I.IMPORTE FROM %1 DT "
                                 "INNER JOIN IMPUESTOS I ON I.SERIE = DT.SERIE AND I.FOLIO = DT.FOLIO AND I.CONTROL = DT.CONTROL "
                                 "WHERE DT.SERIE = ? AND DT.FOLIO = ? ORDER BY DT.PARTIDA, I.PARTIDA, I.RETENCIONOTRASLADO DESC")

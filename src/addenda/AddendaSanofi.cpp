@@ -92,6 +92,7 @@ bool CargarSanofi(db::Db &db, const DocumentoEncontrado &doc, EncabezadoSanofi *
     e->importeTotal = numero(q.value(QStringLiteral("TOTAL")), kImporte);
     e->moneda = q.text(QStringLiteral("C_MONEDA"));
     e->retImpuesto = numero(q.value(QStringLiteral("TOTALIMPUESTOSRETENIDOS")), kImporte);
+    q = db::Query(); // one open result at a time
     q = db.query(QStringLiteral("SELECT DT.ARTICULO, DT.DESCRIPCION, DT.PARTIDA, DT.CANTIDAD, DT.PRECIO, DT.IMPORTE, "
                                 "I.TASAOCUOTA, I.IMPORTE AS IMPORTEIVA FROM %1 DT INNER JOIN IMPUESTOS I ON "
                                 "I.SERIE = DT.SERIE AND I.FOLIO = DT.FOLIO AND I.CONTROL = DT.CONTROL "
