@@ -59,12 +59,12 @@ QString sanminaNs()
                             QStringLiteral("https://www.sanmina.com/addenda/partners-access"));
 }
 
-QString sanofiNs()
+} // namespace
+
+QString EspacioSanofi()
 {
     return espacioComprador(QStringLiteral("AddendaSanofiNamespace"), QStringLiteral("https://www.sanofi.com.mx/addendas"));
 }
-
-} // namespace
 
 QString NumeroConDecimales(double valor, int minimos, int maximos)
 {
@@ -213,7 +213,7 @@ QString ValidarComplementoSanofi(const DatosComplementoSanofi &d)
 
 QStringList LineasComplementoSanofi(const DatosComplementoSanofi &d)
 {
-    const QString ns = sanofiNs();
+    const QString ns = EspacioSanofi();
     return {QStringLiteral("<Complementosanofi") +
                 atributo(QStringLiteral("xsi:schemaLocation"), ns + QStringLiteral(" ") + ns + QStringLiteral("/sanofi.xsd")) +
                 atributo(QStringLiteral("xmlns:sanofi"), ns) + QStringLiteral(">"),

@@ -54,6 +54,8 @@ struct DatosComplementoSanofi {
 };
 QString ValidarComplementoSanofi(const DatosComplementoSanofi &d);
 QStringList LineasComplementoSanofi(const DatosComplementoSanofi &d);
+// The namespace SANOFI publishes for its addenda (settings may override it).
+QString EspacioSanofi();
 
 // One attribute as a line carries it: a blank, the name, ="value".
 QString Atributo(const QString &nombre, const QString &valor);

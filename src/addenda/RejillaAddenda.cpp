@@ -2,13 +2,14 @@
 
 namespace nuv::addenda {
 
-RejillaAddenda::RejillaAddenda(QStringList titulos, QObject *parent) : QAbstractTableModel(parent), m_titulos(std::move(titulos))
+RejillaAddenda::RejillaAddenda(const QStringList &titulos, QObject *parent)
+    : QAbstractTableModel(parent), m_titulos(titulos)
 {
 }
 
 int RejillaAddenda::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : filas();
+    return parent.isValid() ? 0 : int(m_filas.size());
 }
 
 int RejillaAddenda::columnCount(const QModelIndex &parent) const
@@ -18,7 +19,7 @@ int RejillaAddenda::columnCount(const QModelIndex &parent) const
 
 QVariant RejillaAddenda::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= filas() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     return celda(index.row(), index.column());
 }
@@ -32,53 +33,70 @@ QVariant RejillaAddenda::headerData(int section, Qt::Orientation orientation, in
     return section + 1;
 }
 
-QStringList RejillaAddenda::ajustar(QStringList celdas) const
+void RejillaAddenda::setCelda(int fila, int columna, const QString &texto)
 {
-    while (celdas.size() < m_titulos.size())
-        celdas << QString();
-    return celdas.mid(0, m_titulos.size());
+    if (fila < 0 || fila >= m_filas.size() || columna < 0 || columna >= m_titulos.size())
+        return;
+    m_filas[fila][columna] = texto;
+    emit dataChanged(index(fila, columna), index(fila, columna));
 }
 
-void RejillaAddenda::agregar(QStringList celdas)
-{
-    beginInsertRows({}, filas(), filas());
-    m_filas << ajustar(std::move(celdas));
-    endInsertRows();
-}
-
-bool RejillaAddenda::reemplazar(int fila, QStringList celdas)
-{
-    if (fila < 0 || fila >= filas())
-        return false;
-    m_filas[fila] = ajustar(std::move(celdas));
-    emit dataChanged(index(fila, 0), index(fila, columnCount() - 1));
-    return true;
-}
-
-bool RejillaAddenda::quitar(int fila)
-{
-    if (fila < 0 || fila >= filas())
-        return false;
-    beginRemoveRows({}, fila, fila);
-    m_filas.removeAt(fila);
-    endRemoveRows();
-    return true;
-}
-
-void RejillaAddenda::vaciar()
+void RejillaAddenda::cargar(const QList<QStringList> &filas)
 {
     beginResetModel();
     m_filas.clear();
+    m_modificando.reset();
+    for (QStringList f : filas) {
+        while (f.size() < m_titulos.size())
+            f << QString();
+        m_filas << f.mid(0, m_titulos.size());
+    }
     endResetModel();
 }
 
-bool RejillaAddenda::sinLineas() const
+void RejillaAddenda::agregar(const QStringList &fila)
 {
-    if (filas() != 1)
-        return filas() == 0;
-    for (const QString &c : m_filas.first())
-        if (!c.trimmed().isEmpty())
-            return false;
+    QStringList f = fila.mid(0, m_titulos.size());
+    while (f.size() < m_titulos.size())
+        f << QString();
+    beginInsertRows({}, int(m_filas.size()), int(m_filas.size()));
+    m_filas << f;
+    endInsertRows();
+}
+
+bool RejillaAddenda::modificar(int fila)
+{
+    if (fila < 0 || fila >= m_filas.size())
+        return false;
+    m_modificando = fila;
+    return true;
+}
+
+int RejillaAddenda::registrar(const QStringList &fila, int primeraColumna)
+{
+    if (!m_modificando) {
+        QStringList nueva(primeraColumna);
+        agregar(nueva + fila);
+        return int(m_filas.size()) - 1;
+    }
+    const int r = *m_modificando;
+    m_modificando.reset();
+    for (int i = 0; i < fila.size() && primeraColumna + i < m_titulos.size(); ++i)
+        m_filas[r][primeraColumna + i] = fila[i];
+    emit dataChanged(index(r, 0), index(r, int(m_titulos.size()) - 1));
+    return r;
+}
+
+bool RejillaAddenda::eliminar(int fila)
+{
+    if (fila < 0 || fila >= m_filas.size())
+        return false;
+    // A pending modification names a row by number: after a delete that
+    // number may point at another line, so it ends here.
+    m_modificando.reset();
+    beginRemoveRows({}, fila, fila);
+    m_filas.removeAt(fila);
+    endRemoveRows();
     return true;
 }
 

@@ -3,6 +3,9 @@
 #include "addenda/AddendaDupont.h"
 #include "addenda/AddendaMabe.h"
 #include "addenda/AddendaPilgrims.h"
+#include "addenda/AddendaAsofarma.h"
+#include "addenda/AddendaPepsico.h"
+#include "addenda/AddendaSanofi.h"
 #include "addenda/Liverpool.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/Factura40.h"
@@ -366,6 +369,9 @@ void registerAddendaWindows()
     registra("frmAddendaMabe", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaMabe(db, p); });
     registra("frmAddendaDupont", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaDupont(db, p); });
     registra("frmAddendaPilgrims", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaPilgrims(db, p); });
+    registra("frmAddendaAsofarma", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaAsofarma(db, p); });
+    registra("frmAddendaSanofi", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaSanofi(db, p); });
+    registra("frmAddendaPepsico", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaPepsico(db, p); });
     registra("frmAddendaLiverpool", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaLiverpool(db, p); });
 }
 

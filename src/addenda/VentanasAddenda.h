@@ -32,7 +32,7 @@ public:
     QPushButton *cmdBuscar, *cmdAlmacenar, *cmdSalir;
     const std::optional<DocumentoEncontrado> &encontrado() const { return m_doc; }
 
-    void buscar();
+    virtual void buscar();
     // Validation, store and its real outcome; the window closes on success.
     bool almacenar();
 
@@ -44,6 +44,7 @@ protected:
     virtual QStringList lineas() const = 0;
     virtual void documentoEncontrado() {}
     void olvidarDocumento() { m_doc.reset(); }
+    void fijarDocumento(const DocumentoEncontrado &d) { m_doc = d; }
     virtual QString mensajeExito() const { return MensajeAlmacenada(m_titulo); }
     // The window's own step after the store, before the success message.
     virtual void despuesDeGuardar(const DocumentoEncontrado &) {}
