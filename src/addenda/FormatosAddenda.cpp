@@ -44,27 +44,25 @@ QString primeraFalta(std::initializer_list<std::pair<const QString &, QString>> 
     return {};
 }
 
-// The buyers publish these namespaces; a change on their side is a settings
-// edit, not a new build.
-QString espacioComprador(const QString &ajuste, const QString &porOmision)
-{
-    const auto store = settings::Store::open();
-    const QString v = store ? store->value(ajuste).trimmed() : QString();
-    return v.isEmpty() ? porOmision : v;
-}
-
 QString sanminaNs()
 {
-    return espacioComprador(QStringLiteral("AddendaSanminaNamespace"),
+    return EspacioComprador(QStringLiteral("AddendaSanminaNamespace"),
                             QStringLiteral("https://www.sanmina.com/addenda/partners-access"));
 }
 
 QString sanofiNs()
 {
-    return espacioComprador(QStringLiteral("AddendaSanofiNamespace"), QStringLiteral("https://www.sanofi.com.mx/addendas"));
+    return EspacioComprador(QStringLiteral("AddendaSanofiNamespace"), QStringLiteral("https://www.sanofi.com.mx/addendas"));
 }
 
 } // namespace
+
+QString EspacioComprador(const QString &ajuste, const QString &porOmision)
+{
+    const auto store = settings::Store::open();
+    const QString v = store ? store->value(ajuste).trimmed() : QString();
+    return v.isEmpty() ? porOmision : v;
+}
 
 QString NumeroConDecimales(double valor, int minimos, int maximos)
 {

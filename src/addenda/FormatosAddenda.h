@@ -55,6 +55,10 @@ struct DatosComplementoSanofi {
 QString ValidarComplementoSanofi(const DatosComplementoSanofi &d);
 QStringList LineasComplementoSanofi(const DatosComplementoSanofi &d);
 
+// A namespace the buyer publishes: the settings' value when there is one
+// (a change on their side is a settings edit, not a new build).
+QString EspacioComprador(const QString &ajuste, const QString &porOmision);
+
 // Numbers the way the buyers' masks want them: at least one integer digit,
 // `minimos` to `maximos` decimals, no grouping.
 QString NumeroConDecimales(double valor, int minimos, int maximos);

@@ -1,5 +1,7 @@
 #include "addenda/VentanasAddenda.h"
 
+#include "addenda/AddendaCommsa.h"
+#include "addenda/AddendaLoreal.h"
 #include "addenda/Liverpool.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/Factura40.h"
@@ -359,6 +361,8 @@ void registerAddendaWindows()
     registra("frmAddendaPemex", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaPemex(db, p); });
     registra("frmAddendaSanmina", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaSanmina(db, p); });
     registra("frmAddendaComSanofi", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaComSanofi(db, p); });
+    registra("frmAddendaCommsa", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaCommsa(db, p); });
+    registra("frmAddendaLoreal", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaLoreal(db, p); });
     registra("frmAddendaLiverpool", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaLiverpool(db, p); });
 }
 
