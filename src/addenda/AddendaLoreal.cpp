@@ -173,18 +173,19 @@ bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QS
     // Lines in their order, each with the transferred taxes of its control number.
     std::map<qint64, QList<ImpuestoLoreal>> impuestos;
     if (!doc.esPago() && doc.encabezado != u"TRASLADOS") {
-        q = db.query(QStringLiteral("SELECT CONTROL, IMPUESTO, TASAOCUOTA, IMPORTE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? "
+        db::Query qi = db.query(QStringLiteral("SELECT CONTROL, IMPUESTO, TASAOCUOTA, IMPORTE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? "
                                     "AND RETENCIONOTRASLADO = 'Traslado' ORDER BY CONTROL, PARTIDA"),
                      {doc.serie, doc.folio});
-        if (!q.ok()) {
-            *error = QStringLiteral("No se pudieron leer los impuestos del documento %1: %2").arg(clave, q.error());
+        if (!qi.ok()) {
+            *error = QStringLiteral("No se pudieron leer los impuestos del documento %1: %2").arg(clave, qi.error());
             return false;
         }
-        while (q.next())
-            impuestos[q.integer(QStringLiteral("CONTROL"))].append(
-                {text::vbTrim(q.text(QStringLiteral("IMPUESTO"))), text::Decimal::fromVariant(q.value(QStringLiteral("TASAOCUOTA"))),
-                 text::Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")))});
+        while (qi.next())
+            impuestos[qi.integer(QStringLiteral("CONTROL"))].append(
+                {text::vbTrim(qi.text(QStringLiteral("IMPUESTO"))), text::Decimal::fromVariant(qi.value(QStringLiteral("TASAOCUOTA"))),
+                 text::Decimal::fromVariant(qi.value(QStringLiteral("IMPORTE")))});
     }
+    // One result set at a time: the PostgreSQL driver drops a pending one.
     q = db.query(QStringLiteral("SELECT PARTIDA, CONTROL, DESCRIPCION, CANTIDAD, PRECIO, IMPORTE, UNIDAD FROM %1 "
                                 "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA")
                      .arg(doc.detalle),
