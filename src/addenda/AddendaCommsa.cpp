@@ -210,6 +210,12 @@ QGroupBox *seccion(QFormLayout *f, const char *titulo, const char *chk, QCheckBo
     return g;
 }
 
+// The grid's selected row; the first one until the user picks another.
+int filaElegida(const QTableWidget *t)
+{
+    return std::max(0, t->currentRow());
+}
+
 QFormLayout *formaDe(QGroupBox *g)
 {
     return static_cast<QFormLayout *>(g->layout()->itemAt(1)->layout());
@@ -319,7 +325,7 @@ void frmAddendaCommsa::agregar(RejillaAddenda &r, QTableWidget *t, const QList<Q
 
 void frmAddendaCommsa::modificar(RejillaAddenda &r, QTableWidget *t, const QList<QLineEdit *> &cajas)
 {
-    const auto valores = r.modificar(t->currentRow());
+    const auto valores = r.modificar(filaElegida(t));
     if (!valores)
         return;
     for (int i = 0; i < cajas.size(); ++i)
@@ -329,7 +335,7 @@ void frmAddendaCommsa::modificar(RejillaAddenda &r, QTableWidget *t, const QList
 void frmAddendaCommsa::eliminar(RejillaAddenda &r, QTableWidget *t)
 {
     const bool ultima = r.cuenta() < 2;
-    r.eliminar(t->currentRow());
+    r.eliminar(filaElegida(t));
     PintarRejilla(t, r);
     if (ultima)
         ui::messages().info(QStringLiteral("No existen partidas en la Addenda"), QStringLiteral("NUVCFDI (validando Partidas)"));

@@ -171,8 +171,10 @@ bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QS
     q = db::Query();
 
     // Lines in their order, each with the transferred taxes of its control number.
+    // Payment receipts and transfers carry no line taxes.
+    const bool conImpuestos = !doc.esPago() && doc.encabezado != u"TRASLADOS";
     std::map<qint64, QList<ImpuestoLoreal>> impuestos;
-    if (!doc.esPago() && doc.encabezado != u"TRASLADOS") {
+    if (conImpuestos) {
         db::Query qi = db.query(QStringLiteral("SELECT CONTROL, IMPUESTO, TASAOCUOTA, IMPORTE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? "
                                     "AND RETENCIONOTRASLADO = 'Traslado' ORDER BY CONTROL, PARTIDA"),
                      {doc.serie, doc.folio});
@@ -186,9 +188,9 @@ bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QS
                  text::Decimal::fromVariant(qi.value(QStringLiteral("IMPORTE")))});
     }
     // One result set at a time: the PostgreSQL driver drops a pending one.
-    q = db.query(QStringLiteral("SELECT PARTIDA, CONTROL, DESCRIPCION, CANTIDAD, PRECIO, IMPORTE, UNIDAD FROM %1 "
+    q = db.query(QStringLiteral("SELECT PARTIDA, %1DESCRIPCION, CANTIDAD, PRECIO, IMPORTE, UNIDAD FROM %2 "
                                 "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA")
-                     .arg(doc.detalle),
+                     .arg(conImpuestos ? QStringLiteral("CONTROL, ") : QString(), doc.detalle),
                  {doc.serie, doc.folio});
     if (!q.ok()) {
         *error = QStringLiteral("No se pudieron leer las partidas del documento %1: %2").arg(clave, q.error());
@@ -203,7 +205,7 @@ bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QS
         l.cantidad = text::Decimal::fromVariant(q.value(QStringLiteral("CANTIDAD")));
         l.precio = text::Decimal::fromVariant(q.value(QStringLiteral("PRECIO")));
         l.importe = text::Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
-        const auto i = impuestos.find(q.integer(QStringLiteral("CONTROL")));
+        const auto i = conImpuestos ? impuestos.find(q.integer(QStringLiteral("CONTROL"))) : impuestos.end();
         if (i != impuestos.end())
             l.trasladados = i->second;
         d->cuerpo << FilaCuerpoLoreal(l);

@@ -479,4 +479,21 @@ TEST_F(AddendaRejilla, LorealCargaLasPartidasYSeUneAlTimbrado)
     EXPECT_EQ(enc.childElements()[0].attribute(QStringLiteral("Concepto")), kRaro);
 }
 
+TEST_F(AddendaRejilla, LorealDeUnTrasladoSinImpuestos)
+{
+    QString e;
+    const EmpresaReal::Guardado t = m_emp.empresa().captura(EmpresaReal::capturaTraslado(), &e);
+    ASSERT_GT(t.folio, 0) << e.toStdString();
+    ASSERT_TRUE(m_emp.empresa().genera(t, cfdi40::ModoGeneracion::Generar, m_ganchos).timbrado);
+    m_g = t;
+    frmAddendaLoreal w(db());
+    ASSERT_NO_FATAL_FAILURE(busca(w));
+    ASSERT_EQ(w.cuerpo().cuenta(), 1);
+    const QStringList f = w.cuerpo().filas()[0];
+    EXPECT_EQ(f[kCantidad], QStringLiteral("5.00"));
+    EXPECT_EQ(f[kIva], QStringLiteral("0.00"));
+    EXPECT_EQ(f[kIvaPct], QStringLiteral("00"));
+    EXPECT_EQ(f[kPartida], QStringLiteral("00001"));
+}
+
 } // namespace
