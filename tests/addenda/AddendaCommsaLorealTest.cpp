@@ -474,6 +474,8 @@ TEST_F(AddendaRejilla, LorealCargaLasPartidasYSeUneAlTimbrado)
     EXPECT_EQ(b.name(), QStringLiteral("if:FacturaInterfactura"));
     const xml::Node enc = b.childElements().value(2);
     EXPECT_EQ(enc.attribute(QStringLiteral("Folio")), QString::number(m_g.folio));
+    EXPECT_EQ(enc.attribute(QStringLiteral("Fecha")), d.root().attribute(QStringLiteral("Fecha")));
+    EXPECT_EQ(enc.attribute(QStringLiteral("Total")), d.root().attribute(QStringLiteral("Total")));
     EXPECT_EQ(enc.attribute(QStringLiteral("CondicionPago")), kRaro);
     ASSERT_EQ(enc.childElements().size(), 2);
     EXPECT_EQ(enc.childElements()[0].attribute(QStringLiteral("Concepto")), kRaro);
