@@ -44,18 +44,9 @@ QString primeraFalta(std::initializer_list<std::pair<const QString &, QString>> 
     return {};
 }
 
-// The buyers publish these namespaces; a change on their side is a settings
-// edit, not a new build.
-QString espacioComprador(const QString &ajuste, const QString &porOmision)
-{
-    const auto store = settings::Store::open();
-    const QString v = store ? store->value(ajuste).trimmed() : QString();
-    return v.isEmpty() ? porOmision : v;
-}
-
 QString sanminaNs()
 {
-    return espacioComprador(QStringLiteral("AddendaSanminaNamespace"),
+    return EspacioComprador(QStringLiteral("AddendaSanminaNamespace"),
                             QStringLiteral("https://www.sanmina.com/addenda/partners-access"));
 }
 
@@ -63,7 +54,7 @@ QString sanminaNs()
 
 QString EspacioSanofi()
 {
-    return espacioComprador(QStringLiteral("AddendaSanofiNamespace"), QStringLiteral("https://www.sanofi.com.mx/addendas"));
+    return EspacioComprador(QStringLiteral("AddendaSanofiNamespace"), QStringLiteral("https://www.sanofi.com.mx/addendas"));
 }
 
 QString NumeroConDecimales(double valor, int minimos, int maximos)

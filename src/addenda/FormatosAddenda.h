@@ -63,6 +63,10 @@ QString Atributo(const QString &nombre, const QString &valor);
 // so that a change on the buyer's side is not a new build.
 QString EspacioComprador(const QString &ajuste, const QString &porOmision);
 
+// A namespace the buyer publishes: the settings' value when there is one
+// (a change on their side is a settings edit, not a new build).
+QString EspacioComprador(const QString &ajuste, const QString &porOmision);
+
 // Numbers the way the buyers' masks want them: at least one integer digit,
 // `minimos` to `maximos` decimals, no grouping.
 QString NumeroConDecimales(double valor, int minimos, int maximos);

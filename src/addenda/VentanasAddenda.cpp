@@ -6,6 +6,8 @@
 #include "addenda/AddendaAsofarma.h"
 #include "addenda/AddendaPepsico.h"
 #include "addenda/AddendaSanofi.h"
+#include "addenda/AddendaCommsa.h"
+#include "addenda/AddendaLoreal.h"
 #include "addenda/Liverpool.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/Factura40.h"
@@ -372,6 +374,8 @@ void registerAddendaWindows()
     registra("frmAddendaAsofarma", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaAsofarma(db, p); });
     registra("frmAddendaSanofi", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaSanofi(db, p); });
     registra("frmAddendaPepsico", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaPepsico(db, p); });
+    registra("frmAddendaCommsa", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaCommsa(db, p); });
+    registra("frmAddendaLoreal", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaLoreal(db, p); });
     registra("frmAddendaLiverpool", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaLiverpool(db, p); });
 }
 
