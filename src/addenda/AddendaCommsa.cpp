@@ -16,11 +16,6 @@ namespace nuv::addenda {
 
 namespace {
 
-QString atributo(const QString &nombre, const QString &valor)
-{
-    return QStringLiteral(" %1=\"%2\"").arg(nombre, valor);
-}
-
 QString ahmsaNs()
 {
     return EspacioComprador(QStringLiteral("AddendaCommsaNamespace"), QStringLiteral("http://www.ahmsa.com/xsd/AddendaAHM1"));
@@ -107,10 +102,9 @@ QString ValidarCommsa(const DatosCommsa &d)
     for (const auto &[valor, campo] : campos)
         if (valor.isEmpty())
             return requerido(campo);
-    RejillaAddenda r(2);
-    for (const QStringList &f : d.detalle)
-        r.guardar(f);
-    if (r.vacia())
+    RejillaAddenda r(QStringList(2));
+    r.cargar(d.detalle);
+    if (r.sinLineas())
         return QStringLiteral("El Pedido y la Recepción es requerida");
     return {};
 }
@@ -120,16 +114,16 @@ QStringList LineasCommsa(const DatosCommsa &d)
     // Typed values keep their blanks; list codes and dates go as they are.
     const QString ns = ahmsaNs();
     QStringList l;
-    l << QStringLiteral("<ahmsa:AddendaAHM") + atributo(QStringLiteral("xmlns:ahmsa"), ns) +
-             atributo(QStringLiteral("xsi:schemaLocation"), ns + QStringLiteral(" ") + ns + QStringLiteral("/AddendaAHM.xsd")) +
-             atributo(QStringLiteral("Version"), QStringLiteral("1.0")) + QStringLiteral(">");
-    l << QStringLiteral("<ahmsa:Documento") + atributo(QStringLiteral("Tipo"), EscaparXML(d.tipo.left(1))) +
-             atributo(QStringLiteral("Clase"), EscaparXML(d.clase.left(2))) + QStringLiteral(">");
-    l << QStringLiteral("<ahmsa:Encabezado") + atributo(QStringLiteral("NumSociedad"), EscaparXML(d.sociedad.left(4))) +
-             atributo(QStringLiteral("NumDivision"), EscaparXML(d.division.left(4))) +
-             atributo(QStringLiteral("NumProveedor"), EscaparXML(d.proveedor)) +
-             atributo(QStringLiteral("Correo"), EscaparXML(d.correo)) +
-             atributo(QStringLiteral("Moneda"), monedaCommsa(d.moneda)) + QStringLiteral("/>");
+    l << QStringLiteral("<ahmsa:AddendaAHM") + Atributo(QStringLiteral("xmlns:ahmsa"), ns) +
+             Atributo(QStringLiteral("xsi:schemaLocation"), ns + QStringLiteral(" ") + ns + QStringLiteral("/AddendaAHM.xsd")) +
+             Atributo(QStringLiteral("Version"), QStringLiteral("1.0")) + QStringLiteral(">");
+    l << QStringLiteral("<ahmsa:Documento") + Atributo(QStringLiteral("Tipo"), EscaparXML(d.tipo.left(1))) +
+             Atributo(QStringLiteral("Clase"), EscaparXML(d.clase.left(2))) + QStringLiteral(">");
+    l << QStringLiteral("<ahmsa:Encabezado") + Atributo(QStringLiteral("NumSociedad"), EscaparXML(d.sociedad.left(4))) +
+             Atributo(QStringLiteral("NumDivision"), EscaparXML(d.division.left(4))) +
+             Atributo(QStringLiteral("NumProveedor"), EscaparXML(d.proveedor)) +
+             Atributo(QStringLiteral("Correo"), EscaparXML(d.correo)) +
+             Atributo(QStringLiteral("Moneda"), monedaCommsa(d.moneda)) + QStringLiteral("/>");
     l << QStringLiteral("<ahmsa:Detalle>");
     // Consecutive rows of one order share its element.
     std::optional<QString> abierto;
@@ -140,7 +134,7 @@ QStringList LineasCommsa(const DatosCommsa &d)
             abierto.reset();
         }
         if (!abierto) {
-            l << QStringLiteral("<ahmsa:Pedido") + atributo(QStringLiteral("Num"), EscaparXML(pedido)) + QStringLiteral(">");
+            l << QStringLiteral("<ahmsa:Pedido") + Atributo(QStringLiteral("Num"), EscaparXML(pedido)) + QStringLiteral(">");
             abierto = pedido;
         }
         l << QStringLiteral("<ahmsa:Recepcion>%1</ahmsa:Recepcion>").arg(EscaparXML(f.value(1)));
@@ -148,17 +142,17 @@ QStringList LineasCommsa(const DatosCommsa &d)
     if (abierto)
         l << QStringLiteral("</ahmsa:Pedido>");
     if (d.hojaServicio)
-        l << QStringLiteral("<ahmsa:HojaServicio") + atributo(QStringLiteral("Num"), EscaparXML(d.numHojaServicio)) +
+        l << QStringLiteral("<ahmsa:HojaServicio") + Atributo(QStringLiteral("Num"), EscaparXML(d.numHojaServicio)) +
                  QStringLiteral("/>");
     if (d.transporte)
-        l << QStringLiteral("<ahmsa:Transporte") + atributo(QStringLiteral("Num"), EscaparXML(d.numTransporte)) +
+        l << QStringLiteral("<ahmsa:Transporte") + Atributo(QStringLiteral("Num"), EscaparXML(d.numTransporte)) +
                  QStringLiteral("/>");
     if (d.cuentaPorPagar)
-        l << QStringLiteral("<ahmsa:CtaxPag") + atributo(QStringLiteral("Num"), EscaparXML(d.numCuentaPorPagar)) +
-                 atributo(QStringLiteral("Ejercicio"), EscaparXML(d.ejercicio)) + QStringLiteral("/>");
+        l << QStringLiteral("<ahmsa:CtaxPag") + Atributo(QStringLiteral("Num"), EscaparXML(d.numCuentaPorPagar)) +
+                 Atributo(QStringLiteral("Ejercicio"), EscaparXML(d.ejercicio)) + QStringLiteral("/>");
     if (d.liquidacion)
-        l << QStringLiteral("<ahmsa:Liquidacion") + atributo(QStringLiteral("FechaInicio"), fecha(d.inicio)) +
-                 atributo(QStringLiteral("FechaFin"), fecha(d.fin)) + QStringLiteral("/>");
+        l << QStringLiteral("<ahmsa:Liquidacion") + Atributo(QStringLiteral("FechaInicio"), fecha(d.inicio)) +
+                 Atributo(QStringLiteral("FechaFin"), fecha(d.fin)) + QStringLiteral("/>");
     l << QStringLiteral("</ahmsa:Detalle>");
     if (d.anexos) {
         l << QStringLiteral("<ahmsa:Anexos>");
@@ -263,7 +257,7 @@ frmAddendaCommsa::frmAddendaCommsa(db::Db &db, QWidget *parent)
         bd->addWidget(b);
     fd->addRow(bd);
     // 2500 twips are about 167 pixels.
-    MSFGCommsaDet = NuevaRejilla("MSFGCommsaDet", {QStringLiteral("Pedido"), QStringLiteral("Recepción")}, {167, 167});
+    MSFGCommsaDet = NuevaRejilla("MSFGCommsaDet", m_detalle.titulos(), {167, 167});
     fd->addRow(MSFGCommsaDet);
     f->addRow(det);
 
@@ -299,7 +293,7 @@ frmAddendaCommsa::frmAddendaCommsa(db::Db &db, QWidget *parent)
     for (QPushButton *b : {cmdAddAnxCommsa, cmdUpdAnxCommsa, cmdDelAnxCommsa})
         ba->addWidget(b);
     formaDe(g)->addRow(ba);
-    MSFGCommsaAnx = NuevaRejilla("MSFGCommsaAnx", {QStringLiteral("Archivo")}, {167});
+    MSFGCommsaAnx = NuevaRejilla("MSFGCommsaAnx", m_anexos.titulos(), {167});
     formaDe(g)->addRow(MSFGCommsaAnx);
 
     const QList<QLineEdit *> cajasDet{TxtPedido, TxtRecepcion}, cajasAnx{TxtArchivo};
@@ -317,7 +311,7 @@ void frmAddendaCommsa::agregar(RejillaAddenda &r, QTableWidget *t, const QList<Q
     QStringList valores;
     for (QLineEdit *e : cajas)
         valores << e->text();
-    r.guardar(valores);
+    r.registrar(valores);
     for (QLineEdit *e : cajas)
         e->clear();
     PintarRejilla(t, r);
@@ -325,11 +319,11 @@ void frmAddendaCommsa::agregar(RejillaAddenda &r, QTableWidget *t, const QList<Q
 
 void frmAddendaCommsa::modificar(RejillaAddenda &r, QTableWidget *t, const QList<QLineEdit *> &cajas)
 {
-    const auto valores = r.modificar(filaElegida(t));
-    if (!valores)
+    const int fila = filaElegida(t);
+    if (!r.modificar(fila))
         return;
     for (int i = 0; i < cajas.size(); ++i)
-        cajas[i]->setText(valores->value(i));
+        cajas[i]->setText(r.celda(fila, i));
 }
 
 void frmAddendaCommsa::eliminar(RejillaAddenda &r, QTableWidget *t)
@@ -338,7 +332,7 @@ void frmAddendaCommsa::eliminar(RejillaAddenda &r, QTableWidget *t)
     r.eliminar(filaElegida(t));
     PintarRejilla(t, r);
     if (ultima)
-        ui::messages().info(QStringLiteral("No existen partidas en la Addenda"), QStringLiteral("NUVCFDI (validando Partidas)"));
+        ui::messages().info(kMsgSinPartidas, kTituloPartidas);
 }
 
 DatosCommsa frmAddendaCommsa::datos() const

@@ -56,7 +56,8 @@ private:
     void agregar(RejillaAddenda &r, QTableWidget *t, const QList<QLineEdit *> &cajas);
     void modificar(RejillaAddenda &r, QTableWidget *t, const QList<QLineEdit *> &cajas);
     void eliminar(RejillaAddenda &r, QTableWidget *t);
-    RejillaAddenda m_detalle{2}, m_anexos{1};
+    RejillaAddenda m_detalle{{QStringLiteral("Pedido"), QStringLiteral("Recepción")}};
+    RejillaAddenda m_anexos{{QStringLiteral("Archivo")}};
 };
 
 } // namespace nuv::addenda

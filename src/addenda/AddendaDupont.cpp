@@ -21,16 +21,6 @@ namespace {
 const QString kSinOrdenes = QStringLiteral("No existen Ordenes de Compra Agregadas");
 const QString kTituloOrdenes = QStringLiteral("NUVFAC (validando partidaDUPONTS)");
 
-QString t(const QString &s)
-{
-    return EscaparXML(text::vbTrim(s));
-}
-
-QString elemento(const QString &nombre, const QString &valor)
-{
-    return QStringLiteral("<%1>%2</%1>").arg(nombre, valor);
-}
-
 } // namespace
 
 const QStringList &ListaTipoDocumentoDupont()
@@ -68,25 +58,25 @@ QString ValidarDupont(const RejillaAddenda &ordenes)
 QStringList LineasDupont(const DocumentoEncontrado &doc, const DatosDupont &d, const RejillaAddenda &ordenes)
 {
     QStringList l;
-    l << QStringLiteral("<requestForPayment") + Atributo(QStringLiteral("type"), t(d.tipo)) +
-             Atributo(QStringLiteral("contentVersion"), t(d.contentVersion)) +
-             Atributo(QStringLiteral("documentStructureVersion"), t(d.structureVersion)) +
-             Atributo(QStringLiteral("documentStatus"), t(d.estado)) +
+    l << QStringLiteral("<requestForPayment") + Atributo(QStringLiteral("type"), TextoXML(d.tipo)) +
+             Atributo(QStringLiteral("contentVersion"), TextoXML(d.contentVersion)) +
+             Atributo(QStringLiteral("documentStructureVersion"), TextoXML(d.structureVersion)) +
+             Atributo(QStringLiteral("documentStatus"), TextoXML(d.estado)) +
              Atributo(QStringLiteral("DeliveryDate"), text::Format(d.entrega, QStringLiteral("yyyy-mm-dd"))) + QStringLiteral(">");
     l << QStringLiteral("<requestForPaymentIdentification>");
-    l << elemento(QStringLiteral("entityType"), CodigoTipoDocumentoDupont(d.tipoDocumento));
-    l << elemento(QStringLiteral("uniqueCreatorIdentification"), EscaparXML(doc.serie) + QString::number(doc.folio));
+    l << Elemento(QStringLiteral("entityType"), CodigoTipoDocumentoDupont(d.tipoDocumento));
+    l << Elemento(QStringLiteral("uniqueCreatorIdentification"), EscaparXML(doc.serie) + QString::number(doc.folio));
     l << QStringLiteral("</requestForPaymentIdentification>");
     l << QStringLiteral("<orderIdentification>");
-    for (int k = 0; k < ordenes.filas(); ++k)
+    for (int k = 0; k < ordenes.cuenta(); ++k)
         l << QStringLiteral("<referenceIdentification") + Atributo(QStringLiteral("type"), EscaparXML(ordenes.celda(k, 0))) +
                  QStringLiteral(">") + EscaparXML(ordenes.celda(k, 1)) + QStringLiteral("</referenceIdentification>");
     l << QStringLiteral("</orderIdentification>");
     l << QStringLiteral("<buyer>") << QStringLiteral("<contactInformation>") << QStringLiteral("<personOrDepartmentName>");
-    l << elemento(QStringLiteral("text"), t(d.correo));
+    l << Elemento(QStringLiteral("text"), TextoXML(d.correo));
     l << QStringLiteral("</personOrDepartmentName>") << QStringLiteral("</contactInformation>") << QStringLiteral("</buyer>");
     l << QStringLiteral("<InvoiceCreator>") << QStringLiteral("<nameAndAddress>");
-    l << elemento(QStringLiteral("name"), t(d.nombre));
+    l << Elemento(QStringLiteral("name"), TextoXML(d.nombre));
     l << QStringLiteral("</nameAndAddress>") << QStringLiteral("</InvoiceCreator>");
     const QString codigo = d.moneda.left(3);
     const bool conocida = codigo == u"MXN" || codigo == u"USD" || codigo == u"EUR";
@@ -221,7 +211,7 @@ int frmAddendaDupont::filaSeleccionada() const
     if (!sel.isEmpty())
         return sel.first().row();
     // A single order needs no choosing.
-    return m_ordenes.filas() == 1 ? 0 : -1;
+    return m_ordenes.cuenta() == 1 ? 0 : -1;
 }
 
 void frmAddendaDupont::agregarOrden()
@@ -237,16 +227,16 @@ void frmAddendaDupont::modificarOrden()
 
 void frmAddendaDupont::eliminarOrden()
 {
-    if (m_ordenes.filas() == 0) {
+    if (m_ordenes.cuenta() == 0) {
         ui::messages().info(kSinOrdenes, kTituloOrdenes);
         return;
     }
-    if (!m_ordenes.quitar(filaSeleccionada())) {
+    if (!m_ordenes.eliminar(filaSeleccionada())) {
         ui::messages().info(QStringLiteral("Seleccione la Orden de Compra que desea eliminar."), kTituloOrdenes);
         return;
     }
     MSFlexGridOrdenDeCompra->clearSelection();
-    if (m_ordenes.filas() == 0)
+    if (m_ordenes.cuenta() == 0)
         ui::messages().info(kSinOrdenes, kTituloOrdenes);
 }
 

@@ -287,11 +287,7 @@ frmAddendaLoreal::frmAddendaLoreal(db::Db &db, QWidget *parent)
     botones->addWidget(Command1);
     fc->addRow(botones);
     // Twips at 15 to the pixel.
-    MSFGCuerpo = NuevaRejilla("MSFGCuerpo",
-                              {QStringLiteral("Cantidad"), QStringLiteral("Concepto"), QStringLiteral("PUnitario"),
-                               QStringLiteral("Importe"), QStringLiteral("UnidadMedida"), QStringLiteral("Partida"),
-                               QStringLiteral("Iva"), QStringLiteral("IVAPCT")},
-                              {93, 300, 93, 93, 80, 80, 93, 80});
+    MSFGCuerpo = NuevaRejilla("MSFGCuerpo", m_cuerpo.titulos(), {93, 300, 93, 93, 80, 80, 93, 80});
     fc->addRow(MSFGCuerpo);
 
     connect(CmdGuardarPartida, &QPushButton::clicked, this, [this] { guardarPartida(); });
@@ -325,19 +321,18 @@ void frmAddendaLoreal::guardarPartida()
     f[kPartida] = MascaraEntera(TxtPartidaPartida->text(), 5);
     f[kIva] = MascaraImporte(TxtIvaPartida->text());
     f[kIvaPct] = MascaraEntera(TxtIVAPCTPartida->text(), 2);
-    m_cuerpo.guardar(f);
+    m_cuerpo.registrar(f);
     PintarRejilla(MSFGCuerpo, m_cuerpo);
     limpiarPartida();
 }
 
 void frmAddendaLoreal::modificarPartida(int fila)
 {
-    const auto f = m_cuerpo.modificar(fila);
-    if (!f)
+    if (!m_cuerpo.modificar(fila))
         return;
     const QList<QLineEdit *> campos = camposPartida();
     for (int i = 0; i < campos.size(); ++i)
-        campos[i]->setText(f->value(i));
+        campos[i]->setText(m_cuerpo.celda(fila, i));
 }
 
 void frmAddendaLoreal::eliminarPartida()
@@ -350,7 +345,7 @@ void frmAddendaLoreal::eliminarPartida()
         ui::messages().info(QStringLiteral("Para eliminar una partida seleccione una"), titulo);
         return;
     }
-    if (fila == m_cuerpo.editando()) {
+    if (m_cuerpo.enModificacion() == fila) {
         ui::messages().warning(QStringLiteral("No puede eliminar una partida que se esta modificando"), titulo);
         return;
     }
@@ -377,9 +372,7 @@ void frmAddendaLoreal::documentoEncontrado()
     txtIva->setText(d.iva);
     TxtIvaPct->setText(d.ivaPct);
     // A new search replaces the lines and ends any edit.
-    m_cuerpo.limpiar();
-    for (const QStringList &f : d.cuerpo)
-        m_cuerpo.guardar(f);
+    m_cuerpo.cargar(d.cuerpo);
     PintarRejilla(MSFGCuerpo, m_cuerpo);
 }
 

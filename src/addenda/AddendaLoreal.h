@@ -66,14 +66,17 @@ public:
     void eliminarPartida();
 
 protected:
-    QString validar() const override { return ValidarLoreal(datos(), m_cuerpo.vacia()); }
+    QString validar() const override { return ValidarLoreal(datos(), m_cuerpo.sinLineas()); }
     QStringList lineas() const override { return LineasLoreal(*encontrado(), datos()); }
     void documentoEncontrado() override;
 
 private:
     QList<QLineEdit *> camposPartida() const;
     void limpiarPartida();
-    RejillaAddenda m_cuerpo{kColumnasCuerpo};
+    // Titles follow the order of ColumnaCuerpo.
+    RejillaAddenda m_cuerpo{{QStringLiteral("Cantidad"), QStringLiteral("Concepto"), QStringLiteral("PUnitario"),
+                             QStringLiteral("Importe"), QStringLiteral("UnidadMedida"), QStringLiteral("Partida"),
+                             QStringLiteral("Iva"), QStringLiteral("IVAPCT")}};
 };
 
 } // namespace nuv::addenda

@@ -35,16 +35,6 @@ Decimal valorCelda(const QString &celda)
     return ok ? d : Decimal();
 }
 
-QString t(const QString &s)
-{
-    return EscaparXML(text::vbTrim(s));
-}
-
-QString elemento(const QString &nombre, const QString &valor)
-{
-    return QStringLiteral("<%1>%2</%1>").arg(nombre, valor);
-}
-
 } // namespace
 
 QString RevisarPartidaPilgrims(const EncabezadoPilgrims &e, const PartidaPilgrims &p, QString *campo)
@@ -99,29 +89,29 @@ QString ValidarPilgrims(const EncabezadoPilgrims &e, const RejillaAddenda &parti
 
 QStringList LineasPilgrims(const DocumentoEncontrado &doc, const EncabezadoPilgrims &e, const RejillaAddenda &partidas)
 {
-    QStringList l{QStringLiteral("<Pilgrims>"), elemento(QStringLiteral("Proveedor"), t(e.proveedor))};
+    QStringList l{QStringLiteral("<Pilgrims>"), Elemento(QStringLiteral("Proveedor"), TextoXML(e.proveedor))};
     if (!text::vbTrim(e.comprador).isEmpty())
-        l << elemento(QStringLiteral("Comprador"), t(e.comprador));
-    l << elemento(QStringLiteral("Proceso"), t(e.proceso));
-    const QString referencia = elemento(QStringLiteral("Referencia"), t(doc.serie) + QString::number(doc.folio));
+        l << Elemento(QStringLiteral("Comprador"), TextoXML(e.comprador));
+    l << Elemento(QStringLiteral("Proceso"), TextoXML(e.proceso));
+    const QString referencia = Elemento(QStringLiteral("Referencia"), TextoXML(doc.serie) + QString::number(doc.folio));
     auto opcional = [&l](const char *nombre, const QString &celda) {
         if (!text::vbTrim(celda).isEmpty())
-            l << elemento(QLatin1String(nombre), t(celda));
+            l << Elemento(QLatin1String(nombre), TextoXML(celda));
     };
-    for (int r = partidas.filas() - 1; r >= 0; --r) {
+    for (int r = partidas.cuenta() - 1; r >= 0; --r) {
         auto celda = [&](int c) { return partidas.celda(r, c); };
         l << QStringLiteral("<Partida  Pedido=\"") + EscaparXML(celda(kColPedido)) + QStringLiteral("\" Posicion=\"") +
                  EscaparXML(celda(kColPosicion)) + QStringLiteral("\">");
         opcional("Material", celda(kColMaterial));
         const Decimal cantidad = valorCelda(celda(kColCantidad));
         if (cantidad > Decimal(0))
-            l << elemento(QStringLiteral("Cantidad"), Format(cantidad, kCantidadBloque));
+            l << Elemento(QStringLiteral("Cantidad"), Format(cantidad, kCantidadBloque));
         opcional("UdeM", celda(kColUdeM));
         const Decimal precio = valorCelda(celda(kColPrecio));
         if (precio > Decimal(0))
-            l << elemento(QStringLiteral("Precio"), Format(precio, kPrecioBloque));
+            l << Elemento(QStringLiteral("Precio"), Format(precio, kPrecioBloque));
         if (valorCelda(celda(kColEntrada)) > Decimal(0))
-            l << elemento(QStringLiteral("Entrada"), t(celda(kColEntrada)));
+            l << Elemento(QStringLiteral("Entrada"), TextoXML(celda(kColEntrada)));
         l << referencia;
         opcional("Pedimento", celda(11));
         opcional("FacturaPedimento", celda(12));
@@ -259,14 +249,14 @@ void frmAddendaPilgrims::borrarPartida()
 {
     const QModelIndexList sel = MSFGAddendaPilGrims->selectionModel()->selectedRows();
     // A single line needs no choosing.
-    const int fila = !sel.isEmpty() ? sel.first().row() : (m_partidas.filas() == 1 ? 0 : -1);
-    if (m_partidas.filas() > 0 && fila < 0) {
+    const int fila = !sel.isEmpty() ? sel.first().row() : (m_partidas.cuenta() == 1 ? 0 : -1);
+    if (m_partidas.cuenta() > 0 && fila < 0) {
         ui::messages().info(QStringLiteral("Seleccione la partida que desea borrar."), QStringLiteral("NUVFAC (validando partidas)"));
         return;
     }
-    m_partidas.quitar(fila);
+    m_partidas.eliminar(fila);
     MSFGAddendaPilGrims->clearSelection();
-    if (m_partidas.filas() == 0)
+    if (m_partidas.cuenta() == 0)
         ui::messages().info(QStringLiteral("No existen partidas en la Addenda"), QStringLiteral("NUVFAC (validando partidas)"));
 }
 

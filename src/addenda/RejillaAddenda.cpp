@@ -1,5 +1,7 @@
 #include "addenda/RejillaAddenda.h"
 
+#include <QTableWidget>
+
 namespace nuv::addenda {
 
 RejillaAddenda::RejillaAddenda(const QStringList &titulos, QObject *parent)
@@ -41,27 +43,47 @@ void RejillaAddenda::setCelda(int fila, int columna, const QString &texto)
     emit dataChanged(index(fila, columna), index(fila, columna));
 }
 
+QStringList RejillaAddenda::ajustar(QStringList celdas) const
+{
+    while (celdas.size() < m_titulos.size())
+        celdas << QString();
+    return celdas.mid(0, m_titulos.size());
+}
+
 void RejillaAddenda::cargar(const QList<QStringList> &filas)
 {
     beginResetModel();
     m_filas.clear();
     m_modificando.reset();
-    for (QStringList f : filas) {
-        while (f.size() < m_titulos.size())
-            f << QString();
-        m_filas << f.mid(0, m_titulos.size());
-    }
+    for (const QStringList &f : filas)
+        m_filas << ajustar(f);
     endResetModel();
 }
 
 void RejillaAddenda::agregar(const QStringList &fila)
 {
-    QStringList f = fila.mid(0, m_titulos.size());
-    while (f.size() < m_titulos.size())
-        f << QString();
-    beginInsertRows({}, int(m_filas.size()), int(m_filas.size()));
-    m_filas << f;
+    beginInsertRows({}, cuenta(), cuenta());
+    m_filas << ajustar(fila);
     endInsertRows();
+}
+
+bool RejillaAddenda::reemplazar(int fila, const QStringList &celdas)
+{
+    if (fila < 0 || fila >= cuenta())
+        return false;
+    m_filas[fila] = ajustar(celdas);
+    emit dataChanged(index(fila, 0), index(fila, columnCount() - 1));
+    return true;
+}
+
+bool RejillaAddenda::sinLineas() const
+{
+    if (cuenta() != 1)
+        return cuenta() == 0;
+    for (const QString &c : m_filas.first())
+        if (!c.trimmed().isEmpty())
+            return false;
+    return true;
 }
 
 bool RejillaAddenda::modificar(int fila)
@@ -98,6 +120,33 @@ bool RejillaAddenda::eliminar(int fila)
     m_filas.removeAt(fila);
     endRemoveRows();
     return true;
+}
+
+QTableWidget *NuevaRejilla(const char *nombre, const QStringList &titulos, const QList<int> &anchos)
+{
+    auto *t = new QTableWidget(1, int(titulos.size()));
+    t->setObjectName(QLatin1String(nombre));
+    t->setHorizontalHeaderLabels(titulos);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int i = 0; i < anchos.size(); ++i)
+        t->setColumnWidth(i, anchos[i]);
+    return t;
+}
+
+void PintarRejilla(QTableWidget *tabla, const RejillaAddenda &r)
+{
+    const int actual = tabla->currentRow();
+    tabla->setRowCount(std::max(1, r.cuenta()));
+    for (int f = 0; f < tabla->rowCount(); ++f)
+        for (int c = 0; c < r.columnCount(); ++c) {
+            auto *celda = new QTableWidgetItem(r.celda(f, c));
+            celda->setFlags(celda->flags() & ~Qt::ItemIsEditable);
+            tabla->setItem(f, c, celda);
+        }
+    if (actual >= 0 && actual < tabla->rowCount())
+        tabla->setCurrentCell(actual, 0);
 }
 
 } // namespace nuv::addenda

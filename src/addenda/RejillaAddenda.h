@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QTableWidget;
+
 namespace nuv::addenda {
 
 class RejillaAddenda : public QAbstractTableModel {
@@ -22,6 +24,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     const QList<QStringList> &filas() const { return m_filas; }
+    int cuenta() const { return int(m_filas.size()); }
+    const QStringList &titulos() const { return m_titulos; }
     QString celda(int fila, int columna) const { return m_filas.value(fila).value(columna); }
     void setCelda(int fila, int columna, const QString &texto);
 
@@ -34,14 +38,28 @@ public:
     // Writes the given columns into the row under modification, or appends a
     // new row when none is pending. Returns the row written.
     int registrar(const QStringList &fila, int primeraColumna = 0);
+    // Overwrites a given row; false when it does not exist.
+    bool reemplazar(int fila, const QStringList &celdas);
     // Removes the row; true when it existed.
     bool eliminar(int fila);
+    void vaciar() { cargar({}); }
+    // No row, or a single row whose cells are all blank (a grid that was
+    // never filled still shows one empty line).
+    bool sinLineas() const;
 
 private:
+    QStringList ajustar(QStringList celdas) const;
     QStringList m_titulos;
     QList<QStringList> m_filas;
     std::optional<int> m_modificando;
 };
+
+// Grid widget with the titles and widths (in pixels) of its columns, read only
+// and selecting whole rows.
+QTableWidget *NuevaRejilla(const char *nombre, const QStringList &titulos, const QList<int> &anchos);
+// Shows the rows on a grid widget: the filled rows and, while there is none,
+// one blank row. The selection stays on its row when it still exists.
+void PintarRejilla(QTableWidget *tabla, const RejillaAddenda &r);
 
 inline const QString kMsgSinPartidas = QStringLiteral("No existen partidas en la Addenda");
 inline const QString kTituloPartidas = QStringLiteral("NUVCFDI (validando Partidas)");

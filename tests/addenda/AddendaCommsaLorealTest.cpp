@@ -25,6 +25,8 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace nuv;
 using namespace nuv::addenda;
 using test::EmpresaReal;
@@ -143,37 +145,46 @@ TEST(AddendaCommsa, Validacion)
     }
 }
 
-TEST(RejillaAddenda, AgregarModificarEliminar)
+TEST(RejillaAddenda, ReemplazarLineasEnBlancoYPintado)
 {
-    RejillaAddenda r(2);
-    EXPECT_TRUE(r.vacia());
-    EXPECT_FALSE(r.modificar(0)); // nothing to modify on an empty grid
-    r.guardar({QStringLiteral("a"), QStringLiteral("1")});
-    r.guardar({QStringLiteral("b")});
-    r.guardar({QStringLiteral("c"), QStringLiteral("3"), QStringLiteral("extra")});
-    EXPECT_EQ(r.filas()[1], (QStringList{QStringLiteral("b"), QString()}));
-    EXPECT_EQ(r.filas()[2].size(), 2);
+    RejillaAddenda r({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_TRUE(r.sinLineas());
+    EXPECT_FALSE(r.reemplazar(0, {QStringLiteral("x")})); // no row to replace
+    r.agregar({QStringLiteral("a"), QStringLiteral("1")});
+    r.agregar({QStringLiteral("b"), QStringLiteral("2"), QStringLiteral("extra")});
+    ASSERT_TRUE(r.reemplazar(1, {QStringLiteral("B")}));
+    EXPECT_EQ(r.filas(), (QList<QStringList>{{"a", "1"}, {"B", ""}})); // padded and cut to the titles
 
-    // Modify row 2, then a delete above it ends the edit: the next save appends
-    // instead of writing over the row that moved into its place.
-    ASSERT_EQ(r.modificar(2), (QStringList{QStringLiteral("c"), QStringLiteral("3")}));
-    EXPECT_TRUE(r.eliminar(0));
-    EXPECT_EQ(r.editando(), -1);
-    r.guardar({QStringLiteral("d")});
-    EXPECT_EQ(r.cuenta(), 3);
-    EXPECT_EQ(r.filas()[1][0], QStringLiteral("c"));
-    // Modify then save writes back into that row.
-    r.modificar(0);
-    r.guardar({QStringLiteral("B"), QStringLiteral("2")});
-    EXPECT_EQ(r.filas()[0], (QStringList{QStringLiteral("B"), QStringLiteral("2")}));
-    EXPECT_EQ(r.cuenta(), 3);
-    EXPECT_FALSE(r.eliminar(3));
-    EXPECT_FALSE(r.eliminar(-1));
-    r.limpiar();
-    r.guardar({QString(), QString()});
-    EXPECT_TRUE(r.vacia());
-    r.guardar({QString(), QString()});
-    EXPECT_FALSE(r.vacia()); // two rows are content, like the grids' own check
+    // A grid that was never filled keeps one blank line: it is no line at all.
+    const struct {
+        QList<QStringList> filas;
+        bool sinLineas;
+    } casos[] = {
+        {{}, true},
+        {{{"", ""}}, true},
+        {{{" ", "\t"}}, true},
+        {{{"", "x"}}, false},
+        {{{"", ""}, {"", ""}}, false}, // two rows are content, like the grids' own check
+    };
+    for (const auto &c : casos) {
+        r.cargar(c.filas);
+        EXPECT_EQ(r.sinLineas(), c.sinLineas) << c.filas.size();
+    }
+
+    // Painting shows one blank row while empty and keeps the selected row.
+    std::unique_ptr<QTableWidget> t(NuevaRejilla("t", r.titulos(), {50, 50}));
+    r.vaciar();
+    PintarRejilla(t.get(), r);
+    ASSERT_EQ(t->rowCount(), 1);
+    EXPECT_EQ(t->item(0, 0)->text(), QString());
+    r.cargar({{"1", "x"}, {"2", "y"}, {"3", "z"}});
+    PintarRejilla(t.get(), r);
+    t->setCurrentCell(2, 0);
+    r.eliminar(0);
+    PintarRejilla(t.get(), r);
+    EXPECT_EQ(t->rowCount(), 2);
+    EXPECT_EQ(t->item(1, 1)->text(), QStringLiteral("z"));
+    EXPECT_FALSE(t->item(0, 0)->flags() & Qt::ItemIsEditable);
 }
 
 DatosLoreal loreal()
@@ -277,7 +288,7 @@ TEST(AddendaLoreal, LineasDelBloque)
     }
 }
 
-class AddendaRejilla : public ::testing::Test {
+class CommsaLorealVentana : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -349,7 +360,7 @@ protected:
     ui::ScopedRecordingMessages m_mensajes;
 };
 
-TEST_F(AddendaRejilla, CommsaDesdeLaVentana)
+TEST_F(CommsaLorealVentana, CommsaDesdeLaVentana)
 {
     frmAddendaCommsa w(db());
     auto fila = [](QLineEdit *a, QLineEdit *b, const QString &x, const QString &y) {
@@ -417,7 +428,7 @@ TEST_F(AddendaRejilla, CommsaDesdeLaVentana)
     EXPECT_EQ(b.childElements()[0].childElements()[2].childElements()[0].text(), kRaro);
 }
 
-TEST_F(AddendaRejilla, LorealCargaLasPartidasYSeUneAlTimbrado)
+TEST_F(CommsaLorealVentana, LorealCargaLasPartidasYSeUneAlTimbrado)
 {
     frmAddendaLoreal w(db());
     ASSERT_NO_FATAL_FAILURE(busca(w));
@@ -440,7 +451,7 @@ TEST_F(AddendaRejilla, LorealCargaLasPartidasYSeUneAlTimbrado)
     w.modificarPartida(2);
     w.cmdBuscar->click();
     EXPECT_EQ(w.cuerpo().cuenta(), 3);
-    EXPECT_EQ(w.cuerpo().editando(), -1);
+    EXPECT_FALSE(w.cuerpo().enModificacion());
 
     // Modify row 1, refuse its deletion, delete another.
     w.modificarPartida(0);
@@ -481,7 +492,7 @@ TEST_F(AddendaRejilla, LorealCargaLasPartidasYSeUneAlTimbrado)
     EXPECT_EQ(enc.childElements()[0].attribute(QStringLiteral("Concepto")), kRaro);
 }
 
-TEST_F(AddendaRejilla, LorealDeUnTrasladoSinImpuestos)
+TEST_F(CommsaLorealVentana, LorealDeUnTrasladoSinImpuestos)
 {
     QString e;
     const EmpresaReal::Guardado t = m_emp.empresa().captura(EmpresaReal::capturaTraslado(), &e);

@@ -243,7 +243,7 @@ TEST(AddendaRejilla, DupontCodigosOrdenesYMoneda)
     EXPECT_EQ(l[6], QStringLiteral("<referenceIdentification type=\"ON\">4500012345</referenceIdentification>"));
     EXPECT_EQ(l[7], QStringLiteral("<referenceIdentification type=\"ON\">Consigna</referenceIdentification>"));
     EXPECT_EQ(l[21], QStringLiteral("<currency currencyISOCode=\"MXN\"/>"));
-    ordenes.quitar(0);
+    ordenes.eliminar(0);
     l = LineasDupont({QString(), 123, QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")}, d, ordenes);
     ASSERT_EQ(l.size(), 22);
     EXPECT_EQ(l[3], QStringLiteral("<uniqueCreatorIdentification>123</uniqueCreatorIdentification>"));
@@ -284,7 +284,7 @@ TEST(AddendaRejilla, DupontOrdenesPorFilaSeleccionada)
     auto selecciona = [&](int fila) { w.MSFlexGridOrdenDeCompra->selectRow(fila); };
     selecciona(1);
     w.CmdEliminarOrdenDeCompra->click();
-    ASSERT_EQ(w.ordenes().filas(), 2);
+    ASSERT_EQ(w.ordenes().cuenta(), 2);
     EXPECT_EQ(w.ordenes().celda(1, 1), QStringLiteral("C"));
     // Nothing selected after the removal: the change goes nowhere.
     w.CmdreferenceIdentification->setCurrentText(QStringLiteral("Z"));
@@ -391,19 +391,19 @@ TEST(AddendaRejilla, PilgrimsVentanaAgregaYBorra)
     ASSERT_EQ(mensajes.box.entries.size(), 1);
     EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Ingrese la posición"));
     EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Error);
-    EXPECT_EQ(w.partidas().filas(), 0);
+    EXPECT_EQ(w.partidas().cuenta(), 0);
     w.tdbPosicion->setText(QStringLiteral("20"));
     w.tdbCantidadAddenda->setText(QStringLiteral("1500"));
     w.cmdAgregarAddenda->click();
-    ASSERT_EQ(w.partidas().filas(), 1);
-    EXPECT_EQ(w.partidas().fila(0).mid(0, 7), (QStringList{kProveedorPilgrims, {}, QStringLiteral("01"), QStringLiteral("P1"),
+    ASSERT_EQ(w.partidas().cuenta(), 1);
+    EXPECT_EQ(w.partidas().filas()[0].mid(0, 7), (QStringList{kProveedorPilgrims, {}, QStringLiteral("01"), QStringLiteral("P1"),
                                                            QStringLiteral("20"), {}, QStringLiteral("1,500.000")}));
     EXPECT_TRUE(w.txtPedido->text().isEmpty());
     EXPECT_EQ(w.tdbPosicion->text(), QStringLiteral("0"));
     EXPECT_EQ(w.txtProceso->text(), QStringLiteral("01"));
     mensajes.box.clear();
     w.cmdBorrarAddenda->click();
-    EXPECT_EQ(w.partidas().filas(), 0);
+    EXPECT_EQ(w.partidas().cuenta(), 0);
     EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas en la Addenda")));
 }
 
@@ -487,7 +487,7 @@ TEST_F(AddendaRejillaTimbrada, CadaFormatoSeUneAlTimbradoYPasaLaRevision)
     {
         frmAddendaMabe w(db());
         ASSERT_NO_FATAL_FAILURE(busca(w, g[0]));
-        const int n = w.rejilla().filas();
+        const int n = w.rejilla().cuenta();
         ASSERT_EQ(n, 2); // the invoice's lines, in order
         EXPECT_EQ(w.rejilla().celda(0, 0), QStringLiteral("SERV-1"));
         EXPECT_EQ(w.txtMoneda->currentText(), QStringLiteral("MXN"));
