@@ -4,6 +4,7 @@
 
 #include "Apoyo.h"
 #include "ApoyoTimbrado.h"
+#include "EmpresaAddenda.h"
 #include "EmpresaReal.h"
 #include "addenda/AddendaCommsa.h"
 #include "addenda/AddendaLoreal.h"
@@ -288,22 +289,14 @@ TEST(AddendaLoreal, LineasDelBloque)
     }
 }
 
-class CommsaLorealVentana : public ::testing::Test {
+class CommsaLorealVentana : public EmpresaAddenda {
 protected:
     void SetUp() override
     {
-        NUV_REQUIRE_SAT();
-        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
-        QString skip, e;
-        m_base = test::TestDatabase::create(&skip);
-        if (!m_base)
-            GTEST_SKIP() << skip.toStdString();
-        ASSERT_TRUE(m_emp.crear(*m_base, &e)) << e.toStdString();
-        ASSERT_TRUE(m_pac.start());
-        ASSERT_TRUE(m_emp.apuntaA(m_pac, &e)) << e.toStdString();
-        stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
-        m_ctx = m_emp.contexto();
-        m_ganchos.timbrar = [this](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(m_ctx, serie, folio); };
+        EmpresaAddenda::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QString e;
         EmpresaReal::Captura c = EmpresaReal::capturaFactura();
         c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("2.5"), {}},
                     {QStringLiteral("HON-1"), QStringLiteral("1"), {}},
@@ -350,14 +343,8 @@ protected:
         return a.childElements().value(0);
     }
 
-    std::unique_ptr<test::TestDatabase> m_base;
-    test::EmpresaTimbrado m_emp;
-    test::FakeAteb m_pac;
-    stamping::ContextoPac m_ctx;
-    cfdi40::GanchosGeneracion m_ganchos;
     EmpresaReal::Guardado m_g;
     cfdi40::ResultadoGeneracion m_r;
-    ui::ScopedRecordingMessages m_mensajes;
 };
 
 TEST_F(CommsaLorealVentana, CommsaDesdeLaVentana)

@@ -4,6 +4,7 @@
 
 #include "Apoyo.h"
 #include "ApoyoTimbrado.h"
+#include "EmpresaAddenda.h"
 #include "EmpresaReal.h"
 #include "addenda/AddendaDupont.h"
 #include "addenda/AddendaMabe.h"
@@ -407,24 +408,8 @@ TEST(AddendaRejilla, PilgrimsVentanaAgregaYBorra)
     EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas en la Addenda")));
 }
 
-class AddendaRejillaTimbrada : public ::testing::Test {
+class AddendaRejillaTimbrada : public EmpresaAddenda {
 protected:
-    void SetUp() override
-    {
-        NUV_REQUIRE_SAT();
-        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
-        QString skip, e;
-        m_base = test::TestDatabase::create(&skip);
-        if (!m_base)
-            GTEST_SKIP() << skip.toStdString();
-        ASSERT_TRUE(m_emp.crear(*m_base, &e)) << e.toStdString();
-        ASSERT_TRUE(m_pac.start());
-        ASSERT_TRUE(m_emp.apuntaA(m_pac, &e)) << e.toStdString();
-        stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
-        m_ctx = m_emp.contexto();
-        m_ganchos.timbrar = [this](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(m_ctx, serie, folio); };
-    }
-    db::Db &db() { return m_emp.db(); }
 
     void timbra(EmpresaReal::Guardado *g, cfdi40::ResultadoGeneracion *r)
     {
@@ -468,12 +453,6 @@ protected:
         return bloques.value(0);
     }
 
-    std::unique_ptr<test::TestDatabase> m_base;
-    test::EmpresaTimbrado m_emp;
-    test::FakeAteb m_pac;
-    stamping::ContextoPac m_ctx;
-    cfdi40::GanchosGeneracion m_ganchos;
-    ui::ScopedRecordingMessages m_mensajes;
 };
 
 TEST_F(AddendaRejillaTimbrada, CadaFormatoSeUneAlTimbradoYPasaLaRevision)

@@ -4,6 +4,7 @@
 
 #include "Apoyo.h"
 #include "ApoyoTimbrado.h"
+#include "EmpresaAddenda.h"
 #include "EmpresaReal.h"
 #include "addenda/AddendaAsofarma.h"
 #include "addenda/AddendaPepsico.h"
@@ -235,24 +236,8 @@ TEST(RejillasAddenda, ModificarNoSobreviveAEliminarNiARecargar)
     EXPECT_FALSE(r.eliminar(3));
 }
 
-class RejillasTimbradas : public ::testing::Test {
+class RejillasTimbradas : public EmpresaAddenda {
 protected:
-    void SetUp() override
-    {
-        NUV_REQUIRE_SAT();
-        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
-        QString skip, e;
-        m_base = test::TestDatabase::create(&skip);
-        if (!m_base)
-            GTEST_SKIP() << skip.toStdString();
-        ASSERT_TRUE(m_emp.crear(*m_base, &e)) << e.toStdString();
-        ASSERT_TRUE(m_pac.start());
-        ASSERT_TRUE(m_emp.apuntaA(m_pac, &e)) << e.toStdString();
-        stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
-        m_ctx = m_emp.contexto();
-        m_ganchos.timbrar = [this](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(m_ctx, serie, folio); };
-    }
-    db::Db &db() { return m_emp.db(); }
     QStringList lineas(const EmpresaReal::Guardado &g, const QString &nombre)
     {
         QStringList r;
@@ -266,12 +251,6 @@ protected:
     void selecciona(QTableView *v, int fila) { v->setCurrentIndex(v->model()->index(fila, 0)); }
     QString ultimo() const { return m_mensajes.box.entries.isEmpty() ? QString() : m_mensajes.box.entries.last().text; }
 
-    std::unique_ptr<test::TestDatabase> m_base;
-    test::EmpresaTimbrado m_emp;
-    test::FakeAteb m_pac;
-    stamping::ContextoPac m_ctx;
-    cfdi40::GanchosGeneracion m_ganchos;
-    ui::ScopedRecordingMessages m_mensajes;
 };
 
 TEST_F(RejillasTimbradas, TresAddendasSobreUnaFacturaTimbrada)
