@@ -215,19 +215,9 @@ bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QS
 
 namespace {
 
-QLineEdit *caja(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &inicial = {},
-                const QString &ayuda = {})
-{
-    auto *e = new QLineEdit(inicial);
-    e->setObjectName(QLatin1String(nombre));
-    e->setToolTip(ayuda);
-    f->addRow(etiqueta, e);
-    return e;
-}
-
 QLineEdit *numerica(QFormLayout *f, const char *nombre, const QString &etiqueta, bool decimales, const QString &ayuda = {})
 {
-    QLineEdit *e = caja(f, nombre, etiqueta, {}, ayuda);
+    QLineEdit *e = CajaTexto(f, nombre, etiqueta, {}, ayuda);
     const QString patron = decimales ? QStringLiteral("-?[0-9]{0,13}(\\.[0-9]{0,6})?") : QStringLiteral("-?[0-9]{0,5}");
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), e));
     e->setAlignment(Qt::AlignRight);
@@ -244,37 +234,37 @@ frmAddendaLoreal::frmAddendaLoreal(db::Db &db, QWidget *parent)
     // The serie takes letters only.
     txtSerie->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-zÑñ]*")), txtSerie));
     QFormLayout *f = campos();
-    TxtTipoDocumento = caja(f, "TxtTipoDocumento", QStringLiteral("Tipo Documento"), QStringLiteral("Factura"));
+    TxtTipoDocumento = CajaTexto(f, "TxtTipoDocumento", QStringLiteral("Tipo Documento"), QStringLiteral("Factura"));
     auto marco = [&](const QString &titulo) {
         auto *g = new QGroupBox(titulo);
         auto *fg = new QFormLayout(g);
         f->addRow(g);
         return fg;
     };
-    TxtRIEmisor = caja(marco(QStringLiteral("Emisor")), "TxtRIEmisor", QStringLiteral("RI:"));
-    TxtRIReceptor = caja(marco(QStringLiteral("Receptor")), "TxtRIReceptor", QStringLiteral("RI:"));
+    TxtRIEmisor = CajaTexto(marco(QStringLiteral("Emisor")), "TxtRIEmisor", QStringLiteral("RI:"));
+    TxtRIReceptor = CajaTexto(marco(QStringLiteral("Receptor")), "TxtRIReceptor", QStringLiteral("RI:"));
     QFormLayout *fe = marco(QStringLiteral("Encabezado"));
-    txtMoneda = caja(fe, "txtMoneda", QStringLiteral("Moneda:"), QStringLiteral("MXN"));
-    TxtFolioOrdenCompra = caja(fe, "TxtFolioOrdenCompra", QStringLiteral("Folio Orden Compra:"));
-    TxtFolioNotaRecepcion = caja(fe, "TxtFolioNotaRecepcion", QStringLiteral("Folio Nota Recepción:"));
-    txtFecha = caja(fe, "txtFecha", QStringLiteral("Fecha:"), QStringLiteral("2021-05-29T10:00:00"));
-    TxtCondicionPago = caja(fe, "TxtCondicionPago", QStringLiteral("Condición Pago:"));
-    TxtCargoTipo = caja(fe, "TxtCargoTipo", QStringLiteral("Cargo Tipo:"), {},
+    txtMoneda = CajaTexto(fe, "txtMoneda", QStringLiteral("Moneda:"), QStringLiteral("MXN"));
+    TxtFolioOrdenCompra = CajaTexto(fe, "TxtFolioOrdenCompra", QStringLiteral("Folio Orden Compra:"));
+    TxtFolioNotaRecepcion = CajaTexto(fe, "TxtFolioNotaRecepcion", QStringLiteral("Folio Nota Recepción:"));
+    txtFecha = CajaTexto(fe, "txtFecha", QStringLiteral("Fecha:"), QStringLiteral("2021-05-29T10:00:00"));
+    TxtCondicionPago = CajaTexto(fe, "TxtCondicionPago", QStringLiteral("Condición Pago:"));
+    TxtCargoTipo = CajaTexto(fe, "TxtCargoTipo", QStringLiteral("Cargo Tipo:"), {},
                         QStringLiteral("Se especifica \"E\" para factoraje y \"\" (Vacio) para Pago normal"));
-    TxtNumProveedor = caja(fe, "TxtNumProveedor", QStringLiteral("Número Proveedor:"));
+    TxtNumProveedor = CajaTexto(fe, "TxtNumProveedor", QStringLiteral("Número Proveedor:"));
     TxtIvaPct = numerica(fe, "TxtIvaPct", QStringLiteral("IVA PCT:"), false, QStringLiteral("Porcentaje de IVA"));
     txtIva = numerica(fe, "txtIva", QStringLiteral("IVA:"), true);
     TxtSubtotal = numerica(fe, "TxtSubtotal", QStringLiteral("Subtotal:"), true);
     TxtTotal = numerica(fe, "TxtTotal", QStringLiteral("Total:"), true);
-    txtObservaciones = caja(fe, "txtObservaciones", QStringLiteral("Observaciones:"), {},
+    txtObservaciones = CajaTexto(fe, "txtObservaciones", QStringLiteral("Observaciones:"), {},
                             QStringLiteral("Comentarios referentes a la factura (Opcional)"));
     QFormLayout *fc = marco(QStringLiteral("Cuerpo"));
     TxtCantidadPartida = numerica(fc, "TxtCantidadPartida", QStringLiteral("Cantidad:"), true);
-    TxtConceptoPartida = caja(fc, "TxtConceptoPartida", QStringLiteral("Concepto:"));
+    TxtConceptoPartida = CajaTexto(fc, "TxtConceptoPartida", QStringLiteral("Concepto:"));
     TxtPUnitarioPartida = numerica(fc, "TxtPUnitarioPartida", QStringLiteral("PUnitario:"), true);
     TxtImportePartida = numerica(fc, "TxtImportePartida", QStringLiteral("Importe:"), true);
-    TxtUnidadMedidaPartida = caja(fc, "TxtUnidadMedidaPartida", QStringLiteral("Unidad Medida:"));
-    TxtPartidaPartida = caja(fc, "TxtPartidaPartida", QStringLiteral("Partida:"));
+    TxtUnidadMedidaPartida = CajaTexto(fc, "TxtUnidadMedidaPartida", QStringLiteral("Unidad Medida:"));
+    TxtPartidaPartida = CajaTexto(fc, "TxtPartidaPartida", QStringLiteral("Partida:"));
     TxtIvaPartida = numerica(fc, "TxtIvaPartida", QStringLiteral("Iva:"), true);
     TxtIVAPCTPartida = numerica(fc, "TxtIVAPCTPartida", QStringLiteral("IVAPCT:"), true);
     limpiarPartida();

@@ -125,6 +125,10 @@ protected:
     QStringList lineas() const override;
 };
 
+// A labelled text box added to a form, named for lookups.
+QLineEdit *CajaTexto(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &inicial = {},
+                     const QString &ayuda = {});
+
 // Registers the addenda windows by their names.
 void registerAddendaWindows();
 
