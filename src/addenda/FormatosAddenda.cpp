@@ -10,21 +10,6 @@ namespace nuv::addenda {
 
 namespace {
 
-QString t(const QString &s)
-{
-    return EscaparXML(text::vbTrim(s));
-}
-
-QString elemento(const QString &nombre, const QString &valor)
-{
-    return QStringLiteral("<%1>%2</%1>").arg(nombre, valor);
-}
-
-QString atributo(const QString &nombre, const QString &valor)
-{
-    return QStringLiteral(" %1=\"%2\"").arg(nombre, valor);
-}
-
 QString requerido(const QString &campo, bool femenino)
 {
     return femenino ? QStringLiteral("La \"%1\" es requerida").arg(campo) : QStringLiteral("El \"%1\" es requerido").arg(campo);
@@ -44,27 +29,18 @@ QString primeraFalta(std::initializer_list<std::pair<const QString &, QString>> 
     return {};
 }
 
-// The buyers publish these namespaces; a change on their side is a settings
-// edit, not a new build.
-QString espacioComprador(const QString &ajuste, const QString &porOmision)
-{
-    const auto store = settings::Store::open();
-    const QString v = store ? store->value(ajuste).trimmed() : QString();
-    return v.isEmpty() ? porOmision : v;
-}
-
 QString sanminaNs()
 {
-    return espacioComprador(QStringLiteral("AddendaSanminaNamespace"),
+    return EspacioComprador(QStringLiteral("AddendaSanminaNamespace"),
                             QStringLiteral("https://www.sanmina.com/addenda/partners-access"));
 }
 
-QString sanofiNs()
-{
-    return espacioComprador(QStringLiteral("AddendaSanofiNamespace"), QStringLiteral("https://www.sanofi.com.mx/addendas"));
-}
-
 } // namespace
+
+QString EspacioSanofi()
+{
+    return EspacioComprador(QStringLiteral("AddendaSanofiNamespace"), QStringLiteral("https://www.sanofi.com.mx/addendas"));
+}
 
 QString NumeroConDecimales(double valor, int minimos, int maximos)
 {
@@ -101,22 +77,22 @@ QStringList LineasFemsa(const DatosFemsa &d)
     const QString sep = d.consignacion ? QStringLiteral("/") : QString();
     return {QStringLiteral("<Documento>"),
             QStringLiteral("<FacturaFemsa>"),
-            elemento(QStringLiteral("noVersAdd"), t(d.version)),
-            elemento(QStringLiteral("claseDoc"), EscaparXML(clase)),
-            elemento(QStringLiteral("noSociedad"), t(d.sociedad)),
-            elemento(QStringLiteral("noProveedor"), t(d.proveedor)),
-            elemento(QStringLiteral("noPedido"), t(d.pedido)),
-            elemento(QStringLiteral("moneda"), t(d.moneda)),
-            elemento(QStringLiteral("noEntrada"), t(d.entrada)),
-            elemento(QStringLiteral("noRemision"), t(d.remision)),
-            elemento(QStringLiteral("noSocio"), t(d.socio)),
-            elemento(clase == u"2" ? QStringLiteral("centro") : QStringLiteral("centroCostos"), t(d.centroCosto)),
-            elemento(QStringLiteral("iniPerLiq"), t(d.diaInicio) + sep + t(d.mesInicio) + sep + t(d.anoInicio)),
-            elemento(QStringLiteral("finPerLiq"), t(d.diaFin) + sep + t(d.mesFin) + sep + t(d.anoFin)),
-            elemento(QStringLiteral("retencion1"), t(d.retencion1)),
-            elemento(QStringLiteral("retencion2"), t(d.retencion2)),
-            elemento(QStringLiteral("email"), t(d.correo)),
-            elemento(QStringLiteral("datosAdicionales"), t(d.datosAdicionales)),
+            Elemento(QStringLiteral("noVersAdd"), TextoXML(d.version)),
+            Elemento(QStringLiteral("claseDoc"), EscaparXML(clase)),
+            Elemento(QStringLiteral("noSociedad"), TextoXML(d.sociedad)),
+            Elemento(QStringLiteral("noProveedor"), TextoXML(d.proveedor)),
+            Elemento(QStringLiteral("noPedido"), TextoXML(d.pedido)),
+            Elemento(QStringLiteral("moneda"), TextoXML(d.moneda)),
+            Elemento(QStringLiteral("noEntrada"), TextoXML(d.entrada)),
+            Elemento(QStringLiteral("noRemision"), TextoXML(d.remision)),
+            Elemento(QStringLiteral("noSocio"), TextoXML(d.socio)),
+            Elemento(clase == u"2" ? QStringLiteral("centro") : QStringLiteral("centroCostos"), TextoXML(d.centroCosto)),
+            Elemento(QStringLiteral("iniPerLiq"), TextoXML(d.diaInicio) + sep + TextoXML(d.mesInicio) + sep + TextoXML(d.anoInicio)),
+            Elemento(QStringLiteral("finPerLiq"), TextoXML(d.diaFin) + sep + TextoXML(d.mesFin) + sep + TextoXML(d.anoFin)),
+            Elemento(QStringLiteral("retencion1"), TextoXML(d.retencion1)),
+            Elemento(QStringLiteral("retencion2"), TextoXML(d.retencion2)),
+            Elemento(QStringLiteral("email"), TextoXML(d.correo)),
+            Elemento(QStringLiteral("datosAdicionales"), TextoXML(d.datosAdicionales)),
             QStringLiteral("</FacturaFemsa>"),
             QStringLiteral("</Documento>")};
 }
@@ -131,13 +107,13 @@ QString ValidarGamesa(const DatosGamesa &d)
 
 QStringList LineasGamesa(const DatosGamesa &d)
 {
-    return {QStringLiteral("<AddendaCFDServicios") + atributo(QStringLiteral("xmlns"), QStringLiteral("http://www.sat.gob.mx/cfd/2")) +
-                atributo(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance")) +
-                atributo(QStringLiteral("xmlns:xsd"), QStringLiteral("http://www.w3.org/2001/XMLSchema")) +
-                atributo(QStringLiteral("TipoDocumento"), t(d.tipoDocumento)) + atributo(QStringLiteral("Version"), t(d.version)) +
+    return {QStringLiteral("<AddendaCFDServicios") + Atributo(QStringLiteral("xmlns"), QStringLiteral("http://www.sat.gob.mx/cfd/2")) +
+                Atributo(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance")) +
+                Atributo(QStringLiteral("xmlns:xsd"), QStringLiteral("http://www.w3.org/2001/XMLSchema")) +
+                Atributo(QStringLiteral("TipoDocumento"), TextoXML(d.tipoDocumento)) + Atributo(QStringLiteral("Version"), TextoXML(d.version)) +
                 QStringLiteral(">"),
-            elemento(QStringLiteral("OrdendeCompra"), t(d.ordenCompra)),
-            elemento(QStringLiteral("NotadeEntrega"), t(d.notaEntrega)),
+            Elemento(QStringLiteral("OrdendeCompra"), TextoXML(d.ordenCompra)),
+            Elemento(QStringLiteral("NotadeEntrega"), TextoXML(d.notaEntrega)),
             QStringLiteral("</AddendaCFDServicios>")};
 }
 
@@ -148,7 +124,7 @@ QString ValidarPemex(const QString &datos)
 
 QStringList LineasPemex(const QString &datos)
 {
-    return {t(datos)};
+    return {TextoXML(datos)};
 }
 
 QString MuestraPemex()
@@ -172,15 +148,15 @@ QStringList LineasSanmina(const DocumentoEncontrado &doc, const DatosSanmina &d)
     // Typed texts go as typed (not trimmed), escaped once.
     const QString ns = sanminaNs();
     return {QStringLiteral("<SANMINA:AP") +
-            atributo(QStringLiteral("xsi:schemaLocation"), ns + QStringLiteral(" ") + ns +
+            Atributo(QStringLiteral("xsi:schemaLocation"), ns + QStringLiteral(" ") + ns +
                                                                QStringLiteral("/addenda-sanmina.xsd")) +
-            atributo(QStringLiteral("xmlns:SANMINA"), ns) +
-            atributo(QStringLiteral("InternalInvoiceNumber"), EscaparXML(doc.serie + QString::number(doc.folio))) +
-            atributo(QStringLiteral("ExchangeRate"), NumeroConDecimales(d.tipoCambio.value_or(0), 4, 6)) +
-            atributo(QStringLiteral("Currency"), EscaparXML(d.moneda)) +
-            atributo(QStringLiteral("CustomerCode"), EscaparXML(d.cliente)) +
-            atributo(QStringLiteral("LegalEntityName"), EscaparXML(d.entidadLegal)) +
-            atributo(QStringLiteral("email"), EscaparXML(d.correo)) + atributo(QStringLiteral("PONumber"), EscaparXML(d.poNumber)) +
+            Atributo(QStringLiteral("xmlns:SANMINA"), ns) +
+            Atributo(QStringLiteral("InternalInvoiceNumber"), EscaparXML(doc.serie + QString::number(doc.folio))) +
+            Atributo(QStringLiteral("ExchangeRate"), NumeroConDecimales(d.tipoCambio.value_or(0), 4, 6)) +
+            Atributo(QStringLiteral("Currency"), EscaparXML(d.moneda)) +
+            Atributo(QStringLiteral("CustomerCode"), EscaparXML(d.cliente)) +
+            Atributo(QStringLiteral("LegalEntityName"), EscaparXML(d.entidadLegal)) +
+            Atributo(QStringLiteral("email"), EscaparXML(d.correo)) + Atributo(QStringLiteral("PONumber"), EscaparXML(d.poNumber)) +
             QStringLiteral("/>")};
 }
 
@@ -213,13 +189,35 @@ QString ValidarComplementoSanofi(const DatosComplementoSanofi &d)
 
 QStringList LineasComplementoSanofi(const DatosComplementoSanofi &d)
 {
-    const QString ns = sanofiNs();
+    const QString ns = EspacioSanofi();
     return {QStringLiteral("<Complementosanofi") +
-                atributo(QStringLiteral("xsi:schemaLocation"), ns + QStringLiteral(" ") + ns + QStringLiteral("/sanofi.xsd")) +
-                atributo(QStringLiteral("xmlns:sanofi"), ns) + QStringLiteral(">"),
-            elemento(QStringLiteral("sanofi:NUM_ORDEN"), t(d.numOrden)),
-            elemento(QStringLiteral("sanofi:CORREO_SANOFI"), t(d.correo)),
+                Atributo(QStringLiteral("xsi:schemaLocation"), ns + QStringLiteral(" ") + ns + QStringLiteral("/sanofi.xsd")) +
+                Atributo(QStringLiteral("xmlns:sanofi"), ns) + QStringLiteral(">"),
+            Elemento(QStringLiteral("sanofi:NUM_ORDEN"), TextoXML(d.numOrden)),
+            Elemento(QStringLiteral("sanofi:CORREO_SANOFI"), TextoXML(d.correo)),
             QStringLiteral("</Complementosanofi>")};
+}
+
+QString TextoXML(const QString &s)
+{
+    return EscaparXML(text::vbTrim(s));
+}
+
+QString Elemento(const QString &nombre, const QString &valor)
+{
+    return QStringLiteral("<%1>%2</%1>").arg(nombre, valor);
+}
+
+QString Atributo(const QString &nombre, const QString &valor)
+{
+    return QStringLiteral(" %1=\"%2\"").arg(nombre, valor);
+}
+
+QString EspacioComprador(const QString &ajuste, const QString &porOmision)
+{
+    const auto store = settings::Store::open();
+    const QString v = store ? store->value(ajuste).trimmed() : QString();
+    return v.isEmpty() ? porOmision : v;
 }
 
 } // namespace nuv::addenda

@@ -54,6 +54,19 @@ struct DatosComplementoSanofi {
 };
 QString ValidarComplementoSanofi(const DatosComplementoSanofi &d);
 QStringList LineasComplementoSanofi(const DatosComplementoSanofi &d);
+// The namespace SANOFI publishes for its addenda (settings may override it).
+QString EspacioSanofi();
+
+// A typed value as the lines carry it: trimmed, then escaped.
+QString TextoXML(const QString &s);
+// <nombre>valor</nombre>; the value is already escaped.
+QString Elemento(const QString &nombre, const QString &valor);
+// One attribute as a line carries it: a blank, the name, ="value".
+QString Atributo(const QString &nombre, const QString &valor);
+
+// A namespace the buyer publishes: the settings' value when there is one
+// (a change on their side is a settings edit, not a new build).
+QString EspacioComprador(const QString &ajuste, const QString &porOmision);
 
 // Numbers the way the buyers' masks want them: at least one integer digit,
 // `minimos` to `maximos` decimals, no grouping.

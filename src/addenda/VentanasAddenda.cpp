@@ -1,5 +1,13 @@
 #include "addenda/VentanasAddenda.h"
 
+#include "addenda/AddendaDupont.h"
+#include "addenda/AddendaMabe.h"
+#include "addenda/AddendaPilgrims.h"
+#include "addenda/AddendaAsofarma.h"
+#include "addenda/AddendaPepsico.h"
+#include "addenda/AddendaSanofi.h"
+#include "addenda/AddendaCommsa.h"
+#include "addenda/AddendaLoreal.h"
 #include "addenda/Liverpool.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/Factura40.h"
@@ -23,10 +31,8 @@
 
 namespace nuv::addenda {
 
-namespace {
-
-QLineEdit *texto(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &inicial = {},
-                 const QString &ayuda = {})
+QLineEdit *CajaTexto(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &inicial,
+                     const QString &ayuda)
 {
     auto *e = new QLineEdit(inicial);
     e->setObjectName(QLatin1String(nombre));
@@ -34,6 +40,8 @@ QLineEdit *texto(QFormLayout *f, const char *nombre, const QString &etiqueta, co
     f->addRow(etiqueta, e);
     return e;
 }
+
+namespace {
 
 QComboBox *combo(QFormLayout *f, const char *nombre, const QString &etiqueta, const QStringList &lista,
                  const QString &ayuda = {})
@@ -58,8 +66,8 @@ VentanaAddendaTimbrada::VentanaAddendaTimbrada(db::Db &db, const QString &nombre
     auto *busqueda = new QGroupBox(QStringLiteral("Datos Serie - Folio "));
     busqueda->setObjectName(QStringLiteral("frameSerieFolio"));
     auto *fb = new QFormLayout(busqueda);
-    txtSerie = texto(fb, "txtSerie", QStringLiteral("Serie"));
-    txtFolio = texto(fb, "txtFolio", QStringLiteral("Folio:"));
+    txtSerie = CajaTexto(fb, "txtSerie", QStringLiteral("Serie"));
+    txtFolio = CajaTexto(fb, "txtFolio", QStringLiteral("Folio:"));
     txtFolio->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtFolio));
     cmdBuscar = new QPushButton(QStringLiteral("Buscar"));
     cmdBuscar->setObjectName(QStringLiteral("cmdBuscar"));
@@ -120,7 +128,8 @@ bool VentanaAddendaTimbrada::almacenar()
     despuesDeGuardar(*m_doc);
     ui::messages().info(mensajeExito(), ui::productTitle());
     m_doc.reset();
-    close();
+    if (cerrarAlGuardar())
+        close();
     return true;
 }
 
@@ -132,26 +141,26 @@ frmAddendaFemsa::frmAddendaFemsa(db::Db &db, QWidget *parent)
     marcoCampos()->setTitle(QStringLiteral("Datos Addenda Femsa"));
     QFormLayout *f = campos();
     const QStringList retenciones{QStringLiteral("Fletes"), QStringLiteral("Honorarios"), QStringLiteral("Arrendamientos")};
-    TxtVersionAddenda = texto(f, "TxtVersionAddenda", QStringLiteral("Version Addenda:"), QStringLiteral("1"),
+    TxtVersionAddenda = CajaTexto(f, "TxtVersionAddenda", QStringLiteral("Version Addenda:"), QStringLiteral("1"),
                               QStringLiteral("Dato fijo, debe ser el valor: 1"));
     CmbClaseDeDocumento = combo(f, "CmbClaseDeDocumento", QStringLiteral("Clase de Documento:"),
                                 {QStringLiteral("1=Factura"), QStringLiteral("2=Consignación"), QStringLiteral("3=Retención"),
                                  QStringLiteral("8=Nota de Cargo"), QStringLiteral("9=Nota de Crédito")},
                                 QStringLiteral("1=Factura; 2=Consignación, 3=Retención, 8=Nota de Cargo, 9=para Nota de Credito."));
-    TxtNumeroDeSociedad = texto(f, "TxtNumeroDeSociedad", QStringLiteral("Número de Sociedad:"), {},
+    TxtNumeroDeSociedad = CajaTexto(f, "TxtNumeroDeSociedad", QStringLiteral("Número de Sociedad:"), {},
                                 QStringLiteral("Identificación de la Razón Social Receptora"));
-    TxtNumeroDeProveedor = texto(f, "TxtNumeroDeProveedor", QStringLiteral("Número de Proveedor:"), {},
+    TxtNumeroDeProveedor = CajaTexto(f, "TxtNumeroDeProveedor", QStringLiteral("Número de Proveedor:"), {},
                                  QStringLiteral("Dato asignado por el área de Abastecimientos correspondiente."));
-    TxtNumeroDePedido = texto(f, "TxtNumeroDePedido", QStringLiteral("Número De Pedido:"), {},
+    TxtNumeroDePedido = CajaTexto(f, "TxtNumeroDePedido", QStringLiteral("Número De Pedido:"), {},
                               QStringLiteral("Numero de Orden de Compra de KOF."));
     CmbMoneda = combo(f, "CmbMoneda", QStringLiteral("Moneda:"), {QStringLiteral("MXN"), QStringLiteral("USD"), QStringLiteral("EUR")},
                       QStringLiteral("MXN=Pesos, USD=Dolares, EUR=Euros"));
-    TxtNumeroDeEntrada = texto(f, "TxtNumeroDeEntrada", QStringLiteral("Número De Entrada:"), {},
+    TxtNumeroDeEntrada = CajaTexto(f, "TxtNumeroDeEntrada", QStringLiteral("Número De Entrada:"), {},
                                QStringLiteral("Es el Numero de Recepción del Almacén de KOF"));
-    TxtNumeroDeRemision = texto(f, "TxtNumeroDeRemision", QStringLiteral("Número De Remisión:"), {},
+    TxtNumeroDeRemision = CajaTexto(f, "TxtNumeroDeRemision", QStringLiteral("Número De Remisión:"), {},
                                 QStringLiteral("Es el numero de remisión del documento de embarque del proveedor"));
-    TxtNumeroDeSocio = texto(f, "TxtNumeroDeSocio", QStringLiteral("Número De Socio:"), {}, QStringLiteral("Dejar vacio"));
-    TxtCentroDeCosto = texto(f, "TxtCentroDeCosto", QStringLiteral("Centro de Costo:"), {},
+    TxtNumeroDeSocio = CajaTexto(f, "TxtNumeroDeSocio", QStringLiteral("Número De Socio:"), {}, QStringLiteral("Dejar vacio"));
+    TxtCentroDeCosto = CajaTexto(f, "TxtCentroDeCosto", QStringLiteral("Centro de Costo:"), {},
                              QStringLiteral("Division a la cual aplicara el pago. Dato proporcionado por abastecimientos."));
     ChkConsignacion = new QCheckBox;
     ChkConsignacion->setObjectName(QStringLiteral("ChkConsignacion"));
@@ -175,9 +184,9 @@ frmAddendaFemsa::frmAddendaFemsa(db::Db &db, QWidget *parent)
                                             "etc. Favor de solicitar a Mesa de Apoyo");
     CmbCodigoRetencion1 = combo(f, "CmbCodigoRetencion1", QStringLiteral("Codigo Retencion 1:"), retenciones, ayudaRet);
     CmbCodigoRetencion2 = combo(f, "CmbCodigoRetencion2", QStringLiteral("Codigo Retención 2:"), retenciones, ayudaRet);
-    TxtCorreoElectronicoAddenda = texto(f, "TxtCorreoElectronicoAddenda", QStringLiteral("Correo Electrónico:"), {},
+    TxtCorreoElectronicoAddenda = CajaTexto(f, "TxtCorreoElectronicoAddenda", QStringLiteral("Correo Electrónico:"), {},
                                         QStringLiteral("Correo Electronico de Contacto"));
-    txtdatosadicionales = texto(f, "txtdatosadicionales", QStringLiteral("Datos Adicionales:"), {},
+    txtdatosadicionales = CajaTexto(f, "txtdatosadicionales", QStringLiteral("Datos Adicionales:"), {},
                                 QStringLiteral("Correo Electronico de Contacto"));
     move(0, 0);
 }
@@ -216,10 +225,10 @@ frmAddendaGamesa::frmAddendaGamesa(db::Db &db, QWidget *parent)
     setWindowTitle(QStringLiteral("Addenda Gamesa"));
     marcoCampos()->setTitle(QStringLiteral("Datos Addenda Gamesa"));
     QFormLayout *f = campos();
-    txtTipoDocumento = texto(f, "txtTipoDocumento", QStringLiteral("Tipo Documento:"), QStringLiteral("1"));
-    txtVersion = texto(f, "txtVersion", QStringLiteral("Versión:"), QStringLiteral("1.0"));
-    txtOrdenCompra = texto(f, "txtOrdenCompra", QStringLiteral("Orden de Compra:"));
-    txtNotaDeEntrega = texto(f, "txtNotaDeEntrega", QStringLiteral("Nota de Entrega:"));
+    txtTipoDocumento = CajaTexto(f, "txtTipoDocumento", QStringLiteral("Tipo Documento:"), QStringLiteral("1"));
+    txtVersion = CajaTexto(f, "txtVersion", QStringLiteral("Versión:"), QStringLiteral("1.0"));
+    txtOrdenCompra = CajaTexto(f, "txtOrdenCompra", QStringLiteral("Orden de Compra:"));
+    txtNotaDeEntrega = CajaTexto(f, "txtNotaDeEntrega", QStringLiteral("Nota de Entrega:"));
     move(0, 0);
 }
 
@@ -276,14 +285,14 @@ frmAddendaSanmina::frmAddendaSanmina(db::Db &db, QWidget *parent)
     setWindowTitle(QStringLiteral("Addenda Sanmina"));
     marcoCampos()->setTitle(QStringLiteral("Datos Addenda Sanmina"));
     QFormLayout *f = campos();
-    txtTipoCambio = texto(f, "txtTipoCambio", QStringLiteral("Tipo de Cambio:"));
+    txtTipoCambio = CajaTexto(f, "txtTipoCambio", QStringLiteral("Tipo de Cambio:"));
     txtTipoCambio->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-?[0-9]{0,5}(\\.[0-9]{0,4})?")), txtTipoCambio));
-    txtTipoMoneda = texto(f, "txtTipoMoneda", QStringLiteral("Moneda:"));
-    txtNoCliente = texto(f, "txtNoCliente", QStringLiteral("Codigo de Cliente:"));
-    txtNomEnLegal = texto(f, "txtNomEnLegal", QStringLiteral("Nombre Entidad Legal:"));
-    txtMail = texto(f, "txtMail", QStringLiteral("Correo Electronico:"));
-    txtPoNumber = texto(f, "txtPoNumber", QStringLiteral("PONumber:"));
+    txtTipoMoneda = CajaTexto(f, "txtTipoMoneda", QStringLiteral("Moneda:"));
+    txtNoCliente = CajaTexto(f, "txtNoCliente", QStringLiteral("Codigo de Cliente:"));
+    txtNomEnLegal = CajaTexto(f, "txtNomEnLegal", QStringLiteral("Nombre Entidad Legal:"));
+    txtMail = CajaTexto(f, "txtMail", QStringLiteral("Correo Electronico:"));
+    txtPoNumber = CajaTexto(f, "txtPoNumber", QStringLiteral("PONumber:"));
 }
 
 DatosSanmina frmAddendaSanmina::datos() const
@@ -328,8 +337,8 @@ frmAddendaComSanofi::frmAddendaComSanofi(db::Db &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAddendaComSanofi"));
     setWindowTitle(QStringLiteral("Addenda Complementosanofi"));
-    txtNumOrden = texto(campos(), "txtNumOrden", QStringLiteral("Num_Orden"));
-    txtCorreoSanofi = texto(campos(), "txtCorreoSanofi", QStringLiteral("Correo_Sanofi"));
+    txtNumOrden = CajaTexto(campos(), "txtNumOrden", QStringLiteral("Num_Orden"));
+    txtCorreoSanofi = CajaTexto(campos(), "txtCorreoSanofi", QStringLiteral("Correo_Sanofi"));
 }
 
 QString frmAddendaComSanofi::validar() const
@@ -359,6 +368,14 @@ void registerAddendaWindows()
     registra("frmAddendaPemex", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaPemex(db, p); });
     registra("frmAddendaSanmina", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaSanmina(db, p); });
     registra("frmAddendaComSanofi", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaComSanofi(db, p); });
+    registra("frmAddendaMabe", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaMabe(db, p); });
+    registra("frmAddendaDupont", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaDupont(db, p); });
+    registra("frmAddendaPilgrims", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaPilgrims(db, p); });
+    registra("frmAddendaAsofarma", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaAsofarma(db, p); });
+    registra("frmAddendaSanofi", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaSanofi(db, p); });
+    registra("frmAddendaPepsico", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaPepsico(db, p); });
+    registra("frmAddendaCommsa", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaCommsa(db, p); });
+    registra("frmAddendaLoreal", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaLoreal(db, p); });
     registra("frmAddendaLiverpool", [](db::Db &db, QWidget *p) -> QWidget * { return new frmAddendaLiverpool(db, p); });
 }
 

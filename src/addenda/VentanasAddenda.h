@@ -32,7 +32,7 @@ public:
     QPushButton *cmdBuscar, *cmdAlmacenar, *cmdSalir;
     const std::optional<DocumentoEncontrado> &encontrado() const { return m_doc; }
 
-    void buscar();
+    virtual void buscar();
     // Validation, store and its real outcome; the window closes on success.
     bool almacenar();
 
@@ -44,9 +44,12 @@ protected:
     virtual QStringList lineas() const = 0;
     virtual void documentoEncontrado() {}
     void olvidarDocumento() { m_doc.reset(); }
+    void fijarDocumento(const DocumentoEncontrado &d) { m_doc = d; }
     virtual QString mensajeExito() const { return MensajeAlmacenada(m_titulo); }
     // The window's own step after the store, before the success message.
     virtual void despuesDeGuardar(const DocumentoEncontrado &) {}
+    // Windows that stay open after a store (a new search is needed then).
+    virtual bool cerrarAlGuardar() const { return true; }
     db::Db &m_db;
 
 private:
@@ -121,6 +124,10 @@ protected:
     QString validar() const override;
     QStringList lineas() const override;
 };
+
+// A labelled text box added to a form, named for lookups.
+QLineEdit *CajaTexto(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &inicial = {},
+                     const QString &ayuda = {});
 
 // Registers the addenda windows by their names.
 void registerAddendaWindows();

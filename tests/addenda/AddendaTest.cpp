@@ -5,6 +5,7 @@
 
 #include "Apoyo.h"
 #include "ApoyoTimbrado.h"
+#include "EmpresaAddenda.h"
 #include "EmpresaReal.h"
 #include "addenda/AlmacenAddenda.h"
 #include "addenda/FormatosAddenda.h"
@@ -59,24 +60,8 @@ QString correr(const QString &programa, const QStringList &args, int *codigo = n
     return QString::fromUtf8(p.readAll());
 }
 
-class Addenda : public ::testing::Test {
+class Addenda : public EmpresaAddenda {
 protected:
-    void SetUp() override
-    {
-        NUV_REQUIRE_SAT();
-        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
-        QString skip, e;
-        m_base = test::TestDatabase::create(&skip);
-        if (!m_base)
-            GTEST_SKIP() << skip.toStdString();
-        ASSERT_TRUE(m_emp.crear(*m_base, &e)) << e.toStdString();
-        ASSERT_TRUE(m_pac.start());
-        ASSERT_TRUE(m_emp.apuntaA(m_pac, &e)) << e.toStdString();
-        stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
-        m_ctx = m_emp.contexto();
-        m_ganchos.timbrar = [this](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(m_ctx, serie, folio); };
-    }
-    db::Db &db() { return m_emp.db(); }
 
     // Captured, saved, sealed and stamped as the capture window does it.
     void timbra(const EmpresaReal::Captura &c, EmpresaReal::Guardado *g, cfdi40::ResultadoGeneracion *r)
@@ -126,12 +111,6 @@ protected:
         w.cmdAlmacenar->click();
     }
 
-    std::unique_ptr<test::TestDatabase> m_base;
-    test::EmpresaTimbrado m_emp;
-    test::FakeAteb m_pac;
-    stamping::ContextoPac m_ctx;
-    cfdi40::GanchosGeneracion m_ganchos;
-    ui::ScopedRecordingMessages m_mensajes;
 };
 
 TEST_F(Addenda, FemsaYSanminaSeUnenAlTimbradoSinTocarSelloNiTimbre)

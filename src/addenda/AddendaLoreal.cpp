@@ -1,0 +1,391 @@
+#include "addenda/AddendaLoreal.h"
+
+#include "platform/db/Db.h"
+#include "platform/text/Trim.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTableWidget>
+
+#include <map>
+
+namespace nuv::addenda {
+
+namespace {
+
+QString atributo(const QString &nombre, const QString &valor)
+{
+    return QStringLiteral(" %1=\"%2\"").arg(nombre, valor);
+}
+
+QString interfacturaNs()
+{
+    return EspacioComprador(QStringLiteral("AddendaLorealNamespace"),
+                            QStringLiteral("http://www.interfactura.com/Schemas/Documentos"));
+}
+
+std::optional<text::Decimal> numero(const QString &valor)
+{
+    bool ok = false;
+    const text::Decimal d = text::Decimal::fromString(valor.trimmed(), &ok);
+    if (!ok || valor.trimmed().isEmpty())
+        return std::nullopt;
+    return d;
+}
+
+const text::Decimal kCien(100);
+
+} // namespace
+
+QString MascaraImporte(const QString &valor)
+{
+    const auto d = numero(valor);
+    return d ? d->toString(2) : valor;
+}
+
+QString MascaraEntera(const QString &valor, int digitos)
+{
+    const auto d = numero(valor);
+    if (!d)
+        return valor;
+    QString s = d->abs().toString(0);
+    s = s.rightJustified(digitos, u'0');
+    return d->round(0).isNegative() ? u'-' + s : s;
+}
+
+QString ValidarLoreal(const DatosLoreal &d, bool cuerpoVacio)
+{
+    const std::pair<const QString &, const char *> campos[] = {
+        {d.riEmisor, "El \"RI Emisor\" es requerido"},
+        {d.riReceptor, "El \"RI Receptor\" es requerido"},
+        {d.moneda, "La \"Moneda\" es requerida"},
+        {d.ivaPct, "El \"IVA PCT\" es requerido"},
+        {d.iva, "El \"IVA\" es requerido"},
+        {d.folioOrdenCompra, "El \"Folio de Orden de Compra\" es requerido"},
+        {d.numProveedor, "El \"Número de Proveedor\" es requerido"},
+        {d.cargoTipo, "El \"Cargo\" es requerido"},
+        {d.observaciones, "Las \"Observaciones\" son requeridas"},
+        {d.condicionPago, "La \"Condición de Pago\" es requerida"}};
+    for (const auto &[valor, mensaje] : campos)
+        if (valor.isEmpty())
+            return QString::fromUtf8(mensaje);
+    if (cuerpoVacio)
+        return QStringLiteral("Falta Información en la Tabla de Cuerpo.");
+    return {};
+}
+
+QStringList LineasLoreal(const DocumentoEncontrado &doc, const DatosLoreal &d)
+{
+    const QString ns = interfacturaNs();
+    const QString t2 = QStringLiteral("\t\t"), t3 = QStringLiteral("\t\t\t"), t4 = QStringLiteral("\t\t\t\t");
+    QStringList l;
+    l << t2 + QStringLiteral("<if:FacturaInterfactura") + atributo(QStringLiteral("TipoDocumento"), EscaparXML(d.tipoDocumento)) +
+             atributo(QStringLiteral("schemaLocation"), ns + u' ' + ns + QStringLiteral("/DocumentoInterfactura.xsd")) +
+             atributo(QStringLiteral("xmlns:if"), ns) + u'>';
+    l << t3 + QStringLiteral("<if:Emisor") + atributo(QStringLiteral("RI"), EscaparXML(d.riEmisor)) + QStringLiteral("/>");
+    l << t3 + QStringLiteral("<if:Receptor") + atributo(QStringLiteral("RI"), EscaparXML(d.riReceptor)) + QStringLiteral("/>");
+    // Serie and folio are those of the document the block is stored for.
+    const std::pair<const char *, QString> encabezado[] = {
+        {"Moneda", EscaparXML(d.moneda)},
+        {"FolioOrdenCompra", EscaparXML(d.folioOrdenCompra)},
+        {"FolioNotaRecepcion", EscaparXML(d.folioNotaRecepcion)},
+        {"Fecha", EscaparXML(d.fecha)},
+        {"Folio", QString::number(doc.folio)},
+        {"Serie", EscaparXML(doc.serie)},
+        {"CondicionPago", EscaparXML(d.condicionPago)},
+        {"CargoTipo", EscaparXML(d.cargoTipo)},
+        {"IVAPCT", EscaparXML(d.ivaPct)},
+        {"Iva", EscaparXML(MascaraImporte(d.iva))},
+        {"NumProveedor", EscaparXML(d.numProveedor)},
+        {"Subtotal", EscaparXML(MascaraImporte(d.subtotal))},
+        {"Total", EscaparXML(MascaraImporte(d.total))},
+        {"Observaciones", EscaparXML(d.observaciones)}};
+    QString e = t3 + QStringLiteral("<if:Encabezado");
+    for (const auto &[nombre, valor] : encabezado)
+        e += atributo(QLatin1String(nombre), valor);
+    l << e + QStringLiteral(" >");
+    for (const QStringList &f : d.cuerpo) {
+        const std::pair<const char *, QString> celdas[] = {
+            {"Cantidad", MascaraImporte(f.value(kCantidad))},
+            {"Concepto", f.value(kConcepto)},
+            {"PUnitario", MascaraImporte(f.value(kPUnitario))},
+            {"Importe", MascaraImporte(f.value(kImporte))},
+            {"UnidadMedida", f.value(kUnidadMedida)},
+            {"Partida", f.value(kPartida)},
+            {"Iva", MascaraImporte(f.value(kIva))},
+            {"IVAPCT", MascaraEntera(f.value(kIvaPct), 2)}};
+        QString c = t4 + QStringLiteral("<if:Cuerpo");
+        for (const auto &[nombre, valor] : celdas)
+            c += atributo(QLatin1String(nombre), EscaparXML(valor));
+        l << c + QStringLiteral("/>");
+    }
+    l << t3 + QStringLiteral("</if:Encabezado>") << t2 + QStringLiteral("</if:FacturaInterfactura>");
+    return l;
+}
+
+QStringList FilaCuerpoLoreal(const LineaLoreal &l)
+{
+    const ImpuestoLoreal *imp = nullptr;
+    for (const ImpuestoLoreal &i : l.trasladados)
+        if (!imp || (i.impuesto == u"002" && imp->impuesto != u"002"))
+            imp = &i;
+    QStringList f(kColumnasCuerpo);
+    f[kCantidad] = l.cantidad.toString(2);
+    f[kConcepto] = l.descripcion;
+    f[kPUnitario] = l.precio.toString(2);
+    f[kImporte] = l.importe.toString(2);
+    f[kUnidadMedida] = l.unidad;
+    f[kPartida] = QString::number(l.partida).rightJustified(5, u'0');
+    f[kIva] = imp ? imp->importe.toString(2) : QStringLiteral("0.00");
+    f[kIvaPct] = MascaraEntera(imp ? (imp->tasa * kCien).toString() : QStringLiteral("0"), 2);
+    return f;
+}
+
+bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QString *error)
+{
+    const QString clave = doc.serie + QString::number(doc.folio);
+    db::Query q = db.query(QStringLiteral("SELECT MONEDA, FECHA, SUBTOTAL, TOTAL, TOTALIMPUESTOSTRASLADADOS FROM %1 "
+                                          "WHERE SERIE = ? AND FOLIO = ?")
+                               .arg(doc.encabezado),
+                           {doc.serie, doc.folio});
+    if (!q.ok() || !q.next()) {
+        *error = QStringLiteral("No se pudo leer el documento %1: %2").arg(clave, q.ok() ? QStringLiteral("no existe") : q.error());
+        return false;
+    }
+    const QString moneda = text::vbTrim(q.text(QStringLiteral("MONEDA")));
+    const std::pair<const char *, const char *> monedas[] = {
+        {"Peso Mexicano", "MXN"}, {"Dolar americano", "USD"}, {"Euro", "EUR"}};
+    for (const auto &[descripcion, codigo] : monedas)
+        if (moneda == QLatin1String(descripcion))
+            d->moneda = QLatin1String(codigo);
+    d->fecha = q.dateTime(QStringLiteral("FECHA")).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    d->total = text::Decimal::fromVariant(q.value(QStringLiteral("TOTAL"))).toString(2);
+    d->subtotal = text::Decimal::fromVariant(q.value(QStringLiteral("SUBTOTAL"))).toString(2);
+    d->iva = text::Decimal::fromVariant(q.value(QStringLiteral("TOTALIMPUESTOSTRASLADADOS"))).toString(2);
+    d->ivaPct = QStringLiteral("16");
+    q = db::Query();
+
+    // Lines in their order, each with the transferred taxes of its control number.
+    // Payment receipts and transfers carry no line taxes.
+    const bool conImpuestos = !doc.esPago() && doc.encabezado != u"TRASLADOS";
+    std::map<qint64, QList<ImpuestoLoreal>> impuestos;
+    if (conImpuestos) {
+        db::Query qi = db.query(QStringLiteral("SELECT CONTROL, IMPUESTO, TASAOCUOTA, IMPORTE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? "
+                                    "AND RETENCIONOTRASLADO = 'Traslado' ORDER BY CONTROL, PARTIDA"),
+                     {doc.serie, doc.folio});
+        if (!qi.ok()) {
+            *error = QStringLiteral("No se pudieron leer los impuestos del documento %1: %2").arg(clave, qi.error());
+            return false;
+        }
+        while (qi.next())
+            impuestos[qi.integer(QStringLiteral("CONTROL"))].append(
+                {text::vbTrim(qi.text(QStringLiteral("IMPUESTO"))), text::Decimal::fromVariant(qi.value(QStringLiteral("TASAOCUOTA"))),
+                 text::Decimal::fromVariant(qi.value(QStringLiteral("IMPORTE")))});
+    }
+    // One result set at a time: the PostgreSQL driver drops a pending one.
+    q = db.query(QStringLiteral("SELECT PARTIDA, %1DESCRIPCION, CANTIDAD, PRECIO, IMPORTE, UNIDAD FROM %2 "
+                                "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA")
+                     .arg(conImpuestos ? QStringLiteral("CONTROL, ") : QString(), doc.detalle),
+                 {doc.serie, doc.folio});
+    if (!q.ok()) {
+        *error = QStringLiteral("No se pudieron leer las partidas del documento %1: %2").arg(clave, q.error());
+        return false;
+    }
+    d->cuerpo.clear();
+    while (q.next()) {
+        LineaLoreal l;
+        l.partida = q.integer(QStringLiteral("PARTIDA"));
+        l.descripcion = q.text(QStringLiteral("DESCRIPCION"));
+        l.unidad = q.text(QStringLiteral("UNIDAD"));
+        l.cantidad = text::Decimal::fromVariant(q.value(QStringLiteral("CANTIDAD")));
+        l.precio = text::Decimal::fromVariant(q.value(QStringLiteral("PRECIO")));
+        l.importe = text::Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
+        const auto i = conImpuestos ? impuestos.find(q.integer(QStringLiteral("CONTROL"))) : impuestos.end();
+        if (i != impuestos.end())
+            l.trasladados = i->second;
+        d->cuerpo << FilaCuerpoLoreal(l);
+    }
+    return true;
+}
+
+namespace {
+
+QLineEdit *numerica(QFormLayout *f, const char *nombre, const QString &etiqueta, bool decimales, const QString &ayuda = {})
+{
+    QLineEdit *e = CajaTexto(f, nombre, etiqueta, {}, ayuda);
+    const QString patron = decimales ? QStringLiteral("-?[0-9]{0,13}(\\.[0-9]{0,6})?") : QStringLiteral("-?[0-9]{0,5}");
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), e));
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+} // namespace
+
+frmAddendaLoreal::frmAddendaLoreal(db::Db &db, QWidget *parent)
+    : VentanaAddendaTimbrada(db, QStringLiteral("LOREAL"), QStringLiteral("Loreal"), parent)
+{
+    setObjectName(QStringLiteral("frmAddendaLoreal"));
+    setWindowTitle(QStringLiteral("Addenda Loreal"));
+    // The serie takes letters only.
+    txtSerie->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-zÑñ]*")), txtSerie));
+    QFormLayout *f = campos();
+    TxtTipoDocumento = CajaTexto(f, "TxtTipoDocumento", QStringLiteral("Tipo Documento"), QStringLiteral("Factura"));
+    auto marco = [&](const QString &titulo) {
+        auto *g = new QGroupBox(titulo);
+        auto *fg = new QFormLayout(g);
+        f->addRow(g);
+        return fg;
+    };
+    TxtRIEmisor = CajaTexto(marco(QStringLiteral("Emisor")), "TxtRIEmisor", QStringLiteral("RI:"));
+    TxtRIReceptor = CajaTexto(marco(QStringLiteral("Receptor")), "TxtRIReceptor", QStringLiteral("RI:"));
+    QFormLayout *fe = marco(QStringLiteral("Encabezado"));
+    txtMoneda = CajaTexto(fe, "txtMoneda", QStringLiteral("Moneda:"), QStringLiteral("MXN"));
+    TxtFolioOrdenCompra = CajaTexto(fe, "TxtFolioOrdenCompra", QStringLiteral("Folio Orden Compra:"));
+    TxtFolioNotaRecepcion = CajaTexto(fe, "TxtFolioNotaRecepcion", QStringLiteral("Folio Nota Recepción:"));
+    txtFecha = CajaTexto(fe, "txtFecha", QStringLiteral("Fecha:"), QStringLiteral("2021-05-29T10:00:00"));
+    TxtCondicionPago = CajaTexto(fe, "TxtCondicionPago", QStringLiteral("Condición Pago:"));
+    TxtCargoTipo = CajaTexto(fe, "TxtCargoTipo", QStringLiteral("Cargo Tipo:"), {},
+                        QStringLiteral("Se especifica \"E\" para factoraje y \"\" (Vacio) para Pago normal"));
+    TxtNumProveedor = CajaTexto(fe, "TxtNumProveedor", QStringLiteral("Número Proveedor:"));
+    TxtIvaPct = numerica(fe, "TxtIvaPct", QStringLiteral("IVA PCT:"), false, QStringLiteral("Porcentaje de IVA"));
+    txtIva = numerica(fe, "txtIva", QStringLiteral("IVA:"), true);
+    TxtSubtotal = numerica(fe, "TxtSubtotal", QStringLiteral("Subtotal:"), true);
+    TxtTotal = numerica(fe, "TxtTotal", QStringLiteral("Total:"), true);
+    txtObservaciones = CajaTexto(fe, "txtObservaciones", QStringLiteral("Observaciones:"), {},
+                            QStringLiteral("Comentarios referentes a la factura (Opcional)"));
+    QFormLayout *fc = marco(QStringLiteral("Cuerpo"));
+    TxtCantidadPartida = numerica(fc, "TxtCantidadPartida", QStringLiteral("Cantidad:"), true);
+    TxtConceptoPartida = CajaTexto(fc, "TxtConceptoPartida", QStringLiteral("Concepto:"));
+    TxtPUnitarioPartida = numerica(fc, "TxtPUnitarioPartida", QStringLiteral("PUnitario:"), true);
+    TxtImportePartida = numerica(fc, "TxtImportePartida", QStringLiteral("Importe:"), true);
+    TxtUnidadMedidaPartida = CajaTexto(fc, "TxtUnidadMedidaPartida", QStringLiteral("Unidad Medida:"));
+    TxtPartidaPartida = CajaTexto(fc, "TxtPartidaPartida", QStringLiteral("Partida:"));
+    TxtIvaPartida = numerica(fc, "TxtIvaPartida", QStringLiteral("Iva:"), true);
+    TxtIVAPCTPartida = numerica(fc, "TxtIVAPCTPartida", QStringLiteral("IVAPCT:"), true);
+    limpiarPartida();
+    CmdGuardarPartida = new QPushButton(QStringLiteral("Guardar Partida"));
+    CmdGuardarPartida->setObjectName(QStringLiteral("CmdGuardarPartida"));
+    Command1 = new QPushButton(QStringLiteral("Eliminar Partida"));
+    Command1->setObjectName(QStringLiteral("Command1"));
+    auto *botones = new QHBoxLayout;
+    botones->addWidget(CmdGuardarPartida);
+    botones->addWidget(Command1);
+    fc->addRow(botones);
+    // Twips at 15 to the pixel.
+    MSFGCuerpo = NuevaRejilla("MSFGCuerpo", m_cuerpo.titulos(), {93, 300, 93, 93, 80, 80, 93, 80});
+    fc->addRow(MSFGCuerpo);
+
+    connect(CmdGuardarPartida, &QPushButton::clicked, this, [this] { guardarPartida(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { eliminarPartida(); });
+    connect(MSFGCuerpo, &QTableWidget::cellDoubleClicked, this, [this](int fila, int) { modificarPartida(fila); });
+    move(0, 0);
+}
+
+QList<QLineEdit *> frmAddendaLoreal::camposPartida() const
+{
+    return {TxtCantidadPartida, TxtConceptoPartida, TxtPUnitarioPartida, TxtImportePartida,
+            TxtUnidadMedidaPartida, TxtPartidaPartida, TxtIvaPartida, TxtIVAPCTPartida};
+}
+
+void frmAddendaLoreal::limpiarPartida()
+{
+    for (QLineEdit *e : camposPartida())
+        e->clear();
+    for (QLineEdit *e : {TxtCantidadPartida, TxtPUnitarioPartida, TxtImportePartida, TxtIvaPartida, TxtIVAPCTPartida})
+        e->setText(QStringLiteral("0"));
+}
+
+void frmAddendaLoreal::guardarPartida()
+{
+    QStringList f(kColumnasCuerpo);
+    f[kCantidad] = MascaraImporte(TxtCantidadPartida->text());
+    f[kConcepto] = TxtConceptoPartida->text();
+    f[kPUnitario] = MascaraImporte(TxtPUnitarioPartida->text());
+    f[kImporte] = MascaraImporte(TxtImportePartida->text());
+    f[kUnidadMedida] = TxtUnidadMedidaPartida->text();
+    f[kPartida] = MascaraEntera(TxtPartidaPartida->text(), 5);
+    f[kIva] = MascaraImporte(TxtIvaPartida->text());
+    f[kIvaPct] = MascaraEntera(TxtIVAPCTPartida->text(), 2);
+    m_cuerpo.registrar(f);
+    PintarRejilla(MSFGCuerpo, m_cuerpo);
+    limpiarPartida();
+}
+
+void frmAddendaLoreal::modificarPartida(int fila)
+{
+    if (!m_cuerpo.modificar(fila))
+        return;
+    const QList<QLineEdit *> campos = camposPartida();
+    for (int i = 0; i < campos.size(); ++i)
+        campos[i]->setText(m_cuerpo.celda(fila, i));
+}
+
+void frmAddendaLoreal::eliminarPartida()
+{
+    if (m_cuerpo.cuenta() < 1)
+        return;
+    const QString titulo = QStringLiteral("Eliminado partida de addenda");
+    const int fila = MSFGCuerpo->currentRow();
+    if (fila < 0 || fila >= m_cuerpo.cuenta()) {
+        ui::messages().info(QStringLiteral("Para eliminar una partida seleccione una"), titulo);
+        return;
+    }
+    if (m_cuerpo.enModificacion() == fila) {
+        ui::messages().warning(QStringLiteral("No puede eliminar una partida que se esta modificando"), titulo);
+        return;
+    }
+    if (!ui::messages().question(QStringLiteral("Seguro de eliminar la partida seleccionada"),
+                                 QStringLiteral("Confimar la eliminación")))
+        return;
+    m_cuerpo.eliminar(fila);
+    PintarRejilla(MSFGCuerpo, m_cuerpo);
+}
+
+void frmAddendaLoreal::documentoEncontrado()
+{
+    DatosLoreal d = datos();
+    QString error;
+    if (!CargarLoreal(m_db, *encontrado(), &d, &error)) {
+        ui::messages().error(error, ui::productTitle());
+        olvidarDocumento();
+        return;
+    }
+    txtMoneda->setText(d.moneda);
+    txtFecha->setText(d.fecha);
+    TxtTotal->setText(d.total);
+    TxtSubtotal->setText(d.subtotal);
+    txtIva->setText(d.iva);
+    TxtIvaPct->setText(d.ivaPct);
+    // A new search replaces the lines and ends any edit.
+    m_cuerpo.cargar(d.cuerpo);
+    PintarRejilla(MSFGCuerpo, m_cuerpo);
+}
+
+DatosLoreal frmAddendaLoreal::datos() const
+{
+    DatosLoreal d;
+    d.tipoDocumento = TxtTipoDocumento->text();
+    d.riEmisor = TxtRIEmisor->text();
+    d.riReceptor = TxtRIReceptor->text();
+    d.moneda = txtMoneda->text();
+    d.folioOrdenCompra = TxtFolioOrdenCompra->text();
+    d.folioNotaRecepcion = TxtFolioNotaRecepcion->text();
+    d.fecha = txtFecha->text();
+    d.condicionPago = TxtCondicionPago->text();
+    d.cargoTipo = TxtCargoTipo->text();
+    d.numProveedor = TxtNumProveedor->text();
+    d.observaciones = txtObservaciones->text();
+    d.ivaPct = TxtIvaPct->text();
+    d.iva = txtIva->text();
+    d.subtotal = TxtSubtotal->text();
+    d.total = TxtTotal->text();
+    d.cuerpo = m_cuerpo.filas();
+    return d;
+}
+
+} // namespace nuv::addenda

@@ -1,0 +1,263 @@
+#include "addenda/AddendaPilgrims.h"
+
+#include "platform/text/Format.h"
+#include "platform/text/Trim.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+
+namespace nuv::addenda {
+
+namespace {
+
+using text::Decimal;
+using text::Format;
+
+// Grid masks, and the ones the buyer reads in the block.
+const QString kMascaraCantidad = QStringLiteral("#,###,##0.000; -#,###,##0.000;");
+const QString kMascaraPrecio = QStringLiteral("###,###,##0.00###; -###,###,##0.00###;");
+const QString kCantidadBloque = QStringLiteral("###,##0.000");
+const QString kPrecioBloque = QStringLiteral("###,###,##0.00");
+
+// A grid cell back to its number; the grid groups thousands with commas.
+Decimal valorCelda(const QString &celda)
+{
+    QString s = text::vbTrim(celda);
+    s.remove(u',');
+    bool ok = false;
+    const Decimal d = Decimal::fromString(s, &ok);
+    return ok ? d : Decimal();
+}
+
+} // namespace
+
+QString RevisarPartidaPilgrims(const EncabezadoPilgrims &e, const PartidaPilgrims &p, QString *campo)
+{
+    const struct {
+        bool falta;
+        const char *campo;
+        const char *mensaje;
+    } checks[] = {
+        {text::vbTrim(e.proveedor).isEmpty(), "txtProveedor", "Ingrese el Proveedor"},
+        {text::vbTrim(e.proceso).isEmpty(), "txtProceso", "Ingrese el Proceso"},
+        {text::vbTrim(p.pedido).isEmpty(), "txtPedido", "Ingrese el Pedido"},
+        {p.posicion == 0, "tdbPosicion", "Ingrese la posición"},
+    };
+    for (const auto &c : checks)
+        if (c.falta) {
+            if (campo)
+                *campo = QLatin1String(c.campo);
+            return QString::fromUtf8(c.mensaje);
+        }
+    return {};
+}
+
+QStringList CeldasPilgrims(const EncabezadoPilgrims &e, const PartidaPilgrims &p)
+{
+    return {e.proveedor,
+            e.comprador,
+            e.proceso,
+            p.pedido,
+            QString::number(p.posicion),
+            p.material,
+            text::vbTrim(Format(p.cantidad, kMascaraCantidad)),
+            p.unidad,
+            text::vbTrim(Format(p.precio, kMascaraPrecio)),
+            QString::number(p.entrada),
+            p.referencia,
+            p.pedimento,
+            p.facturaPedimento,
+            p.boletas};
+}
+
+QString ValidarPilgrims(const EncabezadoPilgrims &e, const RejillaAddenda &partidas)
+{
+    if (e.proveedor.isEmpty())
+        return QStringLiteral("El campo \"Proveedor\" es requerido");
+    if (e.proceso.isEmpty())
+        return QStringLiteral("El campo \"Proceso\" es requerido");
+    if (partidas.sinLineas())
+        return QStringLiteral("Es necesario agregar Partidas en la Tabla");
+    return {};
+}
+
+QStringList LineasPilgrims(const DocumentoEncontrado &doc, const EncabezadoPilgrims &e, const RejillaAddenda &partidas)
+{
+    QStringList l{QStringLiteral("<Pilgrims>"), Elemento(QStringLiteral("Proveedor"), TextoXML(e.proveedor))};
+    if (!text::vbTrim(e.comprador).isEmpty())
+        l << Elemento(QStringLiteral("Comprador"), TextoXML(e.comprador));
+    l << Elemento(QStringLiteral("Proceso"), TextoXML(e.proceso));
+    const QString referencia = Elemento(QStringLiteral("Referencia"), TextoXML(doc.serie) + QString::number(doc.folio));
+    auto opcional = [&l](const char *nombre, const QString &celda) {
+        if (!text::vbTrim(celda).isEmpty())
+            l << Elemento(QLatin1String(nombre), TextoXML(celda));
+    };
+    for (int r = partidas.cuenta() - 1; r >= 0; --r) {
+        auto celda = [&](int c) { return partidas.celda(r, c); };
+        l << QStringLiteral("<Partida  Pedido=\"") + EscaparXML(celda(kColPedido)) + QStringLiteral("\" Posicion=\"") +
+                 EscaparXML(celda(kColPosicion)) + QStringLiteral("\">");
+        opcional("Material", celda(kColMaterial));
+        const Decimal cantidad = valorCelda(celda(kColCantidad));
+        if (cantidad > Decimal(0))
+            l << Elemento(QStringLiteral("Cantidad"), Format(cantidad, kCantidadBloque));
+        opcional("UdeM", celda(kColUdeM));
+        const Decimal precio = valorCelda(celda(kColPrecio));
+        if (precio > Decimal(0))
+            l << Elemento(QStringLiteral("Precio"), Format(precio, kPrecioBloque));
+        if (valorCelda(celda(kColEntrada)) > Decimal(0))
+            l << Elemento(QStringLiteral("Entrada"), TextoXML(celda(kColEntrada)));
+        l << referencia;
+        opcional("Pedimento", celda(11));
+        opcional("FacturaPedimento", celda(12));
+        opcional("Boletas", celda(13));
+        l << QStringLiteral("</Partida>");
+    }
+    l << QStringLiteral("</Pilgrims>");
+    return l;
+}
+
+frmAddendaPilgrims::frmAddendaPilgrims(db::Db &db, QWidget *parent)
+    : VentanaAddendaTimbrada(db, QStringLiteral("PILGRIMS"), QStringLiteral("PILGRIMS"), parent),
+      m_partidas({QStringLiteral("Proveedor"), QStringLiteral("Comprador"), QStringLiteral("Proceso"), QStringLiteral("Pedido"),
+                  QStringLiteral("Posición"), QStringLiteral("Material"), QStringLiteral("Cantidad"), QStringLiteral("UdeM"),
+                  QStringLiteral("Precio"), QStringLiteral("Entrada"), QStringLiteral("Referencia"), QStringLiteral("Pedimento"),
+                  QStringLiteral("Factura P."), QStringLiteral("Boletas")})
+{
+    setObjectName(QStringLiteral("frmAddendaPilgrims"));
+    setWindowTitle(QStringLiteral("Addenda Pilgrim's"));
+    marcoCampos()->setTitle(QStringLiteral("Datos Addenda  Pilgrim's (*) Obligatorios"));
+    auto texto = [](QFormLayout *f, QLineEdit **e, const char *nombre, const QString &etiqueta, const QString &ayuda,
+                    const QString &patron = {}, const QString &inicial = {}) {
+        *e = new QLineEdit(inicial);
+        (*e)->setObjectName(QLatin1String(nombre));
+        (*e)->setToolTip(ayuda);
+        if (!patron.isEmpty())
+            (*e)->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), *e));
+        f->addRow(etiqueta, *e);
+    };
+    QFormLayout *f = campos();
+    texto(f, &txtProveedor, "txtProveedor", QStringLiteral("* Proveedor:"),
+          QStringLiteral("Número o clave de proveedor asignado por Pilgrim's Pride en el sistema SAP"), {}, kProveedorPilgrims);
+    texto(f, &txtComprador, "txtComprador", QStringLiteral("Comprador:"),
+          QStringLiteral("Nombre del Contacto con quien se negoció la compra o cosignación en Pilgrim's"));
+    texto(f, &txtProceso, "txtProceso", QStringLiteral("* Proceso:"), QStringLiteral("Para proceso de compras Generales debe ser 01"));
+
+    auto *lineas = new QGroupBox;
+    auto *fl = new QFormLayout(lineas);
+    texto(fl, &txtPedido, "txtPedido", QStringLiteral("* Pedido:"),
+          QStringLiteral("Número de la orden de compra ó pedido a la que se hace referencia en la posición de la addenda."));
+    texto(fl, &tdbPosicion, "tdbPosicion", QStringLiteral("* Posicion:"),
+          QStringLiteral("Número de la partida del pedido a la que se hace referencia en la posición de la addenda"),
+          QStringLiteral("-?[0-9]{0,8}"), QStringLiteral("0"));
+    texto(fl, &txtMaterial, "txtMaterial", QStringLiteral("Material:"),
+          QStringLiteral("Identificador o código asignado al material o servicio por Pilgrim's Pride en el sistema SAP."));
+    texto(fl, &tdbCantidadAddenda, "tdbCantidadAddenda", QStringLiteral("Cantidad"),
+          QStringLiteral("Cantidad facturada en referencia a la posición del pedido."), QStringLiteral("-?[0-9]{0,11}(\\.[0-9]{0,3})?"),
+          QStringLiteral("0.000"));
+    texto(fl, &txtUdeM, "txtUdeM", QStringLiteral("U. de M.:"), QStringLiteral("Unidad de Medida de Facturación"));
+    texto(fl, &tdbPrecioAddenda, "tdbPrecioAddenda", QStringLiteral("Precio:"),
+          QStringLiteral("Precio unitario facturado en referencia a la posición del pedido."),
+          QStringLiteral("-?[0-9]{0,8}(\\.[0-9]{0,5})?"), QStringLiteral("0.00"));
+    texto(fl, &tdbEntrada, "tdbEntrada", QStringLiteral("Entrada"),
+          QStringLiteral("Número de documento que corresponde a la entrada de la mercancía al almacén o confirmación de la recepción "
+                         "del servicio."),
+          QStringLiteral("[0-9]{0,10}"), QStringLiteral("0"));
+    texto(fl, &txtReferencia, "txtReferencia", QStringLiteral("* Referencia:"), QStringLiteral("Serie y Folio Interno de Facturación"));
+    texto(fl, &txtPedimento, "txtPedimento", QStringLiteral("Pedimento:"), QStringLiteral("Número de pedimento del agente aduanal."));
+    texto(fl, &txtFacturaPedimiento, "txtFacturaPedimiento", QStringLiteral("Factura Pedimento:"),
+          QStringLiteral("Número de la factura del material o servicio de importación."));
+    texto(fl, &txtBoletas, "txtBoletas", QStringLiteral("Boletas:"), QStringLiteral("Número de documento de recepción de ingredientes."));
+    auto *botones = new QHBoxLayout;
+    cmdAgregarAddenda = new QPushButton(QStringLiteral("Agregar"));
+    cmdAgregarAddenda->setObjectName(QStringLiteral("cmdAgregarAddenda"));
+    cmdBorrarAddenda = new QPushButton(QStringLiteral("Borrar"));
+    cmdBorrarAddenda->setObjectName(QStringLiteral("cmdBorrarAddenda"));
+    botones->addWidget(cmdAgregarAddenda);
+    botones->addWidget(cmdBorrarAddenda);
+    fl->addRow(botones);
+    MSFGAddendaPilGrims = new QTableView;
+    MSFGAddendaPilGrims->setObjectName(QStringLiteral("MSFGAddendaPilGrims"));
+    MSFGAddendaPilGrims->setModel(&m_partidas);
+    MSFGAddendaPilGrims->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MSFGAddendaPilGrims->setSelectionMode(QAbstractItemView::SingleSelection);
+    MSFGAddendaPilGrims->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const int anchos[] = {0, 0, 0, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 500, 500, 500};
+    for (int c = 0; c < 14; ++c) {
+        MSFGAddendaPilGrims->setColumnWidth(c, anchos[c] / 15);
+        MSFGAddendaPilGrims->setColumnHidden(c, anchos[c] == 0);
+    }
+    fl->addRow(MSFGAddendaPilGrims);
+    campos()->addRow(lineas);
+
+    connect(cmdAgregarAddenda, &QPushButton::clicked, this, &frmAddendaPilgrims::agregarPartida);
+    connect(cmdBorrarAddenda, &QPushButton::clicked, this, &frmAddendaPilgrims::borrarPartida);
+}
+
+EncabezadoPilgrims frmAddendaPilgrims::encabezado() const
+{
+    return {txtProveedor->text(), txtComprador->text(), txtProceso->text()};
+}
+
+PartidaPilgrims frmAddendaPilgrims::partida() const
+{
+    auto decimal = [](const QLineEdit *e) {
+        bool ok = false;
+        const Decimal d = Decimal::fromString(e->text().trimmed(), &ok);
+        return ok ? d : Decimal();
+    };
+    PartidaPilgrims p;
+    p.pedido = txtPedido->text();
+    p.posicion = tdbPosicion->text().toLongLong();
+    p.material = txtMaterial->text();
+    p.cantidad = decimal(tdbCantidadAddenda);
+    p.unidad = txtUdeM->text();
+    p.precio = decimal(tdbPrecioAddenda);
+    p.entrada = tdbEntrada->text().toLongLong();
+    p.referencia = txtReferencia->text();
+    p.pedimento = txtPedimento->text();
+    p.facturaPedimento = txtFacturaPedimiento->text();
+    p.boletas = txtBoletas->text();
+    return p;
+}
+
+void frmAddendaPilgrims::agregarPartida()
+{
+    const EncabezadoPilgrims e = encabezado();
+    const PartidaPilgrims p = partida();
+    QString campo;
+    const QString falta = RevisarPartidaPilgrims(e, p, &campo);
+    if (!falta.isEmpty()) {
+        ui::messages().error(falta, QStringLiteral("NUVCFDI"));
+        if (auto *w = findChild<QWidget *>(campo))
+            w->setFocus();
+        return;
+    }
+    m_partidas.agregar(CeldasPilgrims(e, p));
+    for (QLineEdit *l : {txtPedido, txtMaterial, txtUdeM, txtReferencia, txtPedimento, txtFacturaPedimiento, txtBoletas})
+        l->clear();
+    for (QLineEdit *l : {tdbPosicion, tdbCantidadAddenda, tdbPrecioAddenda, tdbEntrada})
+        l->setText(QStringLiteral("0"));
+}
+
+void frmAddendaPilgrims::borrarPartida()
+{
+    const QModelIndexList sel = MSFGAddendaPilGrims->selectionModel()->selectedRows();
+    // A single line needs no choosing.
+    const int fila = !sel.isEmpty() ? sel.first().row() : (m_partidas.cuenta() == 1 ? 0 : -1);
+    if (m_partidas.cuenta() > 0 && fila < 0) {
+        ui::messages().info(QStringLiteral("Seleccione la partida que desea borrar."), QStringLiteral("NUVFAC (validando partidas)"));
+        return;
+    }
+    m_partidas.eliminar(fila);
+    MSFGAddendaPilGrims->clearSelection();
+    if (m_partidas.cuenta() == 0)
+        ui::messages().info(QStringLiteral("No existen partidas en la Addenda"), QStringLiteral("NUVFAC (validando partidas)"));
+}
+
+} // namespace nuv::addenda
