@@ -189,18 +189,8 @@ TEST_F(Addenda, FemsaYSanminaSeUnenAlTimbradoSinTocarSelloNiTimbre)
     const QString carpeta = QDir(QCoreApplication::applicationDirPath())
                                 .absoluteFilePath(QStringLiteral("../../test-output/pdf/addenda_%1/").arg(test::testEngineName()));
     ASSERT_TRUE(QDir().mkpath(carpeta));
-    printing::ArgumentosImpresion a;
-    a.version = QStringLiteral("4.0");
-    a.serie = g.serie;
-    a.folio = qint32(g.folio);
-    a.opcion = 1;
-    a.desglose = 1;
-    a.incluirAddenda = 1;
-    printing::ServiciosImpresion s;
-    s.crearDiseno = printing::CrearDiseno40(db());
-    s.importeConLetra = &shell::ImporteConLetra;
-    s.carpetaPrograma = m_emp.empresa().carpetaPrograma();
-    const printing::ResultadoImpresion p = printing::ImprimirDocumento40(db(), QStringLiteral("FACTURAS"), a, carpeta, s);
+    const printing::ResultadoImpresion p =
+        test::ImprimirGuardado40(db(), m_emp.empresa(), QStringLiteral("FACTURAS"), g.serie, qint32(g.folio), carpeta, true);
     ASSERT_TRUE(p.ok) << p.error.toStdString();
     const QString texto = correr(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), carpeta + g.serie + QString::number(g.folio) + ".PDF",
                                                                QStringLiteral("-")});

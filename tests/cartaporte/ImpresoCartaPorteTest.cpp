@@ -63,18 +63,8 @@ void timbraEImprime(Fixture &f, test::FakeAteb &pac, const QString &documento, I
     const QString carpeta = QDir(QCoreApplication::applicationDirPath())
                                 .absoluteFilePath(QStringLiteral("../../test-output/pdf/%1/cartaporte/").arg(test::testEngineName()));
     ASSERT_TRUE(QDir().mkpath(carpeta));
-    printing::ArgumentosImpresion a;
-    a.version = QStringLiteral("4.0");
-    a.serie = g.serie;
-    a.folio = qint32(g.folio);
-    a.opcion = 1;
-    a.desglose = 1;
-    printing::ServiciosImpresion s;
-    s.crearDiseno = printing::CrearDiseno40(f.db());
-    s.importeConLetra = &shell::ImporteConLetra;
-    s.carpetaPrograma = f.emp.carpetaPrograma();
     const QString tabla = documento == invoicing::kFactura ? QStringLiteral("FACTURAS") : QStringLiteral("TRASLADOS");
-    const printing::ResultadoImpresion p = printing::ImprimirDocumento40(f.db(), tabla, a, carpeta, s);
+    const printing::ResultadoImpresion p = test::ImprimirGuardado40(f.db(), f.emp, tabla, g.serie, qint32(g.folio), carpeta);
     ASSERT_TRUE(p.ok) << p.error.toStdString();
     const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
     ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();

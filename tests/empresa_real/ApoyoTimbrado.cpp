@@ -1,6 +1,8 @@
 #include "ApoyoTimbrado.h"
 
 #include "company/EmpresaDatos.h"
+#include "printing/Factura40.h"
+#include "shell/common/AmountInWords.h"
 #include "platform/ui/MessageBox.h"
 #include "support/TestTls.h"
 
@@ -185,6 +187,25 @@ QVariant EmpresaTimbrado::dato(const DocumentoSellado &d, const QString &columna
     // The column name comes from the test itself.
     return db().scalar(QStringLiteral("SELECT %1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?").arg(columna),
                        {d.serie, d.folio});
+}
+
+printing::ResultadoImpresion ImprimirGuardado40(db::Db &db, const EmpresaReal &emp, const QString &tabla, const QString &serie,
+                                                qint32 folio, const QString &carpeta, bool conAddenda, const QString &diseno)
+{
+    printing::ArgumentosImpresion a;
+    a.version = QStringLiteral("4.0");
+    a.serie = serie;
+    a.folio = folio;
+    a.opcion = 1;
+    a.desglose = 1;
+    a.incluirAddenda = conAddenda ? 1 : 0;
+    printing::ServiciosImpresion s;
+    s.crearDiseno = printing::CrearDiseno40(db);
+    if (!diseno.isEmpty())
+        s.crearDiseno = [crear = s.crearDiseno, diseno](const QString &) { return crear(diseno); };
+    s.importeConLetra = &shell::ImporteConLetra;
+    s.carpetaPrograma = emp.carpetaPrograma();
+    return printing::ImprimirDocumento40(db, tabla, a, carpeta, s);
 }
 
 } // namespace nuv::test

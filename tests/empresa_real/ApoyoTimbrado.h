@@ -4,6 +4,7 @@
 // the local fake PAC.
 
 #include "EmpresaReal.h"
+#include "printing/VistaPrevia.h"
 #include "stamping/ContratoPac.h"
 #include "support/TestDb.h"
 
@@ -63,5 +64,13 @@ public:
 private:
     EmpresaReal m_emp;
 };
+
+// A stored 4.0 document of `tabla` printed to `carpeta` through the real
+// driver and layouts, as the print command does (breakdown on; addenda
+// section when asked). `diseno` names a layout to use instead of the
+// document's own.
+printing::ResultadoImpresion ImprimirGuardado40(db::Db &db, const EmpresaReal &emp, const QString &tabla, const QString &serie,
+                                                qint32 folio, const QString &carpeta, bool conAddenda = false,
+                                                const QString &diseno = {});
 
 } // namespace nuv::test

@@ -101,22 +101,9 @@ TEST(Impreso40, StampedInvoiceNoteAndTransferPrintTheirStampAndQr)
         const cfdi40::ResultadoGeneracion r = emp.empresa().genera(g, cfdi40::ModoGeneracion::Generar, ganchos);
         ASSERT_TRUE(r.timbrado) << r.errores.join(u'\n').toStdString() << r.timbre.mensaje.toStdString();
 
-        printing::ArgumentosImpresion a;
-        a.version = QStringLiteral("4.0");
-        a.serie = g.serie;
-        a.folio = qint32(g.folio);
-        a.opcion = 1;
-        a.desglose = 1;
-        printing::ServiciosImpresion s;
-        s.crearDiseno = printing::CrearDiseno40(emp.db());
-        if (caso.diseno) {
-            const QString diseno = QLatin1String(caso.diseno);
-            s.crearDiseno = [crear = s.crearDiseno, diseno](const QString&) { return crear(diseno); };
-        }
-        s.importeConLetra = &shell::ImporteConLetra;
-        s.carpetaPrograma = emp.empresa().carpetaPrograma();
         const printing::ResultadoImpresion p =
-            printing::ImprimirDocumento40(emp.db(), QLatin1String(caso.tabla), a, carpeta, s);
+            test::ImprimirGuardado40(emp.db(), emp.empresa(), QLatin1String(caso.tabla), g.serie, qint32(g.folio), carpeta, false,
+                                     caso.diseno ? QLatin1String(caso.diseno) : QString());
         ASSERT_TRUE(p.ok) << p.error.toStdString();
         ASSERT_TRUE(p.diseno->descargado()) << "the layout did not write its file and close";
         const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
