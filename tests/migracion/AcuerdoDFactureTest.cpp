@@ -1,5 +1,10 @@
 // Signing the DFacture service agreement against the local DFacture.
-#include "mantenimiento/ConvenioDFacture.h"
+#include "EmpresaReal.h"
+#include "company/BaseDatosEmpresa.h"
+#include "mantenimiento/ConvenioManifiesto.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
+#include "support/TestDb.h"
 #include "platform/crypto/Encoding.h"
 #include "support/FakeDFacture.h"
 #include "support/TestTls.h"
@@ -111,4 +116,47 @@ TEST(AcuerdoDFacture, HttpAndConnectionFailures)
     EXPECT_FALSE(l.firma(cuentaDe(url), "UNO", "x", &mensaje));
     EXPECT_TRUE(mensaje.startsWith("Error: 12029: ")) << mensaje.toStdString();
     EXPECT_TRUE(mensaje.endsWith(" ERROR_INTERNET_CANNOT_CONNECT: El intento de Conectar con el Servidor ha fallado"));
+}
+
+TEST(AcuerdoDFacture, WindowSignsWithTheSeriesCertificate)
+{
+    NUV_TEST_DATABASE(t);
+    test::EmpresaReal emp;
+    QString e;
+    ASSERT_TRUE(emp.crear(t->db(), t->settings(), &e)) << e.toStdString();
+    shell::sistema().ConexionBD = t->openAnother();
+    ASSERT_TRUE(shell::sistema().ConexionBD->use(company::NombreBaseDatosEmpresa(1)));
+    test::FakeDFacture fd;
+    ASSERT_TRUE(fd.start());
+    fd.setResultado("FirmaManifiesto", "<a:manifiesto>" + QByteArray("%PDF").toBase64() + "</a:manifiesto>");
+
+    ui::ScopedRecordingMessages mensajes;
+    frmManifiestoDfacture w;
+    w.carpetaPrograma = emp.carpetaPrograma();
+    w.cuenta = [&](QString*) { return std::optional<CuentaDFacture>(cuentaDe(fd.urlServicio())); };
+    QString abierto;
+    w.abrirDocumento = [&](const QString& ruta) { abierto = ruta; };
+    w.SRfcCliente = test::EmpresaReal::kRfcEmisor;
+    w.SNombreContribuyente = test::EmpresaReal::kNombreEmisor;
+    w.NVeces = 0;
+    w.Form_Load();
+    EXPECT_EQ(w.Label1->text(), "Es necesario firmar el acuerdo con DFacture para poder continuar.");
+    EXPECT_TRUE(w.cmdCancelar->isHidden());
+    EXPECT_FALSE(w.cmdAceptar->isEnabled());
+    // The invoice series' certificate, key and password.
+    EXPECT_EQ(w.TxtCertificado->text().size(), 20) << mensajes.box.texts().join('\n').toStdString();
+    EXPECT_FALSE(w.txtContrasena->text().isEmpty());
+
+    w.cmdFirmar_Click();
+    EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join('\n').toStdString();
+    EXPECT_TRUE(w.FirmoManifiesto);
+    EXPECT_TRUE(w.cmdAceptar->isEnabled());
+    EXPECT_EQ(abierto, RutaManifiesto(emp.carpetaPrograma(), test::EmpresaReal::kRfcEmisor));
+    EXPECT_EQ(fd.ultima("FirmaManifiesto").value("password_llave"), w.txtContrasena->text());
+
+    // A wrong password: signing does not start, no message.
+    w.txtContrasena->setText("otra");
+    w.cmdFirmar_Click();
+    EXPECT_EQ(fd.peticiones("FirmaManifiesto"), 1);
+    shell::sistema().ConexionBD.reset();
 }
