@@ -111,32 +111,15 @@ FrmMigrarDatos::~FrmMigrarDatos() = default;
 
 QTableWidget* FrmMigrarDatos::grid(Parte p) const
 {
-    switch (p) {
-    case Parte::Contribuyente:
-        return MSFGContribuyenteCFD;
-    case Parte::Sucursales:
-        return MSFGSucursalesCFD;
-    case Parte::Clientes:
-        return MSFGClientesCFD;
-    case Parte::Articulos:
-        break;
-    }
-    return MSFGArticulosCFD;
+    QTableWidget* const grids[] = {MSFGContribuyenteCFD, MSFGSucursalesCFD, MSFGClientesCFD, MSFGArticulosCFD};
+    return grids[static_cast<int>(p)];
 }
 
 QLabel* FrmMigrarDatos::cuenta(Parte p) const
 {
-    switch (p) {
-    case Parte::Contribuyente:
-        return LblTotalRegistrosContribuyente;
-    case Parte::Sucursales:
-        return LblTotalRegistrosSucursales;
-    case Parte::Clientes:
-        return LblTotalRegistrosClientes;
-    case Parte::Articulos:
-        break;
-    }
-    return LblTotalRegistrosArticulos;
+    QLabel* const cuentas[] = {LblTotalRegistrosContribuyente, LblTotalRegistrosSucursales, LblTotalRegistrosClientes,
+                               LblTotalRegistrosArticulos};
+    return cuentas[static_cast<int>(p)];
 }
 
 void FrmMigrarDatos::MuestraMensaje(const QString& texto)
@@ -212,13 +195,11 @@ bool FrmMigrarDatos::AbreConexionCFD(const ConexionAnterior& c)
     QString error;
     if (c.sqlServer) {
         error = kMsgSqlServer;
+    } else if (c.conexion.engine == db::Engine::SQLite && !QDir(c.conexion.dataFolder).exists()) {
+        // A folder that does not exist is no instance (opening would create it).
+        error = QStringLiteral("No existe la carpeta %1").arg(c.conexion.dataFolder);
     } else {
         cnNUVFAC = db::Db::open(c.conexion, &error);
-        // A folder that does not exist is not an instance.
-        if (cnNUVFAC && c.conexion.engine == db::Engine::SQLite && !QDir(c.conexion.dataFolder).exists()) {
-            cnNUVFAC.reset();
-            error = QStringLiteral("No existe la carpeta %1").arg(c.conexion.dataFolder);
-        }
     }
     if (!cnNUVFAC) {
         reporta(QStringLiteral("ModMigrarDatos"), QStringLiteral("AbreConexionCFD"), error);

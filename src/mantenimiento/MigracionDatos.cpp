@@ -140,46 +140,34 @@ QStringList partir(const char* lista)
     return QString::fromLatin1(lista).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-const QStringList& columnasParte(Parte p)
+struct DescripcionParte {
+    QString tabla;
+    QStringList columnas;
+};
+
+// The four parts in the order of Parte.
+const DescripcionParte& descripcion(Parte p)
 {
-    static const QStringList emisor = partir(
-        "EMPRESA CONTRIBUYENTE DIRECCION COLONIA CIUDAD DELEGACION ESTADO PAIS CP LADA TELEFONO TELEFONO2 FAX RFC "
-        "LOGOTIPO DOMINIO REMITENTE USUARIOCORREO PASSWORDCORREO SERVICIO PAGARE GARANTIA PROMOCIONES CUPONES "
-        "TSERVICIO TGARANTIA TPROMOCIONES TCUPONES LIMITEDIA LIMITEDIAFOLIO MENSAJEFOLIO LIMITEDIAARCHIVO "
-        "MENSAJECERTIFICADO REQUIEREAUTENTICACION PINTERES PPLAZO DESGLOCE QUE QUIEN CUANDO DONDE PUERTOCORREO");
-    static const QStringList sucursales = partir(
-        "SUCURSAL DESCRIPCION DIRECCION COLONIA CIUDAD DELEGACION ESTADO PAIS CP LADA TELEFONO TELEFONO2 FAX "
-        "SERIEFACTURA SERIENOTACREDITO SERIENOTACARGO SERIENOTADESCUENTO SERIETRASLADO IVA RETIVA RETISR QUE QUIEN "
-        "CUANDO DONDE REGIMEN");
-    static const QStringList clientes =
-        partir("CONTRIBUYENTE RFC DIRECCION COLONIA CIUDAD DELEGACION CP ESTADO PAIS PLAZO CORREO METODOPAGO NUMCTAPAG");
-    static const QStringList articulos = partir("ARTICULO DESCRIPCION UNIDAD PRECIO");
-    switch (p) {
-    case Parte::Contribuyente:
-        return emisor;
-    case Parte::Sucursales:
-        return sucursales;
-    case Parte::Clientes:
-        return clientes;
-    case Parte::Articulos:
-        break;
-    }
-    return articulos;
+    static const DescripcionParte partes[] = {
+        {QStringLiteral("VARSIS"),
+         partir("EMPRESA CONTRIBUYENTE DIRECCION COLONIA CIUDAD DELEGACION ESTADO PAIS CP LADA TELEFONO TELEFONO2 FAX RFC "
+                "LOGOTIPO DOMINIO REMITENTE USUARIOCORREO PASSWORDCORREO SERVICIO PAGARE GARANTIA PROMOCIONES CUPONES "
+                "TSERVICIO TGARANTIA TPROMOCIONES TCUPONES LIMITEDIA LIMITEDIAFOLIO MENSAJEFOLIO LIMITEDIAARCHIVO "
+                "MENSAJECERTIFICADO REQUIEREAUTENTICACION PINTERES PPLAZO DESGLOCE QUE QUIEN CUANDO DONDE PUERTOCORREO")},
+        {QStringLiteral("SUCURSALES"),
+         partir("SUCURSAL DESCRIPCION DIRECCION COLONIA CIUDAD DELEGACION ESTADO PAIS CP LADA TELEFONO TELEFONO2 FAX "
+                "SERIEFACTURA SERIENOTACREDITO SERIENOTACARGO SERIENOTADESCUENTO SERIETRASLADO IVA RETIVA RETISR QUE QUIEN "
+                "CUANDO DONDE REGIMEN")},
+        {QStringLiteral("CLIENTES"),
+         partir("CONTRIBUYENTE RFC DIRECCION COLONIA CIUDAD DELEGACION CP ESTADO PAIS PLAZO CORREO METODOPAGO NUMCTAPAG")},
+        {QStringLiteral("ARTICULOS"), partir("ARTICULO DESCRIPCION UNIDAD PRECIO")},
+    };
+    return partes[static_cast<int>(p)];
 }
 
-QString tablaParte(Parte p)
+const QStringList& columnasParte(Parte p)
 {
-    switch (p) {
-    case Parte::Contribuyente:
-        return QStringLiteral("VARSIS");
-    case Parte::Sucursales:
-        return QStringLiteral("SUCURSALES");
-    case Parte::Clientes:
-        return QStringLiteral("CLIENTES");
-    case Parte::Articulos:
-        break;
-    }
-    return QStringLiteral("ARTICULOS");
+    return descripcion(p).columnas;
 }
 
 // The SELECT of a part; the issuer's switches read 0 as 0 and anything
@@ -193,7 +181,7 @@ QString consultaParte(Parte p)
         else
             campos << c;
     }
-    return QStringLiteral("SELECT ") + campos.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tablaParte(p);
+    return QStringLiteral("SELECT ") + campos.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + descripcion(p).tabla;
 }
 
 } // namespace
@@ -210,17 +198,8 @@ QString TablaOrigen::celda(int fila, int col) const
 
 TablaOrigen& DatosOrigen::tabla(Parte p)
 {
-    switch (p) {
-    case Parte::Contribuyente:
-        return contribuyente;
-    case Parte::Sucursales:
-        return sucursales;
-    case Parte::Clientes:
-        return clientes;
-    case Parte::Articulos:
-        break;
-    }
-    return articulos;
+    TablaOrigen* const tablas[] = {&contribuyente, &sucursales, &clientes, &articulos};
+    return *tablas[static_cast<int>(p)];
 }
 
 QStringList EncabezadosParte(Parte p)

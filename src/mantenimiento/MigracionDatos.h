@@ -72,6 +72,7 @@ struct TablaOrigen {
     QString celda(int fila, int columna) const;
 };
 
+// In the order the window loads and copies them.
 enum class Parte { Contribuyente, Sucursales, Clientes, Articulos };
 
 struct DatosOrigen {

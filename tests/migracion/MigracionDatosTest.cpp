@@ -11,6 +11,8 @@
 #include "support/TestDb.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
 
 using namespace nuv;
 using namespace nuv::mantenimiento;
@@ -117,9 +119,17 @@ struct Empresa {
     }
 };
 
-#define REQUIERE(expr, e) \
-    if (!(expr))          \
-    GTEST_SKIP() << (e).toStdString()
+// An older instance holding the databases named, and the company; skipped
+// where the engine is not available.
+#define ESCENARIO(a, emp, ...)                                     \
+    InstanciaAnterior a;                                           \
+    Empresa emp;                                                   \
+    {                                                              \
+        QString e_;                                                \
+        if (!a.crea(__VA_ARGS__, &e_))                             \
+            GTEST_SKIP() << e_.toStdString();                      \
+        ASSERT_TRUE(emp.crea(&e_)) << e_.toStdString();            \
+    }
 
 const QStringList kColsSucursal{"SUCURSAL",     "DESCRIPCION",      "DIRECCION",      "PAIS",
                                 "SERIEFACTURA", "SERIENOTACREDITO", "IVA",            "REGIMEN"};
@@ -151,11 +161,7 @@ struct Ventana {
 
 TEST(Migracion, CopiesAllFourPartsIntoARealCompany)
 {
-    QString e;
-    InstanciaAnterior a;
-    REQUIERE(a.crea({"NUVFAC2015"}, &e), e);
-    Empresa emp;
-    ASSERT_TRUE(emp.crea(&e)) << e.toStdString();
+    ESCENARIO(a, emp, QStringList{"NUVFAC2015"});
     const QList<QStringList> antes = emp.filas("SELECT SUCURSAL, DIRECCION FROM SUCURSALES", 2);
     ASSERT_EQ(antes.size(), 1);
     const QString direccionEmpresa = antes[0][1];
@@ -244,11 +250,7 @@ TEST(Migracion, CopiesAllFourPartsIntoARealCompany)
 
 TEST(Migracion, FailingPartKeepsTheCompanyRowsAndTheRestGoesOn)
 {
-    QString e;
-    InstanciaAnterior a;
-    REQUIERE(a.crea({"VEZARODO"}, &e), e);
-    Empresa emp;
-    ASSERT_TRUE(emp.crea(&e)) << e.toStdString();
+    ESCENARIO(a, emp, QStringList{"VEZARODO"});
     const QString base = QStringLiteral("VEZARODO");
     const QStringList cc{"CONTRIBUYENTE", "RFC"};
     ASSERT_TRUE(a.inserta(base, "CLIENTES", cc, {"NUEVO UNO", "NUE010101AA1"}));
@@ -275,11 +277,7 @@ TEST(Migracion, FailingPartKeepsTheCompanyRowsAndTheRestGoesOn)
 
 TEST(Migracion, BranchModesFollowEditionAndSource)
 {
-    QString e;
-    InstanciaAnterior a;
-    REQUIERE(a.crea({"VEZARODO", "OTRA"}, &e), e);
-    Empresa emp;
-    ASSERT_TRUE(emp.crea(&e)) << e.toStdString();
+    ESCENARIO(a, emp, QStringList{"VEZARODO", "OTRA"});
     const QString direccion = emp.filas("SELECT DIRECCION FROM SUCURSALES", 1).value(0).value(0);
     const QString numero = emp.filas("SELECT SUCURSAL FROM SUCURSALES", 1).value(0).value(0);
     for (const QString b : {"VEZARODO", "OTRA"}) {
@@ -308,7 +306,8 @@ TEST(Migracion, BranchModesFollowEditionAndSource)
         ASSERT_TRUE(d.exec("DELETE FROM SUCURSALES WHERE SUCURSAL = 'NV'"));
         const QString antes = emp.filas("SELECT DESCRIPCION FROM SUCURSALES", 1).value(0).value(0);
         DatosOrigen datos;
-        ASSERT_TRUE(CargaOrigen(*a.c, c.base, &datos, [](const QString&) {}, &e)) << e.toStdString();
+        QString error;
+        ASSERT_TRUE(CargaOrigen(*a.c, c.base, &datos, [](const QString&) {}, &error)) << error.toStdString();
         QList<bool> respuestas = c.respuestas;
         QStringList preguntas, log;
         InteraccionCopia io;
@@ -331,7 +330,8 @@ TEST(Migracion, ConnectionFailuresAreLogLinesWithoutThePassword)
 {
     QString e;
     InstanciaAnterior a;
-    REQUIERE(a.crea({"NUVFAC1"}, &e), e);
+    if (!a.crea({"NUVFAC1"}, &e))
+        GTEST_SKIP() << e.toStdString();
     ui::ScopedRecordingMessages mensajes;
     Ventana v(a);
 
@@ -349,6 +349,20 @@ TEST(Migracion, ConnectionFailuresAreLogLinesWithoutThePassword)
                                     "No se Encontraron Base de Datos para NUVCFDIR"}));
     EXPECT_FALSE(v.log().join('\n').contains("Clave$ecreta"));
     EXPECT_TRUE(mensajes.box.entries.isEmpty());
+
+    // A folder of older files that is not there is not created.
+    QTemporaryDir vacio;
+    const QString carpeta = vacio.filePath("NUVFAC");
+    v.w.conexionSistema = [&](SistemaAnterior) {
+        ConexionAnterior c;
+        c.conexion.dataFolder = carpeta;
+        c.servidor = carpeta;
+        return c;
+    };
+    v.w.CmdConectarNuvfac_Click();
+    EXPECT_FALSE(v.w.conectado());
+    EXPECT_FALSE(QDir(carpeta).exists());
+    EXPECT_EQ(v.log().last(), "No se Encontraron Base de Datos para NUVCFDIR");
 
     // Copy before any pick does nothing, not even the question.
     v.w.CmdCopiarCFDaCFDi_Click();
