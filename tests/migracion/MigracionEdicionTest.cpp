@@ -181,12 +181,24 @@ TEST(MigracionEdicion, RefusalsAndAFailingTableKeepTheTarget)
     EXPECT_EQ(mensajes.box.texts(),
               QStringList{"Los contribuyentes son diferentes.\r\nSeleccione la BD del Sistema del mismo Contribuyente."});
 
-    // The same taxpayer: the run goes on past the failing table.
+    // The same taxpayer, a target holding a generated invoice: the run asks
+    // first; No changes nothing.
     ASSERT_TRUE(fx.f->exec("UPDATE VARSIS SET RFC = ?", {test::EmpresaReal::kRfcEmisor}));
+    const test::EmpresaReal::Guardado g = fx.emp.captura(test::EmpresaReal::capturaFactura(), &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    ASSERT_TRUE(fx.emp.genera(g).ok);
     QList<SerieActual> series;
     w.migracion().BuscarBaseDatosOrigen(&series);
     w.cmbDatabaseR_Change();
     mensajes.box.clear();
+    mensajes.box.answers = {false};
+    w.cmdMigrarDB33_Click();
+    EXPECT_EQ(mensajes.box.texts(), QStringList{"La Base de Datos Seleccionada ya contiene Información. Los datos se "
+                                                "sobreescribirán.\r\n¿Desea continuar con el proceso de Migración?"});
+    EXPECT_FALSE(lineas(w.ListStatus).join('\n').contains("Importando"));
+
+    // Yes: the run goes on past the failing table.
+    mensajes.box.answers = {true};
     w.cmdMigrarDB33_Click();
     EXPECT_TRUE(lineas(w.ListStatus).contains("Error al importar Tabla SUCURSALES."));
     EXPECT_TRUE(lineas(w.ListStatus).contains("VARSIS importada correctamente."));
