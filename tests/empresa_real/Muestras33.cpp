@@ -47,6 +47,13 @@ bool Muestras33::preparar(db::Db &db, const db::ConnectionSettings &conexion, QS
     return prepararDatos(error);
 }
 
+const Doc33 &Muestras33::doc(const QString &nombre) const
+{
+    static const Doc33 ninguno;
+    const auto it = m_docs.constFind(nombre);
+    return it == m_docs.cend() ? ninguno : *it;
+}
+
 bool Muestras33::exec(const QString &sql, const QVariantList &p, QString *error)
 {
     if (db().exec(sql, p))
@@ -108,9 +115,14 @@ bool Muestras33::sellarYTimbrar(Doc33 &d, QString *error)
     d.cadena = c.cadena;
     d.sello = s.sello;
     d.timbre = FakeAteb::nuevoTimbre(s.sello);
-    const QString uuid = xml::Document::parse(d.timbre).root().attribute(QStringLiteral("UUID"));
-    return exec(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = ?, TIMBRADO = ?, UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
-                {d.sello, QString::fromUtf8(d.timbre), uuid, d.serie, d.folio}, error);
+    // The stamp's fields beside it, as the stamp store keeps them.
+    const xml::Document timbre = xml::Document::parse(d.timbre);
+    const xml::Node tfd = timbre.root();
+    return exec(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = ?, TIMBRADO = ?, UUID = ?, SELLOSAT = ?, CERTIFICADOSAT = ?, "
+                               "FECHATIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                {d.sello, QString::fromUtf8(d.timbre), tfd.attribute(QStringLiteral("UUID")), tfd.attribute(QStringLiteral("SelloSAT")),
+                 tfd.attribute(QStringLiteral("NoCertificadoSAT")), tfd.attribute(QStringLiteral("FechaTimbrado")), d.serie, d.folio},
+                error);
 }
 
 bool Muestras33::captura(const QString &nombre, const EmpresaReal::Captura &c, QString *error)

@@ -49,7 +49,8 @@ public:
     EmpresaReal &empresa() { return *m_emp; }
     PagosReal &pagos() { return *m_pagos; }
     const QMap<QString, Doc33> &docs() const { return m_docs; }
-    const Doc33 &doc(const QString &nombre) const { return m_docs[nombre]; }
+    // The named document; an empty one for a name that is not there.
+    const Doc33 &doc(const QString &nombre) const;
     // The SAT's foreign-trade 1.1 sample whose node cce11 carries.
     const xml::Document &muestraCE() const { return m_muestraCE; }
 
