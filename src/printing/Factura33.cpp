@@ -294,7 +294,7 @@ struct Fila33 {
     QString desc, tasa, porc, importe;
 };
 
-// The four controls of local-tax slot k (1 to 4) of a block.
+// The four controls of local-tax slot k (1-based) of a block.
 Fila33 fila33(bool traslado, int k)
 {
     const QString suf = k == 1 ? QString() : QString::number(k);
@@ -307,6 +307,14 @@ Fila33 fila33(bool traslado, int k)
 
 } // namespace
 
+int ArFactura33::slotsLocales(bool traslado)
+{
+    int n = 0;
+    while (control(fila33(traslado, n + 1).desc))
+        ++n;
+    return n;
+}
+
 void ArFactura33::impuestosLocales33()
 {
     if (!existeTabla(QStringLiteral("IMPLOCALES")))
@@ -316,8 +324,22 @@ void ArFactura33::impuestosLocales33()
         const auto i = numero(importe);
         if (!t || !i || t->isZero() || i->isZero())
             return;
-        for (int k = 1; k <= 4; ++k) {
+        const int n = slotsLocales(traslado);
+        for (int k = 1; k <= n + 1; ++k) {
             const Fila33 f = fila33(traslado, k);
+            if (k == n + 1) {
+                // Past the designed slots a new one is made like the last,
+                // so that no local tax of the document is left out.
+                const Fila33 ultima = fila33(traslado, n);
+                report::Section& pie = sectionAt(QStringLiteral("GroupFooter2"));
+                for (const auto& [de, a] : {std::pair{ultima.desc, f.desc}, std::pair{ultima.tasa, f.tasa},
+                                            std::pair{ultima.porc, f.porc}, std::pair{ultima.importe, f.importe}}) {
+                    Control c = at(de);
+                    c.name = a;
+                    pie.controls.push_back(std::move(c));
+                }
+                at(f.importe).text = QStringLiteral("0");
+            }
             if (at(f.importe).text != QLatin1String("0"))
                 continue;
             at(f.desc).text = texto(desc);
@@ -331,7 +353,7 @@ void ArFactura33::impuestosLocales33()
             return;
         }
     };
-    db::Query q = consulta(QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO = ? AND SERIE = ? ORDER BY TOTALTRASLADADOS DESC"),
+    db::Query q = consulta(QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO = ? AND SERIE = ?"),
                            {lFolio, sSerie.trimmed()});
     while (q.next()) {
         llenar(true, q.value(QStringLiteral("TOTALTRASLADADOS")), q.value(QStringLiteral("IMPORTETRASLADADOS")),
@@ -347,7 +369,8 @@ void ArFactura33::apilarLocales33()
     // row; the TOTAL row 50 twips under the last.
     QString ancla = QStringLiteral("lblTituloIsrRet");
     for (bool traslado : {true, false}) {
-        for (int k = 1; k <= 4; ++k) {
+        const int n = slotsLocales(traslado);
+        for (int k = 1; k <= n; ++k) {
             const Fila33 f = fila33(traslado, k);
             const double top = bajoAncla(at(ancla));
             for (const QString& c : {f.desc, f.tasa, f.porc, f.importe})

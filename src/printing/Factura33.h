@@ -43,8 +43,7 @@ protected:
     // (first row of each kind), shown when its amount is not zero.
     void impuestoLocalSencillo();
     // Last-page rules: amounts, seals and captions shown on the last page
-    // (the engine's page count once known, else the estimate); the seal
-    // caption hidden on earlier ones.
+    // (the engine's page count once known, else the estimate).
     void reglasUltimaPagina(report::FormatContext& ctx);
     // On a generic receiver without breakdown, subtotal, discount and tax
     // total print as zero.
@@ -55,6 +54,7 @@ protected:
 
 private:
     void impuestosLocales33();
+    int slotsLocales(bool traslado);
     void apilarLocales33();
     qint32 controlLinea(report::FormatContext& ctx);
 };
