@@ -81,6 +81,7 @@ ArFactura33::ArFactura33(db::Db& db, const QString& diseno) : ArFactura40(db, di
 void ArFactura33::reportStart()
 {
     ArFactura40::reportStart();
+    m_altoDetalle = 0;
 }
 
 QString ArFactura33::textoCatalogo(const QString& tabla, const QString& valor)
@@ -230,6 +231,8 @@ void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
         // line gets its own height, so a later account is never cut off.
         Control& sub = at(QStringLiteral("SubClavPredial"));
         report::Section& detalle = ctx.section();
+        if (m_altoDetalle <= 0)
+            m_altoDetalle = detalle.height;
         const QString predial = texto(ctx.value(QStringLiteral("CLAVEPREDIAL")));
         if (predial.isEmpty()) {
             sub.visible = false;
@@ -237,7 +240,7 @@ void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
             detalle.height = 585;
             return;
         }
-        detalle.height = 1065;
+        detalle.height = m_altoDetalle;
         sub.visible = true;
         const QString sql =
             QStringLiteral("SELECT CLAVEPREDIAL FROM %1 WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA").arg(tablaDetalle);

@@ -57,6 +57,8 @@ private:
     int slotsLocales(bool traslado);
     void apilarLocales33();
     qint32 controlLinea(report::FormatContext& ctx);
+
+    double m_altoDetalle = 0; // the line's designed height, read each pass
 };
 
 // The preview twin of the invoice: titled "VISTA PREVIA", without foreign
