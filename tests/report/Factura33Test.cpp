@@ -178,6 +178,9 @@ TEST_F(Impresion33, TaxSummaryLocalTaxesAndStampBlockStack)
     if (at("Field33").text.isEmpty())
         EXPECT_EQ(d->sectionAt(QStringLiteral("GroupFooter2")).height, b + 2405);
 
+    d->Ruta = carpetaPdf("factura33");
+    EXPECT_TRUE(d->esporto().ok);
+
     // A second lay-out gives the same pages.
     const QString antes = texto;
     ASSERT_TRUE(report::layout(*d).ok);
