@@ -242,32 +242,48 @@ void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
         }
         detalle.height = m_altoDetalle;
         sub.visible = true;
-        const QString sql =
-            QStringLiteral("SELECT CLAVEPREDIAL FROM %1 WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA").arg(tablaDetalle);
-        auto datos = filas(sql, {lFolio, serie, controlLinea(ctx)});
-        if (datos->rowCount() > 0)
-            adjuntar(sub, QStringLiteral("ArCuentaPredial"), datos);
+        bloqueLinea(QStringLiteral("SubClavPredial"), QStringLiteral("ArCuentaPredial"),
+                    QStringLiteral("SELECT CLAVEPREDIAL FROM %1 WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA").arg(tablaDetalle),
+                    controlLinea(ctx));
+    });
+}
+
+void ArFactura33::bloqueLinea(const QString& control, const QString& diseno, const QString& sql, qint32 linea)
+{
+    Control& sub = at(control);
+    sub.subreport.reset();
+    auto datos = filas(sql, {lFolio, sSerie.trimmed(), linea});
+    if (datos->rowCount() > 0)
+        adjuntar(sub, diseno, datos);
+}
+
+void ArFactura33::impuestosLinea(qint32 linea)
+{
+    bloqueLinea(QStringLiteral("SubImpuestos"), QStringLiteral("ArImpuestosPartida"),
+                QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA"), linea);
+}
+
+void ArFactura33::detalleImpuestosAduanas(qint32 linea)
+{
+    paso([&] {
+        if (ReporteDetallado == 1)
+            impuestosLinea(linea);
+    });
+    paso([&] {
+        if (ReporteDetallado == 1 && DAduanales == 1)
+            bloqueLinea(QStringLiteral("SubAduanales"), QStringLiteral("ArDatosAduanales"),
+                        QStringLiteral("SELECT * FROM DATOSADUANALES WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ?"), linea);
         else
-            sub.subreport.reset();
+            at(QStringLiteral("SubAduanales")).subreport.reset();
     });
 }
 
 void ArFactura33::formatoDetalle(FormatContext& ctx)
 {
     pasosDetalle(ctx, false);
-    const qint32 linea = controlLinea(ctx);
-    paso([&] {
-        // Per-line taxes only on the detailed printout.
-        Control& sub = at(QStringLiteral("SubImpuestos"));
-        sub.subreport.reset();
-        if (ReporteDetallado != 1)
-            return;
-        auto datos = filas(QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA"),
-                           {lFolio, sSerie.trimmed(), linea});
-        if (datos->rowCount() > 0)
-            adjuntar(sub, QStringLiteral("ArImpuestosPartida"), datos);
-    });
-    paso([&] { datosAduanales(qint16(std::clamp<qint32>(linea, 0, 32767)), ReporteDetallado == 1); });
+    // Per-line taxes and customs data only on the detailed printout.
+    paso([&] { at(QStringLiteral("SubImpuestos")).subreport.reset(); });
+    detalleImpuestosAduanas(controlLinea(ctx));
     paso([&] { Complemento = texto(ctx.value(QStringLiteral("Complemento"))); });
     if (partidasImpresas() < std::numeric_limits<qint16>::max())
         contarLinea();

@@ -35,6 +35,14 @@ protected:
     void lugarExpedicion(bool soloCiudad);
     // The concept-line steps; the variants add theirs around them.
     void pasosDetalle(report::FormatContext& ctx, bool saltoPorExtras);
+    // The line's block of that sub-report with the rows of `sql` (bound to
+    // folio, serie and the line's control number); nothing without rows.
+    void bloqueLinea(const QString& control, const QString& diseno, const QString& sql, qint32 linea);
+    // The line's taxes (IMPUESTOS rows of its control number).
+    void impuestosLinea(qint32 linea);
+    // Taxes and customs data of the line on the detailed printout.
+    void detalleImpuestosAduanas(qint32 linea);
+    qint32 controlLinea(report::FormatContext& ctx);
     // paginas from registros: 16 lines a page, at least one page.
     void estimarPaginas();
     // The ten document amounts under the euro mask for a euro document.
@@ -56,7 +64,6 @@ private:
     void impuestosLocales33();
     int slotsLocales(bool traslado);
     void apilarLocales33();
-    qint32 controlLinea(report::FormatContext& ctx);
 
     double m_altoDetalle = 0; // the line's designed height, read each pass
 };

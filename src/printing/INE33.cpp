@@ -83,7 +83,8 @@ void ArFactura33INE::detalleReducido(FormatContext& ctx, bool porObjeto)
         } catch (const std::exception&) {
         }
     };
-    const qint16 linea = qint16(std::clamp<qlonglong>(ctx.value(QStringLiteral("CONTROL")).toLongLong(), 0, 32767));
+    const qint32 linea = controlLinea(ctx);
+    paso([&] { at(QStringLiteral("SubImpuestos")).subreport.reset(); });
     if (porObjeto) {
         for (const auto& [nombre, tabla] : {std::pair{"txtClaveUnidad", "CAT_CLAVEUNIDAD"}, std::pair{"txtClaveProdServ", "CAT_CLAVEPRODSERV"},
                                             std::pair{"txtObjetoImp", "CAT_OBJETOIMP"}}) {
@@ -93,19 +94,13 @@ void ArFactura33INE::detalleReducido(FormatContext& ctx, bool porObjeto)
                     c.text = textoCatalogo(QLatin1String(tabla), c.text);
             });
         }
-        paso([&] { impuestosPartida(linea, texto(ctx.value(QStringLiteral("OBJETOIMP")))); });
-    } else {
-        paso([&] { at(QStringLiteral("SubImpuestos")).subreport.reset(); });
+        // The line's taxes whenever its object of tax says it has them.
+        paso([&] {
+            if (texto(ctx.value(QStringLiteral("OBJETOIMP"))) == QLatin1String("02"))
+                impuestosLinea(linea);
+        });
     }
-    paso([&] {
-        if (ReporteDetallado != 1)
-            return;
-        auto datos = filas(QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA"),
-                           {lFolio, sSerie.trimmed(), linea});
-        if (datos->rowCount() > 0)
-            adjuntar(at(QStringLiteral("SubImpuestos")), QStringLiteral("ArImpuestosPartida"), datos);
-    });
-    paso([&] { datosAduanales(linea, ReporteDetallado == 1); });
+    detalleImpuestosAduanas(linea);
 }
 
 void ArFactura33INE::formatoDetalle(FormatContext& ctx)

@@ -379,3 +379,27 @@ TEST_F(Impresion33, PreviewBesideAStoredCreditNoteLeavesTheDatabaseIdentical)
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(textoDe(*r.diseno->pages).contains(QStringLiteral("VISTA PREVIA")));
 }
+
+TEST_F(Impresion33, LinesFindTheirBlocksPastSixteenBitControlNumbers)
+{
+    const auto g = documento33(EmpresaReal::capturaFactura());
+    // The second line: a control number past 32767, a predial account.
+    const QVariant control =
+        db().scalar(QStringLiteral("SELECT MAX(CONTROL) FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio});
+    for (const char* t : {"DETFAC", "IMPUESTOS"})
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE %1 SET CONTROL = 40000 WHERE SERIE = ? AND FOLIO = ? AND CONTROL = ?").arg(QLatin1String(t)),
+                              {g.serie, g.folio, control}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DETFAC SET CLAVEPREDIAL = '12-345-678' WHERE SERIE = ? AND FOLIO = ? AND CONTROL = 40000"),
+                          {g.serie, g.folio}));
+    auto d = preparar(g);
+    ASSERT_TRUE(d);
+    d->ReporteDetallado = 1;
+    ASSERT_TRUE(report::layout(*d).ok);
+    const QString texto = textoDe(*d->pages);
+    EXPECT_TRUE(texto.contains(QStringLiteral("12-345-678")));
+    EXPECT_EQ(texto.count(QStringLiteral("Impuestos por Partida")), 2) << texto.toStdString();
+    // Without the detailed printout no line shows its taxes.
+    d->ReporteDetallado = 0;
+    ASSERT_TRUE(report::layout(*d).ok);
+    EXPECT_FALSE(textoDe(*d->pages).contains(QStringLiteral("Impuestos por Partida")));
+}
