@@ -403,3 +403,28 @@ TEST_F(Impresion33, LinesFindTheirBlocksPastSixteenBitControlNumbers)
     ASSERT_TRUE(report::layout(*d).ok);
     EXPECT_FALSE(textoDe(*d->pages).contains(QStringLiteral("Impuestos por Partida")));
 }
+
+TEST_F(Impresion33, GenericReceiverWithoutBreakdownPrintsZeroAmounts)
+{
+    const auto g = documento33(EmpresaReal::capturaFactura());
+    const struct {
+        QString rfc;
+        qint16 desglose;
+        bool ceros;
+    } casos[] = {{QStringLiteral("XAXX010101000"), 0, true},
+                 {QStringLiteral("XEXX010101000"), 0, true},
+                 {QStringLiteral("XAXX010101000"), 1, false},
+                 {EmpresaReal::kRfcCliente, 0, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.rfc.toStdString() + " " + std::to_string(c.desglose));
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = ? WHERE SERIE = ? AND FOLIO = ?"), {c.rfc, g.serie, g.folio}));
+        auto d = preparar(g);
+        ASSERT_TRUE(d);
+        d->DESGLOCE = c.desglose;
+        ASSERT_TRUE(report::layout(*d).ok);
+        const QString texto = textoDe(*d->pages);
+        for (const char* n : {"Field18", "Field21", "Field17"})
+            EXPECT_EQ(d->at(QLatin1String(n)).text == QStringLiteral("0.00"), c.ceros) << n;
+        EXPECT_EQ(texto.contains(QStringLiteral("$2,025.00")), !c.ceros) << "subtotal as printed";
+    }
+}
