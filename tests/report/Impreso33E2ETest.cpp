@@ -7,6 +7,7 @@
 #include "support/SalidaProceso.h"
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
+#include "Muestras33.h"
 #include "complements/Complementos.h"
 #include "complements/EntidadesINE.h"
 #include "complements/INE.h"
@@ -19,8 +20,10 @@
 #include "printing/Vehiculo33.h"
 #include "printing/VistaPrevia.h"
 #include "shell/common/AmountInWords.h"
+#include "stamping/AlmacenTimbre.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
+#include "stamping/TextoQR.h"
 #include "support/FakeAteb.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
@@ -227,5 +230,80 @@ TEST(Impreso33, StoredInvoicesPrintTheirStampCadenaAndQr)
         const QString qr = salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
         ASSERT_TRUE(qr.startsWith(QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?"))) << qr.toStdString();
         EXPECT_EQ(QUrlQuery(QUrl(qr).query()).queryItemValue(QStringLiteral("id")), uuid);
+    }
+}
+
+TEST(Impreso33, SharedStoredDocumentsPrintWithTheirCatalogueTexts)
+{
+    if (test::satDir().isEmpty())
+        GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
+    for (const char* herramienta : {"pdftotext", "pdftoppm", "zbarimg", "xsltproc"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(herramienta)).isEmpty())
+            GTEST_SKIP() << herramienta << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    QString skip, error;
+    auto t = test::TestDatabase::create(&skip);
+    if (!t)
+        GTEST_SKIP() << skip.toStdString();
+    test::Muestras33 m;
+    ASSERT_TRUE(m.preparar(t->db(), t->settings(), &error)) << error.toStdString();
+    db::Db& db = m.db();
+    const QString carpeta = QDir(QCoreApplication::applicationDirPath())
+                                .absoluteFilePath(QStringLiteral("../../test-output/pdf/%1/muestras33/").arg(test::testEngineName()));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    printing::ServiciosImpresion s;
+    s.crearDiseno = printing::CrearDiseno33(db);
+    s.importeConLetra = &shell::ImporteConLetra;
+    s.carpetaPrograma = m.empresa().carpetaPrograma();
+
+    for (const char* nombre : {"factura", "locales_ine"}) {
+        SCOPED_TRACE(nombre);
+        const test::Doc33 d = m.docs().value(QLatin1String(nombre));
+        // The stamp's values in their columns and the QR image, as the
+        // stamping of those days stored them.
+        const std::optional<stamping::Timbre> tfd = stamping::LeerTimbre(d.timbre, &error);
+        ASSERT_TRUE(tfd) << error.toStdString();
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET FECHATIMBRADO = ?, SELLOSAT = ?, CERTIFICADOSAT = ? "
+                                           "WHERE SERIE = ? AND FOLIO = ?"),
+                            {tfd->fechaTimbrado, tfd->selloSAT, tfd->noCertificadoSAT, d.serie, d.folio}));
+        const std::optional<QString> qr = stamping::GenerarQRDocumento(db, d.serie, d.folio);
+        ASSERT_FALSE(qr) << qr->toStdString();
+
+        printing::ArgumentosImpresion a;
+        a.serie = d.serie;
+        a.folio = d.folio;
+        a.opcion = 1;
+        a.desglose = 1;
+        const QString pdf = carpeta + d.serie + QString::number(d.folio) + QStringLiteral(".PDF");
+        QFile::remove(pdf);
+        const printing::ResultadoImpresion p = QLatin1String(nombre) == QLatin1String("locales_ine")
+            ? printing::ImprimirFacturaINE(db, a, carpeta, s, &complements::NombreEntidadINE)
+            : printing::ImprimirDocumento40(db, QStringLiteral("FACTURAS"), a, carpeta, s);
+        ASSERT_TRUE(p.ok) << p.error.toStdString();
+        ASSERT_TRUE(QFile::exists(pdf));
+
+        const QString texto = salida(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        const QString cadena = cadenaSat(QString::fromUtf8(d.timbre));
+        ASSERT_FALSE(cadena.isEmpty());
+        EXPECT_TRUE(sinEspacios(texto).contains(sinEspacios(cadena))) << cadena.toStdString();
+        EXPECT_TRUE(texto.contains(tfd->uuid));
+        // Catalogue values kept as descriptions print as key and description.
+        EXPECT_TRUE(texto.contains(QStringLiteral("601 - General de Ley Personas Morales"))) << texto.toStdString();
+        const QString total = report::formatValue(
+            QVariant(Decimal::fromVariant(db.scalar(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
+                                                    {d.serie, d.folio}))
+                         .toString()),
+            QStringLiteral("$#,##0.00"));
+        EXPECT_TRUE(texto.contains(total)) << total.toStdString();
+        if (QLatin1String(nombre) == QLatin1String("locales_ine")) {
+            for (const char* t : {"JAL - JALISCO", "COL - COLIMA", "123456", "Cedular & estatal", "$12.34", "ISH", "$30.00"})
+                EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
+        }
+        const QString png = carpeta + d.serie + QString::number(d.folio);
+        const int ultima = p.diseno->pages->pageCount();
+        salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                           QStringLiteral("-f"), QString::number(ultima), QStringLiteral("-l"), QString::number(ultima), pdf, png});
+        const QString leido = salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
+        EXPECT_EQ(QUrlQuery(QUrl(leido).query()).queryItemValue(QStringLiteral("id")), tfd->uuid) << leido.toStdString();
     }
 }
