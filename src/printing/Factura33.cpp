@@ -87,9 +87,18 @@ void ArFactura33::reportStart()
 QString ArFactura33::textoCatalogo(const QString& tabla, const QString& valor)
 {
     const QString t = catalogo(tabla, valor);
-    if (t.isEmpty() && valor.contains(QLatin1String(" - ")))
+    if (t.isEmpty() && (guardado33 || valor.contains(QLatin1String(" - "))))
         return valor;
     return t;
+}
+
+void ArFactura33::textosCatalogo33(std::initializer_list<std::pair<const char*, const char*>> campos)
+{
+    for (const auto& [nombre, tabla] : campos) {
+        Control& c = at(QLatin1String(nombre));
+        if (!c.text.isEmpty())
+            c.text = textoCatalogo(QLatin1String(tabla), c.text);
+    }
 }
 
 void ArFactura33::lugarExpedicion(bool soloCiudad)

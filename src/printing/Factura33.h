@@ -56,9 +56,14 @@ protected:
     // On a generic receiver without breakdown, subtotal, discount and tax
     // total print as zero.
     void ceroSinDesglose();
-    // The catalogue text of a key; a text already shown as "key - text" (a
-    // stored 3.3 value) stays when the catalogue has no such key.
+    // The catalogue text of a key. A text already shown as "key - text", or
+    // any value of a document stored as 3.3 (which kept descriptions), stays
+    // when the catalogue has no such key.
     QString textoCatalogo(const QString& tabla, const QString& valor);
+    // The same for fields (name, catalogue table) with a text.
+    void textosCatalogo33(std::initializer_list<std::pair<const char*, const char*>> campos);
+    // The printed document was issued as CFDI 3.3 (its rows carry no version).
+    bool guardado33 = false;
 
 private:
     void impuestosLocales33();

@@ -62,15 +62,14 @@ void ArFactura33INE::entidades()
     adjuntar(*sub, QStringLiteral("ArINE33"), f.filas);
 }
 
-void ArFactura33INE::formatoEncabezado(FormatContext&)
+void ArFactura33INE::formatoEncabezado(FormatContext& ctx)
 {
+    guardado33 = texto(ctx.value(QStringLiteral("VERSIONCFDI"))).trimmed().isEmpty();
     lugarExpedicion(true);
-    for (const auto& [nombre, tabla] : {std::pair{"txtRegimen", "CAT_REGIMENFISCAL"}, std::pair{"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"},
-                                        std::pair{"txtUsoCFDI", "CAT_USOCFDI"}, std::pair{"txtResidenciaFiscal", "CAT_PAIS"}}) {
-        Control& c = at(QLatin1String(nombre));
-        if (!c.text.isEmpty())
-            c.text = textoCatalogo(QLatin1String(tabla), c.text);
-    }
+    textosCatalogo33({{"txtRegimen", "CAT_REGIMENFISCAL"},
+                      {"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"},
+                      {"txtUsoCFDI", "CAT_USOCFDI"},
+                      {"txtResidenciaFiscal", "CAT_PAIS"}});
     entidades();
 }
 
@@ -86,14 +85,8 @@ void ArFactura33INE::detalleReducido(FormatContext& ctx, bool porObjeto)
     const qint32 linea = controlLinea(ctx);
     paso([&] { at(QStringLiteral("SubImpuestos")).subreport.reset(); });
     if (porObjeto) {
-        for (const auto& [nombre, tabla] : {std::pair{"txtClaveUnidad", "CAT_CLAVEUNIDAD"}, std::pair{"txtClaveProdServ", "CAT_CLAVEPRODSERV"},
-                                            std::pair{"txtObjetoImp", "CAT_OBJETOIMP"}}) {
-            paso([&] {
-                Control& c = at(QLatin1String(nombre));
-                if (!c.text.isEmpty())
-                    c.text = textoCatalogo(QLatin1String(tabla), c.text);
-            });
-        }
+        paso([&] { textosCatalogo33({{"txtClaveUnidad", "CAT_CLAVEUNIDAD"}, {"txtClaveProdServ", "CAT_CLAVEPRODSERV"}}); });
+        paso([&] { textosCatalogo33({{"txtObjetoImp", "CAT_OBJETOIMP"}}); });
         // The line's taxes whenever its object of tax says it has them.
         paso([&] {
             if (texto(ctx.value(QStringLiteral("OBJETOIMP"))) == QLatin1String("02"))
@@ -129,10 +122,10 @@ void ArFactura33INE::totalesReducidos()
 void ArFactura33INE::formatoPie2(FormatContext&)
 {
     totalesReducidos();
-    textosCatalogo({{"txtFormaPago", "CAT_FORMAPAGO"},
-                    {"txtMetodoPago", "CAT_METODOPAGO"},
-                    {"txtMoneda", "CAT_MONEDA"},
-                    {"txtTipoDeComprobante", "CAT_TIPODECOMPROBANTE"}});
+    textosCatalogo33({{"txtFormaPago", "CAT_FORMAPAGO"},
+                      {"txtMetodoPago", "CAT_METODOPAGO"},
+                      {"txtMoneda", "CAT_MONEDA"},
+                      {"txtTipoDeComprobante", "CAT_TIPODECOMPROBANTE"}});
 }
 
 void ArFactura33INE::formatoPie3(FormatContext& ctx)

@@ -288,7 +288,8 @@ TEST(Impreso33, SharedStoredDocumentsPrintWithTheirCatalogueTexts)
         EXPECT_TRUE(sinEspacios(texto).contains(sinEspacios(cadena))) << cadena.toStdString();
         EXPECT_TRUE(texto.contains(tfd->uuid));
         // Catalogue values kept as descriptions print as key and description.
-        EXPECT_TRUE(texto.contains(QStringLiteral("601 - General de Ley Personas Morales"))) << texto.toStdString();
+        for (const char* t : {"601 - General de Ley Personas Morales", "MXN - Peso Mexicano", "PUE - Pago en una sola exhibición"})
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
         const QString total = report::formatValue(
             QVariant(Decimal::fromVariant(db.scalar(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
                                                     {d.serie, d.folio}))
