@@ -11,6 +11,7 @@
 #include "platform/text/Trim.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/Factura40.h"
+#include "printing/Factura33.h"
 #include "printing/ImprimirRetenciones.h"
 #include "printing/VistaPrevia.h"
 #include "shell/common/AmountInWords.h"
@@ -271,7 +272,7 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
 void ModDocumentos::ImprimirDocumento(const DocumentoGuardado &d)
 {
     printing::ServiciosImpresion s;
-    s.crearDiseno = printing::CrearDiseno40(db());
+    s.crearDiseno = printing::CrearDiseno33(db());
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = m_ctx.carpetaPrograma;
     s.mostrar = m_ctx.mostrar;

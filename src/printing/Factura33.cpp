@@ -1,0 +1,548 @@
+#include "printing/Factura33.h"
+
+#include "printing/INE33.h"
+#include "printing/TextosCatalogo.h"
+#include "printing/Vehiculo33.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace nuv::printing {
+
+using report::Control;
+using report::FormatContext;
+using text::Decimal;
+
+namespace {
+
+QString texto(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+// A numeric value; NULL (or text that is no number) gives no value.
+std::optional<Decimal> numero(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const Decimal d = Decimal::fromVariant(v, &ok);
+    if (!ok)
+        return std::nullopt;
+    return d;
+}
+
+bool esCero(const QVariant& v)
+{
+    const auto d = numero(v);
+    return d && d->isZero();
+}
+
+bool esRfcGenerico(const QString& rfc)
+{
+    return rfc == QLatin1String("XAXX010101000") || rfc == QLatin1String("XEXX010101000");
+}
+
+double fondo(const Control& c)
+{
+    return c.top() + c.height();
+}
+
+// A row placed against the one above it: hidden rows take no room.
+double bajoAncla(const Control& ancla)
+{
+    return ancla.visible ? fondo(ancla) : ancla.top();
+}
+
+// The concept-line event goes on past a step that fails: each step stands
+// alone and the line prints with what the others set.
+template <typename F>
+void paso(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+ArFactura33::ArFactura33(db::Db& db, const QString& diseno) : ArFactura40(db, diseno)
+{
+    // The last-page rules go by the real page count.
+    twoPassPageCount = true;
+}
+
+void ArFactura33::reportStart()
+{
+    ArFactura40::reportStart();
+    m_altoDetalle = 0;
+}
+
+QString ArFactura33::textoCatalogo(const QString& tabla, const QString& valor)
+{
+    const QString t = catalogo(tabla, valor);
+    if (t.isEmpty() && (guardado33 || valor.contains(QLatin1String(" - "))))
+        return valor;
+    return t;
+}
+
+void ArFactura33::textosCatalogo33(std::initializer_list<std::pair<const char*, const char*>> campos)
+{
+    for (const auto& [nombre, tabla] : campos) {
+        Control& c = at(QLatin1String(nombre));
+        if (!c.text.isEmpty())
+            c.text = textoCatalogo(QLatin1String(tabla), c.text);
+    }
+}
+
+void ArFactura33::lugarExpedicion(bool soloCiudad)
+{
+    Control& expedido = at(QStringLiteral("txtExpedidoEn"));
+    const QString cp = expedido.text.trimmed();
+    db::Query q = consulta(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE CP = ?"), {cp});
+    if (!q.next())
+        return;
+    const QString ciudad = q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
+    expedido.text = soloCiudad ? ciudad : expedido.text + QStringLiteral(" - ") + ciudad;
+}
+
+void ArFactura33::formatoEncabezado(FormatContext& ctx)
+{
+    lugarExpedicion(false);
+    if (Complemento != QLatin1String("CExterior"))
+        return;
+    // The foreign-trade blocks hang below the receiver.
+    ctx.section().height = 5000;
+    const QString serie = sSerie.trimmed();
+    QString operacion, motivo, tipo;
+    if (existeTabla(QStringLiteral("COMERCIOEXTERIOR"))) {
+        db::Query q = consulta(QStringLiteral("SELECT TIPOOPERACION, MOTIVOTRASLADO FROM COMERCIOEXTERIOR WHERE FOLIO = ? AND SERIE = ?"),
+                               {lFolio, serie});
+        if (q.next()) {
+            operacion = q.text(QStringLiteral("TIPOOPERACION"));
+            motivo = q.text(QStringLiteral("MOTIVOTRASLADO"));
+        }
+    }
+    {
+        db::Query q = consulta(QStringLiteral("SELECT TIPODECOMPROBANTE FROM FACTURAS WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie});
+        if (q.next())
+            tipo = q.text(QStringLiteral("TIPODECOMPROBANTE"));
+    }
+    Control& ce = at(QStringLiteral("SubCE"));
+    if (operacion != QLatin1String("A"))
+        adjuntarComplemento(ce, QStringLiteral("ArCompExt"));
+    else
+        ce.visible = false;
+    if (motivo == QLatin1String("05")) {
+        Control& prop = at(QStringLiteral("SubPropietario"));
+        prop.visible = true;
+        adjuntarComplemento(prop, QStringLiteral("ArPropietario"));
+    }
+    if (tipo == QLatin1String("T") || tipo == QLatin1String("Traslado")) {
+        Control& dest = at(QStringLiteral("SubDestinatario"));
+        dest.visible = true;
+        adjuntarComplemento(dest, QStringLiteral("ArDestinatarios"));
+    }
+}
+
+void ArFactura33::estimarPaginas()
+{
+    paginas = registros > 16 ? std::ceil(registros / 16.0) : 1;
+}
+
+qint32 ArFactura33::controlLinea(FormatContext& ctx)
+{
+    // Line numbers are read whole: a document past 32767 lines still finds
+    // each line's taxes and customs data.
+    const auto n = numero(ctx.value(QStringLiteral("CONTROL")));
+    if (!n)
+        return 0;
+    bool ok = false;
+    const qint64 v = n->toString().toLongLong(&ok);
+    if (!ok || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+        return 0;
+    return qint32(v);
+}
+
+void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
+{
+    const QString serie = sSerie.trimmed();
+    paso([&] { estimarPaginas(); });
+    paso([&] {
+        // The extras after the totals start on a page of their own.
+        const QVariant addenda = ctx.value(QStringLiteral("ADDENDA"));
+        const bool vacia = !addenda.isNull() && texto(addenda).isEmpty();
+        at(QStringLiteral("PageBreak1")).enabled = !vacia || (saltoPorExtras && mostrarimg != 0);
+        if (vacia) {
+            Control& campo = at(QStringLiteral("Field19"));
+            campo.visible = false;
+            campo.setHeight(0);
+        }
+    });
+    paso([&] {
+        // Comment lines: no quantity, price or amount of zero.
+        const QVariant cantidad = ctx.value(QStringLiteral("CANTIDAD"));
+        if (esCero(cantidad) && esCero(ctx.value(QStringLiteral("PRECIO")))) {
+            for (const char* n : {"Field27", "txtPrecio", "Field25"})
+                at(QLatin1String(n)).text.clear();
+        }
+        if (esCero(cantidad) && esCero(ctx.value(QStringLiteral("IMPORTE")))) {
+            for (const char* n : {"Field27", "Field25"})
+                at(QLatin1String(n)).text.clear();
+        }
+    });
+    paso([&] {
+        const QVariant ret1 = ctx.value(QStringLiteral("DESCRIPRET1"));
+        const QVariant ret2 = ctx.value(QStringLiteral("DESCRIPRET2"));
+        if (!ret1.isNull())
+            at(QStringLiteral("Label68")).text = texto(ret1);
+        if (!ret2.isNull())
+            at(QStringLiteral("Label69")).text = texto(ret2);
+        const QVariant descuento = ctx.value(QStringLiteral("DESCRIPDESCUENTO"));
+        if (!descuento.isNull())
+            at(QStringLiteral("Label40")).text = texto(descuento);
+        const QVariant letra = ctx.value(QStringLiteral("LETRA"));
+        if (!letra.isNull() && !texto(letra).isEmpty()) {
+            at(QStringLiteral("lblLetra")).text = texto(letra);
+            if (at(QStringLiteral("ANIPAGA")).visible)
+                at(QStringLiteral("Label49")).text = texto(letra);
+        }
+        const QVariant porIeps = ctx.value(QStringLiteral("PORIEPS"));
+        if (!porIeps.isNull())
+            at(QStringLiteral("Label70")).text = texto(porIeps);
+    });
+    paso([&] {
+        // The TOTAL row under the amounts the header carries.
+        const QVariant ieps = ctx.value(QStringLiteral("IEPS"));
+        const bool sinRet2 = esCero(ctx.value(QStringLiteral("RETENCION2")));
+        const QVariant d2 = ctx.value(QStringLiteral("DESCRIPRET2"));
+        const QString desc2 = texto(d2);
+        const bool otras = desc2.isEmpty() || desc2 == QLatin1String("Otras Retenciones");
+        const auto nIeps = numero(ieps);
+        if ((ieps.isNull() || (nIeps && nIeps->isZero())) && sinRet2 && otras) {
+            at(QStringLiteral("Label20")).setTop(1270);
+            at(QStringLiteral("Field28")).setTop(1270);
+            for (const char* n : {"Label69", "Label70", "Field31", "Field32"})
+                at(QLatin1String(n)).visible = false;
+        } else if (nIeps && *nIeps > Decimal() && sinRet2 && otras) {
+            at(QStringLiteral("Label20")).setTop(1620);
+            at(QStringLiteral("Field28")).setTop(1620);
+        }
+    });
+    paso([&] {
+        // Predial account of the line. A line without one is shorter; each
+        // line gets its own height, so a later account is never cut off.
+        Control& sub = at(QStringLiteral("SubClavPredial"));
+        report::Section& detalle = ctx.section();
+        if (m_altoDetalle <= 0)
+            m_altoDetalle = detalle.height;
+        const QString predial = texto(ctx.value(QStringLiteral("CLAVEPREDIAL")));
+        if (predial.isEmpty()) {
+            sub.visible = false;
+            sub.subreport.reset();
+            detalle.height = 585;
+            return;
+        }
+        detalle.height = m_altoDetalle;
+        sub.visible = true;
+        bloqueLinea(QStringLiteral("SubClavPredial"), QStringLiteral("ArCuentaPredial"),
+                    QStringLiteral("SELECT CLAVEPREDIAL FROM %1 WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA").arg(tablaDetalle),
+                    controlLinea(ctx));
+    });
+}
+
+void ArFactura33::bloqueLinea(const QString& control, const QString& diseno, const QString& sql, qint32 linea)
+{
+    Control& sub = at(control);
+    sub.subreport.reset();
+    auto datos = filas(sql, {lFolio, sSerie.trimmed(), linea});
+    if (datos->rowCount() > 0)
+        adjuntar(sub, diseno, datos);
+}
+
+void ArFactura33::impuestosLinea(qint32 linea)
+{
+    bloqueLinea(QStringLiteral("SubImpuestos"), QStringLiteral("ArImpuestosPartida"),
+                QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA"), linea);
+}
+
+void ArFactura33::detalleImpuestosAduanas(qint32 linea)
+{
+    paso([&] {
+        if (ReporteDetallado == 1)
+            impuestosLinea(linea);
+    });
+    paso([&] {
+        if (ReporteDetallado == 1 && DAduanales == 1)
+            bloqueLinea(QStringLiteral("SubAduanales"), QStringLiteral("ArDatosAduanales"),
+                        QStringLiteral("SELECT * FROM DATOSADUANALES WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ?"), linea);
+        else
+            at(QStringLiteral("SubAduanales")).subreport.reset();
+    });
+}
+
+void ArFactura33::formatoDetalle(FormatContext& ctx)
+{
+    pasosDetalle(ctx, false);
+    // Per-line taxes and customs data only on the detailed printout.
+    paso([&] { at(QStringLiteral("SubImpuestos")).subreport.reset(); });
+    detalleImpuestosAduanas(controlLinea(ctx));
+    paso([&] { Complemento = texto(ctx.value(QStringLiteral("Complemento"))); });
+    if (partidasImpresas() < std::numeric_limits<qint16>::max())
+        contarLinea();
+}
+
+bool ArFactura33::importesEuro()
+{
+    return monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field17"), QStringLiteral("Field29"),
+                       QStringLiteral("Field30"), QStringLiteral("Field31"), QStringLiteral("Field32"), QStringLiteral("Field28"),
+                       QStringLiteral("txtTotalImpuestosRetenidos"), QStringLiteral("txtTotalImpuestosTrasladados")});
+}
+
+void ArFactura33::ceroSinDesglose()
+{
+    if (DESGLOCE != 0 || !esRfcGenerico(at(QStringLiteral("txtRFC")).text))
+        return;
+    for (const char* n : {"Field18", "Field21", "Field17"}) {
+        Control& c = at(QLatin1String(n));
+        c.text = QStringLiteral("0.00");
+        c.format.clear();
+    }
+}
+
+namespace {
+
+struct Fila33 {
+    QString desc, tasa, porc, importe;
+};
+
+// The four controls of local-tax slot k (1-based) of a block.
+Fila33 fila33(bool traslado, int k)
+{
+    const QString suf = k == 1 ? QString() : QString::number(k);
+    if (traslado)
+        return {QStringLiteral("txtDescTraslados") + suf, QStringLiteral("txtTasaTraslado") + suf,
+                QStringLiteral("lblporc1") + suf, QStringLiteral("txtTotalTraslados") + suf};
+    return {QStringLiteral("txtDescRetenciones") + suf, QStringLiteral("txtTasaRetenciones") + suf,
+            QStringLiteral("lblporc2") + suf, QStringLiteral("txtRetenciones") + suf};
+}
+
+} // namespace
+
+int ArFactura33::slotsLocales(bool traslado)
+{
+    int n = 0;
+    while (control(fila33(traslado, n + 1).desc))
+        ++n;
+    return n;
+}
+
+void ArFactura33::impuestosLocales33()
+{
+    if (!existeTabla(QStringLiteral("IMPLOCALES")))
+        return;
+    auto llenar = [this](bool traslado, const QVariant& total, const QVariant& importe, const QVariant& tasa, const QVariant& desc) {
+        const auto t = numero(total);
+        const auto i = numero(importe);
+        if (!t || !i || t->isZero() || i->isZero())
+            return;
+        const int n = slotsLocales(traslado);
+        for (int k = 1; k <= n + 1; ++k) {
+            const Fila33 f = fila33(traslado, k);
+            if (k == n + 1) {
+                // Past the designed slots a new one is made like the last,
+                // so that no local tax of the document is left out.
+                const Fila33 ultima = fila33(traslado, n);
+                report::Section& pie = sectionAt(QStringLiteral("GroupFooter2"));
+                for (const auto& [de, a] : {std::pair{ultima.desc, f.desc}, std::pair{ultima.tasa, f.tasa},
+                                            std::pair{ultima.porc, f.porc}, std::pair{ultima.importe, f.importe}}) {
+                    Control c = at(de);
+                    c.name = a;
+                    pie.controls.push_back(std::move(c));
+                }
+                at(f.importe).text = QStringLiteral("0");
+            }
+            if (at(f.importe).text != QLatin1String("0"))
+                continue;
+            at(f.desc).text = texto(desc);
+            at(f.tasa).text = texto(tasa);
+            at(f.tasa).format.clear();
+            // Local taxes keep the peso mask whatever the document's currency.
+            at(f.importe).text = FormatoMoneda(i->toString(), false);
+            at(f.importe).format.clear();
+            for (const QString& n : {f.desc, f.tasa, f.importe, f.porc})
+                at(n).visible = true;
+            return;
+        }
+    };
+    db::Query q = consulta(QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO = ? AND SERIE = ?"),
+                           {lFolio, sSerie.trimmed()});
+    while (q.next()) {
+        llenar(true, q.value(QStringLiteral("TOTALTRASLADADOS")), q.value(QStringLiteral("IMPORTETRASLADADOS")),
+               q.value(QStringLiteral("TASATRASLADADOS")), q.value(QStringLiteral("DESCTRASLADADOS")));
+        llenar(false, q.value(QStringLiteral("TOTALRETENCIONES")), q.value(QStringLiteral("IMPORTERETENCIONES")),
+               q.value(QStringLiteral("TASARETENCIONES")), q.value(QStringLiteral("DESCRETENCIONES")));
+    }
+}
+
+void ArFactura33::apilarLocales33()
+{
+    // Each slot under the one before it, the first under the ISR withheld
+    // row; the TOTAL row 50 twips under the last.
+    QString ancla = QStringLiteral("lblTituloIsrRet");
+    for (bool traslado : {true, false}) {
+        const int n = slotsLocales(traslado);
+        for (int k = 1; k <= n; ++k) {
+            const Fila33 f = fila33(traslado, k);
+            const double top = bajoAncla(at(ancla));
+            for (const QString& c : {f.desc, f.tasa, f.porc, f.importe})
+                at(c).setTop(top);
+            ancla = f.desc;
+        }
+    }
+    const double total = bajoAncla(at(ancla)) + 50;
+    at(QStringLiteral("Label20")).setTop(total);
+    at(QStringLiteral("Field28")).setTop(total);
+}
+
+void ArFactura33::formatoPie2(FormatContext& ctx)
+{
+    if (at(QStringLiteral("PageBreak1")).enabled)
+        sectionAt(QStringLiteral("PageHeader")).visible = false;
+    const bool euro = importesEuro();
+    ceroSinDesglose();
+    impuestosLocales33();
+    impuestosFederales(ctx);
+    apilarLocales33();
+
+    // Observations and the lower edge of the totals block.
+    Control& obs = at(QStringLiteral("Field33"));
+    if (obs.text.isEmpty())
+        obs.setHeight(0);
+    const Control& total = at(QStringLiteral("Field28"));
+    double base = std::nearbyint(fondo(total));
+    if (!obs.text.isEmpty() && fondo(obs) > base)
+        base = std::nearbyint(fondo(obs));
+    if (base + 90 > std::numeric_limits<qint16>::max())
+        throw std::runtime_error("El bloque de totales no cabe en la sección");
+
+    for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
+                          "txtIepsExento", "txtIsrExento"}) {
+        Control& c = at(QLatin1String(n));
+        c.text = FormatoMoneda(c.text, euro);
+        c.format.clear();
+    }
+    apilarSellos(ctx, base);
+}
+
+void ArFactura33::reglasUltimaPagina(FormatContext& ctx)
+{
+    const int pagina = ctx.pageNumber();
+    const int ultima = ctx.pageCount() > 0 ? ctx.pageCount() : int(paginas);
+    if (pagina == ultima) {
+        for (const char* n : {"Label28", "lblLetra", "Label23", "Field9", "Label35", "Field16", "Label18", "Label40", "Label19",
+                              "Label20", "txtIva", "Label5"})
+            at(QLatin1String(n)).visible = true;
+        ceroSinDesglose();
+        for (const char* n : {"Field18", "Field21", "Field17"})
+            at(QLatin1String(n)).visible = true;
+    }
+    // The seal caption is not hidden on earlier pages: the totals print
+    // once, after those pages, and would lose it.
+}
+
+void ArFactura33::formatoPiePagina(FormatContext& ctx)
+{
+    // After the page with the last line, no page carries column titles.
+    if (partidasImpresas() == int(registros))
+        sectionAt(QStringLiteral("PageHeader")).visible = false;
+    reglasUltimaPagina(ctx);
+}
+
+void ArFactura33::impuestoLocalSencillo()
+{
+    // The stored document's local taxes (never the capture's staging row).
+    Control& tras = at(QStringLiteral("txtTotalTraslados"));
+    Control& ret = at(QStringLiteral("txtRetenciones"));
+    bool hay = false;
+    if (existeTabla(QStringLiteral("IMPLOCALES"))) {
+        db::Query q = consulta(QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO = ? AND SERIE = ?"), {lFolio, sSerie.trimmed()});
+        while (q.next()) {
+            const auto t = numero(q.value(QStringLiteral("IMPORTETRASLADADOS")));
+            const auto r = numero(q.value(QStringLiteral("IMPORTERETENCIONES")));
+            if (t && !t->isZero() && tras.text == QLatin1String("0")) {
+                at(QStringLiteral("txtDescTraslados")).text = q.text(QStringLiteral("DESCTRASLADADOS"));
+                at(QStringLiteral("txtTasaTraslado")).text = q.text(QStringLiteral("TASATRASLADADOS"));
+                tras.text = t->toString();
+                hay = true;
+            }
+            if (r && !r->isZero() && ret.text == QLatin1String("0")) {
+                at(QStringLiteral("txtDescRetenciones")).text = q.text(QStringLiteral("DESCRETENCIONES"));
+                at(QStringLiteral("txtTasaRetenciones")).text = q.text(QStringLiteral("TASARETENCIONES"));
+                ret.text = r->toString();
+                hay = true;
+            }
+        }
+    }
+    auto mostrar = [this, hay](Control& importe, std::initializer_list<const char*> fila) {
+        const bool ver = hay && !esCero(QVariant(importe.text));
+        for (const char* n : fila)
+            at(QLatin1String(n)).visible = ver;
+        if (ver) {
+            importe.text = FormatoMoneda(importe.text, false);
+            importe.format.clear();
+            at(*fila.begin()).format.clear();
+        }
+    };
+    mostrar(tras, {"txtTasaTraslado", "txtDescTraslados", "txtTotalTraslados", "lblporc1"});
+    mostrar(ret, {"txtTasaRetenciones", "txtDescRetenciones", "txtRetenciones", "lblporc2"});
+}
+
+ArFactura33Preview::ArFactura33Preview(db::Db& db) : ArFactura33(db, QStringLiteral("ArFactura33Preview"))
+{
+}
+
+void ArFactura33Preview::reportEnd()
+{
+    // A preview is laid out inside a transaction that its caller rolls back:
+    // it removes nothing itself, writes no PDF and stays open.
+    MustStateOpen = true;
+    IsPreview = false;
+    ArFactura33::reportEnd();
+}
+
+void ArFactura33Preview::formatoEncabezado(FormatContext&)
+{
+    lugarExpedicion(false);
+}
+
+void ArFactura33Preview::formatoPie1(FormatContext&)
+{
+    relacionados();
+    if (Complemento == QLatin1String("CPorte2.0"))
+        adjuntarComplemento(at(QStringLiteral("SubCartaPorte")), QStringLiteral("ArCartaPorte"));
+}
+
+std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno33(db::Db& db)
+{
+    auto otros = CrearDiseno40(db);
+    return [&db, otros](const QString& nombre) -> std::shared_ptr<ReporteDocumento> {
+        if (nombre == QLatin1String("ArFactura33"))
+            return std::make_shared<ArFactura33>(db);
+        if (nombre == QLatin1String("ArFactura33INE"))
+            return std::make_shared<ArFactura33INE>(db);
+        if (nombre == QLatin1String("ArFactura33VU"))
+            return std::make_shared<ArFactura33VU>(db);
+        if (nombre == QLatin1String("ArFactura33Preview"))
+            return std::make_shared<ArFactura33Preview>(db);
+        return otros(nombre);
+    };
+}
+
+} // namespace nuv::printing

@@ -1,0 +1,157 @@
+#include "printing/INE33.h"
+
+#include "platform/report/RowSource.h"
+#include "printing/ConsultaImpresion.h"
+
+#include <stdexcept>
+
+namespace nuv::printing {
+
+using report::Control;
+using report::FormatContext;
+
+namespace {
+
+QString texto(const QVariant& v)
+{
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+} // namespace
+
+FilasImpresion ConsultaEntidadesINE(db::Db& db, const QString& serie, qint32 folio,
+                                    const std::function<QString(const QString&)>& nombreEntidad)
+{
+    FilasImpresion res;
+    db::Query q = db.query(QStringLiteral("SELECT TIPOPROCESO, TIPOCOMITE, CONTABILIDAD, IDCONTABILIDAD, CLAVEENTIDAD, AMBITO "
+                                          "FROM REGINE WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+                           {serie.trimmed(), folio});
+    if (!q.ok()) {
+        res.error = q.error();
+        return res;
+    }
+    auto guion = [](const QString& v) { return v.isEmpty() ? QStringLiteral("-") : v; };
+    auto filas = std::make_shared<report::MemoryRowSource>(
+        QStringList{QStringLiteral("TIPOPROCESO"), QStringLiteral("TIPOCOMITE"), QStringLiteral("CONTABILIDAD"),
+                    QStringLiteral("CLAVEENTIDAD"), QStringLiteral("AMBITO")},
+        QList<QVariantList>{});
+    while (q.next()) {
+        const QString contabilidad = q.text(QStringLiteral("CONTABILIDAD"));
+        const QString entidad = guion(q.text(QStringLiteral("CLAVEENTIDAD")));
+        filas->addRow({q.text(QStringLiteral("TIPOPROCESO")), guion(q.text(QStringLiteral("TIPOCOMITE"))),
+                       contabilidad.isEmpty() ? q.text(QStringLiteral("IDCONTABILIDAD")) : contabilidad,
+                       entidad != QLatin1String("-") && nombreEntidad ? nombreEntidad(entidad) : entidad,
+                       guion(q.text(QStringLiteral("AMBITO")))});
+    }
+    res.filas = filas;
+    return res;
+}
+
+ArFactura33INE::ArFactura33INE(db::Db& db, const QString& diseno) : ArFactura33(db, diseno)
+{
+}
+
+void ArFactura33INE::entidades()
+{
+    Control* sub = control(QStringLiteral("SubINE"));
+    if (!sub)
+        return;
+    const FilasImpresion f = ConsultaEntidadesINE(m_db, sSerie, lFolio, nombreEntidad);
+    if (!f.ok())
+        throw std::runtime_error(f.error.toStdString());
+    adjuntar(*sub, QStringLiteral("ArINE33"), f.filas);
+}
+
+void ArFactura33INE::formatoEncabezado(FormatContext& ctx)
+{
+    guardado33 = texto(ctx.value(QStringLiteral("VERSIONCFDI"))).trimmed().isEmpty();
+    lugarExpedicion(true);
+    textosCatalogo33({{"txtRegimen", "CAT_REGIMENFISCAL"},
+                      {"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"},
+                      {"txtUsoCFDI", "CAT_USOCFDI"},
+                      {"txtResidenciaFiscal", "CAT_PAIS"}});
+    entidades();
+}
+
+void ArFactura33INE::detalleReducido(FormatContext& ctx, bool porObjeto)
+{
+    pasosDetalle(ctx, !porObjeto);
+    auto paso = [](const auto& f) {
+        try {
+            f();
+        } catch (const std::exception&) {
+        }
+    };
+    const qint32 linea = controlLinea(ctx);
+    paso([&] { at(QStringLiteral("SubImpuestos")).subreport.reset(); });
+    if (porObjeto) {
+        paso([&] { textosCatalogo33({{"txtClaveUnidad", "CAT_CLAVEUNIDAD"}, {"txtClaveProdServ", "CAT_CLAVEPRODSERV"}}); });
+        paso([&] { textosCatalogo33({{"txtObjetoImp", "CAT_OBJETOIMP"}}); });
+        // The line's taxes whenever its object of tax says it has them.
+        paso([&] {
+            if (texto(ctx.value(QStringLiteral("OBJETOIMP"))) == QLatin1String("02"))
+                impuestosLinea(linea);
+        });
+    }
+    detalleImpuestosAduanas(linea);
+}
+
+void ArFactura33INE::formatoDetalle(FormatContext& ctx)
+{
+    detalleReducido(ctx, true);
+    try {
+        Complemento = texto(ctx.value(QStringLiteral("Complemento")));
+    } catch (const std::exception&) {
+    }
+}
+
+void ArFactura33INE::formatoPie1(FormatContext&)
+{
+    relacionados();
+}
+
+void ArFactura33INE::totalesReducidos()
+{
+    if (at(QStringLiteral("PageBreak1")).enabled)
+        sectionAt(QStringLiteral("PageHeader")).visible = false;
+    importesEuro();
+    impuestoLocalSencillo();
+    ceroSinDesglose();
+}
+
+void ArFactura33INE::formatoPie2(FormatContext&)
+{
+    totalesReducidos();
+    textosCatalogo33({{"txtFormaPago", "CAT_FORMAPAGO"},
+                      {"txtMetodoPago", "CAT_METODOPAGO"},
+                      {"txtMoneda", "CAT_MONEDA"},
+                      {"txtTipoDeComprobante", "CAT_TIPODECOMPROBANTE"}});
+}
+
+void ArFactura33INE::formatoPie3(FormatContext& ctx)
+{
+    // No addenda block on these invoices.
+    ctx.section().height = 0;
+    ctx.section().visible = false;
+}
+
+void ArFactura33INE::formatoPiePagina(FormatContext& ctx)
+{
+    reglasUltimaPagina(ctx);
+}
+
+ResultadoImpresion ImprimirFacturaINE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                      const ServiciosImpresion& servicios,
+                                      const std::function<QString(const QString&)>& nombreEntidad)
+{
+    ServiciosImpresion s = servicios;
+    s.crearDiseno = [crear = servicios.crearDiseno, nombreEntidad](const QString&) -> std::shared_ptr<ReporteDocumento> {
+        std::shared_ptr<ReporteDocumento> d = crear ? crear(QStringLiteral("ArFactura33INE")) : nullptr;
+        if (auto* ine = dynamic_cast<ArFactura33INE*>(d.get()))
+            ine->nombreEntidad = nombreEntidad;
+        return d;
+    };
+    return ImprimirFactura(args, LeerImpresionFactura(db, args, rutaRegeneracion), s);
+}
+
+} // namespace nuv::printing

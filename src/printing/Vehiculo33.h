@@ -1,0 +1,31 @@
+#pragma once
+// The printed invoice of the used-vehicle complement: the INE invoice's
+// reduced plan with the vehicle and its customs documents after the lines.
+// It writes its PDF and closes when its option is 1, else stays open.
+
+#include "printing/INE33.h"
+
+namespace nuv::printing {
+
+class ArFactura33VU : public ArFactura33INE {
+public:
+    explicit ArFactura33VU(db::Db& db);
+
+    // Set by the lines when the document carries the complement.
+    qint16 DComplementoVU = 0;
+
+protected:
+    void reportStart() override;
+    void reportEnd() override;
+    void formatoEncabezado(report::FormatContext& ctx) override;
+    void formatoDetalle(report::FormatContext& ctx) override;
+    void formatoPie1(report::FormatContext& ctx) override;
+    void formatoPie2(report::FormatContext& ctx) override;
+};
+
+// Prints a stored invoice with the used-vehicle complement on
+// "ArFactura33VU" through the invoice driver.
+ResultadoImpresion ImprimirFacturaVehiculoUsado(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                                const ServiciosImpresion& servicios);
+
+} // namespace nuv::printing

@@ -1,0 +1,430 @@
+// The printed CFDI 3.3 invoice family on documents captured and sealed
+// through the real path and kept as 3.3 data: the tax summary, local taxes
+// and stamp block as laid out, currency masks, the page estimate, the INE
+// and used-vehicle invoices, and the preview.
+
+#include "Impresion40.h"
+#include "complements/Complementos.h"
+#include "complements/EntidadesINE.h"
+#include "complements/INE.h"
+#include "complements/ImpLocales.h"
+#include "complements/VehiculoUsado.h"
+#include "platform/report/Document.h"
+#include "printing/Factura33.h"
+#include "printing/INE33.h"
+#include "printing/Vehiculo33.h"
+#include "printing/VistaPrevia.h"
+#include "shell/common/AmountInWords.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::printing;
+using test::EmpresaReal;
+using text::Decimal;
+
+namespace {
+
+QString textoDe(const report::Document& doc)
+{
+    QString s;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        s += doc.pageText(p) + QLatin1Char('\n');
+    return s;
+}
+
+double fondo(const report::Control& c)
+{
+    return c.top() + c.height();
+}
+
+QString carpetaPdf(const char* caso)
+{
+    const QString c = QDir(QCoreApplication::applicationDirPath())
+                          .absoluteFilePath(QStringLiteral("../../test-output/pdf/%1/%2/").arg(test::testEngineName(), QLatin1String(caso)));
+    QDir().mkpath(c);
+    return c;
+}
+
+class Impresion33 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString skip;
+        if (!f.crear(&skip))
+            GTEST_SKIP() << skip.toStdString();
+        complements::InstalaComplementos();
+    }
+    db::Db& db() { return f.db(); }
+
+    // Captured and sealed, then kept as a document issued as CFDI 3.3.
+    EmpresaReal::Guardado documento33(const EmpresaReal::Captura& c)
+    {
+        const EmpresaReal::Guardado g = f.documento(c);
+        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET VERSIONCFDI = NULL WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+        return g;
+    }
+
+    ArgumentosImpresion argumentos(const EmpresaReal::Guardado& g, const QString& version = {})
+    {
+        ArgumentosImpresion a;
+        a.version = version;
+        a.serie = g.serie;
+        a.folio = qint32(g.folio);
+        a.desglose = 1;
+        a.opcion = 1;
+        a.permanecerAbierto = true;
+        return a;
+    }
+
+    ServiciosImpresion servicios(std::shared_ptr<ReporteDocumento>* hecho)
+    {
+        ServiciosImpresion s;
+        s.crearDiseno = CrearDiseno33(db());
+        s.importeConLetra = &shell::ImporteConLetra;
+        s.carpetaPrograma = f.empresa().carpetaPrograma();
+        if (hecho)
+            s.mostrar = [hecho](const std::shared_ptr<ReporteDocumento>& d) { *hecho = d; };
+        return s;
+    }
+
+    // The layout as the invoice driver prepares it, not yet laid out.
+    template <typename T = ArFactura33>
+    std::shared_ptr<T> preparar(const EmpresaReal::Guardado& g, const QString& diseno = QStringLiteral("ArFactura33"))
+    {
+        std::shared_ptr<ReporteDocumento> hecho;
+        ServiciosImpresion s = servicios(&hecho);
+        s.crearDiseno = [crear = s.crearDiseno, diseno](const QString&) { return crear(diseno); };
+        const ResultadoImpresion r = ImprimirFactura(argumentos(g), LeerImpresionFactura(db(), argumentos(g), QString()), s);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        return std::dynamic_pointer_cast<T>(hecho);
+    }
+
+    complements::LlaveCaptura locales(std::initializer_list<std::tuple<bool, const char*, int, int>> filas)
+    {
+        complements::CapturaImpLocales c;
+        for (const auto& [traslado, nombre, tasa, importe] : filas)
+            c.agregar(traslado ? complements::kTraslados : complements::kRetenciones, QLatin1String(nombre), Decimal(tasa),
+                      Decimal(importe));
+        complements::LlaveCaptura llave{0, EmpresaReal::kUsuario};
+        QString error;
+        EXPECT_TRUE(c.guardar(db(), llave, QStringLiteral("1.0"), &error)) << error.toStdString();
+        return llave;
+    }
+
+    test::Impresion40 f;
+};
+
+} // namespace
+
+TEST_F(Impresion33, TaxSummaryLocalTaxesAndStampBlockStack)
+{
+    // IVA transferred, ISR withheld (fees), one local tax of each kind and
+    // a related CFDI.
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("2"), {}}, {QStringLiteral("HON-1"), QStringLiteral("1"), QStringLiteral("1000")}};
+    c.relacionados = {{QStringLiteral("04"), QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")}};
+    c.folioTempImpLocales = locales({{true, "ISH", 3, 30}, {false, "AL MILLAR", 1, 12}}).folioTemp;
+    const auto g = documento33(c);
+    auto d = preparar(g);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(report::layout(*d).ok);
+    const QString texto = textoDe(*d->pages);
+
+    EXPECT_TRUE(texto.contains(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")));
+    EXPECT_EQ(d->at(QStringLiteral("lblFactura")).text, QStringLiteral("FACTURA"));
+    EXPECT_TRUE(d->at(QStringLiteral("txtExpedidoEn")).text.contains(QStringLiteral(" - "))) << "postal code, city and state";
+
+    // IVA at its place; the hidden rows between collapse, the withheld rows
+    // start one ISR-exempt height under them.
+    auto at = [&](const char* n) -> report::Control& { return d->at(QLatin1String(n)); };
+    EXPECT_TRUE(at("lblTituloIvaTras").visible);
+    EXPECT_EQ(at("lblTituloIvaTras").top(), 630);
+    EXPECT_FALSE(at("lblIvaExento").visible);
+    EXPECT_EQ(at("lblTituloIsrTras").top(), 840);
+    EXPECT_EQ(at("txtIsrTras").top(), 825);
+    EXPECT_EQ(at("lblImpuestosRetenidos").top(), 1110);
+    EXPECT_TRUE(at("lblImpuestosRetenidos").visible);
+    EXPECT_TRUE(at("lblTituloIsrRet").visible);
+    EXPECT_TRUE(at("txtIsrRet").text.startsWith(u'$')) << at("txtIsrRet").text.toStdString();
+
+    // Local taxes: each visible slot under the one above; hidden slots take
+    // no room; TOTAL 50 under the last.
+    const double t1 = fondo(at("lblTituloIsrRet"));
+    EXPECT_EQ(at("txtDescTraslados").top(), t1);
+    EXPECT_EQ(at("txtTotalTraslados").top(), t1);
+    EXPECT_EQ(at("txtTotalTraslados").text, QStringLiteral("$30.00"));
+    EXPECT_FALSE(at("txtDescTraslados2").visible);
+    EXPECT_EQ(at("txtDescTraslados4").top(), t1 + 195);
+    EXPECT_EQ(at("txtDescRetenciones").top(), t1 + 195);
+    EXPECT_EQ(at("txtRetenciones").text, QStringLiteral("$12.00"));
+    EXPECT_EQ(at("txtDescRetenciones4").top(), t1 + 390);
+    EXPECT_EQ(at("Label20").top(), t1 + 390 + 50);
+    EXPECT_EQ(at("Field28").top(), t1 + 390 + 50);
+
+    // Stamp block: 90 under the totals' lower edge, each row under the one
+    // before, the frame and the section sized from the cadena.
+    const double b = std::nearbyint(std::max(fondo(at("Field28")), at("Field33").text.isEmpty() ? 0.0 : fondo(at("Field33"))));
+    EXPECT_EQ(at("Label78").top(), b + 90);
+    EXPECT_EQ(at("txtMetodoPago").top(), b + 90);
+    EXPECT_EQ(at("Label30").top(), fondo(at("Label78")));
+    EXPECT_EQ(at("Field16").top(), fondo(at("Label35")));
+    EXPECT_EQ(at("imgCBB").top(), b + 150);
+    EXPECT_EQ(at("Shape6").height(), fondo(at("Field16")) + 200);
+    EXPECT_EQ(d->sectionAt(QStringLiteral("GroupFooter2")).height, fondo(at("Shape6")) + 30);
+    if (at("Field33").text.isEmpty())
+        EXPECT_EQ(d->sectionAt(QStringLiteral("GroupFooter2")).height, b + 2405);
+
+    d->Ruta = carpetaPdf("factura33");
+    EXPECT_TRUE(d->esporto().ok);
+
+    // A second lay-out gives the same pages.
+    const QString antes = texto;
+    ASSERT_TRUE(report::layout(*d).ok);
+    EXPECT_EQ(textoDe(*d->pages), antes);
+}
+
+TEST_F(Impresion33, FiveLocalTaxesAllPrintAndCurrencyMasks)
+{
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("1234.5")}};
+    c.folioTempImpLocales =
+        locales({{true, "LOCAL 1", 3, 10}, {true, "LOCAL 2", 3, 20}, {true, "LOCAL 3", 3, 30}, {true, "LOCAL 4", 3, 40}, {true, "LOCAL 5", 3, 50}})
+            .folioTemp;
+    const auto g = documento33(c);
+    auto d = preparar(g);
+    ASSERT_TRUE(d);
+    const struct {
+        const char* moneda;
+        bool euro;
+    } casos[] = {{"Euro", true}, {" EUROS ", true}, {"E", true}, {"euro", false}, {"Peso Mexicano", false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.moneda);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {QLatin1String(caso.moneda), g.serie, g.folio}));
+        ASSERT_TRUE(report::layout(*d).ok);
+        const QString subtotal = d->at(QStringLiteral("Field18")).text;
+        EXPECT_EQ(subtotal.startsWith(QStringLiteral("€")), caso.euro) << subtotal.toStdString();
+        if (caso.euro)
+            EXPECT_EQ(subtotal, QStringLiteral("€1,234.50"));
+        EXPECT_EQ(d->at(QStringLiteral("txtIvaTras")).text.startsWith(QStringLiteral("€")), caso.euro);
+        // Local taxes keep the peso mask; none is left out.
+        const QString texto = textoDe(*d->pages);
+        for (int i = 1; i <= 5; ++i) {
+            EXPECT_TRUE(texto.contains(QStringLiteral("LOCAL %1").arg(i))) << i;
+            EXPECT_TRUE(texto.contains(QStringLiteral("$%1.00").arg(10 * i))) << i;
+        }
+        EXPECT_EQ(d->at(QStringLiteral("txtDescTraslados5")).top(), d->at(QStringLiteral("txtDescTraslados")).top() + 4 * 195);
+    }
+}
+
+TEST_F(Impresion33, PageEstimateAndTitlesOnEveryPage)
+{
+    const auto g = documento33(EmpresaReal::capturaFactura());
+    auto d = preparar(g);
+    ASSERT_TRUE(d);
+    const struct {
+        double registros, paginas;
+    } casos[] = {{0, 1}, {1, 1}, {16, 1}, {17, 2}, {32, 2}, {33, 3}};
+    for (const auto& c : casos) {
+        d->registros = c.registros;
+        ASSERT_TRUE(report::layout(*d).ok);
+        EXPECT_EQ(d->paginas, c.paginas) << c.registros;
+    }
+    // The real count of lines: column titles on the lines' pages, and the
+    // seal caption prints.
+    d->registros = 2;
+    ASSERT_TRUE(report::layout(*d).ok);
+    EXPECT_EQ(d->partidasImpresas(), 2);
+    const QString texto = textoDe(*d->pages);
+    EXPECT_TRUE(texto.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("CANTIDAD")));
+}
+
+TEST_F(Impresion33, IneInvoiceListsEachEntityOnceWithLinesOnce)
+{
+    complements::CapturaINE ine;
+    ine.procesoElegido(QStringLiteral("Campaña"));
+    ine.entidad = QStringLiteral("JAL - JALISCO");
+    ine.ambito = QStringLiteral("Local");
+    ine.claveContabilidad = QStringLiteral("123456");
+    ine.registrar();
+    ine.entidad = QStringLiteral("QUE - QUERETARO");
+    ine.ambito = QStringLiteral("Federal");
+    ine.claveContabilidad = QStringLiteral("654321");
+    ine.registrar();
+    complements::LlaveCaptura llave{0, EmpresaReal::kUsuario};
+    QString error;
+    ASSERT_TRUE(ine.guardarTemporal(db(), llave, &error)) << error.toStdString();
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.complementos = QStringLiteral("INE");
+    c.folioTempINE = llave.folioTemp;
+    c.folioTempImpLocales = locales({{false, "RET LOCAL", 2, 7}}).folioTemp;
+    const auto g = f.documento(c);
+
+    const QString carpeta = carpetaPdf("ine");
+    for (const QString version : {QStringLiteral("4.0"), QString()}) {
+        SCOPED_TRACE(version.isEmpty() ? "3.3" : "4.0");
+        if (version.isEmpty())
+            ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET VERSIONCFDI = NULL WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+        ArgumentosImpresion a = argumentos(g, version);
+        a.permanecerAbierto = false;
+        const ResultadoImpresion r = ImprimirFacturaINE(db(), a, carpeta, servicios(nullptr), &complements::NombreEntidadINE);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_TRUE(r.diseno->descargado());
+        EXPECT_TRUE(QFile::exists(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF")));
+        const QString texto = textoDe(*r.diseno->pages);
+        EXPECT_TRUE(texto.contains(QStringLiteral("COMPLEMENTO INE")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("JAL - JALISCO")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("QUE - QUERETARO")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("654321")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("RET LOCAL")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("$7.00")));
+        EXPECT_EQ(texto.count(QStringLiteral("SERV-1")), 1) << "each concept line once";
+        EXPECT_TRUE(r.diseno->at(QStringLiteral("txtRegimen")).text.contains(QStringLiteral(" - ")))
+            << r.diseno->at(QStringLiteral("txtRegimen")).text.toStdString();
+        EXPECT_FALSE(r.diseno->at(QStringLiteral("txtExpedidoEn")).text.contains(QStringLiteral(" - "))) << "city and state only";
+    }
+}
+
+TEST_F(Impresion33, UsedVehicleInvoiceWritesItsPdfOnlyWithOptionOne)
+{
+    complements::DatosVehiculoUsado v;
+    v.montoAdquisicion = Decimal::fromString(QStringLiteral("250000.25"));
+    v.montoEnajenacion = Decimal::fromString(QStringLiteral("0.25"));
+    v.claveVehicular = QStringLiteral("0012345");
+    v.marca = QStringLiteral("VW & CO");
+    v.tipo = QStringLiteral("SEDAN");
+    v.modelo = QStringLiteral("2018");
+    v.niv = QStringLiteral("3VWFE21C04M000001");
+    v.valor = Decimal(1500);
+    v.conAduana = true;
+    v.numeroAduana = QStringLiteral("1234567");
+    v.fecha = QDate(2017, 6, 30);
+    v.aduana = QStringLiteral("NUEVO LAREDO");
+    complements::LlaveCaptura llave{0, EmpresaReal::kUsuario};
+    QString error;
+    ASSERT_TRUE(complements::GuardarTempVehiculoUsado(db(), llave, v, QStringLiteral("CAJA1"), &error)) << error.toStdString();
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.complementos = QStringLiteral("VEHICULOS USADOS");
+    c.folioTempVehiculoUsado = llave.folioTemp;
+    const auto g = documento33(c);
+
+    const QString carpeta = carpetaPdf("vehiculo");
+    const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+    QFile::remove(pdf);
+    ArgumentosImpresion a = argumentos(g);
+    a.opcion = 0;
+    ResultadoImpresion r = ImprimirFacturaVehiculoUsado(db(), a, carpeta, servicios(nullptr));
+    // Shown without option 1: nothing written, the viewer stays.
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_FALSE(r.diseno->descargado());
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    a.opcion = 1;
+    r = ImprimirFacturaVehiculoUsado(db(), a, carpeta, servicios(nullptr));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.diseno->descargado());
+    EXPECT_TRUE(QFile::exists(pdf));
+    const QString texto = textoDe(*r.diseno->pages);
+    for (const char* t : {"COMPLEMENTO VEHICULOS USADOS", "VW & CO", "250,000.250000", "3VWFE21C04M000001", "1234567", "2017-06-30",
+                          "NUEVO LAREDO"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
+    auto* vu = dynamic_cast<ArFactura33VU*>(r.diseno.get());
+    ASSERT_TRUE(vu);
+    EXPECT_EQ(vu->DComplementoVU, 1);
+}
+
+TEST_F(Impresion33, PreviewBesideAStoredCreditNoteLeavesTheDatabaseIdentical)
+{
+    const auto g = documento33(EmpresaReal::capturaFactura());
+    // A stored credit note under the same serie and folio.
+    const auto nota = f.documento(EmpresaReal::capturaNotaCredito());
+    for (const char* t : {"NOTASCRED", "DETNCRED", "IMPUESTOS", "COMP_RELACIONADOS"})
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE %1 SET SERIE = ?, FOLIO = ? WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(t)),
+                              {g.serie, g.folio, nota.serie, nota.folio}))
+            << t << ": " << db().lastError().toStdString();
+    auto foto = [&] {
+        QStringList s;
+        for (const char* t : {"FACTURAS", "DETFAC", "NOTASCRED", "DETNCRED", "DATOSELECTRONICA", "IMPUESTOS", "COMP_RELACIONADOS",
+                              "ADDENDA", "IMPLOCALES"})
+            s << QLatin1String(t) + QLatin1Char('=')
+                    + db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(t)),
+                                  {g.serie, g.folio})
+                          .toString();
+        return s;
+    };
+    const QStringList antes = foto();
+    const QString carpeta = carpetaPdf("vista");
+    const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+    QFile::remove(pdf);
+    const ResultadoVistaPrevia r = VistaPrevia(db(), [&](QString* error) -> std::shared_ptr<ReporteDocumento> {
+        ArgumentosImpresion a = argumentos(g);
+        a.vistaPrevia = true;
+        a.permanecerAbierto = false;
+        std::shared_ptr<ReporteDocumento> hecho;
+        ServiciosImpresion s = servicios(&hecho);
+        s.crearDiseno = [crear = s.crearDiseno](const QString&) { return crear(QStringLiteral("ArFactura33Preview")); };
+        const ResultadoImpresion p = ImprimirFactura(a, LeerImpresionFactura(db(), a, carpeta), s);
+        if (!p.ok)
+            *error = p.error;
+        return hecho;
+    });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(foto(), antes);
+    EXPECT_FALSE(r.diseno->descargado()) << "a preview stays open";
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(textoDe(*r.diseno->pages).contains(QStringLiteral("VISTA PREVIA")));
+}
+
+TEST_F(Impresion33, LinesFindTheirBlocksPastSixteenBitControlNumbers)
+{
+    const auto g = documento33(EmpresaReal::capturaFactura());
+    // The second line: a control number past 32767, a predial account.
+    const QVariant control =
+        db().scalar(QStringLiteral("SELECT MAX(CONTROL) FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio});
+    for (const char* t : {"DETFAC", "IMPUESTOS"})
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE %1 SET CONTROL = 40000 WHERE SERIE = ? AND FOLIO = ? AND CONTROL = ?").arg(QLatin1String(t)),
+                              {g.serie, g.folio, control}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DETFAC SET CLAVEPREDIAL = '12-345-678' WHERE SERIE = ? AND FOLIO = ? AND CONTROL = 40000"),
+                          {g.serie, g.folio}));
+    auto d = preparar(g);
+    ASSERT_TRUE(d);
+    d->ReporteDetallado = 1;
+    ASSERT_TRUE(report::layout(*d).ok);
+    const QString texto = textoDe(*d->pages);
+    EXPECT_TRUE(texto.contains(QStringLiteral("12-345-678")));
+    EXPECT_EQ(texto.count(QStringLiteral("Impuestos por Partida")), 2) << texto.toStdString();
+    // Without the detailed printout no line shows its taxes.
+    d->ReporteDetallado = 0;
+    ASSERT_TRUE(report::layout(*d).ok);
+    EXPECT_FALSE(textoDe(*d->pages).contains(QStringLiteral("Impuestos por Partida")));
+}
+
+TEST_F(Impresion33, GenericReceiverWithoutBreakdownPrintsZeroAmounts)
+{
+    const auto g = documento33(EmpresaReal::capturaFactura());
+    const struct {
+        QString rfc;
+        qint16 desglose;
+        bool ceros;
+    } casos[] = {{QStringLiteral("XAXX010101000"), 0, true},
+                 {QStringLiteral("XEXX010101000"), 0, true},
+                 {QStringLiteral("XAXX010101000"), 1, false},
+                 {EmpresaReal::kRfcCliente, 0, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.rfc.toStdString() + " " + std::to_string(c.desglose));
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = ? WHERE SERIE = ? AND FOLIO = ?"), {c.rfc, g.serie, g.folio}));
+        auto d = preparar(g);
+        ASSERT_TRUE(d);
+        d->DESGLOCE = c.desglose;
+        ASSERT_TRUE(report::layout(*d).ok);
+        const QString texto = textoDe(*d->pages);
+        for (const char* n : {"Field18", "Field21", "Field17"})
+            EXPECT_EQ(d->at(QLatin1String(n)).text == QStringLiteral("0.00"), c.ceros) << n;
+        EXPECT_EQ(texto.contains(QStringLiteral("$2,025.00")), !c.ceros) << "subtotal as printed";
+    }
+}
