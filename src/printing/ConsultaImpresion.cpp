@@ -419,6 +419,30 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
 
 } // namespace
 
+namespace {
+
+// A header table with its own line table (names from fixed lists only).
+bool parDeTablas(const QString& tabla, const QString& detalle, bool conPagos)
+{
+    static const QHash<QString, QString> pares{{QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")},
+                                               {QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")},
+                                               {QStringLiteral("NOTASCARGO"), QStringLiteral("DETNCARGO")},
+                                               {QStringLiteral("NOTASDESC"), QStringLiteral("DETNDESC")},
+                                               {QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS")}};
+    if (conPagos && tabla == QLatin1String("PAGOS"))
+        return detalle == QLatin1String("DETPAGOS");
+    return !detalle.isEmpty() && pares.value(tabla) == detalle;
+}
+
+FilasImpresion sinConsulta(const QString& tabla, const QString& detalle)
+{
+    FilasImpresion res;
+    res.error = QStringLiteral("No hay consulta de impresión para la tabla %1 con %2").arg(tabla, detalle);
+    return res;
+}
+
+} // namespace
+
 QVariant AnioNoAprobacion(const QVariant& anio, const QVariant& numero)
 {
     return anioNo(anio, numero);
@@ -459,16 +483,8 @@ std::optional<QString> TraeRfcProvCertif(db::Db& db, const QString& serie, qint3
 FilasImpresion ConsultaDocumentoImpresion(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
                                           const QString& detalle)
 {
-    static const QHash<QString, QString> pares{{QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")},
-                                               {QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")},
-                                               {QStringLiteral("NOTASCARGO"), QStringLiteral("DETNCARGO")},
-                                               {QStringLiteral("NOTASDESC"), QStringLiteral("DETNDESC")},
-                                               {QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS")}};
-    if (pares.value(tabla) != detalle || detalle.isEmpty()) {
-        FilasImpresion res;
-        res.error = QStringLiteral("No hay consulta de impresión para la tabla %1 con %2").arg(tabla, detalle);
-        return res;
-    }
+    if (!parDeTablas(tabla, detalle, false))
+        return sinConsulta(tabla, detalle);
     return consultar(db, serie, folio, tabla, detalle, V40);
 }
 
@@ -480,6 +496,14 @@ FilasImpresion ConsultaPagoImpresion(db::Db& db, const QString& serie, qint32 fo
 FilasImpresion ConsultaFactura33(db::Db& db, const QString& serie, qint32 folio)
 {
     return consultar(db, serie, folio, QStringLiteral("FACTURAS"), QStringLiteral("DETFAC"), V33);
+}
+
+FilasImpresion ConsultaDocumento33(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
+                                   const QString& detalle)
+{
+    if (!parDeTablas(tabla, detalle, true))
+        return sinConsulta(tabla, detalle);
+    return consultar(db, serie, folio, tabla, detalle, V33);
 }
 
 } // namespace nuv::printing

@@ -1,5 +1,6 @@
 #include "printing/Factura40.h"
 #include "printing/Pago40.h"
+#include "printing/Eventos33.h"
 
 #include "platform/report/LayoutLoader.h"
 #include "platform/report/RowSource.h"
@@ -729,7 +730,7 @@ void ArFactura40::impuestosLocales()
     }
 }
 
-void ArFactura40::apilarImpuestosLocales()
+void ArFactura40::apilarImpuestosLocales(double separacionTotal)
 {
     // Each row under the one before it, the first under the ISR withheld row.
     QString ancla = QStringLiteral("lblTituloIsrRet");
@@ -745,7 +746,7 @@ void ArFactura40::apilarImpuestosLocales()
     }
     // TOTAL under the last row.
     const Control& ultima = at(ancla);
-    const double total = bajoAncla(ultima) + 100;
+    const double total = bajoAncla(ultima) + separacionTotal;
     at(QStringLiteral("Label20")).setTop(total);
     at(QStringLiteral("Field28")).setTop(total);
 }
@@ -904,7 +905,11 @@ void ArTraslado40::formatoPie3(FormatContext& ctx)
     INCLUIRADDENDA = addenda;
 }
 
-ArNotas40::ArNotas40(db::Db& db) : ArFactura40(db, QStringLiteral("ArNotas40"))
+ArNotas40::ArNotas40(db::Db& db) : ArNotas40(db, QStringLiteral("ArNotas40"))
+{
+}
+
+ArNotas40::ArNotas40(db::Db& db, const QString& diseno) : ArFactura40(db, diseno)
 {
     tablaEncabezado = QStringLiteral("NOTASCRED");
     tablaDetalle = QStringLiteral("DETNCRED");
@@ -1033,7 +1038,7 @@ std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno40(d
             return std::make_shared<ArPago40>(db);
         if (nombre == QLatin1String("ArNotas40"))
             return std::make_shared<ArNotas40>(db);
-        return nullptr;
+        return CrearDiseno33(db, nombre);
     };
 }
 
