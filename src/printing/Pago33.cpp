@@ -85,10 +85,12 @@ BandaPago33 BandaPago(bool conDatosBanco, bool conDatosSpei)
 
 QString ImportePago33(const QVariant& valor, bool euro)
 {
+    if (valor.isNull() || !valor.isValid())
+        return {};
     bool ok = false;
     const text::Decimal d = text::Decimal::fromVariant(valor, &ok);
     if (!ok)
-        return valor.isNull() ? QString() : valor.toString();
+        return valor.toString();
     return report::formatValue(QVariant(d.toString()),
                                euro ? QStringLiteral("€###,###,###,##0.00####") : QStringLiteral("$###,###,###,##0.00####"));
 }
