@@ -775,11 +775,7 @@ void ArFactura40::formatoPie2(FormatContext& ctx)
     const Control& total = at(QStringLiteral("Field28"));
     const qint16 base = obs.text.isEmpty() ? qint16(fondo(total) + 100) : qint16(std::max(fondo(obs), fondo(total)));
 
-    for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
-                          "txtIepsExento", "txtIsrExento"}) {
-        Control& c = at(QLatin1String(n));
-        ponerImporte(c, c.text, euro);
-    }
+    mascaraImpuestos(euro);
 
     textosCatalogo({{"txtFormaPago", "CAT_FORMAPAGO"},
                     {"txtMetodoPago", "CAT_METODOPAGO"},
@@ -808,6 +804,22 @@ bool ArFactura40::monedaEuro(const QStringList& montos)
         }
     }
     return euro;
+}
+
+QStringList ArFactura40::totalesDocumento()
+{
+    return {QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field17"), QStringLiteral("Field29"),
+            QStringLiteral("Field30"), QStringLiteral("Field31"), QStringLiteral("Field32"), QStringLiteral("Field28"),
+            QStringLiteral("txtTotalImpuestosRetenidos"), QStringLiteral("txtTotalImpuestosTrasladados")};
+}
+
+void ArFactura40::mascaraImpuestos(bool euro)
+{
+    for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
+                          "txtIepsExento", "txtIsrExento"}) {
+        Control& c = at(QLatin1String(n));
+        ponerImporte(c, c.text, euro);
+    }
 }
 
 void ArFactura40::apilarSellos(FormatContext& ctx, double base)
@@ -971,16 +983,9 @@ void ArNotas40::formatoPie2(FormatContext& ctx)
 {
     if (at(QStringLiteral("PageBreak1")).enabled)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
-    const bool euro = monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field17"),
-                                  QStringLiteral("Field29"), QStringLiteral("Field30"), QStringLiteral("Field31"),
-                                  QStringLiteral("Field32"), QStringLiteral("Field28"), QStringLiteral("txtTotalImpuestosRetenidos"),
-                                  QStringLiteral("txtTotalImpuestosTrasladados")});
+    const bool euro = monedaEuro(totalesDocumento());
     impuestosFederales(ctx);
-    for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
-                          "txtIepsExento", "txtIsrExento"}) {
-        Control& c = at(QLatin1String(n));
-        ponerImporte(c, c.text, euro);
-    }
+    mascaraImpuestos(euro);
 
     // One local row of each kind under the withheld ISR row, the total
     // 50 twips under them.

@@ -81,6 +81,10 @@ protected:
     // True for a euro document; then the amount fields named take the euro
     // mask with cents.
     bool monedaEuro(const QStringList& montos);
+    // The ten totals of a document's footer, in the order they are masked.
+    static QStringList totalesDocumento();
+    // The tax summary's amounts (exempt lines included) under the currency's mask.
+    void mascaraImpuestos(bool euro);
     // Payment method line at base + 90 and the stamp block stacked under it.
     void apilarSellos(report::FormatContext& ctx, double base);
     void contarLinea() { ++m_lineas; }

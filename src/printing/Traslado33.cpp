@@ -38,10 +38,7 @@ void ArTraslado33::formatoPie2(FormatContext& ctx)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
 
     // Totals keep their cents; a euro transfer shows them with the euro sign.
-    const bool euro = monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field17"),
-                                  QStringLiteral("Field29"), QStringLiteral("Field30"), QStringLiteral("Field31"),
-                                  QStringLiteral("Field32"), QStringLiteral("Field28"), QStringLiteral("txtTotalImpuestosRetenidos"),
-                                  QStringLiteral("txtTotalImpuestosTrasladados")});
+    const bool euro = monedaEuro(totalesDocumento());
     // A receipt to the general public without break-down shows no subtotal,
     // discount or tax.
     const QString rfc = at(QStringLiteral("txtRFC")).text;
@@ -66,12 +63,7 @@ void ArTraslado33::formatoPie2(FormatContext& ctx)
     if (!obs.text.isEmpty())
         base = std::max(base, fondo(obs));
 
-    for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
-                          "txtIepsExento", "txtIsrExento"}) {
-        Control& c = at(QLatin1String(n));
-        c.text = FormatoMoneda(c.text, euro);
-        c.format.clear();
-    }
+    mascaraImpuestos(euro);
     apilarSellos(ctx, base);
 }
 

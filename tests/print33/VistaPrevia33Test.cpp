@@ -5,34 +5,12 @@
 #include "Impresion33.h"
 #include "printing/ConsultaImpresion.h"
 #include "printing/Nota33.h"
+#include "support/ConteoTablas.h"
 
-#include <QMap>
 #include <gtest/gtest.h>
 
 using namespace nuv;
 using test::EmpresaReal;
-
-namespace {
-
-QMap<QString, qint64> filasPorTabla(db::Db& db)
-{
-    const QString sql = db.engine() == db::Engine::SQLite
-        ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")
-        : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-                         "AND table_type = 'BASE TABLE'");
-    QStringList tablas;
-    db::Query q = db.query(sql);
-    while (q.next())
-        tablas << q.value(0).toString();
-    QMap<QString, qint64> n;
-    for (const QString& t : tablas) {
-        // Names come from the engine's own catalogue.
-        n.insert(t, db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(t)).toLongLong());
-    }
-    return n;
-}
-
-} // namespace
 
 TEST(VistaPrevia33, PreviewBesideAStoredNoteLeavesTheDatabaseAsItWas)
 {
@@ -43,7 +21,7 @@ TEST(VistaPrevia33, PreviewBesideAStoredNoteLeavesTheDatabaseAsItWas)
     db::Db& db = f.db();
     const auto nota = f.documento(EmpresaReal::capturaNotaCredito());
     ASSERT_GT(nota.folio, 0);
-    const QMap<QString, qint64> antes = filasPorTabla(db);
+    const QMap<QString, qint64> antes = test::FilasPorTabla(db);
 
     // Each preview twin (and the transfer layout asked for a preview) over
     // the stored note's serie and folio: a debit-note preview, a receipt
@@ -67,7 +45,7 @@ TEST(VistaPrevia33, PreviewBesideAStoredNoteLeavesTheDatabaseAsItWas)
         ASSERT_TRUE(r.diseno->pages);
         EXPECT_GT(r.diseno->pages->pageCount(), 0);
         EXPECT_FALSE(r.diseno->descargado()) << "a preview stays open";
-        EXPECT_EQ(filasPorTabla(db), antes);
+        EXPECT_EQ(test::FilasPorTabla(db), antes);
     }
     EXPECT_TRUE(db.query(QStringLiteral("SELECT 1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {nota.serie, nota.folio}).next());
 }
