@@ -3,6 +3,7 @@
 #include "printing/Nota33.h"
 #include "printing/Pago33.h"
 #include "printing/Traslado33.h"
+#include "stamping/TextoQR.h"
 
 #include <stdexcept>
 
@@ -16,6 +17,28 @@ void CompletarLugarExpedicion(report::Report& r, db::Db& db)
         throw std::runtime_error(q.error().toStdString());
     if (q.next())
         expedido.text += QStringLiteral(" - ") + q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
+}
+
+void CompletarQR(report::Report& r, db::Db& db, const report::FormatContext& ctx)
+{
+    report::Control& imagen = r.at(QStringLiteral("imgCBB"));
+    const QString uuid = ctx.value(QStringLiteral("UUID")).toString().trimmed();
+    if (!imagen.picture.isEmpty() || uuid.isEmpty())
+        return;
+    db::Query q = db.query(QStringLiteral("SELECT RFC FROM VARSIS"));
+    if (!q.ok())
+        throw std::runtime_error(q.error().toStdString());
+    stamping::DatosQR d;
+    d.base = stamping::DireccionVerificacionQR();
+    d.uuid = uuid;
+    d.rfcEmisor = q.next() ? q.text(QStringLiteral("RFC")) : QString();
+    d.rfcReceptor = ctx.value(QStringLiteral("RFC")).toString();
+    bool ok = false;
+    const text::Decimal total = text::Decimal::fromVariant(ctx.value(QStringLiteral("TOTAL")), &ok);
+    if (ok)
+        d.total = total;
+    d.sello = ctx.value(QStringLiteral("SELLO")).toString();
+    imagen.picture = stamping::ImagenQR(stamping::TextoQRCfdi(d));
 }
 
 ArEventos33::ArEventos33(db::Db& db, const QString& diseno) : ArFactura40(db, diseno)

@@ -22,6 +22,11 @@ void CompletarLugarExpedicion(report::Report& r, db::Db& db);
 // Base of the 3.3 layouts: the invoice's hooks and helpers, a report header
 // that only completes the place of issue (the 3.3 rows already carry their
 // catalogue texts).
+// The QR code of the SAT's verification text in imgCBB, made from the
+// document's row (UUID, receiver's RFC, TOTAL, SELLO) and the issuer's RFC
+// when the stored document kept no QR picture; nothing for an unstamped one.
+void CompletarQR(report::Report& r, db::Db& db, const report::FormatContext& ctx);
+
 class ArEventos33 : public ArFactura40 {
 public:
     ArEventos33(db::Db& db, const QString& diseno);

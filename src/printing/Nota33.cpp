@@ -64,6 +64,12 @@ void ArNotas33::formatoDetalle(FormatContext& ctx)
     contarLinea();
 }
 
+void ArNotas33::formatoPie2(FormatContext& ctx)
+{
+    ArNotas40::formatoPie2(ctx);
+    CompletarQR(*this, m_db, ctx);
+}
+
 void ArNotas33::formatoPiePagina(FormatContext& ctx)
 {
     ArFactura40::formatoPiePagina(ctx);
