@@ -24,6 +24,8 @@ QString texto(const QVariant& v)
 struct DatosTimbre {
     QString rfcProvCertif;
     QString leyenda;
+    // The stamp's own values, for a row stored with the stamp alone.
+    QString uuid, fechaTimbrado, selloCfd, noCertificadoSat, selloSat;
 };
 
 DatosTimbre leerTimbre(const QString& xml)
@@ -40,8 +42,14 @@ DatosTimbre leerTimbre(const QString& xml)
         if (x.readNext() == QXmlStreamReader::StartElement && !encontrado
             && x.qualifiedName() == QLatin1String("tfd:TimbreFiscalDigital")) {
             encontrado = true;
-            t.rfcProvCertif = x.attributes().value(QStringLiteral("RfcProvCertif")).toString();
-            t.leyenda = x.attributes().value(QStringLiteral("Leyenda")).toString();
+            const QXmlStreamAttributes a = x.attributes();
+            t.rfcProvCertif = a.value(QStringLiteral("RfcProvCertif")).toString();
+            t.leyenda = a.value(QStringLiteral("Leyenda")).toString();
+            t.uuid = a.value(QStringLiteral("UUID")).toString();
+            t.fechaTimbrado = a.value(QStringLiteral("FechaTimbrado")).toString();
+            t.selloCfd = a.value(QStringLiteral("SelloCFD")).toString();
+            t.noCertificadoSat = a.value(QStringLiteral("NoCertificadoSAT")).toString();
+            t.selloSat = a.value(QStringLiteral("SelloSAT")).toString();
         }
     }
     // A text that is not well-formed as a whole gives nothing.
@@ -323,6 +331,7 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
     const int iFechaTimbrado = sel.indice(QStringLiteral("A.FECHATIMBRADO"));
     const int iSello = sel.indice(QStringLiteral("A.SELLO"));
     const int iCertSat = sel.indice(QStringLiteral("A.CERTIFICADOSAT"));
+    const int iSelloSat = sel.indice(QStringLiteral("A.SELLOSAT"));
     const int iDelegacion = sel.indice(QStringLiteral("B.DELEGACION"));
     const int iPorIeps = sel.indice(QStringLiteral("B.PORCENTAJEIEPS"));
 
@@ -341,6 +350,13 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
         res.error = q.error();
         return res;
     }
+    // Stamp values the row lacks come from the stored stamp itself (old
+    // documents kept the stamp without its columns).
+    const std::pair<int, QString> delTimbre[] = {{iUuid, timbre->uuid},
+                                                 {iFechaTimbrado, timbre->fechaTimbrado},
+                                                 {iSello, timbre->selloCfd},
+                                                 {iCertSat, timbre->noCertificadoSat},
+                                                 {iSelloSat, timbre->selloSat}};
     QList<QVariantList> crudas;
     // A receipt prints from one row: its line with its first payment; the
     // payments themselves print from their own block.
@@ -350,6 +366,10 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
         fila.reserve(n);
         for (int i = 0; i < n; ++i)
             fila << q.value(i);
+        for (const auto& [i, valor] : delTimbre) {
+            if (texto(fila[i]).isEmpty() && !valor.isEmpty())
+                fila[i] = valor;
+        }
         crudas << fila;
     }
 
@@ -419,6 +439,30 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
 
 } // namespace
 
+namespace {
+
+// A header table with its own line table (names from fixed lists only).
+bool parDeTablas(const QString& tabla, const QString& detalle, bool conPagos)
+{
+    static const QHash<QString, QString> pares{{QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")},
+                                               {QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")},
+                                               {QStringLiteral("NOTASCARGO"), QStringLiteral("DETNCARGO")},
+                                               {QStringLiteral("NOTASDESC"), QStringLiteral("DETNDESC")},
+                                               {QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS")}};
+    if (conPagos && tabla == QLatin1String("PAGOS"))
+        return detalle == QLatin1String("DETPAGOS");
+    return !detalle.isEmpty() && pares.value(tabla) == detalle;
+}
+
+FilasImpresion sinConsulta(const QString& tabla, const QString& detalle)
+{
+    FilasImpresion res;
+    res.error = QStringLiteral("No hay consulta de impresión para la tabla %1 con %2").arg(tabla, detalle);
+    return res;
+}
+
+} // namespace
+
 QVariant AnioNoAprobacion(const QVariant& anio, const QVariant& numero)
 {
     return anioNo(anio, numero);
@@ -459,16 +503,8 @@ std::optional<QString> TraeRfcProvCertif(db::Db& db, const QString& serie, qint3
 FilasImpresion ConsultaDocumentoImpresion(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
                                           const QString& detalle)
 {
-    static const QHash<QString, QString> pares{{QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")},
-                                               {QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")},
-                                               {QStringLiteral("NOTASCARGO"), QStringLiteral("DETNCARGO")},
-                                               {QStringLiteral("NOTASDESC"), QStringLiteral("DETNDESC")},
-                                               {QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS")}};
-    if (pares.value(tabla) != detalle || detalle.isEmpty()) {
-        FilasImpresion res;
-        res.error = QStringLiteral("No hay consulta de impresión para la tabla %1 con %2").arg(tabla, detalle);
-        return res;
-    }
+    if (!parDeTablas(tabla, detalle, false))
+        return sinConsulta(tabla, detalle);
     return consultar(db, serie, folio, tabla, detalle, V40);
 }
 
@@ -480,6 +516,14 @@ FilasImpresion ConsultaPagoImpresion(db::Db& db, const QString& serie, qint32 fo
 FilasImpresion ConsultaFactura33(db::Db& db, const QString& serie, qint32 folio)
 {
     return consultar(db, serie, folio, QStringLiteral("FACTURAS"), QStringLiteral("DETFAC"), V33);
+}
+
+FilasImpresion ConsultaDocumento33(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
+                                   const QString& detalle)
+{
+    if (!parDeTablas(tabla, detalle, true))
+        return sinConsulta(tabla, detalle);
+    return consultar(db, serie, folio, tabla, detalle, V33);
 }
 
 } // namespace nuv::printing

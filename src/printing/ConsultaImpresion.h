@@ -60,4 +60,10 @@ FilasImpresion ConsultaPagoImpresion(db::Db& db, const QString& serie, qint32 fo
 // is shown as stored.
 FilasImpresion ConsultaFactura33(db::Db& db, const QString& serie, qint32 folio);
 
+// The same 3.3 rows for the other stored documents: a note, a transfer or a
+// payment receipt (header table with its line table, as for
+// ConsultaDocumentoImpresion, or "PAGOS" with "DETPAGOS").
+FilasImpresion ConsultaDocumento33(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
+                                   const QString& detalle);
+
 } // namespace nuv::printing

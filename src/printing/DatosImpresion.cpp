@@ -1,6 +1,7 @@
 #include "printing/DatosImpresion.h"
 
 #include "printing/ConsultaImpresion.h"
+#include "printing/Pago33.h"
 
 #include <stdexcept>
 
@@ -151,8 +152,9 @@ DatosImpresionFactura LeerImpresionTraslado(db::Db& db, const ArgumentosImpresio
                                                           QStringLiteral("DETTRASLADOS"));
     if (!d.errorLectura.isEmpty())
         return d;
-    const FilasImpresion f =
-        ConsultaDocumentoImpresion(db, serie, args.folio, QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS"));
+    const FilasImpresion f = args.version.isEmpty()
+        ? ConsultaDocumento33(db, serie, args.folio, QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS"))
+        : ConsultaDocumentoImpresion(db, serie, args.folio, QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS"));
     if (!f.ok()) {
         d.encabezado.reset();
         d.emisor.reset();
@@ -170,7 +172,8 @@ DatosImpresionFactura LeerImpresionPago(db::Db& db, const ArgumentosImpresion& a
         LeerDatosImpresionDocumento(db, serie, args.folio, rutaRegeneracion, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"));
     if (!d.errorLectura.isEmpty())
         return d;
-    const FilasImpresion f = ConsultaPagoImpresion(db, serie, args.folio);
+    const FilasImpresion f =
+        args.version.isEmpty() ? ConsultaPago33(db, serie, args.folio) : ConsultaPagoImpresion(db, serie, args.folio);
     const QVariant documentos =
         db.scalar(QStringLiteral("SELECT COUNT(FOLIO) FROM PAGOS_DETDR WHERE SERIE = ? AND FOLIO = ?"), {serie, args.folio});
     if (!f.ok()) {

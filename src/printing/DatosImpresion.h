@@ -31,11 +31,13 @@ std::optional<EmisorImpresion> LeerEmisorImpresion(db::Db& db);
 // statement fills errorLectura.
 DatosImpresionFactura LeerImpresionFactura(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion);
 
-// The transfer's data and its CFDI 4.0 rows (TRASLADOS/DETTRASLADOS).
+// The transfer's data and its rows (TRASLADOS/DETTRASLADOS): the 3.3 rows for
+// an empty version, else the CFDI 4.0 ones.
 DatosImpresionFactura LeerImpresionTraslado(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion);
 
-// The payment receipt's data, its one print row and the number of documents
-// it pays; no rows when the receipt is not stamped or has no payment.
+// The payment receipt's data, its print rows and the number of documents it
+// pays: for an empty version one row per payment (3.3), else one row with its
+// first payment; no rows when the receipt is not stamped or has no payment.
 DatosImpresionFactura LeerImpresionPago(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion);
 
 } // namespace nuv::printing

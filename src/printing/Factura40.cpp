@@ -1,5 +1,6 @@
 #include "printing/Factura40.h"
 #include "printing/Pago40.h"
+#include "printing/Eventos33.h"
 
 #include "platform/report/LayoutLoader.h"
 #include "platform/report/RowSource.h"
@@ -729,7 +730,7 @@ void ArFactura40::impuestosLocales()
     }
 }
 
-void ArFactura40::apilarImpuestosLocales()
+void ArFactura40::apilarImpuestosLocales(double separacionTotal)
 {
     // Each row under the one before it, the first under the ISR withheld row.
     QString ancla = QStringLiteral("lblTituloIsrRet");
@@ -745,7 +746,7 @@ void ArFactura40::apilarImpuestosLocales()
     }
     // TOTAL under the last row.
     const Control& ultima = at(ancla);
-    const double total = bajoAncla(ultima) + 100;
+    const double total = bajoAncla(ultima) + separacionTotal;
     at(QStringLiteral("Label20")).setTop(total);
     at(QStringLiteral("Field28")).setTop(total);
 }
@@ -774,11 +775,7 @@ void ArFactura40::formatoPie2(FormatContext& ctx)
     const Control& total = at(QStringLiteral("Field28"));
     const qint16 base = obs.text.isEmpty() ? qint16(fondo(total) + 100) : qint16(std::max(fondo(obs), fondo(total)));
 
-    for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
-                          "txtIepsExento", "txtIsrExento"}) {
-        Control& c = at(QLatin1String(n));
-        ponerImporte(c, c.text, euro);
-    }
+    mascaraImpuestos(euro);
 
     textosCatalogo({{"txtFormaPago", "CAT_FORMAPAGO"},
                     {"txtMetodoPago", "CAT_METODOPAGO"},
@@ -807,6 +804,22 @@ bool ArFactura40::monedaEuro(const QStringList& montos)
         }
     }
     return euro;
+}
+
+QStringList ArFactura40::totalesDocumento()
+{
+    return {QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field17"), QStringLiteral("Field29"),
+            QStringLiteral("Field30"), QStringLiteral("Field31"), QStringLiteral("Field32"), QStringLiteral("Field28"),
+            QStringLiteral("txtTotalImpuestosRetenidos"), QStringLiteral("txtTotalImpuestosTrasladados")};
+}
+
+void ArFactura40::mascaraImpuestos(bool euro)
+{
+    for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
+                          "txtIepsExento", "txtIsrExento"}) {
+        Control& c = at(QLatin1String(n));
+        ponerImporte(c, c.text, euro);
+    }
 }
 
 void ArFactura40::apilarSellos(FormatContext& ctx, double base)
@@ -904,7 +917,11 @@ void ArTraslado40::formatoPie3(FormatContext& ctx)
     INCLUIRADDENDA = addenda;
 }
 
-ArNotas40::ArNotas40(db::Db& db) : ArFactura40(db, QStringLiteral("ArNotas40"))
+ArNotas40::ArNotas40(db::Db& db) : ArNotas40(db, QStringLiteral("ArNotas40"))
+{
+}
+
+ArNotas40::ArNotas40(db::Db& db, const QString& diseno) : ArFactura40(db, diseno)
 {
     tablaEncabezado = QStringLiteral("NOTASCRED");
     tablaDetalle = QStringLiteral("DETNCRED");
@@ -966,16 +983,9 @@ void ArNotas40::formatoPie2(FormatContext& ctx)
 {
     if (at(QStringLiteral("PageBreak1")).enabled)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
-    const bool euro = monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field17"),
-                                  QStringLiteral("Field29"), QStringLiteral("Field30"), QStringLiteral("Field31"),
-                                  QStringLiteral("Field32"), QStringLiteral("Field28"), QStringLiteral("txtTotalImpuestosRetenidos"),
-                                  QStringLiteral("txtTotalImpuestosTrasladados")});
+    const bool euro = monedaEuro(totalesDocumento());
     impuestosFederales(ctx);
-    for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
-                          "txtIepsExento", "txtIsrExento"}) {
-        Control& c = at(QLatin1String(n));
-        ponerImporte(c, c.text, euro);
-    }
+    mascaraImpuestos(euro);
 
     // One local row of each kind under the withheld ISR row, the total
     // 50 twips under them.
@@ -1033,7 +1043,7 @@ std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno40(d
             return std::make_shared<ArPago40>(db);
         if (nombre == QLatin1String("ArNotas40"))
             return std::make_shared<ArNotas40>(db);
-        return nullptr;
+        return CrearDiseno33(db, nombre);
     };
 }
 

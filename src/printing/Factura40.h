@@ -81,6 +81,10 @@ protected:
     // True for a euro document; then the amount fields named take the euro
     // mask with cents.
     bool monedaEuro(const QStringList& montos);
+    // The ten totals of a document's footer, in the order they are masked.
+    static QStringList totalesDocumento();
+    // The tax summary's amounts (exempt lines included) under the currency's mask.
+    void mascaraImpuestos(bool euro);
     // Payment method line at base + 90 and the stamp block stacked under it.
     void apilarSellos(report::FormatContext& ctx, double base);
     void contarLinea() { ++m_lineas; }
@@ -92,9 +96,12 @@ protected:
     // Transferred, exempt and withheld federal taxes, their empty rows collapsed.
     void impuestosFederales(report::FormatContext& ctx);
 
-private:
+    // Local-tax rows from IMPLOCALES, and their stacking under the withheld
+    // ISR row with the total line `separacionTotal` twips under the last one.
     void impuestosLocales();
-    void apilarImpuestosLocales();
+    void apilarImpuestosLocales(double separacionTotal = 100);
+
+private:
     int filasLocales(bool traslado);
     void hookRelacionados(report::Report& r);
 
@@ -126,6 +133,8 @@ protected:
 class ArNotas40 : public ArFactura40 {
 public:
     explicit ArNotas40(db::Db& db);
+    // The same hooks over another note design.
+    ArNotas40(db::Db& db, const QString& diseno);
 
     // Note table of the currency: 1 NOTASCRED, 2 NOTASCARGO, 3 NOTASDESC;
     // 0 keeps the tables the driver set.
@@ -152,7 +161,7 @@ void EnganchaRelacionados(report::Report& r, db::Db& db);
 void EnganchaAddenda(report::Report& r);
 
 // Layouts by name for the print drivers: "ArFactura40", "ArTraslado40", "ArPago40"
-// and "ArNotas40" on this connection;
+// and "ArNotas40" on this connection, then the 3.3 ones of CrearDiseno33;
 // null for a layout that does not exist yet.
 std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno40(db::Db& db);
 

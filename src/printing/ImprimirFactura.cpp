@@ -38,11 +38,12 @@ QString monedaEnLetra(const QString& moneda)
     // Mexicano", "Dólar americano", "Euro"), compared without accents.
     const QString m = QString(moneda.trimmed().toUpper().normalized(QString::NormalizationForm_D))
                           .remove(QRegularExpression(QStringLiteral("\\p{Mn}")));
-    if (m == QLatin1String("MXN") || m.startsWith(QLatin1String("PESO")))
+    // The oldest documents kept one letter: P, D or E.
+    if (m == QLatin1String("MXN") || m == QLatin1String("P") || m.startsWith(QLatin1String("PESO")))
         return QStringLiteral("PESOS");
-    if (m == QLatin1String("USD") || m.startsWith(QLatin1String("DOLAR")))
+    if (m == QLatin1String("USD") || m == QLatin1String("D") || m.startsWith(QLatin1String("DOLAR")))
         return QStringLiteral("DOLARES");
-    if (m == QLatin1String("EUR") || m.startsWith(QLatin1String("EURO")))
+    if (m == QLatin1String("EUR") || m == QLatin1String("E") || m.startsWith(QLatin1String("EURO")))
         return QStringLiteral("EUROS");
     return {};
 }

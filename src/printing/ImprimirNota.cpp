@@ -37,6 +37,17 @@ std::optional<TablasNota> TablasPorTipoNota(const QString& tipo)
     return std::nullopt;
 }
 
+qint16 TablaNota(const QString& encabezado)
+{
+    if (encabezado == QLatin1String("NOTASCRED"))
+        return 1;
+    if (encabezado == QLatin1String("NOTASCARGO"))
+        return 2;
+    if (encabezado == QLatin1String("NOTASDESC"))
+        return 3;
+    return 0;
+}
+
 QString EncabezadoNota(const QString& rfcEmisor)
 {
     if (rfcEmisor == QLatin1String("LMO850317QT4") || rfcEmisor == QLatin1String("PRZ880622KV7"))
@@ -61,15 +72,16 @@ ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& ar
             fallar(QStringLiteral("La serie %1 no tiene carpeta de salida").arg(serie));
         const QString ruta = rutaRegeneracion.isEmpty() ? clafiel.text(QStringLiteral("RUTA")) : rutaRegeneracion;
 
-        const QString nombreDiseno = args.version.isEmpty() ? QStringLiteral("ArFactura33") : QStringLiteral("ArFactura40");
+        // A 3.3 note of any kind prints on the 3.3 note layout, from its own tables.
+        const QString nombreDiseno = args.version.isEmpty() ? QStringLiteral("ArNotas33") : QStringLiteral("ArFactura40");
         std::shared_ptr<ReporteDocumento> d = servicios.crearDiseno ? servicios.crearDiseno(nombreDiseno) : nullptr;
         if (!d)
             fallar(QStringLiteral("La nota impresa de %1 todavía no está disponible; la nota %2 %3 no se puede mostrar ni exportar a PDF.")
                        .arg(args.version.isEmpty() ? QStringLiteral("CFDI 3.3") : QStringLiteral("CFDI 4.0"), serie)
                        .arg(args.folio));
-        if (args.version.isEmpty())
-            fallar(QStringLiteral("Las notas de CFDI 3.3 se imprimen con su propio diseño."));
-        const FilasImpresion filas = ConsultaDocumentoImpresion(db, serie, args.folio, tablas->encabezado, tablas->detalle);
+        const FilasImpresion filas = args.version.isEmpty()
+            ? ConsultaDocumento33(db, serie, args.folio, tablas->encabezado, tablas->detalle)
+            : ConsultaDocumentoImpresion(db, serie, args.folio, tablas->encabezado, tablas->detalle);
         if (!filas.ok())
             fallar(filas.error);
 
@@ -114,6 +126,8 @@ ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& ar
             f40->tablaEncabezado = tablas->encabezado;
             f40->tablaDetalle = tablas->detalle;
         }
+        if (auto* nota = dynamic_cast<ArNotas40*>(d.get()))
+            nota->Tabla = TablaNota(tablas->encabezado);
         d->data = filas.filas;
         d->caption = titulo(args.serie, args.folio);
         d->sSerie = args.serie;

@@ -20,12 +20,15 @@ struct TablasNota {
 // compared exactly; none for another type.
 std::optional<TablasNota> TablasPorTipoNota(const QString& tipoDocumento);
 
+// The note layouts' table switch: 1 NOTASCRED, 2 NOTASCARGO, 3 NOTASDESC, else 0.
+qint16 TablaNota(const QString& encabezado);
+
 // Heading of a note that is not cancelled, by the issuer's RFC.
 QString EncabezadoNota(const QString& rfcEmisor);
 
 // Reads the note (serie trimmed for every look-up) and shows it on the 4.0
-// layout ("ArFactura40" from servicios.crearDiseno) or the 3.3 one for an
-// empty version. Nothing is shown when a value it needs is missing.
+// layout ("ArFactura40" from servicios.crearDiseno) or, for an empty version,
+// on "ArNotas33" with its note table. Nothing is shown when a value it needs is missing.
 ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                                        const ServiciosImpresion& servicios);
 

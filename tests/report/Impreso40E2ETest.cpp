@@ -147,10 +147,7 @@ TEST(Impreso40, StampedInvoiceNoteAndTransferPrintTheirStampAndQr)
 
         // The QR of the last page.
         const int ultima = p.diseno->pages->pageCount();
-        const QString png = carpeta + g.serie + QString::number(g.folio);
-        salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                           QStringLiteral("-f"), QString::number(ultima), QStringLiteral("-l"), QString::number(ultima), pdf, png});
-        const QString qr = salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
+        const QString qr = test::QrDePagina(pdf, ultima, carpeta + g.serie + QString::number(g.folio));
         ASSERT_TRUE(qr.startsWith(QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?"))) << qr.toStdString();
         const QUrlQuery q(QUrl(qr).query());
         EXPECT_EQ(q.queryItemValue(QStringLiteral("id")), uuid);

@@ -16,4 +16,14 @@ inline QString salida(const QString &programa, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The text of the QR code on one page of a PDF file (rendered beside it as
+// `png` + ".png"); empty when none reads.
+inline QString QrDePagina(const QString &pdf, int pagina, const QString &png)
+{
+    const QString n = QString::number(pagina);
+    salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                       QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, png});
+    return salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
+}
+
 } // namespace nuv::test

@@ -1,0 +1,97 @@
+#include "printing/Nota33.h"
+
+namespace nuv::printing {
+
+using report::Control;
+using report::FormatContext;
+
+QString TituloNota33(qint16 tabla)
+{
+    switch (tabla) {
+    case 1: return QStringLiteral("NOTA CREDITO");
+    case 2: return QStringLiteral("NOTA CARGO");
+    case 3: return QStringLiteral("NOTA DESCTO");
+    default: return {};
+    }
+}
+
+ArNotas33::ArNotas33(db::Db& db, const QString& diseno) : ArNotas40(db, diseno)
+{
+}
+
+void ArNotas33::formatoEncabezado(FormatContext&)
+{
+    CompletarLugarExpedicion(*this, m_db);
+    Control& titulo = at(QStringLiteral("lblFactura"));
+    if (titulo.text.isEmpty() || titulo.text == QLatin1String("FACTURA"))
+        titulo.text = TituloNota33(Tabla);
+}
+
+void ArNotas33::formatoDetalle(FormatContext& ctx)
+{
+    // Each step stands alone: one that fails leaves the line printed with
+    // what the others set.
+    auto paso = [](const auto& f) {
+        try {
+            f();
+        } catch (const std::exception&) {
+        }
+    };
+    // The line's control as stored, whatever its size.
+    const QVariant linea = ctx.value(QStringLiteral("CONTROL"));
+    const QString serie = sSerie.trimmed();
+    paso([&] { importeConLetra(ctx); });
+    paso([&] {
+        Control& sub = at(QStringLiteral("SubImpuestos"));
+        sub.subreport.reset();
+        if (ReporteDetallado != 1)
+            return;
+        auto datos = filas(QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA"),
+                           {lFolio, serie, linea});
+        if (datos->rowCount() > 0)
+            adjuntar(sub, QStringLiteral("ArImpuestosPartida"), datos);
+    });
+    paso([&] {
+        Control& sub = at(QStringLiteral("SubAduanales"));
+        sub.subreport.reset();
+        if (ReporteDetallado != 1 || DAduanales != 1)
+            return;
+        auto datos = filas(QStringLiteral("SELECT * FROM DATOSADUANALES WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ?"),
+                           {lFolio, serie, linea});
+        if (datos->rowCount() > 0)
+            adjuntar(sub, QStringLiteral("ArDatosAduanales"), datos);
+    });
+    contarLinea();
+}
+
+void ArNotas33::formatoPie2(FormatContext& ctx)
+{
+    ArNotas40::formatoPie2(ctx);
+    CompletarQR(*this, m_db, ctx);
+}
+
+void ArNotas33::formatoPiePagina(FormatContext& ctx)
+{
+    ArFactura40::formatoPiePagina(ctx);
+    // The legend on the first page only. The footer's amounts and captions
+    // print once, after the last line, and stay whole on longer notes.
+    at(QStringLiteral("Label34")).visible = ctx.pageNumber() == 1;
+}
+
+ArNotas33Preview::ArNotas33Preview(db::Db& db) : ArNotas33(db, QStringLiteral("ArNotas33Preview"))
+{
+}
+
+void ArNotas33Preview::formatoEncabezado(FormatContext&)
+{
+    CompletarLugarExpedicion(*this, m_db);
+    at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
+}
+
+void ArNotas33Preview::formatoPiePagina(FormatContext& ctx)
+{
+    ArFactura40::formatoPiePagina(ctx);
+    at(QStringLiteral("Label34")).visible = false;
+}
+
+} // namespace nuv::printing

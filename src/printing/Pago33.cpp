@@ -1,0 +1,205 @@
+#include "printing/Pago33.h"
+
+#include "platform/report/FieldFormat.h"
+#include "platform/text/Decimal.h"
+#include "printing/TextosCatalogo.h"
+
+#include <algorithm>
+
+namespace nuv::printing {
+
+using report::Control;
+using report::FormatContext;
+
+namespace {
+
+// Band of a payment, in twips from its top.
+constexpr double kInicioBanco = 1230;
+constexpr double kInicioSpei = 2085;
+constexpr double kAltoPago = 3075;
+constexpr double kFinBordes = 3120;
+
+const char* const kBanco[] = {"Label108", "Field68", "Label110", "Field70", "Label111",
+                              "Field71",  "Label112", "Field72", "Label109", "Field69", "Line24"};
+const char* const kSpei[] = {"Label119", "Field79", "Label120", "Field80", "Label121", "Field81", "Label122", "Field82", "Line21"};
+const char* const kCamposBanco[] = {"Field68", "Field69", "Field70", "Field71", "Field72"};
+const char* const kCamposSpei[] = {"Field79", "Field80", "Field81", "Field82"};
+
+const char* const kColumnasPago[] = {"CONTROL_RP",      "FECHAPAGO",       "FORMADEPAGOP", "MONEDAP",     "TIPOCAMBIOP",
+                                     "MONTO",           "NUMOPERACION",    "RFCEMISORCTAORD", "NOMBANEXTORD", "CTAORDENANTE",
+                                     "RFCEMISORCTABEN", "CTABENEFICIARIO", "TIPOCADPAGO",  "CERTPAGO",    "CADPAGO",
+                                     "SELLOPAGO"};
+
+double fondo(const Control& c)
+{
+    return c.top() + c.height();
+}
+
+} // namespace
+
+FilasImpresion ConsultaPago33(db::Db& db, const QString& serie, qint32 folio)
+{
+    FilasImpresion encabezado = ConsultaDocumento33(db, serie, folio, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"));
+    if (!encabezado.ok() || !encabezado.filas || encabezado.filas->rowCount() == 0)
+        return encabezado;
+    const report::RowSource& h = *encabezado.filas;
+
+    QStringList columnas;
+    QVariantList fijas;
+    for (int c = 0; c < h.columnCount(); ++c) {
+        columnas << h.columnName(c);
+        fijas << h.value(0, c);
+    }
+    QStringList sel;
+    for (const char* c : kColumnasPago) {
+        columnas << QLatin1String(c);
+        sel << QLatin1String(c);
+    }
+    db::Query q = db.query(QStringLiteral("SELECT %1 FROM RECEPCION_PAGOS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA")
+                               .arg(sel.join(QStringLiteral(", "))),
+                           {serie, folio});
+    FilasImpresion res;
+    if (!q.ok()) {
+        res.error = q.error();
+        return res;
+    }
+    QList<QVariantList> filas;
+    while (q.next()) {
+        QVariantList fila = fijas;
+        for (int i = 0; i < sel.size(); ++i)
+            fila << q.value(i);
+        filas << fila;
+    }
+    res.filas = std::make_shared<report::MemoryRowSource>(columnas, filas);
+    return res;
+}
+
+BandaPago33 BandaPago(bool conDatosBanco, bool conDatosSpei)
+{
+    if (!conDatosBanco)
+        return {false, false, kInicioBanco};
+    if (!conDatosSpei)
+        return {true, false, kInicioSpei};
+    return {true, true, kAltoPago};
+}
+
+QString ImportePago33(const QVariant& valor, bool euro)
+{
+    if (valor.isNull() || !valor.isValid())
+        return {};
+    bool ok = false;
+    const text::Decimal d = text::Decimal::fromVariant(valor, &ok);
+    if (!ok)
+        return valor.toString();
+    return report::formatValue(QVariant(d.toString()),
+                               euro ? QStringLiteral("€###,###,###,##0.00####") : QStringLiteral("$###,###,###,##0.00####"));
+}
+
+ArPago33::ArPago33(db::Db& db, const QString& diseno) : ArEventos33(db, diseno)
+{
+    tablaEncabezado = QStringLiteral("PAGOS");
+    tablaDetalle = QStringLiteral("DETPAGOS");
+    onFormat(QStringLiteral("GroupHeader1"), [this](FormatContext& c) { formatoPago(c); });
+}
+
+void ArPago33::reportStart()
+{
+    ArEventos33::reportStart();
+    // The design heights of this pass: collapsed bands get them back.
+    m_altoDetalle = sectionAt(QStringLiteral("Detail")).height;
+    m_altoRelacionados = sectionAt(QStringLiteral("GroupFooter1")).height;
+}
+
+void ArPago33::formatoPago(FormatContext& ctx)
+{
+    auto vacio = [this](const char* n) { return at(QLatin1String(n)).text.trimmed().isEmpty(); };
+    const bool banco = !std::all_of(std::begin(kCamposBanco), std::end(kCamposBanco), vacio);
+    const bool spei = !std::all_of(std::begin(kCamposSpei), std::end(kCamposSpei), vacio);
+    // Every payment starts from the band's design, whatever the one before hid.
+    const BandaPago33 b = BandaPago(banco, spei);
+    for (const char* n : kBanco)
+        at(QLatin1String(n)).visible = b.banco;
+    for (const char* n : kSpei)
+        at(QLatin1String(n)).visible = b.spei;
+    for (const char* n : {"Line22", "Line23"}) {
+        Control& borde = at(QLatin1String(n));
+        borde.rect.setBottom(b.banco && b.spei ? kFinBordes : b.alto);
+    }
+    ctx.section().height = b.alto;
+
+    const bool euro = m_euros && EsMonedaEuro(at(QStringLiteral("Field75")).text);
+    Control& monto = at(QStringLiteral("Field74"));
+    monto.text = ImportePago33(ctx.value(QStringLiteral("MONTO")), euro);
+    monto.format.clear();
+}
+
+void ArPago33::formatoDetalle(FormatContext& ctx)
+{
+    Control& sub = at(QStringLiteral("SubReportPagosRel"));
+    auto datos = filas(QStringLiteral("SELECT * FROM PAGOS_DETDR WHERE SERIE = ? AND FOLIO = ? AND CONTROL_RP = ? ORDER BY PARTIDA"),
+                       {sSerie.trimmed(), lFolio, ctx.value(QStringLiteral("CONTROL_RP"))});
+    if (datos->rowCount() == 0) {
+        sub.visible = false;
+        sub.subreport.reset();
+        ctx.section().height = 0;
+    } else {
+        adjuntar(sub, QStringLiteral("ArDocRelPagos33"), datos);
+        if (sub.subreport && !std::exchange(m_documentosEnganchados, true)) {
+            // Each paid document's amounts in its own currency.
+            const bool euros = m_euros;
+            sub.subreport->onFormat(QStringLiteral("Detail"), [euros](FormatContext& c) {
+                const bool euro = euros && EsMonedaEuro(c.control(QStringLiteral("Field47")).text);
+                for (const auto& [campo, columna] : {std::pair{"Field50", "IMPSALDOANT"}, std::pair{"Field51", "IMPPAGADO"},
+                                                     std::pair{"Field52", "IMPSALDOINSOLUTO"}}) {
+                    Control& f = c.control(QLatin1String(campo));
+                    f.text = ImportePago33(c.value(QLatin1String(columna)), euro);
+                    f.format.clear();
+                }
+            });
+        }
+        sub.visible = true;
+        ctx.section().height = m_altoDetalle;
+    }
+    contarLinea();
+}
+
+void ArPago33::formatoPie1(FormatContext& ctx)
+{
+    // The receipt's related CFDIs, after each of its payments.
+    Control& sub = at(QStringLiteral("SubReportRelacionados"));
+    auto datos = filas(QStringLiteral("SELECT * FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ?"), {sSerie.trimmed(), lFolio});
+    if (datos->rowCount() == 0) {
+        sub.visible = false;
+        sub.subreport.reset();
+        ctx.section().height = 0;
+        return;
+    }
+    adjuntar(sub, QStringLiteral("ArDocRelacionados"), datos);
+    sub.visible = true;
+    ctx.section().height = m_altoRelacionados;
+}
+
+void ArPago33::formatoPie2(FormatContext& ctx)
+{
+    if (at(QStringLiteral("PageBreak1")).enabled)
+        sectionAt(QStringLiteral("PageHeader")).visible = false;
+    Control& metodo = at(QStringLiteral("txtMetodoPago"));
+    metodo.text = metodo.text.toUpper();
+    Control& obs = at(QStringLiteral("Field33"));
+    if (obs.text.isEmpty())
+        obs.setHeight(0);
+    apilarSellos(ctx, fondo(obs));
+    CompletarQR(*this, m_db, ctx);
+}
+
+void ArPago33::formatoPiePagina(FormatContext&)
+{
+    // The page header holds nothing: no rule of its own.
+}
+
+ArPago33Preview::ArPago33Preview(db::Db& db) : ArPago33(db, QStringLiteral("ArPago33Preview"))
+{
+    m_euros = false;
+}
+
+} // namespace nuv::printing

@@ -1,0 +1,59 @@
+// The 3.3 note printed through the note driver: the note's own layout and
+// table, its totals with their cents (euro sign for a euro note), the legend
+// on the first page only, and a footer that keeps its amount in words and
+// seal captions on a note longer than one page.
+
+#include "Impresion33.h"
+#include "platform/report/Document.h"
+#include "printing/Nota33.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using test::EmpresaReal;
+
+TEST(Nota33, EuroNoteOverSeveralPages)
+{
+    test::Impresion33 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    EmpresaReal::Captura c = EmpresaReal::capturaNotaCredito();
+    c.moneda = QStringLiteral("EUR");
+    c.tipoCambio = QStringLiteral("20.5");
+    c.lineas.clear();
+    for (int i = 0; i < 30; ++i)
+        c.lineas << EmpresaReal::Linea{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("10.25")};
+    const auto g = f.documento(c);
+    ASSERT_GT(g.folio, 0);
+    // As a 3.3 note stored its currency: the description.
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE NOTASCRED SET MONEDA = 'Euro', LETRA = 'TRESCIENTOS EUROS' WHERE SERIE = ? AND FOLIO = ?"),
+                       {g.serie, g.folio}));
+
+    auto d = std::dynamic_pointer_cast<printing::ArNotas33>(f.preparar(QStringLiteral("NOTASCRED"), g.serie, g.folio));
+    ASSERT_TRUE(d) << "a 3.3 note prints on the 3.3 note layout";
+    EXPECT_EQ(d->Tabla, 1);
+    ASSERT_TRUE(report::layout(*d).ok);
+    const int paginas = d->pages->pageCount();
+    ASSERT_GE(paginas, 2);
+
+    auto at = [&](const char* n) -> report::Control& { return d->at(QLatin1String(n)); };
+    EXPECT_EQ(at("lblFactura").text, QStringLiteral("NOTA CREDITO"));
+    EXPECT_TRUE(at("Field18").text.startsWith(QStringLiteral("€"))) << at("Field18").text.toStdString();
+    EXPECT_TRUE(at("Field28").text.contains(QRegularExpression(QStringLiteral("^€[\\d,]+\\.\\d\\d$")))) << at("Field28").text.toStdString();
+    EXPECT_TRUE(at("txtIvaTras").text.startsWith(QStringLiteral("€"))) << at("txtIvaTras").text.toStdString();
+    // The total 50 under the hidden local rows; the frame and the section close on the stamp.
+    EXPECT_EQ(at("Field28").top(), at("txtDescRetenciones").top() + 50);
+    const report::Control& marco = at("Shape6");
+    EXPECT_EQ(marco.height(), at("Field16").top() + at("Field16").height() + 200);
+    EXPECT_EQ(d->sectionAt(QStringLiteral("GroupFooter2")).height, marco.top() + marco.height() + 30);
+
+    const QString legend = QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI");
+    EXPECT_TRUE(d->pages->pageText(0).contains(legend));
+    const QString ultima = d->pages->pageText(paginas - 1);
+    EXPECT_FALSE(ultima.contains(legend));
+    EXPECT_TRUE(ultima.contains(QStringLiteral("TRESCIENTOS EUROS"))) << "amount in words on the last page";
+    EXPECT_TRUE(ultima.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
+    EXPECT_TRUE(ultima.contains(QStringLiteral("IMPORTE CON LETRA")));
+}

@@ -1,0 +1,103 @@
+// The small rules of the 3.3 printouts that need no stored document: the
+// payment band's collapse, the receipt's amounts, the currency word of the
+// amount in words, and the layout files themselves.
+
+#include "platform/report/LayoutLoader.h"
+#include "printing/ImprimirFactura.h"
+#include "printing/ImprimirNota.h"
+#include "printing/Nota33.h"
+#include "printing/Pago33.h"
+
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::printing;
+
+TEST(Piezas33, PaymentBandCollapsesAtTheBankOrSpeiBlock)
+{
+    const struct {
+        bool banco, spei;
+        BandaPago33 esperado;
+    } casos[] = {{false, false, {false, false, 1230}},
+                 // Without bank data the SPEI rows go too, whatever they hold.
+                 {false, true, {false, false, 1230}},
+                 {true, false, {true, false, 2085}},
+                 {true, true, {true, true, 3075}}};
+    for (const auto& c : casos) {
+        const BandaPago33 b = BandaPago(c.banco, c.spei);
+        EXPECT_EQ(b.banco, c.esperado.banco) << c.banco << c.spei;
+        EXPECT_EQ(b.spei, c.esperado.spei) << c.banco << c.spei;
+        EXPECT_EQ(b.alto, c.esperado.alto) << c.banco << c.spei;
+    }
+}
+
+TEST(Piezas33, ReceiptAmountsKeepTwoToSixDecimals)
+{
+    const struct {
+        QVariant valor;
+        bool euro;
+        const char* texto;
+    } casos[] = {{QStringLiteral("1234.5"), false, "$1,234.50"},      {QStringLiteral("1234.567"), false, "$1,234.567"},
+                 {QStringLiteral("10.123456789"), false, "$10.123457"}, {QStringLiteral("0"), false, "$0.00"},
+                 {QStringLiteral("1500"), true, "€1,500.00"},         {QVariant(), false, ""}};
+    for (const auto& c : casos)
+        EXPECT_EQ(ImportePago33(c.valor, c.euro), QString::fromUtf8(c.texto)) << c.valor.toString().toStdString();
+}
+
+TEST(Piezas33, CurrencyWordFromKeysDescriptionsAndOldLetters)
+{
+    const struct {
+        const char* moneda;
+        const char* palabra;
+    } casos[] = {{" p", "PESOS"},          {"MXN", "PESOS"},   {"Peso Mexicano", "PESOS"}, {"D", "DOLARES"},
+                 {"Dólar americano", "DOLARES"}, {"USD", "DOLARES"}, {"e", "EUROS"},         {"EUR", "EUROS"},
+                 {"Euro", "EUROS"},        {"JPY", ""},        {"", ""}};
+    for (const auto& c : casos)
+        EXPECT_EQ(impresion::monedaEnLetra(QString::fromUtf8(c.moneda)), QString::fromUtf8(c.palabra)) << c.moneda;
+}
+
+TEST(Piezas33, NoteTablesAndTitles)
+{
+    EXPECT_EQ(TablaNota(QStringLiteral("NOTASCRED")), 1);
+    EXPECT_EQ(TablaNota(QStringLiteral("NOTASCARGO")), 2);
+    EXPECT_EQ(TablaNota(QStringLiteral("NOTASDESC")), 3);
+    EXPECT_EQ(TablaNota(QStringLiteral("FACTURAS")), 0);
+    EXPECT_EQ(TituloNota33(2), QStringLiteral("NOTA CARGO"));
+    EXPECT_EQ(TituloNota33(3), QStringLiteral("NOTA DESCTO"));
+    EXPECT_TRUE(TituloNota33(0).isEmpty());
+}
+
+TEST(Piezas33, LayoutsAndTheirPreviewTwins)
+{
+    const struct {
+        const char* nombre;
+        const char* titulo;
+        QStringList con, sin;
+    } casos[] = {
+        {"ArTraslado33", "TRASLADO", {"SubClavPredial", "SubRelacionados", "SubCartaPorte", "SubAddenda", "txtDescTraslados4", "Field42"},
+         {"frameGlobal", "txtObjetoImp", "SubImpuestos", "SubCartaPorteV30"}},
+        {"ArNotas33", "FACTURA", {"SubImpuestos", "SubAduanales", "SubRelacionados", "Field20", "PageBreak1", "Field43"},
+         {"txtDescTraslados2", "SubClavPredial"}},
+        {"ArNotas33Preview", "VISTA PREVIA", {"SubImpuestos"}, {"Field20"}},
+        {"ArPago33", "RECEPCION DE PAGO", {"Field74", "Line22", "SubReportPagosRel", "SubReportRelacionados", "ANIPAGA"},
+         {"Field27", "SubComplementoPagos"}},
+        {"ArPago33Preview", "VISTA PREVIA", {"Field82"}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        report::Report r;
+        QString error;
+        ASSERT_TRUE(report::LayoutLoader().load(QLatin1String(c.nombre), r, &error)) << error.toStdString();
+        EXPECT_EQ(r.at(QStringLiteral("lblFactura")).text, QLatin1String(c.titulo));
+        for (const QString& n : c.con)
+            EXPECT_NE(r.control(n), nullptr) << n.toStdString();
+        for (const QString& n : c.sin)
+            EXPECT_EQ(r.control(n), nullptr) << n.toStdString();
+    }
+    report::Report pago;
+    ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArPago33Preview"), pago));
+    EXPECT_EQ(pago.at(QStringLiteral("Label123")).text, QStringLiteral("DATOS DE RECEPCION DE PAGO"));
+    EXPECT_EQ(pago.sectionAt(QStringLiteral("GroupHeader1")).groupKey, QStringLiteral("CONTROL_RP"));
+    report::Report docs;
+    EXPECT_TRUE(report::LayoutLoader().load(QStringLiteral("ArDocRelPagos33"), docs));
+}
