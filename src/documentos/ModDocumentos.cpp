@@ -272,7 +272,7 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
 void ModDocumentos::ImprimirDocumento(const DocumentoGuardado &d)
 {
     printing::ServiciosImpresion s;
-    s.crearDiseno = printing::CrearDiseno33(db());
+    s.crearDiseno = printing::CrearDiseno40(db());
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = m_ctx.carpetaPrograma;
     s.mostrar = m_ctx.mostrar;

@@ -1,4 +1,7 @@
 #include "printing/Eventos33.h"
+#include "printing/Factura33.h"
+#include "printing/INE33.h"
+#include "printing/Vehiculo33.h"
 
 #include "printing/Nota33.h"
 #include "printing/Pago33.h"
@@ -9,14 +12,16 @@
 
 namespace nuv::printing {
 
-void CompletarLugarExpedicion(report::Report& r, db::Db& db)
+void CompletarLugarExpedicion(report::Report& r, db::Db& db, bool soloCiudad)
 {
     report::Control& expedido = r.at(QStringLiteral("txtExpedidoEn"));
     db::Query q = db.query(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE CP = ?"), {expedido.text.trimmed()});
     if (!q.ok())
         throw std::runtime_error(q.error().toStdString());
-    if (q.next())
-        expedido.text += QStringLiteral(" - ") + q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
+    if (!q.next())
+        return;
+    const QString ciudad = q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
+    expedido.text = soloCiudad ? ciudad : expedido.text + QStringLiteral(" - ") + ciudad;
 }
 
 void CompletarQR(report::Report& r, db::Db& db, const report::FormatContext& ctx)
@@ -52,6 +57,14 @@ void ArEventos33::formatoEncabezado(report::FormatContext&)
 
 std::shared_ptr<ReporteDocumento> CrearDiseno33(db::Db& db, const QString& nombre)
 {
+    if (nombre == QLatin1String("ArFactura33"))
+        return std::make_shared<ArFactura33>(db);
+    if (nombre == QLatin1String("ArFactura33INE"))
+        return std::make_shared<ArFactura33INE>(db);
+    if (nombre == QLatin1String("ArFactura33VU"))
+        return std::make_shared<ArFactura33VU>(db);
+    if (nombre == QLatin1String("ArFactura33Preview"))
+        return std::make_shared<ArFactura33Preview>(db);
     if (nombre == QLatin1String("ArTraslado33"))
         return std::make_shared<ArTraslado33>(db);
     if (nombre == QLatin1String("ArNotas33"))

@@ -17,7 +17,7 @@ namespace nuv::printing {
 // txtExpedidoEn holds the postal code of the place of issue; the first
 // branch at that code adds " - ", its city, ", " and its state. No branch
 // there leaves the text as it is. A failing query throws.
-void CompletarLugarExpedicion(report::Report& r, db::Db& db);
+void CompletarLugarExpedicion(report::Report& r, db::Db& db, bool soloCiudad = false);
 
 // Base of the 3.3 layouts: the invoice's hooks and helpers, a report header
 // that only completes the place of issue (the 3.3 rows already carry their
@@ -35,8 +35,9 @@ protected:
     void formatoEncabezado(report::FormatContext& ctx) override;
 };
 
-// "ArTraslado33", "ArNotas33", "ArNotas33Preview", "ArPago33" and
-// "ArPago33Preview" on this connection; null for another name.
+// The 3.3 layouts by name on this connection ("ArFactura33", "ArFactura33INE",
+// "ArFactura33VU", "ArFactura33Preview", "ArTraslado33", "ArNotas33",
+// "ArNotas33Preview", "ArPago33", "ArPago33Preview"); null for another name.
 std::shared_ptr<ReporteDocumento> CrearDiseno33(db::Db& db, const QString& nombre);
 
 } // namespace nuv::printing

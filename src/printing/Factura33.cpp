@@ -1,5 +1,7 @@
 #include "printing/Factura33.h"
 
+#include "printing/Eventos33.h"
+
 #include "printing/INE33.h"
 #include "printing/TextosCatalogo.h"
 #include "printing/Vehiculo33.h"
@@ -103,13 +105,7 @@ void ArFactura33::textosCatalogo33(std::initializer_list<std::pair<const char*, 
 
 void ArFactura33::lugarExpedicion(bool soloCiudad)
 {
-    Control& expedido = at(QStringLiteral("txtExpedidoEn"));
-    const QString cp = expedido.text.trimmed();
-    db::Query q = consulta(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE CP = ?"), {cp});
-    if (!q.next())
-        return;
-    const QString ciudad = q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
-    expedido.text = soloCiudad ? ciudad : expedido.text + QStringLiteral(" - ") + ciudad;
+    CompletarLugarExpedicion(*this, m_db, soloCiudad);
 }
 
 void ArFactura33::formatoEncabezado(FormatContext& ctx)
@@ -527,22 +523,6 @@ void ArFactura33Preview::formatoPie1(FormatContext&)
     relacionados();
     if (Complemento == QLatin1String("CPorte2.0"))
         adjuntarComplemento(at(QStringLiteral("SubCartaPorte")), QStringLiteral("ArCartaPorte"));
-}
-
-std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno33(db::Db& db)
-{
-    auto otros = CrearDiseno40(db);
-    return [&db, otros](const QString& nombre) -> std::shared_ptr<ReporteDocumento> {
-        if (nombre == QLatin1String("ArFactura33"))
-            return std::make_shared<ArFactura33>(db);
-        if (nombre == QLatin1String("ArFactura33INE"))
-            return std::make_shared<ArFactura33INE>(db);
-        if (nombre == QLatin1String("ArFactura33VU"))
-            return std::make_shared<ArFactura33VU>(db);
-        if (nombre == QLatin1String("ArFactura33Preview"))
-            return std::make_shared<ArFactura33Preview>(db);
-        return otros(nombre);
-    };
 }
 
 } // namespace nuv::printing

@@ -85,8 +85,4 @@ protected:
     void formatoPie1(report::FormatContext& ctx) override;
 };
 
-// Layouts by name: the 3.3 invoice family ("ArFactura33", "ArFactura33INE",
-// "ArFactura33VU", "ArFactura33Preview"), else the 4.0 ones.
-std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno33(db::Db& db);
-
 } // namespace nuv::printing

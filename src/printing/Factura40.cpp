@@ -93,7 +93,9 @@ QString facAtrAdquirente(const QString& xml)
 
 } // namespace
 
-QByteArray MarcaAguaCancelado()
+namespace {
+
+QByteArray DibujarMarcaAgua()
 {
     QImage img(1200, 1550, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -114,6 +116,15 @@ QByteArray MarcaAguaCancelado()
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "PNG");
     return bytes;
+}
+
+} // namespace
+
+// Drawn once: every layout of every printed document carries it.
+QByteArray MarcaAguaCancelado()
+{
+    static const QByteArray marca = DibujarMarcaAgua();
+    return marca;
 }
 
 ArFactura40::ArFactura40(db::Db& db, const QString& diseno) : m_db(db)

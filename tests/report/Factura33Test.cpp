@@ -83,7 +83,7 @@ protected:
     ServiciosImpresion servicios(std::shared_ptr<ReporteDocumento>* hecho)
     {
         ServiciosImpresion s;
-        s.crearDiseno = CrearDiseno33(db());
+        s.crearDiseno = CrearDiseno40(db());
         s.importeConLetra = &shell::ImporteConLetra;
         s.carpetaPrograma = f.empresa().carpetaPrograma();
         if (hecho)

@@ -156,7 +156,7 @@ TEST(Impreso33, StoredInvoicesPrintTheirStampCadenaAndQr)
     ASSERT_TRUE(QDir().mkpath(carpeta));
 
     printing::ServiciosImpresion s;
-    s.crearDiseno = printing::CrearDiseno33(db);
+    s.crearDiseno = printing::CrearDiseno40(db);
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = emp.empresa().carpetaPrograma();
     using Impresor = std::function<printing::ResultadoImpresion(const printing::ArgumentosImpresion&)>;
@@ -252,7 +252,7 @@ TEST(Impreso33, SharedStoredDocumentsPrintWithTheirCatalogueTexts)
                                 .absoluteFilePath(QStringLiteral("../../test-output/pdf/%1/muestras33/").arg(test::testEngineName()));
     ASSERT_TRUE(QDir().mkpath(carpeta));
     printing::ServiciosImpresion s;
-    s.crearDiseno = printing::CrearDiseno33(db);
+    s.crearDiseno = printing::CrearDiseno40(db);
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = m.empresa().carpetaPrograma();
 
