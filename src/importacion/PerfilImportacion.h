@@ -1,0 +1,66 @@
+#pragma once
+// The layout of an import workbook as data: its sheets, the columns each one
+// must carry, the document types it offers with their tables, and the texts
+// the run reports. The engine reads a workbook only through a profile, so
+// another layout of the same workbook is another profile, not another engine.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace nuv::importacion {
+
+// A document type the workbook can hold.
+struct TipoImportado {
+    QString nombre;       // the window's entry and the document sheet's name ("FACTURA")
+    QString documento;    // the capture model's type (invoicing::kFactura, ...)
+    QString encabezado;   // header table
+    QString detalle;      // lines table
+    QString clafiel;      // CLAFIEL.TIPO_DOCUMENTO of its series
+};
+
+// A satellite sheet: where it is, what it must carry and what is said when
+// it is missing or malformed (empty texts: said nothing).
+struct HojaSatelite {
+    QString hoja;               // sheet name as the workbook spells it
+    QStringList columnas;       // required column headers
+    QString msgFalta;           // the sheet is absent
+    QString msgEstructura;      // a required column is absent
+    QString msgVacia;           // header row only
+    QString msgErrorLectura;    // a row could not be read (a folio that is no number)
+    QString palabrasRechazo;    // " Errores en ..." after "Folio N"
+};
+
+struct PerfilImportacion {
+    QString nombre;
+    QList<TipoImportado> tipos;
+    QStringList columnasDocumento; // required in the document sheet
+    HojaSatelite infoGlobal;
+    HojaSatelite addenda;
+    HojaSatelite impuestos;
+    HojaSatelite relacionados;
+    // Sheets of rows the profile does not import; present ones are refused
+    // with their message.
+    QList<QPair<QString, QString>> hojasRechazadas;
+
+    const TipoImportado *tipo(const QString &nombre) const;
+};
+
+// The current workbook template (CFDI 4.0).
+const PerfilImportacion &PerfilActual();
+
+// Texts of the run.
+inline const QString kTituloImportacion = QStringLiteral("Importación de Datos");
+inline const QString kTituloResumen = QStringLiteral("Importación Documentos");
+inline const QString kMsgSinArchivo = QStringLiteral("Se debe especificar el nombre del Archivo");
+inline const QString kMsgSinHoja = QStringLiteral("Se debe especificar el nombre de la Hoja en Excel");
+inline const QString kMsgSinSucursal = QStringLiteral("Se debe especificar el número de Sucursal");
+inline const QString kMsgSinFoliacion = QStringLiteral("No hay Información en Foliación con esta Serie para poder Timbrar.");
+inline const QString kMsgProveedor = QStringLiteral("Ocurrio un error, no cuenta con el proveedor especificado");
+inline const QString kMsgSinProveedor = QStringLiteral("No se encontro el proveedor de servicios");
+inline const QString kMsgEstructura = QStringLiteral("El archivo no contiene la estructura solicitada");
+inline const QString kMsgSinRegistros = QStringLiteral("No Existen registros ");
+inline const QString kMsgErrorLectura = QStringLiteral("Ocurrio un error intentelo mas tarde");
+inline const QString kMsgSinErrores = QStringLiteral("No se encontraron errores ");
+
+} // namespace nuv::importacion
