@@ -12,6 +12,7 @@
 #include "importacion/Importacion.h"
 #include "importacion/LibroImportacion.h"
 #include "importacion/RevisionImportacion.h"
+#include "importacion/frmImportacionDatos.h"
 #include "platform/db/Db.h"
 #include "platform/excel/XlsReader.h"
 #include "platform/ui/MessageBox.h"
@@ -22,7 +23,11 @@
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -483,6 +488,66 @@ TEST_F(Importa, TasasDeImpuestos)
         f.tasaTexto = QString::fromLatin1(c.tasa);
         EXPECT_EQ(rev.validarImpuestoCatalogos(f), c.esperado) << c.tipo << " " << c.impuesto << " " << c.tasa;
     }
+}
+
+// The window as a user drives it: the choices are checked first, the run
+// goes off the window's thread, and the status list, the summary and the
+// saved report come back.
+TEST_F(Importa, VentanaDeImportacion)
+{
+    invoicing::ContextoCaptura ctx;
+    ctx.usuario = kUsuarioImporta;
+    ctx.nombrePC = EmpresaReal::kEquipo;
+    ctx.carpetaPrograma = emp().carpetaPrograma();
+    ctx.series = std::shared_ptr<const signing::RegistroSeries>(&emp().registro(), [](const signing::RegistroSeries *) {});
+    frmImportacionDatos w(db(), ctx);
+    w.contextoPac = [] { return s_emp->contexto(); };
+    ui::ScopedRecordingMessages rec;
+
+    ASSERT_EQ(w.cmbDocumento->currentText(), QStringLiteral("FACTURA"));
+    EXPECT_EQ(w.cmbsucursal->currentText(), QStringLiteral("1"));
+    EXPECT_FALSE(w.ValidarSeleccion());
+    EXPECT_TRUE(rec.box.contains(QStringLiteral("Seleccione un Tipo de Serie para realizar la Importación de Documentos.")));
+    EXPECT_FALSE(w.txtSerie->styleSheet().isEmpty());
+    w.txtSerie->setCurrentText(QStringLiteral("A"));
+    EXPECT_TRUE(w.txtSerie->styleSheet().isEmpty());
+
+    const QString v = QStringLiteral("V");
+    const QString ruta = m_dir.filePath(QStringLiteral("ventana.xlsx"));
+    QString e;
+    ASSERT_TRUE(test::EscribirLibro(ruta,
+                                    {hojaDocumentos(QStringLiteral("FACTURA"),
+                                                    {test::LineaFactura(1, v), con(test::LineaFactura(2, v), {{"USOCFDI", QStringLiteral("ZZZ")}})}),
+                                     hojaImpuestos({test::IvaLinea(1, v, QStringLiteral("1"), QStringLiteral("1000"))})},
+                                    &e))
+        << e.toStdString();
+    w.elegirArchivo = [&](QWidget *) { return ruta; };
+    w.cmdArchivo_Click();
+    EXPECT_EQ(w.txtNomArchivo->text(), ruta);
+    rec.box.clear();
+    w.CmdGenerar->click();
+
+    ASSERT_EQ(w.ultimo().documentos.size(), 1) << w.ultimo().informe().toStdString();
+    const DocumentoImportado &d = w.ultimo().documentos[0];
+    ASSERT_EQ(w.ListStatus->count(), 1);
+    EXPECT_EQ(w.ListStatus->item(0)->text(),
+              QStringLiteral("Documento Timbrado OK! Serie:A Folio:") + QString::number(d.folio));
+    ASSERT_EQ(rec.box.entries.size(), 1);
+    const QString resumen = rec.box.entries[0].text;
+    EXPECT_EQ(rec.box.entries[0].title, kTituloResumen);
+    EXPECT_TRUE(resumen.startsWith(QStringLiteral("Total Documentos:  2\nTotal Documentos Duplicados:  0\n"
+                                                  "Total Documentos Erroneos: 1\nTotal Documentos Registrados:  1")))
+        << resumen.toStdString();
+    EXPECT_TRUE(resumen.contains(QStringLiteral("FOLIO 2 El Uso CFDI no es Válido, "))) << resumen.toStdString();
+    EXPECT_TRUE(w.txtNomArchivo->text().isEmpty());
+    EXPECT_TRUE(w.CmdGenerar->isEnabled());
+
+    const QString informe = m_dir.filePath(QStringLiteral("informe.txt"));
+    w.elegirInforme = [&](QWidget *) { return informe; };
+    w.cmdGuardarInforme_Click();
+    const QString guardado = QString::fromUtf8(lee(informe));
+    EXPECT_TRUE(guardado.startsWith(resumen)) << guardado.toStdString();
+    EXPECT_TRUE(guardado.contains(QStringLiteral("Documento Timbrado OK!")));
 }
 
 } // namespace
