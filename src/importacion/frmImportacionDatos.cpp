@@ -1,6 +1,7 @@
 #include "importacion/frmImportacionDatos.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/SecondConnection.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
@@ -241,17 +242,9 @@ void frmImportacionDatos::CmdGenerar_Click()
     ResultadoImportacion resultado;
     QString fallo;
     QThread *hilo = QThread::create([&] {
-        QString e;
-        auto conexion = db::Db::open(ajustes, &e);
-        if (!conexion) {
-            fallo = e;
+        auto conexion = db::openSecondConnection(ajustes, central, base, &fallo);
+        if (!conexion)
             return;
-        }
-        conexion->setCentralDatabase(central);
-        if (!conexion->use(base)) {
-            fallo = conexion->lastError();
-            return;
-        }
         std::unique_ptr<signing::RegistroSeries> series;
         if (proteccion)
             series = std::make_unique<signing::RegistroSeries>(*conexion, carpeta, *proteccion);
