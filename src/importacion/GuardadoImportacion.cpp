@@ -7,6 +7,8 @@
 #include "invoicing/Totales.h"
 #include "invoicing/Validacion.h"
 #include "lines/EntradaPartida.h"
+#include "pagos/CargadorPago40.h"
+#include "pagos/GuardadoPago.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
 
@@ -233,18 +235,155 @@ struct Guardador {
         return true;
     }
 
+    void noGuardado(DocumentoLote &doc, const QStringList &m)
+    {
+        doc.estado = EstadoDocumento::NoGuardado;
+        doc.motivos << m;
+        lote.mensaje << QStringLiteral("FOLIO %1 no se guardó: %2").arg(doc.clave.texto(), m.join(QLatin1Char(' ')));
+    }
+
+    // A payment receipt through the receipt's own save (Pagos 2.0): its
+    // payments, each paid document staged with the taxes of the part paid.
+    void guardarPago(DocumentoLote &doc)
+    {
+        using namespace catalogs40;
+        const FilaDocumento &f = lote.filas[doc.desde];
+        pagos::CapturaPago c;
+        c.sucursal = f.sucursal;
+        c.serie = serie;
+        c.rfc = CONVERTIRMAY(f.rfc);
+        c.nombre = CONVERTIRMAY(f.nombre);
+        c.codigoPostal = f.cp;
+        c.regimenFiscalReceptor = claves(f.regimenFiscalReceptor, kCatRegimenFiscal);
+        c.usoCFDI = QStringLiteral("CP01");
+        c.residenciaFiscal = claves(f.residenciaFiscal, kCatPais);
+        c.numRegIdTrib = f.numRegIdTrib;
+        c.correo = f.correo;
+        c.direccion = f.direccion;
+        c.colonia = f.colonia;
+        c.ciudad = f.ciudad;
+        c.estado = f.estado;
+        c.delegacion = f.delegacion;
+        c.pais = claves(f.pais, kCatPais);
+        c.lugarExpedicion = f.lugarExpedicion;
+        c.regimen = claves(f.regimen, kCatRegimenFiscal);
+        c.confirmacion = f.confirmacion;
+        c.observaciones = f.observaciones;
+        for (const FilaRelacionado &r : lote.relacionados)
+            if (lote.hojaRelacionados && r.clave == doc.clave)
+                c.relacionados.append({claves(r.tipoRelacion, kCatTipoRelacion), r.uuid});
+        QString error;
+        c.folioTemp = pagos::NuevoFolioTempPago(db, e.usuario, &error);
+        if (c.folioTemp == 0)
+            return noGuardado(doc, {error});
+        struct Libera {
+            db::Db &db;
+            const pagos::CapturaPago &c;
+            const QString &usuario;
+            ~Libera() { pagos::BorrarEscalonadosPago(db, c.folioTemp, usuario, nullptr); }
+        } libera{db, c, e.usuario};
+
+        // Consecutive rows with the same payment data are one payment.
+        const FilaPago *anterior = nullptr;
+        for (const FilaPago &p : lote.pagos) {
+            if (!(p.clave == doc.clave))
+                continue;
+            const bool mismo = anterior && anterior->fechaPago == p.fechaPago && anterior->formaDePagoP == p.formaDePagoP &&
+                               anterior->monedaP == p.monedaP && anterior->monto == p.monto &&
+                               anterior->numOperacion == p.numOperacion;
+            anterior = &p;
+            if (!mismo) {
+                pagos::PagoCaptura g;
+                g.controlRP = int(c.pagos.size()) + 1;
+                const QDate fecha = FechaPedimento(p.fechaPago);
+                if (!fecha.isValid())
+                    return noGuardado(doc, {QStringLiteral("La FechaPago \"%1\" no es una fecha.").arg(p.fechaPago)});
+                g.fechaPago = fecha;
+                g.formaDePagoP = claves(p.formaDePagoP, kCatFormaPago);
+                g.monedaP = claves(p.monedaP, kCatMoneda);
+                g.tipoCambioP = g.monedaP == QLatin1String("MXN") ? Decimal(1) : p.tipoCambioP;
+                g.monto = p.monto;
+                g.numOperacion = p.numOperacion;
+                g.rfcEmisorCtaOrd = p.rfcEmisorCtaOrd;
+                g.nomBancoOrdExt = p.nomBancoOrdExt;
+                g.ctaOrdenante = p.ctaOrdenante;
+                g.rfcEmisorCtaBen = p.rfcEmisorCtaBen;
+                g.ctaBeneficiario = p.ctaBeneficiario;
+                g.tipoCadPago = p.tipoCadPago;
+                g.certPago = p.certPago;
+                g.cadPago = p.cadPago;
+                g.selloPago = p.selloPago;
+                c.pagos.append(g);
+            }
+            const pagos::PagoCaptura &g = c.pagos.last();
+            pagos::DoctoCaptura d;
+            d.idDocumento = p.idDocumento;
+            d.monedaDR = claves(p.monedaDR, kCatMoneda);
+            d.metodoPagoDR = claves(p.metodoPagoDR, kCatMetodoPago);
+            d.numParcialidad = p.numParcialidad;
+            d.impSaldoAnt = p.impSaldoAnt;
+            d.impPagado = p.impPagado;
+            d.impSaldoInsoluto = p.impSaldoInsoluto;
+            // The equivalence of Pagos 2.0: 1 in the same currency, else the
+            // row's document rate.
+            if (d.monedaDR == g.monedaP)
+                d.equivalenciaDR = Decimal(1);
+            else if (p.tipoCambioDR)
+                d.equivalenciaDR = p.tipoCambioDR;
+            else
+                return noGuardado(doc, {QStringLiteral("El documento %1 está en %2 y el pago en %3: falta TipoCambioDR.")
+                                            .arg(d.idDocumento, d.monedaDR, g.monedaP)});
+            db::Query q = db.query(QStringLiteral("SELECT SERIE, FOLIO FROM DATOSELECTRONICA WHERE UUID = ?"), {d.idDocumento});
+            if (q.next()) {
+                d.serieF = q.text(QStringLiteral("SERIE"));
+                d.folioF = q.integer(QStringLiteral("FOLIO"));
+                d.estaEnSistema = db.scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
+                                            {d.serieF, d.folioF})
+                                      .toLongLong() > 0;
+            } else {
+                d.serieF = p.serieF;
+                d.folioF = p.folioF;
+            }
+            q = db::Query();
+            const bool conImpuestos =
+                d.estaEnSistema && db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"),
+                                             {d.serieF, d.folioF})
+                                           .toLongLong() > 0;
+            d.objetoImpDR = conImpuestos ? QStringLiteral("02") : QStringLiteral("01");
+            if (!pagos::AgregarDoctoRelacionado(db, c.folioTemp, e.usuario, g.controlRP, d, &error))
+                return noGuardado(doc, {error});
+        }
+        if (c.pagos.isEmpty())
+            return noGuardado(doc, {QStringLiteral("El recibo no tiene pagos en la hoja %1.").arg(lote.perfil->pagos.hoja)});
+
+        // The receipt and its workbook identity in one transaction.
+        pagos::EntornoPago ep{e.usuario, e.nombrePC, e.ahoraUtc};
+        db::Transaction tx(db);
+        const pagos::ResultadoGuardadoPago r = pagos::GuardarPago(db, c, ep, [this](const QString &s, qint64 folio) {
+            return pagos::RevisarPagoAntesDeSellar(db, e.series, s, folio);
+        });
+        if (r.folio == 0)
+            return noGuardado(doc, QStringList{r.mensaje, r.errorBase} + r.reparos);
+        if (!db.exec(QStringLiteral("UPDATE PAGOS SET SERIEANTERIOR = ?, FOLIOANTERIOR = ? WHERE SERIE = ? AND FOLIO = ?"),
+                     {doc.clave.serie, doc.clave.folio, serie, r.folio}) ||
+            !tx.commit())
+            return noGuardado(doc, {db.lastError()});
+        doc.estado = EstadoDocumento::Guardado;
+        doc.serie = serie;
+        doc.folio = r.folio;
+        ++lote.totalRegistrados;
+    }
+
     void guardar(DocumentoLote &doc)
     {
+        if (lote.tipo->documento == kDocumentoPagos)
+            return guardarPago(doc);
         QStringList motivos;
         DocumentoCaptura d;
         lines::PartidasDocumento pd;
         lines::Captura cap{db, e.usuario, pd};
         Escalonados libera{cap};
-        auto noGuardado = [&](const QStringList &m) {
-            doc.estado = EstadoDocumento::NoGuardado;
-            doc.motivos << m;
-            lote.mensaje << QStringLiteral("FOLIO %1 no se guardó: %2").arg(doc.clave.texto(), m.join(QLatin1Char(' ')));
-        };
+        auto noGuardado = [&](const QStringList &m) { this->noGuardado(doc, m); };
         if (!llenar(doc, d, &motivos))
             return noGuardado(motivos);
         pd.tipoDocumento = d.documento;

@@ -3,6 +3,7 @@
 #include "cfdi40/Generacion40.h"
 #include "importacion/LibroImportacion.h"
 #include "importacion/RevisionImportacion.h"
+#include "pagos/CargadorPago40.h"
 #include "platform/db/Db.h"
 #include "printing/Factura40.h"
 #include "printing/ImprimirFactura.h"
@@ -62,8 +63,10 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
                 if (!p.ok && errorImpresion.isEmpty())
                     errorImpresion = p.error.isEmpty() ? QStringLiteral("no se pudo imprimir") : p.error;
             };
+        const bool pago = r.lote.tipo->documento == kDocumentoPagos;
         const cfdi40::ResultadoGeneracion g =
-            cfdi40::GenerarCFDI(db, cg, d.serie, qint32(d.folio), cfdi40::ModoGeneracion::Generar, ganchos);
+            pago ? pagos::GenerarCFDIPago(db, cg, d.serie, qint32(d.folio), cfdi40::ModoGeneracion::Generar, ganchos)
+                 : cfdi40::GenerarCFDI(db, cg, d.serie, qint32(d.folio), cfdi40::ModoGeneracion::Generar, ganchos);
         d.generado = g.ok;
         d.timbrado = g.timbrado;
         d.rutaXml = g.rutaXml;

@@ -392,6 +392,8 @@ Lote CargarLibro(const QString &ruta, const PerfilImportacion &perfil, const QSt
 
     auto satelite = [&](const HojaSatelite &def, bool &bandera, auto &destino, auto llenar) {
         bandera = false;
+        if (def.hoja.isEmpty())
+            return;
         auto s = leeHoja(def.hoja);
         if (!s) {
             if (!def.msgFalta.isEmpty() && !libro->sheetNames().contains(def.hoja))
@@ -403,18 +405,21 @@ Lote CargarLibro(const QString &ruta, const PerfilImportacion &perfil, const QSt
         bandera = true;
         cargaSatelite(Hoja(*s), def, lote, destino, llenar);
     };
+    // A payment receipt carries its taxes in its payments, not in the taxes sheet.
+    const HojaSatelite sinHoja;
+    const bool pagos = lote.tipo->documento == kDocumentoPagos;
     satelite(perfil.infoGlobal, lote.hojaInfoGlobal, lote.infoGlobal, [](FilaInfoGlobal &f, CeldasSatelite &c) {
         f.sucursal = c.c("SUCURSAL").toText().trimmed();
         f.periodicidad = c.req("PERIODICIDAD").toText().trimmed();
         f.meses = c.req("MESES").toText().trimmed();
         f.anio = c.req("AÑO").toText().trimmed();
     });
-    satelite(perfil.addenda, lote.hojaAddenda, lote.addenda, [](FilaAddenda &f, CeldasSatelite &c) {
+    satelite(pagos ? sinHoja : perfil.addenda, lote.hojaAddenda, lote.addenda, [](FilaAddenda &f, CeldasSatelite &c) {
         f.nombreAddenda = c.c("NOMBREADENDA").toText();
         f.campo = c.c("NOMBRECAMPO").toText().toUpper();
         f.valor = c.c("VALORCAMPO").isEmpty() ? QStringLiteral("0") : c.c("VALORCAMPO").toText();
     });
-    satelite(perfil.impuestos, lote.hojaImpuestos, lote.impuestos, [](FilaImpuesto &f, CeldasSatelite &c) {
+    satelite(pagos ? sinHoja : perfil.impuestos, lote.hojaImpuestos, lote.impuestos, [](FilaImpuesto &f, CeldasSatelite &c) {
         f.control = c.req("CONTROL").toText().trimmed();
         f.articulo = c.c("ARTICULO").toText();
         f.tipo = c.req("RETENCIONOTRASLADO").toText().trimmed();
@@ -431,6 +436,50 @@ Lote CargarLibro(const QString &ruta, const PerfilImportacion &perfil, const QSt
         f.tipoRelacion = catalogs::LimpiarTextoCatalogo(c.req("TIPORELACION").toText()).trimmed();
         f.uuid = c.req("UUID").toText().trimmed();
     });
+    if (pagos)
+        satelite(perfil.pagos, lote.hojaPagos, lote.pagos, [](FilaPago &f, CeldasSatelite &c) {
+            auto texto = [&](const char *n) { return c.c(n).toText(); };
+            auto catalogo = [](const Cell &v) { return catalogs::LimpiarTextoCatalogo(v.toText()).trimmed(); };
+            auto numero = [&](const char *n, Decimal *d) {
+                if (!c.c(n).isEmpty() && !leeNumero(c.c(n), d))
+                    ++c.errores;
+            };
+            const Cell &fecha = c.req("FECHAPAGO");
+            f.fechaPago = fecha.toText();
+            f.formaDePagoP = catalogo(c.req("FORMADEPAGOP"));
+            f.monedaP = catalogo(c.req("MONEDAP"));
+            numero("TIPOCAMBIOP", &f.tipoCambioP);
+            c.req("MONTO");
+            numero("MONTO", &f.monto);
+            f.numOperacion = texto("NUMOPERACION");
+            f.rfcEmisorCtaOrd = texto("RFCEMISORCTAORD");
+            f.nomBancoOrdExt = texto("NOMBANEXTORD");
+            f.ctaOrdenante = texto("CTAORDENANTE");
+            f.rfcEmisorCtaBen = texto("RFCEMISORCTABEN");
+            f.ctaBeneficiario = texto("CTABENEFICIARIO");
+            f.tipoCadPago = texto("TIPOCADPAGO");
+            f.certPago = texto("CERTPAGO");
+            f.cadPago = texto("CADPAGO");
+            f.selloPago = texto("SELLOPAGO");
+            f.idDocumento = texto("IDDOCUMENTO").trimmed();
+            f.serieF = texto("SERIEF").trimmed();
+            // The paid document is named by its UUID or by its serie and folio here.
+            if (f.idDocumento.isEmpty() && (f.serieF.isEmpty() || !leeFolio(c.c("FOLIOF"), &f.folioF)))
+                ++c.errores;
+            f.monedaDR = catalogo(c.req("MONEDADR"));
+            if (!c.c("TIPOCAMBIODR").isEmpty()) {
+                Decimal t;
+                numero("TIPOCAMBIODR", &t);
+                f.tipoCambioDR = t;
+            }
+            f.metodoPagoDR = catalogo(c.req("METODOPAGODR"));
+            Decimal parcialidad(1);
+            numero("NUMPARCIALIDAD", &parcialidad);
+            f.numParcialidad = parcialidad.toString(0).toInt();
+            numero("IMPSALDOANT", &f.impSaldoAnt);
+            numero("IMPPAGADO", &f.impPagado);
+            numero("IMPSALDOINSOLUTO", &f.impSaldoInsoluto);
+        });
     for (const auto &[hoja, mensaje] : perfil.hojasRechazadas)
         if (libro->sheetNames().contains(hoja))
             lote.avisos << mensaje;

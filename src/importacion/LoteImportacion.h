@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace nuv::importacion {
 
 using text::Decimal;
@@ -80,6 +82,20 @@ struct FilaInfoGlobal {
     QString sucursal, periodicidad, meses, anio;
 };
 
+// One payment with one paid document (a row of the payments sheet).
+struct FilaPago {
+    int posicion = 0;
+    ClaveLibro clave;
+    QString fechaPago, formaDePagoP, monedaP, numOperacion, rfcEmisorCtaOrd, nomBancoOrdExt, ctaOrdenante,
+        rfcEmisorCtaBen, ctaBeneficiario, tipoCadPago, certPago, cadPago, selloPago;
+    Decimal tipoCambioP, monto;
+    QString idDocumento, serieF, monedaDR, metodoPagoDR;
+    qint64 folioF = 0;
+    std::optional<Decimal> tipoCambioDR;
+    int numParcialidad = 1;
+    Decimal impSaldoAnt, impPagado, impSaldoInsoluto;
+};
+
 struct Lote {
     const PerfilImportacion *perfil = nullptr;
     const TipoImportado *tipo = nullptr;
@@ -91,6 +107,8 @@ struct Lote {
     QList<FilaRelacionado> relacionados;
     QList<FilaAddenda> addenda;
     QList<FilaInfoGlobal> infoGlobal;
+    QList<FilaPago> pagos;
+    bool hojaPagos = false;
     bool hojaInfoGlobal = false, hojaAddenda = false, hojaImpuestos = false, hojaRelacionados = false;
 
     bool leido = false; // the document sheet was read to its end

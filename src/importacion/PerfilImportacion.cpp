@@ -66,11 +66,36 @@ PerfilImportacion crearActual()
     return p;
 }
 
+PerfilImportacion crearAnterior()
+{
+    PerfilImportacion p = crearActual();
+    p.nombre = QStringLiteral("anterior");
+    p.tipos.append({QStringLiteral("PAGO"), kDocumentoPagos, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"),
+                    QStringLiteral("Pagos")});
+    p.infoGlobal = {};
+    p.pagos = {QStringLiteral("RECEPCION_PAGOS"),
+               lista({"SERIE", "FOLIO", "FECHAPAGO", "FORMADEPAGOP", "MONEDAP", "TIPOCAMBIOP", "MONTO", "NUMOPERACION",
+                      "RFCEMISORCTAORD", "NOMBANEXTORD", "CTAORDENANTE", "RFCEMISORCTABEN", "CTABENEFICIARIO",
+                      "TIPOCADPAGO", "CERTPAGO", "CADPAGO", "SELLOPAGO", "IDDOCUMENTO", "SERIEF", "FOLIOF", "MONEDADR",
+                      "TIPOCAMBIODR", "METODOPAGODR", "NUMPARCIALIDAD", "IMPSALDOANT", "IMPPAGADO", "IMPSALDOINSOLUTO"}),
+               {}, {}, {},
+               QStringLiteral("Ocurrio un error al ingresar las partidas de Complemento de Recepción de Pagos, intentelo "
+                              "mas tarde"),
+               QStringLiteral(" Errores en Complemento de Recepción de Pagos.")};
+    return p;
+}
+
 } // namespace
 
 const PerfilImportacion &PerfilActual()
 {
     static const PerfilImportacion p = crearActual();
+    return p;
+}
+
+const PerfilImportacion &PerfilAnterior()
+{
+    static const PerfilImportacion p = crearAnterior();
     return p;
 }
 

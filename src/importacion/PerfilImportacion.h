@@ -39,6 +39,7 @@ struct PerfilImportacion {
     HojaSatelite addenda;
     HojaSatelite impuestos;
     HojaSatelite relacionados;
+    HojaSatelite pagos; // read only for a payment type; empty: none
     // Sheets of rows the profile does not import; present ones are refused
     // with their message.
     QList<QPair<QString, QString>> hojasRechazadas;
@@ -48,6 +49,15 @@ struct PerfilImportacion {
 
 // The current workbook template (CFDI 4.0).
 const PerfilImportacion &PerfilActual();
+// The earlier template: no global-information sheet, and payment receipts
+// from its payments sheet (saved and generated as Pagos 2.0 receipts).
+const PerfilImportacion &PerfilAnterior();
+
+// Payment receipts: the capture model's type of a TipoImportado.
+inline const QString kDocumentoPagos = QStringLiteral("Pagos");
+inline const QString kMsgPagos10 = QStringLiteral(
+    "Folio %1: el recibo es de la versión %2 (complemento de pagos 1.0), que ya no se puede timbrar; los recibos de "
+    "pago se importan como CFDI 4.0 con el complemento de pagos 2.0.");
 
 // Texts of the run.
 inline const QString kTituloImportacion = QStringLiteral("Importación de Datos");

@@ -288,8 +288,52 @@ QString RevisionImportacion::validarTipoRelacion(const FilaRelacionado &f)
     return {};
 }
 
+QString RevisionImportacion::validarPago(FilaPago &f)
+{
+    using namespace catalogs40;
+    QString r;
+    const QString forma = m->clave(f.formaDePagoP, kCatFormaPago);
+    if (forma.isEmpty())
+        r += QStringLiteral("El campo FormaDePagoP no es válido. ");
+    else if (forma == QLatin1String("99"))
+        r += QStringLiteral("El campo FormaDePagoP debe ser distinto del valor correspondiente a la clave 99 del "
+                            "catálogo c_FormaPago. ");
+    if (m->clave(f.monedaP, kCatMoneda).isEmpty())
+        r += QStringLiteral("El campo MonedaP no es válido. ");
+    if (f.monto <= Decimal())
+        r += QStringLiteral("El campo Monto debe ser mayor a cero. ");
+    if (m->clave(f.monedaDR, kCatMoneda).isEmpty())
+        r += QStringLiteral("El campo MonedaDR no es válido. ");
+    const QString metodo = m->clave(f.metodoPagoDR, kCatMetodoPago);
+    if (metodo.isEmpty())
+        r += QStringLiteral("El campo MetodoPagoDR no es válido. ");
+    else if (metodo != QLatin1String("PPD"))
+        r += QStringLiteral("El campo MetodoPagoDR debe corresponder a la clave PPD del catálogo c_MetodoPago. ");
+    if (f.numParcialidad <= 0)
+        r += QStringLiteral("El campo NumParcialidad debe ser mayor a cero. ");
+    if (f.impSaldoAnt <= Decimal())
+        r += QStringLiteral("El campo ImpSaldoAnt debe ser mayor a cero. ");
+    if (f.impPagado <= Decimal())
+        r += QStringLiteral("El campo ImpPagado debe ser mayor a cero. ");
+    if (f.impSaldoInsoluto != f.impSaldoAnt - f.impPagado)
+        r += QStringLiteral("El campo ImpSaldoInsoluto debe ser ImpSaldoAnt menos ImpPagado. ");
+    if (f.idDocumento.isEmpty()) {
+        db::Query q = m->db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                  {f.serieF, f.folioF});
+        const QString doc = f.serieF + QLatin1Char(' ') + QString::number(f.folioF);
+        if (!q.next())
+            r += QStringLiteral("El documento '%1' no existe. ").arg(doc);
+        else if (q.text(QStringLiteral("UUID")).trimmed().isEmpty())
+            r += QStringLiteral("El documento '%1' no está timbrado. ").arg(doc);
+        else
+            f.idDocumento = q.text(QStringLiteral("UUID")).trimmed();
+    }
+    return r;
+}
+
 void RevisionImportacion::revisar(Lote &lote)
 {
+    const bool pagos = lote.tipo->documento == kDocumentoPagos;
     lote.totalRegistrados = 0;
     const QString encabezado = lote.tipo->encabezado;
     const QString cr = QStringLiteral(" ");
@@ -308,9 +352,15 @@ void RevisionImportacion::revisar(Lote &lote)
                              .arg(d.clave.serie)
                              .arg(d.clave.folio);
         }
+        if (pagos && lote.filas[d.desde].versionCfdi.trimmed().startsWith(QLatin1Char('3'))) {
+            const QString m = kMsgPagos10.arg(d.clave.texto(), lote.filas[d.desde].versionCfdi.trimmed());
+            lote.mensaje << m;
+            lote.rechazar(d.clave, m);
+        }
         for (int i = d.desde; i <= d.hasta; ++i) {
             FilaDocumento &f = lote.filas[i];
-            const QString cat = validarDocumentoCatalogos(f);
+            // A receipt's concept is fixed by its save; its rows name only the receiver.
+            const QString cat = pagos ? QString() : validarDocumentoCatalogos(f);
             if (!cat.isEmpty()) {
                 const QString m = QStringLiteral("FOLIO ") + QString::number(f.folio) + QLatin1Char(' ') + cat + cr;
                 lote.mensaje << m;
@@ -350,6 +400,15 @@ void RevisionImportacion::revisar(Lote &lote)
     satelites(lote.hojaInfoGlobal, lote.infoGlobal, [&](const FilaInfoGlobal &f) { return validarInformacionGlobal(f); });
     satelites(lote.hojaImpuestos, lote.impuestos, [&](const FilaImpuesto &f) { return validarImpuestoCatalogos(f); });
     satelites(lote.hojaRelacionados, lote.relacionados, [&](const FilaRelacionado &f) { return validarTipoRelacion(f); });
+    if (lote.hojaPagos)
+        for (FilaPago &f : lote.pagos) {
+            const QString r = validarPago(f).trimmed();
+            if (r.isEmpty())
+                continue;
+            const QString m = QStringLiteral("FOLIO ") + f.clave.texto() + QLatin1Char(' ') + r;
+            lote.mensaje << m;
+            lote.rechazar(f.clave, m);
+        }
 }
 
 } // namespace nuv::importacion

@@ -37,6 +37,9 @@ public:
     QString validarInformacionGlobal(const FilaInfoGlobal &f);
     QString validarImpuestoCatalogos(const FilaImpuesto &f);
     QString validarTipoRelacion(const FilaRelacionado &f);
+    // A payment row; names the paid document by its UUID when the row gave
+    // its serie and folio here.
+    QString validarPago(FilaPago &f);
 
     // The customs office description of a key (or of a description), empty
     // when unknown.

@@ -7,6 +7,7 @@
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
 #include "LibroPrueba.h"
+#include "PagosReal.h"
 
 #include "cfdi40/ArchivoUTF8.h"
 #include "importacion/Importacion.h"
@@ -270,7 +271,7 @@ protected:
     EmpresaReal &emp() { return s_emp->empresa(); }
 
     ResultadoImportacion importa(const QList<HojaLibro> &hojas, const QString &archivo, const QString &tipo = QStringLiteral("FACTURA"),
-                                 const QString &serie = QStringLiteral("A"))
+                                 const QString &serie = QStringLiteral("A"), const PerfilImportacion &perfil = PerfilActual())
     {
         const QString ruta = m_dir.filePath(archivo);
         QString e;
@@ -287,7 +288,7 @@ protected:
         c.carpetaPrograma = emp().carpetaPrograma();
         c.pac = s_emp->contexto();
         ui::ScopedRecordingMessages rec;
-        return Importar(db(), PerfilActual(), o, c);
+        return Importar(db(), perfil, o, c);
     }
 
     // Rows of a table for one saved document.
@@ -548,6 +549,68 @@ TEST_F(Importa, VentanaDeImportacion)
     const QString guardado = QString::fromUtf8(lee(informe));
     EXPECT_TRUE(guardado.startsWith(resumen)) << guardado.toStdString();
     EXPECT_TRUE(guardado.contains(QStringLiteral("Documento Timbrado OK!")));
+}
+
+// The earlier workbook's payment receipts go the Pagos 2.0 road: saved by
+// the receipt's save, stamped, accepted by the SAT's check; a receipt of the
+// 3.3 version (Pagos 1.0) is refused with its reason.
+TEST_F(Importa, RecibosDePagoDelLibroAnterior)
+{
+    test::PagosReal pagos(emp());
+    QString e;
+    ASSERT_TRUE(pagos.preparar(&e)) << e.toStdString();
+    EmpresaReal::Captura c;
+    c.metodoPago = QStringLiteral("PPD");
+    c.formaPago = QStringLiteral("99");
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("1000")}};
+    const EmpresaReal::Guardado factura = emp().captura(c, &e);
+    ASSERT_GT(factura.folio, 0) << e.toStdString();
+    cfdi40::GanchosGeneracion ganchos;
+    const stamping::ContextoPac pac = s_emp->contexto();
+    ganchos.timbrar = [&pac](const QString &s, qint32 f) { return stamping::TimbrarMultiPac(pac, s, f); };
+    ASSERT_TRUE(emp().genera(factura, cfdi40::ModoGeneracion::Generar, ganchos).timbrado);
+    const QString uuid = dato(factura.serie, factura.folio, "UUID");
+
+    const QString r = QStringLiteral("R");
+    const FilaLibro recibo = con(test::LineaFactura(1, r), {{"TIPODECOMPROBANTE", QStringLiteral("P")},
+                                                            {"USOCFDI", QStringLiteral("CP01")},
+                                                            {"MONEDA", QStringLiteral("XXX")},
+                                                            {"METODOPAGO", Cell()},
+                                                            {"FORMAPAGO", Cell()},
+                                                            {"DESCRIPCION", QStringLiteral("Pago")},
+                                                            {"OBJETOIMP", QStringLiteral("01")}});
+    const FilaLibro pago = fila({{"FOLIO", 1.0},
+                                 {"SERIE", r},
+                                 {"FECHAPAGO", QStringLiteral("2025-03-10")},
+                                 {"FORMADEPAGOP", QStringLiteral("Transferencia electrónica de fondos")},
+                                 {"MONEDAP", QStringLiteral("MXN")},
+                                 {"MONTO", 1160.0},
+                                 {"SERIEF", factura.serie},
+                                 {"FOLIOF", double(factura.folio)},
+                                 {"MONEDADR", QStringLiteral("MXN")},
+                                 {"METODOPAGODR", QStringLiteral("PPD")},
+                                 {"NUMPARCIALIDAD", 1.0},
+                                 {"IMPSALDOANT", 1160.0},
+                                 {"IMPPAGADO", 1160.0},
+                                 {"IMPSALDOINSOLUTO", 0.0}});
+    const ResultadoImportacion res = importa(
+        {hojaDocumentos(QStringLiteral("PAGO"), {recibo, con(recibo, {{"FOLIO", 2.0}, {"VERSIONCFDI", QStringLiteral("3.3")}})}),
+         {QStringLiteral("RECEPCION_PAGOS"), PerfilAnterior().pagos.columnas,
+          {pago, con(pago, {{"FOLIO", 2.0}, {"SERIEF", Cell()}, {"FOLIOF", Cell()}, {"IDDOCUMENTO", uuid}})}}},
+        QStringLiteral("pagos.xlsx"), QStringLiteral("PAGO"), QStringLiteral("P"), PerfilAnterior());
+    ASSERT_EQ(res.documentos.size(), 1) << res.informe().toStdString();
+    EXPECT_TRUE(res.lote.mensaje.contains(kMsgPagos10.arg(QStringLiteral("R-2"), QStringLiteral("3.3"))))
+        << res.lote.mensaje.join(u'\n').toStdString();
+    // No taxes or global-information sheet is asked of a receipt.
+    EXPECT_TRUE(res.lote.avisos.isEmpty()) << res.lote.avisos.join(u'\n').toStdString();
+    const DocumentoImportado &d = res.documentos[0];
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT IDDOCUMENTO FROM PAGOS_DETDR WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
+                  .toString(),
+              uuid);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FOLIOANTERIOR FROM PAGOS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toInt(),
+              1);
+    revisaConSat(d, QStringLiteral("recibo_importado"));
+    EXPECT_TRUE(lee(d.rutaXml).contains("pago20:Pagos"));
 }
 
 } // namespace
