@@ -138,7 +138,11 @@ void frmImportacionDatos::cargar()
     CHKCUPON->setChecked(!textos.cupon.isEmpty());
     CHKPAGARE->setChecked(!textos.pagare.isEmpty());
     chkdesgloceiva->setChecked(m_db.scalar(QStringLiteral("SELECT DESGLOCE FROM VARSIS")).toInt() == 1);
+    // The layouts read the program-wide detail switch: on when the window opens.
+    connect(chkReporteDetallado, &QCheckBox::toggled, this,
+            [](bool marcado) { shell::sistema().ReporteDetallado = marcado ? 1 : 0; });
     chkReporteDetallado->setChecked(true);
+    shell::sistema().ReporteDetallado = 1;
     for (const TipoImportado &t : m_perfil.tipos)
         cmbDocumento->addItem(t.nombre);
     aplicaTipo();

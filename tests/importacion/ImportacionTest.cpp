@@ -10,6 +10,7 @@
 #include "PagosReal.h"
 
 #include "cfdi40/ArchivoUTF8.h"
+#include "importacion/FolioAprobado.h"
 #include "importacion/Importacion.h"
 #include "importacion/LibroImportacion.h"
 #include "importacion/RevisionImportacion.h"
@@ -611,6 +612,52 @@ TEST_F(Importa, RecibosDePagoDelLibroAnterior)
               1);
     revisaConSat(d, QStringLiteral("recibo_importado"));
     EXPECT_TRUE(lee(d.rutaXml).contains("pago20:Pagos"));
+}
+
+// The folio of a serie is handed out only inside an approved range, and the
+// range holding it becomes the active one.
+TEST_F(Importa, FolioAprobado)
+{
+    struct Rango {
+        int inicial, final;
+    };
+    struct Caso {
+        const char *que;
+        int guardados; // highest stored folio of the serie in branch 1
+        QList<Rango> rangos;
+        qint64 folio;
+        QList<int> activos;
+    } casos[] = {
+        {"nothing stored, 1 to 50", 0, {{1, 50}}, 1, {1}},
+        {"50 stored, 1-50 and 51-100", 50, {{1, 50}, {51, 100}}, 51, {0, 1}},
+        {"50 stored, 1-50 only", 50, {{1, 50}}, 0, {0}},
+        {"150 stored, a gap at 151", 150, {{1, 100}, {201, 300}}, 0, {0, 0}},
+        {"overlapping ranges", 10, {{1, 20}, {5, 30}}, 11, {1, 1}},
+        {"no approval", 0, {}, 0, {}},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        const QString serie = QStringLiteral("AP%1").arg(++n);
+        if (c.guardados > 0)
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO FACTURAS (SERIE, FOLIO, SUCURSAL) VALUES (?, ?, '1')"),
+                                  {serie, c.guardados}));
+        // Another branch's folios of the serie do not count.
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO FACTURAS (SERIE, FOLIO, SUCURSAL) VALUES (?, 999, '2')"), {serie}));
+        int k = 0;
+        for (const Rango &r : c.rangos)
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, INICIAL, FINAL, ACTIVO) "
+                                                 "VALUES (?, 2010, ?, ?, ?, 0)"),
+                                  {serie, QString::number(++k), r.inicial, r.final}));
+        QString aviso, error;
+        EXPECT_EQ(TraeFolioAprobado(db(), QStringLiteral("FACTURA"), QStringLiteral("1"), serie, &aviso, &error), c.folio)
+            << c.que << error.toStdString();
+        EXPECT_EQ(aviso, c.folio ? QString() : kMsgSinFoliosAprobados) << c.que;
+        QList<int> activos;
+        db::Query q = db().query(QStringLiteral("SELECT ACTIVO FROM APROBACION WHERE SERIE = ? ORDER BY INICIAL"), {serie});
+        while (q.next())
+            activos << int(q.integer(QStringLiteral("ACTIVO")));
+        EXPECT_EQ(activos, c.activos) << c.que;
+    }
 }
 
 } // namespace
