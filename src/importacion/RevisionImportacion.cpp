@@ -385,10 +385,10 @@ void RevisionImportacion::revisar(Lote &lote)
             }
         }
     }
-    auto satelites = [&](bool hoja, const auto &filas, auto validar) {
+    auto satelites = [&](bool hoja, auto &filas, auto validar) {
         if (!hoja)
             return;
-        for (const auto &f : filas) {
+        for (auto &f : filas) {
             const QString r = validar(f).trimmed();
             if (r.isEmpty())
                 continue;
@@ -400,15 +400,7 @@ void RevisionImportacion::revisar(Lote &lote)
     satelites(lote.hojaInfoGlobal, lote.infoGlobal, [&](const FilaInfoGlobal &f) { return validarInformacionGlobal(f); });
     satelites(lote.hojaImpuestos, lote.impuestos, [&](const FilaImpuesto &f) { return validarImpuestoCatalogos(f); });
     satelites(lote.hojaRelacionados, lote.relacionados, [&](const FilaRelacionado &f) { return validarTipoRelacion(f); });
-    if (lote.hojaPagos)
-        for (FilaPago &f : lote.pagos) {
-            const QString r = validarPago(f).trimmed();
-            if (r.isEmpty())
-                continue;
-            const QString m = QStringLiteral("FOLIO ") + f.clave.texto() + QLatin1Char(' ') + r;
-            lote.mensaje << m;
-            lote.rechazar(f.clave, m);
-        }
+    satelites(lote.hojaPagos, lote.pagos, [&](FilaPago &f) { return validarPago(f); });
 }
 
 } // namespace nuv::importacion
