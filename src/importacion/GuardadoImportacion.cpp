@@ -2,6 +2,7 @@
 
 #include "catalogs40/ClavesCatalogo.h"
 #include "cfdi40/Generacion40.h"
+#include "importacion/NotasAnteriores.h"
 #include "importacion/RevisionImportacion.h"
 #include "invoicing/Guardado.h"
 #include "invoicing/Totales.h"
@@ -368,10 +369,7 @@ struct Guardador {
                      {doc.clave.serie, doc.clave.folio, serie, r.folio}) ||
             !tx.commit())
             return noGuardado(doc, {db.lastError()});
-        doc.estado = EstadoDocumento::Guardado;
-        doc.serie = serie;
-        doc.folio = r.folio;
-        ++lote.totalRegistrados;
+        guardado(doc, serie, r.folio);
     }
 
     void guardar(DocumentoLote &doc)
@@ -379,6 +377,12 @@ struct Guardador {
         if (lote.tipo->documento == kDocumentoPagos)
             return guardarPago(doc);
         QStringList motivos;
+        if (lote.tipo->nota32) {
+            const qint64 folio = GuardarNota32(db, lote, doc, serie, e, &motivos);
+            if (folio == 0)
+                return noGuardado(doc, motivos);
+            return guardado(doc, serie, folio);
+        }
         DocumentoCaptura d;
         lines::PartidasDocumento pd;
         lines::Captura cap{db, e.usuario, pd};
@@ -437,9 +441,14 @@ struct Guardador {
         const ResultadoGuardado r = GuardarDocumento(db, d, val.serieDocumento, g);
         if (r.folio == 0)
             return noGuardado({r.mensaje, r.errorBase});
+        guardado(doc, val.serieDocumento, r.folio);
+    }
+
+    void guardado(DocumentoLote &doc, const QString &serieGuardada, qint64 folio)
+    {
         doc.estado = EstadoDocumento::Guardado;
-        doc.serie = val.serieDocumento;
-        doc.folio = r.folio;
+        doc.serie = serieGuardada;
+        doc.folio = folio;
         ++lote.totalRegistrados;
     }
 };

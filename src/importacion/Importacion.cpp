@@ -2,6 +2,7 @@
 
 #include "cfdi40/Generacion40.h"
 #include "importacion/LibroImportacion.h"
+#include "importacion/NotasAnteriores.h"
 #include "importacion/RevisionImportacion.h"
 #include "pagos/CargadorPago40.h"
 #include "platform/db/Db.h"
@@ -22,6 +23,24 @@ QString cuenta(int n)
     return (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n);
 }
 
+// A 3.x note: sealed and written, never stamped (that form is no longer
+// stamped); its line says what really happened to it.
+void generarNota32(db::Db &db, const ContextoImportacion &ctx, const TipoImportado &tipo, DocumentoImportado &d,
+                   ResultadoImportacion &r)
+{
+    const ResultadoNota32 g =
+        GenerarNota32(db, *ctx.series, tipo, d.serie, qint32(d.folio), ctx.usuario.left(15), ctx.nombrePC.left(15));
+    d.generado = g.ok;
+    d.rutaXml = g.rutaXml;
+    d.detalle = g.error;
+    if (g.ok)
+        r.estado << QStringLiteral("Documento Generado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
+                        QString::number(d.folio);
+    else
+        r.estado << QStringLiteral("Error: ") + d.serie + QLatin1Char(' ') + QString::number(d.folio) +
+                        QStringLiteral(": ") + d.detalle;
+}
+
 void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion &ctx, ResultadoImportacion &r)
 {
     cfdi40::ContextoGeneracion cg;
@@ -35,6 +54,10 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
         DocumentoImportado &d = r.documentos[i];
         if (ctx.progreso && !ctx.progreso(i, total, QStringLiteral("Generando %1 %2").arg(d.serie).arg(d.folio)))
             return;
+        if (r.lote.tipo->nota32) {
+            generarNota32(db, ctx, *r.lote.tipo, d, r);
+            continue;
+        }
         cfdi40::GanchosGeneracion ganchos;
         if (ctx.timbrar)
             ganchos.timbrar = [&pac](const QString &s, qint32 f) { return stamping::TimbrarMultiPac(pac, s, f); };
@@ -157,10 +180,17 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
         r.mensajeEntrada = kMsgSinSucursal;
     if (!r.mensajeEntrada.isEmpty())
         return r;
+    // Without a series of its own the run takes the branch's series of the type.
+    QString serieElegida = o.serie.trimmed();
+    if (serieElegida.isEmpty() && !tipo->serieSucursal.isEmpty())
+        serieElegida = db.scalar(QStringLiteral("SELECT %1 FROM SUCURSALES WHERE SUCURSAL = ?").arg(tipo->serieSucursal),
+                                 {o.sucursal.trimmed()})
+                           .toString()
+                           .trimmed();
     // The series must be configured for the branch and type.
     const QVariant serie =
         db.scalar(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ? AND SERIE = ?"),
-                  {o.sucursal.trimmed(), tipo->clafiel, o.serie.trimmed()});
+                  {o.sucursal.trimmed(), tipo->clafiel, serieElegida});
     if (!serie.isValid()) {
         r.mensajeEntrada = kMsgSinFoliacion;
         return r;

@@ -129,9 +129,17 @@ struct LectorFila {
 
 // Fills one document row; false when the row's folio cannot be read (the
 // load stops there).
-bool leeFilaDocumento(const Hoja &h, int i, const QString &sucursal, FilaDocumento &f)
+bool leeFilaDocumento(const Hoja &h, int i, const PerfilImportacion &perfil, const QString &sucursal, FilaDocumento &f)
 {
     LectorFila l{h, i, f};
+    // A column the layout does not carry is neither read nor required.
+    auto usa = [&](const char *n) { return perfil.columnasDocumento.contains(QString::fromLatin1(n)); };
+    auto clave = [&](const char *n) {
+        return perfil.clavesSat ? limpioCatalogo(l.c(n)) : l.c(n).toText().trimmed();
+    };
+    auto requeridoSiUsa = [&](const char *n, const QString &valor, const char *mensaje) {
+        return usa(n) ? l.requerido(n, valor, mensaje) : valor;
+    };
     f.posicion = i + 1;
     const QString suc = l.texto("SUCURSAL").trimmed();
     f.sucursal = suc.isEmpty() ? sucursal : suc;
@@ -152,18 +160,18 @@ bool leeFilaDocumento(const Hoja &h, int i, const QString &sucursal, FilaDocumen
     // empty cell refuses the document.
     f.cp = l.requerido("CP", mascaraCeros(limpioXml(l.c("CP")), 5), "No tiene Codigo Postal del Receptor,");
     f.rfc = l.requerido("RFC", l.texto("RFC"), "No tiene RFC,");
-    f.pais = l.vacia("PAIS") ? QStringLiteral("MEX") : limpioCatalogo(l.c("PAIS"));
+    f.pais = l.vacia("PAIS") ? perfil.paisOmision : (perfil.clavesSat ? limpioCatalogo(l.c("PAIS")) : limpioXml(l.c("PAIS")));
     f.plazo = l.texto("PLAZO", QStringLiteral("0"));
     f.vendedor = l.texto("VENDEDOR", QStringLiteral("1"));
     f.nomVendedor = l.texto("NOMVENDEDOR");
     f.correo = l.texto("CORREO");
     f.observaciones = l.texto("OBSERVACIONES");
     f.ingresoPor = l.vacia("INGRESOPOR") ? QStringLiteral("VENTA") : limpioXml(l.c("INGRESOPOR"));
-    f.moneda = l.requerido("MONEDA", limpioCatalogo(l.c("MONEDA")), "No tiene Moneda,");
+    f.moneda = l.requerido("MONEDA", clave("MONEDA"), "No tiene Moneda,");
     f.tipoCambio = l.texto("TIPOCAMBIO").trimmed();
     if (f.tipoCambio.isEmpty()) {
         // 1 is the only rate of the national currency; any other needs its own.
-        if (f.moneda.toUpper() == QLatin1String("MXN"))
+        if (perfil.monedasNacionales.contains(f.moneda.toUpper()))
             f.tipoCambio = QStringLiteral("1");
         else if (!f.moneda.isEmpty())
             l.marca(QStringLiteral("No tiene Tipo de Cambio,"));
@@ -179,55 +187,69 @@ bool leeFilaDocumento(const Hoja &h, int i, const QString &sucursal, FilaDocumen
     f.precio = l.numero("PRECIO");
     f.descuentoArt = l.numero("DESCUENTOART");
     f.importe = l.numero("IMPORTE");
+    if (usa("IMPUESTO")) {
+        f.porcentajeIva = l.numero("PORCENTAJEIVA");
+        f.totalImpuesto = l.numero("TOTALIMPUESTO");
+        f.impuesto = l.numero("IMPUESTO");
+        f.retIsr = l.numero("RETISR");
+        f.ieps = l.numero("IEPS");
+        f.retencion1 = l.numero("RETENCION1");
+        f.retencion2 = l.numero("RETENCION2");
+        f.descripRet1 = l.vacia("DESCRIPRET1") ? QStringLiteral("Retención IVA:") : limpioXml(l.c("DESCRIPRET1"));
+        f.descripRet2 = l.vacia("DESCRIPRET2") ? QStringLiteral("Otras Retenciones:") : limpioXml(l.c("DESCRIPRET2"));
+    }
 
-    // Customs: the four cells go together or not at all.
+    // Customs: the cells of the layout's group go together or not at all.
     const char *aduanas[] = {"NOPEDIMENTO", "FECHAPEDIMENTO", "ADUANA", "PATENTE"};
     const char *msgAduanas[] = {"Numero de pedimento erroneo,", "Fecha del pedimento erroneo,",
                                 "Aduana del pedimento erronea,", "Numero de Patente Aduanal erroneo,"};
+    const int grupo = usa("PATENTE") ? 4 : 3;
     int llenas = 0;
-    for (const char *n : aduanas)
-        llenas += l.vacia(n) ? 0 : 1;
-    if (llenas == 4) {
+    for (int k = 0; k < grupo; ++k)
+        llenas += l.vacia(aduanas[k]) ? 0 : 1;
+    if (llenas == grupo) {
         f.noPedimento = limpioXml(l.c("NOPEDIMENTO"));
         f.fechaPedimento = l.c("FECHAPEDIMENTO").toText().trimmed();
-        f.aduana = limpioCatalogo(l.c("ADUANA"));
-        f.patente = mascaraCeros(l.c("PATENTE").toText(), 4);
+        f.aduana = perfil.clavesSat ? limpioCatalogo(l.c("ADUANA")) : limpioXml(l.c("ADUANA"));
+        f.patente = grupo == 4 ? mascaraCeros(l.c("PATENTE").toText(), 4) : QString();
     } else {
         f.noPedimento = f.aduana = f.patente = QStringLiteral("0");
         f.fechaPedimento.clear();
         if (llenas > 0)
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < grupo; ++k)
                 if (!l.vacia(aduanas[k]))
                     l.marca(QString::fromUtf8(msgAduanas[k]));
     }
     f.descripDescuento = l.vacia("DESCRIPDESCUENTO") ? QStringLiteral("DESCUENTO") : limpioXml(l.c("DESCRIPDESCUENTO"));
     f.importeLetra = l.texto("IMPORTELETRA");
-    f.metodoPago = limpioCatalogo(l.c("METODOPAGO"));
+    f.metodoPago = clave("METODOPAGO");
     f.lugarExpedicion =
         l.requerido("LUGAREXPEDICION", mascaraCeros(l.texto("LUGAREXPEDICION"), 5), "No tiene Lugar de Expedicion,");
-    f.regimen = l.requerido("REGIMEN", limpioCatalogo(l.c("REGIMEN")), "No tiene Regimen Fiscal,");
+    f.regimen = l.requerido("REGIMEN", clave("REGIMEN"), "No tiene Regimen Fiscal,");
     f.numCtaPag = l.texto("NUMCTAPAG");
-    f.formaPago = limpioCatalogo(l.c("FORMAPAGO"));
-    f.tipoDeComprobante =
-        l.requerido("TIPODECOMPROBANTE", limpioCatalogo(l.c("TIPODECOMPROBANTE")), "No tiene TipoDeComprobante,");
+    f.formaPago = clave("FORMAPAGO");
+    f.tipoDeComprobante = requeridoSiUsa("TIPODECOMPROBANTE", clave("TIPODECOMPROBANTE"), "No tiene TipoDeComprobante,");
     f.confirmacion = l.texto("CONFIRMACION");
     f.residenciaFiscal = l.texto("RESIDENCIAFISCAL");
     f.numRegIdTrib = l.texto("NUMREGIDTRIB");
-    f.usoCFDI = l.requerido("USOCFDI", limpioCatalogo(l.c("USOCFDI")), "No tiene UsoCFDI,");
+    f.usoCFDI = requeridoSiUsa("USOCFDI", clave("USOCFDI"), "No tiene UsoCFDI,");
     f.totalTraslados = l.texto("TOTALIMPUESTOSTRASLADADOS", QStringLiteral("0"));
     f.totalRetenidos = l.texto("TOTALIMPUESTOSRETENIDOS", QStringLiteral("0"));
-    f.claveProdServ = l.requerido("CLAVEPRODSERV", limpioCatalogo(l.c("CLAVEPRODSERV")), "No tiene ClaveProdServ,");
-    f.claveUnidad = l.requerido("CLAVEUNIDAD", limpioCatalogo(l.c("CLAVEUNIDAD")), "No tiene ClaveUnidad,");
+    f.claveProdServ = requeridoSiUsa("CLAVEPRODSERV", clave("CLAVEPRODSERV"), "No tiene ClaveProdServ,");
+    f.claveUnidad = requeridoSiUsa("CLAVEUNIDAD", clave("CLAVEUNIDAD"), "No tiene ClaveUnidad,");
     f.clavePredial = l.texto("CLAVEPREDIAL");
     f.control = l.vacia("CONTROL") ? f.partida : l.c("CONTROL").toText().trimmed();
     f.noPedimentoConcatenado = l.texto("NOPEDIMENTOCONCATENADO");
     f.versionCfdi = l.texto("VERSIONCFDI", QStringLiteral("4.0"));
-    f.regimenFiscalReceptor = l.requerido("REGIMENFISCALRECEPTOR", l.texto("REGIMENFISCALRECEPTOR").trimmed(),
+    f.regimenFiscalReceptor = requeridoSiUsa("REGIMENFISCALRECEPTOR", l.texto("REGIMENFISCALRECEPTOR").trimmed(),
                                           "No se ingreso un Regimen Fiscal Receptor,");
-    f.exportacion = l.requerido("EXPORTACION", l.texto("EXPORTACION").trimmed(),
+    f.exportacion = requeridoSiUsa("EXPORTACION", l.texto("EXPORTACION").trimmed(),
                                 "No se ingreso valor ya sea 01, 02 o 03 en Exportacion.");
-    f.objetoImp = l.requerido("OBJETOIMP", l.texto("OBJETOIMP").trimmed(),
-                              "No se ingreso valor ya sea 01, 02 o 03 en Objeto Imp.");
+    f.objetoImp = requeridoSiUsa("OBJETOIMP", l.texto("OBJETOIMP").trimmed(),
+                                 "No se ingreso valor ya sea 01, 02 o 03 en Objeto Imp.");
+    for (const auto &[columna, mensaje] : perfil.obligatorias)
+        if (l.h.celda(i, columna).isEmpty())
+            l.marca(mensaje);
     return true;
 }
 
@@ -235,7 +257,7 @@ void cargaDocumentos(const Hoja &h, Lote &lote)
 {
     for (int i = 0; i < h.filas(); ++i) {
         FilaDocumento f;
-        if (!leeFilaDocumento(h, i, lote.sucursal, f)) {
+        if (!leeFilaDocumento(h, i, *lote.perfil, lote.sucursal, f)) {
             lote.avisos << kMsgErrorLectura +
                                QStringLiteral(" (renglón %1: el folio \"%2\" no es un número entero).")
                                    .arg(i + 2)

@@ -31,6 +31,10 @@ struct FilaDocumento {
         tipoDeComprobante, confirmacion, residenciaFiscal, numRegIdTrib, usoCFDI;
     QString totalTraslados, totalRetenidos;
     QString claveProdServ, claveUnidad, clavePredial, control, versionCfdi, regimenFiscalReceptor, exportacion, objetoImp;
+    // Tax cells of the 3.x notes layout (the header's rate and amounts, the
+    // line's tax).
+    Decimal porcentajeIva, totalImpuesto, impuesto, retIsr, ieps, retencion1, retencion2;
+    QString descripRet1, descripRet2;
     int errores = 0;    // flagged cells
     QString mensajes;   // the row's load messages, in column order
 };

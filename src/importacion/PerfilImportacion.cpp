@@ -85,7 +85,48 @@ PerfilImportacion crearAnterior()
     return p;
 }
 
+PerfilImportacion crearNotasAnterior()
+{
+    using signing::TipoNota;
+    const PerfilImportacion actual = crearActual();
+    PerfilImportacion p;
+    p.nombre = QStringLiteral("notas anterior");
+    p.tipos = {
+        {QStringLiteral("NOTACREDITO"), invoicing::kNotaCredito, QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED"),
+         QStringLiteral("NotasCred"), QStringLiteral("SERIENOTACREDITO"), TipoNota::Credito},
+        {QStringLiteral("NOTACARGO"), QStringLiteral("Nota de Cargo"), QStringLiteral("NOTASCARGO"),
+         QStringLiteral("DETNCARGO"), QStringLiteral("NotasCargo"), QStringLiteral("SERIENOTACARGO"), TipoNota::Cargo},
+        {QStringLiteral("NOTADESCUENTO"), QStringLiteral("Nota de Descuento"), QStringLiteral("NOTASDESC"),
+         QStringLiteral("DETNDESC"), QStringLiteral("NotasDesc"), QStringLiteral("SERIENOTADESCUENTO"),
+         TipoNota::Descuento},
+    };
+    p.columnasDocumento = lista({"SUCURSAL", "FOLIO", "SERIE", "CLIENTE", "NOMBRE", "DIRECCION", "COLONIA", "CIUDAD",
+                                 "ESTADO", "DELEGACION", "CP", "RFC", "PAIS", "PLAZO", "VENDEDOR", "NOMVENDEDOR", "CORREO",
+                                 "OBSERVACIONES", "INGRESOPOR", "PORCENTAJEIVA", "MONEDA", "TIPOCAMBIO", "SUBTOTAL",
+                                 "TOTALIMPUESTO", "DESCUENTO", "TOTAL", "PARTIDA", "ARTICULO", "DESCRIPCION", "CANTIDAD",
+                                 "UNIDAD", "PRECIO", "IMPUESTO", "DESCUENTOART", "IMPORTE", "NOPEDIMENTO",
+                                 "FECHAPEDIMENTO", "ADUANA", "DESCRIPDESCUENTO", "RETISR", "IEPS", "DESCRIPRET1",
+                                 "RETENCION1", "DESCRIPRET2", "RETENCION2", "IMPORTELETRA", "METODOPAGO",
+                                 "LUGAREXPEDICION", "REGIMEN", "NUMCTAPAG"});
+    p.obligatorias = {{QStringLiteral("ESTADO"), QStringLiteral("No tiene Estado del Cliente,")},
+                      {QStringLiteral("ARTICULO"), QStringLiteral("No tiene Clave del Articulo,")},
+                      {QStringLiteral("UNIDAD"), QStringLiteral("No tiene Unidad de Medida de Producto o Servicio,")},
+                      {QStringLiteral("METODOPAGO"), QStringLiteral("No tiene Método de Pago,")}};
+    p.clavesSat = false;
+    p.paisOmision = QStringLiteral("MEXICO");
+    // The layout's currency is a letter: P pesos, D dollars, U USD, E euros.
+    p.monedasNacionales = {QStringLiteral("P")};
+    p.addenda = actual.addenda;
+    return p;
+}
+
 } // namespace
+
+const PerfilImportacion &PerfilNotasAnterior()
+{
+    static const PerfilImportacion p = crearNotasAnterior();
+    return p;
+}
 
 const PerfilImportacion &PerfilActual()
 {

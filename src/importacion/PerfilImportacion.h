@@ -4,9 +4,13 @@
 // the run reports. The engine reads a workbook only through a profile, so
 // another layout of the same workbook is another profile, not another engine.
 
+#include "signing/db/CadenaNotas32.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace nuv::importacion {
 
@@ -17,6 +21,12 @@ struct TipoImportado {
     QString encabezado;   // header table
     QString detalle;      // lines table
     QString clafiel;      // CLAFIEL.TIPO_DOCUMENTO of its series
+    // The branch's own series of the type (a SUCURSALES column), used when
+    // the run names none.
+    QString serieSucursal = {};
+    // Notes of the 3.x form: saved into their tables and generated through
+    // the 3.x note writers instead of the CFDI 4.0 capture.
+    std::optional<signing::TipoNota> nota32 = {};
 };
 
 // A satellite sheet: where it is, what it must carry and what is said when
@@ -35,6 +45,14 @@ struct PerfilImportacion {
     QString nombre;
     QList<TipoImportado> tipos;
     QStringList columnasDocumento; // required in the document sheet
+    // Cells of the document sheet that refuse their row when empty, beyond
+    // the ones every layout requires.
+    QList<QPair<QString, QString>> obligatorias;
+    // The catalogue cells carry SAT keys (or "key - description" texts); the
+    // 3.x layouts carry plain texts that are stored as written.
+    bool clavesSat = true;
+    QString paisOmision = QStringLiteral("MEX");
+    QStringList monedasNacionales{QStringLiteral("MXN")}; // rate 1 when none is given
     HojaSatelite infoGlobal;
     HojaSatelite addenda;
     HojaSatelite impuestos;
@@ -52,6 +70,10 @@ const PerfilImportacion &PerfilActual();
 // The earlier template: no global-information sheet, and payment receipts
 // from its payments sheet (saved and generated as Pagos 2.0 receipts).
 const PerfilImportacion &PerfilAnterior();
+
+// The earlier notes workbook: one sheet per kind of note (NOTACREDITO,
+// NOTACARGO, NOTADESCUENTO) in the CFDI 3.x layout, with its addenda sheet.
+const PerfilImportacion &PerfilNotasAnterior();
 
 // Payment receipts: the capture model's type of a TipoImportado.
 inline const QString kDocumentoPagos = QStringLiteral("Pagos");

@@ -360,7 +360,8 @@ void RevisionImportacion::revisar(Lote &lote)
         for (int i = d.desde; i <= d.hasta; ++i) {
             FilaDocumento &f = lote.filas[i];
             // A receipt's concept is fixed by its save; its rows name only the receiver.
-            const QString cat = pagos ? QString() : validarDocumentoCatalogos(f);
+            // Plain-text layouts (3.x notes) have no SAT keys to hold against the catalogues.
+            const QString cat = pagos || !lote.perfil->clavesSat ? QString() : validarDocumentoCatalogos(f);
             if (!cat.isEmpty()) {
                 const QString m = QStringLiteral("FOLIO ") + QString::number(f.folio) + QLatin1Char(' ') + cat + cr;
                 lote.mensaje << m;
