@@ -29,6 +29,8 @@ struct EntornoImportacion {
     QDateTime ahoraUtc; // invalid: now
     // The company's element texts (VARSIS), copied to every header.
     QString garantia, servicio, promocion, cupon, pagare;
+    // The run's tax-detail switch, stored with the 3.x notes.
+    qint16 desglose = 1;
     // Stops the run between documents when it returns false.
     std::function<bool(int hechos, int total, const QString &texto)> progreso;
 };

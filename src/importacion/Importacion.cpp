@@ -209,7 +209,9 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
     revision.revisar(lote);
     if (lote.aceptados() == 0)
         return r;
-    GuardarLote(db, lote, serieRun, revision, ctx);
+    EntornoImportacion entorno = ctx;
+    entorno.desglose = o.desglose;
+    GuardarLote(db, lote, serieRun, revision, entorno);
     for (const DocumentoLote &d : lote.documentos)
         if (d.estado == EstadoDocumento::Guardado)
             r.documentos.append({d.clave, d.serie, d.folio, false, false, false, {}, {}});

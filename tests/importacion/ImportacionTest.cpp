@@ -41,6 +41,8 @@ using excel::Cell;
 using test::EmpresaReal;
 using test::FilaLibro;
 using test::HojaLibro;
+using test::con;
+using test::lee;
 
 namespace {
 
@@ -71,19 +73,6 @@ FilaLibro fila(std::initializer_list<std::pair<const char *, Cell>> celdas)
         f[QString::fromUtf8(k)] = v;
     return f;
 }
-FilaLibro con(FilaLibro f, std::initializer_list<std::pair<const char *, Cell>> cambios)
-{
-    for (const auto &[k, v] : cambios)
-        f[QString::fromUtf8(k)] = v;
-    return f;
-}
-
-QByteArray lee(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // ---------------------------------------------------------------- loading
 
 class Carga : public ::testing::Test {

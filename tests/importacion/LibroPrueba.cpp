@@ -2,6 +2,7 @@
 
 #include "importacion/PerfilImportacion.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -256,6 +257,19 @@ FilaLibro IvaLinea(qint64 folio, const QString &serie, const QString &control, c
     f[QStringLiteral("TASAOCUOTA")] = Cell(0.16);
     f[QStringLiteral("IMPORTE")] = Cell(base.toDouble() * 0.16);
     return f;
+}
+
+FilaLibro con(FilaLibro f, std::initializer_list<std::pair<const char *, excel::Cell>> cambios)
+{
+    for (const auto &[k, v] : cambios)
+        f[QString::fromUtf8(k)] = v;
+    return f;
+}
+
+QByteArray lee(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace nuv::test

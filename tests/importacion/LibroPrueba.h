@@ -28,4 +28,9 @@ FilaLibro LineaFactura(qint64 folio, const QString &serie = QStringLiteral("A"),
 // A transferred 16 % IVA of the line with that CONTROL.
 FilaLibro IvaLinea(qint64 folio, const QString &serie, const QString &control, const QString &base);
 
+// A copy of the row with some cells changed.
+FilaLibro con(FilaLibro f, std::initializer_list<std::pair<const char *, excel::Cell>> cambios);
+// A written file's bytes (empty when it cannot be read).
+QByteArray lee(const QString &ruta);
+
 } // namespace nuv::test

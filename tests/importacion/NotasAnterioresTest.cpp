@@ -33,6 +33,8 @@ using excel::Cell;
 using test::EmpresaReal;
 using test::FilaLibro;
 using test::HojaLibro;
+using test::con;
+using test::lee;
 
 namespace {
 
@@ -74,22 +76,9 @@ FilaLibro lineaNota(qint64 folio, int partida, const QString &articulo, double c
     return f;
 }
 
-FilaLibro con(FilaLibro f, std::initializer_list<std::pair<const char *, Cell>> cambios)
-{
-    for (const auto &[k, v] : cambios)
-        f[QString::fromUtf8(k)] = v;
-    return f;
-}
-
 HojaLibro hojaNotas(const QString &nombre, const QList<FilaLibro> &filas)
 {
     return {nombre, PerfilNotasAnterior().columnasDocumento, filas};
-}
-
-QByteArray lee(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // ------------------------------------------------------------ the sheet
