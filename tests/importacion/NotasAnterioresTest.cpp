@@ -333,7 +333,7 @@ TEST_F(NotasAnteriores, UnaNotaQueFallaSeReportaYLasDemasSiguen)
 }
 
 // Debit notes are written with their addenda; discount notes are sealed and
-// marked, with no file.
+// marked, with no file. The currency letter names the amount in words.
 TEST_F(NotasAnteriores, NotasDeCargoYDescuento)
 {
     struct Caso {
@@ -341,12 +341,15 @@ TEST_F(NotasAnteriores, NotasDeCargoYDescuento)
         const char *serie;
         const char *encabezado;
         bool archivo;
+        const char *moneda, *enLetra;
     };
-    for (const Caso &c : {Caso{"NOTACARGO", "NCA", "NOTASCARGO", true}, Caso{"NOTADESCUENTO", "ND", "NOTASDESC", false}}) {
+    for (const Caso &c : {Caso{"NOTACARGO", "NCA", "NOTASCARGO", true, "u", "USD"},
+                          Caso{"NOTADESCUENTO", "ND", "NOTASDESC", false, "D", "DOLARES"}}) {
         SCOPED_TRACE(c.hoja);
         const QString hoja = QString::fromLatin1(c.hoja);
         const ResultadoImportacion r =
-            importa({hojaNotas(hoja, {lineaNota(31, 1, QStringLiteral("A1"), 1, 100)}),
+            importa({hojaNotas(hoja, {con(lineaNota(31, 1, QStringLiteral("A1"), 1, 100),
+                                          {{"MONEDA", Cell(QString::fromLatin1(c.moneda))}, {"TIPOCAMBIO", Cell(17.5)}})}),
                      {QStringLiteral("ADDENDA"), PerfilNotasAnterior().addenda.columnas,
                       {{{QStringLiteral("FOLIO"), Cell(31.0)},
                         {QStringLiteral("SERIE"), Cell(QStringLiteral("X"))},
@@ -367,6 +370,10 @@ TEST_F(NotasAnteriores, NotasDeCargoYDescuento)
                          .toString()
                          .isEmpty());
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ADDENDA WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toInt(), 1);
+        const QString letra = valor(QStringLiteral("SELECT LETRA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(c.encabezado)),
+                                    {d.serie, d.folio})
+                                  .toString();
+        EXPECT_TRUE(letra.contains(QString::fromLatin1(c.enLetra))) << letra.toStdString();
         if (c.archivo) {
             EXPECT_TRUE(lee(d.rutaXml).contains("PO-1"));
             revisaConSat(d, QStringLiteral("cargo32"));
