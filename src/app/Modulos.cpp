@@ -23,6 +23,7 @@
 #include "complements/EsquemaComplementos.h"
 #include "customers/frmGridClientes.h"
 #include "documentos/frmDocumentos.h"
+#include "importacion/frmImportacionDatos.h"
 #include "invoicing/frmFacturar.h"
 #include "pagos/EsquemaPagos.h"
 #include "pagos/frmFacturar_Pagos.h"
@@ -104,6 +105,7 @@ void registerAllWindows()
     complements::registerComplementWindows();
     addenda::registerAddendaWindows();
     mantenimiento::registerMantenimientoWindows();
+    importacion::registerImportacionWindows();
     // "Agregar Nuevo" of the line dialog: the article list, modal over the dialog.
     lines::frmDetFactura::setAbrirListaArticulos([](QWidget* padre) {
         db::Db* db = shell::sistema().db();

@@ -1,6 +1,7 @@
 #include "reportes/DatosReportes.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/SecondConnection.h"
 #include "platform/text/Decimal.h"
 
 #include <QEventLoop>
@@ -151,17 +152,9 @@ std::optional<DatosReporte> CargarConProgreso(db::Db& db, const ConsultaReporte&
     std::optional<DatosReporte> resultado;
     QString fallo;
     QThread* hilo = QThread::create([&] {
-        QString e;
-        auto conexion = db::Db::open(ajustes, &e);
-        if (!conexion) {
-            fallo = e;
+        auto conexion = db::openSecondConnection(ajustes, central, base, &fallo);
+        if (!conexion)
             return;
-        }
-        conexion->setCentralDatabase(central);
-        if (!conexion->use(base)) {
-            fallo = conexion->lastError();
-            return;
-        }
         resultado = CargarDatos(*conexion, c,
                                 [&](int hechos, int total) {
                                     QMetaObject::invokeMethod(dlg.data(), [dlg, hechos, total] {

@@ -1,0 +1,490 @@
+#include "importacion/GuardadoImportacion.h"
+
+#include "catalogs40/ClavesCatalogo.h"
+#include "cfdi40/Generacion40.h"
+#include "importacion/NotasAnteriores.h"
+#include "importacion/RevisionImportacion.h"
+#include "invoicing/Guardado.h"
+#include "invoicing/Totales.h"
+#include "invoicing/Validacion.h"
+#include "lines/EntradaPartida.h"
+#include "pagos/CargadorPago40.h"
+#include "pagos/GuardadoPago.h"
+#include "platform/db/Db.h"
+#include "platform/ui/MessageBox.h"
+
+#include <map>
+#include <memory>
+
+namespace nuv::importacion {
+
+using namespace invoicing;
+
+void LeerTextosEmpresa(db::Db &db, EntornoImportacion &e)
+{
+    db::Query q = db.query(QStringLiteral("SELECT * FROM VARSIS"));
+    if (!q.next())
+        return;
+    auto texto = [&](const char *bandera, const char *columna) {
+        return q.isNull(QString::fromLatin1(bandera)) ? QString() : q.text(QString::fromLatin1(columna));
+    };
+    e.garantia = texto("GARANTIA", "TGARANTIA");
+    e.servicio = texto("SERVICIO", "TSERVICIO");
+    e.promocion = texto("PROMOCIONES", "TPROMOCIONES");
+    e.cupon = texto("CUPONES", "TCUPONES");
+    if (!q.isNull(QStringLiteral("PAGARE")) && q.integer(QStringLiteral("PAGARE")) != 0)
+        e.pagare = q.text(QStringLiteral("PINTERES")) + QLatin1Char('/') + q.text(QStringLiteral("PPLAZO"));
+}
+
+namespace {
+
+// Keys of the SAT catalogues for the run, read once per catalogue.
+class Claves {
+public:
+    explicit Claves(db::Db &db) : m_db(db) {}
+    QString operator()(const QString &valor, int catalogo)
+    {
+        if (valor.trimmed().isEmpty())
+            return {};
+        auto &b = m_b[catalogo];
+        if (!b)
+            b = std::make_unique<catalogs40::BuscadorClaves>(m_db, catalogo);
+        return b->clave(valor.trimmed()).trimmed();
+    }
+
+private:
+    db::Db &m_db;
+    std::map<int, std::unique_ptr<catalogs40::BuscadorClaves>> m_b;
+};
+
+// Releases this document's staged rows whatever happens to the save.
+struct Escalonados {
+    lines::Captura c;
+    ~Escalonados() { lines::BorraEscalonados(c); }
+};
+
+struct Guardador {
+    db::Db &db;
+    Lote &lote;
+    const QString &serie;
+    RevisionImportacion &revision;
+    const EntornoImportacion &e;
+    Claves claves{db};
+
+    // The capture model of one document; false with its reasons.
+    bool llenar(DocumentoLote &doc, DocumentoCaptura &d, QStringList *motivos)
+    {
+        using namespace catalogs40;
+        const FilaDocumento &f = lote.filas[doc.desde];
+        const bool global = lote.tipo->documento == kFactura && !globales(doc.clave).isEmpty();
+        d.documento = global ? kFacturaGlobal : lote.tipo->documento;
+        d.sucursal = f.sucursal;
+        d.serie = serie;
+        d.moneda = claves(f.moneda, kCatMoneda);
+        d.tipoCambio = Decimal::fromString(f.tipoCambio);
+        d.formaPago = claves(f.formaPago, kCatFormaPago);
+        d.metodoPago = claves(f.metodoPago, kCatMetodoPago);
+        d.tipoDeComprobante = claves(f.tipoDeComprobante, kCatTipoDeComprobante);
+        d.usoCFDI = claves(f.usoCFDI, kCatUsoCFDI);
+        d.regimenFiscalReceptor = claves(f.regimenFiscalReceptor, kCatRegimenFiscal);
+        d.exportacion = f.exportacion.trimmed();
+        d.residenciaFiscal = claves(f.residenciaFiscal, kCatPais);
+        d.pais = claves(f.pais, kCatPais);
+        d.nombre = CONVERTIRMAY(f.nombre);
+        d.rfc = CONVERTIRMAY(f.rfc);
+        d.direccion = CONVERTIRMAY(f.direccion);
+        d.colonia = f.colonia;
+        d.ciudad = f.ciudad;
+        d.estado = f.estado;
+        d.delegacion = f.delegacion;
+        d.codigoPostal = f.cp;
+        d.numIdentificadorReceptor = f.numRegIdTrib;
+        d.correo = f.correo;
+        d.plazo = f.plazo;
+        d.lugarExpedicion = f.lugarExpedicion;
+        d.regimen = claves(f.regimen, kCatRegimenFiscal);
+        d.numCtaPag = f.numCtaPag;
+        d.folioAnterior = QString::number(doc.clave.folio);
+        d.serieAnterior = doc.clave.serie;
+        d.observaciones = CONVERTIRMAY(f.observaciones);
+        d.ingresoPor = CONVERTIRMAY(f.ingresoPor);
+        d.descripDescuento = f.descripDescuento;
+        d.confirmacion = f.confirmacion;
+        d.textoGarantia = e.garantia;
+        d.textoServicio = e.servicio;
+        d.textoPromocion = e.promocion;
+        d.textoCupon = e.cupon;
+        d.textoPagare = d.documento == kNotaCredito ? QString() : e.pagare;
+        d.porcentajeIva = Decimal(16);
+
+        if (global) {
+            const FilaInfoGlobal &g = *globales(doc.clave).first();
+            d.periodicidad = claves(g.periodicidad, kCatPeriodicidad);
+            d.meses = claves(g.meses, kCatMeses);
+            d.anio = g.anio.toInt();
+        }
+        for (const FilaRelacionado &r : lote.relacionados)
+            if (lote.hojaRelacionados && r.clave == doc.clave) {
+                d.conRelacionados = true;
+                d.tipoRelacion = claves(r.tipoRelacion, kCatTipoRelacion);
+                d.relacionados.append({d.tipoRelacion, r.uuid});
+            }
+        for (const FilaAddenda &a : lote.addenda)
+            if (lote.hojaAddenda && a.clave == doc.clave) {
+                if (d.titulo.isEmpty())
+                    d.titulo = a.nombreAddenda.trimmed();
+                else if (a.nombreAddenda.trimmed() != d.titulo)
+                    motivos->append(QStringLiteral("La addenda \"%1\" del renglón %2 no es la del documento (\"%3\").")
+                                        .arg(a.nombreAddenda)
+                                        .arg(a.posicion)
+                                        .arg(d.titulo));
+                d.addenda.append({a.campo, a.valor});
+            }
+        return motivos->isEmpty();
+    }
+
+    QList<const FilaInfoGlobal *> globales(const ClaveLibro &k) const
+    {
+        QList<const FilaInfoGlobal *> r;
+        if (lote.hojaInfoGlobal)
+            for (const FilaInfoGlobal &g : lote.infoGlobal)
+                if (g.clave == k)
+                    r << &g;
+        return r;
+    }
+
+    // The lines of the document with their taxes and customs, handed over
+    // as the line dialog does.
+    bool partidas(const DocumentoLote &doc, lines::Captura &cap, QStringList *motivos)
+    {
+        using namespace catalogs40;
+        QList<lines::LineaDocumento> lineas;
+        QStringList controles;
+        QString clavePartida;
+        for (int i = doc.desde; i <= doc.hasta; ++i) {
+            const FilaDocumento &f = lote.filas[i];
+            // Consecutive rows of one PARTIDA make one line, with the values
+            // of the first; each row may add a customs entry.
+            if (i == doc.desde || f.partida != clavePartida) {
+                lines::LineaDocumento l;
+                l.articulo = CONVERTIRMAY(f.articulo);
+                l.descripcion = CONVERTIRMAY(f.descripcion);
+                l.unidad = f.unidad;
+                l.cantidad = f.cantidad;
+                l.precio = f.precio;
+                l.descuento = f.descuentoArt;
+                l.porcentajeDescuento = Decimal();
+                l.porcentajeIva = Decimal();
+                l.claveProdServ = claves(f.claveProdServ, kCatClaveProdServ);
+                l.claveUnidad = claves(f.claveUnidad, kCatClaveUnidad);
+                l.objetoImp = f.objetoImp;
+                l.cuentaPredial = f.clavePredial;
+                lineas << l;
+                controles << f.control;
+            }
+            clavePartida = f.partida;
+            if (!f.fechaPedimento.isEmpty()) {
+                lines::AduanaLinea a;
+                a.articulo = lineas.last().articulo;
+                a.fecha = FechaPedimento(f.fechaPedimento);
+                a.aduana = revision.descripcionAduana(f.aduana);
+                a.patente = f.patente.trimmed();
+                a.numPedimento = f.noPedimento.trimmed();
+                lineas.last().aduanas << a;
+            }
+        }
+        // Taxes go to the line of their CONTROL; one that matches no line
+        // refuses the document (its amounts would be lost).
+        if (lote.hojaImpuestos)
+            for (const FilaImpuesto &t : lote.impuestos) {
+                if (!(t.clave == doc.clave))
+                    continue;
+                const int n = int(controles.indexOf(t.control));
+                if (n < 0) {
+                    motivos->append(QStringLiteral("El impuesto del renglón %1 de la hoja %2 tiene el CONTROL %3, que no "
+                                                   "es de ninguna partida del documento.")
+                                        .arg(t.posicion)
+                                        .arg(lote.perfil->impuestos.hoja, t.control));
+                    continue;
+                }
+                lines::ImpuestoLinea i;
+                i.articulo = lineas[n].articulo;
+                i.retencionOTraslado =
+                    t.tipo.trimmed().toUpper() == QLatin1String("TRASLADO") ? lines::kTraslado : lines::kRetencion;
+                i.impuesto = t.impuesto;
+                i.tipoFactor = t.tipoFactor.trimmed();
+                i.tasaOCuota = t.tasa;
+                i.base = t.base;
+                i.importe = t.importe;
+                if (i.retencionOTraslado == lines::kTraslado && i.impuesto.toUpper() == QLatin1String("IVA") &&
+                    i.tipoFactor.toUpper() == QLatin1String("TASA"))
+                    lineas[n].porcentajeIva = t.tasa * Decimal(100);
+                lineas[n].impuestos << i;
+            }
+        if (!motivos->isEmpty())
+            return false;
+        // What a hand-over would show goes to the document's reasons.
+        ui::ScopedRecordingMessages avisos;
+        for (lines::LineaDocumento &l : lineas) {
+            lines::CalcularValores(l);
+            QString error;
+            if (lines::AgregarPartidaDocumento(cap, l, &error) != lines::ResultadoEntrada::Agregada) {
+                motivos->append(QStringLiteral("Partida %1: %2").arg(l.articulo, error.isEmpty() ? avisos.box.texts().join(u' ') : error));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void noGuardado(DocumentoLote &doc, const QStringList &m)
+    {
+        doc.estado = EstadoDocumento::NoGuardado;
+        doc.motivos << m;
+        lote.mensaje << QStringLiteral("FOLIO %1 no se guardó: %2").arg(doc.clave.texto(), m.join(QLatin1Char(' ')));
+    }
+
+    // A payment receipt through the receipt's own save (Pagos 2.0): its
+    // payments, each paid document staged with the taxes of the part paid.
+    void guardarPago(DocumentoLote &doc)
+    {
+        using namespace catalogs40;
+        const FilaDocumento &f = lote.filas[doc.desde];
+        pagos::CapturaPago c;
+        c.sucursal = f.sucursal;
+        c.serie = serie;
+        c.rfc = CONVERTIRMAY(f.rfc);
+        c.nombre = CONVERTIRMAY(f.nombre);
+        c.codigoPostal = f.cp;
+        c.regimenFiscalReceptor = claves(f.regimenFiscalReceptor, kCatRegimenFiscal);
+        c.usoCFDI = QStringLiteral("CP01");
+        c.residenciaFiscal = claves(f.residenciaFiscal, kCatPais);
+        c.numRegIdTrib = f.numRegIdTrib;
+        c.correo = f.correo;
+        c.direccion = f.direccion;
+        c.colonia = f.colonia;
+        c.ciudad = f.ciudad;
+        c.estado = f.estado;
+        c.delegacion = f.delegacion;
+        c.pais = claves(f.pais, kCatPais);
+        c.lugarExpedicion = f.lugarExpedicion;
+        c.regimen = claves(f.regimen, kCatRegimenFiscal);
+        c.confirmacion = f.confirmacion;
+        c.observaciones = f.observaciones;
+        for (const FilaRelacionado &r : lote.relacionados)
+            if (lote.hojaRelacionados && r.clave == doc.clave)
+                c.relacionados.append({claves(r.tipoRelacion, kCatTipoRelacion), r.uuid});
+        QString error;
+        c.folioTemp = pagos::NuevoFolioTempPago(db, e.usuario, &error);
+        if (c.folioTemp == 0)
+            return noGuardado(doc, {error});
+        struct Libera {
+            db::Db &db;
+            const pagos::CapturaPago &c;
+            const QString &usuario;
+            ~Libera() { pagos::BorrarEscalonadosPago(db, c.folioTemp, usuario, nullptr); }
+        } libera{db, c, e.usuario};
+
+        // Consecutive rows with the same payment data are one payment.
+        const FilaPago *anterior = nullptr;
+        for (const FilaPago &p : lote.pagos) {
+            if (!(p.clave == doc.clave))
+                continue;
+            const bool mismo = anterior && anterior->fechaPago == p.fechaPago && anterior->formaDePagoP == p.formaDePagoP &&
+                               anterior->monedaP == p.monedaP && anterior->monto == p.monto &&
+                               anterior->numOperacion == p.numOperacion;
+            anterior = &p;
+            if (!mismo) {
+                pagos::PagoCaptura g;
+                g.controlRP = int(c.pagos.size()) + 1;
+                const QDate fecha = FechaPedimento(p.fechaPago);
+                if (!fecha.isValid())
+                    return noGuardado(doc, {QStringLiteral("La FechaPago \"%1\" no es una fecha.").arg(p.fechaPago)});
+                g.fechaPago = fecha;
+                g.formaDePagoP = claves(p.formaDePagoP, kCatFormaPago);
+                g.monedaP = claves(p.monedaP, kCatMoneda);
+                g.tipoCambioP = g.monedaP == QLatin1String("MXN") ? Decimal(1) : p.tipoCambioP;
+                g.monto = p.monto;
+                g.numOperacion = p.numOperacion;
+                g.rfcEmisorCtaOrd = p.rfcEmisorCtaOrd;
+                g.nomBancoOrdExt = p.nomBancoOrdExt;
+                g.ctaOrdenante = p.ctaOrdenante;
+                g.rfcEmisorCtaBen = p.rfcEmisorCtaBen;
+                g.ctaBeneficiario = p.ctaBeneficiario;
+                g.tipoCadPago = p.tipoCadPago;
+                g.certPago = p.certPago;
+                g.cadPago = p.cadPago;
+                g.selloPago = p.selloPago;
+                c.pagos.append(g);
+            }
+            const pagos::PagoCaptura &g = c.pagos.last();
+            pagos::DoctoCaptura d;
+            d.idDocumento = p.idDocumento;
+            d.monedaDR = claves(p.monedaDR, kCatMoneda);
+            d.metodoPagoDR = claves(p.metodoPagoDR, kCatMetodoPago);
+            d.numParcialidad = p.numParcialidad;
+            d.impSaldoAnt = p.impSaldoAnt;
+            d.impPagado = p.impPagado;
+            d.impSaldoInsoluto = p.impSaldoInsoluto;
+            // The equivalence of Pagos 2.0: 1 in the same currency, else the
+            // row's document rate.
+            if (d.monedaDR == g.monedaP)
+                d.equivalenciaDR = Decimal(1);
+            else if (p.tipoCambioDR)
+                d.equivalenciaDR = p.tipoCambioDR;
+            else
+                return noGuardado(doc, {QStringLiteral("El documento %1 está en %2 y el pago en %3: falta TipoCambioDR.")
+                                            .arg(d.idDocumento, d.monedaDR, g.monedaP)});
+            db::Query q = db.query(QStringLiteral("SELECT SERIE, FOLIO FROM DATOSELECTRONICA WHERE UUID = ?"), {d.idDocumento});
+            if (q.next()) {
+                d.serieF = q.text(QStringLiteral("SERIE"));
+                d.folioF = q.integer(QStringLiteral("FOLIO"));
+                d.estaEnSistema = db.scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
+                                            {d.serieF, d.folioF})
+                                      .toLongLong() > 0;
+            } else {
+                d.serieF = p.serieF;
+                d.folioF = p.folioF;
+            }
+            q = db::Query();
+            const bool conImpuestos =
+                d.estaEnSistema && db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"),
+                                             {d.serieF, d.folioF})
+                                           .toLongLong() > 0;
+            d.objetoImpDR = conImpuestos ? QStringLiteral("02") : QStringLiteral("01");
+            if (!pagos::AgregarDoctoRelacionado(db, c.folioTemp, e.usuario, g.controlRP, d, &error))
+                return noGuardado(doc, {error});
+        }
+        if (c.pagos.isEmpty())
+            return noGuardado(doc, {QStringLiteral("El recibo no tiene pagos en la hoja %1.").arg(lote.perfil->pagos.hoja)});
+
+        // The receipt and its workbook identity in one transaction.
+        pagos::EntornoPago ep{e.usuario, e.nombrePC, e.ahoraUtc};
+        db::Transaction tx(db);
+        const pagos::ResultadoGuardadoPago r = pagos::GuardarPago(db, c, ep, [this](const QString &s, qint64 folio) {
+            return pagos::RevisarPagoAntesDeSellar(db, e.series, s, folio);
+        });
+        if (r.folio == 0)
+            return noGuardado(doc, QStringList{r.mensaje, r.errorBase} + r.reparos);
+        if (!db.exec(QStringLiteral("UPDATE PAGOS SET SERIEANTERIOR = ?, FOLIOANTERIOR = ? WHERE SERIE = ? AND FOLIO = ?"),
+                     {doc.clave.serie, doc.clave.folio, serie, r.folio}) ||
+            !tx.commit())
+            return noGuardado(doc, {db.lastError()});
+        guardado(doc, serie, r.folio);
+    }
+
+    void guardar(DocumentoLote &doc)
+    {
+        if (lote.tipo->documento == kDocumentoPagos)
+            return guardarPago(doc);
+        QStringList motivos;
+        if (lote.tipo->nota32) {
+            const qint64 folio = GuardarNota32(db, lote, doc, serie, e, &motivos);
+            if (folio == 0)
+                return noGuardado(doc, motivos);
+            return guardado(doc, serie, folio);
+        }
+        DocumentoCaptura d;
+        lines::PartidasDocumento pd;
+        lines::Captura cap{db, e.usuario, pd};
+        Escalonados libera{cap};
+        auto noGuardado = [&](const QStringList &m) { this->noGuardado(doc, m); };
+        if (!llenar(doc, d, &motivos))
+            return noGuardado(motivos);
+        pd.tipoDocumento = d.documento;
+        if (!partidas(doc, cap, &motivos))
+            return noGuardado(motivos);
+        for (const auto &l : pd.partidas)
+            d.partidas << PartidaDeLinea(l);
+        d.folioTempImpuestos = pd.FolioTempImpuestos;
+        d.folioTempAduanas = pd.FolioTempAduanas;
+        const int decimales = DecimalesMoneda(db, d.moneda);
+        CalculaTotalesDocumento(d, decimales);
+        QString error;
+        if (!CalculaTotalesImpuestos(db, d, e.usuario, decimales, &error))
+            return noGuardado({error});
+        const Decimal totalLibro = lote.filas[doc.desde].total;
+        if (!totalLibro.isZero() && (totalLibro - d.total).abs() > Decimal::fromParts(1, 2))
+            lote.mensaje << QStringLiteral("FOLIO %1: el TOTAL del libro (%2) difiere del calculado (%3); se guarda el "
+                                           "calculado.")
+                                .arg(doc.clave.texto(), totalLibro.toString(), d.total.toString(decimales));
+
+        // The capture's own checks; a question is a refusal here.
+        QString pregunta;
+        EntornoValidacion v;
+        v.usuario = e.usuario;
+        v.preguntar = [&pregunta](const QString &texto, const QString &) {
+            pregunta = texto;
+            return false;
+        };
+        const ResultadoValidacion val = ValidarDocumento(db, d, v);
+        if (!val.continuar) {
+            for (const Aviso &a : val.avisos)
+                motivos << a.mensaje;
+            if (!pregunta.isEmpty())
+                motivos << pregunta;
+            return noGuardado(motivos);
+        }
+        EntornoGuardado g;
+        g.usuario = e.usuario;
+        g.nombrePC = e.nombrePC;
+        g.ahoraUtc = e.ahoraUtc;
+        // What generation would refuse is known before a folio is taken.
+        QStringList reparos;
+        const ResultadoGuardado ensayo = EnsayarGuardado(
+            db, d, val.serieDocumento, g,
+            [this](const QString &s, qint64 f) { return cfdi40::RevisarAntesDeSellar(db, e.series, s, qint32(f)); },
+            &reparos);
+        if (ensayo.folio == 0)
+            return noGuardado({ensayo.mensaje, ensayo.errorBase});
+        if (!reparos.isEmpty())
+            return noGuardado(reparos);
+        const ResultadoGuardado r = GuardarDocumento(db, d, val.serieDocumento, g);
+        if (r.folio == 0)
+            return noGuardado({r.mensaje, r.errorBase});
+        guardado(doc, val.serieDocumento, r.folio);
+    }
+
+    void guardado(DocumentoLote &doc, const QString &serieGuardada, qint64 folio)
+    {
+        doc.estado = EstadoDocumento::Guardado;
+        doc.serie = serieGuardada;
+        doc.folio = folio;
+        ++lote.totalRegistrados;
+    }
+};
+
+} // namespace
+
+void GuardarLote(db::Db &db, Lote &lote, const QString &serie, RevisionImportacion &revision,
+                 const EntornoImportacion &entorno)
+{
+    // Satellite rows whose key names no document of the sheet are told.
+    auto huerfanas = [&](bool hoja, const auto &filas, const QString &nombre) {
+        if (!hoja)
+            return;
+        for (const auto &f : filas)
+            if (lote.documentosDe(f.clave).isEmpty())
+                lote.mensaje << QStringLiteral("El renglón %1 de la hoja %2 (folio %3) no corresponde a ningún documento "
+                                               "de la hoja %4; no se importó.")
+                                    .arg(f.posicion)
+                                    .arg(nombre, f.clave.texto(), lote.tipo->nombre);
+    };
+    huerfanas(lote.hojaImpuestos, lote.impuestos, lote.perfil->impuestos.hoja);
+    huerfanas(lote.hojaRelacionados, lote.relacionados, lote.perfil->relacionados.hoja);
+    huerfanas(lote.hojaAddenda, lote.addenda, lote.perfil->addenda.hoja);
+    huerfanas(lote.hojaInfoGlobal, lote.infoGlobal, lote.perfil->infoGlobal.hoja);
+
+    Guardador g{db, lote, serie, revision, entorno};
+    const int total = lote.aceptados();
+    int hechos = 0;
+    for (DocumentoLote &d : lote.documentos) {
+        if (!d.aceptado())
+            continue;
+        if (entorno.progreso && !entorno.progreso(hechos, total, QStringLiteral("Guardando folio %1").arg(d.clave.texto())))
+            return;
+        g.guardar(d);
+        ++hechos;
+    }
+}
+
+} // namespace nuv::importacion

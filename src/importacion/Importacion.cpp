@@ -1,0 +1,225 @@
+#include "importacion/Importacion.h"
+
+#include "cfdi40/Generacion40.h"
+#include "importacion/LibroImportacion.h"
+#include "importacion/NotasAnteriores.h"
+#include "importacion/RevisionImportacion.h"
+#include "pagos/CargadorPago40.h"
+#include "platform/db/Db.h"
+#include "printing/Factura40.h"
+#include "printing/ImprimirFactura.h"
+#include "printing/VistaPrevia.h"
+#include "shell/common/AmountInWords.h"
+#include "stamping/Despachador.h"
+
+#include <QSaveFile>
+
+namespace nuv::importacion {
+
+namespace {
+
+QString cuenta(int n)
+{
+    return (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n);
+}
+
+// A 3.x note: sealed and written, never stamped (that form is no longer
+// stamped); its line says what really happened to it.
+void generarNota32(db::Db &db, const ContextoImportacion &ctx, const TipoImportado &tipo, DocumentoImportado &d,
+                   ResultadoImportacion &r)
+{
+    const ResultadoNota32 g =
+        GenerarNota32(db, *ctx.series, tipo, d.serie, qint32(d.folio), ctx.usuario.left(15), ctx.nombrePC.left(15));
+    d.generado = g.ok;
+    d.rutaXml = g.rutaXml;
+    d.detalle = g.error;
+    if (g.ok)
+        r.estado << QStringLiteral("Documento Generado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
+                        QString::number(d.folio);
+    else
+        r.estado << QStringLiteral("Error: ") + d.serie + QLatin1Char(' ') + QString::number(d.folio) +
+                        QStringLiteral(": ") + d.detalle;
+}
+
+void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion &ctx, ResultadoImportacion &r)
+{
+    cfdi40::ContextoGeneracion cg;
+    cg.series = ctx.series;
+    cg.usuario = ctx.usuario.left(15);
+    cg.equipo = ctx.nombrePC.left(15);
+    stamping::ContextoPac pac = ctx.pac;
+    pac.db = &db;
+    const int total = int(r.documentos.size());
+    for (int i = 0; i < total; ++i) {
+        DocumentoImportado &d = r.documentos[i];
+        if (ctx.progreso && !ctx.progreso(i, total, QStringLiteral("Generando %1 %2").arg(d.serie).arg(d.folio)))
+            return;
+        if (r.lote.tipo->nota32) {
+            generarNota32(db, ctx, *r.lote.tipo, d, r);
+            continue;
+        }
+        cfdi40::GanchosGeneracion ganchos;
+        if (ctx.timbrar)
+            ganchos.timbrar = [&pac](const QString &s, qint32 f) { return stamping::TimbrarMultiPac(pac, s, f); };
+        QString errorImpresion;
+        if (o.imprimir)
+            ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &s, qint32 f, const QString &,
+                                   cfdi40::ModoGeneracion) {
+                printing::ArgumentosImpresion a;
+                a.version = QStringLiteral("4.0");
+                a.serie = s;
+                a.folio = f;
+                a.opcion = 1;
+                a.desglose = o.desglose;
+                a.incluirAddenda = o.incluirAddenda;
+                printing::ServiciosImpresion sv;
+                sv.crearDiseno = printing::CrearDiseno40(db);
+                sv.importeConLetra = &shell::ImporteConLetra;
+                sv.carpetaPrograma = ctx.carpetaPrograma;
+                // The PDF goes to the series' folder; nothing is shown.
+                sv.mostrar = [&errorImpresion](const std::shared_ptr<printing::ReporteDocumento> &diseno) {
+                    const auto corrida = diseno->ejecutar();
+                    if (!corrida.ok)
+                        errorImpresion = corrida.error;
+                };
+                const printing::ResultadoImpresion p = printing::ImprimirDocumento40(db, tablas.encabezado, a, {}, sv);
+                if (!p.ok && errorImpresion.isEmpty())
+                    errorImpresion = p.error.isEmpty() ? QStringLiteral("no se pudo imprimir") : p.error;
+            };
+        const bool pago = r.lote.tipo->documento == kDocumentoPagos;
+        const cfdi40::ResultadoGeneracion g =
+            pago ? pagos::GenerarCFDIPago(db, cg, d.serie, qint32(d.folio), cfdi40::ModoGeneracion::Generar, ganchos)
+                 : cfdi40::GenerarCFDI(db, cg, d.serie, qint32(d.folio), cfdi40::ModoGeneracion::Generar, ganchos);
+        d.generado = g.ok;
+        d.timbrado = g.timbrado;
+        d.rutaXml = g.rutaXml;
+        d.impreso = o.imprimir && g.ok && errorImpresion.isEmpty();
+        QStringList detalle = g.errores;
+        if (g.ok && ctx.timbrar && !g.timbrado)
+            detalle << g.timbre.mensaje;
+        detalle << g.avisos;
+        if (!errorImpresion.isEmpty())
+            detalle << QStringLiteral("PDF: ") + errorImpresion;
+        detalle.removeAll(QString());
+        d.detalle = detalle.join(QLatin1Char(' '));
+        if (g.timbrado) {
+            ++r.timbrados;
+            r.estado << QStringLiteral("Documento Timbrado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
+                            QString::number(d.folio);
+        } else {
+            r.estado << QStringLiteral("Error: ") + d.serie + QLatin1Char(' ') + QString::number(d.folio) +
+                            QStringLiteral(": ") + d.detalle;
+        }
+    }
+}
+
+} // namespace
+
+QString ResultadoImportacion::resumen() const
+{
+    if (!mensajeEntrada.isEmpty())
+        return mensajeEntrada;
+    QString t = QStringLiteral("Total Documentos: ") + cuenta(lote.totalRegistros) + QLatin1Char('\n') +
+                QStringLiteral("Total Documentos Duplicados: ") + cuenta(lote.totalDuplicados);
+    if (!lote.leido)
+        return t;
+    t += QLatin1Char('\n') + QStringLiteral("Total Documentos Erroneos:") + cuenta(lote.totalMalRegistrados) +
+         QLatin1Char('\n') + QStringLiteral("Total Documentos Registrados: ") + cuenta(lote.totalRegistrados) +
+         QLatin1Char('\n') + QStringLiteral("Total Documentos Timbrados: ") + cuenta(timbrados) + QLatin1Char('\n') +
+         QStringLiteral("Mensaje de error:") + QLatin1Char('\n') +
+         (lote.mensaje.isEmpty() ? kMsgSinErrores : lote.mensaje.join(QLatin1Char('\n')));
+    return t;
+}
+
+QString ResultadoImportacion::informe() const
+{
+    QStringList l;
+    l << resumen();
+    if (!lote.avisos.isEmpty())
+        l << QString() << QStringLiteral("Lectura del libro:") << lote.avisos;
+    QStringList rechazados;
+    for (const DocumentoLote &d : lote.documentos)
+        if (d.estado != EstadoDocumento::Guardado && !d.motivos.isEmpty())
+            rechazados << QStringLiteral("Folio %1: %2").arg(d.clave.texto(), d.motivos.join(QLatin1Char(' ')));
+    if (!rechazados.isEmpty())
+        l << QString() << QStringLiteral("Documentos no importados:") << rechazados;
+    QStringList guardados;
+    for (const DocumentoImportado &d : documentos)
+        guardados << QStringLiteral("Folio %1 del libro: %2 %3%4")
+                         .arg(d.clave.texto(), d.serie)
+                         .arg(d.folio)
+                         .arg(d.rutaXml.isEmpty() ? QString() : QStringLiteral(" ") + d.rutaXml);
+    if (!guardados.isEmpty())
+        l << QString() << QStringLiteral("Documentos guardados:") << guardados;
+    if (!estado.isEmpty())
+        l << QString() << QStringLiteral("Generación y timbrado:") << estado;
+    return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool GuardarInforme(const ResultadoImportacion &r, const QString &ruta, QString *error)
+{
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(r.informe().toUtf8()) < 0 || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const OpcionesImportacion &o,
+                              const ContextoImportacion &ctx)
+{
+    ResultadoImportacion r;
+    const TipoImportado *tipo = perfil.tipo(o.tipo);
+    if (o.archivo.trimmed().isEmpty())
+        r.mensajeEntrada = kMsgSinArchivo;
+    else if (!tipo)
+        r.mensajeEntrada = kMsgSinHoja;
+    else if (o.sucursal.trimmed().isEmpty())
+        r.mensajeEntrada = kMsgSinSucursal;
+    if (!r.mensajeEntrada.isEmpty())
+        return r;
+    // Without a series of its own the run takes the branch's series of the type.
+    QString serieElegida = o.serie.trimmed();
+    if (serieElegida.isEmpty() && !tipo->serieSucursal.isEmpty())
+        serieElegida = db.scalar(QStringLiteral("SELECT %1 FROM SUCURSALES WHERE SUCURSAL = ?").arg(tipo->serieSucursal),
+                                 {o.sucursal.trimmed()})
+                           .toString()
+                           .trimmed();
+    // The series must be configured for the branch and type.
+    const QVariant serie =
+        db.scalar(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ? AND SERIE = ?"),
+                  {o.sucursal.trimmed(), tipo->clafiel, serieElegida});
+    if (!serie.isValid()) {
+        r.mensajeEntrada = kMsgSinFoliacion;
+        return r;
+    }
+    const QString serieRun = serie.toString().trimmed();
+    if (ctx.certificadoVencido && ctx.certificadoVencido(serieRun)) {
+        r.mensajeEntrada = QStringLiteral("El certificado de la serie %1 no existe o ya caducó.").arg(serieRun);
+        return r;
+    }
+
+    r.lote = CargarLibro(o.archivo, perfil, o.tipo, o.sucursal.trimmed());
+    Lote &lote = r.lote;
+    if (!lote.leido)
+        return r;
+    RevisionImportacion revision(db);
+    revision.revisar(lote);
+    if (lote.aceptados() == 0)
+        return r;
+    EntornoImportacion entorno = ctx;
+    entorno.desglose = o.desglose;
+    GuardarLote(db, lote, serieRun, revision, entorno);
+    for (const DocumentoLote &d : lote.documentos)
+        if (d.estado == EstadoDocumento::Guardado)
+            r.documentos.append({d.clave, d.serie, d.folio, false, false, false, {}, {}});
+    if (o.generar)
+        generar(db, o, ctx, r);
+    if (ctx.progreso)
+        ctx.progreso(int(r.documentos.size()), int(r.documentos.size()), QStringLiteral("Terminado"));
+    return r;
+}
+
+} // namespace nuv::importacion

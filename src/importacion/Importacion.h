@@ -1,0 +1,61 @@
+#pragma once
+// One import run: the input checks, the loading phase, the checks, the save
+// of each accepted document, then the generation, stamping and printing of
+// the documents this run saved (and of no other), with one result per
+// document and a summary. Plain logic: the window runs it off its thread.
+
+#include "importacion/GuardadoImportacion.h"
+#include "stamping/ContratoPac.h"
+
+namespace nuv::importacion {
+
+struct OpcionesImportacion {
+    QString archivo;
+    QString tipo = QStringLiteral("FACTURA"); // a type of the profile
+    QString sucursal;
+    QString serie;
+    bool generar = true;  // generate and stamp the saved documents
+    bool imprimir = true; // and print their PDF
+    qint16 desglose = 1;
+    qint16 incluirAddenda = 0;
+};
+
+struct ContextoImportacion : EntornoImportacion {
+    QString carpetaPrograma;       // image folder of the layouts
+    stamping::ContextoPac pac;     // where the PACs are; its db is the run's connection
+    bool timbrar = true;
+    // The series' certificate is missing or expired (reports its own messages).
+    std::function<bool(const QString &serie)> certificadoVencido;
+};
+
+struct DocumentoImportado {
+    ClaveLibro clave;
+    QString serie;
+    qint64 folio = 0;
+    bool generado = false, timbrado = false, impreso = false;
+    QString rutaXml;
+    QString detalle; // why it was not generated, stamped or printed
+};
+
+struct ResultadoImportacion {
+    QString mensajeEntrada; // an input check stopped the run before the workbook was read
+    Lote lote;
+    QList<DocumentoImportado> documentos; // the documents this run saved, in order
+    QStringList estado;                   // one status line per generated document
+    int timbrados = 0;
+
+    // The summary the run ends with.
+    QString resumen() const;
+    // Everything the user may want to keep: summary, loading messages, the
+    // run's messages, the reasons of each refused document and the status
+    // lines.
+    QString informe() const;
+};
+
+ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const OpcionesImportacion &opciones,
+                              const ContextoImportacion &ctx);
+
+// Writes the report (UTF-8) to a temporary name and renames it.
+bool GuardarInforme(const ResultadoImportacion &r, const QString &ruta, QString *error);
+
+} // namespace nuv::importacion

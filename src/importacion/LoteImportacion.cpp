@@ -1,0 +1,44 @@
+#include "importacion/LoteImportacion.h"
+
+namespace nuv::importacion {
+
+QString ClaveLibro::texto() const
+{
+    return serie.isEmpty() ? QString::number(folio) : serie + QLatin1Char('-') + QString::number(folio);
+}
+
+bool Lote::rechazar(const ClaveLibro &clave, const QString &motivo)
+{
+    bool alguno = false;
+    for (DocumentoLote &d : documentos) {
+        if (!(d.clave == clave))
+            continue;
+        if (!motivo.isEmpty())
+            d.motivos << motivo;
+        if (d.aceptado()) {
+            d.estado = EstadoDocumento::Rechazado;
+            ++totalMalRegistrados;
+            alguno = true;
+        }
+    }
+    return alguno;
+}
+
+int Lote::aceptados() const
+{
+    int n = 0;
+    for (const DocumentoLote &d : documentos)
+        n += d.aceptado() ? 1 : 0;
+    return n;
+}
+
+QList<int> Lote::documentosDe(const ClaveLibro &clave) const
+{
+    QList<int> r;
+    for (int i = 0; i < documentos.size(); ++i)
+        if (documentos[i].clave == clave)
+            r << i;
+    return r;
+}
+
+} // namespace nuv::importacion

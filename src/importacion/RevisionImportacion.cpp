@@ -1,0 +1,407 @@
+#include "importacion/RevisionImportacion.h"
+
+#include "catalogs40/ClavesCatalogo.h"
+#include "lines/EditorImpuestos.h"
+#include "lines/EntradaPartida.h"
+#include "platform/db/Db.h"
+#include "platform/db/Dialect.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <optional>
+#include <QHash>
+#include <QSet>
+
+#include <map>
+#include <memory>
+
+namespace nuv::importacion {
+
+QString VALIDARFC(QString rfc)
+{
+    for (const QChar c : QStringLiteral("-.,  /\\+*?"))
+        rfc.remove(c);
+    rfc.remove(QChar(u' '));
+    if (rfc.isEmpty())
+        return QStringLiteral("XAXX010101000");
+    int letras = 0;
+    if (rfc.size() == 12)
+        letras = 3;
+    else if (rfc.size() == 13)
+        letras = 4;
+    else
+        return kRfcNoValido;
+    static const QString alfa = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZÑñ&");
+    static const QString digitos = QStringLiteral("0123456789");
+    for (int i = 0; i < rfc.size(); ++i) {
+        const QChar c = rfc[i];
+        const bool ok = i < letras ? alfa.contains(c) : i < letras + 6 ? digitos.contains(c)
+                                                                        : alfa.contains(c) || digitos.contains(c);
+        if (!ok)
+            return kRfcNoValido;
+    }
+    return rfc;
+}
+
+namespace {
+
+struct FilaTasa {
+    QString impuesto, factor, rangoOFijo;
+    Decimal minimo, maximo;
+    bool traslado = false, retencion = false;
+};
+
+bool esSi(const QString &t)
+{
+    return db::Dialect::normalizedKey(t.trimmed()) == QLatin1String("SI");
+}
+
+} // namespace
+
+QDate FechaPedimento(const QString &t)
+{
+    for (const char *f : {"yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss", "dd/MM/yyyy", "d/M/yyyy"}) {
+        const QDate d = QDate::fromString(t.trimmed(), QString::fromLatin1(f));
+        if (d.isValid())
+            return d;
+        const QDateTime dt = QDateTime::fromString(t.trimmed(), QString::fromLatin1(f));
+        if (dt.isValid())
+            return dt.date();
+    }
+    return {};
+}
+
+struct RevisionImportacion::Datos {
+    db::Db &db;
+    std::map<int, std::unique_ptr<catalogs40::BuscadorClaves>> buscadores;
+    QHash<QString, bool> existe; // "TABLE|COLUMN|value"
+    QHash<QString, QString> aduanas;
+    std::optional<QList<FilaTasa>> tasas;
+
+    QString clave(const QString &valor, int catalogo)
+    {
+        auto &b = buscadores[catalogo];
+        if (!b)
+            b = std::make_unique<catalogs40::BuscadorClaves>(db, catalogo);
+        return b->clave(valor);
+    }
+    // One value of a catalogue column (table and column from this file).
+    bool hay(const char *tabla, const char *columna, const QString &valor, const char *otra = nullptr)
+    {
+        const QString k = QStringLiteral("%1|%2|%3").arg(QLatin1String(tabla), QLatin1String(columna), valor);
+        auto it = existe.constFind(k);
+        if (it != existe.cend())
+            return it.value();
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(QLatin1String(tabla), QLatin1String(columna));
+        QVariantList p{valor};
+        if (otra) {
+            sql += QStringLiteral(" OR %1 = ?").arg(QLatin1String(otra));
+            p << valor;
+        }
+        const bool r = db.scalar(sql, p).toLongLong() > 0;
+        existe.insert(k, r);
+        return r;
+    }
+    const QList<FilaTasa> &leeTasas()
+    {
+        if (!tasas) {
+            tasas.emplace();
+            db::Query q = db.query(QStringLiteral("SELECT RANGOOFIJO, C_TASAOCUOTA_VALORMINIMO, C_TASAOCUOTA_VALORMAXIMO, "
+                                                  "IMPUESTO, FACTOR, TRASLADO, RETENCION FROM CAT_TASAOCUOTA"));
+            while (q.next()) {
+                FilaTasa f;
+                f.rangoOFijo = q.text(QStringLiteral("RANGOOFIJO")).trimmed().toUpper();
+                f.minimo = Decimal::fromVariant(q.value(QStringLiteral("C_TASAOCUOTA_VALORMINIMO")));
+                f.maximo = Decimal::fromVariant(q.value(QStringLiteral("C_TASAOCUOTA_VALORMAXIMO")));
+                f.impuesto = q.text(QStringLiteral("IMPUESTO"));
+                f.factor = q.text(QStringLiteral("FACTOR")).trimmed();
+                f.traslado = esSi(q.text(QStringLiteral("TRASLADO")));
+                f.retencion = esSi(q.text(QStringLiteral("RETENCION")));
+                tasas->append(f);
+            }
+        }
+        return *tasas;
+    }
+};
+
+RevisionImportacion::RevisionImportacion(db::Db &db) : m(new Datos{db, {}, {}, {}, {}}) {}
+
+RevisionImportacion::~RevisionImportacion()
+{
+    delete m;
+}
+
+QString RevisionImportacion::descripcionAduana(const QString &aduana)
+{
+    const QString a = aduana.trimmed();
+    auto it = m->aduanas.constFind(a);
+    if (it != m->aduanas.cend())
+        return it.value();
+    QString d = m->db
+                    .scalar(QStringLiteral("SELECT DESCRIPCION FROM CAT_ADUANA WHERE C_ADUANA = ? OR C_ADUANA = ?"),
+                            {a, a.size() == 1 ? QStringLiteral("0") + a : a})
+                    .toString()
+                    .trimmed();
+    if (d.isEmpty() && !lines::ClaveAduana(m->db, a).isEmpty())
+        d = a;
+    m->aduanas.insert(a, d);
+    return d;
+}
+
+QString RevisionImportacion::validarDocumentoCatalogos(FilaDocumento &f)
+{
+    using namespace catalogs40;
+    QString r;
+    const QString tipo = f.tipoDeComprobante.trimmed().isEmpty() ? QString() : m->clave(f.tipoDeComprobante, kCatTipoDeComprobante);
+    if (!f.tipoDeComprobante.trimmed().isEmpty() && tipo.isEmpty())
+        r += QStringLiteral("El Tipo de Comprobante no es Válido, ");
+    const bool pago = tipo.toUpper() == QLatin1String("P");
+    struct Regla {
+        const QString &valor;
+        int catalogo;
+        const char *noValido;
+        const char *clavePago;
+        const char *msgPago;
+    };
+    const Regla reglas1[] = {
+        {f.metodoPago, kCatMetodoPago, "El Metodo de Pago no es Válido, ", "PPD",
+         "El Metodo de Pago debe ser Pago en Parcialidades o Diferido, "},
+        {f.formaPago, kCatFormaPago, "La Forma de Pago no es Válido, ", "99",
+         "La Forma de Pago debe corresponder a la clave 99 del catálogo c_FormaPago, "},
+    };
+    auto aplica = [&](const Regla &g) {
+        if (g.valor.trimmed().isEmpty())
+            return;
+        const QString k = m->clave(g.valor, g.catalogo).trimmed();
+        if (k.isEmpty())
+            r += QString::fromUtf8(g.noValido);
+        else if (pago && g.clavePago && k.toUpper() != QLatin1String(g.clavePago))
+            r += QString::fromUtf8(g.msgPago);
+    };
+    for (const Regla &g : reglas1)
+        aplica(g);
+    if (!f.lugarExpedicion.trimmed().isEmpty() && !m->hay("CAT_CODIGOPOSTAL", "C_CODIGOPOSTAL", f.lugarExpedicion.trimmed()))
+        r += QStringLiteral("El Lugar de Expedición no es Válido, ");
+    if (!f.residenciaFiscal.trimmed().isEmpty() && m->clave(f.residenciaFiscal, kCatPais).isEmpty())
+        r += QStringLiteral("La Residencia Fiscal no es Válido, ");
+    const Regla reglas2[] = {
+        {f.usoCFDI, kCatUsoCFDI, "El Uso CFDI no es Válido, ", "P01",
+         "El UsoCFDI debe corresponder a la clave P01 del catálogo c_UsoCFDI, "},
+        {f.moneda, kCatMoneda, "La Moneda no es Válido, ", "XXX",
+         "La Moneda debe corresponder a la clave XXX del catálogo c_Moneda, "},
+        {f.claveProdServ, kCatClaveProdServ, "La ClaveProdServ no es Válido, ", nullptr, nullptr},
+        {f.claveUnidad, kCatClaveUnidad, "La ClaveUnidad no es Válido, ", nullptr, nullptr},
+    };
+    for (const Regla &g : reglas2)
+        aplica(g);
+    if (!f.exportacion.trimmed().isEmpty() && !m->hay("CAT_EXPORTACION", "C_EXPORTACION", f.exportacion.trimmed()))
+        r += QStringLiteral("El valor de Exportacion no es Valido, ");
+    if (!f.objetoImp.trimmed().isEmpty() && !m->hay("CAT_OBJETOIMP", "C_OBJETOIMP", f.objetoImp.trimmed()))
+        r += QStringLiteral("El Objeto de Impuesto no es Valido, ");
+    if (!f.regimenFiscalReceptor.trimmed().isEmpty() && m->clave(f.regimenFiscalReceptor, kCatRegimenFiscal).isEmpty())
+        r += QStringLiteral("El Regimen Fiscal Receptor no es Valido, ");
+
+    // Customs number: composed from its four parts, or given whole.
+    const bool partes = !f.fechaPedimento.isEmpty();
+    const QString concatenado = f.noPedimentoConcatenado.trimmed();
+    if (partes) {
+        const QDate fecha = FechaPedimento(f.fechaPedimento);
+        const QString aduana = descripcionAduana(f.aduana);
+        if (fecha.isValid() && !aduana.isEmpty() && f.noPedimento.trimmed().size() == 7 && f.patente.trimmed().size() == 4) {
+            const QString clave = lines::ClaveAduana(m->db, aduana);
+            const QString compuesto = fecha.toString(QStringLiteral("yy")) + QStringLiteral("  ") +
+                                      clave.rightJustified(2, QLatin1Char('0')) + QStringLiteral("  ") +
+                                      f.patente.trimmed() + QStringLiteral("  ") + f.noPedimento.trimmed();
+            if (concatenado.size() == 21 && concatenado != compuesto)
+                r += QStringLiteral("El Numero de pedimento no corresponde a su fecha, aduana, patente y número, ");
+            else
+                f.noPedimentoConcatenado = compuesto;
+        } else {
+            r += QStringLiteral("El Numero de pedimento no es válido, ");
+        }
+    } else if (!concatenado.isEmpty()) {
+        // The line's customs row needs the date, office, patent and number
+        // the number is made of.
+        r += QStringLiteral("El Numero de pedimento no es válido. ");
+    }
+    return r;
+}
+
+QString RevisionImportacion::validarInformacionGlobal(const FilaInfoGlobal &f)
+{
+    QString r;
+    if (!m->hay("CAT_PERIODICIDAD", "C_PERIODICIDAD", f.periodicidad, "DESCRIPCION"))
+        r += QStringLiteral("El Campo Periodicidad no es Válido.");
+    if (!m->hay("CAT_MESES", "C_MESES", f.meses, "DESCRIPCION"))
+        r += QStringLiteral("El Campo Meses no es Válido.");
+    bool ok = false;
+    const int anio = f.anio.toInt(&ok);
+    if (!ok || anio < 2021)
+        r += QStringLiteral("El Campo Año no es Válido.");
+    return r;
+}
+
+QString RevisionImportacion::validarImpuestoCatalogos(const FilaImpuesto &f)
+{
+    const QString tipo = f.tipo.trimmed().toUpper();
+    const bool traslado = tipo == QLatin1String("TRASLADO");
+    if (!traslado && tipo != QLatin1String("RETENCION"))
+        return QStringLiteral("El tipo de Impuesto no es Válido.");
+    QString r;
+    const QString impuesto = f.impuesto.trimmed();
+    const QString factor = f.tipoFactor.trimmed();
+    if (!m->hay("CAT_IMPUESTO", "DESCRIPCION", impuesto))
+        r += QStringLiteral("El Impuesto no es Válido.");
+    if (!m->hay("CAT_TIPOFACTOR", "C_TIPOFACTOR", factor) || (!traslado && factor.toUpper() == QLatin1String("EXENTO")))
+        r += QStringLiteral("El TipoFactor no es válido.");
+    // An exempt transfer carries no rate.
+    if (factor.toUpper() == QLatin1String("EXENTO"))
+        return r;
+    bool esNumero = false;
+    const Decimal tasa = Decimal::fromString(f.tasaTexto, &esNumero);
+    bool hallada = false;
+    if (esNumero)
+        for (const FilaTasa &t : m->leeTasas()) {
+            if (!lines::TasaDeImpuesto(t.impuesto, impuesto) || t.factor.compare(factor, Qt::CaseInsensitive) != 0)
+                continue;
+            // The flag of the tax's own direction, and a range from its minimum.
+            if (!(traslado ? t.traslado : t.retencion))
+                continue;
+            if (t.rangoOFijo == QLatin1String("RANGO") ? (tasa >= t.minimo && tasa <= t.maximo) : tasa == t.maximo) {
+                hallada = true;
+                break;
+            }
+        }
+    if (!hallada)
+        r += QStringLiteral("La Tasa o Cuota no es válida.");
+    return r;
+}
+
+QString RevisionImportacion::validarTipoRelacion(const FilaRelacionado &f)
+{
+    if (f.tipoRelacion.isEmpty() || m->clave(f.tipoRelacion, catalogs40::kCatTipoRelacion).trimmed().isEmpty())
+        return QStringLiteral("El campo tipoRelacion no es válido.");
+    static const QRegularExpression uuid(
+        QStringLiteral("^[a-fA-F0-9]{8}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{12}$"));
+    if (!uuid.match(f.uuid).hasMatch())
+        return QStringLiteral("El UUID del comprobante relacionado no es válido.");
+    return {};
+}
+
+QString RevisionImportacion::validarPago(FilaPago &f)
+{
+    using namespace catalogs40;
+    QString r;
+    const QString forma = m->clave(f.formaDePagoP, kCatFormaPago);
+    if (forma.isEmpty())
+        r += QStringLiteral("El campo FormaDePagoP no es válido. ");
+    else if (forma == QLatin1String("99"))
+        r += QStringLiteral("El campo FormaDePagoP debe ser distinto del valor correspondiente a la clave 99 del "
+                            "catálogo c_FormaPago. ");
+    if (m->clave(f.monedaP, kCatMoneda).isEmpty())
+        r += QStringLiteral("El campo MonedaP no es válido. ");
+    if (f.monto <= Decimal())
+        r += QStringLiteral("El campo Monto debe ser mayor a cero. ");
+    if (m->clave(f.monedaDR, kCatMoneda).isEmpty())
+        r += QStringLiteral("El campo MonedaDR no es válido. ");
+    const QString metodo = m->clave(f.metodoPagoDR, kCatMetodoPago);
+    if (metodo.isEmpty())
+        r += QStringLiteral("El campo MetodoPagoDR no es válido. ");
+    else if (metodo != QLatin1String("PPD"))
+        r += QStringLiteral("El campo MetodoPagoDR debe corresponder a la clave PPD del catálogo c_MetodoPago. ");
+    if (f.numParcialidad <= 0)
+        r += QStringLiteral("El campo NumParcialidad debe ser mayor a cero. ");
+    if (f.impSaldoAnt <= Decimal())
+        r += QStringLiteral("El campo ImpSaldoAnt debe ser mayor a cero. ");
+    if (f.impPagado <= Decimal())
+        r += QStringLiteral("El campo ImpPagado debe ser mayor a cero. ");
+    if (f.impSaldoInsoluto != f.impSaldoAnt - f.impPagado)
+        r += QStringLiteral("El campo ImpSaldoInsoluto debe ser ImpSaldoAnt menos ImpPagado. ");
+    if (f.idDocumento.isEmpty()) {
+        db::Query q = m->db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                  {f.serieF, f.folioF});
+        const QString doc = f.serieF + QLatin1Char(' ') + QString::number(f.folioF);
+        if (!q.next())
+            r += QStringLiteral("El documento '%1' no existe. ").arg(doc);
+        else if (q.text(QStringLiteral("UUID")).trimmed().isEmpty())
+            r += QStringLiteral("El documento '%1' no está timbrado. ").arg(doc);
+        else
+            f.idDocumento = q.text(QStringLiteral("UUID")).trimmed();
+    }
+    return r;
+}
+
+void RevisionImportacion::revisar(Lote &lote)
+{
+    const bool pagos = lote.tipo->documento == kDocumentoPagos;
+    lote.totalRegistrados = 0;
+    const QString encabezado = lote.tipo->encabezado;
+    const QString cr = QStringLiteral(" ");
+    for (DocumentoLote &d : lote.documentos) {
+        // Already imported by an earlier run: counted apart, no message.
+        const bool duplicado =
+            m->db
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIEANTERIOR = ? AND FOLIOANTERIOR = ?").arg(encabezado),
+                        {d.clave.serie, d.clave.folio})
+                .toLongLong() > 0;
+        if (duplicado) {
+            ++lote.totalDuplicados;
+            if (d.aceptado())
+                d.estado = EstadoDocumento::Duplicado;
+            d.motivos << QStringLiteral("Ya importado antes (serie %1, folio %2 del libro).")
+                             .arg(d.clave.serie)
+                             .arg(d.clave.folio);
+        }
+        if (pagos && lote.filas[d.desde].versionCfdi.trimmed().startsWith(QLatin1Char('3'))) {
+            const QString m = kMsgPagos10.arg(d.clave.texto(), lote.filas[d.desde].versionCfdi.trimmed());
+            lote.mensaje << m;
+            lote.rechazar(d.clave, m);
+        }
+        for (int i = d.desde; i <= d.hasta; ++i) {
+            FilaDocumento &f = lote.filas[i];
+            // A receipt's concept is fixed by its save; its rows name only the receiver.
+            // Plain-text layouts (3.x notes) have no SAT keys to hold against the catalogues.
+            const QString cat = pagos || !lote.perfil->clavesSat ? QString() : validarDocumentoCatalogos(f);
+            if (!cat.isEmpty()) {
+                const QString m = QStringLiteral("FOLIO ") + QString::number(f.folio) + QLatin1Char(' ') + cat + cr;
+                lote.mensaje << m;
+                if (d.aceptado()) {
+                    d.estado = EstadoDocumento::Rechazado;
+                    ++lote.totalMalRegistrados;
+                }
+                d.motivos << m;
+            }
+            const QString rfc = VALIDARFC(f.rfc);
+            if (rfc == kRfcNoValido) {
+                const QString m = QStringLiteral("folio ") + QString::number(f.folio) + QLatin1Char(' ') + rfc +
+                                  QLatin1Char(' ') + f.rfc;
+                lote.mensaje << m;
+                if (d.aceptado()) {
+                    d.estado = EstadoDocumento::Rechazado;
+                    ++lote.totalMalRegistrados;
+                }
+                d.motivos << m;
+            } else {
+                f.rfc = rfc;
+            }
+        }
+    }
+    auto satelites = [&](bool hoja, auto &filas, auto validar) {
+        if (!hoja)
+            return;
+        for (auto &f : filas) {
+            const QString r = validar(f).trimmed();
+            if (r.isEmpty())
+                continue;
+            const QString m = QStringLiteral("FOLIO ") + f.clave.texto() + QLatin1Char(' ') + r;
+            lote.mensaje << m;
+            lote.rechazar(f.clave, m);
+        }
+    };
+    satelites(lote.hojaInfoGlobal, lote.infoGlobal, [&](const FilaInfoGlobal &f) { return validarInformacionGlobal(f); });
+    satelites(lote.hojaImpuestos, lote.impuestos, [&](const FilaImpuesto &f) { return validarImpuestoCatalogos(f); });
+    satelites(lote.hojaRelacionados, lote.relacionados, [&](const FilaRelacionado &f) { return validarTipoRelacion(f); });
+    satelites(lote.hojaPagos, lote.pagos, [&](FilaPago &f) { return validarPago(f); });
+}
+
+} // namespace nuv::importacion

@@ -1,0 +1,53 @@
+#pragma once
+// Checks of the batch before anything is saved: documents already imported
+// under the same workbook serie and folio, the SAT catalogues of every row,
+// the receiver's RFC, the customs number, and the rows of the satellite
+// sheets. Failures become lines of the run's messages and refuse their
+// document; nothing is written.
+
+#include "importacion/LoteImportacion.h"
+
+#include <QDate>
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::importacion {
+
+// The RFC without separators, "XAXX010101000" for an empty one, or
+// "No es un rfc Valido".
+QString VALIDARFC(QString rfc);
+// The date of a customs entry as the workbook gives it (ISO or dd/mm/yyyy).
+QDate FechaPedimento(const QString &texto);
+
+inline const QString kRfcNoValido = QStringLiteral("No es un rfc Valido");
+
+// The checks of one run; catalogue look-ups are cached for the run.
+class RevisionImportacion {
+public:
+    explicit RevisionImportacion(db::Db &db);
+    ~RevisionImportacion();
+
+    // Runs every check on the batch (after the load).
+    void revisar(Lote &lote);
+
+    // One row each; "" when it passes.
+    QString validarDocumentoCatalogos(FilaDocumento &f);
+    QString validarInformacionGlobal(const FilaInfoGlobal &f);
+    QString validarImpuestoCatalogos(const FilaImpuesto &f);
+    QString validarTipoRelacion(const FilaRelacionado &f);
+    // A payment row; names the paid document by its UUID when the row gave
+    // its serie and folio here.
+    QString validarPago(FilaPago &f);
+
+    // The customs office description of a key (or of a description), empty
+    // when unknown.
+    QString descripcionAduana(const QString &aduana);
+
+private:
+    struct Datos;
+    Datos *m;
+};
+
+} // namespace nuv::importacion

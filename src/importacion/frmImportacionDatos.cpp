@@ -1,0 +1,318 @@
+#include "importacion/frmImportacionDatos.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/SecondConnection.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
+#include "shell/main/Comandos.h"
+#include "signing/db/RegistroSeries.h"
+#include "stamping/Despachador.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <atomic>
+
+namespace nuv::importacion {
+
+namespace {
+
+const QString kRutaPlantilla = QStringLiteral("/templates/CFDI4.0/PlantillaImportacionFacturasCFDi_V4.0.xls");
+const QString kAmarillo = QStringLiteral("background-color: #FFFF80;");
+
+} // namespace
+
+frmImportacionDatos::frmImportacionDatos(db::Db &db, invoicing::ContextoCaptura ctx, QWidget *parent,
+                                         const PerfilImportacion &perfil)
+    : QWidget(parent), m_db(db), m_ctx(std::move(ctx)), m_perfil(perfil)
+{
+    setObjectName(QStringLiteral("frmImportacionDatos"));
+    setWindowTitle(QStringLiteral("Importación de Datos "));
+    cmbsucursal = new QComboBox(this);
+    cmbDocumento = new QComboBox(this);
+    txtSerie = new QComboBox(this);
+    txtSerie->setEditable(true);
+    txtNomArchivo = new QLineEdit(this);
+    cmdArchivo = new QPushButton(QStringLiteral("Buscar"), this);
+    cmdDescargarPlantilla = new QPushButton(QStringLiteral("Descargar Plantilla"), this);
+    chkgarantia = new QCheckBox(QStringLiteral("Garantía"), this);
+    CHKSERVICIO = new QCheckBox(QStringLiteral("Servicio"), this);
+    CHKPROMOCION = new QCheckBox(QStringLiteral("Promoción"), this);
+    CHKCUPON = new QCheckBox(QStringLiteral("Cupón"), this);
+    CHKPAGARE = new QCheckBox(QStringLiteral("Pagaré"), this);
+    ChkDesgloce = new QCheckBox(QStringLiteral("Desglose de impuesto por articulo"), this);
+    chkdesgloceiva = new QCheckBox(QStringLiteral("Desglose de iva para contribuyentes genéricos"), this);
+    chkAddendaPdf = new QCheckBox(QStringLiteral("Addenda"), this);
+    chkReporteDetallado = new QCheckBox(QStringLiteral(" Incluir Detalles en PDF"), this);
+    ListStatus = new QListWidget(this);
+    barra = new QProgressBar(this);
+    txtInforme = new QPlainTextEdit(this);
+    txtInforme->setReadOnly(true);
+    CmdGenerar = new QPushButton(QStringLiteral("Generar"), this);
+    cmdGuardarInforme = new QPushButton(QStringLiteral("Guardar informe"), this);
+    Command2 = new QPushButton(QStringLiteral("&Salir"), this);
+
+    auto *forma = new QFormLayout;
+    forma->addRow(QStringLiteral("Sucursal:"), cmbsucursal);
+    forma->addRow(QStringLiteral("Documento:"), cmbDocumento);
+    forma->addRow(QStringLiteral("Serie:"), txtSerie);
+    auto *archivo = new QHBoxLayout;
+    archivo->addWidget(txtNomArchivo);
+    archivo->addWidget(cmdArchivo);
+    archivo->addWidget(cmdDescargarPlantilla);
+    forma->addRow(QStringLiteral("Archivo de Excel:"), archivo);
+    auto *elementos = new QGroupBox(QStringLiteral("Indique los elementos adicionales que puede mostrar en el documentos "), this);
+    auto *le = new QHBoxLayout(elementos);
+    for (QCheckBox *c : {chkgarantia, CHKSERVICIO, CHKPROMOCION, CHKCUPON, CHKPAGARE})
+        le->addWidget(c);
+    auto *botones = new QHBoxLayout;
+    botones->addWidget(CmdGenerar);
+    botones->addWidget(cmdGuardarInforme);
+    botones->addStretch();
+    botones->addWidget(Command2);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(forma);
+    v->addWidget(elementos);
+    for (QCheckBox *c : {ChkDesgloce, chkdesgloceiva, chkAddendaPdf, chkReporteDetallado})
+        v->addWidget(c);
+    v->addWidget(barra);
+    v->addWidget(ListStatus);
+    v->addWidget(txtInforme);
+    v->addLayout(botones);
+
+    elegirArchivo = [this](QWidget *padre) {
+        return QFileDialog::getOpenFileName(padre, QString(), m_ctx.carpetaPrograma + QLatin1Char('/'));
+    };
+    elegirInforme = [](QWidget *padre) {
+        return QFileDialog::getSaveFileName(padre, QStringLiteral("Guardar informe"), QString(),
+                                            QStringLiteral("Texto (*.txt)"));
+    };
+    contextoPac = [] { return stamping::ContextoPacDelSistema(nullptr); };
+
+    // Handlers mapped deliberately: a programmatic change of the type refills
+    // the series as the user's choice does.
+    connect(cmbDocumento, &QComboBox::currentIndexChanged, this, [this] { aplicaTipo(); });
+    connect(txtSerie, &QComboBox::currentTextChanged, this, [this] {
+        for (QWidget *w : {static_cast<QWidget *>(cmbsucursal), static_cast<QWidget *>(cmbDocumento),
+                           static_cast<QWidget *>(txtSerie)})
+            w->setStyleSheet(QString());
+    });
+    connect(cmdArchivo, &QPushButton::clicked, this, [this] { cmdArchivo_Click(); });
+    connect(cmdDescargarPlantilla, &QPushButton::clicked, this, [this] {
+        if (servidorPlantillas.isEmpty())
+            ui::messages().info(QStringLiteral("No está configurada la dirección de la plantilla."));
+        else
+            QDesktopServices::openUrl(QUrl(servidorPlantillas + kRutaPlantilla));
+    });
+    connect(CmdGenerar, &QPushButton::clicked, this, [this] { CmdGenerar_Click(); });
+    connect(cmdGuardarInforme, &QPushButton::clicked, this, [this] { cmdGuardarInforme_Click(); });
+    connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+    cargar();
+}
+
+void frmImportacionDatos::cargar()
+{
+    db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES"));
+    while (q.next())
+        cmbsucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
+    EntornoImportacion textos;
+    LeerTextosEmpresa(m_db, textos);
+    chkgarantia->setChecked(!textos.garantia.isEmpty());
+    CHKSERVICIO->setChecked(!textos.servicio.isEmpty());
+    CHKPROMOCION->setChecked(!textos.promocion.isEmpty());
+    CHKCUPON->setChecked(!textos.cupon.isEmpty());
+    CHKPAGARE->setChecked(!textos.pagare.isEmpty());
+    chkdesgloceiva->setChecked(m_db.scalar(QStringLiteral("SELECT DESGLOCE FROM VARSIS")).toInt() == 1);
+    // The layouts read the program-wide detail switch: on when the window opens.
+    connect(chkReporteDetallado, &QCheckBox::toggled, this,
+            [](bool marcado) { shell::sistema().ReporteDetallado = marcado ? 1 : 0; });
+    chkReporteDetallado->setChecked(true);
+    shell::sistema().ReporteDetallado = 1;
+    for (const TipoImportado &t : m_perfil.tipos)
+        cmbDocumento->addItem(t.nombre);
+    aplicaTipo();
+}
+
+void frmImportacionDatos::aplicaTipo()
+{
+    const bool factura = cmbDocumento->currentIndex() == 0;
+    for (QCheckBox *c : {chkgarantia, CHKSERVICIO, CHKPROMOCION, CHKCUPON, CHKPAGARE})
+        c->setEnabled(factura);
+    LlenarSeries();
+}
+
+void frmImportacionDatos::LlenarSeries()
+{
+    txtSerie->clear();
+    txtSerie->setEditText(QString());
+    const TipoImportado *t = m_perfil.tipo(cmbDocumento->currentText());
+    if (!t)
+        return;
+    db::Query q = m_db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ?"),
+                             {cmbsucursal->currentText(), t->clafiel});
+    while (q.next()) {
+        const QString s = q.text(QStringLiteral("SERIE"));
+        txtSerie->addItem(s.trimmed().isEmpty() ? QStringLiteral(" ") : s);
+    }
+    txtSerie->setCurrentIndex(-1);
+}
+
+bool frmImportacionDatos::ValidarSeleccion()
+{
+    const std::pair<QWidget *, QString> campos[] = {
+        {cmbsucursal, cmbsucursal->currentText()},
+        {cmbDocumento, cmbDocumento->currentText()},
+        {txtSerie, txtSerie->currentText()},
+    };
+    const QString mensajes[] = {
+        QStringLiteral("Seleccione una Sucursal para realizar la Importación de Documentos."),
+        QStringLiteral("Seleccione un Tipo de Documento para realizar la Importación de Documentos."),
+        QStringLiteral("Seleccione un Tipo de Serie para realizar la Importación de Documentos."),
+    };
+    for (int i = 0; i < 3; ++i)
+        if (campos[i].second.isEmpty()) {
+            campos[i].first->setStyleSheet(kAmarillo);
+            ui::messages().warning(mensajes[i]);
+            return false;
+        }
+    return true;
+}
+
+void frmImportacionDatos::cmdArchivo_Click()
+{
+    if (!ValidarSeleccion())
+        return;
+    const QString f = elegirArchivo(this);
+    if (!f.isEmpty())
+        txtNomArchivo->setText(f);
+}
+
+void frmImportacionDatos::CmdGenerar_Click()
+{
+    if (m_corriendo)
+        return;
+    m_corriendo = true;
+    CmdGenerar->setEnabled(false);
+    ListStatus->clear();
+    txtInforme->clear();
+
+    OpcionesImportacion o;
+    o.archivo = txtNomArchivo->text();
+    o.tipo = cmbDocumento->currentText();
+    o.sucursal = cmbsucursal->currentText();
+    o.serie = txtSerie->currentText();
+    o.desglose = chkdesgloceiva->isChecked() ? 1 : 0;
+    o.incluirAddenda = chkAddendaPdf->isChecked() ? 1 : 0;
+    ContextoImportacion c;
+    c.usuario = m_ctx.usuario;
+    c.nombrePC = m_ctx.nombrePC;
+    c.carpetaPrograma = m_ctx.carpetaPrograma;
+    c.pac = contextoPac();
+    c.pac.ventana = nullptr; // no wait window from the worker
+    LeerTextosEmpresa(m_db, c);
+
+    // The worker gets its own connection to the same database.
+    const db::ConnectionSettings ajustes = m_db.settings();
+    const QString base = m_db.currentDatabase(), central = m_db.centralDatabase();
+    std::optional<signing::ProteccionClave> proteccion;
+    if (m_ctx.series)
+        proteccion = m_ctx.series->proteccion();
+    const QString carpeta = m_ctx.carpetaPrograma;
+    // The series' certificate is checked here: its messages are windows.
+    if (m_ctx.certificadoVencido && !o.serie.trimmed().isEmpty() && m_ctx.certificadoVencido(o.serie.trimmed())) {
+        CmdGenerar->setEnabled(true);
+        m_corriendo = false;
+        return;
+    }
+    const PerfilImportacion &perfil = m_perfil;
+    barra->setRange(0, 0);
+    QPointer<QProgressBar> b = barra;
+    std::atomic<bool> cerrar{false};
+    ResultadoImportacion resultado;
+    QString fallo;
+    QThread *hilo = QThread::create([&] {
+        auto conexion = db::openSecondConnection(ajustes, central, base, &fallo);
+        if (!conexion)
+            return;
+        std::unique_ptr<signing::RegistroSeries> series;
+        if (proteccion)
+            series = std::make_unique<signing::RegistroSeries>(*conexion, carpeta, *proteccion);
+        ContextoImportacion cc = c;
+        cc.series = series.get();
+        cc.progreso = [b, &cerrar](int hechos, int total, const QString &texto) {
+            QMetaObject::invokeMethod(
+                b.data(),
+                [b, hechos, total, texto] {
+                    if (!b)
+                        return;
+                    b->setRange(0, std::max(total, 1));
+                    b->setValue(hechos);
+                    b->setFormat(texto + QStringLiteral(" (%v/%m)"));
+                },
+                Qt::QueuedConnection);
+            return !cerrar.load();
+        };
+        resultado = Importar(*conexion, perfil, o, cc);
+    });
+    QEventLoop espera;
+    connect(hilo, &QThread::finished, &espera, &QEventLoop::quit);
+    hilo->start();
+    if (!hilo->isFinished())
+        espera.exec();
+    hilo->wait();
+    delete hilo;
+
+    m_ultimo = resultado;
+    barra->setRange(0, 1);
+    barra->setValue(1);
+    if (!fallo.isEmpty()) {
+        ui::messages().error(fallo, kTituloImportacion);
+    } else if (!resultado.mensajeEntrada.isEmpty()) {
+        ui::messages().info(resultado.mensajeEntrada, kTituloImportacion);
+    } else {
+        ListStatus->addItems(resultado.estado);
+        if (ListStatus->count() > 0)
+            ListStatus->setCurrentRow(ListStatus->count() - 1);
+        txtInforme->setPlainText(resultado.informe());
+        txtNomArchivo->clear();
+        ui::messages().info(resultado.resumen(), kTituloResumen);
+    }
+    CmdGenerar->setEnabled(true);
+    cmdArchivo->setFocus();
+    m_corriendo = false;
+}
+
+void frmImportacionDatos::cmdGuardarInforme_Click()
+{
+    const QString ruta = elegirInforme(this);
+    if (ruta.isEmpty())
+        return;
+    QString e;
+    if (!GuardarInforme(m_ultimo, ruta, &e))
+        ui::messages().warning(QStringLiteral("No se pudo guardar el informe: ") + e, kTituloImportacion);
+}
+
+void registerImportacionWindows()
+{
+    shell::ventanas().registrar(QStringLiteral("frmImportacionDatos"), [](QWidget *parent) -> QWidget * {
+        db::Db *db = shell::sistema().db();
+        return db ? new frmImportacionDatos(*db, invoicing::ContextoCapturaDelSistema(*db), parent) : nullptr;
+    });
+}
+
+} // namespace nuv::importacion

@@ -1,0 +1,68 @@
+#pragma once
+// The import window: branch, document type and series, the workbook, the
+// content and print switches, "Generar". A run goes on a worker thread with
+// its own connection while the progress bar moves; the status list, the
+// summary and the report (which can be saved) come back when it ends.
+
+#include "importacion/Importacion.h"
+#include "invoicing/frmFacturar.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace nuv::importacion {
+
+class frmImportacionDatos : public QWidget {
+    Q_OBJECT
+public:
+    frmImportacionDatos(db::Db &db, invoicing::ContextoCaptura ctx, QWidget *parent = nullptr,
+                        const PerfilImportacion &perfil = PerfilActual());
+
+    QComboBox *cmbsucursal, *cmbDocumento, *txtSerie;
+    QLineEdit *txtNomArchivo;
+    QPushButton *cmdArchivo, *cmdDescargarPlantilla, *CmdGenerar, *cmdGuardarInforme, *Command2;
+    QCheckBox *chkgarantia, *CHKSERVICIO, *CHKPROMOCION, *CHKCUPON, *CHKPAGARE;
+    QCheckBox *ChkDesgloce, *chkdesgloceiva, *chkAddendaPdf, *chkReporteDetallado;
+    QListWidget *ListStatus;
+    QProgressBar *barra;
+    QPlainTextEdit *txtInforme;
+
+    // The file dialog and the report's destination (replaced in tests).
+    std::function<QString(QWidget *)> elegirArchivo;
+    std::function<QString(QWidget *)> elegirInforme;
+    // Address of the template download server (a setting).
+    QString servidorPlantillas;
+    // The PAC context of a run (the window's by default).
+    std::function<stamping::ContextoPac()> contextoPac;
+
+    void LlenarSeries();
+    bool ValidarSeleccion();
+    void cmdArchivo_Click();
+    // One run; returns when it ended (the window keeps drawing meanwhile).
+    void CmdGenerar_Click();
+    void cmdGuardarInforme_Click();
+    const ResultadoImportacion &ultimo() const { return m_ultimo; }
+
+private:
+    void cargar();
+    void aplicaTipo();
+
+    db::Db &m_db;
+    invoicing::ContextoCaptura m_ctx;
+    const PerfilImportacion &m_perfil;
+    ResultadoImportacion m_ultimo;
+    bool m_corriendo = false;
+};
+
+void registerImportacionWindows();
+
+} // namespace nuv::importacion

@@ -1,0 +1,652 @@
+// The document import on a company made through the real chain: workbooks
+// of both formats written by the test, every document saved through the
+// capture's save, generated, stamped on the local Ateb PAC and checked by
+// the SAT's own schemas and transform. Both engines.
+
+#include "Apoyo.h"
+#include "ApoyoTimbrado.h"
+#include "EmpresaReal.h"
+#include "LibroPrueba.h"
+#include "PagosReal.h"
+
+#include "cfdi40/ArchivoUTF8.h"
+#include "importacion/FolioAprobado.h"
+#include "importacion/Importacion.h"
+#include "importacion/LibroImportacion.h"
+#include "importacion/RevisionImportacion.h"
+#include "importacion/frmImportacionDatos.h"
+#include "platform/db/Db.h"
+#include "platform/excel/XlsReader.h"
+#include "platform/ui/MessageBox.h"
+#include "stamping/ClienteAteb.h"
+#include "stamping/Despachador.h"
+#include "support/FakeAteb.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+#include "support/TestTls.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace nuv;
+using namespace nuv::importacion;
+using excel::Cell;
+using test::EmpresaReal;
+using test::FilaLibro;
+using test::HojaLibro;
+using test::con;
+using test::lee;
+
+namespace {
+
+const bool lectorXls = (excel::setXlsReaderProgram(QStringLiteral(NUV_XLS_READER)), true);
+
+const QString kUsuarioImporta = QStringLiteral("IMPORTA");
+
+HojaLibro hojaDocumentos(const QString &nombre, const QList<FilaLibro> &filas)
+{
+    return {nombre, test::ColumnasDocumento(), filas};
+}
+HojaLibro hojaImpuestos(const QList<FilaLibro> &filas)
+{
+    return {QStringLiteral("IMPUESTOS"), PerfilActual().impuestos.columnas, filas};
+}
+HojaLibro hojaRelacionados(const QList<FilaLibro> &filas)
+{
+    return {QStringLiteral("COMP_RELACIONADOS"), PerfilActual().relacionados.columnas, filas};
+}
+HojaLibro hojaAddenda(const QList<FilaLibro> &filas)
+{
+    return {QStringLiteral("ADDENDA"), PerfilActual().addenda.columnas, filas};
+}
+FilaLibro fila(std::initializer_list<std::pair<const char *, Cell>> celdas)
+{
+    FilaLibro f;
+    for (const auto &[k, v] : celdas)
+        f[QString::fromUtf8(k)] = v;
+    return f;
+}
+// ---------------------------------------------------------------- loading
+
+class Carga : public ::testing::Test {
+protected:
+    QString escribe(const QString &nombre, const QList<HojaLibro> &hojas)
+    {
+        const QString ruta = m_dir.filePath(nombre);
+        QString e;
+        EXPECT_TRUE(test::EscribirLibro(ruta, hojas, &e)) << e.toStdString();
+        return ruta;
+    }
+    Lote carga(const QList<HojaLibro> &hojas, const QString &nombre = QStringLiteral("libro.xlsx"),
+               const QString &tipo = QStringLiteral("FACTURA"))
+    {
+        return CargarLibro(escribe(nombre, hojas), PerfilActual(), tipo, QStringLiteral("1"));
+    }
+    QTemporaryDir m_dir;
+};
+
+// Each sheet is checked against its own header row: a column present only
+// in another sheet does not count, and the missing one is named.
+TEST_F(Carga, EstructuraPorHojaNombraLaColumnaQueFalta)
+{
+    QStringList sinPatente = test::ColumnasDocumento();
+    sinPatente.removeAll(QStringLiteral("PATENTE"));
+    HojaLibro addenda = hojaAddenda({});
+    addenda.columnas << QStringLiteral("PATENTE");
+    const Lote l = carga({{QStringLiteral("FACTURA"), sinPatente, {test::LineaFactura(1)}}, addenda});
+    EXPECT_FALSE(l.leido);
+    ASSERT_FALSE(l.avisos.filter(kMsgEstructura).isEmpty()) << l.avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(l.avisos.filter(kMsgEstructura).first().contains(QStringLiteral("FACTURA")));
+    EXPECT_TRUE(l.avisos.filter(kMsgEstructura).first().endsWith(QStringLiteral("PATENTE")));
+
+    // A heading in other capitals is not the column; a satellite sheet that
+    // lacks a column is refused by name and the documents still load.
+    QStringList serieMinuscula = test::ColumnasDocumento();
+    serieMinuscula.replace(serieMinuscula.indexOf(QStringLiteral("SERIE")), QStringLiteral("Serie"));
+    EXPECT_FALSE(carga({{QStringLiteral("FACTURA"), serieMinuscula, {test::LineaFactura(1)}}}).leido);
+    HojaLibro impuestos = hojaImpuestos({test::IvaLinea(1, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("1000"))});
+    impuestos.columnas.removeAll(QStringLiteral("TASAOCUOTA"));
+    const Lote s = carga({hojaDocumentos(QStringLiteral("FACTURA"), {test::LineaFactura(1)}), impuestos});
+    EXPECT_TRUE(s.leido);
+    EXPECT_FALSE(s.hojaImpuestos);
+    EXPECT_TRUE(s.avisos.contains(PerfilActual().impuestos.msgEstructura + QStringLiteral(": a la hoja IMPUESTOS le falta la "
+                                                                                          "columna TASAOCUOTA")))
+        << s.avisos.join(u'\n').toStdString();
+}
+
+TEST_F(Carga, HojasYArchivos)
+{
+    const QList<FilaLibro> una{test::LineaFactura(1)};
+    struct Caso {
+        const char *archivo;
+        QString hoja;
+        QString tipo;
+        QString aviso;
+    } casos[] = {
+        {"minusculas.xlsx", QStringLiteral("Factura"), QStringLiteral("FACTURA"),
+         QStringLiteral("No existe la hoja de FACTURA en el archivo")},
+        {"notas.xlsx", QStringLiteral("FACTURA"), QStringLiteral("NOTACREDITO"),
+         QStringLiteral("No existe la hoja de NOTACREDITO en el archivo")},
+        {"vacia.xls", QStringLiteral("FACTURA"), QStringLiteral("FACTURA"), kMsgSinRegistros},
+    };
+    for (const Caso &c : casos) {
+        const Lote l = carga({hojaDocumentos(c.hoja, QString::fromLatin1(c.archivo).startsWith(u"vacia") ? QList<FilaLibro>{} : una)},
+                             QString::fromLatin1(c.archivo), c.tipo);
+        EXPECT_FALSE(l.leido) << c.archivo;
+        EXPECT_TRUE(l.avisos.contains(c.aviso)) << c.archivo << ": " << l.avisos.join(u'\n').toStdString();
+        // Without the taxes and global-information sheets the run says so.
+        EXPECT_TRUE(l.avisos.contains(PerfilActual().impuestos.msgFalta)) << c.archivo;
+    }
+    const QString csv = m_dir.filePath(QStringLiteral("libro.csv"));
+    QFile(csv).open(QIODevice::WriteOnly);
+    const Lote l = CargarLibro(csv, PerfilActual(), QStringLiteral("FACTURA"), QStringLiteral("1"));
+    EXPECT_FALSE(l.leido);
+    EXPECT_TRUE(l.avisos.contains(kMsgSinProveedor));
+}
+
+// Load-time rules of the rows: which documents stay in the batch.
+TEST_F(Carga, ReglasDeLosRenglones)
+{
+    const FilaLibro base = test::LineaFactura(5);
+    struct Caso {
+        const char *que;
+        QList<FilaLibro> filas;
+        QList<bool> aceptados; // per document, in sheet order
+        QString mensaje;       // a line of the run's messages, when any
+    };
+    const QList<Caso> casos{
+        {"three lines, the second without description",
+         {base, con(base, {{"PARTIDA", 2.0}, {"DESCRIPCION", Cell()}}), con(base, {{"PARTIDA", 3.0}})},
+         {false},
+         QStringLiteral("Folio 5 posicion 2 No tiene Descripcion del Articulo,")},
+        // The receiver's RFC, postal code, currency and rate are never made up.
+        {"no RFC", {con(base, {{"RFC", Cell()}})}, {false}, QStringLiteral("Folio 5 posicion 1 No tiene RFC,")},
+        {"no postal code", {con(base, {{"CP", Cell()}})}, {false},
+         QStringLiteral("Folio 5 posicion 1 No tiene Codigo Postal del Receptor,")},
+        {"no currency", {con(base, {{"MONEDA", Cell()}})}, {false}, QStringLiteral("Folio 5 posicion 1 No tiene Moneda,")},
+        {"dollars without a rate", {con(base, {{"MONEDA", QStringLiteral("USD")}, {"TIPOCAMBIO", Cell()}})}, {false},
+         QStringLiteral("Folio 5 posicion 1 No tiene Tipo de Cambio,")},
+        {"pesos without a rate", {con(base, {{"TIPOCAMBIO", Cell()}})}, {true}, {}},
+        {"half a customs entry",
+         {con(base, {{"NOPEDIMENTO", QStringLiteral("1234567")}, {"ADUANA", QStringLiteral("47")}})},
+         {false},
+         QStringLiteral("Folio 5 posicion 1 Numero de pedimento erroneo,Aduana del pedimento erronea,")},
+        {"5, 6, 5: the key read twice refuses both",
+         {base, test::LineaFactura(6), base},
+         {false, true, false},
+         {}},
+        {"5 of two series", {base, test::LineaFactura(6), test::LineaFactura(5, QStringLiteral("B"))}, {true, true, true}, {}},
+    };
+    for (const Caso &c : casos) {
+        const Lote l = carga({hojaDocumentos(QStringLiteral("FACTURA"), c.filas)});
+        ASSERT_TRUE(l.leido) << c.que;
+        QList<bool> aceptados;
+        for (const DocumentoLote &d : l.documentos)
+            aceptados << d.aceptado();
+        EXPECT_EQ(aceptados, c.aceptados) << c.que;
+        EXPECT_EQ(l.totalRegistros, c.aceptados.size()) << c.que;
+        EXPECT_EQ(l.totalMalRegistrados, c.aceptados.count(false)) << c.que;
+        if (!c.mensaje.isEmpty())
+            EXPECT_TRUE(l.mensaje.contains(c.mensaje)) << c.que << ": " << l.mensaje.join(u'\n').toStdString();
+    }
+    // A postal code and place of issue read as numbers get their zeros.
+    const Lote l = carga({hojaDocumentos(QStringLiteral("FACTURA"), {con(base, {{"CP", 1234.0}})})});
+    ASSERT_EQ(l.filas.size(), 1);
+    EXPECT_EQ(l.filas[0].cp, QStringLiteral("01234"));
+    EXPECT_EQ(l.filas[0].lugarExpedicion, QStringLiteral("06300"));
+    // A folio that is no number ends the load: nothing is processed.
+    const Lote letras = carga({hojaDocumentos(QStringLiteral("FACTURA"), {base, con(base, {{"FOLIO", QStringLiteral("A12")}})})});
+    EXPECT_FALSE(letras.leido);
+    EXPECT_FALSE(letras.avisos.filter(kMsgErrorLectura).isEmpty());
+}
+
+TEST(Rfc, VALIDARFC)
+{
+    const std::pair<const char *, const char *> casos[] = {
+        {"XAXX-010101-000", "XAXX010101000"}, {"", "XAXX010101000"},  {"-- .", "XAXX010101000"},
+        {"ure180429tm6", "ure180429tm6"},     {"ABC12", "No es un rfc Valido"}, {"URE18O429TM6", "No es un rfc Valido"},
+        {"EKU9003173C9", "EKU9003173C9"},
+    };
+    for (const auto &[entrada, salida] : casos)
+        EXPECT_EQ(VALIDARFC(QString::fromUtf8(entrada)), QString::fromUtf8(salida)) << entrada;
+}
+
+// ---------------------------------------------------------------- runs
+
+class Importa : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (test::satDir().isEmpty()) {
+            s_skip = QStringLiteral("../shared/sat is not present: the catalogues need it");
+            return;
+        }
+        if (!test::TestTls::instance()) {
+            s_error = test::TestTls::error();
+            return;
+        }
+        s_base = test::TestDatabase::create(&s_skip);
+        if (!s_base)
+            return;
+        s_emp = std::make_unique<test::EmpresaTimbrado>();
+        s_pac = std::make_unique<test::FakeAteb>();
+        QString e;
+        if (!s_emp->crear(*s_base, &e) || !s_pac->start() || !s_emp->apuntaA(*s_pac, &e))
+            s_error = e.isEmpty() ? QStringLiteral("fake PAC did not start") : e;
+    }
+    static void TearDownTestSuite()
+    {
+        s_emp.reset();
+        s_pac.reset();
+        s_base.reset();
+    }
+    void SetUp() override
+    {
+        if (!s_base)
+            GTEST_SKIP() << s_skip.toStdString();
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+        stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
+        s_pac->setModo(test::FakeAteb::Modo::Timbrar);
+    }
+    void TearDown() override { stamping::RegistrarClientePac(stamping::kPacAteb, {}); }
+
+    db::Db &db() { return s_emp->db(); }
+    EmpresaReal &emp() { return s_emp->empresa(); }
+
+    ResultadoImportacion importa(const QList<HojaLibro> &hojas, const QString &archivo, const QString &tipo = QStringLiteral("FACTURA"),
+                                 const QString &serie = QStringLiteral("A"), const PerfilImportacion &perfil = PerfilActual())
+    {
+        const QString ruta = m_dir.filePath(archivo);
+        QString e;
+        EXPECT_TRUE(test::EscribirLibro(ruta, hojas, &e)) << e.toStdString();
+        OpcionesImportacion o;
+        o.archivo = ruta;
+        o.tipo = tipo;
+        o.sucursal = QStringLiteral("1");
+        o.serie = serie;
+        ContextoImportacion c;
+        c.usuario = kUsuarioImporta;
+        c.nombrePC = EmpresaReal::kEquipo;
+        c.series = &emp().registro();
+        c.carpetaPrograma = emp().carpetaPrograma();
+        c.pac = s_emp->contexto();
+        ui::ScopedRecordingMessages rec;
+        return Importar(db(), perfil, o, c);
+    }
+
+    // Rows of a table for one saved document.
+    int cuenta(const char *tabla, const QString &serie, qint64 folio)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(tabla)),
+                           {serie, folio})
+            .toInt();
+    }
+    QString dato(const QString &serie, qint64 folio, const char *columna)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(columna)),
+                           {serie, folio})
+            .toString();
+    }
+    // The stamped file as written, through the SAT's check; without addenda
+    // it is the stored stamped document byte for byte.
+    void revisaConSat(const DocumentoImportado &d, const QString &nombre, bool conAddenda = false)
+    {
+        ASSERT_TRUE(d.timbrado) << d.detalle.toStdString();
+        const QByteArray xml = lee(d.rutaXml);
+        if (!conAddenda)
+            EXPECT_EQ(xml, cfdi40::ConMarcaUtf8(dato(d.serie, d.folio, "XMLTIMBRADO").toUtf8()));
+        const auto check = cfdi40::prueba::revisarConSat(nombre + QLatin1Char('_') + test::testEngineName(), xml,
+                                                         dato(d.serie, d.folio, "CADENAORIG"));
+        EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+    }
+
+    static inline std::unique_ptr<test::TestDatabase> s_base;
+    static inline std::unique_ptr<test::EmpresaTimbrado> s_emp;
+    static inline std::unique_ptr<test::FakeAteb> s_pac;
+    static inline QString s_skip, s_error;
+    QTemporaryDir m_dir;
+};
+
+// Workbook folios 7 (series X), 8 (X) and 7 (Y), in both formats: each
+// document's taxes, related CFDI and addenda land on its own new folio, and
+// every stamped file passes the SAT's check. Then credit notes related to
+// the stamped invoices.
+TEST_F(Importa, FacturasYNotasDeAmbosFormatos)
+{
+    for (const QString archivo : {QStringLiteral("facturas.xlsx"), QStringLiteral("facturas.xls")}) {
+        SCOPED_TRACE(archivo.toStdString());
+        const QString x = archivo.endsWith(u"x") ? QStringLiteral("X") : QStringLiteral("XS");
+        const QString y = x + QStringLiteral("Y");
+        const FilaLibro l71 = test::LineaFactura(7, x, 1);
+        const FilaLibro l72 = con(test::LineaFactura(7, x, 2), {{"CANTIDAD", 1.0}, {"PRECIO", 300.0}, {"IMPORTE", 300.0}});
+        const FilaLibro l8 = con(test::LineaFactura(8, x, 1), {{"PRECIO", 250.0}, {"IMPORTE", 500.0}});
+        const FilaLibro l7y = con(test::LineaFactura(7, y, 1), {{"CANTIDAD", 4.0}, {"PRECIO", 100.0}, {"IMPORTE", 400.0},
+                                                               {"NOPEDIMENTO", QStringLiteral("1234567")},
+                                                               {"FECHAPEDIMENTO", QStringLiteral("15/01/2025")},
+                                                               {"ADUANA", QStringLiteral("47")},
+                                                               {"PATENTE", QStringLiteral("3456")}});
+        const QString uuidRel = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+        const ResultadoImportacion r = importa(
+            {hojaDocumentos(QStringLiteral("FACTURA"), {l71, l72, l8, l7y}),
+             hojaImpuestos({test::IvaLinea(7, x, QStringLiteral("1"), QStringLiteral("1000")),
+                            test::IvaLinea(7, x, QStringLiteral("2"), QStringLiteral("300")),
+                            test::IvaLinea(8, x, QStringLiteral("1"), QStringLiteral("500")),
+                            test::IvaLinea(7, y, QStringLiteral("1"), QStringLiteral("400"))}),
+             hojaRelacionados({fila({{"FOLIO", 7.0}, {"SERIE", y}, {"TIPORELACION", QStringLiteral("04")}, {"UUID", uuidRel}})}),
+             hojaAddenda({fila({{"FOLIO", 8.0}, {"SERIE", x}, {"NOMBREADENDA", QStringLiteral("PEDIDO")},
+                                {"NOMBRECAMPO", QStringLiteral("orden")}, {"VALORCAMPO", QStringLiteral("OC-88")}})})},
+            archivo);
+        ASSERT_EQ(r.documentos.size(), 3) << r.informe().toStdString();
+        EXPECT_EQ(r.lote.totalRegistrados, 3);
+        EXPECT_EQ(r.timbrados, 3) << r.informe().toStdString();
+        const DocumentoImportado &d71 = r.documentos[0], &d8 = r.documentos[1], &d7y = r.documentos[2];
+        EXPECT_EQ(d71.clave, (ClaveLibro{x, 7}));
+        EXPECT_EQ(d7y.clave, (ClaveLibro{y, 7}));
+        EXPECT_EQ(d8.folio, d71.folio + 1);
+        EXPECT_EQ(d7y.folio, d71.folio + 2);
+
+        // Each satellite on its own document.
+        EXPECT_EQ(cuenta("DETFAC", d71.serie, d71.folio), 2);
+        EXPECT_EQ(cuenta("IMPUESTOS", d71.serie, d71.folio), 2);
+        EXPECT_EQ(cuenta("IMPUESTOS", d8.serie, d8.folio), 1);
+        EXPECT_EQ(cuenta("IMPUESTOS", d7y.serie, d7y.folio), 1);
+        EXPECT_EQ(cuenta("COMP_RELACIONADOS", d7y.serie, d7y.folio), 1);
+        EXPECT_EQ(cuenta("COMP_RELACIONADOS", d71.serie, d71.folio), 0);
+        EXPECT_EQ(cuenta("ADDENDA", d8.serie, d8.folio), 1);
+        EXPECT_EQ(cuenta("ADDENDA", d71.serie, d71.folio), 0);
+        EXPECT_EQ(cuenta("DATOSADUANALES", d7y.serie, d7y.folio), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOPEDIMENTOCONCATENADO FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?"),
+                              {d7y.serie, d7y.folio})
+                      .toString(),
+                  QStringLiteral("25  47  3456  1234567"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d71.serie, d71.folio})
+                      .toString()
+                      .toDouble(),
+                  1508.0);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT SERIEANTERIOR FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
+                              {d7y.serie, d7y.folio})
+                      .toString(),
+                  y);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT UUID FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ?"),
+                              {d7y.serie, d7y.folio})
+                      .toString(),
+                  uuidRel);
+        revisaConSat(d71, QStringLiteral("importada_71"));
+        revisaConSat(d7y, QStringLiteral("importada_7y"));
+        revisaConSat(d8, QStringLiteral("importada_8"), true);
+        EXPECT_TRUE(lee(d8.rutaXml).contains("OC-88"));
+
+        // The same workbook again: all three are duplicates, nothing saved.
+        const ResultadoImportacion otra = importa({hojaDocumentos(QStringLiteral("FACTURA"), {l71, l72, l8, l7y})},
+                                                  QStringLiteral("otra_") + archivo);
+        EXPECT_EQ(otra.lote.totalDuplicados, 3);
+        EXPECT_TRUE(otra.documentos.isEmpty());
+
+        // Credit notes related to two of the stamped invoices.
+        const QString uuid71 = dato(d71.serie, d71.folio, "UUID"), uuid8 = dato(d8.serie, d8.folio, "UUID");
+        const FilaLibro nota = con(test::LineaFactura(1, x, 1), {{"TIPODECOMPROBANTE", QStringLiteral("E")},
+                                                                 {"INGRESOPOR", QStringLiteral("DEVOLUCION")},
+                                                                 {"CANTIDAD", 1.0}, {"PRECIO", 100.0}, {"IMPORTE", 100.0}});
+        const ResultadoImportacion notas = importa(
+            {hojaDocumentos(QStringLiteral("NOTACREDITO"), {nota}),
+             hojaImpuestos({test::IvaLinea(1, x, QStringLiteral("1"), QStringLiteral("100"))}),
+             hojaRelacionados({fila({{"FOLIO", 1.0}, {"SERIE", x}, {"TIPORELACION", QStringLiteral("01")}, {"UUID", uuid71}}),
+                               fila({{"FOLIO", 1.0}, {"SERIE", x}, {"TIPORELACION", QStringLiteral("01")}, {"UUID", uuid8}})})},
+            QStringLiteral("notas_") + archivo, QStringLiteral("NOTACREDITO"), QStringLiteral("NC"));
+        ASSERT_EQ(notas.documentos.size(), 1) << notas.informe().toStdString();
+        const DocumentoImportado &n = notas.documentos[0];
+        EXPECT_EQ(cuenta("COMP_RELACIONADOS", n.serie, n.folio), 2);
+        EXPECT_EQ(cuenta("DETNCRED", n.serie, n.folio), 1);
+        revisaConSat(n, QStringLiteral("nota_importada"));
+        const QByteArray xml = lee(n.rutaXml);
+        EXPECT_TRUE(xml.contains(uuid71.toUtf8()) && xml.contains(uuid8.toUtf8()));
+    }
+}
+
+// A failure in the second document leaves the first whole and the second
+// absent, with nothing staged left behind; the third still goes in. The
+// pending document another user saved is not generated by the run.
+TEST_F(Importa, UnaFallaNoTocaLosDemasNiLoPendienteDeOtros)
+{
+    EmpresaReal::Captura c;
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), {}}};
+    QString e;
+    const EmpresaReal::Guardado ajeno = emp().captura(c, &e);
+    ASSERT_GT(ajeno.folio, 0) << e.toStdString();
+
+    const QString z = QStringLiteral("Z");
+    const ResultadoImportacion r = importa(
+        {hojaDocumentos(QStringLiteral("FACTURA"),
+                        {test::LineaFactura(1, z), con(test::LineaFactura(2, z), {{"CANTIDAD", 1e25}, {"IMPORTE", 5e27}}),
+                         test::LineaFactura(3, z)}),
+         hojaImpuestos({test::IvaLinea(1, z, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(2, z, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(3, z, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(4, z, QStringLiteral("1"), QStringLiteral("1000"))})},
+        QStringLiteral("falla.xlsx"));
+    ASSERT_EQ(r.documentos.size(), 2) << r.informe().toStdString();
+    EXPECT_EQ(r.documentos[0].clave.folio, 1);
+    EXPECT_EQ(r.documentos[1].clave.folio, 3);
+    EXPECT_EQ(r.lote.documentos[1].estado, EstadoDocumento::NoGuardado);
+    EXPECT_FALSE(r.lote.documentos[1].motivos.isEmpty());
+    EXPECT_EQ(cuenta("DETFAC", r.documentos[0].serie, r.documentos[0].folio), 1);
+    EXPECT_EQ(cuenta("IMPUESTOS", r.documentos[0].serie, r.documentos[0].folio), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS WHERE SERIEANTERIOR = ? AND FOLIOANTERIOR = 2"), {z}).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN = ?"), {kUsuarioImporta}).toInt(), 0);
+    // The tax of folio 4 belongs to no document: reported, not stored.
+    EXPECT_FALSE(r.lote.mensaje.filter(QStringLiteral("(folio Z-4)")).isEmpty()) << r.lote.mensaje.join(u'\n').toStdString();
+    EXPECT_EQ(r.timbrados, 2);
+
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT GENFACTURA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {ajeno.serie, ajeno.folio})
+                  .toString(),
+              QStringLiteral("S"));
+    EXPECT_EQ(cuenta("DATOSELECTRONICA", ajeno.serie, ajeno.folio), 0);
+    EXPECT_TRUE(r.informe().contains(QStringLiteral("Documentos no importados:")));
+}
+
+// The catalogue checks of the taxes sheet: an ordinary 16 % transferred IVA
+// passes (the transfer flag and the range minimum are what count).
+TEST_F(Importa, TasasDeImpuestos)
+{
+    RevisionImportacion rev(db());
+    struct Caso {
+        const char *tipo, *impuesto, *factor, *tasa;
+        QString esperado;
+    } casos[] = {
+        {"Traslado", "IVA", "Tasa", "0.16", {}},
+        {"traslado ", "IVA", "Tasa", "0.08", {}},
+        {"TRASLADO", "IVA", "Exento", "", {}},
+        {"Retencion", "ISR", "Tasa", "0.10", {}},
+        {"Retencion", "IVA", "Tasa", "0.106667", {}},
+        {"Traslado", "IVA", "Tasa", "0.17", QStringLiteral("La Tasa o Cuota no es válida.")},
+        {"Traslado", "ISR", "Tasa", "0.10", QStringLiteral("La Tasa o Cuota no es válida.")},
+        {"Retencion", "IVA", "Exento", "", QStringLiteral("El TipoFactor no es válido.")},
+        {"Retenido", "IVA", "Tasa", "0.16", QStringLiteral("El tipo de Impuesto no es Válido.")},
+        {"Traslado", "IVAX", "Tasa", "0.16", QStringLiteral("El Impuesto no es Válido.La Tasa o Cuota no es válida.")},
+    };
+    for (const Caso &c : casos) {
+        FilaImpuesto f;
+        f.tipo = QString::fromLatin1(c.tipo);
+        f.impuesto = QString::fromLatin1(c.impuesto);
+        f.tipoFactor = QString::fromLatin1(c.factor);
+        f.tasaTexto = QString::fromLatin1(c.tasa);
+        EXPECT_EQ(rev.validarImpuestoCatalogos(f), c.esperado) << c.tipo << " " << c.impuesto << " " << c.tasa;
+    }
+}
+
+// The window as a user drives it: the choices are checked first, the run
+// goes off the window's thread, and the status list, the summary and the
+// saved report come back.
+TEST_F(Importa, VentanaDeImportacion)
+{
+    invoicing::ContextoCaptura ctx;
+    ctx.usuario = kUsuarioImporta;
+    ctx.nombrePC = EmpresaReal::kEquipo;
+    ctx.carpetaPrograma = emp().carpetaPrograma();
+    ctx.series = std::shared_ptr<const signing::RegistroSeries>(&emp().registro(), [](const signing::RegistroSeries *) {});
+    frmImportacionDatos w(db(), ctx);
+    w.contextoPac = [] { return s_emp->contexto(); };
+    ui::ScopedRecordingMessages rec;
+
+    ASSERT_EQ(w.cmbDocumento->currentText(), QStringLiteral("FACTURA"));
+    EXPECT_EQ(w.cmbsucursal->currentText(), QStringLiteral("1"));
+    EXPECT_FALSE(w.ValidarSeleccion());
+    EXPECT_TRUE(rec.box.contains(QStringLiteral("Seleccione un Tipo de Serie para realizar la Importación de Documentos.")));
+    EXPECT_FALSE(w.txtSerie->styleSheet().isEmpty());
+    w.txtSerie->setCurrentText(QStringLiteral("A"));
+    EXPECT_TRUE(w.txtSerie->styleSheet().isEmpty());
+
+    const QString v = QStringLiteral("V");
+    const QString ruta = m_dir.filePath(QStringLiteral("ventana.xlsx"));
+    QString e;
+    ASSERT_TRUE(test::EscribirLibro(ruta,
+                                    {hojaDocumentos(QStringLiteral("FACTURA"),
+                                                    {test::LineaFactura(1, v), con(test::LineaFactura(2, v), {{"USOCFDI", QStringLiteral("ZZZ")}})}),
+                                     hojaImpuestos({test::IvaLinea(1, v, QStringLiteral("1"), QStringLiteral("1000"))})},
+                                    &e))
+        << e.toStdString();
+    w.elegirArchivo = [&](QWidget *) { return ruta; };
+    w.cmdArchivo_Click();
+    EXPECT_EQ(w.txtNomArchivo->text(), ruta);
+    rec.box.clear();
+    w.CmdGenerar->click();
+
+    ASSERT_EQ(w.ultimo().documentos.size(), 1) << w.ultimo().informe().toStdString();
+    const DocumentoImportado &d = w.ultimo().documentos[0];
+    ASSERT_EQ(w.ListStatus->count(), 1);
+    EXPECT_EQ(w.ListStatus->item(0)->text(),
+              QStringLiteral("Documento Timbrado OK! Serie:A Folio:") + QString::number(d.folio));
+    ASSERT_EQ(rec.box.entries.size(), 1);
+    const QString resumen = rec.box.entries[0].text;
+    EXPECT_EQ(rec.box.entries[0].title, kTituloResumen);
+    EXPECT_TRUE(resumen.startsWith(QStringLiteral("Total Documentos:  2\nTotal Documentos Duplicados:  0\n"
+                                                  "Total Documentos Erroneos: 1\nTotal Documentos Registrados:  1")))
+        << resumen.toStdString();
+    EXPECT_TRUE(resumen.contains(QStringLiteral("FOLIO 2 El Uso CFDI no es Válido, "))) << resumen.toStdString();
+    EXPECT_TRUE(w.txtNomArchivo->text().isEmpty());
+    EXPECT_TRUE(w.CmdGenerar->isEnabled());
+
+    const QString informe = m_dir.filePath(QStringLiteral("informe.txt"));
+    w.elegirInforme = [&](QWidget *) { return informe; };
+    w.cmdGuardarInforme_Click();
+    const QString guardado = QString::fromUtf8(lee(informe));
+    EXPECT_TRUE(guardado.startsWith(resumen)) << guardado.toStdString();
+    EXPECT_TRUE(guardado.contains(QStringLiteral("Documento Timbrado OK!")));
+}
+
+// The earlier workbook's payment receipts go the Pagos 2.0 road: saved by
+// the receipt's save, stamped, accepted by the SAT's check; a receipt of the
+// 3.3 version (Pagos 1.0) is refused with its reason.
+TEST_F(Importa, RecibosDePagoDelLibroAnterior)
+{
+    test::PagosReal pagos(emp());
+    QString e;
+    ASSERT_TRUE(pagos.preparar(&e)) << e.toStdString();
+    EmpresaReal::Captura c;
+    c.metodoPago = QStringLiteral("PPD");
+    c.formaPago = QStringLiteral("99");
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("1000")}};
+    const EmpresaReal::Guardado factura = emp().captura(c, &e);
+    ASSERT_GT(factura.folio, 0) << e.toStdString();
+    cfdi40::GanchosGeneracion ganchos;
+    const stamping::ContextoPac pac = s_emp->contexto();
+    ganchos.timbrar = [&pac](const QString &s, qint32 f) { return stamping::TimbrarMultiPac(pac, s, f); };
+    ASSERT_TRUE(emp().genera(factura, cfdi40::ModoGeneracion::Generar, ganchos).timbrado);
+    const QString uuid = dato(factura.serie, factura.folio, "UUID");
+
+    const QString r = QStringLiteral("R");
+    const FilaLibro recibo = con(test::LineaFactura(1, r), {{"TIPODECOMPROBANTE", QStringLiteral("P")},
+                                                            {"USOCFDI", QStringLiteral("CP01")},
+                                                            {"MONEDA", QStringLiteral("XXX")},
+                                                            {"METODOPAGO", Cell()},
+                                                            {"FORMAPAGO", Cell()},
+                                                            {"DESCRIPCION", QStringLiteral("Pago")},
+                                                            {"OBJETOIMP", QStringLiteral("01")}});
+    const FilaLibro pago = fila({{"FOLIO", 1.0},
+                                 {"SERIE", r},
+                                 {"FECHAPAGO", QStringLiteral("2025-03-10")},
+                                 {"FORMADEPAGOP", QStringLiteral("Transferencia electrónica de fondos")},
+                                 {"MONEDAP", QStringLiteral("MXN")},
+                                 {"MONTO", 1160.0},
+                                 {"SERIEF", factura.serie},
+                                 {"FOLIOF", double(factura.folio)},
+                                 {"MONEDADR", QStringLiteral("MXN")},
+                                 {"METODOPAGODR", QStringLiteral("PPD")},
+                                 {"NUMPARCIALIDAD", 1.0},
+                                 {"IMPSALDOANT", 1160.0},
+                                 {"IMPPAGADO", 1160.0},
+                                 {"IMPSALDOINSOLUTO", 0.0}});
+    const ResultadoImportacion res = importa(
+        {hojaDocumentos(QStringLiteral("PAGO"), {recibo, con(recibo, {{"FOLIO", 2.0}, {"VERSIONCFDI", QStringLiteral("3.3")}})}),
+         {QStringLiteral("RECEPCION_PAGOS"), PerfilAnterior().pagos.columnas,
+          {pago, con(pago, {{"FOLIO", 2.0}, {"SERIEF", Cell()}, {"FOLIOF", Cell()}, {"IDDOCUMENTO", uuid}})}}},
+        QStringLiteral("pagos.xlsx"), QStringLiteral("PAGO"), QStringLiteral("P"), PerfilAnterior());
+    ASSERT_EQ(res.documentos.size(), 1) << res.informe().toStdString();
+    EXPECT_TRUE(res.lote.mensaje.contains(kMsgPagos10.arg(QStringLiteral("R-2"), QStringLiteral("3.3"))))
+        << res.lote.mensaje.join(u'\n').toStdString();
+    // No taxes or global-information sheet is asked of a receipt.
+    EXPECT_TRUE(res.lote.avisos.isEmpty()) << res.lote.avisos.join(u'\n').toStdString();
+    const DocumentoImportado &d = res.documentos[0];
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT IDDOCUMENTO FROM PAGOS_DETDR WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
+                  .toString(),
+              uuid);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FOLIOANTERIOR FROM PAGOS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toInt(),
+              1);
+    revisaConSat(d, QStringLiteral("recibo_importado"));
+    EXPECT_TRUE(lee(d.rutaXml).contains("pago20:Pagos"));
+}
+
+// The folio of a serie is handed out only inside an approved range, and the
+// range holding it becomes the active one.
+TEST_F(Importa, FolioAprobado)
+{
+    struct Rango {
+        int inicial, final;
+    };
+    struct Caso {
+        const char *que;
+        int guardados; // highest stored folio of the serie in branch 1
+        QList<Rango> rangos;
+        qint64 folio;
+        QList<int> activos;
+    } casos[] = {
+        {"nothing stored, 1 to 50", 0, {{1, 50}}, 1, {1}},
+        {"50 stored, 1-50 and 51-100", 50, {{1, 50}, {51, 100}}, 51, {0, 1}},
+        {"50 stored, 1-50 only", 50, {{1, 50}}, 0, {0}},
+        {"150 stored, a gap at 151", 150, {{1, 100}, {201, 300}}, 0, {0, 0}},
+        {"overlapping ranges", 10, {{1, 20}, {5, 30}}, 11, {1, 1}},
+        {"no approval", 0, {}, 0, {}},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        const QString serie = QStringLiteral("AP%1").arg(++n);
+        if (c.guardados > 0)
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO FACTURAS (SERIE, FOLIO, SUCURSAL) VALUES (?, ?, '1')"),
+                                  {serie, c.guardados}));
+        // Another branch's folios of the serie do not count.
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO FACTURAS (SERIE, FOLIO, SUCURSAL) VALUES (?, 999, '2')"), {serie}));
+        int k = 0;
+        for (const Rango &r : c.rangos)
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, INICIAL, FINAL, ACTIVO) "
+                                                 "VALUES (?, 2010, ?, ?, ?, 0)"),
+                                  {serie, QString::number(++k), r.inicial, r.final}));
+        QString aviso, error;
+        EXPECT_EQ(TraeFolioAprobado(db(), QStringLiteral("FACTURA"), QStringLiteral("1"), serie, &aviso, &error), c.folio)
+            << c.que << error.toStdString();
+        EXPECT_EQ(aviso, c.folio ? QString() : kMsgSinFoliosAprobados) << c.que;
+        QList<int> activos;
+        db::Query q = db().query(QStringLiteral("SELECT ACTIVO FROM APROBACION WHERE SERIE = ? ORDER BY INICIAL"), {serie});
+        while (q.next())
+            activos << int(q.integer(QStringLiteral("ACTIVO")));
+        EXPECT_EQ(activos, c.activos) << c.que;
+    }
+}
+
+} // namespace
