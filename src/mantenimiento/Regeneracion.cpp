@@ -12,6 +12,7 @@
 #include "stamping/TextoQR.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QThread>
 
 #include <atomic>
@@ -318,6 +319,34 @@ ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, cons
             r.fallos << FalloDocumento{docs[i].serie, docs[i].folio, h.fallos.join(QStringLiteral("; "))};
     }
     return r;
+}
+
+bool EnSegundoPlano(db::Db &db, const std::function<void(db::Db &)> &trabajo, QString *error)
+{
+    const db::ConnectionSettings ajustes = db.settings();
+    const QString base = db.currentDatabase();
+    const QString central = db.centralDatabase();
+    QString fallo;
+    std::unique_ptr<QThread> hilo(QThread::create([&] {
+        auto c = db::Db::open(ajustes, &fallo);
+        if (!c)
+            return;
+        c->setCentralDatabase(central);
+        if (!c->use(base)) {
+            fallo = c->lastError();
+            return;
+        }
+        trabajo(*c);
+    }));
+    QEventLoop espera;
+    QObject::connect(hilo.get(), &QThread::finished, &espera, &QEventLoop::quit);
+    hilo->start();
+    if (!hilo->isFinished())
+        espera.exec();
+    hilo->wait();
+    if (!fallo.isEmpty() && error)
+        *error = fallo;
+    return fallo.isEmpty();
 }
 
 } // namespace nuv::mantenimiento

@@ -90,4 +90,10 @@ HechoDocumento RegenerarDocumento(db::Db &db, const DocumentoRegenerable &d, uns
 
 ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, const AvanceRegeneracion &avance = {});
 
+// Runs the work on a thread of its own with its own connection to the same
+// database, keeping the caller's events flowing until it ends (a window
+// stays painted and its progress bar moves). False with *error when the
+// connection could not be opened.
+bool EnSegundoPlano(db::Db &db, const std::function<void(db::Db &)> &trabajo, QString *error = nullptr);
+
 } // namespace nuv::mantenimiento

@@ -1,6 +1,9 @@
 #include "mantenimiento/Ventanas.h"
 
 #include "mantenimiento/FrmReinicializarSistema.h"
+#include "mantenimiento/FrmRegenerador.h"
+#include "mantenimiento/FrmRegeneradorCBB.h"
+#include "mantenimiento/FrmRegeneradorMasivo.h"
 #include "mantenimiento/FrmRespaldoNuv.h"
 #include "shell/main/Comandos.h"
 
@@ -11,6 +14,9 @@ void registerMantenimientoWindows()
     shell::RegistroVentanas& r = shell::ventanas();
     r.registrar(QStringLiteral("FrmRespaldoNuv"), [](QWidget* parent) -> QWidget* { return new FrmRespaldoNuv(parent); });
     r.registrar(QStringLiteral("FrmReinicializarSistema"), &FrmReinicializarSistema::crearVentana);
+    r.registrar(QStringLiteral("frmRegeneradorMasivo"), &FrmRegeneradorMasivo::crearVentana);
+    r.registrar(QStringLiteral("frmRegeneradorCBB"), &FrmRegeneradorCBB::crearVentana);
+    r.registrar(QStringLiteral("frmRegenerador"), &FrmRegenerador::crearVentana);
 }
 
 } // namespace nuv::mantenimiento

@@ -8,10 +8,13 @@
 #include "EmpresaReal.h"
 #include "PagosReal.h"
 #include "mantenimiento/Regeneracion.h"
+#include "mantenimiento/FrmRegeneradorCBB.h"
+#include "mantenimiento/FrmRegeneradorMasivo.h"
 #include "mantenimiento/RegeneracionAnterior.h"
 #include "mantenimiento/SelloTimbre.h"
 #include "stamping/AlmacenTimbre.h"
 #include "pagos/CargadorPago40.h"
+#include "platform/ui/MessageBox.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 #include "support/FakeAteb.h"
@@ -425,4 +428,59 @@ TEST_F(Regeneracion, EarlierToolExportsStampedDocumentsAndNeverStampsAgain)
         EXPECT_TRUE(l.startsWith(QStringLiteral("Error: ")) && l.contains(QStringLiteral("timbrado"))) << l.toStdString();
     EXPECT_EQ(fila(f1), antes1);
     EXPECT_EQ(fila(f2), antes2);
+}
+
+TEST_F(Regeneracion, WindowsRunOffTheirThreadAndSayWhatWasStored)
+{
+    const Doc &f1 = doc(QStringLiteral("factura1"));
+    const QString sucursal =
+        db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {f1.serie, f1.folio}).toString();
+    ui::ScopedRecordingMessages rec;
+
+    FrmRegeneradorMasivo masivo(db(), s_emp->empresa().carpetaPrograma());
+    masivo.cmbSucursal->setCurrentText(sucursal);
+    masivo.cmbsucursal_Click();
+    masivo.cmbTipoDocumento->setCurrentText(tipoDe(f1));
+    masivo.cmbTipoDocumento_Click();
+    masivo.cmbSerie->setCurrentText(f1.serie);
+    masivo.TDBNFolioInicial->setValue(0);
+    masivo.TDBNFolioFinal->setValue(f1.folio);
+    masivo.cmdRegenerar_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("El Folio Inicial no puede ser cero.")});
+    EXPECT_EQ(masivo.TDBNFolioInicial->palette().color(QPalette::Base), QColor(255, 255, 128));
+
+    rec.box.clear();
+    masivo.TDBNFolioInicial->setValue(f1.folio);
+    masivo.CheckXML->setChecked(true);
+    masivo.txtUbicacion->setText(carpeta(QStringLiteral("ventana")));
+    masivo.cmdRegenerar_Click();
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(masivo.resultado().documentos, 1);
+    EXPECT_EQ(masivo.resultado().xml, 1);
+    EXPECT_EQ(masivo.lstFallidos->count(), 0);
+    EXPECT_EQ(masivo.pbAvance->value(), 1);
+    EXPECT_TRUE(QFile::exists(masivo.txtUbicacion->text() + f1.serie + QString::number(f1.folio) + QStringLiteral(".xml")));
+
+    FrmRegeneradorCBB cbb(db(), s_emp->empresa().carpetaPrograma());
+    cbb.cmbSucursal->setCurrentText(sucursal);
+    cbb.cmbsucursal_Click();
+    cbb.cmbSerie->setCurrentText(f1.serie);
+    rec.box.clear();
+    cbb.txtFolio->setText(QString::number(f1.folio + 900));
+    cbb.CmdMostrarTimbre_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("No Contiene Timbrado")});
+
+    rec.box.clear();
+    cbb.txtFolio->setText(QString::number(f1.folio));
+    cbb.CmdMostrarTimbre_Click();
+    EXPECT_EQ(cbb.txtTimbre->toPlainText(), dato(f1, QStringLiteral("TIMBRADO")).toString());
+    cbb.cmdRegTimbre_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Documento Regenerado Exitosamente")});
+
+    rec.box.clear();
+    cbb.txtTimbre->setPlainText(dato(doc(QStringLiteral("factura2")), QStringLiteral("TIMBRADO")).toString());
+    cbb.cmdRegTimbre_Click();
+    ASSERT_EQ(rec.box.entries.size(), 1);
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+    EXPECT_TRUE(rec.box.entries[0].text.startsWith(QStringLiteral("El timbre no se guardó"))) << rec.box.entries[0].text.toStdString();
 }
