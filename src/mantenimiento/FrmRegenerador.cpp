@@ -1,5 +1,6 @@
 #include "mantenimiento/FrmRegenerador.h"
 
+#include "mantenimiento/FrmRegeneradorMasivo.h"
 #include "mantenimiento/RegeneracionAnterior.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
@@ -85,9 +86,7 @@ QWidget *FrmRegenerador::crearVentana(QWidget *parent)
 void FrmRegenerador::CargarSucursales()
 {
     cmbsucursal->clear();
-    db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES ORDER BY SUCURSAL"));
-    while (q.next())
-        cmbsucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
+    cmbsucursal->addItems(Sucursales(m_db));
     if (cmbsucursal->count() > 0) {
         cmbsucursal->setCurrentIndex(0);
         CargarSeries();
@@ -97,16 +96,9 @@ void FrmRegenerador::CargarSucursales()
 void FrmRegenerador::CargarSeries()
 {
     cmbSerie->clear();
-    db::Query q = m_db.query(QStringLiteral("SELECT SERIEFACTURA, SERIENOTACREDITO, SERIENOTACARGO, SERIENOTADESCUENTO, SERIERET, "
-                                            "SERIEPAGO FROM SUCURSALES WHERE SUCURSAL = ?"),
-                             {cmbsucursal->currentText()});
-    if (!q.next())
-        return;
-    for (const char *c : {"SERIEFACTURA", "SERIENOTACREDITO", "SERIENOTACARGO", "SERIENOTADESCUENTO", "SERIERET", "SERIEPAGO"}) {
-        const QString s = q.text(QLatin1String(c)).trimmed();
-        if (!s.isEmpty() && cmbSerie->findText(s) < 0)
-            cmbSerie->addItem(s);
-    }
+    cmbSerie->addItems(SeriesDeSucursal(m_db, cmbsucursal->currentText(),
+                                        {QStringLiteral("SERIEFACTURA"), QStringLiteral("SERIENOTACREDITO"), QStringLiteral("SERIENOTACARGO"),
+                                         QStringLiteral("SERIENOTADESCUENTO"), QStringLiteral("SERIERET"), QStringLiteral("SERIEPAGO")}));
     if (cmbSerie->count() > 0)
         cmbSerie->setCurrentIndex(0);
 }
@@ -137,11 +129,8 @@ void FrmRegenerador::cmdRegenerar_Click()
     s.exportar = ChkExportar->isChecked();
     s.carpetaPrograma = m_carpetaPrograma;
     if (const auto f = ValidarAnterior(m_db, s)) {
-        if (f->mensaje.startsWith(QLatin1String("La ruta especificada"))) {
-            QPalette p = txtUbicacion->palette();
-            p.setColor(QPalette::Base, QColor(255, 255, 128));
-            txtUbicacion->setPalette(p);
-        }
+        if (f->mensaje.startsWith(QLatin1String("La ruta especificada")))
+            MarcarCampo(txtUbicacion);
         ui::messages().info(f->mensaje, kTitulo);
         if (f->campo == QLatin1String("txtUbicacion"))
             txtUbicacion->setFocus();

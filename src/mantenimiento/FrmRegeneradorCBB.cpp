@@ -62,9 +62,7 @@ QWidget *FrmRegeneradorCBB::crearVentana(QWidget *parent)
 void FrmRegeneradorCBB::CargarSucursales()
 {
     cmbSucursal->clear();
-    db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES ORDER BY SUCURSAL"));
-    while (q.next())
-        cmbSucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
+    cmbSucursal->addItems(Sucursales(m_db));
     if (cmbSucursal->count() > 0) {
         cmbSucursal->setCurrentIndex(0);
         cmbsucursal_Click();
@@ -84,16 +82,9 @@ void FrmRegeneradorCBB::cmbsucursal_Click()
 void FrmRegeneradorCBB::CargarSeries()
 {
     cmbSerie->clear();
-    db::Query q = m_db.query(QStringLiteral("SELECT SERIEFACTURA, SERIENOTACREDITO, SERIENOTACARGO, SERIENOTADESCUENTO, SERIEPAGO, "
-                                            "SERIETRASLADO FROM SUCURSALES WHERE SUCURSAL = ?"),
-                             {cmbSucursal->currentText()});
-    if (!q.next())
-        return;
-    for (const char *c : {"SERIEFACTURA", "SERIENOTACREDITO", "SERIENOTACARGO", "SERIENOTADESCUENTO", "SERIEPAGO", "SERIETRASLADO"}) {
-        const QString s = q.text(QLatin1String(c)).trimmed();
-        if (!s.isEmpty() && cmbSerie->findText(s) < 0)
-            cmbSerie->addItem(s);
-    }
+    cmbSerie->addItems(SeriesDeSucursal(m_db, cmbSucursal->currentText(),
+                                        {QStringLiteral("SERIEFACTURA"), QStringLiteral("SERIENOTACREDITO"), QStringLiteral("SERIENOTACARGO"),
+                                         QStringLiteral("SERIENOTADESCUENTO"), QStringLiteral("SERIEPAGO"), QStringLiteral("SERIETRASLADO")}));
     if (cmbSerie->count() > 0)
         cmbSerie->setCurrentIndex(0);
 }

@@ -23,18 +23,16 @@ QSpinBox *folio(QWidget *parent, const char *nombre)
     return s;
 }
 
-// Light yellow: the field a check names.
-void marcar(QWidget *w)
+} // namespace
+
+void MarcarCampo(QWidget *w)
 {
     if (!w)
         return;
     QPalette p = w->palette();
     p.setColor(QPalette::Base, QColor(255, 255, 128));
     w->setPalette(p);
-    w->setAutoFillBackground(true);
 }
-
-} // namespace
 
 FrmRegeneradorMasivo::FrmRegeneradorMasivo(db::Db &conexion, const QString &carpetaPrograma, QWidget *parent)
     : QWidget(parent), m_db(conexion), m_carpetaPrograma(carpetaPrograma)
@@ -107,9 +105,7 @@ QWidget *FrmRegeneradorMasivo::crearVentana(QWidget *parent)
 void FrmRegeneradorMasivo::CargarSucursales()
 {
     cmbSucursal->clear();
-    db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES ORDER BY SUCURSAL"));
-    while (q.next())
-        cmbSucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
+    cmbSucursal->addItems(Sucursales(m_db));
     cmbSucursal->setCurrentIndex(-1);
 }
 
@@ -174,7 +170,7 @@ void FrmRegeneradorMasivo::cmdRegenerar_Click()
     if (CheckQR->isChecked())
         s.acciones |= RegenerarQr;
     if (const auto f = ValidarRegeneracion(s)) {
-        marcar(campo(f->campo));
+        MarcarCampo(campo(f->campo));
         ui::messages().warning(f->mensaje);
         return;
     }

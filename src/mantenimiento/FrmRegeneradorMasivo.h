@@ -19,6 +19,9 @@
 
 namespace nuv::mantenimiento {
 
+// Light yellow: the field a failed check names.
+void MarcarCampo(QWidget *w);
+
 class FrmRegeneradorMasivo : public QWidget {
     Q_OBJECT
 public:

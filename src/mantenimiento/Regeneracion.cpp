@@ -321,6 +321,31 @@ ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, cons
     return r;
 }
 
+QStringList Sucursales(db::Db &db)
+{
+    QStringList r;
+    db::Query q = db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES ORDER BY SUCURSAL"));
+    while (q.next())
+        r << q.text(QStringLiteral("SUCURSAL"));
+    return r;
+}
+
+QStringList SeriesDeSucursal(db::Db &db, const QString &sucursal, const QStringList &columnas)
+{
+    QStringList r;
+    // The column names come from the callers' fixed lists.
+    db::Query q = db.query(QStringLiteral("SELECT %1 FROM SUCURSALES WHERE SUCURSAL = ?").arg(columnas.join(QStringLiteral(", "))),
+                           {sucursal});
+    if (!q.next())
+        return r;
+    for (const QString &c : columnas) {
+        const QString serie = text::vbTrim(q.text(c));
+        if (!serie.isEmpty() && !r.contains(serie))
+            r << serie;
+    }
+    return r;
+}
+
 bool EnSegundoPlano(db::Db &db, const std::function<void(db::Db &)> &trabajo, QString *error)
 {
     const db::ConnectionSettings ajustes = db.settings();

@@ -90,6 +90,11 @@ HechoDocumento RegenerarDocumento(db::Db &db, const DocumentoRegenerable &d, uns
 
 ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, const AvanceRegeneracion &avance = {});
 
+// The branches, in order; and the non-empty series of a branch's columns
+// (names from the windows' fixed lists), each once, in column order.
+QStringList Sucursales(db::Db &db);
+QStringList SeriesDeSucursal(db::Db &db, const QString &sucursal, const QStringList &columnas);
+
 // Runs the work on a thread of its own with its own connection to the same
 // database, keeping the caller's events flowing until it ends (a window
 // stays painted and its progress bar moves). False with *error when the
