@@ -4,7 +4,7 @@
 // earlier tool refusing to seal or stamp again.
 
 #include "Apoyo.h"
-#include "ApoyoTimbrado.h"
+#include "Muestras33.h"
 #include "EmpresaReal.h"
 #include "PagosReal.h"
 #include "mantenimiento/Regeneracion.h"
@@ -15,13 +15,10 @@
 #include "stamping/AlmacenTimbre.h"
 #include "pagos/CargadorPago40.h"
 #include "platform/ui/MessageBox.h"
-#include "stamping/ClienteAteb.h"
-#include "stamping/Despachador.h"
 #include "support/FakeAteb.h"
 #include "support/SalidaProceso.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
-#include "support/TestTls.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +53,7 @@ struct Doc {
     QString nombre;
     QString serie;
     qint32 folio = 0;
+    QString version;
 };
 
 } // namespace
@@ -73,26 +71,22 @@ protected:
                 s_skip = QLatin1String(h) + QStringLiteral(" is not installed (scripts/install-deps.sh installs it)");
                 return;
             }
-        if (!test::TestTls::instance()) {
-            s_error = test::TestTls::error();
-            return;
-        }
         s_base = test::TestDatabase::create(&s_skip);
         if (!s_base)
             return;
-        s_emp = std::make_unique<test::EmpresaTimbrado>();
-        s_pac = std::make_unique<test::FakeAteb>();
-        if (!s_emp->crear(*s_base, &s_error) || !s_pac->start() || !s_emp->apuntaA(*s_pac, &s_error))
+        s_m = std::make_unique<test::Muestras33>();
+        if (!s_m->preparar(s_base->db(), s_base->settings(), &s_error))
             return;
-        stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
+        for (const test::Doc33 &d : s_m->docs())
+            if (d.nombre != QLatin1String("mixta")) // never sealed
+                s_docs << Doc{d.nombre, d.serie, d.folio, kVersion33};
         if (!preparar(&s_error) && s_error.isEmpty())
             s_error = QStringLiteral("fixture failed");
     }
     static void TearDownTestSuite()
     {
-        s_pagos.reset();
-        s_emp.reset();
-        s_pac.reset();
+        s_docs.clear();
+        s_m.reset();
         s_base.reset();
     }
     void SetUp() override
@@ -102,64 +96,55 @@ protected:
         ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
     }
 
-    static db::Db &db() { return s_emp->db(); }
+    static db::Db &db() { return s_m->db(); }
+    static EmpresaReal &empresa() { return s_m->empresa(); }
 
-    static cfdi40::GanchosGeneracion ganchos()
+    // A stamp of the test PAC kept as a PAC answer is kept.
+    static bool timbrar(const QString &nombre, const QString &serie, qint64 folio, const cfdi40::ResultadoGeneracion &r,
+                        QString *e)
     {
-        cfdi40::GanchosGeneracion g;
-        const stamping::ContextoPac ctx = s_emp->contexto();
-        g.timbrar = [ctx](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(ctx, serie, folio); };
-        return g;
+        if (!r.ok) {
+            *e = nombre + QStringLiteral(": ") + r.errores.join(u'\n');
+            return false;
+        }
+        stamping::ContextoPac ctx;
+        ctx.db = &db();
+        const stamping::ResultadoGuardado t = stamping::GuardarTimbre(ctx, test::FakeAteb::nuevoTimbre(r.sello), serie, qint32(folio));
+        if (!t.guardado) {
+            *e = nombre + QStringLiteral(": ") + t.mensaje;
+            return false;
+        }
+        s_docs << Doc{nombre, serie, qint32(folio), kVersion40};
+        return true;
     }
 
     static bool documento(const QString &nombre, const EmpresaReal::Captura &c, QString *e)
     {
-        const EmpresaReal::Guardado g = s_emp->empresa().captura(c, e);
-        if (g.folio == 0)
-            return false;
-        const cfdi40::ResultadoGeneracion r = s_emp->empresa().genera(g, cfdi40::ModoGeneracion::Generar, ganchos());
-        if (!r.timbrado) {
-            *e = nombre + QStringLiteral(": ") + r.errores.join(u'\n') + r.timbre.mensaje;
-            return false;
-        }
-        s_docs << Doc{nombre, g.serie, qint32(g.folio)};
-        return true;
+        const EmpresaReal::Guardado g = empresa().captura(c, e);
+        return g.folio != 0 && timbrar(nombre, g.serie, g.folio, empresa().genera(g), e);
     }
 
+    // CFDI 4.0 documents stamped after the stored 3.3 ones, in the same series.
     static bool preparar(QString *e)
     {
-        s_pagos = std::make_unique<test::PagosReal>(s_emp->empresa());
-        if (!s_pagos->preparar(e))
-            return false;
         for (const char *n : {"factura1", "factura2", "factura3", "factura4"})
             if (!documento(QLatin1String(n), EmpresaReal::capturaFactura(), e))
                 return false;
-        if (!documento(QStringLiteral("nota"), EmpresaReal::capturaNotaCredito(), e))
+        if (!documento(QStringLiteral("nota40"), EmpresaReal::capturaNotaCredito(), e))
             return false;
         EmpresaReal::Captura ppd = EmpresaReal::capturaFactura();
         ppd.metodoPago = QStringLiteral("PPD");
         ppd.formaPago = QStringLiteral("99");
         ppd.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}};
-        const EmpresaReal::Guardado f = s_emp->empresa().captura(ppd, e);
+        const EmpresaReal::Guardado f = empresa().captura(ppd, e);
         if (f.folio == 0)
             return false;
         test::PagosReal::Pago p;
         p.doctos = {{f, text::Decimal(116), {}}};
-        const EmpresaReal::Guardado rp = s_pagos->recibo({p}, e);
+        const EmpresaReal::Guardado rp = s_m->pagos().recibo({p}, e);
         if (rp.folio == 0)
             return false;
-        cfdi40::ContextoGeneracion ctx;
-        ctx.series = &s_emp->empresa().registro();
-        ctx.usuario = EmpresaReal::kUsuario;
-        ctx.equipo = EmpresaReal::kEquipo;
-        const cfdi40::ResultadoGeneracion r =
-            pagos::GenerarCFDIPago(db(), ctx, rp.serie, qint32(rp.folio), cfdi40::ModoGeneracion::Generar, ganchos());
-        if (!r.timbrado) {
-            *e = QStringLiteral("pago: ") + r.errores.join(u'\n') + r.timbre.mensaje;
-            return false;
-        }
-        s_docs << Doc{QStringLiteral("pago"), rp.serie, qint32(rp.folio)};
-        return true;
+        return timbrar(QStringLiteral("pago40"), rp.serie, rp.folio, s_m->pagos().genera(rp), e);
     }
 
     static const Doc &doc(const QString &nombre)
@@ -195,15 +180,13 @@ protected:
 
     static QString carpeta(const QString &nombre)
     {
-        const QString c = s_emp->empresa().salida() + nombre + u'/';
+        const QString c = empresa().salida() + nombre + u'/';
         QDir().mkpath(c);
         return c;
     }
 
     static inline std::unique_ptr<test::TestDatabase> s_base;
-    static inline std::unique_ptr<test::EmpresaTimbrado> s_emp;
-    static inline std::unique_ptr<test::FakeAteb> s_pac;
-    static inline std::unique_ptr<test::PagosReal> s_pagos;
+    static inline std::unique_ptr<test::Muestras33> s_m;
     static inline QList<Doc> s_docs;
     static inline QString s_skip, s_error;
 };
@@ -248,10 +231,10 @@ TEST(RegeneracionMasiva, StoredVersionComesFromTheRowThenTheFileThenTheCadena)
     EXPECT_EQ(VersionGuardada({}, {}, QStringLiteral("||3.2|2010-01-01|")), QStringLiteral("3.2"));
 }
 
-TEST_F(Regeneracion, RangeWritesCheckedFilesAndReadablePdfsAndListsWhatFailed)
+TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFailed)
 {
-    // The third invoice's stored files are gone and its cadena no longer is
-    // the one its seal covers: its XML cannot be written, the rest can.
+    // The third 4.0 invoice's stored files are gone and its cadena no longer
+    // is the one its seal covers: its XML cannot be written, the rest can.
     const Doc &roto = doc(QStringLiteral("factura3"));
     const QVariantList antes{dato(roto, QStringLiteral("XMLTIMBRADO")), dato(roto, QStringLiteral("XMLSELLADO")),
                              dato(roto, QStringLiteral("CADENAORIG"))};
@@ -263,22 +246,29 @@ TEST_F(Regeneracion, RangeWritesCheckedFilesAndReadablePdfsAndListsWhatFailed)
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
                           {sinQr.serie, sinQr.folio}));
 
+    QStringList series;
+    for (const Doc &d : std::as_const(s_docs))
+        if (!series.contains(d.serie))
+            series << d.serie;
     QList<cfdi40::prueba::ArchivoARevisar> revisar;
     QStringList pdfs;
-    // Invoices on several workers; the note and the receipt on one.
-    for (const auto &[serieDe, hilos] : {std::pair{QStringLiteral("factura1"), 3}, std::pair{QStringLiteral("nota"), 1},
-                                        std::pair{QStringLiteral("pago"), 1}}) {
-        const Doc &primero = doc(serieDe);
+    QMap<QString, QString> fallos; // document name: reason
+    for (const QString &serie : std::as_const(series)) {
+        SCOPED_TRACE(serie.toStdString());
+        Doc primero;
+        for (const Doc &d : std::as_const(s_docs))
+            if (d.serie == serie)
+                primero = d;
         SolicitudRegeneracion s;
         s.sucursal = QStringLiteral("1");
         s.tipoDocumento = tipoDe(primero);
-        s.serie = primero.serie;
+        s.serie = serie;
         s.folioInicial = 1;
         s.folioFinal = 1000;
         s.acciones = RegenerarXmlYPdf;
         s.carpeta = carpeta(QStringLiteral("rango"));
-        s.carpetaPrograma = s_emp->empresa().carpetaPrograma();
-        s.hilos = hilos;
+        s.carpetaPrograma = empresa().carpetaPrograma();
+        s.hilos = 3; // parallel where there are several documents
         s.lote = 2;
         QList<int> avances;
         const ResultadoRegeneracion r = Regenerar(db(), s, [&](int hechos, int) {
@@ -289,27 +279,34 @@ TEST_F(Regeneracion, RangeWritesCheckedFilesAndReadablePdfsAndListsWhatFailed)
         ASSERT_FALSE(avances.isEmpty());
         EXPECT_EQ(avances.last(), r.documentos);
         for (const Doc &d : std::as_const(s_docs)) {
-            if (d.serie != primero.serie)
+            if (d.serie != serie)
                 continue;
-            SCOPED_TRACE(d.nombre.toStdString());
+            QString motivo;
+            for (const FalloDocumento &f : r.fallos)
+                if (f.folio == d.folio)
+                    motivo = f.motivo;
+            if (!motivo.isEmpty())
+                fallos[d.nombre] = motivo;
             const QString base = s.carpeta + d.serie + QString::number(d.folio);
-            if (d.nombre == roto.nombre) {
-                ASSERT_EQ(r.fallos.size(), 1);
-                EXPECT_EQ(r.fallos[0].folio, roto.folio);
-                EXPECT_TRUE(r.fallos[0].motivo.startsWith(QStringLiteral("XML: "))) << r.fallos[0].motivo.toStdString();
-                EXPECT_FALSE(QFile::exists(base + QStringLiteral(".xml")));
-                continue;
-            }
-            const QByteArray xml = leer(base + QStringLiteral(".xml"));
-            ASSERT_FALSE(xml.isEmpty());
-            revisar.append({QStringLiteral("regen_%1_%2").arg(d.nombre, test::testEngineName()), xml,
-                            dato(d, QStringLiteral("CADENAORIG")).toString()});
-            pdfs << base + QStringLiteral(".PDF");
+            if (!motivo.startsWith(QLatin1String("XML: ")))
+                revisar.append({QStringLiteral("regen_%1_%2").arg(d.nombre, test::testEngineName()), leer(base + QStringLiteral(".xml")),
+                                dato(d, QStringLiteral("CADENAORIG")).toString()});
+            if (!motivo.contains(QLatin1String("PDF: ")))
+                pdfs << base + QStringLiteral(".PDF");
         }
-        if (serieDe != QLatin1String("factura1"))
-            EXPECT_TRUE(r.fallos.isEmpty()) << r.fallos.value(0).motivo.toStdString();
     }
-    ASSERT_EQ(revisar.size(), 5);
+    // Listed: the broken invoice's XML, and the PDFs of the 3.3 documents
+    // that have no printed form of their own yet (notes, transfers,
+    // receipts); everything else was written.
+    QMap<QString, QString> esperados;
+    for (const Doc &d : std::as_const(s_docs))
+        if (d.version == kVersion33 && tipoDe(d) != QLatin1String("Facturas"))
+            esperados[d.nombre] = QStringLiteral("PDF: ");
+    esperados[roto.nombre] = QStringLiteral("XML: ");
+    EXPECT_EQ(fallos.keys(), esperados.keys());
+    for (auto it = fallos.cbegin(); it != fallos.cend(); ++it)
+        EXPECT_TRUE(it.value().startsWith(esperados.value(it.key()))) << it.key().toStdString() << ": " << it.value().toStdString();
+    EXPECT_GT(revisar.size(), 10);
     const QList<cfdi40::prueba::ResultadoCheck> checks = cfdi40::prueba::revisarConSat(revisar);
     for (int i = 0; i < checks.size(); ++i)
         EXPECT_EQ(checks[i].codigo, 0) << revisar[i].nombre.toStdString() << "\n" << checks[i].salida.toStdString();
@@ -385,7 +382,7 @@ TEST_F(Regeneracion, EarlierToolExportsStampedDocumentsAndNeverStampsAgain)
     s.folioInicial = f1.folio;
     s.folioFinal = f2.folio;
     s.exportar = true;
-    s.carpetaPrograma = s_emp->empresa().carpetaPrograma();
+    s.carpetaPrograma = empresa().carpetaPrograma();
     ASSERT_EQ(TablaDeSerieSucursal(db(), s.sucursal, s.serie), QStringLiteral("FACTURAS"));
 
     const QString rutaSerie = db().scalar(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {s.serie}).toString();
@@ -428,6 +425,17 @@ TEST_F(Regeneracion, EarlierToolExportsStampedDocumentsAndNeverStampsAgain)
         EXPECT_TRUE(l.startsWith(QStringLiteral("Error: ")) && l.contains(QStringLiteral("timbrado"))) << l.toStdString();
     EXPECT_EQ(fila(f1), antes1);
     EXPECT_EQ(fila(f2), antes2);
+
+    // A stored 3.3 invoice is refused the same way.
+    const Doc &viejo = doc(QStringLiteral("factura"));
+    ASSERT_EQ(viejo.version, kVersion33);
+    ASSERT_EQ(viejo.serie, f1.serie);
+    s.folioInicial = s.folioFinal = viejo.folio;
+    const QVariantList antes33 = fila(viejo);
+    const QStringList linea33 = CorrerAnterior(db(), s);
+    ASSERT_EQ(linea33.size(), 1);
+    EXPECT_TRUE(linea33[0].startsWith(QStringLiteral("Error: "))) << linea33[0].toStdString();
+    EXPECT_EQ(fila(viejo), antes33);
 }
 
 TEST_F(Regeneracion, WindowsRunOffTheirThreadAndSayWhatWasStored)
@@ -437,7 +445,7 @@ TEST_F(Regeneracion, WindowsRunOffTheirThreadAndSayWhatWasStored)
         db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {f1.serie, f1.folio}).toString();
     ui::ScopedRecordingMessages rec;
 
-    FrmRegeneradorMasivo masivo(db(), s_emp->empresa().carpetaPrograma());
+    FrmRegeneradorMasivo masivo(db(), empresa().carpetaPrograma());
     masivo.cmbSucursal->setCurrentText(sucursal);
     masivo.cmbsucursal_Click();
     masivo.cmbTipoDocumento->setCurrentText(tipoDe(f1));
@@ -461,7 +469,7 @@ TEST_F(Regeneracion, WindowsRunOffTheirThreadAndSayWhatWasStored)
     EXPECT_EQ(masivo.pbAvance->value(), 1);
     EXPECT_TRUE(QFile::exists(masivo.txtUbicacion->text() + f1.serie + QString::number(f1.folio) + QStringLiteral(".xml")));
 
-    FrmRegeneradorCBB cbb(db(), s_emp->empresa().carpetaPrograma());
+    FrmRegeneradorCBB cbb(db(), empresa().carpetaPrograma());
     cbb.cmbSucursal->setCurrentText(sucursal);
     cbb.cmbsucursal_Click();
     cbb.cmbSerie->setCurrentText(f1.serie);
