@@ -4,8 +4,6 @@
 #include "mantenimiento/RegeneracionAnterior.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/core/Sistema.h"
-#include "signing/db/RegistroSeries.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -75,12 +73,6 @@ FrmRegenerador::FrmRegenerador(db::Db &conexion, const QString &carpetaPrograma,
     connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
     CargarSucursales();
     ListStatus->clear();
-}
-
-QWidget *FrmRegenerador::crearVentana(QWidget *parent)
-{
-    shell::Sistema &s = shell::sistema();
-    return s.db() ? new FrmRegenerador(*s.db(), signing::CarpetaArchivosPrograma(), parent) : nullptr;
 }
 
 void FrmRegenerador::CargarSucursales()

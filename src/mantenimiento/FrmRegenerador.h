@@ -23,7 +23,6 @@ class FrmRegenerador : public QWidget {
     Q_OBJECT
 public:
     FrmRegenerador(db::Db &conexion, const QString &carpetaPrograma, QWidget *parent = nullptr);
-    static QWidget *crearVentana(QWidget *parent);
 
     void CargarSucursales();
     void CargarSeries();

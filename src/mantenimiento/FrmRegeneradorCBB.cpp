@@ -4,7 +4,6 @@
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
-#include "signing/db/RegistroSeries.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -51,12 +50,6 @@ FrmRegeneradorCBB::FrmRegeneradorCBB(db::Db &conexion, const QString &carpetaPro
     connect(cmdRegTimbre, &QPushButton::clicked, this, [this] { cmdRegTimbre_Click(); });
     connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
     CargarSucursales();
-}
-
-QWidget *FrmRegeneradorCBB::crearVentana(QWidget *parent)
-{
-    shell::Sistema &s = shell::sistema();
-    return s.db() ? new FrmRegeneradorCBB(*s.db(), signing::CarpetaArchivosPrograma(), parent) : nullptr;
 }
 
 void FrmRegeneradorCBB::CargarSucursales()

@@ -19,7 +19,6 @@ class FrmRegeneradorCBB : public QWidget {
     Q_OBJECT
 public:
     FrmRegeneradorCBB(db::Db &conexion, const QString &carpetaPrograma, QWidget *parent = nullptr);
-    static QWidget *crearVentana(QWidget *parent);
 
     void CargarSucursales();
     void cmbsucursal_Click();

@@ -96,10 +96,11 @@ FrmRegeneradorMasivo::FrmRegeneradorMasivo(db::Db &conexion, const QString &carp
     CargarSucursales();
 }
 
-QWidget *FrmRegeneradorMasivo::crearVentana(QWidget *parent)
+QWidget *CrearVentanaRegeneracion(QWidget *parent,
+                                  const std::function<QWidget *(db::Db &, const QString &, QWidget *)> &crear)
 {
     shell::Sistema &s = shell::sistema();
-    return s.db() ? new FrmRegeneradorMasivo(*s.db(), signing::CarpetaArchivosPrograma(), parent) : nullptr;
+    return s.db() ? crear(*s.db(), signing::CarpetaArchivosPrograma(), parent) : nullptr;
 }
 
 void FrmRegeneradorMasivo::CargarSucursales()

@@ -22,11 +22,22 @@ namespace nuv::mantenimiento {
 // Light yellow: the field a failed check names.
 void MarcarCampo(QWidget *w);
 
+// A regeneration window on the program's connection, with the folder of the
+// program's files; null before there is a connection.
+QWidget *CrearVentanaRegeneracion(QWidget *parent,
+                                  const std::function<QWidget *(db::Db &, const QString &, QWidget *)> &crear);
+template <class Ventana>
+QWidget *CrearVentanaRegeneracion(QWidget *parent)
+{
+    return CrearVentanaRegeneracion(parent, [](db::Db &c, const QString &carpeta, QWidget *p) -> QWidget * {
+        return new Ventana(c, carpeta, p);
+    });
+}
+
 class FrmRegeneradorMasivo : public QWidget {
     Q_OBJECT
 public:
     FrmRegeneradorMasivo(db::Db &conexion, const QString &carpetaPrograma, QWidget *parent = nullptr);
-    static QWidget *crearVentana(QWidget *parent);
 
     void CargarSucursales();
     void cmbsucursal_Click();

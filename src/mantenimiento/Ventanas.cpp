@@ -14,9 +14,9 @@ void registerMantenimientoWindows()
     shell::RegistroVentanas& r = shell::ventanas();
     r.registrar(QStringLiteral("FrmRespaldoNuv"), [](QWidget* parent) -> QWidget* { return new FrmRespaldoNuv(parent); });
     r.registrar(QStringLiteral("FrmReinicializarSistema"), &FrmReinicializarSistema::crearVentana);
-    r.registrar(QStringLiteral("frmRegeneradorMasivo"), &FrmRegeneradorMasivo::crearVentana);
-    r.registrar(QStringLiteral("frmRegeneradorCBB"), &FrmRegeneradorCBB::crearVentana);
-    r.registrar(QStringLiteral("frmRegenerador"), &FrmRegenerador::crearVentana);
+    r.registrar(QStringLiteral("frmRegeneradorMasivo"), &CrearVentanaRegeneracion<FrmRegeneradorMasivo>);
+    r.registrar(QStringLiteral("frmRegeneradorCBB"), &CrearVentanaRegeneracion<FrmRegeneradorCBB>);
+    r.registrar(QStringLiteral("frmRegenerador"), &CrearVentanaRegeneracion<FrmRegenerador>);
 }
 
 } // namespace nuv::mantenimiento
