@@ -1,5 +1,6 @@
 #include "mantenimiento/Ventanas.h"
 
+#include "mantenimiento/FrmMigracionDatos.h"
 #include "mantenimiento/FrmReinicializarSistema.h"
 #include "mantenimiento/FrmRegenerador.h"
 #include "mantenimiento/FrmRegeneradorCBB.h"
@@ -14,6 +15,12 @@ void registerMantenimientoWindows()
     shell::RegistroVentanas& r = shell::ventanas();
     r.registrar(QStringLiteral("FrmRespaldoNuv"), [](QWidget* parent) -> QWidget* { return new FrmRespaldoNuv(parent); });
     r.registrar(QStringLiteral("FrmReinicializarSistema"), &FrmReinicializarSistema::crearVentana);
+    r.registrar(QStringLiteral("FrmMigrarDatos"), [](QWidget*) -> QWidget* {
+        auto* w = new FrmMigrarDatos(nullptr);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setWindowModality(Qt::ApplicationModal);
+        return w;
+    });
     r.registrar(QStringLiteral("frmRegeneradorMasivo"), &CrearVentanaRegeneracion<FrmRegeneradorMasivo>);
     r.registrar(QStringLiteral("frmRegeneradorCBB"), &CrearVentanaRegeneracion<FrmRegeneradorCBB>);
     r.registrar(QStringLiteral("frmRegenerador"), &CrearVentanaRegeneracion<FrmRegenerador>);

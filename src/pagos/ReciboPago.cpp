@@ -7,7 +7,10 @@
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 
+#include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace nuv::pagos {
 
@@ -254,6 +257,33 @@ bool ReciboPago::existeDocto(const QString &uuid) const
     return false;
 }
 
+// A document already in another payment of this receipt goes on from that
+// payment: its next instalment and what that payment left owing, not what
+// the stored receipts say.
+bool ReciboPago::ultimoEnEsteRecibo(const QString &uuid, std::optional<UltimoPago> &u, QString *error) const
+{
+    if (m_folioTemp == 0)
+        return true;
+    db::Query q = m_db.query(QStringLiteral("SELECT NUMPARCIALIDAD, IMPSALDOINSOLUTO FROM TEMP_PAGOS_DETDR WHERE FOLIO_TEMP = ? "
+                                            "AND QUIEN = ? AND CONTROL_RP <> ? AND UPPER(IDDOCUMENTO) = ? "
+                                            "ORDER BY NUMPARCIALIDAD DESC LIMIT 1"),
+                             {m_folioTemp, m_usuario, m_pagos[m_actual].controlRP, text::vbTrim(uuid).toUpper()});
+    if (!q.ok()) {
+        *error = q.error();
+        return false;
+    }
+    if (!q.next())
+        return true;
+    const int parcialidad = int(q.integer(QStringLiteral("NUMPARCIALIDAD")));
+    if (u && u->numParcialidad >= parcialidad)
+        return true;
+    if (!u)
+        u = UltimoPago{};
+    u->numParcialidad = parcialidad;
+    u->impSaldoInsoluto = Decimal::fromVariant(q.value(QStringLiteral("IMPSALDOINSOLUTO")));
+    return true;
+}
+
 bool ReciboPago::asegurarFolioTemp(QString *error)
 {
     if (m_folioTemp == 0)
@@ -317,8 +347,10 @@ AvisoPago ReciboPago::agregarDelSistema(const QString &serie, qint64 folio, cons
     QString e;
     d.monedaDR = catalogs40::ObtenerClaveCatalogo(m_db, moneda, catalogs40::kCatMoneda, &e);
     d.metodoPagoDR = catalogs40::ObtenerClaveCatalogo(m_db, m, catalogs40::kCatMetodoPago, &e);
-    const auto u = UltimoPagoVigente(m_db, uuid, &e);
+    auto u = UltimoPagoVigente(m_db, uuid, &e);
     if (!e.isEmpty())
+        return errorBase(e);
+    if (!ultimoEnEsteRecibo(uuid, u, &e))
         return errorBase(e);
     d.numParcialidad = u ? u->numParcialidad + 1 : 1;
     d.impSaldoAnt = u ? u->impSaldoInsoluto : total.round(2);
@@ -377,8 +409,10 @@ AvisoPago ReciboPago::agregarPorUUID(const QString &uuidTexto)
     if (existeDocto(uuid))
         return aviso(QStringLiteral("Ese documento ya está registrado."), kTituloUUID, IconoPago::Exclamacion);
     QString e;
-    const auto u = UltimoPagoVigente(m_db, uuid, &e);
+    auto u = UltimoPagoVigente(m_db, uuid, &e);
     if (!e.isEmpty())
+        return errorBase(e);
+    if (!ultimoEnEsteRecibo(uuid, u, &e))
         return errorBase(e);
     DoctoCaptura d;
     d.idDocumento = uuid;
@@ -583,12 +617,19 @@ AvisoPago ReciboPago::validarPagos()
                       numeroOpcional(q.value(QStringLiteral("EQUIVALENCIA_DR"))),
                       q.integer(QStringLiteral("ESTA_EN_EL_SISTEMA")) != 0};
     q = db::Query();
+    auto posicion = [this](int control) {
+        for (int i = 0; i < m_pagos.size(); ++i)
+            if (m_pagos[i].controlRP == control)
+                return i + 1;
+        return 0;
+    };
+    // In the order of the payments: a document paid twice in this receipt
+    // goes on from its earlier payment.
+    std::stable_sort(filas.begin(), filas.end(), [&](const Fila &a, const Fila &b) { return posicion(a.control) < posicion(b.control); });
+    QHash<QString, std::pair<int, Decimal>> previos;
     QString e;
     for (const Fila &f : filas) {
-        int pos = 0;
-        for (int i = 0; i < m_pagos.size(); ++i)
-            if (m_pagos[i].controlRP == f.control)
-                pos = i + 1;
+        const int pos = posicion(f.control);
         if (pos == 0)
             continue; // rows of a payment no longer in the list are not saved
         const QString doc = QStringLiteral("El documento relacionado %1 del pago %2").arg(f.uuid).arg(pos);
@@ -606,9 +647,16 @@ AvisoPago ReciboPago::validarPagos()
         if (!f.eq || f.eq->sign() <= 0)
             return exclamacion(doc + QStringLiteral(" no tiene una equivalencia mayor que cero."), QStringLiteral("MSFGDR"));
         // Another receipt may have been stamped since the document was added.
-        const auto u = UltimoPagoVigente(m_db, f.uuid, &e);
+        auto u = UltimoPagoVigente(m_db, f.uuid, &e);
         if (!e.isEmpty())
             return errorBase(e);
+        const QString llave = f.uuid.toUpper();
+        if (const auto p = previos.constFind(llave); p != previos.cend()) {
+            u = u.value_or(UltimoPago{});
+            u->numParcialidad = p->first;
+            u->impSaldoInsoluto = p->second;
+        }
+        previos.insert(llave, {f.parcialidad, f.insoluto});
         if (u && (f.parcialidad != u->numParcialidad + 1 || f.ant != u->impSaldoInsoluto))
             return exclamacion(doc + QStringLiteral(" ya tiene pagada la parcialidad %1 con saldo insoluto %2: corrija su parcialidad "
                                                     "y su saldo anterior.")

@@ -153,6 +153,7 @@ public:
 private:
     bool cargarDoctos(QString *error);
     bool asegurarFolioTemp(QString *error);
+    bool ultimoEnEsteRecibo(const QString &uuid, std::optional<UltimoPago> &u, QString *error) const;
     AvisoPago agregarDelSistema(const QString &serie, qint64 folio, const QString &tablaEnc, const QString &tablaDet,
                                 bool conLineas, const QString &tituloRepetido);
     AvisoPago escalonar(DoctoCaptura d);

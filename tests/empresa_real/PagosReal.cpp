@@ -1,5 +1,7 @@
 #include "PagosReal.h"
 
+#include <QHash>
+
 #include "articles/Articulos.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "lines/EditorImpuestos.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/main/Permisos.h"
 
+#include <QHash>
 #include <QUuid>
 
 namespace nuv::test {
@@ -95,6 +98,7 @@ std::optional<pagos::CapturaPago> PagosReal::capturar(const QList<Pago> &pagos, 
         }
     }
     int numero = 0;
+    QHash<QString, std::pair<int, Decimal>> enEsteRecibo;
     for (const Pago &p : pagos) {
         pagos::PagoCaptura g;
         g.controlRP = ++numero;
@@ -125,9 +129,12 @@ std::optional<pagos::CapturaPago> PagosReal::capturar(const QList<Pago> &pagos, 
                                                   "WHERE IDDOCUMENTO = ?"),
                                    {r.idDocumento});
             a.next();
-            r.numParcialidad = int(a.integer(QStringLiteral("N"))) + 1;
-            r.impSaldoAnt = total - Decimal::fromVariant(a.value(QStringLiteral("PAGADO")));
+            // ...and earlier payments of this receipt.
+            auto &antes = enEsteRecibo[r.idDocumento];
+            r.numParcialidad = int(a.integer(QStringLiteral("N"))) + 1 + antes.first;
+            r.impSaldoAnt = total - Decimal::fromVariant(a.value(QStringLiteral("PAGADO"))) - antes.second;
             a = db::Query();
+            antes = {antes.first + 1, antes.second + d.pagado};
             r.impPagado = d.pagado;
             r.impSaldoInsoluto = r.impSaldoAnt - d.pagado;
             r.metodoPagoDR = QStringLiteral("PPD");

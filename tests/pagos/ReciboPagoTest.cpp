@@ -340,6 +340,42 @@ TEST_F(ReciboVentana, EliminarPagoYFallaDelGuardado)
     EXPECT_EQ(filas("TEMP_PAGOS_DETDR"), 0);
 }
 
+// One invoice paid in two payments of the same receipt: the second goes on
+// from what the first left owing, and a change to the first is caught.
+TEST_F(ReciboVentana, DosPagosDeUnaFacturaEnElMismoRecibo)
+{
+    const auto a = facturaPPD(QStringLiteral("100"));
+    auto m = modelo();
+    prepara(*m);
+    ASSERT_TRUE(m->agregarPorSerieFolio(a.serie, QString::number(a.folio)).ok());
+    const Decimal total = m->doctos()[0].impSaldoAnt;
+    pagos::DoctoCaptura d = m->doctos()[0];
+    d.impPagado = D("40");
+    ASSERT_TRUE(m->modificarDocto(0, d).ok());
+    m->pagoActual().monto = D("40");
+    ASSERT_TRUE(m->agregarPago(QDate(2025, 3, 10)).ok());
+    ASSERT_TRUE(m->agregarPorSerieFolio(a.serie, QString::number(a.folio)).ok());
+    ASSERT_EQ(m->doctos().size(), 1);
+    EXPECT_EQ(m->doctos()[0].numParcialidad, 2);
+    EXPECT_EQ(m->doctos()[0].impSaldoAnt, total - D("40"));
+    EXPECT_EQ(m->doctos()[0].impSaldoInsoluto, D("0"));
+    pagos::PagoCaptura segundo = m->pagos()[0];
+    segundo.controlRP = m->pagoActual().controlRP;
+    segundo.monto = total - D("40");
+    m->pagoActual() = segundo;
+    EXPECT_TRUE(m->validarPagos().ok()) << m->validarPagos().mensaje.toStdString();
+
+    // The first payment now pays more: the second's balance no longer follows.
+    ASSERT_TRUE(m->seleccionar(0).ok());
+    d = m->doctos()[0];
+    d.impPagado = D("50");
+    ASSERT_TRUE(m->modificarDocto(0, d).ok());
+    m->pagoActual().monto = D("50");
+    EXPECT_TRUE(m->validarPagos().mensaje.contains(QStringLiteral("ya tiene pagada la parcialidad 1"))) << m->validarPagos().mensaje.toStdString();
+    QString e;
+    ASSERT_TRUE(m->cerrar(&e));
+}
+
 // Two users on two connections: distinct folios, and neither sees nor
 // removes the other's staging.
 TEST_F(ReciboVentana, DosUsuariosCapturanALaVez)

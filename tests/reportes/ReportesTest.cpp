@@ -264,9 +264,10 @@ TEST_F(Reportes, CobranzaPorFacturaPagadaConSuPropioTipoDeCambio)
                                Decimal::fromVariant(r->value(i, QStringLiteral("ABONO"))).toString(2),
                                Decimal::fromVariant(r->value(i, QStringLiteral("SALDOFAC"))).toString(2));
     // The dollar invoice at its own 17.5, not the receipt's 18; the two
-    // transfers are two rows, each paired with its own payment.
+    // transfers are two rows, each paired with its own payment and the
+    // balance that payment left.
     EXPECT_EQ(filasTexto, (QStringList{"G " + clave(s_r1) + " 2030.00 2030.00 0.00", "G " + clave(s_r2) + " 2320.00 500.00 1820.00",
-                                       "G " + clave(s_r2) + " 2320.00 500.00 1820.00", "C " + clave(s_r3) + " 1060.00 200.00 860.00"}));
+                                       "G " + clave(s_r2) + " 2320.00 500.00 1320.00", "C " + clave(s_r3) + " 1060.00 200.00 860.00"}));
 
     ArRepCobranzaPag cobranza(r);
     const QString texto = pdfTexto(cobranza);

@@ -52,14 +52,15 @@ bool isSecret(const QString& n)
     static const QStringList secrets{name::Password, name::CopyRegC,    name::sRFC,    name::sDireccion,
                                      name::sColonia, name::sCiudad,     name::sDelegacion, name::sEstado,
                                      name::sPais,    name::sCP,         name::sEmail,  name::DefaultPassword,
-                                     name::AdminPassword, name::PasswordDistribuidorPac};
+                                     name::AdminPassword, name::PasswordDistribuidorPac,
+                                     name::PasswordSaNuvfac, name::PasswordSaNuvcbb};
     return secrets.contains(n);
 }
 
 namespace {
 const QStringList& installerSecrets()
 {
-    static const QStringList names{name::PasswordDistribuidorPac};
+    static const QStringList names{name::PasswordDistribuidorPac, name::PasswordSaNuvfac, name::PasswordSaNuvcbb};
     return names;
 }
 } // namespace

@@ -54,6 +54,9 @@ inline const QString NombreDistribuidor = QStringLiteral("NombreDistribuidor");
 inline const QString AdminPassword = QStringLiteral("AdminPassword");
 // Account of the distributor at the PAC's registration service.
 inline const QString PasswordDistribuidorPac = QStringLiteral("PasswordDistribuidorPac");
+// Logins of the older products' database instances (migration sources).
+inline const QString PasswordSaNuvfac = QStringLiteral("PasswordSaNuvfac");
+inline const QString PasswordSaNuvcbb = QStringLiteral("PasswordSaNuvcbb");
 } // namespace name
 
 // Names whose values are stored encrypted.

@@ -1,0 +1,169 @@
+#include "mantenimiento/ConvenioManifiesto.h"
+
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
+#include "shell/forms/Campos.h"
+#include "signing/ValidacionCertificado.h"
+#include "signing/db/EditorSerie.h"
+#include "signing/db/RegistroSeries.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace nuv::mantenimiento {
+
+namespace {
+
+void muestraAvisos(const signing::Avisos& avisos)
+{
+    for (const signing::Aviso& a : avisos)
+        ui::messages().info(a.texto, a.titulo);
+}
+
+} // namespace
+
+frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Manifiesto DFacture"));
+    carpetaPrograma = signing::CarpetaArchivosPrograma();
+    cuenta = &CuentaDFactureInstalacion;
+    abrirDocumento = [](const QString& ruta) { QDesktopServices::openUrl(QUrl::fromLocalFile(ruta)); };
+
+    Label1 = new QLabel(this);
+    lblRFC = new QLabel(this);
+    lblContribuyente = new QLabel(this);
+    TxtCertificado = new QLineEdit(this);
+    TxtCertificado->setObjectName(QStringLiteral("TxtCertificado"));
+    TxtArchiCerti = new QLineEdit(this);
+    TxtArchiCerti->setObjectName(QStringLiteral("TxtArchiCerti"));
+    txtllave = new QLineEdit(this);
+    txtllave->setObjectName(QStringLiteral("txtllave"));
+    txtContrasena = new QLineEdit(this);
+    txtContrasena->setObjectName(QStringLiteral("txtContraseña"));
+    txtContrasena->setEchoMode(QLineEdit::Password);
+    cmdFirmar = new QPushButton(QStringLiteral("Firma Manifiesto"), this);
+    cmdAceptar = new QPushButton(QStringLiteral("He leído y acepto"), this);
+    cmdCancelar = new QPushButton(QStringLiteral("Más tarde"), this);
+    cmdAceptar->setEnabled(false);
+
+    auto* forma = new QFormLayout;
+    forma->addRow(QStringLiteral("RFC:"), lblRFC);
+    forma->addRow(QStringLiteral("Contribuyente:"), lblContribuyente);
+    forma->addRow(QStringLiteral("Certificado:"), TxtCertificado);
+    forma->addRow(QStringLiteral("Archivo de Certificado:"), TxtArchiCerti);
+    forma->addRow(QStringLiteral("Archivo de LLave:"), txtllave);
+    forma->addRow(QStringLiteral("Contraseña de Clave Privada:"), txtContrasena);
+    auto* botones = new QHBoxLayout;
+    botones->addWidget(cmdAceptar);
+    botones->addWidget(cmdCancelar);
+    auto* raiz = new QVBoxLayout(this);
+    raiz->addWidget(Label1);
+    raiz->addLayout(forma);
+    raiz->addWidget(new QLabel(QStringLiteral("Haga clic en el botón para visualizar el Manifiesto de servicio de Timbrado DFacture."), this));
+    raiz->addWidget(cmdFirmar);
+    raiz->addLayout(botones);
+
+    connect(cmdFirmar, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdFirmar_Click);
+    connect(cmdAceptar, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdAceptar_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdCancelar_Click);
+}
+
+void frmManifiestoDfacture::vaciaCertificado()
+{
+    for (QLineEdit* e : {TxtArchiCerti, txtllave, txtContrasena})
+        e->clear();
+    RutaCertificado.clear();
+    RutaLlave.clear();
+}
+
+void frmManifiestoDfacture::Form_Load()
+{
+    FirmoManifiesto = false;
+    lblRFC->setText(SRfcCliente);
+    lblContribuyente->setText(SNombreContribuyente);
+    if (db::Db* d = shell::sistema().db()) {
+        QStringList series;
+        db::Query q = d->query(QStringLiteral("SELECT SERIEFACTURA FROM SUCURSALES"));
+        while (q.next()) {
+            if (!q.isNull(QStringLiteral("SERIEFACTURA")))
+                series << q.text(QStringLiteral("SERIEFACTURA"));
+        }
+        q = db::Query();
+        for (const QString& serie : series) {
+            if (!txtllave->text().isEmpty())
+                break;
+            const std::optional<signing::SerieCsd> s = signing::LeerSerieCsd(*d, serie);
+            if (!s || !signing::NombreArchivoSerieValido(s->archivo) || !signing::NombreArchivoSerieValido(s->archivoCer))
+                continue;
+            TxtArchiCerti->setText(s->archivoCer);
+            RutaCertificado = QDir(carpetaPrograma).filePath(s->archivoCer);
+            txtllave->setText(s->archivo);
+            RutaLlave = QDir(carpetaPrograma).filePath(s->archivo);
+            const auto proteccion = signing::ProteccionClave::deInstalacion();
+            txtContrasena->setText(proteccion ? proteccion->recuperar(s->clave).value_or(QString()) : QString());
+        }
+    }
+    if (!TxtArchiCerti->text().isEmpty()) {
+        if (!QFileInfo::exists(RutaCertificado)) {
+            vaciaCertificado();
+        } else {
+            const signing::ResultadoValidacion v = signing::ValidarCertificado(RutaCertificado, SNombreContribuyente, SRfcCliente);
+            if (v.valido) {
+                TxtCertificado->setText(signing::EditorSerie::NumeroCertificado(RutaCertificado));
+            } else {
+                muestraAvisos(v.avisos);
+                vaciaCertificado();
+            }
+        }
+    }
+    const bool obligatorio = NVeces < 1;
+    Label1->setText(obligatorio ? QStringLiteral("Es necesario firmar el acuerdo con DFacture para poder continuar.")
+                                : QStringLiteral("Es importante que ingrese la siguiente información antes de continuar."));
+    cmdCancelar->setVisible(!obligatorio);
+}
+
+bool frmManifiestoDfacture::validainformacion()
+{
+    for (QLineEdit* e : {txtllave, TxtCertificado, TxtArchiCerti, txtContrasena}) {
+        if (forms::ValidaCampoRequerido(e))
+            return true;
+    }
+    return !QFileInfo::exists(RutaCertificado) || !QFileInfo::exists(RutaLlave)
+           || !signing::ProbarLlaveCertificado(RutaCertificado, RutaLlave, txtContrasena->text()).valido;
+}
+
+void frmManifiestoDfacture::cmdFirmar_Click()
+{
+    if (validainformacion())
+        return;
+    QString mensaje;
+    const std::optional<CuentaDFacture> c = cuenta(&mensaje);
+    const bool firmado = c && FirmarManifiestoDFacture(*c, RutaLlave, txtContrasena->text(), SRfcCliente,
+                                                       SNombreContribuyente, carpetaPrograma, &mensaje);
+    FirmoManifiesto = firmado;
+    cmdAceptar->setEnabled(firmado);
+    cmdCancelar->setEnabled(!firmado);
+    if (firmado)
+        abrirDocumento(RutaManifiesto(carpetaPrograma, SRfcCliente));
+    else
+        ui::messages().error(mensaje, QStringLiteral("Error al Firmar acuerdo"));
+}
+
+void frmManifiestoDfacture::cmdAceptar_Click()
+{
+    FirmoManifiesto = true;
+    hide();
+}
+
+void frmManifiestoDfacture::cmdCancelar_Click()
+{
+    FirmoManifiesto = false;
+    hide();
+}
+
+} // namespace nuv::mantenimiento

@@ -1,0 +1,322 @@
+#include "mantenimiento/FrmMigracionDatos.h"
+
+#include "company/EmpresaDatos.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QSysInfo>
+#include <QVBoxLayout>
+
+namespace nuv::mantenimiento {
+
+namespace {
+
+const Parte kPartes[] = {Parte::Contribuyente, Parte::Sucursales, Parte::Clientes, Parte::Articulos};
+
+} // namespace
+
+FrmMigrarDatos::FrmMigrarDatos(QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Migracion de Datos"));
+    conexionSistema = [](SistemaAnterior s) { return ConexionSistemaAnterior(*settings::Store::open(), s); };
+    nombreEquipo = [] { return QSysInfo::machineHostName(); };
+    protegerPassword = [](const QString& clara) -> std::optional<QString> {
+        const auto p = company::ProteccionCuenta::deInstalacion();
+        if (!p)
+            return std::nullopt;
+        return p->proteger(clara);
+    };
+
+    FrameCFD = new QGroupBox(QStringLiteral("CFD"), this);
+    auto* izquierda = new QVBoxLayout;
+    izquierda->addWidget(new QLabel(QStringLiteral("Seleccione su Sistema Anterior a Copiar:"), FrameCFD));
+    Option1 = new QRadioButton(QStringLiteral("CFD (nuvfac)"), FrameCFD);
+    Option2 = new QRadioButton(QStringLiteral("CBB (nuvcbb)"), FrameCFD);
+    Option1->setChecked(true);
+    CmdConectarNuvfac = new QPushButton(QStringLiteral("Conectar"), FrameCFD);
+    CmdDesconectarNuvfac = new QPushButton(QStringLiteral("Desconectar"), FrameCFD);
+    CmbBDNuvfac = new QComboBox(FrameCFD);
+    CmdCopiarCFDaCFDi = new QPushButton(QStringLiteral("Copiar a CFDi"), FrameCFD);
+    LblRfcOrigen = new QLabel(FrameCFD);
+    LblRfcDestino = new QLabel(FrameCFD);
+    QFont negrita = LblRfcOrigen->font();
+    negrita.setBold(true);
+    LblRfcOrigen->setFont(negrita);
+    LblRfcDestino->setFont(negrita);
+    for (QWidget* w : std::initializer_list<QWidget*>{Option1, Option2, CmdConectarNuvfac, CmdDesconectarNuvfac})
+        izquierda->addWidget(w);
+    izquierda->addWidget(new QLabel(QStringLiteral("Seleccione Base De Datos:"), FrameCFD));
+    izquierda->addWidget(CmbBDNuvfac);
+    izquierda->addWidget(CmdCopiarCFDaCFDi);
+    izquierda->addWidget(new QLabel(QStringLiteral("RFC Origen:"), FrameCFD));
+    izquierda->addWidget(LblRfcOrigen);
+    izquierda->addWidget(new QLabel(QStringLiteral("RFC Destino:"), FrameCFD));
+    izquierda->addWidget(LblRfcDestino);
+    izquierda->addStretch();
+
+    auto seccion = [this](const QString& titulo, QCheckBox*& chk, QTableWidget*& grid, QLabel*& total, bool marcada) {
+        auto* box = new QWidget(FrameCFD);
+        auto* v = new QVBoxLayout(box);
+        auto* cabeza = new QHBoxLayout;
+        cabeza->addWidget(new QLabel(titulo, box));
+        chk = new QCheckBox(QStringLiteral("Copiar"), box);
+        chk->setChecked(marcada);
+        cabeza->addWidget(chk);
+        cabeza->addStretch();
+        v->addLayout(cabeza);
+        grid = new QTableWidget(box);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->verticalHeader()->hide();
+        v->addWidget(grid);
+        total = new QLabel(box);
+        v->addWidget(total);
+        return box;
+    };
+    auto* datos = new QGridLayout;
+    datos->addWidget(seccion(QStringLiteral("Datos Contribuyente"), ChkContribuyente, MSFGContribuyenteCFD,
+                             LblTotalRegistrosContribuyente, false), 0, 0);
+    datos->addWidget(seccion(QStringLiteral("Sucursales"), ChkSucursales, MSFGSucursalesCFD, LblTotalRegistrosSucursales, false),
+                     0, 1);
+    datos->addWidget(seccion(QStringLiteral("Catalogo de Cientes"), ChkClientes, MSFGClientesCFD, LblTotalRegistrosClientes, true),
+                     1, 0);
+    datos->addWidget(seccion(QStringLiteral("Catalogo de Articulos"), ChkArticulos, MSFGArticulosCFD,
+                             LblTotalRegistrosArticulos, true), 1, 1);
+
+    List1 = new QListWidget(FrameCFD);
+    auto* marco = new QGridLayout(FrameCFD);
+    marco->addLayout(izquierda, 0, 0);
+    marco->addLayout(datos, 0, 1);
+    marco->addWidget(List1, 1, 0, 1, 2);
+    marco->setColumnStretch(1, 1);
+    auto* raiz = new QVBoxLayout(this);
+    raiz->addWidget(FrameCFD);
+    resize(1100, 760);
+
+    connect(CmdConectarNuvfac, &QPushButton::clicked, this, &FrmMigrarDatos::CmdConectarNuvfac_Click);
+    connect(CmdDesconectarNuvfac, &QPushButton::clicked, this, &FrmMigrarDatos::CmdDesconectarNuvfac_Click);
+    connect(CmdCopiarCFDaCFDi, &QPushButton::clicked, this, &FrmMigrarDatos::CmdCopiarCFDaCFDi_Click);
+    // A pick by the user, not a refill by code.
+    connect(CmbBDNuvfac, &QComboBox::activated, this, [this](int) { CmbBDNuvfac_Click(); });
+
+    CerrarConeccioncnNUVFAC();
+    FormatearMSFG();
+}
+
+FrmMigrarDatos::~FrmMigrarDatos() = default;
+
+QTableWidget* FrmMigrarDatos::grid(Parte p) const
+{
+    QTableWidget* const grids[] = {MSFGContribuyenteCFD, MSFGSucursalesCFD, MSFGClientesCFD, MSFGArticulosCFD};
+    return grids[static_cast<int>(p)];
+}
+
+QLabel* FrmMigrarDatos::cuenta(Parte p) const
+{
+    QLabel* const cuentas[] = {LblTotalRegistrosContribuyente, LblTotalRegistrosSucursales, LblTotalRegistrosClientes,
+                               LblTotalRegistrosArticulos};
+    return cuentas[static_cast<int>(p)];
+}
+
+void FrmMigrarDatos::MuestraMensaje(const QString& texto)
+{
+    List1->addItem(texto);
+    List1->setCurrentRow(List1->count() - 1);
+}
+
+void FrmMigrarDatos::MuestraError(const QString& clase, const QString& funcion, const QString& texto)
+{
+    MuestraMensaje(clase + QLatin1Char('-') + funcion + QLatin1Char('-') + texto);
+}
+
+void FrmMigrarDatos::reporta(const QString& clase, const QString& funcion, const QString& descripcion)
+{
+    MuestraMensaje(LineaError(clase, funcion, QStringLiteral("-1"), descripcion));
+}
+
+void FrmMigrarDatos::FormatearMSFG()
+{
+    for (Parte p : kPartes) {
+        QTableWidget* g = grid(p);
+        const QStringList h = EncabezadosParte(p);
+        g->setColumnCount(h.size());
+        g->setHorizontalHeaderLabels(h);
+        for (int c = 0; c < h.size(); ++c)
+            g->setColumnWidth(c, 67); // 1000 twips
+        g->setRowCount(1);
+    }
+}
+
+void FrmMigrarDatos::LimpiarMSFG()
+{
+    for (Parte p : kPartes) {
+        grid(p)->clearContents();
+        grid(p)->setRowCount(1);
+    }
+}
+
+void FrmMigrarDatos::LimpiarCmbBDNuvfac()
+{
+    if (CmbBDNuvfac->count() > 0)
+        CmbBDNuvfac->clear();
+    LblRfcOrigen->clear();
+    LblRfcDestino->clear();
+    for (Parte p : kPartes)
+        cuenta(p)->clear();
+    List1->clear();
+}
+
+void FrmMigrarDatos::CerrarConeccioncnNUVFAC()
+{
+    cnNUVFAC.reset();
+    m_origen = DatosOrigen();
+    m_cargado = false;
+}
+
+QString FrmMigrarDatos::ObtenerNombreDePc()
+{
+    const QString nombre = nombreEquipo ? nombreEquipo() : QString();
+    if (nombre.isEmpty()) {
+        ui::messages().info(QStringLiteral("No cuenta con Nombre de Equipo"));
+        return QStringLiteral("(local)");
+    }
+    MuestraMensaje(QStringLiteral("Obteniendo Nombre de PC..."));
+    return nombre;
+}
+
+bool FrmMigrarDatos::AbreConexionCFD(const ConexionAnterior& c)
+{
+    CerrarConeccioncnNUVFAC();
+    MuestraMensaje(QStringLiteral("Abriendo Coneccion a BD en: ") + c.servidor);
+    QString error;
+    if (c.sqlServer) {
+        error = kMsgSqlServer;
+    } else if (c.conexion.engine == db::Engine::SQLite && !QDir(c.conexion.dataFolder).exists()) {
+        // A folder that does not exist is no instance (opening would create it).
+        error = QStringLiteral("No existe la carpeta %1").arg(c.conexion.dataFolder);
+    } else {
+        cnNUVFAC = db::Db::open(c.conexion, &error);
+    }
+    if (!cnNUVFAC) {
+        reporta(QStringLiteral("ModMigrarDatos"), QStringLiteral("AbreConexionCFD"), error);
+        return false;
+    }
+    return true;
+}
+
+void FrmMigrarDatos::LlenarComboBD()
+{
+    QString error;
+    const QStringList bases = cnNUVFAC ? BasesDeOrigen(*cnNUVFAC, &error) : QStringList();
+    if (!error.isEmpty() || !cnNUVFAC) {
+        reporta(QStringLiteral("FrmMigrarDatos"), QStringLiteral("LlenarComboBD"), (cnNUVFAC ? error : QStringLiteral("Sin conexión")));
+        return;
+    }
+    if (bases.isEmpty()) {
+        MuestraMensaje(QStringLiteral("No hay Base de Datos en DB master"));
+        return;
+    }
+    if (CmbBDNuvfac->count() > 0)
+        LimpiarCmbBDNuvfac();
+    MuestraMensaje(QStringLiteral("Cargando Base de Datos Instaladas.."));
+    CmbBDNuvfac->addItems(bases);
+    CmbBDNuvfac->setCurrentIndex(-1);
+}
+
+void FrmMigrarDatos::CmdConectarNuvfac_Click()
+{
+    MuestraMensaje(QStringLiteral("Conectando.."));
+    ObtenerNombreDePc();
+    const SistemaAnterior s = Option1->isChecked() ? SistemaAnterior::CFD : SistemaAnterior::CBB;
+    if (AbreConexionCFD(conexionSistema(s))) {
+        LlenarComboBD();
+        MuestraMensaje(QStringLiteral("Coneccion a BD Exitosa"));
+    } else {
+        MuestraMensaje(QStringLiteral("No se Encontraron Base de Datos para NUVCFDIR"));
+    }
+}
+
+void FrmMigrarDatos::CmbBDNuvfac_Click()
+{
+    LimpiarMSFG();
+    if (CmbBDNuvfac->currentIndex() >= 0)
+        LLenarMSFG(CmbBDNuvfac->currentText());
+}
+
+void FrmMigrarDatos::LLenarMSFG(const QString& base)
+{
+    for (Parte p : kPartes)
+        cuenta(p)->clear();
+    m_origen = DatosOrigen();
+    m_cargado = false;
+    QString error;
+    bool ok = false;
+    if (cnNUVFAC) {
+        ok = CargaOrigen(*cnNUVFAC, base, &m_origen, [this](const QString& m) { MuestraMensaje(m); }, &error);
+    } else {
+        error = QStringLiteral("Sin conexión");
+    }
+    m_cargado = m_origen.contribuyente.abierta;
+    for (Parte p : kPartes) {
+        const TablaOrigen& t = m_origen.tabla(p);
+        if (t.filas.isEmpty())
+            continue;
+        QTableWidget* g = grid(p);
+        g->setRowCount(static_cast<int>(t.filas.size()));
+        for (int f = 0; f < t.filas.size(); ++f) {
+            for (int c = 0; c < t.columnas.size(); ++c)
+                g->setItem(f, c, new QTableWidgetItem(t.celda(f, c)));
+        }
+        cuenta(p)->setText(QString::number(t.filas.size()) + QStringLiteral(" Registros"));
+        if (p == Parte::Contribuyente) {
+            LblRfcOrigen->setText(t.valor(0, QStringLiteral("RFC")).toString());
+            LblRfcDestino->setText(shell::sistema().RFCRegistro);
+        }
+    }
+    if (!ok)
+        reporta(QStringLiteral("FrmMigrarDatos"), QStringLiteral("LLenarMSFG"), error);
+}
+
+void FrmMigrarDatos::CmdCopiarCFDaCFDi_Click()
+{
+    if (CmbBDNuvfac->currentIndex() < 0 || !m_cargado)
+        return;
+    if (!ui::messages().question(QStringLiteral(" ¿Esta Seguro de Actualizar los Datos a la BD Actual? Presione Si para "
+                                                "Actualizar y Presione No para cancelar.."),
+                                 {}, false))
+        return;
+    db::Db* destino = shell::sistema().db();
+    if (!destino) {
+        reporta(QStringLiteral("ModMigrarDatos"), QStringLiteral("CopiarACFDi"),
+                QStringLiteral("Sin conexión a la base de datos de la empresa"));
+        return;
+    }
+    OpcionesCopia o;
+    o.contribuyente = ChkContribuyente->isChecked();
+    o.sucursales = ChkSucursales->isChecked();
+    o.clientes = ChkClientes->isChecked();
+    o.articulos = ChkArticulos->isChecked();
+    o.producto = shell::sistema().NombreProducto;
+    o.baseOrigen = CmbBDNuvfac->currentText();
+    InteraccionCopia io;
+    io.pregunta = [](const QString& t) { return ui::messages().question(t, {}, false); };
+    io.mensaje = [this](const QString& m) { MuestraMensaje(m); };
+    io.protegerPassword = protegerPassword;
+    if (CopiarACFDi(*destino, m_origen, o, io)) {
+        ui::messages().info(QStringLiteral("Se copiaron los registros por favor revise sus datos"));
+        CmdDesconectarNuvfac_Click();
+    }
+}
+
+void FrmMigrarDatos::CmdDesconectarNuvfac_Click()
+{
+    LimpiarCmbBDNuvfac();
+    CerrarConeccioncnNUVFAC();
+    LimpiarMSFG();
+}
+
+} // namespace nuv::mantenimiento

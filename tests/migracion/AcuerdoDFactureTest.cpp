@@ -1,0 +1,162 @@
+// Signing the DFacture service agreement against the local DFacture.
+#include "EmpresaReal.h"
+#include "company/BaseDatosEmpresa.h"
+#include "mantenimiento/ConvenioManifiesto.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
+#include "support/TestDb.h"
+#include "platform/crypto/Encoding.h"
+#include "support/FakeDFacture.h"
+#include "support/TestTls.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::mantenimiento;
+
+namespace {
+
+const QString kRfc = QStringLiteral("EKU9003173C9");
+
+struct Llamada {
+    QTemporaryDir dir;
+    QString llave;
+    Llamada()
+    {
+        llave = dir.filePath("csd.key");
+        QFile f(llave);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray("\x30\x82\x01\x00llave", 9));
+    }
+    bool firma(const CuentaDFacture& c, const QString& nombre, const QString& password, QString* mensaje)
+    {
+        return FirmarManifiestoDFacture(c, llave, password, kRfc, nombre, dir.path(), mensaje);
+    }
+    QString ruta() const { return RutaManifiesto(dir.path(), kRfc); }
+};
+
+CuentaDFacture cuentaDe(const QString& url)
+{
+    CuentaDFacture c{url, test::FakeDFacture::kEspacioNombres, "DFA010101AA1", "cl&ve<1>", {}};
+    if (const test::TestTls* tls = test::TestTls::instance())
+        c.http.caBundle = tls->caFile();
+    return c;
+}
+
+} // namespace
+
+TEST(AcuerdoDFacture, SignedAgreementIsWrittenAndTheRequestCarriesTextsAsTyped)
+{
+    test::FakeDFacture fd;
+    ASSERT_TRUE(fd.start());
+    const QByteArray pdf("%PDF-1.4 acuerdo");
+    fd.setResultado("FirmaManifiesto", "<a:manifiesto>" + pdf.toBase64() + "</a:manifiesto><a:mensaje/>");
+    Llamada l;
+    QString mensaje;
+    const QString nombre = QStringLiteral("PÉREZ & <HIJOS> \"DE\" O'NEIL");
+    ASSERT_TRUE(l.firma(cuentaDe(fd.urlServicio()), nombre, "p<&'\"", &mensaje)) << mensaje.toStdString();
+    QFile f(l.ruta());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), pdf);
+    const auto hojas = fd.ultima("FirmaManifiesto");
+    EXPECT_EQ(hojas.value("nombre"), nombre);
+    EXPECT_EQ(hojas.value("password_llave"), "p<&'\"");
+    EXPECT_EQ(hojas.value("password"), "cl&ve<1>");
+    EXPECT_EQ(hojas.value("rfc"), kRfc);
+    EXPECT_EQ(hojas.value("llave"), QByteArray("\x30\x82\x01\x00llave", 9).toBase64());
+    // An RFC that would leave the folder is no file name.
+    EXPECT_TRUE(RutaManifiesto(l.dir.path(), "../../EKU9003173C9").isEmpty());
+}
+
+TEST(AcuerdoDFacture, AnswersThatAreNotAnAgreement)
+{
+    struct Caso {
+        const char* interior;
+        bool firmado;
+        const char* mensaje;  // start of the text for the user
+    };
+    const Caso casos[] = {
+        {"<a:manifiesto>ErrorAAA</a:manifiesto><a:mensaje/>", true, ""},
+        {"<a:manifiesto>xxerrorx</a:manifiesto><a:mensaje>RFC no registrado</a:mensaje>", false, "RFC no registrado"},
+        {"<a:manifiesto/><a:mensaje>Llave invalida</a:mensaje>", false, "Llave invalida"},
+        {"<a:manifiesto>@@@@</a:manifiesto>", false, " Error: -1\r\nDescripción"},
+    };
+    test::FakeDFacture fd;
+    ASSERT_TRUE(fd.start());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.interior);
+        fd.setResultado("FirmaManifiesto", c.interior);
+        Llamada l;
+        QString mensaje;
+        EXPECT_EQ(l.firma(cuentaDe(fd.urlServicio()), "UNO", "x", &mensaje), c.firmado);
+        if (*c.mensaje)
+            EXPECT_TRUE(mensaje.startsWith(QString::fromUtf8(c.mensaje))) << mensaje.toStdString();
+        else
+            EXPECT_TRUE(mensaje.isEmpty()) << mensaje.toStdString();
+        EXPECT_EQ(QFile::exists(l.ruta()), c.firmado);
+    }
+    QString mensaje;
+    EXPECT_FALSE(ProcesarRespuestaManifiesto("<no", "/nonexistent/x.pdf", &mensaje));
+    EXPECT_TRUE(mensaje.startsWith("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: "));
+}
+
+TEST(AcuerdoDFacture, HttpAndConnectionFailures)
+{
+    test::FakeHttpServer srv;
+    ASSERT_TRUE(srv.start());
+    srv.setDefaultResponse(test::FakeHttpResponse::xml("<x/>", 500));
+    Llamada l;
+    QString mensaje;
+    EXPECT_FALSE(l.firma(cuentaDe(srv.url("/WSTimbradoSOAP.svc")), "UNO", "x", &mensaje));
+    EXPECT_EQ(mensaje, "Error Codigo de Estado Web Service Status: 500: Internal Server ErrorAl Firmar Manifiesto Dfacture");
+    const QString url = srv.url("/WSTimbradoSOAP.svc");
+    srv.stop();
+    EXPECT_FALSE(l.firma(cuentaDe(url), "UNO", "x", &mensaje));
+    EXPECT_TRUE(mensaje.startsWith("Error: 12029: ")) << mensaje.toStdString();
+    EXPECT_TRUE(mensaje.endsWith(" ERROR_INTERNET_CANNOT_CONNECT: El intento de Conectar con el Servidor ha fallado"));
+}
+
+TEST(AcuerdoDFacture, WindowSignsWithTheSeriesCertificate)
+{
+    NUV_TEST_DATABASE(t);
+    test::EmpresaReal emp;
+    QString e;
+    ASSERT_TRUE(emp.crear(t->db(), t->settings(), &e)) << e.toStdString();
+    shell::sistema().ConexionBD = t->openAnother();
+    ASSERT_TRUE(shell::sistema().ConexionBD->use(company::NombreBaseDatosEmpresa(1)));
+    test::FakeDFacture fd;
+    ASSERT_TRUE(fd.start());
+    fd.setResultado("FirmaManifiesto", "<a:manifiesto>" + QByteArray("%PDF").toBase64() + "</a:manifiesto>");
+
+    ui::ScopedRecordingMessages mensajes;
+    frmManifiestoDfacture w;
+    w.carpetaPrograma = emp.carpetaPrograma();
+    w.cuenta = [&](QString*) { return std::optional<CuentaDFacture>(cuentaDe(fd.urlServicio())); };
+    QString abierto;
+    w.abrirDocumento = [&](const QString& ruta) { abierto = ruta; };
+    w.SRfcCliente = test::EmpresaReal::kRfcEmisor;
+    w.SNombreContribuyente = test::EmpresaReal::kNombreEmisor;
+    w.NVeces = 0;
+    w.Form_Load();
+    EXPECT_EQ(w.Label1->text(), "Es necesario firmar el acuerdo con DFacture para poder continuar.");
+    EXPECT_TRUE(w.cmdCancelar->isHidden());
+    EXPECT_FALSE(w.cmdAceptar->isEnabled());
+    // The invoice series' certificate, key and password.
+    EXPECT_EQ(w.TxtCertificado->text().size(), 20) << mensajes.box.texts().join('\n').toStdString();
+    EXPECT_FALSE(w.txtContrasena->text().isEmpty());
+
+    w.cmdFirmar_Click();
+    EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join('\n').toStdString();
+    EXPECT_TRUE(w.FirmoManifiesto);
+    EXPECT_TRUE(w.cmdAceptar->isEnabled());
+    EXPECT_EQ(abierto, RutaManifiesto(emp.carpetaPrograma(), test::EmpresaReal::kRfcEmisor));
+    EXPECT_EQ(fd.ultima("FirmaManifiesto").value("password_llave"), w.txtContrasena->text());
+
+    // A wrong password: signing does not start, no message.
+    w.txtContrasena->setText("otra");
+    w.cmdFirmar_Click();
+    EXPECT_EQ(fd.peticiones("FirmaManifiesto"), 1);
+    shell::sistema().ConexionBD.reset();
+}
