@@ -250,17 +250,44 @@ ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, cons
         return r;
     }
 
-    Trabajo t(docs, s);
+    // The QR images are the run's only database writes: they are made here,
+    // on this connection, one batch per transaction, before the files; the
+    // workers then only read (two writers on an embedded database would
+    // lock each other out).
+    const bool pdf = s.acciones & (RegenerarXmlYPdf | RegenerarPdf);
+    std::vector<HechoDocumento> imagenes(size_t(docs.size()));
+    QList<DocumentoRegenerable> listos = docs;
+    const int lote = qMax(1, s.lote);
+    for (int inicio = 0; inicio < docs.size(); inicio += lote) {
+        db::Transaction tx(db);
+        QList<int> hechas;
+        for (int i = inicio; i < qMin(int(docs.size()), inicio + lote); ++i) {
+            const DocumentoRegenerable &d = docs[i];
+            if (!d.timbrado || !((s.acciones & RegenerarQr) || (pdf && !d.conImagenQR)))
+                continue;
+            imagenes[size_t(i)] = RegenerarDocumento(db, d, RegenerarQr, s.carpeta, s.carpetaPrograma);
+            listos[i].conImagenQR = true;
+            hechas << i;
+        }
+        if (!tx.commit())
+            for (int i : hechas) {
+                imagenes[size_t(i)].qr = 0;
+                imagenes[size_t(i)].fallos << QStringLiteral("QR: ") + db.lastError();
+            }
+    }
+    SolicitudRegeneracion soloArchivos = s;
+    soloArchivos.acciones &= ~unsigned(RegenerarQr);
+
+    Trabajo t(listos, soloArchivos);
     const int hilos = qBound(1, s.hilos > 0 ? s.hilos : QThread::idealThreadCount(), int(docs.size()));
     if (hilos == 1) {
         // On the caller's connection, reporting between documents.
-        const int lote = qMax(1, s.lote);
         for (int inicio = 0; inicio < docs.size() && !t.parar.load(); inicio += lote) {
             cfdi40::LoteArchivos archivos;
             const int fin = qMin(int(docs.size()), inicio + lote);
             int i = inicio;
             for (; i < fin && !t.parar.load(); ++i) {
-                t.hechos[size_t(i)] = RegenerarDocumento(db, docs[i], s.acciones, s.carpeta, s.carpetaPrograma);
+                t.hechos[size_t(i)] = RegenerarDocumento(db, listos[i], soloArchivos.acciones, s.carpeta, s.carpetaPrograma);
                 t.siguiente = i + 1;
                 if (avance && !avance(i + 1, int(docs.size())))
                     t.parar = true;
@@ -301,7 +328,7 @@ ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, cons
         // Documents no worker could take (every connection failed) are
         // done here on the caller's connection.
         for (int i = t.siguiente.load(); i < docs.size() && !t.parar.load(); i = ++t.siguiente) {
-            t.hechos[size_t(i)] = RegenerarDocumento(db, docs[i], s.acciones, s.carpeta, s.carpetaPrograma);
+            t.hechos[size_t(i)] = RegenerarDocumento(db, listos[i], soloArchivos.acciones, s.carpeta, s.carpetaPrograma);
             ++t.terminados;
         }
         if (avance)
@@ -312,11 +339,13 @@ ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, cons
     r.cancelado = t.parar.load() && hechos < docs.size();
     for (int i = 0; i < hechos; ++i) {
         const HechoDocumento &h = t.hechos[size_t(i)];
+        const HechoDocumento &img = imagenes[size_t(i)];
         r.xml += h.xml;
         r.pdf += h.pdf;
-        r.qr += h.qr;
-        if (!h.fallos.isEmpty())
-            r.fallos << FalloDocumento{docs[i].serie, docs[i].folio, h.fallos.join(QStringLiteral("; "))};
+        r.qr += img.qr;
+        const QStringList motivos = img.fallos + h.fallos;
+        if (!motivos.isEmpty())
+            r.fallos << FalloDocumento{docs[i].serie, docs[i].folio, motivos.join(QStringLiteral("; "))};
     }
     return r;
 }
