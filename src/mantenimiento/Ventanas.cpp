@@ -2,6 +2,9 @@
 
 #include "mantenimiento/FrmMigracionDatos.h"
 #include "mantenimiento/FrmReinicializarSistema.h"
+#include "mantenimiento/FrmRegenerador.h"
+#include "mantenimiento/FrmRegeneradorCBB.h"
+#include "mantenimiento/FrmRegeneradorMasivo.h"
 #include "mantenimiento/FrmRespaldoNuv.h"
 #include "shell/main/Comandos.h"
 
@@ -18,6 +21,9 @@ void registerMantenimientoWindows()
         w->setWindowModality(Qt::ApplicationModal);
         return w;
     });
+    r.registrar(QStringLiteral("frmRegeneradorMasivo"), &CrearVentanaRegeneracion<FrmRegeneradorMasivo>);
+    r.registrar(QStringLiteral("frmRegeneradorCBB"), &CrearVentanaRegeneracion<FrmRegeneradorCBB>);
+    r.registrar(QStringLiteral("frmRegenerador"), &CrearVentanaRegeneracion<FrmRegenerador>);
 }
 
 } // namespace nuv::mantenimiento

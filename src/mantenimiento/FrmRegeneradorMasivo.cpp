@@ -1,0 +1,226 @@
+#include "mantenimiento/FrmRegeneradorMasivo.h"
+
+#include "platform/db/Db.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
+#include "signing/db/RegistroSeries.h"
+
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace nuv::mantenimiento {
+
+namespace {
+
+QSpinBox *folio(QWidget *parent, const char *nombre)
+{
+    auto *s = new QSpinBox(parent);
+    s->setObjectName(QLatin1String(nombre));
+    s->setRange(0, 2147483647);
+    return s;
+}
+
+} // namespace
+
+void MarcarCampo(QWidget *w)
+{
+    if (!w)
+        return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, QColor(255, 255, 128));
+    w->setPalette(p);
+}
+
+FrmRegeneradorMasivo::FrmRegeneradorMasivo(db::Db &conexion, const QString &carpetaPrograma, QWidget *parent)
+    : QWidget(parent), m_db(conexion), m_carpetaPrograma(carpetaPrograma)
+{
+    setObjectName(QStringLiteral("frmRegeneradorMasivo"));
+    setWindowTitle(QStringLiteral("Regenerador Masivo"));
+    cmbSucursal = new QComboBox(this);
+    cmbTipoDocumento = new QComboBox(this);
+    cmbSerie = new QComboBox(this);
+    cmbSucursal->setObjectName(QStringLiteral("cmbSucursal"));
+    cmbTipoDocumento->setObjectName(QStringLiteral("cmbTipoDocumento"));
+    cmbSerie->setObjectName(QStringLiteral("cmbSerie"));
+    TDBNFolioInicial = folio(this, "TDBNFolioInicial");
+    TDBNFolioFinal = folio(this, "TDBNFolioFinal");
+    txtUbicacion = new QLineEdit(this);
+    txtUbicacion->setPlaceholderText(QStringLiteral("(la carpeta de cada serie)"));
+    cmdBrowser = new QPushButton(QStringLiteral("..."), this);
+    CheckXMLpdf = new QCheckBox(QStringLiteral("Genera XML y PDF"), this);
+    CheckPDF = new QCheckBox(QStringLiteral("Genera PDF"), this);
+    CheckXML = new QCheckBox(QStringLiteral("Genera XML"), this);
+    CheckQR = new QCheckBox(QStringLiteral("Genera QR"), this);
+    cmdRegenerar = new QPushButton(QStringLiteral("Regenerar"), this);
+    cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
+    pbAvance = new QProgressBar(this);
+    pbAvance->setValue(0);
+    lblEstado = new QLabel(this);
+    lstFallidos = new QListWidget(this);
+
+    auto *forma = new QFormLayout;
+    forma->addRow(QStringLiteral("Sucursal:"), cmbSucursal);
+    forma->addRow(QStringLiteral("Tipo de Documento"), cmbTipoDocumento);
+    forma->addRow(QStringLiteral("Serie:"), cmbSerie);
+    forma->addRow(QStringLiteral("Folio Inicial:"), TDBNFolioInicial);
+    forma->addRow(QStringLiteral("Folio Final:"), TDBNFolioFinal);
+    auto *carpeta = new QHBoxLayout;
+    carpeta->addWidget(txtUbicacion);
+    carpeta->addWidget(cmdBrowser);
+    forma->addRow(QStringLiteral("Ubicación de los documentos:"), carpeta);
+    auto *acciones = new QHBoxLayout;
+    for (QCheckBox *c : {CheckXMLpdf, CheckPDF, CheckXML, CheckQR})
+        acciones->addWidget(c);
+    auto *botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(cmdRegenerar);
+    botones->addWidget(cmdSalir);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(forma);
+    v->addLayout(acciones);
+    v->addWidget(pbAvance);
+    v->addWidget(lblEstado);
+    v->addWidget(new QLabel(QStringLiteral("Folios que no se regeneraron:"), this));
+    v->addWidget(lstFallidos);
+    v->addLayout(botones);
+
+    elegirCarpeta = [this] { return QFileDialog::getExistingDirectory(this, QStringLiteral("(Seleccione la carpeta)")); };
+    connect(cmbSucursal, &QComboBox::activated, this, [this] { cmbsucursal_Click(); });
+    connect(cmbTipoDocumento, &QComboBox::activated, this, [this] { cmbTipoDocumento_Click(); });
+    connect(cmdBrowser, &QPushButton::clicked, this, [this] { cmdBrowser_Click(); });
+    connect(cmdRegenerar, &QPushButton::clicked, this, [this] { cmdRegenerar_Click(); });
+    connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
+    CargarSucursales();
+}
+
+QWidget *CrearVentanaRegeneracion(QWidget *parent,
+                                  const std::function<QWidget *(db::Db &, const QString &, QWidget *)> &crear)
+{
+    shell::Sistema &s = shell::sistema();
+    return s.db() ? crear(*s.db(), signing::CarpetaArchivosPrograma(), parent) : nullptr;
+}
+
+void FrmRegeneradorMasivo::CargarSucursales()
+{
+    cmbSucursal->clear();
+    cmbSucursal->addItems(Sucursales(m_db));
+    cmbSucursal->setCurrentIndex(-1);
+}
+
+void FrmRegeneradorMasivo::cmbsucursal_Click()
+{
+    QStringList tipos;
+    db::Query q = m_db.query(QStringLiteral("SELECT DISTINCT COALESCE(TIPO_DOCUMENTO, '') AS TIPODOCUMENTO FROM CLAFIEL "
+                                            "WHERE SUCURSAL = ? ORDER BY 1"),
+                             {cmbSucursal->currentText()});
+    while (q.next())
+        tipos << q.text(QStringLiteral("TIPODOCUMENTO"));
+    if (tipos.isEmpty())
+        return;
+    cmbTipoDocumento->clear();
+    cmbTipoDocumento->addItems(tipos);
+    cmbTipoDocumento->setCurrentIndex(-1);
+}
+
+void FrmRegeneradorMasivo::cmbTipoDocumento_Click()
+{
+    QStringList series;
+    db::Query q = m_db.query(QStringLiteral("SELECT COALESCE(SERIE, '') AS SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ? "
+                                            "ORDER BY SERIE"),
+                             {cmbSucursal->currentText(), cmbTipoDocumento->currentText()});
+    while (q.next())
+        series << q.text(QStringLiteral("SERIE"));
+    if (series.isEmpty())
+        return;
+    cmbSerie->clear();
+    cmbSerie->addItems(series);
+}
+
+void FrmRegeneradorMasivo::cmdBrowser_Click()
+{
+    const QString c = elegirCarpeta ? elegirCarpeta() : QString();
+    if (!c.isEmpty())
+        txtUbicacion->setText(QDir::toNativeSeparators(c) + QDir::separator());
+}
+
+QWidget *FrmRegeneradorMasivo::campo(const QString &nombre) const
+{
+    return findChild<QWidget *>(nombre);
+}
+
+void FrmRegeneradorMasivo::cmdRegenerar_Click()
+{
+    SolicitudRegeneracion s;
+    s.sucursal = cmbSucursal->currentText();
+    s.tipoDocumento = cmbTipoDocumento->currentText();
+    s.serie = cmbSerie->currentText();
+    s.folioInicial = TDBNFolioInicial->value();
+    s.folioFinal = TDBNFolioFinal->value();
+    s.carpeta = txtUbicacion->text().trimmed();
+    s.carpetaPrograma = m_carpetaPrograma;
+    s.hilos = 0;
+    if (CheckXMLpdf->isChecked())
+        s.acciones |= RegenerarXmlYPdf;
+    if (CheckPDF->isChecked())
+        s.acciones |= RegenerarPdf;
+    if (CheckXML->isChecked())
+        s.acciones |= RegenerarXml;
+    if (CheckQR->isChecked())
+        s.acciones |= RegenerarQr;
+    if (const auto f = ValidarRegeneracion(s)) {
+        MarcarCampo(campo(f->campo));
+        ui::messages().warning(f->mensaje);
+        return;
+    }
+
+    lstFallidos->clear();
+    pbAvance->setRange(0, 0);
+    pbAvance->setValue(0);
+    lblEstado->setText(QStringLiteral("Regenerando..."));
+    cmdRegenerar->setEnabled(false);
+    QPointer<FrmRegeneradorMasivo> yo(this);
+    ResultadoRegeneracion r;
+    QString e;
+    const bool corrio = EnSegundoPlano(
+        m_db,
+        [&](db::Db &conexion) {
+            r = Regenerar(conexion, s, [yo](int hechos, int total) {
+                QMetaObject::invokeMethod(
+                    yo.data(),
+                    [yo, hechos, total] {
+                        if (!yo)
+                            return;
+                        yo->pbAvance->setRange(0, total);
+                        yo->pbAvance->setValue(hechos);
+                        yo->lblEstado->setText(QStringLiteral("%1 de %2 documentos").arg(hechos).arg(total));
+                    },
+                    Qt::QueuedConnection);
+                return true;
+            });
+        },
+        &e);
+    if (!yo)
+        return;
+    cmdRegenerar->setEnabled(true);
+    m_resultado = r;
+    pbAvance->setRange(0, qMax(1, r.documentos));
+    pbAvance->setValue(r.documentos);
+    if (!corrio || !r.ok()) {
+        lblEstado->clear();
+        ui::messages().warning(corrio ? r.error : e);
+        return;
+    }
+    for (const FalloDocumento &f : r.fallos)
+        lstFallidos->addItem(QStringLiteral("%1 %2: %3").arg(f.serie).arg(f.folio).arg(f.motivo));
+    lblEstado->setText(QStringLiteral("%1 documentos: %2 XML, %3 PDF, %4 QR; %5 con errores")
+                           .arg(r.documentos)
+                           .arg(r.xml)
+                           .arg(r.pdf)
+                           .arg(r.qr)
+                           .arg(r.fallos.size()));
+}
+
+} // namespace nuv::mantenimiento

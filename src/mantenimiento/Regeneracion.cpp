@@ -1,0 +1,406 @@
+#include "mantenimiento/Regeneracion.h"
+
+#include "cfdi33/Escritor33.h"
+#include "cfdi40/ArchivoTimbrado40.h"
+#include "cfdi40/ArchivoUTF8.h"
+#include "pagos/CargadorPago40.h"
+#include "platform/db/Db.h"
+#include "platform/text/Trim.h"
+#include "printing/Factura40.h"
+#include "printing/VistaPrevia.h"
+#include "shell/common/AmountInWords.h"
+#include "stamping/TextoQR.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace nuv::mantenimiento {
+
+std::optional<FalloValidacion> ValidarRegeneracion(const SolicitudRegeneracion &s)
+{
+    if (s.sucursal.trimmed().isEmpty())
+        return FalloValidacion{QStringLiteral("Seleccione una Sucursal para realizar la Regeneración."), QStringLiteral("cmbSucursal")};
+    if (s.tipoDocumento.trimmed().isEmpty())
+        return FalloValidacion{QStringLiteral("Seleccione un Tipo de Documento para realizar la Regeneración."),
+                               QStringLiteral("cmbTipoDocumento")};
+    if (s.folioInicial == 0)
+        return FalloValidacion{QStringLiteral("El Folio Inicial no puede ser cero."), QStringLiteral("TDBNFolioInicial")};
+    if (s.folioFinal == 0)
+        return FalloValidacion{QStringLiteral("El Folio Final no puede ser cero."), QStringLiteral("TDBNFolioFinal")};
+    if (s.folioInicial > s.folioFinal)
+        return FalloValidacion{QStringLiteral("El Folio Final no puede Menor al Folio Inicial."), QStringLiteral("TDBNFolioInicial")};
+    return std::nullopt;
+}
+
+QList<DocumentoRegenerable> DocumentosDelRango(db::Db &db, const QString &serie, qint32 folioInicial, qint32 folioFinal,
+                                               QString *error)
+{
+    QList<DocumentoRegenerable> r;
+    const QString s = text::vbTrim(serie);
+    auto falla = [&](const QString &e) {
+        if (error)
+            *error = e;
+        return QList<DocumentoRegenerable>();
+    };
+    const QString tabla =
+        stamping::TablaDocumentoQR(db.scalar(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = ?"), {s}).toString());
+    if (tabla.isEmpty())
+        return r; // a serie of another type (or none) lists nothing
+    // The table name comes from the fixed list of TablaDocumentoQR.
+    db::Query q = db.query(QStringLiteral("SELECT H.FOLIO, H.VERSIONCFDI, D.UUID, D.CADENAORIG, D.XMLSELLADO, "
+                                          "CASE WHEN D.IMGCBBPAC IS NULL THEN 0 ELSE 1 END AS CONQR FROM %1 H "
+                                          "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
+                                          "WHERE H.SERIE = ? AND H.FOLIO >= ? AND H.FOLIO <= ? ORDER BY H.FOLIO")
+                               .arg(tabla),
+                           {s, folioInicial, folioFinal});
+    if (!q.ok())
+        return falla(q.error());
+    while (q.next()) {
+        DocumentoRegenerable d;
+        d.serie = s;
+        d.folio = qint32(q.integer(QStringLiteral("FOLIO")));
+        d.tabla = tabla;
+        d.version = VersionGuardada(q.text(QStringLiteral("VERSIONCFDI")), q.text(QStringLiteral("XMLSELLADO")),
+                                    q.text(QStringLiteral("CADENAORIG")));
+        d.timbrado = !q.text(QStringLiteral("UUID")).trimmed().isEmpty();
+        d.conImagenQR = q.integer(QStringLiteral("CONQR")) != 0;
+        r << d;
+    }
+    return r;
+}
+
+namespace {
+
+// The stored file of the document, by its version.
+bool escribirXml(db::Db &db, const DocumentoRegenerable &d, const QString &ruta, QString *error)
+{
+    if (d.version == kVersion33)
+        return d.timbrado ? cfdi33::EscribirArchivoTimbrado33(db, d.serie, d.folio, ruta, error)
+                          : cfdi33::EscribirArchivoSellado33(db, d.serie, d.folio, ruta, error);
+    QStringList avisos;
+    const bool ok = d.tabla == QLatin1String("PAGOS")
+        ? pagos::EscribirArchivoTimbradoPago40(db, d.serie, d.folio, ruta, error, &avisos)
+        : cfdi40::EscribirArchivoTimbrado40(db, d.serie, d.folio, ruta, error, &avisos);
+    if (ok && !avisos.isEmpty() && error)
+        *error = avisos.join(QLatin1Char('\n'));
+    return ok && avisos.isEmpty();
+}
+
+// The PDF through the document's print driver, exported and closed: a bulk
+// run opens no viewer.
+bool escribirPdf(db::Db &db, const DocumentoRegenerable &d, const QString &carpeta, const QString &carpetaPrograma,
+                 QString *error)
+{
+    printing::ArgumentosImpresion a;
+    // The drivers take an empty version for the 3.3 layouts.
+    a.version = d.version == kVersion33 ? QString() : kVersion40;
+    a.serie = d.serie;
+    a.folio = d.folio;
+    a.opcion = 1;
+    a.desglose = 1;
+    a.incluirAddenda = 0;
+    a.vistaPrevia = false;
+    a.permanecerAbierto = false;
+    printing::ServiciosImpresion s;
+    const auto crear40 = printing::CrearDiseno40(db);
+    // A stored 3.3 invoice prints its 3.3 rows on the invoice layout, whose
+    // captions name no version.
+    s.crearDiseno = [crear40](const QString &nombre) {
+        return crear40(nombre == QLatin1String("ArFactura33") ? QStringLiteral("ArFactura40") : nombre);
+    };
+    s.importeConLetra = &shell::ImporteConLetra;
+    s.carpetaPrograma = carpetaPrograma;
+    report::RunResult corrida;
+    bool exportado = false;
+    s.mostrar = [&](const std::shared_ptr<printing::ReporteDocumento> &diseno) {
+        corrida = diseno->ejecutar();
+        exportado = diseno->descargado();
+    };
+    const printing::ResultadoImpresion r = printing::ImprimirDocumento40(db, d.tabla, a, carpeta, s);
+    QString e;
+    if (!r.ok)
+        e = r.error;
+    else if (!corrida.ok)
+        e = corrida.error;
+    else if (!exportado)
+        e = QStringLiteral("el PDF no se exportó");
+    if (!e.isEmpty() && error)
+        *error = e;
+    return e.isEmpty();
+}
+
+QString conSeparador(const QString &carpeta)
+{
+    const QString c = carpeta.trimmed();
+    if (c.isEmpty() || c.endsWith(QLatin1Char('/')) || c.endsWith(QLatin1Char('\\')))
+        return c;
+    return c + QLatin1Char('/');
+}
+
+} // namespace
+
+HechoDocumento RegenerarDocumento(db::Db &db, const DocumentoRegenerable &d, unsigned acciones, const QString &carpetaElegida,
+                                  const QString &carpetaPrograma)
+{
+    HechoDocumento h;
+    if (d.version != kVersion33 && d.version != kVersion40) {
+        h.fallos << QStringLiteral("los documentos de la versión %1 del CFDI no se regeneran").arg(d.version);
+        return h;
+    }
+    const QString carpeta = conSeparador(carpetaElegida);
+    const bool xml = acciones & (RegenerarXmlYPdf | RegenerarXml);
+    const bool pdf = acciones & (RegenerarXmlYPdf | RegenerarPdf);
+    QString e;
+    if (xml) {
+        const QString ruta = carpeta.isEmpty() ? QString() : cfdi40::RutaArchivoCFDI40(carpeta, d.serie, d.folio);
+        if (escribirXml(db, d, ruta, &e))
+            ++h.xml;
+        else
+            h.fallos << QStringLiteral("XML: ") + e;
+    }
+    // The PDF shows the stored image: a stamped document missing it gets one.
+    if ((acciones & RegenerarQr) || (pdf && d.timbrado && !d.conImagenQR)) {
+        if (!d.timbrado) {
+            // Nothing to verify: such a document has no QR image.
+        } else if (const auto aviso = RegenerarImagenQR(db, d)) {
+            h.fallos << QStringLiteral("QR: ") + *aviso;
+        } else {
+            ++h.qr;
+        }
+    }
+    if (pdf) {
+        e.clear();
+        if (escribirPdf(db, d, carpeta, carpetaPrograma, &e))
+            ++h.pdf;
+        else
+            h.fallos << QStringLiteral("PDF: ") + e;
+    }
+    return h;
+}
+
+namespace {
+
+struct Trabajo {
+    const QList<DocumentoRegenerable> &docs;
+    const SolicitudRegeneracion &s;
+    std::vector<HechoDocumento> hechos;
+    std::atomic_int siguiente{0};
+    std::atomic_int terminados{0};
+    std::atomic_bool parar{false};
+
+    Trabajo(const QList<DocumentoRegenerable> &d, const SolicitudRegeneracion &sol)
+        : docs(d), s(sol), hechos(size_t(d.size()))
+    {
+    }
+
+    // Takes documents one by one until none is left; the files of each
+    // batch reach the disk together.
+    void trabajar(db::Db &db)
+    {
+        const int lote = qMax(1, s.lote);
+        while (!parar.load()) {
+            cfdi40::LoteArchivos archivos;
+            QList<int> delLote;
+            while (delLote.size() < lote && !parar.load()) {
+                const int i = siguiente.fetch_add(1);
+                if (i >= docs.size())
+                    break;
+                hechos[size_t(i)] = RegenerarDocumento(db, docs[i], s.acciones, s.carpeta, s.carpetaPrograma);
+                delLote << i;
+                ++terminados;
+            }
+            QString e;
+            if (!archivos.terminar(&e)) {
+                for (int i : delLote) {
+                    hechos[size_t(i)].fallos << QStringLiteral("XML: ") + e;
+                    hechos[size_t(i)].xml = 0;
+                }
+            }
+            if (delLote.size() < lote)
+                return;
+        }
+    }
+};
+
+} // namespace
+
+ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, const AvanceRegeneracion &avance)
+{
+    ResultadoRegeneracion r;
+    if (const auto f = ValidarRegeneracion(s)) {
+        r.error = f->mensaje;
+        return r;
+    }
+    QString e;
+    const QList<DocumentoRegenerable> docs = DocumentosDelRango(db, s.serie, s.folioInicial, s.folioFinal, &e);
+    if (!e.isEmpty()) {
+        r.error = e;
+        return r;
+    }
+    r.documentos = int(docs.size());
+    if (docs.isEmpty() || s.acciones == 0)
+        return r;
+    if (!s.carpeta.trimmed().isEmpty() && !QDir().mkpath(s.carpeta.trimmed())) {
+        r.error = QStringLiteral("No se pudo crear la carpeta %1").arg(s.carpeta);
+        return r;
+    }
+
+    // The QR images are the run's only database writes: they are made here,
+    // on this connection, one batch per transaction, before the files; the
+    // workers then only read (two writers on an embedded database would
+    // lock each other out).
+    const bool pdf = s.acciones & (RegenerarXmlYPdf | RegenerarPdf);
+    std::vector<HechoDocumento> imagenes(size_t(docs.size()));
+    QList<DocumentoRegenerable> listos = docs;
+    const int lote = qMax(1, s.lote);
+    for (int inicio = 0; inicio < docs.size(); inicio += lote) {
+        db::Transaction tx(db);
+        QList<int> hechas;
+        for (int i = inicio; i < qMin(int(docs.size()), inicio + lote); ++i) {
+            const DocumentoRegenerable &d = docs[i];
+            if (!d.timbrado || !((s.acciones & RegenerarQr) || (pdf && !d.conImagenQR)))
+                continue;
+            imagenes[size_t(i)] = RegenerarDocumento(db, d, RegenerarQr, s.carpeta, s.carpetaPrograma);
+            listos[i].conImagenQR = true;
+            hechas << i;
+        }
+        if (!tx.commit())
+            for (int i : hechas) {
+                imagenes[size_t(i)].qr = 0;
+                imagenes[size_t(i)].fallos << QStringLiteral("QR: ") + db.lastError();
+            }
+    }
+    SolicitudRegeneracion soloArchivos = s;
+    soloArchivos.acciones &= ~unsigned(RegenerarQr);
+
+    Trabajo t(listos, soloArchivos);
+    const int hilos = qBound(1, s.hilos > 0 ? s.hilos : QThread::idealThreadCount(), int(docs.size()));
+    if (hilos == 1) {
+        // On the caller's connection, reporting between documents.
+        for (int inicio = 0; inicio < docs.size() && !t.parar.load(); inicio += lote) {
+            cfdi40::LoteArchivos archivos;
+            const int fin = qMin(int(docs.size()), inicio + lote);
+            int i = inicio;
+            for (; i < fin && !t.parar.load(); ++i) {
+                t.hechos[size_t(i)] = RegenerarDocumento(db, listos[i], soloArchivos.acciones, s.carpeta, s.carpetaPrograma);
+                t.siguiente = i + 1;
+                if (avance && !avance(i + 1, int(docs.size())))
+                    t.parar = true;
+            }
+            // What was written goes to the disk, stopped or not.
+            if (!archivos.terminar(&e))
+                for (int k = inicio; k < i; ++k) {
+                    t.hechos[size_t(k)].fallos << QStringLiteral("XML: ") + e;
+                    t.hechos[size_t(k)].xml = 0;
+                }
+        }
+    } else {
+        // A connection belongs to the thread that opened it: each worker
+        // opens its own on the same database.
+        const db::ConnectionSettings ajustes = db.settings();
+        const QString base = db.currentDatabase();
+        const QString central = db.centralDatabase();
+        std::vector<std::unique_ptr<QThread>> trabajadores;
+        for (int h = 0; h < hilos; ++h) {
+            trabajadores.emplace_back(QThread::create([&t, ajustes, base, central] {
+                // A worker without a connection leaves its share to the others.
+                auto c = db::Db::open(ajustes);
+                if (!c)
+                    return;
+                c->setCentralDatabase(central);
+                if (c->use(base))
+                    t.trabajar(*c);
+            }));
+            trabajadores.back()->start();
+        }
+        // Progress is told on the caller's thread while the workers run.
+        for (auto &w : trabajadores) {
+            while (!w->wait(100)) {
+                if (avance && !avance(qMin(t.terminados.load(), int(docs.size())), int(docs.size())))
+                    t.parar = true;
+            }
+        }
+        // Documents no worker could take (every connection failed) are
+        // done here on the caller's connection.
+        for (int i = t.siguiente.load(); i < docs.size() && !t.parar.load(); i = ++t.siguiente) {
+            t.hechos[size_t(i)] = RegenerarDocumento(db, listos[i], soloArchivos.acciones, s.carpeta, s.carpetaPrograma);
+            ++t.terminados;
+        }
+        if (avance)
+            avance(t.terminados.load(), int(docs.size()));
+    }
+
+    const int hechos = qMin(t.siguiente.load(), int(docs.size()));
+    r.cancelado = t.parar.load() && hechos < docs.size();
+    for (int i = 0; i < hechos; ++i) {
+        const HechoDocumento &h = t.hechos[size_t(i)];
+        const HechoDocumento &img = imagenes[size_t(i)];
+        r.xml += h.xml;
+        r.pdf += h.pdf;
+        r.qr += img.qr;
+        const QStringList motivos = img.fallos + h.fallos;
+        if (!motivos.isEmpty())
+            r.fallos << FalloDocumento{docs[i].serie, docs[i].folio, motivos.join(QStringLiteral("; "))};
+    }
+    return r;
+}
+
+QStringList Sucursales(db::Db &db)
+{
+    QStringList r;
+    db::Query q = db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES ORDER BY SUCURSAL"));
+    while (q.next())
+        r << q.text(QStringLiteral("SUCURSAL"));
+    return r;
+}
+
+QStringList SeriesDeSucursal(db::Db &db, const QString &sucursal, const QStringList &columnas)
+{
+    QStringList r;
+    // The column names come from the callers' fixed lists.
+    db::Query q = db.query(QStringLiteral("SELECT %1 FROM SUCURSALES WHERE SUCURSAL = ?").arg(columnas.join(QStringLiteral(", "))),
+                           {sucursal});
+    if (!q.next())
+        return r;
+    for (const QString &c : columnas) {
+        const QString serie = text::vbTrim(q.text(c));
+        if (!serie.isEmpty() && !r.contains(serie))
+            r << serie;
+    }
+    return r;
+}
+
+bool EnSegundoPlano(db::Db &db, const std::function<void(db::Db &)> &trabajo, QString *error)
+{
+    const db::ConnectionSettings ajustes = db.settings();
+    const QString base = db.currentDatabase();
+    const QString central = db.centralDatabase();
+    QString fallo;
+    std::unique_ptr<QThread> hilo(QThread::create([&] {
+        auto c = db::Db::open(ajustes, &fallo);
+        if (!c)
+            return;
+        c->setCentralDatabase(central);
+        if (!c->use(base)) {
+            fallo = c->lastError();
+            return;
+        }
+        trabajo(*c);
+    }));
+    QEventLoop espera;
+    QObject::connect(hilo.get(), &QThread::finished, &espera, &QEventLoop::quit);
+    hilo->start();
+    if (!hilo->isFinished())
+        espera.exec();
+    hilo->wait();
+    if (!fallo.isEmpty() && error)
+        *error = fallo;
+    return fallo.isEmpty();
+}
+
+} // namespace nuv::mantenimiento

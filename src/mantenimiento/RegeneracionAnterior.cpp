@@ -1,0 +1,114 @@
+#include "mantenimiento/RegeneracionAnterior.h"
+
+#include "platform/db/Db.h"
+#include "platform/text/Trim.h"
+
+#include <QDir>
+
+namespace nuv::mantenimiento {
+
+namespace {
+
+// Folders compared as the user sees them: letter case and a trailing
+// separator aside.
+QString carpetaComparable(const QString &c)
+{
+    QString r = QDir::fromNativeSeparators(c.trimmed());
+    while (r.endsWith(QLatin1Char('/')))
+        r.chop(1);
+    return r.toLower();
+}
+
+} // namespace
+
+QString TablaDeSerieSucursal(db::Db &db, const QString &sucursal, const QString &serie)
+{
+    static const QPair<const char *, const char *> columnas[] = {
+        {"SERIEFACTURA", "FACTURAS"},        {"SERIENOTACREDITO", "NOTASCRED"}, {"SERIENOTACARGO", "NOTASCARGO"},
+        {"SERIENOTADESCUENTO", "NOTASDESC"}, {"SERIERET", "RETENCIONES"},      {"SERIEPAGO", "PAGOS"},
+    };
+    db::Query q = db.query(QStringLiteral("SELECT SERIEFACTURA, SERIENOTACREDITO, SERIENOTACARGO, SERIENOTADESCUENTO, SERIERET, "
+                                          "SERIEPAGO FROM SUCURSALES WHERE SUCURSAL = ?"),
+                           {sucursal});
+    if (!q.next())
+        return {};
+    const QString s = text::vbTrim(serie);
+    QString tabla;
+    for (const auto &[columna, t] : columnas) {
+        const QString valor = text::vbTrim(q.text(QLatin1String(columna)));
+        if (!valor.isEmpty() && valor == s)
+            tabla = QLatin1String(t);
+    }
+    return tabla;
+}
+
+std::optional<FalloValidacion> ValidarAnterior(db::Db &db, const SolicitudAnterior &s)
+{
+    const QString serie = text::vbTrim(s.serie);
+    db::Query c = db.query(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {serie});
+    if (!c.next())
+        return FalloValidacion{QStringLiteral("La serie no es válida"), QStringLiteral("cmbSerie")};
+    if (s.ubicacion.trimmed().isEmpty())
+        return FalloValidacion{QStringLiteral("Debe especificar una ruta"), QStringLiteral("txtUbicacion")};
+    if (carpetaComparable(s.ubicacion) == carpetaComparable(c.text(QStringLiteral("RUTA"))))
+        return FalloValidacion{QStringLiteral("La ruta especificada debe ser diferente a la de los documentos electrónicos"),
+                               QStringLiteral("txtUbicacion")};
+    const QString tabla = TablaDeSerieSucursal(db, s.sucursal, serie);
+    if (tabla.isEmpty())
+        return FalloValidacion{QStringLiteral("La serie especificada no esta relacionada con ningun documento"),
+                               QStringLiteral("cmbSerie")};
+    if (s.folioInicial <= 0 || s.folioInicial > s.folioFinal)
+        return FalloValidacion{QStringLiteral("El rango de folios no es válido"), QStringLiteral("TDBNFolioInicial")};
+    // The table name comes from the fixed list of TablaDeSerieSucursal.
+    const qint64 n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FOLIO >= ? AND FOLIO <= ? AND SERIE = ?").arg(tabla),
+                               {s.folioInicial, s.folioFinal, serie})
+                         .toLongLong();
+    if (n != qint64(s.folioFinal) - s.folioInicial + 1)
+        return FalloValidacion{QStringLiteral("No se encontraron todos los folios especificados"), QStringLiteral("TDBNFolioInicial")};
+    return std::nullopt;
+}
+
+QStringList CorrerAnterior(db::Db &db, const SolicitudAnterior &s)
+{
+    QStringList lineas;
+    const QString serie = text::vbTrim(s.serie);
+    const QString tabla = TablaDeSerieSucursal(db, s.sucursal, serie);
+    for (qint32 folio = s.folioInicial; folio <= s.folioFinal; ++folio) {
+        const QString doc = serie + QString::number(folio);
+        if (tabla == QLatin1String("RETENCIONES")) {
+            lineas << QStringLiteral("El Documento : %1 es una retención: se exporta desde el explorador de documentos").arg(doc);
+            continue;
+        }
+        // Documents of 2010 and before are not regenerated.
+        db::Query h = db.query(QStringLiteral("SELECT FECHA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tabla), {serie, folio});
+        const bool existe = h.next() && h.dateTime(QStringLiteral("FECHA")).date().year() > 2010;
+        QString e;
+        const std::optional<DocumentoRegenerable> d = existe ? LeerDocumentoRegenerable(db, serie, folio, &e) : std::nullopt;
+        if (!existe || !d) {
+            if (s.exportar)
+                lineas << QStringLiteral("No hay  Generados en el Rango Ingresado");
+            continue;
+        }
+        if (!s.exportar) {
+            // Sealing and stamping again is refused: the stored row stays.
+            if (d->timbrado)
+                lineas << QStringLiteral("Error: %1: el documento está timbrado; no se vuelve a sellar ni a timbrar").arg(doc);
+            else if (d->version == kVersion33)
+                lineas << QStringLiteral("Error: %1: Ya no es Posible Timbrar Documentos Versión 3.3").arg(doc);
+            else
+                lineas << QStringLiteral("Error: %1: el documento no está timbrado; genérelo desde el explorador de documentos").arg(doc);
+            continue;
+        }
+        if (!d->timbrado) {
+            lineas << QStringLiteral("El Documento : %1 No esta Timbrado ").arg(doc);
+            continue;
+        }
+        const HechoDocumento r = RegenerarDocumento(db, *d, RegenerarXmlYPdf | (d->conImagenQR ? 0u : unsigned(RegenerarQr)),
+                                                    s.ubicacion, s.carpetaPrograma);
+        lineas << (r.fallos.isEmpty() ? QStringLiteral("Documento : %1 Exportado Ok ").arg(doc)
+                                      : QStringLiteral("Error: %1: %2").arg(doc, r.fallos.join(QStringLiteral("; "))));
+    }
+    return lineas;
+}
+
+} // namespace nuv::mantenimiento

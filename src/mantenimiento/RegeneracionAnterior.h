@@ -1,0 +1,35 @@
+#pragma once
+// The earlier regeneration tool: a range of folios of one serie, exported
+// (stamped XML, PDF and a missing QR image) into a folder other than the
+// serie's own. Its regenerate mode no longer seals or stamps anything: a
+// stamped document keeps its stamp and a CFDI 3.3 one can no longer be
+// stamped, so such rows are refused and left as they are.
+
+#include "mantenimiento/Regeneracion.h"
+
+#include <QStringList>
+
+namespace nuv::mantenimiento {
+
+struct SolicitudAnterior {
+    QString sucursal;
+    QString serie;
+    qint32 folioInicial = 0;
+    qint32 folioFinal = 0;
+    QString ubicacion;      // the folder the files go to
+    bool exportar = false;  // "Exportar XML y PDF (Crea Img CBB)"
+    QString carpetaPrograma;
+};
+
+// The header table of the serie among the branch's series (a later column
+// wins: invoice, credit, debit, discount note, withholding, payment); empty
+// when it is none of them.
+QString TablaDeSerieSucursal(db::Db &db, const QString &sucursal, const QString &serie);
+
+// The checks before a run, in order; `campo` names the control to mark.
+std::optional<FalloValidacion> ValidarAnterior(db::Db &db, const SolicitudAnterior &s);
+
+// The run: one status line per document worked on.
+QStringList CorrerAnterior(db::Db &db, const SolicitudAnterior &s);
+
+} // namespace nuv::mantenimiento

@@ -1,0 +1,131 @@
+#include "mantenimiento/SelloTimbre.h"
+
+#include "platform/db/Db.h"
+#include "platform/text/Trim.h"
+#include "stamping/AlmacenTimbre.h"
+#include "stamping/TextoQR.h"
+
+#include <QRegularExpression>
+
+namespace nuv::mantenimiento {
+
+namespace {
+
+// "Version" of the root of a stored CFDI, or the version field a cadena
+// original begins with ("||4.0|...").
+QString versionDelTexto(const QString &xml, const QString &cadena)
+{
+    static const QRegularExpression raiz(QStringLiteral("<(?:\\w+:)?Comprobante\\b[^>]*?\\sVersion\\s*=\\s*\"([^\"]*)\""));
+    const QRegularExpressionMatch m = raiz.match(xml);
+    if (m.hasMatch())
+        return m.captured(1).trimmed();
+    const QString c = cadena.trimmed();
+    if (c.startsWith(QLatin1String("||"))) {
+        const int fin = c.indexOf(QLatin1Char('|'), 2);
+        if (fin > 2)
+            return c.mid(2, fin - 2).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+QString VersionGuardada(const QString &versionCfdi, const QString &xmlGuardado, const QString &cadena)
+{
+    const QString v = versionCfdi.trimmed();
+    if (!v.isEmpty())
+        return v;
+    const QString delTexto = versionDelTexto(xmlGuardado, cadena);
+    return delTexto.isEmpty() ? kVersion33 : delTexto;
+}
+
+std::optional<DocumentoRegenerable> LeerDocumentoRegenerable(db::Db &db, const QString &serie, qint32 folio, QString *error)
+{
+    auto falla = [&](const QString &e) -> std::optional<DocumentoRegenerable> {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    };
+    const QString s = text::vbTrim(serie);
+    const QString doc = s + QString::number(folio);
+    db::Query c = db.query(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = ?"), {s});
+    if (!c.ok())
+        return falla(c.error());
+    if (!c.next())
+        return falla(QStringLiteral("La serie %1 no existe.").arg(s));
+    const QString tabla = stamping::TablaDocumentoQR(c.text(QStringLiteral("TIPO_DOCUMENTO")));
+    if (tabla.isEmpty())
+        return falla(QStringLiteral("La serie %1 no es de facturas, notas, traslados o pagos.").arg(s));
+    // The table name comes from the fixed list of TablaDocumentoQR.
+    db::Query q = db.query(QStringLiteral("SELECT H.VERSIONCFDI, D.UUID, D.CADENAORIG, D.XMLSELLADO, "
+                                          "CASE WHEN D.IMGCBBPAC IS NULL THEN 0 ELSE 1 END AS CONQR FROM %1 H "
+                                          "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
+                                          "WHERE H.SERIE = ? AND H.FOLIO = ?")
+                               .arg(tabla),
+                           {s, folio});
+    if (!q.ok())
+        return falla(q.error());
+    if (!q.next())
+        return falla(QStringLiteral("El documento %1 no existe o no tiene datos electrónicos.").arg(doc));
+    DocumentoRegenerable d;
+    d.serie = s;
+    d.folio = folio;
+    d.tabla = tabla;
+    d.version = VersionGuardada(q.text(QStringLiteral("VERSIONCFDI")), q.text(QStringLiteral("XMLSELLADO")),
+                                q.text(QStringLiteral("CADENAORIG")));
+    d.timbrado = !q.text(QStringLiteral("UUID")).trimmed().isEmpty();
+    d.conImagenQR = q.integer(QStringLiteral("CONQR")) != 0;
+    return d;
+}
+
+std::optional<QString> ProblemaRespuestaPac(const QString &texto)
+{
+    if (!texto.contains(QLatin1String("Error")))
+        return std::nullopt;
+    // Older answers carry <DescripcionError>; newer ones Descripcion="..." attributes.
+    static const QRegularExpression elemento(QStringLiteral("<DescripcionError>(.*?)</DescripcionError>"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression atributo(QStringLiteral("\\bDescripcion\\s*=\\s*\"([^\"]*)\""));
+    QStringList descripciones;
+    for (auto it = elemento.globalMatch(texto); it.hasNext();)
+        descripciones << it.next().captured(1).trimmed();
+    for (auto it = atributo.globalMatch(texto); it.hasNext();)
+        descripciones << it.next().captured(1).trimmed();
+    return QStringLiteral("Problema: ") + descripciones.join(QStringLiteral("\r\n"));
+}
+
+ResultadoTimbre RegenerarTimbre(db::Db &db, const QString &serie, qint32 folio, const QString &textoTimbre,
+                                const QString &rfcRegistro, const QString &nombrePC)
+{
+    ResultadoTimbre r;
+    const QByteArray bytes = textoTimbre.trimmed().toUtf8();
+    QString e;
+    if (!stamping::LeerTimbre(bytes, &e)) {
+        // Not a stamp: a PAC's error answer says so in its own words.
+        r.mensaje = ProblemaRespuestaPac(textoTimbre).value_or(stamping::kMsgDatosTimbre + QStringLiteral(": ") + e);
+        return r;
+    }
+    stamping::ContextoPac ctx;
+    ctx.db = &db;
+    ctx.rfcRegistro = rfcRegistro;
+    ctx.nombrePC = nombrePC;
+    const stamping::ResultadoGuardado g = stamping::GuardarTimbre(ctx, bytes, text::vbTrim(serie), folio);
+    r.guardado = g.guardado;
+    r.uuid = g.uuid;
+    r.mensaje = g.mensaje;
+    // A document stored without its sealed XML (CFDI 3.3) is written from
+    // its rows, so that notice says nothing useful here.
+    for (const QString &a : g.avisos)
+        if (!a.contains(QLatin1String("XML sellado")))
+            r.avisos << a;
+    return r;
+}
+
+std::optional<QString> RegenerarImagenQR(db::Db &db, const DocumentoRegenerable &d)
+{
+    if (!d.timbrado)
+        return QStringLiteral("El documento %1%2 no está timbrado: no tiene código QR.").arg(d.serie).arg(d.folio);
+    return stamping::GenerarQRDocumento(db, d.serie, d.folio);
+}
+
+} // namespace nuv::mantenimiento

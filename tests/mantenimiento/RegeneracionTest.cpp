@@ -1,0 +1,494 @@
+// Regeneration of stored documents: files from what is stored (checked by the
+// SAT's own tools), PDFs whose QR code reads back, failures listed while the
+// run goes on, stamps kept only when they belong to the document, and the
+// earlier tool refusing to seal or stamp again.
+
+#include "Apoyo.h"
+#include "Muestras33.h"
+#include "EmpresaReal.h"
+#include "PagosReal.h"
+#include "mantenimiento/Regeneracion.h"
+#include "mantenimiento/FrmRegeneradorCBB.h"
+#include "mantenimiento/FrmRegeneradorMasivo.h"
+#include "mantenimiento/RegeneracionAnterior.h"
+#include "mantenimiento/SelloTimbre.h"
+#include "stamping/AlmacenTimbre.h"
+#include "pagos/CargadorPago40.h"
+#include "platform/ui/MessageBox.h"
+#include "support/FakeAteb.h"
+#include "support/SalidaProceso.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::mantenimiento;
+using test::EmpresaReal;
+
+namespace {
+
+QByteArray leer(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The QR code of a PDF's last page, as a phone reads it.
+QString qrDelPdf(const QString &pdf)
+{
+    const QString png = pdf + QStringLiteral("-qr");
+    const QString info = test::salida(QStringLiteral("pdfinfo"), {pdf});
+    const QString paginas = info.section(QStringLiteral("Pages:"), 1).section(u'\n', 0, 0).trimmed();
+    test::salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                             QStringLiteral("-f"), paginas, QStringLiteral("-l"), paginas, pdf, png});
+    return test::salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
+}
+
+struct Doc {
+    QString nombre;
+    QString serie;
+    qint32 folio = 0;
+    QString version;
+};
+
+} // namespace
+
+class Regeneracion : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (test::satDir().isEmpty()) {
+            s_skip = QStringLiteral("../shared/sat is not present: the catalogues need it");
+            return;
+        }
+        for (const char *h : {"pdftoppm", "pdfinfo", "zbarimg"})
+            if (QStandardPaths::findExecutable(QLatin1String(h)).isEmpty()) {
+                s_skip = QLatin1String(h) + QStringLiteral(" is not installed (scripts/install-deps.sh installs it)");
+                return;
+            }
+        s_base = test::TestDatabase::create(&s_skip);
+        if (!s_base)
+            return;
+        s_m = std::make_unique<test::Muestras33>();
+        if (!s_m->preparar(s_base->db(), s_base->settings(), &s_error))
+            return;
+        for (const test::Doc33 &d : s_m->docs())
+            if (d.nombre != QLatin1String("mixta")) // never sealed
+                s_docs << Doc{d.nombre, d.serie, d.folio, kVersion33};
+        if (!preparar(&s_error) && s_error.isEmpty())
+            s_error = QStringLiteral("fixture failed");
+    }
+    static void TearDownTestSuite()
+    {
+        s_docs.clear();
+        s_m.reset();
+        s_base.reset();
+    }
+    void SetUp() override
+    {
+        if (!s_skip.isEmpty())
+            GTEST_SKIP() << s_skip.toStdString();
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    }
+
+    static db::Db &db() { return s_m->db(); }
+    static EmpresaReal &empresa() { return s_m->empresa(); }
+
+    // A stamp of the test PAC kept as a PAC answer is kept.
+    static bool timbrar(const QString &nombre, const QString &serie, qint64 folio, const cfdi40::ResultadoGeneracion &r,
+                        QString *e)
+    {
+        if (!r.ok) {
+            *e = nombre + QStringLiteral(": ") + r.errores.join(u'\n');
+            return false;
+        }
+        stamping::ContextoPac ctx;
+        ctx.db = &db();
+        const stamping::ResultadoGuardado t = stamping::GuardarTimbre(ctx, test::FakeAteb::nuevoTimbre(r.sello), serie, qint32(folio));
+        if (!t.guardado) {
+            *e = nombre + QStringLiteral(": ") + t.mensaje;
+            return false;
+        }
+        s_docs << Doc{nombre, serie, qint32(folio), kVersion40};
+        return true;
+    }
+
+    static bool documento(const QString &nombre, const EmpresaReal::Captura &c, QString *e)
+    {
+        const EmpresaReal::Guardado g = empresa().captura(c, e);
+        return g.folio != 0 && timbrar(nombre, g.serie, g.folio, empresa().genera(g), e);
+    }
+
+    // CFDI 4.0 documents stamped after the stored 3.3 ones, in the same series.
+    static bool preparar(QString *e)
+    {
+        for (const char *n : {"factura1", "factura2", "factura3", "factura4"})
+            if (!documento(QLatin1String(n), EmpresaReal::capturaFactura(), e))
+                return false;
+        if (!documento(QStringLiteral("nota40"), EmpresaReal::capturaNotaCredito(), e))
+            return false;
+        EmpresaReal::Captura ppd = EmpresaReal::capturaFactura();
+        ppd.metodoPago = QStringLiteral("PPD");
+        ppd.formaPago = QStringLiteral("99");
+        ppd.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}};
+        const EmpresaReal::Guardado f = empresa().captura(ppd, e);
+        if (f.folio == 0)
+            return false;
+        test::PagosReal::Pago p;
+        p.doctos = {{f, text::Decimal(116), {}}};
+        const EmpresaReal::Guardado rp = s_m->pagos().recibo({p}, e);
+        if (rp.folio == 0)
+            return false;
+        return timbrar(QStringLiteral("pago40"), rp.serie, rp.folio, s_m->pagos().genera(rp), e);
+    }
+
+    static const Doc &doc(const QString &nombre)
+    {
+        for (const Doc &d : s_docs)
+            if (d.nombre == nombre)
+                return d;
+        static const Doc ninguno;
+        return ninguno;
+    }
+
+    static QVariant dato(const Doc &d, const QString &columna)
+    {
+        // The column name comes from the test itself.
+        return db().scalar(QStringLiteral("SELECT %1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?").arg(columna), {d.serie, d.folio});
+    }
+
+    // The whole electronic-data row, to compare before and after.
+    static QVariantList fila(const Doc &d)
+    {
+        db::Query q = db().query(QStringLiteral("SELECT * FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio});
+        QVariantList r;
+        if (q.next())
+            for (int i = 0; i < q.columnCount(); ++i)
+                r << q.value(i);
+        return r;
+    }
+
+    static QString tipoDe(const Doc &d)
+    {
+        return db().scalar(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = ?"), {d.serie}).toString();
+    }
+
+    static QString carpeta(const QString &nombre)
+    {
+        const QString c = empresa().salida() + nombre + u'/';
+        QDir().mkpath(c);
+        return c;
+    }
+
+    static inline std::unique_ptr<test::TestDatabase> s_base;
+    static inline std::unique_ptr<test::Muestras33> s_m;
+    static inline QList<Doc> s_docs;
+    static inline QString s_skip, s_error;
+};
+
+TEST(RegeneracionMasiva, ChecksComeInOrderAndNameTheirField)
+{
+    struct Caso {
+        const char *sucursal, *tipo;
+        qint32 inicial, final_;
+        const char *mensaje, *campo; // null: the run may start
+    };
+    const Caso casos[] = {
+        {"", "Facturas", 1, 3, "Seleccione una Sucursal para realizar la Regeneración.", "cmbSucursal"},
+        {"1", "", 1, 3, "Seleccione un Tipo de Documento para realizar la Regeneración.", "cmbTipoDocumento"},
+        {"1", "Facturas", 0, 3, "El Folio Inicial no puede ser cero.", "TDBNFolioInicial"},
+        {"1", "Facturas", 1, 0, "El Folio Final no puede ser cero.", "TDBNFolioFinal"},
+        {"1", "Facturas", 8, 7, "El Folio Final no puede Menor al Folio Inicial.", "TDBNFolioInicial"},
+        {"1", "Facturas", 7, 7, nullptr, nullptr},
+    };
+    for (const Caso &c : casos) {
+        SolicitudRegeneracion s;
+        s.sucursal = QLatin1String(c.sucursal);
+        s.tipoDocumento = QLatin1String(c.tipo);
+        s.folioInicial = c.inicial;
+        s.folioFinal = c.final_;
+        const auto f = ValidarRegeneracion(s);
+        ASSERT_EQ(f.has_value(), c.mensaje != nullptr) << c.inicial << "-" << c.final_;
+        if (f) {
+            EXPECT_EQ(f->mensaje, QString::fromUtf8(c.mensaje));
+            EXPECT_EQ(f->campo, QLatin1String(c.campo));
+        }
+    }
+}
+
+TEST(RegeneracionMasiva, StoredVersionComesFromTheRowThenTheFileThenTheCadena)
+{
+    EXPECT_EQ(VersionGuardada(QStringLiteral(" 4.0 "), {}, {}), kVersion40);
+    EXPECT_EQ(VersionGuardada({}, QStringLiteral("<?xml version=\"1.0\"?><cfdi:Comprobante xmlns:cfdi=\"x\" Version=\"4.0\"/>"), {}),
+              kVersion40);
+    EXPECT_EQ(VersionGuardada({}, {}, QStringLiteral("||3.3|A|1|")), kVersion33);
+    EXPECT_EQ(VersionGuardada({}, {}, {}), kVersion33);
+    EXPECT_EQ(VersionGuardada({}, {}, QStringLiteral("||3.2|2010-01-01|")), QStringLiteral("3.2"));
+}
+
+TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFailed)
+{
+    // The third 4.0 invoice's stored files are gone and its cadena no longer
+    // is the one its seal covers: its XML cannot be written, the rest can.
+    const Doc &roto = doc(QStringLiteral("factura3"));
+    const QVariantList antes{dato(roto, QStringLiteral("XMLTIMBRADO")), dato(roto, QStringLiteral("XMLSELLADO")),
+                             dato(roto, QStringLiteral("CADENAORIG"))};
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = NULL, XMLSELLADO = NULL, CADENAORIG = 'x' "
+                                         "WHERE SERIE = ? AND FOLIO = ?"),
+                          {roto.serie, roto.folio}));
+    // A missing QR image is made again for the PDF.
+    const Doc &sinQr = doc(QStringLiteral("factura2"));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {sinQr.serie, sinQr.folio}));
+
+    QStringList series;
+    for (const Doc &d : std::as_const(s_docs))
+        if (!series.contains(d.serie))
+            series << d.serie;
+    QList<cfdi40::prueba::ArchivoARevisar> revisar;
+    QStringList pdfs;
+    QMap<QString, QString> fallos; // document name: reason
+    for (const QString &serie : std::as_const(series)) {
+        SCOPED_TRACE(serie.toStdString());
+        Doc primero;
+        for (const Doc &d : std::as_const(s_docs))
+            if (d.serie == serie)
+                primero = d;
+        SolicitudRegeneracion s;
+        s.sucursal = QStringLiteral("1");
+        s.tipoDocumento = tipoDe(primero);
+        s.serie = serie;
+        s.folioInicial = 1;
+        s.folioFinal = 1000;
+        s.acciones = RegenerarXmlYPdf;
+        s.carpeta = carpeta(QStringLiteral("rango"));
+        s.carpetaPrograma = empresa().carpetaPrograma();
+        s.hilos = 3; // parallel where there are several documents
+        s.lote = 2;
+        QList<int> avances;
+        const ResultadoRegeneracion r = Regenerar(db(), s, [&](int hechos, int) {
+            avances << hechos;
+            return true;
+        });
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        ASSERT_FALSE(avances.isEmpty());
+        EXPECT_EQ(avances.last(), r.documentos);
+        for (const Doc &d : std::as_const(s_docs)) {
+            if (d.serie != serie)
+                continue;
+            QString motivo;
+            for (const FalloDocumento &f : r.fallos)
+                if (f.folio == d.folio)
+                    motivo = f.motivo;
+            if (!motivo.isEmpty())
+                fallos[d.nombre] = motivo;
+            const QString base = s.carpeta + d.serie + QString::number(d.folio);
+            if (!motivo.startsWith(QLatin1String("XML: ")))
+                revisar.append({QStringLiteral("regen_%1_%2").arg(d.nombre, test::testEngineName()), leer(base + QStringLiteral(".xml")),
+                                dato(d, QStringLiteral("CADENAORIG")).toString()});
+            if (!motivo.contains(QLatin1String("PDF: ")))
+                pdfs << base + QStringLiteral(".PDF");
+        }
+    }
+    // Listed: the broken invoice's XML, and the PDFs of the 3.3 documents
+    // that have no printed form of their own yet (notes, transfers,
+    // receipts); everything else was written.
+    QMap<QString, QString> esperados;
+    for (const Doc &d : std::as_const(s_docs))
+        if (d.version == kVersion33 && tipoDe(d) != QLatin1String("Facturas"))
+            esperados[d.nombre] = QStringLiteral("PDF: ");
+    esperados[roto.nombre] = QStringLiteral("XML: ");
+    EXPECT_EQ(fallos.keys(), esperados.keys());
+    for (auto it = fallos.cbegin(); it != fallos.cend(); ++it)
+        EXPECT_TRUE(it.value().startsWith(esperados.value(it.key()))) << it.key().toStdString() << ": " << it.value().toStdString();
+    EXPECT_GT(revisar.size(), 10);
+    const QList<cfdi40::prueba::ResultadoCheck> checks = cfdi40::prueba::revisarConSat(revisar);
+    for (int i = 0; i < checks.size(); ++i)
+        EXPECT_EQ(checks[i].codigo, 0) << revisar[i].nombre.toStdString() << "\n" << checks[i].salida.toStdString();
+    for (const QString &pdf : std::as_const(pdfs)) {
+        SCOPED_TRACE(pdf.toStdString());
+        const QString qr = qrDelPdf(pdf);
+        ASSERT_TRUE(qr.startsWith(QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?"))) << qr.toStdString();
+        EXPECT_EQ(QUrlQuery(QUrl(qr).query()).queryItemValue(QStringLiteral("re")), EmpresaReal::kRfcEmisor);
+    }
+    // No stamp was removed anywhere.
+    for (const Doc &d : std::as_const(s_docs))
+        EXPECT_FALSE(dato(d, QStringLiteral("UUID")).toString().isEmpty()) << d.nombre.toStdString();
+    EXPECT_FALSE(dato(sinQr, QStringLiteral("IMGCBBPAC")).toByteArray().isEmpty());
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = ?, XMLSELLADO = ?, CADENAORIG = ? "
+                                         "WHERE SERIE = ? AND FOLIO = ?"),
+                          {antes[0], antes[1], antes[2], roto.serie, roto.folio}));
+}
+
+TEST_F(Regeneracion, PastedStampIsKeptOnlyWhenItIsTheDocumentsOwn)
+{
+    const Doc &d = doc(QStringLiteral("factura4"));
+    const QString timbre = dato(d, QStringLiteral("TIMBRADO")).toString();
+    const QString selloSat = dato(d, QStringLiteral("SELLOSAT")).toString();
+    ASSERT_FALSE(timbre.isEmpty());
+
+    // Fields and image lost: the stamp pasted again brings them back.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLOSAT = NULL, FECHATIMBRADO = NULL, CERTIFICADOSAT = NULL, "
+                                         "IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {d.serie, d.folio}));
+    const ResultadoTimbre ok = RegenerarTimbre(db(), d.serie, d.folio, timbre);
+    ASSERT_TRUE(ok.guardado) << ok.mensaje.toStdString();
+    EXPECT_TRUE(ok.avisos.isEmpty()) << ok.avisos.join(u'\n').toStdString();
+    EXPECT_EQ(dato(d, QStringLiteral("SELLOSAT")).toString(), selloSat);
+    EXPECT_FALSE(dato(d, QStringLiteral("FECHATIMBRADO")).toString().isEmpty());
+    EXPECT_FALSE(dato(d, QStringLiteral("IMGCBBPAC")).toByteArray().isEmpty());
+
+    // What is not this document's stamp changes nothing.
+    const QString otroSello = dato(doc(QStringLiteral("factura1")), QStringLiteral("SELLO")).toString();
+    QString ajeno = timbre;
+    const QString sello = dato(d, QStringLiteral("SELLO")).toString();
+    ASSERT_TRUE(ajeno.contains(sello));
+    ajeno.replace(sello, otroSello);
+    const struct {
+        const char *caso;
+        QString texto;
+        QString mensaje; // the start of the reason
+    } casos[] = {
+        {"PAC error answer", QStringLiteral("<Resultado><Error><DescripcionError>RFC del emisor no válido</DescripcionError></Error></Resultado>"),
+         QStringLiteral("Problema: RFC del emisor no válido")},
+        {"another document's stamp", dato(doc(QStringLiteral("factura1")), QStringLiteral("TIMBRADO")).toString(),
+         stamping::kMsgDatosTimbre},
+        {"stamp of another seal", ajeno, stamping::kMsgDatosTimbre},
+        {"not a stamp", QStringLiteral("<tfd:TimbreFiscalDigital"), stamping::kMsgDatosTimbre},
+    };
+    const QVariantList guardada = fila(d);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const ResultadoTimbre r = RegenerarTimbre(db(), d.serie, d.folio, c.texto);
+        EXPECT_FALSE(r.guardado);
+        EXPECT_TRUE(r.mensaje.startsWith(c.mensaje)) << r.mensaje.toStdString();
+        EXPECT_EQ(fila(d), guardada);
+    }
+}
+
+TEST_F(Regeneracion, EarlierToolExportsStampedDocumentsAndNeverStampsAgain)
+{
+    const Doc &f1 = doc(QStringLiteral("factura1"));
+    const Doc &f2 = doc(QStringLiteral("factura2"));
+    ASSERT_EQ(f2.folio, f1.folio + 1);
+    SolicitudAnterior s;
+    s.sucursal = db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {f1.serie, f1.folio}).toString();
+    s.serie = f1.serie;
+    s.folioInicial = f1.folio;
+    s.folioFinal = f2.folio;
+    s.exportar = true;
+    s.carpetaPrograma = empresa().carpetaPrograma();
+    ASSERT_EQ(TablaDeSerieSucursal(db(), s.sucursal, s.serie), QStringLiteral("FACTURAS"));
+
+    const QString rutaSerie = db().scalar(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {s.serie}).toString();
+    struct Caso {
+        const char *caso;
+        std::function<void(SolicitudAnterior &)> cambio;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {"no folder", [](SolicitudAnterior &x) { x.ubicacion.clear(); }, "Debe especificar una ruta"},
+        {"the serie's folder", [&](SolicitudAnterior &x) { x.ubicacion = rutaSerie.toUpper(); },
+         "La ruta especificada debe ser diferente a la de los documentos electrónicos"},
+        {"unknown serie", [](SolicitudAnterior &x) { x.serie = QStringLiteral("ZZ9"); }, "La serie no es válida"},
+        {"missing folio", [](SolicitudAnterior &x) { x.folioFinal += 500; }, "No se encontraron todos los folios especificados"},
+        {"reversed range", [](SolicitudAnterior &x) { std::swap(x.folioInicial, x.folioFinal); }, "El rango de folios no es válido"},
+    };
+    for (const Caso &c : casos) {
+        SolicitudAnterior x = s;
+        x.ubicacion = carpeta(QStringLiteral("anterior"));
+        c.cambio(x);
+        const auto f = ValidarAnterior(db(), x);
+        ASSERT_TRUE(f.has_value()) << c.caso;
+        EXPECT_EQ(f->mensaje, QString::fromUtf8(c.mensaje)) << c.caso;
+    }
+
+    s.ubicacion = carpeta(QStringLiteral("anterior"));
+    ASSERT_FALSE(ValidarAnterior(db(), s).has_value());
+    EXPECT_EQ(CorrerAnterior(db(), s), (QStringList{QStringLiteral("Documento : %1%2 Exportado Ok ").arg(f1.serie).arg(f1.folio),
+                                                    QStringLiteral("Documento : %1%2 Exportado Ok ").arg(f2.serie).arg(f2.folio)}));
+    for (const Doc &d : {f1, f2})
+        for (const char *ext : {".xml", ".PDF"})
+            EXPECT_TRUE(QFile::exists(s.ubicacion + d.serie + QString::number(d.folio) + QLatin1String(ext))) << ext;
+
+    // Regenerate on stamped rows: refused, rows as they were.
+    s.exportar = false;
+    const QVariantList antes1 = fila(f1), antes2 = fila(f2);
+    const QStringList lineas = CorrerAnterior(db(), s);
+    ASSERT_EQ(lineas.size(), 2);
+    for (const QString &l : lineas)
+        EXPECT_TRUE(l.startsWith(QStringLiteral("Error: ")) && l.contains(QStringLiteral("timbrado"))) << l.toStdString();
+    EXPECT_EQ(fila(f1), antes1);
+    EXPECT_EQ(fila(f2), antes2);
+
+    // A stored 3.3 invoice is refused the same way.
+    const Doc &viejo = doc(QStringLiteral("factura"));
+    ASSERT_EQ(viejo.version, kVersion33);
+    ASSERT_EQ(viejo.serie, f1.serie);
+    s.folioInicial = s.folioFinal = viejo.folio;
+    const QVariantList antes33 = fila(viejo);
+    const QStringList linea33 = CorrerAnterior(db(), s);
+    ASSERT_EQ(linea33.size(), 1);
+    EXPECT_TRUE(linea33[0].startsWith(QStringLiteral("Error: "))) << linea33[0].toStdString();
+    EXPECT_EQ(fila(viejo), antes33);
+}
+
+TEST_F(Regeneracion, WindowsRunOffTheirThreadAndSayWhatWasStored)
+{
+    const Doc &f1 = doc(QStringLiteral("factura1"));
+    const QString sucursal =
+        db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {f1.serie, f1.folio}).toString();
+    ui::ScopedRecordingMessages rec;
+
+    FrmRegeneradorMasivo masivo(db(), empresa().carpetaPrograma());
+    masivo.cmbSucursal->setCurrentText(sucursal);
+    masivo.cmbsucursal_Click();
+    masivo.cmbTipoDocumento->setCurrentText(tipoDe(f1));
+    masivo.cmbTipoDocumento_Click();
+    masivo.cmbSerie->setCurrentText(f1.serie);
+    masivo.TDBNFolioInicial->setValue(0);
+    masivo.TDBNFolioFinal->setValue(f1.folio);
+    masivo.cmdRegenerar_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("El Folio Inicial no puede ser cero.")});
+    EXPECT_EQ(masivo.TDBNFolioInicial->palette().color(QPalette::Base), QColor(255, 255, 128));
+
+    rec.box.clear();
+    masivo.TDBNFolioInicial->setValue(f1.folio);
+    masivo.CheckXML->setChecked(true);
+    masivo.txtUbicacion->setText(carpeta(QStringLiteral("ventana")));
+    masivo.cmdRegenerar_Click();
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(masivo.resultado().documentos, 1);
+    EXPECT_EQ(masivo.resultado().xml, 1);
+    EXPECT_EQ(masivo.lstFallidos->count(), 0);
+    EXPECT_EQ(masivo.pbAvance->value(), 1);
+    EXPECT_TRUE(QFile::exists(masivo.txtUbicacion->text() + f1.serie + QString::number(f1.folio) + QStringLiteral(".xml")));
+
+    FrmRegeneradorCBB cbb(db(), empresa().carpetaPrograma());
+    cbb.cmbSucursal->setCurrentText(sucursal);
+    cbb.cmbsucursal_Click();
+    cbb.cmbSerie->setCurrentText(f1.serie);
+    rec.box.clear();
+    cbb.txtFolio->setText(QString::number(f1.folio + 900));
+    cbb.CmdMostrarTimbre_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("No Contiene Timbrado")});
+
+    rec.box.clear();
+    cbb.txtFolio->setText(QString::number(f1.folio));
+    cbb.CmdMostrarTimbre_Click();
+    EXPECT_EQ(cbb.txtTimbre->toPlainText(), dato(f1, QStringLiteral("TIMBRADO")).toString());
+    cbb.cmdRegTimbre_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Documento Regenerado Exitosamente")});
+
+    rec.box.clear();
+    cbb.txtTimbre->setPlainText(dato(doc(QStringLiteral("factura2")), QStringLiteral("TIMBRADO")).toString());
+    cbb.cmdRegTimbre_Click();
+    ASSERT_EQ(rec.box.entries.size(), 1);
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+    EXPECT_TRUE(rec.box.entries[0].text.startsWith(QStringLiteral("El timbre no se guardó"))) << rec.box.entries[0].text.toStdString();
+}
