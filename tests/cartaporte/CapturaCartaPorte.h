@@ -81,11 +81,9 @@ struct Fixture {
             << db().lastError().toStdString();
     }
 
-    // Two locations, one goods line carried between them, one driver: what
-    // every transport shares.
-    void base(const QString &tipo)
+    // The origin and the destination with their domiciles.
+    void ubicaciones()
     {
-        cabecera(tipo);
         const QDateTime sale(QDate(2025, 3, 5), QTime(8, 30, 0)), llega(QDate(2025, 3, 6), QTime(9, 0, 0));
         estaga(QStringLiteral("CP2_UBICACIONES"),
                {{QStringLiteral("PARTIDAUBICACIONES"), 1}, {QStringLiteral("TIPOUBICACION"), QStringLiteral("Origen")},
@@ -103,6 +101,14 @@ struct Fixture {
                    {{QStringLiteral("PARTIDAUBIC"), u}, {QStringLiteral("PARTIDAUBICDOMIC"), 1},
                     {QStringLiteral("CALLE"), QStringLiteral("AV. REFORMA <NORTE>")}, {QStringLiteral("ESTADO"), QStringLiteral("CMX")},
                     {QStringLiteral("PAIS"), QStringLiteral("MEX")}, {QStringLiteral("CODIGOPOSTAL"), QStringLiteral("06300")}});
+    }
+
+    // Two locations, one goods line carried between them, one driver: what
+    // every transport shares.
+    void base(const QString &tipo)
+    {
+        cabecera(tipo);
+        ubicaciones();
         estaga(QStringLiteral("CP2_MERCANCIAS"), {{QStringLiteral("PESOBRUTOTOTAL"), 12.5}, {QStringLiteral("UNIDADPESO"), QStringLiteral("KGM")},
                                                   {QStringLiteral("NUMTOTALMERCANCIAS"), 1}});
         estaga(QStringLiteral("CP2_M_MERCANCIA"),
