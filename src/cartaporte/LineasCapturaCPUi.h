@@ -1,0 +1,57 @@
+#pragma once
+// What the Carta Porte capture dialogs share on screen: the highlight of a
+// field a check refused, the message of a failed check, catalogue lists
+// shown as "key description", numeric fields read as exact decimals, and
+// the list grids (row 0 the headings; an empty list keeps one blank row).
+
+#include "cartaporte/LineasCapturaCP.h"
+#include "platform/text/Decimal.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QTableWidget;
+class QWidget;
+
+namespace nuv::cartaporte {
+
+// Pale yellow (red 255, green 255, blue 128) when on, white when off.
+void Resaltar(QWidget *campo, bool si = true);
+bool Resaltado(const QWidget *campo);
+
+// Shows the failure through the message seam (warning, or a plain message).
+void MostrarFalla(const FallaCaptura &f);
+
+// Fills the combo with "key description" of every row of the query's two
+// columns; with rows it starts with a blank item when asked. A query
+// without rows leaves the combo as it was.
+void LlenarComboCatalogo(db::Db &db, QComboBox *combo, const QString &sql, bool conBlanco);
+// Selects the item whose key is `clave`; a combo without such an item that
+// takes typing gets the key as its text.
+void SeleccionarClave(QComboBox *combo, const QString &clave);
+QString ClaveDe(const QComboBox *combo);
+
+QLineEdit *CampoNumero(QWidget *parent, int decimales);
+text::Decimal NumeroDe(const QLineEdit *campo);
+void PonerNumero(QLineEdit *campo, const text::Decimal &valor, int decimales);
+
+// A list grid with its headings.
+QTableWidget *GridLista(QWidget *parent, const QStringList &encabezados);
+void LlenarGrid(QTableWidget *grid, const QList<QStringList> &filas);
+// The number in column `columna` of the selected data row; 0 when the list
+// is empty or no data row is selected.
+qint64 NumeroSeleccionado(const QTableWidget *grid, int columna = 0);
+
+// The Carta Porte window's picker, set by the window that opens the dialogs:
+// shows catalogue `catalogo` for the target field and writes the chosen
+// key into it; and the completion of a bare key into "key description".
+struct BuscadorCatalogo {
+    std::function<void(int catalogo, QComboBox *destino, const QString &filtro)> buscar;
+    std::function<QString(int catalogo, const QString &clave)> completar;
+};
+BuscadorCatalogo &Buscador();
+
+} // namespace nuv::cartaporte
