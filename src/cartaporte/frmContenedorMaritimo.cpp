@@ -58,6 +58,7 @@ frmContenedorMaritimo::frmContenedorMaritimo(db::Db &db, CapturaCP captura, qint
     LlenarComboCatalogo(m_db, CmbTipoContenedor,
                         QStringLiteral("SELECT C_CONTENEDORMARITIMO, DESCRIPCION FROM CAT_CONTENEDORMARITIMO_CP ORDER BY C_CONTENEDORMARITIMO"),
                         false);
+    CmbTipoContenedor->setCurrentIndex(-1);
     if (m_partida != 0)
         if (const auto r = CargarContenedorMaritimo(m_db, m_c, m_partida)) {
             txtMatriculaContenedor->setText(r->matricula);
