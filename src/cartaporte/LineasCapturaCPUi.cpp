@@ -4,6 +4,9 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QPalette>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -35,6 +38,47 @@ void MostrarFalla(const FallaCaptura &f)
         ui::messages().warning(f.mensaje, f.titulo);
     else
         ui::messages().info(f.mensaje, f.titulo);
+}
+
+void ErrorBaseDatos(const QString &error)
+{
+    ui::messages().error(QStringLiteral("Ocurrio el Siguiente Error: ") + error);
+}
+
+QHBoxLayout *BotonesGuardar(QDialog *d, bool nuevo, QPushButton **agregar, QPushButton **cancelar)
+{
+    auto *h = new QHBoxLayout;
+    *agregar = new QPushButton(nuevo ? QStringLiteral("Agregar") : QStringLiteral("Guardar"), d);
+    *cancelar = new QPushButton(QStringLiteral("Cancelar"), d);
+    h->addStretch();
+    h->addWidget(*agregar);
+    h->addWidget(*cancelar);
+    return h;
+}
+
+bool GuardarYCerrar(QDialog *d, const std::optional<FallaCaptura> &falla, const std::function<bool(QString *error)> &guardar,
+                    const std::function<void()> &refrescar)
+{
+    if (falla) {
+        MostrarFalla(*falla);
+        return false;
+    }
+    QString e;
+    if (!guardar(&e)) {
+        ErrorBaseDatos(e);
+        return false;
+    }
+    if (refrescar)
+        refrescar();
+    d->accept();
+    return true;
+}
+
+void DescartarSiNueva(int resultado, bool nueva, const std::function<bool(QString *error)> &descartar)
+{
+    QString e;
+    if (resultado != QDialog::Accepted && nueva && !descartar(&e))
+        ErrorBaseDatos(e);
 }
 
 void LlenarComboCatalogo(db::Db &db, QComboBox *combo, const QString &sql, bool conBlanco)

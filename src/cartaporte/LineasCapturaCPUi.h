@@ -10,9 +10,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
+class QDialog;
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 class QWidget;
 
@@ -24,6 +28,20 @@ bool Resaltado(const QWidget *campo);
 
 // Shows the failure through the message seam (warning, or a plain message).
 void MostrarFalla(const FallaCaptura &f);
+
+// The message of a statement the database refused.
+void ErrorBaseDatos(const QString &error);
+// The save button ("Agregar" for a new line, "Guardar" for a staged one)
+// and "Cancelar", right-aligned.
+QHBoxLayout *BotonesGuardar(QDialog *d, bool nuevo, QPushButton **agregar, QPushButton **cancelar);
+// The end of a dialog's save: a failed check is shown and nothing is
+// written; otherwise the rows are saved, the opener's list refilled and the
+// dialog accepted. A refused statement is reported and the dialog stays.
+bool GuardarYCerrar(QDialog *d, const std::optional<FallaCaptura> &falla, const std::function<bool(QString *error)> &guardar,
+                    const std::function<void()> &refrescar);
+// A new line whose dialog closes without its save: what was staged under
+// its number goes.
+void DescartarSiNueva(int resultado, bool nueva, const std::function<bool(QString *error)> &descartar);
 
 // Fills the combo with "key description" of every row of the query's two
 // columns; with rows it starts with a blank item when asked. A query

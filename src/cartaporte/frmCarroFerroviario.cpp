@@ -14,25 +14,6 @@
 
 namespace nuv::cartaporte {
 
-namespace {
-
-QHBoxLayout *botones(QDialog *d, bool nuevo, QPushButton **agregar, QPushButton **cancelar)
-{
-    auto *h = new QHBoxLayout;
-    *agregar = new QPushButton(nuevo ? QStringLiteral("Agregar") : QStringLiteral("Guardar"), d);
-    *cancelar = new QPushButton(QStringLiteral("Cancelar"), d);
-    h->addStretch();
-    h->addWidget(*agregar);
-    h->addWidget(*cancelar);
-    return h;
-}
-
-void errorBase(const QString &e)
-{
-    ui::messages().error(QStringLiteral("Ocurrio el Siguiente Error: ") + e);
-}
-
-} // namespace
 
 frmContenedorCarro::frmContenedorCarro(db::Db &db, CapturaCP captura, qint64 carro, qint64 contenedor,
                                        std::function<void()> refrescar, QWidget *parent)
@@ -48,7 +29,7 @@ frmContenedorCarro::frmContenedorCarro(db::Db &db, CapturaCP captura, qint64 car
     form->addRow(QStringLiteral("* Peso Neto Mercancía:"), TxtPesoNetoMercancia);
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
-    v->addLayout(botones(this, contenedor == 0, &cmdAgregar, &cmdCancelar));
+    v->addLayout(BotonesGuardar(this, contenedor == 0, &cmdAgregar, &cmdCancelar));
     LlenarComboCatalogo(db, CmbTipoContenedor, QStringLiteral("SELECT CLAVE, TIPO_CONTENEDOR FROM CAT_CONTENEDOR_CP ORDER BY CLAVE"), false);
     CmbTipoContenedor->setCurrentIndex(-1);
     if (m_contenedor != 0)
@@ -64,18 +45,8 @@ frmContenedorCarro::frmContenedorCarro(db::Db &db, CapturaCP captura, qint64 car
 void frmContenedorCarro::cmdAgregar_Click()
 {
     const ContenedorCarro c{ClaveDe(CmbTipoContenedor), NumeroDe(txtPesoContenedorVacio), NumeroDe(TxtPesoNetoMercancia)};
-    if (const auto f = ValidarContenedorCarro(c)) {
-        MostrarFalla(*f);
-        return;
-    }
-    QString e;
-    if (m_carros.GuardarContenedor(m_carro, m_contenedor, c, &e) == 0) {
-        errorBase(e);
-        return;
-    }
-    if (m_refrescar)
-        m_refrescar();
-    accept();
+    GuardarYCerrar(this, ValidarContenedorCarro(c), [&](QString *e) { return m_carros.GuardarContenedor(m_carro, m_contenedor, c, e) > 0; },
+                   m_refrescar);
 }
 
 void frmContenedorCarro::cmdCancelar_Click()
@@ -118,7 +89,7 @@ frmCarroFerroviario::frmCarroFerroviario(db::Db &db, CapturaCP captura, qint64 p
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addWidget(marco);
-    v->addLayout(botones(this, m_nuevo, &cmdAgregar, &cmdCancelar));
+    v->addLayout(BotonesGuardar(this, m_nuevo, &cmdAgregar, &cmdCancelar));
 
     LlenarComboCatalogo(m_db, CmbTipoCarro, QStringLiteral("SELECT CLAVE, TIPO_CARRO FROM CAT_TIPOCARRO_CP ORDER BY CLAVE"), false);
     CmbTipoCarro->setCurrentIndex(-1);
@@ -126,7 +97,7 @@ frmCarroFerroviario::frmCarroFerroviario(db::Db &db, CapturaCP captura, qint64 p
         QString e;
         m_partida = m_carros.SiguienteCarro(&e);
         if (m_partida == 0)
-            errorBase(e);
+            ErrorBaseDatos(e);
     } else if (const auto c = m_carros.Cargar(m_partida)) {
         SeleccionarClave(CmbTipoCarro, c->tipoCarro);
         txtMatriculaCarro->setText(c->matriculaCarro);
@@ -177,26 +148,14 @@ void frmCarroFerroviario::CmdEliminarContenedor_Click()
         return;
     QString e;
     if (!m_carros.BorrarContenedor(m_partida, n, &e))
-        errorBase(e);
+        ErrorBaseDatos(e);
     LLenarGridContenedores();
 }
 
 void frmCarroFerroviario::cmdAgregar_Click()
 {
     const CarroFerroviario c{ClaveDe(CmbTipoCarro), txtMatriculaCarro->text(), txtGuiaCarro->text(), NumeroDe(txtToneladasNetasCarro)};
-    if (const auto f = ValidarCarro(c)) {
-        MostrarFalla(*f);
-        return;
-    }
-    QString e;
-    if (!m_carros.Guardar(m_partida, c, &e)) {
-        errorBase(e);
-        return;
-    }
-    m_nuevo = false;
-    if (m_refrescar)
-        m_refrescar();
-    accept();
+    GuardarYCerrar(this, ValidarCarro(c), [&](QString *e) { return m_carros.Guardar(m_partida, c, e); }, m_refrescar);
 }
 
 void frmCarroFerroviario::cmdCancelar_Click()
@@ -207,11 +166,7 @@ void frmCarroFerroviario::cmdCancelar_Click()
 void frmCarroFerroviario::done(int r)
 {
     // A new car given up takes the containers added for it along.
-    if (r != QDialog::Accepted && m_nuevo && m_partida > 0) {
-        QString e;
-        if (!m_carros.DescartarNuevo(m_partida, &e))
-            errorBase(e);
-    }
+    DescartarSiNueva(r, m_nuevo && m_partida > 0, [this](QString *e) { return m_carros.DescartarNuevo(m_partida, e); });
     QDialog::done(r);
 }
 

@@ -13,21 +13,6 @@
 
 namespace nuv::cartaporte {
 
-namespace {
-
-// The add/save and cancel buttons under a form.
-QHBoxLayout *botones(QDialog *d, qint64 partida, QPushButton **agregar, QPushButton **cancelar)
-{
-    auto *h = new QHBoxLayout;
-    *agregar = new QPushButton(partida == 0 ? QStringLiteral("Agregar") : QStringLiteral("Guardar"), d);
-    *cancelar = new QPushButton(QStringLiteral("Cancelar"), d);
-    h->addStretch();
-    h->addWidget(*agregar);
-    h->addWidget(*cancelar);
-    return h;
-}
-
-} // namespace
 
 frmContenedorMaritimo::frmContenedorMaritimo(db::Db &db, CapturaCP captura, qint64 partida, std::function<void()> refrescar,
                                              QWidget *parent)
@@ -53,7 +38,7 @@ frmContenedorMaritimo::frmContenedorMaritimo(db::Db &db, CapturaCP captura, qint
     form->addRow(QStringLiteral("Número Precinto:"), txtNumPrecinto);
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
-    v->addLayout(botones(this, partida, &cmdAgregar, &cmdCancelar));
+    v->addLayout(BotonesGuardar(this, partida == 0, &cmdAgregar, &cmdCancelar));
 
     LlenarComboCatalogo(m_db, CmbTipoContenedor,
                         QStringLiteral("SELECT C_CONTENEDORMARITIMO, DESCRIPCION FROM CAT_CONTENEDORMARITIMO_CP ORDER BY C_CONTENEDORMARITIMO"),
@@ -87,20 +72,10 @@ void frmContenedorMaritimo::txtNumPrecinto_LostFocus()
 void frmContenedorMaritimo::cmdAgregar_Click()
 {
     const ContenedorMaritimo c{txtMatriculaContenedor->text(), ClaveDe(CmbTipoContenedor), txtNumPrecinto->text()};
-    if (const auto f = ValidarContenedorMaritimo(c)) {
-        MostrarFalla(*f);
-        return;
-    }
-    QString e;
-    const qint64 n = GuardarContenedorMaritimo(m_db, m_c, m_partida, c, &e);
-    if (n == 0) {
-        ui::messages().error(QStringLiteral("Ocurrio el Siguiente Error: ") + e);
-        return;
-    }
-    m_partida = n;
-    if (m_refrescar)
-        m_refrescar();
-    accept();
+    GuardarYCerrar(this, ValidarContenedorMaritimo(c), [&](QString *e) {
+        m_partida = GuardarContenedorMaritimo(m_db, m_c, m_partida, c, e);
+        return m_partida > 0;
+    }, m_refrescar);
 }
 
 void frmContenedorMaritimo::cmdCancelar_Click()
@@ -130,7 +105,7 @@ frmDerechoPaso::frmDerechoPaso(db::Db &db, CapturaCP captura, qint64 partida, st
     form->addRow(QStringLiteral("* Kilometraje Pagado:"), txtKilometrajePagado);
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
-    v->addLayout(botones(this, partida, &cmdAgregar, &cmdCancelar));
+    v->addLayout(BotonesGuardar(this, partida == 0, &cmdAgregar, &cmdCancelar));
 
     LlenarComboCatalogo(m_db, CmbTipoDerechoDePaso,
                         QStringLiteral("SELECT C_DERECHOSDEPASO, DERECHO_PASO FROM CAT_DERECHOSDEPASO_CP ORDER BY C_DERECHOSDEPASO"),
@@ -171,20 +146,10 @@ void frmDerechoPaso::CmdBuscarrTipoDerechoPaso_Click()
 void frmDerechoPaso::cmdAgregar_Click()
 {
     const DerechoDePaso d{ClaveDe(CmbTipoDerechoDePaso), NumeroDe(txtKilometrajePagado)};
-    if (const auto f = ValidarDerechoDePaso(d)) {
-        MostrarFalla(*f);
-        return;
-    }
-    QString e;
-    const qint64 n = GuardarDerechoDePaso(m_db, m_c, m_partida, d, &e);
-    if (n == 0) {
-        ui::messages().error(QStringLiteral("Ocurrio el Siguiente Error: ") + e);
-        return;
-    }
-    m_partida = n;
-    if (m_refrescar)
-        m_refrescar();
-    accept();
+    GuardarYCerrar(this, ValidarDerechoDePaso(d), [&](QString *e) {
+        m_partida = GuardarDerechoDePaso(m_db, m_c, m_partida, d, e);
+        return m_partida > 0;
+    }, m_refrescar);
 }
 
 void frmDerechoPaso::cmdCancelar_Click()

@@ -32,11 +32,6 @@ QLineEdit *texto(QWidget *parent, int largo)
     return e;
 }
 
-void errorBase(const QString &e)
-{
-    ui::messages().error(QStringLiteral("Ocurrio el Siguiente Error: ") + e);
-}
-
 } // namespace
 
 frmFiguraTransporte::frmFiguraTransporte(db::Db &db, CapturaCP captura, qint64 partida, const QString &tipoTransporte,
@@ -117,12 +112,7 @@ frmFiguraTransporte::frmFiguraTransporte(db::Db &db, CapturaCP captura, qint64 p
     fd->addRow(QStringLiteral("Núm. Interior:"), TxtNumInteriorDomicilio);
     fd->addRow(QStringLiteral("Referencia:"), TxtReferenciaDomicilio);
 
-    cmdAgregar = new QPushButton(m_nuevo ? QStringLiteral("Agregar") : QStringLiteral("Guardar"), this);
-    cmdCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    auto *h = new QHBoxLayout;
-    h->addStretch();
-    h->addWidget(cmdAgregar);
-    h->addWidget(cmdCancelar);
+    auto *h = BotonesGuardar(this, m_nuevo, &cmdAgregar, &cmdCancelar);
     auto *v = new QVBoxLayout(this);
     v->addWidget(frmTiposFigura);
     v->addWidget(frmPartesFigura);
@@ -156,7 +146,7 @@ frmFiguraTransporte::frmFiguraTransporte(db::Db &db, CapturaCP captura, qint64 p
         QString e;
         m_partida = m_figuras.SiguientePartida(&e);
         if (m_partida == 0)
-            errorBase(e);
+            ErrorBaseDatos(e);
         frmPartesFigura->setEnabled(false);
         frmDomicilio->setEnabled(false);
     } else {
@@ -233,7 +223,7 @@ void frmFiguraTransporte::cmdAgregarPartesFigura_Click()
     }
     QString e;
     if (m_figuras.GuardarParte(m_partida, m_parteActual, cmbPartesFigura->currentText().left(4), &e) == 0) {
-        errorBase(e);
+        ErrorBaseDatos(e);
         return;
     }
     // The next Agregar adds another part instead of rewriting this one.
@@ -261,7 +251,7 @@ void frmFiguraTransporte::cmdEliminarPartesFigura_Click()
         return;
     QString e;
     if (!m_figuras.BorrarParte(m_partida, n, &e))
-        errorBase(e);
+        ErrorBaseDatos(e);
     LlenarGridPartesTransporte();
 }
 
@@ -319,24 +309,13 @@ void frmFiguraTransporte::cmdAgregar_Click()
         checkConsiderarDomicilio->setChecked(true);
         frmDomicilio->setEnabled(true);
     }
-    if (const auto falla = ValidarFigura(f, m_figuras.Partes(m_partida).size())) {
-        if (QWidget *w = campo(falla->campo)) {
-            Resaltar(w);
-            if (falla->foco)
-                w->setFocus();
-        }
-        MostrarFalla(*falla);
-        return;
+    const auto falla = ValidarFigura(f, m_figuras.Partes(m_partida).size());
+    if (QWidget *w = falla ? campo(falla->campo) : nullptr) {
+        Resaltar(w);
+        if (falla->foco)
+            w->setFocus();
     }
-    QString e;
-    if (!m_figuras.Guardar(m_partida, f, &e)) {
-        errorBase(e);
-        return;
-    }
-    m_nuevo = false;
-    if (m_refrescar)
-        m_refrescar();
-    accept();
+    GuardarYCerrar(this, falla, [&](QString *e) { return m_figuras.Guardar(m_partida, f, e); }, m_refrescar);
 }
 
 void frmFiguraTransporte::cmdCancelar_Click()
@@ -379,11 +358,7 @@ void frmFiguraTransporte::cargar()
 
 void frmFiguraTransporte::done(int r)
 {
-    if (r != QDialog::Accepted && m_nuevo && m_partida > 0) {
-        QString e;
-        if (!m_figuras.DescartarNueva(m_partida, &e))
-            errorBase(e);
-    }
+    DescartarSiNueva(r, m_nuevo && m_partida > 0, [this](QString *e) { return m_figuras.DescartarNueva(m_partida, e); });
     QDialog::done(r);
 }
 

@@ -65,11 +65,6 @@ QString textoDe(const QWidget *w)
     return w->property("text").toString();
 }
 
-void errorBase(const QString &e)
-{
-    ui::messages().error(QStringLiteral("Ocurrio el Siguiente Error: ") + e);
-}
-
 // COFEPRIS fields shown as lists of their catalogues.
 const QHash<QString, QString> &listasCofepris()
 {
@@ -112,7 +107,7 @@ frmMercanciaCartaPorte::frmMercanciaCartaPorte(db::Db &db, CapturaCP captura, co
         QString e;
         m_partida = m_cm.SiguientePartida(&e);
         if (m_partida == 0)
-            errorBase(e);
+            ErrorBaseDatos(e);
         cmdAgregar->setText(QStringLiteral("Agregar"));
     } else {
         cmdAgregar->setText(QStringLiteral("Guardar"));
@@ -125,15 +120,9 @@ frmMercanciaCartaPorte::frmMercanciaCartaPorte(db::Db &db, CapturaCP captura, co
 void frmMercanciaCartaPorte::construir()
 {
     SSTMercancias = new QTabWidget(this);
-    cmdAgregar = new QPushButton(QStringLiteral("Agregar"), this);
-    cmdCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     auto *v = new QVBoxLayout(this);
     v->addWidget(SSTMercancias);
-    auto *hb = new QHBoxLayout;
-    hb->addStretch();
-    hb->addWidget(cmdAgregar);
-    hb->addWidget(cmdCancelar);
-    v->addLayout(hb);
+    v->addLayout(BotonesGuardar(this, m_nuevo, &cmdAgregar, &cmdCancelar));
     auto boton = [](QWidget *p) { return new QPushButton(QStringLiteral("B"), p); };
 
     // "Mercancía"
@@ -604,15 +593,7 @@ void frmMercanciaCartaPorte::cmdAgregar_Click()
             SSTMercancias->setTabEnabled(kTabDocAduanera, true);
         return;
     }
-    QString error;
-    if (!m_cm.Guardar(m_partida, m, &error)) {
-        errorBase(error);
-        return;
-    }
-    m_nuevo = false;
-    if (m_refrescar)
-        m_refrescar();
-    accept();
+    GuardarYCerrar(this, std::nullopt, [&](QString *error) { return m_cm.Guardar(m_partida, m, error); }, m_refrescar);
 }
 
 void frmMercanciaCartaPorte::cmdCancelar_Click()
@@ -623,11 +604,7 @@ void frmMercanciaCartaPorte::cmdCancelar_Click()
 void frmMercanciaCartaPorte::done(int r)
 {
     // A new line given up leaves none of its list rows behind.
-    if (r != QDialog::Accepted && m_nuevo && m_partida > 0) {
-        QString e;
-        if (!m_cm.DescartarNueva(m_partida, &e))
-            errorBase(e);
-    }
+    DescartarSiNueva(r, m_nuevo && m_partida > 0, [this](QString *e) { return m_cm.DescartarNueva(m_partida, e); });
     QDialog::done(r);
 }
 
@@ -690,7 +667,7 @@ bool frmMercanciaCartaPorte::guardarFila(SubLista &s, const std::function<qint64
 {
     QString e;
     if (guardar(s.actual, &e) == 0) {
-        errorBase(e);
+        ErrorBaseDatos(e);
         return false;
     }
     llenar(s);
@@ -716,7 +693,7 @@ void frmMercanciaCartaPorte::eliminarFila(SubLista &s)
         return;
     QString e;
     if (!m_cm.BorrarFila(s.lista, m_partida, n, &e))
-        errorBase(e);
+        ErrorBaseDatos(e);
     llenar(s);
 }
 

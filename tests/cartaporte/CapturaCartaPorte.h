@@ -8,6 +8,7 @@
 #include "EmpresaReal.h"
 #include "cartaporte/CartaPorte.h"
 #include "cartaporte/IdCCP.h"
+#include "cartaporte/LineasCapturaCP.h"
 #include "cartaporte/StagingCartaPorte.h"
 #include "platform/db/Db.h"
 #include "support/TestDb.h"
@@ -179,6 +180,25 @@ struct Fixture {
     qint64 filasElectronicas(const EmpresaReal::Guardado &g)
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})
+            .toLongLong();
+    }
+};
+
+// The company with the capture key as the capture dialogs take it.
+struct CapturaConLlave : Fixture {
+    CapturaCP c;
+    void prepara(TestDatabase &t)
+    {
+        crea(t);
+        c = CapturaCP{k, QStringLiteral("1"), EmpresaReal::kEquipo};
+    }
+    // A catalogue row, as the catalogue import leaves it.
+    void catalogo(const char *sql) { ASSERT_TRUE(db().exec(QString::fromUtf8(sql))) << db().lastError().toStdString(); }
+    // The capture's rows in a staging table.
+    qint64 filas(const char *tabla)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FOLIO = ? AND QUIEN = ?").arg(QLatin1String(tabla)),
+                           {k.folio, k.usuario})
             .toLongLong();
     }
 };

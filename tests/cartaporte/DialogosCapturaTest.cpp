@@ -30,25 +30,9 @@ using namespace nuv::test::cp;
 
 namespace {
 
-struct Captura : Fixture {
-    CapturaCP c;
+struct Captura : CapturaConLlave {
     int refrescos = 0;
     std::function<void()> refresca = [this] { ++refrescos; };
-    void prepara(test::TestDatabase &t)
-    {
-        crea(t);
-        c = CapturaCP{k, QStringLiteral("1"), EmpresaReal::kEquipo};
-    }
-    void catalogo(const char *sql)
-    {
-        ASSERT_TRUE(db().exec(QString::fromUtf8(sql))) << db().lastError().toStdString();
-    }
-    qint64 filas(const char *tabla)
-    {
-        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FOLIO = ? AND QUIEN = ?").arg(QLatin1String(tabla)),
-                           {k.folio, k.usuario})
-            .toLongLong();
-    }
 };
 
 void escribe(QComboBox *c, const QString &t)

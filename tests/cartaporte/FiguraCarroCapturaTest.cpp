@@ -17,20 +17,7 @@ using namespace nuv::test::cp;
 
 namespace {
 
-struct Captura : Fixture {
-    CapturaCP c;
-    void prepara(test::TestDatabase &t)
-    {
-        crea(t);
-        c = CapturaCP{k, QStringLiteral("1"), EmpresaReal::kEquipo};
-    }
-    qint64 filas(const char *tabla)
-    {
-        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FOLIO = ? AND QUIEN = ?").arg(QLatin1String(tabla)),
-                           {k.folio, k.usuario})
-            .toLongLong();
-    }
-};
+using Captura = CapturaConLlave;
 
 FiguraTransporte propietario()
 {

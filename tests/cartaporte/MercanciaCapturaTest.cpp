@@ -22,12 +22,10 @@ namespace {
 const QString kSi = QStringLiteral("Sí");
 
 // A company with a staging key and the product keys the checks look up.
-struct Captura : Fixture {
-    CapturaCP c;
+struct Captura : CapturaConLlave {
     void prepara(test::TestDatabase &t)
     {
-        crea(t);
-        c = CapturaCP{k, QStringLiteral("1"), EmpresaReal::kEquipo};
+        CapturaConLlave::prepara(t);
         for (const auto &[clave, peligro] : {std::pair{"P01", "0,1"}, {"P1", "1"}, {"P0", "0"}})
             ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) "
                                                  "VALUES (?, 'X', ?)"),
