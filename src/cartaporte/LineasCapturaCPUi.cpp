@@ -1,5 +1,6 @@
 #include "cartaporte/LineasCapturaCPUi.h"
 
+#include "cartaporte/SelectorCatalogoDialogo.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QColor>
@@ -166,10 +167,23 @@ qint64 NumeroSeleccionado(const QTableWidget *grid, int columna)
     return it ? it->text().trimmed().toLongLong() : 0;
 }
 
-BuscadorCatalogo &Buscador()
+void CompletarClave(db::Db &db, QComboBox *campo, int catalogo, const FiltrosCatalogoCP &filtros)
 {
-    static BuscadorCatalogo b;
-    return b;
+    const QString t = campo->currentText().trimmed();
+    if (!t.isEmpty() && !t.contains(u' '))
+        SetComboDisplayValue(db, campo, catalogo, filtros);
+}
+
+void BuscarEnCatalogo(db::Db &db, int catalogo, QWidget *destino, const FiltrosCatalogoCP &filtros)
+{
+    frmSeleccionCatalogoCP picker(db, destino ? destino->window() : nullptr);
+    picker.CATALOGO = catalogo;
+    picker.Target = destino;
+    picker.ParameterTipoTransporte = filtros.tipoTransporte;
+    picker.ParameterPais = filtros.pais;
+    picker.ParameterEstado = filtros.estado;
+    picker.ParameterCodigoPostal = filtros.codigoPostal;
+    picker.exec();
 }
 
 } // namespace nuv::cartaporte

@@ -5,6 +5,7 @@
 // the list grids (row 0 the headings; an empty list keeps one blank row).
 
 #include "cartaporte/LineasCapturaCP.h"
+#include "cartaporte/SelectorCatalogo.h"
 #include "platform/text/Decimal.h"
 
 #include <QStringList>
@@ -63,13 +64,10 @@ void LlenarGrid(QTableWidget *grid, const QList<QStringList> &filas);
 // is empty or no data row is selected.
 qint64 NumeroSeleccionado(const QTableWidget *grid, int columna = 0);
 
-// The Carta Porte window's picker, set by the window that opens the dialogs:
-// shows catalogue `catalogo` for the target field and writes the chosen
-// key into it; and the completion of a bare key into "key description".
-struct BuscadorCatalogo {
-    std::function<void(int catalogo, QComboBox *destino, const QString &filtro)> buscar;
-    std::function<QString(int catalogo, const QString &clave)> completar;
-};
-BuscadorCatalogo &Buscador();
+// A bare key typed or written into the field becomes "key description"
+// when catalogue `catalogo` has it (the picker's look-up).
+void CompletarClave(db::Db &db, QComboBox *campo, int catalogo, const FiltrosCatalogoCP &filtros = {});
+// Opens the picker on the catalogue; the chosen key goes into the field.
+void BuscarEnCatalogo(db::Db &db, int catalogo, QWidget *destino, const FiltrosCatalogoCP &filtros = {});
 
 } // namespace nuv::cartaporte

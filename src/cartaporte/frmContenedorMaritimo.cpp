@@ -126,21 +126,12 @@ void frmDerechoPaso::CmbTipoDerechoDePaso_Change()
 {
     // A bare key typed or picked becomes "key description" when the
     // catalogue has it; the replacement raises this handler once more.
-    const QString t = CmbTipoDerechoDePaso->currentText().trimmed();
-    if (m_completando || t.isEmpty() || t.contains(u' ') || !Buscador().completar)
-        return;
-    const QString completo = Buscador().completar(9, t);
-    if (completo.isEmpty())
-        return;
-    m_completando = true;
-    CmbTipoDerechoDePaso->setEditText(completo);
-    m_completando = false;
+    CompletarClave(m_db, CmbTipoDerechoDePaso, kCatDerechosDePaso);
 }
 
 void frmDerechoPaso::CmdBuscarrTipoDerechoPaso_Click()
 {
-    if (Buscador().buscar)
-        Buscador().buscar(9, CmbTipoDerechoDePaso, {});
+    BuscarEnCatalogo(m_db, kCatDerechosDePaso, CmbTipoDerechoDePaso);
 }
 
 void frmDerechoPaso::cmdAgregar_Click()

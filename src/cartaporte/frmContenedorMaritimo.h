@@ -63,7 +63,6 @@ private:
     CapturaCP m_c;
     qint64 m_partida;
     std::function<void()> m_refrescar;
-    bool m_completando = false;
 };
 
 // Modal openers for the Carta Porte window: the dialog's result.

@@ -133,14 +133,23 @@ frmFiguraTransporte::frmFiguraTransporte(db::Db &db, CapturaCP captura, qint64 p
     connect(cmdEliminarPartesFigura, &QPushButton::clicked, this, &frmFiguraTransporte::cmdEliminarPartesFigura_Click);
     connect(cmdAgregar, &QPushButton::clicked, this, &frmFiguraTransporte::cmdAgregar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &frmFiguraTransporte::cmdCancelar_Click);
-    auto buscar = [this](QPushButton *boton, int catalogo, QComboBox *destino, std::function<QString()> filtro) {
-        connect(boton, &QPushButton::clicked, this, [=] {
-            if (Buscador().buscar)
-                Buscador().buscar(catalogo, destino, filtro ? filtro() : QString());
+    // Each search button opens the picker narrowed by the domicile as typed so far.
+    auto buscar = [this](QPushButton *boton, int catalogo, QWidget *destino) {
+        connect(boton, &QPushButton::clicked, this, [this, catalogo, destino] {
+            FiltrosCatalogoCP filtros;
+            filtros.pais = ClaveCapturada(CmbPaisDomicilio->currentText());
+            filtros.estado = TxtEstadoDomicilio->text();
+            filtros.codigoPostal = CodigoPostalDomicilio->text();
+            BuscarEnCatalogo(m_db, catalogo, destino, filtros);
         });
     };
-    buscar(CmdBuscarResidenciaFiscalFigura, 10, CmbResidenciaFiscalFigura, {});
-    buscar(CmdBuscarPais, 10, CmbPaisDomicilio, {});
+    buscar(CmdBuscarResidenciaFiscalFigura, kCatPais, CmbResidenciaFiscalFigura);
+    buscar(CmdBuscarPais, kCatPais, CmbPaisDomicilio);
+    buscar(CmdBuscarEstado, kCatEstado, TxtEstadoDomicilio);
+    buscar(CmdBuscarCodigoPostal, kCatCodigoPostal, CodigoPostalDomicilio);
+    buscar(CmdBuscarMunicipio, kCatMunicipio, TxtMunicipioDomicilio);
+    buscar(CmdBuscarLocalidad, kCatLocalidad, TxtLocalidadDomicilio);
+    buscar(CmdBuscarColonia, kCatColonia, TxtColoniaDomicilio);
 
     if (m_nuevo) {
         QString e;
@@ -179,13 +188,9 @@ void frmFiguraTransporte::CmbPaisDomicilio_Change()
     if (m_enCascada)
         return;
     const QString t = CmbPaisDomicilio->currentText().trimmed();
-    if (!t.isEmpty() && !t.contains(u' ') && Buscador().completar) {
-        const QString completo = Buscador().completar(10, t);
-        if (!completo.isEmpty()) {
-            CmbPaisDomicilio->setEditText(completo); // runs this handler again with the whole text
-            return;
-        }
-    }
+    // A bare key completed here runs this handler again with the whole text.
+    if (!t.isEmpty() && !t.contains(u' ') && SetComboDisplayValue(m_db, CmbPaisDomicilio, kCatPais))
+        return;
     const QString pais = ClaveCapturada(t);
     const bool mex = pais == u"MEX", norte = pais == u"USA" || pais == u"CAN";
     CmdBuscarEstado->setEnabled(mex || norte);

@@ -1,6 +1,10 @@
 #include "cartaporte/frmMercanciaCartaPorte.h"
 
+#include "cartaporte/CapturaCartaPorte.h"
 #include "cartaporte/LineasCapturaCPUi.h"
+#include "cartaporte/frmCarroFerroviario.h"
+#include "cartaporte/frmContenedorMaritimo.h"
+#include "cartaporte/frmFiguraTransporte.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QComboBox>
@@ -369,10 +373,7 @@ void frmMercanciaCartaPorte::construir()
         {CmdBuscarEmbalaje, 4, CmbEmbalaje}, {CmdBuscarFraccionArancelaria, 12, CmbFraccionArancelaria},
         {CmdBuscarMoneda, 11, CmbMoneda}, {CmdBuscarClaveUnidadPeso, 0, CmbUnidadPeso}};
     for (const auto &[b, catalogo, destino] : busquedas)
-        connect(b, &QPushButton::clicked, this, [catalogo = catalogo, destino = destino] {
-            if (Buscador().buscar)
-                Buscador().buscar(catalogo, destino, {});
-        });
+        connect(b, &QPushButton::clicked, this, [this, catalogo = catalogo, destino = destino] { BuscarEnCatalogo(m_db, catalogo, destino); });
     connect(CmdAgregarCantidadTrasporta, &QPushButton::clicked, this, &D::CmdAgregarCantidadTrasporta_Click);
     connect(CmdModificarCantidadTrasporta, &QPushButton::clicked, this, &D::CmdModificarCantidadTrasporta_Click);
     connect(CmdEliminarCantidadTrasporta, &QPushButton::clicked, this, &D::CmdEliminarCantidadTrasporta_Click);
@@ -425,16 +426,8 @@ void frmMercanciaCartaPorte::completar(QComboBox *campo, int catalogo)
     const QString t = campo->currentText();
     if (campo == CmbEmbalaje && t.trimmed().contains(u' '))
         TxtDescripcionEmbalaje->setText(t.trimmed().mid(t.trimmed().indexOf(u' ') + 1).trimmed());
-    if (m_completando || t.trimmed().isEmpty() || t.trimmed().contains(u' ') || !Buscador().completar)
-        return;
-    const QString completo = Buscador().completar(catalogo, t);
-    if (completo.isEmpty())
-        return;
-    m_completando = true;
-    campo->setEditText(completo);
-    m_completando = false;
-    if (campo == CmbEmbalaje)
-        completar(campo, catalogo);
+    if (!m_completando)
+        CompletarClave(m_db, campo, catalogo);
 }
 
 void frmMercanciaCartaPorte::CmbBienesTransp_Change()
@@ -854,6 +847,30 @@ int AbrirMercancia(db::Db &db, const CapturaCP &c, const ContextoCartaPorte &con
     if (vmPeligroso)
         *vmPeligroso = d.VMPeligroso;
     return r;
+}
+
+void InstalaDialogosCartaPorte()
+{
+    // The window refills its lists itself when an opener reports a save.
+    const auto captura = [](CapturaCartaPorte &c) { return CapturaCP{c.llave(), c.sucursal(), c.nombrePC()}; };
+    AbridoresCartaPorte &a = abridoresCartaPorte();
+    a.mercancia = [captura](CapturaCartaPorte &c, int partida, QWidget *padre) {
+        const ContextoCartaPorte ctx{c.encabezado.version, c.encabezado.transpInternac, c.encabezado.entradaSalidaMerc,
+                                     c.tipoCartaPorte};
+        return AbrirMercancia(c.db(), captura(c), ctx, partida, {}, nullptr, padre) == QDialog::Accepted;
+    };
+    a.figura = [captura](CapturaCartaPorte &c, int partida, QWidget *padre) {
+        return AbrirFiguraTransporte(c.db(), captura(c), partida, c.tipoCartaPorte, {}, padre) == QDialog::Accepted;
+    };
+    a.carro = [captura](CapturaCartaPorte &c, int partida, QWidget *padre) {
+        return AbrirCarroFerroviario(c.db(), captura(c), partida, {}, padre) == QDialog::Accepted;
+    };
+    a.derechoPaso = [captura](CapturaCartaPorte &c, int partida, QWidget *padre) {
+        return AbrirDerechoPaso(c.db(), captura(c), partida, {}, padre) == QDialog::Accepted;
+    };
+    a.contenedorMaritimo = [captura](CapturaCartaPorte &c, int partida, QWidget *padre) {
+        return AbrirContenedorMaritimo(c.db(), captura(c), partida, {}, padre) == QDialog::Accepted;
+    };
 }
 
 } // namespace nuv::cartaporte

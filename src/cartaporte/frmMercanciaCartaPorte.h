@@ -143,6 +143,10 @@ private:
     SubLista m_cantidades, m_pedimentos, m_guias, m_documentos;
 };
 
+// Fills the Carta Porte window's openers of the goods, figure, rail car,
+// right-of-way and maritime container dialogs (once, at start-up).
+void InstalaDialogosCartaPorte();
+
 int AbrirMercancia(db::Db &db, const CapturaCP &c, const ContextoCartaPorte &contexto, qint64 partida,
                    std::function<void()> refrescar, int *vmPeligroso = nullptr, QWidget *parent = nullptr);
 

@@ -329,7 +329,11 @@ TEST(DialogosCaptura, DerechoDePasoYContenedorMaritimo)
         d.cmdAgregar_Click();
         EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("Valor de Kilometraje Pagado es requerido"));
         d.txtKilometrajePagado->setText(QStringLiteral("12.5"));
-        d.CmbTipoDerechoDePaso->setCurrentIndex(0);
+        // A key typed alone is completed from the catalogue; an unknown one stays as typed.
+        escribe(d.CmbTipoDerechoDePaso, QStringLiteral("CDP999"));
+        EXPECT_EQ(d.CmbTipoDerechoDePaso->currentText(), QStringLiteral("CDP999"));
+        escribe(d.CmbTipoDerechoDePaso, QStringLiteral("CDP001"));
+        EXPECT_EQ(d.CmbTipoDerechoDePaso->currentText(), QStringLiteral("CDP001 Tramo A"));
         d.cmdAgregar_Click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
     }
