@@ -121,16 +121,6 @@ std::optional<QString> MaterialPeligrosoDe(db::Db &db, const QString &producto)
     return q.text(QStringLiteral("M_PELIGROSO")).trimmed();
 }
 
-bool HayMaterialPeligrosoStaged(db::Db &db, const CapturaCP &c)
-{
-    return db
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_CP2_M_MERCANCIA M INNER JOIN CAT_CLAVEPRODSERVCP_CP P "
-                                      "ON P.C_PRODUCTO = M.BIENESTRANSP WHERE M.SERIE = ? AND M.FOLIO = ? AND M.QUIEN = ? "
-                                      "AND P.M_PELIGROSO IN ('1', '0,1')"),
-                       {c.llave.serie, c.llave.folio, c.llave.usuario})
-               .toLongLong() > 0;
-}
-
 std::optional<ReglaSector> ReglaSectorCofepris(const QString &sector)
 {
     static const QStringList grupos{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("04"), QStringLiteral("05")};

@@ -71,9 +71,6 @@ inline bool EsPeligroso(const QString &mPeligroso)
 {
     return mPeligroso == u"1" || mPeligroso == u"0,1";
 }
-// True when a staged goods line of the capture carries a product key that
-// may be dangerous material: what the road insurance rule follows.
-bool HayMaterialPeligrosoStaged(db::Db &db, const CapturaCP &c);
 
 // The state a COFEPRIS sector gives a field.
 enum class EstadoCofepris { Deshabilitado, Habilitado, Requerido };
