@@ -13,6 +13,7 @@
 #include "cartaporte/QRCartaPorte.h"
 #include "cartaporte/StagingCartaPorte.h"
 #include "cartaporte/frmImportaCatalogosCartaPorte.h"
+#include "cartaporte/frmMercanciaCartaPorte.h"
 #include "catalogs/EsquemaCatalogos.h"
 #include "catalogs40/EsquemaCatalogos40.h"
 #include "catalogs40/frmImportaCatalogos40.h"
@@ -141,6 +142,8 @@ void instalaGanchos()
     comercioexterior::InstalaComercioExterior();
     cartaporte::InstalaQRCartaPorte();
     cartaporte::InstalaCartaPorte();
+    // The goods, figure, rail and maritime dialogs of the Carta Porte window.
+    cartaporte::InstalaDialogosCartaPorte();
     // The Carta Porte block under the printed invoice and transfer.
     cartaporte::InstalaImpresoCartaPorte();
     pacs::InstalarPacs();

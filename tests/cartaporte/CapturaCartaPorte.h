@@ -8,6 +8,7 @@
 #include "EmpresaReal.h"
 #include "cartaporte/CartaPorte.h"
 #include "cartaporte/IdCCP.h"
+#include "cartaporte/LineasCapturaCP.h"
 #include "cartaporte/StagingCartaPorte.h"
 #include "platform/db/Db.h"
 #include "support/TestDb.h"
@@ -81,11 +82,9 @@ struct Fixture {
             << db().lastError().toStdString();
     }
 
-    // Two locations, one goods line carried between them, one driver: what
-    // every transport shares.
-    void base(const QString &tipo)
+    // The origin and the destination with their domiciles.
+    void ubicaciones()
     {
-        cabecera(tipo);
         const QDateTime sale(QDate(2025, 3, 5), QTime(8, 30, 0)), llega(QDate(2025, 3, 6), QTime(9, 0, 0));
         estaga(QStringLiteral("CP2_UBICACIONES"),
                {{QStringLiteral("PARTIDAUBICACIONES"), 1}, {QStringLiteral("TIPOUBICACION"), QStringLiteral("Origen")},
@@ -103,6 +102,14 @@ struct Fixture {
                    {{QStringLiteral("PARTIDAUBIC"), u}, {QStringLiteral("PARTIDAUBICDOMIC"), 1},
                     {QStringLiteral("CALLE"), QStringLiteral("AV. REFORMA <NORTE>")}, {QStringLiteral("ESTADO"), QStringLiteral("CMX")},
                     {QStringLiteral("PAIS"), QStringLiteral("MEX")}, {QStringLiteral("CODIGOPOSTAL"), QStringLiteral("06300")}});
+    }
+
+    // Two locations, one goods line carried between them, one driver: what
+    // every transport shares.
+    void base(const QString &tipo)
+    {
+        cabecera(tipo);
+        ubicaciones();
         estaga(QStringLiteral("CP2_MERCANCIAS"), {{QStringLiteral("PESOBRUTOTOTAL"), 12.5}, {QStringLiteral("UNIDADPESO"), QStringLiteral("KGM")},
                                                   {QStringLiteral("NUMTOTALMERCANCIAS"), 1}});
         estaga(QStringLiteral("CP2_M_MERCANCIA"),
@@ -173,6 +180,25 @@ struct Fixture {
     qint64 filasElectronicas(const EmpresaReal::Guardado &g)
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})
+            .toLongLong();
+    }
+};
+
+// The company with the capture key as the capture dialogs take it.
+struct CapturaConLlave : Fixture {
+    CapturaCP c;
+    void prepara(TestDatabase &t)
+    {
+        crea(t);
+        c = CapturaCP{k, QStringLiteral("1"), EmpresaReal::kEquipo};
+    }
+    // A catalogue row, as the catalogue import leaves it.
+    void catalogo(const char *sql) { ASSERT_TRUE(db().exec(QString::fromUtf8(sql))) << db().lastError().toStdString(); }
+    // The capture's rows in a staging table.
+    qint64 filas(const char *tabla)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FOLIO = ? AND QUIEN = ?").arg(QLatin1String(tabla)),
+                           {k.folio, k.usuario})
             .toLongLong();
     }
 };

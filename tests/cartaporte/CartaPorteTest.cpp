@@ -7,11 +7,15 @@
 #include "support/TestPaths.h"
 
 #include "CapturaCartaPorte.h"
+#include "CapturaCartaPorteSellado.h"
 #include "EmpresaReal.h"
 #include "cartaporte/CartaPorte.h"
 #include "platform/xml/Dom.h"
 #include "cartaporte/IdCCP.h"
 #include "cartaporte/StagingCartaPorte.h"
+#include "cartaporte/CarroFerroviario.h"
+#include "cartaporte/FiguraTransporte.h"
+#include "cartaporte/MercanciaCartaPorte.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,58 +31,6 @@ using namespace nuv;
 using namespace nuv::cartaporte;
 using test::EmpresaReal;
 using namespace nuv::test::cp;
-
-namespace {
-
-// The SAT's schema, transform and seal check of a generated file, copied
-// under test-output/cfdi/ with the cadena the program sealed.
-void checaSat(db::Db &db, const EmpresaReal::Guardado &g, const QString &rutaXml, const QString &nombre)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/cfdi/cartaporte_") +
-                        test::testEngineName();
-    QDir().mkpath(dir);
-    const QString copia = dir + QLatin1Char('/') + nombre + QStringLiteral(".xml");
-    QFile::remove(copia);
-    ASSERT_TRUE(QFile::copy(rutaXml, copia)) << rutaXml.toStdString();
-    QFile cadena(dir + QLatin1Char('/') + nombre + QStringLiteral(".cadena"));
-    ASSERT_TRUE(cadena.open(QIODevice::WriteOnly));
-    cadena.write(db.scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})
-                     .toString()
-                     .toUtf8());
-    cadena.close();
-    QProcess check;
-    check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(test::satDir() + QStringLiteral("/check"), {copia, cadena.fileName()});
-    ASSERT_TRUE(check.waitForFinished(300000));
-    const QString salida = QString::fromUtf8(check.readAll());
-    EXPECT_EQ(check.exitCode(), 0) << salida.toStdString();
-    EXPECT_TRUE(salida.contains(QStringLiteral("check: cadena: same as"))) << salida.toStdString();
-    EXPECT_TRUE(salida.contains(QStringLiteral("check: seal: verified"))) << salida.toStdString();
-}
-
-QByteArray leer(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Saves the staged capture as doc, generates it and has the SAT check the
-// file (named after the document, the transport and the version); *xml is
-// the file's text.
-void selladoYChecado(Fixture &f, const QString &doc, const char *transporte, QString *xml)
-{
-    QString e;
-    const EmpresaReal::Guardado g = f.guarda(doc, &e);
-    ASSERT_GT(g.folio, 0) << e.toStdString();
-    const cfdi40::ResultadoGeneracion r = f.emp.genera(g);
-    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
-    *xml = QString::fromUtf8(leer(r.rutaXml));
-    const QString nombre = QStringLiteral("%1_%2_%3").arg(doc == invoicing::kFactura ? QStringLiteral("factura") : QStringLiteral("traslado"),
-                                                          QLatin1String(transporte), QString(f.version).remove(u'.'));
-    ASSERT_NO_FATAL_FAILURE(checaSat(f.db(), g, r.rutaXml, nombre));
-}
-
-} // namespace
 
 // Road transport in every version, as an invoice and as a transfer.
 TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)
@@ -364,4 +316,162 @@ TEST(CartaPorte, MuestraSat20SeReconstruyeDesdeLasTablas)
         << nodo.toStdString();
     EXPECT_TRUE(GeneraNodoCartaPorte(f.db(), g.serie, g.folio, QStringLiteral("CPorte"), &e).isEmpty());
     EXPECT_TRUE(GeneraNodoCartaPorte30(f.db(), g.serie, g.folio, kCodigoCartaPorte20, &e).isEmpty());
+}
+
+namespace {
+
+// A goods line checked as the goods dialog checks it, then staged.
+void mercanciaCapturada(Fixture &f, const ContextoCartaPorte &ctx, Mercancia m, const QList<DocumentoAduanero> &docs,
+                        qint64 *partida)
+{
+    CapturaMercancia cm(f.db(), CapturaCP{f.k, QStringLiteral("1"), EmpresaReal::kEquipo});
+    *partida = cm.SiguientePartida();
+    ASSERT_GT(*partida, 0);
+    for (const DocumentoAduanero &d : docs) {
+        const auto falla = ValidarDocumentoAduanero(ctx, d);
+        ASSERT_FALSE(falla) << falla->mensaje.toStdString();
+        ASSERT_GT(cm.GuardarDocumento(*partida, 0, d), 0);
+    }
+    ASSERT_GT(cm.GuardarGuia(*partida, 0, {QStringLiteral("GUIA%1").arg(*partida, 8, 10, QLatin1Char(u'0')), QStringLiteral("CAJA"), m.pesoEnKg}), 0);
+    const ResultadoMercancia r = ValidarMercancia(
+        f.db(), {ctx, cm.ContarDestinos(), cm.Contar(ListaMercancia::Cantidad, *partida), cm.Contar(ListaMercancia::DocAduanero, *partida)},
+        m);
+    ASSERT_FALSE(r.falla) << r.falla->mensaje.toStdString();
+    QString e;
+    ASSERT_TRUE(cm.Guardar(*partida, m, &e)) << e.toStdString();
+}
+
+void figuraCapturada(Fixture &f, FiguraTransporte fig, const QStringList &partes)
+{
+    CapturaFigura cf(f.db(), CapturaCP{f.k, QStringLiteral("1"), EmpresaReal::kEquipo});
+    const qint64 n = cf.SiguientePartida();
+    for (const QString &p : partes) {
+        ASSERT_FALSE(ValidarPartesFigura(p));
+        ASSERT_GT(cf.GuardarParte(n, 0, p), 0);
+    }
+    const auto falla = ValidarFigura(fig, cf.Partes(n).size());
+    ASSERT_FALSE(falla) << falla->mensaje.toStdString();
+    ASSERT_TRUE(cf.Guardar(n, fig));
+}
+
+Mercancia mercanciaBase(const char *clave, const char *descripcion, int peso)
+{
+    Mercancia m;
+    m.bienesTransp = QLatin1String(clave);
+    m.descripcion = QString::fromUtf8(descripcion);
+    m.cantidad = 4;
+    m.claveUnidad = QStringLiteral("H87");
+    m.pesoEnKg = peso;
+    return m;
+}
+
+FiguraTransporte figura(const char *tipo)
+{
+    FiguraTransporte fig;
+    fig.tipoFigura = QLatin1String(tipo);
+    fig.rfcFigura = QStringLiteral("VAAM130719H60");
+    fig.numLicencia = QStringLiteral("LIC-000%1").arg(QLatin1String(tipo));
+    fig.nombreFigura = QStringLiteral("JOSÉ D'ANGELO & CÍA");
+    fig.domicilio.pais = QStringLiteral("MEX");
+    fig.domicilio.estado = QStringLiteral("CMX");
+    fig.domicilio.codigoPostal = QStringLiteral("06300");
+    fig.domicilio.calle = QStringLiteral("REFORMA");
+    return fig;
+}
+
+} // namespace
+
+// A road Carta Porte 3.1 of imported goods whose goods lines (one of them a
+// medicine with its COFEPRIS data, each with its customs document) and
+// figures (a driver and an owner with the part it provides) went through the
+// checks and staging of the capture dialogs: sealed and checked by the SAT.
+TEST(CartaPorte, AutotransporteInternacionalCapturadoPorLosDialogos)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(f.cabecera(QStringLiteral("Federal")));
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_CARTAPORTE SET TRANSPINTERNAC = ?, ENTRADASALIDAMERC = 'Entrada', "
+                                           "PAISORIGENDESTINO = 'USA', VIAENTRADASALIDA = '01' WHERE FOLIO = ? AND QUIEN = ?"),
+                            {QStringLiteral("Sí"), f.k.folio, f.k.usuario}));
+    f.estaga(QStringLiteral("CP31_REGIMENESADUANEROS"), {{QStringLiteral("PARTIDAREGIMEN"), 1}, {QStringLiteral("REGIMENADUANERO"), QStringLiteral("IMD")}});
+    ASSERT_NO_FATAL_FAILURE(f.ubicaciones());
+    ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+    f.estaga(QStringLiteral("CP2_MERCANCIAS"), {{QStringLiteral("PESOBRUTOTOTAL"), 30}, {QStringLiteral("UNIDADPESO"), QStringLiteral("KGM")},
+                                                {QStringLiteral("NUMTOTALMERCANCIAS"), 2}});
+    const ContextoCartaPorte ctx{QStringLiteral("3.1"), QStringLiteral("Sí"), QStringLiteral("Entrada"), QStringLiteral("Federal")};
+
+    Mercancia medicina = mercanciaBase("51101500", "AMOXICILINA 500 MG", 10);
+    medicina.sectorCofepris = QStringLiteral("01");
+    for (const auto &[c, v] : {std::pair{"DENOMINACIONGENERICAPROD", "AMOXICILINA"}, {"DENOMINACIONDISTINTIVAPROD", "AMOXIL"},
+                               {"FABRICANTE", "LABORATORIOS D'ORO"}, {"LOTEMEDICAMENTO", "L-2025"}, {"FORMAFARMACEUTICA", "01"},
+                               {"CONDICIONESESPTRANSP", "01"}, {"REGISTROSANITARIOFOLIOAUTORIZACION", "123M2020"},
+                               {"PERMISOIMPORTACION", "PI1234"}, {"FOLIOIMPOVUCEM", "VUCEM-0001"}, {"TIPOMATERIA", "01"}})
+        medicina.cofepris.insert(QLatin1String(c), QString::fromUtf8(v));
+    medicina.fechaCaducidad = QDate(2027, 6, 30);
+    qint64 p1 = 0, p2 = 0;
+    ASSERT_NO_FATAL_FAILURE(mercanciaCapturada(
+        f, ctx, medicina,
+        {{QStringLiteral("01"), NumPedimentoDe(QDate(2025, 3, 1), QStringLiteral("07  1234  5123456")), {}, QStringLiteral("EKU9003173C9")}},
+        &p1));
+    Mercancia tornillos = mercanciaBase("31181701", "TORNILLOS 3/4\" D'ACERO & LATÓN", 20);
+    tornillos.cofepris.insert(QStringLiteral("TIPOMATERIA"), QStringLiteral("02"));
+    ASSERT_NO_FATAL_FAILURE(mercanciaCapturada(f, ctx, tornillos, {{QStringLiteral("02"), {}, QStringLiteral("FACT-9981"), {}}}, &p2));
+    EXPECT_EQ(p2, p1 + 1);
+    ASSERT_NO_FATAL_FAILURE(figuraCapturada(f, figura("01"), {}));
+    ASSERT_NO_FATAL_FAILURE(figuraCapturada(f, figura("02"), {QStringLiteral("PT01"), QStringLiteral("PT02")}));
+
+    QString xml;
+    ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, "auto_capturado", &xml));
+    EXPECT_EQ(xml.count(f.etiqueta("DocumentacionAduanera") + u' '), 2) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("NumPedimento=\"25  07  1234  5123456\""))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("FechaCaducidad=\"2027-06-30\"")));
+    EXPECT_EQ(xml.count(f.etiqueta("TiposFigura") + u' '), 2);
+    EXPECT_EQ(xml.count(f.etiqueta("PartesTransporte") + u' '), 2);
+}
+
+// Rail 3.1 with two cars captured one after the other, each with the
+// containers added while it was being added, and a right of way.
+TEST(CartaPorte, FerroviarioCapturadoPorLosDialogos)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(f.cabecera(QStringLiteral("Ferroviario")));
+    ASSERT_NO_FATAL_FAILURE(f.ubicaciones());
+    f.estaga(QStringLiteral("CP2_MERCANCIAS"), {{QStringLiteral("PESOBRUTOTOTAL"), 20}, {QStringLiteral("UNIDADPESO"), QStringLiteral("KGM")},
+                                                {QStringLiteral("NUMTOTALMERCANCIAS"), 1}});
+    ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_TIPOSERVICIOS_CP (CLAVE, DESCRIPCION, CONTENEDOR) VALUES ('TS02', 'Intermodal', '1')")));
+    f.estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIO"),
+             {{QStringLiteral("TIPODESERVICIO"), QStringLiteral("TS02")}, {QStringLiteral("TIPODETRAFICO"), QStringLiteral("TT01")}});
+    const ContextoCartaPorte ctx{QStringLiteral("3.1"), QStringLiteral("No"), QString(), QStringLiteral("Ferroviario")};
+    Mercancia m = mercanciaBase("31181701", "TORNILLOS", 20);
+    m.claveSTCC = QStringLiteral("012345");
+    qint64 p = 0;
+    ASSERT_NO_FATAL_FAILURE(mercanciaCapturada(f, ctx, m, {}, &p));
+    ASSERT_NO_FATAL_FAILURE(figuraCapturada(f, figura("01"), {}));
+
+    const CapturaCP c{f.k, QStringLiteral("1"), EmpresaReal::kEquipo};
+    ASSERT_EQ(GuardarDerechoDePaso(f.db(), c, 0, {QStringLiteral("CDP001"), Decimal::fromString(QStringLiteral("12.5"))}), 1);
+    CapturaCarro cc(f.db(), c);
+    for (int i = 1; i <= 2; ++i) {
+        const qint64 carro = cc.SiguienteCarro();
+        for (int k = 1; k <= i; ++k)
+            ASSERT_GT(cc.GuardarContenedor(carro, 0, {QStringLiteral("TC0%1").arg(k), Decimal(2), Decimal(i * 10 + k)}), 0);
+        const CarroFerroviario carroF{QStringLiteral("TC05"), QStringLiteral("MATRIC%1").arg(i), QStringLiteral("GUIA%1").arg(i), Decimal(6)};
+        ASSERT_FALSE(ValidarCarro(carroF));
+        ASSERT_TRUE(cc.Guardar(carro, carroF));
+    }
+
+    QString xml;
+    ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, "ferroviario_capturado", &xml));
+    const QString carro = f.etiqueta("Carro") + u' ', contenedor = f.etiqueta("Contenedor") + u' ';
+    const qsizetype c1 = xml.indexOf(carro), c2 = xml.indexOf(carro, c1 + 1);
+    ASSERT_GT(c2, c1);
+    EXPECT_EQ(xml.mid(c1, c2 - c1).count(contenedor), 1);
+    EXPECT_EQ(xml.mid(c2).count(contenedor), 2);
+    EXPECT_TRUE(xml.contains(QStringLiteral("ClaveSTCC=\"012345\"")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("KilometrajePagado=\"12.50\"")));
 }

@@ -1,0 +1,189 @@
+#include "cartaporte/LineasCapturaCPUi.h"
+
+#include "cartaporte/SelectorCatalogoDialogo.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QPalette>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace nuv::cartaporte {
+
+namespace {
+const QColor kAmarillo(255, 255, 128);
+}
+
+void Resaltar(QWidget *campo, bool si)
+{
+    if (!campo)
+        return;
+    QPalette pal = campo->palette();
+    pal.setColor(QPalette::Base, si ? kAmarillo : QColor(255, 255, 255));
+    campo->setPalette(pal);
+}
+
+bool Resaltado(const QWidget *campo)
+{
+    return campo && campo->palette().color(QPalette::Base) == kAmarillo;
+}
+
+void MostrarFalla(const FallaCaptura &f)
+{
+    if (f.advertencia)
+        ui::messages().warning(f.mensaje, f.titulo);
+    else
+        ui::messages().info(f.mensaje, f.titulo);
+}
+
+void ErrorBaseDatos(const QString &error)
+{
+    ui::messages().error(QStringLiteral("Ocurrio el Siguiente Error: ") + error);
+}
+
+QHBoxLayout *BotonesGuardar(QDialog *d, bool nuevo, QPushButton **agregar, QPushButton **cancelar)
+{
+    auto *h = new QHBoxLayout;
+    *agregar = new QPushButton(nuevo ? QStringLiteral("Agregar") : QStringLiteral("Guardar"), d);
+    *cancelar = new QPushButton(QStringLiteral("Cancelar"), d);
+    h->addStretch();
+    h->addWidget(*agregar);
+    h->addWidget(*cancelar);
+    return h;
+}
+
+bool GuardarYCerrar(QDialog *d, const std::optional<FallaCaptura> &falla, const std::function<bool(QString *error)> &guardar,
+                    const std::function<void()> &refrescar)
+{
+    if (falla) {
+        MostrarFalla(*falla);
+        return false;
+    }
+    QString e;
+    if (!guardar(&e)) {
+        ErrorBaseDatos(e);
+        return false;
+    }
+    if (refrescar)
+        refrescar();
+    d->accept();
+    return true;
+}
+
+void DescartarSiNueva(int resultado, bool nueva, const std::function<bool(QString *error)> &descartar)
+{
+    QString e;
+    if (resultado != QDialog::Accepted && nueva && !descartar(&e))
+        ErrorBaseDatos(e);
+}
+
+void LlenarComboCatalogo(db::Db &db, QComboBox *combo, const QString &sql, bool conBlanco)
+{
+    db::Query q = db.query(sql);
+    QStringList items;
+    while (q.next()) {
+        const QString clave = q.value(0).toString().trimmed();
+        const QString desc = q.columnCount() > 1 ? q.value(1).toString().trimmed() : QString();
+        items << (desc.isEmpty() ? clave : clave + u' ' + desc);
+    }
+    if (items.isEmpty())
+        return;
+    combo->clear();
+    if (conBlanco)
+        combo->addItem(QString());
+    combo->addItems(items);
+}
+
+QString ClaveDe(const QComboBox *combo)
+{
+    return ClaveCapturada(combo->currentText());
+}
+
+void SeleccionarClave(QComboBox *combo, const QString &clave)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (ClaveCapturada(combo->itemText(i)) == clave) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    if (combo->isEditable())
+        combo->setEditText(clave);
+}
+
+QLineEdit *CampoNumero(QWidget *parent, int decimales)
+{
+    auto *e = new QLineEdit(parent);
+    e->setAlignment(Qt::AlignRight);
+    e->setProperty("decimales", decimales);
+    PonerNumero(e, text::Decimal(), decimales);
+    return e;
+}
+
+text::Decimal NumeroDe(const QLineEdit *campo)
+{
+    bool ok = false;
+    const text::Decimal d = text::Decimal::fromString(campo->text().trimmed().remove(u','), &ok);
+    return ok ? d : text::Decimal();
+}
+
+void PonerNumero(QLineEdit *campo, const text::Decimal &valor, int decimales)
+{
+    campo->setText(decimales > 0 ? valor.toString(decimales) : QString::number(valor.toInt64()));
+}
+
+QTableWidget *GridLista(QWidget *parent, const QStringList &encabezados)
+{
+    auto *g = new QTableWidget(0, int(encabezados.size()), parent);
+    g->setHorizontalHeaderLabels(encabezados);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->hide();
+    LlenarGrid(g, {});
+    return g;
+}
+
+void LlenarGrid(QTableWidget *grid, const QList<QStringList> &filas)
+{
+    grid->setRowCount(0);
+    const QList<QStringList> vista = filas.isEmpty() ? QList<QStringList>{QStringList()} : filas;
+    grid->setRowCount(int(vista.size()));
+    for (int r = 0; r < vista.size(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            grid->setItem(r, c, new QTableWidgetItem(c < vista[r].size() ? vista[r][c] : QString()));
+}
+
+qint64 NumeroSeleccionado(const QTableWidget *grid, int columna)
+{
+    const int fila = grid->currentRow();
+    if (fila < 0 || fila >= grid->rowCount())
+        return 0;
+    const QTableWidgetItem *it = grid->item(fila, columna);
+    return it ? it->text().trimmed().toLongLong() : 0;
+}
+
+void CompletarClave(db::Db &db, QComboBox *campo, int catalogo, const FiltrosCatalogoCP &filtros)
+{
+    const QString t = campo->currentText().trimmed();
+    if (!t.isEmpty() && !t.contains(u' '))
+        SetComboDisplayValue(db, campo, catalogo, filtros);
+}
+
+void BuscarEnCatalogo(db::Db &db, int catalogo, QWidget *destino, const FiltrosCatalogoCP &filtros)
+{
+    frmSeleccionCatalogoCP picker(db, destino ? destino->window() : nullptr);
+    picker.CATALOGO = catalogo;
+    picker.Target = destino;
+    picker.ParameterTipoTransporte = filtros.tipoTransporte;
+    picker.ParameterPais = filtros.pais;
+    picker.ParameterEstado = filtros.estado;
+    picker.ParameterCodigoPostal = filtros.codigoPostal;
+    picker.exec();
+}
+
+} // namespace nuv::cartaporte

@@ -1,0 +1,73 @@
+#pragma once
+// What the Carta Porte capture dialogs share on screen: the highlight of a
+// field a check refused, the message of a failed check, catalogue lists
+// shown as "key description", numeric fields read as exact decimals, and
+// the list grids (row 0 the headings; an empty list keeps one blank row).
+
+#include "cartaporte/LineasCapturaCP.h"
+#include "cartaporte/SelectorCatalogo.h"
+#include "platform/text/Decimal.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QDialog;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+namespace nuv::cartaporte {
+
+// Pale yellow (red 255, green 255, blue 128) when on, white when off.
+void Resaltar(QWidget *campo, bool si = true);
+bool Resaltado(const QWidget *campo);
+
+// Shows the failure through the message seam (warning, or a plain message).
+void MostrarFalla(const FallaCaptura &f);
+
+// The message of a statement the database refused.
+void ErrorBaseDatos(const QString &error);
+// The save button ("Agregar" for a new line, "Guardar" for a staged one)
+// and "Cancelar", right-aligned.
+QHBoxLayout *BotonesGuardar(QDialog *d, bool nuevo, QPushButton **agregar, QPushButton **cancelar);
+// The end of a dialog's save: a failed check is shown and nothing is
+// written; otherwise the rows are saved, the opener's list refilled and the
+// dialog accepted. A refused statement is reported and the dialog stays.
+bool GuardarYCerrar(QDialog *d, const std::optional<FallaCaptura> &falla, const std::function<bool(QString *error)> &guardar,
+                    const std::function<void()> &refrescar);
+// A new line whose dialog closes without its save: what was staged under
+// its number goes.
+void DescartarSiNueva(int resultado, bool nueva, const std::function<bool(QString *error)> &descartar);
+
+// Fills the combo with "key description" of every row of the query's two
+// columns; with rows it starts with a blank item when asked. A query
+// without rows leaves the combo as it was.
+void LlenarComboCatalogo(db::Db &db, QComboBox *combo, const QString &sql, bool conBlanco);
+// Selects the item whose key is `clave`; a combo without such an item that
+// takes typing gets the key as its text.
+void SeleccionarClave(QComboBox *combo, const QString &clave);
+QString ClaveDe(const QComboBox *combo);
+
+QLineEdit *CampoNumero(QWidget *parent, int decimales);
+text::Decimal NumeroDe(const QLineEdit *campo);
+void PonerNumero(QLineEdit *campo, const text::Decimal &valor, int decimales);
+
+// A list grid with its headings.
+QTableWidget *GridLista(QWidget *parent, const QStringList &encabezados);
+void LlenarGrid(QTableWidget *grid, const QList<QStringList> &filas);
+// The number in column `columna` of the selected data row; 0 when the list
+// is empty or no data row is selected.
+qint64 NumeroSeleccionado(const QTableWidget *grid, int columna = 0);
+
+// A bare key typed or written into the field becomes "key description"
+// when catalogue `catalogo` has it (the picker's look-up).
+void CompletarClave(db::Db &db, QComboBox *campo, int catalogo, const FiltrosCatalogoCP &filtros = {});
+// Opens the picker on the catalogue; the chosen key goes into the field.
+void BuscarEnCatalogo(db::Db &db, int catalogo, QWidget *destino, const FiltrosCatalogoCP &filtros = {});
+
+} // namespace nuv::cartaporte

@@ -1,0 +1,179 @@
+#include "cartaporte/frmCarroFerroviario.h"
+
+#include "cartaporte/LineasCapturaCPUi.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace nuv::cartaporte {
+
+
+frmContenedorCarro::frmContenedorCarro(db::Db &db, CapturaCP captura, qint64 carro, qint64 contenedor,
+                                       std::function<void()> refrescar, QWidget *parent)
+    : QDialog(parent), m_carros(db, std::move(captura)), m_carro(carro), m_contenedor(contenedor), m_refrescar(std::move(refrescar))
+{
+    setWindowTitle(QStringLiteral("Carta Porte - Trasporte Ferroviario - Carro - Contenedor"));
+    CmbTipoContenedor = new QComboBox(this);
+    txtPesoContenedorVacio = CampoNumero(this, 3);
+    TxtPesoNetoMercancia = CampoNumero(this, 3);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("* Tipo Contenedor:"), CmbTipoContenedor);
+    form->addRow(QStringLiteral("* Peso Contenedor Vacío:"), txtPesoContenedorVacio);
+    form->addRow(QStringLiteral("* Peso Neto Mercancía:"), TxtPesoNetoMercancia);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(form);
+    v->addLayout(BotonesGuardar(this, contenedor == 0, &cmdAgregar, &cmdCancelar));
+    LlenarComboCatalogo(db, CmbTipoContenedor, QStringLiteral("SELECT CLAVE, TIPO_CONTENEDOR FROM CAT_CONTENEDOR_CP ORDER BY CLAVE"), false);
+    CmbTipoContenedor->setCurrentIndex(-1);
+    if (m_contenedor != 0)
+        if (const auto c = m_carros.CargarContenedor(m_carro, m_contenedor)) {
+            SeleccionarClave(CmbTipoContenedor, c->tipoContenedor);
+            PonerNumero(txtPesoContenedorVacio, c->pesoContenedorVacio, 3);
+            PonerNumero(TxtPesoNetoMercancia, c->pesoNetoMercancia, 3);
+        }
+    connect(cmdAgregar, &QPushButton::clicked, this, &frmContenedorCarro::cmdAgregar_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &frmContenedorCarro::cmdCancelar_Click);
+}
+
+void frmContenedorCarro::cmdAgregar_Click()
+{
+    const ContenedorCarro c{ClaveDe(CmbTipoContenedor), NumeroDe(txtPesoContenedorVacio), NumeroDe(TxtPesoNetoMercancia)};
+    GuardarYCerrar(this, ValidarContenedorCarro(c), [&](QString *e) { return m_carros.GuardarContenedor(m_carro, m_contenedor, c, e) > 0; },
+                   m_refrescar);
+}
+
+void frmContenedorCarro::cmdCancelar_Click()
+{
+    reject();
+}
+
+frmCarroFerroviario::frmCarroFerroviario(db::Db &db, CapturaCP captura, qint64 partida, std::function<void()> refrescar,
+                                         QWidget *parent)
+    : QDialog(parent), m_db(db), m_c(captura), m_carros(db, std::move(captura)), m_partida(partida), m_nuevo(partida == 0),
+      m_refrescar(std::move(refrescar))
+{
+    setWindowTitle(QStringLiteral("Carta Porte - Transporte Ferroviario - Carro"));
+    CmbTipoCarro = new QComboBox(this);
+    txtMatriculaCarro = new QLineEdit(this);
+    txtMatriculaCarro->setMaxLength(15);
+    txtGuiaCarro = new QLineEdit(this);
+    txtGuiaCarro->setMaxLength(15);
+    txtToneladasNetasCarro = CampoNumero(this, 3);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("* Tipo Carro:"), CmbTipoCarro);
+    form->addRow(QStringLiteral("* Matrícula Carro:"), txtMatriculaCarro);
+    form->addRow(QStringLiteral("* Guía Carro:"), txtGuiaCarro);
+    form->addRow(QStringLiteral("* Toneladas Netas Carro:"), txtToneladasNetasCarro);
+    auto *marco = new QGroupBox(QStringLiteral("Contenedores"), this);
+    GridContenedores = GridLista(marco, {QStringLiteral("PartidaCarro"), QStringLiteral("PartidaCarroContenedor"),
+                                         QStringLiteral("Tipo Contenedor"), QStringLiteral("Peso Contenedor Vacío"),
+                                         QStringLiteral("Peso Neto Mercancía")});
+    CmdAgregarContenedor = new QPushButton(QStringLiteral("+"), marco);
+    CmdModificarContenedor = new QPushButton(QStringLiteral("Modificar"), marco);
+    CmdEliminarContenedor = new QPushButton(QStringLiteral("-"), marco);
+    auto *mv = new QVBoxLayout(marco);
+    auto *mb = new QHBoxLayout;
+    mb->addWidget(CmdAgregarContenedor);
+    mb->addWidget(CmdModificarContenedor);
+    mb->addWidget(CmdEliminarContenedor);
+    mb->addStretch();
+    mv->addLayout(mb);
+    mv->addWidget(GridContenedores);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(form);
+    v->addWidget(marco);
+    v->addLayout(BotonesGuardar(this, m_nuevo, &cmdAgregar, &cmdCancelar));
+
+    LlenarComboCatalogo(m_db, CmbTipoCarro, QStringLiteral("SELECT CLAVE, TIPO_CARRO FROM CAT_TIPOCARRO_CP ORDER BY CLAVE"), false);
+    CmbTipoCarro->setCurrentIndex(-1);
+    if (m_nuevo) {
+        QString e;
+        m_partida = m_carros.SiguienteCarro(&e);
+        if (m_partida == 0)
+            ErrorBaseDatos(e);
+    } else if (const auto c = m_carros.Cargar(m_partida)) {
+        SeleccionarClave(CmbTipoCarro, c->tipoCarro);
+        txtMatriculaCarro->setText(c->matriculaCarro);
+        txtGuiaCarro->setText(c->guiaCarro);
+        PonerNumero(txtToneladasNetasCarro, c->toneladasNetasCarro, 3);
+    }
+    LLenarGridContenedores();
+    connect(CmdAgregarContenedor, &QPushButton::clicked, this, &frmCarroFerroviario::CmdAgregarContenedor_Click);
+    connect(CmdModificarContenedor, &QPushButton::clicked, this, &frmCarroFerroviario::CmdModificarContenedor_Click);
+    connect(CmdEliminarContenedor, &QPushButton::clicked, this, &frmCarroFerroviario::CmdEliminarContenedor_Click);
+    connect(cmdAgregar, &QPushButton::clicked, this, &frmCarroFerroviario::cmdAgregar_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &frmCarroFerroviario::cmdCancelar_Click);
+}
+
+void frmCarroFerroviario::LLenarGridContenedores()
+{
+    LlenarGrid(GridContenedores, m_carros.Contenedores(m_partida));
+}
+
+void frmCarroFerroviario::abrirContenedor(qint64 contenedor)
+{
+    frmContenedorCarro d(m_db, m_c, m_partida, contenedor, [this] { LLenarGridContenedores(); }, this);
+    if (mostrarContenedor)
+        mostrarContenedor(d);
+    else
+        d.exec();
+}
+
+void frmCarroFerroviario::CmdAgregarContenedor_Click()
+{
+    if (m_partida > 0)
+        abrirContenedor(0);
+}
+
+void frmCarroFerroviario::CmdModificarContenedor_Click()
+{
+    if (const qint64 n = NumeroSeleccionado(GridContenedores, 1))
+        abrirContenedor(n);
+}
+
+void frmCarroFerroviario::CmdEliminarContenedor_Click()
+{
+    const qint64 n = NumeroSeleccionado(GridContenedores, 1);
+    if (n == 0 || !ui::messages().question(QStringLiteral("¿Seguro de eliminar partida %1 de Conteendores de Carro de Transporte "
+                                                          "Ferroviario?")
+                                               .arg(n),
+                                           QStringLiteral("Confirmación")))
+        return;
+    QString e;
+    if (!m_carros.BorrarContenedor(m_partida, n, &e))
+        ErrorBaseDatos(e);
+    LLenarGridContenedores();
+}
+
+void frmCarroFerroviario::cmdAgregar_Click()
+{
+    const CarroFerroviario c{ClaveDe(CmbTipoCarro), txtMatriculaCarro->text(), txtGuiaCarro->text(), NumeroDe(txtToneladasNetasCarro)};
+    GuardarYCerrar(this, ValidarCarro(c), [&](QString *e) { return m_carros.Guardar(m_partida, c, e); }, m_refrescar);
+}
+
+void frmCarroFerroviario::cmdCancelar_Click()
+{
+    reject();
+}
+
+void frmCarroFerroviario::done(int r)
+{
+    // A new car given up takes the containers added for it along.
+    DescartarSiNueva(r, m_nuevo && m_partida > 0, [this](QString *e) { return m_carros.DescartarNuevo(m_partida, e); });
+    QDialog::done(r);
+}
+
+int AbrirCarroFerroviario(db::Db &db, const CapturaCP &c, qint64 partida, std::function<void()> refrescar, QWidget *parent)
+{
+    frmCarroFerroviario d(db, c, partida, std::move(refrescar), parent);
+    return d.exec();
+}
+
+} // namespace nuv::cartaporte

@@ -1,0 +1,377 @@
+#include "cartaporte/frmFiguraTransporte.h"
+
+#include "cartaporte/LineasCapturaCPUi.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace nuv::cartaporte {
+
+namespace {
+
+QHBoxLayout *conBoton(QWidget *campo, QPushButton *boton)
+{
+    auto *h = new QHBoxLayout;
+    h->addWidget(campo, 1);
+    h->addWidget(boton);
+    return h;
+}
+
+QLineEdit *texto(QWidget *parent, int largo)
+{
+    auto *e = new QLineEdit(parent);
+    e->setMaxLength(largo);
+    return e;
+}
+
+} // namespace
+
+frmFiguraTransporte::frmFiguraTransporte(db::Db &db, CapturaCP captura, qint64 partida, const QString &tipoTransporte,
+                                         std::function<void()> refrescar, QWidget *parent)
+    : QDialog(parent), m_db(db), m_figuras(db, std::move(captura)), m_partida(partida), m_nuevo(partida == 0),
+      m_tipoTransporte(tipoTransporte), m_refrescar(std::move(refrescar))
+{
+    setWindowTitle(QStringLiteral("Carta Porte - Figura Transporte - Partes Transporte"));
+
+    frmTiposFigura = new QGroupBox(QStringLiteral("Tipos Figura"), this);
+    cmbTiposFigura = new QComboBox(frmTiposFigura);
+    txtRFCFigura = texto(frmTiposFigura, 15);
+    txtRFCFigura->setToolTip(QStringLiteral("Debe de Ingresar el RFC del Remitente o Destinatario."));
+    TxtNumeroLicenciaFigura = texto(frmTiposFigura, 16);
+    txtNombreFigura = texto(frmTiposFigura, 254);
+    CmbResidenciaFiscalFigura = new QComboBox(frmTiposFigura);
+    CmbResidenciaFiscalFigura->setEditable(true);
+    CmbResidenciaFiscalFigura->setToolTip(QStringLiteral("Cuando se trate de Traslado al extranjero, debe de seleccionar una "
+                                                         "Clave País, del Catálogo del SAT."));
+    CmdBuscarResidenciaFiscalFigura = new QPushButton(QStringLiteral("B"), frmTiposFigura);
+    TxtNumRegIdTribFigura = texto(frmTiposFigura, 40);
+    TxtNumRegIdTribFigura->setToolTip(QStringLiteral("Cuando exista una Residencia Fiscal Extranjera, entonces debe existir el "
+                                                     "Número de Identificación o Registro Fiscal del País."));
+    auto *ft = new QFormLayout(frmTiposFigura);
+    ft->addRow(QStringLiteral("* Tipos Figura"), cmbTiposFigura);
+    ft->addRow(QStringLiteral("RFCFigura:"), txtRFCFigura);
+    ft->addRow(QStringLiteral("Número de Licencia:"), TxtNumeroLicenciaFigura);
+    ft->addRow(QStringLiteral("Nombre Figura:"), txtNombreFigura);
+    ft->addRow(QStringLiteral("Residencia Fiscal Figura:"), conBoton(CmbResidenciaFiscalFigura, CmdBuscarResidenciaFiscalFigura));
+    ft->addRow(QStringLiteral("NumRegIdTribFigura:"), TxtNumRegIdTribFigura);
+
+    frmPartesFigura = new QGroupBox(QStringLiteral("PartesFigura"), this);
+    cmbPartesFigura = new QComboBox(frmPartesFigura);
+    cmdAgregarPartesFigura = new QPushButton(QStringLiteral("Agregar"), frmPartesFigura);
+    cmdModificarPartesFigura = new QPushButton(QStringLiteral("Modificar"), frmPartesFigura);
+    cmdEliminarPartesFigura = new QPushButton(QStringLiteral("Eliminar"), frmPartesFigura);
+    GridPartesTransporte = GridLista(frmPartesFigura, {QStringLiteral("Partida"), QStringLiteral("Partes Transporte")});
+    auto *fp = new QVBoxLayout(frmPartesFigura);
+    auto *fpForm = new QFormLayout;
+    fpForm->addRow(QStringLiteral("* Partes Figura"), cmbPartesFigura);
+    fp->addLayout(fpForm);
+    auto *fpb = new QHBoxLayout;
+    fpb->addWidget(cmdAgregarPartesFigura);
+    fpb->addWidget(cmdModificarPartesFigura);
+    fpb->addWidget(cmdEliminarPartesFigura);
+    fp->addLayout(fpb);
+    fp->addWidget(GridPartesTransporte);
+
+    frmDomicilio = new QGroupBox(this);
+    checkConsiderarDomicilio = new QCheckBox(QStringLiteral("Considerar Domicilio"), frmDomicilio);
+    CmbPaisDomicilio = new QComboBox(frmDomicilio);
+    CmbPaisDomicilio->setEditable(true);
+    CmdBuscarPais = new QPushButton(QStringLiteral("B"), frmDomicilio);
+    TxtEstadoDomicilio = texto(frmDomicilio, 30);
+    CmdBuscarEstado = new QPushButton(QStringLiteral("B"), frmDomicilio);
+    CodigoPostalDomicilio = texto(frmDomicilio, 12);
+    CmdBuscarCodigoPostal = new QPushButton(QStringLiteral("B"), frmDomicilio);
+    TxtMunicipioDomicilio = texto(frmDomicilio, 120);
+    CmdBuscarMunicipio = new QPushButton(QStringLiteral("B"), frmDomicilio);
+    TxtLocalidadDomicilio = texto(frmDomicilio, 120);
+    CmdBuscarLocalidad = new QPushButton(QStringLiteral("B"), frmDomicilio);
+    TxtColoniaDomicilio = texto(frmDomicilio, 120);
+    CmdBuscarColonia = new QPushButton(QStringLiteral("B"), frmDomicilio);
+    TxtCalleDomicilio = texto(frmDomicilio, 100);
+    TxtNumExteriorDomicilio = texto(frmDomicilio, 20);
+    TxtNumInteriorDomicilio = texto(frmDomicilio, 20);
+    TxtReferenciaDomicilio = texto(frmDomicilio, 120);
+    auto *fd = new QFormLayout(frmDomicilio);
+    fd->addRow(checkConsiderarDomicilio);
+    fd->addRow(QStringLiteral("* País:"), conBoton(CmbPaisDomicilio, CmdBuscarPais));
+    fd->addRow(QStringLiteral("* Estado:"), conBoton(TxtEstadoDomicilio, CmdBuscarEstado));
+    fd->addRow(QStringLiteral("* Código Postal:"), conBoton(CodigoPostalDomicilio, CmdBuscarCodigoPostal));
+    fd->addRow(QStringLiteral("Municipio:"), conBoton(TxtMunicipioDomicilio, CmdBuscarMunicipio));
+    fd->addRow(QStringLiteral("Localidad:"), conBoton(TxtLocalidadDomicilio, CmdBuscarLocalidad));
+    fd->addRow(QStringLiteral("Colonia:"), conBoton(TxtColoniaDomicilio, CmdBuscarColonia));
+    fd->addRow(QStringLiteral("* Calle:"), TxtCalleDomicilio);
+    fd->addRow(QStringLiteral("Núm. Exterior:"), TxtNumExteriorDomicilio);
+    fd->addRow(QStringLiteral("Núm. Interior:"), TxtNumInteriorDomicilio);
+    fd->addRow(QStringLiteral("Referencia:"), TxtReferenciaDomicilio);
+
+    auto *h = BotonesGuardar(this, m_nuevo, &cmdAgregar, &cmdCancelar);
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(frmTiposFigura);
+    v->addWidget(frmPartesFigura);
+    v->addWidget(frmDomicilio);
+    v->addLayout(h);
+
+    LlenarComboCatalogo(m_db, cmbTiposFigura, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_FIGURATRANSPORTE_CP ORDER BY CLAVE"), false);
+    LlenarComboCatalogo(m_db, cmbPartesFigura, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_PARTETRANSPORTE_CP ORDER BY CLAVE"), false);
+    cmbTiposFigura->setCurrentIndex(-1);
+    cmbPartesFigura->setCurrentIndex(-1);
+
+    connect(cmbTiposFigura, &QComboBox::activated, this, &frmFiguraTransporte::cmbTiposFigura_Click);
+    connect(checkConsiderarDomicilio, &QCheckBox::clicked, this, &frmFiguraTransporte::checkConsiderarDomicilio_Click);
+    connect(CmbPaisDomicilio, &QComboBox::editTextChanged, this, &frmFiguraTransporte::CmbPaisDomicilio_Change);
+    connect(CodigoPostalDomicilio, &QLineEdit::textChanged, this, &frmFiguraTransporte::CodigoPostalDomicilio_Change);
+    connect(cmdAgregarPartesFigura, &QPushButton::clicked, this, &frmFiguraTransporte::cmdAgregarPartesFigura_Click);
+    connect(cmdModificarPartesFigura, &QPushButton::clicked, this, &frmFiguraTransporte::cmdModificarPartesFigura_Click);
+    connect(cmdEliminarPartesFigura, &QPushButton::clicked, this, &frmFiguraTransporte::cmdEliminarPartesFigura_Click);
+    connect(cmdAgregar, &QPushButton::clicked, this, &frmFiguraTransporte::cmdAgregar_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &frmFiguraTransporte::cmdCancelar_Click);
+    // Each search button opens the picker narrowed by the domicile as typed so far.
+    auto buscar = [this](QPushButton *boton, int catalogo, QWidget *destino) {
+        connect(boton, &QPushButton::clicked, this, [this, catalogo, destino] {
+            FiltrosCatalogoCP filtros;
+            filtros.pais = ClaveCapturada(CmbPaisDomicilio->currentText());
+            filtros.estado = TxtEstadoDomicilio->text();
+            filtros.codigoPostal = CodigoPostalDomicilio->text();
+            BuscarEnCatalogo(m_db, catalogo, destino, filtros);
+        });
+    };
+    buscar(CmdBuscarResidenciaFiscalFigura, kCatPais, CmbResidenciaFiscalFigura);
+    buscar(CmdBuscarPais, kCatPais, CmbPaisDomicilio);
+    buscar(CmdBuscarEstado, kCatEstado, TxtEstadoDomicilio);
+    buscar(CmdBuscarCodigoPostal, kCatCodigoPostal, CodigoPostalDomicilio);
+    buscar(CmdBuscarMunicipio, kCatMunicipio, TxtMunicipioDomicilio);
+    buscar(CmdBuscarLocalidad, kCatLocalidad, TxtLocalidadDomicilio);
+    buscar(CmdBuscarColonia, kCatColonia, TxtColoniaDomicilio);
+
+    if (m_nuevo) {
+        QString e;
+        m_partida = m_figuras.SiguientePartida(&e);
+        if (m_partida == 0)
+            ErrorBaseDatos(e);
+        frmPartesFigura->setEnabled(false);
+        frmDomicilio->setEnabled(false);
+    } else {
+        cargar();
+    }
+    LlenarGridPartesTransporte();
+}
+
+void frmFiguraTransporte::cmbTiposFigura_Click()
+{
+    Resaltar(cmbTiposFigura, false);
+    const QString tipo = cmbTiposFigura->currentText().left(2);
+    if (EsPropietarioOArrendatario(tipo)) {
+        frmPartesFigura->setEnabled(true);
+        frmDomicilio->setEnabled(true);
+        checkConsiderarDomicilio->setChecked(true);
+    } else if (tipo == u"01" || tipo == u"04") {
+        frmPartesFigura->setEnabled(false);
+        frmDomicilio->setEnabled(false);
+    }
+}
+
+void frmFiguraTransporte::checkConsiderarDomicilio_Click()
+{
+    frmDomicilio->setEnabled(checkConsiderarDomicilio->isChecked());
+}
+
+void frmFiguraTransporte::CmbPaisDomicilio_Change()
+{
+    if (m_enCascada)
+        return;
+    const QString t = CmbPaisDomicilio->currentText().trimmed();
+    // A bare key completed here runs this handler again with the whole text.
+    if (!t.isEmpty() && !t.contains(u' ') && SetComboDisplayValue(m_db, CmbPaisDomicilio, kCatPais))
+        return;
+    const QString pais = ClaveCapturada(t);
+    const bool mex = pais == u"MEX", norte = pais == u"USA" || pais == u"CAN";
+    CmdBuscarEstado->setEnabled(mex || norte);
+    TxtEstadoDomicilio->setEnabled(!(mex || norte));
+    for (QPushButton *b : {CmdBuscarCodigoPostal, CmdBuscarColonia, CmdBuscarLocalidad, CmdBuscarMunicipio})
+        b->setEnabled(mex);
+    for (QLineEdit *e : {CodigoPostalDomicilio, TxtColoniaDomicilio, TxtLocalidadDomicilio, TxtMunicipioDomicilio})
+        e->setEnabled(!mex);
+    m_enCascada = true;
+    for (QLineEdit *e : {TxtEstadoDomicilio, CodigoPostalDomicilio, TxtColoniaDomicilio, TxtLocalidadDomicilio, TxtMunicipioDomicilio})
+        e->clear();
+    m_enCascada = false;
+}
+
+void frmFiguraTransporte::CodigoPostalDomicilio_Change()
+{
+    if (m_enCascada || ClaveCapturada(CmbPaisDomicilio->currentText()) != u"MEX")
+        return;
+    db::Query q = m_db.query(QStringLiteral("SELECT C_MUNICIPIO, C_LOCALIDAD FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = ?"),
+                             {CodigoPostalDomicilio->text()});
+    if (q.next()) {
+        TxtMunicipioDomicilio->setText(q.text(QStringLiteral("C_MUNICIPIO")).trimmed());
+        TxtLocalidadDomicilio->setText(q.text(QStringLiteral("C_LOCALIDAD")).trimmed());
+    }
+    CmdBuscarMunicipio->setEnabled(TxtMunicipioDomicilio->text().isEmpty());
+    CmdBuscarLocalidad->setEnabled(TxtLocalidadDomicilio->text().isEmpty());
+}
+
+void frmFiguraTransporte::cmdAgregarPartesFigura_Click()
+{
+    if (const auto f = ValidarPartesFigura(cmbPartesFigura->currentText())) {
+        Resaltar(cmbPartesFigura);
+        MostrarFalla(*f);
+        return;
+    }
+    QString e;
+    if (m_figuras.GuardarParte(m_partida, m_parteActual, cmbPartesFigura->currentText().left(4), &e) == 0) {
+        ErrorBaseDatos(e);
+        return;
+    }
+    // The next Agregar adds another part instead of rewriting this one.
+    m_parteActual = 0;
+    LlenarGridPartesTransporte();
+    cmdAgregarPartesFigura->setText(QStringLiteral("Agregar"));
+}
+
+void frmFiguraTransporte::cmdModificarPartesFigura_Click()
+{
+    const qint64 n = NumeroSeleccionado(GridPartesTransporte);
+    if (n == 0)
+        return;
+    m_parteActual = n;
+    for (const ParteTransporte &p : m_figuras.Partes(m_partida))
+        if (p.numero == n)
+            cmdAgregarPartesFigura->setText(QStringLiteral("Guardar"));
+}
+
+void frmFiguraTransporte::cmdEliminarPartesFigura_Click()
+{
+    const qint64 n = NumeroSeleccionado(GridPartesTransporte);
+    if (n == 0 ||
+        !ui::messages().question(QStringLiteral("¿Seguro de eliminar partida %1 de Partes Figura?").arg(n), QStringLiteral("Confirmación")))
+        return;
+    QString e;
+    if (!m_figuras.BorrarParte(m_partida, n, &e))
+        ErrorBaseDatos(e);
+    LlenarGridPartesTransporte();
+}
+
+void frmFiguraTransporte::LlenarGridPartesTransporte()
+{
+    QList<QStringList> filas;
+    for (const ParteTransporte &p : m_figuras.Partes(m_partida))
+        filas << QStringList{QString::number(p.numero), p.parte};
+    LlenarGrid(GridPartesTransporte, filas);
+}
+
+FiguraTransporte frmFiguraTransporte::figura() const
+{
+    FiguraTransporte f;
+    f.tipoFigura = ClaveDe(cmbTiposFigura);
+    f.rfcFigura = txtRFCFigura->text();
+    f.numLicencia = TxtNumeroLicenciaFigura->text();
+    f.nombreFigura = txtNombreFigura->text();
+    f.numRegIdTribFigura = TxtNumRegIdTribFigura->text();
+    f.residenciaFiscalFigura = CmbResidenciaFiscalFigura->currentText();
+    DomicilioFigura &d = f.domicilio;
+    d.calle = TxtCalleDomicilio->text();
+    d.numeroExterior = TxtNumExteriorDomicilio->text();
+    d.numeroInterior = TxtNumInteriorDomicilio->text();
+    d.colonia = TxtColoniaDomicilio->text();
+    d.localidad = TxtLocalidadDomicilio->text();
+    d.referencia = TxtReferenciaDomicilio->text();
+    d.municipio = TxtMunicipioDomicilio->text();
+    d.estado = TxtEstadoDomicilio->text();
+    d.pais = ClaveCapturada(CmbPaisDomicilio->currentText());
+    d.codigoPostal = CodigoPostalDomicilio->text();
+    return f;
+}
+
+QWidget *frmFiguraTransporte::campo(const QString &columna) const
+{
+    if (columna == u"RFCFIGURA")
+        return txtRFCFigura;
+    if (columna == u"NUMLICENCIA")
+        return TxtNumeroLicenciaFigura;
+    if (columna == u"PAIS")
+        return CmbPaisDomicilio;
+    if (columna == u"ESTADO")
+        return TxtEstadoDomicilio;
+    if (columna == u"CODIGOPOSTAL")
+        return CodigoPostalDomicilio;
+    return nullptr;
+}
+
+void frmFiguraTransporte::cmdAgregar_Click()
+{
+    const FiguraTransporte f = figura();
+    if (EsPropietarioOArrendatario(f.tipoFigura) && !m_figuras.Partes(m_partida).isEmpty()) {
+        // The domicile of an owner or lessee is always checked and stored.
+        checkConsiderarDomicilio->setChecked(true);
+        frmDomicilio->setEnabled(true);
+    }
+    const auto falla = ValidarFigura(f, m_figuras.Partes(m_partida).size());
+    if (QWidget *w = falla ? campo(falla->campo) : nullptr) {
+        Resaltar(w);
+        if (falla->foco)
+            w->setFocus();
+    }
+    GuardarYCerrar(this, falla, [&](QString *e) { return m_figuras.Guardar(m_partida, f, e); }, m_refrescar);
+}
+
+void frmFiguraTransporte::cmdCancelar_Click()
+{
+    reject();
+}
+
+void frmFiguraTransporte::cargar()
+{
+    const auto f = m_figuras.Cargar(m_partida);
+    if (!f)
+        return;
+    SeleccionarClave(cmbTiposFigura, f->tipoFigura);
+    cmbTiposFigura_Click();
+    txtRFCFigura->setText(f->rfcFigura);
+    TxtNumeroLicenciaFigura->setText(f->numLicencia);
+    txtNombreFigura->setText(f->nombreFigura);
+    TxtNumRegIdTribFigura->setText(f->numRegIdTribFigura);
+    CmbResidenciaFiscalFigura->setEditText(f->residenciaFiscalFigura);
+    if (!EsPropietarioOArrendatario(f->tipoFigura))
+        return;
+    checkConsiderarDomicilio->setChecked(f->conDomicilio);
+    frmDomicilio->setEnabled(f->conDomicilio);
+    if (!f->conDomicilio)
+        return;
+    const DomicilioFigura &d = f->domicilio;
+    CmbPaisDomicilio->setEditText(d.pais);
+    TxtCalleDomicilio->setText(d.calle);
+    TxtNumExteriorDomicilio->setText(d.numeroExterior);
+    TxtNumInteriorDomicilio->setText(d.numeroInterior);
+    TxtColoniaDomicilio->setText(d.colonia);
+    TxtLocalidadDomicilio->setText(d.localidad);
+    TxtReferenciaDomicilio->setText(d.referencia);
+    TxtMunicipioDomicilio->setText(d.municipio);
+    TxtEstadoDomicilio->setText(d.estado);
+    m_enCascada = true; // the stored municipality and locality stay as stored
+    CodigoPostalDomicilio->setText(d.codigoPostal);
+    m_enCascada = false;
+}
+
+void frmFiguraTransporte::done(int r)
+{
+    DescartarSiNueva(r, m_nuevo && m_partida > 0, [this](QString *e) { return m_figuras.DescartarNueva(m_partida, e); });
+    QDialog::done(r);
+}
+
+int AbrirFiguraTransporte(db::Db &db, const CapturaCP &c, qint64 partida, const QString &tipoTransporte,
+                          std::function<void()> refrescar, QWidget *parent)
+{
+    frmFiguraTransporte d(db, c, partida, tipoTransporte, std::move(refrescar), parent);
+    return d.exec();
+}
+
+} // namespace nuv::cartaporte

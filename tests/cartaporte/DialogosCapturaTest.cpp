@@ -1,0 +1,367 @@
+// The capture dialogs of the Carta Porte window offscreen: each opens,
+// refuses bad input with its message and without touching what was staged,
+// saves, reopens with what it saved, and a new line given up leaves nothing.
+
+#include "support/TestDb.h"
+
+#include "CapturaCartaPorte.h"
+#include "cartaporte/LineasCapturaCPUi.h"
+#include "cartaporte/frmCarroFerroviario.h"
+#include "cartaporte/frmContenedorMaritimo.h"
+#include "cartaporte/frmFiguraTransporte.h"
+#include "cartaporte/frmMercanciaCartaPorte.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::cartaporte;
+using test::EmpresaReal;
+using namespace nuv::test::cp;
+
+namespace {
+
+struct Captura : CapturaConLlave {
+    int refrescos = 0;
+    std::function<void()> refresca = [this] { ++refrescos; };
+};
+
+void escribe(QComboBox *c, const QString &t)
+{
+    c->setEditText(t);
+}
+
+} // namespace
+
+TEST(DialogosCaptura, MercanciaRechazaGuardaYRecarga)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    ASSERT_NO_FATAL_FAILURE(f.ubicaciones());
+    f.estaga(QStringLiteral("CP2_UBICACIONES"), {{QStringLiteral("PARTIDAUBICACIONES"), 3}, {QStringLiteral("TIPOUBICACION"), QStringLiteral("Destino")},
+                                                 {QStringLiteral("IDUBICACION"), QStringLiteral("DE000003")}});
+    f.catalogo("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('12352106', 'Nitratos', '1')");
+    f.catalogo("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('31181701', 'Tornillos', '0')");
+    f.catalogo("INSERT INTO CAT_SECTORCOFEPRIS_CP (CLAVE, DESCRIPCION) VALUES ('04', 'Sustancias toxicas')");
+    const ContextoCartaPorte ctx{QStringLiteral("3.1"), QStringLiteral("No"), QString(), QStringLiteral("Federal")};
+
+    {
+        frmMercanciaCartaPorte d(f.db(), f.c, ctx, 0, f.refresca);
+        EXPECT_EQ(d.Partida(), 1);
+        EXPECT_EQ(d.cmdAgregar->text(), QStringLiteral("Agregar"));
+        // Two destinations: the quantities tab is there; no customs documents nationally.
+        EXPECT_TRUE(d.SSTMercancias->isTabEnabled(kTabCantidad));
+        EXPECT_FALSE(d.SSTMercancias->isTabEnabled(kTabDocAduanera));
+
+        // A product that may be dangerous raises the flag and opens its fields.
+        escribe(d.CmbBienesTransp, QStringLiteral("12352106"));
+        EXPECT_EQ(d.VMPeligroso, 1);
+        EXPECT_TRUE(d.CmbClaveMaterialPeligroso->isEnabled());
+        escribe(d.CmbBienesTransp, QStringLiteral("31181701"));
+        EXPECT_FALSE(d.CmbClaveMaterialPeligroso->isEnabled());
+        EXPECT_EQ(d.CmbMaterialPeligroso->currentText(), QStringLiteral("No"));
+        EXPECT_EQ(d.VMPeligroso, 1); // never lowered while open
+
+        d.txtDescripcion->setText(QStringLiteral("TORNILLOS D'ACERO"));
+        escribe(d.CmbClaveUnidad, QStringLiteral("H87"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("El campo \"Cantidad\" es requerido."));
+        EXPECT_TRUE(Resaltado(d.txtCantidad));
+        d.txtCantidad->setText(QStringLiteral("12.5"));
+        d.txtCantidad_Validate();
+        EXPECT_EQ(d.TxtCantidadCantidadTrasporta->text(), QStringLiteral("12.500000"));
+        d.txtPesoEnKg->setText(QStringLiteral("30"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(mensajes.box.texts().last(),
+                  QStringLiteral("Sí es más de un Destino, Debe de Ingresar Información en la Pestaña Cantidad Transporta."));
+        EXPECT_EQ(f.filas("TEMP_CP2_M_MERCANCIA"), 0);
+
+        // Sector 04 asks for its two fields.
+        d.cmbSectorCofepris->setCurrentIndex(1);
+        d.cmbSectorCofepris_Click();
+        EXPECT_TRUE(Resaltado(d.Campo(QStringLiteral("NUMCAS"))));
+        EXPECT_FALSE(d.Campo(QStringLiteral("FABRICANTE"))->isEnabled());
+        qobject_cast<QLineEdit *>(d.Campo(QStringLiteral("NOMQUIMICO")))->setText(QStringLiteral("NITRATO"));
+        qobject_cast<QLineEdit *>(d.Campo(QStringLiteral("NUMCAS")))->setText(QStringLiteral("7757-79-1"));
+
+        d.TxtIdOrigenCantidadTrasporta->setText(QStringLiteral("OR000001"));
+        d.TxtIdDestinoCantidadTrasporta->setText(QStringLiteral("DE000002"));
+        d.CmdAgregarCantidadTrasporta_Click();
+        EXPECT_EQ(d.GridCantidadTrasporta->item(0, 1)->text(), QStringLiteral("12.500000"));
+        d.txtNumGuia->setText(QStringLiteral("GUIA000001"));
+        d.cmdAgregaGuia_Click();
+        d.SSTMercancias->setCurrentIndex(kTabCantidad);
+        EXPECT_FALSE(d.cmdAgregar->isVisibleTo(&d));
+        d.SSTMercancias->setCurrentIndex(kTabMercancia);
+        d.cmdAgregar_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(f.refrescos, 1);
+    }
+    EXPECT_TRUE(f.db().scalar(QStringLiteral("SELECT FECHACADUCIDAD FROM TEMP_CP2_M_MERCANCIA")).isNull());
+
+    {
+        // Reopened: what was saved comes back; a refused save keeps it.
+        frmMercanciaCartaPorte d(f.db(), f.c, ctx, 1, f.refresca);
+        EXPECT_EQ(d.cmdAgregar->text(), QStringLiteral("Guardar"));
+        EXPECT_EQ(d.txtDescripcion->text(), QStringLiteral("TORNILLOS D'ACERO"));
+        EXPECT_EQ(qobject_cast<QLineEdit *>(d.Campo(QStringLiteral("NUMCAS")))->text(), QStringLiteral("7757-79-1"));
+        EXPECT_EQ(d.GridGuiasIdentificacion->item(0, 1)->text(), QStringLiteral("GUIA000001"));
+        d.txtPesoEnKg->setText(QStringLiteral("0"));
+        d.txtDescripcion->setText(QStringLiteral("OTRA"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("El campo Peso En KG es requerido"));
+        d.reject();
+    }
+    EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT DESCRIPCION FROM TEMP_CP2_M_MERCANCIA")).toString(), QStringLiteral("TORNILLOS D'ACERO"));
+    EXPECT_EQ(f.filas("TEMP_CP2_M_MERCANCIAGUIASIDENTIFICACION"), 1);
+
+    {
+        // A new line given up after adding a guide leaves nothing.
+        frmMercanciaCartaPorte d(f.db(), f.c, ctx, 0, f.refresca);
+        EXPECT_EQ(d.Partida(), 2);
+        d.txtNumGuia->setText(QStringLiteral("GUIA000002"));
+        d.cmdAgregaGuia_Click();
+        EXPECT_EQ(f.filas("TEMP_CP2_M_MERCANCIAGUIASIDENTIFICACION"), 2);
+        d.cmdCancelar_Click();
+    }
+    EXPECT_EQ(f.filas("TEMP_CP2_M_MERCANCIAGUIASIDENTIFICACION"), 1);
+    EXPECT_EQ(f.filas("TEMP_CP2_M_MERCANCIA"), 1);
+}
+
+TEST(DialogosCaptura, MercanciaDocumentosYPedimentos)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    f.catalogo("INSERT INTO CAT_DOCUMENTOADUANERO_CP (CLAVE, DESCRIPCION) VALUES ('01', 'Pedimento')");
+    f.catalogo("INSERT INTO CAT_NUMPEDIMENTOADUANA (C_ADUANA, PATENTE, EJERCICIO, CANTIDAD) VALUES ('07', '1234', '2024', '123456')");
+    {
+        const ContextoCartaPorte salida{QStringLiteral("3.1"), QStringLiteral("Sí"), QStringLiteral("Salida"), QStringLiteral("Federal")};
+        frmMercanciaCartaPorte d(f.db(), f.c, salida, 0, f.refresca);
+        EXPECT_TRUE(d.SSTMercancias->isTabEnabled(kTabDocAduanera));
+        EXPECT_FALSE(d.SSTMercancias->isTabEnabled(kTabPedimentos));
+        d.cmbTipoDocumento->setCurrentIndex(1);
+        EXPECT_TRUE(d.frmNumPedimento->isEnabled());
+        d.DTPFechaDocAduanera->setDate(QDate(2024, 3, 15));
+        escribe(d.cmbDocAduana, QStringLiteral("07"));
+        ASSERT_EQ(d.cmbDocPedimento->count(), 2);
+        d.cmbDocPedimento->setCurrentIndex(1);
+        d.cmbDocPedimento_Click();
+        EXPECT_EQ(d.txtNumPedimento->text(), QStringLiteral("24  07  1234  4123456"));
+        d.txtRFCImpo->setText(QStringLiteral("EKU9003173C9"));
+        d.cmdAgregarDocAduaneros_Click();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("El campo Tipo Documento debe de contener una Clave Distinta de '01'"));
+        EXPECT_EQ(f.filas("TEMP_CP2_M_MERCANCIADOCADUANERA"), 0);
+        escribe(d.cmbTipoDocumento, QStringLiteral("05"));
+        EXPECT_TRUE(d.txtNumPedimento->text().isEmpty());
+        d.txtIdentDocAduanero->setText(QStringLiteral("FACT-1"));
+        d.cmdAgregarDocAduaneros_Click();
+        EXPECT_EQ(f.filas("TEMP_CP2_M_MERCANCIADOCADUANERA"), 1);
+        d.GridDocAduaneros->setCurrentCell(0, 0);
+        d.cmdModificarDocAduaneros_Click();
+        EXPECT_EQ(d.cmdAgregarDocAduaneros->text(), QStringLiteral("Guardar"));
+        EXPECT_EQ(d.txtIdentDocAduanero->text(), QStringLiteral("FACT-1"));
+        mensajes.box.answers = {true};
+        d.cmdEliminarDocAduaneros_Click();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("¿Seguro de eliminar partida 1 de Documentación Aduanera?"));
+        EXPECT_EQ(f.filas("TEMP_CP2_M_MERCANCIADOCADUANERA"), 0);
+    }
+    {
+        const ContextoCartaPorte v20{QStringLiteral("2.0"), QStringLiteral("No"), QString(), QStringLiteral("Federal")};
+        frmMercanciaCartaPorte d(f.db(), f.c, v20, 0, f.refresca);
+        EXPECT_TRUE(d.SSTMercancias->isTabEnabled(kTabPedimentos));
+        EXPECT_FALSE(d.cmbSectorCofepris->isEnabled());
+        mensajes.box.clear();
+        d.cmdAgregarPedimento_Click();
+        EXPECT_EQ(mensajes.box.texts().size(), 3);
+        escribe(d.txtAduana, QStringLiteral("07"));
+        escribe(d.txtPatente, QStringLiteral("1234"));
+        d.DTPFecha->setDate(QDate(2024, 1, 1));
+        d.txtPedimentos->setText(QStringLiteral("0001234"));
+        d.cmdAgregarPedimento_Click();
+        EXPECT_EQ(d.GridPedimentos->item(0, 1)->text(), QStringLiteral("24  07  1234  0001234"));
+        d.GridPedimentos->setCurrentCell(0, 0);
+        d.cmdModificarPedimento_Click();
+        EXPECT_EQ(d.txtPedimentos->text(), QStringLiteral("0001234"));
+        d.cmdAgregarPedimento_Click();
+        EXPECT_EQ(f.filas("TEMP_CP2_M_MERCANCIAPEDIMENTOS"), 1);
+        EXPECT_EQ(d.cmdAgregarPedimento->text(), QStringLiteral("Agregar"));
+    }
+}
+
+TEST(DialogosCaptura, FiguraConPartesYDomicilio)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    f.catalogo("INSERT INTO CAT_FIGURATRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('01', 'Operador')");
+    f.catalogo("INSERT INTO CAT_FIGURATRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('02', 'Propietario')");
+    f.catalogo("INSERT INTO CAT_PARTETRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('PT01', 'Camion unitario')");
+    f.catalogo("INSERT INTO CAT_PARTETRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('PT02', 'Camion')");
+    {
+        frmFiguraTransporte d(f.db(), f.c, 0, QStringLiteral("Federal"), f.refresca);
+        EXPECT_EQ(d.Partida(), 1);
+        EXPECT_FALSE(d.frmPartesFigura->isEnabled());
+        d.cmbTiposFigura->setCurrentIndex(1);
+        d.cmbTiposFigura_Click();
+        EXPECT_TRUE(d.frmPartesFigura->isEnabled());
+        d.cmdAgregarPartesFigura_Click();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("Debe seleccionar al menos un \"Partes Figura\" "));
+        for (int i : {0, 1}) {
+            d.cmbPartesFigura->setCurrentIndex(i);
+            d.cmdAgregarPartesFigura_Click();
+        }
+        EXPECT_EQ(d.GridPartesTransporte->rowCount(), 2);
+        d.txtRFCFigura->setText(QStringLiteral("VAAM130719H60"));
+        d.TxtNumeroLicenciaFigura->setText(QStringLiteral("LIC-1"));
+        d.txtNombreFigura->setText(QStringLiteral("O'HARA"));
+        d.checkConsiderarDomicilio->setChecked(false);
+        d.checkConsiderarDomicilio_Click();
+        d.cmdAgregar_Click();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("EL campo \"País\" de la sección Domicilio es requerido"));
+        EXPECT_TRUE(d.frmDomicilio->isEnabled());
+        EXPECT_EQ(f.filas("TEMP_CP2_FT_TIPOSFIGURA"), 0);
+        escribe(d.CmbPaisDomicilio, QStringLiteral("USA"));
+        EXPECT_TRUE(d.CodigoPostalDomicilio->isEnabled());
+        d.TxtEstadoDomicilio->setText(QStringLiteral("TX"));
+        d.CodigoPostalDomicilio->setText(QStringLiteral("78040"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    {
+        frmFiguraTransporte d(f.db(), f.c, 1, QStringLiteral("Federal"), f.refresca);
+        EXPECT_EQ(d.cmdAgregar->text(), QStringLiteral("Guardar"));
+        EXPECT_EQ(d.txtNombreFigura->text(), QStringLiteral("O'HARA"));
+        EXPECT_EQ(d.CodigoPostalDomicilio->text(), QStringLiteral("78040"));
+        EXPECT_EQ(d.GridPartesTransporte->rowCount(), 2);
+        d.reject();
+    }
+    {
+        frmFiguraTransporte d(f.db(), f.c, 0, QStringLiteral("Federal"), f.refresca);
+        EXPECT_EQ(d.Partida(), 2);
+        d.cmbTiposFigura->setCurrentIndex(1);
+        d.cmbTiposFigura_Click();
+        d.cmbPartesFigura->setCurrentIndex(0);
+        d.cmdAgregarPartesFigura_Click();
+        d.cmdCancelar_Click();
+    }
+    EXPECT_EQ(f.filas("TEMP_CP2_FT_TF_PARTESTRANSPORTE"), 2);
+    EXPECT_EQ(f.filas("TEMP_CP2_FT_TF_PARTESTRANSPORTEDOMICILIO"), 1);
+    EXPECT_EQ(f.refrescos, 1);
+}
+
+TEST(DialogosCaptura, CarroConSusContenedores)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    f.catalogo("INSERT INTO CAT_TIPOCARRO_CP (CLAVE, TIPO_CARRO) VALUES ('TC05', 'Furgon')");
+    f.catalogo("INSERT INTO CAT_CONTENEDOR_CP (CLAVE, TIPO_CONTENEDOR) VALUES ('TC01', 'Contenedor de 20 pies')");
+    auto contenedor = [](frmContenedorCarro &c) {
+        c.CmbTipoContenedor->setCurrentIndex(0);
+        c.txtPesoContenedorVacio->setText(QStringLiteral("2.2"));
+        c.cmdAgregar_Click();
+        EXPECT_EQ(c.result(), QDialog::Rejected) << "refused: no net weight";
+        c.TxtPesoNetoMercancia->setText(QStringLiteral("0.001"));
+        c.cmdAgregar_Click();
+        EXPECT_EQ(c.result(), QDialog::Accepted);
+    };
+    for (bool guarda : {false, true}) {
+        frmCarroFerroviario d(f.db(), f.c, 0, f.refresca);
+        EXPECT_EQ(d.Partida(), 1);
+        d.mostrarContenedor = contenedor;
+        d.CmdAgregarContenedor_Click();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("Debe ingresar un valor para Peso Neto Mercancía"));
+        EXPECT_EQ(d.GridContenedores->item(0, 3)->text(), QStringLiteral("2.200"));
+        if (!guarda) {
+            d.cmdCancelar_Click();
+            EXPECT_EQ(f.filas("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR"), 0);
+            continue;
+        }
+        d.cmdAgregar_Click();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("Debe selecionar un valor para Tipo Carro"));
+        d.CmbTipoCarro->setCurrentIndex(0);
+        d.txtMatriculaCarro->setText(QStringLiteral("MAT1"));
+        d.txtGuiaCarro->setText(QStringLiteral("GUIA1"));
+        d.txtToneladasNetasCarro->setText(QStringLiteral("6.25"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    frmCarroFerroviario d(f.db(), f.c, 1, f.refresca);
+    EXPECT_EQ(d.cmdAgregar->text(), QStringLiteral("Guardar"));
+    EXPECT_EQ(d.CmbTipoCarro->currentText(), QStringLiteral("TC05 Furgon"));
+    EXPECT_EQ(d.txtToneladasNetasCarro->text(), QStringLiteral("6.250"));
+    d.GridContenedores->setCurrentCell(0, 0);
+    mensajes.box.answers = {false};
+    d.CmdEliminarContenedor_Click();
+    EXPECT_EQ(f.filas("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR"), 1);
+    mensajes.box.answers = {true};
+    d.CmdEliminarContenedor_Click();
+    EXPECT_EQ(f.filas("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR"), 0);
+    d.reject();
+    EXPECT_EQ(f.filas("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO"), 1);
+}
+
+TEST(DialogosCaptura, DerechoDePasoYContenedorMaritimo)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    f.catalogo("INSERT INTO CAT_DERECHOSDEPASO_CP (C_DERECHOSDEPASO, DERECHO_PASO) VALUES ('CDP001', 'Tramo A')");
+    f.catalogo("INSERT INTO CAT_CONTENEDORMARITIMO_CP (C_CONTENEDORMARITIMO, DESCRIPCION) VALUES ('CM001', 'Contenedor')");
+    {
+        frmDerechoPaso d(f.db(), f.c, 0, f.refresca);
+        d.cmdAgregar_Click();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("Valor de Kilometraje Pagado es requerido"));
+        d.txtKilometrajePagado->setText(QStringLiteral("12.5"));
+        // A key typed alone is completed from the catalogue; an unknown one stays as typed.
+        escribe(d.CmbTipoDerechoDePaso, QStringLiteral("CDP999"));
+        EXPECT_EQ(d.CmbTipoDerechoDePaso->currentText(), QStringLiteral("CDP999"));
+        escribe(d.CmbTipoDerechoDePaso, QStringLiteral("CDP001"));
+        EXPECT_EQ(d.CmbTipoDerechoDePaso->currentText(), QStringLiteral("CDP001 Tramo A"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    {
+        frmDerechoPaso d(f.db(), f.c, 1, f.refresca);
+        EXPECT_EQ(d.CmbTipoDerechoDePaso->currentText(), QStringLiteral("CDP001 Tramo A"));
+        EXPECT_EQ(d.txtKilometrajePagado->text(), QStringLiteral("12.50"));
+    }
+    {
+        frmContenedorMaritimo d(f.db(), f.c, 0, f.refresca);
+        d.txtMatriculaContenedor->setText(QStringLiteral("ABCU12345"));
+        d.txtMatriculaContenedor_LostFocus();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("Valor de Matricula Conenedor no válido, mínimo 11 caracteres máximo 15 caracteres"));
+        EXPECT_TRUE(Resaltado(d.txtMatriculaContenedor));
+        d.txtMatriculaContenedor->setText(QStringLiteral(" ABCU1234567 "));
+        d.txtMatriculaContenedor_LostFocus();
+        EXPECT_FALSE(Resaltado(d.txtMatriculaContenedor));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("Valor de Tipo Contenedor es requerido"));
+        d.CmbTipoContenedor->setCurrentIndex(0);
+        d.cmdAgregar_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    {
+        frmContenedorMaritimo d(f.db(), f.c, 1, f.refresca);
+        EXPECT_EQ(d.txtMatriculaContenedor->text(), QStringLiteral("ABCU1234567"));
+        EXPECT_EQ(d.CmbTipoContenedor->currentText(), QStringLiteral("CM001 Contenedor"));
+        d.cmdCancelar_Click();
+    }
+    EXPECT_EQ(f.refrescos, 2);
+}
