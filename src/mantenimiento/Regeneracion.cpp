@@ -107,12 +107,7 @@ bool escribirPdf(db::Db &db, const DocumentoRegenerable &d, const QString &carpe
     a.vistaPrevia = false;
     a.permanecerAbierto = false;
     printing::ServiciosImpresion s;
-    const auto crear40 = printing::CrearDiseno40(db);
-    // A stored 3.3 invoice prints its 3.3 rows on the invoice layout, whose
-    // captions name no version.
-    s.crearDiseno = [crear40](const QString &nombre) {
-        return crear40(nombre == QLatin1String("ArFactura33") ? QStringLiteral("ArFactura40") : nombre);
-    };
+    s.crearDiseno = printing::CrearDiseno40(db);
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = carpetaPrograma;
     report::RunResult corrida;

@@ -295,13 +295,9 @@ TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFail
                 pdfs << base + QStringLiteral(".PDF");
         }
     }
-    // Listed: the broken invoice's XML, and the PDFs of the 3.3 documents
-    // that have no printed form of their own yet (notes, transfers,
-    // receipts); everything else was written.
+    // Listed: the broken invoice's XML; everything else was written, the
+    // 3.3 documents on their own layouts.
     QMap<QString, QString> esperados;
-    for (const Doc &d : std::as_const(s_docs))
-        if (d.version == kVersion33 && tipoDe(d) != QLatin1String("Facturas"))
-            esperados[d.nombre] = QStringLiteral("PDF: ");
     esperados[roto.nombre] = QStringLiteral("XML: ");
     EXPECT_EQ(fallos.keys(), esperados.keys());
     for (auto it = fallos.cbegin(); it != fallos.cend(); ++it)
