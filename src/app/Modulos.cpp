@@ -23,6 +23,8 @@
 #include "complements/EsquemaComplementos.h"
 #include "customers/frmGridClientes.h"
 #include "documentos/frmDocumentos.h"
+#include "extclientes/Interruptores.h"
+#include "extclientes/frmReportesBalsir.h"
 #include "invoicing/frmFacturar.h"
 #include "pagos/EsquemaPagos.h"
 #include "pagos/frmFacturar_Pagos.h"
@@ -73,6 +75,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     chain.registerStep(QStringLiteral("addenda"), &addenda::AmpliarTablasAddenda);
     ayuda::registerRecordatorios(chain);               // plantillaCatalogos40, denominacion (reminders)
     // A customer switch, set from the issuer's RFC the emisor step has read.
+    extclientes::registerExtClientesSchemaSteps(chain); // clienteCorvalo, clienteBALSIR
     chain.registerStep(QStringLiteral("clienteHalvik"), [](shell::SchemaContext&) { shell::VerificaClienteHalvik(); });
 }
 
@@ -99,6 +102,7 @@ void registerAllWindows()
     retenciones::registerRetencionesWindows();
     documentos::registerDocumentosWindows();
     reportes::registerReportesWindows();
+    extclientes::registerExtClientesWindows();
     notarios::registerNotariosWindows();
     comercioexterior::RegistrarVentanasCE();
     complements::registerComplementWindows();

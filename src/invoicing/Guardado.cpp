@@ -371,15 +371,22 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
         !paso(copiaAddenda, {serie, folio}))
         return false;
 
-    // 11. Order data of one customer installation.
+    // 11. Order data of one customer installation: the row this user's
+    // capture staged is the document's. A generation takes it out of the
+    // staging table in the same transaction, so it is copied once; a preview
+    // is rolled back whole and leaves it staged.
     if (e.esClienteCorvalo && d.folioTempInfoCorvalo != 0 && db.tableExists(QStringLiteral("TEMP_INFO_CORVALO")) &&
         db.tableExists(QStringLiteral("INFO_CORVALO"))) {
-        if (!paso(QStringLiteral("UPDATE TEMP_INFO_CORVALO SET SERIE=?, FOLIO=? WHERE SERIE='' AND FOLIO=0 AND FOLIO_TEMP=?"),
-                  {serie, folio, d.folioTempInfoCorvalo}) ||
+        if (!paso(QStringLiteral("UPDATE TEMP_INFO_CORVALO SET SERIE=?, FOLIO=? WHERE FOLIO_TEMP=? AND QUIEN=?"),
+                  {serie, folio, d.folioTempInfoCorvalo, e.usuario}) ||
             !paso(QStringLiteral("INSERT INTO INFO_CORVALO (SERIE, FOLIO, CLIENTE, SOLICITADOPOR, ORDENDECOMPRA, "
                                  "CONDICIONES, VENCIMIENTO) SELECT SERIE, FOLIO, CLIENTE, SOLICITADOPOR, ORDENDECOMPRA, "
-                                 "CONDICIONES, VENCIMIENTO FROM TEMP_INFO_CORVALO WHERE FOLIO_TEMP=?"),
-                  {d.folioTempInfoCorvalo}))
+                                 "CONDICIONES, VENCIMIENTO FROM TEMP_INFO_CORVALO WHERE FOLIO_TEMP=? AND QUIEN=?"),
+                  {d.folioTempInfoCorvalo, e.usuario}))
+            return false;
+        if (e.modoOperacion == 1 &&
+            !paso(QStringLiteral("DELETE FROM TEMP_INFO_CORVALO WHERE FOLIO_TEMP=? AND QUIEN=?"),
+                  {d.folioTempInfoCorvalo, e.usuario}))
             return false;
     }
 

@@ -31,16 +31,7 @@ frmReportes::frmReportes(db::Db& db, QWidget* parent) : QWidget(parent), m_db(db
     setWindowTitle(QStringLiteral("Reportes"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_cargar = [this](db::Db& d, const ConsultaReporte& c, QString* e) { return CargarConProgreso(d, c, this, e); };
-    m_mostrar = [](std::shared_ptr<report::Report> r) {
-        const report::RunResult res = report::run(*r);
-        if (!res.ok) {
-            ui::messages().error(res.error, QStringLiteral("Reportes"));
-            return;
-        }
-        auto* visor = new report::ReportViewer(std::move(r));
-        visor->setAttribute(Qt::WA_DeleteOnClose);
-        visor->show();
-    };
+    m_mostrar = &MuestraReporte;
 
     m_tabs = new QTabWidget(this);
     // Monthly report.
@@ -221,6 +212,18 @@ void frmReportes::ejecutar(const Peticion& p)
     case Diseno::Detalle: r = std::make_shared<ArRepDocDetalle>(std::move(*datos), c.tabla, c.impuestos); break;
     }
     m_mostrar(std::move(r));
+}
+
+void MuestraReporte(std::shared_ptr<report::Report> r)
+{
+    const report::RunResult res = report::run(*r);
+    if (!res.ok) {
+        ui::messages().error(res.error, QStringLiteral("Reportes"));
+        return;
+    }
+    auto* visor = new report::ReportViewer(std::move(r));
+    visor->setAttribute(Qt::WA_DeleteOnClose);
+    visor->show();
 }
 
 QWidget* frmReportes::crearVentana(QWidget* parent)

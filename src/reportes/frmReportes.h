@@ -87,6 +87,9 @@ private:
     CajasCliente* m_cajas = nullptr;
 };
 
+// Lays a report out and opens it in a viewer of its own.
+void MuestraReporte(std::shared_ptr<report::Report> r);
+
 void registerReportesWindows();
 
 } // namespace nuv::reportes
