@@ -24,6 +24,7 @@
 #include "customers/frmGridClientes.h"
 #include "documentos/frmDocumentos.h"
 #include "extclientes/Interruptores.h"
+#include "extclientes/frmInfoCorvalo.h"
 #include "extclientes/frmReportesBalsir.h"
 #include "invoicing/frmFacturar.h"
 #include "pagos/EsquemaPagos.h"
@@ -149,6 +150,8 @@ void instalaGanchos()
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     shell::ganchos().VerificarActualizaciones = &ayuda::VerificarActualizaciones;
     registration::InstalaRegistroInicial();
+    // Order data of a customer installation, beside the invoice capture.
+    extclientes::InstalaInfoCorvalo();
 }
 
 } // namespace nuv::app

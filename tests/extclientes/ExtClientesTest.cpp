@@ -11,6 +11,7 @@
 #include "extclientes/DatosPedido.h"
 #include "extclientes/Interruptores.h"
 #include "extclientes/ReportesCliente.h"
+#include "extclientes/frmInfoCorvalo.h"
 #include "extclientes/frmReportesBalsir.h"
 #include "platform/db/Db.h"
 #include "platform/excel/Workbook.h"
@@ -30,6 +31,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -313,6 +315,42 @@ TEST_F(ExtClientes, DatosDePedidoDeDosUsuariosYUnaSolaCopiaAlGenerar)
     EXPECT_EQ(LeerPedido(*otra, otroUsuario, llaveOtro)->cliente, "OTRA");
     // The documents of this test stay out of the month the reports read.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CUANDO=FECHA WHERE SERIE=? AND FOLIO=?"), {g.serie, g.folio}));
+}
+
+TEST_F(ExtClientes, VentanaDeDatosPreguntaPorCamposVaciosYEditaLaMismaFila)
+{
+    shell::SchemaContext ctx(db());
+    CrearTablasInfoCorvalo(ctx);
+    ui::ScopedRecordingMessages mensajes;
+    const QString usuario = QStringLiteral("VENTAS");
+    qint64 llave = 0;
+    {
+        frmInfoCorvalo w(db(), usuario, &llave, QStringLiteral("CLIENTE DEL COMBO"));
+        EXPECT_EQ(w.txtCliente->text(), "CLIENTE DEL COMBO");
+        w.txtOrdenDeCompra->setText(QStringLiteral("OC-5"));
+        // "No" to the empty Solicitado Por keeps the window open, nothing stored.
+        mensajes.box.answers = {false};
+        EXPECT_FALSE(w.Command1_Click());
+        EXPECT_EQ(mensajes.box.texts(), QStringList{PreguntaCampoVacio(QStringLiteral("Solicitado Por"))});
+        EXPECT_EQ(llave, 0);
+        // "Yes" to both empty boxes stores the row.
+        mensajes.box.clear();
+        mensajes.box.answers = {true, true};
+        EXPECT_TRUE(w.Command1_Click());
+        EXPECT_EQ(mensajes.box.texts().last(), kMsgDatosAgregados);
+        EXPECT_NE(llave, 0);
+    }
+    // Opening again shows the stored customer, and "Agregar" edits that row.
+    frmInfoCorvalo w(db(), usuario, &llave, QStringLiteral("OTRO TEXTO"));
+    EXPECT_EQ(w.txtCliente->text(), "CLIENTE DEL COMBO");
+    EXPECT_EQ(w.txtOrdenDeCompra->text(), "OC-5");
+    w.txtCondiciones->setText(QStringLiteral("CONTADO"));
+    mensajes.box.answers = {true};
+    const qint64 antes = llave;
+    EXPECT_TRUE(w.Command1_Click());
+    EXPECT_EQ(llave, antes);
+    EXPECT_EQ(cuenta(db(), QStringLiteral("SELECT COUNT(*) FROM TEMP_INFO_CORVALO WHERE QUIEN=?"), {usuario}), 1);
+    EXPECT_TRUE(BorrarPedido(db(), usuario, llave));
 }
 
 // --------------------------------------------------------------- reports
