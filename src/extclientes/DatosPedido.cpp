@@ -1,6 +1,7 @@
 #include "extclientes/DatosPedido.h"
 
 #include "extclientes/Interruptores.h"
+#include "invoicing/Guardado.h"
 #include "platform/db/Db.h"
 #include "shell/main/FolioTemporal.h"
 
@@ -84,9 +85,7 @@ bool GuardarPedido(db::Db& db, const QString& usuario, qint64& folioTemp, const 
 
 bool BorrarPedido(db::Db& db, const QString& usuario, qint64 folioTemp)
 {
-    if (folioTemp == 0)
-        return true;
-    return db.exec(QStringLiteral("DELETE FROM TEMP_INFO_CORVALO WHERE FOLIO_TEMP=? AND QUIEN=?"), {folioTemp, usuario});
+    return invoicing::BorrarInfoCorvalo(db, folioTemp, usuario);
 }
 
 } // namespace nuv::extclientes

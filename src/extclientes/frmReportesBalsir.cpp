@@ -24,7 +24,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <limits>
 
 namespace nuv::extclientes {
 
@@ -108,38 +107,20 @@ frmReportesBalsir::frmReportesBalsir(db::Db& db, QWidget* parent) : QWidget(pare
     g2->addWidget(cmdExportar, 2, 3);
 
     auto* marco3 = new QGroupBox(QStringLiteral("Reporte Facturas General"), tab2);
-    m_serie = new QComboBox(marco3);
-    m_serie->setEditable(true);
-    m_serie->setInsertPolicy(QComboBox::NoInsert);
-    m_folio = new QSpinBox(marco3);
-    m_folio->setRange(0, std::numeric_limits<int>::max());
-    m_rfc = new QComboBox(marco3);
-    m_nombre = new QComboBox(marco3);
+    const reportes::FiltrosLista filtros = reportes::CreaFiltrosLista(m_db, marco3, this);
+    m_serie = filtros.serie;
+    m_folio = filtros.folio;
+    m_rfc = filtros.rfc;
+    m_nombre = filtros.nombre;
+    m_cajas = filtros.cajas;
+    m_chkFecha = filtros.chkFecha;
+    m_desde = filtros.desde;
+    m_hasta = filtros.hasta;
     m_rfc->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su RFC"));
     m_nombre->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
-    m_cajas = new reportes::CajasCliente(m_db, m_rfc, m_nombre, this);
-    m_chkFecha = new QCheckBox(QStringLiteral("Considerar fecha?:"), marco3);
     m_chkFecha->setChecked(true);
-    m_desde = new QDateEdit(QDate::currentDate(), marco3);
-    m_hasta = new QDateEdit(QDate::currentDate(), marco3);
-    for (QDateEdit* d : {m_desde, m_hasta}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
     auto* cmdReporte = new QPushButton(QStringLiteral("Reporte"), marco3);
-    auto* g3 = new QGridLayout(marco3);
-    g3->addWidget(new QLabel(QStringLiteral("Serie"), marco3), 0, 0);
-    g3->addWidget(m_serie, 0, 1);
-    g3->addWidget(new QLabel(QStringLiteral("Folio:"), marco3), 0, 2);
-    g3->addWidget(m_folio, 0, 3);
-    g3->addWidget(new QLabel(QStringLiteral("RFC:"), marco3), 1, 0);
-    g3->addWidget(m_rfc, 1, 1, 1, 3);
-    g3->addWidget(new QLabel(QStringLiteral("Nombre/Razón Social:"), marco3), 2, 0);
-    g3->addWidget(m_nombre, 2, 1, 1, 3);
-    g3->addWidget(m_chkFecha, 3, 0);
-    g3->addWidget(m_desde, 3, 1);
-    g3->addWidget(m_hasta, 3, 2);
-    g3->addWidget(cmdReporte, 4, 3);
+    filtros.rejilla->addWidget(cmdReporte, 4, 3);
     auto* salir2 = new QPushButton(QStringLiteral("Salir"), tab2);
     auto* l2 = new QVBoxLayout(tab2);
     l2->addWidget(marco2);

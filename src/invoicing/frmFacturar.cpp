@@ -1715,12 +1715,13 @@ void frmFacturar::closeEvent(QCloseEvent *e)
 
 void frmFacturar::setAbrirInfoPedido(AbreInfoPedido abre) { abreInfoPedido() = std::move(abre); }
 
+const frmFacturar::AbreInfoPedido &frmFacturar::abrirInfoPedido() { return abreInfoPedido(); }
+
 void frmFacturar::BorrarInfoCorvaloCaptura()
 {
     // A generation already took its row; what is left is an abandoned capture's.
-    if (FolioTempInfoCorvalo != 0 && m_ctx.esClienteCorvalo && m_db.tableExists(QStringLiteral("TEMP_INFO_CORVALO")))
-        m_db.exec(QStringLiteral("DELETE FROM TEMP_INFO_CORVALO WHERE FOLIO_TEMP=? AND QUIEN=?"),
-                  {FolioTempInfoCorvalo, m_ctx.usuario});
+    if (m_ctx.esClienteCorvalo)
+        BorrarInfoCorvalo(m_db, FolioTempInfoCorvalo, m_ctx.usuario);
     FolioTempInfoCorvalo = 0;
     const QSignalBlocker sin(chkInfoCorvalo);
     chkInfoCorvalo->setChecked(false);

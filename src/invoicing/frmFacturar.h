@@ -144,6 +144,7 @@ public:
     using AbreInfoPedido = std::function<void(QWidget *padre, db::Db &db, const QString &usuario, qint64 *folioTemp,
                                               const QString &cliente)>;
     static void setAbrirInfoPedido(AbreInfoPedido abre);
+    static const AbreInfoPedido &abrirInfoPedido();
     QCheckBox *chkInfoCorvalo = nullptr; // "Agregar Información"
 
     // Controls, named as the captured document's fields.

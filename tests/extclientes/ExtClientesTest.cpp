@@ -6,6 +6,8 @@
 // customer's invoice). Both engines.
 
 #include "EmpresaReal.h"
+#include "TextoPdf.h"
+#include "PagosReal.h"
 
 #include "extclientes/ArRepDocBalsir.h"
 #include "extclientes/DatosPedido.h"
@@ -13,6 +15,7 @@
 #include "extclientes/ReportesCliente.h"
 #include "extclientes/frmInfoCorvalo.h"
 #include "extclientes/frmReportesBalsir.h"
+#include "pagos/GuardadoPago.h"
 #include "platform/db/Db.h"
 #include "platform/excel/Workbook.h"
 #include "platform/report/Document.h"
@@ -50,25 +53,10 @@ Decimal d(const char *s) { return Decimal::fromString(QString::fromLatin1(s)); }
 
 QString pdfTexto(report::Report &r)
 {
-    const auto res = report::run(r);
-    EXPECT_TRUE(res.ok) << res.error.toStdString();
-    if (!r.pages)
-        return {};
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
-    QFile f(pdf);
-    if (!f.open(QIODevice::WriteOnly) || !report::writePdf(*r.pages, f))
-        return {};
-    f.close();
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty()) {
-        ADD_FAILURE() << "pdftotext (poppler-utils) not found";
-        return {};
-    }
-    QProcess p;
-    p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    QString e;
+    const QString texto = test::TextoPdf(r, &e);
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    return texto;
 }
 
 TEST(Interruptores, ElRfcDelEmisorEnciendeSoloSuCliente)
@@ -315,6 +303,24 @@ TEST_F(ExtClientes, DatosDePedidoDeDosUsuariosYUnaSolaCopiaAlGenerar)
     EXPECT_EQ(LeerPedido(*otra, otroUsuario, llaveOtro)->cliente, "OTRA");
     // The documents of this test stay out of the month the reports read.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CUANDO=FECHA WHERE SERIE=? AND FOLIO=?"), {g.serie, g.folio}));
+
+    // A payment receipt's order data go under the receipt's serie and folio.
+    test::PagosReal pagos(*s_emp);
+    ASSERT_TRUE(pagos.preparar(&e)) << e.toStdString();
+    test::PagosReal::Pago pago;
+    pago.doctos = {{s_f1, d("100"), std::nullopt}};
+    auto recibo = pagos.capturar({pago}, &e);
+    ASSERT_TRUE(recibo) << e.toStdString();
+    qint64 llaveRecibo = 0;
+    ASSERT_TRUE(GuardarPedido(db(), EmpresaReal::kUsuario, llaveRecibo, mio, &e)) << e.toStdString();
+    recibo->folioTempInfoCorvalo = llaveRecibo;
+    const pagos::EntornoPago entorno{EmpresaReal::kUsuario, EmpresaReal::kEquipo, dia(6, 3), true};
+    const auto guardado = pagos::GuardarPago(db(), *recibo, entorno);
+    ASSERT_GT(guardado.folio, 0) << guardado.mensaje.toStdString() << guardado.errorBase.toStdString();
+    EXPECT_EQ(cuenta(db(), QStringLiteral("SELECT COUNT(*) FROM INFO_CORVALO WHERE SERIE=? AND FOLIO=?"),
+                     {recibo->serie.trimmed(), guardado.folio}),
+              1);
+    EXPECT_FALSE(LeerPedido(db(), EmpresaReal::kUsuario, llaveRecibo));
 }
 
 TEST_F(ExtClientes, VentanaDeDatosPreguntaPorCamposVaciosYEditaLaMismaFila)
