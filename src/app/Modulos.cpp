@@ -25,6 +25,9 @@
 #include "customers/frmGridClientes.h"
 #include "documentos/frmDocumentos.h"
 #include "importacion/frmImportacionDatos.h"
+#include "extclientes/Interruptores.h"
+#include "extclientes/frmInfoCorvalo.h"
+#include "extclientes/frmReportesBalsir.h"
 #include "invoicing/frmFacturar.h"
 #include "pagos/EsquemaPagos.h"
 #include "pagos/frmFacturar_Pagos.h"
@@ -74,6 +77,7 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     cancelacion::registerCancelacionSchemaSteps(chain); // actualizarCancelacionReceptor, cancelacionReceptor, cancelacion
     chain.registerStep(QStringLiteral("addenda"), &addenda::AmpliarTablasAddenda);
     ayuda::registerRecordatorios(chain);               // plantillaCatalogos40, denominacion (reminders)
+    extclientes::registerExtClientesSchemaSteps(chain); // clienteCorvalo, clienteBALSIR
     // A customer switch, set from the issuer's RFC the emisor step has read.
     chain.registerStep(QStringLiteral("clienteHalvik"), [](shell::SchemaContext&) { shell::VerificaClienteHalvik(); });
 }
@@ -101,6 +105,7 @@ void registerAllWindows()
     retenciones::registerRetencionesWindows();
     documentos::registerDocumentosWindows();
     reportes::registerReportesWindows();
+    extclientes::registerExtClientesWindows();
     notarios::registerNotariosWindows();
     comercioexterior::RegistrarVentanasCE();
     complements::registerComplementWindows();
@@ -150,6 +155,8 @@ void instalaGanchos()
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     shell::ganchos().VerificarActualizaciones = &ayuda::VerificarActualizaciones;
     registration::InstalaRegistroInicial();
+    // Order data of a customer installation, beside the invoice capture.
+    extclientes::InstalaInfoCorvalo();
 }
 
 } // namespace nuv::app

@@ -372,16 +372,9 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
         return false;
 
     // 11. Order data of one customer installation.
-    if (e.esClienteCorvalo && d.folioTempInfoCorvalo != 0 && db.tableExists(QStringLiteral("TEMP_INFO_CORVALO")) &&
-        db.tableExists(QStringLiteral("INFO_CORVALO"))) {
-        if (!paso(QStringLiteral("UPDATE TEMP_INFO_CORVALO SET SERIE=?, FOLIO=? WHERE SERIE='' AND FOLIO=0 AND FOLIO_TEMP=?"),
-                  {serie, folio, d.folioTempInfoCorvalo}) ||
-            !paso(QStringLiteral("INSERT INTO INFO_CORVALO (SERIE, FOLIO, CLIENTE, SOLICITADOPOR, ORDENDECOMPRA, "
-                                 "CONDICIONES, VENCIMIENTO) SELECT SERIE, FOLIO, CLIENTE, SOLICITADOPOR, ORDENDECOMPRA, "
-                                 "CONDICIONES, VENCIMIENTO FROM TEMP_INFO_CORVALO WHERE FOLIO_TEMP=?"),
-                  {d.folioTempInfoCorvalo}))
-            return false;
-    }
+    if (e.esClienteCorvalo &&
+        !CopiaInfoCorvalo(db, d.folioTempInfoCorvalo, e.usuario, serie, folio, e.modoOperacion == 1, &paso.error))
+        return false;
 
     // 8-10, 12-16. The complements' own saves (local taxes and INE among them).
     const QString codigo = CodigoComplemento(d);
@@ -398,6 +391,35 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
 }
 
 } // namespace
+
+bool BorrarInfoCorvalo(db::Db &db, qint64 folioTemp, const QString &usuario)
+{
+    if (folioTemp == 0 || !db.tableExists(QStringLiteral("TEMP_INFO_CORVALO")))
+        return true;
+    return db.exec(QStringLiteral("DELETE FROM TEMP_INFO_CORVALO WHERE FOLIO_TEMP=? AND QUIEN=?"), {folioTemp, usuario});
+}
+
+bool CopiaInfoCorvalo(db::Db &db, qint64 folioTemp, const QString &usuario, const QString &serie, qint64 folio,
+                      bool quitarDeCaptura, QString *error)
+{
+    if (folioTemp == 0 || !db.tableExists(QStringLiteral("TEMP_INFO_CORVALO")) ||
+        !db.tableExists(QStringLiteral("INFO_CORVALO")))
+        return true;
+    // The row this user's capture staged is the document's. Taking it out of
+    // the staging table in the same transaction copies it once; a preview is
+    // rolled back whole and leaves it staged.
+    const bool ok =
+        db.exec(QStringLiteral("UPDATE TEMP_INFO_CORVALO SET SERIE=?, FOLIO=? WHERE FOLIO_TEMP=? AND QUIEN=?"),
+                {serie, folio, folioTemp, usuario}) &&
+        db.exec(QStringLiteral("INSERT INTO INFO_CORVALO (SERIE, FOLIO, CLIENTE, SOLICITADOPOR, ORDENDECOMPRA, CONDICIONES, "
+                               "VENCIMIENTO) SELECT SERIE, FOLIO, CLIENTE, SOLICITADOPOR, ORDENDECOMPRA, CONDICIONES, "
+                               "VENCIMIENTO FROM TEMP_INFO_CORVALO WHERE FOLIO_TEMP=? AND QUIEN=?"),
+                {folioTemp, usuario}) &&
+        (!quitarDeCaptura || BorrarInfoCorvalo(db, folioTemp, usuario));
+    if (!ok && error)
+        *error = db.lastError();
+    return ok;
+}
 
 ResultadoGuardado GuardarDocumento(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento,
                                    const EntornoGuardado &entorno)

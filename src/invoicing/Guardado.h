@@ -25,6 +25,15 @@ struct EntornoGuardado {
     QDateTime ahoraUtc;
 };
 
+// Copies the order data a user's capture staged under folioTemp to the saved
+// document (a customer installation's), inside the caller's transaction;
+// quitarDeCaptura also removes the staged row. Nothing to do for key 0.
+bool CopiaInfoCorvalo(db::Db &db, qint64 folioTemp, const QString &usuario, const QString &serie, qint64 folio,
+                      bool quitarDeCaptura, QString *error);
+
+// Removes the order data a user's capture staged (its window closed).
+bool BorrarInfoCorvalo(db::Db &db, qint64 folioTemp, const QString &usuario);
+
 struct ResultadoGuardado {
     qint64 folio = 0;       // 0: nothing saved
     QString encabezado;     // TablaEncabezado

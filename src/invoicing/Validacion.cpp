@@ -291,8 +291,8 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
     if (entorno.esClienteCorvalo) {
         if (d.infoCorvalo) {
             if (!db.tableExists(QStringLiteral("TEMP_INFO_CORVALO")) ||
-                !db.query(QStringLiteral("SELECT FOLIO_TEMP FROM TEMP_INFO_CORVALO WHERE FOLIO_TEMP=?"),
-                          {d.folioTempInfoCorvalo})
+                !db.query(QStringLiteral("SELECT FOLIO_TEMP FROM TEMP_INFO_CORVALO WHERE FOLIO_TEMP=? AND QUIEN=?"),
+                          {d.folioTempInfoCorvalo, entorno.usuario})
                      .next())
                 return para(Aviso{QStringLiteral("Marcó la opción de agregar su información extra, pero no llenó los datos o "
                                                  "no se guardaron, desmarque y marque de nuevo la opción y vuelva a intentarlo"),

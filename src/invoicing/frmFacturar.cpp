@@ -52,6 +52,14 @@
 namespace nuv::invoicing {
 
 namespace {
+frmFacturar::AbreInfoPedido &abreInfoPedido()
+{
+    static frmFacturar::AbreInfoPedido abre;
+    return abre;
+}
+} // namespace
+
+namespace {
 
 QPointer<frmFacturar> g_abierta;
 
@@ -251,6 +259,9 @@ void frmFacturar::construir()
     txtPlazo = texto(this, "txtPlazo");
     txtObservaciones = texto(this, "txtObservaciones");
     txtNumProyecto = texto(this, "txtNumProyecto");
+    chkInfoCorvalo = new QCheckBox(QStringLiteral("Agregar Información"), this);
+    chkInfoCorvalo->setObjectName(QStringLiteral("chkInfoCorvalo"));
+    chkInfoCorvalo->setVisible(false);
     auto *encabezado = new QGridLayout;
     enRejilla(encabezado, {{"Sucursal:", cmbSucursal},
                            {"Régimen Fiscal Receptor:", txtRegimenFiscalReceptor},
@@ -266,6 +277,7 @@ void frmFacturar::construir()
                            {"Año:", dtpAnio},
                            {"N° Proyecto:", txtNumProyecto}});
     movil->addLayout(encabezado);
+    movil->addWidget(chkInfoCorvalo);
 
     auto panel = [&](QWidget *parent, const char *nombre, QWidget *titulo, const char *boton, bool opcional) {
         auto *f = new QFrame(parent);
@@ -713,6 +725,10 @@ void frmFacturar::construir()
     connect(cmdBuscar, &QPushButton::clicked, this, [this] { buscarCliente(); });
     connect(MSFGfactura, &QTableWidget::cellDoubleClicked, this, [this] { abrirDetalle(2); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { GenerarDocumento(true); });
+    connect(chkInfoCorvalo, &QCheckBox::toggled, this, [this](bool marcado) {
+        if (marcado && abreInfoPedido())
+            abreInfoPedido()(this, m_db, m_ctx.usuario, &FolioTempInfoCorvalo, txtNombreCliente->currentText());
+    });
     connect(cmdSalir, &QPushButton::clicked, this, [this] { close(); });
     connect(&m_partidas, &lines::PartidasDocumento::partidaAgregada, this, [this] {
         mostrarPartidas();
@@ -822,6 +838,7 @@ void frmFacturar::cargar()
     for (const QString &c : kComplementos)
         txtComplementos->addItem(c);
     txtNumProyecto->setVisible(m_ctx.esClienteBALSIR);
+    chkInfoCorvalo->setVisible(m_ctx.esClienteCorvalo);
     shell::sistema().FormatoMoneda = QStringLiteral("$##,###,###,##0.00");
     shell::sistema().ReporteDetallado = 0;
     m_cargando = false;
@@ -1426,6 +1443,7 @@ DocumentoCaptura frmFacturar::documento() const
     d.folioTempImpLocales = FolioTempImpLocales;
     d.folioTempVehiculoUsado = FolioTempVehiculoUsado;
     d.folioTempInfoCorvalo = FolioTempInfoCorvalo;
+    d.infoCorvalo = chkInfoCorvalo->isChecked();
     return d;
 }
 
@@ -1663,7 +1681,7 @@ void frmFacturar::ReiniciarCaptura()
     MSFGaddenda->setRowCount(0);
     FolioTempINE = 0;
     FolioTempAddLiverpool = 0;
-    FolioTempInfoCorvalo = 0;
+    BorrarInfoCorvaloCaptura();
     txtComplementos->setCurrentIndex(0);
     shell::sistema().TotalTrasladosLocales = QStringLiteral("0");
     shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
@@ -1691,7 +1709,22 @@ void frmFacturar::closeEvent(QCloseEvent *e)
     FolioTempCP = 0;
     FolioTempCE = 0;
     BorrarComplementosCaptura();
+    BorrarInfoCorvaloCaptura();
     e->accept();
+}
+
+void frmFacturar::setAbrirInfoPedido(AbreInfoPedido abre) { abreInfoPedido() = std::move(abre); }
+
+const frmFacturar::AbreInfoPedido &frmFacturar::abrirInfoPedido() { return abreInfoPedido(); }
+
+void frmFacturar::BorrarInfoCorvaloCaptura()
+{
+    // A generation already took its row; what is left is an abandoned capture's.
+    if (m_ctx.esClienteCorvalo)
+        BorrarInfoCorvalo(m_db, FolioTempInfoCorvalo, m_ctx.usuario);
+    FolioTempInfoCorvalo = 0;
+    const QSignalBlocker sin(chkInfoCorvalo);
+    chkInfoCorvalo->setChecked(false);
 }
 
 QString VentanaAddenda(const QString &titulo)

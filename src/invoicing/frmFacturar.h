@@ -136,6 +136,16 @@ public:
     void BorrarComplementosCaptura();
     qint64 FolioTempAddLiverpool = 0;
     qint64 FolioTempInfoCorvalo = 0;
+    // Staged order data of this capture gone, its key back to 0.
+    void BorrarInfoCorvaloCaptura();
+
+    // Opens the order-data window of the customer installation that has it,
+    // over the capture; it stages under *folioTemp for this user.
+    using AbreInfoPedido = std::function<void(QWidget *padre, db::Db &db, const QString &usuario, qint64 *folioTemp,
+                                              const QString &cliente)>;
+    static void setAbrirInfoPedido(AbreInfoPedido abre);
+    static const AbreInfoPedido &abrirInfoPedido();
+    QCheckBox *chkInfoCorvalo = nullptr; // "Agregar Información"
 
     // Controls, named as the captured document's fields.
     QComboBox *cmbDocumento, *cmbSucursal, *txtSerie, *txtTipoDeComprobante;

@@ -336,6 +336,10 @@ ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const Entorn
             return falla(error);
     }
 
+    // Order data of a customer installation, under the receipt's serie and folio.
+    if (e.esClienteCorvalo && !invoicing::CopiaInfoCorvalo(db, c.folioTempInfoCorvalo, e.usuario, serie, folio, true, &error))
+        return falla(error);
+
     // The totals come from the rows just stored, never from what a screen showed.
     const auto t = TotalesGuardados(db, serie, folio, &error);
     if (!t)

@@ -51,6 +51,7 @@ struct CapturaPago {
     QString sucursal = QStringLiteral("1");
     QString serie;
     qint32 folioTemp = 0; // key of the staged rows, with the user
+    qint64 folioTempInfoCorvalo = 0; // order data staged by this capture (customer installation)
     // Receiver.
     QString rfc, nombre, codigoPostal, regimenFiscalReceptor, usoCFDI = QStringLiteral("CP01");
     QString residenciaFiscal, numRegIdTrib, correo;
@@ -68,6 +69,7 @@ struct EntornoPago {
     QString usuario;  // QUIEN and the key of the staged rows
     QString nombrePC; // DONDE
     QDateTime ahoraUtc; // invalid: now
+    bool esClienteCorvalo = false;
 };
 
 // A new temporary folio for the user's capture.

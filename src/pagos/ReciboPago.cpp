@@ -705,7 +705,7 @@ ReciboPago::ResultadoGenerar ReciboPago::generar(const cfdi40::ContextoGeneracio
 {
     ResultadoGenerar r;
     const QString serie = text::vbTrim(encabezado.serie);
-    r.guardado = guardar({m_usuario, m_nombrePC, ahoraUtc}, [&](const QString &s, qint64 folio) {
+    r.guardado = guardar({m_usuario, m_nombrePC, ahoraUtc, esClienteCorvalo}, [&](const QString &s, qint64 folio) {
         return RevisarPagoAntesDeSellar(m_db, ctx.series, s, folio);
     });
     if (r.guardado.folio == 0)
@@ -724,7 +724,7 @@ ReciboPago::ResultadoGenerar ReciboPago::vistaPrevia(const cfdi40::ContextoGener
         return r;
     }
     // Nothing of the provisional receipt stays, the capture neither.
-    r.guardado = GuardarPago(m_db, captura(), {m_usuario, m_nombrePC, ahoraUtc}, [&](const QString &s, qint64 folio) {
+    r.guardado = GuardarPago(m_db, captura(), {m_usuario, m_nombrePC, ahoraUtc, esClienteCorvalo}, [&](const QString &s, qint64 folio) {
         return RevisarPagoAntesDeSellar(m_db, ctx.series, s, folio);
     });
     if (r.guardado.folio > 0) {
@@ -740,6 +740,7 @@ bool ReciboPago::reiniciar(QString *error, const QDate &hoy)
 {
     const bool ok = m_folioTemp == 0 || BorrarEscalonadosPago(m_db, m_folioTemp, m_usuario, error);
     m_folioTemp = 0;
+    encabezado.folioTempInfoCorvalo = 0;
     m_pagos.clear();
     m_doctos.clear();
     m_controlRP = 0;

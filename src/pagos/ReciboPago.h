@@ -87,6 +87,8 @@ public:
     int actual() const { return m_actual; } // index of the selected payment
     PagoCaptura &pagoActual() { return m_pagos[m_actual]; }
     qint32 folioTemp() const { return m_folioTemp; }
+    // Order data of a customer installation ride on the save.
+    bool esClienteCorvalo = false;
 
     // A fresh payment (today, amount and rate 0) with the next number, selected.
     void nuevoPago(const QDate &hoy = QDate::currentDate());

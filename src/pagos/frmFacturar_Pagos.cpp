@@ -6,7 +6,9 @@
 #include "company/EmpresaDatos.h"
 #include "customers/Clientes.h"
 #include "customers/frmGridClientes.h"
+#include "invoicing/Guardado.h"
 #include "invoicing/ReglasCaptura.h"
+#include "invoicing/frmFacturar.h"
 #include "pagos/DialogosPago.h"
 #include "platform/db/Db.h"
 #include "platform/report/Viewer.h"
@@ -167,6 +169,17 @@ void frmFacturar_Pagos::construir()
     enc->addWidget(cmdBuscar, 0, 4);
     enc->addWidget(cmdAyuda, 1, 4);
     enc->addWidget(frameRFC, 0, 5, 2, 1);
+    // Order data of a customer installation, staged for this receipt.
+    chkInfoCorvalo = new QCheckBox(QStringLiteral("Agregar Información"), this);
+    chkInfoCorvalo->setObjectName(QStringLiteral("chkInfoCorvalo"));
+    chkInfoCorvalo->setVisible(m_ctx.esClienteCorvalo);
+    m_recibo.esClienteCorvalo = m_ctx.esClienteCorvalo;
+    enc->addWidget(chkInfoCorvalo, 2, 4, 1, 2);
+    connect(chkInfoCorvalo, &QCheckBox::toggled, this, [this](bool marcado) {
+        if (marcado && invoicing::frmFacturar::abrirInfoPedido())
+            invoicing::frmFacturar::abrirInfoPedido()(this, m_db, m_ctx.usuario, &m_recibo.encabezado.folioTempInfoCorvalo,
+                                                      txtNombreCliente->currentText());
+    });
     raiz->addLayout(enc);
 
     TabControl = new QTabWidget(this);
@@ -1475,6 +1488,7 @@ void frmFacturar_Pagos::closeEvent(QCloseEvent *e)
         m_busqueda->close();
     QString error;
     m_recibo.cerrar(&error);
+    invoicing::BorrarInfoCorvalo(m_db, m_recibo.encabezado.folioTempInfoCorvalo, m_ctx.usuario);
     e->accept();
 }
 

@@ -82,6 +82,7 @@ public:
         *txtSerieRelacionado, *txtFolioRelacionado;
     QDateEdit *DTPFechaPago;
     QRadioButton *optNacional, *optExtranjero, *optBuscaPagoFolio, *optAgregaPagoUUID;
+    QCheckBox *chkInfoCorvalo = nullptr;
     QCheckBox *chkTipoRelacion, *chckDetallado, *chkPagare, *chkServicio, *chkGarantia, *chkPromocion, *chkCupon;
     QLabel *lblTipoRelacion;
     QWidget *frmTipoRel;

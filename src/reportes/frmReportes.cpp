@@ -31,16 +31,7 @@ frmReportes::frmReportes(db::Db& db, QWidget* parent) : QWidget(parent), m_db(db
     setWindowTitle(QStringLiteral("Reportes"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_cargar = [this](db::Db& d, const ConsultaReporte& c, QString* e) { return CargarConProgreso(d, c, this, e); };
-    m_mostrar = [](std::shared_ptr<report::Report> r) {
-        const report::RunResult res = report::run(*r);
-        if (!res.ok) {
-            ui::messages().error(res.error, QStringLiteral("Reportes"));
-            return;
-        }
-        auto* visor = new report::ReportViewer(std::move(r));
-        visor->setAttribute(Qt::WA_DeleteOnClose);
-        visor->show();
-    };
+    m_mostrar = &MuestraReporte;
 
     m_tabs = new QTabWidget(this);
     // Monthly report.
@@ -87,37 +78,20 @@ frmReportes::frmReportes(db::Db& db, QWidget* parent) : QWidget(parent), m_db(db
     // Date-range report.
     auto* tab2 = new QWidget;
     auto* marco2 = new QGroupBox(QStringLiteral("Reporte Facturas General"), tab2);
-    m_serie = new QComboBox(marco2);
-    m_serie->setEditable(true);
-    m_serie->setInsertPolicy(QComboBox::NoInsert);
-    m_folio = new QSpinBox(marco2);
-    m_folio->setRange(0, std::numeric_limits<int>::max());
-    m_rfc = new QComboBox(marco2);
-    m_nombre = new QComboBox(marco2);
-    m_cajas = new CajasCliente(m_db, m_rfc, m_nombre, this);
-    m_chkFecha = new QCheckBox(QStringLiteral("Considerar fecha?:"), marco2);
-    m_desde = new QDateEdit(QDate::currentDate(), marco2);
-    m_hasta = new QDateEdit(QDate::currentDate(), marco2);
-    for (QDateEdit* d : {m_desde, m_hasta}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
+    const FiltrosLista filtros = CreaFiltrosLista(m_db, marco2, this);
+    m_serie = filtros.serie;
+    m_folio = filtros.folio;
+    m_rfc = filtros.rfc;
+    m_nombre = filtros.nombre;
+    m_cajas = filtros.cajas;
+    m_chkFecha = filtros.chkFecha;
+    m_desde = filtros.desde;
+    m_hasta = filtros.hasta;
     m_chkDetalle = new QCheckBox(QStringLiteral("Reporte Detallado"), marco2);
     m_chkDetalleImpuestos = new QCheckBox(QStringLiteral("Reporte Detallado Con Impuestos"), marco2);
     auto* cmdReporte = new QPushButton(QStringLiteral("Reporte"), marco2);
     auto* salir2 = new QPushButton(QStringLiteral("Salir"), tab2);
-    auto* g2 = new QGridLayout(marco2);
-    g2->addWidget(new QLabel(QStringLiteral("Serie"), marco2), 0, 0);
-    g2->addWidget(m_serie, 0, 1);
-    g2->addWidget(new QLabel(QStringLiteral("Folio:"), marco2), 0, 2);
-    g2->addWidget(m_folio, 0, 3);
-    g2->addWidget(new QLabel(QStringLiteral("RFC:"), marco2), 1, 0);
-    g2->addWidget(m_rfc, 1, 1, 1, 3);
-    g2->addWidget(new QLabel(QStringLiteral("Nombre/Razón Social:"), marco2), 2, 0);
-    g2->addWidget(m_nombre, 2, 1, 1, 3);
-    g2->addWidget(m_chkFecha, 3, 0);
-    g2->addWidget(m_desde, 3, 1);
-    g2->addWidget(m_hasta, 3, 2);
+    QGridLayout* g2 = filtros.rejilla;
     g2->addWidget(m_chkDetalle, 4, 0, 1, 2);
     g2->addWidget(m_chkDetalleImpuestos, 4, 2, 1, 2);
     g2->addWidget(cmdReporte, 5, 3);
@@ -221,6 +195,52 @@ void frmReportes::ejecutar(const Peticion& p)
     case Diseno::Detalle: r = std::make_shared<ArRepDocDetalle>(std::move(*datos), c.tabla, c.impuestos); break;
     }
     m_mostrar(std::move(r));
+}
+
+FiltrosLista CreaFiltrosLista(db::Db& db, QWidget* marco, QObject* dueno)
+{
+    FiltrosLista f;
+    f.serie = new QComboBox(marco);
+    f.serie->setEditable(true);
+    f.serie->setInsertPolicy(QComboBox::NoInsert);
+    f.folio = new QSpinBox(marco);
+    f.folio->setRange(0, std::numeric_limits<int>::max());
+    f.rfc = new QComboBox(marco);
+    f.nombre = new QComboBox(marco);
+    f.cajas = new CajasCliente(db, f.rfc, f.nombre, dueno);
+    f.chkFecha = new QCheckBox(QStringLiteral("Considerar fecha?:"), marco);
+    f.desde = new QDateEdit(QDate::currentDate(), marco);
+    f.hasta = new QDateEdit(QDate::currentDate(), marco);
+    for (QDateEdit* d : {f.desde, f.hasta}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    f.rejilla = new QGridLayout(marco);
+    QGridLayout* g = f.rejilla;
+    g->addWidget(new QLabel(QStringLiteral("Serie"), marco), 0, 0);
+    g->addWidget(f.serie, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Folio:"), marco), 0, 2);
+    g->addWidget(f.folio, 0, 3);
+    g->addWidget(new QLabel(QStringLiteral("RFC:"), marco), 1, 0);
+    g->addWidget(f.rfc, 1, 1, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Nombre/Razón Social:"), marco), 2, 0);
+    g->addWidget(f.nombre, 2, 1, 1, 3);
+    g->addWidget(f.chkFecha, 3, 0);
+    g->addWidget(f.desde, 3, 1);
+    g->addWidget(f.hasta, 3, 2);
+    return f;
+}
+
+void MuestraReporte(std::shared_ptr<report::Report> r)
+{
+    const report::RunResult res = report::run(*r);
+    if (!res.ok) {
+        ui::messages().error(res.error, QStringLiteral("Reportes"));
+        return;
+    }
+    auto* visor = new report::ReportViewer(std::move(r));
+    visor->setAttribute(Qt::WA_DeleteOnClose);
+    visor->show();
 }
 
 QWidget* frmReportes::crearVentana(QWidget* parent)

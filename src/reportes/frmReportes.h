@@ -15,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -25,6 +26,20 @@ class Report;
 }
 
 namespace nuv::reportes {
+
+// The customer, serie, folio and date-range filters of a list, laid out in
+// the first four rows of a grid on `marco`; the customer boxes look
+// customers up.
+struct FiltrosLista {
+    QComboBox* serie = nullptr;
+    QSpinBox* folio = nullptr;
+    QComboBox *rfc = nullptr, *nombre = nullptr;
+    QCheckBox* chkFecha = nullptr;
+    QDateEdit *desde = nullptr, *hasta = nullptr;
+    CajasCliente* cajas = nullptr;
+    QGridLayout* rejilla = nullptr;
+};
+FiltrosLista CreaFiltrosLista(db::Db& db, QWidget* marco, QObject* dueno);
 
 class frmReportes : public QWidget {
 public:
@@ -86,6 +101,9 @@ private:
     QCheckBox *m_chkDetalle = nullptr, *m_chkDetalleImpuestos = nullptr;
     CajasCliente* m_cajas = nullptr;
 };
+
+// Lays a report out and opens it in a viewer of its own.
+void MuestraReporte(std::shared_ptr<report::Report> r);
 
 void registerReportesWindows();
 

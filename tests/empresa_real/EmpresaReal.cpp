@@ -474,10 +474,13 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
         d.total += text::Decimal::fromString(s.TotalTrasladosLocales) - text::Decimal::fromString(s.TotalRetencionesLocales);
     }
 
+    d.folioTempInfoCorvalo = c.folioTempInfoCorvalo;
+    d.infoCorvalo = c.folioTempInfoCorvalo != 0;
     if (c.ajustar)
         c.ajustar(d);
     EntornoValidacion v;
     v.usuario = kUsuario;
+    v.esClienteCorvalo = c.clienteCorvalo;
     v.rfcEmisor = kRfcEmisor;
     v.preguntar = [](const QString &, const QString &) { return true; };
     const ResultadoValidacion val = ValidarDocumento(db(), d, v);
@@ -491,6 +494,8 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
     e.usuario = kUsuario;
     e.nombrePC = kEquipo;
     e.ahoraUtc = c.ahoraUtc;
+    e.esClienteCorvalo = c.clienteCorvalo;
+    e.modoOperacion = c.modoOperacion;
     // The window's order: a rolled-back rehearsal checks what would stop the
     // seal before a folio is taken, then the real save.
     QStringList reparos;

@@ -121,6 +121,11 @@ public:
         // preview (already inside its own rolled-back transaction) and for a
         // complement the 4.0 writer does not carry yet.
         bool ensayar = true;
+        // Order data of the customer installation that has it: the key this
+        // user's capture staged under (0: none).
+        bool clienteCorvalo = false;
+        qint64 folioTempInfoCorvalo = 0;
+        int modoOperacion = 1; // 1 generate, 2 preview
         // The moment of the save (UTC); the document's date follows from it.
         QDateTime ahoraUtc = QDateTime(QDate(2025, 3, 5), QTime(18, 0, 0), Qt::UTC);
     };

@@ -5,6 +5,7 @@
 // window's commands. Both engines.
 
 #include "EmpresaReal.h"
+#include "TextoPdf.h"
 #include "PagosReal.h"
 
 #include "platform/db/Db.h"
@@ -48,25 +49,10 @@ const QString kNombreApostrofe = QStringLiteral("O'BRIEN ÁLVAREZ");
 
 QString pdfTexto(report::Report &r)
 {
-    const auto res = report::run(r);
-    EXPECT_TRUE(res.ok) << res.error.toStdString();
-    if (!r.pages)
-        return {};
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
-    QFile f(pdf);
-    if (!f.open(QIODevice::WriteOnly) || !report::writePdf(*r.pages, f))
-        return {};
-    f.close();
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty()) {
-        ADD_FAILURE() << "pdftotext (poppler-utils) not found";
-        return {};
-    }
-    QProcess p;
-    p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    QString e;
+    const QString texto = test::TextoPdf(r, &e);
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    return texto;
 }
 
 Decimal d(const char *s) { return Decimal::fromString(QString::fromLatin1(s)); }

@@ -7,6 +7,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,23 @@ QString writeErrorText(const QString& path, const QString& detail)
     return QStringLiteral("No se pudo escribir el libro \"%1\": %2.").arg(QFileInfo(path).fileName(), detail);
 }
 
+// A workbook format with a row's font and alignment (and a number format).
+lxw_format* addCellFormat(lxw_workbook* workbook, const CellFormat& f, const char* numberFormat)
+{
+    lxw_format* format = workbook_add_format(workbook);
+    if (f.bold)
+        format_set_bold(format);
+    if (f.size > 0)
+        format_set_font_size(format, f.size);
+    if (f.color >= 0)
+        format_set_font_color(format, f.color == 0 ? LXW_COLOR_BLACK : lxw_color_t(f.color)); // 0 is "automatic" there
+    if (f.centerAcross)
+        format_set_align(format, LXW_ALIGN_CENTER_ACROSS);
+    if (numberFormat)
+        format_set_num_format(format, numberFormat);
+    return format;
+}
+
 // Fills the libxlsxwriter workbook; false with *detail on the first refusal.
 bool fill(lxw_workbook* workbook, const std::vector<SheetData>& sheets, QString* detail)
 {
@@ -30,6 +48,7 @@ bool fill(lxw_workbook* workbook, const std::vector<SheetData>& sheets, QString*
     format_set_num_format(dateFormat, "yyyy-mm-dd");
     lxw_format* dateTimeFormat = workbook_add_format(workbook);
     format_set_num_format(dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
+    std::vector<std::pair<CellFormat, std::pair<lxw_format*, lxw_format*>>> formats;
 
     for (const SheetData& data : sheets) {
         const QByteArray name = data.name.toUtf8();
@@ -52,6 +71,19 @@ bool fill(lxw_workbook* workbook, const std::vector<SheetData>& sheets, QString*
         }
         for (size_t r = 0; r < data.rows.size(); ++r) {
             const std::vector<Cell>& row = data.rows[r];
+            lxw_format* rowFormat = nullptr;
+            lxw_format* rowDateFormat = nullptr;
+            if (r < data.rowFormats.size()) {
+                // One pair of workbook formats per distinct row format.
+                const CellFormat& wanted = data.rowFormats[r];
+                auto it = std::find_if(formats.begin(), formats.end(), [&](const auto& f) { return f.first == wanted; });
+                if (it == formats.end())
+                    it = formats.insert(formats.end(), {wanted,
+                                                        {addCellFormat(workbook, wanted, nullptr),
+                                                         addCellFormat(workbook, wanted, "yyyy-mm-dd hh:mm:ss")}});
+                rowFormat = it->second.first;
+                rowDateFormat = it->second.second;
+            }
             if (row.size() > LXW_COL_MAX) {
                 *detail = QStringLiteral("la hoja \"%1\" tiene más de %2 columnas").arg(data.name).arg(LXW_COL_MAX);
                 return false;
@@ -65,14 +97,15 @@ bool fill(lxw_workbook* workbook, const std::vector<SheetData>& sheets, QString*
                 case Cell::Type::Null:
                     break;
                 case Cell::Type::Number:
-                    rc = worksheet_write_number(sheet, rr, cc, cell.number(), nullptr);
+                    rc = worksheet_write_number(sheet, rr, cc, cell.number(), rowFormat);
                     break;
                 case Cell::Type::Bool:
-                    rc = worksheet_write_boolean(sheet, rr, cc, cell.boolean() ? 1 : 0, nullptr);
+                    rc = worksheet_write_boolean(sheet, rr, cc, cell.boolean() ? 1 : 0, rowFormat);
                     break;
                 case Cell::Type::Date: {
                     const bool hasTime = cell.dateTime().time() != QTime(0, 0);
-                    rc = worksheet_write_number(sheet, rr, cc, cell.number(), hasTime ? dateTimeFormat : dateFormat);
+                    rc = worksheet_write_number(sheet, rr, cc, cell.number(),
+                                                rowDateFormat ? rowDateFormat : hasTime ? dateTimeFormat : dateFormat);
                     break;
                 }
                 case Cell::Type::Text:
@@ -83,7 +116,7 @@ bool fill(lxw_workbook* workbook, const std::vector<SheetData>& sheets, QString*
                                       .arg(maxTextLength);
                         return false;
                     }
-                    rc = worksheet_write_string(sheet, rr, cc, cell.text().toUtf8().constData(), nullptr);
+                    rc = worksheet_write_string(sheet, rr, cc, cell.text().toUtf8().constData(), rowFormat);
                     break;
                 }
                 if (rc != LXW_NO_ERROR) {

@@ -7,9 +7,21 @@
 
 namespace nuv::excel {
 
+// Font and alignment of the cells of one row.
+struct CellFormat {
+    bool bold = false;
+    double size = 0;        // points; 0: the default
+    int color = -1;         // font colour 0xRRGGBB; -1: the default
+    bool centerAcross = false; // horizontal alignment "centre across selection"
+    bool operator==(const CellFormat&) const = default;
+};
+
 struct SheetData {
     QString name; // empty: Excel's default name
     std::vector<std::vector<Cell>> rows;
+    // Format of each row's cells, by row index; rows past its end keep the
+    // default look.
+    std::vector<CellFormat> rowFormats;
 };
 
 struct WriteOptions {
