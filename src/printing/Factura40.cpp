@@ -910,6 +910,12 @@ ArNotas40::ArNotas40(db::Db& db) : ArFactura40(db, QStringLiteral("ArNotas40"))
     tablaDetalle = QStringLiteral("DETNCRED");
 }
 
+ArNotas40::ArNotas40(db::Db& db, const QString& diseno) : ArFactura40(db, diseno)
+{
+    tablaEncabezado = QStringLiteral("NOTASCRED");
+    tablaDetalle = QStringLiteral("DETNCRED");
+}
+
 void ArNotas40::reportStart()
 {
     ArFactura40::reportStart();

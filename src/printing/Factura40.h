@@ -126,6 +126,8 @@ protected:
 class ArNotas40 : public ArFactura40 {
 public:
     explicit ArNotas40(db::Db& db);
+    // A variant of the note layout (a complement's printout).
+    ArNotas40(db::Db& db, const QString& diseno);
 
     // Note table of the currency: 1 NOTASCRED, 2 NOTASCARGO, 3 NOTASDESC;
     // 0 keeps the tables the driver set.
