@@ -44,6 +44,14 @@ const QList<DisenoComplemento>& disenos()
     return d;
 }
 
+// Header tables a printed document may come from.
+const QStringList& tablasEncabezado()
+{
+    static const QStringList t{QStringLiteral("FACTURAS"), QStringLiteral("NOTASCRED"), QStringLiteral("NOTASCARGO"),
+                               QStringLiteral("NOTASDESC")};
+    return t;
+}
+
 // The block controls of each layout and the registered block each shows.
 // The invoice layout prints the foreign-trade and IEDU blocks by itself.
 QList<std::pair<QString, QString>> bloquesDe(const QString& diseno)
@@ -74,6 +82,25 @@ public:
     }
 
 protected:
+    void formatoEncabezado(FormatContext& ctx) override
+    {
+        const QString cp = this->at(QStringLiteral("txtExpedidoEn")).text.trimmed();
+        Base::formatoEncabezado(ctx);
+        if (!tablasEncabezado().contains(this->tablaEncabezado))
+            return;
+        // The place of issue is the document's own branch, not whichever
+        // branch happens to share its postal code.
+        db::Query q = this->consulta(QStringLiteral("SELECT S.CIUDAD, S.ESTADO FROM SUCURSALES S INNER JOIN %1 H ON H.SUCURSAL = S.SUCURSAL "
+                                                    "WHERE H.SERIE = ? AND H.FOLIO = ?")
+                                         .arg(this->tablaEncabezado),
+                                     {this->sSerie.trimmed(), this->lFolio});
+        if (q.next())
+            this->at(QStringLiteral("txtExpedidoEn")).text =
+                cp + QStringLiteral(" - ") + q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
+        if (this->IsPreview)
+            this->at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
+    }
+
     void formatoPie1(FormatContext& ctx) override
     {
         Base::formatoPie1(ctx);
@@ -243,10 +270,8 @@ std::optional<ResultadoImpresion> ImprimirComplemento40(db::Db& db, const QStrin
     ServiciosImpresion s = servicios;
     const bool vistaPrevia = args.vistaPrevia;
     s.crearDiseno = [&db, d = *d, vistaPrevia](const QString&) { return crearDiseno(db, d, vistaPrevia); };
-    s.mostrar = [servicios, complemento = d->complemento, vistaPrevia](const std::shared_ptr<ReporteDocumento>& r) {
+    s.mostrar = [servicios, complemento = d->complemento](const std::shared_ptr<ReporteDocumento>& r) {
         r->Complemento = complemento;
-        if (vistaPrevia)
-            r->at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
         impresion::mostrarDiseno(r, servicios);
     };
     try {

@@ -4,6 +4,7 @@
 
 #include "Impresion40.h"
 #include "printing/VistaPrevia.h"
+#include "ImpresoComplementoApoyo.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -11,27 +12,7 @@
 using namespace nuv;
 using test::EmpresaReal;
 
-namespace {
-
-QMap<QString, qint64> filasPorTabla(db::Db& db)
-{
-    const QString sql = db.engine() == db::Engine::SQLite
-        ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")
-        : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-                         "AND table_type = 'BASE TABLE'");
-    QStringList tablas;
-    db::Query q = db.query(sql);
-    while (q.next())
-        tablas << q.value(0).toString();
-    QMap<QString, qint64> n;
-    for (const QString& t : tablas) {
-        // Names come from the engine's own catalogue.
-        n.insert(t, db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(t)).toLongLong());
-    }
-    return n;
-}
-
-} // namespace
+using test::FilasPorTabla;
 
 TEST(VistaPrevia40, LeavesEveryTableAsItWasAndKeepsThePages)
 {
@@ -42,7 +23,7 @@ TEST(VistaPrevia40, LeavesEveryTableAsItWasAndKeepsThePages)
     db::Db& db = f.db();
     // A stored document the preview must not touch.
     const auto antes = f.documento(EmpresaReal::capturaFactura());
-    const QMap<QString, qint64> cuenta = filasPorTabla(db);
+    const QMap<QString, qint64> cuenta = FilasPorTabla(db);
     ASSERT_FALSE(cuenta.isEmpty());
 
     qint64 folioPrevio = 0;
@@ -69,7 +50,7 @@ TEST(VistaPrevia40, LeavesEveryTableAsItWasAndKeepsThePages)
     ASSERT_TRUE(r.diseno->pages);
     EXPECT_TRUE(r.diseno->pages->pageText(0).contains(QStringLiteral("FACTURA")));
     EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(filasPorTabla(db), cuenta);
+    EXPECT_EQ(FilasPorTabla(db), cuenta);
     // No PDF was written and the folio is free for the next document.
     EXPECT_TRUE(QDir(f.empresa().salida()).entryList({QStringLiteral("*.PDF")}, QDir::Files).isEmpty());
     EXPECT_EQ(f.documento(EmpresaReal::capturaFactura()).folio, antes.folio + 1);
