@@ -53,9 +53,15 @@ const QStringList& tablasEncabezado()
 }
 
 // The block controls of each layout and the registered block each shows.
-// The invoice layout prints the foreign-trade and IEDU blocks by itself.
+// The invoice layout prints the foreign-trade header blocks and the IEDU
+// block by itself.
 QList<std::pair<QString, QString>> bloquesDe(const QString& diseno)
 {
+    // A 2.0 complement has no operation type: its goods print all the same
+    // (only an operation "A" has none).
+    if (diseno == QLatin1String("ArFacturaCE40"))
+        return {{QStringLiteral("SubMerca"), QStringLiteral("ArMercancias")},
+                {QStringLiteral("SubDescEspe"), QStringLiteral("ArDescEspecificas")}};
     if (diseno == QLatin1String("ArFacturaINE40") || diseno == QLatin1String("ArNotasINE40"))
         return {{QStringLiteral("SubComplemento"), QStringLiteral("ArSubINE")}};
     if (diseno == QLatin1String("ArFacturaVU40"))

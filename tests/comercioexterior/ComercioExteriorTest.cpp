@@ -7,6 +7,7 @@
 #include "support/NodosXml.h"
 #include "Apoyo.h"
 #include "EmpresaReal.h"
+#include "ImpresoComplementoApoyo.h"
 #include "MuestraCE11.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
@@ -18,6 +19,7 @@
 #include "comercioexterior/frmComercioExterior.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
+#include "printing/ImpresoComplemento.h"
 #include "shell/main/SchemaChain.h"
 
 #include <QFile>
@@ -215,9 +217,11 @@ protected:
     // The invoice saved with the foreign receiver and the capture's key.
     static EmpresaReal::Guardado facturaCE(qint64 folioTemp, const Receptor &r,
                                            const QString &complemento = QStringLiteral("COMERCIO EXTERIOR"), QString *error = nullptr,
-                                           bool ensayar = true, const QString &version = QStringLiteral("2.0"))
+                                           bool ensayar = true, const QString &version = QStringLiteral("2.0"),
+                                           const QString &documento = invoicing::kFactura)
     {
         EmpresaReal::Captura c;
+        c.documento = documento;
         c.ensayar = ensayar;
         c.lineas = {{QStringLiteral("TOR-1"), QStringLiteral("10"), {}}, {QStringLiteral("SERV-1"), QStringLiteral("1"), {}},
                     {QStringLiteral("TOR-1"), QStringLiteral("4"), {}}};
@@ -662,3 +666,52 @@ TEST_F(ComercioExterior, ReglasDeLosDocumentosGuardadosCE11)
 }
 
 } // namespace
+
+// A stamped export invoice and a credit note with foreign trade print the
+// complement's general data (2.0: no operation type or subdivision), its
+// goods and their specific descriptions, with the UUID, the stamp's cadena
+// and the QR code.
+TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
+{
+    NUV_REQUIERE_IMPRESO();
+    printing::InstalaImpresoComplementos();
+    struct Caso {
+        const char *nombre;
+        QString documento, tipo, tabla;
+    };
+    const Caso casos[] = {
+        {"factura", invoicing::kFactura, QStringLiteral("I - Ingreso"), QStringLiteral("FACTURAS")},
+        {"nota de credito", invoicing::kNotaCredito, QStringLiteral("E - Egreso"), QStringLiteral("NOTASCRED")},
+    };
+    const QStringList datos{QStringLiteral("DATOS COMPLEMENTO COMERCIO EXTERIOR V2.0"), QStringLiteral("FOB"), QStringLiteral("A1"),
+                            QStringLiteral("$ 1,200.00"), QStringLiteral("Entrega en 'muelle' & bodega"), QStringLiteral("MERCANCIAS"),
+                            QStringLiteral("SERV-1"), QStringLiteral("TOR-1"), QStringLiteral("7318159901"),
+                            QStringLiteral("DESCRIPCIONES ESPECIFICAS"), QStringLiteral("ACME Tools & Co")};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto documento = [&c] {
+            FacturaCE f = factura();
+            f.documento = c.documento;
+            f.tipoDeComprobante = c.tipo;
+            return f;
+        };
+        auto estaga = [&] {
+            const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+            ModeloCE m(db(), {folioTemp, EmpresaReal::kUsuario}, documento);
+            capturaCE(m, kEstadosUnidos);
+            return folioTemp;
+        };
+        const qint64 folioTemp = estaga();
+        if (HasFatalFailure())
+            return;
+        QString e;
+        const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e, true, QStringLiteral("2.0"),
+                                 c.documento);
+        ASSERT_NE(g.folio, 0) << e.toStdString();
+        const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, c.tabla, QStringLiteral("complementos"));
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+        test::EnOrden(p.texto, datos);
+        EXPECT_FALSE(p.texto.contains(QStringLiteral("T. OPERACION"))) << p.texto.toStdString();
+        test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
+    }
+}

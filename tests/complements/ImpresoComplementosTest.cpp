@@ -27,11 +27,7 @@ protected:
         test::EmpresaComplementos::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        NUV_REQUIRE_SAT();
-        const QString falta = test::HerramientaFaltante();
-        if (!falta.isEmpty())
-            GTEST_SKIP() << falta.toStdString() << " is not installed (scripts/install-deps.sh installs it)";
-        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
+        NUV_REQUIERE_IMPRESO();
         printing::InstalaImpresoComplementos();
     }
 
@@ -136,20 +132,6 @@ protected:
     }
 };
 
-// The texts appear in this order, each after the one before (blanks aside).
-void enOrden(const QString &impreso, const QStringList &partes)
-{
-    const QString texto = test::SinBlancos(impreso);
-    qsizetype desde = 0;
-    for (const QString &parte : partes) {
-        const QString p = test::SinBlancos(parte);
-        const qsizetype en = texto.indexOf(p, desde);
-        EXPECT_GE(en, 0) << "missing or out of order: " << p.toStdString() << "\n" << impreso.toStdString();
-        if (en >= 0)
-            desde = en + p.size();
-    }
-}
-
 } // namespace
 
 TEST_F(ImpresoComplementos, CadaComplementoImprimeSusDatosConElTimbre)
@@ -162,20 +144,8 @@ TEST_F(ImpresoComplementos, CadaComplementoImprimeSusDatosConElTimbre)
         ASSERT_NE(g.folio, 0);
         const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, c.tabla, QStringLiteral("complementos"));
         ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
-        ASSERT_FALSE(p.uuid.isEmpty());
-        enOrden(p.texto, c.datos);
-        EXPECT_TRUE(p.texto.contains(p.uuid)) << p.texto.toStdString();
-        // The stamp's cadena as printed carries the RFC of the PAC that stamped it.
-        const std::optional<QString> rfcProv = printing::TraeRfcProvCertif(db(), g.serie, qint32(g.folio));
-        ASSERT_TRUE(rfcProv && !rfcProv->isEmpty());
-        EXPECT_TRUE(p.cadenaTimbre.startsWith(QStringLiteral("||1.1|") + p.uuid + u'|')) << p.cadenaTimbre.toStdString();
-        EXPECT_TRUE(p.cadenaTimbre.contains(u'|' + *rfcProv + u'|')) << p.cadenaTimbre.toStdString();
-        EXPECT_TRUE(test::SinBlancos(p.texto).contains(test::SinBlancos(p.cadenaTimbre))) << p.cadenaTimbre.toStdString();
-        bool qr = false;
-        for (const QString &codigo : p.codigos)
-            qr = qr || (codigo.startsWith(QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?")) &&
-                        codigo.contains(QStringLiteral("id=") + p.uuid));
-        EXPECT_TRUE(qr) << p.codigos.join(u'\n').toStdString();
+        test::EnOrden(p.texto, c.datos);
+        test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
     }
 }
 
@@ -209,7 +179,7 @@ TEST_F(ImpresoComplementos, VistaPreviaDejaLaBaseComoEstaba)
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         const QString texto = test::TextoPaginas(*r.diseno);
         EXPECT_TRUE(texto.contains(QStringLiteral("VISTA PREVIA"))) << texto.toStdString();
-        enOrden(texto, c.datos);
+        test::EnOrden(texto, c.datos);
         EXPECT_EQ(test::FilasPorTabla(db()), antes);
         // The staged complement is still the user's, for the real save.
         EXPECT_NE(guarda(cap).folio, 0);

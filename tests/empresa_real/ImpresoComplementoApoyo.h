@@ -13,6 +13,7 @@
 #include "support/FakeAteb.h"
 #include "support/SalidaProceso.h"
 #include "support/TestDb.h"
+#include "support/TestPaths.h"
 #include "support/TestTls.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <gtest/gtest.h>
 
 namespace nuv::test {
 
@@ -107,6 +109,49 @@ inline ImpresoPdf TimbraEImprime(EmpresaReal &emp, const EmpresaReal::Guardado &
     LeePdf(emp.db(), g.serie, g.folio, carpeta, out);
     return out;
 }
+
+// The texts appear in this order, each after the one before (blanks aside:
+// the file's text spaces the columns as it finds them).
+inline void EnOrden(const QString &impreso, const QStringList &partes)
+{
+    const QString texto = SinBlancos(impreso);
+    qsizetype desde = 0;
+    for (const QString &parte : partes) {
+        const QString p = SinBlancos(parte);
+        const qsizetype en = texto.indexOf(p, desde);
+        EXPECT_GE(en, 0) << "missing or out of order: " << p.toStdString() << "\n" << impreso.toStdString();
+        if (en >= 0)
+            desde = en + p.size();
+    }
+}
+
+// The printout carries the UUID, the stamp's cadena with the RFC of the PAC
+// that stamped it, and a QR code of the SAT's verification address.
+inline void RevisaTimbreImpreso(db::Db &db, const ImpresoPdf &p, const QString &serie, qint64 folio)
+{
+    ASSERT_FALSE(p.uuid.isEmpty());
+    EXPECT_TRUE(p.texto.contains(p.uuid)) << p.texto.toStdString();
+    const std::optional<QString> rfcProv = printing::TraeRfcProvCertif(db, serie, qint32(folio));
+    ASSERT_TRUE(rfcProv && !rfcProv->isEmpty());
+    EXPECT_TRUE(p.cadenaTimbre.startsWith(QStringLiteral("||1.1|") + p.uuid + u'|')) << p.cadenaTimbre.toStdString();
+    EXPECT_TRUE(p.cadenaTimbre.contains(u'|' + *rfcProv + u'|')) << p.cadenaTimbre.toStdString();
+    EXPECT_TRUE(SinBlancos(p.texto).contains(SinBlancos(p.cadenaTimbre))) << p.cadenaTimbre.toStdString();
+    bool qr = false;
+    for (const QString &codigo : p.codigos)
+        qr = qr || (codigo.startsWith(QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?")) &&
+                    codigo.contains(QStringLiteral("id=") + p.uuid));
+    EXPECT_TRUE(qr) << p.codigos.join(u'\n').toStdString();
+}
+
+// Skips the test when the file cannot be read back or stamped.
+#define NUV_REQUIERE_IMPRESO()                                                                                         \
+    do {                                                                                                               \
+        NUV_REQUIRE_SAT();                                                                                             \
+        const QString falta_ = ::nuv::test::HerramientaFaltante();                                                     \
+        if (!falta_.isEmpty())                                                                                         \
+            GTEST_SKIP() << falta_.toStdString() << " is not installed (scripts/install-deps.sh installs it)";         \
+        ASSERT_TRUE(::nuv::test::TestTls::instance()) << ::nuv::test::TestTls::error().toStdString();                  \
+    } while (false)
 
 // Rows of every table of the company database.
 inline QMap<QString, qint64> FilasPorTabla(db::Db &db)
