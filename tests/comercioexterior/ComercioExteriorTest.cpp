@@ -20,6 +20,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
 #include "printing/ImpresoComplemento.h"
+#include "printing/RegistroSubreportes.h"
 #include "shell/main/SchemaChain.h"
 
 #include <QFile>
@@ -220,6 +221,17 @@ protected:
                                            bool ensayar = true, const QString &version = QStringLiteral("2.0"),
                                            const QString &documento = invoicing::kFactura)
     {
+        QString e;
+        const auto g = s_emp->captura(capturaFacturaCE(folioTemp, r, complemento, ensayar, version, documento), &e);
+        if (error)
+            *error = e;
+        return g;
+    }
+
+    // What the invoice window holds when the user saves it.
+    static EmpresaReal::Captura capturaFacturaCE(qint64 folioTemp, const Receptor &r, const QString &complemento, bool ensayar,
+                                                 const QString &version, const QString &documento)
+    {
         EmpresaReal::Captura c;
         c.documento = documento;
         c.ensayar = ensayar;
@@ -246,11 +258,7 @@ protected:
             d.delegacion = QString();
             d.codigoPostal = r.codigoPostal;
         };
-        QString e;
-        const auto g = s_emp->captura(c, &e);
-        if (error)
-            *error = e;
-        return g;
+        return c;
     }
 
     static int filas(const QString &sql, const QVariantList &p) { return db().scalar(sql, p).toInt(); }
@@ -704,6 +712,16 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
         const qint64 folioTemp = estaga();
         if (HasFatalFailure())
             return;
+        // The preview first: every table as it was, the staged rows still there for the save.
+        const QMap<QString, qint64> antes = test::FilasPorTabla(db());
+        const printing::ResultadoVistaPrevia v = test::VistaPreviaDe(
+            *s_emp, capturaFacturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), false, QStringLiteral("2.0"),
+                                     c.documento));
+        ASSERT_TRUE(v.ok) << v.error.toStdString();
+        const QString vista = test::TextoPaginas(*v.diseno);
+        EXPECT_TRUE(vista.contains(QStringLiteral("VISTA PREVIA"))) << vista.toStdString();
+        test::EnOrden(vista, datos);
+        EXPECT_EQ(test::FilasPorTabla(db()), antes);
         QString e;
         const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e, true, QStringLiteral("2.0"),
                                  c.documento);
@@ -713,5 +731,47 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
         test::EnOrden(p.texto, datos);
         EXPECT_FALSE(p.texto.contains(QStringLiteral("T. OPERACION"))) << p.texto.toStdString();
         test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
+    }
+}
+
+// The heading of the general data follows the stored version: 2.0 (or a row
+// stored without one) hides operation type and subdivision, anything else
+// is the 1.1 presentation; an operation "A" prints no general data.
+TEST_F(ComercioExterior, DatosGeneralesSegunLaVersionGuardada)
+{
+    printing::InstalaImpresoComplementos();
+    const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+    ModeloCE m(db(), {folioTemp, EmpresaReal::kUsuario}, &factura);
+    capturaCE(m, kEstadosUnidos);
+    if (HasFatalFailure())
+        return;
+    QString e;
+    const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e);
+    ASSERT_NE(g.folio, 0) << e.toStdString();
+    const struct {
+        QVariant version;
+        QString operacion;
+        const char *titulo; // nullptr: no block
+    } casos[] = {
+        {QStringLiteral("2.0"), QString(), "DATOS COMPLEMENTO COMERCIO EXTERIOR V2.0"},
+        {QVariant(QMetaType(QMetaType::QString)), QString(), "DATOS COMPLEMENTO COMERCIO EXTERIOR V2.0"},
+        {QStringLiteral("1.1"), QStringLiteral("2"), "DATOS COMPLEMENTO COMERCIO EXTERIOR V1.1"},
+        {QStringLiteral("2.0 "), QStringLiteral("2"), "DATOS COMPLEMENTO COMERCIO EXTERIOR V1.1"},
+        {QStringLiteral("1.1"), QStringLiteral("A"), nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.version.toString().toStdString() + "/" + c.operacion.toStdString());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET VERSION = ?, TIPOOPERACION = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {c.version, c.operacion, g.serie, g.folio}));
+        const auto r = printing::CrearSubreporte(QStringLiteral("ArCompExt"), db(), {g.serie, qint32(g.folio), QStringLiteral("I")});
+        if (!c.titulo) {
+            EXPECT_FALSE(r);
+            continue;
+        }
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->at(QStringLiteral("Label101")).text, QString::fromUtf8(c.titulo));
+        const bool v11 = QString::fromUtf8(c.titulo).endsWith(QStringLiteral("V1.1"));
+        for (const char *n : {"Label98", "Field56", "Label103", "Field58"})
+            EXPECT_EQ(r->at(QLatin1String(n)).visible, v11) << n;
     }
 }
