@@ -10,6 +10,7 @@
 #include "cartaporte/CartaPorte.h"
 #include "cartaporte/EsquemaCartaPorte.h"
 #include "cartaporte/ImpresoCartaPorte.h"
+#include "printing/ImpresoComplemento.h"
 #include "cartaporte/QRCartaPorte.h"
 #include "cartaporte/StagingCartaPorte.h"
 #include "cartaporte/frmImportaCatalogosCartaPorte.h"
@@ -151,6 +152,8 @@ void instalaGanchos()
     cartaporte::InstalaDialogosCartaPorte();
     // The Carta Porte block under the printed invoice and transfer.
     cartaporte::InstalaImpresoCartaPorte();
+    // The complement blocks under the printed invoices and notes.
+    printing::InstalaImpresoComplementos();
     pacs::InstalarPacs();
     shell::ganchos().CrearVentanaPrincipal = [] { return new shell::MIDNuv; };
     shell::ganchos().VerificarActualizaciones = &ayuda::VerificarActualizaciones;

@@ -2,6 +2,7 @@
 
 #include "printing/DatosImpresion.h"
 #include "printing/Factura40.h"
+#include "printing/ImpresoComplemento.h"
 #include "printing/ImprimirNota.h"
 #include "shell/common/AmountInWords.h"
 
@@ -10,6 +11,9 @@ namespace nuv::printing {
 ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
                                        const QString& rutaRegeneracion, const ServiciosImpresion& servicios)
 {
+    // A document with a complement of its own prints on that complement's layout.
+    if (std::optional<ResultadoImpresion> r = ImprimirComplemento40(db, tabla, args, rutaRegeneracion, servicios))
+        return *r;
     if (tabla == QLatin1String("FACTURAS"))
         return ImprimirFactura(args, LeerImpresionFactura(db, args, rutaRegeneracion), servicios);
     if (tabla == QLatin1String("TRASLADOS"))

@@ -7,6 +7,7 @@
 #include "support/NodosXml.h"
 #include "Apoyo.h"
 #include "EmpresaReal.h"
+#include "ImpresoComplementoApoyo.h"
 #include "MuestraCE11.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
@@ -18,6 +19,8 @@
 #include "comercioexterior/frmComercioExterior.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
+#include "printing/ImpresoComplemento.h"
+#include "printing/RegistroSubreportes.h"
 #include "shell/main/SchemaChain.h"
 
 #include <QFile>
@@ -215,9 +218,22 @@ protected:
     // The invoice saved with the foreign receiver and the capture's key.
     static EmpresaReal::Guardado facturaCE(qint64 folioTemp, const Receptor &r,
                                            const QString &complemento = QStringLiteral("COMERCIO EXTERIOR"), QString *error = nullptr,
-                                           bool ensayar = true, const QString &version = QStringLiteral("2.0"))
+                                           bool ensayar = true, const QString &version = QStringLiteral("2.0"),
+                                           const QString &documento = invoicing::kFactura)
+    {
+        QString e;
+        const auto g = s_emp->captura(capturaFacturaCE(folioTemp, r, complemento, ensayar, version, documento), &e);
+        if (error)
+            *error = e;
+        return g;
+    }
+
+    // What the invoice window holds when the user saves it.
+    static EmpresaReal::Captura capturaFacturaCE(qint64 folioTemp, const Receptor &r, const QString &complemento, bool ensayar,
+                                                 const QString &version, const QString &documento)
     {
         EmpresaReal::Captura c;
+        c.documento = documento;
         c.ensayar = ensayar;
         c.lineas = {{QStringLiteral("TOR-1"), QStringLiteral("10"), {}}, {QStringLiteral("SERV-1"), QStringLiteral("1"), {}},
                     {QStringLiteral("TOR-1"), QStringLiteral("4"), {}}};
@@ -242,11 +258,7 @@ protected:
             d.delegacion = QString();
             d.codigoPostal = r.codigoPostal;
         };
-        QString e;
-        const auto g = s_emp->captura(c, &e);
-        if (error)
-            *error = e;
-        return g;
+        return c;
     }
 
     static int filas(const QString &sql, const QVariantList &p) { return db().scalar(sql, p).toInt(); }
@@ -662,3 +674,104 @@ TEST_F(ComercioExterior, ReglasDeLosDocumentosGuardadosCE11)
 }
 
 } // namespace
+
+// A stamped export invoice and a credit note with foreign trade print the
+// complement's general data (2.0: no operation type or subdivision), its
+// goods and their specific descriptions, with the UUID, the stamp's cadena
+// and the QR code.
+TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
+{
+    NUV_REQUIERE_IMPRESO();
+    printing::InstalaImpresoComplementos();
+    struct Caso {
+        const char *nombre;
+        QString documento, tipo, tabla;
+    };
+    const Caso casos[] = {
+        {"factura", invoicing::kFactura, QStringLiteral("I - Ingreso"), QStringLiteral("FACTURAS")},
+        {"nota de credito", invoicing::kNotaCredito, QStringLiteral("E - Egreso"), QStringLiteral("NOTASCRED")},
+    };
+    const QStringList datos{QStringLiteral("DATOS COMPLEMENTO COMERCIO EXTERIOR V2.0"), QStringLiteral("FOB"), QStringLiteral("A1"),
+                            QStringLiteral("$ 1,200.00"), QStringLiteral("Entrega en 'muelle' & bodega"), QStringLiteral("MERCANCIAS"),
+                            QStringLiteral("SERV-1"), QStringLiteral("TOR-1"), QStringLiteral("7318159901"),
+                            QStringLiteral("DESCRIPCIONES ESPECIFICAS"), QStringLiteral("ACME Tools & Co")};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto documento = [&c] {
+            FacturaCE f = factura();
+            f.documento = c.documento;
+            f.tipoDeComprobante = c.tipo;
+            return f;
+        };
+        auto estaga = [&] {
+            const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+            ModeloCE m(db(), {folioTemp, EmpresaReal::kUsuario}, documento);
+            capturaCE(m, kEstadosUnidos);
+            return folioTemp;
+        };
+        const qint64 folioTemp = estaga();
+        if (HasFatalFailure())
+            return;
+        // The preview first: every table as it was, the staged rows still there for the save.
+        const QMap<QString, qint64> antes = test::FilasPorTabla(db());
+        const printing::ResultadoVistaPrevia v = test::VistaPreviaDe(
+            *s_emp, capturaFacturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), false, QStringLiteral("2.0"),
+                                     c.documento));
+        ASSERT_TRUE(v.ok) << v.error.toStdString();
+        const QString vista = test::TextoPaginas(*v.diseno);
+        EXPECT_TRUE(vista.contains(QStringLiteral("VISTA PREVIA"))) << vista.toStdString();
+        test::EnOrden(vista, datos);
+        EXPECT_EQ(test::FilasPorTabla(db()), antes);
+        QString e;
+        const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e, true, QStringLiteral("2.0"),
+                                 c.documento);
+        ASSERT_NE(g.folio, 0) << e.toStdString();
+        const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, c.tabla, QStringLiteral("complementos"));
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+        test::EnOrden(p.texto, datos);
+        EXPECT_FALSE(p.texto.contains(QStringLiteral("T. OPERACION"))) << p.texto.toStdString();
+        test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
+    }
+}
+
+// The heading of the general data follows the stored version: 2.0 (or a row
+// stored without one) hides operation type and subdivision, anything else
+// is the 1.1 presentation; an operation "A" prints no general data.
+TEST_F(ComercioExterior, DatosGeneralesSegunLaVersionGuardada)
+{
+    printing::InstalaImpresoComplementos();
+    const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+    ModeloCE m(db(), {folioTemp, EmpresaReal::kUsuario}, &factura);
+    capturaCE(m, kEstadosUnidos);
+    if (HasFatalFailure())
+        return;
+    QString e;
+    const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e);
+    ASSERT_NE(g.folio, 0) << e.toStdString();
+    const struct {
+        QVariant version;
+        QString operacion;
+        const char *titulo; // nullptr: no block
+    } casos[] = {
+        {QStringLiteral("2.0"), QString(), "DATOS COMPLEMENTO COMERCIO EXTERIOR V2.0"},
+        {QVariant(QMetaType(QMetaType::QString)), QString(), "DATOS COMPLEMENTO COMERCIO EXTERIOR V2.0"},
+        {QStringLiteral("1.1"), QStringLiteral("2"), "DATOS COMPLEMENTO COMERCIO EXTERIOR V1.1"},
+        {QStringLiteral("2.0 "), QStringLiteral("2"), "DATOS COMPLEMENTO COMERCIO EXTERIOR V1.1"},
+        {QStringLiteral("1.1"), QStringLiteral("A"), nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.version.toString().toStdString() + "/" + c.operacion.toStdString());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET VERSION = ?, TIPOOPERACION = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {c.version, c.operacion, g.serie, g.folio}));
+        const auto r = printing::CrearSubreporte(QStringLiteral("ArCompExt"), db(), {g.serie, qint32(g.folio), QStringLiteral("I")});
+        if (!c.titulo) {
+            EXPECT_FALSE(r);
+            continue;
+        }
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->at(QStringLiteral("Label101")).text, QString::fromUtf8(c.titulo));
+        const bool v11 = QString::fromUtf8(c.titulo).endsWith(QStringLiteral("V1.1"));
+        for (const char *n : {"Label98", "Field56", "Label103", "Field58"})
+            EXPECT_EQ(r->at(QLatin1String(n)).visible, v11) << n;
+    }
+}

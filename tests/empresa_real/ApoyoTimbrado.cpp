@@ -29,26 +29,31 @@ bool falla(QString *error, const QString &texto)
 }
 } // namespace
 
-bool EmpresaTimbrado::crear(TestDatabase &t, QString *error)
+bool GuardarCuentaPac(EmpresaReal &emp, QString *error)
 {
-    if (!m_emp.crear(t.db(), t.settings(), error))
-        return false;
     QString e;
     auto proteccion = company::ProteccionCuenta::deInstalacion(&e);
     if (!proteccion)
         return falla(error, e);
-    company::EmpresaDatos logica(db(), *proteccion, m_emp.carpetaPrograma() + QStringLiteral("/imagenes"));
+    company::EmpresaDatos logica(emp.db(), *proteccion, emp.carpetaPrograma() + QStringLiteral("/imagenes"));
     const auto carga = logica.cargar(&e);
     if (!carga)
         return falla(error, e);
     company::DatosEmpresa d = carga->datos;
-    d.UserPac = kUsuarioPac;
-    d.PasswordPac.nueva = kPasswordPac;
+    d.UserPac = EmpresaTimbrado::kUsuarioPac;
+    d.PasswordPac.nueva = EmpresaTimbrado::kPasswordPac;
     ui::ScopedRecordingMessages rec;
     if (!logica.guardar(d, {carga->opcion, carga->sucursal, d.RFC, d.Contribuyente}, {EmpresaReal::kUsuario, EmpresaReal::kEquipo},
                         nullptr, &e))
         return falla(error, QStringLiteral("PAC account: ") + e);
     return true;
+}
+
+bool EmpresaTimbrado::crear(TestDatabase &t, QString *error)
+{
+    if (!m_emp.crear(t.db(), t.settings(), error))
+        return false;
+    return GuardarCuentaPac(m_emp, error);
 }
 
 std::optional<DocumentoSellado> EmpresaTimbrado::factura(QString *error, const QString &precio)
@@ -68,7 +73,7 @@ std::optional<DocumentoSellado> EmpresaTimbrado::factura(QString *error, const Q
     return d;
 }
 
-bool EmpresaTimbrado::apuntaA(const FakeAteb &pac, QString *error)
+bool ApuntaAteb(db::Db &b, const FakeAteb &pac, QString *error)
 {
     // The installation's settings and the PAC tables the configuration
     // download fills: Ateb alone, at the fake's address.
@@ -76,13 +81,17 @@ bool EmpresaTimbrado::apuntaA(const FakeAteb &pac, QString *error)
     if (!ajustes || !ajustes->setValue(stamping::kAjusteAtebEspacioNombres, FakeAteb::kEspacioNombres) ||
         !ajustes->setValue(stamping::kAjusteAtebRecuperacion, pac.urlRecuperacion()))
         return falla(error, QStringLiteral("settings not writable"));
-    db::Db &b = db();
     if (!b.exec(QStringLiteral("DELETE FROM NUV_MULTIPAC")) || !b.exec(QStringLiteral("DELETE FROM PACS")) ||
         !b.exec(QStringLiteral("INSERT INTO NUV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, HORAACTUALIZACION) VALUES (1, 'ATEB', 1, 1, 6)")) ||
         !b.exec(QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLSOAP, URLPOST) VALUES (1, 'ATEB', 1, 1, ?, ?)"),
                 {FakeAteb::kEspacioNombres + QStringLiteral("/GeneraTimbre"), pac.urlTimbrado()}))
         return falla(error, b.lastError());
     return true;
+}
+
+bool EmpresaTimbrado::apuntaA(const FakeAteb &pac, QString *error)
+{
+    return ApuntaAteb(db(), pac, error);
 }
 
 bool EmpresaTimbrado::apuntaA(const FakeDFacture &pac, QString *error)
@@ -159,16 +168,21 @@ bool EmpresaTimbrado::apuntaAProdigia(const FakeProdigia &pac, QString *error)
     return pacs::GuardarConfiguracion(db(), c, error);
 }
 
-stamping::ContextoPac EmpresaTimbrado::contexto(int totalMs) const
+stamping::ContextoPac ContextoPacDePrueba(db::Db &db, int totalMs)
 {
     stamping::ContextoPac ctx;
-    ctx.db = &m_emp.db();
+    ctx.db = &db;
     ctx.rfcRegistro = EmpresaReal::kRfcEmisor;
     ctx.nombrePC = EmpresaReal::kEquipo;
     ctx.http.caBundle = TestTls::instance() ? TestTls::instance()->caFile() : QString();
     ctx.http.connectTimeout = std::chrono::milliseconds(5000);
     ctx.http.totalTimeout = std::chrono::milliseconds(totalMs);
     return ctx;
+}
+
+stamping::ContextoPac EmpresaTimbrado::contexto(int totalMs) const
+{
+    return ContextoPacDePrueba(m_emp.db(), totalMs);
 }
 
 stamping::SolicitudTimbrado EmpresaTimbrado::solicitud(const DocumentoSellado &d, const QString &endpoint) const

@@ -65,6 +65,15 @@ private:
     EmpresaReal m_emp;
 };
 
+// The PAC account saved on a company made without one, as EmpresaTimbrado
+// makes it.
+bool GuardarCuentaPac(EmpresaReal &emp, QString *error);
+// Ateb alone, at the fake's address, in the installation's settings and
+// the company's PAC tables.
+bool ApuntaAteb(db::Db &db, const FakeAteb &pac, QString *error);
+// The client's context on that company: HTTPS trusting the test CA, short timeouts.
+stamping::ContextoPac ContextoPacDePrueba(db::Db &db, int totalMs = 15000);
+
 // A stored 4.0 document of `tabla` printed to `carpeta` through the real
 // driver and layouts, as the print command does (breakdown on; addenda
 // section when asked). `diseno` names a layout to use instead of the

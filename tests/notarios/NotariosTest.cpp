@@ -6,6 +6,7 @@
 #include "support/NodosXml.h"
 #include "Apoyo.h"
 #include "EmpresaReal.h"
+#include "ImpresoComplementoApoyo.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
@@ -19,6 +20,7 @@
 #include "platform/excel/WorkbookWriter.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
+#include "printing/ImpresoComplemento.h"
 
 #include <QFile>
 #include <QProcess>
@@ -474,3 +476,33 @@ TEST_F(Notarios, MuestrasDelSatDesdeLasTablas)
 }
 
 } // namespace
+
+// The stamped invoice prints the construction services block with the
+// permit and the property's address, under the UUID, the stamp's cadena
+// and the QR code.
+TEST_F(Notarios, FacturaConServiciosParcialesSeImprimeConSuBloque)
+{
+    NUV_REQUIERE_IMPRESO();
+    printing::InstalaImpresoComplementos();
+    ui::ScopedRecordingMessages rec;
+    ModeloSPConstruccion m(db(), kUsuario);
+    m.cargar();
+    m.datos.numPerLicoAut = QStringLiteral("LIC-2025/0042");
+    m.datos.calle = QStringLiteral("AV. INSURGENTES SUR & EJE 7");
+    m.datos.noExterior = QStringLiteral("1602");
+    m.datos.colonia = QStringLiteral("CREDITO CONSTRUCTOR");
+    m.datos.municipio = QStringLiteral("BENITO JUÁREZ");
+    m.datos.codigoPostal = QStringLiteral("03100");
+    m.datos.estado = QStringLiteral("ZACATECAS");
+    m.datos.referencia = QStringLiteral("FRENTE AL PARQUE");
+    ASSERT_FALSE(m.guardar());
+    const auto g = factura(QStringLiteral("SER. PAR. CONSTRUCCION"));
+    ASSERT_NE(g.folio, 0);
+    const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, QStringLiteral("FACTURAS"), QStringLiteral("complementos"));
+    ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+    test::EnOrden(p.texto, {QStringLiteral("DATOS COMPLEMENTO SERVICIOS PARCIALES DE CONSTRUCCION"), QStringLiteral("LIC-2025/0042"),
+                            QStringLiteral("DATOS DEL INMUEBLE"), QStringLiteral("AV. INSURGENTES SUR & EJE 7"), QStringLiteral("1602"),
+                            QStringLiteral("03100"), QStringLiteral("CREDITO CONSTRUCTOR"), QStringLiteral("BENITO JUÁREZ"),
+                            QStringLiteral("FRENTE AL PARQUE")});
+    test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
+}

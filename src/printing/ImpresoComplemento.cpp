@@ -1,0 +1,337 @@
+#include "printing/ImpresoComplemento.h"
+
+#include "printing/DatosImpresion.h"
+#include "printing/Factura40.h"
+#include "printing/ImprimirNota.h"
+#include "printing/RegistroSubreportes.h"
+
+#include "platform/report/LayoutLoader.h"
+#include "platform/report/RowSource.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace nuv::printing {
+
+namespace {
+
+using report::Control;
+using report::FormatContext;
+
+// Every complement printout. Table names reach SQL only from here.
+const QList<DisenoComplemento>& disenos()
+{
+    static const QList<DisenoComplemento> d{
+        {QStringLiteral("FACTURAS"), QStringLiteral("CExterior"), QStringLiteral("ArFacturaCE40"), QStringLiteral("COMERCIOEXTERIOR"),
+         QStringLiteral("Comercio Exterior")},
+        {QStringLiteral("FACTURAS"), QStringLiteral("CExterior2.0"), QStringLiteral("ArFacturaCE40"),
+         QStringLiteral("COMERCIOEXTERIOR"), QStringLiteral("Comercio Exterior")},
+        {QStringLiteral("FACTURAS"), QStringLiteral("INE"), QStringLiteral("ArFacturaINE40"), QStringLiteral("REGINE"),
+         QStringLiteral("INE")},
+        {QStringLiteral("FACTURAS"), QStringLiteral("VEHICULOSUSADOS"), QStringLiteral("ArFacturaVU40"),
+         QStringLiteral("VEHICULOS_USADOS"), QStringLiteral("Vehículos Usados")},
+        {QStringLiteral("FACTURAS"), QStringLiteral("SPCONSTRUCCION"), QStringLiteral("ArFacturaObra40"),
+         QStringLiteral("REGSPCONSTRUCCION"), QStringLiteral("Servicios Parciales de Construcción")},
+        {QStringLiteral("FACTURAS"), QStringLiteral("IEDU"), QStringLiteral("ArFacturaIEDU40"), QStringLiteral("REGIEDU"),
+         QStringLiteral("IEDU")},
+        {QStringLiteral("NOTASCRED"), QStringLiteral("CExterior"), QStringLiteral("ArNotasCE40"), QStringLiteral("COMERCIOEXTERIOR"),
+         QStringLiteral("Comercio Exterior")},
+        {QStringLiteral("NOTASCRED"), QStringLiteral("CExterior2.0"), QStringLiteral("ArNotasCE40"),
+         QStringLiteral("COMERCIOEXTERIOR"), QStringLiteral("Comercio Exterior")},
+        {QStringLiteral("NOTASCRED"), QStringLiteral("INE"), QStringLiteral("ArNotasINE40"), QStringLiteral("REGINE"),
+         QStringLiteral("INE")},
+    };
+    return d;
+}
+
+// Header tables a printed document may come from.
+const QStringList& tablasEncabezado()
+{
+    static const QStringList t{QStringLiteral("FACTURAS"), QStringLiteral("NOTASCRED"), QStringLiteral("NOTASCARGO"),
+                               QStringLiteral("NOTASDESC")};
+    return t;
+}
+
+// The block controls of each layout and the registered block each shows.
+// The invoice layout prints the foreign-trade header blocks and the IEDU
+// block by itself.
+QList<std::pair<QString, QString>> bloquesDe(const QString& diseno)
+{
+    // A 2.0 complement has no operation type: its goods print all the same
+    // (only an operation "A" has none).
+    if (diseno == QLatin1String("ArFacturaCE40"))
+        return {{QStringLiteral("SubMerca"), QStringLiteral("ArMercancias")},
+                {QStringLiteral("SubDescEspe"), QStringLiteral("ArDescEspecificas")}};
+    if (diseno == QLatin1String("ArFacturaINE40") || diseno == QLatin1String("ArNotasINE40"))
+        return {{QStringLiteral("SubComplemento"), QStringLiteral("ArSubINE")}};
+    if (diseno == QLatin1String("ArFacturaVU40"))
+        return {{QStringLiteral("SubComplemento"), QStringLiteral("ArComplementoVU")},
+                {QStringLiteral("SubComplemento2"), QStringLiteral("ArVehiculoAduanero")}};
+    if (diseno == QLatin1String("ArFacturaObra40"))
+        return {{QStringLiteral("SubComplemento"), QStringLiteral("ArSPConstruccion")}};
+    if (diseno == QLatin1String("ArNotasCE40"))
+        return {{QStringLiteral("SubCE"), QStringLiteral("ArCompExt")},
+                {QStringLiteral("SubPropietario"), QStringLiteral("ArPropietario")},
+                {QStringLiteral("SubDestinatario"), QStringLiteral("ArDestinatarios")},
+                {QStringLiteral("SubMerca"), QStringLiteral("ArMercancias")},
+                {QStringLiteral("SubDescEspe"), QStringLiteral("ArDescEspecificas")}};
+    return {};
+}
+
+// The invoice or note layout with its complement's blocks under the lines.
+template <class Base>
+class ArComplemento40 : public Base {
+public:
+    ArComplemento40(db::Db& db, const QString& diseno, QList<std::pair<QString, QString>> bloques)
+        : Base(db, diseno), m_bloques(std::move(bloques))
+    {
+    }
+
+protected:
+    void formatoEncabezado(FormatContext& ctx) override
+    {
+        const QString cp = this->at(QStringLiteral("txtExpedidoEn")).text.trimmed();
+        Base::formatoEncabezado(ctx);
+        if (!tablasEncabezado().contains(this->tablaEncabezado))
+            return;
+        // The place of issue is the document's own branch, not whichever
+        // branch happens to share its postal code.
+        db::Query q = this->consulta(QStringLiteral("SELECT S.CIUDAD, S.ESTADO FROM SUCURSALES S INNER JOIN %1 H ON H.SUCURSAL = S.SUCURSAL "
+                                                    "WHERE H.SERIE = ? AND H.FOLIO = ?")
+                                         .arg(this->tablaEncabezado),
+                                     {this->sSerie.trimmed(), this->lFolio});
+        if (q.next())
+            this->at(QStringLiteral("txtExpedidoEn")).text =
+                cp + QStringLiteral(" - ") + q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
+        if (this->IsPreview)
+            this->at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
+    }
+
+    void formatoPie1(FormatContext& ctx) override
+    {
+        Base::formatoPie1(ctx);
+        for (const auto& [nombre, bloque] : m_bloques) {
+            if (Control* c = this->control(nombre)) {
+                this->adjuntarComplemento(*c, bloque);
+                c->visible = c->subreport != nullptr;
+            }
+        }
+    }
+
+private:
+    QList<std::pair<QString, QString>> m_bloques;
+};
+
+std::shared_ptr<ReporteDocumento> crearDiseno(db::Db& db, const DisenoComplemento& d, bool vistaPrevia)
+{
+    const QString nombre = vistaPrevia ? d.diseno + QStringLiteral("Preview") : d.diseno;
+    if (d.tabla == QLatin1String("FACTURAS"))
+        return std::make_shared<ArComplemento40<ArFactura40>>(db, nombre, bloquesDe(d.diseno));
+    return std::make_shared<ArComplemento40<ArNotas40>>(db, nombre, bloquesDe(d.diseno));
+}
+
+db::Query consultar(db::Db& db, const QString& sql, const QVariantList& params)
+{
+    db::Query q = db.query(sql, params);
+    if (!q.ok())
+        throw std::runtime_error(q.error().toStdString());
+    return q;
+}
+
+std::shared_ptr<report::Report> cargar(const QString& diseno, std::shared_ptr<report::RowSource> filas)
+{
+    if (!filas || filas->rowCount() == 0)
+        return nullptr;
+    auto r = std::make_shared<report::Report>();
+    QString error;
+    if (!report::LayoutLoader().load(diseno, *r, &error))
+        throw std::runtime_error(error.toStdString());
+    r->data = std::move(filas);
+    return r;
+}
+
+// A block laid out from the rows of one query over the document.
+std::shared_ptr<report::Report> bloque(db::Db& db, const QString& diseno, const QString& sql, const DocumentoImpreso& doc)
+{
+    db::Query q = consultar(db, sql, {doc.serie, doc.folio});
+    return cargar(diseno, std::make_shared<report::MemoryRowSource>(report::MemoryRowSource::fromSqlQuery(q.raw())));
+}
+
+struct DatosCE {
+    bool hay = false;
+    QString operacion, motivo, version;
+};
+
+DatosCE datosCE(db::Db& db, const DocumentoImpreso& doc)
+{
+    DatosCE d;
+    db::Query q = consultar(db, QStringLiteral("SELECT TIPOOPERACION, MOTIVOTRASLADO, VERSION FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"),
+                            {doc.serie, doc.folio});
+    if (q.next()) {
+        d.hay = true;
+        d.operacion = q.text(QStringLiteral("TIPOOPERACION"));
+        d.motivo = q.text(QStringLiteral("MOTIVOTRASLADO"));
+        // A row stored before the version column was filled is a 2.0 one.
+        d.version = q.isNull(QStringLiteral("VERSION")) ? QStringLiteral("2.0") : q.text(QStringLiteral("VERSION"));
+    }
+    return d;
+}
+
+// The general data of the foreign-trade complement: the 2.0 complement has
+// no operation type and no subdivision.
+std::shared_ptr<report::Report> bloqueCompExt(db::Db& db, const DocumentoImpreso& doc)
+{
+    const DatosCE ce = datosCE(db, doc);
+    if (!ce.hay || ce.operacion == QLatin1String("A"))
+        return nullptr;
+    std::shared_ptr<report::Report> r =
+        bloque(db, QStringLiteral("ArSubCECompExt"), QStringLiteral("SELECT * FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), doc);
+    if (!r)
+        return nullptr;
+    const bool v20 = ce.version == QLatin1String("2.0");
+    r->at(QStringLiteral("Label101")).text =
+        v20 ? QStringLiteral("DATOS COMPLEMENTO COMERCIO EXTERIOR V2.0") : QStringLiteral("DATOS COMPLEMENTO COMERCIO EXTERIOR V1.1");
+    for (const char* n : {"Label98", "Field56", "Label103", "Field58"})
+        r->at(QLatin1String(n)).visible = !v20;
+    return r;
+}
+
+// The INE rows: an empty committee, entity or scope prints "-", an empty
+// accounting key the row's accounting identifier.
+std::shared_ptr<report::Report> bloqueINE(db::Db& db, const DocumentoImpreso& doc)
+{
+    db::Query q = consultar(db,
+                            QStringLiteral("SELECT TIPOPROCESO, TIPOCOMITE, CONTABILIDAD, IDCONTABILIDAD, CLAVEENTIDAD, AMBITO FROM REGINE "
+                                           "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+                            {doc.serie, doc.folio});
+    auto guion = [](const QString& v) { return v.trimmed().isEmpty() ? QStringLiteral("-") : v; };
+    QList<QVariantMap> filas;
+    while (q.next()) {
+        const QString contabilidad = q.text(QStringLiteral("CONTABILIDAD"));
+        filas.append({{QStringLiteral("TIPOPROCESO"), q.text(QStringLiteral("TIPOPROCESO"))},
+                      {QStringLiteral("TIPOCOMITE"), guion(q.text(QStringLiteral("TIPOCOMITE")))},
+                      {QStringLiteral("CONTABILIDAD"),
+                       contabilidad.trimmed().isEmpty() ? q.text(QStringLiteral("IDCONTABILIDAD")) : contabilidad},
+                      {QStringLiteral("CLAVEENTIDAD"), guion(q.text(QStringLiteral("CLAVEENTIDAD")))},
+                      {QStringLiteral("AMBITO"), guion(q.text(QStringLiteral("AMBITO")))}});
+    }
+    return cargar(QStringLiteral("ArSubINE"), std::make_shared<report::MemoryRowSource>(report::MemoryRowSource::fromMaps(filas)));
+}
+
+} // namespace
+
+std::optional<DisenoComplemento> DisenoPorComplemento(const QString& tabla, const QString& complemento)
+{
+    for (const DisenoComplemento& d : disenos()) {
+        if (d.tabla == tabla && d.complemento == complemento)
+            return d;
+    }
+    return std::nullopt;
+}
+
+std::optional<ResultadoImpresion> ImprimirComplemento40(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
+                                                        const QString& rutaRegeneracion, const ServiciosImpresion& servicios)
+{
+    // Only the header tables of the list; their names reach SQL from it.
+    const DisenoComplemento* deTabla = nullptr;
+    for (const DisenoComplemento& d : disenos()) {
+        if (d.tabla == tabla)
+            deTabla = &d;
+    }
+    if (!deTabla || args.version.isEmpty())
+        return std::nullopt;
+    const QString serie = args.serie.trimmed();
+    ResultadoImpresion fallo;
+    db::Query q = db.query(QStringLiteral("SELECT COMPLEMENTO FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(deTabla->tabla),
+                           {serie, args.folio});
+    if (!q.ok()) {
+        fallo.error = q.error();
+        return fallo;
+    }
+    // A missing document is the plain driver's to report.
+    if (!q.next())
+        return std::nullopt;
+    const std::optional<DisenoComplemento> d = DisenoPorComplemento(deTabla->tabla, q.text(QStringLiteral("COMPLEMENTO")).trimmed());
+    if (!d)
+        return std::nullopt;
+
+    // Without its complement rows the printout would be a document that
+    // does not match its XML: say so instead of writing it.
+    const QVariant filas = d->tablaDatos.isEmpty() || !db.tableExists(d->tablaDatos)
+                               ? QVariant(0)
+                               : db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(d->tablaDatos),
+                                           {serie, args.folio});
+    if (!filas.isValid()) {
+        fallo.error = db.lastError();
+        return fallo;
+    }
+    if (filas.toLongLong() == 0) {
+        fallo.error = QStringLiteral("El documento %1 %2 no tiene los datos de su complemento %3; no se puede imprimir.")
+                          .arg(serie)
+                          .arg(args.folio)
+                          .arg(d->nombre);
+        return fallo;
+    }
+
+    ServiciosImpresion s = servicios;
+    const bool vistaPrevia = args.vistaPrevia;
+    s.crearDiseno = [&db, d = *d, vistaPrevia](const QString&) { return crearDiseno(db, d, vistaPrevia); };
+    s.mostrar = [servicios, complemento = d->complemento](const std::shared_ptr<ReporteDocumento>& r) {
+        r->Complemento = complemento;
+        impresion::mostrarDiseno(r, servicios);
+    };
+    try {
+        if (d->tabla == QLatin1String("FACTURAS"))
+            return ImprimirFactura(args, LeerImpresionFactura(db, args, rutaRegeneracion), s);
+        return ImprimirNotaCredito(db, args, rutaRegeneracion, s);
+    } catch (const std::exception& e) {
+        fallo.error = QString::fromUtf8(e.what());
+        return fallo;
+    }
+}
+
+void InstalaImpresoComplementos()
+{
+    RegistrarSubreporte(QStringLiteral("ArCompExt"), &bloqueCompExt);
+    RegistrarSubreporte(QStringLiteral("ArPropietario"), [](db::Db& db, const DocumentoImpreso& doc) -> std::shared_ptr<report::Report> {
+        if (datosCE(db, doc).motivo != QLatin1String("05"))
+            return nullptr;
+        return bloque(db, QStringLiteral("ArSubCEPropietario"),
+                      QStringLiteral("SELECT PNUMREGIDTRIB, PRESIDENCIAFISCAL FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), doc);
+    });
+    RegistrarSubreporte(QStringLiteral("ArDestinatarios"), [](db::Db& db, const DocumentoImpreso& doc) -> std::shared_ptr<report::Report> {
+        if (doc.tipoDeComprobante != QLatin1String("T") && doc.tipoDeComprobante != QLatin1String("Traslado"))
+            return nullptr;
+        return bloque(db, QStringLiteral("ArSubCEDestinatarios"),
+                      QStringLiteral("SELECT DNUMREGIDTRIB, DNOMBRE, DCALLE, DNUMEROEXTERIOR, DNUMEROINTERIOR, DCOLONIA, DLOCALIDAD, "
+                                     "DREFERENCIA, DMUNICIPIO, DESTADO, DPAIS, DCODIGOPOSTAL FROM COMERCIOEXTERIOR "
+                                     "WHERE SERIE = ? AND FOLIO = ?"),
+                      doc);
+    });
+    RegistrarSubreporte(QStringLiteral("ArMercancias"), [](db::Db& db, const DocumentoImpreso& doc) -> std::shared_ptr<report::Report> {
+        if (datosCE(db, doc).operacion == QLatin1String("A"))
+            return nullptr;
+        return bloque(db, QStringLiteral("ArSubCEMercancias"),
+                      QStringLiteral("SELECT * FROM COMERCIOEXTERIORMERCANCIA WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"), doc);
+    });
+    RegistrarSubreporte(QStringLiteral("ArDescEspecificas"), [](db::Db& db, const DocumentoImpreso& doc) -> std::shared_ptr<report::Report> {
+        if (datosCE(db, doc).operacion == QLatin1String("A"))
+            return nullptr;
+        return bloque(db, QStringLiteral("ArSubCEDescEspecificas"),
+                      QStringLiteral("SELECT * FROM DESCRIPCIONESESPECIFICAS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"), doc);
+    });
+    RegistrarSubreporte(QStringLiteral("ArSubINE"), &bloqueINE);
+    RegistrarSubreporte(QStringLiteral("ArComplementoVU"), [](db::Db& db, const DocumentoImpreso& doc) {
+        return bloque(db, QStringLiteral("ArSubVehiculoUsado"), QStringLiteral("SELECT * FROM VEHICULOS_USADOS WHERE SERIE = ? AND FOLIO = ?"),
+                      doc);
+    });
+    RegistrarSubreporte(QStringLiteral("ArVehiculoAduanero"), [](db::Db& db, const DocumentoImpreso& doc) {
+        return bloque(db, QStringLiteral("ArSubVehiculoAduanero"),
+                      QStringLiteral("SELECT * FROM VEHICULOS_ADUANEROS WHERE SERIE = ? AND FOLIO = ?"), doc);
+    });
+    RegistrarSubreporte(QStringLiteral("ArSPConstruccion"), [](db::Db& db, const DocumentoImpreso& doc) {
+        return bloque(db, QStringLiteral("ArSubObra"), QStringLiteral("SELECT * FROM REGSPCONSTRUCCION WHERE SERIE = ? AND FOLIO = ?"), doc);
+    });
+}
+
+} // namespace nuv::printing

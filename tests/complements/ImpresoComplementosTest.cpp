@@ -1,0 +1,187 @@
+// Invoices and notes with INE, used-vehicle and private-education data,
+// captured as a user does, stamped against the local PAC and printed to PDF
+// on their complement's layout: the file's text holds the complement's data,
+// the UUID and the stamp's cadena, and its QR code reads back. A preview of
+// each leaves every table as it was; a document whose complement rows are
+// gone is refused with a message instead of an empty printout.
+
+#include "EmpresaComplementos.h"
+#include "ImpresoComplementoApoyo.h"
+
+#include "complements/IEDU.h"
+#include "complements/INE.h"
+#include "complements/VehiculoUsado.h"
+#include "printing/ImpresoComplemento.h"
+
+using namespace nuv;
+using namespace nuv::complements;
+using nuv::test::EmpresaReal;
+using text::Decimal;
+
+namespace {
+
+class ImpresoComplementos : public test::EmpresaComplementos {
+protected:
+    void SetUp() override
+    {
+        test::EmpresaComplementos::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        NUV_REQUIERE_IMPRESO();
+        printing::InstalaImpresoComplementos();
+    }
+
+    // Two INE entities staged by the user's capture.
+    static qint64 estagaINE()
+    {
+        CapturaINE c;
+        c.procesoElegido(QStringLiteral("Campaña"));
+        c.entidad = QStringLiteral("JAL - JALISCO");
+        c.ambito = QStringLiteral("Local");
+        c.claveContabilidad = QStringLiteral("123456");
+        c.registrar();
+        c.entidad = QStringLiteral("QUE - QUERETARO");
+        c.ambito = QStringLiteral("Federal");
+        c.claveContabilidad = QStringLiteral("654321");
+        c.registrar();
+        LlaveCaptura llave{0, EmpresaReal::kUsuario};
+        QString error;
+        EXPECT_TRUE(c.guardarTemporal(db(), llave, &error)) << error.toStdString();
+        return llave.folioTemp;
+    }
+
+    static qint64 estagaVehiculo()
+    {
+        DatosVehiculoUsado v;
+        v.montoAdquisicion = Decimal::fromString(QStringLiteral("250000.25"));
+        v.montoEnajenacion = Decimal::fromString(QStringLiteral("180000"));
+        v.claveVehicular = QStringLiteral("0012345");
+        v.marca = QStringLiteral("VW & CO");
+        v.tipo = QStringLiteral("SEDAN");
+        v.modelo = QStringLiteral("2018");
+        v.numeroMotor = QStringLiteral("MOT-778");
+        v.niv = QStringLiteral("3VWFE21C04M000001");
+        v.valor = Decimal::fromString(QStringLiteral("95000"));
+        v.conAduana = true;
+        v.numeroAduana = QStringLiteral("17-47-3807-7000123");
+        v.fecha = QDate(2017, 6, 30);
+        v.aduana = QStringLiteral("NUEVO LAREDO");
+        LlaveCaptura llave{0, EmpresaReal::kUsuario};
+        QString error;
+        EXPECT_TRUE(GuardarTempVehiculoUsado(db(), llave, v, QStringLiteral("CAJA1"), &error)) << error.toStdString();
+        return llave.folioTemp;
+    }
+
+    static qint64 estagaIEDU()
+    {
+        DatosIEDU d;
+        d.nombreAlumno = QStringLiteral("ANA O'NEIL & CÍA");
+        d.curp = QStringLiteral("GOMA850101HJCMRN09");
+        d.nivelEducativo = QStringLiteral("Profesional técnico");
+        d.autRVOE = QStringLiteral("RVOE-2019/0042");
+        d.rfcPago = QStringLiteral("GOMA850101AB1");
+        const qint64 folioTemp = NuevoFolioTempIEDU(db(), EmpresaReal::kUsuario);
+        EXPECT_TRUE(StageIEDU(db(), {folioTemp, EmpresaReal::kUsuario}, d));
+        return folioTemp;
+    }
+
+    struct Caso {
+        const char *nombre;
+        EmpresaReal::Captura captura;
+        QString tabla;
+        QStringList datos; // complement data the printout shows, in this order
+    };
+
+    static QList<Caso> casos()
+    {
+        EmpresaReal::Captura ine = EmpresaReal::capturaFactura();
+        ine.complementos = QStringLiteral("INE");
+        EmpresaReal::Captura nota = EmpresaReal::capturaNotaCredito();
+        nota.complementos = QStringLiteral("INE");
+        EmpresaReal::Captura vu = EmpresaReal::capturaFactura();
+        vu.complementos = QStringLiteral("VEHICULOS USADOS");
+        EmpresaReal::Captura iedu = EmpresaReal::capturaFactura();
+        iedu.complementos = QStringLiteral("IEDU");
+        // An empty committee prints "-".
+        const QStringList datosINE{QStringLiteral("DATOS COMPLEMENTO INE"), QStringLiteral("Campaña"), QStringLiteral("-"),
+                                   QStringLiteral("123456"), QStringLiteral("JAL"), QStringLiteral("Local"),
+                                   QStringLiteral("654321"), QStringLiteral("QUE"), QStringLiteral("Federal")};
+        return {
+            {"factura INE", ine, QStringLiteral("FACTURAS"), datosINE},
+            {"nota de credito INE", nota, QStringLiteral("NOTASCRED"), datosINE},
+            {"factura vehiculo usado", vu, QStringLiteral("FACTURAS"),
+             {QStringLiteral("COMPLEMENTO VEHICULOS USADOS"), QStringLiteral("250,000.250000"), QStringLiteral("180,000.000000"),
+              QStringLiteral("0012345"), QStringLiteral("VW & CO"), QStringLiteral("SEDAN"), QStringLiteral("MOT-778"),
+              QStringLiteral("3VWFE21C04M000001"), QStringLiteral("95,000.000000"), QStringLiteral("17-47-3807-7000123"),
+              QStringLiteral("2017-06-30"), QStringLiteral("NUEVO LAREDO")}},
+            {"factura IEDU", iedu, QStringLiteral("FACTURAS"),
+             {QStringLiteral("DATOS COMPLEMENTO IEDU"), QStringLiteral("ANA O'NEIL & CÍA"), QStringLiteral("GOMA850101HJCMRN09"),
+              QStringLiteral("Profesional técnico"), QStringLiteral("RVOE-2019/0042"), QStringLiteral("GOMA850101AB1")}},
+        };
+    }
+
+    // Stages the case's complement under the user and points the capture at it.
+    static void estaga(const Caso &c, EmpresaReal::Captura &cap)
+    {
+        if (c.captura.complementos == u"INE")
+            cap.folioTempINE = estagaINE();
+        else if (c.captura.complementos == u"VEHICULOS USADOS")
+            cap.folioTempVehiculoUsado = estagaVehiculo();
+        else
+            cap.folioTempIEDU = estagaIEDU();
+    }
+};
+
+} // namespace
+
+TEST_F(ImpresoComplementos, CadaComplementoImprimeSusDatosConElTimbre)
+{
+    for (const Caso &c : casos()) {
+        SCOPED_TRACE(c.nombre);
+        EmpresaReal::Captura cap = c.captura;
+        estaga(c, cap);
+        const EmpresaReal::Guardado g = guarda(cap);
+        ASSERT_NE(g.folio, 0);
+        const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, c.tabla, QStringLiteral("complementos"));
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+        test::EnOrden(p.texto, c.datos);
+        test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
+    }
+}
+
+TEST_F(ImpresoComplementos, SinSusDatosNoSeImprimeYSeAvisa)
+{
+    EmpresaReal::Captura cap = EmpresaReal::capturaFactura();
+    cap.complementos = QStringLiteral("INE");
+    cap.folioTempINE = estagaINE();
+    const EmpresaReal::Guardado g = guarda(cap);
+    ASSERT_NE(g.folio, 0);
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM REGINE WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    const QString carpeta = test::CarpetaPdf(QStringLiteral("complementos"));
+    QDir().mkpath(carpeta);
+    const printing::ResultadoImpresion r =
+        test::ImprimirGuardado40(db(), *s_emp, QStringLiteral("FACTURAS"), g.serie, qint32(g.folio), carpeta);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QStringLiteral("El documento %1 %2 no tiene los datos de su complemento INE; no se puede imprimir.")
+                           .arg(g.serie)
+                           .arg(g.folio));
+    EXPECT_FALSE(QFile::exists(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF")));
+}
+
+TEST_F(ImpresoComplementos, VistaPreviaDejaLaBaseComoEstaba)
+{
+    for (const Caso &c : casos()) {
+        SCOPED_TRACE(c.nombre);
+        EmpresaReal::Captura cap = c.captura;
+        estaga(c, cap);
+        const QMap<QString, qint64> antes = test::FilasPorTabla(db());
+        const printing::ResultadoVistaPrevia r = test::VistaPreviaDe(*s_emp, cap);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const QString texto = test::TextoPaginas(*r.diseno);
+        EXPECT_TRUE(texto.contains(QStringLiteral("VISTA PREVIA"))) << texto.toStdString();
+        test::EnOrden(texto, c.datos);
+        EXPECT_EQ(test::FilasPorTabla(db()), antes);
+        // The staged complement is still the user's, for the real save.
+        EXPECT_NE(guarda(cap).folio, 0);
+    }
+}

@@ -1,0 +1,189 @@
+#pragma once
+// A saved document stamped against the local fake PAC and printed through
+// the 4.0 driver to the build's test-output/pdf; what the file says (its
+// text and the QR codes read from its pages) next to what the database
+// holds (UUID, the printed cadena of the stamp).
+
+#include "ApoyoTimbrado.h"
+#include "EmpresaReal.h"
+#include "printing/ConsultaImpresion.h"
+#include "printing/VistaPrevia.h"
+#include "stamping/ClienteAteb.h"
+#include "stamping/Despachador.h"
+#include "support/ConteoTablas.h"
+#include "support/FakeAteb.h"
+#include "support/SalidaProceso.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+#include "support/TestTls.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace nuv::test {
+
+struct ImpresoPdf {
+    QString error; // empty when stamped and printed
+    QString texto; // pdftotext of the whole file
+    QStringList codigos;
+    QString uuid, cadenaTimbre;
+    printing::ResultadoImpresion impresion;
+};
+
+inline QString SinBlancos(QString s)
+{
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
+}
+
+// The outside tools the checks read the file with; the first one missing.
+inline QString HerramientaFaltante()
+{
+    for (const char *h : {"pdftotext", "pdftoppm", "zbarimg"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(h)).isEmpty())
+            return QString::fromLatin1(h);
+    }
+    return {};
+}
+
+inline QString CarpetaPdf(const QString &subcarpeta)
+{
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("../../test-output/pdf/%1/%2/").arg(testEngineName(), subcarpeta));
+}
+
+// What the printed file of a stored document says.
+inline void LeePdf(db::Db &db, const QString &serie, qint64 folio, const QString &carpeta, ImpresoPdf &out)
+{
+    const QString pdf = carpeta + serie + QString::number(folio) + QStringLiteral(".PDF");
+    if (!QFile::exists(pdf)) {
+        out.error = QStringLiteral("no PDF at ") + pdf;
+        return;
+    }
+    out.texto = salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                     QStringLiteral("-")});
+    const QString png = carpeta + serie + QString::number(folio);
+    salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), pdf, png});
+    const QStringList paginas = QDir(carpeta).entryList({serie + QString::number(folio) + QStringLiteral("-*.png")});
+    for (const QString &p : paginas) {
+        out.codigos += salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), carpeta + p})
+                           .split(u'\n', Qt::SkipEmptyParts);
+        QFile::remove(carpeta + p);
+    }
+    out.uuid = db.scalar(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}).toString();
+    out.cadenaTimbre = printing::CadenaTimbreImpresa(db, serie, qint32(folio), false).value_or(QVariant()).toString();
+}
+
+// Stamps the saved document (the company gets the PAC account first) and
+// prints it into test-output/pdf/<engine>/<subcarpeta>/.
+inline ImpresoPdf TimbraEImprime(EmpresaReal &emp, const EmpresaReal::Guardado &g, const QString &tabla, const QString &subcarpeta)
+{
+    ImpresoPdf out;
+    FakeAteb pac;
+    QString e;
+    if (!pac.start() || !GuardarCuentaPac(emp, &e) || !ApuntaAteb(emp.db(), pac, &e)) {
+        out.error = QStringLiteral("PAC: ") + e;
+        return out;
+    }
+    stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
+    const stamping::ContextoPac ctx = ContextoPacDePrueba(emp.db());
+    cfdi40::GanchosGeneracion ganchos;
+    ganchos.timbrar = [&ctx](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(ctx, serie, folio); };
+    const cfdi40::ResultadoGeneracion r = emp.genera(g, cfdi40::ModoGeneracion::Generar, ganchos);
+    if (!r.timbrado) {
+        out.error = r.errores.join(u'\n') + r.timbre.mensaje;
+        return out;
+    }
+    const QString carpeta = CarpetaPdf(subcarpeta);
+    QDir().mkpath(carpeta);
+    QFile::remove(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+    out.impresion = ImprimirGuardado40(emp.db(), emp, tabla, g.serie, qint32(g.folio), carpeta);
+    if (!out.impresion.ok) {
+        out.error = out.impresion.error;
+        return out;
+    }
+    LeePdf(emp.db(), g.serie, g.folio, carpeta, out);
+    return out;
+}
+
+// The texts appear in this order, each after the one before (blanks aside:
+// the file's text spaces the columns as it finds them).
+inline void EnOrden(const QString &impreso, const QStringList &partes)
+{
+    const QString texto = SinBlancos(impreso);
+    qsizetype desde = 0;
+    for (const QString &parte : partes) {
+        const QString p = SinBlancos(parte);
+        const qsizetype en = texto.indexOf(p, desde);
+        EXPECT_GE(en, 0) << "missing or out of order: " << p.toStdString() << "\n" << impreso.toStdString();
+        if (en >= 0)
+            desde = en + p.size();
+    }
+}
+
+// The printout carries the UUID, the stamp's cadena with the RFC of the PAC
+// that stamped it, and a QR code of the SAT's verification address.
+inline void RevisaTimbreImpreso(db::Db &db, const ImpresoPdf &p, const QString &serie, qint64 folio)
+{
+    ASSERT_FALSE(p.uuid.isEmpty());
+    EXPECT_TRUE(p.texto.contains(p.uuid)) << p.texto.toStdString();
+    const std::optional<QString> rfcProv = printing::TraeRfcProvCertif(db, serie, qint32(folio));
+    ASSERT_TRUE(rfcProv && !rfcProv->isEmpty());
+    EXPECT_TRUE(p.cadenaTimbre.startsWith(QStringLiteral("||1.1|") + p.uuid + u'|')) << p.cadenaTimbre.toStdString();
+    EXPECT_TRUE(p.cadenaTimbre.contains(u'|' + *rfcProv + u'|')) << p.cadenaTimbre.toStdString();
+    EXPECT_TRUE(SinBlancos(p.texto).contains(SinBlancos(p.cadenaTimbre))) << p.cadenaTimbre.toStdString();
+    bool qr = false;
+    for (const QString &codigo : p.codigos)
+        qr = qr || (codigo.startsWith(QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?")) &&
+                    codigo.contains(QStringLiteral("id=") + p.uuid));
+    EXPECT_TRUE(qr) << p.codigos.join(u'\n').toStdString();
+}
+
+// Skips the test when the file cannot be read back or stamped.
+#define NUV_REQUIERE_IMPRESO()                                                                                         \
+    do {                                                                                                               \
+        NUV_REQUIRE_SAT();                                                                                             \
+        const QString falta_ = ::nuv::test::HerramientaFaltante();                                                     \
+        if (!falta_.isEmpty())                                                                                         \
+            GTEST_SKIP() << falta_.toStdString() << " is not installed (scripts/install-deps.sh installs it)";         \
+        ASSERT_TRUE(::nuv::test::TestTls::instance()) << ::nuv::test::TestTls::error().toStdString();                  \
+    } while (false)
+
+// The capture saved, sealed and laid out on its preview as the capture
+// window's Vista previa does, all inside one rolled-back transaction.
+inline printing::ResultadoVistaPrevia VistaPreviaDe(EmpresaReal &emp, EmpresaReal::Captura c)
+{
+    c.ensayar = false;
+    db::Db &db = emp.db();
+    return printing::VistaPrevia(db, [&](QString *error) {
+        std::shared_ptr<printing::ReporteDocumento> diseno;
+        const EmpresaReal::Guardado g = emp.captura(c, error);
+        if (g.folio == 0)
+            return diseno;
+        cfdi40::GanchosGeneracion ganchos;
+        ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &serie, qint32 folio, const QString &,
+                               cfdi40::ModoGeneracion) {
+            diseno = printing::PrepararVistaPrevia40(db, tablas.encabezado, serie, folio, emp.carpetaPrograma(), error);
+        };
+        const cfdi40::ResultadoGeneracion gen = emp.genera(g, cfdi40::ModoGeneracion::VistaPrevia, ganchos);
+        if (!gen.ok)
+            *error = gen.errores.join(u'\n');
+        return diseno;
+    });
+}
+
+// All the text of the laid-out pages.
+inline QString TextoPaginas(const printing::ReporteDocumento &d)
+{
+    QString t;
+    for (int i = 0; d.pages && i < d.pages->pageCount(); ++i)
+        t += d.pages->pageText(i) + u'\n';
+    return t;
+}
+
+} // namespace nuv::test
