@@ -7,6 +7,7 @@
 #include "support/TestPaths.h"
 
 #include "CapturaCartaPorte.h"
+#include "CapturaCartaPorteSellado.h"
 #include "EmpresaReal.h"
 #include "cartaporte/CartaPorte.h"
 #include "platform/xml/Dom.h"
@@ -27,58 +28,6 @@ using namespace nuv;
 using namespace nuv::cartaporte;
 using test::EmpresaReal;
 using namespace nuv::test::cp;
-
-namespace {
-
-// The SAT's schema, transform and seal check of a generated file, copied
-// under test-output/cfdi/ with the cadena the program sealed.
-void checaSat(db::Db &db, const EmpresaReal::Guardado &g, const QString &rutaXml, const QString &nombre)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/cfdi/cartaporte_") +
-                        test::testEngineName();
-    QDir().mkpath(dir);
-    const QString copia = dir + QLatin1Char('/') + nombre + QStringLiteral(".xml");
-    QFile::remove(copia);
-    ASSERT_TRUE(QFile::copy(rutaXml, copia)) << rutaXml.toStdString();
-    QFile cadena(dir + QLatin1Char('/') + nombre + QStringLiteral(".cadena"));
-    ASSERT_TRUE(cadena.open(QIODevice::WriteOnly));
-    cadena.write(db.scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})
-                     .toString()
-                     .toUtf8());
-    cadena.close();
-    QProcess check;
-    check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(test::satDir() + QStringLiteral("/check"), {copia, cadena.fileName()});
-    ASSERT_TRUE(check.waitForFinished(300000));
-    const QString salida = QString::fromUtf8(check.readAll());
-    EXPECT_EQ(check.exitCode(), 0) << salida.toStdString();
-    EXPECT_TRUE(salida.contains(QStringLiteral("check: cadena: same as"))) << salida.toStdString();
-    EXPECT_TRUE(salida.contains(QStringLiteral("check: seal: verified"))) << salida.toStdString();
-}
-
-QByteArray leer(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Saves the staged capture as doc, generates it and has the SAT check the
-// file (named after the document, the transport and the version); *xml is
-// the file's text.
-void selladoYChecado(Fixture &f, const QString &doc, const char *transporte, QString *xml)
-{
-    QString e;
-    const EmpresaReal::Guardado g = f.guarda(doc, &e);
-    ASSERT_GT(g.folio, 0) << e.toStdString();
-    const cfdi40::ResultadoGeneracion r = f.emp.genera(g);
-    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
-    *xml = QString::fromUtf8(leer(r.rutaXml));
-    const QString nombre = QStringLiteral("%1_%2_%3").arg(doc == invoicing::kFactura ? QStringLiteral("factura") : QStringLiteral("traslado"),
-                                                          QLatin1String(transporte), QString(f.version).remove(u'.'));
-    ASSERT_NO_FATAL_FAILURE(checaSat(f.db(), g, r.rutaXml, nombre));
-}
-
-} // namespace
 
 // Road transport in every version, as an invoice and as a transfer.
 TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)

@@ -1,0 +1,220 @@
+#include "cartaporte/CapturaCartaPorte.h"
+
+#include "cartaporte/IdCCP.h"
+#include "cartaporte/ValidacionCartaPorte.h"
+
+namespace nuv::cartaporte {
+
+namespace {
+
+const QString kWhereLlave = QStringLiteral(" WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ?");
+
+} // namespace
+
+AbridoresCartaPorte &abridoresCartaPorte()
+{
+    static AbridoresCartaPorte a;
+    return a;
+}
+
+QString ClaveTransporte(const QString &tipo)
+{
+    static const QList<QPair<QString, QString>> claves{{kTransporteFederal, QStringLiteral("01")},
+                                                       {kTransporteMaritimo, QStringLiteral("02")},
+                                                       {kTransporteAereo, QStringLiteral("03")},
+                                                       {kTransporteFerroviario, QStringLiteral("04")},
+                                                       {QStringLiteral("Ducto"), QStringLiteral("05")}};
+    for (const auto &[t, c] : claves)
+        if (t == tipo)
+            return c;
+    return tipo;
+}
+
+const QStringList &VersionesCartaPorte()
+{
+    static const QStringList v{QStringLiteral("2.0"), QStringLiteral("3.0"), QStringLiteral("3.1")};
+    return v;
+}
+
+CapturaCartaPorte::CapturaCartaPorte(db::Db &db, QString usuario, QString nombrePC) : m_db(db), m_nombrePC(std::move(nombrePC))
+{
+    m_llave.usuario = std::move(usuario);
+}
+
+bool CapturaCartaPorte::abrir(qint64 folio, QString *error)
+{
+    m_aceptada = false;
+    encabezado = {};
+    totales = {};
+    tipoCartaPorte.clear();
+    remolqueConfiguracion.clear();
+    m_llave.folio = folio;
+    if (folio == 0) {
+        // A new capture: its snapshot is "nothing staged".
+        m_instantanea = InstantaneaCartaPorte{m_llave, {}};
+        m_llave.folio = NuevoFolioTempCartaPorte(m_db, m_llave.usuario, sucursal(), m_nombrePC, error);
+        if (m_llave.folio == 0)
+            return false;
+        m_instantanea->llave = m_llave;
+    } else {
+        m_instantanea = TomarInstantaneaCartaPorte(m_db, m_llave, error);
+        if (!m_instantanea)
+            return false;
+    }
+    if (!cargarEncabezado(error))
+        return false;
+    if (encabezado.version != u"2.0")
+        nuevoIdCCP(); // every opening of a 3.x complement shows a new one
+    return true;
+}
+
+bool CapturaCartaPorte::elegirVersion(const QString &version)
+{
+    if (!VersionesCartaPorte().contains(version))
+        return false;
+    encabezado.version = version;
+    if (version == u"2.0")
+        encabezado.idCCP.clear();
+    else
+        nuevoIdCCP();
+    return true;
+}
+
+void CapturaCartaPorte::nuevoIdCCP()
+{
+    if (const auto id = GenerarIdCCP())
+        encabezado.idCCP = *id;
+}
+
+bool CapturaCartaPorte::permiteRemolques() const
+{
+    return remolqueConfiguracion == u"1" || remolqueConfiguracion == u"0, 1";
+}
+
+bool CapturaCartaPorte::cargarEncabezado(QString *error)
+{
+    db::Query q = TraeTempCartaPorte(m_llave).abrir(m_db);
+    if (!q.ok()) {
+        if (error)
+            *error = q.error();
+        return false;
+    }
+    if (q.next() && !q.isNull(QStringLiteral("VERSION"))) {
+        encabezado.transpInternac = q.text(QStringLiteral("TRANSPINTERNAC"));
+        encabezado.entradaSalidaMerc = q.text(QStringLiteral("ENTRADASALIDAMERC"));
+        encabezado.paisOrigenDestino = q.text(QStringLiteral("PAISORIGENDESTINO"));
+        encabezado.viaEntradaSalida = q.text(QStringLiteral("VIAENTRADASALIDA"));
+        encabezado.totalDistRec = q.value(QStringLiteral("TOTALDISTREC")).toDouble();
+        tipoCartaPorte = q.text(QStringLiteral("TIPOCARTAPORTE"));
+        const QString version = q.text(QStringLiteral("VERSION"));
+        encabezado.version = VersionesCartaPorte().contains(version) ? version : QStringLiteral("2.0");
+        if (encabezado.version != u"2.0") {
+            encabezado.registroIstmo = q.text(QStringLiteral("REGISTROISTMO"));
+            encabezado.poloOrigen = q.text(QStringLiteral("UBICACIONPOLOORIGEN"));
+            encabezado.poloDestino = q.text(QStringLiteral("UBICACIONPOLODESTINO"));
+        }
+    }
+    db::Query t = m_db.query(QStringLiteral("SELECT * FROM TEMP_CP2_MERCANCIAS") + kWhereLlave,
+                             {m_llave.serie, m_llave.folio, m_llave.usuario});
+    if (t.ok() && t.next()) {
+        totales.pesoBrutoTotal = t.value(QStringLiteral("PESOBRUTOTOTAL")).toDouble();
+        totales.unidadPeso = t.text(QStringLiteral("UNIDADPESO"));
+        totales.pesoNetoTotal = t.value(QStringLiteral("PESONETOTOTAL")).toDouble();
+        totales.numTotalMercancias = int(t.integer(QStringLiteral("NUMTOTALMERCANCIAS")));
+        totales.cargoPorTasacion = t.value(QStringLiteral("CARGOPORTASACION")).toDouble();
+        totales.logisticaInversa = t.text(QStringLiteral("LOGISTICAINVERSARECOLECCIONDEVOLUCION"));
+    }
+    // The trailer rule follows the staged vehicle's configuration.
+    const QVariant regla = m_db.scalar(
+        QStringLiteral("SELECT c.REMOLQUE FROM TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR v JOIN "
+                       "CAT_CONFIGAUTOTRANSPORTE_CP c ON c.C_NOMENCLATURA = v.CONFIGVEHICULAR "
+                       "WHERE v.SERIE = ? AND v.FOLIO = ? AND v.QUIEN = ?"),
+        {m_llave.serie, m_llave.folio, m_llave.usuario});
+    remolqueConfiguracion = regla.toString();
+    return true;
+}
+
+FallaCartaPorte CapturaCartaPorte::aceptar()
+{
+    FallaCartaPorte falla = ValidarComplementoCartaPorte(*this);
+    if (falla)
+        return falla;
+    const bool es3 = encabezado.version != u"2.0";
+    db::Transaction tx(m_db);
+    const bool ok =
+        tx.ok() && borra(QStringLiteral("TEMP_CP2_CARTAPORTE")) &&
+        inserta(QStringLiteral("TEMP_CP2_CARTAPORTE"),
+                {QStringLiteral("VERSION"), QStringLiteral("TRANSPINTERNAC"), QStringLiteral("PAISORIGENDESTINO"),
+                 QStringLiteral("VIAENTRADASALIDA"), QStringLiteral("ENTRADASALIDAMERC"), QStringLiteral("TOTALDISTREC"),
+                 QStringLiteral("TIPOCARTAPORTE"), QStringLiteral("IDCCP"), QStringLiteral("REGIMENADUANERO"),
+                 QStringLiteral("REGISTROISTMO"), QStringLiteral("UBICACIONPOLOORIGEN"), QStringLiteral("UBICACIONPOLODESTINO")},
+                {encabezado.version, encabezado.transpInternac, encabezado.paisOrigenDestino, encabezado.viaEntradaSalida,
+                 encabezado.entradaSalidaMerc, encabezado.totalDistRec, tipoCartaPorte, es3 ? encabezado.idCCP : QString(),
+                 QString(), es3 ? encabezado.registroIstmo : QString(), encabezado.poloOrigen, encabezado.poloDestino}) &&
+        borra(QStringLiteral("TEMP_CP2_MERCANCIAS")) &&
+        inserta(QStringLiteral("TEMP_CP2_MERCANCIAS"),
+                {QStringLiteral("PESOBRUTOTOTAL"), QStringLiteral("UNIDADPESO"), QStringLiteral("PESONETOTOTAL"),
+                 QStringLiteral("NUMTOTALMERCANCIAS"), QStringLiteral("CARGOPORTASACION"),
+                 QStringLiteral("LOGISTICAINVERSARECOLECCIONDEVOLUCION")},
+                {totales.pesoBrutoTotal, totales.unidadPeso, totales.pesoNetoTotal, totales.numTotalMercancias,
+                 totales.cargoPorTasacion, es3 ? totales.logisticaInversa : QString()}) &&
+        tx.commit();
+    if (!ok)
+        return {m_db.lastError(), {}, -1, -1, QStringLiteral("Error guardando Complemento Carta Porte")};
+    m_aceptada = true;
+    // What was accepted is what a later cancel of this opening keeps.
+    m_instantanea = TomarInstantaneaCartaPorte(m_db, m_llave);
+    return {};
+}
+
+bool CapturaCartaPorte::descartar(QString *error)
+{
+    if (!m_instantanea)
+        return true;
+    return RevertirCartaPorte(m_db, *m_instantanea, error);
+}
+
+bool CapturaCartaPorte::inserta(const QString &tabla, const QStringList &columnas, const QVariantList &valores)
+{
+    QStringList c{QStringLiteral("SUCURSAL"), QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("QUE"),
+                  QStringLiteral("QUIEN"), QStringLiteral("DONDE")};
+    QVariantList v{sucursal(), m_llave.serie, m_llave.folio, QStringLiteral("A"), m_llave.usuario, m_nombrePC};
+    c << columnas;
+    v << valores;
+    // CUANDO is the server's clock.
+    const QString sql = QStringLiteral("INSERT INTO %1 (CUANDO, %2) VALUES (%3, %4)")
+                            .arg(tabla, c.join(QStringLiteral(", ")), m_db.dialect().now(),
+                                 QStringList(c.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    return m_db.exec(sql, v);
+}
+
+bool CapturaCartaPorte::borra(const QString &tabla, const QStringList &columnasExtra, const QVariantList &valoresExtra)
+{
+    QString sql = QStringLiteral("DELETE FROM ") + tabla + kWhereLlave;
+    for (const QString &c : columnasExtra)
+        sql += QStringLiteral(" AND ") + c + QStringLiteral(" = ?");
+    return m_db.exec(sql, QVariantList{m_llave.serie, m_llave.folio, m_llave.usuario} + valoresExtra);
+}
+
+int CapturaCartaPorte::siguientePartida(const QString &tabla, const QString &columna)
+{
+    return m_db
+               .scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(columna, tabla) + kWhereLlave,
+                       {m_llave.serie, m_llave.folio, m_llave.usuario})
+               .toInt();
+}
+
+int CapturaCartaPorte::cuenta(const QString &tabla, const QString &condicion, const QVariantList &valores)
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + tabla + kWhereLlave;
+    if (!condicion.isEmpty())
+        sql += QStringLiteral(" AND ") + condicion;
+    return m_db.scalar(sql, QVariantList{m_llave.serie, m_llave.folio, m_llave.usuario} + valores).toInt();
+}
+
+QString CapturaCartaPorte::ultimoError() const
+{
+    return m_db.lastError();
+}
+
+} // namespace nuv::cartaporte

@@ -1,0 +1,142 @@
+#pragma once
+// The Carta Porte of the document being captured, without widgets: the
+// header the window shows, the transport kind saved, and the writes every
+// section shares. Every row goes to the staging tables under the capture's
+// key (staging serie, temporary folio, user); a section's save checks
+// first and then replaces its rows in one transaction.
+
+#include "cartaporte/StagingCartaPorte.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+class QWidget;
+
+namespace nuv::cartaporte {
+
+class CapturaCartaPorte;
+
+// The dialogs of the goods, figure, rail-car, right-of-way and maritime
+// container lists live in their own files; the window reaches them only
+// through these openers, filled at start-up by whoever provides them.
+// Each shows its dialog modally for line `partida` (0: a new line) of the
+// capture and returns true when it staged its rows.
+struct AbridoresCartaPorte {
+    using Abridor = std::function<bool(CapturaCartaPorte &captura, int partida, QWidget *padre)>;
+    Abridor mercancia;
+    Abridor figura;
+    Abridor carro;
+    Abridor derechoPaso;
+    Abridor contenedorMaritimo;
+};
+AbridoresCartaPorte &abridoresCartaPorte();
+
+// The outcome of a check: empty message when it passed. `campo` names the
+// control to mark, `pestana`/`pestanaTransporte` the tabs to bring forward
+// (-1: leave them).
+struct FallaCartaPorte {
+    QString mensaje;
+    QString campo;
+    int pestana = -1;
+    int pestanaTransporte = -1;
+    QString titulo; // empty: the application's
+    bool ok() const { return mensaje.isEmpty(); }
+    explicit operator bool() const { return !ok(); }
+};
+
+inline const QString kTransporteFederal = QStringLiteral("Federal");
+inline const QString kTransporteMaritimo = QStringLiteral("Maritimo");
+inline const QString kTransporteAereo = QStringLiteral("Aereo");
+inline const QString kTransporteFerroviario = QStringLiteral("Ferroviario");
+// The SAT key of a transport kind ("Federal" -> "01" ... "Ducto" -> "05");
+// any other text unchanged.
+QString ClaveTransporte(const QString &tipoCartaPorte);
+
+// The versions the list offers; a version is taken from this list only.
+const QStringList &VersionesCartaPorte();
+
+struct EncabezadoCartaPorte {
+    QString version = QStringLiteral("3.1");
+    QString idCCP;
+    QString transpInternac; // "Sí", "No" or empty (not answered)
+    QString entradaSalidaMerc;
+    QString paisOrigenDestino;
+    QString viaEntradaSalida;
+    double totalDistRec = 0;
+    QString registroIstmo;
+    QString poloOrigen;
+    QString poloDestino;
+};
+
+struct TotalesMercanciasCP {
+    double pesoBrutoTotal = 0;
+    QString unidadPeso;
+    double pesoNetoTotal = 0;
+    int numTotalMercancias = 0;
+    double cargoPorTasacion = 0;
+    QString logisticaInversa;
+};
+
+class CapturaCartaPorte {
+public:
+    CapturaCartaPorte(db::Db &db, QString usuario, QString nombrePC);
+
+    // Opens the capture of temporary folio `folio`, or draws a new one for
+    // 0, and reloads whatever is staged under it. The staged rows as they
+    // are now are what a cancel goes back to.
+    bool abrir(qint64 folio, QString *error = nullptr);
+
+    db::Db &db() const { return m_db; }
+    const LlaveStaging &llave() const { return m_llave; }
+    const QString &nombrePC() const { return m_nombrePC; }
+    // The staging rows' branch.
+    QString sucursal() const { return QString(); }
+
+    EncabezadoCartaPorte encabezado;
+    TotalesMercanciasCP totales;
+    // The transport kind last saved; empty while none was.
+    QString tipoCartaPorte;
+    // The trailer rule of the chosen vehicle configuration: "0", "1", "0, 1".
+    QString remolqueConfiguracion;
+
+    // A version chosen from the list: 3.x gets a new IdCCP, 2.0 none. Any
+    // other text is refused and changes nothing.
+    bool elegirVersion(const QString &version);
+    void nuevoIdCCP();
+    bool permiteRemolques() const;
+
+    // Reloads the header, the totals and the transport kind from the staged
+    // rows; a version that is not one of the list reads as "2.0".
+    bool cargarEncabezado(QString *error = nullptr);
+
+    // Runs the whole-complement checks; when they pass, writes the header
+    // and the goods totals in one transaction. On success the folio is the
+    // invoice's to commit.
+    FallaCartaPorte aceptar();
+    bool aceptada() const { return m_aceptada; }
+    // Cancel or closing without acceptance: the staged rows go back to what
+    // they were when the capture opened (nothing, for a new capture).
+    bool descartar(QString *error = nullptr);
+
+    // Staging writes shared by the sections. The key and the audit columns
+    // are added here.
+    bool inserta(const QString &tabla, const QStringList &columnas, const QVariantList &valores);
+    // DELETE of the capture's rows of a table, narrowed by "COL = ?" pairs.
+    bool borra(const QString &tabla, const QStringList &columnasExtra = {}, const QVariantList &valoresExtra = {});
+    // The highest line number in use plus one (1 for the first).
+    int siguientePartida(const QString &tabla, const QString &columna);
+    int cuenta(const QString &tabla, const QString &condicion = {}, const QVariantList &valores = {});
+    QString ultimoError() const;
+
+private:
+    db::Db &m_db;
+    LlaveStaging m_llave;
+    QString m_nombrePC;
+    std::optional<InstantaneaCartaPorte> m_instantanea;
+    bool m_aceptada = false;
+};
+
+} // namespace nuv::cartaporte

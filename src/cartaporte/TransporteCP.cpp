@@ -1,0 +1,198 @@
+#include "cartaporte/TransporteCP.h"
+
+#include "cartaporte/ValidacionCartaPorte.h"
+
+namespace nuv::cartaporte {
+
+namespace {
+
+const QStringList kTablasTransporte{QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE"), QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMO"),
+                                    QStringLiteral("TEMP_CP2_M_TRANSPORTEAEREO"), QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIO")};
+
+FallaCartaPorte falla(const QString &mensaje, const QString &campo, int pestanaTransporte)
+{
+    return {mensaje, campo, 1, pestanaTransporte, kTituloErrorTransporte};
+}
+
+// The header rows of every means go, then `escribe` stages the chosen
+// one's; all or nothing.
+FallaCartaPorte reemplaza(CapturaCartaPorte &c, const std::function<bool()> &escribe)
+{
+    db::Transaction tx(c.db());
+    bool ok = tx.ok();
+    for (const QString &t : kTablasTransporte)
+        ok = ok && c.borra(t);
+    ok = ok && escribe() && tx.commit();
+    if (!ok)
+        return {QStringLiteral("Ha ocurrió un error: ") + c.ultimoError(), {}, -1, -1, kTituloErrorTransporte};
+    return {};
+}
+
+const LlaveStaging &k(CapturaCartaPorte &c)
+{
+    return c.llave();
+}
+
+db::Query fila(CapturaCartaPorte &c, const QString &tabla)
+{
+    db::Query q = c.db().query(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ?"),
+                               {k(c).serie, k(c).folio, k(c).usuario});
+    return q;
+}
+
+} // namespace
+
+QString RemolqueDeConfiguracion(db::Db &db, const QString &configVehicular)
+{
+    return db.scalar(QStringLiteral("SELECT REMOLQUE FROM CAT_CONFIGAUTOTRANSPORTE_CP WHERE C_NOMENCLATURA = ?"), {configVehicular})
+        .toString()
+        .trimmed();
+}
+
+FallaCartaPorte GuardarAutotransporteFederal(CapturaCartaPorte &c, const AutotransporteCP &a)
+{
+    constexpr int kPagina = 1;
+    if (a.permSCT.isEmpty())
+        return falla(QStringLiteral("Debe seleccionar el valor para Permiso SCT"), QStringLiteral("CmbPermisoSCTFederal"), kPagina);
+    if (a.numPermisoSCT.trimmed().isEmpty())
+        return falla(QStringLiteral("Debe ingresar el valor para Número Permiso SCT"), QStringLiteral("TxtNumeroPermisoSCTFederal"), kPagina);
+    if (a.configVehicular.isEmpty())
+        return falla(QStringLiteral("Debe seleccionar el valor para Configuración Vehicular"), QStringLiteral("CmbConfiguracionVehicular"),
+                     kPagina);
+    if (a.placaVM.trimmed().isEmpty())
+        return falla(QStringLiteral("Debe ingresar el valor para Placa Vehículo Motor"), QStringLiteral("TxtPlacaVehiculoMotor"), kPagina);
+    if (a.anioModelo == 0)
+        return falla(QStringLiteral("Debe ingresar el valor para Año Modelo"), QStringLiteral("TxtAñoModeloFederal"), kPagina);
+    // Hazardous goods are known from the lines staged, not from the line
+    // last edited.
+    const bool peligroso = HayMercanciaPeligrosa(c);
+    if (peligroso && a.aseguraRespCivil.isEmpty())
+        return falla(QStringLiteral("Debe ingresar el valor para Nombre Aseguradora"), QStringLiteral("TxtNombreAseguradoraFederal"), kPagina);
+    if (peligroso && a.polizaRespCivil.isEmpty())
+        return falla(QStringLiteral("Debe ingresar el valor para Num Poliza Seguro"), QStringLiteral("TxtNumPolizaSeguroFederal"), kPagina);
+    if (peligroso && a.aseguraMedAmbiente.isEmpty())
+        return falla(QStringLiteral("Debe ingresar el valor para Nombre Aseguradora Med. Ambiente"), QStringLiteral("txtAseguraMedAmbiente"),
+                     kPagina);
+    if (peligroso && a.polizaMedAmbiente.isEmpty())
+        return falla(QStringLiteral("Debe ingresar el valor para Num Poliza Seguro Med. Ambiente"), QStringLiteral("txtPolizaMedAmbiente"),
+                     kPagina);
+    if (c.encabezado.version != u"2.0" && a.pesoBrutoVehicular == 0)
+        return falla(QStringLiteral("Debe ingresar el valor Peso Bruto Vehícular"), QStringLiteral("TDBNPesoBrutoVehicular"), kPagina);
+    const QString regla = RemolqueDeConfiguracion(c.db(), a.configVehicular);
+    const bool remolques = regla == u"1" || regla == u"0, 1";
+    if (remolques) {
+        const auto sufijo = [](int n) {
+            return QStringLiteral("\r\nSi no desea incluir datos de Remolque %1 desmarque la casilla Considerar Remolque %1").arg(n);
+        };
+        const struct {
+            bool considerar;
+            const QString &subtipo, &placa;
+            int n;
+        } rs[] = {{a.remolque1, a.subtipoRemolque1, a.placaRemolque1, 1}, {a.remolque2, a.subtipoRemolque2, a.placaRemolque2, 2}};
+        for (const auto &r : rs) {
+            if (r.considerar && r.subtipo.isEmpty())
+                return falla(QStringLiteral("Debe seleccionar el valor para Subtipo Remolque de la sección Remolque %1").arg(r.n) + sufijo(r.n),
+                             QStringLiteral("CmbSubtipoRemolque%1").arg(r.n), kPagina);
+            if (r.considerar && r.placa.isEmpty())
+                return falla(QStringLiteral("Debe ingresar el valor para Placa Remolque de la sección Remolque %1").arg(r.n) + sufijo(r.n),
+                             QStringLiteral("TxtPlacaRemolque%1").arg(r.n), kPagina);
+        }
+    }
+    FallaCartaPorte f = reemplaza(c, [&] {
+        bool ok = c.borra(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR")) &&
+                  c.borra(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTESEGUROS")) &&
+                  c.borra(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEREMOLQUES")) &&
+                  c.inserta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE"), {QStringLiteral("PERMSCT"), QStringLiteral("NUMPERMISOSCT")},
+                            {a.permSCT, a.numPermisoSCT.trimmed()}) &&
+                  c.inserta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR"),
+                            {QStringLiteral("CONFIGVEHICULAR"), QStringLiteral("PLACASVM"), QStringLiteral("ANIOMODELOV"),
+                             QStringLiteral("PESOBRUTOVEHICULAR")},
+                            {a.configVehicular, a.placaVM.trimmed(), a.anioModelo, a.pesoBrutoVehicular}) &&
+                  // The premium keeps its cents.
+                  c.inserta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTESEGUROS"),
+                            {QStringLiteral("ASEGURARESPCIVIL"), QStringLiteral("POLIZARESPCIVIL"), QStringLiteral("ASEGURAMEDAMBIENTE"),
+                             QStringLiteral("POLIZAMEDAMBIENTE"), QStringLiteral("ASEGURACARGA"), QStringLiteral("POLIZACARGA"),
+                             QStringLiteral("PRIMASEGURO")},
+                            {a.aseguraRespCivil.trimmed(), a.polizaRespCivil.trimmed(), a.aseguraMedAmbiente.trimmed(),
+                             a.polizaMedAmbiente.trimmed(), a.aseguraCarga.trimmed(), a.polizaCarga.trimmed(), a.primaSeguro});
+        const QStringList cols{QStringLiteral("SUBTIPOREM"), QStringLiteral("PLACAS")};
+        if (remolques && a.remolque1)
+            ok = ok && c.inserta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEREMOLQUES"), cols, {a.subtipoRemolque1, a.placaRemolque1.trimmed()});
+        if (remolques && a.remolque2)
+            ok = ok && c.inserta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEREMOLQUES"), cols, {a.subtipoRemolque2, a.placaRemolque2.trimmed()});
+        return ok;
+    });
+    if (f)
+        return f;
+    c.tipoCartaPorte = kTransporteFederal;
+    c.remolqueConfiguracion = regla;
+    return {};
+}
+
+FallaCartaPorte GuardarTransporteFerroviario(CapturaCartaPorte &c, const FerroviarioCP &r)
+{
+    constexpr int kPagina = 4;
+    if (r.tipoDeServicio.isEmpty())
+        return falla(QStringLiteral("Debe seleccionar el valor para Tipo De Servicio de Transporte Ferroviario"),
+                     QStringLiteral("CmbTipoDeServicio"), kPagina);
+    // The SAT requires the kind of traffic of every rail transport.
+    if (r.tipoDeTrafico.isEmpty())
+        return falla(QStringLiteral("Debe seleccionar el valor para Tipo De Tráfico de Transporte Ferroviario"),
+                     QStringLiteral("CmbTipoDeTrafico"), kPagina);
+    if (c.cuenta(QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO")) == 0)
+        return falla(QStringLiteral("Debe ingresar partidas de Carro de Transporte Ferroviario"), QStringLiteral("GridCarroFerroviario"),
+                     kPagina);
+    FallaCartaPorte f = reemplaza(c, [&] {
+        return c.inserta(QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIO"),
+                         {QStringLiteral("TIPODESERVICIO"), QStringLiteral("TIPODETRAFICO"), QStringLiteral("NOMBREASEG"),
+                          QStringLiteral("NUMPOLIZASEGURO"), QStringLiteral("CONCESIONARIO")},
+                         {r.tipoDeServicio, r.tipoDeTrafico, r.nombreAseg, r.numPolizaSeguro, r.concesionario});
+    });
+    if (f)
+        return f;
+    c.tipoCartaPorte = kTransporteFerroviario;
+    return {};
+}
+
+std::optional<AutotransporteCP> CargarAutotransporte(CapturaCartaPorte &c)
+{
+    db::Query h = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE"));
+    if (!h.ok() || !h.next())
+        return std::nullopt;
+    AutotransporteCP a;
+    a.permSCT = h.text(QStringLiteral("PERMSCT"));
+    a.numPermisoSCT = h.text(QStringLiteral("NUMPERMISOSCT"));
+    if (db::Query v = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR")); v.ok() && v.next()) {
+        a.configVehicular = v.text(QStringLiteral("CONFIGVEHICULAR"));
+        a.placaVM = v.text(QStringLiteral("PLACASVM"));
+        a.anioModelo = int(v.integer(QStringLiteral("ANIOMODELOV")));
+        a.pesoBrutoVehicular = v.value(QStringLiteral("PESOBRUTOVEHICULAR")).toDouble();
+    }
+    if (db::Query s = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTESEGUROS")); s.ok() && s.next()) {
+        a.aseguraRespCivil = s.text(QStringLiteral("ASEGURARESPCIVIL"));
+        a.polizaRespCivil = s.text(QStringLiteral("POLIZARESPCIVIL"));
+        a.aseguraMedAmbiente = s.text(QStringLiteral("ASEGURAMEDAMBIENTE"));
+        a.polizaMedAmbiente = s.text(QStringLiteral("POLIZAMEDAMBIENTE"));
+        a.aseguraCarga = s.text(QStringLiteral("ASEGURACARGA"));
+        a.polizaCarga = s.text(QStringLiteral("POLIZACARGA"));
+        a.primaSeguro = s.value(QStringLiteral("PRIMASEGURO")).toDouble();
+    }
+    db::Query r = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEREMOLQUES"));
+    for (int n = 1; r.ok() && n <= 2 && r.next(); ++n) {
+        (n == 1 ? a.remolque1 : a.remolque2) = true;
+        (n == 1 ? a.subtipoRemolque1 : a.subtipoRemolque2) = r.text(QStringLiteral("SUBTIPOREM"));
+        (n == 1 ? a.placaRemolque1 : a.placaRemolque2) = r.text(QStringLiteral("PLACAS"));
+    }
+    return a;
+}
+
+std::optional<FerroviarioCP> CargarFerroviario(CapturaCartaPorte &c)
+{
+    db::Query q = fila(c, QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIO"));
+    if (!q.ok() || !q.next())
+        return std::nullopt;
+    return FerroviarioCP{q.text(QStringLiteral("TIPODESERVICIO")), q.text(QStringLiteral("TIPODETRAFICO")), q.text(QStringLiteral("NOMBREASEG")),
+                         q.text(QStringLiteral("NUMPOLIZASEGURO")), q.text(QStringLiteral("CONCESIONARIO"))};
+}
+
+} // namespace nuv::cartaporte

@@ -1,0 +1,52 @@
+#pragma once
+// The means of transport of a Carta Porte capture: the checks of the road
+// and rail pages and the rows they stage. A save checks first; only then,
+// in one transaction, the header rows of every means go and the chosen
+// one's rows are written, so a refused save leaves the staged transport as
+// it was.
+
+#include "cartaporte/CapturaCartaPorte.h"
+
+namespace nuv::cartaporte {
+
+inline const QString kTituloErrorTransporte = QStringLiteral("Error guardando los datos de Tipo De Transporte");
+inline const QString kMsgTransporteGuardado = QStringLiteral("Datos de Tipo De Transporte Guardados");
+
+struct AutotransporteCP {
+    QString permSCT; // keys
+    QString numPermisoSCT;
+    QString configVehicular;
+    QString placaVM;
+    int anioModelo = 0;
+    double pesoBrutoVehicular = 0;
+    QString aseguraRespCivil, polizaRespCivil;
+    QString aseguraMedAmbiente, polizaMedAmbiente;
+    QString aseguraCarga, polizaCarga;
+    double primaSeguro = 0;
+    bool remolque1 = false, remolque2 = false;
+    QString subtipoRemolque1, placaRemolque1;
+    QString subtipoRemolque2, placaRemolque2;
+};
+
+struct FerroviarioCP {
+    QString tipoDeServicio; // keys
+    QString tipoDeTrafico;
+    QString nombreAseg;
+    QString numPolizaSeguro;
+    QString concesionario;
+};
+
+// The trailer rule ("0", "1", "0, 1") of a vehicle configuration key.
+QString RemolqueDeConfiguracion(db::Db &db, const QString &configVehicular);
+
+// Each returns the failure (its message, the field to mark) or an empty
+// one when the rows were staged; on success the capture's transport kind
+// is set.
+FallaCartaPorte GuardarAutotransporteFederal(CapturaCartaPorte &captura, const AutotransporteCP &a);
+FallaCartaPorte GuardarTransporteFerroviario(CapturaCartaPorte &captura, const FerroviarioCP &f);
+
+// The staged rows back into the page's values; nullopt when none is staged.
+std::optional<AutotransporteCP> CargarAutotransporte(CapturaCartaPorte &captura);
+std::optional<FerroviarioCP> CargarFerroviario(CapturaCartaPorte &captura);
+
+} // namespace nuv::cartaporte

@@ -1,0 +1,58 @@
+#pragma once
+// One location of a Carta Porte capture with its domicile: the checks
+// before saving and the rows it stages (the location and at most one
+// domicile), replaced together in one transaction.
+
+#include "cartaporte/CapturaCartaPorte.h"
+
+#include <QDateTime>
+
+#include <optional>
+
+namespace nuv::cartaporte {
+
+// The tax identity the SAT gives a foreign sender or recipient.
+inline const QString kRfcExtranjeroGenerico = QStringLiteral("XEXX010101000");
+
+struct DomicilioCP {
+    QString calle, numeroExterior, numeroInterior, colonia, localidad, referencia, municipio, estado, pais, codigoPostal;
+};
+
+struct UbicacionCP {
+    int partida = 0; // 0: a new location
+    QString tipoUbicacion; // "Origen" or "Destino"
+    QString idUbicacion;
+    QString rfc;
+    QString nombre;
+    QString numRegIdTrib;
+    QString residenciaFiscal; // country key
+    QString numEstacion, nombreEstacion, navegacionTrafico, tipoEstacion; // keys
+    QDateTime fechaHora;
+    double distancia = 0;
+    bool considerarDomicilio = true;
+    DomicilioCP domicilio;
+};
+
+// The answers the checks ask the user for.
+struct PreguntasUbicacion {
+    // "¿Ingresará más de un Destino?" for a location without identifier.
+    std::function<bool()> masDeUnDestino = [] { return false; };
+    // "¿Es Transporte Internacional?" while the header has no answer; the
+    // answer becomes the header's.
+    std::function<bool()> esInternacional = [] { return false; };
+};
+
+// The checks, in order; the first failure is returned. May normalise the
+// location (trimmed station name, the domicile switch, the foreign RFC)
+// and the header's international-transport answer.
+FallaCartaPorte ValidarUbicacion(CapturaCartaPorte &captura, UbicacionCP &u, const PreguntasUbicacion &preguntas = {});
+
+// Checks, then writes the location and its domicile in one transaction;
+// a new one takes the next line number (u.partida is set).
+FallaCartaPorte GuardarUbicacion(CapturaCartaPorte &captura, UbicacionCP &u, const PreguntasUbicacion &preguntas = {});
+
+std::optional<UbicacionCP> CargarUbicacion(CapturaCartaPorte &captura, int partida);
+// The location and its domicile, in one transaction.
+bool EliminarUbicacion(CapturaCartaPorte &captura, int partida);
+
+} // namespace nuv::cartaporte

@@ -1,0 +1,341 @@
+// The Carta Porte captured through its rule classes, as the window drives
+// them: the header and its acceptance, the road and rail transport saves,
+// the locations, the customs regimes and the whole-complement checks; then
+// saved with its document, generated and checked by the SAT.
+
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include "CapturaCartaPorte.h"
+#include "CapturaCartaPorteSellado.h"
+#include "EmpresaReal.h"
+#include "cartaporte/CapturaCartaPorte.h"
+#include "cartaporte/RegimenesAduaneros.h"
+#include "cartaporte/TransporteCP.h"
+#include "cartaporte/UbicacionCP.h"
+#include "cartaporte/ValidacionCartaPorte.h"
+
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::cartaporte;
+using test::EmpresaReal;
+using namespace nuv::test::cp;
+
+namespace {
+
+UbicacionCP origen()
+{
+    UbicacionCP u;
+    u.tipoUbicacion = QStringLiteral("Origen");
+    u.idUbicacion = QStringLiteral(" or000001 ");
+    u.rfc = EmpresaReal::kRfcEmisor;
+    u.nombre = QStringLiteral("ALMACENES O'HARA & HIJOS");
+    u.residenciaFiscal = QStringLiteral("MEX");
+    u.fechaHora = QDateTime(QDate(2025, 3, 5), QTime(8, 30, 0));
+    u.domicilio.calle = QStringLiteral("AV. REFORMA");
+    u.domicilio.estado = QStringLiteral("CMX");
+    u.domicilio.pais = QStringLiteral("MEX");
+    u.domicilio.codigoPostal = QStringLiteral("06300");
+    return u;
+}
+
+UbicacionCP destino()
+{
+    UbicacionCP u = origen();
+    u.tipoUbicacion = QStringLiteral("Destino");
+    u.idUbicacion = QStringLiteral("DE000002");
+    u.rfc = EmpresaReal::kRfcCliente;
+    u.nombre.clear();
+    u.fechaHora = QDateTime(QDate(2025, 3, 6), QTime(9, 0, 0));
+    u.distancia = 150.5;
+    return u;
+}
+
+AutotransporteCP camion()
+{
+    AutotransporteCP a;
+    a.permSCT = QStringLiteral("TPAF01");
+    a.numPermisoSCT = QStringLiteral("0X2XTXZ0X5X0X3X2X1X0");
+    a.configVehicular = QStringLiteral("T3S1");
+    a.placaVM = QStringLiteral("501AAA");
+    a.anioModelo = 2020;
+    a.pesoBrutoVehicular = 3.5;
+    a.aseguraRespCivil = QStringLiteral("SEGUROS L'ÉTOILE & CO");
+    a.polizaRespCivil = QStringLiteral("POL-123");
+    a.primaSeguro = 1234.56;
+    a.remolque1 = true;
+    a.subtipoRemolque1 = QStringLiteral("CTR004");
+    a.placaRemolque1 = QStringLiteral("REM001A");
+    return a;
+}
+
+// Goods lines, their guides and quantities, and the figures, as their own
+// dialogs stage them.
+void mercancias(Fixture &f, int cuantas)
+{
+    for (int m = 1; m <= cuantas; ++m) {
+        f.estaga(QStringLiteral("CP2_M_MERCANCIA"),
+                 {{QStringLiteral("PARTIDAMERCANCIA"), m}, {QStringLiteral("BIENESTRANSP"), QStringLiteral("31181701")},
+                  {QStringLiteral("DESCRIPCION"), QStringLiteral("TORNILLOS D'ACERO %1").arg(m)}, {QStringLiteral("CANTIDAD"), 10},
+                  {QStringLiteral("CLAVEUNIDAD"), QStringLiteral("H87")}, {QStringLiteral("PESOENKG"), 6.25},
+                  {QStringLiteral("MATERIALPELIGROSO"), QStringLiteral("No")}});
+        f.estaga(QStringLiteral("CP2_M_MERCANCIACANTIDADTRANSPORTA"),
+                 {{QStringLiteral("PARTIDAMERCANCIA"), m}, {QStringLiteral("PARTIDAMERCCANTTRANSP"), 1}, {QStringLiteral("CANTIDAD"), 10},
+                  {QStringLiteral("IDORIGEN"), QStringLiteral("OR000001")}, {QStringLiteral("IDDESTINO"), QStringLiteral("DE000002")}});
+    }
+}
+
+void figuras(Fixture &f)
+{
+    f.estaga(QStringLiteral("CP2_FT_TIPOSFIGURA"),
+             {{QStringLiteral("PARTIDATIPOSFIG"), 1}, {QStringLiteral("TIPOFIGURA"), QStringLiteral("01")},
+              {QStringLiteral("RFCFIGURA"), QStringLiteral("VAAM130719H60")}, {QStringLiteral("NUMLICENCIA"), QStringLiteral("LIC-0001")},
+              {QStringLiteral("NOMBREFIGURA"), QStringLiteral("JOSÉ D'ANGELO")}});
+    f.estaga(QStringLiteral("CP2_FT_TIPOSFIGURA"),
+             {{QStringLiteral("PARTIDATIPOSFIG"), 2}, {QStringLiteral("TIPOFIGURA"), QStringLiteral("02")},
+              {QStringLiteral("RFCFIGURA"), EmpresaReal::kRfcEmisor}, {QStringLiteral("NOMBREFIGURA"), QStringLiteral("FLETES DEL NORTE")}});
+    f.estaga(QStringLiteral("CP2_FT_TF_PARTESTRANSPORTE"),
+             {{QStringLiteral("PARTIDATIPOSFIG"), 2}, {QStringLiteral("PARTIDATFPARTESTRANSPORTE"), 1},
+              {QStringLiteral("PARTETRANSPORTE"), QStringLiteral("PT05")}});
+}
+
+QString rechazo(CapturaCartaPorte &c)
+{
+    return c.aceptar().mensaje;
+}
+
+} // namespace
+
+// The road invoice: each check of acceptance in turn, then the complete
+// capture saved, generated and checked.
+TEST(CapturaCartaPorte, FacturaPorAutotransporteValidadaYSellada)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CONFIGAUTOTRANSPORTE_CP (C_NOMENCLATURA, DESCRIPCION, REMOLQUE) VALUES "
+                                           "('T3S1', 'Tractocamión de tres ejes y semirremolque', '1')")));
+    CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    QString e;
+    ASSERT_TRUE(c.abrir(f.k.folio, &e)) << e.toStdString();
+    EXPECT_EQ(c.encabezado.version, QStringLiteral("3.1"));
+    EXPECT_EQ(c.encabezado.idCCP.size(), 36);
+    EXPECT_FALSE(c.elegirVersion(QStringLiteral("3.2")));
+    EXPECT_EQ(c.encabezado.version, QStringLiteral("3.1"));
+
+    EXPECT_EQ(rechazo(c), QStringLiteral("El campo \"Transporte Internacional\" es requerido"));
+    c.encabezado.transpInternac = QStringLiteral("No");
+    EXPECT_TRUE(rechazo(c).startsWith(QStringLiteral("Debe elegir un medio de transporte")));
+
+    // A refused motor save leaves the staged transport as it was.
+    AutotransporteCP a = camion();
+    a.subtipoRemolque1.clear();
+    FallaCartaPorte falla = GuardarAutotransporteFederal(c, a);
+    EXPECT_TRUE(falla.mensaje.startsWith(QStringLiteral("Debe seleccionar el valor para Subtipo Remolque de la sección Remolque 1\r\n")));
+    EXPECT_EQ(falla.campo, QStringLiteral("CmbSubtipoRemolque1"));
+    EXPECT_TRUE(c.tipoCartaPorte.isEmpty());
+    ASSERT_FALSE(GuardarAutotransporteFederal(c, camion())) << "saved";
+    EXPECT_EQ(c.tipoCartaPorte, kTransporteFederal);
+    a = camion();
+    a.permSCT.clear();
+    EXPECT_EQ(GuardarAutotransporteFederal(c, a).mensaje, QStringLiteral("Debe seleccionar el valor para Permiso SCT"));
+    EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE")), 1);
+    const auto cargado = CargarAutotransporte(c);
+    ASSERT_TRUE(cargado);
+    EXPECT_DOUBLE_EQ(cargado->primaSeguro, 1234.56);
+    EXPECT_EQ(cargado->aseguraRespCivil, QStringLiteral("SEGUROS L'ÉTOILE & CO"));
+    EXPECT_EQ(cargado->placaRemolque1, QStringLiteral("REM001A"));
+
+    EXPECT_TRUE(rechazo(c).startsWith(QStringLiteral("El campo \"Total Distancia Recorrida\" es requerido")));
+    c.encabezado.totalDistRec = 150.5;
+    EXPECT_EQ(rechazo(c), QStringLiteral("Se deben ingresar Ubicaciones"));
+    UbicacionCP o = origen();
+    ASSERT_FALSE(GuardarUbicacion(c, o));
+    EXPECT_EQ(o.partida, 1);
+    EXPECT_EQ(CargarUbicacion(c, 1)->idUbicacion, QStringLiteral("OR000001"));
+    EXPECT_EQ(rechazo(c), QStringLiteral("Se deben ingresar al menos una Mercancía"));
+    ASSERT_NO_FATAL_FAILURE(mercancias(f, 2));
+    EXPECT_EQ(rechazo(c), QStringLiteral("El campo \"Unidad Peso\" de mercancías es requerido."));
+    c.totales = {12.5, QStringLiteral("KGM"), 0, 2, 99, {}};
+    EXPECT_EQ(rechazo(c), QStringLiteral("Se deben ingresar al menos un Tipo Figura con clave 01 de Opereadores"));
+    ASSERT_NO_FATAL_FAILURE(figuras(f));
+    EXPECT_EQ(rechazo(c), QStringLiteral("Se deben registrar al menos 2 Ubicaciones de la sección \"Ubicaciones\""));
+    UbicacionCP d = destino();
+    ASSERT_FALSE(GuardarUbicacion(c, d));
+    EXPECT_EQ(d.partida, 2);
+    c.encabezado.registroIstmo = QStringLiteral("Sí");
+    falla = c.aceptar();
+    EXPECT_EQ(falla.mensaje, QStringLiteral("Si RegistroISTMO es 'Sí', entonces Ubicacion Polo Origen es requerdio "));
+    EXPECT_EQ(falla.titulo, kTituloValidacionCartaPorte);
+    c.encabezado.registroIstmo.clear();
+    const QString idCCP = c.encabezado.idCCP;
+    ASSERT_EQ(rechazo(c).toStdString(), "");
+    EXPECT_DOUBLE_EQ(c.totales.cargoPorTasacion, 0); // only air carries it
+
+    // Reopened, the accepted header comes back with a new IdCCP.
+    CapturaCartaPorte otra(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    ASSERT_TRUE(otra.abrir(f.k.folio, &e)) << e.toStdString();
+    EXPECT_EQ(otra.tipoCartaPorte, kTransporteFederal);
+    EXPECT_EQ(otra.encabezado.transpInternac, QStringLiteral("No"));
+    EXPECT_DOUBLE_EQ(otra.encabezado.totalDistRec, 150.5);
+    EXPECT_EQ(otra.totales.unidadPeso, QStringLiteral("KGM"));
+    EXPECT_EQ(otra.remolqueConfiguracion, QStringLiteral("1"));
+    EXPECT_NE(otra.encabezado.idCCP, idCCP);
+
+    QString xml;
+    ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, "captura_auto", &xml));
+    EXPECT_TRUE(xml.contains(QStringLiteral("PrimaSeguro=\"1234.56\""))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("IDUbicacion=\"OR000001\"")));
+    EXPECT_TRUE(xml.contains(f.etiqueta("Remolque")));
+    EXPECT_EQ(xml.count(f.etiqueta("Mercancia") + u' '), 2);
+}
+
+// The rail transfer: the kind of traffic and a car are required, rail too
+// needs two locations and a gross weight.
+TEST(CapturaCartaPorte, TrasladoFerroviarioValidadoYSellado)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    QString e;
+    ASSERT_TRUE(c.abrir(f.k.folio, &e)) << e.toStdString();
+    c.encabezado.transpInternac = QStringLiteral("No");
+    c.encabezado.totalDistRec = 80;
+    FerroviarioCP r{QStringLiteral("TS02"), {}, QStringLiteral("SEGUROS DEL RIEL"), QStringLiteral("POL-9"), {}};
+    EXPECT_EQ(GuardarTransporteFerroviario(c, r).mensaje, QStringLiteral("Debe seleccionar el valor para Tipo De Tráfico de Transporte Ferroviario"));
+    r.tipoDeTrafico = QStringLiteral("TT01");
+    EXPECT_EQ(GuardarTransporteFerroviario(c, r).mensaje, QStringLiteral("Debe ingresar partidas de Carro de Transporte Ferroviario"));
+    ASSERT_NO_FATAL_FAILURE(f.ferroviario()); // cars, containers and a right of way from their dialogs
+    ASSERT_FALSE(GuardarTransporteFerroviario(c, r));
+    EXPECT_EQ(c.tipoCartaPorte, kTransporteFerroviario);
+    EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIO")), 1);
+    EXPECT_EQ(CargarFerroviario(c)->tipoDeTrafico, QStringLiteral("TT01"));
+
+    // Rail stations: a station type and number with its name.
+    UbicacionCP o = origen();
+    EXPECT_EQ(GuardarUbicacion(c, o).campo, QStringLiteral("CmbTipoEstacion"));
+    o.tipoEstacion = QStringLiteral("01");
+    o.numEstacion = QStringLiteral("EF001");
+    o.nombreEstacion = QStringLiteral("  ESTACION NORTE ");
+    ASSERT_FALSE(GuardarUbicacion(c, o));
+    EXPECT_EQ(CargarUbicacion(c, 1)->nombreEstacion, QStringLiteral("ESTACION NORTE"));
+    ASSERT_NO_FATAL_FAILURE(mercancias(f, 1));
+    ASSERT_NO_FATAL_FAILURE(figuras(f));
+    c.totales = {0, QStringLiteral("KGM"), 0, 1, 0, {}};
+    EXPECT_TRUE(rechazo(c).startsWith(QStringLiteral("El campo \"Peso Bruto Total\" de mercancías es requerido")));
+    c.totales.pesoBrutoTotal = 6.25;
+    EXPECT_EQ(rechazo(c), QStringLiteral("Se deben registrar al menos 2 Ubicaciones de la sección \"Ubicaciones\""));
+    // A station of type 02 on rail carries no domicile.
+    UbicacionCP d = destino();
+    d.tipoEstacion = QStringLiteral("02");
+    d.numEstacion = QStringLiteral("EF002");
+    d.nombreEstacion = QStringLiteral("ESTACION SUR");
+    ASSERT_FALSE(GuardarUbicacion(c, d));
+    EXPECT_FALSE(CargarUbicacion(c, 2)->considerarDomicilio);
+    ASSERT_EQ(rechazo(c).toStdString(), "");
+
+    QString xml;
+    ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kTraslado, "captura_ferroviario", &xml));
+    EXPECT_TRUE(xml.contains(QStringLiteral("TipoDeTrafico=\"TT01\"")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("NumEstacion=\"EF001\"")));
+}
+
+// Location checks that catch wrong data before it is staged.
+TEST(CapturaCartaPorte, UbicacionesSeRevisanAntesDeEscribirse)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    ASSERT_TRUE(c.abrir(f.k.folio));
+    c.tipoCartaPorte = kTransporteFederal;
+    c.encabezado.transpInternac = QStringLiteral("No");
+
+    struct Caso {
+        const char *nombre;
+        std::function<void(UbicacionCP &)> cambia;
+        QString campo;
+    };
+    const QList<Caso> casos{
+        {"sin tipo", [](UbicacionCP &u) { u.tipoUbicacion.clear(); }, QStringLiteral("cbTipoUbicacion")},
+        {"destino sin distancia", [](UbicacionCP &u) { u.tipoUbicacion = QStringLiteral("Destino"); }, QStringLiteral("TxtDistanciaRecorrida")},
+        {"id de destino en un origen", [](UbicacionCP &u) { u.idUbicacion = QStringLiteral("DE000001"); }, QStringLiteral("txtIDUbicaciones")},
+        {"id corto", [](UbicacionCP &u) { u.idUbicacion = QStringLiteral("OR12"); }, QStringLiteral("txtIDUbicaciones")},
+        {"extranjero sin identificación", [](UbicacionCP &u) { u.rfc.clear(); u.residenciaFiscal = QStringLiteral("USA"); },
+         QStringLiteral("TxtRFCRemitenteDestinatarios")},
+        {"sin RFC ni residencia", [](UbicacionCP &u) { u.rfc.clear(); u.residenciaFiscal.clear(); u.numRegIdTrib = QStringLiteral("123456"); },
+         QStringLiteral("CmbResidenciaFiscal")},
+        {"domicilio sin código postal", [](UbicacionCP &u) { u.domicilio.codigoPostal.clear(); }, QStringLiteral("CodigoPostalDomicilio")},
+    };
+    for (const auto &caso : casos) {
+        UbicacionCP u = origen();
+        caso.cambia(u);
+        EXPECT_EQ(GuardarUbicacion(c, u).campo, caso.campo) << caso.nombre;
+    }
+    EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 0);
+
+    // A foreign recipient gets the SAT's generic RFC beside its tax number.
+    UbicacionCP u = destino();
+    u.rfc.clear();
+    u.residenciaFiscal = QStringLiteral("USA");
+    u.numRegIdTrib = QStringLiteral("123456789");
+    ASSERT_FALSE(GuardarUbicacion(c, u));
+    EXPECT_EQ(CargarUbicacion(c, u.partida)->rfc, kRfcExtranjeroGenerico);
+    // Changed, it keeps its number; deleted, its domicile goes with it.
+    u.nombre = QStringLiteral("ACME O'NEIL INC");
+    ASSERT_FALSE(GuardarUbicacion(c, u));
+    EXPECT_EQ(u.partida, 1);
+    EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 1);
+    EXPECT_EQ(CargarUbicacion(c, 1)->nombre, QStringLiteral("ACME O'NEIL INC"));
+    ASSERT_TRUE(EliminarUbicacion(c, 1));
+    EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_U_UBICACIONESDOMICILIO")), 0);
+
+    // Regimes: the key is required; lines are numbered.
+    EXPECT_EQ(AgregarRegimenAduanero(c, {}).mensaje, QStringLiteral("Para agregar Régimen Aduanero seleccione un valor"));
+    ASSERT_FALSE(AgregarRegimenAduanero(c, QStringLiteral("IMD")));
+    ASSERT_FALSE(AgregarRegimenAduanero(c, QStringLiteral("EXD")));
+    const auto regimenes = RegimenesAduaneros(c);
+    ASSERT_EQ(regimenes.size(), 2);
+    EXPECT_EQ(regimenes[1].partida, 2);
+}
+
+// Cancelling a later opening keeps what an earlier one accepted; cancelling
+// a new capture leaves nothing staged.
+TEST(CapturaCartaPorte, CancelarConservaLoAceptado)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(f.base(kTransporteFederal));
+    ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET MATERIALPELIGROSO = 'No'")));
+    {
+        CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        ASSERT_TRUE(c.abrir(f.k.folio));
+        ASSERT_EQ(c.aceptar().mensaje.toStdString(), "");
+    }
+    CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    ASSERT_TRUE(c.abrir(f.k.folio));
+    ASSERT_TRUE(EliminarUbicacion(c, 2));
+    c.encabezado.totalDistRec = 1;
+    ASSERT_TRUE(c.descartar());
+    EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 2);
+    EXPECT_DOUBLE_EQ(f.db().scalar(QStringLiteral("SELECT TOTALDISTREC FROM TEMP_CP2_CARTAPORTE WHERE FOLIO = ?"), {f.k.folio}).toDouble(), 150.5);
+
+    CapturaCartaPorte nueva(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    ASSERT_TRUE(nueva.abrir(0));
+    EXPECT_EQ(nueva.llave().folio, f.k.folio + 1);
+    UbicacionCP o = origen();
+    nueva.tipoCartaPorte = kTransporteFederal;
+    nueva.encabezado.transpInternac = QStringLiteral("No");
+    ASSERT_FALSE(GuardarUbicacion(nueva, o));
+    ASSERT_TRUE(nueva.descartar());
+    EXPECT_EQ(nueva.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 0);
+    EXPECT_EQ(nueva.cuenta(QStringLiteral("TEMP_CP2_CARTAPORTE")), 0);
+}
