@@ -12,6 +12,7 @@
 #include "cartaporte/ImpresoCartaPorte.h"
 #include "cartaporte/QRCartaPorte.h"
 #include "cartaporte/StagingCartaPorte.h"
+#include "cartaporte/frmCartaPorte.h"
 #include "cartaporte/frmImportaCatalogosCartaPorte.h"
 #include "catalogs/EsquemaCatalogos.h"
 #include "catalogs40/EsquemaCatalogos40.h"
@@ -102,6 +103,7 @@ void registerAllWindows()
     notarios::registerNotariosWindows();
     comercioexterior::RegistrarVentanasCE();
     complements::registerComplementWindows();
+    cartaporte::RegistrarVentanaCartaPorte();
     addenda::registerAddendaWindows();
     mantenimiento::registerMantenimientoWindows();
     // "Agregar Nuevo" of the line dialog: the article list, modal over the dialog.

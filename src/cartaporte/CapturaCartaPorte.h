@@ -19,13 +19,14 @@ namespace nuv::cartaporte {
 
 class CapturaCartaPorte;
 
-// The dialogs of the goods, figure, rail-car, right-of-way and maritime
+// The dialogs of the location, goods, figure, rail-car, right-of-way and maritime
 // container lists live in their own files; the window reaches them only
 // through these openers, filled at start-up by whoever provides them.
 // Each shows its dialog modally for line `partida` (0: a new line) of the
 // capture and returns true when it staged its rows.
 struct AbridoresCartaPorte {
     using Abridor = std::function<bool(CapturaCartaPorte &captura, int partida, QWidget *padre)>;
+    Abridor ubicacion;
     Abridor mercancia;
     Abridor figura;
     Abridor carro;

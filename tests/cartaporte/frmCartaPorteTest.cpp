@@ -1,0 +1,200 @@
+// The Carta Porte window offscreen: a road capture through its fields and
+// buttons, refused until complete, accepted, reopened with what was
+// accepted, closed without losing it, then saved and checked by the SAT.
+
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include "CapturaCartaPorte.h"
+#include "CapturaCartaPorteSellado.h"
+#include "EmpresaReal.h"
+#include "cartaporte/UbicacionCP.h"
+#include "cartaporte/ValidacionCartaPorte.h"
+#include "cartaporte/frmCartaPorte.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::cartaporte;
+using test::EmpresaReal;
+using namespace nuv::test::cp;
+
+namespace {
+
+void elige(QComboBox *c, const QString &clave)
+{
+    for (int i = 0; i < c->count(); ++i)
+        if (c->itemText(i).startsWith(clave)) {
+            c->setCurrentIndex(i);
+            return;
+        }
+    ADD_FAILURE() << "no entry " << clave.toStdString() << " in " << c->objectName().toStdString();
+}
+
+void catalogos(db::Db &db)
+{
+    const QList<QPair<QString, QVariantList>> filas{
+        {QStringLiteral("INSERT INTO CAT_TRANSPORTE_CP (C_TRANSPORTE, DESCRIPCION) VALUES (?, ?)"),
+         {QStringLiteral("01"), QStringLiteral("Autotransporte")}},
+        {QStringLiteral("INSERT INTO CAT_TIPOPERMISO_CP (CLAVE, DESCRIPCION, C_TRANSPORTE) VALUES (?, ?, ?)"),
+         {QStringLiteral("TPAF01"), QStringLiteral("Autotransporte Federal de carga general."), QStringLiteral("01")}},
+        {QStringLiteral("INSERT INTO CAT_CONFIGAUTOTRANSPORTE_CP (C_NOMENCLATURA, DESCRIPCION, REMOLQUE) VALUES (?, ?, ?)"),
+         {QStringLiteral("T3S1"), QStringLiteral("Tractocamión de tres ejes y semirremolque"), QStringLiteral("1")}},
+        {QStringLiteral("INSERT INTO CAT_TIPOREMOLQUE_CP (C_TIPOREMOLQUE, DESCRIPCION) VALUES (?, ?)"),
+         {QStringLiteral("CTR004"), QStringLiteral("Caja")}},
+        {QStringLiteral("INSERT INTO CAT_CLAVEUNIDADPESO_CP (C_UNIDAD, NOMBRE) VALUES (?, ?)"),
+         {QStringLiteral("KGM"), QStringLiteral("Kilogramo")}},
+    };
+    for (const auto &[sql, v] : filas)
+        ASSERT_TRUE(db.exec(sql, v)) << db.lastError().toStdString();
+}
+
+UbicacionCP ubicacion(const char *tipo, const char *id, const QString &rfc, double distancia)
+{
+    UbicacionCP u;
+    u.tipoUbicacion = QLatin1String(tipo);
+    u.idUbicacion = QLatin1String(id);
+    u.rfc = rfc;
+    u.residenciaFiscal = QStringLiteral("MEX");
+    u.fechaHora = QDateTime(QDate(2025, 3, 5), QTime(8, 30, 0)).addSecs(distancia > 0 ? 86400 : 0);
+    u.distancia = distancia;
+    u.domicilio.estado = QStringLiteral("CMX");
+    u.domicilio.pais = QStringLiteral("MEX");
+    u.domicilio.codigoPostal = QStringLiteral("06300");
+    return u;
+}
+
+} // namespace
+
+TEST(frmCartaPorte, CapturaPorVentanaAceptadaReabiertaYSellada)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
+    ui::ScopedRecordingMessages mensajes;
+
+    qint64 folioAceptado = 0;
+    QString versionAceptada;
+    {
+        frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        w.FOLIOCP = f.k.folio;
+        w.alAceptar = [&](qint64 folio, const QString &version) {
+            folioAceptado = folio;
+            versionAceptada = version;
+        };
+        ASSERT_TRUE(w.Form_Load());
+        w.show();
+        EXPECT_EQ(w.cmbVersion->currentText(), QStringLiteral("3.1"));
+        EXPECT_EQ(w.txtIdCCP->text().size(), 36);
+        EXPECT_FALSE(w.TabTipoDeTransporte->isTabEnabled(1));
+
+        // Road needs the international answer first.
+        w.OptAutotrasportefederal->click();
+        EXPECT_TRUE(mensajes.box.contains(QStringLiteral("Primero debe definir el Transporte Internacional")));
+        EXPECT_FALSE(w.OptAutotrasportefederal->isChecked());
+        w.CmbTrasporteInternacional->setCurrentIndex(2);
+        w.CmbTrasporteInternacional_Click();
+        w.OptAutotrasportefederal->click();
+        EXPECT_TRUE(w.TabTipoDeTransporte->isTabEnabled(1));
+        w.TxtTotalDistanciaRecorrida->setValue(150.5);
+
+        elige(w.CmbPermisoSCTFederal, QStringLiteral("TPAF01"));
+        w.TxtNumeroPermisoSCTFederal->setText(QStringLiteral("0X2XTXZ0X5X0X3X2X1X0"));
+        w.CmbConfiguracionVehicular->setEditText(QStringLiteral("T3S1"));
+        EXPECT_EQ(w.CmbConfiguracionVehicular->currentText(), QStringLiteral("T3S1 Tractocamión de tres ejes y semirremolque"));
+        w.TxtPlacaVehiculoMotor->setText(QStringLiteral("501AAA"));
+        w.TxtAnioModeloFederal->setValue(2020);
+        w.TDBNPesoBrutoVehicular->setValue(3.5);
+        w.TxtNombreAseguradoraFederal->setText(QStringLiteral("SEGUROS L'ÉTOILE"));
+        w.TxtNumPolizaSeguroFederal->setText(QStringLiteral("POL-123"));
+        w.tdbPrimaSeguro->setValue(1234.56);
+        w.ChkConsiderarRemolque1->setChecked(true);
+        w.TxtPlacaRemolque1->setText(QStringLiteral("REM001A"));
+        mensajes.box.clear();
+        w.CmdGuardarTipoDeTransporte_Click();
+        ASSERT_EQ(mensajes.box.entries.size(), 1);
+        EXPECT_TRUE(mensajes.box.entries[0].text.startsWith(
+            QStringLiteral("Ha ocurrió un error: Debe seleccionar el valor para Subtipo Remolque de la sección Remolque 1")));
+        EXPECT_EQ(w.TabTipoDeTransporte->currentIndex(), 1);
+        elige(w.CmbSubtipoRemolque1, QStringLiteral("CTR004"));
+        mensajes.box.clear();
+        w.CmdGuardarTipoDeTransporte_Click();
+        EXPECT_EQ(mensajes.box.texts(), QStringList{kMsgTransporteGuardado});
+        EXPECT_EQ(w.SSCartaPorte->currentIndex(), 2);
+
+        for (UbicacionCP u : {ubicacion("Origen", "OR000001", EmpresaReal::kRfcEmisor, 0),
+                              ubicacion("Destino", "DE000002", EmpresaReal::kRfcCliente, 150.5)})
+            ASSERT_FALSE(GuardarUbicacion(w.captura(), u));
+        w.LLenarGridUbicaciones();
+        EXPECT_EQ(w.GridUbicaciones->rowCount(), 2);
+        // Goods and figures from their own dialogs.
+        f.estaga(QStringLiteral("CP2_M_MERCANCIA"),
+                 {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("BIENESTRANSP"), QStringLiteral("31181701")},
+                  {QStringLiteral("DESCRIPCION"), QStringLiteral("TORNILLOS")}, {QStringLiteral("CANTIDAD"), 10},
+                  {QStringLiteral("CLAVEUNIDAD"), QStringLiteral("H87")}, {QStringLiteral("PESOENKG"), 12.5},
+                  {QStringLiteral("MATERIALPELIGROSO"), QStringLiteral("No")}});
+        w.LLenarGridMercancias();
+        w.TxtPesoBrutoTotalMercancias->setValue(12.5);
+        w.TxtNumTotalMercancias->setValue(1);
+        elige(w.CmbUnidadPesoMercancias, QStringLiteral("KGM"));
+
+        mensajes.box.clear();
+        w.cmdGuardar_Click();
+        ASSERT_EQ(mensajes.box.entries.size(), 1);
+        EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Se deben ingresar al menos un Tipo Figura con clave 01 de Opereadores"));
+        EXPECT_EQ(mensajes.box.entries[0].title, kTituloValidacionCartaPorte);
+        EXPECT_EQ(folioAceptado, 0);
+        f.estaga(QStringLiteral("CP2_FT_TIPOSFIGURA"),
+                 {{QStringLiteral("PARTIDATIPOSFIG"), 1}, {QStringLiteral("TIPOFIGURA"), QStringLiteral("01")},
+                  {QStringLiteral("RFCFIGURA"), QStringLiteral("VAAM130719H60")}, {QStringLiteral("NUMLICENCIA"), QStringLiteral("LIC-0001")},
+                  {QStringLiteral("NOMBREFIGURA"), QStringLiteral("JOSÉ D'ANGELO")}});
+        w.LlenarGridTiposFigura();
+        mensajes.box.clear();
+        w.cmdGuardar_Click();
+        EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(folioAceptado, f.k.folio);
+        EXPECT_EQ(versionAceptada, QStringLiteral("3.1"));
+        EXPECT_FALSE(w.isVisible());
+    }
+
+    // Reopened, the window shows what was accepted; closed without
+    // accepting, it keeps it.
+    {
+        frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        w.FOLIOCP = f.k.folio;
+        ASSERT_TRUE(w.Form_Load());
+        w.show();
+        EXPECT_EQ(w.CmbTrasporteInternacional->currentText(), QStringLiteral("No"));
+        EXPECT_DOUBLE_EQ(w.TxtTotalDistanciaRecorrida->value(), 150.5);
+        EXPECT_TRUE(w.OptAutotrasportefederal->isChecked());
+        EXPECT_TRUE(w.CmbPermisoSCTFederal->currentText().startsWith(QStringLiteral("TPAF01 ")));
+        EXPECT_TRUE(w.CmbConfiguracionVehicular->currentText().startsWith(QStringLiteral("T3S1 ")));
+        EXPECT_DOUBLE_EQ(w.tdbPrimaSeguro->value(), 1234.56);
+        EXPECT_TRUE(w.CmbSubtipoRemolque1->currentText().startsWith(QStringLiteral("CTR004 ")));
+        EXPECT_TRUE(w.CmbUnidadPesoMercancias->currentText().startsWith(QStringLiteral("KGM ")));
+        EXPECT_EQ(w.GridUbicaciones->rowCount(), 2);
+        EXPECT_EQ(w.GridMercancias->rowCount(), 1);
+        EXPECT_EQ(w.GridTiposFigura->rowCount(), 1);
+        w.TxtTotalDistanciaRecorrida->setValue(1);
+        ASSERT_TRUE(EliminarUbicacion(w.captura(), 2));
+        w.close();
+    }
+    EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_CP2_UBICACIONES WHERE FOLIO = ?"), {f.k.folio}).toInt(), 2);
+
+    QString xml;
+    ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, "ventana_auto", &xml));
+    EXPECT_TRUE(xml.contains(QStringLiteral("ConfigVehicular=\"T3S1\""))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("Placa=\"REM001A\"")));
+}
