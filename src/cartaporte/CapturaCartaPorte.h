@@ -140,4 +140,22 @@ private:
     bool m_aceptada = false;
 };
 
+// A line of the document being captured, as the goods take it.
+struct ConceptoCP {
+    QString descripcion;
+    double cantidad = 0;
+    QString unidad;
+    double importe = 0;
+    QString claveProdServ;
+    QString claveUnidad;
+};
+
+// Seeds the goods lines of a capture from the document's lines, numbered
+// 1 to n in their order, each key carried over when the Carta Porte
+// catalogue has it. Only for a document other than an income invoice
+// ("I"), and only while no goods line is staged: lines the user already
+// completed are never replaced. Returns the number of lines seeded, -1 on
+// a database error.
+int CargarMercanciasDeConceptos(CapturaCartaPorte &captura, const QString &tipoComprobante, const QList<ConceptoCP> &conceptos);
+
 } // namespace nuv::cartaporte

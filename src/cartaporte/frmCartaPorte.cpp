@@ -436,6 +436,8 @@ bool frmComplementoCartaPorte::Form_Load()
     for (int i = 1; i <= 4; ++i)
         TabTipoDeTransporte->setTabEnabled(i, false);
     LlenarCombosCartaPorte();
+    if (const int n = CargarMercanciasDeConceptos(*m_captura, TipoComprobante, Conceptos); n > 0)
+        CantConceptos = n;
     RefrescarCartaPorte();
     m_cargando = false;
     if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_TRANSPORTE_CP")).toInt() == 0) {
@@ -838,6 +840,11 @@ void RegistrarVentanaCartaPorte()
         auto *w = new frmComplementoCartaPorte(*db, f ? f->usuario() : shell::sistema().UsuarioActual, shell::sistema().NombrePC, parent);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->FOLIOCP = f ? f->FolioTempCP : 0;
+        if (f) {
+            w->TipoComprobante = f->documento().tipoDeComprobante.section(u'-', 0, 0).trimmed();
+            for (const lines::LineaDocumento &l : f->partidas().partidas)
+                w->Conceptos.append({l.descripcion, l.cantidad.toDouble(), l.unidad, l.importe.toDouble(), l.claveProdServ, l.claveUnidad});
+        }
         if (!w->Form_Load()) {
             delete w;
             return nullptr;

@@ -32,6 +32,9 @@ public:
 
     qint64 FOLIOCP = 0;
     QString TipoComprobante;
+    // The document's lines, set by the opener; the goods start from them.
+    QList<ConceptoCP> Conceptos;
+    int CantConceptos = 0;
     // Accepted: the folio and the version are the invoice's.
     std::function<void(qint64 folio, const QString &version)> alAceptar;
 

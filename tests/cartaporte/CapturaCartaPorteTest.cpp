@@ -339,3 +339,38 @@ TEST(CapturaCartaPorte, CancelarConservaLoAceptado)
     EXPECT_EQ(nueva.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 0);
     EXPECT_EQ(nueva.cuenta(QStringLiteral("TEMP_CP2_CARTAPORTE")), 0);
 }
+
+// Goods start from a transfer's lines, keys carried over where the Carta
+// Porte catalogue has them; an income invoice, or goods already staged,
+// are left alone.
+TEST(CapturaCartaPorte, MercanciasDeLasLineasDeUnTraslado)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION) VALUES ('31181701', 'Tornillos')")));
+    ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CLAVEUNIDADPESO_CP (C_UNIDAD, NOMBRE) VALUES ('H87', 'Pieza')")));
+    CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    ASSERT_TRUE(c.abrir(f.k.folio));
+    const QList<ConceptoCP> lineas{{QStringLiteral("TORNILLOS D'ACERO"), 10, QStringLiteral("PZA"), 150, QStringLiteral("31181701"), QStringLiteral("H87")},
+                                   {QStringLiteral("SERVICIO"), 1, QStringLiteral("SERV"), 99.5, QStringLiteral("80101500"), QStringLiteral("E48")}};
+    EXPECT_EQ(CargarMercanciasDeConceptos(c, QStringLiteral("I"), lineas), 0);
+    EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_M_MERCANCIA")), 0);
+    EXPECT_EQ(CargarMercanciasDeConceptos(c, QStringLiteral("T"), lineas), 2);
+    db::Query q = f.db().query(QStringLiteral("SELECT PARTIDAMERCANCIA, BIENESTRANSP, DESCRIPCION, CLAVEUNIDAD, VALORMERCANCIA "
+                                              "FROM TEMP_CP2_M_MERCANCIA WHERE FOLIO = ? ORDER BY PARTIDAMERCANCIA"),
+                               {f.k.folio});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(QStringLiteral("BIENESTRANSP")), QStringLiteral("31181701"));
+    EXPECT_EQ(q.text(QStringLiteral("DESCRIPCION")), QStringLiteral("TORNILLOS D'ACERO"));
+    EXPECT_EQ(q.text(QStringLiteral("CLAVEUNIDAD")), QStringLiteral("H87"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(QStringLiteral("PARTIDAMERCANCIA")), 2);
+    EXPECT_TRUE(q.text(QStringLiteral("BIENESTRANSP")).isEmpty());
+    EXPECT_DOUBLE_EQ(q.value(QStringLiteral("VALORMERCANCIA")).toDouble(), 99.5);
+    // Completed by the user, the lines survive the next opening.
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET PESOENKG = 7 WHERE FOLIO = ?"), {f.k.folio}));
+    EXPECT_EQ(CargarMercanciasDeConceptos(c, QStringLiteral("T"), lineas.mid(0, 1)), 0);
+    EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_M_MERCANCIA"), QStringLiteral("PESOENKG = 7")), 2);
+}
