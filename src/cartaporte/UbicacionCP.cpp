@@ -189,4 +189,15 @@ bool EliminarUbicacion(CapturaCartaPorte &c, int partida)
            c.borra(kDomicilios, {QStringLiteral("PARTIDAUBIC")}, {partida}) && tx.commit();
 }
 
+std::optional<LugarCodigoPostal> BuscarCodigoPostal(db::Db &db, const QString &codigoPostal)
+{
+    if (codigoPostal.trimmed().isEmpty())
+        return std::nullopt;
+    db::Query q = db.query(QStringLiteral("SELECT C_MUNICIPIO, C_LOCALIDAD, C_ESTADO FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = ?"),
+                           {codigoPostal.trimmed()});
+    if (!q.ok() || !q.next())
+        return std::nullopt;
+    return LugarCodigoPostal{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+}
+
 } // namespace nuv::cartaporte

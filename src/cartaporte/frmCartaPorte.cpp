@@ -4,6 +4,7 @@
 #include "cartaporte/SelectorCatalogo.h"
 #include "cartaporte/SelectorCatalogoDialogo.h"
 #include "cartaporte/UbicacionCP.h"
+#include "cartaporte/frmUbicacionCP.h"
 #include "invoicing/frmFacturar.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
@@ -106,6 +107,8 @@ frmComplementoCartaPorte::frmComplementoCartaPorte(db::Db &db, QString usuario, 
 {
     setObjectName(QStringLiteral("frmComplementoCartaPorte"));
     setWindowTitle(QStringLiteral("Complemento Carta Porte "));
+    if (!abridoresCartaPorte().ubicacion)
+        abridoresCartaPorte().ubicacion = &AbrirUbicacionCartaPorte;
     construir();
 }
 

@@ -11,12 +11,14 @@
 #include "cartaporte/UbicacionCP.h"
 #include "cartaporte/ValidacionCartaPorte.h"
 #include "cartaporte/frmCartaPorte.h"
+#include "cartaporte/frmUbicacionCP.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -197,4 +199,78 @@ TEST(frmCartaPorte, CapturaPorVentanaAceptadaReabiertaYSellada)
     ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, "ventana_auto", &xml));
     EXPECT_TRUE(xml.contains(QStringLiteral("ConfigVehicular=\"T3S1\""))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("Placa=\"REM001A\"")));
+}
+
+// The location dialog: a refused save writes nothing and stays open; a
+// new location gets the next number, completed from the catalogues; a
+// changed one keeps it; cancel leaves the staged rows alone.
+TEST(frmCartaPorte, DialogoDeUbicacion)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    ui::ScopedRecordingMessages mensajes;
+    CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    ASSERT_TRUE(c.abrir(f.k.folio));
+    c.tipoCartaPorte = kTransporteFederal;
+    c.encabezado.transpInternac = QStringLiteral("No");
+    const QString cp = f.db().scalar(QStringLiteral("SELECT MIN(C_CODIGOPOSTAL) FROM CAT_CODIGOPOSTAL")).toString();
+    ASSERT_FALSE(cp.isEmpty());
+    const auto lugar = BuscarCodigoPostal(f.db(), cp);
+    ASSERT_TRUE(lugar);
+
+    {
+        frmComplementoCartaPorteUbicacion d(c, 0);
+        d.Form_Load();
+        EXPECT_EQ(d.cmdAgregar->text(), QStringLiteral("Agregar"));
+        EXPECT_FALSE(d.CmbNumEstacion->isEnabled()); // road transport has no stations
+        d.cbTipoUbicacion->setCurrentText(QStringLiteral("Destino"));
+        d.txtIDUbicaciones->setText(QStringLiteral("DE000002"));
+        d.TxtRFCRemitenteDestinatarios->setText(EmpresaReal::kRfcCliente);
+        d.CmbResidenciaFiscal->setEditText(QStringLiteral("MEX"));
+        EXPECT_TRUE(d.CmbResidenciaFiscal->currentText().startsWith(QStringLiteral("MEX ")));
+        d.CmbPaisDomicilio->setEditText(QStringLiteral("MEX"));
+        EXPECT_TRUE(d.CmbPaisDomicilio->currentText().startsWith(QStringLiteral("MEX ")));
+        d.TxtEstadoDomicilio->setText(QStringLiteral("CMX"));
+        d.CodigoPostalDomicilio->setText(cp);
+        EXPECT_EQ(d.TxtMunicipioDomicilio->text(), lugar->municipio);
+        d.TxtCalleDomicilio->setText(QStringLiteral("AV. D'ARTAGNAN"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(mensajes.box.texts(),
+                  QStringList{QStringLiteral("El campo \"Distancia Recorrida\" es requerido cuando el Tipo de Ubicación es Destino")});
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 0);
+        d.TxtDistanciaRecorrida->setValue(150.5);
+        mensajes.box.clear();
+        d.cmdAgregar_Click();
+        EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    auto u = CargarUbicacion(c, 1);
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->domicilio.pais, QStringLiteral("MEX"));
+    EXPECT_EQ(u->residenciaFiscal, QStringLiteral("MEX"));
+    EXPECT_EQ(u->domicilio.calle, QStringLiteral("AV. D'ARTAGNAN"));
+    EXPECT_EQ(u->domicilio.localidad, lugar->localidad);
+
+    {
+        frmComplementoCartaPorteUbicacion d(c, 1);
+        d.Form_Load();
+        EXPECT_EQ(d.cmdAgregar->text(), QStringLiteral("Guardar"));
+        EXPECT_EQ(d.txtIDUbicaciones->text(), QStringLiteral("DE000002"));
+        EXPECT_DOUBLE_EQ(d.TxtDistanciaRecorrida->value(), 150.5);
+        d.TxtNombreRemitenteDestinatario->setText(QStringLiteral("CLIENTE O'BRIEN"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 1);
+    EXPECT_EQ(CargarUbicacion(c, 1)->nombre, QStringLiteral("CLIENTE O'BRIEN"));
+    {
+        frmComplementoCartaPorteUbicacion d(c, 1);
+        d.Form_Load();
+        d.TxtNombreRemitenteDestinatario->clear();
+        d.CmdCancelar->click();
+    }
+    EXPECT_EQ(CargarUbicacion(c, 1)->nombre, QStringLiteral("CLIENTE O'BRIEN"));
 }
