@@ -174,6 +174,39 @@ bool CapturaCartaPorte::descartar(QString *error)
     return RevertirCartaPorte(m_db, *m_instantanea, error);
 }
 
+bool CapturaCartaPorte::cargarPlantilla(const QString &tipoComprobante, const QString &serie, qint64 folio,
+                                        const QString &sucursal, FallaCartaPorte *falla)
+{
+    *falla = {};
+    if (folio == 0) {
+        *falla = {QStringLiteral("Ingrese un Folio de Factura o Traslado que contiene el complemento de carta porte"), {}, -1, -1,
+                  QStringLiteral("Cargando Prellenado")};
+        return false;
+    }
+    const QString s = serie.trimmed().toUpper();
+    QString error;
+    const ResultadoPlantilla r =
+        CargarPlantillaCartaPorte(m_db, {tipoComprobante, s, folio, sucursal, m_llave, m_nombrePC}, &error);
+    if (r == ResultadoPlantilla::Cargada) {
+        const QString idCCP = encabezado.idCCP;
+        cargarEncabezado();
+        if (encabezado.version != u"2.0")
+            encabezado.idCCP = idCCP.isEmpty() ? encabezado.idCCP : idCCP;
+        if (encabezado.idCCP.isEmpty() && encabezado.version != u"2.0")
+            nuevoIdCCP();
+        return true;
+    }
+    const QString tipo = tipoComprobante.toUpper();
+    if (r == ResultadoPlantilla::Error)
+        *falla = {error, {}, -1, -1, QStringLiteral("Error al cargar datos precargados")};
+    else if (tipo == u"I" || tipo == u"T")
+        *falla = {QStringLiteral("El comprobante %1%2 a cargar, no cuenta con Complemento Carta Porte. Verifique y vuelva a intentarlo")
+                      .arg(s)
+                      .arg(folio),
+                  {}, -1, -1, QStringLiteral("Error al cargar datos precargados")};
+    return false;
+}
+
 bool CapturaCartaPorte::inserta(const QString &tabla, const QStringList &columnas, const QVariantList &valores)
 {
     QStringList c{QStringLiteral("SUCURSAL"), QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("QUE"),

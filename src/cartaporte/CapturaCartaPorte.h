@@ -122,6 +122,14 @@ public:
     // they were when the capture opened (nothing, for a new capture).
     bool descartar(QString *error = nullptr);
 
+    // Replaces the staged rows by the Carta Porte of a saved invoice or
+    // transfer (`tipoComprobante` "I" or "T" says where to look first) and
+    // reloads the header, keeping the IdCCP shown. False when nothing was
+    // copied; *falla then holds the message to show (none for another kind
+    // of document).
+    bool cargarPlantilla(const QString &tipoComprobante, const QString &serie, qint64 folio, const QString &sucursal,
+                         FallaCartaPorte *falla);
+
     // Staging writes shared by the sections. The key and the audit columns
     // are added here.
     bool inserta(const QString &tabla, const QStringList &columnas, const QVariantList &valores);

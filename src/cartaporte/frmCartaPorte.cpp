@@ -32,14 +32,10 @@ namespace nuv::cartaporte {
 namespace {
 
 const QString kSi = QStringLiteral("Sí");
-const QColor kColorInvalido(255, 255, 128);
 
-// The key of a "key description" entry; a text without a blank has none.
 QString clave(const QComboBox *c)
 {
-    const QString t = c->currentText();
-    const int blanco = int(t.indexOf(u' '));
-    return blanco < 0 ? QString() : t.left(blanco);
+    return ClaveCatalogoCP(c->currentText());
 }
 
 // Selects the entry of the key; an editable list without it shows the key.
@@ -56,14 +52,6 @@ void seleccionaClave(QComboBox *c, const QString &k)
         c->setCurrentIndex(c->count() > 0 ? 0 : -1);
     else if (c->isEditable())
         c->setEditText(k);
-}
-
-void pinta(QWidget *w, const QColor &color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, color);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
 }
 
 QTableWidget *rejilla(const char *nombre, const QStringList &titulos)
@@ -160,6 +148,24 @@ void frmComplementoCartaPorte::construir()
     fr->addLayout(filaRegimen);
     fr->addWidget(GridRegimenesAduaneros);
     fcp->addRow(regimenes);
+    TxtSeriePlantilla = con(new QLineEdit, "TxtSeriePlantilla");
+    TxtFolioPlantilla = con(new QSpinBox, "TxtFolioPlantilla");
+    TxtFolioPlantilla->setRange(0, 999999999);
+    auto *cmdCargarPlantilla = con(new QPushButton(QStringLiteral("Cargar")), "CmdCargarPlantilla");
+    auto *plantilla = new QGroupBox;
+    auto *fp = new QHBoxLayout(plantilla);
+    auto *nota = new QLabel(QStringLiteral(" Si cuenta con un comprobante en el sistema ya generado y desea generar este a partir de dicho "
+                                           "complemento, ingrese Serie y Folio y de click en Cargar."));
+    nota->setWordWrap(true);
+    fp->addWidget(nota, 1);
+    fp->addWidget(new QLabel(QStringLiteral("Serie:")));
+    fp->addWidget(TxtSeriePlantilla);
+    fp->addWidget(new QLabel(QStringLiteral("Folio:")));
+    fp->addWidget(TxtFolioPlantilla);
+    fp->addWidget(cmdCargarPlantilla);
+    fcp->addRow(plantilla);
+    connect(TxtSeriePlantilla, &QLineEdit::textEdited, this, [this](const QString &t) { TxtSeriePlantilla->setText(t.toUpper()); });
+    connect(cmdCargarPlantilla, &QPushButton::clicked, this, [this] { CmdCargarPlantilla_Click(); });
 
     // Transport pages
     OptAutotrasportefederal = con(new QRadioButton(QStringLiteral("Autotransporte Federal")), "OptAutotrasportefederal");
@@ -391,7 +397,7 @@ void frmComplementoCartaPorte::construir()
     };
     connect(OptAutotrasportefederal, &QRadioButton::clicked, this, [this, elige] {
         if (CmbTrasporteInternacional->currentText().isEmpty()) {
-            pinta(CmbTrasporteInternacional, kColorInvalido);
+            MarcaCampoCP(CmbTrasporteInternacional, true);
             SSCartaPorte->setCurrentIndex(0);
             ui::messages().info(QStringLiteral("Primero debe definir el Transporte Internacional"));
             OptAutotrasportefederal->setAutoExclusive(false);
@@ -642,7 +648,7 @@ void frmComplementoCartaPorte::cmbVersion_Click()
 
 void frmComplementoCartaPorte::CmbTrasporteInternacional_Click()
 {
-    pinta(CmbTrasporteInternacional, Qt::white);
+    MarcaCampoCP(CmbTrasporteInternacional, false);
     const bool si = CmbTrasporteInternacional->currentText() == kSi;
     for (QComboBox *c : {CmbViaEntradaOSalida, CmbEntradaOSalidaMercancia, cmbPaisOrigenDestino}) {
         c->setEnabled(si);
@@ -661,6 +667,19 @@ void frmComplementoCartaPorte::cmdAgregarRegimenAduanero_Click()
         return;
     }
     LLenarGridRegimenesAduaneros();
+}
+
+void frmComplementoCartaPorte::CmdCargarPlantilla_Click()
+{
+    FallaCartaPorte f;
+    if (m_captura->cargarPlantilla(TipoComprobante, TxtSeriePlantilla->text(), TxtFolioPlantilla->value(), Sucursal, &f)) {
+        RefrescarCartaPorte();
+        ui::messages().info(QStringLiteral("Datos del complemento cargados, ahora puede modificar o revisar según sus necesidades"),
+                            QStringLiteral("Prellendado de datos"));
+        return;
+    }
+    if (f)
+        ui::messages().warning(f.mensaje, f.titulo);
 }
 
 AutotransporteCP frmComplementoCartaPorte::leerAutotransporte() const
@@ -747,7 +766,7 @@ void frmComplementoCartaPorte::marca(const FallaCartaPorte &f)
     if (f.campo.isEmpty())
         return;
     if (QWidget *w = findChild<QWidget *>(f.campo)) {
-        pinta(w, kColorInvalido);
+        MarcaCampoCP(w, true);
         w->setFocus();
     }
 }
@@ -844,7 +863,9 @@ void RegistrarVentanaCartaPorte()
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->FOLIOCP = f ? f->FolioTempCP : 0;
         if (f) {
-            w->TipoComprobante = f->documento().tipoDeComprobante.section(u'-', 0, 0).trimmed();
+            const invoicing::DocumentoCaptura d = f->documento();
+            w->TipoComprobante = d.tipoDeComprobante.section(u'-', 0, 0).trimmed();
+            w->Sucursal = d.sucursal;
             for (const lines::LineaDocumento &l : f->partidas().partidas)
                 w->Conceptos.append({l.descripcion, l.cantidad.toDouble(), l.unidad, l.importe.toDouble(), l.claveProdServ, l.claveUnidad});
         }

@@ -35,6 +35,8 @@ public:
     // The document's lines, set by the opener; the goods start from them.
     QList<ConceptoCP> Conceptos;
     int CantConceptos = 0;
+    // The document's branch: a template is taken from it.
+    QString Sucursal;
     // Accepted: the folio and the version are the invoice's.
     std::function<void(qint64 folio, const QString &version)> alAceptar;
 
@@ -57,6 +59,7 @@ public:
     void cmbVersion_Click();
     void CmbTrasporteInternacional_Click();
     void cmdAgregarRegimenAduanero_Click();
+    void CmdCargarPlantilla_Click();
 
     // Header
     QTabWidget *SSCartaPorte = nullptr;
@@ -73,6 +76,8 @@ public:
     QComboBox *cmbUbicacionPoloDestino = nullptr;
     QComboBox *cmbRegimenAduanero = nullptr;
     QTableWidget *GridRegimenesAduaneros = nullptr;
+    QLineEdit *TxtSeriePlantilla = nullptr;
+    QSpinBox *TxtFolioPlantilla = nullptr;
     // Transport
     QTabWidget *TabTipoDeTransporte = nullptr;
     QRadioButton *OptAutotrasportefederal = nullptr, *OptTrasporteMaritimo = nullptr, *OptTrasporteAereo = nullptr,

@@ -19,12 +19,6 @@ namespace nuv::cartaporte {
 
 namespace {
 
-QString claveDe(const QString &texto)
-{
-    const int blanco = int(texto.indexOf(u' '));
-    return blanco < 0 ? QString() : texto.left(blanco);
-}
-
 template <class W> W *con(W *w, const char *nombre)
 {
     w->setObjectName(QLatin1String(nombre));
@@ -104,7 +98,7 @@ frmComplementoCartaPorteUbicacion::frmComplementoCartaPorteUbicacion(CapturaCart
     };
     fd->addRow(QStringLiteral("* País:"), conBoton(CmbPaisDomicilio, "CmdBuscarPais", kCatPais, [] { return FiltrosCatalogoCP{}; }));
     fd->addRow(QStringLiteral("* Estado:"), conBoton(TxtEstadoDomicilio, "CmdBuscarEstado", kCatEstado, [this] {
-                   return FiltrosCatalogoCP{{}, claveDe(CmbPaisDomicilio->currentText()), {}, {}};
+                   return FiltrosCatalogoCP{{}, ClaveCatalogoCP(CmbPaisDomicilio->currentText()), {}, {}};
                }));
     const auto porEstado = [this] { return FiltrosCatalogoCP{{}, {}, TxtEstadoDomicilio->text(), {}}; };
     fd->addRow(QStringLiteral("* Código Postal:"), conBoton(CodigoPostalDomicilio, "CmdBuscarCodigoPostal", kCatCodigoPostal, porEstado));
@@ -213,7 +207,7 @@ void frmComplementoCartaPorteUbicacion::abrePicker(int catalogo, QWidget *destin
 
 void frmComplementoCartaPorteUbicacion::reglasPais()
 {
-    const QString pais = claveDe(CmbPaisDomicilio->currentText());
+    const QString pais = ClaveCatalogoCP(CmbPaisDomicilio->currentText());
     const bool mexico = pais == u"MEX";
     const bool estadoDeCatalogo = mexico || pais == u"USA" || pais == u"CAN";
     for (const char *b : {"CmdBuscarCodigoPostal", "CmdBuscarMunicipio", "CmdBuscarLocalidad", "CmdBuscarColonia"})
@@ -226,7 +220,7 @@ void frmComplementoCartaPorteUbicacion::reglasPais()
 void frmComplementoCartaPorteUbicacion::BuscarCodigoPostalAhora()
 {
     m_pausaCp->stop();
-    if (claveDe(CmbPaisDomicilio->currentText()) != u"MEX")
+    if (ClaveCatalogoCP(CmbPaisDomicilio->currentText()) != u"MEX")
         return;
     if (const auto lugar = BuscarCodigoPostal(m_captura.db(), CodigoPostalDomicilio->text())) {
         TxtMunicipioDomicilio->setText(lugar->municipio);
@@ -296,7 +290,7 @@ UbicacionCP frmComplementoCartaPorteUbicacion::leer() const
     u.nombre = TxtNombreRemitenteDestinatario->text();
     u.numRegIdTrib = TxtNumRegIdTrib->text();
     u.residenciaFiscal = CmbResidenciaFiscal->currentText().left(3).size() == 3 ? CmbResidenciaFiscal->currentText().left(3) : QString();
-    u.numEstacion = claveDe(CmbNumEstacion->currentText());
+    u.numEstacion = ClaveCatalogoCP(CmbNumEstacion->currentText());
     if (u.numEstacion.isEmpty())
         u.numEstacion = CmbNumEstacion->currentText().trimmed();
     u.nombreEstacion = TxtNombreEstacion->text();
@@ -306,7 +300,7 @@ UbicacionCP frmComplementoCartaPorteUbicacion::leer() const
     u.distancia = TxtDistanciaRecorrida->value();
     u.considerarDomicilio = ChkConsiderarDomicilio->isChecked();
     DomicilioCP &d = u.domicilio;
-    d.pais = claveDe(CmbPaisDomicilio->currentText());
+    d.pais = ClaveCatalogoCP(CmbPaisDomicilio->currentText());
     if (d.pais.isEmpty())
         d.pais = CmbPaisDomicilio->currentText().trimmed();
     d.estado = TxtEstadoDomicilio->text();
@@ -332,9 +326,7 @@ void frmComplementoCartaPorteUbicacion::cmdAgregar_Click()
     if (const FallaCartaPorte f = GuardarUbicacion(m_captura, u, preguntas)) {
         if (!f.campo.isEmpty())
             if (QWidget *w = findChild<QWidget *>(f.campo)) {
-                QPalette p = w->palette();
-                p.setColor(QPalette::Base, QColor(255, 255, 128));
-                w->setPalette(p);
+                MarcaCampoCP(w, true);
                 w->setFocus();
             }
         ui::messages().warning(f.mensaje, f.titulo);

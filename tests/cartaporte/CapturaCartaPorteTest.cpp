@@ -331,6 +331,28 @@ TEST(CapturaCartaPorte, CancelarConservaLoAceptado)
     CapturaCartaPorte nueva(f.db(), f.k.usuario, EmpresaReal::kEquipo);
     ASSERT_TRUE(nueva.abrir(0));
     EXPECT_EQ(nueva.llave().folio, f.k.folio + 1);
+
+    // A saved document's complement as the template of the new capture:
+    // the serie as typed, the IdCCP the one shown.
+    QString e;
+    const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    FallaCartaPorte falla;
+    EXPECT_FALSE(nueva.cargarPlantilla(QStringLiteral("I"), g.serie, 0, QStringLiteral("1"), &falla));
+    EXPECT_EQ(falla.titulo, QStringLiteral("Cargando Prellenado"));
+    EXPECT_FALSE(nueva.cargarPlantilla(QStringLiteral("I"), g.serie, g.folio + 100, QStringLiteral("1"), &falla));
+    EXPECT_EQ(falla.mensaje, QStringLiteral("El comprobante %1%2 a cargar, no cuenta con Complemento Carta Porte. Verifique y vuelva a "
+                                            "intentarlo").arg(g.serie).arg(g.folio + 100));
+    EXPECT_FALSE(nueva.cargarPlantilla(QStringLiteral("E"), g.serie, g.folio + 100, QStringLiteral("1"), &falla));
+    EXPECT_TRUE(falla.ok());
+    const QString idCCP = nueva.encabezado.idCCP;
+    ASSERT_TRUE(nueva.cargarPlantilla(QStringLiteral("I"), QStringLiteral(" ") + g.serie.toLower() + u' ', g.folio, QStringLiteral("1"), &falla))
+        << falla.mensaje.toStdString();
+    EXPECT_EQ(nueva.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 2);
+    EXPECT_EQ(nueva.tipoCartaPorte, kTransporteFederal);
+    EXPECT_EQ(nueva.encabezado.idCCP, idCCP);
+    ASSERT_TRUE(nueva.descartar());
+    EXPECT_EQ(nueva.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 0);
     UbicacionCP o = origen();
     nueva.tipoCartaPorte = kTransporteFederal;
     nueva.encabezado.transpInternac = QStringLiteral("No");
