@@ -114,8 +114,7 @@ bool CapturaCartaPorte::cargarEncabezado(QString *error)
             encabezado.poloDestino = q.text(QStringLiteral("UBICACIONPOLODESTINO"));
         }
     }
-    db::Query t = m_db.query(QStringLiteral("SELECT * FROM TEMP_CP2_MERCANCIAS") + kWhereLlave,
-                             {m_llave.serie, m_llave.folio, m_llave.usuario});
+    db::Query t = consulta(QStringLiteral("TEMP_CP2_MERCANCIAS"));
     if (t.ok() && t.next()) {
         totales.pesoBrutoTotal = t.value(QStringLiteral("PESOBRUTOTOTAL")).toDouble();
         totales.unidadPeso = t.text(QStringLiteral("UNIDADPESO"));
@@ -227,6 +226,14 @@ bool CapturaCartaPorte::borra(const QString &tabla, const QStringList &columnasE
     for (const QString &c : columnasExtra)
         sql += QStringLiteral(" AND ") + c + QStringLiteral(" = ?");
     return m_db.exec(sql, QVariantList{m_llave.serie, m_llave.folio, m_llave.usuario} + valoresExtra);
+}
+
+db::Query CapturaCartaPorte::consulta(const QString &tabla, const QStringList &columnasExtra, const QVariantList &valoresExtra)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + tabla + kWhereLlave;
+    for (const QString &c : columnasExtra)
+        sql += QStringLiteral(" AND ") + c + QStringLiteral(" = ?");
+    return m_db.query(sql, QVariantList{m_llave.serie, m_llave.folio, m_llave.usuario} + valoresExtra);
 }
 
 int CapturaCartaPorte::siguientePartida(const QString &tabla, const QString &columna)

@@ -135,6 +135,8 @@ public:
     bool inserta(const QString &tabla, const QStringList &columnas, const QVariantList &valores);
     // DELETE of the capture's rows of a table, narrowed by "COL = ?" pairs.
     bool borra(const QString &tabla, const QStringList &columnasExtra = {}, const QVariantList &valoresExtra = {});
+    // Every column of the capture's rows of a table, narrowed the same way.
+    db::Query consulta(const QString &tabla, const QStringList &columnasExtra = {}, const QVariantList &valoresExtra = {});
     // The highest line number in use plus one (1 for the first).
     int siguientePartida(const QString &tabla, const QString &columna);
     int cuenta(const QString &tabla, const QString &condicion = {}, const QVariantList &valores = {});

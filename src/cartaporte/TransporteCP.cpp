@@ -28,16 +28,9 @@ FallaCartaPorte reemplaza(CapturaCartaPorte &c, const std::function<bool()> &esc
     return {};
 }
 
-const LlaveStaging &k(CapturaCartaPorte &c)
-{
-    return c.llave();
-}
-
 db::Query fila(CapturaCartaPorte &c, const QString &tabla)
 {
-    db::Query q = c.db().query(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ?"),
-                               {k(c).serie, k(c).folio, k(c).usuario});
-    return q;
+    return c.consulta(tabla);
 }
 
 } // namespace

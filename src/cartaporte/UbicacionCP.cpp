@@ -142,10 +142,7 @@ FallaCartaPorte GuardarUbicacion(CapturaCartaPorte &c, UbicacionCP &u, const Pre
 
 std::optional<UbicacionCP> CargarUbicacion(CapturaCartaPorte &c, int partida)
 {
-    const LlaveStaging &k = c.llave();
-    db::Query q = c.db().query(QStringLiteral("SELECT * FROM TEMP_CP2_UBICACIONES WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ? "
-                                              "AND PARTIDAUBICACIONES = ?"),
-                               {k.serie, k.folio, k.usuario, partida});
+    db::Query q = c.consulta(kUbicaciones, {QStringLiteral("PARTIDAUBICACIONES")}, {partida});
     if (!q.ok() || !q.next())
         return std::nullopt;
     UbicacionCP u;
@@ -162,9 +159,7 @@ std::optional<UbicacionCP> CargarUbicacion(CapturaCartaPorte &c, int partida)
     u.fechaHora = q.dateTime(QStringLiteral("FECHAHORASALIDALLEGADA"));
     u.tipoEstacion = q.text(QStringLiteral("TIPOESTACION"));
     u.distancia = q.value(QStringLiteral("DISTANCIARECORRIDA")).toDouble();
-    db::Query d = c.db().query(QStringLiteral("SELECT * FROM TEMP_CP2_U_UBICACIONESDOMICILIO WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ? "
-                                              "AND PARTIDAUBIC = ?"),
-                               {k.serie, k.folio, k.usuario, partida});
+    db::Query d = c.consulta(kDomicilios, {QStringLiteral("PARTIDAUBIC")}, {partida});
     u.considerarDomicilio = d.ok() && d.next();
     if (u.considerarDomicilio) {
         DomicilioCP &m = u.domicilio;
