@@ -38,6 +38,12 @@ QString clave(const QComboBox *c)
     return ClaveCatalogoCP(c->currentText());
 }
 
+// A catalogue combo may hold a bare key typed or written back by the picker.
+QString claveEditable(const QComboBox *c)
+{
+    return c->currentText().section(u' ', 0, 0);
+}
+
 // Selects the entry of the key; an editable list without it shows the key.
 void seleccionaClave(QComboBox *c, const QString &k)
 {
@@ -282,11 +288,128 @@ void frmComplementoCartaPorte::construir()
     ff->addRow(derechos);
     ff->addRow(carros);
 
+    const auto boton = [](const char *nombre) { return con(new QPushButton(QStringLiteral("B")), nombre); };
+    const auto texto = [](const char *nombre) { return con(new QLineEdit, nombre); };
+    txtPermisoTempNavegacion = texto("txtPermisoTempNavegacion");
+    CmbPermisoSCTMaritimo = lista("CmbPermisoSCTMaritimo");
+    TxtNumeroPermisoSCTMaritimo = texto("TxtNumeroPermisoSCTMaritimo");
+    TxtNombreAseguradoraMaritimo = texto("TxtNombreAseguradoraMaritimo");
+    TxtNumPolizaSeguroMaritimo = texto("TxtNumPolizaSeguroMaritimo");
+    CmbTipoEmbarcacionMaritimo = lista("CmbTipoEmbarcacionMaritimo");
+    TxtMatriculaMaritimo = texto("TxtMatriculaMaritimo");
+    TxtNumeroOMIMaritimo = texto("TxtNumeroOMIMaritimo");
+    // A whole number only: the staged column is an integer.
+    TxtAnioEmbarcacionMaritimo = con(new QSpinBox, "TxtAñoEmbarcacionMaritimo");
+    TxtAnioEmbarcacionMaritimo->setRange(0, 2099);
+    TxtAnioEmbarcacionMaritimo->setSpecialValueText(QStringLiteral(" "));
+    TxtNombreEmbarcacionMaritimo = texto("TxtNombreEmbarcacionMaritimo");
+    CmbNacionalidadEmbarcacionMaritimo = lista("CmbNacionalidadEmbarcacionMaritimo", {}, true);
+    auto *cmdBuscarNacionalidad = boton("CmdBuscarNacionalidadEmbarcacion");
+    TxtUnidadesArqueoBrutoMaritimo = numero("TxtUnidadesArqueoBrutoMaritimo", 3);
+    CmbTipoCargaMaritimo = lista("CmbTipoCargaMaritimo");
+    TxtNumCertITCMaritimo = texto("TxtNumCertITCMaritimo");
+    TxtEsloraMaritimo = numero("TxtEsloraMaritimo");
+    TxtMangaMaritimo = numero("TxtMangaMaritimo", 3);
+    TxtCaladoMaritimo = numero("TxtCaladoMaritimo");
+    TDBNPuntal = numero("TDBNPuntal");
+    TxtLineaNavieraMaritimo = texto("TxtLineaNavieraMaritimo");
+    TxtNombreAgenteNaviero = texto("TxtNombreAgenteNaviero");
+    CmbNumAutorizacionNavieroMaritimo = lista("CmbNumAutorizacionNavieroMaritimo", {}, true);
+    auto *cmdBuscarAutorizacion = boton("CmdBuscarNumAutorizacionNaviero");
+    TxtNumViajeMaritimo = texto("TxtNumViajeMaritimo");
+    TxtNumConocEmbarque = texto("TxtNumConocEmbarque");
+    GridContenedoresMaritimo = rejilla("GridContenedoresMaritimo", {QStringLiteral("Partida"), QStringLiteral("Matrícula Contenedor"),
+                                                                    QStringLiteral("Tipo Contenedor"), QStringLiteral("Número Precinto")});
+    const auto conBoton = [](QWidget *campo, QPushButton *b) {
+        auto *fila = new QHBoxLayout;
+        fila->addWidget(campo, 1);
+        fila->addWidget(b);
+        return fila;
+    };
+    auto *mar = new QWidget;
+    auto *fm = new QFormLayout(mar);
+    fm->addRow(QStringLiteral("Permiso Temp Navegacion:"), txtPermisoTempNavegacion);
+    fm->addRow(QStringLiteral("Permiso SCT:"), CmbPermisoSCTMaritimo);
+    fm->addRow(QStringLiteral("Número Permiso SCT:"), TxtNumeroPermisoSCTMaritimo);
+    fm->addRow(QStringLiteral("Nombre Aseguradora:"), TxtNombreAseguradoraMaritimo);
+    fm->addRow(QStringLiteral("Num. Poliza Seguro:"), TxtNumPolizaSeguroMaritimo);
+    fm->addRow(QStringLiteral("*Tipo Embarcación:"), CmbTipoEmbarcacionMaritimo);
+    fm->addRow(QStringLiteral("*Matrícula:"), TxtMatriculaMaritimo);
+    fm->addRow(QStringLiteral("*Número OMI:"), TxtNumeroOMIMaritimo);
+    fm->addRow(QStringLiteral("Año Embarcación:"), TxtAnioEmbarcacionMaritimo);
+    fm->addRow(QStringLiteral("Nombre Embarcación:"), TxtNombreEmbarcacionMaritimo);
+    fm->addRow(QStringLiteral("*Nacionalidad Embarcación:"), conBoton(CmbNacionalidadEmbarcacionMaritimo, cmdBuscarNacionalidad));
+    fm->addRow(QStringLiteral("*Unidades de Arqueo Bruto:"), TxtUnidadesArqueoBrutoMaritimo);
+    fm->addRow(QStringLiteral("*Tipo Carga:"), CmbTipoCargaMaritimo);
+    fm->addRow(QStringLiteral("*Núm. Cert. ITC:"), TxtNumCertITCMaritimo);
+    fm->addRow(QStringLiteral("Eslora:"), TxtEsloraMaritimo);
+    fm->addRow(QStringLiteral("Manga:"), TxtMangaMaritimo);
+    fm->addRow(QStringLiteral("Calado:"), TxtCaladoMaritimo);
+    fm->addRow(QStringLiteral("Puntal:"), TDBNPuntal);
+    fm->addRow(QStringLiteral("Línea Naviera:"), TxtLineaNavieraMaritimo);
+    fm->addRow(QStringLiteral("*Nombre Agente Naviero:"), TxtNombreAgenteNaviero);
+    fm->addRow(QStringLiteral("*NúmAutorizaciónNaviero:"), conBoton(CmbNumAutorizacionNavieroMaritimo, cmdBuscarAutorizacion));
+    fm->addRow(QStringLiteral("Núm. Viaje:"), TxtNumViajeMaritimo);
+    fm->addRow(QStringLiteral("Núm. Con. Embarque:"), TxtNumConocEmbarque);
+    auto *contenedores = new QGroupBox(QStringLiteral("Contenedores*"));
+    auto *vcm = new QVBoxLayout(contenedores);
+    vcm->addWidget(GridContenedoresMaritimo);
+    QHBoxLayout *botonesContenedor =
+        botonesLista(GridContenedoresMaritimo, "ContenedorMaritimo", &AbridoresCartaPorte::contenedorMaritimo,
+                     QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR"), QStringLiteral("PARTIDATRANSMARITCONT"),
+                     QStringLiteral(" de contenedor marítimo?"));
+    botonesContenedor->itemAt(0)->widget()->setObjectName(QStringLiteral("CmdAgregarContenedoresMaritimo"));
+    vcm->addLayout(botonesContenedor);
+    fm->addRow(contenedores);
+    comboCatalogo(CmbNacionalidadEmbarcacionMaritimo, cmdBuscarNacionalidad, kCatPais);
+    comboCatalogo(CmbNumAutorizacionNavieroMaritimo, cmdBuscarAutorizacion, kCatNumAutorizacionNaviero);
+
+    CmbPermisoSCTAereo = lista("CmbPermisoSCTAereo");
+    TxtNumeroPermisoSCTAereo = texto("TxtNumeroPermisoSCTAereo");
+    TxtMatriculaAereonaveAereo = texto("TxtMatriculaAereonaveAereo");
+    TxtNombreAseguradoraAereo = texto("TxtNombreAseguradoraAereo");
+    TxtNumPolizaSeguroAereo = texto("TxtNumPolizaSeguroAereo");
+    TxtNumeroGuiaAereo = texto("TxtNumeroGuiaAereo");
+    TxtLugarContratoAereo = texto("TxtLugarContratoAereo");
+    CmbCodigoTransportistaAereo = lista("CmbCodigoTransportistaAereo", {}, true);
+    auto *cmdBuscarCodigo = boton("CmbBuscarCodigoTransporteAereo");
+    TxtRFCEmbarcador = texto("TxtRFCEmbarcador");
+    TxtNumRegIdtTribEmbarcador = texto("TxtNumRegIdtTribEmbarcador");
+    CmbResidenciaFiscalEmbarcador = lista("CmbResidenciaFiscalEmbarcador", {}, true);
+    auto *cmdBuscarResidenciaEmb = boton("CmdBuscarResidenciaFiscalEmbarcador");
+    TxtNombreEmbarcador = texto("TxtNombreEmbarcador");
+    TxtRFCTrasportistaAereo = texto("TxtRFCTrasportistaAereo");
+    TxtNumRegIdTribTrasportistaAereo = texto("TxtNumRegIdTribTrasportistaAereo");
+    CmbResidenciaFiscalTrasportista = lista("CmbResidenciaFiscalTrasportista", {}, true);
+    auto *cmdBuscarResidenciaTra = boton("CmdBuscarResidenciaFiscalTrasportista");
+    TxtNombreTrasportistaAereo = texto("TxtNombreTrasportistaAereo");
+    auto *aereo = new QWidget;
+    auto *fae = new QFormLayout(aereo);
+    fae->addRow(QStringLiteral("* Permiso SCT:"), CmbPermisoSCTAereo);
+    fae->addRow(QStringLiteral("* Número Permiso SCT:"), TxtNumeroPermisoSCTAereo);
+    fae->addRow(QStringLiteral("* Matrícula Aeronave:"), TxtMatriculaAereonaveAereo);
+    fae->addRow(QStringLiteral("Nombre Aseguradora:"), TxtNombreAseguradoraAereo);
+    fae->addRow(QStringLiteral("Núm. Poliza Seguro:"), TxtNumPolizaSeguroAereo);
+    fae->addRow(QStringLiteral("* Número Guía:"), TxtNumeroGuiaAereo);
+    fae->addRow(QStringLiteral("Lugar Contrato:"), TxtLugarContratoAereo);
+    fae->addRow(QStringLiteral("* Código Transportista:"), conBoton(CmbCodigoTransportistaAereo, cmdBuscarCodigo));
+    fae->addRow(QStringLiteral("RFC Trasportista:"), TxtRFCTrasportistaAereo);
+    fae->addRow(QStringLiteral("NumRegIdTrib Trasportista:"), TxtNumRegIdTribTrasportistaAereo);
+    fae->addRow(QStringLiteral("Residencia Fiscal Trasportista:"), conBoton(CmbResidenciaFiscalTrasportista, cmdBuscarResidenciaTra));
+    fae->addRow(QStringLiteral("Nombre Trasportista:"), TxtNombreTrasportistaAereo);
+    fae->addRow(QStringLiteral("RFC Embarcador:"), TxtRFCEmbarcador);
+    fae->addRow(QStringLiteral("NumRegIdTrib Embarcador:"), TxtNumRegIdtTribEmbarcador);
+    fae->addRow(QStringLiteral("Residencia Fiscal Embarcador:"), conBoton(CmbResidenciaFiscalEmbarcador, cmdBuscarResidenciaEmb));
+    fae->addRow(QStringLiteral("Nombre Embarcador:"), TxtNombreEmbarcador);
+    comboCatalogo(CmbCodigoTransportistaAereo, cmdBuscarCodigo, kCatCodigoTransporteAereo);
+    comboCatalogo(CmbResidenciaFiscalEmbarcador, cmdBuscarResidenciaEmb, kCatPais);
+    comboCatalogo(CmbResidenciaFiscalTrasportista, cmdBuscarResidenciaTra, kCatPais);
+
     TabTipoDeTransporte = con(new QTabWidget, "TabTipoDeTransporte");
     TabTipoDeTransporte->addTab(general, QStringLiteral("General"));
     TabTipoDeTransporte->addTab(auto_, QStringLiteral("Autotransporte Federal"));
-    TabTipoDeTransporte->addTab(new QLabel(QStringLiteral("Transporte Marítimo")), QStringLiteral("Transporte Marítimo"));
-    TabTipoDeTransporte->addTab(new QLabel(QStringLiteral("Transporte Aéreo")), QStringLiteral(" Transporte Aéreo"));
+    TabTipoDeTransporte->addTab(mar, QStringLiteral("Transporte Marítimo"));
+    TabTipoDeTransporte->addTab(aereo, QStringLiteral(" Transporte Aéreo"));
     TabTipoDeTransporte->addTab(ferro, QStringLiteral("Transporte Ferroviario"));
     auto *pagTransporte = new QGroupBox(QStringLiteral("Orden de llenado sugerido: Llenar Primero"));
     (new QVBoxLayout(pagTransporte))->addWidget(TabTipoDeTransporte);
@@ -411,23 +534,28 @@ void frmComplementoCartaPorte::construir()
     connect(OptTrasporteAereo, &QRadioButton::clicked, this, [elige] { elige(3); });
     connect(OptTrasporteFerroviario, &QRadioButton::clicked, this, [elige] { elige(4); });
     connect(CmdGuardarTipoDeTransporte, &QPushButton::clicked, this, [this] { CmdGuardarTipoDeTransporte_Click(); });
-    // A configuration key typed or written back by the picker is shown
-    // with its description; the guard keeps that write from coming back.
-    connect(CmbConfiguracionVehicular, &QComboBox::editTextChanged, this, [this] {
+    comboCatalogo(CmbConfiguracionVehicular, cmdBuscarConfig, kCatConfigAutotransporte);
+    connect(cmdGuardar, &QPushButton::clicked, this, [this] { cmdGuardar_Click(); });
+    connect(cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
+}
+
+// A key typed or written back by the picker is shown with its description;
+// the guard keeps that write from coming back.
+void frmComplementoCartaPorte::comboCatalogo(QComboBox *combo, QPushButton *buscar, int catalogo)
+{
+    connect(combo, &QComboBox::editTextChanged, this, [this, combo, catalogo] {
         if (m_cargando)
             return;
         m_cargando = true;
-        SetComboDisplayValue(m_db, CmbConfiguracionVehicular, kCatConfigAutotransporte);
+        SetComboDisplayValue(m_db, combo, catalogo);
         m_cargando = false;
     });
-    connect(cmdBuscarConfig, &QPushButton::clicked, this, [this] {
+    connect(buscar, &QPushButton::clicked, this, [this, combo, catalogo] {
         frmSeleccionCatalogoCP picker(m_db, this);
-        picker.CATALOGO = kCatConfigAutotransporte;
-        picker.Target = CmbConfiguracionVehicular;
+        picker.CATALOGO = catalogo;
+        picker.Target = combo;
         picker.exec();
     });
-    connect(cmdGuardar, &QPushButton::clicked, this, [this] { cmdGuardar_Click(); });
-    connect(cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
 }
 
 bool frmComplementoCartaPorte::Form_Load()
@@ -481,6 +609,14 @@ void frmComplementoCartaPorte::LlenarCombosCartaPorte()
     llena({CmbPermisoSCTFederal}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOPERMISO_CP WHERE C_TRANSPORTE = '01' ORDER BY CLAVE"));
     llena({CmbSubtipoRemolque1, CmbSubtipoRemolque2},
           QStringLiteral("SELECT C_TIPOREMOLQUE, DESCRIPCION FROM CAT_TIPOREMOLQUE_CP ORDER BY C_TIPOREMOLQUE"));
+    llena({CmbPermisoSCTMaritimo},
+          QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOPERMISO_CP WHERE C_TRANSPORTE = '02' ORDER BY CLAVE"));
+    llena({CmbPermisoSCTAereo}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOPERMISO_CP WHERE C_TRANSPORTE = '03' ORDER BY CLAVE"));
+    llena({CmbTipoEmbarcacionMaritimo},
+          QStringLiteral("SELECT C_CONFIGMARITIMA, DESCRIPCION FROM CAT_CONFMARITIMA_CP ORDER BY C_CONFIGMARITIMA"));
+    llena({CmbTipoCargaMaritimo}, QStringLiteral("SELECT C_TIPOCARGA, DESCRIPCION FROM CAT_TIPOCARGA_CP ORDER BY C_TIPOCARGA"));
+    llena({CmbNacionalidadEmbarcacionMaritimo, CmbResidenciaFiscalEmbarcador, CmbResidenciaFiscalTrasportista},
+          QStringLiteral("SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS ORDER BY C_PAIS"));
     llena({CmbTipoDeServicio}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOSERVICIOS_CP ORDER BY CLAVE"));
     llena({CmbTipoDeTrafico}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPODETRAFICO_CP ORDER BY CLAVE"));
     llena({cmbUbicacionPoloOrigen, cmbUbicacionPoloDestino},
@@ -498,6 +634,7 @@ void frmComplementoCartaPorte::RefrescarCartaPorte()
     LLenarGridUbicaciones();
     LLenarGridCarroFerroviario();
     LLenarGridDerechosDePasoFerroviario();
+    LLenarGridContenedoresMaritimo();
     LLenarGridMercancias();
     LlenarGridTiposFigura();
     LLenarGridRegimenesAduaneros();
@@ -511,6 +648,8 @@ void frmComplementoCartaPorte::CargarEncabezadoCartaPorte()
     const bool es3 = e.version != u"2.0";
     cmdGeneradorIdCCP->setEnabled(es3);
     txtRegistroISTMO->setEnabled(es3);
+    txtPermisoTempNavegacion->setEnabled(es3);
+    TDBNPuntal->setEnabled(es3);
     CmbTrasporteInternacional->setCurrentIndex(qMax(0, CmbTrasporteInternacional->findText(e.transpInternac)));
     CmbEntradaOSalidaMercancia->setCurrentIndex(qMax(0, CmbEntradaOSalidaMercancia->findText(e.entradaSalidaMerc)));
     seleccionaClave(cmbPaisOrigenDestino, e.paisOrigenDestino);
@@ -534,6 +673,12 @@ void frmComplementoCartaPorte::CargarTransporte()
     if (tipo == kTransporteFederal) {
         OptAutotrasportefederal->setChecked(true);
         TabTipoDeTransporte->setTabEnabled(1, true);
+    } else if (tipo == kTransporteMaritimo) {
+        OptTrasporteMaritimo->setChecked(true);
+        TabTipoDeTransporte->setTabEnabled(2, true);
+    } else if (tipo == kTransporteAereo) {
+        OptTrasporteAereo->setChecked(true);
+        TabTipoDeTransporte->setTabEnabled(3, true);
     } else if (tipo == kTransporteFerroviario) {
         OptTrasporteFerroviario->setChecked(true);
         TabTipoDeTransporte->setTabEnabled(4, true);
@@ -559,6 +704,50 @@ void frmComplementoCartaPorte::CargarTransporte()
         seleccionaClave(CmbSubtipoRemolque2, a->subtipoRemolque2);
         TxtPlacaRemolque1->setText(a->placaRemolque1);
         TxtPlacaRemolque2->setText(a->placaRemolque2);
+    }
+    // Catalogue combos get the key back with its description.
+    const auto catalogo = [this](QComboBox *c, const QString &k, int numero) {
+        seleccionaClave(c, k);
+        SetComboDisplayValue(m_db, c, numero);
+    };
+    if (const auto m = CargarMaritimo(*m_captura)) {
+        seleccionaClave(CmbPermisoSCTMaritimo, m->permSCT);
+        seleccionaClave(CmbTipoEmbarcacionMaritimo, m->tipoEmbarcacion);
+        catalogo(CmbNacionalidadEmbarcacionMaritimo, m->nacionalidadEmbarc, kCatPais);
+        seleccionaClave(CmbTipoCargaMaritimo, m->tipoCarga);
+        CmbNumAutorizacionNavieroMaritimo->setEditText(m->numAutorizacionNaviero);
+        TxtNumeroPermisoSCTMaritimo->setText(m->numPermisoSCT);
+        TxtNombreAseguradoraMaritimo->setText(m->nombreAseg);
+        TxtNumPolizaSeguroMaritimo->setText(m->numPolizaSeguro);
+        TxtMatriculaMaritimo->setText(m->matricula);
+        TxtNumeroOMIMaritimo->setText(m->numeroOMI);
+        TxtAnioEmbarcacionMaritimo->setValue(m->anioEmbarcacion);
+        TxtNombreEmbarcacionMaritimo->setText(m->nombreEmbarcacion);
+        TxtUnidadesArqueoBrutoMaritimo->setValue(m->unidadesDeArqBruto);
+        TxtNumCertITCMaritimo->setText(m->numCertITC);
+        TxtEsloraMaritimo->setValue(m->eslora);
+        TxtMangaMaritimo->setValue(m->manga);
+        TxtCaladoMaritimo->setValue(m->calado);
+        TDBNPuntal->setValue(m->puntal);
+        txtPermisoTempNavegacion->setText(m->permisoTempNavegacion);
+        TxtLineaNavieraMaritimo->setText(m->lineaNaviera);
+        TxtNombreAgenteNaviero->setText(m->nombreAgenteNaviero);
+        TxtNumViajeMaritimo->setText(m->numViaje);
+        TxtNumConocEmbarque->setText(m->numConocEmbarc);
+    }
+    if (const auto a = CargarAereo(*m_captura)) {
+        seleccionaClave(CmbPermisoSCTAereo, a->permSCT);
+        catalogo(CmbCodigoTransportistaAereo, a->codigoTransportista, kCatCodigoTransporteAereo);
+        catalogo(CmbResidenciaFiscalEmbarcador, a->residenciaFiscalEmbarc, kCatPais);
+        TxtNumeroPermisoSCTAereo->setText(a->numPermisoSCT);
+        TxtMatriculaAereonaveAereo->setText(a->matriculaAeronave);
+        TxtNombreAseguradoraAereo->setText(a->nombreAseg);
+        TxtNumPolizaSeguroAereo->setText(a->numPolizaSeguro);
+        TxtNumeroGuiaAereo->setText(a->numeroGuia);
+        TxtLugarContratoAereo->setText(a->lugarContrato);
+        TxtRFCEmbarcador->setText(a->rfcEmbarcador);
+        TxtNumRegIdtTribEmbarcador->setText(a->numRegIdTribEmbarc);
+        TxtNombreEmbarcador->setText(a->nombreEmbarcador);
     }
     if (const auto r = CargarFerroviario(*m_captura)) {
         seleccionaClave(CmbTipoDeServicio, r->tipoDeServicio);
@@ -624,6 +813,12 @@ void frmComplementoCartaPorte::LLenarGridDerechosDePasoFerroviario()
               m_captura->llave());
 }
 
+void frmComplementoCartaPorte::LLenarGridContenedoresMaritimo()
+{
+    llenaGrid(m_db, GridContenedoresMaritimo, QStringLiteral("PARTIDATRANSMARITCONT, MATRICULACONTENEDOR, TIPOCONTENEDOR, NUMPRECINTO"),
+              QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR"), QStringLiteral("PARTIDATRANSMARITCONT"), m_captura->llave());
+}
+
 void frmComplementoCartaPorte::LLenarGridRegimenesAduaneros()
 {
     GridRegimenesAduaneros->setRowCount(0);
@@ -642,7 +837,8 @@ void frmComplementoCartaPorte::cmbVersion_Click()
     const bool es3 = m_captura->encabezado.version != u"2.0";
     txtIdCCP->setText(m_captura->encabezado.idCCP);
     for (QWidget *w : {static_cast<QWidget *>(cmdGeneradorIdCCP), static_cast<QWidget *>(txtRegistroISTMO),
-                       static_cast<QWidget *>(txtLogInvRecDev), static_cast<QWidget *>(TDBNPesoBrutoVehicular)})
+                       static_cast<QWidget *>(txtLogInvRecDev), static_cast<QWidget *>(TDBNPesoBrutoVehicular),
+                       static_cast<QWidget *>(txtPermisoTempNavegacion), static_cast<QWidget *>(TDBNPuntal)})
         w->setEnabled(es3);
 }
 
@@ -708,6 +904,51 @@ AutotransporteCP frmComplementoCartaPorte::leerAutotransporte() const
     return a;
 }
 
+MaritimoCP frmComplementoCartaPorte::leerMaritimo() const
+{
+    MaritimoCP m;
+    m.permSCT = clave(CmbPermisoSCTMaritimo);
+    m.numPermisoSCT = TxtNumeroPermisoSCTMaritimo->text();
+    m.nombreAseg = TxtNombreAseguradoraMaritimo->text();
+    m.numPolizaSeguro = TxtNumPolizaSeguroMaritimo->text();
+    m.tipoEmbarcacion = clave(CmbTipoEmbarcacionMaritimo);
+    m.matricula = TxtMatriculaMaritimo->text();
+    m.numeroOMI = TxtNumeroOMIMaritimo->text();
+    m.anioEmbarcacion = TxtAnioEmbarcacionMaritimo->value();
+    m.nombreEmbarcacion = TxtNombreEmbarcacionMaritimo->text();
+    m.nacionalidadEmbarc = claveEditable(CmbNacionalidadEmbarcacionMaritimo);
+    m.unidadesDeArqBruto = TxtUnidadesArqueoBrutoMaritimo->value();
+    m.tipoCarga = clave(CmbTipoCargaMaritimo);
+    m.numCertITC = TxtNumCertITCMaritimo->text();
+    m.eslora = TxtEsloraMaritimo->value();
+    m.manga = TxtMangaMaritimo->value();
+    m.calado = TxtCaladoMaritimo->value();
+    m.puntal = TDBNPuntal->value();
+    m.permisoTempNavegacion = txtPermisoTempNavegacion->text();
+    m.lineaNaviera = TxtLineaNavieraMaritimo->text();
+    m.nombreAgenteNaviero = TxtNombreAgenteNaviero->text();
+    m.numAutorizacionNaviero = CmbNumAutorizacionNavieroMaritimo->currentText();
+    m.numViaje = TxtNumViajeMaritimo->text();
+    m.numConocEmbarc = TxtNumConocEmbarque->text();
+    return m;
+}
+
+AereoCP frmComplementoCartaPorte::leerAereo() const
+{
+    return {clave(CmbPermisoSCTAereo),
+            TxtNumeroPermisoSCTAereo->text(),
+            TxtMatriculaAereonaveAereo->text(),
+            TxtNombreAseguradoraAereo->text(),
+            TxtNumPolizaSeguroAereo->text(),
+            TxtNumeroGuiaAereo->text(),
+            TxtLugarContratoAereo->text(),
+            claveEditable(CmbCodigoTransportistaAereo),
+            TxtRFCEmbarcador->text(),
+            TxtNumRegIdtTribEmbarcador->text(),
+            claveEditable(CmbResidenciaFiscalEmbarcador),
+            TxtNombreEmbarcador->text()};
+}
+
 void frmComplementoCartaPorte::CmdGuardarTipoDeTransporte_Click()
 {
     FallaCartaPorte f;
@@ -718,9 +959,10 @@ void frmComplementoCartaPorte::CmdGuardarTipoDeTransporte_Click()
         f = GuardarTransporteFerroviario(*m_captura,
                                          {clave(CmbTipoDeServicio), clave(CmbTipoDeTrafico), TxtNombreAseguradoraFerroviario->text(),
                                           TxtNumPolizaSeguroFerroviario->text(), TxtConcesionarioFerroviario->text()});
-    } else if (OptTrasporteMaritimo->isChecked() || OptTrasporteAereo->isChecked()) {
-        f = {QStringLiteral("Ha ocurrió un error: ") + QStringLiteral("El transporte marítimo y aéreo se capturan en otra versión"),
-             {}, -1, -1, kTituloErrorTransporte};
+    } else if (OptTrasporteMaritimo->isChecked()) {
+        f = GuardarTransporteMaritimo(*m_captura, leerMaritimo());
+    } else if (OptTrasporteAereo->isChecked()) {
+        f = GuardarTransporteAereo(*m_captura, leerAereo());
     } else {
         ui::messages().warning(QStringLiteral("Seleccione un tipo de transporte"), QStringLiteral("No se puede guardar"));
         return;

@@ -50,6 +50,7 @@ public:
     void LlenarGridTiposFigura();
     void LLenarGridCarroFerroviario();
     void LLenarGridDerechosDePasoFerroviario();
+    void LLenarGridContenedoresMaritimo();
     void LLenarGridRegimenesAduaneros();
 
     // Buttons, callable from tests.
@@ -95,6 +96,26 @@ public:
     QCheckBox *ChkConsiderarRemolque1 = nullptr, *ChkConsiderarRemolque2 = nullptr;
     QComboBox *CmbSubtipoRemolque1 = nullptr, *CmbSubtipoRemolque2 = nullptr;
     QLineEdit *TxtPlacaRemolque1 = nullptr, *TxtPlacaRemolque2 = nullptr;
+    // Maritime
+    QLineEdit *txtPermisoTempNavegacion = nullptr;
+    QComboBox *CmbPermisoSCTMaritimo = nullptr, *CmbTipoEmbarcacionMaritimo = nullptr, *CmbNacionalidadEmbarcacionMaritimo = nullptr,
+              *CmbTipoCargaMaritimo = nullptr, *CmbNumAutorizacionNavieroMaritimo = nullptr;
+    QLineEdit *TxtNumeroPermisoSCTMaritimo = nullptr, *TxtNombreAseguradoraMaritimo = nullptr, *TxtNumPolizaSeguroMaritimo = nullptr,
+              *TxtMatriculaMaritimo = nullptr, *TxtNumeroOMIMaritimo = nullptr, *TxtNombreEmbarcacionMaritimo = nullptr,
+              *TxtNumCertITCMaritimo = nullptr, *TxtLineaNavieraMaritimo = nullptr, *TxtNombreAgenteNaviero = nullptr,
+              *TxtNumViajeMaritimo = nullptr, *TxtNumConocEmbarque = nullptr;
+    QSpinBox *TxtAnioEmbarcacionMaritimo = nullptr;
+    QDoubleSpinBox *TxtUnidadesArqueoBrutoMaritimo = nullptr, *TxtEsloraMaritimo = nullptr, *TxtMangaMaritimo = nullptr,
+                   *TxtCaladoMaritimo = nullptr, *TDBNPuntal = nullptr;
+    QTableWidget *GridContenedoresMaritimo = nullptr;
+    // Air
+    QComboBox *CmbPermisoSCTAereo = nullptr, *CmbCodigoTransportistaAereo = nullptr, *CmbResidenciaFiscalEmbarcador = nullptr,
+              *CmbResidenciaFiscalTrasportista = nullptr;
+    QLineEdit *TxtNumeroPermisoSCTAereo = nullptr, *TxtMatriculaAereonaveAereo = nullptr, *TxtNombreAseguradoraAereo = nullptr,
+              *TxtNumPolizaSeguroAereo = nullptr, *TxtNumeroGuiaAereo = nullptr, *TxtLugarContratoAereo = nullptr,
+              *TxtRFCEmbarcador = nullptr, *TxtNumRegIdtTribEmbarcador = nullptr, *TxtNombreEmbarcador = nullptr,
+              *TxtRFCTrasportistaAereo = nullptr, *TxtNumRegIdTribTrasportistaAereo = nullptr, *TxtNombreTrasportistaAereo = nullptr;
+    // Rail
     QComboBox *CmbTipoDeServicio = nullptr, *CmbTipoDeTrafico = nullptr;
     QLineEdit *TxtNombreAseguradoraFerroviario = nullptr, *TxtNumPolizaSeguroFerroviario = nullptr,
               *TxtConcesionarioFerroviario = nullptr;
@@ -119,6 +140,9 @@ private:
     void leerEncabezado();
     void marca(const FallaCartaPorte &f);
     AutotransporteCP leerAutotransporte() const;
+    MaritimoCP leerMaritimo() const;
+    AereoCP leerAereo() const;
+    void comboCatalogo(QComboBox *combo, QPushButton *buscar, int catalogo);
     void abreLista(const AbridoresCartaPorte::Abridor &abridor, QTableWidget *grid, bool modificar);
     void eliminaLinea(QTableWidget *grid, const QString &tabla, const QString &columna, const QString &fin);
 
