@@ -669,19 +669,20 @@ void frmComplementoCartaPorte::CargarEncabezadoCartaPorte()
 
 void frmComplementoCartaPorte::CargarTransporte()
 {
+    // The means whose rows are staged is the one chosen, saved or not yet
+    // accepted; with none the header's kind stands.
+    if (const QString enCaptura = TransporteEnCaptura(*m_captura); !enCaptura.isEmpty())
+        m_captura->tipoCartaPorte = enCaptura;
     const QString &tipo = m_captura->tipoCartaPorte;
-    if (tipo == kTransporteFederal) {
-        OptAutotrasportefederal->setChecked(true);
-        TabTipoDeTransporte->setTabEnabled(1, true);
-    } else if (tipo == kTransporteMaritimo) {
-        OptTrasporteMaritimo->setChecked(true);
-        TabTipoDeTransporte->setTabEnabled(2, true);
-    } else if (tipo == kTransporteAereo) {
-        OptTrasporteAereo->setChecked(true);
-        TabTipoDeTransporte->setTabEnabled(3, true);
-    } else if (tipo == kTransporteFerroviario) {
-        OptTrasporteFerroviario->setChecked(true);
-        TabTipoDeTransporte->setTabEnabled(4, true);
+    QRadioButton *const opciones[] = {OptAutotrasportefederal, OptTrasporteMaritimo, OptTrasporteAereo, OptTrasporteFerroviario};
+    const QString tipos[] = {kTransporteFederal, kTransporteMaritimo, kTransporteAereo, kTransporteFerroviario};
+    for (int i = 0; i < 4; ++i) {
+        if (tipo != tipos[i])
+            continue;
+        opciones[i]->setChecked(true);
+        // Only the chosen means' page is open, as after the user's choice.
+        for (int pagina = 1; pagina <= 4; ++pagina)
+            TabTipoDeTransporte->setTabEnabled(pagina, pagina == i + 1);
     }
     if (const auto a = CargarAutotransporte(*m_captura)) {
         seleccionaClave(CmbPermisoSCTFederal, a->permSCT);

@@ -274,3 +274,112 @@ TEST(frmCartaPorte, DialogoDeUbicacion)
     }
     EXPECT_EQ(CargarUbicacion(c, 1)->nombre, QStringLiteral("CLIENTE O'BRIEN"));
 }
+
+// The sea and air pages: a container added through the maritime container
+// seam refills its list, the maritime page saved from the window and reloaded
+// on the next opening, then the air page saved over it without its carrier
+// fields, and a refused air save leaving the staged air row.
+TEST(frmCartaPorte, PaginasMaritimaYAerea)
+{
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
+    const QList<QPair<QString, QVariantList>> filas{
+        {QStringLiteral("INSERT INTO CAT_TIPOPERMISO_CP (CLAVE, DESCRIPCION, C_TRANSPORTE) VALUES (?, ?, ?)"),
+         {QStringLiteral("TPTA01"), QStringLiteral("Transporte aéreo nacional"), QStringLiteral("03")}},
+        {QStringLiteral("INSERT INTO CAT_CONFMARITIMA_CP (C_CONFIGMARITIMA, DESCRIPCION) VALUES (?, ?)"),
+         {QStringLiteral("B01"), QStringLiteral("Buque de carga general")}},
+        {QStringLiteral("INSERT INTO CAT_TIPOCARGA_CP (C_TIPOCARGA, DESCRIPCION) VALUES (?, ?)"),
+         {QStringLiteral("CGS"), QStringLiteral("Carga General Suelta")}},
+    };
+    for (const auto &[sql, v] : filas)
+        ASSERT_TRUE(f.db().exec(sql, v)) << f.db().lastError().toStdString();
+    ui::ScopedRecordingMessages mensajes;
+    const AbridoresCartaPorte antes = abridoresCartaPorte();
+    // Stands in for the container dialog: stages one container.
+    abridoresCartaPorte().contenedorMaritimo = [&f](CapturaCartaPorte &, int partida, QWidget *) {
+        EXPECT_EQ(partida, 0);
+        f.estaga(QStringLiteral("CP2_M_TRANSPORTEMARITIMOCONTENEDOR"),
+                 {{QStringLiteral("PARTIDATRANSMARITCONT"), 1}, {QStringLiteral("TIPOCONTENEDOR"), QStringLiteral("CM001")},
+                  {QStringLiteral("MATRICULACONTENEDOR"), QStringLiteral("ABCU1234567")}});
+        return true;
+    };
+    const auto abrir = [&f](frmComplementoCartaPorte &w) {
+        w.FOLIOCP = f.k.folio;
+        ASSERT_TRUE(w.Form_Load());
+    };
+    const auto cuenta = [&f](const char *tabla) {
+        return f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FOLIO = ?").arg(QLatin1String(tabla)), {f.k.folio}).toInt();
+    };
+    {
+        frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        ASSERT_NO_FATAL_FAILURE(abrir(w));
+        w.OptTrasporteMaritimo->click();
+        EXPECT_EQ(w.TabTipoDeTransporte->currentIndex(), 2);
+        elige(w.CmbTipoEmbarcacionMaritimo, QStringLiteral("B01"));
+        w.TxtMatriculaMaritimo->setText(QStringLiteral("MX12345"));
+        w.TxtNumeroOMIMaritimo->setText(QStringLiteral("IMO1234567"));
+        w.CmbNacionalidadEmbarcacionMaritimo->setEditText(QStringLiteral("MEX"));
+        w.TxtUnidadesArqueoBrutoMaritimo->setValue(1500.25);
+        elige(w.CmbTipoCargaMaritimo, QStringLiteral("CGS"));
+        w.TxtNumCertITCMaritimo->setText(QStringLiteral("ITC-77"));
+        w.TDBNPuntal->setValue(4.5);
+        w.TxtNombreAgenteNaviero->setText(QStringLiteral("AGENCIA O'NEIL"));
+        w.CmbNumAutorizacionNavieroMaritimo->setEditText(QStringLiteral("ANC001/2022"));
+        w.CmdGuardarTipoDeTransporte_Click();
+        EXPECT_TRUE(mensajes.box.contains(QStringLiteral("Ha ocurrió un error: Debe indicar partidas de Contenedores")))
+            << mensajes.box.texts().join(u'\n').toStdString();
+        w.findChild<QPushButton *>(QStringLiteral("CmdAgregarContenedoresMaritimo"))->click();
+        EXPECT_EQ(w.GridContenedoresMaritimo->rowCount(), 1);
+        mensajes.box.clear();
+        w.CmdGuardarTipoDeTransporte_Click();
+        EXPECT_TRUE(mensajes.box.contains(kMsgTransporteGuardado)) << mensajes.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(w.captura().tipoCartaPorte, kTransporteMaritimo);
+        EXPECT_EQ(w.SSCartaPorte->currentIndex(), 1); // stays on the transport page
+        EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT NACIONALIDADEMBARC FROM TEMP_CP2_M_TRANSPORTEMARITIMO WHERE FOLIO = ?"),
+                                {f.k.folio}).toString(), QStringLiteral("MEX"));
+    } // not closed: the staged rows wait for the next opening
+    {
+        frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        ASSERT_NO_FATAL_FAILURE(abrir(w));
+        EXPECT_TRUE(w.OptTrasporteMaritimo->isChecked());
+        EXPECT_TRUE(w.TabTipoDeTransporte->isTabEnabled(2));
+        EXPECT_TRUE(w.CmbTipoEmbarcacionMaritimo->currentText().startsWith(QStringLiteral("B01 ")));
+        EXPECT_EQ(w.TxtMatriculaMaritimo->text(), QStringLiteral("MX12345"));
+        EXPECT_EQ(w.CmbNumAutorizacionNavieroMaritimo->currentText(), QStringLiteral("ANC001/2022"));
+        EXPECT_DOUBLE_EQ(w.TDBNPuntal->value(), 4.5);
+        EXPECT_EQ(w.GridContenedoresMaritimo->rowCount(), 1);
+
+        w.OptTrasporteAereo->click();
+        elige(w.CmbPermisoSCTAereo, QStringLiteral("TPTA01"));
+        w.TxtNumeroPermisoSCTAereo->setText(QStringLiteral("PERM-AIR-1"));
+        w.TxtMatriculaAereonaveAereo->setText(QStringLiteral("XA-ABC"));
+        w.TxtNumeroGuiaAereo->setText(QStringLiteral("GUIA-1"));
+        w.CmbCodigoTransportistaAereo->setEditText(QStringLiteral("CA001"));
+        w.TxtRFCTrasportistaAereo->setText(QStringLiteral("EKU9003173C9"));
+        w.TxtNombreTrasportistaAereo->setText(QStringLiteral("AEROLINEA"));
+        mensajes.box.clear();
+        w.CmdGuardarTipoDeTransporte_Click();
+        EXPECT_TRUE(mensajes.box.contains(kMsgTransporteGuardado)) << mensajes.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(cuenta("TEMP_CP2_M_TRANSPORTEAEREO"), 1);
+        EXPECT_EQ(cuenta("TEMP_CP2_M_TRANSPORTEMARITIMO"), 0);
+        EXPECT_EQ(cuenta("TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR"), 1); // lists are not the header's to remove
+
+        w.TxtNumeroGuiaAereo->clear();
+        mensajes.box.clear();
+        w.CmdGuardarTipoDeTransporte_Click();
+        EXPECT_TRUE(mensajes.box.contains(QStringLiteral("Ha ocurrió un error: Debe ingresar el valor para Numero Guía de Transporte Aéreo")));
+        EXPECT_EQ(cuenta("TEMP_CP2_M_TRANSPORTEAEREO"), 1);
+        EXPECT_EQ(w.captura().tipoCartaPorte, kTransporteAereo);
+    }
+    {
+        frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        ASSERT_NO_FATAL_FAILURE(abrir(w));
+        EXPECT_TRUE(w.OptTrasporteAereo->isChecked());
+        EXPECT_EQ(w.TxtNumeroGuiaAereo->text(), QStringLiteral("GUIA-1"));
+        EXPECT_TRUE(w.TxtNombreTrasportistaAereo->text().isEmpty());
+        EXPECT_TRUE(w.TxtRFCTrasportistaAereo->text().isEmpty());
+    }
+    abridoresCartaPorte() = antes;
+}
