@@ -13,6 +13,7 @@
 #include "printing/ImpresoComplemento.h"
 #include "cartaporte/QRCartaPorte.h"
 #include "cartaporte/StagingCartaPorte.h"
+#include "cartaporte/frmCartaPorte.h"
 #include "cartaporte/frmImportaCatalogosCartaPorte.h"
 #include "cartaporte/frmMercanciaCartaPorte.h"
 #include "catalogs/EsquemaCatalogos.h"
@@ -110,6 +111,7 @@ void registerAllWindows()
     notarios::registerNotariosWindows();
     comercioexterior::RegistrarVentanasCE();
     complements::registerComplementWindows();
+    cartaporte::RegistrarVentanaCartaPorte();
     addenda::registerAddendaWindows();
     mantenimiento::registerMantenimientoWindows();
     importacion::registerImportacionWindows();

@@ -114,8 +114,7 @@ bool CapturaCartaPorte::cargarEncabezado(QString *error)
             encabezado.poloDestino = q.text(QStringLiteral("UBICACIONPOLODESTINO"));
         }
     }
-    db::Query t = m_db.query(QStringLiteral("SELECT * FROM TEMP_CP2_MERCANCIAS") + kWhereLlave,
-                             {m_llave.serie, m_llave.folio, m_llave.usuario});
+    db::Query t = consulta(QStringLiteral("TEMP_CP2_MERCANCIAS"));
     if (t.ok() && t.next()) {
         totales.pesoBrutoTotal = t.value(QStringLiteral("PESOBRUTOTOTAL")).toDouble();
         totales.unidadPeso = t.text(QStringLiteral("UNIDADPESO"));
@@ -174,6 +173,39 @@ bool CapturaCartaPorte::descartar(QString *error)
     return RevertirCartaPorte(m_db, *m_instantanea, error);
 }
 
+bool CapturaCartaPorte::cargarPlantilla(const QString &tipoComprobante, const QString &serie, qint64 folio,
+                                        const QString &sucursal, FallaCartaPorte *falla)
+{
+    *falla = {};
+    if (folio == 0) {
+        *falla = {QStringLiteral("Ingrese un Folio de Factura o Traslado que contiene el complemento de carta porte"), {}, -1, -1,
+                  QStringLiteral("Cargando Prellenado")};
+        return false;
+    }
+    const QString s = serie.trimmed().toUpper();
+    QString error;
+    const ResultadoPlantilla r =
+        CargarPlantillaCartaPorte(m_db, {tipoComprobante, s, folio, sucursal, m_llave, m_nombrePC}, &error);
+    if (r == ResultadoPlantilla::Cargada) {
+        const QString idCCP = encabezado.idCCP;
+        cargarEncabezado();
+        if (encabezado.version != u"2.0")
+            encabezado.idCCP = idCCP.isEmpty() ? encabezado.idCCP : idCCP;
+        if (encabezado.idCCP.isEmpty() && encabezado.version != u"2.0")
+            nuevoIdCCP();
+        return true;
+    }
+    const QString tipo = tipoComprobante.toUpper();
+    if (r == ResultadoPlantilla::Error)
+        *falla = {error, {}, -1, -1, QStringLiteral("Error al cargar datos precargados")};
+    else if (tipo == u"I" || tipo == u"T")
+        *falla = {QStringLiteral("El comprobante %1%2 a cargar, no cuenta con Complemento Carta Porte. Verifique y vuelva a intentarlo")
+                      .arg(s)
+                      .arg(folio),
+                  {}, -1, -1, QStringLiteral("Error al cargar datos precargados")};
+    return false;
+}
+
 bool CapturaCartaPorte::inserta(const QString &tabla, const QStringList &columnas, const QVariantList &valores)
 {
     QStringList c{QStringLiteral("SUCURSAL"), QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("QUE"),
@@ -196,6 +228,14 @@ bool CapturaCartaPorte::borra(const QString &tabla, const QStringList &columnasE
     return m_db.exec(sql, QVariantList{m_llave.serie, m_llave.folio, m_llave.usuario} + valoresExtra);
 }
 
+db::Query CapturaCartaPorte::consulta(const QString &tabla, const QStringList &columnasExtra, const QVariantList &valoresExtra)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + tabla + kWhereLlave;
+    for (const QString &c : columnasExtra)
+        sql += QStringLiteral(" AND ") + c + QStringLiteral(" = ?");
+    return m_db.query(sql, QVariantList{m_llave.serie, m_llave.folio, m_llave.usuario} + valoresExtra);
+}
+
 int CapturaCartaPorte::siguientePartida(const QString &tabla, const QString &columna)
 {
     return m_db
@@ -215,6 +255,33 @@ int CapturaCartaPorte::cuenta(const QString &tabla, const QString &condicion, co
 QString CapturaCartaPorte::ultimoError() const
 {
     return m_db.lastError();
+}
+
+int CargarMercanciasDeConceptos(CapturaCartaPorte &c, const QString &tipoComprobante, const QList<ConceptoCP> &conceptos)
+{
+    const QString mercancia = QStringLiteral("TEMP_CP2_M_MERCANCIA");
+    if (conceptos.isEmpty() || tipoComprobante.compare(QLatin1String("I"), Qt::CaseInsensitive) == 0 || c.cuenta(mercancia) > 0)
+        return 0;
+    const auto clave = [&c](const char *sql, const QString &valor) {
+        return valor.isEmpty() ? QString() : c.db().scalar(QLatin1String(sql), {valor}).toString();
+    };
+    db::Transaction tx(c.db());
+    bool ok = tx.ok();
+    int partida = 0;
+    for (const ConceptoCP &k : conceptos) {
+        if (!ok)
+            break;
+        ++partida;
+        ok = c.inserta(mercancia,
+                       {QStringLiteral("PARTIDAMERCANCIA"), QStringLiteral("BIENESTRANSP"), QStringLiteral("DESCRIPCION"),
+                        QStringLiteral("CANTIDAD"), QStringLiteral("CLAVEUNIDAD"), QStringLiteral("UNIDAD"), QStringLiteral("PESOENKG"),
+                        QStringLiteral("VALORMERCANCIA")},
+                       {partida, clave("SELECT MAX(C_PRODUCTO) FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = ?", k.claveProdServ),
+                        k.descripcion, k.cantidad,
+                        clave("SELECT MAX(C_UNIDAD) FROM CAT_CLAVEUNIDADPESO_CP WHERE C_UNIDAD = ?", k.claveUnidad), k.unidad, 0,
+                        k.importe});
+    }
+    return ok && tx.commit() ? partida : -1;
 }
 
 } // namespace nuv::cartaporte

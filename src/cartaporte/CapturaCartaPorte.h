@@ -19,13 +19,14 @@ namespace nuv::cartaporte {
 
 class CapturaCartaPorte;
 
-// The dialogs of the goods, figure, rail-car, right-of-way and maritime
+// The dialogs of the location, goods, figure, rail-car, right-of-way and maritime
 // container lists live in their own files; the window reaches them only
 // through these openers, filled at start-up by whoever provides them.
 // Each shows its dialog modally for line `partida` (0: a new line) of the
 // capture and returns true when it staged its rows.
 struct AbridoresCartaPorte {
     using Abridor = std::function<bool(CapturaCartaPorte &captura, int partida, QWidget *padre)>;
+    Abridor ubicacion;
     Abridor mercancia;
     Abridor figura;
     Abridor carro;
@@ -121,11 +122,21 @@ public:
     // they were when the capture opened (nothing, for a new capture).
     bool descartar(QString *error = nullptr);
 
+    // Replaces the staged rows by the Carta Porte of a saved invoice or
+    // transfer (`tipoComprobante` "I" or "T" says where to look first) and
+    // reloads the header, keeping the IdCCP shown. False when nothing was
+    // copied; *falla then holds the message to show (none for another kind
+    // of document).
+    bool cargarPlantilla(const QString &tipoComprobante, const QString &serie, qint64 folio, const QString &sucursal,
+                         FallaCartaPorte *falla);
+
     // Staging writes shared by the sections. The key and the audit columns
     // are added here.
     bool inserta(const QString &tabla, const QStringList &columnas, const QVariantList &valores);
     // DELETE of the capture's rows of a table, narrowed by "COL = ?" pairs.
     bool borra(const QString &tabla, const QStringList &columnasExtra = {}, const QVariantList &valoresExtra = {});
+    // Every column of the capture's rows of a table, narrowed the same way.
+    db::Query consulta(const QString &tabla, const QStringList &columnasExtra = {}, const QVariantList &valoresExtra = {});
     // The highest line number in use plus one (1 for the first).
     int siguientePartida(const QString &tabla, const QString &columna);
     int cuenta(const QString &tabla, const QString &condicion = {}, const QVariantList &valores = {});
@@ -138,5 +149,23 @@ private:
     std::optional<InstantaneaCartaPorte> m_instantanea;
     bool m_aceptada = false;
 };
+
+// A line of the document being captured, as the goods take it.
+struct ConceptoCP {
+    QString descripcion;
+    double cantidad = 0;
+    QString unidad;
+    double importe = 0;
+    QString claveProdServ;
+    QString claveUnidad;
+};
+
+// Seeds the goods lines of a capture from the document's lines, numbered
+// 1 to n in their order, each key carried over when the Carta Porte
+// catalogue has it. Only for a document other than an income invoice
+// ("I"), and only while no goods line is staged: lines the user already
+// completed are never replaced. Returns the number of lines seeded, -1 on
+// a database error.
+int CargarMercanciasDeConceptos(CapturaCartaPorte &captura, const QString &tipoComprobante, const QList<ConceptoCP> &conceptos);
 
 } // namespace nuv::cartaporte

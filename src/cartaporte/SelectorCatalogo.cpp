@@ -1,6 +1,7 @@
 #include "cartaporte/SelectorCatalogo.h"
 
 #include <QComboBox>
+#include <QWidget>
 
 namespace nuv::cartaporte {
 
@@ -183,6 +184,20 @@ bool SetComboDisplayValue(db::Db &db, QComboBox *combo, int numero, const Filtro
         return false;
     combo->setEditText(*texto);
     return true;
+}
+
+QString ClaveCatalogoCP(const QString &texto)
+{
+    const int blanco = int(texto.indexOf(u' '));
+    return blanco < 0 ? QString() : texto.left(blanco);
+}
+
+void MarcaCampoCP(QWidget *campo, bool invalido)
+{
+    QPalette p = campo->palette();
+    p.setColor(QPalette::Base, invalido ? QColor(255, 255, 128) : QColor(Qt::white));
+    campo->setPalette(p);
+    campo->setAutoFillBackground(true);
 }
 
 } // namespace nuv::cartaporte

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QComboBox;
+class QWidget;
 
 namespace nuv::cartaporte {
 
@@ -101,5 +102,12 @@ std::optional<QString> TextoClaveDescripcion(db::Db &db, int numero, const Filtr
 // combo; a pick-only combo, catalogue 6 or a key not found leave it as it
 // is. True when the text changed.
 bool SetComboDisplayValue(db::Db &db, QComboBox *combo, int numero, const FiltrosCatalogoCP &filtros = {});
+
+// The key of a "key description" entry: the text before its first blank;
+// a text without a blank has none.
+QString ClaveCatalogoCP(const QString &texto);
+
+// The pale yellow of a field that failed a check, or white again.
+void MarcaCampoCP(QWidget *campo, bool invalido);
 
 } // namespace nuv::cartaporte

@@ -28,16 +28,9 @@ FallaCartaPorte reemplaza(CapturaCartaPorte &c, const std::function<bool()> &esc
     return {};
 }
 
-const LlaveStaging &k(CapturaCartaPorte &c)
-{
-    return c.llave();
-}
-
 db::Query fila(CapturaCartaPorte &c, const QString &tabla)
 {
-    db::Query q = c.db().query(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ?"),
-                               {k(c).serie, k(c).folio, k(c).usuario});
-    return q;
+    return c.consulta(tabla);
 }
 
 } // namespace
@@ -129,6 +122,87 @@ FallaCartaPorte GuardarAutotransporteFederal(CapturaCartaPorte &c, const Autotra
     return {};
 }
 
+FallaCartaPorte GuardarTransporteMaritimo(CapturaCartaPorte &c, const MaritimoCP &m)
+{
+    constexpr int kPagina = 2;
+    const auto vacio = [](const QString &t) { return t.trimmed().isEmpty(); };
+    const struct {
+        bool falta;
+        const char *mensaje, *campo;
+    } checks[] = {
+        {vacio(m.tipoEmbarcacion), "Debe seleccionar el valor para Tipo Embarcación", "CmbTipoEmbarcacionMaritimo"},
+        {vacio(m.matricula), "Debe ingresar el valor para Matrícula", "TxtMatriculaMaritimo"},
+        {vacio(m.numeroOMI), "Debe ingresar el valor para Número OMI", "TxtNumeroOMIMaritimo"},
+        {vacio(m.nacionalidadEmbarc), "Debe seleccionar el valor para Nacionalidad Embarcación", "CmbNacionalidadEmbarcacionMaritimo"},
+        {m.unidadesDeArqBruto == 0, "Debe seleccionar el valor para Unidades Arqueo Bruto", "TxtUnidadesArqueoBrutoMaritimo"},
+        {vacio(m.tipoCarga), "Debe seleccionar el valor para Tipo Carga", "CmbTipoCargaMaritimo"},
+        {vacio(m.numCertITC), "Debe ingresar el valor para Núm. Cert. ITC", "TxtNumCertITCMaritimo"},
+        {vacio(m.nombreAgenteNaviero), "Debe ingresar el valor para Nombre Agente Naviero", "TxtNombreAgenteNaviero"},
+        {vacio(m.numAutorizacionNaviero), "Debe seleccionar el valor para Núm. Autorización Naviero",
+         "CmbNumAutorizacionNavieroMaritimo"},
+    };
+    for (const auto &k : checks)
+        if (k.falta)
+            return falla(QString::fromUtf8(k.mensaje), QString::fromLatin1(k.campo), kPagina);
+    if (c.cuenta(QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR")) == 0)
+        return falla(QStringLiteral("Debe indicar partidas de Contenedores"), QStringLiteral("GridContenedoresMaritimo"), kPagina);
+    QStringList cols{QStringLiteral("PERMSCT"),           QStringLiteral("NUMPERMISOSCT"),      QStringLiteral("NOMBREASEG"),
+                     QStringLiteral("NUMPOLIZASEGURO"),   QStringLiteral("TIPOEMBARCACION"),    QStringLiteral("MATRICULA"),
+                     QStringLiteral("NUMEROOMI"),         QStringLiteral("ANIOEMBARCACION"),    QStringLiteral("NOMBREEMBARCACION"),
+                     QStringLiteral("NACIONALIDADEMBARC"), QStringLiteral("UNIDADESDEARQBRUTO"), QStringLiteral("TIPOCARGA"),
+                     QStringLiteral("NUMCERTITC"),        QStringLiteral("ESLORA"),             QStringLiteral("MANGA"),
+                     QStringLiteral("CALADO"),            QStringLiteral("LINEANAVIERA"),       QStringLiteral("NOMBREAGENTENAVIERO"),
+                     QStringLiteral("NUMAUTORIZACIONAVIERO"), QStringLiteral("NUMVIAJE"),       QStringLiteral("NUMCONOCEMBARC")};
+    QVariantList vals{m.permSCT,   m.numPermisoSCT, m.nombreAseg,         m.numPolizaSeguro,    m.tipoEmbarcacion,
+                      m.matricula, m.numeroOMI,     m.anioEmbarcacion,    m.nombreEmbarcacion,  m.nacionalidadEmbarc,
+                      m.unidadesDeArqBruto,         m.tipoCarga,          m.numCertITC,         m.eslora,
+                      m.manga,     m.calado,        m.lineaNaviera,       m.nombreAgenteNaviero, m.numAutorizacionNaviero,
+                      m.numViaje,  m.numConocEmbarc};
+    // The depth and the temporary navigation permit exist from 3.0 on; the
+    // generated 3.x complement carries them.
+    if (c.encabezado.version != u"2.0") {
+        cols << QStringLiteral("PUNTAL") << QStringLiteral("PERMISOTEMPNAVEGACION");
+        vals << m.puntal << m.permisoTempNavegacion;
+    }
+    if (FallaCartaPorte f = reemplaza(c, [&] { return c.inserta(QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMO"), cols, vals); }))
+        return f;
+    c.tipoCartaPorte = kTransporteMaritimo;
+    return {};
+}
+
+FallaCartaPorte GuardarTransporteAereo(CapturaCartaPorte &c, const AereoCP &a)
+{
+    constexpr int kPagina = 3;
+    const auto vacio = [](const QString &t) { return t.trimmed().isEmpty(); };
+    const struct {
+        bool falta;
+        const char *mensaje, *campo;
+    } checks[] = {
+        {vacio(a.permSCT), "Debe seleccionar el valor para Permiso SCT de Transporte Aéreo", "CmbPermisoSCTAereo"},
+        {vacio(a.numPermisoSCT), "Debe ingresar el valor para Número Permiso SCT de Transporte Aéreo", "TxtNumeroPermisoSCTAereo"},
+        {vacio(a.matriculaAeronave), "Debe ingresar el valor para Matrícula Aereonave de Transporte Aéreo", "TxtMatriculaAereonaveAereo"},
+        {vacio(a.numeroGuia), "Debe ingresar el valor para Numero Guía de Transporte Aéreo", "TxtNumeroGuiaAereo"},
+        {vacio(a.codigoTransportista), "Debe seleccionar el valor para Código Transportista de Transporte Aéreo",
+         "CmbCodigoTransportistaAereo"},
+    };
+    for (const auto &k : checks)
+        if (k.falta)
+            return falla(QString::fromUtf8(k.mensaje), QString::fromLatin1(k.campo), kPagina);
+    FallaCartaPorte f = reemplaza(c, [&] {
+        return c.inserta(QStringLiteral("TEMP_CP2_M_TRANSPORTEAEREO"),
+                         {QStringLiteral("PERMSCT"), QStringLiteral("NUMPERMISOSCT"), QStringLiteral("MATRICULAAERONAVE"),
+                          QStringLiteral("NOMBREASEG"), QStringLiteral("NUMPOLIZASEGURO"), QStringLiteral("NUMEROGUIA"),
+                          QStringLiteral("LUGARCONTRATO"), QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("RFCEMBARCADOR"),
+                          QStringLiteral("NUMREGIDTRIBEMBARC"), QStringLiteral("RESIDENCIAFISCALEMBARC"), QStringLiteral("NOMBREEMBARCADOR")},
+                         {a.permSCT, a.numPermisoSCT, a.matriculaAeronave, a.nombreAseg, a.numPolizaSeguro, a.numeroGuia, a.lugarContrato,
+                          a.codigoTransportista, a.rfcEmbarcador, a.numRegIdTribEmbarc, a.residenciaFiscalEmbarc, a.nombreEmbarcador});
+    });
+    if (f)
+        return f;
+    c.tipoCartaPorte = kTransporteAereo;
+    return {};
+}
+
 FallaCartaPorte GuardarTransporteFerroviario(CapturaCartaPorte &c, const FerroviarioCP &r)
 {
     constexpr int kPagina = 4;
@@ -152,6 +226,16 @@ FallaCartaPorte GuardarTransporteFerroviario(CapturaCartaPorte &c, const Ferrovi
         return f;
     c.tipoCartaPorte = kTransporteFerroviario;
     return {};
+}
+
+QString TransporteEnCaptura(CapturaCartaPorte &c)
+{
+    const QString tipos[] = {kTransporteFederal, kTransporteMaritimo, kTransporteAereo, kTransporteFerroviario};
+    QString tipo;
+    for (int i = 0; i < 4; ++i)
+        if (c.cuenta(kTablasTransporte[i]) > 0)
+            tipo = tipos[i];
+    return tipo;
 }
 
 std::optional<AutotransporteCP> CargarAutotransporte(CapturaCartaPorte &c)
@@ -184,6 +268,51 @@ std::optional<AutotransporteCP> CargarAutotransporte(CapturaCartaPorte &c)
         (n == 1 ? a.placaRemolque1 : a.placaRemolque2) = r.text(QStringLiteral("PLACAS"));
     }
     return a;
+}
+
+std::optional<MaritimoCP> CargarMaritimo(CapturaCartaPorte &c)
+{
+    db::Query q = fila(c, QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMO"));
+    if (!q.ok() || !q.next())
+        return std::nullopt;
+    const auto t = [&q](const char *col) { return q.text(QString::fromLatin1(col)); };
+    const auto n = [&q](const char *col) { return q.value(QString::fromLatin1(col)).toDouble(); };
+    MaritimoCP m;
+    m.permSCT = t("PERMSCT");
+    m.numPermisoSCT = t("NUMPERMISOSCT");
+    m.nombreAseg = t("NOMBREASEG");
+    m.numPolizaSeguro = t("NUMPOLIZASEGURO");
+    m.tipoEmbarcacion = t("TIPOEMBARCACION");
+    m.matricula = t("MATRICULA");
+    m.numeroOMI = t("NUMEROOMI");
+    m.anioEmbarcacion = int(q.integer(QStringLiteral("ANIOEMBARCACION")));
+    m.nombreEmbarcacion = t("NOMBREEMBARCACION");
+    m.nacionalidadEmbarc = t("NACIONALIDADEMBARC");
+    m.unidadesDeArqBruto = n("UNIDADESDEARQBRUTO");
+    m.tipoCarga = t("TIPOCARGA");
+    m.numCertITC = t("NUMCERTITC");
+    m.eslora = n("ESLORA");
+    m.manga = n("MANGA");
+    m.calado = n("CALADO");
+    m.puntal = n("PUNTAL");
+    m.permisoTempNavegacion = t("PERMISOTEMPNAVEGACION");
+    m.lineaNaviera = t("LINEANAVIERA");
+    m.nombreAgenteNaviero = t("NOMBREAGENTENAVIERO");
+    m.numAutorizacionNaviero = t("NUMAUTORIZACIONAVIERO");
+    m.numViaje = t("NUMVIAJE");
+    m.numConocEmbarc = t("NUMCONOCEMBARC");
+    return m;
+}
+
+std::optional<AereoCP> CargarAereo(CapturaCartaPorte &c)
+{
+    db::Query q = fila(c, QStringLiteral("TEMP_CP2_M_TRANSPORTEAEREO"));
+    if (!q.ok() || !q.next())
+        return std::nullopt;
+    const auto t = [&q](const char *col) { return q.text(QString::fromLatin1(col)); };
+    return AereoCP{t("PERMSCT"),       t("NUMPERMISOSCT"),      t("MATRICULAAERONAVE"),      t("NOMBREASEG"),
+                   t("NUMPOLIZASEGURO"), t("NUMEROGUIA"),       t("LUGARCONTRATO"),          t("CODIGOTRANSPORTISTA"),
+                   t("RFCEMBARCADOR"), t("NUMREGIDTRIBEMBARC"), t("RESIDENCIAFISCALEMBARC"), t("NOMBREEMBARCADOR")};
 }
 
 std::optional<FerroviarioCP> CargarFerroviario(CapturaCartaPorte &c)

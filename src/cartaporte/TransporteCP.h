@@ -1,6 +1,6 @@
 #pragma once
-// The means of transport of a Carta Porte capture: the checks of the road
-// and rail pages and the rows they stage. A save checks first; only then,
+// The means of transport of a Carta Porte capture: the checks of the road,
+// maritime, air and rail pages and the rows they stage. A save checks first; only then,
 // in one transaction, the header rows of every means go and the chosen
 // one's rows are written, so a refused save leaves the staged transport as
 // it was.
@@ -28,6 +28,46 @@ struct AutotransporteCP {
     QString subtipoRemolque2, placaRemolque2;
 };
 
+struct MaritimoCP {
+    QString permSCT; // keys
+    QString numPermisoSCT;
+    QString nombreAseg;
+    QString numPolizaSeguro;
+    QString tipoEmbarcacion;
+    QString matricula;
+    QString numeroOMI;
+    int anioEmbarcacion = 0; // 0: not given
+    QString nombreEmbarcacion;
+    QString nacionalidadEmbarc;
+    double unidadesDeArqBruto = 0;
+    QString tipoCarga;
+    QString numCertITC;
+    double eslora = 0, manga = 0, calado = 0;
+    double puntal = 0;              // 3.x only
+    QString permisoTempNavegacion; // 3.x only
+    QString lineaNaviera;
+    QString nombreAgenteNaviero;
+    QString numAutorizacionNaviero; // the combo's text as shown
+    QString numViaje;
+    QString numConocEmbarc;
+};
+
+// The carrier's own data shown on the air page has nowhere to be staged.
+struct AereoCP {
+    QString permSCT; // keys
+    QString numPermisoSCT;
+    QString matriculaAeronave;
+    QString nombreAseg;
+    QString numPolizaSeguro;
+    QString numeroGuia;
+    QString lugarContrato;
+    QString codigoTransportista;
+    QString rfcEmbarcador;
+    QString numRegIdTribEmbarc;
+    QString residenciaFiscalEmbarc;
+    QString nombreEmbarcador;
+};
+
 struct FerroviarioCP {
     QString tipoDeServicio; // keys
     QString tipoDeTrafico;
@@ -43,10 +83,18 @@ QString RemolqueDeConfiguracion(db::Db &db, const QString &configVehicular);
 // one when the rows were staged; on success the capture's transport kind
 // is set.
 FallaCartaPorte GuardarAutotransporteFederal(CapturaCartaPorte &captura, const AutotransporteCP &a);
+FallaCartaPorte GuardarTransporteMaritimo(CapturaCartaPorte &captura, const MaritimoCP &m);
+FallaCartaPorte GuardarTransporteAereo(CapturaCartaPorte &captura, const AereoCP &a);
 FallaCartaPorte GuardarTransporteFerroviario(CapturaCartaPorte &captura, const FerroviarioCP &f);
+
+// The transport kind whose header row is staged (the last of road, sea,
+// air, rail when more than one is); empty when none is.
+QString TransporteEnCaptura(CapturaCartaPorte &captura);
 
 // The staged rows back into the page's values; nullopt when none is staged.
 std::optional<AutotransporteCP> CargarAutotransporte(CapturaCartaPorte &captura);
+std::optional<MaritimoCP> CargarMaritimo(CapturaCartaPorte &captura);
+std::optional<AereoCP> CargarAereo(CapturaCartaPorte &captura);
 std::optional<FerroviarioCP> CargarFerroviario(CapturaCartaPorte &captura);
 
 } // namespace nuv::cartaporte

@@ -142,10 +142,7 @@ FallaCartaPorte GuardarUbicacion(CapturaCartaPorte &c, UbicacionCP &u, const Pre
 
 std::optional<UbicacionCP> CargarUbicacion(CapturaCartaPorte &c, int partida)
 {
-    const LlaveStaging &k = c.llave();
-    db::Query q = c.db().query(QStringLiteral("SELECT * FROM TEMP_CP2_UBICACIONES WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ? "
-                                              "AND PARTIDAUBICACIONES = ?"),
-                               {k.serie, k.folio, k.usuario, partida});
+    db::Query q = c.consulta(kUbicaciones, {QStringLiteral("PARTIDAUBICACIONES")}, {partida});
     if (!q.ok() || !q.next())
         return std::nullopt;
     UbicacionCP u;
@@ -162,9 +159,7 @@ std::optional<UbicacionCP> CargarUbicacion(CapturaCartaPorte &c, int partida)
     u.fechaHora = q.dateTime(QStringLiteral("FECHAHORASALIDALLEGADA"));
     u.tipoEstacion = q.text(QStringLiteral("TIPOESTACION"));
     u.distancia = q.value(QStringLiteral("DISTANCIARECORRIDA")).toDouble();
-    db::Query d = c.db().query(QStringLiteral("SELECT * FROM TEMP_CP2_U_UBICACIONESDOMICILIO WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ? "
-                                              "AND PARTIDAUBIC = ?"),
-                               {k.serie, k.folio, k.usuario, partida});
+    db::Query d = c.consulta(kDomicilios, {QStringLiteral("PARTIDAUBIC")}, {partida});
     u.considerarDomicilio = d.ok() && d.next();
     if (u.considerarDomicilio) {
         DomicilioCP &m = u.domicilio;
@@ -187,6 +182,17 @@ bool EliminarUbicacion(CapturaCartaPorte &c, int partida)
     db::Transaction tx(c.db());
     return tx.ok() && c.borra(kUbicaciones, {QStringLiteral("PARTIDAUBICACIONES")}, {partida}) &&
            c.borra(kDomicilios, {QStringLiteral("PARTIDAUBIC")}, {partida}) && tx.commit();
+}
+
+std::optional<LugarCodigoPostal> BuscarCodigoPostal(db::Db &db, const QString &codigoPostal)
+{
+    if (codigoPostal.trimmed().isEmpty())
+        return std::nullopt;
+    db::Query q = db.query(QStringLiteral("SELECT C_MUNICIPIO, C_LOCALIDAD, C_ESTADO FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = ?"),
+                           {codigoPostal.trimmed()});
+    if (!q.ok() || !q.next())
+        return std::nullopt;
+    return LugarCodigoPostal{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
 }
 
 } // namespace nuv::cartaporte

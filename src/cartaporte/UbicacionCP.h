@@ -55,4 +55,11 @@ std::optional<UbicacionCP> CargarUbicacion(CapturaCartaPorte &captura, int parti
 // The location and its domicile, in one transaction.
 bool EliminarUbicacion(CapturaCartaPorte &captura, int partida);
 
+// Municipality and locality keys of a Mexican postal code (an indexed key
+// of the postal-code catalogue); nullopt when it is not there.
+struct LugarCodigoPostal {
+    QString municipio, localidad, estado;
+};
+std::optional<LugarCodigoPostal> BuscarCodigoPostal(db::Db &db, const QString &codigoPostal);
+
 } // namespace nuv::cartaporte

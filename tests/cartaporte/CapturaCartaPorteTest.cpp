@@ -331,6 +331,28 @@ TEST(CapturaCartaPorte, CancelarConservaLoAceptado)
     CapturaCartaPorte nueva(f.db(), f.k.usuario, EmpresaReal::kEquipo);
     ASSERT_TRUE(nueva.abrir(0));
     EXPECT_EQ(nueva.llave().folio, f.k.folio + 1);
+
+    // A saved document's complement as the template of the new capture:
+    // the serie as typed, the IdCCP the one shown.
+    QString e;
+    const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    FallaCartaPorte falla;
+    EXPECT_FALSE(nueva.cargarPlantilla(QStringLiteral("I"), g.serie, 0, QStringLiteral("1"), &falla));
+    EXPECT_EQ(falla.titulo, QStringLiteral("Cargando Prellenado"));
+    EXPECT_FALSE(nueva.cargarPlantilla(QStringLiteral("I"), g.serie, g.folio + 100, QStringLiteral("1"), &falla));
+    EXPECT_EQ(falla.mensaje, QStringLiteral("El comprobante %1%2 a cargar, no cuenta con Complemento Carta Porte. Verifique y vuelva a "
+                                            "intentarlo").arg(g.serie).arg(g.folio + 100));
+    EXPECT_FALSE(nueva.cargarPlantilla(QStringLiteral("E"), g.serie, g.folio + 100, QStringLiteral("1"), &falla));
+    EXPECT_TRUE(falla.ok());
+    const QString idCCP = nueva.encabezado.idCCP;
+    ASSERT_TRUE(nueva.cargarPlantilla(QStringLiteral("I"), QStringLiteral(" ") + g.serie.toLower() + u' ', g.folio, QStringLiteral("1"), &falla))
+        << falla.mensaje.toStdString();
+    EXPECT_EQ(nueva.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 2);
+    EXPECT_EQ(nueva.tipoCartaPorte, kTransporteFederal);
+    EXPECT_EQ(nueva.encabezado.idCCP, idCCP);
+    ASSERT_TRUE(nueva.descartar());
+    EXPECT_EQ(nueva.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 0);
     UbicacionCP o = origen();
     nueva.tipoCartaPorte = kTransporteFederal;
     nueva.encabezado.transpInternac = QStringLiteral("No");
@@ -338,4 +360,199 @@ TEST(CapturaCartaPorte, CancelarConservaLoAceptado)
     ASSERT_TRUE(nueva.descartar());
     EXPECT_EQ(nueva.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 0);
     EXPECT_EQ(nueva.cuenta(QStringLiteral("TEMP_CP2_CARTAPORTE")), 0);
+}
+
+// Goods start from a transfer's lines, keys carried over where the Carta
+// Porte catalogue has them; an income invoice, or goods already staged,
+// are left alone.
+TEST(CapturaCartaPorte, MercanciasDeLasLineasDeUnTraslado)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION) VALUES ('31181701', 'Tornillos')")));
+    ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CLAVEUNIDADPESO_CP (C_UNIDAD, NOMBRE) VALUES ('H87', 'Pieza')")));
+    CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    ASSERT_TRUE(c.abrir(f.k.folio));
+    const QList<ConceptoCP> lineas{{QStringLiteral("TORNILLOS D'ACERO"), 10, QStringLiteral("PZA"), 150, QStringLiteral("31181701"), QStringLiteral("H87")},
+                                   {QStringLiteral("SERVICIO"), 1, QStringLiteral("SERV"), 99.5, QStringLiteral("80101500"), QStringLiteral("E48")}};
+    EXPECT_EQ(CargarMercanciasDeConceptos(c, QStringLiteral("I"), lineas), 0);
+    EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_M_MERCANCIA")), 0);
+    EXPECT_EQ(CargarMercanciasDeConceptos(c, QStringLiteral("T"), lineas), 2);
+    db::Query q = f.db().query(QStringLiteral("SELECT PARTIDAMERCANCIA, BIENESTRANSP, DESCRIPCION, CLAVEUNIDAD, VALORMERCANCIA "
+                                              "FROM TEMP_CP2_M_MERCANCIA WHERE FOLIO = ? ORDER BY PARTIDAMERCANCIA"),
+                               {f.k.folio});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(QStringLiteral("BIENESTRANSP")), QStringLiteral("31181701"));
+    EXPECT_EQ(q.text(QStringLiteral("DESCRIPCION")), QStringLiteral("TORNILLOS D'ACERO"));
+    EXPECT_EQ(q.text(QStringLiteral("CLAVEUNIDAD")), QStringLiteral("H87"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(QStringLiteral("PARTIDAMERCANCIA")), 2);
+    EXPECT_TRUE(q.text(QStringLiteral("BIENESTRANSP")).isEmpty());
+    EXPECT_DOUBLE_EQ(q.value(QStringLiteral("VALORMERCANCIA")).toDouble(), 99.5);
+    // Completed by the user, the lines survive the next opening.
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET PESOENKG = 7 WHERE FOLIO = ?"), {f.k.folio}));
+    EXPECT_EQ(CargarMercanciasDeConceptos(c, QStringLiteral("T"), lineas.mid(0, 1)), 0);
+    EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_M_MERCANCIA"), QStringLiteral("PESOENKG = 7")), 2);
+}
+
+namespace {
+
+MaritimoCP buque()
+{
+    MaritimoCP m;
+    m.tipoEmbarcacion = QStringLiteral("B01");
+    m.matricula = QStringLiteral("MX12345");
+    m.numeroOMI = QStringLiteral("IMO1234567");
+    m.nacionalidadEmbarc = QStringLiteral("MEX");
+    m.unidadesDeArqBruto = 1500.25;
+    m.tipoCarga = QStringLiteral("CGS");
+    m.numCertITC = QStringLiteral("ITC-77");
+    m.eslora = 120.5;
+    m.manga = 20.125;
+    m.puntal = 4.5;
+    m.nombreAgenteNaviero = QStringLiteral("AGENCIA O'NEIL & SOCIOS");
+    m.numAutorizacionNaviero = QStringLiteral("ANC001/2022");
+    m.numViaje = QStringLiteral(" V-01 ");
+    return m;
+}
+
+AereoCP avion()
+{
+    AereoCP a;
+    a.permSCT = QStringLiteral("TPTA01");
+    a.numPermisoSCT = QStringLiteral("PERM-AIR-1");
+    a.matriculaAeronave = QStringLiteral("XA-ABC");
+    a.numeroGuia = QStringLiteral("1234567890ABC");
+    a.codigoTransportista = QStringLiteral("CA001");
+    a.nombreEmbarcador = QStringLiteral("EMBARQUES D'ORO & CÍA");
+    return a;
+}
+
+} // namespace
+
+// Sea and air: each page's checks refuse before anything is written, a
+// refused save (by a check or by the database) leaves the staged means as
+// it was, and the accepted capture is generated and checked by the SAT.
+TEST(CapturaCartaPorte, MaritimoYAereoValidadosYSellados)
+{
+    NUV_REQUIRE_SAT();
+    struct Cambio {
+        std::function<void(MaritimoCP &, AereoCP &)> aplica;
+        const char *mensaje;
+    };
+    struct Caso {
+        QString tipo;
+        const char *archivo;
+        QList<Cambio> rechazos;
+    };
+    const QList<Caso> casos{
+        {kTransporteMaritimo,
+         "captura_maritimo",
+         {{[](MaritimoCP &m, AereoCP &) { m.tipoEmbarcacion.clear(); }, "Debe seleccionar el valor para Tipo Embarcación"},
+          {[](MaritimoCP &m, AereoCP &) { m.matricula = QStringLiteral("   "); }, "Debe ingresar el valor para Matrícula"},
+          {[](MaritimoCP &m, AereoCP &) { m.unidadesDeArqBruto = 0; }, "Debe seleccionar el valor para Unidades Arqueo Bruto"},
+          {[](MaritimoCP &m, AereoCP &) { m.numCertITC.clear(); }, "Debe ingresar el valor para Núm. Cert. ITC"},
+          {[](MaritimoCP &m, AereoCP &) { m.numAutorizacionNaviero.clear(); },
+           "Debe seleccionar el valor para Núm. Autorización Naviero"},
+          // Every field given, but no container captured yet.
+          {[](MaritimoCP &, AereoCP &) {}, "Debe indicar partidas de Contenedores"}}},
+        {kTransporteAereo,
+         "captura_aereo",
+         {{[](MaritimoCP &, AereoCP &a) { a.permSCT.clear(); }, "Debe seleccionar el valor para Permiso SCT de Transporte Aéreo"},
+          {[](MaritimoCP &, AereoCP &a) { a.matriculaAeronave.clear(); },
+           "Debe ingresar el valor para Matrícula Aereonave de Transporte Aéreo"},
+          {[](MaritimoCP &, AereoCP &a) { a.numeroGuia.clear(); }, "Debe ingresar el valor para Numero Guía de Transporte Aéreo"},
+          {[](MaritimoCP &, AereoCP &a) { a.codigoTransportista.clear(); },
+           "Debe seleccionar el valor para Código Transportista de Transporte Aéreo"}}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.tipo.toStdString());
+        NUV_TEST_DATABASE(t);
+        Fixture f;
+        ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+        ASSERT_NO_FATAL_FAILURE(f.base(caso.tipo)); // locations, goods and the driver from their dialogs
+        // The goods dialog always answers the hazardous-material question.
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET MATERIALPELIGROSO = ? WHERE FOLIO = ?"),
+                                {QStringLiteral("No"), f.k.folio}));
+        CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        QString e;
+        ASSERT_TRUE(c.abrir(f.k.folio, &e)) << e.toStdString();
+        c.tipoCartaPorte.clear();
+        c.encabezado.transpInternac = QStringLiteral("No");
+        c.totales = {12.5, QStringLiteral("KGM"), 0, 1, 0, {}};
+        const bool maritimo = caso.tipo == kTransporteMaritimo;
+        const auto guarda = [&](const MaritimoCP &m, const AereoCP &a) {
+            return maritimo ? GuardarTransporteMaritimo(c, m) : GuardarTransporteAereo(c, a);
+        };
+        const auto propias = [&] {
+            return c.cuenta(maritimo ? QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMO") : QStringLiteral("TEMP_CP2_M_TRANSPORTEAEREO"));
+        };
+        // A road row staged before: a refused save must not take it away.
+        ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+        for (const Cambio &r : caso.rechazos) {
+            MaritimoCP m = buque();
+            AereoCP a = avion();
+            r.aplica(m, a);
+            const FallaCartaPorte falla = guarda(m, a);
+            EXPECT_EQ(falla.mensaje, QString::fromUtf8(r.mensaje));
+            EXPECT_EQ(falla.pestanaTransporte, maritimo ? 2 : 3);
+        }
+        EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE")), 1);
+        EXPECT_EQ(propias(), 0);
+        EXPECT_TRUE(c.tipoCartaPorte.isEmpty());
+
+        if (maritimo)
+            f.estaga(QStringLiteral("CP2_M_TRANSPORTEMARITIMOCONTENEDOR"),
+                     {{QStringLiteral("PARTIDATRANSMARITCONT"), 1}, {QStringLiteral("TIPOCONTENEDOR"), QStringLiteral("CM001")},
+                      {QStringLiteral("MATRICULACONTENEDOR"), QStringLiteral("ABCU1234567")}});
+        ASSERT_FALSE(guarda(buque(), avion()));
+        EXPECT_EQ(c.tipoCartaPorte, caso.tipo);
+        EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE")), 0);
+        EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR")), 1); // the road page's own rows stay
+        EXPECT_EQ(propias(), 1);
+
+        if (maritimo) {
+            // Refused by the database (a length no column holds): the saved
+            // row stays.
+            MaritimoCP enorme = buque();
+            enorme.eslora = 1e17;
+            const FallaCartaPorte falla = GuardarTransporteMaritimo(c, enorme);
+            EXPECT_TRUE(falla.mensaje.startsWith(QStringLiteral("Ha ocurrió un error: "))) << falla.mensaje.toStdString();
+            EXPECT_EQ(propias(), 1);
+            EXPECT_DOUBLE_EQ(CargarMaritimo(c)->eslora, 120.5);
+            EXPECT_EQ(CargarMaritimo(c)->numViaje, QStringLiteral(" V-01 ")); // staged as typed
+        } else {
+            // A second save replaces the row.
+            AereoCP a = avion();
+            a.lugarContrato = QStringLiteral("TOLUCA");
+            ASSERT_FALSE(GuardarTransporteAereo(c, a));
+            EXPECT_EQ(propias(), 1);
+            EXPECT_EQ(CargarAereo(c)->lugarContrato, QStringLiteral("TOLUCA"));
+        }
+        // A refused save of another means leaves this one staged.
+        EXPECT_TRUE(GuardarTransporteFerroviario(c, {}));
+        EXPECT_EQ(propias(), 1);
+        EXPECT_EQ(c.tipoCartaPorte, caso.tipo);
+
+        if (maritimo)
+            f.estaga(QStringLiteral("CP2_M_MERCANCIADETALLEMERCANCIA"),
+                     {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("UNIDADPESOMERC"), QStringLiteral("KGM")},
+                      {QStringLiteral("PESOBRUTO"), 13}, {QStringLiteral("PESONETO"), 12.5}, {QStringLiteral("PESOTARA"), 0.5}});
+        ASSERT_EQ(rechazo(c).toStdString(), "");
+        CapturaCartaPorte otra(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        ASSERT_TRUE(otra.abrir(f.k.folio));
+        EXPECT_EQ(otra.tipoCartaPorte, caso.tipo);
+
+        QString xml;
+        ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, caso.archivo, &xml));
+        if (maritimo) {
+            EXPECT_TRUE(xml.contains(QStringLiteral("Puntal=\"4.50\""))) << xml.toStdString();
+            EXPECT_TRUE(xml.contains(QStringLiteral("NumViaje=\"V-01\"")));
+            EXPECT_FALSE(xml.contains(QStringLiteral("AnioEmbarcacion"))); // not given
+        } else {
+            EXPECT_TRUE(xml.contains(QStringLiteral("MatriculaAeronave=\"XA-ABC\""))) << xml.toStdString();
+        }
+    }
 }

@@ -1,0 +1,1123 @@
+#include "cartaporte/frmCartaPorte.h"
+
+#include "cartaporte/RegimenesAduaneros.h"
+#include "cartaporte/SelectorCatalogo.h"
+#include "cartaporte/SelectorCatalogoDialogo.h"
+#include "cartaporte/UbicacionCP.h"
+#include "cartaporte/frmUbicacionCP.h"
+#include "invoicing/frmFacturar.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
+#include "shell/main/Comandos.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace nuv::cartaporte {
+
+namespace {
+
+const QString kSi = QStringLiteral("Sí");
+
+QString clave(const QComboBox *c)
+{
+    return ClaveCatalogoCP(c->currentText());
+}
+
+// A catalogue combo may hold a bare key typed or written back by the picker.
+QString claveEditable(const QComboBox *c)
+{
+    return c->currentText().section(u' ', 0, 0);
+}
+
+// Selects the entry of the key; an editable list without it shows the key.
+void seleccionaClave(QComboBox *c, const QString &k)
+{
+    for (int i = 0; i < c->count(); ++i) {
+        const QString t = c->itemText(i);
+        if (t == k || t.startsWith(k + u' ')) {
+            c->setCurrentIndex(i);
+            return;
+        }
+    }
+    if (k.isEmpty())
+        c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+    else if (c->isEditable())
+        c->setEditText(k);
+}
+
+QTableWidget *rejilla(const char *nombre, const QStringList &titulos)
+{
+    auto *g = new QTableWidget(0, int(titulos.size()));
+    g->setObjectName(QLatin1String(nombre));
+    g->setHorizontalHeaderLabels(titulos);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->hide();
+    return g;
+}
+
+template <class W> W *con(W *w, const char *nombre)
+{
+    w->setObjectName(QLatin1String(nombre));
+    return w;
+}
+
+QComboBox *lista(const char *nombre, const QStringList &items = {}, bool editable = false)
+{
+    auto *c = con(new QComboBox, nombre);
+    c->addItems(items);
+    c->setEditable(editable);
+    return c;
+}
+
+QDoubleSpinBox *numero(const char *nombre, int decimales = 2)
+{
+    auto *n = con(new QDoubleSpinBox, nombre);
+    n->setDecimals(decimales);
+    n->setRange(0, 999999999);
+    return n;
+}
+
+} // namespace
+
+frmComplementoCartaPorte::frmComplementoCartaPorte(db::Db &db, QString usuario, QString nombrePC, QWidget *parent)
+    : QWidget(parent), m_db(db), m_captura(std::make_unique<CapturaCartaPorte>(db, std::move(usuario), std::move(nombrePC)))
+{
+    setObjectName(QStringLiteral("frmComplementoCartaPorte"));
+    setWindowTitle(QStringLiteral("Complemento Carta Porte "));
+    if (!abridoresCartaPorte().ubicacion)
+        abridoresCartaPorte().ubicacion = &AbrirUbicacionCartaPorte;
+    construir();
+}
+
+frmComplementoCartaPorte::~frmComplementoCartaPorte() = default;
+
+void frmComplementoCartaPorte::construir()
+{
+    // Header page
+    cmbVersion = lista("cmbVersion", VersionesCartaPorte());
+    txtIdCCP = con(new QLineEdit, "txtIdCCP");
+    txtIdCCP->setReadOnly(true);
+    cmdGeneradorIdCCP = con(new QPushButton(QStringLiteral("Genera IdCCP")), "cmdGeneradorIdCCP");
+    CmbTrasporteInternacional = lista("CmbTrasporteInternacional", {QString(), kSi, QStringLiteral("No")});
+    CmbEntradaOSalidaMercancia = lista("CmbEntradaOSalidaMercancia", {QString(), QStringLiteral("Entrada"), QStringLiteral("Salida")});
+    cmbPaisOrigenDestino = lista("cmbPaisOrigenDestino");
+    CmbViaEntradaOSalida = lista("CmbViaEntradaOSalida");
+    TxtTotalDistanciaRecorrida = numero("TxtTotalDistanciaRecorrida");
+    txtRegistroISTMO = con(new QLineEdit, "txtRegistroISTMO");
+    cmbUbicacionPoloOrigen = lista("cmbUbicacionPoloOrigen");
+    cmbUbicacionPoloDestino = lista("cmbUbicacionPoloDestino");
+    cmbRegimenAduanero = lista("cmbRegimenAduanero");
+    auto *cmdAgregarRegimen = con(new QPushButton(QStringLiteral("+")), "cmdAgregarRegimenAduanero");
+    cmdAgregarRegimen->setToolTip(QStringLiteral("Agregar Régimen Aduanero"));
+    auto *cmdEliminarRegimen = con(new QPushButton(QStringLiteral("-")), "cmdEliminarRegimenAduanero");
+    GridRegimenesAduaneros = rejilla("GridRegimenesAduaneros", {QStringLiteral("Partida"), QStringLiteral("Regimen Aduanero")});
+    auto *pagCP = new QWidget;
+    auto *fcp = new QFormLayout(pagCP);
+    auto *filaVersion = new QHBoxLayout;
+    filaVersion->addWidget(cmbVersion);
+    filaVersion->addWidget(new QLabel(QStringLiteral("IdCCP:")));
+    filaVersion->addWidget(txtIdCCP, 1);
+    filaVersion->addWidget(cmdGeneradorIdCCP);
+    fcp->addRow(QStringLiteral("Versión:"), filaVersion);
+    fcp->addRow(QStringLiteral("*Transporte Internacional:"), CmbTrasporteInternacional);
+    fcp->addRow(QStringLiteral("Entrada o salida de Mercancías:"), CmbEntradaOSalidaMercancia);
+    fcp->addRow(QStringLiteral("País Origen Destino"), cmbPaisOrigenDestino);
+    fcp->addRow(QStringLiteral("Vía de Entrada o Salida:"), CmbViaEntradaOSalida);
+    fcp->addRow(QStringLiteral("Total Distancia Recorrida:"), TxtTotalDistanciaRecorrida);
+    fcp->addRow(QStringLiteral("RegistroISTMO: (Sí o Vacío)"), txtRegistroISTMO);
+    fcp->addRow(QStringLiteral("Ubicación Polo Origen:"), cmbUbicacionPoloOrigen);
+    fcp->addRow(QStringLiteral("Ubicación Polo Destino:"), cmbUbicacionPoloDestino);
+    auto *regimenes = new QGroupBox(QStringLiteral("Regimenes Aduaneros"));
+    auto *fr = new QVBoxLayout(regimenes);
+    auto *filaRegimen = new QHBoxLayout;
+    filaRegimen->addWidget(new QLabel(QStringLiteral("Regimen Aduanero:")));
+    filaRegimen->addWidget(cmbRegimenAduanero, 1);
+    filaRegimen->addWidget(cmdAgregarRegimen);
+    filaRegimen->addWidget(cmdEliminarRegimen);
+    fr->addLayout(filaRegimen);
+    fr->addWidget(GridRegimenesAduaneros);
+    fcp->addRow(regimenes);
+    TxtSeriePlantilla = con(new QLineEdit, "TxtSeriePlantilla");
+    TxtFolioPlantilla = con(new QSpinBox, "TxtFolioPlantilla");
+    TxtFolioPlantilla->setRange(0, 999999999);
+    auto *cmdCargarPlantilla = con(new QPushButton(QStringLiteral("Cargar")), "CmdCargarPlantilla");
+    auto *plantilla = new QGroupBox;
+    auto *fp = new QHBoxLayout(plantilla);
+    auto *nota = new QLabel(QStringLiteral(" Si cuenta con un comprobante en el sistema ya generado y desea generar este a partir de dicho "
+                                           "complemento, ingrese Serie y Folio y de click en Cargar."));
+    nota->setWordWrap(true);
+    fp->addWidget(nota, 1);
+    fp->addWidget(new QLabel(QStringLiteral("Serie:")));
+    fp->addWidget(TxtSeriePlantilla);
+    fp->addWidget(new QLabel(QStringLiteral("Folio:")));
+    fp->addWidget(TxtFolioPlantilla);
+    fp->addWidget(cmdCargarPlantilla);
+    fcp->addRow(plantilla);
+    connect(TxtSeriePlantilla, &QLineEdit::textEdited, this, [this](const QString &t) { TxtSeriePlantilla->setText(t.toUpper()); });
+    connect(cmdCargarPlantilla, &QPushButton::clicked, this, [this] { CmdCargarPlantilla_Click(); });
+
+    // Transport pages
+    OptAutotrasportefederal = con(new QRadioButton(QStringLiteral("Autotransporte Federal")), "OptAutotrasportefederal");
+    OptTrasporteMaritimo = con(new QRadioButton(QStringLiteral("Transporte Marítimo")), "OptTrasporteMaritimo");
+    OptTrasporteAereo = con(new QRadioButton(QStringLiteral("Transporte Aéreo")), "OptTrasporteAereo");
+    OptTrasporteFerroviario = con(new QRadioButton(QStringLiteral("Transporte Ferroviario.")), "OptTrasporteFerroviario");
+    CmdGuardarTipoDeTransporte = con(new QPushButton(QStringLiteral("Guardar Sección Tipo De Transporte")), "CmdGuardarTipoDeTransporte");
+    CmdGuardarTipoDeTransporte->setToolTip(QStringLiteral("Almacenar Autotrasporte Federal"));
+    auto *general = new QWidget;
+    auto *vg = new QVBoxLayout(general);
+    auto *instruccion = new QLabel(QStringLiteral(
+        "Seleccione el tipo de transporte mediante el cual transporta sus mercancías y llene los datos correspondientes, cuando "
+        "los llene, vuelva a está pestaña para guardar los datos y continuar con la siguente sección (Ubicaciones)."));
+    instruccion->setWordWrap(true);
+    vg->addWidget(instruccion);
+    for (QWidget *w : {static_cast<QWidget *>(OptAutotrasportefederal), static_cast<QWidget *>(OptTrasporteMaritimo),
+                       static_cast<QWidget *>(OptTrasporteAereo), static_cast<QWidget *>(OptTrasporteFerroviario),
+                       static_cast<QWidget *>(CmdGuardarTipoDeTransporte)})
+        vg->addWidget(w);
+    vg->addStretch();
+
+    CmbPermisoSCTFederal = lista("CmbPermisoSCTFederal");
+    TxtNumeroPermisoSCTFederal = con(new QLineEdit, "TxtNumeroPermisoSCTFederal");
+    CmbConfiguracionVehicular = lista("CmbConfiguracionVehicular", {}, true);
+    auto *cmdBuscarConfig = con(new QPushButton(QStringLiteral("B")), "CmdBuscarConfigAutotransporte");
+    TxtPlacaVehiculoMotor = con(new QLineEdit, "TxtPlacaVehiculoMotor");
+    TxtAnioModeloFederal = con(new QSpinBox, "TxtAñoModeloFederal");
+    TxtAnioModeloFederal->setRange(0, 2099);
+    TDBNPesoBrutoVehicular = numero("TDBNPesoBrutoVehicular");
+    TxtNombreAseguradoraFederal = con(new QLineEdit, "TxtNombreAseguradoraFederal");
+    TxtNumPolizaSeguroFederal = con(new QLineEdit, "TxtNumPolizaSeguroFederal");
+    txtAseguraMedAmbiente = con(new QLineEdit, "txtAseguraMedAmbiente");
+    txtPolizaMedAmbiente = con(new QLineEdit, "txtPolizaMedAmbiente");
+    txtAseguraCarga = con(new QLineEdit, "txtAseguraCarga");
+    txtPolizaCarga = con(new QLineEdit, "txtPolizaCarga");
+    tdbPrimaSeguro = numero("tdbPrimaSeguro");
+    ChkConsiderarRemolque1 = con(new QCheckBox(QStringLiteral("Considerar Remolque 1")), "ChkConsiderarRemolque1");
+    ChkConsiderarRemolque2 = con(new QCheckBox(QStringLiteral("Considerar Remolque 2")), "ChkConsiderarRemolque2");
+    CmbSubtipoRemolque1 = lista("CmbSubtipoRemolque1");
+    CmbSubtipoRemolque2 = lista("CmbSubtipoRemolque2");
+    TxtPlacaRemolque1 = con(new QLineEdit, "TxtPlacaRemolque1");
+    TxtPlacaRemolque2 = con(new QLineEdit, "TxtPlacaRemolque2");
+    auto *auto_ = new QWidget;
+    auto *fa = new QFormLayout(auto_);
+    fa->addRow(QStringLiteral("*Permiso SCT:"), CmbPermisoSCTFederal);
+    fa->addRow(QStringLiteral("*Número Permiso SCT:"), TxtNumeroPermisoSCTFederal);
+    auto *filaConfig = new QHBoxLayout;
+    filaConfig->addWidget(CmbConfiguracionVehicular, 1);
+    filaConfig->addWidget(cmdBuscarConfig);
+    fa->addRow(QStringLiteral("Configuración Vehicular:"), filaConfig);
+    fa->addRow(QStringLiteral("Placa Vehículo Motor:"), TxtPlacaVehiculoMotor);
+    fa->addRow(QStringLiteral("Año Modelo:"), TxtAnioModeloFederal);
+    fa->addRow(QStringLiteral("Peso Bruto Vehicular :"), TDBNPesoBrutoVehicular);
+    fa->addRow(QStringLiteral("*AseguraRespCivil :"), TxtNombreAseguradoraFederal);
+    fa->addRow(QStringLiteral("*Poliza Resp Civil :"), TxtNumPolizaSeguroFederal);
+    fa->addRow(QStringLiteral(" AseguraMedAmb :"), txtAseguraMedAmbiente);
+    fa->addRow(QStringLiteral(" Poliza Med. Amb :"), txtPolizaMedAmbiente);
+    fa->addRow(QStringLiteral(" Asegura Carga :"), txtAseguraCarga);
+    fa->addRow(QStringLiteral("Poliza Carga :"), txtPolizaCarga);
+    fa->addRow(QStringLiteral("Prima Seguro :"), tdbPrimaSeguro);
+    fa->addRow(ChkConsiderarRemolque1);
+    fa->addRow(QStringLiteral("*Subtipo de remolque:"), CmbSubtipoRemolque1);
+    fa->addRow(QStringLiteral("*Placa remolque:"), TxtPlacaRemolque1);
+    fa->addRow(ChkConsiderarRemolque2);
+    fa->addRow(QStringLiteral("*Subtipo de remolque:"), CmbSubtipoRemolque2);
+    fa->addRow(QStringLiteral("*Placa remolque:"), TxtPlacaRemolque2);
+
+    CmbTipoDeServicio = lista("CmbTipoDeServicio");
+    CmbTipoDeTrafico = lista("CmbTipoDeTrafico");
+    TxtNombreAseguradoraFerroviario = con(new QLineEdit, "TxtNombreAseguradoraFerroviario");
+    TxtNumPolizaSeguroFerroviario = con(new QLineEdit, "TxtNumPolizaSeguroFerroviario");
+    TxtConcesionarioFerroviario = con(new QLineEdit, "TxtConcesionarioFerroviario");
+    GridCarroFerroviario = rejilla("GridCarroFerroviario", {QStringLiteral("Partida"), QStringLiteral("Tipo Carro"),
+                                                            QStringLiteral("Matrícula"), QStringLiteral("Guía"),
+                                                            QStringLiteral("Toneladas Netas")});
+    GridDerechosDePasoFerroviario = rejilla("GridDerechosDePasoFerroviario", {QStringLiteral("Partida"), QStringLiteral("Tipo"),
+                                                                              QStringLiteral("Kilometraje Pagado")});
+    auto *ferro = new QWidget;
+    auto *ff = new QFormLayout(ferro);
+    ff->addRow(QStringLiteral("* Tipo De Servicio:"), CmbTipoDeServicio);
+    ff->addRow(QStringLiteral("* Tipo De Tráfico:"), CmbTipoDeTrafico);
+    ff->addRow(QStringLiteral("Nombre Aseguradora:"), TxtNombreAseguradoraFerroviario);
+    ff->addRow(QStringLiteral("Núm. Poliza Seguro:"), TxtNumPolizaSeguroFerroviario);
+    ff->addRow(QStringLiteral("Concesionario:"), TxtConcesionarioFerroviario);
+    const auto botonesLista = [this](QTableWidget *grid, const char *sufijo, const AbridoresCartaPorte::Abridor AbridoresCartaPorte::*abridor,
+                                     const QString &tabla, const QString &columna, const QString &fin) {
+        auto *fila = new QHBoxLayout;
+        for (const char *accion : {"Agregar", "Modificar", "Eliminar"}) {
+            auto *b = new QPushButton(QLatin1String(accion));
+            b->setObjectName(QStringLiteral("Cmd%1%2").arg(QLatin1String(accion), QLatin1String(sufijo)));
+            fila->addWidget(b);
+            const QString a = QLatin1String(accion);
+            connect(b, &QPushButton::clicked, this, [=, this] {
+                if (a == u"Eliminar")
+                    eliminaLinea(grid, tabla, columna, fin);
+                else
+                    abreLista(abridoresCartaPorte().*abridor, grid, a == u"Modificar");
+            });
+        }
+        return fila;
+    };
+    auto *carros = new QGroupBox(QStringLiteral("* Carro"));
+    auto *vc = new QVBoxLayout(carros);
+    vc->addWidget(GridCarroFerroviario);
+    vc->addLayout(botonesLista(GridCarroFerroviario, "CarroFerroviario", &AbridoresCartaPorte::carro,
+                               QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO"), QStringLiteral("PARTIDATRANSPFERROVCARRO"),
+                               QStringLiteral(" de Carro Ferroviario?")));
+    auto *derechos = new QGroupBox(QStringLiteral("Derechos De Paso"));
+    auto *vd = new QVBoxLayout(derechos);
+    vd->addWidget(GridDerechosDePasoFerroviario);
+    vd->addLayout(botonesLista(GridDerechosDePasoFerroviario, "DerechosDePasoFerroviario", &AbridoresCartaPorte::derechoPaso,
+                               QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"), QStringLiteral("PARTIDATRANSPFERROVDER"),
+                               QStringLiteral(" de Derechos de Paso?")));
+    ff->addRow(derechos);
+    ff->addRow(carros);
+
+    const auto boton = [](const char *nombre) { return con(new QPushButton(QStringLiteral("B")), nombre); };
+    const auto texto = [](const char *nombre) { return con(new QLineEdit, nombre); };
+    txtPermisoTempNavegacion = texto("txtPermisoTempNavegacion");
+    CmbPermisoSCTMaritimo = lista("CmbPermisoSCTMaritimo");
+    TxtNumeroPermisoSCTMaritimo = texto("TxtNumeroPermisoSCTMaritimo");
+    TxtNombreAseguradoraMaritimo = texto("TxtNombreAseguradoraMaritimo");
+    TxtNumPolizaSeguroMaritimo = texto("TxtNumPolizaSeguroMaritimo");
+    CmbTipoEmbarcacionMaritimo = lista("CmbTipoEmbarcacionMaritimo");
+    TxtMatriculaMaritimo = texto("TxtMatriculaMaritimo");
+    TxtNumeroOMIMaritimo = texto("TxtNumeroOMIMaritimo");
+    // A whole number only: the staged column is an integer.
+    TxtAnioEmbarcacionMaritimo = con(new QSpinBox, "TxtAñoEmbarcacionMaritimo");
+    TxtAnioEmbarcacionMaritimo->setRange(0, 2099);
+    TxtAnioEmbarcacionMaritimo->setSpecialValueText(QStringLiteral(" "));
+    TxtNombreEmbarcacionMaritimo = texto("TxtNombreEmbarcacionMaritimo");
+    CmbNacionalidadEmbarcacionMaritimo = lista("CmbNacionalidadEmbarcacionMaritimo", {}, true);
+    auto *cmdBuscarNacionalidad = boton("CmdBuscarNacionalidadEmbarcacion");
+    TxtUnidadesArqueoBrutoMaritimo = numero("TxtUnidadesArqueoBrutoMaritimo", 3);
+    CmbTipoCargaMaritimo = lista("CmbTipoCargaMaritimo");
+    TxtNumCertITCMaritimo = texto("TxtNumCertITCMaritimo");
+    TxtEsloraMaritimo = numero("TxtEsloraMaritimo");
+    TxtMangaMaritimo = numero("TxtMangaMaritimo", 3);
+    TxtCaladoMaritimo = numero("TxtCaladoMaritimo");
+    TDBNPuntal = numero("TDBNPuntal");
+    TxtLineaNavieraMaritimo = texto("TxtLineaNavieraMaritimo");
+    TxtNombreAgenteNaviero = texto("TxtNombreAgenteNaviero");
+    CmbNumAutorizacionNavieroMaritimo = lista("CmbNumAutorizacionNavieroMaritimo", {}, true);
+    auto *cmdBuscarAutorizacion = boton("CmdBuscarNumAutorizacionNaviero");
+    TxtNumViajeMaritimo = texto("TxtNumViajeMaritimo");
+    TxtNumConocEmbarque = texto("TxtNumConocEmbarque");
+    GridContenedoresMaritimo = rejilla("GridContenedoresMaritimo", {QStringLiteral("Partida"), QStringLiteral("Matrícula Contenedor"),
+                                                                    QStringLiteral("Tipo Contenedor"), QStringLiteral("Número Precinto")});
+    const auto conBoton = [](QWidget *campo, QPushButton *b) {
+        auto *fila = new QHBoxLayout;
+        fila->addWidget(campo, 1);
+        fila->addWidget(b);
+        return fila;
+    };
+    auto *mar = new QWidget;
+    auto *fm = new QFormLayout(mar);
+    fm->addRow(QStringLiteral("Permiso Temp Navegacion:"), txtPermisoTempNavegacion);
+    fm->addRow(QStringLiteral("Permiso SCT:"), CmbPermisoSCTMaritimo);
+    fm->addRow(QStringLiteral("Número Permiso SCT:"), TxtNumeroPermisoSCTMaritimo);
+    fm->addRow(QStringLiteral("Nombre Aseguradora:"), TxtNombreAseguradoraMaritimo);
+    fm->addRow(QStringLiteral("Num. Poliza Seguro:"), TxtNumPolizaSeguroMaritimo);
+    fm->addRow(QStringLiteral("*Tipo Embarcación:"), CmbTipoEmbarcacionMaritimo);
+    fm->addRow(QStringLiteral("*Matrícula:"), TxtMatriculaMaritimo);
+    fm->addRow(QStringLiteral("*Número OMI:"), TxtNumeroOMIMaritimo);
+    fm->addRow(QStringLiteral("Año Embarcación:"), TxtAnioEmbarcacionMaritimo);
+    fm->addRow(QStringLiteral("Nombre Embarcación:"), TxtNombreEmbarcacionMaritimo);
+    fm->addRow(QStringLiteral("*Nacionalidad Embarcación:"), conBoton(CmbNacionalidadEmbarcacionMaritimo, cmdBuscarNacionalidad));
+    fm->addRow(QStringLiteral("*Unidades de Arqueo Bruto:"), TxtUnidadesArqueoBrutoMaritimo);
+    fm->addRow(QStringLiteral("*Tipo Carga:"), CmbTipoCargaMaritimo);
+    fm->addRow(QStringLiteral("*Núm. Cert. ITC:"), TxtNumCertITCMaritimo);
+    fm->addRow(QStringLiteral("Eslora:"), TxtEsloraMaritimo);
+    fm->addRow(QStringLiteral("Manga:"), TxtMangaMaritimo);
+    fm->addRow(QStringLiteral("Calado:"), TxtCaladoMaritimo);
+    fm->addRow(QStringLiteral("Puntal:"), TDBNPuntal);
+    fm->addRow(QStringLiteral("Línea Naviera:"), TxtLineaNavieraMaritimo);
+    fm->addRow(QStringLiteral("*Nombre Agente Naviero:"), TxtNombreAgenteNaviero);
+    fm->addRow(QStringLiteral("*NúmAutorizaciónNaviero:"), conBoton(CmbNumAutorizacionNavieroMaritimo, cmdBuscarAutorizacion));
+    fm->addRow(QStringLiteral("Núm. Viaje:"), TxtNumViajeMaritimo);
+    fm->addRow(QStringLiteral("Núm. Con. Embarque:"), TxtNumConocEmbarque);
+    auto *contenedores = new QGroupBox(QStringLiteral("Contenedores*"));
+    auto *vcm = new QVBoxLayout(contenedores);
+    vcm->addWidget(GridContenedoresMaritimo);
+    QHBoxLayout *botonesContenedor =
+        botonesLista(GridContenedoresMaritimo, "ContenedorMaritimo", &AbridoresCartaPorte::contenedorMaritimo,
+                     QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR"), QStringLiteral("PARTIDATRANSMARITCONT"),
+                     QStringLiteral(" de contenedor marítimo?"));
+    botonesContenedor->itemAt(0)->widget()->setObjectName(QStringLiteral("CmdAgregarContenedoresMaritimo"));
+    vcm->addLayout(botonesContenedor);
+    fm->addRow(contenedores);
+    comboCatalogo(CmbNacionalidadEmbarcacionMaritimo, cmdBuscarNacionalidad, kCatPais);
+    comboCatalogo(CmbNumAutorizacionNavieroMaritimo, cmdBuscarAutorizacion, kCatNumAutorizacionNaviero);
+
+    CmbPermisoSCTAereo = lista("CmbPermisoSCTAereo");
+    TxtNumeroPermisoSCTAereo = texto("TxtNumeroPermisoSCTAereo");
+    TxtMatriculaAereonaveAereo = texto("TxtMatriculaAereonaveAereo");
+    TxtNombreAseguradoraAereo = texto("TxtNombreAseguradoraAereo");
+    TxtNumPolizaSeguroAereo = texto("TxtNumPolizaSeguroAereo");
+    TxtNumeroGuiaAereo = texto("TxtNumeroGuiaAereo");
+    TxtLugarContratoAereo = texto("TxtLugarContratoAereo");
+    CmbCodigoTransportistaAereo = lista("CmbCodigoTransportistaAereo", {}, true);
+    auto *cmdBuscarCodigo = boton("CmbBuscarCodigoTransporteAereo");
+    TxtRFCEmbarcador = texto("TxtRFCEmbarcador");
+    TxtNumRegIdtTribEmbarcador = texto("TxtNumRegIdtTribEmbarcador");
+    CmbResidenciaFiscalEmbarcador = lista("CmbResidenciaFiscalEmbarcador", {}, true);
+    auto *cmdBuscarResidenciaEmb = boton("CmdBuscarResidenciaFiscalEmbarcador");
+    TxtNombreEmbarcador = texto("TxtNombreEmbarcador");
+    TxtRFCTrasportistaAereo = texto("TxtRFCTrasportistaAereo");
+    TxtNumRegIdTribTrasportistaAereo = texto("TxtNumRegIdTribTrasportistaAereo");
+    CmbResidenciaFiscalTrasportista = lista("CmbResidenciaFiscalTrasportista", {}, true);
+    auto *cmdBuscarResidenciaTra = boton("CmdBuscarResidenciaFiscalTrasportista");
+    TxtNombreTrasportistaAereo = texto("TxtNombreTrasportistaAereo");
+    auto *aereo = new QWidget;
+    auto *fae = new QFormLayout(aereo);
+    fae->addRow(QStringLiteral("* Permiso SCT:"), CmbPermisoSCTAereo);
+    fae->addRow(QStringLiteral("* Número Permiso SCT:"), TxtNumeroPermisoSCTAereo);
+    fae->addRow(QStringLiteral("* Matrícula Aeronave:"), TxtMatriculaAereonaveAereo);
+    fae->addRow(QStringLiteral("Nombre Aseguradora:"), TxtNombreAseguradoraAereo);
+    fae->addRow(QStringLiteral("Núm. Poliza Seguro:"), TxtNumPolizaSeguroAereo);
+    fae->addRow(QStringLiteral("* Número Guía:"), TxtNumeroGuiaAereo);
+    fae->addRow(QStringLiteral("Lugar Contrato:"), TxtLugarContratoAereo);
+    fae->addRow(QStringLiteral("* Código Transportista:"), conBoton(CmbCodigoTransportistaAereo, cmdBuscarCodigo));
+    fae->addRow(QStringLiteral("RFC Trasportista:"), TxtRFCTrasportistaAereo);
+    fae->addRow(QStringLiteral("NumRegIdTrib Trasportista:"), TxtNumRegIdTribTrasportistaAereo);
+    fae->addRow(QStringLiteral("Residencia Fiscal Trasportista:"), conBoton(CmbResidenciaFiscalTrasportista, cmdBuscarResidenciaTra));
+    fae->addRow(QStringLiteral("Nombre Trasportista:"), TxtNombreTrasportistaAereo);
+    fae->addRow(QStringLiteral("RFC Embarcador:"), TxtRFCEmbarcador);
+    fae->addRow(QStringLiteral("NumRegIdTrib Embarcador:"), TxtNumRegIdtTribEmbarcador);
+    fae->addRow(QStringLiteral("Residencia Fiscal Embarcador:"), conBoton(CmbResidenciaFiscalEmbarcador, cmdBuscarResidenciaEmb));
+    fae->addRow(QStringLiteral("Nombre Embarcador:"), TxtNombreEmbarcador);
+    comboCatalogo(CmbCodigoTransportistaAereo, cmdBuscarCodigo, kCatCodigoTransporteAereo);
+    comboCatalogo(CmbResidenciaFiscalEmbarcador, cmdBuscarResidenciaEmb, kCatPais);
+    comboCatalogo(CmbResidenciaFiscalTrasportista, cmdBuscarResidenciaTra, kCatPais);
+
+    TabTipoDeTransporte = con(new QTabWidget, "TabTipoDeTransporte");
+    TabTipoDeTransporte->addTab(general, QStringLiteral("General"));
+    TabTipoDeTransporte->addTab(auto_, QStringLiteral("Autotransporte Federal"));
+    TabTipoDeTransporte->addTab(mar, QStringLiteral("Transporte Marítimo"));
+    TabTipoDeTransporte->addTab(aereo, QStringLiteral(" Transporte Aéreo"));
+    TabTipoDeTransporte->addTab(ferro, QStringLiteral("Transporte Ferroviario"));
+    auto *pagTransporte = new QGroupBox(QStringLiteral("Orden de llenado sugerido: Llenar Primero"));
+    (new QVBoxLayout(pagTransporte))->addWidget(TabTipoDeTransporte);
+
+    // Locations, goods, figures
+    GridUbicaciones = rejilla("GridUbicaciones", {QStringLiteral("Partida"), QStringLiteral("Tipo Ubicación"), QStringLiteral("ID Ubicación"),
+                                                  QStringLiteral("RFC"), QStringLiteral("Fecha Hora"), QStringLiteral("Distancia")});
+    auto *pagUbic = new QGroupBox(QStringLiteral("Orden de llenado sugerido: Llenar Segundo"));
+    auto *vu = new QVBoxLayout(pagUbic);
+    vu->addWidget(GridUbicaciones);
+    {
+        auto *fila = new QHBoxLayout;
+        auto *agregar = con(new QPushButton(QStringLiteral("Agregar Ubicación")), "CmdAgregarUbicacion");
+        auto *modificar = con(new QPushButton(QStringLiteral("Modificar Ubicación")), "CmdModificarUbicacion");
+        auto *eliminar = con(new QPushButton(QStringLiteral("Eliminar Ubicación")), "CmdEliminarUbicacion");
+        for (QPushButton *b : {agregar, modificar, eliminar})
+            fila->addWidget(b);
+        connect(agregar, &QPushButton::clicked, this, [this] { abreLista(abridoresCartaPorte().ubicacion, GridUbicaciones, false); });
+        connect(modificar, &QPushButton::clicked, this, [this] { abreLista(abridoresCartaPorte().ubicacion, GridUbicaciones, true); });
+        connect(eliminar, &QPushButton::clicked, this, [this] {
+            eliminaLinea(GridUbicaciones, QStringLiteral("TEMP_CP2_UBICACIONES"), QStringLiteral("PARTIDAUBICACIONES"),
+                         QStringLiteral(" de Ubicaciones?"));
+        });
+        vu->addLayout(fila);
+    }
+    GridMercancias = rejilla("GridMercancias", {QStringLiteral("Partida"), QStringLiteral("Bienes Transp"), QStringLiteral("Descripción"),
+                                                QStringLiteral("Cantidad"), QStringLiteral("Clave Unidad"), QStringLiteral("Peso En Kg")});
+    TxtPesoBrutoTotalMercancias = numero("TxtPesoBrutoTotalMercancias", 3);
+    CmbUnidadPesoMercancias = lista("CmbUnidadPesoMercancias");
+    TxtPesoNetoTotalMercancias = numero("TxtPesoNetoTotalMercancias", 3);
+    TxtNumTotalMercancias = con(new QSpinBox, "TxtNumTotalMercancias");
+    TxtNumTotalMercancias->setRange(0, 999999);
+    TxtCargoPorTasacionMercancias = numero("TxtCargoPorTasacionMercancias");
+    txtLogInvRecDev = con(new QLineEdit, "txtLogInvRecDev");
+    auto *pagMerc = new QGroupBox(QStringLiteral("Orden de llenado sugerido: Llenar Tercero"));
+    auto *vm = new QVBoxLayout(pagMerc);
+    vm->addWidget(GridMercancias);
+    vm->addLayout(botonesLista(GridMercancias, "Mercancia", &AbridoresCartaPorte::mercancia, QStringLiteral("TEMP_CP2_M_MERCANCIA"),
+                               QStringLiteral("PARTIDAMERCANCIA"), QStringLiteral(" de Mercancías?")));
+    auto *ft = new QFormLayout;
+    ft->addRow(QStringLiteral("Peso Bruto Total:"), TxtPesoBrutoTotalMercancias);
+    ft->addRow(QStringLiteral("Unidad Peso:"), CmbUnidadPesoMercancias);
+    ft->addRow(QStringLiteral("Peso Neto Total:"), TxtPesoNetoTotalMercancias);
+    ft->addRow(QStringLiteral("Num. Total Mercancías:"), TxtNumTotalMercancias);
+    ft->addRow(QStringLiteral("Cargo Por Tasacion:"), TxtCargoPorTasacionMercancias);
+    ft->addRow(QStringLiteral("Logistica Inversa Rec. Dev: (Sí o Vacío)"), txtLogInvRecDev);
+    vm->addLayout(ft);
+    GridTiposFigura = rejilla("GridTiposFigura", {QStringLiteral("Partida"), QStringLiteral("Tipo Figura"), QStringLiteral("RFC"),
+                                                  QStringLiteral("Nombre")});
+    auto *pagFig = new QWidget;
+    auto *vf = new QVBoxLayout(pagFig);
+    vf->addWidget(GridTiposFigura);
+    vf->addLayout(botonesLista(GridTiposFigura, "Figura", &AbridoresCartaPorte::figura, QStringLiteral("TEMP_CP2_FT_TIPOSFIGURA"),
+                               QStringLiteral("PARTIDATIPOSFIG"), QStringLiteral(" de Figura Transporte?")));
+
+    SSCartaPorte = con(new QTabWidget, "SSCartaPorte");
+    SSCartaPorte->addTab(pagCP, QStringLiteral("Carta Porte "));
+    SSCartaPorte->addTab(pagTransporte, QStringLiteral("Tipo De Transporte (1)"));
+    SSCartaPorte->addTab(pagUbic, QStringLiteral("Ubicaciones (2)"));
+    SSCartaPorte->addTab(pagMerc, QStringLiteral("Mercancías (3)"));
+    SSCartaPorte->addTab(pagFig, QStringLiteral("Figura Transporte (4)"));
+    cmdGuardar = con(new QPushButton(QStringLiteral("Guardar")), "cmdGuardar");
+    cmdCancelar = con(new QPushButton(QStringLiteral("Cancelar")), "cmdCancelar");
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(SSCartaPorte);
+    auto *abajo = new QHBoxLayout;
+    abajo->addStretch();
+    abajo->addWidget(cmdGuardar);
+    abajo->addWidget(cmdCancelar);
+    v->addLayout(abajo);
+
+    // User choices only: values set from code do not come back here.
+    connect(cmbVersion, &QComboBox::activated, this, [this] { cmbVersion_Click(); });
+    connect(cmdGeneradorIdCCP, &QPushButton::clicked, this, [this] {
+        m_captura->nuevoIdCCP();
+        txtIdCCP->setText(m_captura->encabezado.idCCP);
+    });
+    connect(CmbTrasporteInternacional, &QComboBox::activated, this, [this] { CmbTrasporteInternacional_Click(); });
+    connect(CmbEntradaOSalidaMercancia, &QComboBox::activated, this, [this] {
+        const bool activo = CmbTrasporteInternacional->currentText() == kSi && !CmbEntradaOSalidaMercancia->currentText().isEmpty();
+        cmbRegimenAduanero->clear();
+        cmbRegimenAduanero->addItem(QString());
+        cmbRegimenAduanero->addItems(OpcionesRegimenAduanero(m_db, CmbEntradaOSalidaMercancia->currentText()));
+        cmbRegimenAduanero->setEnabled(activo);
+    });
+    connect(txtRegistroISTMO, &QLineEdit::textEdited, this, [this](const QString &t) {
+        static const QStringList si{kSi, QStringLiteral("Si"), QStringLiteral("si"), QStringLiteral("SI"), QStringLiteral("SÍ"),
+                                    QStringLiteral("sÍ")};
+        if (si.contains(t)) {
+            txtRegistroISTMO->setText(kSi);
+            cmbUbicacionPoloOrigen->setEnabled(true);
+            cmbUbicacionPoloDestino->setEnabled(true);
+        } else if (t.isEmpty()) {
+            for (QComboBox *c : {cmbUbicacionPoloOrigen, cmbUbicacionPoloDestino}) {
+                c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+                c->setEnabled(false);
+            }
+        }
+    });
+    connect(cmdAgregarRegimen, &QPushButton::clicked, this, [this] { cmdAgregarRegimenAduanero_Click(); });
+    connect(cmdEliminarRegimen, &QPushButton::clicked, this, [this] {
+        eliminaLinea(GridRegimenesAduaneros, kTablaRegimenesTemp, QStringLiteral("PARTIDAREGIMEN"), QStringLiteral(" de Regimenes Aduaneros?"));
+    });
+    const auto elige = [this](int pagina) {
+        for (int i = 1; i <= 4; ++i)
+            TabTipoDeTransporte->setTabEnabled(i, i == pagina);
+        TabTipoDeTransporte->setCurrentIndex(pagina);
+    };
+    connect(OptAutotrasportefederal, &QRadioButton::clicked, this, [this, elige] {
+        if (CmbTrasporteInternacional->currentText().isEmpty()) {
+            MarcaCampoCP(CmbTrasporteInternacional, true);
+            SSCartaPorte->setCurrentIndex(0);
+            ui::messages().info(QStringLiteral("Primero debe definir el Transporte Internacional"));
+            OptAutotrasportefederal->setAutoExclusive(false);
+            OptAutotrasportefederal->setChecked(false);
+            OptAutotrasportefederal->setAutoExclusive(true);
+            return;
+        }
+        elige(1);
+    });
+    connect(OptTrasporteMaritimo, &QRadioButton::clicked, this, [elige] { elige(2); });
+    connect(OptTrasporteAereo, &QRadioButton::clicked, this, [elige] { elige(3); });
+    connect(OptTrasporteFerroviario, &QRadioButton::clicked, this, [elige] { elige(4); });
+    connect(CmdGuardarTipoDeTransporte, &QPushButton::clicked, this, [this] { CmdGuardarTipoDeTransporte_Click(); });
+    comboCatalogo(CmbConfiguracionVehicular, cmdBuscarConfig, kCatConfigAutotransporte);
+    connect(cmdGuardar, &QPushButton::clicked, this, [this] { cmdGuardar_Click(); });
+    connect(cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
+}
+
+// A key typed or written back by the picker is shown with its description;
+// the guard keeps that write from coming back.
+void frmComplementoCartaPorte::comboCatalogo(QComboBox *combo, QPushButton *buscar, int catalogo)
+{
+    connect(combo, &QComboBox::editTextChanged, this, [this, combo, catalogo] {
+        if (m_cargando)
+            return;
+        m_cargando = true;
+        SetComboDisplayValue(m_db, combo, catalogo);
+        m_cargando = false;
+    });
+    connect(buscar, &QPushButton::clicked, this, [this, combo, catalogo] {
+        frmSeleccionCatalogoCP picker(m_db, this);
+        picker.CATALOGO = catalogo;
+        picker.Target = combo;
+        picker.exec();
+    });
+}
+
+bool frmComplementoCartaPorte::Form_Load()
+{
+    m_cargando = true;
+    m_cerrado = false;
+    QString error;
+    const bool ok = m_captura->abrir(FOLIOCP, &error);
+    if (!ok) {
+        m_cargando = false;
+        ui::messages().error(error);
+        return false;
+    }
+    FOLIOCP = m_captura->llave().folio;
+    for (int i = 1; i <= 4; ++i)
+        TabTipoDeTransporte->setTabEnabled(i, false);
+    LlenarCombosCartaPorte();
+    if (const int n = CargarMercanciasDeConceptos(*m_captura, TipoComprobante, Conceptos); n > 0)
+        CantConceptos = n;
+    RefrescarCartaPorte();
+    m_cargando = false;
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_TRANSPORTE_CP")).toInt() == 0) {
+        ui::messages().info(QStringLiteral("Para poder hacer uso del complemento de Carta Porte es necesario contar con la Importación "
+                                           "de los Catálogos del SAT Carta Porte"));
+        SSCartaPorte->setEnabled(false);
+        cmdGuardar->setEnabled(false);
+        cmdCancelar->setEnabled(false);
+    }
+    return true;
+}
+
+void frmComplementoCartaPorte::LlenarCombosCartaPorte()
+{
+    const auto llena = [this](const QList<QComboBox *> &combos, const QString &sql) {
+        db::Query q = m_db.query(sql);
+        QStringList items;
+        while (q.ok() && q.next())
+            items << q.value(0).toString() + u' ' + q.value(1).toString();
+        if (items.isEmpty())
+            return; // a catalogue never imported leaves the list as it was
+        for (QComboBox *c : combos) {
+            const QSignalBlocker b(c);
+            c->clear();
+            c->addItem(QString());
+            c->addItems(items);
+        }
+    };
+    llena({CmbViaEntradaOSalida}, QStringLiteral("SELECT C_TRANSPORTE, DESCRIPCION FROM CAT_TRANSPORTE_CP WHERE C_TRANSPORTE = '01'"));
+    llena({cmbPaisOrigenDestino}, QStringLiteral("SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS ORDER BY C_PAIS"));
+    llena({CmbUnidadPesoMercancias}, QStringLiteral("SELECT C_UNIDAD, NOMBRE FROM CAT_CLAVEUNIDADPESO_CP ORDER BY C_UNIDAD"));
+    llena({CmbPermisoSCTFederal}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOPERMISO_CP WHERE C_TRANSPORTE = '01' ORDER BY CLAVE"));
+    llena({CmbSubtipoRemolque1, CmbSubtipoRemolque2},
+          QStringLiteral("SELECT C_TIPOREMOLQUE, DESCRIPCION FROM CAT_TIPOREMOLQUE_CP ORDER BY C_TIPOREMOLQUE"));
+    llena({CmbPermisoSCTMaritimo},
+          QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOPERMISO_CP WHERE C_TRANSPORTE = '02' ORDER BY CLAVE"));
+    llena({CmbPermisoSCTAereo}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOPERMISO_CP WHERE C_TRANSPORTE = '03' ORDER BY CLAVE"));
+    llena({CmbTipoEmbarcacionMaritimo},
+          QStringLiteral("SELECT C_CONFIGMARITIMA, DESCRIPCION FROM CAT_CONFMARITIMA_CP ORDER BY C_CONFIGMARITIMA"));
+    llena({CmbTipoCargaMaritimo}, QStringLiteral("SELECT C_TIPOCARGA, DESCRIPCION FROM CAT_TIPOCARGA_CP ORDER BY C_TIPOCARGA"));
+    llena({CmbNacionalidadEmbarcacionMaritimo, CmbResidenciaFiscalEmbarcador, CmbResidenciaFiscalTrasportista},
+          QStringLiteral("SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS ORDER BY C_PAIS"));
+    llena({CmbTipoDeServicio}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOSERVICIOS_CP ORDER BY CLAVE"));
+    llena({CmbTipoDeTrafico}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPODETRAFICO_CP ORDER BY CLAVE"));
+    llena({cmbUbicacionPoloOrigen, cmbUbicacionPoloDestino},
+          QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_REGISTROISTMO_CP ORDER BY CLAVE"));
+    const QSignalBlocker b(cmbRegimenAduanero);
+    cmbRegimenAduanero->clear();
+    cmbRegimenAduanero->addItem(QString());
+    cmbRegimenAduanero->addItems(OpcionesRegimenAduanero(m_db, {}));
+}
+
+void frmComplementoCartaPorte::RefrescarCartaPorte()
+{
+    CargarEncabezadoCartaPorte();
+    CargarTransporte();
+    LLenarGridUbicaciones();
+    LLenarGridCarroFerroviario();
+    LLenarGridDerechosDePasoFerroviario();
+    LLenarGridContenedoresMaritimo();
+    LLenarGridMercancias();
+    LlenarGridTiposFigura();
+    LLenarGridRegimenesAduaneros();
+}
+
+void frmComplementoCartaPorte::CargarEncabezadoCartaPorte()
+{
+    const EncabezadoCartaPorte &e = m_captura->encabezado;
+    cmbVersion->setCurrentIndex(int(VersionesCartaPorte().indexOf(e.version)));
+    txtIdCCP->setText(e.idCCP);
+    const bool es3 = e.version != u"2.0";
+    cmdGeneradorIdCCP->setEnabled(es3);
+    txtRegistroISTMO->setEnabled(es3);
+    txtPermisoTempNavegacion->setEnabled(es3);
+    TDBNPuntal->setEnabled(es3);
+    CmbTrasporteInternacional->setCurrentIndex(qMax(0, CmbTrasporteInternacional->findText(e.transpInternac)));
+    CmbEntradaOSalidaMercancia->setCurrentIndex(qMax(0, CmbEntradaOSalidaMercancia->findText(e.entradaSalidaMerc)));
+    seleccionaClave(cmbPaisOrigenDestino, e.paisOrigenDestino);
+    seleccionaClave(CmbViaEntradaOSalida, e.viaEntradaSalida);
+    TxtTotalDistanciaRecorrida->setValue(e.totalDistRec);
+    txtRegistroISTMO->setText(e.registroIstmo);
+    seleccionaClave(cmbUbicacionPoloOrigen, e.poloOrigen);
+    seleccionaClave(cmbUbicacionPoloDestino, e.poloDestino);
+    const TotalesMercanciasCP &t = m_captura->totales;
+    TxtPesoBrutoTotalMercancias->setValue(t.pesoBrutoTotal);
+    seleccionaClave(CmbUnidadPesoMercancias, t.unidadPeso);
+    TxtPesoNetoTotalMercancias->setValue(t.pesoNetoTotal);
+    TxtNumTotalMercancias->setValue(t.numTotalMercancias);
+    TxtCargoPorTasacionMercancias->setValue(t.cargoPorTasacion);
+    txtLogInvRecDev->setText(t.logisticaInversa);
+}
+
+void frmComplementoCartaPorte::CargarTransporte()
+{
+    // The means whose rows are staged is the one chosen, saved or not yet
+    // accepted; with none the header's kind stands.
+    if (const QString enCaptura = TransporteEnCaptura(*m_captura); !enCaptura.isEmpty())
+        m_captura->tipoCartaPorte = enCaptura;
+    const QString &tipo = m_captura->tipoCartaPorte;
+    QRadioButton *const opciones[] = {OptAutotrasportefederal, OptTrasporteMaritimo, OptTrasporteAereo, OptTrasporteFerroviario};
+    const QString tipos[] = {kTransporteFederal, kTransporteMaritimo, kTransporteAereo, kTransporteFerroviario};
+    for (int i = 0; i < 4; ++i) {
+        if (tipo != tipos[i])
+            continue;
+        opciones[i]->setChecked(true);
+        // Only the chosen means' page is open, as after the user's choice.
+        for (int pagina = 1; pagina <= 4; ++pagina)
+            TabTipoDeTransporte->setTabEnabled(pagina, pagina == i + 1);
+    }
+    if (const auto a = CargarAutotransporte(*m_captura)) {
+        seleccionaClave(CmbPermisoSCTFederal, a->permSCT);
+        TxtNumeroPermisoSCTFederal->setText(a->numPermisoSCT);
+        CmbConfiguracionVehicular->setEditText(a->configVehicular);
+        SetComboDisplayValue(m_db, CmbConfiguracionVehicular, kCatConfigAutotransporte);
+        TxtPlacaVehiculoMotor->setText(a->placaVM);
+        TxtAnioModeloFederal->setValue(a->anioModelo);
+        TDBNPesoBrutoVehicular->setValue(a->pesoBrutoVehicular);
+        TxtNombreAseguradoraFederal->setText(a->aseguraRespCivil);
+        TxtNumPolizaSeguroFederal->setText(a->polizaRespCivil);
+        txtAseguraMedAmbiente->setText(a->aseguraMedAmbiente);
+        txtPolizaMedAmbiente->setText(a->polizaMedAmbiente);
+        txtAseguraCarga->setText(a->aseguraCarga);
+        txtPolizaCarga->setText(a->polizaCarga);
+        tdbPrimaSeguro->setValue(a->primaSeguro);
+        ChkConsiderarRemolque1->setChecked(a->remolque1);
+        ChkConsiderarRemolque2->setChecked(a->remolque2);
+        seleccionaClave(CmbSubtipoRemolque1, a->subtipoRemolque1);
+        seleccionaClave(CmbSubtipoRemolque2, a->subtipoRemolque2);
+        TxtPlacaRemolque1->setText(a->placaRemolque1);
+        TxtPlacaRemolque2->setText(a->placaRemolque2);
+    }
+    // Catalogue combos get the key back with its description.
+    const auto catalogo = [this](QComboBox *c, const QString &k, int numero) {
+        seleccionaClave(c, k);
+        SetComboDisplayValue(m_db, c, numero);
+    };
+    if (const auto m = CargarMaritimo(*m_captura)) {
+        seleccionaClave(CmbPermisoSCTMaritimo, m->permSCT);
+        seleccionaClave(CmbTipoEmbarcacionMaritimo, m->tipoEmbarcacion);
+        catalogo(CmbNacionalidadEmbarcacionMaritimo, m->nacionalidadEmbarc, kCatPais);
+        seleccionaClave(CmbTipoCargaMaritimo, m->tipoCarga);
+        CmbNumAutorizacionNavieroMaritimo->setEditText(m->numAutorizacionNaviero);
+        TxtNumeroPermisoSCTMaritimo->setText(m->numPermisoSCT);
+        TxtNombreAseguradoraMaritimo->setText(m->nombreAseg);
+        TxtNumPolizaSeguroMaritimo->setText(m->numPolizaSeguro);
+        TxtMatriculaMaritimo->setText(m->matricula);
+        TxtNumeroOMIMaritimo->setText(m->numeroOMI);
+        TxtAnioEmbarcacionMaritimo->setValue(m->anioEmbarcacion);
+        TxtNombreEmbarcacionMaritimo->setText(m->nombreEmbarcacion);
+        TxtUnidadesArqueoBrutoMaritimo->setValue(m->unidadesDeArqBruto);
+        TxtNumCertITCMaritimo->setText(m->numCertITC);
+        TxtEsloraMaritimo->setValue(m->eslora);
+        TxtMangaMaritimo->setValue(m->manga);
+        TxtCaladoMaritimo->setValue(m->calado);
+        TDBNPuntal->setValue(m->puntal);
+        txtPermisoTempNavegacion->setText(m->permisoTempNavegacion);
+        TxtLineaNavieraMaritimo->setText(m->lineaNaviera);
+        TxtNombreAgenteNaviero->setText(m->nombreAgenteNaviero);
+        TxtNumViajeMaritimo->setText(m->numViaje);
+        TxtNumConocEmbarque->setText(m->numConocEmbarc);
+    }
+    if (const auto a = CargarAereo(*m_captura)) {
+        seleccionaClave(CmbPermisoSCTAereo, a->permSCT);
+        catalogo(CmbCodigoTransportistaAereo, a->codigoTransportista, kCatCodigoTransporteAereo);
+        catalogo(CmbResidenciaFiscalEmbarcador, a->residenciaFiscalEmbarc, kCatPais);
+        TxtNumeroPermisoSCTAereo->setText(a->numPermisoSCT);
+        TxtMatriculaAereonaveAereo->setText(a->matriculaAeronave);
+        TxtNombreAseguradoraAereo->setText(a->nombreAseg);
+        TxtNumPolizaSeguroAereo->setText(a->numPolizaSeguro);
+        TxtNumeroGuiaAereo->setText(a->numeroGuia);
+        TxtLugarContratoAereo->setText(a->lugarContrato);
+        TxtRFCEmbarcador->setText(a->rfcEmbarcador);
+        TxtNumRegIdtTribEmbarcador->setText(a->numRegIdTribEmbarc);
+        TxtNombreEmbarcador->setText(a->nombreEmbarcador);
+    }
+    if (const auto r = CargarFerroviario(*m_captura)) {
+        seleccionaClave(CmbTipoDeServicio, r->tipoDeServicio);
+        seleccionaClave(CmbTipoDeTrafico, r->tipoDeTrafico);
+        TxtNombreAseguradoraFerroviario->setText(r->nombreAseg);
+        TxtNumPolizaSeguroFerroviario->setText(r->numPolizaSeguro);
+        TxtConcesionarioFerroviario->setText(r->concesionario);
+    }
+}
+
+namespace {
+
+// Fills a list grid from a query over the capture's staged rows.
+void llenaGrid(db::Db &db, QTableWidget *g, const QString &columnas, const QString &tabla, const QString &orden, const LlaveStaging &k)
+{
+    g->setRowCount(0);
+    db::Query q = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ? ORDER BY %3").arg(columnas, tabla, orden),
+                           {k.serie, k.folio, k.usuario});
+    while (q.ok() && q.next()) {
+        const int fila = g->rowCount();
+        g->insertRow(fila);
+        for (int c = 0; c < g->columnCount() && c < q.columnCount(); ++c) {
+            const QVariant v = q.value(c);
+            const QString texto = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODate) : v.toString();
+            g->setItem(fila, c, new QTableWidgetItem(texto));
+        }
+    }
+}
+
+} // namespace
+
+void frmComplementoCartaPorte::LLenarGridUbicaciones()
+{
+    llenaGrid(m_db, GridUbicaciones,
+              QStringLiteral("PARTIDAUBICACIONES, TIPOUBICACION, IDUBICACION, RFCREMITENTEDESTINATARIO, FECHAHORASALIDALLEGADA, "
+                             "DISTANCIARECORRIDA"),
+              QStringLiteral("TEMP_CP2_UBICACIONES"), QStringLiteral("PARTIDAUBICACIONES"), m_captura->llave());
+}
+
+void frmComplementoCartaPorte::LLenarGridMercancias()
+{
+    llenaGrid(m_db, GridMercancias, QStringLiteral("PARTIDAMERCANCIA, BIENESTRANSP, DESCRIPCION, CANTIDAD, CLAVEUNIDAD, PESOENKG"),
+              QStringLiteral("TEMP_CP2_M_MERCANCIA"), QStringLiteral("PARTIDAMERCANCIA"), m_captura->llave());
+}
+
+void frmComplementoCartaPorte::LlenarGridTiposFigura()
+{
+    llenaGrid(m_db, GridTiposFigura, QStringLiteral("PARTIDATIPOSFIG, TIPOFIGURA, RFCFIGURA, NOMBREFIGURA"),
+              QStringLiteral("TEMP_CP2_FT_TIPOSFIGURA"), QStringLiteral("PARTIDATIPOSFIG"), m_captura->llave());
+}
+
+void frmComplementoCartaPorte::LLenarGridCarroFerroviario()
+{
+    llenaGrid(m_db, GridCarroFerroviario,
+              QStringLiteral("PARTIDATRANSPFERROVCARRO, TIPOCARRO, MATRICULACARRO, GUIACARRO, TONELADASNETASCARRO"),
+              QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO"), QStringLiteral("PARTIDATRANSPFERROVCARRO"), m_captura->llave());
+}
+
+void frmComplementoCartaPorte::LLenarGridDerechosDePasoFerroviario()
+{
+    llenaGrid(m_db, GridDerechosDePasoFerroviario, QStringLiteral("PARTIDATRANSPFERROVDER, TIPODEDERECHOSDEPASO, KILOMETRAJEPAGADO"),
+              QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"), QStringLiteral("PARTIDATRANSPFERROVDER"),
+              m_captura->llave());
+}
+
+void frmComplementoCartaPorte::LLenarGridContenedoresMaritimo()
+{
+    llenaGrid(m_db, GridContenedoresMaritimo, QStringLiteral("PARTIDATRANSMARITCONT, MATRICULACONTENEDOR, TIPOCONTENEDOR, NUMPRECINTO"),
+              QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR"), QStringLiteral("PARTIDATRANSMARITCONT"), m_captura->llave());
+}
+
+void frmComplementoCartaPorte::LLenarGridRegimenesAduaneros()
+{
+    GridRegimenesAduaneros->setRowCount(0);
+    for (const RegimenAduaneroCP &r : RegimenesAduaneros(*m_captura)) {
+        const int fila = GridRegimenesAduaneros->rowCount();
+        GridRegimenesAduaneros->insertRow(fila);
+        GridRegimenesAduaneros->setItem(fila, 0, new QTableWidgetItem(QString::number(r.partida)));
+        GridRegimenesAduaneros->setItem(fila, 1, new QTableWidgetItem(r.clave + u' ' + r.descripcion));
+    }
+}
+
+void frmComplementoCartaPorte::cmbVersion_Click()
+{
+    if (!m_captura->elegirVersion(cmbVersion->currentText()))
+        return;
+    const bool es3 = m_captura->encabezado.version != u"2.0";
+    txtIdCCP->setText(m_captura->encabezado.idCCP);
+    for (QWidget *w : {static_cast<QWidget *>(cmdGeneradorIdCCP), static_cast<QWidget *>(txtRegistroISTMO),
+                       static_cast<QWidget *>(txtLogInvRecDev), static_cast<QWidget *>(TDBNPesoBrutoVehicular),
+                       static_cast<QWidget *>(txtPermisoTempNavegacion), static_cast<QWidget *>(TDBNPuntal)})
+        w->setEnabled(es3);
+}
+
+void frmComplementoCartaPorte::CmbTrasporteInternacional_Click()
+{
+    MarcaCampoCP(CmbTrasporteInternacional, false);
+    const bool si = CmbTrasporteInternacional->currentText() == kSi;
+    for (QComboBox *c : {CmbViaEntradaOSalida, CmbEntradaOSalidaMercancia, cmbPaisOrigenDestino}) {
+        c->setEnabled(si);
+        if (c->count() > 0)
+            c->setCurrentIndex(0);
+    }
+    cmbRegimenAduanero->setEnabled(false);
+    if (cmbRegimenAduanero->count() > 0)
+        cmbRegimenAduanero->setCurrentIndex(0);
+}
+
+void frmComplementoCartaPorte::cmdAgregarRegimenAduanero_Click()
+{
+    if (const FallaCartaPorte f = AgregarRegimenAduanero(*m_captura, clave(cmbRegimenAduanero))) {
+        ui::messages().warning(f.mensaje, f.titulo);
+        return;
+    }
+    LLenarGridRegimenesAduaneros();
+}
+
+void frmComplementoCartaPorte::CmdCargarPlantilla_Click()
+{
+    FallaCartaPorte f;
+    if (m_captura->cargarPlantilla(TipoComprobante, TxtSeriePlantilla->text(), TxtFolioPlantilla->value(), Sucursal, &f)) {
+        RefrescarCartaPorte();
+        ui::messages().info(QStringLiteral("Datos del complemento cargados, ahora puede modificar o revisar según sus necesidades"),
+                            QStringLiteral("Prellendado de datos"));
+        return;
+    }
+    if (f)
+        ui::messages().warning(f.mensaje, f.titulo);
+}
+
+AutotransporteCP frmComplementoCartaPorte::leerAutotransporte() const
+{
+    AutotransporteCP a;
+    a.permSCT = clave(CmbPermisoSCTFederal);
+    a.numPermisoSCT = TxtNumeroPermisoSCTFederal->text();
+    const QString config = CmbConfiguracionVehicular->currentText();
+    a.configVehicular = config.section(u' ', 0, 0);
+    a.placaVM = TxtPlacaVehiculoMotor->text();
+    a.anioModelo = TxtAnioModeloFederal->value();
+    a.pesoBrutoVehicular = TDBNPesoBrutoVehicular->value();
+    a.aseguraRespCivil = TxtNombreAseguradoraFederal->text();
+    a.polizaRespCivil = TxtNumPolizaSeguroFederal->text();
+    a.aseguraMedAmbiente = txtAseguraMedAmbiente->text();
+    a.polizaMedAmbiente = txtPolizaMedAmbiente->text();
+    a.aseguraCarga = txtAseguraCarga->text();
+    a.polizaCarga = txtPolizaCarga->text();
+    a.primaSeguro = tdbPrimaSeguro->value();
+    a.remolque1 = ChkConsiderarRemolque1->isChecked();
+    a.remolque2 = ChkConsiderarRemolque2->isChecked();
+    a.subtipoRemolque1 = clave(CmbSubtipoRemolque1);
+    a.subtipoRemolque2 = clave(CmbSubtipoRemolque2);
+    a.placaRemolque1 = TxtPlacaRemolque1->text();
+    a.placaRemolque2 = TxtPlacaRemolque2->text();
+    return a;
+}
+
+MaritimoCP frmComplementoCartaPorte::leerMaritimo() const
+{
+    MaritimoCP m;
+    m.permSCT = clave(CmbPermisoSCTMaritimo);
+    m.numPermisoSCT = TxtNumeroPermisoSCTMaritimo->text();
+    m.nombreAseg = TxtNombreAseguradoraMaritimo->text();
+    m.numPolizaSeguro = TxtNumPolizaSeguroMaritimo->text();
+    m.tipoEmbarcacion = clave(CmbTipoEmbarcacionMaritimo);
+    m.matricula = TxtMatriculaMaritimo->text();
+    m.numeroOMI = TxtNumeroOMIMaritimo->text();
+    m.anioEmbarcacion = TxtAnioEmbarcacionMaritimo->value();
+    m.nombreEmbarcacion = TxtNombreEmbarcacionMaritimo->text();
+    m.nacionalidadEmbarc = claveEditable(CmbNacionalidadEmbarcacionMaritimo);
+    m.unidadesDeArqBruto = TxtUnidadesArqueoBrutoMaritimo->value();
+    m.tipoCarga = clave(CmbTipoCargaMaritimo);
+    m.numCertITC = TxtNumCertITCMaritimo->text();
+    m.eslora = TxtEsloraMaritimo->value();
+    m.manga = TxtMangaMaritimo->value();
+    m.calado = TxtCaladoMaritimo->value();
+    m.puntal = TDBNPuntal->value();
+    m.permisoTempNavegacion = txtPermisoTempNavegacion->text();
+    m.lineaNaviera = TxtLineaNavieraMaritimo->text();
+    m.nombreAgenteNaviero = TxtNombreAgenteNaviero->text();
+    m.numAutorizacionNaviero = CmbNumAutorizacionNavieroMaritimo->currentText();
+    m.numViaje = TxtNumViajeMaritimo->text();
+    m.numConocEmbarc = TxtNumConocEmbarque->text();
+    return m;
+}
+
+AereoCP frmComplementoCartaPorte::leerAereo() const
+{
+    return {clave(CmbPermisoSCTAereo),
+            TxtNumeroPermisoSCTAereo->text(),
+            TxtMatriculaAereonaveAereo->text(),
+            TxtNombreAseguradoraAereo->text(),
+            TxtNumPolizaSeguroAereo->text(),
+            TxtNumeroGuiaAereo->text(),
+            TxtLugarContratoAereo->text(),
+            claveEditable(CmbCodigoTransportistaAereo),
+            TxtRFCEmbarcador->text(),
+            TxtNumRegIdtTribEmbarcador->text(),
+            claveEditable(CmbResidenciaFiscalEmbarcador),
+            TxtNombreEmbarcador->text()};
+}
+
+void frmComplementoCartaPorte::CmdGuardarTipoDeTransporte_Click()
+{
+    FallaCartaPorte f;
+    leerEncabezado();
+    if (OptAutotrasportefederal->isChecked()) {
+        f = GuardarAutotransporteFederal(*m_captura, leerAutotransporte());
+    } else if (OptTrasporteFerroviario->isChecked()) {
+        f = GuardarTransporteFerroviario(*m_captura,
+                                         {clave(CmbTipoDeServicio), clave(CmbTipoDeTrafico), TxtNombreAseguradoraFerroviario->text(),
+                                          TxtNumPolizaSeguroFerroviario->text(), TxtConcesionarioFerroviario->text()});
+    } else if (OptTrasporteMaritimo->isChecked()) {
+        f = GuardarTransporteMaritimo(*m_captura, leerMaritimo());
+    } else if (OptTrasporteAereo->isChecked()) {
+        f = GuardarTransporteAereo(*m_captura, leerAereo());
+    } else {
+        ui::messages().warning(QStringLiteral("Seleccione un tipo de transporte"), QStringLiteral("No se puede guardar"));
+        return;
+    }
+    if (f) {
+        marca(f);
+        ui::messages().warning(f.mensaje.startsWith(QStringLiteral("Ha ocurrió un error: ")) ? f.mensaje
+                                                                                           : QStringLiteral("Ha ocurrió un error: ") + f.mensaje,
+                               kTituloErrorTransporte);
+        return;
+    }
+    ui::messages().info(kMsgTransporteGuardado, QStringLiteral("Guardando Datos"));
+    if (m_captura->tipoCartaPorte == kTransporteFederal)
+        SSCartaPorte->setCurrentIndex(2);
+}
+
+void frmComplementoCartaPorte::leerEncabezado()
+{
+    EncabezadoCartaPorte &e = m_captura->encabezado;
+    e.transpInternac = CmbTrasporteInternacional->currentText();
+    e.entradaSalidaMerc = CmbEntradaOSalidaMercancia->currentText();
+    e.paisOrigenDestino = clave(cmbPaisOrigenDestino);
+    e.viaEntradaSalida = clave(CmbViaEntradaOSalida);
+    e.totalDistRec = TxtTotalDistanciaRecorrida->value();
+    e.registroIstmo = txtRegistroISTMO->text();
+    e.poloOrigen = clave(cmbUbicacionPoloOrigen);
+    e.poloDestino = clave(cmbUbicacionPoloDestino);
+    TotalesMercanciasCP &t = m_captura->totales;
+    t.pesoBrutoTotal = TxtPesoBrutoTotalMercancias->value();
+    t.unidadPeso = clave(CmbUnidadPesoMercancias);
+    t.pesoNetoTotal = TxtPesoNetoTotalMercancias->value();
+    t.numTotalMercancias = TxtNumTotalMercancias->value();
+    t.cargoPorTasacion = TxtCargoPorTasacionMercancias->value();
+    t.logisticaInversa = txtLogInvRecDev->text();
+}
+
+void frmComplementoCartaPorte::marca(const FallaCartaPorte &f)
+{
+    if (f.pestana >= 0)
+        SSCartaPorte->setCurrentIndex(f.pestana);
+    if (f.pestanaTransporte >= 0)
+        TabTipoDeTransporte->setCurrentIndex(f.pestanaTransporte);
+    if (f.campo.isEmpty())
+        return;
+    if (QWidget *w = findChild<QWidget *>(f.campo)) {
+        MarcaCampoCP(w, true);
+        w->setFocus();
+    }
+}
+
+void frmComplementoCartaPorte::cmdGuardar_Click()
+{
+    leerEncabezado();
+    const FallaCartaPorte f = m_captura->aceptar();
+    // The two silent corrections of the checks show in their fields.
+    TxtTotalDistanciaRecorrida->setValue(m_captura->encabezado.totalDistRec);
+    TxtCargoPorTasacionMercancias->setValue(m_captura->totales.cargoPorTasacion);
+    if (f) {
+        marca(f);
+        ui::messages().warning(f.mensaje, f.titulo);
+        return;
+    }
+    if (invoicing::frmFacturar *factura = invoicing::frmFacturar::abierta()) {
+        factura->FolioTempCP = FOLIOCP;
+        factura->VersionCartaPorte = m_captura->encabezado.version;
+    }
+    if (alAceptar)
+        alAceptar(FOLIOCP, m_captura->encabezado.version);
+    close();
+}
+
+void frmComplementoCartaPorte::cmdCancelar_Click()
+{
+    if (!ui::messages().question(QStringLiteral("Al dar Click en Cancelar se borrará la información del Complemento Carta Porte, ¿Seguro "
+                                                "que quiere continuar y salir del Formulario?"),
+                                 QStringLiteral("Confirmación")))
+        return;
+    close();
+}
+
+void frmComplementoCartaPorte::closeEvent(QCloseEvent *e)
+{
+    // Not accepted: the staged rows go back to what this opening found
+    // (an earlier acceptance is kept).
+    if (!m_cerrado && !m_captura->aceptada()) {
+        QString error;
+        if (!m_captura->descartar(&error))
+            ui::messages().error(error);
+    }
+    m_cerrado = true;
+    QWidget::closeEvent(e);
+}
+
+void frmComplementoCartaPorte::abreLista(const AbridoresCartaPorte::Abridor &abridor, QTableWidget *grid, bool modificar)
+{
+    int partida = 0;
+    if (modificar) {
+        const int fila = grid->currentRow();
+        if (fila < 0 || !grid->item(fila, 0))
+            return; // nothing listed: nothing to change
+        partida = grid->item(fila, 0)->text().toInt();
+    }
+    if (!abridor) {
+        ui::messages().info(QStringLiteral("Esta sección todavía no está disponible"));
+        return;
+    }
+    leerEncabezado();
+    if (abridor(*m_captura, partida, this))
+        RefrescarCartaPorte();
+}
+
+void frmComplementoCartaPorte::eliminaLinea(QTableWidget *grid, const QString &tabla, const QString &columna, const QString &fin)
+{
+    const int fila = grid->currentRow();
+    if (fila < 0 || !grid->item(fila, 0))
+        return;
+    const QString partida = grid->item(fila, 0)->text();
+    if (!ui::messages().question(QStringLiteral("¿Seguro de eliminar partida ") + partida + fin, QStringLiteral("Confirmación")))
+        return;
+    bool ok = false;
+    if (tabla == u"TEMP_CP2_UBICACIONES") {
+        ok = EliminarUbicacion(*m_captura, partida.toInt());
+    } else {
+        db::Transaction tx(m_db);
+        ok = tx.ok() && m_captura->borra(tabla, {columna}, {partida.toInt()}) && tx.commit();
+    }
+    if (!ok)
+        ui::messages().error(m_captura->ultimoError());
+    RefrescarCartaPorte();
+}
+
+void RegistrarVentanaCartaPorte()
+{
+    shell::ventanas().registrar(QStringLiteral("frmComplementoCartaPorte"), [](QWidget *parent) -> QWidget * {
+        db::Db *db = shell::sistema().db();
+        if (!db)
+            return nullptr;
+        invoicing::frmFacturar *f = invoicing::frmFacturar::abierta();
+        auto *w = new frmComplementoCartaPorte(*db, f ? f->usuario() : shell::sistema().UsuarioActual, shell::sistema().NombrePC, parent);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->FOLIOCP = f ? f->FolioTempCP : 0;
+        if (f) {
+            const invoicing::DocumentoCaptura d = f->documento();
+            w->TipoComprobante = d.tipoDeComprobante.section(u'-', 0, 0).trimmed();
+            w->Sucursal = d.sucursal;
+            for (const lines::LineaDocumento &l : f->partidas().partidas)
+                w->Conceptos.append({l.descripcion, l.cantidad.toDouble(), l.unidad, l.importe.toDouble(), l.claveProdServ, l.claveUnidad});
+        }
+        if (!w->Form_Load()) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    });
+}
+
+} // namespace nuv::cartaporte

@@ -1,0 +1,158 @@
+#pragma once
+// The Carta Porte window of the document being captured: header, means of
+// transport, locations, goods and figures. It gathers input and hands it
+// to CapturaCartaPorte and the section rules; every list is refilled from
+// the staged rows. Values set from code never run the handlers meant for
+// a user's choice (those listen to `activated`/`clicked` only).
+
+#include "cartaporte/CapturaCartaPorte.h"
+#include "cartaporte/TransporteCP.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+
+namespace nuv::cartaporte {
+
+class frmComplementoCartaPorte : public QWidget {
+    Q_OBJECT
+public:
+    frmComplementoCartaPorte(db::Db &db, QString usuario, QString nombrePC, QWidget *parent = nullptr);
+    ~frmComplementoCartaPorte() override;
+
+    qint64 FOLIOCP = 0;
+    QString TipoComprobante;
+    // The document's lines, set by the opener; the goods start from them.
+    QList<ConceptoCP> Conceptos;
+    int CantConceptos = 0;
+    // The document's branch: a template is taken from it.
+    QString Sucursal;
+    // Accepted: the folio and the version are the invoice's.
+    std::function<void(qint64 folio, const QString &version)> alAceptar;
+
+    // The opening: takes or reloads the capture and fills everything.
+    bool Form_Load();
+    CapturaCartaPorte &captura() { return *m_captura; }
+
+    void RefrescarCartaPorte();
+    void LLenarGridUbicaciones();
+    void LLenarGridMercancias();
+    void LlenarGridTiposFigura();
+    void LLenarGridCarroFerroviario();
+    void LLenarGridDerechosDePasoFerroviario();
+    void LLenarGridContenedoresMaritimo();
+    void LLenarGridRegimenesAduaneros();
+
+    // Buttons, callable from tests.
+    void cmdGuardar_Click();
+    void cmdCancelar_Click();
+    void CmdGuardarTipoDeTransporte_Click();
+    void cmbVersion_Click();
+    void CmbTrasporteInternacional_Click();
+    void cmdAgregarRegimenAduanero_Click();
+    void CmdCargarPlantilla_Click();
+
+    // Header
+    QTabWidget *SSCartaPorte = nullptr;
+    QComboBox *cmbVersion = nullptr;
+    QLineEdit *txtIdCCP = nullptr;
+    QPushButton *cmdGeneradorIdCCP = nullptr;
+    QComboBox *CmbTrasporteInternacional = nullptr;
+    QComboBox *CmbEntradaOSalidaMercancia = nullptr;
+    QComboBox *cmbPaisOrigenDestino = nullptr;
+    QComboBox *CmbViaEntradaOSalida = nullptr;
+    QDoubleSpinBox *TxtTotalDistanciaRecorrida = nullptr;
+    QLineEdit *txtRegistroISTMO = nullptr;
+    QComboBox *cmbUbicacionPoloOrigen = nullptr;
+    QComboBox *cmbUbicacionPoloDestino = nullptr;
+    QComboBox *cmbRegimenAduanero = nullptr;
+    QTableWidget *GridRegimenesAduaneros = nullptr;
+    QLineEdit *TxtSeriePlantilla = nullptr;
+    QSpinBox *TxtFolioPlantilla = nullptr;
+    // Transport
+    QTabWidget *TabTipoDeTransporte = nullptr;
+    QRadioButton *OptAutotrasportefederal = nullptr, *OptTrasporteMaritimo = nullptr, *OptTrasporteAereo = nullptr,
+                 *OptTrasporteFerroviario = nullptr;
+    QPushButton *CmdGuardarTipoDeTransporte = nullptr;
+    QComboBox *CmbPermisoSCTFederal = nullptr;
+    QLineEdit *TxtNumeroPermisoSCTFederal = nullptr;
+    QComboBox *CmbConfiguracionVehicular = nullptr;
+    QLineEdit *TxtPlacaVehiculoMotor = nullptr;
+    QSpinBox *TxtAnioModeloFederal = nullptr;
+    QDoubleSpinBox *TDBNPesoBrutoVehicular = nullptr;
+    QLineEdit *TxtNombreAseguradoraFederal = nullptr, *TxtNumPolizaSeguroFederal = nullptr, *txtAseguraMedAmbiente = nullptr,
+              *txtPolizaMedAmbiente = nullptr, *txtAseguraCarga = nullptr, *txtPolizaCarga = nullptr;
+    QDoubleSpinBox *tdbPrimaSeguro = nullptr;
+    QCheckBox *ChkConsiderarRemolque1 = nullptr, *ChkConsiderarRemolque2 = nullptr;
+    QComboBox *CmbSubtipoRemolque1 = nullptr, *CmbSubtipoRemolque2 = nullptr;
+    QLineEdit *TxtPlacaRemolque1 = nullptr, *TxtPlacaRemolque2 = nullptr;
+    // Maritime
+    QLineEdit *txtPermisoTempNavegacion = nullptr;
+    QComboBox *CmbPermisoSCTMaritimo = nullptr, *CmbTipoEmbarcacionMaritimo = nullptr, *CmbNacionalidadEmbarcacionMaritimo = nullptr,
+              *CmbTipoCargaMaritimo = nullptr, *CmbNumAutorizacionNavieroMaritimo = nullptr;
+    QLineEdit *TxtNumeroPermisoSCTMaritimo = nullptr, *TxtNombreAseguradoraMaritimo = nullptr, *TxtNumPolizaSeguroMaritimo = nullptr,
+              *TxtMatriculaMaritimo = nullptr, *TxtNumeroOMIMaritimo = nullptr, *TxtNombreEmbarcacionMaritimo = nullptr,
+              *TxtNumCertITCMaritimo = nullptr, *TxtLineaNavieraMaritimo = nullptr, *TxtNombreAgenteNaviero = nullptr,
+              *TxtNumViajeMaritimo = nullptr, *TxtNumConocEmbarque = nullptr;
+    QSpinBox *TxtAnioEmbarcacionMaritimo = nullptr;
+    QDoubleSpinBox *TxtUnidadesArqueoBrutoMaritimo = nullptr, *TxtEsloraMaritimo = nullptr, *TxtMangaMaritimo = nullptr,
+                   *TxtCaladoMaritimo = nullptr, *TDBNPuntal = nullptr;
+    QTableWidget *GridContenedoresMaritimo = nullptr;
+    // Air
+    QComboBox *CmbPermisoSCTAereo = nullptr, *CmbCodigoTransportistaAereo = nullptr, *CmbResidenciaFiscalEmbarcador = nullptr,
+              *CmbResidenciaFiscalTrasportista = nullptr;
+    QLineEdit *TxtNumeroPermisoSCTAereo = nullptr, *TxtMatriculaAereonaveAereo = nullptr, *TxtNombreAseguradoraAereo = nullptr,
+              *TxtNumPolizaSeguroAereo = nullptr, *TxtNumeroGuiaAereo = nullptr, *TxtLugarContratoAereo = nullptr,
+              *TxtRFCEmbarcador = nullptr, *TxtNumRegIdtTribEmbarcador = nullptr, *TxtNombreEmbarcador = nullptr,
+              *TxtRFCTrasportistaAereo = nullptr, *TxtNumRegIdTribTrasportistaAereo = nullptr, *TxtNombreTrasportistaAereo = nullptr;
+    // Rail
+    QComboBox *CmbTipoDeServicio = nullptr, *CmbTipoDeTrafico = nullptr;
+    QLineEdit *TxtNombreAseguradoraFerroviario = nullptr, *TxtNumPolizaSeguroFerroviario = nullptr,
+              *TxtConcesionarioFerroviario = nullptr;
+    QTableWidget *GridCarroFerroviario = nullptr, *GridDerechosDePasoFerroviario = nullptr;
+    // Lists
+    QTableWidget *GridUbicaciones = nullptr, *GridMercancias = nullptr, *GridTiposFigura = nullptr;
+    QDoubleSpinBox *TxtPesoBrutoTotalMercancias = nullptr, *TxtPesoNetoTotalMercancias = nullptr,
+                   *TxtCargoPorTasacionMercancias = nullptr;
+    QComboBox *CmbUnidadPesoMercancias = nullptr;
+    QSpinBox *TxtNumTotalMercancias = nullptr;
+    QLineEdit *txtLogInvRecDev = nullptr;
+    QPushButton *cmdGuardar = nullptr, *cmdCancelar = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void construir();
+    void LlenarCombosCartaPorte();
+    void CargarEncabezadoCartaPorte();
+    void CargarTransporte();
+    void leerEncabezado();
+    void marca(const FallaCartaPorte &f);
+    AutotransporteCP leerAutotransporte() const;
+    MaritimoCP leerMaritimo() const;
+    AereoCP leerAereo() const;
+    void comboCatalogo(QComboBox *combo, QPushButton *buscar, int catalogo);
+    void abreLista(const AbridoresCartaPorte::Abridor &abridor, QTableWidget *grid, bool modificar);
+    void eliminaLinea(QTableWidget *grid, const QString &tabla, const QString &columna, const QString &fin);
+
+    db::Db &m_db;
+    std::unique_ptr<CapturaCartaPorte> m_captura;
+    bool m_cargando = false;
+    bool m_cerrado = false;
+};
+
+// Registers the window under its name for the invoice window to open.
+void RegistrarVentanaCartaPorte();
+
+} // namespace nuv::cartaporte

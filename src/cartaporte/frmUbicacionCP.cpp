@@ -1,0 +1,345 @@
+#include "cartaporte/frmUbicacionCP.h"
+
+#include "cartaporte/SelectorCatalogoDialogo.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace nuv::cartaporte {
+
+namespace {
+
+template <class W> W *con(W *w, const char *nombre)
+{
+    w->setObjectName(QLatin1String(nombre));
+    return w;
+}
+
+void mayusculas(QLineEdit *e)
+{
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
+        const int cursor = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(cursor);
+    });
+}
+
+} // namespace
+
+frmComplementoCartaPorteUbicacion::frmComplementoCartaPorteUbicacion(CapturaCartaPorte &captura, int partida, QWidget *parent)
+    : QDialog(parent), Partida(partida), m_captura(captura)
+{
+    setObjectName(QStringLiteral("frmComplementoCartaPorteUbicacion"));
+    setWindowTitle(QStringLiteral("Complemento Carta Porte - Ubicaciones - Ubicación"));
+    setModal(true);
+    cbTipoUbicacion = con(new QComboBox, "cbTipoUbicacion");
+    cbTipoUbicacion->addItems({QStringLiteral("Origen"), QStringLiteral("Destino")});
+    txtIDUbicaciones = con(new QLineEdit, "txtIDUbicaciones");
+    txtIDUbicaciones->setMaxLength(9);
+    TxtRFCRemitenteDestinatarios = con(new QLineEdit, "TxtRFCRemitenteDestinatarios");
+    TxtRFCRemitenteDestinatarios->setMaxLength(15);
+    TxtNombreRemitenteDestinatario = con(new QLineEdit, "TxtNombreRemitenteDestinatario");
+    TxtNombreRemitenteDestinatario->setMaxLength(254);
+    TxtNumRegIdTrib = con(new QLineEdit, "TxtNumRegIdTrib");
+    CmbResidenciaFiscal = con(new QComboBox, "CmbResidenciaFiscal");
+    CmbResidenciaFiscal->setEditable(true);
+    CmbResidenciaFiscal->lineEdit()->setReadOnly(true);
+    auto *buscarResidencia = con(new QPushButton(QStringLiteral("B")), "CmdBuscarResidenciaFiscal");
+    CmbTipoEstacion = con(new QComboBox, "CmbTipoEstacion");
+    CmbNumEstacion = con(new QComboBox, "CmbNumEstacion");
+    CmbNumEstacion->setEditable(true);
+    auto *buscarEstacion = con(new QPushButton(QStringLiteral("B")), "CmdBuscarEstacion");
+    TxtNombreEstacion = con(new QLineEdit, "TxtNombreEstacion");
+    TxtNombreEstacion->setMaxLength(50);
+    CmbNavegacionTrafico = con(new QComboBox, "CmbNavegacionTrafico");
+    CmbNavegacionTrafico->addItems({QString(), QStringLiteral("Altura"), QStringLiteral("Cabotaje")});
+    TxtFechaSalidaLlegada = con(new QDateTimeEdit, "TxtFechaSalidaLlegada");
+    TxtFechaSalidaLlegada->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    TxtDistanciaRecorrida = con(new QDoubleSpinBox, "TxtDistanciaRecorrida");
+    TxtDistanciaRecorrida->setDecimals(2);
+    TxtDistanciaRecorrida->setRange(0, 99999999);
+    ChkConsiderarDomicilio = con(new QCheckBox(QStringLiteral("Considerar Domicilio")), "ChkConsiderarDomicilio");
+    ChkConsiderarDomicilio->setChecked(true);
+    for (QLineEdit *e : {txtIDUbicaciones, TxtRFCRemitenteDestinatarios, TxtNombreRemitenteDestinatario, TxtNombreEstacion})
+        mayusculas(e);
+
+    CmbPaisDomicilio = con(new QComboBox, "CmbPaisDomicilio");
+    CmbPaisDomicilio->setEditable(true);
+    CmbPaisDomicilio->lineEdit()->setReadOnly(true);
+    TxtEstadoDomicilio = con(new QLineEdit, "TxtEstadoDomicilio");
+    CodigoPostalDomicilio = con(new QLineEdit, "CodigoPostalDomicilio");
+    CodigoPostalDomicilio->setMaxLength(12);
+    TxtMunicipioDomicilio = con(new QLineEdit, "TxtMunicipioDomicilio");
+    TxtLocalidadDomicilio = con(new QLineEdit, "TxtLocalidadDomicilio");
+    TxtColoniaDomicilio = con(new QLineEdit, "TxtColoniaDomicilio");
+    TxtCalleDomicilio = con(new QLineEdit, "TxtCalleDomicilio");
+    TxtNumExteriorDomicilio = con(new QLineEdit, "TxtNumExteriorDomicilio");
+    TxtNumInteriorDomicilio = con(new QLineEdit, "TxtNumInteriorDomicilio");
+    TxtReferenciaDomicilio = con(new QLineEdit, "TxtReferenciaDomicilio");
+    FrameDomicilio = con(new QGroupBox(QStringLiteral("Domicilio")), "FrameDomicilio");
+    auto *fd = new QFormLayout(FrameDomicilio);
+    const auto conBoton = [this](QWidget *campo, const char *boton, int catalogo, std::function<FiltrosCatalogoCP()> filtros) {
+        auto *fila = new QHBoxLayout;
+        fila->addWidget(campo, 1);
+        auto *b = con(new QPushButton(QStringLiteral("B")), boton);
+        fila->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [=, this] { abrePicker(catalogo, campo, filtros()); });
+        return fila;
+    };
+    fd->addRow(QStringLiteral("* País:"), conBoton(CmbPaisDomicilio, "CmdBuscarPais", kCatPais, [] { return FiltrosCatalogoCP{}; }));
+    fd->addRow(QStringLiteral("* Estado:"), conBoton(TxtEstadoDomicilio, "CmdBuscarEstado", kCatEstado, [this] {
+                   return FiltrosCatalogoCP{{}, ClaveCatalogoCP(CmbPaisDomicilio->currentText()), {}, {}};
+               }));
+    const auto porEstado = [this] { return FiltrosCatalogoCP{{}, {}, TxtEstadoDomicilio->text(), {}}; };
+    fd->addRow(QStringLiteral("* Código Postal:"), conBoton(CodigoPostalDomicilio, "CmdBuscarCodigoPostal", kCatCodigoPostal, porEstado));
+    fd->addRow(QStringLiteral("Municipio:"), conBoton(TxtMunicipioDomicilio, "CmdBuscarMunicipio", kCatMunicipio, porEstado));
+    fd->addRow(QStringLiteral("Localidad:"), conBoton(TxtLocalidadDomicilio, "CmdBuscarLocalidad", kCatLocalidad, porEstado));
+    fd->addRow(QStringLiteral("Colonia:"), conBoton(TxtColoniaDomicilio, "CmdBuscarColonia", kCatColonia, [this] {
+                   return FiltrosCatalogoCP{{}, {}, {}, CodigoPostalDomicilio->text()};
+               }));
+    fd->addRow(QStringLiteral("Calle:"), TxtCalleDomicilio);
+    fd->addRow(QStringLiteral("Núm. Exterior:"), TxtNumExteriorDomicilio);
+    fd->addRow(QStringLiteral("Núm. Interior:"), TxtNumInteriorDomicilio);
+    fd->addRow(QStringLiteral("Referencia:"), TxtReferenciaDomicilio);
+
+    auto *datos = con(new QGroupBox(QStringLiteral("Ubicaciones - Origen - Destino ")), "FrameDestino");
+    auto *f = new QFormLayout(datos);
+    f->addRow(QStringLiteral("* Tipo Ubicación :"), cbTipoUbicacion);
+    f->addRow(QStringLiteral("ID Ubicación :"), txtIDUbicaciones);
+    f->addRow(QStringLiteral("* RFC Remitente/Destinatario :"), TxtRFCRemitenteDestinatarios);
+    f->addRow(QStringLiteral("Nombre Remitente/Destinatario :"), TxtNombreRemitenteDestinatario);
+    auto *filaResidencia = new QHBoxLayout;
+    filaResidencia->addWidget(CmbResidenciaFiscal, 1);
+    filaResidencia->addWidget(buscarResidencia);
+    f->addRow(QStringLiteral("Residencia Fiscal:"), filaResidencia);
+    f->addRow(QStringLiteral("NumRegIdTrib :"), TxtNumRegIdTrib);
+    f->addRow(QStringLiteral("Tipo Estación:"), CmbTipoEstacion);
+    auto *filaEstacion = new QHBoxLayout;
+    filaEstacion->addWidget(CmbNumEstacion, 1);
+    filaEstacion->addWidget(buscarEstacion);
+    f->addRow(QStringLiteral("Número Estación:"), filaEstacion);
+    f->addRow(QStringLiteral("Nombre Estación :"), TxtNombreEstacion);
+    f->addRow(QStringLiteral("Navegación Tráfico:"), CmbNavegacionTrafico);
+    f->addRow(QStringLiteral("* Fecha Hora Prog. Llegada:"), TxtFechaSalidaLlegada);
+    f->addRow(QStringLiteral("Distancia Recorrida (Km) :"), TxtDistanciaRecorrida);
+    f->addRow(ChkConsiderarDomicilio);
+    cmdAgregar = con(new QPushButton(partida == 0 ? QStringLiteral("Agregar") : QStringLiteral("Guardar")), "cmdAgregar");
+    CmdCancelar = con(new QPushButton(QStringLiteral("Cancelar")), "CmdCancelar");
+    auto *v = new QVBoxLayout(this);
+    auto *h = new QHBoxLayout;
+    h->addWidget(datos);
+    h->addWidget(FrameDomicilio);
+    v->addLayout(h);
+    auto *abajo = new QHBoxLayout;
+    abajo->addStretch();
+    abajo->addWidget(cmdAgregar);
+    abajo->addWidget(CmdCancelar);
+    v->addLayout(abajo);
+
+    m_pausaCp = new QTimer(this);
+    m_pausaCp->setSingleShot(true);
+    m_pausaCp->setInterval(kPausaCodigoPostalMs);
+    connect(m_pausaCp, &QTimer::timeout, this, &frmComplementoCartaPorteUbicacion::BuscarCodigoPostalAhora);
+    // A postal code typed is looked up once the typing pauses; one set by
+    // the load or by the picker is looked up at once.
+    connect(CodigoPostalDomicilio, &QLineEdit::textEdited, this, [this] { m_pausaCp->start(); });
+    connect(CodigoPostalDomicilio, &QLineEdit::textChanged, this, [this] {
+        if (!m_pausaCp->isActive() && !m_cargando)
+            BuscarCodigoPostalAhora();
+    });
+    connect(ChkConsiderarDomicilio, &QCheckBox::toggled, FrameDomicilio, &QWidget::setEnabled);
+    // Keys written back by a picker or the load are shown with their
+    // description; the guard keeps that write from running the rule again.
+    connect(CmbPaisDomicilio, &QComboBox::editTextChanged, this, [this] {
+        if (m_cargando)
+            return;
+        m_cargando = true;
+        SetComboDisplayValue(m_captura.db(), CmbPaisDomicilio, kCatPais);
+        m_cargando = false;
+        reglasPais();
+    });
+    connect(CmbResidenciaFiscal, &QComboBox::editTextChanged, this, [this] {
+        if (m_cargando)
+            return;
+        m_cargando = true;
+        SetComboDisplayValue(m_captura.db(), CmbResidenciaFiscal, kCatPais);
+        m_cargando = false;
+    });
+    connect(CmbNumEstacion, &QComboBox::editTextChanged, this, [this] {
+        if (m_cargando)
+            return;
+        m_cargando = true;
+        SetComboDisplayValue(m_captura.db(), CmbNumEstacion, kCatEstaciones,
+                             {ClaveTransporte(m_captura.tipoCartaPorte), {}, {}, {}});
+        const QString texto = CmbNumEstacion->currentText();
+        if (texto.contains(u' '))
+            TxtNombreEstacion->setText(texto.section(u' ', 1).trimmed().toUpper());
+        m_cargando = false;
+    });
+    connect(buscarResidencia, &QPushButton::clicked, this, [this] { abrePicker(kCatPais, CmbResidenciaFiscal, {}); });
+    connect(buscarEstacion, &QPushButton::clicked, this,
+            [this] { abrePicker(kCatEstaciones, CmbNumEstacion, {ClaveTransporte(m_captura.tipoCartaPorte), {}, {}, {}}); });
+    connect(cmdAgregar, &QPushButton::clicked, this, &frmComplementoCartaPorteUbicacion::cmdAgregar_Click);
+    connect(CmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmComplementoCartaPorteUbicacion::abrePicker(int catalogo, QWidget *destino, const FiltrosCatalogoCP &filtros)
+{
+    frmSeleccionCatalogoCP picker(m_captura.db(), this);
+    picker.CATALOGO = catalogo;
+    picker.Target = destino;
+    picker.ParameterTipoTransporte = filtros.tipoTransporte;
+    picker.ParameterPais = filtros.pais;
+    picker.ParameterEstado = filtros.estado;
+    picker.ParameterCodigoPostal = filtros.codigoPostal;
+    picker.exec();
+}
+
+void frmComplementoCartaPorteUbicacion::reglasPais()
+{
+    const QString pais = ClaveCatalogoCP(CmbPaisDomicilio->currentText());
+    const bool mexico = pais == u"MEX";
+    const bool estadoDeCatalogo = mexico || pais == u"USA" || pais == u"CAN";
+    for (const char *b : {"CmdBuscarCodigoPostal", "CmdBuscarMunicipio", "CmdBuscarLocalidad", "CmdBuscarColonia"})
+        if (auto *w = findChild<QPushButton *>(QLatin1String(b)))
+            w->setEnabled(mexico);
+    if (auto *w = findChild<QPushButton *>(QStringLiteral("CmdBuscarEstado")))
+        w->setEnabled(estadoDeCatalogo);
+}
+
+void frmComplementoCartaPorteUbicacion::BuscarCodigoPostalAhora()
+{
+    m_pausaCp->stop();
+    if (ClaveCatalogoCP(CmbPaisDomicilio->currentText()) != u"MEX")
+        return;
+    if (const auto lugar = BuscarCodigoPostal(m_captura.db(), CodigoPostalDomicilio->text())) {
+        TxtMunicipioDomicilio->setText(lugar->municipio);
+        TxtLocalidadDomicilio->setText(lugar->localidad);
+        if (TxtEstadoDomicilio->text().isEmpty())
+            TxtEstadoDomicilio->setText(lugar->estado);
+    }
+}
+
+void frmComplementoCartaPorteUbicacion::Form_Load()
+{
+    CmbTipoEstacion->clear();
+    db::Query q = m_captura.db().query(QStringLiteral("SELECT C_ESTACION, DESCRIPCION FROM CAT_TIPOESTACION_CP ORDER BY C_ESTACION"));
+    CmbTipoEstacion->addItem(QString());
+    while (q.ok() && q.next())
+        CmbTipoEstacion->addItem(q.value(0).toString() + u' ' + q.value(1).toString());
+    const bool conEstacion = ClaveTransporte(m_captura.tipoCartaPorte) != u"01";
+    for (QWidget *w : {static_cast<QWidget *>(CmbTipoEstacion), static_cast<QWidget *>(CmbNumEstacion),
+                       static_cast<QWidget *>(TxtNombreEstacion)})
+        w->setEnabled(conEstacion);
+    TxtFechaSalidaLlegada->setDateTime(QDateTime(QDate::currentDate(), QTime(12, 0, 0)));
+    if (Partida != 0)
+        if (const auto u = CargarUbicacion(m_captura, Partida))
+            cargar(*u);
+}
+
+void frmComplementoCartaPorteUbicacion::cargar(const UbicacionCP &u)
+{
+    cbTipoUbicacion->setCurrentText(u.tipoUbicacion);
+    txtIDUbicaciones->setText(u.idUbicacion);
+    TxtRFCRemitenteDestinatarios->setText(u.rfc);
+    TxtNombreRemitenteDestinatario->setText(u.nombre);
+    CmbResidenciaFiscal->setEditText(u.residenciaFiscal);
+    TxtNumRegIdTrib->setText(u.numRegIdTrib);
+    for (int i = 0; i < CmbTipoEstacion->count(); ++i)
+        if (!u.tipoEstacion.isEmpty() && CmbTipoEstacion->itemText(i).startsWith(u.tipoEstacion + u' '))
+            CmbTipoEstacion->setCurrentIndex(i);
+    CmbNumEstacion->setEditText(u.numEstacion);
+    TxtNombreEstacion->setText(u.nombreEstacion); // the stored name over the catalogue's
+    CmbNavegacionTrafico->setCurrentText(u.navegacionTrafico);
+    if (u.fechaHora.isValid())
+        TxtFechaSalidaLlegada->setDateTime(u.fechaHora);
+    TxtDistanciaRecorrida->setValue(u.distancia);
+    ChkConsiderarDomicilio->setChecked(u.considerarDomicilio);
+    const DomicilioCP &d = u.domicilio;
+    CmbPaisDomicilio->setEditText(d.pais);
+    m_cargando = true; // stored keys stay as stored
+    TxtEstadoDomicilio->setText(d.estado);
+    CodigoPostalDomicilio->setText(d.codigoPostal);
+    TxtMunicipioDomicilio->setText(d.municipio);
+    TxtLocalidadDomicilio->setText(d.localidad);
+    TxtColoniaDomicilio->setText(d.colonia);
+    TxtCalleDomicilio->setText(d.calle);
+    TxtNumExteriorDomicilio->setText(d.numeroExterior);
+    TxtNumInteriorDomicilio->setText(d.numeroInterior);
+    TxtReferenciaDomicilio->setText(d.referencia);
+    m_cargando = false;
+}
+
+UbicacionCP frmComplementoCartaPorteUbicacion::leer() const
+{
+    UbicacionCP u;
+    u.partida = Partida;
+    u.tipoUbicacion = cbTipoUbicacion->currentText();
+    u.idUbicacion = txtIDUbicaciones->text();
+    u.rfc = TxtRFCRemitenteDestinatarios->text();
+    u.nombre = TxtNombreRemitenteDestinatario->text();
+    u.numRegIdTrib = TxtNumRegIdTrib->text();
+    u.residenciaFiscal = CmbResidenciaFiscal->currentText().left(3).size() == 3 ? CmbResidenciaFiscal->currentText().left(3) : QString();
+    u.numEstacion = ClaveCatalogoCP(CmbNumEstacion->currentText());
+    if (u.numEstacion.isEmpty())
+        u.numEstacion = CmbNumEstacion->currentText().trimmed();
+    u.nombreEstacion = TxtNombreEstacion->text();
+    u.navegacionTrafico = CmbNavegacionTrafico->currentText();
+    u.tipoEstacion = CmbTipoEstacion->currentText().left(2).trimmed();
+    u.fechaHora = TxtFechaSalidaLlegada->dateTime();
+    u.distancia = TxtDistanciaRecorrida->value();
+    u.considerarDomicilio = ChkConsiderarDomicilio->isChecked();
+    DomicilioCP &d = u.domicilio;
+    d.pais = ClaveCatalogoCP(CmbPaisDomicilio->currentText());
+    if (d.pais.isEmpty())
+        d.pais = CmbPaisDomicilio->currentText().trimmed();
+    d.estado = TxtEstadoDomicilio->text();
+    d.codigoPostal = CodigoPostalDomicilio->text();
+    d.municipio = TxtMunicipioDomicilio->text();
+    d.localidad = TxtLocalidadDomicilio->text();
+    d.colonia = TxtColoniaDomicilio->text();
+    d.calle = TxtCalleDomicilio->text();
+    d.numeroExterior = TxtNumExteriorDomicilio->text();
+    d.numeroInterior = TxtNumInteriorDomicilio->text();
+    d.referencia = TxtReferenciaDomicilio->text();
+    return u;
+}
+
+void frmComplementoCartaPorteUbicacion::cmdAgregar_Click()
+{
+    if (m_pausaCp->isActive())
+        BuscarCodigoPostalAhora();
+    UbicacionCP u = leer();
+    PreguntasUbicacion preguntas;
+    preguntas.masDeUnDestino = [] { return ui::messages().question(QStringLiteral("¿Ingresará más de un Destino?"), {}, false); };
+    preguntas.esInternacional = [] { return ui::messages().question(QStringLiteral("¿Es Transporte Internacional?"), {}, false); };
+    if (const FallaCartaPorte f = GuardarUbicacion(m_captura, u, preguntas)) {
+        if (!f.campo.isEmpty())
+            if (QWidget *w = findChild<QWidget *>(f.campo)) {
+                MarcaCampoCP(w, true);
+                w->setFocus();
+            }
+        ui::messages().warning(f.mensaje, f.titulo);
+        return;
+    }
+    accept();
+}
+
+bool AbrirUbicacionCartaPorte(CapturaCartaPorte &captura, int partida, QWidget *padre)
+{
+    frmComplementoCartaPorteUbicacion d(captura, partida, padre);
+    d.Form_Load();
+    return d.exec() == QDialog::Accepted;
+}
+
+} // namespace nuv::cartaporte

@@ -1,0 +1,65 @@
+#pragma once
+// The location dialog of the Carta Porte window: one origin or destination
+// with its domicile. It gathers the fields and hands them to the location
+// rules, which check and stage them; cancelling writes nothing.
+
+#include "cartaporte/SelectorCatalogo.h"
+#include "cartaporte/UbicacionCP.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace nuv::cartaporte {
+
+class frmComplementoCartaPorteUbicacion : public QDialog {
+    Q_OBJECT
+public:
+    frmComplementoCartaPorteUbicacion(CapturaCartaPorte &captura, int partida, QWidget *parent = nullptr);
+
+    const int Partida;
+    // Loads the location of Partida (when not 0) and the opening values.
+    void Form_Load();
+    void cmdAgregar_Click();
+    // The postal-code look-up the pause after typing would run, at once.
+    void BuscarCodigoPostalAhora();
+
+    QComboBox *cbTipoUbicacion = nullptr;
+    QLineEdit *txtIDUbicaciones = nullptr, *TxtRFCRemitenteDestinatarios = nullptr, *TxtNombreRemitenteDestinatario = nullptr,
+              *TxtNumRegIdTrib = nullptr, *TxtNombreEstacion = nullptr;
+    QComboBox *CmbResidenciaFiscal = nullptr, *CmbTipoEstacion = nullptr, *CmbNumEstacion = nullptr, *CmbNavegacionTrafico = nullptr;
+    QDateTimeEdit *TxtFechaSalidaLlegada = nullptr;
+    QDoubleSpinBox *TxtDistanciaRecorrida = nullptr;
+    QCheckBox *ChkConsiderarDomicilio = nullptr;
+    QGroupBox *FrameDomicilio = nullptr;
+    QComboBox *CmbPaisDomicilio = nullptr;
+    QLineEdit *TxtEstadoDomicilio = nullptr, *CodigoPostalDomicilio = nullptr, *TxtMunicipioDomicilio = nullptr,
+              *TxtLocalidadDomicilio = nullptr, *TxtColoniaDomicilio = nullptr, *TxtCalleDomicilio = nullptr,
+              *TxtNumExteriorDomicilio = nullptr, *TxtNumInteriorDomicilio = nullptr, *TxtReferenciaDomicilio = nullptr;
+    QPushButton *cmdAgregar = nullptr, *CmdCancelar = nullptr;
+
+    // Wait after the last keystroke of the postal code before looking it up.
+    static constexpr int kPausaCodigoPostalMs = 300;
+
+private:
+    UbicacionCP leer() const;
+    void cargar(const UbicacionCP &u);
+    void reglasPais();
+    void abrePicker(int catalogo, QWidget *destino, const FiltrosCatalogoCP &filtros);
+
+    CapturaCartaPorte &m_captura;
+    QTimer *m_pausaCp = nullptr;
+    bool m_cargando = false;
+};
+
+// Opens the dialog for the window's locations list.
+bool AbrirUbicacionCartaPorte(CapturaCartaPorte &captura, int partida, QWidget *padre);
+
+} // namespace nuv::cartaporte
