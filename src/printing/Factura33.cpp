@@ -312,33 +312,6 @@ void ArFactura33::ceroSinDesglose()
     }
 }
 
-namespace {
-
-struct Fila33 {
-    QString desc, tasa, porc, importe;
-};
-
-// The four controls of local-tax slot k (1-based) of a block.
-Fila33 fila33(bool traslado, int k)
-{
-    const QString suf = k == 1 ? QString() : QString::number(k);
-    if (traslado)
-        return {QStringLiteral("txtDescTraslados") + suf, QStringLiteral("txtTasaTraslado") + suf,
-                QStringLiteral("lblporc1") + suf, QStringLiteral("txtTotalTraslados") + suf};
-    return {QStringLiteral("txtDescRetenciones") + suf, QStringLiteral("txtTasaRetenciones") + suf,
-            QStringLiteral("lblporc2") + suf, QStringLiteral("txtRetenciones") + suf};
-}
-
-} // namespace
-
-int ArFactura33::slotsLocales(bool traslado)
-{
-    int n = 0;
-    while (control(fila33(traslado, n + 1).desc))
-        ++n;
-    return n;
-}
-
 void ArFactura33::impuestosLocales33()
 {
     if (!existeTabla(QStringLiteral("IMPLOCALES")))
@@ -348,13 +321,13 @@ void ArFactura33::impuestosLocales33()
         const auto i = numero(importe);
         if (!t || !i || t->isZero() || i->isZero())
             return;
-        const int n = slotsLocales(traslado);
+        const int n = filasLocales(traslado);
         for (int k = 1; k <= n + 1; ++k) {
-            const Fila33 f = fila33(traslado, k);
+            const FilaLocal f = filaLocal(traslado, k);
             if (k == n + 1) {
                 // Past the designed slots a new one is made like the last,
                 // so that no local tax of the document is left out.
-                const Fila33 ultima = fila33(traslado, n);
+                const FilaLocal ultima = filaLocal(traslado, n);
                 report::Section& pie = sectionAt(QStringLiteral("GroupFooter2"));
                 for (const auto& [de, a] : {std::pair{ultima.desc, f.desc}, std::pair{ultima.tasa, f.tasa},
                                             std::pair{ultima.porc, f.porc}, std::pair{ultima.importe, f.importe}}) {
@@ -393,9 +366,9 @@ void ArFactura33::apilarLocales33()
     // row; the TOTAL row 50 twips under the last.
     QString ancla = QStringLiteral("lblTituloIsrRet");
     for (bool traslado : {true, false}) {
-        const int n = slotsLocales(traslado);
+        const int n = filasLocales(traslado);
         for (int k = 1; k <= n; ++k) {
-            const Fila33 f = fila33(traslado, k);
+            const FilaLocal f = filaLocal(traslado, k);
             const double top = bajoAncla(at(ancla));
             for (const QString& c : {f.desc, f.tasa, f.porc, f.importe})
                 at(c).setTop(top);

@@ -67,7 +67,6 @@ protected:
 
 private:
     void impuestosLocales33();
-    int slotsLocales(bool traslado);
     void apilarLocales33();
 
     double m_altoDetalle = 0; // the line's designed height, read each pass

@@ -664,14 +664,7 @@ void ArFactura40::impuestosFederales(FormatContext&)
     colocar("lblTituloIepsRet", "txtIepsRet", "lblTituloIsrRet", "txtIsrRet");
 }
 
-namespace {
-
-struct FilaLocal {
-    QString desc, tasa, porc, importe;
-};
-
-// The four controls of local-tax row k (1-based) of a block.
-FilaLocal filaLocal(bool traslado, int k)
+ArFactura40::FilaLocal ArFactura40::filaLocal(bool traslado, int k)
 {
     const QString suf = k == 1 ? QString() : QString::number(k);
     if (traslado)
@@ -680,8 +673,6 @@ FilaLocal filaLocal(bool traslado, int k)
     return {QStringLiteral("txtDescRetenciones") + suf, QStringLiteral("txtTasaRetenciones") + suf,
             QStringLiteral("lblporc2") + suf, QStringLiteral("txtRetenciones") + suf};
 }
-
-} // namespace
 
 int ArFactura40::filasLocales(bool traslado)
 {

@@ -101,8 +101,15 @@ protected:
     void impuestosLocales();
     void apilarImpuestosLocales(double separacionTotal = 100);
 
-private:
+    // The four controls of local-tax row k (1-based) of the transferred or
+    // withheld block, and how many rows the design has.
+    struct FilaLocal {
+        QString desc, tasa, porc, importe;
+    };
+    static FilaLocal filaLocal(bool traslado, int k);
     int filasLocales(bool traslado);
+
+private:
     void hookRelacionados(report::Report& r);
 
     int m_lineas = 0;
