@@ -1,4 +1,5 @@
 #include "printing/Factura33.h"
+#include "printing/Apilado.h"
 
 #include "printing/Eventos33.h"
 
@@ -43,22 +44,6 @@ bool esCero(const QVariant& v)
 {
     const auto d = numero(v);
     return d && d->isZero();
-}
-
-bool esRfcGenerico(const QString& rfc)
-{
-    return rfc == QLatin1String("XAXX010101000") || rfc == QLatin1String("XEXX010101000");
-}
-
-double fondo(const Control& c)
-{
-    return c.top() + c.height();
-}
-
-// A row placed against the one above it: hidden rows take no room.
-double bajoAncla(const Control& ancla)
-{
-    return ancla.visible ? fondo(ancla) : ancla.top();
 }
 
 // The concept-line event goes on past a step that fails: each step stands
@@ -303,7 +288,7 @@ bool ArFactura33::importesEuro()
 
 void ArFactura33::ceroSinDesglose()
 {
-    if (DESGLOCE != 0 || !esRfcGenerico(at(QStringLiteral("txtRFC")).text))
+    if (DESGLOCE != 0 || !EsRfcGenerico(at(QStringLiteral("txtRFC")).text))
         return;
     for (const char* n : {"Field18", "Field21", "Field17"}) {
         Control& c = at(QLatin1String(n));
@@ -369,13 +354,13 @@ void ArFactura33::apilarLocales33()
         const int n = filasLocales(traslado);
         for (int k = 1; k <= n; ++k) {
             const FilaLocal f = filaLocal(traslado, k);
-            const double top = bajoAncla(at(ancla));
+            const double top = BajoAncla(at(ancla));
             for (const QString& c : {f.desc, f.tasa, f.porc, f.importe})
                 at(c).setTop(top);
             ancla = f.desc;
         }
     }
-    const double total = bajoAncla(at(ancla)) + 50;
+    const double total = BajoAncla(at(ancla)) + 50;
     at(QStringLiteral("Label20")).setTop(total);
     at(QStringLiteral("Field28")).setTop(total);
 }
@@ -395,9 +380,9 @@ void ArFactura33::formatoPie2(FormatContext& ctx)
     if (obs.text.isEmpty())
         obs.setHeight(0);
     const Control& total = at(QStringLiteral("Field28"));
-    double base = std::nearbyint(fondo(total));
-    if (!obs.text.isEmpty() && fondo(obs) > base)
-        base = std::nearbyint(fondo(obs));
+    double base = std::nearbyint(Fondo(total));
+    if (!obs.text.isEmpty() && Fondo(obs) > base)
+        base = std::nearbyint(Fondo(obs));
     if (base + 90 > std::numeric_limits<qint16>::max())
         throw std::runtime_error("El bloque de totales no cabe en la sección");
 

@@ -1,4 +1,5 @@
 #include "printing/Factura40.h"
+#include "printing/Apilado.h"
 #include "printing/Pago40.h"
 #include "printing/Eventos33.h"
 
@@ -56,28 +57,11 @@ qint16 control16(const QVariant& v)
     return qint16(n);
 }
 
-bool esRfcGenerico(const QString& rfc)
-{
-    return rfc == QLatin1String("XEXX010101000") || rfc == QLatin1String("XAXX010101000");
-}
-
 // An amount written with the currency mask; the text carries its own format.
 void ponerImporte(Control& c, const QString& importe, bool euro)
 {
     c.text = FormatoMoneda(importe, euro);
     c.format.clear();
-}
-
-double fondo(const Control& c)
-{
-    return c.top() + c.height();
-}
-
-// A row placed against the row above it: on its anchor's top when the anchor
-// is hidden, under it when shown.
-double bajoAncla(const Control& ancla)
-{
-    return ancla.visible ? ancla.top() + ancla.height() : ancla.top();
 }
 
 // FacAtrAdquirente of the issuer as the stored document carries it.
@@ -323,7 +307,7 @@ void ArFactura40::formatoEncabezado(FormatContext& ctx)
     Control& titulo = at(QStringLiteral("lblFactura"));
     if (tipo == QLatin1String("I")) {
         TipoDeComprobante = tipo;
-        const bool global = esRfcGenerico(at(QStringLiteral("txtRFC")).text)
+        const bool global = EsRfcGenerico(at(QStringLiteral("txtRFC")).text)
             && at(QStringLiteral("txtNombre")).text == QLatin1String("PUBLICO EN GENERAL");
         titulo.text = global ? QStringLiteral("FACTURA GLOBAL") : QStringLiteral("FACTURA");
     } else if (tipo == QLatin1String("E")) {
@@ -740,7 +724,7 @@ void ArFactura40::apilarImpuestosLocales(double separacionTotal)
         const int n = filasLocales(traslado);
         for (int k = 1; k <= n; ++k) {
             const FilaLocal f = filaLocal(traslado, k);
-            const double top = bajoAncla(at(ancla));
+            const double top = BajoAncla(at(ancla));
             for (const QString& c : {f.desc, f.tasa, f.porc, f.importe})
                 at(c).setTop(top);
             ancla = f.desc;
@@ -748,7 +732,7 @@ void ArFactura40::apilarImpuestosLocales(double separacionTotal)
     }
     // TOTAL under the last row.
     const Control& ultima = at(ancla);
-    const double total = bajoAncla(ultima) + separacionTotal;
+    const double total = BajoAncla(ultima) + separacionTotal;
     at(QStringLiteral("Label20")).setTop(total);
     at(QStringLiteral("Field28")).setTop(total);
 }
@@ -761,7 +745,7 @@ void ArFactura40::formatoPie2(FormatContext& ctx)
     const bool euro = monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field28")});
     // On a receipt to the general public without break-down the subtotal
     // and discount print as zero.
-    if (esRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0) {
+    if (EsRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0) {
         for (const char* n : {"Field18", "Field21"})
             ponerImporte(at(QLatin1String(n)), QStringLiteral("0"), euro);
     }
@@ -775,7 +759,7 @@ void ArFactura40::formatoPie2(FormatContext& ctx)
     if (obs.text.isEmpty())
         obs.setHeight(0);
     const Control& total = at(QStringLiteral("Field28"));
-    const qint16 base = obs.text.isEmpty() ? qint16(fondo(total) + 100) : qint16(std::max(fondo(obs), fondo(total)));
+    const qint16 base = obs.text.isEmpty() ? qint16(Fondo(total) + 100) : qint16(std::max(Fondo(obs), Fondo(total)));
 
     mascaraImpuestos(euro);
 
@@ -832,10 +816,10 @@ void ArFactura40::apilarSellos(FormatContext& ctx, double base)
     at(QStringLiteral("txtMetodoPago")).setTop(base + 90);
     const char* const pila[] = {"Label78", "Label30", "Field9", "LabelSelloSat", "FieldSelloSat", "Label35", "Field16"};
     for (std::size_t i = 1; i < std::size(pila); ++i)
-        at(QLatin1String(pila[i])).setTop(fondo(at(QLatin1String(pila[i - 1]))));
+        at(QLatin1String(pila[i])).setTop(Fondo(at(QLatin1String(pila[i - 1]))));
     at(QStringLiteral("imgCBB")).setTop(metodo.top() + 60);
     Control& marco = at(QStringLiteral("Shape6"));
-    marco.setHeight(fondo(at(QStringLiteral("Field16"))) + 200);
+    marco.setHeight(Fondo(at(QStringLiteral("Field16"))) + 200);
     ctx.section().height = marco.top() + marco.height() + 30;
 }
 
@@ -881,7 +865,7 @@ void ArTraslado40::formatoEncabezado(FormatContext& ctx)
 {
     ArFactura40::formatoEncabezado(ctx);
     // A transfer is titled by its receiver only.
-    const bool global = esRfcGenerico(at(QStringLiteral("txtRFC")).text)
+    const bool global = EsRfcGenerico(at(QStringLiteral("txtRFC")).text)
         && at(QStringLiteral("txtNombre")).text == QLatin1String("PUBLICO EN GENERAL");
     at(QStringLiteral("lblFactura")).text = global ? QStringLiteral("FACTURA GLOBAL") : QStringLiteral("TRASLADO");
     mostrarFacAtrAdquirente();
@@ -905,7 +889,7 @@ void ArTraslado40::formatoPie2(FormatContext&)
                     {"txtFormaPago", "CAT_FORMAPAGO"},
                     {"txtMetodoPago", "CAT_METODOPAGO"}});
     const bool euro = monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field28")});
-    if (esRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0)
+    if (EsRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0)
         ponerImporte(at(QStringLiteral("Field18")), QStringLiteral("0"), euro);
     // Nothing moves: the footer keeps its design.
 }
@@ -991,21 +975,21 @@ void ArNotas40::formatoPie2(FormatContext& ctx)
 
     // One local row of each kind under the withheld ISR row, the total
     // 50 twips under them.
-    const double traslado = bajoAncla(at(QStringLiteral("lblTituloIsrRet")));
+    const double traslado = BajoAncla(at(QStringLiteral("lblTituloIsrRet")));
     for (const char* n : {"txtDescTraslados", "txtTasaTraslado", "lblporc1", "txtTotalTraslados"})
         at(QLatin1String(n)).setTop(traslado);
-    const double retencion = bajoAncla(at(QStringLiteral("txtDescTraslados")));
+    const double retencion = BajoAncla(at(QStringLiteral("txtDescTraslados")));
     for (const char* n : {"txtDescRetenciones", "txtTasaRetenciones", "lblporc2", "txtRetenciones"})
         at(QLatin1String(n)).setTop(retencion);
-    const double total = bajoAncla(at(QStringLiteral("txtDescRetenciones"))) + 50;
+    const double total = BajoAncla(at(QStringLiteral("txtDescRetenciones"))) + 50;
     at(QStringLiteral("Label20")).setTop(total);
     at(QStringLiteral("Field28")).setTop(total);
 
     Control& obs = at(QStringLiteral("Field33"));
     if (obs.text.isEmpty())
         obs.setHeight(0);
-    const double base = obs.text.isEmpty() ? fondo(at(QStringLiteral("Field28")))
-                                           : std::max(fondo(obs), fondo(at(QStringLiteral("Field28"))));
+    const double base = obs.text.isEmpty() ? Fondo(at(QStringLiteral("Field28")))
+                                           : std::max(Fondo(obs), Fondo(at(QStringLiteral("Field28"))));
     apilarSellos(ctx, base);
 
     for (const char* n : {"Label19", "Label67", "Label68", "Label69", "Label70", "Label5", "Label23", "Field17", "Field29",

@@ -1,4 +1,5 @@
 #include "printing/Pago33.h"
+#include "printing/Apilado.h"
 
 #include "platform/report/FieldFormat.h"
 #include "platform/text/Decimal.h"
@@ -29,11 +30,6 @@ const char* const kColumnasPago[] = {"CONTROL_RP",      "FECHAPAGO",       "FORM
                                      "MONTO",           "NUMOPERACION",    "RFCEMISORCTAORD", "NOMBANEXTORD", "CTAORDENANTE",
                                      "RFCEMISORCTABEN", "CTABENEFICIARIO", "TIPOCADPAGO",  "CERTPAGO",    "CADPAGO",
                                      "SELLOPAGO"};
-
-double fondo(const Control& c)
-{
-    return c.top() + c.height();
-}
 
 } // namespace
 
@@ -188,7 +184,7 @@ void ArPago33::formatoPie2(FormatContext& ctx)
     Control& obs = at(QStringLiteral("Field33"));
     if (obs.text.isEmpty())
         obs.setHeight(0);
-    apilarSellos(ctx, fondo(obs));
+    apilarSellos(ctx, Fondo(obs));
     CompletarQR(*this, m_db, ctx);
 }
 

@@ -1,4 +1,5 @@
 #include "printing/Traslado33.h"
+#include "printing/Apilado.h"
 
 #include "printing/TextosCatalogo.h"
 
@@ -8,15 +9,6 @@ namespace nuv::printing {
 
 using report::Control;
 using report::FormatContext;
-
-namespace {
-
-double fondo(const Control& c)
-{
-    return c.top() + c.height();
-}
-
-} // namespace
 
 ArTraslado33::ArTraslado33(db::Db& db) : ArEventos33(db, QStringLiteral("ArTraslado33"))
 {
@@ -59,9 +51,9 @@ void ArTraslado33::formatoPie2(FormatContext& ctx)
     Control& obs = at(QStringLiteral("Field33"));
     if (obs.text.isEmpty())
         obs.setHeight(0);
-    double base = fondo(at(QStringLiteral("Field28")));
+    double base = Fondo(at(QStringLiteral("Field28")));
     if (!obs.text.isEmpty())
-        base = std::max(base, fondo(obs));
+        base = std::max(base, Fondo(obs));
 
     mascaraImpuestos(euro);
     apilarSellos(ctx, base);
