@@ -5,6 +5,7 @@
 
 #include "Apoyo.h"
 #include "ApoyoTimbrado.h"
+#include "SuiteAteb.h"
 #include "EmpresaReal.h"
 #include "PagosReal.h"
 
@@ -62,49 +63,13 @@ public:
     QStringList negados;
 };
 
-class Documentos : public ::testing::Test {
+class Documentos : public test::SuiteEmpresaAteb {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (test::satDir().isEmpty()) {
-            s_skip = QStringLiteral("../shared/sat is not present: the catalogues need it");
-            return;
-        }
-        if (!test::TestTls::instance()) {
-            s_error = test::TestTls::error();
-            return;
-        }
-        s_base = test::TestDatabase::create(&s_skip);
-        if (!s_base)
-            return;
-        s_emp = std::make_unique<test::EmpresaTimbrado>();
-        s_pac = std::make_unique<test::FakeAteb>();
-        QString e;
-        if (!s_emp->crear(*s_base, &e) || !s_pac->start() || !s_emp->apuntaA(*s_pac, &e))
-            s_error = e.isEmpty() ? QStringLiteral("fake PAC did not start") : e;
-    }
-    static void TearDownTestSuite()
-    {
-        s_emp.reset();
-        s_pac.reset();
-        s_base.reset();
-    }
-    void SetUp() override
-    {
-        if (!s_base)
-            GTEST_SKIP() << s_skip.toStdString();
-        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-        stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
-        s_pac->setModo(test::FakeAteb::Modo::Timbrar);
-    }
     void TearDown() override
     {
-        stamping::RegistrarClientePac(stamping::kPacAteb, {});
+        SuiteEmpresaAteb::TearDown();
         EstablecerMostrarCorreo({});
     }
-
-    db::Db &db() { return s_emp->db(); }
-    EmpresaReal &emp() { return s_emp->empresa(); }
 
     test::DocumentoSellado pendiente()
     {
@@ -173,10 +138,6 @@ protected:
     QString archivoXml(const test::DocumentoSellado &d) { return emp().salida() + d.serie + QString::number(d.folio) + ".xml"; }
     QString archivoPdf(const test::DocumentoSellado &d) { return emp().salida() + d.serie + QString::number(d.folio) + ".PDF"; }
 
-    static inline std::unique_ptr<test::TestDatabase> s_base;
-    static inline std::unique_ptr<test::EmpresaTimbrado> s_emp;
-    static inline std::unique_ptr<test::FakeAteb> s_pac;
-    static inline QString s_skip, s_error;
 
     Permisos m_permisos;
     QString m_destino, m_propuesto;

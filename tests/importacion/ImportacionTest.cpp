@@ -5,6 +5,7 @@
 
 #include "Apoyo.h"
 #include "ApoyoTimbrado.h"
+#include "SuiteAteb.h"
 #include "EmpresaReal.h"
 #include "LibroPrueba.h"
 #include "PagosReal.h"
@@ -220,45 +221,8 @@ TEST(Rfc, VALIDARFC)
 
 // ---------------------------------------------------------------- runs
 
-class Importa : public ::testing::Test {
+class Importa : public test::SuiteEmpresaAteb {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (test::satDir().isEmpty()) {
-            s_skip = QStringLiteral("../shared/sat is not present: the catalogues need it");
-            return;
-        }
-        if (!test::TestTls::instance()) {
-            s_error = test::TestTls::error();
-            return;
-        }
-        s_base = test::TestDatabase::create(&s_skip);
-        if (!s_base)
-            return;
-        s_emp = std::make_unique<test::EmpresaTimbrado>();
-        s_pac = std::make_unique<test::FakeAteb>();
-        QString e;
-        if (!s_emp->crear(*s_base, &e) || !s_pac->start() || !s_emp->apuntaA(*s_pac, &e))
-            s_error = e.isEmpty() ? QStringLiteral("fake PAC did not start") : e;
-    }
-    static void TearDownTestSuite()
-    {
-        s_emp.reset();
-        s_pac.reset();
-        s_base.reset();
-    }
-    void SetUp() override
-    {
-        if (!s_base)
-            GTEST_SKIP() << s_skip.toStdString();
-        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-        stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
-        s_pac->setModo(test::FakeAteb::Modo::Timbrar);
-    }
-    void TearDown() override { stamping::RegistrarClientePac(stamping::kPacAteb, {}); }
-
-    db::Db &db() { return s_emp->db(); }
-    EmpresaReal &emp() { return s_emp->empresa(); }
 
     ResultadoImportacion importa(const QList<HojaLibro> &hojas, const QString &archivo, const QString &tipo = QStringLiteral("FACTURA"),
                                  const QString &serie = QStringLiteral("A"), const PerfilImportacion &perfil = PerfilActual())
@@ -307,10 +271,6 @@ protected:
         EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
     }
 
-    static inline std::unique_ptr<test::TestDatabase> s_base;
-    static inline std::unique_ptr<test::EmpresaTimbrado> s_emp;
-    static inline std::unique_ptr<test::FakeAteb> s_pac;
-    static inline QString s_skip, s_error;
     QTemporaryDir m_dir;
 };
 
