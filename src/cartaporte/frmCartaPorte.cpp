@@ -1,5 +1,8 @@
 #include "cartaporte/frmCartaPorte.h"
 
+#include "cartaporte/CarroFerroviario.h"
+#include "cartaporte/FiguraTransporte.h"
+#include "cartaporte/MercanciaCartaPorte.h"
 #include "cartaporte/RegimenesAduaneros.h"
 #include "cartaporte/SelectorCatalogo.h"
 #include "cartaporte/SelectorCatalogoDialogo.h"
@@ -1084,14 +1087,23 @@ void frmComplementoCartaPorte::eliminaLinea(QTableWidget *grid, const QString &t
     if (!ui::messages().question(QStringLiteral("¿Seguro de eliminar partida ") + partida + fin, QStringLiteral("Confirmación")))
         return;
     bool ok = false;
+    QString error;
+    // A goods line, figure or car goes with the rows staged under it.
+    const CapturaCP cp{m_captura->llave(), m_captura->sucursal(), m_captura->nombrePC()};
     if (tabla == u"TEMP_CP2_UBICACIONES") {
         ok = EliminarUbicacion(*m_captura, partida.toInt());
+    } else if (tabla == u"TEMP_CP2_M_MERCANCIA") {
+        ok = CapturaMercancia(m_db, cp).Borrar(partida.toLongLong(), &error);
+    } else if (tabla == u"TEMP_CP2_FT_TIPOSFIGURA") {
+        ok = CapturaFigura(m_db, cp).Borrar(partida.toLongLong(), &error);
+    } else if (tabla == u"TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO") {
+        ok = CapturaCarro(m_db, cp).Borrar(partida.toLongLong(), &error);
     } else {
         db::Transaction tx(m_db);
         ok = tx.ok() && m_captura->borra(tabla, {columna}, {partida.toInt()}) && tx.commit();
     }
     if (!ok)
-        ui::messages().error(m_captura->ultimoError());
+        ui::messages().error(error.isEmpty() ? m_captura->ultimoError() : error);
     RefrescarCartaPorte();
 }
 

@@ -8,6 +8,9 @@
 #include "CapturaCartaPorte.h"
 #include "CapturaCartaPorteSellado.h"
 #include "EmpresaReal.h"
+#include "cartaporte/CarroFerroviario.h"
+#include "cartaporte/FiguraTransporte.h"
+#include "cartaporte/MercanciaCartaPorte.h"
 #include "cartaporte/UbicacionCP.h"
 #include "cartaporte/ValidacionCartaPorte.h"
 #include "cartaporte/frmCartaPorte.h"
@@ -382,4 +385,63 @@ TEST(frmCartaPorte, PaginasMaritimaYAerea)
         EXPECT_TRUE(w.TxtRFCTrasportistaAereo->text().isEmpty());
     }
     abridoresCartaPorte() = antes;
+}
+
+// Deleting a goods line, a figure or a rail car from the window's lists takes
+// the rows staged under it along (guides, parts, containers).
+TEST(frmCartaPorte, EliminarDeLaListaBorraLoQueCuelga)
+{
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
+    const CapturaCP cp{f.k, QStringLiteral("1"), EmpresaReal::kEquipo};
+    CapturaMercancia cm(f.db(), cp);
+    Mercancia m;
+    m.bienesTransp = QStringLiteral("10101500");
+    m.descripcion = QStringLiteral("Animales vivos");
+    m.cantidad = 2;
+    m.claveUnidad = QStringLiteral("H87");
+    m.pesoEnKg = 100;
+    ASSERT_GT(cm.GuardarGuia(1, 0, {QStringLiteral("GUIA0001"), QStringLiteral("CAJA"), m.pesoEnKg}), 0);
+    ASSERT_TRUE(cm.Guardar(1, m));
+    CapturaFigura cf(f.db(), cp);
+    ASSERT_GT(cf.GuardarParte(1, 0, QStringLiteral("PT01")), 0);
+    FiguraTransporte fig;
+    fig.tipoFigura = QStringLiteral("02");
+    fig.rfcFigura = QStringLiteral("EKU9003173C9");
+    ASSERT_TRUE(cf.Guardar(1, fig));
+    CapturaCarro cc(f.db(), cp);
+    ASSERT_TRUE(cc.Guardar(1, {QStringLiteral("TC01"), QStringLiteral("MAT1"), QStringLiteral("GUIA1"), Decimal(20)}));
+    ASSERT_GT(cc.GuardarContenedor(1, 0, {QStringLiteral("TC01"), Decimal(2), Decimal(18)}), 0);
+
+    const auto cuenta = [&f](const char *tabla) {
+        return f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FOLIO = ?").arg(QLatin1String(tabla)), {f.k.folio}).toInt();
+    };
+    ui::ScopedRecordingMessages mensajes;
+    frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    w.FOLIOCP = f.k.folio;
+    ASSERT_TRUE(w.Form_Load());
+    w.OptTrasporteFerroviario->click(); // the car list is on the rail page
+    const struct {
+        QTableWidget *grid;
+        const char *boton;
+        const char *tabla, *hija;
+    } casos[] = {
+        {w.GridMercancias, "CmdEliminarMercancia", "TEMP_CP2_M_MERCANCIA", "TEMP_CP2_M_MERCANCIAGUIASIDENTIFICACION"},
+        {w.GridTiposFigura, "CmdEliminarFigura", "TEMP_CP2_FT_TIPOSFIGURA", "TEMP_CP2_FT_TF_PARTESTRANSPORTE"},
+        {w.GridCarroFerroviario, "CmdEliminarCarroFerroviario", "TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO",
+         "TEMP_CP2_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tabla);
+        ASSERT_EQ(cuenta(c.hija), 1);
+        ASSERT_GE(c.grid->rowCount(), 1);
+        c.grid->setCurrentCell(0, 0);
+        w.findChild<QPushButton *>(QLatin1String(c.boton))->click();
+        EXPECT_EQ(cuenta(c.tabla), 0);
+        EXPECT_EQ(cuenta(c.hija), 0);
+    }
+    EXPECT_TRUE(mensajes.box.texts().filter(QStringLiteral("error"), Qt::CaseInsensitive).isEmpty())
+        << mensajes.box.texts().join(u'\n').toStdString();
 }
