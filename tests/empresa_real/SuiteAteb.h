@@ -4,14 +4,12 @@
 
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
+#include "PreparaEmpresa.h"
 
 #include "platform/db/Db.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 #include "support/FakeAteb.h"
-#include "support/TestDb.h"
-#include "support/TestPaths.h"
-#include "support/TestTls.h"
 
 #include <gtest/gtest.h>
 
@@ -23,22 +21,17 @@ class SuiteEmpresaAteb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (satDir().isEmpty()) {
-            s_skip = QStringLiteral("../shared/sat is not present: the catalogues need it");
-            return;
-        }
-        if (!TestTls::instance()) {
-            s_error = TestTls::error();
-            return;
-        }
-        s_base = TestDatabase::create(&s_skip);
-        if (!s_base)
-            return;
         s_emp = std::make_unique<EmpresaTimbrado>();
+        const Preparacion p = PrepararEmpresa(s_base, *s_emp);
+        s_skip = p.omitir;
+        s_error = p.error;
+        if (!p.omitir.isEmpty() || !p.error.isEmpty())
+            return;
         s_pac = std::make_unique<FakeAteb>();
-        QString e;
-        if (!s_emp->crear(*s_base, &e) || !s_pac->start() || !s_emp->apuntaA(*s_pac, &e))
-            s_error = e.isEmpty() ? QStringLiteral("fake PAC did not start") : e;
+        if (!s_pac->start())
+            s_error = QStringLiteral("fake PAC did not start");
+        else if (QString e; !s_emp->apuntaA(*s_pac, &e))
+            s_error = e;
     }
     static void TearDownTestSuite()
     {
@@ -48,9 +41,9 @@ protected:
     }
     void SetUp() override
     {
-        if (!s_base)
-            GTEST_SKIP() << s_skip.toStdString();
         ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+        if (!s_skip.isEmpty())
+            GTEST_SKIP() << s_skip.toStdString();
         stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
         s_pac->setModo(FakeAteb::Modo::Timbrar);
     }

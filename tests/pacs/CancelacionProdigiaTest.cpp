@@ -2,6 +2,7 @@
 // motive, the substitute and the series' certificate and key; each answer
 // comes back as the code and acknowledgement the PAC sent.
 
+#include "PreparaEmpresa.h"
 #include "ApoyoTimbrado.h"
 
 #include "pacs/ClienteProdigia.h"
@@ -29,15 +30,11 @@ class CancelacionProdigia : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (test::satDir().isEmpty())
-            GTEST_SKIP() << "../shared/sat is not present: the catalogues and the SAT check need it";
-        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
-        QString skip;
-        m_t = test::TestDatabase::create(&skip);
-        if (!m_t)
-            GTEST_SKIP() << skip.toStdString();
+        const test::Preparacion p = test::PrepararEmpresa(m_t, m_emp);
+        if (!p.omitir.isEmpty())
+            GTEST_SKIP() << p.omitir.toStdString();
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
         QString e;
-        ASSERT_TRUE(m_emp.crear(*m_t, &e)) << e.toStdString();
         ASSERT_TRUE(m_pac.start());
         ASSERT_TRUE(m_emp.apuntaAProdigia(m_pac, &e)) << e.toStdString();
         RegistrarClientePac(kPacProdigia, &pacs::CrearClienteProdigia);

@@ -1,6 +1,7 @@
 // The configuration service against the local fake: a whole good answer
 // replaces the PAC tables in one go, anything else leaves them as they were.
 
+#include "PreparaEmpresa.h"
 #include "ApoyoTimbrado.h"
 
 #include "company/EmpresaDatos.h"
@@ -43,15 +44,11 @@ class Configuracion : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (test::satDir().isEmpty())
-            GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
-        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
-        QString skip;
-        m_t = test::TestDatabase::create(&skip);
-        if (!m_t)
-            GTEST_SKIP() << skip.toStdString();
+        const test::Preparacion p = test::PrepararEmpresa(m_t, m_emp);
+        if (!p.omitir.isEmpty())
+            GTEST_SKIP() << p.omitir.toStdString();
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
         QString e;
-        ASSERT_TRUE(m_emp.crear(*m_t, &e)) << e.toStdString();
         ASSERT_TRUE(m_srv.start());
         ASSERT_TRUE(settings::Store::open()->setValue(pacs::kAjusteServicioConfiguracion, m_srv.base()));
         m_srv.setResp(QStringLiteral("ConsultaMultipac"), lista(12));

@@ -1,6 +1,7 @@
 // Prodigia stamping through the real dispatcher against the local fake PAC,
 // on invoices made the way a user makes them.
 
+#include "PreparaEmpresa.h"
 #include "ApoyoTimbrado.h"
 #include "Apoyo.h"
 
@@ -23,15 +24,11 @@ class Prodigia : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (test::satDir().isEmpty())
-            GTEST_SKIP() << "../shared/sat is not present: the catalogues and the SAT check need it";
-        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
-        QString skip;
-        m_t = test::TestDatabase::create(&skip);
-        if (!m_t)
-            GTEST_SKIP() << skip.toStdString();
+        const test::Preparacion p = test::PrepararEmpresa(m_t, m_emp);
+        if (!p.omitir.isEmpty())
+            GTEST_SKIP() << p.omitir.toStdString();
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
         QString e;
-        ASSERT_TRUE(m_emp.crear(*m_t, &e)) << e.toStdString();
         ASSERT_TRUE(m_pac.start());
         ASSERT_TRUE(m_emp.apuntaAProdigia(m_pac, &e)) << e.toStdString();
         RegistrarClientePac(kPacProdigia, &pacs::CrearClienteProdigia);

@@ -2,6 +2,7 @@
 // user makes them: the request carries the exact sealed bytes and the
 // issuer's account; each answer shape ends in one of the four results.
 
+#include "PreparaEmpresa.h"
 #include "ApoyoTimbrado.h"
 #include "Apoyo.h"
 
@@ -25,15 +26,11 @@ class Ateb : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (test::satDir().isEmpty())
-            GTEST_SKIP() << "../shared/sat is not present: the catalogues and the SAT check need it";
-        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
-        QString skip;
-        m_t = test::TestDatabase::create(&skip);
-        if (!m_t)
-            GTEST_SKIP() << skip.toStdString();
+        const test::Preparacion p = test::PrepararEmpresa(m_t, m_emp);
+        if (!p.omitir.isEmpty())
+            GTEST_SKIP() << p.omitir.toStdString();
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
         QString e;
-        ASSERT_TRUE(m_emp.crear(*m_t, &e)) << e.toStdString();
         ASSERT_TRUE(m_pac.start());
         // The installation's settings point the client at the fake.
         const auto ajustes = settings::Store::open();

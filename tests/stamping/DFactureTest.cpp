@@ -3,6 +3,7 @@
 // withholding receipts), cancellation with motive and acknowledgement, and the
 // receiver-side answers.
 
+#include "PreparaEmpresa.h"
 #include "ApoyoTimbrado.h"
 #include "Apoyo.h"
 
@@ -32,15 +33,11 @@ class DFacture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (test::satDir().isEmpty())
-            GTEST_SKIP() << "../shared/sat is not present: the catalogues and the SAT check need it";
-        ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
-        QString skip;
-        m_t = test::TestDatabase::create(&skip);
-        if (!m_t)
-            GTEST_SKIP() << skip.toStdString();
+        const test::Preparacion p = test::PrepararEmpresa(m_t, m_emp);
+        if (!p.omitir.isEmpty())
+            GTEST_SKIP() << p.omitir.toStdString();
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
         QString e;
-        ASSERT_TRUE(m_emp.crear(*m_t, &e)) << e.toStdString();
         ASSERT_TRUE(m_pac.start());
         ASSERT_TRUE(m_emp.apuntaA(m_pac, &e)) << e.toStdString();
         RegistrarClientePac(kPacDFacture, &CrearClienteDFacture);
