@@ -30,7 +30,10 @@ bool Muestras32::como32(Doc32 &d, const QString &tipo, QString *error)
     return exec(QStringLiteral("UPDATE %1 SET VERSIONCFDI = '3.2', FECHA = ?, FORMAPAGO = 'Pago en una sola exhibición', "
                                "METODOPAGO = 'Efectivo', TIPODECOMPROBANTE = ?, MONEDA = 'MXN', USOCFDI = NULL, "
                                "LUGAREXPEDICION = 'Monterrey, Nuevo León', REGIMEN = 'Régimen General de Ley', NUMCTAPAG = '1234', "
-                               "COMP_RELACIONADOS = 0 WHERE SERIE = ? AND FOLIO = ?")
+                               "COMP_RELACIONADOS = 0, DIRECCION = COALESCE(DIRECCION, 'Reforma 1'), "
+                               "COLONIA = COALESCE(COLONIA, 'Juárez'), CIUDAD = COALESCE(CIUDAD, 'Ciudad de México'), "
+                               "ESTADO = COALESCE(ESTADO, 'CDMX'), DELEGACION = COALESCE(DELEGACION, 'Cuauhtémoc'), "
+                               "CP = COALESCE(CP, '06600'), PAIS = COALESCE(PAIS, 'México') WHERE SERIE = ? AND FOLIO = ?")
                     .arg(d.tabla),
                 {QDateTime(QDate(2016, 5, 2), QTime(10, 0)), tipo, d.serie, d.folio}, error) &&
            exec(QStringLiteral("DELETE FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}, error) &&

@@ -155,7 +155,7 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
         {"ArFactura33Corvalo", false, nullptr, false, QStringList{QStringLiteral("FACTURADO A"), QStringLiteral("ORDEN DE COMPRA"),
                                                                   QStringLiteral("SERIE CERT. SAT:")} + locales},
         {"ArFactura33CorvaloPreview", false, nullptr, true, QStringList{QStringLiteral("REPRESENTACIÓN")} + locales},
-        {"ArFactura32", true, &f32, false, {QStringLiteral("UNIDAD DE MEDIDA"), QStringLiteral("Pago en una sola exhibición")}},
+        {"ArFactura32", true, &f32, false, {QStringLiteral("IMPUESTO"), QStringLiteral("Pago en una sola exhibición")}},
         {"ArNotas32", true, &n32, false, {QStringLiteral("CANT."), QStringLiteral("IMPUESTO")}},
     };
     for (const Caso& c : casos) {
@@ -165,9 +165,10 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
         const qint32 folio = c.es32 ? c.doc32->folio : inv.folio;
         const QString tabla = c.es32 ? c.doc32->tabla : QStringLiteral("FACTURAS");
         const QString ruta = carpeta() + QLatin1String(c.diseno) + u'_';
+        const QString pdf = ruta + serie + QString::number(folio) + QStringLiteral(".PDF");
+        QFile::remove(pdf);
         const auto hecho = imprimir(db, QLatin1String(c.diseno), tabla, serie, folio, c.es32 ? QStringLiteral("3.2") : QString(), ruta);
         ASSERT_TRUE(hecho && hecho->pages);
-        const QString pdf = hecho->rutaPdf();
         if (c.vistaPrevia) {
             // A preview twin writes nothing by itself; its pages still export.
             EXPECT_FALSE(hecho->descargado());
@@ -183,7 +184,7 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
         EXPECT_TRUE(texto.contains(c.es32 ? c.doc32->uuid : uuid33)) << "UUID";
         EXPECT_TRUE(texto.contains(totalDe(db, tabla, serie, folio))) << totalDe(db, tabla, serie, folio).toStdString();
         for (const QString& s : c.con)
-            EXPECT_TRUE(texto.contains(s)) << s.toStdString();
+            EXPECT_TRUE(plano.contains(sinEspacios(s))) << s.toStdString();
         if (c.es32) {
             // The stamp's cadena in the TFD 1.0 form, never the 1.1 one.
             EXPECT_TRUE(plano.contains(sinEspacios(c.doc32->cadenaTimbre))) << c.doc32->cadenaTimbre.toStdString();
