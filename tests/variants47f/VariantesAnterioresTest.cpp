@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
+#include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -195,4 +196,125 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
             EXPECT_FALSE(hecho->section(QStringLiteral("PageHeader"))->visible) << "hidden once every line printed";
         }
     }
+}
+
+// The line band's worked examples on the laid-out model: with no IEPS and
+// no second withholding TOTAL moves to 1270 and the IEPS and second
+// withholding rows go; with IEPS and no second withholding it moves to
+// 1620; the capitalised words match nothing and TOTAL keeps its designed
+// top. A line without a property account makes the line 585 twips high.
+TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
+{
+    Datos& d = *s_datos;
+    const test::Doc33 f33 = d.m33.docs().value(QStringLiteral("factura"));
+    const test::Doc32& f32 = d.m32.factura();
+    const struct {
+        const char* diseno;
+        double disenado; // designed top of TOTAL
+        double altoLinea;
+    } disenos[] = {{"ArFactura33INEPreview", 1275, 585}, {"ArFactura33Corvalo", 1485, 585},
+                   {"ArFactura33CorvaloPreview", 1515, 585}, {"ArFactura32", 2100, 285}};
+    const struct {
+        const char* nombre;
+        QVariant ieps;
+        const char* descripRet2;
+        bool mueve1270, mueve1620;
+    } casos[] = {{"sin IEPS", QVariant(), "Otras Retenciones", true, false},
+                 {"IEPS", QVariant(5), "", false, true},
+                 {"en mayusculas", QVariant(0), "OTRAS RETENCIONES", false, false},
+                 {"otra retencion", QVariant(0), "Retención estatal", false, false}};
+    for (const auto& dis : disenos) {
+        const bool es32 = QLatin1String(dis.diseno) == QLatin1String("ArFactura32");
+        db::Db& db = es32 ? d.t32->db() : d.t33->db();
+        const QString serie = es32 ? f32.serie : f33.serie;
+        const qint32 folio = es32 ? f32.folio : f33.folio;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(dis.diseno) + " / " + c.nombre);
+            ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET IEPS = ?, RETENCION2 = 0, DESCRIPRET2 = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                {c.ieps, QString::fromUtf8(c.descripRet2), serie, folio}))
+                << db.lastError().toStdString();
+            const auto r = imprimir(db, QLatin1String(dis.diseno), QStringLiteral("FACTURAS"), serie, folio,
+                                    es32 ? QStringLiteral("3.2") : QString(), carpeta());
+            ASSERT_TRUE(r && r->pages);
+            const double esperado = c.mueve1270 ? 1270 : c.mueve1620 ? 1620 : dis.disenado;
+            EXPECT_EQ(r->at(QStringLiteral("Label20")).top(), esperado);
+            EXPECT_EQ(r->at(QStringLiteral("Field28")).top(), esperado);
+            if (c.mueve1270) {
+                for (const char* n : {"Label69", "Label70", "Field31", "Field32"})
+                    EXPECT_FALSE(r->at(QLatin1String(n)).visible) << n;
+            }
+            if (es32 && !c.mueve1270)
+                EXPECT_TRUE(r->at(QStringLiteral("Field32")).visible) << "the IEPS row stays";
+            EXPECT_EQ(r->sectionAt(QStringLiteral("Detail")).height, dis.altoLinea);
+        }
+    }
+
+    // Page estimate from the number of lines, 16 a page.
+    const auto r = imprimir(d.t32->db(), QStringLiteral("ArFactura32"), QStringLiteral("FACTURAS"), f32.serie, f32.folio,
+                            QStringLiteral("3.2"), carpeta());
+    ASSERT_TRUE(r);
+    for (const auto& [lineas, paginas] : {std::pair{0, 1}, {16, 1}, {17, 2}, {32, 2}, {33, 3}}) {
+        r->registros = lineas;
+        r->MustStateOpen = true;
+        ASSERT_TRUE(r->ejecutar().ok);
+        EXPECT_EQ(r->paginas, paginas) << lineas;
+    }
+}
+
+// The euro masks go by the shared currency test: the SAT's code EUR and
+// the older words switch the 3.2 invoice's amounts to the euro sign.
+TEST_F(Anteriores, FacturaDe32EnEuros)
+{
+    Datos& d = *s_datos;
+    db::Db& db = d.t32->db();
+    const test::Doc32& f = d.m32.factura();
+    for (const auto& [moneda, euro] : {std::pair{" EUROS ", true}, {"EUR", true}, {"E", true}, {"euros", false}, {"MXN", false}}) {
+        SCOPED_TRACE(moneda);
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                            {QString::fromLatin1(moneda), f.serie, f.folio}));
+        const auto r = imprimir(db, QStringLiteral("ArFactura32"), QStringLiteral("FACTURAS"), f.serie, f.folio, QStringLiteral("3.2"),
+                                carpeta());
+        ASSERT_TRUE(r);
+        for (const char* n : {"Field18", "Field17", "Field28"})
+            EXPECT_EQ(r->at(QLatin1String(n)).text.startsWith(u'€'), euro) << n << " " << r->at(QLatin1String(n)).text.toStdString();
+    }
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = 'MXN' WHERE SERIE = ? AND FOLIO = ?"), {f.serie, f.folio}));
+}
+
+// The preview twins run inside the preview's rolled-back transaction and
+// delete nothing themselves: every table keeps its rows.
+TEST_F(Anteriores, VistaPreviaDejaLaBaseComoEstaba)
+{
+    Datos& d = *s_datos;
+    db::Db& db = d.t33->db();
+    const test::Doc33 f = d.m33.docs().value(QStringLiteral("locales_ine"));
+    const QMap<QString, qint64> antes = test::FilasPorTabla(db);
+    for (const char* diseno : {"ArFactura33INEPreview", "ArFactura33CorvaloPreview"}) {
+        SCOPED_TRACE(diseno);
+        const printing::ResultadoVistaPrevia r = printing::VistaPrevia(db, [&](QString*) {
+            std::shared_ptr<printing::ReporteDocumento> p = printing::CrearDisenoAnterior(db, QLatin1String(diseno));
+            p->data = printing::ConsultaFactura33(db, f.serie, f.folio).filas;
+            p->sSerie = f.serie;
+            p->lFolio = f.folio;
+            p->opcion = 1;
+            return p;
+        });
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_TRUE(r.diseno->pages);
+        EXPECT_FALSE(r.diseno->descargado()) << "a preview stays open";
+        EXPECT_EQ(test::FilasPorTabla(db), antes);
+    }
+}
+
+// The stored 3.2 note's file, written by the 3.2 note writer with its TFD
+// 1.0, passes the SAT's check.
+TEST_F(Anteriores, NotaDe32GuardadaPasaLaRevisionDelSat)
+{
+    const QString check = test::satDir() + QStringLiteral("/check");
+    if (!QFile::exists(check))
+        GTEST_SKIP() << "the SAT's check is not present";
+    QProcess p;
+    p.start(check, {s_datos->m32.nota().rutaXml});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
 }
