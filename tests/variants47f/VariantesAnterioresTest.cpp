@@ -87,7 +87,8 @@ protected:
     // and, for a plain layout, written to its PDF file.
     static std::shared_ptr<printing::ReporteDocumento> imprimir(db::Db& db, const QString& diseno, const QString& tabla,
                                                                 const QString& serie, qint32 folio, const QString& version,
-                                                                const QString& ruta, qint16 desglose = 1)
+                                                                const QString& ruta, qint16 desglose = 1,
+                                                                const std::function<void(printing::ReporteDocumento&)>& antes = {})
     {
         printing::ArgumentosImpresion a;
         a.serie = serie;
@@ -98,8 +99,10 @@ protected:
         s.crearDiseno = [&db, diseno](const QString&) { return printing::CrearDisenoAnterior(db, diseno); };
         s.importeConLetra = &shell::ImporteConLetra;
         std::shared_ptr<printing::ReporteDocumento> hecho;
-        s.mostrar = [&hecho](const std::shared_ptr<printing::ReporteDocumento>& d) {
+        s.mostrar = [&hecho, &antes](const std::shared_ptr<printing::ReporteDocumento>& d) {
             hecho = d;
+            if (antes)
+                antes(*d);
             const report::RunResult r = d->ejecutar();
             EXPECT_TRUE(r.ok) << r.error.toStdString();
         };
@@ -317,4 +320,25 @@ TEST_F(Anteriores, NotaDe32GuardadaPasaLaRevisionDelSat)
     p.start(check, {s_datos->m32.nota().rutaXml});
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+}
+
+// Per-line taxes and customs blocks only on the detailed printout: off, no
+// line feeds either; on without customs data, taxes only.
+TEST_F(Anteriores, ImpuestosPorLineaSoloEnElDetallado)
+{
+    Datos& d = *s_datos;
+    db::Db& db = d.t33->db();
+    const test::Doc33 f = d.m33.docs().value(QStringLiteral("factura"));
+    for (const auto& [detallado, aduanas, impuestos] : {std::tuple{0, 1, false}, {1, 0, true}}) {
+        SCOPED_TRACE(detallado);
+        const auto r = imprimir(db, QStringLiteral("ArFactura33Corvalo"), QStringLiteral("FACTURAS"), f.serie, f.folio, QString(),
+                                carpeta(), 1, [&](printing::ReporteDocumento& p) {
+                                    auto& c = dynamic_cast<printing::ArFactura33Corvalo&>(p);
+                                    c.ReporteDetallado = qint16(detallado);
+                                    c.DAduanales = qint16(aduanas);
+                                });
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->at(QStringLiteral("SubImpuestos")).subreport != nullptr, impuestos);
+        EXPECT_EQ(r->at(QStringLiteral("SubAduanales")).subreport, nullptr);
+    }
 }
