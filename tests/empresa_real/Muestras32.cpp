@@ -82,8 +82,16 @@ bool Muestras32::preparar(db::Db &db, const db::ConnectionSettings &conexion, QS
     const auto n = f.folio ? m_emp->captura(nota, error) : EmpresaReal::Guardado{};
     if (n.folio == 0)
         return false;
-    m_factura = Doc32{f.serie, qint32(f.folio), QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")};
-    m_nota = Doc32{n.serie, qint32(n.folio), QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")};
+    auto doc = [](const QString &serie, qint64 folio, const char *tabla, const char *detalle) {
+        Doc32 d;
+        d.serie = serie;
+        d.folio = qint32(folio);
+        d.tabla = QLatin1String(tabla);
+        d.detalle = QLatin1String(detalle);
+        return d;
+    };
+    m_factura = doc(f.serie, f.folio, "FACTURAS", "DETFAC");
+    m_nota = doc(n.serie, n.folio, "NOTASCRED", "DETNCRED");
     const auto ser = signing::LeerSerieCsd(db, m_nota.serie, error);
     if (!ser)
         return false;
@@ -122,8 +130,9 @@ bool Muestras32::preparar(db::Db &db, const db::ConnectionSettings &conexion, QS
                                .arg(m_factura.folio);
     m_factura.sello = signing::SellarCadenaNota32(cadena, csd.rutaKey, csd.password, error);
     return !m_factura.sello.isEmpty() &&
-           signing::InsertarDatosElectronicos(db, m_factura.serie, m_factura.folio, cadena, ser->certificado, EmpresaReal::kUsuario,
-                                              EmpresaReal::kEquipo) &&
+           (signing::InsertarDatosElectronicos(db, m_factura.serie, m_factura.folio, cadena, ser->certificado, EmpresaReal::kUsuario,
+                                               EmpresaReal::kEquipo) ||
+            (*error = db.lastError(), false)) &&
            exec(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = ? WHERE SERIE = ? AND FOLIO = ?"),
                 {m_factura.sello, m_factura.serie, m_factura.folio}, error) &&
            timbrar10(m_factura, QStringLiteral("A3C1E2D4-5B6F-4A7B-9C8D-1E2F3A4B5C6D"), error);
