@@ -1,0 +1,23 @@
+#pragma once
+// The printed CFDI 3.2 invoice: the older 3.3 invoice's design without
+// catalogue keys, INE box, local taxes or related CFDIs, its totals column
+// showing IVA, ISR, both withholdings and IEPS, and the stamp's cadena in
+// the TFD 1.0 form.
+
+#include "printing/INE33.h"
+
+namespace nuv::printing {
+
+class ArFactura32 : public ArFactura33INE {
+public:
+    explicit ArFactura32(db::Db& db);
+
+protected:
+    void reportStart() override;
+    void formatoEncabezado(report::FormatContext& ctx) override;
+    void formatoDetalle(report::FormatContext& ctx) override;
+    void formatoPie1(report::FormatContext& ctx) override;
+    void formatoPie2(report::FormatContext& ctx) override;
+};
+
+} // namespace nuv::printing

@@ -1,0 +1,197 @@
+#include "printing/variants/FacturaAnterior33.h"
+
+#include "platform/report/LayoutLoader.h"
+#include "platform/text/Decimal.h"
+#include "printing/Apilado.h"
+#include "printing/TextosCatalogo.h"
+#include "printing/variants/Factura32.h"
+#include "printing/variants/Notas32.h"
+
+#include <QFileInfo>
+
+#include <limits>
+
+namespace nuv::printing {
+
+using report::Control;
+using report::FormatContext;
+using text::Decimal;
+
+namespace {
+
+struct Local {
+    QString desc, tasa, importe;
+};
+
+void sumarUno(qint16& n)
+{
+    if (n < std::numeric_limits<qint16>::max())
+        ++n;
+}
+
+} // namespace
+
+ArFactura33Anterior::ArFactura33Anterior(db::Db& db, const QString& diseno) : ArFactura33INE(db, diseno)
+{
+}
+
+void ArFactura33Anterior::formatoDetalle(FormatContext& ctx)
+{
+    pasosDetalle(ctx, false);
+    detalleImpuestosAduanas(controlLinea(ctx));
+}
+
+void ArFactura33Anterior::formatoPie2(FormatContext& ctx)
+{
+    ArFactura33INE::formatoPie2(ctx);
+    todosLosLocales();
+}
+
+void ArFactura33Anterior::todosLosLocales()
+{
+    if (!existeTabla(QStringLiteral("IMPLOCALES")))
+        return;
+    QList<Local> traslados, retenciones;
+    db::Query q = consulta(QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO = ? AND SERIE = ?"), {lFolio, sSerie.trimmed()});
+    while (q.next()) {
+        bool ok = false;
+        const Decimal t = Decimal::fromVariant(q.value(QStringLiteral("IMPORTETRASLADADOS")), &ok);
+        if (ok && !t.isZero())
+            traslados << Local{q.text(QStringLiteral("DESCTRASLADADOS")), q.text(QStringLiteral("TASATRASLADADOS")),
+                               FormatoMoneda(t.toString(), false)};
+        const Decimal r = Decimal::fromVariant(q.value(QStringLiteral("IMPORTERETENCIONES")), &ok);
+        if (ok && !r.isZero())
+            retenciones << Local{q.text(QStringLiteral("DESCRETENCIONES")), q.text(QStringLiteral("TASARETENCIONES")),
+                                 FormatoMoneda(r.toString(), false)};
+    }
+    // The designed row of each kind holds its taxes one per line.
+    auto llenar = [this](const QList<Local>& lista, std::initializer_list<const char*> fila) {
+        if (lista.size() < 2)
+            return;
+        const QList<const char*> n(fila);
+        QStringList desc, tasa, porc, importe;
+        for (const Local& l : lista) {
+            desc << l.desc;
+            tasa << l.tasa;
+            porc << QStringLiteral("%");
+            importe << l.importe;
+        }
+        const QStringList* textos[] = {&desc, &tasa, &porc, &importe};
+        for (int i = 0; i < 4; ++i) {
+            Control& c = at(QLatin1String(n[i]));
+            c.text = textos[i]->join(u'\n');
+            c.format.clear();
+            c.setHeight(c.height() * lista.size());
+        }
+    };
+    llenar(traslados, {"txtDescTraslados", "txtTasaTraslado", "lblporc1", "txtTotalTraslados"});
+    llenar(retenciones, {"txtDescRetenciones", "txtTasaRetenciones", "lblporc2", "txtRetenciones"});
+
+    // Rows below a grown one move down; nothing moves up.
+    auto bajar = [this](const QString& ancla, std::initializer_list<const char*> fila) {
+        const Control& a = at(ancla);
+        if (!a.visible)
+            return;
+        const double fondo = Fondo(a);
+        for (const char* n : fila) {
+            Control& c = at(QLatin1String(n));
+            if (c.top() < fondo)
+                c.setTop(fondo);
+        }
+    };
+    bajar(QStringLiteral("txtDescTraslados"), {"txtDescRetenciones", "txtTasaRetenciones", "lblporc2", "txtRetenciones"});
+    bajar(QStringLiteral("txtDescTraslados"), {"Label20", "Field28"});
+    bajar(QStringLiteral("txtDescRetenciones"), {"Label20", "Field28"});
+}
+
+ArFactura33INEPreview::ArFactura33INEPreview(db::Db& db) : ArFactura33Anterior(db, QStringLiteral("ArFactura33INEPreview"))
+{
+}
+
+void ArFactura33INEPreview::formatoEncabezado(FormatContext& ctx)
+{
+    ArFactura33Anterior::formatoEncabezado(ctx);
+    at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
+}
+
+void ArFactura33INEPreview::reportEnd()
+{
+    MustStateOpen = true;
+    IsPreview = false;
+    ArFactura33Anterior::reportEnd();
+}
+
+ArFactura33Corvalo::ArFactura33Corvalo(db::Db& db, const QString& diseno) : ArFactura33Anterior(db, diseno)
+{
+    onFormat(QStringLiteral("PageHeader"), [this](FormatContext& c) { encabezadoPagina(c); });
+}
+
+void ArFactura33Corvalo::reportStart()
+{
+    ArFactura33Anterior::reportStart();
+    RegistroActual = 0;
+    RegistrosIterados = 0;
+}
+
+void ArFactura33Corvalo::encabezadoPagina(FormatContext&)
+{
+    RegistroActual = 0;
+}
+
+void ArFactura33Corvalo::formatoDetalle(FormatContext& ctx)
+{
+    ArFactura33Anterior::formatoDetalle(ctx);
+    sumarUno(RegistroActual);
+    sumarUno(RegistrosIterados);
+}
+
+void ArFactura33Corvalo::formatoPiePagina(FormatContext& ctx)
+{
+    reglasUltimaPagina(ctx);
+    // After the page with the last line, no page carries column titles.
+    if (registros - RegistrosIterados <= 0)
+        sectionAt(QStringLiteral("PageHeader")).visible = false;
+}
+
+QString ArFactura33Corvalo::disenoLinea(const QString& generico) const
+{
+    // The customer's own family of line blocks, where it is installed.
+    const QString propio = generico + QStringLiteral("Corvalo");
+    const QString ruta = report::LayoutLoader::defaultDirectory() + u'/' + propio + QStringLiteral(".json");
+    return QFileInfo::exists(ruta) ? propio : generico;
+}
+
+ArFactura33CorvaloPreview::ArFactura33CorvaloPreview(db::Db& db) : ArFactura33Corvalo(db, QStringLiteral("ArFactura33CorvaloPreview"))
+{
+}
+
+void ArFactura33CorvaloPreview::reportEnd()
+{
+    MustStateOpen = true;
+    IsPreview = false;
+    ArFactura33Corvalo::reportEnd();
+}
+
+void ArFactura33CorvaloPreview::encabezadoPagina(FormatContext&)
+{
+    // A page that begins after the last line keeps the count of the page before.
+    if (RegistrosIterados < registros)
+        RegistroActual = 0;
+}
+
+std::shared_ptr<ReporteDocumento> CrearDisenoAnterior(db::Db& db, const QString& nombre)
+{
+    if (nombre == QLatin1String("ArFactura33INEPreview"))
+        return std::make_shared<ArFactura33INEPreview>(db);
+    if (nombre == QLatin1String("ArFactura33Corvalo"))
+        return std::make_shared<ArFactura33Corvalo>(db);
+    if (nombre == QLatin1String("ArFactura33CorvaloPreview"))
+        return std::make_shared<ArFactura33CorvaloPreview>(db);
+    if (nombre == QLatin1String("ArFactura32"))
+        return std::make_shared<ArFactura32>(db);
+    if (nombre == QLatin1String("ArNotas32"))
+        return std::make_shared<ArNotas32>(db);
+    return nullptr;
+}
+
+} // namespace nuv::printing

@@ -1,0 +1,22 @@
+#pragma once
+// The printed CFDI 3.2 credit, debit or discount note: the 3.3 note's
+// design without per-line taxes, customs blocks or related CFDIs, the
+// withholding caption from the lines and the stamp's cadena in the TFD 1.0
+// form.
+
+#include "printing/Nota33.h"
+
+namespace nuv::printing {
+
+class ArNotas32 : public ArNotas33 {
+public:
+    explicit ArNotas32(db::Db& db);
+
+protected:
+    void reportStart() override;
+    void formatoDetalle(report::FormatContext& ctx) override;
+    void formatoPie1(report::FormatContext& ctx) override;
+    void formatoPie2(report::FormatContext& ctx) override;
+};
+
+} // namespace nuv::printing

@@ -1,0 +1,344 @@
+// The older 3.3 invoice layouts (INE preview, the Corvalo invoice and its
+// preview) and the CFDI 3.2 invoice and note layouts, printed from stored
+// documents through the print drivers: each loads over its base, writes a
+// PDF whose text holds the document's serie-folio, UUID and total, moves its
+// TOTAL row as the line band says, and a preview leaves the database as it was.
+
+#include "Muestras32.h"
+#include "Muestras33.h"
+#include "platform/report/Document.h"
+#include "platform/report/FieldFormat.h"
+#include "printing/ConsultaImpresion.h"
+#include "printing/DatosImpresion.h"
+#include "printing/ImprimirNota.h"
+#include "printing/VistaPrevia.h"
+#include "printing/variants/FacturaAnterior33.h"
+#include "shell/common/AmountInWords.h"
+#include "support/ConteoTablas.h"
+#include "support/SalidaProceso.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using text::Decimal;
+
+namespace {
+
+QString sinEspacios(QString s)
+{
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
+}
+
+// Both stored-document fixtures, each on its own database, made once.
+struct Datos {
+    std::unique_ptr<test::TestDatabase> t33, t32;
+    test::Muestras33 m33;
+    test::Muestras32 m32;
+    QString error, skip;
+};
+
+Datos* s_datos = nullptr;
+
+class Anteriores : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_datos = new Datos;
+        Datos& d = *s_datos;
+        d.t33 = test::TestDatabase::create(&d.skip);
+        d.t32 = d.t33 ? test::TestDatabase::create(&d.skip) : nullptr;
+        if (!d.t32)
+            return;
+        if (!d.m33.preparar(d.t33->db(), d.t33->settings(), &d.error) || !d.m32.preparar(d.t32->db(), d.t32->settings(), &d.error)) {
+            if (test::satDir().isEmpty())
+                d.skip = d.error;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_datos;
+        s_datos = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!s_datos->skip.isEmpty())
+            GTEST_SKIP() << s_datos->skip.toStdString();
+        ASSERT_TRUE(s_datos->error.isEmpty()) << s_datos->error.toStdString();
+    }
+
+    static QString carpeta()
+    {
+        const QString c = QDir(QCoreApplication::applicationDirPath())
+                              .absoluteFilePath(QStringLiteral("../../test-output/pdf/variants47f_%1/").arg(test::testEngineName()));
+        QDir().mkpath(c);
+        return c;
+    }
+
+    // The document shown on the named variant by its driver (the invoice
+    // driver, or the note driver for a note), as a caller opens it: laid out
+    // and, for a plain layout, written to its PDF file.
+    static std::shared_ptr<printing::ReporteDocumento> imprimir(db::Db& db, const QString& diseno, const QString& tabla,
+                                                                const QString& serie, qint32 folio, const QString& version,
+                                                                const QString& ruta, qint16 desglose = 1,
+                                                                const std::function<void(printing::ReporteDocumento&)>& antes = {})
+    {
+        printing::ArgumentosImpresion a;
+        a.serie = serie;
+        a.folio = folio;
+        a.version = version;
+        a.desglose = desglose;
+        printing::ServiciosImpresion s;
+        s.crearDiseno = [&db, diseno](const QString&) { return printing::CrearDisenoAnterior(db, diseno); };
+        s.importeConLetra = &shell::ImporteConLetra;
+        std::shared_ptr<printing::ReporteDocumento> hecho;
+        s.mostrar = [&hecho, &antes](const std::shared_ptr<printing::ReporteDocumento>& d) {
+            hecho = d;
+            if (antes)
+                antes(*d);
+            const report::RunResult r = d->ejecutar();
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+        };
+        const printing::ResultadoImpresion p = tabla == QLatin1String("FACTURAS")
+            ? printing::ImprimirFactura(a, printing::LeerImpresionFactura(db, a, ruta), s)
+            : printing::ImprimirNotaCredito(db, a, ruta, s);
+        EXPECT_TRUE(p.ok) << p.error.toStdString();
+        return hecho;
+    }
+};
+
+QString totalDe(db::Db& db, const QString& tabla, const QString& serie, qint32 folio)
+{
+    const QVariant t = db.scalar(QStringLiteral("SELECT TOTAL FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tabla), {serie, folio});
+    return report::formatValue(QVariant(Decimal::fromVariant(t).toString()), QStringLiteral("#,##0.00"));
+}
+
+} // namespace
+
+// Every variant over a stored document of its kind: loaded over its base,
+// laid out without a missing control, its PDF holding serie-folio, UUID,
+// total and what sets the variant apart.
+TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
+{
+    for (const char* p : {"pdftotext"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(p)).isEmpty())
+            GTEST_SKIP() << p << " is not installed";
+    }
+    Datos& d = *s_datos;
+    // The stored 3.3 invoice with five local taxes (three transferred, two
+    // withheld): every one of them prints.
+    const test::Doc33 inv = d.m33.docs().value(QStringLiteral("locales_ine"));
+    db::Db& db33 = d.t33->db();
+    ASSERT_TRUE(db33.exec(QStringLiteral("INSERT INTO IMPLOCALES (SERIE, FOLIO, VERSION, TOTALRETENCIONES, IMPORTERETENCIONES, "
+                                         "TASARETENCIONES, DESCRETENCIONES, TOTALTRASLADADOS, IMPORTETRASLADADOS, TASATRASLADADOS, "
+                                         "DESCTRASLADADOS) VALUES (?, ?, '1.0', 1, 7.50, 0.75, 'Obra pública', 1, 20, 2, 'Hospedaje'), "
+                                         "(?, ?, '1.0', 0, 0, 0, '', 1, 10, 1, 'Espectáculos')"),
+                          {inv.serie, inv.folio, inv.serie, inv.folio}))
+        << db33.lastError().toStdString();
+    const QString uuid33 = xml::Document::parse(inv.timbre).root().attribute(QStringLiteral("UUID"));
+    const QStringList locales{QStringLiteral("Cedular & estatal"), QStringLiteral("ISH"), QStringLiteral("Obra pública"),
+                              QStringLiteral("Hospedaje"), QStringLiteral("Espectáculos")};
+
+    const test::Doc32& f32 = d.m32.factura();
+    const test::Doc32& n32 = d.m32.nota();
+    const struct Caso {
+        const char* diseno;
+        bool es32;
+        const test::Doc32* doc32;
+        bool vistaPrevia;
+        QStringList con;
+    } casos[] = {
+        {"ArFactura33INEPreview", false, nullptr, true, QStringList{QStringLiteral("VISTA PREVIA"), QStringLiteral("COMPLEMENTO INE")} + locales},
+        {"ArFactura33Corvalo", false, nullptr, false, QStringList{QStringLiteral("FACTURADO A"), QStringLiteral("ORDEN DE COMPRA"),
+                                                                  QStringLiteral("SERIE CERT. SAT:")} + locales},
+        {"ArFactura33CorvaloPreview", false, nullptr, true, QStringList{QStringLiteral("REPRESENTACIÓN")} + locales},
+        {"ArFactura32", true, &f32, false, {QStringLiteral("IMPUESTO"), QStringLiteral("Pago en una sola exhibición")}},
+        {"ArNotas32", true, &n32, false, {QStringLiteral("CANT."), QStringLiteral("IMPUESTO")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.diseno);
+        db::Db& db = c.es32 ? d.t32->db() : db33;
+        const QString serie = c.es32 ? c.doc32->serie : inv.serie;
+        const qint32 folio = c.es32 ? c.doc32->folio : inv.folio;
+        const QString tabla = c.es32 ? c.doc32->tabla : QStringLiteral("FACTURAS");
+        const QString ruta = carpeta() + QLatin1String(c.diseno) + u'_';
+        const QString pdf = ruta + serie + QString::number(folio) + QStringLiteral(".PDF");
+        QFile::remove(pdf);
+        const auto hecho = imprimir(db, QLatin1String(c.diseno), tabla, serie, folio, c.es32 ? QStringLiteral("3.2") : QString(), ruta);
+        ASSERT_TRUE(hecho && hecho->pages);
+        if (c.vistaPrevia) {
+            // A preview twin writes nothing by itself; its pages still export.
+            EXPECT_FALSE(hecho->descargado());
+            EXPECT_FALSE(QFile::exists(pdf));
+            ASSERT_TRUE(hecho->esporto().ok);
+        } else {
+            EXPECT_TRUE(hecho->descargado()) << "the plain layout writes its file and closes";
+        }
+        ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+        const QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        const QString plano = sinEspacios(texto);
+        EXPECT_TRUE(plano.contains(serie + QString::number(folio))) << "serie and folio";
+        EXPECT_TRUE(texto.contains(c.es32 ? c.doc32->uuid : uuid33)) << "UUID";
+        EXPECT_TRUE(texto.contains(totalDe(db, tabla, serie, folio))) << totalDe(db, tabla, serie, folio).toStdString();
+        for (const QString& s : c.con)
+            EXPECT_TRUE(plano.contains(sinEspacios(s))) << s.toStdString();
+        if (c.es32) {
+            // The stamp's cadena in the TFD 1.0 form, never the 1.1 one.
+            EXPECT_TRUE(plano.contains(sinEspacios(c.doc32->cadenaTimbre))) << c.doc32->cadenaTimbre.toStdString();
+            EXPECT_FALSE(plano.contains(QStringLiteral("||1.1|")));
+        }
+        if (auto* corvalo = dynamic_cast<printing::ArFactura33Corvalo*>(hecho.get())) {
+            EXPECT_EQ(corvalo->RegistrosIterados, qint16(hecho->registros));
+            EXPECT_FALSE(hecho->section(QStringLiteral("PageHeader"))->visible) << "hidden once every line printed";
+        }
+    }
+}
+
+// The line band's worked examples on the laid-out model: with no IEPS and
+// no second withholding TOTAL moves to 1270 and the IEPS and second
+// withholding rows go; with IEPS and no second withholding it moves to
+// 1620; the capitalised words match nothing and TOTAL keeps its designed
+// top. A line without a property account makes the line 585 twips high.
+TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
+{
+    Datos& d = *s_datos;
+    const test::Doc33 f33 = d.m33.docs().value(QStringLiteral("factura"));
+    const test::Doc32& f32 = d.m32.factura();
+    const struct {
+        const char* diseno;
+        double disenado; // designed top of TOTAL
+        double altoLinea;
+    } disenos[] = {{"ArFactura33INEPreview", 1275, 585}, {"ArFactura33Corvalo", 1485, 585},
+                   {"ArFactura33CorvaloPreview", 1515, 585}, {"ArFactura32", 2100, 285}};
+    const struct {
+        const char* nombre;
+        QVariant ieps;
+        const char* descripRet2;
+        bool mueve1270, mueve1620;
+    } casos[] = {{"sin IEPS", QVariant(), "Otras Retenciones", true, false},
+                 {"IEPS", QVariant(5), "", false, true},
+                 {"en mayusculas", QVariant(0), "OTRAS RETENCIONES", false, false},
+                 {"otra retencion", QVariant(0), "Retención estatal", false, false}};
+    for (const auto& dis : disenos) {
+        const bool es32 = QLatin1String(dis.diseno) == QLatin1String("ArFactura32");
+        db::Db& db = es32 ? d.t32->db() : d.t33->db();
+        const QString serie = es32 ? f32.serie : f33.serie;
+        const qint32 folio = es32 ? f32.folio : f33.folio;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(dis.diseno) + " / " + c.nombre);
+            ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET IEPS = ?, RETENCION2 = 0, DESCRIPRET2 = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                {c.ieps, QString::fromUtf8(c.descripRet2), serie, folio}))
+                << db.lastError().toStdString();
+            const auto r = imprimir(db, QLatin1String(dis.diseno), QStringLiteral("FACTURAS"), serie, folio,
+                                    es32 ? QStringLiteral("3.2") : QString(), carpeta());
+            ASSERT_TRUE(r && r->pages);
+            const double esperado = c.mueve1270 ? 1270 : c.mueve1620 ? 1620 : dis.disenado;
+            EXPECT_EQ(r->at(QStringLiteral("Label20")).top(), esperado);
+            EXPECT_EQ(r->at(QStringLiteral("Field28")).top(), esperado);
+            if (c.mueve1270) {
+                for (const char* n : {"Label69", "Label70", "Field31", "Field32"})
+                    EXPECT_FALSE(r->at(QLatin1String(n)).visible) << n;
+            }
+            if (es32 && !c.mueve1270)
+                EXPECT_TRUE(r->at(QStringLiteral("Field32")).visible) << "the IEPS row stays";
+            EXPECT_EQ(r->sectionAt(QStringLiteral("Detail")).height, dis.altoLinea);
+        }
+    }
+
+    // Page estimate from the number of lines, 16 a page.
+    const auto r = imprimir(d.t32->db(), QStringLiteral("ArFactura32"), QStringLiteral("FACTURAS"), f32.serie, f32.folio,
+                            QStringLiteral("3.2"), carpeta());
+    ASSERT_TRUE(r);
+    for (const auto& [lineas, paginas] : {std::pair{0, 1}, {16, 1}, {17, 2}, {32, 2}, {33, 3}}) {
+        r->registros = lineas;
+        r->MustStateOpen = true;
+        ASSERT_TRUE(r->ejecutar().ok);
+        EXPECT_EQ(r->paginas, paginas) << lineas;
+    }
+}
+
+// The euro masks go by the shared currency test: the SAT's code EUR and
+// the older words switch the 3.2 invoice's amounts to the euro sign.
+TEST_F(Anteriores, FacturaDe32EnEuros)
+{
+    Datos& d = *s_datos;
+    db::Db& db = d.t32->db();
+    const test::Doc32& f = d.m32.factura();
+    for (const auto& [moneda, euro] : {std::pair{" EUROS ", true}, {"EUR", true}, {"E", true}, {"euros", false}, {"MXN", false}}) {
+        SCOPED_TRACE(moneda);
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                            {QString::fromLatin1(moneda), f.serie, f.folio}));
+        const auto r = imprimir(db, QStringLiteral("ArFactura32"), QStringLiteral("FACTURAS"), f.serie, f.folio, QStringLiteral("3.2"),
+                                carpeta());
+        ASSERT_TRUE(r);
+        for (const char* n : {"Field18", "Field17", "Field28"})
+            EXPECT_EQ(r->at(QLatin1String(n)).text.startsWith(u'€'), euro) << n << " " << r->at(QLatin1String(n)).text.toStdString();
+    }
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = 'MXN' WHERE SERIE = ? AND FOLIO = ?"), {f.serie, f.folio}));
+}
+
+// The preview twins run inside the preview's rolled-back transaction and
+// delete nothing themselves: every table keeps its rows.
+TEST_F(Anteriores, VistaPreviaDejaLaBaseComoEstaba)
+{
+    Datos& d = *s_datos;
+    db::Db& db = d.t33->db();
+    const test::Doc33 f = d.m33.docs().value(QStringLiteral("locales_ine"));
+    const QMap<QString, qint64> antes = test::FilasPorTabla(db);
+    for (const char* diseno : {"ArFactura33INEPreview", "ArFactura33CorvaloPreview"}) {
+        SCOPED_TRACE(diseno);
+        const printing::ResultadoVistaPrevia r = printing::VistaPrevia(db, [&](QString*) {
+            std::shared_ptr<printing::ReporteDocumento> p = printing::CrearDisenoAnterior(db, QLatin1String(diseno));
+            p->data = printing::ConsultaFactura33(db, f.serie, f.folio).filas;
+            p->sSerie = f.serie;
+            p->lFolio = f.folio;
+            p->opcion = 1;
+            return p;
+        });
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_TRUE(r.diseno->pages);
+        EXPECT_FALSE(r.diseno->descargado()) << "a preview stays open";
+        EXPECT_EQ(test::FilasPorTabla(db), antes);
+    }
+}
+
+// The stored 3.2 note's file, written by the 3.2 note writer with its TFD
+// 1.0, passes the SAT's check.
+TEST_F(Anteriores, NotaDe32GuardadaPasaLaRevisionDelSat)
+{
+    const QString check = test::satDir() + QStringLiteral("/check");
+    if (!QFile::exists(check))
+        GTEST_SKIP() << "the SAT's check is not present";
+    QProcess p;
+    p.start(check, {s_datos->m32.nota().rutaXml});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+}
+
+// Per-line taxes and customs blocks only on the detailed printout: off, no
+// line feeds either; on without customs data, taxes only.
+TEST_F(Anteriores, ImpuestosPorLineaSoloEnElDetallado)
+{
+    Datos& d = *s_datos;
+    db::Db& db = d.t33->db();
+    const test::Doc33 f = d.m33.docs().value(QStringLiteral("factura"));
+    for (const auto& [detallado, aduanas, impuestos] : {std::tuple{0, 1, false}, {1, 0, true}}) {
+        SCOPED_TRACE(detallado);
+        const auto r = imprimir(db, QStringLiteral("ArFactura33Corvalo"), QStringLiteral("FACTURAS"), f.serie, f.folio, QString(),
+                                carpeta(), 1, [&](printing::ReporteDocumento& p) {
+                                    auto& c = dynamic_cast<printing::ArFactura33Corvalo&>(p);
+                                    c.ReporteDetallado = qint16(detallado);
+                                    c.DAduanales = qint16(aduanas);
+                                });
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->at(QStringLiteral("SubImpuestos")).subreport != nullptr, impuestos);
+        EXPECT_EQ(r->at(QStringLiteral("SubAduanales")).subreport, nullptr);
+    }
+}
