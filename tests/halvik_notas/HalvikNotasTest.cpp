@@ -135,6 +135,7 @@ protected:
             f = printing::ConsultaDocumento33(db(), d.serie, d.folio, QLatin1String(fam.encabezado), QLatin1String(fam.detalle));
             auto* nota = dynamic_cast<printing::ArNotas33*>(r.get());
             nota->Tabla = qint16(tabla);
+            nota->ReporteDetallado = 1;
             nota->tablaDetalle = QLatin1String(fam.detalle);
         }
         EXPECT_TRUE(f.ok()) << f.error.toStdString();
@@ -222,6 +223,11 @@ TEST_F(HalvikNotas, EveryVariantLoadsOverItsBaseAndPrintsItsDocument)
         EXPECT_TRUE(texto.contains(preview ? QStringLiteral("VISTA PREVIA") : QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA")));
         EXPECT_FALSE(texto.contains(QStringLiteral("Label"))) << "no design placeholder prints";
         if (c.tabla > 0) {
+            // The customer's own per-line and related-CFDI blocks.
+            EXPECT_EQ(texto.count(QStringLiteral("Impuestos por Partida")), 1);
+            EXPECT_EQ(r->at(QStringLiteral("SubImpuestos")).subreport->name, QStringLiteral("ArImpuestosPartidaHalvik"));
+            EXPECT_EQ(r->at(QStringLiteral("SubRelacionados")).subreport->name, QStringLiteral("ArDocRelacionadosHalvik"));
+            EXPECT_TRUE(texto.contains(test::Muestras33::kRelacion1));
             const QVariant total = db().scalar(QStringLiteral("SELECT TOTAL FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio});
             const QString esperado = importe(total, QString::fromUtf8(c.signo) + QStringLiteral("###,###,##0.00"));
             EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
@@ -234,6 +240,7 @@ TEST_F(HalvikNotas, EveryVariantLoadsOverItsBaseAndPrintsItsDocument)
                 EXPECT_TRUE(texto.contains(monto)) << monto.toStdString();
             }
             EXPECT_EQ(pagos, 2);
+            EXPECT_EQ(r->at(QStringLiteral("SubReportPagosRel")).subreport->name, QStringLiteral("ArDocRelPagosHalvik"));
         }
     }
 }

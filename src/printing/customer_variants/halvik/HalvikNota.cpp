@@ -12,20 +12,9 @@ ArNotas33Halvik::ArNotas33Halvik(db::Db& db, const QString& diseno) : ArNotas33(
 {
 }
 
-void ArNotas33Halvik::formatoDetalle(FormatContext& ctx)
+QString ArNotas33Halvik::disenoSubreporte(const QString& nombre) const
 {
-    // The 3.3 note's steps (each line's own rows, blocks cleared for a line
-    // without them), shown through the customer's blocks.
-    ArNotas33::formatoDetalle(ctx);
-    for (const auto& [bloque, estandar] : {std::pair{"SubImpuestos", "ArImpuestosPartida"}, std::pair{"SubAduanales", "ArDatosAduanales"}})
-        halvik::Sustituir(at(QLatin1String(bloque)), subreporte(halvik::DisenoCliente(QLatin1String(estandar))));
-}
-
-void ArNotas33Halvik::formatoPie1(FormatContext& ctx)
-{
-    ArNotas33::formatoPie1(ctx);
-    halvik::Sustituir(at(QStringLiteral("SubRelacionados")),
-                      halvik::Relacionados(subreporte(halvik::DisenoCliente(QStringLiteral("ArDocRelacionados"))), m_db));
+    return SubreporteHalvik(nombre);
 }
 
 ArNotas33PreviewHalvik::ArNotas33PreviewHalvik(db::Db& db) : ArNotas33Halvik(db, QStringLiteral("ArNotas33PreviewHalvik"))

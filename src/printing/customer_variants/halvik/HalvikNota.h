@@ -12,8 +12,7 @@ public:
     explicit ArNotas33Halvik(db::Db& db, const QString& diseno = QStringLiteral("ArNotas33Halvik"));
 
 protected:
-    void formatoDetalle(report::FormatContext& ctx) override;
-    void formatoPie1(report::FormatContext& ctx) override;
+    QString disenoSubreporte(const QString& nombre) const override;
 };
 
 // Titled "VISTA PREVIA", no legend of a printed representation, nothing

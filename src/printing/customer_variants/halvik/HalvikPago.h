@@ -12,8 +12,7 @@ public:
     explicit ArPago33Halvik(db::Db& db, const QString& diseno = QStringLiteral("ArPago33Halvik"));
 
 protected:
-    void formatoDetalle(report::FormatContext& ctx) override;
-    void formatoPie1(report::FormatContext& ctx) override;
+    QString disenoSubreporte(const QString& nombre) const override;
 };
 
 // Titled "VISTA PREVIA"; the payment's amount always with the peso sign
