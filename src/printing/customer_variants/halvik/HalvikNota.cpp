@@ -12,6 +12,13 @@ ArNotas33Halvik::ArNotas33Halvik(db::Db& db, const QString& diseno) : ArNotas33(
 {
 }
 
+void ArNotas33Halvik::formatoEncabezado(FormatContext& ctx)
+{
+    // The place of issue prints as the branch's city and state alone.
+    CompletarLugarExpedicion(*this, m_db, true);
+    ArNotas33::formatoEncabezado(ctx);
+}
+
 QString ArNotas33Halvik::disenoSubreporte(const QString& nombre) const
 {
     return SubreporteHalvik(nombre);
@@ -23,7 +30,7 @@ ArNotas33PreviewHalvik::ArNotas33PreviewHalvik(db::Db& db) : ArNotas33Halvik(db,
 
 void ArNotas33PreviewHalvik::formatoEncabezado(FormatContext&)
 {
-    CompletarLugarExpedicion(*this, m_db);
+    CompletarLugarExpedicion(*this, m_db, true);
     at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
 }
 

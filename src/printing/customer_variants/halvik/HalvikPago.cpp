@@ -1,6 +1,8 @@
 #include "printing/customer_variants/halvik/HalvikPago.h"
 #include "printing/customer_variants/halvik/HalvikSubreportes.h"
 
+#include "printing/Eventos33.h"
+
 namespace nuv::printing {
 
 using report::Control;
@@ -8,6 +10,13 @@ using report::FormatContext;
 
 ArPago33Halvik::ArPago33Halvik(db::Db& db, const QString& diseno) : ArPago33(db, diseno)
 {
+}
+
+void ArPago33Halvik::formatoEncabezado(FormatContext& ctx)
+{
+    // The place of issue prints as the branch's city and state alone.
+    CompletarLugarExpedicion(*this, m_db, true);
+    ArPago33::formatoEncabezado(ctx);
 }
 
 QString ArPago33Halvik::disenoSubreporte(const QString& nombre) const

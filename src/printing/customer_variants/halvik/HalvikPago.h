@@ -12,6 +12,7 @@ public:
     explicit ArPago33Halvik(db::Db& db, const QString& diseno = QStringLiteral("ArPago33Halvik"));
 
 protected:
+    void formatoEncabezado(report::FormatContext& ctx) override;
     QString disenoSubreporte(const QString& nombre) const override;
 };
 
