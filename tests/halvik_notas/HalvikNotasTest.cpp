@@ -342,6 +342,11 @@ TEST_F(HalvikNotas, EachPaymentShowsItsOwnBankRows)
         EXPECT_TRUE(texto.contains(QStringLiteral("012180001234567897")));
         EXPECT_TRUE(texto.contains(QStringLiteral("BBA830831LJ2")));
         EXPECT_EQ(texto.count(QStringLiteral("DOCUMENTOS RELACIONADOS")), 2) << "each payment's documents";
+        // The last payment's band ends under its bank rows, not where the
+        // first payment's ended.
+        EXPECT_EQ(r->sectionAt(QStringLiteral("GroupHeader1")).height, 2085);
+        EXPECT_EQ(r->at(QStringLiteral("Line22")).rect.bottom(), 2085);
+        EXPECT_TRUE(r->at(QStringLiteral("Field70")).visible);
 
         db::Query q = db().query(QStringLiteral("SELECT MONTO FROM RECEPCION_PAGOS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"), {d.serie, d.folio});
         while (q.next()) {
