@@ -1,0 +1,52 @@
+#include "printing/customer_variants/halvik/HalvikNota.h"
+#include "printing/customer_variants/halvik/HalvikSubreportes.h"
+
+#include "printing/Eventos33.h"
+
+namespace nuv::printing {
+
+using report::Control;
+using report::FormatContext;
+
+ArNotas33Halvik::ArNotas33Halvik(db::Db& db, const QString& diseno) : ArNotas33(db, diseno)
+{
+}
+
+void ArNotas33Halvik::formatoEncabezado(FormatContext& ctx)
+{
+    // The place of issue prints as the branch's city and state alone.
+    CompletarLugarExpedicion(*this, m_db, true);
+    ArNotas33::formatoEncabezado(ctx);
+}
+
+QString ArNotas33Halvik::disenoSubreporte(const QString& nombre) const
+{
+    return SubreporteHalvik(nombre);
+}
+
+ArNotas33PreviewHalvik::ArNotas33PreviewHalvik(db::Db& db) : ArNotas33Halvik(db, QStringLiteral("ArNotas33PreviewHalvik"))
+{
+}
+
+void ArNotas33PreviewHalvik::formatoEncabezado(FormatContext&)
+{
+    CompletarLugarExpedicion(*this, m_db, true);
+    at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
+}
+
+void ArNotas33PreviewHalvik::formatoPie2(FormatContext& ctx)
+{
+    ArNotas33Halvik::formatoPie2(ctx);
+    const Control& marco = at(QStringLiteral("Shape6"));
+    ctx.section().height = marco.top() + marco.height() + 20;
+}
+
+void ArNotas33PreviewHalvik::formatoPiePagina(FormatContext& ctx)
+{
+    // Column titles stop after the last line; a preview never shows the
+    // legend of a printed representation.
+    ArFactura40::formatoPiePagina(ctx);
+    at(QStringLiteral("Label34")).visible = false;
+}
+
+} // namespace nuv::printing

@@ -1,0 +1,359 @@
+// The customer's 3.3 note (credit, debit and discount families) and payment
+// receipt layouts with their previews, opened as a print driver opens them
+// on stored 3.3 documents: each loads over its base, prints its document to
+// a PDF, lays its totals block out as designed, keeps the bank rows of one
+// payment for the next, and previews leave the database as it was.
+
+#include "Muestras33.h"
+#include "support/ConteoTablas.h"
+#include "support/SalidaProceso.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include "platform/report/Document.h"
+#include "platform/report/FieldFormat.h"
+#include "platform/report/LayoutLoader.h"
+#include "platform/text/Decimal.h"
+#include "printing/ConsultaImpresion.h"
+#include "printing/Pago33.h"
+#include "printing/VistaPrevia.h"
+#include "printing/customer_variants/halvik/HalvikNota.h"
+#include "printing/customer_variants/halvik/HalvikPago.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+
+namespace {
+
+struct Familia {
+    const char* encabezado;
+    const char* detalle;
+};
+const Familia kFamilias[] = {{"NOTASCRED", "DETNCRED"}, {"NOTASCARGO", "DETNCARGO"}, {"NOTASDESC", "DETNDESC"}};
+
+class HalvikNotas : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (test::satDir().isEmpty()) {
+            s_skip = QStringLiteral("../shared/sat is not present: the catalogues need it");
+            return;
+        }
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            s_skip = QStringLiteral("pdftotext is not installed (scripts/install-deps.sh installs it)");
+            return;
+        }
+        s_base = test::TestDatabase::create(&s_skip);
+        if (!s_base)
+            return;
+        s_m = std::make_unique<test::Muestras33>();
+        if (!s_m->preparar(s_base->db(), s_base->settings(), &s_error))
+            return;
+        const test::Doc33 nota = s_m->doc(QStringLiteral("nota"));
+        // The same note kept as a debit note and as a discount note (under
+        // its stamp's serie and folio), in euros, so that the family the
+        // layout is given decides the currency of the totals.
+        for (int t = 1; t < 3; ++t) {
+            if (!copiar(kFamilias[0].encabezado, kFamilias[t].encabezado, nota) || !copiar(kFamilias[0].detalle, kFamilias[t].detalle, nota)
+                || !exec(QStringLiteral("UPDATE %1 SET MONEDA = ' EUR ' WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(kFamilias[t].encabezado)),
+                         {nota.serie, nota.folio}))
+                return;
+        }
+        // The receipt's first payment has no bank data, its second has.
+        const test::Doc33 pago = s_m->doc(QStringLiteral("pago"));
+        exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET CTAORDENANTE = ?, RFCEMISORCTAORD = ? WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 2"),
+             {QStringLiteral("012180001234567897"), QStringLiteral("BBA830831LJ2"), pago.serie, pago.folio});
+    }
+    static void TearDownTestSuite()
+    {
+        s_m.reset();
+        s_base.reset();
+    }
+    void SetUp() override
+    {
+        if (!s_skip.isEmpty())
+            GTEST_SKIP() << s_skip.toStdString();
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    }
+
+    static bool exec(const QString& sql, const QVariantList& p)
+    {
+        if (s_m->db().exec(sql, p))
+            return true;
+        s_error = sql + QStringLiteral(": ") + s_m->db().lastError();
+        return false;
+    }
+    // The document's rows of one table copied into another of the same kind
+    // (the columns both have; names from the database's own catalogue).
+    static bool copiar(const char* de, const char* a, const test::Doc33& d)
+    {
+        QStringList destino;
+        for (const auto& c : s_m->db().columns(QLatin1String(a)))
+            destino << c.name.toUpper();
+        QStringList comunes;
+        for (const auto& c : s_m->db().columns(QLatin1String(de)))
+            if (destino.contains(c.name.toUpper()))
+                comunes << c.name;
+        const QString cols = comunes.join(QStringLiteral(", "));
+        return exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(a), cols, QLatin1String(de)),
+                    {d.serie, d.folio});
+    }
+
+    static db::Db& db() { return s_m->db(); }
+
+    static QString carpeta()
+    {
+        const QString c = QDir(QCoreApplication::applicationDirPath())
+                              .absoluteFilePath(QStringLiteral("../../test-output/pdf/%1/halvik_notas/").arg(test::testEngineName()));
+        QDir().mkpath(c);
+        return c;
+    }
+
+    // The layout made, given its rows and settings as an opener does, not
+    // yet run. `tabla` 1 to 3 picks the note family; 0 a payment receipt.
+    static std::shared_ptr<printing::ReporteDocumento> abrir(const QString& diseno, const test::Doc33& d, int tabla)
+    {
+        std::shared_ptr<printing::ReporteDocumento> r;
+        if (diseno == QLatin1String("ArNotas33Halvik"))
+            r = std::make_shared<printing::ArNotas33Halvik>(db());
+        else if (diseno == QLatin1String("ArNotas33PreviewHalvik"))
+            r = std::make_shared<printing::ArNotas33PreviewHalvik>(db());
+        else if (diseno == QLatin1String("ArPago33Halvik"))
+            r = std::make_shared<printing::ArPago33Halvik>(db());
+        else
+            r = std::make_shared<printing::ArPago33PreviewHalvik>(db());
+        printing::FilasImpresion f;
+        if (tabla == 0) {
+            f = printing::ConsultaPago33(db(), d.serie, d.folio);
+        } else {
+            const Familia& fam = kFamilias[tabla - 1];
+            f = printing::ConsultaDocumento33(db(), d.serie, d.folio, QLatin1String(fam.encabezado), QLatin1String(fam.detalle));
+            auto* nota = dynamic_cast<printing::ArNotas33*>(r.get());
+            nota->Tabla = qint16(tabla);
+            nota->ReporteDetallado = 1;
+            nota->tablaDetalle = QLatin1String(fam.detalle);
+        }
+        EXPECT_TRUE(f.ok()) << f.error.toStdString();
+        r->data = f.filas;
+        r->sSerie = d.serie;
+        r->lFolio = d.folio;
+        r->registros = f.filas ? f.filas->rowCount() : 0;
+        r->DRelacionados = 1;
+        r->Ruta = carpeta();
+        r->opcion = 1;
+        r->watermark.clear();
+        return r;
+    }
+
+    static inline std::unique_ptr<test::TestDatabase> s_base;
+    static inline std::unique_ptr<test::Muestras33> s_m;
+    static inline QString s_skip, s_error;
+};
+
+QString pdfTexto(const QString& pdf)
+{
+    return test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                      QStringLiteral("-")});
+}
+
+QString importe(const QVariant& v, const QString& mascara)
+{
+    return report::formatValue(QVariant(text::Decimal::fromVariant(v).toString()), mascara);
+}
+
+} // namespace
+
+TEST_F(HalvikNotas, EveryVariantLoadsOverItsBaseAndPrintsItsDocument)
+{
+    struct Caso {
+        const char* diseno;
+        const char* doc;
+        int tabla;
+        const char* signo; // of the note's total
+    };
+    const Caso casos[] = {{"ArNotas33Halvik", "nota", 1, "$"},        {"ArNotas33Halvik", "nota", 2, "€"},
+                          {"ArNotas33Halvik", "nota", 3, "€"},        {"ArNotas33PreviewHalvik", "nota", 1, "$"},
+                          {"ArPago33Halvik", "pago", 0, nullptr},     {"ArPago33PreviewHalvik", "pago", 0, nullptr}};
+    for (const char* sub : {"ArDocRelPagosHalvik"}) {
+        report::Report r;
+        QString error;
+        EXPECT_TRUE(report::LayoutLoader().load(QLatin1String(sub), r, &error)) << error.toStdString();
+    }
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.diseno) + " " + std::to_string(c.tabla));
+        report::Report cargado;
+        QString error;
+        ASSERT_TRUE(report::LayoutLoader().load(QLatin1String(c.diseno), cargado, &error)) << error.toStdString();
+
+        const test::Doc33 d = s_m->doc(QLatin1String(c.doc));
+        const bool preview = QLatin1String(c.diseno).contains(QLatin1String("Preview"));
+        const QMap<QString, qint64> antes = test::FilasPorTabla(db());
+        std::shared_ptr<printing::ReporteDocumento> r;
+        if (preview) {
+            const printing::ResultadoVistaPrevia v = printing::VistaPrevia(db(), [&](QString*) {
+                r = abrir(QLatin1String(c.diseno), d, c.tabla);
+                r->MustStateOpen = true;
+                return r;
+            });
+            ASSERT_TRUE(v.ok) << v.error.toStdString();
+            EXPECT_EQ(test::FilasPorTabla(db()), antes) << "a preview leaves every table as it was";
+        } else {
+            r = abrir(QLatin1String(c.diseno), d, c.tabla);
+            const report::RunResult run = r->ejecutar();
+            ASSERT_TRUE(run.ok) << run.error.toStdString();
+            EXPECT_TRUE(r->descargado()) << "a print layout exports and closes";
+        }
+        const QString pdf = r->rutaPdf();
+        if (preview) {
+            QFile::remove(pdf);
+            ASSERT_TRUE(r->esporto().ok);
+        }
+        ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+        const QString texto = pdfTexto(pdf);
+        const QString uuid = db().scalar(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toString();
+        EXPECT_TRUE(texto.contains(d.serie)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QString::number(d.folio)));
+        EXPECT_FALSE(uuid.isEmpty());
+        EXPECT_TRUE(texto.contains(uuid)) << uuid.toStdString();
+        EXPECT_TRUE(texto.contains(preview ? QStringLiteral("VISTA PREVIA") : QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA")));
+        EXPECT_FALSE(texto.contains(QStringLiteral("Label"))) << "no design placeholder prints";
+        // The place of issue as the branch's city and state, without its postal code.
+        EXPECT_TRUE(texto.contains(QStringLiteral("CIUDAD DE MEXICO, CIUDAD DE MEXICO")));
+        EXPECT_FALSE(texto.contains(QStringLiteral("06300 -"))) << texto.toStdString();
+        if (c.tabla > 0) {
+            // The customer's own per-line and related-CFDI blocks.
+            EXPECT_EQ(texto.count(QStringLiteral("Impuestos por Partida")), 1);
+            EXPECT_EQ(r->at(QStringLiteral("SubImpuestos")).subreport->name, QStringLiteral("ArImpuestosPartidaHalvik"));
+            EXPECT_EQ(r->at(QStringLiteral("SubRelacionados")).subreport->name, QStringLiteral("ArDocRelacionadosHalvik"));
+            EXPECT_TRUE(texto.contains(test::Muestras33::kRelacion1));
+            const QVariant total = db().scalar(QStringLiteral("SELECT TOTAL FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio});
+            const QString esperado = importe(total, QString::fromUtf8(c.signo) + QStringLiteral("###,###,##0.00"));
+            EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
+        } else {
+            db::Query q = db().query(QStringLiteral("SELECT MONTO FROM RECEPCION_PAGOS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"), {d.serie, d.folio});
+            int pagos = 0;
+            while (q.next()) {
+                ++pagos;
+                const QString monto = importe(q.value(QStringLiteral("MONTO")), QStringLiteral("$###,###,###,##0.00####"));
+                EXPECT_TRUE(texto.contains(monto)) << monto.toStdString();
+            }
+            EXPECT_EQ(pagos, 2);
+            EXPECT_EQ(r->at(QStringLiteral("SubReportPagosRel")).subreport->name, QStringLiteral("ArDocRelPagosHalvik"));
+        }
+    }
+}
+
+// The worked layouts of the note's totals block: a note without tax rows or
+// observations, and a note with only a transferred IVA and observations, on
+// the print layout and on the preview (whose block stands 30 twips lower and
+// whose section closes 20 twips under the frame).
+TEST_F(HalvikNotas, NoteTotalsBlockStacksAsDesigned)
+{
+    struct Caso {
+        const char* diseno;
+        bool conIva;
+        double tasasOcultas, valoresOcultos, retenidos, total, metodo, campo16, qr, marco, seccion;
+    };
+    const Caso casos[] = {{"ArNotas33Halvik", false, 600, 585, 870, 920, 1220, 2945, 1280, 3610, 3670},
+                          {"ArNotas33Halvik", true, 810, 795, 1080, 1130, 2070, 3795, 2130, 4460, 4520},
+                          {"ArNotas33PreviewHalvik", false, 630, 615, 900, 950, 1220, 2945, 1280, 3610, 3705},
+                          {"ArNotas33PreviewHalvik", true, 840, 825, 1110, 1160, 2100, 3825, 2160, 4490, 4585}};
+    const test::Doc33 d = s_m->doc(QStringLiteral("nota"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.diseno) + (c.conIva ? " with IVA" : " without taxes"));
+        std::shared_ptr<printing::ReporteDocumento> r;
+        // The note's own changes are undone with the layout's run.
+        const printing::ResultadoVistaPrevia v = printing::VistaPrevia(db(), [&](QString* e) -> std::shared_ptr<printing::ReporteDocumento> {
+            const bool ok = c.conIva ? db().exec(QStringLiteral("UPDATE NOTASCRED SET OBSERVACIONES = 'Entrega parcial' WHERE SERIE = ? AND FOLIO = ?"),
+                                                 {d.serie, d.folio})
+                                     : db().exec(QStringLiteral("DELETE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
+                    && db().exec(QStringLiteral("UPDATE NOTASCRED SET OBSERVACIONES = NULL WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio});
+            if (!ok) {
+                *e = db().lastError();
+                return nullptr;
+            }
+            r = abrir(QLatin1String(c.diseno), d, 1);
+            r->MustStateOpen = true;
+            return r;
+        });
+        ASSERT_TRUE(v.ok) << v.error.toStdString();
+        auto at = [&](const char* n) -> const report::Control& { return r->at(QLatin1String(n)); };
+
+        EXPECT_EQ(at("lblTituloIvaTras").visible, c.conIva);
+        for (const auto& [lbl, txt] : {std::pair{"lblIvaExento", "txtIvaExento"}, std::pair{"lblTituloIepsTras", "txtIepsTras"},
+                                       std::pair{"lblIepsExento", "txtIepsExento"}, std::pair{"lblTituloIsrTras", "txtIsrTras"},
+                                       std::pair{"lblIsrExento", "txtIsrExento"}}) {
+            EXPECT_FALSE(at(lbl).visible) << lbl;
+            EXPECT_EQ(at(lbl).top(), c.tasasOcultas) << lbl;
+            EXPECT_EQ(at(txt).top(), c.valoresOcultos) << txt;
+        }
+        EXPECT_FALSE(at("lblImpuestosRetenidos").visible);
+        for (const char* n : {"lblImpuestosRetenidos", "lblTituloIvaRet", "lblTituloIsrRet", "txtIsrRet", "txtDescTraslados", "txtRetenciones"})
+            EXPECT_EQ(at(n).top(), c.retenidos) << n;
+        EXPECT_EQ(at("Label20").top(), c.total);
+        EXPECT_EQ(at("Field28").top(), c.total);
+        EXPECT_EQ(at("Field33").height(), c.conIva ? 840 : 0);
+        EXPECT_EQ(at("Label78").top(), c.metodo);
+        EXPECT_EQ(at("txtMetodoPago").top(), c.metodo);
+        EXPECT_EQ(at("Field16").top(), c.campo16);
+        EXPECT_EQ(at("imgCBB").top(), c.qr);
+        EXPECT_EQ(at("Shape6").height(), c.marco);
+        EXPECT_EQ(r->sectionAt(QStringLiteral("GroupFooter2")).height, c.seccion);
+        if (c.conIva)
+            EXPECT_EQ(at("txtIvaTras").text, importe(db().scalar(QStringLiteral("SELECT SUM(IMPORTE) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"),
+                                                                 {d.serie, d.folio}),
+                                                     QStringLiteral("$###,###,##0.00")));
+    }
+}
+
+// Payments are laid out each from its own data: the first, without bank
+// data, drops its bank and chain rows; the second prints its bank rows.
+// The preview writes a euro payment's amount with the peso sign while a
+// euro document of it keeps the euro sign.
+TEST_F(HalvikNotas, EachPaymentShowsItsOwnBankRows)
+{
+    const test::Doc33 d = s_m->doc(QStringLiteral("pago"));
+    for (const char* diseno : {"ArPago33Halvik", "ArPago33PreviewHalvik"}) {
+        SCOPED_TRACE(diseno);
+        const bool preview = QLatin1String(diseno).contains(QLatin1String("Preview"));
+        std::shared_ptr<printing::ReporteDocumento> r;
+        const printing::ResultadoVistaPrevia v = printing::VistaPrevia(db(), [&](QString* e) -> std::shared_ptr<printing::ReporteDocumento> {
+            if (!db().exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET MONEDAP = 'Euro' WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
+                || !db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET MONEDADR = 'Euro' WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"),
+                              {d.serie, d.folio})) {
+                *e = db().lastError();
+                return nullptr;
+            }
+            r = abrir(QLatin1String(diseno), d, 0);
+            r->MustStateOpen = true;
+            return r;
+        });
+        ASSERT_TRUE(v.ok) << v.error.toStdString();
+        QString texto;
+        for (int p = 0; p < r->pages->pageCount(); ++p)
+            texto += r->pages->pageText(p);
+        EXPECT_EQ(texto.count(QStringLiteral("RFC EMISOR CTA. BENEFICIARIO:")), 1) << texto.toStdString();
+        EXPECT_EQ(texto.count(QStringLiteral("TIPO CADENA DE PAGO:")), 0) << "neither payment has chain data";
+        EXPECT_TRUE(texto.contains(QStringLiteral("012180001234567897")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("BBA830831LJ2")));
+        EXPECT_EQ(texto.count(QStringLiteral("DOCUMENTOS RELACIONADOS")), 2) << "each payment's documents";
+        // The last payment's band ends under its bank rows, not where the
+        // first payment's ended.
+        EXPECT_EQ(r->sectionAt(QStringLiteral("GroupHeader1")).height, 2085);
+        EXPECT_EQ(r->at(QStringLiteral("Line22")).rect.bottom(), 2085);
+        EXPECT_TRUE(r->at(QStringLiteral("Field70")).visible);
+
+        db::Query q = db().query(QStringLiteral("SELECT MONTO FROM RECEPCION_PAGOS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"), {d.serie, d.folio});
+        while (q.next()) {
+            const QString monto = importe(q.value(QStringLiteral("MONTO")),
+                                          (preview ? QStringLiteral("$") : QStringLiteral("€")) + QStringLiteral("###,###,###,##0.00####"));
+            EXPECT_TRUE(texto.contains(monto)) << monto.toStdString() << "\n" << texto.toStdString();
+        }
+        EXPECT_TRUE(texto.contains(QStringLiteral("€"))) << "the euro document keeps its sign";
+    }
+}
