@@ -215,6 +215,14 @@ TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
             EXPECT_TRUE(texto.contains(importe(h.value(0)))) << "total " << importe(h.value(0)).toStdString();
         for (const QString& c : caso.con)
             EXPECT_TRUE(texto.contains(c)) << c.toStdString();
+        if (variante.startsWith(QLatin1String("ArNotas33Corvalo"))) {
+            // The place of issue as the branch's city and state alone.
+            db::Query b = db().query(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE CP = ?"),
+                                     {r.d->data->value(0, r.d->data->columnIndex(QStringLiteral("LugarExpedicion"))).toString().trimmed()});
+            ASSERT_TRUE(b.next());
+            EXPECT_EQ(r.d->at(QStringLiteral("txtExpedidoEn")).text,
+                      b.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + b.text(QStringLiteral("ESTADO")));
+        }
         if (variante == QLatin1String("ArNotas33QUVR781115KJ2")) {
             // The line's taxes in the customer's own copy of the sub-report.
             const auto& sub = r.d->at(QStringLiteral("SubImpuestos")).subreport;
@@ -353,6 +361,15 @@ TEST_F(Variantes, OnlyOptionOneExports)
         EXPECT_FALSE(r.d->descargado());
         EXPECT_GT(r.d->pages->pageCount(), 0);
     }
+}
+
+// Without the detailed printout no line gets a taxes sub-report.
+TEST_F(Variantes, PlainPrintoutHasNoLineTaxes)
+{
+    const Impreso r = imprimir(QStringLiteral("ArNotas33QUVR781115KJ2"), QStringLiteral("NOTASCRED"), doc("nota"), 0, false, 0);
+    ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_FALSE(r.d->at(QStringLiteral("SubImpuestos")).subreport);
+    EXPECT_FALSE(r.d->pages->pageText(0).contains(QStringLiteral("Impuestos por Partida")));
 }
 
 } // namespace
