@@ -82,6 +82,10 @@ ArNotas33Preview::ArNotas33Preview(db::Db& db) : ArNotas33(db, QStringLiteral("A
 {
 }
 
+ArNotas33Preview::ArNotas33Preview(db::Db& db, const QString& diseno) : ArNotas33(db, diseno)
+{
+}
+
 void ArNotas33Preview::formatoEncabezado(FormatContext&)
 {
     CompletarLugarExpedicion(*this, m_db);

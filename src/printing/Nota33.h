@@ -25,6 +25,8 @@ protected:
 class ArNotas33Preview : public ArNotas33 {
 public:
     explicit ArNotas33Preview(db::Db& db);
+    // The same over another preview design.
+    ArNotas33Preview(db::Db& db, const QString& diseno);
 
 protected:
     void formatoEncabezado(report::FormatContext& ctx) override;

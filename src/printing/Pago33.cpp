@@ -193,7 +193,11 @@ void ArPago33::formatoPiePagina(FormatContext&)
     // The page header holds nothing: no rule of its own.
 }
 
-ArPago33Preview::ArPago33Preview(db::Db& db) : ArPago33(db, QStringLiteral("ArPago33Preview"))
+ArPago33Preview::ArPago33Preview(db::Db& db) : ArPago33Preview(db, QStringLiteral("ArPago33Preview"))
+{
+}
+
+ArPago33Preview::ArPago33Preview(db::Db& db, const QString& diseno) : ArPago33(db, diseno)
 {
     m_euros = false;
 }

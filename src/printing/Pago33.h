@@ -53,6 +53,8 @@ private:
 class ArPago33Preview : public ArPago33 {
 public:
     explicit ArPago33Preview(db::Db& db);
+    // The same over another preview design.
+    ArPago33Preview(db::Db& db, const QString& diseno);
 
 protected:
     void reportEnd() override {}

@@ -1,0 +1,16 @@
+#pragma once
+// The frame every customer layout shares with the standard ones: the public
+// settings, viewer, Esc and export of ReporteDocumento. Only the end of the
+// report differs: a customer layout follows `opcion` alone.
+
+#include "printing/ReporteDocumento.h"
+
+namespace nuv::printing {
+
+// Before the shared report end: with `opcion` 1 the pages go to the PDF file
+// and the layout closes; any other value leaves it open in its viewer.
+// Preview twins never export (their report end does nothing), and their
+// provisional rows go with the rolled-back preview transaction.
+void FinVariante(ReporteDocumento& d);
+
+} // namespace nuv::printing

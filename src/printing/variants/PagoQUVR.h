@@ -1,0 +1,57 @@
+#pragma once
+// The 3.3 payment receipt layouts of customer QUVR781115KJ2 and their preview
+// twin: the standard receipt (each payment's band collapsed to the rows it
+// has, starting again from the full design for every payment) with the
+// customer's copies of the paid and related documents sub-reports and the
+// frame's `opcion` at report end.
+
+#include "printing/Pago33.h"
+#include "printing/variants/FrameVariante.h"
+#include "printing/variants/SubFamilia.h"
+
+namespace nuv::printing {
+
+template <class Base>
+class VariantePago : public Base {
+public:
+    VariantePago(db::Db& db, const QString& diseno) : Base(db, diseno), m_familia(QStringLiteral("QUVR781115KJ2")) {}
+
+protected:
+    void formatoDetalle(report::FormatContext& ctx) override
+    {
+        Base::formatoDetalle(ctx);
+        m_familia.aplicar(this->at(QStringLiteral("SubReportPagosRel")));
+    }
+
+    void formatoPie1(report::FormatContext& ctx) override
+    {
+        Base::formatoPie1(ctx);
+        m_familia.aplicar(this->at(QStringLiteral("SubReportRelacionados")));
+    }
+
+    void reportEnd() override
+    {
+        FinVariante(*this);
+        Base::reportEnd();
+    }
+
+    SubFamilia m_familia;
+};
+
+class ArPago33QUVR781115KJ2 : public VariantePago<ArPago33> {
+public:
+    explicit ArPago33QUVR781115KJ2(db::Db& db);
+};
+
+class ArPago33PreviewQUVR781115KJ2 : public VariantePago<ArPago33Preview> {
+public:
+    explicit ArPago33PreviewQUVR781115KJ2(db::Db& db);
+};
+
+// The customer note and receipt layouts by name on this connection
+// ("ArNotas33QUVR781115KJ2", "ArNotas33PreviewQUVR781115KJ2",
+// "ArPago33QUVR781115KJ2", "ArPago33PreviewQUVR781115KJ2", "ArNotas33Corvalo",
+// "ArNotas33CorvaloPreview"); null for another name.
+std::shared_ptr<ReporteDocumento> CrearVarianteNotaPago(db::Db& db, const QString& nombre);
+
+} // namespace nuv::printing

@@ -1,0 +1,375 @@
+// The customers' 3.3 note and payment receipt layouts on stored 3.3
+// documents: each loads over its base and prints its document to a PDF file
+// (serie and folio, UUID, totals); the note's totals block keeps its worked
+// geometry, prints every local tax and shows the customer's sub-reports; a
+// receipt whose first payment has no bank data prints the second's bank
+// rows; a preview leaves every table as it was; `opcion` alone decides the
+// export.
+
+#include "Muestras33.h"
+#include "platform/report/Document.h"
+#include "platform/report/FieldFormat.h"
+#include "printing/VistaPrevia.h"
+#include "printing/variants/NotaQUVR.h"
+#include "printing/variants/PagoQUVR.h"
+#include "shell/common/AmountInWords.h"
+#include "support/ConteoTablas.h"
+#include "support/SalidaProceso.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using text::Decimal;
+
+namespace {
+
+const QString kCuenta = QStringLiteral("012345678901234567");
+const QString kRfcBanco = QStringLiteral("BSM970519DU8");
+
+QString sinEspacios(QString s)
+{
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
+}
+
+class Variantes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_t = test::TestDatabase::create(&s_error).release();
+        if (!s_t) {
+            s_skip = true;
+            return;
+        }
+        s_m = new test::Muestras33;
+        if (!s_m->preparar(s_t->db(), s_t->settings(), &s_error)) {
+            s_skip = test::satDir().isEmpty();
+            delete s_m;
+            s_m = nullptr;
+            return;
+        }
+        // The note with an observation; the receipt's second payment with the
+        // ordering account's bank data, its first with none.
+        db::Db& db = s_m->db();
+        const test::Doc33 nota = s_m->docs().value(QStringLiteral("nota"));
+        const test::Doc33 pago = s_m->docs().value(QStringLiteral("pago"));
+        if (!db.exec(QStringLiteral("UPDATE NOTASCRED SET OBSERVACIONES = 'ENTREGA EN ALMACEN' WHERE SERIE = ? AND FOLIO = ?"),
+                     {nota.serie, nota.folio}) ||
+            !db.exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET RFCEMISORCTAORD = ?, CTAORDENANTE = ? "
+                                    "WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 2"),
+                     {kRfcBanco, kCuenta, pago.serie, pago.folio})) {
+            s_error = db.lastError();
+            delete s_m;
+            s_m = nullptr;
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_m;
+        delete s_t;
+        s_m = nullptr;
+        s_t = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (s_m)
+            return;
+        if (s_skip)
+            GTEST_SKIP() << s_error.toStdString();
+        FAIL() << s_error.toStdString();
+    }
+
+    db::Db& db() { return s_m->db(); }
+    test::Doc33 doc(const char* n) { return s_m->docs().value(QLatin1String(n)); }
+
+    static QString carpeta(const QString& variante)
+    {
+        const QString c = QDir(QCoreApplication::applicationDirPath())
+                              .absoluteFilePath(QStringLiteral("../../test-output/pdf/variants47n_%1/%2/")
+                                                    .arg(test::testEngineName(), variante));
+        QDir().mkpath(c);
+        return c;
+    }
+
+    struct Impreso {
+        std::shared_ptr<printing::ReporteDocumento> d;
+        report::RunResult corrida;
+        QString error;
+    };
+
+    // The stored document through its print driver on the variant; with
+    // `vistaPrevia` inside the rolled-back preview transaction.
+    Impreso imprimir(const QString& variante, const QString& tabla, const test::Doc33& g, qint16 opcion, bool vistaPrevia = false,
+                     qint16 detallado = 0)
+    {
+        Impreso r;
+        auto preparar = [&](QString* error) -> std::shared_ptr<printing::ReporteDocumento> {
+            printing::ArgumentosImpresion a;
+            a.serie = g.serie;
+            a.folio = g.folio;
+            a.desglose = 1;
+            a.opcion = opcion;
+            a.vistaPrevia = vistaPrevia;
+            a.permanecerAbierto = vistaPrevia;
+            printing::ServiciosImpresion s;
+            s.crearDiseno = [&](const QString&) { return printing::CrearVarianteNotaPago(db(), variante); };
+            s.importeConLetra = &shell::ImporteConLetra;
+            s.carpetaPrograma = s_m->empresa().carpetaPrograma();
+            std::shared_ptr<printing::ReporteDocumento> hecho;
+            s.mostrar = [&](const std::shared_ptr<printing::ReporteDocumento>& d) {
+                hecho = d;
+                if (auto* f = dynamic_cast<printing::ArFactura40*>(d.get()))
+                    f->ReporteDetallado = detallado;
+                if (!vistaPrevia)
+                    r.corrida = d->ejecutar();
+            };
+            const printing::ResultadoImpresion p = printing::ImprimirDocumento40(db(), tabla, a, carpeta(variante), s);
+            if (!p.ok && error)
+                *error = p.error;
+            return hecho;
+        };
+        if (!vistaPrevia) {
+            r.d = preparar(&r.error);
+            if (r.d && !r.corrida.ok)
+                r.error = r.corrida.error;
+            return r;
+        }
+        const printing::ResultadoVistaPrevia v = printing::VistaPrevia(db(), preparar);
+        r.d = v.diseno;
+        r.error = v.error;
+        return r;
+    }
+
+    static inline test::TestDatabase* s_t = nullptr;
+    static inline test::Muestras33* s_m = nullptr;
+    static inline QString s_error;
+    static inline bool s_skip = false;
+};
+
+QString importe(const QVariant& v)
+{
+    return report::formatValue(QVariant(Decimal::fromVariant(v).toString()), QStringLiteral("#,##0.00"));
+}
+
+TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const struct {
+        const char* variante;
+        const char* doc;
+        const char* tabla;
+        bool vistaPrevia;
+        QStringList con;
+    } casos[] = {
+        {"ArNotas33QUVR781115KJ2", "nota", "NOTASCRED", false,
+         {QStringLiteral("NOTA CREDITO"), QStringLiteral("Impuestos por Partida"), QStringLiteral("IVA:"),
+          QStringLiteral("ENTREGA EN ALMACEN"), test::Muestras33::kRelacion1}},
+        {"ArNotas33PreviewQUVR781115KJ2", "nota", "NOTASCRED", true, {QStringLiteral("VISTA PREVIA"), QStringLiteral("IVA:")}},
+        {"ArNotas33Corvalo", "nota", "NOTASCRED", false,
+         {QStringLiteral("FACTURADO A"), QStringLiteral("SOLICITADO POR"), QStringLiteral("PÁGINA"), test::Muestras33::kRelacion1}},
+        {"ArNotas33CorvaloPreview", "nota", "NOTASCRED", true, {QStringLiteral("VISTA PREVIA"), QStringLiteral("FACTURADO A")}},
+        {"ArPago33QUVR781115KJ2", "pago", "PAGOS", false,
+         {QStringLiteral("RECEPCION DE PAGO"), QStringLiteral("DATOS DE RECEPCION DE PAGO"), QStringLiteral("RFC EMISOR CTA. ORDENANTE:"),
+          kCuenta, kRfcBanco, QStringLiteral("$100.00"), QStringLiteral("$116.00"), QStringLiteral("DOCUMENTOS RELACIONADOS")}},
+        {"ArPago33PreviewQUVR781115KJ2", "pago", "PAGOS", true, {QStringLiteral("VISTA PREVIA"), kCuenta, QStringLiteral("$116.00")}},
+    };
+    for (const auto& caso : casos) {
+        const QString variante = QLatin1String(caso.variante);
+        SCOPED_TRACE(caso.variante);
+        const test::Doc33 g = doc(caso.doc);
+        ASSERT_GT(g.folio, 0);
+        const QString pdf = carpeta(variante) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+        QFile::remove(pdf);
+        const auto antes = test::FilasPorTabla(db());
+        const Impreso r = imprimir(variante, QLatin1String(caso.tabla), g, 1, caso.vistaPrevia, 1);
+        ASSERT_TRUE(r.d) << r.error.toStdString();
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        if (caso.vistaPrevia) {
+            EXPECT_EQ(test::FilasPorTabla(db()), antes) << "the preview left rows behind or took some away";
+            EXPECT_FALSE(r.d->descargado()) << "a preview stays open";
+            EXPECT_FALSE(QFile::exists(pdf)) << "a preview never exports by itself";
+            ASSERT_TRUE(r.d->esporto().ok);
+        } else {
+            EXPECT_TRUE(r.d->descargado()) << "opcion 1 writes the file and closes";
+        }
+        ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+
+        const QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        const QString uuid = xml::Document::parse(g.timbre).root().attribute(QStringLiteral("UUID"));
+        EXPECT_TRUE(sinEspacios(texto).contains(g.serie + QString::number(g.folio))) << "serie and folio";
+        EXPECT_TRUE(texto.contains(uuid)) << uuid.toStdString();
+        db::Query h = db().query(QStringLiteral("SELECT TOTAL FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(caso.tabla)),
+                                 {g.serie, g.folio});
+        ASSERT_TRUE(h.next());
+        if (QLatin1String(caso.tabla) != QLatin1String("PAGOS"))
+            EXPECT_TRUE(texto.contains(importe(h.value(0)))) << "total " << importe(h.value(0)).toStdString();
+        for (const QString& c : caso.con)
+            EXPECT_TRUE(texto.contains(c)) << c.toStdString();
+        if (variante.startsWith(QLatin1String("ArNotas33Corvalo"))) {
+            // The place of issue as the branch's city and state alone.
+            db::Query b = db().query(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE CP = ?"),
+                                     {r.d->data->value(0, r.d->data->columnIndex(QStringLiteral("LugarExpedicion"))).toString().trimmed()});
+            ASSERT_TRUE(b.next());
+            EXPECT_EQ(r.d->at(QStringLiteral("txtExpedidoEn")).text,
+                      b.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + b.text(QStringLiteral("ESTADO")));
+        }
+        if (variante == QLatin1String("ArNotas33QUVR781115KJ2")) {
+            // The line's taxes in the customer's own copy of the sub-report.
+            const auto& sub = r.d->at(QStringLiteral("SubImpuestos")).subreport;
+            ASSERT_TRUE(sub);
+            EXPECT_EQ(sub->name, QStringLiteral("ArImpuestosPartidaQUVR781115KJ2"));
+        }
+    }
+}
+
+// The note's totals block as a note in pesos with one line under IVA 16 %
+// lays it out: the withheld block, the description rows and the total close
+// up under the IVA line, and the seal block follows the lower edge.
+TEST_F(Variantes, NoteTotalsBlockGeometry)
+{
+    const struct {
+        const char* variante;
+        bool observacion;
+        double iva[2], ocultas[2], retenidas, total, metodo;
+        double sellos[6];
+        double qr, marco, banda;
+    } casos[] = {
+        {"ArNotas33QUVR781115KJ2", true, {735, 720}, {945, 930}, 1215, 1265, 2284, {2539, 2719, 3184, 3364, 3829, 4009}, 2344, 4674, 4824},
+        {"ArNotas33QUVR781115KJ2", false, {735, 720}, {945, 930}, 1215, 1265, 1565, {1820, 2000, 2465, 2645, 3110, 3290}, 1625, 3955, 4105},
+        {"ArNotas33PreviewQUVR781115KJ2", true, {630, 615}, {840, 825}, 1110, 1160, 2149, {2404, 2584, 3049, 3229, 3694, 3874}, 2209, 4539, 4644},
+    };
+    const test::Doc33 g = doc("nota");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.variante) + (caso.observacion ? " with observation" : " without observation"));
+        ASSERT_TRUE(db().begin());
+        if (!caso.observacion)
+            ASSERT_TRUE(db().exec(QStringLiteral("UPDATE NOTASCRED SET OBSERVACIONES = '' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+        const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("NOTASCRED"), g, 0);
+        db().rollback();
+        ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+        auto top = [&](const char* n) { return r.d->at(QLatin1String(n)).top(); };
+        auto visible = [&](const char* n) { return r.d->at(QLatin1String(n)).visible; };
+
+        EXPECT_TRUE(visible("lblTituloIvaTras"));
+        EXPECT_EQ(top("lblTituloIvaTras"), caso.iva[0]);
+        EXPECT_EQ(top("txtIvaTras"), caso.iva[1]);
+        for (const auto& [lbl, txt] : {std::pair{"lblIvaExento", "txtIvaExento"}, std::pair{"lblTituloIepsTras", "txtIepsTras"},
+                                       std::pair{"lblIepsExento", "txtIepsExento"}, std::pair{"lblTituloIsrTras", "txtIsrTras"},
+                                       std::pair{"lblIsrExento", "txtIsrExento"}}) {
+            EXPECT_FALSE(visible(lbl)) << lbl;
+            EXPECT_EQ(top(lbl), caso.ocultas[0]) << lbl;
+            EXPECT_EQ(top(txt), caso.ocultas[1]) << txt;
+        }
+        for (const char* n : {"lblImpuestosRetenidos", "lblTituloIvaRet", "lblTituloIepsRet", "lblTituloIsrRet", "txtDescTraslados",
+                              "txtDescRetenciones"}) {
+            EXPECT_FALSE(visible(n)) << n;
+            EXPECT_EQ(top(n), caso.retenidas) << n;
+        }
+        EXPECT_EQ(top("Field28"), caso.total);
+        EXPECT_EQ(top("Label20"), caso.total);
+        EXPECT_EQ(r.d->at(QStringLiteral("Field33")).height(), caso.observacion ? 699 : 0);
+        EXPECT_EQ(top("Label78"), caso.metodo);
+        EXPECT_EQ(top("txtMetodoPago"), caso.metodo);
+        const char* const pila[] = {"Label30", "Field9", "LabelSelloSat", "FieldSelloSat", "Label35", "Field16"};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(top(pila[i]), caso.sellos[i]) << pila[i];
+        EXPECT_EQ(top("imgCBB"), caso.qr);
+        EXPECT_EQ(r.d->at(QStringLiteral("Shape6")).height(), caso.marco);
+        EXPECT_EQ(r.d->sectionAt(QStringLiteral("GroupFooter2")).height, caso.banda);
+    }
+}
+
+// Five local taxes (three transferred, two withheld) all print, each in its
+// own row under the withheld lines, the total under the last of them.
+TEST_F(Variantes, EveryLocalTaxOfTheNotePrints)
+{
+    const test::Doc33 g = doc("nota");
+    const struct {
+        const char* desc;
+        bool traslado;
+        const char* tasa;
+        const char* importe;
+    } locales[] = {{"ISH", true, "3", "4.50"},           {"Derecho de saneamiento", true, "1", "1.50"},
+                   {"Impuesto cedular", true, "2", "3.00"}, {"Cedular & estatal", false, "1.5", "2.25"},
+                   {"Obra publica", false, "0.5", "0.75"}};
+    ASSERT_TRUE(db().begin());
+    QString e;
+    for (const auto& l : locales) {
+        const QVariant cero(0);
+        ASSERT_TRUE(s_m->fila("IMPLOCALES", g,
+                              {{"VERSION", "1.0"},
+                               {"TOTALTRASLADADOS", l.traslado ? QVariant(l.importe) : cero},
+                               {"IMPORTETRASLADADOS", l.traslado ? QVariant(l.importe) : cero},
+                               {"TASATRASLADADOS", l.traslado ? QVariant(l.tasa) : cero},
+                               {"DESCTRASLADADOS", l.traslado ? l.desc : ""},
+                               {"TOTALRETENCIONES", l.traslado ? cero : QVariant(l.importe)},
+                               {"IMPORTERETENCIONES", l.traslado ? cero : QVariant(l.importe)},
+                               {"TASARETENCIONES", l.traslado ? cero : QVariant(l.tasa)},
+                               {"DESCRETENCIONES", l.traslado ? "" : l.desc}},
+                              &e))
+            << e.toStdString();
+    }
+    const Impreso r = imprimir(QStringLiteral("ArNotas33QUVR781115KJ2"), QStringLiteral("NOTASCRED"), g, 0);
+    db().rollback();
+    ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+
+    const report::Section& pie = r.d->sectionAt(QStringLiteral("GroupFooter2"));
+    QList<double> tops;
+    double fondo = 0;
+    for (const auto& l : locales) {
+        const report::Control* fila = nullptr;
+        for (const report::Control& c : pie.controls)
+            if (c.visible && c.text == QLatin1String(l.desc))
+                fila = &c;
+        ASSERT_TRUE(fila) << l.desc << " has no visible row";
+        tops << fila->top();
+        fondo = std::max(fondo, fila->top() + fila->height());
+    }
+    std::sort(tops.begin(), tops.end());
+    EXPECT_EQ(std::adjacent_find(tops.begin(), tops.end()), tops.end()) << "two local taxes share a row";
+    EXPECT_GE(tops.first(), r.d->at(QStringLiteral("lblTituloIsrRet")).top());
+    EXPECT_EQ(r.d->at(QStringLiteral("Field28")).top(), fondo + 50);
+    const QString texto = r.d->pages->pageText(r.d->pages->pageCount() - 1);
+    for (const auto& l : locales) {
+        EXPECT_TRUE(texto.contains(QLatin1String(l.desc))) << l.desc;
+        EXPECT_TRUE(texto.contains(QStringLiteral("$") + QLatin1String(l.importe))) << l.importe;
+    }
+}
+
+// Only `opcion` 1 writes the file and closes the layout.
+TEST_F(Variantes, OnlyOptionOneExports)
+{
+    const test::Doc33 g = doc("nota");
+    const QString variante = QStringLiteral("ArNotas33Corvalo");
+    const QString pdf = carpeta(variante) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+    for (const qint16 opcion : {qint16(0), qint16(2), qint16(-1)}) {
+        SCOPED_TRACE(opcion);
+        QFile::remove(pdf);
+        const Impreso r = imprimir(variante, QStringLiteral("NOTASCRED"), g, opcion);
+        ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_FALSE(r.d->descargado());
+        EXPECT_GT(r.d->pages->pageCount(), 0);
+    }
+}
+
+// Without the detailed printout no line gets a taxes sub-report.
+TEST_F(Variantes, PlainPrintoutHasNoLineTaxes)
+{
+    const Impreso r = imprimir(QStringLiteral("ArNotas33QUVR781115KJ2"), QStringLiteral("NOTASCRED"), doc("nota"), 0, false, 0);
+    ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_FALSE(r.d->at(QStringLiteral("SubImpuestos")).subreport);
+    EXPECT_FALSE(r.d->pages->pageText(0).contains(QStringLiteral("Impuestos por Partida")));
+}
+
+} // namespace
