@@ -211,7 +211,7 @@ std::shared_ptr<report::Report> ArFactura40::subreporte(const QString& nombre)
         return *it;
     auto r = std::make_shared<report::Report>();
     QString error;
-    if (!report::LayoutLoader().load(nombre, *r, &error))
+    if (!report::LayoutLoader().load(disenoSubreporte(nombre), *r, &error))
         r.reset();
     else if (nombre == QLatin1String("ArDocRelacionados"))
         hookRelacionados(*r);

@@ -58,6 +58,10 @@ protected:
     // The sub-report object of that name, made on first use and kept: a
     // registered block first, else the layout file of that name.
     std::shared_ptr<report::Report> subreporte(const QString& nombre);
+    // The layout file a sub-report of that name is read from; a customer's
+    // copy of the layouts points the shared names at its own sub-reports
+    // (their hooks still go by the shared name).
+    virtual QString disenoSubreporte(const QString& nombre) const { return nombre; }
     // Gives the block its rows and attaches it; a block without an object
     // prints nothing.
     void adjuntar(report::Control& control, const QString& nombre, std::shared_ptr<report::RowSource> datos);
