@@ -293,7 +293,8 @@ TEST_F(HalvikFactura, EveryLocalTaxPrintsUnderThePesoMaskOnAEuroInvoice)
 TEST_F(HalvikFactura, CustomerSubReportsListRelatedCfdisAndEachLinesOwnData)
 {
     // The related CFDI is one this company stamped; the first line has a
-    // property-tax account, the second line no taxes of its own.
+    // property-tax account and customs data as the 3.3 program stored them,
+    // the second line no taxes of its own.
     const test::Doc33 relacionado = s_m->docs().value(QStringLiteral("factura"));
     const QString uuid = xml::Document::parse(relacionado.timbre).root().attribute(QStringLiteral("UUID"));
     EmpresaReal::Captura c = EmpresaReal::capturaFactura();
@@ -309,10 +310,20 @@ TEST_F(HalvikFactura, CustomerSubReportsListRelatedCfdisAndEachLinesOwnData)
                           {QStringLiteral("0012  345-B"), g.serie, g.folio, controles[0]}));
     ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND CONTROL = ?"),
                           {g.serie, g.folio, controles[1]}));
+    test::Doc33 doc;
+    doc.serie = g.serie;
+    doc.folio = qint32(g.folio);
+    QString error;
+    ASSERT_TRUE(s_m->fila("DATOSADUANALES", doc,
+                          {{"CONTROL", controles[0]}, {"ADUANA", QStringLiteral("NUEVO LAREDO")},
+                           {"NOPEDIMENTOCONCATENADO", QStringLiteral("21  24  3807  1234567")}},
+                          &error))
+        << error.toStdString();
 
     auto d = preparar(kFactura, g.serie, g.folio);
     ASSERT_TRUE(d);
     d->ReporteDetallado = 1;
+    d->DAduanales = 1;
     ASSERT_TRUE(report::layout(*d).ok);
     const QString texto = textoDe(*d->pages);
 
@@ -325,8 +336,11 @@ TEST_F(HalvikFactura, CustomerSubReportsListRelatedCfdisAndEachLinesOwnData)
     // that has taxes, so the second line shows nothing of the first's.
     EXPECT_TRUE(texto.contains(QStringLiteral("0012  345-B")));
     EXPECT_EQ(texto.count(QStringLiteral("Cuenta Predial")), 1);
+    EXPECT_TRUE(texto.contains(QStringLiteral("21  24  3807  1234567")));
+    EXPECT_EQ(texto.count(QStringLiteral("Datos Aduanales")), 1);
     EXPECT_EQ(texto.count(QStringLiteral("Impuestos por Partida")), 1);
-    EXPECT_FALSE(d->at(QStringLiteral("SubImpuestos")).subreport) << "the last line's frame is empty";
+    for (const char* frame : {"SubImpuestos", "SubAduanales", "SubClavPredial"})
+        EXPECT_FALSE(d->at(QLatin1String(frame)).subreport && d->at(QLatin1String(frame)).visible) << frame << ": the last line's frame is empty";
     // The spare letterhead line is hidden while nobody filled it.
     if (d->at(QStringLiteral("Label39")).text.trimmed().isEmpty())
         EXPECT_FALSE(d->at(QStringLiteral("Label39")).visible);
