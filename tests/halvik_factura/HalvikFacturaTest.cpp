@@ -341,10 +341,20 @@ TEST_F(HalvikFactura, CustomerSubReportsListRelatedCfdisAndEachLinesOwnData)
     EXPECT_EQ(texto.count(QStringLiteral("Impuestos por Partida")), 1);
     for (const char* frame : {"SubImpuestos", "SubAduanales", "SubClavPredial"})
         EXPECT_FALSE(d->at(QLatin1String(frame)).subreport && d->at(QLatin1String(frame)).visible) << frame << ": the last line's frame is empty";
-    // The spare letterhead line is hidden while nobody filled it.
-    if (d->at(QStringLiteral("Label39")).text.trimmed().isEmpty())
-        EXPECT_FALSE(d->at(QStringLiteral("Label39")).visible);
-    EXPECT_FALSE(texto.contains(QStringLiteral("Label39")));
+}
+
+TEST_F(HalvikFactura, SpareLetterheadLinePrintsOnlyWhenTheCallerFillsIt)
+{
+    const test::Doc33 g = s_m->docs().value(QStringLiteral("factura"));
+    for (const QString& linea : {QString(), QStringLiteral("Label39"), QStringLiteral("DIVISION NORTE")}) {
+        SCOPED_TRACE(linea.toStdString());
+        auto d = preparar(kFactura, g.serie, g.folio);
+        ASSERT_TRUE(d);
+        d->at(QStringLiteral("Label39")).text = linea;
+        ASSERT_TRUE(report::layout(*d).ok);
+        EXPECT_EQ(d->at(QStringLiteral("Label39")).visible, linea == QLatin1String("DIVISION NORTE"));
+        EXPECT_FALSE(textoDe(*d->pages).contains(QStringLiteral("Label39")));
+    }
 }
 
 TEST_F(HalvikFactura, PreviewLeavesEveryTableAsItWas)
