@@ -458,7 +458,11 @@ void ArFactura33::impuestoLocalSencillo()
     mostrar(ret, {"txtTasaRetenciones", "txtDescRetenciones", "txtRetenciones", "lblporc2"});
 }
 
-ArFactura33Preview::ArFactura33Preview(db::Db& db) : ArFactura33(db, QStringLiteral("ArFactura33Preview"))
+ArFactura33Preview::ArFactura33Preview(db::Db& db) : ArFactura33Preview(db, QStringLiteral("ArFactura33Preview"))
+{
+}
+
+ArFactura33Preview::ArFactura33Preview(db::Db& db, const QString& diseno) : ArFactura33(db, diseno)
 {
 }
 

@@ -80,6 +80,8 @@ private:
 class ArFactura33Preview : public ArFactura33 {
 public:
     explicit ArFactura33Preview(db::Db& db);
+    // The same hooks over another preview design.
+    ArFactura33Preview(db::Db& db, const QString& diseno);
 
 protected:
     void reportEnd() override;
