@@ -4,6 +4,7 @@
 // prints; the customer's sub-reports list related CFDIs and per-line data;
 // a preview leaves the database as it was.
 
+#include "LocalesApoyo.h"
 #include "Muestras33.h"
 #include "complements/Complementos.h"
 #include "complements/ImpLocales.h"
@@ -98,14 +99,7 @@ protected:
 
     qint64 locales(std::initializer_list<std::tuple<bool, const char*, int, int>> filas)
     {
-        complements::CapturaImpLocales c;
-        for (const auto& [traslado, nombre, tasa, importe] : filas)
-            c.agregar(traslado ? complements::kTraslados : complements::kRetenciones, QLatin1String(nombre), Decimal(tasa),
-                      Decimal(importe));
-        complements::LlaveCaptura llave{0, EmpresaReal::kUsuario};
-        QString error;
-        EXPECT_TRUE(c.guardar(db(), llave, QStringLiteral("1.0"), &error)) << error.toStdString();
-        return llave.folioTemp;
+        return test::CapturarLocales(db(), filas).folioTemp;
     }
 
     // The variant as the invoice driver prepares it for a stored 3.3

@@ -3,6 +3,7 @@
 // and stamp block as laid out, currency masks, the page estimate, the INE
 // and used-vehicle invoices, and the preview.
 
+#include "LocalesApoyo.h"
 #include "Impresion40.h"
 #include "complements/Complementos.h"
 #include "complements/EntidadesINE.h"
@@ -105,14 +106,7 @@ protected:
 
     complements::LlaveCaptura locales(std::initializer_list<std::tuple<bool, const char*, int, int>> filas)
     {
-        complements::CapturaImpLocales c;
-        for (const auto& [traslado, nombre, tasa, importe] : filas)
-            c.agregar(traslado ? complements::kTraslados : complements::kRetenciones, QLatin1String(nombre), Decimal(tasa),
-                      Decimal(importe));
-        complements::LlaveCaptura llave{0, EmpresaReal::kUsuario};
-        QString error;
-        EXPECT_TRUE(c.guardar(db(), llave, QStringLiteral("1.0"), &error)) << error.toStdString();
-        return llave;
+        return test::CapturarLocales(db(), filas);
     }
 
     test::Impresion40 f;
