@@ -43,6 +43,9 @@ protected:
     // Taxes and customs data of the line on the detailed printout.
     void detalleImpuestosAduanas(qint32 linea);
     qint32 controlLinea(report::FormatContext& ctx);
+    // The layout a per-line block is drawn with; a customer's copy of the
+    // invoice names its own copies of the blocks.
+    virtual QString disenoBloque(const QString& generico) const { return generico; }
     // paginas from registros: 16 lines a page, at least one page.
     void estimarPaginas();
     // The ten document amounts under the euro mask for a euro document.
