@@ -8,6 +8,7 @@
 #include "platform/report/Engine.h"
 #include "platform/report/FieldFormat.h"
 #include "platform/report/LayoutLoader.h"
+#include "platform/ui/MessageBox.h"
 #include "printing/Cliente46Factura.h"
 #include "printing/Cliente46Nota.h"
 #include "printing/Cliente46Retenciones.h"
@@ -154,6 +155,7 @@ protected:
         c.series = std::shared_ptr<const signing::RegistroSeries>(&s_m->empresa().registro(), [](const auto*) {});
         c.ahoraUtc = QDateTime(QDate(2025, 3, 5), QTime(18, 7, 45), Qt::UTC);
         c.ganchos = std::move(ganchos);
+        ui::ScopedRecordingMessages mensajes;
         retenciones::CapturaRetenciones m(db(), c);
         m.cargar();
         EXPECT_TRUE(m.elegirClientePorNombre(QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA")));
@@ -177,7 +179,7 @@ protected:
             m.dividendos.proporcionRem = Decimal::fromString(QStringLiteral("0.5"));
         }
         const retenciones::ResultadoRetencion r = m.generar(modo);
-        EXPECT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+        EXPECT_TRUE(r.ok) << r.errores.join(u'\n').toStdString() << mensajes.box.texts().join(u'|').toStdString();
         if (!r.ok || modo != retenciones::ModoRetencion::Generar)
             return r.folio;
         // The stamp's data as the PAC's answer stores them.
