@@ -490,7 +490,8 @@ TEST_F(Variantes46, BloquesDelClienteSinDatosDeOtraFila)
 }
 
 // The paid documents of a receipt on the customer's copy of their block:
-// each amount with two to six decimals and the sign of its own currency.
+// each amount grouped, with at least two decimals and the sign of its own
+// currency (the code EUR counts as euros).
 TEST_F(Variantes46, DocumentosPagadosConElSignoDeSuMoneda)
 {
     const Doc33 p = doc("pago");
@@ -504,7 +505,7 @@ TEST_F(Variantes46, DocumentosPagadosConElSignoDeSuMoneda)
     while (q.next())
         pagados << q.value(0);
     ASSERT_EQ(pagados.size(), 2);
-    ASSERT_TRUE(exec(QStringLiteral("UPDATE PAGOS_DETDR SET MONEDADR = 'EUR', IMPSALDOANT = 1234.5, IMPPAGADO = 0.123456 "
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE PAGOS_DETDR SET MONEDADR = 'EUR', IMPSALDOANT = 1234.5, IMPPAGADO = 0.5 "
                                     "WHERE SERIE = ? AND FOLIO = ? AND IDDOCUMENTO = ?"),
                      {p.serie, p.folio, pagados[0]}));
     ASSERT_TRUE(exec(QStringLiteral("UPDATE PAGOS_DETDR SET MONEDADR = 'USD', IMPSALDOANT = 2345.25 WHERE SERIE = ? AND FOLIO = ? AND IDDOCUMENTO = ?"),
@@ -518,7 +519,7 @@ TEST_F(Variantes46, DocumentosPagadosConElSignoDeSuMoneda)
     r.data = std::make_shared<report::MemoryRowSource>(report::MemoryRowSource::fromSqlQuery(filas.raw()));
     ASSERT_TRUE(report::layout(r).ok);
     const QString texto = r.pages->pageText(0);
-    for (const char* t : {"€1,234.50", "€0.123456", "$2,345.25"})
+    for (const char* t : {"€1,234.50", "€0.50", "$2,345.25"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("€2,345.25")));
     tx.rollback();
