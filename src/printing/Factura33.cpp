@@ -244,7 +244,7 @@ void ArFactura33::bloqueLinea(const QString& control, const QString& diseno, con
     sub.subreport.reset();
     auto datos = filas(sql, {lFolio, sSerie.trimmed(), linea});
     if (datos->rowCount() > 0)
-        adjuntar(sub, disenoLinea(diseno), datos);
+        adjuntar(sub, diseno, datos);
 }
 
 void ArFactura33::impuestosLinea(qint32 linea)

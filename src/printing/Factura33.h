@@ -38,9 +38,6 @@ protected:
     // The line's block of that sub-report with the rows of `sql` (bound to
     // folio, serie and the line's control number); nothing without rows.
     void bloqueLinea(const QString& control, const QString& diseno, const QString& sql, qint32 linea);
-    // The layout a line block prints with: the generic one by default, a
-    // customer's own family in its variants.
-    virtual QString disenoLinea(const QString& generico) const { return generico; }
     // The line's taxes (IMPUESTOS rows of its control number).
     void impuestosLinea(qint32 linea);
     // Taxes and customs data of the line on the detailed printout.

@@ -9,6 +9,7 @@
 #include "shell/common/Columnas.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -266,6 +267,15 @@ void EnganchaAddenda(report::Report& r)
             valor.rect.setWidth(diseno->nombre.width() + diseno->valor.width());
         }
     });
+}
+
+QString DisenoDeFamilia(const QString& generico, const QString& familia)
+{
+    QString propio = generico;
+    if (propio.endsWith(QLatin1String("33")) || propio.endsWith(QLatin1String("40")))
+        propio.chop(2);
+    propio += familia;
+    return QFileInfo::exists(report::LayoutLoader::defaultDirectory() + u'/' + propio + QStringLiteral(".json")) ? propio : generico;
 }
 
 void EnganchaRelacionados(report::Report& r, db::Db& db)

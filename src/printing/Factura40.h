@@ -167,6 +167,10 @@ QByteArray MarcaAguaCancelado();
 // Fills fldSerie and fldFolio of each line of a related-CFDI sub-report with
 // the serie and folio this company stored for the line's UUID.
 void EnganchaRelacionados(report::Report& r, db::Db& db);
+// A customer's copy of a shared sub-report: the shared name without its
+// trailing version ("ArDocRelPagos33") and the family's suffix, when that
+// layout is installed; otherwise the shared layout itself.
+QString DisenoDeFamilia(const QString& generico, const QString& familia);
 // The addenda block lays out each row by its own field name: a line stored
 // without one prints across the whole row, a named field in two columns.
 void EnganchaAddenda(report::Report& r);

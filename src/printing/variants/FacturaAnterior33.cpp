@@ -153,14 +153,6 @@ void ArFactura33Corvalo::formatoPiePagina(FormatContext& ctx)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
 }
 
-QString ArFactura33Corvalo::disenoLinea(const QString& generico) const
-{
-    // The customer's own family of line blocks, where it is installed.
-    const QString propio = generico + QStringLiteral("Corvalo");
-    const QString ruta = report::LayoutLoader::defaultDirectory() + u'/' + propio + QStringLiteral(".json");
-    return QFileInfo::exists(ruta) ? propio : generico;
-}
-
 ArFactura33CorvaloPreview::ArFactura33CorvaloPreview(db::Db& db) : ArFactura33Corvalo(db, QStringLiteral("ArFactura33CorvaloPreview"))
 {
 }

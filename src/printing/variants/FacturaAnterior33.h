@@ -49,7 +49,8 @@ protected:
     void reportStart() override;
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPiePagina(report::FormatContext& ctx) override;
-    QString disenoLinea(const QString& generico) const override;
+    // The customer's own copies of the sub-reports, where installed.
+    QString disenoSubreporte(const QString& nombre) const override { return DisenoDeFamilia(nombre, QStringLiteral("Corvalo")); }
     // The page header's rule; the preview keeps the count on a page that
     // begins after the last line.
     virtual void encabezadoPagina(report::FormatContext& ctx);

@@ -8,7 +8,6 @@
 #include "printing/Apilado.h"
 #include "printing/Nota33.h"
 #include "printing/variants/FrameVariante.h"
-#include "printing/variants/SubFamilia.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,18 +20,8 @@ public:
     VarianteNota(db::Db& db, const QString& diseno, const QString& familia) : Base(db, diseno), m_familia(familia) {}
 
 protected:
-    void formatoDetalle(report::FormatContext& ctx) override
-    {
-        Base::formatoDetalle(ctx);
-        m_familia.aplicar(this->at(QStringLiteral("SubImpuestos")));
-        m_familia.aplicar(this->at(QStringLiteral("SubAduanales")));
-    }
-
-    void formatoPie1(report::FormatContext& ctx) override
-    {
-        Base::formatoPie1(ctx);
-        m_familia.aplicar(this->at(QStringLiteral("SubRelacionados")));
-    }
+    // The customer's own copies of the sub-reports, where installed.
+    QString disenoSubreporte(const QString& nombre) const override { return DisenoDeFamilia(nombre, m_familia); }
 
     void formatoPie2(report::FormatContext& ctx) override
     {
@@ -53,7 +42,7 @@ protected:
         Base::reportEnd();
     }
 
-    SubFamilia m_familia;
+    QString m_familia;
 };
 
 } // namespace nuv::printing

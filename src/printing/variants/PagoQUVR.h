@@ -7,35 +7,23 @@
 
 #include "printing/Pago33.h"
 #include "printing/variants/FrameVariante.h"
-#include "printing/variants/SubFamilia.h"
 
 namespace nuv::printing {
 
 template <class Base>
 class VariantePago : public Base {
 public:
-    VariantePago(db::Db& db, const QString& diseno) : Base(db, diseno), m_familia(QStringLiteral("QUVR781115KJ2")) {}
+    VariantePago(db::Db& db, const QString& diseno) : Base(db, diseno) {}
 
 protected:
-    void formatoDetalle(report::FormatContext& ctx) override
-    {
-        Base::formatoDetalle(ctx);
-        m_familia.aplicar(this->at(QStringLiteral("SubReportPagosRel")));
-    }
-
-    void formatoPie1(report::FormatContext& ctx) override
-    {
-        Base::formatoPie1(ctx);
-        m_familia.aplicar(this->at(QStringLiteral("SubReportRelacionados")));
-    }
+    // The customer's own copies of the sub-reports, where installed.
+    QString disenoSubreporte(const QString& nombre) const override { return DisenoDeFamilia(nombre, QStringLiteral("QUVR781115KJ2")); }
 
     void reportEnd() override
     {
         FinVariante(*this);
         Base::reportEnd();
     }
-
-    SubFamilia m_familia;
 };
 
 class ArPago33QUVR781115KJ2 : public VariantePago<ArPago33> {

@@ -5,8 +5,8 @@
 // A preview keeps its base's end: it writes nothing and stays open, and its
 // rows go with the rolled-back transaction it runs in.
 
+#include "printing/Factura40.h"
 #include "printing/ReporteDocumento.h"
-#include "printing/customer_variants/halvik/HalvikSubreportes.h"
 
 #include <initializer_list>
 
@@ -22,7 +22,7 @@ public:
     using Base::Base;
 
 protected:
-    QString disenoSubreporte(const QString& nombre) const override { return SubreporteHalvik(nombre); }
+    QString disenoSubreporte(const QString& nombre) const override { return DisenoDeFamilia(nombre, QStringLiteral("Halvik")); }
 
     void reportEnd() override
     {

@@ -1,5 +1,4 @@
 #include "printing/customer_variants/halvik/HalvikNota.h"
-#include "printing/customer_variants/halvik/HalvikSubreportes.h"
 
 #include "printing/Eventos33.h"
 
@@ -21,7 +20,7 @@ void ArNotas33Halvik::formatoEncabezado(FormatContext& ctx)
 
 QString ArNotas33Halvik::disenoSubreporte(const QString& nombre) const
 {
-    return SubreporteHalvik(nombre);
+    return DisenoDeFamilia(nombre, QStringLiteral("Halvik"));
 }
 
 ArNotas33PreviewHalvik::ArNotas33PreviewHalvik(db::Db& db) : ArNotas33Halvik(db, QStringLiteral("ArNotas33PreviewHalvik"))

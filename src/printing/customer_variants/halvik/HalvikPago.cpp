@@ -1,5 +1,4 @@
 #include "printing/customer_variants/halvik/HalvikPago.h"
-#include "printing/customer_variants/halvik/HalvikSubreportes.h"
 
 #include "printing/Eventos33.h"
 
@@ -21,10 +20,7 @@ void ArPago33Halvik::formatoEncabezado(FormatContext& ctx)
 
 QString ArPago33Halvik::disenoSubreporte(const QString& nombre) const
 {
-    // The documents a payment settles: this customer's own block.
-    if (nombre == QLatin1String("ArDocRelPagos33"))
-        return QStringLiteral("ArDocRelPagosHalvik");
-    return SubreporteHalvik(nombre);
+    return DisenoDeFamilia(nombre, QStringLiteral("Halvik"));
 }
 
 ArPago33PreviewHalvik::ArPago33PreviewHalvik(db::Db& db) : ArPago33Halvik(db, QStringLiteral("ArPago33PreviewHalvik"))
