@@ -147,18 +147,25 @@ bool isNumericText(const QVariant& v)
 
 bool Query::next()
 {
-    return m_ok && m_q.next();
+    return m_ok && m_q->next();
+}
+
+const QSqlRecord& Query::columns() const
+{
+    if (!m_columns)
+        m_columns = m_q ? m_q->record() : QSqlRecord();
+    return *m_columns;
 }
 
 QVariant Query::value(const QString& column) const
 {
-    const int i = m_q.record().indexOf(column);
+    const int i = m_q ? columns().indexOf(column) : -1;
     if (i < 0)
         return QVariant();
-    return m_q.value(i);
+    return m_q->value(i);
 }
 
-QVariant Query::value(int index) const { return m_q.value(index); }
+QVariant Query::value(int index) const { return m_q ? m_q->value(index) : QVariant(); }
 
 QString Query::text(const QString& column) const
 {
@@ -203,9 +210,9 @@ QDateTime Query::dateTime(const QString& column) const
     return dt;
 }
 
-int Query::columnCount() const { return m_q.record().count(); }
+int Query::columnCount() const { return columns().count(); }
 
-QString Query::columnName(int index) const { return m_q.record().fieldName(index); }
+QString Query::columnName(int index) const { return columns().fieldName(index); }
 
 // ---------------------------------------------------------------- TLS
 
@@ -284,6 +291,7 @@ Db::Db(const ConnectionSettings& s)
 
 Db::~Db()
 {
+    forgetStatements();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connName);
@@ -375,6 +383,7 @@ QString Db::sqliteFile(const QString& name) const
 bool Db::openSqlite(const QString& mainName)
 {
     m_numericColumns.clear();
+    forgetStatements();
     m_db.close();
     m_db.setDatabaseName(mainName.isEmpty() ? QStringLiteral(":memory:") : sqliteFile(mainName));
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
@@ -487,6 +496,7 @@ bool Db::use(const QString& name)
     } else if (!exec(QStringLiteral("SET search_path TO ") + lower(name))) {
         return false;
     }
+    forgetStatements(); // names resolve against the database they were prepared in
     m_current = name.toUpper();
     return true;
 }
@@ -609,14 +619,43 @@ const QHash<QString, Db::NumericScale>& Db::numericColumns(const QString& table)
     return *it;
 }
 
-bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params)
+std::shared_ptr<QSqlQuery> Db::statement(const QString& sql, bool* prepared)
 {
-    q.setForwardOnly(true);
-    if (engine() == Engine::SQLite) {
-        static const QRegularExpression schemaChange(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
-                                                     QRegularExpression::CaseInsensitiveOption);
-        if (schemaChange.match(sql).hasMatch())
-            m_numericColumns.clear();
+    // Bounds the cache when statements are built from varying lists.
+    constexpr qsizetype kMaxStatements = 256;
+    *prepared = false;
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end() || (*it)->busy) {
+        if (it != m_statements.end()) // nested use of the same text: a statement of its own
+            return std::make_shared<QSqlQuery>(m_db);
+        auto st = std::make_shared<Statement>();
+        st->q = QSqlQuery(m_db);
+        st->q.setForwardOnly(true);
+        if (!st->q.prepare(sql))
+            return std::make_shared<QSqlQuery>(m_db); // reported by the run that prepares it again
+        if (m_statements.size() >= kMaxStatements)
+            m_statements.clear();
+        it = m_statements.insert(sql, st);
+    }
+    const std::shared_ptr<Statement> st = *it;
+    st->busy = true;
+    *prepared = true;
+    // The statement is reset (SQLite: its read lock released) once no query holds it.
+    return std::shared_ptr<QSqlQuery>(&st->q, [st](QSqlQuery* q) {
+        q->finish();
+        st->busy = false;
+    });
+}
+
+bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, bool prepared)
+{
+    if (!prepared)
+        q.setForwardOnly(true);
+    static const QRegularExpression schemaChange(QStringLiteral("^\\s*(CREATE|ALTER|DROP|ATTACH|DETACH)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (schemaChange.match(sql).hasMatch()) {
+        m_numericColumns.clear();
+        forgetStatements();
     }
     QVariantList fitted;
     const QVariantList* bound = &params;
@@ -627,18 +666,20 @@ bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& par
         bound = &fitted;
     }
     bool ok;
-    if (bound->isEmpty()) {
+    if (bound->isEmpty() && !prepared) {
         ok = q.exec(sql);
     } else {
-        ok = q.prepare(sql);
+        ok = prepared || q.prepare(sql);
         if (ok) {
-            for (const QVariant& p : *bound)
-                q.addBindValue(bindable(p));
+            for (qsizetype i = 0; i < bound->size(); ++i)
+                q.bindValue(int(i), bindable(bound->at(i)));
             ok = q.exec();
         }
     }
     if (!ok) {
         setError(q.lastError().text());
+        if (prepared)
+            m_statements.remove(sql);
         if (m_txDepth > 0 && engine() == Engine::PostgreSQL)
             m_txFailed = true; // PostgreSQL aborts the whole transaction on an error
     }
@@ -647,18 +688,20 @@ bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& par
 
 bool Db::exec(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q(m_db);
-    const bool ok = prepareAndRun(q, sql, params);
-    m_rowsAffected = ok ? q.numRowsAffected() : 0;
-    m_lastInsertId = ok && engine() == Engine::SQLite ? q.lastInsertId() : QVariant();
+    bool prepared = false;
+    const std::shared_ptr<QSqlQuery> q = params.isEmpty() ? std::make_shared<QSqlQuery>(m_db) : statement(sql, &prepared);
+    const bool ok = prepareAndRun(*q, sql, params, prepared);
+    m_rowsAffected = ok ? q->numRowsAffected() : 0;
+    m_lastInsertId = ok && engine() == Engine::SQLite ? q->lastInsertId() : QVariant();
     return ok;
 }
 
 Query Db::query(const QString& sql, const QVariantList& params)
 {
     Query r;
-    r.m_q = QSqlQuery(m_db);
-    r.m_ok = prepareAndRun(r.m_q, sql, params);
+    bool prepared = false;
+    r.m_q = params.isEmpty() ? std::make_shared<QSqlQuery>(m_db) : statement(sql, &prepared);
+    r.m_ok = prepareAndRun(*r.m_q, sql, params, prepared);
     if (!r.m_ok)
         r.m_error = m_lastError;
     return r;

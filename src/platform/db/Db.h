@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -102,11 +103,16 @@ public:
     QDateTime dateTime(const QString& column) const;
     int columnCount() const;
     QString columnName(int index) const;
-    QSqlQuery& raw() { return m_q; }
+    QSqlQuery& raw() { return *m_q; }
 
 private:
     friend class Db;
-    QSqlQuery m_q;
+    // The column names, read once: the driver builds a whole record per call.
+    const QSqlRecord& columns() const;
+    // Shared with the connection's statement cache while the query is read;
+    // the statement is reset when the last copy goes.
+    std::shared_ptr<QSqlQuery> m_q;
+    mutable std::optional<QSqlRecord> m_columns;
     bool m_ok = false;
     QString m_error;
 };
@@ -179,7 +185,11 @@ public:
 private:
     explicit Db(const ConnectionSettings& s);
     bool openSqlite(const QString& mainName);
-    bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params);
+    bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, bool prepared = false);
+    // A statement for sql with bound values: the connection's prepared one
+    // when it is free, else a new one. *prepared tells which.
+    std::shared_ptr<QSqlQuery> statement(const QString& sql, bool* prepared);
+    void forgetStatements() { m_statements.clear(); }
     QVariant bindable(const QVariant& v) const;
     QString sqliteFile(const QString& name) const;
     bool rebuildSqliteTable(const QString& table, const QString& column, const QString& newType);
@@ -205,6 +215,12 @@ private:
     bool m_txFailed = false;
     // Declared NUMERIC(p,s) columns per table (lower-case names), read once.
     QHash<QString, QHash<QString, NumericScale>> m_numericColumns;
+    // Prepared statements by SQL text, reused while the schema stays.
+    struct Statement {
+        QSqlQuery q;
+        bool busy = false;
+    };
+    QHash<QString, std::shared_ptr<Statement>> m_statements;
 };
 
 // "INSERT INTO table (a, b) VALUES (?, ?)": one bound value per column. The
