@@ -193,3 +193,42 @@ TEST(Dialect, NormalizedKeyFoldsCaseAndAccents)
     EXPECT_EQ(Dialect::normalizedKey(QString::fromUtf8("Régimen de Incorporación Fiscal")), "REGIMEN DE INCORPORACION FISCAL");
     EXPECT_EQ(Dialect::normalizedKey(QString::fromUtf8("añO")), "ANO");
 }
+
+// The same statement text runs again while an earlier result is still being
+// read, after the table changes shape, and after another database becomes
+// current: each run sees its own rows.
+TEST(Db, RepeatedStatementsSeeTheirOwnRowsAndTheCurrentSchema)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMPA") && db.createDatabase("EMPB") && db.use("EMPA"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (K int, V varchar(10))"));
+    ASSERT_TRUE(db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {1, "uno"}) && db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {2, "dos"}));
+    const QString sql = "SELECT * FROM T WHERE K >= ? ORDER BY K";
+
+    nuv::db::Query outer = db.query(sql, {1});
+    ASSERT_TRUE(outer.next());
+    {
+        nuv::db::Query inner = db.query(sql, {2});
+        ASSERT_TRUE(inner.next());
+        EXPECT_EQ(inner.text("V"), "dos");
+        EXPECT_FALSE(inner.next());
+    }
+    EXPECT_EQ(outer.text("V"), "uno");
+    ASSERT_TRUE(outer.next());
+    EXPECT_EQ(outer.text("V"), "dos");
+    outer = nuv::db::Query();
+
+    ASSERT_TRUE(db.addColumn("T", "W varchar(10) NULL"));
+    ASSERT_TRUE(db.exec("UPDATE T SET W = ? WHERE K = ?", {"x", 2}));
+    nuv::db::Query q = db.query(sql, {2});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.columnCount(), 3);
+    EXPECT_EQ(q.text("W"), "x");
+    q = nuv::db::Query();
+
+    ASSERT_TRUE(db.use("EMPB"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (K int, V varchar(10))"));
+    ASSERT_TRUE(db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {5, "cinco"}));
+    EXPECT_EQ(db.scalar("SELECT V FROM T WHERE K >= ? ORDER BY K", {1}).toString(), "cinco");
+}
