@@ -232,3 +232,64 @@ TEST(Db, RepeatedStatementsSeeTheirOwnRowsAndTheCurrentSchema)
     ASSERT_TRUE(db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {5, "cinco"}));
     EXPECT_EQ(db.scalar("SELECT V FROM T WHERE K >= ? ORDER BY K", {1}).toString(), "cinco");
 }
+
+// A table's shape changes behind a statement this connection keeps: the
+// change is rolled back, or another connection makes it (a wider column).
+// The same text still reads the table as it is now.
+TEST(Db, KeptStatementsFollowRolledBackAndForeignSchemaChanges)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMPA") && db.use("EMPA"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (K int, V varchar(10))"));
+    ASSERT_TRUE(db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {1, "uno"}));
+    const QString sql = "SELECT * FROM T WHERE K = ?";
+    const quint64 antes = db.schemaEpoch();
+
+    {
+        Transaction tx(db);
+        ASSERT_TRUE(tx.ok());
+        ASSERT_TRUE(db.addColumn("T", "W varchar(10) NULL"));
+        EXPECT_EQ(db.query(sql, {1}).columnCount(), 3);
+    } // rolled back
+    EXPECT_NE(db.schemaEpoch(), antes);
+    {
+        Transaction tx(db);
+        nuv::db::Query q = db.query(sql, {1});
+        ASSERT_TRUE(q.next()) << q.error().toStdString();
+        EXPECT_EQ(q.columnCount(), 2);
+        EXPECT_EQ(q.text("V"), "uno");
+    }
+
+    const QString listed = "SELECT K, V FROM T WHERE K = ?";
+    EXPECT_EQ(db.scalar(listed, {1}).toInt(), 1);
+    auto otra = t->openAnother();
+    ASSERT_TRUE(otra && otra->use("EMPA"));
+    ASSERT_TRUE(otra->addColumn("T", "X varchar(10) NULL"));
+    ASSERT_TRUE(otra->alterColumn("T", "V varchar(40) NULL"));
+    ASSERT_TRUE(otra->exec("UPDATE T SET X = ?, V = ? WHERE K = ?", {"equis", "uno y muchos mas caracteres", 1}));
+    nuv::db::Query l = db.query(listed, {1});
+    ASSERT_TRUE(l.next()) << l.error().toStdString();
+    EXPECT_EQ(l.text("V"), "uno y muchos mas caracteres");
+}
+
+// On PostgreSQL a result used to be read row by row, and any statement run
+// while reading dropped the rest of it: a loop that queried inside ended
+// early without an error.
+TEST(Db, LoopsThatQueryInsideReadEveryRow)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMPA") && db.use("EMPA"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (K int, V varchar(10))"));
+    for (int k = 1; k <= 5; ++k)
+        ASSERT_TRUE(db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {k, QString::number(k * 10)}));
+    nuv::db::Query outer = db.query("SELECT K FROM T ORDER BY K");
+    int vistos = 0;
+    while (outer.next()) {
+        ++vistos;
+        EXPECT_EQ(db.scalar("SELECT V FROM T WHERE K = ?", {outer.integer("K")}).toString(), QString::number(vistos * 10));
+        ASSERT_TRUE(db.exec("UPDATE T SET V = V WHERE K = ?", {outer.integer("K")}));
+    }
+    EXPECT_EQ(vistos, 5);
+}

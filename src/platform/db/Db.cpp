@@ -20,6 +20,7 @@ namespace nuv::db {
 namespace {
 
 QAtomicInt g_connectionCounter;
+QBasicAtomicInteger<quint64> g_schemaEpoch = Q_BASIC_ATOMIC_INITIALIZER(0);
 
 QString lower(const QString& s) { return s.toLower(); }
 
@@ -287,6 +288,13 @@ Db::Db(const ConnectionSettings& s)
     else
         m_dialect = std::make_unique<PostgresDialect>();
     m_connName = QStringLiteral("nuv-%1-%2").arg(g_connectionCounter.fetchAndAddOrdered(1)).arg(QUuid::createUuid().toString(QUuid::Id128));
+    m_schemaEpoch = g_schemaEpoch.fetchAndAddRelaxed(1) + 1;
+}
+
+void Db::forgetStatements()
+{
+    m_statements.clear();
+    m_schemaEpoch = g_schemaEpoch.fetchAndAddRelaxed(1) + 1;
 }
 
 Db::~Db()
@@ -630,7 +638,10 @@ std::shared_ptr<QSqlQuery> Db::statement(const QString& sql, bool* prepared)
             return std::make_shared<QSqlQuery>(m_db);
         auto st = std::make_shared<Statement>();
         st->q = QSqlQuery(m_db);
-        st->q.setForwardOnly(true);
+        // PostgreSQL: the whole result at once. Read row by row, the driver
+        // drops the rest of a result as soon as another statement runs on
+        // the connection, and a loop that queries inside would end early.
+        st->q.setForwardOnly(engine() == Engine::SQLite);
         if (!st->q.prepare(sql))
             return std::make_shared<QSqlQuery>(m_db); // reported by the run that prepares it again
         if (m_statements.size() >= kMaxStatements)
@@ -650,12 +661,14 @@ std::shared_ptr<QSqlQuery> Db::statement(const QString& sql, bool* prepared)
 bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, bool prepared)
 {
     if (!prepared)
-        q.setForwardOnly(true);
+        q.setForwardOnly(engine() == Engine::SQLite); // see statement()
     static const QRegularExpression schemaChange(QStringLiteral("^\\s*(CREATE|ALTER|DROP|ATTACH|DETACH)\\b"),
                                                  QRegularExpression::CaseInsensitiveOption);
     if (schemaChange.match(sql).hasMatch()) {
         m_numericColumns.clear();
         forgetStatements();
+        if (m_txDepth > 0)
+            m_schemaChangedInTx = true;
     }
     QVariantList fitted;
     const QVariantList* bound = &params;
@@ -689,8 +702,15 @@ bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& par
 bool Db::exec(const QString& sql, const QVariantList& params)
 {
     bool prepared = false;
-    const std::shared_ptr<QSqlQuery> q = params.isEmpty() ? std::make_shared<QSqlQuery>(m_db) : statement(sql, &prepared);
-    const bool ok = prepareAndRun(*q, sql, params, prepared);
+    std::shared_ptr<QSqlQuery> q = params.isEmpty() ? std::make_shared<QSqlQuery>(m_db) : statement(sql, &prepared);
+    bool ok = prepareAndRun(*q, sql, params, prepared);
+    if (!ok && prepared && m_txDepth == 0) {
+        // The kept statement may be stale (another connection changed the
+        // table, the session was reopened): once more on a new one. Outside
+        // a transaction the failed run left nothing behind.
+        q = std::make_shared<QSqlQuery>(m_db);
+        ok = prepareAndRun(*q, sql, params);
+    }
     m_rowsAffected = ok ? q->numRowsAffected() : 0;
     m_lastInsertId = ok && engine() == Engine::SQLite ? q->lastInsertId() : QVariant();
     return ok;
@@ -702,6 +722,10 @@ Query Db::query(const QString& sql, const QVariantList& params)
     bool prepared = false;
     r.m_q = params.isEmpty() ? std::make_shared<QSqlQuery>(m_db) : statement(sql, &prepared);
     r.m_ok = prepareAndRun(*r.m_q, sql, params, prepared);
+    if (!r.m_ok && prepared && m_txDepth == 0) { // as in exec()
+        r.m_q = std::make_shared<QSqlQuery>(m_db);
+        r.m_ok = prepareAndRun(*r.m_q, sql, params);
+    }
     if (!r.m_ok)
         r.m_error = m_lastError;
     return r;
@@ -750,6 +774,7 @@ bool Db::begin(bool forWrite)
     }
     if (!ok)
         m_txDepth = 0;
+    m_schemaChangedInTx = false;
     return ok;
 }
 
@@ -778,6 +803,9 @@ bool Db::commit()
         if (!ok)
             setError(m_db.lastError().text());
     }
+    if (!ok)
+        schemaRolledBack();
+    m_schemaChangedInTx = false;
     return ok;
 }
 
@@ -795,11 +823,27 @@ bool Db::rollback()
 
 bool Db::engineRollback()
 {
+    bool ok;
     if (engine() == Engine::SQLite) {
         QSqlQuery q(m_db);
-        return q.exec(QStringLiteral("ROLLBACK"));
+        ok = q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        ok = m_db.rollback();
     }
-    return m_db.rollback();
+    schemaRolledBack();
+    return ok;
+}
+
+void Db::schemaRolledBack()
+{
+    // The tables are back in their shape before the transaction: what was
+    // prepared or read since described another one. (Dropped after the
+    // rollback, when the session can release them again.)
+    if (m_schemaChangedInTx) {
+        m_numericColumns.clear();
+        forgetStatements();
+    }
+    m_schemaChangedInTx = false;
 }
 
 bool Db::tableExists(const QString& table)

@@ -180,6 +180,12 @@ public:
     bool alterColumn(const QString& table, const QString& columnDefinition);
 
     QString lastError() const { return m_lastError; }
+    // Changes whenever something read from this connection's schema may no
+    // longer hold (another database made current, a table created, altered or
+    // dropped, such a change rolled back, the connection reopened). Never the
+    // same for two connections of the process, so (epoch) keys a cache of
+    // table probes safely.
+    quint64 schemaEpoch() const { return m_schemaEpoch; }
     QSqlDatabase& handle() { return m_db; }
 
 private:
@@ -189,7 +195,8 @@ private:
     // A statement for sql with bound values: the connection's prepared one
     // when it is free, else a new one. *prepared tells which.
     std::shared_ptr<QSqlQuery> statement(const QString& sql, bool* prepared);
-    void forgetStatements() { m_statements.clear(); }
+    // Drops the prepared statements and moves the schema epoch on.
+    void forgetStatements();
     QVariant bindable(const QVariant& v) const;
     QString sqliteFile(const QString& name) const;
     bool rebuildSqliteTable(const QString& table, const QString& column, const QString& newType);
@@ -201,6 +208,7 @@ private:
     const QHash<QString, NumericScale>& numericColumns(const QString& table);
     void setError(const QString& e);
     bool engineRollback();
+    void schemaRolledBack();
 
     ConnectionSettings m_settings;
     std::unique_ptr<Dialect> m_dialect;
@@ -213,6 +221,10 @@ private:
     QVariant m_lastInsertId;
     int m_txDepth = 0;
     bool m_txFailed = false;
+    // A table was created, altered or dropped inside the open transaction:
+    // a rollback undoes it, so what was prepared since must go too.
+    bool m_schemaChangedInTx = false;
+    quint64 m_schemaEpoch = 0;
     // Declared NUMERIC(p,s) columns per table (lower-case names), read once.
     QHash<QString, QHash<QString, NumericScale>> m_numericColumns;
     // Prepared statements by SQL text, reused while the schema stays.
