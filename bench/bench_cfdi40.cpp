@@ -10,6 +10,7 @@
 
 #include "cfdi40/ArchivoUTF8.h"
 #include "cfdi40/Generacion40.h"
+#include "cfdi40/LoteGeneracion40.h"
 #include "cfdi40/Render40.h"
 #include "platform/crypto/Keys.h"
 #include "platform/db/Db.h"
@@ -22,6 +23,7 @@
 #include <openssl/evp.h>
 
 #include <ctime>
+#include <optional>
 
 using namespace nuv;
 using namespace nuv::cfdi40;
@@ -99,19 +101,52 @@ void BM_FirmaRSA(benchmark::State &state)
 }
 BENCHMARK(BM_FirmaRSA)->Unit(benchmark::kMillisecond);
 
+// Documents per batch in the bulk runs: files made durable together.
+constexpr int kPorLote = 20;
+
+// A batch (LoteGeneracion40) open across the timed loop, ended and opened
+// again every kPorLote documents and at the end, inside the timing.
+class LoteEnCurso {
+public:
+    explicit LoteEnCurso(bool activo) : m_activo(activo) { abrir(); }
+    void documento()
+    {
+        if (m_activo && ++m_hechos % kPorLote == 0) {
+            m_lote.reset();
+            abrir();
+        }
+    }
+    void terminar() { m_lote.reset(); }
+
+private:
+    void abrir()
+    {
+        if (m_activo)
+            m_lote.emplace();
+    }
+    bool m_activo;
+    int m_hechos = 0;
+    std::optional<LoteGeneracion40> m_lote;
+};
+
 // Model to sealed file as generation does it: the series' certificate (kept
 // between documents), both texts in one walk, the seal (signed and verified)
-// and the file written and on the disk.
-// Arg 1: with the file written (and on the disk); 0: up to its bytes.
-void modeloSellado(benchmark::State &state, int lineas, bool archivo)
+// and the file written and on the disk: each one before the next document
+// (interactive) or once per batch of kPorLote (bulk).
+void modeloSellado(benchmark::State &state, int lineas, bool archivo, bool lote = false)
 {
     QTemporaryDir dir;
     const Comprobante40 base = factura(lineas);
     const signing::CredencialesSerie serie = credenciales();
-    const QString ruta = dir.filePath(QStringLiteral("A15.xml"));
+    QStringList rutas;
+    for (int i = 0; i < kPorLote; ++i)
+        rutas << dir.filePath(QStringLiteral("A%1.xml").arg(i + 1));
+    int n = 0;
     Medida m(state);
     m.empieza();
+    LoteEnCurso enCurso(lote);
     for (auto _ : state) {
+        const QString &ruta = rutas.at(n++ % kPorLote);
         Comprobante40 c = base;
         const auto cert = signing::CertificadoDeSello(serie.rutaCer);
         if (!cert) {
@@ -126,11 +161,20 @@ void modeloSellado(benchmark::State &state, int lineas, bool archivo)
             state.SkipWithError("sealing failed");
             break;
         }
+        enCurso.documento();
     }
+    enCurso.terminar();
     m.termina();
 }
-void BM_ModeloAArchivoSellado(benchmark::State &state) { modeloSellado(state, int(state.range(0)), true); }
-BENCHMARK(BM_ModeloAArchivoSellado)->Arg(1)->Arg(10)->ArgName("lineas")->Unit(benchmark::kMillisecond);
+// lote:0 interactive (on the disk per document), lote:1 bulk.
+void BM_ModeloAArchivoSellado(benchmark::State &state)
+{
+    modeloSellado(state, int(state.range(0)), true, state.range(1) != 0);
+}
+BENCHMARK(BM_ModeloAArchivoSellado)
+    ->ArgsProduct({{1, 10}, {0, 1}})
+    ->ArgNames({"lineas", "lote"})
+    ->Unit(benchmark::kMillisecond);
 
 // The same without the file: what the program itself adds to the signature.
 void BM_ModeloABytesSellados(benchmark::State &state) { modeloSellado(state, int(state.range(0)), false); }
@@ -186,28 +230,39 @@ void BM_FilasAArchivoSellado(benchmark::State &state)
     QString e;
     auto db = db::Db::open(s, &e);
     test::EmpresaReal emp;
-    test::EmpresaReal::Guardado factura;
+    QList<test::EmpresaReal::Guardado> facturas;
     if (db && emp.crear(*db, s, &e)) {
         test::EmpresaReal::Captura c;
         c.lineas = {{QStringLiteral("HON-1"), QStringLiteral("1"), {}}, {QStringLiteral("TOR-1"), QStringLiteral("10"), {}}};
-        factura = emp.captura(c, &e);
+        for (int i = 0; i < kPorLote; ++i) {
+            const auto g = emp.captura(c, &e);
+            if (g.folio == 0)
+                break;
+            facturas << g;
+        }
     }
-    if (factura.folio == 0) {
+    if (facturas.size() < kPorLote) {
         state.SkipWithError(("fixture: " + e).toStdString().c_str());
         return;
     }
+    int n = 0;
     Medida m(state);
     m.empieza();
+    LoteEnCurso enCurso(state.range(0) != 0);
     for (auto _ : state) {
-        const ResultadoGeneracion r = emp.genera(factura);
+        const ResultadoGeneracion r = emp.genera(facturas.at(n++ % kPorLote));
         if (!r.ok) {
             state.SkipWithError(r.errores.join(u'\n').toStdString().c_str());
             break;
         }
+        enCurso.documento();
     }
+    enCurso.terminar();
     m.termina();
 }
-BENCHMARK(BM_FilasAArchivoSellado)->Unit(benchmark::kMillisecond);
+// lote:0 interactive, lote:1 bulk (regeneration): the electronic-data row
+// is still committed per document.
+BENCHMARK(BM_FilasAArchivoSellado)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -107,9 +107,13 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
         return abandonar(errno);
     if (!escribirTodo(fd, bytes))
         return abandonar(errno);
-    if (!t_lote)
+    if (!t_lote) {
         if (const int r = sincroniza(fd); r != 0)
             return abandonar(r);
+    } else {
+        // The disk starts on the bytes now; the batch's end only waits for them.
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     if (::close(fd) != 0) {
         const int codigo = errno;
         ::unlink(temporal.constData());
@@ -120,8 +124,15 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
         ::unlink(temporal.constData());
         return fallo(error, destino, codigo);
     }
-    if (t_lote)
-        t_lote->m_archivos.append(destino);
+    // The file written is the link's target: its folder holds the new name.
+    const QString escrito = QFile::decodeName(ruta);
+    if (t_lote) {
+        t_lote->m_archivos.append(escrito);
+        return true;
+    }
+    // The new name is an entry of the folder: on the disk only with it.
+    if (const int r = aDisco(QFileInfo(escrito).absolutePath(), O_RDONLY | O_DIRECTORY); r != 0)
+        return fallo(error, destino, r);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "cfdi40/Complementos40.h"
 #include "cfdi40/Detallista40.h"
+#include "cfdi40/LoteGeneracion40.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 #include "shell/common/Columnas.h"
@@ -87,6 +88,24 @@ Decimal numero(const db::Query &q, const QString &col)
     return Decimal::fromVariant(q.value(col));
 }
 
+// Keys found in the SAT catalogues while a LoteGeneracion40 is open on this
+// thread, for the connection and schema they were read with.
+struct CatalogosDelLote {
+    quint64 epoca = 0;
+    QHash<QString, QString> claves;
+    QHash<QString, std::pair<QString, int>> monedas;
+
+    void para(const db::Db &db)
+    {
+        if (epoca != db.schemaEpoch()) {
+            claves.clear();
+            monedas.clear();
+            epoca = db.schemaEpoch();
+        }
+    }
+};
+thread_local CatalogosDelLote *t_catalogos = nullptr;
+
 class Lector {
 public:
     Lector(db::Db &db, const QString &serie, qint32 folio, DocumentoCargado &r) : m_db(db), m_serie(serie), m_folio(folio), m_r(r) {}
@@ -102,6 +121,13 @@ public:
         const QString cacheKey = tabla + u'\x1f' + v;
         if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd())
             return *it;
+        if (t_catalogos) {
+            t_catalogos->para(m_db);
+            if (const auto it = t_catalogos->claves.constFind(cacheKey); it != t_catalogos->claves.constEnd()) {
+                m_cache.insert(cacheKey, *it);
+                return *it;
+            }
+        }
         db::Query q = m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(columna, tabla), {v});
         QString out;
         if (!q.ok())
@@ -111,6 +137,8 @@ public:
         else
             error(QStringLiteral("La clave \"%1\" de %2 no está en el catálogo %3.").arg(v, que, tabla));
         m_cache.insert(cacheKey, out);
+        if (t_catalogos && !out.isEmpty())
+            t_catalogos->claves.insert(cacheKey, out);
         return out;
     }
 
@@ -303,12 +331,25 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     // Currency and its decimals.
     {
         const QString m = clave(h.text("MONEDA"));
-        db::Query q = L.consulta(QStringLiteral("SELECT C_MONEDA, DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = ?"), {m});
-        if (q.ok() && q.next() && !q.isNull("DECIMALES")) {
-            c.moneda = clave(q.text("C_MONEDA"));
-            c.decimales = static_cast<int>(q.integer("DECIMALES"));
-        } else if (q.ok()) {
-            L.error(QStringLiteral("La moneda \"%1\" no está en el catálogo CAT_MONEDA o no tiene decimales.").arg(m));
+        const std::pair<QString, int> *leida = nullptr;
+        if (t_catalogos) {
+            t_catalogos->para(db);
+            if (const auto it = t_catalogos->monedas.constFind(m); it != t_catalogos->monedas.constEnd())
+                leida = &*it;
+        }
+        if (leida) {
+            c.moneda = leida->first;
+            c.decimales = leida->second;
+        } else {
+            db::Query q = L.consulta(QStringLiteral("SELECT C_MONEDA, DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = ?"), {m});
+            if (q.ok() && q.next() && !q.isNull("DECIMALES")) {
+                c.moneda = clave(q.text("C_MONEDA"));
+                c.decimales = static_cast<int>(q.integer("DECIMALES"));
+                if (t_catalogos)
+                    t_catalogos->monedas.insert(m, {c.moneda, c.decimales});
+            } else if (q.ok()) {
+                L.error(QStringLiteral("La moneda \"%1\" no está en el catálogo CAT_MONEDA o no tiene decimales.").arg(m));
+            }
         }
     }
     c.subTotal = numero(h, "SUBTOTAL");
@@ -534,5 +575,21 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     r.errores.removeDuplicates();
     return r;
 }
+
+LoteGeneracion40::LoteGeneracion40() : m_exterior(t_catalogos != nullptr)
+{
+    if (!m_exterior)
+        t_catalogos = new CatalogosDelLote;
+}
+
+LoteGeneracion40::~LoteGeneracion40()
+{
+    if (!m_exterior) {
+        delete t_catalogos;
+        t_catalogos = nullptr;
+    }
+}
+
+bool LoteGeneracion40::terminar(QString *error) { return m_archivos.terminar(error); }
 
 } // namespace nuv::cfdi40

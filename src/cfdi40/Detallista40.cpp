@@ -90,9 +90,14 @@ std::shared_ptr<const NodoComplemento> NodoDetallista40(const QStringList &linea
 
 std::shared_ptr<const NodoComplemento> CargarDetallista40(db::Db &db, const QString &serie, qint32 folio, QString *error)
 {
-    // Databases without receiver addenda have no table for them.
-    if (!db.tableExists(QStringLiteral("ADDENDA")))
-        return nullptr;
+    // Databases without receiver addenda have no table for them. Once seen,
+    // the table is not probed again until this connection's schema moves on.
+    thread_local quint64 vista = 0;
+    if (vista != db.schemaEpoch()) {
+        if (!db.tableExists(QStringLiteral("ADDENDA")))
+            return nullptr;
+        vista = db.schemaEpoch();
+    }
     // The LIVERPOOL rows are the complement; any other name is an addenda and
     // closes the final file instead.
     db::Query q = db.query(QStringLiteral("SELECT VALORCAMPO FROM ADDENDA WHERE SERIE = ? AND FOLIO = ? "

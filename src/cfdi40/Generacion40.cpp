@@ -183,7 +183,7 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
 
     const QString ruta = text::vbTrim(ctx.rutaXml).isEmpty() ? RutaArchivoCFDI40(d.serie.ruta, c.serie, folio)
                                                             : text::vbTrim(ctx.rutaXml);
-    if (!GuardarArchivo(ruta, ConMarcaUtf8(xmlSellado.toUtf8()), &e)) {
+    if (!GuardarArchivo(ruta, ConMarcaUtf8(xml), &e)) {
         r.errores << e;
         return r;
     }

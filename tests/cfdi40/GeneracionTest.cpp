@@ -6,6 +6,7 @@
 
 #include "cfdi40/Cargador40.h"
 #include "cfdi40/Generacion40.h"
+#include "cfdi40/LoteGeneracion40.h"
 #include "cfdi40/Render40.h"
 #include "signing/db/EditorSerie.h"
 #include "support/TestDb.h"
@@ -243,6 +244,38 @@ TEST_F(Generacion, DeLasFilasAlArchivoSellado)
         const ResultadoCheck c = revisarConSat(QStringLiteral("desde_filas_") + test::testEngineName(), f.readAll(), r.cadena);
         EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
     }
+}
+
+// A batch keeps the catalogue keys it found only while it lasts, and writes
+// the same bytes as generation one by one.
+TEST_F(Generacion, EnLoteLosMismosBytesYLosCatalogosSoloMientrasDura)
+{
+    const auto leer = [](const QString &ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const ResultadoGeneracion suelto = generar();
+    ASSERT_TRUE(suelto.ok) << suelto.errores.join(u'\n').toStdString();
+    const QByteArray bytes = leer(suelto.rutaXml);
+    ASSERT_FALSE(bytes.isEmpty());
+    QFile::remove(suelto.rutaXml);
+    {
+        LoteGeneracion40 lote;
+        for (int vez = 0; vez < 2; ++vez) {
+            const ResultadoGeneracion r = generar();
+            ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+            EXPECT_EQ(leer(r.rutaXml), bytes);
+        }
+        QString e;
+        EXPECT_TRUE(lote.terminar(&e)) << e.toStdString();
+    }
+
+    const DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio));
+    ASSERT_TRUE(d.comprobante);
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM CAT_FORMAPAGO WHERE C_FORMAPAGO = ?"), {d.comprobante->formaPago}));
+    const ResultadoGeneracion sinClave = generar();
+    EXPECT_FALSE(sinClave.ok);
+    EXPECT_TRUE(sinClave.errores.join(u'\n').contains(QStringLiteral("CAT_FORMAPAGO"))) << sinClave.errores.join(u'\n').toStdString();
 }
 
 TEST_F(Generacion, SeReconstruyeAntesDelTimbreYNuncaDespues)

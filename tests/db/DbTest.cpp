@@ -193,3 +193,103 @@ TEST(Dialect, NormalizedKeyFoldsCaseAndAccents)
     EXPECT_EQ(Dialect::normalizedKey(QString::fromUtf8("Régimen de Incorporación Fiscal")), "REGIMEN DE INCORPORACION FISCAL");
     EXPECT_EQ(Dialect::normalizedKey(QString::fromUtf8("añO")), "ANO");
 }
+
+// The same statement text runs again while an earlier result is still being
+// read, after the table changes shape, and after another database becomes
+// current: each run sees its own rows.
+TEST(Db, RepeatedStatementsSeeTheirOwnRowsAndTheCurrentSchema)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMPA") && db.createDatabase("EMPB") && db.use("EMPA"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (K int, V varchar(10))"));
+    ASSERT_TRUE(db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {1, "uno"}) && db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {2, "dos"}));
+    const QString sql = "SELECT * FROM T WHERE K >= ? ORDER BY K";
+
+    nuv::db::Query outer = db.query(sql, {1});
+    ASSERT_TRUE(outer.next());
+    {
+        nuv::db::Query inner = db.query(sql, {2});
+        ASSERT_TRUE(inner.next());
+        EXPECT_EQ(inner.text("V"), "dos");
+        EXPECT_FALSE(inner.next());
+    }
+    EXPECT_EQ(outer.text("V"), "uno");
+    ASSERT_TRUE(outer.next());
+    EXPECT_EQ(outer.text("V"), "dos");
+    outer = nuv::db::Query();
+
+    ASSERT_TRUE(db.addColumn("T", "W varchar(10) NULL"));
+    ASSERT_TRUE(db.exec("UPDATE T SET W = ? WHERE K = ?", {"x", 2}));
+    nuv::db::Query q = db.query(sql, {2});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.columnCount(), 3);
+    EXPECT_EQ(q.text("W"), "x");
+    q = nuv::db::Query();
+
+    ASSERT_TRUE(db.use("EMPB"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (K int, V varchar(10))"));
+    ASSERT_TRUE(db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {5, "cinco"}));
+    EXPECT_EQ(db.scalar("SELECT V FROM T WHERE K >= ? ORDER BY K", {1}).toString(), "cinco");
+}
+
+// A table's shape changes behind a statement this connection keeps: the
+// change is rolled back, or another connection makes it (a wider column).
+// The same text still reads the table as it is now.
+TEST(Db, KeptStatementsFollowRolledBackAndForeignSchemaChanges)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMPA") && db.use("EMPA"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (K int, V varchar(10))"));
+    ASSERT_TRUE(db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {1, "uno"}));
+    const QString sql = "SELECT * FROM T WHERE K = ?";
+    const quint64 antes = db.schemaEpoch();
+
+    {
+        Transaction tx(db);
+        ASSERT_TRUE(tx.ok());
+        ASSERT_TRUE(db.addColumn("T", "W varchar(10) NULL"));
+        EXPECT_EQ(db.query(sql, {1}).columnCount(), 3);
+    } // rolled back
+    EXPECT_NE(db.schemaEpoch(), antes);
+    {
+        Transaction tx(db);
+        nuv::db::Query q = db.query(sql, {1});
+        ASSERT_TRUE(q.next()) << q.error().toStdString();
+        EXPECT_EQ(q.columnCount(), 2);
+        EXPECT_EQ(q.text("V"), "uno");
+    }
+
+    const QString listed = "SELECT K, V FROM T WHERE K = ?";
+    EXPECT_EQ(db.scalar(listed, {1}).toInt(), 1);
+    auto otra = t->openAnother();
+    ASSERT_TRUE(otra && otra->use("EMPA"));
+    ASSERT_TRUE(otra->addColumn("T", "X varchar(10) NULL"));
+    ASSERT_TRUE(otra->alterColumn("T", "V varchar(40) NULL"));
+    ASSERT_TRUE(otra->exec("UPDATE T SET X = ?, V = ? WHERE K = ?", {"equis", "uno y muchos mas caracteres", 1}));
+    nuv::db::Query l = db.query(listed, {1});
+    ASSERT_TRUE(l.next()) << l.error().toStdString();
+    EXPECT_EQ(l.text("V"), "uno y muchos mas caracteres");
+}
+
+// On PostgreSQL a result used to be read row by row, and any statement run
+// while reading dropped the rest of it: a loop that queried inside ended
+// early without an error.
+TEST(Db, LoopsThatQueryInsideReadEveryRow)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMPA") && db.use("EMPA"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (K int, V varchar(10))"));
+    for (int k = 1; k <= 5; ++k)
+        ASSERT_TRUE(db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {k, QString::number(k * 10)}));
+    nuv::db::Query outer = db.query("SELECT K FROM T ORDER BY K");
+    int vistos = 0;
+    while (outer.next()) {
+        ++vistos;
+        EXPECT_EQ(db.scalar("SELECT V FROM T WHERE K = ?", {outer.integer("K")}).toString(), QString::number(vistos * 10));
+        ASSERT_TRUE(db.exec("UPDATE T SET V = V WHERE K = ?", {outer.integer("K")}));
+    }
+    EXPECT_EQ(vistos, 5);
+}

@@ -20,6 +20,7 @@ namespace nuv::db {
 namespace {
 
 QAtomicInt g_connectionCounter;
+QBasicAtomicInteger<quint64> g_schemaEpoch = Q_BASIC_ATOMIC_INITIALIZER(0);
 
 QString lower(const QString& s) { return s.toLower(); }
 
@@ -147,18 +148,25 @@ bool isNumericText(const QVariant& v)
 
 bool Query::next()
 {
-    return m_ok && m_q.next();
+    return m_ok && m_q->next();
+}
+
+const QSqlRecord& Query::columns() const
+{
+    if (!m_columns)
+        m_columns = m_q ? m_q->record() : QSqlRecord();
+    return *m_columns;
 }
 
 QVariant Query::value(const QString& column) const
 {
-    const int i = m_q.record().indexOf(column);
+    const int i = m_q ? columns().indexOf(column) : -1;
     if (i < 0)
         return QVariant();
-    return m_q.value(i);
+    return m_q->value(i);
 }
 
-QVariant Query::value(int index) const { return m_q.value(index); }
+QVariant Query::value(int index) const { return m_q ? m_q->value(index) : QVariant(); }
 
 QString Query::text(const QString& column) const
 {
@@ -203,9 +211,9 @@ QDateTime Query::dateTime(const QString& column) const
     return dt;
 }
 
-int Query::columnCount() const { return m_q.record().count(); }
+int Query::columnCount() const { return columns().count(); }
 
-QString Query::columnName(int index) const { return m_q.record().fieldName(index); }
+QString Query::columnName(int index) const { return columns().fieldName(index); }
 
 // ---------------------------------------------------------------- TLS
 
@@ -280,10 +288,18 @@ Db::Db(const ConnectionSettings& s)
     else
         m_dialect = std::make_unique<PostgresDialect>();
     m_connName = QStringLiteral("nuv-%1-%2").arg(g_connectionCounter.fetchAndAddOrdered(1)).arg(QUuid::createUuid().toString(QUuid::Id128));
+    m_schemaEpoch = g_schemaEpoch.fetchAndAddRelaxed(1) + 1;
+}
+
+void Db::forgetStatements()
+{
+    m_statements.clear();
+    m_schemaEpoch = g_schemaEpoch.fetchAndAddRelaxed(1) + 1;
 }
 
 Db::~Db()
 {
+    forgetStatements();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connName);
@@ -375,6 +391,7 @@ QString Db::sqliteFile(const QString& name) const
 bool Db::openSqlite(const QString& mainName)
 {
     m_numericColumns.clear();
+    forgetStatements();
     m_db.close();
     m_db.setDatabaseName(mainName.isEmpty() ? QStringLiteral(":memory:") : sqliteFile(mainName));
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
@@ -487,6 +504,7 @@ bool Db::use(const QString& name)
     } else if (!exec(QStringLiteral("SET search_path TO ") + lower(name))) {
         return false;
     }
+    forgetStatements(); // names resolve against the database they were prepared in
     m_current = name.toUpper();
     return true;
 }
@@ -609,14 +627,48 @@ const QHash<QString, Db::NumericScale>& Db::numericColumns(const QString& table)
     return *it;
 }
 
-bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params)
+std::shared_ptr<QSqlQuery> Db::statement(const QString& sql, bool* prepared)
 {
-    q.setForwardOnly(true);
-    if (engine() == Engine::SQLite) {
-        static const QRegularExpression schemaChange(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
-                                                     QRegularExpression::CaseInsensitiveOption);
-        if (schemaChange.match(sql).hasMatch())
-            m_numericColumns.clear();
+    // Bounds the cache when statements are built from varying lists.
+    constexpr qsizetype kMaxStatements = 256;
+    *prepared = false;
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end() || (*it)->busy) {
+        if (it != m_statements.end()) // nested use of the same text: a statement of its own
+            return std::make_shared<QSqlQuery>(m_db);
+        auto st = std::make_shared<Statement>();
+        st->q = QSqlQuery(m_db);
+        // PostgreSQL: the whole result at once. Read row by row, the driver
+        // drops the rest of a result as soon as another statement runs on
+        // the connection, and a loop that queries inside would end early.
+        st->q.setForwardOnly(engine() == Engine::SQLite);
+        if (!st->q.prepare(sql))
+            return std::make_shared<QSqlQuery>(m_db); // reported by the run that prepares it again
+        if (m_statements.size() >= kMaxStatements)
+            m_statements.clear();
+        it = m_statements.insert(sql, st);
+    }
+    const std::shared_ptr<Statement> st = *it;
+    st->busy = true;
+    *prepared = true;
+    // The statement is reset (SQLite: its read lock released) once no query holds it.
+    return std::shared_ptr<QSqlQuery>(&st->q, [st](QSqlQuery* q) {
+        q->finish();
+        st->busy = false;
+    });
+}
+
+bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, bool prepared)
+{
+    if (!prepared)
+        q.setForwardOnly(engine() == Engine::SQLite); // see statement()
+    static const QRegularExpression schemaChange(QStringLiteral("^\\s*(CREATE|ALTER|DROP|ATTACH|DETACH)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (schemaChange.match(sql).hasMatch()) {
+        m_numericColumns.clear();
+        forgetStatements();
+        if (m_txDepth > 0)
+            m_schemaChangedInTx = true;
     }
     QVariantList fitted;
     const QVariantList* bound = &params;
@@ -627,18 +679,20 @@ bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& par
         bound = &fitted;
     }
     bool ok;
-    if (bound->isEmpty()) {
+    if (bound->isEmpty() && !prepared) {
         ok = q.exec(sql);
     } else {
-        ok = q.prepare(sql);
+        ok = prepared || q.prepare(sql);
         if (ok) {
-            for (const QVariant& p : *bound)
-                q.addBindValue(bindable(p));
+            for (qsizetype i = 0; i < bound->size(); ++i)
+                q.bindValue(int(i), bindable(bound->at(i)));
             ok = q.exec();
         }
     }
     if (!ok) {
         setError(q.lastError().text());
+        if (prepared)
+            m_statements.remove(sql);
         if (m_txDepth > 0 && engine() == Engine::PostgreSQL)
             m_txFailed = true; // PostgreSQL aborts the whole transaction on an error
     }
@@ -647,18 +701,31 @@ bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& par
 
 bool Db::exec(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q(m_db);
-    const bool ok = prepareAndRun(q, sql, params);
-    m_rowsAffected = ok ? q.numRowsAffected() : 0;
-    m_lastInsertId = ok && engine() == Engine::SQLite ? q.lastInsertId() : QVariant();
+    bool prepared = false;
+    std::shared_ptr<QSqlQuery> q = params.isEmpty() ? std::make_shared<QSqlQuery>(m_db) : statement(sql, &prepared);
+    bool ok = prepareAndRun(*q, sql, params, prepared);
+    if (!ok && prepared && m_txDepth == 0) {
+        // The kept statement may be stale (another connection changed the
+        // table, the session was reopened): once more on a new one. Outside
+        // a transaction the failed run left nothing behind.
+        q = std::make_shared<QSqlQuery>(m_db);
+        ok = prepareAndRun(*q, sql, params);
+    }
+    m_rowsAffected = ok ? q->numRowsAffected() : 0;
+    m_lastInsertId = ok && engine() == Engine::SQLite ? q->lastInsertId() : QVariant();
     return ok;
 }
 
 Query Db::query(const QString& sql, const QVariantList& params)
 {
     Query r;
-    r.m_q = QSqlQuery(m_db);
-    r.m_ok = prepareAndRun(r.m_q, sql, params);
+    bool prepared = false;
+    r.m_q = params.isEmpty() ? std::make_shared<QSqlQuery>(m_db) : statement(sql, &prepared);
+    r.m_ok = prepareAndRun(*r.m_q, sql, params, prepared);
+    if (!r.m_ok && prepared && m_txDepth == 0) { // as in exec()
+        r.m_q = std::make_shared<QSqlQuery>(m_db);
+        r.m_ok = prepareAndRun(*r.m_q, sql, params);
+    }
     if (!r.m_ok)
         r.m_error = m_lastError;
     return r;
@@ -707,6 +774,7 @@ bool Db::begin(bool forWrite)
     }
     if (!ok)
         m_txDepth = 0;
+    m_schemaChangedInTx = false;
     return ok;
 }
 
@@ -735,6 +803,9 @@ bool Db::commit()
         if (!ok)
             setError(m_db.lastError().text());
     }
+    if (!ok)
+        schemaRolledBack();
+    m_schemaChangedInTx = false;
     return ok;
 }
 
@@ -752,11 +823,27 @@ bool Db::rollback()
 
 bool Db::engineRollback()
 {
+    bool ok;
     if (engine() == Engine::SQLite) {
         QSqlQuery q(m_db);
-        return q.exec(QStringLiteral("ROLLBACK"));
+        ok = q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        ok = m_db.rollback();
     }
-    return m_db.rollback();
+    schemaRolledBack();
+    return ok;
+}
+
+void Db::schemaRolledBack()
+{
+    // The tables are back in their shape before the transaction: what was
+    // prepared or read since described another one. (Dropped after the
+    // rollback, when the session can release them again.)
+    if (m_schemaChangedInTx) {
+        m_numericColumns.clear();
+        forgetStatements();
+    }
+    m_schemaChangedInTx = false;
 }
 
 bool Db::tableExists(const QString& table)

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -102,11 +103,16 @@ public:
     QDateTime dateTime(const QString& column) const;
     int columnCount() const;
     QString columnName(int index) const;
-    QSqlQuery& raw() { return m_q; }
+    QSqlQuery& raw() { return *m_q; }
 
 private:
     friend class Db;
-    QSqlQuery m_q;
+    // The column names, read once: the driver builds a whole record per call.
+    const QSqlRecord& columns() const;
+    // Shared with the connection's statement cache while the query is read;
+    // the statement is reset when the last copy goes.
+    std::shared_ptr<QSqlQuery> m_q;
+    mutable std::optional<QSqlRecord> m_columns;
     bool m_ok = false;
     QString m_error;
 };
@@ -174,12 +180,23 @@ public:
     bool alterColumn(const QString& table, const QString& columnDefinition);
 
     QString lastError() const { return m_lastError; }
+    // Changes whenever something read from this connection's schema may no
+    // longer hold (another database made current, a table created, altered or
+    // dropped, such a change rolled back, the connection reopened). Never the
+    // same for two connections of the process, so (epoch) keys a cache of
+    // table probes safely.
+    quint64 schemaEpoch() const { return m_schemaEpoch; }
     QSqlDatabase& handle() { return m_db; }
 
 private:
     explicit Db(const ConnectionSettings& s);
     bool openSqlite(const QString& mainName);
-    bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params);
+    bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, bool prepared = false);
+    // A statement for sql with bound values: the connection's prepared one
+    // when it is free, else a new one. *prepared tells which.
+    std::shared_ptr<QSqlQuery> statement(const QString& sql, bool* prepared);
+    // Drops the prepared statements and moves the schema epoch on.
+    void forgetStatements();
     QVariant bindable(const QVariant& v) const;
     QString sqliteFile(const QString& name) const;
     bool rebuildSqliteTable(const QString& table, const QString& column, const QString& newType);
@@ -191,6 +208,7 @@ private:
     const QHash<QString, NumericScale>& numericColumns(const QString& table);
     void setError(const QString& e);
     bool engineRollback();
+    void schemaRolledBack();
 
     ConnectionSettings m_settings;
     std::unique_ptr<Dialect> m_dialect;
@@ -203,8 +221,18 @@ private:
     QVariant m_lastInsertId;
     int m_txDepth = 0;
     bool m_txFailed = false;
+    // A table was created, altered or dropped inside the open transaction:
+    // a rollback undoes it, so what was prepared since must go too.
+    bool m_schemaChangedInTx = false;
+    quint64 m_schemaEpoch = 0;
     // Declared NUMERIC(p,s) columns per table (lower-case names), read once.
     QHash<QString, QHash<QString, NumericScale>> m_numericColumns;
+    // Prepared statements by SQL text, reused while the schema stays.
+    struct Statement {
+        QSqlQuery q;
+        bool busy = false;
+    };
+    QHash<QString, std::shared_ptr<Statement>> m_statements;
 };
 
 // "INSERT INTO table (a, b) VALUES (?, ?)": one bound value per column. The
