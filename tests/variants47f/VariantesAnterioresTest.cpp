@@ -95,6 +95,7 @@ protected:
         a.folio = folio;
         a.version = version;
         a.desglose = desglose;
+        a.opcion = 1; // a plain layout writes its PDF and closes only then
         printing::ServiciosImpresion s;
         s.crearDiseno = [&db, diseno](const QString&) { return printing::CrearDisenoAnterior(db, diseno); };
         s.importeConLetra = &shell::ImporteConLetra;
@@ -340,5 +341,35 @@ TEST_F(Anteriores, ImpuestosPorLineaSoloEnElDetallado)
         ASSERT_TRUE(r);
         EXPECT_EQ(r->at(QStringLiteral("SubImpuestos")).subreport != nullptr, impuestos);
         EXPECT_EQ(r->at(QStringLiteral("SubAduanales")).subreport, nullptr);
+    }
+}
+
+// A plain layout writes its file and closes with `opcion` 1 only; any other
+// value leaves its pages in the viewer.
+TEST_F(Anteriores, SinOpcionUnoNoEscribe)
+{
+    Datos& d = *s_datos;
+    const test::Doc32& f32 = d.m32.factura();
+    const test::Doc32& n32 = d.m32.nota();
+    const test::Doc33 inv = d.m33.docs().value(QStringLiteral("locales_ine"));
+    const struct {
+        const char* diseno;
+        db::Db& db;
+        QString tabla, serie, version;
+        qint32 folio;
+    } casos[] = {
+        {"ArFactura33Corvalo", d.t33->db(), QStringLiteral("FACTURAS"), inv.serie, QString(), inv.folio},
+        {"ArFactura32", d.t32->db(), f32.tabla, f32.serie, QStringLiteral("3.2"), f32.folio},
+        {"ArNotas32", d.t32->db(), n32.tabla, n32.serie, QStringLiteral("3.2"), n32.folio},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.diseno);
+        const QString ruta = carpeta() + QStringLiteral("opcion0_");
+        QFile::remove(ruta + c.serie + QString::number(c.folio) + QStringLiteral(".PDF"));
+        const auto hecho = imprimir(c.db, QLatin1String(c.diseno), c.tabla, c.serie, c.folio, c.version, ruta, 1,
+                                    [](printing::ReporteDocumento& r) { r.opcion = 0; });
+        ASSERT_TRUE(hecho && hecho->pages);
+        EXPECT_FALSE(hecho->descargado());
+        EXPECT_FALSE(QFile::exists(ruta + c.serie + QString::number(c.folio) + QStringLiteral(".PDF")));
     }
 }

@@ -6,6 +6,8 @@
 
 #include "printing/INE33.h"
 
+#include "printing/variants/FrameVariante.h"
+
 namespace nuv::printing {
 
 class ArFactura32 : public ArFactura33INE {
@@ -18,6 +20,12 @@ protected:
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie1(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
+    // `opcion` alone decides: 1 writes the PDF and closes.
+    void reportEnd() override
+    {
+        FinVariante(*this);
+        ArFactura33INE::reportEnd();
+    }
 };
 
 } // namespace nuv::printing

@@ -1,4 +1,5 @@
 #include "printing/variants/FacturaAnterior33.h"
+#include "printing/variants/FrameVariante.h"
 
 #include "platform/report/LayoutLoader.h"
 #include "platform/text/Decimal.h"
@@ -114,11 +115,17 @@ void ArFactura33INEPreview::formatoEncabezado(FormatContext& ctx)
     at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
 }
 
+void ArFactura33Anterior::reportEnd()
+{
+    FinVariante(*this);
+    ArFactura33INE::reportEnd();
+}
+
 void ArFactura33INEPreview::reportEnd()
 {
     MustStateOpen = true;
     IsPreview = false;
-    ArFactura33Anterior::reportEnd();
+    ArFactura33INE::reportEnd();
 }
 
 ArFactura33Corvalo::ArFactura33Corvalo(db::Db& db, const QString& diseno) : ArFactura33Anterior(db, diseno)
@@ -161,7 +168,7 @@ void ArFactura33CorvaloPreview::reportEnd()
 {
     MustStateOpen = true;
     IsPreview = false;
-    ArFactura33Corvalo::reportEnd();
+    ArFactura33INE::reportEnd();
 }
 
 void ArFactura33CorvaloPreview::encabezadoPagina(FormatContext&)

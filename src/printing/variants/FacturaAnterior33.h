@@ -20,6 +20,8 @@ public:
 protected:
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
+    // `opcion` alone decides: 1 writes the PDF and closes.
+    void reportEnd() override;
 
     // Every local tax of the stored document: the designed row of each kind
     // holds them one under the other, and the rows below move down to make

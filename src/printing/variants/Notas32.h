@@ -6,6 +6,8 @@
 
 #include "printing/Nota33.h"
 
+#include "printing/variants/FrameVariante.h"
+
 namespace nuv::printing {
 
 class ArNotas32 : public ArNotas33 {
@@ -17,6 +19,12 @@ protected:
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie1(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
+    // `opcion` alone decides: 1 writes the PDF and closes.
+    void reportEnd() override
+    {
+        FinVariante(*this);
+        ArNotas33::reportEnd();
+    }
 };
 
 } // namespace nuv::printing
