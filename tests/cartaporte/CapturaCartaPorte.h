@@ -12,6 +12,7 @@
 #include "cartaporte/StagingCartaPorte.h"
 #include "platform/db/Db.h"
 #include "support/TestDb.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ struct Fixture {
 
     void crea(TestDatabase &t, bool conPac = false)
     {
+        NUV_REQUIRE_SAT();
         QString e;
         if (conPac)
             ASSERT_TRUE(timbrado.crear(t, &e)) << e.toStdString();
@@ -189,7 +191,7 @@ struct CapturaConLlave : Fixture {
     CapturaCP c;
     void prepara(TestDatabase &t)
     {
-        crea(t);
+        NUV_PREPARA(crea(t));
         c = CapturaCP{k, QStringLiteral("1"), EmpresaReal::kEquipo};
     }
     // A catalogue row, as the catalogue import leaves it.

@@ -114,7 +114,7 @@ TEST(CapturaCartaPorte, FacturaPorAutotransporteValidadaYSellada)
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture f;
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CONFIGAUTOTRANSPORTE_CP (C_NOMENCLATURA, DESCRIPCION, REMOLQUE) VALUES "
                                            "('T3S1', 'Tractocamión de tres ejes y semirremolque', '1')")));
     CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
@@ -199,7 +199,7 @@ TEST(CapturaCartaPorte, TrasladoFerroviarioValidadoYSellado)
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture f;
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
     QString e;
     ASSERT_TRUE(c.abrir(f.k.folio, &e)) << e.toStdString();
@@ -250,7 +250,7 @@ TEST(CapturaCartaPorte, UbicacionesSeRevisanAntesDeEscribirse)
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture f;
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
     ASSERT_TRUE(c.abrir(f.k.folio));
     c.tipoCartaPorte = kTransporteFederal;
@@ -311,7 +311,7 @@ TEST(CapturaCartaPorte, CancelarConservaLoAceptado)
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture f;
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     ASSERT_NO_FATAL_FAILURE(f.base(kTransporteFederal));
     ASSERT_NO_FATAL_FAILURE(f.autotransporte());
     ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET MATERIALPELIGROSO = 'No'")));
@@ -370,7 +370,7 @@ TEST(CapturaCartaPorte, MercanciasDeLasLineasDeUnTraslado)
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture f;
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION) VALUES ('31181701', 'Tornillos')")));
     ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CLAVEUNIDADPESO_CP (C_UNIDAD, NOMBRE) VALUES ('H87', 'Pieza')")));
     CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
@@ -471,7 +471,7 @@ TEST(CapturaCartaPorte, MaritimoYAereoValidadosYSellados)
         SCOPED_TRACE(caso.tipo.toStdString());
         NUV_TEST_DATABASE(t);
         Fixture f;
-        ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+        NUV_PREPARA(f.crea(*t));
         ASSERT_NO_FATAL_FAILURE(f.base(caso.tipo)); // locations, goods and the driver from their dialogs
         // The goods dialog always answers the hazardous-material question.
         ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET MATERIALPELIGROSO = ? WHERE FOLIO = ?"),

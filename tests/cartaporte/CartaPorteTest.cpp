@@ -41,7 +41,7 @@ TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)
         NUV_TEST_DATABASE(t);
         Fixture f;
         f.version = version;
-        ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+        NUV_PREPARA(f.crea(*t));
         ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
         ASSERT_NO_FATAL_FAILURE(f.autotransporte());
 
@@ -100,7 +100,7 @@ TEST(CartaPorte, DatosIncompletosSeRechazanAntesDeSellar)
         NUV_TEST_DATABASE(t);
         Fixture f;
         f.version = version;
-        ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+        NUV_PREPARA(f.crea(*t));
         ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
         ASSERT_NO_FATAL_FAILURE(f.autotransporte());
         for (const Caso &c : casos) {
@@ -137,7 +137,7 @@ TEST(CartaPorte, FerroviarioConDosCarrosYSusContenedores)
         NUV_TEST_DATABASE(t);
         Fixture f;
         f.version = version;
-        ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+        NUV_PREPARA(f.crea(*t));
         ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Ferroviario")));
         ASSERT_NO_FATAL_FAILURE(f.ferroviario());
         for (const QString &doc : {invoicing::kFactura, invoicing::kTraslado}) {
@@ -196,7 +196,7 @@ TEST(CartaPorte, MaritimoYAereoSellados)
         SCOPED_TRACE(c.tipo);
         NUV_TEST_DATABASE(t);
         Fixture f;
-        ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+        NUV_PREPARA(f.crea(*t));
         ASSERT_NO_FATAL_FAILURE(f.base(QString::fromLatin1(c.tipo)));
         c.transporte(f);
         QString xml;
@@ -298,7 +298,7 @@ TEST(CartaPorte, MuestraSat20SeReconstruyeDesdeLasTablas)
 
     Fixture f;
     f.version = QStringLiteral("2.0");
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     ASSERT_NO_FATAL_FAILURE(cargaMuestra(f, cp));
     const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
     ASSERT_GT(g.folio, 0) << e.toStdString();
@@ -390,7 +390,7 @@ TEST(CartaPorte, AutotransporteInternacionalCapturadoPorLosDialogos)
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture f;
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     ASSERT_NO_FATAL_FAILURE(f.cabecera(QStringLiteral("Federal")));
     ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_CARTAPORTE SET TRANSPINTERNAC = ?, ENTRADASALIDAMERC = 'Entrada', "
                                            "PAISORIGENDESTINO = 'USA', VIAENTRADASALIDA = '01' WHERE FOLIO = ? AND QUIEN = ?"),
@@ -438,7 +438,7 @@ TEST(CartaPorte, FerroviarioCapturadoPorLosDialogos)
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture f;
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     ASSERT_NO_FATAL_FAILURE(f.cabecera(QStringLiteral("Ferroviario")));
     ASSERT_NO_FATAL_FAILURE(f.ubicaciones());
     f.estaga(QStringLiteral("CP2_MERCANCIAS"), {{QStringLiteral("PESOBRUTOTOTAL"), 20}, {QStringLiteral("UNIDADPESO"), QStringLiteral("KGM")},

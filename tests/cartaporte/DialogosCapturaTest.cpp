@@ -47,7 +47,7 @@ TEST(DialogosCaptura, MercanciaRechazaGuardaYRecarga)
     NUV_TEST_DATABASE(t);
     ui::ScopedRecordingMessages mensajes;
     Captura f;
-    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    NUV_PREPARA(f.prepara(*t));
     ASSERT_NO_FATAL_FAILURE(f.ubicaciones());
     f.estaga(QStringLiteral("CP2_UBICACIONES"), {{QStringLiteral("PARTIDAUBICACIONES"), 3}, {QStringLiteral("TIPOUBICACION"), QStringLiteral("Destino")},
                                                  {QStringLiteral("IDUBICACION"), QStringLiteral("DE000003")}});
@@ -144,7 +144,7 @@ TEST(DialogosCaptura, MercanciaDocumentosYPedimentos)
     NUV_TEST_DATABASE(t);
     ui::ScopedRecordingMessages mensajes;
     Captura f;
-    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    NUV_PREPARA(f.prepara(*t));
     f.catalogo("INSERT INTO CAT_DOCUMENTOADUANERO_CP (CLAVE, DESCRIPCION) VALUES ('01', 'Pedimento')");
     f.catalogo("INSERT INTO CAT_NUMPEDIMENTOADUANA (C_ADUANA, PATENTE, EJERCICIO, CANTIDAD) VALUES ('07', '1234', '2024', '123456')");
     {
@@ -206,7 +206,7 @@ TEST(DialogosCaptura, FiguraConPartesYDomicilio)
     NUV_TEST_DATABASE(t);
     ui::ScopedRecordingMessages mensajes;
     Captura f;
-    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    NUV_PREPARA(f.prepara(*t));
     f.catalogo("INSERT INTO CAT_FIGURATRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('01', 'Operador')");
     f.catalogo("INSERT INTO CAT_FIGURATRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('02', 'Propietario')");
     f.catalogo("INSERT INTO CAT_PARTETRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('PT01', 'Camion unitario')");
@@ -268,7 +268,7 @@ TEST(DialogosCaptura, CarroConSusContenedores)
     NUV_TEST_DATABASE(t);
     ui::ScopedRecordingMessages mensajes;
     Captura f;
-    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    NUV_PREPARA(f.prepara(*t));
     f.catalogo("INSERT INTO CAT_TIPOCARRO_CP (CLAVE, TIPO_CARRO) VALUES ('TC05', 'Furgon')");
     f.catalogo("INSERT INTO CAT_CONTENEDOR_CP (CLAVE, TIPO_CONTENEDOR) VALUES ('TC01', 'Contenedor de 20 pies')");
     auto contenedor = [](frmContenedorCarro &c) {
@@ -321,7 +321,7 @@ TEST(DialogosCaptura, DerechoDePasoYContenedorMaritimo)
     NUV_TEST_DATABASE(t);
     ui::ScopedRecordingMessages mensajes;
     Captura f;
-    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    NUV_PREPARA(f.prepara(*t));
     f.catalogo("INSERT INTO CAT_DERECHOSDEPASO_CP (C_DERECHOSDEPASO, DERECHO_PASO) VALUES ('CDP001', 'Tramo A')");
     f.catalogo("INSERT INTO CAT_CONTENEDORMARITIMO_CP (C_CONTENEDORMARITIMO, DESCRIPCION) VALUES ('CM001', 'Contenedor')");
     {

@@ -79,7 +79,7 @@ TEST(FiguraCaptura, PartesSeAgreganYElDomicilioSigueAlTipo)
 {
     NUV_TEST_DATABASE(t);
     Captura f;
-    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    NUV_PREPARA(f.prepara(*t));
     CapturaFigura cf(f.db(), f.c);
     const qint64 n = cf.SiguientePartida();
     ASSERT_EQ(n, 1);
@@ -120,7 +120,7 @@ TEST(CarroCaptura, ContenedoresSonDeSuPropioCarro)
 {
     NUV_TEST_DATABASE(t);
     Captura f;
-    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    NUV_PREPARA(f.prepara(*t));
     CapturaCarro cc(f.db(), f.c);
     const CarroFerroviario carro{QStringLiteral("TC05"), QStringLiteral("MAT 1"), QStringLiteral("GUIA'1"), Decimal::fromString(QStringLiteral("0.001"))};
     const ContenedorCarro cont{QStringLiteral("TC01"), Decimal(2), Decimal::fromString(QStringLiteral("1.5"))};
@@ -177,7 +177,7 @@ TEST(CarroCaptura, DerechosDePasoYContenedoresMaritimos)
 {
     NUV_TEST_DATABASE(t);
     Captura f;
-    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    NUV_PREPARA(f.prepara(*t));
     EXPECT_EQ(ValidarDerechoDePaso({})->mensaje, QStringLiteral("Valor de Kilometraje Pagado es requerido"));
     EXPECT_EQ(ValidarDerechoDePaso({QStringLiteral(" "), Decimal(3)})->mensaje, QStringLiteral("Valor de Tipo Derecho De Paso es requerido"));
     EXPECT_EQ(ValidarContenedorMaritimo({QStringLiteral("  "), QStringLiteral("CM001"), {}})->mensaje,

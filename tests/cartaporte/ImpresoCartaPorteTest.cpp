@@ -138,7 +138,7 @@ bool herramientas(std::string *falta)
 
 void preparar(Fixture &f, test::TestDatabase &t)
 {
-    ASSERT_NO_FATAL_FAILURE(f.crea(t, true));
+    NUV_PREPARA(f.crea(t, true));
     cartaporte::InstalaQRCartaPorte();
     cartaporte::InstalaImpresoCartaPorte();
 }
@@ -263,7 +263,7 @@ TEST(ImpresoCartaPorte, ElBloqueMuestraYOcultaSegunLasFilasGuardadas)
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture f;
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
     ASSERT_NO_FATAL_FAILURE(f.autotransporte());
     QString e;

@@ -25,7 +25,7 @@ const QString kSi = QStringLiteral("Sí");
 struct Captura : CapturaConLlave {
     void prepara(test::TestDatabase &t)
     {
-        CapturaConLlave::prepara(t);
+        NUV_PREPARA(CapturaConLlave::prepara(t));
         for (const auto &[clave, peligro] : {std::pair{"P01", "0,1"}, {"P1", "1"}, {"P0", "0"}})
             ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) "
                                                  "VALUES (?, 'X', ?)"),
@@ -83,7 +83,7 @@ TEST(MercanciaCaptura, ValidarMercanciaEnSuOrden)
 {
     NUV_TEST_DATABASE(t);
     Captura f;
-    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    NUV_PREPARA(f.prepara(*t));
     const ContextoCartaPorte nacional = contexto("3.1", "No", "", "Federal");
     const ContextoCartaPorte entrada = contexto("3.1", "Sí", "Entrada", "Federal");
     auto cofe = [](Mercancia &m, const char *sector, std::initializer_list<const char *> llenos) {
@@ -263,7 +263,7 @@ TEST(MercanciaCaptura, LineasSeNumeranReemplazanYBorranConSusListas)
 {
     NUV_TEST_DATABASE(t);
     Captura f;
-    ASSERT_NO_FATAL_FAILURE(f.prepara(*t));
+    NUV_PREPARA(f.prepara(*t));
     CapturaMercancia cm(f.db(), f.c);
     for (int i = 1; i <= 3; ++i) {
         ASSERT_EQ(cm.SiguientePartida(), i);

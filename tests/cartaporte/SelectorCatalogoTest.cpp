@@ -94,7 +94,7 @@ TEST(SelectorCatalogo, BusquedasSobreLaBase)
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture f;
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     const FiltrosCatalogoCP maritimo{QStringLiteral("02"), {}, {}, {}};
     const FiltrosCatalogoCP pais{{}, QStringLiteral("ZZZ"), {}, {}};
     using C = CondicionBusqueda;
@@ -150,7 +150,7 @@ TEST(SelectorCatalogo, VentanaEscribeLaClaveYOlvidaElFiltro)
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture f;
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     ui::ScopedRecordingMessages mensajes;
     frmSeleccionCatalogoCP w(f.db());
     QLineEdit destino;

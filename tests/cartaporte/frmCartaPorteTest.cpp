@@ -86,7 +86,7 @@ TEST(frmCartaPorte, CapturaPorVentanaAceptadaReabiertaYSellada)
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture f;
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
     ui::ScopedRecordingMessages mensajes;
 
@@ -212,7 +212,7 @@ TEST(frmCartaPorte, DialogoDeUbicacion)
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture f;
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     ui::ScopedRecordingMessages mensajes;
     CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
     ASSERT_TRUE(c.abrir(f.k.folio));
@@ -286,7 +286,7 @@ TEST(frmCartaPorte, PaginasMaritimaYAerea)
 {
     NUV_TEST_DATABASE(t);
     Fixture f;
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
     const QList<QPair<QString, QVariantList>> filas{
         {QStringLiteral("INSERT INTO CAT_TIPOPERMISO_CP (CLAVE, DESCRIPCION, C_TRANSPORTE) VALUES (?, ?, ?)"),
@@ -393,7 +393,7 @@ TEST(frmCartaPorte, EliminarDeLaListaBorraLoQueCuelga)
 {
     NUV_TEST_DATABASE(t);
     Fixture f;
-    ASSERT_NO_FATAL_FAILURE(f.crea(*t));
+    NUV_PREPARA(f.crea(*t));
     ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
     const CapturaCP cp{f.k, QStringLiteral("1"), EmpresaReal::kEquipo};
     CapturaMercancia cm(f.db(), cp);

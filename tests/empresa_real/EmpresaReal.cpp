@@ -1,4 +1,5 @@
 #include "EmpresaReal.h"
+#include "support/TestPaths.h"
 
 #include "CadenaEsquema.h"
 
@@ -135,6 +136,8 @@ bool CreaBaseEmpresa(db::Db &db, QString *error)
 
 bool ImportaCatalogosSat(db::Db &db, QString *error)
 {
+    if (satDir().isEmpty())
+        return falla(error, QStringLiteral("../shared/sat is not present: the company's catalogues come from it"));
     using catalogs::fixture::Rows;
     std::vector<excel::SheetData> libro = catalogs::fixture::templateSheets(1, 0);
     Rows productos;

@@ -1,5 +1,6 @@
 // Signing the DFacture service agreement against the local DFacture.
 #include "EmpresaReal.h"
+#include "support/TestPaths.h"
 #include "company/BaseDatosEmpresa.h"
 #include "mantenimiento/ConvenioManifiesto.h"
 #include "platform/ui/MessageBox.h"
@@ -120,6 +121,7 @@ TEST(AcuerdoDFacture, HttpAndConnectionFailures)
 
 TEST(AcuerdoDFacture, WindowSignsWithTheSeriesCertificate)
 {
+    NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     test::EmpresaReal emp;
     QString e;

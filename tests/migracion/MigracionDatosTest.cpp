@@ -3,6 +3,7 @@
 // small script of the older layout: it is the source, not a table this
 // program creates.
 #include "EmpresaReal.h"
+#include "support/TestPaths.h"
 #include "company/BaseDatosEmpresa.h"
 #include "company/EmpresaDatos.h"
 #include "mantenimiento/FrmMigracionDatos.h"
@@ -122,6 +123,7 @@ struct Empresa {
 // An older instance holding the databases named, and the company; skipped
 // where the engine is not available.
 #define ESCENARIO(a, emp, ...)                                     \
+    NUV_REQUIRE_SAT();                                             \
     InstanciaAnterior a;                                           \
     Empresa emp;                                                   \
     {                                                              \

@@ -1,6 +1,7 @@
 // The older edition's whole database moved into a company made as users
 // make one. QUARVELOF is written from a small script of the older layout.
 #include "EmpresaReal.h"
+#include "support/TestPaths.h"
 #include "app/Modulos.h"
 #include "company/BaseDatosEmpresa.h"
 #include "company/EmpresaDatos.h"
@@ -101,6 +102,7 @@ TEST(MigracionEdicion, MovesEveryTableAndProtectsPasswords)
 {
     QString e;
     Fixture fx;
+    NUV_REQUIRE_SAT();
     ASSERT_TRUE(fx.crea(&e)) << e.toStdString();
     ASSERT_TRUE(fx.inserta("VARSIS", {"CONTRIBUYENTE", "RFC", "DIRECCION", "USUARIOPAC", "PASSWORDPAC"},
                            {" " + test::EmpresaReal::kNombreEmisor, test::EmpresaReal::kRfcEmisor + " ", "CALLE VIEJA 1",
@@ -164,6 +166,7 @@ TEST(MigracionEdicion, RefusalsAndAFailingTableKeepTheTarget)
 {
     QString e;
     Fixture fx;
+    NUV_REQUIRE_SAT();
     ASSERT_TRUE(fx.crea(&e)) << e.toStdString();
     // Same name, RFC differing in case only.
     ASSERT_TRUE(fx.inserta("VARSIS", {"CONTRIBUYENTE", "RFC"},

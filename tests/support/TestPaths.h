@@ -17,3 +17,12 @@ QString sourceDir();
         if (nuv::test::satDir().isEmpty())                                         \
             GTEST_SKIP() << "../shared/sat is not present; SAT checks skipped";   \
     } while (0)
+
+// Runs a fixture step that may skip the test (NUV_REQUIRE_SAT inside it):
+// a fatal failure or a skip ends the test here.
+#define NUV_PREPARA(paso)                                                          \
+    do {                                                                           \
+        ASSERT_NO_FATAL_FAILURE(paso);                                             \
+        if (::testing::Test::IsSkipped())                                          \
+            return;                                                                \
+    } while (0)
