@@ -1,6 +1,7 @@
 #include "importacion/Importacion.h"
 
 #include "cfdi40/Generacion40.h"
+#include "cfdi40/LoteGeneracion40.h"
 #include "importacion/LibroImportacion.h"
 #include "importacion/NotasAnteriores.h"
 #include "importacion/RevisionImportacion.h"
@@ -14,9 +15,14 @@
 
 #include <QSaveFile>
 
+#include <optional>
+
 namespace nuv::importacion {
 
 namespace {
+
+// Documents generated between two waits for the disk.
+constexpr int kDocumentosPorLote = 50;
 
 QString cuenta(int n)
 {
@@ -50,10 +56,36 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
     stamping::ContextoPac pac = ctx.pac;
     pac.db = &db;
     const int total = int(r.documentos.size());
+    // The files of a batch reach the disk together when it ends; a document
+    // counts as generated only once its file is there.
+    std::optional<cfdi40::LoteGeneracion40> lote;
+    int inicioLote = 0;
+    const auto terminarLote = [&](int fin) {
+        QString e;
+        if (lote && !lote->terminar(&e)) {
+            for (int k = inicioLote; k < fin; ++k) {
+                DocumentoImportado &d = r.documentos[k];
+                if (!d.generado)
+                    continue;
+                d.generado = false;
+                d.detalle = (d.detalle.isEmpty() ? QString() : d.detalle + QLatin1Char(' ')) + e;
+                r.estado << QStringLiteral("Error: ") + d.serie + QLatin1Char(' ') + QString::number(d.folio) +
+                                QStringLiteral(": ") + e;
+            }
+        }
+        lote.reset();
+        inicioLote = fin;
+    };
     for (int i = 0; i < total; ++i) {
+        if (i - inicioLote == kDocumentosPorLote)
+            terminarLote(i);
+        if (!lote)
+            lote.emplace();
         DocumentoImportado &d = r.documentos[i];
-        if (ctx.progreso && !ctx.progreso(i, total, QStringLiteral("Generando %1 %2").arg(d.serie).arg(d.folio)))
+        if (ctx.progreso && !ctx.progreso(i, total, QStringLiteral("Generando %1 %2").arg(d.serie).arg(d.folio))) {
+            terminarLote(i);
             return;
+        }
         if (r.lote.tipo->nota32) {
             generarNota32(db, ctx, *r.lote.tipo, d, r);
             continue;
@@ -111,6 +143,7 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
                             QStringLiteral(": ") + d.detalle;
         }
     }
+    terminarLote(total);
 }
 
 } // namespace
