@@ -17,12 +17,15 @@
 #include "signing/Sello.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 #include <optional>
 
 using namespace nuv;
@@ -49,6 +52,9 @@ double cpuSegundos()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+
+// Names the bare file run cycles through, as the bulk runs do.
+constexpr int kPorLoteDesnudo = 20;
 
 // CPU seconds of one bare signature, set by BM_FirmaRSA.
 double g_cpuFirma = 0;
@@ -100,6 +106,51 @@ void BM_FirmaRSA(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FirmaRSA)->Unit(benchmark::kMillisecond);
+
+// The floor the machine sets: the bare signature followed by the least a
+// durable file can cost through the system calls alone (temporary name,
+// write, fdatasync, rename, the folder synced), with none of the program's
+// code. Its "firma%" is the most any generation that writes its file can
+// reach on this machine and disk.
+void BM_FirmaYArchivoDesnudo(benchmark::State &state)
+{
+    QString e;
+    const auto llave = crypto::PrivateKey::fromFile(prueba::rutaCsd(QStringLiteral(".key")), prueba::passwordCsd().toUtf8(), &e);
+    QTemporaryDir dir;
+    if (!llave || !dir.isValid()) {
+        state.SkipWithError("key or folder");
+        return;
+    }
+    const QByteArray datos = GenerarCadenaOriginal40(factura(10)).toUtf8();
+    const QByteArray xml = GenerarXMLComprobante40(factura(10));
+    const QByteArray carpeta = QFile::encodeName(dir.path());
+    const int fdCarpeta = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    unsigned char firma[512];
+    int n = 0;
+    Medida m(state);
+    m.empieza();
+    for (auto _ : state) {
+        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+        size_t largo = sizeof firma;
+        const bool firmado = EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, llave->handle()) == 1
+            && EVP_DigestSign(ctx, firma, &largo, reinterpret_cast<const unsigned char *>(datos.constData()), size_t(datos.size())) == 1;
+        EVP_MD_CTX_free(ctx);
+        const QByteArray final = carpeta + "/A" + QByteArray::number(n++ % kPorLoteDesnudo) + ".xml";
+        const QByteArray temporal = final + ".tmp";
+        const int fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const bool escrito = fd >= 0 && ::write(fd, xml.constData(), size_t(xml.size())) == xml.size() && ::fdatasync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!firmado || !escrito || ::rename(temporal.constData(), final.constData()) != 0 || ::fsync(fdCarpeta) != 0) {
+            state.SkipWithError("signature or file");
+            break;
+        }
+        benchmark::DoNotOptimize(firma);
+    }
+    m.termina();
+    ::close(fdCarpeta);
+}
+BENCHMARK(BM_FirmaYArchivoDesnudo)->Unit(benchmark::kMillisecond);
 
 // Documents per batch in the bulk runs: files made durable together.
 constexpr int kPorLote = 20;
