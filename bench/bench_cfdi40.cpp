@@ -109,11 +109,13 @@ BENCHMARK(BM_FirmaRSA)->Unit(benchmark::kMillisecond);
 
 // The floor the machine sets: the bare signature followed by the least a
 // durable file can cost through the system calls alone (temporary name,
-// write, fdatasync, rename, the folder synced), with none of the program's
-// code. Its "firma%" is the most any generation that writes its file can
-// reach on this machine and disk.
+// write, rename, and the file and its folder synced), with none of the
+// program's code: each file on its own (lote:0) or kPorLote at a time, as the
+// bulk runs do (lote:1). Its "firma%" is the most any generation that writes
+// its file that way can reach on this machine and disk.
 void BM_FirmaYArchivoDesnudo(benchmark::State &state)
 {
+    const bool lote = state.range(0) != 0;
     QString e;
     const auto llave = crypto::PrivateKey::fromFile(prueba::rutaCsd(QStringLiteral(".key")), prueba::passwordCsd().toUtf8(), &e);
     QTemporaryDir dir;
@@ -125,6 +127,18 @@ void BM_FirmaYArchivoDesnudo(benchmark::State &state)
     const QByteArray xml = GenerarXMLComprobante40(factura(10));
     const QByteArray carpeta = QFile::encodeName(dir.path());
     const int fdCarpeta = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto nombre = [&](int i) { return carpeta + "/A" + QByteArray::number(i % kPorLoteDesnudo) + ".xml"; };
+    // The files of the batch so far, synced with their folder at its end.
+    const auto terminarLote = [&](int hechos) {
+        bool ok = true;
+        for (int i = 0; i < hechos; ++i) {
+            const int fd = ::open(nombre(i).constData(), O_RDONLY | O_CLOEXEC);
+            ok = fd >= 0 && ::fdatasync(fd) == 0 && ok;
+            if (fd >= 0)
+                ::close(fd);
+        }
+        return ::fsync(fdCarpeta) == 0 && ok;
+    };
     unsigned char firma[512];
     int n = 0;
     Medida m(state);
@@ -135,22 +149,30 @@ void BM_FirmaYArchivoDesnudo(benchmark::State &state)
         const bool firmado = EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, llave->handle()) == 1
             && EVP_DigestSign(ctx, firma, &largo, reinterpret_cast<const unsigned char *>(datos.constData()), size_t(datos.size())) == 1;
         EVP_MD_CTX_free(ctx);
-        const QByteArray final = carpeta + "/A" + QByteArray::number(n++ % kPorLoteDesnudo) + ".xml";
+        const QByteArray final = nombre(n++);
         const QByteArray temporal = final + ".tmp";
         const int fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const bool escrito = fd >= 0 && ::write(fd, xml.constData(), size_t(xml.size())) == xml.size() && ::fdatasync(fd) == 0;
+        bool escrito = fd >= 0 && ::write(fd, xml.constData(), size_t(xml.size())) == xml.size()
+            && (lote ? ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 : ::fdatasync(fd) == 0);
         if (fd >= 0)
             ::close(fd);
-        if (!firmado || !escrito || ::rename(temporal.constData(), final.constData()) != 0 || ::fsync(fdCarpeta) != 0) {
+        escrito = escrito && ::rename(temporal.constData(), final.constData()) == 0;
+        if (!lote)
+            escrito = escrito && ::fsync(fdCarpeta) == 0;
+        else if (n % kPorLoteDesnudo == 0)
+            escrito = escrito && terminarLote(kPorLoteDesnudo);
+        if (!firmado || !escrito) {
             state.SkipWithError("signature or file");
             break;
         }
         benchmark::DoNotOptimize(firma);
     }
+    if (lote && n % kPorLoteDesnudo != 0)
+        terminarLote(n % kPorLoteDesnudo);
     m.termina();
     ::close(fdCarpeta);
 }
-BENCHMARK(BM_FirmaYArchivoDesnudo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirmaYArchivoDesnudo)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchmark::kMillisecond);
 
 // Documents per batch in the bulk runs: files made durable together.
 constexpr int kPorLote = 20;
