@@ -77,6 +77,18 @@ private:
     double m_inicio = 0;
 };
 
+// One RSA-2048 SHA-256 signature straight through EVP_DigestSign, nothing
+// of the program around it.
+bool firmaDesnuda(const crypto::PrivateKey &llave, const QByteArray &datos, unsigned char (&firma)[512])
+{
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    size_t largo = sizeof firma;
+    const bool ok = EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, llave.handle()) == 1
+        && EVP_DigestSign(ctx, firma, &largo, reinterpret_cast<const unsigned char *>(datos.constData()), size_t(datos.size())) == 1;
+    EVP_MD_CTX_free(ctx);
+    return ok;
+}
+
 void BM_FirmaRSA(benchmark::State &state)
 {
     QString e;
@@ -89,17 +101,10 @@ void BM_FirmaRSA(benchmark::State &state)
     unsigned char firma[512];
     const double inicio = cpuSegundos();
     for (auto _ : state) {
-        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        size_t largo = sizeof firma;
-        if (EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, llave->handle()) != 1
-            || EVP_DigestSign(ctx, firma, &largo, reinterpret_cast<const unsigned char *>(datos.constData()),
-                              size_t(datos.size()))
-                   != 1) {
-            EVP_MD_CTX_free(ctx);
+        if (!firmaDesnuda(*llave, datos, firma)) {
             state.SkipWithError("EVP_DigestSign failed");
             break;
         }
-        EVP_MD_CTX_free(ctx);
         benchmark::DoNotOptimize(firma);
     }
     g_cpuFirma = (cpuSegundos() - inicio) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
@@ -144,11 +149,7 @@ void BM_FirmaYArchivoDesnudo(benchmark::State &state)
     Medida m(state);
     m.empieza();
     for (auto _ : state) {
-        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        size_t largo = sizeof firma;
-        const bool firmado = EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, llave->handle()) == 1
-            && EVP_DigestSign(ctx, firma, &largo, reinterpret_cast<const unsigned char *>(datos.constData()), size_t(datos.size())) == 1;
-        EVP_MD_CTX_free(ctx);
+        const bool firmado = firmaDesnuda(*llave, datos, firma);
         const QByteArray final = nombre(n++);
         const QByteArray temporal = final + ".tmp";
         const int fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
