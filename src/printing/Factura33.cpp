@@ -69,6 +69,7 @@ void ArFactura33::reportStart()
 {
     ArFactura40::reportStart();
     m_altoDetalle = 0;
+    m_altoSeparador = -1;
 }
 
 QString ArFactura33::textoCatalogo(const QString& tabla, const QString& valor)
@@ -224,13 +225,23 @@ void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
         if (m_altoDetalle <= 0)
             m_altoDetalle = detalle.height;
         const QString predial = texto(ctx.value(QStringLiteral("CLAVEPREDIAL")));
+        Control* separador = control(QStringLiteral("Line13"));
+        if (separador && m_altoSeparador < 0)
+            m_altoSeparador = separador->top();
         if (predial.isEmpty()) {
             sub.visible = false;
             sub.subreport.reset();
-            detalle.height = 585;
+            // The row ends where the account would have started; the
+            // separator closes it there, under what the line prints.
+            detalle.height = std::max(585.0, sub.top());
+            if (separador)
+                separador->rect = QRectF(QPointF(separador->left(), detalle.height - 15),
+                                         QPointF(separador->rect.right(), detalle.height - 15));
             return;
         }
         detalle.height = m_altoDetalle;
+        if (separador)
+            separador->rect = QRectF(QPointF(separador->left(), m_altoSeparador), QPointF(separador->rect.right(), m_altoSeparador));
         sub.visible = true;
         bloqueLinea(QStringLiteral("SubClavPredial"), QStringLiteral("ArCuentaPredial"),
                     QStringLiteral("SELECT CLAVEPREDIAL FROM %1 WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA").arg(tablaDetalle),

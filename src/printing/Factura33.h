@@ -70,6 +70,7 @@ private:
     void apilarLocales33();
 
     double m_altoDetalle = 0; // the line's designed height, read each pass
+    double m_altoSeparador = -1; // the separator under the line, as designed
 };
 
 // The preview twin of the invoice: titled "VISTA PREVIA", without foreign

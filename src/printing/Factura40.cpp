@@ -452,8 +452,11 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
         }
     });
     paso([&] {
-        if (Control* descuento = control(QStringLiteral("Label40")))
-            descuento->text = texto(ctx.value(QStringLiteral("DESCRIPDESCUENTO")));
+        // The discount's own caption when the line names one; otherwise the
+        // amount keeps the caption "DESCUENTO:".
+        const QString caption = texto(ctx.value(QStringLiteral("DESCRIPDESCUENTO")));
+        if (Control* descuento = control(QStringLiteral("Label40")); descuento && !caption.trimmed().isEmpty())
+            descuento->text = caption;
         const QString letra = importeConLetra(ctx);
         if (!letra.isEmpty() && at(QStringLiteral("ANIPAGA")).visible)
             at(QStringLiteral("Label49")).text = letra;
@@ -469,10 +472,10 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
         Control& linea13 = at(QStringLiteral("Line13"));
         const bool conPredial = !texto(ctx.value(QStringLiteral("CLAVEPREDIAL"))).isEmpty();
         // Without a property account the line is shorter: the customs block
-        // and the separator move up with it.
-        detalle.height = conPredial ? 1185 : 585;
-        aduanas.setTop(conPredial ? 720 : 555);
-        linea13.rect = QRectF(QPointF(0, conPredial ? 1170 : 575), QPointF(11565, conPredial ? 1170 : 575));
+        // and the separator move up with it, under the tax object's row.
+        detalle.height = conPredial ? 1185 : 720;
+        aduanas.setTop(conPredial ? 720 : 700);
+        linea13.rect = QRectF(QPointF(0, conPredial ? 1170 : 705), QPointF(11565, conPredial ? 1170 : 705));
         sub.visible = conPredial;
         if (!conPredial)
             return;
@@ -1016,16 +1019,10 @@ void ArNotas40::formatoPie3(FormatContext&)
 void ArNotas40::formatoPiePagina(FormatContext& ctx)
 {
     ArFactura40::formatoPiePagina(ctx);
-    // The legend and the amounts' captions belong to the first page.
-    if (ctx.pageNumber() == 1) {
-        at(QStringLiteral("Label34")).visible = true;
-        return;
-    }
-    for (const char* n : {"Label34", "Label30", "lblLetra", "Label28", "Label23", "Label18", "Label19", "Label20", "Label5",
-                          "txtIva", "Field18", "Field17"}) {
-        if (Control* c = control(QLatin1String(n)))
-            c->visible = false;
-    }
+    // The legend belongs to the first page. The totals and seals print once,
+    // after the lines, with their captions and the amount in words, on
+    // whichever page that is.
+    at(QStringLiteral("Label34")).visible = ctx.pageNumber() == 1;
 }
 
 std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno40(db::Db& db)

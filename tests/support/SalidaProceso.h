@@ -26,4 +26,18 @@ inline QString QrDePagina(const QString &pdf, int pagina, const QString &png)
     return salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
 }
 
+// The words a PDF prints over other words, one line each as the checker of
+// printed pages lists them; empty when there are none.
+inline QString Sobreimpresiones(const QString &checker, const QString &pdf)
+{
+    QProcess p;
+    p.start(checker, {pdf});
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("%1 did not finish").arg(checker);
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return {};
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    return out.isEmpty() ? QStringLiteral("%1 failed: %2").arg(checker, QString::fromUtf8(p.readAllStandardError())) : out;
+}
+
 } // namespace nuv::test
