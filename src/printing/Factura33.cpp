@@ -186,8 +186,9 @@ void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
             at(QStringLiteral("Label68")).text = texto(ret1);
         if (!ret2.isNull())
             at(QStringLiteral("Label69")).text = texto(ret2);
+        // An empty description leaves the discount its caption "DESCUENTO:".
         const QVariant descuento = ctx.value(QStringLiteral("DESCRIPDESCUENTO"));
-        if (!descuento.isNull())
+        if (!texto(descuento).trimmed().isEmpty())
             at(QStringLiteral("Label40")).text = texto(descuento);
         const QVariant letra = ctx.value(QStringLiteral("LETRA"));
         if (!letra.isNull() && !texto(letra).isEmpty()) {

@@ -206,7 +206,10 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
 // no second withholding TOTAL moves to 1270 and the IEPS and second
 // withholding rows go; with IEPS and no second withholding it moves to
 // 1620; the capitalised words match nothing and TOTAL keeps its designed
-// top. A line without a property account makes the line 585 twips high.
+// top. A line without a property account makes the line 585 twips high, or
+// as high as the tax object's row under its keys. On the 3.2 layout the
+// first withholding row stands where TOTAL would move: TOTAL takes the
+// hidden second withholding row's place instead, under it.
 TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
 {
     Datos& d = *s_datos;
@@ -216,8 +219,9 @@ TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
         const char* diseno;
         double disenado; // designed top of TOTAL
         double altoLinea;
-    } disenos[] = {{"ArFactura33INEPreview", 1275, 585}, {"ArFactura33Corvalo", 1485, 585},
-                   {"ArFactura33CorvaloPreview", 1515, 585}, {"ArFactura32", 2100, 285}};
+        double arriba; // where TOTAL moves with no IEPS and no second withholding
+    } disenos[] = {{"ArFactura33INEPreview", 1275, 700, 1270}, {"ArFactura33Corvalo", 1485, 585, 1270},
+                   {"ArFactura33CorvaloPreview", 1515, 585, 1270}, {"ArFactura32", 2100, 285, 1590}};
     const struct {
         const char* nombre;
         QVariant ieps;
@@ -240,7 +244,7 @@ TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
             const auto r = imprimir(db, QLatin1String(dis.diseno), QStringLiteral("FACTURAS"), serie, folio,
                                     es32 ? QStringLiteral("3.2") : QString(), carpeta());
             ASSERT_TRUE(r && r->pages);
-            const double esperado = c.mueve1270 ? 1270 : c.mueve1620 ? 1620 : dis.disenado;
+            const double esperado = c.mueve1270 ? dis.arriba : c.mueve1620 ? 1620 : dis.disenado;
             EXPECT_EQ(r->at(QStringLiteral("Label20")).top(), esperado);
             EXPECT_EQ(r->at(QStringLiteral("Field28")).top(), esperado);
             if (c.mueve1270) {

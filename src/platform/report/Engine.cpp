@@ -352,8 +352,15 @@ Engine::Arranged Engine::arrange(std::vector<Control>& controls, std::vector<Pla
         for (std::size_t j = 0; j < i; ++j) {
             const Placed& q = placed[j];
             // Only a control that starts above this one pushes it: a control
-            // of no height beside it (a sub-report frame at the same top) does not.
-            if (lower(q.c->rect) <= top + Epsilon && upper(q.c->rect) < top - Epsilon) {
+            // of no height beside it (a sub-report frame at the same top) does
+            // not. One that ends below this one's top pushes it only when it
+            // stands over it.
+            const QRectF& r = p.c->rect;
+            const QRectF& o = q.c->rect;
+            const bool over = std::min(o.left(), o.right()) < std::max(r.left(), r.right()) - Epsilon
+                && std::max(o.left(), o.right()) > std::min(r.left(), r.right()) + Epsilon;
+            const bool pushes = q.c->kind != ControlKind::Box && q.c->kind != ControlKind::Line && q.c->kind != ControlKind::Frame;
+            if (upper(o) < top - Epsilon && (lower(o) <= top + Epsilon || (over && pushes && q.growth > Epsilon))) {
                 const double moved = q.shift + q.growth;
                 shift = shift ? std::max(*shift, moved) : moved;
             }

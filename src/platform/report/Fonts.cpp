@@ -65,7 +65,9 @@ TextBlock lay(QTextLayout& layout, double width, bool wordWrap, Qt::Alignment al
     double y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1.0, width));
+        // A twip of room, so that a text measured to fit its box exactly
+        // is not broken by rounding.
+        line.setLineWidth(std::max(1.0, width) + 1.0);
         y += leading;
         line.setPosition(QPointF(0, y));
         y += line.height();
@@ -89,7 +91,7 @@ double widestWord(const QString& text, const QFont& font)
 }
 
 constexpr double SizeStep = 0.25;  // points
-constexpr double WidthSlack = 0.5; // twips
+constexpr double WidthSlack = 0; // twips beyond the box a line may reach
 
 } // namespace
 
