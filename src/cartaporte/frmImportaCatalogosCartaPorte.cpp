@@ -2,8 +2,8 @@
 
 #include "cartaporte/ImportaCatalogosCartaPorte.h"
 #include "catalogs/ProgresoDialogo.h"
+#include "catalogs40/PlantillaCatalogos40.h"
 #include "catalogs40/frmImportaCatalogos40.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QBoxLayout>
@@ -91,16 +91,12 @@ frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget
 
 void frmImportaCatalogosCartaPorte::cmdDescargarPlantilla_Click()
 {
-    QString base;
-    if (servidorPlantillas)
-        base = *servidorPlantillas;
-    else if (const auto store = settings::Store::open())
-        base = store->value(catalogs40::kServidorPlantillas);
-    if (base.trimmed().isEmpty()) {
+    const QString base = catalogs40::ServidorPlantillas(servidorPlantillas);
+    if (base.isEmpty()) {
         ui::messages().info(QStringLiteral("No está configurada la dirección del servidor de plantillas."), kNUVCFDI);
         return;
     }
-    const QString url = base.trimmed() + kRutaPlantillaCartaPorte;
+    const QString url = base + kRutaPlantillaCartaPorte;
     if (abrirDireccion)
         abrirDireccion(url);
     else

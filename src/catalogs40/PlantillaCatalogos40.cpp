@@ -3,6 +3,7 @@
 #include "catalogs/ImportaCatalogo.h"
 #include "catalogs40/frmImportaCatalogos40.h"
 #include "platform/excel/WorkbookWriter.h"
+#include "platform/settings/Settings.h"
 
 namespace nuv::catalogs40 {
 
@@ -23,6 +24,14 @@ bool EscribePlantillaCatalogos40(db::Db& db, const QString& ruta, QString* error
         }
     }
     return excel::writeXlsx(ruta, hojas, error);
+}
+
+QString ServidorPlantillas(const std::optional<QString>& fijo)
+{
+    if (fijo)
+        return fijo->trimmed();
+    const auto store = settings::Store::open();
+    return store ? store->value(kServidorPlantillas).trimmed() : QString();
 }
 
 } // namespace nuv::catalogs40

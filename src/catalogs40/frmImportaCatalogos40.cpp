@@ -2,7 +2,6 @@
 
 #include "catalogs40/ImportaCatalogoCE.h"
 #include "catalogs40/PlantillaCatalogos40.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QBoxLayout>
@@ -152,18 +151,13 @@ frmImportaCatalogos40::frmImportaCatalogos40(db::Db& db, QWidget* parent) : QDia
 
 void frmImportaCatalogos40::cmdDescargarPlantilla_Click()
 {
-    QString base;
-    if (servidorPlantillas) {
-        base = *servidorPlantillas;
-    } else if (const auto store = settings::Store::open()) {
-        base = store->value(kServidorPlantillas);
-    }
+    const QString base = ServidorPlantillas(servidorPlantillas);
     // Without a server the template is written here, from the tables themselves.
-    if (base.trimmed().isEmpty()) {
+    if (base.isEmpty()) {
         guardaPlantilla();
         return;
     }
-    const QString url = base.trimmed() + kRutaPlantilla40;
+    const QString url = base + kRutaPlantilla40;
     if (abrirDireccion)
         abrirDireccion(url);
     else
