@@ -10,7 +10,11 @@
 #include "support/FakeDFacture.h"
 #include "support/TestTls.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -161,4 +165,91 @@ TEST(AcuerdoDFacture, WindowSignsWithTheSeriesCertificate)
     w.cmdFirmar_Click();
     EXPECT_EQ(fd.peticiones("FirmaManifiesto"), 1);
     shell::sistema().ConexionBD.reset();
+}
+
+// A taxpayer whose series' certificate is gone from the program folder signs
+// with the files it picks: a certificate of another taxpayer is refused with
+// its reasons and leaves the boxes as they were; the key is taken as picked
+// and tested when signing.
+TEST(AcuerdoDFacture, PickersGiveTheCertificateAndKeyWhenTheSeriesHasNone)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    test::EmpresaReal emp;
+    QString e;
+    ASSERT_TRUE(emp.crear(t->db(), t->settings(), &e)) << e.toStdString();
+    shell::sistema().ConexionBD = t->openAnother();
+    ASSERT_TRUE(shell::sistema().ConexionBD->use(company::NombreBaseDatosEmpresa(1)));
+    struct Restaura {
+        ~Restaura() { shell::sistema().ConexionBD.reset(); }
+    } restaura;
+    db::Query q = t->db().query(QStringLiteral("SELECT ARCHIVOCER FROM CLAFIEL"));
+    while (q.next())
+        QFile::remove(QDir(emp.carpetaPrograma()).filePath(q.text(QStringLiteral("ARCHIVOCER"))));
+    test::FakeDFacture fd;
+    ASSERT_TRUE(fd.start());
+    fd.setResultado("FirmaManifiesto", "<a:manifiesto>" + QByteArray("%PDF").toBase64() + "</a:manifiesto>");
+
+    ui::ScopedRecordingMessages mensajes;
+    frmManifiestoDfacture w;
+    w.carpetaPrograma = emp.carpetaPrograma();
+    w.cuenta = [&](QString*) { return std::optional<CuentaDFacture>(cuentaDe(fd.urlServicio())); };
+    QString abierto;
+    w.abrirDocumento = [&](const QString& ruta) { abierto = ruta; };
+    QString elegido;
+    QStringList filtros;
+    w.elegirArchivo = [&](QWidget*, const QString& filtro) {
+        filtros << filtro;
+        return elegido;
+    };
+    w.SRfcCliente = test::EmpresaReal::kRfcEmisor;
+    w.SNombreContribuyente = test::EmpresaReal::kNombreEmisor;
+    w.NVeces = 2;
+    w.Form_Load();
+    EXPECT_EQ(w.Label1->text(), "Es importante que ingrese la siguiente información antes de continuar.");
+    EXPECT_FALSE(w.cmdCancelar->isHidden());
+    for (QLineEdit* c : {w.TxtCertificado, w.TxtArchiCerti, w.txtllave, w.txtContrasena})
+        EXPECT_TRUE(c->text().isEmpty()) << c->objectName().toStdString();
+    w.cmdFirmar->click();
+    EXPECT_EQ(mensajes.box.texts(), QStringList{"El campo Archivo de LLave es requerido"});
+    EXPECT_EQ(fd.peticiones("FirmaManifiesto"), 0);
+
+    // Cancelled pickers change nothing; another taxpayer's certificate is refused.
+    w.cmdArchivoCer->click();
+    w.cmdArchivoLlave->click();
+    EXPECT_TRUE(w.TxtArchiCerti->text().isEmpty());
+    EXPECT_TRUE(w.txtllave->text().isEmpty());
+    QTemporaryDir otros;
+    test::CsdOpciones ajeno;
+    ajeno.nombre = QStringLiteral("OTRA EMPRESA SA DE CV");
+    ajeno.rfc = QStringLiteral("OEM010101AB1");
+    elegido = test::crearCsd(otros.path(), QStringLiteral("ajeno"), ajeno).rutaCer;
+    mensajes.box.clear();
+    w.cmdArchivoCer->click();
+    EXPECT_FALSE(mensajes.box.entries.isEmpty());
+    EXPECT_TRUE(w.TxtArchiCerti->text().isEmpty());
+    EXPECT_TRUE(w.TxtCertificado->text().isEmpty());
+
+    const test::CsdFiles& csd = test::csdEmisor();
+    elegido = csd.rutaCer;
+    w.cmdArchivoCer->click();
+    EXPECT_EQ(w.TxtArchiCerti->text(), QFileInfo(csd.rutaCer).fileName());
+    EXPECT_EQ(w.TxtCertificado->text().size(), 20);
+    elegido = csd.rutaKey;
+    w.cmdArchivoLlave->click();
+    EXPECT_EQ(w.txtllave->text(), QFileInfo(csd.rutaKey).fileName());
+    EXPECT_EQ(filtros.first(), "Archivo de Certificado (*.cer)");
+    EXPECT_EQ(filtros.last(), "Archivo de Llave (*.key)");
+
+    w.txtContrasena->setText(csd.password);
+    mensajes.box.clear();
+    w.cmdFirmar->click();
+    EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join('\n').toStdString();
+    EXPECT_TRUE(w.FirmoManifiesto);
+    EXPECT_TRUE(w.cmdAceptar->isEnabled());
+    EXPECT_FALSE(w.cmdCancelar->isEnabled());
+    EXPECT_EQ(abierto, RutaManifiesto(emp.carpetaPrograma(), test::EmpresaReal::kRfcEmisor));
+    QFile llave(csd.rutaKey);
+    ASSERT_TRUE(llave.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fd.ultima("FirmaManifiesto").value("llave"), llave.readAll().toBase64());
 }
