@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -19,7 +18,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QUrl>
 
 namespace nuv::cartaporte {
 
@@ -91,16 +89,8 @@ frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget
 
 void frmImportaCatalogosCartaPorte::cmdDescargarPlantilla_Click()
 {
-    const QString base = catalogs40::ServidorPlantillas(servidorPlantillas);
-    if (base.isEmpty()) {
+    if (!catalogs40::AbrirPlantilla(servidorPlantillas, kRutaPlantillaCartaPorte, abrirDireccion))
         ui::messages().info(QStringLiteral("No está configurada la dirección del servidor de plantillas."), kNUVCFDI);
-        return;
-    }
-    const QString url = base + kRutaPlantillaCartaPorte;
-    if (abrirDireccion)
-        abrirDireccion(url);
-    else
-        QDesktopServices::openUrl(QUrl(url));
 }
 
 void frmImportaCatalogosCartaPorte::cmdCargar_Click()

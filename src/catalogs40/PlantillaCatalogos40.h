@@ -5,6 +5,7 @@
 
 #include "platform/db/Db.h"
 
+#include <functional>
 #include <optional>
 
 namespace nuv::catalogs40 {
@@ -17,5 +18,9 @@ bool EscribePlantillaCatalogos40(db::Db& db, const QString& ruta, QString* error
 // offers its template from: the one given (tests), else the installation's
 // setting; trimmed, empty when none is set.
 QString ServidorPlantillas(const std::optional<QString>& fijo = std::nullopt);
+// Opens the template at ruta on that server through abrir (the browser when
+// unset); false, with nothing opened, when no server is set.
+bool AbrirPlantilla(const std::optional<QString>& servidor, const QString& ruta,
+                    const std::function<void(const QString& url)>& abrir);
 
 } // namespace nuv::catalogs40

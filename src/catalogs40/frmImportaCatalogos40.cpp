@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -17,7 +16,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QUrl>
 #include <QtDebug>
 
 namespace nuv::catalogs40 {
@@ -151,17 +149,9 @@ frmImportaCatalogos40::frmImportaCatalogos40(db::Db& db, QWidget* parent) : QDia
 
 void frmImportaCatalogos40::cmdDescargarPlantilla_Click()
 {
-    const QString base = ServidorPlantillas(servidorPlantillas);
     // Without a server the template is written here, from the tables themselves.
-    if (base.isEmpty()) {
+    if (!AbrirPlantilla(servidorPlantillas, kRutaPlantilla40, abrirDireccion))
         guardaPlantilla();
-        return;
-    }
-    const QString url = base + kRutaPlantilla40;
-    if (abrirDireccion)
-        abrirDireccion(url);
-    else
-        QDesktopServices::openUrl(QUrl(url));
 }
 
 void frmImportaCatalogos40::guardaPlantilla()

@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -24,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -124,16 +122,8 @@ frmImportacionDatos::frmImportacionDatos(db::Db &db, invoicing::ContextoCaptura 
 void frmImportacionDatos::cmdDescargarPlantilla_Click()
 {
     // The same server the catalogue import windows offer their templates from.
-    const QString base = catalogs40::ServidorPlantillas(servidorPlantillas);
-    if (base.isEmpty()) {
+    if (!catalogs40::AbrirPlantilla(servidorPlantillas, kRutaPlantilla, abrirDireccion))
         ui::messages().info(QStringLiteral("No está configurada la dirección del servidor de plantillas."));
-        return;
-    }
-    const QString url = base + kRutaPlantilla;
-    if (abrirDireccion)
-        abrirDireccion(url);
-    else
-        QDesktopServices::openUrl(QUrl(url));
 }
 
 void frmImportacionDatos::cargar()
