@@ -358,6 +358,16 @@ void InstalaGuardadoCartaPorte()
             captura.folio = d.folioTempCP;
             captura.usuario = e.usuario;
             return GuardarCartaPorteDocumento(db, captura, d.sucursal, serie, folio, error);
+        },
+        // The capture generated or abandoned: its staged rows go (the saved
+        // document keeps its committed copy).
+        [](db::Db &db, const invoicing::DocumentoCaptura &d, const QString &usuario) {
+            if (d.folioTempCP == 0)
+                return true;
+            LlaveStaging captura;
+            captura.folio = d.folioTempCP;
+            captura.usuario = usuario;
+            return BorrarCartaPorteTemporal(db, captura);
         });
 }
 

@@ -40,6 +40,16 @@ inline void checaSat(db::Db &db, const EmpresaReal::Guardado &g, const QString &
     EXPECT_TRUE(salida.contains(QStringLiteral("check: seal: verified"))) << salida.toStdString();
 }
 
+// The SAT's validation rules a PAC applies before it stamps, on a generated file.
+inline void checaReglas(const QString &rutaXml)
+{
+    QProcess reglas;
+    reglas.setProcessChannelMode(QProcess::MergedChannels);
+    reglas.start(test::satDir() + QStringLiteral("/rules/validate"), {rutaXml});
+    ASSERT_TRUE(reglas.waitForFinished(300000));
+    EXPECT_EQ(reglas.exitCode(), 0) << QString::fromUtf8(reglas.readAll()).toStdString();
+}
+
 inline QByteArray leer(const QString &ruta)
 {
     QFile f(ruta);
@@ -60,6 +70,7 @@ inline void selladoYChecado(Fixture &f, const QString &doc, const char *transpor
     const QString nombre = QStringLiteral("%1_%2_%3").arg(doc == invoicing::kFactura ? QStringLiteral("factura") : QStringLiteral("traslado"),
                                                           QLatin1String(transporte), QString(f.version).remove(u'.'));
     ASSERT_NO_FATAL_FAILURE(checaSat(f.db(), g, r.rutaXml, nombre));
+    ASSERT_NO_FATAL_FAILURE(checaReglas(r.rutaXml));
 }
 
 } // namespace nuv::test::cp

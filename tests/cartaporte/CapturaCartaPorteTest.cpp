@@ -148,8 +148,8 @@ TEST(CapturaCartaPorte, FacturaPorAutotransporteValidadaYSellada)
     EXPECT_EQ(cargado->aseguraRespCivil, QStringLiteral("SEGUROS L'ÉTOILE & CO"));
     EXPECT_EQ(cargado->placaRemolque1, QStringLiteral("REM001A"));
 
-    EXPECT_TRUE(rechazo(c).startsWith(QStringLiteral("El campo \"Total Distancia Recorrida\" es requerido")));
-    c.encabezado.totalDistRec = 150.5;
+    // The total distance typed is not taken: it comes from the destinations.
+    c.encabezado.totalDistRec = 80;
     EXPECT_EQ(rechazo(c), QStringLiteral("Se deben ingresar Ubicaciones"));
     UbicacionCP o = origen();
     ASSERT_FALSE(GuardarUbicacion(c, o));
@@ -225,10 +225,12 @@ TEST(CapturaCartaPorte, TrasladoFerroviarioValidadoYSellado)
     EXPECT_EQ(CargarUbicacion(c, 1)->nombreEstacion, QStringLiteral("ESTACION NORTE"));
     ASSERT_NO_FATAL_FAILURE(mercancias(f, 1));
     ASSERT_NO_FATAL_FAILURE(figuras(f));
-    c.totales = {0, QStringLiteral("KGM"), 0, 1, 0, {}};
-    EXPECT_TRUE(rechazo(c).startsWith(QStringLiteral("El campo \"Peso Bruto Total\" de mercancías es requerido")));
-    c.totales.pesoBrutoTotal = 6.25;
+    // Totals typed by hand are not taken: count and weights come from the staged rows.
+    c.totales = {0, QStringLiteral("KGM"), 0, 7, 0, {}};
     EXPECT_EQ(rechazo(c), QStringLiteral("Se deben registrar al menos 2 Ubicaciones de la sección \"Ubicaciones\""));
+    EXPECT_DOUBLE_EQ(c.totales.pesoBrutoTotal, 6.25);
+    EXPECT_EQ(c.totales.numTotalMercancias, 1);
+    EXPECT_DOUBLE_EQ(c.totales.pesoNetoTotal, 12500); // 1000 x the cars' 12.5 net tons
     // A station of type 02 on rail carries no domicile.
     UbicacionCP d = destino();
     d.tipoEstacion = QStringLiteral("02");
@@ -241,6 +243,7 @@ TEST(CapturaCartaPorte, TrasladoFerroviarioValidadoYSellado)
     QString xml;
     ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kTraslado, "captura_ferroviario", &xml));
     EXPECT_TRUE(xml.contains(QStringLiteral("TipoDeTrafico=\"TT01\"")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("TotalDistRec=\"150.5\""))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("NumEstacion=\"EF001\"")));
 }
 

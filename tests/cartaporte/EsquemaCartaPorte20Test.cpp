@@ -250,7 +250,8 @@ void guardaTraslado(test::TestDatabase& t, bool sinCartaPorte)
     invoicing::EntornoGuardado e;
     e.usuario = QStringLiteral("ADMIN");
     e.nombrePC = QStringLiteral("CAJA1");
-    e.ahoraUtc = QDateTime(QDate(2025, 3, 5), QTime(18, 0, 0), QTimeZone::utc());
+    // A 3.0 document of while the SAT took 3.0.
+    e.ahoraUtc = QDateTime(QDate(2024, 3, 5), QTime(18, 0, 0), QTimeZone::utc());
     const invoicing::ResultadoGuardado r = invoicing::GuardarDocumento(db, d, QStringLiteral("T"), e);
     ASSERT_EQ(r.folio, 1) << r.mensaje.toStdString() << " " << r.errorBase.toStdString();
     EXPECT_EQ(r.encabezado, QStringLiteral("TRASLADOS"));

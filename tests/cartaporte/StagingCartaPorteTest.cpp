@@ -6,6 +6,7 @@
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
+#include "CapturaCartaPorte.h"
 #include "EmpresaReal.h"
 #include "cartaporte/StagingCartaPorte.h"
 
@@ -108,6 +109,7 @@ struct Fixture {
         c.complementos = QStringLiteral("CARTA PORTE");
         c.versionCartaPorte = version;
         c.folioTempCP = k.folio;
+        c.ahoraUtc = nuv::test::cp::fechaDeVersion(version);
         c.ensayar = false;
         QString e;
         const EmpresaReal::Guardado g = emp.captura(c, &e);
