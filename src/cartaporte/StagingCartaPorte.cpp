@@ -213,17 +213,6 @@ bool RevertirCartaPorte(db::Db &db, const InstantaneaCartaPorte &inst, QString *
     return tx.commit() || falla(db, error);
 }
 
-bool RestaurarCartaPorteVistaPrevia(db::Db &db, const std::function<void()> &vistaPrevia, QString *error)
-{
-    db::Transaction tx(db);
-    if (!tx.ok())
-        return falla(db, error);
-    if (vistaPrevia)
-        vistaPrevia();
-    tx.rollback();
-    return true;
-}
-
 ResultadoPlantilla CargarPlantillaCartaPorte(db::Db &db, const PlantillaCartaPorte &p, QString *error)
 {
     const QString tipo = p.tipoDocumento.toUpper();

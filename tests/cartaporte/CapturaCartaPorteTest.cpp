@@ -459,6 +459,10 @@ TEST(CapturaCartaPorte, MaritimoYAereoValidadosYSellados)
           {[](MaritimoCP &m, AereoCP &) { m.numCertITC.clear(); }, "Debe ingresar el valor para Núm. Cert. ITC"},
           {[](MaritimoCP &m, AereoCP &) { m.numAutorizacionNaviero.clear(); },
            "Debe seleccionar el valor para Núm. Autorización Naviero"},
+          // Typed keys the SAT bounds are refused, never cut.
+          {[](MaritimoCP &m, AereoCP &) { m.numPermisoSCT = QString(31, u'7'); }, "Valor no válido, máximo 30 caracteres"},
+          {[](MaritimoCP &m, AereoCP &) { m.nombreAseg = QStringLiteral("AB"); },
+           "Valor no válido, mínimo 3 caracteres y máximo 50 caracteres"},
           // Every field given, but no container captured yet.
           {[](MaritimoCP &, AereoCP &) {}, "Debe indicar partidas de Contenedores"}}},
         {kTransporteAereo,
@@ -467,6 +471,10 @@ TEST(CapturaCartaPorte, MaritimoYAereoValidadosYSellados)
           {[](MaritimoCP &, AereoCP &a) { a.matriculaAeronave.clear(); },
            "Debe ingresar el valor para Matrícula Aereonave de Transporte Aéreo"},
           {[](MaritimoCP &, AereoCP &a) { a.numeroGuia.clear(); }, "Debe ingresar el valor para Numero Guía de Transporte Aéreo"},
+          {[](MaritimoCP &, AereoCP &a) { a.numeroGuia = QStringLiteral("GUIA-1"); },
+           "Valor no válido, mínimo 12 caracteres y máximo 15 caracteres"},
+          {[](MaritimoCP &, AereoCP &a) { a.matriculaAeronave = QStringLiteral("xa-abc"); },
+           "Valor no válido, de 5 a 11 letras mayúsculas, números o guiones"},
           {[](MaritimoCP &, AereoCP &a) { a.codigoTransportista.clear(); },
            "Debe seleccionar el valor para Código Transportista de Transporte Aéreo"}}},
     };

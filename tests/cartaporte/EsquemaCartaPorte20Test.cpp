@@ -91,7 +91,7 @@ TEST(TablasCartaPorte20, LaCadenaCreaTablasYGemelasIgualesYLuegoSoloPrueba)
         {"CP2_M_Autotransporte", 9},
         {"CP2_M_AutotransporteIdentificacionVehicular", 11},
         {"CP2_M_AutotransporteSeguros", 14},
-        {"CP2_M_AutotransporteRemolques", 9},
+        {"CP2_M_AutotransporteRemolques", 10},
         {"CP2_M_TransporteMaritimo", 30},
         {"CP2_M_TransporteMaritimoContenedor", 14},
         {"CP2_M_TransporteAereo", 19},

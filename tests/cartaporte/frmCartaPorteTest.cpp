@@ -17,6 +17,7 @@
 #include "cartaporte/frmFiguraTransporte.h"
 #include "cartaporte/frmMercanciaCartaPorte.h"
 #include "cartaporte/frmUbicacionCP.h"
+#include "invoicing/frmFacturar.h"
 #include "cartaporte/LineasCapturaCPUi.h"
 #include "cartaporte/SelectorCatalogoDialogo.h"
 #include "platform/ui/MessageBox.h"
@@ -599,4 +600,57 @@ TEST(frmCartaPorte, EliminarDeLaListaBorraLoQueCuelga)
     }
     EXPECT_TRUE(mensajes.box.texts().filter(QStringLiteral("error"), Qt::CaseInsensitive).isEmpty())
         << mensajes.box.texts().join(u'\n').toStdString();
+}
+
+// Generated or abandoned, a capture leaves no staged row: the invoice window
+// lets go of it when it resets after a generation and when it closes; the
+// generated document keeps its committed copy.
+TEST(frmCartaPorte, LaCapturaGeneradaOAbandonadaNoDejaFilas)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    NUV_PREPARA(f.crea(*t));
+    const auto filas = [&f](const QString &tabla, const QString &donde, const QVariantList &valores) {
+        qint64 n = 0;
+        for (const ParCartaPorte &p : ParesCartaPorte())
+            n += f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tabla == u"final" ? p.final : p.temporal, donde),
+                               valores)
+                     .toLongLong();
+        return n;
+    };
+    const auto staged = [&] { return filas(QStringLiteral("temp"), QStringLiteral("QUIEN = ?"), {f.k.usuario}); };
+    ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
+    ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+    ui::ScopedRecordingMessages mensajes;
+    invoicing::ContextoCaptura ctx;
+    ctx.usuario = f.k.usuario;
+    ctx.nombrePC = EmpresaReal::kEquipo;
+
+    QString e;
+    const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    ASSERT_TRUE(f.emp.genera(g).ok);
+    ASSERT_GT(staged(), 0);
+    {
+        invoicing::frmFacturar w(f.db(), ctx);
+        w.FolioTempCP = f.k.folio;
+        w.ReiniciarCaptura(); // what a generation ends with
+        EXPECT_EQ(w.FolioTempCP, 0);
+    }
+    EXPECT_EQ(staged(), 0);
+    EXPECT_GT(filas(QStringLiteral("final"), QStringLiteral("SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 0);
+
+    // A capture given up with the invoice window.
+    f.k.folio = NuevoFolioTempCartaPorte(f.db(), f.k.usuario, QStringLiteral("1"), EmpresaReal::kEquipo, &e);
+    ASSERT_GT(f.k.folio, 0) << e.toStdString();
+    ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
+    ASSERT_GT(staged(), 0);
+    {
+        invoicing::frmFacturar w(f.db(), ctx);
+        w.show();
+        w.FolioTempCP = f.k.folio;
+        w.close();
+    }
+    EXPECT_EQ(staged(), 0);
 }
