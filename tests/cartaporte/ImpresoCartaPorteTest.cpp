@@ -290,9 +290,11 @@ TEST(ImpresoCartaPorte, ElBloqueMuestraYOcultaSegunLasFilasGuardadas)
           QStringLiteral("POL-123"), QStringLiteral("T I P O S     F I G U R A"), QStringLiteral("LIC-0001")},
          {QStringLiteral("RegimenAduanero:"), QStringLiteral("R E M O L Q U E S"), QStringLiteral("D E T A L L E")}},
         {"3.1 regimes in their order",
-         {QStringLiteral("INSERT INTO CP31_REGIMENESADUANEROS (SERIE, FOLIO, PARTIDAREGIMEN, REGIMENADUANERO) VALUES ('%1', %2, 2, 'IMD')")
+         {QStringLiteral("INSERT INTO CP31_REGIMENESADUANEROS (SUCURSAL, SERIE, FOLIO, PARTIDAREGIMEN, REGIMENADUANERO) "
+                         "VALUES ('1', '%1', %2, 2, 'IMD')")
               .arg(g.serie).arg(g.folio),
-          QStringLiteral("INSERT INTO CP31_REGIMENESADUANEROS (SERIE, FOLIO, PARTIDAREGIMEN, REGIMENADUANERO) VALUES ('%1', %2, 1, 'EXD')")
+          QStringLiteral("INSERT INTO CP31_REGIMENESADUANEROS (SUCURSAL, SERIE, FOLIO, PARTIDAREGIMEN, REGIMENADUANERO) "
+                         "VALUES ('1', '%1', %2, 1, 'EXD')")
               .arg(g.serie).arg(g.folio)},
          {QStringLiteral("DELETE FROM CP31_REGIMENESADUANEROS") + doc},
          {QStringLiteral("R E G I M E N E S    A D U A N E R O S"), QStringLiteral("EXD"), QStringLiteral("IMD"),
@@ -381,7 +383,7 @@ TEST(ImpresoCartaPorte, DosSucursalesConLaMismaSerieYFolio)
                                                                QStringLiteral("-")});
     EXPECT_TRUE(texto.contains(QStringLiteral("TORNILLOS"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("SUCURSAL DOS"))) << texto.toStdString();
-    EXPECT_EQ(texto.count(QStringLiteral("OR000001")), 1) << texto.toStdString();
+    EXPECT_EQ(texto.count(QStringLiteral("GUIA000123")), 1) << texto.toStdString(); // one complement's guide
 
     // Branch 2's document reads its own complement, for the XML and the printout.
     const auto arbol = cartaporte::ArbolCartaPorte(f.db(), g.serie, qint32(g.folio), cartaporte::VersionCartaPorte::V31, &e,
