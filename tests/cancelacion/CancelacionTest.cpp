@@ -15,6 +15,7 @@
 #include "cancelacion/frmCancelacionMotivoV20.h"
 #include "cancelacion/frmCancelacionV20.h"
 #include "platform/db/Db.h"
+#include "support/Teclas.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
@@ -526,12 +527,7 @@ TEST_F(Cancelacion, BusquedaPorClienteConLasCajasDeBusqueda)
     QApplication::setActiveWindow(&w);
     QComboBox *caja = w.txtNombreCliente();
     caja->setFocus();
-    // Keys go where the window system sends them: to the open list, if any.
-    auto tecla = [caja](int key, const QString &texto = {}) {
-        QWidget *destino = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : caja->lineEdit();
-        QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier, texto);
-        QCoreApplication::sendEvent(destino, &ev);
-    };
+    auto tecla = [caja](int key, const QString &texto = {}) { test::TeclaConLista(caja->lineEdit(), key, texto); };
     for (const QChar c : nombre.left(4).toLower())
         tecla(0, QString(c));
     EXPECT_TRUE(forms::ListaAbierta(caja));
