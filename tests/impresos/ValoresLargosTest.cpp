@@ -1,8 +1,8 @@
 // Every family of printed layouts with the longest values a document holds:
 // folios fiscales of letters only (the widest), the SAT's 20-digit
-// certificate number, a receiver named with 300 characters, 40 lines of long
-// descriptions, 20 related CFDIs and a receipt of two payments for 20
-// invoices. Documents are captured and stamped as a user makes them, printed
+// certificate number, a receiver named with the 200 characters the customer
+// catalogue holds, 40 lines of long descriptions, 20 related CFDIs and a
+// receipt of two payments for 20 invoices. Documents are captured and stamped as a user makes them, printed
 // through the drivers on the 4.0, 3.3, 3.2, complement and customer layouts,
 // and each file is read back: every value whole, no word over another.
 
@@ -44,15 +44,18 @@ namespace {
 constexpr int kLineas = 40;
 constexpr int kRelacionados = 20;
 
-// The receiver's name at the 300 characters the CFDI allows.
+// The receiver's name at the 200 characters the customer catalogue holds
+// (the CFDI would take 300; the catalogue refuses more than 200).
+constexpr int kLargoNombre = 200;
+
 QString nombreLargo()
 {
     QString s = QStringLiteral("COMERCIALIZADORA INTERNACIONAL DE REFACCIONES INDUSTRIALES");
-    while (s.size() < 300)
+    while (s.size() < kLargoNombre)
         s += QStringLiteral(" Y SERVICIOS ESPECIALIZADOS DEL NORTE");
-    s.truncate(300);
+    s.truncate(kLargoNombre);
     if (s.endsWith(u' '))
-        s[299] = u'X';
+        s[kLargoNombre - 1] = u'X';
     return s;
 }
 
