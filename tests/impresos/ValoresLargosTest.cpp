@@ -81,6 +81,7 @@ struct Espera {
     bool lineas = true;       // every one of the 40 article keys
     bool relacionados = true; // every related folio fiscal
     bool timbre = true;       // the document's folio fiscal and the SAT certificate
+    bool totales = true;      // "SUBTOTAL" and "TOTAL:" on the page where the totals print
     QStringList otros;        // further values, each whole
 };
 
@@ -381,10 +382,10 @@ TEST_F(ValoresLargos, CadaFamiliaImprimeCadaValorCompletoSinEncimarse)
     Espera sinRelacionados;
     sinRelacionados.relacionados = false;
     Espera recibo;
-    recibo.lineas = false;
+    recibo.lineas = recibo.totales = false;
     recibo.otros = {QStringLiteral("OPERACION-0000000000000000001")};
     Espera retencion;
-    retencion.lineas = retencion.relacionados = false;
+    retencion.lineas = retencion.relacionados = retencion.totales = false;
     const struct {
         const char* documento;
         const char* layout; // empty: the driver's own
@@ -449,6 +450,12 @@ TEST_F(ValoresLargos, CadaFamiliaImprimeCadaValorCompletoSinEncimarse)
         if (e.relacionados) {
             for (const QString& u : d.relacionados)
                 EXPECT_TRUE(texto.contains(u)) << "related " << u.toStdString();
+        }
+        // Captions print with their values, on whichever page that is.
+        EXPECT_TRUE(texto.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
+        if (e.totales) {
+            EXPECT_TRUE(texto.contains(QStringLiteral("SUBTOTAL")));
+            EXPECT_TRUE(texto.contains(QStringLiteral("TOTAL:")));
         }
         for (const QString& o : e.otros)
             EXPECT_TRUE(texto.contains(o)) << o.toStdString();
