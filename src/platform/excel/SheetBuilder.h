@@ -9,13 +9,14 @@ namespace nuv::excel {
 // enforcing the limits. Internal to the readers.
 class SheetBuilder {
 public:
-    SheetBuilder(const QString& sheetName, const Limits& limits, bool headerOnly);
+    // rowLimit: the rows wanted, header included (0: every row).
+    SheetBuilder(const QString& sheetName, const Limits& limits, int rowLimit);
 
     // Rows must come in increasing order; cells of a row in any order.
     // row and column are 1-based; empty cells are dropped. False when the
     // reader should stop: with error() set when a limit is hit or the order is
-    // broken, with error() empty when only the header row was wanted and it
-    // is complete.
+    // broken, with error() empty when only the first rows were wanted and
+    // they are complete.
     bool add(int row, int column, Cell cell);
     const QString& error() const { return m_error; }
 
@@ -28,7 +29,7 @@ private:
 
     Sheet m_sheet;
     Limits m_limits;
-    bool m_headerOnly;
+    int m_rowLimit;
     // The row being read, as its cells come, without the blanks between
     // them: a row is padded only once all its cells are within the limits.
     struct PendingRow {
