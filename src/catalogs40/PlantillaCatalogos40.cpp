@@ -33,22 +33,32 @@ bool EscribePlantillaCatalogos40(db::Db& db, const QString& ruta, QString* error
     return excel::writeXlsx(ruta, hojas, error);
 }
 
+QString ServidorPlantillas(const std::optional<QString>& fijo)
+{
+    if (fijo)
+        return fijo->trimmed();
+    const auto store = settings::Store::open();
+    return store ? store->value(kServidorPlantillas).trimmed() : QString();
+}
+
+bool AbrirPlantilla(const std::optional<QString>& servidor, const QString& ruta,
+                    const std::function<void(const QString& url)>& abrir)
+{
+    const QString base = ServidorPlantillas(servidor);
+    if (base.isEmpty())
+        return false;
+    const QString url = base + ruta;
+    if (abrir)
+        abrir(url);
+    else
+        QDesktopServices::openUrl(QUrl(url));
+    return true;
+}
+
 void DescargarPlantilla(QWidget* ventana, const DescargaPlantilla& d)
 {
-    QString base;
-    if (d.servidor) {
-        base = *d.servidor;
-    } else if (const auto store = settings::Store::open()) {
-        base = store->value(kServidorPlantillas);
-    }
-    if (!base.trimmed().isEmpty()) {
-        const QString url = base.trimmed() + d.rutaServidor;
-        if (d.abrirDireccion)
-            d.abrirDireccion(url);
-        else
-            QDesktopServices::openUrl(QUrl(url));
+    if (AbrirPlantilla(d.servidor, d.rutaServidor, d.abrirDireccion))
         return;
-    }
     // Without a server the template is written here.
     const QString sugerido = QDir::home().filePath(d.archivo);
     QString ruta = d.elegirDestino ? d.elegirDestino(ventana, sugerido)
