@@ -55,24 +55,16 @@ struct Counting : ProgresoImportacion {
     }
 };
 
-} // namespace
-
-TEST(ImportaCatalogoSAT, EveryCatalogueOfTheTemplateImportsWithTheSatKeys)
+// The rows each catalogue of the list holds after an import of a workbook
+// with the given numbers of product keys and postal codes.
+struct ExpectedRows {
+    const char* name;
+    qint64 rows;
+};
+std::vector<ExpectedRows> expectedRows(int products, int postal)
 {
-    NUV_REQUIRE_SAT();
-    NUV_TEST_DATABASE(t);
-    db::Db& db = t->db();
-    ASSERT_TRUE(fixture::makeCompany(db));
-    QTemporaryDir dir;
-    const int products = 52000, postal = 95000;
-    const QString path = write(dir, "PlantillaCatalogos.xlsx", fixture::templateSheets(products, postal));
-    ui::ScopedRecordingMessages messages;
-
     const auto csvCount = [](const char* file) { return qint64(fixture::readCsv(fixture::satCatalogue(file)).size()); };
-    const struct {
-        const char* name;
-        qint64 rows;
-    } expected[] = {
+    return {
         {"Aduana", csvCount("cfdi_40_aduanas.csv")},
         {"ClaveProdServ", products},
         {"ClaveUnidad", csvCount("cfdi_40_claves_unidades.csv")},
@@ -95,6 +87,22 @@ TEST(ImportaCatalogoSAT, EveryCatalogueOfTheTemplateImportsWithTheSatKeys)
         {"Meses", 18},
         {"ObjetoImp", csvCount("cfdi_40_objetos_impuestos.csv")},
     };
+}
+
+} // namespace
+
+TEST(ImportaCatalogoSAT, EveryCatalogueOfTheTemplateImportsWithTheSatKeys)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    QTemporaryDir dir;
+    const int products = 52000, postal = 95000;
+    const QString path = write(dir, "PlantillaCatalogos.xlsx", fixture::templateSheets(products, postal));
+    ui::ScopedRecordingMessages messages;
+
+    const auto expected = expectedRows(products, postal);
     for (const auto& e : expected) {
         Counting progress;
         EXPECT_TRUE(ImportaCatalogoSAT(db, path, e.name, &progress)) << e.name;
@@ -156,33 +164,7 @@ TEST(ImportaCatalogoSAT, TheSatsOwnWorkbookImportsAsPublished)
     const QString path = write(dir, "catCFDI.xlsx", fixture::satWorkbookSheets(products, postal));
     ui::ScopedRecordingMessages messages;
 
-    const auto csvCount = [](const char* file) { return qint64(fixture::readCsv(fixture::satCatalogue(file)).size()); };
-    const struct {
-        const char* name;
-        qint64 rows;
-    } expected[] = {
-        {"Aduana", csvCount("cfdi_40_aduanas.csv")},
-        {"ClaveProdServ", products},
-        {"ClaveUnidad", csvCount("cfdi_40_claves_unidades.csv")},
-        {"CodigoPostal", postal},
-        {"FormaPago", csvCount("cfdi_40_formas_pago.csv")},
-        {"Impuesto", 3},
-        {"MetodoPago", 2},
-        {"Moneda", csvCount("cfdi_40_monedas.csv")},
-        {"NumPedimentoAduana", 300},
-        {"Pais", csvCount("cfdi_40_paises.csv")},
-        {"PatenteAduanal", csvCount("cfdi_40_patentes_aduanales.csv")},
-        {"RegimenFiscal", csvCount("cfdi_40_regimenes_fiscales.csv")},
-        {"TasaOCuota", csvCount("cfdi_40_reglas_tasa_cuota.csv")},
-        {"TipoDeComprobante", 5},
-        {"TipoFactor", 3},
-        {"TipoRelacion", csvCount("cfdi_40_tipos_relaciones.csv")},
-        {"UsoCFDI", csvCount("cfdi_40_usos_cfdi.csv")},
-        {"Exportacion", 4},
-        {"Periodicidad", 5},
-        {"Meses", 18},
-        {"ObjetoImp", csvCount("cfdi_40_objetos_impuestos.csv")},
-    };
+    const auto expected = expectedRows(products, postal);
     for (const auto& e : expected) {
         EXPECT_TRUE(ImportaCatalogoSAT(db, path, e.name)) << e.name;
         EXPECT_EQ(fixture::count(db, QStringLiteral("CAT_") + QString(e.name).toUpper()), e.rows) << e.name;

@@ -87,9 +87,7 @@ TEST_F(Tecleo, TheLineQuantityTakesWhatIsTyped)
 
 TEST_F(Tecleo, AQuantityTypedRightAfterPickingAnArticleIsKept)
 {
-    ASSERT_TRUE(db().exec("INSERT INTO ARTICULOS (ARTICULO, DESCRIPCION, UNIDAD, PRECIO, PGRAVADO, PDESCUENTO, "
-                          "CLAVEPRODSERV, CLAVEUNIDAD, OBJETOIMP) VALUES ('PC-01', 'COMPUTADORA', 'PZA', 1000, 16, 0, "
-                          "'43211507', 'H87', '02')"));
+    ASSERT_TRUE(agregaComputadora());
     PartidasDocumento doc;
     frmDetFactura w(db(), "ANA", doc);
     w.abrirAgregar();

@@ -31,9 +31,7 @@ class Ventana : public nuv::lines::test::LineasDb {};
 
 TEST_F(Ventana, ComposesPricesAndHandsOverALine)
 {
-    ASSERT_TRUE(db().exec("INSERT INTO ARTICULOS (ARTICULO, DESCRIPCION, UNIDAD, PRECIO, PGRAVADO, PDESCUENTO, "
-                          "CLAVEPRODSERV, CLAVEUNIDAD, OBJETOIMP) VALUES ('PC-01', 'COMPUTADORA', 'PZA', 1000, 16, 0, "
-                          "'43211507', 'H87', '02')"));
+    ASSERT_TRUE(agregaComputadora());
     PartidasDocumento doc;
     frmDetFactura w(db(), "ANA", doc);
     w.abrirAgregar();
@@ -114,9 +112,7 @@ TEST_F(Ventana, ComposesPricesAndHandsOverALine)
 
 TEST_F(Ventana, CaptionsFitTheGridsAndTheDiscountBoxIsOnlyAHint)
 {
-    ASSERT_TRUE(db().exec("INSERT INTO ARTICULOS (ARTICULO, DESCRIPCION, UNIDAD, PRECIO, PGRAVADO, PDESCUENTO, "
-                          "DESCRIPDESCUENTO, CLAVEPRODSERV, CLAVEUNIDAD, OBJETOIMP) VALUES ('PC-01', 'COMPUTADORA', 'PZA', "
-                          "1000, 16, 0, 'Descuento:', '43211507', 'H87', '02')"));
+    ASSERT_TRUE(agregaComputadora(QStringLiteral("Descuento:")));
     PartidasDocumento doc;
     frmDetFactura w(db(), "ANA", doc);
     w.abrirAgregar();
