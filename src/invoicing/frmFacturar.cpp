@@ -1722,7 +1722,6 @@ void frmFacturar::ReiniciarCaptura()
     const QString guardado = QStringLiteral("%1 %2-%3").arg(cmbDocumento->currentText(), SerieDocumento).arg(FolioDocumento);
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, d, m_ctx.usuario, SerieDocumento, FolioDocumento);
-    FolioTempCE = 0;
     BorrarComplementosCaptura(); // releases the Carta Porte staged under FolioTempCP
     FolioTempCP = 0;
     forms::LimpiaControles(this);
@@ -1751,6 +1750,7 @@ void frmFacturar::ReiniciarCaptura()
 void frmFacturar::BorrarComplementosCaptura()
 {
     LiberarComplementosCaptura(m_db, documento(), m_ctx.usuario);
+    FolioTempCE = 0;
     FolioTempImpLocales = 0;
     FolioTempINE = 0;
     FolioTempIEDU = 0;
@@ -1765,7 +1765,6 @@ void frmFacturar::closeEvent(QCloseEvent *e)
         detalle->close();
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, documento(), m_ctx.usuario, QString(), 0);
-    FolioTempCE = 0;
     BorrarComplementosCaptura(); // releases the Carta Porte staged under FolioTempCP
     FolioTempCP = 0;
     BorrarInfoCorvaloCaptura();
