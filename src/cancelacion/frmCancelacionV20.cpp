@@ -5,6 +5,7 @@
 #include "cancelacion/frmCancelacionMotivoV20.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
+#include "reportes/CajasCliente.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
 #include "stamping/Despachador.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace nuv::cancelacion {
@@ -37,8 +39,18 @@ frmCancelacionV20::frmCancelacionV20(QWidget *parent) : QWidget(parent, Qt::Wind
         m_tipo->addItem(t.item);
     m_tipo->setCurrentIndex(-1);
     m_titulo = new QLabel(this);
-    m_nombre = new QLineEdit(this);
-    m_rfc = new QLineEdit(this);
+    m_nombre = new QComboBox(this);
+    m_nombre->setObjectName(QStringLiteral("txtNombreCliente"));
+    m_rfc = new QComboBox(this);
+    m_rfc->setObjectName(QStringLiteral("txtRFC"));
+    if (db::Db *db = shell::sistema().db()) {
+        // The customer look-up boxes: every RFC and name of Clientes.
+        m_cajas = new reportes::CajasCliente(*db, m_rfc, m_nombre, this);
+        m_cajas->cargarListas();
+    } else {
+        m_nombre->setEditable(true);
+        m_rfc->setEditable(true);
+    }
     m_serie = new QComboBox(this);
     m_serie->setEditable(true);
     m_folio = new QSpinBox(this);
@@ -90,6 +102,38 @@ frmCancelacionV20::frmCancelacionV20(QWidget *parent) : QWidget(parent, Qt::Wind
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int fila, int) { GridDocumentos_DblClick(fila); });
 }
 
+stamping::ContextoPac frmCancelacionV20::contexto()
+{
+    return m_ctx ? *m_ctx : stamping::ContextoPacDelSistema(this);
+}
+
+void frmCancelacionV20::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_consultado) {
+        m_consultado = true;
+        QTimer::singleShot(0, this, &frmCancelacionV20::ConsultarEnProceso);
+    }
+}
+
+void frmCancelacionV20::ConsultarEnProceso()
+{
+    const stamping::ContextoPac ctx = contexto();
+    if (!ctx.db)
+        return;
+    const QList<DocumentoEnProceso> pendientes = DocumentosEnProceso(*ctx.db);
+    if (pendientes.isEmpty())
+        return;
+    if (!ui::messages().question(QStringLiteral("Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede mandar a "
+                                                "Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de sus Documentos.?"),
+                                 kConfirmacion))
+        return;
+    // Every document in process is asked about, not only the first.
+    const ConfiguracionSat sat = ConfiguracionSat::deInstalacion();
+    for (const DocumentoEnProceso &p : pendientes)
+        ConsultaEstatusCFDI(ctx, p.serie, p.folio, ModoConsulta::Masivo, sat);
+}
+
 void frmCancelacionV20::cmdbuscar_Click()
 {
     const auto tipo = TipoPorItem(m_tipo->currentText());
@@ -106,7 +150,7 @@ void frmCancelacionV20::cmdbuscar_Click()
     db::Db *db = shell::sistema().db();
     if (!db)
         return;
-    FiltroBusqueda f{m_nombre->text(), m_rfc->text(), m_serie->currentText(), m_folio->value(), {}, {}};
+    FiltroBusqueda f{m_nombre->currentText(), m_rfc->currentText(), m_serie->currentText(), m_folio->value(), {}, {}};
     if (m_conFecha->isChecked()) {
         f.desde = m_desde->date();
         f.hasta = m_hasta->date();
@@ -145,7 +189,7 @@ void frmCancelacionV20::GridDocumentos_DblClick(int fila)
     const QString uuid = celda(8);
     const QString cual = QStringLiteral("Serie ") + serie + QStringLiteral(" y Folio ") + celda(2) + QStringLiteral(" de ") +
                          tipo->item + QStringLiteral(" ?");
-    const stamping::ContextoPac ctx = stamping::ContextoPacDelSistema(this);
+    const stamping::ContextoPac ctx = contexto();
     if (estado == kEstadoEnProceso &&
         ui::messages().question(QStringLiteral("El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
                                                "Status en el SAT del Documento con ") + cual,

@@ -146,6 +146,32 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
     terminarLote(total);
 }
 
+// The document an earlier run saved under that key of the workbook, when
+// that run did not finish it: not generated, or (stamping on) not stamped.
+std::optional<DocumentoImportado> porTerminar(db::Db &db, const TipoImportado &tipo, const ClaveLibro &clave, bool timbrar)
+{
+    db::Query q = db.query(QStringLiteral("SELECT H.SERIE, H.FOLIO, H.GENFACTURA, H.CANCELADA, D.UUID FROM %1 H "
+                                          "LEFT JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
+                                          "WHERE H.SERIEANTERIOR = ? AND H.FOLIOANTERIOR = ? ORDER BY H.SERIE, H.FOLIO")
+                               .arg(tipo.encabezado),
+                           {clave.serie, clave.folio});
+    while (q.ok() && q.next()) {
+        if (q.integer(QStringLiteral("CANCELADA")) != 0)
+            continue;
+        const bool generado = q.text(QStringLiteral("GENFACTURA")).trimmed() == QLatin1String("A");
+        const bool timbrado = !q.text(QStringLiteral("UUID")).trimmed().isEmpty();
+        if (generado && (timbrado || !timbrar || tipo.nota32))
+            continue;
+        DocumentoImportado d;
+        d.clave = clave;
+        d.serie = q.text(QStringLiteral("SERIE")).trimmed();
+        d.folio = q.integer(QStringLiteral("FOLIO"));
+        d.reanudado = true;
+        return d;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString ResultadoImportacion::resumen() const
@@ -161,6 +187,8 @@ QString ResultadoImportacion::resumen() const
          QLatin1Char('\n') + QStringLiteral("Total Documentos Timbrados: ") + cuenta(timbrados) + QLatin1Char('\n') +
          QStringLiteral("Mensaje de error:") + QLatin1Char('\n') +
          (lote.mensaje.isEmpty() ? kMsgSinErrores : lote.mensaje.join(QLatin1Char('\n')));
+    if (reanudados > 0)
+        t += QLatin1Char('\n') + kMsgReanudados + QString::number(reanudados);
     return t;
 }
 
@@ -178,10 +206,11 @@ QString ResultadoImportacion::informe() const
         l << QString() << QStringLiteral("Documentos no importados:") << rechazados;
     QStringList guardados;
     for (const DocumentoImportado &d : documentos)
-        guardados << QStringLiteral("Folio %1 del libro: %2 %3%4")
+        guardados << QStringLiteral("Folio %1 del libro: %2 %3%4%5")
                          .arg(d.clave.texto(), d.serie)
                          .arg(d.folio)
-                         .arg(d.rutaXml.isEmpty() ? QString() : QStringLiteral(" ") + d.rutaXml);
+                         .arg(d.rutaXml.isEmpty() ? QString() : QStringLiteral(" ") + d.rutaXml,
+                              d.reanudado ? QStringLiteral(" (guardado en una importación anterior)") : QString());
     if (!guardados.isEmpty())
         l << QString() << QStringLiteral("Documentos guardados:") << guardados;
     if (!estado.isEmpty())
@@ -240,14 +269,22 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
         return r;
     RevisionImportacion revision(db);
     revision.revisar(lote);
-    if (lote.aceptados() == 0)
-        return r;
-    EntornoImportacion entorno = ctx;
-    entorno.desglose = o.desglose;
-    GuardarLote(db, lote, serieRun, revision, entorno);
-    for (const DocumentoLote &d : lote.documentos)
-        if (d.estado == EstadoDocumento::Guardado)
+    // With nothing new to save, what an earlier run left unfinished still is.
+    if (lote.aceptados() > 0) {
+        EntornoImportacion entorno = ctx;
+        entorno.desglose = o.desglose;
+        GuardarLote(db, lote, serieRun, revision, entorno);
+    }
+    for (const DocumentoLote &d : lote.documentos) {
+        if (d.estado == EstadoDocumento::Guardado) {
             r.documentos.append({d.clave, d.serie, d.folio, false, false, false, {}, {}});
+        } else if (d.estado == EstadoDocumento::Duplicado && o.generar) {
+            if (auto x = porTerminar(db, *tipo, d.clave, ctx.timbrar)) {
+                r.documentos.append(*x);
+                ++r.reanudados;
+            }
+        }
+    }
     if (o.generar)
         generar(db, o, ctx, r);
     if (ctx.progreso)
