@@ -1666,9 +1666,9 @@ void frmFacturar::ReiniciarCaptura()
     DocumentoCaptura d = documento();
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, d, m_ctx.usuario, SerieDocumento, FolioDocumento);
-    FolioTempCP = 0;
     FolioTempCE = 0;
-    BorrarComplementosCaptura();
+    BorrarComplementosCaptura(); // releases the Carta Porte staged under FolioTempCP
+    FolioTempCP = 0;
     forms::LimpiaControles(this);
     m_partidas.reinicia();
     // The next document never takes over rows a failed clean-up left behind.
@@ -1706,9 +1706,9 @@ void frmFacturar::closeEvent(QCloseEvent *e)
         detalle->close();
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, documento(), m_ctx.usuario, QString(), 0);
-    FolioTempCP = 0;
     FolioTempCE = 0;
-    BorrarComplementosCaptura();
+    BorrarComplementosCaptura(); // releases the Carta Porte staged under FolioTempCP
+    FolioTempCP = 0;
     BorrarInfoCorvaloCaptura();
     e->accept();
 }
