@@ -102,6 +102,13 @@ frmCancelacionV20::frmCancelacionV20(QWidget *parent) : QWidget(parent, Qt::Wind
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int fila, int) { GridDocumentos_DblClick(fila); });
 }
 
+// The look-up boxes' filter goes before the boxes: they still send it events
+// while they are taken down.
+frmCancelacionV20::~frmCancelacionV20()
+{
+    delete m_cajas;
+}
+
 stamping::ContextoPac frmCancelacionV20::contexto()
 {
     return m_ctx ? *m_ctx : stamping::ContextoPacDelSistema(this);

@@ -28,6 +28,7 @@ class frmCancelacionV20 : public QWidget {
     Q_OBJECT
 public:
     explicit frmCancelacionV20(QWidget *parent = nullptr);
+    ~frmCancelacionV20() override;
 
     QComboBox *cmbDocumento() const { return m_tipo; }
     QComboBox *txtNombreCliente() const { return m_nombre; }
