@@ -44,12 +44,8 @@ frmCancelacionV20::frmCancelacionV20(QWidget *parent) : QWidget(parent, Qt::Wind
     m_rfc = new QComboBox(this);
     m_rfc->setObjectName(QStringLiteral("txtRFC"));
     if (db::Db *db = shell::sistema().db()) {
-        // The customer look-up boxes: every RFC and name of Clientes.
-        m_cajas = new reportes::CajasCliente(*db, m_rfc, m_nombre, this);
-        m_cajas->cargarListas();
-    } else {
-        m_nombre->setEditable(true);
-        m_rfc->setEditable(true);
+        auto *cajas = new reportes::CajasCliente(*db, m_rfc, m_nombre, this);
+        cajas->cargarListas();
     }
     m_serie = new QComboBox(this);
     m_serie->setEditable(true);
@@ -100,13 +96,6 @@ frmCancelacionV20::frmCancelacionV20(QWidget *parent) : QWidget(parent, Qt::Wind
     connect(buscar, &QPushButton::clicked, this, [this] { cmdbuscar_Click(); });
     connect(salir, &QPushButton::clicked, this, &QWidget::close);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int fila, int) { GridDocumentos_DblClick(fila); });
-}
-
-// The look-up boxes' filter goes before the boxes: they still send it events
-// while they are taken down.
-frmCancelacionV20::~frmCancelacionV20()
-{
-    delete m_cajas;
 }
 
 stamping::ContextoPac frmCancelacionV20::contexto()

@@ -18,9 +18,6 @@ class QLineEdit;
 class QSpinBox;
 class QTableWidget;
 
-namespace nuv::reportes {
-class CajasCliente;
-}
 
 namespace nuv::cancelacion {
 
@@ -28,13 +25,12 @@ class frmCancelacionV20 : public QWidget {
     Q_OBJECT
 public:
     explicit frmCancelacionV20(QWidget *parent = nullptr);
-    ~frmCancelacionV20() override;
 
     QComboBox *cmbDocumento() const { return m_tipo; }
-    QComboBox *txtNombreCliente() const { return m_nombre; }
-    QComboBox *txtRFC() const { return m_rfc; }
     QTableWidget *GridDocumentos() const { return m_grid; }
     QLabel *lblTitulo() const { return m_titulo; }
+    QComboBox *txtNombreCliente() const { return m_nombre; }
+    QComboBox *txtRFC() const { return m_rfc; }
 
     void cmdbuscar_Click();
     void GridDocumentos_DblClick(int fila);
@@ -50,8 +46,9 @@ protected:
 private:
     QComboBox *m_tipo = nullptr;
     QLabel *m_titulo = nullptr;
+    // The customer look-up pair: typing completes, Enter or leaving a box
+    // puts the customer's RFC and name into both.
     QComboBox *m_nombre = nullptr, *m_rfc = nullptr;
-    reportes::CajasCliente *m_cajas = nullptr;
     bool m_consultado = false;
     std::optional<stamping::ContextoPac> m_ctx;
     stamping::ContextoPac contexto();

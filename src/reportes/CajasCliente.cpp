@@ -65,9 +65,10 @@ CajasCliente::CajasCliente(db::Db& db, QComboBox* txtRFC, QComboBox* txtNombreCl
     m_nombre->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
     for (QComboBox* c : {m_rfc, m_nombre}) {
         // The completion of the text is ours; the list only follows it.
-        forms::ListaAlEscribir(c, this);
+        QCompleter* lista = forms::ListaAlEscribir(c, this);
         c->lineEdit()->installEventFilter(this);
         connect(c, &QComboBox::editTextChanged, this, [this, c] { cambio(c); });
+        (c == m_rfc ? m_entradasRfc : m_entradasNombre) = {c->lineEdit(), lista->popup()};
     }
     connect(m_rfc, &QComboBox::activated, this, [this] {
         if (!m_rfc->currentText().trimmed().isEmpty())
@@ -141,13 +142,15 @@ void CajasCliente::LlenarCampos_txtNombreCliente()
 
 bool CajasCliente::eventFilter(QObject* obj, QEvent* ev)
 {
-    // While its list is open the keys of a box reach the list first.
-    auto deLista = [obj](QComboBox* c) { return c->completer() && obj == c->completer()->popup(); };
-    const bool esRfc = obj == m_rfc->lineEdit() || deLista(m_rfc);
-    if (!esRfc && obj != m_nombre->lineEdit() && !deLista(m_nombre))
+    if (ev->type() != QEvent::FocusOut && ev->type() != QEvent::KeyPress)
+        return QObject::eventFilter(obj, ev);
+    // While its list is open the keys of a box reach the list first. The
+    // boxes are told apart without touching them: they may be going away.
+    const bool esRfc = m_entradasRfc.contains(obj);
+    if ((!esRfc && !m_entradasNombre.contains(obj)) || !m_rfc || !m_nombre)
         return QObject::eventFilter(obj, ev);
     QComboBox* caja = esRfc ? m_rfc : m_nombre;
-    const bool enLista = obj != caja->lineEdit();
+    const bool enLista = obj == (esRfc ? m_entradasRfc : m_entradasNombre).value(1);
     auto lookup = [&] {
         if (caja->currentText().trimmed().isEmpty())
             return;

@@ -23,9 +23,12 @@
 #include "stamping/ClienteDFacture.h"
 #include "support/FakeDFacture.h"
 #include "platform/db/Db.h"
+#include "support/Teclas.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
+#include "shell/forms/ListaAlEscribir.h"
 #include "shell/main/SchemaChain.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
@@ -41,6 +44,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTableWidget>
 #include <QGroupBox>
 #include <QFile>
 #include <QLineEdit>
@@ -543,6 +549,44 @@ TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
     delete w.data();
 }
 
+// The search window's customer boxes are the look-up pair: typed text is
+// completed with the list dropped down, Enter fills the other box, and the
+// search finds the customer's stamped invoice.
+TEST_F(Cancelacion, BusquedaPorClienteConLasCajasDeBusqueda)
+{
+    shell::sistema().ConexionBD = m_t->openAnother();
+    ASSERT_TRUE(shell::sistema().ConexionBD->use(db().currentDatabase()));
+    struct Restaura {
+        ~Restaura() { shell::sistema().ConexionBD.reset(); }
+    } restaura;
+    const QString nombre =
+        db().scalar(QStringLiteral("SELECT CONTRIBUYENTE FROM CLIENTES WHERE RFC = ?"), {EmpresaReal::kRfcCliente}).toString();
+    ASSERT_FALSE(nombre.isEmpty());
+    ui::ScopedRecordingMessages rec;
+    frmCancelacionV20 w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QComboBox *caja = w.txtNombreCliente();
+    caja->setFocus();
+    auto tecla = [caja](int key, const QString &texto = {}) { test::TeclaConLista(caja->lineEdit(), key, texto); };
+    for (const QChar c : nombre.left(4).toLower())
+        tecla(0, QString(c));
+    EXPECT_TRUE(forms::ListaAbierta(caja));
+    EXPECT_EQ(caja->currentText(), nombre);
+    tecla(Qt::Key_Return);
+    EXPECT_FALSE(forms::ListaAbierta(caja));
+    EXPECT_EQ(w.txtRFC()->currentText(), EmpresaReal::kRfcCliente);
+
+    w.cmbDocumento()->setCurrentText(QStringLiteral("Factura"));
+    w.cmdbuscar_Click();
+    bool hallada = false;
+    for (int r = 0; r < w.GridDocumentos()->rowCount(); ++r)
+        hallada = hallada || (w.GridDocumentos()->item(r, 1)->text() == m_doc.serie &&
+                              w.GridDocumentos()->item(r, 2)->text() == QString::number(m_doc.folio));
+    EXPECT_TRUE(hallada) << rec.box.texts().join(u'\n').toStdString();
+}
+
 TEST(ReceptorCancelacion, LasRespuestasDelPacQuedanEnSusTablas)
 {
     NUV_TEST_DATABASE(t);
@@ -790,7 +834,7 @@ TEST_F(Cancelacion, AtebFirmaLaAceptacionYLaEnviaConLasPalabrasDelSat)
 // The cancellation search window: on opening it offers to ask the SAT again
 // about every document in process, and its customer boxes complete and
 // fill each other.
-TEST_F(Cancelacion, BuscadorConsultaLoEnProcesoAlAbrirYBuscaPorCliente)
+TEST_F(Cancelacion, BuscadorConsultaLoEnProcesoAlAbrir)
 {
     estado(QStringLiteral("211"));
     m_sat.cambia(m_uuid, {QStringLiteral("Cancelado"), {}, {}});
@@ -813,13 +857,9 @@ TEST_F(Cancelacion, BuscadorConsultaLoEnProcesoAlAbrirYBuscaPorCliente)
     EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("201"));
     EXPECT_EQ(cancelada(), 1);
 
-    // Typing the RFC and Enter brings the customer's name too.
-    QTest::keyClicks(w.txtRFC()->lineEdit(), EmpresaReal::kRfcCliente);
-    QTest::keyClick(w.txtRFC()->lineEdit(), Qt::Key_Return);
-    EXPECT_FALSE(w.txtNombreCliente()->currentText().isEmpty());
+    // The search shows what the SAT said.
     w.cmbDocumento()->setCurrentText(QStringLiteral("Factura"));
     w.cmdbuscar_Click();
     ASSERT_EQ(w.GridDocumentos()->rowCount(), 1);
     EXPECT_EQ(w.GridDocumentos()->item(0, 5)->text(), QStringLiteral("Cancelada"));
-    EXPECT_EQ(w.GridDocumentos()->item(0, 9)->text(), EmpresaReal::kRfcCliente);
 }

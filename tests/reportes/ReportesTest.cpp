@@ -9,6 +9,7 @@
 #include "PagosReal.h"
 
 #include "platform/db/Db.h"
+#include "support/Teclas.h"
 #include "platform/report/Document.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Render.h"
@@ -474,12 +475,7 @@ TEST_F(Reportes, CajasDeClienteAbrenSuListaAlEscribir)
     QApplication::setActiveWindow(&w);
     QComboBox *rfc = w.txtRFC();
     rfc->setFocus();
-    // Keys go where the window system sends them: to the open list, if any.
-    auto tecla = [rfc](int key, const QString &texto = {}) {
-        QWidget *destino = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : rfc->lineEdit();
-        QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier, texto);
-        QCoreApplication::sendEvent(destino, &ev);
-    };
+    auto tecla = [rfc](int key, const QString &texto = {}) { test::TeclaConLista(rfc->lineEdit(), key, texto); };
     tecla(0, QStringLiteral("p"));
     ASSERT_TRUE(forms::ListaAbierta(rfc));
     EXPECT_EQ(rfc->completer()->popup()->currentIndex().data().toString(), kRfcApostrofe);
