@@ -173,6 +173,12 @@ void frmDocumentos::showEvent(QShowEvent *e)
 
 void frmDocumentos::ConsultarEnProceso()
 {
+    // Stamped documents the program left unfinished (final file, QR image,
+    // generated mark) are finished from their stored stamps first.
+    if (const QStringList avisos = modulo().CompletarDocumentosTimbrados(); !avisos.isEmpty())
+        ui::messages().warning(QStringLiteral("No se pudieron terminar algunos documentos timbrados:\n") +
+                                   avisos.join(QLatin1Char('\n')),
+                               kTituloDocumentos);
     const QList<DocumentoPendiente> pendientes = DocumentosEnProceso(db());
     if (pendientes.isEmpty())
         return;

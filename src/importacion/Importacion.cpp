@@ -146,6 +146,32 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
     terminarLote(total);
 }
 
+// The document an earlier run saved under that key of the workbook, when
+// that run did not finish it: not generated, or (stamping on) not stamped.
+std::optional<DocumentoImportado> porTerminar(db::Db &db, const TipoImportado &tipo, const ClaveLibro &clave, bool timbrar)
+{
+    db::Query q = db.query(QStringLiteral("SELECT H.SERIE, H.FOLIO, H.GENFACTURA, H.CANCELADA, D.UUID FROM %1 H "
+                                          "LEFT JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
+                                          "WHERE H.SERIEANTERIOR = ? AND H.FOLIOANTERIOR = ? ORDER BY H.SERIE, H.FOLIO")
+                               .arg(tipo.encabezado),
+                           {clave.serie, clave.folio});
+    while (q.ok() && q.next()) {
+        if (q.integer(QStringLiteral("CANCELADA")) != 0)
+            continue;
+        const bool generado = q.text(QStringLiteral("GENFACTURA")).trimmed() == QLatin1String("A");
+        const bool timbrado = !q.text(QStringLiteral("UUID")).trimmed().isEmpty();
+        if (generado && (timbrado || !timbrar || tipo.nota32))
+            continue;
+        DocumentoImportado d;
+        d.clave = clave;
+        d.serie = q.text(QStringLiteral("SERIE")).trimmed();
+        d.folio = q.integer(QStringLiteral("FOLIO"));
+        d.reanudado = true;
+        return d;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString ResultadoImportacion::resumen() const
@@ -161,6 +187,8 @@ QString ResultadoImportacion::resumen() const
          QLatin1Char('\n') + QStringLiteral("Total Documentos Timbrados: ") + cuenta(timbrados) + QLatin1Char('\n') +
          QStringLiteral("Mensaje de error:") + QLatin1Char('\n') +
          (lote.mensaje.isEmpty() ? kMsgSinErrores : lote.mensaje.join(QLatin1Char('\n')));
+    if (reanudados > 0)
+        t += QLatin1Char('\n') + kMsgReanudados + QString::number(reanudados);
     if (lote.mensajesOmitidos > 0)
         t += QStringLiteral("\n... y %1 mensajes más que no se muestran.").arg(lote.mensajesOmitidos);
     return t;
@@ -183,10 +211,11 @@ QString ResultadoImportacion::informe() const
           << QStringLiteral("Los %1 documentos siguientes del libro no se listan en este informe.").arg(lote.documentosOmitidos);
     QStringList guardados;
     for (const DocumentoImportado &d : documentos)
-        guardados << QStringLiteral("Folio %1 del libro: %2 %3%4")
+        guardados << QStringLiteral("Folio %1 del libro: %2 %3%4%5")
                          .arg(d.clave.texto(), d.serie)
                          .arg(d.folio)
-                         .arg(d.rutaXml.isEmpty() ? QString() : QStringLiteral(" ") + d.rutaXml);
+                         .arg(d.rutaXml.isEmpty() ? QString() : QStringLiteral(" ") + d.rutaXml,
+                              d.reanudado ? QStringLiteral(" (guardado en una importación anterior)") : QString());
     if (!guardados.isEmpty())
         l << QString() << QStringLiteral("Documentos guardados:") << guardados;
     if (!estado.isEmpty())
@@ -265,15 +294,23 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
             GuardarLote(db, tramo, serieRun, revision, entorno);
         algunoAceptado = algunoAceptado || aceptados > 0;
         antes += aceptados;
-        for (const DocumentoLote &d : std::as_const(tramo.documentos))
-            if (d.estado == EstadoDocumento::Guardado)
+        for (const DocumentoLote &d : std::as_const(tramo.documentos)) {
+            if (d.estado == EstadoDocumento::Guardado) {
                 r.documentos.append({d.clave, d.serie, d.folio, false, false, false, {}, {}});
+            } else if (d.estado == EstadoDocumento::Duplicado && o.generar) {
+                // What an earlier run saved and did not finish is finished now.
+                if (auto x = porTerminar(db, *tipo, d.clave, ctx.timbrar)) {
+                    r.documentos.append(*x);
+                    ++r.reanudados;
+                }
+            }
+        }
         AcumularTramo(lote, tramo, libro.limites());
         return !cancelado;
     });
     // What the second reading of the sheet found wrong.
     lote.avisos << libro.resumen().avisos.mid(avisosCarga);
-    if (!algunoAceptado)
+    if (!algunoAceptado && r.reanudados == 0)
         return r;
     if (o.generar)
         generar(db, o, ctx, r);
