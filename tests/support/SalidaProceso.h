@@ -26,4 +26,19 @@ inline QString QrDePagina(const QString &pdf, int pagina, const QString &png)
     return salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
 }
 
+// The text of the first QR code found on the pages of a PDF file, page by
+// page (the stamp block may come after the lines); empty when none reads.
+inline QString QrDelDocumento(const QString &pdf, const QString &png)
+{
+    const int paginas = salida(QStringLiteral("pdfinfo"), {pdf})
+                            .section(QStringLiteral("Pages:"), 1)
+                            .section(u'\n', 0, 0)
+                            .trimmed()
+                            .toInt();
+    QString qr;
+    for (int p = 1; p <= paginas && qr.isEmpty(); ++p)
+        qr = QrDePagina(pdf, p, png);
+    return qr;
+}
+
 } // namespace nuv::test
