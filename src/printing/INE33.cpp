@@ -65,7 +65,7 @@ void ArFactura33INE::entidades()
 void ArFactura33INE::formatoEncabezado(FormatContext& ctx)
 {
     guardado33 = texto(ctx.value(QStringLiteral("VERSIONCFDI"))).trimmed().isEmpty();
-    lugarExpedicion(true);
+    lugarExpedicion(ctx, true);
     textosCatalogo33({{"txtRegimen", "CAT_REGIMENFISCAL"},
                       {"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"},
                       {"txtUsoCFDI", "CAT_USOCFDI"},

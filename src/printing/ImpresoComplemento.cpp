@@ -1,6 +1,7 @@
 #include "printing/ImpresoComplemento.h"
 
 #include "printing/DatosImpresion.h"
+#include "printing/Eventos33.h"
 #include "printing/Factura40.h"
 #include "printing/ImprimirNota.h"
 #include "printing/RegistroSubreportes.h"
@@ -9,6 +10,7 @@
 #include "platform/report/RowSource.h"
 
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace nuv::printing {
@@ -52,6 +54,18 @@ const QStringList& tablasEncabezado()
     return t;
 }
 
+// The title a note printed with its complement carries, by its header table.
+QString tituloNota(const QString& tabla)
+{
+    if (tabla == QLatin1String("NOTASCRED"))
+        return QStringLiteral("NOTA CREDITO");
+    if (tabla == QLatin1String("NOTASCARGO"))
+        return QStringLiteral("NOTA CARGO");
+    if (tabla == QLatin1String("NOTASDESC"))
+        return QStringLiteral("NOTA DESCTO");
+    return {};
+}
+
 // The block controls of each layout and the registered block each shows.
 // The invoice layout prints the foreign-trade header blocks and the IEDU
 // block by itself.
@@ -90,21 +104,17 @@ public:
 protected:
     void formatoEncabezado(FormatContext& ctx) override
     {
-        const QString cp = this->at(QStringLiteral("txtExpedidoEn")).text.trimmed();
         Base::formatoEncabezado(ctx);
         if (!tablasEncabezado().contains(this->tablaEncabezado))
             return;
-        // The place of issue is the document's own branch, not whichever
-        // branch happens to share its postal code.
-        db::Query q = this->consulta(QStringLiteral("SELECT S.CIUDAD, S.ESTADO FROM SUCURSALES S INNER JOIN %1 H ON H.SUCURSAL = S.SUCURSAL "
-                                                    "WHERE H.SERIE = ? AND H.FOLIO = ?")
-                                         .arg(this->tablaEncabezado),
-                                     {this->sSerie.trimmed(), this->lFolio});
-        if (q.next())
-            this->at(QStringLiteral("txtExpedidoEn")).text =
-                cp + QStringLiteral(" - ") + q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
+        // The note's layout leaves its place of issue as bound; these
+        // printouts complete it as the invoice's does.
+        if constexpr (std::is_base_of_v<ArNotas40, Base>)
+            CompletarLugarExpedicion(*this, this->m_db, ctx);
         if (this->IsPreview)
             this->at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
+        else if (const QString titulo = tituloNota(this->tablaEncabezado); !titulo.isEmpty())
+            this->at(QStringLiteral("lblFactura")).text = titulo; // cancelled or not
     }
 
     void formatoPie1(FormatContext& ctx) override

@@ -111,7 +111,10 @@ protected:
         printing::ServiciosImpresion s;
         const auto generico = printing::CrearDiseno40(db());
         s.crearDiseno = [&](const QString& nombre) -> std::shared_ptr<printing::ReporteDocumento> {
-            if (nombre == QLatin1String("ArFactura33") || nombre == QLatin1String("ArNotas33"))
+            // The customer's copy takes the place of the 3.3 invoice layouts
+            // (the INE one included) and of the 3.3 note layout.
+            if (nombre == QLatin1String("ArFactura33") || nombre == QLatin1String("ArFactura33INE") ||
+                nombre == QLatin1String("ArNotas33"))
                 return printing::CrearDisenoCliente46(db(), diseno);
             return generico(nombre);
         };
