@@ -4,6 +4,7 @@
 #include "printing/Eventos33.h"
 #include "printing/Factura40.h"
 #include "printing/ImprimirNota.h"
+#include "printing/Nota33.h"
 #include "printing/RegistroSubreportes.h"
 
 #include "platform/report/LayoutLoader.h"
@@ -54,18 +55,6 @@ const QStringList& tablasEncabezado()
     return t;
 }
 
-// The title a note printed with its complement carries, by its header table.
-QString tituloNota(const QString& tabla)
-{
-    if (tabla == QLatin1String("NOTASCRED"))
-        return QStringLiteral("NOTA CREDITO");
-    if (tabla == QLatin1String("NOTASCARGO"))
-        return QStringLiteral("NOTA CARGO");
-    if (tabla == QLatin1String("NOTASDESC"))
-        return QStringLiteral("NOTA DESCTO");
-    return {};
-}
-
 // The block controls of each layout and the registered block each shows.
 // The invoice layout prints the foreign-trade header blocks and the IEDU
 // block by itself.
@@ -113,7 +102,7 @@ protected:
             CompletarLugarExpedicion(*this, this->m_db, ctx);
         if (this->IsPreview)
             this->at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
-        else if (const QString titulo = tituloNota(this->tablaEncabezado); !titulo.isEmpty())
+        else if (const QString titulo = TituloNota33(TablaNota(this->tablaEncabezado)); !titulo.isEmpty())
             this->at(QStringLiteral("lblFactura")).text = titulo; // cancelled or not
     }
 
