@@ -128,7 +128,7 @@ void ArFactura33::formatoEncabezado(FormatContext& ctx)
     if (tipo == QLatin1String("T") || tipo == QLatin1String("Traslado")) {
         Control& dest = at(QStringLiteral("SubDestinatario"));
         dest.visible = true;
-        dest.subreport = CrearSubreporte(QStringLiteral("ArDestinatarios"), m_db, DocumentoImpreso{serie, lFolio, tipo});
+        dest.subreport = CrearSubreporte(QStringLiteral("ArDestinatarios"), m_db, DocumentoImpreso{serie, lFolio, tipo, sSucursal});
     }
 }
 

@@ -393,7 +393,7 @@ void ArFactura40::formatoEncabezado(FormatContext& ctx)
         if (tipo == QLatin1String("T") || tipo == QLatin1String("Traslado")) {
             // The transfer's own type: its driver leaves the member empty.
             subDest.visible = true;
-            subDest.subreport = CrearSubreporte(QStringLiteral("ArDestinatarios"), m_db, DocumentoImpreso{serie, lFolio, tipo});
+            subDest.subreport = CrearSubreporte(QStringLiteral("ArDestinatarios"), m_db, DocumentoImpreso{serie, lFolio, tipo, sSucursal});
         }
     } else {
         subCE.visible = subDest.visible = subProp.visible = false;
