@@ -7,10 +7,7 @@
 #include "importacion/RevisionImportacion.h"
 #include "pagos/CargadorPago40.h"
 #include "platform/db/Db.h"
-#include "printing/Factura40.h"
-#include "printing/ImprimirFactura.h"
-#include "printing/VistaPrevia.h"
-#include "shell/common/AmountInWords.h"
+#include "printing/ImpresionGenerada.h"
 #include "stamping/Despachador.h"
 
 #include <QSaveFile>
@@ -97,26 +94,10 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
         if (o.imprimir)
             ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &s, qint32 f, const QString &,
                                    cfdi40::ModoGeneracion) {
-                printing::ArgumentosImpresion a;
-                a.version = QStringLiteral("4.0");
-                a.serie = s;
-                a.folio = f;
-                a.opcion = 1;
-                a.desglose = o.desglose;
-                a.incluirAddenda = o.incluirAddenda;
-                printing::ServiciosImpresion sv;
-                sv.crearDiseno = printing::CrearDiseno40(db);
-                sv.importeConLetra = &shell::ImporteConLetra;
-                sv.carpetaPrograma = ctx.carpetaPrograma;
                 // The PDF goes to the series' folder; nothing is shown.
-                sv.mostrar = [&errorImpresion](const std::shared_ptr<printing::ReporteDocumento> &diseno) {
-                    const auto corrida = diseno->ejecutar();
-                    if (!corrida.ok)
-                        errorImpresion = corrida.error;
-                };
-                const printing::ResultadoImpresion p = printing::ImprimirDocumento40(db, tablas.encabezado, a, {}, sv);
-                if (!p.ok && errorImpresion.isEmpty())
-                    errorImpresion = p.error.isEmpty() ? QStringLiteral("no se pudo imprimir") : p.error;
+                const printing::ResultadoImpresionGenerada p = printing::ImprimirGenerado40(
+                    db, tablas.encabezado, s, f, {ctx.carpetaPrograma, o.incluirAddenda, o.desglose});
+                errorImpresion = p.error;
             };
         const bool pago = r.lote.tipo->documento == kDocumentoPagos;
         const cfdi40::ResultadoGeneracion g =

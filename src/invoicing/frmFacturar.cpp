@@ -13,6 +13,7 @@
 #include "lines/frmDetFactura.h"
 #include "platform/db/Db.h"
 #include "platform/report/Viewer.h"
+#include "printing/ImpresionGenerada.h"
 #include "printing/VistaPrevia.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
@@ -48,6 +49,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace nuv::invoicing {
 
@@ -1673,8 +1675,15 @@ bool frmFacturar::generarGuardado(const QString &serie, qint64 folio)
     stamping::ContextoPac pac = stamping::ContextoPacDelSistema(this);
     pac.db = &m_db;
     cfdi40::GanchosGeneracion ganchos;
-    ganchos.timbrar = [&pac](const QString &serieDoc, qint32 folioDoc) {
+    ganchos.timbrar = m_ctx.timbrar ? m_ctx.timbrar : [&pac](const QString &serieDoc, qint32 folioDoc) {
         return stamping::TimbrarDocumento(pac, serieDoc, folioDoc);
+    };
+    // The printed copy goes into the series' folder, stamped or not.
+    std::optional<printing::ResultadoImpresionGenerada> impreso;
+    const printing::OpcionesImpresionGenerada opciones{m_ctx.carpetaPrograma, qint16(chkAddendaPdf->isChecked() ? 1 : 0)};
+    ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &serieDoc, qint32 folioDoc, const QString &,
+                           cfdi40::ModoGeneracion) {
+        impreso = printing::ImprimirGenerado40(m_db, tablas.encabezado, serieDoc, folioDoc, opciones);
     };
     const cfdi40::ResultadoGeneracion gen =
         cfdi40::GenerarCFDI(m_db, cg, serie, qint32(folio), cfdi40::ModoGeneracion::Generar, ganchos);
@@ -1713,6 +1722,8 @@ bool frmFacturar::generarGuardado(const QString &serie, qint64 folio)
             s.MensajeErrorPac = QStringLiteral("El documento %1 se generó (%2) pero no quedó timbrado.").arg(doc, gen.rutaXml);
         ui::messages().warning(s.MensajeErrorPac, QStringLiteral("NuvCFDIF"));
     }
+    if (impreso && !impreso->ok)
+        ui::messages().warning(printing::AvisoImpresionFallida(doc, gen.timbrado, impreso->error), QStringLiteral("NuvCFDIF"));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "invoicing/Validacion.h"
 #include "lines/EntradaPartida.h"
 #include "lines/LineaDocumento.h"
+#include "stamping/ContratoPac.h"
 
 #include <QHash>
 #include <QWidget>
@@ -54,6 +55,8 @@ struct ContextoCaptura {
     // Certificate of the series missing or expired (reports its own
     // messages); true stops the command. None: not checked here.
     std::function<bool(const QString &serie)> certificadoVencido;
+    // Stamps a generated document; none: the PAC chain of the system.
+    std::function<stamping::ResultadoTimbrado(const QString &serie, qint32 folio)> timbrar;
 };
 
 inline const QString kAddendas[] = {

@@ -89,14 +89,14 @@ void ArFactura33::textosCatalogo33(std::initializer_list<std::pair<const char*, 
     }
 }
 
-void ArFactura33::lugarExpedicion(bool soloCiudad)
+void ArFactura33::lugarExpedicion(const FormatContext& ctx, bool soloCiudad)
 {
-    CompletarLugarExpedicion(*this, m_db, soloCiudad);
+    CompletarLugarExpedicion(*this, m_db, ctx, soloCiudad);
 }
 
 void ArFactura33::formatoEncabezado(FormatContext& ctx)
 {
-    lugarExpedicion(false);
+    lugarExpedicion(ctx, false);
     if (Complemento != QLatin1String("CExterior"))
         return;
     // The foreign-trade blocks hang below the receiver.
@@ -129,7 +129,7 @@ void ArFactura33::formatoEncabezado(FormatContext& ctx)
     if (tipo == QLatin1String("T") || tipo == QLatin1String("Traslado")) {
         Control& dest = at(QStringLiteral("SubDestinatario"));
         dest.visible = true;
-        adjuntarComplemento(dest, QStringLiteral("ArDestinatarios"));
+        dest.subreport = CrearSubreporte(QStringLiteral("ArDestinatarios"), m_db, DocumentoImpreso{serie, lFolio, tipo, sSucursal});
     }
 }
 
@@ -487,9 +487,9 @@ void ArFactura33Preview::reportEnd()
     ArFactura33::reportEnd();
 }
 
-void ArFactura33Preview::formatoEncabezado(FormatContext&)
+void ArFactura33Preview::formatoEncabezado(FormatContext& ctx)
 {
-    lugarExpedicion(false);
+    lugarExpedicion(ctx, false);
 }
 
 void ArFactura33Preview::formatoPie1(FormatContext&)

@@ -32,7 +32,7 @@ protected:
     // Steps shared with the INE and used-vehicle variants.
     // "CP - city, state" of the branch at the place of issue; with
     // soloCiudad the postal code gives way to "city, state".
-    void lugarExpedicion(bool soloCiudad);
+    void lugarExpedicion(const report::FormatContext& ctx, bool soloCiudad);
     // The concept-line steps; the variants add theirs around them.
     void pasosDetalle(report::FormatContext& ctx, bool saltoPorExtras);
     // The line's block of that sub-report with the rows of `sql` (bound to

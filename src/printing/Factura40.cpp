@@ -5,6 +5,7 @@
 
 #include "platform/report/LayoutLoader.h"
 #include "platform/report/RowSource.h"
+#include "printing/ConsultaImpresion.h"
 #include "printing/TextosCatalogo.h"
 #include "shell/common/Columnas.h"
 
@@ -80,6 +81,23 @@ QString facAtrAdquirente(const QString& xml)
 
 namespace {
 
+// A document in pesos or without currency (XXX) whose rate was left at zero
+// prints the rate its currency has: 1.
+std::shared_ptr<report::RowSource> ConTipoCambioDeMoneda(const std::shared_ptr<report::RowSource>& filas)
+{
+    if (!filas || filas->rowCount() == 0)
+        return filas;
+    const QVariant tc = filas->value(0, QStringLiteral("TIPOCAMBIO"));
+    if (!tc.isValid() || (!tc.isNull() && !text::Decimal::fromVariant(tc).isZero()))
+        return filas;
+    const QString moneda = filas->value(0, QStringLiteral("MONEDA")).toString();
+    const QString clave = moneda.section(QStringLiteral(" - "), 0, 0).trimmed().toUpper();
+    if (clave != QLatin1String("MXN") && clave != QLatin1String("XXX") &&
+        moneda.trimmed().compare(QLatin1String("Peso Mexicano"), Qt::CaseInsensitive) != 0)
+        return filas;
+    return ConValorEnColumna(*filas, QStringLiteral("TIPOCAMBIO"), QStringLiteral("1"));
+}
+
 QByteArray DibujarMarcaAgua()
 {
     QImage img(1200, 1550, QImage::Format_ARGB32);
@@ -94,7 +112,7 @@ QByteArray DibujarMarcaAgua()
         f.setBold(true);
         p.setFont(f);
         p.setPen(QColor(200, 0, 0, 70));
-        p.drawText(QRectF(-800, -150, 1600, 300), Qt::AlignCenter, QStringLiteral("CANCELADO"));
+        p.drawText(QRectF(-800, -150, 1600, 300), Qt::AlignCenter, QStringLiteral("CANCELADA"));
     }
     QByteArray bytes;
     QBuffer buf(&bytes);
@@ -140,6 +158,9 @@ void ArFactura40::reportStart()
     }
     Complemento = m_complementoInicial;
     TipoDeComprobante = m_tipoInicial;
+    // A stamp that kept no QR picture prints one made from the document.
+    data = ConImagenQR(m_db, data, formaQR());
+    data = ConTipoCambioDeMoneda(data);
     TipoOperacionCE.clear();
     m_lineas = 0;
     paginas = 0;
@@ -303,15 +324,8 @@ void EnganchaRelacionados(report::Report& r, db::Db& db)
 void ArFactura40::formatoEncabezado(FormatContext& ctx)
 {
     const QString serie = sSerie.trimmed();
-    // Place of issue with the city and state of the branch there.
-    Control& expedido = at(QStringLiteral("txtExpedidoEn"));
-    const QString cp = expedido.text.trimmed();
-    {
-        db::Query q = consulta(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE CP = ?"), {cp});
-        if (q.next())
-            expedido.text += QStringLiteral(" - ") + q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ")
-                + q.text(QStringLiteral("ESTADO"));
-    }
+    // Place of issue with the city and state of the document's branch.
+    CompletarLugarExpedicion(*this, m_db, ctx);
 
     const QString tipo = texto(ctx.value(QStringLiteral("TipodeComprobante")));
     Control& titulo = at(QStringLiteral("lblFactura"));
@@ -377,8 +391,9 @@ void ArFactura40::formatoEncabezado(FormatContext& ctx)
             adjuntarComplemento(subProp, QStringLiteral("ArPropietario"));
         }
         if (tipo == QLatin1String("T") || tipo == QLatin1String("Traslado")) {
+            // The transfer's own type: its driver leaves the member empty.
             subDest.visible = true;
-            adjuntarComplemento(subDest, QStringLiteral("ArDestinatarios"));
+            subDest.subreport = CrearSubreporte(QStringLiteral("ArDestinatarios"), m_db, DocumentoImpreso{serie, lFolio, tipo, sSucursal});
         }
     } else {
         subCE.visible = subDest.visible = subProp.visible = false;
@@ -842,7 +857,13 @@ void ArFactura40::formatoPie3(FormatContext&)
     report::Section& pie = sectionAt(QStringLiteral("GroupFooter3"));
     if (INCLUIRADDENDA == 1) {
         if (existeTabla(QStringLiteral("ADDENDA"))) {
-            auto datos = filas(QStringLiteral("SELECT * FROM ADDENDA WHERE FOLIO = ? AND SERIE = ? ORDER BY PARTIDA"), {lFolio, serie});
+            // One addenda after the other, each in its own line order, in
+            // the order they start; lines of two addendas never interleave.
+            auto datos = filas(QStringLiteral("SELECT A.* FROM ADDENDA A WHERE A.FOLIO = ? AND A.SERIE = ? ORDER BY "
+                                              "(SELECT MIN(B.PARTIDA) FROM ADDENDA B WHERE B.FOLIO = A.FOLIO AND B.SERIE = A.SERIE "
+                                              "AND COALESCE(B.NOMBREADDENDA, '') = COALESCE(A.NOMBREADDENDA, '')), "
+                                              "COALESCE(A.NOMBREADDENDA, ''), A.PARTIDA"),
+                               {lFolio, serie});
             if (datos->rowCount() > 0) {
                 Control& sub = at(QStringLiteral("SubAddenda"));
                 adjuntar(sub, QStringLiteral("ArAddenda"), datos);

@@ -40,4 +40,19 @@ inline QString Sobreimpresiones(const QString &checker, const QString &pdf)
     return out.isEmpty() ? QStringLiteral("%1 failed: %2").arg(checker, QString::fromUtf8(p.readAllStandardError())) : out;
 }
 
+// The text of the first QR code found on the pages of a PDF file, page by
+// page (the stamp block may come after the lines); empty when none reads.
+inline QString QrDelDocumento(const QString &pdf, const QString &png)
+{
+    const int paginas = salida(QStringLiteral("pdfinfo"), {pdf})
+                            .section(QStringLiteral("Pages:"), 1)
+                            .section(u'\n', 0, 0)
+                            .trimmed()
+                            .toInt();
+    QString qr;
+    for (int p = 1; p <= paginas && qr.isEmpty(); ++p)
+        qr = QrDePagina(pdf, p, png);
+    return qr;
+}
+
 } // namespace nuv::test

@@ -13,6 +13,9 @@
 #include "printing/ImprimirNota.h"
 #include "printing/VistaPrevia.h"
 #include "printing/variants/FacturaAnterior33.h"
+#include "company/BaseDatosEmpresa.h"
+#include "extclientes/Interruptores.h"
+#include "shell/main/SchemaChain.h"
 #include "shell/common/AmountInWords.h"
 #include "support/ConteoTablas.h"
 #include "support/SalidaProceso.h"
@@ -144,6 +147,19 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
                           {inv.serie, inv.folio, inv.serie, inv.folio}))
         << db33.lastError().toStdString();
     const QString uuid33 = xml::Document::parse(inv.timbre).root().attribute(QStringLiteral("UUID"));
+    // The order data the customer's installation keeps for the invoice (its
+    // tables as that installation's schema step makes them).
+    {
+        shell::SchemaContext ctx(db33);
+        ctx.baseDatosEmpresa = company::NombreBaseDatosEmpresa(1);
+        extclientes::CrearTablasInfoCorvalo(ctx);
+    }
+    ASSERT_TRUE(db33.exec(QStringLiteral("INSERT INTO INFO_CORVALO (SERIE, FOLIO, CLIENTE, SOLICITADOPOR, ORDENDECOMPRA, CONDICIONES, "
+                                         "VENCIMIENTO) VALUES (?, ?, 'C-0042', 'ANA PÉREZ', 'OC-778', 'NETO 30', ?)"),
+                          {inv.serie, inv.folio, QDateTime(QDate(2025, 4, 4), QTime(0, 0))}))
+        << db33.lastError().toStdString();
+    const QStringList pedido{QStringLiteral("C-0042"), QStringLiteral("ANA PÉREZ"), QStringLiteral("OC-778"), QStringLiteral("NETO 30"),
+                             QStringLiteral("04/04/2025")};
     const QStringList locales{QStringLiteral("Cedular & estatal"), QStringLiteral("ISH"), QStringLiteral("Obra pública"),
                               QStringLiteral("Hospedaje"), QStringLiteral("Espectáculos")};
 
@@ -158,8 +174,8 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
     } casos[] = {
         {"ArFactura33INEPreview", false, nullptr, true, QStringList{QStringLiteral("VISTA PREVIA"), QStringLiteral("COMPLEMENTO INE")} + locales},
         {"ArFactura33Corvalo", false, nullptr, false, QStringList{QStringLiteral("FACTURADO A"), QStringLiteral("ORDEN DE COMPRA"),
-                                                                  QStringLiteral("SERIE CERT. SAT:")} + locales},
-        {"ArFactura33CorvaloPreview", false, nullptr, true, QStringList{QStringLiteral("REPRESENTACIÓN")} + locales},
+                                                                  QStringLiteral("SERIE CERT. SAT:")} + pedido + locales},
+        {"ArFactura33CorvaloPreview", false, nullptr, true, QStringList{QStringLiteral("REPRESENTACIÓN")} + pedido + locales},
         {"ArFactura32", true, &f32, false, {QStringLiteral("IMPUESTO"), QStringLiteral("Pago en una sola exhibición")}},
         {"ArNotas32", true, &n32, false, {QStringLiteral("CANT."), QStringLiteral("IMPUESTO")}},
     };
@@ -190,11 +206,22 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
         EXPECT_TRUE(texto.contains(totalDe(db, tabla, serie, folio))) << totalDe(db, tabla, serie, folio).toStdString();
         for (const QString& s : c.con)
             EXPECT_TRUE(plano.contains(sinEspacios(s))) << s.toStdString();
+        const QString uuid = c.es32 ? c.doc32->uuid : uuid33;
+        const QString qr = test::QrDelDocumento(pdf, ruta + QStringLiteral("qr"));
         if (c.es32) {
-            // The stamp's cadena in the TFD 1.0 form, never the 1.1 one.
+            // The stamp's cadena in the TFD 1.0 form, never the 1.1 one, and
+            // the verification text of a 3.2 document.
             EXPECT_TRUE(plano.contains(sinEspacios(c.doc32->cadenaTimbre))) << c.doc32->cadenaTimbre.toStdString();
             EXPECT_FALSE(plano.contains(QStringLiteral("||1.1|")));
+            EXPECT_TRUE(qr.startsWith(QStringLiteral("?re=")) && qr.endsWith(QStringLiteral("&id=") + uuid)) << qr.toStdString();
+        } else {
+            EXPECT_TRUE(plano.contains(QStringLiteral("||1.1|") + uuid + u'|')) << "the stamp's cadena";
+            EXPECT_TRUE(qr.startsWith(QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=") + uuid))
+                << qr.toStdString();
         }
+        // The order-data strip holds the document's order data, never its
+        // design's placeholder words.
+        EXPECT_FALSE(texto.contains(QStringLiteral("SOLICITADOPOR")));
         if (auto* corvalo = dynamic_cast<printing::ArFactura33Corvalo*>(hecho.get())) {
             EXPECT_EQ(corvalo->RegistrosIterados, qint16(hecho->registros));
             EXPECT_FALSE(hecho->section(QStringLiteral("PageHeader"))->visible) << "hidden once every line printed";
