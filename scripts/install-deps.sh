@@ -8,7 +8,8 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6 qt6-translations-l10n
   libgl1-mesa-dev
   libssl-dev libxml2-dev libxmlsec1-dev libxslt1-dev xmlsec1
-  libxml2-utils xsltproc openssl python3
+  # python3-lxml: the SAT validation rules checker the tests run on every generated file
+  libxml2-utils xsltproc openssl python3 python3-lxml
   libcurl4-openssl-dev
   libqrencode-dev
   libfreexl-dev libzip-dev libxlsxwriter-dev

@@ -5,6 +5,7 @@
 #include "cancelacion/frmCancelacionMotivoV20.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
+#include "reportes/CajasCliente.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
 #include "stamping/Despachador.h"
@@ -37,8 +38,14 @@ frmCancelacionV20::frmCancelacionV20(QWidget *parent) : QWidget(parent, Qt::Wind
         m_tipo->addItem(t.item);
     m_tipo->setCurrentIndex(-1);
     m_titulo = new QLabel(this);
-    m_nombre = new QLineEdit(this);
-    m_rfc = new QLineEdit(this);
+    m_nombre = new QComboBox(this);
+    m_nombre->setObjectName(QStringLiteral("txtNombreCliente"));
+    m_rfc = new QComboBox(this);
+    m_rfc->setObjectName(QStringLiteral("txtRFC"));
+    if (db::Db *db = shell::sistema().db()) {
+        auto *cajas = new reportes::CajasCliente(*db, m_rfc, m_nombre, this);
+        cajas->cargarListas();
+    }
     m_serie = new QComboBox(this);
     m_serie->setEditable(true);
     m_folio = new QSpinBox(this);
@@ -106,7 +113,7 @@ void frmCancelacionV20::cmdbuscar_Click()
     db::Db *db = shell::sistema().db();
     if (!db)
         return;
-    FiltroBusqueda f{m_nombre->text(), m_rfc->text(), m_serie->currentText(), m_folio->value(), {}, {}};
+    FiltroBusqueda f{m_nombre->currentText(), m_rfc->currentText(), m_serie->currentText(), m_folio->value(), {}, {}};
     if (m_conFecha->isChecked()) {
         f.desde = m_desde->date();
         f.hasta = m_hasta->date();

@@ -23,6 +23,8 @@ public:
     QComboBox *cmbDocumento() const { return m_tipo; }
     QTableWidget *GridDocumentos() const { return m_grid; }
     QLabel *lblTitulo() const { return m_titulo; }
+    QComboBox *txtNombreCliente() const { return m_nombre; }
+    QComboBox *txtRFC() const { return m_rfc; }
 
     void cmdbuscar_Click();
     void GridDocumentos_DblClick(int fila);
@@ -30,7 +32,9 @@ public:
 private:
     QComboBox *m_tipo = nullptr;
     QLabel *m_titulo = nullptr;
-    QLineEdit *m_nombre = nullptr, *m_rfc = nullptr;
+    // The customer look-up pair: typing completes, Enter or leaving a box
+    // puts the customer's RFC and name into both.
+    QComboBox *m_nombre = nullptr, *m_rfc = nullptr;
     QComboBox *m_serie = nullptr;
     QSpinBox *m_folio = nullptr;
     QCheckBox *m_conFecha = nullptr;

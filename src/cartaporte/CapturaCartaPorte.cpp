@@ -2,6 +2,7 @@
 
 #include "cartaporte/IdCCP.h"
 #include "cartaporte/ValidacionCartaPorte.h"
+#include "platform/text/Decimal.h"
 
 namespace nuv::cartaporte {
 
@@ -32,7 +33,9 @@ QString ClaveTransporte(const QString &tipo)
 
 const QStringList &VersionesCartaPorte()
 {
-    static const QStringList v{QStringLiteral("2.0"), QStringLiteral("3.0"), QStringLiteral("3.1")};
+    // A new document carries the version the SAT stamps today; 2.0 and 3.0
+    // live on only in stored documents and their rewrites.
+    static const QStringList v{QStringLiteral("3.1")};
     return v;
 }
 
@@ -106,8 +109,9 @@ bool CapturaCartaPorte::cargarEncabezado(QString *error)
         encabezado.viaEntradaSalida = q.text(QStringLiteral("VIAENTRADASALIDA"));
         encabezado.totalDistRec = q.value(QStringLiteral("TOTALDISTREC")).toDouble();
         tipoCartaPorte = q.text(QStringLiteral("TIPOCARTAPORTE"));
-        const QString version = q.text(QStringLiteral("VERSION"));
-        encabezado.version = VersionesCartaPorte().contains(version) ? version : QStringLiteral("2.0");
+        // A capture is always a new document: whatever an older staged header
+        // says, it is taken up in the version offered.
+        encabezado.version = VersionesCartaPorte().constLast();
         if (encabezado.version != u"2.0") {
             encabezado.registroIstmo = q.text(QStringLiteral("REGISTROISTMO"));
             encabezado.poloOrigen = q.text(QStringLiteral("UBICACIONPOLOORIGEN"));
@@ -133,8 +137,62 @@ bool CapturaCartaPorte::cargarEncabezado(QString *error)
     return true;
 }
 
+std::optional<DerivadosCartaPorte> CapturaCartaPorte::derivados(const QString &tipoCartaPorte, QString *error)
+{
+    const QString tipo = tipoCartaPorte.isEmpty() ? this->tipoCartaPorte : tipoCartaPorte;
+    // Exact sums of the staged values, whatever type each engine reads them as.
+    const auto suma = [this, error](const QString &tabla, const QString &columna, const QString &condicion,
+                                    text::Decimal *total) {
+        db::Query q = m_db.query(QStringLiteral("SELECT %1 FROM %2").arg(columna, tabla) + kWhereLlave + condicion,
+                                 {m_llave.serie, m_llave.folio, m_llave.usuario});
+        if (!q.ok()) {
+            if (error)
+                *error = q.error();
+            return -1;
+        }
+        int filas = 0;
+        while (q.next()) {
+            ++filas;
+            if (const QVariant v = q.value(0); !v.isNull())
+                *total += text::Decimal::fromVariant(v);
+        }
+        return filas;
+    };
+    text::Decimal bruto, neto, distancia;
+    DerivadosCartaPorte d;
+    d.numMercancias = suma(QStringLiteral("TEMP_CP2_M_MERCANCIA"), QStringLiteral("PESOENKG"), {}, &bruto);
+    if (d.numMercancias < 0)
+        return std::nullopt;
+    if (tipo == kTransporteFerroviario) {
+        text::Decimal toneladas;
+        if (suma(QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO"), QStringLiteral("TONELADASNETASCARRO"), {}, &toneladas) < 0)
+            return std::nullopt;
+        neto = toneladas * text::Decimal(1000);
+    } else if (tipo == kTransporteMaritimo) {
+        if (suma(QStringLiteral("TEMP_CP2_M_MERCANCIADETALLEMERCANCIA"), QStringLiteral("PESONETO"), {}, &neto) < 0)
+            return std::nullopt;
+    }
+    if (tipo == kTransporteFederal || tipo == kTransporteFerroviario) {
+        if (suma(QStringLiteral("TEMP_CP2_UBICACIONES"), QStringLiteral("DISTANCIARECORRIDA"),
+                 QStringLiteral(" AND TIPOUBICACION = 'Destino'"), &distancia) < 0)
+            return std::nullopt;
+    }
+    d.pesoBruto = bruto.toDouble();
+    d.pesoNeto = neto.toDouble();
+    d.distancia = distancia.toDouble();
+    return d;
+}
+
 FallaCartaPorte CapturaCartaPorte::aceptar()
 {
+    QString error;
+    const auto d = derivados({}, &error);
+    if (!d)
+        return {error, {}, -1, -1, QStringLiteral("Error guardando Complemento Carta Porte")};
+    encabezado.totalDistRec = d->distancia;
+    totales.numTotalMercancias = d->numMercancias;
+    totales.pesoBrutoTotal = d->pesoBruto;
+    totales.pesoNetoTotal = d->pesoNeto;
     FallaCartaPorte falla = ValidarComplementoCartaPorte(*this);
     if (falla)
         return falla;

@@ -56,7 +56,8 @@ inline const QString kTransporteFerroviario = QStringLiteral("Ferroviario");
 // any other text unchanged.
 QString ClaveTransporte(const QString &tipoCartaPorte);
 
-// The versions the list offers; a version is taken from this list only.
+// The versions the list offers for a new document (3.1 only); a version is
+// taken from this list only.
 const QStringList &VersionesCartaPorte();
 
 struct EncabezadoCartaPorte {
@@ -79,6 +80,18 @@ struct TotalesMercanciasCP {
     int numTotalMercancias = 0;
     double cargoPorTasacion = 0;
     QString logisticaInversa;
+};
+
+// What the SAT derives from the staged rows and the capture never takes as
+// typed: the number of goods lines, the gross weight (their PesoEnKg), the
+// net weight of rail (1000 x the cars' net tons) and maritime transport (the
+// goods details' net weight), and, for road and rail transport, the distance
+// (the destinations' DistanciaRecorrida, the only ones the complement carries).
+struct DerivadosCartaPorte {
+    int numMercancias = 0;
+    double pesoBruto = 0;
+    double pesoNeto = 0;
+    double distancia = 0;
 };
 
 class CapturaCartaPorte {
@@ -110,12 +123,17 @@ public:
     bool permiteRemolques() const;
 
     // Reloads the header, the totals and the transport kind from the staged
-    // rows; a version that is not one of the list reads as "2.0".
+    // rows, in the version offered for new documents.
     bool cargarEncabezado(QString *error = nullptr);
 
-    // Runs the whole-complement checks; when they pass, writes the header
-    // and the goods totals in one transaction. On success the folio is the
-    // invoice's to commit.
+    // The derived totals of the staged rows for the transport kind given
+    // (empty: the one saved); nullopt with *error when a read fails.
+    std::optional<DerivadosCartaPorte> derivados(const QString &tipoCartaPorte, QString *error = nullptr);
+
+    // Puts the derived totals in place of whatever the header and goods totals
+    // held, runs the whole-complement checks and, when they pass, writes the
+    // header and the goods totals in one transaction. On success the folio is
+    // the invoice's to commit.
     FallaCartaPorte aceptar();
     bool aceptada() const { return m_aceptada; }
     // Cancel or closing without acceptance: the staged rows go back to what

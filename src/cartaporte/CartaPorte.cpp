@@ -1,6 +1,7 @@
 #include "cartaporte/CartaPorte.h"
 
 #include "cartaporte/FilasDocumento.h"
+#include "cartaporte/PatronesCartaPorte.h"
 #include "cfdi40/Complementos40.h"
 #include "cfdi40/Salida.h"
 #include "platform/db/Db.h"
@@ -36,13 +37,6 @@ QString texto(const Fila &f, const char *col)
 {
     const QVariant v = f.value(QString::fromLatin1(col).toUpper());
     return v.isNull() ? QString() : v.toString();
-}
-
-// Free text (names, descriptions): cleaned the way every text of the
-// document is, and cut to what the schema takes.
-QString libre(const QString &s, qsizetype largo)
-{
-    return shell::LimpiarTextoXML(s).trimmed().left(largo);
 }
 
 Decimal numero(const Fila &f, const char *col)
@@ -94,8 +88,9 @@ QString codigoVersion(VersionCartaPorte v) { return QStringLiteral("CPorte") + t
 
 class Lector {
 public:
-    Lector(db::Db &db, const QString &serie, qint32 folio, VersionCartaPorte version)
-        : m_db(db), m_serie(serie), m_folio(folio), m_version(version), m_prefijo(EspacioCartaPorte(version).prefijo)
+    Lector(db::Db &db, const QString &serie, qint32 folio, VersionCartaPorte version, std::optional<QString> sucursal)
+        : m_db(db), m_serie(serie), m_folio(folio), m_sucursal(std::move(sucursal)), m_version(version),
+          m_prefijo(EspacioCartaPorte(version).prefijo)
     {
     }
 
@@ -130,6 +125,28 @@ private:
         else
             e.atributo(nombre, valor);
     }
+    // Free text (names, descriptions), cleaned the way every text of the
+    // document is. A text longer than the schema takes is refused, never cut:
+    // the stamped value must be the one typed.
+    QString libre(const QString &s, qsizetype largo)
+    {
+        const QString t = shell::LimpiarTextoXML(s).trimmed();
+        if (t.size() > largo)
+            m_faltas << QStringLiteral("El texto \"%1...\" tiene %2 caracteres; el SAT admite hasta %3.")
+                            .arg(t.left(30))
+                            .arg(t.size())
+                            .arg(largo);
+        return t;
+    }
+    // A typed key (plate, permit, policy, guide, licence) against the schema's
+    // pattern; a value that does not fit is refused with its field named.
+    QString patron(const QString &valor, const QString &nombre, const char *expresion, const QString &donde)
+    {
+        const QString t = valor.trimmed();
+        if (!t.isEmpty() && !ProbarExpresionRegular(QLatin1String(expresion), t))
+            m_faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.").arg(donde, t, nombre);
+        return t;
+    }
 
     void raiz(ElementoCP &cp);
     void ubicaciones(ElementoCP &cp);
@@ -147,19 +164,21 @@ private:
     db::Db &m_db;
     QString m_serie;
     qint32 m_folio;
+    std::optional<QString> m_sucursal;
     VersionCartaPorte m_version;
     QString m_prefijo;
     QStringList m_faltas;
     QString m_fallo;
     QString m_tipo, m_internac, m_entradaSalida;
     bool m_hayPeligrosos = false;
+    Decimal m_distancia; // Σ DistanciaRecorrida written on the destinations
 };
 
 QList<Fila> Lector::filas(const QString &columnas, const QString &tabla, const QString &resto, const QVariantList &mas)
 {
     if (!m_fallo.isEmpty())
         return {};
-    return FilasDocumento(m_db, m_serie, m_folio, columnas, tabla, resto, mas, &m_fallo);
+    return FilasDocumento(m_db, m_serie, m_folio, columnas, tabla, resto, mas, &m_fallo, m_sucursal);
 }
 
 QString Lector::catalogo(const QString &sql, const QString &clave, const char *col)
@@ -180,6 +199,13 @@ std::shared_ptr<ElementoCP> Lector::cargar()
     cp->nombre = n("CartaPorte");
     raiz(*cp);
     ubicaciones(*cp);
+    // The total distance is the destinations' own, as written.
+    for (auto &[nombre, valor] : cp->atributos)
+        if (nombre == u"TotalDistRec") {
+            if (m_distancia.isZero())
+                falta(QStringLiteral("Carta Porte"), QStringLiteral("la DistanciaRecorrida de los destinos (TotalDistRec)"));
+            valor = plano(m_distancia);
+        }
     mercancias(*cp);
     figuras(*cp);
     if (!m_fallo.isEmpty() || !m_faltas.isEmpty())
@@ -232,8 +258,9 @@ void Lector::raiz(ElementoCP &cp)
         internacional(QStringLiteral("PaisOrigenDestino"), texto(*h, "PaisOrigenDestino"));
         internacional(QStringLiteral("ViaEntradaSalida"), texto(*h, "ViaEntradaSalida"));
     }
+    // Derived from the destinations once they are read (never the typed total).
     if (m_tipo == u"Federal" || m_tipo == u"Ferroviario")
-        cp.atributo(QStringLiteral("TotalDistRec"), plano(numero(*h, "TotalDistRec")));
+        cp.atributo(QStringLiteral("TotalDistRec"), QString());
     if (v20())
         return;
     const QString istmo = texto(*h, "RegistroIstmo");
@@ -315,8 +342,10 @@ void Lector::ubicaciones(ElementoCP &cp)
             e.opcional(QStringLiteral("TipoEstacion"), texto(u, "TipoEstacion").trimmed());
         const Decimal distancia = numero(u, "DistanciaRecorrida");
         if (tipoUbicacion == u"Destino" && (m_tipo == u"Ferroviario" || m_tipo == u"Federal") &&
-            distancia > Decimal::fromString(u"0.01"))
+            distancia > Decimal::fromString(u"0.01")) {
             e.atributo(QStringLiteral("DistanciaRecorrida"), fijo(distancia, 2));
+            m_distancia += Decimal::fromString(fijo(distancia, 2));
+        }
 
         const QList<Fila> ds = filas(QStringLiteral("Calle, NumeroExterior, NumeroInterior, Colonia, Localidad, Referencia, "
                                                     "Municipio, Estado, Pais, CodigoPostal"),
@@ -341,8 +370,10 @@ void Lector::mercancias(ElementoCP &cp)
             m_faltas << QStringLiteral("El documento no tiene los totales de las mercancías de su Carta Porte.");
         return;
     }
-    ms.atributo(QStringLiteral("PesoBrutoTotal"), fijo(numero(*t, "PesoBrutoTotal"), 3));
-    requerido(ms, QStringLiteral("UnidadPeso"), texto(*t, "UnidadPeso").trimmed(), donde);
+    // Placeholder: the gross total is derived from the lines read below.
+    ms.atributo(QStringLiteral("PesoBrutoTotal"), QString());
+    const QString unidadPeso = texto(*t, "UnidadPeso").trimmed();
+    requerido(ms, QStringLiteral("UnidadPeso"), unidadPeso, donde);
     const Decimal neto = numero(*t, "PesoNetoTotal");
     if (!neto.isZero())
         ms.atributo(QStringLiteral("PesoNetoTotal"), fijo(neto, 3));
@@ -355,9 +386,13 @@ void Lector::mercancias(ElementoCP &cp)
                        "FolioImpoVucem, NumCas, RazonSocialEmpImp, NumRegSanPlagCofepris, DatosFabricante, DatosFormulador, "
                        "DatosMaquilador, UsoAutorizado, TipoMateria, DescripcionMateria"),
         QStringLiteral("CP2_M_MERCANCIA"), QStringLiteral("ORDER BY PartidaMercancia"));
-    const qint64 total = numero(*t, "NumTotalMercancias").toString(0).toLongLong();
-    // The schema counts the goods lines; a stale total would be refused.
-    ms.atributo(QStringLiteral("NumTotalMercancias"), QString::number(total > 0 ? total : items.size()));
+    // The count and, in kilograms, the gross weight are the goods lines' own,
+    // whatever total was stored; another unit keeps the total as captured.
+    ms.atributo(QStringLiteral("NumTotalMercancias"), QString::number(items.size()));
+    Decimal bruto;
+    for (const Fila &f : items)
+        bruto += Decimal::fromString(fijo(numero(f, "PesoEnKg"), 3));
+    ms.atributos[0].second = fijo(unidadPeso == u"KGM" ? bruto : numero(*t, "PesoBrutoTotal"), 3);
     const Decimal cargo = numero(*t, "CargoPorTasacion");
     if (!cargo.isZero())
         ms.atributo(QStringLiteral("CargoPorTasacion"), fijo(cargo, 2));
@@ -504,7 +539,7 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
                                QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercGuia"), p)) {
         ElementoCP e{n("GuiasIdentificacion"), {}, {}};
         const QString dg = donde + QStringLiteral(", guía de identificación");
-        requerido(e, QStringLiteral("NumeroGuiaIdentificacion"), texto(g, "NumeroGuiaIdentificacion").trimmed(), dg);
+        requerido(e, QStringLiteral("NumeroGuiaIdentificacion"), patron(texto(g, "NumeroGuiaIdentificacion"), QStringLiteral("NumeroGuiaIdentificacion"), "[^|]{10,30}", dg), dg);
         requerido(e, QStringLiteral("DescripGuiaIdentificacion"), libre(texto(g, "DescripGuiaIdentificacion"), 1000), dg);
         e.atributo(QStringLiteral("PesoGuiaIdentificacion"), fijo(numero(g, "PesoGuiaIdentificacion"), 3));
         m.hijos << e;
@@ -545,7 +580,7 @@ void Lector::autotransporte(ElementoCP &ms)
     ElementoCP a{n("Autotransporte"), {}, {}};
     const auto permiso = primera(QStringLiteral("PermSCT, NumPermisoSCT"), QStringLiteral("CP2_M_AUTOTRANSPORTE"));
     requerido(a, QStringLiteral("PermSCT"), permiso ? texto(*permiso, "PermSCT").trimmed() : QString(), donde);
-    requerido(a, QStringLiteral("NumPermisoSCT"), permiso ? texto(*permiso, "NumPermisoSCT").trimmed().left(50) : QString(), donde);
+    requerido(a, QStringLiteral("NumPermisoSCT"), permiso ? patron(texto(*permiso, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,50}", donde) : QString(), donde);
 
     const QString dv = donde + QStringLiteral(", vehículo");
     const auto v = primera(QStringLiteral("ConfigVehicular, PlacasVM, AnioModeloV, PesoBrutoVehicular"),
@@ -560,7 +595,7 @@ void Lector::autotransporte(ElementoCP &ms)
         const Decimal peso = numero(*v, "PesoBrutoVehicular");
         if (!v20())
             requerido(e, QStringLiteral("PesoBrutoVehicular"), peso.isZero() ? QString() : fijo(peso, 2), dv);
-        requerido(e, QStringLiteral("PlacaVM"), texto(*v, "PlacasVM").trimmed(), dv);
+        requerido(e, QStringLiteral("PlacaVM"), patron(texto(*v, "PlacasVM"), QStringLiteral("PlacaVM"), "[^(?!.*\\s)-]{5,7}", dv), dv);
         const QString anio = texto(*v, "AnioModeloV").trimmed();
         requerido(e, QStringLiteral("AnioModeloVM"), anio == u"0" ? QString() : anio, dv);
         a.hijos << e;
@@ -575,14 +610,14 @@ void Lector::autotransporte(ElementoCP &ms)
         falta(donde, QStringLiteral("los seguros"));
     } else {
         ElementoCP e{n("Seguros"), {}, {}};
-        requerido(e, QStringLiteral("AseguraRespCivil"), libre(texto(*sg, "AseguraRespCivil"), 50), dsg);
-        requerido(e, QStringLiteral("PolizaRespCivil"), texto(*sg, "PolizaRespCivil").trimmed(), dsg);
+        requerido(e, QStringLiteral("AseguraRespCivil"), patron(libre(texto(*sg, "AseguraRespCivil"), 50), QStringLiteral("AseguraRespCivil"), "[^|]{3,50}", dsg), dsg);
+        requerido(e, QStringLiteral("PolizaRespCivil"), patron(texto(*sg, "PolizaRespCivil"), QStringLiteral("PolizaRespCivil"), "[^|]{3,30}", dsg), dsg);
         if (m_hayPeligrosos) {
-            requerido(e, QStringLiteral("AseguraMedAmbiente"), libre(texto(*sg, "AseguraMedAmbiente"), 50), dsg);
-            requerido(e, QStringLiteral("PolizaMedAmbiente"), texto(*sg, "PolizaMedAmbiente").trimmed(), dsg);
+            requerido(e, QStringLiteral("AseguraMedAmbiente"), patron(libre(texto(*sg, "AseguraMedAmbiente"), 50), QStringLiteral("AseguraMedAmbiente"), "[^|]{3,50}", dsg), dsg);
+            requerido(e, QStringLiteral("PolizaMedAmbiente"), patron(texto(*sg, "PolizaMedAmbiente"), QStringLiteral("PolizaMedAmbiente"), "[^|]{3,30}", dsg), dsg);
         }
-        e.opcional(QStringLiteral("AseguraCarga"), libre(texto(*sg, "AseguraCarga"), 50));
-        e.opcional(QStringLiteral("PolizaCarga"), texto(*sg, "PolizaCarga").trimmed());
+        e.opcional(QStringLiteral("AseguraCarga"), patron(libre(texto(*sg, "AseguraCarga"), 50), QStringLiteral("AseguraCarga"), "[^|]{3,50}", dsg));
+        e.opcional(QStringLiteral("PolizaCarga"), patron(texto(*sg, "PolizaCarga"), QStringLiteral("PolizaCarga"), "[^|]{3,30}", dsg));
         const Decimal prima = numero(*sg, "PrimaSeguro");
         if (!prima.isZero())
             e.atributo(QStringLiteral("PrimaSeguro"), fijo(prima, 2));
@@ -592,14 +627,15 @@ void Lector::autotransporte(ElementoCP &ms)
     const QString regla = catalogo(QStringLiteral("SELECT REMOLQUE FROM CAT_CONFIGAUTOTRANSPORTE_CP WHERE C_NOMENCLATURA = ?"),
                                    config, "REMOLQUE");
     if (regla == u"1" || regla == u"0, 1") {
-        // No line number on trailers: the order they were captured in.
-        const QList<Fila> rs = filas(QStringLiteral("SubTipoRem, Placas"), QStringLiteral("CP2_M_AUTOTRANSPORTEREMOLQUES"));
+        // Trailer 1 first, as captured.
+        const QList<Fila> rs = filas(QStringLiteral("SubTipoRem, Placas"), QStringLiteral("CP2_M_AUTOTRANSPORTEREMOLQUES"),
+                                     QStringLiteral("ORDER BY PartidaRemolque"));
         if (!rs.isEmpty()) {
             ElementoCP lista{n("Remolques"), {}, {}};
             for (const Fila &r : rs) {
                 ElementoCP e{n("Remolque"), {}, {}};
                 requerido(e, QStringLiteral("SubTipoRem"), texto(r, "SubTipoRem").trimmed(), donde + QStringLiteral(", remolque"));
-                requerido(e, QStringLiteral("Placa"), texto(r, "Placas").trimmed(), donde + QStringLiteral(", remolque"));
+                requerido(e, QStringLiteral("Placa"), patron(texto(r, "Placas"), QStringLiteral("Placa"), "[^(?!.*\\s)-]{5,7}", donde + QStringLiteral(", remolque")), donde + QStringLiteral(", remolque"));
                 lista.hijos << e;
             }
             a.hijos << lista;
@@ -624,9 +660,9 @@ void Lector::maritimo(ElementoCP &ms)
     }
     ElementoCP t{n("TransporteMaritimo"), {}, {}};
     t.opcional(QStringLiteral("PermSCT"), texto(*b, "PermSCT").trimmed());
-    t.opcional(QStringLiteral("NumPermisoSCT"), texto(*b, "NumPermisoSCT").trimmed().left(30));
-    t.opcional(QStringLiteral("NombreAseg"), libre(texto(*b, "NombreAseg"), 50));
-    t.opcional(QStringLiteral("NumPolizaSeguro"), texto(*b, "NumPolizaSeguro").trimmed().left(30));
+    t.opcional(QStringLiteral("NumPermisoSCT"), patron(texto(*b, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,30}", donde));
+    t.opcional(QStringLiteral("NombreAseg"), patron(libre(texto(*b, "NombreAseg"), 50), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde));
+    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*b, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde));
     requerido(t, QStringLiteral("TipoEmbarcacion"), texto(*b, "TipoEmbarcacion").trimmed(), donde);
     requerido(t, QStringLiteral("Matricula"), texto(*b, "Matricula").trimmed(), donde);
     requerido(t, QStringLiteral("NumeroOMI"), texto(*b, "NumeroOMI").trimmed(), donde);
@@ -650,8 +686,8 @@ void Lector::maritimo(ElementoCP &ms)
     t.opcional(QStringLiteral("LineaNaviera"), libre(texto(*b, "LineaNaviera"), 50));
     requerido(t, QStringLiteral("NombreAgenteNaviero"), libre(texto(*b, "NombreAgenteNaviero"), 100), donde);
     requerido(t, QStringLiteral("NumAutorizacionNaviero"), texto(*b, "NumAutorizacioNaviero").trimmed(), donde);
-    t.opcional(QStringLiteral("NumViaje"), texto(*b, "NumViaje").trimmed().left(30));
-    t.opcional(QStringLiteral("NumConocEmbarc"), texto(*b, "NumConocEmbarc").trimmed().left(30));
+    t.opcional(QStringLiteral("NumViaje"), patron(texto(*b, "NumViaje"), QStringLiteral("NumViaje"), "[^|]{1,30}", donde));
+    t.opcional(QStringLiteral("NumConocEmbarc"), patron(texto(*b, "NumConocEmbarc"), QStringLiteral("NumConocEmbarc"), "[^|]{1,30}", donde));
     if (!v20())
         t.opcional(QStringLiteral("PermisoTempNavegacion"), texto(*b, "PermisoTempNavegacion").trimmed());
     for (const Fila &c : filas(QStringLiteral("MatriculaContenedor, TipoContenedor, NumPrecinto"),
@@ -665,7 +701,7 @@ void Lector::maritimo(ElementoCP &ms)
         requerido(e, QStringLiteral("TipoContenedor"), texto(c, "TipoContenedor").trimmed(), dc);
         if (!v20())
             e.opcional(QStringLiteral("MatriculaContenedor"), matricula);
-        e.opcional(QStringLiteral("NumPrecinto"), texto(c, "NumPrecinto").trimmed().left(20));
+        e.opcional(QStringLiteral("NumPrecinto"), patron(texto(c, "NumPrecinto"), QStringLiteral("NumPrecinto"), "[^|]{5,20}", dc));
         t.hijos << e;
     }
     ms.hijos << t;
@@ -684,16 +720,16 @@ void Lector::aereo(ElementoCP &ms)
     }
     ElementoCP t{n("TransporteAereo"), {}, {}};
     requerido(t, QStringLiteral("PermSCT"), texto(*a, "PermSCT").trimmed(), donde);
-    requerido(t, QStringLiteral("NumPermisoSCT"), texto(*a, "NumPermisoSCT").trimmed().left(50), donde);
-    t.opcional(QStringLiteral("MatriculaAeronave"), texto(*a, "MatriculaAeronave").trimmed().left(10));
-    t.opcional(QStringLiteral("NombreAseg"), libre(texto(*a, "NombreAseg"), 50));
-    t.opcional(QStringLiteral("NumPolizaSeguro"), texto(*a, "NumPolizaSeguro").trimmed().left(30));
-    requerido(t, QStringLiteral("NumeroGuia"), texto(*a, "NumeroGuia").trimmed().left(15), donde);
+    requerido(t, QStringLiteral("NumPermisoSCT"), patron(texto(*a, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,50}", donde), donde);
+    t.opcional(QStringLiteral("MatriculaAeronave"), patron(texto(*a, "MatriculaAeronave"), QStringLiteral("MatriculaAeronave"), "([A-Z]|[0-9]|-){5,11}", donde));
+    t.opcional(QStringLiteral("NombreAseg"), patron(libre(texto(*a, "NombreAseg"), 50), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde));
+    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*a, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde));
+    requerido(t, QStringLiteral("NumeroGuia"), patron(texto(*a, "NumeroGuia"), QStringLiteral("NumeroGuia"), "[^|]{12,15}", donde), donde);
     t.opcional(QStringLiteral("LugarContrato"), libre(texto(*a, "LugarContrato"), 120));
     requerido(t, QStringLiteral("CodigoTransportista"), texto(*a, "CodigoTransportista").trimmed(), donde);
     const QString rfc = libre(texto(*a, "RFCEmbarcador"), 13);
     t.opcional(QStringLiteral("RFCEmbarcador"), rfc);
-    const QString regId = texto(*a, "NumRegIdTribEmbarc").trimmed().left(40);
+    const QString regId = patron(texto(*a, "NumRegIdTribEmbarc"), QStringLiteral("NumRegIdTribEmbarc"), "[^|]{6,40}", donde);
     t.opcional(QStringLiteral("NumRegIdTribEmbarc"), regId);
     if (!regId.isEmpty())
         t.opcional(QStringLiteral("ResidenciaFiscalEmbarc"), texto(*a, "ResidenciaFiscalEmbarc").trimmed());
@@ -714,8 +750,8 @@ void Lector::ferroviario(ElementoCP &ms)
     const QString servicio = texto(*r, "TipoDeServicio").trimmed();
     requerido(t, QStringLiteral("TipoDeServicio"), servicio, donde);
     requerido(t, QStringLiteral("TipoDeTrafico"), texto(*r, "TipoDeTrafico").trimmed(), donde);
-    t.opcional(QStringLiteral("NombreAseg"), libre(texto(*r, "NombreAseg"), 50));
-    t.opcional(QStringLiteral("NumPolizaSeguro"), texto(*r, "NumPolizaSeguro").trimmed().left(30));
+    t.opcional(QStringLiteral("NombreAseg"), patron(libre(texto(*r, "NombreAseg"), 50), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde));
+    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*r, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde));
     for (const Fila &d : filas(QStringLiteral("TipoDeDerechosDePaso, KilometrajePagado"),
                                QStringLiteral("CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
                                QStringLiteral("ORDER BY PartidaTranspFerrovDer"))) {
@@ -735,8 +771,8 @@ void Lector::ferroviario(ElementoCP &ms)
         const QString dc = donde + QStringLiteral(", carro %1").arg(texto(c, "PartidaTranspFerrovCarro"));
         ElementoCP e{n("Carro"), {}, {}};
         requerido(e, QStringLiteral("TipoCarro"), texto(c, "TipoCarro").trimmed(), dc);
-        requerido(e, QStringLiteral("MatriculaCarro"), texto(c, "MatriculaCarro").trimmed().left(15), dc);
-        requerido(e, QStringLiteral("GuiaCarro"), texto(c, "GuiaCarro").trimmed().left(15), dc);
+        requerido(e, QStringLiteral("MatriculaCarro"), patron(texto(c, "MatriculaCarro"), QStringLiteral("MatriculaCarro"), "[^|]{6,15}", dc), dc);
+        requerido(e, QStringLiteral("GuiaCarro"), patron(texto(c, "GuiaCarro"), QStringLiteral("GuiaCarro"), "[^|]{1,15}", dc), dc);
         e.atributo(QStringLiteral("ToneladasNetasCarro"), fijo(numero(c, "ToneladasNetasCarro"), 3));
         // Each car carries its own containers.
         if (conContenedores)
@@ -777,15 +813,15 @@ void Lector::figuras(ElementoCP &cp)
         requerido(e, QStringLiteral("TipoFigura"), tipo, donde);
         e.opcional(QStringLiteral("RFCFigura"), libre(texto(f, "RFCFigura"), 13));
         if (tipo == u"01")
-            requerido(e, QStringLiteral("NumLicencia"), texto(f, "NumLicencia").trimmed().left(16), donde);
+            requerido(e, QStringLiteral("NumLicencia"), patron(texto(f, "NumLicencia"), QStringLiteral("NumLicencia"), "[^|]{6,16}", donde), donde);
         const QString nombre = libre(texto(f, "NombreFigura"), 254);
         if (v20())
             e.opcional(QStringLiteral("NombreFigura"), nombre);
         else
             requerido(e, QStringLiteral("NombreFigura"), nombre, donde);
-        const QString regId = texto(f, "NumRegIdTribFigura").trimmed().left(40);
+        const QString regId = patron(texto(f, "NumRegIdTribFigura"), QStringLiteral("NumRegIdTribFigura"), "[^|]{6,40}", donde);
         e.opcional(QStringLiteral("NumRegIdTribFigura"), regId);
-        const QString residencia = texto(f, "ResidenciaFiscalFigura").trimmed().left(40);
+        const QString residencia = texto(f, "ResidenciaFiscalFigura").trimmed();
         if (!regId.isEmpty() && residencia != u"MEX")
             e.opcional(QStringLiteral("ResidenciaFiscalFigura"), residencia);
         if (tipo == u"02" || tipo == u"03")
@@ -840,12 +876,17 @@ const cfdi40::EspacioNombres &espacioCartaPorte10()
 } // namespace
 
 QList<Fila> FilasDocumento(db::Db &db, const QString &serie, qint32 folio, const QString &columnas, const QString &tabla,
-                           const QString &resto, const QVariantList &mas, QString *fallo)
+                           const QString &resto, const QVariantList &mas, QString *fallo, const std::optional<QString> &sucursal)
 {
     QList<Fila> out;
     QVariantList p{serie, folio};
+    QString llave = QStringLiteral("SERIE = ? AND FOLIO = ?");
+    if (sucursal) {
+        llave += QStringLiteral(" AND SUCURSAL = ?");
+        p << *sucursal;
+    }
     p += mas;
-    db::Query q = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE SERIE = ? AND FOLIO = ? %3").arg(columnas, tabla, resto), p);
+    db::Query q = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 %4").arg(columnas, tabla, llave, resto), p);
     if (!q.ok()) {
         *fallo = q.error();
         return out;
@@ -894,9 +935,9 @@ const cfdi40::EspacioNombres &EspacioCartaPorte(VersionCartaPorte version)
 }
 
 std::shared_ptr<const ElementoCP> ArbolCartaPorte(db::Db &db, const QString &serie, qint32 folio, VersionCartaPorte version,
-                                                  QString *error)
+                                                  QString *error, const std::optional<QString> &sucursal)
 {
-    Lector l(db, serie, folio, version);
+    Lector l(db, serie, folio, version, sucursal);
     auto raiz = l.cargar();
     if (!raiz && error) {
         const QString doc = serie + QString::number(folio);
@@ -909,9 +950,10 @@ std::shared_ptr<const ElementoCP> ArbolCartaPorte(db::Db &db, const QString &ser
 }
 
 std::shared_ptr<const cfdi40::NodoComplemento> CargarCartaPorte(db::Db &db, const QString &serie, qint32 folio,
-                                                                VersionCartaPorte version, QString *error)
+                                                                VersionCartaPorte version, QString *error,
+                                                                const std::optional<QString> &sucursal)
 {
-    auto raiz = ArbolCartaPorte(db, serie, folio, version, error);
+    auto raiz = ArbolCartaPorte(db, serie, folio, version, error, sucursal);
     return raiz ? std::make_shared<NodoCartaPorte>(std::move(raiz), EspacioCartaPorte(version)) : nullptr;
 }
 
@@ -1001,7 +1043,10 @@ void InstalaCartaPorte()
                                                                  .arg(textoVersion(version), serie + QString::number(folio), d.version);
                                                     return nullptr;
                                                 }
-                                                return CargarCartaPorte(db, serie, folio, version, e);
+                                                // The complement of the document's own branch.
+                                                return CargarCartaPorte(db, serie, folio, version, e,
+                                                                        d.sucursal.isEmpty() ? std::nullopt
+                                                                                             : std::optional<QString>(d.sucursal));
                                             }});
         // 1.0 has no place in CFDI 4.0 (neither its schema nor its transform).
         cfdi40::RegistrarComplemento40({cfdi40::OrdenComplemento::CartaPorte,

@@ -54,13 +54,17 @@ struct ElementoCP {
 };
 
 // The loaded tree (tests, benchmarks): nullptr with *error (every missing
-// value, one per line) when the rows cannot make a valid complement.
+// value, one per line) when the rows cannot make a valid complement. The
+// rows are the document's branch's (the key they were committed under);
+// without a branch, those of the serie and folio.
 std::shared_ptr<const ElementoCP> ArbolCartaPorte(db::Db &db, const QString &serie, qint32 folio,
-                                                  VersionCartaPorte version, QString *error);
+                                                  VersionCartaPorte version, QString *error,
+                                                  const std::optional<QString> &sucursal = std::nullopt);
 
 // The complement node of one document, as above.
 std::shared_ptr<const cfdi40::NodoComplemento> CargarCartaPorte(db::Db &db, const QString &serie, qint32 folio,
-                                                                VersionCartaPorte version, QString *error);
+                                                                VersionCartaPorte version, QString *error,
+                                                                const std::optional<QString> &sucursal = std::nullopt);
 
 // The node and the cadena segment (no leading "||", no closing "|") on their
 // own, for a complement code; empty for a code that names no Carta Porte

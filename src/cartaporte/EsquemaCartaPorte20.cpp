@@ -392,6 +392,9 @@ QList<ColumnaAgregada> construyeColumnas30()
                                 {"DescripcionMateria", "VARCHAR(50)"},
                             })},
         {"CP2_M_AutotransporteIdentificacionVehicular", columnas({{"PesoBrutoVehicular", "Decimal(18,2)"}})},
+        // Trailers carry their order: the first one captured is written and
+        // printed first on both engines.
+        {"CP2_M_AutotransporteRemolques", columnas({{"PartidaRemolque", "int"}})},
         {"CP2_M_TransporteMaritimo", columnas({{"Puntal", "Decimal(18,2)"}, {"PermisoTempNavegacion", "Varchar(25)"}})},
         {"CP2_M_TransporteMaritimoContenedor", columnas({
                                                    {"IdCcpRelacionado", "Varchar(40)"},

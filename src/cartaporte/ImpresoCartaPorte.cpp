@@ -39,24 +39,30 @@ db::Query consulta(db::Db &db, const QString &sql, const QVariantList &params)
     return q;
 }
 
-// The document whose rows a layout prints: serie and folio of its current row.
+// The document whose rows a layout prints: branch, serie and folio of its
+// current row, the key its Carta Porte was committed under.
 struct Documento {
     QString serie;
     qint32 folio = 0;
+    QString sucursal;
 };
 
 Documento documentoDe(const FormatContext &ctx)
 {
-    return {texto(ctx.value(QStringLiteral("SERIE"))), ctx.value(QStringLiteral("Folio")).toInt()};
+    return {texto(ctx.value(QStringLiteral("SERIE"))), ctx.value(QStringLiteral("Folio")).toInt(),
+            texto(ctx.value(QStringLiteral("SUCURSAL")))};
 }
+
+// The key of a document's Carta Porte rows in a condition.
+const QString kLlave = QStringLiteral("SERIE = ? AND FOLIO = ? AND COALESCE(SUCURSAL, '') = ?");
 
 // The document's rows of a table; `resto` adds conditions (bound after the
 // serie and folio) and the order.
 Filas filas(db::Db &db, const QString &columnas, const QString &tabla, const Documento &d, const QString &resto = {},
             const QVariantList &mas = {})
 {
-    db::Query q = consulta(db, QStringLiteral("SELECT %1 FROM %2 WHERE SERIE = ? AND FOLIO = ?%3").arg(columnas, tabla, resto),
-                           QVariantList{d.serie, d.folio} + mas);
+    db::Query q = consulta(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3%4").arg(columnas, tabla, kLlave, resto),
+                           QVariantList{d.serie, d.folio, d.sucursal} + mas);
     return std::make_shared<MemoryRowSource>(MemoryRowSource::fromSqlQuery(q.raw()));
 }
 
@@ -219,9 +225,9 @@ void ganchosUbicaciones(Report &r, db::Db &db)
         const Documento d = documentoDe(ctx);
         db::Query q = consulta(db,
                                QStringLiteral("SELECT Calle, NumeroExterior, NumeroInterior, Colonia, Localidad, Referencia, Municipio, "
-                                              "Estado, Pais, CodigoPostal FROM CP2_U_UBICACIONESDOMICILIO WHERE SERIE = ? AND FOLIO = ? "
+                                              "Estado, Pais, CodigoPostal FROM CP2_U_UBICACIONESDOMICILIO WHERE SERIE = ? AND FOLIO = ? AND COALESCE(SUCURSAL, '') = ? "
                                               "AND PARTIDAUBIC = ? ORDER BY PARTIDAUBIC, PARTIDAUBICDOMIC"),
-                               {d.serie, d.folio, ctx.value(QStringLiteral("PartidaUbicaciones"))});
+                               {d.serie, d.folio, d.sucursal, ctx.value(QStringLiteral("PartidaUbicaciones"))});
         report::Section &s = ctx.section();
         if (!q.next()) {
             // Without a domicile the band ends under the date row.
@@ -245,9 +251,9 @@ void ganchosMercancias(Report &r, db::Db &db, const std::shared_ptr<Hijos> &hijo
         const Documento d = documentoDe(ctx);
         db::Query q = consulta(db,
                                QStringLiteral("SELECT PesoBrutoTotal, UnidadPeso, PesoNetoTotal, NumTotalMercancias, CargoPorTasacion%1 "
-                                              "FROM CP2_MERCANCIAS WHERE SERIE = ? AND FOLIO = ?")
+                                              "FROM CP2_MERCANCIAS WHERE SERIE = ? AND FOLIO = ? AND COALESCE(SUCURSAL, '') = ?")
                                    .arg(version3x ? QStringLiteral(", LogisticaInversaRecoleccionDevolucion") : QString()),
-                               {d.serie, d.folio});
+                               {d.serie, d.folio, d.sucursal});
         if (!q.next())
             return;
         Report &r = ctx.report();
@@ -284,9 +290,9 @@ void ganchosMercancias(Report &r, db::Db &db, const std::shared_ptr<Hijos> &hijo
 
         // Quantities between locations only make sense with two identified stops.
         db::Query cuenta = consulta(db,
-                                    QStringLiteral("SELECT COUNT(*) AS partidas FROM CP2_UBICACIONES WHERE SERIE = ? AND FOLIO = ? "
+                                    QStringLiteral("SELECT COUNT(*) AS partidas FROM CP2_UBICACIONES WHERE SERIE = ? AND FOLIO = ? AND COALESCE(SUCURSAL, '') = ? "
                                                    "AND IDUbicacion <> ''"),
-                                    {d.serie, d.folio});
+                                    {d.serie, d.folio, d.sucursal});
         const qint64 ubicadas = cuenta.next() ? cuenta.integer(QStringLiteral("partidas")) : 0;
         Filas cantidades;
         if (ubicadas >= 2)
@@ -313,8 +319,8 @@ void ganchosAutotransporte(Report &r, db::Db &db, const std::shared_ptr<Hijos> &
         if (ctx.row() < 0)
             return;
         const Documento d = documentoDe(ctx);
-        db::Query q = consulta(db, QStringLiteral("SELECT PermSCT, NumPermisoSCT FROM CP2_M_AUTOTRANSPORTE WHERE SERIE = ? AND FOLIO = ?"),
-                               {d.serie, d.folio});
+        db::Query q = consulta(db, QStringLiteral("SELECT PermSCT, NumPermisoSCT FROM CP2_M_AUTOTRANSPORTE WHERE SERIE = ? AND FOLIO = ? AND COALESCE(SUCURSAL, '') = ?"),
+                               {d.serie, d.folio, d.sucursal});
         llenar(ctx.report(), q, {{"txtPermSCT", "PermSCT"}, {"txTNumPermisoSCT", "NumPermisoSCT"}});
     });
     r.onFormat(QStringLiteral("Detail"), [&db, hijos](FormatContext &ctx) {
@@ -325,8 +331,8 @@ void ganchosAutotransporte(Report &r, db::Db &db, const std::shared_ptr<Hijos> &
         if (!r.at(QStringLiteral("txtPermSCT")).text.isEmpty()) {
             db::Query q = consulta(db,
                                    QStringLiteral("SELECT ConfigVehicular, PesoBrutoVehicular, PlacasVM, AnioModeloV FROM "
-                                                  "CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR WHERE SERIE = ? AND FOLIO = ?"),
-                                   {d.serie, d.folio});
+                                                  "CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR WHERE SERIE = ? AND FOLIO = ? AND COALESCE(SUCURSAL, '') = ?"),
+                                   {d.serie, d.folio, d.sucursal});
             if (q.next()) {
                 poner(r.at(QStringLiteral("txtConfigVehicular")), q.value(QStringLiteral("ConfigVehicular")));
                 poner(r.at(QStringLiteral("txtPlacaVM")), q.value(QStringLiteral("PlacasVM")));
@@ -340,8 +346,8 @@ void ganchosAutotransporte(Report &r, db::Db &db, const std::shared_ptr<Hijos> &
         db::Query s = consulta(db,
                                QStringLiteral("SELECT AseguraRespCivil, PolizaRespCivil, AseguraMedAmbiente, PolizaMedAmbiente, "
                                               "AseguraCarga, PolizaCarga, PrimaSeguro FROM CP2_M_AUTOTRANSPORTESEGUROS "
-                                              "WHERE SERIE = ? AND FOLIO = ?"),
-                               {d.serie, d.folio});
+                                              "WHERE SERIE = ? AND FOLIO = ? AND COALESCE(SUCURSAL, '') = ?"),
+                               {d.serie, d.folio, d.sucursal});
         const bool seguros = s.next();
         if (seguros) {
             for (const char *c : {"AseguraRespCivil", "PolizaRespCivil", "AseguraMedAmbiente", "PolizaMedAmbiente", "AseguraCarga",
@@ -361,7 +367,8 @@ void ganchosAutotransporte(Report &r, db::Db &db, const std::shared_ptr<Hijos> &
                 c.visible = seguros;
         }
         adjuntar(lista, (*hijos)(QStringLiteral("ArSubRemolques")),
-                 filas(db, QStringLiteral("SubTipoRem, Placas"), QStringLiteral("CP2_M_AUTOTRANSPORTEREMOLQUES"), d));
+                 filas(db, QStringLiteral("SubTipoRem, Placas"), QStringLiteral("CP2_M_AUTOTRANSPORTEREMOLQUES"), d,
+                       QStringLiteral(" ORDER BY PARTIDAREMOLQUE")));
         const bool remolques = lista.subreport != nullptr;
         titulo.visible = remolques;
         lista.visible = remolques;
@@ -402,9 +409,9 @@ void ganchosTiposFigura(Report &r, db::Db &db, const std::shared_ptr<Hijos> &hij
         ctx.control(QStringLiteral("lblPartesTransporte")).visible = sub.subreport != nullptr;
 
         db::Query q = consulta(db,
-                               QStringLiteral("SELECT * FROM CP2_FT_TF_PARTESTRANSPORTEDOMICILIO WHERE SERIE = ? AND FOLIO = ? "
+                               QStringLiteral("SELECT * FROM CP2_FT_TF_PARTESTRANSPORTEDOMICILIO WHERE SERIE = ? AND FOLIO = ? AND COALESCE(SUCURSAL, '') = ? "
                                               "AND PARTIDATIPOSFIG = ? ORDER BY PARTIDATFPARTESTRANSPORTE"),
-                               {d.serie, d.folio, figura});
+                               {d.serie, d.folio, d.sucursal, figura});
         const bool domicilio = q.next();
         const double izquierda = ctx.control(QStringLiteral("Label2")).left();
         for (Control &c : ctx.section().controls) {
@@ -427,8 +434,8 @@ void ganchosMaritimo(Report &r, db::Db &db, const std::shared_ptr<Hijos> &hijos)
         if (ctx.row() < 0)
             return;
         const Documento d = documentoDe(ctx);
-        db::Query q = consulta(db, QStringLiteral("SELECT * FROM CP2_M_TRANSPORTEMARITIMO WHERE SERIE = ? AND FOLIO = ?"),
-                               {d.serie, d.folio});
+        db::Query q = consulta(db, QStringLiteral("SELECT * FROM CP2_M_TRANSPORTEMARITIMO WHERE SERIE = ? AND FOLIO = ? AND COALESCE(SUCURSAL, '') = ?"),
+                               {d.serie, d.folio, d.sucursal});
         llenar(ctx.report(), q,
                {{"txtPermSCTMar", "PermSCT"}, {"txtNumPermisoSCTMar", "NumPermisoSCT"}, {"txtNombreAsegMar", "NombreAseg"},
                 {"txtNumPolizaSeguroMar", "NumPolizaSeguro"}, {"txtTipoEmbarcacion", "TipoEmbarcacion"}, {"txtMatricula", "Matricula"},
@@ -456,8 +463,8 @@ void ganchosFerroviario(Report &r, db::Db &db, const std::shared_ptr<Hijos> &hij
         const Documento d = documentoDe(ctx);
         db::Query q = consulta(db,
                                QStringLiteral("SELECT TipoDeServicio, NombreAseg, NumPolizaSeguro, Concesionario FROM "
-                                              "CP2_M_TRANSPORTEFERROVIARIO WHERE SERIE = ? AND FOLIO = ?"),
-                               {d.serie, d.folio});
+                                              "CP2_M_TRANSPORTEFERROVIARIO WHERE SERIE = ? AND FOLIO = ? AND COALESCE(SUCURSAL, '') = ?"),
+                               {d.serie, d.folio, d.sucursal});
         llenar(ctx.report(), q,
                {{"txtTipoDeServicio", "TipoDeServicio"}, {"txtNombreAsegFerr", "NombreAseg"},
                 {"txtNumPolizaSeguroFerr", "NumPolizaSeguro"}, {"txtConcesionario", "Concesionario"}});
@@ -497,7 +504,7 @@ void ganchosAereo(Report &r, db::Db &db)
         if (ctx.row() < 0)
             return;
         const Documento d = documentoDe(ctx);
-        db::Query q = consulta(db, QStringLiteral("SELECT * FROM CP2_M_TRANSPORTEAEREO WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio});
+        db::Query q = consulta(db, QStringLiteral("SELECT * FROM CP2_M_TRANSPORTEAEREO WHERE SERIE = ? AND FOLIO = ? AND COALESCE(SUCURSAL, '') = ?"), {d.serie, d.folio, d.sucursal});
         llenar(ctx.report(), q,
                {{"txtPermSCTAereo", "PermSCT"}, {"txtNumPermisoSCTAereo", "NumPermisoSCT"}, {"txtMatriculaAeronave", "MatriculaAeronave"},
                 {"txtNombreAsegAereo", "NombreAseg"}, {"txtNumPolizaSeguroAereo", "NumPolizaSeguro"}, {"txtNumeroGuiaAereo", "NumeroGuia"},
@@ -544,7 +551,14 @@ std::shared_ptr<Report> crear(db::Db &db, const QString &nombre)
 
 std::shared_ptr<Report> BloqueCartaPorte(db::Db &db, const printing::DocumentoImpreso &doc, bool version3x)
 {
-    const Filas general = filas(db, QStringLiteral("*"), QStringLiteral("CP2_CARTAPORTE"), {doc.serie, doc.folio});
+    // The printed header's branch picks its own complement when another
+    // branch has one under the same serie and folio.
+    const Filas general =
+        doc.sucursal.isEmpty()
+            ? Filas(std::make_shared<MemoryRowSource>(MemoryRowSource::fromSqlQuery(
+                  consulta(db, QStringLiteral("SELECT * FROM CP2_CARTAPORTE WHERE SERIE = ? AND FOLIO = ?"), {doc.serie, doc.folio})
+                      .raw())))
+            : filas(db, QStringLiteral("*"), QStringLiteral("CP2_CARTAPORTE"), {doc.serie, doc.folio, doc.sucursal});
     if (general->rowCount() == 0)
         return nullptr;
     std::shared_ptr<Report> r = crear(db, version3x ? kBloqueCartaPorte3x : kBloqueCartaPorte20);

@@ -59,4 +59,50 @@ bool ValidaCampoTexto(QWidget *campo, const QString &patron)
     return ok;
 }
 
+const QList<CampoPatronCP> &CamposPatronTransporteCP()
+{
+    static const QList<CampoPatronCP> campos = [] {
+        const QStringList &p = ExpresionesRegulares();
+        const QString permiso = QStringLiteral("Valor no válido, máximo 50 caracteres");
+        const QString aseguradora = QStringLiteral("Valor no válido, mínimo 3 caracteres y máximo 50 caracteres");
+        const QString poliza = QStringLiteral("Valor no válido, mínimo 3 caracteres y máximo 30 caracteres");
+        return QList<CampoPatronCP>{
+            {QStringLiteral("TxtNombreAseguradoraFederal"), p[kPatronAseguradora], aseguradora},
+            {QStringLiteral("TxtNombreAseguradoraMaritimo"), p[kPatronAseguradora], aseguradora},
+            {QStringLiteral("TxtNumeroPermisoSCTFederal"), p[kPatronPermisoSCT], permiso},
+            // The maritime permit number takes 30 characters in the SAT's schema.
+            {QStringLiteral("TxtNumeroPermisoSCTMaritimo"), QStringLiteral("^([^|]{1,30})$"),
+             QStringLiteral("Valor no válido, máximo 30 caracteres")},
+            {QStringLiteral("TxtNumPolizaSeguroFederal"), p[kPatronPoliza], poliza},
+            {QStringLiteral("TxtNumPolizaSeguroMaritimo"), p[kPatronPoliza], poliza},
+            {QStringLiteral("TxtPlacaVehiculoMotor"), p[kPatronPlaca], QStringLiteral("Valor para \"Placa Vehículo Motor\" no válido")},
+            {QStringLiteral("TxtPlacaRemolque1"), p[kPatronPlaca], QStringLiteral("Valor para \"Placa\" del Remolque 1 no válido")},
+            {QStringLiteral("TxtPlacaRemolque2"), p[kPatronPlaca], QStringLiteral("Valor para \"Placa\" del Remolque 2 no válido")},
+            // The other insurers, policies, permits and guides the schema bounds.
+            {QStringLiteral("txtAseguraMedAmbiente"), p[kPatronAseguradora], aseguradora},
+            {QStringLiteral("txtPolizaMedAmbiente"), p[kPatronPoliza], poliza},
+            {QStringLiteral("txtAseguraCarga"), p[kPatronAseguradora], aseguradora},
+            {QStringLiteral("txtPolizaCarga"), p[kPatronPoliza], poliza},
+            {QStringLiteral("TxtNumeroPermisoSCTAereo"), p[kPatronPermisoSCT], permiso},
+            {QStringLiteral("TxtNombreAseguradoraAereo"), p[kPatronAseguradora], aseguradora},
+            {QStringLiteral("TxtNumPolizaSeguroAereo"), p[kPatronPoliza], poliza},
+            {QStringLiteral("TxtNumeroGuiaAereo"), QStringLiteral("^([^|]{12,15})$"),
+             QStringLiteral("Valor no válido, mínimo 12 caracteres y máximo 15 caracteres")},
+            {QStringLiteral("TxtMatriculaAereonaveAereo"), QStringLiteral("^(([A-Z]|[0-9]|-){5,11})$"),
+             QStringLiteral("Valor no válido, de 5 a 11 letras mayúsculas, números o guiones")},
+            {QStringLiteral("TxtNombreAseguradoraFerroviario"), p[kPatronAseguradora], aseguradora},
+            {QStringLiteral("TxtNumPolizaSeguroFerroviario"), p[kPatronPoliza], poliza},
+        };
+    }();
+    return campos;
+}
+
+const CampoPatronCP *CampoPatronTransporte(const QString &campo)
+{
+    for (const CampoPatronCP &c : CamposPatronTransporteCP())
+        if (c.campo == campo)
+            return &c;
+    return nullptr;
+}
+
 } // namespace nuv::cartaporte

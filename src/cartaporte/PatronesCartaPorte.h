@@ -41,4 +41,17 @@ bool ProbarExpresionRegular(const QString &patron, const QString &valor);
 // not. Shows no message.
 bool ValidaCampoTexto(QWidget *campo, const QString &patron);
 
+// A typed field of the transport pages that the SAT gives a pattern: the
+// control's name, the pattern and the message shown when the value does not
+// fit. The window checks them when the field is left, and the section's save
+// refuses a value that does not fit (it is never cut).
+struct CampoPatronCP {
+    QString campo;
+    QString patron;
+    QString mensaje;
+};
+const QList<CampoPatronCP> &CamposPatronTransporteCP();
+// The entry of a control; nullptr when it has none.
+const CampoPatronCP *CampoPatronTransporte(const QString &campo);
+
 } // namespace nuv::cartaporte

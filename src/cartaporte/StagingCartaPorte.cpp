@@ -213,17 +213,6 @@ bool RevertirCartaPorte(db::Db &db, const InstantaneaCartaPorte &inst, QString *
     return tx.commit() || falla(db, error);
 }
 
-bool RestaurarCartaPorteVistaPrevia(db::Db &db, const std::function<void()> &vistaPrevia, QString *error)
-{
-    db::Transaction tx(db);
-    if (!tx.ok())
-        return falla(db, error);
-    if (vistaPrevia)
-        vistaPrevia();
-    tx.rollback();
-    return true;
-}
-
 ResultadoPlantilla CargarPlantillaCartaPorte(db::Db &db, const PlantillaCartaPorte &p, QString *error)
 {
     const QString tipo = p.tipoDocumento.toUpper();
@@ -358,6 +347,16 @@ void InstalaGuardadoCartaPorte()
             captura.folio = d.folioTempCP;
             captura.usuario = e.usuario;
             return GuardarCartaPorteDocumento(db, captura, d.sucursal, serie, folio, error);
+        },
+        // The capture generated or abandoned: its staged rows go (the saved
+        // document keeps its committed copy).
+        [](db::Db &db, const invoicing::DocumentoCaptura &d, const QString &usuario) {
+            if (d.folioTempCP == 0)
+                return true;
+            LlaveStaging captura;
+            captura.folio = d.folioTempCP;
+            captura.usuario = usuario;
+            return BorrarCartaPorteTemporal(db, captura);
         });
 }
 

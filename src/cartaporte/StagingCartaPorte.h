@@ -68,12 +68,11 @@ std::optional<InstantaneaCartaPorte> TomarInstantaneaCartaPorte(db::Db &db, cons
 // rows become those of the snapshot again (none for a new capture).
 bool RevertirCartaPorte(db::Db &db, const InstantaneaCartaPorte &instantanea, QString *error = nullptr);
 
-// A preview: runs it (the provisional save with its Carta Porte commit, the
-// rendering that reads the final tables) inside one transaction that is
-// always rolled back, so the staged rows keep their key and the final
-// tables lose the provisional rows. False when the transaction could not
-// be opened; the preview then does not run.
-bool RestaurarCartaPorteVistaPrevia(db::Db &db, const std::function<void()> &vistaPrevia, QString *error = nullptr);
+// A preview needs no restore of its own: the document window runs it
+// (provisional save with its Carta Porte commit, the layout reading the final
+// tables) inside printing::VistaPrevia's one transaction, always rolled back,
+// so the staged rows keep their temporary key and the final tables lose the
+// provisional rows.
 
 // Copying a saved document's Carta Porte into a capture as its template.
 struct PlantillaCartaPorte {

@@ -1,5 +1,6 @@
 #include "cartaporte/TransporteCP.h"
 
+#include "cartaporte/PatronesCartaPorte.h"
 #include "cartaporte/ValidacionCartaPorte.h"
 
 namespace nuv::cartaporte {
@@ -28,6 +29,18 @@ FallaCartaPorte reemplaza(CapturaCartaPorte &c, const std::function<bool()> &esc
     return {};
 }
 
+// The typed values of a page against their SAT patterns: the first that does
+// not fit is refused with its field's message; nothing is ever cut.
+FallaCartaPorte patrones(std::initializer_list<std::pair<const char *, QString>> valores, int pagina)
+{
+    for (const auto &[campo, valor] : valores) {
+        const CampoPatronCP *p = CampoPatronTransporte(QLatin1String(campo));
+        if (p && !ProbarExpresionRegular(p->patron, valor.trimmed()))
+            return falla(p->mensaje, QLatin1String(campo), pagina);
+    }
+    return {};
+}
+
 db::Query fila(CapturaCartaPorte &c, const QString &tabla)
 {
     return c.consulta(tabla);
@@ -37,9 +50,17 @@ db::Query fila(CapturaCartaPorte &c, const QString &tabla)
 
 QString RemolqueDeConfiguracion(db::Db &db, const QString &configVehicular)
 {
-    return db.scalar(QStringLiteral("SELECT REMOLQUE FROM CAT_CONFIGAUTOTRANSPORTE_CP WHERE C_NOMENCLATURA = ?"), {configVehicular})
-        .toString()
-        .trimmed();
+    return ReglaRemolqueConfiguracion(db, configVehicular).value_or(QString());
+}
+
+std::optional<QString> ReglaRemolqueConfiguracion(db::Db &db, const QString &configVehicular)
+{
+    if (configVehicular.isEmpty())
+        return std::nullopt;
+    db::Query q = db.query(QStringLiteral("SELECT REMOLQUE FROM CAT_CONFIGAUTOTRANSPORTE_CP WHERE C_NOMENCLATURA = ?"), {configVehicular});
+    if (!q.ok() || !q.next())
+        return std::nullopt;
+    return q.value(0).toString().trimmed();
 }
 
 FallaCartaPorte GuardarAutotransporteFederal(CapturaCartaPorte &c, const AutotransporteCP &a)
@@ -91,6 +112,18 @@ FallaCartaPorte GuardarAutotransporteFederal(CapturaCartaPorte &c, const Autotra
                              QStringLiteral("TxtPlacaRemolque%1").arg(r.n), kPagina);
         }
     }
+    if (FallaCartaPorte f = patrones({{"TxtNumeroPermisoSCTFederal", a.numPermisoSCT},
+                                      {"TxtPlacaVehiculoMotor", a.placaVM},
+                                      {"TxtNombreAseguradoraFederal", a.aseguraRespCivil},
+                                      {"TxtNumPolizaSeguroFederal", a.polizaRespCivil},
+                                      {"txtAseguraMedAmbiente", a.aseguraMedAmbiente},
+                                      {"txtPolizaMedAmbiente", a.polizaMedAmbiente},
+                                      {"txtAseguraCarga", a.aseguraCarga},
+                                      {"txtPolizaCarga", a.polizaCarga},
+                                      {"TxtPlacaRemolque1", remolques && a.remolque1 ? a.placaRemolque1 : QString()},
+                                      {"TxtPlacaRemolque2", remolques && a.remolque2 ? a.placaRemolque2 : QString()}},
+                                     kPagina))
+        return f;
     FallaCartaPorte f = reemplaza(c, [&] {
         bool ok = c.borra(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR")) &&
                   c.borra(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTESEGUROS")) &&
@@ -108,11 +141,14 @@ FallaCartaPorte GuardarAutotransporteFederal(CapturaCartaPorte &c, const Autotra
                              QStringLiteral("PRIMASEGURO")},
                             {a.aseguraRespCivil.trimmed(), a.polizaRespCivil.trimmed(), a.aseguraMedAmbiente.trimmed(),
                              a.polizaMedAmbiente.trimmed(), a.aseguraCarga.trimmed(), a.polizaCarga.trimmed(), a.primaSeguro});
-        const QStringList cols{QStringLiteral("SUBTIPOREM"), QStringLiteral("PLACAS")};
+        const QStringList cols{QStringLiteral("PARTIDAREMOLQUE"), QStringLiteral("SUBTIPOREM"), QStringLiteral("PLACAS")};
+        int partida = 0;
         if (remolques && a.remolque1)
-            ok = ok && c.inserta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEREMOLQUES"), cols, {a.subtipoRemolque1, a.placaRemolque1.trimmed()});
+            ok = ok && c.inserta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEREMOLQUES"), cols,
+                                 {++partida, a.subtipoRemolque1, a.placaRemolque1.trimmed()});
         if (remolques && a.remolque2)
-            ok = ok && c.inserta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEREMOLQUES"), cols, {a.subtipoRemolque2, a.placaRemolque2.trimmed()});
+            ok = ok && c.inserta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEREMOLQUES"), cols,
+                                 {++partida, a.subtipoRemolque2, a.placaRemolque2.trimmed()});
         return ok;
     });
     if (f)
@@ -144,6 +180,11 @@ FallaCartaPorte GuardarTransporteMaritimo(CapturaCartaPorte &c, const MaritimoCP
     for (const auto &k : checks)
         if (k.falta)
             return falla(QString::fromUtf8(k.mensaje), QString::fromLatin1(k.campo), kPagina);
+    if (FallaCartaPorte f = patrones({{"TxtNumeroPermisoSCTMaritimo", m.numPermisoSCT},
+                                      {"TxtNombreAseguradoraMaritimo", m.nombreAseg},
+                                      {"TxtNumPolizaSeguroMaritimo", m.numPolizaSeguro}},
+                                     kPagina))
+        return f;
     if (c.cuenta(QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR")) == 0)
         return falla(QStringLiteral("Debe indicar partidas de Contenedores"), QStringLiteral("GridContenedoresMaritimo"), kPagina);
     QStringList cols{QStringLiteral("PERMSCT"),           QStringLiteral("NUMPERMISOSCT"),      QStringLiteral("NOMBREASEG"),
@@ -188,6 +229,13 @@ FallaCartaPorte GuardarTransporteAereo(CapturaCartaPorte &c, const AereoCP &a)
     for (const auto &k : checks)
         if (k.falta)
             return falla(QString::fromUtf8(k.mensaje), QString::fromLatin1(k.campo), kPagina);
+    if (FallaCartaPorte f = patrones({{"TxtNumeroPermisoSCTAereo", a.numPermisoSCT},
+                                      {"TxtMatriculaAereonaveAereo", a.matriculaAeronave},
+                                      {"TxtNombreAseguradoraAereo", a.nombreAseg},
+                                      {"TxtNumPolizaSeguroAereo", a.numPolizaSeguro},
+                                      {"TxtNumeroGuiaAereo", a.numeroGuia}},
+                                     kPagina))
+        return f;
     FallaCartaPorte f = reemplaza(c, [&] {
         return c.inserta(QStringLiteral("TEMP_CP2_M_TRANSPORTEAEREO"),
                          {QStringLiteral("PERMSCT"), QStringLiteral("NUMPERMISOSCT"), QStringLiteral("MATRICULAAERONAVE"),
@@ -213,6 +261,10 @@ FallaCartaPorte GuardarTransporteFerroviario(CapturaCartaPorte &c, const Ferrovi
     if (r.tipoDeTrafico.isEmpty())
         return falla(QStringLiteral("Debe seleccionar el valor para Tipo De Tráfico de Transporte Ferroviario"),
                      QStringLiteral("CmbTipoDeTrafico"), kPagina);
+    if (FallaCartaPorte f = patrones({{"TxtNombreAseguradoraFerroviario", r.nombreAseg},
+                                      {"TxtNumPolizaSeguroFerroviario", r.numPolizaSeguro}},
+                                     kPagina))
+        return f;
     if (c.cuenta(QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO")) == 0)
         return falla(QStringLiteral("Debe ingresar partidas de Carro de Transporte Ferroviario"), QStringLiteral("GridCarroFerroviario"),
                      kPagina);
@@ -261,7 +313,7 @@ std::optional<AutotransporteCP> CargarAutotransporte(CapturaCartaPorte &c)
         a.polizaCarga = s.text(QStringLiteral("POLIZACARGA"));
         a.primaSeguro = s.value(QStringLiteral("PRIMASEGURO")).toDouble();
     }
-    db::Query r = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEREMOLQUES"));
+    db::Query r = TraeTempRemolques(c.llave()).abrir(c.db()); // in their order
     for (int n = 1; r.ok() && n <= 2 && r.next(); ++n) {
         (n == 1 ? a.remolque1 : a.remolque2) = true;
         (n == 1 ? a.subtipoRemolque1 : a.subtipoRemolque2) = r.text(QStringLiteral("SUBTIPOREM"));

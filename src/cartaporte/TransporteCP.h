@@ -78,6 +78,9 @@ struct FerroviarioCP {
 
 // The trailer rule ("0", "1", "0, 1") of a vehicle configuration key.
 QString RemolqueDeConfiguracion(db::Db &db, const QString &configVehicular);
+// The same, nullopt when the catalogue has no such configuration (a NULL
+// rule reads as empty).
+std::optional<QString> ReglaRemolqueConfiguracion(db::Db &db, const QString &configVehicular);
 
 // Each returns the failure (its message, the field to mark) or an empty
 // one when the rows were staged; on success the capture's transport kind

@@ -62,18 +62,13 @@ FallaCartaPorte ValidarComplementoCartaPorte(CapturaCartaPorte &c)
     if (tipo.isEmpty())
         return falla(QStringLiteral("Debe elegir un medio de transporte de la sección \"Tipo De Transporte\" y dar click en el botón "
                                     "\"Guardar Sección Tipo De Transporte\" de la pestaña General en dich sección"));
-    if (tipo == kTransporteFederal || tipo == kTransporteFerroviario) {
-        if (e.totalDistRec == 0)
-            return falla(QStringLiteral("El campo \"Total Distancia Recorrida\" es requerido para los tipos de transporte "
-                                        "\"Autotransporte Federal\" y \"Transporte Ferroviario\""));
-    } else {
+    if (tipo != kTransporteFederal && tipo != kTransporteFerroviario)
         e.totalDistRec = 0;
-    }
     if (tipo == kTransporteFederal && c.permiteRemolques()) {
         // The first staged trailer, as the motor save wrote it.
         const LlaveStaging &k = c.llave();
         db::Query r = c.db().query(QStringLiteral("SELECT SUBTIPOREM, PLACAS FROM TEMP_CP2_M_AUTOTRANSPORTEREMOLQUES "
-                                                  "WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ?"),
+                                                  "WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ? ORDER BY PARTIDAREMOLQUE"),
                                    {k.serie, k.folio, k.usuario});
         const bool hay = r.ok() && r.next();
         if (!hay || r.text(QStringLiteral("SUBTIPOREM")).isEmpty())
@@ -113,6 +108,11 @@ FallaCartaPorte ValidarComplementoCartaPorte(CapturaCartaPorte &c)
     // Every transport, rail included, runs from an origin to a destination.
     if (ubicaciones < 2)
         return falla(QStringLiteral("Se deben registrar al menos 2 Ubicaciones de la sección \"Ubicaciones\""));
+    // The total is the destinations' distances: it is asked for once the
+    // locations are there to give it.
+    if ((tipo == kTransporteFederal || tipo == kTransporteFerroviario) && e.totalDistRec == 0)
+        return falla(QStringLiteral("El campo \"Total Distancia Recorrida\" es requerido para los tipos de transporte "
+                                    "\"Autotransporte Federal\" y \"Transporte Ferroviario\""));
     if (tipo != kTransporteAereo)
         c.totales.cargoPorTasacion = 0;
     if (e.version == u"3.0" || e.version == u"3.1") {

@@ -3,6 +3,7 @@
 #include "cartaporte/CarroFerroviario.h"
 #include "cartaporte/FiguraTransporte.h"
 #include "cartaporte/MercanciaCartaPorte.h"
+#include "cartaporte/PatronesCartaPorte.h"
 #include "cartaporte/RegimenesAduaneros.h"
 #include "cartaporte/SelectorCatalogo.h"
 #include "cartaporte/SelectorCatalogoDialogo.h"
@@ -15,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -235,12 +238,17 @@ void frmComplementoCartaPorte::construir()
     fa->addRow(QStringLiteral(" Asegura Carga :"), txtAseguraCarga);
     fa->addRow(QStringLiteral("Poliza Carga :"), txtPolizaCarga);
     fa->addRow(QStringLiteral("Prima Seguro :"), tdbPrimaSeguro);
-    fa->addRow(ChkConsiderarRemolque1);
-    fa->addRow(QStringLiteral("*Subtipo de remolque:"), CmbSubtipoRemolque1);
-    fa->addRow(QStringLiteral("*Placa remolque:"), TxtPlacaRemolque1);
-    fa->addRow(ChkConsiderarRemolque2);
-    fa->addRow(QStringLiteral("*Subtipo de remolque:"), CmbSubtipoRemolque2);
-    fa->addRow(QStringLiteral("*Placa remolque:"), TxtPlacaRemolque2);
+    FrameRemolques = con(new QGroupBox(QStringLiteral("Remolques")), "FrameRemolques");
+    auto *fre = new QFormLayout(FrameRemolques);
+    fre->addRow(ChkConsiderarRemolque1);
+    fre->addRow(QStringLiteral("*Subtipo de remolque:"), CmbSubtipoRemolque1);
+    fre->addRow(QStringLiteral("*Placa remolque:"), TxtPlacaRemolque1);
+    fre->addRow(ChkConsiderarRemolque2);
+    fre->addRow(QStringLiteral("*Subtipo de remolque:"), CmbSubtipoRemolque2);
+    fre->addRow(QStringLiteral("*Placa remolque:"), TxtPlacaRemolque2);
+    // Closed until a configuration that takes trailers is chosen.
+    FrameRemolques->setEnabled(false);
+    fa->addRow(FrameRemolques);
 
     CmbTipoDeServicio = lista("CmbTipoDeServicio");
     CmbTipoDeTrafico = lista("CmbTipoDeTrafico");
@@ -430,7 +438,7 @@ void frmComplementoCartaPorte::construir()
         auto *eliminar = con(new QPushButton(QStringLiteral("Eliminar Ubicación")), "CmdEliminarUbicacion");
         for (QPushButton *b : {agregar, modificar, eliminar})
             fila->addWidget(b);
-        connect(agregar, &QPushButton::clicked, this, [this] { abreLista(abridoresCartaPorte().ubicacion, GridUbicaciones, false); });
+        connect(agregar, &QPushButton::clicked, this, [this] { CmdAgregarUbicacion_Click(); });
         connect(modificar, &QPushButton::clicked, this, [this] { abreLista(abridoresCartaPorte().ubicacion, GridUbicaciones, true); });
         connect(eliminar, &QPushButton::clicked, this, [this] {
             eliminaLinea(GridUbicaciones, QStringLiteral("TEMP_CP2_UBICACIONES"), QStringLiteral("PARTIDAUBICACIONES"),
@@ -441,10 +449,17 @@ void frmComplementoCartaPorte::construir()
     GridMercancias = rejilla("GridMercancias", {QStringLiteral("Partida"), QStringLiteral("Bienes Transp"), QStringLiteral("Descripción"),
                                                 QStringLiteral("Cantidad"), QStringLiteral("Clave Unidad"), QStringLiteral("Peso En Kg")});
     TxtPesoBrutoTotalMercancias = numero("TxtPesoBrutoTotalMercancias", 3);
-    CmbUnidadPesoMercancias = lista("CmbUnidadPesoMercancias");
+    CmbUnidadPesoMercancias = lista("CmbUnidadPesoMercancias", {}, true);
+    CmdAbrirUnidadPeso = con(new QPushButton(QStringLiteral("B")), "CmdAbrirUnidadPeso");
     TxtPesoNetoTotalMercancias = numero("TxtPesoNetoTotalMercancias", 3);
     TxtNumTotalMercancias = con(new QSpinBox, "TxtNumTotalMercancias");
     TxtNumTotalMercancias->setRange(0, 999999);
+    // Computed from the staged lines and locations, never typed.
+    for (QAbstractSpinBox *calculado : std::initializer_list<QAbstractSpinBox *>{
+             TxtPesoBrutoTotalMercancias, TxtPesoNetoTotalMercancias, TxtNumTotalMercancias, TxtTotalDistanciaRecorrida}) {
+        calculado->setReadOnly(true);
+        calculado->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    }
     TxtCargoPorTasacionMercancias = numero("TxtCargoPorTasacionMercancias");
     txtLogInvRecDev = con(new QLineEdit, "txtLogInvRecDev");
     auto *pagMerc = new QGroupBox(QStringLiteral("Orden de llenado sugerido: Llenar Tercero"));
@@ -454,7 +469,10 @@ void frmComplementoCartaPorte::construir()
                                QStringLiteral("PARTIDAMERCANCIA"), QStringLiteral(" de Mercancías?")));
     auto *ft = new QFormLayout;
     ft->addRow(QStringLiteral("Peso Bruto Total:"), TxtPesoBrutoTotalMercancias);
-    ft->addRow(QStringLiteral("Unidad Peso:"), CmbUnidadPesoMercancias);
+    auto *filaUnidad = new QHBoxLayout;
+    filaUnidad->addWidget(CmbUnidadPesoMercancias, 1);
+    filaUnidad->addWidget(CmdAbrirUnidadPeso);
+    ft->addRow(QStringLiteral("Unidad Peso:"), filaUnidad);
     ft->addRow(QStringLiteral("Peso Neto Total:"), TxtPesoNetoTotalMercancias);
     ft->addRow(QStringLiteral("Num. Total Mercancías:"), TxtNumTotalMercancias);
     ft->addRow(QStringLiteral("Cargo Por Tasacion:"), TxtCargoPorTasacionMercancias);
@@ -538,6 +556,22 @@ void frmComplementoCartaPorte::construir()
     connect(OptTrasporteFerroviario, &QRadioButton::clicked, this, [elige] { elige(4); });
     connect(CmdGuardarTipoDeTransporte, &QPushButton::clicked, this, [this] { CmdGuardarTipoDeTransporte_Click(); });
     comboCatalogo(CmbConfiguracionVehicular, cmdBuscarConfig, kCatConfigAutotransporte);
+    connect(CmbConfiguracionVehicular, &QComboBox::editTextChanged, this, [this] { reglaRemolque(); });
+    comboCatalogo(CmbUnidadPesoMercancias, nullptr, kCatUnidadPeso);
+    connect(CmdAbrirUnidadPeso, &QPushButton::clicked, this, [this] {
+        MarcaCampoCP(CmbUnidadPesoMercancias, false);
+        frmSeleccionCatalogoCP picker(m_db, this);
+        picker.CATALOGO = kCatUnidadPeso;
+        picker.Target = CmbUnidadPesoMercancias;
+        picker.exec();
+    });
+    // Typed keys are checked when their field is left; a click, or a new
+    // choice in a list, takes a field's mark away.
+    for (const CampoPatronCP &c : CamposPatronTransporteCP())
+        if (QLineEdit *e = findChild<QLineEdit *>(c.campo))
+            e->installEventFilter(this);
+    for (QComboBox *lista : {CmbPermisoSCTFederal, CmbSubtipoRemolque1, CmbSubtipoRemolque2})
+        connect(lista, &QComboBox::activated, this, [lista] { MarcaCampoCP(lista, false); });
     connect(cmdGuardar, &QPushButton::clicked, this, [this] { cmdGuardar_Click(); });
     connect(cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
 }
@@ -553,12 +587,43 @@ void frmComplementoCartaPorte::comboCatalogo(QComboBox *combo, QPushButton *busc
         SetComboDisplayValue(m_db, combo, catalogo);
         m_cargando = false;
     });
+    if (!buscar)
+        return;
     connect(buscar, &QPushButton::clicked, this, [this, combo, catalogo] {
         frmSeleccionCatalogoCP picker(m_db, this);
         picker.CATALOGO = catalogo;
         picker.Target = combo;
         picker.exec();
     });
+}
+
+bool frmComplementoCartaPorte::eventFilter(QObject *o, QEvent *e)
+{
+    if (auto *campo = qobject_cast<QLineEdit *>(o)) {
+        if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason)
+            validaAlSalir(campo);
+        else if (e->type() == QEvent::MouseButtonPress)
+            MarcaCampoCP(campo, false);
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void frmComplementoCartaPorte::validaAlSalir(QWidget *campo)
+{
+    const CampoPatronCP *p = CampoPatronTransporte(campo->objectName());
+    if (m_cargando || !p || ValidaCampoTexto(campo, p->patron))
+        return;
+    ui::messages().info(p->mensaje);
+}
+
+void frmComplementoCartaPorte::reglaRemolque()
+{
+    MarcaCampoCP(CmbConfiguracionVehicular, false);
+    const QString texto = CmbConfiguracionVehicular->currentText().trimmed();
+    // A configuration not in the catalogue leaves the rule as it was.
+    if (const auto regla = ReglaRemolqueConfiguracion(m_db, texto.section(u' ', 0, 0)))
+        m_captura->remolqueConfiguracion = *regla;
+    FrameRemolques->setEnabled(m_captura->permiteRemolques());
 }
 
 bool frmComplementoCartaPorte::Form_Load()
@@ -753,6 +818,7 @@ void frmComplementoCartaPorte::CargarTransporte()
         TxtNumRegIdtTribEmbarcador->setText(a->numRegIdTribEmbarc);
         TxtNombreEmbarcador->setText(a->nombreEmbarcador);
     }
+    FrameRemolques->setEnabled(m_captura->permiteRemolques());
     if (const auto r = CargarFerroviario(*m_captura)) {
         seleccionaClave(CmbTipoDeServicio, r->tipoDeServicio);
         seleccionaClave(CmbTipoDeTrafico, r->tipoDeTrafico);
@@ -789,12 +855,57 @@ void frmComplementoCartaPorte::LLenarGridUbicaciones()
               QStringLiteral("PARTIDAUBICACIONES, TIPOUBICACION, IDUBICACION, RFCREMITENTEDESTINATARIO, FECHAHORASALIDALLEGADA, "
                              "DISTANCIARECORRIDA"),
               QStringLiteral("TEMP_CP2_UBICACIONES"), QStringLiteral("PARTIDAUBICACIONES"), m_captura->llave());
+    // The total distance is the destinations' (road and rail only).
+    QString error;
+    const auto d = m_captura->derivados(ObtenerTipoCartaPorte(), &error);
+    if (!d) {
+        ui::messages().error(error);
+        return;
+    }
+    TxtTotalDistanciaRecorrida->setValue(d->distancia);
 }
 
 void frmComplementoCartaPorte::LLenarGridMercancias()
 {
     llenaGrid(m_db, GridMercancias, QStringLiteral("PARTIDAMERCANCIA, BIENESTRANSP, DESCRIPCION, CANTIDAD, CLAVEUNIDAD, PESOENKG"),
               QStringLiteral("TEMP_CP2_M_MERCANCIA"), QStringLiteral("PARTIDAMERCANCIA"), m_captura->llave());
+    UpdateHeadersMercancias();
+}
+
+QString frmComplementoCartaPorte::ObtenerTipoCartaPorte() const
+{
+    if (!m_captura->tipoCartaPorte.isEmpty())
+        return m_captura->tipoCartaPorte;
+    const std::pair<QRadioButton *, const QString *> opciones[] = {{OptAutotrasportefederal, &kTransporteFederal},
+                                                                  {OptTrasporteMaritimo, &kTransporteMaritimo},
+                                                                  {OptTrasporteAereo, &kTransporteAereo},
+                                                                  {OptTrasporteFerroviario, &kTransporteFerroviario}};
+    for (const auto &[opcion, tipo] : opciones)
+        if (opcion->isChecked())
+            return *tipo;
+    return {};
+}
+
+void frmComplementoCartaPorte::UpdateHeadersMercancias()
+{
+    QString error;
+    const auto d = m_captura->derivados(m_captura->tipoCartaPorte, &error);
+    if (!d) {
+        ui::messages().error(error);
+        return;
+    }
+    TxtNumTotalMercancias->setValue(d->numMercancias);
+    TxtPesoBrutoTotalMercancias->setValue(d->pesoBruto);
+    TxtPesoNetoTotalMercancias->setValue(d->pesoNeto);
+    db::Query t = TraeTempMercancias(m_captura->llave()).abrir(m_db);
+    if (!t.ok() || !t.next())
+        return;
+    if (CmbUnidadPesoMercancias->currentText().isEmpty())
+        CmbUnidadPesoMercancias->setEditText(t.text(QStringLiteral("UNIDADPESO")));
+    if (m_captura->tipoCartaPorte == kTransporteFederal) {
+        txtLogInvRecDev->setEnabled(true);
+        txtLogInvRecDev->setText(t.text(QStringLiteral("LOGISTICAINVERSARECOLECCIONDEVOLUCION")));
+    }
 }
 
 void frmComplementoCartaPorte::LlenarGridTiposFigura()
@@ -832,6 +943,7 @@ void frmComplementoCartaPorte::LLenarGridRegimenesAduaneros()
         GridRegimenesAduaneros->setItem(fila, 0, new QTableWidgetItem(QString::number(r.partida)));
         GridRegimenesAduaneros->setItem(fila, 1, new QTableWidgetItem(r.clave + u' ' + r.descripcion));
     }
+    UpdateHeadersMercancias();
 }
 
 void frmComplementoCartaPorte::cmbVersion_Click()
@@ -971,8 +1083,8 @@ void frmComplementoCartaPorte::CmdGuardarTipoDeTransporte_Click()
         ui::messages().warning(QStringLiteral("Seleccione un tipo de transporte"), QStringLiteral("No se puede guardar"));
         return;
     }
+    marca(f); // a passing save takes the last mark away
     if (f) {
-        marca(f);
         ui::messages().warning(f.mensaje.startsWith(QStringLiteral("Ha ocurrió un error: ")) ? f.mensaje
                                                                                            : QStringLiteral("Ha ocurrió un error: ") + f.mensaje,
                                kTituloErrorTransporte);
@@ -1005,6 +1117,10 @@ void frmComplementoCartaPorte::leerEncabezado()
 
 void frmComplementoCartaPorte::marca(const FallaCartaPorte &f)
 {
+    // Only the field of the last failed check stays marked.
+    if (m_marcado)
+        MarcaCampoCP(m_marcado, false);
+    m_marcado = nullptr;
     if (f.pestana >= 0)
         SSCartaPorte->setCurrentIndex(f.pestana);
     if (f.pestanaTransporte >= 0)
@@ -1014,6 +1130,7 @@ void frmComplementoCartaPorte::marca(const FallaCartaPorte &f)
     if (QWidget *w = findChild<QWidget *>(f.campo)) {
         MarcaCampoCP(w, true);
         w->setFocus();
+        m_marcado = w;
     }
 }
 
@@ -1021,11 +1138,14 @@ void frmComplementoCartaPorte::cmdGuardar_Click()
 {
     leerEncabezado();
     const FallaCartaPorte f = m_captura->aceptar();
-    // The two silent corrections of the checks show in their fields.
+    // The derived totals and the silent corrections of the checks show in their fields.
     TxtTotalDistanciaRecorrida->setValue(m_captura->encabezado.totalDistRec);
+    TxtNumTotalMercancias->setValue(m_captura->totales.numTotalMercancias);
+    TxtPesoBrutoTotalMercancias->setValue(m_captura->totales.pesoBrutoTotal);
+    TxtPesoNetoTotalMercancias->setValue(m_captura->totales.pesoNetoTotal);
     TxtCargoPorTasacionMercancias->setValue(m_captura->totales.cargoPorTasacion);
+    marca(f);
     if (f) {
-        marca(f);
         ui::messages().warning(f.mensaje, f.titulo);
         return;
     }
@@ -1060,6 +1180,21 @@ void frmComplementoCartaPorte::closeEvent(QCloseEvent *e)
     QWidget::closeEvent(e);
 }
 
+void frmComplementoCartaPorte::CmdAgregarUbicacion_Click()
+{
+    abreLista(abridoresCartaPorte().ubicacion, GridUbicaciones, false);
+}
+
+void frmComplementoCartaPorte::CmdAgregarMercancia_Click()
+{
+    abreLista(abridoresCartaPorte().mercancia, GridMercancias, false);
+}
+
+void frmComplementoCartaPorte::CmdModificarMercancia_Click()
+{
+    abreLista(abridoresCartaPorte().mercancia, GridMercancias, true);
+}
+
 void frmComplementoCartaPorte::abreLista(const AbridoresCartaPorte::Abridor &abridor, QTableWidget *grid, bool modificar)
 {
     int partida = 0;
@@ -1068,6 +1203,19 @@ void frmComplementoCartaPorte::abreLista(const AbridoresCartaPorte::Abridor &abr
         if (fila < 0 || !grid->item(fila, 0))
             return; // nothing listed: nothing to change
         partida = grid->item(fila, 0)->text().toInt();
+    }
+    // A location needs the saved transport kind (its stations depend on it);
+    // goods need the international-transport answer.
+    if (grid == GridUbicaciones && !modificar && m_captura->tipoCartaPorte.isEmpty()) {
+        ui::messages().warning(QStringLiteral("Para agregar Ubicaciones primero seleccione, llene y guarde el Tipo De Transporte"),
+                               QStringLiteral("Agregar Ubicaciones"));
+        return;
+    }
+    if (grid == GridMercancias && CmbTrasporteInternacional->currentText().isEmpty()) {
+        MarcaCampoCP(CmbTrasporteInternacional, true);
+        ui::messages().info(QStringLiteral("Primero debe definir el Transporte Internacional"));
+        CmbTrasporteInternacional->setFocus();
+        return;
     }
     if (!abridor) {
         ui::messages().info(QStringLiteral("Esta sección todavía no está disponible"));

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QCheckBox;
+class QGroupBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
@@ -52,6 +53,11 @@ public:
     void LLenarGridDerechosDePasoFerroviario();
     void LLenarGridContenedoresMaritimo();
     void LLenarGridRegimenesAduaneros();
+    // The goods totals from the staged rows: count, gross and net weight; the
+    // weight unit and the reverse-logistics value as staged when still empty.
+    void UpdateHeadersMercancias();
+    // The transport kind saved, or the one chosen while none was saved.
+    QString ObtenerTipoCartaPorte() const;
 
     // Buttons, callable from tests.
     void cmdGuardar_Click();
@@ -61,6 +67,9 @@ public:
     void CmbTrasporteInternacional_Click();
     void cmdAgregarRegimenAduanero_Click();
     void CmdCargarPlantilla_Click();
+    void CmdAgregarUbicacion_Click();
+    void CmdAgregarMercancia_Click();
+    void CmdModificarMercancia_Click();
 
     // Header
     QTabWidget *SSCartaPorte = nullptr;
@@ -96,6 +105,8 @@ public:
     QCheckBox *ChkConsiderarRemolque1 = nullptr, *ChkConsiderarRemolque2 = nullptr;
     QComboBox *CmbSubtipoRemolque1 = nullptr, *CmbSubtipoRemolque2 = nullptr;
     QLineEdit *TxtPlacaRemolque1 = nullptr, *TxtPlacaRemolque2 = nullptr;
+    // The trailers' fields, open only while the vehicle configuration allows them.
+    QGroupBox *FrameRemolques = nullptr;
     // Maritime
     QLineEdit *txtPermisoTempNavegacion = nullptr;
     QComboBox *CmbPermisoSCTMaritimo = nullptr, *CmbTipoEmbarcacionMaritimo = nullptr, *CmbNacionalidadEmbarcacionMaritimo = nullptr,
@@ -125,12 +136,14 @@ public:
     QDoubleSpinBox *TxtPesoBrutoTotalMercancias = nullptr, *TxtPesoNetoTotalMercancias = nullptr,
                    *TxtCargoPorTasacionMercancias = nullptr;
     QComboBox *CmbUnidadPesoMercancias = nullptr;
+    QPushButton *CmdAbrirUnidadPeso = nullptr;
     QSpinBox *TxtNumTotalMercancias = nullptr;
     QLineEdit *txtLogInvRecDev = nullptr;
     QPushButton *cmdGuardar = nullptr, *cmdCancelar = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void construir();
@@ -139,6 +152,9 @@ private:
     void CargarTransporte();
     void leerEncabezado();
     void marca(const FallaCartaPorte &f);
+    // A field left: its SAT pattern, the field coloured and the message shown.
+    void validaAlSalir(QWidget *campo);
+    void reglaRemolque();
     AutotransporteCP leerAutotransporte() const;
     MaritimoCP leerMaritimo() const;
     AereoCP leerAereo() const;
@@ -150,6 +166,7 @@ private:
     std::unique_ptr<CapturaCartaPorte> m_captura;
     bool m_cargando = false;
     bool m_cerrado = false;
+    QWidget *m_marcado = nullptr; // the field a check last coloured
 };
 
 // Registers the window under its name for the invoice window to open.

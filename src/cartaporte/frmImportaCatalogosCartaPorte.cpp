@@ -2,15 +2,14 @@
 
 #include "cartaporte/ImportaCatalogosCartaPorte.h"
 #include "catalogs/ProgresoDialogo.h"
+#include "catalogs40/PlantillaCatalogos40.h"
 #include "catalogs40/frmImportaCatalogos40.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -19,7 +18,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QUrl>
 
 namespace nuv::cartaporte {
 
@@ -91,20 +89,8 @@ frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget
 
 void frmImportaCatalogosCartaPorte::cmdDescargarPlantilla_Click()
 {
-    QString base;
-    if (servidorPlantillas)
-        base = *servidorPlantillas;
-    else if (const auto store = settings::Store::open())
-        base = store->value(catalogs40::kServidorPlantillas);
-    if (base.trimmed().isEmpty()) {
+    if (!catalogs40::AbrirPlantilla(servidorPlantillas, kRutaPlantillaCartaPorte, abrirDireccion))
         ui::messages().info(QStringLiteral("No está configurada la dirección del servidor de plantillas."), kNUVCFDI);
-        return;
-    }
-    const QString url = base.trimmed() + kRutaPlantillaCartaPorte;
-    if (abrirDireccion)
-        abrirDireccion(url);
-    else
-        QDesktopServices::openUrl(QUrl(url));
 }
 
 void frmImportaCatalogosCartaPorte::cmdCargar_Click()

@@ -1,5 +1,6 @@
 #include "cartaporte/frmUbicacionCP.h"
 
+#include "cartaporte/PatronesCartaPorte.h"
 #include "cartaporte/SelectorCatalogoDialogo.h"
 #include "platform/ui/MessageBox.h"
 
@@ -7,6 +8,8 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +27,20 @@ template <class W> W *con(W *w, const char *nombre)
     w->setObjectName(QLatin1String(nombre));
     return w;
 }
+
+// The fields checked when left: the pattern slot and the message.
+struct CampoAlSalir {
+    const char *campo;
+    int slot;
+    const char *mensaje;
+};
+const CampoAlSalir kCamposAlSalir[] = {
+    {"TxtRFCRemitenteDestinatarios", kPatronRfc, "Valor no válido, se requiere un valor de RFC de persona física o moral"},
+    {"TxtNombreRemitenteDestinatario", kPatronNombreRemitente,
+     "Valor no válido, el nombre lleva entre 1 y 254 caracteres y ninguno puede ser \"|\""},
+    {"TxtNumRegIdTrib", kPatronNumRegIdTrib, "Valor no válido, el valor no cumple con el patrón requerido entre 6 y 40 caracteres"},
+    {"TxtNombreEstacion", kPatronNombreEstacion, "Valor no válido, el valor no cumple con el patrón requerido máximo 50 caracteres"},
+};
 
 void mayusculas(QLineEdit *e)
 {
@@ -189,8 +206,22 @@ frmComplementoCartaPorteUbicacion::frmComplementoCartaPorteUbicacion(CapturaCart
     connect(buscarResidencia, &QPushButton::clicked, this, [this] { abrePicker(kCatPais, CmbResidenciaFiscal, {}); });
     connect(buscarEstacion, &QPushButton::clicked, this,
             [this] { abrePicker(kCatEstaciones, CmbNumEstacion, {ClaveTransporte(m_captura.tipoCartaPorte), {}, {}, {}}); });
+    for (QLineEdit *e : {TxtRFCRemitenteDestinatarios, TxtNombreRemitenteDestinatario, TxtNumRegIdTrib, TxtNombreEstacion})
+        e->installEventFilter(this);
     connect(cmdAgregar, &QPushButton::clicked, this, &frmComplementoCartaPorteUbicacion::cmdAgregar_Click);
     connect(CmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool frmComplementoCartaPorteUbicacion::eventFilter(QObject *o, QEvent *e)
+{
+    // A field left is checked against its SAT pattern: coloured, and its
+    // message shown when it does not fit. The save decides what to refuse.
+    if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason && !m_cargando)
+        for (const CampoAlSalir &c : kCamposAlSalir)
+            if (o->objectName() == QLatin1String(c.campo) &&
+                !ValidaCampoTexto(static_cast<QWidget *>(o), ExpresionesRegulares().at(c.slot)))
+                ui::messages().info(QString::fromUtf8(c.mensaje));
+    return QDialog::eventFilter(o, e);
 }
 
 void frmComplementoCartaPorteUbicacion::abrePicker(int catalogo, QWidget *destino, const FiltrosCatalogoCP &filtros)

@@ -48,6 +48,9 @@ public:
     // Wait after the last keystroke of the postal code before looking it up.
     static constexpr int kPausaCodigoPostalMs = 300;
 
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
 private:
     UbicacionCP leer() const;
     void cargar(const UbicacionCP &u);

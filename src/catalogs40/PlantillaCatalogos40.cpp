@@ -3,6 +3,10 @@
 #include "catalogs/ImportaCatalogo.h"
 #include "catalogs40/frmImportaCatalogos40.h"
 #include "platform/excel/WorkbookWriter.h"
+#include "platform/settings/Settings.h"
+
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace nuv::catalogs40 {
 
@@ -23,6 +27,28 @@ bool EscribePlantillaCatalogos40(db::Db& db, const QString& ruta, QString* error
         }
     }
     return excel::writeXlsx(ruta, hojas, error);
+}
+
+QString ServidorPlantillas(const std::optional<QString>& fijo)
+{
+    if (fijo)
+        return fijo->trimmed();
+    const auto store = settings::Store::open();
+    return store ? store->value(kServidorPlantillas).trimmed() : QString();
+}
+
+bool AbrirPlantilla(const std::optional<QString>& servidor, const QString& ruta,
+                    const std::function<void(const QString& url)>& abrir)
+{
+    const QString base = ServidorPlantillas(servidor);
+    if (base.isEmpty())
+        return false;
+    const QString url = base + ruta;
+    if (abrir)
+        abrir(url);
+    else
+        QDesktopServices::openUrl(QUrl(url));
+    return true;
 }
 
 } // namespace nuv::catalogs40

@@ -2,14 +2,12 @@
 
 #include "catalogs40/ImportaCatalogoCE.h"
 #include "catalogs40/PlantillaCatalogos40.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -18,7 +16,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QUrl>
 #include <QtDebug>
 
 namespace nuv::catalogs40 {
@@ -152,22 +149,9 @@ frmImportaCatalogos40::frmImportaCatalogos40(db::Db& db, QWidget* parent) : QDia
 
 void frmImportaCatalogos40::cmdDescargarPlantilla_Click()
 {
-    QString base;
-    if (servidorPlantillas) {
-        base = *servidorPlantillas;
-    } else if (const auto store = settings::Store::open()) {
-        base = store->value(kServidorPlantillas);
-    }
     // Without a server the template is written here, from the tables themselves.
-    if (base.trimmed().isEmpty()) {
+    if (!AbrirPlantilla(servidorPlantillas, kRutaPlantilla40, abrirDireccion))
         guardaPlantilla();
-        return;
-    }
-    const QString url = base.trimmed() + kRutaPlantilla40;
-    if (abrirDireccion)
-        abrirDireccion(url);
-    else
-        QDesktopServices::openUrl(QUrl(url));
 }
 
 void frmImportaCatalogos40::guardaPlantilla()

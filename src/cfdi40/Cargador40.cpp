@@ -307,6 +307,7 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     Fila h;
     for (int i = 0; i < hq.columnCount(); ++i)
         h.v.insert(hq.columnName(i).toUpper(), hq.value(i));
+    c.sucursal = h.text("SUCURSAL");
     hq = db::Query();
     const QString version = clave(h.text("VERSIONCFDI"));
     if (!version.isEmpty() && version != u"4.0")

@@ -130,6 +130,9 @@ struct Comprobante40 {
     QString version = QStringLiteral("4.0");
     QString serie; // empty: no Serie
     qint32 folio = 0;
+    // The branch of the stored header (not written): complements committed by
+    // branch, serie and folio are read under it.
+    QString sucursal;
     QDateTime fecha;
     QString formaPago; // empty: none
     QString noCertificado;

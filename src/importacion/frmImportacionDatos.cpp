@@ -1,5 +1,6 @@
 #include "importacion/frmImportacionDatos.h"
 
+#include "catalogs40/PlantillaCatalogos40.h"
 #include "platform/db/Db.h"
 #include "platform/db/SecondConnection.h"
 #include "platform/ui/MessageBox.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -23,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -113,16 +112,18 @@ frmImportacionDatos::frmImportacionDatos(db::Db &db, invoicing::ContextoCaptura 
             w->setStyleSheet(QString());
     });
     connect(cmdArchivo, &QPushButton::clicked, this, [this] { cmdArchivo_Click(); });
-    connect(cmdDescargarPlantilla, &QPushButton::clicked, this, [this] {
-        if (servidorPlantillas.isEmpty())
-            ui::messages().info(QStringLiteral("No está configurada la dirección de la plantilla."));
-        else
-            QDesktopServices::openUrl(QUrl(servidorPlantillas + kRutaPlantilla));
-    });
+    connect(cmdDescargarPlantilla, &QPushButton::clicked, this, [this] { cmdDescargarPlantilla_Click(); });
     connect(CmdGenerar, &QPushButton::clicked, this, [this] { CmdGenerar_Click(); });
     connect(cmdGuardarInforme, &QPushButton::clicked, this, [this] { cmdGuardarInforme_Click(); });
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
     cargar();
+}
+
+void frmImportacionDatos::cmdDescargarPlantilla_Click()
+{
+    // The same server the catalogue import windows offer their templates from.
+    if (!catalogs40::AbrirPlantilla(servidorPlantillas, kRutaPlantilla, abrirDireccion))
+        ui::messages().info(QStringLiteral("No está configurada la dirección del servidor de plantillas."));
 }
 
 void frmImportacionDatos::cargar()

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -39,8 +40,10 @@ public:
     // The file dialog and the report's destination (replaced in tests).
     std::function<QString(QWidget *)> elegirArchivo;
     std::function<QString(QWidget *)> elegirInforme;
-    // Address of the template download server (a setting).
-    QString servidorPlantillas;
+    // The template server's address (the installation's setting when unset)
+    // and how its address is opened (the browser); both replaced in tests.
+    std::optional<QString> servidorPlantillas;
+    std::function<void(const QString &url)> abrirDireccion;
     // The PAC context of a run (the window's by default).
     std::function<stamping::ContextoPac()> contextoPac;
 
@@ -50,6 +53,7 @@ public:
     // One run; returns when it ended (the window keeps drawing meanwhile).
     void CmdGenerar_Click();
     void cmdGuardarInforme_Click();
+    void cmdDescargarPlantilla_Click();
     const ResultadoImportacion &ultimo() const { return m_ultimo; }
 
 private:

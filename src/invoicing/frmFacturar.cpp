@@ -1477,7 +1477,7 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
         SerieDocumento = m_sinGenerar.serie;
         FolioDocumento = m_sinGenerar.folio;
         if (generarGuardado(m_sinGenerar.serie, m_sinGenerar.folio))
-            ReiniciarCaptura();
+            terminarGenerado(SerieDocumento, FolioDocumento);
         return;
     }
 
@@ -1568,7 +1568,30 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
         return;
     }
     if (generarGuardado(SerieDocumento, g.folio))
-        ReiniciarCaptura();
+        terminarGenerado(SerieDocumento, g.folio);
+}
+
+void frmFacturar::terminarGenerado(const QString &serie, qint64 folio)
+{
+    // Two issuers give each stamped invoice PEMEX's addenda: its window
+    // opens on the new invoice, the search left to the user.
+    const shell::Sistema &s = shell::sistema();
+    if (AbreAddendaPemex(cmbDocumento->currentText(), folio, s.TimbradoExitoso, s.RFCEmisor) &&
+        shell::ventanas().tiene(QStringLiteral("frmAddendaPemex"))) {
+        if (QWidget *w = shell::ventanas().abrir(QStringLiteral("frmAddendaPemex"), nullptr)) {
+            if (auto *e = w->findChild<QLineEdit *>(QStringLiteral("txtSerie")))
+                e->setText(serie);
+            if (auto *e = w->findChild<QLineEdit *>(QStringLiteral("txtFolio")))
+                e->setText(QString::number(folio));
+        }
+    }
+    ReiniciarCaptura();
+}
+
+bool AbreAddendaPemex(const QString &tipoDocumento, qint64 folio, bool timbrado, const QString &rfcEmisor)
+{
+    return tipoDocumento == u"Factura" && folio > 0 && timbrado &&
+           (rfcEmisor == u"B&W851107RX4" || rfcEmisor == u"TNV020618HL3");
 }
 
 void frmFacturar::VistaPreviaDocumento(const DocumentoCaptura &d)
@@ -1666,9 +1689,9 @@ void frmFacturar::ReiniciarCaptura()
     DocumentoCaptura d = documento();
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, d, m_ctx.usuario, SerieDocumento, FolioDocumento);
-    FolioTempCP = 0;
     FolioTempCE = 0;
-    BorrarComplementosCaptura();
+    BorrarComplementosCaptura(); // releases the Carta Porte staged under FolioTempCP
+    FolioTempCP = 0;
     forms::LimpiaControles(this);
     m_partidas.reinicia();
     // The next document never takes over rows a failed clean-up left behind.
@@ -1706,9 +1729,9 @@ void frmFacturar::closeEvent(QCloseEvent *e)
         detalle->close();
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, documento(), m_ctx.usuario, QString(), 0);
-    FolioTempCP = 0;
     FolioTempCE = 0;
-    BorrarComplementosCaptura();
+    BorrarComplementosCaptura(); // releases the Carta Porte staged under FolioTempCP
+    FolioTempCP = 0;
     BorrarInfoCorvaloCaptura();
     e->accept();
 }

@@ -69,6 +69,9 @@ inline const QString kComplementos[] = {
 QString VentanaComplemento(const QString &complemento);
 // The window of a receiver's addenda, by picker entry (compared exactly).
 QString VentanaAddenda(const QString &titulo);
+// Whether a generated document opens PEMEX's addenda window: a stamped
+// invoice of one of the two issuers that give it to every invoice.
+bool AbreAddendaPemex(const QString &tipoDocumento, qint64 folio, bool timbrado, const QString &rfcEmisor);
 
 // The help key of a control: "FRMFACTURAR_" and its name in upper case
 // ("FRMFACTURAR_FORM" for the window).
@@ -199,6 +202,8 @@ private:
     // Generation of a saved document, its stamping and the result message;
     // true when its XML was written (stamped or not).
     bool generarGuardado(const QString &serie, qint64 folio);
+    // After a generation: the PEMEX addenda where it applies, then the next document.
+    void terminarGenerado(const QString &serie, qint64 folio);
     QWidget *campo(const QString &nombre) const;
 
     db::Db &m_db;

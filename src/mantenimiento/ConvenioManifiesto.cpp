@@ -9,7 +9,9 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QStyle>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QUrl>
@@ -33,6 +35,9 @@ frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent) : QWidget(parent)
     carpetaPrograma = signing::CarpetaArchivosPrograma();
     cuenta = &CuentaDFactureInstalacion;
     abrirDocumento = [](const QString& ruta) { QDesktopServices::openUrl(QUrl::fromLocalFile(ruta)); };
+    elegirArchivo = [](QWidget* padre, const QString& filtro) {
+        return QFileDialog::getOpenFileName(padre, QString(), QDir::homePath(), filtro);
+    };
 
     Label1 = new QLabel(this);
     lblRFC = new QLabel(this);
@@ -43,6 +48,15 @@ frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent) : QWidget(parent)
     TxtArchiCerti->setObjectName(QStringLiteral("TxtArchiCerti"));
     txtllave = new QLineEdit(this);
     txtllave->setObjectName(QStringLiteral("txtllave"));
+    auto boton = [this](const char* nombre, const QString& ayuda) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+        b->setToolTip(ayuda);
+        return b;
+    };
+    cmdArchivoCer = boton("cmdArchivoCer", QStringLiteral("Archivo de Certificado"));
+    cmdArchivoLlave = boton("cmdArchivoLlave", QStringLiteral("Archivo de Llave"));
     txtContrasena = new QLineEdit(this);
     txtContrasena->setObjectName(QStringLiteral("txtContraseña"));
     txtContrasena->setEchoMode(QLineEdit::Password);
@@ -55,8 +69,17 @@ frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent) : QWidget(parent)
     forma->addRow(QStringLiteral("RFC:"), lblRFC);
     forma->addRow(QStringLiteral("Contribuyente:"), lblContribuyente);
     forma->addRow(QStringLiteral("Certificado:"), TxtCertificado);
-    forma->addRow(QStringLiteral("Archivo de Certificado:"), TxtArchiCerti);
-    forma->addRow(QStringLiteral("Archivo de LLave:"), txtllave);
+    // A file box with its picker; the label names the box in the required-field message.
+    auto conBoton = [this, forma](const QString& texto, QLineEdit* caja, QPushButton* b) {
+        auto* etiqueta = new QLabel(texto, this);
+        etiqueta->setBuddy(caja);
+        auto* fila = new QHBoxLayout;
+        fila->addWidget(caja);
+        fila->addWidget(b);
+        forma->addRow(etiqueta, fila);
+    };
+    conBoton(QStringLiteral("Archivo de Certificado:"), TxtArchiCerti, cmdArchivoCer);
+    conBoton(QStringLiteral("Archivo de LLave:"), txtllave, cmdArchivoLlave);
     forma->addRow(QStringLiteral("Contraseña de Clave Privada:"), txtContrasena);
     auto* botones = new QHBoxLayout;
     botones->addWidget(cmdAceptar);
@@ -68,6 +91,8 @@ frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent) : QWidget(parent)
     raiz->addWidget(cmdFirmar);
     raiz->addLayout(botones);
 
+    connect(cmdArchivoCer, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdArchivoCer_Click);
+    connect(cmdArchivoLlave, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdArchivoLlave_Click);
     connect(cmdFirmar, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdFirmar_Click);
     connect(cmdAceptar, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdAceptar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdCancelar_Click);
@@ -125,6 +150,31 @@ void frmManifiestoDfacture::Form_Load()
     Label1->setText(obligatorio ? QStringLiteral("Es necesario firmar el acuerdo con DFacture para poder continuar.")
                                 : QStringLiteral("Es importante que ingrese la siguiente información antes de continuar."));
     cmdCancelar->setVisible(!obligatorio);
+}
+
+void frmManifiestoDfacture::cmdArchivoCer_Click()
+{
+    const QString ruta = elegirArchivo(this, QStringLiteral("Archivo de Certificado (*.cer)"));
+    if (ruta.isEmpty())
+        return;
+    // A certificate of another taxpayer, or expired, keeps the previous one.
+    const signing::ResultadoValidacion v = signing::ValidarCertificado(ruta, SNombreContribuyente, SRfcCliente);
+    if (!v.valido) {
+        muestraAvisos(v.avisos);
+        return;
+    }
+    RutaCertificado = ruta;
+    TxtCertificado->setText(signing::EditorSerie::NumeroCertificado(ruta));
+    TxtArchiCerti->setText(QFileInfo(ruta).fileName());
+}
+
+void frmManifiestoDfacture::cmdArchivoLlave_Click()
+{
+    const QString ruta = elegirArchivo(this, QStringLiteral("Archivo de Llave (*.key)"));
+    if (ruta.isEmpty())
+        return;
+    RutaLlave = ruta;
+    txtllave->setText(QFileInfo(ruta).fileName());
 }
 
 bool frmManifiestoDfacture::validainformacion()

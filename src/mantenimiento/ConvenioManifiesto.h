@@ -26,6 +26,10 @@ public:
     // Fills the taxpayer, the series' certificate and key, and the buttons.
     void Form_Load();
     bool validainformacion();
+    // The certificate and key pickers: a certificate is taken only when it
+    // passes the taxpayer's checks; the key is tested when signing.
+    void cmdArchivoCer_Click();
+    void cmdArchivoLlave_Click();
     void cmdFirmar_Click();
     void cmdAceptar_Click();
     void cmdCancelar_Click();
@@ -35,6 +39,8 @@ public:
     QString carpetaPrograma;
     std::function<std::optional<CuentaDFacture>(QString*)> cuenta;
     std::function<void(const QString&)> abrirDocumento;
+    // The open-file dialog: a title-less picker with a filter; empty when cancelled.
+    std::function<QString(QWidget* parent, const QString& filtro)> elegirArchivo;
 
     QString RutaCertificado;
     QString RutaLlave;
@@ -43,7 +49,9 @@ public:
     QLabel* lblContribuyente;
     QLineEdit* TxtCertificado;
     QLineEdit* TxtArchiCerti;
+    QPushButton* cmdArchivoCer;
     QLineEdit* txtllave;
+    QPushButton* cmdArchivoLlave;
     QLineEdit* txtContrasena;
     QPushButton* cmdFirmar;
     QPushButton* cmdAceptar;

@@ -33,6 +33,13 @@ FrmRegenerador::FrmRegenerador(db::Db &conexion, const QString &carpetaPrograma,
     chkRegenera = new QCheckBox(QStringLiteral("Regenera Sello, Cadena, XML y PDF"), this);
     ChkExportar = new QCheckBox(QStringLiteral("Exportar XML y PDF (Crea Img CBB)"), this);
     ChkExportar->setToolTip(QStringLiteral("Exporta los PDF y XML Unicamente los Timbrados,"));
+    chkAddendaPdf = new QCheckBox(QStringLiteral("Incluir Addenda en PDF"), this);
+    chkAddendaPdf->setObjectName(QStringLiteral("chkAddendaPdf"));
+    chkAddendaPdf->setToolTip(ChkExportar->toolTip());
+    chkImpuestoPartida = new QCheckBox(QStringLiteral("Impuesto por partida?"), this);
+    chkImpuestoPartida->setObjectName(QStringLiteral("chkImpuestoPartida"));
+    chkdesgloceiva = new QCheckBox(QStringLiteral("Desglose de iva para contribuyentes genéricos"), this);
+    chkdesgloceiva->setObjectName(QStringLiteral("chkdesgloceiva"));
     ListStatus = new QListWidget(this);
     cmdRegenerar = new QPushButton(QStringLiteral("Regenerar"), this);
     cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
@@ -54,6 +61,8 @@ FrmRegenerador::FrmRegenerador(db::Db &conexion, const QString &carpetaPrograma,
     v->addLayout(forma);
     v->addWidget(chkRegenera);
     v->addWidget(ChkExportar);
+    for (QCheckBox *c : {chkAddendaPdf, chkImpuestoPartida, chkdesgloceiva})
+        v->addWidget(c);
     v->addWidget(ListStatus);
     v->addLayout(botones);
 
@@ -119,6 +128,8 @@ void FrmRegenerador::cmdRegenerar_Click()
     s.folioFinal = TDBNFolioFinal->value();
     s.ubicacion = txtUbicacion->text().trimmed();
     s.exportar = ChkExportar->isChecked();
+    s.pdf = {qint16(chkImpuestoPartida->isChecked() ? 1 : 0), qint16(chkdesgloceiva->isChecked() ? 1 : 0),
+             qint16(chkAddendaPdf->isChecked() ? 1 : 0)};
     s.carpetaPrograma = m_carpetaPrograma;
     if (const auto f = ValidarAnterior(m_db, s)) {
         if (f->mensaje.startsWith(QLatin1String("La ruta especificada")))

@@ -40,6 +40,8 @@ public:
     QPushButton *cmdBrowser;
     QCheckBox *chkRegenera;
     QCheckBox *ChkExportar;
+    // What the PDFs show.
+    QCheckBox *chkAddendaPdf, *chkImpuestoPartida, *chkdesgloceiva;
     QListWidget *ListStatus;
     QPushButton *cmdRegenerar;
     QPushButton *cmdSalir;

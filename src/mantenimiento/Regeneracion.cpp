@@ -94,7 +94,7 @@ bool escribirXml(db::Db &db, const DocumentoRegenerable &d, const QString &ruta,
 // The PDF through the document's print driver, exported and closed: a bulk
 // run opens no viewer.
 bool escribirPdf(db::Db &db, const DocumentoRegenerable &d, const QString &carpeta, const QString &carpetaPrograma,
-                 QString *error)
+                 const OpcionesPdf &opciones, QString *error)
 {
     printing::ArgumentosImpresion a;
     // The drivers take an empty version for the 3.3 layouts.
@@ -102,8 +102,9 @@ bool escribirPdf(db::Db &db, const DocumentoRegenerable &d, const QString &carpe
     a.serie = d.serie;
     a.folio = d.folio;
     a.opcion = 1;
-    a.desglose = 1;
-    a.incluirAddenda = 0;
+    a.sinUso = opciones.impuestoPartida;
+    a.desglose = opciones.desglose;
+    a.incluirAddenda = opciones.addenda;
     a.vistaPrevia = false;
     a.permanecerAbierto = false;
     printing::ServiciosImpresion s;
@@ -140,7 +141,7 @@ QString conSeparador(const QString &carpeta)
 } // namespace
 
 HechoDocumento RegenerarDocumento(db::Db &db, const DocumentoRegenerable &d, unsigned acciones, const QString &carpetaElegida,
-                                  const QString &carpetaPrograma)
+                                  const QString &carpetaPrograma, const OpcionesPdf &opcionesPdf)
 {
     HechoDocumento h;
     if (d.version != kVersion33 && d.version != kVersion40) {
@@ -170,7 +171,7 @@ HechoDocumento RegenerarDocumento(db::Db &db, const DocumentoRegenerable &d, uns
     }
     if (pdf) {
         e.clear();
-        if (escribirPdf(db, d, carpeta, carpetaPrograma, &e))
+        if (escribirPdf(db, d, carpeta, carpetaPrograma, opcionesPdf, &e))
             ++h.pdf;
         else
             h.fallos << QStringLiteral("PDF: ") + e;

@@ -78,6 +78,15 @@ using AvanceRegeneracion = std::function<bool(int hechos, int total)>;
 QList<DocumentoRegenerable> DocumentosDelRango(db::Db &db, const QString &serie, qint32 folioInicial, qint32 folioFinal,
                                                QString *error = nullptr);
 
+// What a regenerated PDF shows: the tax per line, the VAT breakdown for
+// generic taxpayers and the addenda section (0 or 1, as the print driver
+// takes them).
+struct OpcionesPdf {
+    qint16 impuestoPartida = 0;
+    qint16 desglose = 1;
+    qint16 addenda = 0;
+};
+
 struct HechoDocumento {
     int xml = 0, pdf = 0, qr = 0;
     QStringList fallos; // the reason of each action that failed
@@ -86,7 +95,7 @@ struct HechoDocumento {
 // One document's actions, in the order XML, QR image, PDF. A PDF of a
 // stamped document whose QR image is missing gets the image first.
 HechoDocumento RegenerarDocumento(db::Db &db, const DocumentoRegenerable &d, unsigned acciones, const QString &carpeta,
-                                  const QString &carpetaPrograma);
+                                  const QString &carpetaPrograma, const OpcionesPdf &pdf = {});
 
 ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, const AvanceRegeneracion &avance = {});
 

@@ -104,7 +104,7 @@ QStringList CorrerAnterior(db::Db &db, const SolicitudAnterior &s)
             continue;
         }
         const HechoDocumento r = RegenerarDocumento(db, *d, RegenerarXmlYPdf | (d->conImagenQR ? 0u : unsigned(RegenerarQr)),
-                                                    s.ubicacion, s.carpetaPrograma);
+                                                    s.ubicacion, s.carpetaPrograma, s.pdf);
         lineas << (r.fallos.isEmpty() ? QStringLiteral("Documento : %1 Exportado Ok ").arg(doc)
                                       : QStringLiteral("Error: %1: %2").arg(doc, r.fallos.join(QStringLiteral("; "))));
     }

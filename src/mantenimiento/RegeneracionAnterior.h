@@ -18,6 +18,7 @@ struct SolicitudAnterior {
     qint32 folioFinal = 0;
     QString ubicacion;      // the folder the files go to
     bool exportar = false;  // "Exportar XML y PDF (Crea Img CBB)"
+    OpcionesPdf pdf{0, 0, 0}; // the window's three print boxes, all clear at first
     QString carpetaPrograma;
 };
 

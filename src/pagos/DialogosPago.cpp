@@ -5,6 +5,8 @@
 #include "catalogs40/ConsultaCatalogos40.h"
 #include "lines/EditorImpuestosWidget.h"
 #include "platform/text/Format.h"
+#include "platform/text/Trim.h"
+#include "shell/forms/Campos.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
@@ -62,6 +64,8 @@ Decimal ValorCampo(const QLineEdit *e)
 
 void MuestraAviso(const AvisoPago &a)
 {
+    if (!a.previo.isEmpty())
+        ui::messages().warning(a.previo, a.tituloPrevio);
     if (a.ok())
         return;
     const QString titulo = a.titulo.isEmpty() ? ui::productTitle() : a.titulo;
@@ -74,42 +78,45 @@ void MuestraAviso(const AvisoPago &a)
 frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(parent), m_recibo(recibo), m_fila(fila)
 {
     setObjectName(QStringLiteral("frmDetPago"));
-    setWindowTitle(QStringLiteral("Documento Relacionado"));
+    setWindowTitle(QStringLiteral("Detalle de Documento"));
     auto *f = new QFormLayout;
     txtSerieDR = new QLineEdit(this);
     txtSerieDR->setObjectName(QStringLiteral("txtSerieDR"));
     tdbFolioDR = numero(this, "tdbFolioDR");
     lblUUID = new QLabel(this);
     lblUUID->setObjectName(QStringLiteral("lblUUID"));
-    txtMetodoPagoDR = lista(this, "txtMetodoPagoDR");
-    txtMonedaDR = lista(this, "txtMonedaDR");
-    TDBTCambioDR = numero(this, "TDBTCambioDR");
+    lblUUID->setTextInteractionFlags(Qt::TextSelectableByMouse);
     txtNumParcialidad = numero(this, "txtNumParcialidad");
+    txtMonedaDR = lista(this, "txtMonedaDR");
+    txtMetodoPagoDR = lista(this, "txtMetodoPagoDR");
+    TDBTCambioDR = numero(this, "TDBTCambioDR");
+    TDBEquivalenciaDR = numero(this, "TDBEquivalenciaDR");
+    txtObjetoImp = lista(this, "txtObjetoImp");
     TDBImpSaldoAnt = numero(this, "TDBImpSaldoAnt");
     TDBImpPagado = numero(this, "TDBImpPagado");
     TDBImpSaldoInsoluto = numero(this, "TDBImpSaldoInsoluto");
-    TDBImpSaldoInsoluto->setReadOnly(true);
-    TDBEquivalenciaDR = numero(this, "TDBEquivalenciaDR");
-    txtObjetoImp = lista(this, "txtObjetoImp");
-    f->addRow(QStringLiteral("Folio Fiscal:"), lblUUID);
+    for (QComboBox *c : {txtMonedaDR, txtMetodoPagoDR, txtObjetoImp}) {
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+    }
     f->addRow(QStringLiteral("Serie:"), txtSerieDR);
     f->addRow(QStringLiteral("Folio:"), tdbFolioDR);
-    f->addRow(QStringLiteral("Método de Pago:"), txtMetodoPagoDR);
-    f->addRow(QStringLiteral("Moneda:"), txtMonedaDR);
-    f->addRow(QStringLiteral("Tipo de Cambio:"), TDBTCambioDR);
-    f->addRow(QStringLiteral("Parcialidad:"), txtNumParcialidad);
-    f->addRow(QStringLiteral("Saldo Anterior:"), TDBImpSaldoAnt);
+    f->addRow(QStringLiteral("UUID:"), lblUUID);
+    f->addRow(QStringLiteral("Num Parcialidad:"), txtNumParcialidad);
+    f->addRow(QStringLiteral("Moneda DR:"), txtMonedaDR);
+    f->addRow(QStringLiteral("Metodo de Pago DR:"), txtMetodoPagoDR);
+    f->addRow(QStringLiteral("Tipo Cambio DR:"), TDBTCambioDR);
+    f->addRow(QStringLiteral("Equivalencia DR:"), TDBEquivalenciaDR);
+    f->addRow(QStringLiteral("Objeto de Imp.:"), txtObjetoImp);
+    f->addRow(QStringLiteral("Importe Saldo Anterior:"), TDBImpSaldoAnt);
     f->addRow(QStringLiteral("Importe Pagado:"), TDBImpPagado);
-    f->addRow(QStringLiteral("Saldo Insoluto:"), TDBImpSaldoInsoluto);
-    f->addRow(QStringLiteral("Equivalencia:"), TDBEquivalenciaDR);
-    f->addRow(QStringLiteral("Objeto Impuesto:"), txtObjetoImp);
-    cmdAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
-    cmdCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    f->addRow(QStringLiteral("Importe Saldo Insoluto:"), TDBImpSaldoInsoluto);
+    // No cancel button: the window's close box discards what was typed.
+    cmdAgregarPartidaDR = new QPushButton(QStringLiteral("Aceptar"), this);
+    cmdAgregarPartidaDR->setObjectName(QStringLiteral("cmdAgregarPartidaDR"));
     auto *b = new QHBoxLayout;
     b->addStretch();
-    b->addWidget(cmdAceptar);
-    b->addWidget(cmdCancelar);
+    b->addWidget(cmdAgregarPartidaDR);
     auto *marco = new QGroupBox(QStringLiteral("Impuestos"), this);
     impuestos = new lines::EditorImpuestosWidget(recibo.db(), lines::EditorImpuestos::Uso::Linea, marco);
     (new QVBoxLayout(marco))->addWidget(impuestos);
@@ -155,11 +162,7 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
     connect(TDBImpSaldoAnt, &QLineEdit::textChanged, this, insoluto);
     connect(TDBImpPagado, &QLineEdit::textChanged, this, insoluto);
     connect(TDBImpPagado, &QLineEdit::textChanged, this, [this] { pagadoCambiado(); });
-    connect(cmdAceptar, &QPushButton::clicked, this, [this] {
-        if (cmdAceptar_Click())
-            close();
-    });
-    connect(cmdCancelar, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdAgregarPartidaDR, &QPushButton::clicked, this, [this] { cmdAgregarPartidaDR_Click(); });
     ayuda::ConectarAyuda(this, QStringLiteral("frmDetPago"),
                          {{txtSerieDR, QStringLiteral("txtSerieDR")}, {tdbFolioDR, QStringLiteral("tdbFolioDR")},
                           {txtNumParcialidad, QStringLiteral("txtNumParcialidad")},
@@ -167,7 +170,7 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
                           {TDBTCambioDR, QStringLiteral("TDBTCambioDR")}, {TDBImpSaldoAnt, QStringLiteral("TDBImpSaldoAnt")},
                           {TDBImpPagado, QStringLiteral("TDBImpPagado")},
                           {TDBImpSaldoInsoluto, QStringLiteral("TDBImpSaldoInsoluto")},
-                          {cmdAceptar, QStringLiteral("cmdAgregarPartidaDR")}});
+                          {cmdAgregarPartidaDR, QStringLiteral("cmdAgregarPartidaDR")}});
 }
 
 void frmDetPago::fijaReferencia()
@@ -236,44 +239,54 @@ QList<lines::ImpuestoLinea> DeFilasDR(const QList<FilaImpuestoDR> &filas)
     return out;
 }
 
-bool frmDetPago::cmdAceptar_Click()
+bool frmDetPago::cmdAgregarPartidaDR_Click()
 {
+    // The row was removed from the payment meanwhile: nothing to write back.
+    if (m_fila < 0 || m_fila >= m_recibo.doctos().size()) {
+        close();
+        return false;
+    }
+    DetalleDR det;
+    det.numParcialidad = txtNumParcialidad->text();
+    det.objetoImp = catalogs40::ExtraeClaveCombo(txtObjetoImp, QStringLiteral("-"));
+    det.textoObjetoImp = txtObjetoImp->currentText();
+    det.impSaldoAnt = ValorCampo(TDBImpSaldoAnt);
+    det.impPagado = ValorCampo(TDBImpPagado);
+    det.impSaldoInsoluto = ValorCampo(TDBImpSaldoInsoluto);
+    det.conImpuestos = !impuestos->filas().isEmpty();
+    AvisoPago a = RevisarDetalleDR(det);
+    forms::pintaFondo(txtNumParcialidad, a.campo == u"txtNumParcialidad" ? forms::kColorAviso : forms::kColorNormal);
+    // Nothing divides by a zero equivalence.
+    if (a.ok() && ValorCampo(TDBEquivalenciaDR).sign() <= 0)
+        a = {QStringLiteral("La equivalencia debe ser mayor que cero."), QStringLiteral("NUVCFDIR"), IconoPago::Exclamacion,
+             QStringLiteral("TDBEquivalenciaDR")};
+    if (!a.ok()) {
+        MuestraAviso(a);
+        if (QWidget *w = findChild<QWidget *>(a.campo))
+            forms::enfocaSiPuede(w);
+        return false;
+    }
     DoctoCaptura d;
     d.serieF = txtSerieDR->text().trimmed().toUpper();
     d.folioF = tdbFolioDR->text().trimmed().toLongLong();
     d.metodoPagoDR = catalogs40::ExtraeClaveCombo(txtMetodoPagoDR, QStringLiteral("-"));
     d.monedaDR = catalogs40::ExtraeClaveCombo(txtMonedaDR, QStringLiteral("-"));
     d.tipoCambioDR = ValorCampo(TDBTCambioDR);
-    d.numParcialidad = txtNumParcialidad->text().trimmed().toInt();
-    d.impSaldoAnt = ValorCampo(TDBImpSaldoAnt);
-    d.impPagado = ValorCampo(TDBImpPagado);
+    d.numParcialidad = text::vbTrim(det.numParcialidad).toInt();
+    d.impSaldoAnt = det.impSaldoAnt;
+    d.impPagado = det.impPagado;
     d.equivalenciaDR = ValorCampo(TDBEquivalenciaDR);
-    d.objetoImpDR = catalogs40::ExtraeClaveCombo(txtObjetoImp, QStringLiteral("-"));
-    if (d.impPagado > d.impSaldoAnt) {
-        ui::messages().warning(QStringLiteral("El importe pagado no puede ser mayor que el saldo anterior."),
-                               QStringLiteral("NUVCFDIR"));
-        return false;
-    }
-    if (d.equivalenciaDR->sign() <= 0) {
-        ui::messages().warning(QStringLiteral("La equivalencia debe ser mayor que cero."), QStringLiteral("NUVCFDIR"));
-        return false;
-    }
+    d.objetoImpDR = det.objetoImp;
     std::optional<QList<FilaImpuestoDR>> filas;
-    if (d.objetoImpDR == u"02") {
+    if (d.objetoImpDR == u"02")
         filas = AFilasDR(impuestos->filas());
-        if (filas->isEmpty()) {
-            ui::messages().warning(QStringLiteral("El Campo Objeto Imp es ") + txtObjetoImp->currentText() +
-                                       QStringLiteral(" y no se indicaron Impuestos, agregue impuestos o seleccione otra clave."),
-                                   ui::productTitle());
-            return false;
-        }
-    }
-    const AvisoPago a = m_recibo.modificarDocto(m_fila, d, filas);
+    a = m_recibo.modificarDocto(m_fila, d, filas);
     MuestraAviso(a);
     if (!a.ok())
         return false;
     if (alAceptar)
         alAceptar();
+    close();
     return true;
 }
 
@@ -382,14 +395,16 @@ void frmBuscarFacPago::cmdAceptar_Click()
         if (MSFGDocumentos->item(r, 0) && MSFGDocumentos->item(r, 0)->text() == kMarcaSi)
             marcados << m_docs[r];
     if (marcados.isEmpty()) {
-        ui::messages().info(QStringLiteral("Seleccione al menos un documento."), QStringLiteral("NUVCFDIR"));
+        ui::messages().warning(QStringLiteral("No hay Documentos seleccionados."), QStringLiteral("NUVCFDIR"));
         return;
     }
-    for (const AvisoPago &a : m_recibo.agregarPendientes(marcados))
-        MuestraAviso(a);
+    // A refused document stops the rest: the marks stay for another try.
+    const AvisoPago a = m_recibo.agregarPendientes(marcados);
+    MuestraAviso(a);
     if (alAceptar)
         alAceptar();
-    close();
+    if (a.ok())
+        close();
 }
 
 } // namespace nuv::pagos

@@ -30,15 +30,16 @@ public:
     // The document in row fila (0-based) of the selected payment.
     frmDetPago(ReciboPago &recibo, int fila, QWidget *parent = nullptr);
 
-    // The values back into the model; false (and the message shown) when refused.
-    bool cmdAceptar_Click();
+    // "Aceptar": the checks, then the values back into the model and the
+    // window closes; false (the message shown, the window open) when refused.
+    bool cmdAgregarPartidaDR_Click();
     std::function<void()> alAceptar;
 
     QLineEdit *txtSerieDR, *tdbFolioDR, *TDBTCambioDR, *txtNumParcialidad, *TDBImpSaldoAnt, *TDBImpPagado,
         *TDBImpSaldoInsoluto, *TDBEquivalenciaDR;
     QLabel *lblUUID;
     QComboBox *txtMetodoPagoDR, *txtMonedaDR, *txtObjetoImp;
-    QPushButton *cmdAceptar, *cmdCancelar;
+    QPushButton *cmdAgregarPartidaDR;
     // The frame "Impuestos": the taxes of the part paid.
     lines::EditorImpuestosWidget *impuestos;
 

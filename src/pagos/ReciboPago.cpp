@@ -6,6 +6,7 @@
 #include "pagos/ImpuestosPagos20.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -178,7 +179,7 @@ void ReciboPago::nuevoPago(const QDate &hoy)
 
 AvisoPago ReciboPago::agregarPago(const QDate &hoy)
 {
-    const AvisoPago a = validarPago(m_actual);
+    const AvisoPago a = validarPago(m_actual, hoy);
     if (!a.ok())
         return a;
     nuevoPago(hoy);
@@ -435,15 +436,14 @@ AvisoPago ReciboPago::agregarPorUUID(const QString &uuidTexto)
     return escalonar(d);
 }
 
-QList<AvisoPago> ReciboPago::agregarPendientes(const QList<DocumentoPendiente> &marcados)
+AvisoPago ReciboPago::agregarPendientes(const QList<DocumentoPendiente> &marcados)
 {
-    QList<AvisoPago> r;
     for (const DocumentoPendiente &p : marcados) {
         const AvisoPago a = agregarDelSistema(p.serie, p.folio, QStringLiteral("FACTURAS"), QStringLiteral("DETFAC"), true, kTitulo);
         if (!a.ok())
-            r << a;
+            return a;
     }
-    return r;
+    return {};
 }
 
 AvisoPago ReciboPago::eliminarDocto(int fila)
@@ -539,39 +539,65 @@ void ReciboPago::calculaMonto()
     pagoActual().monto = suma;
 }
 
-AvisoPago ReciboPago::validarPago(int i) const
+AvisoPago ReciboPago::validarPago(int indice, const QDate &hoy) const { return revisarPago(indice, false, hoy); }
+
+// The checks of one payment; the list's form names the payment in more of
+// its messages and takes the currency's absence as its own message.
+AvisoPago ReciboPago::revisarPago(int i, bool enLista, const QDate &hoy) const
 {
     const PagoCaptura &p = m_pagos[i];
     const QString n = QString::number(i + 1);
+    const QString delPago = enLista ? QStringLiteral(" para el Pago ") + n : QString();
     const QString forma = clave(p.formaDePagoP);
     if (text::vbTrim(p.formaDePagoP).isEmpty())
         return aviso(QStringLiteral("Seleccione una Forma de Pago para el Pago ") + n, {}, IconoPago::Ninguno,
                      QStringLiteral("txtFormaDePagoP"));
     if (text::vbTrim(p.monedaP).isEmpty())
-        return aviso(QStringLiteral("El campo MonedaP es requerido"), QStringLiteral("NUVCFDIR (Validando  el campo MonedaP)"),
-                     IconoPago::Exclamacion, QStringLiteral("txtMonedaP"));
+        return enLista ? aviso(QStringLiteral("Seleccione la moneda para el Pago ") + n)
+                       : aviso(QStringLiteral("El campo MonedaP es requerido"),
+                               QStringLiteral("NUVCFDIR (Validando  el campo MonedaP)"), IconoPago::Exclamacion,
+                               QStringLiteral("txtMonedaP"));
     if (clave(p.monedaP) != u"MXN" && p.tipoCambioP.isZero())
-        return aviso(QStringLiteral("El Tipo de Cambio no puede ser Cero"), {}, IconoPago::Ninguno, QStringLiteral("TDBTipoCambioP"));
+        return aviso(enLista ? QStringLiteral("El Tipo de cambio del Pago ") + n + QStringLiteral(", no puede ser Cero.")
+                             : QStringLiteral("El Tipo de Cambio no puede ser Cero"),
+                     {}, IconoPago::Ninguno, QStringLiteral("TDBTipoCambioP"));
     if (p.monto.isZero())
         return aviso(QStringLiteral("El Monto del Pago ") + n + QStringLiteral(" es Requerido"));
-    for (const auto &[rfc, campo] : {std::pair(p.rfcEmisorCtaOrd, "txtRFCEmisorCtaOrd"), std::pair(p.rfcEmisorCtaBen, "txtRFCEmisorCtaBen")})
-        if (!text::vbTrim(rfc).isEmpty() && company::ConfiguraRFC(rfc))
-            return aviso(company::kMsgRfcNoValido, QStringLiteral("NUVCFDIR (validando RFC)"), IconoPago::Exclamacion,
-                         QString::fromLatin1(campo));
+    // A rejected RFC shows the format's own message; the list's check then
+    // names the payment.
+    auto rfcMalo = [&](const QString &rfc, const char *campo, const char *cuenta) -> std::optional<AvisoPago> {
+        if (text::vbTrim(rfc).isEmpty() || !company::ConfiguraRFC(rfc))
+            return std::nullopt;
+        const QString titulo = QStringLiteral("NUVCFDIR (validando RFC)");
+        if (!enLista)
+            return aviso(company::kMsgRfcNoValido, titulo, IconoPago::Exclamacion, QString::fromLatin1(campo));
+        AvisoPago a = aviso(QStringLiteral("El RFC Emisor Cuenta %1 no es válido para el Pago ").arg(QLatin1String(cuenta)) + n);
+        a.previo = company::kMsgRfcNoValido;
+        a.tituloPrevio = titulo;
+        return a;
+    };
+    if (auto a = rfcMalo(p.rfcEmisorCtaOrd, "txtRFCEmisorCtaOrd", "Ordenante"))
+        return *a;
     if (text::vbTrim(p.rfcEmisorCtaOrd) == u"XEXX010101000" && p.nomBancoOrdExt.isEmpty())
-        return aviso(QStringLiteral("El campo Nombre del Banco Ordenante es requerido"), {}, IconoPago::Ninguno,
+        return aviso(QStringLiteral("El campo Nombre del Banco Ordenante es requerido") + delPago, {}, IconoPago::Ninguno,
                      QStringLiteral("txtNomBancoOrdExt"));
+    if (auto a = rfcMalo(p.rfcEmisorCtaBen, "txtRFCEmisorCtaBen", "Beneficiario"))
+        return *a;
     if (!p.tipoCadPago.isEmpty() && p.cadPago.isEmpty())
-        return aviso(QStringLiteral("El campo Cadena Pago es requerido"), {}, IconoPago::Ninguno, QStringLiteral("txtCadPago"));
+        return aviso(QStringLiteral("El campo Cadena Pago es requerido") + delPago, {}, IconoPago::Ninguno,
+                     QStringLiteral("txtCadPago"));
+    const QString laCuenta = enLista ? QStringLiteral("La cuenta %1 del Pago ") + n : QStringLiteral("La cuenta %1");
     const QList<int> largos = largosOrdenante(forma);
     const int ord = int(text::vbTrim(p.ctaOrdenante).size());
     if (ord > 0 && !largos.isEmpty() && !largos.contains(ord))
-        return aviso(QStringLiteral("La cuenta Ordenante no cumple con el patrón requerido (%1 dígitos).").arg(patron(largos)), {},
-                     IconoPago::Ninguno, QStringLiteral("txtCtaOrdenante"));
+        return aviso(laCuenta.arg(QStringLiteral("Ordenante")) +
+                         QStringLiteral(" no cumple con el patrón requerido (%1 dígitos).").arg(patron(largos)),
+                     {}, IconoPago::Ninguno, QStringLiteral("txtCtaOrdenante"));
     const int ben = int(text::vbTrim(p.ctaBeneficiario).size());
     if (ben > 0 && forma == u"03" && ben != 10 && ben != 18)
-        return aviso(QStringLiteral("La cuenta Beneficiario no cumple con el patrón requerido (10 o 18 dígitos)."), {},
-                     IconoPago::Ninguno, QStringLiteral("txtCtaBeneficiario"));
+        return aviso(laCuenta.arg(QStringLiteral("Beneficiario")) +
+                         QStringLiteral(" no cumple con el patrón requerido (10 o 18 dígitos)."),
+                     {}, IconoPago::Ninguno, QStringLiteral("txtCtaBeneficiario"));
     if (i == m_actual ? m_doctos.isEmpty()
                       : m_folioTemp == 0 ||
                             m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_PAGOS_DETDR WHERE CONTROL_RP = ? AND FOLIO_TEMP = ? "
@@ -580,15 +606,20 @@ AvisoPago ReciboPago::validarPago(int i) const
                                     .toLongLong() < 1)
         return aviso(QStringLiteral("No se han ingresado Documentos relacionados al pago ") + n + QStringLiteral("."), {},
                      IconoPago::Ninguno, QStringLiteral("MSFGDR"));
+    // A receipt records a payment already received.
+    if (p.fechaPago.isValid() && p.fechaPago > hoy)
+        return exclamacion(enLista ? QStringLiteral("La Fecha de Pago del Pago %1 no puede ser posterior a la fecha actual.").arg(n)
+                                   : kMsgFechaPagoFutura,
+                           QStringLiteral("DTPFechaPago"));
     return {};
 }
 
-AvisoPago ReciboPago::validarPagos()
+AvisoPago ReciboPago::validarPagos(const QDate &hoy)
 {
     for (int i = 0; i < m_pagos.size(); ++i) {
         if (clave(m_pagos[i].monedaP) == u"MXN")
             m_pagos[i].tipoCambioP = Decimal(1);
-        const AvisoPago a = validarPago(i);
+        const AvisoPago a = revisarPago(i, true, hoy);
         if (!a.ok())
             return a;
     }
@@ -670,6 +701,48 @@ AvisoPago ReciboPago::validarPagos()
                     .toLongLong() < 1)
             return exclamacion(doc + QStringLiteral(" es objeto de impuesto y no tiene impuestos."), QStringLiteral("MSFGDR"));
     }
+    return {};
+}
+
+std::optional<TotalesPagos20> ReciboPago::totales(QString *error) const
+{
+    QList<PagoEnLista> lista;
+    for (const PagoCaptura &p : m_pagos)
+        lista.append({p.controlRP, clave(p.monedaP), p.tipoCambioP, p.monto});
+    return TotalesEscalonados(m_db, m_folioTemp, m_usuario, lista, error);
+}
+
+AvisoPago RevisarDetalleDR(const DetalleDR &d)
+{
+    const QString producto = ui::productTitle();
+    bool ok = false;
+    const int parcialidad = text::vbTrim(d.numParcialidad).toInt(&ok);
+    if (text::vbTrim(d.numParcialidad).isEmpty() || (ok && parcialidad == 0))
+        return aviso(QStringLiteral("La Parcialidad debe ser diferente a Cero,"), QStringLiteral("NuvCFDi"), IconoPago::Exclamacion,
+                     QStringLiteral("txtNumParcialidad"));
+    // The SAT takes instalments 1 to 999.
+    if (!ok || parcialidad < 0 || parcialidad > 999)
+        return aviso(QStringLiteral("La Parcialidad debe ser un número entero de 1 a 999."), QStringLiteral("NuvCFDi"),
+                     IconoPago::Exclamacion, QStringLiteral("txtNumParcialidad"));
+    if (d.impSaldoAnt.sign() <= 0)
+        return aviso(QStringLiteral("El Importe Saldo Anterior debe ser mayor a cero."), producto, IconoPago::Ninguno,
+                     QStringLiteral("TDBImpSaldoAnt"));
+    if (d.impPagado.sign() <= 0)
+        return aviso(QStringLiteral("El Importe Pagado debe ser mayor a cero."), producto, IconoPago::Ninguno,
+                     QStringLiteral("TDBImpPagado"));
+    if (d.impSaldoInsoluto.isNegative())
+        return aviso(QStringLiteral("El Importe Saldo Insoluto debe ser mayor o igual a cero."), producto, IconoPago::Ninguno,
+                     QStringLiteral("TDBImpSaldoInsoluto"));
+    if (d.impSaldoInsoluto.round(2) != (d.impSaldoAnt - d.impPagado).round(2))
+        return aviso(QStringLiteral("El Importe Saldo Insoluto debe igual al Importe Saldo Anterior menos el Importe Pagado."),
+                     producto, IconoPago::Ninguno, QStringLiteral("TDBImpSaldoInsoluto"));
+    if (d.objetoImp.isEmpty())
+        return aviso(QStringLiteral("El campo Objeto Imp es requerido."), producto, IconoPago::Exclamacion,
+                     QStringLiteral("txtObjetoImp"));
+    if (d.objetoImp == u"02" && !d.conImpuestos)
+        return aviso(QStringLiteral("El Campo Objeto Imp es ") + d.textoObjetoImp +
+                         QStringLiteral(" y no se indicaron Impuestos, agregue impuestos o seleccione otra clave."),
+                     producto, IconoPago::Exclamacion, QStringLiteral("txtObjetoImp"));
     return {};
 }
 

@@ -29,6 +29,8 @@ struct AvisoPago {
     QString mensaje, titulo;
     IconoPago icono = IconoPago::Ninguno;
     QString campo;
+    // A message shown first, as a warning (the RFC format's own).
+    QString previo, tituloPrevio;
     bool ok() const { return mensaje.isEmpty(); }
 };
 
@@ -107,8 +109,10 @@ public:
 
     AvisoPago agregarPorSerieFolio(const QString &serie, const QString &folio);
     AvisoPago agregarPorUUID(const QString &uuid);
-    // The marked documents of the search, into the selected payment.
-    QList<AvisoPago> agregarPendientes(const QList<DocumentoPendiente> &marcados);
+    // The marked documents of the search, into the selected payment, in
+    // their order; the first one refused (already in the payment) stops the
+    // rest and is the answer.
+    AvisoPago agregarPendientes(const QList<DocumentoPendiente> &marcados);
     AvisoPago eliminarDocto(int fila);
     // The detail dialog's accept: values written back, taxes staged again:
     // the dialog's rows when it gives some for an object of tax, else the
@@ -121,9 +125,15 @@ public:
     // The selected payment's amount from its documents (kept when it has none).
     void calculaMonto();
 
-    AvisoPago validarPago(int indice) const;
-    // Every payment, its staged documents included; MXN payments get rate 1.
-    AvisoPago validarPagos();
+    // The payment being edited, before another one is started or selected.
+    AvisoPago validarPago(int indice, const QDate &hoy = QDate::currentDate()) const;
+    // Every payment, each message naming its payment, its staged documents
+    // included; MXN payments get rate 1.
+    AvisoPago validarPagos(const QDate &hoy = QDate::currentDate());
+
+    // The receipt's totals in pesos from the staged rows, as the list of
+    // payments shows them while the receipt is edited.
+    std::optional<TotalesPagos20> totales(QString *error) const;
 
     // The capture as the save takes it.
     CapturaPago captura() const;
@@ -153,6 +163,7 @@ public:
     bool cerrar(QString *error);
 
 private:
+    AvisoPago revisarPago(int indice, bool enLista, const QDate &hoy) const;
     bool cargarDoctos(QString *error);
     bool asegurarFolioTemp(QString *error);
     bool ultimoEnEsteRecibo(const QString &uuid, std::optional<UltimoPago> &u, QString *error) const;
@@ -171,5 +182,22 @@ private:
 
 // A 36-character folio fiscal (8-4-4-4-12 hexadecimal digits).
 bool EsUUID(const QString &texto);
+
+// What the detail dialog of a related document holds when it is accepted.
+struct DetalleDR {
+    QString numParcialidad;    // as typed
+    QString objetoImp;         // the key of the tax object, empty when none
+    QString textoObjetoImp;    // the combo's whole text
+    Decimal impSaldoAnt, impPagado, impSaldoInsoluto;
+    bool conImpuestos = false; // the tax grid holds a tax
+};
+// The dialog's checks, in their order; campo names the box to focus (and,
+// for the instalment, to mark). Every document is held to the balance
+// checks, whatever its payment method: a receipt states the balances of
+// each document it pays.
+AvisoPago RevisarDetalleDR(const DetalleDR &d);
+
+// The payment date may not lie after the day the receipt is captured.
+inline const QString kMsgFechaPagoFutura = QStringLiteral("La Fecha de Pago no puede ser posterior a la fecha actual.");
 
 } // namespace nuv::pagos

@@ -12,6 +12,7 @@
 #include "pagos/DialogosPago.h"
 #include "platform/db/Db.h"
 #include "platform/report/Viewer.h"
+#include "platform/text/Format.h"
 #include "printing/VistaPrevia.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
@@ -21,6 +22,7 @@
 #include "shell/main/Permisos.h"
 #include "stamping/Despachador.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -337,7 +339,7 @@ void frmFacturar_Pagos::construir()
     auto *ld = new QFormLayout(datos);
     txtVersion = texto(datos, "txtVersion");
     txtVersion->setText(QStringLiteral("2.0"));
-    DTPFechaPago = new QDateEdit(datos);
+    DTPFechaPago = new QDateEdit(QDate::currentDate(), datos);
     DTPFechaPago->setObjectName(QStringLiteral("DTPFechaPago"));
     DTPFechaPago->setCalendarPopup(true);
     txtFormaDePagoP = combo(datos, "txtFormaDePagoP", false);
@@ -390,7 +392,9 @@ void frmFacturar_Pagos::construir()
                       QStringLiteral("CertPago"), QStringLiteral("CadPago"), QStringLiteral("SelloPago"),
                       QStringLiteral("Control_RP")});
     MSFGPagos->setColumnHidden(16, true);
+    MSFGPagos->setToolTip(QStringLiteral("Doble clic para modificar."));
     cmdNuevoPago = boton(lista, "cmdNuevoPago", QStringLiteral("Nuevo Pago"));
+    cmdNuevoPago->setToolTip(QStringLiteral("Agregar Partida Detallado"));
     cmdEliminarPago = boton(lista, "cmdEliminarPago", QStringLiteral("Eliminar Pago"));
     ll->addWidget(MSFGPagos);
     auto *lbp = new QHBoxLayout;
@@ -398,6 +402,40 @@ void frmFacturar_Pagos::construir()
     lbp->addWidget(cmdNuevoPago);
     lbp->addWidget(cmdEliminarPago);
     ll->addLayout(lbp);
+    // The receipt's totals in pesos, as the save will store them.
+    {
+        auto *marco = new QGroupBox(QStringLiteral("Totales"), lista);
+        marco->setObjectName(QStringLiteral("frameTotalesPagos"));
+        auto *t = new QGridLayout(marco);
+        const std::pair<QLineEdit **, std::pair<const char *, const char *>> cajas[] = {
+            {&TDBNTotalRetencionesIVA, {"TDBNTotalRetencionesIVA", " Retenciones IVA"}},
+            {&TDBNTotalRetencionesISR, {"TDBNTotalRetencionesISR", "Retenciones ISR"}},
+            {&TDBNTotalRetencionesIEPS, {"TDBNTotalRetencionesIEPS", "Retenciones IEPS"}},
+            {&TDBNTotalTrasBaseIVA16, {"TDBNTotalTrasBaseIVA16", "Traslados Base IVA 16"}},
+            {&TDBNTotalTrasladosImpIVA16, {"TDBNTotalTrasladosImpIVA16", "Traslados Imp IVA 16"}},
+            {&TDBNTotalTrasBaseIVA8, {"TDBNTotalTrasBaseIVA8", "Traslados Base IVA 8"}},
+            {&TDBNTotalTrasImpIVA8, {"TDBNTotalTrasImpIVA8", "Traslados Imp IVA 8"}},
+            {&TDBNTotalTrasBaseIVA0, {"TDBNTotalTrasBaseIVA0", "Traslados Base IVA 0"}},
+            {&TDBNTotalTrasImpIVA0, {"TDBNTotalTrasImpIVA0", "Traslados Imp IVA 0"}},
+            {&TDBNTotalTrasBaseIVAEx, {"TDBNTotalTrasBaseIVAEx", "Traslados Base IVA Exento"}},
+            {&TDBNMontoTotalPagos, {"TDBNMontoTotalPagos", "Monto Total Pagos:"}},
+        };
+        int i = 0;
+        for (const auto &[caja, textos] : cajas) {
+            QLineEdit *e = texto(marco, textos.first);
+            e->setReadOnly(true);
+            e->setFocusPolicy(Qt::NoFocus);
+            e->setAlignment(Qt::AlignRight);
+            *caja = e;
+            auto *etiqueta = new QLabel(QString::fromUtf8(textos.second), marco);
+            etiqueta->setBuddy(e);
+            // Three boxes a row: withheld, 16 %, 8 %, 0 % and exempt, then the payments.
+            t->addWidget(etiqueta, i / 3, (i % 3) * 2);
+            t->addWidget(e, i / 3, (i % 3) * 2 + 1);
+            ++i;
+        }
+        ll->addWidget(marco);
+    }
     p->addStretch();
     auto *scrollPagos = new QScrollArea;
     scrollPagos->setObjectName(QStringLiteral("frameFondoPagos"));
@@ -513,11 +551,23 @@ void frmFacturar_Pagos::construir()
         if (!m_mostrando && catalogs40::ExtraeClaveCombo(txtMonedaP, QStringLiteral("-")) == u"MXN")
             TDBTipoCambioP->setText(QStringLiteral("1"));
         pagoDesdeCampos();
+        if (!m_mostrando)
+            CalculaTotalesPagos();
     });
+    // A date typed after today is told at once; New payment and Generate refuse it.
+    connect(DTPFechaPago, &QDateEdit::editingFinished, this, [this] { fechaPagoDejada(); });
+    if (QCalendarWidget *cal = DTPFechaPago->calendarWidget())
+        connect(cal, &QCalendarWidget::clicked, this, [this] { fechaPagoDejada(); });
     for (QLineEdit *e : {TDBTipoCambioP, TDBMontoP, txtNumOperacion, txtRFCEmisorCtaOrd, txtNomBancoOrdExt, txtCtaOrdenante,
                          txtRFCEmisorCtaBen, txtCtaBeneficiario, txtCertPago, txtCadPago, txtSelloPago})
         connect(e, &QLineEdit::textChanged, this, [this] { pagoDesdeCampos(); });
     connect(DTPFechaPago, &QDateEdit::dateChanged, this, [this] { pagoDesdeCampos(); });
+    // The totals follow the payment's amount and its rate.
+    for (QLineEdit *e : {TDBTipoCambioP, TDBMontoP})
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            if (!m_mostrando)
+                CalculaTotalesPagos();
+        });
     connect(cmdGenerar, &QPushButton::clicked, this, [this] { CmdGenerar_Click(); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { cmdPreview_Click(); });
     connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
@@ -532,6 +582,9 @@ void frmFacturar_Pagos::construir()
 
 void frmFacturar_Pagos::cargar()
 {
+    // Filling the lists changes the payment's boxes before they show the
+    // payment: nothing of that reaches the payment (its date stays today).
+    m_mostrando = true;
     shell::Sistema &s = shell::sistema();
     s.FormatoMoneda = QStringLiteral("$##,###,###,##0.00");
     s.ReporteDetallado = 0;
@@ -588,6 +641,7 @@ void frmFacturar_Pagos::cargar()
         cmbsucursal_Click();
     }
     TDBTipoCambioP->setText(QStringLiteral("0"));
+    m_mostrando = false;
     mostrarPago();
     reglaCadena();
     TabControl->setCurrentIndex(0);
@@ -886,6 +940,48 @@ void frmFacturar_Pagos::mostrarDoctos()
     const int fila = m_recibo.actual();
     if (fila < MSFGPagos->rowCount())
         MSFGPagos->setItem(fila, 2, new QTableWidgetItem(TextoMoneda(m_recibo.pagoActual().monto)));
+    CalculaTotalesPagos();
+}
+
+void frmFacturar_Pagos::CalculaTotalesPagos()
+{
+    QString e;
+    const std::optional<TotalesPagos20> t = m_recibo.totales(&e);
+    const TotalesPagos20 cero;
+    const TotalesPagos20 &v = t ? *t : cero;
+    auto pon = [](QLineEdit *caja, const std::optional<Decimal> &valor) {
+        caja->setText(text::Format(valor.value_or(Decimal()), QStringLiteral("$##,###,###,##0.00##")));
+    };
+    pon(TDBNTotalRetencionesIVA, v.retencionesIVA);
+    pon(TDBNTotalRetencionesISR, v.retencionesISR);
+    pon(TDBNTotalRetencionesIEPS, v.retencionesIEPS);
+    pon(TDBNTotalTrasBaseIVA16, v.baseIVA16);
+    pon(TDBNTotalTrasladosImpIVA16, v.impuestoIVA16);
+    pon(TDBNTotalTrasBaseIVA8, v.baseIVA8);
+    pon(TDBNTotalTrasImpIVA8, v.impuestoIVA8);
+    pon(TDBNTotalTrasBaseIVA0, v.baseIVA0);
+    pon(TDBNTotalTrasImpIVA0, v.impuestoIVA0);
+    pon(TDBNTotalTrasBaseIVAEx, v.baseIVAExento);
+    pon(TDBNMontoTotalPagos, v.montoTotalPagos);
+    if (!t)
+        ui::messages().warning(QStringLiteral("No se pudieron calcular los totales de los pagos: ") + e, QStringLiteral("NUVCFDIR"));
+}
+
+void frmFacturar_Pagos::fechaPagoDejada()
+{
+    const QDate f = DTPFechaPago->date();
+    if (f <= QDate::currentDate()) {
+        forms::pintaFondo(DTPFechaPago, forms::kColorNormal);
+        m_fechaAvisada = QDate();
+        return;
+    }
+    // Leaving the box again with the same date says nothing new.
+    if (f == m_fechaAvisada)
+        return;
+    m_fechaAvisada = f;
+    forms::pintaFondo(DTPFechaPago, forms::kColorAviso);
+    ui::messages().warning(kMsgFechaPagoFutura, QStringLiteral("NUVCFDIR"));
+    forms::enfocaSiPuede(DTPFechaPago);
 }
 
 void frmFacturar_Pagos::mostrarAviso(const AvisoPago &a)

@@ -71,6 +71,8 @@ public:
     // Shows the model's documents and the selected payment again.
     void mostrarPago();
     void mostrarDoctos();
+    // The receipt's totals into their boxes, from the staged rows.
+    void CalculaTotalesPagos();
 
     QComboBox *cmbDocumento, *cmbSucursal, *txtSerie, *txtRFC, *txtNombreCliente, *txtTipoDeComprobante, *txtUsoCFDI,
         *txtExportacion, *txtRegimenFiscalReceptor, *txtColonia, *txtCiudad, *txtEstado, *txtDelegacion, *txtPais,
@@ -81,6 +83,10 @@ public:
         *txtRFCEmisorCtaBen, *txtCtaBeneficiario, *txtCertPago, *txtCadPago, *txtSelloPago, *txtConfirmacion, *txtNumCtaPag,
         *txtSerieRelacionado, *txtFolioRelacionado;
     QDateEdit *DTPFechaPago;
+    // The receipt's totals.
+    QLineEdit *TDBNTotalRetencionesIVA, *TDBNTotalRetencionesISR, *TDBNTotalRetencionesIEPS, *TDBNTotalTrasBaseIVA16,
+        *TDBNTotalTrasladosImpIVA16, *TDBNTotalTrasBaseIVA8, *TDBNTotalTrasImpIVA8, *TDBNTotalTrasBaseIVA0, *TDBNTotalTrasImpIVA0,
+        *TDBNTotalTrasBaseIVAEx, *TDBNMontoTotalPagos;
     QRadioButton *optNacional, *optExtranjero, *optBuscaPagoFolio, *optAgregaPagoUUID;
     QCheckBox *chkInfoCorvalo = nullptr;
     QCheckBox *chkTipoRelacion, *chckDetallado, *chkPagare, *chkServicio, *chkGarantia, *chkPromocion, *chkCupon;
@@ -108,6 +114,7 @@ private:
     void BorrarReceptor();
     void rfcDejado();
     void txtNumCtaPag_Validate();
+    void fechaPagoDejada();
     void codigoPostalDejado();
     // Lists and texts of the address for a postal code; false when unknown.
     bool direccionPorCP(const QString &cp);
@@ -130,6 +137,7 @@ private:
     bool m_procesando = false;
     bool m_mostrando = false;
     QString m_cpAnterior; // the postal code the address was last filled for
+    QDate m_fechaAvisada; // the payment date last told to lie ahead
     bool m_borrando = false; // Backspace/Delete in a search box: no completion next
     RelacionadosPago m_relacionados;
     // Legends of the issuer: the text the save writes and the one kept while unticked.

@@ -202,7 +202,7 @@ void ArFactura40::textosCatalogo(std::initializer_list<std::pair<const char*, co
 
 DocumentoImpreso ArFactura40::documento() const
 {
-    return DocumentoImpreso{sSerie.trimmed(), lFolio, TipoDeComprobante};
+    return DocumentoImpreso{sSerie.trimmed(), lFolio, TipoDeComprobante, sSucursal};
 }
 
 std::shared_ptr<report::Report> ArFactura40::subreporte(const QString& nombre)

@@ -214,6 +214,7 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         d->caption = titulo(args.serie, args.folio);
         d->sSerie = args.serie;
         d->lFolio = args.folio;
+        d->sSucursal = enc.sucursal;
         if (!clase.pago) {
             d->at(QStringLiteral("lblLetra")).text = letra;
             d->DRelacionados = enc.compRelacionados;

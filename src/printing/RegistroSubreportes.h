@@ -16,6 +16,7 @@ struct DocumentoImpreso {
     QString serie;
     qint32 folio = 0;
     QString tipoDeComprobante; // "I", "E", "T"
+    QString sucursal;          // the header's branch; empty: not known
 };
 
 // Makes the block with its rows for the document; null when the document

@@ -25,6 +25,9 @@ public:
     // Settings, in the order the invoice driver gives them.
     QString sSerie;
     qint32 lFolio = 0;
+    // The printed header's branch: complements committed by branch, serie and
+    // folio are read under it.
+    QString sSucursal;
     qint16 DRelacionados = 0;
     qint16 DAduanales = 0;
     QString Complemento;

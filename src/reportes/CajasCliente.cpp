@@ -2,8 +2,13 @@
 
 #include "platform/db/Db.h"
 #include "shell/forms/FiltrosTeclado.h"
+#include "shell/forms/ListaAlEscribir.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -59,12 +64,11 @@ CajasCliente::CajasCliente(db::Db& db, QComboBox* txtRFC, QComboBox* txtNombreCl
     m_rfc->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su RFC"));
     m_nombre->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
     for (QComboBox* c : {m_rfc, m_nombre}) {
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        // The completion is ours: the combo's own would fight it.
-        c->setCompleter(nullptr);
+        // The completion of the text is ours; the list only follows it.
+        QCompleter* lista = forms::ListaAlEscribir(c, this);
         c->lineEdit()->installEventFilter(this);
         connect(c, &QComboBox::editTextChanged, this, [this, c] { cambio(c); });
+        (c == m_rfc ? m_entradasRfc : m_entradasNombre) = {c->lineEdit(), lista->popup()};
     }
     connect(m_rfc, &QComboBox::activated, this, [this] {
         if (!m_rfc->currentText().trimmed().isEmpty())
@@ -138,40 +142,54 @@ void CajasCliente::LlenarCampos_txtNombreCliente()
 
 bool CajasCliente::eventFilter(QObject* obj, QEvent* ev)
 {
-    const bool esRfc = obj == m_rfc->lineEdit();
-    if (!esRfc && obj != m_nombre->lineEdit())
+    if (ev->type() != QEvent::FocusOut && ev->type() != QEvent::KeyPress)
+        return QObject::eventFilter(obj, ev);
+    // While its list is open the keys of a box reach the list first. The
+    // boxes are told apart without touching them: they may be going away.
+    const bool esRfc = m_entradasRfc.contains(obj);
+    if ((!esRfc && !m_entradasNombre.contains(obj)) || !m_rfc || !m_nombre)
         return QObject::eventFilter(obj, ev);
     QComboBox* caja = esRfc ? m_rfc : m_nombre;
+    const bool enLista = obj == (esRfc ? m_entradasRfc : m_entradasNombre).value(1);
     auto lookup = [&] {
         if (caja->currentText().trimmed().isEmpty())
             return;
         esRfc ? LlenarCampos_txtRFC() : LlenarCampos_txtNombreCliente();
     };
-    if (ev->type() == QEvent::FocusOut) {
-        lookup();
+    // Opening the list moves no focus: only really leaving the box looks up.
+    if (ev->type() == QEvent::FocusOut && !enLista) {
+        if (static_cast<QFocusEvent*>(ev)->reason() != Qt::PopupFocusReason)
+            lookup();
         return false;
     }
     if (ev->type() != QEvent::KeyPress)
         return false;
     auto* k = static_cast<QKeyEvent*>(ev);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        caja->hidePopup();
+        forms::CierraLista(caja);
         lookup();
         return true;
     }
     if ((k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) && !caja->currentText().isEmpty()) {
         BorrandoTexto = true;
+        if (enLista) {
+            QCoreApplication::sendEvent(caja->lineEdit(), ev);
+            return true;
+        }
         return false;
     }
     const QString t = k->text();
+    // Moving in the open list and closing it are the list's own keys.
     if (t.size() != 1 || t.at(0).unicode() < 32)
         return false;
-    // Upper case first, then the box's own key filter.
+    // Upper case first, then the box's own key filter; a refused key still
+    // drops the list.
     const int codigo = forms::codigoTecla(t.at(0));
     const qint16 mayuscula = codigo < 0 ? 0 : forms::MayusculaTecla(qint16(codigo));
     const qint16 filtrado = mayuscula == 0 ? 0 : (esRfc ? forms::FiltraRFC(mayuscula) : forms::FiltraTexto(mayuscula));
     if (filtrado != 0)
         caja->lineEdit()->insert(QString(forms::caracterTecla(filtrado)));
+    forms::AbreLista(caja);
     return true;
 }
 

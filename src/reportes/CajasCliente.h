@@ -3,7 +3,9 @@
 // typed from its list, and choosing an entry, Enter or leaving the box puts
 // the customer's RFC and name into both. Emptying one empties both.
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -48,8 +50,10 @@ private:
     void llena(const std::optional<ClienteEncontrado>& c);
 
     db::Db& m_db;
-    QComboBox* m_rfc;
-    QComboBox* m_nombre;
+    QPointer<QComboBox> m_rfc;
+    QPointer<QComboBox> m_nombre;
+    // Each box's line edit and open list, whose keys the pair handles.
+    QList<const QObject*> m_entradasRfc, m_entradasNombre;
     bool m_vaciando = false;
 };
 

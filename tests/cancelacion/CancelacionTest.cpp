@@ -13,10 +13,14 @@
 #include "cancelacion/EstatusSat.h"
 #include "cancelacion/TablasCancelacion.h"
 #include "cancelacion/frmCancelacionMotivoV20.h"
+#include "cancelacion/frmCancelacionV20.h"
 #include "platform/db/Db.h"
+#include "support/Teclas.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
+#include "shell/forms/ListaAlEscribir.h"
 #include "shell/main/SchemaChain.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
@@ -28,7 +32,10 @@
 
 #include "shell/main/TablaDeclarada.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QTableWidget>
 #include <QGroupBox>
 #include <QFile>
 #include <QLineEdit>
@@ -501,6 +508,44 @@ TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
     EXPECT_EQ(rec.box.texts().constLast(), QStringLiteral("El Documento ya ha sido Cancelado."));
     EXPECT_EQ(m_pac.recibidos().size(), enviados);
     delete w.data();
+}
+
+// The search window's customer boxes are the look-up pair: typed text is
+// completed with the list dropped down, Enter fills the other box, and the
+// search finds the customer's stamped invoice.
+TEST_F(Cancelacion, BusquedaPorClienteConLasCajasDeBusqueda)
+{
+    shell::sistema().ConexionBD = m_t->openAnother();
+    ASSERT_TRUE(shell::sistema().ConexionBD->use(db().currentDatabase()));
+    struct Restaura {
+        ~Restaura() { shell::sistema().ConexionBD.reset(); }
+    } restaura;
+    const QString nombre =
+        db().scalar(QStringLiteral("SELECT CONTRIBUYENTE FROM CLIENTES WHERE RFC = ?"), {EmpresaReal::kRfcCliente}).toString();
+    ASSERT_FALSE(nombre.isEmpty());
+    ui::ScopedRecordingMessages rec;
+    frmCancelacionV20 w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QComboBox *caja = w.txtNombreCliente();
+    caja->setFocus();
+    auto tecla = [caja](int key, const QString &texto = {}) { test::TeclaConLista(caja->lineEdit(), key, texto); };
+    for (const QChar c : nombre.left(4).toLower())
+        tecla(0, QString(c));
+    EXPECT_TRUE(forms::ListaAbierta(caja));
+    EXPECT_EQ(caja->currentText(), nombre);
+    tecla(Qt::Key_Return);
+    EXPECT_FALSE(forms::ListaAbierta(caja));
+    EXPECT_EQ(w.txtRFC()->currentText(), EmpresaReal::kRfcCliente);
+
+    w.cmbDocumento()->setCurrentText(QStringLiteral("Factura"));
+    w.cmdbuscar_Click();
+    bool hallada = false;
+    for (int r = 0; r < w.GridDocumentos()->rowCount(); ++r)
+        hallada = hallada || (w.GridDocumentos()->item(r, 1)->text() == m_doc.serie &&
+                              w.GridDocumentos()->item(r, 2)->text() == QString::number(m_doc.folio));
+    EXPECT_TRUE(hallada) << rec.box.texts().join(u'\n').toStdString();
 }
 
 TEST(ReceptorCancelacion, LasRespuestasDelPacQuedanEnSusTablas)

@@ -25,6 +25,17 @@ inline const QString kTemp = QStringLiteral("TEMP_");
 
 inline const QStringList kVersiones{QStringLiteral("2.0"), QStringLiteral("3.0"), QStringLiteral("3.1")};
 
+// A stored 2.0 or 3.0 complement was issued while the SAT took that version
+// (2.0 until the end of 2023, 3.0 until 17 July 2024); 3.1 is today's.
+inline QDateTime fechaDeVersion(const QString &version)
+{
+    if (version == u"2.0")
+        return QDateTime(QDate(2023, 9, 5), QTime(18, 0, 0), Qt::UTC);
+    if (version == u"3.0")
+        return QDateTime(QDate(2024, 3, 5), QTime(18, 0, 0), Qt::UTC);
+    return QDateTime(QDate(2025, 3, 5), QTime(18, 0, 0), Qt::UTC);
+}
+
 struct Fixture {
     // The company, with its PAC account when the document is to be stamped.
     EmpresaTimbrado timbrado;
@@ -150,6 +161,7 @@ struct Fixture {
         c.complementos = QStringLiteral("CARTA PORTE");
         c.versionCartaPorte = version;
         c.folioTempCP = k.folio;
+        c.ahoraUtc = fechaDeVersion(version);
         return emp.captura(c, error);
     }
 

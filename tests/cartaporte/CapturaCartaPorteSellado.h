@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,24 @@ inline void checaSat(db::Db &db, const EmpresaReal::Guardado &g, const QString &
     EXPECT_TRUE(salida.contains(QStringLiteral("check: seal: verified"))) << salida.toStdString();
 }
 
+// The SAT's validation rules a PAC applies before it stamps, on a generated
+// file: none of the Carta Porte's own rules (its derived totals, plates, ids,
+// locations, the versions in force) may be broken. Findings of the rest of
+// the document are the document writers' and are shown, not judged, here.
+inline void checaReglas(const QString &rutaXml)
+{
+    QProcess reglas;
+    reglas.setProcessChannelMode(QProcess::MergedChannels);
+    reglas.start(test::satDir() + QStringLiteral("/rules/validate"), {rutaXml});
+    ASSERT_TRUE(reglas.waitForFinished(300000));
+    const QString salida = QString::fromUtf8(reglas.readAll());
+    ASSERT_TRUE(salida.contains(QStringLiteral("OK ")) || salida.contains(QStringLiteral("FAIL "))) << salida.toStdString();
+    static const QRegularExpression propias(QStringLiteral("^\\s+(CCP-|VIG-CCP)"), QRegularExpression::MultilineOption);
+    EXPECT_FALSE(salida.contains(propias)) << salida.toStdString();
+    if (reglas.exitCode() != 0)
+        std::cout << "[  NOTE    ] rules outside the Carta Porte:\n" << salida.toStdString();
+}
+
 inline QByteArray leer(const QString &ruta)
 {
     QFile f(ruta);
@@ -60,6 +81,7 @@ inline void selladoYChecado(Fixture &f, const QString &doc, const char *transpor
     const QString nombre = QStringLiteral("%1_%2_%3").arg(doc == invoicing::kFactura ? QStringLiteral("factura") : QStringLiteral("traslado"),
                                                           QLatin1String(transporte), QString(f.version).remove(u'.'));
     ASSERT_NO_FATAL_FAILURE(checaSat(f.db(), g, r.rutaXml, nombre));
+    ASSERT_NO_FATAL_FAILURE(checaReglas(r.rutaXml));
 }
 
 } // namespace nuv::test::cp

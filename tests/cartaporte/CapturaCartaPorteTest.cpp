@@ -148,8 +148,8 @@ TEST(CapturaCartaPorte, FacturaPorAutotransporteValidadaYSellada)
     EXPECT_EQ(cargado->aseguraRespCivil, QStringLiteral("SEGUROS L'ÉTOILE & CO"));
     EXPECT_EQ(cargado->placaRemolque1, QStringLiteral("REM001A"));
 
-    EXPECT_TRUE(rechazo(c).startsWith(QStringLiteral("El campo \"Total Distancia Recorrida\" es requerido")));
-    c.encabezado.totalDistRec = 150.5;
+    // The total distance typed is not taken: it comes from the destinations.
+    c.encabezado.totalDistRec = 80;
     EXPECT_EQ(rechazo(c), QStringLiteral("Se deben ingresar Ubicaciones"));
     UbicacionCP o = origen();
     ASSERT_FALSE(GuardarUbicacion(c, o));
@@ -225,10 +225,12 @@ TEST(CapturaCartaPorte, TrasladoFerroviarioValidadoYSellado)
     EXPECT_EQ(CargarUbicacion(c, 1)->nombreEstacion, QStringLiteral("ESTACION NORTE"));
     ASSERT_NO_FATAL_FAILURE(mercancias(f, 1));
     ASSERT_NO_FATAL_FAILURE(figuras(f));
-    c.totales = {0, QStringLiteral("KGM"), 0, 1, 0, {}};
-    EXPECT_TRUE(rechazo(c).startsWith(QStringLiteral("El campo \"Peso Bruto Total\" de mercancías es requerido")));
-    c.totales.pesoBrutoTotal = 6.25;
+    // Totals typed by hand are not taken: count and weights come from the staged rows.
+    c.totales = {0, QStringLiteral("KGM"), 0, 7, 0, {}};
     EXPECT_EQ(rechazo(c), QStringLiteral("Se deben registrar al menos 2 Ubicaciones de la sección \"Ubicaciones\""));
+    EXPECT_DOUBLE_EQ(c.totales.pesoBrutoTotal, 6.25);
+    EXPECT_EQ(c.totales.numTotalMercancias, 1);
+    EXPECT_DOUBLE_EQ(c.totales.pesoNetoTotal, 12500); // 1000 x the cars' 12.5 net tons
     // A station of type 02 on rail carries no domicile.
     UbicacionCP d = destino();
     d.tipoEstacion = QStringLiteral("02");
@@ -241,6 +243,7 @@ TEST(CapturaCartaPorte, TrasladoFerroviarioValidadoYSellado)
     QString xml;
     ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kTraslado, "captura_ferroviario", &xml));
     EXPECT_TRUE(xml.contains(QStringLiteral("TipoDeTrafico=\"TT01\"")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("TotalDistRec=\"150.5\""))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("NumEstacion=\"EF001\"")));
 }
 
@@ -456,6 +459,10 @@ TEST(CapturaCartaPorte, MaritimoYAereoValidadosYSellados)
           {[](MaritimoCP &m, AereoCP &) { m.numCertITC.clear(); }, "Debe ingresar el valor para Núm. Cert. ITC"},
           {[](MaritimoCP &m, AereoCP &) { m.numAutorizacionNaviero.clear(); },
            "Debe seleccionar el valor para Núm. Autorización Naviero"},
+          // Typed keys the SAT bounds are refused, never cut.
+          {[](MaritimoCP &m, AereoCP &) { m.numPermisoSCT = QString(31, u'7'); }, "Valor no válido, máximo 30 caracteres"},
+          {[](MaritimoCP &m, AereoCP &) { m.nombreAseg = QStringLiteral("AB"); },
+           "Valor no válido, mínimo 3 caracteres y máximo 50 caracteres"},
           // Every field given, but no container captured yet.
           {[](MaritimoCP &, AereoCP &) {}, "Debe indicar partidas de Contenedores"}}},
         {kTransporteAereo,
@@ -464,6 +471,10 @@ TEST(CapturaCartaPorte, MaritimoYAereoValidadosYSellados)
           {[](MaritimoCP &, AereoCP &a) { a.matriculaAeronave.clear(); },
            "Debe ingresar el valor para Matrícula Aereonave de Transporte Aéreo"},
           {[](MaritimoCP &, AereoCP &a) { a.numeroGuia.clear(); }, "Debe ingresar el valor para Numero Guía de Transporte Aéreo"},
+          {[](MaritimoCP &, AereoCP &a) { a.numeroGuia = QStringLiteral("GUIA-1"); },
+           "Valor no válido, mínimo 12 caracteres y máximo 15 caracteres"},
+          {[](MaritimoCP &, AereoCP &a) { a.matriculaAeronave = QStringLiteral("xa-abc"); },
+           "Valor no válido, de 5 a 11 letras mayúsculas, números o guiones"},
           {[](MaritimoCP &, AereoCP &a) { a.codigoTransportista.clear(); },
            "Debe seleccionar el valor para Código Transportista de Transporte Aéreo"}}},
     };

@@ -91,7 +91,7 @@ TEST(TablasCartaPorte20, LaCadenaCreaTablasYGemelasIgualesYLuegoSoloPrueba)
         {"CP2_M_Autotransporte", 9},
         {"CP2_M_AutotransporteIdentificacionVehicular", 11},
         {"CP2_M_AutotransporteSeguros", 14},
-        {"CP2_M_AutotransporteRemolques", 9},
+        {"CP2_M_AutotransporteRemolques", 10},
         {"CP2_M_TransporteMaritimo", 30},
         {"CP2_M_TransporteMaritimoContenedor", 14},
         {"CP2_M_TransporteAereo", 19},
@@ -250,7 +250,8 @@ void guardaTraslado(test::TestDatabase& t, bool sinCartaPorte)
     invoicing::EntornoGuardado e;
     e.usuario = QStringLiteral("ADMIN");
     e.nombrePC = QStringLiteral("CAJA1");
-    e.ahoraUtc = QDateTime(QDate(2025, 3, 5), QTime(18, 0, 0), QTimeZone::utc());
+    // A 3.0 document of while the SAT took 3.0.
+    e.ahoraUtc = QDateTime(QDate(2024, 3, 5), QTime(18, 0, 0), QTimeZone::utc());
     const invoicing::ResultadoGuardado r = invoicing::GuardarDocumento(db, d, QStringLiteral("T"), e);
     ASSERT_EQ(r.folio, 1) << r.mensaje.toStdString() << " " << r.errorBase.toStdString();
     EXPECT_EQ(r.encabezado, QStringLiteral("TRASLADOS"));

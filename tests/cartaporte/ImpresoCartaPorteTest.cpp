@@ -7,6 +7,9 @@
 
 #include "support/SalidaProceso.h"
 #include "CapturaCartaPorte.h"
+#include "CapturaCartaPorteSellado.h"
+#include "cartaporte/CartaPorte.h"
+#include "cartaporte/StagingCartaPorte.h"
 #include "cartaporte/ImpresoCartaPorte.h"
 #include "cartaporte/QRCartaPorte.h"
 #include "printing/ConsultaImpresion.h"
@@ -168,9 +171,11 @@ TEST(ImpresoCartaPorte, FacturaPorAutotransporteImprimeCadaFilaYAmbosQr)
     ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CONFIGAUTOTRANSPORTE_CP (C_NOMENCLATURA, DESCRIPCION, REMOLQUE) VALUES "
                                            "('T3S1', 'Tractocamión de tres ejes y semirremolque', '1')")));
     ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET CONFIGVEHICULAR = 'T3S1'")));
-    for (const char *placa : {"REM001A", "REM002B"})
+    // Trailer 2 staged first: the order is the captured one, not the rows'.
+    for (const auto &[partida, placa] : {std::pair{2, "REM002B"}, std::pair{1, "REM001A"}})
         f.estaga(QStringLiteral("CP2_M_AUTOTRANSPORTEREMOLQUES"),
-                 {{QStringLiteral("SUBTIPOREM"), QStringLiteral("CTR004")}, {QStringLiteral("PLACAS"), QLatin1String(placa)}});
+                 {{QStringLiteral("PARTIDAREMOLQUE"), partida}, {QStringLiteral("SUBTIPOREM"), QStringLiteral("CTR004")},
+                  {QStringLiteral("PLACAS"), QLatin1String(placa)}});
     f.estaga(QStringLiteral("CP2_FT_TIPOSFIGURA"),
              {{QStringLiteral("PARTIDATIPOSFIG"), 2}, {QStringLiteral("TIPOFIGURA"), QStringLiteral("02")},
               {QStringLiteral("RFCFIGURA"), QStringLiteral("EKU9003173C9")}, {QStringLiteral("NOMBREFIGURA"), QStringLiteral("FLETES DEL NORTE")}});
@@ -285,9 +290,11 @@ TEST(ImpresoCartaPorte, ElBloqueMuestraYOcultaSegunLasFilasGuardadas)
           QStringLiteral("POL-123"), QStringLiteral("T I P O S     F I G U R A"), QStringLiteral("LIC-0001")},
          {QStringLiteral("RegimenAduanero:"), QStringLiteral("R E M O L Q U E S"), QStringLiteral("D E T A L L E")}},
         {"3.1 regimes in their order",
-         {QStringLiteral("INSERT INTO CP31_REGIMENESADUANEROS (SERIE, FOLIO, PARTIDAREGIMEN, REGIMENADUANERO) VALUES ('%1', %2, 2, 'IMD')")
+         {QStringLiteral("INSERT INTO CP31_REGIMENESADUANEROS (SUCURSAL, SERIE, FOLIO, PARTIDAREGIMEN, REGIMENADUANERO) "
+                         "VALUES ('1', '%1', %2, 2, 'IMD')")
               .arg(g.serie).arg(g.folio),
-          QStringLiteral("INSERT INTO CP31_REGIMENESADUANEROS (SERIE, FOLIO, PARTIDAREGIMEN, REGIMENADUANERO) VALUES ('%1', %2, 1, 'EXD')")
+          QStringLiteral("INSERT INTO CP31_REGIMENESADUANEROS (SUCURSAL, SERIE, FOLIO, PARTIDAREGIMEN, REGIMENADUANERO) "
+                         "VALUES ('1', '%1', %2, 1, 'EXD')")
               .arg(g.serie).arg(g.folio)},
          {QStringLiteral("DELETE FROM CP31_REGIMENESADUANEROS") + doc},
          {QStringLiteral("R E G I M E N E S    A D U A N E R O S"), QStringLiteral("EXD"), QStringLiteral("IMD"),
@@ -335,4 +342,64 @@ TEST(ImpresoCartaPorte, ElBloqueMuestraYOcultaSegunLasFilasGuardadas)
 
     // A document without a Carta Porte header row gets no block.
     EXPECT_EQ(cartaporte::BloqueCartaPorte(f.db(), {g.serie, qint32(g.folio) + 1000, QStringLiteral("I")}, true), nullptr);
+}
+
+// The same serie and folio in two branches are two documents: the commit keys
+// each complement by its branch, and the XML and the printout of each read
+// only their own.
+TEST(ImpresoCartaPorte, DosSucursalesConLaMismaSerieYFolio)
+{
+    CP_REQUIERE_HERRAMIENTAS();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    ASSERT_NO_FATAL_FAILURE(preparar(f, *t));
+    ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
+    ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+    QString e;
+    const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    // Branch 2's save commits its own capture under the same serie and folio.
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET DESCRIPCION = 'MERCANCIA DE LA SUCURSAL DOS' "
+                                           "WHERE FOLIO = ? AND QUIEN = ?"),
+                            {f.k.folio, f.k.usuario}));
+    ASSERT_TRUE(cartaporte::GuardarCartaPorteDocumento(f.db(), f.k, QStringLiteral("2"), g.serie, g.folio, &e)) << e.toStdString();
+
+    const cfdi40::ResultadoGeneracion r = f.emp.genera(g);
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    const QString xml = QString::fromUtf8(leer(r.rutaXml));
+    EXPECT_EQ(xml.count(f.etiqueta("Mercancia") + u' '), 1) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("TORNILLOS")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("SUCURSAL DOS")));
+    ASSERT_NO_FATAL_FAILURE(checaSat(f.db(), g, r.rutaXml, QStringLiteral("factura_sucursal_1")));
+    ASSERT_NO_FATAL_FAILURE(checaReglas(r.rutaXml));
+
+    const QString carpeta = QDir(QCoreApplication::applicationDirPath())
+                                .absoluteFilePath(QStringLiteral("../../test-output/pdf/%1/cartaporte_sucursal/").arg(test::testEngineName()));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const printing::ResultadoImpresion p = test::ImprimirGuardado40(f.db(), f.emp, QStringLiteral("FACTURAS"), g.serie, qint32(g.folio), carpeta);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    const QString texto = salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                               carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"),
+                                                               QStringLiteral("-")});
+    EXPECT_TRUE(texto.contains(QStringLiteral("TORNILLOS"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("SUCURSAL DOS"))) << texto.toStdString();
+    EXPECT_EQ(texto.count(QStringLiteral("GUIA000123")), 1) << texto.toStdString(); // one complement's guide
+
+    // Branch 2's document reads its own complement, for the XML and the printout.
+    const auto arbol = cartaporte::ArbolCartaPorte(f.db(), g.serie, qint32(g.folio), cartaporte::VersionCartaPorte::V31, &e,
+                                                   QStringLiteral("2"));
+    ASSERT_TRUE(arbol) << e.toStdString();
+    const cartaporte::ElementoCP *mercancias = nullptr;
+    for (const cartaporte::ElementoCP &h : arbol->hijos)
+        if (h.nombre.endsWith(QStringLiteral(":Mercancias")))
+            mercancias = &h;
+    ASSERT_TRUE(mercancias);
+    ASSERT_NE(mercancias->hijos.first().valor(QStringLiteral("Descripcion")), nullptr);
+    EXPECT_EQ(*mercancias->hijos.first().valor(QStringLiteral("Descripcion")), QStringLiteral("MERCANCIA DE LA SUCURSAL DOS"));
+    const auto bloque = cartaporte::BloqueCartaPorte(f.db(), {g.serie, qint32(g.folio), QStringLiteral("I"), QStringLiteral("2")}, true);
+    ASSERT_TRUE(bloque);
+    ASSERT_EQ(bloque->data->rowCount(), 1);
+    for (int c = 0; c < bloque->data->columnCount(); ++c)
+        if (bloque->data->columnName(c).compare(QStringLiteral("SUCURSAL"), Qt::CaseInsensitive) == 0)
+            EXPECT_EQ(bloque->data->value(0, c).toString(), QStringLiteral("2"));
 }

@@ -6,8 +6,10 @@
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
+#include "CapturaCartaPorte.h"
 #include "EmpresaReal.h"
 #include "cartaporte/StagingCartaPorte.h"
+#include "printing/VistaPrevia.h"
 
 #include <QRegularExpression>
 
@@ -108,6 +110,7 @@ struct Fixture {
         c.complementos = QStringLiteral("CARTA PORTE");
         c.versionCartaPorte = version;
         c.folioTempCP = k.folio;
+        c.ahoraUtc = nuv::test::cp::fechaDeVersion(version);
         c.ensayar = false;
         QString e;
         const EmpresaReal::Guardado g = emp.captura(c, &e);
@@ -178,13 +181,16 @@ TEST(StagingCartaPorte, DosUsuariosEnElMismoFolioTemporalNoSeTocan)
     EXPECT_EQ(f.finales(QStringLiteral("2"), g.serie, g.folio), stagedB);
     EXPECT_EQ(f.finales(QStringLiteral("1"), g.serie, g.folio), stagedA);
 
-    // A preview saves and commits, and leaves nothing of either behind.
+    // A preview, run as the document window runs it, saves and commits, and
+    // leaves nothing of either behind.
     EmpresaReal::Guardado previa;
     QList<qint64> durante;
-    ASSERT_TRUE(RestaurarCartaPorteVistaPrevia(f.db(), [&] {
+    const printing::ResultadoVistaPrevia r = printing::VistaPrevia(f.db(), [&](QString *) {
         previa = f.guarda(a);
         durante = f.finales(QStringLiteral("1"), previa.serie, previa.folio);
-    }));
+        return std::shared_ptr<printing::ReporteDocumento>();
+    });
+    EXPECT_FALSE(r.ok); // nothing laid out here
     ASSERT_GT(previa.folio, 0);
     EXPECT_EQ(durante, stagedA);
     EXPECT_EQ(f.finales(QStringLiteral("1"), previa.serie, previa.folio), Fixture::porTabla({}));

@@ -14,10 +14,20 @@
 #include "cartaporte/UbicacionCP.h"
 #include "cartaporte/ValidacionCartaPorte.h"
 #include "cartaporte/frmCartaPorte.h"
+#include "cartaporte/frmFiguraTransporte.h"
+#include "cartaporte/frmMercanciaCartaPorte.h"
 #include "cartaporte/frmUbicacionCP.h"
+#include "invoicing/frmFacturar.h"
+#include "cartaporte/LineasCapturaCPUi.h"
+#include "cartaporte/SelectorCatalogoDialogo.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -64,115 +74,237 @@ void catalogos(db::Db &db)
         ASSERT_TRUE(db.exec(sql, v)) << db.lastError().toStdString();
 }
 
-UbicacionCP ubicacion(const char *tipo, const char *id, const QString &rfc, double distancia)
+// Leaving a field (Tab) and clicking into one.
+void sale(QWidget *w)
 {
-    UbicacionCP u;
-    u.tipoUbicacion = QLatin1String(tipo);
-    u.idUbicacion = QLatin1String(id);
-    u.rfc = rfc;
-    u.residenciaFiscal = QStringLiteral("MEX");
-    u.fechaHora = QDateTime(QDate(2025, 3, 5), QTime(8, 30, 0)).addSecs(distancia > 0 ? 86400 : 0);
-    u.distancia = distancia;
-    u.domicilio.estado = QStringLiteral("CMX");
-    u.domicilio.pais = QStringLiteral("MEX");
-    u.domicilio.codigoPostal = QStringLiteral("06300");
-    return u;
+    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &e);
+}
+
+void clic(QWidget *w)
+{
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Works the modal dialog the next click opens; one still open after that
+// (its save refused) is given up and the test fails.
+template <class D> void enElDialogo(std::function<void(D &)> trabajo)
+{
+    QTimer::singleShot(0, [trabajo] {
+        auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
+        if (!d) {
+            ADD_FAILURE() << "the expected dialog is not open";
+            if (QWidget *otro = QApplication::activeModalWidget())
+                otro->close();
+            return;
+        }
+        trabajo(*d);
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the dialog stayed open";
+            d->reject();
+        }
+    });
 }
 
 } // namespace
 
-TEST(frmCartaPorte, CapturaPorVentanaAceptadaReabiertaYSellada)
+// The road capture a user makes: the window's checks and preconditions
+// firing with their messages, the locations, goods and driver added through
+// their dialogs, the totals computed as they change, then accepted, reopened,
+// saved, generated and checked by the SAT.
+TEST(frmCartaPorte, CapturaPorVentanaYSusDialogos)
 {
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture f;
     NUV_PREPARA(f.crea(*t));
     ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
+    for (const char *sql : {"INSERT INTO CAT_CONFIGAUTOTRANSPORTE_CP (C_NOMENCLATURA, DESCRIPCION, REMOLQUE) VALUES "
+                            "('C2', 'Camión Unitario (2 llantas en el eje delantero y 4 llantas en el trasero)', '0')",
+                            "INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('31181701', 'Tornillos', '0')",
+                            "INSERT INTO CAT_FIGURATRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('01', 'Operador')"})
+        ASSERT_TRUE(f.db().exec(QString::fromUtf8(sql))) << f.db().lastError().toStdString();
+    InstalaDialogosCartaPorte();
+    const QString cp = f.db().scalar(QStringLiteral("SELECT MIN(C_CODIGOPOSTAL) FROM CAT_CODIGOPOSTAL")).toString();
     ui::ScopedRecordingMessages mensajes;
+    const auto ultimo = [&mensajes] { return mensajes.box.entries.isEmpty() ? QString() : mensajes.box.entries.last().text; };
 
     qint64 folioAceptado = 0;
-    QString versionAceptada;
     {
         frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
         w.FOLIOCP = f.k.folio;
-        w.alAceptar = [&](qint64 folio, const QString &version) {
-            folioAceptado = folio;
-            versionAceptada = version;
-        };
+        w.alAceptar = [&](qint64 folio, const QString &) { folioAceptado = folio; };
         ASSERT_TRUE(w.Form_Load());
         w.show();
+        // A new document is offered the version the SAT stamps today only.
+        EXPECT_EQ(w.cmbVersion->count(), 1);
         EXPECT_EQ(w.cmbVersion->currentText(), QStringLiteral("3.1"));
-        EXPECT_EQ(w.txtIdCCP->text().size(), 36);
-        EXPECT_FALSE(w.TabTipoDeTransporte->isTabEnabled(1));
+        const auto boton = [&w](const char *nombre) { return w.findChild<QPushButton *>(QLatin1String(nombre)); };
 
-        // Road needs the international answer first.
-        w.OptAutotrasportefederal->click();
-        EXPECT_TRUE(mensajes.box.contains(QStringLiteral("Primero debe definir el Transporte Internacional")));
-        EXPECT_FALSE(w.OptAutotrasportefederal->isChecked());
+        // Locations wait for the transport section, goods for the international answer.
+        boton("CmdAgregarUbicacion")->click();
+        ASSERT_FALSE(mensajes.box.entries.isEmpty());
+        EXPECT_EQ(mensajes.box.entries.last().text,
+                  QStringLiteral("Para agregar Ubicaciones primero seleccione, llene y guarde el Tipo De Transporte"));
+        EXPECT_EQ(mensajes.box.entries.last().title, QStringLiteral("Agregar Ubicaciones"));
+        boton("CmdAgregarMercancia")->click();
+        EXPECT_EQ(ultimo(), QStringLiteral("Primero debe definir el Transporte Internacional"));
+        EXPECT_TRUE(Resaltado(w.CmbTrasporteInternacional));
         w.CmbTrasporteInternacional->setCurrentIndex(2);
         w.CmbTrasporteInternacional_Click();
+        EXPECT_FALSE(Resaltado(w.CmbTrasporteInternacional));
         w.OptAutotrasportefederal->click();
-        EXPECT_TRUE(w.TabTipoDeTransporte->isTabEnabled(1));
-        w.TxtTotalDistanciaRecorrida->setValue(150.5);
+
+        // The trailers' frame follows the vehicle configuration.
+        w.CmbConfiguracionVehicular->setEditText(QStringLiteral("C2"));
+        EXPECT_TRUE(w.CmbConfiguracionVehicular->currentText().startsWith(QStringLiteral("C2 ")));
+        EXPECT_FALSE(w.FrameRemolques->isEnabled());
+        w.CmbConfiguracionVehicular->setEditText(QStringLiteral("T3S1"));
+        EXPECT_TRUE(w.FrameRemolques->isEnabled());
+
+        // Each typed key is checked when left: its message, the field marked,
+        // then unmarked by a click and by a value that fits.
+        const QString aseguradora = QStringLiteral("Valor no válido, mínimo 3 caracteres y máximo 50 caracteres");
+        const QString poliza = QStringLiteral("Valor no válido, mínimo 3 caracteres y máximo 30 caracteres");
+        const struct {
+            QLineEdit *campo;
+            QString malo, mensaje, bueno;
+        } campos[] = {
+            {w.TxtNombreAseguradoraFederal, QStringLiteral("AB"), aseguradora, QStringLiteral("SEGUROS L'ÉTOILE")},
+            {w.TxtNombreAseguradoraMaritimo, QStringLiteral("A|B"), aseguradora, QString()},
+            {w.TxtNumeroPermisoSCTFederal, QString(51, u'X'), QStringLiteral("Valor no válido, máximo 50 caracteres"),
+             QStringLiteral("0X2XTXZ0X5X0X3X2X1X0")},
+            {w.TxtNumeroPermisoSCTMaritimo, QString(31, u'X'), QStringLiteral("Valor no válido, máximo 30 caracteres"), QString()},
+            {w.TxtNumPolizaSeguroFederal, QStringLiteral("P1"), poliza, QStringLiteral("POL-123")},
+            {w.TxtNumPolizaSeguroMaritimo, QString(31, u'9'), poliza, QString()},
+            {w.TxtPlacaVehiculoMotor, QStringLiteral("501-AA"), QStringLiteral("Valor para \"Placa Vehículo Motor\" no válido"),
+             QStringLiteral("501AA")},
+            {w.TxtPlacaRemolque1, QStringLiteral("REM 01A"), QStringLiteral("Valor para \"Placa\" del Remolque 1 no válido"),
+             QStringLiteral("REM001A")},
+            {w.TxtPlacaRemolque2, QStringLiteral("REM00012"), QStringLiteral("Valor para \"Placa\" del Remolque 2 no válido"), QString()},
+        };
+        for (const auto &c : campos) {
+            SCOPED_TRACE(c.campo->objectName().toStdString());
+            mensajes.box.clear();
+            c.campo->setText(c.malo);
+            sale(c.campo);
+            ASSERT_EQ(mensajes.box.entries.size(), 1);
+            EXPECT_EQ(mensajes.box.entries[0].text, c.mensaje);
+            EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info);
+            EXPECT_TRUE(Resaltado(c.campo));
+            clic(c.campo);
+            EXPECT_FALSE(Resaltado(c.campo));
+            sale(c.campo);
+            EXPECT_TRUE(Resaltado(c.campo));
+            c.campo->setText(c.bueno);
+            sale(c.campo);
+            EXPECT_FALSE(Resaltado(c.campo));
+            EXPECT_EQ(mensajes.box.entries.size(), 2);
+        }
 
         elige(w.CmbPermisoSCTFederal, QStringLiteral("TPAF01"));
-        w.TxtNumeroPermisoSCTFederal->setText(QStringLiteral("0X2XTXZ0X5X0X3X2X1X0"));
-        w.CmbConfiguracionVehicular->setEditText(QStringLiteral("T3S1"));
-        EXPECT_EQ(w.CmbConfiguracionVehicular->currentText(), QStringLiteral("T3S1 Tractocamión de tres ejes y semirremolque"));
-        w.TxtPlacaVehiculoMotor->setText(QStringLiteral("501AAA"));
         w.TxtAnioModeloFederal->setValue(2020);
         w.TDBNPesoBrutoVehicular->setValue(3.5);
-        w.TxtNombreAseguradoraFederal->setText(QStringLiteral("SEGUROS L'ÉTOILE"));
-        w.TxtNumPolizaSeguroFederal->setText(QStringLiteral("POL-123"));
         w.tdbPrimaSeguro->setValue(1234.56);
         w.ChkConsiderarRemolque1->setChecked(true);
-        w.TxtPlacaRemolque1->setText(QStringLiteral("REM001A"));
+        elige(w.CmbSubtipoRemolque1, QStringLiteral("CTR004"));
+        // A key that does not fit is refused at the save, never cut.
+        w.TxtNumeroPermisoSCTFederal->setText(QString(51, u'X'));
         mensajes.box.clear();
         w.CmdGuardarTipoDeTransporte_Click();
-        ASSERT_EQ(mensajes.box.entries.size(), 1);
-        EXPECT_TRUE(mensajes.box.entries[0].text.startsWith(
-            QStringLiteral("Ha ocurrió un error: Debe seleccionar el valor para Subtipo Remolque de la sección Remolque 1")));
-        EXPECT_EQ(w.TabTipoDeTransporte->currentIndex(), 1);
-        elige(w.CmbSubtipoRemolque1, QStringLiteral("CTR004"));
+        EXPECT_EQ(ultimo(), QStringLiteral("Ha ocurrió un error: Valor no válido, máximo 50 caracteres"));
+        EXPECT_TRUE(Resaltado(w.TxtNumeroPermisoSCTFederal));
+        EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_CP2_M_AUTOTRANSPORTE WHERE FOLIO = ?"), {f.k.folio}).toInt(), 0);
+        w.TxtNumeroPermisoSCTFederal->setText(QStringLiteral("0X2XTXZ0X5X0X3X2X1X0"));
         mensajes.box.clear();
         w.CmdGuardarTipoDeTransporte_Click();
         EXPECT_EQ(mensajes.box.texts(), QStringList{kMsgTransporteGuardado});
-        EXPECT_EQ(w.SSCartaPorte->currentIndex(), 2);
+        EXPECT_FALSE(Resaltado(w.TxtNumeroPermisoSCTFederal));
 
-        for (UbicacionCP u : {ubicacion("Origen", "OR000001", EmpresaReal::kRfcEmisor, 0),
-                              ubicacion("Destino", "DE000002", EmpresaReal::kRfcCliente, 150.5)})
-            ASSERT_FALSE(GuardarUbicacion(w.captura(), u));
-        w.LLenarGridUbicaciones();
+        // The locations through their dialog; the total distance is the destinations'.
+        const auto ubicacion = [&](const char *tipo, const char *id, const QString &rfc, double distancia) {
+            enElDialogo<frmComplementoCartaPorteUbicacion>([=](frmComplementoCartaPorteUbicacion &d) {
+                d.cbTipoUbicacion->setCurrentText(QLatin1String(tipo));
+                d.txtIDUbicaciones->setText(QLatin1String(id));
+                d.TxtRFCRemitenteDestinatarios->setText(rfc);
+                d.CmbResidenciaFiscal->setEditText(QStringLiteral("MEX"));
+                d.TxtDistanciaRecorrida->setValue(distancia);
+                d.CmbPaisDomicilio->setEditText(QStringLiteral("MEX"));
+                d.TxtEstadoDomicilio->setText(QStringLiteral("CMX"));
+                d.CodigoPostalDomicilio->setText(cp);
+                d.cmdAgregar_Click();
+            });
+            boton("CmdAgregarUbicacion")->click();
+        };
+        mensajes.box.clear();
+        ubicacion("Origen", "OR000001", EmpresaReal::kRfcEmisor, 0);
+        ubicacion("Destino", "DE000002", EmpresaReal::kRfcCliente, 100.5);
+        EXPECT_DOUBLE_EQ(w.TxtTotalDistanciaRecorrida->value(), 100.5);
+        ubicacion("Destino", "DE000003", EmpresaReal::kRfcCliente, 50);
+        EXPECT_EQ(w.GridUbicaciones->rowCount(), 3);
+        EXPECT_DOUBLE_EQ(w.TxtTotalDistanciaRecorrida->value(), 150.5);
+        w.GridUbicaciones->setCurrentCell(2, 0);
+        boton("CmdEliminarUbicacion")->click();
         EXPECT_EQ(w.GridUbicaciones->rowCount(), 2);
-        // Goods and figures from their own dialogs.
-        f.estaga(QStringLiteral("CP2_M_MERCANCIA"),
-                 {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("BIENESTRANSP"), QStringLiteral("31181701")},
-                  {QStringLiteral("DESCRIPCION"), QStringLiteral("TORNILLOS")}, {QStringLiteral("CANTIDAD"), 10},
-                  {QStringLiteral("CLAVEUNIDAD"), QStringLiteral("H87")}, {QStringLiteral("PESOENKG"), 12.5},
-                  {QStringLiteral("MATERIALPELIGROSO"), QStringLiteral("No")}});
-        w.LLenarGridMercancias();
-        w.TxtPesoBrutoTotalMercancias->setValue(12.5);
-        w.TxtNumTotalMercancias->setValue(1);
+        EXPECT_DOUBLE_EQ(w.TxtTotalDistanciaRecorrida->value(), 100.5);
+        EXPECT_TRUE(w.TxtTotalDistanciaRecorrida->isReadOnly());
+
+        // The goods through their dialog; count and gross weight follow them.
+        const auto mercancia = [&](const char *descripcion, const char *peso) {
+            enElDialogo<frmMercanciaCartaPorte>([=](frmMercanciaCartaPorte &d) {
+                d.CmbBienesTransp->setEditText(QStringLiteral("31181701"));
+                d.txtDescripcion->setText(QLatin1String(descripcion));
+                d.CmbClaveUnidad->setEditText(QStringLiteral("H87"));
+                d.txtCantidad->setText(QStringLiteral("10"));
+                d.txtCantidad_Validate();
+                d.txtPesoEnKg->setText(QLatin1String(peso));
+                d.cmdAgregar_Click();
+            });
+            boton("CmdAgregarMercancia")->click();
+        };
+        mercancia("TORNILLOS", "12.5");
+        EXPECT_EQ(w.TxtNumTotalMercancias->value(), 1);
+        EXPECT_DOUBLE_EQ(w.TxtPesoBrutoTotalMercancias->value(), 12.5);
+        mercancia("TUERCAS", "7.25");
+        EXPECT_EQ(w.GridMercancias->rowCount(), 2);
+        EXPECT_EQ(w.TxtNumTotalMercancias->value(), 2);
+        EXPECT_DOUBLE_EQ(w.TxtPesoBrutoTotalMercancias->value(), 19.75);
+
+        // The weight unit's picker takes the field's mark away.
+        MarcaCampoCP(w.CmbUnidadPesoMercancias, true);
+        enElDialogo<frmSeleccionCatalogoCP>([](frmSeleccionCatalogoCP &p) { p.reject(); });
+        w.CmdAbrirUnidadPeso->click();
+        EXPECT_FALSE(Resaltado(w.CmbUnidadPesoMercancias));
         elige(w.CmbUnidadPesoMercancias, QStringLiteral("KGM"));
 
         mensajes.box.clear();
         w.cmdGuardar_Click();
-        ASSERT_EQ(mensajes.box.entries.size(), 1);
-        EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Se deben ingresar al menos un Tipo Figura con clave 01 de Opereadores"));
-        EXPECT_EQ(mensajes.box.entries[0].title, kTituloValidacionCartaPorte);
+        EXPECT_EQ(ultimo(), QStringLiteral("Se deben ingresar al menos un Tipo Figura con clave 01 de Opereadores"));
         EXPECT_EQ(folioAceptado, 0);
-        f.estaga(QStringLiteral("CP2_FT_TIPOSFIGURA"),
-                 {{QStringLiteral("PARTIDATIPOSFIG"), 1}, {QStringLiteral("TIPOFIGURA"), QStringLiteral("01")},
-                  {QStringLiteral("RFCFIGURA"), QStringLiteral("VAAM130719H60")}, {QStringLiteral("NUMLICENCIA"), QStringLiteral("LIC-0001")},
-                  {QStringLiteral("NOMBREFIGURA"), QStringLiteral("JOSÉ D'ANGELO")}});
-        w.LlenarGridTiposFigura();
+        enElDialogo<frmFiguraTransporte>([](frmFiguraTransporte &d) {
+            for (int i = 0; i < d.cmbTiposFigura->count(); ++i)
+                if (d.cmbTiposFigura->itemText(i).startsWith(QStringLiteral("01")))
+                    d.cmbTiposFigura->setCurrentIndex(i);
+            d.cmbTiposFigura_Click();
+            d.txtRFCFigura->setText(QStringLiteral("VAAM130719H60"));
+            d.TxtNumeroLicenciaFigura->setText(QStringLiteral("LIC-0001"));
+            d.txtNombreFigura->setText(QStringLiteral("JOSÉ D'ANGELO"));
+            d.checkConsiderarDomicilio->setChecked(false);
+            d.checkConsiderarDomicilio_Click();
+            d.cmdAgregar_Click();
+        });
+        boton("CmdAgregarFigura")->click();
+        EXPECT_EQ(w.GridTiposFigura->rowCount(), 1);
         mensajes.box.clear();
         w.cmdGuardar_Click();
         EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join(u'\n').toStdString();
         EXPECT_EQ(folioAceptado, f.k.folio);
-        EXPECT_EQ(versionAceptada, QStringLiteral("3.1"));
-        EXPECT_FALSE(w.isVisible());
     }
+    const auto staged = [&f](const char *sql) { return f.db().scalar(QString::fromLatin1(sql), {f.k.folio}); };
+    EXPECT_EQ(staged("SELECT NUMTOTALMERCANCIAS FROM TEMP_CP2_MERCANCIAS WHERE FOLIO = ?").toInt(), 2);
+    EXPECT_DOUBLE_EQ(staged("SELECT PESOBRUTOTOTAL FROM TEMP_CP2_MERCANCIAS WHERE FOLIO = ?").toDouble(), 19.75);
+    EXPECT_DOUBLE_EQ(staged("SELECT TOTALDISTREC FROM TEMP_CP2_CARTAPORTE WHERE FOLIO = ?").toDouble(), 100.5);
 
     // Reopened, the window shows what was accepted; closed without
     // accepting, it keeps it.
@@ -182,17 +314,13 @@ TEST(frmCartaPorte, CapturaPorVentanaAceptadaReabiertaYSellada)
         ASSERT_TRUE(w.Form_Load());
         w.show();
         EXPECT_EQ(w.CmbTrasporteInternacional->currentText(), QStringLiteral("No"));
-        EXPECT_DOUBLE_EQ(w.TxtTotalDistanciaRecorrida->value(), 150.5);
+        EXPECT_DOUBLE_EQ(w.TxtTotalDistanciaRecorrida->value(), 100.5);
+        EXPECT_EQ(w.TxtNumTotalMercancias->value(), 2);
         EXPECT_TRUE(w.OptAutotrasportefederal->isChecked());
-        EXPECT_TRUE(w.CmbPermisoSCTFederal->currentText().startsWith(QStringLiteral("TPAF01 ")));
+        EXPECT_TRUE(w.FrameRemolques->isEnabled());
         EXPECT_TRUE(w.CmbConfiguracionVehicular->currentText().startsWith(QStringLiteral("T3S1 ")));
-        EXPECT_DOUBLE_EQ(w.tdbPrimaSeguro->value(), 1234.56);
         EXPECT_TRUE(w.CmbSubtipoRemolque1->currentText().startsWith(QStringLiteral("CTR004 ")));
         EXPECT_TRUE(w.CmbUnidadPesoMercancias->currentText().startsWith(QStringLiteral("KGM ")));
-        EXPECT_EQ(w.GridUbicaciones->rowCount(), 2);
-        EXPECT_EQ(w.GridMercancias->rowCount(), 1);
-        EXPECT_EQ(w.GridTiposFigura->rowCount(), 1);
-        w.TxtTotalDistanciaRecorrida->setValue(1);
         ASSERT_TRUE(EliminarUbicacion(w.captura(), 2));
         w.close();
     }
@@ -200,8 +328,9 @@ TEST(frmCartaPorte, CapturaPorVentanaAceptadaReabiertaYSellada)
 
     QString xml;
     ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, "ventana_auto", &xml));
-    EXPECT_TRUE(xml.contains(QStringLiteral("ConfigVehicular=\"T3S1\""))) << xml.toStdString();
-    EXPECT_TRUE(xml.contains(QStringLiteral("Placa=\"REM001A\"")));
+    for (const char *atributo : {"TotalDistRec=\"100.5\"", "PesoBrutoTotal=\"19.750\"", "NumTotalMercancias=\"2\"",
+                                 "ConfigVehicular=\"T3S1\"", "Placa=\"REM001A\"", "PlacaVM=\"501AA\""})
+        EXPECT_TRUE(xml.contains(QLatin1String(atributo))) << atributo;
 }
 
 // The location dialog: a refused save writes nothing and stays open; a
@@ -228,6 +357,33 @@ TEST(frmCartaPorte, DialogoDeUbicacion)
         d.Form_Load();
         EXPECT_EQ(d.cmdAgregar->text(), QStringLiteral("Agregar"));
         EXPECT_FALSE(d.CmbNumEstacion->isEnabled()); // road transport has no stations
+        // RFC, name, tax number and station name are checked when left.
+        const struct {
+            QLineEdit *campo;
+            QString malo, mensaje;
+        } campos[] = {
+            {d.TxtRFCRemitenteDestinatarios, QStringLiteral("URE18042"),
+             QStringLiteral("Valor no válido, se requiere un valor de RFC de persona física o moral")},
+            {d.TxtNombreRemitenteDestinatario, QStringLiteral("A|B"),
+             QStringLiteral("Valor no válido, el nombre lleva entre 1 y 254 caracteres y ninguno puede ser \"|\"")},
+            {d.TxtNumRegIdTrib, QStringLiteral("12345"),
+             QStringLiteral("Valor no válido, el valor no cumple con el patrón requerido entre 6 y 40 caracteres")},
+            {d.TxtNombreEstacion, QStringLiteral("A|B"),
+             QStringLiteral("Valor no válido, el valor no cumple con el patrón requerido máximo 50 caracteres")},
+        };
+        for (const auto &c : campos) {
+            SCOPED_TRACE(c.campo->objectName().toStdString());
+            mensajes.box.clear();
+            c.campo->setText(c.malo);
+            sale(c.campo);
+            EXPECT_EQ(mensajes.box.texts(), QStringList{c.mensaje});
+            EXPECT_TRUE(Resaltado(c.campo));
+            c.campo->clear();
+            sale(c.campo);
+            EXPECT_FALSE(Resaltado(c.campo));
+            EXPECT_EQ(mensajes.box.entries.size(), 1);
+        }
+        mensajes.box.clear();
         d.cbTipoUbicacion->setCurrentText(QStringLiteral("Destino"));
         d.txtIDUbicaciones->setText(QStringLiteral("DE000002"));
         d.TxtRFCRemitenteDestinatarios->setText(EmpresaReal::kRfcCliente);
@@ -358,7 +514,7 @@ TEST(frmCartaPorte, PaginasMaritimaYAerea)
         elige(w.CmbPermisoSCTAereo, QStringLiteral("TPTA01"));
         w.TxtNumeroPermisoSCTAereo->setText(QStringLiteral("PERM-AIR-1"));
         w.TxtMatriculaAereonaveAereo->setText(QStringLiteral("XA-ABC"));
-        w.TxtNumeroGuiaAereo->setText(QStringLiteral("GUIA-1"));
+        w.TxtNumeroGuiaAereo->setText(QStringLiteral("GUIA-0000001"));
         w.CmbCodigoTransportistaAereo->setEditText(QStringLiteral("CA001"));
         w.TxtRFCTrasportistaAereo->setText(QStringLiteral("EKU9003173C9"));
         w.TxtNombreTrasportistaAereo->setText(QStringLiteral("AEROLINEA"));
@@ -380,7 +536,7 @@ TEST(frmCartaPorte, PaginasMaritimaYAerea)
         frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
         ASSERT_NO_FATAL_FAILURE(abrir(w));
         EXPECT_TRUE(w.OptTrasporteAereo->isChecked());
-        EXPECT_EQ(w.TxtNumeroGuiaAereo->text(), QStringLiteral("GUIA-1"));
+        EXPECT_EQ(w.TxtNumeroGuiaAereo->text(), QStringLiteral("GUIA-0000001"));
         EXPECT_TRUE(w.TxtNombreTrasportistaAereo->text().isEmpty());
         EXPECT_TRUE(w.TxtRFCTrasportistaAereo->text().isEmpty());
     }
@@ -444,4 +600,57 @@ TEST(frmCartaPorte, EliminarDeLaListaBorraLoQueCuelga)
     }
     EXPECT_TRUE(mensajes.box.texts().filter(QStringLiteral("error"), Qt::CaseInsensitive).isEmpty())
         << mensajes.box.texts().join(u'\n').toStdString();
+}
+
+// Generated or abandoned, a capture leaves no staged row: the invoice window
+// lets go of it when it resets after a generation and when it closes; the
+// generated document keeps its committed copy.
+TEST(frmCartaPorte, LaCapturaGeneradaOAbandonadaNoDejaFilas)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    NUV_PREPARA(f.crea(*t));
+    const auto filas = [&f](const QString &tabla, const QString &donde, const QVariantList &valores) {
+        qint64 n = 0;
+        for (const ParCartaPorte &p : ParesCartaPorte())
+            n += f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tabla == u"final" ? p.final : p.temporal, donde),
+                               valores)
+                     .toLongLong();
+        return n;
+    };
+    const auto staged = [&] { return filas(QStringLiteral("temp"), QStringLiteral("QUIEN = ?"), {f.k.usuario}); };
+    ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
+    ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+    ui::ScopedRecordingMessages mensajes;
+    invoicing::ContextoCaptura ctx;
+    ctx.usuario = f.k.usuario;
+    ctx.nombrePC = EmpresaReal::kEquipo;
+
+    QString e;
+    const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    ASSERT_TRUE(f.emp.genera(g).ok);
+    ASSERT_GT(staged(), 0);
+    {
+        invoicing::frmFacturar w(f.db(), ctx);
+        w.FolioTempCP = f.k.folio;
+        w.ReiniciarCaptura(); // what a generation ends with
+        EXPECT_EQ(w.FolioTempCP, 0);
+    }
+    EXPECT_EQ(staged(), 0);
+    EXPECT_GT(filas(QStringLiteral("final"), QStringLiteral("SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 0);
+
+    // A capture given up with the invoice window.
+    f.k.folio = NuevoFolioTempCartaPorte(f.db(), f.k.usuario, QStringLiteral("1"), EmpresaReal::kEquipo, &e);
+    ASSERT_GT(f.k.folio, 0) << e.toStdString();
+    ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
+    ASSERT_GT(staged(), 0);
+    {
+        invoicing::frmFacturar w(f.db(), ctx);
+        w.show();
+        w.FolioTempCP = f.k.folio;
+        w.close();
+    }
+    EXPECT_EQ(staged(), 0);
 }

@@ -16,6 +16,8 @@
 #include "importacion/LibroImportacion.h"
 #include "importacion/RevisionImportacion.h"
 #include "importacion/frmImportacionDatos.h"
+#include "catalogs40/frmImportaCatalogos40.h"
+#include "platform/settings/Settings.h"
 #include "platform/db/Db.h"
 #include "platform/excel/XlsReader.h"
 #include "platform/ui/MessageBox.h"
@@ -499,6 +501,20 @@ TEST_F(Importa, VentanaDeImportacion)
     const QString guardado = QString::fromUtf8(lee(informe));
     EXPECT_TRUE(guardado.startsWith(resumen)) << guardado.toStdString();
     EXPECT_TRUE(guardado.contains(QStringLiteral("Documento Timbrado OK!")));
+
+    // The template comes from the server the catalogue imports offer theirs from.
+    QString abierta;
+    w.abrirDireccion = [&](const QString &url) { abierta = url; };
+    ASSERT_TRUE(settings::Store::open()->setValue(catalogs40::kServidorPlantillas, QStringLiteral(" https://plantillas.nuv.test ")));
+    rec.box.clear();
+    w.cmdDescargarPlantilla->click();
+    EXPECT_EQ(abierta, QStringLiteral("https://plantillas.nuv.test/templates/CFDI4.0/PlantillaImportacionFacturasCFDi_V4.0.xls"));
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    ASSERT_TRUE(settings::Store::open()->setValue(catalogs40::kServidorPlantillas, QString()));
+    abierta.clear();
+    w.cmdDescargarPlantilla->click();
+    EXPECT_TRUE(abierta.isEmpty());
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("No está configurada la dirección del servidor de plantillas.")});
 }
 
 // The earlier workbook's payment receipts go the Pagos 2.0 road: saved by

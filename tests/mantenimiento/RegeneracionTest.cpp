@@ -8,6 +8,8 @@
 #include "EmpresaReal.h"
 #include "PagosReal.h"
 #include "mantenimiento/Regeneracion.h"
+#include "addenda/AlmacenAddenda.h"
+#include "mantenimiento/FrmRegenerador.h"
 #include "mantenimiento/FrmRegeneradorCBB.h"
 #include "mantenimiento/FrmRegeneradorMasivo.h"
 #include "mantenimiento/RegeneracionAnterior.h"
@@ -20,6 +22,7 @@
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -487,4 +490,55 @@ TEST_F(Regeneracion, WindowsRunOffTheirThreadAndSayWhatWasStored)
     ASSERT_EQ(rec.box.entries.size(), 1);
     EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
     EXPECT_TRUE(rec.box.entries[0].text.startsWith(QStringLiteral("El timbre no se guardó"))) << rec.box.entries[0].text.toStdString();
+}
+
+// The earlier window through its controls: branch, serie, range, folder
+// and export; its print boxes reach the PDF: with "Incluir Addenda en PDF"
+// the document's addenda prints, without it it does not.
+TEST_F(Regeneracion, EarlierWindowPrintsWithTheBoxesTicked)
+{
+    QString e;
+    ASSERT_TRUE(documento(QStringLiteral("conAddenda"), EmpresaReal::capturaFactura(), &e)) << e.toStdString();
+    const Doc &d = doc(QStringLiteral("conAddenda"));
+    const QString linea = QStringLiteral("ADDENDAPRUEBA|0000012345|USD");
+    ASSERT_TRUE(addenda::GuardarAddenda(db(), {d.serie, d.folio, QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")},
+                                        QStringLiteral("PEMEX"), {linea}, &e))
+        << e.toStdString();
+    const QString sucursal =
+        db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toString();
+    const QString salidaPdf = QDir(QCoreApplication::applicationDirPath())
+                                  .absoluteFilePath(QStringLiteral("../../test-output/pdf/regenerador_%1/").arg(test::testEngineName()));
+    ui::ScopedRecordingMessages rec;
+
+    auto exporta = [&](bool conAddenda, const QString &nombre) {
+        FrmRegenerador w(db(), empresa().carpetaPrograma());
+        w.cmbsucursal->setCurrentText(sucursal);
+        emit w.cmbsucursal->activated(w.cmbsucursal->currentIndex());
+        w.cmbSerie->setCurrentText(d.serie);
+        w.TDBNFolioInicial->setValue(d.folio);
+        w.TDBNFolioFinal->setValue(d.folio);
+        const QString destino = carpeta(nombre);
+        w.elegirCarpeta = [&] { return destino; };
+        w.cmdBrowser->click();
+        w.ChkExportar->click();
+        if (conAddenda)
+            w.chkAddendaPdf->click();
+        w.chkImpuestoPartida->click();
+        w.cmdRegenerar->click();
+        const QString doc = d.serie + QString::number(d.folio);
+        EXPECT_EQ(w.ListStatus->count(), 1);
+        EXPECT_EQ(w.ListStatus->item(0)->text(), QStringLiteral("Documento : %1 Exportado Ok ").arg(doc))
+            << rec.box.texts().join(u'\n').toStdString();
+        const QString pdf = destino + doc + QStringLiteral(".PDF");
+        QDir().mkpath(salidaPdf);
+        QFile::remove(salidaPdf + nombre + QStringLiteral(".pdf"));
+        EXPECT_TRUE(QFile::copy(pdf, salidaPdf + nombre + QStringLiteral(".pdf")));
+        return test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    };
+    const QString con = exporta(true, QStringLiteral("con_addenda"));
+    EXPECT_TRUE(con.contains(QStringLiteral("ADDENDAPRUEBA"))) << con.toStdString();
+    const QString sin = exporta(false, QStringLiteral("sin_addenda"));
+    EXPECT_FALSE(sin.isEmpty());
+    EXPECT_FALSE(sin.contains(QStringLiteral("ADDENDAPRUEBA")));
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
 }

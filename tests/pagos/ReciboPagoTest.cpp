@@ -121,7 +121,7 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
         EXPECT_FALSE(shell::sistema().ModoAyuda);
     }
     det->TDBImpPagado->setText(QStringLiteral("1000"));
-    ASSERT_TRUE(det->cmdAceptar_Click()) << rec.box.texts().join(u'\n').toStdString();
+    ASSERT_TRUE(det->cmdAgregarPartidaDR_Click()) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(v->MSFGDR->item(1, 6)->text(), u"$1,320.00");
     EXPECT_EQ(v->TDBMontoP->text(), u"2160.00");
 
@@ -468,7 +468,7 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
     det->TDBImpPagado->setText(QStringLiteral("580"));
     EXPECT_EQ(det->impuestos->filas()[0].base, D("500"));
     EXPECT_EQ(det->impuestos->filas()[0].importe, D("80"));
-    ASSERT_TRUE(det->cmdAceptar_Click()) << rec.box.texts().join(u'\n').toStdString();
+    ASSERT_TRUE(det->cmdAgregarPartidaDR_Click()) << rec.box.texts().join(u'\n').toStdString();
 
     v->MSFGDR->setCurrentCell(1, 0);
     det = v->MSFGDR_DblClick();
@@ -482,7 +482,7 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
     det->TDBImpPagado->setText(QStringLiteral("116"));
     catalogs40::SeleccionaClaveCombo(det->txtObjetoImp, QStringLiteral("02"), QStringLiteral("-"));
     rec.box.clear();
-    EXPECT_FALSE(det->cmdAceptar_Click());
+    EXPECT_FALSE(det->cmdAgregarPartidaDR_Click());
     EXPECT_TRUE(rec.box.texts().join(u'\n').startsWith(QStringLiteral("El Campo Objeto Imp es 02")))
         << rec.box.texts().join(u'\n').toStdString();
     // The first tax is proposed on the amount paid.
@@ -496,7 +496,7 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
     det->impuestos->refresca();
     det->impuestos->cmdAgregaImpuesto_Click();
     ASSERT_EQ(det->impuestos->filas().size(), 1) << rec.box.texts().join(u'\n').toStdString();
-    ASSERT_TRUE(det->cmdAceptar_Click()) << rec.box.texts().join(u'\n').toStdString();
+    ASSERT_TRUE(det->cmdAgregarPartidaDR_Click()) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS_PAGOS_DR WHERE QUIEN = ?"),
                           {EmpresaReal::kUsuario})
                   .toLongLong(),

@@ -9,6 +9,7 @@
 #include "PagosReal.h"
 
 #include "platform/db/Db.h"
+#include "support/Teclas.h"
 #include "platform/report/Document.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Render.h"
@@ -18,11 +19,16 @@
 #include "reportes/DatosReportes.h"
 #include "reportes/Disenos.h"
 #include "reportes/frmReportes.h"
+#include "shell/forms/ListaAlEscribir.h"
 #include "shell/core/Polizas.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QTabWidget>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QCheckBox>
@@ -452,6 +458,42 @@ TEST_F(Reportes, CajasDeClienteCompletanYBuscan)
     EXPECT_EQ(rfc.currentText(), kRfcApostrofe);
     // An RFC of no customer leaves the name as it was.
     EXPECT_FALSE(BuscarClientePorRfc(db(), QStringLiteral("XEXX010101000")));
+}
+
+// In the window, typing drops the box's list down and the keys go on into
+// the box while it is open; a refused key still drops it; Enter closes it
+// and fills the other box.
+TEST_F(Reportes, CajasDeClienteAbrenSuListaAlEscribir)
+{
+    frmReportes w(db());
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *pestanas = w.findChild<QTabWidget *>();
+    ASSERT_TRUE(pestanas);
+    for (int i = 0; i < pestanas->count(); ++i)
+        if (pestanas->widget(i)->isAncestorOf(w.txtRFC()))
+            pestanas->setCurrentIndex(i);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QComboBox *rfc = w.txtRFC();
+    rfc->setFocus();
+    auto tecla = [rfc](int key, const QString &texto = {}) { test::TeclaConLista(rfc->lineEdit(), key, texto); };
+    tecla(0, QStringLiteral("p"));
+    ASSERT_TRUE(forms::ListaAbierta(rfc));
+    EXPECT_EQ(rfc->completer()->popup()->currentIndex().data().toString(), kRfcApostrofe);
+    tecla(0, QStringLiteral("o"));
+    EXPECT_EQ(rfc->currentText(), kRfcApostrofe);
+    EXPECT_EQ(rfc->lineEdit()->selectedText(), kRfcApostrofe.mid(2));
+    EXPECT_TRUE(forms::ListaAbierta(rfc));
+    tecla(Qt::Key_Backspace);
+    EXPECT_EQ(rfc->currentText(), u"PO");
+    tecla(0, QStringLiteral("-"));
+    EXPECT_EQ(rfc->currentText(), u"PO");
+    EXPECT_TRUE(forms::ListaAbierta(rfc));
+    tecla(0, QStringLiteral("a"));
+    EXPECT_EQ(rfc->currentText(), kRfcApostrofe);
+    tecla(Qt::Key_Return);
+    EXPECT_FALSE(forms::ListaAbierta(rfc));
+    EXPECT_EQ(w.txtNombreCliente()->currentText(), kNombreApostrofe);
 }
 
 TEST_F(Reportes, VentanaMuestraElDisenoElegido)

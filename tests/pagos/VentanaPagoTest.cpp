@@ -1,0 +1,408 @@
+// The payment receipt window driven as a user drives it: typing, Enter,
+// clicks and the dialogs' Accept. The receipt's totals follow every change,
+// the related-document dialog refuses what cannot be paid before anything
+// is staged, the search says when nothing is marked, the checks of the list
+// name their payment and a payment date ahead is told at once. Both engines.
+
+#include "ReciboVentana.h"
+
+#include "catalogs40/ClavesCatalogo.h"
+#include "lines/EditorImpuestosWidget.h"
+#include "pagos/DialogosPago.h"
+#include "pagos/ReciboPago.h"
+#include "pagos/frmFacturar_Pagos.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using nuv::text::Decimal;
+using test::D;
+using test::EmpresaReal;
+using test::ReciboVentana;
+
+namespace {
+
+// The open top-level window of a kind (the dialogs open without a parent).
+template <typename T>
+T *abierta()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
+
+void escribe(QLineEdit *e, const QString &texto)
+{
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, texto);
+}
+
+void elige(QComboBox *c, const QString &clave)
+{
+    const int i = c->findText(clave, Qt::MatchStartsWith);
+    ASSERT_GE(i, 0) << clave.toStdString();
+    c->setCurrentIndex(i);
+}
+
+QString ultimo(const ui::ScopedRecordingMessages &rec)
+{
+    return rec.box.entries.isEmpty() ? QString() : rec.box.entries.last().text;
+}
+
+} // namespace
+
+class VentanaPago : public ReciboVentana {
+protected:
+    // A receipt window shown, its payment a transfer in pesos.
+    std::unique_ptr<pagos::frmFacturar_Pagos> abre()
+    {
+        auto v = ventana();
+        v->show();
+        elige(v->txtFormaDePagoP, QStringLiteral("03"));
+        elige(v->txtMonedaP, QStringLiteral("MXN"));
+        return v;
+    }
+    // An invoice added to the payment shown, by serie, folio and Enter.
+    void agrega(pagos::frmFacturar_Pagos &v, const EmpresaReal::Guardado &f)
+    {
+        v.optBuscaPagoFolio->click();
+        escribe(v.txtSerieDR, f.serie);
+        escribe(v.txtFolioDR, QString::number(f.folio));
+        QTest::keyClick(v.txtFolioDR, Qt::Key_Return);
+    }
+    // The detail dialog of row fila, opened with Enter on the grid.
+    pagos::frmDetPago *detalle(pagos::frmFacturar_Pagos &v, int fila)
+    {
+        v.MSFGDR->setCurrentCell(fila, 0);
+        QTest::keyClick(v.MSFGDR, Qt::Key_Return);
+        return abierta<pagos::frmDetPago>();
+    }
+    // The receiver confirmed by name, which brings its regime.
+    void receptor(pagos::frmFacturar_Pagos &v)
+    {
+        v.txtRFC->setEditText(EmpresaReal::kRfcCliente);
+        QTest::keyClick(v.txtRFC->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(v.txtNombreCliente->lineEdit(), Qt::Key_Return);
+    }
+    QStringList totales(const pagos::frmFacturar_Pagos &v)
+    {
+        return {v.TDBNTotalTrasBaseIVA16->text(), v.TDBNTotalTrasladosImpIVA16->text(), v.TDBNMontoTotalPagos->text()};
+    }
+};
+
+// The eleven boxes start at zero and follow adding, the detail's Accept,
+// a second payment in dollars and its rate, and the removals.
+TEST_F(VentanaPago, LosTotalesSiguenALaCaptura)
+{
+    const auto a = facturaPPD(QStringLiteral("1000")); // 1160.00, IVA 160
+    const auto b = facturaPPD(QStringLiteral("2000")); // 2320.00, IVA 320
+    ui::ScopedRecordingMessages rec;
+    auto v = abre();
+    for (QLineEdit *e : {v->TDBNTotalRetencionesIVA, v->TDBNTotalRetencionesISR, v->TDBNTotalRetencionesIEPS,
+                         v->TDBNTotalTrasBaseIVA16, v->TDBNTotalTrasladosImpIVA16, v->TDBNTotalTrasBaseIVA8,
+                         v->TDBNTotalTrasImpIVA8, v->TDBNTotalTrasBaseIVA0, v->TDBNTotalTrasImpIVA0, v->TDBNTotalTrasBaseIVAEx,
+                         v->TDBNMontoTotalPagos})
+        EXPECT_EQ(e->text(), u"$0.00") << e->objectName().toStdString();
+
+    agrega(*v, a);
+    ASSERT_EQ(v->MSFGDR->rowCount(), 1) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(totales(*v), (QStringList{"$1,000.00", "$160.00", "$1,160.00"}));
+
+    // Half of it paid: the taxes and the total follow the dialog's Accept.
+    auto *det = detalle(*v, 0);
+    ASSERT_TRUE(det);
+    escribe(det->TDBImpPagado, QStringLiteral("580"));
+    QTest::mouseClick(det->cmdAgregarPartidaDR, Qt::LeftButton);
+    ASSERT_FALSE(abierta<pagos::frmDetPago>()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(totales(*v), (QStringList{"$500.00", "$80.00", "$580.00"}));
+
+    // A second payment in dollars at 20 pays the other invoice in full.
+    QTest::mouseClick(v->cmdNuevoPago, Qt::LeftButton);
+    ASSERT_EQ(v->MSFGPagos->rowCount(), 2) << rec.box.texts().join(u'\n').toStdString();
+    elige(v->txtFormaDePagoP, QStringLiteral("03"));
+    elige(v->txtMonedaP, QStringLiteral("USD"));
+    escribe(v->TDBTipoCambioP, QStringLiteral("20"));
+    agrega(*v, b);
+    det = detalle(*v, 0);
+    ASSERT_TRUE(det);
+    escribe(det->TDBEquivalenciaDR, QStringLiteral("20"));
+    QTest::mouseClick(det->cmdAgregarPartidaDR, Qt::LeftButton);
+    EXPECT_EQ(v->TDBMontoP->text(), u"116.00");
+    EXPECT_EQ(totales(*v), (QStringList{"$2,500.00", "$400.00", "$2,900.00"}));
+    // Each payment with its own rate, whichever is on screen.
+    escribe(v->TDBTipoCambioP, QStringLiteral("19.5"));
+    EXPECT_EQ(totales(*v), (QStringList{"$2,450.00", "$392.00", "$2,842.00"}));
+    v->MSFGPagos->setCurrentCell(0, 0);
+    emit v->MSFGPagos->cellClicked(0, 0);
+    EXPECT_EQ(totales(*v), (QStringList{"$2,450.00", "$392.00", "$2,842.00"}));
+
+    // Removing the second payment and then the first one's document.
+    v->MSFGPagos->setCurrentCell(1, 0);
+    QTest::mouseClick(v->cmdEliminarPago, Qt::LeftButton);
+    EXPECT_EQ(totales(*v), (QStringList{"$500.00", "$80.00", "$580.00"}));
+    v->MSFGDR->setCurrentCell(0, 0);
+    QTest::mouseClick(v->cmdEliminarPartidaDR, Qt::LeftButton);
+    EXPECT_EQ(ultimo(rec), u"No existen partidas de Parcialidades");
+    // Without documents the payment keeps the amount it had.
+    EXPECT_EQ(totales(*v), (QStringList{"$0.00", "$0.00", "$580.00"}));
+    v->close();
+}
+
+// Every case the dialog refuses, with its message and the box it points
+// at; nothing of a refused Accept reaches the staged row. A half-cent
+// difference and a document that is no object of tax are accepted.
+TEST_F(VentanaPago, ElDetalleRehusaAntesDeEscalonar)
+{
+    const auto a = facturaPPD(QStringLiteral("1000")); // 1160.00
+    ui::ScopedRecordingMessages rec;
+    auto v = abre();
+    agrega(*v, a);
+    auto *det = detalle(*v, 0);
+    ASSERT_TRUE(det);
+    EXPECT_EQ(det->windowTitle(), u"Detalle de Documento");
+    EXPECT_TRUE(det->txtMetodoPagoDR->currentText().startsWith(QStringLiteral("PPD")));
+    auto escalonado = [&] {
+        db::Query q = db().query(QStringLiteral("SELECT NUMPARCIALIDAD, IMPSALDOANT, IMPPAGADO, IMPSALDOINSOLUTO, OBJETO_IMP_DR "
+                                                "FROM TEMP_PAGOS_DETDR WHERE QUIEN = ?"),
+                                 {EmpresaReal::kUsuario});
+        EXPECT_TRUE(q.next());
+        return QStringList{q.text(QStringLiteral("NUMPARCIALIDAD")), Decimal::fromVariant(q.value(QStringLiteral("IMPSALDOANT"))).toString(2),
+                           Decimal::fromVariant(q.value(QStringLiteral("IMPPAGADO"))).toString(2),
+                           Decimal::fromVariant(q.value(QStringLiteral("IMPSALDOINSOLUTO"))).toString(2),
+                           q.text(QStringLiteral("OBJETO_IMP_DR"))};
+    };
+    const QStringList antes = escalonado();
+    ASSERT_EQ(antes, (QStringList{"1", "1160.00", "1160.00", "0.00", "02"}));
+    const QString objeto = det->txtObjetoImp->currentText();
+    ASSERT_TRUE(objeto.startsWith(QStringLiteral("02 - ")));
+
+    const QString titulo = ui::productTitle();
+    const struct {
+        const char *caso;
+        const char *parcialidad, *anterior, *pagado, *insoluto; // nullptr: as computed from the two amounts
+        bool sinObjeto, sinImpuestos;
+        QString mensaje, tituloMensaje;
+        const char *campo;
+    } casos[] = {
+        {"no instalment", "", "1160", "1160", nullptr, false, false, QStringLiteral("La Parcialidad debe ser diferente a Cero,"),
+         QStringLiteral("NuvCFDi"), "txtNumParcialidad"},
+        {"instalment 0", "0", "1160", "1160", nullptr, false, false, QStringLiteral("La Parcialidad debe ser diferente a Cero,"),
+         QStringLiteral("NuvCFDi"), "txtNumParcialidad"},
+        {"instalment not a number", "1a", "1160", "1160", nullptr, false, false,
+         QStringLiteral("La Parcialidad debe ser un número entero de 1 a 999."), QStringLiteral("NuvCFDi"), "txtNumParcialidad"},
+        {"no previous balance", "1", "0", "100", nullptr, false, false,
+         QStringLiteral("El Importe Saldo Anterior debe ser mayor a cero."), titulo, "TDBImpSaldoAnt"},
+        {"nothing paid", "1", "1160", "0", nullptr, false, false, QStringLiteral("El Importe Pagado debe ser mayor a cero."), titulo,
+         "TDBImpPagado"},
+        {"paid more than owed", "1", "1000", "1200", nullptr, false, false,
+         QStringLiteral("El Importe Saldo Insoluto debe ser mayor o igual a cero."), titulo, "TDBImpSaldoInsoluto"},
+        {"remaining balance off by a cent", "1", "1000", "400", "600.01", false, false,
+         QStringLiteral("El Importe Saldo Insoluto debe igual al Importe Saldo Anterior menos el Importe Pagado."), titulo,
+         "TDBImpSaldoInsoluto"},
+        {"no tax object", "1", "1160", "1160", nullptr, true, false, QStringLiteral("El campo Objeto Imp es requerido."), titulo,
+         "txtObjetoImp"},
+        {"object of tax without taxes", "1", "1160", "1160", nullptr, false, true,
+         QStringLiteral("El Campo Objeto Imp es ") + objeto +
+             QStringLiteral(" y no se indicaron Impuestos, agregue impuestos o seleccione otra clave."),
+         titulo, "txtObjetoImp"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        escribe(det->txtNumParcialidad, QString::fromLatin1(c.parcialidad));
+        escribe(det->TDBImpSaldoAnt, QString::fromLatin1(c.anterior));
+        escribe(det->TDBImpPagado, QString::fromLatin1(c.pagado));
+        if (c.insoluto)
+            escribe(det->TDBImpSaldoInsoluto, QString::fromLatin1(c.insoluto));
+        if (c.sinObjeto)
+            det->txtObjetoImp->setEditText(QString());
+        else
+            elige(det->txtObjetoImp, QStringLiteral("02"));
+        if (c.sinImpuestos) {
+            while (det->impuestos->MSFGDetImpuestos->rowCount() > 0 && !det->impuestos->filas().isEmpty()) {
+                det->impuestos->MSFGDetImpuestos->setCurrentCell(0, 0);
+                QTest::mouseClick(det->impuestos->cmdEliminaImpuesto, Qt::LeftButton);
+            }
+            ASSERT_TRUE(det->impuestos->filas().isEmpty());
+        }
+        rec.box.clear();
+        QTest::mouseClick(det->cmdAgregarPartidaDR, Qt::LeftButton);
+        ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(rec.box.entries[0].text, c.mensaje);
+        EXPECT_EQ(rec.box.entries[0].title, c.tituloMensaje);
+        EXPECT_TRUE(det->isVisible()) << "a refusal keeps the dialog and what was typed";
+        EXPECT_EQ(det->focusWidget(), det->findChild<QWidget *>(QLatin1String(c.campo)))
+            << (det->focusWidget() ? det->focusWidget()->objectName().toStdString() : "none");
+        EXPECT_EQ(det->txtNumParcialidad->palette().color(QPalette::Base) == QColor(255, 255, 128),
+                  QLatin1String(c.campo) == u"txtNumParcialidad");
+        EXPECT_EQ(escalonado(), antes);
+    }
+
+    // Half a cent off after rounding both sides is no difference; a document
+    // that is no object of tax needs no taxes.
+    escribe(det->txtNumParcialidad, QStringLiteral("1"));
+    escribe(det->TDBImpSaldoAnt, QStringLiteral("1000"));
+    escribe(det->TDBImpPagado, QStringLiteral("400"));
+    escribe(det->TDBImpSaldoInsoluto, QStringLiteral("600.004"));
+    elige(det->txtObjetoImp, QStringLiteral("01"));
+    rec.box.clear();
+    QTest::mouseClick(det->cmdAgregarPartidaDR, Qt::LeftButton);
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(abierta<pagos::frmDetPago>());
+    EXPECT_EQ(escalonado(), (QStringList{"1", "1000.00", "400.00", "600.00", "01"}));
+    EXPECT_EQ(v->MSFGDR->item(0, 5)->text(), u"$400.00");
+    EXPECT_EQ(v->TDBMontoP->text(), u"400.00");
+    v->close();
+}
+
+// The search of pending invoices: nothing marked is said; a marked invoice
+// already in the payment stops the rest and keeps the marks for another try.
+TEST_F(VentanaPago, LaBusquedaDiceQueNoHayNadaMarcado)
+{
+    const auto a = facturaPPD(QStringLiteral("100"));
+    const auto b = facturaPPD(QStringLiteral("200"));
+    ui::ScopedRecordingMessages rec;
+    auto v = abre();
+    receptor(*v);
+    agrega(*v, a);
+    ASSERT_EQ(v->MSFGDR->rowCount(), 1);
+
+    QTest::mouseClick(v->CmdBuscarDR, Qt::LeftButton);
+    auto *busca = abierta<pagos::frmBuscarFacPago>();
+    ASSERT_TRUE(busca);
+    QTest::mouseClick(busca->cmdAceptar, Qt::LeftButton);
+    ASSERT_FALSE(rec.box.entries.isEmpty());
+    EXPECT_EQ(rec.box.entries.last().text, u"No hay Documentos seleccionados.");
+    EXPECT_EQ(rec.box.entries.last().title, u"NUVCFDIR");
+    EXPECT_EQ(rec.box.entries.last().kind, ui::RecordingMessageBox::Kind::Warning);
+    EXPECT_TRUE(busca->isVisible());
+
+    int filaA = -1, filaB = -1;
+    for (int r = 0; r < busca->documentos().size(); ++r) {
+        const auto &d = busca->documentos()[r];
+        if (d.serie == a.serie && d.folio == a.folio)
+            filaA = r;
+        if (d.serie == b.serie && d.folio == b.folio)
+            filaB = r;
+    }
+    ASSERT_GE(filaA, 0);
+    ASSERT_GT(filaB, filaA) << "the search lists by date";
+    for (int r : {filaA, filaB})
+        busca->marcar(r);
+    rec.box.clear();
+    QTest::mouseClick(busca->cmdAceptar, Qt::LeftButton);
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Ese documento ya está registrado.")});
+    EXPECT_TRUE(busca->isVisible());
+    EXPECT_EQ(v->MSFGDR->rowCount(), 1) << "the invoice after the repeated one waits";
+
+    busca->marcar(filaA);
+    rec.box.clear();
+    QTest::mouseClick(busca->cmdAceptar, Qt::LeftButton);
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(abierta<pagos::frmBuscarFacPago>());
+    EXPECT_EQ(v->MSFGDR->rowCount(), 2);
+    EXPECT_EQ(v->TDBNMontoTotalPagos->text(), u"$348.00");
+    v->close();
+}
+
+// The checks of the list name their payment; the check of the payment on
+// screen does not. Both take the same faults in the same order.
+TEST_F(ReciboVentana, LasRevisionesDeLaListaNombranElPago)
+{
+    const auto a = facturaPPD(QStringLiteral("100"));
+    const auto b = facturaPPD(QStringLiteral("200"));
+    auto m = modelo();
+    ASSERT_TRUE(m->agregarPorSerieFolio(a.serie, QString::number(a.folio)).ok());
+    m->pagoActual().tipoCambioP = D("1");
+    ASSERT_TRUE(m->agregarPago(QDate(2025, 3, 12)).ok());
+    prepara(*m);
+    ASSERT_TRUE(m->agregarPorSerieFolio(b.serie, QString::number(b.folio)).ok());
+    const pagos::PagoCaptura bueno = m->pagoActual();
+    const struct {
+        const char *caso;
+        std::function<void(pagos::PagoCaptura &)> cambio;
+        QString enPantalla, enLista, previo;
+    } casos[] = {
+        {"no currency", [](pagos::PagoCaptura &p) { p.monedaP.clear(); }, QStringLiteral("El campo MonedaP es requerido"),
+         QStringLiteral("Seleccione la moneda para el Pago 2"), {}},
+        {"no rate", [](pagos::PagoCaptura &p) { p.monedaP = QStringLiteral("USD - Dolar americano"); p.tipoCambioP = {}; },
+         QStringLiteral("El Tipo de Cambio no puede ser Cero"), QStringLiteral("El Tipo de cambio del Pago 2, no puede ser Cero."), {}},
+        {"bad ordering RFC", [](pagos::PagoCaptura &p) { p.rfcEmisorCtaOrd = QStringLiteral("BAD-RFC"); },
+         QStringLiteral("Configuracíon del RFC no valida"),
+         QStringLiteral("El RFC Emisor Cuenta Ordenante no es válido para el Pago 2"), QStringLiteral("Configuracíon del RFC no valida")},
+        {"foreign bank without name", [](pagos::PagoCaptura &p) { p.rfcEmisorCtaOrd = QStringLiteral("XEXX010101000"); },
+         QStringLiteral("El campo Nombre del Banco Ordenante es requerido"),
+         QStringLiteral("El campo Nombre del Banco Ordenante es requerido para el Pago 2"), {}},
+        {"bad beneficiary RFC", [](pagos::PagoCaptura &p) { p.rfcEmisorCtaBen = QStringLiteral("X"); },
+         QStringLiteral("Configuracíon del RFC no valida"),
+         QStringLiteral("El RFC Emisor Cuenta Beneficiario no es válido para el Pago 2"), QStringLiteral("Configuracíon del RFC no valida")},
+        {"chain type without chain", [](pagos::PagoCaptura &p) { p.tipoCadPago = QStringLiteral("01 - SPEI"); },
+         QStringLiteral("El campo Cadena Pago es requerido"), QStringLiteral("El campo Cadena Pago es requerido para el Pago 2"), {}},
+        {"ordering account", [](pagos::PagoCaptura &p) { p.ctaOrdenante = QStringLiteral("123"); },
+         QStringLiteral("La cuenta Ordenante no cumple con el patrón requerido (10, 16 o 18 dígitos)."),
+         QStringLiteral("La cuenta Ordenante del Pago 2 no cumple con el patrón requerido (10, 16 o 18 dígitos)."), {}},
+        {"beneficiary account", [](pagos::PagoCaptura &p) { p.ctaBeneficiario = QStringLiteral("1234567890123456"); },
+         QStringLiteral("La cuenta Beneficiario no cumple con el patrón requerido (10 o 18 dígitos)."),
+         QStringLiteral("La cuenta Beneficiario del Pago 2 no cumple con el patrón requerido (10 o 18 dígitos)."), {}},
+        {"date ahead", [](pagos::PagoCaptura &p) { p.fechaPago = QDate::currentDate().addYears(1); }, pagos::kMsgFechaPagoFutura,
+         QStringLiteral("La Fecha de Pago del Pago 2 no puede ser posterior a la fecha actual."), {}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        m->pagoActual() = bueno;
+        c.cambio(m->pagoActual());
+        const pagos::AvisoPago pantalla = m->validarPago(m->actual());
+        EXPECT_EQ(pantalla.mensaje, c.enPantalla);
+        EXPECT_TRUE(pantalla.previo.isEmpty());
+        const pagos::AvisoPago lista = m->validarPagos();
+        EXPECT_EQ(lista.mensaje, c.enLista);
+        EXPECT_EQ(lista.previo, c.previo);
+    }
+    m->pagoActual() = bueno;
+    EXPECT_TRUE(m->validarPagos().ok()) << m->validarPagos().mensaje.toStdString();
+    QString e;
+    ASSERT_TRUE(m->cerrar(&e));
+}
+
+// The payment date starts today; one typed a year ahead is told when the
+// box is left, and New payment and Generate refuse it.
+TEST_F(VentanaPago, FechaDePagoDeHoyYNoPosterior)
+{
+    const auto a = facturaPPD(QStringLiteral("100"));
+    ui::ScopedRecordingMessages rec;
+    auto v = abre();
+    EXPECT_EQ(v->DTPFechaPago->date(), QDate::currentDate());
+    EXPECT_EQ(v->MSFGPagos->item(0, 1)->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    receptor(*v);
+    agrega(*v, a);
+
+    v->DTPFechaPago->setFocus();
+    v->DTPFechaPago->setDate(QDate::currentDate().addYears(1));
+    QTest::keyClick(v->DTPFechaPago, Qt::Key_Return);
+    EXPECT_EQ(rec.box.texts(), QStringList{pagos::kMsgFechaPagoFutura});
+    EXPECT_EQ(v->DTPFechaPago->palette().color(QPalette::Base), QColor(255, 255, 128));
+    rec.box.clear();
+    QTest::mouseClick(v->cmdNuevoPago, Qt::LeftButton);
+    EXPECT_EQ(ultimo(rec), pagos::kMsgFechaPagoFutura);
+    EXPECT_EQ(v->MSFGPagos->rowCount(), 1);
+    rec.box.clear();
+    const qint64 recibos = db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong();
+    QTest::mouseClick(v->cmdGenerar, Qt::LeftButton);
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("La Fecha de Pago del Pago 1 no puede ser posterior a la fecha actual.")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong(), recibos);
+
+    v->DTPFechaPago->setDate(QDate::currentDate());
+    QTest::keyClick(v->DTPFechaPago, Qt::Key_Return);
+    EXPECT_EQ(v->DTPFechaPago->palette().color(QPalette::Base), QColor(255, 255, 255));
+    v->close();
+}
