@@ -238,8 +238,9 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         "escribe \"@QInputDialog > @QLineEdit\" %1\n"
         "pulsa \"@QInputDialog > Aceptar\"\n"
         "%2"
-        // The two reminders of a new company, each opening its window.
-        "pulsa \"@QMessageBox > Aceptar\"\n"
+        // The two reminders of a new company, each opening its window: the
+        // catalogue import asked, the company's data told.
+        "pulsa \"@QMessageBox > Sí\"\n"
         "pulsa \"@QMessageBox > Aceptar\"\n"
         "espera #frmImportaCatalogos40\n"
         "espera #frmEmpresasuc\n"
