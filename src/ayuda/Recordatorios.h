@@ -34,6 +34,9 @@ void registerRecordatorios(shell::SchemaChain& chain);
 // Address of the remote-support tool's installer.
 inline const QString kAjusteDescargaSoporte = QStringLiteral("URLDescargaSoporteRemoto");
 QString DireccionDescargaSoporte();
+// Why the address cannot serve here (none set, or a Windows installer);
+// empty when it can be opened.
+QString AvisoDescargaSoporte(const QString& direccion);
 
 class frmDescargas : public QWidget {
     Q_OBJECT

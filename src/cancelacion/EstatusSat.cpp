@@ -129,7 +129,11 @@ ResultadoConsultaSat ConsultaEstatusCFDI(const stamping::ContextoPac &ctx, const
     // An error status or no answer reads as an answer without elements.
     r.respuesta = LeerRespuestaSat(enviado.http.body);
     if (!r.respuesta.exitosa()) {
-        r.mensaje = kMsgProblemasConsulta + r.respuesta.codigoEstatus;
+        // The SAT's own code when it gave one; else why no answer came.
+        QString motivo = r.respuesta.codigoEstatus;
+        if (motivo.isEmpty())
+            motivo = enviado.respondio || enviado.mensaje.isEmpty() ? kMsgSinEstatusSat : enviado.mensaje;
+        r.mensaje = kMsgProblemasConsulta + motivo;
         ui::messages().error(r.mensaje);
         return r;
     }

@@ -18,6 +18,8 @@ inline const QString kUrlConsultaSatPorOmision =
 inline const QString kNsConsultaSatPorOmision = QStringLiteral("http://tempuri.org/");
 inline const QString kConsultaSatExitosa = QStringLiteral("S - Comprobante obtenido satisfactoriamente.");
 inline const QString kMsgProblemasConsulta = QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ");
+// Said after it when the service answered without the document's status.
+inline const QString kMsgSinEstatusSat = QStringLiteral("el servicio del SAT no devolvió el estatus del comprobante.");
 
 struct ConfiguracionSat {
     QString url = kUrlConsultaSatPorOmision;

@@ -296,7 +296,10 @@ TEST_F(Cancelacion, EstatusSatAplicaSusReglas)
     rec.box.clear();
     const ResultadoConsultaSat r = ConsultaEstatusCFDI(ctx(), m_doc.serie, m_doc.folio, ModoConsulta::Masivo, m_cfgSat);
     EXPECT_FALSE(r.aplicada);
-    EXPECT_EQ(rec.box.texts(), QStringList{kMsgProblemasConsulta});
+    // The message says why: nothing answered at the service's address.
+    ASSERT_EQ(rec.box.texts().size(), 1);
+    EXPECT_TRUE(rec.box.texts().at(0).startsWith(kMsgProblemasConsulta + QStringLiteral("Error: ")))
+        << rec.box.texts().at(0).toStdString();
     EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("211"));
 }
 

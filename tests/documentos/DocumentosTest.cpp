@@ -91,7 +91,7 @@ protected:
         return s_emp->dato(d, QString::fromLatin1(columna)).toString();
     }
 
-    std::unique_ptr<frmDocumentos> ventana()
+    std::unique_ptr<frmDocumentos> ventana(const std::function<void(ContextoBrowser &)> &ajusta = {})
     {
         ContextoBrowser c;
         c.pac = s_emp->contexto();
@@ -111,6 +111,8 @@ protected:
         };
         c.hoy = [this] { return m_hoy; };
         c.consultarAlAbrir = false;
+        if (ajusta)
+            ajusta(c);
         auto w = std::make_unique<frmDocumentos>(std::move(c));
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         return w;
@@ -236,6 +238,10 @@ TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
     ui::ScopedRecordingMessages rec;
     pendiente(); // one invoice of the day, whatever ran before
     auto w = ventana();
+    // The company's only branch is chosen when the browser opens.
+    ASSERT_EQ(w->cmbsucursal()->count(), 1);
+    EXPECT_EQ(w->cmbsucursal()->currentIndex(), 0);
+    w->cmbsucursal()->setCurrentIndex(-1);
     w->cmbDocumento()->setCurrentText(QStringLiteral("Facturas"));
     w->cmbDocumento_Click();
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Seleccione una Sucursal para realizar la busqueda del Documento Fiscal.")});
@@ -261,6 +267,24 @@ TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
     m_permisos.negados << QStringLiteral("p_VISUALIZAR_documentos");
     w->cmdbuscar_Click();
     EXPECT_EQ(rec.box.texts().value(0), EmpresaReal::kUsuario + QStringLiteral(" no tiene permisos para Consultar Documentos"));
+}
+
+TEST_F(Documentos, EstatusSatSinServicioDiceElMotivoYElNavegadorSigue)
+{
+    ui::ScopedRecordingMessages rec;
+    const auto d = timbrada();
+    // Nothing listens at the service's address.
+    auto w = ventana([](ContextoBrowser &c) { c.sat.url = QStringLiteral("https://127.0.0.1:9/ConsultaCFDIService.svc"); });
+    w->show();
+    buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
+    rec.box.clear();
+    w->cmdStatusXML()->click();
+    ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    const QString m = rec.box.entries[0].text;
+    EXPECT_TRUE(m.startsWith(cancelacion::kMsgProblemasConsulta)) << m.toStdString();
+    EXPECT_GT(m.size(), cancelacion::kMsgProblemasConsulta.size() + 10) << m.toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoTimbrada);
 }
 
 TEST_F(Documentos, TimbradoPosteriorDeUnaFacturaPendiente)
