@@ -18,13 +18,14 @@ void ValidarPlantillaCatalogos40(db::Db& db, const AbreVentana& abrir)
     if (!q.ok() || q.next())
         return;
     q = db::Query();
-    ui::messages().warning(
+    // A question: "No" leaves the import for later (the reminder comes back
+    // at the next start).
+    const bool descargar = ui::messages().question(
         QStringLiteral("Para el uso del Sistema CFDI Versión 4.0, es necesario realizar la Importación Completa de la "
                        "Plantilla de Importación CFDI 4.0 con los Catalogos que el SAT  esta Indicando, ¿Desea descargar "
                        "e Importar la Plantilla?"),
         QStringLiteral("Descargar Plantilla"));
-    // The box offers OK only: the import window follows in every case.
-    if (abrir)
+    if (descargar && abrir)
         abrir(QStringLiteral("frmImportaCatalogos40"));
 }
 

@@ -21,7 +21,8 @@ namespace nuv::ayuda {
 using AbreVentana = std::function<void(const QString& ventana)>;
 
 // The export-key catalogue is empty: the 4.0 catalogue template was never
-// imported; opens "frmImportaCatalogos40".
+// imported; asks whether to import it now and, on Yes, opens
+// "frmImportaCatalogos40".
 void ValidarPlantillaCatalogos40(db::Db& db, const AbreVentana& abrir);
 // The issuer's name without its corporate regime is empty; reloads the
 // user's permissions and opens "frmEmpresasuc".

@@ -102,6 +102,7 @@ QTableWidget *grid(QWidget *parent, const char *nombre, const QStringList &titul
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
+    forms::ajustaColumnas(g);
     return g;
 }
 
@@ -235,6 +236,11 @@ void frmFacturar::construir()
     tira->addWidget(frameRFC, 1, 4, 2, 1);
     etiquetado(tira, 2, 0, "Correo:", txtCorreoElectronico);
     raiz->addWidget(frameClienteEncabezado);
+    lblEstadoCaptura = new QLabel(this);
+    lblEstadoCaptura->setObjectName(QStringLiteral("lblEstadoCaptura"));
+    lblEstadoCaptura->setWordWrap(true);
+    lblEstadoCaptura->setVisible(false);
+    raiz->addWidget(lblEstadoCaptura);
 
     TabControl = new QTabWidget(this);
     TabControl->setObjectName(QStringLiteral("TabControl"));
@@ -360,7 +366,7 @@ void frmFacturar::construir()
     chkTipoRelacion->setObjectName(QStringLiteral("chkTipoRelacion"));
     txtTipoRelacion = combo(this, "txtTipoRelacion");
     txtUUID = texto(this, "txtUUID");
-    MSFGrelacionados = grid(this, "MSFGrelacionados", {QStringLiteral("TipoRelacion"), QStringLiteral("UUID")});
+    MSFGrelacionados = grid(this, "MSFGrelacionados", {QStringLiteral("Tipo de Relación"), QStringLiteral("UUID")});
     cmdAgregarRelacionado = new QPushButton(QStringLiteral("Agregar"), this);
     cmdEliminarRelacionado = new QPushButton(QStringLiteral("Eliminar partida"), this);
     cmdEliminarRelacionado->setToolTip(QStringLiteral("Eliminar Partida"));
@@ -476,8 +482,8 @@ void frmFacturar::construir()
     det->addWidget(MSFGfactura, 1, 0, 1, 4);
     detalle->addWidget(framePartidas);
     MSFGImpuestos = grid(this, "MSFGImpuestos",
-                         {QStringLiteral("Artículo"), QStringLiteral("TipoImpuesto"), QStringLiteral("Base"),
-                          QStringLiteral("Impuesto"), QStringLiteral("TipoFactor"), QStringLiteral("TasaOCuota"),
+                         {QStringLiteral("Artículo"), QStringLiteral("Tipo"), QStringLiteral("Base"),
+                          QStringLiteral("Impuesto"), QStringLiteral("Tipo Factor"), QStringLiteral("Tasa o Cuota"),
                           QStringLiteral("Importe"), QStringLiteral("Control")});
     MSFGImpuestos->setColumnHidden(7, true);
     {
@@ -1095,7 +1101,7 @@ void frmFacturar::agregarRelacionado()
     if (txtUUID->text().trimmed().isEmpty()) {
         Aviso a = AvisoRequerido(QStringLiteral("UUID"), QStringLiteral("NUVCFDIR"));
         marcar(QStringLiteral("txtUUID"), true);
-        aviso(a);
+        avisa({a});
         txtUUID->setFocus();
         return;
     }
@@ -1118,7 +1124,7 @@ void frmFacturar::agregarCampoAddenda()
     for (auto [e, nombre] : {std::pair{txtNombreCampo, "NombreCampo"}, std::pair{txtValorCampo, "ValorCampo"}}) {
         if (e->text().trimmed().isEmpty()) {
             marcar(e->objectName(), true);
-            aviso(AvisoRequerido(QString::fromLatin1(nombre), QStringLiteral("NUVCFDIR")));
+            avisa({AvisoRequerido(QString::fromLatin1(nombre), QStringLiteral("NUVCFDIR"))});
             e->setFocus();
             return;
         }
@@ -1460,10 +1466,36 @@ void frmFacturar::marcar(const QString &nombre, bool conAviso)
         forms::pintaFondo(w, conAviso ? forms::kColorAviso : forms::kColorNormal);
 }
 
+void frmFacturar::avisa(const QList<Aviso> &avisos)
+{
+    QStringList faltan, otros;
+    for (const Aviso &a : avisos) {
+        if (!a.requerido)
+            otros << a.mensaje;
+        else if (QWidget *w = campo(a.campo))
+            faltan << forms::tituloCampo(w);
+        else
+            faltan << a.campo.mid(3);
+    }
+    if (faltan.isEmpty() && avisos.size() == 1) {
+        aviso(avisos.first());
+        return;
+    }
+    QStringList partes;
+    if (faltan.size() == 1)
+        partes << QStringLiteral("El campo %1 es requerido.").arg(faltan.first());
+    else if (faltan.size() > 1)
+        partes << QStringLiteral("Faltan estos datos del documento:\n") + faltan.join(QLatin1Char('\n'));
+    partes << otros;
+    if (!partes.isEmpty())
+        ui::messages().warning(partes.join(QStringLiteral("\n\n")), QStringLiteral("NUVCFDIR"));
+}
+
 void frmFacturar::GenerarDocumento(bool vistaPrevia)
 {
     if (m_procesando)
         return;
+    lblEstadoCaptura->setVisible(false);
     m_procesando = true;
     struct Libera {
         bool &b;
@@ -1513,10 +1545,10 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
             marcar(a.campo, true);
         if (a.datosGenerales)
             TabControl->setCurrentIndex(0);
-        aviso(a);
-        if (QWidget *w = campo(a.campo))
-            foco = w;
+        if (!foco)
+            foco = campo(a.campo);
     }
+    avisa(r.avisos);
     if (foco)
         forms::enfocaSiPuede(foco);
     if (!r.continuar)
@@ -1687,6 +1719,7 @@ bool frmFacturar::generarGuardado(const QString &serie, qint64 folio)
 void frmFacturar::ReiniciarCaptura()
 {
     DocumentoCaptura d = documento();
+    const QString guardado = QStringLiteral("%1 %2-%3").arg(cmbDocumento->currentText(), SerieDocumento).arg(FolioDocumento);
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, d, m_ctx.usuario, SerieDocumento, FolioDocumento);
     BorrarComplementosCaptura(); // releases the Carta Porte staged under FolioTempCP
@@ -1708,6 +1741,9 @@ void frmFacturar::ReiniciarCaptura()
     shell::sistema().TotalTrasladosLocales = QStringLiteral("0");
     shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
     CargarSucursalesClientes();
+    lblEstadoCaptura->setText(QStringLiteral("El documento %1 quedó guardado; la captura se limpió para el siguiente.")
+                                  .arg(guardado));
+    lblEstadoCaptura->setVisible(true);
 }
 
 // The next capture starts clean; nobody else's staged rows are touched.

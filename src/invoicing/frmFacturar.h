@@ -5,6 +5,7 @@
 // Totales and Guardado.
 
 #include "invoicing/Documento.h"
+#include "invoicing/Validacion.h"
 #include "lines/EntradaPartida.h"
 #include "lines/LineaDocumento.h"
 
@@ -16,6 +17,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QMdiArea;
 class QPushButton;
@@ -165,6 +167,8 @@ public:
     QRadioButton *optNacional, *optExtranjero;
     QCheckBox *chkPagare, *chkServicio, *chkGarantia, *chkPromocion, *chkCupon, *chkAddendaPdf;
     QPushButton *cmdBuscar, *cmdAyuda;
+    // Says that the last document was saved and the capture cleared for the next one.
+    QLabel *lblEstadoCaptura = nullptr;
     QCheckBox *chkTipoRelacion, *chkAddenda, *chkComplemento, *chkImpuestoPartida;
     QTableWidget *MSFGfactura, *MSFGImpuestos, *MSFGrelacionados, *MSFGaddenda;
     QTabWidget *TabControl;
@@ -199,6 +203,8 @@ private:
     lines::frmDetFactura *dialogoLinea();
     void mostrarPartidas();
     void marcar(const QString &campo, bool aviso);
+    // The checks' messages in one box: the missing values by their captions.
+    void avisa(const QList<Aviso> &avisos);
     // Generation of a saved document, its stamping and the result message;
     // true when its XML was written (stamped or not).
     bool generarGuardado(const QString &serie, qint64 folio);

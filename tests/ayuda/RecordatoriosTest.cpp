@@ -38,12 +38,14 @@ TEST(Recordatorios, CadaCausaSuAvisoYSuVentanaEnOrden)
         bool catalogo;
         Nombre nombre;
         QStringList titulos, ventanas;
+        bool importar = true; // the answer to the template question
     } casos[] = {
         {"todo en orden", true, Nombre::Escrito, {}, {}},
         {"nombre de puros blancos no es vacío", true, Nombre::Blancos, {}, {}},
         {"VARSIS sin filas", true, Nombre::SinFila, {}, {}},
         {"nombre nulo", true, Nombre::Nulo, {kTituloNombre}, {QStringLiteral("frmEmpresasuc")}},
         {"catálogo vacío", false, Nombre::Escrito, {kTituloPlantilla}, {QStringLiteral("frmImportaCatalogos40")}},
+        {"catálogo vacío, no por ahora", false, Nombre::Escrito, {kTituloPlantilla}, {}, false},
         {"las dos causas", false, Nombre::Nulo, {kTituloPlantilla, kTituloNombre},
          {QStringLiteral("frmImportaCatalogos40"), QStringLiteral("frmEmpresasuc")}},
     };
@@ -66,13 +68,16 @@ TEST(Recordatorios, CadaCausaSuAvisoYSuVentanaEnOrden)
         }
         // Through the main window's chain, in its slots.
         ui::ScopedRecordingMessages rec;
+        rec.box.answers = {c.importar};
         shell::SchemaContext ctx(db);
         QStringList abiertas;
         ctx.openWindow = [&](const QString &v) { abiertas << v; };
         chain.run(ctx);
         QStringList titulos;
+        // The template is a Yes/No question; the name, a warning.
         for (const auto &e : rec.box.entries) {
-            EXPECT_EQ(e.kind, ui::RecordingMessageBox::Kind::Warning);
+            EXPECT_EQ(e.kind, e.title == kTituloPlantilla ? ui::RecordingMessageBox::Kind::Question
+                                                          : ui::RecordingMessageBox::Kind::Warning);
             titulos << e.title;
         }
         EXPECT_EQ(titulos, c.titulos);
