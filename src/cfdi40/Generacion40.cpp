@@ -135,7 +135,9 @@ bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const Carg
         return false;
     }
     QString e;
-    auto cred = series->credenciales(serie, &e);
+    // The series record the load read gives the key, certificate and
+    // password: one read per document.
+    auto cred = d.serie.registro ? series->credenciales(*d.serie.registro, &e) : series->credenciales(serie, &e);
     if (!cred) {
         errores->append(e);
         return false;

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Colocacion.h"
 
+#include <atomic>
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -25,7 +27,9 @@ QString titleOr(const QString& title)
     return title.isEmpty() ? productTitle() : title;
 }
 
-MessageBox* g_current = nullptr;
+std::atomic<MessageBox*> g_current{nullptr};
+// The channel of the thread, when it has one of its own.
+thread_local MessageBox* t_delHilo = nullptr;
 
 // A box without an owner goes over the window the user is working in.
 QWidget* dueno(QWidget* propio)
@@ -111,13 +115,26 @@ QStringList RecordingMessageBox::texts() const
 
 MessageBox& messages()
 {
+    if (t_delHilo)
+        return *t_delHilo;
     static QtMessageBox defaultBox;
-    return g_current ? *g_current : defaultBox;
+    MessageBox* actual = g_current.load();
+    return actual ? *actual : defaultBox;
 }
 
 void setMessages(MessageBox* box)
 {
-    g_current = box;
+    g_current.store(box);
+}
+
+MensajesDelHilo::MensajesDelHilo() : m_anterior(t_delHilo)
+{
+    t_delHilo = &box;
+}
+
+MensajesDelHilo::~MensajesDelHilo()
+{
+    t_delHilo = m_anterior;
 }
 
 } // namespace nuv::ui
