@@ -73,7 +73,7 @@ TEST_F(Ventanas, ImpuestosLocalesSinGuardarNoQuedanEnElTotal)
         v.close();
     }
     EXPECT_EQ(Decimal::fromString(s.TotalTrasladosLocales), Decimal(30));
-    invoicing::LiberarComplementosCaptura(db(), invoicing::DocumentoCaptura{}, EmpresaReal::kUsuario);
+    w.ReiniciarCaptura(); // releases what the capture staged
     s.TotalTrasladosLocales = s.TotalRetencionesLocales = QStringLiteral("0");
 }
 
