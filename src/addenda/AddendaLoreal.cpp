@@ -128,11 +128,21 @@ QStringList LineasLoreal(const DocumentoEncontrado &doc, const DatosLoreal &d)
     return l;
 }
 
+namespace {
+// IMPUESTOS.IMPUESTO keeps the catalogue's name ("IVA"); older rows the key.
+bool esIva(const QString &impuesto)
+{
+    const QString k = impuesto.trimmed().toUpper();
+    return k == u"IVA" || k == u"002" || k == u"2";
+}
+} // namespace
+
 QStringList FilaCuerpoLoreal(const LineaLoreal &l)
 {
+    // The line's IVA when it has one, else its first transferred tax.
     const ImpuestoLoreal *imp = nullptr;
     for (const ImpuestoLoreal &i : l.trasladados)
-        if (!imp || (i.impuesto == u"002" && imp->impuesto != u"002"))
+        if (!imp || (esIva(i.impuesto) && !esIva(imp->impuesto)))
             imp = &i;
     QStringList f(kColumnasCuerpo);
     f[kCantidad] = l.cantidad.toString(2);

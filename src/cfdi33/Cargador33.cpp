@@ -458,6 +458,7 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
             L.error(QStringLiteral("Falta el RFC del receptor del documento %1.").arg(L.doc()));
         if (!global)
             rc.nombre = L.limpioCadena(h.text("NOMBRE"));
+        rc.nombreAunVacio33 = r.pago;
         const QString extranjero = r.pago ? QStringLiteral("COMERCIO_EXTERIOR") : QStringLiteral("CExterior");
         if (!global && r.complemento == extranjero && !clave(h.text("RESIDENCIAFISCAL")).isEmpty() &&
             !clave(h.text("NUMREGIDTRIB")).isEmpty()) {

@@ -425,6 +425,10 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
             L.error(QStringLiteral("Faltan los datos del emisor (VARSIS)."));
         }
         c.emisor.regimenFiscal = periodicidad == u"05" ? QStringLiteral("621") : regimen;
+        // The bimonthly period is for individuals of the Régimen de
+        // Incorporación Fiscal (621): a company cannot issue it.
+        if (clave(periodicidad) == u"05" && c.emisor.rfc.size() == 12)
+            L.error(kMsgBimestralEmpresa.arg(c.emisor.rfc));
     }
 
     // Receiver.
@@ -504,8 +508,10 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
             if (numero(q, "DESCUENTOART") > Decimal(0))
                 k.descuento = numero(q, "DESCUENTOART");
             if (global) {
+                // One operation per line: one unit worth the line's amount.
                 k.claveProdServ = QStringLiteral("01010101");
                 k.cantidad = Decimal(1);
+                k.valorUnitario = k.importe;
                 k.claveUnidad = QStringLiteral("ACT");
                 k.descripcion = QStringLiteral("Venta");
             } else {
@@ -516,6 +522,9 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
                 k.descripcion = limpio(q.text("DESCRIPCION"));
             }
             const qint64 control = q.integer("CONTROL");
+            // A transfer carries no taxes: its goods are not an object of tax.
+            if (c.tipoDeComprobante == u"T")
+                k.objetoImp = QStringLiteral("01");
             if (k.objetoImp == u"02") {
                 const QList<FilaImpuesto> filas = impuestos.values(control);
                 // values() gives the last inserted first.

@@ -79,6 +79,10 @@ bool CargarComplementosRegistrados(db::Db &db, const QString &serie, qint32 foli
 // Reads a saved document into the model; payment receipts bring their own.
 using CargadorDocumento40 = std::function<DocumentoCargado(db::Db &db, const QString &serie, qint32 folio)>;
 
+inline const QString kMsgBimestralEmpresa = QStringLiteral(
+    "La periodicidad bimestral (05) de la factura global es solo para personas físicas del Régimen de Incorporación "
+    "Fiscal (621); la empresa %1 no puede emitirla: elija otra periodicidad.");
+
 // RFC and name of the general public: a document for them is a global one.
 bool EsPublicoGeneral(const QString &rfc, const QString &nombre);
 

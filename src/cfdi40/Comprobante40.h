@@ -61,6 +61,9 @@ struct Receptor {
     QString rfc, nombre, domicilioFiscal;
     QString residenciaFiscal, numRegIdTrib; // both or neither
     QString regimenFiscal, usoCFDI;
+    // 3.3 payment receipts wrote Nombre even empty, and their stored cadena
+    // carries that empty field.
+    bool nombreAunVacio33 = false;
 };
 
 struct ImpuestoConcepto {

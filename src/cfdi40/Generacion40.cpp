@@ -3,6 +3,7 @@
 #include "cfdi40/ArchivoTimbrado40.h"
 #include "cfdi40/ArchivoUTF8.h"
 #include "cfdi40/Render40.h"
+#include "cfdi40/ReglasSat40.h"
 #include "cfdi40/Validacion40.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/db/Db.h"
@@ -17,7 +18,7 @@
 namespace nuv::cfdi40 {
 
 bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cred, QString *cadena, QString *digesto,
-                         QStringList *errores, QByteArray *xml)
+                         QStringList *errores, QByteArray *xml, const CatalogosReglas *catalogos)
 {
     QString e;
     // The certificate's forms are worked out once per certificate file.
@@ -36,6 +37,14 @@ bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cre
     if (!invalidos.isEmpty()) {
         errores->append(invalidos);
         return false;
+    }
+    // What a PAC would refuse is refused here, before anything is sealed.
+    if (c.version == u"4.0") {
+        const QStringList reglas = MensajesReglas(RevisarReglasSat40(c, catalogos));
+        if (!reglas.isEmpty()) {
+            errores->append(reglas);
+            return false;
+        }
     }
     // Both texts in one walk; the seal goes into the XML once it exists.
     TextosDocumento t = GenerarTextos40(c, &e);
@@ -142,7 +151,8 @@ bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const Carg
         errores->append(e);
         return false;
     }
-    const bool ok = SellarComprobante40(*d.comprobante, *cred, cadena, digesto, errores, xml);
+    const std::unique_ptr<CatalogosReglas> catalogos = CatalogosReglasDeBase(db);
+    const bool ok = SellarComprobante40(*d.comprobante, *cred, cadena, digesto, errores, xml, catalogos.get());
     crypto::cleanse(cred->password);
     return ok;
 }

@@ -20,6 +20,8 @@ struct CredencialesSerie;
 
 namespace nuv::cfdi40 {
 
+class CatalogosReglas;
+
 enum class ModoGeneracion { Generar = 1, VistaPrevia = 2 };
 
 struct ContextoGeneracion {
@@ -66,8 +68,10 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
 // cadena and seal (and *xml, when given, the sealed file's bytes from the
 // same walk). The model gets its Sello and Certificado; *digesto the
 // hex SHA-256 the seal carries. Errors in *errores.
+// A 4.0 document is first checked against the SAT's rules (ReglasSat40)
+// with the given catalogues (null: the document's own currency only).
 bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cred, QString *cadena, QString *digesto,
-                         QStringList *errores, QByteArray *xml = nullptr);
+                         QStringList *errores, QByteArray *xml = nullptr, const CatalogosReglas *catalogos = nullptr);
 
 // Everything GenerarCFDI checks before it writes: the saved document loads
 // with every required value and sound complements, the series' certificate

@@ -125,7 +125,10 @@ void partes(const Comprobante40 &c, Salida &s)
     s.abrir(u"cfdi:Receptor");
     s.atributo(u"Rfc", r.rfc);
     if (v33) {
-        s.opcional(u"Nombre", r.nombre);
+        if (r.nombreAunVacio33)
+            s.atributo(u"Nombre", r.nombre);
+        else
+            s.opcional(u"Nombre", r.nombre);
     } else {
         s.atributo(u"Nombre", r.nombre);
         s.atributo(u"DomicilioFiscalReceptor", r.domicilioFiscal);

@@ -284,7 +284,6 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
         return v;
     };
     c.tipoCambioUSD = importe("TIPOCAMBIOUSD", QStringLiteral("TipoCambioUSD"));
-    c.totalUSD = importe("TOTALUSD", QStringLiteral("TotalUSD"));
 
     c.curp = limpio(h.text(QStringLiteral("ECURP")));
     c.emisor = L.domicilio(QStringLiteral("Emisor"),
@@ -354,10 +353,18 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
         if (!dol)
             L.error(QStringLiteral("Comercio Exterior: falta el campo ValorDolares de la mercancía \"%1\".").arg(g.noIdentificacion));
         g.valorDolares = dol.value_or(Decimal());
+        // Goods valued at nothing in customs (unit 99 among them) are worth
+        // nothing in dollars: CantidadAduana x ValorUnitarioAduana.
+        if (g.valorUnitarioAduana && g.valorUnitarioAduana->isZero())
+            g.valorDolares = Decimal();
         c.mercancias.append(g);
     }
     if (m.ok() && c.mercancias.isEmpty())
         L.error(QStringLiteral("Comercio Exterior: el documento %1 no tiene mercancías.").arg(doc));
+    // The total in dollars is the goods' sum, never a typed figure.
+    for (const MercanciaCE20& g : c.mercancias)
+        c.totalUSD += g.valorDolares;
+    c.totalUSD = c.totalUSD.round(2);
 
     db::Query ds = L.consulta(QStringLiteral("SELECT NOIDENTIFICACION, MARCA, MODELO, SUBMODELO, NUMEROSERIE FROM "
                                              "DESCRIPCIONESESPECIFICAS WHERE SERIE=? AND FOLIO=? ORDER BY PARTIDA"),

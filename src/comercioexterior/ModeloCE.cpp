@@ -266,6 +266,7 @@ void ModeloCE::cargarMercancias(const QList<MercanciaCE>& lista)
         mercancias.append({m.noIdentificacion, m.fraccionArancelaria, cifras(m.cantidadAduana), m.unidadAduana,
                            cifras(m.valorUnitarioAduana, 6), cifras(m.valorDolares, 4)});
     edicionMercancia = -1;
+    recalculaTotalUSD();
 }
 
 void ModeloCE::reglaTraslado(bool conPropietario)
@@ -291,8 +292,7 @@ void ModeloCE::prefill()
 {
     const FacturaCE f = factura();
     tipoCambioUSD = f.tipoCambio;
-    // The document's total is in dollars only on a dollar document.
-    totalUSD = claveMoneda(f.moneda) == u"USD" ? f.total : Decimal();
+    recalculaTotalUSD();
     reglaTraslado(false);
     db::Query q = m_db.query(QStringLiteral("SELECT CURP, DIRECCION, COLONIA, CIUDAD, REFERENCIA, DELEGACION, ESTADO, CP, RFC "
                                             "FROM VARSIS"));
@@ -336,6 +336,7 @@ bool ModeloCE::cargarGuardado()
         }
         tipoCambioUSD = h->tipoCambioUSD.value_or(Decimal());
         totalUSD = h->totalUSD.value_or(Decimal());
+        recalculaTotalUSD();
         propietario = !campo(QStringLiteral("TxtPNumRegIdTrib")).isEmpty() ||
                       !campo(QStringLiteral("txtPResidenciaFiscal")).isEmpty();
         propietarioVisible = propietario;
@@ -412,6 +413,15 @@ bool ModeloCE::agregarMercancia()
     }
     // Goods measured in unit 99 or E48 carry no tariff fraction.
     const QString unidad = claveUnidad(campo(QStringLiteral("Cmbmeruni")));
+    // The customs unit is the tariff fraction's own (its UMT).
+    const QString umt = unidadDeFraccion(clave(campo(QStringLiteral("Cmbmercfrac"))));
+    if (!umt.isEmpty() && !unidad.isEmpty() && unidad != umt) {
+        campoFallido = QStringLiteral("Cmbmeruni");
+        ui::messages().warning(QStringLiteral("La Unidad de la fracción arancelaria %1 es %2, no %3.")
+                                   .arg(clave(campo(QStringLiteral("Cmbmercfrac"))), umt, unidad),
+                               kNuvcfdir);
+        return false;
+    }
     if (campo(QStringLiteral("Cmbmercfrac")).trimmed().isEmpty() && unidad != u"99" && unidad != u"E48") {
         ui::messages().warning(QStringLiteral("El campo fracción Arancelaria es Requerido."), kNuvcfdir);
         return false;
@@ -420,6 +430,10 @@ bool ModeloCE::agregarMercancia()
         ui::messages().warning(QStringLiteral("El campo Unidad es Requerido."), kNuvcfdir);
         return false;
     }
+    // Goods worth nothing in customs (unit 99 among them: the file carries
+    // its unit value as 0) are worth nothing in dollars.
+    if ((valorUnitario.isZero() || unidad == u"99") && version == u"2.0")
+        valorUSD = Decimal();
     const QStringList fila{iden, campo(QStringLiteral("Cmbmercfrac")), cantidad.toString(), campo(QStringLiteral("Cmbmeruni")),
                            valorUnitario.toString(6), valorUSD.toString(4)};
     // Each grid keeps its own edit: a row being changed is rewritten only
@@ -434,7 +448,41 @@ bool ModeloCE::agregarMercancia()
     m_textos[QStringLiteral("TxtMerIden")].clear();
     m_listas[QStringLiteral("Cmbmercfrac")].texto.clear();
     cantidad = valorUnitario = valorUSD = Decimal();
+    recalculaTotalUSD();
     return true;
+}
+
+QString ModeloCE::unidadDeFraccion(const QString& fraccion) const
+{
+    if (fraccion.isEmpty())
+        return {};
+    return claveUnidad(m_db.scalar(QStringLiteral("SELECT C_UNIDAD FROM CAT_FRACCIONARANCELARIA WHERE C_FRACCIONARANCELARIA = ?"),
+                                   {fraccion})
+                           .toString());
+}
+
+void ModeloCE::cambiaFraccion()
+{
+    const QString umt = unidadDeFraccion(clave(campo(QStringLiteral("Cmbmercfrac"))));
+    if (umt.isEmpty())
+        return;
+    ListaCE& u = m_listas[QStringLiteral("Cmbmeruni")];
+    for (const QString& e : u.entradas)
+        if (claveUnidad(e) == umt) {
+            u.texto = e;
+            return;
+        }
+}
+
+void ModeloCE::recalculaTotalUSD()
+{
+    // Version 2.0: TotalUSD is the sum of the goods' ValorDolares.
+    if (version != u"2.0")
+        return;
+    Decimal t;
+    for (const QStringList& r : mercancias)
+        t += numeroDe(r[5]).value_or(Decimal());
+    totalUSD = t.round(2);
 }
 
 void ModeloCE::modificarMercancia(int r)
@@ -460,6 +508,7 @@ void ModeloCE::eliminarMercancia(int r)
         else if (edicionMercancia > r)
             --edicionMercancia;
     }
+    recalculaTotalUSD();
     if (mercancias.isEmpty())
         ui::messages().info(QStringLiteral("No existen partidas en la factura"), kTituloPartidas);
 }
@@ -530,6 +579,7 @@ bool ModeloCE::guardar()
         return fallaCampo(QStringLiteral("Cmbincoterm"), QStringLiteral("Si Exportación es igual a 02. El campo Incoterm es requerido"));
     if (tipoCambioUSD.isZero())
         return fallaCampo(QStringLiteral("TDBNcambio"), QStringLiteral("El campo Tipo Cambio es requerido"));
+    recalculaTotalUSD();
     if (totalUSD.isZero())
         return fallaCampo(QStringLiteral("TDBNTUSD"), QStringLiteral("El campo Total USD es requerido"));
     for (const auto& [c, m] : {std::pair{"txtEPais", "El Pais del Emisor es requerido"},

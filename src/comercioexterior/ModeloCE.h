@@ -92,6 +92,8 @@ public:
     // Goods grid: cells Identificacion, Frac Arancelaria, Cantidad, Unidad,
     // Valor Unitario, Valor Dolares.
     bool agregarMercancia();
+    // A tariff fraction picked: the customs unit becomes the fraction's (UMT).
+    void cambiaFraccion();
     void modificarMercancia(int renglon); // 0-based
     void eliminarMercancia(int renglon);
     // Descriptions grid: Identificacion, Marca, Modelo, Sub Modelo, Numero Serie.
@@ -113,6 +115,7 @@ public:
     QString& texto(const QString& nombre) { return m_textos[nombre]; }
     QString campo(const QString& nombre) const;
 
+    // totalUSD: in version 2.0 the goods' sum, kept by recalculaTotalUSD().
     Decimal tipoCambioUSD, totalUSD;
     Decimal cantidad, valorUnitario, valorUSD; // goods entry boxes
     bool propietario = false;
@@ -136,6 +139,8 @@ private:
     void reglaTraslado(bool conPropietario);
     void reglaCurp(const QString& rfcEmisor);
     void cargarMercancias(const QList<MercanciaCE>& lista);
+    void recalculaTotalUSD();
+    QString unidadDeFraccion(const QString& fraccion) const;
     void aplicaDomicilio(const QString& prefijo, const std::optional<ListasDomicilio>& l);
     bool fallaCampo(const QString& control, const QString& mensaje, const QString& titulo = {});
     bool almacenar();

@@ -204,6 +204,7 @@ void frmComercioExterior::construir()
     connect(CheckPropietario, &QCheckBox::toggled, this, regla([this] { m_modelo.cambiaPropietario(CheckPropietario->isChecked()); }));
     connect(lista(QStringLiteral("CmbCerOr")), &QComboBox::currentTextChanged, this, regla([this] { m_modelo.cambiaCertificadoOrigen(); }));
     connect(lista(QStringLiteral("cmbMtraslado")), &QComboBox::activated, this, regla([this] { m_modelo.cambiaMotivoTraslado(); }));
+    connect(lista(QStringLiteral("Cmbmercfrac")), &QComboBox::activated, this, regla([this] { m_modelo.cambiaFraccion(); }));
     connect(texto(QStringLiteral("TxtDNumRegIdTrib")), &QLineEdit::textEdited, this,
             regla([this] { m_modelo.cambiaNumRegIdTribDestinatario(); }));
     connect(texto(QStringLiteral("txtECodigoPostal")), &QLineEdit::textEdited, this, regla([this] { m_modelo.buscaCPEmisor(); }));
@@ -274,6 +275,8 @@ void frmComercioExterior::mostrar()
     texto(QStringLiteral("txtECurp"))->setEnabled(m.curpHabilitada);
     TDBNcambio->setText(m.tipoCambioUSD.toString(4));
     TDBNTUSD->setText(m.totalUSD.toString(2));
+    // Version 2.0 computes it from the goods.
+    TDBNTUSD->setReadOnly(!m_anterior);
     TDBNmercan->setText(m.cantidad.toString());
     TDBNmervalun->setText(m.valorUnitario.toString(6));
     TDBNmervausd->setText(m.valorUSD.toString(4));
@@ -301,7 +304,8 @@ void frmComercioExterior::recoger()
     for (auto it = m_textos.cbegin(); it != m_textos.cend(); ++it)
         m.texto(it.key()) = it.value()->text();
     m.tipoCambioUSD = valor(TDBNcambio);
-    m.totalUSD = valor(TDBNTUSD);
+    if (m_anterior)
+        m.totalUSD = valor(TDBNTUSD);
     m.cantidad = valor(TDBNmercan);
     m.valorUnitario = valor(TDBNmervalun);
     m.valorUSD = valor(TDBNmervausd);

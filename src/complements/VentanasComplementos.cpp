@@ -275,6 +275,19 @@ void frmImpLocales::eliminarPartida()
     }
 }
 
+void frmImpLocales::closeEvent(QCloseEvent *e)
+{
+    // Left without "Guardar" (or after it): the invoice's totals carry what
+    // is staged, never an amount typed or removed here but not stored.
+    CapturaImpLocales guardado;
+    guardado.cargar(m_db, m_llave);
+    shell::sistema().TotalTrasladosLocales = guardado.totalTraslados().toString();
+    shell::sistema().TotalRetencionesLocales = guardado.totalRetenciones().toString();
+    if (invoicing::frmFacturar *f = factura())
+        f->CalcularTotales();
+    QWidget::closeEvent(e);
+}
+
 bool frmImpLocales::almacenar()
 {
     QString error;

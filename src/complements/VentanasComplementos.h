@@ -45,6 +45,9 @@ public:
     QPushButton *cmdAgregarTraslados, *cmdAgregarRetenciones, *cmdModificarPartida, *cmdEliminaParitda, *cmdAlmacenar,
         *cmdSalir;
 
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
 private:
     void mostrar();
     void tasaValidada(bool traslado);

@@ -263,6 +263,11 @@ bool RFCMalformado(const QString& rfc)
     return false;
 }
 
+bool EsRfcDeEmpresa(const QString& rfc)
+{
+    return rfc.trimmed().size() == 12;
+}
+
 bool CuentaCorta(const QString& cuenta)
 {
     const int n = int(cuenta.trimmed().size());
@@ -297,7 +302,10 @@ ResultadoGuardar GuardaCliente(db::Db& db, EditorCliente& e, shell::FuentePermis
         for (const auto& [valor, nombre] : resto)
             if (requerido(*valor, QString::fromLatin1(nombre)))
                 return falla(QStringLiteral("txt") + QString::fromLatin1(nombre));
-        if (e.nacional && requerido(d.curp, QStringLiteral("Curp")))
+        // A company (RFC of 12) has no CURP: it is neither asked nor kept.
+        if (EsRfcDeEmpresa(d.rfc))
+            d.curp.clear();
+        else if (e.nacional && requerido(d.curp, QStringLiteral("Curp")))
             return falla(QStringLiteral("txtCurp"));
         if (e.extranjero && requerido(d.numRegIdTrib, QStringLiteral("NumReg")))
             return falla(QStringLiteral("txtNumReg"));

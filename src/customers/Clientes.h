@@ -82,6 +82,8 @@ void EligeExtranjero(EditorCliente& e);
 // person, exact and case-sensitive sets); no message.
 bool RFCMalformado(const QString& rfc);
 inline const QString kMensajeRFC = QStringLiteral("Configuracíon del RFC no valida");
+// A company's RFC (12 characters): it has no CURP.
+bool EsRfcDeEmpresa(const QString& rfc);
 // The account-number warning when leaving the box (1 to 3 characters).
 bool CuentaCorta(const QString& cuenta);
 inline const QString kMensajeCuenta = QStringLiteral("La longitud minima para esta campo es de 4 digitos");

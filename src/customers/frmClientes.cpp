@@ -167,11 +167,12 @@ frmClientes::frmClientes(db::Db& db, shell::FuentePermisos& permisos, Accion acc
         SaleDeRFC(m_e);
         if (!m_e.genericoNacional && !m_e.genericoExtranjero)
             apaga(optNacional, optExtranjero);
+        ajustaCurp();
     });
     connect(opttnacional, &QRadioButton::toggled, this, [this](bool on) {
         if (!on)
             return;
-        txtCurp->setEnabled(m_e.accion != Accion::Eliminar);
+        ajustaCurp();
         txtNumReg->setEnabled(false);
         txtNumReg->clear();
     });
@@ -273,6 +274,18 @@ void frmClientes::aControles()
         apaga(opttnacional, opttextranjero);
     txtCurp->setText(d.curp);
     txtNumReg->setText(d.numRegIdTrib);
+    ajustaCurp();
+}
+
+// The CURP is asked of a national individual only: a company has none.
+void frmClientes::ajustaCurp()
+{
+    if (!opttnacional->isChecked())
+        return;
+    const bool empresa = EsRfcDeEmpresa(txtRFC->text());
+    txtCurp->setEnabled(m_e.accion != Accion::Eliminar && !empresa);
+    if (empresa)
+        txtCurp->clear();
 }
 
 void frmClientes::marca(const QString& fallido)

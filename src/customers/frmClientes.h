@@ -36,6 +36,7 @@ public:
 private:
     void aModelo();
     void aControles();
+    void ajustaCurp();
     void marca(const QString& fallido);
 
     db::Db& m_db;

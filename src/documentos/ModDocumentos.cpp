@@ -158,12 +158,8 @@ bool ModDocumentos::EscribirDuplicado(const DocumentoGuardado &d, const QString 
         }
         return escribirFinal(d, ruta, error);
     }
-    if (d.version.isEmpty()) {
-        // A stored 3.3 transfer has no stamped-file writer.
-        if (d.tabla == kTraslados)
-            return true;
+    if (d.version.isEmpty())
         return cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, ruta, error);
-    }
     return escribirFinal(d, ruta, error);
 }
 

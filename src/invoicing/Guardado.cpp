@@ -1,5 +1,7 @@
 #include "invoicing/Guardado.h"
 
+#include "invoicing/Totales.h"
+
 #include "platform/db/Db.h"
 #include "shell/common/Columnas.h"
 
@@ -162,15 +164,50 @@ qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafi
 
 namespace {
 
+// What the capture's staged local taxes add to the total: transferred
+// minus withheld, each side counted as the writer counts it.
+Decimal impuestosLocalesCapturados(db::Db &db, qint64 folioTemp, const QString &usuario)
+{
+    if (folioTemp == 0)
+        return {};
+    db::Query q = db.query(QStringLiteral("SELECT TOTALTRASLADADOS, IMPORTETRASLADADOS, TOTALRETENCIONES, IMPORTERETENCIONES "
+                                          "FROM TEMP_IMPLOCALES WHERE FOLIO_TEMP = ? AND QUIEN = ?"),
+                           {folioTemp, usuario});
+    Decimal neto;
+    while (q.ok() && q.next()) {
+        const auto n = [&q](const char *c) { return Decimal::fromVariant(q.value(QString::fromLatin1(c))); };
+        if (!n("TOTALTRASLADADOS").isZero())
+            neto += n("IMPORTETRASLADADOS");
+        if (!n("TOTALRETENCIONES").isZero())
+            neto -= n("IMPORTERETENCIONES");
+    }
+    return neto;
+}
+
 bool guardarEncabezado(Paso &paso, db::Db &db, const DocumentoCaptura &d, const TipoDocumento &tipo, const QString &serie,
                        qint64 folio, const EntornoGuardado &e, const QDateTime &fecha)
 {
     Decimal subtotal = d.subtotal, descuento = d.descuento, traslados = d.totalTraslados, retenidos = d.totalRetenidos,
             total = d.total;
+    QString letra = d.importeLetra;
     // A transfer or payment voucher carries no amounts (CFDI 4.0: SubTotal and Total 0).
     const QString claveTipo = Clave(d.tipoDeComprobante);
-    if (claveTipo == QLatin1String("T") || claveTipo == QLatin1String("P"))
+    if (claveTipo == QLatin1String("T") || claveTipo == QLatin1String("P")) {
         subtotal = descuento = traslados = retenidos = total = Decimal();
+    } else {
+        // The total is what the CFDI says it is, whichever road the document
+        // came by: subtotal - discount + transferred - withheld + the local
+        // taxes staged for this capture.
+        const Decimal calculado = (subtotal - descuento + traslados - retenidos +
+                                   impuestosLocalesCapturados(db, d.folioTempImpLocales, e.usuario))
+                                      .round(DecimalesMoneda(db, Clave(d.moneda)));
+        if (calculado != total) {
+            DocumentoCaptura x = d;
+            x.total = total = calculado;
+            ActualizaImporteLetra(x);
+            letra = x.importeLetra;
+        }
+    }
     const QString ahora = db.dialect().now();
     const QList<QPair<QString, QVariant>> c{
         {QStringLiteral("cancelada"), 0},
@@ -220,7 +257,7 @@ bool guardarEncabezado(Paso &paso, db::Db &db, const DocumentoCaptura &d, const 
         {QStringLiteral("retencion2"), numero(d.otrasRetenciones)},
         {QStringLiteral("descripret1"), d.descripRet1},
         {QStringLiteral("descripret2"), d.descripRet2},
-        {QStringLiteral("Letra"), d.importeLetra},
+        {QStringLiteral("Letra"), letra},
         {QStringLiteral("que"), QStringLiteral("A")},
         {QStringLiteral("quien"), e.usuario},
         {QStringLiteral("cuando"), QVariant()}, // server clock

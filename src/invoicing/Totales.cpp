@@ -20,9 +20,25 @@ void ActualizaImporteLetra(DocumentoCaptura &d)
         d.importeLetra.clear();
         return;
     }
-    const QString palabra = shell::PalabraMoneda(Clave(d.moneda));
-    if (!palabra.isEmpty())
-        d.importeLetra = shell::ImporteConLetra(d.total, palabra);
+    QString palabra = shell::PalabraMoneda(Clave(d.moneda));
+    // Any other currency is named as the catalogue names it ("JPY - Yen"),
+    // or by its key: the words always follow the total and its currency.
+    // XXX is no currency: no words.
+    if (Clave(d.moneda).trimmed().toUpper() == u"XXX") {
+        d.importeLetra.clear();
+        return;
+    }
+    if (palabra.isEmpty()) {
+        const qsizetype guion = d.moneda.indexOf(u'-');
+        palabra = guion < 0 ? QString() : d.moneda.mid(guion + 1).trimmed();
+        if (palabra.isEmpty())
+            palabra = Clave(d.moneda).trimmed();
+    }
+    if (palabra.isEmpty()) {
+        d.importeLetra.clear();
+        return;
+    }
+    d.importeLetra = shell::ImporteConLetra(d.total, palabra);
 }
 
 void CalculaTotalesDocumento(DocumentoCaptura &d, int decimales)

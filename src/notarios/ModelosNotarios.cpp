@@ -27,13 +27,20 @@ bool vacio(const QString& t)
     return t.trimmed().isEmpty();
 }
 
-// The integer columns take a whole number from 1 up.
-bool enteroPositivo(const QString& t)
+// A whole number from 1 up to the complement's limit (its column is an integer).
+bool enteroHasta(const QString& t, qint64 maximo)
 {
     bool ok = false;
     const qint64 v = t.trimmed().toLongLong(&ok);
-    return ok && v > 0 && v <= 2147483647;
+    return ok && v > 0 && v <= maximo;
 }
+
+// The complement's limits: NumInstrumentoNotarial 1 to 999999, NumNotaria 1 to 999.
+constexpr qint64 kMaxInstrumento = 999999;
+constexpr qint64 kMaxNotaria = 999;
+const QString kMsgNumInstrumento =
+    QStringLiteral("El campo Num. Instrumento Notarial debe ser un número entero entre 1 y 999999.");
+const QString kMsgNumNotaria = QStringLiteral("El campo Num. Notaria debe ser un número entero entre 1 y 999.");
 
 InmuebleNotarios recortado(InmuebleNotarios i)
 {
@@ -72,7 +79,11 @@ std::optional<NotarioEmpresa> LeerDatosNotario(db::Db& db)
 
 // ---------------------------------------------------------------- notarios
 
-ModeloNotariosPublicos::ModeloNotariosPublicos(db::Db& db, QString usuario) : m_db(db), m_usuario(usuario.trimmed()) {}
+ModeloNotariosPublicos::ModeloNotariosPublicos(db::Db& db, QString usuario) : m_db(db), m_usuario(usuario.trimmed())
+{
+    // The buyers' "Persona Moral" is available from the start.
+    m_adquiriente.personaMoralHabilitada = true;
+}
 
 void ModeloNotariosPublicos::cargar(const QDate& hoy)
 {
@@ -231,6 +242,8 @@ std::optional<Aviso> ModeloNotariosPublicos::agregarParte(Partes p)
         return aviso(campo("txtRfc"), QStringLiteral("El campo RFC %1 no es correcto.").arg(quien));
     if (vacio(x.curp) && !sinApellidoNiCurp)
         return aviso(campo("txtCurp"), QStringLiteral("El campo CURP %1 es requerido.").arg(quien));
+    if (copropiedad(p) && (x.porcentaje < Decimal(0) || x.porcentaje > Decimal(100)))
+        return aviso(campo("tdbPorcentaje"), QStringLiteral("El campo Porcentaje %1 debe estar entre 0 y 100.").arg(quien));
 
     QList<PersonaNotarios>& lista = vendedores ? m_enajenantes : m_adquirientes;
     int& modo = vendedores ? m_modoEnajenante : m_modoAdquiriente;
@@ -290,15 +303,14 @@ std::optional<Aviso> ModeloNotariosPublicos::aceptar()
     if (vacio(e.numInstrumentoNotarial))
         return aviso(QStringLiteral("txtNumInstNotarial"), QStringLiteral("El campo Num. Instrumento Notarial es requerido."));
     // The integer columns would refuse the row after the checks passed.
-    if (!enteroPositivo(e.numInstrumentoNotarial))
-        return aviso(QStringLiteral("txtNumInstNotarial"),
-                     QStringLiteral("El campo Num. Instrumento Notarial debe ser un número entero mayor que cero."));
+    if (!enteroHasta(e.numInstrumentoNotarial, kMaxInstrumento))
+        return aviso(QStringLiteral("txtNumInstNotarial"), kMsgNumInstrumento);
     if (vacio(e.curp))
         return aviso(QStringLiteral("txtCURP"), QStringLiteral("El campo CURP del Notario es requerido."));
     if (vacio(e.numNotaria))
         return aviso(QStringLiteral("txtNumNotaria"), QStringLiteral("El campo Num. Notaria es requerido."));
-    if (!enteroPositivo(e.numNotaria))
-        return aviso(QStringLiteral("txtNumNotaria"), QStringLiteral("El campo Num. Notaria debe ser un número entero mayor que cero."));
+    if (!enteroHasta(e.numNotaria, kMaxNotaria))
+        return aviso(QStringLiteral("txtNumNotaria"), kMsgNumNotaria);
     if (vacio(e.entidadFederativa))
         return aviso(QStringLiteral("txtEntidadFederativa"), QStringLiteral("El campo Entidad Federativa es requerido."));
     if (auto a = catalogo(kCatEntidades, e.entidadFederativa, QStringLiteral("txtEntidadFederativa"),
@@ -408,9 +420,8 @@ std::optional<Aviso> ModeloDatosNotario::aceptar()
         return aviso(QStringLiteral("txtCURP"), QStringLiteral("El campo CURP del Notario es requerido."));
     if (vacio(numNotaria))
         return aviso(QStringLiteral("txtNumNotaria"), QStringLiteral("El campo Num. Notaria es requerido."));
-    // NUMNOTARIA is an integer column.
-    if (!enteroPositivo(numNotaria))
-        return aviso(QStringLiteral("txtNumNotaria"), QStringLiteral("El campo Num. Notaria debe ser un número entero mayor que cero."));
+    if (!enteroHasta(numNotaria, kMaxNotaria))
+        return aviso(QStringLiteral("txtNumNotaria"), kMsgNumNotaria);
     if (vacio(entidadFederativa))
         return aviso(QStringLiteral("txtEntidadFederativa"), QStringLiteral("El campo Entidad Federativa es requerido."));
     const QString entidad = DescripcionEnCatalogo(m_db, QStringLiteral("CAT_ENTIDADESFEDERATIVAS"), entidadFederativa);

@@ -1,5 +1,7 @@
 #include "notarios/Notarios.h"
 
+#include "cfdi40/ReglasSat40.h"
+
 #include "cfdi40/Complementos40.h"
 #include "cfdi40/Salida.h"
 #include "invoicing/Guardado.h"
@@ -576,6 +578,43 @@ void InstalaNotarios()
         return CargarNotariosPublicos(db, serie, folio, error);
     };
     cfdi40::RegistrarComplemento40(r);
+    cfdi40::RegistrarReglasComplemento40(QStringLiteral("NotariosPublicos"), ReglasNotarios);
+}
+
+void ReglasNotarios(const cfdi40::ElementoDoc&, const cfdi40::ElementoDoc& nodo, const cfdi40::CatalogosReglas*,
+                    QList<cfdi40::Incumplimiento>& fallas)
+{
+    // The schema's ranges: a stored value outside them is refused, never cut.
+    const auto entero = [&](const cfdi40::ElementoDoc* e, QStringView att, qint64 maximo, const char* codigo,
+                            const QString& texto) {
+        if (!e)
+            return;
+        bool ok = false;
+        const qint64 v = e->valor(att).toLongLong(&ok);
+        if (!ok || v < 1 || v > maximo)
+            fallas.append({QString::fromLatin1(codigo), texto.arg(e->valor(att))});
+    };
+    entero(nodo.hijo(u"DatosOperacion"), u"NumInstrumentoNotarial", 999999, "NOT-INSTRUMENTO",
+           QStringLiteral("El Num. Instrumento Notarial debe ser un número entero entre 1 y 999999: \"%1\"."));
+    entero(nodo.hijo(u"DatosNotario"), u"NumNotaria", 999, "NOT-NOTARIA",
+           QStringLiteral("El Num. Notaria debe ser un número entero entre 1 y 999: \"%1\"."));
+    for (const auto* grupo : {nodo.hijo(u"DatosEnajenante"), nodo.hijo(u"DatosAdquiriente")}) {
+        if (!grupo)
+            continue;
+        std::function<void(const cfdi40::ElementoDoc&)> recorre = [&](const cfdi40::ElementoDoc& e) {
+            if (const QString* v = e.atributo(u"Porcentaje")) {
+                bool ok = false;
+                const Decimal d = Decimal::fromString(*v, &ok);
+                if (!ok || d < Decimal(0) || d > Decimal(100))
+                    fallas.append({QStringLiteral("NOT-PORCENTAJE"),
+                                   QStringLiteral("El Porcentaje de %1 debe estar entre 0 y 100: \"%2\".")
+                                       .arg(e.valor(u"Nombre"), *v)});
+            }
+            for (const cfdi40::ElementoDoc& h : e.hijos)
+                recorre(h);
+        };
+        recorre(*grupo);
+    }
 }
 
 } // namespace nuv::notarios

@@ -21,6 +21,9 @@ class SchemaContext;
 }
 namespace nuv::cfdi40 {
 class NodoComplemento;
+struct ElementoDoc;
+class CatalogosReglas;
+struct Incumplimiento;
 }
 
 namespace nuv::notarios {
@@ -107,7 +110,13 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarNotariosPublicos(db::Db& db
 // The amount mask of the complement: two to six decimals.
 QString ImporteNotarios(const Decimal& d);
 
-// Plugs the complement into the invoice save, the end of a capture and the writers.
+// Plugs the complement into the invoice save, the end of a capture, the
+// writers and the checks before the seal.
 void InstalaNotarios();
+
+// The complement's ranges checked before the seal (NumInstrumentoNotarial,
+// NumNotaria, Porcentaje).
+void ReglasNotarios(const cfdi40::ElementoDoc& comprobante, const cfdi40::ElementoDoc& nodo,
+                    const cfdi40::CatalogosReglas* catalogos, QList<cfdi40::Incumplimiento>& fallas);
 
 } // namespace nuv::notarios

@@ -4,6 +4,7 @@
 #include "company/frmEmpresasuc.h"
 #include "notarios/CatalogosNotarios.h"
 #include "platform/db/Db.h"
+#include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -80,9 +82,33 @@ void ponCombo(QComboBox* c, const QString& t)
     c->setEditText(t);
 }
 
-Decimal numero(const QLineEdit* e)
+const QString kMascaraImporte = QStringLiteral("$##,###,###,##0.00##");
+const QString kMascaraPorcentaje = QStringLiteral("####0.00");
+
+// Amount and percentage boxes take digits, a point and the mask's signs only.
+void soloNumeros(QLineEdit* e, bool porcentaje)
 {
-    return Decimal::fromString(e->text().trimmed().remove(u',').remove(u'$'));
+    static const QRegularExpression importe(QStringLiteral("^\\$?[0-9,]*\\.?[0-9]*$"));
+    static const QRegularExpression tanto(QStringLiteral("^[0-9]{0,3}(\\.[0-9]{0,2})?$"));
+    e->setValidator(new QRegularExpressionValidator(porcentaje ? tanto : importe, e));
+}
+
+// The box's number (empty: 0); nullopt when its text is not a number.
+std::optional<Decimal> numero(const QLineEdit* e)
+{
+    const QString t = e->text().trimmed().remove(u',').remove(u'$');
+    if (t.isEmpty())
+        return Decimal();
+    bool ok = false;
+    const Decimal d = Decimal::fromString(t, &ok);
+    return ok ? std::optional<Decimal>(d) : std::nullopt;
+}
+
+// What the user typed stays as typed while it says the same value.
+void muestraNumero(QLineEdit* e, const Decimal& v, const QString& mascara)
+{
+    if (numero(e) != v)
+        e->setText(text::Format(v, mascara));
 }
 
 int filaElegida(const QTableWidget* t)
@@ -143,6 +169,8 @@ void frmNotariosPublicos::construir()
     tdbMontoOperacion = texto(gOp, "tdbMontoOperacion");
     tdbSubtotal = texto(gOp, "tdbSubtotal");
     tdbIVA = texto(gOp, "tdbIVA");
+    for (QLineEdit* e : {tdbMontoOperacion, tdbSubtotal, tdbIVA})
+        soloNumeros(e, false);
     fo->addRow(QStringLiteral("Num. Instrumento Notarial:"), txtNumInstNotarial);
     fo->addRow(QStringLiteral("Fecha Inst. Notarial:"), dtpFechaInsNotarial);
     fo->addRow(QStringLiteral("Monto Operación:"), tdbMontoOperacion);
@@ -215,6 +243,7 @@ void frmNotariosPublicos::construir()
         c.rfc = texto(g, nombre("txtRfc").constData());
         c.curp = texto(g, nombre("txtCurp").constData());
         c.porcentaje = texto(g, nombre("tdbPorcentaje").constData());
+        soloNumeros(c.porcentaje, true);
         c.copropiedad = new QCheckBox(QStringLiteral("Copropiedad o Sociedad Conyugal"), g);
         c.copropiedad->setObjectName(QString::fromLatin1(nombre("chkCopropiedad")));
         c.personaMoral = new QCheckBox(QStringLiteral("Persona Moral"), g);
@@ -245,20 +274,24 @@ void frmNotariosPublicos::construir()
         connect(c.copropiedad, &QCheckBox::toggled, this, [this, p](bool marcada) {
             if (m_cargando)
                 return;
-            aModelo();
+            if (auto a = aModelo())
+                return MuestraAviso(this, *a);
             responde(m_m.copropiedad(p, marcada));
         });
         connect(c.agrega, &QPushButton::clicked, this, [this, p] {
-            aModelo();
+            if (auto a = aModelo())
+                return MuestraAviso(this, *a);
             responde(m_m.agregarParte(p));
         });
         connect(c.modifica, &QPushButton::clicked, this, [this, p, t] {
-            aModelo();
+            if (auto a = aModelo())
+                return MuestraAviso(this, *a);
             m_m.modificarParte(p, filaElegida(t));
             deModelo();
         });
         connect(c.elimina, &QPushButton::clicked, this, [this, p, t] {
-            aModelo();
+            if (auto a = aModelo())
+                return MuestraAviso(this, *a);
             responde(m_m.eliminarParte(p, filaElegida(t)));
         });
     }
@@ -274,20 +307,24 @@ void frmNotariosPublicos::construir()
     raiz->addLayout(abajo);
 
     connect(cmdAgregaInmueble, &QPushButton::clicked, this, [this] {
-        aModelo();
+        if (auto a = aModelo())
+            return MuestraAviso(this, *a);
         responde(m_m.agregarInmueble());
     });
     connect(cmdModificaInmueble, &QPushButton::clicked, this, [this] {
-        aModelo();
+        if (auto a = aModelo())
+            return MuestraAviso(this, *a);
         m_m.modificarInmueble(filaElegida(MSFGInmuebles));
         deModelo();
     });
     connect(cmdEliminaInmueble, &QPushButton::clicked, this, [this] {
-        aModelo();
+        if (auto a = aModelo())
+            return MuestraAviso(this, *a);
         responde(m_m.eliminarInmueble(filaElegida(MSFGInmuebles)));
     });
     connect(cmdAceptar, &QPushButton::clicked, this, [this] {
-        aModelo();
+        if (auto a = aModelo())
+            return MuestraAviso(this, *a);
         const auto a = m_m.aceptar();
         if (a) {
             MuestraAviso(this, *a);
@@ -298,16 +335,25 @@ void frmNotariosPublicos::construir()
     connect(cmdCancelar, &QPushButton::clicked, this, &QWidget::close);
 }
 
-// The fields into the model before a command runs.
-void frmNotariosPublicos::aModelo()
+// The fields into the model before a command runs; a box that does not
+// hold a number refuses the command.
+std::optional<Aviso> frmNotariosPublicos::aModelo()
 {
+    const std::pair<QLineEdit*, const char*> numeros[] = {
+        {tdbMontoOperacion, "Monto Operación"}, {tdbSubtotal, "Subtotal"}, {tdbIVA, "IVA"},
+        {enajenante.porcentaje, "Porcentaje Enajenante"}, {adquiriente.porcentaje, "Porcentaje Adquiriente"}};
+    for (const auto& [caja, nombre] : numeros)
+        if (!numero(caja))
+            return Aviso{caja->objectName(),
+                         QStringLiteral("El campo %1 debe ser un número: \"%2\".").arg(QString::fromUtf8(nombre), caja->text()),
+                         QStringLiteral("NUVCFDI"), true};
     EncabezadoNotarios& e = m_m.encabezado;
     e.version = txtVersion->text();
     e.numInstrumentoNotarial = txtNumInstNotarial->text();
     e.fechaInstNotarial = dtpFechaInsNotarial->date();
-    e.montoOperacion = numero(tdbMontoOperacion);
-    e.subtotal = numero(tdbSubtotal);
-    e.iva = numero(tdbIVA);
+    e.montoOperacion = *numero(tdbMontoOperacion);
+    e.subtotal = *numero(tdbSubtotal);
+    e.iva = *numero(tdbIVA);
     e.curp = txtCURP->text();
     e.numNotaria = txtNumNotaria->text();
     e.entidadFederativa = txtEntidadFederativa->currentText();
@@ -320,9 +366,10 @@ void frmNotariosPublicos::aModelo()
         const ControlesParte& c = controles(p);
         auto& x = m_m.entrada(p);
         x.persona = {c.nombre->text(), c.apellidoPat->text(), c.apellidoMat->text(), c.rfc->text(), c.curp->text(),
-                     numero(c.porcentaje)};
+                     *numero(c.porcentaje)};
         x.personaMoral = c.personaMoral->isChecked();
     }
+    return std::nullopt;
 }
 
 // The model back into the fields and grids.
@@ -333,9 +380,9 @@ void frmNotariosPublicos::deModelo()
     txtVersion->setText(e.version);
     txtNumInstNotarial->setText(e.numInstrumentoNotarial);
     dtpFechaInsNotarial->setDate(e.fechaInstNotarial);
-    tdbMontoOperacion->setText(e.montoOperacion.toString(2));
-    tdbSubtotal->setText(e.subtotal.toString(2));
-    tdbIVA->setText(e.iva.toString(2));
+    muestraNumero(tdbMontoOperacion, e.montoOperacion, kMascaraImporte);
+    muestraNumero(tdbSubtotal, e.subtotal, kMascaraImporte);
+    muestraNumero(tdbIVA, e.iva, kMascaraImporte);
     txtCURP->setText(e.curp);
     txtNumNotaria->setText(e.numNotaria);
     ponCombo(txtEntidadFederativa, e.entidadFederativa);
@@ -368,7 +415,7 @@ void frmNotariosPublicos::deModelo()
         c.apellidoMat->setText(x.persona.apellidoMaterno);
         c.rfc->setText(x.persona.rfc);
         c.curp->setText(x.persona.curp);
-        c.porcentaje->setText(x.persona.porcentaje.toString(2));
+        muestraNumero(c.porcentaje, x.persona.porcentaje, kMascaraPorcentaje);
         c.porcentaje->setEnabled(x.porcentajeHabilitado);
         c.personaMoral->setChecked(x.personaMoral);
         c.personaMoral->setEnabled(x.personaMoralHabilitada);

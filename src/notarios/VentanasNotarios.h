@@ -51,7 +51,7 @@ public:
 
 private:
     void construir();
-    void aModelo();
+    std::optional<Aviso> aModelo();
     void deModelo();
     void responde(const std::optional<Aviso>& a);
     ControlesParte& controles(Partes p) { return p == Partes::Enajenantes ? enajenante : adquiriente; }

@@ -116,6 +116,18 @@ public:
         return std::nullopt;
     }
 
+    // An amount in a currency: written with the currency's decimals, refused
+    // (never rounded away) when it carries more.
+    Decimal enMoneda(const Decimal &v, int decimales, const QString &que, const QString &moneda)
+    {
+        const Decimal r = v.round(decimales);
+        if (r != v)
+            error(QStringLiteral("%1 (%2) lleva más decimales de los que admite la moneda %3 (%4).")
+                      .arg(que, v.normalized().toString(), moneda)
+                      .arg(decimales));
+        return r;
+    }
+
     // A text the schema bounds: never cut, refused when it does not fit.
     QString texto(const QString &valor, int maximo, const QString &que, const char *forma = nullptr)
     {
@@ -217,7 +229,8 @@ std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, 
             g.tipoCambioP = tc.toString(6);
         else if (!g.monedaP.isEmpty())
             L.error(QStringLiteral("Falta el tipo de cambio %1 en %2.").arg(quePago, g.monedaP));
-        g.monto = f.numero("MONTO").round(dp.value_or(2));
+        g.decimales = dp.value_or(2);
+        g.monto = L.enMoneda(f.numero("MONTO"), g.decimales, QStringLiteral("El monto ") + quePago, g.monedaP);
         if (g.monto <= Decimal(0))
             L.error(QStringLiteral("El monto %1 debe ser mayor que cero.").arg(quePago));
         g.numOperacion = L.texto(f.text("NUMOPERACION"), 100, QStringLiteral("El número de operación ") + quePago);
@@ -285,9 +298,11 @@ std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, 
                 L.error(QStringLiteral("El número de parcialidad %1 debe estar entre 1 y 999 (\"%2\").")
                             .arg(queDocto, d.text("NUMPARCIALIDAD")));
             const int dec = dd.value_or(2);
-            r.impSaldoAnt = d.numero("IMPSALDOANT").round(dec);
-            r.impPagado = d.numero("IMPPAGADO").round(dec);
-            r.impSaldoInsoluto = d.numero("IMPSALDOINSOLUTO").round(dec);
+            r.decimales = dec;
+            r.impSaldoAnt = L.enMoneda(d.numero("IMPSALDOANT"), dec, QStringLiteral("El saldo anterior ") + queDocto, r.monedaDR);
+            r.impPagado = L.enMoneda(d.numero("IMPPAGADO"), dec, QStringLiteral("El importe pagado ") + queDocto, r.monedaDR);
+            r.impSaldoInsoluto =
+                L.enMoneda(d.numero("IMPSALDOINSOLUTO"), dec, QStringLiteral("El saldo insoluto ") + queDocto, r.monedaDR);
             if (r.impSaldoAnt <= Decimal(0) || r.impPagado <= Decimal(0))
                 L.error(QStringLiteral("El saldo anterior y el importe pagado %1 deben ser mayores que cero.").arg(queDocto));
             if (r.impPagado > r.impSaldoAnt || r.impSaldoInsoluto != r.impSaldoAnt - r.impPagado)
@@ -325,9 +340,14 @@ std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, 
             paraImpuestos.append(di);
             g.doctos.append(r);
         }
-        if (unaMoneda)
-            for (DoctoRelacionado20 &r : g.doctos)
+        // One currency: every equivalence is "1". Documents in several: one
+        // in the payment's own currency writes its 1 with ten decimals, as
+        // the SAT asks of a mixed payment since 2024.
+        for (DoctoRelacionado20 &r : g.doctos)
+            if (unaMoneda)
                 r.equivalenciaDR = QStringLiteral("1");
+            else if (r.monedaDR == g.monedaP)
+                r.equivalenciaDR = Decimal(1).toString(10);
         if (pagadoEnMonedaP.round(dp.value_or(2)) > g.monto)
             L.error(QStringLiteral("Lo pagado a los documentos relacionados %1 excede su monto.").arg(quePago));
 

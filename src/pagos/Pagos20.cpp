@@ -56,9 +56,9 @@ void docto(Salida &s, const DoctoRelacionado20 &d)
     s.atributo(u"MonedaDR", d.monedaDR);
     s.atributo(u"EquivalenciaDR", d.equivalenciaDR);
     s.atributo(u"NumParcialidad", QString::number(d.numParcialidad));
-    s.atributo(u"ImpSaldoAnt", dos(d.impSaldoAnt));
-    s.atributo(u"ImpPagado", dos(d.impPagado));
-    s.atributo(u"ImpSaldoInsoluto", dos(d.impSaldoInsoluto));
+    s.atributo(u"ImpSaldoAnt", cifra(d.impSaldoAnt, d.decimales));
+    s.atributo(u"ImpPagado", cifra(d.impPagado, d.decimales));
+    s.atributo(u"ImpSaldoInsoluto", cifra(d.impSaldoInsoluto, d.decimales));
     s.atributo(u"ObjetoImpDR", d.objetoImpDR);
     if (d.conImpuestos) {
         s.abrir(u"pago20:ImpuestosDR");
@@ -110,7 +110,7 @@ void pago(Salida &s, const Pago20 &p)
     s.atributo(u"FormaDePagoP", p.formaDePagoP);
     s.atributo(u"MonedaP", p.monedaP);
     s.opcional(u"TipoCambioP", p.tipoCambioP);
-    s.atributo(u"Monto", dos(p.monto));
+    s.atributo(u"Monto", cifra(p.monto, p.decimales));
     s.opcional(u"NumOperacion", p.numOperacion);
     s.opcional(u"RfcEmisorCtaOrd", p.rfcEmisorCtaOrd);
     s.opcional(u"NomBancoOrdExt", p.nomBancoOrdExt);

@@ -43,6 +43,7 @@ struct DoctoRelacionado20 {
     QString equivalenciaDR; // as written: "1" or six/ten decimals
     int numParcialidad = 0;
     Decimal impSaldoAnt, impPagado, impSaldoInsoluto; // already in the currency's decimals
+    int decimales = 2; // of MonedaDR (c_Moneda): the three amounts carry that many
     QString objetoImpDR;
     bool conImpuestos = false; // ObjetoImpDR "02": pago20:ImpuestosDR is written
     QList<ImpuestoDR> retenciones, traslados;
@@ -58,6 +59,7 @@ struct Pago20 {
     QString formaDePagoP, monedaP;
     QString tipoCambioP; // as written: "1" for pesos, six decimals otherwise
     Decimal monto;       // already in the currency's decimals
+    int decimales = 2;   // of MonedaP (c_Moneda): Monto carries that many
     QString numOperacion, rfcEmisorCtaOrd, nomBancoOrdExt, ctaOrdenante, rfcEmisorCtaBen, ctaBeneficiario;
     QString tipoCadPago, certPago, cadPago, selloPago; // all four or none
     QList<DoctoRelacionado20> doctos;

@@ -1,6 +1,7 @@
 #include "pagos/ReciboPago.h"
 
 #include "catalogs40/ClavesCatalogo.h"
+#include "cfdi40/CatalogosSat40.h"
 #include "company/EmpresaDatos.h"
 #include "pagos/CargadorPago40.h"
 #include "pagos/ImpuestosPagos20.h"
@@ -47,26 +48,60 @@ std::optional<Decimal> numeroOpcional(const QVariant &v)
 }
 
 // Ordering account lengths by forma de pago; empty: any.
-QList<int> largosOrdenante(const QString &forma)
+// A c_FormaPago account pattern in words: "[0-9]{11}|[0-9]{18}" reads
+// "11 o 18 dígitos"; a pattern with letters is shown as it is.
+QString patronEnPalabras(const QString &patron)
 {
-    if (forma == u"02")
-        return {11, 18};
-    if (forma == u"03")
-        return {10, 16, 18};
-    if (forma == u"04" || forma == u"28")
-        return {16};
-    return {};
+    static const QRegularExpression digitos(QStringLiteral("^\\[0-9\\]\\{(\\d+)(?:,(\\d+))?\\}$"));
+    QStringList largos;
+    for (const QString &alternativa : patron.split(u'|')) {
+        const QRegularExpressionMatch m = digitos.match(alternativa);
+        if (!m.hasMatch())
+            return patron;
+        largos << (m.captured(2).isEmpty() ? m.captured(1) : m.captured(1) + QStringLiteral(" a ") + m.captured(2));
+    }
+    if (largos.size() == 1)
+        return largos[0] + QStringLiteral(" dígitos");
+    const QString ultimo = largos.takeLast();
+    return largos.join(QStringLiteral(", ")) + QStringLiteral(" o ") + ultimo + QStringLiteral(" dígitos");
 }
 
-QString patron(const QList<int> &l)
+// delPago names the payment in the list's form of the messages.
+AvisoPago revisarCamposBancarios(const PagoCaptura &p, const QString &delPago)
 {
-    QStringList t;
-    for (int n : l)
-        t << QString::number(n);
-    if (t.size() == 1)
-        return t[0];
-    const QString ultimo = t.takeLast();
-    return t.join(QStringLiteral(", ")) + QStringLiteral(" o ") + ultimo;
+    const QString forma = clave(p.formaDePagoP);
+    const cfdi40::FormaPagoSat *f = cfdi40::FormaPagoSat40(forma);
+    if (!f)
+        return {};
+    const struct {
+        const QString &valor;
+        bool permite;
+        QString patron;
+        const char *nombre, *control;
+    } campos[] = {
+        {p.rfcEmisorCtaOrd, f->rfcOrdenante, {}, "el RFC del Banco Ordenante", "txtRFCEmisorCtaOrd"},
+        {p.ctaOrdenante, f->cuentaOrdenante, f->patronOrdenante, "la cuenta Ordenante", "txtCtaOrdenante"},
+        {p.rfcEmisorCtaBen, f->rfcBeneficiario, {}, "el RFC del Banco Beneficiario", "txtRFCEmisorCtaBen"},
+        {p.ctaBeneficiario, f->cuentaBeneficiario, f->patronBeneficiario, "la cuenta Beneficiario", "txtCtaBeneficiario"},
+        {p.tipoCadPago, f->tipoCadena, {}, "el tipo de cadena de pago", "txtTipoCadPago"},
+    };
+    for (const auto &c : campos) {
+        const QString v = text::vbTrim(c.valor);
+        if (v.isEmpty())
+            continue;
+        const QString nombre = QString::fromUtf8(c.nombre);
+        if (!c.permite)
+            return aviso(QStringLiteral("La forma de pago %1 no admite %2%3.").arg(forma, nombre, delPago), {}, IconoPago::Ninguno,
+                         QString::fromLatin1(c.control));
+        if (!c.patron.isEmpty() &&
+            !QRegularExpression(QStringLiteral("^(?:") + c.patron + QStringLiteral(")$")).match(v).hasMatch()) {
+            QString t = nombre;
+            t[0] = t[0].toUpper();
+            return aviso(QStringLiteral("%1%2 no cumple con el patrón requerido (%3).").arg(t, delPago, patronEnPalabras(c.patron)), {},
+                         IconoPago::Ninguno, QString::fromLatin1(c.control));
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -530,13 +565,24 @@ void ReciboPago::calculaMonto()
 {
     if (m_doctos.isEmpty())
         return;
+    // The exact sum of what each document receives in the payment's
+    // currency, rounded up once at the currency's decimals: rounding each
+    // quotient first could leave the payment a cent short of what it pays.
     Decimal suma;
     for (const DoctoCaptura &d : m_doctos) {
         const Decimal eq = d.equivalenciaDR.value_or(Decimal(1));
         if (!eq.isZero())
-            suma += d.impPagado.divide(eq, 2);
+            suma += d.impPagado.divide(eq, 20);
     }
-    pagoActual().monto = suma;
+    int decimales = 2;
+    const QVariant dec = m_db.scalar(QStringLiteral("SELECT DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = ?"),
+                                     {clave(pagoActual().monedaP)});
+    if (dec.isValid() && !dec.isNull())
+        decimales = dec.toInt();
+    Decimal monto = suma.truncate(decimales);
+    if (monto < suma)
+        monto += Decimal::fromParts(1, decimales);
+    pagoActual().monto = monto;
 }
 
 AvisoPago ReciboPago::validarPago(int indice, const QDate &hoy) const { return revisarPago(indice, false, hoy); }
@@ -586,18 +632,10 @@ AvisoPago ReciboPago::revisarPago(int i, bool enLista, const QDate &hoy) const
     if (!p.tipoCadPago.isEmpty() && p.cadPago.isEmpty())
         return aviso(QStringLiteral("El campo Cadena Pago es requerido") + delPago, {}, IconoPago::Ninguno,
                      QStringLiteral("txtCadPago"));
-    const QString laCuenta = enLista ? QStringLiteral("La cuenta %1 del Pago ") + n : QStringLiteral("La cuenta %1");
-    const QList<int> largos = largosOrdenante(forma);
-    const int ord = int(text::vbTrim(p.ctaOrdenante).size());
-    if (ord > 0 && !largos.isEmpty() && !largos.contains(ord))
-        return aviso(laCuenta.arg(QStringLiteral("Ordenante")) +
-                         QStringLiteral(" no cumple con el patrón requerido (%1 dígitos).").arg(patron(largos)),
-                     {}, IconoPago::Ninguno, QStringLiteral("txtCtaOrdenante"));
-    const int ben = int(text::vbTrim(p.ctaBeneficiario).size());
-    if (ben > 0 && forma == u"03" && ben != 10 && ben != 18)
-        return aviso(laCuenta.arg(QStringLiteral("Beneficiario")) +
-                         QStringLiteral(" no cumple con el patrón requerido (10 o 18 dígitos)."),
-                     {}, IconoPago::Ninguno, QStringLiteral("txtCtaBeneficiario"));
+    // The bank fields the payment form allows, in the form the SAT's
+    // c_FormaPago gives for each.
+    if (const AvisoPago a = revisarCamposBancarios(p, enLista ? QStringLiteral(" del Pago ") + n : QString()); !a.ok())
+        return a;
     if (i == m_actual ? m_doctos.isEmpty()
                       : m_folioTemp == 0 ||
                             m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_PAGOS_DETDR WHERE CONTROL_RP = ? AND FOLIO_TEMP = ? "

@@ -1,6 +1,8 @@
 #include "retenciones/CapturaRetenciones.h"
 
 #include "catalogs40/ClavesCatalogo.h"
+#include "cfdi40/CatalogosSat40.h"
+#include "platform/text/Format.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 #include "platform/ui/MessageBox.h"
@@ -161,7 +163,10 @@ void CapturaRetenciones::llenarReceptor(const db::Query &q)
     } else if (nacionalidad == kNacional) {
         elegirNacionalidad(kNacional);
         captura.rfc = recortado(m_rfcCliente);
-        captura.curp = recortado(q.text(QStringLiteral("CURP")));
+        // A company (RFC of 12) has no CURP.
+        captura.curp = cfdi40::PersonaDeRfc(captura.rfc) == cfdi40::Persona::Fisica
+                           ? recortado(q.text(QStringLiteral("CURP")))
+                           : QString();
         captura.domicilioFiscal = recortado(q.text(QStringLiteral("CP")));
     } else if (nacionalidad == kExtranjero) {
         elegirNacionalidad(kExtranjero);
@@ -213,6 +218,7 @@ void CapturaRetenciones::elegirClaveRetencion(const QString &entrada)
         captura.totalGravado = Decimal(0);
         captura.totalExento = Decimal(0);
     }
+    ajustarOperacion();
 }
 
 bool CapturaRetenciones::agregarLinea(const Decimal &base, const QString &impuesto, const Decimal &monto,
@@ -226,12 +232,24 @@ bool CapturaRetenciones::agregarLinea(const Decimal &base, const QString &impues
         aviso(kMsgTipoPagoRequerido, QStringLiteral("NuvCFDi"));
         return false;
     }
+    // The payment type belongs to one tax (c_TipoPagoRet).
+    const QString debe = cfdi40::ImpuestoDeTipoPagoRet(claveDe(tipoPago));
+    const QString clave = claveDe(impuesto);
+    if (!debe.isEmpty() && !clave.isEmpty() && debe != clave) {
+        QString nombre = debe;
+        for (const QString &i : ImpuestosRetencion())
+            if (claveDe(i) == debe)
+                nombre = i;
+        aviso(kMsgTipoPagoImpuesto.arg(recortado(tipoPago), recortado(impuesto), nombre), QStringLiteral("NuvCFDi"));
+        return false;
+    }
     captura.incluirDetalle = true;
     if (monto > kMontoMaximo) {
         ui::messages().info(kMsgMontoExcedido, QStringLiteral("NUVFAC"));
         return false;
     }
     captura.lineas.append({1, QStringLiteral("R"), base, impuesto, monto, tipoPago});
+    recalcularTotales();
     return true;
 }
 
@@ -259,10 +277,21 @@ void CapturaRetenciones::recalcularTotales()
         if (!tecleada)
             facturas.insert(clave);
     }
-    captura.totalOperacion = operacion;
-    if (!m_totalesBloqueados)
-        captura.totalGravado = operacion;
+    // The withheld total is the lines' sum; the taxed one their bases and
+    // the operation the taxed plus the exempt (key 28: nil taxed and exempt).
     captura.totalRetenido = retenido;
+    if (m_totalesBloqueados) {
+        captura.totalOperacion = operacion;
+        return;
+    }
+    captura.totalGravado = operacion;
+    ajustarOperacion();
+}
+
+void CapturaRetenciones::ajustarOperacion()
+{
+    if (!m_totalesBloqueados)
+        captura.totalOperacion = captura.totalGravado + captura.totalExento;
 }
 
 int CapturaRetenciones::buscarFacturas()
@@ -298,7 +327,6 @@ int CapturaRetenciones::buscarFacturas()
     QSet<QString> listadas;
     for (const LineaRetencion &l : captura.lineas)
         listadas.insert(l.serieRef + QLatin1Char('|') + QString::number(l.folioRef));
-    Decimal operacion, retenido;
     for (Factura &f : halladas) {
         // The withheld taxes of the invoice's lines; the header's when it has none.
         db::Query t = m_db.query(QStringLiteral("SELECT IMPUESTO, IMPORTE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? "
@@ -321,9 +349,6 @@ int CapturaRetenciones::buscarFacturas()
             f.iva = iva;
         if (hayIsr)
             f.isr = isr;
-        operacion += f.base;
-        retenido += f.isr.sign() > 0 ? f.isr : Decimal(0);
-        retenido += f.iva.sign() > 0 ? f.iva : Decimal(0);
         if (listadas.contains(f.serie + QLatin1Char('|') + QString::number(f.folio)))
             continue;
         captura.incluirDetalle = true;
@@ -332,10 +357,7 @@ int CapturaRetenciones::buscarFacturas()
         if (f.iva.sign() > 0)
             captura.lineas.append({f.folio, f.serie, f.base, ImpuestosRetencion()[1], f.iva, TiposPagoRetencion()[0]});
     }
-    captura.totalOperacion = operacion;
-    if (!m_totalesBloqueados)
-        captura.totalGravado = operacion;
-    captura.totalRetenido = retenido;
+    recalcularTotales();
     return int(halladas.size());
 }
 
@@ -466,6 +488,12 @@ ResultadoRetencion CapturaRetenciones::generar(ModoRetencion modo)
     }
     if (captura.incluirDetalle && captura.lineas.isEmpty()) {
         aviso(kMsgSinPartidas, kTituloPartidas);
+        return r;
+    }
+    // What is withheld is written with its lines (ImpRetenidos).
+    if (!captura.incluirDetalle && captura.totalRetenido.sign() > 0) {
+        aviso(kMsgDetalleRetenido.arg(text::Format(captura.totalRetenido, QStringLiteral("$###,###,##0.00"))),
+              kTituloPartidas);
         return r;
     }
     if (m_ctx.certificadoVencido && m_ctx.certificadoVencido(captura.serie))

@@ -86,7 +86,11 @@ public:
     bool agregarLinea(const Decimal &base, const QString &impuesto, const Decimal &monto, const QString &tipoPago);
     // Removes line i (0-based) and recomputes the totals from the lines left.
     void eliminarLinea(int i);
+    // The totals from the lines: withheld = their amounts, taxed = their
+    // bases (an invoice's once), operation = taxed + exempt.
     void recalcularTotales();
+    // The operation total after the taxed or exempt total was typed.
+    void ajustarOperacion();
 
     // The stamped, not cancelled invoices of the receiver in the period,
     // their withheld ISR and IVA as lines; an invoice already listed is not

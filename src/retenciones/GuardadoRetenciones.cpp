@@ -1,6 +1,7 @@
 #include "retenciones/GuardadoRetenciones.h"
 
 #include "catalogs40/ClavesCatalogo.h"
+#include "cfdi40/CatalogosSat40.h"
 #include "cfdi40/ArchivoUTF8.h"
 #include "cfdi40/Salida.h"
 #include "invoicing/Guardado.h"
@@ -132,7 +133,8 @@ bool insertarFilas(Paso &paso, db::Db &db, const CapturaRetencion &c, qint32 fol
                   .arg(kColVersion, kColRegimenFiscalE, kColDomicilioFiscalR, kColUtilidadBimestral,
                        kColISRCorrespondiente, kColLugarExpRetenc, ahora),
               {c.sucursal.trimmed(), folio, c.serie, fecha, clv, desc, c.cliente, c.nacionalidad,
-               nacional ? c.rfc.trimmed() : QString(), c.nombre.trimmed(), nacional ? c.curp.trimmed() : QString(),
+               nacional ? c.rfc.trimmed() : QString(), c.nombre.trimmed(),
+               nacional && cfdi40::PersonaDeRfc(c.rfc) == cfdi40::Persona::Fisica ? c.curp.trimmed() : QString(),
                nacional ? QString() : c.numRegIdTrib.trimmed(), fechaDia(c.mesIni), fechaDia(c.mesFin),
                fechaDia(c.ejercicio), dinero(c.totalOperacion), dinero(clave28 ? Decimal(0) : c.totalGravado),
                dinero(clave28 ? Decimal(0) : c.totalExento), dinero(c.totalRetenido), quien, donde,
@@ -280,7 +282,9 @@ std::optional<Retencion20> CargarRetencion20(db::Db &db, const QString &serie, q
     re.nombre = texto(h.text(QStringLiteral("NOMBDENRAZSOCR")));
     if (re.nacionalidad == kNacional) {
         re.rfc = texto(h.text(QStringLiteral("RFCRECEP")));
-        re.curp = texto(h.text(QStringLiteral("CURP")));
+        // Only an individual (RFC of 13) carries a CURP; a company has none.
+        if (cfdi40::PersonaDeRfc(re.rfc) == cfdi40::Persona::Fisica)
+            re.curp = texto(h.text(QStringLiteral("CURP")));
         re.domicilioFiscal = texto(h.text(kColDomicilioFiscalR));
     } else if (re.nacionalidad == kExtranjero) {
         re.numRegIdTrib = texto(h.text(QStringLiteral("NUMREGIDTRIB")));

@@ -2,6 +2,9 @@
 
 #include "retenciones/ComplementosRetenciones.h"
 
+#include "cfdi40/CatalogosSat40.h"
+#include "cfdi40/ReglasSat40.h"
+
 #include <QRegularExpression>
 
 namespace nuv::retenciones {
@@ -17,10 +20,17 @@ QString importeComplemento(const Decimal &v)
     return n.toString(qMax(2, n.scale()));
 }
 
-const QList<int> &EjerciciosRetenciones()
+QList<int> EjerciciosRetenciones(const QDate &dia)
 {
-    static const QList<int> anios{2021, 2022, 2023, 2024, 2025, 2026, 2027};
+    QList<int> anios = cfdi40::EjerciciosVigentes20(dia);
+    // A year after the day of issue is not yet a fiscal year to report.
+    anios.removeIf([&dia](int a) { return a > dia.year(); });
     return anios;
+}
+
+cfdi40::ElementoDoc ArbolRetencion20(const Retencion20 &r)
+{
+    return cfdi40::ArbolDeSalida([&r](Salida &s) { RenderizarRetencion20(r, s); });
 }
 
 namespace {
@@ -210,7 +220,7 @@ QStringList ValidarRetencion20(const Retencion20 &r)
             e << kMsgMes.arg(m);
     if (r.mesIni > r.mesFin)
         e << kMsgPeriodo.arg(dosDigitos(r.mesIni), dosDigitos(r.mesFin));
-    if (!EjerciciosRetenciones().contains(r.ejercicio))
+    if (!EjerciciosRetenciones(r.fechaExp.date()).contains(r.ejercicio))
         e << kMsgEjercicio.arg(r.ejercicio);
 
     bool negativo = r.montoTotOperacion.isNegative() || r.montoTotGrav.isNegative() || r.montoTotExent.isNegative() ||
@@ -229,6 +239,9 @@ QStringList ValidarRetencion20(const Retencion20 &r)
         e << kMsgImporteNegativo;
     for (const auto &c : r.complementos)
         e << c->validar();
+    // What is sound so far is checked as the PAC will check it.
+    if (e.isEmpty())
+        e << cfdi40::MensajesReglas(cfdi40::RevisarReglasRetenciones20(ArbolRetencion20(r)));
     return e;
 }
 

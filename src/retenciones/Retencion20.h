@@ -5,6 +5,7 @@
 // walk, so the two texts cannot disagree.
 
 #include "cfdi40/Comprobante40.h"
+#include "cfdi40/ReglasSat40.h"
 #include "cfdi40/Salida.h"
 #include "platform/text/Decimal.h"
 
@@ -96,8 +97,11 @@ QStringList ValidarRetencion20(const Retencion20 &r);
 // Whether the whole value matches an XSD pattern of the SAT schemas.
 bool CumplePatron(const QString &patron, const QString &valor);
 
-// Years of the SAT's Ejercicio catalogue for Retenciones 2.0.
-const QList<int> &EjerciciosRetenciones();
+// Years of the SAT's Ejercicio catalogue in force on the given day, up to its year.
+QList<int> EjerciciosRetenciones(const QDate &dia);
+
+// The receipt as it will be written, for the checks before the seal.
+cfdi40::ElementoDoc ArbolRetencion20(const Retencion20 &r);
 
 // Messages of the refusals.
 inline const QString kMsgSinNacionalidad =
@@ -127,5 +131,9 @@ inline const QString kMsgNoCertificado = QStringLiteral("El número de certifica
 inline const QString kMsgTipoPagoRet = QStringLiteral("La partida %1 no tiene un Tipo Pago Ret del catálogo del SAT.");
 inline const QString kMsgImpuestoRet = QStringLiteral("La partida %1 no tiene un Impuesto del catálogo del SAT.");
 inline const QString kMsgImporteNegativo = QStringLiteral("Los importes de la retención no pueden ser negativos.");
+inline const QString kMsgTipoPagoImpuesto =
+    QStringLiteral("El Tipo Pago Ret \"%1\" no corresponde al Impuesto \"%2\": es de %3.");
+inline const QString kMsgDetalleRetenido = QStringLiteral(
+    "El Monto Total Retencion (%1) requiere el detalle de sus partidas: active \"Incluir Detalle en el xml\".");
 
 } // namespace nuv::retenciones

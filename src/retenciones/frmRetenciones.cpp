@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -152,6 +153,17 @@ void frmRetenciones::construir()
     m_mesFin->setObjectName(QStringLiteral("DTPFinal"));
     m_anio = new QDateEdit(periodo);
     m_anio->setObjectName(QStringLiteral("DTPAnio"));
+    // The period counts by month and the fiscal year by year: the pickers
+    // show just that, in Spanish, and the year only among those in force.
+    const QLocale espanol(QLocale::Spanish, QLocale::Mexico);
+    for (QDateEdit *d : {m_mesIni, m_mesFin}) {
+        d->setLocale(espanol);
+        d->setDisplayFormat(QStringLiteral("MMMM"));
+    }
+    m_anio->setLocale(espanol);
+    m_anio->setDisplayFormat(QStringLiteral("yyyy"));
+    if (const QList<int> anios = EjerciciosRetenciones(QDate::currentDate()); !anios.isEmpty())
+        m_anio->setDateRange(QDate(anios.first(), 1, 1), QDate(anios.last(), 12, 31));
     m_chkDetalle = new QCheckBox(QStringLiteral("Incluir Detalle en el xml (Opcional)"), periodo);
     m_chkDetalle->setObjectName(QStringLiteral("chckDetalle"));
     auto *buscar = new QPushButton(QStringLiteral("Buscar"), periodo);
@@ -326,6 +338,9 @@ void frmRetenciones::construir()
     m_totalRet = caja(totales, "tdbmontototret");
     m_utilidad = caja(totales, "tdbUtilidadBimestral");
     m_isr = caja(totales, "tdbISRCorrespondiente");
+    // Computed: the withheld total from the lines, the operation from the
+    // taxed and exempt totals (typed only with key 28).
+    m_totalRet->setReadOnly(true);
     ft->addRow(QStringLiteral("Monto Total Operación:"), m_totalOp);
     ft->addRow(QStringLiteral("Monto Total Gravado:"), m_totalGrav);
     ft->addRow(QStringLiteral("Monto Total Exento:"), m_totalExento);
@@ -388,6 +403,14 @@ void frmRetenciones::construir()
         m_modelo.elegirClaveRetencion(m_clave->currentText());
         mostrar();
     });
+    for (QLineEdit *e : {m_totalGrav, m_totalExento})
+        connect(e, &QLineEdit::editingFinished, this, [this] {
+            if (m_mostrando)
+                return;
+            leer();
+            m_modelo.ajustarOperacion();
+            mostrar();
+        });
     connect(agregar, &QPushButton::clicked, this, [this] {
         leer();
         m_modelo.agregarLinea(importe(m_base), m_impuesto->currentText(), importe(m_monto), m_tipoPago->currentText());
@@ -520,6 +543,7 @@ void frmRetenciones::mostrar()
     m_isr->setText(textoImporte(c.isrCorrespondiente));
     m_totalGrav->setEnabled(!m_modelo.totalesBloqueados());
     m_totalExento->setEnabled(!m_modelo.totalesBloqueados());
+    m_totalOp->setReadOnly(!m_modelo.totalesBloqueados());
     m_chkDividendos->setChecked(m_modelo.conDividendos);
     m_chkIntereses->setChecked(m_modelo.conIntereses);
     m_chkPagos->setChecked(m_modelo.conPagosExtranjero);

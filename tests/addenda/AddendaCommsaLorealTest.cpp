@@ -208,15 +208,19 @@ TEST(AddendaLoreal, MascarasYFilasDelCuerpo)
         QString iva, pct;
     } casos[] = {
         {"no tax", {}, QStringLiteral("0.00"), QStringLiteral("00")},
-        {"IVA 8%", {{QStringLiteral("002"), text::Decimal::fromString(QStringLiteral("0.080000")),
+        // Taxes by the name the save stores in IMPUESTOS.IMPUESTO.
+        {"IVA 8%", {{QStringLiteral("IVA"), text::Decimal::fromString(QStringLiteral("0.080000")),
                      text::Decimal::fromString(QStringLiteral("0.2"))}},
          QStringLiteral("0.20"), QStringLiteral("08")},
-        {"IEPS before IVA", {{QStringLiteral("003"), text::Decimal::fromString(QStringLiteral("0.265")), text::Decimal(9)},
-                             {QStringLiteral("002"), text::Decimal::fromString(QStringLiteral("0.16")),
+        {"IEPS before IVA", {{QStringLiteral("IEPS"), text::Decimal::fromString(QStringLiteral("0.265")), text::Decimal(9)},
+                             {QStringLiteral("IVA"), text::Decimal::fromString(QStringLiteral("0.16")),
                               text::Decimal::fromString(QStringLiteral("16.005"))}},
          QStringLiteral("16.01"), QStringLiteral("16")},
-        {"IEPS alone", {{QStringLiteral("003"), text::Decimal::fromString(QStringLiteral("0.265")), text::Decimal(9)}},
+        {"IEPS alone", {{QStringLiteral("IEPS"), text::Decimal::fromString(QStringLiteral("0.265")), text::Decimal(9)}},
          QStringLiteral("9.00"), QStringLiteral("27")},
+        {"older rows by key", {{QStringLiteral("003"), text::Decimal::fromString(QStringLiteral("0.265")), text::Decimal(9)},
+                               {QStringLiteral("002"), text::Decimal::fromString(QStringLiteral("0.16")), text::Decimal(16)}},
+         QStringLiteral("16.00"), QStringLiteral("16")},
     };
     for (const auto &c : casos) {
         LineaLoreal l;

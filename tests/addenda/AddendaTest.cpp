@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -431,7 +432,9 @@ TEST_F(Addenda, LiverpoolViajaConLaFacturaYValidaContraSuEsquema)
     elemento.replace("<detallista:detallista", "<detallista:detallista xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
     xml::Document solo = xml::Document::parse(elemento, &e);
     ASSERT_FALSE(solo.isNull()) << e.toStdString();
-    const QString ruta = cfdi40::prueba::carpetaSalida() + QStringLiteral("/detallista_") + test::testEngineName() + ".xml";
+    // The element alone is a fragment: it stays out of the folder of whole documents.
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("detallista.xml"));
     QFile f(ruta);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(solo.toBytes());

@@ -103,9 +103,12 @@ void unaLinea(Comprobante40 &c, const ImpuestoConcepto &t, bool retenido)
 const Caso kCasos[] = {
     {"ordinaria", [](Comprobante40 &) {}},
     {"global_mensual", [](Comprobante40 &c) { global(c, "04", "03"); }},
+    // Bimonthly periods are for individuals of régimen 621 (a SAT test RFC of 13).
     {"global_bimestral_05",
      [](Comprobante40 &c) {
          global(c, "05", "14");
+         c.emisor.rfc = QStringLiteral("CACX7605101P8");
+         c.emisor.nombre = QStringLiteral("XOCHILT CASAS CHAVEZ");
          c.emisor.regimenFiscal = QStringLiteral("621");
      }},
     {"nota_credito_relacionados",
@@ -151,11 +154,12 @@ const Caso kCasos[] = {
     {"retenciones_e_ieps_cuota",
      [](Comprobante40 &c) {
          Concepto &k = c.conceptos[0];
-         k.traslados.prepend({Decimal(1000), QStringLiteral("003"), QStringLiteral("Cuota"), D("0.5"), D("5")});
+         // By quota the base is the units taxed (10 litres at 0.50 each).
+         k.traslados.prepend({Decimal(10), QStringLiteral("003"), QStringLiteral("Cuota"), D("0.5"), D("5")});
          k.retenciones = {{Decimal(1000), QStringLiteral("001"), QStringLiteral("Tasa"), D("0.10"), Decimal(100)},
                           {Decimal(1000), QStringLiteral("002"), QStringLiteral("Tasa"), D("0.106667"), D("106.667")}};
          ResumenImpuestos &r = *c.impuestos;
-         r.traslados.append({Decimal(1000), QStringLiteral("003"), QStringLiteral("Cuota"), D("0.5"), D("5")});
+         r.traslados.append({Decimal(10), QStringLiteral("003"), QStringLiteral("Cuota"), D("0.5"), D("5")});
          r.totalTrasladados = Decimal(165);
          r.retenciones = {{QStringLiteral("001"), Decimal(100)}, {QStringLiteral("002"), D("106.67")}};
          r.totalRetenidos = D("206.67");
@@ -185,6 +189,7 @@ const Caso kCasos[] = {
          l.retenciones = {{QStringLiteral("RET. CEDULAR & OBRA "), D("2"), D("20")}};
          l.traslados = {{QStringLiteral("ISH"), D("3"), D("30")}};
          c.impuestosLocales = l;
+         c.total = D("1170"); // local taxes move the total: 1160 + 30 - 20
      }},
     {"ine",
      [](Comprobante40 &c) {
@@ -197,6 +202,7 @@ const Caso kCasos[] = {
          l.traslados = {{QStringLiteral("ISH"), D("3"), D("30")}};
          l.totalTraslados = D("30");
          c.impuestosLocales = l;
+         c.total = D("1190");
      }},
     {"extranjero_residencia_fiscal",
      [](Comprobante40 &c) {
@@ -213,7 +219,7 @@ const Caso kCasos[] = {
          c.relacionados = {{QStringLiteral("04"), {QStringLiteral("11111111-2222-4333-8444-555555555555")}},
                            {QStringLiteral("07"), {QStringLiteral("21111111-2222-4333-8444-555555555555"),
                                                    QStringLiteral("31111111-2222-4333-8444-555555555555")}},
-                           {QStringLiteral("08"), {QStringLiteral("41111111-2222-4333-8444-555555555555")}}};
+                           {QStringLiteral("06"), {QStringLiteral("41111111-2222-4333-8444-555555555555")}}};
      }},
     {"solo_exento",
      [](Comprobante40 &c) {
@@ -245,6 +251,7 @@ const Caso kCasos[] = {
          l.traslados = {{QStringLiteral("ISH"), D("3"), D("30")}};
          l.totalTraslados = D("30");
          c.impuestosLocales = l;
+         c.total = D("1190");
      }},
     {"colegiatura_iedu",
      [](Comprobante40 &c) {

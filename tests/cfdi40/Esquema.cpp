@@ -10,8 +10,9 @@ bool sembrarFactura(test::EmpresaReal &emp, db::Db &db, const db::ConnectionSett
     if (!emp.crear(db, conexion, error))
         return false;
     // A second branch in Monterrey; no window adds branches, so its row goes in as stored.
+    // The issuer is a company (RFC of 12): its regimes are a company's.
     if (!db.exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, CP, REGIMEN) VALUES (?, ?, ?)"),
-                 {QStringLiteral("2"), QStringLiteral("64000"), QStringLiteral("621")})) {
+                 {QStringLiteral("2"), QStringLiteral("64000"), QStringLiteral("626")})) {
         *error = QStringLiteral("SUCURSALES: ") + db.lastError();
         return false;
     }

@@ -8,6 +8,7 @@
 #include "cfdi40/Generacion40.h"
 #include "cfdi40/LoteGeneracion40.h"
 #include "cfdi40/Render40.h"
+#include "invoicing/Documento.h"
 #include "signing/db/EditorSerie.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
@@ -81,21 +82,28 @@ TEST_F(Generacion, FacturaGlobalQuincenalYLineaSinObjetoDeImpuesto)
     EXPECT_FALSE(d.comprobante);
     EXPECT_TRUE(d.errores.join(u'\n').contains(QStringLiteral("Falta la información global")));
 
+    // Bimonthly periods are for individuals of régimen 621: the company is refused.
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO INFORMACIONGLOBAL (SERIE, FOLIO, PERIODICIDAD, MESES, %1) "
                                          "VALUES ('A', ?, '05', '14', '2024')")
                               .arg(shell::columnas::kAnio),
                           {m_factura.folio}));
     d = CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio));
+    EXPECT_FALSE(d.comprobante);
+    EXPECT_TRUE(d.errores.contains(kMsgBimestralEmpresa.arg(QStringLiteral("EKU9003173C9")))) << d.errores.join(u'\n').toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE INFORMACIONGLOBAL SET PERIODICIDAD = '04', MESES = '03'")));
+    d = CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio));
     ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
     const Comprobante40 &c = *d.comprobante;
     EXPECT_EQ(c.lugarExpedicion, QStringLiteral("64000"));
-    EXPECT_EQ(c.emisor.regimenFiscal, QStringLiteral("621"));
     EXPECT_EQ(c.receptor.domicilioFiscal, QStringLiteral("64000"));
     EXPECT_EQ(c.receptor.regimenFiscal, QStringLiteral("616"));
     EXPECT_EQ(c.receptor.usoCFDI, QStringLiteral("S01"));
     for (const Concepto &k : c.conceptos) {
         EXPECT_EQ(k.claveProdServ, QStringLiteral("01010101"));
         EXPECT_EQ(k.descripcion, QStringLiteral("Venta"));
+        // One operation: one unit worth the line's amount (10 x 50 is one 500).
+        EXPECT_EQ(k.cantidad, Decimal(1));
+        EXPECT_EQ(k.valorUnitario, k.importe);
         EXPECT_TRUE(k.retenciones.isEmpty() && k.pedimentos.isEmpty() && k.cuentaPredial.isEmpty());
     }
     // The untaxed line's rows reach neither the concept nor the summary.
@@ -103,6 +111,57 @@ TEST_F(Generacion, FacturaGlobalQuincenalYLineaSinObjetoDeImpuesto)
     ASSERT_TRUE(c.impuestos);
     EXPECT_EQ(c.impuestos->traslados[0].base, Decimal(1000));
     EXPECT_FALSE(c.impuestos->totalRetenidos);
+}
+
+// A transfer carries no taxes: its goods are written as no object of tax,
+// whatever the article says.
+TEST_F(Generacion, TrasladoSinObjetoDeImpuesto)
+{
+    QString e;
+    const auto g = m_emp.captura(test::EmpresaReal::capturaTraslado(), &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    const ResultadoGeneracion r = m_emp.genera(g);
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    QFile f(r.rutaXml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    EXPECT_TRUE(xml.contains("ObjetoImp=\"01\"")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("cfdi:Impuestos"));
+    const auto check = revisarConSat(QStringLiteral("traslado_sin_impuestos_") + test::testEngineName(), xml, r.cadena);
+    EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+}
+
+// A global invoice line is one operation: one unit worth the line's amount.
+// Bimonthly periods are an individual's (régimen 621): a company is refused
+// at capture, before a folio is taken.
+TEST_F(Generacion, FacturaGlobalUnaOperacionPorLineaYSinBimestreParaEmpresas)
+{
+    test::EmpresaReal::Captura c;
+    c.documento = invoicing::kFacturaGlobal;
+    c.periodicidad = QStringLiteral("04");
+    c.meses = QStringLiteral("02");
+    c.anio = 2025;
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("2"), QStringLiteral("1000")}};
+    QString e;
+    const auto g = m_emp.captura(c, &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    const ResultadoGeneracion r = m_emp.genera(g);
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    QFile f(r.rutaXml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    EXPECT_TRUE(xml.contains("Cantidad=\"1.000000\" ClaveUnidad=\"ACT\" Descripcion=\"Venta\" ValorUnitario=\"2000.000000\" "
+                             "Importe=\"2000.000000\""))
+        << xml.toStdString();
+    const auto check = revisarConSat(QStringLiteral("global_una_operacion_") + test::testEngineName(), xml, r.cadena);
+    EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+
+    const qint64 antes = db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")).toLongLong();
+    c.periodicidad = QStringLiteral("05");
+    c.meses = QStringLiteral("13");
+    EXPECT_EQ(m_emp.captura(c, &e).folio, 0);
+    EXPECT_TRUE(e.contains(kMsgBimestralEmpresa.arg(test::EmpresaReal::kRfcEmisor))) << e.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")).toLongLong(), antes);
 }
 
 TEST_F(Generacion, ResidenciaFiscalSoloDelReceptorExtranjero)

@@ -7,6 +7,7 @@
 #include "cfdi40/NamespacesComplementos.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -92,7 +93,9 @@ TEST(Namespaces, ComplementosDelPrimerNodoEnElOrdenDeLaTabla)
 
 TEST(Namespaces, ArchivoReescritoIndentadoUnaVez)
 {
-    const QString ruta = prueba::carpetaSalida() + QStringLiteral("/espacios_restaurados.xml");
+    // A fragment: kept out of the folder of whole documents.
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("espacios_restaurados.xml"));
     const QByteArray entrada = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" + kRaiz +
                                "\r\n\t<cfdi:Emisor Rfc=\"EKU9003173C9\"/>\r\n\t<cfdi:Complemento>\r\n"
                                "\t\t<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" "

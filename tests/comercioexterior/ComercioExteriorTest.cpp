@@ -13,6 +13,7 @@
 #include "support/TestPaths.h"
 
 #include "cfdi40/Cargador40.h"
+#include "cfdi40/Render40.h"
 #include "comercioexterior/ComercioExterior11.h"
 #include "comercioexterior/ModeloCE.h"
 #include "comercioexterior/StagingCE.h"
@@ -112,8 +113,10 @@ protected:
             {"INSERT INTO CAT_COLONIA (CLAVECOLONIA, CLAVECP, DESCOLONIA) VALUES (?, ?, ?)", {"1040", "64000", "Obispado"}},
             {"INSERT INTO CAT_CLAVEPEDIMENTO (C_CLAVEPEDIMENTO, C_DESCRIPCION) VALUES (?, ?)", {"A1", "Importación o exportación definitiva"}},
             {"INSERT INTO CAT_INCOTERM (C_INCOTERM, DESCRIPCION) VALUES (?, ?)", {"FOB", "Libre a bordo"}},
-            {"INSERT INTO CAT_FRACCIONARANCELARIA (C_FRACCIONARANCELARIA, C_DESCRIPCION) VALUES (?, ?)",
-             {"7318159901", "Tornillos y pernos"}},
+            // The fraction with its unit (UMT) as the SAT's list gives it: kilo.
+            {"INSERT INTO CAT_FRACCIONARANCELARIA (C_FRACCIONARANCELARIA, C_DESCRIPCION, C_UNIDAD) VALUES (?, ?, ?)",
+             {"7318159901", "Reconocibles para naves aéreas", "01"}},
+            {"INSERT INTO CAT_UNIDADADUANA (C_UNIDADMEDIDA, C_DESCRIPCION) VALUES (?, ?)", {"01", "KILO"}},
             {"INSERT INTO CAT_UNIDADADUANA (C_UNIDADMEDIDA, C_DESCRIPCION) VALUES (?, ?)", {"06", "PIEZA"}},
             {"INSERT INTO CAT_UNIDADADUANA (C_UNIDADMEDIDA, C_DESCRIPCION) VALUES (?, ?)", {"99", "SERVICIO"}},
             {"INSERT INTO CAT_MOTIVOTRASLADO (C_MOTIVOTRASLADO, C_DESCRIPCION) VALUES (?, ?)", {"05", "Propiedad de terceros"}},
@@ -169,7 +172,8 @@ protected:
         EXPECT_EQ(m.mercancias[0][0], QStringLiteral("TOR-1"));
         EXPECT_EQ(Decimal::fromString(m.mercancias[0][2]), Decimal(14));
         EXPECT_EQ(Decimal::fromString(m.mercancias[0][4]), Decimal::fromString(QStringLiteral("2.5")));
-        EXPECT_EQ(m.totalUSD, Decimal::fromString(QStringLiteral("1200")));
+        // Total in dollars: the goods' sum, never the document's total.
+        EXPECT_EQ(m.totalUSD, Decimal::fromString(QStringLiteral("1035")));
 
         m.lista(QStringLiteral("CmbCPedimento")).texto = entrada(m.lista(QStringLiteral("CmbCPedimento")), QStringLiteral("A1"));
         m.lista(QStringLiteral("CmbCerOr")).texto = m.lista(QStringLiteral("CmbCerOr")).entradas.value(0);
@@ -188,16 +192,24 @@ protected:
 
         // Goods: the screws get their fraction and unit, the service unit 99;
         // then the screws are taken out and put back after the service.
+        // The unit of the customs data is the fraction's: picking the
+        // fraction puts it, another one is refused.
         m.modificarMercancia(0);
         m.lista(QStringLiteral("Cmbmercfrac")).texto = entrada(m.lista(QStringLiteral("Cmbmercfrac")), QStringLiteral("7318159901"));
         m.lista(QStringLiteral("Cmbmeruni")).texto = entrada(m.lista(QStringLiteral("Cmbmeruni")), QStringLiteral("06"));
         m.valorUSD = Decimal::fromString(QStringLiteral("35"));
+        EXPECT_FALSE(m.agregarMercancia());
+        EXPECT_TRUE(rec.box.contains(QStringLiteral("La Unidad de la fracción arancelaria 7318159901 es 01, no 06.")));
+        m.cambiaFraccion();
+        EXPECT_EQ(m.lista(QStringLiteral("Cmbmeruni")).texto.left(2), QStringLiteral("01"));
         ASSERT_TRUE(m.agregarMercancia());
         const QStringList tornillos = m.mercancias[0];
+        // The service in unit 99 is worth nothing in customs, nor in dollars.
         m.modificarMercancia(1);
         m.lista(QStringLiteral("Cmbmeruni")).texto = QStringLiteral("99");
         m.valorUSD = Decimal::fromString(QStringLiteral("1000"));
         ASSERT_TRUE(m.agregarMercancia());
+        EXPECT_EQ(m.totalUSD, Decimal::fromString(QStringLiteral("35")));
         m.eliminarMercancia(0);
         m.mercancias.append(tornillos);
         // A description, mid-edit on the goods grid: each grid keeps its own edit.
@@ -304,6 +316,9 @@ TEST_F(ComercioExterior, FacturasDeExportacionPasanLaRevisionDelSat)
         ASSERT_NE(g.folio, 0) << e.toStdString();
         // The capture's staged rows went into the document.
         EXPECT_TRUE(EstaVacioTempCE(db(), {folioTemp, EmpresaReal::kUsuario}));
+        // A total typed by other means is not what the file carries.
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET TOTALUSD = 1200 WHERE SERIE = ? AND FOLIO = ?"),
+                              {g.serie, g.folio}));
 
         const cfdi40::ResultadoGeneracion res = s_emp->genera(g);
         ASSERT_TRUE(res.ok) << res.errores.join(u'\n').toStdString();
@@ -316,7 +331,8 @@ TEST_F(ComercioExterior, FacturasDeExportacionPasanLaRevisionDelSat)
 
         const xml::Document doc = xml::Document::parse(bytes);
         const xml::Node raiz = todos(doc.root(), QStringLiteral("cce20:ComercioExterior")).value(0);
-        EXPECT_EQ(raiz.attribute(QStringLiteral("TotalUSD")), QStringLiteral("1200.00"));
+        // The goods' dollars: 35 for the screws, nothing for the service.
+        EXPECT_EQ(raiz.attribute(QStringLiteral("TotalUSD")), QStringLiteral("35.00"));
         EXPECT_EQ(raiz.attribute(QStringLiteral("TipoCambioUSD")), QStringLiteral("17.50"));
         EXPECT_EQ(raiz.attribute(QStringLiteral("Observaciones")), QStringLiteral("Entrega en 'muelle' & bodega"));
         const QList<xml::Node> dom = todos(raiz, QStringLiteral("cce20:Domicilio"));
@@ -334,7 +350,9 @@ TEST_F(ComercioExterior, FacturasDeExportacionPasanLaRevisionDelSat)
         // The order the user left them in, the service first.
         EXPECT_EQ(merc[0].attribute(QStringLiteral("NoIdentificacion")), QStringLiteral("SERV-1"));
         EXPECT_EQ(merc[0].attribute(QStringLiteral("UnidadAduana")), QStringLiteral("99"));
+        EXPECT_EQ(Decimal::fromString(merc[0].attribute(QStringLiteral("ValorDolares"))), Decimal(0));
         EXPECT_FALSE(merc[0].hasAttribute(QStringLiteral("FraccionArancelaria")));
+        EXPECT_EQ(merc[1].attribute(QStringLiteral("UnidadAduana")), QStringLiteral("01"));
         EXPECT_EQ(merc[1].attribute(QStringLiteral("CantidadAduana")), QStringLiteral("14"));
         EXPECT_EQ(todos(merc[1], QStringLiteral("cce20:DescripcionesEspecificas")).value(0).attribute(QStringLiteral("Marca")),
                   QStringLiteral("ACME Tools & Co"));
@@ -351,8 +369,6 @@ TEST_F(ComercioExterior, DatosIncompletosSeRechazanSinSellar)
     };
     const Caso casos[] = {
         {"versión 1.1", "UPDATE COMERCIOEXTERIOR SET VERSION = '1.1'", "Version"},
-        {"TotalUSD cero", "UPDATE COMERCIOEXTERIOR SET TOTALUSD = 0", "TotalUSD"},
-        {"TotalUSD vacío", "UPDATE COMERCIOEXTERIOR SET TOTALUSD = NULL", "TotalUSD"},
         {"TipoCambioUSD vacío", "UPDATE COMERCIOEXTERIOR SET TIPOCAMBIOUSD = NULL", "TipoCambioUSD"},
         {"sin pedimento", "UPDATE COMERCIOEXTERIOR SET CLAVEDEPEDIMENTO = NULL", "ClaveDePedimento"},
         {"sin certificado", "UPDATE COMERCIOEXTERIOR SET CERTIFICADOORIGEN = ''", "CertificadoOrigen"},
@@ -432,8 +448,8 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
     {
         ui::ScopedRecordingMessages rec;
         ASSERT_TRUE(m.abrir());
-        // A peso total is no dollar total.
-        EXPECT_TRUE(m.totalUSD.isZero());
+        // The total in dollars is the goods', whatever the document's currency.
+        EXPECT_EQ(m.totalUSD, Decimal::fromString(QStringLiteral("1035")));
     }
     f.moneda = QStringLiteral("USD");
     capturaCE(m, kEstadosUnidos);
@@ -444,7 +460,7 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
     EXPECT_EQ(c.encabezado[QStringLiteral("INCOTERM")], QStringLiteral("FOB"));
     EXPECT_EQ(c.encabezado[QStringLiteral("CERTIFICADOORIGEN")], QStringLiteral("0"));
     EXPECT_EQ(c.mercancias.value(1).fraccionArancelaria, QStringLiteral("7318159901"));
-    EXPECT_EQ(c.mercancias.value(1).unidadAduana, QStringLiteral("06"));
+    EXPECT_EQ(c.mercancias.value(1).unidadAduana, QStringLiteral("01"));
 
     // Reopened to edit: the grid once, grouped, unit values untouched.
     rec.box.answers << true;
@@ -465,9 +481,10 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
     otra.texto(QStringLiteral("TxtDNombre")) = QString(301, u'N');
     EXPECT_FALSE(otra.guardar());
     EXPECT_EQ((*LeerTempEncabezadoCE(db(), llave))[QStringLiteral("DNOMBRE")], QStringLiteral("O'NEIL  & HIJOS"));
-    // Zero total in dollars names its own box.
+    // Goods worth no dollars leave a zero total, which names its own box.
     otra.texto(QStringLiteral("TxtDNombre")).clear();
-    otra.totalUSD = Decimal();
+    for (QStringList &fila : otra.mercancias)
+        fila[5] = QStringLiteral("0");
     EXPECT_FALSE(otra.guardar());
     EXPECT_EQ(otra.campoFallido, QStringLiteral("TDBNTUSD"));
     ASSERT_TRUE(BorrarTempCE(db(), llave));
@@ -538,14 +555,16 @@ TEST_F(ComercioExterior, MuestraCE11DesdeLasTablas)
               kCodigoCE11);
     ASSERT_TRUE(test::CargaMuestraCE11(db(), g.serie, g.folio, nodo, &e)) << e.toStdString();
 
+    // Since 18 January 2024 the SAT takes no Comercio Exterior 1.1 in a CFDI
+    // 4.0: the document dated 2025 is refused before anything is sealed.
     const cfdi40::ResultadoGeneracion res = s_emp->genera(g);
-    ASSERT_TRUE(res.ok) << res.errores.join(u'\n').toStdString();
-    QFile f(res.rutaXml);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
-    const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("cce11_muestra40_%1").arg(test::testEngineName()), bytes, res.cadena);
-    EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
-    const xml::Document doc = xml::Document::parse(bytes);
+    EXPECT_FALSE(res.ok);
+    EXPECT_TRUE(res.errores.join(u'\n').contains(QStringLiteral("[VIG-CCE11]"))) << res.errores.join(u'\n').toStdString();
+    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 0);
+    // The node the tables give is still the sample's (rendered in memory, no file).
+    const cfdi40::DocumentoCargado d = cfdi40::CargarComprobante40(db(), g.serie, qint32(g.folio));
+    ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
+    const xml::Document doc = xml::Document::parse(cfdi40::GenerarXMLComprobante40(*d.comprobante));
     EXPECT_EQ(test::RecorridoCE11(todos(doc.root(), QStringLiteral("cce11:ComercioExterior")).value(0)),
               test::RecorridoSegunReglasCE11(nodo, false, true, true));
 }
@@ -693,7 +712,7 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
          QStringLiteral("NOTA CREDITO")},
     };
     const QStringList datos{QStringLiteral("DATOS COMPLEMENTO COMERCIO EXTERIOR V2.0"), QStringLiteral("FOB"), QStringLiteral("A1"),
-                            QStringLiteral("$ 1,200.00"), QStringLiteral("Entrega en 'muelle' & bodega"), QStringLiteral("MERCANCIAS"),
+                            QStringLiteral("$ 35.00"), QStringLiteral("Entrega en 'muelle' & bodega"), QStringLiteral("MERCANCIAS"),
                             QStringLiteral("SERV-1"), QStringLiteral("TOR-1"), QStringLiteral("7318159901"),
                             QStringLiteral("DESCRIPCIONES ESPECIFICAS"), QStringLiteral("ACME Tools & Co")};
     for (const Caso &c : casos) {

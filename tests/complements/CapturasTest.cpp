@@ -132,6 +132,40 @@ TEST_F(Capturas, ImpuestosLocalesDeDosUsuariosCadaUnoLosSuyos)
     ASSERT_TRUE(LiberaCaptura(db(), TablaTempImpLocales().nombre, otro));
 }
 
+// Whatever road the document comes by, its total carries the local taxes
+// staged for it, and only those (Total = SubTotal + taxes + local taxes).
+TEST_F(Capturas, ElTotalLlevaLosLocalesGuardados)
+{
+    CapturaImpLocales locales;
+    locales.agregar(kTraslados, QStringLiteral("ISH"), Decimal(1), d("10.00"));
+    LlaveCaptura llave{0, EmpresaReal::kUsuario};
+    ASSERT_TRUE(locales.guardar(db(), llave, QStringLiteral("1.0")));
+    // No window put them into the public totals (an import, a reused capture).
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.folioTempImpLocales = llave.folioTemp;
+    const auto g = guarda(c);
+    const Decimal subtotal = Decimal::fromVariant(
+        db().scalar(QStringLiteral("SELECT SUBTOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    const Decimal impuestos = Decimal::fromVariant(db().scalar(
+        QStringLiteral("SELECT TOTALIMPUESTOSTRASLADADOS - TOTALIMPUESTOSRETENIDOS FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
+        {g.serie, g.folio}));
+    EXPECT_EQ(Decimal::fromVariant(db().scalar(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
+                                               {g.serie, g.folio})),
+              subtotal + impuestos + Decimal(10));
+    generaYRevisa(g, QStringLiteral("implocal_total"));
+    ASSERT_TRUE(LiberaCaptura(db(), TablaTempImpLocales().nombre, llave));
+
+    // Amounts shown but never stored do not reach the total.
+    shell::sistema().TotalTrasladosLocales = QStringLiteral("25");
+    const auto sin = guarda(EmpresaReal::capturaFactura());
+    shell::sistema().TotalTrasladosLocales = QStringLiteral("0");
+    EXPECT_EQ(Decimal::fromVariant(db().scalar(
+                  QStringLiteral("SELECT TOTAL - SUBTOTAL - TOTALIMPUESTOSTRASLADADOS + TOTALIMPUESTOSRETENIDOS FROM FACTURAS "
+                                 "WHERE SERIE = ? AND FOLIO = ?"),
+                  {sin.serie, sin.folio})),
+              Decimal(0));
+}
+
 TEST(CapturaINE, RulesOfTheWindow)
 {
     CapturaINE c;

@@ -10,13 +10,16 @@
 #include "complements/INE.h"
 #include "complements/VehiculoUsado.h"
 #include "complements/VentanasComplementos.h"
+#include "invoicing/Guardado.h"
 #include "invoicing/frmFacturar.h"
 #include "lines/CampoNumerico.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableWidget>
 
 using namespace nuv;
 using namespace nuv::complements;
@@ -33,6 +36,45 @@ void elige(QComboBox *c, const QString &texto)
     ASSERT_GE(i, 0) << texto.toStdString();
     c->setCurrentIndex(i);
     emit c->activated(i);
+}
+
+// What the local-tax window shows in the invoice's totals while it is open
+// goes back to what is stored when it is left without "Guardar".
+TEST_F(Ventanas, ImpuestosLocalesSinGuardarNoQuedanEnElTotal)
+{
+    ui::ScopedRecordingMessages mensajes;
+    invoicing::ContextoCaptura ctx;
+    ctx.usuario = EmpresaReal::kUsuario;
+    ctx.nombrePC = EmpresaReal::kEquipo;
+    invoicing::frmFacturar w(db(), ctx);
+    shell::Sistema &s = shell::sistema();
+    {
+        frmImpLocales v(db());
+        v.TDBNImporteTraslado->setValor(Decimal(30));
+        emit v.TDBNImporteTraslado->valorEditado(Decimal(30));
+        EXPECT_EQ(Decimal::fromString(s.TotalTrasladosLocales), Decimal(30));
+        v.close(); // "Salir"
+    }
+    EXPECT_EQ(Decimal::fromString(s.TotalTrasladosLocales), Decimal(0));
+    EXPECT_EQ(w.FolioTempImpLocales, 0);
+    {
+        // Stored, then a line removed and the window left: the stored line counts.
+        frmImpLocales v(db());
+        v.txtDescTraslados->setText(QStringLiteral("ISH"));
+        v.TDBNImporteTraslado->setValor(Decimal(30));
+        v.agregar(true);
+        ASSERT_TRUE(v.almacenar());
+    }
+    {
+        frmImpLocales v(db());
+        v.MSFGImpLocales->setCurrentCell(0, 1);
+        v.eliminarPartida();
+        EXPECT_EQ(Decimal::fromString(s.TotalTrasladosLocales), Decimal(0));
+        v.close();
+    }
+    EXPECT_EQ(Decimal::fromString(s.TotalTrasladosLocales), Decimal(30));
+    w.ReiniciarCaptura(); // releases what the capture staged
+    s.TotalTrasladosLocales = s.TotalRetencionesLocales = QStringLiteral("0");
 }
 
 // Foreign trade, addenda and INE staged by one user: a capture's own key and

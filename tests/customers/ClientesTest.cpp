@@ -122,7 +122,8 @@ TEST_F(Clientes, ChecksRunInOrderAndCleanTexts)
         {[](EditorCliente& e) { e.datos.rfc = "AAA01010AAA"; }, "txtRFC", "Configuracíon del RFC no valida"},
         {[](EditorCliente& e) { e.datos.cp.clear(); }, "txtCodigoPostal", "El campo CodigoPostal es requerido"},
         {[](EditorCliente& e) { e.datos.pais.clear(); }, "txtPais", "El campo Pais es requerido"},
-        {[](EditorCliente& e) { EligeNacional(e); }, "txtCurp", "El campo Curp es requerido"},
+        // A national individual (RFC of 13) gives a CURP.
+        {[](EditorCliente& e) { e.datos.rfc = "GODE561231GR8"; EligeNacional(e); }, "txtCurp", "El campo Curp es requerido"},
         {[](EditorCliente& e) { EligeExtranjero(e); }, "txtNumReg", "El campo NumReg es requerido"},
     };
     for (const auto& c : casos) {
@@ -144,14 +145,27 @@ TEST_F(Clientes, ChecksRunInOrderAndCleanTexts)
     SaleDeRFC(e);
     EXPECT_FALSE(e.genericoNacional);
     EligeNacional(e);
+    // A company has no CURP: none is asked and whatever was typed is not kept.
     e.datos.curp = "GODE561231HNLRRR08";
     e.datos.direccion = "AV.   JUÁREZ\t10";
     ASSERT_TRUE(GuardaCliente(db(), e, permisos).ok());
     const Cliente c = LeeClientes(db()).value(0);
     EXPECT_EQ(c.nacionalidad, "Nacional");
-    EXPECT_EQ(c.curp, "GODE561231HNLRRR08");
+    EXPECT_TRUE(c.curp.isEmpty());
     EXPECT_EQ(c.direccion, e.datos.direccion); // the cleaned text is what is stored and shown
     EXPECT_FALSE(c.direccion.contains('\t'));
+    // An individual keeps the CURP typed.
+    EditorCliente p = nuevo("GODE561231GR8");
+    EligeNacional(p);
+    p.datos.curp = "GODE561231HNLRRR08";
+    ASSERT_TRUE(GuardaCliente(db(), p, permisos).ok());
+    bool hallado = false;
+    for (const Cliente& x : LeeClientes(db()))
+        if (x.rfc == "GODE561231GR8") {
+            hallado = true;
+            EXPECT_EQ(x.curp, "GODE561231HNLRRR08");
+        }
+    EXPECT_TRUE(hallado);
 }
 
 TEST_F(Clientes, StoredKeysShowInTheCombos)
@@ -334,6 +348,19 @@ TEST_F(Clientes, EditorWindowShowsModesAndCleanedTexts)
     EXPECT_EQ(c.nacionalidad, "Extranjero");
     EXPECT_EQ(c.numRegIdTrib, "123456789");
     EXPECT_EQ(c.contribuyente, editor.findChild<QLineEdit*>("txtNombreCliente")->text());
+
+    // National: the CURP is asked of an individual, never of a company.
+    frmClientes nacional(db(), permisos, Accion::Agregar);
+    auto* rfcNacional = nacional.findChild<QLineEdit*>("txtRFC");
+    nacional.findChild<QRadioButton*>("opttnacional")->click();
+    rfcNacional->setText("GODE561231GR8");
+    emit rfcNacional->editingFinished();
+    EXPECT_TRUE(nacional.campo("txtCurp")->isEnabled());
+    nacional.findChild<QLineEdit*>("txtCurp")->setText("GODE561231HNLRRR08");
+    rfcNacional->setText("AAA010101AAA");
+    emit rfcNacional->editingFinished();
+    EXPECT_FALSE(nacional.campo("txtCurp")->isEnabled());
+    EXPECT_TRUE(nacional.findChild<QLineEdit*>("txtCurp")->text().isEmpty());
 
     frmClientes borrar(db(), permisos, Accion::Eliminar);
     EXPECT_FALSE(borrar.campo("txtNombreCliente")->isEnabled());

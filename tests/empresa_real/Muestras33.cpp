@@ -302,7 +302,9 @@ bool Muestras33::prepararDatos(QString *e)
                              "AMBITO, IDCONTABILIDAD) VALUES (?, ?, 1, 'Ordinario', 'Ejecutivo Estatal', '', 'JAL', '', '123456'), "
                              "(?, ?, 2, 'Ordinario', 'Ejecutivo Estatal', '', 'COL', '', '')"),
               {l.serie, l.folio, l.serie, l.folio}, e) ||
-        !exec(QStringLiteral("UPDATE FACTURAS SET COMPLEMENTO = 'INE' WHERE SERIE = ? AND FOLIO = ?"), {l.serie, l.folio}, e))
+        !exec(QStringLiteral("UPDATE FACTURAS SET COMPLEMENTO = 'INE' WHERE SERIE = ? AND FOLIO = ?"), {l.serie, l.folio}, e) ||
+        // Its total with them, as the capture window adds them: + 30 - 12.34.
+        !exec(QStringLiteral("UPDATE FACTURAS SET TOTAL = TOTAL + 17.66 WHERE SERIE = ? AND FOLIO = ?"), {l.serie, l.folio}, e))
         return false;
 
     // Foreign trade 1.1: the SAT sample's complement as its capture kept it.

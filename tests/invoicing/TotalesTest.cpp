@@ -82,7 +82,27 @@ TEST(CalculaTotalesDocumento, SinPartidasSoloRetencionesEIeps)
     d.ieps = D("3");
     CalculaTotalesDocumento(d, 2);
     EXPECT_EQ(d.total, D("-13"));
-    EXPECT_EQ(d.importeLetra, QStringLiteral("anterior")); // other currency: words untouched
+    EXPECT_TRUE(d.importeLetra.isEmpty()); // no currency, no words: never the earlier ones
+}
+
+// The words follow the total in every currency, not only pesos, dollars and euros.
+TEST(ActualizaImporteLetra, CualquierMoneda)
+{
+    const struct {
+        const char *moneda, *total, *letra;
+    } casos[] = {
+        {"MXN - Peso Mexicano", "1060", "( UN MIL SESENTA PESOS 00/100 M.N.)"},
+        {"JPY - Yen", "1500", " UN MIL QUINIENTOS 00/100 YEN"},
+        {"CHF", "12.5", " DOCE 50/100 CHF"},
+    };
+    for (const auto &k : casos) {
+        DocumentoCaptura d;
+        d.moneda = QString::fromUtf8(k.moneda);
+        d.importeLetra = QStringLiteral("anterior");
+        d.total = D(k.total);
+        ActualizaImporteLetra(d);
+        EXPECT_EQ(d.importeLetra, QString::fromUtf8(k.letra)) << k.moneda;
+    }
 }
 
 TEST(ActualizaImporteLetra, LimiteDeMilMillones)

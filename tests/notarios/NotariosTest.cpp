@@ -17,12 +17,17 @@
 #include "notarios/ModelosNotarios.h"
 #include "notarios/Notarios.h"
 #include "notarios/SPConstruccion.h"
+#include "notarios/VentanasNotarios.h"
 #include "platform/excel/WorkbookWriter.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
 #include "printing/ImpresoComplemento.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QValidator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -302,6 +307,82 @@ TEST_F(Notarios, ReglasDeLaCaptura)
     EXPECT_TRUE(m.inmueble.calle.isEmpty());
     EXPECT_EQ(m.inmueble.pais, mexico());
     EXPECT_EQ(m.eliminarInmueble(0)->mensaje, QStringLiteral("No existen Inmuebles"));
+}
+
+// The complement's ranges are checked where they are typed and again before
+// the seal; the window keeps what was typed and takes numbers only.
+TEST_F(Notarios, RangosDelComplementoYCajasNumericas)
+{
+    ui::ScopedRecordingMessages rec;
+    ModeloNotariosPublicos m = capturaNotarios();
+    m.encabezado.curp = QStringLiteral("LIGJ840811HNLMRS02");
+    m.encabezado.numNotaria = QStringLiteral("121");
+    m.encabezado.entidadFederativa = QStringLiteral("Jalisco");
+    const struct {
+        const char *instrumento, *notaria, *mensaje;
+    } casos[] = {
+        {"1000000", "121", "El campo Num. Instrumento Notarial debe ser un número entero entre 1 y 999999."},
+        {"0", "121", "El campo Num. Instrumento Notarial debe ser un número entero entre 1 y 999999."},
+        {"999999", "1000", "El campo Num. Notaria debe ser un número entero entre 1 y 999."},
+    };
+    for (const auto &k : casos) {
+        m.encabezado.numInstrumentoNotarial = QString::fromLatin1(k.instrumento);
+        m.encabezado.numNotaria = QString::fromLatin1(k.notaria);
+        const auto a = m.aceptar();
+        ASSERT_TRUE(a) << k.instrumento;
+        EXPECT_EQ(a->mensaje, QString::fromUtf8(k.mensaje));
+    }
+    auto &c = m.entrada(Partes::Adquirientes);
+    c.persona = {QStringLiteral("Luis"), QStringLiteral("Paz"), {}, QStringLiteral("PAXL800101AB1"),
+                 QStringLiteral("PAXL800101HDFZXS01"), text::Decimal(101)};
+    EXPECT_EQ(m.agregarParte(Partes::Adquirientes)->mensaje,
+              QStringLiteral("El campo Porcentaje Adquiriente debe estar entre 0 y 100."));
+
+    // A value out of range stored by other means stops at the seal, before the folio.
+    m.encabezado.numInstrumentoNotarial = QStringLiteral("4521");
+    m.encabezado.numNotaria = QStringLiteral("121");
+    ASSERT_FALSE(m.aceptar());
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE TEMP_NOTARIOSPUBLICOS SET NUMNOTARIA = 1000 WHERE QUIEN = ?"), {kUsuario}));
+    const qint64 folios = cuenta(QStringLiteral("SELECT COUNT(*) FROM FACTURAS"));
+    EmpresaReal::Captura cap = EmpresaReal::capturaFactura();
+    cap.complementos = kComplementoNotarios;
+    QString e;
+    EXPECT_EQ(s_emp->captura(cap, &e).folio, 0);
+    EXPECT_TRUE(e.contains(QStringLiteral("El Num. Notaria debe ser un número entero entre 1 y 999: \"1000\". [NOT-NOTARIA]")))
+        << e.toStdString();
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), folios);
+    ASSERT_TRUE(BorrarTempNotarios(db(), {FolioTempNotarios(), kUsuario}));
+    FolioTempNotarios() = 0;
+
+    // The window: the buyer's "Persona Moral" is there from the start and stays.
+    frmNotariosPublicos w(db(), kUsuario);
+    EXPECT_TRUE(w.adquiriente.personaMoral->isEnabled());
+    EXPECT_FALSE(w.enajenante.personaMoral->isEnabled());
+    w.adquiriente.copropiedad->setChecked(true);
+    w.adquiriente.copropiedad->setChecked(false);
+    EXPECT_TRUE(w.adquiriente.personaMoral->isEnabled());
+    // Amounts and percentages take numbers only.
+    for (QLineEdit *caja : {w.tdbMontoOperacion, w.tdbSubtotal, w.tdbIVA, w.enajenante.porcentaje}) {
+        QString t = QStringLiteral("abc");
+        int pos = 0;
+        ASSERT_TRUE(caja->validator()) << caja->objectName().toStdString();
+        EXPECT_EQ(caja->validator()->validate(t, pos), QValidator::Invalid) << caja->objectName().toStdString();
+    }
+    QString importe = QStringLiteral("$1,234.5678");
+    int pos = 0;
+    EXPECT_NE(w.tdbMontoOperacion->validator()->validate(importe, pos), QValidator::Invalid);
+    // What is typed stays as typed through the list commands; what is not a
+    // number is refused, never read as 0.
+    w.tdbMontoOperacion->setText(QStringLiteral("1234.5678"));
+    w.cmdAgregaInmueble->click();
+    EXPECT_EQ(w.tdbMontoOperacion->text(), QStringLiteral("1234.5678"));
+    rec.box.clear();
+    w.tdbIVA->setText(QStringLiteral("abc"));
+    w.cmdAceptar->click();
+    EXPECT_TRUE(rec.box.contains(QStringLiteral("El campo IVA debe ser un número: \"abc\".")))
+        << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(w.tdbIVA->text(), QStringLiteral("abc"));
+    EXPECT_EQ(FolioTempNotarios(), 0);
 }
 
 TEST_F(Notarios, FacturaConNotariosPasaLaRevisionDelSat)

@@ -245,10 +245,12 @@ TEST_F(Recibos, EjemploDelSegmentoDePagos)
 TEST_F(Recibos, PagoEnDolaresDeFacturasEnDolaresYPesosAntesYDespuesDelCambio)
 {
     // Receipts dated before and after the ten-digit change (20 March 2025).
+    // A payment mixing currencies writes the 1 of its own currency's
+    // document with ten decimals either way (CRP20277).
     struct Caso {
         QDate fecha;
         QString uno, veinte;
-    } const casos[] = {{QDate(2025, 3, 12), QStringLiteral("1.000000"), QStringLiteral("20.000000")},
+    } const casos[] = {{QDate(2025, 3, 12), QStringLiteral("1.0000000000"), QStringLiteral("20.000000")},
                        {QDate(2025, 3, 25), QStringLiteral("1.0000000000"), QStringLiteral("20.0000000000")}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.fecha.toString(Qt::ISODate).toStdString());
@@ -415,6 +417,88 @@ TEST_F(Recibos, LosRechazosNoEscribenDatosElectronicos)
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.errores.join(u'\n').contains(QString::fromUtf8(c.mensaje))) << r.errores.join(u'\n').toStdString();
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), clave).toLongLong(), 0);
+    }
+}
+
+// Monto and the three balances carry the decimals of their currency
+// (c_Moneda): none for yen, three for dinars; a stored amount with more is
+// refused, never rounded away.
+TEST_F(Recibos, DecimalesDeLaMonedaDelPagoYDelDocumento)
+{
+    const struct {
+        const char *moneda, *precio, *tipoCambio, *monto, *pagado;
+    } casos[] = {
+        {"JPY", "1000", "0.130000", "1160", "1160"},
+        {"KWD", "100.125", "60.000000", "116.145", "116.145"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.moneda);
+        const QString moneda = QString::fromLatin1(k.moneda);
+        const auto f = factura({{QStringLiteral("SERV-1"), QStringLiteral("1"), QString::fromLatin1(k.precio)}}, moneda,
+                               QString::fromLatin1(k.tipoCambio));
+        PagosReal::Pago p;
+        p.moneda = moneda;
+        p.tipoCambio = D(k.tipoCambio);
+        p.doctos = {{f, D(k.pagado), Decimal(1)}};
+        const auto g = recibo({p});
+        ASSERT_GT(g.folio, 0);
+        const Generado r = generar(g, QStringLiteral("pagos_decimales_") + moneda);
+        ASSERT_EQ(r.nodo.pagos.size(), 1);
+        EXPECT_EQ(r.nodo.pagos[0].a.value(QStringLiteral("Monto")), QString::fromLatin1(k.monto));
+        ASSERT_EQ(r.nodo.pagos[0].doctos.size(), 1);
+        const auto &d = r.nodo.pagos[0].doctos[0].a;
+        EXPECT_EQ(d.value(QStringLiteral("ImpSaldoAnt")) + u'|' + d.value(QStringLiteral("ImpPagado")) + u'|' +
+                      d.value(QStringLiteral("ImpSaldoInsoluto")),
+                  QString::fromLatin1(k.pagado) + u'|' + QString::fromLatin1(k.pagado) + QStringLiteral("|0") +
+                      (moneda == u"KWD" ? QStringLiteral(".000") : QString()));
+    }
+    // A yen amount with cents: refused with its reason, nothing sealed.
+    const auto f = factura({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("1000")}}, QStringLiteral("JPY"),
+                           QStringLiteral("0.130000"));
+    PagosReal::Pago p;
+    p.moneda = QStringLiteral("JPY");
+    p.tipoCambio = D("0.13");
+    p.doctos = {{f, D("1160"), Decimal(1)}};
+    const auto g = recibo({p});
+    ASSERT_GT(g.folio, 0);
+    db::Transaction tx(db());
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET MONTO = 1160.50 WHERE SERIE = ? AND FOLIO = ?"),
+                          {g.serie, g.folio}));
+    const cfdi40::ResultadoGeneracion r = s_pagos->genera(g);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.errores.join(u'\n').contains(QStringLiteral("El monto del pago 1 (1160.5) lleva más decimales de los que "
+                                                                "admite la moneda JPY (0).")))
+        << r.errores.join(u'\n').toStdString();
+}
+
+// Bank fields only where the payment form allows them (c_FormaPago), with
+// its patterns: refused at the save's check, before a folio is taken.
+TEST_F(Recibos, CamposBancariosSegunLaFormaDePago)
+{
+    const auto f = factura({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}});
+    const struct {
+        const char *forma, *cuenta, *rfc, *regla;
+    } casos[] = {
+        {"01", "1234567890", "", "[CRP20224]"},   // cash carries no ordering account
+        {"01", "", "BSM970519DU8", "[CRP20221]"}, // nor the ordering bank's RFC
+        {"04", "1234567890", "", "[CRP20225]"},   // a credit card has 16 digits
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.forma);
+        PagosReal::Pago p;
+        p.forma = QString::fromLatin1(k.forma);
+        p.ctaOrdenante = QString::fromLatin1(k.cuenta);
+        p.rfcEmisorCtaOrd = QString::fromLatin1(k.rfc);
+        p.doctos = {{f, Decimal(116), {}}};
+        QString e;
+        const auto c = s_pagos->capturar({p}, &e);
+        ASSERT_TRUE(c) << e.toStdString();
+        const qint64 antes = db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong();
+        const auto s = s_pagos->guardar(*c, {}, true);
+        EXPECT_EQ(s.folio, 0);
+        EXPECT_TRUE(s.reparos.join(u'\n').contains(QString::fromLatin1(k.regla))) << s.reparos.join(u'\n').toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong(), antes);
+        pagos::BorrarEscalonadosPago(db(), c->folioTemp, EmpresaReal::kUsuario, &e);
     }
 }
 

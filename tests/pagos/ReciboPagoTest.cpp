@@ -251,6 +251,29 @@ TEST_F(ReciboVentana, DocumentosQueNoSePuedenPagar)
     ASSERT_TRUE(m->cerrar(&e));
 }
 
+// The proposed amount is the documents' exact sum in the payment's
+// currency, rounded up once: rounding each share first would leave it a
+// cent short of what it pays (CRP20217).
+TEST_F(ReciboVentana, ElMontoPropuestoNuncaQuedaCorto)
+{
+    auto m = modelo();
+    const auto a = facturaPPD(QStringLiteral("100"));
+    const auto b = facturaPPD(QStringLiteral("200"));
+    ASSERT_TRUE(m->agregarPorSerieFolio(a.serie, QString::number(a.folio)).ok());
+    ASSERT_TRUE(m->agregarPorSerieFolio(b.serie, QString::number(b.folio)).ok());
+    m->pagoActual().monedaP = QStringLiteral("USD - Dolar americano");
+    m->pagoActual().tipoCambioP = D("20");
+    for (int i = 0; i < 2; ++i) {
+        pagos::DoctoCaptura d = m->doctos()[i];
+        d.equivalenciaDR = D("20");
+        d.impPagado = D("100.01"); // 5.0005 dollars each
+        ASSERT_TRUE(m->modificarDocto(i, d).ok());
+    }
+    EXPECT_EQ(m->pagoActual().monto, D("10.01"));
+    QString e;
+    ASSERT_TRUE(m->cerrar(&e));
+}
+
 // The checks of one payment, in their order.
 TEST_F(ReciboVentana, ValidarPagoCuentasYRfc)
 {
@@ -266,8 +289,10 @@ TEST_F(ReciboVentana, ValidarPagoCuentasYRfc)
         {"03 - Transferencia electrónica de fondos", "1234567890123456", "", "", ""},
         {"03 - Transferencia electrónica de fondos", "", "1234567890123456", "", "(10 o 18 dígitos)."},
         {"04 - Tarjeta de crédito", "123456789012345", "", "", "(16 dígitos)."},
-        {"28 - Tarjeta de débito", "1234567890123456", "1", "", ""},
-        {"01 - Efectivo", "1", "1", "", ""},
+        {"28 - Tarjeta de débito", "1234567890123456", "123456789012345678", "", ""},
+        {"28 - Tarjeta de débito", "1234567890123456", "1", "", "|[A-Z0-9_]{10,50})."},
+        // Cash carries no bank data (c_FormaPago), whatever is typed.
+        {"01 - Efectivo", "1", "1", "", "La forma de pago 01 no admite la cuenta Ordenante."},
         {"03 - Transferencia electrónica de fondos", "", "", "XEXX010101000", "Banco Ordenante es requerido"},
         {"03 - Transferencia electrónica de fondos", "", "", "BAD-RFC", "Configuracíon del RFC no valida"},
     };

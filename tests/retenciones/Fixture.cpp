@@ -73,7 +73,9 @@ void Empresa::SetUpTestSuite()
         !agregaCliente(s_base->db(), kNombreEspecial, QStringLiteral("POA010101AB1"), QStringLiteral("64000"), true,
                        QStringLiteral("XAXX010101HNEXXXA4"), {}, &e) ||
         !agregaCliente(s_base->db(), kNombreExtranjero, QStringLiteral("XEXX010101000"), QStringLiteral("99999"), false,
-                       {}, QStringLiteral("987654321"), &e))
+                       {}, QStringLiteral("987654321"), &e) ||
+        !agregaCliente(s_base->db(), kNombrePersona, QStringLiteral("GODE561231GR8"), QStringLiteral("64000"), true,
+                       QStringLiteral("GODE561231HNLRRR08"), {}, &e))
         s_falla = QStringLiteral("FAIL ") + e;
 }
 

@@ -16,6 +16,8 @@ inline const QString kSerie = QStringLiteral("R");
 inline const QString kNombreNacional = QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA");
 inline const QString kNombreEspecial = QStringLiteral("PEÑA & O'BRIEN ASOCIADOS");
 inline const QString kNombreExtranjero = QStringLiteral("ACME CORPORATION LLC");
+// An individual (RFC of 13): the receiver that carries a CURP.
+inline const QString kNombrePersona = QStringLiteral("DÍAZ GÓMEZ EDUARDO");
 // The moment of every save (UTC): 12:07:45 in Mexico City.
 inline const QDateTime kAhora{QDate(2025, 3, 5), QTime(18, 7, 45), Qt::UTC};
 

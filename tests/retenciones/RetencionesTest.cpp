@@ -40,9 +40,10 @@ TEST_F(Retenciones, CadaFormaDeRecibosPasaLaRevisionDelSat)
 {
     const QString uuid = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
     const QList<Caso> casos{
+        // An individual carries a CURP; a company never does (Reten20117).
         {"nacional_con_curp_dividendos",
          [](CapturaRetenciones &m) {
-             capturaBase(m);
+             capturaBase(m, kNombrePersona);
              m.elegirClaveRetencion(ClavesRetencion()[13]);
              m.conDividendos = true;
              m.dividendos.cveTipDivOUtil = ClavesDividendo()[0];
@@ -53,7 +54,7 @@ TEST_F(Retenciones, CadaFormaDeRecibosPasaLaRevisionDelSat)
              m.dividendos.montDivAcumNal = D("1234.5678");
              m.dividendos.proporcionRem = D("0.5");
          },
-         {QStringLiteral("CurpR=\"XAXX010101HNEXXXA4\""), QStringLiteral("MontDivAcumNal=\"1234.5678\""),
+         {QStringLiteral("CurpR=\"GODE561231HNLRRR08\""), QStringLiteral("MontDivAcumNal=\"1234.5678\""),
           QStringLiteral("ProporcionRem=\"0.500000\""), QStringLiteral("FechaExp=\"2025-03-05T12:07:00\"")},
          {QStringLiteral("MontRetExtDivExt"), QStringLiteral("CfdiRetenRelacionados")}},
         {"nacional_sin_curp_nombres_intereses_relacionado",
@@ -99,7 +100,12 @@ TEST_F(Retenciones, CadaFormaDeRecibosPasaLaRevisionDelSat)
          [](CapturaRetenciones &m) {
              capturaBase(m, kNombreExtranjero);
              m.captura.numRegIdTrib.clear();
-             m.captura.incluirDetalle = false; // the lines stay on screen only
+             // Nothing withheld, so no lines: only the amounts of the operation.
+             m.captura.lineas.clear();
+             m.captura.incluirDetalle = false;
+             m.recalcularTotales();
+             m.captura.totalGravado = D("10000");
+             m.ajustarOperacion();
          },
          {QStringLiteral("NomDenRazSocR=\"ACME CORPORATION LLC\"")},
          {QStringLiteral("NumRegIdTribR"), QStringLiteral("ImpRetenidos"), QStringLiteral("retenciones:Complemento")}},
@@ -245,6 +251,76 @@ TEST_F(Retenciones, LoQueNoSePuedeSellarSeRechazaSinFilaNiFolio)
     const ResultadoRetencion r = GuardarRetencion(db(), base, ctx, ModoRetencion::Generar);
     ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
     EXPECT_EQ(r.folio, antes + 1);
+}
+
+// What a PAC would refuse is refused before the folio: by the capture when
+// it is typed, by the checks before the seal when it reaches the save.
+TEST_F(Retenciones, ReglasDelSatAntesDelFolio)
+{
+    ui::ScopedRecordingMessages rec;
+    auto m = nuevaCaptura();
+    capturaBase(*m);
+    // The totals follow the lines: withheld their sum, operation taxed + exempt.
+    EXPECT_EQ(m->captura.totalRetenido, D("2066.67"));
+    EXPECT_EQ(m->captura.totalOperacion, D("20000"));
+    m->captura.totalExento = D("500");
+    m->ajustarOperacion();
+    EXPECT_EQ(m->captura.totalOperacion, D("20500"));
+    // A payment type of another tax is refused as it is typed.
+    EXPECT_FALSE(m->agregarLinea(D("100"), ImpuestosRetencion()[0], D("10"), TiposPagoRetencion()[0]));
+    EXPECT_TRUE(rec.box.contains(kMsgTipoPagoImpuesto.arg(TiposPagoRetencion()[0], ImpuestosRetencion()[0],
+                                                          ImpuestosRetencion()[1])))
+        << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(m->captura.lineas.size(), 2);
+    // Something withheld needs its lines in the file.
+    const qint64 antes = cuenta(QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) FROM RETENCIONES WHERE SERIE = 'R'"));
+    m->captura.incluirDetalle = false;
+    EXPECT_FALSE(m->generar(ModoRetencion::Generar).ok);
+    EXPECT_TRUE(rec.box.contains(kMsgDetalleRetenido.arg(QStringLiteral("$2,066.67"))))
+        << rec.box.texts().join(u'\n').toStdString();
+
+    // The same faults reaching the save some other way stop there.
+    m->captura.incluirDetalle = true;
+    const CapturaRetencion base = m->captura;
+    ContextoRetencion ctx;
+    ctx.series = &empresa().registro();
+    ctx.usuario = test::EmpresaReal::kUsuario;
+    ctx.equipo = test::EmpresaReal::kEquipo;
+    ctx.ahoraUtc = kAhora;
+    const struct {
+        const char *nombre;
+        std::function<void(CapturaRetencion &)> cambiar;
+        const char *regla;
+    } casos[] = {
+        {"payment type of another tax", [](CapturaRetencion &c) { c.lineas[0].tipoPago = TiposPagoRetencion()[0]; }, "[RET-TIPOPAGO]"},
+        {"withheld total typed apart from the lines", [](CapturaRetencion &c) { c.totalRetenido = D("999"); }, "[Reten20131]"},
+        {"operation apart from taxed and exempt", [](CapturaRetencion &c) { c.totalExento = D("5"); }, "[Reten20127]"},
+        {"withheld without its lines", [](CapturaRetencion &c) { c.incluirDetalle = false; }, "[Reten20130]"},
+        // The catalogue's years in force on the day of issue (2025).
+        {"fiscal year not yet in force", [](CapturaRetencion &c) { c.ejercicio = QDate(2026, 1, 1); }, "2026"},
+    };
+    for (const auto &k : casos) {
+        CapturaRetencion c = base;
+        k.cambiar(c);
+        const ResultadoRetencion r = GuardarRetencion(db(), c, ctx, ModoRetencion::Generar);
+        EXPECT_FALSE(r.ok) << k.nombre;
+        EXPECT_TRUE(r.errores.join(u'\n').contains(QString::fromLatin1(k.regla))) << k.nombre << ": "
+                                                                                  << r.errores.join(u'\n').toStdString();
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) FROM RETENCIONES WHERE SERIE = 'R'")), antes) << k.nombre;
+    }
+
+    // A company receiver carries no CURP, even one an older capture stored.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CLIENTES SET CURP = 'XAXX010101HNEXXXA4' WHERE CONTRIBUYENTE = ?"),
+                          {kNombreEspecial}));
+    auto e = nuevaCaptura();
+    capturaBase(*e, kNombreEspecial);
+    EXPECT_TRUE(e->captura.curp.isEmpty());
+    e->captura.curp = QStringLiteral("XAXX010101HNEXXXA4"); // typed anyway
+    const ResultadoRetencion r = e->generar(ModoRetencion::Generar);
+    ASSERT_TRUE(r.ok) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(r.xml.contains("CurpR"));
+    const auto revisado = cfdi40::prueba::revisarConSat(QStringLiteral("retencion_empresa_sin_curp_") + test::testEngineName(), r.xml, r.cadena);
+    EXPECT_EQ(revisado.codigo, 0) << revisado.salida.toStdString();
 }
 
 TEST_F(Retenciones, PartidasTotalesYFacturasDelPeriodo)

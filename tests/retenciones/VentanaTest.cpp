@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -48,6 +50,49 @@ TEST_F(Ventana, AbreCapturaYGenera)
     // Reset for the next receipt: no lines, the receiver kept.
     EXPECT_EQ(w.findChild<QTableWidget *>(QStringLiteral("MSFGRetencion"))->rowCount(), 0);
     EXPECT_EQ(w.modelo().captura.nombre, kNombreNacional);
+}
+
+// The period shows a month and the fiscal year a year, in Spanish; the
+// totals follow the lines and the withheld one is not typed.
+TEST_F(Ventana, PeriodoPorMesYAnioYTotalesCalculados)
+{
+    ui::ScopedRecordingMessages rec;
+    frmRetenciones w(db(), contexto());
+    w.show();
+    auto *ini = w.findChild<QDateEdit *>(QStringLiteral("DTPInicial"));
+    auto *anio = w.findChild<QDateEdit *>(QStringLiteral("DTPAnio"));
+    ASSERT_TRUE(ini && anio);
+    ini->setDate(QDate(2025, 3, 1));
+    EXPECT_EQ(ini->text(), QStringLiteral("marzo"));
+    anio->setDate(QDate(2025, 6, 30));
+    EXPECT_EQ(anio->text(), QStringLiteral("2025"));
+    // Only the years of c_Ejercicio in force: none before 2021, none ahead.
+    EXPECT_EQ(anio->minimumDate(), QDate(2021, 1, 1));
+    EXPECT_LE(anio->maximumDate().year(), QDate::currentDate().year());
+
+    auto caja = [&w](const char *n) { return w.findChild<QLineEdit *>(QString::fromLatin1(n)); };
+    auto combo = [&w](const char *n) { return w.findChild<QComboBox *>(QString::fromLatin1(n)); };
+    caja("tdbBaseRet")->setText(QStringLiteral("1000"));
+    caja("tdbmontoRet")->setText(QStringLiteral("100"));
+    combo("txtTipoImpuesto")->setCurrentIndex(0);   // 001 - ISR
+    combo("txttipopagret")->setCurrentIndex(3);     // 04 - Pago provisional ISR
+    w.findChild<QPushButton *>(QStringLiteral("cmdAgregarPartida"))->click();
+    EXPECT_EQ(caja("tdbmontototret")->text(), QStringLiteral("100.00"));
+    EXPECT_TRUE(caja("tdbmontototret")->isReadOnly());
+    EXPECT_EQ(caja("tdbmontototgrav")->text(), QStringLiteral("1000.00"));
+    EXPECT_EQ(caja("tdbmontototop")->text(), QStringLiteral("1000.00"));
+    caja("tdbmontototexento")->setText(QStringLiteral("250"));
+    emit caja("tdbmontototexento")->editingFinished();
+    EXPECT_EQ(caja("tdbmontototop")->text(), QStringLiteral("1250.00"));
+
+    // A payment type of another tax is refused at Agregar.
+    caja("tdbBaseRet")->setText(QStringLiteral("1000"));
+    caja("tdbmontoRet")->setText(QStringLiteral("160"));
+    combo("txtTipoImpuesto")->setCurrentIndex(0);   // ISR
+    combo("txttipopagret")->setCurrentIndex(0);     // 01 - Pago definitivo IVA
+    w.findChild<QPushButton *>(QStringLiteral("cmdAgregarPartida"))->click();
+    EXPECT_EQ(w.findChild<QTableWidget *>(QStringLiteral("MSFGRetencion"))->rowCount(), 1);
+    EXPECT_EQ(caja("tdbmontototret")->text(), QStringLiteral("100.00"));
 }
 
 } // namespace

@@ -82,14 +82,34 @@ void minusculaEnie(NodoNota32 &n)
         minusculaEnie(h);
 }
 
+// What the SAT's 3.2 transform makes of a value (normalize-space): blanks
+// at the ends dropped, runs of blanks inside one space.
+QString espaciosNormalizados(const QString &v)
+{
+    QString out;
+    out.reserve(v.size());
+    bool pendiente = false;
+    for (const QChar ch : v) {
+        if (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r') {
+            pendiente = !out.isEmpty();
+            continue;
+        }
+        if (pendiente)
+            out += QLatin1Char(' ');
+        pendiente = false;
+        out += ch;
+    }
+    return out;
+}
+
 void campos(const NodoNota32 &n, QString &c)
 {
     for (const AtributoNota32 &a : n.atributos)
-        c += QLatin1Char('|') + a.valor;
+        c += QLatin1Char('|') + espaciosNormalizados(a.valor);
     for (const NodoNota32 &h : n.hijos) {
         campos(h, c);
         for (const AtributoNota32 &a : h.delPadre)
-            c += QLatin1Char('|') + a.valor;
+            c += QLatin1Char('|') + espaciosNormalizados(a.valor);
     }
 }
 

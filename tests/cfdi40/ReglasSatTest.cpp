@@ -1,0 +1,160 @@
+// The SAT's rules a PAC applies, checked on the document as it will be
+// written: a sound invoice passes, and each fault the PAC would refuse is
+// found with its code.
+
+#include "Apoyo.h"
+
+#include "cfdi40/ReglasSat40.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace nuv::cfdi40;
+using namespace nuv::cfdi40::prueba;
+using nuv::text::Decimal;
+
+namespace {
+
+QSet<QString> codigos(const QList<Incumplimiento> &f)
+{
+    QSet<QString> c;
+    for (const Incumplimiento &i : f)
+        c.insert(i.regla);
+    return c;
+}
+
+std::string texto(const QList<Incumplimiento> &f) { return MensajesReglas(f).join(u'\n').toStdString(); }
+
+Decimal d(const char *t) { return Decimal::fromString(QString::fromLatin1(t)); }
+
+} // namespace
+
+TEST(ReglasSat, LaFacturaSanaPasa)
+{
+    const auto f = RevisarReglasSat40(facturaBase(), nullptr);
+    EXPECT_TRUE(f.isEmpty()) << texto(f);
+}
+
+TEST(ReglasSat, CadaFallaConSuCodigo)
+{
+    struct Caso {
+        const char *nombre;
+        std::function<void(Comprobante40 &)> cambiar;
+        const char *codigo;
+    };
+    const Caso casos[] = {
+        {"local taxes left out of the total",
+         [](Comprobante40 &c) {
+             ImpuestosLocales l;
+             l.traslados.append({QStringLiteral("ISH"), d("1"), Decimal(10)});
+             l.totalTraslados = Decimal(10);
+             c.impuestosLocales = l;
+         },
+         "CFDI40119"},
+        {"transfer line object of tax without taxes",
+         [](Comprobante40 &c) {
+             c.tipoDeComprobante = QStringLiteral("T");
+             c.formaPago.clear();
+             c.metodoPago.clear();
+             c.impuestos.reset();
+             c.subTotal = c.total = Decimal(0);
+             c.conceptos[0].traslados.clear();
+         },
+         "CFDI40171"},
+        {"one unit at the unit price, the old amount",
+         [](Comprobante40 &c) {
+             c.conceptos[0].cantidad = Decimal(1);
+             c.conceptos[0].valorUnitario = Decimal(500);
+         },
+         "CFDI40167"},
+        {"IEPS by quota: base times quota",
+         [](Comprobante40 &c) {
+             c.conceptos[0].traslados.append({Decimal(1000), QStringLiteral("003"), QStringLiteral("Cuota"), d("0.5"), Decimal(5)});
+             c.impuestos->traslados.append({Decimal(1000), QStringLiteral("003"), QStringLiteral("Cuota"), d("0.5"), Decimal(5)});
+             c.impuestos->totalTrasladados = Decimal(165);
+             c.total = Decimal(1165);
+         },
+         "CFDI40180"},
+        {"bimonthly global invoice of a company",
+         [](Comprobante40 &c) {
+             c.receptor.rfc = QStringLiteral("XAXX010101000");
+             c.receptor.nombre = QStringLiteral("PUBLICO EN GENERAL");
+             c.receptor.domicilioFiscal = c.lugarExpedicion;
+             c.receptor.regimenFiscal = QStringLiteral("616");
+             c.receptor.usoCFDI = QStringLiteral("S01");
+             c.informacionGlobal = InformacionGlobal{QStringLiteral("05"), QStringLiteral("13"), QStringLiteral("2024")};
+             c.emisor.regimenFiscal = QStringLiteral("621");
+         },
+         "CFDI40141"},
+        {"relation type of CFDI 3.3", [](Comprobante40 &c) { c.relacionados.append({QStringLiteral("08"), {QStringLiteral("41111111-2222-4333-8444-555555555555")}}); },
+         "CFDI40137"},
+        {"discount in a line, none in the header", [](Comprobante40 &c) { c.conceptos[0].descuento = Decimal(10); }, "CFDI40111"},
+        {"generic receiver with a regime", [](Comprobante40 &c) { c.receptor.rfc = QStringLiteral("XEXX010101000"); c.receptor.domicilioFiscal = c.lugarExpedicion; }, "CFDI40159"},
+        {"company receiver with a personal deduction", [](Comprobante40 &c) { c.receptor.usoCFDI = QStringLiteral("D01"); }, "CFDI40161"},
+        {"summary a cent off its lines", [](Comprobante40 &c) { c.impuestos->traslados[0].importe = d("160.01"); c.impuestos->totalTrasladados = d("160.01"); c.total = d("1160.01"); }, "CFDI40221"},
+        {"rate outside c_TasaOCuota",
+         [](Comprobante40 &c) {
+             c.conceptos[0].traslados[0].tasaOCuota = d("0.15");
+             c.conceptos[0].traslados[0].importe = Decimal(150);
+             c.impuestos->traslados[0].tasaOCuota = d("0.15");
+             c.impuestos->traslados[0].importe = Decimal(150);
+             c.impuestos->totalTrasladados = Decimal(150);
+             c.total = Decimal(1150);
+         },
+         "CFDI40179"},
+        {"PPD paid in cash", [](Comprobante40 &c) { c.metodoPago = QStringLiteral("PPD"); }, "CFDI40105"},
+    };
+    for (const Caso &k : casos) {
+        Comprobante40 c = facturaBase();
+        k.cambiar(c);
+        const auto f = RevisarReglasSat40(c, nullptr);
+        EXPECT_TRUE(codigos(f).contains(QString::fromLatin1(k.codigo))) << k.nombre << "\n" << texto(f);
+    }
+}
+
+TEST(ReglasSat, ElMensajeDiceQueYCuanto)
+{
+    Comprobante40 c = facturaBase();
+    ImpuestosLocales l;
+    l.traslados.append({QStringLiteral("ISH"), d("1"), Decimal(10)});
+    l.totalTraslados = Decimal(10);
+    c.impuestosLocales = l;
+    EXPECT_EQ(MensajesReglas(RevisarReglasSat40(c, nullptr)),
+              QStringList{QStringLiteral("El total no es el subtotal menos el descuento, más los impuestos trasladados y "
+                                         "menos los retenidos (con los impuestos locales): Total=1160.00, esperado 1170.00 "
+                                         "con los impuestos locales. [CFDI40119]")});
+}
+
+// The bounds are the SAT's: a quantity written without decimals allows half
+// a unit, one written with six almost none.
+TEST(ReglasSat, LimitesDelImporte)
+{
+    const struct {
+        const char *cantidad, *valor, *importe;
+        bool pasa;
+    } casos[] = {
+        {"3", "333.333333", "1000.000000", true},
+        {"3", "333.333333", "999.999999", true},
+        {"3.000000", "333.330000", "1000.000000", false},
+        {"2", "1000", "2000.000000", true},
+    };
+    for (const auto &k : casos) {
+        Comprobante40 c = facturaBase();
+        // Written as given: the tree reads the text, so build it by hand.
+        ElementoDoc raiz = ArbolComprobante40(c);
+        for (ElementoDoc &con : raiz.hijos)
+            if (con.local() == u"Conceptos")
+                for (auto &[n, v] : con.hijos[0].atributos) {
+                    if (n == u"Cantidad")
+                        v = QString::fromLatin1(k.cantidad);
+                    if (n == u"ValorUnitario")
+                        v = QString::fromLatin1(k.valor);
+                    if (n == u"Importe")
+                        v = QString::fromLatin1(k.importe);
+                }
+        const bool falla = codigos(RevisarReglasSat40(raiz, nullptr)).contains(QStringLiteral("CFDI40167"));
+        EXPECT_EQ(!falla, k.pasa) << k.cantidad << " x " << k.valor << " = " << k.importe;
+    }
+}
