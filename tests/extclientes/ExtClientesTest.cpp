@@ -130,6 +130,9 @@ protected:
         c.moneda = moneda;
         c.tipoCambio = tc;
         c.rfcCliente = rfc;
+        // A foreign customer is under regime 616, which takes only "Sin efectos fiscales".
+        if (rfc == kRfcOtro)
+            c.usoCFDI = QStringLiteral("S01");
         c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), precio}};
         c.ahoraUtc = cuando;
         const auto g = s_emp->captura(c, e);
