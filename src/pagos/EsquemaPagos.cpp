@@ -22,6 +22,42 @@ constexpr std::pair<const char *, const char *> kColumnasSerie[] = {
     {"COMP_RELACIONADOS", "SERIE"},
 };
 
+// Amounts in the related document's or the payment's currency: c_Moneda
+// gives up to four decimals (three for KWD, four for CLF), which a
+// two-decimal column would round away before the CFDI is written.
+constexpr std::pair<const char *, const char *> kColumnasImporte[] = {
+    {"RECEPCION_PAGOS", "MONTO"},
+    {"PAGOS_DETDR", "IMPSALDOANT"},
+    {"PAGOS_DETDR", "IMPPAGADO"},
+    {"PAGOS_DETDR", "IMPSALDOINSOLUTO"},
+    {"TEMP_PAGOS_DETDR", "IMPSALDOANT"},
+    {"TEMP_PAGOS_DETDR", "IMPPAGADO"},
+    {"TEMP_PAGOS_DETDR", "IMPSALDOINSOLUTO"},
+};
+constexpr int kEscalaImporte = 4;
+
+void ampliarImportesPagos(shell::SchemaContext &ctx)
+{
+    db::Db &db = ctx.db();
+    for (const auto &[t, c] : kColumnasImporte) {
+        const QString tabla = QString::fromLatin1(t), columna = QString::fromLatin1(c);
+        const auto info = db.columnInfo(tabla, columna);
+        // Only a decimal column narrower than the currencies need; money and
+        // floating columns already keep four decimals or more.
+        if (!info || info->precision <= 0 || info->scale < 0 || info->scale >= kEscalaImporte)
+            continue;
+        if (!ctx.alterColumn(tabla, QStringLiteral("%1 decimal(18,%2)").arg(columna).arg(kEscalaImporte)))
+            ctx.error(QStringLiteral("No se pudo ampliar la columna %1 de la tabla %2").arg(columna, tabla),
+                      QStringLiteral("NUVCFDIR"));
+    }
+}
+
+void ampliarColumnasPagos(shell::SchemaContext &ctx)
+{
+    AmpliarSeriePagos(ctx);
+    ampliarImportesPagos(ctx);
+}
+
 } // namespace
 
 int AnchoSerieSeries(db::Db &db)
@@ -49,7 +85,7 @@ void AmpliarSeriePagos(shell::SchemaContext &ctx)
 
 bool registerPagosSchemaSteps(shell::SchemaChain &chain)
 {
-    return chain.registerStep(QString::fromLatin1(kSlotSeriePagos), &AmpliarSeriePagos);
+    return chain.registerStep(QString::fromLatin1(kSlotSeriePagos), &ampliarColumnasPagos);
 }
 
 } // namespace nuv::pagos

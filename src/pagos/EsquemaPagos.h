@@ -1,7 +1,8 @@
 #pragma once
 // Schema step of the payment receipt tables: every serie column is made as
 // wide as CLAFIEL.SERIE, so a receipt of any configured series can be saved
-// (PostgreSQL enforces the declared widths).
+// (PostgreSQL enforces the declared widths), and the amounts kept in a
+// document's or payment's currency take that currency's decimals.
 
 namespace nuv::shell {
 class SchemaChain;

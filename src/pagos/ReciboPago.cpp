@@ -3,6 +3,7 @@
 #include "catalogs40/ClavesCatalogo.h"
 #include "cfdi40/CatalogosSat40.h"
 #include "company/EmpresaDatos.h"
+#include "invoicing/Totales.h"
 #include "pagos/CargadorPago40.h"
 #include "pagos/ImpuestosPagos20.h"
 #include "platform/db/Db.h"
@@ -389,7 +390,8 @@ AvisoPago ReciboPago::agregarDelSistema(const QString &serie, qint64 folio, cons
     if (!ultimoEnEsteRecibo(uuid, u, &e))
         return errorBase(e);
     d.numParcialidad = u ? u->numParcialidad + 1 : 1;
-    d.impSaldoAnt = u ? u->impSaldoInsoluto : total.round(2);
+    // The balance keeps the document currency's decimals (3 for KWD, 0 for JPY).
+    d.impSaldoAnt = u ? u->impSaldoInsoluto : total.round(invoicing::DecimalesMoneda(m_db, d.monedaDR));
     if (d.impSaldoAnt <= Decimal(0))
         return exclamacion(QStringLiteral("El documento %1 %2 ya no tiene saldo por pagar.").arg(text::vbTrim(d.serieF)).arg(d.folioF));
     d.impPagado = d.impSaldoAnt;
@@ -526,8 +528,9 @@ AvisoPago ReciboPago::modificarDocto(int fila, const DoctoCaptura &n, const std:
     d.tipoCambioDR = n.tipoCambioDR;
     d.metodoPagoDR = n.metodoPagoDR;
     d.numParcialidad = n.numParcialidad;
-    d.impSaldoAnt = n.impSaldoAnt.round(2);
-    d.impPagado = n.impPagado.round(2);
+    const int decimales = invoicing::DecimalesMoneda(m_db, clave(d.monedaDR));
+    d.impSaldoAnt = n.impSaldoAnt.round(decimales);
+    d.impPagado = n.impPagado.round(decimales);
     d.impSaldoInsoluto = d.impSaldoAnt - d.impPagado;
     d.equivalenciaDR = n.equivalenciaDR;
     d.objetoImpDR = n.objetoImpDR;
@@ -574,11 +577,7 @@ void ReciboPago::calculaMonto()
         if (!eq.isZero())
             suma += d.impPagado.divide(eq, 20);
     }
-    int decimales = 2;
-    const QVariant dec = m_db.scalar(QStringLiteral("SELECT DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = ?"),
-                                     {clave(pagoActual().monedaP)});
-    if (dec.isValid() && !dec.isNull())
-        decimales = dec.toInt();
+    const int decimales = invoicing::DecimalesMoneda(m_db, clave(pagoActual().monedaP));
     Decimal monto = suma.truncate(decimales);
     if (monto < suma)
         monto += Decimal::fromParts(1, decimales);

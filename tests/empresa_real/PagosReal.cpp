@@ -4,6 +4,7 @@
 
 #include "articles/Articulos.h"
 #include "catalogs40/ClavesCatalogo.h"
+#include "invoicing/Totales.h"
 #include "lines/EditorImpuestos.h"
 #include "lines/LineaDocumento.h"
 #include "pagos/CargadorPago40.h"
@@ -109,6 +110,8 @@ std::optional<pagos::CapturaPago> PagosReal::capturar(const QList<Pago> &pagos, 
         g.numOperacion = p.numOperacion;
         g.ctaOrdenante = p.ctaOrdenante;
         g.rfcEmisorCtaOrd = p.rfcEmisorCtaOrd;
+        // What the payment covers, with its currency's decimals.
+        const int decimalesPago = invoicing::DecimalesMoneda(db, p.moneda);
         Decimal monto;
         for (const Docto &d : p.doctos) {
             pagos::DoctoCaptura r;
@@ -146,7 +149,7 @@ std::optional<pagos::CapturaPago> PagosReal::capturar(const QList<Pago> &pagos, 
             r.estaEnSistema = true;
             if (!pagos::AgregarDoctoRelacionado(db, c.folioTemp, EmpresaReal::kUsuario, g.controlRP, r, error))
                 return std::nullopt;
-            monto += d.pagado.divide(*r.equivalenciaDR, 2);
+            monto += d.pagado.divide(*r.equivalenciaDR, decimalesPago);
         }
         g.monto = p.monto.value_or(monto);
         c.pagos.append(g);
