@@ -784,7 +784,9 @@ void revisarPartes(Revision &r, const ElementoDoc &raiz, const QString &tipo, bo
                 r.falla("CFDI40151", QStringLiteral("RFC %1").arg(rfc));
             if (*res == u"MEX")
                 r.falla("CFDI40152", QString());
-        } else if (nrit || conCce) {
+        } else if (nrit || (conCce && rfc == kXexx)) {
+            // Foreign trade asks a residence of the foreign generic RFC only:
+            // a transfer of own goods (motive 02) names the issuer itself.
             r.falla("CFDI40153", QString());
         }
         if (nrit) {

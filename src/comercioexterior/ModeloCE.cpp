@@ -577,6 +577,9 @@ bool ModeloCE::guardar()
         return fallaCampo(QStringLiteral("Txtncer"), QStringLiteral("El Número de Certificado Origen es requerido"));
     if (campo(QStringLiteral("Cmbincoterm")).isEmpty() && clave(f.exportacion) == u"02")
         return fallaCampo(QStringLiteral("Cmbincoterm"), QStringLiteral("Si Exportación es igual a 02. El campo Incoterm es requerido"));
+    // A transfer says why the goods travel (the complement requires it then, and only then).
+    if (f.documento == invoicing::kTraslado && campo(QStringLiteral("cmbMtraslado")).trimmed().isEmpty())
+        return fallaCampo(QStringLiteral("cmbMtraslado"), QStringLiteral("El campo Motivo Traslado es requerido."));
     if (tipoCambioUSD.isZero())
         return fallaCampo(QStringLiteral("TDBNcambio"), QStringLiteral("El campo Tipo Cambio es requerido"));
     recalculaTotalUSD();

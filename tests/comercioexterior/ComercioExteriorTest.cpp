@@ -119,6 +119,7 @@ protected:
             {"INSERT INTO CAT_UNIDADADUANA (C_UNIDADMEDIDA, C_DESCRIPCION) VALUES (?, ?)", {"01", "KILO"}},
             {"INSERT INTO CAT_UNIDADADUANA (C_UNIDADMEDIDA, C_DESCRIPCION) VALUES (?, ?)", {"06", "PIEZA"}},
             {"INSERT INTO CAT_UNIDADADUANA (C_UNIDADMEDIDA, C_DESCRIPCION) VALUES (?, ?)", {"99", "SERVICIO"}},
+            {"INSERT INTO CAT_MOTIVOTRASLADO (C_MOTIVOTRASLADO, C_DESCRIPCION) VALUES (?, ?)", {"02", "Reubicación de mercancías propias"}},
             {"INSERT INTO CAT_MOTIVOTRASLADO (C_MOTIVOTRASLADO, C_DESCRIPCION) VALUES (?, ?)", {"05", "Propiedad de terceros"}},
         };
         for (const auto &f : filas) {
@@ -162,8 +163,9 @@ protected:
         return f;
     }
 
-    // Captures the complement in the window model as a user does.
-    static void capturaCE(ModeloCE &m, const Receptor &r)
+    // Captures the complement in the window model as a user does; a
+    // transfer gets its motive.
+    static void capturaCE(ModeloCE &m, const Receptor &r, const QString &motivo = {})
     {
         ui::ScopedRecordingMessages rec;
         ASSERT_TRUE(m.abrir());
@@ -222,6 +224,8 @@ protected:
         EXPECT_EQ(m.descripciones.size(), 1);
         m.edicionMercancia = -1;
         m.tipoCambioUSD = Decimal::fromString(QStringLiteral("17.5"));
+        if (!motivo.isEmpty())
+            m.lista(QStringLiteral("cmbMtraslado")).texto = entrada(m.lista(QStringLiteral("cmbMtraslado")), motivo);
         (void)r;
         ASSERT_TRUE(m.guardar()) << rec.box.texts().join(u'\n').toStdString();
         EXPECT_TRUE(rec.box.contains(QStringLiteral("Información de Comercio Exterior Almacenada.")));
@@ -766,17 +770,24 @@ TEST_F(ComercioExterior, TrasladoImprimeElDestinatario)
     };
     const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
     {
+        // Own goods moved abroad: motive 02.
         ModeloCE m(db(), {folioTemp, EmpresaReal::kUsuario}, documento);
-        capturaCE(m, kEstadosUnidos);
+        capturaCE(m, kEstadosUnidos, QStringLiteral("02"));
     }
     if (HasFatalFailure())
         return;
-    // The goods travel to the issuer itself abroad.
+    // The goods travel to the issuer itself abroad: the receiver is the
+    // issuer, with its own regime and postal code and no foreign tax data.
     EmpresaReal::Captura c = capturaFacturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), false,
                                               QStringLiteral("2.0"), invoicing::kTraslado);
     c.ajustar = [receptor = c.ajustar](invoicing::DocumentoCaptura &d) {
         receptor(d);
         d.rfc = EmpresaReal::kRfcEmisor;
+        d.nombre = EmpresaReal::kNombreEmisor;
+        d.regimenFiscalReceptor = combo("CAT_REGIMENFISCAL", d.regimen.left(3));
+        d.codigoPostal = EmpresaReal::kCpSucursal;
+        d.residenciaFiscal.clear();
+        d.numIdentificadorReceptor.clear();
     };
     const printing::ResultadoVistaPrevia v = test::VistaPreviaDe(*s_emp, c);
     ASSERT_TRUE(v.ok) << v.error.toStdString();
