@@ -1,6 +1,8 @@
 #include "invoicing/Validacion.h"
 
 #include "catalogs40/ClavesCatalogo.h"
+#include "cfdi40/Cargador40.h"
+#include "cfdi40/CatalogosSat40.h"
 #include "company/EmpresaDatos.h"
 #include "platform/db/Db.h"
 #include "shell/common/TextCleanup.h"
@@ -179,6 +181,9 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
             return para(aviso(QStringLiteral("Debe seleccionar un Tipo de Periodicidad."), QStringLiteral("txtPeriodicidad")));
         if (!enCatalogo(Clave(d.periodicidad), catalogs40::kCatPeriodicidad))
             return para(aviso(QStringLiteral("La Periodicidad no es Válido."), QStringLiteral("txtPeriodicidad")));
+        // Bimonthly periods belong to individuals of régimen 621 only.
+        if (Clave(d.periodicidad) == QLatin1String("05") && cfdi40::PersonaDeRfc(entorno.rfcEmisor) == cfdi40::Persona::Moral)
+            return para(aviso(cfdi40::kMsgBimestralEmpresa.arg(entorno.rfcEmisor), QStringLiteral("txtPeriodicidad")));
         if (vacio(d.meses))
             return para(aviso(QStringLiteral("Debe seleccionar un Mes."), QStringLiteral("txtMeses")));
         if (!enCatalogo(Clave(d.meses), catalogs40::kCatMeses))
