@@ -39,6 +39,19 @@ protected:
     {
         return m_emp.genera(m_factura, modo, g);
     }
+    // Captures, generates and reads the file written; empty on a failure.
+    QByteArray generaCaptura(const test::EmpresaReal::Captura &c, ResultadoGeneracion *r)
+    {
+        QString e;
+        const auto g = m_emp.captura(c, &e);
+        EXPECT_GT(g.folio, 0) << e.toStdString();
+        if (g.folio == 0)
+            return {};
+        *r = m_emp.genera(g);
+        EXPECT_TRUE(r->ok) << r->errores.join(u'\n').toStdString();
+        QFile f(r->rutaXml);
+        return r->ok && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     qint64 contar(const char *tabla)
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tabla))).toLongLong();
@@ -117,14 +130,9 @@ TEST_F(Generacion, FacturaGlobalQuincenalYLineaSinObjetoDeImpuesto)
 // whatever the article says.
 TEST_F(Generacion, TrasladoSinObjetoDeImpuesto)
 {
-    QString e;
-    const auto g = m_emp.captura(test::EmpresaReal::capturaTraslado(), &e);
-    ASSERT_GT(g.folio, 0) << e.toStdString();
-    const ResultadoGeneracion r = m_emp.genera(g);
-    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
-    QFile f(r.rutaXml);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray xml = f.readAll();
+    ResultadoGeneracion r;
+    const QByteArray xml = generaCaptura(test::EmpresaReal::capturaTraslado(), &r);
+    ASSERT_FALSE(xml.isEmpty());
     EXPECT_TRUE(xml.contains("ObjetoImp=\"01\"")) << xml.toStdString();
     EXPECT_FALSE(xml.contains("cfdi:Impuestos"));
     const auto check = revisarConSat(QStringLiteral("traslado_sin_impuestos_") + test::testEngineName(), xml, r.cadena);
@@ -142,14 +150,9 @@ TEST_F(Generacion, FacturaGlobalUnaOperacionPorLineaYSinBimestreParaEmpresas)
     c.meses = QStringLiteral("02");
     c.anio = 2025;
     c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("2"), QStringLiteral("1000")}};
-    QString e;
-    const auto g = m_emp.captura(c, &e);
-    ASSERT_GT(g.folio, 0) << e.toStdString();
-    const ResultadoGeneracion r = m_emp.genera(g);
-    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
-    QFile f(r.rutaXml);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray xml = f.readAll();
+    ResultadoGeneracion r;
+    const QByteArray xml = generaCaptura(c, &r);
+    ASSERT_FALSE(xml.isEmpty());
     EXPECT_TRUE(xml.contains("Cantidad=\"1.000000\" ClaveUnidad=\"ACT\" Descripcion=\"Venta\" ValorUnitario=\"2000.000000\" "
                              "Importe=\"2000.000000\""))
         << xml.toStdString();
@@ -157,6 +160,7 @@ TEST_F(Generacion, FacturaGlobalUnaOperacionPorLineaYSinBimestreParaEmpresas)
     EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
 
     const qint64 antes = db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")).toLongLong();
+    QString e;
     c.periodicidad = QStringLiteral("05");
     c.meses = QStringLiteral("13");
     EXPECT_EQ(m_emp.captura(c, &e).folio, 0);
