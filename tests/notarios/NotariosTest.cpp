@@ -229,7 +229,7 @@ TEST_F(Notarios, DatosDelNotarioUnSoloRegistro)
         const char *curp, *num, *entidad, *mensaje;
     } casos[] = {
         {"", "1", "Jalisco", "El campo CURP del Notario es requerido."},
-        {"LIGJ840811HNLMRS02", "12a", "Jalisco", "El campo Num. Notaria debe ser un número entero mayor que cero."},
+        {"LIGJ840811HNLMRS02", "12a", "Jalisco", "El campo Num. Notaria debe ser un número entero entre 1 y 999."},
         {"LIGJ840811HNLMRS02", "7", "Narnia", "El campo Entidad Federativa no es válido."},
     };
     for (const auto& c : casos) {
