@@ -40,6 +40,8 @@ class frmDetFactura;
 
 namespace nuv::invoicing {
 
+struct CajasReceptor;
+
 struct ContextoCaptura {
     QString usuario;
     QString nombrePC;
@@ -76,10 +78,6 @@ bool AbreAddendaPemex(const QString &tipoDocumento, qint64 folio, bool timbrado,
 // The help key of a control: "FRMFACTURAR_" and its name in upper case
 // ("FRMFACTURAR_FORM" for the window).
 QString ClaveAyuda(const QString &control);
-
-// Completes an editable combo's text from the first entry of its list that
-// begins with it; the typed part stays and the rest is selected.
-void CompletaCombo(QComboBox *c);
 
 class frmFacturar : public QWidget {
     Q_OBJECT
@@ -185,7 +183,7 @@ private:
     void SeriesPorSucursal();
     void LlenarCampos(const QString &columna, const QString &valor);
     void regimenElegido();
-    void autocompletar(QComboBox *c);
+    CajasReceptor cajasReceptor() const;
     void BorrarReceptor();
     void agregarRelacionado();
     void agregarCampoAddenda();
@@ -212,7 +210,6 @@ private:
     QString m_tipoDocumento;
     bool m_procesando = false;
     bool m_cargando = false;
-    bool m_borrando = false;
     // Printed extras: the text saved with the document and the issuer's copy.
     struct Extra {
         QString texto, guardado;

@@ -110,14 +110,11 @@ private:
     void SeriesPorSucursal();
     // The customer of the RFC box (porNombre false) or of the name box.
     void LlenarCampos(bool porNombre);
-    void autocompletar(QComboBox *c);
-    void BorrarReceptor();
+    invoicing::CajasReceptor cajasReceptor() const;
     void rfcDejado();
     void txtNumCtaPag_Validate();
     void fechaPagoDejada();
     void codigoPostalDejado();
-    // Lists and texts of the address for a postal code; false when unknown.
-    bool direccionPorCP(const QString &cp);
     void TraeLeyendas();
     void mostrarRelacionados();
     QWidget *panel(QWidget *padre, const char *nombre, QWidget *titulo, const char *boton);
@@ -138,7 +135,6 @@ private:
     bool m_mostrando = false;
     QString m_cpAnterior; // the postal code the address was last filled for
     QDate m_fechaAvisada; // the payment date last told to lie ahead
-    bool m_borrando = false; // Backspace/Delete in a search box: no completion next
     RelacionadosPago m_relacionados;
     // Legends of the issuer: the text the save writes and the one kept while unticked.
     struct Leyenda {

@@ -4,6 +4,7 @@
 #include "../lines/Teclado.h"
 
 #include "customers/frmGridClientes.h"
+#include "invoicing/ControlesCaptura.h"
 #include "invoicing/frmFacturar.h"
 #include "lines/CampoNumerico.h"
 #include "lines/EditorImpuestosWidget.h"
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -159,6 +161,14 @@ TEST(Ventana, AutocompletadoYRelacionados)
     EXPECT_EQ(w.txtRFC->currentText(), QString());
     EXPECT_EQ(w.txtDireccion->text(), QString());
     EXPECT_EQ(w.txtPlazo->text(), QStringLiteral("0"));
+    // A generic option writes its RFC; a customer's RFC typed afterwards unmarks it.
+    w.optExtranjero->click();
+    EXPECT_EQ(w.txtRFC->currentText(), kRfcGenericoExtranjero);
+    w.txtRFC->setEditText(QStringLiteral("CUN010101AA1"));
+    emit w.txtRFC->lineEdit()->editingFinished();
+    EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("Comercial Uno"));
+    EXPECT_FALSE(w.optExtranjero->isChecked());
+    EXPECT_FALSE(w.optNacional->isChecked());
     EXPECT_EQ(Autocompletar({QStringLiteral("AB"), QStringLiteral("ABC")}, QStringLiteral("abc")), QStringLiteral("ABC"));
     EXPECT_FALSE(Autocompletar({QStringLiteral("AB")}, QStringLiteral("X")).has_value());
 
