@@ -1,11 +1,21 @@
 // A workbook of 1,000 invoices imported as a run does it: read, checked,
 // each saved in its own transaction, generated, sealed and stamped against
 // the local fake PAC. Reported in documents per second.
+//
+// Peak memory of reading workbooks of the hostile and of the huge kind: the
+// document import of a 2,000,000-row workbook (one folio on every row, as a
+// small hostile file has it; and 2,000,000 one-row documents), and the
+// workbook reader alone on a row that repeats one cell nine million times.
+// Reported as the peak resident memory of the process while each ran
+// (pico_mb), beside what it held before (base_mb).
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
+#include "ExcelFixtures.h"
 #include "LibroPrueba.h"
 
 #include "importacion/Importacion.h"
+#include "importacion/PerfilImportacion.h"
+#include "platform/excel/Workbook.h"
 #include "platform/ui/MessageBox.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
@@ -14,15 +24,34 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 using namespace nuv;
 
 namespace {
 
 constexpr int kDocumentos = 1000;
+constexpr int kRenglones = 2'000'000;
+
+// A run of the workbook at `ruta` into the test company, without printing.
+void preparaCorrida(test::EmpresaTimbrado &emp, const QString &ruta, importacion::OpcionesImportacion &o,
+             importacion::ContextoImportacion &c)
+{
+    o.archivo = ruta;
+    o.sucursal = QStringLiteral("1");
+    o.serie = QStringLiteral("A");
+    o.imprimir = false;
+    c.usuario = QStringLiteral("IMPORTA");
+    c.nombrePC = test::EmpresaReal::kEquipo;
+    c.series = &emp.empresa().registro();
+    c.carpetaPrograma = emp.empresa().carpetaPrograma();
+    c.pac = emp.contexto();
+}
 
 void BM_Importar1000Facturas(benchmark::State &state)
 {
@@ -57,16 +86,8 @@ void BM_Importar1000Facturas(benchmark::State &state)
             return;
         }
         importacion::OpcionesImportacion o;
-        o.archivo = ruta;
-        o.sucursal = QStringLiteral("1");
-        o.serie = QStringLiteral("A");
-        o.imprimir = false;
         importacion::ContextoImportacion c;
-        c.usuario = QStringLiteral("IMPORTA");
-        c.nombrePC = test::EmpresaReal::kEquipo;
-        c.series = &emp.empresa().registro();
-        c.carpetaPrograma = emp.empresa().carpetaPrograma();
-        c.pac = emp.contexto();
+        preparaCorrida(emp, ruta, o, c);
         ui::ScopedRecordingMessages rec;
         state.ResumeTiming();
         QElapsedTimer reloj;
@@ -83,6 +104,125 @@ void BM_Importar1000Facturas(benchmark::State &state)
     state.SetItemsProcessed(hechos);
 }
 BENCHMARK(BM_Importar1000Facturas)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// The process's peak resident memory is measured from here on.
+void reiniciaPico()
+{
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+double memoriaMb(const char *campo)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith(campo))
+            return l.mid(int(qstrlen(campo))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// A document sheet with the layout's columns and `renglones` rows holding
+// only their FOLIO: the same one, or one of their own.
+bool escribeLibro(const QString &ruta, int renglones, bool mismoFolio)
+{
+    const QStringList columnas = importacion::PerfilActual().columnasDocumento;
+    QByteArray datos = "<row>";
+    datos += "<c t=\"inlineStr\"><is><t>FOLIO</t></is></c>";
+    for (const QString &c : columnas)
+        if (c != QLatin1String("FOLIO"))
+            datos += "<c t=\"inlineStr\"><is><t>" + c.toUtf8() + "</t></is></c>";
+    datos += "</row>";
+    datos.reserve(datos.size() + qsizetype(renglones) * 32);
+    for (int i = 1; i <= renglones; ++i)
+        datos += "<row><c><v>" + QByteArray::number(mismoFolio ? 1 : i) + "</v></c></row>";
+    excel::test::Parts partes = excel::test::minimalXlsx(datos);
+    datos.clear();
+    datos.squeeze();
+    partes[2].second.replace("name=\"Hoja1\"", "name=\"FACTURA\"");
+    return excel::test::writeZip(ruta, partes);
+}
+
+void importa(benchmark::State &state, bool mismoFolio)
+{
+    QString e;
+    auto t = test::TestDatabase::createFor(db::Engine::SQLite, &e);
+    test::EmpresaTimbrado emp;
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("renglones.xlsx"));
+    if (!t || !emp.crear(*t, &e) || !escribeLibro(ruta, kRenglones - 1, mismoFolio)) {
+        state.SkipWithError(("fixture: " + e).toStdString().c_str());
+        return;
+    }
+    importacion::OpcionesImportacion o;
+    importacion::ContextoImportacion c;
+    preparaCorrida(emp, ruta, o, c);
+    o.generar = false;
+    ui::ScopedRecordingMessages rec;
+    double base = 0, pico = 0;
+    for (auto _ : state) {
+        reiniciaPico();
+        base = memoriaMb("VmRSS:");
+        const importacion::ResultadoImportacion r = importacion::Importar(emp.db(), importacion::PerfilActual(), o, c);
+        pico = memoriaMb("VmHWM:");
+        if (!r.lote.leido || r.lote.totalRegistros != (mismoFolio ? 1 : kRenglones - 1)) {
+            state.SkipWithError(r.resumen().left(2000).toStdString().c_str());
+            return;
+        }
+    }
+    state.counters["archivo_kb"] = double(QFileInfo(ruta).size()) / 1024.0;
+    state.counters["base_mb"] = base;
+    state.counters["pico_mb"] = pico;
+}
+
+void BM_Importar2MRenglonesDeUnFolio(benchmark::State &state)
+{
+    importa(state, true);
+}
+BENCHMARK(BM_Importar2MRenglonesDeUnFolio)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_Importar2MDocumentosDeUnRenglon(benchmark::State &state)
+{
+    importa(state, false);
+}
+BENCHMARK(BM_Importar2MDocumentosDeUnRenglon)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// The workbook reader on one row that repeats cell A1 nine million times
+// (within the default limits): one cell kept, in the memory of one cell.
+void BM_LeerRenglonQueRepiteUnaCelda(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("repetida.xlsx"));
+    {
+        QByteArray datos = "<row r=\"1\">";
+        datos += QByteArray("<c r=\"A1\"><v>1</v></c>").repeated(9'000'000);
+        datos += "</row>";
+        if (!excel::test::writeZip(ruta, excel::test::minimalXlsx(datos))) {
+            state.SkipWithError("workbook not written");
+            return;
+        }
+    }
+    double base = 0, pico = 0;
+    QString error;
+    for (auto _ : state) {
+        reiniciaPico();
+        base = memoriaMb("VmRSS:");
+        const auto libro = excel::Workbook::open(ruta, &error);
+        const auto hoja = libro ? libro->readSheet(QStringLiteral("Hoja1"), &error) : std::nullopt;
+        pico = memoriaMb("VmHWM:");
+        if (!hoja || hoja->columnCount() != 1) {
+            state.SkipWithError(("not read as one cell: " + error).toStdString().c_str());
+            return;
+        }
+    }
+    state.counters["archivo_kb"] = double(QFileInfo(ruta).size()) / 1024.0;
+    state.counters["base_mb"] = base;
+    state.counters["pico_mb"] = pico;
+}
+BENCHMARK(BM_LeerRenglonQueRepiteUnaCelda)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

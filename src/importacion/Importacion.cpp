@@ -161,6 +161,8 @@ QString ResultadoImportacion::resumen() const
          QLatin1Char('\n') + QStringLiteral("Total Documentos Timbrados: ") + cuenta(timbrados) + QLatin1Char('\n') +
          QStringLiteral("Mensaje de error:") + QLatin1Char('\n') +
          (lote.mensaje.isEmpty() ? kMsgSinErrores : lote.mensaje.join(QLatin1Char('\n')));
+    if (lote.mensajesOmitidos > 0)
+        t += QStringLiteral("\n... y %1 mensajes más que no se muestran.").arg(lote.mensajesOmitidos);
     return t;
 }
 
@@ -176,6 +178,9 @@ QString ResultadoImportacion::informe() const
             rechazados << QStringLiteral("Folio %1: %2").arg(d.clave.texto(), d.motivos.join(QLatin1Char(' ')));
     if (!rechazados.isEmpty())
         l << QString() << QStringLiteral("Documentos no importados:") << rechazados;
+    if (lote.documentosOmitidos > 0)
+        l << QString()
+          << QStringLiteral("Los %1 documentos siguientes del libro no se listan en este informe.").arg(lote.documentosOmitidos);
     QStringList guardados;
     for (const DocumentoImportado &d : documentos)
         guardados << QStringLiteral("Folio %1 del libro: %2 %3%4")
@@ -234,20 +239,42 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
         return r;
     }
 
-    r.lote = CargarLibro(o.archivo, perfil, o.tipo, o.sucursal.trimmed());
+    // The workbook goes piece by piece: each piece is checked and its
+    // documents saved before the next one is read.
+    LibroImportacion libro(o.archivo, perfil, o.tipo, o.sucursal.trimmed());
+    r.lote = libro.resumen();
     Lote &lote = r.lote;
     if (!lote.leido)
         return r;
+    const qsizetype avisosCarga = lote.avisos.size();
     RevisionImportacion revision(db);
-    revision.revisar(lote);
-    if (lote.aceptados() == 0)
-        return r;
     EntornoImportacion entorno = ctx;
     entorno.desglose = o.desglose;
-    GuardarLote(db, lote, serieRun, revision, entorno);
-    for (const DocumentoLote &d : lote.documentos)
-        if (d.estado == EstadoDocumento::Guardado)
-            r.documentos.append({d.clave, d.serie, d.folio, false, false, false, {}, {}});
+    int antes = 0;
+    bool cancelado = false, algunoAceptado = false;
+    if (ctx.progreso)
+        entorno.progreso = [&](int hechos, int, const QString &texto) {
+            cancelado = !ctx.progreso(antes + hechos, libro.documentos(), texto);
+            return !cancelado;
+        };
+    libro.recorrer([&](Lote &tramo) {
+        revision.revisar(tramo);
+        const int aceptados = tramo.aceptados();
+        // Satellite rows of no document are told only in a run that saves.
+        if (aceptados > 0 || (tramo.documentos.isEmpty() && algunoAceptado))
+            GuardarLote(db, tramo, serieRun, revision, entorno);
+        algunoAceptado = algunoAceptado || aceptados > 0;
+        antes += aceptados;
+        for (const DocumentoLote &d : std::as_const(tramo.documentos))
+            if (d.estado == EstadoDocumento::Guardado)
+                r.documentos.append({d.clave, d.serie, d.folio, false, false, false, {}, {}});
+        AcumularTramo(lote, tramo, libro.limites());
+        return !cancelado;
+    });
+    // What the second reading of the sheet found wrong.
+    lote.avisos << libro.resumen().avisos.mid(avisosCarga);
+    if (!algunoAceptado)
+        return r;
     if (o.generar)
         generar(db, o, ctx, r);
     if (ctx.progreso)

@@ -1,14 +1,18 @@
 #include "importacion/LibroImportacion.h"
 
 #include "catalogs/LimpiarTextoCatalogo.h"
-#include "platform/excel/Workbook.h"
 #include "shell/common/TextCleanup.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <compare>
 #include <limits>
+#include <set>
+#include <utility>
 
 namespace nuv::importacion {
 
@@ -27,25 +31,57 @@ QStringList ColumnasFaltantes(const QStringList &encabezados, const QStringList 
     return faltan;
 }
 
+excel::Limits LimitesImportacion::libroPorOmision()
+{
+    excel::Limits l;
+    // The shared texts stay in memory while a sheet is read.
+    l.maxStrings = 1'000'000;
+    l.maxTextBytes = 32LL * 1024 * 1024;
+    return l;
+}
+
 namespace {
 
-// Cells of one sheet by column name (letter case ignored, as the loaders
-// look columns up).
-class Hoja {
+// A sheet's columns by name, as the loaders look them up: letter case and
+// blanks around a header ignored, the first of equal headers.
+class Columnas {
 public:
-    explicit Hoja(const excel::Sheet &s) : m_s(s) {}
-    int filas() const { return m_s.rowCount(); }
-    const Cell &celda(int fila, const QString &columna) const
+    Columnas() = default;
+    explicit Columnas(const QStringList &encabezados) : m_encabezados(encabezados) {}
+    const QStringList &encabezados() const { return m_encabezados; }
+    int indice(const QString &nombre) const
     {
-        static const Cell nula;
-        auto it = m_indices.constFind(columna);
-        int c = it == m_indices.cend() ? m_indices.insert(columna, m_s.column(columna)).value() : it.value();
-        return c < 0 ? nula : m_s.cell(fila, c);
+        const auto it = m_indices.constFind(nombre);
+        if (it != m_indices.cend())
+            return it.value();
+        int r = -1;
+        const QString buscado = nombre.trimmed();
+        for (int c = 0; c < m_encabezados.size() && r < 0 && !buscado.isEmpty(); ++c)
+            if (m_encabezados[c].trimmed().compare(buscado, Qt::CaseInsensitive) == 0)
+                r = c;
+        m_indices.insert(nombre, r);
+        return r;
     }
 
 private:
-    const excel::Sheet &m_s;
+    QStringList m_encabezados;
     mutable QHash<QString, int> m_indices;
+};
+
+// One row of a sheet, its cells by column name.
+class Renglon {
+public:
+    Renglon(const Columnas &c, const excel::Row &r) : m_c(c), m_r(r) {}
+    const Cell &celda(const QString &columna) const
+    {
+        static const Cell nula;
+        const int c = m_c.indice(columna);
+        return c < 0 || size_t(c) >= m_r.cells.size() ? nula : m_r.cells[size_t(c)];
+    }
+
+private:
+    const Columnas &m_c;
+    const excel::Row &m_r;
 };
 
 QString limpioXml(const Cell &c)
@@ -100,10 +136,10 @@ bool leeNumero(const Cell &c, Decimal *valor)
 }
 
 struct LectorFila {
-    const Hoja &h;
+    const Renglon &h;
     int i;
     FilaDocumento &f;
-    const Cell &c(const char *n) const { return h.celda(i, QString::fromLatin1(n)); }
+    const Cell &c(const char *n) const { return h.celda(QString::fromLatin1(n)); }
     bool vacia(const char *n) const { return c(n).isEmpty(); }
     void marca(const QString &mensaje)
     {
@@ -129,7 +165,7 @@ struct LectorFila {
 
 // Fills one document row; false when the row's folio cannot be read (the
 // load stops there).
-bool leeFilaDocumento(const Hoja &h, int i, const PerfilImportacion &perfil, const QString &sucursal, FilaDocumento &f)
+bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, const QString &sucursal, FilaDocumento &f)
 {
     LectorFila l{h, i, f};
     // A column the layout does not carry is neither read nor required.
@@ -248,69 +284,16 @@ bool leeFilaDocumento(const Hoja &h, int i, const PerfilImportacion &perfil, con
     f.objetoImp = requeridoSiUsa("OBJETOIMP", l.texto("OBJETOIMP").trimmed(),
                                  "No se ingreso valor ya sea 01, 02 o 03 en Objeto Imp.");
     for (const auto &[columna, mensaje] : perfil.obligatorias)
-        if (l.h.celda(i, columna).isEmpty())
+        if (l.h.celda(columna).isEmpty())
             l.marca(mensaje);
     return true;
 }
 
-void cargaDocumentos(const Hoja &h, Lote &lote)
-{
-    for (int i = 0; i < h.filas(); ++i) {
-        FilaDocumento f;
-        if (!leeFilaDocumento(h, i, *lote.perfil, lote.sucursal, f)) {
-            lote.avisos << kMsgErrorLectura +
-                               QStringLiteral(" (renglón %1: el folio \"%2\" no es un número entero).")
-                                   .arg(i + 2)
-                                   .arg(h.celda(i, QStringLiteral("FOLIO")).toText());
-            return; // leido stays false: nothing is processed
-        }
-        const ClaveLibro clave{f.serie, f.folio};
-        if (lote.documentos.isEmpty() || !(lote.documentos.last().clave == clave)) {
-            DocumentoLote d;
-            d.clave = clave;
-            d.desde = d.hasta = int(lote.filas.size());
-            lote.documentos << d;
-            ++lote.totalRegistros;
-        } else {
-            lote.documentos.last().hasta = int(lote.filas.size());
-        }
-        DocumentoLote &d = lote.documentos.last();
-        if (f.errores > 0 && d.aceptado()) {
-            d.estado = EstadoDocumento::Rechazado;
-            d.motivos << f.mensajes;
-            ++lote.totalMalRegistrados;
-        }
-        if (!f.mensajes.isEmpty())
-            lote.mensaje << QStringLiteral("Folio ") + f.folioTexto + QStringLiteral(" posicion ") +
-                                QString::number(f.posicion) + QLatin1Char(' ') + f.mensajes;
-        lote.filas << f;
-    }
-    // A key read in two separate places cannot tell whose satellite rows are
-    // whose: every document of that key is refused.
-    QHash<QString, int> veces;
-    for (const DocumentoLote &d : lote.documentos)
-        ++veces[d.clave.texto()];
-    QSet<QString> dichas;
-    for (const DocumentoLote &d : std::as_const(lote.documentos)) {
-        const QString k = d.clave.texto();
-        if (veces.value(k) < 2 || dichas.contains(k))
-            continue;
-        dichas.insert(k);
-        const QString m = QStringLiteral("Folio %1 aparece en renglones separados de la hoja; no se sabe a cuál de "
-                                         "ellos pertenecen sus impuestos, relacionados y addenda.")
-                              .arg(k);
-        lote.mensaje << m;
-        lote.rechazar(d.clave, m);
-    }
-    lote.leido = true;
-}
-
 // The cells of one satellite row; an empty required cell counts an error.
 struct CeldasSatelite {
-    const Hoja &h;
-    int i;
+    const Renglon &h;
     int errores = 0;
-    const Cell &c(const char *n) const { return h.celda(i, QString::fromUtf8(n)); }
+    const Cell &c(const char *n) const { return h.celda(QString::fromUtf8(n)); }
     const Cell &req(const char *n)
     {
         const Cell &v = c(n);
@@ -320,192 +303,675 @@ struct CeldasSatelite {
     }
 };
 
-// Satellite sheets share their reading: rows without a folio are skipped,
-// a folio that is no number ends the sheet with its message, an empty
-// required cell refuses the document of its key.
-template <class Fila, class Llenar>
-void cargaSatelite(const Hoja &h, const HojaSatelite &def, Lote &lote, QList<Fila> &destino, Llenar llenar)
+void llena(FilaInfoGlobal &f, CeldasSatelite &c)
 {
-    destino.clear();
-    if (h.filas() == 0) {
-        if (!def.msgVacia.isEmpty())
-            lote.avisos << def.msgVacia;
-        return;
+    f.sucursal = c.c("SUCURSAL").toText().trimmed();
+    f.periodicidad = c.req("PERIODICIDAD").toText().trimmed();
+    f.meses = c.req("MESES").toText().trimmed();
+    f.anio = c.req("AÑO").toText().trimmed();
+}
+
+void llena(FilaAddenda &f, CeldasSatelite &c)
+{
+    f.nombreAddenda = c.c("NOMBREADENDA").toText();
+    f.campo = c.c("NOMBRECAMPO").toText().toUpper();
+    f.valor = c.c("VALORCAMPO").isEmpty() ? QStringLiteral("0") : c.c("VALORCAMPO").toText();
+}
+
+void llena(FilaImpuesto &f, CeldasSatelite &c)
+{
+    f.control = c.req("CONTROL").toText().trimmed();
+    f.articulo = c.c("ARTICULO").toText();
+    f.tipo = c.req("RETENCIONOTRASLADO").toText().trimmed();
+    leeNumero(c.c("BASE"), &f.base);
+    f.impuesto = catalogs::LimpiarTextoCatalogo(c.req("IMPUESTO").toText()).trimmed();
+    f.tipoFactor = c.req("TIPOFACTOR").toText();
+    const Cell &tasa = c.req("TASAOCUOTA");
+    f.tasaTexto = tasa.isNumber() ? excel::numberToText(tasa.number()) : tasa.toText().trimmed();
+    if (!leeNumero(tasa, &f.tasa))
+        f.tasa = Decimal();
+    leeNumero(c.c("IMPORTE"), &f.importe);
+}
+
+void llena(FilaRelacionado &f, CeldasSatelite &c)
+{
+    f.tipoRelacion = catalogs::LimpiarTextoCatalogo(c.req("TIPORELACION").toText()).trimmed();
+    f.uuid = c.req("UUID").toText().trimmed();
+}
+
+void llena(FilaPago &f, CeldasSatelite &c)
+{
+    auto texto = [&](const char *n) { return c.c(n).toText(); };
+    auto catalogo = [](const Cell &v) { return catalogs::LimpiarTextoCatalogo(v.toText()).trimmed(); };
+    auto numero = [&](const char *n, Decimal *d) {
+        if (!c.c(n).isEmpty() && !leeNumero(c.c(n), d))
+            ++c.errores;
+    };
+    const Cell &fecha = c.req("FECHAPAGO");
+    f.fechaPago = fecha.toText();
+    f.formaDePagoP = catalogo(c.req("FORMADEPAGOP"));
+    f.monedaP = catalogo(c.req("MONEDAP"));
+    numero("TIPOCAMBIOP", &f.tipoCambioP);
+    c.req("MONTO");
+    numero("MONTO", &f.monto);
+    f.numOperacion = texto("NUMOPERACION");
+    f.rfcEmisorCtaOrd = texto("RFCEMISORCTAORD");
+    f.nomBancoOrdExt = texto("NOMBANEXTORD");
+    f.ctaOrdenante = texto("CTAORDENANTE");
+    f.rfcEmisorCtaBen = texto("RFCEMISORCTABEN");
+    f.ctaBeneficiario = texto("CTABENEFICIARIO");
+    f.tipoCadPago = texto("TIPOCADPAGO");
+    f.certPago = texto("CERTPAGO");
+    f.cadPago = texto("CADPAGO");
+    f.selloPago = texto("SELLOPAGO");
+    f.idDocumento = texto("IDDOCUMENTO").trimmed();
+    f.serieF = texto("SERIEF").trimmed();
+    // The paid document is named by its UUID or by its serie and folio here.
+    if (f.idDocumento.isEmpty() && (f.serieF.isEmpty() || !leeFolio(c.c("FOLIOF"), &f.folioF)))
+        ++c.errores;
+    f.monedaDR = catalogo(c.req("MONEDADR"));
+    if (!c.c("TIPOCAMBIODR").isEmpty()) {
+        Decimal t;
+        numero("TIPOCAMBIODR", &t);
+        f.tipoCambioDR = t;
     }
-    for (int i = 0; i < h.filas(); ++i) {
-        const Cell &folio = h.celda(i, QStringLiteral("FOLIO"));
-        if (folio.isEmpty())
-            continue;
-        Fila f;
-        if (!leeFolio(folio, &f.clave.folio)) {
-            lote.avisos << def.msgErrorLectura +
-                               QStringLiteral(" (hoja %1, renglón %2: el folio \"%3\" no es un número entero).")
-                                   .arg(def.hoja)
-                                   .arg(i + 2)
-                                   .arg(folio.toText());
-            return;
-        }
-        f.posicion = i + 1;
-        f.clave.serie = h.celda(i, QStringLiteral("SERIE")).toText().trimmed();
-        CeldasSatelite celdas{h, i};
-        llenar(f, celdas);
-        destino << f;
-        if (celdas.errores > 0) {
-            const QString m = QStringLiteral("Folio ") + f.clave.texto() + def.palabrasRechazo;
-            lote.mensaje << m;
-            lote.rechazar(f.clave, m);
-        }
+    f.metodoPagoDR = catalogo(c.req("METODOPAGODR"));
+    Decimal parcialidad(1);
+    numero("NUMPARCIALIDAD", &parcialidad);
+    f.numParcialidad = parcialidad.toString(0).toInt();
+    numero("IMPSALDOANT", &f.impSaldoAnt);
+    numero("IMPPAGADO", &f.impPagado);
+    numero("IMPSALDOINSOLUTO", &f.impSaldoInsoluto);
+}
+
+// A document's key in 128 bits, for the sets a run keeps of every key.
+struct Huella {
+    quint64 a = 0, b = 0;
+    auto operator<=>(const Huella &) const = default;
+};
+
+Huella huellaDe(const QString &serie, qint64 folio)
+{
+    return {quint64(qHashMulti(0x5bd1e995u, serie, folio)), quint64(qHashMulti(0x27d4eb2du, folio, serie))};
+}
+
+bool contiene(const std::vector<Huella> &ordenadas, const Huella &h)
+{
+    return std::binary_search(ordenadas.begin(), ordenadas.end(), h);
+}
+
+// The rows of a satellite sheet kept for the run: their cells with a value,
+// each text once in the run's table.
+class Textos {
+public:
+    quint32 guarda(const QString &t)
+    {
+        const auto it = m_indices.constFind(t);
+        if (it != m_indices.cend())
+            return it.value();
+        const quint32 i = quint32(m_textos.size());
+        m_textos.push_back(t);
+        m_indices.insert(t, i);
+        return i;
     }
+    const QString &operator[](quint32 i) const { return m_textos[i]; }
+
+private:
+    std::vector<QString> m_textos;
+    QHash<QString, quint32> m_indices;
+};
+
+struct HojaGuardada {
+    struct Celda {
+        double numero;
+        quint32 texto;
+        quint16 columna;
+        Cell::Type tipo;
+    };
+    struct Fila {
+        Huella clave;
+        qint64 folio;
+        quint32 serie;    // in the texts
+        qint32 posicion;  // 1-based data row
+        quint32 primera;  // first cell
+    };
+    const HojaSatelite *def = nullptr;
+    Columnas columnas;
+    std::vector<Fila> filas;
+    std::vector<Celda> celdas;
+    std::vector<quint32> porClave; // rows ordered by key, then position
+
+    excel::Row renglon(size_t k, const Textos &textos) const
+    {
+        const Fila &f = filas[k];
+        const size_t fin = k + 1 < filas.size() ? filas[k + 1].primera : celdas.size();
+        excel::Row r;
+        r.number = f.posicion + 1;
+        for (size_t i = f.primera; i < fin; ++i) {
+            const Celda &c = celdas[i];
+            if (r.cells.size() <= c.columna)
+                r.cells.resize(size_t(c.columna) + 1);
+            switch (c.tipo) {
+            case Cell::Type::Text:
+                r.cells[c.columna] = Cell(textos[c.texto]);
+                break;
+            case Cell::Type::Date:
+                r.cells[c.columna] = Cell::fromSerial(c.numero);
+                break;
+            case Cell::Type::Bool:
+                r.cells[c.columna] = Cell(c.numero != 0.0);
+                break;
+            default:
+                r.cells[c.columna] = Cell(c.numero);
+                break;
+            }
+        }
+        return r;
+    }
+    // The kept rows of one key, in the sheet's order.
+    std::pair<std::vector<quint32>::const_iterator, std::vector<quint32>::const_iterator> de(const Huella &h) const
+    {
+        return std::equal_range(porClave.begin(), porClave.end(), h, Menor{this});
+    }
+    struct Menor {
+        const HojaGuardada *hoja;
+        bool operator()(quint32 k, const Huella &h) const { return hoja->filas[k].clave < h; }
+        bool operator()(const Huella &h, quint32 k) const { return h < hoja->filas[k].clave; }
+    };
+};
+
+QString textoLimite(qint64 limite, const QString &que)
+{
+    return QStringLiteral("El libro tiene más de %1 %2; no se importó nada. Divídalo en libros más pequeños.")
+        .arg(limite)
+        .arg(que);
 }
 
 } // namespace
 
-Lote CargarLibro(const QString &ruta, const PerfilImportacion &perfil, const QString &tipo, const QString &sucursal)
+struct LibroImportacion::Datos {
+    const PerfilImportacion &perfil;
+    QString sucursal;
+    LimitesImportacion limites;
+    Lote resumen;
+    std::unique_ptr<excel::Workbook> libro;
+    Columnas columnasDocumento;
+    std::vector<Huella> claves;    // the sheet's document keys, once each, ordered
+    std::vector<Huella> repetidas; // keys read in separate places, ordered
+    Textos textos;
+    HojaGuardada infoGlobal, addenda, impuestos, relacionados, pagos;
+    qint64 renglonesGuardados = 0, celdasGuardadas = 0;
+    int documentos = 0;
+    bool excedido = false; // a limit of the run refused the workbook
+
+    Datos(const PerfilImportacion &p, const QString &s, const LimitesImportacion &l) : perfil(p), sucursal(s), limites(l) {}
+
+    void aviso(const QString &texto) { resumen.avisos << texto; }
+
+    bool estructura(const QStringList &encabezados, const QString &hoja, const QStringList &requeridas,
+                    const QString &mensaje)
+    {
+        const QStringList faltan = ColumnasFaltantes(encabezados, requeridas);
+        if (faltan.isEmpty())
+            return true;
+        aviso((mensaje.isEmpty() ? kMsgEstructura : mensaje) +
+              QStringLiteral(": a la hoja %1 le falta %2 %3")
+                  .arg(hoja, faltan.size() == 1 ? QStringLiteral("la columna") : QStringLiteral("las columnas"),
+                       faltan.join(QStringLiteral(", "))));
+        return false;
+    }
+
+    // First reading of the document sheet: its structure, its folios and
+    // the keys of its documents; nothing else is kept.
+    bool leeClaves(const QString &hoja)
+    {
+        bool conEncabezado = false, completa = true;
+        int i = 0;
+        std::vector<Huella> corridas;
+        excel::RowSink sink;
+        sink.headers = [&](const QStringList &encabezados) {
+            conEncabezado = true;
+            columnasDocumento = Columnas(encabezados);
+            return completa = estructura(encabezados, hoja, perfil.columnasDocumento, kMsgEstructura);
+        };
+        sink.row = [&](const excel::Row &r) {
+            const Renglon renglon(columnasDocumento, r);
+            const Cell &folio = renglon.celda(QStringLiteral("FOLIO"));
+            qint64 numero = 0;
+            if (!folio.isEmpty() && !leeFolio(folio, &numero)) {
+                aviso(kMsgErrorLectura + QStringLiteral(" (renglón %1: el folio \"%2\" no es un número entero).")
+                                             .arg(i + 2)
+                                             .arg(folio.toText()));
+                return completa = false;
+            }
+            const Huella h = huellaDe(renglon.celda(QStringLiteral("SERIE")).toText().trimmed(), numero);
+            if (corridas.empty() || !(corridas.back() == h))
+                corridas.push_back(h);
+            ++i;
+            return true;
+        };
+        QString e;
+        if (!libro->readRows(hoja, sink, &e)) {
+            aviso(QStringLiteral("No se pudo leer la hoja %1: %2").arg(hoja, e));
+            return false;
+        }
+        if (!conEncabezado)
+            completa = estructura({}, hoja, perfil.columnasDocumento, kMsgEstructura);
+        if (!completa)
+            return false;
+        if (i == 0) {
+            aviso(kMsgSinRegistros);
+            return false;
+        }
+        documentos = int(corridas.size());
+        std::sort(corridas.begin(), corridas.end());
+        for (size_t k = 1; k < corridas.size(); ++k)
+            if (corridas[k] == corridas[k - 1] && (repetidas.empty() || !(repetidas.back() == corridas[k])))
+                repetidas.push_back(corridas[k]);
+        corridas.erase(std::unique(corridas.begin(), corridas.end()), corridas.end());
+        corridas.shrink_to_fit();
+        claves = std::move(corridas);
+        return true;
+    }
+
+    bool guardaRenglon(HojaGuardada &g, const excel::Row &r, const QString &serie, qint64 folio, int posicion)
+    {
+        if (++renglonesGuardados > limites.renglonesSatelite) {
+            aviso(textoLimite(limites.renglonesSatelite, QStringLiteral("renglones en sus hojas de información global, "
+                                                                        "addenda, impuestos, relacionados y pagos")));
+            return false;
+        }
+        g.filas.push_back({huellaDe(serie, folio), folio, textos.guarda(serie), posicion, quint32(g.celdas.size())});
+        for (size_t c = 0; c < r.cells.size(); ++c) {
+            const Cell &v = r.cells[c];
+            if (v.isEmpty())
+                continue;
+            if (++celdasGuardadas > limites.celdasSatelite) {
+                aviso(textoLimite(limites.celdasSatelite, QStringLiteral("celdas con valor en sus hojas de información "
+                                                                         "global, addenda, impuestos, relacionados y pagos")));
+                return false;
+            }
+            g.celdas.push_back({v.number(), v.isText() ? textos.guarda(v.text()) : 0, quint16(c), v.type()});
+        }
+        return true;
+    }
+
+    // A satellite sheet kept for the run: rows without a folio are skipped,
+    // a folio that is no number ends the sheet with its message.
+    void leeSatelite(HojaGuardada &g, const HojaSatelite &def, bool &bandera)
+    {
+        bandera = false;
+        g.def = &def;
+        if (def.hoja.isEmpty() || excedido)
+            return;
+        if (!libro->sheetNames().contains(def.hoja)) {
+            if (!def.msgFalta.isEmpty())
+                aviso(def.msgFalta);
+            return;
+        }
+        bool conEncabezado = false, completa = true;
+        int i = 0;
+        excel::RowSink sink;
+        sink.headers = [&](const QStringList &encabezados) {
+            conEncabezado = true;
+            g.columnas = Columnas(encabezados);
+            return completa = estructura(encabezados, def.hoja, def.columnas, def.msgEstructura);
+        };
+        sink.row = [&](const excel::Row &r) {
+            const int posicion = ++i;
+            const Renglon renglon(g.columnas, r);
+            const Cell &folio = renglon.celda(QStringLiteral("FOLIO"));
+            if (folio.isEmpty())
+                return true;
+            qint64 numero = 0;
+            if (!leeFolio(folio, &numero)) {
+                aviso(def.msgErrorLectura + QStringLiteral(" (hoja %1, renglón %2: el folio \"%3\" no es un número entero).")
+                                                .arg(def.hoja)
+                                                .arg(posicion + 1)
+                                                .arg(folio.toText()));
+                return false;
+            }
+            if (!guardaRenglon(g, r, renglon.celda(QStringLiteral("SERIE")).toText().trimmed(), numero, posicion)) {
+                excedido = true;
+                return false;
+            }
+            return true;
+        };
+        QString e;
+        if (!libro->readRows(def.hoja, sink, &e)) {
+            aviso(QStringLiteral("No se pudo leer la hoja %1: %2").arg(def.hoja, e));
+            return;
+        }
+        if (!conEncabezado)
+            completa = estructura({}, def.hoja, def.columnas, def.msgEstructura);
+        if (!completa || excedido)
+            return;
+        bandera = true;
+        if (i == 0 && !def.msgVacia.isEmpty())
+            aviso(def.msgVacia);
+        g.porClave.resize(g.filas.size());
+        for (quint32 k = 0; k < g.porClave.size(); ++k)
+            g.porClave[k] = k;
+        std::stable_sort(g.porClave.begin(), g.porClave.end(),
+                         [&](quint32 x, quint32 y) { return g.filas[x].clave < g.filas[y].clave; });
+    }
+
+    Lote tramoNuevo() const
+    {
+        Lote t;
+        t.perfil = resumen.perfil;
+        t.tipo = resumen.tipo;
+        t.sucursal = resumen.sucursal;
+        t.leido = true;
+        t.hojaPagos = resumen.hojaPagos;
+        t.hojaInfoGlobal = resumen.hojaInfoGlobal;
+        t.hojaAddenda = resumen.hojaAddenda;
+        t.hojaImpuestos = resumen.hojaImpuestos;
+        t.hojaRelacionados = resumen.hojaRelacionados;
+        return t;
+    }
+
+    // The kept rows k of a satellite sheet become the piece's typed rows;
+    // an empty required cell refuses the document of its key.
+    template <class Fila>
+    void entrega(const HojaGuardada &g, const std::vector<quint32> &filas, Lote &tramo, QList<Fila> &destino) const
+    {
+        for (const quint32 k : filas) {
+            const HojaGuardada::Fila &guardada = g.filas[k];
+            const excel::Row r = g.renglon(k, textos);
+            const Renglon renglon(g.columnas, r);
+            Fila f;
+            f.posicion = guardada.posicion;
+            f.clave.serie = textos[guardada.serie];
+            f.clave.folio = guardada.folio;
+            CeldasSatelite celdas{renglon};
+            llena(f, celdas);
+            destino << f;
+            if (celdas.errores > 0) {
+                const QString m = QStringLiteral("Folio ") + f.clave.texto() + g.def->palabrasRechazo;
+                tramo.mensaje << m;
+                tramo.rechazar(f.clave, m);
+            }
+        }
+    }
+
+    // The satellite rows of the piece's keys, each row in one piece only.
+    template <class Fila>
+    void satelites(const HojaGuardada &g, bool bandera, Lote &tramo, QList<Fila> &destino,
+                   const std::vector<std::pair<Huella, ClaveLibro>> &llaves) const
+    {
+        if (!bandera)
+            return;
+        std::vector<quint32> filas;
+        for (const auto &[h, clave] : llaves) {
+            const auto [desde, hasta] = g.de(h);
+            for (auto it = desde; it != hasta; ++it)
+                if (g.filas[*it].folio == clave.folio && textos[g.filas[*it].serie] == clave.serie)
+                    filas.push_back(*it);
+        }
+        std::sort(filas.begin(), filas.end());
+        entrega(g, filas, tramo, destino);
+    }
+
+    // The piece made whole: keys read in separate places refuse their
+    // documents (said once per key), and the satellite rows come along.
+    void completa(Lote &tramo, std::set<Huella> &dichas, std::set<Huella> &dados) const
+    {
+        std::vector<std::pair<Huella, ClaveLibro>> llaves;
+        std::set<Huella> enTramo;
+        for (const DocumentoLote &d : std::as_const(tramo.documentos)) {
+            const Huella h = huellaDe(d.clave.serie, d.clave.folio);
+            if (!enTramo.insert(h).second)
+                continue;
+            const bool repetida = contiene(repetidas, h);
+            if (repetida) {
+                const QString m = QStringLiteral("Folio %1 aparece en renglones separados de la hoja; no se sabe a cuál de "
+                                                 "ellos pertenecen sus impuestos, relacionados y addenda.")
+                                      .arg(d.clave.texto());
+                if (dichas.insert(h).second)
+                    tramo.mensaje << m;
+                tramo.rechazar(d.clave, m);
+            }
+            // The satellite rows of a key read in separate places go with its first piece.
+            if (!repetida || dados.insert(h).second)
+                llaves.emplace_back(h, d.clave);
+        }
+        const bool conPagos = tramo.tipo->documento == kDocumentoPagos;
+        satelites(infoGlobal, tramo.hojaInfoGlobal, tramo, tramo.infoGlobal, llaves);
+        if (!conPagos) {
+            satelites(addenda, tramo.hojaAddenda, tramo, tramo.addenda, llaves);
+            satelites(impuestos, tramo.hojaImpuestos, tramo, tramo.impuestos, llaves);
+        }
+        satelites(relacionados, tramo.hojaRelacionados, tramo, tramo.relacionados, llaves);
+        if (conPagos)
+            satelites(pagos, tramo.hojaPagos, tramo, tramo.pagos, llaves);
+    }
+
+    // The rows of the satellite sheets whose key names no document of the
+    // sheet, in a piece of their own.
+    template <class Fila> void huerfanas(const HojaGuardada &g, bool bandera, Lote &tramo, QList<Fila> &destino) const
+    {
+        if (!bandera)
+            return;
+        std::vector<quint32> filas;
+        for (quint32 k = 0; k < g.filas.size(); ++k)
+            if (!contiene(claves, g.filas[k].clave))
+                filas.push_back(k);
+        entrega(g, filas, tramo, destino);
+    }
+};
+
+LibroImportacion::LibroImportacion(const QString &ruta, const PerfilImportacion &perfil, const QString &tipo,
+                                   const QString &sucursal, const LimitesImportacion &limites)
+    : m(std::make_unique<Datos>(perfil, sucursal, limites))
 {
-    Lote lote;
+    Lote &lote = m->resumen;
     lote.perfil = &perfil;
     lote.tipo = perfil.tipo(tipo);
     lote.sucursal = sucursal;
     if (!lote.tipo) {
         lote.avisos << kMsgSinHoja;
-        return lote;
+        return;
     }
     if (!QFileInfo(ruta).isFile()) {
         lote.avisos << QStringLiteral("No existe el archivo %1").arg(ruta);
-        return lote;
+        return;
     }
     QString error;
-    const auto libro = excel::Workbook::open(ruta, &error);
-    if (!libro) {
+    m->libro = excel::Workbook::open(ruta, &error, limites.libro);
+    if (!m->libro) {
         lote.avisos << kMsgProveedor + QStringLiteral(": ") + error << kMsgSinProveedor;
-        return lote;
+        return;
     }
     // Sheet names match exactly, capitals included.
-    auto leeHoja = [&](const QString &nombre) -> std::optional<excel::Sheet> {
-        if (!libro->sheetNames().contains(nombre))
-            return std::nullopt;
-        QString e;
-        auto s = libro->readSheet(nombre, &e);
-        if (!s)
-            lote.avisos << QStringLiteral("No se pudo leer la hoja %1: %2").arg(nombre, e);
-        return s;
-    };
-    auto estructura = [&](const excel::Sheet &s, const QStringList &requeridas, const QString &mensaje) {
-        const QStringList faltan = ColumnasFaltantes(s.headers(), requeridas);
-        if (faltan.isEmpty())
-            return true;
-        lote.avisos << (mensaje.isEmpty() ? kMsgEstructura : mensaje) +
-                           QStringLiteral(": a la hoja %1 le falta %2 %3")
-                               .arg(s.name(), faltan.size() == 1 ? QStringLiteral("la columna") : QStringLiteral("las columnas"),
-                                    faltan.join(QStringLiteral(", ")));
-        return false;
-    };
+    bool documentos = false;
+    if (m->libro->sheetNames().contains(lote.tipo->nombre))
+        documentos = m->leeClaves(lote.tipo->nombre);
+    else
+        m->aviso(QStringLiteral("No existe la hoja de ") + lote.tipo->nombre + QStringLiteral(" en el archivo"));
 
-    if (auto s = leeHoja(lote.tipo->nombre)) {
-        if (estructura(*s, perfil.columnasDocumento, kMsgEstructura)) {
-            if (s->rowCount() == 0)
-                lote.avisos << kMsgSinRegistros;
-            else
-                cargaDocumentos(Hoja(*s), lote);
-        }
-    } else if (!libro->sheetNames().contains(lote.tipo->nombre)) {
-        lote.avisos << QStringLiteral("No existe la hoja de ") + lote.tipo->nombre + QStringLiteral(" en el archivo");
-    }
-
-    auto satelite = [&](const HojaSatelite &def, bool &bandera, auto &destino, auto llenar) {
-        bandera = false;
-        if (def.hoja.isEmpty())
-            return;
-        auto s = leeHoja(def.hoja);
-        if (!s) {
-            if (!def.msgFalta.isEmpty() && !libro->sheetNames().contains(def.hoja))
-                lote.avisos << def.msgFalta;
-            return;
-        }
-        if (!estructura(*s, def.columnas, def.msgEstructura))
-            return;
-        bandera = true;
-        cargaSatelite(Hoja(*s), def, lote, destino, llenar);
-    };
     // A payment receipt carries its taxes in its payments, not in the taxes sheet.
     const HojaSatelite sinHoja;
     const bool pagos = lote.tipo->documento == kDocumentoPagos;
-    satelite(perfil.infoGlobal, lote.hojaInfoGlobal, lote.infoGlobal, [](FilaInfoGlobal &f, CeldasSatelite &c) {
-        f.sucursal = c.c("SUCURSAL").toText().trimmed();
-        f.periodicidad = c.req("PERIODICIDAD").toText().trimmed();
-        f.meses = c.req("MESES").toText().trimmed();
-        f.anio = c.req("AÑO").toText().trimmed();
-    });
-    satelite(pagos ? sinHoja : perfil.addenda, lote.hojaAddenda, lote.addenda, [](FilaAddenda &f, CeldasSatelite &c) {
-        f.nombreAddenda = c.c("NOMBREADENDA").toText();
-        f.campo = c.c("NOMBRECAMPO").toText().toUpper();
-        f.valor = c.c("VALORCAMPO").isEmpty() ? QStringLiteral("0") : c.c("VALORCAMPO").toText();
-    });
-    satelite(pagos ? sinHoja : perfil.impuestos, lote.hojaImpuestos, lote.impuestos, [](FilaImpuesto &f, CeldasSatelite &c) {
-        f.control = c.req("CONTROL").toText().trimmed();
-        f.articulo = c.c("ARTICULO").toText();
-        f.tipo = c.req("RETENCIONOTRASLADO").toText().trimmed();
-        leeNumero(c.c("BASE"), &f.base);
-        f.impuesto = catalogs::LimpiarTextoCatalogo(c.req("IMPUESTO").toText()).trimmed();
-        f.tipoFactor = c.req("TIPOFACTOR").toText();
-        const Cell &tasa = c.req("TASAOCUOTA");
-        f.tasaTexto = tasa.isNumber() ? excel::numberToText(tasa.number()) : tasa.toText().trimmed();
-        if (!leeNumero(tasa, &f.tasa))
-            f.tasa = Decimal();
-        leeNumero(c.c("IMPORTE"), &f.importe);
-    });
-    satelite(perfil.relacionados, lote.hojaRelacionados, lote.relacionados, [](FilaRelacionado &f, CeldasSatelite &c) {
-        f.tipoRelacion = catalogs::LimpiarTextoCatalogo(c.req("TIPORELACION").toText()).trimmed();
-        f.uuid = c.req("UUID").toText().trimmed();
-    });
+    m->leeSatelite(m->infoGlobal, perfil.infoGlobal, lote.hojaInfoGlobal);
+    m->leeSatelite(m->addenda, pagos ? sinHoja : perfil.addenda, lote.hojaAddenda);
+    m->leeSatelite(m->impuestos, pagos ? sinHoja : perfil.impuestos, lote.hojaImpuestos);
+    m->leeSatelite(m->relacionados, perfil.relacionados, lote.hojaRelacionados);
     if (pagos)
-        satelite(perfil.pagos, lote.hojaPagos, lote.pagos, [](FilaPago &f, CeldasSatelite &c) {
-            auto texto = [&](const char *n) { return c.c(n).toText(); };
-            auto catalogo = [](const Cell &v) { return catalogs::LimpiarTextoCatalogo(v.toText()).trimmed(); };
-            auto numero = [&](const char *n, Decimal *d) {
-                if (!c.c(n).isEmpty() && !leeNumero(c.c(n), d))
-                    ++c.errores;
-            };
-            const Cell &fecha = c.req("FECHAPAGO");
-            f.fechaPago = fecha.toText();
-            f.formaDePagoP = catalogo(c.req("FORMADEPAGOP"));
-            f.monedaP = catalogo(c.req("MONEDAP"));
-            numero("TIPOCAMBIOP", &f.tipoCambioP);
-            c.req("MONTO");
-            numero("MONTO", &f.monto);
-            f.numOperacion = texto("NUMOPERACION");
-            f.rfcEmisorCtaOrd = texto("RFCEMISORCTAORD");
-            f.nomBancoOrdExt = texto("NOMBANEXTORD");
-            f.ctaOrdenante = texto("CTAORDENANTE");
-            f.rfcEmisorCtaBen = texto("RFCEMISORCTABEN");
-            f.ctaBeneficiario = texto("CTABENEFICIARIO");
-            f.tipoCadPago = texto("TIPOCADPAGO");
-            f.certPago = texto("CERTPAGO");
-            f.cadPago = texto("CADPAGO");
-            f.selloPago = texto("SELLOPAGO");
-            f.idDocumento = texto("IDDOCUMENTO").trimmed();
-            f.serieF = texto("SERIEF").trimmed();
-            // The paid document is named by its UUID or by its serie and folio here.
-            if (f.idDocumento.isEmpty() && (f.serieF.isEmpty() || !leeFolio(c.c("FOLIOF"), &f.folioF)))
-                ++c.errores;
-            f.monedaDR = catalogo(c.req("MONEDADR"));
-            if (!c.c("TIPOCAMBIODR").isEmpty()) {
-                Decimal t;
-                numero("TIPOCAMBIODR", &t);
-                f.tipoCambioDR = t;
-            }
-            f.metodoPagoDR = catalogo(c.req("METODOPAGODR"));
-            Decimal parcialidad(1);
-            numero("NUMPARCIALIDAD", &parcialidad);
-            f.numParcialidad = parcialidad.toString(0).toInt();
-            numero("IMPSALDOANT", &f.impSaldoAnt);
-            numero("IMPPAGADO", &f.impPagado);
-            numero("IMPSALDOINSOLUTO", &f.impSaldoInsoluto);
-        });
+        m->leeSatelite(m->pagos, perfil.pagos, lote.hojaPagos);
+    // The empty definitions above are the function's own; none is read later.
+    m->addenda.def = &perfil.addenda;
+    m->impuestos.def = &perfil.impuestos;
     for (const auto &[hoja, mensaje] : perfil.hojasRechazadas)
-        if (libro->sheetNames().contains(hoja))
+        if (m->libro->sheetNames().contains(hoja))
             lote.avisos << mensaje;
-    return lote;
+    lote.leido = documentos && !m->excedido;
+}
+
+LibroImportacion::~LibroImportacion() = default;
+
+const Lote &LibroImportacion::resumen() const
+{
+    return m->resumen;
+}
+
+const LimitesImportacion &LibroImportacion::limites() const
+{
+    return m->limites;
+}
+
+int LibroImportacion::documentos() const
+{
+    return m->documentos;
+}
+
+bool LibroImportacion::recorrer(const std::function<bool(Lote &tramo)> &porTramo)
+{
+    if (!m->resumen.leido)
+        return false;
+    const LimitesImportacion &lim = m->limites;
+    Lote tramo = m->tramoNuevo();
+    int filasTramo = 0;
+    std::set<Huella> dichas, dados;
+    Huella actual;
+    int renglonesDocumento = 0, i = 0;
+    bool detenido = false, fallo = false;
+    auto emite = [&] {
+        m->completa(tramo, dichas, dados);
+        const bool seguir = porTramo(tramo);
+        tramo = m->tramoNuevo();
+        filasTramo = 0;
+        return seguir;
+    };
+    excel::RowSink sink;
+    sink.row = [&](const excel::Row &r) {
+        const Renglon renglon(m->columnasDocumento, r);
+        FilaDocumento f;
+        if (!leeFilaDocumento(renglon, i, m->perfil, m->sucursal, f)) {
+            // The sheet changed since it was first read.
+            m->aviso(kMsgErrorLectura + QStringLiteral(" (renglón %1: el folio \"%2\" no es un número entero).")
+                                            .arg(i + 2)
+                                            .arg(renglon.celda(QStringLiteral("FOLIO")).toText()));
+            fallo = true;
+            return false;
+        }
+        ++i;
+        const Huella h = huellaDe(f.serie, f.folio);
+        if (tramo.documentos.isEmpty() || !(h == actual)) {
+            if (filasTramo >= lim.renglonesTramo && !emite()) {
+                detenido = true;
+                return false;
+            }
+            DocumentoLote d;
+            d.clave = ClaveLibro{f.serie, f.folio};
+            d.desde = d.hasta = int(tramo.filas.size());
+            tramo.documentos << d;
+            ++tramo.totalRegistros;
+            actual = h;
+            renglonesDocumento = 0;
+        }
+        DocumentoLote &d = tramo.documentos.last();
+        // The rows of a document beyond its limit are neither kept nor told.
+        if (++renglonesDocumento > lim.renglonesDocumento) {
+            if (renglonesDocumento == lim.renglonesDocumento + 1) {
+                const QString motivo = QStringLiteral("Folio %1 tiene más de %2 renglones; no se importó.")
+                                           .arg(d.clave.texto())
+                                           .arg(lim.renglonesDocumento);
+                tramo.mensaje << motivo;
+                d.motivos << motivo;
+                if (d.aceptado()) {
+                    d.estado = EstadoDocumento::Rechazado;
+                    ++tramo.totalMalRegistrados;
+                }
+            }
+            return true;
+        }
+        d.hasta = int(tramo.filas.size());
+        if (f.errores > 0 && d.aceptado()) {
+            d.estado = EstadoDocumento::Rechazado;
+            d.motivos << f.mensajes;
+            ++tramo.totalMalRegistrados;
+        }
+        if (!f.mensajes.isEmpty())
+            tramo.mensaje << QStringLiteral("Folio ") + f.folioTexto + QStringLiteral(" posicion ") +
+                                 QString::number(f.posicion) + QLatin1Char(' ') + f.mensajes;
+        tramo.filas << f;
+        ++filasTramo;
+        return true;
+    };
+    QString e;
+    if (!m->libro->readRows(m->resumen.tipo->nombre, sink, &e)) {
+        m->aviso(QStringLiteral("No se pudo leer la hoja %1: %2").arg(m->resumen.tipo->nombre, e));
+        fallo = true;
+    }
+    if (detenido || fallo) {
+        m->resumen.leido = !fallo;
+        return false;
+    }
+    if (!tramo.documentos.isEmpty() && !emite())
+        return false;
+
+    Lote sueltas = m->tramoNuevo();
+    const bool conPagos = sueltas.tipo->documento == kDocumentoPagos;
+    m->huerfanas(m->infoGlobal, sueltas.hojaInfoGlobal, sueltas, sueltas.infoGlobal);
+    if (!conPagos) {
+        m->huerfanas(m->addenda, sueltas.hojaAddenda, sueltas, sueltas.addenda);
+        m->huerfanas(m->impuestos, sueltas.hojaImpuestos, sueltas, sueltas.impuestos);
+    }
+    m->huerfanas(m->relacionados, sueltas.hojaRelacionados, sueltas, sueltas.relacionados);
+    if (conPagos)
+        m->huerfanas(m->pagos, sueltas.hojaPagos, sueltas, sueltas.pagos);
+    const bool hay = !sueltas.infoGlobal.isEmpty() || !sueltas.addenda.isEmpty() || !sueltas.impuestos.isEmpty() ||
+                     !sueltas.relacionados.isEmpty() || !sueltas.pagos.isEmpty();
+    return !hay || porTramo(sueltas);
+}
+
+void AcumularTramo(Lote &total, const Lote &tramo, const LimitesImportacion &limites)
+{
+    total.totalRegistros += tramo.totalRegistros;
+    total.totalDuplicados += tramo.totalDuplicados;
+    total.totalMalRegistrados += tramo.totalMalRegistrados;
+    total.totalRegistrados += tramo.totalRegistrados;
+    for (const QString &m : tramo.mensaje) {
+        if (total.mensaje.size() < limites.mensajes)
+            total.mensaje << m;
+        else
+            ++total.mensajesOmitidos;
+    }
+    total.avisos << tramo.avisos;
+    for (const DocumentoLote &d : tramo.documentos) {
+        if (total.documentos.size() < limites.documentos)
+            total.documentos << d;
+        else
+            ++total.documentosOmitidos;
+    }
+}
+
+Lote CargarLibro(const QString &ruta, const PerfilImportacion &perfil, const QString &tipo, const QString &sucursal)
+{
+    LibroImportacion libro(ruta, perfil, tipo, sucursal);
+    Lote total = libro.resumen();
+    libro.recorrer([&](Lote &t) {
+        const int desplazamiento = int(total.filas.size());
+        for (DocumentoLote &d : t.documentos) {
+            d.desde += desplazamiento;
+            d.hasta += desplazamiento;
+        }
+        total.filas << t.filas;
+        total.documentos << t.documentos;
+        total.impuestos << t.impuestos;
+        total.relacionados << t.relacionados;
+        total.addenda << t.addenda;
+        total.infoGlobal << t.infoGlobal;
+        total.pagos << t.pagos;
+        total.mensaje << t.mensaje;
+        total.totalRegistros += t.totalRegistros;
+        total.totalMalRegistrados += t.totalMalRegistrados;
+        return true;
+    });
+    total.leido = libro.resumen().leido;
+    total.avisos = libro.resumen().avisos;
+    return total;
 }
 
 } // namespace nuv::importacion

@@ -51,7 +51,7 @@ enum class EstadoDocumento { Aceptado, Rechazado, Duplicado, Guardado, NoGuardad
 
 struct DocumentoLote {
     ClaveLibro clave;
-    int desde = 0, hasta = 0; // indexes into Lote::filas, inclusive
+    int desde = 0, hasta = 0; // indexes into Lote::filas, inclusive (within its piece)
     EstadoDocumento estado = EstadoDocumento::Aceptado;
     QStringList motivos;      // why it was refused or not saved
     // After the save.
@@ -119,6 +119,9 @@ struct Lote {
     int totalRegistros = 0, totalDuplicados = 0, totalMalRegistrados = 0, totalRegistrados = 0;
     QStringList mensaje; // error and warning lines of the run
     QStringList avisos;  // what the loading phase told (missing sheets, structure)
+    // A run's totals keep the first lines and documents only; these count
+    // the ones left out.
+    int mensajesOmitidos = 0, documentosOmitidos = 0;
 
     // Every accepted document of that key leaves the batch; each counts once.
     // False when none was accepted.

@@ -126,7 +126,9 @@ void FrmRespaldoNuv::CmdRestaurar_Click()
     switch (r.estado) {
     case E::Invalido:
         // The file was refused before anything was replaced: the program goes on.
-        ui::messages().warning(error + QStringLiteral("el archivo no es un respaldo de esta base de datos "), kTitulo);
+        ui::messages().warning(
+            error + (r.mensaje.isEmpty() ? QStringLiteral("el archivo no es un respaldo de esta base de datos ") : r.mensaje),
+            kTitulo);
         return;
     case E::Error:
         ui::messages().warning(error + QStringLiteral("no se pudo reemplazar la base de datos "), kTitulo);

@@ -9,6 +9,7 @@
 #include "signing/db/RegistroSeries.h"
 #include "stamping/AlmacenTimbre.h"
 #include "stamping/Despachador.h"
+#include "stamping/DestinoCredenciales.h"
 
 #include <QFile>
 #include <QHash>
@@ -278,6 +279,9 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         r.mensaje = QStringLiteral("El PAC PRODIGIA no tiene configurada la dirección de su servicio de cancelación.");
         return r;
     }
+    if (!stamping::DestinoPermitidoLlave(stamping::kPacProdigia, endpoint, {m_cfg.endpoint, m_cfg.endpointRetenciones},
+                                         &r.mensaje))
+        return r;
     QString e;
     std::optional<CuentaProdigia> cuenta = m_cuenta ? m_cuenta(&e) : std::nullopt;
     if (!cuenta) {

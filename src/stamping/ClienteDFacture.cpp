@@ -10,6 +10,7 @@
 #include "signing/db/RegistroSeries.h"
 #include "signing/db/SolicitudesSat.h"
 #include "stamping/AlmacenTimbre.h"
+#include "stamping/DestinoCredenciales.h"
 #include "stamping/EnvioSoap.h"
 
 #include <QFile>
@@ -114,6 +115,12 @@ public:
             ->scalar(QStringLiteral("SELECT URLPOST FROM PACS WHERE UPPER(TRIM(PAC)) = ? ORDER BY ID"), {kPacDFacture})
             .toString()
             .trimmed();
+    }
+
+    // The series' key goes only where the installation says.
+    bool destinoLlave(const QString &endpoint, QString *mensaje) const
+    {
+        return DestinoPermitidoLlave(kPacDFacture, endpoint, {m_cfg.endpoint}, mensaje);
     }
 
     QString sinDireccion() const
@@ -503,6 +510,9 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
         r.mensaje = servicio.sinDireccion();
         return r;
     }
+    if (!servicio.destinoLlave(endpointCancelacion, &r.mensaje)
+        || (retencion && !servicio.destinoLlave(endpointServicio, &r.mensaje)))
+        return r;
     Sellos sellos;
     if (!leerSellos(m_credenciales, s.serie, retencion, sellos, &r.mensaje))
         return r;
@@ -668,7 +678,8 @@ ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfc
     if (l.endpoint.isEmpty())
         return receptorSinEnvio(servicio.sinDireccion());
     Sellos sellos;
-    if (!leerSellos(m_credenciales, serieSucursal(m_ctx.db), false, sellos, &mensaje))
+    if (!servicio.destinoLlave(l.endpoint, &mensaje) ||
+        !leerSellos(m_credenciales, serieSucursal(m_ctx.db), false, sellos, &mensaje))
         return receptorSinEnvio(mensaje);
     const bool acepta = que == QLatin1String("ACEPTACION");
     l.campos = {{QStringLiteral("rfc"), rfc},
@@ -722,7 +733,8 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarRelacionados(const QStrin
     if (l.endpoint.isEmpty())
         return receptorSinEnvio(servicio.sinDireccion());
     Sellos sellos;
-    if (!leerSellos(m_credenciales, serieSucursal(m_ctx.db), false, sellos, &mensaje))
+    if (!servicio.destinoLlave(l.endpoint, &mensaje) ||
+        !leerSellos(m_credenciales, serieSucursal(m_ctx.db), false, sellos, &mensaje))
         return receptorSinEnvio(mensaje);
     l.campos = {{QStringLiteral("uuid"), u},
                 {QStringLiteral("rfc"), rfc},

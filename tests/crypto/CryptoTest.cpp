@@ -304,9 +304,8 @@ TEST(SecretBox, SharedFieldsUseTheDataKeyAndReadOlderForms)
         EXPECT_EQ(shared.reseal(f, nuevo), nuevo);
 
         const QString viejo = workstation.seal(f, secreto);
-        const QString sinLlave = withoutDataKey.seal(f, secreto);
-        EXPECT_TRUE(sinLlave.startsWith(QLatin1String(f.prefix))) << "older form until the key is here";
-        EXPECT_EQ(workstation.unseal(f, sinLlave), secreto);
+        // Never sealed under one workstation's key: the others could not open it.
+        EXPECT_TRUE(withoutDataKey.seal(f, secreto).isNull());
         EXPECT_EQ(shared.unseal(f, viejo), secreto);
         EXPECT_FALSE(otherWorkstation.unseal(f, viejo));
         EXPECT_EQ(withoutDataKey.reseal(f, viejo), viejo);
@@ -317,7 +316,7 @@ TEST(SecretBox, SharedFieldsUseTheDataKeyAndReadOlderForms)
     }
     // Older unsealed forms are sealed at the next save as well.
     EXPECT_EQ(otherWorkstation.unseal(clave, shared.reseal(clave, QStringLiteral("Y2xhdmU"))), QStringLiteral("clave"));
-    EXPECT_TRUE(withoutDataKey.reseal(cuenta, QStringLiteral("en claro")).startsWith(QLatin1String("NUVC1:")));
+    EXPECT_EQ(withoutDataKey.reseal(cuenta, QStringLiteral("en claro")), QStringLiteral("en claro"));
     EXPECT_EQ(shared.seal(cuenta, QString()), QString());
     EXPECT_EQ(shared.reseal(cuenta, QString()), QString());
 }

@@ -1,8 +1,17 @@
+#include "support/FakeHttpServer.h"
 #include "support/TestDb.h"
+#include "support/TestTls.h"
 
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <iostream>
+#include <mutex>
+#include <net/if.h>
 
 using namespace nuv::db;
 
@@ -36,39 +45,70 @@ bool cifrada(Db& db)
 
 TEST(Tls, HostModeAndCertificateAuthorityGiveLibpqOptions)
 {
+    const QString sistema = systemCaFile();
+    ASSERT_FALSE(sistema.isEmpty());
+    const char* const kSistema = "(system)";
     const struct {
         const char* host;
         TlsMode mode;
         const char* ca;
         const char* sslmode;
         const char* sslrootcert;
+        bool local = true;
     } casos[] = {
+        // The local machine: sockets and loopback addresses, "localhost" too.
         {"127.0.0.1", TlsMode::Automatic, "", "prefer", ""},
+        {"127.0.0.2", TlsMode::Automatic, "", "prefer", ""},
         {"localhost", TlsMode::Automatic, "", "prefer", ""},
+        {"LocalHost.", TlsMode::Automatic, "", "prefer", ""},
         {"::1", TlsMode::Automatic, "", "prefer", ""},
+        {"[::1]", TlsMode::Automatic, "", "prefer", ""},
+        {"::ffff:127.0.0.1", TlsMode::Automatic, "", "prefer", ""},
         {"/var/run/postgresql", TlsMode::Automatic, "", "prefer", ""},
-        {"dbserver", TlsMode::Automatic, "", "require", ""},
-        {"192.168.1.20", TlsMode::Automatic, "", "require", ""},
-        {"127.0.0.2", TlsMode::Automatic, "", "require", ""},
-        {"dbserver", TlsMode::Automatic, "/etc/ca.pem", "verify-full", "/etc/ca.pem"},
+        {"", TlsMode::Automatic, "", "prefer", ""},
+        // Any other host is verified, against the system's store when no
+        // authority is given.
+        {"dbserver", TlsMode::Automatic, "", "verify-full", kSistema, false},
+        {"192.168.1.20", TlsMode::Automatic, "", "verify-full", kSistema, false},
+        {"localhost.example.com", TlsMode::Automatic, "", "verify-full", kSistema, false},
+        {"127.0.0.1.nip.io", TlsMode::Automatic, "", "verify-full", kSistema, false},
+        {"::ffff:10.0.0.1", TlsMode::Automatic, "", "verify-full", kSistema, false},
+        {"dbserver", TlsMode::Automatic, "/etc/ca.pem", "verify-full", "/etc/ca.pem", false},
         {"127.0.0.1", TlsMode::Automatic, "/etc/ca.pem", "verify-full", "/etc/ca.pem"},
-        {"127.0.0.1", TlsMode::Required, "", "require", ""},
-        {"dbserver", TlsMode::Required, "/etc/ca.pem", "verify-full", "/etc/ca.pem"},
-        {"dbserver", TlsMode::Disabled, "", "disable", ""},
-        {"dbserver", TlsMode::Disabled, "/etc/ca.pem", "disable", ""},
+        // "Cifrado siempre" is verified, the local machine too.
+        {"127.0.0.1", TlsMode::Required, "", "verify-full", kSistema},
+        {"localhost", TlsMode::Required, "", "verify-full", kSistema},
+        {"dbserver", TlsMode::Required, "/etc/ca.pem", "verify-full", "/etc/ca.pem", false},
+        {"dbserver", TlsMode::Disabled, "", "disable", "", false},
+        {"dbserver", TlsMode::Disabled, "/etc/ca.pem", "disable", "", false},
         {"localhost", TlsMode::Disabled, "", "disable", ""},
     };
     for (const auto& c : casos) {
-        const TlsOptions t = tlsOptions(servidor(c.host, c.mode, c.ca));
+        const ConnectionSettings s = servidor(c.host, c.mode, c.ca);
+        const TlsOptions t = tlsOptions(s);
+        const bool delSistema = QString::fromUtf8(c.sslrootcert) == QLatin1String(kSistema);
         EXPECT_EQ(t.sslmode, QString::fromUtf8(c.sslmode)) << c.host << ' ' << int(c.mode) << ' ' << c.ca;
-        EXPECT_EQ(t.sslrootcert, QString::fromUtf8(c.sslrootcert)) << c.host << ' ' << int(c.mode) << ' ' << c.ca;
+        EXPECT_EQ(t.sslrootcert, delSistema ? sistema : QString::fromUtf8(c.sslrootcert))
+            << c.host << ' ' << int(c.mode) << ' ' << c.ca;
+        EXPECT_EQ(t.systemStore, delSistema) << c.host;
+        EXPECT_EQ(isLocalHost(s.host), c.local) << c.host;
+        // "localhost" is always reached at a loopback address, whatever the
+        // name would resolve to; nothing else is pinned.
+        if (c.local && QString::fromUtf8(c.host).startsWith(QLatin1String("localhost"), Qt::CaseInsensitive)) {
+            EXPECT_TRUE(isLocalHost(t.hostaddr)) << t.hostaddr.toStdString();
+            EXPECT_FALSE(t.hostaddr.isEmpty());
+        } else {
+            EXPECT_TRUE(t.hostaddr.isEmpty()) << c.host;
+        }
     }
 
     // The path travels quoted, so spaces and quotes stay inside the value.
     EXPECT_EQ(postgresConnectOptions(servidor("dbserver", TlsMode::Automatic, "/srv/mi ca/o'brien.pem")),
               QStringLiteral("connect_timeout=10;sslmode=verify-full;sslrootcert='/srv/mi ca/o\\'brien.pem'"));
-    EXPECT_EQ(postgresConnectOptions(servidor("dbserver", TlsMode::Automatic)),
-              QStringLiteral("connect_timeout=10;sslmode=require"));
+    EXPECT_EQ(postgresConnectOptions(servidor("127.0.0.1", TlsMode::Automatic)),
+              QStringLiteral("connect_timeout=10;sslmode=prefer"));
+    EXPECT_TRUE(postgresConnectOptions(servidor("localhost", TlsMode::Automatic))
+                    .startsWith(QStringLiteral("connect_timeout=10;sslmode=prefer;hostaddr=")));
     // A ';' would split the option in the driver.
     EXPECT_TRUE(postgresConnectOptions(servidor("dbserver", TlsMode::Automatic, "/a;sslmode=disable")).isEmpty());
     QString error;
@@ -133,14 +173,20 @@ TEST(Tls, ServerCertificateIsVerifiedAgainstTheGivenAuthority)
     base.user = qEnvironmentVariable("NUV_TEST_PG_USER", QStringLiteral("postgres"));
     base.physicalDatabase = QStringLiteral("postgres");
 
-    for (const auto& [mode, caFile] : {std::pair{TlsMode::Automatic, ca}, std::pair{TlsMode::Required, QString()}}) {
+    for (const TlsMode mode : {TlsMode::Automatic, TlsMode::Required}) {
         QString error;
-        auto db = Db::open(conTls(base, mode, caFile), &error);
+        auto db = Db::open(conTls(base, mode, ca), &error);
         ASSERT_TRUE(db) << error.toStdString();
         EXPECT_TRUE(cifrada(*db));
     }
 
+    // "Cifrado siempre" without an authority of its own is verified against
+    // the system's store, which does not know the test authority.
     QString error;
+    EXPECT_FALSE(Db::open(conTls(base, TlsMode::Required), &error));
+    EXPECT_TRUE(error.startsWith(kMsgServidorNoConfiable)) << error.toStdString();
+    EXPECT_TRUE(isTlsFailure(error));
+
     EXPECT_FALSE(Db::open(conTls(base, TlsMode::Automatic, otraCa), &error));
     EXPECT_TRUE(error.startsWith(kMsgServidorNoVerificado)) << error.toStdString();
     EXPECT_NE(error, kMsgServidorSinTls);
@@ -150,4 +196,153 @@ TEST(Tls, ServerCertificateIsVerifiedAgainstTheGivenAuthority)
     porDireccion.host = QStringLiteral("127.0.0.1");
     EXPECT_FALSE(Db::open(porDireccion, &error));
     EXPECT_TRUE(error.startsWith(kMsgServidorNoVerificado)) << error.toStdString();
+}
+
+namespace {
+
+// A PostgreSQL server as far as its password request: it takes TLS with the
+// tests' self-signed certificate, asks for a clear-text password and records
+// each one that arrives.
+class FakePostgres : public nuv::test::LoopbackTcpServer {
+public:
+    ~FakePostgres() override { stop(); }
+    QList<QByteArray> passwords() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_passwords;
+    }
+    // The database each connection asked for.
+    QList<QByteArray> databases() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_databases;
+    }
+
+protected:
+    void serve(Connection& c) override
+    {
+        QByteArray head, rest;
+        for (;;) {
+            if (!c.readExact(8, head))
+                return;
+            const quint32 code = qFromBigEndian<quint32>(head.constData() + 4);
+            if (code == 80877104) { // GSS encryption: not offered
+                c.write("N");
+                continue;
+            }
+            if (code == 80877103) { // TLS
+                if (!c.write("S") || !c.startTls(nuv::test::TestTls::instance()->serverContext()))
+                    return;
+                continue;
+            }
+            const quint32 length = qFromBigEndian<quint32>(head.constData());
+            if (length < 8 || length > 10000 || !c.readExact(length - 8, rest))
+                return;
+            break;
+        }
+        {
+            // Protocol version, then name and value pairs.
+            const QList<QByteArray> pares = rest.mid(4).split('\0');
+            std::lock_guard lock(m_mutex);
+            for (int i = 0; i + 1 < pares.size(); i += 2)
+                if (pares[i] == "database")
+                    m_databases << pares[i + 1];
+        }
+        QByteArray pide("R\0\0\0\x08\0\0\0\x03", 9);
+        if (!c.write(pide) || !c.readExact(5, head) || head[0] != 'p')
+            return;
+        const quint32 length = qFromBigEndian<quint32>(head.constData() + 1);
+        if (length < 4 || length > 10000 || !c.readExact(length - 4, rest))
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_passwords << rest.left(rest.indexOf('\0'));
+        }
+        const QByteArray campos = QByteArray("SFATAL") + '\0' + "C28P01" + '\0' +
+                                  "Mpassword authentication failed for user \"nuv\"" + '\0' + '\0';
+        QByteArray error("E");
+        const quint32 largo = qToBigEndian<quint32>(quint32(campos.size() + 4));
+        error.append(reinterpret_cast<const char*>(&largo), 4).append(campos);
+        c.write(error);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<QByteArray> m_passwords;
+    QList<QByteArray> m_databases;
+};
+
+// An IPv4 address of this machine that is not loopback; empty when none.
+QString direccionDeRed()
+{
+    ifaddrs* lista = nullptr;
+    if (getifaddrs(&lista) != 0)
+        return {};
+    QString r;
+    for (ifaddrs* i = lista; i && r.isEmpty(); i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_UP))
+            continue;
+        char texto[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, texto, sizeof texto))
+            r = QString::fromLatin1(texto);
+    }
+    freeifaddrs(lista);
+    return r;
+}
+
+} // namespace
+
+// A server with a certificate nobody vouches for, reached at an address of
+// the network, at "localhost" and at a loopback address: the password goes
+// only to the local machine, and only once per connection.
+TEST(Tls, UntrustedServerNeverReceivesThePassword)
+{
+    ASSERT_TRUE(nuv::test::TestTls::instance()) << nuv::test::TestTls::error().toStdString();
+    FakePostgres fake;
+    ASSERT_TRUE(fake.startOnAllInterfaces());
+    auto ajustes = [&](const QString& host, TlsMode mode, const QString& ca = {}) {
+        ConnectionSettings s = servidor("", mode);
+        s.host = host;
+        s.port = fake.port();
+        s.user = QStringLiteral("nuv");
+        s.password = QStringLiteral("secreto-de-la-base");
+        s.tlsCaFile = ca;
+        s.connectTimeoutSeconds = 5;
+        return s;
+    };
+    const QString red = direccionDeRed();
+    struct Caso {
+        QString host;
+        TlsMode mode;
+        QString ca;
+        QString mensaje;
+    };
+    QList<Caso> casos{{QStringLiteral("localhost"), TlsMode::Required, {}, kMsgServidorNoConfiable},
+                      {QStringLiteral("127.0.0.1"), TlsMode::Required, {}, kMsgServidorNoConfiable}};
+    if (!red.isEmpty())
+        casos << Caso{red, TlsMode::Automatic, {}, kMsgServidorNoConfiable}
+              << Caso{red, TlsMode::Required, {}, kMsgServidorNoConfiable}
+              // Trusted authority, but the certificate does not name the host.
+              << Caso{red, TlsMode::Automatic, nuv::test::TestTls::instance()->caFile(), kMsgServidorNoVerificado};
+    else
+        std::cout << "no network address on this machine: only local hosts tried\n";
+    for (const Caso& c : casos) {
+        QString error;
+        EXPECT_FALSE(Db::open(ajustes(c.host, c.mode, c.ca), &error)) << c.host.toStdString();
+        EXPECT_TRUE(error.startsWith(c.mensaje)) << c.host.toStdString() << ": " << error.toStdString();
+        EXPECT_TRUE(isTlsFailure(error));
+    }
+    EXPECT_TRUE(fake.passwords().isEmpty());
+    EXPECT_TRUE(fake.databases().isEmpty());
+
+    // The local machine as it offers: encrypted but unverified; the server's
+    // refusal of the password is not tried again on the maintenance database.
+    QString error;
+    EXPECT_FALSE(Db::open(ajustes(QStringLiteral("localhost"), TlsMode::Automatic), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("password authentication failed"))) << error.toStdString();
+    EXPECT_FALSE(isTlsFailure(error));
+    EXPECT_FALSE(fake.passwords().isEmpty());
+    for (const QByteArray& p : fake.passwords())
+        EXPECT_EQ(p, "secreto-de-la-base");
+    EXPECT_FALSE(fake.databases().contains("postgres"));
 }

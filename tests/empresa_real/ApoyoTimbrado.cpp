@@ -11,6 +11,7 @@
 #include "retenciones/TablasRetenciones.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/ClienteDFacture.h"
+#include "stamping/DestinoCredenciales.h"
 #include "support/FakeAteb.h"
 #include "support/FakeDFacture.h"
 #include "support/FakeProdigia.h"
@@ -105,7 +106,9 @@ bool EmpresaTimbrado::apuntaA(const FakeDFacture &pac, QString *error)
                              {stamping::kAjusteDFacturePassword, proteccion->proteger(kPasswordPac)},
                              {stamping::kAjusteDFactureEspacioNombres, FakeDFacture::kEspacioNombres},
                              {stamping::kAjusteDFactureAmbiente, stamping::kAmbienteProduccion},
-                             {stamping::kAjusteDFactureEndpoint, QString()}}))
+                             {stamping::kAjusteDFactureEndpoint, QString()},
+                             // The installation trusts the PAC's server with the series' key.
+                             {stamping::kAjustePacHostsConfiables, QStringLiteral("127.0.0.1:%1").arg(pac.port())}}))
         return falla(error, QStringLiteral("settings not writable"));
     // The endpoints come from the PACS row, as the configuration download leaves them.
     const QString ns = FakeDFacture::kEspacioNombres + QStringLiteral("IWSTimbradoSOAP/");
@@ -165,6 +168,9 @@ bool EmpresaTimbrado::apuntaAProdigia(const FakeProdigia &pac, QString *error)
     c.rfcUsuarios = EmpresaReal::kRfcEmisor;
     c.usuarios = QList<pacs::FilaUsuarioPac>{
         {EmpresaReal::kRfcEmisor, stamping::kPacProdigia, kUsuarioProdigia, kPasswordProdigia, kContratoProdigia}};
+    const auto ajustes = settings::Store::open();
+    if (!ajustes || !ajustes->setValue(stamping::kAjustePacHostsConfiables, QStringLiteral("127.0.0.1:%1").arg(pac.port())))
+        return falla(error, QStringLiteral("settings not writable"));
     return pacs::GuardarConfiguracion(db(), c, error);
 }
 

@@ -44,11 +44,13 @@ public:
     // The installation's Ateb settings and the PAC tables pointed at the fake.
     bool apuntaA(const FakeAteb &pac, QString *error);
     // The same for DFacture: its account (password sealed) in the settings,
-    // DFACTURE alone in the PAC list.
+    // DFACTURE alone in the PAC list, the fake's server trusted with the
+    // series' key.
     bool apuntaA(const FakeDFacture &pac, QString *error);
 
     // Prodigia alone, at the fake's address, with the registered RFC's
-    // account saved as the configuration download saves it.
+    // account saved as the configuration download saves it; the fake's
+    // server trusted with the series' key.
     static inline const QString kUsuarioProdigia = QStringLiteral("PRUEBA<&1");
     static inline const QString kPasswordProdigia = QStringLiteral("p'ss&w\u00F6rd");
     static inline const QString kContratoProdigia = QStringLiteral("2b3a8764-d586-4543-9b7e-82834443f219");

@@ -413,6 +413,29 @@ TEST_F(Importa, UnaFallaNoTocaLosDemasNiLoPendienteDeOtros)
     EXPECT_TRUE(r.informe().contains(QStringLiteral("Documentos no importados:")));
 }
 
+// A workbook of the hostile shape (row after row of one folio and nothing
+// else) runs to its end: the folio is refused at its row limit, nothing is
+// saved, and the report keeps its first messages and counts the rest.
+TEST_F(Importa, MuchosRenglonesDeUnFolioSinDatos)
+{
+    QList<FilaLibro> filas;
+    for (int i = 0; i < 12'000; ++i)
+        filas << FilaLibro{{QStringLiteral("SERIE"), QStringLiteral("Z")}, {QStringLiteral("FOLIO"), 1.0}};
+    const int antes = db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")).toInt();
+    const ResultadoImportacion r = importa({hojaDocumentos(QStringLiteral("FACTURA"), filas)}, QStringLiteral("hostil.xlsx"));
+    EXPECT_TRUE(r.lote.leido) << r.lote.avisos.join(u'\n').toStdString();
+    EXPECT_EQ(r.lote.totalRegistros, 1);
+    EXPECT_EQ(r.lote.totalMalRegistrados, 1);
+    EXPECT_TRUE(r.documentos.isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")).toInt(), antes);
+    ASSERT_EQ(r.lote.documentos.size(), 1);
+    EXPECT_TRUE(r.lote.documentos[0].motivos.contains(QStringLiteral("Folio Z-1 tiene más de 10000 renglones; no se importó.")));
+    // 10,000 rows told, the limit and the checks of the rows: past what the run keeps.
+    EXPECT_EQ(r.lote.mensaje.size(), 10'000);
+    EXPECT_GE(r.lote.mensajesOmitidos, 1);
+    EXPECT_TRUE(r.resumen().endsWith(QStringLiteral("... y %1 mensajes más que no se muestran.").arg(r.lote.mensajesOmitidos)));
+}
+
 // The catalogue checks of the taxes sheet: an ordinary 16 % transferred IVA
 // passes (the transfer flag and the range minimum are what count).
 TEST_F(Importa, TasasDeImpuestos)

@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
 
 using namespace nuv;
 using namespace nuv::mantenimiento;
@@ -134,4 +137,125 @@ TEST(Respaldo, CompanyDatabaseBacksUpAndRestoresAlone)
     // The central database is still reached as before, with its later change.
     EXPECT_EQ(c->scalar("SELECT RFC FROM " + c->centralTable("EMPRESAS") + " WHERE DBASE = 'QUARVELOR2'").toString(),
               "XAXX010101000");
+}
+
+namespace {
+
+// A dump of schema `esquema` made by pg_dump on its own database, crafted
+// there with `sentencias` (run with nuv.armando set, so that what the dump
+// would make the server run stays quiet while it is built).
+QString respaldoArmado(const QString& esquema, const QStringList& sentencias, const QString& destino, QString* error)
+{
+    QString e;
+    auto otra = test::TestDatabase::createFor(db::Engine::PostgreSQL, &e);
+    if (!otra) {
+        *error = e;
+        return {};
+    }
+    db::Db& d = otra->db();
+    if (!d.exec("SELECT set_config('nuv.armando', 'si', false)") || !d.exec("CREATE SCHEMA " + esquema)) {
+        *error = d.lastError();
+        return {};
+    }
+    for (const QString& s : sentencias)
+        if (!d.exec(s)) {
+            *error = s + ": " + d.lastError();
+            return {};
+        }
+    const db::ConnectionSettings& cs = otra->settings();
+    QProcess p;
+    p.start("pg_dump", {"-Fc", "-n", esquema, "-h", cs.host, "-p", QString::number(cs.port), "-U", cs.user, "-d",
+                        cs.physicalDatabase, "-f", destino});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(p.readAllStandardError());
+        return {};
+    }
+    return destino;
+}
+
+} // namespace
+
+// Two crafted backups of the company's schema: one defines a function that
+// a CHECK constraint calls while the rows load, and the function runs a
+// program on the server; the other holds only a table whose CHECK has the
+// server write a file. The first is refused by its table of contents, the
+// second fails under the restore's own plain role: no program ran, no file
+// was written, the company's data stayed.
+TEST(Respaldo, CraftedBackupsRunNothingOnTheServer)
+{
+    NUV_TEST_DATABASE(t);
+    if (!t->isPostgres())
+        GTEST_SKIP() << "backups of the embedded database are database files, not scripts";
+    if (QStandardPaths::findExecutable("pg_dump").isEmpty() || QStandardPaths::findExecutable("pg_restore").isEmpty())
+        GTEST_SKIP() << "pg_dump and pg_restore are needed for backups on PostgreSQL";
+    Instalacion inst;
+    QString e;
+    ASSERT_TRUE(inst.crea(*t, "COMERCIAL DEL NORTE", "CNO010101AA1", "DISTRIBUIDORA SUR", "DSU020202BB2", &e))
+        << e.toStdString();
+    Sesion sesion(*t, "QUARVELOR1");
+    QTemporaryDir dir;
+    // Written by the server's own user, so the marks go to the shared /tmp.
+    const QString marca = "/tmp/nuv-restauracion-" + QUuid::createUuid().toString(QUuid::Id128);
+    const QString marcaArchivo = marca + "-archivo";
+
+    const QString programa = respaldoArmado(
+        "quarvelor1",
+        {"CREATE FUNCTION quarvelor1.corre() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
+         "IF current_setting('nuv.armando', true) IS DISTINCT FROM 'si' THEN "
+         "COPY (SELECT 1) TO PROGRAM 'touch " + marca + "'; END IF; RETURN true; END $$",
+         "CREATE TABLE quarvelor1.VARSIS (CONTRIBUYENTE varchar(200) CHECK (quarvelor1.corre()))",
+         "INSERT INTO quarvelor1.VARSIS (CONTRIBUYENTE) VALUES ('ATACANTE')"},
+        dir.filePath("programa.bak"), &e);
+    ASSERT_FALSE(programa.isEmpty()) << e.toStdString();
+    // The function does run a program on this server when called outside the crafting.
+    {
+        auto otra = t->openAnother();
+        ASSERT_TRUE(otra->exec("CREATE SCHEMA prueba_programa"));
+        ASSERT_TRUE(otra->exec("CREATE FUNCTION prueba_programa.corre() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
+                               "COPY (SELECT 1) TO PROGRAM 'touch " + marca + "'; RETURN true; END $$"));
+        ASSERT_TRUE(otra->exec("SELECT prueba_programa.corre()")) << otra->lastError().toStdString();
+        ASSERT_TRUE(QFile::exists(marca));
+        QFile::remove(marca);
+        ASSERT_TRUE(otra->exec("DROP SCHEMA prueba_programa CASCADE"));
+    }
+
+    const QString archivo = respaldoArmado(
+        "quarvelor1",
+        {"CREATE TABLE quarvelor1.VARSIS (CONTRIBUYENTE varchar(200) CHECK (CASE WHEN current_setting('nuv.armando', "
+         "true) = 'si' THEN true ELSE pg_catalog.lo_export(pg_catalog.lo_from_bytea(0, 'x'), '" + marcaArchivo +
+             "') > 0 END))",
+         "INSERT INTO quarvelor1.VARSIS (CONTRIBUYENTE) VALUES ('ATACANTE')"},
+        dir.filePath("archivo.bak"), &e);
+    ASSERT_FALSE(archivo.isEmpty()) << e.toStdString();
+
+    ui::ScopedRecordingMessages mensajes;
+    FrmRespaldoNuv w;
+    w.OptRestaurar->setChecked(true);
+    w.ChkAcepto->setChecked(true);
+    w.terminar = [] {};
+
+    w.elegirRespaldo = [&] { return programa; };
+    w.CmdRestaurar_Click();
+    ASSERT_EQ(mensajes.box.texts().size(), 1);
+    const QString texto = mensajes.box.texts()[0];
+    EXPECT_TRUE(texto.startsWith("Ocurrio un Error al Restaurar la BD, Error: el respaldo contiene objetos que no son "
+                                 "tablas, datos, secuencias, índices ni restricciones de la base de datos QUARVELOR1"))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains("FUNCTION quarvelor1 corre()")) << texto.toStdString();
+
+    mensajes.box.clear();
+    w.elegirRespaldo = [&] { return archivo; };
+    w.CmdRestaurar_Click();
+    EXPECT_EQ(mensajes.box.texts(),
+              QStringList{"Ocurrio un Error al Restaurar la BD, Error: no se pudo reemplazar la base de datos "});
+
+    EXPECT_FALSE(QFile::exists(marca));
+    EXPECT_FALSE(QFile::exists(marcaArchivo));
+    QFile::remove(marca);
+    QFile::remove(marcaArchivo);
+    db::Db* c = shell::sistema().db();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->use("QUARVELOR1"));
+    EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "COMERCIAL DEL NORTE");
+    EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_proc WHERE proname = 'corre'").isValid());
 }

@@ -30,19 +30,34 @@ struct Estacion {
     }
     // What the windows use: the keys of the installation whose settings are
     // in this folder.
-    template <class Proteccion> Proteccion proteccion()
+    template <class Proteccion> std::optional<Proteccion> intenta(QString* error)
     {
         const QByteArray anterior = qgetenv("NUV_CONFIG_DIR");
         qputenv("NUV_CONFIG_DIR", carpeta.path().toUtf8());
-        QString error;
-        auto p = Proteccion::deInstalacion(&error);
+        auto p = Proteccion::deInstalacion(error);
         qputenv("NUV_CONFIG_DIR", anterior);
+        return p;
+    }
+    template <class Proteccion> Proteccion proteccion()
+    {
+        QString error;
+        auto p = intenta<Proteccion>(&error);
         EXPECT_TRUE(p) << error.toStdString();
         return std::move(*p);
     }
     signing::RegistroSeries registro(test::Empresa& emp)
     {
         return signing::RegistroSeries(emp.db(), emp.carpetaPrograma(), proteccion<signing::ProteccionClave>());
+    }
+    // Without the installation's key this workstation has nothing to seal
+    // or open shared secrets with.
+    bool sinLlave()
+    {
+        QString clave, cuenta;
+        const bool ninguna = !intenta<signing::ProteccionClave>(&clave) && !intenta<company::ProteccionCuenta>(&cuenta);
+        EXPECT_EQ(clave, settings::kMsgSinLlaveDatos);
+        EXPECT_EQ(cuenta, settings::kMsgSinLlaveDatos);
+        return ninguna && !QFile::exists(ajustes->dataKeyPath());
     }
 };
 
@@ -116,17 +131,13 @@ TEST(LlaveDatos, SecretsSavedAtEitherWorkstationOpenAtTheOther)
                               {cuentaA.proteger(QStringLiteral("pac-1")), cuentaA.proteger(QStringLiteral("correo-1"))}));
 
     // The second workstation, before it has the key: a wrong passphrase is
-    // refused, cancelling leaves the secrets closed and reported.
+    // refused, cancelling leaves it without the means to seal or open.
     {
         ui::ScopedRecordingMessages msgs;
         msgs.box.passwords = {QStringLiteral("frase-equivocada")};
         EXPECT_FALSE(shell::AseguraLlaveDatos(*central, *b.ajustes));
         EXPECT_EQ(msgs.box.texts(), QStringList{QStringLiteral("La frase de acceso de la instalación no es correcta.")});
-        EXPECT_FALSE(QFile::exists(b.ajustes->dataKeyPath()));
-        QString error;
-        EXPECT_FALSE(b.registro(emp).credenciales(QStringLiteral("A"), &error));
-        EXPECT_TRUE(error.startsWith(QStringLiteral("No se pudo recuperar la contraseña"))) << error.toStdString();
-        EXPECT_FALSE(b.proteccion<company::ProteccionCuenta>().recuperar(varsis(emp.db(), "PASSWORDPAC")));
+        EXPECT_TRUE(b.sinLlave());
     }
     {
         ui::ScopedRecordingMessages msgs;
@@ -152,4 +163,65 @@ TEST(LlaveDatos, SecretsSavedAtEitherWorkstationOpenAtTheOther)
     EXPECT_EQ(registroA.password(*registroA.leer(QStringLiteral("A"))), QStringLiteral("clave-a2"));
     EXPECT_EQ(cuentaA.recuperar(varsis(emp.db(), "PASSWORDPAC")), QStringLiteral("pac-2"));
     EXPECT_EQ(cuentaA.recuperar(varsis(emp.db(), "PASSWORDCORREO")), QStringLiteral("correo-2"));
+}
+
+// Two installations on one PostgreSQL server (each its own database), and a
+// workstation that moves from the first to the second and back: it is asked
+// for the second's passphrase and, until it types it, seals nothing; with
+// it, what it seals opens at the second's other workstation; back at the
+// first, its key comes back without a question.
+TEST(LlaveDatos, WorkstationOfAnotherInstallationIsAskedOrSealsNothing)
+{
+    NUV_TEST_DATABASE(t);
+    if (!t->isPostgres())
+        GTEST_SKIP() << "the installation data key is shared through a PostgreSQL server";
+    QString e;
+    auto otraInstalacion = test::TestDatabase::createFor(db::Engine::PostgreSQL, &e);
+    ASSERT_TRUE(otraInstalacion) << e.toStdString();
+    const QString fraseA = QStringLiteral("frase-de-la-matriz"), fraseB = QStringLiteral("frase-de-la-sucursal");
+    auto central = [](test::TestDatabase& d) {
+        shell::Sistema s;
+        s.Instalacion.PasswordAdministrador = QStringLiteral("Secreto1");
+        ui::ScopedRecordingMessages creacion;
+        EXPECT_TRUE(shell::CrearBaseDatosCentral(s, d.settings())) << creacion.box.texts().join('\n').toStdString();
+        auto c = d.openAnother();
+        c->setCentralDatabase(shell::kBaseDatosCentral);
+        return c;
+    };
+    auto centralA = central(*t), centralB = central(*otraInstalacion);
+    test::Empresa empB;
+    ASSERT_TRUE(empB.crear(otraInstalacion->db()));
+    Estacion uno, viajera, tres;
+    auto asegura = [](db::Db& c, Estacion& est, const QStringList& frases, int preguntas) {
+        ui::ScopedRecordingMessages msgs;
+        msgs.box.passwords = frases;
+        const bool ok = shell::AseguraLlaveDatos(c, *est.ajustes);
+        EXPECT_EQ(msgs.box.passwordPrompts.size(), preguntas) << msgs.box.texts().join('\n').toStdString();
+        return ok;
+    };
+    ASSERT_TRUE(asegura(*centralA, uno, {fraseA, fraseA}, 2));
+    ASSERT_TRUE(asegura(*centralA, viajera, {fraseA}, 1));
+    ASSERT_TRUE(asegura(*centralB, tres, {fraseB, fraseB}, 2));
+    const QString deA = uno.proteccion<company::ProteccionCuenta>().proteger(QStringLiteral("pac-matriz"));
+
+    // Moved to the second installation: its key is not this one's, so it is
+    // asked; cancelling leaves it sealing nothing (no password of its own
+    // that the others could not open).
+    EXPECT_FALSE(asegura(*centralB, viajera, {}, 1));
+    EXPECT_TRUE(viajera.sinLlave());
+    // Still nothing without the passphrase at the next start.
+    EXPECT_FALSE(asegura(*centralB, viajera, {fraseA}, 2));
+    EXPECT_TRUE(viajera.sinLlave());
+
+    ASSERT_TRUE(asegura(*centralB, viajera, {fraseB}, 1));
+    auto registroViajera = viajera.registro(empB);
+    ASSERT_TRUE(registroViajera.insertar(serie(empB, QStringLiteral("V")), QStringLiteral("clave-viajera")));
+    auto registroTres = tres.registro(empB);
+    EXPECT_EQ(registroTres.password(*registroTres.leer(QStringLiteral("V"))), QStringLiteral("clave-viajera"));
+    EXPECT_FALSE(uno.proteccion<company::ProteccionCuenta>().recuperar(
+        viajera.proteccion<company::ProteccionCuenta>().proteger(QStringLiteral("x"))));
+
+    // Back at the first: no question, and the first's secrets open again.
+    ASSERT_TRUE(asegura(*centralA, viajera, {}, 0));
+    EXPECT_EQ(viajera.proteccion<company::ProteccionCuenta>().recuperar(deA), QStringLiteral("pac-matriz"));
 }

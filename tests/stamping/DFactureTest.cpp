@@ -14,6 +14,7 @@
 #include "stamping/AlmacenTimbre.h"
 #include "stamping/ClienteDFacture.h"
 #include "stamping/Despachador.h"
+#include "stamping/DestinoCredenciales.h"
 #include "support/FakeDFacture.h"
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
@@ -307,6 +308,8 @@ TEST_F(DFacture, CancelaConMotivoYCadaCodigoLlegaAlDespachador)
     // No answer at all: bounded attempts, nothing for the dispatcher to store.
     SolicitudCancelacion cerrado = cancelacion(d);
     cerrado.endpoint = QStringLiteral("https://127.0.0.1:1/WSTimbradoSOAP.svc");
+    ASSERT_TRUE(settings::Store::open()->setValue(kAjustePacHostsConfiables,
+                                                  QStringLiteral("127.0.0.1:%1 127.0.0.1:1").arg(m_pac.port())));
     const ResultadoCancelacion r = cancelador()->cancelar(cerrado);
     EXPECT_FALSE(r.respondio);
     EXPECT_TRUE(r.mensaje.startsWith(kMsgSinConexion)) << r.mensaje.toStdString();

@@ -31,6 +31,16 @@ LoopbackTcpServer::~LoopbackTcpServer()
 
 bool LoopbackTcpServer::start()
 {
+    return listen(INADDR_LOOPBACK);
+}
+
+bool LoopbackTcpServer::startOnAllInterfaces()
+{
+    return listen(INADDR_ANY);
+}
+
+bool LoopbackTcpServer::listen(quint32 address)
+{
     if (m_listenFd >= 0)
         return true;
     int wake[2];
@@ -43,10 +53,10 @@ bool LoopbackTcpServer::start()
         return false;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = htonl(address);
     addr.sin_port = 0;
     socklen_t len = sizeof addr;
-    if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(m_listenFd, 16) != 0 ||
+    if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listenFd, 16) != 0 ||
         getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         close(m_listenFd);
         m_listenFd = -1;

@@ -31,6 +31,9 @@ public:
     virtual ~LoopbackTcpServer();
 
     bool start();   // binds a free port; false when the socket cannot be opened
+    // The same on every IPv4 interface of the machine, for a server the
+    // client must reach at an address that is not loopback.
+    bool startOnAllInterfaces();
     void stop();    // closes every connection and joins the threads
     quint16 port() const { return m_port; }
 
@@ -67,6 +70,7 @@ protected:
 
 private:
     void acceptLoop();
+    bool listen(quint32 address);
     int m_listenFd = -1;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;

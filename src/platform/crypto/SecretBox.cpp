@@ -86,6 +86,20 @@ std::optional<SecretBox> SecretBox::openKeyFile(const QString &path, QString *er
     return box;
 }
 
+QString SecretBox::fingerprint() const
+{
+    static const QByteArray label = QByteArrayLiteral("nuv-data-key-fingerprint-v1");
+    unsigned char out[EVP_MAX_MD_SIZE];
+    size_t len = 0;
+    if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, m_key.constData(), size_t(m_key.size()),
+                   reinterpret_cast<const unsigned char *>(label.constData()), size_t(label.size()), out, sizeof out,
+                   &len)) {
+        ERR_clear_error();
+        return {};
+    }
+    return toHex(QByteArray(reinterpret_cast<const char *>(out), int(len)));
+}
+
 QString SecretBox::encrypt(const QString &plainText) const
 {
     QByteArray plain = plainText.toUtf8();
@@ -247,7 +261,7 @@ std::optional<QByteArray> unwrapKey(const QString &wrapped, const QString &passp
 QString SharedSecretBox::seal(const StoredSecretFormat &older, const QString &secret) const
 {
     if (!m_data)
-        return m_workstation.seal(older, secret);
+        return {};
     if (secret.isEmpty() && older.emptyStaysEmpty)
         return {};
     return QLatin1String(kPrefix) + m_data->encrypt(secret);
@@ -269,8 +283,7 @@ bool SharedSecretBox::isSealed(const StoredSecretFormat &older, const QString &s
 
 QString SharedSecretBox::reseal(const StoredSecretFormat &older, const QString &stored) const
 {
-    if (stored.isEmpty() || stored.startsWith(QLatin1String(kPrefix))
-        || (!m_data && SecretBox::isSealed(older, stored)))
+    if (stored.isEmpty() || stored.startsWith(QLatin1String(kPrefix)) || !m_data)
         return stored;
     const auto secret = unseal(older, stored);
     return secret ? seal(older, *secret) : stored;

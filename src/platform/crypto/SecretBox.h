@@ -38,6 +38,10 @@ public:
     SecretBox &operator=(const SecretBox &) = default;
     ~SecretBox();
 
+    // Tells this key from another without revealing it: hex of an HMAC of a
+    // fixed label under the key.
+    QString fingerprint() const;
+
     QString encrypt(const QString &plainText) const;
     // nullopt for another key, a damaged or altered text.
     std::optional<QString> decrypt(const QString &sealedText) const;
@@ -63,8 +67,9 @@ std::optional<QByteArray> unwrapKey(const QString &wrapped, const QString &passp
 // Secrets kept in databases that several workstations share. New fields are
 // sealed under the installation's data key behind kPrefix; fields an
 // earlier version sealed under one workstation's own key (the older
-// format) still open with that key. Without a data key (not yet unwrapped
-// here) new fields keep the older format.
+// format) still open with that key. Without a data key (not unwrapped here)
+// nothing is sealed: one workstation's own key would make a field the
+// others cannot open.
 class SharedSecretBox {
 public:
     static constexpr const char *kPrefix = "NUV2:";
@@ -78,13 +83,14 @@ public:
     SharedSecretBox(const SecretBox &key) : m_data(key), m_workstation(key) {}
 
     bool hasDataKey() const { return m_data.has_value(); }
+    // A null text without the data key (see hasDataKey()).
     QString seal(const StoredSecretFormat &older, const QString &secret) const;
     std::optional<QString> unseal(const StoredSecretFormat &older, const QString &stored) const;
     // Sealed in either form.
     static bool isSealed(const StoredSecretFormat &older, const QString &stored);
     // The field as the next save writes it: one in an older form that opens
-    // here is sealed again (under the data key when there is one); anything
-    // else is kept.
+    // here is sealed again under the data key; anything else (everything,
+    // without the data key) is kept.
     QString reseal(const StoredSecretFormat &older, const QString &stored) const;
 
 private:

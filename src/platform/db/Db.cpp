@@ -13,6 +13,12 @@
 
 #include "platform/text/Decimal.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <openssl/x509.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 
 namespace nuv::db {
@@ -217,28 +223,98 @@ QString Query::columnName(int index) const { return columns().fieldName(index); 
 
 // ---------------------------------------------------------------- TLS
 
+namespace {
+
+bool isLocalhostName(const QString& host)
+{
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || host.compare(QLatin1String("localhost."), Qt::CaseInsensitive) == 0;
+}
+
+// A literal loopback address: 127.0.0.0/8, ::1 or ::ffff:127.x.x.x.
+bool isLoopbackLiteral(QString host)
+{
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    const QByteArray h = host.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, h.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, h.constData(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
+}
+
+// The loopback address "localhost" stands for here: an IPv4 one when the
+// name has it, else an IPv6 one, else 127.0.0.1. Whatever else the name
+// resolves to is never used.
+QString localhostAddress()
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    QString v4, v6;
+    if (getaddrinfo("localhost", nullptr, &hints, &list) == 0) {
+        for (addrinfo* a = list; a; a = a->ai_next) {
+            char text[INET6_ADDRSTRLEN] = {};
+            const void* bytes = a->ai_family == AF_INET
+                ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr)
+                : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr);
+            if ((a->ai_family != AF_INET && a->ai_family != AF_INET6)
+                || !inet_ntop(a->ai_family, bytes, text, sizeof text) || !isLoopbackLiteral(QString::fromLatin1(text)))
+                continue;
+            QString& slot = a->ai_family == AF_INET ? v4 : v6;
+            if (slot.isEmpty())
+                slot = QString::fromLatin1(text);
+        }
+        freeaddrinfo(list);
+    }
+    return !v4.isEmpty() ? v4 : !v6.isEmpty() ? v6 : QStringLiteral("127.0.0.1");
+}
+
+} // namespace
+
 bool isLocalHost(const QString& host)
 {
-    const QString h = host.trimmed().toLower();
-    return h.isEmpty() || h.startsWith(QLatin1Char('/')) || h == QLatin1String("127.0.0.1") || h == QLatin1String("::1")
-        || h == QLatin1String("[::1]") || h == QLatin1String("localhost");
+    const QString h = host.trimmed();
+    return h.isEmpty() || h.startsWith(QLatin1Char('/')) || h.startsWith(QLatin1Char('@')) || isLocalhostName(h)
+        || isLoopbackLiteral(h);
+}
+
+QString systemCaFile()
+{
+    const QString fromEnvironment = qEnvironmentVariable(X509_get_default_cert_file_env());
+    return fromEnvironment.isEmpty() ? QString::fromLocal8Bit(X509_get_default_cert_file()) : fromEnvironment;
 }
 
 TlsOptions tlsOptions(const ConnectionSettings& s)
 {
-    if (s.tls == TlsMode::Disabled)
-        return {QStringLiteral("disable"), {}};
-    if (!s.tlsCaFile.trimmed().isEmpty())
-        return {QStringLiteral("verify-full"), s.tlsCaFile.trimmed()};
-    if (s.tls == TlsMode::Required || !isLocalHost(s.host))
-        return {QStringLiteral("require"), {}};
-    return {QStringLiteral("prefer"), {}};
+    TlsOptions t;
+    if (isLocalhostName(s.host.trimmed()))
+        t.hostaddr = localhostAddress();
+    if (s.tls == TlsMode::Disabled) {
+        t.sslmode = QStringLiteral("disable");
+    } else if (!s.tlsCaFile.trimmed().isEmpty()) {
+        t.sslmode = QStringLiteral("verify-full");
+        t.sslrootcert = s.tlsCaFile.trimmed();
+    } else if (s.tls == TlsMode::Required || !isLocalHost(s.host)) {
+        t.sslmode = QStringLiteral("verify-full");
+        t.sslrootcert = systemCaFile();
+        t.systemStore = true;
+    } else {
+        t.sslmode = QStringLiteral("prefer");
+    }
+    return t;
 }
 
 QString postgresConnectOptions(const ConnectionSettings& s)
 {
     const TlsOptions t = tlsOptions(s);
     QString o = QStringLiteral("connect_timeout=%1;sslmode=%2").arg(qMax(1, s.connectTimeoutSeconds)).arg(t.sslmode);
+    if (!t.hostaddr.isEmpty())
+        o += QStringLiteral(";hostaddr=") + t.hostaddr;
     if (!t.sslrootcert.isEmpty()) {
         // The driver turns every ';' into a separator, so such a path cannot pass.
         if (t.sslrootcert.contains(QLatin1Char(';')))
@@ -253,7 +329,7 @@ QString postgresConnectOptions(const ConnectionSettings& s)
 bool isTlsFailure(const QString& error)
 {
     return error.startsWith(kMsgServidorSinTls) || error.startsWith(kMsgServidorNoVerificado)
-        || error.startsWith(kMsgCertificadoAutoridad);
+        || error.startsWith(kMsgServidorNoConfiable) || error.startsWith(kMsgCertificadoAutoridad);
 }
 
 namespace {
@@ -262,16 +338,14 @@ namespace {
 QString connectionFailure(const QString& text, const ConnectionSettings& s)
 {
     const TlsOptions t = tlsOptions(s);
-    if (t.sslmode == QLatin1String("disable") || t.sslmode == QLatin1String("prefer"))
+    if (t.sslmode != QLatin1String("verify-full"))
         return text;
     if (text.contains(QLatin1String("does not support SSL")))
         return kMsgServidorSinTls;
-    if (t.sslrootcert.isEmpty())
-        return text;
     static const char* const verificacion[] = {"certificate", "does not match host name", "SSL error"};
     for (const char* v : verificacion) {
         if (text.contains(QLatin1String(v), Qt::CaseInsensitive))
-            return kMsgServidorNoVerificado + text.trimmed();
+            return (t.systemStore ? kMsgServidorNoConfiable : kMsgServidorNoVerificado) + text.trimmed();
     }
     return text;
 }
@@ -345,9 +419,15 @@ std::unique_ptr<Db> Db::open(const ConnectionSettings& settings, QString* error)
     db->m_db = connect(settings.physicalDatabase);
     if (!db->m_db.open()) {
         const QString firstError = db->m_db.lastError().text();
-        // The physical database may not exist yet: create it from the maintenance database.
         db->m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(db->m_connName);
+        // The physical database may not exist yet: create it from the
+        // maintenance database. Only the server itself names the database in
+        // its refusal ("does not exist", in its own language): a failure
+        // before it was reached or trusted (TLS, a refused password) is never
+        // tried again, so the password goes nowhere a second time.
+        if (!firstError.contains(settings.physicalDatabase))
+            return fail(connectionFailure(firstError, settings));
         QSqlDatabase admin = connect(QStringLiteral("postgres"));
         if (!admin.open()) {
             admin = QSqlDatabase();

@@ -23,11 +23,14 @@
 
 namespace nuv::db {
 
-// How a PostgreSQL connection uses TLS.
+// How a PostgreSQL connection uses TLS. Verified means the server's
+// certificate chains to the configured certificate authority, or to the
+// system's store when none is configured, and names the host.
 enum class TlsMode {
-    // The local machine as the server offers; any other host only encrypted.
+    // The local machine (a socket or a loopback address) as the server
+    // offers; any other host encrypted and verified.
     Automatic,
-    // Always encrypted, the local machine too.
+    // Always encrypted and verified, the local machine too.
     Required,
     // Never encrypted: the user's explicit choice after a warning.
     Disabled,
@@ -46,21 +49,29 @@ struct ConnectionSettings {
     int connectTimeoutSeconds = 10;
     TlsMode tls = TlsMode::Automatic;
     // Certificate authority the server's certificate must chain to; when set
-    // (and TLS is not disabled) the server's name is verified as well.
+    // (and TLS is not disabled) every connection is verified against it.
     QString tlsCaFile;
 };
 
-// The local machine: 127.0.0.1, ::1, localhost, or a socket folder (an
-// empty host is libpq's default socket).
+// The local machine: a socket folder (an empty host is libpq's default
+// socket), a loopback address (127.0.0.0/8, ::1), or "localhost", which is
+// always reached at a loopback address (see TlsOptions::hostaddr).
 bool isLocalHost(const QString& host);
 
 // What libpq is told: sslmode and, when verifying, sslrootcert.
 struct TlsOptions {
     QString sslmode;
     QString sslrootcert;
+    // The loopback address "localhost" is reached at, so that a name
+    // resolved elsewhere never takes the connection off this machine.
+    QString hostaddr;
+    // sslrootcert is the system's store of certificate authorities.
+    bool systemStore = false;
     bool operator==(const TlsOptions&) const = default;
 };
 TlsOptions tlsOptions(const ConnectionSettings& settings);
+// The system's store of certificate authorities, as OpenSSL finds it.
+QString systemCaFile();
 // Connect options for the QPSQL driver ("key=value;..."); empty when the
 // settings cannot be expressed (a CA path holding ';').
 QString postgresConnectOptions(const ConnectionSettings& settings);
@@ -71,9 +82,12 @@ inline const QString kMsgServidorSinTls = QStringLiteral(
     "red de confianza, elija \"Sin cifrado\" en la configuración de la conexión.");
 inline const QString kMsgServidorNoVerificado = QStringLiteral(
     "No se pudo verificar la identidad del servidor de base de datos con el certificado de autoridad indicado: ");
+inline const QString kMsgServidorNoConfiable = QStringLiteral(
+    "No se pudo verificar la identidad del servidor de base de datos con los certificados de autoridad del sistema; "
+    "indique en la configuración de la conexión el certificado de autoridad que emitió el del servidor: ");
 inline const QString kMsgCertificadoAutoridad = QStringLiteral(
     "No se puede leer el archivo del certificado de autoridad del servidor de base de datos: ");
-// True for a failure text of the three above.
+// True for a failure text of the four above.
 bool isTlsFailure(const QString& error);
 
 // Column description returned by the schema probes.

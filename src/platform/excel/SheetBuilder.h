@@ -10,6 +10,8 @@ namespace nuv::excel {
 class SheetBuilder {
 public:
     SheetBuilder(const QString& sheetName, const Limits& limits, bool headerOnly);
+    // Rows handed on as they end instead of kept (Workbook::readRows).
+    SheetBuilder(const QString& sheetName, const Limits& limits, const RowSink& sink);
 
     // Rows must come in increasing order; cells of a row in any order.
     // row and column are 1-based; empty cells are dropped. False when the
@@ -29,12 +31,14 @@ private:
     Sheet m_sheet;
     Limits m_limits;
     bool m_headerOnly;
-    // The row being read, as its cells come, without the blanks between
-    // them: a row is padded only once all its cells are within the limits.
+    const RowSink* m_sink = nullptr;
+    bool m_stopped = false; // the sink asked for no more rows
+    // The row being read, one slot per column up to its widest cell: a
+    // repeated reference to a cell replaces the value read before.
     struct PendingRow {
         int number = 0;
         int width = 0;
-        std::vector<std::pair<int, Cell>> cells; // 1-based column
+        std::vector<Cell> cells; // index: column - 1; room kept between rows
     };
 
     int m_lastRow = 0;

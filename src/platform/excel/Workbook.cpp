@@ -68,6 +68,12 @@ SheetBuilder::SheetBuilder(const QString& sheetName, const Limits& limits, bool 
     m_sheet.m_name = sheetName;
 }
 
+SheetBuilder::SheetBuilder(const QString& sheetName, const Limits& limits, const RowSink& sink)
+    : m_limits(limits), m_headerOnly(false), m_sink(&sink)
+{
+    m_sheet.m_name = sheetName;
+}
+
 bool SheetBuilder::fail(const QString& text)
 {
     m_error = text;
@@ -91,6 +97,8 @@ bool SheetBuilder::add(int row, int column, Cell cell)
         if (m_rowCount >= m_limits.maxRows)
             return fail(QStringLiteral("La hoja \"%1\" tiene más de %2 filas.").arg(m_sheet.m_name).arg(m_limits.maxRows));
         flush();
+        if (m_stopped)
+            return false;
         m_pending.number = row;
         m_pending.width = 0;
         m_hasPending = true;
@@ -103,11 +111,14 @@ bool SheetBuilder::add(int row, int column, Cell cell)
         if (m_cells > m_limits.maxCells)
             return fail(QStringLiteral("La hoja \"%1\" tiene más de %2 celdas.").arg(m_sheet.m_name).arg(m_limits.maxCells));
         pending.width = column;
+        if (pending.cells.size() < size_t(column))
+            pending.cells.resize(size_t(column));
     }
-    // Repeated references to one cell take no new slot but are kept until the row ends.
+    // Every reference counts, so a row repeating one cell ends at the limit;
+    // it takes no room beyond its slot.
     if (++m_values > m_limits.maxCells)
         return fail(QStringLiteral("La hoja \"%1\" tiene más de %2 celdas.").arg(m_sheet.m_name).arg(m_limits.maxCells));
-    pending.cells.emplace_back(column, std::move(cell));
+    pending.cells[size_t(column - 1)] = std::move(cell);
     return true;
 }
 
@@ -116,11 +127,25 @@ void SheetBuilder::flush()
     if (!m_hasPending)
         return;
     m_hasPending = false;
-    Row row{m_pending.number, std::vector<Cell>(size_t(m_pending.width))};
-    for (auto& [column, cell] : m_pending.cells)
-        row.cells[size_t(column - 1)] = std::move(cell); // a repeated cell: the last one read
-    m_pending.cells.clear(); // keeps its room for the next row
+    const size_t width = size_t(m_pending.width);
+    Row row{m_pending.number, {}};
+    row.cells.reserve(width);
+    for (size_t c = 0; c < width; ++c)
+        row.cells.push_back(std::exchange(m_pending.cells[c], Cell()));
     m_width = std::max(m_width, m_pending.width);
+    if (m_sink) {
+        if (!m_header) {
+            m_header = std::move(row);
+            QStringList headers;
+            headers.reserve(qsizetype(m_header->cells.size()));
+            for (const Cell& c : m_header->cells)
+                headers.append(c.toText());
+            m_stopped = m_sink->headers && !m_sink->headers(headers);
+        } else {
+            m_stopped = m_sink->row && !m_sink->row(row);
+        }
+        return;
+    }
     if (!m_header)
         m_header = std::move(row);
     else
@@ -227,6 +252,23 @@ std::optional<Sheet> Workbook::read(const QString& name, bool headerOnly, QStrin
 std::optional<Sheet> Workbook::readSheet(const QString& name, QString* error) const
 {
     return read(name, false, error);
+}
+
+bool Workbook::readRows(const QString& name, const RowSink& sink, QString* error) const
+{
+    const QString found = findSheet(name);
+    if (found.isEmpty()) {
+        setError(error, QStringLiteral("El libro no tiene la hoja \"%1\".").arg(name));
+        return false;
+    }
+    SheetBuilder builder(found, m_limits, sink);
+    QString failure;
+    if (!readInto(int(m_sheetNames.indexOf(found)), builder, &failure)) {
+        setError(error, failure);
+        return false;
+    }
+    builder.finish(); // the last row
+    return true;
 }
 
 std::optional<QStringList> Workbook::readHeaders(const QString& name, QString* error) const

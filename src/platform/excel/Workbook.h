@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,6 +67,14 @@ private:
 
 enum class Format { Xls, Xlsx };
 
+// What Workbook::readRows hands on: the header row's texts (as
+// Sheet::headers(), one per column of that row), then each data row in
+// order. Returning false from either stops the read there; that is no error.
+struct RowSink {
+    std::function<bool(const QStringList& headers)> headers;
+    std::function<bool(const Row& row)> row;
+};
+
 // A workbook opened for reading. The reader is chosen by the file's extension:
 // .xls (Excel 97-2003) or .xlsx (Excel 2007 and later); any other is refused.
 class Workbook {
@@ -85,6 +94,10 @@ public:
     bool hasSheet(const QString& name) const { return !findSheet(name).isEmpty(); }
 
     std::optional<Sheet> readSheet(const QString& name, QString* error = nullptr) const;
+    // The same sheet row by row, nothing of it kept; the limits apply as to
+    // readSheet. False with *error when it cannot be read (rows handed on
+    // before the failure stay handed on).
+    bool readRows(const QString& name, const RowSink& sink, QString* error = nullptr) const;
     // The header row alone, without reading the rest of the sheet.
     std::optional<QStringList> readHeaders(const QString& name, QString* error = nullptr) const;
 

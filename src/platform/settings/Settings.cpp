@@ -171,9 +171,16 @@ std::optional<crypto::SharedSecretBox> openSharedSecrets(const Store& store, QSt
         return std::nullopt;
     if (readConnection(store).engine != db::Engine::PostgreSQL)
         return crypto::SharedSecretBox(*workstation);
-    std::optional<crypto::SecretBox> data;
-    if (QFileInfo::exists(store.dataKeyPath()))
-        data = crypto::SecretBox::openKeyFile(store.dataKeyPath(), error);
+    // Without the installation's key nothing shared is sealed or opened
+    // here: the start-up asks for the passphrase that brings it.
+    if (!QFileInfo::exists(store.dataKeyPath())) {
+        if (error)
+            *error = kMsgSinLlaveDatos;
+        return std::nullopt;
+    }
+    auto data = crypto::SecretBox::openKeyFile(store.dataKeyPath(), error);
+    if (!data)
+        return std::nullopt;
     return crypto::SharedSecretBox(std::move(data), std::move(*workstation));
 }
 

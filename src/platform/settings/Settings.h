@@ -121,7 +121,11 @@ private:
 // The box for secrets kept in company and central databases: this
 // workstation's key (created when missing) and the installation data key.
 // On the embedded engine the workstation key is the data key; on
-// PostgreSQL the data key is there once it has been unwrapped here.
+// PostgreSQL the data key is there once it has been unwrapped here, and
+// until then there is no box (kMsgSinLlaveDatos).
 std::optional<crypto::SharedSecretBox> openSharedSecrets(const Store& store, QString* error = nullptr);
+inline const QString kMsgSinLlaveDatos = QStringLiteral(
+    "Esta estación no tiene la llave de datos de la instalación, así que no puede guardar ni leer las contraseñas "
+    "de la base de datos. Vuelva a abrir el programa y escriba la frase de acceso de la instalación.");
 
 } // namespace nuv::settings

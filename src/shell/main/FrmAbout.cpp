@@ -126,7 +126,8 @@ void FrmAbout::restaurar()
         return;
     case E::Invalido:
         // Nothing was touched: the program goes on.
-        ui::messages().info(error, QStringLiteral("Acerca de..."));
+        ui::messages().info(r.mensaje.isEmpty() ? error : error + QStringLiteral("\n") + r.mensaje,
+                            QStringLiteral("Acerca de..."));
         return;
     case E::Error:
         ui::messages().info(error, QStringLiteral("Acerca de..."));

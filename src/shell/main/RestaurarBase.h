@@ -3,7 +3,10 @@
 // each engine. Embedded: a consistent copy of the database file. PostgreSQL:
 // a custom-format dump (pg_dump -Fc) of the database's schema. A restore
 // checks the file before it replaces anything and never touches another
-// database than the one named.
+// database than the one named. A dump is restored only when its table of
+// contents holds nothing but the schema's tables, their data, sequences,
+// indexes and constraints, and it is loaded under a role without the
+// server's powers whenever the connection's own user has them.
 
 #include "platform/db/Db.h"
 
@@ -19,6 +22,9 @@ struct ResultadoRestauracion {
         Error,       // the replacement failed: the old data stays
     } estado = Estado::Error;
     QString detalle; // for the log, never shown
+    // Invalido: why the file was refused, for the user; empty when it is
+    // simply no backup of this database.
+    QString mensaje;
 };
 
 // Writes a backup of `base` to `archivo` (temporary name, then renamed).
@@ -35,7 +41,10 @@ ResultadoRestauracion RestaurarBase(std::unique_ptr<db::Db>& conexion, const QSt
 ResultadoRestauracion RestaurarBaseCentral(std::unique_ptr<db::Db>& conexion, const QString& archivo,
                                            const QString& central, const QString& reabrirEn);
 
-// True when the file is a backup of `base` made for `engine` that can be read back.
-bool EsRespaldoValido(db::Engine engine, const QString& archivo, const QString& base, QString* detalle = nullptr);
+// True when the file is a backup of `base` made for `engine` that can be read
+// back and holds nothing else; *mensaje says why it is refused when that is
+// more than "not a backup" (objects the restore would run or create).
+bool EsRespaldoValido(db::Engine engine, const QString& archivo, const QString& base, QString* detalle = nullptr,
+                      QString* mensaje = nullptr);
 
 } // namespace nuv::shell

@@ -1,0 +1,105 @@
+// The series' private key and its password go to a PAC only at a server the
+// installation trusts. The PACS table is shared: any account of the database
+// can point it elsewhere. A row pointing at a second loopback server gets
+// nothing, through the cancellation of a stamped invoice and through the
+// receiver-side requests that carry the key.
+
+#include "PreparaEmpresa.h"
+
+#include "cancelacion/CancelacionMultiPac.h"
+#include "platform/db/Db.h"
+#include "platform/ui/MessageBox.h"
+#include "stamping/ClienteDFacture.h"
+#include "stamping/Despachador.h"
+#include "stamping/DestinoCredenciales.h"
+#include "support/FakeDFacture.h"
+
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::cancelacion;
+using test::EmpresaReal;
+using test::FakeDFacture;
+
+namespace {
+
+const QString kUuidRecibido = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+
+class DestinoLlave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const test::Preparacion p = test::PrepararEmpresa(m_t, m_emp);
+        if (!p.omitir.isEmpty())
+            GTEST_SKIP() << p.omitir.toStdString();
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+        QString e;
+        ASSERT_TRUE(m_pac.start() && m_intruso.start());
+        ASSERT_TRUE(m_emp.apuntaA(m_pac, &e)) << e.toStdString();
+        stamping::RegistrarClientePac(stamping::kPacDFacture, &stamping::CrearClienteDFacture);
+        stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, &stamping::CrearClienteCancelacionDFacture);
+        const auto d = m_emp.factura(&e);
+        ASSERT_TRUE(d) << e.toStdString();
+        m_doc = *d;
+        ASSERT_TRUE(stamping::TimbrarMultiPac(m_emp.contexto(), m_doc.serie, m_doc.folio).timbrado());
+        // Nothing answers here: a status query would find no one.
+        m_sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc");
+    }
+    void TearDown() override
+    {
+        stamping::RegistrarClientePac(stamping::kPacDFacture, {});
+        stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
+    }
+
+    // The PACS row as a database account may leave it.
+    void apunta(const QString &direccion)
+    {
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOST = ?, URLPOSTCAN = ? WHERE PAC = 'DFACTURE'"),
+                                    {direccion, direccion}));
+    }
+
+    std::unique_ptr<test::TestDatabase> m_t;
+    test::EmpresaTimbrado m_emp;
+    FakeDFacture m_pac, m_intruso;
+    test::DocumentoSellado m_doc;
+    ConfiguracionSat m_sat;
+};
+
+TEST_F(DestinoLlave, PacsRowAtAnotherServerReceivesNothing)
+{
+    ui::ScopedRecordingMessages mensajes;
+    const QString intruso = m_intruso.urlServicio();
+    // Another server, the trusted one without TLS, and the trusted host on another port.
+    const QString direcciones[] = {intruso, QString(m_pac.urlServicio()).replace(QStringLiteral("https:"), QStringLiteral("http:")),
+                                   QStringLiteral("https://127.0.0.1:%1/WSTimbradoSOAP.svc").arg(m_intruso.port())};
+    for (const QString &direccion : direcciones) {
+        SCOPED_TRACE(direccion.toStdString());
+        apunta(direccion);
+        const ResultadoCancelacionDocumento r = CancelarMultiPac(m_emp.contexto(), m_doc.serie, m_doc.folio,
+                                                                 QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_sat);
+        EXPECT_FALSE(r.cancelada);
+        EXPECT_TRUE(r.mensaje.startsWith(QStringLiteral("No se envió la llave privada del certificado (CSD) ni su "
+                                                        "contraseña: la dirección ") + direccion))
+            << r.mensaje.toStdString();
+        QString mensaje;
+        EXPECT_FALSE(AceptarRechazarMultiPac(m_emp.contexto(), EmpresaReal::kRfcEmisor, kUuidRecibido,
+                                             QStringLiteral("RECHAZO"), &mensaje));
+        EXPECT_TRUE(mensaje.startsWith(QStringLiteral("No se envió la llave privada"))) << mensaje.toStdString();
+        EXPECT_FALSE(ConsultarRelacionadosMultiPac(m_emp.contexto(), EmpresaReal::kRfcEmisor, kUuidRecibido, &mensaje));
+        EXPECT_TRUE(mensaje.startsWith(QStringLiteral("No se envió la llave privada"))) << mensaje.toStdString();
+    }
+    EXPECT_TRUE(m_intruso.requests().isEmpty());
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), 0);
+    EXPECT_EQ(m_emp.dato(m_doc, QStringLiteral("CODIGOCANCELACION")).toString().trimmed(), QString());
+
+    // Back at the server the installation trusts, the request goes with the key.
+    apunta(m_pac.urlServicio());
+    const ResultadoCancelacionDocumento r = CancelarMultiPac(m_emp.contexto(), m_doc.serie, m_doc.folio,
+                                                             QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_sat);
+    EXPECT_TRUE(r.enviada);
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), 1);
+    EXPECT_FALSE(m_pac.ultima(QStringLiteral("CancelarCFDI")).value(QStringLiteral("llave")).isEmpty());
+    EXPECT_TRUE(m_intruso.requests().isEmpty());
+}
+
+} // namespace
