@@ -7,6 +7,7 @@
 #include "customers/frmGridClientes.h"
 #include "invoicing/ControlesCaptura.h"
 #include "invoicing/Guardado.h"
+#include "invoicing/ListaRelacionados.h"
 #include "invoicing/ReglasCaptura.h"
 #include "invoicing/Totales.h"
 #include "invoicing/Validacion.h"
@@ -579,16 +580,10 @@ void frmFacturar::construir()
     connect(cmdAgregarPartida, &QPushButton::clicked, this, [this] { abrirDetalle(1); });
     connect(cmdModificarPartida, &QPushButton::clicked, this, [this] { abrirDetalle(2); });
     connect(cmdEliminarPartida, &QPushButton::clicked, this, [this] { eliminarPartida(); });
-    connect(cmdAgregarRelacionado, &QPushButton::clicked, this, [this] { agregarRelacionado(); });
-    connect(txtUUID, &QLineEdit::returnPressed, this, [this] { agregarRelacionado(); });
-    connect(txtSerieRelacionado, &QLineEdit::returnPressed, this, [this] { buscarRelacionado(); });
-    connect(txtFolioRelacionado, &QLineEdit::returnPressed, this, [this] { buscarRelacionado(); });
-    connect(MSFGrelacionados, &QTableWidget::cellDoubleClicked, this, [this](int r) {
-        txtTipoRelacion->setEditText(MSFGrelacionados->item(r, 0)->text());
-        txtUUID->setText(MSFGrelacionados->item(r, 1)->text());
-        m_modificaRelacionado = r;
-        txtTipoRelacion->setFocus();
-    });
+    m_relacionados = new ListaRelacionados(
+        m_db, {txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado, txtUUID, MSFGrelacionados}, this);
+    connect(cmdAgregarRelacionado, &QPushButton::clicked, m_relacionados, &ListaRelacionados::agregar);
+    connect(cmdEliminarRelacionado, &QPushButton::clicked, m_relacionados, &ListaRelacionados::eliminar);
     connect(chkTipoRelacion, &QCheckBox::toggled, this, [this](bool si) {
         for (QWidget *w : std::initializer_list<QWidget *>{txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado, txtUUID,
                                                            MSFGrelacionados, cmdAgregarRelacionado, cmdEliminarRelacionado})
@@ -600,10 +595,6 @@ void frmFacturar::construir()
     new CompletadoReceptor(txtRFC, txtNombreCliente, [this] { BorrarReceptor(); }, this);
     connect(txtNombreCliente->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
-    connect(cmdEliminarRelacionado, &QPushButton::clicked, this, [this] {
-        if (MSFGrelacionados->currentRow() >= 0)
-            MSFGrelacionados->removeRow(MSFGrelacionados->currentRow());
-    });
     connect(cmdAgregarCampo, &QPushButton::clicked, this, [this] { agregarCampoAddenda(); });
     connect(cmdEliminarCampo, &QPushButton::clicked, this, [this] {
         if (MSFGaddenda->rowCount() == 0) {
@@ -961,29 +952,6 @@ void frmFacturar::BorrarReceptor()
         txtPlazo->setText(QStringLiteral("0"));
 }
 
-void frmFacturar::agregarRelacionado()
-{
-    if (txtUUID->text().trimmed().isEmpty()) {
-        Aviso a = AvisoRequerido(QStringLiteral("UUID"), QStringLiteral("NUVCFDIR"));
-        marcar(QStringLiteral("txtUUID"), true);
-        aviso(a);
-        txtUUID->setFocus();
-        return;
-    }
-    marcar(QStringLiteral("txtUUID"), false);
-    int r = m_modificaRelacionado;
-    if (r < 0 || r >= MSFGrelacionados->rowCount()) {
-        r = MSFGrelacionados->rowCount();
-        MSFGrelacionados->insertRow(r);
-    } else {
-        txtTipoRelacion->setEditText(QString());
-    }
-    MSFGrelacionados->setItem(r, 0, new QTableWidgetItem(txtTipoRelacion->currentText().trimmed()));
-    MSFGrelacionados->setItem(r, 1, new QTableWidgetItem(txtUUID->text().trimmed()));
-    txtUUID->clear();
-    m_modificaRelacionado = -1;
-}
-
 void frmFacturar::agregarCampoAddenda()
 {
     for (auto [e, nombre] : {std::pair{txtNombreCampo, "NombreCampo"}, std::pair{txtValorCampo, "ValorCampo"}}) {
@@ -1019,24 +987,6 @@ void frmFacturar::cargarExtras()
         QSignalBlocker b(chk);
         chk->setChecked(l.activa);
     }
-}
-
-void frmFacturar::buscarRelacionado()
-{
-    bool ok = false;
-    txtFolioRelacionado->text().trimmed().toLongLong(&ok);
-    if (!ok)
-        return;
-    txtUUID->clear();
-    m_modificaRelacionado = -1;
-    QString mensaje;
-    const QString uuid = BuscaUUIDRelacionado(m_db, txtSerieRelacionado->text(), txtFolioRelacionado->text(), &mensaje);
-    if (!mensaje.isEmpty()) {
-        ui::messages().info(mensaje);
-        return;
-    }
-    txtUUID->setText(uuid);
-    agregarRelacionado();
 }
 
 void frmFacturar::regimenElegido()
@@ -1300,8 +1250,7 @@ DocumentoCaptura frmFacturar::documento() const
     d.impuestoPartida = chkImpuestoPartida->isChecked();
     for (const auto &l : m_partidas.partidas)
         d.partidas << PartidaDeLinea(l);
-    for (int r = 0; r < MSFGrelacionados->rowCount(); ++r)
-        d.relacionados << Relacionado{MSFGrelacionados->item(r, 0)->text(), MSFGrelacionados->item(r, 1)->text()};
+    d.relacionados = m_relacionados->relacionados().comoSeMuestran();
     for (int r = 0; r < MSFGaddenda->rowCount(); ++r)
         d.addenda << CampoAddenda{MSFGaddenda->item(r, 0)->text(), MSFGaddenda->item(r, 1)->text()};
     d.folioTempImpuestos = m_partidas.FolioTempImpuestos;
@@ -1571,7 +1520,7 @@ void frmFacturar::ReiniciarCaptura()
     m_partidas.totalDocumento = Decimal();
     MSFGfactura->setRowCount(0);
     MSFGImpuestos->setRowCount(0);
-    MSFGrelacionados->setRowCount(0);
+    m_relacionados->limpiar();
     MSFGaddenda->setRowCount(0);
     FolioTempINE = 0;
     FolioTempAddLiverpool = 0;

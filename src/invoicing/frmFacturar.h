@@ -41,6 +41,7 @@ class frmDetFactura;
 namespace nuv::invoicing {
 
 struct CajasReceptor;
+class ListaRelacionados;
 
 struct ContextoCaptura {
     QString usuario;
@@ -185,10 +186,8 @@ private:
     void regimenElegido();
     CajasReceptor cajasReceptor() const;
     void BorrarReceptor();
-    void agregarRelacionado();
     void agregarCampoAddenda();
     void cargarExtras();
-    void buscarRelacionado();
     void monedaElegida();
     void complementoElegido();
     QMdiArea *areaMdi() const;
@@ -225,7 +224,7 @@ private:
         QString serie;
         qint64 folio = 0;
     } m_sinGenerar;
-    int m_modificaRelacionado = -1;
+    ListaRelacionados *m_relacionados = nullptr;
     int m_decimales = 2;
 };
 

@@ -475,6 +475,7 @@ void frmFacturar_Pagos::construir()
     }
     txtNumCtaPag->installEventFilter(this);
     MSFGDR->installEventFilter(this);
+    // Its help; Enter in it is the related list's own.
     MSFGrelacionados->installEventFilter(this);
     invoicing::ConectaRfcGenerico(cajasReceptor(), this);
     connect(txtCodigoPostal, &QLineEdit::editingFinished, this, [this] { codigoPostalDejado(); });
@@ -490,14 +491,12 @@ void frmFacturar_Pagos::construir()
         if (panelPlegado(QStringLiteral("frameRelacionados")))
             ayuda::MostrarAyuda(ClaveAyudaPagos(QStringLiteral("frameRelacionados")));
     });
+    m_relacionados = new invoicing::ListaRelacionados(
+        m_db, {txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado, txtUUID, MSFGrelacionados}, this);
     connect(cmdAgregaRelacionado, &QPushButton::clicked, this, [this] { cmdAgregaRelacionado_Click(); });
-    connect(txtUUID, &QLineEdit::returnPressed, this, [this] { cmdAgregaRelacionado_Click(); });
     connect(cmdModificaRelacionado, &QPushButton::clicked, this, [this] { cmdModificaRelacionado_Click(); });
-    connect(MSFGrelacionados, &QTableWidget::cellDoubleClicked, this, [this] { cmdModificaRelacionado_Click(); });
     connect(cmdEliminaRelacionado, &QPushButton::clicked, this, [this] { cmdEliminaRelacionado_Click(); });
     connect(cmdBuscaRelacionado, &QPushButton::clicked, this, [this] { cmdBuscaRelacionado_Click(); });
-    for (QLineEdit *e : {txtSerieRelacionado, txtFolioRelacionado})
-        connect(e, &QLineEdit::returnPressed, this, [this] { cmdBuscaRelacionado_Click(); });
     connect(txtSerieDR, &QLineEdit::returnPressed, this, [this] { AgregarDocRelacionadoFolio(); });
     connect(txtFolioDR, &QLineEdit::returnPressed, this, [this] { AgregarDocRelacionadoFolio(); });
     connect(txtUUIDPagoRel, &QLineEdit::returnPressed, this, [this] { AgregarDocRelacionadoUUID(); });
@@ -999,83 +998,15 @@ frmBuscarFacPago *frmFacturar_Pagos::CmdBuscarDR_Click()
     return m_busqueda;
 }
 
-void frmFacturar_Pagos::mostrarRelacionados()
-{
-    const QList<FilaRelacionado> &f = m_relacionados.filas();
-    const int actual = MSFGrelacionados->currentRow();
-    MSFGrelacionados->setRowCount(int(f.size()));
-    for (int r = 0; r < f.size(); ++r)
-        celdas(MSFGrelacionados, r, {f[r].tipoRelacion, f[r].uuid});
-    if (actual >= 0 && actual < f.size())
-        MSFGrelacionados->setCurrentCell(actual, 0);
-}
+void frmFacturar_Pagos::cmdAgregaRelacionado_Click() { m_relacionados->agregar(); }
 
-void frmFacturar_Pagos::cmdAgregaRelacionado_Click()
-{
-    if (forms::ValidaCampoRequerido(txtUUID))
-        return;
-    const QString uuid = txtUUID->text().trimmed();
-    // A related CFDI that is no folio fiscal would make the receipt's XML invalid.
-    if (!EsUUID(uuid)) {
-        forms::pintaFondo(txtUUID, forms::kColorAviso);
-        ui::messages().warning(QStringLiteral("El UUID no tiene el formato de un folio fiscal."), QStringLiteral("NUVCFDIR"));
-        forms::enfocaSiPuede(txtUUID);
-        return;
-    }
-    const bool editando = m_relacionados.editando();
-    m_relacionados.agregar(txtTipoRelacion->currentText(), uuid, MSFGrelacionados->currentRow());
-    // An overwrite empties the type; an append keeps it for the next UUID.
-    if (editando)
-        txtTipoRelacion->setCurrentIndex(-1);
-    txtUUID->clear();
-    mostrarRelacionados();
-}
+void frmFacturar_Pagos::cmdModificaRelacionado_Click() { m_relacionados->modificar(); }
 
-void frmFacturar_Pagos::cmdModificaRelacionado_Click()
-{
-    const int r = MSFGrelacionados->currentRow();
-    if (!m_relacionados.modificar(r)) {
-        ui::messages().info(QStringLiteral("No hay comprobantes relacionados que modificar."),
-                            QStringLiteral("NUVCFDIR (validando partidas)"));
-        return;
-    }
-    const FilaRelacionado &f = m_relacionados.filas()[r];
-    txtTipoRelacion->setCurrentIndex(txtTipoRelacion->findText(f.tipoRelacion));
-    txtUUID->setText(f.uuid);
-    forms::enfocaSiPuede(txtUUID);
-}
+void frmFacturar_Pagos::cmdEliminaRelacionado_Click() { m_relacionados->eliminar(); }
 
-void frmFacturar_Pagos::cmdEliminaRelacionado_Click()
-{
-    if (!m_relacionados.eliminar(MSFGrelacionados->currentRow()))
-        ui::messages().info(QStringLiteral("No existen partidas de Comprobantes Relacionados"),
-                            QStringLiteral("NUVFAC (validando partidas)"));
-    mostrarRelacionados();
-}
+void frmFacturar_Pagos::cmdBuscaRelacionado_Click() { m_relacionados->buscar(); }
 
-void frmFacturar_Pagos::cmdBuscaRelacionado_Click()
-{
-    bool ok = false;
-    txtFolioRelacionado->text().trimmed().toLongLong(&ok);
-    if (!ok)
-        return;
-    txtUUID->clear();
-    m_relacionados.terminaEdicion();
-    QString mensaje;
-    const QString uuid = invoicing::BuscaUUIDRelacionado(m_db, txtSerieRelacionado->text(), txtFolioRelacionado->text(), &mensaje);
-    if (!mensaje.isEmpty()) {
-        ui::messages().info(mensaje);
-        return;
-    }
-    txtUUID->setText(uuid);
-    cmdAgregaRelacionado_Click();
-}
-
-void frmFacturar_Pagos::LimpiarGridRelacionados()
-{
-    m_relacionados.limpiar();
-    mostrarRelacionados();
-}
+void frmFacturar_Pagos::LimpiarGridRelacionados() { m_relacionados->limpiar(); }
 
 void frmFacturar_Pagos::TraeLeyendas()
 {
@@ -1211,10 +1142,6 @@ bool frmFacturar_Pagos::eventFilter(QObject *o, QEvent *e)
                 MSFGDR_DblClick();
                 return true;
             }
-            if (o == MSFGrelacionados) {
-                cmdModificaRelacionado_Click();
-                return true;
-            }
         }
     } else if (t == QEvent::FocusOut && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason) {
         // Leaving a box confirms it; moving inside one combo does not.
@@ -1253,7 +1180,7 @@ void frmFacturar_Pagos::encabezadoDesdeCampos()
     c.observaciones = txtObservaciones->text();
     c.relacionados.clear();
     if (chkTipoRelacion->isChecked())
-        c.relacionados = m_relacionados.paraGuardar();
+        c.relacionados = m_relacionados->relacionados().paraGuardar();
     c.pagare = m_leyendas[0].texto;
     c.servicio = m_leyendas[1].texto;
     c.garantia = m_leyendas[2].texto;
@@ -1327,7 +1254,7 @@ bool frmFacturar_Pagos::validar(bool generar)
             return false;
         }
     }
-    if (chkTipoRelacion->isChecked() && m_relacionados.filas().isEmpty()) {
+    if (chkTipoRelacion->isChecked() && m_relacionados->relacionados().filas().isEmpty()) {
         ui::messages().warning(QStringLiteral("Debe insertar comprobantes relacionados en la factura"),
                                QStringLiteral("NUVCFDIR (validando partidas)"));
         return false;

@@ -4,9 +4,9 @@
 // shares with its dialogs; the documents, checks, save and generation are
 // the model's.
 
+#include "invoicing/ListaRelacionados.h"
 #include "invoicing/frmFacturar.h"
 #include "pagos/ReciboPago.h"
-#include "pagos/RelacionadosPago.h"
 
 #include <QHash>
 #include <array>
@@ -37,7 +37,7 @@ public:
     ~frmFacturar_Pagos() override;
 
     ReciboPago &recibo() { return m_recibo; }
-    const RelacionadosPago &relacionados() const { return m_relacionados; }
+    const invoicing::RelacionadosCaptura &relacionados() const { return m_relacionados->relacionados(); }
 
     // Stamping and printing of Generate; the default stamps through the PAC
     // chain of the system and has no printed layout yet.
@@ -116,7 +116,6 @@ private:
     void fechaPagoDejada();
     void codigoPostalDejado();
     void TraeLeyendas();
-    void mostrarRelacionados();
     QWidget *panel(QWidget *padre, const char *nombre, QWidget *titulo, const char *boton);
     void registraAyuda();
     void pagoDesdeCampos();
@@ -135,7 +134,7 @@ private:
     bool m_mostrando = false;
     QString m_cpAnterior; // the postal code the address was last filled for
     QDate m_fechaAvisada; // the payment date last told to lie ahead
-    RelacionadosPago m_relacionados;
+    invoicing::ListaRelacionados *m_relacionados = nullptr;
     // Legends of the issuer: the text the save writes and the one kept while unticked.
     struct Leyenda {
         QString texto, respaldo;

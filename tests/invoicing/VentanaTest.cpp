@@ -189,11 +189,28 @@ TEST(Ventana, AutocompletadoYRelacionados)
     EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existe ese documento")));
     emit w.txtUUID->returnPressed();
     EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El campo UUID es requerido")));
+    // A text that is no folio fiscal is refused; a typed one goes in trimmed.
     w.txtUUID->setText(QStringLiteral(" A1B2 "));
     emit w.txtUUID->returnPressed();
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El UUID no tiene el formato de un folio fiscal.")));
+    EXPECT_EQ(w.MSFGrelacionados->rowCount(), 1);
+    const QString tecleado = QStringLiteral("6F1D2A7C-0B3E-4F5A-9C8D-7E6F5A4B3C2D");
+    w.txtUUID->setText(QLatin1Char(' ') + tecleado + QLatin1Char(' '));
+    emit w.txtUUID->returnPressed();
     ASSERT_EQ(w.MSFGrelacionados->rowCount(), 2);
-    EXPECT_EQ(w.MSFGrelacionados->item(1, 1)->text(), QStringLiteral("A1B2"));
-    EXPECT_EQ(w.documento().relacionados.size(), 2);
+    EXPECT_EQ(w.MSFGrelacionados->item(1, 1)->text(), tecleado);
+    const QList<Relacionado> relacionados = w.documento().relacionados;
+    ASSERT_EQ(relacionados.size(), 2);
+    EXPECT_EQ(relacionados[0].tipoRelacion, QStringLiteral("01 - Nota de crédito de los documentos relacionados"));
+    // Deleting down to no row says there is none left.
+    mensajes.box.clear();
+    w.MSFGrelacionados->setCurrentCell(1, 0);
+    w.cmdEliminarRelacionado->click();
+    EXPECT_TRUE(mensajes.box.texts().isEmpty());
+    w.MSFGrelacionados->setCurrentCell(0, 0);
+    w.cmdEliminarRelacionado->click();
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas de Comprobantes Relacionados")));
+    EXPECT_TRUE(w.documento().relacionados.isEmpty());
     // The branch handler keeps the place of issue of the branch after a type change.
     w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(kTraslado));
     EXPECT_EQ(w.txtSerie->currentText(), QStringLiteral("T"));
