@@ -46,6 +46,10 @@ void InstalaComercioExterior()
             if ((codigo != kCodigoCE20 && codigo != kCodigoCE11) || d.folioTempCE == 0)
                 return true;
             return GuardarComercioExterior(db, {d.folioTempCE, e.usuario}, serie, folio, ReceptorDeCaptura(db, d), error);
+        },
+        // A capture reset or closed without generating drops what it staged.
+        [](db::Db& db, const invoicing::DocumentoCaptura& d, const QString& usuario) {
+            return d.folioTempCE == 0 || BorrarTempCE(db, {d.folioTempCE, usuario});
         });
 
     cfdi40::RegistroComplemento r;

@@ -337,9 +337,6 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
                       {folio, serie, r.tipoRelacion.left(2), r.uuid}))
                 return false;
 
-    const QString copiaAddenda = QStringLiteral("INSERT INTO ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
-                                                "SELECT FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO "
-                                                "FROM TEMP_ADDENDA WHERE SERIE=? AND FOLIO=? ORDER BY PARTIDA");
     // 5. LIVERPOOL addenda staged under "TEMPO" by this user's capture.
     if (d.titulo == QLatin1String("LIVERPOOL") && d.folioTempAddLiverpool != 0) {
         if (!paso(QStringLiteral("UPDATE TEMP_ADDENDA SET SERIE=?, FOLIO=? WHERE SERIE='TEMPO' AND FOLIO=? AND QUIEN=?"),
@@ -366,9 +363,10 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
                   {folio, serie, ++i, d.titulo, a.nombre, a.valor}))
             return false;
 
-    // 7. Addenda rows a preview returned under the empty key.
-    if (!paso(QStringLiteral("UPDATE TEMP_ADDENDA SET SERIE=?, FOLIO=? WHERE SERIE='' AND FOLIO=0"), {serie, folio}) ||
-        !paso(copiaAddenda, {serie, folio}))
+    // 7. Other addenda rows this user's capture staged under the empty serie
+    // and its addenda key. Another user's or another capture's rows are never
+    // taken, and a generated document leaves none of them behind.
+    if (!GuardarAddendaSinSerie(db, d.folioTempAddLiverpool, e.usuario, serie, folio, e.modoOperacion == 1, &paso.error))
         return false;
 
     // 11. Order data of one customer installation.
@@ -491,16 +489,40 @@ ResultadoGuardado EnsayarGuardado(db::Db &db, const DocumentoCaptura &d, const Q
     return g;
 }
 
+bool GuardarAddendaSinSerie(db::Db &db, qint64 folioTempAddenda, const QString &usuario, const QString &serie,
+                            qint64 folio, bool quitarDeCaptura, QString *error)
+{
+    if (folioTempAddenda == 0)
+        return true;
+    const bool ok =
+        db.exec(QStringLiteral("UPDATE TEMP_ADDENDA SET SERIE=?, FOLIO=? WHERE SERIE='' AND FOLIO=? AND QUIEN=?"),
+                {serie, folio, folioTempAddenda, usuario}) &&
+        db.exec(QStringLiteral("INSERT INTO ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
+                               "SELECT FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO "
+                               "FROM TEMP_ADDENDA WHERE SERIE=? AND FOLIO=? AND QUIEN=? ORDER BY PARTIDA"),
+                {serie, folio, usuario}) &&
+        (quitarDeCaptura
+             ? db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE=? AND FOLIO=? AND QUIEN=?"), {serie, folio, usuario})
+             : db.exec(QStringLiteral("UPDATE TEMP_ADDENDA SET SERIE='', FOLIO=? WHERE SERIE=? AND FOLIO=? AND QUIEN=?"),
+                       {folioTempAddenda, serie, folio, usuario}));
+    if (!ok && error)
+        *error = db.lastError();
+    return ok;
+}
+
 bool BorrarAddendaCaptura(db::Db &db, const DocumentoCaptura &d, const QString &usuario, const QString &serieDocumento,
                           qint64 folioDocumento)
 {
+    // Only this user's rows: the capture's own key, and what a save of this
+    // capture left under the document's serie and folio.
     db::Transaction tx(db);
     bool ok = tx.ok();
     if (ok && d.folioTempAddLiverpool != 0)
-        ok = db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE='TEMPO' AND FOLIO=? AND QUIEN=?"),
+        ok = db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE IN ('TEMPO', '') AND FOLIO=? AND QUIEN=?"),
                      {d.folioTempAddLiverpool, usuario});
     if (ok && folioDocumento > 0)
-        ok = db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE=? AND FOLIO=?"), {serieDocumento, folioDocumento});
+        ok = db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE SERIE=? AND FOLIO=? AND QUIEN=?"),
+                     {serieDocumento, folioDocumento, usuario});
     return ok && tx.commit();
 }
 

@@ -99,6 +99,13 @@ QDateTime FechaLugarExpedicion(db::Db &db, const QString &codigoPostal, const QD
 // then upper case.
 QString CONVERTIRMAY(QString texto);
 
+// Addenda rows a user's capture staged under the empty serie and its addenda
+// key go to the document (inside the save's transaction); quitarDeCaptura
+// also removes them from the staging, otherwise they return under the key.
+// Nothing to do for key 0.
+bool GuardarAddendaSinSerie(db::Db &db, qint64 folioTempAddenda, const QString &usuario, const QString &serie,
+                            qint64 folio, bool quitarDeCaptura, QString *error);
+
 // Deletes the addenda rows staged under this capture's keys (the staged
 // taxes and customs rows go with lines::BorraEscalonados).
 bool BorrarAddendaCaptura(db::Db &db, const DocumentoCaptura &d, const QString &usuario, const QString &serieDocumento,

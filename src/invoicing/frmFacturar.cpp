@@ -1509,7 +1509,6 @@ void frmFacturar::ReiniciarCaptura()
     DocumentoCaptura d = documento();
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, d, m_ctx.usuario, SerieDocumento, FolioDocumento);
-    FolioTempCE = 0;
     BorrarComplementosCaptura(); // releases the Carta Porte staged under FolioTempCP
     FolioTempCP = 0;
     forms::LimpiaControles(this);
@@ -1535,6 +1534,7 @@ void frmFacturar::ReiniciarCaptura()
 void frmFacturar::BorrarComplementosCaptura()
 {
     LiberarComplementosCaptura(m_db, documento(), m_ctx.usuario);
+    FolioTempCE = 0;
     FolioTempImpLocales = 0;
     FolioTempINE = 0;
     FolioTempIEDU = 0;
@@ -1549,7 +1549,6 @@ void frmFacturar::closeEvent(QCloseEvent *e)
         detalle->close();
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, documento(), m_ctx.usuario, QString(), 0);
-    FolioTempCE = 0;
     BorrarComplementosCaptura(); // releases the Carta Porte staged under FolioTempCP
     FolioTempCP = 0;
     BorrarInfoCorvaloCaptura();

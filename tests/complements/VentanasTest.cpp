@@ -4,7 +4,10 @@
 
 #include "EmpresaComplementos.h"
 
+#include "addenda/Liverpool.h"
+#include "comercioexterior/StagingCE.h"
 #include "complements/IEDU.h"
+#include "complements/INE.h"
 #include "complements/VehiculoUsado.h"
 #include "complements/VentanasComplementos.h"
 #include "invoicing/frmFacturar.h"
@@ -30,6 +33,127 @@ void elige(QComboBox *c, const QString &texto)
     ASSERT_GE(i, 0) << texto.toStdString();
     c->setCurrentIndex(i);
     emit c->activated(i);
+}
+
+// Foreign trade, addenda and INE staged by one user: a capture's own key and
+// what each area holds for that user.
+struct Preparadas {
+    static int filas(db::Db &db, const QString &usuario)
+    {
+        int n = 0;
+        for (const char *t : {"TEMP_COMERCIOEXTERIOR", "TEMP_CE_MERCANCIA", "TEMP_CE_DESCESPECIFICAS", "TEMP_ADDENDA", "TEMP_REGINE"})
+            n += db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE QUIEN = ?").arg(QLatin1String(t)), {usuario}).toInt();
+        return n;
+    }
+    static void comercioExterior(db::Db &db, const QString &usuario, qint64 *folioTemp)
+    {
+        *folioTemp = comercioexterior::NuevoFolioTempCE(db, usuario);
+        ASSERT_NE(*folioTemp, 0);
+        comercioexterior::CapturaCE c;
+        c.encabezado.fija(QStringLiteral("VERSION"), QStringLiteral("2.0"));
+        c.mercancias.append({QStringLiteral("TOR-1"), QStringLiteral("8467299900"), Decimal(1), QStringLiteral("06"),
+                             Decimal(10), Decimal(10)});
+        c.descripciones.append({QStringLiteral("TOR-1"), QStringLiteral("ACME"), {}, {}, {}});
+        QString e;
+        ASSERT_TRUE(comercioexterior::GuardarTempCE(db, {*folioTemp, usuario}, c, &e)) << e.toStdString();
+    }
+    // The LIVERPOOL lines under "TEMPO" and one more row under the empty
+    // serie and the same key.
+    static void addenda(db::Db &db, const QString &usuario, qint64 *folioTemp, qint64 folioSinSerie)
+    {
+        QString e;
+        ASSERT_TRUE(addenda::StageLiverpool(db, usuario, folioTemp, {QStringLiteral("<x/>")}, &e)) << e.toStdString();
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO TEMP_ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, "
+                                           "VALORCAMPO, QUIEN) VALUES (?, '', 1, '', 'NOTA', ?, ?)"),
+                            {folioSinSerie < 0 ? *folioTemp : folioSinSerie, usuario, usuario}))
+            << db.lastError().toStdString();
+    }
+};
+
+TEST_F(Ventanas, GenerarOAbandonarLaCapturaNoDejaNadaPreparado)
+{
+    comercioexterior::InstalaComercioExterior();
+    ui::ScopedRecordingMessages mensajes;
+    const QString otro = QStringLiteral("LUIS");
+    // Another user's captures of every kind, under the same keys and under the
+    // empty one; nothing below may take or drop them.
+    qint64 ceOtro = 0, addOtro = 0;
+    Preparadas::comercioExterior(db(), otro, &ceOtro);
+    Preparadas::addenda(db(), otro, &addOtro, 0);
+    CapturaINE ineOtro;
+    ineOtro.procesoElegido(QStringLiteral("Campaña"));
+    ineOtro.entidad = QStringLiteral("QUE");
+    ineOtro.ambito = QStringLiteral("Local");
+    ineOtro.registrar();
+    LlaveCaptura llaveOtro{0, otro};
+    ASSERT_TRUE(ineOtro.guardarTemporal(db(), llaveOtro));
+    const int filasOtro = Preparadas::filas(db(), otro);
+    if (HasFatalFailure())
+        return;
+
+    enum class Fin { Generar, Reiniciar, Cerrar };
+    for (const Fin fin : {Fin::Generar, Fin::Reiniciar, Fin::Cerrar}) {
+        SCOPED_TRACE(int(fin));
+        invoicing::ContextoCaptura ctx;
+        ctx.usuario = EmpresaReal::kUsuario;
+        ctx.nombrePC = EmpresaReal::kEquipo;
+        auto *w = new invoicing::frmFacturar(db(), ctx);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        Preparadas::comercioExterior(db(), EmpresaReal::kUsuario, &w->FolioTempCE);
+        Preparadas::addenda(db(), EmpresaReal::kUsuario, &w->FolioTempAddLiverpool, -1);
+        {
+            frmComplementoINE v(db());
+            elige(v.cmboperacion, kOrdinario);
+            elige(v.cmbcomite, kEjecutivoEstatal);
+            v.cmbentidad->setCurrentIndex(v.cmbentidad->findText(QStringLiteral("QUE - QUERETARO")));
+            v.txtclaveContabilidad->setText(QStringLiteral("123456"));
+            v.registrar();
+            ASSERT_TRUE(v.agregarAFactura()) << mensajes.box.texts().join(u'\n').toStdString();
+        }
+        ASSERT_NE(w->FolioTempINE, 0);
+        ASSERT_GT(Preparadas::filas(db(), EmpresaReal::kUsuario), 0);
+
+        switch (fin) {
+        case Fin::Generar: {
+            // An INE invoice saved and generated from the window's keys: it
+            // takes the INE rows and the addenda row under the empty serie;
+            // the window then starts the next capture.
+            EmpresaReal::Captura c;
+            c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), {}}};
+            c.complementos = QStringLiteral("INE");
+            c.folioTempINE = w->FolioTempINE;
+            c.folioTempCE = w->FolioTempCE;
+            const qint64 addenda = w->FolioTempAddLiverpool;
+            c.ajustar = [addenda](invoicing::DocumentoCaptura &d) {
+                d.folioTempAddLiverpool = addenda;
+            };
+            const auto g = guarda(c);
+            ASSERT_NE(g.folio, 0);
+            EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM ADDENDA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 1);
+            EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM REGINE WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 1);
+            EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM TEMP_ADDENDA WHERE SERIE = '' AND QUIEN = ?"),
+                            {EmpresaReal::kUsuario}),
+                      0);
+            generaYRevisa(g, QStringLiteral("ine_sin_preparadas"));
+            w->ReiniciarCaptura();
+            w->close();
+            break;
+        }
+        case Fin::Reiniciar:
+            w->ReiniciarCaptura();
+            w->close();
+            break;
+        case Fin::Cerrar:
+            w->close();
+            break;
+        }
+        EXPECT_EQ(Preparadas::filas(db(), EmpresaReal::kUsuario), 0);
+        EXPECT_EQ(Preparadas::filas(db(), otro), filasOtro);
+    }
+    ASSERT_TRUE(comercioexterior::BorrarTempCE(db(), {ceOtro, otro}));
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE QUIEN = ?"), {otro}));
+    ASSERT_TRUE(LiberaCaptura(db(), TablaTempRegINE().nombre, llaveOtro));
 }
 
 TEST_F(Ventanas, CadaVentanaPreparaBajoLaCapturaYElReinicioLoLibera)

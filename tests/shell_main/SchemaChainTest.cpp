@@ -52,7 +52,7 @@ TEST(SchemaChain, SlotsKeepTheirOrderAndUnknownSlotsAreRefused)
     chain.run(ctx); // a throwing step ends only itself
     EXPECT_EQ(ran, (QStringList{"catalogos33", "INE", "usuarios40"}));
     EXPECT_EQ(chain.slotNames().first(), "actualizarBaseDatos");
-    EXPECT_EQ(chain.slotNames().last(), "mercanciaCE");
+    EXPECT_EQ(chain.slotNames().last(), "indices");
 }
 
 TEST(SchemaChain, CreatesTheBaseTablesOnAnEmptyCompanyAndIsIdleOnTheNextRun)

@@ -23,6 +23,17 @@ int numeroPaises();
 // PASSWORD wide enough for the hash; the default administrator present.
 void RecrearTablaUsuarios(SchemaContext& ctx);
 
+// An index of a company table (columns in index order) and its name.
+struct IndiceEmpresa {
+    QString tabla;
+    QStringList columnas;
+    QString nombre() const;
+};
+// The indexes the program's look-ups need.
+const QList<IndiceEmpresa>& IndicesEmpresa();
+// Creates each of them that is missing, on a table that has its columns.
+void CrearIndicesEmpresa(SchemaContext& ctx);
+
 // RFC and name of the issuer from VARSIS into the program-wide state.
 void LeerEmisor(SchemaContext& ctx);
 

@@ -31,6 +31,7 @@ void registerShellSchemaSteps(SchemaChain& chain)
     chain.registerStep(QStringLiteral("foliosTemporales"), &CrearTablaFoliosTemporales);
     chain.registerStep(QStringLiteral("emisor"), &LeerEmisor);
     chain.registerStep(QStringLiteral("usuarios40"), &RecrearTablaUsuarios);
+    chain.registerStep(QStringLiteral("indices"), &CrearIndicesEmpresa);
 }
 
 } // namespace nuv::shell

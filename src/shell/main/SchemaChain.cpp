@@ -156,6 +156,7 @@ QStringList SchemaChain::standardSlots()
         QStringLiteral("plantillaCatalogos40"),     // ValidarPlantillaCatalogos40 (reminder)
         QStringLiteral("denominacion"),             // ValidarDenominacion (reminder)
         QStringLiteral("mercanciaCE"),              // AjustarColumnasMercanciaCE
+        QStringLiteral("indices"),                  // indexes of the program's look-ups, once every table is there
     };
 }
 
