@@ -1,15 +1,17 @@
 #include "app/Modulos.h"
-#include "platform/ui/Traduccion.h"
+#include "platform/ui/Aplicacion.h"
+#include "platform/ui/Guion.h"
 #include "shell/core/frmSplash.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Spanish (Mexico), windows placed on screen, and a failure inside any
+    // window's handler shown as a message instead of ending the program.
+    nuv::ui::Aplicacion app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("NUV"));
     QApplication::setApplicationName(QStringLiteral("NUVCFDIR"));
-    nuv::ui::instalaTraduccionQt();
+    if (!nuv::ui::iniciaGuionDeArgumentos(QApplication::arguments()))
+        return 2;
 
     nuv::app::registerAllSchemaSteps(nuv::shell::schemaChain());
     nuv::app::registerAllWindows();
@@ -17,9 +19,15 @@ int main(int argc, char** argv)
 
     // The start window: settings, connection, company list and login; a
     // successful login creates and shows the main window.
-    nuv::shell::frmSplash splash;
-    if (!splash.Cargar())
-        return 1;
-    splash.show();
-    return app.exec();
+    int estado = 1;
+    {
+        nuv::shell::frmSplash splash;
+        if (splash.Cargar()) {
+            splash.show();
+            estado = app.exec();
+        }
+    }
+    // The connection ends here, while the database layer is alive.
+    nuv::shell::CierraConexionSistema();
+    return estado;
 }

@@ -17,7 +17,7 @@ const QString kTituloR = QStringLiteral("NUVCFDIR");
 
 const QString kCampos = QStringLiteral(
     "SELECT ID, ARTICULO, DESCRIPCION, PRECIO, UNIDAD, COALESCE(GRAVADO,0) AS GRAVADO, COALESCE(PGRAVADO,0) AS PGRAVADO, "
-    "COALESCE(DESCRIPDESCUENTO,'Descuento:') AS DESCRIPDESCUENTO, COALESCE(PDESCUENTO,0) AS PDESCUENTO, "
+    "COALESCE(DESCRIPDESCUENTO,'') AS DESCRIPDESCUENTO, COALESCE(PDESCUENTO,0) AS PDESCUENTO, "
     "COALESCE(CLAVEPRODSERV,'') AS CLAVEPRODSERV, COALESCE(CLAVEUNIDAD,'') AS CLAVEUNIDAD, "
     "COALESCE(ObjetoImp,'') AS OBJETOIMP FROM ARTICULOS");
 
@@ -44,7 +44,7 @@ QList<Articulo> lee(db::Db& db, const QString& sql, const QVariantList& params, 
         a.precio = decimal(q, "PRECIO");
         a.gravado = int(q.integer(QStringLiteral("GRAVADO")));
         a.pgravado = decimal(q, "PGRAVADO");
-        a.descripDescuento = q.text(QStringLiteral("DESCRIPDESCUENTO"));
+        a.descripDescuento = lines::TextoDescuento(q.text(QStringLiteral("DESCRIPDESCUENTO")));
         a.pdescuento = decimal(q, "PDESCUENTO");
         a.claveProdServ = q.text(QStringLiteral("CLAVEPRODSERV"));
         a.claveUnidad = q.text(QStringLiteral("CLAVEUNIDAD"));

@@ -23,7 +23,7 @@ struct Articulo {
     Decimal precio;
     int gravado = 0;
     Decimal pgravado;
-    QString descripDescuento = QStringLiteral("Descuento:");
+    QString descripDescuento; // empty shows the box's placeholder "Descuento:"
     Decimal pdescuento;
     QString claveProdServ, claveUnidad, objetoImp;
 };

@@ -3,6 +3,7 @@
 #include "catalogs/frmCatalogoClaves33.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "lines/EditorImpuestosWidget.h"
+#include "lines/LineaDocumento.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/forms/Campos.h"
 #include "platform/ui/SeleccionAlEnfocar.h"
@@ -89,6 +90,7 @@ frmArticulos::frmArticulos(db::Db& db, shell::FuentePermisos& permisos, Accion a
     tdbPrecio->setRange(-9999999999999.99, 9999999999999.99);
     tdbPrecio->setPrefix(QStringLiteral("$"));
     txtDescuento = linea("txtDescuento", 45);
+    txtDescuento->setPlaceholderText(lines::kEtiquetaDescuento);
     tdbPorcentajeDscto = new QSpinBox(this);
     tdbPorcentajeDscto->setObjectName(QStringLiteral("tdbPorcentajeDscto"));
     tdbPorcentajeDscto->setRange(0, 99);

@@ -4,12 +4,14 @@
 #include "ayuda/Updater.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Arranque.h"
+#include "shell/core/Sistema.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QProcess>
 #include <QPushButton>
 
@@ -32,6 +34,11 @@ FrmActualizacion::FrmActualizacion(ContextoActualizacion ctx, DatosActualizacion
         return QProcess::startDetached(programa, {}, carpeta);
     };
     terminar = [] { shell::TerminarSistema(); };
+    ventanasAbiertas = [] {
+        QWidget* principal = shell::sistema().VentanaPrincipal;
+        const QMdiArea* area = principal ? principal->findChild<QMdiArea*>() : nullptr;
+        return area && !area->subWindowList().isEmpty();
+    };
 
     setObjectName(QStringLiteral("FrmActualizacion"));
     setModal(true);
@@ -95,8 +102,24 @@ void FrmActualizacion::CmdPosponer_Click()
     accept();
 }
 
+bool FrmActualizacion::puedeTerminar() const
+{
+    if (!ventanasAbiertas || !ventanasAbiertas())
+        return true;
+    if (ui::messages().question(kMsgVentanasAbiertasActualizacion, m_ctx.titulo))
+        return true;
+    ui::messages().info(kMsgTermineAntesDeActualizar, m_ctx.titulo);
+    return false;
+}
+
 void FrmActualizacion::CmdDescargar_Click()
 {
+    if (!puedeTerminar()) {
+        // Nothing is started: the program stays for the user to finish.
+        m_saliendo = true;
+        done(QDialog::Rejected);
+        return;
+    }
     const QString updater = QDir(m_ctx.carpeta).filePath(kArchivoUpdater);
     // Only the publisher's signed updater is ever started; a failing start
     // ends the program all the same.
@@ -118,7 +141,7 @@ void FrmActualizacion::CmdDescargar_Click()
 void FrmActualizacion::reject()
 {
     // Escape and the close box end the program unless the user postponed.
-    const bool salir = !m_pospuesto && !m_saliendo;
+    const bool salir = !m_pospuesto && !m_saliendo && puedeTerminar();
     m_saliendo = true;
     QDialog::reject();
     if (salir && terminar)

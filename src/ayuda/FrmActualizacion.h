@@ -1,7 +1,9 @@
 #pragma once
 // The update notice: describes the pending update, lets the user postpone it
 // while postponements are left, and otherwise ends the program after starting
-// the signed updater or offering the manual download.
+// the signed updater or offering the manual download. With windows open in
+// the program (a capture may hold unsaved work) it asks first; the user may
+// finish the work, and the notice comes back at the next start.
 
 #include "ayuda/Actualizaciones.h"
 
@@ -14,6 +16,12 @@ class QPushButton;
 
 namespace nuv::ayuda {
 
+inline const QString kMsgVentanasAbiertasActualizacion = QStringLiteral(
+    "Tiene ventanas abiertas en el sistema. Para instalar la actualización el sistema se cerrará y se perderá lo que "
+    "no haya guardado. ¿Desea cerrar el sistema ahora para actualizarlo?");
+inline const QString kMsgTermineAntesDeActualizar = QStringLiteral(
+    "Guarde su trabajo y cierre el sistema; la actualización se instalará la próxima vez que entre.");
+
 class FrmActualizacion : public QDialog {
     Q_OBJECT
 public:
@@ -23,6 +31,9 @@ public:
     std::function<bool(const QString& programa, const QString& carpeta)> arrancar;
     std::function<bool(const QUrl& url)> abrirUrl;
     std::function<void()> terminar;
+    // True while the main window has windows open (captures that may hold
+    // unsaved work): the program then ends only if the user says so.
+    std::function<bool()> ventanasAbiertas;
 
     bool pospuesto() const { return m_pospuesto; }
 
@@ -38,6 +49,9 @@ protected:
     void reject() override;
 
 private:
+    // False when windows are open and the user chose to finish first.
+    bool puedeTerminar() const;
+
     ContextoActualizacion m_ctx;
     DatosActualizacion m_datos;
     bool m_pospuesto = false;

@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QUrl>
 
 namespace nuv::ayuda {
 
@@ -18,13 +19,14 @@ void ValidarPlantillaCatalogos40(db::Db& db, const AbreVentana& abrir)
     if (!q.ok() || q.next())
         return;
     q = db::Query();
-    ui::messages().warning(
+    // A question: "No" leaves the import for later (the reminder comes back
+    // at the next start).
+    const bool descargar = ui::messages().question(
         QStringLiteral("Para el uso del Sistema CFDI Versión 4.0, es necesario realizar la Importación Completa de la "
                        "Plantilla de Importación CFDI 4.0 con los Catalogos que el SAT  esta Indicando, ¿Desea descargar "
                        "e Importar la Plantilla?"),
         QStringLiteral("Descargar Plantilla"));
-    // The box offers OK only: the import window follows in every case.
-    if (abrir)
+    if (descargar && abrir)
         abrir(QStringLiteral("frmImportaCatalogos40"));
 }
 
@@ -67,6 +69,20 @@ QString DireccionDescargaSoporte()
     return base + QStringLiteral("/exes/Supremo.exe");
 }
 
+QString AvisoDescargaSoporte(const QString& direccion)
+{
+    if (direccion.trimmed().isEmpty())
+        return QStringLiteral("No está configurada la dirección de descarga de la herramienta de soporte remoto; "
+                              "pida a su distribuidor la dirección de su herramienta de soporte para Linux.");
+    const QString archivo = QUrl(direccion.trimmed()).fileName();
+    if (archivo.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive) || archivo.endsWith(QLatin1String(".msi"), Qt::CaseInsensitive))
+        return QStringLiteral("La herramienta de soporte remoto de esta dirección (%1) es un programa para Windows y no "
+                              "funciona en este sistema; pida a su distribuidor la dirección de su herramienta de soporte "
+                              "para Linux.")
+            .arg(archivo);
+    return {};
+}
+
 frmDescargas::frmDescargas(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmDescargas"));
@@ -79,7 +95,14 @@ frmDescargas::frmDescargas(QWidget* parent) : QWidget(parent)
     h->addWidget(cmdDescargar);
     h->addWidget(cmdSalir);
     // The browser downloads the file; the window stays open.
-    connect(cmdDescargar, &QPushButton::clicked, this, [this] { AbrirDireccionWeb(DireccionDescargaSoporte(), abrirUrl); });
+    connect(cmdDescargar, &QPushButton::clicked, this, [this] {
+        const QString direccion = DireccionDescargaSoporte();
+        if (const QString aviso = AvisoDescargaSoporte(direccion); !aviso.isEmpty())
+            ui::messages().info(aviso, windowTitle());
+        else if (!AbrirDireccionWeb(direccion, abrirUrl))
+            ui::messages().warning(QStringLiteral("No se pudo abrir la dirección %1 en el navegador.").arg(direccion),
+                                   windowTitle());
+    });
     connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
 }
 

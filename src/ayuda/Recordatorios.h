@@ -21,7 +21,8 @@ namespace nuv::ayuda {
 using AbreVentana = std::function<void(const QString& ventana)>;
 
 // The export-key catalogue is empty: the 4.0 catalogue template was never
-// imported; opens "frmImportaCatalogos40".
+// imported; asks whether to import it now and, on Yes, opens
+// "frmImportaCatalogos40".
 void ValidarPlantillaCatalogos40(db::Db& db, const AbreVentana& abrir);
 // The issuer's name without its corporate regime is empty; reloads the
 // user's permissions and opens "frmEmpresasuc".
@@ -33,6 +34,9 @@ void registerRecordatorios(shell::SchemaChain& chain);
 // Address of the remote-support tool's installer.
 inline const QString kAjusteDescargaSoporte = QStringLiteral("URLDescargaSoporteRemoto");
 QString DireccionDescargaSoporte();
+// Why the address cannot serve here (none set, or a Windows installer);
+// empty when it can be opened.
+QString AvisoDescargaSoporte(const QString& direccion);
 
 class frmDescargas : public QWidget {
     Q_OBJECT

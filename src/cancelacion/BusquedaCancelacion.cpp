@@ -28,6 +28,17 @@ std::optional<TipoBusqueda> TipoPorItem(const QString &item)
     return std::nullopt;
 }
 
+QList<DocumentoEnProceso> DocumentosEnProceso(db::Db &db)
+{
+    QList<DocumentoEnProceso> r;
+    db::Query q = db.query(QStringLiteral("SELECT SERIE, FOLIO, UUID FROM DATOSELECTRONICA "
+                                          "WHERE CODIGOCANCELACION IN ('211', '214') ORDER BY SERIE, FOLIO"));
+    while (q.ok() && q.next())
+        r << DocumentoEnProceso{q.text(QStringLiteral("SERIE")), qint32(q.integer(QStringLiteral("FOLIO"))),
+                                q.text(QStringLiteral("UUID"))};
+    return r;
+}
+
 std::optional<QList<FilaBusqueda>> BuscarDocumentosCancelacion(db::Db &db, const TipoBusqueda &tipo, const FiltroBusqueda &f,
                                                                QString *error)
 {
@@ -37,7 +48,8 @@ std::optional<QList<FilaBusqueda>> BuscarDocumentosCancelacion(db::Db &db, const
     // Table and columns come from the fixed type list.
     const bool referencias = f.conReferencias && !ret;
     QString sql = QStringLiteral("SELECT H.SERIE, H.FOLIO, H.FECHA, %1 AS NOMBRE, H.CANCELADA, H.SUCURSAL, %2 AS TOTAL, "
-                                 "D.UUID, D.CODIGOCANCELACION, %3 AS RFC, R.PROVEEDORTIMBRADO, R.ERRORTIMBRADO%5 FROM %4 H "
+                                 "D.UUID, D.CODIGOCANCELACION, D.PACPENDIENTE, %3 AS RFC, R.PROVEEDORTIMBRADO, R.ERRORTIMBRADO%5 "
+                                 "FROM %4 H "
                                  "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
                                  "LEFT JOIN DATOS_RESPONSE R ON R.SERIE = H.SERIE AND R.FOLIO = H.FOLIO")
                       .arg(nombre, ret ? QStringLiteral("0") : QStringLiteral("H.TOTAL"), rfc, tipo.tabla,
@@ -95,7 +107,8 @@ std::optional<QList<FilaBusqueda>> BuscarDocumentosCancelacion(db::Db &db, const
             r.estado = QStringLiteral("Cancelada");
         else if (r.uuid.isEmpty()) {
             r.estado = QStringLiteral("Sin Timbrar");
-            r.quizaTimbrado = stamping::EsQuizaTimbrado(q.text(QStringLiteral("PROVEEDORTIMBRADO")),
+            r.quizaTimbrado = !q.text(QStringLiteral("PACPENDIENTE")).trimmed().isEmpty() ||
+                              stamping::EsQuizaTimbrado(q.text(QStringLiteral("PROVEEDORTIMBRADO")),
                                                         q.text(QStringLiteral("ERRORTIMBRADO")), r.serie, r.folio);
         }
         else if (codigo == QLatin1String("211") || codigo == QLatin1String("214"))

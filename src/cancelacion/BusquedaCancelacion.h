@@ -54,6 +54,16 @@ struct FilaBusqueda {
 
 inline const QString kEstadoEnProceso = QStringLiteral("En Proceso De Cancelación");
 
+struct DocumentoEnProceso {
+    QString serie;
+    qint32 folio = 0;
+    QString uuid;
+};
+// Documents whose cancellation the PAC took and the receiver or the SAT
+// have not settled yet (code '211' or '214'): their SAT status is asked
+// again when the issued-documents windows open.
+QList<DocumentoEnProceso> DocumentosEnProceso(db::Db &db);
+
 // nullopt with the reason when the query failed.
 std::optional<QList<FilaBusqueda>> BuscarDocumentosCancelacion(db::Db &db, const TipoBusqueda &tipo, const FiltroBusqueda &f,
                                                                QString *error = nullptr);

@@ -186,6 +186,10 @@ ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &su
     if (r.exito) {
         r.texto = QStringLiteral("Factura Electrónica Cancelada");
         r.titulo = QStringLiteral("Cancelación de ") + m_doc.tipoDocumento;
+    } else if (r.cancelacion.codigo == QLatin1String("211") || r.cancelacion.codigo == QLatin1String("214")) {
+        // Received, not cancelled: the receiver or the SAT still decide.
+        r.texto = kMsgCancelacionEnProceso;
+        r.titulo = QStringLiteral("NUVCFDIR");
     } else {
         r.texto = QStringLiteral("No se pudo Cancelar el Documento");
         if (!r.cancelacion.mensaje.isEmpty())

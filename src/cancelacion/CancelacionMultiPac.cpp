@@ -20,6 +20,13 @@ namespace {
 // CODIGOCANCELACION holds this many characters.
 constexpr int kAnchoCodigo = 20;
 
+void agregaLinea(QString &texto, const QString &linea)
+{
+    if (!texto.isEmpty())
+        texto += QLatin1Char('\n');
+    texto += linea;
+}
+
 bool enEspera(const QString &codigo)
 {
     return codigo == QLatin1String("211") || codigo == QLatin1String("214");
@@ -101,7 +108,7 @@ QByteArray firmaSolicitud(db::Db &db, const DocumentoCancelable &d, TipoDocument
 void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion &pac, TipoDocumentoPac tipo,
             ResultadoCancelacionDocumento &r)
 {
-    const QString codigo = pac.codigo.trimmed().left(kAnchoCodigo);
+    const QString codigo = CodigoAGuardar(pac.codigo.trimmed(), tipo).left(kAnchoCodigo);
     db::Transaction tx(db);
     db::Query q = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?") +
                                db.dialect().forUpdate(),
@@ -123,7 +130,11 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
     QString acuse = pac.acuse.isEmpty() ? pac.mensaje : TextoDeAcuse(pac.acuse);
     if (acuse.isNull())
         acuse = QStringLiteral(""); // an empty text, never NULL
-    const bool cancelada = !pac.acuse.isEmpty() && CodigoDeCancelada(codigo, pac.pac, tipo);
+    // A CFDI is cancelled when the SAT says so (the query that follows); a
+    // withholding receipt, which that service does not know, on the PAC's
+    // code backed by its acknowledgement.
+    const bool cancelada =
+        tipo == TipoDocumentoPac::Retenciones && !pac.acuse.isEmpty() && CodigoDeCancelada(codigo, pac.pac, tipo);
 
     std::unique_ptr<QSaveFile> archivo;
     if (!pac.acuse.isEmpty()) {
@@ -283,8 +294,38 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
 // The receiver-side requests go to DFacture, whatever the list says; an
 // answer is written in one transaction.
 using Escritura = std::function<bool(db::Db &, const ResultadoReceptor &)>;
+
+// The output folder of the first branch's invoice series: the receiver's
+// acknowledgement files go there.
+QString rutaPrimeraSerieFactura(db::Db &db)
+{
+    return db.scalar(QStringLiteral("SELECT C.RUTA FROM CLAFIEL C INNER JOIN SUCURSALES S ON S.SERIEFACTURA = C.SERIE "
+                                    "ORDER BY S.SUCURSAL"))
+        .toString()
+        .trimmed();
+}
+
+// The SAT's acknowledgement a PAC handed over, as a file of the receiver's
+// (its line feeds removed); a failure is told and changes nothing stored.
+void guardaAcuseReceptor(db::Db &db, const QByteArray &acuse, const QString &nombre, QString *mensaje)
+{
+    if (acuse.isEmpty() || nombre.isEmpty())
+        return;
+    // Without a series folder there is nowhere of the company's to put it.
+    const QString ruta = rutaPrimeraSerieFactura(db);
+    if (ruta.isEmpty())
+        return;
+    QSaveFile f(signing::RutaDocumentoSerie(ruta, nombre));
+    QByteArray bytes = acuse;
+    bytes.replace('\n', QByteArray());
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+        return;
+    if (mensaje)
+        agregaLinea(*mensaje, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"));
+}
+
 bool receptor(const ContextoPac &ctx, const std::function<ResultadoReceptor(ClienteCancelacion &)> &llamada,
-              const Escritura &escribe, QString *mensaje)
+              const Escritura &escribe, QString *mensaje, const QString &archivoAcuse = {})
 {
     if (!ctx.db)
         return false;
@@ -304,8 +345,10 @@ bool receptor(const ContextoPac &ctx, const std::function<ResultadoReceptor(Clie
     if (!r.respondio)
         return false;
     db::Transaction tx(db);
-    if (tx.ok() && escribe(db, r) && tx.commit())
+    if (tx.ok() && escribe(db, r) && tx.commit()) {
+        guardaAcuseReceptor(db, r.acuse, archivoAcuse, mensaje);
         return true;
+    }
     if (mensaje)
         *mensaje = QStringLiteral("No se pudo guardar la respuesta del PAC: ") + db.lastError();
     return false;
@@ -317,6 +360,14 @@ QString ahora(db::Db &db)
 }
 
 } // namespace
+
+QString CodigoAGuardar(const QString &codigo, TipoDocumentoPac tipo)
+{
+    // The PAC received the request; the receiver or the SAT still decide.
+    if (tipo == TipoDocumentoPac::Cfdi && codigo == QLatin1String("201"))
+        return QStringLiteral("211");
+    return codigo;
+}
 
 bool CodigoDeCancelada(const QString &codigo, const QString &pac, TipoDocumentoPac tipo)
 {
@@ -367,7 +418,7 @@ bool ConsultarPendientesMultiPac(const ContextoPac &ctx, const QString &rfcRecep
             }
             return true;
         },
-        mensaje);
+        mensaje, QStringLiteral("PPendAcusePP0.xml"));
 }
 
 // A UUID typed by the user names request and acknowledgement files further
@@ -389,12 +440,23 @@ bool AceptarRechazarMultiPac(const ContextoPac &ctx, const QString &rfcReceptor,
     return receptor(
         ctx, [&](ClienteCancelacion &c) { return c.aceptarRechazar(rfcReceptor, uuid, respuesta); },
         [&](db::Db &db, const ResultadoReceptor &r) {
-            return db.exec(QStringLiteral("INSERT INTO ARECHAZO (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, ?, ?, ") + ahora(db) +
-                               QLatin1Char(')'),
-                           {uuid, r.codigo.isEmpty() ? QStringLiteral("1000") : r.codigo, respuesta}) &&
-                   db.exec(QStringLiteral("DELETE FROM PPENDIENTES WHERE UUID = ?"), {uuid});
+            // Each request's result is kept on its own, with its own code.
+            // A request leaves the pending list only when it no longer waits
+            // for this receiver: answered now (1000), answered before (1002)
+            // or not waiting at all (1001); the others can be tried again.
+            static const QStringList resueltos{QStringLiteral("1000"), QStringLiteral("1001"), QStringLiteral("1002")};
+            for (const ResultadoRespuesta &x : r.resultados) {
+                const QString id = x.uuid.isEmpty() ? uuid : x.uuid;
+                if (!db.exec(QStringLiteral("INSERT INTO ARECHAZO (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, ?, ?, ") +
+                                 ahora(db) + QLatin1Char(')'),
+                             {id, x.codigo, x.status}))
+                    return false;
+                if (resueltos.contains(x.codigo) && !db.exec(QStringLiteral("DELETE FROM PPENDIENTES WHERE UUID = ?"), {id}))
+                    return false;
+            }
+            return true;
         },
-        mensaje);
+        mensaje, QStringLiteral("ARecAcuse") + uuid + QStringLiteral(".xml"));
 }
 
 bool ConsultarRelacionadosMultiPac(const ContextoPac &ctx, const QString &rfcReceptor, const QString &uuid,
@@ -419,7 +481,7 @@ bool ConsultarRelacionadosMultiPac(const ContextoPac &ctx, const QString &rfcRec
                     return false;
             return true;
         },
-        mensaje);
+        mensaje, QStringLiteral("RelAcuse") + uuid + QStringLiteral(".xml"));
 }
 
 } // namespace nuv::cancelacion

@@ -2,9 +2,10 @@
 // Cancellation of a stamped document through the first PAC of the list (one
 // attempt, no other PAC): the request is built from the document, the PAC's
 // client sends it, and the answer is stored here in one transaction with the
-// acknowledgement file; for a CFDI the SAT status query follows. The document
-// is marked cancelled only on the SAT's "Cancelado" or a code of cancelled
-// backed by the SAT's acknowledgement.
+// acknowledgement file; for a CFDI the SAT status query follows. A CFDI is
+// marked cancelled only on the SAT's "Cancelado"; a withholding receipt (the
+// SAT's status service does not know them) on a code of cancelled backed by
+// the PAC's acknowledgement.
 
 #include "cancelacion/EstatusSat.h"
 #include "stamping/ContratoCancelacion.h"
@@ -22,8 +23,11 @@ struct ResultadoCancelacionDocumento {
     QStringList avisos;      // what failed apart (the acknowledgement file)
 };
 
-// The codes that mean cancelled for a PAC and a document kind.
+// The codes that mean cancelled for a PAC and a withholding receipt.
 bool CodigoDeCancelada(const QString &codigo, const QString &pac, stamping::TipoDocumentoPac tipo);
+// The code stored for a PAC's answer: a CFDI's "201" (request received) is
+// "211", in process, until the SAT reports the CFDI cancelled.
+QString CodigoAGuardar(const QString &codigo, stamping::TipoDocumentoPac tipo);
 // The acknowledgement file of a document in its series' output folder.
 QString NombreArchivoAcuse(const QString &serie, qint32 folio);
 

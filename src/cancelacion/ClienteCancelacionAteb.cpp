@@ -2,7 +2,12 @@
 
 #include "cancelacion/Acuse.h"
 #include "platform/crypto/Encoding.h"
+#include "platform/db/Db.h"
+#include "platform/ui/MessageBox.h"
+#include "signing/db/RegistroSeries.h"
+#include "signing/db/SolicitudesSat.h"
 #include "platform/settings/Settings.h"
+#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -263,7 +268,8 @@ ResultadoReceptor ClienteCancelacionAteb::consultarPendientes(const QString &rfc
     r.respondio = true;
     if (rehusada(a, r))
         return r;
-    const xml::Document d = xml::Document::parse(BytesDeAcuse(a.acuse));
+    r.acuse = BytesDeAcuse(a.acuse);
+    const xml::Document d = xml::Document::parse(r.acuse);
     const xml::Node raiz = d.isNull() ? xml::Node() : d.root();
     r.codigo = raiz.isNull() ? QString() : raiz.attribute(QStringLiteral("CodEstatus"));
     if (r.codigo != QLatin1String("1100")) {
@@ -294,7 +300,12 @@ ResultadoReceptor ClienteCancelacionAteb::aceptarRechazar(const QString &, const
 {
     ResultadoReceptor r;
     r.pac = nombre();
-    const Respuesta a = enviarFirmada(QStringLiteral("AceptacionRechazo"), uuid, respuesta, r);
+    const QString palabra = PalabraRespuestaSat(respuesta);
+    if (palabra.isEmpty()) {
+        r.mensaje = QStringLiteral("La respuesta debe ser Aceptacion o Rechazo; no se envió nada.");
+        return r;
+    }
+    const Respuesta a = enviarFirmada(QStringLiteral("AceptacionRechazo"), uuid, palabra, r);
     if (!a.leida)
         return r;
     r.mensaje = a.mensaje;
@@ -304,6 +315,8 @@ ResultadoReceptor ClienteCancelacionAteb::aceptarRechazar(const QString &, const
     }
     r.respondio = true;
     r.codigo = QStringLiteral("1000");
+    r.acuse = BytesDeAcuse(a.acuse);
+    r.resultados.append({uuid.trimmed(), r.codigo, StatusRespuestaAceptada(palabra == QLatin1String("Aceptacion"))});
     return r;
 }
 
@@ -316,7 +329,8 @@ ResultadoReceptor ClienteCancelacionAteb::consultarRelacionados(const QString &,
         return r;
     if (rehusada(a, r))
         return r;
-    const xml::Document d = xml::Document::parse(BytesDeAcuse(a.acuse));
+    r.acuse = BytesDeAcuse(a.acuse);
+    const xml::Document d = xml::Document::parse(r.acuse);
     const QString resultado =
         d.isNull() ? QString() : d.selectNode(QStringLiteral("/*/*[local-name()='Resultado']")).text();
     const int clave = resultado.indexOf(QStringLiteral("Clave: "));
@@ -338,10 +352,66 @@ ResultadoReceptor ClienteCancelacionAteb::consultarRelacionados(const QString &,
     return r;
 }
 
+QString PalabraRespuestaSat(const QString &respuesta)
+{
+    const QString r = db::Dialect::normalizedKey(respuesta);
+    if (r == QLatin1String("ACEPTACION"))
+        return QStringLiteral("Aceptacion");
+    if (r == QLatin1String("RECHAZO"))
+        return QStringLiteral("Rechazo");
+    return {};
+}
+
+FirmaReceptor FirmaReceptorInstalacion(db::Db *db)
+{
+    return [db](const QString &uuid, const QString &respuesta) -> QByteArray {
+        if (!db)
+            return {};
+        QString rfcPac;
+        if (const auto ajustes = settings::Store::open())
+            rfcPac = ajustes->value(kAjusteRfcPacReceptor).trimmed();
+        if (rfcPac.isEmpty()) {
+            ui::messages().error(kMsgSinRfcPacReceptor);
+            return {};
+        }
+        const QString palabra = PalabraRespuestaSat(respuesta);
+        if (!respuesta.isEmpty() && palabra.isEmpty())
+            return {};
+        // The first branch's invoice series that has its certificate record.
+        const QString serie =
+            db->scalar(QStringLiteral("SELECT C.SERIE FROM CLAFIEL C INNER JOIN SUCURSALES S ON S.SERIEFACTURA = C.SERIE "
+                                      "ORDER BY S.SUCURSAL"))
+                .toString()
+                .trimmed();
+        if (serie.isEmpty()) {
+            ui::messages().error(kMsgSinSerieReceptor);
+            return {};
+        }
+        QString e;
+        auto proteccion = signing::ProteccionClave::deInstalacion(&e);
+        if (!proteccion) {
+            ui::messages().error(e);
+            return {};
+        }
+        signing::RegistroSeries registro(*db, signing::CarpetaArchivosPrograma(), std::move(*proteccion));
+        signing::SolicitudesSat solicitudes(registro, rfcPac);
+        const bool firmada = palabra.isEmpty() ? solicitudes.FirmarConsultaRelacionados(serie, uuid)
+                                               : solicitudes.FirmarAceptacionRechazo(serie, uuid, palabra);
+        if (!firmada)
+            return {};
+        QFile f(solicitudes.rutaFinal());
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        f.close();
+        // The request travels in memory; its file does not outlive the call.
+        QFile::remove(solicitudes.rutaFinal());
+        return bytes;
+    };
+}
+
 std::unique_ptr<ClienteCancelacion> CrearClienteCancelacionAteb(const ContextoPac &ctx)
 {
     return std::make_unique<ClienteCancelacionAteb>(ctx, ConfiguracionCancelacionAteb::deInstalacion(),
-                                                    AbrirPasswordInstalacion());
+                                                    AbrirPasswordInstalacion(), FirmaReceptorInstalacion(ctx.db));
 }
 
 } // namespace nuv::cancelacion

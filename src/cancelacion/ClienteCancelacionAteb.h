@@ -10,6 +10,9 @@
 namespace nuv::stamping {
 struct RespuestaEnvio;
 }
+namespace nuv::db {
+class Db;
+}
 
 namespace nuv::cancelacion {
 
@@ -37,6 +40,23 @@ struct ConfiguracionCancelacionAteb {
 // Signs a receiver-side request (related documents: respuesta empty) and
 // returns its bytes; empty when it could not be signed (the reason shown).
 using FirmaReceptor = std::function<QByteArray(const QString &uuid, const QString &respuesta)>;
+
+// Installation setting: the RFC of the PAC through which the receiver's
+// requests reach the SAT (RfcPacEnviaSolicitud of the signed request).
+inline const QString kAjusteRfcPacReceptor = QStringLiteral("ReceiverRequestPacRfc");
+inline const QString kMsgSinRfcPacReceptor = QStringLiteral(
+    "No está configurado el RFC del PAC que envía las solicitudes del receptor al SAT; no se firmó la solicitud.");
+inline const QString kMsgSinSerieReceptor = QStringLiteral(
+    "Ninguna sucursal tiene una serie de facturas con certificado; no se firmó la solicitud del receptor.");
+
+// The receiver's answer in the words the SAT's request takes: "Aceptacion"
+// or "Rechazo" (any case, with or without accent); empty for anything else.
+QString PalabraRespuestaSat(const QString &respuesta);
+
+// The signer of the installation: the request is signed with the
+// certificate of the first branch's invoice series, read, and its file
+// deleted at once.
+FirmaReceptor FirmaReceptorInstalacion(db::Db *db);
 
 class ClienteCancelacionAteb : public stamping::ClienteCancelacion {
 public:

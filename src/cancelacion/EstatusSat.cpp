@@ -129,7 +129,11 @@ ResultadoConsultaSat ConsultaEstatusCFDI(const stamping::ContextoPac &ctx, const
     // An error status or no answer reads as an answer without elements.
     r.respuesta = LeerRespuestaSat(enviado.http.body);
     if (!r.respuesta.exitosa()) {
-        r.mensaje = kMsgProblemasConsulta + r.respuesta.codigoEstatus;
+        // The SAT's own code when it gave one; else why no answer came.
+        QString motivo = r.respuesta.codigoEstatus;
+        if (motivo.isEmpty())
+            motivo = enviado.respondio || enviado.mensaje.isEmpty() ? kMsgSinEstatusSat : enviado.mensaje;
+        r.mensaje = kMsgProblemasConsulta + motivo;
         ui::messages().error(r.mensaje);
         return r;
     }
@@ -146,12 +150,22 @@ ResultadoConsultaSat ConsultaEstatusCFDI(const stamping::ContextoPac &ctx, const
         r.codigoAnterior = codigo;
         r.codigo = codigo;
         const bool enEspera = !nulo && (codigo == QLatin1String("211") || codigo == QLatin1String("214"));
+        // A PAC's word of cancelled, stored before the SAT confirmed it.
+        const bool dichoPorPac = !nulo && (codigo == QLatin1String("201") || codigo == QLatin1String("202"));
         std::optional<std::pair<QString, int>> cambio;
         if (a.estado == QLatin1String("Cancelado") && !nulo && (enEspera || codigo.isEmpty()))
             cambio = std::make_pair(QStringLiteral("201"), 1);
-        else if (enEspera && a.estado == QLatin1String("Vigente") && a.estatusCancelacion != QLatin1String("En proceso"))
+        else if (a.estado == QLatin1String("Cancelado") && dichoPorPac)
+            cambio = std::make_pair(codigo, 1);
+        else if ((enEspera || dichoPorPac) && a.estado == QLatin1String("Vigente") &&
+                 a.estatusCancelacion != QLatin1String("En proceso")) {
+            // Rejected by the receiver, or never cancelled: valid again.
             cambio = std::make_pair(QStringLiteral(""), 0);
-        else if (a.estatusCancelacion == QLatin1String("En proceso"))
+            r.aviso = kMsgSigueVigente.arg(serie + QString::number(folio), doc->uuid) +
+                      (a.estatusCancelacion.trimmed().isEmpty() ? QString()
+                                                                : QStringLiteral(" (") + a.estatusCancelacion.trimmed() +
+                                                                      QLatin1Char(')'));
+        } else if (a.estatusCancelacion == QLatin1String("En proceso"))
             cambio = std::make_pair(QStringLiteral("211"), 0);
         if (cambio) {
             ok = db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
@@ -174,6 +188,10 @@ ResultadoConsultaSat ConsultaEstatusCFDI(const stamping::ContextoPac &ctx, const
         return r;
     }
     r.aplicada = true;
+    if (r.codigo == r.codigoAnterior)
+        r.aviso.clear();
+    if (!r.aviso.isEmpty())
+        ui::messages().warning(r.aviso, QStringLiteral("NUVCFDIR"));
 
     if (modo == ModoConsulta::Pasiva) {
         QString m = QStringLiteral("Comprobante: ") + doc->uuid;

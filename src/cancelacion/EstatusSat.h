@@ -1,7 +1,9 @@
 #pragma once
 // The SAT's CFDI status service (ConsultaCFDIService, operation Consulta):
 // asks where a stored CFDI stands and brings the document's cancellation code
-// and cancelled flag into line with the answer, in one transaction.
+// and cancelled flag into line with the answer, in one transaction. Only the
+// SAT's "Cancelado" marks a CFDI cancelled; its "Vigente" after a request
+// that was refused makes it valid again, and the user is told.
 
 #include "stamping/ContratoPac.h"
 
@@ -16,6 +18,8 @@ inline const QString kUrlConsultaSatPorOmision =
 inline const QString kNsConsultaSatPorOmision = QStringLiteral("http://tempuri.org/");
 inline const QString kConsultaSatExitosa = QStringLiteral("S - Comprobante obtenido satisfactoriamente.");
 inline const QString kMsgProblemasConsulta = QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ");
+// Said after it when the service answered without the document's status.
+inline const QString kMsgSinEstatusSat = QStringLiteral("el servicio del SAT no devolvió el estatus del comprobante.");
 
 struct ConfiguracionSat {
     QString url = kUrlConsultaSatPorOmision;
@@ -42,7 +46,12 @@ struct ResultadoConsultaSat {
     QString codigoAnterior; // CODIGOCANCELACION before the answer
     QString codigo;         // and after it
     QString mensaje;        // a problem, for the user
+    QString aviso;          // a document back to valid after its cancellation was refused (shown)
 };
+
+inline const QString kMsgSigueVigente = QStringLiteral(
+    "El SAT reporta el documento %1 (folio fiscal %2) como Vigente: su solicitud de cancelación fue rechazada o no "
+    "procedió, por lo que el documento vuelve a estar vigente y no está cancelado");
 
 // The printed expression of a CFDI: the RFCs as they are (an '&' stays a
 // plain '&' inside the CDATA section), the total with two to six decimals.

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace nuv::cancelacion {
@@ -97,6 +98,38 @@ frmCancelacionV20::frmCancelacionV20(QWidget *parent) : QWidget(parent, Qt::Wind
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int fila, int) { GridDocumentos_DblClick(fila); });
 }
 
+stamping::ContextoPac frmCancelacionV20::contexto()
+{
+    return m_ctx ? *m_ctx : stamping::ContextoPacDelSistema(this);
+}
+
+void frmCancelacionV20::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_consultado) {
+        m_consultado = true;
+        QTimer::singleShot(0, this, &frmCancelacionV20::ConsultarEnProceso);
+    }
+}
+
+void frmCancelacionV20::ConsultarEnProceso()
+{
+    const stamping::ContextoPac ctx = contexto();
+    if (!ctx.db)
+        return;
+    const QList<DocumentoEnProceso> pendientes = DocumentosEnProceso(*ctx.db);
+    if (pendientes.isEmpty())
+        return;
+    if (!ui::messages().question(QStringLiteral("Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede mandar a "
+                                                "Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de sus Documentos.?"),
+                                 kConfirmacion))
+        return;
+    // Every document in process is asked about, not only the first.
+    const ConfiguracionSat sat = ConfiguracionSat::deInstalacion();
+    for (const DocumentoEnProceso &p : pendientes)
+        ConsultaEstatusCFDI(ctx, p.serie, p.folio, ModoConsulta::Masivo, sat);
+}
+
 void frmCancelacionV20::cmdbuscar_Click()
 {
     const auto tipo = TipoPorItem(m_tipo->currentText());
@@ -152,7 +185,7 @@ void frmCancelacionV20::GridDocumentos_DblClick(int fila)
     const QString uuid = celda(8);
     const QString cual = QStringLiteral("Serie ") + serie + QStringLiteral(" y Folio ") + celda(2) + QStringLiteral(" de ") +
                          tipo->item + QStringLiteral(" ?");
-    const stamping::ContextoPac ctx = stamping::ContextoPacDelSistema(this);
+    const stamping::ContextoPac ctx = contexto();
     if (estado == kEstadoEnProceso &&
         ui::messages().question(QStringLiteral("El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
                                                "Status en el SAT del Documento con ") + cual,

@@ -1,9 +1,14 @@
 #pragma once
 // "Cancelación de Documentos V20": finds issued documents of one type and
 // starts, for the one double-clicked, its SAT status query, its internal
-// cancellation or its cancellation with motive. Nothing opens it yet.
+// cancellation or its cancellation with motive. On opening it offers to ask
+// the SAT again about the documents in process of cancellation. Nothing opens
+// it yet.
+
+#include "stamping/ContratoPac.h"
 
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -12,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QTableWidget;
+
 
 namespace nuv::cancelacion {
 
@@ -28,6 +34,14 @@ public:
 
     void cmdbuscar_Click();
     void GridDocumentos_DblClick(int fila);
+    // Offers to ask the SAT again about the documents in process of
+    // cancellation; run once when the window is first shown.
+    void ConsultarEnProceso();
+    // Where the PACs and the SAT are reached; the program's own by default.
+    void setContexto(const stamping::ContextoPac &ctx) { m_ctx = ctx; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
 
 private:
     QComboBox *m_tipo = nullptr;
@@ -35,6 +49,9 @@ private:
     // The customer look-up pair: typing completes, Enter or leaving a box
     // puts the customer's RFC and name into both.
     QComboBox *m_nombre = nullptr, *m_rfc = nullptr;
+    bool m_consultado = false;
+    std::optional<stamping::ContextoPac> m_ctx;
+    stamping::ContextoPac contexto();
     QComboBox *m_serie = nullptr;
     QSpinBox *m_folio = nullptr;
     QCheckBox *m_conFecha = nullptr;

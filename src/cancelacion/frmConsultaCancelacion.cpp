@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,10 +22,6 @@ namespace nuv::cancelacion {
 
 namespace {
 
-const QString kPendientes = QStringLiteral("Peticiones Pendientes");
-const QString kRespuestas = QStringLiteral("Aceptación O Rechazo");
-const QString kRelacionados = QStringLiteral("Consulta Relacionados");
-
 QTableWidget *grid(QWidget *padre, const QStringList &titulos)
 {
     auto *g = new QTableWidget(0, titulos.size(), padre);
@@ -31,14 +30,14 @@ QTableWidget *grid(QWidget *padre, const QStringList &titulos)
     return g;
 }
 
-void llena(QTableWidget *g, db::Query &q, const QStringList &columnas, bool conMarca)
+void agregaFilas(QTableWidget *g, db::Query &q, const QStringList &columnas, bool conMarca)
 {
-    g->setRowCount(0);
     while (q.ok() && q.next()) {
         const int n = g->rowCount();
         g->insertRow(n);
         int c = 0;
         if (conMarca) {
+            // The tick cell: only a click on it ticks or clears the request.
             auto *m = new QTableWidgetItem;
             m->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             m->setCheckState(Qt::Unchecked);
@@ -57,75 +56,149 @@ frmConsultaCancelacion::frmConsultaCancelacion(stamping::ContextoPac ctx, QWidge
     setObjectName(QStringLiteral("frmConsultaCancelacion"));
     setWindowTitle(QStringLiteral("Servicios De Cancelación"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_rfc = new QComboBox(this);
+
+    auto *datos = new QGroupBox(QStringLiteral("Datos de Búsqueda"), this);
+    datos->setObjectName(QStringLiteral("FrmDbOpciones"));
+    m_rfc = new QComboBox(datos);
+    m_rfc->setObjectName(QStringLiteral("CmbRfc"));
+    m_razonSocial = new QComboBox(datos);
+    m_razonSocial->setObjectName(QStringLiteral("CmbRSocial"));
+    auto *fd = new QFormLayout(datos);
+    fd->addRow(QStringLiteral("RFC"), m_rfc);
+    fd->addRow(QStringLiteral("Razón Social"), m_razonSocial);
+
     m_con = new QComboBox(this);
-    m_con->addItems({kPendientes, kRespuestas, kRelacionados});
+    m_con->setObjectName(QStringLiteral("CmbCon"));
+    m_con->addItems({kConsultaPendientes, kConsultaRespuestas, kConsultaRelacionados});
     m_con->setCurrentIndex(-1);
+    m_conPor = new QComboBox(this);
+    m_conPor->setObjectName(QStringLiteral("CmbConPor"));
+    m_conPor->addItems({kMedioSat, kMedioSistema});
+    m_conPor->setCurrentIndex(-1);
     m_uuid = new QLineEdit(this);
+    m_uuid->setObjectName(QStringLiteral("TxtUuid"));
     m_status = new QComboBox(this);
+    m_status->setObjectName(QStringLiteral("cmbStatus"));
     m_status->addItems({QStringLiteral("Todos"), QStringLiteral("Aceptacion"), QStringLiteral("Rechazo")});
-    m_conFecha = new QCheckBox(QStringLiteral("Considerar Fecha"), this);
-    m_desde = new QDateEdit(QDate::currentDate(), this);
-    m_hasta = new QDateEdit(QDate::currentDate(), this);
-    m_acepta = new QRadioButton(QStringLiteral("Aceptacion"), this);
-    m_rechaza = new QRadioButton(QStringLiteral("Rechazo"), this);
-    auto *aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+
+    auto *fechas = new QGroupBox(this);
+    m_conFecha = new QCheckBox(QStringLiteral("Considerar Fecha"), fechas);
+    m_conFecha->setObjectName(QStringLiteral("CHKFECHA"));
+    auto *lblfechas = new QLabel(QStringLiteral("Desde:                   Hasta:"), fechas);
+    lblfechas->setObjectName(QStringLiteral("lblfechas"));
+    m_desde = new QDateEdit(QDate::currentDate(), fechas);
+    m_desde->setObjectName(QStringLiteral("dtpfecha"));
+    m_hasta = new QDateEdit(QDate::currentDate(), fechas);
+    m_hasta->setObjectName(QStringLiteral("dtpfechafin"));
+    auto *vf = new QVBoxLayout(fechas);
+    vf->addWidget(m_conFecha);
+    vf->addWidget(lblfechas);
+    auto *hf = new QHBoxLayout;
+    hf->addWidget(m_desde);
+    hf->addWidget(m_hasta);
+    vf->addLayout(hf);
+
+    m_accion = new QGroupBox(QStringLiteral("Seleccionar Acción"), this);
+    m_acepta = new QRadioButton(QStringLiteral("Aceptacion"), m_accion);
+    m_acepta->setObjectName(QStringLiteral("Opt1"));
+    m_rechaza = new QRadioButton(QStringLiteral("Rechazo"), m_accion);
+    m_rechaza->setObjectName(QStringLiteral("Opt2"));
+    auto *ha = new QHBoxLayout(m_accion);
+    ha->addWidget(m_acepta);
+    ha->addWidget(m_rechaza);
+
+    m_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    m_aceptar->setObjectName(QStringLiteral("cmdAceptar"));
     auto *consultar = new QPushButton(QStringLiteral("Consultar"), this);
+    consultar->setObjectName(QStringLiteral("CmdConsultar"));
     auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
-    auto *tabs = new QTabWidget(this);
+    cerrar->setObjectName(QStringLiteral("cmdCerrar"));
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTDOCUMENTO"));
     m_peticiones = grid(this, {QStringLiteral("Seleccionar"), QStringLiteral("Folio Fiscal"), QStringLiteral("Fecha"),
                                QStringLiteral("Status")});
     m_respuestas = grid(this, {QStringLiteral("Folio Fiscal"), QStringLiteral("Fecha"), QStringLiteral("Status")});
     m_relacionados = grid(this, {QStringLiteral("RFC Emisor"), QStringLiteral("Folio Fiscal"), QStringLiteral("Tipo Relacion"),
                                  QStringLiteral("Fecha")});
-    tabs->addTab(m_peticiones, QStringLiteral("Peticiones Pendientes"));
-    tabs->addTab(m_respuestas, QStringLiteral("Aceptacion o Rechazo"));
-    tabs->addTab(m_relacionados, QStringLiteral("Documentos Relacionados"));
+    m_tabs->addTab(m_peticiones, QStringLiteral("Peticiones Pendientes"));
+    m_tabs->addTab(m_respuestas, QStringLiteral("Aceptacion o Rechazo"));
+    m_tabs->addTab(m_relacionados, QStringLiteral("Documentos Relacionados"));
 
     auto *f = new QFormLayout;
-    f->addRow(QStringLiteral("RFC"), m_rfc);
+    f->addRow(datos);
     f->addRow(QStringLiteral("Tipo de Consulta:"), m_con);
+    f->addRow(QStringLiteral("Medio a consultar:"), m_conPor);
     f->addRow(QStringLiteral("UUID"), m_uuid);
     f->addRow(QStringLiteral("Filtrar por Status:"), m_status);
-    f->addRow(m_conFecha);
-    f->addRow(m_desde, m_hasta);
-    f->addRow(m_acepta, m_rechaza);
+    f->addRow(fechas);
+    f->addRow(m_accion);
+    auto *botones = new QHBoxLayout;
+    botones->addWidget(m_aceptar);
+    botones->addWidget(consultar);
+    botones->addWidget(cerrar);
     auto *v = new QVBoxLayout(this);
     v->addLayout(f);
-    v->addWidget(aceptar);
-    v->addWidget(consultar);
-    v->addWidget(tabs);
-    v->addWidget(cerrar);
+    v->addLayout(botones);
+    v->addWidget(m_tabs);
 
-    connect(m_con, &QComboBox::currentIndexChanged, this, [this, tabs] {
-        const QString k = m_con->currentText();
-        if (k == kPendientes) {
-            m_uuid->clear();
-            tabs->setCurrentIndex(0);
-        } else if (k == kRespuestas) {
-            tabs->setCurrentIndex(1);
-        } else if (k == kRelacionados) {
-            tabs->setCurrentIndex(2);
-        }
-        m_uuid->setEnabled(k != kPendientes);
-    });
+    // Until a kind is chosen nothing but the kind leads anywhere.
+    for (QWidget *w : std::initializer_list<QWidget *>{m_accion, m_aceptar, m_status, m_conFecha, m_desde, m_hasta})
+        w->setEnabled(false);
+
+    connect(m_con, &QComboBox::currentIndexChanged, this, [this] { CmbCon_Click(); });
     connect(consultar, &QPushButton::clicked, this, [this] { CmdConsultar_Click(); });
-    connect(aceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
+    connect(m_aceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
     connect(cerrar, &QPushButton::clicked, this, &QWidget::close);
 
     if (!m_ctx.db)
         return;
-    db::Query q = m_ctx.db->query(QStringLiteral("SELECT RFC FROM VARSIS ORDER BY RFC, EMPRESA"));
-    while (q.ok() && q.next())
+    // The two boxes are filled side by side and are not linked.
+    db::Query q = m_ctx.db->query(QStringLiteral("SELECT RFC, EMPRESA FROM VARSIS ORDER BY RFC, EMPRESA"));
+    while (q.ok() && q.next()) {
+        m_razonSocial->addItem(q.text(QStringLiteral("EMPRESA")));
         m_rfc->addItem(q.text(QStringLiteral("RFC")));
+    }
+    m_rfc->setCurrentIndex(m_rfc->count() > 0 ? 0 : -1);
+    m_razonSocial->setCurrentIndex(m_razonSocial->count() > 0 ? 0 : -1);
     // The pending list holds only what this session's queries bring.
     m_ctx.db->exec(QStringLiteral("DELETE FROM PPENDIENTES"));
 }
 
+void frmConsultaCancelacion::CmbCon_Click()
+{
+    const QString k = m_con->currentText();
+    struct Estado {
+        QString medio;
+        bool accion, status, uuid, fechas;
+        int tab;
+    };
+    Estado e;
+    if (k == kConsultaPendientes)
+        e = {kMedioSat, true, false, false, false, 0};
+    else if (k == kConsultaRespuestas)
+        e = {kMedioSistema, false, true, true, true, 1};
+    else if (k == kConsultaRelacionados)
+        e = {kMedioSat, false, false, true, false, 2};
+    else
+        return;
+    m_conPor->setCurrentText(e.medio);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_accion, m_aceptar, m_acepta, m_rechaza})
+        w->setEnabled(e.accion);
+    m_status->setEnabled(e.status);
+    m_uuid->setEnabled(e.uuid);
+    if (!e.uuid)
+        m_uuid->clear();
+    for (QWidget *w : std::initializer_list<QWidget *>{m_conFecha, m_desde, m_hasta})
+        w->setEnabled(e.fechas);
+    m_tabs->setCurrentIndex(e.tab);
+}
+
 void frmConsultaCancelacion::llenaPeticiones()
 {
+    m_peticiones->setRowCount(0);
     db::Query q = m_ctx.db->query(QStringLiteral("SELECT UUID, FECHA, STATUS FROM PPENDIENTES ORDER BY FECHA"));
-    llena(m_peticiones, q, {QStringLiteral("UUID"), QStringLiteral("FECHA"), QStringLiteral("STATUS")}, true);
+    agregaFilas(m_peticiones, q, {QStringLiteral("UUID"), QStringLiteral("FECHA"), QStringLiteral("STATUS")}, true);
 }
 
 void frmConsultaCancelacion::llenaRespuestas()
@@ -135,7 +208,7 @@ void frmConsultaCancelacion::llenaRespuestas()
     const QString status = m_status->currentText();
     if (!status.isEmpty() && status != QLatin1String("Todos")) {
         donde << QStringLiteral("STATUS = ?");
-        p << (status == QLatin1String("Aceptacion") ? QStringLiteral("Aceptación") : status);
+        p << (status == QLatin1String("Aceptacion") ? stamping::StatusRespuestaAceptada(true) : status);
     }
     if (!m_uuid->text().trimmed().isEmpty()) {
         donde << QStringLiteral("UUID = ?");
@@ -145,19 +218,27 @@ void frmConsultaCancelacion::llenaRespuestas()
         donde << QStringLiteral("FECHA >= ? AND FECHA <= ?");
         p << QDateTime(m_desde->date(), QTime(0, 0)) << QDateTime(m_hasta->date(), QTime(23, 59, 59));
     }
+    m_respuestas->setRowCount(0);
     db::Query q = m_ctx.db->query(QStringLiteral("SELECT UUID, FECHA, STATUS FROM ARECHAZO") +
                                       (donde.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde.join(QStringLiteral(" AND "))),
                                   p);
-    llena(m_respuestas, q, {QStringLiteral("UUID"), QStringLiteral("FECHA"), QStringLiteral("STATUS")}, false);
+    agregaFilas(m_respuestas, q, {QStringLiteral("UUID"), QStringLiteral("FECHA"), QStringLiteral("STATUS")}, false);
+}
+
+void frmConsultaCancelacion::agregaRespuestas(const QString &uuid)
+{
+    db::Query q = m_ctx.db->query(QStringLiteral("SELECT UUID, FECHA, STATUS FROM ARECHAZO WHERE UUID = ?"), {uuid});
+    agregaFilas(m_respuestas, q, {QStringLiteral("UUID"), QStringLiteral("FECHA"), QStringLiteral("STATUS")}, false);
 }
 
 void frmConsultaCancelacion::llenaRelacionados(const QString &uuid)
 {
+    m_relacionados->setRowCount(0);
     db::Query q = m_ctx.db->query(
         QStringLiteral("SELECT RFCEMISOR, UUIDREL, TIPORELACIONADO, FECHA FROM CRELACIONADO WHERE UUID = ?"), {uuid});
-    llena(m_relacionados, q,
-          {QStringLiteral("RFCEMISOR"), QStringLiteral("UUIDREL"), QStringLiteral("TIPORELACIONADO"), QStringLiteral("FECHA")},
-          false);
+    agregaFilas(m_relacionados, q,
+                {QStringLiteral("RFCEMISOR"), QStringLiteral("UUIDREL"), QStringLiteral("TIPORELACIONADO"), QStringLiteral("FECHA")},
+                false);
 }
 
 void frmConsultaCancelacion::CmdConsultar_Click()
@@ -167,22 +248,34 @@ void frmConsultaCancelacion::CmdConsultar_Click()
         ui::messages().info(QStringLiteral("Seleccione el Tipo de Consulta a Realizar."));
         return;
     }
-    if (!m_ctx.db)
+    if (k == kConsultaPendientes) {
+        m_conPor->setCurrentText(kMedioSat);
+        for (QWidget *w : std::initializer_list<QWidget *>{m_accion, m_aceptar, m_acepta, m_rechaza})
+            w->setEnabled(true);
+    }
+    if (m_conPor->currentText().isEmpty()) {
+        ui::messages().info(QStringLiteral("Debe especificar el medio a Consultar"));
         return;
-    const QString uuid = m_uuid->text().trimmed();
-    if (k == kRelacionados && m_uuid->text().isEmpty()) {
+    }
+    m_conPor->setCurrentText(k == kConsultaRespuestas ? kMedioSistema : kMedioSat);
+    // A UUID of blanks only is still a UUID typed.
+    if (k == kConsultaRelacionados && m_uuid->text().isEmpty()) {
         ui::messages().info(QStringLiteral("Debe ingresar un Folio Fiscal."));
         return;
     }
+    if (!m_ctx.db)
+        return;
+    const QString medio = m_conPor->currentText();
+    const QString uuid = m_uuid->text().trimmed();
     QString mensaje;
-    if (k == kPendientes) {
+    if (medio == kMedioSat && k == kConsultaPendientes) {
         if (ConsultarPendientesMultiPac(m_ctx, m_rfc->currentText(), &mensaje))
             llenaPeticiones();
-    } else if (k == kRelacionados) {
+    } else if (medio == kMedioSat && k == kConsultaRelacionados) {
         m_relacionados->setRowCount(0);
         if (ConsultarRelacionadosMultiPac(m_ctx, m_rfc->currentText(), uuid, &mensaje))
             llenaRelacionados(uuid);
-    } else if (k == kRespuestas) {
+    } else if (medio == kMedioSistema && k == kConsultaRespuestas) {
         llenaRespuestas();
     }
     if (!mensaje.isEmpty())
@@ -191,7 +284,7 @@ void frmConsultaCancelacion::CmdConsultar_Click()
 
 void frmConsultaCancelacion::cmdAceptar_Click()
 {
-    if (m_con->currentText() != kPendientes || !m_ctx.db)
+    if (m_con->currentText() != kConsultaPendientes || !m_ctx.db)
         return;
     if (!m_acepta->isChecked() && !m_rechaza->isChecked()) {
         ui::messages().info(QStringLiteral("Debe elegir una accion a realizar Aceptacion o Rechazo."));
@@ -201,16 +294,26 @@ void frmConsultaCancelacion::cmdAceptar_Click()
         ui::messages().info(QStringLiteral("Debe seleccionar un registro."));
         return;
     }
-    const QString respuesta = m_acepta->isChecked() ? QStringLiteral("Aceptación") : QStringLiteral("Rechazo");
+    // The option's caption; each PAC's client sends it in its service's words.
+    const QString respuesta = (m_acepta->isChecked() ? m_acepta : m_rechaza)->text();
+    QStringList mensajes;
+    m_respuestas->setRowCount(0);
     for (int i = 0; i < m_peticiones->rowCount(); ++i) {
         const QTableWidgetItem *m = m_peticiones->item(i, 0);
         if (!m || m->checkState() != Qt::Checked || !m_peticiones->item(i, 1))
             continue;
-        // A failure on one request does not stop the others.
-        AceptarRechazarMultiPac(m_ctx, m_rfc->currentText(), m_peticiones->item(i, 1)->text(), respuesta);
+        // Ticked rows are answered one by one: a failure does not stop the others.
+        const QString uuid = m_peticiones->item(i, 1)->text();
+        QString mensaje;
+        if (AceptarRechazarMultiPac(m_ctx, m_rfc->currentText(), uuid, respuesta, &mensaje))
+            agregaRespuestas(uuid);
+        if (!mensaje.isEmpty())
+            mensajes << mensaje;
     }
     llenaPeticiones();
-    llenaRespuestas();
+    mensajes.removeDuplicates();
+    if (!mensajes.isEmpty())
+        ui::messages().info(mensajes.join(QLatin1Char('\n')));
 }
 
 } // namespace nuv::cancelacion

@@ -1,5 +1,8 @@
 #include "cartaporte/ImportaCatalogosCartaPorte.h"
 
+#include "catalogs/HojaCatalogo.h"
+#include "platform/excel/WorkbookWriter.h"
+
 namespace nuv::cartaporte {
 
 namespace {
@@ -8,19 +11,30 @@ const QString kColonia = QStringLiteral("Colonia");
 const QString kClaveProdServCP = QStringLiteral("ClaveProdServCP");
 const QString kSinClave = QStringLiteral("No existe en el catálogo");
 
-// "COLUMNA=Campo:00" (the heading is the column's name when left out).
+// "COLUMNA=Campo|SAT caption|...:00": the heading is the column's name when
+// left out; a leading '?' marks a column the sheet may lack.
 QList<CampoCatalogoCP> campos(std::initializer_list<const char *> lista)
 {
     QList<CampoCatalogoCP> out;
     for (const char *c : lista) {
         QString t = QString::fromUtf8(c), mascara;
+        CampoCatalogoCP campo;
+        if (t.startsWith(QLatin1Char('?'))) {
+            campo.requerido = false;
+            t.remove(0, 1);
+        }
         if (const int dos = t.indexOf(QLatin1Char(':')); dos >= 0) {
-            mascara = t.mid(dos + 1);
+            campo.mascara = t.mid(dos + 1);
             t = t.left(dos);
         }
         const int igual = t.indexOf(QLatin1Char('='));
-        const QString columna = igual >= 0 ? t.left(igual) : t;
-        out.append({columna, igual >= 0 ? t.mid(igual + 1) : columna, mascara});
+        campo.columna = igual >= 0 ? t.left(igual) : t;
+        QStringList nombres = (igual >= 0 ? t.mid(igual + 1) : t).split(QLatin1Char('|'));
+        campo.campo = nombres.takeFirst();
+        if (campo.campo.isEmpty())
+            campo.campo = campo.columna;
+        campo.sat = nombres;
+        out.append(campo);
     }
     return out;
 }
@@ -32,56 +46,75 @@ QList<CatalogoCartaPorte> construye()
         const QString n = QString::fromLatin1(nombre);
         c.append({n, QString::fromLatin1(tabla), {QStringLiteral("c_") + n}, f});
     };
-    const auto claveDesc = [](const char *mascara) {
+    const auto claveDesc = [](const char *mascara, const char *clave = "Clave") {
         QList<CampoCatalogoCP> f = campos({"CLAVE=Clave", "DESCRIPCION=Descripcion"});
         f[0].mascara = QString::fromLatin1(mascara);
+        if (qstrcmp(clave, "Clave") != 0)
+            f[0].sat << QString::fromUtf8(clave);
         return f;
     };
     add("ClaveProdServCP", "CAT_CLAVEPRODSERVCP_CP",
-        campos({"C_PRODUCTO:00000000", "DESCRIPCION=Descripcion", "P_SIMILARES", "M_PELIGROSO"}));
-    add("ClaveProdSTCC", "CAT_CLAVEPRODSTCC_CP", campos({"C_STCC", "DESCRIPCION=Descripcion"}));
-    add("ClaveTipoCarga", "CAT_TIPOCARGA_CP", campos({"C_TIPOCARGA", "DESCRIPCION=Descripcion"}));
+        campos({"C_PRODUCTO=|c_ClaveProdServ:00000000", "DESCRIPCION=Descripcion", "P_SIMILARES=|Palabras similares",
+                "M_PELIGROSO=|Material Peligroso"}));
+    add("ClaveProdSTCC", "CAT_CLAVEPRODSTCC_CP", campos({"C_STCC=|c_ClaveProdSTCC|Clave STCC", "DESCRIPCION=Descripcion"}));
+    add("ClaveTipoCarga", "CAT_TIPOCARGA_CP", campos({"C_TIPOCARGA=|Clave tipo carga", "DESCRIPCION=Descripcion"}));
     add("ClaveUnidadPeso", "CAT_CLAVEUNIDADPESO_CP",
-        campos({"C_UNIDAD", "NOMBRE=Nombre", "DESCRIPCION=Descripcion", "NOTA", "SIMBOLO", "BANDERA"}));
+        campos({"C_UNIDAD=|Clave unidad", "NOMBRE=Nombre", "DESCRIPCION=Descripcion", "NOTA", "SIMBOLO", "BANDERA"}));
     add("CodigoTransporteAereo", "CAT_CODIGOTRANSPORTEAEREO_CP",
-        campos({"C_IDENTIFICACION", "NACIONALIDAD=Nacionalidad", "NOMBRE_AEROLINEA", "D_OACI"}));
+        campos({"C_IDENTIFICACION=|Clave identificación", "NACIONALIDAD=Nacionalidad",
+                "NOMBRE_AEROLINEA=|Nombre de la aerolínea", "D_OACI=|Designador OACI"}));
     c.append({kColonia,
               QStringLiteral("CAT_COLONIA"),
               {QStringLiteral("c_Colonia_1"), QStringLiteral("c_Colonia_2"), QStringLiteral("c_Colonia_3")},
-              campos({"CLAVECOLONIA=Clave:0000", "CLAVECP:00000", "DESCOLONIA"})});
+              campos({"CLAVECOLONIA=Clave|c_Colonia:0000", "CLAVECP=|c_CodigoPostal:00000",
+                      "DESCOLONIA=|Nombre del asentamiento"})});
     add("CondicionesEspeciales", "CAT_CONDICIONESESPECIALES_CP", claveDesc("00"));
     add("ConfigAutotransporte", "CAT_CONFIGAUTOTRANSPORTE_CP",
-        campos({"C_NOMENCLATURA", "DESCRIPCION=Descripcion", "NUM_EJES", "NUM_LLANTAS", "REMOLQUE=Remolque"}));
-    add("ConfigMaritima", "CAT_CONFMARITIMA_CP", campos({"C_CONFIGMARITIMA", "DESCRIPCION=Descripcion"}));
-    add("Contenedor", "CAT_CONTENEDOR_CP", campos({"CLAVE=Clave", "TIPO_CONTENEDOR", "DESCRIPCION=Descripcion"}));
-    add("ContenedorMaritimo", "CAT_CONTENEDORMARITIMO_CP", campos({"C_CONTENEDORMARITIMO", "DESCRIPCION=Descripcion"}));
-    add("CveTransporte", "CAT_TRANSPORTE_CP", campos({"C_TRANSPORTE:00", "DESCRIPCION=Descripcion"}));
+        campos({"C_NOMENCLATURA=|Clave nomenclatura", "DESCRIPCION=Descripcion", "NUM_EJES=|Número de ejes",
+                "NUM_LLANTAS=|Número de llantas", "REMOLQUE=Remolque"}));
+    add("ConfigMaritima", "CAT_CONFMARITIMA_CP",
+        campos({"C_CONFIGMARITIMA=|Clave configuración marítima", "DESCRIPCION=Descripcion"}));
+    add("Contenedor", "CAT_CONTENEDOR_CP",
+        campos({"CLAVE=Clave", "TIPO_CONTENEDOR=|Tipo de contenedor", "DESCRIPCION=Descripcion"}));
+    add("ContenedorMaritimo", "CAT_CONTENEDORMARITIMO_CP",
+        campos({"C_CONTENEDORMARITIMO=|Clave del contenedor marítimo", "DESCRIPCION=Descripcion"}));
+    add("CveTransporte", "CAT_TRANSPORTE_CP",
+        campos({"C_TRANSPORTE=|Clave transporte:00", "DESCRIPCION=Descripcion|Descripción del tipo de transporte"}));
     add("DerechosDePaso", "CAT_DERECHOSDEPASO_CP",
-        campos({"C_DERECHOSDEPASO", "DERECHO_PASO", "ENTRE", "HASTA", "OTORGA_RECIBE", "CONSECIONARIO"}));
+        campos({"C_DERECHOSDEPASO=|Clave del derecho de paso", "DERECHO_PASO=|Derecho de paso", "ENTRE", "HASTA",
+                "OTORGA_RECIBE=|Otorga/Recibe", "CONSECIONARIO=|Concesionario"}));
     add("DocumentoAduanero", "CAT_DOCUMENTOADUANERO_CP", claveDesc("00"));
     add("Estaciones", "CAT_ESTACIONES_CP",
-        campos({"C_TRANSPORTE:00", "C_IDENTIFICACION", "DESCRIPCION=Descripcion", "NACIONALIDAD=Nacionalidad", "IATA",
-                "LINEA_FERREA"}));
-    add("FiguraTransporte", "CAT_FIGURATRANSPORTE_CP", claveDesc("00"));
+        campos({"C_TRANSPORTE=|Clave transporte:00", "C_IDENTIFICACION=|Clave identificación", "DESCRIPCION=Descripcion",
+                "NACIONALIDAD=Nacionalidad", "IATA=|Designador IATA", "LINEA_FERREA=|Línea férrea"}));
+    add("FiguraTransporte", "CAT_FIGURATRANSPORTE_CP", claveDesc("00", "Clave figura transporte"));
     add("FormaFarmaceutica", "CAT_FORMAFARMACEUTICA_CP", claveDesc("00"));
-    add("Localidad", "CAT_LOCALIDAD", campos({"C_LOCALIDAD:00", "C_ESTADO", "C_DESCRIPCION"}));
-    add("NumAutorizacionNaviero", "CAT_NUMAUTORIZACIONNAVIERO_CP", campos({"C_NUMAUTORIZACIONNAVIERO"}));
+    add("Localidad", "CAT_LOCALIDAD", campos({"C_LOCALIDAD:00", "C_ESTADO", "C_DESCRIPCION=|Descripción"}));
+    add("NumAutorizacionNaviero", "CAT_NUMAUTORIZACIONNAVIERO_CP",
+        campos({"C_NUMAUTORIZACIONNAVIERO=|Número de autorización"}));
     add("MaterialPeligroso", "CAT_MATERIALPELIGROSO_CP",
-        campos({"C_MATERIALPELIGROSO:0000", "DESCRIPCION=Descripcion", "CLASE_DIV", "P_SECUNDARIO", "NOMBRE_TECNICO"}));
-    add("Municipio", "CAT_MUNICIPIO", campos({"C_MUNICIPIO:000", "C_ESTADO", "C_DESCRIPCION"}));
+        campos({"C_MATERIALPELIGROSO=|Clave material peligroso:0000", "DESCRIPCION=Descripcion", "CLASE_DIV=|Clase o div.",
+                "P_SECUNDARIO=|Peligro secundario", "NOMBRE_TECNICO=|Nombre técnico"}));
+    add("Municipio", "CAT_MUNICIPIO", campos({"C_MUNICIPIO:000", "C_ESTADO", "C_DESCRIPCION=|Descripción"}));
     add("ParteTransporte", "CAT_PARTETRANSPORTE_CP", claveDesc(""));
     add("RegimenAduanero", "CAT_REGIMENADUANERO_CP", campos({"CLAVE=Clave", "DESCRIPCION=Descripcion", "IMPOEXPO"}));
     add("RegistroISTMO", "CAT_REGISTROISTMO_CP", claveDesc("00"));
     add("SectorCOFEPRIS", "CAT_SECTORCOFEPRIS_CP", claveDesc("00"));
-    add("SubTipoRem", "CAT_TIPOREMOLQUE_CP", campos({"C_TIPOREMOLQUE", "DESCRIPCION=Descripcion"}));
-    add("TipoCarro", "CAT_TIPOCARRO_CP", campos({"CLAVE=Clave", "TIPO_CARRO", "CONTENEDOR"}));
-    // The rail writers carry a service type's containers only when its flag says so.
-    add("TipoDeServicio", "CAT_TIPOSERVICIOS_CP", campos({"CLAVE=Clave", "DESCRIPCION=Descripcion", "CONTENEDOR"}));
+    add("SubTipoRem", "CAT_TIPOREMOLQUE_CP",
+        campos({"C_TIPOREMOLQUE=|Clave tipo remolque", "DESCRIPCION=Descripcion|Remolque o semirremolque"}));
+    add("TipoCarro", "CAT_TIPOCARRO_CP", campos({"CLAVE=Clave", "TIPO_CARRO=|Tipo de carro", "CONTENEDOR"}));
+    // The SAT's sheet says which service types carry containers (the rail
+    // writers list a car's containers only then); a sheet without that
+    // column leaves it empty.
+    add("TipoDeServicio", "CAT_TIPOSERVICIOS_CP", campos({"CLAVE=Clave", "DESCRIPCION=Descripcion", "?CONTENEDOR"}));
     add("TipoDeTrafico", "CAT_TIPODETRAFICO_CP", claveDesc(""));
-    add("TipoEmbalaje", "CAT_TIPOEMBALAJE_CP", campos({"C_DESIGNACION", "DESCRIPCION=Descripcion"}));
-    add("TipoEstacion", "CAT_TIPOESTACION_CP", campos({"C_ESTACION:00", "DESCRIPCION=Descripcion", "C_TRANSPORTE"}));
+    add("TipoEmbalaje", "CAT_TIPOEMBALAJE_CP", campos({"C_DESIGNACION=|Clave de designación", "DESCRIPCION=Descripcion"}));
+    add("TipoEstacion", "CAT_TIPOESTACION_CP",
+        campos({"C_ESTACION=|Clave de estación:00", "DESCRIPCION=Descripcion|Descripción del tipo de estación",
+                "C_TRANSPORTE=|Clave transporte"}));
     add("TipoMateria", "CAT_TIPOMATERIA_CP", claveDesc("00"));
-    add("TipoPermiso", "CAT_TIPOPERMISO_CP", campos({"CLAVE=Clave", "DESCRIPCION=Descripcion", "C_TRANSPORTE:00"}));
+    add("TipoPermiso", "CAT_TIPOPERMISO_CP",
+        campos({"CLAVE=Clave", "DESCRIPCION=Descripcion", "C_TRANSPORTE=|Clave transporte:00"}));
     return c;
 }
 
@@ -127,33 +160,37 @@ const CatalogoCartaPorte *BuscaCatalogoCartaPorte(const QString &entrada)
 LecturaCatalogoCP LeeCatalogoCartaPorte(const excel::Workbook &libro, const CatalogoCartaPorte &catalogo)
 {
     LecturaCatalogoCP r;
-    for (const CampoCatalogoCP &c : catalogo.campos)
+    QList<catalogs::CampoHoja> buscados;
+    for (const CampoCatalogoCP &c : catalogo.campos) {
         r.filas.columnas << c.columna;
-    const auto fallo = [&] {
+        buscados << catalogs::CampoHoja{QStringList{c.campo} + c.sat, c.requerido};
+    }
+    const auto fallo = [&](const QString &detalle = {}) {
         r.exitosa = false;
-        r.razon = kMsgEstructuraCP;
+        r.razon = detalle.isEmpty() ? kMsgEstructuraCP : kMsgEstructuraCP + QStringLiteral(" (") + detalle + QLatin1Char(')');
         r.filas.valores.clear();
         return r;
     };
     const bool sinClave = catalogo.nombre == kClaveProdServCP;
     for (const QString &nombreHoja : catalogo.hojas) {
-        const auto hoja = libro.readSheet(nombreHoja);
-        if (!hoja || hoja->rowCount() == 0)
+        const QString propia = catalogs::BuscaHoja(libro, nombreHoja);
+        if (propia.isEmpty())
+            return fallo(QStringLiteral("el libro no tiene la hoja %1").arg(nombreHoja));
+        const auto hoja = libro.readSheet(propia);
+        if (!hoja)
             return fallo();
-        std::vector<int> indice;
-        for (const CampoCatalogoCP &c : catalogo.campos) {
-            const int i = hoja->column(c.campo);
-            if (i < 0)
-                return fallo();
-            indice.push_back(i);
-        }
-        for (int fila = 0; fila < hoja->rowCount(); ++fila) {
-            for (int i = 0; i < int(indice.size()); ++i) {
-                const excel::Cell &celda = hoja->cell(fila, indice[size_t(i)]);
+        QString faltante;
+        const auto tabla = catalogs::HojaCatalogo::ubica(*hoja, buscados, &faltante);
+        if (!tabla && hoja->rowCount() > 0)
+            return fallo(QStringLiteral("la hoja %1 no tiene la columna %2").arg(propia, faltante));
+        if (!tabla || tabla->cantidad() == 0)
+            return fallo(QStringLiteral("la hoja %1 no tiene registros").arg(propia));
+        for (int fila = 0; fila < tabla->cantidad(); ++fila) {
+            for (int i = 0; i < int(catalogo.campos.size()); ++i) {
+                const excel::Cell &celda = tabla->celda(fila, i);
                 QString v = catalogs::ValorMascara(celda, catalogo.campos[i].mascara).trimmed();
                 // A product the SAT lists without a key takes the generic one.
-                if (sinClave && i == 0 && !hoja->cell(fila, indice[1]).isNull() &&
-                    hoja->cell(fila, indice[1]).toText() == kSinClave)
+                if (sinClave && i == 0 && !tabla->celda(fila, 1).isNull() && tabla->celda(fila, 1).toText() == kSinClave)
                     v = QStringLiteral("01010101");
                 r.filas.valores.push_back(v.isNull() ? QStringLiteral("") : v);
             }
@@ -161,6 +198,22 @@ LecturaCatalogoCP LeeCatalogoCartaPorte(const excel::Workbook &libro, const Cata
     }
     r.exitosa = true;
     return r;
+}
+
+bool EscribePlantillaCartaPorte(const QString &ruta, QString *error)
+{
+    std::vector<excel::SheetData> hojas;
+    for (const QString &entrada : ListaCatalogosCartaPorte()) {
+        const CatalogoCartaPorte *c = BuscaCatalogoCartaPorte(entrada);
+        excel::SheetData s;
+        s.name = QStringLiteral("c_") + entrada;
+        std::vector<excel::Cell> encabezados;
+        for (const CampoCatalogoCP &campo : c->campos)
+            encabezados.emplace_back(campo.campo);
+        s.rows.push_back(std::move(encabezados));
+        hojas.push_back(std::move(s));
+    }
+    return excel::writeXlsx(ruta, hojas, error);
 }
 
 bool CargarCatalogoCartaPorte(db::Db &db, const excel::Workbook &libro, const QString &entrada, QString *razon,

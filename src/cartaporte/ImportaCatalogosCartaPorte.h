@@ -1,8 +1,10 @@
 #pragma once
-// Import of the Carta Porte catalogues from the SAT catalogue workbook: one
-// sheet "c_" + name per catalogue (the neighbourhoods over three sheets),
-// first row the headings. Each catalogue replaces its table's rows in one
-// transaction, so a sheet that cannot be read or loaded leaves the old rows.
+// Import of the Carta Porte catalogues from the SAT's catalogue workbook or
+// the program's template: one sheet "c_" + name per catalogue (the
+// neighbourhoods over three sheets), headed by the template's headings in the
+// first row or by the SAT's captions under its title rows. Each catalogue
+// replaces its table's rows in one transaction, so a sheet that cannot be
+// read or loaded leaves the old rows.
 
 #include "catalogs/ImportaCatalogo.h"
 
@@ -13,8 +15,10 @@ namespace nuv::cartaporte {
 // How one sheet heading reaches its table column.
 struct CampoCatalogoCP {
     QString columna; // table column
-    QString campo;   // the sheet's heading (letter case and blanks free)
+    QString campo;   // the template's heading (letter case and blanks free)
     QString mascara; // zeros of an all-digit key ("00", "0000")
+    QStringList sat; // the SAT's captions of the column
+    bool requerido = true; // false: a sheet without it leaves the column empty
 };
 
 struct CatalogoCartaPorte {
@@ -30,13 +34,16 @@ const QStringList &ListaCatalogosCartaPorte();
 // give the neighbourhoods, whose three sheets load together), or nullptr.
 const CatalogoCartaPorte *BuscaCatalogoCartaPorte(const QString &entrada);
 
+// The empty template: one sheet per entry, headed by the template's headings.
+bool EscribePlantillaCartaPorte(const QString &ruta, QString *error = nullptr);
+
 inline const QString kMsgEstructuraCP =
     QStringLiteral("No se pudo cargar el catálogo, no existe o la estructura no es correcta");
 
 // The rows of the catalogue's sheets as the table stores them: every value
 // as trimmed text (an empty cell as the empty text), keys with their zeros.
 // False with the reason when a sheet is missing, has no data row or lacks
-// a heading.
+// a heading (named).
 struct LecturaCatalogoCP {
     bool exitosa = false;
     catalogs::FilasCatalogo filas;

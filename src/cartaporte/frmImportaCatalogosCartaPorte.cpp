@@ -3,7 +3,6 @@
 #include "cartaporte/ImportaCatalogosCartaPorte.h"
 #include "catalogs/ProgresoDialogo.h"
 #include "catalogs40/PlantillaCatalogos40.h"
-#include "catalogs40/frmImportaCatalogos40.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QBoxLayout>
@@ -89,8 +88,14 @@ frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget
 
 void frmImportaCatalogosCartaPorte::cmdDescargarPlantilla_Click()
 {
-    if (!catalogs40::AbrirPlantilla(servidorPlantillas, kRutaPlantillaCartaPorte, abrirDireccion))
-        ui::messages().info(QStringLiteral("No está configurada la dirección del servidor de plantillas."), kNUVCFDI);
+    catalogs40::DescargaPlantilla d;
+    d.servidor = servidorPlantillas;
+    d.rutaServidor = kRutaPlantillaCartaPorte;
+    d.archivo = QStringLiteral("Plantilla_CatCartaPorteSAT.xlsx");
+    d.abrirDireccion = abrirDireccion;
+    d.elegirDestino = elegirDestino;
+    d.escribe = [](const QString &ruta, QString *error) { return EscribePlantillaCartaPorte(ruta, error); };
+    catalogs40::DescargarPlantilla(this, d);
 }
 
 void frmImportaCatalogosCartaPorte::cmdCargar_Click()

@@ -29,6 +29,8 @@ public:
     std::function<QString(QWidget *parent, const QString &folder)> elegirArchivo;
     std::function<void(const QString &url)> abrirDireccion;
     std::optional<QString> servidorPlantillas;
+    // Replaces the save-file dialog of the template (tests).
+    std::function<QString(QWidget *parent, const QString &sugerido)> elegirDestino;
 
     void cmdDescargarPlantilla_Click();
     void cmdCargar_Click();

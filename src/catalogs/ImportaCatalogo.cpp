@@ -25,7 +25,6 @@ namespace {
 const QString kTituloCatalogo = QStringLiteral("Importaciòn de Catálogo");
 const QString kTituloProdServ = QStringLiteral("Importación de Catálogo");
 const QString kErrorLectura = QStringLiteral("Ocurrio un error intentelo mas tarde");
-const QString kSinRegistros = QStringLiteral("No Existen registros ");
 const QString kNUVCFDI = QStringLiteral("NUVCFDI");
 
 ColumnaCatalogo clave(const char* columna, const char* mascara = "")
@@ -92,12 +91,16 @@ QList<CatalogoSAT> buildCatalogos()
     add("TasaOCuota", {clave("RANGOOFIJO"), clave("C_TASAOCUOTA_VALORMINIMO"),
                        prueba(numero("C_TASAOCUOTA_VALORMAXIMO", TipoValor::Numero)), clave("IMPUESTO"),
                        clave("FACTOR"), clave("TRASLADO"), clave("RETENCION")});
+    // The SAT's sheet has one maximum; the template adds the one of payrolls without subsidy.
+    ColumnaCatalogo maximoNds = numero("VALORMAXIMONDS", TipoValor::NumeroOpcional);
+    maximoNds.faltaVacia = true;
     add("TipoDeComprobante", {clave("C_TIPODECOMPROBANTE"), desc, numero("VALORMAXIMO", TipoValor::NumeroOpcional),
-                              numero("VALORMAXIMONDS", TipoValor::NumeroOpcional)});
+                              maximoNds});
     add("TipoFactor", {clave("C_TIPOFACTOR")});
     add("TipoRelacion", {clave("C_TIPORELACION", "00"), desc});
     ColumnaCatalogo regimenes = texto("C_REGIMENFISCALRECEPTOR");
     regimenes.opcional = true; // a table of the 3.3 generation has no such column
+    regimenes.sat = QStringList{QStringLiteral("Régimen Fiscal Receptor")};
     add("UsoCFDI", {clave("C_USOCFDI"), desc, regimenes});
     add("Exportacion", {clave("C_EXPORTACION", "00"), desc});
     add("Periodicidad", {clave("C_PERIODICIDAD", "00"), desc});
@@ -196,6 +199,21 @@ bool llevaColumnas(const excel::Workbook& libro, const QStringList& hojas, Prueb
 
 } // namespace
 
+CampoHoja CampoDeColumna(const ColumnaCatalogo& c)
+{
+    return CampoHoja{QStringList{c.columna} + c.sat, !c.faltaVacia};
+}
+
+QString MensajeSinRegistros(const QString& hoja)
+{
+    return QStringLiteral("No Existen registros en la hoja %1.").arg(hoja);
+}
+
+QString MensajeSinColumna(const QString& hoja, const QString& columna)
+{
+    return QStringLiteral("La hoja %1 no tiene la columna %2.").arg(hoja, columna);
+}
+
 const QList<CatalogoSAT>& CatalogosSAT()
 {
     static const QList<CatalogoSAT> list = buildCatalogos();
@@ -237,10 +255,15 @@ LecturaCatalogo LeeHojaCatalogo(const excel::Workbook& libro, const CatalogoSAT&
                                 const QStringList& columnasTabla)
 {
     LecturaCatalogo r;
+    QList<CampoHoja> campos;
     for (const ColumnaCatalogo& c : catalogo.columnas)
-        if (!c.opcional || columnasTabla.contains(c.columna.toUpper()))
+        if (!c.opcional || columnasTabla.contains(c.columna.toUpper())) {
             r.arreglo.columnas << c;
-    const auto fail = [&] {
+            campos << CampoDeColumna(c);
+        }
+    const auto fail = [&](const QString& razon = {}) {
+        if (!razon.isEmpty())
+            r.mensajes.append({razon, kNUVCFDI});
         r.mensajes.append({kErrorLectura, catalogo.tituloError});
         r.exitosa = false;
         r.arreglo.filas.clear();
@@ -248,28 +271,27 @@ LecturaCatalogo LeeHojaCatalogo(const excel::Workbook& libro, const CatalogoSAT&
     };
 
     const int ncols = int(r.arreglo.columnas.size());
-    for (const QString& hoja : catalogo.hojas) {
+    for (const QString& nombreHoja : catalogo.hojas) {
         QString error;
-        const auto sheet = libro.readSheet(hoja, &error);
+        const QString hoja = BuscaHoja(libro, nombreHoja);
+        const auto sheet = libro.readSheet(hoja.isEmpty() ? nombreHoja : hoja, &error);
         if (!sheet)
-            return fail();
-        if (sheet->rowCount() == 0) {
+            return fail(error);
+        QString faltante;
+        const auto tabla = HojaCatalogo::ubica(*sheet, campos, &faltante);
+        if (!tabla && sheet->rowCount() > 0)
+            return fail(MensajeSinColumna(sheet->name(), faltante));
+        if (!tabla || tabla->cantidad() == 0) {
             // An empty postal-code part does not stop the other one.
-            r.mensajes.append({kSinRegistros, kNUVCFDI});
+            r.mensajes.append({MensajeSinRegistros(sheet->name()), kNUVCFDI});
             r.exitosa = false;
             continue;
         }
-        std::vector<int> index(size_t(ncols), -1);
-        for (int i = 0; i < ncols; ++i) {
-            index[size_t(i)] = sheet->column(r.arreglo.columnas[i].columna);
-            if (index[size_t(i)] < 0)
-                return fail();
-        }
-        r.arreglo.filas.reserve(r.arreglo.filas.size() + size_t(sheet->rowCount()));
-        for (int row = 0; row < sheet->rowCount(); ++row) {
+        r.arreglo.filas.reserve(r.arreglo.filas.size() + size_t(tabla->cantidad()));
+        for (int row = 0; row < tabla->cantidad(); ++row) {
             std::vector<Cell> out(static_cast<size_t>(ncols));
             for (int i = 0; i < ncols; ++i) {
-                const Cell& cell = sheet->cell(row, index[size_t(i)]);
+                const Cell& cell = tabla->celda(row, i);
                 switch (r.arreglo.columnas[i].almacen) {
                 case Almacen::Leido:
                     out[size_t(i)] = cell.isNull() ? Cell(QString()) : cell;
@@ -280,7 +302,10 @@ LecturaCatalogo LeeHojaCatalogo(const excel::Workbook& libro, const CatalogoSAT&
                 case Almacen::Porcentaje: {
                     auto p = porcentaje(cell);
                     if (!p)
-                        return fail();
+                        return fail(QStringLiteral("Hoja %1, fila %2: el valor \"%3\" de %4 no es un porcentaje válido.")
+                                        .arg(sheet->name())
+                                        .arg(sheet->row(tabla->filas()[size_t(row)]).number)
+                                        .arg(cell.toText(), r.arreglo.columnas[i].columna));
                     out[size_t(i)] = *p;
                     break;
                 }
@@ -426,8 +451,10 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
                      ProgresoImportacion* progreso)
 {
     ui::MessageBox& box = ui::messages();
-    if (!ExisteArchivo(ruta))
+    if (!ExisteArchivo(ruta)) {
+        box.info(QStringLiteral("El archivo %1 no existe.").arg(ruta), kNUVCFDI);
         return false;
+    }
     const auto proveedor = [&] {
         box.info(QStringLiteral("Ocurrio un error, no cuenta con el proveedor especificado"),
                  QStringLiteral("Importaciòn de Documentos"));
@@ -447,20 +474,39 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
     enum class Fase { Proveedor, Hoja, Tabla, Columnas, Nombre, Lectura, Lista };
     Fase fase = Fase::Proveedor;
     LecturaLista lectura;
+    QString razon; // why the workbook or its headings fail
     const auto trabajo = [&] {
-        const auto libro = excel::Workbook::open(ruta);
+        const auto libro = excel::Workbook::open(ruta, &razon);
         if (!libro)
             return;
         fase = Fase::Hoja;
-        for (const QString& h : importacion.hojas)
-            if (!libro->hasSheet(h))
+        QStringList hojas;
+        for (const QString& h : importacion.hojas) {
+            hojas << BuscaHoja(*libro, h);
+            if (hojas.last().isEmpty())
                 return;
+        }
         fase = Fase::Tabla;
         if (columnasTabla.isEmpty())
             return;
         fase = Fase::Columnas;
-        if (!llevaColumnas(*libro, importacion.hojas, importacion.encabezados, columnasTabla))
-            return;
+        if (importacion.campos.isEmpty()) {
+            if (!llevaColumnas(*libro, importacion.hojas, importacion.encabezados, columnasTabla))
+                return;
+        } else {
+            for (const QString& h : hojas) {
+                const auto arriba = libro->readTop(h, kFilasEncabezado + 1, &razon);
+                if (!arriba)
+                    return;
+                QString faltante;
+                // A sheet with nothing in it is reported by the read.
+                const bool vacia = arriba->rowCount() == 0 && arriba->headers().isEmpty();
+                if (!vacia && !HojaCatalogo::ubica(*arriba, importacion.campos, &faltante)) {
+                    razon = MensajeSinColumna(h, faltante);
+                    return;
+                }
+            }
+        }
         fase = Fase::Nombre;
         if (!importacion.lee)
             return;
@@ -477,7 +523,10 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
 
     switch (fase) {
     case Fase::Proveedor:
-        return proveedor();
+        proveedor();
+        if (!razon.isEmpty())
+            box.info(razon, kNUVCFDI);
+        return false;
     case Fase::Hoja:
         // Named, so a run over every catalogue says which one is missing.
         box.info(importacion.catalogo.isEmpty()
@@ -489,7 +538,11 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
         box.info(QStringLiteral("No se encontró el Catálogo en la Base de Datos."), kNUVCFDI);
         return false;
     case Fase::Columnas:
+        if (!razon.isEmpty())
+            box.info(razon, kNUVCFDI);
+        return false;
     case Fase::Nombre:
+        box.info(QStringLiteral("No se reconoce el catálogo %1.").arg(importacion.catalogo), kNUVCFDI);
         return false;
     case Fase::Lectura:
     case Fase::Lista:
@@ -501,7 +554,7 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
         return false;
     QString error;
     if (!CargaTablaCatalogo(db, importacion.tabla, lectura.filas, progreso, &error)) {
-        box.info(kErrorLectura, importacion.tituloError);
+        box.info(kErrorLectura + QStringLiteral("\n") + error, importacion.tituloError);
         return false;
     }
     return true;
@@ -515,6 +568,16 @@ bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo
     importacion.hojas = HojasCatalogo(catalogo);
     importacion.encabezados = PruebaEncabezados::HojasPropias;
     if (const CatalogoSAT* cat = BuscaCatalogoSAT(catalogo)) {
+        // Columns the table lacks are not looked for (a 3.3 table).
+        const QStringList columnasTabla = [&] {
+            QStringList l;
+            for (const db::ColumnInfo& c : db.columns(importacion.tablaPrueba))
+                l << c.name.toUpper();
+            return l;
+        }();
+        for (const ColumnaCatalogo& c : cat->columnas)
+            if (!c.opcional || columnasTabla.contains(c.columna.toUpper()))
+                importacion.campos << CampoDeColumna(c);
         importacion.tabla = cat->tabla;
         importacion.tituloError = cat->tituloError;
         importacion.lee = [cat](const excel::Workbook& libro, const QStringList& columnasTabla) {
@@ -524,8 +587,10 @@ bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo
             if (!leida.exitosa)
                 return r;
             // Values a column cannot take fail the read.
-            if (!PreparaFilas(leida.arreglo, r.filas)) {
+            QString error;
+            if (!PreparaFilas(leida.arreglo, r.filas, &error)) {
                 r.filas = {};
+                r.mensajes.append({error, kNUVCFDI});
                 r.mensajes.append({kErrorLectura, cat->tituloError});
                 return r;
             }

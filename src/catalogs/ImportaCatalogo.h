@@ -6,6 +6,7 @@
 // The check-read-load itself (ImportaCatalogo) serves the other workbook
 // imports too, each with its own reader and heading check.
 
+#include "catalogs/HojaCatalogo.h"
 #include "platform/db/Db.h"
 #include "platform/excel/Workbook.h"
 
@@ -32,13 +33,18 @@ enum class TipoValor {
 };
 
 struct ColumnaCatalogo {
-    QString columna;    // table column; the sheet's heading of the same name (letter case and blanks free)
+    QString columna;    // table column; the template's heading of the same name
     Almacen almacen = Almacen::Leido;
     TipoValor tipo = TipoValor::Texto;
     QString mascara;    // "00", "00000": numeric keys get their leading zeros back
     bool prueba = false; // part of the values that make a row a repeat
     bool opcional = false; // left out when the table lacks the column
+    QStringList sat;    // the SAT's caption of the column where it is not the column's name
+    bool faltaVacia = false; // a sheet without the column gives empty values
 };
+
+// The sheet fields a catalogue's columns are read from.
+CampoHoja CampoDeColumna(const ColumnaCatalogo& c);
 
 struct CatalogoSAT {
     QString nombre;      // "Aduana", matched exactly
@@ -151,15 +157,26 @@ struct ImportacionCatalogo {
     LectorCatalogo lee;   // unset: the name is no catalogue; nothing is imported, silently
     QString tabla;        // the table refilled
     QString tituloError;  // title of the message of a failed load
+    // The fields read from each sheet; when given, the check looks for them
+    // (template heading or SAT caption, wherever the heading row stands)
+    // instead of the test table's columns, and names a missing one.
+    QList<CampoHoja> campos;
 };
 
+// "No Existen registros en la hoja <hoja>." for a sheet without data rows.
+QString MensajeSinRegistros(const QString& hoja);
+// "La hoja <hoja> no tiene la columna <columna>."
+QString MensajeSinColumna(const QString& hoja, const QString& columna);
+
 // The check-read-load of a catalogue import, showing its own messages. In
-// order: the file (missing: silent), an .xls/.xlsx workbook that opens (else
-// the provider messages), its sheets (else "not in the workbook"), the test
-// table (else "not in the database"), its columns among the headings and a
-// reader (else silent), the read (else its messages), then the load in one
-// transaction (else the read error under tituloError). Any failure leaves
-// the table as it was. True when the table was refilled.
+// order: the file (else "does not exist"), an .xls/.xlsx workbook that opens
+// (else the provider messages), its sheets (else "not in the workbook"), the
+// test table (else "not in the database"), the fields among the headings
+// (else the missing column; without fields the table's columns, silently)
+// and a reader (else silent), the read (else its messages), then the load in
+// one transaction (else the read error under tituloError, and the
+// database's reason). Any failure leaves the table as it was. True when the
+// table was refilled.
 bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo& importacion,
                      ProgresoImportacion* progreso = nullptr);
 

@@ -1,5 +1,7 @@
 #include "catalogs/frmCatalogoClaves33.h"
 
+#include "shell/forms/Campos.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -74,7 +76,7 @@ ConsultaClaves ConsultaBuscaClaves(const QString& catalogo, ModoBusqueda modo, c
     if (esUnidad(catalogo)) {
         if (modo == ModoBusqueda::Clave)
             return {QString::fromLatin1(kUnidad) + where("C_CLAVEUNIDAD"), {begins}};
-        return {QString::fromLatin1(kUnidad) + where("NOMBRE") + QStringLiteral(" ORDER BY NOMBRE"), {begins}};
+        return {QString::fromLatin1(kUnidad) + where("NOMBRE") + QStringLiteral(" ORDER BY NOMBRE"), {contains}};
     }
     return {};
 }
@@ -169,13 +171,8 @@ void frmCatalogoClaves33::muestra(const ConsultaClaves& consulta)
     q.exec();
     m_model->setQuery(std::move(q));
     // Headers are set here: engines fold unquoted aliases differently.
-    if (esProdServ(CATALOGO)) {
-        m_model->setHeaderData(0, Qt::Horizontal, QStringLiteral("ClaveProdServ"));
-        m_model->setHeaderData(1, Qt::Horizontal, QStringLiteral("Descripción"));
-    } else {
-        m_model->setHeaderData(0, Qt::Horizontal, QStringLiteral("ClaveUnidad"));
-        m_model->setHeaderData(1, Qt::Horizontal, QStringLiteral("Nombre"));
-    }
+    m_model->setHeaderData(0, Qt::Horizontal, QStringLiteral("Clave"));
+    m_model->setHeaderData(1, Qt::Horizontal, esProdServ(CATALOGO) ? QStringLiteral("Descripción") : QStringLiteral("Nombre"));
     FormatoGrid();
     if (m_model->rowCount() > 0)
         DataGrid1->setCurrentIndex(m_model->index(0, 0));
@@ -183,8 +180,7 @@ void frmCatalogoClaves33::muestra(const ConsultaClaves& consulta)
 
 void frmCatalogoClaves33::FormatoGrid()
 {
-    DataGrid1->setColumnWidth(0, 1500 / kTwipsPorPixel);
-    DataGrid1->setColumnWidth(1, 4800 / kTwipsPorPixel);
+    forms::ajustaColumnas(DataGrid1);
 }
 
 void frmCatalogoClaves33::Text1_Change()

@@ -28,7 +28,7 @@ struct ConsultaClaves {
 // an empty sql for any other name.
 ConsultaClaves ConsultaCargaClaves(const QString& catalogo);
 // The rows matching the typed text: keys that begin with it, product
-// descriptions that contain it, unit names that begin with it (by name).
+// descriptions and unit names that contain it (units ordered by name).
 // The text is data: quotes, % and _ are matched as themselves; letter case
 // is ignored.
 ConsultaClaves ConsultaBuscaClaves(const QString& catalogo, ModoBusqueda modo, const QString& texto);

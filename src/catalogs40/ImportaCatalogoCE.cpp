@@ -15,14 +15,28 @@ const QString kNUVCFDI = QStringLiteral("NUVCFDI");
 const QString kErrorLectura = QStringLiteral("Ocurrio un error intentelo mas tarde");
 const QString kTituloCatalogo = QStringLiteral("Importaciòn de Catálogo");
 
-ColumnaCE col(const char* nombre, const char* mascara = "")
+ColumnaCE col(const char* nombre, const char* mascara = "", std::initializer_list<const char*> sat = {})
 {
-    return {QString::fromLatin1(nombre), QString::fromLatin1(mascara), false, 0};
+    ColumnaCE c{QString::fromLatin1(nombre), QString::fromLatin1(mascara), false, 0};
+    for (const char* s : sat)
+        c.sat << QString::fromUtf8(s);
+    return c;
 }
 
-ColumnaCE desc(const char* nombre, int corte = 0)
+// A column the SAT's workbook does not carry: empty when the sheet lacks it.
+ColumnaCE propia(const char* nombre)
 {
-    return {QString::fromLatin1(nombre), {}, true, corte};
+    ColumnaCE c = col(nombre);
+    c.faltaVacia = true;
+    return c;
+}
+
+ColumnaCE desc(const char* nombre, int corte = 0, std::initializer_list<const char*> sat = {"Descripción"})
+{
+    ColumnaCE c{QString::fromLatin1(nombre), {}, true, corte};
+    for (const char* s : sat)
+        c.sat << QString::fromUtf8(s);
+    return c;
 }
 
 QList<CatalogoCE> buildCatalogos()
@@ -35,12 +49,15 @@ QList<CatalogoCE> buildCatalogos()
         out.append({n, QStringLiteral("CAT_") + n.toUpper(), hojas, columnas, unica});
     };
     add("ClavePedimento", {col("C_CLAVEPEDIMENTO"), desc("C_DESCRIPCION")}, true);
-    add("Colonia", {col("CLAVECOLONIA", "0000"), col("CLAVECP", "00000"), desc("DESCOLONIA")}, false,
+    add("Colonia",
+        {col("CLAVECOLONIA", "0000", {"c_Colonia"}), col("CLAVECP", "00000", {"c_CodigoPostal"}),
+         desc("DESCOLONIA", 0, {"Nombre del asentamiento"})},
+        false,
         {QStringLiteral("c_Colonia_Parte_1"), QStringLiteral("c_Colonia_Parte_2"), QStringLiteral("c_Colonia_Parte_3")});
-    add("Estados", {col("C_ESTADO"), col("C_PAIS"), desc("C_DESCRIPCION")}, true);
+    add("Estados", {col("C_ESTADO"), col("C_PAIS"), desc("C_DESCRIPCION", 0, {"Nombre del estado", "Descripción"})}, true);
     add("FraccionArancelaria",
-        {col("C_FRACCIONARANCELARIA", "0000000000"), desc("C_DESCRIPCION", 200), col("C_CRITERIO"), col("C_UNIDAD", "00"),
-         col("C_IMPUESTO"), col("C_EXP")},
+        {col("C_FRACCIONARANCELARIA", "0000000000"), desc("C_DESCRIPCION", 200), propia("C_CRITERIO"),
+         col("C_UNIDAD", "00", {"UMT"}), propia("C_IMPUESTO"), propia("C_EXP")},
         true);
     add("INCOTERM", {col("C_INCOTERM"), desc("DESCRIPCION")}, true);
     add("Localidad", {col("C_LOCALIDAD", "00"), col("C_ESTADO"), desc("C_DESCRIPCION")}, false);
@@ -49,13 +66,6 @@ QList<CatalogoCE> buildCatalogos()
     add("TipoOperacion", {col("C_TIPOOPERACION"), desc("C_DESCRIPCION")}, true);
     add("UnidadAduana", {col("C_UNIDADMEDIDA"), desc("C_DESCRIPCION")}, true);
     return out;
-}
-
-// The sheet's heading a reader takes a column from ("Descripcion" in the
-// INCOTERM and payment-chain sheets); blanks around a heading count.
-int columnaHoja(const excel::Sheet& hoja, const QString& nombre)
-{
-    return hoja.column(nombre, excel::HeaderMatch::Untrimmed);
 }
 
 QString valor(const Cell& celda, const ColumnaCE& c, CatalogoCE::Limpieza limpieza)
@@ -84,6 +94,7 @@ bool importa(db::Db& db, const QString& ruta, const QString& catalogo, const Cat
     importacion.hojas = hojas;
     importacion.encabezados = catalogs::PruebaEncabezados::TodoElLibro;
     if (cat) {
+        importacion.campos = CamposCE(*cat);
         importacion.lee = [cat](const excel::Workbook& libro, const QStringList&) { return LeeHojaCatalogoCE(libro, *cat); };
         importacion.tabla = cat->tabla;
         importacion.tituloError = kTituloCatalogo;
@@ -141,10 +152,18 @@ const CatalogoCE& CatalogoTipoCadenaPago()
     static const CatalogoCE c{QStringLiteral("TipoCadenaPago"),
                               QStringLiteral("CAT_TIPOCADENAPAGO"),
                               {QStringLiteral("c_TipoCadenaPago")},
-                              {col("C_TIPOCADENA", "00"), desc("Descripcion")},
+                              {col("C_TIPOCADENA", "00", {"c_TipoCadenaPago"}), desc("Descripcion", 0, {})},
                               true,
                               CatalogoCE::Limpieza::Catalogo};
     return c;
+}
+
+QList<catalogs::CampoHoja> CamposCE(const CatalogoCE& catalogo)
+{
+    QList<catalogs::CampoHoja> campos;
+    for (const ColumnaCE& c : catalogo.columnas)
+        campos << catalogs::CampoHoja{QStringList{c.columna} + c.sat, !c.faltaVacia};
+    return campos;
 }
 
 LecturaCE LeeHojaCatalogoCE(const excel::Workbook& libro, const CatalogoCE& catalogo)
@@ -152,33 +171,38 @@ LecturaCE LeeHojaCatalogoCE(const excel::Workbook& libro, const CatalogoCE& cata
     LecturaCE r;
     for (const ColumnaCE& c : catalogo.columnas)
         r.filas.columnas << c.columna.toUpper();
-    const auto fallo = [&] {
+    const auto fallo = [&](const QString& razon = {}) {
+        if (!razon.isEmpty())
+            r.mensajes.append({razon, kNUVCFDI});
         r.mensajes.append({kErrorLectura, kTituloCatalogo});
         r.exitosa = false;
         r.filas.valores.clear();
         return r;
     };
+    const QList<catalogs::CampoHoja> campos = CamposCE(catalogo);
     const int ncols = int(catalogo.columnas.size());
     QSet<QString> claves;
     bool vacia = false;
     for (const QString& nombreHoja : catalogo.hojas) {
-        const auto hoja = libro.readSheet(nombreHoja);
+        QString error;
+        const QString propia = catalogs::BuscaHoja(libro, nombreHoja);
+        const auto hoja = libro.readSheet(propia.isEmpty() ? nombreHoja : propia, &error);
         if (!hoja)
-            return fallo();
-        if (hoja->rowCount() == 0) {
+            return fallo(error);
+        QString faltante;
+        const auto tabla = catalogs::HojaCatalogo::ubica(*hoja, campos, &faltante);
+        if (!tabla && hoja->rowCount() > 0)
+            return fallo(catalogs::MensajeSinColumna(hoja->name(), faltante));
+        if (!tabla || tabla->cantidad() == 0) {
             // An empty neighbourhood part does not stop the others.
-            r.mensajes.append({QStringLiteral("No Existen registros "), kNUVCFDI});
+            r.mensajes.append({catalogs::MensajeSinRegistros(hoja->name()), kNUVCFDI});
             vacia = true;
             continue;
         }
-        std::vector<int> indice(size_t(ncols), -1);
-        for (int i = 0; i < ncols; ++i)
-            if ((indice[size_t(i)] = columnaHoja(*hoja, catalogo.columnas[i].columna)) < 0)
-                return fallo();
-        for (int fila = 0; fila < hoja->rowCount(); ++fila) {
+        for (int fila = 0; fila < tabla->cantidad(); ++fila) {
             QVariantList valores;
             for (int i = 0; i < ncols; ++i) {
-                const QString v = valor(hoja->cell(fila, indice[size_t(i)]), catalogo.columnas[i], catalogo.limpieza);
+                const QString v = valor(tabla->celda(fila, i), catalogo.columnas[i], catalogo.limpieza);
                 // An empty cell is stored as the empty text, not as NULL.
                 valores << (v.isNull() ? QStringLiteral("") : v);
             }

@@ -18,10 +18,12 @@ QString LimpiarTextoCatalogoCE(const QString& texto);
 
 // How a column of a sheet reaches its table column.
 struct ColumnaCE {
-    QString columna;     // table column and the sheet's heading
+    QString columna;     // table column and the template's heading
     QString mascara;     // zeros mask of a numeric key ("00", "0000000000")
     bool descripcion = false; // cleaned
     int corte = 0;       // description cut to this many characters before and after cleaning
+    QStringList sat;     // the SAT's captions of the column where they are not its name
+    bool faltaVacia = false; // a sheet without the column gives empty values
 };
 
 struct CatalogoCE {
@@ -38,6 +40,9 @@ const QList<CatalogoCE>& CatalogosCE();
 const CatalogoCE* BuscaCatalogoCE(const QString& nombre);
 // The payment-chain type catalogue (sheet "c_TipoCadenaPago").
 const CatalogoCE& CatalogoTipoCadenaPago();
+
+// The sheet fields the catalogue's columns are read from.
+QList<catalogs::CampoHoja> CamposCE(const CatalogoCE& catalogo);
 
 // Rows of a read sheet as the table stores them. False with the messages
 // of the reading (sheet without rows, a heading missing in the sheet).

@@ -4,9 +4,13 @@
 #include "catalogs40/frmImportaCatalogos40.h"
 #include "platform/excel/WorkbookWriter.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QUrl>
+#include <QtDebug>
 
 namespace nuv::catalogs40 {
 
@@ -49,6 +53,29 @@ bool AbrirPlantilla(const std::optional<QString>& servidor, const QString& ruta,
     else
         QDesktopServices::openUrl(QUrl(url));
     return true;
+}
+
+void DescargarPlantilla(QWidget* ventana, const DescargaPlantilla& d)
+{
+    if (AbrirPlantilla(d.servidor, d.rutaServidor, d.abrirDireccion))
+        return;
+    // Without a server the template is written here.
+    const QString sugerido = QDir::home().filePath(d.archivo);
+    QString ruta = d.elegirDestino ? d.elegirDestino(ventana, sugerido)
+                                   : QFileDialog::getSaveFileName(ventana, QStringLiteral("Guardar Plantilla"), sugerido,
+                                                                  QStringLiteral("Libro de Excel (*.xlsx)"));
+    if (ruta.isEmpty())
+        return;
+    if (!ruta.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        ruta += QStringLiteral(".xlsx");
+    QString error;
+    if (!d.escribe || !d.escribe(ruta, &error)) {
+        qWarning().noquote() << "catalogue template" << ruta << error;
+        ui::messages().warning(QStringLiteral("No se pudo guardar la plantilla de catálogos en ") + ruta +
+                               (error.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + error));
+        return;
+    }
+    ui::messages().info(QStringLiteral("La plantilla de catálogos se guardó en ") + ruta + QLatin1Char('.'));
 }
 
 } // namespace nuv::catalogs40

@@ -1,12 +1,15 @@
 #pragma once
 // The empty catalogue workbook: one sheet per catalogue of the import list
 // (or its parts), headed by the columns of the catalogue's table, so a
-// filled copy passes the import's sheet and heading checks.
+// filled copy passes the import's sheet and heading checks. And the
+// "Descargar Plantilla" button of the catalogue import windows.
 
 #include "platform/db/Db.h"
 
 #include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace nuv::catalogs40 {
 
@@ -22,5 +25,19 @@ QString ServidorPlantillas(const std::optional<QString>& fijo = std::nullopt);
 // unset); false, with nothing opened, when no server is set.
 bool AbrirPlantilla(const std::optional<QString>& servidor, const QString& ruta,
                     const std::function<void(const QString& url)>& abrir);
+
+struct DescargaPlantilla {
+    std::optional<QString> servidor; // the template server's address; unset: the setting
+    QString rutaServidor;            // the template's path on the server
+    QString archivo;                 // the file name offered for the local copy
+    std::function<void(const QString& url)> abrirDireccion;                       // unset: the browser
+    std::function<QString(QWidget* ventana, const QString& sugerido)> elegirDestino; // unset: a save dialog
+    std::function<bool(const QString& ruta, QString* error)> escribe;             // writes the local copy
+};
+
+// With a template server configured, opens the template's address on it;
+// without one, writes the template to a file the user chooses and says where
+// (or why it could not).
+void DescargarPlantilla(QWidget* ventana, const DescargaPlantilla& d);
 
 } // namespace nuv::catalogs40

@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,7 +15,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QtDebug>
 
 namespace nuv::catalogs40 {
 
@@ -149,28 +147,15 @@ frmImportaCatalogos40::frmImportaCatalogos40(db::Db& db, QWidget* parent) : QDia
 
 void frmImportaCatalogos40::cmdDescargarPlantilla_Click()
 {
-    // Without a server the template is written here, from the tables themselves.
-    if (!AbrirPlantilla(servidorPlantillas, kRutaPlantilla40, abrirDireccion))
-        guardaPlantilla();
-}
-
-void frmImportaCatalogos40::guardaPlantilla()
-{
-    const QString sugerido = QDir::home().filePath(QStringLiteral("PlantillaCatalogosCFDI4.0.xlsx"));
-    QString ruta = elegirDestino ? elegirDestino(this, sugerido)
-                                 : QFileDialog::getSaveFileName(this, QStringLiteral("Guardar Plantilla"), sugerido,
-                                                                QStringLiteral("Libro de Excel (*.xlsx)"));
-    if (ruta.isEmpty())
-        return;
-    if (!ruta.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        ruta += QStringLiteral(".xlsx");
-    QString error;
-    if (!EscribePlantillaCatalogos40(m_db, ruta, &error)) {
-        qWarning().noquote() << "catalogue template" << ruta << error;
-        ui::messages().warning(QStringLiteral("No se pudo guardar la plantilla de catálogos en ") + ruta + QLatin1Char('.'));
-        return;
-    }
-    ui::messages().info(QStringLiteral("La plantilla de catálogos se guardó en ") + ruta + QLatin1Char('.'));
+    DescargaPlantilla d;
+    d.servidor = servidorPlantillas;
+    d.rutaServidor = kRutaPlantilla40;
+    d.archivo = QStringLiteral("PlantillaCatalogosCFDI4.0.xlsx");
+    d.abrirDireccion = abrirDireccion;
+    d.elegirDestino = elegirDestino;
+    // Written from the tables themselves.
+    d.escribe = [this](const QString& ruta, QString* error) { return EscribePlantillaCatalogos40(m_db, ruta, error); };
+    DescargarPlantilla(this, d);
 }
 
 void frmImportaCatalogos40::cmdCargar_Click()

@@ -64,7 +64,6 @@ public:
 
 private:
     bool importa(const QString& nombre);
-    void guardaPlantilla();
 
     db::Db& m_db;
     bool m_ocupado = false;

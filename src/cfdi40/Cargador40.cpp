@@ -275,7 +275,7 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
             L.error(e.isEmpty() ? QStringLiteral("La serie %1 no está configurada.").arg(serie) : e);
             return r;
         }
-        r.serie = {s->tipoDocumento, s->ruta, clave(s->certificado)};
+        r.serie = {s->tipoDocumento, s->ruta, clave(s->certificado), s};
         const auto t = TablasPorTipoDocumento(r.serie.tipoDocumento);
         if (!t) {
             L.error(QStringLiteral("La serie %1 no es de facturas, notas o traslados (\"%2\").").arg(serie, r.serie.tipoDocumento));

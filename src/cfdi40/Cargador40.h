@@ -2,6 +2,7 @@
 // Reads a saved document once from its rows into the model both texts render.
 
 #include "cfdi40/Comprobante40.h"
+#include "signing/db/RegistroSeries.h"
 
 #include <QHash>
 #include <QStringList>
@@ -30,6 +31,8 @@ struct SerieCFDI {
     QString tipoDocumento;
     QString ruta;        // output folder, with its trailing separator
     QString certificado; // certificate number
+    // The record as read, so that sealing reads it no second time.
+    std::optional<signing::SerieCsd> registro;
 };
 
 struct DocumentoCargado {

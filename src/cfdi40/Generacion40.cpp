@@ -10,6 +10,8 @@
 #include "platform/crypto/Encoding.h"
 #include "signing/Sello.h"
 #include "signing/db/RegistroSeries.h"
+#include "stamping/Despachador.h"
+#include "stamping/TextoQR.h"
 
 
 namespace nuv::cfdi40 {
@@ -133,7 +135,9 @@ bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const Carg
         return false;
     }
     QString e;
-    auto cred = series->credenciales(serie, &e);
+    // The series record the load read gives the key, certificate and
+    // password: one read per document.
+    auto cred = d.serie.registro ? series->credenciales(*d.serie.registro, &e) : series->credenciales(serie, &e);
     if (!cred) {
         errores->append(e);
         return false;
@@ -155,9 +159,107 @@ QStringList RevisarAntesDeSellar(db::Db &db, const signing::RegistroSeries *seri
     return errores;
 }
 
+namespace {
+
+// Where a document stands with its PACs before it is generated again.
+struct EstadoTimbre {
+    QString uuid;
+    QString pacPendiente; // a PAC may hold a stamp of it
+    QByteArray xmlSellado;
+    bool conTimbrado = false; // its stamped XML is stored
+};
+
+EstadoTimbre leeEstadoTimbre(db::Db &db, const QString &serie, qint32 folio)
+{
+    EstadoTimbre e;
+    db::Query q = db.query(QStringLiteral("SELECT UUID, XMLSELLADO, XMLTIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                           {serie, folio});
+    if (!q.ok() || !q.next())
+        return e;
+    e.uuid = text::vbTrim(q.text(QStringLiteral("UUID")));
+    e.xmlSellado = q.text(QStringLiteral("XMLSELLADO")).toUtf8();
+    e.conTimbrado = !q.text(QStringLiteral("XMLTIMBRADO")).trimmed().isEmpty();
+    q = db::Query();
+    if (e.uuid.isEmpty())
+        e.pacPendiente = stamping::PacQuizaTimbro(db, serie, folio);
+    return e;
+}
+
+// The steps after the stamp: the final file from the stored stamp, the QR
+// image when it is missing, the generated mark, the printout.
+void terminaTimbrado(db::Db &db, const ContextoGeneracion &ctx, const DocumentoCargado &d, const QString &serie, qint32 folio,
+                     const QString &ruta, ModoGeneracion modo, const GanchosGeneracion &ganchos, ResultadoGeneracion &r)
+{
+    QString e;
+    // The stamp stays whatever happens to the file: it can be written again.
+    if (r.timbrado) {
+        if (!EscribirArchivoTimbrado40(db, serie, folio, ruta, &e, &r.avisos, ctx.cargar))
+            r.avisos << e;
+        else
+            db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET FINALPENDIENTE = 0 WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+        const QVariant qr = db.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? "
+                                                     "AND IMGCBBPAC IS NULL"),
+                                      {serie, folio});
+        if (qr.toLongLong() > 0)
+            if (const auto aviso = stamping::GenerarQRDocumento(db, serie, folio))
+                r.avisos << *aviso;
+    }
+    if (!db.exec(QStringLiteral("UPDATE %1 SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?").arg(d.tablas.encabezado),
+                 {serie, folio}))
+        r.errores << QStringLiteral("No se pudo marcar el documento como generado: %1").arg(db.lastError());
+    if (ganchos.imprimir)
+        ganchos.imprimir(d.tablas, serie, folio, d.complemento, modo);
+}
+
+// A document stored with its stamp, or one a PAC may hold a stamp of: never
+// sealed again. The first is finished from its stored stamp; the second
+// goes, with its stored sealed bytes, back to that PAC alone.
+ResultadoGeneracion reanudaTimbrado(db::Db &db, const ContextoGeneracion &ctx, const QString &serie, qint32 folio,
+                                    const EstadoTimbre &estado, ModoGeneracion modo, const GanchosGeneracion &ganchos)
+{
+    ResultadoGeneracion r;
+    const DocumentoCargado d = ctx.cargar ? ctx.cargar(db, serie, folio) : CargarComprobante40(db, serie, folio);
+    if (d.tablas.encabezado.isEmpty()) {
+        r.errores = d.errores;
+        return r;
+    }
+    const QString ruta = text::vbTrim(ctx.rutaXml).isEmpty() ? RutaArchivoCFDI40(d.serie.ruta, text::vbTrim(serie), folio)
+                                                            : text::vbTrim(ctx.rutaXml);
+    r.rutaXml = ruta;
+    if (!estado.uuid.isEmpty()) {
+        r.timbrado = true;
+        r.timbre.estado = stamping::EstadoTimbrado::Timbrado;
+        r.timbre.uuid = estado.uuid;
+    } else {
+        QString e;
+        // The file on disk is the sealed document the PAC was sent.
+        if (!GuardarArchivo(ruta, ConMarcaUtf8(estado.xmlSellado), &e)) {
+            r.errores << e;
+            return r;
+        }
+        if (ganchos.timbrar) {
+            r.timbre = ganchos.timbrar(text::vbTrim(serie), folio);
+            r.timbrado = r.timbre.timbrado();
+        }
+    }
+    r.ok = true;
+    terminaTimbrado(db, ctx, d, text::vbTrim(serie), folio, ruta, modo, ganchos, r);
+    return r;
+}
+
+} // namespace
+
 ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const QString &serie, qint32 folio,
                                 ModoGeneracion modo, const GanchosGeneracion &ganchos)
 {
+    if (modo == ModoGeneracion::Generar) {
+        const EstadoTimbre estado = leeEstadoTimbre(db, text::vbTrim(serie), folio);
+        // A stamp stored by this release finishes from its stored bytes;
+        // an older row keeps the refusal of its stamped document.
+        if ((!estado.uuid.isEmpty() && estado.conTimbrado) ||
+            (estado.uuid.isEmpty() && !estado.pacPendiente.isEmpty() && !estado.xmlSellado.isEmpty()))
+            return reanudaTimbrado(db, ctx, serie, folio, estado, modo, ganchos);
+    }
     ResultadoGeneracion r;
     DocumentoCargado d;
     QString digesto;
@@ -192,15 +294,8 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
     if (ganchos.timbrar) {
         r.timbre = ganchos.timbrar(c.serie, folio);
         r.timbrado = r.timbre.timbrado();
-        // The stamp stays whatever happens to the file: it can be written again.
-        if (r.timbrado && !EscribirArchivoTimbrado40(db, c.serie, folio, ruta, &e, &r.avisos, ctx.cargar))
-            r.avisos << e;
     }
-    if (!db.exec(QStringLiteral("UPDATE %1 SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?").arg(d.tablas.encabezado),
-                 {c.serie, folio}))
-        r.errores << QStringLiteral("No se pudo marcar el documento como generado: %1").arg(db.lastError());
-    if (ganchos.imprimir)
-        ganchos.imprimir(d.tablas, c.serie, folio, d.complemento, modo);
+    terminaTimbrado(db, ctx, d, c.serie, folio, ruta, modo, ganchos, r);
     return r;
 }
 

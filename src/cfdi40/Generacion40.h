@@ -54,6 +54,11 @@ struct ResultadoGeneracion {
     QStringList avisos;  // after the stamp: what failed apart (final file, QR)
 };
 
+// A document stored with its stamp is not sealed again: Generar finishes it
+// (final file from the stored stamp, QR image, generated mark, printout). A
+// document a PAC may hold a stamp of (stamping::PacQuizaTimbro) is not sealed
+// again either: its stored sealed bytes go back to that PAC through the
+// stamping hook.
 ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const QString &serie, qint32 folio,
                                 ModoGeneracion modo, const GanchosGeneracion &ganchos = {});
 

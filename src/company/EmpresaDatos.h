@@ -176,6 +176,9 @@ bool CorreoMalEscrito(const QString& texto);
 inline const QString kMsgRfcNoValido = QStringLiteral("Configuracíon del RFC no valida");
 inline const QString kMsgRegimenRequerido = QStringLiteral("El Régimen es requerido.");
 inline const QString kMsgRegimenNoValido = QStringLiteral("El Régimen no es Válido.");
+// Under the regime list while the regime catalogue is empty.
+inline const QString kAvisoSinRegimenes =
+    QStringLiteral("La lista de regímenes está vacía: importe los catálogos del SAT en \"Importación Catálogos 4.0\".");
 
 class EmpresaDatos {
 public:

@@ -206,6 +206,12 @@ void frmEmpresasuc::construye()
         m_regimen->setInsertPolicy(QComboBox::NoInsert);
         forms::instalaFiltro(m_regimen, nullptr, true);
         f->addRow(QStringLiteral("Regimen Fiscal:"), m_regimen);
+        // The list comes from the SAT's regime catalogue, empty until it is imported.
+        m_sinRegimenes = new QLabel(kAvisoSinRegimenes);
+        m_sinRegimenes->setObjectName(QStringLiteral("lblSinRegimenes"));
+        m_sinRegimenes->setWordWrap(true);
+        m_sinRegimenes->setVisible(false);
+        f->addRow(QString(), m_sinRegimenes);
         v->addWidget(frame);
         m_tabs->addTab(tab, QStringLiteral("&Datos de Contribuyente"));
     }
@@ -602,6 +608,7 @@ bool frmEmpresasuc::Form_Load()
     m_regimen->clear();
     m_regimen->addItems(carga->regimenes);
     m_regimen->setEditText(QString());
+    avisaSinRegimenes();
     opcion = carga->opcion;
     m_origen = {carga->opcion, carga->sucursal, carga->datos.RFC, carga->datos.Contribuyente};
     if (carga->hayEmisor) {
@@ -850,6 +857,14 @@ void frmEmpresasuc::refrescaRegimenes()
     m_regimen->clear();
     m_regimen->addItems(regimenes);
     m_regimen->setEditText(texto);
+    avisaSinRegimenes();
+}
+
+void frmEmpresasuc::avisaSinRegimenes()
+{
+    const bool vacia = m_regimen->count() == 0;
+    m_sinRegimenes->setVisible(vacia);
+    m_regimen->lineEdit()->setPlaceholderText(vacia ? QStringLiteral("Sin catálogo de regímenes") : QString());
 }
 
 bool frmEmpresasuc::event(QEvent* e)

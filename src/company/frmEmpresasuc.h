@@ -62,6 +62,7 @@ public:
     // Rereads the regime list (a catalogue import may have filled it since
     // the load); the typed or chosen regime stays.
     void refrescaRegimenes();
+    void avisaSinRegimenes();
 
     // The values of the controls as a model, and back.
     DatosEmpresa leeControles() const;
@@ -122,6 +123,7 @@ private:
     QCheckBox *m_swServicio = nullptr, *m_swGarantia = nullptr;
     QPlainTextEdit *m_servicio = nullptr, *m_garantia = nullptr;
     QComboBox *m_proveedor = nullptr, *m_regimen = nullptr, *m_plazo = nullptr;
+    QLabel *m_sinRegimenes = nullptr; // says why the regime list is empty
 
     static QPointer<frmEmpresasuc> s_instancia;
 };

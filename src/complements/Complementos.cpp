@@ -3,8 +3,10 @@
 #include "complements/IEDU.h"
 #include "complements/INE.h"
 #include "complements/ImpLocales.h"
+#include "complements/EntidadesINE.h"
 #include "complements/VehiculoUsado.h"
 #include "invoicing/Guardado.h"
+#include "printing/INE33.h"
 
 namespace nuv::complements {
 
@@ -32,6 +34,8 @@ void InstalaComplementos()
         [](db::Db &db, const DocumentoCaptura &d, const QString &usuario) {
             return LiberaCaptura(db, TablaTempRegINE().nombre, {d.folioTempINE, usuario});
         });
+    // The printed INE invoice names the federal entities.
+    printing::InstalaNombreEntidadINE(&NombreEntidadINE);
     InstalaIEDU();
     InstalaVehiculoUsado();
 }

@@ -163,14 +163,35 @@ QString TextoTotalTimbrados(db::Db &db)
     return QStringLiteral("TOTAL DE DOCUMENTOS TIMBRADOS: ") + QString::number(n.toLongLong());
 }
 
-QList<DocumentoPendiente> DocumentosEnProceso(db::Db &db)
+QList<DocumentoIncompleto> DocumentosTimbradosIncompletos(db::Db &db)
 {
-    QList<DocumentoPendiente> r;
-    db::Query q = db.query(QStringLiteral("SELECT SERIE, FOLIO, UUID FROM DATOSELECTRONICA "
-                                          "WHERE CODIGOCANCELACION IN ('211', '214') ORDER BY SERIE, FOLIO"));
-    while (q.ok() && q.next())
-        r << DocumentoPendiente{q.text(QStringLiteral("SERIE")), qint32(q.integer(QStringLiteral("FOLIO"))),
-                                q.text(QStringLiteral("UUID"))};
+    QList<DocumentoIncompleto> r;
+    // Every header table whose documents are stamped; only rows whose stamped
+    // XML this release stored.
+    static const QStringList tablas{QStringLiteral("FACTURAS"),  QStringLiteral("NOTASCRED"), QStringLiteral("NOTASCARGO"),
+                                    QStringLiteral("NOTASDESC"), QStringLiteral("TRASLADOS"), QStringLiteral("PAGOS"),
+                                    kTablaRetenciones};
+    for (const QString &tabla : tablas) {
+        if (!db.tableExists(tabla))
+            continue;
+        db::Query q = db.query(QStringLiteral("SELECT H.SERIE, H.FOLIO, H.GENFACTURA, D.FINALPENDIENTE, "
+                                              "CASE WHEN D.IMGCBBPAC IS NULL THEN 1 ELSE 0 END AS SINQR FROM %1 H "
+                                              "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
+                                              "WHERE D.UUID IS NOT NULL AND D.UUID <> '' AND D.XMLTIMBRADO IS NOT NULL "
+                                              "AND (H.GENFACTURA IS NULL OR H.GENFACTURA <> 'A' OR D.IMGCBBPAC IS NULL "
+                                              "OR D.FINALPENDIENTE = 1) ORDER BY H.SERIE, H.FOLIO")
+                                   .arg(tabla));
+        while (q.ok() && q.next()) {
+            DocumentoIncompleto d;
+            d.tabla = tabla;
+            d.serie = text::vbTrim(q.text(QStringLiteral("SERIE")));
+            d.folio = qint32(q.integer(QStringLiteral("FOLIO")));
+            d.sinMarca = text::vbTrim(q.text(QStringLiteral("GENFACTURA"))) != QLatin1String("A");
+            d.sinArchivo = d.sinMarca || q.integer(QStringLiteral("FINALPENDIENTE")) == 1;
+            d.sinQr = q.integer(QStringLiteral("SINQR")) != 0;
+            r << d;
+        }
+    }
     return r;
 }
 

@@ -87,13 +87,20 @@ std::optional<Receptor> ReceptorPorRfc(db::Db &db, const QString &tabla, const Q
 // "TOTAL DE DOCUMENTOS TIMBRADOS: " and the number of stamped documents.
 QString TextoTotalTimbrados(db::Db &db);
 
-struct DocumentoPendiente {
-    QString serie;
+// A stamped document whose stamped XML is stored and whose final file,
+// generated mark or QR image is missing.
+struct DocumentoIncompleto {
+    QString tabla, serie;
     qint32 folio = 0;
-    QString uuid;
+    bool sinMarca = false;   // GENFACTURA is not 'A'
+    bool sinArchivo = false; // the final file may not have been written
+    bool sinQr = false;
 };
+QList<DocumentoIncompleto> DocumentosTimbradosIncompletos(db::Db &db);
+
 // Documents whose cancellation code is '211' or '214'.
-QList<DocumentoPendiente> DocumentosEnProceso(db::Db &db);
+using DocumentoPendiente = cancelacion::DocumentoEnProceso;
+using cancelacion::DocumentosEnProceso;
 
 // The header table of a stored document whose row says a payment receipt
 // that is not cancelled pays it; empty when none.

@@ -6,6 +6,7 @@
 #include "cfdi40/Generacion40.h"
 #include "documentos/Documentos.h"
 #include "documentos/EnvioCorreo.h"
+#include "invoicing/Guardado.h"
 #include "pagos/CargadorPago40.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
@@ -14,9 +15,11 @@
 #include "printing/Factura33.h"
 #include "printing/ImprimirRetenciones.h"
 #include "printing/VistaPrevia.h"
+#include "retenciones/Retencion10.h"
 #include "shell/common/AmountInWords.h"
 #include "signing/db/RegistroSeries.h"
 #include "stamping/Despachador.h"
+#include "stamping/TextoQR.h"
 
 namespace nuv::documentos {
 
@@ -146,8 +149,12 @@ bool ModDocumentos::EscribirDuplicado(const DocumentoGuardado &d, const QString 
 {
     if (d.tabla == kTablaRetenciones) {
         if (d.version == QLatin1String("1.0")) {
-            *error = QStringLiteral("El XML de las retenciones versión 1.0 todavía no se puede volver a escribir en esta versión.");
-            return false;
+            // Written again from its rows, only when they still give the sealed cadena.
+            const retenciones::ResultadoXml10 r =
+                retenciones::ArchivoXMLRetenciones10(db(), d.serie, d.folio, ruta, m_ctx.carpetaPrograma);
+            if (!r.ok)
+                *error = r.error;
+            return r.ok;
         }
         return escribirFinal(d, ruta, error);
     }
@@ -227,17 +234,24 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
         ui::messages().warning(kMsgVersion33, kTituloDocumentos);
         return;
     }
-    QString e;
+    const cfdi40::ContextoGeneracion g = contextoGeneracion(d.tabla);
+    const stamping::ContextoPac pac = m_ctx.pac;
     if (d.conXmlSellado) {
-        // The sealed bytes stored at generation go to the PAC unchanged.
-        timbre = stamping::TimbrarMultiPac(m_ctx.pac, d.serie, d.folio);
+        // The sealed bytes stored at generation go to the PAC unchanged; the
+        // stamped document is then finished from its stored stamp.
+        timbre = stamping::TimbrarMultiPac(pac, d.serie, d.folio);
         DocumentoTimbrado = timbre->timbrado();
         if (DocumentoTimbrado) {
-            if (!escribirFinal(d, {}, &e))
-                aviso(e);
+            const cfdi40::ResultadoGeneracion r =
+                cfdi40::GenerarCFDI(db(), g, d.serie, d.folio, cfdi40::ModoGeneracion::Generar, {});
+            aviso((r.errores + r.avisos).join(QLatin1Char('\n')));
         } else {
             aviso(timbre->mensaje);
         }
+    } else if (const QString previo = stamping::PacQuizaTimbro(db(), d.serie, d.folio); !previo.isEmpty()) {
+        // Sealing it again would make another document of the one that PAC may hold.
+        DocumentoTimbrado = false;
+        aviso(stamping::kMsgQuizaTimbrado.arg(previo, d.serie + QString::number(d.folio)));
     } else if (!m_ctx.series) {
         DocumentoTimbrado = false;
         aviso(QStringLiteral("No se pueden abrir los certificados de las series en este equipo: el documento %1%2 no se "
@@ -245,16 +259,20 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
                   .arg(d.serie)
                   .arg(d.folio));
     } else {
-        // Stored before its sealed bytes were kept: sealed again from its
-        // tables, then stamped.
-        cfdi40::ContextoGeneracion g;
-        g.series = m_ctx.series;
-        g.usuario = m_ctx.usuario;
-        g.equipo = m_ctx.equipo;
-        if (d.tabla == kPagos)
-            g.cargar = pagos::CargarComprobantePago40;
+        // Stored before its sealed bytes were kept: it can only be sealed
+        // again, which makes a new document with today's date and the
+        // series' current certificate. The user decides.
+        if (!ui::messages().question(kMsgSellarDeNuevo.arg(d.serie + QString::number(d.folio)), kTituloDocumentos)) {
+            IntentoTimbrado = QStringLiteral("NO");
+            return;
+        }
+        QString e;
+        if (!FecharHoy(db(), d, m_ctx.ahoraUtc ? m_ctx.ahoraUtc() : QDateTime::currentDateTimeUtc(), &e)) {
+            aviso(e);
+            IntentoTimbrado = QStringLiteral("NO");
+            return;
+        }
         cfdi40::GanchosGeneracion ganchos;
-        const stamping::ContextoPac pac = m_ctx.pac;
         ganchos.timbrar = [pac](const QString &serie, qint32 folio) { return stamping::TimbrarMultiPac(pac, serie, folio); };
         const cfdi40::ResultadoGeneracion r =
             cfdi40::GenerarCFDI(db(), g, d.serie, d.folio, cfdi40::ModoGeneracion::Generar, ganchos);
@@ -267,6 +285,68 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
     }
     IntentoTimbrado = QStringLiteral("SI");
     buscar();
+}
+
+cfdi40::ContextoGeneracion ModDocumentos::contextoGeneracion(const QString &tabla) const
+{
+    cfdi40::ContextoGeneracion g;
+    g.series = m_ctx.series;
+    g.usuario = m_ctx.usuario;
+    g.equipo = m_ctx.equipo;
+    if (tabla == kPagos)
+        g.cargar = pagos::CargarComprobantePago40;
+    return g;
+}
+
+bool FecharHoy(db::Db &db, const DocumentoGuardado &d, const QDateTime &ahoraUtc, QString *error)
+{
+    const QString lugar =
+        db.scalar(QStringLiteral("SELECT LUGAREXPEDICION FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(d.tabla), {d.serie, d.folio})
+            .toString()
+            .trimmed();
+    // The capture's own rule: the time of the place of issue, two minutes back.
+    const QDateTime fecha = invoicing::FechaLugarExpedicion(db, lugar, ahoraUtc).addSecs(-120);
+    if (db.exec(QStringLiteral("UPDATE %1 SET FECHA = ? WHERE SERIE = ? AND FOLIO = ?").arg(d.tabla), {fecha, d.serie, d.folio}) &&
+        db.rowsAffected() == 1)
+        return true;
+    *error = QStringLiteral("No se pudo poner la fecha de hoy al documento %1%2: %3").arg(d.serie).arg(d.folio).arg(db.lastError());
+    return false;
+}
+
+QStringList ModDocumentos::CompletarDocumentosTimbrados()
+{
+    QStringList avisos;
+    for (const DocumentoIncompleto &x : DocumentosTimbradosIncompletos(db())) {
+        const QString doc = x.serie + QString::number(x.folio);
+        QStringList problemas;
+        if (x.tabla == kTablaRetenciones) {
+            DocumentoGuardado d;
+            d.tabla = x.tabla;
+            d.serie = x.serie;
+            d.folio = x.folio;
+            QString e;
+            if (x.sinArchivo) {
+                if (escribirFinal(d, {}, &e))
+                    db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET FINALPENDIENTE = 0 WHERE SERIE = ? AND FOLIO = ?"),
+                              {x.serie, x.folio});
+                else
+                    problemas << e;
+            }
+            if (x.sinQr)
+                if (const auto a = stamping::GenerarQRDocumento(db(), x.serie, x.folio))
+                    problemas << *a;
+            if (x.sinMarca && problemas.isEmpty() &&
+                !db().exec(QStringLiteral("UPDATE RETENCIONES SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?"), {x.serie, x.folio}))
+                problemas << db().lastError();
+        } else {
+            const cfdi40::ResultadoGeneracion r =
+                cfdi40::GenerarCFDI(db(), contextoGeneracion(x.tabla), x.serie, x.folio, cfdi40::ModoGeneracion::Generar, {});
+            problemas << r.errores << r.avisos;
+        }
+        if (!problemas.isEmpty())
+            avisos << QStringLiteral("%1: %2").arg(doc, problemas.join(QLatin1Char(' ')));
+    }
+    return avisos;
 }
 
 void ModDocumentos::ImprimirDocumento(const DocumentoGuardado &d)

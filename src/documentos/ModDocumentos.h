@@ -7,6 +7,8 @@
 #include "stamping/ContratoPac.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -23,6 +25,9 @@ class RegistroSeries;
 namespace nuv::printing {
 class ReporteDocumento;
 }
+namespace nuv::cfdi40 {
+struct ContextoGeneracion;
+}
 
 namespace nuv::documentos {
 
@@ -38,6 +43,10 @@ inline const QString kMsgRetenciones10 = QStringLiteral("Ya no es Posible Timbra
 inline const QString kMsgVersion33 = QStringLiteral("Ya no es Posible Timbrar Documentos Versión 3.3");
 inline const QString kMsgSinCorreo = QStringLiteral(
     "No se puede enviar el Documento, ya que no cuenta con un correo o no esta Timbrado el CFDI.");
+inline const QString kMsgSellarDeNuevo = QStringLiteral(
+    "El documento %1 no tiene guardado el XML con el que se selló, por lo que para timbrarlo se debe sellar de nuevo "
+    "con la fecha de hoy y el certificado actual de su serie: el CFDI que se timbre será un documento nuevo con esa "
+    "fecha. ¿Desea sellarlo de nuevo y timbrarlo?");
 inline const QString kMsgConfigurarCorreo = QStringLiteral(
     "Primero debe Configurar la Información del Envió de Correos: SMTP,Correo,Password,Remitente,Puerto, etc.");
 
@@ -57,6 +66,8 @@ struct ContextoDocumentos {
     std::function<QDate()> hoy;
     // The browser's search, run after a document changed.
     std::function<void()> buscar;
+    // Now, in UTC; empty: the system's clock.
+    std::function<QDateTime()> ahoraUtc;
 };
 
 // The document as the commands need it.
@@ -72,6 +83,10 @@ struct DocumentoGuardado {
 };
 std::optional<DocumentoGuardado> LeerDocumentoGuardado(db::Db &db, const QString &tabla, const QString &serie, qint32 folio,
                                                        QString *error = nullptr);
+
+// Gives a document that must be sealed again today's date, as the capture
+// dates a new one (the time of its place of issue, two minutes back).
+bool FecharHoy(db::Db &db, const DocumentoGuardado &d, const QDateTime &ahoraUtc, QString *error);
 
 // Calendar days from the document's date to today: more than 3 brings the
 // 72-hour notice.
@@ -96,6 +111,11 @@ public:
     bool EscribirDuplicado(const DocumentoGuardado &d, const QString &ruta, QString *error);
     void EnviarDocumentoCorreo(const QString &tabla, const QString &serie, qint32 folio, const QString &nombre,
                                const QString &correo);
+    // Finishes every document whose stamp is stored and whose final file,
+    // QR image or generated mark is missing (the program ended between the
+    // stamp and them), from the stored stamp. What could not be done, one
+    // line per document.
+    QStringList CompletarDocumentosTimbrados();
 
     QString IntentoTimbrado = QStringLiteral("NO");
     bool DocumentoTimbrado = false;
@@ -106,6 +126,8 @@ public:
 
 private:
     db::Db &db() const { return *m_ctx.pac.db; }
+    // Generation of a stored document of that header table.
+    cfdi40::ContextoGeneracion contextoGeneracion(const QString &tabla) const;
     bool escribirFinal(const DocumentoGuardado &d, const QString &ruta, QString *error);
     void buscar() const
     {

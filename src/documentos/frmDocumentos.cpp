@@ -54,7 +54,9 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
 
     auto *filtros = new QGridLayout;
     m_sucursal = new QComboBox(this);
+    m_sucursal->setObjectName(QStringLiteral("cmbsucursal"));
     m_documento = new QComboBox(this);
+    m_documento->setObjectName(QStringLiteral("cmbDocumento"));
     m_documento->addItem(QString());
     for (const TipoDocumento &t : TiposDocumento())
         m_documento->addItem(t.item);
@@ -65,7 +67,9 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
     m_folio->setRange(0, std::numeric_limits<int>::max());
     m_chkFecha = new QCheckBox(QStringLiteral("FECHA"), this);
     m_desde = new QDateEdit(QDate::currentDate(), this);
+    m_desde->setObjectName(QStringLiteral("dtpfecha"));
     m_hasta = new QDateEdit(QDate::currentDate(), this);
+    m_hasta->setObjectName(QStringLiteral("dtpfechafin"));
     for (QDateEdit *d : {m_desde, m_hasta}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -155,7 +159,8 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
     if (m_ctx.permisos)
         m_ctx.permisos->cargar();
     m_sucursal->addItems(Sucursales(db()));
-    m_sucursal->setCurrentIndex(-1);
+    // A single branch is the one to search in.
+    m_sucursal->setCurrentIndex(m_sucursal->count() == 1 ? 0 : -1);
     m_total->setText(TextoTotalTimbrados(db()));
     resize(1100, 600);
 }
@@ -173,6 +178,12 @@ void frmDocumentos::showEvent(QShowEvent *e)
 
 void frmDocumentos::ConsultarEnProceso()
 {
+    // Stamped documents the program left unfinished (final file, QR image,
+    // generated mark) are finished from their stored stamps first.
+    if (const QStringList avisos = modulo().CompletarDocumentosTimbrados(); !avisos.isEmpty())
+        ui::messages().warning(QStringLiteral("No se pudieron terminar algunos documentos timbrados:\n") +
+                                   avisos.join(QLatin1Char('\n')),
+                               kTituloDocumentos);
     const QList<DocumentoPendiente> pendientes = DocumentosEnProceso(db());
     if (pendientes.isEmpty())
         return;

@@ -224,7 +224,7 @@ struct Guardador {
         if (!motivos->isEmpty())
             return false;
         // What a hand-over would show goes to the document's reasons.
-        ui::ScopedRecordingMessages avisos;
+        ui::MensajesDelHilo avisos; // this thread's own: the import may run on a worker
         for (lines::LineaDocumento &l : lineas) {
             lines::CalcularValores(l);
             QString error;

@@ -7,10 +7,7 @@
 #include "importacion/RevisionImportacion.h"
 #include "pagos/CargadorPago40.h"
 #include "platform/db/Db.h"
-#include "printing/Factura40.h"
-#include "printing/ImprimirFactura.h"
-#include "printing/VistaPrevia.h"
-#include "shell/common/AmountInWords.h"
+#include "printing/ImpresionGenerada.h"
 #include "stamping/Despachador.h"
 
 #include <QSaveFile>
@@ -97,26 +94,10 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
         if (o.imprimir)
             ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &s, qint32 f, const QString &,
                                    cfdi40::ModoGeneracion) {
-                printing::ArgumentosImpresion a;
-                a.version = QStringLiteral("4.0");
-                a.serie = s;
-                a.folio = f;
-                a.opcion = 1;
-                a.desglose = o.desglose;
-                a.incluirAddenda = o.incluirAddenda;
-                printing::ServiciosImpresion sv;
-                sv.crearDiseno = printing::CrearDiseno40(db);
-                sv.importeConLetra = &shell::ImporteConLetra;
-                sv.carpetaPrograma = ctx.carpetaPrograma;
                 // The PDF goes to the series' folder; nothing is shown.
-                sv.mostrar = [&errorImpresion](const std::shared_ptr<printing::ReporteDocumento> &diseno) {
-                    const auto corrida = diseno->ejecutar();
-                    if (!corrida.ok)
-                        errorImpresion = corrida.error;
-                };
-                const printing::ResultadoImpresion p = printing::ImprimirDocumento40(db, tablas.encabezado, a, {}, sv);
-                if (!p.ok && errorImpresion.isEmpty())
-                    errorImpresion = p.error.isEmpty() ? QStringLiteral("no se pudo imprimir") : p.error;
+                const printing::ResultadoImpresionGenerada p = printing::ImprimirGenerado40(
+                    db, tablas.encabezado, s, f, {ctx.carpetaPrograma, o.incluirAddenda, o.desglose});
+                errorImpresion = p.error;
             };
         const bool pago = r.lote.tipo->documento == kDocumentoPagos;
         const cfdi40::ResultadoGeneracion g =
@@ -146,6 +127,32 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
     terminarLote(total);
 }
 
+// The document an earlier run saved under that key of the workbook, when
+// that run did not finish it: not generated, or (stamping on) not stamped.
+std::optional<DocumentoImportado> porTerminar(db::Db &db, const TipoImportado &tipo, const ClaveLibro &clave, bool timbrar)
+{
+    db::Query q = db.query(QStringLiteral("SELECT H.SERIE, H.FOLIO, H.GENFACTURA, H.CANCELADA, D.UUID FROM %1 H "
+                                          "LEFT JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
+                                          "WHERE H.SERIEANTERIOR = ? AND H.FOLIOANTERIOR = ? ORDER BY H.SERIE, H.FOLIO")
+                               .arg(tipo.encabezado),
+                           {clave.serie, clave.folio});
+    while (q.ok() && q.next()) {
+        if (q.integer(QStringLiteral("CANCELADA")) != 0)
+            continue;
+        const bool generado = q.text(QStringLiteral("GENFACTURA")).trimmed() == QLatin1String("A");
+        const bool timbrado = !q.text(QStringLiteral("UUID")).trimmed().isEmpty();
+        if (generado && (timbrado || !timbrar || tipo.nota32))
+            continue;
+        DocumentoImportado d;
+        d.clave = clave;
+        d.serie = q.text(QStringLiteral("SERIE")).trimmed();
+        d.folio = q.integer(QStringLiteral("FOLIO"));
+        d.reanudado = true;
+        return d;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString ResultadoImportacion::resumen() const
@@ -161,6 +168,8 @@ QString ResultadoImportacion::resumen() const
          QLatin1Char('\n') + QStringLiteral("Total Documentos Timbrados: ") + cuenta(timbrados) + QLatin1Char('\n') +
          QStringLiteral("Mensaje de error:") + QLatin1Char('\n') +
          (lote.mensaje.isEmpty() ? kMsgSinErrores : lote.mensaje.join(QLatin1Char('\n')));
+    if (reanudados > 0)
+        t += QLatin1Char('\n') + kMsgReanudados + QString::number(reanudados);
     if (lote.mensajesOmitidos > 0)
         t += QStringLiteral("\n... y %1 mensajes más que no se muestran.").arg(lote.mensajesOmitidos);
     return t;
@@ -183,10 +192,11 @@ QString ResultadoImportacion::informe() const
           << QStringLiteral("Los %1 documentos siguientes del libro no se listan en este informe.").arg(lote.documentosOmitidos);
     QStringList guardados;
     for (const DocumentoImportado &d : documentos)
-        guardados << QStringLiteral("Folio %1 del libro: %2 %3%4")
+        guardados << QStringLiteral("Folio %1 del libro: %2 %3%4%5")
                          .arg(d.clave.texto(), d.serie)
                          .arg(d.folio)
-                         .arg(d.rutaXml.isEmpty() ? QString() : QStringLiteral(" ") + d.rutaXml);
+                         .arg(d.rutaXml.isEmpty() ? QString() : QStringLiteral(" ") + d.rutaXml,
+                              d.reanudado ? QStringLiteral(" (guardado en una importación anterior)") : QString());
     if (!guardados.isEmpty())
         l << QString() << QStringLiteral("Documentos guardados:") << guardados;
     if (!estado.isEmpty())
@@ -265,15 +275,23 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
             GuardarLote(db, tramo, serieRun, revision, entorno);
         algunoAceptado = algunoAceptado || aceptados > 0;
         antes += aceptados;
-        for (const DocumentoLote &d : std::as_const(tramo.documentos))
-            if (d.estado == EstadoDocumento::Guardado)
+        for (const DocumentoLote &d : std::as_const(tramo.documentos)) {
+            if (d.estado == EstadoDocumento::Guardado) {
                 r.documentos.append({d.clave, d.serie, d.folio, false, false, false, {}, {}});
+            } else if (d.estado == EstadoDocumento::Duplicado && o.generar) {
+                // What an earlier run saved and did not finish is finished now.
+                if (auto x = porTerminar(db, *tipo, d.clave, ctx.timbrar)) {
+                    r.documentos.append(*x);
+                    ++r.reanudados;
+                }
+            }
+        }
         AcumularTramo(lote, tramo, libro.limites());
         return !cancelado;
     });
     // What the second reading of the sheet found wrong.
     lote.avisos << libro.resumen().avisos.mid(avisosCarga);
-    if (!algunoAceptado)
+    if (!algunoAceptado && r.reanudados == 0)
         return r;
     if (o.generar)
         generar(db, o, ctx, r);

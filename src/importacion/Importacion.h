@@ -1,8 +1,10 @@
 #pragma once
 // One import run: the input checks, the loading phase, the checks, the save
 // of each accepted document, then the generation, stamping and printing of
-// the documents this run saved (and of no other), with one result per
-// document and a summary. Plain logic: the window runs it off its thread.
+// the documents this run saved and of those an earlier run of the same
+// workbook saved and left unfinished (it was stopped, or the program ended),
+// with one result per document and a summary. Plain logic: the window runs
+// it off its thread.
 
 #include "importacion/GuardadoImportacion.h"
 #include "stamping/ContratoPac.h"
@@ -35,12 +37,21 @@ struct DocumentoImportado {
     bool generado = false, timbrado = false, impreso = false;
     QString rutaXml;
     QString detalle; // why it was not generated, stamped or printed
+    // Saved by an earlier run of the workbook, which ended before finishing it.
+    bool reanudado = false;
 };
+
+inline const QString kMsgReanudados = QStringLiteral(
+    "Documentos guardados en una importación anterior de este libro que no se terminaron de generar o timbrar y se "
+    "terminan ahora: ");
 
 struct ResultadoImportacion {
     QString mensajeEntrada; // an input check stopped the run before the workbook was read
     Lote lote;
-    QList<DocumentoImportado> documentos; // the documents this run saved, in order
+    // The documents this run saved and those an earlier run of the same
+    // workbook saved and did not finish, in the workbook's order.
+    QList<DocumentoImportado> documentos;
+    int reanudados = 0;
     QStringList estado;                   // one status line per generated document
     int timbrados = 0;
 

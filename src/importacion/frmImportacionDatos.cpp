@@ -246,7 +246,16 @@ void frmImportacionDatos::CmdGenerar_Click()
     std::atomic<bool> cerrar{false};
     ResultadoImportacion resultado;
     QString fallo;
+    QList<ui::RecordingMessageBox::Entry> avisosHilo;
     QThread *hilo = QThread::create([&] {
+        // What the import says on this thread is kept here and shown once
+        // the thread is done; the interface's messages stay its own.
+        ui::MensajesDelHilo canal;
+        struct Entrega {
+            ui::MensajesDelHilo &canal;
+            QList<ui::RecordingMessageBox::Entry> &destino;
+            ~Entrega() { destino = canal.box.entries; }
+        } entrega{canal, avisosHilo};
         auto conexion = db::openSecondConnection(ajustes, central, base, &fallo);
         if (!conexion)
             return;
@@ -277,6 +286,14 @@ void frmImportacionDatos::CmdGenerar_Click()
         espera.exec();
     hilo->wait();
     delete hilo;
+    for (const auto &a : avisosHilo) {
+        if (a.kind == ui::RecordingMessageBox::Kind::Error)
+            ui::messages().error(a.text, a.title);
+        else if (a.kind == ui::RecordingMessageBox::Kind::Warning)
+            ui::messages().warning(a.text, a.title);
+        else if (a.kind == ui::RecordingMessageBox::Kind::Info)
+            ui::messages().info(a.text, a.title);
+    }
 
     m_ultimo = resultado;
     barra->setRange(0, 1);

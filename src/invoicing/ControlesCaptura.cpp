@@ -2,6 +2,7 @@
 
 #include "invoicing/ReglasCaptura.h"
 #include "platform/db/Db.h"
+#include "shell/forms/Campos.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -51,6 +52,7 @@ QTableWidget *GridCaptura(QWidget *padre, const char *nombre, const QStringList 
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
+    forms::ajustaColumnas(g);
     return g;
 }
 

@@ -26,9 +26,11 @@ Aviso aviso(const QString &mensaje, const QString &campo, const QString &titulo 
 
 Aviso AvisoRequerido(const QString &nombre, const QString &producto)
 {
-    return Aviso{QStringLiteral("El campo %1 es requerido").arg(nombre),
-                 QStringLiteral("%1 (Validando  el campo %2)").arg(producto, nombre), IconoAviso::Exclamacion,
-                 QStringLiteral("txt") + nombre, true};
+    Aviso a{QStringLiteral("El campo %1 es requerido").arg(nombre),
+            QStringLiteral("%1 (Validando  el campo %2)").arg(producto, nombre), IconoAviso::Exclamacion,
+            QStringLiteral("txt") + nombre, true};
+    a.requerido = true;
+    return a;
 }
 
 bool ValidaCampoDocumento(db::Db &db, const DocumentoCaptura &d, QString *serie, QList<Aviso> *avisos)
@@ -45,8 +47,18 @@ bool ValidaCampoDocumento(db::Db &db, const DocumentoCaptura &d, QString *serie,
         return true;
     db::Query q = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? AND TIPO_DOCUMENTO=? AND SERIE=?"),
                            {d.sucursal, tipo->clafiel.trimmed(), d.serie.trimmed()});
-    if (!q.next())
+    if (!q.next()) {
+        // Stopping without a word would leave the user guessing.
+        if (d.serie.trimmed().isEmpty()) {
+            Aviso a = AvisoRequerido(QStringLiteral("Serie"));
+            avisos->append(a);
+        } else if (!d.sucursal.isEmpty()) {
+            avisos->append(Aviso{QStringLiteral("La serie %1 no está dada de alta para %2 en la sucursal %3.")
+                                     .arg(d.serie.trimmed(), d.documento, d.sucursal),
+                                 kNuvcfdir, IconoAviso::Exclamacion, QStringLiteral("txtSerie"), true});
+        }
         return true;
+    }
     *serie = q.text(QStringLiteral("SERIE"));
     return false;
 }
@@ -173,29 +185,24 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
             return para(aviso(QStringLiteral("El Mes no es Válido."), QStringLiteral("txtMeses")));
     }
 
-    // Branch and exchange rate.
+    // Values missing, all reported together.
+    QList<Aviso> faltan;
     if (d.sucursal.isEmpty()) {
         Aviso a = AvisoRequerido(QStringLiteral("Sucursal"));
         a.campo = QStringLiteral("cmbSucursal");
-        return para(a);
+        faltan << a;
     }
-    if (Clave(d.moneda) != QLatin1String("MXN") && d.tipoCambio.isZero()) {
+    // An empty currency is itself missing; the rate is asked only of another currency.
+    if (!vacio(d.moneda) && Clave(d.moneda) != QLatin1String("MXN") && d.tipoCambio.isZero()) {
         Aviso a = AvisoRequerido(QStringLiteral("TipoCambio"));
         a.campo = QStringLiteral("tdbTipoCambio");
-        return para(a);
+        faltan << a;
     }
+    const bool sinSerie = ValidaCampoDocumento(db, d, &r.serieDocumento, &faltan);
+    if (vacio(d.lugarExpedicion))
+        faltan << AvisoRequerido(QStringLiteral("LugarExpedicion"), kNuvcfdir);
 
-    // Series and place of issue: both run, either stops.
-    const bool sinSerie = ValidaCampoDocumento(db, d, &r.serieDocumento, &r.avisos);
-    bool sinLugar = false;
-    if (vacio(d.lugarExpedicion)) {
-        r.avisos.append(AvisoRequerido(QStringLiteral("LugarExpedicion"), kNuvcfdir));
-        sinLugar = true;
-    }
-    if (sinSerie || sinLugar)
-        return r;
-
-    // Required combos of the type, all reported before stopping.
+    // Required combos of the type.
     struct Requerido {
         const QString *valor;
         const char *nombre;
@@ -209,25 +216,26 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
         grupo = {{&d.formaPago, "FormaPago"}, {&d.tipoDeComprobante, "TipoDeComprobante"}, {&d.metodoPago, "MetodoPago"},
                  {&d.regimenFiscalReceptor, "RegimenFiscalReceptor"}, {&d.usoCFDI, "UsoCFDI"},
                  {&d.exportacion, "Exportacion"}, {&d.moneda, "Moneda"}};
-    bool falta = false;
     for (const auto &g : grupo) {
         const QString nombre = QString::fromLatin1(g.nombre);
-        if (vacio(*g.valor)) {
-            r.avisos.append(AvisoRequerido(nombre));
-            falta = true;
-        } else {
+        if (vacio(*g.valor))
+            faltan << AvisoRequerido(nombre);
+        else
             r.blanqueados << QStringLiteral("txt") + nombre;
-        }
     }
-    if (falta)
-        return r;
-
     if (d.conRelacionados && vacio(d.tipoRelacion))
-        return para(AvisoRequerido(QStringLiteral("TipoRelacion")));
+        faltan << AvisoRequerido(QStringLiteral("TipoRelacion"));
+    if (vacio(d.rfc)) {
+        Aviso a = AvisoRequerido(QStringLiteral("RFC"), kNuvcfdir);
+        a.mensaje = QStringLiteral("El RFC es requerido,");
+        faltan << a;
+    }
+    if (!faltan.isEmpty() || sinSerie) {
+        r.avisos << faltan;
+        return r;
+    }
 
     // RFC.
-    if (vacio(d.rfc))
-        return para(aviso(QStringLiteral("El RFC es requerido,"), QStringLiteral("txtRFC")));
     if (company::ConfiguraRFC(d.rfc))
         return para(aviso(company::kMsgRfcNoValido, QStringLiteral("txtRFC"), QStringLiteral("NUVFAC (validando RFC)")));
 

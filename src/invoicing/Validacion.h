@@ -23,6 +23,7 @@ struct Aviso {
     QString campo;    // control to focus, empty when none
     bool colorear = true; // the field gets the light-yellow background
     bool datosGenerales = false; // the first tab (receiver's address) is shown first
+    bool requerido = false; // a value missing: the window names the field by its caption
 };
 
 struct EntornoValidacion {
@@ -46,11 +47,13 @@ struct ResultadoValidacion {
     QStringList blanqueados;  // fields a check found filled (background back to white)
 };
 
-// "El campo <nombre> es requerido" under "NUVFAC (Validando  el campo <nombre>)".
+// "El campo <nombre> es requerido" under "NUVFAC (Validando  el campo <nombre>)",
+// for the control "txt" + nombre; marked as a missing value.
 Aviso AvisoRequerido(const QString &nombre, const QString &producto = QStringLiteral("NUVFAC"));
 
 // The series check: true when the document may not proceed. Sets *serie to
-// the CLAFIEL serie when branch, type and serie are configured.
+// the CLAFIEL serie when branch, type and serie are configured; a document
+// type missing, or a serie the branch does not have for the type, is said.
 bool ValidaCampoDocumento(db::Db &db, const DocumentoCaptura &d, QString *serie, QList<Aviso> *avisos);
 
 // The presets a global invoice gets before its checks (receiver, use,
@@ -65,7 +68,10 @@ void PresetsFacturaGlobal(db::Db &db, DocumentoCaptura &d);
 std::optional<Aviso> ValidarComercioExterior(db::Db &db, const DocumentoCaptura &d, const EntornoValidacion &entorno);
 
 // Runs the whole check sequence. The global-invoice presets and the text
-// clean-up are written into d, also when a check stops.
+// clean-up are written into d, also when a check stops. Every value missing
+// among the branch, exchange rate, document type and serie, place of issue,
+// the type's required combos, relation type and RFC is reported together
+// before stopping; each later check stops at its own message.
 ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const EntornoValidacion &entorno);
 
 } // namespace nuv::invoicing

@@ -15,6 +15,7 @@
 #include "lines/frmDetFactura.h"
 #include "platform/db/Db.h"
 #include "platform/report/Viewer.h"
+#include "printing/ImpresionGenerada.h"
 #include "printing/VistaPrevia.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
@@ -50,6 +51,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace nuv::invoicing {
 
@@ -192,6 +194,11 @@ void frmFacturar::construir()
     tira->addWidget(frameRFC, 1, 4, 2, 1);
     etiquetado(tira, 2, 0, "Correo:", txtCorreoElectronico);
     raiz->addWidget(frameClienteEncabezado);
+    lblEstadoCaptura = new QLabel(this);
+    lblEstadoCaptura->setObjectName(QStringLiteral("lblEstadoCaptura"));
+    lblEstadoCaptura->setWordWrap(true);
+    lblEstadoCaptura->setVisible(false);
+    raiz->addWidget(lblEstadoCaptura);
 
     TabControl = new QTabWidget(this);
     TabControl->setObjectName(QStringLiteral("TabControl"));
@@ -296,7 +303,7 @@ void frmFacturar::construir()
     chkTipoRelacion->setObjectName(QStringLiteral("chkTipoRelacion"));
     txtTipoRelacion = CajaLista(this, "txtTipoRelacion");
     txtUUID = CajaTexto(this, "txtUUID");
-    MSFGrelacionados = GridCaptura(this, "MSFGrelacionados", {QStringLiteral("TipoRelacion"), QStringLiteral("UUID")});
+    MSFGrelacionados = GridCaptura(this, "MSFGrelacionados", {QStringLiteral("Tipo de Relación"), QStringLiteral("UUID")});
     cmdAgregarRelacionado = new QPushButton(QStringLiteral("Agregar"), this);
     cmdEliminarRelacionado = new QPushButton(QStringLiteral("Eliminar partida"), this);
     cmdEliminarRelacionado->setToolTip(QStringLiteral("Eliminar Partida"));
@@ -412,8 +419,8 @@ void frmFacturar::construir()
     det->addWidget(MSFGfactura, 1, 0, 1, 4);
     detalle->addWidget(framePartidas);
     MSFGImpuestos = GridCaptura(this, "MSFGImpuestos",
-                         {QStringLiteral("Artículo"), QStringLiteral("TipoImpuesto"), QStringLiteral("Base"),
-                          QStringLiteral("Impuesto"), QStringLiteral("TipoFactor"), QStringLiteral("TasaOCuota"),
+                         {QStringLiteral("Artículo"), QStringLiteral("Tipo"), QStringLiteral("Base"),
+                          QStringLiteral("Impuesto"), QStringLiteral("Tipo Factor"), QStringLiteral("Tasa o Cuota"),
                           QStringLiteral("Importe"), QStringLiteral("Control")});
     MSFGImpuestos->setColumnHidden(7, true);
     {
@@ -957,7 +964,7 @@ void frmFacturar::agregarCampoAddenda()
     for (auto [e, nombre] : {std::pair{txtNombreCampo, "NombreCampo"}, std::pair{txtValorCampo, "ValorCampo"}}) {
         if (e->text().trimmed().isEmpty()) {
             marcar(e->objectName(), true);
-            aviso(AvisoRequerido(QString::fromLatin1(nombre), QStringLiteral("NUVCFDIR")));
+            avisa({AvisoRequerido(QString::fromLatin1(nombre), QStringLiteral("NUVCFDIR"))});
             e->setFocus();
             return;
         }
@@ -1280,10 +1287,36 @@ void frmFacturar::marcar(const QString &nombre, bool conAviso)
         forms::pintaFondo(w, conAviso ? forms::kColorAviso : forms::kColorNormal);
 }
 
+void frmFacturar::avisa(const QList<Aviso> &avisos)
+{
+    QStringList faltan, otros;
+    for (const Aviso &a : avisos) {
+        if (!a.requerido)
+            otros << a.mensaje;
+        else if (QWidget *w = campo(a.campo))
+            faltan << forms::tituloCampo(w);
+        else
+            faltan << a.campo.mid(3);
+    }
+    if (faltan.isEmpty() && avisos.size() == 1) {
+        aviso(avisos.first());
+        return;
+    }
+    QStringList partes;
+    if (faltan.size() == 1)
+        partes << QStringLiteral("El campo %1 es requerido.").arg(faltan.first());
+    else if (faltan.size() > 1)
+        partes << QStringLiteral("Faltan estos datos del documento:\n") + faltan.join(QLatin1Char('\n'));
+    partes << otros;
+    if (!partes.isEmpty())
+        ui::messages().warning(partes.join(QStringLiteral("\n\n")), QStringLiteral("NUVCFDIR"));
+}
+
 void frmFacturar::GenerarDocumento(bool vistaPrevia)
 {
     if (m_procesando)
         return;
+    lblEstadoCaptura->setVisible(false);
     m_procesando = true;
     struct Libera {
         bool &b;
@@ -1333,10 +1366,10 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
             marcar(a.campo, true);
         if (a.datosGenerales)
             TabControl->setCurrentIndex(0);
-        aviso(a);
-        if (QWidget *w = campo(a.campo))
-            foco = w;
+        if (!foco)
+            foco = campo(a.campo);
     }
+    avisa(r.avisos);
     if (foco)
         forms::enfocaSiPuede(foco);
     if (!r.continuar)
@@ -1461,8 +1494,15 @@ bool frmFacturar::generarGuardado(const QString &serie, qint64 folio)
     stamping::ContextoPac pac = stamping::ContextoPacDelSistema(this);
     pac.db = &m_db;
     cfdi40::GanchosGeneracion ganchos;
-    ganchos.timbrar = [&pac](const QString &serieDoc, qint32 folioDoc) {
+    ganchos.timbrar = m_ctx.timbrar ? m_ctx.timbrar : [&pac](const QString &serieDoc, qint32 folioDoc) {
         return stamping::TimbrarDocumento(pac, serieDoc, folioDoc);
+    };
+    // The printed copy goes into the series' folder, stamped or not.
+    std::optional<printing::ResultadoImpresionGenerada> impreso;
+    const printing::OpcionesImpresionGenerada opciones{m_ctx.carpetaPrograma, qint16(chkAddendaPdf->isChecked() ? 1 : 0)};
+    ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &serieDoc, qint32 folioDoc, const QString &,
+                           cfdi40::ModoGeneracion) {
+        impreso = printing::ImprimirGenerado40(m_db, tablas.encabezado, serieDoc, folioDoc, opciones);
     };
     const cfdi40::ResultadoGeneracion gen =
         cfdi40::GenerarCFDI(m_db, cg, serie, qint32(folio), cfdi40::ModoGeneracion::Generar, ganchos);
@@ -1501,12 +1541,15 @@ bool frmFacturar::generarGuardado(const QString &serie, qint64 folio)
             s.MensajeErrorPac = QStringLiteral("El documento %1 se generó (%2) pero no quedó timbrado.").arg(doc, gen.rutaXml);
         ui::messages().warning(s.MensajeErrorPac, QStringLiteral("NuvCFDIF"));
     }
+    if (impreso && !impreso->ok)
+        ui::messages().warning(printing::AvisoImpresionFallida(doc, gen.timbrado, impreso->error), QStringLiteral("NuvCFDIF"));
     return true;
 }
 
 void frmFacturar::ReiniciarCaptura()
 {
     DocumentoCaptura d = documento();
+    const QString guardado = QStringLiteral("%1 %2-%3").arg(cmbDocumento->currentText(), SerieDocumento).arg(FolioDocumento);
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, d, m_ctx.usuario, SerieDocumento, FolioDocumento);
     BorrarComplementosCaptura(); // releases the Carta Porte staged under FolioTempCP
@@ -1528,6 +1571,9 @@ void frmFacturar::ReiniciarCaptura()
     shell::sistema().TotalTrasladosLocales = QStringLiteral("0");
     shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
     CargarSucursalesClientes();
+    lblEstadoCaptura->setText(QStringLiteral("El documento %1 quedó guardado; la captura se limpió para el siguiente.")
+                                  .arg(guardado));
+    lblEstadoCaptura->setVisible(true);
 }
 
 // The next capture starts clean; nobody else's staged rows are touched.

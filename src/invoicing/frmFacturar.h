@@ -5,8 +5,10 @@
 // Totales and Guardado.
 
 #include "invoicing/Documento.h"
+#include "invoicing/Validacion.h"
 #include "lines/EntradaPartida.h"
 #include "lines/LineaDocumento.h"
+#include "stamping/ContratoPac.h"
 
 #include <QHash>
 #include <QWidget>
@@ -16,6 +18,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QMdiArea;
 class QPushButton;
@@ -55,6 +58,8 @@ struct ContextoCaptura {
     // Certificate of the series missing or expired (reports its own
     // messages); true stops the command. None: not checked here.
     std::function<bool(const QString &serie)> certificadoVencido;
+    // Stamps a generated document; none: the PAC chain of the system.
+    std::function<stamping::ResultadoTimbrado(const QString &serie, qint32 folio)> timbrar;
 };
 
 inline const QString kAddendas[] = {
@@ -164,6 +169,8 @@ public:
     QRadioButton *optNacional, *optExtranjero;
     QCheckBox *chkPagare, *chkServicio, *chkGarantia, *chkPromocion, *chkCupon, *chkAddendaPdf;
     QPushButton *cmdBuscar, *cmdAyuda;
+    // Says that the last document was saved and the capture cleared for the next one.
+    QLabel *lblEstadoCaptura = nullptr;
     QCheckBox *chkTipoRelacion, *chkAddenda, *chkComplemento, *chkImpuestoPartida;
     QTableWidget *MSFGfactura, *MSFGImpuestos, *MSFGrelacionados, *MSFGaddenda;
     QTabWidget *TabControl;
@@ -196,6 +203,8 @@ private:
     lines::frmDetFactura *dialogoLinea();
     void mostrarPartidas();
     void marcar(const QString &campo, bool aviso);
+    // The checks' messages in one box: the missing values by their captions.
+    void avisa(const QList<Aviso> &avisos);
     // Generation of a saved document, its stamping and the result message;
     // true when its XML was written (stamped or not).
     bool generarGuardado(const QString &serie, qint64 folio);

@@ -12,7 +12,7 @@ namespace {
 
 const QString kCamposArticulo = QStringLiteral(
     "SELECT ARTICULO, DESCRIPCION, PRECIO, UNIDAD, COALESCE(GRAVADO, 0) AS GRAVADO, COALESCE(PGRAVADO, 0) AS PGRAVADO, "
-    "COALESCE(DESCRIPDESCUENTO, 'Descuento:') AS DESCRIPDESCUENTO, COALESCE(PDESCUENTO, 0) AS PDESCUENTO, "
+    "COALESCE(DESCRIPDESCUENTO, '') AS DESCRIPDESCUENTO, COALESCE(PDESCUENTO, 0) AS PDESCUENTO, "
     "COALESCE(CLAVEPRODSERV, '') AS CLAVEPRODSERV, COALESCE(CLAVEUNIDAD, '') AS CLAVEUNIDAD, ID, "
     "COALESCE(OBJETOIMP, '') AS OBJETOIMP FROM ARTICULOS");
 
@@ -30,7 +30,7 @@ bool leeArticulos(db::Db& db, const QString& sql, const QVariantList& params, QL
             a.unidad = q.text(QStringLiteral("UNIDAD"));
             a.gravado = int(q.integer(QStringLiteral("GRAVADO")));
             a.pgravado = Decimal::fromVariant(q.value(QStringLiteral("PGRAVADO")));
-            a.descripDescuento = q.text(QStringLiteral("DESCRIPDESCUENTO"));
+            a.descripDescuento = TextoDescuento(q.text(QStringLiteral("DESCRIPDESCUENTO")));
             a.pdescuento = Decimal::fromVariant(q.value(QStringLiteral("PDESCUENTO")));
             a.claveProdServ = q.text(QStringLiteral("CLAVEPRODSERV"));
             a.claveUnidad = q.text(QStringLiteral("CLAVEUNIDAD"));
@@ -196,7 +196,7 @@ void DetFactura::LimpiarPartida()
     linea.porcentajeIva = 0;
     linea.porcentajeDescuento = 0;
     linea.gravado = false;
-    linea.descripcionDescuento = QStringLiteral("DESCUENTO");
+    linea.descripcionDescuento.clear();
     linea.claveProdServ.clear();
     linea.claveUnidad.clear();
     linea.cuentaPredial.clear();

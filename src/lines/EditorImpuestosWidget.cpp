@@ -70,6 +70,7 @@ void EditorImpuestosWidget::construye()
     MSFGDetImpuestos->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFGDetImpuestos->setSelectionMode(QAbstractItemView::SingleSelection);
     MSFGDetImpuestos->verticalHeader()->hide();
+    forms::ajustaColumnas(MSFGDetImpuestos);
 
     g->addWidget(new QLabel(QStringLiteral("Tipo de Impuesto:"), this), 0, 0);
     g->addWidget(new QLabel(QStringLiteral("Impuesto:"), this), 0, 1);
@@ -215,11 +216,11 @@ void EditorImpuestosWidget::llenaGrid()
 {
     const bool linea = m_modelo->uso() == EditorImpuestos::Uso::Linea;
     const QStringList titulos =
-        linea ? QStringList{QStringLiteral("Artículo"), QStringLiteral("TipoImpuesto"), QStringLiteral("Base"),
-                            QStringLiteral("Impuesto"), QStringLiteral("TipoFactor"), QStringLiteral("TasaOCuota"),
+        linea ? QStringList{QStringLiteral("Artículo"), QStringLiteral("Tipo"), QStringLiteral("Base"),
+                            QStringLiteral("Impuesto"), QStringLiteral("Tipo Factor"), QStringLiteral("Tasa o Cuota"),
                             QStringLiteral("Importe"), QStringLiteral("Control"), QStringLiteral("Partida")}
-              : QStringList{QStringLiteral("TipoImpuesto"), QStringLiteral("Impuesto"), QStringLiteral("TipoFactor"),
-                            QStringLiteral("TasaOCuota"), QStringLiteral("Partida")};
+              : QStringList{QStringLiteral("Tipo"), QStringLiteral("Impuesto"), QStringLiteral("Tipo Factor"),
+                            QStringLiteral("Tasa o Cuota"), QStringLiteral("Partida")};
     MSFGDetImpuestos->clear();
     MSFGDetImpuestos->setColumnCount(int(titulos.size()));
     MSFGDetImpuestos->setHorizontalHeaderLabels(titulos);
@@ -247,13 +248,9 @@ void EditorImpuestosWidget::llenaGrid()
             celda(r, 4, partida);
         }
     }
-    const QList<int> anchos = linea ? QList<int>{1100, 1100, 1000, 800, 1200, 1200, 1200, 0, 0}
-                                    : QList<int>{1100, 1800, 1200, 1200, 0};
-    for (int c = 0; c < anchos.size(); ++c) {
-        MSFGDetImpuestos->setColumnHidden(c, anchos[c] == 0);
-        if (anchos[c] > 0)
-            MSFGDetImpuestos->setColumnWidth(c, anchos[c] / 15); // twips to pixels
-    }
+    // Control and line number are kept, not shown.
+    for (int c = 0; c < titulos.size(); ++c)
+        MSFGDetImpuestos->setColumnHidden(c, linea ? c >= 7 : c == 4);
 }
 
 int EditorImpuestosWidget::filaSeleccionada() const

@@ -39,12 +39,12 @@ void PartidasDocumento::reinicia()
 
 QStringList EncabezadosPartidas()
 {
-    return {QStringLiteral("Artículo"),       QStringLiteral("Descripción"),   QStringLiteral("Cantidad"),
-            QStringLiteral("Unidad"),         QStringLiteral("Precio"),        QStringLiteral("Impuesto"),
-            QStringLiteral("Descuento"),      QStringLiteral("Importe"),       QStringLiteral("NoPedimento"),
-            QStringLiteral("FechaPedimento"), QStringLiteral("Aduana"),        QStringLiteral("ClaveProdServ"),
-            QStringLiteral("ClaveUnidad"),    QStringLiteral("Control"),       QStringLiteral("ClavePredial"),
-            QStringLiteral("ObjetoImp")};
+    return {QStringLiteral("Artículo"),         QStringLiteral("Descripción"),    QStringLiteral("Cantidad"),
+            QStringLiteral("Unidad"),           QStringLiteral("Precio"),         QStringLiteral("Impuesto"),
+            QStringLiteral("Descuento"),        QStringLiteral("Importe"),        QStringLiteral("No. Pedimento"),
+            QStringLiteral("Fecha Pedimento"),  QStringLiteral("Aduana"),         QStringLiteral("Clave Prod/Serv"),
+            QStringLiteral("Clave Unidad"),     QStringLiteral("Control"),        QStringLiteral("Cuenta Predial"),
+            QStringLiteral("Objeto Imp.")};
 }
 
 QString TextoColumnaPartida(const LineaDocumento& l, int columna)

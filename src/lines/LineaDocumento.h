@@ -63,6 +63,19 @@ struct AduanaLinea {
     bool operator==(const AduanaLinea&) const = default;
 };
 
+// Characters of a line's description (the CFDI concept's Descripcion).
+inline constexpr int kLargoDescripcion = 1000;
+
+// The discount description boxes show "Descuento:" as a placeholder; earlier
+// versions kept it (or "DESCUENTO") as the text itself, and stored it.
+inline const QString kEtiquetaDescuento = QStringLiteral("Descuento:");
+// A stored discount description, the placeholder texts read as empty.
+inline QString TextoDescuento(const QString& guardado)
+{
+    const QString t = guardado.trimmed();
+    return t == kEtiquetaDescuento || t == QLatin1String("DESCUENTO") ? QString() : guardado;
+}
+
 struct LineaDocumento {
     QString articulo;
     QString descripcion; // in the document: with the discount annotation of an added line
@@ -75,7 +88,7 @@ struct LineaDocumento {
     Decimal descuento;             // amount
     Decimal importe;               // cantidad x precio
     bool gravado = false;          // informative, from the article
-    QString descripcionDescuento = QStringLiteral("Descuento:"); // informative (carries over)
+    QString descripcionDescuento; // informative (carries over); empty shows the box's placeholder
     QString claveProdServ;
     QString claveUnidad;
     QString objetoImp; // C_OBJETOIMP key ("02" carries taxes); empty when none chosen

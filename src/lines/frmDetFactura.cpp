@@ -115,6 +115,7 @@ void frmDetFactura::construye()
     ChkGrabado = new QCheckBox(QStringLiteral("Gravado"), t0);
     txtDescuento = linea(t0, "txtDescuento");
     txtDescuento->setToolTip(QStringLiteral("Descuento Aplica al Facturar"));
+    txtDescuento->setPlaceholderText(kEtiquetaDescuento);
     txtClaveProdServ = linea(t0, "txtClaveProdServ");
     txtClaveUnidad = linea(t0, "txtClaveUnidad");
     cmdBuscarClaveProdServ = new QPushButton(QStringLiteral("..."), t0);
@@ -125,7 +126,9 @@ void frmDetFactura::construye()
 
     int r = 0;
     const auto par = [&](const QString& etiqueta, QWidget* w, int fila, int col, int ancho = 1) {
-        g->addWidget(new QLabel(etiqueta, t0), fila, col);
+        auto* l = new QLabel(etiqueta, t0);
+        l->setBuddy(w); // messages name the field by this caption
+        g->addWidget(l, fila, col);
         g->addWidget(w, fila, col + 1, 1, ancho);
     };
     par(QStringLiteral("Artículo:"), txtArticulo, r, 0);
@@ -175,6 +178,7 @@ void frmDetFactura::construye()
     DataGridPartidas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGridPartidas->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGridPartidas->verticalHeader()->hide();
+    forms::ajustaColumnas(DataGridPartidas);
     g->addWidget(new QLabel(QStringLiteral("DETALLE DE PARTIDA"), t0), r++, 0, 1, 7);
     g->addWidget(DataGridPartidas, r, 0, 1, 7);
     SSTab1->addTab(t0, QStringLiteral("Articulos"));
@@ -210,6 +214,7 @@ void frmDetFactura::construye()
     MSFGAduana->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSFGAduana->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFGAduana->verticalHeader()->hide();
+    forms::ajustaColumnas(MSFGAduana);
     ga->addWidget(new QLabel(QStringLiteral("Año de Validación:"), marcoAdu), 0, 0);
     ga->addWidget(new QLabel(QStringLiteral("Aduana:"), marcoAdu), 0, 1);
     ga->addWidget(new QLabel(QStringLiteral("Patente:"), marcoAdu), 0, 2);
@@ -238,6 +243,8 @@ void frmDetFactura::construye()
     // Typed characters are capitals, then filtered.
     forms::instalaFiltro(txtArticulo, forms::FiltraTexto, true);
     forms::instalaFiltro(txtDescripcion, forms::FiltraTexto, true);
+    // What the CFDI's Descripcion takes.
+    forms::limitaLongitud(txtDescripcion, kLargoDescripcion);
     forms::instalaFiltro(TxtBusqueda, forms::FiltraTexto, true);
     cmbUnidad->lineEdit()->installEventFilter(this);
 
@@ -414,9 +421,9 @@ void frmDetFactura::camposNumericos()
 
 void frmDetFactura::muestraArticulos()
 {
-    static const QStringList titulos{"Articulo", "Descripcion", "Unidad", "Precio", "Gravado", "%Gravado",
-                                     "DescpDescuento ", "%Descuento", "ClaveProdServ", "ClaveUnidad", "ID", "ObjetoImp"};
-    static const QList<int> anchos{1215, 4215, 750, 1005, 705, 405, 705, 405, 750, 705, 0, 0};
+    static const QStringList titulos{"Artículo",  "Descripción",   "Unidad",       "Precio",          "Gravado", "% Gravado",
+                                     "Descuento", "% Descuento",   "Clave Prod/Serv", "Clave Unidad", "ID",      "Objeto Imp."};
+    static const QList<bool> ocultas{false, false, false, false, false, false, false, false, false, false, true, true};
     DataGridPartidas->clear();
     DataGridPartidas->setColumnCount(int(titulos.size()));
     DataGridPartidas->setHorizontalHeaderLabels(titulos);
@@ -442,11 +449,8 @@ void frmDetFactura::muestraArticulos()
             DataGridPartidas->setItem(r, c, it);
         }
     }
-    for (int c = 0; c < anchos.size(); ++c) {
-        DataGridPartidas->setColumnHidden(c, anchos[c] == 0);
-        if (anchos[c] > 0)
-            DataGridPartidas->setColumnWidth(c, anchos[c] / 15);
-    }
+    for (int c = 0; c < ocultas.size(); ++c)
+        DataGridPartidas->setColumnHidden(c, ocultas[c]);
 }
 
 void frmDetFactura::muestraAduanas()
@@ -457,8 +461,7 @@ void frmDetFactura::muestraAduanas()
     catalogs40::CopiaACombo(a.aduana, txtAduana);
     catalogs40::CopiaACombo(a.patente, txtPatente);
     txtNumPedimento->setText(a.numPedimento);
-    static const QStringList titulos{"Artículo", "Año", "Aduana", "Patente", "NumPedimento", "Control", "Partida"};
-    static const QList<int> anchos{1100, 800, 3500, 1000, 1200, 300, 300};
+    static const QStringList titulos{"Artículo", "Año de Validación", "Aduana", "Patente", "No. Pedimento", "Control", "Partida"};
     MSFGAduana->clear();
     MSFGAduana->setColumnCount(int(titulos.size()));
     MSFGAduana->setHorizontalHeaderLabels(titulos);
@@ -475,8 +478,9 @@ void frmDetFactura::muestraAduanas()
         for (int c = 0; c < t.size(); ++c)
             MSFGAduana->setItem(r, c, celda(t[c]));
     }
-    for (int c = 0; c < anchos.size(); ++c)
-        MSFGAduana->setColumnWidth(c, anchos[c] / 15);
+    // Control and line number are kept, not shown.
+    for (int c = 5; c < titulos.size(); ++c)
+        MSFGAduana->setColumnHidden(c, true);
 }
 
 void frmDetFactura::TxtBusqueda_Change()

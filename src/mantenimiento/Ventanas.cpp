@@ -1,5 +1,6 @@
 #include "mantenimiento/Ventanas.h"
 
+#include "mantenimiento/FrmMigracion33.h"
 #include "mantenimiento/FrmMigracionDatos.h"
 #include "mantenimiento/FrmReinicializarSistema.h"
 #include "mantenimiento/FrmRegenerador.h"
@@ -19,6 +20,11 @@ void registerMantenimientoWindows()
         auto* w = new FrmMigrarDatos(nullptr);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->setWindowModality(Qt::ApplicationModal);
+        return w;
+    });
+    r.registrar(QStringLiteral("frmMigracion33"), [](QWidget* parent) -> QWidget* {
+        auto* w = new frmMigracion33(parent);
+        w->setObjectName(QStringLiteral("frmMigracion33"));
         return w;
     });
     r.registrar(QStringLiteral("frmRegeneradorMasivo"), &CrearVentanaRegeneracion<FrmRegeneradorMasivo>);

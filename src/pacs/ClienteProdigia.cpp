@@ -157,6 +157,8 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
     }
     const ResultadoGuardado g = GuardarTimbre(m_ctx, *t.tfd, s.serie, s.folio, s.xmlSellado);
     if (!g.guardado) {
+        // The PAC stamped: what failed here leaves the document maybe stamped.
+        r.estado = EstadoTimbrado::Desconocido;
         r.mensaje = g.mensaje;
         return r;
     }
@@ -164,7 +166,7 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
     r.uuid = g.uuid;
     r.mensaje.clear();
     r.avisos << g.avisos;
-    if (mensaje.trimmed() == QLatin1String("*** generado en modo de pruebas ***"))
+    if (mensaje.trimmed() == QLatin1String("*** generado en modo de pruebas ***") && !r.avisos.contains(kMsgModoPruebas))
         r.avisos << kMsgModoPruebas;
     return r;
 }

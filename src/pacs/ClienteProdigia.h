@@ -3,6 +3,7 @@
 // their cancellation with motive and substitute.
 
 #include "pacs/ProdigiaSoap.h"
+#include "stamping/AlmacenTimbre.h"
 #include "stamping/ContratoCancelacion.h"
 #include "stamping/ContratoPac.h"
 
@@ -10,9 +11,7 @@
 
 namespace nuv::pacs {
 
-inline const QString kMsgModoPruebas = QStringLiteral(
-    "El Comprobante se ha timbrado correctamente pero se ha detectado que ha sido en modo pruebas por lo que el "
-    "comprobante posiblemente no sea válido, si es usted cliente final contacte a soporte técnico NUV");
+using stamping::kMsgModoPruebas;
 
 // The account of the RFC the client works for; tests give their own.
 using LectorCuentaProdigia = std::function<std::optional<CuentaProdigia>(QString *error)>;

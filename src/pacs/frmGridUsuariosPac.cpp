@@ -4,6 +4,8 @@
 #include "shell/core/Sistema.h"
 
 #include <QFormLayout>
+#include <QTableWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -26,6 +28,13 @@ frmGridUsuariosPac::frmGridUsuariosPac(db::Db &db, QWidget *parent)
 {
     cmdModificar = agregaBoton("cmdModificar", "&Modificar");
     connect(cmdModificar, &QPushButton::clicked, this, &frmGridUsuariosPac::modificar);
+    // An empty list says where its accounts come from.
+    lblSinCuentas = new QLabel(kMsgSinCuentasPac, this);
+    lblSinCuentas->setObjectName(QStringLiteral("lblSinCuentas"));
+    lblSinCuentas->setWordWrap(true);
+    lblSinCuentas->hide();
+    if (auto *raiz = qobject_cast<QVBoxLayout *>(layout()))
+        raiz->insertWidget(raiz->indexOf(DataGrid1) + 1, lblSinCuentas);
 }
 
 QWidget *frmGridUsuariosPac::crearVentana(QWidget *parent)
@@ -36,7 +45,10 @@ QWidget *frmGridUsuariosPac::crearVentana(QWidget *parent)
 
 QList<QStringList> frmGridUsuariosPac::leeTodas(QString *error)
 {
-    return muestra(m_logica.cargar(error));
+    const std::optional<QList<CuentaPacVista>> todas = m_logica.cargar(error);
+    // Only the whole list tells that there is no account at all.
+    lblSinCuentas->setVisible(todas && todas->isEmpty());
+    return muestra(todas);
 }
 
 QList<QStringList> frmGridUsuariosPac::buscaFilas(int columna, const QString &texto, QString *error)
@@ -56,10 +68,14 @@ QList<QStringList> frmGridUsuariosPac::muestra(const std::optional<QList<CuentaP
 void frmGridUsuariosPac::modificar()
 {
     const int fila = filaActual();
-    if (fila >= m_filas.size())
+    if (m_filas.isEmpty()) {
+        ui::messages().info(kMsgSinCuentasPac, windowTitle());
         return;
-    if (fila < 0)
+    }
+    if (fila < 0 || fila >= m_filas.size()) {
+        ui::messages().info(kMsgEligeCuentaPac, windowTitle());
         return;
+    }
     if (!m_edicion) {
         m_edicion = new frmUsuariosPacs(m_logica, this);
         m_edicion->setAttribute(Qt::WA_DeleteOnClose);

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 
+class QLabel;
 class QLineEdit;
 
 namespace nuv::db {
@@ -16,6 +17,12 @@ class Db;
 }
 
 namespace nuv::pacs {
+
+// The accounts come only from the configuration download.
+inline const QString kMsgSinCuentasPac =
+    QStringLiteral("No hay cuentas de PAC registradas. Las cuentas de timbrado se reciben del servicio de configuración "
+                   "al abrir el sistema; cuando se reciban podrá modificar aquí su contraseña y su contrato.");
+inline const QString kMsgEligeCuentaPac = QStringLiteral("Seleccione en la lista la cuenta de PAC que desea modificar.");
 
 class frmUsuariosPacs;
 
@@ -34,6 +41,7 @@ public:
     using ListaCatalogo::Text1;
 
     QPushButton *cmdModificar = nullptr;
+    QLabel *lblSinCuentas = nullptr;
     frmUsuariosPacs *edicion() const { return m_edicion; }
 
 protected:

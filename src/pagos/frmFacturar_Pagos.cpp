@@ -14,6 +14,7 @@
 #include "platform/db/Db.h"
 #include "platform/report/Viewer.h"
 #include "platform/text/Format.h"
+#include "printing/ImpresionGenerada.h"
 #include "printing/VistaPrevia.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
@@ -43,6 +44,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <optional>
 #include <QVBoxLayout>
 
 namespace nuv::pagos {
@@ -1305,6 +1307,13 @@ void frmFacturar_Pagos::CmdGenerar_Click()
         pac.db = &m_db;
         g.timbrar = [&pac](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(pac, serie, folio); };
     }
+    // The printed receipt goes into the series' folder, stamped or not.
+    std::optional<printing::ResultadoImpresionGenerada> impreso;
+    if (!g.imprimir)
+        g.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &serie, qint32 folio, const QString &,
+                         cfdi40::ModoGeneracion) {
+            impreso = printing::ImprimirGenerado40(m_db, tablas.encabezado, serie, folio, {m_ctx.carpetaPrograma});
+        };
     const ReciboPago::ResultadoGenerar r = m_recibo.generar(contexto(), g, ahoraUtc);
     if (r.guardado.folio == 0) {
         // Nothing was stored: the capture stays for another try.
@@ -1336,6 +1345,10 @@ void frmFacturar_Pagos::CmdGenerar_Click()
             texto = QStringLiteral("El recibo de pago %1 se generó pero no quedó timbrado.").arg(folio);
         ui::messages().warning(texto, QStringLiteral("NUVCFDIR"));
     }
+    if (impreso && !impreso->ok)
+        ui::messages().warning(printing::AvisoImpresionFallida(m_recibo.encabezado.serie + QLatin1Char('-') + folio, gen.timbrado,
+                                                               impreso->error),
+                               QStringLiteral("NUVCFDIR"));
     // The receipt is saved: the window starts the next one.
     LimpiarGridRelacionados();
     TraeLeyendas();

@@ -39,8 +39,8 @@ public:
     ReciboPago &recibo() { return m_recibo; }
     const invoicing::RelacionadosCaptura &relacionados() const { return m_relacionados->relacionados(); }
 
-    // Stamping and printing of Generate; the default stamps through the PAC
-    // chain of the system and has no printed layout yet.
+    // Stamping and printing of Generate; by default the PAC chain of the
+    // system stamps and the receipt's PDF goes into the series' folder.
     cfdi40::GanchosGeneracion ganchos;
     // The moment the receipt's date is taken from (tests); invalid: now.
     QDateTime ahoraUtc;

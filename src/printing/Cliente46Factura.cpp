@@ -38,9 +38,9 @@ void ArFactura33QUVR781115KJ2::reportEnd()
     ArFactura33::reportEnd();
 }
 
-void ArFactura33QUVR781115KJ2::formatoEncabezado(FormatContext&)
+void ArFactura33QUVR781115KJ2::formatoEncabezado(FormatContext& ctx)
 {
-    lugarExpedicion(false);
+    lugarExpedicion(ctx, false);
 }
 
 void ArFactura33QUVR781115KJ2::formatoDetalle(FormatContext& ctx)

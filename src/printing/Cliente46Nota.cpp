@@ -31,9 +31,9 @@ void ArNotas33Fixed::reportEnd()
     ArNotas33::reportEnd();
 }
 
-void ArNotas33Fixed::formatoEncabezado(FormatContext&)
+void ArNotas33Fixed::formatoEncabezado(FormatContext& ctx)
 {
-    CompletarLugarExpedicion(*this, m_db, true);
+    CompletarLugarExpedicion(*this, m_db, ctx, true);
     Control& titulo = at(QStringLiteral("lblFactura"));
     if (titulo.text.isEmpty() || titulo.text == QLatin1String("FACTURA"))
         titulo.text = TituloNota33(1);
@@ -59,7 +59,6 @@ void ArNotas33Fixed::formatoPie2(FormatContext& ctx)
     if (base + 90 > std::numeric_limits<qint16>::max())
         throw std::runtime_error("El bloque de totales no cabe en la sección");
     apilarSellos(ctx, base);
-    CompletarQR(*this, m_db, ctx);
 }
 
 } // namespace nuv::printing

@@ -492,6 +492,33 @@ std::optional<QVariant> CadenaTimbreImpresa(db::Db& db, const QString& serie, qi
                     + QLatin1Char('|') + texto(certSat) + QStringLiteral("||"));
 }
 
+std::shared_ptr<report::RowSource> ConValorEnColumna(const report::RowSource& filas, const QString& columna,
+                                                     const QVariant& valor)
+{
+    QStringList columnas;
+    const int n = filas.columnCount();
+    for (int c = 0; c < n; ++c)
+        columnas << filas.columnName(c);
+    int donde = filas.columnIndex(columna);
+    if (donde < 0) {
+        donde = n;
+        columnas << columna;
+    }
+    QList<QVariantList> copia;
+    copia.reserve(filas.rowCount());
+    for (int r = 0; r < filas.rowCount(); ++r) {
+        QVariantList fila;
+        fila.reserve(columnas.size());
+        for (int c = 0; c < n; ++c)
+            fila << filas.value(r, c);
+        if (donde == n)
+            fila << QVariant();
+        fila[donde] = valor;
+        copia << fila;
+    }
+    return std::make_shared<report::MemoryRowSource>(columnas, copia);
+}
+
 std::optional<QString> TraeRfcProvCertif(db::Db& db, const QString& serie, qint32 folio, QString* error)
 {
     const std::optional<DatosTimbre> t = timbreDocumento(db, serie, folio, error);

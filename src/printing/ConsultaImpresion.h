@@ -34,6 +34,12 @@ QVariant AnioNoAprobacion(const QVariant& anio, const QVariant& numero);
 std::optional<QVariant> CadenaTimbreImpresa(db::Db& db, const QString& serie, qint32 folio, bool forma10,
                                             QString* error = nullptr);
 
+// A copy of the rows with `valor` in column `columna` of every row (the
+// column added after the others when the rows lack it; the first of equal
+// names otherwise).
+std::shared_ptr<report::RowSource> ConValorEnColumna(const report::RowSource& filas, const QString& columna,
+                                                     const QVariant& valor);
+
 struct FilasImpresion {
     std::shared_ptr<report::RowSource> filas;
     QString error; // a failed query: no rows are given

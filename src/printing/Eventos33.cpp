@@ -6,53 +6,40 @@
 #include "printing/Nota33.h"
 #include "printing/Pago33.h"
 #include "printing/Traslado33.h"
-#include "stamping/TextoQR.h"
 
 #include <stdexcept>
 
 namespace nuv::printing {
 
-void CompletarLugarExpedicion(report::Report& r, db::Db& db, bool soloCiudad)
+QString CiudadDeSucursal(db::Db& db, const QVariant& sucursal)
 {
-    report::Control& expedido = r.at(QStringLiteral("txtExpedidoEn"));
-    db::Query q = db.query(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE CP = ?"), {expedido.text.trimmed()});
+    if (!sucursal.isValid() || sucursal.isNull())
+        return {};
+    db::Query q = db.query(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE SUCURSAL = ?"), {sucursal.toString()});
     if (!q.ok())
         throw std::runtime_error(q.error().toStdString());
     if (!q.next())
-        return;
-    const QString ciudad = q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
-    expedido.text = soloCiudad ? ciudad : expedido.text + QStringLiteral(" - ") + ciudad;
+        return {};
+    return q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
 }
 
-void CompletarQR(report::Report& r, db::Db& db, const report::FormatContext& ctx)
+void CompletarLugarExpedicion(report::Report& r, db::Db& db, const report::FormatContext& ctx, bool soloCiudad)
 {
-    report::Control& imagen = r.at(QStringLiteral("imgCBB"));
-    const QString uuid = ctx.value(QStringLiteral("UUID")).toString().trimmed();
-    if (!imagen.picture.isEmpty() || uuid.isEmpty())
+    report::Control& expedido = r.at(QStringLiteral("txtExpedidoEn"));
+    // The document's own branch: several branches may share a postal code.
+    const QString ciudad = CiudadDeSucursal(db, ctx.value(QStringLiteral("SUCURSAL")));
+    if (ciudad.isEmpty())
         return;
-    db::Query q = db.query(QStringLiteral("SELECT RFC FROM VARSIS"));
-    if (!q.ok())
-        throw std::runtime_error(q.error().toStdString());
-    stamping::DatosQR d;
-    d.base = stamping::DireccionVerificacionQR();
-    d.uuid = uuid;
-    d.rfcEmisor = q.next() ? q.text(QStringLiteral("RFC")) : QString();
-    d.rfcReceptor = ctx.value(QStringLiteral("RFC")).toString();
-    bool ok = false;
-    const text::Decimal total = text::Decimal::fromVariant(ctx.value(QStringLiteral("TOTAL")), &ok);
-    if (ok)
-        d.total = total;
-    d.sello = ctx.value(QStringLiteral("SELLO")).toString();
-    imagen.picture = stamping::ImagenQR(stamping::TextoQRCfdi(d));
+    expedido.text = soloCiudad ? ciudad : expedido.text.trimmed() + QStringLiteral(" - ") + ciudad;
 }
 
 ArEventos33::ArEventos33(db::Db& db, const QString& diseno) : ArFactura40(db, diseno)
 {
 }
 
-void ArEventos33::formatoEncabezado(report::FormatContext&)
+void ArEventos33::formatoEncabezado(report::FormatContext& ctx)
 {
-    CompletarLugarExpedicion(*this, m_db);
+    CompletarLugarExpedicion(*this, m_db, ctx);
 }
 
 std::shared_ptr<ReporteDocumento> CrearDiseno33(db::Db& db, const QString& nombre)

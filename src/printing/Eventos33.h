@@ -14,18 +14,18 @@
 
 namespace nuv::printing {
 
-// txtExpedidoEn holds the postal code of the place of issue; the first
-// branch at that code adds " - ", its city, ", " and its state. No branch
-// there leaves the text as it is. A failing query throws.
-void CompletarLugarExpedicion(report::Report& r, db::Db& db, bool soloCiudad = false);
+// "CIUDAD, ESTADO" of a branch (SUCURSALES.SUCURSAL); empty for none or an
+// unknown one. A failing query throws.
+QString CiudadDeSucursal(db::Db& db, const QVariant& sucursal);
+// txtExpedidoEn holds the postal code of the place of issue; the branch of
+// the row's document (its SUCURSAL) adds " - ", its city, ", " and its
+// state, or with soloCiudad its city and state replace the code. No branch
+// leaves the text as it is. A failing query throws.
+void CompletarLugarExpedicion(report::Report& r, db::Db& db, const report::FormatContext& ctx, bool soloCiudad = false);
 
 // Base of the 3.3 layouts: the invoice's hooks and helpers, a report header
 // that only completes the place of issue (the 3.3 rows already carry their
 // catalogue texts).
-// The QR code of the SAT's verification text in imgCBB, made from the
-// document's row (UUID, receiver's RFC, TOTAL, SELLO) and the issuer's RFC
-// when the stored document kept no QR picture; nothing for an unstamped one.
-void CompletarQR(report::Report& r, db::Db& db, const report::FormatContext& ctx);
 
 class ArEventos33 : public ArFactura40 {
 public:

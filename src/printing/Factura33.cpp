@@ -69,6 +69,7 @@ void ArFactura33::reportStart()
 {
     ArFactura40::reportStart();
     m_altoDetalle = 0;
+    m_altoSeparador = -1;
 }
 
 QString ArFactura33::textoCatalogo(const QString& tabla, const QString& valor)
@@ -88,14 +89,14 @@ void ArFactura33::textosCatalogo33(std::initializer_list<std::pair<const char*, 
     }
 }
 
-void ArFactura33::lugarExpedicion(bool soloCiudad)
+void ArFactura33::lugarExpedicion(const FormatContext& ctx, bool soloCiudad)
 {
-    CompletarLugarExpedicion(*this, m_db, soloCiudad);
+    CompletarLugarExpedicion(*this, m_db, ctx, soloCiudad);
 }
 
 void ArFactura33::formatoEncabezado(FormatContext& ctx)
 {
-    lugarExpedicion(false);
+    lugarExpedicion(ctx, false);
     if (Complemento != QLatin1String("CExterior"))
         return;
     // The foreign-trade blocks hang below the receiver.
@@ -128,7 +129,7 @@ void ArFactura33::formatoEncabezado(FormatContext& ctx)
     if (tipo == QLatin1String("T") || tipo == QLatin1String("Traslado")) {
         Control& dest = at(QStringLiteral("SubDestinatario"));
         dest.visible = true;
-        adjuntarComplemento(dest, QStringLiteral("ArDestinatarios"));
+        dest.subreport = CrearSubreporte(QStringLiteral("ArDestinatarios"), m_db, DocumentoImpreso{serie, lFolio, tipo, sSucursal});
     }
 }
 
@@ -185,8 +186,9 @@ void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
             at(QStringLiteral("Label68")).text = texto(ret1);
         if (!ret2.isNull())
             at(QStringLiteral("Label69")).text = texto(ret2);
+        // An empty description leaves the discount its caption "DESCUENTO:".
         const QVariant descuento = ctx.value(QStringLiteral("DESCRIPDESCUENTO"));
-        if (!descuento.isNull())
+        if (!texto(descuento).trimmed().isEmpty())
             at(QStringLiteral("Label40")).text = texto(descuento);
         const QVariant letra = ctx.value(QStringLiteral("LETRA"));
         if (!letra.isNull() && !texto(letra).isEmpty()) {
@@ -224,13 +226,23 @@ void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
         if (m_altoDetalle <= 0)
             m_altoDetalle = detalle.height;
         const QString predial = texto(ctx.value(QStringLiteral("CLAVEPREDIAL")));
+        Control* separador = control(QStringLiteral("Line13"));
+        if (separador && m_altoSeparador < 0)
+            m_altoSeparador = separador->top();
         if (predial.isEmpty()) {
             sub.visible = false;
             sub.subreport.reset();
-            detalle.height = 585;
+            // The row ends where the account would have started; the
+            // separator closes it there, under what the line prints.
+            detalle.height = std::max(585.0, sub.top());
+            if (separador)
+                separador->rect = QRectF(QPointF(separador->left(), detalle.height - 15),
+                                         QPointF(separador->rect.right(), detalle.height - 15));
             return;
         }
         detalle.height = m_altoDetalle;
+        if (separador)
+            separador->rect = QRectF(QPointF(separador->left(), m_altoSeparador), QPointF(separador->rect.right(), m_altoSeparador));
         sub.visible = true;
         bloqueLinea(QStringLiteral("SubClavPredial"), QStringLiteral("ArCuentaPredial"),
                     QStringLiteral("SELECT CLAVEPREDIAL FROM %1 WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA").arg(tablaDetalle),
@@ -475,9 +487,9 @@ void ArFactura33Preview::reportEnd()
     ArFactura33::reportEnd();
 }
 
-void ArFactura33Preview::formatoEncabezado(FormatContext&)
+void ArFactura33Preview::formatoEncabezado(FormatContext& ctx)
 {
-    lugarExpedicion(false);
+    lugarExpedicion(ctx, false);
 }
 
 void ArFactura33Preview::formatoPie1(FormatContext&)

@@ -32,7 +32,7 @@ protected:
     // Steps shared with the INE and used-vehicle variants.
     // "CP - city, state" of the branch at the place of issue; with
     // soloCiudad the postal code gives way to "city, state".
-    void lugarExpedicion(bool soloCiudad);
+    void lugarExpedicion(const report::FormatContext& ctx, bool soloCiudad);
     // The concept-line steps; the variants add theirs around them.
     void pasosDetalle(report::FormatContext& ctx, bool saltoPorExtras);
     // The line's block of that sub-report with the rows of `sql` (bound to
@@ -70,6 +70,7 @@ private:
     void apilarLocales33();
 
     double m_altoDetalle = 0; // the line's designed height, read each pass
+    double m_altoSeparador = -1; // the separator under the line, as designed
 };
 
 // The preview twin of the invoice: titled "VISTA PREVIA", without foreign

@@ -5,6 +5,7 @@
 
 #include "platform/report/LayoutLoader.h"
 #include "platform/report/RowSource.h"
+#include "printing/ConsultaImpresion.h"
 #include "printing/TextosCatalogo.h"
 #include "shell/common/Columnas.h"
 
@@ -80,6 +81,23 @@ QString facAtrAdquirente(const QString& xml)
 
 namespace {
 
+// A document in pesos or without currency (XXX) whose rate was left at zero
+// prints the rate its currency has: 1.
+std::shared_ptr<report::RowSource> ConTipoCambioDeMoneda(const std::shared_ptr<report::RowSource>& filas)
+{
+    if (!filas || filas->rowCount() == 0)
+        return filas;
+    const QVariant tc = filas->value(0, QStringLiteral("TIPOCAMBIO"));
+    if (!tc.isValid() || (!tc.isNull() && !text::Decimal::fromVariant(tc).isZero()))
+        return filas;
+    const QString moneda = filas->value(0, QStringLiteral("MONEDA")).toString();
+    const QString clave = moneda.section(QStringLiteral(" - "), 0, 0).trimmed().toUpper();
+    if (clave != QLatin1String("MXN") && clave != QLatin1String("XXX") &&
+        moneda.trimmed().compare(QLatin1String("Peso Mexicano"), Qt::CaseInsensitive) != 0)
+        return filas;
+    return ConValorEnColumna(*filas, QStringLiteral("TIPOCAMBIO"), QStringLiteral("1"));
+}
+
 QByteArray DibujarMarcaAgua()
 {
     QImage img(1200, 1550, QImage::Format_ARGB32);
@@ -94,7 +112,7 @@ QByteArray DibujarMarcaAgua()
         f.setBold(true);
         p.setFont(f);
         p.setPen(QColor(200, 0, 0, 70));
-        p.drawText(QRectF(-800, -150, 1600, 300), Qt::AlignCenter, QStringLiteral("CANCELADO"));
+        p.drawText(QRectF(-800, -150, 1600, 300), Qt::AlignCenter, QStringLiteral("CANCELADA"));
     }
     QByteArray bytes;
     QBuffer buf(&bytes);
@@ -140,6 +158,9 @@ void ArFactura40::reportStart()
     }
     Complemento = m_complementoInicial;
     TipoDeComprobante = m_tipoInicial;
+    // A stamp that kept no QR picture prints one made from the document.
+    data = ConImagenQR(m_db, data, formaQR());
+    data = ConTipoCambioDeMoneda(data);
     TipoOperacionCE.clear();
     m_lineas = 0;
     paginas = 0;
@@ -303,15 +324,8 @@ void EnganchaRelacionados(report::Report& r, db::Db& db)
 void ArFactura40::formatoEncabezado(FormatContext& ctx)
 {
     const QString serie = sSerie.trimmed();
-    // Place of issue with the city and state of the branch there.
-    Control& expedido = at(QStringLiteral("txtExpedidoEn"));
-    const QString cp = expedido.text.trimmed();
-    {
-        db::Query q = consulta(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE CP = ?"), {cp});
-        if (q.next())
-            expedido.text += QStringLiteral(" - ") + q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ")
-                + q.text(QStringLiteral("ESTADO"));
-    }
+    // Place of issue with the city and state of the document's branch.
+    CompletarLugarExpedicion(*this, m_db, ctx);
 
     const QString tipo = texto(ctx.value(QStringLiteral("TipodeComprobante")));
     Control& titulo = at(QStringLiteral("lblFactura"));
@@ -377,8 +391,9 @@ void ArFactura40::formatoEncabezado(FormatContext& ctx)
             adjuntarComplemento(subProp, QStringLiteral("ArPropietario"));
         }
         if (tipo == QLatin1String("T") || tipo == QLatin1String("Traslado")) {
+            // The transfer's own type: its driver leaves the member empty.
             subDest.visible = true;
-            adjuntarComplemento(subDest, QStringLiteral("ArDestinatarios"));
+            subDest.subreport = CrearSubreporte(QStringLiteral("ArDestinatarios"), m_db, DocumentoImpreso{serie, lFolio, tipo, sSucursal});
         }
     } else {
         subCE.visible = subDest.visible = subProp.visible = false;
@@ -452,8 +467,11 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
         }
     });
     paso([&] {
-        if (Control* descuento = control(QStringLiteral("Label40")))
-            descuento->text = texto(ctx.value(QStringLiteral("DESCRIPDESCUENTO")));
+        // The discount's own caption when the line names one; otherwise the
+        // amount keeps the caption "DESCUENTO:".
+        const QString caption = texto(ctx.value(QStringLiteral("DESCRIPDESCUENTO")));
+        if (Control* descuento = control(QStringLiteral("Label40")); descuento && !caption.trimmed().isEmpty())
+            descuento->text = caption;
         const QString letra = importeConLetra(ctx);
         if (!letra.isEmpty() && at(QStringLiteral("ANIPAGA")).visible)
             at(QStringLiteral("Label49")).text = letra;
@@ -469,10 +487,10 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
         Control& linea13 = at(QStringLiteral("Line13"));
         const bool conPredial = !texto(ctx.value(QStringLiteral("CLAVEPREDIAL"))).isEmpty();
         // Without a property account the line is shorter: the customs block
-        // and the separator move up with it.
-        detalle.height = conPredial ? 1185 : 585;
-        aduanas.setTop(conPredial ? 720 : 555);
-        linea13.rect = QRectF(QPointF(0, conPredial ? 1170 : 575), QPointF(11565, conPredial ? 1170 : 575));
+        // and the separator move up with it, under the tax object's row.
+        detalle.height = conPredial ? 1185 : 720;
+        aduanas.setTop(conPredial ? 720 : 700);
+        linea13.rect = QRectF(QPointF(0, conPredial ? 1170 : 705), QPointF(11565, conPredial ? 1170 : 705));
         sub.visible = conPredial;
         if (!conPredial)
             return;
@@ -839,7 +857,13 @@ void ArFactura40::formatoPie3(FormatContext&)
     report::Section& pie = sectionAt(QStringLiteral("GroupFooter3"));
     if (INCLUIRADDENDA == 1) {
         if (existeTabla(QStringLiteral("ADDENDA"))) {
-            auto datos = filas(QStringLiteral("SELECT * FROM ADDENDA WHERE FOLIO = ? AND SERIE = ? ORDER BY PARTIDA"), {lFolio, serie});
+            // One addenda after the other, each in its own line order, in
+            // the order they start; lines of two addendas never interleave.
+            auto datos = filas(QStringLiteral("SELECT A.* FROM ADDENDA A WHERE A.FOLIO = ? AND A.SERIE = ? ORDER BY "
+                                              "(SELECT MIN(B.PARTIDA) FROM ADDENDA B WHERE B.FOLIO = A.FOLIO AND B.SERIE = A.SERIE "
+                                              "AND COALESCE(B.NOMBREADDENDA, '') = COALESCE(A.NOMBREADDENDA, '')), "
+                                              "COALESCE(A.NOMBREADDENDA, ''), A.PARTIDA"),
+                               {lFolio, serie});
             if (datos->rowCount() > 0) {
                 Control& sub = at(QStringLiteral("SubAddenda"));
                 adjuntar(sub, QStringLiteral("ArAddenda"), datos);
@@ -1016,16 +1040,10 @@ void ArNotas40::formatoPie3(FormatContext&)
 void ArNotas40::formatoPiePagina(FormatContext& ctx)
 {
     ArFactura40::formatoPiePagina(ctx);
-    // The legend and the amounts' captions belong to the first page.
-    if (ctx.pageNumber() == 1) {
-        at(QStringLiteral("Label34")).visible = true;
-        return;
-    }
-    for (const char* n : {"Label34", "Label30", "lblLetra", "Label28", "Label23", "Label18", "Label19", "Label20", "Label5",
-                          "txtIva", "Field18", "Field17"}) {
-        if (Control* c = control(QLatin1String(n)))
-            c->visible = false;
-    }
+    // The legend belongs to the first page. The totals and seals print once,
+    // after the lines, with their captions and the amount in words, on
+    // whichever page that is.
+    at(QStringLiteral("Label34")).visible = ctx.pageNumber() == 1;
 }
 
 std::function<std::shared_ptr<ReporteDocumento>(const QString&)> CrearDiseno40(db::Db& db)

@@ -9,6 +9,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/text/Decimal.h"
+#include "printing/ImagenQRImpresa.h"
 #include "printing/RegistroSubreportes.h"
 #include "printing/ReporteDocumento.h"
 
@@ -62,6 +63,9 @@ protected:
     // copy of the layouts points the shared names at its own sub-reports
     // (their hooks still go by the shared name).
     virtual QString disenoSubreporte(const QString& nombre) const { return nombre; }
+    // The form of the verification QR a stamp without a stored picture
+    // prints: the document's CFDI version.
+    virtual FormaQR formaQR() const { return FormaQR::Cfdi; }
     // Gives the block its rows and attaches it; a block without an object
     // prints nothing.
     void adjuntar(report::Control& control, const QString& nombre, std::shared_ptr<report::RowSource> datos);

@@ -4,6 +4,7 @@
 #include "printing/ConsultaImpresion.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace nuv::printing {
 
@@ -17,7 +18,18 @@ QString texto(const QVariant& v)
     return v.isNull() || !v.isValid() ? QString() : v.toString();
 }
 
+std::function<QString(const QString&)>& nombreEntidadInstalado()
+{
+    static std::function<QString(const QString&)> f;
+    return f;
+}
+
 } // namespace
+
+void InstalaNombreEntidadINE(std::function<QString(const QString&)> nombreEntidad)
+{
+    nombreEntidadInstalado() = std::move(nombreEntidad);
+}
 
 FilasImpresion ConsultaEntidadesINE(db::Db& db, const QString& serie, qint32 folio,
                                     const std::function<QString(const QString&)>& nombreEntidad)
@@ -47,7 +59,8 @@ FilasImpresion ConsultaEntidadesINE(db::Db& db, const QString& serie, qint32 fol
     return res;
 }
 
-ArFactura33INE::ArFactura33INE(db::Db& db, const QString& diseno) : ArFactura33(db, diseno)
+ArFactura33INE::ArFactura33INE(db::Db& db, const QString& diseno)
+    : ArFactura33(db, diseno), nombreEntidad(nombreEntidadInstalado())
 {
 }
 
@@ -65,7 +78,7 @@ void ArFactura33INE::entidades()
 void ArFactura33INE::formatoEncabezado(FormatContext& ctx)
 {
     guardado33 = texto(ctx.value(QStringLiteral("VERSIONCFDI"))).trimmed().isEmpty();
-    lugarExpedicion(true);
+    lugarExpedicion(ctx, true);
     textosCatalogo33({{"txtRegimen", "CAT_REGIMENFISCAL"},
                       {"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"},
                       {"txtUsoCFDI", "CAT_USOCFDI"},
@@ -147,7 +160,7 @@ ResultadoImpresion ImprimirFacturaINE(db::Db& db, const ArgumentosImpresion& arg
     ServiciosImpresion s = servicios;
     s.crearDiseno = [crear = servicios.crearDiseno, nombreEntidad](const QString&) -> std::shared_ptr<ReporteDocumento> {
         std::shared_ptr<ReporteDocumento> d = crear ? crear(QStringLiteral("ArFactura33INE")) : nullptr;
-        if (auto* ine = dynamic_cast<ArFactura33INE*>(d.get()))
+        if (auto* ine = dynamic_cast<ArFactura33INE*>(d.get()); ine && nombreEntidad)
             ine->nombreEntidad = nombreEntidad;
         return d;
     };

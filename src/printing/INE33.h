@@ -19,7 +19,7 @@ public:
     explicit ArFactura33INE(db::Db& db, const QString& diseno = QStringLiteral("ArFactura33INE"));
 
     // Display text of a federal-entity key ("JAL - JALISCO"); by default the
-    // key as stored. The complement's module gives its own.
+    // one the complement's module installed, else the key as stored.
     std::function<QString(const QString&)> nombreEntidad;
 
 protected:
@@ -46,8 +46,13 @@ private:
 FilasImpresion ConsultaEntidadesINE(db::Db& db, const QString& serie, qint32 folio,
                                     const std::function<QString(const QString&)>& nombreEntidad);
 
+// The display text of the federal-entity keys every INE printout uses
+// unless its launcher gives its own; the complement's module installs it.
+void InstalaNombreEntidadINE(std::function<QString(const QString&)> nombreEntidad);
+
 // Prints a stored invoice with the INE complement (3.3 with an empty
-// version, else 4.0) on "ArFactura33INE" through the invoice driver.
+// version, else 4.0) on "ArFactura33INE" through the invoice driver; no
+// `nombreEntidad` keeps the installed one.
 ResultadoImpresion ImprimirFacturaINE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                                       const ServiciosImpresion& servicios,
                                       const std::function<QString(const QString&)>& nombreEntidad);

@@ -1,14 +1,17 @@
 #include "printing/ImpresoComplemento.h"
 
 #include "printing/DatosImpresion.h"
+#include "printing/Eventos33.h"
 #include "printing/Factura40.h"
 #include "printing/ImprimirNota.h"
+#include "printing/Nota33.h"
 #include "printing/RegistroSubreportes.h"
 
 #include "platform/report/LayoutLoader.h"
 #include "platform/report/RowSource.h"
 
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace nuv::printing {
@@ -90,21 +93,17 @@ public:
 protected:
     void formatoEncabezado(FormatContext& ctx) override
     {
-        const QString cp = this->at(QStringLiteral("txtExpedidoEn")).text.trimmed();
         Base::formatoEncabezado(ctx);
         if (!tablasEncabezado().contains(this->tablaEncabezado))
             return;
-        // The place of issue is the document's own branch, not whichever
-        // branch happens to share its postal code.
-        db::Query q = this->consulta(QStringLiteral("SELECT S.CIUDAD, S.ESTADO FROM SUCURSALES S INNER JOIN %1 H ON H.SUCURSAL = S.SUCURSAL "
-                                                    "WHERE H.SERIE = ? AND H.FOLIO = ?")
-                                         .arg(this->tablaEncabezado),
-                                     {this->sSerie.trimmed(), this->lFolio});
-        if (q.next())
-            this->at(QStringLiteral("txtExpedidoEn")).text =
-                cp + QStringLiteral(" - ") + q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
+        // The note's layout leaves its place of issue as bound; these
+        // printouts complete it as the invoice's does.
+        if constexpr (std::is_base_of_v<ArNotas40, Base>)
+            CompletarLugarExpedicion(*this, this->m_db, ctx);
         if (this->IsPreview)
             this->at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
+        else if (const QString titulo = TituloNota33(TablaNota(this->tablaEncabezado)); !titulo.isEmpty())
+            this->at(QStringLiteral("lblFactura")).text = titulo; // cancelled or not
     }
 
     void formatoPie1(FormatContext& ctx) override

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace nuv::printing {
@@ -35,15 +37,19 @@ QString fechaPagare(const QDateTime& fecha)
 QString monedaEnLetra(const QString& moneda)
 {
     // The SAT key, or the description older documents stored ("Peso
-    // Mexicano", "Dólar americano", "Euro"), compared without accents.
+    // Mexicano", "Dólar americano", "Euro"), compared whole and without
+    // accents: "Peso chileno" or "Dólar Canadiense" have no word here.
     const QString m = QString(moneda.trimmed().toUpper().normalized(QString::NormalizationForm_D))
                           .remove(QRegularExpression(QStringLiteral("\\p{Mn}")));
-    // The oldest documents kept one letter: P, D or E.
-    if (m == QLatin1String("MXN") || m == QLatin1String("P") || m.startsWith(QLatin1String("PESO")))
+    // The oldest documents kept one letter (P, D, E) or the word itself.
+    const auto es = [&m](std::initializer_list<const char*> formas) {
+        return std::any_of(formas.begin(), formas.end(), [&m](const char* f) { return m == QLatin1String(f); });
+    };
+    if (es({"MXN", "P", "PESOS", "PESO MEXICANO"}))
         return QStringLiteral("PESOS");
-    if (m == QLatin1String("USD") || m == QLatin1String("D") || m.startsWith(QLatin1String("DOLAR")))
+    if (es({"USD", "D", "DOLARES", "DOLAR AMERICANO"}))
         return QStringLiteral("DOLARES");
-    if (m == QLatin1String("EUR") || m == QLatin1String("E") || m.startsWith(QLatin1String("EURO")))
+    if (es({"EUR", "E", "EUROS", "EURO"}))
         return QStringLiteral("EUROS");
     return {};
 }

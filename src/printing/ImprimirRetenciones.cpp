@@ -1,5 +1,7 @@
 #include "printing/ImprimirRetenciones.h"
 
+#include "printing/ImagenQRImpresa.h"
+
 #include "platform/report/LayoutLoader.h"
 #include "platform/report/RowSource.h"
 #include "printing/Factura40.h"
@@ -270,6 +272,12 @@ ArRetenciones20::ArRetenciones20(db::Db& db, const QString& diseno) : m_db(db)
     keepDesignAcrossRuns = true;
     if (section(QStringLiteral("GroupHeader1")))
         onFormat(QStringLiteral("GroupHeader1"), [this](FormatContext&) { relacionados(); });
+}
+
+void ArRetenciones20::reportStart()
+{
+    ReporteDocumento::reportStart();
+    data = ConImagenQR(m_db, data, FormaQR::Retencion);
 }
 
 void ArRetenciones20::relacionados()

@@ -30,6 +30,9 @@ public:
     explicit ArRetenciones20(db::Db& db, const QString& diseno = QStringLiteral("ArRetenciones20"));
 
 protected:
+    // A stamp that kept no QR picture prints one made from the receipt.
+    void reportStart() override;
+
     db::Db& m_db;
 
 private:

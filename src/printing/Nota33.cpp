@@ -19,9 +19,9 @@ ArNotas33::ArNotas33(db::Db& db, const QString& diseno) : ArNotas40(db, diseno)
 {
 }
 
-void ArNotas33::formatoEncabezado(FormatContext&)
+void ArNotas33::formatoEncabezado(FormatContext& ctx)
 {
-    CompletarLugarExpedicion(*this, m_db);
+    CompletarLugarExpedicion(*this, m_db, ctx);
     Control& titulo = at(QStringLiteral("lblFactura"));
     if (titulo.text.isEmpty() || titulo.text == QLatin1String("FACTURA"))
         titulo.text = TituloNota33(Tabla);
@@ -64,12 +64,6 @@ void ArNotas33::formatoDetalle(FormatContext& ctx)
     contarLinea();
 }
 
-void ArNotas33::formatoPie2(FormatContext& ctx)
-{
-    ArNotas40::formatoPie2(ctx);
-    CompletarQR(*this, m_db, ctx);
-}
-
 void ArNotas33::formatoPiePagina(FormatContext& ctx)
 {
     ArFactura40::formatoPiePagina(ctx);
@@ -86,9 +80,9 @@ ArNotas33Preview::ArNotas33Preview(db::Db& db, const QString& diseno) : ArNotas3
 {
 }
 
-void ArNotas33Preview::formatoEncabezado(FormatContext&)
+void ArNotas33Preview::formatoEncabezado(FormatContext& ctx)
 {
-    CompletarLugarExpedicion(*this, m_db);
+    CompletarLugarExpedicion(*this, m_db, ctx);
     at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
 }
 

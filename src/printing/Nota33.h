@@ -15,7 +15,6 @@ public:
 protected:
     void formatoEncabezado(report::FormatContext& ctx) override;
     void formatoDetalle(report::FormatContext& ctx) override;
-    void formatoPie2(report::FormatContext& ctx) override;
     void formatoPiePagina(report::FormatContext& ctx) override;
 };
 

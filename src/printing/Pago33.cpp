@@ -185,7 +185,6 @@ void ArPago33::formatoPie2(FormatContext& ctx)
     if (obs.text.isEmpty())
         obs.setHeight(0);
     apilarSellos(ctx, Fondo(obs));
-    CompletarQR(*this, m_db, ctx);
 }
 
 void ArPago33::formatoPiePagina(FormatContext&)

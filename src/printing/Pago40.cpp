@@ -444,6 +444,7 @@ void ArPago40::formatoDetalle(FormatContext& ctx)
         if (!objeto.isEmpty())
             at(QStringLiteral("txtObjetoImp")).text = catalogo(QStringLiteral("CAT_OBJETOIMP"), objeto);
     });
+    contarLinea();
 }
 
 void ArPago40::formatoPie1(FormatContext&)
@@ -481,12 +482,15 @@ void ArPago40::formatoPie3(FormatContext& ctx)
 
 void ArPago40::formatoPiePagina(FormatContext& ctx)
 {
-    const double pagina = ctx.pageNumber();
-    if (pagina == paginas) {
+    // The receipt's one concept line prints on the first page: the pages
+    // after it (payments, seals) carry no column titles.
+    if (lineasFormateadas() > 0)
+        sectionAt(QStringLiteral("PageHeader")).visible = false;
+    // The seals print once, after the payments, wherever they end: the
+    // issuer's seal keeps its caption "SELLO DIGITAL DEL EMISOR" there.
+    if (ctx.pageNumber() == paginas) {
         for (const char* n : {"Field9", "Label35", "Field16"})
             at(QLatin1String(n)).visible = true;
-    } else if (pagina < paginas) {
-        at(QStringLiteral("Label30")).visible = false;
     }
 }
 

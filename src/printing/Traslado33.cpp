@@ -57,7 +57,6 @@ void ArTraslado33::formatoPie2(FormatContext& ctx)
 
     mascaraImpuestos(euro);
     apilarSellos(ctx, base);
-    CompletarQR(*this, m_db, ctx);
 }
 
 void ArTraslado33::formatoPie3(FormatContext& ctx)

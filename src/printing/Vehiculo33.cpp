@@ -22,9 +22,9 @@ void ArFactura33VU::reportEnd()
     ArFactura33INE::reportEnd();
 }
 
-void ArFactura33VU::formatoEncabezado(FormatContext&)
+void ArFactura33VU::formatoEncabezado(FormatContext& ctx)
 {
-    lugarExpedicion(true);
+    lugarExpedicion(ctx, true);
 }
 
 void ArFactura33VU::formatoDetalle(FormatContext& ctx)

@@ -4,6 +4,8 @@
 #include "printing/Factura40.h"
 #include "printing/ImpresoComplemento.h"
 #include "printing/ImprimirNota.h"
+#include "printing/INE33.h"
+#include "printing/Vehiculo33.h"
 #include "shell/common/AmountInWords.h"
 
 namespace nuv::printing {
@@ -14,8 +16,19 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
     // A document with a complement of its own prints on that complement's layout.
     if (std::optional<ResultadoImpresion> r = ImprimirComplemento40(db, tabla, args, rutaRegeneracion, servicios))
         return *r;
-    if (tabla == QLatin1String("FACTURAS"))
-        return ImprimirFactura(args, LeerImpresionFactura(db, args, rutaRegeneracion), servicios);
+    if (tabla == QLatin1String("FACTURAS")) {
+        const DatosImpresionFactura datos = LeerImpresionFactura(db, args, rutaRegeneracion);
+        // A stored 3.3 invoice with the INE or the used-vehicle complement
+        // prints on its complement's layout.
+        if (args.version.isEmpty() && datos.encabezado) {
+            const QString complemento = datos.encabezado->complemento.trimmed();
+            if (complemento == QLatin1String("INE"))
+                return ImprimirFacturaINE(db, args, rutaRegeneracion, servicios, {});
+            if (complemento == QLatin1String("VEHICULOSUSADOS"))
+                return ImprimirFacturaVehiculoUsado(db, args, rutaRegeneracion, servicios);
+        }
+        return ImprimirFactura(args, datos, servicios);
+    }
     if (tabla == QLatin1String("TRASLADOS"))
         return ImprimirTraslado(args, LeerImpresionTraslado(db, args, rutaRegeneracion), servicios);
     if (tabla == QLatin1String("PAGOS"))

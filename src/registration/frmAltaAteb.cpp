@@ -106,6 +106,7 @@ frmAltaAteb::frmAltaAteb(QWidget* parent) : QDialog(parent) {}
 frmAltaAteb::frmAltaAteb(shell::Sistema& s, ConfiguracionAppAdmin configuracion, QWidget* parent)
     : QDialog(parent), m_alta(std::make_unique<AltaAteb>(s, std::move(configuracion)))
 {
+    setObjectName(QStringLiteral("frmAltaAteb"));
     setWindowTitle(QStringLiteral(" Registro Datos de Alta de Usuario"));
     construye(true);
     conEspera(m_alta->cliente(), this);
@@ -298,6 +299,7 @@ frmAltaAtebNuevoContribuyente::frmAltaAtebNuevoContribuyente(shell::Sistema& s, 
                                                              QWidget* parent)
     : frmAltaAteb(parent), m_alta(std::make_unique<AltaNuevoContribuyente>(s, std::move(configuracion)))
 {
+    setObjectName(QStringLiteral("frmAltaAtebNuevoContribuyente"));
     setWindowTitle(QStringLiteral(" Registro Datos de Alta de Contribuyente"));
     setWindowFlag(Qt::Window);
     setModal(false);

@@ -189,10 +189,16 @@ void frmReportes::ejecutar(const Peticion& p)
         return;
     }
     std::shared_ptr<report::Report> r;
-    switch (c.diseno) {
-    case Diseno::Documentos: r = std::make_shared<ArRepDoc>(datos->filas); break;
-    case Diseno::Cobranza: r = std::make_shared<ArRepCobranzaPag>(datos->filas); break;
-    case Diseno::Detalle: r = std::make_shared<ArRepDocDetalle>(std::move(*datos), c.tabla, c.impuestos); break;
+    try {
+        switch (c.diseno) {
+        case Diseno::Documentos: r = std::make_shared<ArRepDoc>(datos->filas); break;
+        case Diseno::Cobranza: r = std::make_shared<ArRepCobranzaPag>(datos->filas); break;
+        case Diseno::Detalle: r = std::make_shared<ArRepDocDetalle>(std::move(*datos), c.tabla, c.impuestos); break;
+        }
+    } catch (const std::exception& e) {
+        // A layout that cannot be read is said; the window stays.
+        ui::messages().error(QString::fromUtf8(e.what()), QStringLiteral("Reportes"));
+        return;
     }
     m_mostrar(std::move(r));
 }

@@ -213,8 +213,18 @@ void registrarTrasTimbre(const QString &nombre, TrasTimbre paso)
     pasosTrasTimbre().append({nombre, std::move(paso)});
 }
 
-ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie,
-                                qint32 folio, const QByteArray &xmlSellado)
+std::optional<QString> ValidarTimbrePrueba(const QByteArray &timbre)
+{
+    const xml::Document d = xml::Document::parse(timbre.trimmed());
+    if (d.isNull() || d.root().attribute(QStringLiteral("Leyenda")) != kLeyendaTimbrePrueba)
+        return std::nullopt;
+    return kMsgModoPruebas;
+}
+
+namespace {
+
+ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie, qint32 folio,
+                               const QByteArray &xmlSellado)
 {
     ResultadoGuardado r;
     const QString doc = serie + QString::number(folio);
@@ -267,7 +277,8 @@ ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoT
         r.avisos << QStringLiteral("El documento %1 no tiene guardado su XML sellado: el timbre se guardó sin el XML timbrado.").arg(doc);
     }
     if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = ?, TIMBRADO = ?, SELLOSAT = ?, CERTIFICADOSAT = ?, "
-                                "FECHATIMBRADO = ?, UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                "FECHATIMBRADO = ?, UUID = ?, PACPENDIENTE = NULL, RESPUESTAPAC = NULL, FINALPENDIENTE = 1 "
+                                "WHERE SERIE = ? AND FOLIO = ?"),
                  {timbrado, QString::fromUtf8(t->texto), t->selloSAT, t->noCertificadoSAT, t->fechaTimbrado, t->uuid, serie,
                   folio}) ||
         db.rowsAffected() != 1 || !tx.commit())
@@ -284,6 +295,24 @@ ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoT
         if (paso)
             if (const auto aviso = paso(db, serie, folio))
                 r.avisos << *aviso;
+    if (const auto prueba = ValidarTimbrePrueba(t->texto))
+        r.avisos << *prueba;
+    return r;
+}
+
+} // namespace
+
+ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie,
+                                qint32 folio, const QByteArray &xmlSellado)
+{
+    ResultadoGuardado r = guardaTimbre(ctx, textoTimbre, serie, folio, xmlSellado);
+    // The PAC's own text is kept, outside the failed transaction, so the
+    // stamp it issued is not lost; an empty text is nothing to keep.
+    if (!r.guardado && ctx.db && !textoTimbre.trimmed().isEmpty() &&
+        !ctx.db->exec(QStringLiteral("UPDATE DATOSELECTRONICA SET RESPUESTAPAC = ? WHERE SERIE = ? AND FOLIO = ? "
+                                     "AND (UUID IS NULL OR UUID = '')"),
+                      {QString::fromUtf8(textoTimbre), serie, folio}))
+        qCWarning(lcTimbre) << serie + QString::number(folio) << "PAC answer not kept:" << ctx.db->lastError();
     return r;
 }
 

@@ -27,6 +27,28 @@ inline const QString kNsTimbre = QStringLiteral("http://www.sat.gob.mx/TimbreFis
 
 inline const QString kMsgDatosTimbre = QStringLiteral("Error al obtener los datos del timbre");
 
+// Columns of DATOSELECTRONICA kept by the stamping chain besides the stamp:
+// the PAC that may hold a stamp of the document (written before every
+// request, emptied once that PAC has answered without stamping or the stamp
+// is stored), and the text of a stamp that arrived and could not be stored.
+inline const QString kColumnaPacPendiente = QStringLiteral("PACPENDIENTE");
+inline const QString kColumnaRespuestaPac = QStringLiteral("RESPUESTAPAC");
+// 1 from the moment a stamp is stored until the document's final file is
+// written from it (0); the start of the issued-documents browser finishes
+// what a program that ended in between left.
+inline const QString kColumnaFinalPendiente = QStringLiteral("FINALPENDIENTE");
+
+// A stamp made in the PAC's test mode: stored like any other, and the user
+// is told.
+inline const QString kLeyendaTimbrePrueba = QStringLiteral("Timbre de prueba");
+inline const QString kMsgModoPruebas = QStringLiteral(
+    "El Comprobante se ha timbrado correctamente pero se ha detectado que ha sido en modo pruebas por lo que el "
+    "comprobante posiblemente no sea válido, si es usted cliente final contacte a soporte técnico NUV");
+inline const QString kTituloModoPruebas = QStringLiteral("Alerta De Timbrado");
+// The warning when the stamp text's root carries Leyenda="Timbre de prueba";
+// nullopt otherwise (also for a text that is not XML).
+std::optional<QString> ValidarTimbrePrueba(const QByteArray &timbre);
+
 struct Timbre {
     QString version;
     QString uuid;
@@ -55,7 +77,7 @@ struct ResultadoGuardado {
     bool guardado = false; // the UUID is stored with the document
     QString uuid;
     QString mensaje;       // why it was not stored
-    QStringList avisos;    // after the stamp was stored (QR image, missing sealed XML)
+    QStringList avisos;    // after the stamp was stored (QR image, missing sealed XML, test stamp)
 };
 
 // Work that follows every stored stamp, such as a complement's own QR
@@ -65,6 +87,9 @@ void registrarTrasTimbre(const QString &nombre, TrasTimbre paso);
 
 // Stores a stamp the PAC returned for the document serie/folio. The sealed
 // XML is the row's XMLSELLADO; xmlSellado is used only when that is empty.
+// The stored stamp empties the document's "maybe stamped" marks; a stamp
+// that cannot be stored is kept as it came (RESPUESTAPAC) for a later try,
+// and its caller reports the document as maybe stamped, never as rejected.
 ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie,
                                 qint32 folio, const QByteArray &xmlSellado = {});
 

@@ -267,7 +267,8 @@ void ClienteAteb::guardar(ResultadoTimbrado &r, const QByteArray &timbre, const 
         r.mensaje.clear();
         r.avisos << g.avisos;
     } else {
-        r.estado = EstadoTimbrado::Rechazado;
+        // The PAC stamped: what failed here leaves the document maybe stamped.
+        r.estado = EstadoTimbrado::Desconocido;
         r.mensaje = g.mensaje;
     }
 }
@@ -384,7 +385,8 @@ ResultadoTimbrado ClienteAteb::recuperar(const SolicitudTimbrado &s)
         r.mensaje = problema(QStringLiteral("ProblemaRec: "), s.serie, s.folio, rec.descripciones);
         break;
     case Respuesta::Tipo::Falla:
-        r.estado = EstadoTimbrado::Rechazado;
+        // An answer that cannot be read says nothing of the stamp.
+        r.estado = EstadoTimbrado::Desconocido;
         r.mensaje = rec.mensaje;
         break;
     }

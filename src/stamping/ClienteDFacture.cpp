@@ -364,6 +364,8 @@ ResultadoTimbrado ClienteDFacture::timbrar(const SolicitudTimbrado &s)
     }
     const ResultadoGuardado g = GuardarTimbre(m_ctx, timbre, s.serie, s.folio, s.xmlSellado);
     if (!g.guardado) {
+        // The PAC stamped: what failed here leaves the document maybe stamped.
+        r.estado = EstadoTimbrado::Desconocido;
         r.mensaje = g.mensaje;
         return r;
     }
@@ -663,7 +665,8 @@ ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfc
 {
     const QString rfc = rfcReceptor.trimmed();
     const QString u = uuid.trimmed();
-    const QString que = respuesta.trimmed().toUpper();
+    // The console's caption ("Aceptación", "Rechazo") in the service's words.
+    const QString que = db::Dialect::normalizedKey(respuesta);
     if (rfc.isEmpty() || !signing::EsUuid(u))
         return receptorSinEnvio(QStringLiteral("Faltan el RFC del receptor o un folio fiscal válido; no se envió la respuesta."));
     if (que != QLatin1String("ACEPTACION") && que != QLatin1String("RECHAZO"))
@@ -700,12 +703,16 @@ ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfc
     const QString pac = r.mensaje;
     if (r.codigo == QLatin1String("1000")) {
         r.mensaje.clear();
+        // Each request's own result: only "1000" means the answer was taken.
         for (const xml::Node &n : resp.resultado.selectNodes(QStringLiteral(".//*[local-name()='ListaResultado']"))) {
             const xml::Node c = n.firstChildElement(QStringLiteral("codigo"));
             const xml::Node id = n.firstChildElement(QStringLiteral("uuid"));
             const QString codigo = c.isNull() ? QString() : c.text().trimmed();
-            if (!codigo.isEmpty())
-                r.pendientes.append({id.isNull() ? QString() : id.text().trimmed(), codigo});
+            if (codigo.isEmpty())
+                continue;
+            const QString status = codigo == QLatin1String("1000") ? StatusRespuestaAceptada(acepta)
+                                                                   : mensajesAceptacion().value(codigo);
+            r.resultados.append({id.isNull() ? QString() : id.text().trimmed(), codigo, status});
         }
     } else if (r.codigo == QLatin1String("1101")) {
         r.mensaje = pac.isEmpty() ? mensajesAceptacion().value(QStringLiteral("1001")) : pac;

@@ -56,6 +56,8 @@ public:
     // TimbrarCFDI33 or TimbrarRetenciones. "Already stamped" (506) brings the
     // stamp the PAC holds for the document; no recovery after silence.
     ResultadoTimbrado timbrar(const SolicitudTimbrado &solicitud) override;
+    // The environment's endpoint setting serves without a PACS row.
+    bool direccionPropia() const override { return !m_cfg.endpoint.isEmpty(); }
 
 private:
     ContextoPac m_ctx;

@@ -56,6 +56,13 @@ struct CfdiRelacionado {
     QString tipo;      // "HIJO" or "PADRE"
 };
 
+// One request's result in the answer to an acceptance or rejection.
+struct ResultadoRespuesta {
+    QString uuid;
+    QString codigo; // "1000" answered; "1001".."1006" why not
+    QString status; // what ARECHAZO keeps: "Aceptación", "Rechazo", or the reason
+};
+
 struct ResultadoReceptor {
     bool respondio = false;
     QString pac;
@@ -64,7 +71,15 @@ struct ResultadoReceptor {
     QString statusHttp;
     QList<SolicitudPendiente> pendientes;
     QList<CfdiRelacionado> relacionados;
+    QList<ResultadoRespuesta> resultados; // of an acceptance or rejection answered "1000"
+    QByteArray acuse; // the SAT's acknowledgement when the PAC hands it over
 };
+
+// ARECHAZO's status of a request answered "1000": the answer given.
+inline QString StatusRespuestaAceptada(bool acepta)
+{
+    return acepta ? QStringLiteral("Aceptación") : QStringLiteral("Rechazo");
+}
 
 class ClienteCancelacion {
 public:
@@ -80,7 +95,8 @@ public:
         Q_UNUSED(rfcReceptor);
         return noOfrecido();
     }
-    // respuesta: "ACEPTACION" or "RECHAZO"
+    // respuesta: "Aceptacion" or "Rechazo" (any case, with or without the
+    // accent); each client sends it in the words of its service.
     virtual ResultadoReceptor aceptarRechazar(const QString &rfcReceptor, const QString &uuid,
                                               const QString &respuesta)
     {

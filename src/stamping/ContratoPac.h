@@ -81,6 +81,10 @@ public:
     // False when recuperar() is the default above: such a PAC is asked again
     // with the same sealed document, which it answers with the stamp it holds.
     virtual bool ofreceRecuperacion() const { return false; }
+    // True when the client has an address of its own (an installation
+    // setting), so it can be asked although its PACS row has none, as before
+    // the first configuration download.
+    virtual bool direccionPropia() const { return false; }
 };
 
 // What a client is made with.

@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 #include "shell/core/Sistema.h"
+#include "stamping/AlmacenTimbre.h"
 
 #include <QHash>
 #include <map>
@@ -34,13 +35,16 @@ struct LecturaDocumento {
     bool existe = false;
     QString uuid;
     QByteArray xmlSellado;
+    QString pacPendiente;  // the PAC that may hold a stamp of it
+    QByteArray respuestaPac; // a stamp that arrived and was not stored
 };
 
-LecturaDocumento leeDocumento(db::Db &db, const QString &serie, qint32 folio, bool conXml)
+LecturaDocumento leeDocumento(db::Db &db, const QString &serie, qint32 folio, bool completo)
 {
     LecturaDocumento d;
-    db::Query q = db.query(conXml ? QStringLiteral("SELECT UUID, XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?")
-                                  : QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+    db::Query q = db.query(completo ? QStringLiteral("SELECT UUID, XMLSELLADO, PACPENDIENTE, RESPUESTAPAC FROM DATOSELECTRONICA "
+                                                     "WHERE SERIE = ? AND FOLIO = ?")
+                                    : QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
                            {serie, folio});
     if (!q.ok()) {
         d.error = q.error();
@@ -50,10 +54,28 @@ LecturaDocumento leeDocumento(db::Db &db, const QString &serie, qint32 folio, bo
     d.existe = q.next();
     if (d.existe) {
         d.uuid = text::vbTrim(q.text(QStringLiteral("UUID")));
-        if (conXml)
+        if (completo) {
             d.xmlSellado = q.text(QStringLiteral("XMLSELLADO")).toUtf8();
+            d.pacPendiente = q.text(kColumnaPacPendiente).trimmed().toUpper();
+            d.respuestaPac = q.text(kColumnaRespuestaPac).toUtf8();
+        }
     }
     return d;
+}
+
+// The durable "maybe stamped" mark: written (and committed) before a request
+// leaves, so a document whose answer never came, or whose program ended in
+// the middle, is asked again only of that PAC.
+bool marcaPendiente(db::Db &db, const QString &serie, qint32 folio, const QVariant &pac)
+{
+    return db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTE = ? WHERE SERIE = ? AND FOLIO = ?"),
+                   {pac, serie, folio}) &&
+           db.rowsAffected() == 1;
+}
+
+bool limpiaPendiente(db::Db &db, const QString &serie, qint32 folio)
+{
+    return marcaPendiente(db, serie, folio, QVariant(QMetaType::fromType<QString>()));
 }
 
 struct DireccionPac {
@@ -107,6 +129,132 @@ void agrega(QString &mensaje, const QString &mas)
     mensaje += mas;
 }
 
+// The stored UUID decides, whatever the client said.
+void segunLoGuardado(ResultadoTimbrado &r, const LecturaDocumento &guardado)
+{
+    if (!guardado.ok || guardado.uuid.isEmpty())
+        return;
+    if (r.estado != EstadoTimbrado::Timbrado && !r.mensaje.isEmpty())
+        r.avisos.append(r.mensaje);
+    r.mensaje.clear();
+    r.estado = EstadoTimbrado::Timbrado;
+    r.uuid = guardado.uuid;
+}
+
+// A client ready for a PAC: its PACS row read and its address known.
+struct ClienteListo {
+    ClientePac *cliente = nullptr;
+    DireccionPac dir;
+    QString motivo; // why there is none
+};
+
+class Clientes {
+public:
+    Clientes(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &doc) : m_ctx(ctx), m_tipo(tipo), m_doc(doc) {}
+
+    ClienteListo para(const QString &pac)
+    {
+        ClienteListo l;
+        l.dir = leeDireccion(*m_ctx.db, pac, m_tipo);
+        if (!l.dir.ok) {
+            l.motivo = QStringLiteral("No se pudo leer la configuración del PAC %1: %2").arg(pac, l.dir.error);
+            return l;
+        }
+        auto &c = m_clientes[pac];
+        if (!c)
+            c = CrearClientePac(pac, m_ctx);
+        if (!c) {
+            l.motivo = kMsgPacSinCliente.arg(pac, m_doc);
+        } else if (l.dir.endpoint.isEmpty() && !c->direccionPropia()) {
+            // Never another PAC's address: this one is passed over.
+            l.motivo = kMsgPacSinDireccion.arg(pac, m_doc);
+        } else {
+            l.cliente = c.get();
+        }
+        return l;
+    }
+
+private:
+    const ContextoPac &m_ctx;
+    TipoDocumentoPac m_tipo;
+    QString m_doc;
+    std::map<QString, std::unique_ptr<ClientePac>> m_clientes;
+};
+
+// A document a PAC may have stamped: that PAC, and no other, is asked about
+// it first, through its recovery, or for a PAC without one with the same
+// sealed document again (it answers with the stamp it holds). When it cannot
+// give the stamp, the stamp text it once sent is stored if it can be now.
+// *negado: the PAC answered that it holds no stamp of it, so the document
+// may go out again; *reenviado: the document itself was sent.
+ResultadoTimbrado resuelvePendiente(const ContextoPac &ctx, Clientes &clientes, SolicitudTimbrado &s,
+                                    const LecturaDocumento &d, const QString &pac, bool *negado, bool *reenviado)
+{
+    db::Db &db = *ctx.db;
+    const QString doc = documento(s.serie, s.folio);
+    *negado = false;
+    *reenviado = false;
+    ResultadoTimbrado r;
+    r.pac = pac;
+    r.estado = EstadoTimbrado::Desconocido;
+    r.intentos = 1;
+    QString detalle;
+    const ClienteListo l = clientes.para(pac);
+    if (l.cliente) {
+        s.soapAction = l.dir.soapAction;
+        s.endpoint = l.dir.endpoint;
+        *reenviado = !l.cliente->ofreceRecuperacion();
+        r = *reenviado ? l.cliente->timbrar(s) : l.cliente->recuperar(s);
+        r.pac = pac;
+        r.intentos = 1;
+        detalle = r.mensaje;
+    } else {
+        detalle = l.motivo;
+    }
+    // The PAC could not give it: the stamp it once sent is stored if it can be now.
+    if (r.estado != EstadoTimbrado::Timbrado && !d.respuestaPac.trimmed().isEmpty() &&
+        leeDocumento(db, s.serie, s.folio, false).uuid.isEmpty()) {
+        const ResultadoGuardado g = GuardarTimbre(ctx, d.respuestaPac, s.serie, s.folio, s.xmlSellado);
+        if (g.guardado) {
+            r.estado = EstadoTimbrado::Timbrado;
+            r.mensaje.clear();
+            r.avisos = g.avisos;
+        } else if (!l.cliente) {
+            agrega(detalle, g.mensaje);
+        }
+    }
+    const LecturaDocumento guardado = leeDocumento(db, s.serie, s.folio, false);
+    segunLoGuardado(r, guardado);
+    if (r.timbrado())
+        return r;
+    // Only the PAC's own answer that it has no stamp of the document, with no
+    // stamp text of it ever received, lets the document go out again.
+    if (guardado.ok && l.cliente && r.estado == EstadoTimbrado::Rechazado && r.statusHttp == QLatin1String("200") &&
+        d.respuestaPac.trimmed().isEmpty() && limpiaPendiente(db, s.serie, s.folio)) {
+        *negado = true;
+        return r;
+    }
+    r.estado = EstadoTimbrado::Desconocido;
+    r.mensaje = kMsgQuizaTimbrado.arg(pac, doc);
+    if (!detalle.isEmpty())
+        agrega(r.mensaje, detalle);
+    if (!guardado.ok)
+        agrega(r.mensaje, QStringLiteral("No se pudo comprobar si el documento %1 quedó timbrado: %2").arg(doc, guardado.error));
+    return r;
+}
+
+bool registraIntento(db::Db &db, const QString &pac, ResultadoTimbrado &r, const QString &serie, qint32 folio)
+{
+    // A missing row (withholding receipts have none) changes nothing.
+    if (db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                {pac, textoError(r), serie, folio}))
+        return true;
+    if (!r.timbrado())
+        agrega(r.mensaje, QStringLiteral("No se pudo registrar el intento de timbrado del documento %1: %2")
+                              .arg(documento(serie, folio), db.lastError()));
+    return false;
+}
+
 ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &serie, qint32 folio)
 {
     const QString doc = documento(serie, folio);
@@ -133,92 +281,63 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
 
     if (refresco())
         refresco()(ctx);
-    QStringList pacs = CargarListaPacs(db);
+    const QStringList pacs = CargarListaPacs(db);
 
     SolicitudTimbrado s;
     s.tipo = tipo;
     s.serie = serie;
     s.folio = folio;
     s.xmlSellado = d.xmlSellado;
+    Clientes clientes(ctx, tipo, doc);
 
-    std::map<QString, std::unique_ptr<ClientePac>> clientes;
-    // An earlier request may have been stamped without an answer: that PAC's
-    // recovery comes before any new request, so the document never gets a
-    // second UUID. Only a PAC that answers it has no such stamp lets the
-    // document go out again. A PAC without a recovery of its own gets the
-    // same sealed document again, and only that PAC.
-    if (const QString previo = PacQuizaTimbro(db, serie, folio); !previo.isEmpty()) {
-        ResultadoTimbrado r;
-        r.pac = previo;
-        r.estado = EstadoTimbrado::Desconocido;
-        const DireccionPac dir = leeDireccion(db, previo, tipo);
-        auto &c = clientes[previo];
-        if (dir.ok && !dir.endpoint.isEmpty() && !c)
-            c = CrearClientePac(previo, ctx);
-        if (c && !c->ofreceRecuperacion()) {
-            pacs = QStringList{previo};
-        } else if (c) {
-            s.soapAction = dir.soapAction;
-            s.endpoint = dir.endpoint;
-            r = c->recuperar(s);
-            r.pac = previo;
-        } else {
-            r.mensaje = dir.ok ? kMsgPacSinCliente.arg(previo, doc) : dir.error;
-        }
-        const LecturaDocumento guardado = leeDocumento(db, serie, folio, false);
-        if (guardado.ok && !guardado.uuid.isEmpty()) {
-            if (!r.mensaje.isEmpty() && r.estado != EstadoTimbrado::Timbrado)
-                r.avisos.append(r.mensaje);
-            r.mensaje.clear();
-            r.estado = EstadoTimbrado::Timbrado;
-            r.uuid = guardado.uuid;
-        } else if (!(c && r.estado == EstadoTimbrado::Rechazado && r.statusHttp == QLatin1String("200"))) {
-            const QString detalle = r.mensaje;
-            r.estado = EstadoTimbrado::Desconocido;
-            r.mensaje = kMsgQuizaTimbrado.arg(previo, doc);
-            if (!detalle.isEmpty())
-                agrega(r.mensaje, detalle);
-        }
-        if (c && !c->ofreceRecuperacion()) {
-            // Sent again below, to this PAC only.
-        } else if (r.estado != EstadoTimbrado::Rechazado) {
-            r.intentos = 1;
-            db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
-                    {previo, textoError(r), serie, folio});
+    // A PAC may hold a stamp of this document (its answer never came, the
+    // program ended while it was asked, or its stamp could not be stored):
+    // no other PAC is asked until that one says.
+    QString previo = d.pacPendiente;
+    if (previo.isEmpty()) {
+        // The mark of an older release lives in the attempt's text only.
+        previo = PacQuizaTimbroAnterior(db, serie, folio);
+        if (!previo.isEmpty() && !marcaPendiente(db, serie, folio, previo))
+            return noEnviado(previo, kMsgQuizaTimbrado.arg(previo, doc));
+    }
+    if (!previo.isEmpty()) {
+        bool negado = false, reenviado = false;
+        ResultadoTimbrado r = resuelvePendiente(ctx, clientes, s, d, previo, &negado, &reenviado);
+        // A PAC without recovery was sent the document itself: its refusal
+        // is final for a CFDI, as any refusal of a new request.
+        if (!negado || (reenviado && tipo == TipoDocumentoPac::Cfdi)) {
+            registraIntento(db, previo, r, serie, folio);
             return r;
         }
     }
+
     ResultadoTimbrado r;
     for (int intento = 1; intento <= kMaxIntentosTimbrado; ++intento) {
         const QString pac = pacs.at((intento - 1) % pacs.size());
-
-        const DireccionPac dir = leeDireccion(db, pac, tipo);
-        if (!dir.ok) {
-            r = noEnviado(pac, QStringLiteral("No se pudo leer la configuración del PAC %1: %2").arg(pac, dir.error));
+        const ClienteListo l = clientes.para(pac);
+        if (!l.dir.ok) {
+            r = noEnviado(pac, l.motivo);
             r.intentos = intento;
             return r;
         }
-        ClientePac *cliente = nullptr;
-        if (dir.endpoint.isEmpty()) {
-            // Never another PAC's address: this one is passed over.
-            r = noEnviado(pac, kMsgPacSinDireccion.arg(pac, doc));
+        ClientePac *cliente = l.cliente;
+        if (!cliente) {
+            r = noEnviado(pac, l.motivo);
+        } else if (!marcaPendiente(db, serie, folio, pac)) {
+            // Nothing goes out unless the document can be found again as
+            // maybe stamped should the answer never come.
+            r = noEnviado(pac, QStringLiteral("No se pudo registrar el envío del documento %1 al PAC %2: %3. No se envió.")
+                                   .arg(doc, pac, db.lastError()));
+            r.intentos = intento;
+            return r;
         } else {
-            auto &c = clientes[pac];
-            if (!c)
-                c = CrearClientePac(pac, ctx);
-            cliente = c.get();
-            if (!cliente) {
-                r = noEnviado(pac, kMsgPacSinCliente.arg(pac, doc));
-            } else {
-                s.soapAction = dir.soapAction;
-                s.endpoint = dir.endpoint;
-                r = cliente->timbrar(s);
-            }
+            s.soapAction = l.dir.soapAction;
+            s.endpoint = l.dir.endpoint;
+            r = cliente->timbrar(s);
         }
         r.pac = pac;
         r.intentos = intento;
 
-        // The stored UUID decides, whatever the client said.
         LecturaDocumento guardado = leeDocumento(db, serie, folio, false);
         if (cliente && guardado.ok && guardado.uuid.isEmpty() &&
             (r.estado == EstadoTimbrado::Desconocido || r.estado == EstadoTimbrado::Timbrado)) {
@@ -232,37 +351,31 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
                 rec.intentos = intento;
                 r = rec;
             } else {
-                const QString detalle = rec.mensaje.isEmpty() ? r.mensaje : rec.mensaje;
+                const QString detalle = r.mensaje.isEmpty() ? rec.mensaje : r.mensaje;
                 r.estado = EstadoTimbrado::Desconocido;
                 r.mensaje = kMsgQuizaTimbrado.arg(pac, doc);
                 if (!detalle.isEmpty())
                     agrega(r.mensaje, detalle);
             }
         }
-        if (guardado.ok && !guardado.uuid.isEmpty()) {
-            if (r.estado != EstadoTimbrado::Timbrado && !r.mensaje.isEmpty()) {
-                r.avisos.append(r.mensaje);
-                r.mensaje.clear();
-            }
-            r.estado = EstadoTimbrado::Timbrado;
-            r.uuid = guardado.uuid;
-        } else if (!guardado.ok && r.estado != EstadoTimbrado::Timbrado) {
-            QString m = r.estado == EstadoTimbrado::Desconocido ? kMsgQuizaTimbrado.arg(pac, doc) : QString();
+        segunLoGuardado(r, guardado);
+        if (!guardado.ok && r.estado != EstadoTimbrado::Timbrado) {
+            // Nothing is known of the outcome: the mark stays.
+            QString m = cliente ? kMsgQuizaTimbrado.arg(pac, doc) : QString();
             agrega(m, r.mensaje);
             agrega(m, QStringLiteral("No se pudo comprobar si el documento %1 quedó timbrado: %2").arg(doc, guardado.error));
+            r.estado = cliente ? EstadoTimbrado::Desconocido : r.estado;
             r.mensaje = m;
+        } else if (cliente && (r.estado == EstadoTimbrado::Rechazado || r.estado == EstadoTimbrado::NoEnviado)) {
+            // The PAC refused it, or nothing reached it: no stamp is held.
+            limpiaPendiente(db, serie, folio);
+        } else if (r.timbrado()) {
+            // A client that stored the stamp its own way leaves no mark.
+            limpiaPendiente(db, serie, folio);
         }
 
-        // A missing row (withholding receipts have none) changes nothing.
-        if (!db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? "
-                                    "WHERE SERIE = ? AND FOLIO = ?"),
-                     {pac, textoError(r), serie, folio})) {
-            if (!r.timbrado())
-                agrega(r.mensaje, QStringLiteral("No se pudo registrar el intento de timbrado del documento %1: %2")
-                                      .arg(doc, db.lastError()));
+        if (!registraIntento(db, pac, r, serie, folio))
             return r;
-        }
-
         if (!guardado.ok || r.timbrado() || r.estado == EstadoTimbrado::Desconocido)
             return r;
         // The PAC answered and refused: final for a CFDI.
@@ -292,10 +405,12 @@ std::unique_ptr<ClientePac> CrearClientePac(const QString &nombre, const Context
 bool EsQuizaTimbrado(const QString &pac, const QString &errorTimbrado, const QString &serie, qint32 folio)
 {
     const QString nombre = pac.trimmed().toUpper();
-    return !nombre.isEmpty() && errorTimbrado.startsWith(kMsgQuizaTimbrado.arg(nombre, documento(text::vbTrim(serie), folio)));
+    const QString doc = documento(text::vbTrim(serie), folio);
+    return !nombre.isEmpty() && (errorTimbrado.startsWith(kMsgQuizaTimbrado.arg(nombre, doc)) ||
+                                 errorTimbrado.startsWith(kMsgQuizaTimbradoAnterior.arg(nombre, doc)));
 }
 
-QString PacQuizaTimbro(db::Db &db, const QString &serie, qint32 folio)
+QString PacQuizaTimbroAnterior(db::Db &db, const QString &serie, qint32 folio)
 {
     db::Query q = db.query(QStringLiteral("SELECT PROVEEDORTIMBRADO, ERRORTIMBRADO FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"),
                            {serie, folio});
@@ -303,6 +418,16 @@ QString PacQuizaTimbro(db::Db &db, const QString &serie, qint32 folio)
         return {};
     const QString pac = q.text(QStringLiteral("PROVEEDORTIMBRADO")).trimmed().toUpper();
     return EsQuizaTimbrado(pac, q.text(QStringLiteral("ERRORTIMBRADO")), serie, folio) ? pac : QString();
+}
+
+QString PacQuizaTimbro(db::Db &db, const QString &serie, qint32 folio)
+{
+    db::Query q = db.query(QStringLiteral("SELECT UUID, PACPENDIENTE FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                           {serie, folio});
+    if (!q.ok() || !q.next() || !text::vbTrim(q.text(QStringLiteral("UUID"))).isEmpty())
+        return {};
+    const QString pac = q.text(kColumnaPacPendiente).trimmed().toUpper();
+    return pac.isEmpty() ? PacQuizaTimbroAnterior(db, serie, folio) : pac;
 }
 
 QStringList CargarListaPacs(db::Db &db)

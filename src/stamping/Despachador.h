@@ -1,8 +1,12 @@
 #pragma once
 // Stamping of a sealed document through the configured PACs in their order.
 // Another PAC is tried only when the one before cannot have stamped the
-// document: after an answer that never came, only that PAC's recovery may
-// follow, so a document never gets two UUIDs.
+// document. Before each request the document is marked with the PAC it goes
+// to (DATOSELECTRONICA.PACPENDIENTE); the mark goes only when that PAC
+// refuses it, nothing reached it, or the stamp is stored. While it stands,
+// whatever ended the request (no answer, a stamp that could not be stored,
+// the program killed), only that PAC is asked again, through its recovery or
+// with the same sealed bytes, so a document never gets two UUIDs.
 
 #include "stamping/ContratoPac.h"
 
@@ -51,13 +55,22 @@ inline const QString kMsgPacSinCliente =
     QStringLiteral("Esta versión no tiene un cliente para el PAC %1; no se le envió el documento %2.");
 inline const QString kMsgQuizaTimbrado = QStringLiteral(
     "El PAC %1 recibió el documento %2 y no se obtuvo su respuesta ni se pudo recuperar su timbre. El documento pudo "
+    "quedar timbrado: hasta que ese PAC responda, sólo a él se le volverá a preguntar por este documento, nunca a otro "
+    "PAC. Vuelva a intentarlo más tarde.");
+// The same notice as an older release wrote it in ERRORTIMBRADO.
+inline const QString kMsgQuizaTimbradoAnterior = QStringLiteral(
+    "El PAC %1 recibió el documento %2 y no se obtuvo su respuesta ni se pudo recuperar su timbre. El documento pudo "
     "quedar timbrado: no lo genere de nuevo ni lo envíe a otro PAC; recupere su timbre más tarde.");
 
-// The PAC whose last attempt left the document "maybe stamped" (sent, no
-// answer, no stamp recovered), read from its DATOS_RESPONSE row; empty when
-// the last attempt ended otherwise or the row cannot be read.
+// The PAC that may hold a stamp of the document (a request left and no
+// answer came, or its stamp could not be stored), until that PAC has said;
+// empty when it is stamped, when no PAC may hold one or the row cannot be
+// read.
 QString PacQuizaTimbro(db::Db &db, const QString &serie, qint32 folio);
-// The same test on the row's values (PROVEEDORTIMBRADO, ERRORTIMBRADO).
+// The same as an older release recorded it: in the attempt's text of the
+// DATOS_RESPONSE row alone.
+QString PacQuizaTimbroAnterior(db::Db &db, const QString &serie, qint32 folio);
+// The older test on the row's values (PROVEEDORTIMBRADO, ERRORTIMBRADO).
 bool EsQuizaTimbrado(const QString &pac, const QString &errorTimbrado, const QString &serie, qint32 folio);
 
 } // namespace nuv::stamping

@@ -1,5 +1,7 @@
 #include "stamping/TablasMultiPac.h"
 
+#include "shell/core/CentralDb.h"
+#include "stamping/AlmacenTimbre.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/SchemaChain.h"
 #include "shell/main/TablaDeclarada.h"
@@ -67,15 +69,10 @@ void CrearTablasMultiPac(shell::SchemaContext &ctx, const QString &rfcRegistro)
     for (const shell::TablaDeclarada *t : {&TablaDatosActualizacion(), &TablaConsumoTimbrado(), &TablaMultiPac()}) {
         ctx.createMissing({t->nombre}, [t](const QString &) { return t->ddl(); }, kMsgPrueba, kTituloPrueba, kMsgCreate,
                           kTituloCreate);
-        if (t == &TablaDatosActualizacion() && ctx.db().tableExists(t->nombre)) {
-            // The one row; a failing insert is passed over without a message.
-            const QVariant filas = ctx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM NUV_DATOS_ACTUALIZACION"));
-            if (filas.isValid() && filas.toLongLong() == 0)
-                ctx.exec(QStringLiteral("INSERT INTO NUV_DATOS_ACTUALIZACION (RFC, HORACONSULTAWS, ACTUALIZACION_DISPONIBLE, "
-                                        "VERSION_ACTUALIZACION, DESCRIPCION_ACTUALIZACION, URL_ACTUALIZACION, CUANDO) "
-                                        "VALUES (?, 6, -1, '', '', '', ?)"),
-                         {rfcRegistro.left(20), QDateTime(QDate::currentDate(), QTime(0, 0))});
-        }
+        // The one row, counted and inserted under a lock so two workstations
+        // starting together leave one; a failure is passed over without a message.
+        if (t == &TablaDatosActualizacion() && ctx.db().tableExists(t->nombre))
+            shell::AsegurarFilaDatosActualizacion(ctx.db(), rfcRegistro, t->nombre);
     }
 
     // Without a connection the columns are attempted all the same, so each
@@ -100,9 +97,15 @@ void CrearTablasMultiPac(shell::SchemaContext &ctx, const QString &rfcRegistro)
     const QString de = QStringLiteral("DATOSELECTRONICA");
     if (!ctx.db().tableExists(de))
         return;
-    for (const char *c : {"XMLSELLADO", "XMLTIMBRADO"})
-        if (!ctx.db().columnInfo(de, QLatin1String(c)))
-            ctx.addColumn(de, QLatin1String(c) + QStringLiteral(" VARCHAR(MAX)"));
+    for (const QString &c : {QStringLiteral("XMLSELLADO"), QStringLiteral("XMLTIMBRADO"), kColumnaRespuestaPac})
+        if (!ctx.db().columnInfo(de, c))
+            ctx.addColumn(de, c + QStringLiteral(" VARCHAR(MAX)"));
+    // The PAC that may hold a stamp of the document until it says otherwise,
+    // and a stamp whose final file is still to be written.
+    if (!ctx.db().columnInfo(de, kColumnaPacPendiente))
+        ctx.addColumn(de, kColumnaPacPendiente + QStringLiteral(" VARCHAR(50)"));
+    if (!ctx.db().columnInfo(de, kColumnaFinalPendiente))
+        ctx.addColumn(de, kColumnaFinalPendiente + QStringLiteral(" INT"));
     for (const char *c : {"TIMBRADO", "ACUSECANCELACION"})
         if (esTextoAcotado(ctx, de, QLatin1String(c)))
             ctx.alterColumn(de, QLatin1String(c) + QStringLiteral(" VARCHAR(MAX)"));

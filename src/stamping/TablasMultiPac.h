@@ -14,7 +14,8 @@ namespace nuv::stamping {
 // Creates NUV_DATOS_ACTUALIZACION (with its one row), NUV_CONSUMOTIMBRADO and
 // NUV_MULTIPAC when missing, adds ERRORTIMBRADO and PROVEEDORTIMBRADO to
 // DATOS_RESPONSE, and gives DATOSELECTRONICA its sealed and stamped XML
-// columns (XMLSELLADO, XMLTIMBRADO) with TIMBRADO and ACUSECANCELACION as
+// columns (XMLSELLADO, XMLTIMBRADO), the "maybe stamped" columns
+// (PACPENDIENTE, RESPUESTAPAC), the final file's mark (FINALPENDIENTE) and TIMBRADO and ACUSECANCELACION as
 // unbounded text. Idempotent; reports its own failures.
 void CrearTablasMultiPac(shell::SchemaContext &ctx, const QString &rfcRegistro);
 

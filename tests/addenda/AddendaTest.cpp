@@ -204,8 +204,8 @@ TEST_F(Addenda, FemsaYSanminaSeUnenAlTimbradoSinTocarSelloNiTimbre)
         if (en >= 0)
             desde = en + l.size();
     }
-    // Rows of two receivers print by PARTIDA alone, so this one sits among them.
-    EXPECT_GT(texto.indexOf(QStringLiteral("<SANMINA:AP"), heading), heading);
+    // The second receiver's lines come after the first one's, never among them.
+    EXPECT_GT(texto.indexOf(QStringLiteral("<SANMINA:AP"), heading), desde);
 }
 
 TEST_F(Addenda, LaBusquedaPideUnDocumentoTimbradoYVigente)

@@ -327,7 +327,11 @@ TEST_F(Articulos, EditorWindowEditsTaxesWithTheSharedTaxEditor)
     ed.findChild<QPlainTextEdit*>("txtDescripcion")->setPlainText("X");
     ed.findChild<QLineEdit*>("txtClaveProdServ")->setText("01010101");
     ed.findChild<QLineEdit*>("txtClaveUnidad")->setText("H87");
+    // "Descuento:" is the discount box's hint: an article saved without one stores no text.
+    EXPECT_EQ(ed.findChild<QLineEdit*>("txtDescuento")->placeholderText(), "Descuento:");
+    EXPECT_EQ(ed.findChild<QLineEdit*>("txtDescuento")->text(), "");
     ASSERT_TRUE(ed.aceptar());
+    EXPECT_EQ(db().scalar("SELECT COALESCE(DESCRIPDESCUENTO, '') FROM ARTICULOS WHERE ARTICULO = 'CON IVA'").toString(), "");
     db::Query q = db().query("SELECT PARTIDA, TIPOFACTOR, TASAOCUOTA FROM IMPUESTOS_ARTICULOS ORDER BY PARTIDA");
     QStringList filas;
     while (q.next())

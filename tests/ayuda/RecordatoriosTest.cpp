@@ -38,12 +38,14 @@ TEST(Recordatorios, CadaCausaSuAvisoYSuVentanaEnOrden)
         bool catalogo;
         Nombre nombre;
         QStringList titulos, ventanas;
+        bool importar = true; // the answer to the template question
     } casos[] = {
         {"todo en orden", true, Nombre::Escrito, {}, {}},
         {"nombre de puros blancos no es vacío", true, Nombre::Blancos, {}, {}},
         {"VARSIS sin filas", true, Nombre::SinFila, {}, {}},
         {"nombre nulo", true, Nombre::Nulo, {kTituloNombre}, {QStringLiteral("frmEmpresasuc")}},
         {"catálogo vacío", false, Nombre::Escrito, {kTituloPlantilla}, {QStringLiteral("frmImportaCatalogos40")}},
+        {"catálogo vacío, no por ahora", false, Nombre::Escrito, {kTituloPlantilla}, {}, false},
         {"las dos causas", false, Nombre::Nulo, {kTituloPlantilla, kTituloNombre},
          {QStringLiteral("frmImportaCatalogos40"), QStringLiteral("frmEmpresasuc")}},
     };
@@ -66,13 +68,16 @@ TEST(Recordatorios, CadaCausaSuAvisoYSuVentanaEnOrden)
         }
         // Through the main window's chain, in its slots.
         ui::ScopedRecordingMessages rec;
+        rec.box.answers = {c.importar};
         shell::SchemaContext ctx(db);
         QStringList abiertas;
         ctx.openWindow = [&](const QString &v) { abiertas << v; };
         chain.run(ctx);
         QStringList titulos;
+        // The template is a Yes/No question; the name, a warning.
         for (const auto &e : rec.box.entries) {
-            EXPECT_EQ(e.kind, ui::RecordingMessageBox::Kind::Warning);
+            EXPECT_EQ(e.kind, e.title == kTituloPlantilla ? ui::RecordingMessageBox::Kind::Question
+                                                          : ui::RecordingMessageBox::Kind::Warning);
             titulos << e.title;
         }
         EXPECT_EQ(titulos, c.titulos);
@@ -80,18 +85,32 @@ TEST(Recordatorios, CadaCausaSuAvisoYSuVentanaEnOrden)
     }
 }
 
-TEST(Descargas, AbreLaDireccionDelInstaladorYSigueAbierta)
+TEST(Descargas, SoloAbreUnaDireccionQueSirvaEnEsteSistemaYSigueAbierta)
 {
     test::InstalacionTemporal instalacion;
-    ASSERT_TRUE(settings::Store::open()->setValue(ayuda::ajuste::ServidorDescargas, QStringLiteral("https://descargas.nuv.test/")));
+    ui::ScopedRecordingMessages mensajes;
     ayuda::frmDescargas w;
     EXPECT_EQ(w.windowTitle(), u"Descargas");
     EXPECT_EQ(w.cmdDescargar->text(), u"Descargar Supremo");
     QStringList abiertas;
     w.abrirUrl = [&](const QUrl &u) { return abiertas << u.toString(), true; };
     w.show();
+
+    // No address, then the Windows installer of the download server: said, nothing opened.
     w.cmdDescargar->click();
-    EXPECT_EQ(abiertas, QStringList{QStringLiteral("https://descargas.nuv.test/exes/Supremo.exe")});
+    ASSERT_TRUE(settings::Store::open()->setValue(ayuda::ajuste::ServidorDescargas, QStringLiteral("https://descargas.nuv.test/")));
+    w.cmdDescargar->click();
+    ASSERT_EQ(mensajes.box.texts().size(), 2);
+    EXPECT_TRUE(mensajes.box.texts().at(0).startsWith(u"No está configurada la dirección"));
+    EXPECT_TRUE(mensajes.box.texts().at(1).contains(u"(Supremo.exe) es un programa para Windows"));
+    EXPECT_TRUE(abiertas.isEmpty());
+
+    // An address of the installation's own goes to the browser.
+    ASSERT_TRUE(settings::Store::open()->setValue(ayuda::kAjusteDescargaSoporte, QStringLiteral("https://soporte.nuv.test/linux")));
+    mensajes.box.clear();
+    w.cmdDescargar->click();
+    EXPECT_EQ(abiertas, QStringList{QStringLiteral("https://soporte.nuv.test/linux")});
+    EXPECT_TRUE(mensajes.box.texts().isEmpty());
     EXPECT_TRUE(w.isVisible());
     w.cmdSalir->click();
     EXPECT_FALSE(w.isVisible());

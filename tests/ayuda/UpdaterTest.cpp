@@ -269,3 +269,34 @@ TEST_F(Aviso, SoloSeArrancaElUpdaterFirmadoPorElEditor)
         EXPECT_EQ(m_terminado, 1) << "every exit but postponing ends the program";
     }
 }
+
+// A compulsory notice that arrives with windows open never ends the program
+// behind the user's back: it asks, and "No" leaves everything as it was.
+TEST_F(Aviso, ConVentanasAbiertasPreguntaAntesDeCerrar)
+{
+    ponUpdater(m_editor->firma(kUpdater));
+    for (const bool cerrar : {false, true}) {
+        SCOPED_TRACE(cerrar ? "cierra" : "termina primero");
+        m_arrancados.clear();
+        m_terminado = 0;
+        ui::ScopedRecordingMessages rec;
+        rec.box.answers << cerrar;
+        auto w = aviso(0);
+        w->ventanasAbiertas = [] { return true; };
+        w->CmdDescargar->click();
+        EXPECT_EQ(rec.box.entries.first().text, ayuda::kMsgVentanasAbiertasActualizacion);
+        EXPECT_EQ(m_terminado, cerrar ? 1 : 0);
+        EXPECT_EQ(m_arrancados.size(), cerrar ? 1 : 0);
+        if (!cerrar)
+            EXPECT_EQ(rec.box.texts().constLast(), ayuda::kMsgTermineAntesDeActualizar);
+
+        // The close box asks the same.
+        rec.box.clear();
+        rec.box.answers << cerrar;
+        auto otra = aviso(0);
+        otra->ventanasAbiertas = [] { return true; };
+        otra->show();
+        otra->close();
+        EXPECT_EQ(m_terminado, cerrar ? 2 : 0);
+    }
+}

@@ -13,7 +13,15 @@
 #include "cancelacion/EstatusSat.h"
 #include "cancelacion/TablasCancelacion.h"
 #include "cancelacion/frmCancelacionMotivoV20.h"
+#include "cancelacion/frmConsultaCancelacion.h"
 #include "cancelacion/frmCancelacionV20.h"
+#include "shell/core/Sistema.h"
+#include "PreparaEmpresa.h"
+#include "platform/crypto/Encoding.h"
+#include "platform/xml/Dom.h"
+#include "platform/xml/Signature.h"
+#include "stamping/ClienteDFacture.h"
+#include "support/FakeDFacture.h"
 #include "platform/db/Db.h"
 #include "support/Teclas.h"
 #include "platform/settings/Settings.h"
@@ -32,8 +40,11 @@
 
 #include "shell/main/TablaDeclarada.h"
 
-#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QGroupBox>
@@ -41,6 +52,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -215,24 +229,42 @@ TEST_F(Cancelacion, EstatusSatAplicaSusReglas)
         E sat;
         QVariant despues;
         int cancelada;
+        bool vigenteDeNuevo = false; // the user is told it is valid again
+        int canceladaAntes = 0;
     } casos[] = {
         {"211 y cancelado", QStringLiteral("211"), {QStringLiteral("Cancelado"), {}, {}}, QStringLiteral("201"), 1},
         {"vacio y cancelado", QString(), {QStringLiteral("Cancelado"), {}, {}}, QStringLiteral("201"), 1},
         {"205 y cancelado no cambia", QStringLiteral("205"), {QStringLiteral("Cancelado"), {}, {}}, QStringLiteral("205"), 0},
         {"nulo no cambia", nulo, {QStringLiteral("Cancelado"), {}, {}}, nulo, 0},
-        {"214 vigente sin proceso", QStringLiteral("214"), {QStringLiteral("Vigente"), {}, {}}, QString(), 0},
+        {"202 del PAC y el SAT lo confirma", QStringLiteral("202"), {QStringLiteral("Cancelado"), {}, {}}, QStringLiteral("202"), 1},
+        {"214 vigente sin proceso", QStringLiteral("214"), {QStringLiteral("Vigente"), {}, {}}, QString(), 0, true},
         {"211 vigente rechazada", QStringLiteral("211"), {QStringLiteral("Vigente"), QStringLiteral("Solicitud rechazada"), {}},
-         QString(), 0},
+         QString(), 0, true},
+        // Marked cancelled on a PAC's word alone (an older release did so):
+        // the SAT says valid, so it is valid.
+        {"201 marcado sin el SAT y vigente", QStringLiteral("201"), {QStringLiteral("Vigente"), {}, {}}, QString(), 0, true, 1},
         {"en proceso manda", QStringLiteral("201"), {QStringLiteral("Vigente"), QStringLiteral("En proceso"), {}},
          QStringLiteral("211"), 0},
     };
     for (const auto &c : casos) {
         estado(c.antes);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CANCELADA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {c.canceladaAntes, m_doc.serie, m_doc.folio}));
         m_sat.cambia(m_uuid, c.sat);
         ui::ScopedRecordingMessages rec;
         const ResultadoConsultaSat r = ConsultaEstatusCFDI(ctx(), m_doc.serie, m_doc.folio, ModoConsulta::Masivo, m_cfgSat);
         EXPECT_TRUE(r.aplicada) << c.nombre << ": " << r.mensaje.toStdString();
-        EXPECT_TRUE(rec.box.entries.isEmpty()) << c.nombre;
+        if (c.vigenteDeNuevo) {
+            ASSERT_EQ(rec.box.entries.size(), 1) << c.nombre;
+            EXPECT_TRUE(rec.box.entries.first().text.startsWith(
+                kMsgSigueVigente.arg(m_doc.serie + QString::number(m_doc.folio), m_uuid)))
+                << c.nombre << ": " << rec.box.entries.first().text.toStdString();
+            EXPECT_EQ(rec.box.entries.first().text.endsWith(QStringLiteral("(Solicitud rechazada)")),
+                      !c.sat.estatusCancelacion.isEmpty())
+                << c.nombre;
+        } else {
+            EXPECT_TRUE(rec.box.entries.isEmpty()) << c.nombre;
+        }
         EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).isNull(), c.despues.isNull()) << c.nombre;
         EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), c.despues.toString()) << c.nombre;
         EXPECT_EQ(cancelada(), c.cancelada) << c.nombre;
@@ -264,7 +296,10 @@ TEST_F(Cancelacion, EstatusSatAplicaSusReglas)
     rec.box.clear();
     const ResultadoConsultaSat r = ConsultaEstatusCFDI(ctx(), m_doc.serie, m_doc.folio, ModoConsulta::Masivo, m_cfgSat);
     EXPECT_FALSE(r.aplicada);
-    EXPECT_EQ(rec.box.texts(), QStringList{kMsgProblemasConsulta});
+    // The message says why: nothing answered at the service's address.
+    ASSERT_EQ(rec.box.texts().size(), 1);
+    EXPECT_TRUE(rec.box.texts().at(0).startsWith(kMsgProblemasConsulta + QStringLiteral("Error: ")))
+        << rec.box.texts().at(0).toStdString();
     EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("211"));
 }
 
@@ -327,11 +362,15 @@ TEST_F(Cancelacion, ClienteAtebLeeLoQueElPacContesta)
     EXPECT_EQ(m_pac.recibidos().size(), antes);
 }
 
-TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloLaCancelacionRespaldadaMarcaElDocumento)
+// The PAC's word never marks a CFDI cancelled: its "201" (request received)
+// is in process, and only the SAT's "Cancelado" cancels it; the SAT's
+// "Vigente" leaves it valid and the user is told.
+TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
 {
     using M = FakeAtebCancelacion::Modo;
     using E = FakeSatEstatus::Estado;
     const E vigente{QStringLiteral("Vigente"), {}, {}};
+    const E rechazada{QStringLiteral("Vigente"), QStringLiteral("Solicitud rechazada"), {}};
     const E enProceso{QStringLiteral("Vigente"), QStringLiteral("En proceso"), {}};
     const E cancelado{QStringLiteral("Cancelado"), {}, {}};
     const struct {
@@ -343,10 +382,14 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloLaCancelacionRespaldadaMarcaElDoc
         QString codigo;
         int cancelada;
         bool archivo;
+        bool vigenteDeNuevo = false;
     } casos[] = {
-        {"201 con acuse", {}, M::Acuse, "201", vigente, QStringLiteral("201"), 1, true},
-        {"202 con acuse", {}, M::Acuse, "202", vigente, QStringLiteral("202"), 1, true},
+        {"201 y el SAT lo cancela", {}, M::Acuse, "201", cancelado, QStringLiteral("201"), 1, true},
         {"201 y el SAT lo tiene en proceso", {}, M::Acuse, "201", enProceso, QStringLiteral("211"), 0, true},
+        {"201 y el receptor lo rechazo", {}, M::Acuse, "201", rechazada, QString(), 0, true, true},
+        {"201 y el SAT lo tiene vigente", {}, M::Acuse, "201", vigente, QString(), 0, true, true},
+        {"202 y el SAT lo confirma", {}, M::Acuse, "202", cancelado, QStringLiteral("202"), 1, true},
+        {"202 y el SAT lo tiene vigente", {}, M::Acuse, "202", vigente, QString(), 0, true, true},
         {"203", {}, M::Acuse, "203", vigente, QStringLiteral("203"), 0, true},
         {"rechazo del PAC", {}, M::Rechazo, "", vigente, QStringLiteral("305"), 0, false},
         {"respuesta vacia", {}, M::Vacia, "", vigente, {}, 0, false},
@@ -365,6 +408,7 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloLaCancelacionRespaldadaMarcaElDoc
         EXPECT_EQ(r.cancelada, c.cancelada == 1) << c.nombre << ": " << r.mensaje.toStdString();
         EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), c.codigo) << c.nombre;
         EXPECT_EQ(cancelada(), c.cancelada) << c.nombre;
+        EXPECT_EQ(rec.box.texts().join(u'\n').contains(QStringLiteral("vuelve a estar vigente")), c.vigenteDeNuevo) << c.nombre;
         const QByteArray acuse =
             FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QLatin1String(c.estatus));
         EXPECT_EQ(lee(archivoAcuse()), c.archivo ? acuse : QByteArray()) << c.nombre;
@@ -408,8 +452,8 @@ TEST_F(Cancelacion, DespachoRehusaSinUuidOMotivoIncompletoYVaSoloAlPrimerPac)
     EXPECT_EQ(m_pac.recibidos().size(), conSustituto);
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"), {m_uuid, m_doc.serie, m_doc.folio}));
 
-    // Prodigia first: only its client is asked; its 201 without an
-    // acknowledgement waits for the SAT.
+    // Prodigia first: only its client is asked; its 201 is a request in
+    // process until the SAT says.
     struct Prodigia : stamping::ClienteCancelacion {
         QString nombre() const override { return stamping::kPacProdigia; }
         stamping::ResultadoCancelacion cancelar(const stamping::SolicitudCancelacion &s) override
@@ -430,11 +474,12 @@ TEST_F(Cancelacion, DespachoRehusaSinUuidOMotivoIncompletoYVaSoloAlPrimerPac)
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO NUV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, HORAACTUALIZACION) VALUES (2, 'PRODIGIA', 1, 0, 6)")));
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLSOAPCAN, URLPOSTCAN) VALUES (2, 'PRODIGIA', 1, 0, 'cancelar', ?)"),
                           {QStringLiteral("https://prodigia.pac.test/cancelar")}));
+    m_sat.cambia(m_uuid, {QStringLiteral("Vigente"), QStringLiteral("En proceso"), {}});
     const auto r = CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_cfgSat);
     EXPECT_EQ(r.pac, stamping::kPacProdigia);
     EXPECT_EQ(llamadas, 1);
     EXPECT_EQ(m_pac.recibidos().size(), conSustituto);
-    EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("201"));
+    EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("211"));
     EXPECT_FALSE(r.cancelada);
 }
 
@@ -568,11 +613,12 @@ TEST(ReceptorCancelacion, LasRespuestasDelPacQuedanEnSusTablas)
                             {kOtroUuid, QStringLiteral("1100")}};
             return r;
         }
-        stamping::ResultadoReceptor aceptarRechazar(const QString &, const QString &, const QString &) override
+        stamping::ResultadoReceptor aceptarRechazar(const QString &, const QString &uuid, const QString &respuesta) override
         {
             stamping::ResultadoReceptor r;
             r.respondio = true;
             r.codigo = QStringLiteral("1000");
+            r.resultados = {{uuid, r.codigo, stamping::StatusRespuestaAceptada(respuesta != QLatin1String("Rechazo"))}};
             return r;
         }
         stamping::ResultadoReceptor consultarRelacionados(const QString &, const QString &uuid) override
@@ -609,4 +655,214 @@ TEST(ReceptorCancelacion, LasRespuestasDelPacQuedanEnSusTablas)
     ASSERT_TRUE(ConsultarRelacionadosMultiPac(ctx, EmpresaReal::kRfcEmisor, u2));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CRELACIONADO")).toInt(), 3);
     stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
+}
+
+// The receiver's console against the DFacture fake: the pending requests
+// come in, each ticked one is answered in the words the service documents
+// (the UUID in <aceptacion> or <rechazo>, with the branch's certificate and
+// key), and each request's own result is kept.
+TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
+{
+    std::unique_ptr<test::TestDatabase> t;
+    test::EmpresaTimbrado emp;
+    const test::Preparacion p = test::PrepararEmpresa(t, emp);
+    if (!p.omitir.isEmpty())
+        GTEST_SKIP() << p.omitir.toStdString();
+    ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+    test::FakeDFacture pac;
+    ASSERT_TRUE(pac.start());
+    QString e;
+    ASSERT_TRUE(emp.apuntaA(pac, &e)) << e.toStdString();
+    stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, &stamping::CrearClienteCancelacionDFacture);
+    db::Db &db = emp.db();
+    const QString serie = db.scalar(QStringLiteral("SELECT SERIEFACTURA FROM SUCURSALES ORDER BY SUCURSAL")).toString().trimmed();
+    ASSERT_FALSE(serie.isEmpty());
+    const auto cred = emp.empresa().registro().credenciales(serie);
+    ASSERT_TRUE(cred);
+    const QString u1 = QStringLiteral("11111111-2222-3333-4444-555555555555");
+    const QString u2 = kOtroUuid;
+    pac.setResultado(QStringLiteral("ConsultarPendientesCFDI"),
+                     "<a:codigo>1100</a:codigo><a:mensaje>Consulta exitosa</a:mensaje><a:uuids>" + u1.toUtf8() +
+                         "</a:uuids><a:uuids></a:uuids><a:uuids>" + u2.toUtf8() + "</a:uuids>");
+    auto resultado = [&](const QString &uuid, const char *codigo) {
+        pac.setResultado(QStringLiteral("AceptacionRechazoCFDI"),
+                         QByteArray("<a:ListaResultado><a:codigo>") + codigo + "</a:codigo><a:respuesta>Respuesta</a:respuesta><a:uuid>" +
+                             uuid.toUtf8() + "</a:uuid></a:ListaResultado><a:codigo>1000</a:codigo><a:mensaje>Ok</a:mensaje>");
+    };
+
+    ui::ScopedRecordingMessages rec;
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO PPENDIENTES (UUID, RESPUESTA, STATUS) VALUES (?, '', 'Pendientes')"), {u1}));
+    auto *w = new frmConsultaCancelacion(emp.contexto());
+    QPointer<frmConsultaCancelacion> guarda(w);
+    w->show();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES")).toInt(), 0) << "opening starts an empty list";
+    EXPECT_EQ(w->CmbRfc()->currentText(), EmpresaReal::kRfcEmisor);
+    EXPECT_FALSE(w->CmbRSocial()->currentText().isEmpty());
+
+    // The kind sets the medium, the controls and the tab.
+    const struct {
+        QString kind, medio;
+        bool accion, status, uuid, fechas;
+        int tab;
+    } kinds[] = {{kConsultaRespuestas, kMedioSistema, false, true, true, true, 1},
+                 {kConsultaRelacionados, kMedioSat, false, false, true, false, 2},
+                 {kConsultaPendientes, kMedioSat, true, false, false, false, 0}};
+    for (const auto &k : kinds) {
+        QTest::keyClicks(w->TxtUuid(), QStringLiteral("x"));
+        w->CmbCon()->setCurrentText(k.kind);
+        EXPECT_EQ(w->CmbConPor()->currentText(), k.medio) << k.kind.toStdString();
+        EXPECT_EQ(w->frameAccion()->isEnabled(), k.accion) << k.kind.toStdString();
+        EXPECT_EQ(w->cmdAceptar()->isEnabled(), k.accion) << k.kind.toStdString();
+        EXPECT_EQ(w->cmbStatus()->isEnabled(), k.status) << k.kind.toStdString();
+        EXPECT_EQ(w->TxtUuid()->isEnabled(), k.uuid) << k.kind.toStdString();
+        EXPECT_EQ(w->TxtUuid()->text().isEmpty(), !k.uuid) << k.kind.toStdString();
+        EXPECT_EQ(w->CHKFECHA()->isEnabled(), k.fechas) << k.kind.toStdString();
+        EXPECT_EQ(w->dtpfecha()->isEnabled(), k.fechas) << k.kind.toStdString();
+        EXPECT_EQ(w->SSTDOCUMENTO()->currentIndex(), k.tab) << k.kind.toStdString();
+    }
+
+    w->CmdConsultar_Click();
+    ASSERT_EQ(w->MSFPeticiones()->rowCount(), 2);
+    EXPECT_EQ(pac.ultima(QStringLiteral("ConsultarPendientesCFDI")).value(QStringLiteral("rfcReceptor")), EmpresaReal::kRfcEmisor);
+    auto fila = [&](const QString &uuid) {
+        for (int i = 0; i < w->MSFPeticiones()->rowCount(); ++i)
+            if (w->MSFPeticiones()->item(i, 1)->text() == uuid)
+                return i;
+        return -1;
+    };
+    auto marca = [&](const QString &uuid) {
+        w->MSFPeticiones()->setFocus();
+        w->MSFPeticiones()->setCurrentCell(fila(uuid), 0);
+        QTest::keyClick(w->MSFPeticiones(), Qt::Key_Space);
+    };
+    // Without an action nothing goes.
+    marca(u1);
+    w->cmdAceptar_Click();
+    EXPECT_EQ(rec.box.texts().constLast(), QStringLiteral("Debe elegir una accion a realizar Aceptacion o Rechazo."));
+    EXPECT_EQ(pac.peticiones(QStringLiteral("AceptacionRechazoCFDI")), 0);
+
+    const QString certificado = crypto::base64Encode(lee(cred->rutaCer));
+    const QString llave = crypto::base64Encode(lee(cred->rutaKey));
+    struct Paso {
+        QString uuid;
+        QRadioButton *opcion;
+        const char *codigo;
+        QString status;
+        bool sigue; // still pending afterwards
+    };
+    const Paso pasos[] = {{u1, w->Opt1(), "1000", QStringLiteral("Aceptación"), false},
+                          {u2, w->Opt2(), "1003", QStringLiteral("Sello No Corresponde al RFC Receptor."), true}};
+    for (const Paso &x : pasos) {
+        SCOPED_TRACE(x.codigo);
+        if (x.uuid != u1)
+            marca(x.uuid);
+        resultado(x.uuid, x.codigo);
+        QTest::mouseClick(x.opcion, Qt::LeftButton);
+        QTest::mouseClick(w->cmdAceptar(), Qt::LeftButton);
+        const auto enviado = pac.ultima(QStringLiteral("AceptacionRechazoCFDI"));
+        const bool acepta = x.opcion == w->Opt1();
+        EXPECT_EQ(enviado.value(QStringLiteral("aceptacion")), acepta ? x.uuid : QString());
+        EXPECT_EQ(enviado.value(QStringLiteral("rechazo")), acepta ? QString() : x.uuid);
+        EXPECT_EQ(enviado.value(QStringLiteral("rfc")), EmpresaReal::kRfcEmisor);
+        EXPECT_EQ(enviado.value(QStringLiteral("certificado")), certificado);
+        EXPECT_EQ(enviado.value(QStringLiteral("llave")), llave);
+        EXPECT_EQ(enviado.value(QStringLiteral("password_llave")), cred->password);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT STATUS FROM ARECHAZO WHERE UUID = ? AND RESPUESTA = ?"),
+                            {x.uuid, QLatin1String(x.codigo)})
+                      .toString(),
+                  x.status);
+        EXPECT_EQ(fila(x.uuid) >= 0, x.sigue);
+    }
+    EXPECT_EQ(pac.peticiones(QStringLiteral("AceptacionRechazoCFDI")), 2);
+
+    // The answers given, by status.
+    w->CmbCon()->setCurrentText(kConsultaRespuestas);
+    w->cmbStatus()->setCurrentText(QStringLiteral("Aceptacion"));
+    w->CmdConsultar_Click();
+    ASSERT_EQ(w->MSFAR()->rowCount(), 1);
+    EXPECT_EQ(w->MSFAR()->item(0, 0)->text(), u1);
+    delete guarda.data();
+    stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
+}
+
+// The Ateb client signs the receiver's answer for the SAT with the branch's
+// certificate, in the SAT's words, and sends it to its receiver service.
+TEST_F(Cancelacion, AtebFirmaLaAceptacionYLaEnviaConLasPalabrasDelSat)
+{
+    const auto ajustes = settings::Store::open();
+    ASSERT_TRUE(ajustes->setValue(kAjusteRfcPacReceptor, QStringLiteral("SAT970701NN3")));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO PPENDIENTES (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, '', 'Pendientes', ?)"),
+                          {kOtroUuid, QDateTime(QDate(2025, 3, 4), QTime(10, 0))}));
+    m_pac.responde(FakeAtebCancelacion::Modo::Acuse, QStringLiteral("1000"));
+    auto cliente = CrearClienteCancelacionAteb(ctx());
+    for (const QString &respuesta : {QStringLiteral("Aceptación"), QStringLiteral("Rechazo")}) {
+        SCOPED_TRACE(respuesta.toStdString());
+        const stamping::ResultadoReceptor r = cliente->aceptarRechazar(EmpresaReal::kRfcEmisor, kOtroUuid, respuesta);
+        ASSERT_TRUE(r.respondio) << r.mensaje.toStdString();
+        ASSERT_EQ(r.resultados.size(), 1);
+        EXPECT_EQ(r.resultados.first().status, stamping::StatusRespuestaAceptada(respuesta != QLatin1String("Rechazo")));
+        const FakeAtebCancelacion::Recibido ultimo = m_pac.recibidos().constLast();
+        EXPECT_EQ(ultimo.operacion, QStringLiteral("AceptacionRechazo"));
+        EXPECT_EQ(ultimo.soapAction, FakeAtebCancelacion::kEspacioNombres + QStringLiteral("/AceptacionRechazo"));
+        const QByteArray esperado = respuesta == QLatin1String("Rechazo") ? "Rechazo" : "Aceptacion";
+        EXPECT_TRUE(ultimo.solicitud.contains("<Respuesta>" + esperado + "</Respuesta>")) << ultimo.solicitud.toStdString();
+        EXPECT_TRUE(ultimo.solicitud.contains("<UUID>" + kOtroUuid.toUtf8() + "</UUID>"));
+        EXPECT_TRUE(ultimo.solicitud.contains("RfcPacEnviaSolicitud=\"SAT970701NN3\""));
+        EXPECT_TRUE(ultimo.solicitud.contains("RfcReceptor=\"" + EmpresaReal::kRfcEmisor.toUtf8() + "\""));
+        QString e;
+        EXPECT_TRUE(xml::verifyEnveloped(xml::Document::parse(ultimo.solicitud), &e)) << e.toStdString();
+    }
+    // Nothing but the SAT's two answers is signed.
+    const int antes = m_pac.recibidos().size();
+    EXPECT_FALSE(cliente->aceptarRechazar(EmpresaReal::kRfcEmisor, kOtroUuid, QStringLiteral("Quizá")).respondio);
+    EXPECT_EQ(m_pac.recibidos().size(), antes);
+    // No request file stays behind.
+    EXPECT_TRUE(QDir(m_emp.empresa().salida()).entryList({QStringLiteral("ARecAR*")}).isEmpty());
+
+    // Through the receiver's dispatch, the answer is kept and the SAT's
+    // acknowledgement filed in the branch's invoice folder.
+    stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, &CrearClienteCancelacionAteb);
+    QString mensaje;
+    EXPECT_TRUE(AceptarRechazarMultiPac(ctx(), EmpresaReal::kRfcEmisor, kOtroUuid, QStringLiteral("Rechazo"), &mensaje))
+        << mensaje.toStdString();
+    stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT STATUS FROM ARECHAZO WHERE UUID = ? AND RESPUESTA = '1000'"), {kOtroUuid}).toString(),
+              QStringLiteral("Rechazo"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES")).toInt(), 0);
+    const QByteArray archivo = lee(m_emp.empresa().salida() + QStringLiteral("ARecAcuse") + kOtroUuid + QStringLiteral(".xml"));
+    EXPECT_TRUE(archivo.contains("<Acuse")) << archivo.toStdString();
+    EXPECT_FALSE(archivo.contains('\n'));
+}
+
+// The cancellation search window: on opening it offers to ask the SAT again
+// about every document in process, and its customer boxes complete and
+// fill each other.
+TEST_F(Cancelacion, BuscadorConsultaLoEnProcesoAlAbrir)
+{
+    estado(QStringLiteral("211"));
+    m_sat.cambia(m_uuid, {QStringLiteral("Cancelado"), {}, {}});
+    ASSERT_TRUE(settings::Store::open()->setValue(kAjusteUrlConsultaSat, m_sat.url()));
+    auto conexion = m_t->openAnother();
+    ASSERT_TRUE(conexion && conexion->use(db().currentDatabase()));
+    shell::sistema().ConexionBD = std::move(conexion);
+    struct Suelta {
+        ~Suelta() { shell::sistema().ConexionBD.reset(); }
+    } suelta;
+
+    ui::ScopedRecordingMessages rec;
+    rec.box.answers = {true};
+    frmCancelacionV20 w;
+    w.setContexto(ctx());
+    w.show();
+    QTest::qWait(50);
+    ASSERT_FALSE(rec.box.entries.isEmpty());
+    EXPECT_TRUE(rec.box.entries.first().text.startsWith(QStringLiteral("Si tiene Documentos con un Status \"En Proceso De Cancelación\"")));
+    EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("201"));
+    EXPECT_EQ(cancelada(), 1);
+
+    // The search shows what the SAT said.
+    w.cmbDocumento()->setCurrentText(QStringLiteral("Factura"));
+    w.cmdbuscar_Click();
+    ASSERT_EQ(w.GridDocumentos()->rowCount(), 1);
+    EXPECT_EQ(w.GridDocumentos()->item(0, 5)->text(), QStringLiteral("Cancelada"));
 }

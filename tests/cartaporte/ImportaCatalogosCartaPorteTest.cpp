@@ -8,11 +8,15 @@
 #include "cartaporte/frmImportaCatalogosCartaPorte.h"
 #include "catalogs/CatalogFixtures.h"
 #include "empresa_real/CadenaEsquema.h"
+#include "platform/excel/Workbook.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -80,32 +84,104 @@ const std::vector<HojaCsv> &hojasCsv()
     return h;
 }
 
+// The SAT's captions of each CSV column, in the SAT's column order (the
+// CSV's), validity dates included.
+QStringList captionsSat(const QString &csv)
+{
+    const QString desde = QStringLiteral("Fecha de inicio de vigencia"), hasta = QStringLiteral("Fecha de fin de vigencia");
+    static const QHash<QString, QStringList> c{
+        {"autorizaciones_naviero", {"Número de autorización", "Inicio de vigencia", "Fin de vigencia"}},
+        {"claves_unidades", {"Clave unidad", "Nombre", "Descripción", "Nota", desde, hasta, "Símbolo", "Bandera"}},
+        {"codigos_transporte_aereo",
+         {"Clave identificación", "Nacionalidad", "Nombre de la aerolínea", "Designador OACI", desde, hasta}},
+        {"condiciones_especiales", {"Clave", "Descripción", desde, hasta}},
+        {"configuraciones_autotransporte",
+         {"Clave nomenclatura", "Descripción", "Número de ejes", "Número de llantas", "Remolque", desde, hasta}},
+        {"configuraciones_maritimas", {"Clave configuración marítima", "Descripción", desde, hasta}},
+        {"contenedores", {"Clave", "Tipo de contenedor", "Descripción", desde, hasta}},
+        {"contenedores_maritimos", {"Clave del contenedor marítimo", "Descripción", desde, hasta}},
+        {"derechos_de_paso",
+         {"Clave del derecho de paso", "Derecho de paso", "Entre", "Hasta", "Otorga/Recibe", "Concesionario", desde, hasta}},
+        {"documentos_aduaneros", {"Clave", "Descripcion", desde, hasta}},
+        {"estaciones",
+         {"Clave identificación", "Descripción", "Clave transporte", "Nacionalidad", "Designador IATA", "Línea férrea", desde,
+          hasta}},
+        {"figuras_transporte", {"Clave figura transporte", "Descripción", desde, hasta}},
+        {"formas_farmaceuticas", {"Clave", "Descripción", desde, hasta}},
+        {"localidades", {"c_Localidad", "c_Estado", "Descripción", "Fecha inicio vigencia", "Fecha fin vigencia"}},
+        {"materiales_peligrosos",
+         {"Clave material peligroso", "Descripción", "Clase o div.", "Peligro \nsecundario", "Nombre técnico", desde, hasta}},
+        {"municipios", {"c_Municipio", "c_Estado", "Descripción", "Fecha inicio vigencia", "Fecha fin vigencia"}},
+        {"partes_transporte", {"Clave", "Descripción", desde, hasta}},
+        {"regimenes_aduaneros", {"Clave", "Descripción", "ImpoExpo", desde, hasta}},
+        {"registros_istmo", {"Clave", "Descripción", desde, hasta}},
+        {"sectores_cofepris", {"Clave", "Descripción", desde, hasta}},
+        {"tipos_carga", {"Clave tipo carga", "Descripción", desde, hasta}},
+        {"tipos_carro", {"Clave", "Tipo de carro", "Contenedor", desde, hasta}},
+        {"tipos_embalaje", {"Clave de designación ", "Descripción", desde, hasta}},
+        {"tipos_estacion", {"Clave de estación", "Descripción del tipo de estación", "Clave transporte", desde, hasta}},
+        {"tipos_materia", {"Clave", "Descripción", desde, hasta}},
+        {"tipos_permiso", {"Clave", "Descripción", "Clave transporte", desde, hasta}},
+        {"tipos_remolque", {" Clave tipo remolque", "Remolque o semirremolque", desde, hasta}},
+        {"tipos_servicio", {"Clave", "Descripción", "Contenedor", desde, hasta}},
+        {"tipos_trafico", {"Clave", "Descripción", desde, hasta}},
+        {"transportes", {"Clave transporte", "Descripción del tipo de transporte", desde, hasta}},
+    };
+    return c.value(csv);
+}
+
 bool soloDigitos(const QString &t)
 {
     return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
 }
 
+// The program's template, or the workbook as the SAT publishes it.
+enum class Diseno { Plantilla, SAT };
+
 // The workbook as Excel keeps it: an all-digit key of the first column is a
 // number, its leading zeros lost. The SAT ships no CSV of the product keys,
 // the STCC keys or the neighbourhoods: those rows follow the key patterns.
-std::vector<excel::SheetData> libroCartaPorte(QHash<QString, qint64> *filasPorHoja)
+std::vector<excel::SheetData> libroCartaPorte(QHash<QString, qint64> *filasPorHoja, Diseno diseno = Diseno::Plantilla)
 {
+    const bool sat = diseno == Diseno::SAT;
+    const auto hoja = [&](const QString &nombre, const QStringList &encabezados, fx::Rows filas, const QString &siguiente = {}) {
+        return sat ? fx::satSheet(nombre, QStringLiteral("Catálogo ") + nombre, encabezados, std::move(filas), {}, siguiente)
+                   : fx::sheet(nombre, encabezados, std::move(filas));
+    };
     std::vector<excel::SheetData> libro;
     for (const HojaCsv &h : hojasCsv()) {
-        QStringList encabezados;
-        for (const auto &c : h.columnas)
-            encabezados << QString::fromLatin1(c.first);
+        const QString csv = QString::fromLatin1(h.csv);
+        const auto registros = fx::readCsv(fx::satCatalogue(QStringLiteral("ccp_31_%1.csv").arg(csv)));
         fx::Rows filas;
-        for (const auto &registro : fx::readCsv(fx::satCatalogue(QStringLiteral("ccp_31_%1.csv").arg(QLatin1String(h.csv))))) {
-            std::vector<excel::Cell> fila;
-            for (size_t i = 0; i < h.columnas.size(); ++i) {
-                const QString v = registro.value(QString::fromLatin1(h.columnas[i].second));
-                fila.push_back(i == 0 && soloDigitos(v) ? fx::numberCell(v) : excel::Cell(v));
+        QStringList encabezados;
+        if (sat) {
+            // Every column of the SAT's data, in its order, under its captions.
+            encabezados = captionsSat(csv);
+            QFile f(fx::satCatalogue(QStringLiteral("ccp_31_%1.csv").arg(csv)));
+            f.open(QIODevice::ReadOnly);
+            const QStringList campos = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char(','));
+            for (const auto &registro : registros) {
+                std::vector<excel::Cell> fila;
+                for (int i = 0; i < campos.size(); ++i) {
+                    const QString v = registro.value(campos[i]);
+                    fila.push_back(i == 0 && soloDigitos(v) ? fx::numberCell(v) : v.isEmpty() ? excel::Cell() : excel::Cell(v));
+                }
+                filas.push_back(fila);
             }
-            filas.push_back(fila);
+        } else {
+            for (const auto &c : h.columnas)
+                encabezados << QString::fromLatin1(c.first);
+            for (const auto &registro : registros) {
+                std::vector<excel::Cell> fila;
+                for (size_t i = 0; i < h.columnas.size(); ++i) {
+                    const QString v = registro.value(QString::fromLatin1(h.columnas[i].second));
+                    fila.push_back(i == 0 && soloDigitos(v) ? fx::numberCell(v) : excel::Cell(v));
+                }
+                filas.push_back(fila);
+            }
         }
         (*filasPorHoja)[QString::fromLatin1(h.hoja)] = qint64(filas.size());
-        libro.push_back(fx::sheet(QString::fromLatin1(h.hoja), encabezados, filas));
+        libro.push_back(hoja(QString::fromLatin1(h.hoja), encabezados, filas));
     }
     fx::Rows productos{{fx::numberCell(QStringLiteral("01010101")), excel::Cell(QStringLiteral("No existe en el catálogo")),
                         excel::Cell(QString()), excel::Cell(QStringLiteral("0"))},
@@ -113,22 +189,26 @@ std::vector<excel::SheetData> libroCartaPorte(QHash<QString, qint64> *filasPorHo
                         excel::Cell(QString()), excel::Cell(QStringLiteral("0"))},
                        {excel::Cell(QStringLiteral("12352104")), excel::Cell(QStringLiteral(" Nitrato de l'amonio ")),
                         excel::Cell(QString()), excel::Cell(QStringLiteral("0,1"))}};
-    libro.push_back(fx::sheet(QStringLiteral("c_ClaveProdServCP"),
-                              {QStringLiteral("C_PRODUCTO"), QStringLiteral("Descripcion"), QStringLiteral("P_SIMILARES"),
-                               QStringLiteral("M_PELIGROSO")},
-                              productos));
-    libro.push_back(fx::sheet(QStringLiteral("c_ClaveProdSTCC"), {QStringLiteral("C_STCC"), QStringLiteral("Descripcion")},
-                              {{excel::Cell(QStringLiteral("0112")), excel::Cell(QStringLiteral("Trigo"))},
-                               {excel::Cell(QStringLiteral("2041130")), excel::Cell(QStringLiteral("Harina"))}}));
+    libro.push_back(hoja(QStringLiteral("c_ClaveProdServCP"),
+                         sat ? QStringList{"c_ClaveProdServ", "Descripción", "Palabras similares", "Material Peligroso"}
+                             : QStringList{"C_PRODUCTO", "Descripcion", "P_SIMILARES", "M_PELIGROSO"},
+                         productos));
+    libro.push_back(hoja(QStringLiteral("c_ClaveProdSTCC"),
+                         sat ? QStringList{"c_ClaveProdSTCC", "Descripción"} : QStringList{"C_STCC", "Descripcion"},
+                         {{excel::Cell(QStringLiteral("0112")), excel::Cell(QStringLiteral("Trigo"))},
+                          {excel::Cell(QStringLiteral("2041130")), excel::Cell(QStringLiteral("Harina"))}}));
     for (int parte = 1; parte <= 3; ++parte) {
         fx::Rows colonias;
         for (int i = 1; i <= 4; ++i)
             colonias.push_back({fx::numberCell(QStringLiteral("%1").arg(parte * 10 + i, 4, 10, QLatin1Char('0'))),
                                 fx::numberCell(QStringLiteral("0%1").arg(6300 + i)),
                                 excel::Cell(QStringLiteral("Colonia %1-%2").arg(parte).arg(i))});
-        const QString hoja = QStringLiteral("c_Colonia_%1").arg(parte);
-        (*filasPorHoja)[hoja] = 4;
-        libro.push_back(fx::sheet(hoja, {QStringLiteral("Clave"), QStringLiteral("CLAVECP"), QStringLiteral("DESCOLONIA")}, colonias));
+        const QString nombre = QStringLiteral("c_Colonia_%1").arg(parte);
+        (*filasPorHoja)[nombre] = 4;
+        libro.push_back(hoja(nombre,
+                             sat ? QStringList{"c_Colonia", "c_CodigoPostal", "Nombre del asentamiento"}
+                                 : QStringList{"Clave", "CLAVECP", "DESCOLONIA"},
+                             colonias, parte < 3 ? QStringLiteral("c_Colonia_%1").arg(parte + 1) : QString()));
     }
     (*filasPorHoja)[QStringLiteral("c_ClaveProdServCP")] = 3;
     (*filasPorHoja)[QStringLiteral("c_ClaveProdSTCC")] = 2;
@@ -156,49 +236,56 @@ TEST(ImportaCatalogosCartaPorte, TodosLosCatalogosConSusClavesYElIndicadorDeCont
     NUV_TEST_DATABASE(t);
     ASSERT_NO_FATAL_FAILURE(nuevaEmpresa(*t));
     db::Db &db = t->db();
-    QTemporaryDir dir;
-    const QString ruta = dir.filePath(QStringLiteral("CatCartaPorte.xlsx"));
-    QHash<QString, qint64> filas;
-    ASSERT_TRUE(excel::writeXlsx(ruta, libroCartaPorte(&filas)));
-
     ASSERT_EQ(ListaCatalogosCartaPorte().size(), 35);
-    const ResultadoImportacionCP r = ImportarCatalogosCartaPorte(db, ruta, ListaCatalogosCartaPorte());
-    EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join(u'\n').toStdString();
-    EXPECT_EQ(r.importados, ListaCatalogosCartaPorte());
-    EXPECT_EQ(MensajeImportacionCartaPorte(r),
-              QStringLiteral("Catálogos importados correctamente:\r\n") + ListaCatalogosCartaPorte().join(u','));
+    // The template's layout, then the SAT's: titles, captions in its own
+    // words and order, validity columns and the parts' notes.
+    for (const Diseno diseno : {Diseno::Plantilla, Diseno::SAT}) {
+        SCOPED_TRACE(diseno == Diseno::SAT ? "SAT" : "plantilla");
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("CatCartaPorte.xlsx"));
+        QHash<QString, qint64> filas;
+        ASSERT_TRUE(excel::writeXlsx(ruta, libroCartaPorte(&filas, diseno)));
 
-    // Every sheet row once, the three neighbourhood sheets together.
-    for (const QString &entrada : ListaCatalogosCartaPorte()) {
-        const CatalogoCartaPorte *c = BuscaCatalogoCartaPorte(entrada);
-        ASSERT_TRUE(c) << entrada.toStdString();
-        qint64 esperadas = 0;
-        for (const QString &h : c->hojas)
-            esperadas += filas.value(h, -1);
-        EXPECT_EQ(fx::count(db, c->tabla), esperadas) << entrada.toStdString();
+        const ResultadoImportacionCP r = ImportarCatalogosCartaPorte(db, ruta, ListaCatalogosCartaPorte());
+        EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join(u'\n').toStdString();
+        EXPECT_EQ(r.importados, ListaCatalogosCartaPorte());
+        EXPECT_EQ(MensajeImportacionCartaPorte(r),
+                  QStringLiteral("Catálogos importados correctamente:\r\n") + ListaCatalogosCartaPorte().join(u','));
+
+        // Every sheet row once, the three neighbourhood sheets together.
+        for (const QString &entrada : ListaCatalogosCartaPorte()) {
+            const CatalogoCartaPorte *c = BuscaCatalogoCartaPorte(entrada);
+            ASSERT_TRUE(c) << entrada.toStdString();
+            qint64 esperadas = 0;
+            for (const QString &h : c->hojas)
+                esperadas += filas.value(h, -1);
+            EXPECT_EQ(fx::count(db, c->tabla), esperadas) << entrada.toStdString();
+        }
+
+        struct Clave {
+            const char *sql, *valor;
+        } claves[] = {
+            {"SELECT DESCRIPCION FROM CAT_TRANSPORTE_CP WHERE C_TRANSPORTE = '01'", "Autotransporte"},
+            {"SELECT CLASE_DIV FROM CAT_MATERIALPELIGROSO_CP WHERE C_MATERIALPELIGROSO = '0004'", "1.1D"},
+            {"SELECT C_DESCRIPCION FROM CAT_MUNICIPIO WHERE C_MUNICIPIO = '001' AND C_ESTADO = 'AGU'", "Aguascalientes"},
+            {"SELECT C_DESCRIPCION FROM CAT_LOCALIDAD WHERE C_LOCALIDAD = '01' AND C_ESTADO = 'BCN'", "Ensenada"},
+            {"SELECT DESCOLONIA FROM CAT_COLONIA WHERE CLAVECOLONIA = '0011' AND CLAVECP = '06301'", "Colonia 1-1"},
+            {"SELECT DESCRIPCION FROM CAT_DOCUMENTOADUANERO_CP WHERE CLAVE = '01'", "Pedimento"},
+            {"SELECT CONTENEDOR FROM CAT_TIPOSERVICIOS_CP WHERE CLAVE = 'TS02'", "1"},
+            {"SELECT CONTENEDOR FROM CAT_TIPOSERVICIOS_CP WHERE CLAVE = 'TS01'", "0"},
+            {"SELECT C_TRANSPORTE FROM CAT_ESTACIONES_CP WHERE C_IDENTIFICACION = 'PM001'", "02"},
+            {"SELECT DESCRIPCION FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = '01010101'", "No existe en el catálogo"},
+            {"SELECT DESCRIPCION FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = '12352104'", "Nitrato de l'amonio"},
+            {"SELECT C_STCC FROM CAT_CLAVEPRODSTCC_CP WHERE DESCRIPCION = 'Trigo'", "0112"},
+            {"SELECT P_SIMILARES FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = '10101500'", ""},
+            {"SELECT COUNT(*) FROM CAT_COLONIA WHERE DESCOLONIA LIKE 'Contin%'", "0"},
+        };
+        for (const Clave &c : claves)
+            EXPECT_EQ(uno(db, QString::fromLatin1(c.sql)), QString::fromUtf8(c.valor)) << c.sql;
+        // An empty cell is stored as the empty text, never as NULL.
+        EXPECT_EQ(uno(db, QStringLiteral("SELECT COUNT(*) FROM CAT_CLAVEPRODSERVCP_CP WHERE P_SIMILARES IS NULL")),
+                  QStringLiteral("0"));
     }
-
-    struct Clave {
-        const char *sql, *valor;
-    } claves[] = {
-        {"SELECT DESCRIPCION FROM CAT_TRANSPORTE_CP WHERE C_TRANSPORTE = '01'", "Autotransporte"},
-        {"SELECT CLASE_DIV FROM CAT_MATERIALPELIGROSO_CP WHERE C_MATERIALPELIGROSO = '0004'", "1.1D"},
-        {"SELECT C_DESCRIPCION FROM CAT_MUNICIPIO WHERE C_MUNICIPIO = '001' AND C_ESTADO = 'AGU'", "Aguascalientes"},
-        {"SELECT C_DESCRIPCION FROM CAT_LOCALIDAD WHERE C_LOCALIDAD = '01' AND C_ESTADO = 'BCN'", "Ensenada"},
-        {"SELECT DESCOLONIA FROM CAT_COLONIA WHERE CLAVECOLONIA = '0011' AND CLAVECP = '06301'", "Colonia 1-1"},
-        {"SELECT DESCRIPCION FROM CAT_DOCUMENTOADUANERO_CP WHERE CLAVE = '01'", "Pedimento"},
-        {"SELECT CONTENEDOR FROM CAT_TIPOSERVICIOS_CP WHERE CLAVE = 'TS02'", "1"},
-        {"SELECT CONTENEDOR FROM CAT_TIPOSERVICIOS_CP WHERE CLAVE = 'TS01'", "0"},
-        {"SELECT C_TRANSPORTE FROM CAT_ESTACIONES_CP WHERE C_IDENTIFICACION = 'PM001'", "02"},
-        {"SELECT DESCRIPCION FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = '01010101'", "No existe en el catálogo"},
-        {"SELECT DESCRIPCION FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = '12352104'", "Nitrato de l'amonio"},
-        {"SELECT C_STCC FROM CAT_CLAVEPRODSTCC_CP WHERE DESCRIPCION = 'Trigo'", "0112"},
-        {"SELECT P_SIMILARES FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = '10101500'", ""},
-    };
-    for (const Clave &c : claves)
-        EXPECT_EQ(uno(db, QString::fromLatin1(c.sql)), QString::fromUtf8(c.valor)) << c.sql;
-    // An empty cell is stored as the empty text, never as NULL.
-    EXPECT_EQ(uno(db, QStringLiteral("SELECT COUNT(*) FROM CAT_CLAVEPRODSERVCP_CP WHERE P_SIMILARES IS NULL")), QStringLiteral("0"));
 }
 
 TEST(ImportaCatalogosCartaPorte, UnaHojaQueNoSePuedeLeerConservaLasFilasYLasColoniasNoSeDuplican)
@@ -212,16 +299,16 @@ TEST(ImportaCatalogosCartaPorte, UnaHojaQueNoSePuedeLeerConservaLasFilasYLasColo
     QHash<QString, qint64> filas;
     std::vector<excel::SheetData> libro = libroCartaPorte(&filas);
     ASSERT_TRUE(excel::writeXlsx(ruta, libro));
-    for (const char *c : {"TipoDeServicio", "CveTransporte", "RegimenAduanero", "Colonia_2"})
+    for (const char *c : {"CodigoTransporteAereo", "CveTransporte", "RegimenAduanero", "Colonia_2"})
         ASSERT_TRUE(ImportarCatalogosCartaPorte(db, ruta, {QString::fromLatin1(c)}).errores.isEmpty()) << c;
     // The neighbourhood entries each load the three sheets, replacing them.
     ASSERT_TRUE(ImportarCatalogosCartaPorte(db, ruta, {QStringLiteral("Colonia_3")}).errores.isEmpty());
     EXPECT_EQ(fx::count(db, QStringLiteral("CAT_COLONIA")), 12);
 
-    // A sheet without the heading CONTENEDOR, one with its heading row
-    // alone, one missing, and a neighbourhood sheet without data.
+    // A sheet without the heading D_OACI, one with its heading row alone,
+    // one missing, and a neighbourhood sheet without data.
     for (excel::SheetData &h : libro) {
-        if (h.name == QLatin1String("c_TipoDeServicio"))
+        if (h.name == QLatin1String("c_CodigoTransporteAereo"))
             for (auto &fila : h.rows)
                 fila.pop_back();
         if (h.name == QLatin1String("c_CveTransporte") || h.name == QLatin1String("c_Colonia_2"))
@@ -233,22 +320,45 @@ TEST(ImportaCatalogosCartaPorte, UnaHojaQueNoSePuedeLeerConservaLasFilasYLasColo
     ASSERT_TRUE(excel::writeXlsx(malo, libro));
     const ResultadoImportacionCP r = ImportarCatalogosCartaPorte(
         db, malo,
-        {QStringLiteral("TipoDeServicio"), QStringLiteral("CveTransporte"), QStringLiteral("RegimenAduanero"),
+        {QStringLiteral("CodigoTransporteAereo"), QStringLiteral("CveTransporte"), QStringLiteral("RegimenAduanero"),
          QStringLiteral("Colonia_1"), QStringLiteral("Colonia_2"), QStringLiteral("Colonia_3"), QStringLiteral("TipoCarro")});
     EXPECT_EQ(r.importados, QStringList{QStringLiteral("TipoCarro")});
-    const QString razon = QStringLiteral(": ") + kMsgEstructuraCP + QLatin1Char('.');
-    EXPECT_EQ(r.errores, (QStringList{QStringLiteral(" TipoDeServicio") + razon, QStringLiteral(" CveTransporte") + razon,
-                                      QStringLiteral(" RegimenAduanero") + razon, QStringLiteral(" Colonia_1") + razon,
-                                      QStringLiteral(" Colonia_2") + razon, QStringLiteral(" Colonia_3") + razon}));
+    // Each reason says which sheet and what of it.
+    const auto razon = [](const char *entrada, const char *detalle) {
+        return QStringLiteral(" %1: ").arg(QLatin1String(entrada)) + kMsgEstructuraCP + QStringLiteral(" (") +
+               QString::fromUtf8(detalle) + QStringLiteral(").");
+    };
+    const QString colonias = razon("x", "la hoja c_Colonia_2 no tiene registros").mid(2);
+    EXPECT_EQ(r.errores, (QStringList{razon("CodigoTransporteAereo", "la hoja c_CodigoTransporteAereo no tiene la columna D_OACI"),
+                                      razon("CveTransporte", "la hoja c_CveTransporte no tiene registros"),
+                                      razon("RegimenAduanero", "el libro no tiene la hoja c_RegimenAduanero"),
+                                      QStringLiteral(" Colonia_1") + colonias, QStringLiteral(" Colonia_2") + colonias,
+                                      QStringLiteral(" Colonia_3") + colonias}));
     EXPECT_EQ(MensajeImportacionCartaPorte(r),
               QStringLiteral("Catálogos importados correctamente:\r\nTipoCarro\r\nCatálogos con error: \r\n") +
                   r.errores.join(QStringLiteral("\r\n")));
-    for (const char *tabla : {"CAT_TIPOSERVICIOS_CP", "CAT_TRANSPORTE_CP", "CAT_REGIMENADUANERO_CP"}) {
+    for (const char *tabla : {"CAT_CODIGOTRANSPORTEAEREO_CP", "CAT_TRANSPORTE_CP", "CAT_REGIMENADUANERO_CP"}) {
         const QString c = QString::fromLatin1(tabla);
         EXPECT_GT(fx::count(db, c), 0) << tabla;
     }
-    EXPECT_EQ(uno(db, QStringLiteral("SELECT CONTENEDOR FROM CAT_TIPOSERVICIOS_CP WHERE CLAVE = 'TS02'")), QStringLiteral("1"));
     EXPECT_EQ(fx::count(db, QStringLiteral("CAT_COLONIA")), 12);
+}
+
+TEST(ImportaCatalogosCartaPorte, ElTipoDeServicioSinColumnaContenedorLaDejaVacia)
+{
+    NUV_TEST_DATABASE(t);
+    ASSERT_NO_FATAL_FAILURE(nuevaEmpresa(*t));
+    db::Db &db = t->db();
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("servicios.xlsx"));
+    ASSERT_TRUE(excel::writeXlsx(ruta, {fx::sheet(QStringLiteral("c_TipoDeServicio"), {QStringLiteral("Clave"), QStringLiteral("Descripcion")},
+                                                  {{excel::Cell(QStringLiteral("TS01")), excel::Cell(QStringLiteral("Carros Ferroviarios"))},
+                                                   {excel::Cell(QStringLiteral("TS02")), excel::Cell(QStringLiteral(" Intermodal "))}})}));
+    const ResultadoImportacionCP r = ImportarCatalogosCartaPorte(db, ruta, {QStringLiteral("TipoDeServicio")});
+    EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join(u'\n').toStdString();
+    EXPECT_EQ(fx::column(db, QStringLiteral("SELECT CLAVE || '|' || DESCRIPCION || '|' || COALESCE(CONTENEDOR, 'NULL') "
+                                            "FROM CAT_TIPOSERVICIOS_CP ORDER BY CLAVE")),
+              (QStringList{QStringLiteral("TS01|Carros Ferroviarios|"), QStringLiteral("TS02|Intermodal|")}));
 }
 
 TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
@@ -264,23 +374,75 @@ TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
     frmImportaCatalogosCartaPorte w(t->db());
     ui::ScopedRecordingMessages rec;
     w.txtArchivoExcel->setText(QStringLiteral("   "));
-    w.cmdImportar_Click();
+    w.cmdImportar->click();
     w.txtArchivoExcel->setText(ruta);
-    w.cmdImportar_Click();
+    w.cmdImportar->click();
     w.txtArchivoExcel->setText(dir.path());
-    w.chkTodos->setChecked(true);
-    w.chkTodos_Click();
+    w.chkTodos->click();
     EXPECT_FALSE(w.cmbCatalogosCartaPorte->isEnabled());
-    w.cmdImportar_Click();
-    w.chkTodos->setChecked(false);
-    w.chkTodos_Click();
+    w.cmdImportar->click();
+    w.chkTodos->click();
     w.txtArchivoExcel->setText(ruta);
     w.cmbCatalogosCartaPorte->setCurrentText(QStringLiteral("TipoDeServicio"));
-    w.cmdImportar_Click();
+    w.cmdImportar->click();
     EXPECT_EQ(rec.box.texts(),
               (QStringList{QStringLiteral("Se debe especificar el nombre del Archivo."),
                            QStringLiteral("Seleccione un catálogo de la lista o marque la casilla para importar todos."),
                            QStringLiteral("El archivo ") + dir.path() + QStringLiteral(" no existe."),
                            QStringLiteral("Catálogo TipoDeServicio importado correctamente.")}));
     EXPECT_EQ(fx::count(t->db(), QStringLiteral("CAT_TIPOSERVICIOS_CP")), filas.value(QStringLiteral("c_TipoDeServicio")));
+}
+
+TEST(frmImportaCatalogosCartaPorte, SinServidorGuardaLaPlantillaYTodosEntranDelLibroDelSat)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    ASSERT_NO_FATAL_FAILURE(nuevaEmpresa(*t));
+    QTemporaryDir dir;
+    frmImportaCatalogosCartaPorte w(t->db());
+    ui::ScopedRecordingMessages rec;
+
+    // No template server: the template is written here, and shows the layout.
+    w.servidorPlantillas = QString();
+    QString abierta;
+    w.abrirDireccion = [&](const QString &url) { abierta = url; };
+    w.elegirDestino = [&](QWidget *, const QString &sugerido) {
+        EXPECT_TRUE(sugerido.endsWith(QStringLiteral("Plantilla_CatCartaPorteSAT.xlsx"))) << sugerido.toStdString();
+        return dir.filePath(QStringLiteral("plantilla"));
+    };
+    w.cmdDescargarPlantilla->click();
+    const QString plantilla = dir.filePath(QStringLiteral("plantilla.xlsx"));
+    EXPECT_TRUE(abierta.isEmpty());
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("La plantilla de catálogos se guardó en ") + plantilla + QLatin1Char('.')});
+    {
+        const auto libro = excel::Workbook::open(plantilla);
+        ASSERT_TRUE(libro);
+        EXPECT_EQ(libro->sheetNames().size(), ListaCatalogosCartaPorte().size());
+        EXPECT_EQ(libro->readHeaders(QStringLiteral("c_TipoDeServicio")).value_or(QStringList()),
+                  (QStringList{QStringLiteral("Clave"), QStringLiteral("Descripcion"), QStringLiteral("CONTENEDOR")}));
+        EXPECT_EQ(libro->readHeaders(QStringLiteral("c_Colonia_3")).value_or(QStringList()),
+                  (QStringList{QStringLiteral("Clave"), QStringLiteral("CLAVECP"), QStringLiteral("DESCOLONIA")}));
+    }
+    // With a server the template's address there opens instead.
+    w.servidorPlantillas = QStringLiteral("https://plantillas.example");
+    w.cmdDescargarPlantilla->click();
+    EXPECT_EQ(abierta, QStringLiteral("https://plantillas.example/templates/Plantilla_CatCartaPorteSAT.xls"));
+
+    // Every catalogue from the SAT's own workbook, through the window.
+    const QString ruta = dir.filePath(QStringLiteral("CatalogosCartaPorte31.xlsx"));
+    QHash<QString, qint64> filas;
+    ASSERT_TRUE(excel::writeXlsx(ruta, libroCartaPorte(&filas, Diseno::SAT)));
+    w.elegirArchivo = [&](QWidget *, const QString &) { return ruta; };
+    w.cmdCargar->click();
+    EXPECT_EQ(w.txtArchivoExcel->text(), ruta);
+    w.chkTodos->click();
+    rec.box.clear();
+    w.cmdImportar->click();
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Catálogos importados correctamente:\r\n") +
+                                           ListaCatalogosCartaPorte().join(u',')});
+    EXPECT_EQ(fx::count(t->db(), QStringLiteral("CAT_ESTACIONES_CP")), filas.value(QStringLiteral("c_Estaciones")));
+    EXPECT_EQ(uno(t->db(), QStringLiteral("SELECT CONTENEDOR FROM CAT_TIPOSERVICIOS_CP WHERE CLAVE = 'TS04'")),
+              QStringLiteral("1"));
+    EXPECT_FALSE(w.PBStatus->isVisible());
+    EXPECT_TRUE(w.cmdImportar->isEnabled());
 }

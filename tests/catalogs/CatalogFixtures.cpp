@@ -243,6 +243,220 @@ std::vector<excel::SheetData> templateSheets(int productKeys, int postalCodes)
     return s;
 }
 
+excel::SheetData satSheet(const QString& name, const QString& title, const QStringList& captions, Rows rows,
+                          const QStringList& subCaptions, const QString& nextPart)
+{
+    excel::SheetData s;
+    s.name = name;
+    const auto textRow = [](const QStringList& texts) {
+        std::vector<Cell> r;
+        for (const QString& t : texts)
+            r.push_back(textOrEmpty(t));
+        return r;
+    };
+    s.rows.push_back(textRow({title}));
+    s.rows.push_back(textRow({"", "Versión", "Revisión"}));
+    s.rows.push_back(textRow({"", "1.0", "0"}));
+    s.rows.push_back({});
+    s.rows.push_back(textRow(captions));
+    if (!subCaptions.isEmpty())
+        s.rows.push_back(textRow(subCaptions));
+    for (auto& r : rows)
+        s.rows.push_back(std::move(r));
+    if (!nextPart.isEmpty())
+        s.rows.push_back(textRow({QStringLiteral("Continúa en ") + nextPart}));
+    return s;
+}
+
+namespace {
+
+const QString kDesde = QStringLiteral("Fecha inicio de vigencia");
+const QString kHasta = QStringLiteral("Fecha fin de vigencia");
+
+// Key, description and validity sheets of the SAT's workbook.
+excel::SheetData satKeyDescription(const char* catalogue, const char* file, bool numericKey)
+{
+    Rows rows;
+    for (const auto& r : csv(file))
+        rows.push_back({numericKey ? numberCell(r["id"]) : Cell(r["id"]), textOrEmpty(r["texto"]),
+                        textOrEmpty(r["vigencia_desde"]), textOrEmpty(r["vigencia_hasta"])});
+    const QString c = QString::fromLatin1(catalogue);
+    return satSheet("c_" + c, QStringLiteral("Catálogo de ") + c + ".", {"c_" + c, "Descripción", kDesde, kHasta},
+                    std::move(rows));
+}
+
+Cell yes(const QString& v)
+{
+    return v == QLatin1String("1") ? Cell(QStringLiteral("Sí")) : Cell();
+}
+
+} // namespace
+
+std::vector<excel::SheetData> satWorkbookSheets(int productKeys, int postalCodes)
+{
+    std::vector<excel::SheetData> s;
+    s.push_back(satKeyDescription("Aduana", "cfdi_40_aduanas.csv", false));
+    {
+        Rows rows;
+        rows.push_back({Cell("01010101"), Cell("No existe en el catálogo"), Cell("Opcional"), Cell("Opcional"), Cell(),
+                        Cell("2022-01-01"), Cell(), Cell("0"), Cell()});
+        for (int i = 1; i < productKeys; ++i) {
+            const int key = 10101500 + (i / 90) * 100 + (i % 90) + 10;
+            rows.push_back({Cell(double(key)), Cell(QStringLiteral("Producto %1").arg(i)), Cell("Sí"), Cell("No"), Cell(),
+                            Cell("2022-01-01"), Cell(), Cell("0"), Cell("similar")});
+        }
+        s.push_back(satSheet("c_ClaveProdServ", "Catálogo de productos / servicios.",
+                             {"c_ClaveProdServ", "Descripción", "Incluir IVA trasladado", "Incluir IEPS trasladado",
+                              "Complemento que debe incluir", "FechaInicioVigencia", "FechaFinVigencia",
+                              "Estímulo Franja Fronteriza", "Palabras similares"},
+                             std::move(rows)));
+    }
+    {
+        Rows rows;
+        for (const auto& r : csv("cfdi_40_claves_unidades.csv"))
+            rows.push_back({Cell(r["id"]), Cell(r["texto"]), textOrEmpty(r["descripcion"]), textOrEmpty(r["notas"]),
+                            textOrEmpty(r["vigencia_desde"]), textOrEmpty(r["vigencia_hasta"]), textOrEmpty(r["simbolo"])});
+        s.push_back(satSheet("c_ClaveUnidad", "Catálogo de unidades de medida para los conceptos en el CFDI.",
+                             {"c_ClaveUnidad", "Nombre", "Descripción", "Nota", "Fecha de inicio de vigencia",
+                              "Fecha de fin de vigencia", "Símbolo"},
+                             std::move(rows)));
+    }
+    {
+        // Postal codes as the SAT keeps them: text cells with their zeros.
+        QStringList estados;
+        for (const auto& r : csv("cfdi_40_estados.csv"))
+            if (r["pais"] == QLatin1String("MEX"))
+                estados << r["estado"];
+        Rows part1, part2;
+        for (int i = 0; i < postalCodes; ++i) {
+            std::vector<Cell> row{Cell(QStringLiteral("%1").arg(1000 + i, 5, 10, QLatin1Char('0'))),
+                                  Cell(estados[(i / 3000) % estados.size()]),
+                                  Cell(QStringLiteral("%1").arg(1 + i % 120, 3, 10, QLatin1Char('0'))),
+                                  i % 4 == 0 ? Cell() : Cell(QStringLiteral("%1").arg(1 + i % 40, 2, 10, QLatin1Char('0'))),
+                                  Cell("0"), Cell("2022-01-01"), Cell(), Cell("Tiempo del Centro"), Cell("Abril")};
+            (i < postalCodes / 2 ? part1 : part2).push_back(std::move(row));
+        }
+        const QStringList h = {"c_CodigoPostal", "c_Estado", "c_Municipio", "c_Localidad", "Estímulo Franja Fronteriza",
+                               kDesde, kHasta, "Referencias del Huso Horario"};
+        const QStringList sub = {"", "", "", "", "", "", "", "Descripción del Huso Horario", "Mes_Inicio_Horario_Verano"};
+        s.push_back(satSheet("c_CodigoPostal_Parte_1", "Catálogo de códigos postales.", h, std::move(part1), sub,
+                             "c_CodigoPostal_Parte_2"));
+        s.push_back(satSheet("c_CodigoPostal_Parte_2", "Catálogo de códigos postales.", h, std::move(part2), sub));
+    }
+    {
+        Rows rows;
+        for (const auto& r : csv("cfdi_40_formas_pago.csv"))
+            rows.push_back({Cell(r["id"]), Cell(r["texto"]), yes(r["es_bancarizado"]), yes(r["requiere_numero_operacion"]),
+                            Cell(), Cell(), textOrEmpty(r["patron_cuenta_ordenante"]), Cell(), Cell(),
+                            textOrEmpty(r["patron_cuenta_beneficiario"]), Cell(), Cell(), Cell(r["vigencia_desde"])});
+        s.push_back(satSheet("c_FormaPago", "Catálogo de formas de pago.",
+                             {"c_FormaPago", "Descripción", "Bancarizado", "Número de operación",
+                              "RFC del Emisor de la cuenta ordenante", "Cuenta Ordenante", "Patrón para cuenta ordenante",
+                              "RFC del Emisor Cuenta de Beneficiario", "Cuenta de Benenficiario",
+                              "Patrón para cuenta Beneficiaria", "Tipo Cadena Pago",
+                              "Nombre del Banco emisor de la cuenta ordenante en caso de extranjero", kDesde, kHasta},
+                             std::move(rows)));
+    }
+    {
+        Rows rows;
+        for (const auto& r : csv("cfdi_40_impuestos.csv"))
+            rows.push_back({Cell(r["id"]), Cell(r["texto"]), yes(r["retencion"]), yes(r["traslado"]), Cell(r["ambito"]),
+                            Cell(r["vigencia_desde"])});
+        s.push_back(satSheet("c_Impuesto", "Catálogo de impuestos.",
+                             {"c_Impuesto", "Descripción", "Retención", "Traslado", "Local o federal", kDesde, kHasta},
+                             std::move(rows)));
+    }
+    s.push_back(satKeyDescription("MetodoPago", "cfdi_40_metodos_pago.csv", false));
+    {
+        Rows rows;
+        for (const auto& r : csv("cfdi_40_monedas.csv"))
+            rows.push_back({Cell(r["id"]), Cell(r["texto"]), decimalCell(r["decimales"]),
+                            decimalCell(r["porcentaje_variacion"]), Cell(r["vigencia_desde"])});
+        s.push_back(satSheet("c_Moneda", "Catálogo de monedas.",
+                             {"c_Moneda", "Descripción", "Decimales", "Porcentaje variación", kDesde, kHasta},
+                             std::move(rows)));
+    }
+    {
+        const auto aduanas = csv("cfdi_40_aduanas.csv");
+        const auto patentes = csv("cfdi_40_patentes_aduanales.csv");
+        Rows rows;
+        for (int i = 0; i < 300; ++i)
+            rows.push_back({numberCell(aduanas[i % aduanas.size()]["id"]), numberCell(patentes[i]["id"]),
+                            Cell(double(2020 + i % 5)), Cell(double(100 * (i + 1))), Cell("2022-01-01")});
+        s.push_back(satSheet("c_NumPedimentoAduana", "Catálogo de números de pedimento operados por aduana y ejercicio.",
+                             {"c_Aduana", "Patente", "Ejercicio", "Cantidad", kDesde, kHasta}, std::move(rows)));
+    }
+    {
+        Rows rows;
+        for (const auto& r : csv("cfdi_40_paises.csv"))
+            rows.push_back({Cell(r["id"]), Cell(r["texto"]), textOrEmpty(r["patron_codigo_postal"]),
+                            textOrEmpty(r["patron_identidad_tributaria"]), textOrEmpty(r["validacion_identidad_tributaria"]),
+                            textOrEmpty(r["agrupaciones"])});
+        s.push_back(satSheet("c_Pais", "Catálogo de países.",
+                             {"c_Pais", "Descripción", "Formato de código postal",
+                              "Formato de Registro de Identidad Tributaria",
+                              "Validación del Registro de Identidad Tributaria", "Agrupaciones"},
+                             std::move(rows)));
+    }
+    {
+        Rows rows;
+        for (const auto& r : csv("cfdi_40_patentes_aduanales.csv"))
+            rows.push_back({Cell(r["id"]), Cell(r["vigencia_desde"]), textOrEmpty(r["vigencia_hasta"])});
+        s.push_back(satSheet("c_PatenteAduanal", "Catálogo de patentes aduanales.",
+                             {"C_PatenteAduanal", "Inicio de vigencia de la patente", "Fin de vigencia de la patente"},
+                             std::move(rows)));
+    }
+    {
+        Rows rows;
+        for (const auto& r : csv("cfdi_40_regimenes_fiscales.csv"))
+            rows.push_back({Cell(r["id"]), Cell(r["texto"]), yes(r["aplica_fisica"]), yes(r["aplica_moral"]),
+                            Cell(r["vigencia_desde"])});
+        s.push_back(satSheet("c_RegimenFiscal", "Catálogo de regímenes fiscales.",
+                             {"c_RegimenFiscal", "Descripción", "Física", "Moral", "Fecha de inicio de vigencia",
+                              "Fecha de fin de vigencia"},
+                             std::move(rows)));
+    }
+    {
+        Rows rows;
+        const auto siNo = [](const QString& v) { return Cell(v == QLatin1String("1") ? QStringLiteral("Sí") : QStringLiteral("No")); };
+        for (const auto& r : csv("cfdi_40_reglas_tasa_cuota.csv"))
+            rows.push_back({Cell(r["tipo"]), textOrEmpty(r["minimo"]), decimalCell(r["valor"]), Cell(r["impuesto"]),
+                            Cell(r["factor"]), siNo(r["traslado"]), siNo(r["retencion"]), Cell(r["vigencia_desde"])});
+        s.push_back(satSheet("c_TasaOCuota", "Catálogo de tasas o cuotas de impuestos.",
+                             {"Rango o Fijo", "c_TasaOCuota", "", "Impuesto", "Factor", "Traslado", "Retención", kDesde, kHasta},
+                             std::move(rows), {"", "Valor mínimo", "Valor máximo"}));
+    }
+    {
+        Rows rows;
+        for (const auto& r : csv("cfdi_40_tipos_comprobantes.csv"))
+            rows.push_back({Cell(r["id"]), Cell(r["texto"]), Cell(r["valor_maximo"]), textOrEmpty(r["vigencia_desde"])});
+        s.push_back(satSheet("c_TipoDeComprobante", "Catálogo de tipos de comprobante.",
+                             {"c_TipoDeComprobante", "Descripción", "Valor máximo", kDesde, kHasta}, std::move(rows)));
+    }
+    {
+        Rows rows;
+        for (const auto& r : csv("cfdi_40_tipos_factores.csv"))
+            rows.push_back({Cell(r["id"]), Cell(r["vigencia_desde"])});
+        s.push_back(satSheet("c_TipoFactor", "Catálogo de tipos de factor.", {"c_TipoFactor", kDesde, kHasta}, std::move(rows)));
+    }
+    s.push_back(satKeyDescription("TipoRelacion", "cfdi_40_tipos_relaciones.csv", false));
+    {
+        Rows rows;
+        for (const auto& r : csv("cfdi_40_usos_cfdi.csv"))
+            rows.push_back({Cell(r["id"]), Cell(r["texto"]), yes(r["aplica_fisica"]), yes(r["aplica_moral"]),
+                            Cell(r["vigencia_desde"]), Cell(), Cell(r["regimenes_fiscales_receptores"])});
+        s.push_back(satSheet("c_UsoCFDI", "Catálogo de uso de comprobantes.",
+                             {"c_UsoCFDI", "Descripción", "Aplica para tipo persona", "", kDesde, kHasta,
+                              "Régimen Fiscal Receptor"},
+                             std::move(rows), {"", "", "Física", "Moral"}));
+    }
+    s.push_back(satKeyDescription("Exportacion", "cfdi_40_exportaciones.csv", false));
+    s.push_back(satKeyDescription("Periodicidad", "cfdi_40_periodicidades.csv", false));
+    s.push_back(satKeyDescription("Meses", "cfdi_40_meses.csv", false));
+    s.push_back(satKeyDescription("ObjetoImp", "cfdi_40_objetos_impuestos.csv", false));
+    return s;
+}
+
 bool makeCompany(db::Db& db, const QString& name)
 {
     if (!db.createDatabase(name) || !db.use(name))

@@ -27,6 +27,17 @@ excel::SheetData sheet(const QString& name, const QStringList& headings, Rows ro
 // (postal codes in two parts). productKeys and postalCodes rows are generated.
 std::vector<excel::SheetData> templateSheets(int productKeys, int postalCodes);
 
+// A sheet as the SAT publishes it: the catalogue's title, its version rows
+// and a blank row above the SAT's captions (a second caption row when given,
+// under captions that span two columns), the data rows, and for a part of a
+// split catalogue the note that names the next part.
+excel::SheetData satSheet(const QString& name, const QString& title, const QStringList& captions, Rows rows,
+                          const QStringList& subCaptions = {}, const QString& nextPart = {});
+
+// The CFDI 4.0 catalogues the engine imports, in the SAT's workbook layout
+// (its sheet names, captions and extra columns such as the validity dates).
+std::vector<excel::SheetData> satWorkbookSheets(int productKeys, int postalCodes);
+
 // A numeric key as the workbook holds it (a number, leading zeros lost).
 excel::Cell numberCell(const QString& key);
 

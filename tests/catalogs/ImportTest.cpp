@@ -19,8 +19,12 @@ using fixture::Rows;
 
 namespace {
 
-const QString kNoRegistros = "No Existen registros ";
 const QString kError = "Ocurrio un error intentelo mas tarde";
+
+QString noRegistros(const QString& sheet)
+{
+    return "No Existen registros en la hoja " + sheet + ".";
+}
 
 QString write(const QTemporaryDir& dir, const QString& name, const std::vector<excel::SheetData>& sheets)
 {
@@ -51,24 +55,16 @@ struct Counting : ProgresoImportacion {
     }
 };
 
-} // namespace
-
-TEST(ImportaCatalogoSAT, EveryCatalogueOfTheTemplateImportsWithTheSatKeys)
+// The rows each catalogue of the list holds after an import of a workbook
+// with the given numbers of product keys and postal codes.
+struct ExpectedRows {
+    const char* name;
+    qint64 rows;
+};
+std::vector<ExpectedRows> expectedRows(int products, int postal)
 {
-    NUV_REQUIRE_SAT();
-    NUV_TEST_DATABASE(t);
-    db::Db& db = t->db();
-    ASSERT_TRUE(fixture::makeCompany(db));
-    QTemporaryDir dir;
-    const int products = 52000, postal = 95000;
-    const QString path = write(dir, "PlantillaCatalogos.xlsx", fixture::templateSheets(products, postal));
-    ui::ScopedRecordingMessages messages;
-
     const auto csvCount = [](const char* file) { return qint64(fixture::readCsv(fixture::satCatalogue(file)).size()); };
-    const struct {
-        const char* name;
-        qint64 rows;
-    } expected[] = {
+    return {
         {"Aduana", csvCount("cfdi_40_aduanas.csv")},
         {"ClaveProdServ", products},
         {"ClaveUnidad", csvCount("cfdi_40_claves_unidades.csv")},
@@ -91,6 +87,22 @@ TEST(ImportaCatalogoSAT, EveryCatalogueOfTheTemplateImportsWithTheSatKeys)
         {"Meses", 18},
         {"ObjetoImp", csvCount("cfdi_40_objetos_impuestos.csv")},
     };
+}
+
+} // namespace
+
+TEST(ImportaCatalogoSAT, EveryCatalogueOfTheTemplateImportsWithTheSatKeys)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    QTemporaryDir dir;
+    const int products = 52000, postal = 95000;
+    const QString path = write(dir, "PlantillaCatalogos.xlsx", fixture::templateSheets(products, postal));
+    ui::ScopedRecordingMessages messages;
+
+    const auto expected = expectedRows(products, postal);
     for (const auto& e : expected) {
         Counting progress;
         EXPECT_TRUE(ImportaCatalogoSAT(db, path, e.name, &progress)) << e.name;
@@ -141,6 +153,43 @@ TEST(ImportaCatalogoSAT, EveryCatalogueOfTheTemplateImportsWithTheSatKeys)
     EXPECT_EQ(fixture::count(db, "CAT_ADUANA"), aduanaKeys.size());
 }
 
+TEST(ImportaCatalogoSAT, TheSatsOwnWorkbookImportsAsPublished)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    QTemporaryDir dir;
+    const int products = 1200, postal = 2400;
+    const QString path = write(dir, "catCFDI.xlsx", fixture::satWorkbookSheets(products, postal));
+    ui::ScopedRecordingMessages messages;
+
+    const auto expected = expectedRows(products, postal);
+    for (const auto& e : expected) {
+        EXPECT_TRUE(ImportaCatalogoSAT(db, path, e.name)) << e.name;
+        EXPECT_EQ(fixture::count(db, QStringLiteral("CAT_") + QString(e.name).toUpper()), e.rows) << e.name;
+    }
+    EXPECT_TRUE(messages.box.entries.isEmpty()) << messages.box.texts().join("\n").toStdString();
+
+    // Titles, captions, second caption rows and the parts' closing notes are
+    // no rows; text keys keep their zeros.
+    EXPECT_EQ(fixture::column(db, "SELECT C_CODIGOPOSTAL FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL < '01002' ORDER BY 1"),
+              (QStringList{"01000", "01001"}));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL NOT LIKE '0%'").toInt(), 0);
+    EXPECT_EQ(fixture::column(db, "SELECT C_ADUANA FROM CAT_ADUANA ORDER BY 1").first(), "01");
+    EXPECT_EQ(db.scalar("SELECT DESCRIPCION FROM CAT_CLAVEPRODSERV WHERE C_CLAVEPRODSERV = '01010101'").toString(),
+              "No existe en el catálogo");
+    EXPECT_EQ(text::Decimal::fromVariant(db.scalar("SELECT MAX(C_TASAOCUOTA_VALORMAXIMO) FROM CAT_TASAOCUOTA")).toString(),
+              "72.1605");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CAT_TASAOCUOTA WHERE RANGOOFIJO NOT IN ('Rango', 'Fijo')").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT C_REGIMENFISCALRECEPTOR FROM CAT_USOCFDI WHERE C_USOCFDI = 'G01'").toString(),
+              "601, 603, 606, 612, 620, 621, 622, 623, 624, 625,626");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CAT_USOCFDI WHERE C_USOCFDI = ''").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CAT_TIPODECOMPROBANTE WHERE VALORMAXIMONDS IS NULL").toInt(), 5);
+    EXPECT_EQ(db.scalar("SELECT DESCRIPCION FROM CAT_REGIMENFISCAL WHERE C_REGIMENFISCAL = '601'").toString(),
+              "General de Ley Personas Morales");
+}
+
 TEST(ImportaCatalogoSAT, RefusalsLeaveTheTableAsItWas)
 {
     NUV_TEST_DATABASE(t);
@@ -171,16 +220,16 @@ TEST(ImportaCatalogoSAT, RefusalsLeaveTheTableAsItWas)
         QString path, catalogue;
         QStringList messages;
     } cases[] = {
-        {dir.filePath("no-existe.xlsx"), "Aduana", {}},
-        {dir.path(), "Aduana", {}},
+        {dir.filePath("no-existe.xlsx"), "Aduana", {"El archivo " + dir.filePath("no-existe.xlsx") + " no existe."}},
+        {dir.path(), "Aduana", {"El archivo " + dir.path() + " no existe."}},
         {dir.filePath("libro.csv"), "Aduana", {provider, noProvider}},
         {good, "Pais", {"No se encontró el Catalogo Pais en el archivo Excel."}},
-        {good, "aduana", {}},
+        {good, "aduana", {"No se reconoce el catálogo aduana."}},
         {write(dir, "sinTabla.xlsx", {fixture::sheet("c_Inventado", {"C_INVENTADO"}, {{Cell("1")}})}), "Inventado",
          {"No se encontró el Catálogo en la Base de Datos."}},
-        {empty, "Aduana", {kNoRegistros}},
-        {wrongSheet, "Aduana", {}},
-        {noDecimals, "Moneda", {kError}},
+        {empty, "Aduana", {noRegistros("c_Aduana")}},
+        {wrongSheet, "Aduana", {"La hoja c_Aduana no tiene la columna DESCRIPCION."}},
+        {noDecimals, "Moneda", {"Fila 2: el valor \"\" de DECIMALES no es un número.", kError}},
         {onlyPart1, "CodigoPostal", {"No se encontró el Catalogo CodigoPostal en el archivo Excel."}},
     };
     for (const auto& c : cases) {
@@ -210,7 +259,10 @@ TEST(ImportaCatalogoSAT, ALoadTheDatabaseRefusesKeepsTheOldRows)
                                             {{Cell(2), Cell("Cheque")}, {Cell(3), Cell("Cheque")}})});
     ui::ScopedRecordingMessages messages;
     EXPECT_FALSE(ImportaCatalogoSAT(db, path, "FormaPago"));
-    EXPECT_EQ(messages.box.texts(), QStringList{kError});
+    // The database's reason follows the message.
+    ASSERT_EQ(messages.box.entries.size(), 1);
+    EXPECT_TRUE(messages.box.texts().first().startsWith(kError + "\n"));
+    EXPECT_GT(messages.box.texts().first().size(), kError.size() + 1);
     EXPECT_EQ(messages.box.entries.first().title, "Importaciòn de Catálogo");
     EXPECT_EQ(fixture::column(db, "SELECT C_FORMAPAGO FROM CAT_FORMAPAGO"), QStringList{"01"});
 }
@@ -302,7 +354,10 @@ TEST(LeeHojaCatalogo, ReadsCellsAsEachColumnAsks)
     fueraDeRango.hojas = {"c_Moneda2"};
     const auto overflow = LeeHojaCatalogo(*book, fueraDeRango, {});
     EXPECT_FALSE(overflow.exitosa);
-    EXPECT_EQ(overflow.mensajes, (QList<Mensaje>{{kError, "Importaciòn de Catálogo"}}));
+    EXPECT_EQ(overflow.mensajes,
+              (QList<Mensaje>{{"Hoja c_Moneda2, fila 2: el valor \"40000\" de PORCENTAJEVARIACION no es un porcentaje válido.",
+                               "NUVCFDI"},
+                              {kError, "Importaciòn de Catálogo"}}));
 }
 
 TEST(LeeHojaCatalogo, AnEmptyPostalPartIsReportedAndTheLastPartDecides)
@@ -321,6 +376,7 @@ TEST(LeeHojaCatalogo, AnEmptyPostalPartIsReportedAndTheLastPartDecides)
     EXPECT_TRUE(ImportaCatalogoSAT(db, firstEmpty, "CodigoPostal"));
     EXPECT_EQ(fixture::column(db, "SELECT C_CODIGOPOSTAL FROM CAT_CODIGOPOSTAL"), QStringList{"20000"});
     EXPECT_FALSE(ImportaCatalogoSAT(db, secondEmpty, "CodigoPostal"));
-    EXPECT_EQ(messages.box.texts(), (QStringList{kNoRegistros, kNoRegistros}));
+    EXPECT_EQ(messages.box.texts(),
+              (QStringList{noRegistros("c_CodigoPostal_Parte_1"), noRegistros("c_CodigoPostal_Parte_2")}));
     EXPECT_EQ(fixture::count(db, "CAT_CODIGOPOSTAL"), 1);
 }

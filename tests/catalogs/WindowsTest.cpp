@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlQueryModel>
+#include <QTest>
 
 using namespace nuv;
 using namespace nuv::catalogs;
@@ -119,10 +120,11 @@ TEST(CatalogoClaves, SearchesTreatTheTypedTextAsData)
     EXPECT_EQ(search(db, "ClaveProdServ", prod, "persas"), QStringList{"10101501"});
     EXPECT_EQ(search(db, "claveprodserv", ModoBusqueda::Clave, "4321").size(), 2);
     EXPECT_EQ(search(db, "ClaveProdServ", ModoBusqueda::Clave, "211500"), QStringList{});
-    // Unit names begin with the text and come ordered by name.
+    // Unit names hold the text anywhere and come ordered by name.
     EXPECT_EQ(search(db, "ClaveUnidad", prod, "ki").size(), 3);
     EXPECT_EQ(search(db, "ClaveUnidad", prod, "").first(), "KGM");
-    EXPECT_EQ(search(db, "ClaveUnidad", prod, "ilo"), QStringList{});
+    EXPECT_EQ(search(db, "ClaveUnidad", prod, "ilo"), QStringList{"KGM"});
+    EXPECT_EQ(search(db, "ClaveUnidad", prod, "SERVICIO"), QStringList{"E48"});
     EXPECT_EQ(search(db, "ClaveUnidad", ModoBusqueda::Clave, "k"), (QStringList{"KGM", "KT"}));
 }
 
@@ -142,9 +144,18 @@ TEST(CatalogoClaves, TheChosenKeyReachesTheCallersTextBox)
     EXPECT_EQ(w->cmbBuscarPor->currentText(), "Buscar por Descripción");
     EXPECT_EQ(w->modelo()->rowCount(), 3);
 
-    // Typing waits for a pause before searching.
-    w->Text1->setText("Ki");
+    // The headings are captions.
+    EXPECT_EQ(w->modelo()->headerData(0, Qt::Horizontal).toString(), "Clave");
+    EXPECT_EQ(w->modelo()->headerData(1, Qt::Horizontal).toString(), "Nombre");
+
+    // Typing waits for a pause before searching; a name holding the text
+    // anywhere is found.
+    QTest::keyClicks(w->Text1, "logra");
     EXPECT_EQ(w->modelo()->rowCount(), 3);
+    waitUntil([&] { return w->modelo()->rowCount() == 1; });
+    EXPECT_EQ(rows(*w->modelo()), QStringList{"KGM"});
+    w->Text1->clear();
+    QTest::keyClicks(w->Text1, "Ki");
     waitUntil([&] { return w->modelo()->rowCount() == 2; });
     EXPECT_EQ(rows(*w->modelo()), (QStringList{"KGM", "XKI"}));
 

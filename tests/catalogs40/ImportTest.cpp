@@ -16,8 +16,10 @@ QString noSheet(const char* catalogo)
 {
     return QStringLiteral("No se encontró el Catalogo %1 en el archivo Excel.").arg(QLatin1String(catalogo));
 }
-const QString kReadError = QStringLiteral("Ocurrio un error intentelo mas tarde");
-const QString kNoRows = QStringLiteral("No Existen registros ");
+QString noRows(const QString& sheet)
+{
+    return "No Existen registros en la hoja " + sheet + ".";
+}
 
 Cell textOrNull(const QString& s)
 {
@@ -117,6 +119,59 @@ TEST(Catalogs40Import, ForeignTradeCataloguesFromTheSatData)
               "COSTE Y FLETE PUERTO DE DESTINO CONVENIDO.");
 }
 
+TEST(Catalogs40Import, ForeignTradeCataloguesInTheSatsLayout)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ui::ScopedRecordingMessages messages;
+    ASSERT_TRUE(fixture::makeCompany40(db));
+    QTemporaryDir dir;
+    const auto fromCsv = [](const char* csv, const QStringList& fields) {
+        Rows rows;
+        for (const auto& r : fixture::readCsv(fixture::satCatalogue(QString::fromLatin1(csv)))) {
+            std::vector<Cell> row;
+            for (const QString& f : fields)
+                row.push_back(textOrNull(r[f]));
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    };
+    std::vector<excel::SheetData> sheets;
+    sheets.push_back(fixture::satSheet("c_Estados", "Catálogo de estados.",
+                                       {"c_Estado", "c_Pais", "Nombre del estado", "Fecha inicio vigencia", "Fecha fin vigencia"},
+                                       fromCsv("cce_20_estados.csv", {"estado", "pais", "texto", "vigencia_desde"})));
+    // The SAT's tariff fractions carry no criterion, tax or export columns.
+    sheets.push_back(fixture::satSheet(
+        "c_FraccionArancelaria", "Catálogo de fracciones arancelarias.",
+        {"c_FraccionArancelaria", "Descripción", "Fecha de inicio de vigencia", "Fecha de fin de vigencia", "UMT"},
+        fromCsv("cce_20_fracciones_arancelarias.csv", {"fraccion", "texto", "vigencia_desde", "vigencia_hasta", "unidad"})));
+    sheets.push_back(fixture::satSheet("c_UnidadAduana", "Catálogo de unidades de medida.",
+                                       {"C_UnidadMedida", "Descripción", "Fecha inicio de vigencia", "Fecha fin de vigencia"},
+                                       fromCsv("cce_20_unidades_medida.csv", {"id", "texto", "vigencia_desde"})));
+    // Neighbourhoods over the SAT's three sheets, each part closed by its note.
+    for (int n = 1; n <= 3; ++n)
+        sheets.push_back(fixture::satSheet(QStringLiteral("c_Colonia_%1").arg(n), "Catálogo de colonias.",
+                                           {"c_Colonia", "c_CodigoPostal", "Nombre del asentamiento"},
+                                           {{Cell(QStringLiteral("000%1").arg(n)), Cell("01000"), Cell(QStringLiteral("Colonia %1").arg(n))}},
+                                           {}, n < 3 ? QStringLiteral("c_Colonia_%1").arg(n + 1) : QString()));
+    const QString book = fixture::writeBook(dir, sheets, "c_ComercioExterior.xlsx");
+
+    for (const char* name : {"Estados", "FraccionArancelaria", "UnidadAduana", "Colonia"})
+        EXPECT_TRUE(ImportaCatalogoCE(db, book, name)) << name << messages.box.texts().join("\n").toStdString();
+    EXPECT_TRUE(messages.box.entries.isEmpty()) << messages.box.texts().join("\n").toStdString();
+    const auto csvRows = [](const char* csv) { return qint64(fixture::readCsv(fixture::satCatalogue(csv)).size()); };
+    EXPECT_EQ(fixture::count(db, "CAT_ESTADOS"), csvRows("cce_20_estados.csv"));
+    EXPECT_EQ(fixture::count(db, "CAT_FRACCIONARANCELARIA"), csvRows("cce_20_fracciones_arancelarias.csv"));
+    EXPECT_EQ(db.scalar("SELECT C_DESCRIPCION FROM CAT_ESTADOS WHERE C_ESTADO = 'AGU'").toString(), "Aguascalientes");
+    EXPECT_EQ(db.scalar("SELECT C_UNIDAD || '|' || C_CRITERIO FROM CAT_FRACCIONARANCELARIA WHERE C_FRACCIONARANCELARIA = "
+                        "'0101290200'")
+                  .toString(),
+              "06|");
+    EXPECT_EQ(fixture::column(db, "SELECT CLAVECOLONIA || '|' || DESCOLONIA FROM CAT_COLONIA"),
+              (QStringList{"0001|Colonia 1", "0002|Colonia 2", "0003|Colonia 3"}));
+}
+
 TEST(Catalogs40Import, NeighbourhoodsComeFromThreePartsInOrder)
 {
     NUV_TEST_DATABASE(t);
@@ -147,7 +202,7 @@ TEST(Catalogs40Import, NeighbourhoodsComeFromThreePartsInOrder)
     EXPECT_EQ(messages.box.texts(), QStringList{noSheet("Colonia")});
     messages.box.clear();
     EXPECT_FALSE(ImportaCatalogoCE(db, emptyPart, "Colonia"));
-    EXPECT_EQ(messages.box.texts(), QStringList{kNoRows});
+    EXPECT_EQ(messages.box.texts(), QStringList{noRows("c_Colonia_Parte_2")});
     EXPECT_EQ(fixture::count(db, "CAT_COLONIA"), 3);
 }
 
@@ -167,27 +222,31 @@ TEST(Catalogs40Import, FailedChecksAndReadsLeaveTheTable)
         "elsewhere.xlsx");
     const QString missingColumn = fixture::writeBook(
         dir, {fixture::sheet("c_TipoOperacion", {"C_TIPOOPERACION"}, {{Cell("A")}})}, "missing.xlsx");
-    const QString noRows = fixture::writeBook(dir, {fixture::sheet("c_TipoOperacion", heads, {})}, "norows.xlsx");
+    const QString sinFilas = fixture::writeBook(dir, {fixture::sheet("c_TipoOperacion", heads, {})}, "norows.xlsx");
     const QString csv = dir.filePath("catalogos.csv");
     QFile(csv).open(QIODevice::WriteOnly);
 
+    const QString column = "La hoja c_TipoOperacion no tiene la columna C_DESCRIPCION.";
     const std::pair<QString, QStringList> cases[] = {
-        {dir.filePath("nada.xlsx"), {}},
+        {dir.filePath("nada.xlsx"), {"El archivo " + dir.filePath("nada.xlsx") + " no existe."}},
         {csv, {"Ocurrio un error, no cuenta con el proveedor especificado", "No se encontro el proveedor de servicios"}},
-        {spaced, {kReadError}},
-        {elsewhere, {kReadError}},
-        {missingColumn, {}},
-        {noRows, {kNoRows}},
+        {elsewhere, {column}},
+        {missingColumn, {column}},
+        {sinFilas, {noRows("c_TipoOperacion")}},
     };
     for (const auto& [path, expected] : cases) {
         messages.box.clear();
         EXPECT_FALSE(ImportaCatalogoCE(db, path, "TipoOperacion")) << path.toStdString();
         EXPECT_EQ(messages.box.texts(), expected) << path.toStdString();
     }
-    // A name not spelled as one of the ten imports nothing, silently.
+    // A name not spelled as one of the ten imports nothing.
     messages.box.clear();
     EXPECT_FALSE(ImportaCatalogoCE(db, spaced, "tipooperacion"));
+    EXPECT_EQ(messages.box.texts(), QStringList{"No se reconoce el catálogo tipooperacion."});
     EXPECT_EQ(fixture::column(db, "SELECT C_DESCRIPCION FROM CAT_TIPOOPERACION"), QStringList{"Exportación"});
+    // Blanks around a heading do not hide it.
+    EXPECT_TRUE(ImportaCatalogoCE(db, spaced, "TipoOperacion"));
+    EXPECT_EQ(fixture::column(db, "SELECT C_DESCRIPCION FROM CAT_TIPOOPERACION"), QStringList{"Nueva"});
 }
 
 TEST(Catalogs40Import, PaymentChainTypes)

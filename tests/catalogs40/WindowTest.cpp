@@ -5,6 +5,7 @@
 #include "platform/excel/Workbook.h"
 #include "platform/ui/MessageBox.h"
 #include "support/TestDb.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -120,6 +122,50 @@ TEST(Catalogs40Window, RealImportersFillTheTables)
     EXPECT_EQ(fixture::column(db, "SELECT DESCRIPCION FROM CAT_INCOTERM"), QStringList{"Libre a bordo"});
 }
 
+TEST(Catalogs40Window, TheSatsWorkbookThroughTheWindowAndEveryFailureSaysWhy)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ui::ScopedRecordingMessages messages;
+    ASSERT_TRUE(fixture::makeCompany40(db));
+    QTemporaryDir dir;
+    // Postal codes as the SAT keeps them: text cells ("03100").
+    const QString book = fixture::writeBook(dir, fixture::satWorkbookSheets(50, 400), "catCFDI.xlsx");
+    frmImportaCatalogos40 w(db);
+    w.elegirArchivo = [&](QWidget*, const QString&) { return book; };
+    w.cmdCargar->click();
+    for (const char* name : {"CodigoPostal", "TasaOCuota", "RegimenFiscal"}) {
+        w.cmbCatalogos40->setEditText(name);
+        messages.box.clear();
+        w.cmdImportar->click();
+        EXPECT_EQ(messages.box.texts(), QStringList{"Catálogo Importado Exitosamente."}) << name;
+    }
+    EXPECT_EQ(fixture::count(db, "CAT_CODIGOPOSTAL"), 400);
+    EXPECT_EQ(fixture::column(db, "SELECT C_CODIGOPOSTAL FROM CAT_CODIGOPOSTAL ORDER BY 1").first(), "01000");
+
+    // A sheet without a column, and one without rows: each says which.
+    using excel::Cell;
+    const QString malo = fixture::writeBook(
+        dir,
+        {fixture::satSheet("c_Aduana", "Catálogo de aduanas.", {"c_Aduana", "Fecha inicio de vigencia"}, {{Cell("01"), Cell()}}),
+         fixture::satSheet("c_Moneda", "Catálogo de monedas.", {"c_Moneda", "Descripción", "Decimales", "Porcentaje variación"}, {})},
+        "malo.xlsx");
+    w.txtArchivoExcel->setText(malo);
+    const struct {
+        const char* name;
+        QString reason;
+    } cases[] = {{"Aduana", "La hoja c_Aduana no tiene la columna DESCRIPCION."},
+                 {"Moneda", "No Existen registros en la hoja c_Moneda."},
+                 {"Pais", "No se encontró el Catalogo Pais en el archivo Excel."}};
+    for (const auto& c : cases) {
+        w.cmbCatalogos40->setEditText(c.name);
+        messages.box.clear();
+        w.cmdImportar->click();
+        EXPECT_EQ(messages.box.texts(), (QStringList{c.reason, "No se pudo realizar la importación del Catálogo."})) << c.name;
+    }
+}
+
 namespace {
 
 bool progresoVisible()
@@ -224,7 +270,8 @@ TEST(Catalogs40Window, TemplateWithoutServerIsWrittenFromTheTables)
     w.chkTodos->setChecked(true);
     messages.box.clear();
     w.cmdImportar_Click();
-    EXPECT_TRUE(messages.box.contains("No Existen registros "));
+    // Each empty sheet is named.
+    EXPECT_TRUE(messages.box.contains("No Existen registros en la hoja c_Aduana."));
     for (const QString& m : messages.box.texts())
         EXPECT_FALSE(m.startsWith("No se encontró el Cat")) << m.toStdString();
 }

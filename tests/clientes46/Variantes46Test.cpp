@@ -111,7 +111,10 @@ protected:
         printing::ServiciosImpresion s;
         const auto generico = printing::CrearDiseno40(db());
         s.crearDiseno = [&](const QString& nombre) -> std::shared_ptr<printing::ReporteDocumento> {
-            if (nombre == QLatin1String("ArFactura33") || nombre == QLatin1String("ArNotas33"))
+            // The customer's copy takes the place of the 3.3 invoice layouts
+            // (the INE one included) and of the 3.3 note layout.
+            if (nombre == QLatin1String("ArFactura33") || nombre == QLatin1String("ArFactura33INE") ||
+                nombre == QLatin1String("ArNotas33"))
                 return printing::CrearDisenoCliente46(db(), diseno);
             return generico(nombre);
         };
@@ -356,6 +359,33 @@ TEST_F(Variantes46, PieDeTotalesSeAcomodaAlContenido)
             EXPECT_FALSE(l->at(n).visible) << n.toStdString();
         tx.rollback();
     }
+}
+
+// The preview twin keeps the IVA rate, the withholdings and the IEPS in its
+// report footer, where they print; the invoice itself shows none of them.
+TEST_F(Variantes46, VistaPreviaImprimeIvaRetencionesEIeps)
+{
+    const Doc33 d = doc("factura");
+    ASSERT_GT(d.folio, 0);
+    db::Transaction tx(db());
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE FACTURAS SET RETISR = 125.5, RETENCION1 = 80, DESCRIPRET1 = 'RET. IVA:', "
+                                    "IEPS = 12.25 WHERE SERIE = ? AND FOLIO = ?"),
+                     {d.serie, d.folio}));
+    const QStringList filas{QStringLiteral("RET. ISR:"), QStringLiteral("$125.50"), QStringLiteral("RET. IVA:"), QStringLiteral("$80.00"),
+                            QStringLiteral("$12.25")};
+    for (const char* diseno : {"ArFactura33PreviewQUVR781115KJ2", "ArFactura33QUVR781115KJ2"}) {
+        SCOPED_TRACE(diseno);
+        auto l = imprimir("FACTURAS", d, QLatin1String(diseno), 0);
+        ASSERT_TRUE(l && l->pages);
+        QString texto;
+        for (int p = 0; p < l->pages->pageCount(); ++p)
+            texto += l->pages->pageText(p) + u'\n';
+        const bool vistaPrevia = QLatin1String(diseno).contains(QLatin1String("Preview"));
+        for (const QString& f : filas)
+            EXPECT_EQ(texto.contains(f), vistaPrevia) << f.toStdString() << "\n" << texto.toStdString();
+    }
+    tx.rollback();
 }
 
 // Every local tax prints in its own slot, stacked in order with the total

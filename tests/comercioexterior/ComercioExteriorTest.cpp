@@ -685,11 +685,12 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
     printing::InstalaImpresoComplementos();
     struct Caso {
         const char *nombre;
-        QString documento, tipo, tabla;
+        QString documento, tipo, tabla, titulo;
     };
     const Caso casos[] = {
-        {"factura", invoicing::kFactura, QStringLiteral("I - Ingreso"), QStringLiteral("FACTURAS")},
-        {"nota de credito", invoicing::kNotaCredito, QStringLiteral("E - Egreso"), QStringLiteral("NOTASCRED")},
+        {"factura", invoicing::kFactura, QStringLiteral("I - Ingreso"), QStringLiteral("FACTURAS"), QStringLiteral("FACTURA")},
+        {"nota de credito", invoicing::kNotaCredito, QStringLiteral("E - Egreso"), QStringLiteral("NOTASCRED"),
+         QStringLiteral("NOTA CREDITO")},
     };
     const QStringList datos{QStringLiteral("DATOS COMPLEMENTO COMERCIO EXTERIOR V2.0"), QStringLiteral("FOB"), QStringLiteral("A1"),
                             QStringLiteral("$ 1,200.00"), QStringLiteral("Entrega en 'muelle' & bodega"), QStringLiteral("MERCANCIAS"),
@@ -728,10 +729,41 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
         ASSERT_NE(g.folio, 0) << e.toStdString();
         const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, c.tabla, QStringLiteral("complementos"));
         ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
-        test::EnOrden(p.texto, datos);
+        test::EnOrden(p.texto, QStringList{c.titulo} + datos);
         EXPECT_FALSE(p.texto.contains(QStringLiteral("T. OPERACION"))) << p.texto.toStdString();
         test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
     }
+}
+
+// A transfer abroad prints its addressee's block, which only a transfer has.
+TEST_F(ComercioExterior, TrasladoImprimeElDestinatario)
+{
+    printing::InstalaImpresoComplementos();
+    auto documento = [] {
+        FacturaCE f = factura();
+        f.documento = invoicing::kTraslado;
+        f.tipoDeComprobante = QStringLiteral("T - Traslado");
+        return f;
+    };
+    const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+    {
+        ModeloCE m(db(), {folioTemp, EmpresaReal::kUsuario}, documento);
+        capturaCE(m, kEstadosUnidos);
+    }
+    if (HasFatalFailure())
+        return;
+    // The goods travel to the issuer itself abroad.
+    EmpresaReal::Captura c = capturaFacturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), false,
+                                              QStringLiteral("2.0"), invoicing::kTraslado);
+    c.ajustar = [receptor = c.ajustar](invoicing::DocumentoCaptura &d) {
+        receptor(d);
+        d.rfc = EmpresaReal::kRfcEmisor;
+    };
+    const printing::ResultadoVistaPrevia v = test::VistaPreviaDe(*s_emp, c);
+    ASSERT_TRUE(v.ok) << v.error.toStdString();
+    test::EnOrden(test::TextoPaginas(*v.diseno), {QStringLiteral("DATOS COMPLEMENTO COMERCIO EXTERIOR V2.0"),
+                                                  QStringLiteral("DATOS DESTINATARIO"), QStringLiteral("O'NEIL & HIJOS"),
+                                                  QStringLiteral("Padre Mier 100"), QStringLiteral("ONH123456")});
 }
 
 // The heading of the general data follows the stored version: 2.0 (or a row

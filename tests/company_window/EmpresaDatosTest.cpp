@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -614,6 +615,30 @@ TEST_F(EmpresaDb, RegimeListFollowsAnImportMadeMeanwhile)
     EXPECT_EQ(regimen->count(), antes + 1);
     EXPECT_GE(regimen->findText(QStringLiteral("626 - Régimen Simplificado de Confianza")), 0);
     EXPECT_EQ(regimen->currentText(), elegido);
+}
+
+TEST_F(EmpresaDb, AnEmptyRegimeListSaysWhereItComesFrom)
+{
+    guarda(datosValidos(), {1, {}, {}, {}});
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM CAT_REGIMENFISCAL")));
+    frmEmpresasuc w(db(), proteccionDePrueba(), logica().carpetaImagenes());
+    ASSERT_TRUE(w.Form_Load());
+    auto* regimen = w.control<QComboBox>(QStringLiteral("txtRegimen"));
+    auto* aviso = w.findChild<QLabel*>(QStringLiteral("lblSinRegimenes"));
+    ASSERT_TRUE(aviso);
+    EXPECT_EQ(regimen->count(), 0);
+    EXPECT_FALSE(aviso->isHidden());
+    EXPECT_EQ(aviso->text(), kAvisoSinRegimenes);
+    EXPECT_FALSE(regimen->lineEdit()->placeholderText().isEmpty());
+
+    // The catalogue imported meanwhile: the list fills and the notice goes.
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) "
+                                         "VALUES ('601', 'General de Ley Personas Morales')")));
+    QEvent activa(QEvent::WindowActivate);
+    QApplication::sendEvent(&w, &activa);
+    EXPECT_EQ(regimen->count(), 1);
+    EXPECT_TRUE(aviso->isHidden());
+    EXPECT_TRUE(regimen->lineEdit()->placeholderText().isEmpty());
 }
 
 TEST_F(EmpresaDb, WindowSwitchesPresetsAndPickers)

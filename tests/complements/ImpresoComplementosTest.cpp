@@ -144,7 +144,9 @@ TEST_F(ImpresoComplementos, CadaComplementoImprimeSusDatosConElTimbre)
         ASSERT_NE(g.folio, 0);
         const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, c.tabla, QStringLiteral("complementos"));
         ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
-        test::EnOrden(p.texto, c.datos);
+        // A note printed with its complement is titled as a note.
+        const QString titulo = c.tabla == u"NOTASCRED" ? QStringLiteral("NOTA CREDITO") : QStringLiteral("FACTURA");
+        test::EnOrden(p.texto, QStringList{titulo} + c.datos);
         test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
     }
 }

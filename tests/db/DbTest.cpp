@@ -133,7 +133,16 @@ TEST(Db, NestedTransactionsRollBackAsOne)
             ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (2)")) << db.lastError().toStdString();
             inner.rollback();
         }
+        // The outer caller learns of it before it commits, and the commit
+        // says why it failed.
+        EXPECT_TRUE(db.transactionDoomed());
+        {
+            Transaction later(db);
+            EXPECT_FALSE(later.commit()) << "a part committed inside a doomed transaction is not saved";
+        }
         EXPECT_FALSE(outer.commit()) << "an inner rollback dooms the whole save";
+        EXPECT_EQ(db.lastError(), nuv::db::kMsgTransaccionDeshecha);
+        EXPECT_FALSE(db.transactionDoomed());
     }
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T").toInt(), 0);
     {
@@ -146,7 +155,11 @@ TEST(Db, NestedTransactionsRollBackAsOne)
         Transaction tx(db);
         ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (4)"));
         EXPECT_FALSE(db.exec("INSERT INTO NOPE (N) VALUES (5)"));
-        EXPECT_FALSE(tx.commit() && t->isPostgres()) << "PostgreSQL aborts a transaction after an error";
+        const QString causa = db.lastError();
+        const bool confirmada = tx.commit();
+        EXPECT_FALSE(confirmada && t->isPostgres()) << "PostgreSQL aborts a transaction after an error";
+        if (!confirmada)
+            EXPECT_EQ(db.lastError(), nuv::db::kMsgTransaccionDeshecha + " " + causa);
     }
     EXPECT_FALSE(db.inTransaction());
 }

@@ -19,6 +19,7 @@
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/ReporteDocumento.h"
+#include "retenciones/Retencion10.h"
 #include "shell/main/Permisos.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
@@ -90,7 +91,7 @@ protected:
         return s_emp->dato(d, QString::fromLatin1(columna)).toString();
     }
 
-    std::unique_ptr<frmDocumentos> ventana()
+    std::unique_ptr<frmDocumentos> ventana(const std::function<void(ContextoBrowser &)> &ajusta = {})
     {
         ContextoBrowser c;
         c.pac = s_emp->contexto();
@@ -110,6 +111,8 @@ protected:
         };
         c.hoy = [this] { return m_hoy; };
         c.consultarAlAbrir = false;
+        if (ajusta)
+            ajusta(c);
         auto w = std::make_unique<frmDocumentos>(std::move(c));
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         return w;
@@ -235,6 +238,10 @@ TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
     ui::ScopedRecordingMessages rec;
     pendiente(); // one invoice of the day, whatever ran before
     auto w = ventana();
+    // The company's only branch is chosen when the browser opens.
+    ASSERT_EQ(w->cmbsucursal()->count(), 1);
+    EXPECT_EQ(w->cmbsucursal()->currentIndex(), 0);
+    w->cmbsucursal()->setCurrentIndex(-1);
     w->cmbDocumento()->setCurrentText(QStringLiteral("Facturas"));
     w->cmbDocumento_Click();
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Seleccione una Sucursal para realizar la busqueda del Documento Fiscal.")});
@@ -260,6 +267,24 @@ TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
     m_permisos.negados << QStringLiteral("p_VISUALIZAR_documentos");
     w->cmdbuscar_Click();
     EXPECT_EQ(rec.box.texts().value(0), EmpresaReal::kUsuario + QStringLiteral(" no tiene permisos para Consultar Documentos"));
+}
+
+TEST_F(Documentos, EstatusSatSinServicioDiceElMotivoYElNavegadorSigue)
+{
+    ui::ScopedRecordingMessages rec;
+    const auto d = timbrada();
+    // Nothing listens at the service's address.
+    auto w = ventana([](ContextoBrowser &c) { c.sat.url = QStringLiteral("https://127.0.0.1:9/ConsultaCFDIService.svc"); });
+    w->show();
+    buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
+    rec.box.clear();
+    w->cmdStatusXML()->click();
+    ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    const QString m = rec.box.entries[0].text;
+    EXPECT_TRUE(m.startsWith(cancelacion::kMsgProblemasConsulta)) << m.toStdString();
+    EXPECT_GT(m.size(), cancelacion::kMsgProblemasConsulta.size() + 10) << m.toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoTimbrada);
 }
 
 TEST_F(Documentos, TimbradoPosteriorDeUnaFacturaPendiente)
@@ -382,6 +407,18 @@ TEST_F(Documentos, VersionesQueYaNoSeTimbran)
         EXPECT_TRUE(dato(c.doc, "UUID").isEmpty());
     }
     EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes);
+
+    // The duplicate of a 1.0 receipt goes to its own writer, which writes
+    // only when the rows still give the sealed cadena (this one's is 2.0).
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = '452CA1F6-C2B8-46D3-BD29-E9E2DBA2DA12' "
+                                         "WHERE SERIE = ? AND FOLIO = ?"),
+                          {r10->serie, r10->folio}));
+    ui::ScopedRecordingMessages rec;
+    m_destino = emp().salida() + QStringLiteral("ret10.xml");
+    buscar(*w, QStringLiteral("Retenciones"), r10->serie, r10->folio);
+    w->cmdDuplicadoXML_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{retenciones::kMsgCadena10.arg(r10->serie + QString::number(r10->folio))});
+    EXPECT_FALSE(QFileInfo::exists(m_destino));
 }
 
 TEST_F(Documentos, DuplicadoDelXmlTimbrado)
@@ -415,6 +452,101 @@ TEST_F(Documentos, DuplicadoDelXmlTimbrado)
     w->cmdDuplicadoXML_Click();
     EXPECT_EQ(rec.box.texts(), QStringList{kMsgNoTimbrado});
     EXPECT_FALSE(QFileInfo::exists(m_destino));
+}
+
+// A row stored before the sealed bytes were kept can only be sealed again,
+// which makes another document: only when the user says so, and with today's
+// date (the time of its place of issue). A document a PAC may hold a stamp
+// of is never sealed again.
+TEST_F(Documentos, SinXmlSelladoSeSellaDeNuevoSoloConPermisoYConLaFechaDeHoy)
+{
+    const auto d = pendiente();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLSELLADO = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {d.serie, d.folio}));
+    const auto guardado = LeerDocumentoGuardado(db(), QStringLiteral("FACTURAS"), d.serie, d.folio);
+    ASSERT_TRUE(guardado);
+    const QDateTime fechaAntes =
+        db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toDateTime();
+    const int antes = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
+    ContextoDocumentos c;
+    c.pac = s_emp->contexto();
+    c.series = &emp().registro();
+    c.usuario = EmpresaReal::kUsuario;
+    c.equipo = EmpresaReal::kEquipo;
+    c.hoy = [this] { return m_hoy; };
+    // 18:30 UTC is 12:30 in Mexico City, the branch's place of issue.
+    c.ahoraUtc = [] { return QDateTime(QDate(2025, 3, 5), QTime(18, 30, 0), Qt::UTC); };
+
+    // The PAC may hold a stamp of it: refused before any question.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTE = 'ATEB' WHERE SERIE = ? AND FOLIO = ?"),
+                          {d.serie, d.folio}));
+    {
+        ui::ScopedRecordingMessages rec;
+        rec.box.answers = {true, true};
+        ModDocumentos m(c);
+        m.TimbrarDocumentoPendiente(*guardado);
+        EXPECT_FALSE(m.DocumentoTimbrado);
+        EXPECT_TRUE(rec.box.texts().constLast().contains(QStringLiteral("pudo quedar timbrado"))) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_FALSE(rec.box.texts().contains(kMsgSellarDeNuevo.arg(d.serie + QString::number(d.folio))));
+    }
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTE = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {d.serie, d.folio}));
+
+    for (const bool acepta : {false, true}) {
+        SCOPED_TRACE(acepta ? "acepta" : "rehusa");
+        ui::ScopedRecordingMessages rec;
+        rec.box.answers = {true, acepta};
+        ModDocumentos m(c);
+        m.TimbrarDocumentoPendiente(*guardado);
+        EXPECT_EQ(rec.box.entries.value(1).text, kMsgSellarDeNuevo.arg(d.serie + QString::number(d.folio)));
+        EXPECT_EQ(m.DocumentoTimbrado, acepta) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes + (acepta ? 1 : 0));
+        const QDateTime fecha =
+            db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toDateTime();
+        EXPECT_EQ(fecha, acepta ? QDateTime(QDate(2025, 3, 5), QTime(12, 28, 0)) : fechaAntes);
+    }
+    // The document stamped is the one sealed today; the SAT accepts it.
+    const QByteArray timbrado = dato(d, "XMLTIMBRADO").toUtf8();
+    EXPECT_TRUE(timbrado.contains("Fecha=\"2025-03-05T12:28:00\"")) << timbrado.left(600).toStdString();
+    const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("sellado_de_nuevo_") + test::testEngineName(), timbrado,
+                                                     dato(d, "CADENAORIG"));
+    EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+}
+
+// The program ended between the stamp and what follows it: the browser's
+// start writes the final file, the QR image and the generated mark from the
+// stored stamp, and leaves older stamped rows as they are.
+TEST_F(Documentos, ElNavegadorTerminaLoQueElTimbreDejoPendiente)
+{
+    const auto d = timbrada();
+    const QByteArray sellado = cfdi40::ConMarcaUtf8(d.sellado);
+    QFile f(archivoXml(d));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(sellado) == sellado.size());
+    f.close();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET GENFACTURA = 'S' WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {d.serie, d.folio}));
+    // A row stamped by an older release (no stamped XML kept) is not touched.
+    const auto viejo = timbrada();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {viejo.serie, viejo.folio}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET GENFACTURA = 'S' WHERE SERIE = ? AND FOLIO = ?"),
+                          {viejo.serie, viejo.folio}));
+    const QByteArray archivoViejo = lee(archivoXml(viejo));
+    const int antes = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
+
+    ui::ScopedRecordingMessages rec;
+    rec.box.answers = {false}; // documents in process other tests left are not asked about
+    auto w = ventana();
+    w->ConsultarEnProceso();
+    EXPECT_FALSE(rec.box.texts().join(u'\n').contains(QStringLiteral("No se pudieron terminar"))) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(lee(archivoXml(d)), cfdi40::ConMarcaUtf8(dato(d, "XMLTIMBRADO").toUtf8()));
+    EXPECT_FALSE(s_emp->dato(d, QStringLiteral("IMGCBBPAC")).toByteArray().isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT GENFACTURA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toString(),
+              QStringLiteral("A"));
+    EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes);
+    EXPECT_EQ(lee(archivoXml(viejo)), archivoViejo);
+    EXPECT_TRUE(DocumentosTimbradosIncompletos(db()).isEmpty());
 }
 
 // ------------------------------------------------------------------ e-mail

@@ -90,6 +90,19 @@ bool ApuntaAteb(db::Db &b, const FakeAteb &pac, QString *error)
     return true;
 }
 
+bool AgregaAtebDespues(db::Db &b, const FakeAteb &pac, QString *error)
+{
+    const auto ajustes = settings::Store::open();
+    if (!ajustes || !ajustes->setValue(stamping::kAjusteAtebEspacioNombres, FakeAteb::kEspacioNombres) ||
+        !ajustes->setValue(stamping::kAjusteAtebRecuperacion, pac.urlRecuperacion()))
+        return falla(error, QStringLiteral("settings not writable"));
+    if (!b.exec(QStringLiteral("INSERT INTO NUV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, HORAACTUALIZACION) VALUES (2, 'ATEB', 1, 2, 6)")) ||
+        !b.exec(QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLSOAP, URLPOST) VALUES (2, 'ATEB', 1, 2, ?, ?)"),
+                {FakeAteb::kEspacioNombres + QStringLiteral("/GeneraTimbre"), pac.urlTimbrado()}))
+        return falla(error, b.lastError());
+    return true;
+}
+
 bool EmpresaTimbrado::apuntaA(const FakeAteb &pac, QString *error)
 {
     return ApuntaAteb(db(), pac, error);

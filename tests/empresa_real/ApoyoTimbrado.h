@@ -73,6 +73,9 @@ bool GuardarCuentaPac(EmpresaReal &emp, QString *error);
 // Ateb alone, at the fake's address, in the installation's settings and
 // the company's PAC tables.
 bool ApuntaAteb(db::Db &db, const FakeAteb &pac, QString *error);
+// Ateb, at the fake's address, added to the PAC list after the PACs already
+// there (second after DFacture once apuntaA(FakeDFacture) made it the first).
+bool AgregaAtebDespues(db::Db &db, const FakeAteb &pac, QString *error);
 // The client's context on that company: HTTPS trusting the test CA, short timeouts.
 stamping::ContextoPac ContextoPacDePrueba(db::Db &db, int totalMs = 15000);
 

@@ -79,12 +79,14 @@ void reemplazaFilas(std::vector<excel::SheetData> &libro, const QString &hoja, c
 
 } // namespace
 
-InstalacionTemporal::InstalacionTemporal()
+InstalacionTemporal::InstalacionTemporal(const QString &config, const QString &datos)
+    : m_carpetaDatos(datos.isEmpty() ? m_dir.filePath(QStringLiteral("datos")) : datos)
 {
-    variable("NUV_CONFIG_DIR", m_dir.filePath(QStringLiteral("config")), &m_config, &m_habiaConfig);
-    variable("NUV_DATA_DIR", m_dir.filePath(QStringLiteral("datos")), &m_datos, &m_habiaDatos);
-    QDir().mkpath(m_dir.filePath(QStringLiteral("config")));
-    QDir().mkpath(m_dir.filePath(QStringLiteral("datos")));
+    const QString carpetaConfig = config.isEmpty() ? m_dir.filePath(QStringLiteral("config")) : config;
+    variable("NUV_CONFIG_DIR", carpetaConfig, &m_config, &m_habiaConfig);
+    variable("NUV_DATA_DIR", m_carpetaDatos, &m_datos, &m_habiaDatos);
+    QDir().mkpath(carpetaConfig);
+    QDir().mkpath(m_carpetaDatos);
 }
 
 InstalacionTemporal::~InstalacionTemporal()
@@ -171,7 +173,7 @@ bool ImportaCatalogosSat(db::Db &db, QString *error)
     return true;
 }
 
-bool EmpresaReal::crear(db::Db &db, const db::ConnectionSettings &conexion, QString *error)
+bool EmpresaReal::usar(db::Db &db, QString *error)
 {
     m_db = &db;
     QString e;
@@ -179,7 +181,12 @@ bool EmpresaReal::crear(db::Db &db, const db::ConnectionSettings &conexion, QStr
     if (!proteccion)
         return falla(error, QStringLiteral("installation key: ") + e);
     m_registro = std::make_unique<signing::RegistroSeries>(db, carpetaPrograma(), *proteccion);
-    return CreaBasesNuevas(db, conexion, error) && ImportaCatalogosSat(db, error) && guardaEmpresa(error) &&
+    return true;
+}
+
+bool EmpresaReal::crear(db::Db &db, const db::ConnectionSettings &conexion, QString *error)
+{
+    return usar(db, error) && CreaBasesNuevas(db, conexion, error) && ImportaCatalogosSat(db, error) && guardaEmpresa(error) &&
            agregaSerie(QStringLiteral("A"), QStringLiteral("Facturas"), error) &&
            agregaSerie(QStringLiteral("NC"), QStringLiteral("NotasCred"), error) &&
            agregaSerie(QStringLiteral("T"), QStringLiteral("Traslados"), error) &&

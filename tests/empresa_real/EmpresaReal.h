@@ -22,17 +22,20 @@
 namespace nuv::test {
 
 // Points the installation's settings and data folders (key files, copies of
-// the series' keys) at a temporary folder while it lives.
+// the series' keys) at a temporary folder while it lives, or at the given
+// folders (those of an installation the program made).
 class InstalacionTemporal {
 public:
-    InstalacionTemporal();
+    explicit InstalacionTemporal(const QString &config = {}, const QString &datos = {});
     ~InstalacionTemporal();
     InstalacionTemporal(const InstalacionTemporal &) = delete;
     InstalacionTemporal &operator=(const InstalacionTemporal &) = delete;
     QString carpeta() const { return m_dir.path(); }
+    QString carpetaDatos() const { return m_carpetaDatos; }
 
 private:
     QTemporaryDir m_dir;
+    QString m_carpetaDatos;
     QByteArray m_config, m_datos;
     bool m_habiaConfig = false, m_habiaDatos = false;
 };
@@ -72,9 +75,15 @@ public:
     // False with the reason when a step failed.
     bool crear(db::Db &db, const db::ConnectionSettings &conexion, QString *error);
 
+    EmpresaReal() = default;
+    // On the settings and data folders of an installation the program made.
+    EmpresaReal(const QString &carpetaConfig, const QString &carpetaDatos) : m_instalacion(carpetaConfig, carpetaDatos) {}
+    // Works on a company database that already exists (current on `db`).
+    bool usar(db::Db &db, QString *error);
+
     db::Db &db() const { return *m_db; }
     signing::RegistroSeries &registro() const { return *m_registro; }
-    QString carpetaPrograma() const { return m_instalacion.carpeta() + QStringLiteral("/datos"); }
+    QString carpetaPrograma() const { return m_instalacion.carpetaDatos(); }
     // Output folder of the series, ending in '/'.
     QString salida() const { return m_salida.path() + QLatin1Char('/'); }
 

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -140,6 +141,17 @@ TEST(GeneraVentana, FacturaDeUnaSerieGuardadaEnLaVentanaDeSeries)
     ctx.carpetaPrograma = programa.path();
     ctx.series = registro;
     frmFacturar w(db, ctx);
+    // Generating the empty capture: one message naming every missing value
+    // by the caption the user reads.
+    w.cmdGenerar->click();
+    ASSERT_EQ(mensajes.box.entries.size(), 1) << mensajes.box.texts().join(u'\n').toStdString();
+    const QString faltan = mensajes.box.entries.first().text;
+    EXPECT_TRUE(faltan.startsWith(QStringLiteral("Faltan estos datos del documento:\n"))) << faltan.toStdString();
+    for (const char *caption : {"Forma de Pago", "Método de Pago", "Uso CFDI", "Régimen Fiscal Receptor", "RFC"})
+        EXPECT_TRUE(faltan.contains(QStringLiteral("\n") + QString::fromUtf8(caption))) << caption << faltan.toStdString();
+    for (const char *interno : {"FormaPago", "TipoCambio", "Exportacion", "RegimenFiscalReceptor", "SerieFactura"})
+        EXPECT_FALSE(faltan.contains(QString::fromLatin1(interno))) << interno << faltan.toStdString();
+    mensajes.box.clear();
     capturar(w, db, 5);
     if (::testing::Test::HasFatalFailure())
         return;
@@ -191,7 +203,9 @@ TEST(GeneraVentana, FacturaDeUnaSerieGuardadaEnLaVentanaDeSeries)
               QStringLiteral("A"));
     const QString xml = salida.filePath(QStringLiteral("G1.xml"));
     ASSERT_TRUE(QFile::exists(xml)) << mensajes.box.texts().join(u'\n').toStdString();
-    EXPECT_EQ(w.MSFGfactura->rowCount(), 0); // reset for the next document
+    EXPECT_EQ(w.MSFGfactura->rowCount(), 0); // reset for the next document, and said
+    EXPECT_FALSE(w.lblEstadoCaptura->isHidden());
+    EXPECT_TRUE(w.lblEstadoCaptura->text().contains(QStringLiteral("G-1 quedó guardado"))) << w.lblEstadoCaptura->text().toStdString();
     EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN = ?"), {kUsuario}), 0);
 
     // The SAT's own check of the file and of our cadena.

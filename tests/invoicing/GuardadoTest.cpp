@@ -423,7 +423,22 @@ TEST(Validacion, MensajesEnSuOrden)
              d.tipoCambio = Decimal();
          },
          {QStringLiteral("El campo TipoCambio es requerido")}, QStringLiteral("NUVFAC (Validando  el campo TipoCambio)")},
-        {"serie no configurada: sin mensaje", [](DocumentoCaptura &d) { d.serie = QStringLiteral("Z"); }, {}, QString()},
+        {"serie no configurada", [](DocumentoCaptura &d) { d.serie = QStringLiteral("Z"); },
+         {QStringLiteral("La serie Z no está dada de alta para ") + kFactura + QStringLiteral(" en la sucursal 1.")},
+         QStringLiteral("NUVCFDIR")},
+        // Every value missing at once, not one box each.
+        {"captura vacía",
+         [](DocumentoCaptura &d) {
+             d = DocumentoCaptura();
+             d.partidas.clear();
+         },
+         {QStringLiteral("El campo Sucursal es requerido"), QStringLiteral("El campo Serie es requerido"),
+          QStringLiteral("El campo LugarExpedicion es requerido"), QStringLiteral("El campo FormaPago es requerido"),
+          QStringLiteral("El campo TipoDeComprobante es requerido"), QStringLiteral("El campo MetodoPago es requerido"),
+          QStringLiteral("El campo RegimenFiscalReceptor es requerido"), QStringLiteral("El campo UsoCFDI es requerido"),
+          QStringLiteral("El campo Exportacion es requerido"), QStringLiteral("El campo Moneda es requerido"),
+          QStringLiteral("El RFC es requerido,")},
+         QStringLiteral("NUVCFDIR (Validando  el campo RFC)")},
         {"serie y lugar", [](DocumentoCaptura &d) { d.lugarExpedicion = QStringLiteral(" "); },
          {QStringLiteral("El campo LugarExpedicion es requerido")},
          QStringLiteral("NUVCFDIR (Validando  el campo LugarExpedicion)")},
@@ -435,7 +450,7 @@ TEST(Validacion, MensajesEnSuOrden)
          {QStringLiteral("El campo FormaPago es requerido"), QStringLiteral("El campo UsoCFDI es requerido")},
          QStringLiteral("NUVFAC (Validando  el campo UsoCFDI)")},
         {"rfc vacio", [](DocumentoCaptura &d) { d.rfc.clear(); }, {QStringLiteral("El RFC es requerido,")},
-         QStringLiteral("NUVCFDIR")},
+         QStringLiteral("NUVCFDIR (Validando  el campo RFC)")},
         {"rfc mal formado", [](DocumentoCaptura &d) { d.rfc = QStringLiteral("ure180429tm6"); },
          {QStringLiteral("Configuracíon del RFC no valida")}, QStringLiteral("NUVFAC (validando RFC)")},
         {"forma de pago fuera del catalogo", [](DocumentoCaptura &d) { d.formaPago = QStringLiteral("98 - X"); },
@@ -463,6 +478,8 @@ TEST(Validacion, MensajesEnSuOrden)
         for (const auto &a : r.avisos)
             mensajes << a.mensaje;
         EXPECT_EQ(mensajes, c.mensajes) << c.nombre;
+        for (const auto &a : r.avisos)
+            EXPECT_EQ(a.requerido, a.mensaje.contains(QStringLiteral(" es requerido"))) << c.nombre;
         if (!r.avisos.isEmpty())
             EXPECT_EQ(r.avisos.last().titulo, c.titulo) << c.nombre;
     }

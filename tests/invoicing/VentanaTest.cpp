@@ -254,10 +254,11 @@ TEST(Ventana, PanelesAddendaYExtrasImpresos)
 
     // Free addenda rows: both boxes required, texts cleaned.
     w.cmdAgregarCampo->click();
-    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El campo NombreCampo es requerido")));
+    // Named by their captions.
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El campo Etiqueta es requerido.")));
     w.txtNombreCampo->setText(QStringLiteral("PEDIDO"));
     w.cmdAgregarCampo->click();
-    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El campo ValorCampo es requerido")));
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El campo Contenido es requerido.")));
     w.txtValorCampo->setText(QStringLiteral("P-1"));
     w.cmdAgregarCampo->click();
     ASSERT_EQ(w.documento().addenda.size(), 1);

@@ -48,4 +48,12 @@ qint64 LineasDb::cuenta(const QString& sql, const QVariantList& params)
     return db().scalar(sql, params).toLongLong();
 }
 
+bool LineasDb::agregaComputadora(const QVariant& descripDescuento)
+{
+    return db().exec(QStringLiteral("INSERT INTO ARTICULOS (ARTICULO, DESCRIPCION, UNIDAD, PRECIO, PGRAVADO, PDESCUENTO, "
+                                    "DESCRIPDESCUENTO, CLAVEPRODSERV, CLAVEUNIDAD, OBJETOIMP) VALUES ('PC-01', "
+                                    "'COMPUTADORA', 'PZA', 1000, 16, 0, ?, '43211507', 'H87', '02')"),
+                     {descripDescuento});
+}
+
 } // namespace nuv::lines::test

@@ -19,6 +19,9 @@ protected:
     void SetUp() override;
     db::Db& db() { return t->db(); }
     qint64 cuenta(const QString& sql, const QVariantList& params = {});
+    // The article "PC-01" (a computer at 1,000 with VAT 16%), with the given
+    // stored discount description (NULL when none).
+    bool agregaComputadora(const QVariant& descripDescuento = {});
     std::unique_ptr<nuv::test::TestDatabase> t;
     ui::ScopedRecordingMessages mensajes;
 };

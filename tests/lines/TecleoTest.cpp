@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace nuv;
@@ -82,6 +83,34 @@ TEST_F(Tecleo, TheLineQuantityTakesWhatIsTyped)
         QTest::keyClick(w.tdbCantidad, Qt::Key_Return);
         EXPECT_EQ(w.tdbCantidad->valor(), D(c.esperado));
     }
+}
+
+TEST_F(Tecleo, AQuantityTypedRightAfterPickingAnArticleIsKept)
+{
+    ASSERT_TRUE(agregaComputadora());
+    PartidasDocumento doc;
+    frmDetFactura w(db(), "ANA", doc);
+    w.abrirAgregar();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // Found by typing in the search box, picked with a double click, then
+    // the quantity typed straight away.
+    w.TxtBusqueda->setFocus();
+    QTest::keyClicks(w.TxtBusqueda, "PC");
+    ASSERT_EQ(w.DataGridPartidas->rowCount(), 1);
+    QWidget* celdas = w.DataGridPartidas->viewport();
+    const QPoint fila = w.DataGridPartidas->visualItemRect(w.DataGridPartidas->item(0, 1)).center();
+    QTest::mouseClick(celdas, Qt::LeftButton, {}, fila);
+    QTest::mouseDClick(celdas, Qt::LeftButton, {}, fila);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.txtArticulo->text(), "PC-01");
+    ASSERT_EQ(QApplication::focusWidget(), w.tdbCantidad);
+    QTest::keyClicks(QApplication::focusWidget(), "2");
+    EXPECT_EQ(w.tdbCantidad->text(), "2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(w.tdbCantidad->valor(), D("2"));
+    EXPECT_EQ(w.tdbImporte->valor(), D("2000"));
 }
 
 TEST_F(Tecleo, SpinBoxesTakeWhatIsTyped)

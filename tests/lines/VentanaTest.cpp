@@ -6,6 +6,7 @@
 #include "lines/EditorImpuestosWidget.h"
 #include "lines/frmDetFactura.h"
 
+#include <QHeaderView>
 #include <QApplication>
 #include <QPointer>
 #include <QComboBox>
@@ -30,9 +31,7 @@ class Ventana : public nuv::lines::test::LineasDb {};
 
 TEST_F(Ventana, ComposesPricesAndHandsOverALine)
 {
-    ASSERT_TRUE(db().exec("INSERT INTO ARTICULOS (ARTICULO, DESCRIPCION, UNIDAD, PRECIO, PGRAVADO, PDESCUENTO, "
-                          "CLAVEPRODSERV, CLAVEUNIDAD, OBJETOIMP) VALUES ('PC-01', 'COMPUTADORA', 'PZA', 1000, 16, 0, "
-                          "'43211507', 'H87', '02')"));
+    ASSERT_TRUE(agregaComputadora());
     PartidasDocumento doc;
     frmDetFactura w(db(), "ANA", doc);
     w.abrirAgregar();
@@ -109,6 +108,51 @@ TEST_F(Ventana, ComposesPricesAndHandsOverALine)
     EXPECT_EQ(w.SSTab1->currentIndex(), 0);
     EXPECT_EQ(imp->MSFGDetImpuestos->rowCount(), 1); // the blank row
     EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(Ventana, CaptionsFitTheGridsAndTheDiscountBoxIsOnlyAHint)
+{
+    ASSERT_TRUE(agregaComputadora(QStringLiteral("Descuento:")));
+    PartidasDocumento doc;
+    frmDetFactura w(db(), "ANA", doc);
+    w.abrirAgregar();
+    w.show();
+    w.TxtBusqueda->setText("PC");
+    ASSERT_EQ(w.DataGridPartidas->rowCount(), 1);
+    // Captions, each wide enough to be read whole.
+    for (QTableWidget* g : {w.DataGridPartidas, w.MSFGAduana, w.impuestos->MSFGDetImpuestos}) {
+        QCoreApplication::processEvents();
+        for (int c = 0; c < g->columnCount(); ++c) {
+            if (g->isColumnHidden(c))
+                continue;
+            const QString t = g->horizontalHeaderItem(c)->text();
+            SCOPED_TRACE(g->objectName().toStdString() + " " + t.toStdString());
+            EXPECT_FALSE(t.contains("Descp") || t.contains("ClaveProdServ") || t.contains("TipoImpuesto") ||
+                         t.contains("NumPedimento"));
+            EXPECT_GE(g->horizontalHeader()->sectionSize(c), g->horizontalHeader()->fontMetrics().horizontalAdvance(t));
+        }
+    }
+    EXPECT_EQ(w.DataGridPartidas->horizontalHeaderItem(8)->text(), "Clave Prod/Serv");
+
+    // "Descuento:" is the box's hint, not its text, also for an article
+    // stored with it.
+    EXPECT_EQ(w.txtDescuento->placeholderText(), "Descuento:");
+    EXPECT_EQ(w.txtDescuento->text(), "");
+    w.DataGridPartidas_DblClick(0);
+    EXPECT_EQ(w.txtDescuento->text(), "");
+    EXPECT_EQ(w.DataGridPartidas->item(0, 6)->text(), "");
+}
+
+TEST_F(Ventana, ALongDescriptionIsCutWithAWordByItsCaption)
+{
+    PartidasDocumento doc;
+    frmDetFactura w(db(), "ANA", doc);
+    w.abrirAgregar();
+    w.txtDescripcion->setFocus();
+    w.txtDescripcion->insertPlainText(QString(5000, QLatin1Char('A')));
+    EXPECT_EQ(w.txtDescripcion->toPlainText().size(), 1000);
+    EXPECT_EQ(mensajes.box.texts(),
+              QStringList{"El campo Descripción admite hasta 1000 caracteres; se quitaron los 4000 que sobraban."});
 }
 
 TEST_F(Ventana, RefusalColoursTheFieldAndKeepsTheLine)

@@ -12,6 +12,8 @@
 #include "support/TestPaths.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QCoreApplication>
@@ -110,6 +112,36 @@ TEST_F(VentanasPac, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
     lista.edicion()->txtContrato->setText(QStringLiteral("otro"));
     ASSERT_TRUE(lista.edicion()->guardar());
     EXPECT_EQ(cuenta(QStringLiteral("BBB010101BBB")), (QStringList{QStringLiteral("nueva'1"), QStringLiteral("otro")}));
+}
+
+TEST_F(VentanasPac, ListaSinCuentasDiceDeDondeVienenYModificarSiempreContesta)
+{
+    ASSERT_TRUE(emp.db().exec(QStringLiteral("DELETE FROM USUARIOSPACS")));
+    ui::ScopedRecordingMessages mensajes;
+    pacs::frmGridUsuariosPac lista(emp.db());
+    lista.show();
+    EXPECT_EQ(lista.DataGrid1->rowCount(), 0);
+    EXPECT_TRUE(lista.lblSinCuentas->isVisible());
+    lista.cmdModificar->click();
+    EXPECT_EQ(mensajes.box.texts(), QStringList{pacs::kMsgSinCuentasPac});
+    EXPECT_FALSE(lista.edicion());
+
+    // Accounts downloaded, none chosen: the button asks for one.
+    pacs::Configuracion c;
+    c.rfcUsuarios = QStringLiteral("AAA010101AAA");
+    c.usuarios = QList<pacs::FilaUsuarioPac>{{c.rfcUsuarios, QStringLiteral("PRODIGIA"), QStringLiteral("UAAA"),
+                                              QStringLiteral("clave"), QStringLiteral("contrato")}};
+    ASSERT_TRUE(pacs::GuardarConfiguracion(emp.db(), c, &e)) << e.toStdString();
+    lista.ActualizaGridUsuariosPacs();
+    EXPECT_FALSE(lista.lblSinCuentas->isVisible());
+    lista.DataGrid1->setCurrentCell(-1, -1);
+    mensajes.box.clear();
+    lista.cmdModificar->click();
+    EXPECT_EQ(mensajes.box.texts(), QStringList{pacs::kMsgEligeCuentaPac});
+    lista.DataGrid1->setCurrentCell(0, 0);
+    lista.cmdModificar->click();
+    ASSERT_TRUE(lista.edicion());
+    EXPECT_EQ(lista.edicion()->txtUserPac->text(), QStringLiteral("UAAA"));
 }
 
 TEST_F(VentanasPac, AgregaDespuesDelMayorIdYRehusaDireccionesIncompletasOSinHttps)

@@ -159,24 +159,18 @@ TEST(Impreso33, StoredInvoicesPrintTheirStampCadenaAndQr)
     s.crearDiseno = printing::CrearDiseno40(db);
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = emp.empresa().carpetaPrograma();
-    using Impresor = std::function<printing::ResultadoImpresion(const printing::ArgumentosImpresion&)>;
+    // Each one through the printing of stored documents, which picks the
+    // layout of its complement.
     const struct {
         const char* nombre;
         EmpresaReal::Captura captura;
-        Impresor imprimir;
         QStringList con;
     } casos[] = {
         {"factura", factura,
-         [&](const printing::ArgumentosImpresion& a) { return printing::ImprimirDocumento40(db, QStringLiteral("FACTURAS"), a, carpeta, s); },
          {QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"), QStringLiteral("ISH"), QStringLiteral("$30.00"),
           QStringLiteral("CEDULAR"), QStringLiteral("$12.00"), QStringLiteral("IMPUESTOS RETENIDOS"), QStringLiteral("$100.00")}},
-        {"ine", ine,
-         [&](const printing::ArgumentosImpresion& a) {
-             return printing::ImprimirFacturaINE(db, a, carpeta, s, &complements::NombreEntidadINE);
-         },
-         {QStringLiteral("COMPLEMENTO INE"), QStringLiteral("JAL - JALISCO"), QStringLiteral("COL - COLIMA")}},
+        {"ine", ine, {QStringLiteral("COMPLEMENTO INE"), QStringLiteral("JAL - JALISCO"), QStringLiteral("COL - COLIMA")}},
         {"vehiculo", vehiculo,
-         [&](const printing::ArgumentosImpresion& a) { return printing::ImprimirFacturaVehiculoUsado(db, a, carpeta, s); },
          {QStringLiteral("COMPLEMENTO VEHICULOS USADOS"), QStringLiteral("NISSAN"), QStringLiteral("3VWFE21C04M000001")}},
     };
     for (const auto& caso : casos) {
@@ -195,7 +189,7 @@ TEST(Impreso33, StoredInvoicesPrintTheirStampCadenaAndQr)
         a.desglose = 1;
         const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
         QFile::remove(pdf);
-        const printing::ResultadoImpresion p = caso.imprimir(a);
+        const printing::ResultadoImpresion p = printing::ImprimirDocumento40(db, QStringLiteral("FACTURAS"), a, carpeta, s);
         ASSERT_TRUE(p.ok) << p.error.toStdString();
         ASSERT_TRUE(p.diseno->descargado()) << "the layout did not write its file and close";
         ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();

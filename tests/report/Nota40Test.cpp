@@ -28,7 +28,10 @@ TEST(Nota40, CurrencyWordOfKeysAndOlderDescriptions)
     const std::pair<const char*, const char*> casos[] = {{"MXN", "PESOS"},       {"Peso Mexicano", "PESOS"},
                                                          {" usd ", "DOLARES"},   {"Dólar americano", "DOLARES"},
                                                          {"EUR", "EUROS"},       {"Euro", "EUROS"},
-                                                         {"XXX", ""},            {"", ""}};
+                                                         {"XXX", ""},            {"", ""},
+                                                         // Other pesos, dollars and euros have no word of their own.
+                                                         {"Peso chileno", ""},   {"Dólar Canadiense", ""},
+                                                         {"WIR Euro", ""},       {"Pesos", "PESOS"}};
     for (const auto& [moneda, palabra] : casos)
         EXPECT_EQ(monedaEnLetra(QString::fromUtf8(moneda)), QLatin1String(palabra)) << moneda;
 }

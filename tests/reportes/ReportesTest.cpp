@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -537,6 +538,25 @@ TEST_F(Reportes, VentanaMuestraElDisenoElegido)
     w.CmdSHP_Click();
     ASSERT_EQ(mostrados.size(), 2u);
     EXPECT_TRUE(dynamic_cast<ArRepCobranzaPag *>(mostrados[1].get()));
+
+    // A layout that cannot be read is said in words through the button; the
+    // window stays and shows nothing.
+    QPushButton *emitidos = nullptr;
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Documentos Emitidos"))
+            emitidos = b;
+    ASSERT_TRUE(emitidos);
+    QTemporaryDir vacia;
+    qputenv("NUV_LAYOUT_DIR", vacia.path().toUtf8());
+    w.optFacturas()->setChecked(true);
+    rec.box.clear();
+    emitidos->click();
+    qunsetenv("NUV_LAYOUT_DIR");
+    ASSERT_EQ(rec.box.entries.size(), 1u);
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Error);
+    EXPECT_TRUE(rec.box.entries[0].text.startsWith(QStringLiteral("No se pudo leer el diseño ARREPDOC")))
+        << rec.box.entries[0].text.toStdString();
+    EXPECT_EQ(mostrados.size(), 2u);
 }
 
 } // namespace

@@ -71,13 +71,20 @@ TEST(Comandos, ButtonsAndMenusTestTheirFlags)
     for (int refused : {1, 3, 5, 10, 11, 12})
         EXPECT_EQ(c.boton(refused, false).tipo, T::Rechazo) << refused;
     for (const char* item : {"Clientes", "Articulos", "Importación Catálogos 4.0", "Catálogos Carta Porte",
-                             "Generación de Documentos", "Recepción de Pagos", "Retenciones", "Usuarios PAC"})
+                             "Generación de Documentos", "Recepción de Pagos", "Retenciones", "Usuarios PAC",
+                             "Migración a 3.3"})
         EXPECT_EQ(c.menu(QString::fromUtf8(item)).tipo, T::Rechazo) << item;
-    EXPECT_EQ(m.box.entries.size(), 14);
+    EXPECT_EQ(m.box.entries.size(), 15);
     for (int none : {6, 7, 9, 13, 99})
         EXPECT_EQ(c.boton(none, false).tipo, T::Nada) << none;
-    EXPECT_EQ(c.menu(QString::fromUtf8("Migración a 3.3")).tipo, T::Nada);
     EXPECT_EQ(c.menu("clientes").tipo, T::Nada); // menu texts compare exactly
+
+    // The migration of the older edition sits under the backup button and its flag.
+    FakePermisos respaldo;
+    respaldo.flags = {{"p_respaldo_info", 1}};
+    Comandos r(respaldo);
+    EXPECT_EQ(r.boton(12, false).ventana, "FrmRespaldoNuv");
+    EXPECT_EQ(r.menu(QString::fromUtf8("Migración a 3.3")).ventana, "frmMigracion33");
 
     // All rights alone passes everything, the PAC users included.
     FakePermisos todo;

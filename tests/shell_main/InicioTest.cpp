@@ -95,6 +95,9 @@ TEST(Inicio, FirstStartLogsInAndLoadsTheMainWindowWithItsSchema)
     auto* w = qobject_cast<MIDNuv*>(s.VentanaPrincipal);
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
+    // The load follows once the window is on screen.
+    for (int i = 0; i < 200 && !w->cargado(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(w->cargado());
     // Wide enough for the whole toolbar: its last button, "Acerca de...", is in sight.
     auto* barra = w->findChild<QToolBar*>(QStringLiteral("Toolbar1"));

@@ -344,9 +344,10 @@ TEST_F(DFacture, ServiciosDelReceptorLeenLasRespuestas)
 
     const ResultadoReceptor rechazo = cliente->aceptarRechazar(test::EmpresaReal::kRfcEmisor, uuid, QStringLiteral("rechazo"));
     ASSERT_TRUE(rechazo.respondio) << rechazo.mensaje.toStdString();
-    ASSERT_EQ(rechazo.pendientes.size(), 1);
-    EXPECT_EQ(rechazo.pendientes[0].uuid, uuid);
-    EXPECT_EQ(rechazo.pendientes[0].respuesta, QStringLiteral("1000"));
+    ASSERT_EQ(rechazo.resultados.size(), 1);
+    EXPECT_EQ(rechazo.resultados[0].uuid, uuid);
+    EXPECT_EQ(rechazo.resultados[0].codigo, QStringLiteral("1000"));
+    EXPECT_EQ(rechazo.resultados[0].status, QStringLiteral("Rechazo"));
     const auto enviado = m_pac.ultima(QStringLiteral("AceptacionRechazoCFDI"));
     EXPECT_EQ(enviado.value(QStringLiteral("rechazo")), uuid);
     EXPECT_EQ(enviado.value(QStringLiteral("aceptacion")), QString());

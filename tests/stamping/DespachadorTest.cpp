@@ -36,12 +36,15 @@ enum class Hace {
     TimbraSinQr,    // stores the stamp, the QR image fails
     GuardaYRechaza, // stores the stamp and still reports a failure
     Calla,          // the request left, no answer came
+    NoGuarda,       // stamped, and the stamp could not be stored (kept as its text)
 };
 
 struct PacFalso {
     Hace hace = Hace::Rehusa;
     bool recupera = false;     // its recovery finds the stamp
     bool rompeRegistro = false; // DATOS_RESPONSE cannot be written after its call
+    bool sinRecuperacion = false; // a PAC without a recovery operation
+    bool niega = false;        // its recovery answers that it holds no stamp
 };
 
 struct Llamada {
@@ -111,21 +114,33 @@ public:
             r.statusHttp = QStringLiteral("28");
             r.mensaje = QStringLiteral("Se agotó el tiempo de espera de la respuesta.");
             break;
+        case Hace::NoGuarda:
+            r.estado = EstadoTimbrado::Desconocido;
+            r.statusHttp = QStringLiteral("200");
+            r.mensaje = QStringLiteral("Error al obtener los datos del timbre del documento: la base de datos no respondió");
+            break;
         }
         return r;
     }
 
-    bool ofreceRecuperacion() const override { return true; }
+    bool ofreceRecuperacion() const override { return !escena.pacs.value(m_nombre).sinRecuperacion; }
     ResultadoTimbrado recuperar(const SolicitudTimbrado &s) override
     {
+        if (!ofreceRecuperacion())
+            return ClientePac::recuperar(s);
         escena.llamadas.append({m_nombre + QStringLiteral(".recuperar"), s});
         ResultadoTimbrado r;
         r.pac = m_nombre;
         r.estado = EstadoTimbrado::Desconocido;
-        if (escena.pacs.value(m_nombre).recupera) {
+        const PacFalso p = escena.pacs.value(m_nombre);
+        if (p.recupera) {
             guarda(s);
             r.estado = EstadoTimbrado::Timbrado;
             r.statusHttp = QStringLiteral("200");
+        } else if (p.niega) {
+            r.estado = EstadoTimbrado::Rechazado;
+            r.statusHttp = QStringLiteral("200");
+            r.mensaje = QStringLiteral("ProblemaRec: el documento no fue timbrado.");
         } else {
             r.mensaje = QStringLiteral("La recuperación tampoco respondió.");
         }
@@ -475,6 +490,132 @@ TEST_F(Despachador, IntentosReglasDeParadaYRegistro)
                 EXPECT_EQ(r.pac, c.proveedor);
         }
     }
+}
+
+// A document a PAC may hold a stamp of goes to that PAC alone until it says,
+// whatever happens in between: the request without an answer, the same PAC
+// refusing the connection, a stamp that could not be stored, the program
+// ending. The mark lives with the document, not in the text of the last try.
+TEST_F(Despachador, QuizaTimbradoSoloVuelveAlPacQueLoRecibio)
+{
+    llenaLista(db(), {{kPacDFacture, 1, 1}, {kPacAteb, 1, 2}, {kPacProdigia, 1, 3}});
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM PACS")));
+    for (const QString &pac : kPacs)
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO PACS (PAC, URLSOAP, URLPOST) VALUES (?, ?, ?)"),
+                              {pac, soapAction(pac, TipoDocumentoPac::Cfdi), endpoint(pac, TipoDocumentoPac::Cfdi)}));
+    int folio = 100;
+    auto documento = [&] {
+        ++folio;
+        EXPECT_TRUE(db().exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, UUID, XMLSELLADO) VALUES (?, ?, '', ?)"),
+                              {folio, kSerie, QStringLiteral("<cfdi:Comprobante Folio=\"%1\"/>").arg(folio)}));
+        EXPECT_TRUE(db().exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) VALUES (?, ?)"), {kSerie, folio}));
+    };
+    ContextoPac ctx;
+    ctx.db = &db();
+    // Each step: what the PACs do, what the dispatch ends in, who was asked.
+    struct Paso {
+        QMap<QString, PacFalso> pacs;
+        EstadoTimbrado estado;
+        QStringList llamadas;
+        QString pendiente; // the PAC the document waits on afterwards
+    };
+    const PacFalso timbra{Hace::Timbra};
+    const struct {
+        const char *nombre;
+        QList<Paso> pasos;
+    } casos[] = {
+        {"sin recuperacion: calla, luego rehusa la conexion, luego responde",
+         {{{{kPacDFacture, {Hace::Calla, false, false, true}}, {kPacAteb, timbra}},
+           EstadoTimbrado::Desconocido, {"DFACTURE.timbrar"}, kPacDFacture},
+          {{{kPacDFacture, {Hace::Rehusa, false, false, true}}, {kPacAteb, timbra}},
+           EstadoTimbrado::Desconocido, {"DFACTURE.timbrar"}, kPacDFacture},
+          {{{kPacDFacture, {Hace::Rehusa, false, false, true}}, {kPacAteb, timbra}},
+           EstadoTimbrado::Desconocido, {"DFACTURE.timbrar"}, kPacDFacture},
+          {{{kPacDFacture, {Hace::Timbra, false, false, true}}, {kPacAteb, timbra}},
+           EstadoTimbrado::Timbrado, {"DFACTURE.timbrar"}, {}}}},
+        {"sin recuperacion: su rechazo es final",
+         {{{{kPacDFacture, {Hace::Calla, false, false, true}}, {kPacAteb, timbra}},
+           EstadoTimbrado::Desconocido, {"DFACTURE.timbrar"}, kPacDFacture},
+          {{{kPacDFacture, {Hace::Rechaza, false, false, true}}, {kPacAteb, timbra}},
+           EstadoTimbrado::Rechazado, {"DFACTURE.timbrar"}, {}}}},
+        {"el timbre llego y no se guardo: se recupera del mismo PAC",
+         {{{{kPacDFacture, {Hace::NoGuarda}}, {kPacAteb, timbra}},
+           EstadoTimbrado::Desconocido, {"DFACTURE.timbrar", "DFACTURE.recuperar"}, kPacDFacture},
+          {{{kPacDFacture, {Hace::Rehusa}}, {kPacAteb, timbra}},
+           EstadoTimbrado::Desconocido, {"DFACTURE.recuperar"}, kPacDFacture},
+          {{{kPacDFacture, {Hace::Rehusa, true}}, {kPacAteb, timbra}},
+           EstadoTimbrado::Timbrado, {"DFACTURE.recuperar"}, {}}}},
+        {"la recuperacion niega el timbre: el documento sale de nuevo",
+         {{{{kPacDFacture, {Hace::Calla}}, {kPacAteb, timbra}},
+           EstadoTimbrado::Desconocido, {"DFACTURE.timbrar", "DFACTURE.recuperar"}, kPacDFacture},
+          {{{kPacDFacture, {Hace::Rehusa, false, false, false, true}}, {kPacAteb, timbra}},
+           EstadoTimbrado::Timbrado, {"DFACTURE.recuperar", "DFACTURE.timbrar", "ATEB.timbrar"}, {}}}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        documento();
+        int n = 0;
+        for (const Paso &p : c.pasos) {
+            SCOPED_TRACE(++n);
+            escena = {};
+            escena.pacs = p.pacs;
+            const ResultadoTimbrado r = TimbrarMultiPac(ctx, kSerie, folio);
+            EXPECT_EQ(r.estado, p.estado) << r.mensaje.toStdString();
+            QStringList llamadas;
+            for (const Llamada &l : escena.llamadas)
+                llamadas << l.que;
+            EXPECT_EQ(llamadas, p.llamadas);
+            EXPECT_EQ(PacQuizaTimbro(db(), kSerie, folio), p.pendiente);
+            if (r.estado == EstadoTimbrado::Desconocido)
+                EXPECT_TRUE(r.mensaje.contains(QStringLiteral("pudo quedar timbrado"))) << r.mensaje.toStdString();
+        }
+    }
+
+    // A request that never came back because the program ended: the mark was
+    // written before it left, so the next dispatch asks that PAC only.
+    documento();
+    struct Muere : ClientePac {
+        QString nombre() const override { return kPacDFacture; }
+        ResultadoTimbrado timbrar(const SolicitudTimbrado &) override { throw std::runtime_error("killed"); }
+    };
+    RegistrarClientePac(kPacDFacture, [](const ContextoPac &) { return std::make_unique<Muere>(); });
+    EXPECT_THROW(TimbrarMultiPac(ctx, kSerie, folio), std::runtime_error);
+    EXPECT_EQ(PacQuizaTimbro(db(), kSerie, folio), kPacDFacture);
+    RegistrarClientePac(kPacDFacture, {});
+    escena = {};
+    escena.pacs = {{kPacAteb, timbra}};
+    const ResultadoTimbrado r = TimbrarMultiPac(ctx, kSerie, folio);
+    EXPECT_EQ(r.estado, EstadoTimbrado::Desconocido);
+    EXPECT_TRUE(escena.llamadas.isEmpty());
+    EXPECT_TRUE(r.mensaje.contains(QStringLiteral("Esta versión no tiene un cliente para el PAC DFACTURE"))) << r.mensaje.toStdString();
+}
+
+// Before the first configuration download PACS is empty: a client with an
+// address of its own is still asked, and a PAC without any says why.
+TEST_F(Despachador, SinFilaEnPacsUnClienteConDireccionPropiaTimbra)
+{
+    llenaLista(db(), {});
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM PACS")));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, UUID, XMLSELLADO) VALUES (1, ?, '', '<x/>')"),
+                          {kSerie}));
+    struct Propio : ClienteFalso {
+        using ClienteFalso::ClienteFalso;
+        bool direccionPropia() const override { return true; }
+    };
+    ContextoPac ctx;
+    ctx.db = &db();
+    escena.pacs = {{kPacDFacture, {Hace::Rehusa}}};
+    RegistrarClientePac(kPacDFacture, [](const ContextoPac &c) { return std::make_unique<ClienteFalso>(kPacDFacture, *c.db); });
+    ResultadoTimbrado r = TimbrarMultiPac(ctx, kSerie, 1);
+    EXPECT_TRUE(escena.llamadas.isEmpty());
+    EXPECT_TRUE(r.mensaje.contains(QStringLiteral("El PAC DFACTURE no tiene configurada la dirección"))) << r.mensaje.toStdString();
+
+    escena.pacs = {{kPacDFacture, {Hace::Timbra}}};
+    RegistrarClientePac(kPacDFacture, [](const ContextoPac &c) { return std::make_unique<Propio>(kPacDFacture, *c.db); });
+    r = TimbrarMultiPac(ctx, kSerie, 1);
+    EXPECT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
+    ASSERT_EQ(escena.llamadas.size(), 1);
+    EXPECT_TRUE(escena.llamadas.first().solicitud.endpoint.isEmpty());
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST(TablasMultiPac, EmpresaNuevaSegundaCorridaYReparaciones)
     for (const char *col : {"ERRORTIMBRADO", "PROVEEDORTIMBRADO"})
         EXPECT_TRUE(db.columnInfo(QStringLiteral("DATOS_RESPONSE"), QLatin1String(col))) << col;
     EXPECT_EQ(db.columnInfo(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("PROVEEDORTIMBRADO"))->length, 50);
-    for (const char *col : {"XMLSELLADO", "XMLTIMBRADO"})
+    for (const char *col : {"XMLSELLADO", "XMLTIMBRADO", "PACPENDIENTE", "RESPUESTAPAC", "FINALPENDIENTE"})
         EXPECT_TRUE(db.columnInfo(QStringLiteral("DATOSELECTRONICA"), QLatin1String(col))) << col;
 
     // A second start changes nothing and says nothing.
@@ -79,9 +79,10 @@ TEST(TablasMultiPac, EmpresaNuevaSegundaCorridaYReparaciones)
 
     // The row deleted by hand is made again; the PAC list, even empty, is
     // left as it is, and so is a list the service wrote.
+    // (Counted and inserted under the table's lock, not as a schema statement.)
     ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM NUV_DATOS_ACTUALIZACION")));
     r = correPaso(db, QStringLiteral("XAXX010101000"));
-    EXPECT_EQ(r.sentencias, 1) << r.log.join(u'\n').toStdString();
+    EXPECT_EQ(r.sentencias, 0) << r.log.join(u'\n').toStdString();
     esperaFilaActualizacion(db, QStringLiteral("XAXX010101000"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM NUV_MULTIPAC")).toInt(), 0);
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO NUV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) VALUES (?, ?, ?, ?)"),

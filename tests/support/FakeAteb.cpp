@@ -205,9 +205,15 @@ void FakeAteb::serve(Connection &c)
     FakeHttpServer::serve(c);
 }
 
-QByteArray FakeAteb::nuevoTimbre(const QString &sello)
+QByteArray FakeAteb::nuevoTimbre(const QString &sello, bool uuidDeLetras)
 {
-    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (uuidDeLetras) {
+        for (QChar &c : uuid) {
+            if (c.isDigit())
+                c = QChar(u'A' + (c.unicode() - u'0') % 6);
+        }
+    }
     const QString fecha = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     const QString cadena = QStringLiteral("||1.1|%1|%2|%3|%4|%5||").arg(uuid, fecha, kRfcProvCertif, sello, kCertificadoSat);
     const QByteArray selloSat = firmaSha256(cadena.toUtf8()).toBase64();
@@ -237,7 +243,7 @@ FakeHttpResponse FakeAteb::responder(const HttpRequestRecord &req)
     if (m_modo == Modo::Silencio && !(m_opciones.recuperacionResponde && p.operacion == QLatin1String("GeneraTimbreRec"))) {
         // Stamped, and the answer lost on the way.
         if (p.operacion == QLatin1String("GeneraTimbre") && !m_timbres.contains(cfdi.sello))
-            m_timbres.insert(cfdi.sello, nuevoTimbre(cfdi.sello));
+            m_timbres.insert(cfdi.sello, nuevoTimbre(cfdi.sello, m_opciones.uuidDeLetras));
         return FakeHttpResponse::neverAnswer();
     }
     if (m_modo == Modo::Falla500) {
@@ -266,7 +272,7 @@ FakeHttpResponse FakeAteb::responder(const HttpRequestRecord &req)
     } else {
         QByteArray tfd = m_timbres.value(cfdi.sello);
         if (tfd.isEmpty())
-            m_timbres.insert(cfdi.sello, tfd = nuevoTimbre(cfdi.sello));
+            m_timbres.insert(cfdi.sello, tfd = nuevoTimbre(cfdi.sello, m_opciones.uuidDeLetras));
         if (m_modo == Modo::YaTimbrado && p.espacioNombres == kEspacioNombresRetenciones) {
             // The withholding service's own shape of the refusal.
             cuerpo = resultado("<Error><Codigo>307</Codigo><DescripcionError>Ya existe un timbre para el CFDI [ El documento "

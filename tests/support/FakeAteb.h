@@ -24,6 +24,7 @@ public:
         bool errorSinDescripcion = false;   // Rechazar: an Error without any Descripcion
         bool recuperacionResponde = false;  // Silencio: the recovery service still answers
         QString descripcionRechazo = QStringLiteral("La estructura del comprobante es incorrecta.");
+        bool uuidDeLetras = false;          // folios fiscales of letters only, the widest that print
     };
     // The withholding cancellation (CancelacionSimple): the acknowledgement
     // with this CodEstatus, escaped in the result; with no code, the result
@@ -69,7 +70,7 @@ public:
     static QByteArray clavePublicaPem();
     // A TFD 1.1 for a document seal, as the PAC writes it: fresh UUID,
     // stamped now, SelloSAT signed over the stamp's cadena.
-    static QByteArray nuevoTimbre(const QString &selloCfd);
+    static QByteArray nuevoTimbre(const QString &selloCfd, bool uuidDeLetras = false);
 
 protected:
     void serve(Connection &c) override;

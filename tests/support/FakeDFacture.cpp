@@ -41,9 +41,9 @@ Peticion leerPeticion(const QByteArray &cuerpo)
     return p;
 }
 
-// The root's seal and prefix of a CFDI or withholding receipt.
+// The root's seal, prefix and key of a CFDI or withholding receipt.
 struct Documento {
-    QString sello, prefijo, raiz;
+    QString sello, prefijo, raiz, clave;
 };
 
 Documento leerDocumento(const QByteArray &xml)
@@ -54,6 +54,11 @@ Documento leerDocumento(const QByteArray &xml)
         r.readNext();
         if (r.isStartElement()) {
             d.sello = r.attributes().value(QLatin1String("Sello")).toString();
+            // A withholding receipt's own folio is FolioInt.
+            const auto a = r.attributes();
+            d.clave = a.value(QLatin1String("Serie")).toString() +
+                      (a.hasAttribute(QLatin1String("Folio")) ? a.value(QLatin1String("Folio")) : a.value(QLatin1String("FolioInt")))
+                          .toString();
             d.prefijo = r.prefix().toString();
             d.raiz = r.qualifiedName().toString();
             break;
@@ -163,6 +168,18 @@ QByteArray FakeDFacture::timbreDe(const QString &sello) const
     return m_timbres.value(sello);
 }
 
+QMap<QString, QStringList> FakeDFacture::emitidos() const
+{
+    std::lock_guard lock(m_datos);
+    return m_emitidos;
+}
+
+void FakeDFacture::setDemora(int ms)
+{
+    std::lock_guard lock(m_datos);
+    m_demora = ms;
+}
+
 void FakeDFacture::serve(Connection &c)
 {
     const TestTls *tls = TestTls::instance();
@@ -174,6 +191,13 @@ void FakeDFacture::serve(Connection &c)
 FakeHttpResponse FakeDFacture::responder(const HttpRequestRecord &req)
 {
     const Peticion p = leerPeticion(req.body);
+    int demora = 0;
+    {
+        std::lock_guard lock(m_datos);
+        demora = m_demora;
+    }
+    if (demora > 0 && p.operacion.startsWith(QLatin1String("Timbrar")) && !sleepUnlessStopped(demora))
+        return FakeHttpResponse::drop();
     std::lock_guard lock(m_datos);
     m_cuenta[p.operacion] += 1;
     m_ultimas.insert(p.operacion, p.hojas);
@@ -190,10 +214,17 @@ FakeHttpResponse FakeDFacture::responder(const HttpRequestRecord &req)
                                                                  hoja("mensaje", QStringLiteral("XML mal formado")) +
                                                                  hoja("mensajedetallado", QStringLiteral("Sello 'inválido'"))));
         QByteArray tfd = m_timbres.value(d.sello);
-        if (tfd.isEmpty())
+        if (tfd.isEmpty()) {
             m_timbres.insert(d.sello, tfd = FakeAteb::nuevoTimbre(d.sello));
+            QXmlStreamReader t(tfd);
+            while (!t.atEnd() && !t.isStartElement())
+                t.readNext();
+            m_emitidos[d.clave] << t.attributes().value(QLatin1String("UUID")).toString();
+        }
         if (m_modo == Modo::Silencio)
             return FakeHttpResponse::neverAnswer();
+        if (m_modo == Modo::Corta)
+            return FakeHttpResponse::drop();
         if (m_modo == Modo::YaTimbrado) {
             const QByteArray complemento = d.prefijo.isEmpty() ? QByteArray("Complemento") : d.prefijo.toUtf8() + ":Complemento";
             QByteArray timbrado = xml;

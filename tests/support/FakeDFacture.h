@@ -19,6 +19,7 @@ public:
         Rechazar,   // code 301 with message and detail
         Falla500,   // HTTP 500 with a SOAP fault
         Silencio,   // stamps, and never answers
+        Corta,      // stamps, and drops the connection without an answer
     };
     static inline const QString kEspacioNombres = QStringLiteral("http://tempuri.org/");
     static inline const QString kNsResultado = QStringLiteral("http://schemas.datacontract.org/2004/07/WSTimbrado");
@@ -44,6 +45,11 @@ public:
     // The leaves of the last request of an operation, by name.
     QMap<QString, QString> ultima(const QString &operacion) const;
     QByteArray timbreDe(const QString &sello) const;
+    // The UUIDs issued for each document (its Serie and Folio), in order:
+    // more than one is a document stamped twice.
+    QMap<QString, QStringList> emitidos() const;
+    // Milliseconds a stamping request waits before it is stamped and answered.
+    void setDemora(int ms);
 
 protected:
     void serve(Connection &c) override;
@@ -60,6 +66,8 @@ private:
     QHash<QString, int> m_cuenta;
     QHash<QString, QMap<QString, QString>> m_ultimas;
     QHash<QString, QByteArray> m_timbres; // by the document's seal
+    QMap<QString, QStringList> m_emitidos;
+    int m_demora = 0;
 };
 
 } // namespace nuv::test

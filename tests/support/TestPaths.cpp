@@ -11,13 +11,26 @@ QString sourceDir()
     return env.isEmpty() ? QDir::currentPath() : env;
 }
 
+namespace {
+
+QString sharedDir()
+{
+    const QString shared = qEnvironmentVariable("NUV_SHARED_DIR");
+    return shared.isEmpty() ? sourceDir() + "/../shared" : shared;
+}
+
+} // namespace
+
 QString satDir()
 {
-    QString shared = qEnvironmentVariable("NUV_SHARED_DIR");
-    if (shared.isEmpty())
-        shared = sourceDir() + "/../shared";
-    const QFileInfo check(shared + "/sat/check");
-    return check.exists() ? QDir::cleanPath(shared + "/sat") : QString();
+    const QFileInfo check(sharedDir() + "/sat/check");
+    return check.exists() ? QDir::cleanPath(sharedDir() + "/sat") : QString();
+}
+
+QString overprintsTool()
+{
+    const QFileInfo tool(sharedDir() + "/pdf/overprints");
+    return tool.exists() ? QDir::cleanPath(tool.filePath()) : QString();
 }
 
 } // namespace nuv::test

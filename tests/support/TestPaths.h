@@ -8,6 +8,9 @@ namespace nuv::test {
 QString satDir();
 // Root of the source tree.
 QString sourceDir();
+// The checker of printed pages (../shared/pdf/overprints), or an empty
+// string when it is not there.
+QString overprintsTool();
 
 } // namespace nuv::test
 

@@ -13,6 +13,9 @@
 #include "printing/ImprimirNota.h"
 #include "printing/VistaPrevia.h"
 #include "printing/variants/FacturaAnterior33.h"
+#include "company/BaseDatosEmpresa.h"
+#include "extclientes/Interruptores.h"
+#include "shell/main/SchemaChain.h"
 #include "shell/common/AmountInWords.h"
 #include "support/ConteoTablas.h"
 #include "support/SalidaProceso.h"
@@ -144,6 +147,19 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
                           {inv.serie, inv.folio, inv.serie, inv.folio}))
         << db33.lastError().toStdString();
     const QString uuid33 = xml::Document::parse(inv.timbre).root().attribute(QStringLiteral("UUID"));
+    // The order data the customer's installation keeps for the invoice (its
+    // tables as that installation's schema step makes them).
+    {
+        shell::SchemaContext ctx(db33);
+        ctx.baseDatosEmpresa = company::NombreBaseDatosEmpresa(1);
+        extclientes::CrearTablasInfoCorvalo(ctx);
+    }
+    ASSERT_TRUE(db33.exec(QStringLiteral("INSERT INTO INFO_CORVALO (SERIE, FOLIO, CLIENTE, SOLICITADOPOR, ORDENDECOMPRA, CONDICIONES, "
+                                         "VENCIMIENTO) VALUES (?, ?, 'C-0042', 'ANA PÉREZ', 'OC-778', 'NETO 30', ?)"),
+                          {inv.serie, inv.folio, QDateTime(QDate(2025, 4, 4), QTime(0, 0))}))
+        << db33.lastError().toStdString();
+    const QStringList pedido{QStringLiteral("C-0042"), QStringLiteral("ANA PÉREZ"), QStringLiteral("OC-778"), QStringLiteral("NETO 30"),
+                             QStringLiteral("04/04/2025")};
     const QStringList locales{QStringLiteral("Cedular & estatal"), QStringLiteral("ISH"), QStringLiteral("Obra pública"),
                               QStringLiteral("Hospedaje"), QStringLiteral("Espectáculos")};
 
@@ -158,8 +174,8 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
     } casos[] = {
         {"ArFactura33INEPreview", false, nullptr, true, QStringList{QStringLiteral("VISTA PREVIA"), QStringLiteral("COMPLEMENTO INE")} + locales},
         {"ArFactura33Corvalo", false, nullptr, false, QStringList{QStringLiteral("FACTURADO A"), QStringLiteral("ORDEN DE COMPRA"),
-                                                                  QStringLiteral("SERIE CERT. SAT:")} + locales},
-        {"ArFactura33CorvaloPreview", false, nullptr, true, QStringList{QStringLiteral("REPRESENTACIÓN")} + locales},
+                                                                  QStringLiteral("SERIE CERT. SAT:")} + pedido + locales},
+        {"ArFactura33CorvaloPreview", false, nullptr, true, QStringList{QStringLiteral("REPRESENTACIÓN")} + pedido + locales},
         {"ArFactura32", true, &f32, false, {QStringLiteral("IMPUESTO"), QStringLiteral("Pago en una sola exhibición")}},
         {"ArNotas32", true, &n32, false, {QStringLiteral("CANT."), QStringLiteral("IMPUESTO")}},
     };
@@ -190,11 +206,22 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
         EXPECT_TRUE(texto.contains(totalDe(db, tabla, serie, folio))) << totalDe(db, tabla, serie, folio).toStdString();
         for (const QString& s : c.con)
             EXPECT_TRUE(plano.contains(sinEspacios(s))) << s.toStdString();
+        const QString uuid = c.es32 ? c.doc32->uuid : uuid33;
+        const QString qr = test::QrDelDocumento(pdf, ruta + QStringLiteral("qr"));
         if (c.es32) {
-            // The stamp's cadena in the TFD 1.0 form, never the 1.1 one.
+            // The stamp's cadena in the TFD 1.0 form, never the 1.1 one, and
+            // the verification text of a 3.2 document.
             EXPECT_TRUE(plano.contains(sinEspacios(c.doc32->cadenaTimbre))) << c.doc32->cadenaTimbre.toStdString();
             EXPECT_FALSE(plano.contains(QStringLiteral("||1.1|")));
+            EXPECT_TRUE(qr.startsWith(QStringLiteral("?re=")) && qr.endsWith(QStringLiteral("&id=") + uuid)) << qr.toStdString();
+        } else {
+            EXPECT_TRUE(plano.contains(QStringLiteral("||1.1|") + uuid + u'|')) << "the stamp's cadena";
+            EXPECT_TRUE(qr.startsWith(QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=") + uuid))
+                << qr.toStdString();
         }
+        // The order-data strip holds the document's order data, never its
+        // design's placeholder words.
+        EXPECT_FALSE(texto.contains(QStringLiteral("SOLICITADOPOR")));
         if (auto* corvalo = dynamic_cast<printing::ArFactura33Corvalo*>(hecho.get())) {
             EXPECT_EQ(corvalo->RegistrosIterados, qint16(hecho->registros));
             EXPECT_FALSE(hecho->section(QStringLiteral("PageHeader"))->visible) << "hidden once every line printed";
@@ -206,7 +233,10 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
 // no second withholding TOTAL moves to 1270 and the IEPS and second
 // withholding rows go; with IEPS and no second withholding it moves to
 // 1620; the capitalised words match nothing and TOTAL keeps its designed
-// top. A line without a property account makes the line 585 twips high.
+// top. A line without a property account makes the line 585 twips high, or
+// as high as the tax object's row under its keys. On the 3.2 layout the
+// first withholding row stands where TOTAL would move: TOTAL takes the
+// hidden second withholding row's place instead, under it.
 TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
 {
     Datos& d = *s_datos;
@@ -216,8 +246,9 @@ TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
         const char* diseno;
         double disenado; // designed top of TOTAL
         double altoLinea;
-    } disenos[] = {{"ArFactura33INEPreview", 1275, 585}, {"ArFactura33Corvalo", 1485, 585},
-                   {"ArFactura33CorvaloPreview", 1515, 585}, {"ArFactura32", 2100, 285}};
+        double arriba; // where TOTAL moves with no IEPS and no second withholding
+    } disenos[] = {{"ArFactura33INEPreview", 1275, 700, 1270}, {"ArFactura33Corvalo", 1485, 585, 1270},
+                   {"ArFactura33CorvaloPreview", 1515, 585, 1270}, {"ArFactura32", 2100, 285, 1590}};
     const struct {
         const char* nombre;
         QVariant ieps;
@@ -240,7 +271,7 @@ TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
             const auto r = imprimir(db, QLatin1String(dis.diseno), QStringLiteral("FACTURAS"), serie, folio,
                                     es32 ? QStringLiteral("3.2") : QString(), carpeta());
             ASSERT_TRUE(r && r->pages);
-            const double esperado = c.mueve1270 ? 1270 : c.mueve1620 ? 1620 : dis.disenado;
+            const double esperado = c.mueve1270 ? dis.arriba : c.mueve1620 ? 1620 : dis.disenado;
             EXPECT_EQ(r->at(QStringLiteral("Label20")).top(), esperado);
             EXPECT_EQ(r->at(QStringLiteral("Field28")).top(), esperado);
             if (c.mueve1270) {

@@ -773,8 +773,12 @@ bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& par
         setError(q.lastError().text());
         if (prepared)
             m_statements.remove(sql);
-        if (m_txDepth > 0 && engine() == Engine::PostgreSQL)
-            m_txFailed = true; // PostgreSQL aborts the whole transaction on an error
+        if (m_txDepth > 0 && engine() == Engine::PostgreSQL) {
+            // PostgreSQL aborts the whole transaction on an error.
+            if (!m_txFailed)
+                m_txFailure = m_lastError;
+            m_txFailed = true;
+        }
     }
     return ok;
 }
@@ -841,6 +845,7 @@ bool Db::begin(bool forWrite)
     if (m_txDepth++ > 0)
         return true;
     m_txFailed = false;
+    m_txFailure.clear();
     bool ok;
     if (engine() == Engine::SQLite) {
         QSqlQuery q(m_db);
@@ -862,11 +867,17 @@ bool Db::commit()
 {
     if (m_txDepth == 0)
         return false;
-    if (--m_txDepth > 0)
+    if (--m_txDepth > 0) {
+        if (m_txFailed)
+            setError(doomedMessage());
         return !m_txFailed;
+    }
     if (m_txFailed) {
         m_txFailed = false;
+        const QString message = doomedMessage();
         engineRollback();
+        m_txFailure.clear();
+        setError(message);
         return false;
     }
     bool ok;
@@ -898,6 +909,7 @@ bool Db::rollback()
         return true;
     }
     m_txFailed = false;
+    m_txFailure.clear();
     return engineRollback();
 }
 
@@ -1101,6 +1113,11 @@ bool Db::rebuildSqliteTable(const QString& table, const QString& column, const Q
 void Db::setError(const QString& e)
 {
     m_lastError = e;
+}
+
+QString Db::doomedMessage() const
+{
+    return m_txFailure.isEmpty() ? kMsgTransaccionDeshecha : kMsgTransaccionDeshecha + QStringLiteral(" ") + m_txFailure;
 }
 
 QString insertStatement(const QString& table, const QStringList& columns)

@@ -90,6 +90,10 @@ inline const QString kMsgCertificadoAutoridad = QStringLiteral(
 // True for a failure text of the four above.
 bool isTlsFailure(const QString& error);
 
+// Why the outermost commit of a doomed transaction failed.
+inline const QString kMsgTransaccionDeshecha = QStringLiteral(
+    "Una parte de la operación falló y se deshizo, por lo que no se guardó ninguno de sus cambios.");
+
 // Column description returned by the schema probes.
 struct ColumnInfo {
     QString name;        // as stored by the engine
@@ -175,13 +179,18 @@ public:
     // Runs a SQL Server style DDL statement after translating it for the engine.
     bool execDdl(const QString& sqlServerDdl);
 
-    // Transactions nest: only the outermost begin/commit reaches the engine;
-    // a rollback at any depth makes the outermost commit roll back.
+    // Transactions nest: only the outermost begin/commit reaches the engine.
+    // A rollback at any depth dooms the whole transaction: from then on
+    // transactionDoomed() is true, every commit at any depth returns false,
+    // and the outermost one rolls back and sets lastError() to
+    // kMsgTransaccionDeshecha (followed by the engine's error that caused it
+    // when there was one), so no caller takes a lost save for a success.
     // begin(true) on SQLite takes the write lock at once (BEGIN IMMEDIATE).
     bool begin(bool forWrite = true);
     bool commit();
     bool rollback();
     bool inTransaction() const { return m_txDepth > 0; }
+    bool transactionDoomed() const { return m_txDepth > 0 && m_txFailed; }
 
     // Schema probes on the current database.
     bool tableExists(const QString& table);
@@ -221,6 +230,7 @@ private:
     };
     const QHash<QString, NumericScale>& numericColumns(const QString& table);
     void setError(const QString& e);
+    QString doomedMessage() const;
     bool engineRollback();
     void schemaRolledBack();
 
@@ -235,6 +245,8 @@ private:
     QVariant m_lastInsertId;
     int m_txDepth = 0;
     bool m_txFailed = false;
+    // The engine error that doomed the open transaction, for the final message.
+    QString m_txFailure;
     // A table was created, altered or dropped inside the open transaction:
     // a rollback undoes it, so what was prepared since must go too.
     bool m_schemaChangedInTx = false;

@@ -9,15 +9,16 @@ namespace nuv::excel {
 // enforcing the limits. Internal to the readers.
 class SheetBuilder {
 public:
-    SheetBuilder(const QString& sheetName, const Limits& limits, bool headerOnly);
+    // rowLimit: the rows wanted, header included (0: every row).
+    SheetBuilder(const QString& sheetName, const Limits& limits, int rowLimit);
     // Rows handed on as they end instead of kept (Workbook::readRows).
     SheetBuilder(const QString& sheetName, const Limits& limits, const RowSink& sink);
 
     // Rows must come in increasing order; cells of a row in any order.
     // row and column are 1-based; empty cells are dropped. False when the
     // reader should stop: with error() set when a limit is hit or the order is
-    // broken, with error() empty when only the header row was wanted and it
-    // is complete.
+    // broken, with error() empty when only the first rows were wanted and
+    // they are complete.
     bool add(int row, int column, Cell cell);
     const QString& error() const { return m_error; }
 
@@ -30,7 +31,7 @@ private:
 
     Sheet m_sheet;
     Limits m_limits;
-    bool m_headerOnly;
+    int m_rowLimit = 0;
     const RowSink* m_sink = nullptr;
     bool m_stopped = false; // the sink asked for no more rows
     // The row being read, one slot per column up to its widest cell: a

@@ -62,14 +62,14 @@ QString damagedText(const QString& path, Format expected, const QString& detail)
 
 // --- SheetBuilder -----------------------------------------------------------
 
-SheetBuilder::SheetBuilder(const QString& sheetName, const Limits& limits, bool headerOnly)
-    : m_limits(limits), m_headerOnly(headerOnly)
+SheetBuilder::SheetBuilder(const QString& sheetName, const Limits& limits, int rowLimit)
+    : m_limits(limits), m_rowLimit(rowLimit)
 {
     m_sheet.m_name = sheetName;
 }
 
 SheetBuilder::SheetBuilder(const QString& sheetName, const Limits& limits, const RowSink& sink)
-    : m_limits(limits), m_headerOnly(false), m_sink(&sink)
+    : m_limits(limits), m_sink(&sink)
 {
     m_sheet.m_name = sheetName;
 }
@@ -92,7 +92,7 @@ bool SheetBuilder::add(int row, int column, Cell cell)
                         .arg(row)
                         .arg(m_lastRow));
     if (row > m_lastRow) {
-        if (m_headerOnly && m_rowCount > 0)
+        if (m_rowLimit > 0 && m_rowCount >= m_rowLimit)
             return false;
         if (m_rowCount >= m_limits.maxRows)
             return fail(QStringLiteral("La hoja \"%1\" tiene más de %2 filas.").arg(m_sheet.m_name).arg(m_limits.maxRows));
@@ -233,14 +233,14 @@ QString Workbook::findSheet(const QString& name) const
     return {};
 }
 
-std::optional<Sheet> Workbook::read(const QString& name, bool headerOnly, QString* error) const
+std::optional<Sheet> Workbook::read(const QString& name, int rowLimit, QString* error) const
 {
     const QString found = findSheet(name);
     if (found.isEmpty()) {
         setError(error, QStringLiteral("El libro no tiene la hoja \"%1\".").arg(name));
         return std::nullopt;
     }
-    SheetBuilder builder(found, m_limits, headerOnly);
+    SheetBuilder builder(found, m_limits, rowLimit);
     QString failure;
     if (!readInto(int(m_sheetNames.indexOf(found)), builder, &failure)) {
         setError(error, failure);
@@ -251,7 +251,7 @@ std::optional<Sheet> Workbook::read(const QString& name, bool headerOnly, QStrin
 
 std::optional<Sheet> Workbook::readSheet(const QString& name, QString* error) const
 {
-    return read(name, false, error);
+    return read(name, 0, error);
 }
 
 bool Workbook::readRows(const QString& name, const RowSink& sink, QString* error) const
@@ -273,10 +273,15 @@ bool Workbook::readRows(const QString& name, const RowSink& sink, QString* error
 
 std::optional<QStringList> Workbook::readHeaders(const QString& name, QString* error) const
 {
-    std::optional<Sheet> sheet = read(name, true, error);
+    std::optional<Sheet> sheet = read(name, 1, error);
     if (!sheet)
         return std::nullopt;
     return sheet->headers();
+}
+
+std::optional<Sheet> Workbook::readTop(const QString& name, int rows, QString* error) const
+{
+    return read(name, std::max(rows, 1), error);
 }
 
 } // namespace nuv::excel

@@ -100,6 +100,8 @@ public:
     bool readRows(const QString& name, const RowSink& sink, QString* error = nullptr) const;
     // The header row alone, without reading the rest of the sheet.
     std::optional<QStringList> readHeaders(const QString& name, QString* error = nullptr) const;
+    // The header row and at most rows - 1 data rows, without reading the rest.
+    std::optional<Sheet> readTop(const QString& name, int rows, QString* error = nullptr) const;
 
 protected:
     Workbook(const QString& path, const Limits& limits) : m_path(path), m_limits(limits) {}
@@ -111,7 +113,7 @@ protected:
     QStringList m_sheetNames;
 
 private:
-    std::optional<Sheet> read(const QString& name, bool headerOnly, QString* error) const;
+    std::optional<Sheet> read(const QString& name, int rowLimit, QString* error) const;
 };
 
 } // namespace nuv::excel

@@ -20,6 +20,9 @@ struct Band {
     double height = 0;
     std::vector<Item> items; // rects relative to the band's top
     std::vector<double> breaks;
+    // Where the band may go on on the next page: between the rows of the
+    // sub-reports it holds.
+    std::vector<double> cuts;
     NewPage newPage = NewPage::None;
 };
 
@@ -60,12 +63,30 @@ private:
     void walk(Emit&& visit);
     std::optional<Band> format(Section& section, int row);
     void bind(std::vector<Control>& controls, int row);
+    struct Placed {
+        Control* c = nullptr;
+        double growth = 0;
+        double shift = 0;
+        std::optional<Band> child;  // a sub-report's rows
+        std::optional<TextFit> fit; // how a text prints
+        std::vector<Placed> inner;  // a frame's controls
+    };
+    struct Arranged {
+        double extension = 0;    // how far controls moved or grew down
+        double lowest = 0;       // lowest edge after that
+        double designLowest = 0; // lowest edge as designed
+    };
+    Arranged arrange(std::vector<Control>& controls, std::vector<Placed>& placed);
+    static double grownBy(const Arranged& a, double height, bool canGrow, bool canShrink);
+    void emitItems(std::vector<Placed>& placed, const QString& section, double dx, double dy, bool top, Band& band);
     void build(Section& section, Band& band);
-    void addControlItem(const Control& c, const QString& section, double dx, double dy, double height, Band& band);
+    void addControlItem(const Control& c, const QString& section, double dx, double dy, double height,
+                        const std::optional<TextFit>& fit, Band& band);
 
     // Pages.
     void place(Band band);
     void placeSegment(Band seg);
+    void putSegment(Band& seg);
     void ensurePage();
     void openPage(bool withHeader);
     void closePage();
@@ -88,6 +109,7 @@ private:
     double m_y = 0;
     double m_bodyBottom = 0;
     double m_footerReserve = 0;
+    double m_headerHeight = 0; // of the page header on the current page
 };
 
 template <typename Emit>
@@ -221,7 +243,8 @@ QString displayText(const Control& c)
     return formatValue(v, c.format);
 }
 
-void Engine::addControlItem(const Control& c, const QString& section, double dx, double dy, double height, Band& band)
+void Engine::addControlItem(const Control& c, const QString& section, double dx, double dy, double height,
+                            const std::optional<TextFit>& fit, Band& band)
 {
     Item it;
     it.name = c.name;
@@ -238,6 +261,10 @@ void Engine::addControlItem(const Control& c, const QString& section, double dx,
     case ControlKind::Field:
         it.kind = Item::Kind::Text;
         it.text = displayText(c);
+        if (fit) {
+            it.font.size = fit->size;
+            it.wordWrap = fit->wordWrap;
+        }
         break;
     case ControlKind::PageNumber:
     case ControlKind::PageCount:
@@ -257,7 +284,7 @@ void Engine::addControlItem(const Control& c, const QString& section, double dx,
         break;
     case ControlKind::Line:
         it.kind = Item::Kind::Line;
-        it.rect = QRectF(QPointF(c.rect.left() + dx, c.rect.top() + dy), c.rect.size());
+        it.rect = QRectF(QPointF(c.rect.left() + dx, c.rect.top() + dy), QSizeF(c.rect.width(), height));
         break;
     case ControlKind::Box:
         it.kind = Item::Kind::Box;
@@ -274,90 +301,163 @@ void Engine::addControlItem(const Control& c, const QString& section, double dx,
     band.items.push_back(std::move(it));
 }
 
-void Engine::build(Section& section, Band& band)
+namespace {
+
+double upper(const QRectF& r)
 {
-    struct Placed {
-        Control* c;
-        double growth = 0;
-        double shift = 0;
-        std::optional<Band> child;
-    };
-    std::vector<Placed> placed;
-    for (Control& c : section.controls) {
+    return std::min(r.top(), r.bottom());
+}
+
+double lower(const QRectF& r)
+{
+    return std::max(r.top(), r.bottom());
+}
+
+} // namespace
+
+Engine::Arranged Engine::arrange(std::vector<Control>& controls, std::vector<Placed>& placed)
+{
+    Arranged a;
+    for (Control& c : controls) {
         if (!c.visible)
             continue;
-        Placed p{&c, 0, 0, std::nullopt};
-        const bool text = c.kind == ControlKind::Label || c.kind == ControlKind::Field;
-        if (text && (c.canGrow || c.canShrink)) {
-            const double need = textHeight(displayText(c), c.font, c.width(), c.wordWrap);
-            const double delta = need - c.height();
-            if ((delta > Epsilon && c.canGrow) || (delta < -Epsilon && c.canShrink))
+        Placed p;
+        p.c = &c;
+        const double design = c.height();
+        if (c.kind == ControlKind::Label || c.kind == ControlKind::Field) {
+            // A value is never cut: it prints smaller or the control grows.
+            p.fit = fitText(displayText(c), c.font, c.rect.size(), c.wordWrap, c.canGrow, c.canShrink);
+            const double delta = p.fit->height - design;
+            if (std::abs(delta) > Epsilon)
                 p.growth = delta;
         } else if (c.kind == ControlKind::Subreport && c.subreport) {
             Engine child(*c.subreport, m_knownPages, m_images, m_depth + 1);
             p.child = child.continuous(m_pageNumber);
-            const double delta = p.child->height - c.height();
+            const double delta = p.child->height - design;
             if ((delta > Epsilon && c.canGrow) || (delta < -Epsilon && c.canShrink))
                 p.growth = delta;
+        } else if (c.kind == ControlKind::Frame) {
+            const Arranged inner = arrange(c.children, p.inner);
+            p.growth = grownBy(inner, design, c.canGrow, c.canShrink);
         }
+        a.designLowest = std::max(a.designLowest, lower(c.rect));
         placed.push_back(std::move(p));
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.c->top() < b.c->top(); });
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& x, const Placed& y) { return x.c->top() < y.c->top(); });
     // A control moves down by as much as the controls above it moved or grew.
-    double extension = 0;
-    double lowest = 0;
     for (std::size_t i = 0; i < placed.size(); ++i) {
         Placed& p = placed[i];
-        const double top = std::min(p.c->rect.top(), p.c->rect.bottom());
+        const double top = upper(p.c->rect);
         std::optional<double> shift;
         for (std::size_t j = 0; j < i; ++j) {
             const Placed& q = placed[j];
             // Only a control that starts above this one pushes it: a control
-            // of no height beside it (a sub-report frame at the same top) does not.
-            const double qtop = std::min(q.c->rect.top(), q.c->rect.bottom());
-            const double bottom = std::max(q.c->rect.top(), q.c->rect.bottom());
-            if (bottom <= top + Epsilon && qtop < top - Epsilon) {
+            // of no height beside it (a sub-report frame at the same top) does
+            // not. One that ends below this one's top pushes it only when it
+            // stands over it.
+            const QRectF& r = p.c->rect;
+            const QRectF& o = q.c->rect;
+            const bool over = std::min(o.left(), o.right()) < std::max(r.left(), r.right()) - Epsilon
+                && std::max(o.left(), o.right()) > std::min(r.left(), r.right()) + Epsilon;
+            const bool pushes = q.c->kind != ControlKind::Box && q.c->kind != ControlKind::Line && q.c->kind != ControlKind::Frame;
+            if (upper(o) < top - Epsilon && (lower(o) <= top + Epsilon || (over && pushes && q.growth > Epsilon))) {
                 const double moved = q.shift + q.growth;
                 shift = shift ? std::max(*shift, moved) : moved;
             }
         }
         p.shift = shift.value_or(0);
-        extension = std::max(extension, p.shift + p.growth);
-        lowest = std::max(lowest, std::max(p.c->rect.top(), p.c->rect.bottom()) + p.shift + p.growth);
     }
+    // A box or a rule drawn around controls that moved or grew reaches down
+    // as far as they do.
+    for (Placed& p : placed) {
+        const ControlKind k = p.c->kind;
+        const QRectF r = p.c->rect;
+        if (!(k == ControlKind::Box || (k == ControlKind::Line && r.height() != 0) || (k == ControlKind::Frame && p.inner.empty())))
+            continue;
+        double reach = 0;
+        for (const Placed& q : placed) {
+            if (&q == &p || q.c->kind == ControlKind::Box || q.c->kind == ControlKind::Line)
+                continue;
+            const QRectF o = q.c->rect;
+            const bool inside = upper(o) >= upper(r) - Epsilon && lower(o) <= lower(r) + Epsilon;
+            // A rule beside a row grows with it; a box only with what is in it.
+            const bool across = k == ControlKind::Line
+                || std::min(o.right(), std::max(r.left(), r.right())) >= std::max(o.left(), std::min(r.left(), r.right())) - Epsilon;
+            if (inside && across)
+                reach = std::max(reach, q.shift + q.growth - p.shift);
+        }
+        if (reach > Epsilon && r.height() >= 0)
+            p.growth += reach;
+    }
+    for (const Placed& p : placed) {
+        a.extension = std::max(a.extension, p.shift + p.growth);
+        a.lowest = std::max(a.lowest, lower(p.c->rect) + p.shift + p.growth);
+    }
+    return a;
+}
 
-    band.height = section.height;
-    if (section.canGrow && extension > 0)
-        band.height = section.height + extension;
-    if (section.canShrink)
-        band.height = std::min(band.height, lowest);
+// How much a section or frame of the given height grows over what it holds.
+// One that may grow follows every control that moved; one that may not
+// still holds what its controls grew beyond its design, so that nothing
+// prints over what follows it.
+double Engine::grownBy(const Arranged& a, double height, bool canGrow, bool canShrink)
+{
+    double grown = height;
+    if (canGrow && a.extension > 0)
+        grown = height + a.extension;
+    else if (!canGrow)
+        grown = height + std::max(0.0, a.lowest - std::max(height, a.designLowest));
+    if (canShrink)
+        grown = std::min(grown, a.lowest);
+    return grown - height;
+}
 
+void Engine::emitItems(std::vector<Placed>& placed, const QString& section, double dx, double dy, bool top, Band& band)
+{
     for (Placed& p : placed) {
         const Control& c = *p.c;
         const double h = c.height() + p.growth;
         if (c.kind == ControlKind::PageBreak) {
-            if (c.enabled)
+            if (top && c.enabled)
                 band.breaks.push_back(c.top() + p.shift);
             continue;
         }
         if (c.kind == ControlKind::Subreport) {
             if (p.child) {
+                const double x = dx + c.left();
+                const double y = dy + c.top() + p.shift;
                 for (Item& it : p.child->items) {
-                    it.rect.translate(c.left(), c.top() + p.shift);
+                    it.rect.translate(x, y);
                     band.items.push_back(std::move(it));
                 }
+                // The sub-report may go on on the next page between its rows.
+                band.cuts.push_back(y);
+                for (double cut : p.child->cuts)
+                    band.cuts.push_back(y + cut);
+                band.cuts.push_back(y + p.child->height);
             }
             continue;
         }
-        addControlItem(c, section.name, 0, p.shift, h, band);
-        if (c.kind == ControlKind::Frame) {
-            for (const Control& child : c.children) {
-                if (child.visible && child.kind != ControlKind::Subreport && child.kind != ControlKind::PageBreak)
-                    addControlItem(child, section.name, c.left(), c.top() + p.shift, child.height(), band);
-            }
-        }
+        addControlItem(c, section, dx, dy + p.shift, h, p.fit, band);
+        if (c.kind == ControlKind::Frame)
+            emitItems(p.inner, section, dx + c.left(), dy + c.top() + p.shift, false, band);
+    }
+}
+
+void Engine::build(Section& section, Band& band)
+{
+    std::vector<Placed> placed;
+    const Arranged a = arrange(section.controls, placed);
+    band.height = section.height + grownBy(a, section.height, section.canGrow, section.canShrink);
+    emitItems(placed, section.name, 0, 0, true, band);
+    // A section that a hook made lower than what it prints still holds it:
+    // what follows starts below.
+    for (const Item& it : band.items) {
+        if (it.kind != Item::Kind::Text || !it.text.trimmed().isEmpty() || it.pageText != Item::PageText::None)
+            band.height = std::max(band.height, lower(it.rect));
     }
     std::sort(band.breaks.begin(), band.breaks.end());
+    std::sort(band.cuts.begin(), band.cuts.end());
 }
 
 Band Engine::continuous(int pageNumber)
@@ -373,10 +473,14 @@ Band Engine::continuous(int pageNumber)
     Band out;
     walk([&](Section& s, int row, bool) {
         if (auto b = format(s, row)) {
+            if (!out.items.empty())
+                out.cuts.push_back(out.height);
             for (Item& it : b->items) {
                 it.rect.translate(0, out.height);
                 out.items.push_back(std::move(it));
             }
+            for (double cut : b->cuts)
+                out.cuts.push_back(out.height + cut);
             out.height += b->height;
         }
     });
@@ -404,6 +508,7 @@ void Engine::openPage(bool withHeader)
     m_y = m_report.page.marginTop;
     m_bodyBottom = m_report.page.paperHeight - m_report.page.marginBottom;
     m_footerReserve = 0;
+    m_headerHeight = 0;
     for (const Section& s : m_report.sections) {
         if (s.kind == SectionKind::PageFooter && s.visible)
             m_footerReserve += s.height;
@@ -416,6 +521,7 @@ void Engine::openPage(bool withHeader)
         if (auto b = format(s, m_row)) {
             putItems(b->items, m_y);
             m_y += b->height;
+            m_headerHeight += b->height;
         }
     }
 }
@@ -463,16 +569,21 @@ void Engine::place(Band band)
         segments[k].section = band.section;
         segments[k].height = cuts[k + 1] - cuts[k];
     }
-    for (Item& it : band.items) {
-        std::size_t k = segments.size() - 1;
+    auto segmentOf = [&](double y) {
         for (std::size_t s = 0; s + 1 < cuts.size(); ++s) {
-            if (it.rect.top() < cuts[s + 1] - Epsilon) {
-                k = s;
-                break;
-            }
+            if (y < cuts[s + 1] - Epsilon)
+                return s;
         }
+        return segments.size() - 1;
+    };
+    for (Item& it : band.items) {
+        const std::size_t k = segmentOf(it.rect.top());
         it.rect.translate(0, -cuts[k]);
         segments[k].items.push_back(std::move(it));
+    }
+    for (double c : band.cuts) {
+        const std::size_t k = segmentOf(c);
+        segments[k].cuts.push_back(c - cuts[k]);
     }
     for (std::size_t k = 0; k < segments.size(); ++k) {
         if (k > 0)
@@ -483,57 +594,125 @@ void Engine::place(Band band)
         m_pendingBreak = true;
 }
 
+namespace {
+
+// Texts and pictures are never cut in two by a page end.
+bool solid(const Item& it)
+{
+    return it.kind == Item::Kind::Text || it.kind == Item::Kind::Picture;
+}
+
+bool straddles(const Item& it, double y)
+{
+    return upper(it.rect) < y - Epsilon && lower(it.rect) > y + Epsilon;
+}
+
+// Where a band that does not fit in `room` goes on on the next page: the
+// lowest boundary between sub-report rows that fits and cuts no text.
+std::optional<double> rowCut(const Band& band, double room)
+{
+    for (auto c = band.cuts.rbegin(); c != band.cuts.rend(); ++c) {
+        if (*c > room + Epsilon || *c <= Epsilon || *c >= band.height - Epsilon)
+            continue;
+        if (std::none_of(band.items.begin(), band.items.end(), [&](const Item& it) { return solid(it) && straddles(it, *c); }))
+            return *c;
+    }
+    return std::nullopt;
+}
+
+// Splits a band at y: what starts above stays, the rest moves up to start
+// the next page. A box or rule across y prints in two parts.
+Band splitBand(Band& band, double y)
+{
+    Band rest;
+    rest.section = band.section;
+    rest.height = std::max(0.0, band.height - y);
+    std::vector<Item> stay;
+    for (Item& it : band.items) {
+        if (upper(it.rect) >= y - Epsilon) {
+            it.rect.translate(0, -y);
+            rest.items.push_back(std::move(it));
+            continue;
+        }
+        if (!solid(it) && lower(it.rect) > y + Epsilon) {
+            Item below = it;
+            QRectF r = it.rect.normalized();
+            below.rect = QRectF(r.left(), 0, r.width(), r.bottom() - y);
+            it.rect = QRectF(r.left(), r.top(), r.width(), y - r.top());
+            rest.items.push_back(std::move(below));
+        }
+        stay.push_back(std::move(it));
+    }
+    for (double c : band.cuts) {
+        if (c > y + Epsilon)
+            rest.cuts.push_back(c - y);
+    }
+    band.items = std::move(stay);
+    band.height = y;
+    band.cuts.clear();
+    return rest;
+}
+
+// Bands up to this share of a page move whole to the next page rather than
+// go on there between their sub-report rows.
+constexpr double KeepTogetherShare = 1.0 / 3.0;
+
+} // namespace
+
+void Engine::putSegment(Band& seg)
+{
+    putItems(seg.items, m_y);
+    m_y += seg.height;
+    m_pageHasBody = m_pageHasBody || seg.height > 0 || !seg.items.empty();
+}
+
 void Engine::placeSegment(Band seg)
 {
     for (;;) {
         ensurePage();
         const double avail = limit() - m_y;
         if (seg.height <= avail + Epsilon) {
-            putItems(seg.items, m_y);
-            m_y += seg.height;
-            m_pageHasBody = m_pageHasBody || seg.height > 0 || !seg.items.empty();
+            putSegment(seg);
             return;
+        }
+        // A band that fills a good part of a page starts here and goes on
+        // on the next page between its sub-report rows, instead of leaving
+        // this page empty.
+        const double fresh = limit() - m_report.page.marginTop - m_headerHeight;
+        if (!m_pageHasBody || seg.height > fresh * KeepTogetherShare) {
+            if (const auto cut = rowCut(seg, avail)) {
+                Band rest = splitBand(seg, *cut);
+                putSegment(seg);
+                m_pendingBreak = true;
+                seg = std::move(rest);
+                continue;
+            }
         }
         if (m_pageHasBody) {
             m_pendingBreak = true;
             continue;
         }
-        // Taller than a whole page: what fits stays, the rest goes on.
-        std::vector<Item> stay;
-        std::vector<Item> rest;
-        for (Item& it : seg.items) {
-            if (std::max(it.rect.top(), it.rect.bottom()) <= avail + Epsilon)
-                stay.push_back(std::move(it));
-            else
-                rest.push_back(std::move(it));
-        }
-        if (stay.empty() && !rest.empty()) {
-            // Nothing fits whole: the first row of items stays, clipped.
-            const double first = rest.front().rect.top();
-            for (auto it = rest.begin(); it != rest.end();) {
-                if (it->rect.top() <= first + Epsilon) {
-                    stay.push_back(std::move(*it));
-                    it = rest.erase(it);
-                } else {
-                    ++it;
+        // Taller than a whole page with no row to go on from: it goes on
+        // where the page ends, above any text that would be cut there.
+        double cut = avail;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Item& it : seg.items) {
+                if (solid(it) && straddles(it, cut) && upper(it.rect) > Epsilon) {
+                    cut = upper(it.rect);
+                    moved = true;
                 }
             }
         }
-        putItems(stay, m_y);
-        m_pageHasBody = true;
-        if (rest.empty()) {
-            m_y = limit();
-            return;
-        }
-        double cut = avail;
-        for (const Item& it : rest)
-            cut = std::min(cut, std::min(it.rect.top(), it.rect.bottom()));
-        cut = std::max(cut, 1.0);
-        for (Item& it : rest)
-            it.rect.translate(0, -cut);
-        seg.items = std::move(rest);
-        seg.height = std::max(0.0, seg.height - cut);
+        if (cut <= Epsilon)
+            cut = avail; // a single text taller than the page prints whole here
+        Band rest = splitBand(seg, cut);
+        putSegment(seg);
+        m_y = std::max(m_y, limit());
         m_pendingBreak = true;
+        seg = std::move(rest);
+        if (seg.items.empty() && seg.height <= Epsilon)
+            return;
     }
 }
 
@@ -565,6 +744,7 @@ Document Engine::paginate()
                     if (auto b = format(ph, m_row)) {
                         putItems(b->items, m_y);
                         m_y += b->height;
+                        m_headerHeight += b->height;
                     }
                 }
             }

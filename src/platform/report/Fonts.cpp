@@ -1,6 +1,7 @@
 #include "platform/report/Fonts.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <cmath>
@@ -35,40 +36,150 @@ QFont makeFont(const FontSpec& spec)
     return f;
 }
 
-double textHeight(const QString& text, const FontSpec& spec, double width, bool wordWrap)
-{
-    const QFontMetricsF fm(makeFont(spec));
-    if (text.isEmpty())
-        return fm.height();
-    const QRectF box(0, 0, std::max(1.0, width), 1e9);
-    if (!wordWrap)
-        return fm.boundingRect(box, Qt::TextSingleLine, text).height();
-    // Words wrap as the renderer wraps them: a word wider than the box (a seal,
-    // a long key) breaks where the box ends instead of running past it. The
-    // height is that of the lines so made, measured as before.
-    bool overlong = false;
-    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        overlong = overlong || fm.horizontalAdvance(word) > box.width();
-    if (!overlong)
-        return fm.boundingRect(box, Qt::TextWordWrap, text).height();
-    const QString plain = QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(plain, makeFont(spec));
-    layout.setTextOption(textOption(Qt::AlignLeft | Qt::AlignTop, true));
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(box.width());
-        lines << plain.mid(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
-    return fm.boundingRect(box, Qt::TextWordWrap, lines.join(QLatin1Char('\n'))).height();
-}
-
 QTextOption textOption(Qt::Alignment alignment, bool wordWrap)
 {
     QTextOption o(alignment);
     o.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     return o;
+}
+
+namespace {
+
+// Line feeds of any kind end a line.
+QString layoutString(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    s.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return s;
+}
+
+// Lays the lines out from the block's top: each line below the one before
+// and the font's leading above each, as Qt spaces the lines of a text box.
+TextBlock lay(QTextLayout& layout, double width, bool wordWrap, Qt::Alignment alignment)
+{
+    layout.setTextOption(textOption(alignment & Qt::AlignHorizontal_Mask, wordWrap));
+    const double leading = std::max(0.0, QFontMetricsF(layout.font()).leading());
+    TextBlock b;
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        // A twip of room, so that a text measured to fit its box exactly
+        // is not broken by rounding.
+        line.setLineWidth(std::max(1.0, width) + 1.0);
+        y += leading;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        b.width = std::max(b.width, line.naturalTextWidth());
+        ++b.lines;
+    }
+    layout.endLayout();
+    b.height = y;
+    return b;
+}
+
+// Width of the widest word: what must fit on one line for no word to break.
+double widestWord(const QString& text, const QFont& font)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QFontMetricsF fm(font);
+    double widest = 0;
+    for (const QString& word : text.split(blanks, Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word));
+    return widest;
+}
+
+constexpr double SizeStep = 0.25;  // points
+constexpr double WidthSlack = 0; // twips beyond the box a line may reach
+
+} // namespace
+
+TextBlock measureText(const QString& text, const FontSpec& spec, double width, bool wordWrap)
+{
+    const QFont font = makeFont(spec);
+    if (text.isEmpty())
+        return {QFontMetricsF(font).height(), 0, 0};
+    QTextLayout layout(layoutString(text), font);
+    return lay(layout, width, wordWrap, Qt::AlignLeft);
+}
+
+double textHeight(const QString& text, const FontSpec& spec, double width, bool wordWrap)
+{
+    return measureText(text, spec, width, wordWrap).height;
+}
+
+void drawText(QPainter& p, const QRectF& box, const QString& text, const FontSpec& spec, Qt::Alignment alignment, bool wordWrap)
+{
+    if (text.isEmpty())
+        return;
+    QTextLayout layout(layoutString(text), makeFont(spec));
+    const TextBlock b = lay(layout, box.width(), wordWrap, alignment);
+    double top = box.top();
+    if (alignment & Qt::AlignVCenter)
+        top += (box.height() - b.height) / 2;
+    else if (alignment & Qt::AlignBottom)
+        top += box.height() - b.height;
+    layout.draw(&p, QPointF(box.left(), top));
+}
+
+double minimumFontSize(double size)
+{
+    return std::min(size, std::max(5.0, size * 0.7));
+}
+
+TextFit fitText(const QString& text, const FontSpec& spec, const QSizeF& box, bool wordWrap, bool canGrow, bool canShrink)
+{
+    TextFit fit{spec.size, box.height(), wordWrap};
+    if (text.trimmed().isEmpty() || box.width() <= 0)
+        return fit;
+    FontSpec f = spec;
+    TextBlock block;
+    // Whether the text prints whole at the size in f: no word broken (no line
+    // cut) and, for a box that does not grow, no line below the box. One line
+    // always fits a box a little lower than the font.
+    auto fits = [&] {
+        const QFont font = makeFont(f);
+        const QFontMetricsF fm(font);
+        const double oneLine = fm.height() + std::max(0.0, fm.leading());
+        if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
+            && fm.horizontalAdvance(text) <= box.width() + WidthSlack) {
+            block = {oneLine, fm.horizontalAdvance(text), 1}; // one line, the common case
+            return true;
+        }
+        if (wordWrap && widestWord(text, font) > box.width() + WidthSlack)
+            return false;
+        block = measureText(text, f, box.width(), wordWrap);
+        if (!wordWrap && block.width > box.width() + WidthSlack)
+            return false;
+        if (canGrow)
+            return true;
+        return block.height <= std::max(box.height(), oneLine) + oneLine * 0.15;
+    };
+    auto settle = [&] {
+        fit.size = f.size;
+        if (canGrow && block.height > box.height())
+            fit.height = block.height;
+        else if (canShrink && block.height < box.height())
+            fit.height = block.height;
+        return fit;
+    };
+    const double floor = minimumFontSize(spec.size);
+    for (double size = spec.size; size >= floor - 1e-9; size -= SizeStep) {
+        f.size = size;
+        if (fits())
+            return settle();
+        if (size > floor && size - SizeStep < floor)
+            size = floor + SizeStep;
+    }
+    // Too long even at the smallest size: it wraps and the control grows. A
+    // growing control keeps its own size when a word breaks anyway (a seal).
+    f.size = canGrow ? spec.size : floor;
+    fit.wordWrap = true;
+    block = measureText(text, f, box.width(), true);
+    fit.size = f.size;
+    fit.height = std::max(canShrink ? 0.0 : box.height(), block.height);
+    return fit;
 }
 
 } // namespace nuv::report

@@ -440,12 +440,17 @@ QString LayoutLoader::defaultDirectory()
     const QString src = qEnvironmentVariable("NUV_SOURCE_DIR");
     if (!src.isEmpty() && QDir(src + QStringLiteral("/resources/layouts")).exists())
         return src + QStringLiteral("/resources/layouts");
+    // The program carries its layouts inside; an installation may also
+    // place them beside it.
+    const QString embebidos = QStringLiteral(":/layouts");
+    if (QDir(embebidos).exists())
+        return embebidos;
     const QString app = QCoreApplication::applicationDirPath();
     for (const QString& rel : {QStringLiteral("/layouts"), QStringLiteral("/../share/nuvcfdi/layouts")}) {
         if (QDir(app + rel).exists())
             return QDir::cleanPath(app + rel);
     }
-    return app + QStringLiteral("/layouts");
+    return embebidos;
 }
 
 LayoutLoader::LayoutLoader(QString directory) : m_dir(std::move(directory)) {}

@@ -33,7 +33,8 @@ namespace nuv::report {
 class LayoutLoader {
 public:
     // Folder from NUV_LAYOUT_DIR, else <NUV_SOURCE_DIR>/resources/layouts,
-    // else "layouts" or "../share/nuvcfdi/layouts" beside the program.
+    // else the layouts built into the program (":/layouts"), else "layouts"
+    // or "../share/nuvcfdi/layouts" beside the program.
     static QString defaultDirectory();
 
     explicit LayoutLoader(QString directory = defaultDirectory());

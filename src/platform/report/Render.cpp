@@ -46,6 +46,8 @@ void paintPage(QPainter& p, const Document& doc, int page)
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Pictures keep every pixel: a QR code must read as it was made.
+    p.setRenderHint(QPainter::LosslessImageRendering);
     if (!doc.watermark.isNull())
         drawImage(p, QRectF(QPointF(0, 0), doc.paperSize), doc.watermark, doc.watermarkSizeMode);
     for (const Item& it : doc.pages[std::size_t(page)].items) {
@@ -53,9 +55,8 @@ void paintPage(QPainter& p, const Document& doc, int page)
         case Item::Kind::Text:
             if (it.backColor.isValid())
                 p.fillRect(it.rect, it.backColor);
-            p.setFont(makeFont(it.font));
             p.setPen(it.foreColor);
-            p.drawText(it.rect, it.text, textOption(it.alignment, it.wordWrap));
+            drawText(p, it.rect, it.text, it.font, it.alignment, it.wordWrap);
             break;
         case Item::Kind::Picture:
             if (it.backColor.isValid())

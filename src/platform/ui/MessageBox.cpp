@@ -1,6 +1,12 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/Colocacion.h"
+
+#include <atomic>
+
+#include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
@@ -21,28 +27,36 @@ QString titleOr(const QString& title)
     return title.isEmpty() ? productTitle() : title;
 }
 
-MessageBox* g_current = nullptr;
+std::atomic<MessageBox*> g_current{nullptr};
+// The channel of the thread, when it has one of its own.
+thread_local MessageBox* t_delHilo = nullptr;
+
+// A box without an owner goes over the window the user is working in.
+QWidget* dueno(QWidget* propio)
+{
+    return propio ? propio : ventanaEnUso();
+}
 
 } // namespace
 
 void QtMessageBox::info(const QString& text, const QString& title)
 {
-    QMessageBox::information(m_parent, titleOr(title), text);
+    QMessageBox::information(dueno(m_parent), titleOr(title), text);
 }
 
 void QtMessageBox::warning(const QString& text, const QString& title)
 {
-    QMessageBox::warning(m_parent, titleOr(title), text);
+    QMessageBox::warning(dueno(m_parent), titleOr(title), text);
 }
 
 void QtMessageBox::error(const QString& text, const QString& title)
 {
-    QMessageBox::critical(m_parent, titleOr(title), text);
+    QMessageBox::critical(dueno(m_parent), titleOr(title), text);
 }
 
 bool QtMessageBox::question(const QString& text, const QString& title, bool defaultYes)
 {
-    const auto answer = QMessageBox::question(m_parent, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
+    const auto answer = QMessageBox::question(dueno(m_parent), titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
                                               defaultYes ? QMessageBox::Yes : QMessageBox::No);
     return answer == QMessageBox::Yes;
 }
@@ -64,11 +78,17 @@ void RecordingMessageBox::error(const QString& text, const QString& title)
 
 std::optional<QString> QtMessageBox::password(const QString& label, const QString& title)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(m_parent, titleOr(title), label, QLineEdit::Password, QString(), &ok);
-    if (!ok)
+    QInputDialog d(dueno(m_parent));
+    d.setWindowTitle(titleOr(title));
+    d.setInputMode(QInputDialog::TextInput);
+    d.setTextEchoMode(QLineEdit::Password);
+    d.setLabelText(label);
+    // A long prompt wraps instead of widening the box past the screen.
+    for (QLabel* l : d.findChildren<QLabel*>())
+        l->setWordWrap(true);
+    if (d.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return d.textValue();
 }
 
 std::optional<QString> RecordingMessageBox::password(const QString& label, const QString&)
@@ -95,13 +115,26 @@ QStringList RecordingMessageBox::texts() const
 
 MessageBox& messages()
 {
+    if (t_delHilo)
+        return *t_delHilo;
     static QtMessageBox defaultBox;
-    return g_current ? *g_current : defaultBox;
+    MessageBox* actual = g_current.load();
+    return actual ? *actual : defaultBox;
 }
 
 void setMessages(MessageBox* box)
 {
-    g_current = box;
+    g_current.store(box);
+}
+
+MensajesDelHilo::MensajesDelHilo() : m_anterior(t_delHilo)
+{
+    t_delHilo = &box;
+}
+
+MensajesDelHilo::~MensajesDelHilo()
+{
+    t_delHilo = m_anterior;
 }
 
 } // namespace nuv::ui

@@ -92,4 +92,20 @@ private:
     MessageBox* m_anterior;
 };
 
+// A worker thread's own channel: while it lives, messages() on the thread
+// that made it goes to `box` (recorded, never shown); the interface and
+// every other thread keep theirs, and nothing process-wide is replaced.
+// Channels nest on one thread.
+class MensajesDelHilo {
+public:
+    MensajesDelHilo();
+    ~MensajesDelHilo();
+    MensajesDelHilo(const MensajesDelHilo&) = delete;
+    MensajesDelHilo& operator=(const MensajesDelHilo&) = delete;
+    RecordingMessageBox box;
+
+private:
+    MessageBox* m_anterior;
+};
+
 } // namespace nuv::ui

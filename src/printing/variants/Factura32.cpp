@@ -1,6 +1,7 @@
 #include "printing/variants/Factura32.h"
 
 #include "platform/text/Decimal.h"
+#include "printing/Apilado.h"
 #include "printing/variants/Version32.h"
 
 namespace nuv::printing {
@@ -56,6 +57,16 @@ void ArFactura32::formatoPie2(FormatContext&)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
     monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field17"), QStringLiteral("Field29"),
                 QStringLiteral("Field30"), QStringLiteral("Field31"), QStringLiteral("Field32"), QStringLiteral("Field28")});
+    // The lines move the total up into the rows they hide. Here the first
+    // withholding row stands lower than on the 3.3 layouts: the total takes
+    // the hidden second withholding row's place, under it.
+    const report::Control& retencion = at(QStringLiteral("Field30"));
+    report::Control& total = at(QStringLiteral("Label20"));
+    if (retencion.visible && total.top() < Fondo(retencion) && Fondo(total) > retencion.top()) {
+        const double abajo = at(QStringLiteral("Field31")).top();
+        total.setTop(abajo);
+        at(QStringLiteral("Field28")).setTop(abajo);
+    }
 }
 
 } // namespace nuv::printing

@@ -2,7 +2,7 @@
 // The printed CFDI 3.2 invoice: the older 3.3 invoice's design without
 // catalogue keys, INE box, local taxes or related CFDIs, its totals column
 // showing IVA, ISR, both withholdings and IEPS, and the stamp's cadena in
-// the TFD 1.0 form.
+// the TFD 1.0 form, and the 3.2 verification QR.
 
 #include "printing/INE33.h"
 
@@ -16,6 +16,8 @@ public:
 
 protected:
     void reportStart() override;
+    // The 3.2 verification text.
+    FormaQR formaQR() const override { return FormaQR::Cfdi32; }
     void formatoEncabezado(report::FormatContext& ctx) override;
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie1(report::FormatContext& ctx) override;

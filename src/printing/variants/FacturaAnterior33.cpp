@@ -6,6 +6,7 @@
 #include "printing/Apilado.h"
 #include "printing/TextosCatalogo.h"
 #include "printing/variants/Factura32.h"
+#include "printing/variants/NotaCorvalo.h"
 #include "printing/variants/Notas32.h"
 
 #include <QFileInfo>
@@ -138,6 +139,12 @@ void ArFactura33Corvalo::reportStart()
     ArFactura33Anterior::reportStart();
     RegistroActual = 0;
     RegistrosIterados = 0;
+}
+
+void ArFactura33Corvalo::formatoEncabezado(FormatContext& ctx)
+{
+    ArFactura33Anterior::formatoEncabezado(ctx);
+    FranjaPedidoCorvalo(*this, m_db, sSerie.trimmed(), lFolio);
 }
 
 void ArFactura33Corvalo::encabezadoPagina(FormatContext&)

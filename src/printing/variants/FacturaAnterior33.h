@@ -49,6 +49,8 @@ public:
 
 protected:
     void reportStart() override;
+    // The order-data strip shows the document's order data.
+    void formatoEncabezado(report::FormatContext& ctx) override;
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPiePagina(report::FormatContext& ctx) override;
     // The customer's own copies of the sub-reports, where installed.

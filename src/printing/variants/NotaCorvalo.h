@@ -38,7 +38,7 @@ protected:
         const QString cp = expedido.text;
         VarianteNota<Base>::formatoEncabezado(ctx);
         expedido.text = cp;
-        CompletarLugarExpedicion(*this, this->m_db, true);
+        CompletarLugarExpedicion(*this, this->m_db, ctx, true);
         FranjaPedidoCorvalo(*this, this->m_db, this->sSerie.trimmed(), this->lFolio);
     }
 

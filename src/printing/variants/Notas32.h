@@ -2,7 +2,7 @@
 // The printed CFDI 3.2 credit, debit or discount note: the 3.3 note's
 // design without per-line taxes, customs blocks or related CFDIs, the
 // withholding caption from the lines and the stamp's cadena in the TFD 1.0
-// form.
+// form, and the 3.2 verification QR.
 
 #include "printing/Nota33.h"
 
@@ -16,6 +16,8 @@ public:
 
 protected:
     void reportStart() override;
+    // The 3.2 verification text.
+    FormaQR formaQR() const override { return FormaQR::Cfdi32; }
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie1(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;

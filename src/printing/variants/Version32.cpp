@@ -16,27 +16,9 @@ std::shared_ptr<report::RowSource> ConCadenaTimbre10(db::Db& db, const QString& 
             *error = e;
         return nullptr;
     }
-    QStringList columnas;
-    const int n = filas ? filas->columnCount() : 0;
-    for (int c = 0; c < n; ++c)
-        columnas << filas->columnName(c);
-    int donde = filas ? filas->columnIndex(QStringLiteral("CADENATIMBRE")) : -1;
-    if (donde < 0) {
-        donde = int(columnas.size());
-        columnas << QStringLiteral("CADENATIMBRE");
-    }
-    QList<QVariantList> copia;
-    for (int r = 0; filas && r < filas->rowCount(); ++r) {
-        QVariantList fila;
-        fila.reserve(columnas.size());
-        for (int c = 0; c < n; ++c)
-            fila << filas->value(r, c);
-        if (donde == n)
-            fila << QVariant();
-        fila[donde] = *cadena;
-        copia << fila;
-    }
-    return std::make_shared<report::MemoryRowSource>(columnas, copia);
+    if (!filas)
+        return std::make_shared<report::MemoryRowSource>(QStringList{QStringLiteral("CADENATIMBRE")}, QList<QVariantList>{});
+    return ConValorEnColumna(*filas, QStringLiteral("CADENATIMBRE"), *cadena);
 }
 
 void CadenaTimbre32(ReporteDocumento& r, db::Db& db)

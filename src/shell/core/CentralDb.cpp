@@ -271,9 +271,9 @@ bool AsegurarTablaDatosActualizacion(db::Db& db)
         || db.tableExists(kTablaDatosActualizacion);
 }
 
-bool AsegurarFilaDatosActualizacion(db::Db& db, const QString& rfcRegistro)
+bool AsegurarFilaDatosActualizacion(db::Db& db, const QString& rfcRegistro, const QString& tablaPropia)
 {
-    const QString tabla = db.centralTable(kTablaDatosActualizacion);
+    const QString tabla = tablaPropia.isEmpty() ? db.centralTable(kTablaDatosActualizacion) : tablaPropia;
     db::Transaction t(db, true);
     if (!t.ok())
         return false;

@@ -40,7 +40,9 @@ bool AsegurarTablaDatosActualizacion(db::Db& db);
 // Inserts its row when it has none: RFC, six hours between PAC list
 // refreshes, no update pending, today's date. The count and the insert are
 // one locked unit, so two workstations starting together leave one row.
-bool AsegurarFilaDatosActualizacion(db::Db& db, const QString& rfcRegistro);
+// tabla: the central database's table when empty, else that table of the
+// current database (a name of the program's, never input).
+bool AsegurarFilaDatosActualizacion(db::Db& db, const QString& rfcRegistro, const QString& tabla = {});
 
 // This computer's name as the audit columns record it (at most 15 characters).
 QString LeeNombrePC();

@@ -80,7 +80,10 @@ struct Sistema {
     db::Db* db() const { return ConexionBD.get(); }
 };
 
-// The one instance of the running program.
+// The one instance of the running program. Its connection is closed when
+// the application object ends (CierraConexionSistema), before the database
+// layer's own globals go.
 Sistema& sistema();
+void CierraConexionSistema();
 
 } // namespace nuv::shell

@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QFrame>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,8 +17,11 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace nuv::forms {
 
@@ -181,6 +185,14 @@ void enfocaSiPuede(QWidget* campo)
         campo->setFocus(Qt::OtherFocusReason);
 }
 
+void ajustaColumnas(QTableView* rejilla)
+{
+    QHeaderView* h = rejilla->horizontalHeader();
+    h->setMaximumSectionSize(std::max(h->minimumSectionSize(), 40 * h->fontMetrics().averageCharWidth()));
+    h->setSectionResizeMode(QHeaderView::ResizeToContents);
+    h->setStretchLastSection(true);
+}
+
 FiltroTeclado::FiltroTeclado(QObject* parent, Filtro filtro, bool mayusculas)
     : QObject(parent), m_filtro(filtro), m_mayusculas(mayusculas)
 {
@@ -265,12 +277,19 @@ void limitaLongitud(QPlainTextEdit* campo, int maximo)
             return;
         QTextCursor c = campo->textCursor();
         const int pos = std::min(c.position(), maximo);
-        const QSignalBlocker b(campo);
-        campo->setPlainText(t.left(maximo));
-        c = campo->textCursor();
-        c.setPosition(pos);
-        campo->setTextCursor(c);
+        {
+            const QSignalBlocker b(campo);
+            campo->setPlainText(t.left(maximo));
+            c = campo->textCursor();
+            c.setPosition(pos);
+            campo->setTextCursor(c);
+        }
         emit campo->textChanged();
+        // Said at once, by the caption the user reads.
+        ui::messages().warning(QStringLiteral("El campo %1 admite hasta %2 caracteres; se quitaron los %3 que sobraban.")
+                                   .arg(tituloCampo(campo))
+                                   .arg(maximo)
+                                   .arg(t.size() - maximo));
     });
 }
 

@@ -17,6 +17,7 @@
 
 class QWidget;
 class QPlainTextEdit;
+class QTableView;
 
 namespace nuv::forms {
 
@@ -44,6 +45,10 @@ void muestraCampo(QWidget* campo);
 // it (enabled and shown).
 void enfocaSiPuede(QWidget* campo);
 
+// A grid's columns fit their captions and values (up to a width that keeps
+// a long description from pushing the rest away); the last takes what is left.
+void ajustaColumnas(QTableView* rejilla);
+
 // Filters the keys typed into a field: upper-cases them first when asked,
 // then passes them through the filter (none: upper-casing only). A refused
 // key is dropped; a replaced one is inserted in its place. Ctrl+letter
@@ -69,7 +74,8 @@ private:
 // Installs a key filter on a line edit, text edit or (editable) combo box;
 // the filter lives as long as the field.
 FiltroTeclado* instalaFiltro(QWidget* campo, Filtro filtro, bool mayusculas = false);
-// A plain-text box has no maximum length of its own: this keeps its text to n characters.
+// A plain-text box has no maximum length of its own: this keeps its text to
+// n characters, and says so by the field's caption when it cuts a text.
 void limitaLongitud(QPlainTextEdit* campo, int maximo);
 
 // Required-field check of the capture windows: true (the field is wrong)

@@ -104,6 +104,8 @@ ResultadoComando Comandos::menu(const QString& texto)
         {"Retenciones", "p_generar_documentos", "frmRetenciones"},
         {"Descargas", nullptr, "frmDescargas"},
         {"Usuarios PAC", "", "frmGridUsuariosPac"},
+        // The copy of the older edition's database, under the backup button.
+        {"Migración a 3.3", "p_respaldo_info", "frmMigracion33"},
     };
     m_permisos.cargar();
     for (const Item& i : items) {
@@ -113,7 +115,7 @@ ResultadoComando Comandos::menu(const QString& texto)
             return {ResultadoComando::Tipo::Ventana, QString::fromLatin1(i.ventana), {}};
         return guardado(QString::fromLatin1(i.flag), QString::fromLatin1(i.ventana));
     }
-    return {}; // "Migración a 3.3" and anything else
+    return {}; // anything else
 }
 
 // ---------------------------------------------------------------- windows
@@ -161,6 +163,9 @@ QWidget* RegistroVentanas::abrir(const QString& ventana, QMdiArea* area)
         return nullptr;
     }
     w->setAttribute(Qt::WA_DeleteOnClose);
+    // Named after its command when it has no name of its own.
+    if (w->objectName().isEmpty())
+        w->setObjectName(ventana);
     m_abiertas.insert(ventana, w);
     if (area && !w->isWindow()) {
         QMdiSubWindow* sub = area->addSubWindow(w);

@@ -147,8 +147,10 @@ void MIDNuv::cargar()
 void MIDNuv::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
+    // The load runs once the window is on screen and laid out: the boxes and
+    // windows its steps open then have the main window behind them.
     if (!m_cargado)
-        cargar();
+        QTimer::singleShot(0, this, [this] { cargar(); });
 }
 
 void MIDNuv::posiciones(int index)

@@ -193,7 +193,20 @@ std::optional<QString> RegistroSeries::password(const SerieCsd &s) const
 std::optional<CredencialesSerie> RegistroSeries::credenciales(const QString &serie, QString *error) const
 {
     const auto s = leer(serie);
-    if (!s || s->archivo.isEmpty() || s->archivoCer.isEmpty()) {
+    if (!s) {
+        if (error)
+            *error = QStringLiteral("La serie ") + serie.trimmed()
+                     + QStringLiteral(" no tiene certificado y archivo key configurados");
+        return std::nullopt;
+    }
+    return credenciales(*s, error);
+}
+
+std::optional<CredencialesSerie> RegistroSeries::credenciales(const SerieCsd &registro, QString *error) const
+{
+    const SerieCsd *s = &registro;
+    const QString serie = registro.serie;
+    if (s->archivo.isEmpty() || s->archivoCer.isEmpty()) {
         if (error)
             *error = QStringLiteral("La serie ") + serie.trimmed()
                      + QStringLiteral(" no tiene certificado y archivo key configurados");

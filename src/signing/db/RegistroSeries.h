@@ -113,6 +113,8 @@ public:
     // nullopt with a message when the series is not configured or its
     // password cannot be recovered.
     std::optional<CredencialesSerie> credenciales(const QString &serie, QString *error = nullptr) const;
+    // The same from a record already read for this document.
+    std::optional<CredencialesSerie> credenciales(const SerieCsd &s, QString *error = nullptr) const;
     std::optional<QString> password(const SerieCsd &s) const;
 
     // Another series whose key or certificate is the data folder's file of

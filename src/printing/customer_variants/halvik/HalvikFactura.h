@@ -19,9 +19,9 @@ public:
     using MarcoHalvik<Base, VistaPrevia>::MarcoHalvik;
 
 protected:
-    void formatoEncabezado(report::FormatContext&) override
+    void formatoEncabezado(report::FormatContext& ctx) override
     {
-        this->lugarExpedicion(true);
+        this->lugarExpedicion(ctx, true);
         OcultarMarcadores(*this, {"Label39"});
     }
     void formatoPie1(report::FormatContext&) override { this->relacionados(); }

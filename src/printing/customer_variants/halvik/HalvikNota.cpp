@@ -14,7 +14,7 @@ ArNotas33Halvik::ArNotas33Halvik(db::Db& db, const QString& diseno) : ArNotas33(
 void ArNotas33Halvik::formatoEncabezado(FormatContext& ctx)
 {
     // The place of issue prints as the branch's city and state alone.
-    CompletarLugarExpedicion(*this, m_db, true);
+    CompletarLugarExpedicion(*this, m_db, ctx, true);
     ArNotas33::formatoEncabezado(ctx);
 }
 
@@ -27,9 +27,9 @@ ArNotas33PreviewHalvik::ArNotas33PreviewHalvik(db::Db& db) : ArNotas33Halvik(db,
 {
 }
 
-void ArNotas33PreviewHalvik::formatoEncabezado(FormatContext&)
+void ArNotas33PreviewHalvik::formatoEncabezado(FormatContext& ctx)
 {
-    CompletarLugarExpedicion(*this, m_db, true);
+    CompletarLugarExpedicion(*this, m_db, ctx, true);
     at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
 }
 

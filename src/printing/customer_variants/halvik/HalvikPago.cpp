@@ -14,7 +14,7 @@ ArPago33Halvik::ArPago33Halvik(db::Db& db, const QString& diseno) : ArPago33(db,
 void ArPago33Halvik::formatoEncabezado(FormatContext& ctx)
 {
     // The place of issue prints as the branch's city and state alone.
-    CompletarLugarExpedicion(*this, m_db, true);
+    CompletarLugarExpedicion(*this, m_db, ctx, true);
     ArPago33::formatoEncabezado(ctx);
 }
 

@@ -1,0 +1,248 @@
+// The program's application object: a handler that fails becomes a
+// message and the program goes on; windows open inside the screen and in
+// front of the window that opened them; everything speaks Spanish (Mexico).
+
+#include "platform/ui/Aplicacion.h"
+#include "platform/ui/Colocacion.h"
+#include "platform/ui/Guion.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace nuv;
+
+namespace {
+
+// A click as the mouse gives it, through the application's event dispatch.
+void clic(QWidget* w)
+{
+    const QPointF centro = QRectF(w->rect()).center();
+    QMouseEvent abajo(QEvent::MouseButtonPress, centro, w->mapToGlobal(centro), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &abajo);
+    QMouseEvent arriba(QEvent::MouseButtonRelease, centro, w->mapToGlobal(centro), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &arriba);
+}
+
+void espera(const std::function<bool()>& listo)
+{
+    for (int i = 0; i < 100 && !listo(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QRect area()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+} // namespace
+
+TEST(Aplicacion, UnaFallaDentroDeUnManejadorEsUnMensajeYElProgramaSigue)
+{
+    ui::ScopedRecordingMessages m;
+    QWidget ventana;
+    auto* reporte = new QPushButton(QStringLiteral("Documentos Emitidos"), &ventana);
+    auto* otro = new QPushButton(QStringLiteral("Otro"), &ventana);
+    auto* l = new QVBoxLayout(&ventana);
+    l->addWidget(reporte);
+    l->addWidget(otro);
+    QObject::connect(reporte, &QPushButton::clicked,
+                     [] { throw std::runtime_error("No se pudo leer el diseño ARREPDOC: no existe"); });
+    int clics = 0;
+    QObject::connect(otro, &QPushButton::clicked, [&] { ++clics; });
+    ventana.show();
+
+    clic(reporte);
+    ASSERT_EQ(m.box.entries.size(), 1);
+    EXPECT_EQ(m.box.entries[0].kind, ui::RecordingMessageBox::Kind::Error);
+    EXPECT_EQ(m.box.entries[0].text, QStringLiteral("Ha ocurrido un error, intentelo nuevamente\n\n"
+                                                    "No se pudo leer el diseño ARREPDOC: no existe"));
+
+    // The window and its other buttons go on working, and so does a second try.
+    clic(otro);
+    EXPECT_EQ(clics, 1);
+    clic(reporte);
+    EXPECT_EQ(m.box.entries.size(), 2);
+
+    // A failure without words, from a timer of the event loop: the general message.
+    m.box.clear();
+    QTimer::singleShot(0, [] { throw 42; });
+    espera([&] { return !m.box.entries.isEmpty(); });
+    EXPECT_EQ(m.box.texts(), QStringList{QStringLiteral("Ha ocurrido un error, intentelo nuevamente")});
+}
+
+TEST(Colocacion, AjustaElMarcoDentroDelArea)
+{
+    const QRect a(0, 0, 1000, 700);
+    const QMargins marco(5, 30, 5, 5);
+    struct Caso {
+        const char* nombre;
+        QRect cliente;
+        QRect esperado;
+    } casos[] = {
+        {"cabe", QRect(100, 100, 400, 300), QRect(100, 100, 400, 300)},
+        {"pasa del fondo", QRect(100, 600, 400, 300), QRect(100, 395, 400, 300)},
+        {"pasa de la derecha", QRect(900, 100, 400, 300), QRect(595, 100, 400, 300)},
+        {"empieza antes del área", QRect(-50, -20, 400, 300), QRect(5, 30, 400, 300)},
+        {"más grande que el área", QRect(0, 0, 1200, 900), QRect(5, 30, 990, 665)},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ui::ajustaDentro(c.cliente, marco, a), c.esperado) << c.nombre;
+}
+
+TEST(Colocacion, VentanasAbrenDentroDeLaPantallaYDelanteDeQuienLasAbre)
+{
+    QMainWindow principal;
+    principal.setObjectName(QStringLiteral("principal"));
+    principal.resize(600, 400);
+    principal.show();
+    principal.activateWindow();
+    espera([&] { return principal.isActiveWindow(); });
+    ASSERT_TRUE(principal.isActiveWindow());
+
+    // A window without a parent, larger than the screen and placed past its corner.
+    QWidget lista;
+    lista.setWindowTitle(QStringLiteral("Lista"));
+    lista.resize(area().width() + 300, area().height() + 200);
+    lista.move(area().right() - 50, area().bottom() - 50);
+    lista.show();
+    espera([&] { return lista.isActiveWindow(); });
+    EXPECT_TRUE(area().contains(lista.frameGeometry())) << lista.frameGeometry().x() << "," << lista.frameGeometry().y();
+    ASSERT_TRUE(lista.windowHandle());
+    EXPECT_EQ(lista.windowHandle()->transientParent(), principal.windowHandle());
+    EXPECT_TRUE(lista.isActiveWindow());
+
+    // Opened again after the user went back to the main window: in front again.
+    lista.hide();
+    principal.activateWindow();
+    espera([&] { return principal.isActiveWindow(); });
+    lista.show();
+    espera([&] { return lista.isActiveWindow(); });
+    EXPECT_TRUE(lista.isActiveWindow());
+
+    // A dialog nobody placed opens over the middle of its opener.
+    QDialog dialogo;
+    dialogo.resize(200, 100);
+    lista.hide();
+    principal.activateWindow();
+    espera([&] { return principal.isActiveWindow(); });
+    dialogo.show();
+    EXPECT_EQ(dialogo.geometry().center(), principal.geometry().center());
+    EXPECT_EQ(dialogo.windowHandle()->transientParent(), principal.windowHandle());
+}
+
+TEST(Colocacion, PreguntaLargaDeUnaContrasenaCabeEnLaPantalla)
+{
+    QRect marco;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            reloj.stop();
+            QApplication::processEvents();
+            marco = d->frameGeometry();
+            d->reject();
+        }
+    });
+    reloj.start(20);
+    ui::QtMessageBox cajas;
+    const QString larga = QStringLiteral("Establezca la frase de acceso de la instalación. ").repeated(6);
+    EXPECT_FALSE(cajas.password(larga, QStringLiteral("Frase de acceso de la instalación")));
+    EXPECT_TRUE(area().contains(marco)) << marco.x() << "," << marco.y() << " " << marco.width() << "x" << marco.height();
+}
+
+TEST(Colocacion, VentanaPrincipalQueNoCabeOcupaElArea)
+{
+    QMainWindow principal;
+    principal.resize(area().width() + 100, area().height() + 100);
+    principal.show();
+    EXPECT_TRUE(principal.isMaximized());
+}
+
+TEST(Colocacion, SubventanaDeUnAreaAbreDentroDeElla)
+{
+    QMainWindow principal;
+    auto* mdi = new QMdiArea(&principal);
+    principal.setCentralWidget(mdi);
+    principal.resize(640, 480);
+    principal.show();
+    QMdiSubWindow* sub = mdi->addSubWindow(new QWidget);
+    sub->setGeometry(mdi->viewport()->width() - 40, mdi->viewport()->height() - 40, 300, 200);
+    sub->show();
+    EXPECT_TRUE(mdi->viewport()->rect().contains(sub->geometry()));
+}
+
+TEST(Idioma, FechasCalendariosNumerosYBotonesEnEspanolDeMexico)
+{
+    EXPECT_EQ(QLocale().name(), QStringLiteral("es_MX"));
+    QDateEdit fecha(QDate(2025, 1, 6));
+    fecha.show();
+    EXPECT_EQ(fecha.text(), QStringLiteral("06/01/2025"));
+    QCalendarWidget calendario;
+    EXPECT_EQ(calendario.locale().standaloneMonthName(1), QStringLiteral("enero"));
+    EXPECT_EQ(calendario.locale().dayName(1, QLocale::ShortFormat), QStringLiteral("lun"));
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), QStringLiteral("1,234.50"));
+    QDialogButtonBox botones(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+    EXPECT_EQ(botones.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Cancelar"));
+    EXPECT_EQ(botones.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Sí"));
+}
+
+TEST(Guion, PalabrasDeUnaLinea)
+{
+    struct Caso {
+        const char* linea;
+        QStringList palabras;
+    } casos[] = {
+        {"pulsa #cmdAceptar", {"pulsa", "#cmdAceptar"}},
+        {"  escribe #txtRFC   \"AAA 010101 AAA\"  ", {"escribe", "#txtRFC", "AAA 010101 AAA"}},
+        {"escribe #txt \"con \\\"comillas\\\" y \\\\\"", {"escribe", "#txt", "con \"comillas\" y \\"}},
+        {"escribe #txt \"\"", {"escribe", "#txt", ""}},
+        {"# un comentario", {}},
+        {"", {}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ui::Guion::palabras(QString::fromUtf8(c.linea)), c.palabras) << c.linea;
+}
+
+TEST(Guion, SoloElGuionPropioYBienEscritoSeAcepta)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("guion.txt"));
+    auto escribe = [&](const QByteArray& texto, QFileDevice::Permissions permisos) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto);
+        f.close();
+        ASSERT_TRUE(f.setPermissions(permisos));
+    };
+    const auto propio = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QString error;
+
+    escribe("espera #frmSplash\npulsa Aceptar\n", propio);
+    EXPECT_TRUE(ui::Guion::abre(ruta, &error)) << error.toStdString();
+
+    // Anybody else could change what the program does: refused.
+    escribe("espera #frmSplash\n", propio | QFileDevice::WriteGroup | QFileDevice::ReadGroup);
+    EXPECT_FALSE(ui::Guion::abre(ruta, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("no poder ser modificado por otros"))) << error.toStdString();
+
+    escribe("espera #frmSplash\nborra todo\n", propio);
+    EXPECT_FALSE(ui::Guion::abre(ruta, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("línea 2: orden desconocida borra"))) << error.toStdString();
+
+    EXPECT_FALSE(ui::Guion::abre(dir.filePath(QStringLiteral("no-existe")), &error));
+}

@@ -1,0 +1,211 @@
+// Values that do not fit their boxes, and sections that do not fit their
+// pages: nothing is cut and nothing prints over anything else.
+
+#include "Fixture.h"
+#include "platform/report/Export.h"
+#include "platform/report/Fonts.h"
+#include "support/SalidaProceso.h"
+#include "support/TestDb.h"
+#include "support/TestPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace nuv::report;
+using nuv::test::field;
+using nuv::test::label;
+using nuv::test::rows;
+using nuv::test::section;
+
+namespace {
+
+const QString kUuid = QStringLiteral("ABCDEFAB-CDEF-ABCD-EFAB-CDEFABCDEFAB"); // the widest folio fiscal
+const QString kCertificado = QStringLiteral("30001000000500003456");
+
+QString largo(int n)
+{
+    QString s;
+    while (s.size() < n)
+        s += QStringLiteral("COMERCIALIZADORA ");
+    return s.left(n).trimmed();
+}
+
+FontSpec arial(double size)
+{
+    FontSpec f;
+    f.size = size;
+    return f;
+}
+
+QString carpetaPdf()
+{
+    const QString carpeta = QDir(QCoreApplication::applicationDirPath())
+                                .absoluteFilePath(QStringLiteral("../../test-output/pdf/%1/motor/").arg(nuv::test::testEngineName()));
+    QDir().mkpath(carpeta);
+    return carpeta;
+}
+
+} // namespace
+
+TEST(TextFit, ValuesShrinkToTheirBoxThenWrapAtTheFloor)
+{
+    const double piso = minimumFontSize(8);
+    struct Case {
+        const char* what;
+        QString text;
+        QSizeF box;
+        bool wordWrap, canGrow;
+        bool shrinks, wraps, grows;
+    } const cases[] = {
+        {"short value", QStringLiteral("ABC"), {3270, 220}, true, false, false, false, false},
+        {"folio fiscal in a narrow box", kUuid, {3270, 220}, true, false, true, false, false},
+        {"certificate number on one line", kCertificado, {1300, 200}, false, false, true, false, false},
+        {"folio fiscal in a growing box", kUuid, {3270, 220}, true, true, true, false, false},
+        {"long name in a one-line box", largo(300), {5900, 220}, true, false, true, true, true},
+        {"seal in a growing box keeps its size", QString(344, QLatin1Char('A')), {5000, 200}, true, true, false, true, true},
+        {"growing description wraps at its size", largo(300), {5900, 220}, true, true, false, true, true},
+        {"two lines in a two-line box", QStringLiteral("uno\ndos"), {1000, 440}, true, false, false, false, false},
+        {"three lines in a two-line box", QStringLiteral("uno\ndos\ntres"), {1000, 440}, true, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TextFit fit = fitText(c.text, arial(8), c.box, c.wordWrap, c.canGrow, false);
+        EXPECT_EQ(fit.size < 8, c.shrinks) << fit.size;
+        EXPECT_GE(fit.size, piso);
+        EXPECT_EQ(fit.height > c.box.height() + 0.5, c.grows) << fit.height;
+        FontSpec f = arial(fit.size);
+        const TextBlock b = measureText(c.text, f, c.box.width(), fit.wordWrap);
+        const int explicitLines = int(c.text.count(QLatin1Char('\n'))) + 1;
+        EXPECT_EQ(b.lines > explicitLines, c.wraps) << b.lines;
+        EXPECT_LE(b.width, c.box.width() + 0.5) << "every line within the box";
+        EXPECT_LE(b.height, fit.height + b.height / b.lines * 0.15 + 0.5) << "every line within the control";
+    }
+}
+
+TEST(ReportEngine, ValuesPrintWholeAndWhatTheyGrowIntoMovesDown)
+{
+    Report r;
+    r.page.marginLeft = 0;
+    r.defaultFont = arial(8);
+    auto f8 = [](Control c) {
+        c.font = arial(8);
+        return c;
+    };
+    Control uuid = f8(field("uuid", "UUID", QRectF(8250, 0, 3270, 220)));
+    uuid.alignment = Qt::AlignHCenter | Qt::AlignTop;
+    Control cert = f8(field("cert", "CERT", QRectF(9900, 240, 1300, 200)));
+    cert.wordWrap = false;
+    Control caja;
+    caja.name = "caja";
+    caja.kind = ControlKind::Box;
+    caja.rect = QRectF(0, 0, 6000, 600);
+    r.sections.push_back(section("Detail", SectionKind::Detail, 700,
+                                 {caja, f8(field("nombre", "NOMBRE", QRectF(60, 60, 5900, 220))),
+                                  f8(label("debajo", "RFC: XAXX010101000", QRectF(60, 300, 5900, 220))),
+                                  f8(label("lado", "SERIE CERT. SAT", QRectF(8250, 240, 1600, 200))), uuid, cert}));
+    r.sections.push_back(section("ReportFooter", SectionKind::ReportFooter, 300, {f8(label("fin", "FIN", QRectF(0, 0, 1000, 220)))}));
+    r.data = rows({"UUID", "CERT", "NOMBRE"}, {{kUuid, kCertificado, largo(300)}});
+    ASSERT_TRUE(layout(r).ok);
+
+    const Document& doc = *r.pages;
+    const Item* nombre = doc.find("nombre");
+    const Item* debajo = doc.find("debajo");
+    ASSERT_TRUE(nombre && debajo);
+    const double crece = nombre->rect.height() - 220;
+    EXPECT_GT(crece, 200) << "the name wraps and its control grows";
+    EXPECT_DOUBLE_EQ(debajo->rect.top() - nombre->rect.top(), 240 + crece) << "what is below moves down as much";
+    EXPECT_DOUBLE_EQ(doc.find("caja")->rect.height(), 600 + crece) << "the box around them reaches as far";
+    EXPECT_DOUBLE_EQ(doc.find("fin")->rect.top() - nombre->rect.top(), 700 - 60 + crece) << "the section grows";
+    EXPECT_DOUBLE_EQ(doc.find("uuid")->rect.height(), 220) << "shrunk onto its one line";
+    EXPECT_DOUBLE_EQ(doc.find("lado")->rect.top(), doc.find("cert")->rect.top()) << "nothing beside a value moves";
+
+    const QString pdf = carpetaPdf() + QStringLiteral("valores_largos.pdf");
+    ASSERT_TRUE(exportPdf(doc, pdf).ok);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QStringList lineas =
+        nuv::test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}).split(QLatin1Char('\n'));
+    for (const QString& valor : {kUuid, kCertificado}) {
+        EXPECT_TRUE(std::any_of(lineas.begin(), lineas.end(), [&](const QString& l) { return l.contains(valor); }))
+            << valor.toStdString() << " whole on one line:\n" << lineas.join(QLatin1Char('\n')).toStdString();
+    }
+    const QString checker = nuv::test::overprintsTool();
+    if (checker.isEmpty())
+        GTEST_SKIP() << "../shared/pdf/overprints is not present";
+    EXPECT_EQ(nuv::test::Sobreimpresiones(checker, pdf), QString());
+}
+
+namespace {
+
+// A report whose one row holds a sub-report of `filas` rows of 300 twips,
+// under a report header of `cabecera` twips, with a box drawn around it.
+Report& conSubreporte(Report& r, int filas, double cabecera)
+{
+    auto hijo = std::make_shared<Report>();
+    hijo->sections.push_back(section("Detail", SectionKind::Detail, 300, {field("fila", "N", QRectF(0, 0, 2000, 240))}));
+    Control sub;
+    sub.name = "sub";
+    sub.kind = ControlKind::Subreport;
+    sub.rect = QRectF(100, 100, 5000, 300);
+    sub.canGrow = true;
+    sub.subreport = hijo;
+    sub.bind = [filas](Control& self, FormatContext&) {
+        QList<QVariantList> data;
+        for (int i = 0; i < filas; ++i)
+            data.append(QVariantList{i});
+        self.subreport->data = rows({"N"}, data);
+    };
+    Control marco;
+    marco.name = "marco";
+    marco.kind = ControlKind::Box;
+    marco.rect = QRectF(0, 0, 5200, 500);
+    r.sections.push_back(section("ReportHeader", SectionKind::ReportHeader, cabecera, {label("titulo", "TITULO", QRectF(0, 0, 3000, 240))}));
+    r.sections.push_back(section("PageHeader", SectionKind::PageHeader, 300, {label("columnas", "COLUMNAS", QRectF(0, 0, 3000, 240))}));
+    r.sections.push_back(section("Detail", SectionKind::Detail, 600, {marco, sub, label("despues", "DESPUES", QRectF(0, 520, 2000, 240))}));
+    r.data = rows({"X"}, {{1}});
+    return r;
+}
+
+} // namespace
+
+TEST(ReportEngine, SubreportRowsGoOnOnTheNextPage)
+{
+    Report r;
+    conSubreporte(r, 100, 2000);
+    ASSERT_TRUE(layout(r).ok);
+    const Document& doc = *r.pages;
+    const double fondo = r.page.paperHeight - r.page.marginBottom;
+    ASSERT_EQ(doc.pageCount(), 3);
+    // The rows start on the first page, right under the headers, and go on
+    // in order on the next pages under the page header; none is cut.
+    const Item* primera = doc.find("fila", 0);
+    ASSERT_NE(primera, nullptr);
+    EXPECT_EQ(primera->text, "0");
+    EXPECT_DOUBLE_EQ(primera->rect.top(), r.page.marginTop + 2000 + 300 + 100);
+    int siguiente = 0;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        EXPECT_NE(doc.find("columnas", p), nullptr);
+        for (const Item& it : doc.pages[std::size_t(p)].items) {
+            EXPECT_LE(it.rect.bottom(), fondo + 0.5) << it.name.toStdString() << " on page " << p + 1;
+            if (it.name == QLatin1String("fila"))
+                EXPECT_EQ(it.text.toInt(), siguiente++);
+        }
+    }
+    EXPECT_EQ(siguiente, 100);
+    EXPECT_DOUBLE_EQ(doc.find("fila", 1)->rect.top(), r.page.marginTop + 300) << "page two goes on under its header";
+    EXPECT_NE(doc.find("despues", 2), nullptr);
+    EXPECT_GT(doc.find("despues", 2)->rect.top(), doc.findAll("fila").back()->rect.top());
+    // The box around the rows prints its part on every page.
+    for (int p = 0; p < 3; ++p)
+        EXPECT_NE(doc.find("marco", p), nullptr) << "page " << p + 1;
+
+    // A short band that does not fit the rest of a page moves whole.
+    Report corto;
+    conSubreporte(corto, 4, 13000);
+    ASSERT_TRUE(layout(corto).ok);
+    ASSERT_EQ(corto.pages->pageCount(), 2);
+    EXPECT_EQ(corto.pages->find("fila", 0), nullptr);
+    EXPECT_EQ(corto.pages->findAll("fila").size(), 4u);
+}
