@@ -3,6 +3,7 @@
 // releases every staged row of the capture and nobody else's.
 
 #include "EmpresaComplementos.h"
+#include "../invoicing/CondicionesCapturadas.h"
 
 #include "addenda/Liverpool.h"
 #include "cartaporte/StagingCartaPorte.h"
@@ -186,13 +187,7 @@ TEST_F(Ventanas, LaVistaPreviaDeLaVentanaNoDejaNadaYConservaLoPreparado)
     w.txtNombreCliente->setEditText(QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
     w.txtCodigoPostal->setText(QStringLiteral("86991"));
     w.txtRegimenFiscalReceptor->setCurrentIndex(w.txtRegimenFiscalReceptor->findText(QStringLiteral("601"), Qt::MatchStartsWith));
-    w.txtFormaPago->setCurrentIndex(w.txtFormaPago->findText(QStringLiteral("03"), Qt::MatchStartsWith));
-    w.txtMetodoPago->setCurrentIndex(w.txtMetodoPago->findText(QStringLiteral("PUE"), Qt::MatchStartsWith));
-    w.txtUsoCFDI->setCurrentIndex(w.txtUsoCFDI->findText(QStringLiteral("G03"), Qt::MatchStartsWith));
-    w.txtExportacion->setEditText(QStringLiteral("01 - No aplica"));
-    const int mxn = w.txtMoneda->findText(QStringLiteral("MXN"), Qt::MatchStartsWith);
-    w.txtMoneda->setCurrentIndex(mxn);
-    emit w.txtMoneda->activated(mxn);
+    invoicing::prueba::capturarCondiciones(w);
 
     // One line handed over as the line dialog does: the line and its staged tax.
     const qint64 folioLinea = 7;
