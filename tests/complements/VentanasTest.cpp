@@ -230,7 +230,8 @@ TEST_F(Ventanas, LaVistaPreviaDeLaVentanaNoDejaNadaYConservaLoPreparado)
     w.txtRegimenFiscalReceptor->setCurrentIndex(w.txtRegimenFiscalReceptor->findText(QStringLiteral("601"), Qt::MatchStartsWith));
     invoicing::prueba::capturarCondiciones(w);
 
-    // One line handed over as the line dialog does: the line and its staged tax.
+    // One line handed over as the line dialog does: the line and its staged tax
+    // (the tax by its catalogue name, as the dialog stores it).
     const qint64 folioLinea = 7;
     auto &partidas = w.partidas();
     partidas.FolioTempImpuestos = folioLinea;
@@ -250,7 +251,7 @@ TEST_F(Ventanas, LaVistaPreviaDeLaVentanaNoDejaNadaYConservaLoPreparado)
     partidas.partidas.append(l);
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO TEMP_IMPUESTOS (CONTROL, PARTIDA, ARTICULO, RETENCIONOTRASLADO, BASE, "
                                          "IMPUESTO, DESCRIPCIONIMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE, FOLIO_TEMP, QUIEN) "
-                                         "VALUES (1, 1, 'SERV-1', 'Traslado', 1000, '002', 'IVA', 'Tasa', 0.16, 160, ?, ?)"),
+                                         "VALUES (1, 1, 'SERV-1', 'Traslado', 1000, 'IVA', 'IVA', 'Tasa', 0.16, 160, ?, ?)"),
                           {folioLinea, EmpresaReal::kUsuario}))
         << db().lastError().toStdString();
     emit partidas.partidaAgregada(1);
