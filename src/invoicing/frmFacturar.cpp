@@ -5,7 +5,9 @@
 #include "catalogs40/ConsultaCatalogos40.h"
 #include "cfdi40/Generacion40.h"
 #include "customers/frmGridClientes.h"
+#include "invoicing/ControlesCaptura.h"
 #include "invoicing/Guardado.h"
+#include "invoicing/ListaRelacionados.h"
 #include "invoicing/ReglasCaptura.h"
 #include "invoicing/Totales.h"
 #include "invoicing/Validacion.h"
@@ -65,9 +67,6 @@ namespace {
 
 QPointer<frmFacturar> g_abierta;
 
-const QString kRfcGenericoNacional = QStringLiteral("XAXX010101000");
-const QString kRfcGenericoExtranjero = QStringLiteral("XEXX010101000");
-
 Decimal valor(const QLineEdit *e)
 {
     QString t = e->text();
@@ -77,52 +76,9 @@ Decimal valor(const QLineEdit *e)
     return ok ? d : Decimal();
 }
 
-QComboBox *combo(QWidget *parent, const char *nombre, bool editable = true)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(nombre));
-    c->setEditable(editable);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
-QLineEdit *texto(QWidget *parent, const char *nombre)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(nombre));
-    return e;
-}
-
-QTableWidget *grid(QWidget *parent, const char *nombre, const QStringList &titulos, int filasVisibles = 4)
-{
-    auto *g = new QTableWidget(0, int(titulos.size()), parent);
-    g->setObjectName(QString::fromLatin1(nombre));
-    g->setHorizontalHeaderLabels(titulos);
-    // In a scrolled tab a grid shrinks to one row unless it asks for its rows.
-    g->setMinimumHeight(g->horizontalHeader()->sizeHint().height()
-                        + g->verticalHeader()->defaultSectionSize() * filasVisibles + 2 * g->frameWidth());
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    forms::ajustaColumnas(g);
-    return g;
-}
-
 void llena(QComboBox *c, const catalogs40::ListaCombo &l)
 {
     catalogs40::CopiaACombo(l, c);
-}
-
-template <typename F>
-void cargaCatalogo(db::Db &db, QComboBox *c, F f)
-{
-    catalogs40::ListaCombo l;
-    f(db, l, nullptr);
-    l.indice = -1;
-    l.texto.clear();
-    llena(c, l);
-    c->setCurrentIndex(-1);
-    c->setEditText(QString());
 }
 
 void aviso(const Aviso &a)
@@ -211,11 +167,11 @@ void frmFacturar::construir()
     auto *frameClienteEncabezado = new QFrame(this);
     frameClienteEncabezado->setObjectName(QStringLiteral("frameClienteEncabezado"));
     auto *tira = new QGridLayout(frameClienteEncabezado);
-    cmbDocumento = combo(this, "cmbDocumento", false);
-    txtSerie = combo(this, "txtSerie");
-    txtRFC = combo(this, "txtRFC");
-    txtNombreCliente = combo(this, "txtNombreCliente");
-    txtCorreoElectronico = texto(this, "txtCorreoElectronico");
+    cmbDocumento = CajaLista(this, "cmbDocumento", false);
+    txtSerie = CajaLista(this, "txtSerie");
+    txtRFC = CajaLista(this, "txtRFC");
+    txtNombreCliente = CajaLista(this, "txtNombreCliente");
+    txtCorreoElectronico = CajaTexto(this, "txtCorreoElectronico");
     cmdBuscar = new QPushButton(QStringLiteral("Buscar Cliente"), this);
     cmdBuscar->setObjectName(QStringLiteral("cmdBuscar"));
     cmdAyuda = new QPushButton(QStringLiteral("Ayuda"), this);
@@ -252,21 +208,21 @@ void frmFacturar::construir()
     auto *frameMovilEncabezado = new QWidget;
     frameMovilEncabezado->setObjectName(QStringLiteral("frameMovilEncabezado"));
     auto *movil = new QVBoxLayout(frameMovilEncabezado);
-    cmbSucursal = combo(this, "cmbSucursal", false);
-    txtTipoDeComprobante = combo(this, "txtTipoDeComprobante");
-    txtRegimenFiscalReceptor = combo(this, "txtRegimenFiscalReceptor");
-    txtUsoCFDI = combo(this, "txtUsoCFDI");
-    txtMetodoPago = combo(this, "txtMetodoPago");
-    txtFormaPago = combo(this, "txtFormaPago");
-    txtExportacion = combo(this, "txtExportacion");
-    txtPeriodicidad = combo(this, "txtPeriodicidad");
-    txtMeses = combo(this, "txtMeses");
+    cmbSucursal = CajaLista(this, "cmbSucursal", false);
+    txtTipoDeComprobante = CajaLista(this, "txtTipoDeComprobante");
+    txtRegimenFiscalReceptor = CajaLista(this, "txtRegimenFiscalReceptor");
+    txtUsoCFDI = CajaLista(this, "txtUsoCFDI");
+    txtMetodoPago = CajaLista(this, "txtMetodoPago");
+    txtFormaPago = CajaLista(this, "txtFormaPago");
+    txtExportacion = CajaLista(this, "txtExportacion");
+    txtPeriodicidad = CajaLista(this, "txtPeriodicidad");
+    txtMeses = CajaLista(this, "txtMeses");
     dtpAnio = new QDateEdit(QDate::currentDate(), this);
     dtpAnio->setObjectName(QStringLiteral("dtpAño"));
     dtpAnio->setDisplayFormat(QStringLiteral("yyyy"));
-    txtPlazo = texto(this, "txtPlazo");
-    txtObservaciones = texto(this, "txtObservaciones");
-    txtNumProyecto = texto(this, "txtNumProyecto");
+    txtPlazo = CajaTexto(this, "txtPlazo");
+    txtObservaciones = CajaTexto(this, "txtObservaciones");
+    txtNumProyecto = CajaTexto(this, "txtNumProyecto");
     chkInfoCorvalo = new QCheckBox(QStringLiteral("Agregar Información"), this);
     chkInfoCorvalo->setObjectName(QStringLiteral("chkInfoCorvalo"));
     chkInfoCorvalo->setVisible(false);
@@ -288,44 +244,23 @@ void frmFacturar::construir()
     movil->addWidget(chkInfoCorvalo);
 
     auto panel = [&](QWidget *parent, const char *nombre, QWidget *titulo, const char *boton, bool opcional) {
-        auto *f = new QFrame(parent);
-        f->setObjectName(QString::fromLatin1(nombre));
-        f->setFrameShape(QFrame::StyledPanel);
-        auto *v = new QVBoxLayout(f);
-        auto *fila = new QHBoxLayout;
-        if (qobject_cast<QLabel *>(titulo))
-            titulo->setObjectName(QStringLiteral("lblF") + QString::fromLatin1(nombre).mid(1));
-        fila->addWidget(titulo);
-        fila->addStretch();
-        if (opcional) {
-            auto *o = new QLabel(QStringLiteral("(opcional)"), f);
-            o->setStyleSheet(QStringLiteral("color: gray"));
-            fila->addWidget(o);
-        }
-        auto *b = new QPushButton(QStringLiteral("v"), f);
-        b->setObjectName(QString::fromLatin1(boton));
-        b->setFixedSize(22, 22);
-        fila->addWidget(b);
-        v->addLayout(fila);
-        auto *c = new QWidget(f);
-        c->setObjectName(QString::fromLatin1(nombre) + QStringLiteral("Contenido"));
-        v->addWidget(c);
-        c->hide(); // panels start folded
-        connect(b, &QPushButton::clicked, c, [c] { c->setVisible(c->isHidden()); });
+        const PanelPlegable p = CreaPanelPlegable(parent, nombre, titulo, boton, opcional);
+        QWidget *c = p.contenido;
+        connect(p.boton, &QPushButton::clicked, c, [c] { c->setVisible(c->isHidden()); });
         m_paneles.insert(QString::fromLatin1(nombre), c);
         return c;
     };
 
     // Receiver's address.
-    txtDireccion = texto(this, "txtDireccion");
-    txtCodigoPostal = texto(this, "txtCodigoPostal");
-    txtNumIdentificadorReceptor = texto(this, "txtNumIdentificadorReceptor");
-    txtPais = combo(this, "txtPais");
-    txtEstado = combo(this, "txtEstado");
-    txtDelegacion = combo(this, "txtDelegacion");
-    txtCiudad = combo(this, "txtCiudad");
-    txtColonia = combo(this, "txtColonia");
-    txtResidenciaFiscal = combo(this, "txtResidenciaFiscal");
+    txtDireccion = CajaTexto(this, "txtDireccion");
+    txtCodigoPostal = CajaTexto(this, "txtCodigoPostal");
+    txtNumIdentificadorReceptor = CajaTexto(this, "txtNumIdentificadorReceptor");
+    txtPais = CajaLista(this, "txtPais");
+    txtEstado = CajaLista(this, "txtEstado");
+    txtDelegacion = CajaLista(this, "txtDelegacion");
+    txtCiudad = CajaLista(this, "txtCiudad");
+    txtColonia = CajaLista(this, "txtColonia");
+    txtResidenciaFiscal = CajaLista(this, "txtResidenciaFiscal");
     {
         QWidget *c = panel(frameMovilEncabezado, "frameDatosCliente", new QLabel(QStringLiteral("Datos del Cliente")),
                            "cmdVerDatosCliente", false);
@@ -342,14 +277,14 @@ void frmFacturar::construir()
         movil->addWidget(c->parentWidget());
     }
     // General data of the document.
-    txtIngresoPor = texto(this, "txtIngresoPor");
+    txtIngresoPor = CajaTexto(this, "txtIngresoPor");
     txtIngresoPor->setProperty("tag", QStringLiteral("Ingresopor"));
-    txtSerieAnterior = texto(this, "txtSerieAnterior");
-    txtFolioAnterior = texto(this, "txtFolioAnterior");
-    txtConfirmacion = texto(this, "txtConfirmacion");
-    txtNumCtaPag = texto(this, "txtNumCtaPag");
-    txtRegimen = texto(this, "txtRegimen");
-    txtLugarExpedicion = texto(this, "txtLugarExpedicion");
+    txtSerieAnterior = CajaTexto(this, "txtSerieAnterior");
+    txtFolioAnterior = CajaTexto(this, "txtFolioAnterior");
+    txtConfirmacion = CajaTexto(this, "txtConfirmacion");
+    txtNumCtaPag = CajaTexto(this, "txtNumCtaPag");
+    txtRegimen = CajaTexto(this, "txtRegimen");
+    txtLugarExpedicion = CajaTexto(this, "txtLugarExpedicion");
     {
         QWidget *c = panel(frameMovilEncabezado, "frameDatosGenerales", new QLabel(QStringLiteral("Datos Generales")),
                            "cmdVerDatosGenerales", false);
@@ -366,9 +301,9 @@ void frmFacturar::construir()
     // Related CFDIs.
     chkTipoRelacion = new QCheckBox(QStringLiteral("¿Agregar Documentos Relacionados?"), this);
     chkTipoRelacion->setObjectName(QStringLiteral("chkTipoRelacion"));
-    txtTipoRelacion = combo(this, "txtTipoRelacion");
-    txtUUID = texto(this, "txtUUID");
-    MSFGrelacionados = grid(this, "MSFGrelacionados", {QStringLiteral("Tipo de Relación"), QStringLiteral("UUID")});
+    txtTipoRelacion = CajaLista(this, "txtTipoRelacion");
+    txtUUID = CajaTexto(this, "txtUUID");
+    MSFGrelacionados = GridCaptura(this, "MSFGrelacionados", {QStringLiteral("Tipo de Relación"), QStringLiteral("UUID")});
     cmdAgregarRelacionado = new QPushButton(QStringLiteral("Agregar"), this);
     cmdEliminarRelacionado = new QPushButton(QStringLiteral("Eliminar partida"), this);
     cmdEliminarRelacionado->setToolTip(QStringLiteral("Eliminar Partida"));
@@ -376,8 +311,8 @@ void frmFacturar::construir()
         QWidget *c = panel(frameMovilEncabezado, "frameRelacionados", chkTipoRelacion, "cmdVerCompRelacionados", true);
         auto *g = new QGridLayout(c);
         txtUUID->setMaxLength(150);
-        txtSerieRelacionado = texto(this, "txtSerieRelacionado");
-        txtFolioRelacionado = texto(this, "txtFolioRelacionado");
+        txtSerieRelacionado = CajaTexto(this, "txtSerieRelacionado");
+        txtFolioRelacionado = CajaTexto(this, "txtFolioRelacionado");
         for (QLineEdit *e : {txtUUID, txtSerieRelacionado, txtFolioRelacionado})
             e->setToolTip(QStringLiteral("Presione Enter para agregar el documento."));
         enRejilla(g, {{"Tipo Relación:", txtTipoRelacion},
@@ -394,10 +329,10 @@ void frmFacturar::construir()
     chkAddenda->setObjectName(QStringLiteral("chkAddenda"));
     chkAddendaPdf = new QCheckBox(QStringLiteral("Incluir Addenda en PDF"), this);
     chkAddendaPdf->setObjectName(QStringLiteral("chkAddendaPdf"));
-    txtTitulo = combo(this, "txtTitulo");
-    txtNombreCampo = texto(this, "txtNombreCampo");
-    txtValorCampo = texto(this, "txtValorCampo");
-    MSFGaddenda = grid(this, "MSFGaddenda", {QStringLiteral("Etiqueta"), QStringLiteral("Contenido")});
+    txtTitulo = CajaLista(this, "txtTitulo");
+    txtNombreCampo = CajaTexto(this, "txtNombreCampo");
+    txtValorCampo = CajaTexto(this, "txtValorCampo");
+    MSFGaddenda = GridCaptura(this, "MSFGaddenda", {QStringLiteral("Etiqueta"), QStringLiteral("Contenido")});
     cmdAgregarCampo = new QPushButton(QStringLiteral("Agregar Campo"), this);
     cmdEliminarCampo = new QPushButton(QStringLiteral("Eliminar Campo"), this);
     {
@@ -413,7 +348,7 @@ void frmFacturar::construir()
     // Complements.
     chkComplemento = new QCheckBox(QStringLiteral("¿Incluir Complemento?"), this);
     chkComplemento->setObjectName(QStringLiteral("chkComplemento"));
-    txtComplementos = combo(this, "txtComplementos", false);
+    txtComplementos = CajaLista(this, "txtComplementos", false);
     {
         QWidget *c = panel(frameMovilEncabezado, "frameComplementos", chkComplemento, "cmdVerComplemento", true);
         auto *g = new QGridLayout(c);
@@ -464,7 +399,7 @@ void frmFacturar::construir()
     auto *framePartidas = new QFrame(frameMovilDetalle);
     framePartidas->setObjectName(QStringLiteral("framePartidas"));
     auto *det = new QGridLayout(framePartidas);
-    MSFGfactura = grid(this, "MSFGfactura", lines::EncabezadosPartidas(), 8);
+    MSFGfactura = GridCaptura(this, "MSFGfactura", lines::EncabezadosPartidas(), 8);
     MSFGfactura->setToolTip(QStringLiteral("Doble clic para modificar."));
     for (int c : {5, 8, 9, 10, 13})
         if (c < MSFGfactura->columnCount())
@@ -483,7 +418,7 @@ void frmFacturar::construir()
     det->addWidget(cmdEliminarPartida, 0, 1);
     det->addWidget(MSFGfactura, 1, 0, 1, 4);
     detalle->addWidget(framePartidas);
-    MSFGImpuestos = grid(this, "MSFGImpuestos",
+    MSFGImpuestos = GridCaptura(this, "MSFGImpuestos",
                          {QStringLiteral("Artículo"), QStringLiteral("Tipo"), QStringLiteral("Base"),
                           QStringLiteral("Impuesto"), QStringLiteral("Tipo Factor"), QStringLiteral("Tasa o Cuota"),
                           QStringLiteral("Importe"), QStringLiteral("Control")});
@@ -498,20 +433,20 @@ void frmFacturar::construir()
     auto *frameTotales = new QFrame(frameMovilDetalle);
     frameTotales->setObjectName(QStringLiteral("frameTotales"));
     auto *tot = new QGridLayout(frameTotales);
-    txtMoneda = combo(this, "txtMoneda");
-    tdbTipoCambio = texto(this, "tdbTipoCambio");
-    tdbSubtotal = texto(this, "tdbSubtotal");
-    tdbDescuento = texto(this, "tdbDescuento");
-    TDBTotalImpuestosTraslados = texto(this, "TDBTotalImpuestosTraslados");
-    TDBTotalImpuestosRetenidos = texto(this, "TDBTotalImpuestosRetenidos");
-    tdbTotal = texto(this, "tdbTotal");
-    tdbPorcentajeIva = texto(this, "tdbPorcentajeIva");
-    tdbRetencionISR = texto(this, "tdbRetencionISR");
-    tdbRetencionIVA = texto(this, "tdbRetencionIVA");
-    tdbOtrasRetenciones = texto(this, "tdbOtrasRetenciones");
-    tdbIeps = texto(this, "tdbIeps");
-    txtImporteLetra = texto(this, "txtImporteLetra");
-    txtDescuento = texto(this, "txtDescuento");
+    txtMoneda = CajaLista(this, "txtMoneda");
+    tdbTipoCambio = CajaTexto(this, "tdbTipoCambio");
+    tdbSubtotal = CajaTexto(this, "tdbSubtotal");
+    tdbDescuento = CajaTexto(this, "tdbDescuento");
+    TDBTotalImpuestosTraslados = CajaTexto(this, "TDBTotalImpuestosTraslados");
+    TDBTotalImpuestosRetenidos = CajaTexto(this, "TDBTotalImpuestosRetenidos");
+    tdbTotal = CajaTexto(this, "tdbTotal");
+    tdbPorcentajeIva = CajaTexto(this, "tdbPorcentajeIva");
+    tdbRetencionISR = CajaTexto(this, "tdbRetencionISR");
+    tdbRetencionIVA = CajaTexto(this, "tdbRetencionIVA");
+    tdbOtrasRetenciones = CajaTexto(this, "tdbOtrasRetenciones");
+    tdbIeps = CajaTexto(this, "tdbIeps");
+    txtImporteLetra = CajaTexto(this, "txtImporteLetra");
+    txtDescuento = CajaTexto(this, "txtDescuento");
     txtDescuento->setProperty("tag", QStringLiteral("Descuento"));
     for (QLineEdit *e : {tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos, tdbTotal,
                          txtImporteLetra})
@@ -610,13 +545,7 @@ void frmFacturar::construir()
     connect(txtRFC, &QComboBox::activated, this, [this] { LlenarCampos(QStringLiteral("RFC"), txtRFC->currentText()); });
     connect(txtRFC->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         LlenarCampos(QStringLiteral("RFC"), txtRFC->currentText());
-        const QString rfc = txtRFC->currentText();
-        if (rfc != kRfcGenericoNacional && rfc != kRfcGenericoExtranjero) {
-            optNacional->setAutoExclusive(false);
-            optNacional->setChecked(false);
-            optExtranjero->setChecked(false);
-            optNacional->setAutoExclusive(true);
-        }
+        QuitaRfcGenerico(cajasReceptor());
     });
     connect(txtNombreCliente, &QComboBox::activated, this,
             [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
@@ -651,53 +580,28 @@ void frmFacturar::construir()
         llena(txtMeses, meses);
         txtMeses->setCurrentIndex(-1);
     });
-    connect(txtCodigoPostal, &QLineEdit::textChanged, this, [this] {
-        const auto dom = ConsultaCodigoPostal(m_db, txtCodigoPostal->text(), txtPais->currentText());
-        if (!dom)
-            return;
-        const QList<QPair<QComboBox *, QStringList>> combos{{txtEstado, dom->estados},
-                                                            {txtDelegacion, dom->municipios},
-                                                            {txtCiudad, dom->localidades},
-                                                            {txtColonia, dom->colonias}};
-        for (const auto &[c, l] : combos) {
-            c->clear();
-            c->addItems(l);
-            c->setCurrentIndex(l.isEmpty() ? -1 : 0);
-        }
-    });
+    connect(txtCodigoPostal, &QLineEdit::textChanged, this,
+            [this] { DireccionPorCodigoPostal(m_db, cajasReceptor(), txtCodigoPostal->text()); });
     connect(txtComplementos, &QComboBox::activated, this, [this] { complementoElegido(); });
     connect(chkImpuestoPartida, &QCheckBox::toggled, this, [this] { CalcularTotales(); });
     connect(cmdAgregarPartida, &QPushButton::clicked, this, [this] { abrirDetalle(1); });
     connect(cmdModificarPartida, &QPushButton::clicked, this, [this] { abrirDetalle(2); });
     connect(cmdEliminarPartida, &QPushButton::clicked, this, [this] { eliminarPartida(); });
-    connect(cmdAgregarRelacionado, &QPushButton::clicked, this, [this] { agregarRelacionado(); });
-    connect(txtUUID, &QLineEdit::returnPressed, this, [this] { agregarRelacionado(); });
-    connect(txtSerieRelacionado, &QLineEdit::returnPressed, this, [this] { buscarRelacionado(); });
-    connect(txtFolioRelacionado, &QLineEdit::returnPressed, this, [this] { buscarRelacionado(); });
-    connect(MSFGrelacionados, &QTableWidget::cellDoubleClicked, this, [this](int r) {
-        txtTipoRelacion->setEditText(MSFGrelacionados->item(r, 0)->text());
-        txtUUID->setText(MSFGrelacionados->item(r, 1)->text());
-        m_modificaRelacionado = r;
-        txtTipoRelacion->setFocus();
-    });
+    m_relacionados = new ListaRelacionados(
+        m_db, {txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado, txtUUID, MSFGrelacionados}, this);
+    connect(cmdAgregarRelacionado, &QPushButton::clicked, m_relacionados, &ListaRelacionados::agregar);
+    connect(cmdEliminarRelacionado, &QPushButton::clicked, m_relacionados, &ListaRelacionados::eliminar);
     connect(chkTipoRelacion, &QCheckBox::toggled, this, [this](bool si) {
         for (QWidget *w : std::initializer_list<QWidget *>{txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado, txtUUID,
                                                            MSFGrelacionados, cmdAgregarRelacionado, cmdEliminarRelacionado})
             w->setEnabled(si);
     });
     emit chkTipoRelacion->toggled(false);
-    // Receiver autocompletion while typing; Backspace/Delete skip it once.
+    // Receiver autocompletion while typing.
     txtNombreCliente->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
-    for (QComboBox *c : {txtRFC, txtNombreCliente}) {
-        c->lineEdit()->installEventFilter(this);
-        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, c] { autocompletar(c); });
-    }
+    new CompletadoReceptor(txtRFC, txtNombreCliente, [this] { BorrarReceptor(); }, this);
     connect(txtNombreCliente->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
-    connect(cmdEliminarRelacionado, &QPushButton::clicked, this, [this] {
-        if (MSFGrelacionados->currentRow() >= 0)
-            MSFGrelacionados->removeRow(MSFGrelacionados->currentRow());
-    });
     connect(cmdAgregarCampo, &QPushButton::clicked, this, [this] { agregarCampoAddenda(); });
     connect(cmdEliminarCampo, &QPushButton::clicked, this, [this] {
         if (MSFGaddenda->rowCount() == 0) {
@@ -728,8 +632,7 @@ void frmFacturar::construir()
             shell::ventanas().abrir(v, nullptr);
     });
     connect(cmdGenerar, &QPushButton::clicked, this, [this] { GenerarDocumento(); });
-    connect(optNacional, &QRadioButton::clicked, this, [this] { txtRFC->setEditText(kRfcGenericoNacional); });
-    connect(optExtranjero, &QRadioButton::clicked, this, [this] { txtRFC->setEditText(kRfcGenericoExtranjero); });
+    ConectaRfcGenerico(cajasReceptor(), this);
     connect(cmdBuscar, &QPushButton::clicked, this, [this] { buscarCliente(); });
     connect(MSFGfactura, &QTableWidget::cellDoubleClicked, this, [this] { abrirDetalle(2); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { GenerarDocumento(true); });
@@ -819,14 +722,14 @@ void frmFacturar::cargar()
     cmbDocumento->clear();
     for (const auto &t : TiposDocumento())
         cmbDocumento->addItem(t.nombre);
-    cargaCatalogo(m_db, txtRegimenFiscalReceptor, catalogs40::LlenaComboRegimenReceptor);
-    cargaCatalogo(m_db, txtExportacion, catalogs40::LlenaComboExportacion);
-    cargaCatalogo(m_db, txtPeriodicidad, catalogs40::LlenaComboPeriodicidad);
-    cargaCatalogo(m_db, txtMeses, catalogs40::LlenaComboMeses);
-    cargaCatalogo(m_db, txtFormaPago, catalogs40::LlenaComboFormaPago);
-    cargaCatalogo(m_db, txtMoneda, catalogs40::LlenaComboMoneda);
-    cargaCatalogo(m_db, txtMetodoPago, catalogs40::LlenaComboMetodoPago);
-    cargaCatalogo(m_db, txtTipoRelacion, catalogs40::LlenaComboTipoRelacion);
+    LlenaCatalogo(m_db, txtRegimenFiscalReceptor, catalogs40::LlenaComboRegimenReceptor, true);
+    LlenaCatalogo(m_db, txtExportacion, catalogs40::LlenaComboExportacion, true);
+    LlenaCatalogo(m_db, txtPeriodicidad, catalogs40::LlenaComboPeriodicidad, true);
+    LlenaCatalogo(m_db, txtMeses, catalogs40::LlenaComboMeses, true);
+    LlenaCatalogo(m_db, txtFormaPago, catalogs40::LlenaComboFormaPago, true);
+    LlenaCatalogo(m_db, txtMoneda, catalogs40::LlenaComboMoneda, true);
+    LlenaCatalogo(m_db, txtMetodoPago, catalogs40::LlenaComboMetodoPago, true);
+    LlenaCatalogo(m_db, txtTipoRelacion, catalogs40::LlenaComboTipoRelacion, true);
     {
         catalogs40::ListaCombo residencia, pais;
         catalogs40::LlenaComboPais(m_db, residencia, pais);
@@ -836,7 +739,7 @@ void frmFacturar::cargar()
         llena(txtResidenciaFiscal, residencia);
         llena(txtPais, pais);
     }
-    cargaCatalogo(m_db, txtUsoCFDI, catalogs40::LlenaComboUsoCFDI);
+    LlenaCatalogo(m_db, txtUsoCFDI, catalogs40::LlenaComboUsoCFDI, true);
     txtTitulo->clear();
     txtTitulo->addItem(QString());
     for (const QString &a : kAddendas)
@@ -859,21 +762,12 @@ void frmFacturar::CargarSucursalesClientes()
 {
     m_cargando = true;
     cmbSucursal->clear();
-    txtRFC->clear();
-    txtNombreCliente->clear();
     db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL, IVA FROM SUCURSALES ORDER BY SUCURSAL"));
     while (q.next()) {
         cmbSucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
         tdbPorcentajeIva->setText(q.text(QStringLiteral("IVA")));
     }
-    db::Query c = m_db.query(QStringLiteral("SELECT ID, RFC FROM CLIENTES ORDER BY RFC"));
-    while (c.next())
-        txtRFC->addItem(c.text(QStringLiteral("RFC")), c.value(QStringLiteral("ID")));
-    c = m_db.query(QStringLiteral("SELECT ID, CONTRIBUYENTE FROM CLIENTES ORDER BY CONTRIBUYENTE"));
-    while (c.next())
-        txtNombreCliente->addItem(c.text(QStringLiteral("CONTRIBUYENTE")), c.value(QStringLiteral("ID")));
-    txtRFC->setCurrentIndex(-1);
-    txtNombreCliente->setCurrentIndex(-1);
+    LlenaListasClientes(m_db, txtRFC, txtNombreCliente);
     cmbSucursal->setCurrentIndex(cmbSucursal->count() > 0 ? 0 : -1);
     cmbDocumento->setCurrentIndex(0);
     m_cargando = false;
@@ -1049,76 +943,20 @@ bool frmFacturar::eventFilter(QObject *o, QEvent *e)
              m_paneles.value(a->control)->isHidden()))
             ayuda::MostrarAyuda(ClaveAyuda(a->control));
     }
-    if (e->type() == QEvent::KeyPress && (o == txtRFC->lineEdit() || o == txtNombreCliente->lineEdit())) {
-        const int k = static_cast<QKeyEvent *>(e)->key();
-        if ((k == Qt::Key_Backspace || k == Qt::Key_Delete) && !static_cast<QLineEdit *>(o)->text().isEmpty())
-            m_borrando = true;
-    }
     return QWidget::eventFilter(o, e);
 }
 
-void frmFacturar::autocompletar(QComboBox *c)
+CajasReceptor frmFacturar::cajasReceptor() const
 {
-    QLineEdit *e = c->lineEdit();
-    if (e->text().trimmed().isEmpty()) {
-        BorrarReceptor();
-        return;
-    }
-    if (m_borrando) {
-        m_borrando = false;
-        return;
-    }
-    CompletaCombo(c);
-}
-
-void CompletaCombo(QComboBox *c)
-{
-    QLineEdit *e = c->lineEdit();
-    QStringList lista;
-    for (int i = 0; i < c->count(); ++i)
-        lista << c->itemText(i);
-    if (const auto m = Autocompletar(lista, e->text())) {
-        const int pos = e->cursorPosition();
-        e->setText(*m);
-        e->setSelection(pos, int(m->size()) - pos);
-    }
+    return {txtRFC,      txtNombreCliente, txtDireccion, txtCodigoPostal, txtCorreoElectronico, txtNumCtaPag, txtColonia,
+            txtCiudad,   txtEstado,        txtDelegacion, txtPais,        optNacional,          optExtranjero};
 }
 
 void frmFacturar::BorrarReceptor()
 {
-    for (QComboBox *c : {txtRFC, txtNombreCliente})
-        c->setEditText(QString());
-    txtDireccion->clear();
-    for (QComboBox *c : {txtColonia, txtCiudad, txtEstado, txtDelegacion, txtPais})
-        c->setEditText(QString());
-    txtCodigoPostal->clear();
+    BorraReceptor(cajasReceptor());
     if (!txtPlazo->text().isEmpty())
         txtPlazo->setText(QStringLiteral("0"));
-    txtCorreoElectronico->clear();
-    txtNumCtaPag->clear();
-}
-
-void frmFacturar::agregarRelacionado()
-{
-    if (txtUUID->text().trimmed().isEmpty()) {
-        Aviso a = AvisoRequerido(QStringLiteral("UUID"), QStringLiteral("NUVCFDIR"));
-        marcar(QStringLiteral("txtUUID"), true);
-        avisa({a});
-        txtUUID->setFocus();
-        return;
-    }
-    marcar(QStringLiteral("txtUUID"), false);
-    int r = m_modificaRelacionado;
-    if (r < 0 || r >= MSFGrelacionados->rowCount()) {
-        r = MSFGrelacionados->rowCount();
-        MSFGrelacionados->insertRow(r);
-    } else {
-        txtTipoRelacion->setEditText(QString());
-    }
-    MSFGrelacionados->setItem(r, 0, new QTableWidgetItem(txtTipoRelacion->currentText().trimmed()));
-    MSFGrelacionados->setItem(r, 1, new QTableWidgetItem(txtUUID->text().trimmed()));
-    txtUUID->clear();
-    m_modificaRelacionado = -1;
 }
 
 void frmFacturar::agregarCampoAddenda()
@@ -1156,24 +994,6 @@ void frmFacturar::cargarExtras()
         QSignalBlocker b(chk);
         chk->setChecked(l.activa);
     }
-}
-
-void frmFacturar::buscarRelacionado()
-{
-    bool ok = false;
-    txtFolioRelacionado->text().trimmed().toLongLong(&ok);
-    if (!ok)
-        return;
-    txtUUID->clear();
-    m_modificaRelacionado = -1;
-    QString mensaje;
-    const QString uuid = BuscaUUIDRelacionado(m_db, txtSerieRelacionado->text(), txtFolioRelacionado->text(), &mensaje);
-    if (!mensaje.isEmpty()) {
-        ui::messages().info(mensaje);
-        return;
-    }
-    txtUUID->setText(uuid);
-    agregarRelacionado();
 }
 
 void frmFacturar::regimenElegido()
@@ -1437,8 +1257,7 @@ DocumentoCaptura frmFacturar::documento() const
     d.impuestoPartida = chkImpuestoPartida->isChecked();
     for (const auto &l : m_partidas.partidas)
         d.partidas << PartidaDeLinea(l);
-    for (int r = 0; r < MSFGrelacionados->rowCount(); ++r)
-        d.relacionados << Relacionado{MSFGrelacionados->item(r, 0)->text(), MSFGrelacionados->item(r, 1)->text()};
+    d.relacionados = m_relacionados->relacionados().comoSeMuestran();
     for (int r = 0; r < MSFGaddenda->rowCount(); ++r)
         d.addenda << CampoAddenda{MSFGaddenda->item(r, 0)->text(), MSFGaddenda->item(r, 1)->text()};
     d.folioTempImpuestos = m_partidas.FolioTempImpuestos;
@@ -1743,7 +1562,7 @@ void frmFacturar::ReiniciarCaptura()
     m_partidas.totalDocumento = Decimal();
     MSFGfactura->setRowCount(0);
     MSFGImpuestos->setRowCount(0);
-    MSFGrelacionados->setRowCount(0);
+    m_relacionados->limpiar();
     MSFGaddenda->setRowCount(0);
     FolioTempINE = 0;
     FolioTempAddLiverpool = 0;

@@ -43,6 +43,9 @@ class frmDetFactura;
 
 namespace nuv::invoicing {
 
+struct CajasReceptor;
+class ListaRelacionados;
+
 struct ContextoCaptura {
     QString usuario;
     QString nombrePC;
@@ -81,10 +84,6 @@ bool AbreAddendaPemex(const QString &tipoDocumento, qint64 folio, bool timbrado,
 // The help key of a control: "FRMFACTURAR_" and its name in upper case
 // ("FRMFACTURAR_FORM" for the window).
 QString ClaveAyuda(const QString &control);
-
-// Completes an editable combo's text from the first entry of its list that
-// begins with it; the typed part stays and the rest is selected.
-void CompletaCombo(QComboBox *c);
 
 class frmFacturar : public QWidget {
     Q_OBJECT
@@ -192,12 +191,10 @@ private:
     void SeriesPorSucursal();
     void LlenarCampos(const QString &columna, const QString &valor);
     void regimenElegido();
-    void autocompletar(QComboBox *c);
+    CajasReceptor cajasReceptor() const;
     void BorrarReceptor();
-    void agregarRelacionado();
     void agregarCampoAddenda();
     void cargarExtras();
-    void buscarRelacionado();
     void monedaElegida();
     void complementoElegido();
     QMdiArea *areaMdi() const;
@@ -221,7 +218,6 @@ private:
     QString m_tipoDocumento;
     bool m_procesando = false;
     bool m_cargando = false;
-    bool m_borrando = false;
     // Printed extras: the text saved with the document and the issuer's copy.
     struct Extra {
         QString texto, guardado;
@@ -237,7 +233,7 @@ private:
         QString serie;
         qint64 folio = 0;
     } m_sinGenerar;
-    int m_modificaRelacionado = -1;
+    ListaRelacionados *m_relacionados = nullptr;
     int m_decimales = 2;
 };
 

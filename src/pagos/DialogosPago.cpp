@@ -3,6 +3,7 @@
 #include "ayuda/Ayuda.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "catalogs40/ConsultaCatalogos40.h"
+#include "invoicing/ControlesCaptura.h"
 #include "lines/EditorImpuestosWidget.h"
 #include "platform/text/Format.h"
 #include "platform/text/Trim.h"
@@ -39,14 +40,6 @@ QComboBox *lista(QWidget *padre, const char *nombre)
     auto *c = new QComboBox(padre);
     c->setObjectName(QString::fromLatin1(nombre));
     return c;
-}
-
-template <typename F>
-void catalogo(db::Db &db, QComboBox *c, F f)
-{
-    catalogs40::ListaCombo l;
-    f(db, l, nullptr);
-    catalogs40::CopiaACombo(l, c);
 }
 
 } // namespace
@@ -126,9 +119,9 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
     v->addLayout(b);
 
     db::Db &db = recibo.db();
-    catalogo(db, txtMetodoPagoDR, catalogs40::LlenaComboMetodoPagoDR);
-    catalogo(db, txtMonedaDR, catalogs40::LlenaComboMonedaDR);
-    catalogo(db, txtObjetoImp, catalogs40::LlenaComboObjetoImpDR);
+    invoicing::LlenaCatalogo(db, txtMetodoPagoDR, catalogs40::LlenaComboMetodoPagoDR, false);
+    invoicing::LlenaCatalogo(db, txtMonedaDR, catalogs40::LlenaComboMonedaDR, false);
+    invoicing::LlenaCatalogo(db, txtObjetoImp, catalogs40::LlenaComboObjetoImpDR, false);
     if (fila >= 0 && fila < recibo.doctos().size()) {
         const DoctoCaptura &d = recibo.doctos()[fila];
         txtSerieDR->setText(d.serieF);

@@ -71,13 +71,6 @@ QString patron(const QList<int> &l)
 
 } // namespace
 
-bool EsUUID(const QString &texto)
-{
-    static const QRegularExpression re(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    return re.match(texto).hasMatch();
-}
-
 std::optional<UltimoPago> UltimoPagoVigente(db::Db &db, const QString &idDocumento, QString *error)
 {
     error->clear();

@@ -6,6 +6,7 @@
 // knows a widget.
 
 #include "cfdi40/Generacion40.h"
+#include "invoicing/ListaRelacionados.h"
 #include "pagos/GuardadoPago.h"
 #include "pagos/ImpuestosPagos20.h"
 
@@ -180,8 +181,7 @@ private:
     QList<DoctoCaptura> m_doctos;
 };
 
-// A 36-character folio fiscal (8-4-4-4-12 hexadecimal digits).
-bool EsUUID(const QString &texto);
+using invoicing::EsUUID;
 
 // What the detail dialog of a related document holds when it is accepted.
 struct DetalleDR {

@@ -6,6 +6,7 @@
 #include "company/EmpresaDatos.h"
 #include "customers/Clientes.h"
 #include "customers/frmGridClientes.h"
+#include "invoicing/ControlesCaptura.h"
 #include "invoicing/Guardado.h"
 #include "invoicing/ReglasCaptura.h"
 #include "invoicing/frmFacturar.h"
@@ -52,48 +53,10 @@ namespace {
 
 const QString kRecibo = QStringLiteral("Recibo de Pago");
 
-QComboBox *combo(QWidget *p, const char *n, bool editable = true)
-{
-    auto *c = new QComboBox(p);
-    c->setObjectName(QString::fromLatin1(n));
-    c->setEditable(editable);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
-QLineEdit *texto(QWidget *p, const char *n)
-{
-    auto *e = new QLineEdit(p);
-    e->setObjectName(QString::fromLatin1(n));
-    return e;
-}
-
-QTableWidget *grid(QWidget *p, const char *n, const QStringList &t)
-{
-    auto *g = new QTableWidget(0, int(t.size()), p);
-    g->setObjectName(QString::fromLatin1(n));
-    g->setHorizontalHeaderLabels(t);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setMinimumHeight(120);
-    return g;
-}
-
-QPushButton *boton(QWidget *p, const char *n, const QString &t)
-{
-    auto *b = new QPushButton(t, p);
-    b->setObjectName(QString::fromLatin1(n));
-    return b;
-}
-
-template <typename F>
-void catalogo(db::Db &db, QComboBox *c, F f)
-{
-    catalogs40::ListaCombo l;
-    f(db, l, nullptr);
-    catalogs40::CopiaACombo(l, c);
-}
+using invoicing::BotonCaptura;
+using invoicing::CajaLista;
+using invoicing::CajaTexto;
+using invoicing::GridCaptura;
 
 void celdas(QTableWidget *g, int fila, const QStringList &valores)
 {
@@ -139,21 +102,21 @@ void frmFacturar_Pagos::construir()
     auto *raiz = new QVBoxLayout(this);
     // Header band.
     auto *enc = new QGridLayout;
-    cmbDocumento = combo(this, "cmbDocumento", false);
+    cmbDocumento = CajaLista(this, "cmbDocumento", false);
     cmbDocumento->addItems({QStringLiteral("Factura"), QStringLiteral("Nota de Crédito"), QStringLiteral("Nota de Cargo"),
                             QStringLiteral("Nota de Descuento"), kRecibo, QStringLiteral("Factura Global"),
                             QStringLiteral("Traslado")});
     cmbDocumento->setCurrentIndex(4);
     cmbDocumento->setEnabled(false);
-    txtSerie = combo(this, "txtSerie");
-    txtRFC = combo(this, "txtRFC");
+    txtSerie = CajaLista(this, "txtSerie");
+    txtRFC = CajaLista(this, "txtRFC");
     txtRFC->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su RFC"));
-    txtNombreCliente = combo(this, "txtNombreCliente");
+    txtNombreCliente = CajaLista(this, "txtNombreCliente");
     txtNombreCliente->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
-    txtCorreoElectronico = texto(this, "txtCorreoElectronico");
+    txtCorreoElectronico = CajaTexto(this, "txtCorreoElectronico");
     txtCorreoElectronico->setMaxLength(400);
-    cmdBuscar = boton(this, "cmdBuscar", QStringLiteral("Buscar Cliente"));
-    cmdAyuda = boton(this, "cmdAyuda", QStringLiteral("Ayuda"));
+    cmdBuscar = BotonCaptura(this, "cmdBuscar", QStringLiteral("Buscar Cliente"));
+    cmdAyuda = BotonCaptura(this, "cmdAyuda", QStringLiteral("Ayuda"));
     auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), this);
     frameRFC->setObjectName(QStringLiteral("frameRFC"));
     optNacional = new QRadioButton(QStringLiteral("Nacional"), frameRFC);
@@ -196,18 +159,18 @@ void frmFacturar_Pagos::construir()
     auto *gv = new QVBoxLayout(generales);
     auto *g = new QFormLayout;
     gv->addLayout(g);
-    cmbSucursal = combo(generales, "cmbSucursal", false);
-    txtTipoDeComprobante = combo(generales, "txtTipoDeComprobante", false);
-    txtUsoCFDI = combo(generales, "txtUsoCFDI", false);
-    txtExportacion = combo(generales, "txtExportacion", false);
-    txtRegimenFiscalReceptor = combo(generales, "txtRegimenFiscalReceptor", false);
-    txtObservaciones = texto(generales, "txtObservaciones");
-    txtConfirmacion = texto(generales, "txtConfirmacion");
-    txtLugarExpedicion = texto(generales, "txtLugarExpedicion");
-    txtRegimen = texto(generales, "txtRegimen");
+    cmbSucursal = CajaLista(generales, "cmbSucursal", false);
+    txtTipoDeComprobante = CajaLista(generales, "txtTipoDeComprobante", false);
+    txtUsoCFDI = CajaLista(generales, "txtUsoCFDI", false);
+    txtExportacion = CajaLista(generales, "txtExportacion", false);
+    txtRegimenFiscalReceptor = CajaLista(generales, "txtRegimenFiscalReceptor", false);
+    txtObservaciones = CajaTexto(generales, "txtObservaciones");
+    txtConfirmacion = CajaTexto(generales, "txtConfirmacion");
+    txtLugarExpedicion = CajaTexto(generales, "txtLugarExpedicion");
+    txtRegimen = CajaTexto(generales, "txtRegimen");
     txtRegimen->setToolTip(QStringLiteral("Regimen Fiscal del Emisor"));
     txtRegimen->setMaxLength(200);
-    txtNumCtaPag = texto(generales, "txtNumCtaPag");
+    txtNumCtaPag = CajaTexto(generales, "txtNumCtaPag");
     txtNumCtaPag->setMaxLength(100);
     // Kept for the save and the checks, never shown.
     for (QWidget *w : std::initializer_list<QWidget *>{txtConfirmacion, txtLugarExpedicion, txtRegimen, txtNumCtaPag})
@@ -224,17 +187,17 @@ void frmFacturar_Pagos::construir()
         titulo->setObjectName(QStringLiteral("lblFrameDatosCliente"));
         QWidget *c = panel(generales, "frameDatosCliente", titulo, "cmdVerDatosCliente");
         auto *f = new QFormLayout(c);
-        txtDireccion = texto(c, "txtDireccion");
+        txtDireccion = CajaTexto(c, "txtDireccion");
         txtDireccion->setMaxLength(190);
-        txtColonia = combo(c, "txtColonia");
-        txtCiudad = combo(c, "txtCiudad");
-        txtEstado = combo(c, "txtEstado");
-        txtDelegacion = combo(c, "txtDelegacion");
-        txtPais = combo(c, "txtPais");
-        txtCodigoPostal = texto(c, "txtCodigoPostal");
+        txtColonia = CajaLista(c, "txtColonia");
+        txtCiudad = CajaLista(c, "txtCiudad");
+        txtEstado = CajaLista(c, "txtEstado");
+        txtDelegacion = CajaLista(c, "txtDelegacion");
+        txtPais = CajaLista(c, "txtPais");
+        txtCodigoPostal = CajaTexto(c, "txtCodigoPostal");
         txtCodigoPostal->setMaxLength(5);
-        txtResidenciaFiscal = combo(c, "txtResidenciaFiscal");
-        txtNumIdentificadorReceptor = texto(c, "txtNumIdentificadorReceptor");
+        txtResidenciaFiscal = CajaLista(c, "txtResidenciaFiscal");
+        txtNumIdentificadorReceptor = CajaTexto(c, "txtNumIdentificadorReceptor");
         txtNumIdentificadorReceptor->setToolTip(QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
         for (const auto &[l, w] : std::initializer_list<std::pair<const char *, QWidget *>>{
                  {"Dirección:", txtDireccion}, {"Colonia:", txtColonia}, {"Ciudad:", txtCiudad}, {"Estado:", txtEstado},
@@ -252,7 +215,7 @@ void frmFacturar_Pagos::construir()
         auto *tipo = new QHBoxLayout;
         lblTipoRelacion = new QLabel(QStringLiteral("Tipo Relación:"), c);
         lblTipoRelacion->setObjectName(QStringLiteral("lblTipoRelacion"));
-        txtTipoRelacion = combo(c, "txtTipoRelacion", false);
+        txtTipoRelacion = CajaLista(c, "txtTipoRelacion", false);
         tipo->addWidget(lblTipoRelacion);
         tipo->addWidget(txtTipoRelacion, 1);
         v->addLayout(tipo);
@@ -260,12 +223,12 @@ void frmFacturar_Pagos::construir()
         marco->setObjectName(QStringLiteral("frmTipoRel"));
         frmTipoRel = marco;
         auto *mv = new QVBoxLayout(marco);
-        txtSerieRelacionado = texto(marco, "txtSerieRelacionado");
-        txtFolioRelacionado = texto(marco, "txtFolioRelacionado");
-        txtUUID = texto(marco, "txtUUID");
+        txtSerieRelacionado = CajaTexto(marco, "txtSerieRelacionado");
+        txtFolioRelacionado = CajaTexto(marco, "txtFolioRelacionado");
+        txtUUID = CajaTexto(marco, "txtUUID");
         for (QLineEdit *e : {txtSerieRelacionado, txtFolioRelacionado, txtUUID})
             e->setToolTip(QStringLiteral("Presione Enter para agregar el documento."));
-        cmdBuscaRelacionado = boton(marco, "cmdBuscaRelacionado", QStringLiteral("Buscar"));
+        cmdBuscaRelacionado = BotonCaptura(marco, "cmdBuscaRelacionado", QStringLiteral("Buscar"));
         auto *busca = new QHBoxLayout;
         busca->addWidget(new QLabel(QStringLiteral("Serie:"), marco));
         busca->addWidget(txtSerieRelacionado);
@@ -273,9 +236,9 @@ void frmFacturar_Pagos::construir()
         busca->addWidget(txtFolioRelacionado);
         busca->addWidget(cmdBuscaRelacionado);
         mv->addLayout(busca);
-        cmdAgregaRelacionado = boton(marco, "cmdAgregaRelacionado", QStringLiteral("Agregar partida"));
-        cmdModificaRelacionado = boton(marco, "cmdModificaRelacionado", QStringLiteral("Modificar Partida"));
-        cmdEliminaRelacionado = boton(marco, "cmdEliminaRelacionado", QStringLiteral("Eliminar partida"));
+        cmdAgregaRelacionado = BotonCaptura(marco, "cmdAgregaRelacionado", QStringLiteral("Agregar partida"));
+        cmdModificaRelacionado = BotonCaptura(marco, "cmdModificaRelacionado", QStringLiteral("Modificar Partida"));
+        cmdEliminaRelacionado = BotonCaptura(marco, "cmdEliminaRelacionado", QStringLiteral("Eliminar partida"));
         auto *rel = new QHBoxLayout;
         rel->addWidget(new QLabel(QStringLiteral("UUID:"), marco));
         rel->addWidget(txtUUID, 1);
@@ -283,7 +246,7 @@ void frmFacturar_Pagos::construir()
         rel->addWidget(cmdModificaRelacionado);
         rel->addWidget(cmdEliminaRelacionado);
         mv->addLayout(rel);
-        MSFGrelacionados = grid(marco, "MSFGrelacionados", {QStringLiteral("TipoRelacion"), QStringLiteral("UUID")});
+        MSFGrelacionados = GridCaptura(marco, "MSFGrelacionados", {QStringLiteral("TipoRelacion"), QStringLiteral("UUID")});
         mv->addWidget(MSFGrelacionados);
         v->addWidget(marco);
         for (QWidget *w : std::initializer_list<QWidget *>{lblTipoRelacion, txtTipoRelacion, frmTipoRel})
@@ -305,10 +268,10 @@ void frmFacturar_Pagos::construir()
     optBuscaPagoFolio = new QRadioButton(QStringLiteral("Buscar por Folio"), buscar);
     optAgregaPagoUUID = new QRadioButton(QStringLiteral("Agregar UUID"), buscar);
     optBuscaPagoFolio->setChecked(true);
-    txtSerieDR = texto(buscar, "txtSerieDR");
-    txtFolioDR = texto(buscar, "txtFolioDR");
-    txtUUIDPagoRel = texto(buscar, "txtUUIDPagoRel");
-    CmdBuscarDR = boton(buscar, "CmdBuscarDR", QStringLiteral("Buscar"));
+    txtSerieDR = CajaTexto(buscar, "txtSerieDR");
+    txtFolioDR = CajaTexto(buscar, "txtFolioDR");
+    txtUUIDPagoRel = CajaTexto(buscar, "txtUUIDPagoRel");
+    CmdBuscarDR = BotonCaptura(buscar, "CmdBuscarDR", QStringLiteral("Buscar"));
     CmdBuscarDR->setToolTip(QStringLiteral("Abrir búsqueda de documentos"));
     auto *lblSerie = new QLabel(QStringLiteral("Serie del Documento:"), buscar);
     auto *lblFolio = new QLabel(QStringLiteral("Folio:"), buscar);
@@ -326,7 +289,7 @@ void frmFacturar_Pagos::construir()
     connect(optBuscaPagoFolio, &QRadioButton::clicked, this, [modo] { modo(true); });
     connect(optAgregaPagoUUID, &QRadioButton::clicked, this, [modo] { modo(false); });
     p->addWidget(buscar);
-    MSFGDR = grid(pagos, "MSFGDR",
+    MSFGDR = GridCaptura(pagos, "MSFGDR",
                   {QStringLiteral("IdDocumento"), QStringLiteral("Serie"), QStringLiteral("Folio"), QStringLiteral("Parcialidad"),
                    QStringLiteral("ImpSaldoAnt"), QStringLiteral("ImpPagado"), QStringLiteral("ImpSaldoInsoluto"),
                    QStringLiteral("MonedaDR"), QStringLiteral("TCambioDR"), QStringLiteral("MetodoPagoDR"),
@@ -334,20 +297,20 @@ void frmFacturar_Pagos::construir()
     MSFGDR->setToolTip(QStringLiteral("Doble clic para modificar."));
     for (int c : {8, 9, 10})
         MSFGDR->setColumnHidden(c, true);
-    cmdEliminarPartidaDR = boton(pagos, "cmdEliminarPartidaDR", QStringLiteral("Eliminar partida"));
+    cmdEliminarPartidaDR = BotonCaptura(pagos, "cmdEliminarPartidaDR", QStringLiteral("Eliminar partida"));
     p->addWidget(MSFGDR);
     p->addWidget(cmdEliminarPartidaDR, 0, Qt::AlignRight);
     auto *datos = new QGroupBox(QStringLiteral("Datos del Pago"), pagos);
     auto *ld = new QFormLayout(datos);
-    txtVersion = texto(datos, "txtVersion");
+    txtVersion = CajaTexto(datos, "txtVersion");
     txtVersion->setText(QStringLiteral("2.0"));
     DTPFechaPago = new QDateEdit(QDate::currentDate(), datos);
     DTPFechaPago->setObjectName(QStringLiteral("DTPFechaPago"));
     DTPFechaPago->setCalendarPopup(true);
-    txtFormaDePagoP = combo(datos, "txtFormaDePagoP", false);
-    txtMonedaP = combo(datos, "txtMonedaP", false);
-    TDBTipoCambioP = texto(datos, "TDBTipoCambioP");
-    TDBMontoP = texto(datos, "TDBMontoP");
+    txtFormaDePagoP = CajaLista(datos, "txtFormaDePagoP", false);
+    txtMonedaP = CajaLista(datos, "txtMonedaP", false);
+    TDBTipoCambioP = CajaTexto(datos, "TDBTipoCambioP");
+    TDBMontoP = CajaTexto(datos, "TDBMontoP");
     ld->addRow(QStringLiteral("Version:"), txtVersion);
     ld->addRow(QStringLiteral("Fecha Pago:"), DTPFechaPago);
     ld->addRow(QStringLiteral("Forma De Pago P:"), txtFormaDePagoP);
@@ -359,12 +322,12 @@ void frmFacturar_Pagos::construir()
     tituloBanco->setObjectName(QStringLiteral("lblFramePagoBancario"));
     QWidget *banco = panel(pagos, "framePagoBancario", tituloBanco, "cmdVerPagoBancario");
     auto *lbn = new QFormLayout(banco);
-    txtNumOperacion = texto(banco, "txtNumOperacion");
-    txtRFCEmisorCtaOrd = texto(banco, "txtRFCEmisorCtaOrd");
-    txtNomBancoOrdExt = texto(banco, "txtNomBancoOrdExt");
-    txtCtaOrdenante = texto(banco, "txtCtaOrdenante");
-    txtRFCEmisorCtaBen = texto(banco, "txtRFCEmisorCtaBen");
-    txtCtaBeneficiario = texto(banco, "txtCtaBeneficiario");
+    txtNumOperacion = CajaTexto(banco, "txtNumOperacion");
+    txtRFCEmisorCtaOrd = CajaTexto(banco, "txtRFCEmisorCtaOrd");
+    txtNomBancoOrdExt = CajaTexto(banco, "txtNomBancoOrdExt");
+    txtCtaOrdenante = CajaTexto(banco, "txtCtaOrdenante");
+    txtRFCEmisorCtaBen = CajaTexto(banco, "txtRFCEmisorCtaBen");
+    txtCtaBeneficiario = CajaTexto(banco, "txtCtaBeneficiario");
     lbn->addRow(QStringLiteral("Num Operacion:"), txtNumOperacion);
     lbn->addRow(QStringLiteral("RFC Emisor Cta Ord:"), txtRFCEmisorCtaOrd);
     lbn->addRow(QStringLiteral("Nombre Banco Ordenante Ext:"), txtNomBancoOrdExt);
@@ -375,10 +338,10 @@ void frmFacturar_Pagos::construir()
     tituloSpei->setObjectName(QStringLiteral("lblFramePagoSPEI"));
     QWidget *spei = panel(pagos, "framePagoSPEI", tituloSpei, "cmdVerPagoSPEI");
     auto *ls = new QFormLayout(spei);
-    txtTipoCadPago = combo(spei, "txtTipoCadPago", false);
-    txtCertPago = texto(spei, "txtCertPago");
-    txtCadPago = texto(spei, "txtCadPago");
-    txtSelloPago = texto(spei, "txtSelloPago");
+    txtTipoCadPago = CajaLista(spei, "txtTipoCadPago", false);
+    txtCertPago = CajaTexto(spei, "txtCertPago");
+    txtCadPago = CajaTexto(spei, "txtCadPago");
+    txtSelloPago = CajaTexto(spei, "txtSelloPago");
     ls->addRow(QStringLiteral("Tipo Cad Pago:"), txtTipoCadPago);
     ls->addRow(QStringLiteral("Cert Pago:"), txtCertPago);
     ls->addRow(QStringLiteral("Cad Pago:"), txtCadPago);
@@ -386,7 +349,7 @@ void frmFacturar_Pagos::construir()
     QWidget *lista = panel(pagos, "framePagosListaPagos", new QLabel(QStringLiteral("Pagos")), "cmdVerPagoImpuestos");
     lista->show(); // the list of payments starts unfolded
     auto *ll = new QVBoxLayout(lista);
-    MSFGPagos = grid(lista, "MSFGPagos",
+    MSFGPagos = GridCaptura(lista, "MSFGPagos",
                      {QStringLiteral("Pago"), QStringLiteral("FechaPago"), QStringLiteral("Monto"), QStringLiteral("FormaPago"),
                       QStringLiteral("Moneda"), QStringLiteral("TipoCambio"), QStringLiteral("NumOperacion"),
                       QStringLiteral("RFCCtaOrd"), QStringLiteral("BancoExtOrd"), QStringLiteral("CtaOrdenante"),
@@ -395,9 +358,9 @@ void frmFacturar_Pagos::construir()
                       QStringLiteral("Control_RP")});
     MSFGPagos->setColumnHidden(16, true);
     MSFGPagos->setToolTip(QStringLiteral("Doble clic para modificar."));
-    cmdNuevoPago = boton(lista, "cmdNuevoPago", QStringLiteral("Nuevo Pago"));
+    cmdNuevoPago = BotonCaptura(lista, "cmdNuevoPago", QStringLiteral("Nuevo Pago"));
     cmdNuevoPago->setToolTip(QStringLiteral("Agregar Partida Detallado"));
-    cmdEliminarPago = boton(lista, "cmdEliminarPago", QStringLiteral("Eliminar Pago"));
+    cmdEliminarPago = BotonCaptura(lista, "cmdEliminarPago", QStringLiteral("Eliminar Pago"));
     ll->addWidget(MSFGPagos);
     auto *lbp = new QHBoxLayout;
     lbp->addStretch();
@@ -424,7 +387,7 @@ void frmFacturar_Pagos::construir()
         };
         int i = 0;
         for (const auto &[caja, textos] : cajas) {
-            QLineEdit *e = texto(marco, textos.first);
+            QLineEdit *e = CajaTexto(marco, textos.first);
             e->setReadOnly(true);
             e->setFocusPolicy(Qt::NoFocus);
             e->setAlignment(Qt::AlignRight);
@@ -449,9 +412,9 @@ void frmFacturar_Pagos::construir()
     auto *pie = new QHBoxLayout;
     chckDetallado = new QCheckBox(QStringLiteral("Incluir detalle de impuestos en PDF"), this);
     chckDetallado->setObjectName(QStringLiteral("chckDetallado"));
-    cmdPreview = boton(this, "cmdPreview", QStringLiteral("Vista Previa"));
-    cmdGenerar = boton(this, "cmdGenerar", QStringLiteral("Generar Documento"));
-    cmdSalir = boton(this, "cmdSalir", QStringLiteral("&Salir"));
+    cmdPreview = BotonCaptura(this, "cmdPreview", QStringLiteral("Vista Previa"));
+    cmdGenerar = BotonCaptura(this, "cmdGenerar", QStringLiteral("Generar Documento"));
+    cmdSalir = BotonCaptura(this, "cmdSalir", QStringLiteral("&Salir"));
     pie->addWidget(chckDetallado);
     // The issuer's legends: set at opening and after each receipt, not shown.
     chkPagare = new QCheckBox(QStringLiteral("Pagaré"), this);
@@ -504,9 +467,9 @@ void frmFacturar_Pagos::construir()
     connect(txtSerie, &QComboBox::editTextChanged, this, [this] { m_recibo.encabezado.serie = txtSerie->currentText().trimmed(); });
     // The receiver: typing completes from the list (textEdited: never for
     // text set by code), a pick, Enter or leaving the box confirms.
+    new invoicing::CompletadoReceptor(txtRFC, txtNombreCliente, [this] { invoicing::BorraReceptor(cajasReceptor()); }, this);
     for (QComboBox *c : {txtRFC, txtNombreCliente}) {
         const bool porNombre = c == txtNombreCliente;
-        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, c] { autocompletar(c); });
         connect(c, &QComboBox::activated, this, [this, porNombre] { LlenarCampos(porNombre); });
         connect(c->lineEdit(), &QLineEdit::returnPressed, this, [this, porNombre] { LlenarCampos(porNombre); });
         c->installEventFilter(this);
@@ -514,9 +477,9 @@ void frmFacturar_Pagos::construir()
     }
     txtNumCtaPag->installEventFilter(this);
     MSFGDR->installEventFilter(this);
+    // Its help; Enter in it is the related list's own.
     MSFGrelacionados->installEventFilter(this);
-    connect(optNacional, &QRadioButton::clicked, this, [this] { txtRFC->setEditText(QStringLiteral("XAXX010101000")); });
-    connect(optExtranjero, &QRadioButton::clicked, this, [this] { txtRFC->setEditText(QStringLiteral("XEXX010101000")); });
+    invoicing::ConectaRfcGenerico(cajasReceptor(), this);
     connect(txtCodigoPostal, &QLineEdit::editingFinished, this, [this] { codigoPostalDejado(); });
     connect(txtCodigoPostal, &QLineEdit::textEdited, this, [this] { codigoPostalDejado(); });
     connect(cmdBuscar, &QPushButton::clicked, this, [this] { cmdBuscar_Click(); });
@@ -530,14 +493,12 @@ void frmFacturar_Pagos::construir()
         if (panelPlegado(QStringLiteral("frameRelacionados")))
             ayuda::MostrarAyuda(ClaveAyudaPagos(QStringLiteral("frameRelacionados")));
     });
+    m_relacionados = new invoicing::ListaRelacionados(
+        m_db, {txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado, txtUUID, MSFGrelacionados}, this);
     connect(cmdAgregaRelacionado, &QPushButton::clicked, this, [this] { cmdAgregaRelacionado_Click(); });
-    connect(txtUUID, &QLineEdit::returnPressed, this, [this] { cmdAgregaRelacionado_Click(); });
     connect(cmdModificaRelacionado, &QPushButton::clicked, this, [this] { cmdModificaRelacionado_Click(); });
-    connect(MSFGrelacionados, &QTableWidget::cellDoubleClicked, this, [this] { cmdModificaRelacionado_Click(); });
     connect(cmdEliminaRelacionado, &QPushButton::clicked, this, [this] { cmdEliminaRelacionado_Click(); });
     connect(cmdBuscaRelacionado, &QPushButton::clicked, this, [this] { cmdBuscaRelacionado_Click(); });
-    for (QLineEdit *e : {txtSerieRelacionado, txtFolioRelacionado})
-        connect(e, &QLineEdit::returnPressed, this, [this] { cmdBuscaRelacionado_Click(); });
     connect(txtSerieDR, &QLineEdit::returnPressed, this, [this] { AgregarDocRelacionadoFolio(); });
     connect(txtFolioDR, &QLineEdit::returnPressed, this, [this] { AgregarDocRelacionadoFolio(); });
     connect(txtUUIDPagoRel, &QLineEdit::returnPressed, this, [this] { AgregarDocRelacionadoUUID(); });
@@ -590,17 +551,17 @@ void frmFacturar_Pagos::cargar()
     shell::Sistema &s = shell::sistema();
     s.FormatoMoneda = QStringLiteral("$##,###,###,##0.00");
     s.ReporteDetallado = 0;
-    catalogo(m_db, txtTipoRelacion, catalogs40::LlenaComboTipoRelacion);
+    invoicing::LlenaCatalogo(m_db, txtTipoRelacion, catalogs40::LlenaComboTipoRelacion, false);
     {
         catalogs40::ListaCombo residencia, pais;
         catalogs40::LlenaComboPaisP(m_db, residencia, pais);
         catalogs40::CopiaACombo(residencia, txtResidenciaFiscal);
         catalogs40::CopiaACombo(pais, txtPais);
     }
-    catalogo(m_db, txtFormaDePagoP, catalogs40::LlenaComboFormaPagoP);
+    invoicing::LlenaCatalogo(m_db, txtFormaDePagoP, catalogs40::LlenaComboFormaPagoP, false);
     txtFormaDePagoP->setCurrentIndex(-1);
-    catalogo(m_db, txtMonedaP, catalogs40::LlenaComboMonedaP);
-    catalogo(m_db, txtTipoCadPago, catalogs40::LlenaComboTipoCadenaPago);
+    invoicing::LlenaCatalogo(m_db, txtMonedaP, catalogs40::LlenaComboMonedaP, false);
+    invoicing::LlenaCatalogo(m_db, txtTipoCadPago, catalogs40::LlenaComboTipoCadenaPago, false);
     txtTipoCadPago->insertItem(0, QString());
     txtTipoCadPago->setCurrentIndex(0);
     {
@@ -623,21 +584,10 @@ void frmFacturar_Pagos::cargar()
     }
     // Branches and customers.
     cmbSucursal->clear();
-    txtRFC->clear();
-    txtNombreCliente->clear();
     db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES ORDER BY SUCURSAL"));
     while (q.next())
         cmbSucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
-    db::Query c = m_db.query(QStringLiteral("SELECT ID, RFC FROM CLIENTES ORDER BY RFC"));
-    while (c.next())
-        txtRFC->addItem(c.text(QStringLiteral("RFC")), c.value(QStringLiteral("ID")));
-    c = m_db.query(QStringLiteral("SELECT ID, CONTRIBUYENTE FROM CLIENTES ORDER BY CONTRIBUYENTE"));
-    while (c.next())
-        txtNombreCliente->addItem(c.text(QStringLiteral("CONTRIBUYENTE")), c.value(QStringLiteral("ID")));
-    txtRFC->setCurrentIndex(-1);
-    txtNombreCliente->setCurrentIndex(-1);
-    txtRFC->setEditText(QString());
-    txtNombreCliente->setEditText(QString());
+    invoicing::LlenaListasClientes(m_db, txtRFC, txtNombreCliente);
     if (cmbSucursal->count() > 0) {
         cmbSucursal->setCurrentIndex(0);
         cmbsucursal_Click();
@@ -711,7 +661,7 @@ void frmFacturar_Pagos::LlenarCampos(bool porNombre)
         const QString cp = f.value(QStringLiteral("CP"));
         txtCodigoPostal->setText(cp);
         // The catalogue's lists for the code, then the customer's own texts.
-        direccionPorCP(cp);
+        invoicing::DireccionPorCodigoPostal(m_db, cajasReceptor(), cp);
         m_cpAnterior = cp;
         txtDireccion->setText(f.value(QStringLiteral("DIRECCION")));
         txtColonia->setEditText(f.value(QStringLiteral("COLONIA")));
@@ -728,29 +678,10 @@ void frmFacturar_Pagos::LlenarCampos(bool porNombre)
     }
 }
 
-void frmFacturar_Pagos::autocompletar(QComboBox *c)
+invoicing::CajasReceptor frmFacturar_Pagos::cajasReceptor() const
 {
-    if (c->lineEdit()->text().trimmed().isEmpty()) {
-        BorrarReceptor();
-        return;
-    }
-    if (m_borrando) {
-        m_borrando = false;
-        return;
-    }
-    invoicing::CompletaCombo(c);
-}
-
-void frmFacturar_Pagos::BorrarReceptor()
-{
-    for (QComboBox *c : {txtRFC, txtNombreCliente})
-        c->setEditText(QString());
-    txtDireccion->clear();
-    for (QComboBox *c : {txtColonia, txtCiudad, txtEstado, txtDelegacion, txtPais})
-        c->setEditText(QString());
-    txtCodigoPostal->clear();
-    txtCorreoElectronico->clear();
-    txtNumCtaPag->clear();
+    return {txtRFC,      txtNombreCliente, txtDireccion, txtCodigoPostal, txtCorreoElectronico, txtNumCtaPag, txtColonia,
+            txtCiudad,   txtEstado,        txtDelegacion, txtPais,        optNacional,          optExtranjero};
 }
 
 void frmFacturar_Pagos::rfcDejado()
@@ -758,15 +689,7 @@ void frmFacturar_Pagos::rfcDejado()
     if (txtRFC->currentText().trimmed().isEmpty())
         return;
     LlenarCampos(false);
-    const QString rfc = txtRFC->currentText();
-    if (rfc == u"XAXX010101000" || rfc == u"XEXX010101000")
-        return;
-    // Neither generic option applies any more.
-    for (QRadioButton *o : {optNacional, optExtranjero}) {
-        o->setAutoExclusive(false);
-        o->setChecked(false);
-        o->setAutoExclusive(true);
-    }
+    invoicing::QuitaRfcGenerico(cajasReceptor());
 }
 
 void frmFacturar_Pagos::txtNumCtaPag_Validate()
@@ -782,28 +705,13 @@ void frmFacturar_Pagos::txtNumCtaPag_Validate()
     }
 }
 
-bool frmFacturar_Pagos::direccionPorCP(const QString &cp)
-{
-    const auto dom = invoicing::ConsultaCodigoPostal(m_db, cp, txtPais->currentText());
-    if (!dom)
-        return false;
-    const QList<QPair<QComboBox *, QStringList>> combos{
-        {txtEstado, dom->estados}, {txtDelegacion, dom->municipios}, {txtCiudad, dom->localidades}, {txtColonia, dom->colonias}};
-    for (const auto &[c, l] : combos) {
-        c->clear();
-        c->addItems(l);
-        c->setCurrentIndex(l.isEmpty() ? -1 : 0);
-    }
-    return true;
-}
-
 void frmFacturar_Pagos::codigoPostalDejado()
 {
     // Leaving the box with the same code keeps the address the user typed.
     if (txtCodigoPostal->text() == m_cpAnterior)
         return;
     m_cpAnterior = txtCodigoPostal->text();
-    direccionPorCP(m_cpAnterior);
+    invoicing::DireccionPorCodigoPostal(m_db, cajasReceptor(), m_cpAnterior);
 }
 
 customers::frmGridClientes *frmFacturar_Pagos::cmdBuscar_Click()
@@ -1092,83 +1000,15 @@ frmBuscarFacPago *frmFacturar_Pagos::CmdBuscarDR_Click()
     return m_busqueda;
 }
 
-void frmFacturar_Pagos::mostrarRelacionados()
-{
-    const QList<FilaRelacionado> &f = m_relacionados.filas();
-    const int actual = MSFGrelacionados->currentRow();
-    MSFGrelacionados->setRowCount(int(f.size()));
-    for (int r = 0; r < f.size(); ++r)
-        celdas(MSFGrelacionados, r, {f[r].tipoRelacion, f[r].uuid});
-    if (actual >= 0 && actual < f.size())
-        MSFGrelacionados->setCurrentCell(actual, 0);
-}
+void frmFacturar_Pagos::cmdAgregaRelacionado_Click() { m_relacionados->agregar(); }
 
-void frmFacturar_Pagos::cmdAgregaRelacionado_Click()
-{
-    if (forms::ValidaCampoRequerido(txtUUID))
-        return;
-    const QString uuid = txtUUID->text().trimmed();
-    // A related CFDI that is no folio fiscal would make the receipt's XML invalid.
-    if (!EsUUID(uuid)) {
-        forms::pintaFondo(txtUUID, forms::kColorAviso);
-        ui::messages().warning(QStringLiteral("El UUID no tiene el formato de un folio fiscal."), QStringLiteral("NUVCFDIR"));
-        forms::enfocaSiPuede(txtUUID);
-        return;
-    }
-    const bool editando = m_relacionados.editando();
-    m_relacionados.agregar(txtTipoRelacion->currentText(), uuid, MSFGrelacionados->currentRow());
-    // An overwrite empties the type; an append keeps it for the next UUID.
-    if (editando)
-        txtTipoRelacion->setCurrentIndex(-1);
-    txtUUID->clear();
-    mostrarRelacionados();
-}
+void frmFacturar_Pagos::cmdModificaRelacionado_Click() { m_relacionados->modificar(); }
 
-void frmFacturar_Pagos::cmdModificaRelacionado_Click()
-{
-    const int r = MSFGrelacionados->currentRow();
-    if (!m_relacionados.modificar(r)) {
-        ui::messages().info(QStringLiteral("No hay comprobantes relacionados que modificar."),
-                            QStringLiteral("NUVCFDIR (validando partidas)"));
-        return;
-    }
-    const FilaRelacionado &f = m_relacionados.filas()[r];
-    txtTipoRelacion->setCurrentIndex(txtTipoRelacion->findText(f.tipoRelacion));
-    txtUUID->setText(f.uuid);
-    forms::enfocaSiPuede(txtUUID);
-}
+void frmFacturar_Pagos::cmdEliminaRelacionado_Click() { m_relacionados->eliminar(); }
 
-void frmFacturar_Pagos::cmdEliminaRelacionado_Click()
-{
-    if (!m_relacionados.eliminar(MSFGrelacionados->currentRow()))
-        ui::messages().info(QStringLiteral("No existen partidas de Comprobantes Relacionados"),
-                            QStringLiteral("NUVFAC (validando partidas)"));
-    mostrarRelacionados();
-}
+void frmFacturar_Pagos::cmdBuscaRelacionado_Click() { m_relacionados->buscar(); }
 
-void frmFacturar_Pagos::cmdBuscaRelacionado_Click()
-{
-    bool ok = false;
-    txtFolioRelacionado->text().trimmed().toLongLong(&ok);
-    if (!ok)
-        return;
-    txtUUID->clear();
-    m_relacionados.terminaEdicion();
-    QString mensaje;
-    const QString uuid = invoicing::BuscaUUIDRelacionado(m_db, txtSerieRelacionado->text(), txtFolioRelacionado->text(), &mensaje);
-    if (!mensaje.isEmpty()) {
-        ui::messages().info(mensaje);
-        return;
-    }
-    txtUUID->setText(uuid);
-    cmdAgregaRelacionado_Click();
-}
-
-void frmFacturar_Pagos::LimpiarGridRelacionados()
-{
-    m_relacionados.limpiar();
-    mostrarRelacionados();
-}
+void frmFacturar_Pagos::LimpiarGridRelacionados() { m_relacionados->limpiar(); }
 
 void frmFacturar_Pagos::TraeLeyendas()
 {
@@ -1202,29 +1042,13 @@ void frmFacturar_Pagos::cmdAyuda_Click()
 
 QWidget *frmFacturar_Pagos::panel(QWidget *padre, const char *nombre, QWidget *titulo, const char *boton)
 {
-    auto *f = new QFrame(padre);
-    f->setObjectName(QString::fromLatin1(nombre));
-    f->setFrameShape(QFrame::StyledPanel);
-    auto *v = new QVBoxLayout(f);
-    auto *fila = new QHBoxLayout;
-    titulo->setParent(f);
-    fila->addWidget(titulo);
-    fila->addStretch();
-    auto *b = new QPushButton(QStringLiteral("v"), f);
-    b->setObjectName(QString::fromLatin1(boton));
-    b->setFixedSize(22, 22);
-    fila->addWidget(b);
-    v->addLayout(fila);
-    auto *c = new QWidget(f);
-    c->setObjectName(QString::fromLatin1(nombre) + QStringLiteral("Contenido"));
-    v->addWidget(c);
-    c->hide(); // panels start folded
+    const invoicing::PanelPlegable p = invoicing::CreaPanelPlegable(padre, nombre, titulo, boton);
     const QString n = QString::fromLatin1(nombre);
-    m_paneles.insert(n, c);
-    connect(b, &QPushButton::clicked, this, [this, n] { plegar(n); });
+    m_paneles.insert(n, p.contenido);
+    connect(p.boton, &QPushButton::clicked, this, [this, n] { plegar(n); });
     if (auto *l = qobject_cast<QBoxLayout *>(padre->layout()))
-        l->addWidget(f);
-    return c;
+        l->addWidget(p.marco);
+    return p.contenido;
 }
 
 bool frmFacturar_Pagos::panelPlegado(const QString &panel) const
@@ -1314,17 +1138,10 @@ bool frmFacturar_Pagos::eventFilter(QObject *o, QEvent *e)
             ayuda::MostrarAyuda(ClaveAyudaPagos(*a));
     } else if (t == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(e)->key();
-        if ((k == Qt::Key_Backspace || k == Qt::Key_Delete) &&
-            (o == txtRFC->lineEdit() || o == txtNombreCliente->lineEdit()) && !static_cast<QLineEdit *>(o)->text().isEmpty())
-            m_borrando = true;
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
             // Enter in a grid opens its row, as a double click does.
             if (o == MSFGDR) {
                 MSFGDR_DblClick();
-                return true;
-            }
-            if (o == MSFGrelacionados) {
-                cmdModificaRelacionado_Click();
                 return true;
             }
         }
@@ -1365,7 +1182,7 @@ void frmFacturar_Pagos::encabezadoDesdeCampos()
     c.observaciones = txtObservaciones->text();
     c.relacionados.clear();
     if (chkTipoRelacion->isChecked())
-        c.relacionados = m_relacionados.paraGuardar();
+        c.relacionados = m_relacionados->relacionados().paraGuardar();
     c.pagare = m_leyendas[0].texto;
     c.servicio = m_leyendas[1].texto;
     c.garantia = m_leyendas[2].texto;
@@ -1439,7 +1256,7 @@ bool frmFacturar_Pagos::validar(bool generar)
             return false;
         }
     }
-    if (chkTipoRelacion->isChecked() && m_relacionados.filas().isEmpty()) {
+    if (chkTipoRelacion->isChecked() && m_relacionados->relacionados().filas().isEmpty()) {
         ui::messages().warning(QStringLiteral("Debe insertar comprobantes relacionados en la factura"),
                                QStringLiteral("NUVCFDIR (validando partidas)"));
         return false;

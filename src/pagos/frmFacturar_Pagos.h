@@ -4,9 +4,9 @@
 // shares with its dialogs; the documents, checks, save and generation are
 // the model's.
 
+#include "invoicing/ListaRelacionados.h"
 #include "invoicing/frmFacturar.h"
 #include "pagos/ReciboPago.h"
-#include "pagos/RelacionadosPago.h"
 
 #include <QHash>
 #include <array>
@@ -37,7 +37,7 @@ public:
     ~frmFacturar_Pagos() override;
 
     ReciboPago &recibo() { return m_recibo; }
-    const RelacionadosPago &relacionados() const { return m_relacionados; }
+    const invoicing::RelacionadosCaptura &relacionados() const { return m_relacionados->relacionados(); }
 
     // Stamping and printing of Generate; by default the PAC chain of the
     // system stamps and the receipt's PDF goes into the series' folder.
@@ -110,16 +110,12 @@ private:
     void SeriesPorSucursal();
     // The customer of the RFC box (porNombre false) or of the name box.
     void LlenarCampos(bool porNombre);
-    void autocompletar(QComboBox *c);
-    void BorrarReceptor();
+    invoicing::CajasReceptor cajasReceptor() const;
     void rfcDejado();
     void txtNumCtaPag_Validate();
     void fechaPagoDejada();
     void codigoPostalDejado();
-    // Lists and texts of the address for a postal code; false when unknown.
-    bool direccionPorCP(const QString &cp);
     void TraeLeyendas();
-    void mostrarRelacionados();
     QWidget *panel(QWidget *padre, const char *nombre, QWidget *titulo, const char *boton);
     void registraAyuda();
     void pagoDesdeCampos();
@@ -138,8 +134,7 @@ private:
     bool m_mostrando = false;
     QString m_cpAnterior; // the postal code the address was last filled for
     QDate m_fechaAvisada; // the payment date last told to lie ahead
-    bool m_borrando = false; // Backspace/Delete in a search box: no completion next
-    RelacionadosPago m_relacionados;
+    invoicing::ListaRelacionados *m_relacionados = nullptr;
     // Legends of the issuer: the text the save writes and the one kept while unticked.
     struct Leyenda {
         QString texto, respaldo;

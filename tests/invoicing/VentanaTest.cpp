@@ -4,6 +4,7 @@
 #include "../lines/Teclado.h"
 
 #include "customers/frmGridClientes.h"
+#include "invoicing/ControlesCaptura.h"
 #include "invoicing/frmFacturar.h"
 #include "lines/CampoNumerico.h"
 #include "lines/EditorImpuestosWidget.h"
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -159,6 +161,14 @@ TEST(Ventana, AutocompletadoYRelacionados)
     EXPECT_EQ(w.txtRFC->currentText(), QString());
     EXPECT_EQ(w.txtDireccion->text(), QString());
     EXPECT_EQ(w.txtPlazo->text(), QStringLiteral("0"));
+    // A generic option writes its RFC; a customer's RFC typed afterwards unmarks it.
+    w.optExtranjero->click();
+    EXPECT_EQ(w.txtRFC->currentText(), kRfcGenericoExtranjero);
+    w.txtRFC->setEditText(QStringLiteral("CUN010101AA1"));
+    emit w.txtRFC->lineEdit()->editingFinished();
+    EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("Comercial Uno"));
+    EXPECT_FALSE(w.optExtranjero->isChecked());
+    EXPECT_FALSE(w.optNacional->isChecked());
     EXPECT_EQ(Autocompletar({QStringLiteral("AB"), QStringLiteral("ABC")}, QStringLiteral("abc")), QStringLiteral("ABC"));
     EXPECT_FALSE(Autocompletar({QStringLiteral("AB")}, QStringLiteral("X")).has_value());
 
@@ -178,12 +188,29 @@ TEST(Ventana, AutocompletadoYRelacionados)
     emit w.txtFolioRelacionado->returnPressed();
     EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existe ese documento")));
     emit w.txtUUID->returnPressed();
-    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El campo UUID es requerido.")));
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El campo UUID es requerido")));
+    // A text that is no folio fiscal is refused; a typed one goes in trimmed.
     w.txtUUID->setText(QStringLiteral(" A1B2 "));
     emit w.txtUUID->returnPressed();
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El UUID no tiene el formato de un folio fiscal.")));
+    EXPECT_EQ(w.MSFGrelacionados->rowCount(), 1);
+    const QString tecleado = QStringLiteral("6F1D2A7C-0B3E-4F5A-9C8D-7E6F5A4B3C2D");
+    w.txtUUID->setText(QLatin1Char(' ') + tecleado + QLatin1Char(' '));
+    emit w.txtUUID->returnPressed();
     ASSERT_EQ(w.MSFGrelacionados->rowCount(), 2);
-    EXPECT_EQ(w.MSFGrelacionados->item(1, 1)->text(), QStringLiteral("A1B2"));
-    EXPECT_EQ(w.documento().relacionados.size(), 2);
+    EXPECT_EQ(w.MSFGrelacionados->item(1, 1)->text(), tecleado);
+    const QList<Relacionado> relacionados = w.documento().relacionados;
+    ASSERT_EQ(relacionados.size(), 2);
+    EXPECT_EQ(relacionados[0].tipoRelacion, QStringLiteral("01 - Nota de crédito de los documentos relacionados"));
+    // Deleting down to no row says there is none left.
+    mensajes.box.clear();
+    w.MSFGrelacionados->setCurrentCell(1, 0);
+    w.cmdEliminarRelacionado->click();
+    EXPECT_TRUE(mensajes.box.texts().isEmpty());
+    w.MSFGrelacionados->setCurrentCell(0, 0);
+    w.cmdEliminarRelacionado->click();
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas de Comprobantes Relacionados")));
+    EXPECT_TRUE(w.documento().relacionados.isEmpty());
     // The branch handler keeps the place of issue of the branch after a type change.
     w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(kTraslado));
     EXPECT_EQ(w.txtSerie->currentText(), QStringLiteral("T"));

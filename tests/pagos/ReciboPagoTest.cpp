@@ -575,6 +575,9 @@ TEST_F(ReciboVentana, ReceptorSeCompletaYSeConfirma)
     EXPECT_TRUE(v->txtNombreCliente->currentText().isEmpty());
     EXPECT_TRUE(v->txtCodigoPostal->text().isEmpty());
     EXPECT_TRUE(v->txtRegimenFiscalReceptor->currentText().startsWith(regimen));
+    // The Backspace that emptied the box does not hold back the next key.
+    QTest::keyClicks(rfc, EmpresaReal::kRfcCliente.left(1).toLower());
+    EXPECT_EQ(rfc->text(), EmpresaReal::kRfcCliente);
 
     QTest::keyClicks(v->txtDireccion, QStringLiteral("calle 5!"));
     EXPECT_EQ(v->txtDireccion->text(), u"CALLE 5");

@@ -1,0 +1,188 @@
+#include "invoicing/ControlesCaptura.h"
+
+#include "invoicing/ReglasCaptura.h"
+#include "platform/db/Db.h"
+#include "shell/forms/Campos.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace nuv::invoicing {
+
+QComboBox *CajaLista(QWidget *padre, const char *nombre, bool editable)
+{
+    auto *c = new QComboBox(padre);
+    c->setObjectName(QString::fromLatin1(nombre));
+    c->setEditable(editable);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QLineEdit *CajaTexto(QWidget *padre, const char *nombre)
+{
+    auto *e = new QLineEdit(padre);
+    e->setObjectName(QString::fromLatin1(nombre));
+    return e;
+}
+
+QPushButton *BotonCaptura(QWidget *padre, const char *nombre, const QString &texto)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    return b;
+}
+
+QTableWidget *GridCaptura(QWidget *padre, const char *nombre, const QStringList &titulos, int filasVisibles)
+{
+    auto *g = new QTableWidget(0, int(titulos.size()), padre);
+    g->setObjectName(QString::fromLatin1(nombre));
+    g->setHorizontalHeaderLabels(titulos);
+    // In a scrolled tab a grid shrinks to one row unless it asks for its rows.
+    g->setMinimumHeight(g->horizontalHeader()->sizeHint().height()
+                        + g->verticalHeader()->defaultSectionSize() * filasVisibles + 2 * g->frameWidth());
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    forms::ajustaColumnas(g);
+    return g;
+}
+
+PanelPlegable CreaPanelPlegable(QWidget *padre, const char *nombre, QWidget *titulo, const char *boton, bool opcional)
+{
+    const QString n = QString::fromLatin1(nombre);
+    auto *f = new QFrame(padre);
+    f->setObjectName(n);
+    f->setFrameShape(QFrame::StyledPanel);
+    auto *v = new QVBoxLayout(f);
+    auto *fila = new QHBoxLayout;
+    if (qobject_cast<QLabel *>(titulo))
+        titulo->setObjectName(QStringLiteral("lblF") + n.mid(1));
+    fila->addWidget(titulo);
+    fila->addStretch();
+    if (opcional) {
+        auto *o = new QLabel(QStringLiteral("(opcional)"), f);
+        o->setStyleSheet(QStringLiteral("color: gray"));
+        fila->addWidget(o);
+    }
+    auto *b = new QPushButton(QStringLiteral("v"), f);
+    b->setObjectName(QString::fromLatin1(boton));
+    b->setFixedSize(22, 22);
+    fila->addWidget(b);
+    v->addLayout(fila);
+    auto *c = new QWidget(f);
+    c->setObjectName(n + QStringLiteral("Contenido"));
+    v->addWidget(c);
+    c->hide(); // panels start folded
+    return {f, b, c};
+}
+
+void LlenaListasClientes(db::Db &db, QComboBox *rfc, QComboBox *nombre)
+{
+    for (auto [caja, columna] : {std::pair{rfc, QStringLiteral("RFC")}, std::pair{nombre, QStringLiteral("CONTRIBUYENTE")}}) {
+        caja->clear();
+        // The column comes from this list, never from input.
+        db::Query q = db.query(QStringLiteral("SELECT ID, %1 FROM CLIENTES ORDER BY %1").arg(columna));
+        while (q.next())
+            caja->addItem(q.text(columna), q.value(QStringLiteral("ID")));
+        caja->setCurrentIndex(-1);
+        caja->setEditText(QString());
+    }
+}
+
+void BorraReceptor(const CajasReceptor &c)
+{
+    for (QComboBox *b : {c.rfc, c.nombre, c.colonia, c.ciudad, c.estado, c.delegacion, c.pais})
+        b->setEditText(QString());
+    for (QLineEdit *e : {c.direccion, c.codigoPostal, c.correo, c.numCtaPag})
+        e->clear();
+}
+
+bool DireccionPorCodigoPostal(db::Db &db, const CajasReceptor &c, const QString &cp)
+{
+    const auto dom = ConsultaCodigoPostal(db, cp, c.pais->currentText());
+    if (!dom)
+        return false;
+    const QList<QPair<QComboBox *, QStringList>> listas{
+        {c.estado, dom->estados}, {c.delegacion, dom->municipios}, {c.ciudad, dom->localidades}, {c.colonia, dom->colonias}};
+    for (const auto &[caja, l] : listas) {
+        caja->clear();
+        caja->addItems(l);
+        caja->setCurrentIndex(l.isEmpty() ? -1 : 0);
+    }
+    return true;
+}
+
+void ConectaRfcGenerico(const CajasReceptor &c, QObject *contexto)
+{
+    QComboBox *rfc = c.rfc;
+    QObject::connect(c.nacional, &QRadioButton::clicked, contexto, [rfc] { rfc->setEditText(kRfcGenericoNacional); });
+    QObject::connect(c.extranjero, &QRadioButton::clicked, contexto, [rfc] { rfc->setEditText(kRfcGenericoExtranjero); });
+}
+
+void QuitaRfcGenerico(const CajasReceptor &c)
+{
+    const QString rfc = c.rfc->currentText();
+    if (rfc == kRfcGenericoNacional || rfc == kRfcGenericoExtranjero)
+        return;
+    // An exclusive option keeps its mark unless it stops being exclusive for the moment.
+    for (QRadioButton *o : {c.nacional, c.extranjero}) {
+        o->setAutoExclusive(false);
+        o->setChecked(false);
+        o->setAutoExclusive(true);
+    }
+}
+
+CompletadoReceptor::CompletadoReceptor(QComboBox *rfc, QComboBox *nombre, std::function<void()> vaciado, QObject *parent)
+    : QObject(parent), m_rfc(rfc), m_nombre(nombre), m_vaciado(std::move(vaciado))
+{
+    for (QComboBox *c : {rfc, nombre}) {
+        c->lineEdit()->installEventFilter(this);
+        // textEdited: only what the user types, never text set by code.
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, c] { editado(c); });
+    }
+}
+
+bool CompletadoReceptor::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        auto *linea = qobject_cast<QLineEdit *>(o);
+        if ((k == Qt::Key_Backspace || k == Qt::Key_Delete) && linea && !linea->text().isEmpty())
+            m_borrando = true;
+    }
+    return QObject::eventFilter(o, e);
+}
+
+void CompletadoReceptor::editado(QComboBox *c)
+{
+    QLineEdit *e = c->lineEdit();
+    if (e->text().trimmed().isEmpty()) {
+        m_borrando = false;
+        if (m_vaciado)
+            m_vaciado();
+        return;
+    }
+    if (m_borrando) {
+        m_borrando = false;
+        return;
+    }
+    QStringList lista;
+    for (int i = 0; i < c->count(); ++i)
+        lista << c->itemText(i);
+    if (const auto m = Autocompletar(lista, e->text())) {
+        const int pos = e->cursorPosition();
+        e->setText(*m);
+        e->setSelection(pos, int(m->size()) - pos);
+    }
+}
+
+} // namespace nuv::invoicing

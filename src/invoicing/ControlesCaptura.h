@@ -1,0 +1,108 @@
+#pragma once
+// What the invoice and the payment receipt capture windows build alike: their
+// boxes and grids, the folding panels and the receiver's boxes (the customer
+// lists, completion while typing, the address by postal code, the generic
+// RFC options and emptying them).
+
+#include "catalogs40/ConsultaCatalogos40.h"
+
+#include <QComboBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QWidget;
+
+namespace nuv::db {
+class Db;
+}
+
+namespace nuv::invoicing {
+
+inline const QString kRfcGenericoNacional = QStringLiteral("XAXX010101000");
+inline const QString kRfcGenericoExtranjero = QStringLiteral("XEXX010101000");
+
+// A named list box; typed text never becomes an entry of its list.
+QComboBox *CajaLista(QWidget *padre, const char *nombre, bool editable = true);
+QLineEdit *CajaTexto(QWidget *padre, const char *nombre);
+QPushButton *BotonCaptura(QWidget *padre, const char *nombre, const QString &texto);
+// A read-only grid chosen by whole rows, one at a time, tall enough for its
+// heading and `filasVisibles` rows even inside a scrolled tab.
+QTableWidget *GridCaptura(QWidget *padre, const char *nombre, const QStringList &titulos, int filasVisibles = 4);
+
+// Fills a box from a catalogue reader (db, list, filter). `sinEleccion`
+// leaves it with no entry chosen and no text; otherwise the reader's choice stays.
+template <typename Lector>
+void LlenaCatalogo(db::Db &db, QComboBox *c, Lector lector, bool sinEleccion)
+{
+    catalogs40::ListaCombo l;
+    lector(db, l, nullptr);
+    if (sinEleccion) {
+        l.indice = -1;
+        l.texto.clear();
+    }
+    catalogs40::CopiaACombo(l, c);
+    if (sinEleccion) {
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+    }
+}
+
+// A folding panel: a framed title row with its fold button over a body that
+// starts folded. The title moves into the frame (a label is named after the
+// frame: "lblFrame..."); "(opcional)" follows it when asked. The window
+// places the frame and decides what the button does.
+struct PanelPlegable {
+    QFrame *marco;
+    QPushButton *boton;
+    QWidget *contenido;
+};
+PanelPlegable CreaPanelPlegable(QWidget *padre, const char *nombre, QWidget *titulo, const char *boton,
+                                bool opcional = false);
+
+// The receiver's boxes of a capture window.
+struct CajasReceptor {
+    QComboBox *rfc, *nombre;
+    QLineEdit *direccion, *codigoPostal, *correo, *numCtaPag;
+    QComboBox *colonia, *ciudad, *estado, *delegacion, *pais;
+    QRadioButton *nacional, *extranjero;
+};
+
+// Every customer into the RFC and name lists, each entry carrying the
+// customer's id; neither box shows a choice afterwards.
+void LlenaListasClientes(db::Db &db, QComboBox *rfc, QComboBox *nombre);
+// Empties the receiver's boxes.
+void BorraReceptor(const CajasReceptor &c);
+// The state, municipality, locality and neighbourhood lists of the postal
+// code, first entries shown; false (boxes untouched) for an unknown code.
+bool DireccionPorCodigoPostal(db::Db &db, const CajasReceptor &c, const QString &cp);
+// The generic options write their RFC into the box.
+void ConectaRfcGenerico(const CajasReceptor &c, QObject *contexto);
+// An RFC that is neither generic one leaves neither option marked.
+void QuitaRfcGenerico(const CajasReceptor &c);
+
+// Typing in the RFC or the name box completes the text from the box's list;
+// the key after Backspace or Delete does not (the removed part would come
+// back), and emptying a box calls `vaciado`, which empties the receiver.
+class CompletadoReceptor : public QObject {
+public:
+    CompletadoReceptor(QComboBox *rfc, QComboBox *nombre, std::function<void()> vaciado, QObject *parent);
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void editado(QComboBox *c);
+
+    QComboBox *m_rfc, *m_nombre;
+    std::function<void()> m_vaciado;
+    bool m_borrando = false;
+};
+
+} // namespace nuv::invoicing
