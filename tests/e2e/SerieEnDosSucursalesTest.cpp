@@ -23,12 +23,6 @@ using test::EmpresaReal;
 
 namespace {
 
-QByteArray lee(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Branch 2 comes in as the data migration of a multi-branch installation
 // brings it: a copy of branch 1's row under another number and address.
 void migraSucursalDos(db::Db &db)
@@ -98,7 +92,9 @@ TEST(SerieEnDosSucursales, ElFolioQueOtroDocumentoTieneSeRehusaAntesDeEscribir)
     ASSERT_EQ(a1.folio, 1) << error.toStdString();
     const cfdi40::ResultadoGeneracion r = emp.genera(a1);
     ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
-    const QByteArray xml = lee(r.rutaXml);
+    QFile archivo(r.rutaXml);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly)) << r.rutaXml.toStdString();
+    const QByteArray xml = archivo.readAll();
     const auto revisado = cfdi40::prueba::revisarConSat(
         QStringLiteral("serie_dos_sucursales_%1").arg(test::testEngineName()), xml, r.cadena);
     EXPECT_EQ(revisado.codigo, 0) << revisado.salida.toStdString();

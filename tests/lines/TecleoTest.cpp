@@ -85,6 +85,17 @@ TEST_F(Tecleo, TheLineQuantityTakesWhatIsTyped)
     }
 }
 
+// The line window opened to add, in front, with `texto` typed into its search box.
+void buscaEnVentana(frmDetFactura& w, const char* texto)
+{
+    w.abrirAgregar();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.TxtBusqueda->setFocus();
+    QTest::keyClicks(w.TxtBusqueda, texto);
+}
+
 // Every way a user picks from the article list: a double click, a click on
 // the row then Enter, Down from the search box then Enter, and Enter in the
 // search box when it found one article. The focus lands in the quantity,
@@ -101,12 +112,7 @@ TEST_F(Tecleo, AQuantityTypedRightAfterPickingAnArticleIsKept)
         SCOPED_TRACE(nombre);
         PartidasDocumento doc;
         frmDetFactura w(db(), "ANA", doc);
-        w.abrirAgregar();
-        w.show();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        w.TxtBusqueda->setFocus();
-        QTest::keyClicks(w.TxtBusqueda, "PC");
+        ASSERT_NO_FATAL_FAILURE(buscaEnVentana(w, "PC"));
         ASSERT_EQ(w.DataGridPartidas->rowCount(), 1);
         QWidget* celdas = w.DataGridPartidas->viewport();
         const QPoint fila = w.DataGridPartidas->visualItemRect(w.DataGridPartidas->item(0, 1)).center();
@@ -150,12 +156,7 @@ TEST_F(Tecleo, EnterInTheSearchWithSeveralMatchesLeadsIntoTheList)
                                          "'PZA', 1500, 16, 0, '43211507', 'H87', '02')")));
     PartidasDocumento doc;
     frmDetFactura w(db(), "ANA", doc);
-    w.abrirAgregar();
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.TxtBusqueda->setFocus();
-    QTest::keyClicks(w.TxtBusqueda, "PC");
+    ASSERT_NO_FATAL_FAILURE(buscaEnVentana(w, "PC"));
     ASSERT_EQ(w.DataGridPartidas->rowCount(), 2);
     QTest::keyClick(w.TxtBusqueda, Qt::Key_Return);
     EXPECT_TRUE(w.txtArticulo->text().isEmpty());
