@@ -120,6 +120,17 @@ void guardarSerie(const std::shared_ptr<signing::RegistroSeries> &registro, cons
     ASSERT_TRUE(fiel->guardar()) << mensajes.box.texts().join(u'\n').toStdString();
 }
 
+// The window's context on this workstation, with the series of the registry.
+ContextoCaptura contexto(const QString &programa, const std::shared_ptr<signing::RegistroSeries> &registro)
+{
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    ctx.nombrePC = QStringLiteral("CAJA1");
+    ctx.carpetaPrograma = programa;
+    ctx.series = registro;
+    return ctx;
+}
+
 // The SAT's own check of a generated file, copied under the test output,
 // and of the cadena the program stored for it.
 void revisarConSat(db::Db &db, const QString &xml, qint64 folio, const QString &nombre)
@@ -180,11 +191,7 @@ TEST(GeneraVentana, FacturaDeUnaSerieGuardadaEnLaVentanaDeSeries)
     ASSERT_TRUE(signing::ProteccionClave::esProtegida(claveGuardada)) << claveGuardada.toStdString();
     mensajes.box.clear();
 
-    ContextoCaptura ctx;
-    ctx.usuario = kUsuario;
-    ctx.nombrePC = QStringLiteral("CAJA1");
-    ctx.carpetaPrograma = programa.path();
-    ctx.series = registro;
+    ContextoCaptura ctx = contexto(programa.path(), registro);
     frmFacturar w(db, ctx);
     // Generating the empty capture: one message naming every missing value
     // by the caption the user reads.
@@ -306,11 +313,7 @@ TEST(GeneraVentana, FacturaTimbradaDeUnEmisorDePemexAbreSuAddenda)
     ASSERT_NO_FATAL_FAILURE(guardarSerie(registro, csd, salida.path(), mensajes));
     mensajes.box.clear();
 
-    ContextoCaptura ctx;
-    ctx.usuario = kUsuario;
-    ctx.nombrePC = QStringLiteral("CAJA1");
-    ctx.carpetaPrograma = programa.path();
-    ctx.series = registro;
+    ContextoCaptura ctx = contexto(programa.path(), registro);
     // The PAC stamps the document and its stamp is stored, as a PAC client does.
     stamping::ContextoPac pac;
     pac.db = &db;
