@@ -1,11 +1,18 @@
 // Bulk regeneration of stored stamped invoices: the XML file and the PDF of
-// every document of a range, written from what is stored, on one worker and
-// on several. Reports documents per second.
+// a range of documents, written from what is stored. Reports documents per
+// second and the cost of one document as the company's store grows.
 //
 // Ten invoices are captured, saved, generated and stamped (a stamp of the
-// test PAC kept as a PAC answer is kept); the range is then filled by
-// copying their stored rows under new folios. NUV_BENCH_DOCUMENTOS sets the
-// size of the range (10,000 unless told; CI runs use fewer).
+// test PAC kept as a PAC answer is kept); the store is then filled to the
+// size asked by copying every stored row of those documents (header, lines,
+// taxes, electronic data and the rest of their rows) under new folios, in one
+// transaction, on the schema the program made.
+//
+// BM_RegeneraVentana: a window of kVentana documents in the middle of a store
+// of 1,000, 10,000 and 100,000 documents; "vs_menor%" is the cost per document
+// against the smallest store of the same run (100: the same cost).
+// BM_Regenera: a whole store of 10,000 documents, on 1, 2 and every core.
+// NUV_BENCH_ALMACENADOS caps the stores (for a quick run).
 #include "EmpresaReal.h"
 #include "support/FakeAteb.h"
 
@@ -13,33 +20,39 @@
 #include "platform/db/Db.h"
 #include "stamping/AlmacenTimbre.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
+
 using namespace nuv;
 
 namespace {
 
 constexpr int kCapturados = 10;
+constexpr int kVentana = 1000;
 
-int documentos()
+int tope()
 {
     bool ok = false;
-    const int n = qEnvironmentVariableIntValue("NUV_BENCH_DOCUMENTOS", &ok);
-    return ok && n >= kCapturados ? n : 10000;
+    const int n = qEnvironmentVariableIntValue("NUV_BENCH_ALMACENADOS", &ok);
+    return ok && n >= kCapturados ? n : 100000;
 }
 
-struct Rango {
+struct Almacen {
     QTemporaryDir dir;
     std::unique_ptr<db::Db> db;
     test::EmpresaReal emp;
     QString serie;
     QString error;
+    int documentos = 0;
 
-    Rango()
+    explicit Almacen(int n) : documentos(n)
     {
         db::ConnectionSettings s;
         s.dataFolder = dir.filePath(QStringLiteral("datos"));
@@ -65,70 +78,180 @@ struct Rango {
                 return;
             }
         }
-        // Copies of the stamped rows under folios above the captured ones.
-        for (int vuelta = 1; vuelta * kCapturados < documentos(); ++vuelta)
-            for (const char *t : {"FACTURAS", "DATOSELECTRONICA", "DETFAC", "IMPUESTOS"}) {
-                const QString tabla = QLatin1String(t);
-                if (!db->exec(QStringLiteral("CREATE TEMP TABLE COPIA AS SELECT * FROM %1 WHERE FOLIO <= ?").arg(tabla), {kCapturados})
-                    || !db->exec(QStringLiteral("UPDATE COPIA SET FOLIO = FOLIO + ?"), {vuelta * kCapturados})
-                    || !db->exec(QStringLiteral("INSERT INTO %1 SELECT * FROM COPIA").arg(tabla))
-                    || !db->exec(QStringLiteral("DROP TABLE COPIA"))) {
-                    error = db->lastError();
-                    return;
-                }
-            }
+        QElapsedTimer reloj;
+        reloj.start();
+        if (!llenar())
+            error = QStringLiteral("fill: ") + db->lastError();
+        std::fprintf(stderr, "store of %d documents filled in %.1f s\n", documentos, double(reloj.elapsed()) / 1000.0);
+    }
+
+    // Every table holding rows of the captured documents (by serie and
+    // folio), copied by doubling: folios 1..k give k+1..2k.
+    bool llenar()
+    {
+        QStringList tablas;
+        {
+            db::Query q = db->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+            while (q.next())
+                tablas << q.text(QStringLiteral("name"));
+        }
+        QStringList conFilas;
+        for (const QString &t : std::as_const(tablas)) {
+            if (!db->columnInfo(t, QStringLiteral("SERIE")) || !db->columnInfo(t, QStringLiteral("FOLIO")))
+                continue;
+            // The names come from the engine's own list of tables.
+            if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = ? AND FOLIO <= ?").arg(t), {serie, kCapturados})
+                    .toLongLong() > 0)
+                conFilas << t;
+        }
+        std::fprintf(stderr, "copied tables: %s\n", qPrintable(conFilas.join(u' ')));
+        db::Transaction tx(*db);
+        for (int hechos = kCapturados; hechos < documentos;) {
+            const int copia = qMin(hechos, documentos - hechos);
+            for (const QString &t : std::as_const(conFilas))
+                if (!db->exec(QStringLiteral("CREATE TEMP TABLE COPIA AS SELECT * FROM %1 WHERE SERIE = ? AND FOLIO <= ?").arg(t),
+                              {serie, copia})
+                    || !db->exec(QStringLiteral("UPDATE COPIA SET FOLIO = FOLIO + ?"), {hechos})
+                    || !db->exec(QStringLiteral("INSERT INTO %1 SELECT * FROM COPIA").arg(t))
+                    || !db->exec(QStringLiteral("DROP TABLE COPIA")))
+                    return false;
+            hechos += copia;
+        }
+        return tx.commit();
     }
     bool ok() const { return error.isEmpty(); }
 };
 
-Rango &rango()
+// One store at a time: the next size replaces the last. Released before
+// the application object goes.
+std::unique_ptr<Almacen> g_almacen;
+
+Almacen &almacen(int n)
 {
-    static Rango r;
-    return r;
+    std::unique_ptr<Almacen> &a = g_almacen;
+    if (!a || a->documentos != n) {
+        a.reset();
+        a = std::make_unique<Almacen>(n);
+    }
+    return *a;
 }
 
-// state.range(0): workers (0: one per core); state.range(1): the actions.
-void BM_Regenera(benchmark::State &state)
+struct Corrida {
+    int hechos = 0;
+    double segundos = 0;
+    QString error;
+};
+
+Corrida regenera(Almacen &a, qint32 desde, qint32 hasta, int hilos, unsigned acciones)
 {
-    Rango &r = rango();
-    if (!r.ok()) {
-        state.SkipWithError(r.error.toStdString().c_str());
-        return;
-    }
     QTemporaryDir salida;
     mantenimiento::SolicitudRegeneracion s;
     s.sucursal = QStringLiteral("1");
     s.tipoDocumento = QStringLiteral("Facturas");
-    s.serie = r.serie;
-    s.folioInicial = 1;
-    s.folioFinal = documentos();
-    s.acciones = unsigned(state.range(1));
+    s.serie = a.serie;
+    s.folioInicial = desde;
+    s.folioFinal = hasta;
+    s.acciones = acciones;
     s.carpeta = salida.path() + u'/';
-    s.carpetaPrograma = r.emp.carpetaPrograma();
-    s.hilos = int(state.range(0));
-    int hechos = 0;
+    s.carpetaPrograma = a.emp.carpetaPrograma();
+    s.hilos = hilos;
+    Corrida c;
+    QElapsedTimer reloj;
+    reloj.start();
+    const mantenimiento::ResultadoRegeneracion res = mantenimiento::Regenerar(*a.db, s);
+    c.segundos = double(reloj.nsecsElapsed()) * 1e-9;
+    if (!res.ok() || !res.fallos.isEmpty())
+        c.error = res.error + res.fallos.value(0).motivo;
+    c.hechos = qMax(res.pdf, res.xml);
+    if (c.error.isEmpty() && c.hechos != hasta - desde + 1)
+        c.error = QStringLiteral("not every document was regenerated");
+    return c;
+}
+
+void informa(benchmark::State &state, const Corrida &c, int hilos)
+{
+    state.counters["documentos"] = c.hechos;
+    state.counters["hilos"] = hilos > 0 ? hilos : QThread::idealThreadCount();
+    state.counters["documentos/s"] = c.hechos / c.segundos;
+    state.counters["ms/documento"] = 1000.0 * c.segundos / c.hechos;
+}
+
+// Milliseconds per document of the smallest store measured in this run.
+double g_msMenor = 0;
+
+// state.range(0): stored documents; range(1): workers; range(2): the actions.
+void BM_RegeneraVentana(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    if (n > tope()) {
+        state.SkipWithError("store larger than NUV_BENCH_ALMACENADOS");
+        return;
+    }
+    Almacen &a = almacen(n);
+    if (!a.ok()) {
+        state.SkipWithError(a.error.toStdString().c_str());
+        return;
+    }
+    const int ventana = qMin(kVentana, n);
+    const qint32 desde = qint32((n - ventana) / 2 + 1);
+    Corrida c;
     for (auto _ : state) {
-        const mantenimiento::ResultadoRegeneracion res = mantenimiento::Regenerar(*r.db, s);
-        if (!res.ok() || !res.fallos.isEmpty()) {
-            state.SkipWithError((res.error + res.fallos.value(0).motivo).toStdString().c_str());
+        c = regenera(a, desde, desde + ventana - 1, int(state.range(1)), unsigned(state.range(2)));
+        state.SetIterationTime(c.segundos);
+        if (!c.error.isEmpty()) {
+            state.SkipWithError(c.error.toStdString().c_str());
             return;
         }
-        hechos = qMax(res.pdf, res.xml);
     }
-    if (hechos != documentos())
-        state.SkipWithError("not every document was regenerated");
-    state.counters["documentos"] = hechos;
-    state.counters["hilos"] = s.hilos > 0 ? s.hilos : QThread::idealThreadCount();
-    state.counters["documentos/s"] = benchmark::Counter(double(state.iterations()) * hechos, benchmark::Counter::kIsRate);
+    informa(state, c, int(state.range(1)));
+    const double ms = 1000.0 * c.segundos / c.hechos;
+    if (g_msMenor == 0)
+        g_msMenor = ms;
+    state.counters["vs_menor%"] = 100.0 * ms / g_msMenor;
+}
+BENCHMARK(BM_RegeneraVentana)
+    ->ArgNames({"almacenados", "hilos", "acciones"})
+    ->Args({1000, 1, mantenimiento::RegenerarXmlYPdf})
+    ->Args({10000, 1, mantenimiento::RegenerarXmlYPdf})
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// A whole store of 10,000 documents.
+void BM_Regenera(benchmark::State &state)
+{
+    const int n = qMin(10000, tope());
+    Almacen &a = almacen(n);
+    if (!a.ok()) {
+        state.SkipWithError(a.error.toStdString().c_str());
+        return;
+    }
+    Corrida c;
+    for (auto _ : state) {
+        c = regenera(a, 1, n, int(state.range(0)), unsigned(state.range(1)));
+        state.SetIterationTime(c.segundos);
+        if (!c.error.isEmpty()) {
+            state.SkipWithError(c.error.toStdString().c_str());
+            return;
+        }
+    }
+    informa(state, c, int(state.range(0)));
 }
 BENCHMARK(BM_Regenera)
     ->ArgNames({"hilos", "acciones"})
     ->Args({1, mantenimiento::RegenerarXml})
-    ->Args({1, mantenimiento::RegenerarXmlYPdf})
     ->Args({2, mantenimiento::RegenerarXmlYPdf})
     ->Args({0, mantenimiento::RegenerarXmlYPdf})
     ->Unit(benchmark::kSecond)
-    ->UseRealTime()
+    ->UseManualTime()
+    ->Iterations(1);
+
+// The largest store last: it replaces the 10,000 one.
+BENCHMARK(BM_RegeneraVentana)
+    ->ArgNames({"almacenados", "hilos", "acciones"})
+    ->Args({100000, 1, mantenimiento::RegenerarXmlYPdf})
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
     ->Iterations(1);
 
 } // namespace
@@ -142,5 +265,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_almacen.reset();
     return 0;
 }

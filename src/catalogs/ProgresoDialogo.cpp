@@ -8,7 +8,7 @@
 namespace nuv::catalogs {
 
 ProgresoDialogo::ProgresoDialogo(QWidget* parent, const QString& catalogo)
-    : m_anteriores(&ui::messages()), m_mensajes(*this, *m_anteriores)
+    : m_mensajes(*this, ui::messages()), m_desvio(m_mensajes)
 {
     m_dialog = new QProgressDialog(parent);
     m_dialog->setWindowTitle(QStringLiteral("Importación de Catálogo"));
@@ -23,12 +23,10 @@ ProgresoDialogo::ProgresoDialogo(QWidget* parent, const QString& catalogo)
     // Starts the showing delay from now at the duration above (the dialog's
     // own timer was started at its default of four seconds).
     m_dialog->setValue(0);
-    ui::setMessages(&m_mensajes);
 }
 
 ProgresoDialogo::~ProgresoDialogo()
 {
-    ui::setMessages(m_anteriores);
     delete m_dialog.data();
 }
 
@@ -73,12 +71,16 @@ std::optional<QString> ProgresoDialogo::Mensajes::password(const QString& label,
 
 void ProgresoDialogo::ejecuta(const std::function<void()>& trabajo)
 {
-    // The work touches no widget and no connection, so it may run apart.
-    QThread* thread = QThread::create([&trabajo] {
+    // The work touches no widget and no connection, so it may run apart;
+    // what it says waits in its own channel until it is done.
+    ui::RecordingMessageBox delHilo;
+    QThread* thread = QThread::create([&trabajo, &delHilo] {
+        ui::MensajesDelHilo canal;
         try {
             trabajo();
         } catch (...) {
         }
+        delHilo.entries = canal.box.entries;
     });
     QEventLoop loop;
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
@@ -87,6 +89,7 @@ void ProgresoDialogo::ejecuta(const std::function<void()>& trabajo)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     thread->wait();
     delete thread;
+    delHilo.replay(ui::messages());
 }
 
 void ProgresoDialogo::avance(qint64 hechas, qint64 total)

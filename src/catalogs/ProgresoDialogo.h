@@ -2,8 +2,10 @@
 // Progress of a long catalogue import shown in a modal dialog: the workbook
 // is read on a worker thread while the window keeps drawing, and the rows
 // are written on this thread in chunks with the bar moving. While it lives,
-// every message of the program first closes the progress window: a modal
-// window without buttons over a message would leave nothing to click.
+// every message of this thread first closes the progress window: a modal
+// window without buttons over a message would leave nothing to click. The
+// worker reports through its own channel; what it said is shown here once
+// it is done. Nothing process-wide is replaced.
 
 #include "catalogs/ImportaCatalogo.h"
 #include "platform/ui/MessageBox.h"
@@ -41,8 +43,8 @@ private:
     void cierra();
 
     QPointer<QProgressDialog> m_dialog;
-    ui::MessageBox* m_anteriores;
     Mensajes m_mensajes;
+    ui::DesvioDelHilo m_desvio;
 };
 
 } // namespace nuv::catalogs

@@ -179,7 +179,7 @@ QString RutaArchivoCFDI40(const QString &rutaSerie, const QString &serie, qint32
 }
 
 bool EscribirArchivoTimbrado40(db::Db &db, const QString &serieArg, qint32 folio, const QString &rutaSalida, QString *error,
-                               QStringList *avisos, const CargadorDocumento40 &cargar)
+                               QStringList *avisos, const CargadorDocumento40 &cargar, const signing::SerieCsd *serieLeida)
 {
     const QString serie = text::vbTrim(serieArg);
     const QString doc = serie + QString::number(folio);
@@ -189,7 +189,8 @@ bool EscribirArchivoTimbrado40(db::Db &db, const QString &serieArg, qint32 folio
             *error = por;
         return false;
     };
-    const auto ser = signing::LeerSerieCsd(db, serie, &e);
+    const std::optional<signing::SerieCsd> ser =
+        serieLeida && text::vbTrim(serieLeida->serie) == serie ? std::optional(*serieLeida) : signing::LeerSerieCsd(db, serie, &e);
     if (!ser)
         return falla(e.isEmpty() ? QStringLiteral("La serie %1 no está configurada: no se escribe el XML del documento %2.").arg(serie, doc)
                                  : e);

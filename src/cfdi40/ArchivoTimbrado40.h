@@ -24,10 +24,11 @@ namespace nuv::cfdi40 {
 // root. False with *error, and nothing written, otherwise; what failed after
 // the file was written goes to *avisos. A document type with its own loader
 // (payment receipts) passes it: that loader rebuilds it and vouches for its
-// series.
+// series. The series record is read here unless the caller has it already
+// (generation passes the one its load read).
 bool EscribirArchivoTimbrado40(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida = {},
                                QString *error = nullptr, QStringList *avisos = nullptr,
-                               const CargadorDocumento40 &cargar = {});
+                               const CargadorDocumento40 &cargar = {}, const signing::SerieCsd *serieLeida = nullptr);
 
 // The stamp as stored (TIMBRADO): one tfd:TimbreFiscalDigital whose UUID
 // and SelloCFD are the document's. False with *error otherwise.

@@ -3,10 +3,12 @@
 #include "cfdi40/Complementos40.h"
 #include "cfdi40/Detallista40.h"
 #include "cfdi40/LoteGeneracion40.h"
+#include "platform/crypto/Encoding.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 #include "shell/common/Columnas.h"
 #include "shell/common/TextCleanup.h"
+#include "signing/Sello.h"
 #include "signing/db/RegistroSeries.h"
 
 #include <QHash>
@@ -90,16 +92,36 @@ Decimal numero(const db::Query &q, const QString &col)
 
 // Keys found in the SAT catalogues while a LoteGeneracion40 is open on this
 // thread, for the connection and schema they were read with.
+// The same holds for what every document of the batch reads alike: the
+// issuer, the branches' postal codes, the series records and the series'
+// credentials (their passwords wiped when the batch ends).
 struct CatalogosDelLote {
+    const db::Db *conexion = nullptr;
     quint64 epoca = 0;
     QHash<QString, QString> claves;
     QHash<QString, std::pair<QString, int>> monedas;
+    std::optional<FilaLeida> emisor;
+    QHash<QString, std::optional<QString>> cpSucursal; // nothing: no such branch
+    QHash<QString, signing::SerieCsd> series;
+    QHash<QString, signing::CredencialesSerie> credenciales;
 
+    ~CatalogosDelLote() { olvidaCredenciales(); }
+    void olvidaCredenciales()
+    {
+        for (auto &c : credenciales)
+            crypto::cleanse(c.password);
+        credenciales.clear();
+    }
     void para(const db::Db &db)
     {
-        if (epoca != db.schemaEpoch()) {
+        if (conexion != &db || epoca != db.schemaEpoch()) {
             claves.clear();
             monedas.clear();
+            emisor.reset();
+            cpSucursal.clear();
+            series.clear();
+            olvidaCredenciales();
+            conexion = &db;
             epoca = db.schemaEpoch();
         }
     }
@@ -270,7 +292,17 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     // Series record.
     {
         QString e;
-        const auto s = signing::LeerSerieCsd(db, serie, &e);
+        std::optional<signing::SerieCsd> s;
+        if (t_catalogos) {
+            t_catalogos->para(db);
+            if (const auto it = t_catalogos->series.constFind(serie); it != t_catalogos->series.constEnd())
+                s = *it;
+        }
+        if (!s) {
+            s = signing::LeerSerieCsd(db, serie, &e);
+            if (s && t_catalogos)
+                t_catalogos->series.insert(serie, *s);
+        }
         if (!s) {
             L.error(e.isEmpty() ? QStringLiteral("La serie %1 no está configurada.").arg(serie) : e);
             return r;
@@ -372,13 +404,23 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
 
     // Place of issue: the branch's postal code, or the document's when the branch has "0".
     {
-        db::Query q = L.consulta(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = ?"), {h.value("SUCURSAL")});
-        if (q.ok() && q.next()) {
-            const QString cp = q.text("CP");
-            c.lugarExpedicion = clave(cp == u"0" ? h.text("LUGAREXPEDICION") : cp);
-        } else if (q.ok()) {
-            L.error(QStringLiteral("La sucursal %1 del documento no existe.").arg(h.text("SUCURSAL")));
+        const QString sucursal = h.text("SUCURSAL");
+        std::optional<std::optional<QString>> cp;
+        if (t_catalogos)
+            if (const auto it = t_catalogos->cpSucursal.constFind(sucursal); it != t_catalogos->cpSucursal.constEnd())
+                cp = *it;
+        if (!cp) {
+            db::Query q = L.consulta(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = ?"), {h.value("SUCURSAL")});
+            if (q.ok()) {
+                cp = q.next() ? std::optional(q.text("CP")) : std::nullopt;
+                if (t_catalogos)
+                    t_catalogos->cpSucursal.insert(sucursal, *cp);
+            }
         }
+        if (cp && *cp)
+            c.lugarExpedicion = clave(**cp == u"0" ? h.text("LUGAREXPEDICION") : **cp);
+        else if (cp)
+            L.error(QStringLiteral("La sucursal %1 del documento no existe.").arg(sucursal));
     }
 
     // Receiver as stored; the comparisons use the stored text.
@@ -415,14 +457,23 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
 
     // Issuer.
     {
-        db::Query q = L.consulta(QStringLiteral("SELECT RFC, Denominacion, FacAtrAdquirente FROM VARSIS"));
-        if (q.ok() && q.next()) {
-            c.emisor.rfc = limpio(q.text("RFC").toUpper());
-            c.emisor.nombre = limpio(q.text("Denominacion").toUpper());
-            if (!q.text("FacAtrAdquirente").isEmpty())
-                c.emisor.facAtrAdquirente = clave(q.text("FacAtrAdquirente"));
-        } else if (q.ok()) {
-            L.error(QStringLiteral("Faltan los datos del emisor (VARSIS)."));
+        std::optional<FilaLeida> emisor = t_catalogos ? t_catalogos->emisor : std::nullopt;
+        if (!emisor) {
+            db::Query q = L.consulta(QStringLiteral("SELECT RFC, Denominacion, FacAtrAdquirente FROM VARSIS"));
+            const QList<FilaLeida> filas = LeerFilas(q);
+            if (!filas.isEmpty()) {
+                emisor = filas.first();
+                if (t_catalogos)
+                    t_catalogos->emisor = emisor;
+            } else if (q.ok()) {
+                L.error(QStringLiteral("Faltan los datos del emisor (VARSIS)."));
+            }
+        }
+        if (emisor) {
+            c.emisor.rfc = limpio(emisor->text("RFC").toUpper());
+            c.emisor.nombre = limpio(emisor->text("Denominacion").toUpper());
+            if (!emisor->text("FacAtrAdquirente").isEmpty())
+                c.emisor.facAtrAdquirente = clave(emisor->text("FacAtrAdquirente"));
         }
         c.emisor.regimenFiscal = periodicidad == u"05" ? QStringLiteral("621") : regimen;
     }
@@ -575,6 +626,23 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
         r.comprobante = std::move(c);
     r.errores.removeDuplicates();
     return r;
+}
+
+std::optional<signing::CredencialesSerie> CredencialesSerie40(db::Db &db, const signing::RegistroSeries &registro,
+                                                              const signing::SerieCsd &serie, QString *error)
+{
+    if (!t_catalogos)
+        return registro.credenciales(serie, error);
+    t_catalogos->para(db);
+    // The record as stored and the registry's folder decide the credentials.
+    const QString llave = QString::number(quintptr(&registro)) + u'\x1f' + serie.serie + u'\x1f' + serie.archivo + u'\x1f'
+        + serie.archivoCer + u'\x1f' + serie.clave;
+    if (const auto it = t_catalogos->credenciales.constFind(llave); it != t_catalogos->credenciales.constEnd())
+        return *it;
+    auto c = registro.credenciales(serie, error);
+    if (c)
+        t_catalogos->credenciales.insert(llave, *c);
+    return c;
 }
 
 LoteGeneracion40::LoteGeneracion40() : m_exterior(t_catalogos != nullptr)

@@ -2,6 +2,7 @@
 
 #include "cfdi40/ArchivoTimbrado40.h"
 #include "cfdi40/ArchivoUTF8.h"
+#include "cfdi40/LoteGeneracion40.h"
 #include "cfdi40/Render40.h"
 #include "cfdi40/Validacion40.h"
 #include "platform/crypto/Certificate.h"
@@ -137,7 +138,7 @@ bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const Carg
     QString e;
     // The series record the load read gives the key, certificate and
     // password: one read per document.
-    auto cred = d.serie.registro ? series->credenciales(*d.serie.registro, &e) : series->credenciales(serie, &e);
+    auto cred = d.serie.registro ? CredencialesSerie40(db, *series, *d.serie.registro, &e) : series->credenciales(serie, &e);
     if (!cred) {
         errores->append(e);
         return false;
@@ -193,7 +194,9 @@ void terminaTimbrado(db::Db &db, const ContextoGeneracion &ctx, const DocumentoC
     QString e;
     // The stamp stays whatever happens to the file: it can be written again.
     if (r.timbrado) {
-        if (!EscribirArchivoTimbrado40(db, serie, folio, ruta, &e, &r.avisos, ctx.cargar))
+        // The series record of the load: no second read for the final file.
+        if (!EscribirArchivoTimbrado40(db, serie, folio, ruta, &e, &r.avisos, ctx.cargar,
+                                       d.serie.registro ? &*d.serie.registro : nullptr))
             r.avisos << e;
         else
             db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET FINALPENDIENTE = 0 WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});

@@ -1,6 +1,17 @@
 #pragma once
 #include "cfdi40/ArchivoUTF8.h"
 
+#include <optional>
+
+namespace nuv::db {
+class Db;
+}
+namespace nuv::signing {
+struct CredencialesSerie;
+struct SerieCsd;
+class RegistroSeries;
+} // namespace nuv::signing
+
 namespace nuv::cfdi40 {
 
 // Generation of many documents in one run (regeneration, bulk work). While a
@@ -22,5 +33,11 @@ private:
     LoteArchivos m_archivos;
     bool m_exterior;
 };
+
+// The series' key, certificate and password for sealing; while a
+// LoteGeneracion40 is open on this thread, worked out once per series record
+// of the batch.
+std::optional<signing::CredencialesSerie> CredencialesSerie40(db::Db &db, const signing::RegistroSeries &registro,
+                                                              const signing::SerieCsd &serie, QString *error = nullptr);
 
 } // namespace nuv::cfdi40

@@ -286,13 +286,10 @@ void frmImportacionDatos::CmdGenerar_Click()
         espera.exec();
     hilo->wait();
     delete hilo;
-    for (const auto &a : avisosHilo) {
-        if (a.kind == ui::RecordingMessageBox::Kind::Error)
-            ui::messages().error(a.text, a.title);
-        else if (a.kind == ui::RecordingMessageBox::Kind::Warning)
-            ui::messages().warning(a.text, a.title);
-        else if (a.kind == ui::RecordingMessageBox::Kind::Info)
-            ui::messages().info(a.text, a.title);
+    {
+        ui::RecordingMessageBox delHilo;
+        delHilo.entries = avisosHilo;
+        delHilo.replay(ui::messages());
     }
 
     m_ultimo = resultado;

@@ -1,6 +1,7 @@
 #include "CatalogFixtures.h"
 
 #include "catalogs/CombosCatalogos.h"
+#include "catalogs/ProgresoDialogo.h"
 #include "catalogs/frmCatalogoClaves33.h"
 #include "catalogs/frmImportaCatalogos33.h"
 #include "platform/ui/MessageBox.h"
@@ -11,8 +12,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QSqlQueryModel>
 #include <QTest>
+#include <QThread>
 
 using namespace nuv;
 using namespace nuv::catalogs;
@@ -257,4 +260,50 @@ TEST(ImportaCatalogos33, TheWindowReportsEachImportAndTheImportOfAll)
     w.elegirArchivo = [](QWidget*, const QString&) { return QStringLiteral("/otro/libro.xls"); };
     w.cmdCargar_Click();
     EXPECT_EQ(w.txtArchivoExcel->text(), "/otro/libro.xls");
+}
+
+// The progress window of a catalogue import: the worker's messages wait in
+// its own channel and are shown on the interface once it is done; the
+// interface thread's messages close the window first; the service every
+// other thread sees is never replaced.
+TEST(ProgresoDialogo, ElTrabajadorInformaPorSuCanalYNadaGlobalCambia)
+{
+    ui::ScopedRecordingMessages interfaz;
+    QWidget ventana;
+    ui::MessageBox* vistoPorElTrabajador = nullptr;
+    ui::MessageBox* vistoPorOtroHilo = nullptr;
+    bool hiloDelTrabajador = false;
+    {
+        ProgresoDialogo progreso(&ventana, QStringLiteral("Aduana"));
+        progreso.ejecuta([&] {
+            hiloDelTrabajador = QThread::currentThread() != ventana.thread();
+            vistoPorElTrabajador = &ui::messages();
+            ui::messages().warning(QStringLiteral("Hoja vacía"), QStringLiteral("Libro"));
+            ui::messages().error(QStringLiteral("Columna faltante"));
+            // Another thread sees the program's own service.
+            QThread* otro = QThread::create([&] { vistoPorOtroHilo = &ui::messages(); });
+            otro->start();
+            otro->wait();
+            delete otro;
+        });
+        EXPECT_TRUE(hiloDelTrabajador);
+        EXPECT_NE(vistoPorElTrabajador, &interfaz.box);
+        EXPECT_EQ(vistoPorOtroHilo, &interfaz.box);
+        // Shown once the worker was done, in order, with their titles.
+        ASSERT_EQ(interfaz.box.texts(), (QStringList{QStringLiteral("Hoja vacía"), QStringLiteral("Columna faltante")}));
+        EXPECT_EQ(interfaz.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+        EXPECT_EQ(interfaz.box.entries[0].title, QStringLiteral("Libro"));
+        EXPECT_EQ(interfaz.box.entries[1].kind, ui::RecordingMessageBox::Kind::Error);
+
+        // A message of the interface thread closes the progress window first.
+        progreso.avance(10, 100);
+        auto* dialogo = ventana.findChild<QProgressDialog*>();
+        ASSERT_NE(dialogo, nullptr);
+        dialogo->show();
+        ui::messages().info(QStringLiteral("Catálogo Importado Exitosamente."));
+        EXPECT_FALSE(dialogo->isVisible());
+        EXPECT_EQ(interfaz.box.texts().last(), QStringLiteral("Catálogo Importado Exitosamente."));
+        EXPECT_NE(&ui::messages(), &interfaz.box);
+    }
+    EXPECT_EQ(&ui::messages(), &interfaz.box);
 }

@@ -270,6 +270,18 @@ TEST_F(Generacion, EnLoteLosMismosBytesYLosCatalogosSoloMientrasDura)
         EXPECT_TRUE(lote.terminar(&e)) << e.toStdString();
     }
 
+    // The series record and the issuer the batch kept are read again once it ended.
+    const QString certificado = db().scalar(QStringLiteral("SELECT CERTIFICADO FROM CLAFIEL WHERE SERIE = 'A'")).toString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CLAFIEL SET CERTIFICADO = '30001000000400002999' WHERE SERIE = 'A'")));
+    const ResultadoGeneracion otroCertificado = generar();
+    EXPECT_FALSE(otroCertificado.ok);
+    EXPECT_TRUE(otroCertificado.errores.join(u'\n').contains(QStringLiteral("no corresponde a su certificado")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CLAFIEL SET CERTIFICADO = ? WHERE SERIE = 'A'"), {certificado}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET Denominacion = 'OTRA DENOMINACION'")));
+    const ResultadoGeneracion otroEmisor = generar();
+    ASSERT_TRUE(otroEmisor.ok) << otroEmisor.errores.join(u'\n').toStdString();
+    EXPECT_TRUE(otroEmisor.cadena.contains(QStringLiteral("|OTRA DENOMINACION|"))) << otroEmisor.cadena.toStdString();
+
     const DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio));
     ASSERT_TRUE(d.comprobante);
     ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM CAT_FORMAPAGO WHERE C_FORMAPAGO = ?"), {d.comprobante->formaPago}));

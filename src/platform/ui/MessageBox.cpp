@@ -113,6 +113,18 @@ QStringList RecordingMessageBox::texts() const
     return out;
 }
 
+void RecordingMessageBox::replay(MessageBox& destino) const
+{
+    for (const auto& e : entries) {
+        if (e.kind == Kind::Error)
+            destino.error(e.text, e.title);
+        else if (e.kind == Kind::Warning)
+            destino.warning(e.text, e.title);
+        else if (e.kind == Kind::Info)
+            destino.info(e.text, e.title);
+    }
+}
+
 MessageBox& messages()
 {
     if (t_delHilo)
@@ -133,6 +145,16 @@ MensajesDelHilo::MensajesDelHilo() : m_anterior(t_delHilo)
 }
 
 MensajesDelHilo::~MensajesDelHilo()
+{
+    t_delHilo = m_anterior;
+}
+
+DesvioDelHilo::DesvioDelHilo(MessageBox& destino) : m_anterior(t_delHilo)
+{
+    t_delHilo = &destino;
+}
+
+DesvioDelHilo::~DesvioDelHilo()
 {
     t_delHilo = m_anterior;
 }

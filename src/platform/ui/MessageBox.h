@@ -68,6 +68,10 @@ public:
 
     // Texts only, in order shown.
     QStringList texts() const;
+    // Shows what was kept, in order, through `destino` (a worker's messages
+    // on the interface once the worker is done). Questions are not asked
+    // again: the worker already had its answer.
+    void replay(MessageBox& destino) const;
     bool contains(const QString& text) const { return texts().contains(text); }
     void clear() { entries.clear(); }
 };
@@ -103,6 +107,20 @@ public:
     MensajesDelHilo(const MensajesDelHilo&) = delete;
     MensajesDelHilo& operator=(const MensajesDelHilo&) = delete;
     RecordingMessageBox box;
+
+private:
+    MessageBox* m_anterior;
+};
+
+// The same for a box of the caller's: while it lives, messages() on the
+// thread that made it goes to `destino` (a window's wrapper around the
+// messages of the interface thread). Nests with MensajesDelHilo.
+class DesvioDelHilo {
+public:
+    explicit DesvioDelHilo(MessageBox& destino);
+    ~DesvioDelHilo();
+    DesvioDelHilo(const DesvioDelHilo&) = delete;
+    DesvioDelHilo& operator=(const DesvioDelHilo&) = delete;
 
 private:
     MessageBox* m_anterior;
