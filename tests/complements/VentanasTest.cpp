@@ -3,8 +3,10 @@
 // releases every staged row of the capture and nobody else's.
 
 #include "EmpresaComplementos.h"
+#include "../invoicing/CondicionesCapturadas.h"
 
 #include "addenda/Liverpool.h"
+#include "cartaporte/StagingCartaPorte.h"
 #include "comercioexterior/StagingCE.h"
 #include "complements/IEDU.h"
 #include "complements/INE.h"
@@ -12,11 +14,16 @@
 #include "complements/VentanasComplementos.h"
 #include "invoicing/frmFacturar.h"
 #include "lines/CampoNumerico.h"
+#include "platform/report/Viewer.h"
 #include "platform/ui/MessageBox.h"
+#include "support/ConteoTablas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 
 using namespace nuv;
 using namespace nuv::complements;
@@ -154,6 +161,100 @@ TEST_F(Ventanas, GenerarOAbandonarLaCapturaNoDejaNadaPreparado)
     ASSERT_TRUE(comercioexterior::BorrarTempCE(db(), {ceOtro, otro}));
     ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE QUIEN = ?"), {otro}));
     ASSERT_TRUE(LiberaCaptura(db(), TablaTempRegINE().nombre, llaveOtro));
+}
+
+// The window's own preview button: the invoice is saved, sealed and laid out
+// inside a transaction that is rolled back, so nothing stays committed
+// anywhere and what the capture staged (its line tax, the LIVERPOOL addenda
+// it carries, foreign trade and a Carta Porte under its keys) is still there,
+// row for row, for the real save.
+TEST_F(Ventanas, LaVistaPreviaDeLaVentanaNoDejaNadaYConservaLoPreparado)
+{
+    comercioexterior::InstalaComercioExterior();
+    ui::ScopedRecordingMessages mensajes;
+    invoicing::ContextoCaptura ctx;
+    ctx.usuario = EmpresaReal::kUsuario;
+    ctx.nombrePC = EmpresaReal::kEquipo;
+    ctx.carpetaPrograma = s_emp->carpetaPrograma();
+    ctx.series = std::shared_ptr<signing::RegistroSeries>(&s_emp->registro(), [](signing::RegistroSeries *) {});
+    invoicing::frmFacturar w(db(), ctx);
+    w.show();
+
+    // The receiver and the header as the user leaves them.
+    w.txtSerie->setCurrentIndex(w.txtSerie->findText(QStringLiteral("A")));
+    ASSERT_EQ(w.txtSerie->currentText(), QStringLiteral("A"));
+    w.txtRFC->setEditText(EmpresaReal::kRfcCliente);
+    w.txtNombreCliente->setEditText(QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
+    w.txtCodigoPostal->setText(QStringLiteral("86991"));
+    w.txtRegimenFiscalReceptor->setCurrentIndex(w.txtRegimenFiscalReceptor->findText(QStringLiteral("601"), Qt::MatchStartsWith));
+    invoicing::prueba::capturarCondiciones(w);
+
+    // One line handed over as the line dialog does: the line and its staged tax.
+    const qint64 folioLinea = 7;
+    auto &partidas = w.partidas();
+    partidas.FolioTempImpuestos = folioLinea;
+    partidas.FolioTempAduanas = folioLinea;
+    lines::LineaDocumento l;
+    l.articulo = QStringLiteral("SERV-1");
+    l.descripcion = QStringLiteral("Servicio de consultoría");
+    l.unidad = QStringLiteral("SERVICIO");
+    l.cantidad = Decimal(1);
+    l.precio = Decimal(1000);
+    l.importe = Decimal(1000);
+    l.impuesto = Decimal(160);
+    l.claveProdServ = QStringLiteral("81111500");
+    l.claveUnidad = QStringLiteral("E48");
+    l.objetoImp = QStringLiteral("02");
+    l.control = 1;
+    partidas.partidas.append(l);
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO TEMP_IMPUESTOS (CONTROL, PARTIDA, ARTICULO, RETENCIONOTRASLADO, BASE, "
+                                         "IMPUESTO, DESCRIPCIONIMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE, FOLIO_TEMP, QUIEN) "
+                                         "VALUES (1, 1, 'SERV-1', 'Traslado', 1000, '002', 'IVA', 'Tasa', 0.16, 160, ?, ?)"),
+                          {folioLinea, EmpresaReal::kUsuario}))
+        << db().lastError().toStdString();
+    emit partidas.partidaAgregada(1);
+    ASSERT_EQ(w.MSFGfactura->rowCount(), 1);
+
+    // The complements staged under the window's keys.
+    Preparadas::comercioExterior(db(), EmpresaReal::kUsuario, &w.FolioTempCE);
+    Preparadas::addenda(db(), EmpresaReal::kUsuario, &w.FolioTempAddLiverpool, -1);
+    QString e;
+    w.FolioTempCP = cartaporte::NuevoFolioTempCartaPorte(db(), EmpresaReal::kUsuario, QStringLiteral("1"), EmpresaReal::kEquipo, &e);
+    ASSERT_GT(w.FolioTempCP, 0) << e.toStdString();
+    if (HasFatalFailure())
+        return;
+    const QMap<QString, qint64> antes = test::FilasPorTabla(db());
+    const auto leeAddenda = [&] {
+        QStringList r;
+        db::Query q = db().query(QStringLiteral("SELECT SERIE, FOLIO, NOMCAMPO, VALORCAMPO FROM TEMP_ADDENDA WHERE QUIEN = ? "
+                                                "ORDER BY SERIE, FOLIO, PARTIDA, NOMCAMPO"),
+                                 {EmpresaReal::kUsuario});
+        while (q.next())
+            r << q.text(QStringLiteral("SERIE")) + u'|' + q.text(QStringLiteral("FOLIO")) + u'|' + q.text(QStringLiteral("NOMCAMPO"))
+                    + u'|' + q.text(QStringLiteral("VALORCAMPO"));
+        return r;
+    };
+    const QStringList addenda = leeAddenda();
+    ASSERT_FALSE(addenda.isEmpty());
+
+    w.cmdPreview->click();
+    EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join(u'\n').toStdString();
+    // The preview is on screen.
+    report::ReportViewer *visor = nullptr;
+    for (QWidget *v : QApplication::topLevelWidgets())
+        if (auto *r = qobject_cast<report::ReportViewer *>(v); r && r->isVisible())
+            visor = r;
+    ASSERT_NE(visor, nullptr);
+    visor->close();
+
+    EXPECT_EQ(test::FilasPorTabla(db()), antes);
+    EXPECT_EQ(leeAddenda(), addenda);
+    // The capture on screen is untouched.
+    EXPECT_EQ(w.MSFGfactura->rowCount(), 1);
+
+    w.ReiniciarCaptura();
+    EXPECT_EQ(Preparadas::filas(db(), EmpresaReal::kUsuario), 0);
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM TEMP_IMPUESTOS WHERE QUIEN = ?"), {EmpresaReal::kUsuario}));
 }
 
 TEST_F(Ventanas, CadaVentanaPreparaBajoLaCapturaYElReinicioLoLibera)

@@ -1,6 +1,7 @@
 // The road a user takes: a series saved through the series window with a
 // certificate valid today, then the capture window generating an invoice
 // from it; a refusal before the folio and a failure after the save.
+#include "CondicionesCapturadas.h"
 #include "Fixture.h"
 #include "PartidaCapturada.h"
 #include "TestCsd.h"
@@ -90,13 +91,7 @@ void capturar(frmFacturar &w, db::Db &db, qint64 folioTemp)
     w.txtNombreCliente->setEditText(QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
     w.txtCodigoPostal->setText(QStringLiteral("86991"));
     w.txtRegimenFiscalReceptor->setCurrentIndex(w.txtRegimenFiscalReceptor->findText(QStringLiteral("601"), Qt::MatchStartsWith));
-    w.txtFormaPago->setCurrentIndex(w.txtFormaPago->findText(QStringLiteral("03"), Qt::MatchStartsWith));
-    w.txtMetodoPago->setCurrentIndex(w.txtMetodoPago->findText(QStringLiteral("PUE"), Qt::MatchStartsWith));
-    w.txtUsoCFDI->setCurrentIndex(w.txtUsoCFDI->findText(QStringLiteral("G03"), Qt::MatchStartsWith));
-    w.txtExportacion->setEditText(QStringLiteral("01 - No aplica"));
-    const int mxn = w.txtMoneda->findText(QStringLiteral("MXN"), Qt::MatchStartsWith);
-    w.txtMoneda->setCurrentIndex(mxn);
-    emit w.txtMoneda->activated(mxn);
+    capturarCondiciones(w);
 
     agregarPartidaServicio(w, db, folioTemp, QStringLiteral("Servicio de consultoría"));
     ASSERT_EQ(w.MSFGfactura->rowCount(), 1);

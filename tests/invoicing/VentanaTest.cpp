@@ -1,3 +1,4 @@
+#include "CondicionesCapturadas.h"
 #include "Fixture.h"
 #include "ayuda/Ayuda.h"
 #include "PartidaCapturada.h"
@@ -87,14 +88,8 @@ TEST(Ventana, CapturaYGeneraUnaFactura)
     w.txtRegimenFiscalReceptor->setCurrentIndex(w.txtRegimenFiscalReceptor->findText(QStringLiteral("601"), Qt::MatchStartsWith));
 
     // Header fields.
-    w.txtFormaPago->setCurrentIndex(w.txtFormaPago->findText(QStringLiteral("03"), Qt::MatchStartsWith));
-    w.txtMetodoPago->setCurrentIndex(w.txtMetodoPago->findText(QStringLiteral("PUE"), Qt::MatchStartsWith));
-    w.txtUsoCFDI->setCurrentIndex(w.txtUsoCFDI->findText(QStringLiteral("G03"), Qt::MatchStartsWith));
-    w.txtExportacion->setEditText(QStringLiteral("01 - No aplica"));
-    const int mxn = w.txtMoneda->findText(QStringLiteral("MXN"), Qt::MatchStartsWith);
-    ASSERT_GE(mxn, 0);
-    w.txtMoneda->setCurrentIndex(mxn);
-    emit w.txtMoneda->activated(mxn);
+    ASSERT_GE(w.txtMoneda->findText(QStringLiteral("MXN"), Qt::MatchStartsWith), 0);
+    capturarCondiciones(w);
     EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
 
     // A line as the line dialog hands it over, with its staged tax.
