@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,6 +27,7 @@
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -92,11 +94,32 @@ Decimal numero(const QLineEdit* e)
 const QString kMascaraImporte = QStringLiteral("$##,###,###,##0.00####");
 const QString kMascaraPorcentaje = QStringLiteral("####0.00");
 
+// Entering an amount box selects its value, so what is typed replaces it
+// instead of being appended to the masked zero.
+class SeleccionaAlEntrar : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* ev) override
+    {
+        auto* e = qobject_cast<QLineEdit*>(o);
+        if (e && ev->type() == QEvent::FocusIn) {
+            e->selectAll();
+            // A click places the caret after the focus arrives.
+            if (static_cast<QFocusEvent*>(ev)->reason() == Qt::MouseFocusReason)
+                QTimer::singleShot(0, e, &QLineEdit::selectAll);
+        }
+        return QObject::eventFilter(o, ev);
+    }
+};
+
 // A box that takes only what its mask can show: keys that would make
 // anything else are refused, and leaving it shows the value masked.
 void soloNumero(QLineEdit* e, const QString& patron, const QString& mascara)
 {
     e->setAlignment(Qt::AlignRight);
+    e->installEventFilter(new SeleccionaAlEntrar(e));
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), e));
     QObject::connect(e, &QLineEdit::editingFinished, e, [e, mascara] { e->setText(text::Format(numero(e), mascara)); });
 }

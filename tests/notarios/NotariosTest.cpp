@@ -324,16 +324,19 @@ TEST_F(Notarios, ReglasDeLaCaptura)
 TEST_F(Notarios, VentanaPorSusControles)
 {
     ui::ScopedRecordingMessages rec;
-    const auto escribe = [](QWidget* w, const QString& texto) {
+    const auto teclea = [](QLineEdit* e, const QString& texto) {
+        for (const QChar ch : texto) {
+            QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(e, &tecla);
+        }
+    };
+    const auto escribe = [&teclea](QWidget* w, const QString& texto) {
         auto* e = qobject_cast<QLineEdit*>(w);
         if (!e)
             e = qobject_cast<QComboBox*>(w)->lineEdit();
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Delete);
-        for (const QChar ch : texto) {
-            QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(e, &tecla);
-        }
+        teclea(e, texto);
     };
     const auto amarillo = [](QWidget* w) { return forms::fondo(w) == forms::kColorAviso; };
     const auto etiqueta = [](QLineEdit* e) {
@@ -378,8 +381,15 @@ TEST_F(Notarios, VentanaPorSusControles)
         EXPECT_EQ(w.tdbMontoOperacion->text(), u"1500000.123456");
         QTest::keyClick(w.tdbMontoOperacion, Qt::Key_Return);
         EXPECT_EQ(w.tdbMontoOperacion->text(), u"$1,500,000.123456");
-        escribe(w.tdbSubtotal, QStringLiteral("1293103.448276"));
-        escribe(w.tdbIVA, QStringLiteral("206896.5"));
+        // Entering a box, by code or by a click, selects its masked zero:
+        // what is typed replaces it.
+        EXPECT_EQ(w.tdbSubtotal->text(), u"$0.00");
+        w.tdbSubtotal->setFocus(Qt::OtherFocusReason);
+        teclea(w.tdbSubtotal, QStringLiteral("1293103.448276"));
+        EXPECT_EQ(w.tdbSubtotal->text(), u"1293103.448276");
+        QTest::mouseClick(w.tdbIVA, Qt::LeftButton);
+        QApplication::processEvents();
+        teclea(w.tdbIVA, QStringLiteral("206896.5"));
         QTest::keyClick(w.tdbIVA, Qt::Key_Return);
         EXPECT_EQ(w.tdbIVA->text(), u"$206,896.50");
 
