@@ -72,7 +72,11 @@ std::optional<NotarioEmpresa> LeerDatosNotario(db::Db& db)
 
 // ---------------------------------------------------------------- notarios
 
-ModeloNotariosPublicos::ModeloNotariosPublicos(db::Db& db, QString usuario) : m_db(db), m_usuario(usuario.trimmed()) {}
+ModeloNotariosPublicos::ModeloNotariosPublicos(db::Db& db, QString usuario) : m_db(db), m_usuario(usuario.trimmed())
+{
+    // A buyer may be a company with or without co-ownership.
+    m_adquiriente.personaMoralHabilitada = true;
+}
 
 void ModeloNotariosPublicos::cargar(const QDate& hoy)
 {

@@ -4,6 +4,7 @@
 #include "company/frmEmpresasuc.h"
 #include "notarios/CatalogosNotarios.h"
 #include "platform/db/Db.h"
+#include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,8 +24,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -85,6 +89,66 @@ Decimal numero(const QLineEdit* e)
     return Decimal::fromString(e->text().trimmed().remove(u',').remove(u'$'));
 }
 
+// The amounts as their boxes show them: grouped, two to six decimals (the
+// staging columns keep six).
+const QString kMascaraImporte = QStringLiteral("$##,###,###,##0.00####");
+const QString kMascaraPorcentaje = QStringLiteral("####0.00");
+
+// Entering an amount box selects its value, so what is typed replaces it
+// instead of being appended to the masked zero.
+class SeleccionaAlEntrar : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* ev) override
+    {
+        auto* e = qobject_cast<QLineEdit*>(o);
+        if (e && ev->type() == QEvent::FocusIn) {
+            e->selectAll();
+            // A click places the caret after the focus arrives.
+            if (static_cast<QFocusEvent*>(ev)->reason() == Qt::MouseFocusReason)
+                QTimer::singleShot(0, e, &QLineEdit::selectAll);
+        }
+        return QObject::eventFilter(o, ev);
+    }
+};
+
+// A box that takes only what its mask can show: keys that would make
+// anything else are refused, and leaving it shows the value masked.
+void soloNumero(QLineEdit* e, const QString& patron, const QString& mascara)
+{
+    e->setAlignment(Qt::AlignRight);
+    e->installEventFilter(new SeleccionaAlEntrar(e));
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), e));
+    QObject::connect(e, &QLineEdit::editingFinished, e, [e, mascara] { e->setText(text::Format(numero(e), mascara)); });
+}
+
+void soloImporte(QLineEdit* e)
+{
+    soloNumero(e, QStringLiteral("\\$?([0-9]{1,3}(,[0-9]{3}){0,3}|[0-9]{0,12})(\\.[0-9]{0,6})?"), kMascaraImporte);
+}
+
+// From 0 to 100, two decimals.
+void soloPorcentaje(QLineEdit* e)
+{
+    soloNumero(e, QStringLiteral("100(\\.0{0,2})?|[0-9]{0,2}(\\.[0-9]{0,2})?"), kMascaraPorcentaje);
+}
+
+// A command's checks run over `orden` (a field once per check) and stop at
+// the first that fails: the fields of the checks before it are painted
+// white again. An empty field failed its first check, one with text a later.
+void revisados(QWidget* ventana, const QList<QWidget*>& orden, const std::optional<Aviso>& a)
+{
+    qsizetype fin = orden.size();
+    QWidget* fallido = a && !a->campo.isEmpty() ? ventana->findChild<QWidget*>(a->campo) : nullptr;
+    if (fallido && orden.contains(fallido))
+        fin = forms::textoCampo(fallido).trimmed().isEmpty() ? orden.indexOf(fallido) : orden.lastIndexOf(fallido);
+    for (qsizetype i = 0; i < fin; ++i)
+        if (orden.at(i) != fallido)
+            forms::pintaFondo(orden.at(i), forms::kColorNormal);
+}
+
 int filaElegida(const QTableWidget* t)
 {
     return t->currentRow();
@@ -143,6 +207,8 @@ void frmNotariosPublicos::construir()
     tdbMontoOperacion = texto(gOp, "tdbMontoOperacion");
     tdbSubtotal = texto(gOp, "tdbSubtotal");
     tdbIVA = texto(gOp, "tdbIVA");
+    for (QLineEdit* e : {tdbMontoOperacion, tdbSubtotal, tdbIVA})
+        soloImporte(e);
     fo->addRow(QStringLiteral("Num. Instrumento Notarial:"), txtNumInstNotarial);
     fo->addRow(QStringLiteral("Fecha Inst. Notarial:"), dtpFechaInsNotarial);
     fo->addRow(QStringLiteral("Monto Operación:"), tdbMontoOperacion);
@@ -215,6 +281,7 @@ void frmNotariosPublicos::construir()
         c.rfc = texto(g, nombre("txtRfc").constData());
         c.curp = texto(g, nombre("txtCurp").constData());
         c.porcentaje = texto(g, nombre("tdbPorcentaje").constData());
+        soloPorcentaje(c.porcentaje);
         c.copropiedad = new QCheckBox(QStringLiteral("Copropiedad o Sociedad Conyugal"), g);
         c.copropiedad->setObjectName(QString::fromLatin1(nombre("chkCopropiedad")));
         c.personaMoral = new QCheckBox(QStringLiteral("Persona Moral"), g);
@@ -249,8 +316,11 @@ void frmNotariosPublicos::construir()
             responde(m_m.copropiedad(p, marcada));
         });
         connect(c.agrega, &QPushButton::clicked, this, [this, p] {
+            const ControlesParte& c = controles(p);
             aModelo();
-            responde(m_m.agregarParte(p));
+            const auto a = m_m.agregarParte(p);
+            revisados(this, {c.nombre, c.apellidoPat, c.rfc, c.rfc, c.curp}, a);
+            responde(a);
         });
         connect(c.modifica, &QPushButton::clicked, this, [this, p, t] {
             aModelo();
@@ -275,7 +345,11 @@ void frmNotariosPublicos::construir()
 
     connect(cmdAgregaInmueble, &QPushButton::clicked, this, [this] {
         aModelo();
-        responde(m_m.agregarInmueble());
+        const auto a = m_m.agregarInmueble();
+        revisados(this, {txtTipoInmueble, txtCalle, txtMunicipio, txtEstado, txtPais, txtCodigoPostal, txtTipoInmueble, txtEstado,
+                         txtPais},
+                  a);
+        responde(a);
     });
     connect(cmdModificaInmueble, &QPushButton::clicked, this, [this] {
         aModelo();
@@ -289,6 +363,10 @@ void frmNotariosPublicos::construir()
     connect(cmdAceptar, &QPushButton::clicked, this, [this] {
         aModelo();
         const auto a = m_m.aceptar();
+        // The lists' own checks leave their fields as they are.
+        revisados(this, {txtVersion, txtNumInstNotarial, txtNumInstNotarial, txtCURP, txtNumNotaria, txtNumNotaria,
+                         txtEntidadFederativa, txtEntidadFederativa},
+                  a);
         if (a) {
             MuestraAviso(this, *a);
             return;
@@ -333,9 +411,9 @@ void frmNotariosPublicos::deModelo()
     txtVersion->setText(e.version);
     txtNumInstNotarial->setText(e.numInstrumentoNotarial);
     dtpFechaInsNotarial->setDate(e.fechaInstNotarial);
-    tdbMontoOperacion->setText(e.montoOperacion.toString(2));
-    tdbSubtotal->setText(e.subtotal.toString(2));
-    tdbIVA->setText(e.iva.toString(2));
+    tdbMontoOperacion->setText(text::Format(e.montoOperacion, kMascaraImporte));
+    tdbSubtotal->setText(text::Format(e.subtotal, kMascaraImporte));
+    tdbIVA->setText(text::Format(e.iva, kMascaraImporte));
     txtCURP->setText(e.curp);
     txtNumNotaria->setText(e.numNotaria);
     ponCombo(txtEntidadFederativa, e.entidadFederativa);
@@ -368,8 +446,11 @@ void frmNotariosPublicos::deModelo()
         c.apellidoMat->setText(x.persona.apellidoMaterno);
         c.rfc->setText(x.persona.rfc);
         c.curp->setText(x.persona.curp);
-        c.porcentaje->setText(x.persona.porcentaje.toString(2));
+        c.porcentaje->setText(text::Format(x.persona.porcentaje, kMascaraPorcentaje));
         c.porcentaje->setEnabled(x.porcentajeHabilitado);
+        if (auto* f = qobject_cast<QFormLayout*>(c.porcentaje->parentWidget()->layout()))
+            if (QWidget* etiqueta = f->labelForField(c.porcentaje))
+                etiqueta->setEnabled(x.porcentajeHabilitado);
         c.personaMoral->setChecked(x.personaMoral);
         c.personaMoral->setEnabled(x.personaMoralHabilitada);
         c.copropiedad->setChecked(m_m.copropiedad(p));
