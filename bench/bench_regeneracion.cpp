@@ -9,8 +9,9 @@
 // transaction, on the schema the program made.
 //
 // BM_RegeneraVentana: a window of kVentana documents in the middle of a store
-// of 1,000, 10,000 and 100,000 documents; "vs_menor%" is the cost per document
-// against the smallest store of the same run (100: the same cost).
+// of 1,000, 10,000 and 100,000 documents; "vs_menor%" (clock) and
+// "cpu_vs_menor%" (CPU of the process) are the cost per document against the
+// smallest store of the same run (100: the same cost).
 // BM_Regenera: a whole store of 10,000 documents, on 1, 2 and every core.
 // NUV_BENCH_ALMACENADOS caps the stores (for a quick run).
 #include "EmpresaReal.h"
@@ -28,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 using namespace nuv;
@@ -112,6 +114,10 @@ struct Almacen {
                 if (!db->exec(QStringLiteral("CREATE TEMP TABLE COPIA AS SELECT * FROM %1 WHERE SERIE = ? AND FOLIO <= ?").arg(t),
                               {serie, copia})
                     || !db->exec(QStringLiteral("UPDATE COPIA SET FOLIO = FOLIO + ?"), {hechos})
+                    // Each copy keeps a folio fiscal of its own, as stamped documents do.
+                    || (t == QLatin1String("DATOSELECTRONICA")
+                        && !db->exec(QStringLiteral("UPDATE COPIA SET UUID = substr(UUID, 1, 24) || printf('%012d', FOLIO) "
+                                                    "WHERE UUID <> ''")))
                     || !db->exec(QStringLiteral("INSERT INTO %1 SELECT * FROM COPIA").arg(t))
                     || !db->exec(QStringLiteral("DROP TABLE COPIA")))
                     return false;
@@ -139,8 +145,16 @@ Almacen &almacen(int n)
 struct Corrida {
     int hechos = 0;
     double segundos = 0;
+    double cpu = 0; // seconds of every thread of the process
     QString error;
 };
+
+double cpuProceso()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 Corrida regenera(Almacen &a, qint32 desde, qint32 hasta, int hilos, unsigned acciones)
 {
@@ -158,8 +172,10 @@ Corrida regenera(Almacen &a, qint32 desde, qint32 hasta, int hilos, unsigned acc
     Corrida c;
     QElapsedTimer reloj;
     reloj.start();
+    const double cpu = cpuProceso();
     const mantenimiento::ResultadoRegeneracion res = mantenimiento::Regenerar(*a.db, s);
     c.segundos = double(reloj.nsecsElapsed()) * 1e-9;
+    c.cpu = cpuProceso() - cpu;
     if (!res.ok() || !res.fallos.isEmpty())
         c.error = res.error + res.fallos.value(0).motivo;
     c.hechos = qMax(res.pdf, res.xml);
@@ -174,10 +190,14 @@ void informa(benchmark::State &state, const Corrida &c, int hilos)
     state.counters["hilos"] = hilos > 0 ? hilos : QThread::idealThreadCount();
     state.counters["documentos/s"] = c.hechos / c.segundos;
     state.counters["ms/documento"] = 1000.0 * c.segundos / c.hechos;
+    // On a shared machine the CPU a document takes says more than the clock.
+    state.counters["ms_cpu/documento"] = 1000.0 * c.cpu / c.hechos;
 }
 
-// Milliseconds per document of the smallest store measured in this run.
+// Milliseconds per document (clock and CPU) of the smallest store measured
+// in this run.
 double g_msMenor = 0;
+double g_msCpuMenor = 0;
 
 // state.range(0): stored documents; range(1): workers; range(2): the actions.
 void BM_RegeneraVentana(benchmark::State &state)
@@ -205,9 +225,13 @@ void BM_RegeneraVentana(benchmark::State &state)
     }
     informa(state, c, int(state.range(1)));
     const double ms = 1000.0 * c.segundos / c.hechos;
-    if (g_msMenor == 0)
+    const double msCpu = 1000.0 * c.cpu / c.hechos;
+    if (g_msMenor == 0) {
         g_msMenor = ms;
+        g_msCpuMenor = msCpu;
+    }
     state.counters["vs_menor%"] = 100.0 * ms / g_msMenor;
+    state.counters["cpu_vs_menor%"] = 100.0 * msCpu / g_msCpuMenor;
 }
 BENCHMARK(BM_RegeneraVentana)
     ->ArgNames({"almacenados", "hilos", "acciones"})

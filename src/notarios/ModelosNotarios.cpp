@@ -81,7 +81,7 @@ std::optional<NotarioEmpresa> LeerDatosNotario(db::Db& db)
 
 ModeloNotariosPublicos::ModeloNotariosPublicos(db::Db& db, QString usuario) : m_db(db), m_usuario(usuario.trimmed())
 {
-    // The buyers' "Persona Moral" is available from the start.
+    // A buyer may be a company with or without co-ownership.
     m_adquiriente.personaMoralHabilitada = true;
 }
 

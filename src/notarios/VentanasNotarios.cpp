@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,6 +27,7 @@
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -82,17 +84,6 @@ void ponCombo(QComboBox* c, const QString& t)
     c->setEditText(t);
 }
 
-const QString kMascaraImporte = QStringLiteral("$##,###,###,##0.00##");
-const QString kMascaraPorcentaje = QStringLiteral("####0.00");
-
-// Amount and percentage boxes take digits, a point and the mask's signs only.
-void soloNumeros(QLineEdit* e, bool porcentaje)
-{
-    static const QRegularExpression importe(QStringLiteral("^\\$?[0-9,]*\\.?[0-9]*$"));
-    static const QRegularExpression tanto(QStringLiteral("^[0-9]{0,3}(\\.[0-9]{0,2})?$"));
-    e->setValidator(new QRegularExpressionValidator(porcentaje ? tanto : importe, e));
-}
-
 // The box's number (empty: 0); nullopt when its text is not a number.
 std::optional<Decimal> numero(const QLineEdit* e)
 {
@@ -104,11 +95,75 @@ std::optional<Decimal> numero(const QLineEdit* e)
     return ok ? std::optional<Decimal>(d) : std::nullopt;
 }
 
-// What the user typed stays as typed while it says the same value.
+// What the user typed stays as typed while it says the same value; an
+// empty box shows the value masked.
 void muestraNumero(QLineEdit* e, const Decimal& v, const QString& mascara)
 {
-    if (numero(e) != v)
+    if (e->text().trimmed().isEmpty() || numero(e) != v)
         e->setText(text::Format(v, mascara));
+}
+
+// The amounts as their boxes show them: grouped, two to six decimals (the
+// staging columns keep six).
+const QString kMascaraImporte = QStringLiteral("$##,###,###,##0.00####");
+const QString kMascaraPorcentaje = QStringLiteral("####0.00");
+
+// Entering an amount box selects its value, so what is typed replaces it
+// instead of being appended to the masked zero.
+class SeleccionaAlEntrar : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* ev) override
+    {
+        auto* e = qobject_cast<QLineEdit*>(o);
+        if (e && ev->type() == QEvent::FocusIn) {
+            e->selectAll();
+            // A click places the caret after the focus arrives.
+            if (static_cast<QFocusEvent*>(ev)->reason() == Qt::MouseFocusReason)
+                QTimer::singleShot(0, e, &QLineEdit::selectAll);
+        }
+        return QObject::eventFilter(o, ev);
+    }
+};
+
+// A box that takes only what its mask can show: keys that would make
+// anything else are refused, and leaving it shows the value masked.
+void soloNumero(QLineEdit* e, const QString& patron, const QString& mascara)
+{
+    e->setAlignment(Qt::AlignRight);
+    e->installEventFilter(new SeleccionaAlEntrar(e));
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), e));
+    QObject::connect(e, &QLineEdit::editingFinished, e, [e, mascara] {
+        if (const auto v = numero(e))
+            e->setText(text::Format(*v, mascara));
+    });
+}
+
+void soloImporte(QLineEdit* e)
+{
+    soloNumero(e, QStringLiteral("\\$?([0-9]{1,3}(,[0-9]{3}){0,3}|[0-9]{0,12})(\\.[0-9]{0,6})?"), kMascaraImporte);
+}
+
+// From 0 to 100, two decimals.
+void soloPorcentaje(QLineEdit* e)
+{
+    soloNumero(e, QStringLiteral("100(\\.0{0,2})?|[0-9]{0,2}(\\.[0-9]{0,2})?"), kMascaraPorcentaje);
+}
+
+// A command's checks run over `orden` (a field once per check) and stop at
+// the first that fails: the fields of the checks before it are painted
+// white again. An empty field failed its first check, one with text a later.
+void revisados(QWidget* ventana, const QList<QWidget*>& orden, const std::optional<Aviso>& a)
+{
+    qsizetype fin = orden.size();
+    QWidget* fallido = a && !a->campo.isEmpty() ? ventana->findChild<QWidget*>(a->campo) : nullptr;
+    if (fallido && orden.contains(fallido))
+        fin = forms::textoCampo(fallido).trimmed().isEmpty() ? orden.indexOf(fallido) : orden.lastIndexOf(fallido);
+    for (qsizetype i = 0; i < fin; ++i)
+        if (orden.at(i) != fallido)
+            forms::pintaFondo(orden.at(i), forms::kColorNormal);
 }
 
 int filaElegida(const QTableWidget* t)
@@ -170,7 +225,7 @@ void frmNotariosPublicos::construir()
     tdbSubtotal = texto(gOp, "tdbSubtotal");
     tdbIVA = texto(gOp, "tdbIVA");
     for (QLineEdit* e : {tdbMontoOperacion, tdbSubtotal, tdbIVA})
-        soloNumeros(e, false);
+        soloImporte(e);
     fo->addRow(QStringLiteral("Num. Instrumento Notarial:"), txtNumInstNotarial);
     fo->addRow(QStringLiteral("Fecha Inst. Notarial:"), dtpFechaInsNotarial);
     fo->addRow(QStringLiteral("Monto Operación:"), tdbMontoOperacion);
@@ -243,7 +298,7 @@ void frmNotariosPublicos::construir()
         c.rfc = texto(g, nombre("txtRfc").constData());
         c.curp = texto(g, nombre("txtCurp").constData());
         c.porcentaje = texto(g, nombre("tdbPorcentaje").constData());
-        soloNumeros(c.porcentaje, true);
+        soloPorcentaje(c.porcentaje);
         c.copropiedad = new QCheckBox(QStringLiteral("Copropiedad o Sociedad Conyugal"), g);
         c.copropiedad->setObjectName(QString::fromLatin1(nombre("chkCopropiedad")));
         c.personaMoral = new QCheckBox(QStringLiteral("Persona Moral"), g);
@@ -281,7 +336,10 @@ void frmNotariosPublicos::construir()
         connect(c.agrega, &QPushButton::clicked, this, [this, p] {
             if (auto a = aModelo())
                 return MuestraAviso(this, *a);
-            responde(m_m.agregarParte(p));
+            const ControlesParte& c = controles(p);
+            const auto a = m_m.agregarParte(p);
+            revisados(this, {c.nombre, c.apellidoPat, c.rfc, c.rfc, c.curp}, a);
+            responde(a);
         });
         connect(c.modifica, &QPushButton::clicked, this, [this, p, t] {
             if (auto a = aModelo())
@@ -309,7 +367,11 @@ void frmNotariosPublicos::construir()
     connect(cmdAgregaInmueble, &QPushButton::clicked, this, [this] {
         if (auto a = aModelo())
             return MuestraAviso(this, *a);
-        responde(m_m.agregarInmueble());
+        const auto a = m_m.agregarInmueble();
+        revisados(this, {txtTipoInmueble, txtCalle, txtMunicipio, txtEstado, txtPais, txtCodigoPostal, txtTipoInmueble, txtEstado,
+                         txtPais},
+                  a);
+        responde(a);
     });
     connect(cmdModificaInmueble, &QPushButton::clicked, this, [this] {
         if (auto a = aModelo())
@@ -326,6 +388,10 @@ void frmNotariosPublicos::construir()
         if (auto a = aModelo())
             return MuestraAviso(this, *a);
         const auto a = m_m.aceptar();
+        // The lists' own checks leave their fields as they are.
+        revisados(this, {txtVersion, txtNumInstNotarial, txtNumInstNotarial, txtCURP, txtNumNotaria, txtNumNotaria,
+                         txtEntidadFederativa, txtEntidadFederativa},
+                  a);
         if (a) {
             MuestraAviso(this, *a);
             return;
@@ -417,6 +483,9 @@ void frmNotariosPublicos::deModelo()
         c.curp->setText(x.persona.curp);
         muestraNumero(c.porcentaje, x.persona.porcentaje, kMascaraPorcentaje);
         c.porcentaje->setEnabled(x.porcentajeHabilitado);
+        if (auto* f = qobject_cast<QFormLayout*>(c.porcentaje->parentWidget()->layout()))
+            if (QWidget* etiqueta = f->labelForField(c.porcentaje))
+                etiqueta->setEnabled(x.porcentajeHabilitado);
         c.personaMoral->setChecked(x.personaMoral);
         c.personaMoral->setEnabled(x.personaMoralHabilitada);
         c.copropiedad->setChecked(m_m.copropiedad(p));

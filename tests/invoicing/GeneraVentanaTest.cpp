@@ -6,13 +6,19 @@
 #include "PartidaCapturada.h"
 #include "TestCsd.h"
 
+#include "addenda/VentanasAddenda.h"
 #include "complements/EsquemaComplementos.h"
 #include "invoicing/frmFacturar.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
+#include "shell/main/Comandos.h"
+#include "shell/main/EsquemaEmpresa.h"
 #include "shell/main/SchemaChain.h"
 #include "signing/db/RegistroSeries.h"
 #include "signing/windows/FrmFiel.h"
 #include "signing/windows/FrmFoliacion.h"
+#include "stamping/AlmacenTimbre.h"
+#include "support/FakeAteb.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
@@ -40,7 +46,8 @@ const QString kSerie = QStringLiteral("G");
 
 // The issuer of the test certificate, a user who may add series, and the
 // catalogue keys the invoice carries.
-void prepararEmpresa(db::Db &db)
+void prepararEmpresa(db::Db &db, const QString &rfc = QStringLiteral("EKU9003173C9"),
+                     const QString &nombre = QStringLiteral("ESCUELA KEMPER URGATE SA DE CV"))
 {
     // The complements' tables the loader reads, from their own schema steps.
     shell::SchemaContext ctx(db);
@@ -50,8 +57,7 @@ void prepararEmpresa(db::Db &db)
     cadena.run(ctx);
     ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM VARSIS")));
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE, Denominacion, RFC) VALUES (?, ?, ?)"),
-                        {QStringLiteral("ESCUELA KEMPER URGATE SA DE CV"), QStringLiteral("ESCUELA KEMPER URGATE"),
-                         QStringLiteral("EKU9003173C9")}))
+                        {nombre, nombre, rfc}))
         << db.lastError().toStdString();
     ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM USUARIOS WHERE LOGIN = ?"), {kUsuario}));
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO USUARIOS (LOGIN, p_todo) VALUES (?, 1)"), {kUsuario}))
@@ -91,6 +97,70 @@ void capturar(frmFacturar &w, db::Db &db, qint64 folioTemp)
     ASSERT_EQ(w.MSFGfactura->rowCount(), 1);
 }
 
+// The series through the series list and its editor, as a user saves it.
+void guardarSerie(const std::shared_ptr<signing::RegistroSeries> &registro, const test::CsdFiles &csd, const QString &salida,
+                  const ui::ScopedRecordingMessages &mensajes)
+{
+    signing::FrmFoliacion lista(registro, kUsuario);
+    lista.lista().cargarPermisos();
+    signing::FrmFiel *fiel = lista.agregar();
+    ASSERT_NE(fiel, nullptr) << mensajes.box.texts().join(u'\n').toStdString();
+    fiel->elegirLlave(csd.rutaKey);
+    ASSERT_TRUE(fiel->elegirCertificado(csd.rutaCer)) << mensajes.box.texts().join(u'\n').toStdString();
+    fiel->findChild<QComboBox *>(QStringLiteral("cmbSucursal"))->setCurrentText(QStringLiteral("1"));
+    fiel->findChild<QComboBox *>(QStringLiteral("cmbTipoDocumento"))->setCurrentText(QStringLiteral("Facturas"));
+    caja(*fiel, "Txtserie")->setText(kSerie);
+    caja(*fiel, "txtUbicacion")->setText(salida + u'/');
+    caja(*fiel, "txtContrasena")->setText(csd.password);
+    ASSERT_TRUE(fiel->guardar()) << mensajes.box.texts().join(u'\n').toStdString();
+}
+
+// The window's context on this workstation, with the series of the registry.
+ContextoCaptura contexto(const QString &programa, const std::shared_ptr<signing::RegistroSeries> &registro)
+{
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    ctx.nombrePC = QStringLiteral("CAJA1");
+    ctx.carpetaPrograma = programa;
+    ctx.series = registro;
+    return ctx;
+}
+
+// The SAT's own check of a generated file, copied under the test output,
+// and of the cadena the program stored for it.
+void revisarConSat(db::Db &db, const QString &xml, qint64 folio, const QString &nombre)
+{
+    if (test::satDir().isEmpty()) {
+        std::cout << "[  SKIPPED ] ../shared/sat is absent: the SAT check of " << xml.toStdString() << " was not run\n";
+        return;
+    }
+    const QString dirSalida = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/cfdi/invoicing_") +
+                              test::testEngineName();
+    QDir().mkpath(dirSalida);
+    const QString copia = dirSalida + u'/' + nombre + QStringLiteral(".xml");
+    QFile::remove(copia);
+    ASSERT_TRUE(QFile::copy(xml, copia));
+    QFile cadena(dirSalida + u'/' + nombre + QStringLiteral(".cadena"));
+    ASSERT_TRUE(cadena.open(QIODevice::WriteOnly));
+    cadena.write(db.scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {kSerie, folio})
+                     .toString()
+                     .toUtf8());
+    cadena.close();
+    for (const auto &[programa, argumentos] : {std::pair{QStringLiteral("/check"), QStringList{copia, cadena.fileName()}},
+                                               std::pair{QStringLiteral("/rules/validate"), QStringList{copia}}}) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(test::satDir() + programa, argumentos);
+        ASSERT_TRUE(p.waitForFinished(300000)) << programa.toStdString();
+        const QString salida = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << programa.toStdString() << '\n' << salida.toStdString();
+        if (programa == u"/check") {
+            EXPECT_TRUE(salida.contains(QStringLiteral("check: cadena: same as"))) << salida.toStdString();
+            EXPECT_TRUE(salida.contains(QStringLiteral("check: seal: verified"))) << salida.toStdString();
+        }
+    }
+}
+
 } // namespace
 
 TEST(GeneraVentana, FacturaDeUnaSerieGuardadaEnLaVentanaDeSeries)
@@ -110,31 +180,13 @@ TEST(GeneraVentana, FacturaDeUnaSerieGuardadaEnLaVentanaDeSeries)
     auto registro = std::make_shared<signing::RegistroSeries>(db, programa.path(), *proteccion);
     const test::CsdFiles csd = test::crearCsd(origen.path(), QStringLiteral("csd_empresa"));
 
-    // The series through the series list and its editor, as a user saves it.
-    {
-        signing::FrmFoliacion lista(registro, kUsuario);
-        lista.lista().cargarPermisos();
-        signing::FrmFiel *fiel = lista.agregar();
-        ASSERT_NE(fiel, nullptr) << mensajes.box.texts().join(u'\n').toStdString();
-        fiel->elegirLlave(csd.rutaKey);
-        ASSERT_TRUE(fiel->elegirCertificado(csd.rutaCer)) << mensajes.box.texts().join(u'\n').toStdString();
-        fiel->findChild<QComboBox *>(QStringLiteral("cmbSucursal"))->setCurrentText(QStringLiteral("1"));
-        fiel->findChild<QComboBox *>(QStringLiteral("cmbTipoDocumento"))->setCurrentText(QStringLiteral("Facturas"));
-        caja(*fiel, "Txtserie")->setText(kSerie);
-        caja(*fiel, "txtUbicacion")->setText(salida.path() + u'/');
-        caja(*fiel, "txtContrasena")->setText(csd.password);
-        ASSERT_TRUE(fiel->guardar()) << mensajes.box.texts().join(u'\n').toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(guardarSerie(registro, csd, salida.path(), mensajes));
     const QString claveGuardada =
         db.scalar(QStringLiteral("SELECT CLAVE FROM CLAFIEL WHERE SERIE = ?"), {kSerie}).toString();
     ASSERT_TRUE(signing::ProteccionClave::esProtegida(claveGuardada)) << claveGuardada.toStdString();
     mensajes.box.clear();
 
-    ContextoCaptura ctx;
-    ctx.usuario = kUsuario;
-    ctx.nombrePC = QStringLiteral("CAJA1");
-    ctx.carpetaPrograma = programa.path();
-    ctx.series = registro;
+    ContextoCaptura ctx = contexto(programa.path(), registro);
     frmFacturar w(db, ctx);
     // Generating the empty capture: one message naming every missing value
     // by the caption the user reads.
@@ -203,29 +255,97 @@ TEST(GeneraVentana, FacturaDeUnaSerieGuardadaEnLaVentanaDeSeries)
     EXPECT_TRUE(w.lblEstadoCaptura->text().contains(QStringLiteral("G-1 quedó guardado"))) << w.lblEstadoCaptura->text().toStdString();
     EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN = ?"), {kUsuario}), 0);
 
-    // The SAT's own check of the file and of our cadena.
-    if (test::satDir().isEmpty()) {
-        std::cout << "[  SKIPPED ] ../shared/sat is absent: the SAT check of " << xml.toStdString() << " was not run\n";
+    revisarConSat(db, xml, 1, QStringLiteral("G1"));
+}
+
+// Two issuers give PEMEX's addenda to each stamped invoice: right after the
+// stamp the invoice window opens the addenda window on the new invoice,
+// serie and folio filled and the search left to the user.
+TEST(GeneraVentana, FacturaTimbradaDeUnEmisorDePemexAbreSuAddenda)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    auto &db = t->db();
+    const QString rfc = QStringLiteral("B&W851107RX4"), nombre = QStringLiteral("BLANCO & NEGRO");
+    prepararEmpresa(db, rfc, nombre);
+    if (::testing::Test::HasFatalFailure())
         return;
-    }
-    const QString dirSalida = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/cfdi/invoicing_") +
-                              test::testEngineName();
-    QDir().mkpath(dirSalida);
-    const QString copia = dirSalida + QStringLiteral("/G1.xml");
-    QFile::remove(copia);
-    ASSERT_TRUE(QFile::copy(xml, copia));
-    QFile cadena(dirSalida + QStringLiteral("/G1.cadena"));
-    ASSERT_TRUE(cadena.open(QIODevice::WriteOnly));
-    cadena.write(db.scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = 1"), {kSerie})
-                     .toString()
-                     .toUtf8());
-    cadena.close();
-    QProcess check;
-    check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(test::satDir() + QStringLiteral("/check"), {copia, cadena.fileName()});
-    ASSERT_TRUE(check.waitForFinished(300000));
-    const QString salidaCheck = QString::fromUtf8(check.readAll());
-    EXPECT_EQ(check.exitCode(), 0) << salidaCheck.toStdString();
-    EXPECT_TRUE(salidaCheck.contains(QStringLiteral("check: cadena: same as"))) << salidaCheck.toStdString();
-    EXPECT_TRUE(salidaCheck.contains(QStringLiteral("check: seal: verified"))) << salidaCheck.toStdString();
+    ui::ScopedRecordingMessages mensajes;
+
+    // The issuer as the login reads it; the program's addenda window on this
+    // company until the test ends.
+    struct Sesion {
+        db::Db &db;
+        QString rfcAntes = shell::sistema().RFCEmisor;
+        explicit Sesion(db::Db &d) : db(d)
+        {
+            shell::SchemaContext ctx(db);
+            shell::LeerEmisor(ctx);
+            shell::ventanas().registrar(QStringLiteral("frmAddendaPemex"), [this](QWidget *padre) -> QWidget * {
+                auto *w = new addenda::frmAddendaPemex(db, padre);
+                w->setAttribute(Qt::WA_DeleteOnClose);
+                return w;
+            });
+        }
+        ~Sesion()
+        {
+            delete shell::ventanas().instancia(QStringLiteral("frmAddendaPemex"));
+            addenda::registerAddendaWindows();
+            shell::sistema().RFCEmisor = rfcAntes;
+        }
+    } sesion(db);
+    ASSERT_EQ(shell::sistema().RFCEmisor, rfc);
+
+    QTemporaryDir programa, llave, origen, salida;
+    auto proteccion = signing::ProteccionClave::deArchivo(llave.filePath(QStringLiteral("NUVCFDIR.key")), &err);
+    ASSERT_TRUE(proteccion) << err.toStdString();
+    auto registro = std::make_shared<signing::RegistroSeries>(db, programa.path(), *proteccion);
+    test::CsdOpciones opciones;
+    opciones.rfc = rfc;
+    opciones.nombre = nombre;
+    const test::CsdFiles csd = test::crearCsd(origen.path(), QStringLiteral("csd_pemex"), opciones);
+    ASSERT_NO_FATAL_FAILURE(guardarSerie(registro, csd, salida.path(), mensajes));
+    mensajes.box.clear();
+
+    ContextoCaptura ctx = contexto(programa.path(), registro);
+    // The PAC stamps the document and its stamp is stored, as a PAC client does.
+    stamping::ContextoPac pac;
+    pac.db = &db;
+    pac.nombrePC = ctx.nombrePC;
+    ctx.timbrar = [&db, pac](const QString &serie, qint32 folio) {
+        const QString sello =
+            db.scalar(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}).toString();
+        const stamping::ResultadoGuardado g = stamping::GuardarTimbre(pac, test::FakeAteb::nuevoTimbre(sello), serie, folio);
+        stamping::ResultadoTimbrado r;
+        r.estado = g.guardado ? stamping::EstadoTimbrado::Timbrado : stamping::EstadoTimbrado::Rechazado;
+        r.uuid = g.uuid;
+        r.mensaje = g.mensaje;
+        return r;
+    };
+    frmFacturar w(db, ctx);
+    capturar(w, db, 5);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    EXPECT_EQ(shell::ventanas().instancia(QStringLiteral("frmAddendaPemex")), nullptr);
+    w.cmdGenerar->click();
+    const QString uuid =
+        db.scalar(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = 1"), {kSerie}).toString();
+    ASSERT_FALSE(uuid.isEmpty()) << mensajes.box.texts().join(u'\n').toStdString();
+
+    auto *pemex = qobject_cast<addenda::frmAddendaPemex *>(shell::ventanas().instancia(QStringLiteral("frmAddendaPemex")));
+    ASSERT_NE(pemex, nullptr) << mensajes.box.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(pemex->isVisible());
+    EXPECT_EQ(pemex->txtSerie->text(), kSerie);
+    EXPECT_EQ(pemex->txtFolio->text(), u"1");
+    EXPECT_FALSE(pemex->encontrado().has_value());
+    mensajes.box.clear();
+    pemex->cmdAlmacenar->click();
+    EXPECT_EQ(mensajes.box.texts(),
+              QStringList{QStringLiteral("Busque la Serie y Folio donde se agregará la Addenda. Dar Click en Buscar.")});
+    pemex->cmdBuscar->click();
+    EXPECT_TRUE(pemex->encontrado().has_value()) << mensajes.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(w.MSFGfactura->rowCount(), 0); // the capture starts again behind it
+
+    revisarConSat(db, salida.filePath(QStringLiteral("G1.xml")), 1, QStringLiteral("G1_pemex"));
 }

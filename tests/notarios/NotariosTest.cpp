@@ -22,11 +22,20 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
 #include "printing/ImpresoComplemento.h"
+#include "shell/forms/Campos.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
+#include <QFormLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
 #include <QValidator>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -383,6 +392,215 @@ TEST_F(Notarios, RangosDelComplementoYCajasNumericas)
         << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(w.tdbIVA->text(), QStringLiteral("abc"));
     EXPECT_EQ(FolioTempNotarios(), 0);
+}
+
+// The window as a user works it: what it opens with, boxes that take only
+// numbers, each list's checks with their message, painted field and focus,
+// the co-ownership rule, Aceptar's checks, then the staged data shown again
+// at the next opening, kept by Cancelar and not doubled by a second Aceptar.
+TEST_F(Notarios, VentanaPorSusControles)
+{
+    ui::ScopedRecordingMessages rec;
+    const auto teclea = [](QLineEdit* e, const QString& texto) {
+        for (const QChar ch : texto) {
+            QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(e, &tecla);
+        }
+    };
+    const auto escribe = [&teclea](QWidget* w, const QString& texto) {
+        auto* e = qobject_cast<QLineEdit*>(w);
+        if (!e)
+            e = qobject_cast<QComboBox*>(w)->lineEdit();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        teclea(e, texto);
+    };
+    const auto amarillo = [](QWidget* w) { return forms::fondo(w) == forms::kColorAviso; };
+    const auto etiqueta = [](QLineEdit* e) {
+        auto* f = qobject_cast<QFormLayout*>(e->parentWidget()->layout());
+        return f ? f->labelForField(e) : nullptr;
+    };
+    // Clicks the button and expects the one message, its field painted and focused.
+    const auto refusa = [&](frmNotariosPublicos& w, QPushButton* b, const QString& mensaje, QWidget* campo) {
+        rec.box.clear();
+        b->click();
+        ASSERT_EQ(rec.box.texts(), QStringList{mensaje});
+        EXPECT_EQ(rec.box.entries[0].title, u"NUVCFDI");
+        EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+        EXPECT_TRUE(amarillo(campo)) << campo->objectName().toStdString();
+        EXPECT_EQ(w.focusWidget(), campo) << (w.focusWidget() ? w.focusWidget()->objectName().toStdString() : "none");
+    };
+    const auto filas = [](const char* tabla) {
+        return cuenta(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FOLIO_TEMP = ? AND QUIEN = ?").arg(QLatin1String(tabla)),
+                      {FolioTempNotarios(), kUsuario});
+    };
+
+    {
+        frmNotariosPublicos w(db(), kUsuario);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        EXPECT_EQ(w.windowTitle(), u"Notarios Públicos");
+        EXPECT_EQ(w.SSTab1->currentIndex(), 0);
+        EXPECT_EQ(w.txtVersion->text(), u"1.0");
+        EXPECT_EQ(w.dtpFechaInsNotarial->date(), QDate::currentDate());
+        // The seller's company box waits for co-ownership; the buyer's does not.
+        EXPECT_FALSE(w.enajenante.personaMoral->isEnabled());
+        EXPECT_TRUE(w.adquiriente.personaMoral->isEnabled());
+        for (const auto* c : {&w.enajenante, &w.adquiriente}) {
+            EXPECT_FALSE(c->porcentaje->isEnabled());
+            ASSERT_TRUE(etiqueta(c->porcentaje));
+            EXPECT_FALSE(etiqueta(c->porcentaje)->isEnabled());
+        }
+
+        // The amounts take digits, one point and six decimals, and show them masked.
+        escribe(w.tdbMontoOperacion, QStringLiteral("1x50-0000.1234567"));
+        EXPECT_EQ(w.tdbMontoOperacion->text(), u"1500000.123456");
+        QTest::keyClick(w.tdbMontoOperacion, Qt::Key_Return);
+        EXPECT_EQ(w.tdbMontoOperacion->text(), u"$1,500,000.123456");
+        // Entering a box, by code or by a click, selects its masked zero:
+        // what is typed replaces it.
+        EXPECT_EQ(w.tdbSubtotal->text(), u"$0.00");
+        w.tdbSubtotal->setFocus(Qt::OtherFocusReason);
+        teclea(w.tdbSubtotal, QStringLiteral("1293103.448276"));
+        EXPECT_EQ(w.tdbSubtotal->text(), u"1293103.448276");
+        QTest::mouseClick(w.tdbIVA, Qt::LeftButton);
+        QApplication::processEvents();
+        teclea(w.tdbIVA, QStringLiteral("206896.5"));
+        QTest::keyClick(w.tdbIVA, Qt::Key_Return);
+        EXPECT_EQ(w.tdbIVA->text(), u"$206,896.50");
+
+        // A property: the required fields in order, then the catalogues.
+        refusa(w, w.cmdAgregaInmueble, QStringLiteral("El campo Tipo Inmueble es requerido."), w.txtTipoInmueble);
+        escribe(w.txtTipoInmueble, QStringLiteral("Terreno"));
+        refusa(w, w.cmdAgregaInmueble, QStringLiteral("El campo Calle es requerido."), w.txtCalle);
+        EXPECT_FALSE(amarillo(w.txtTipoInmueble));
+        escribe(w.txtCalle, QStringLiteral("Callejón D'Artagnan"));
+        escribe(w.txtMunicipio, QStringLiteral("Guadalajara"));
+        escribe(w.txtEstado, QStringLiteral("Narnia"));
+        refusa(w, w.cmdAgregaInmueble, QStringLiteral("El campo Codigo Postal es requerido."), w.txtCodigoPostal);
+        escribe(w.txtCodigoPostal, QStringLiteral("44100"));
+        refusa(w, w.cmdAgregaInmueble, QStringLiteral("El campo Estado no es válido."), w.txtEstado);
+        escribe(w.txtEstado, QStringLiteral("Jalisco"));
+        rec.box.clear();
+        w.cmdAgregaInmueble->click();
+        EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+        ASSERT_EQ(w.MSFGInmuebles->rowCount(), 1);
+        EXPECT_EQ(w.MSFGInmuebles->item(0, 1)->text(), u"Callejón D'Artagnan");
+        EXPECT_TRUE(w.txtCalle->text().isEmpty());
+        EXPECT_EQ(w.txtPais->currentText(), mexico());
+
+        // The sellers: one without co-ownership, more only with it.
+        w.SSTab1->setCurrentIndex(1);
+        auto& v = w.enajenante;
+        escribe(v.nombre, QStringLiteral("Ana"));
+        escribe(v.apellidoPat, QStringLiteral("Ruiz"));
+        escribe(v.curp, QStringLiteral("RUXA800101MDFZXN01"));
+        escribe(v.rfc, QStringLiteral("RUXA80010AB"));
+        refusa(w, v.agrega, QStringLiteral("El campo RFC Enajenante no es correcto."), v.rfc);
+        escribe(v.rfc, QStringLiteral(" RUXA800101AB1 "));
+        rec.box.clear();
+        v.agrega->click();
+        EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+        ASSERT_EQ(w.MSFGEnajenantes->rowCount(), 1);
+        EXPECT_EQ(w.MSFGEnajenantes->item(0, 3)->text(), u"RUXA800101AB1");
+        v.copropiedad->click();
+        EXPECT_TRUE(v.porcentaje->isEnabled());
+        EXPECT_TRUE(etiqueta(v.porcentaje)->isEnabled());
+        EXPECT_TRUE(v.personaMoral->isEnabled());
+        // A percentage from 0 to 100 with two decimals.
+        escribe(v.porcentaje, QStringLiteral("150.555"));
+        EXPECT_EQ(v.porcentaje->text(), u"15.55");
+        escribe(v.porcentaje, QStringLiteral("40"));
+        escribe(v.nombre, QStringLiteral("Inmobiliaria O'Hara"));
+        v.personaMoral->click();
+        escribe(v.rfc, QStringLiteral("IOH010101AB1"));
+        rec.box.clear();
+        v.agrega->click();
+        EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+        ASSERT_EQ(w.MSFGEnajenantes->rowCount(), 2);
+        EXPECT_EQ(w.MSFGEnajenantes->item(1, 5)->text(), u"40.00");
+        // Two sellers keep the box ticked.
+        rec.box.clear();
+        v.copropiedad->click();
+        EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Ya se ha ingresado más de un Enajenante.")});
+        EXPECT_EQ(rec.box.entries[0].title, u"Mensaje");
+        EXPECT_TRUE(v.copropiedad->isChecked());
+        EXPECT_TRUE(v.porcentaje->isEnabled());
+
+        // A company buyer needs neither surname nor CURP, co-ownership or not.
+        auto& c = w.adquiriente;
+        escribe(c.nombre, QStringLiteral("Desarrollos del Bajío"));
+        escribe(c.rfc, QStringLiteral("DBA0101011A2"));
+        refusa(w, c.agrega, QStringLiteral("El campo Apellido Paterno Adquiriente es requerido."), c.apellidoPat);
+        c.personaMoral->click();
+        rec.box.clear();
+        c.agrega->click();
+        EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(w.MSFGAdquirientes->rowCount(), 1);
+        EXPECT_TRUE(c.personaMoral->isEnabled());
+
+        // Aceptar: the operation and the notary, in the window's order.
+        escribe(w.txtVersion, QString());
+        refusa(w, w.cmdAceptar, QStringLiteral("El campo Version es requerido."), w.txtVersion);
+        escribe(w.txtVersion, QStringLiteral("1.0"));
+        escribe(w.txtNumInstNotarial, QString());
+        refusa(w, w.cmdAceptar, QStringLiteral("El campo Num. Instrumento Notarial es requerido."), w.txtNumInstNotarial);
+        escribe(w.txtNumInstNotarial, QStringLiteral("4521"));
+        escribe(w.txtCURP, QString());
+        refusa(w, w.cmdAceptar, QStringLiteral("El campo CURP del Notario es requerido."), w.txtCURP);
+        escribe(w.txtCURP, QStringLiteral("LIGJ840811HNLMRS02"));
+        escribe(w.txtNumNotaria, QStringLiteral("7"));
+        escribe(w.txtEntidadFederativa, QStringLiteral("Atlántida"));
+        refusa(w, w.cmdAceptar, QStringLiteral("El campo Entidad Federativa no es válido."), w.txtEntidadFederativa);
+        EXPECT_EQ(FolioTempNotarios(), 0);
+        escribe(w.txtEntidadFederativa, QStringLiteral("Jalisco"));
+        rec.box.clear();
+        w.cmdAceptar->click();
+        EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_FALSE(w.isVisible());
+    }
+    ASSERT_NE(FolioTempNotarios(), 0);
+    EXPECT_EQ(filas("TEMP_NOTARIOSPUBLICOS"), 1);
+    EXPECT_EQ(filas("TEMP_DESCINMUEBLES"), 1);
+    EXPECT_EQ(filas("TEMP_ENAJENANTESYADQUIRIENTES"), 3);
+    EXPECT_EQ(text::Decimal::fromVariant(db().scalar(QStringLiteral("SELECT MONTOOPERACION FROM TEMP_NOTARIOSPUBLICOS "
+                                                                    "WHERE FOLIO_TEMP = ? AND QUIEN = ?"),
+                                                     {FolioTempNotarios(), kUsuario}))
+                  .toString(6),
+              u"1500000.123456");
+
+    // Reopened it shows what was accepted; Cancelar drops what was typed since.
+    for (bool acepta : {false, true}) {
+        frmNotariosPublicos w(db(), kUsuario);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        EXPECT_EQ(w.tdbMontoOperacion->text(), u"$1,500,000.123456");
+        EXPECT_EQ(w.txtNumInstNotarial->text(), u"4521");
+        EXPECT_EQ(w.MSFGInmuebles->rowCount(), 1);
+        EXPECT_EQ(w.MSFGEnajenantes->rowCount(), 2);
+        EXPECT_TRUE(w.enajenante.copropiedad->isChecked());
+        EXPECT_TRUE(w.enajenante.personaMoral->isEnabled());
+        EXPECT_EQ(w.MSFGAdquirientes->rowCount(), 1);
+        w.txtNumInstNotarial->setText(QStringLiteral("9999"));
+        if (acepta) {
+            w.txtNumInstNotarial->setText(QStringLiteral("4522"));
+            w.cmdAceptar->click();
+        } else {
+            w.cmdCancelar->click();
+        }
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT NUMINSTRUMENTONOTARIAL FROM TEMP_NOTARIOSPUBLICOS WHERE FOLIO_TEMP = ? "
+                                             "AND QUIEN = ?"),
+                              {FolioTempNotarios(), kUsuario})
+                      .toInt(),
+                  acepta ? 4522 : 4521);
+        EXPECT_EQ(filas("TEMP_NOTARIOSPUBLICOS"), 1);
+        EXPECT_EQ(filas("TEMP_ENAJENANTESYADQUIRIENTES"), 3);
+    }
+    // The capture ends as the invoice window ends it.
+    EXPECT_TRUE(BorrarTempNotarios(db(), {FolioTempNotarios(), kUsuario}));
+    FolioTempNotarios() = 0;
 }
 
 TEST_F(Notarios, FacturaConNotariosPasaLaRevisionDelSat)

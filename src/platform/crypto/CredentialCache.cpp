@@ -20,9 +20,11 @@ namespace nuv::crypto {
 
 namespace {
 
-// What tells one state of a file from another without reading it.
+// What tells one state of a file from another without reading it: the path
+// it is read by and, behind it, the file itself (one stat, links followed,
+// so one file by two names is one file).
 struct FileStamp {
-    QString canonicalPath;
+    QString path;
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
@@ -30,6 +32,11 @@ struct FileStamp {
     qint64 changedNs = 0;
 
     bool operator==(const FileStamp &) const = default;
+    bool sameFile(const FileStamp &o) const { return (device == o.device && inode == o.inode) || path == o.path; }
+    bool sameState(const FileStamp &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs && changedNs == o.changedNs;
+    }
 };
 
 qint64 nanoseconds(const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
@@ -38,16 +45,11 @@ std::optional<FileStamp> stampOf(const QString &path)
 {
     if (path.isEmpty())
         return std::nullopt;
-    char *real = ::realpath(QFile::encodeName(path).constData(), nullptr);
-    if (!real)
-        return std::nullopt;
     struct stat st = {};
-    const bool regular = ::stat(real, &st) == 0 && S_ISREG(st.st_mode);
-    FileStamp s;
-    s.canonicalPath = QFile::decodeName(real);
-    ::free(real);
-    if (!regular)
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
+    FileStamp s;
+    s.path = path;
     s.device = quint64(st.st_dev);
     s.inode = quint64(st.st_ino);
     s.size = qint64(st.st_size);
@@ -75,7 +77,7 @@ public:
     std::optional<T> find(const FileStamp &stamp, const QByteArray &tag)
     {
         for (auto it = m_items.begin(); it != m_items.end(); ++it) {
-            if (it->stamp == stamp && sameTag(it->tag, tag)) {
+            if (it->stamp.sameState(stamp) && sameTag(it->tag, tag)) {
                 m_items.splice(m_items.begin(), m_items, it);
                 return m_items.front().value;
             }
@@ -88,7 +90,7 @@ public:
         // Earlier readings of a file that has changed since can never be
         // served again.
         m_items.remove_if([&](const Entry<T> &e) {
-            return e.stamp.canonicalPath == stamp.canonicalPath && (e.stamp != stamp || sameTag(e.tag, tag));
+            return e.stamp.sameFile(stamp) && (!e.stamp.sameState(stamp) || sameTag(e.tag, tag));
         });
         m_items.push_front({stamp, tag, value});
         while (int(m_items.size()) > capacity)
@@ -176,7 +178,7 @@ struct CredentialCache::State {
             if (auto hit = lru.find(*stamp, tag))
                 return hit;
         }
-        QFile file(stamp->canonicalPath);
+        QFile file(stamp->path);
         if (!file.open(QIODevice::ReadOnly)) {
             if (error)
                 *error = QStringLiteral("cannot open %1").arg(path);
