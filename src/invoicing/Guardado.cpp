@@ -125,17 +125,55 @@ QDateTime FechaLugarExpedicion(db::Db &db, const QString &codigoPostal, const QD
     return QDateTime(local.date(), QTime(local.time().hour(), local.time().minute(), local.time().second()));
 }
 
-qint64 TraeFolio(db::Db &db, const DocumentoCaptura &d, const QString &serie, bool *configurada, QString *error)
+qint64 TraeFolio(db::Db &db, const DocumentoCaptura &d, const QString &serie, bool *configurada, QString *error,
+                 QString *ocupado)
 {
     *configurada = false;
     const TipoDocumento *tipo = d.tipo();
     if (!tipo)
         return 0;
-    return TraeFolio(db, tipo->encabezado, tipo->clafiel, d.sucursal, serie, configurada, error);
+    return TraeFolio(db, tipo->encabezado, tipo->clafiel, d.sucursal, serie, configurada, error, ocupado);
+}
+
+QString MensajeFolioOcupado(const QString &serie, qint64 folio, const QString &donde, const QString &sucursal)
+{
+    return QStringLiteral("El folio %1 de la serie %2 ya pertenece a %3. Dos documentos no pueden compartir serie y "
+                          "folio: configure en Foliación otra serie para la sucursal %4.")
+        .arg(folio)
+        .arg(serie.trimmed(), donde, sucursal.trimmed());
+}
+
+QString DocumentoConSerieFolio(db::Db &db, const QString &serie, qint64 folio, QString *error)
+{
+    // Every header table whose documents share the serie-and-folio rows
+    // (electronic data, taxes, related documents, addenda).
+    static const char *const encabezados[] = {"FACTURAS",   "NOTASCRED", "NOTASCARGO",
+                                              "NOTASDESC",  "PAGOS",     "TRASLADOS"};
+    // The serie as CLAFIEL holds it, as every save stores it; the look-up
+    // uses each table's serie-and-folio index.
+    const QString donde = QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?");
+    for (const char *t : encabezados) {
+        const QString tabla = QString::fromLatin1(t);
+        if (!db.tableExists(tabla))
+            continue;
+        db::Query q = db.query(QStringLiteral("SELECT SUCURSAL FROM ") + tabla + donde, {serie, folio});
+        if (!q.ok()) {
+            *error = q.error();
+            return {};
+        }
+        if (q.next())
+            return QStringLiteral("un documento de %1 de la sucursal %2").arg(tabla, q.text(QStringLiteral("SUCURSAL")).trimmed());
+    }
+    db::Query q = db.query(QStringLiteral("SELECT FOLIO FROM DATOSELECTRONICA") + donde, {serie, folio});
+    if (!q.ok()) {
+        *error = q.error();
+        return {};
+    }
+    return q.next() ? QStringLiteral("un documento ya generado") : QString();
 }
 
 qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafiel, const QString &sucursal,
-                 const QString &serie, bool *configurada, QString *error)
+                 const QString &serie, bool *configurada, QString *error, QString *ocupado)
 {
     *configurada = false;
     // The series row is locked first: saves of one series wait for each other.
@@ -157,7 +195,17 @@ qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafi
         *configurada = false;
         return 0;
     }
-    return q.integer(QStringLiteral("FOLIO"));
+    const qint64 folio = q.integer(QStringLiteral("FOLIO"));
+    const QString donde = DocumentoConSerieFolio(db, serie, folio, error);
+    if (!error->isEmpty()) {
+        *configurada = false;
+        return 0;
+    }
+    if (!donde.isEmpty()) {
+        (ocupado ? *ocupado : *error) = MensajeFolioOcupado(serie, folio, donde, sucursal);
+        return 0;
+    }
+    return folio;
 }
 
 namespace {
@@ -445,11 +493,12 @@ ResultadoGuardado GuardarDocumento(db::Db &db, const DocumentoCaptura &d, const 
         return falla(db.lastError());
     bool configurada = false;
     QString error;
-    const qint64 folio = TraeFolio(db, d, serieDocumento, &configurada, &error);
+    QString ocupado;
+    const qint64 folio = TraeFolio(db, d, serieDocumento, &configurada, &error, &ocupado);
     if (!error.isEmpty())
         return falla(error);
     if (!configurada || folio <= 0) {
-        r.mensaje = MensajeSerieNoExiste(serieDocumento, tipo->nombreMensaje);
+        r.mensaje = ocupado.isEmpty() ? MensajeSerieNoExiste(serieDocumento, tipo->nombreMensaje) : ocupado;
         r.titulo = kTituloFolios;
         return r;
     }

@@ -70,11 +70,24 @@ inline const QString kMsgErrorGuardado = QStringLiteral("Ha ocurrido un error, i
 // when CLAFIEL has no row for serie, branch (trimmed) and type. Call it
 // inside the save's transaction: on PostgreSQL it locks the series row so
 // concurrent saves of the same series wait for each other.
-qint64 TraeFolio(db::Db &db, const DocumentoCaptura &d, const QString &serie, bool *configurada, QString *error);
+qint64 TraeFolio(db::Db &db, const DocumentoCaptura &d, const QString &serie, bool *configurada, QString *error,
+                 QString *ocupado = nullptr);
 // The same for a header table and CLAFIEL document type given by the
 // caller (payment receipts: PAGOS, "Pagos").
+// Each branch numbers a serie on its own, but the electronic data, the lines
+// and the other rows of a document are keyed by serie and folio alone: a
+// folio another document already holds under the serie (another branch,
+// another document type, or generated data) is never handed out. Then it
+// returns 0 with *configurada true and the reason for the user in *ocupado
+// (in *error when ocupado is null).
 qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafiel, const QString &sucursal,
-                 const QString &serie, bool *configurada, QString *error);
+                 const QString &serie, bool *configurada, QString *error, QString *ocupado = nullptr);
+// Where serie and folio are already used, in the user's words ("un documento
+// de FACTURAS de la sucursal 1"); empty when they are free. *error gets a
+// failed query.
+QString DocumentoConSerieFolio(db::Db &db, const QString &serie, qint64 folio, QString *error);
+// The refusal of a folio another document holds.
+QString MensajeFolioOcupado(const QString &serie, qint64 folio, const QString &donde, const QString &sucursal);
 
 // Saves the document under serieDocumento (the CLAFIEL serie the checks
 // found). One transaction; the staged rows of this capture are carried.

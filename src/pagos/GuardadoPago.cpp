@@ -166,12 +166,13 @@ ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const Entorn
     if (!tx.ok())
         return falla(db.lastError());
     bool configurada = false;
+    QString ocupado;
     const qint64 folio = invoicing::TraeFolio(db, QStringLiteral("PAGOS"), kTipoDocumentoPagos, c.sucursal, serie,
-                                              &configurada, &error);
+                                              &configurada, &error, &ocupado);
     if (!error.isEmpty())
         return falla(error);
     if (!configurada || folio <= 0) {
-        r.mensaje = invoicing::MensajeSerieNoExiste(serie, kNombrePagos);
+        r.mensaje = ocupado.isEmpty() ? invoicing::MensajeSerieNoExiste(serie, kNombrePagos) : ocupado;
         r.titulo = invoicing::kTituloFolios;
         return r;
     }

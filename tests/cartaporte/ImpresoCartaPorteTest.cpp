@@ -344,9 +344,10 @@ TEST(ImpresoCartaPorte, ElBloqueMuestraYOcultaSegunLasFilasGuardadas)
     EXPECT_EQ(cartaporte::BloqueCartaPorte(f.db(), {g.serie, qint32(g.folio) + 1000, QStringLiteral("I")}, true), nullptr);
 }
 
-// The same serie and folio in two branches are two documents: the commit keys
-// each complement by its branch, and the XML and the printout of each read
-// only their own.
+// The commit keys each complement by its branch: a complement another branch
+// holds under the same serie and folio (as older data may have; a new save
+// refuses such a folio) stays out of this document's XML and printout, and
+// each branch's reads find only their own.
 TEST(ImpresoCartaPorte, DosSucursalesConLaMismaSerieYFolio)
 {
     CP_REQUIERE_HERRAMIENTAS();

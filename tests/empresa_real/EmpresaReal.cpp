@@ -369,7 +369,7 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
     const TipoDocumento *tipo = d.tipo();
     if (!tipo)
         return rechaza(QStringLiteral("document type ") + c.documento);
-    d.sucursal = QStringLiteral("1");
+    d.sucursal = c.sucursal;
     d.serie = c.serie;
     if (d.serie.isEmpty()) {
         const auto series = m_registro->buscarPorTipo(tipo->clafiel);

@@ -103,6 +103,7 @@ public:
     };
     struct Captura {
         QString documento = invoicing::kFactura;
+        QString sucursal = QStringLiteral("1");
         QString serie; // empty: the first series of the document type
         QString rfcCliente = kRfcCliente;
         QString moneda = QStringLiteral("MXN");
