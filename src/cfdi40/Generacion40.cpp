@@ -12,6 +12,7 @@
 #include "platform/crypto/Encoding.h"
 #include "signing/Sello.h"
 #include "signing/db/RegistroSeries.h"
+#include "stamping/AlmacenTimbre.h"
 #include "stamping/Despachador.h"
 #include "stamping/TextoQR.h"
 
@@ -183,16 +184,19 @@ struct EstadoTimbre {
 EstadoTimbre leeEstadoTimbre(db::Db &db, const QString &serie, qint32 folio)
 {
     EstadoTimbre e;
-    db::Query q = db.query(QStringLiteral("SELECT UUID, XMLSELLADO, XMLTIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+    // One read of the row gives the stamp and the PAC that may hold one.
+    db::Query q = db.query(QStringLiteral("SELECT UUID, XMLSELLADO, XMLTIMBRADO, %1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?")
+                               .arg(stamping::kColumnaPacPendiente),
                            {serie, folio});
     if (!q.ok() || !q.next())
         return e;
     e.uuid = text::vbTrim(q.text(QStringLiteral("UUID")));
     e.xmlSellado = q.text(QStringLiteral("XMLSELLADO")).toUtf8();
     e.conTimbrado = !q.text(QStringLiteral("XMLTIMBRADO")).trimmed().isEmpty();
+    const QString pendiente = q.text(stamping::kColumnaPacPendiente);
     q = db::Query();
     if (e.uuid.isEmpty())
-        e.pacPendiente = stamping::PacQuizaTimbro(db, serie, folio);
+        e.pacPendiente = stamping::PacQuizaTimbro(db, serie, folio, pendiente);
     return e;
 }
 

@@ -151,13 +151,14 @@ QString DocumentoConSerieFolio(db::Db &db, const QString &serie, qint64 folio, Q
     // (electronic data, taxes, related documents, addenda).
     static const char *const encabezados[] = {"FACTURAS",   "NOTASCRED", "NOTASCARGO",
                                               "NOTASDESC",  "PAGOS",     "TRASLADOS"};
-    // Serie compared as the user may type it, letter case ignored.
-    const QString donde = QStringLiteral(" WHERE FOLIO = ? AND UPPER(SERIE) = UPPER(?)");
+    // The serie as CLAFIEL holds it, as every save stores it; the look-up
+    // uses each table's serie-and-folio index.
+    const QString donde = QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?");
     for (const char *t : encabezados) {
         const QString tabla = QString::fromLatin1(t);
         if (!db.tableExists(tabla))
             continue;
-        db::Query q = db.query(QStringLiteral("SELECT SUCURSAL FROM ") + tabla + donde, {folio, serie.trimmed()});
+        db::Query q = db.query(QStringLiteral("SELECT SUCURSAL FROM ") + tabla + donde, {serie, folio});
         if (!q.ok()) {
             *error = q.error();
             return {};
@@ -165,7 +166,7 @@ QString DocumentoConSerieFolio(db::Db &db, const QString &serie, qint64 folio, Q
         if (q.next())
             return QStringLiteral("un documento de %1 de la sucursal %2").arg(tabla, q.text(QStringLiteral("SUCURSAL")).trimmed());
     }
-    db::Query q = db.query(QStringLiteral("SELECT FOLIO FROM DATOSELECTRONICA") + donde, {folio, serie.trimmed()});
+    db::Query q = db.query(QStringLiteral("SELECT FOLIO FROM DATOSELECTRONICA") + donde, {serie, folio});
     if (!q.ok()) {
         *error = q.error();
         return {};

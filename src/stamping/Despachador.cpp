@@ -426,7 +426,14 @@ QString PacQuizaTimbro(db::Db &db, const QString &serie, qint32 folio)
                            {serie, folio});
     if (!q.ok() || !q.next() || !text::vbTrim(q.text(QStringLiteral("UUID"))).isEmpty())
         return {};
-    const QString pac = q.text(kColumnaPacPendiente).trimmed().toUpper();
+    const QString pendiente = q.text(kColumnaPacPendiente);
+    q = db::Query();
+    return PacQuizaTimbro(db, serie, folio, pendiente);
+}
+
+QString PacQuizaTimbro(db::Db &db, const QString &serie, qint32 folio, const QString &pacPendiente)
+{
+    const QString pac = pacPendiente.trimmed().toUpper();
     return pac.isEmpty() ? PacQuizaTimbroAnterior(db, serie, folio) : pac;
 }
 

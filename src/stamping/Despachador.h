@@ -67,6 +67,9 @@ inline const QString kMsgQuizaTimbradoAnterior = QStringLiteral(
 // empty when it is stamped, when no PAC may hold one or the row cannot be
 // read.
 QString PacQuizaTimbro(db::Db &db, const QString &serie, qint32 folio);
+// The same from the PACPENDIENTE value of the unstamped document's row the
+// caller has just read.
+QString PacQuizaTimbro(db::Db &db, const QString &serie, qint32 folio, const QString &pacPendiente);
 // The same as an older release recorded it: in the attempt's text of the
 // DATOS_RESPONSE row alone.
 QString PacQuizaTimbroAnterior(db::Db &db, const QString &serie, qint32 folio);
