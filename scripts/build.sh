@@ -7,5 +7,5 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # Relative paths in the cache key let a fresh clone elsewhere reuse the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${NUV_BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${NUV_BUILD_TYPE:-Release} "$@" >/dev/null
 ninja -C "$build" ${NUV_BUILD_TARGETS:-}
