@@ -109,18 +109,57 @@ double textHeight(const QString& text, const FontSpec& spec, double width, bool 
     return measureText(text, spec, width, wordWrap).height;
 }
 
+namespace {
+
+// The top of a block of text aligned vertically in its box.
+double blockTop(const QRectF& box, const TextBlock& b, Qt::Alignment alignment)
+{
+    double top = box.top();
+    if (alignment & Qt::AlignVCenter)
+        top += (box.height() - b.height) / 2;
+    else if (alignment & Qt::AlignBottom)
+        top += box.height() - b.height;
+    return top;
+}
+
+} // namespace
+
 void drawText(QPainter& p, const QRectF& box, const QString& text, const FontSpec& spec, Qt::Alignment alignment, bool wordWrap)
 {
     if (text.isEmpty())
         return;
     QTextLayout layout(layoutString(text), makeFont(spec));
     const TextBlock b = lay(layout, box.width(), wordWrap, alignment);
-    double top = box.top();
-    if (alignment & Qt::AlignVCenter)
-        top += (box.height() - b.height) / 2;
-    else if (alignment & Qt::AlignBottom)
-        top += box.height() - b.height;
-    layout.draw(&p, QPointF(box.left(), top));
+    layout.draw(&p, QPointF(box.left(), blockTop(box, b, alignment)));
+}
+
+PlacedText placeText(const QRectF& box, const QString& text, const FontSpec& spec, Qt::Alignment alignment, bool wordWrap)
+{
+    PlacedText placed;
+    if (text.isEmpty())
+        return placed;
+    placed.text = layoutString(text);
+    const QFont font = makeFont(spec);
+    QTextLayout layout(placed.text, font);
+    const TextBlock b = lay(layout, box.width(), wordWrap, alignment);
+    const double top = blockTop(box, b, alignment);
+    placed.lines.reserve(std::size_t(layout.lineCount()));
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        PlacedLine pl;
+        pl.start = line.textStart();
+        pl.length = line.textLength();
+        pl.baseline = top + line.y() + line.ascent();
+        pl.x.reserve(std::size_t(pl.length) + 1);
+        // The layout's own positions: alignment, kerning and all.
+        for (int c = 0; c <= pl.length; ++c)
+            pl.x.push_back(box.left() + line.cursorToX(pl.start + c));
+        placed.lines.push_back(std::move(pl));
+    }
+    const QFontMetricsF fm(font);
+    placed.underlineOffset = fm.underlinePos();
+    placed.underlineWidth = fm.lineWidth();
+    return placed;
 }
 
 double minimumFontSize(double size)

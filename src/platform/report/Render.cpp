@@ -1,6 +1,7 @@
 #include "platform/report/Render.h"
 
 #include "platform/report/Fonts.h"
+#include "platform/report/PdfWriter.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -80,6 +81,9 @@ void paintPage(QPainter& p, const Document& doc, int page)
 
 bool writePdf(const Document& doc, QIODevice& out, const QString& title)
 {
+    if (standardPdfPrints(doc))
+        return writeStandardPdf(doc, out, title);
+    // Text beyond the standard fonts: Qt's writer embeds the fonts it needs.
     QPdfWriter writer(&out);
     writer.setResolution(1440);
     writer.setTitle(title.isEmpty() ? doc.title : title);
