@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -224,6 +225,22 @@ ImagePtr encode(const QImage& image)
     return e;
 }
 
+// The same pixels, byte for byte (QImage's own comparison reads indexed
+// images a pixel at a time).
+bool samePixels(const QImage& a, const QImage& b)
+{
+    if (a.cacheKey() == b.cacheKey())
+        return true;
+    if (a.size() != b.size() || a.format() != b.format() || a.colorTable() != b.colorTable())
+        return false;
+    const std::size_t used = (std::size_t(a.width()) * std::size_t(a.depth()) + 7) / 8;
+    for (int y = 0; y < a.height(); ++y) {
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), used) != 0)
+            return false;
+    }
+    return true;
+}
+
 // Pictures already encoded, by content: a logo printed on every document is
 // encoded once. Bounded; when full it starts again.
 class ImageCache {
@@ -236,7 +253,7 @@ public:
         {
             QMutexLocker lock(&m_mutex);
             auto it = m_images.find(key);
-            if (it != m_images.end() && it->second->source == image)
+            if (it != m_images.end() && samePixels(it->second->source, image))
                 return it->second;
         }
         ImagePtr e = encode(image);
