@@ -1,6 +1,7 @@
 #include "platform/report/PdfWriter.h"
 
 #include "platform/report/Fonts.h"
+#include "platform/report/Render.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -286,22 +287,6 @@ ImageCache& imageCache()
     return cache;
 }
 
-QRectF fitted(const QRectF& box, const QSizeF& image, SizeMode mode)
-{
-    switch (mode) {
-    case SizeMode::Stretch: return box;
-    case SizeMode::Zoom: {
-        QSizeF s = image;
-        s.scale(box.size(), Qt::KeepAspectRatio);
-        return QRectF(box.left() + (box.width() - s.width()) / 2, box.top() + (box.height() - s.height()) / 2, s.width(),
-                      s.height());
-    }
-    case SizeMode::Clip: break;
-    }
-    // Clip: drawn at its own size (96 dpi is 15 twips a pixel), cut at the box.
-    return QRectF(box.topLeft(), image * 15.0);
-}
-
 // ----------------------------------------------------------------- the pages
 
 class PageWriter {
@@ -392,7 +377,7 @@ private:
             ++n;
         if (n == m_images.size())
             m_images.push_back(e);
-        const QRectF r = fitted(box, image.size(), mode);
+        const QRectF r = pictureRect(box, image.size(), mode);
         m_out.append("q ");
         rect(box);
         m_out.append(" W n ");

@@ -10,9 +10,7 @@
 
 namespace nuv::report {
 
-namespace {
-
-QRectF fitted(const QRectF& box, const QSizeF& image, SizeMode mode)
+QRectF pictureRect(const QRectF& box, const QSizeF& image, SizeMode mode)
 {
     switch (mode) {
     case SizeMode::Stretch: return box;
@@ -28,13 +26,15 @@ QRectF fitted(const QRectF& box, const QSizeF& image, SizeMode mode)
     return QRectF(box.topLeft(), image * 15.0);
 }
 
+namespace {
+
 void drawImage(QPainter& p, const QRectF& box, const QImage& img, SizeMode mode)
 {
     if (img.isNull())
         return;
     p.save();
     p.setClipRect(box, Qt::IntersectClip);
-    p.drawImage(fitted(box, img.size(), mode), img);
+    p.drawImage(pictureRect(box, img.size(), mode), img);
     p.restore();
 }
 
