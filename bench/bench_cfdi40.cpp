@@ -334,8 +334,9 @@ void BM_FilasAArchivoSellado(benchmark::State &state)
     enCurso.terminar();
     m.termina();
 }
-// lote:0 interactive, lote:1 bulk (regeneration): the electronic-data row
-// is still committed per document.
+// lote:0 interactive, lote:1 bulk: the batch's files reach the disk at its
+// end, and then its electronic-data rows and generated marks, in one
+// transaction.
 BENCHMARK(BM_FilasAArchivoSellado)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchmark::kMillisecond);
 
 } // namespace

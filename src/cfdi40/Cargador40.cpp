@@ -3,6 +3,7 @@
 #include "cfdi40/Complementos40.h"
 #include "cfdi40/Detallista40.h"
 #include "cfdi40/LoteGeneracion40.h"
+#include "cfdi40/ReglasSat40.h"
 #include "platform/crypto/Encoding.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
@@ -52,11 +53,16 @@ QString ClaveImpuesto(const QString &s)
 QList<FilaLeida> LeerFilas(db::Query &q)
 {
     QList<FilaLeida> out;
+    QStringList nombres; // the result's column names, worked out with its first row
     while (q.ok() && q.next()) {
+        if (nombres.isEmpty())
+            for (int i = 0; i < q.columnCount(); ++i)
+                nombres << q.columnName(i).toUpper();
         FilaLeida f;
-        for (int i = 0; i < q.columnCount(); ++i)
-            f.v.insert(q.columnName(i).toUpper(), q.value(i));
-        out.append(f);
+        f.v.reserve(nombres.size());
+        for (int i = 0; i < nombres.size(); ++i)
+            f.v.insert(nombres.at(i), q.value(i));
+        out.append(std::move(f));
     }
     return out;
 }
@@ -104,6 +110,7 @@ struct CatalogosDelLote {
     QHash<QString, std::optional<QString>> cpSucursal; // nothing: no such branch
     QHash<QString, signing::SerieCsd> series;
     QHash<QString, signing::CredencialesSerie> credenciales;
+    std::unique_ptr<CatalogosReglas> reglas; // the SAT rules' catalogue values
 
     ~CatalogosDelLote() { olvidaCredenciales(); }
     void olvidaCredenciales()
@@ -121,6 +128,7 @@ struct CatalogosDelLote {
             cpSucursal.clear();
             series.clear();
             olvidaCredenciales();
+            reglas.reset();
             conexion = &db;
             epoca = db.schemaEpoch();
         }
@@ -654,20 +662,86 @@ std::optional<signing::CredencialesSerie> CredencialesSerie40(db::Db &db, const 
     return c;
 }
 
-LoteGeneracion40::LoteGeneracion40() : m_exterior(t_catalogos != nullptr)
+namespace {
+thread_local LoteGeneracion40 *t_lote40 = nullptr;
+}
+
+LoteGeneracion40::LoteGeneracion40() : m_exterior(t_lote40)
 {
-    if (!m_exterior)
+    if (!m_exterior) {
         t_catalogos = new CatalogosDelLote;
+        t_lote40 = this;
+    }
 }
 
 LoteGeneracion40::~LoteGeneracion40()
 {
+    if (!m_terminado)
+        terminar();
     if (!m_exterior) {
         delete t_catalogos;
         t_catalogos = nullptr;
     }
 }
 
-bool LoteGeneracion40::terminar(QString *error) { return m_archivos.terminar(error); }
+bool LoteGeneracion40Abierto() { return t_lote40 != nullptr; }
+
+const CatalogosReglas *CatalogosReglasDelLote40(db::Db &db)
+{
+    if (!t_catalogos)
+        return nullptr;
+    t_catalogos->para(db);
+    if (!t_catalogos->reglas)
+        t_catalogos->reglas = CatalogosReglasDeBase(db);
+    return t_catalogos->reglas.get();
+}
+
+bool AlTerminarLote40(db::Db &db, std::function<bool(QStringList *)> paso)
+{
+    if (!t_lote40)
+        return false;
+    t_lote40->m_pendientes.push_back({&db, std::move(paso)});
+    return true;
+}
+
+bool LoteGeneracion40::terminar(QString *error)
+{
+    if (m_terminado)
+        return true;
+    m_terminado = true;
+    if (t_lote40 == this)
+        t_lote40 = nullptr;
+    std::vector<Pendiente> pendientes = std::move(m_pendientes);
+    m_pendientes.clear();
+    // The files first: a row is stored only once its file is on the disk.
+    if (!m_archivos.terminar(error))
+        return false;
+    std::vector<db::Db *> conexiones;
+    for (const Pendiente &p : pendientes)
+        if (std::find(conexiones.begin(), conexiones.end(), p.db) == conexiones.end())
+            conexiones.push_back(p.db);
+    for (db::Db *db : conexiones) {
+        QStringList errores;
+        db::Transaction tx(*db);
+        bool ok = tx.ok();
+        if (!ok)
+            errores << db->lastError();
+        for (const Pendiente &p : pendientes)
+            if (ok && p.db == db)
+                ok = p.paso(&errores);
+        if (ok && !tx.commit()) {
+            ok = false;
+            errores << db->lastError();
+        }
+        if (!ok) {
+            tx.rollback();
+            errores.removeAll(QString());
+            if (error)
+                *error = QStringLiteral("No se guardaron los documentos generados del lote: %1").arg(errores.join(u' '));
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace nuv::cfdi40

@@ -79,20 +79,39 @@ bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cre
 
 namespace {
 
+// What the electronic-data row of a sealed document stores.
+struct FilaElectronica {
+    QString serie;
+    qint32 folio = 0;
+    QString cadena;
+    QString sello;
+    QString digesto;
+    QString noCertificado;
+    QString xmlSellado;
+    QString quien; // QUIEN (15 characters)
+    QString donde; // DONDE (15 characters)
+};
+
+FilaElectronica filaElectronica(const ContextoGeneracion &ctx, const Comprobante40 &c, const QString &cadena,
+                                const QString &digesto, QString xmlSellado)
+{
+    return {c.serie, c.folio, cadena, c.sello, digesto, c.noCertificado, std::move(xmlSellado), ctx.usuario.left(15),
+            ctx.equipo.left(15)};
+}
+
 // The electronic-data row of the document, born or rebuilt with its cadena,
 // seal and sealed XML in one transaction. A stamped document is never rebuilt.
-bool GuardarDatosElectronicos(db::Db &db, const ContextoGeneracion &ctx, const Comprobante40 &c, const QString &cadena,
-                              const QString &digesto, const QString &xmlSellado, QStringList *errores)
+bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList *errores)
 {
     db::Transaction tx(db);
-    const QString doc = c.serie + QString::number(c.folio);
+    const QString doc = f.serie + QString::number(f.folio);
     auto fallo = [&](const QString &que) {
         errores->append(QStringLiteral("No se pudieron guardar los datos electrónicos del documento %1: %2").arg(doc, que));
         return false;
     };
     if (!tx.ok())
         return fallo(db.lastError());
-    const QVariantList clave{c.serie, c.folio};
+    const QVariantList clave{f.serie, f.folio};
     db::Query q = db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), clave);
     if (!q.ok())
         return fallo(q.error());
@@ -101,15 +120,14 @@ bool GuardarDatosElectronicos(db::Db &db, const ContextoGeneracion &ctx, const C
         errores->append(kMsgDocumentoTimbrado.arg(doc));
         return false;
     }
-    const QString quien = ctx.usuario.left(15);
-    const QString donde = ctx.equipo.left(15);
+    q = db::Query();
     bool ok;
     if (existe) {
         ok = db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG = ?, SELLO = ?, CERTIFICADO = ?, NOCERTIFICADO = ?, "
                                     "XMLSELLADO = ?, XMLTIMBRADO = NULL, QUIEN = ?, CUANDO = %1, DONDE = ? "
                                     "WHERE SERIE = ? AND FOLIO = ?")
                          .arg(db.dialect().now()),
-                     {cadena, c.sello, digesto, c.noCertificado, xmlSellado, quien, donde, c.serie, c.folio});
+                     {f.cadena, f.sello, f.digesto, f.noCertificado, f.xmlSellado, f.quien, f.donde, f.serie, f.folio});
     } else {
         ok = db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, SELLO, CERTIFICADO, "
                                     "SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, NOCERTIFICADO, MOLVEDA, NOFOLIOS, GENERADOS, "
@@ -117,7 +135,7 @@ bool GuardarDatosElectronicos(db::Db &db, const ContextoGeneracion &ctx, const C
                                     "CODIGOCANCELACION, XMLSELLADO) VALUES (?, ?, 0, '', ?, ?, ?, '', 'A', ?, %1, ?, 0, ?, 0, 0, 0, '', '', '', "
                                     "'', '', NULL, '', '', ?)")
                          .arg(db.dialect().now()),
-                     {c.folio, c.serie, cadena, c.sello, digesto, quien, donde, c.noCertificado, xmlSellado});
+                     {f.folio, f.serie, f.cadena, f.sello, f.digesto, f.quien, f.donde, f.noCertificado, f.xmlSellado});
     }
     if (!ok)
         return fallo(db.lastError());
@@ -129,6 +147,15 @@ bool GuardarDatosElectronicos(db::Db &db, const ContextoGeneracion &ctx, const C
     if (!tx.commit())
         return fallo(db.lastError());
     return true;
+}
+
+bool MarcarGenerado(db::Db &db, const QString &encabezado, const QString &serie, qint32 folio, QStringList *errores)
+{
+    // The table name comes from the fixed list of TablasPorTipoDocumento.
+    if (db.exec(QStringLiteral("UPDATE %1 SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?").arg(encabezado), {serie, folio}))
+        return true;
+    errores->append(QStringLiteral("No se pudo marcar el documento como generado: %1").arg(db.lastError()));
+    return false;
 }
 
 // Loads the document and seals it in memory; nothing is written.
@@ -153,8 +180,13 @@ bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const Carg
         errores->append(e);
         return false;
     }
-    const std::unique_ptr<CatalogosReglas> catalogos = CatalogosReglasDeBase(db);
-    const bool ok = SellarComprobante40(*d.comprobante, *cred, cadena, digesto, errores, xml, catalogos.get());
+    std::unique_ptr<CatalogosReglas> propios;
+    const CatalogosReglas *catalogos = CatalogosReglasDelLote40(db);
+    if (!catalogos) {
+        propios = CatalogosReglasDeBase(db);
+        catalogos = propios.get();
+    }
+    const bool ok = SellarComprobante40(*d.comprobante, *cred, cadena, digesto, errores, xml, catalogos);
     crypto::cleanse(cred->password);
     return ok;
 }
@@ -184,19 +216,31 @@ struct EstadoTimbre {
 EstadoTimbre leeEstadoTimbre(db::Db &db, const QString &serie, qint32 folio)
 {
     EstadoTimbre e;
-    // One read of the row gives the stamp and the PAC that may hold one.
-    db::Query q = db.query(QStringLiteral("SELECT UUID, XMLSELLADO, XMLTIMBRADO, %1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?")
+    // One read gives the stamp and the PAC that may hold one: the row's mark,
+    // or an older release's in the text of the attempt's row.
+    db::Query q = db.query(QStringLiteral("SELECT D.UUID AS UUID, D.XMLTIMBRADO AS XMLTIMBRADO, D.%1 AS %1, "
+                                          "R.PROVEEDORTIMBRADO AS PROVEEDORTIMBRADO, R.ERRORTIMBRADO AS ERRORTIMBRADO "
+                                          "FROM DATOSELECTRONICA D LEFT JOIN DATOS_RESPONSE R ON R.SERIE = D.SERIE AND R.FOLIO = D.FOLIO "
+                                          "WHERE D.SERIE = ? AND D.FOLIO = ?")
                                .arg(stamping::kColumnaPacPendiente),
                            {serie, folio});
     if (!q.ok() || !q.next())
         return e;
     e.uuid = text::vbTrim(q.text(QStringLiteral("UUID")));
-    e.xmlSellado = q.text(QStringLiteral("XMLSELLADO")).toUtf8();
     e.conTimbrado = !q.text(QStringLiteral("XMLTIMBRADO")).trimmed().isEmpty();
-    const QString pendiente = q.text(stamping::kColumnaPacPendiente);
+    if (!e.uuid.isEmpty())
+        return e;
+    e.pacPendiente = q.text(stamping::kColumnaPacPendiente).trimmed().toUpper();
+    const QString anterior = q.text(QStringLiteral("PROVEEDORTIMBRADO"));
+    if (e.pacPendiente.isEmpty() && stamping::EsQuizaTimbrado(anterior, q.text(QStringLiteral("ERRORTIMBRADO")), serie, folio))
+        e.pacPendiente = anterior.trimmed().toUpper();
     q = db::Query();
-    if (e.uuid.isEmpty())
-        e.pacPendiente = stamping::PacQuizaTimbro(db, serie, folio, pendiente);
+    // The sealed bytes go back to that PAC: read only then.
+    if (!e.pacPendiente.isEmpty())
+        e.xmlSellado = db.scalar(QStringLiteral("SELECT XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                 {serie, folio})
+                           .toString()
+                           .toUtf8();
     return e;
 }
 
@@ -206,6 +250,7 @@ void terminaTimbrado(db::Db &db, const ContextoGeneracion &ctx, const DocumentoC
                      const QString &ruta, ModoGeneracion modo, const GanchosGeneracion &ganchos, ResultadoGeneracion &r)
 {
     QString e;
+    const stamping::TipoSerieQR tipo(db, serie, d.serie.tipoDocumento);
     // The stamp stays whatever happens to the file: it can be written again.
     if (r.timbrado) {
         // The series record of the load: no second read for the final file.
@@ -221,9 +266,7 @@ void terminaTimbrado(db::Db &db, const ContextoGeneracion &ctx, const DocumentoC
             if (const auto aviso = stamping::GenerarQRDocumento(db, serie, folio))
                 r.avisos << *aviso;
     }
-    if (!db.exec(QStringLiteral("UPDATE %1 SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?").arg(d.tablas.encabezado),
-                 {serie, folio}))
-        r.errores << QStringLiteral("No se pudo marcar el documento como generado: %1").arg(db.lastError());
+    MarcarGenerado(db, d.tablas.encabezado, serie, folio, &r.errores);
     if (ganchos.imprimir)
         ganchos.imprimir(d.tablas, serie, folio, d.complemento, modo);
 }
@@ -255,6 +298,8 @@ ResultadoGeneracion reanudaTimbrado(db::Db &db, const ContextoGeneracion &ctx, c
             return r;
         }
         if (ganchos.timbrar) {
+            // The stamp's QR image takes the series' type from the load.
+            const stamping::TipoSerieQR tipo(db, serie, d.serie.tipoDocumento);
             r.timbre = ganchos.timbrar(text::vbTrim(serie), folio);
             r.timbrado = r.timbre.timbrado();
         }
@@ -269,8 +314,9 @@ ResultadoGeneracion reanudaTimbrado(db::Db &db, const ContextoGeneracion &ctx, c
 ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const QString &serie, qint32 folio,
                                 ModoGeneracion modo, const GanchosGeneracion &ganchos)
 {
+    EstadoTimbre estado;
     if (modo == ModoGeneracion::Generar) {
-        const EstadoTimbre estado = leeEstadoTimbre(db, text::vbTrim(serie), folio);
+        estado = leeEstadoTimbre(db, text::vbTrim(serie), folio);
         // A stamp stored by this release finishes from its stored bytes;
         // an older row keeps the refusal of its stamped document.
         if ((!estado.uuid.isEmpty() && estado.conTimbrado) ||
@@ -290,8 +336,30 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
     // final file and every copy read these bytes, never a rebuild. The
     // stored text has no byte-order mark (a text column cannot hold one);
     // the files carry it.
-    const QString xmlSellado = QString::fromUtf8(xml);
-    if (!GuardarDatosElectronicos(db, ctx, c, r.cadena, digesto, xmlSellado, &r.errores))
+    FilaElectronica fila = filaElectronica(ctx, c, r.cadena, digesto, QString::fromUtf8(xml));
+    const QString ruta = text::vbTrim(ctx.rutaXml).isEmpty() ? RutaArchivoCFDI40(d.serie.ruta, c.serie, folio)
+                                                            : text::vbTrim(ctx.rutaXml);
+
+    // In a batch, a document nobody stamps or prints now gets its row and
+    // its generated mark when the batch ends, once its file is on the disk.
+    if (modo == ModoGeneracion::Generar && !ganchos.timbrar && !ganchos.imprimir && LoteGeneracion40Abierto()) {
+        if (!estado.uuid.isEmpty()) {
+            r.errores << kMsgDocumentoTimbrado.arg(c.serie + QString::number(folio));
+            return r;
+        }
+        if (!GuardarArchivo(ruta, ConMarcaUtf8(xml), &e)) {
+            r.errores << e;
+            return r;
+        }
+        AlTerminarLote40(db, [&db, fila = std::move(fila), tabla = d.tablas.encabezado](QStringList *errores) {
+            return GuardarDatosElectronicos(db, fila, errores) && MarcarGenerado(db, tabla, fila.serie, fila.folio, errores);
+        });
+        r.rutaXml = ruta;
+        r.ok = true;
+        return r;
+    }
+
+    if (!GuardarDatosElectronicos(db, fila, &r.errores))
         return r;
     if (modo == ModoGeneracion::VistaPrevia) {
         r.ok = true;
@@ -299,9 +367,6 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
             ganchos.imprimir(d.tablas, c.serie, folio, d.complemento, modo);
         return r;
     }
-
-    const QString ruta = text::vbTrim(ctx.rutaXml).isEmpty() ? RutaArchivoCFDI40(d.serie.ruta, c.serie, folio)
-                                                            : text::vbTrim(ctx.rutaXml);
     if (!GuardarArchivo(ruta, ConMarcaUtf8(xml), &e)) {
         r.errores << e;
         return r;
@@ -309,6 +374,8 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
     r.rutaXml = ruta;
     r.ok = true;
     if (ganchos.timbrar) {
+        // The stamp's QR image takes the series' type from the load.
+        const stamping::TipoSerieQR tipo(db, c.serie, d.serie.tipoDocumento);
         r.timbre = ganchos.timbrar(c.serie, folio);
         r.timbrado = r.timbre.timbrado();
     }

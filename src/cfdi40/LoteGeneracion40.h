@@ -1,7 +1,10 @@
 #pragma once
 #include "cfdi40/ArchivoUTF8.h"
 
+#include <QStringList>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace nuv::db {
 class Db;
@@ -14,25 +17,56 @@ class RegistroSeries;
 
 namespace nuv::cfdi40 {
 
+class CatalogosReglas;
+
 // Generation of many documents in one run (regeneration, bulk work). While a
 // batch is open on a thread the SAT catalogues cannot change, so a key found
 // in one is not looked up again for the next document of the same connection;
 // and the files written are made durable once, when the batch ends
-// (LoteArchivos). Batches nest; the outermost one does the work.
+// (LoteArchivos). What marks a document of the batch as generated in the
+// database may wait for the batch's end too (AlTerminarLote40): it is stored
+// only after every file of the batch is on the disk, so a crash can leave
+// files without their rows (generated again next time), never a document
+// reported as generated whose file is missing.
+// Batches nest; the outermost one does the work.
 class LoteGeneracion40 {
 public:
     LoteGeneracion40();
-    ~LoteGeneracion40();
+    ~LoteGeneracion40(); // terminar() when not called yet
     LoteGeneracion40(const LoteGeneracion40 &) = delete;
     LoteGeneracion40 &operator=(const LoteGeneracion40 &) = delete;
 
-    // Ends the batch: see LoteArchivos::terminar.
+    // Ends the batch: puts its files on the disk (LoteArchivos::terminar),
+    // then stores what waited for them, in one transaction per connection.
+    // False with *error when a file could not be made durable (nothing
+    // waiting is stored then) or the storing failed (none of it stays): the
+    // batch's waiting documents are not generated.
     bool terminar(QString *error = nullptr);
 
 private:
+    friend bool AlTerminarLote40(db::Db &db, std::function<bool(QStringList *)> paso);
+    struct Pendiente {
+        db::Db *db;
+        std::function<bool(QStringList *)> paso;
+    };
     LoteArchivos m_archivos;
-    bool m_exterior;
+    LoteGeneracion40 *m_exterior;
+    std::vector<Pendiente> m_pendientes;
+    bool m_terminado = false;
 };
+
+// Hands the open batch of this thread a step that stores on db what makes a
+// document generated, for the batch's end (see LoteGeneracion40). False,
+// and nothing taken, when no batch is open on this thread. db must outlive
+// the batch.
+bool AlTerminarLote40(db::Db &db, std::function<bool(QStringList *errores)> paso);
+
+// Whether a LoteGeneracion40 is open on this thread.
+bool LoteGeneracion40Abierto();
+
+// The catalogue values the SAT rules read, kept while the batch open on this
+// thread lasts (for db); null when none is open.
+const CatalogosReglas *CatalogosReglasDelLote40(db::Db &db);
 
 // The series' key, certificate and password for sealing; while a
 // LoteGeneracion40 is open on this thread, worked out once per series record

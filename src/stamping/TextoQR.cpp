@@ -102,10 +102,32 @@ std::optional<QString> GenerarQRRetencion(db::Db &db, const QString &serie, qint
 
 } // namespace
 
+namespace {
+thread_local TipoSerieQR *t_tipoSerie = nullptr;
+}
+
+TipoSerieQR::TipoSerieQR(const db::Db &db, const QString &serie, const QString &tipoDocumento)
+    : m_db(&db), m_serie(serie.trimmed()), m_tipo(tipoDocumento), m_anterior(t_tipoSerie)
+{
+    t_tipoSerie = this;
+}
+
+TipoSerieQR::~TipoSerieQR() { t_tipoSerie = m_anterior; }
+
+std::optional<QString> TipoSerieQR::para(const db::Db &db, const QString &serie)
+{
+    for (const TipoSerieQR *t = t_tipoSerie; t; t = t->m_anterior)
+        if (t->m_db == &db && t->m_serie == serie.trimmed())
+            return t->m_tipo;
+    return std::nullopt;
+}
+
 std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint32 folio, const QString &base)
 {
     const QString doc = serie + QString::number(folio);
-    const QString tipo = db.scalar(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = ?"), {serie}).toString();
+    const std::optional<QString> conocido = TipoSerieQR::para(db, serie);
+    const QString tipo = conocido ? *conocido
+                                  : db.scalar(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = ?"), {serie}).toString();
     if (tipo == kTipoDocumentoRetencionQR)
         return GenerarQRRetencion(db, serie, folio);
     const QString tabla = TablaDocumentoQR(tipo);

@@ -57,4 +57,25 @@ QByteArray ImagenQR(const QString &texto, QString *error = nullptr);
 std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint32 folio,
                                           const QString &base = DireccionVerificacionQR());
 
+// While one lives on this thread, the QR image stored for a document of its
+// series on its connection takes the series' document type from it instead
+// of reading it again: the generation that has its document stamped holds
+// the series record already.
+class TipoSerieQR {
+public:
+    TipoSerieQR(const db::Db &db, const QString &serie, const QString &tipoDocumento);
+    ~TipoSerieQR();
+    TipoSerieQR(const TipoSerieQR &) = delete;
+    TipoSerieQR &operator=(const TipoSerieQR &) = delete;
+
+    // The type held on this thread for the series of db; nothing when none.
+    static std::optional<QString> para(const db::Db &db, const QString &serie);
+
+private:
+    const db::Db *m_db;
+    QString m_serie;
+    QString m_tipo;
+    TipoSerieQR *m_anterior;
+};
+
 } // namespace nuv::stamping

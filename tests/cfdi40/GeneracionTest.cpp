@@ -355,6 +355,69 @@ TEST_F(Generacion, EnLoteLosMismosBytesYLosCatalogosSoloMientrasDura)
     EXPECT_TRUE(sinClave.errores.join(u'\n').contains(QStringLiteral("CAT_FORMAPAGO"))) << sinClave.errores.join(u'\n').toStdString();
 }
 
+// In a batch, a document nobody stamps or prints gets its row and its
+// generated mark only once the batch's files are on the disk: a batch whose
+// files cannot be leaves none of them generated.
+TEST_F(Generacion, EnLoteQuedaGeneradoSoloConSuArchivoEnElDisco)
+{
+    const auto generado = [&] {
+        return db().scalar(QStringLiteral("SELECT GENFACTURA FROM FACTURAS WHERE SERIE = 'A' AND FOLIO = ?"), {m_factura.folio})
+            .toString();
+    };
+    const auto leer = [](const QString &ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString carpeta = m_ruta + QStringLiteral("lote_sin_carpeta");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    {
+        LoteGeneracion40 lote;
+        const ContextoGeneracion ctx{&m_emp.registro(), QStringLiteral("ADMIN"), QStringLiteral("PC1"), carpeta + QStringLiteral("/A.xml")};
+        const ResultadoGeneracion r = GenerarCFDI(db(), ctx, QStringLiteral("A"), qint32(m_factura.folio), ModoGeneracion::Generar);
+        ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+        EXPECT_TRUE(QFile::exists(r.rutaXml));
+        EXPECT_EQ(contar("DATOSELECTRONICA"), 0);
+        EXPECT_EQ(generado(), QStringLiteral("S"));
+        // The folder goes before the batch could put the file's name on the disk.
+        ASSERT_TRUE(QDir(carpeta).removeRecursively());
+        QString e;
+        EXPECT_FALSE(lote.terminar(&e));
+        EXPECT_TRUE(e.contains(carpeta)) << e.toStdString();
+    }
+    EXPECT_EQ(contar("DATOSELECTRONICA"), 0);
+    EXPECT_EQ(contar("DATOS_RESPONSE"), 0);
+    EXPECT_EQ(generado(), QStringLiteral("S"));
+
+    ResultadoGeneracion r;
+    {
+        LoteGeneracion40 lote;
+        r = generar();
+        ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+        EXPECT_EQ(contar("DATOSELECTRONICA"), 0);
+        QString e;
+        EXPECT_TRUE(lote.terminar(&e)) << e.toStdString();
+    }
+    EXPECT_EQ(generado(), QStringLiteral("A"));
+    EXPECT_EQ(contar("DATOS_RESPONSE"), 1);
+    const QByteArray bytes = leer(r.rutaXml);
+    EXPECT_EQ(bytes, ConMarcaUtf8(db().scalar(QStringLiteral("SELECT XMLSELLADO FROM DATOSELECTRONICA")).toString().toUtf8()));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA")).toString(), r.cadena);
+    if (!test::satDir().isEmpty()) {
+        const ResultadoCheck c = revisarConSat(QStringLiteral("en_lote_") + test::testEngineName(), bytes, r.cadena);
+        EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+    }
+
+    // A row stamped by an older release is refused in a batch as well, its file left as it was.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = 'ABC'")));
+    {
+        LoteGeneracion40 lote;
+        const ResultadoGeneracion t = generar();
+        EXPECT_FALSE(t.ok);
+        EXPECT_EQ(t.errores, QStringList{kMsgDocumentoTimbrado.arg(m_doc)});
+    }
+    EXPECT_EQ(leer(r.rutaXml), bytes);
+}
+
 TEST_F(Generacion, SeReconstruyeAntesDelTimbreYNuncaDespues)
 {
     ASSERT_TRUE(generar().ok);

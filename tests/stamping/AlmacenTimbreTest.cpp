@@ -220,12 +220,24 @@ TEST(GuardarTimbre, RechazaLoQueNoEsDelDocumentoYGuardaUnaSolaVez)
     // missing QR is a warning.
     const auto d2 = emp.factura(&e, QStringLiteral("250"));
     ASSERT_TRUE(d2) << e.toStdString();
+    const auto d3 = emp.factura(&e, QStringLiteral("300"));
+    ASSERT_TRUE(d3) << e.toStdString();
     ASSERT_TRUE(emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'Otros' WHERE SERIE = ?"), {d2->serie}));
     const ResultadoGuardado r2 = GuardarTimbre(ctx, test::FakeAteb::nuevoTimbre(d2->sello), d2->serie, d2->folio);
     EXPECT_TRUE(r2.guardado) << r2.mensaje.toStdString();
     ASSERT_EQ(r2.avisos.size(), 1);
     EXPECT_TRUE(r2.avisos.first().contains(QStringLiteral("código QR")));
     EXPECT_TRUE(emp.dato(*d2, QStringLiteral("IMGCBBPAC")).isNull());
+
+    // The series' type the generation holds is the one the QR uses: it is
+    // not read again.
+    {
+        const TipoSerieQR tipo(emp.db(), d3->serie, QStringLiteral("Facturas"));
+        const ResultadoGuardado r3 = GuardarTimbre(ctx, test::FakeAteb::nuevoTimbre(d3->sello), d3->serie, d3->folio);
+        EXPECT_TRUE(r3.guardado) << r3.mensaje.toStdString();
+        EXPECT_TRUE(r3.avisos.isEmpty()) << r3.avisos.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(emp.dato(*d3, QStringLiteral("IMGCBBPAC")).toByteArray().startsWith("BM"));
 }
 
 } // namespace
