@@ -402,6 +402,10 @@ TEST_F(Generacion, EnLoteQuedaGeneradoSoloConSuArchivoEnElDisco)
     const QByteArray bytes = leer(r.rutaXml);
     EXPECT_EQ(bytes, ConMarcaUtf8(db().scalar(QStringLiteral("SELECT XMLSELLADO FROM DATOSELECTRONICA")).toString().toUtf8()));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA")).toString(), r.cadena);
+    if (!test::satDir().isEmpty()) {
+        const ResultadoCheck c = revisarConSat(QStringLiteral("en_lote_") + test::testEngineName(), bytes, r.cadena);
+        EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+    }
 
     // A row stamped by an older release is refused in a batch as well, its file left as it was.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = 'ABC'")));

@@ -236,15 +236,16 @@ TEST(ReportDemo, RendersToPdfPreviewAndEveryExport)
         EXPECT_GE(word("IEPS").x(), Left + 4200 - 40);
         EXPECT_TRUE(html.contains(">2</word>")) << "page x of y";
     }
-    // Arial of the layouts is drawn with the metric-compatible Liberation Sans.
+    // Arial of the layouts prints in the standard Helvetica, whose widths
+    // are those of the Liberation Sans it was measured with.
     const QString fonts = QStandardPaths::findExecutable("pdffonts");
     if (!fonts.isEmpty()) {
         QProcess p;
         p.start(fonts, {pdf});
         ASSERT_TRUE(p.waitForFinished(20000));
         const QString list = QString::fromUtf8(p.readAllStandardOutput());
-        EXPECT_TRUE(list.contains("LiberationSans-Bold")) << list.toStdString();
-        EXPECT_TRUE(list.contains("LiberationSans-Italic")) << list.toStdString();
+        EXPECT_TRUE(list.contains("Helvetica-Bold")) << list.toStdString();
+        EXPECT_TRUE(list.contains("Helvetica-Oblique")) << list.toStdString();
     }
 
     // Preview: the pages open in the viewer, which moves to the last page.

@@ -93,6 +93,31 @@ TEST(ReportLayouts, LoaderRejectsBrokenLayouts)
     EXPECT_TRUE(loader.load("f", ok));
 }
 
+// Layouts are parsed once for many documents, but a layout edited between
+// two prints (its base too) prints as it now is.
+TEST(ReportLayouts, AnEditedLayoutIsReadAgain)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("base.json"), R"({"name": "base", "sections": [{"name": "Detail", "kind": "detail", "height": 10}]})");
+    writeFile(dir.filePath("v.json"), R"({"name": "v", "base": "base"})");
+    const LayoutLoader loader(dir.path());
+    auto height = [&] {
+        Report r;
+        QString error;
+        EXPECT_TRUE(loader.load("v", r, &error)) << error.toStdString();
+        return r.sections.empty() ? -1.0 : r.sections.front().height;
+    };
+    EXPECT_EQ(height(), 10);
+    EXPECT_EQ(height(), 10);
+    writeFile(dir.filePath("base.json"), R"({"name": "base", "sections": [{"name": "Detail", "kind": "detail", "height": 250}]})");
+    EXPECT_EQ(height(), 250);
+    writeFile(dir.filePath("v.json"), R"({"name": "v", "base": "base", "sections": {"Detail": {"height": 7}}})");
+    EXPECT_EQ(height(), 7);
+    writeFile(dir.filePath("v.json"), R"({"name": "v", "sections": [)");
+    Report roto;
+    EXPECT_FALSE(loader.load("v", roto)) << "a layout broken since is refused";
+}
+
 TEST(ReportLayouts, PicturesAndWatermarkStayInsideTheLayoutFolders)
 {
     QTemporaryDir root;

@@ -1,6 +1,10 @@
 #include "platform/report/Fonts.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
@@ -109,18 +113,96 @@ double textHeight(const QString& text, const FontSpec& spec, double width, bool 
     return measureText(text, spec, width, wordWrap).height;
 }
 
+namespace {
+
+// The top of a block of text aligned vertically in its box.
+double blockTop(const QRectF& box, const TextBlock& b, Qt::Alignment alignment)
+{
+    double top = box.top();
+    if (alignment & Qt::AlignVCenter)
+        top += (box.height() - b.height) / 2;
+    else if (alignment & Qt::AlignBottom)
+        top += box.height() - b.height;
+    return top;
+}
+
+} // namespace
+
 void drawText(QPainter& p, const QRectF& box, const QString& text, const FontSpec& spec, Qt::Alignment alignment, bool wordWrap)
 {
     if (text.isEmpty())
         return;
     QTextLayout layout(layoutString(text), makeFont(spec));
     const TextBlock b = lay(layout, box.width(), wordWrap, alignment);
-    double top = box.top();
-    if (alignment & Qt::AlignVCenter)
-        top += (box.height() - b.height) / 2;
-    else if (alignment & Qt::AlignBottom)
-        top += box.height() - b.height;
-    layout.draw(&p, QPointF(box.left(), top));
+    layout.draw(&p, QPointF(box.left(), blockTop(box, b, alignment)));
+}
+
+namespace {
+
+// The left edge of each character of a line where the layout drew its
+// glyph, when each character is one glyph of its own (no ligature, no
+// fallback font, in reading order); false otherwise.
+bool glyphPositions(const QTextLine& line, const QString& text, PlacedLine& pl, double left)
+{
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    int c = 0;
+    for (const QGlyphRun& run : runs) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        if (c + glyphs.size() > pl.length || positions.size() != glyphs.size())
+            return false;
+        const QList<quint32> expected = run.rawFont().glyphIndexesForString(text.mid(pl.start + c, glyphs.size()));
+        if (expected != glyphs)
+            return false;
+        for (const QPointF& p : positions)
+            pl.x.push_back(left + p.x());
+        c += int(glyphs.size());
+    }
+    // What has no glyph can only be the line's end.
+    for (; c < pl.length; ++c) {
+        const QChar ch = text.at(pl.start + c);
+        if (ch != QChar::LineSeparator && !ch.isSpace())
+            return false;
+        pl.x.push_back(left + line.cursorToX(pl.start + c));
+    }
+    return true;
+}
+
+} // namespace
+
+static PlacedText placeAt(const QRectF& box, const QString& text, const FontSpec& spec, Qt::Alignment alignment, bool wordWrap)
+{
+    PlacedText placed;
+    if (text.isEmpty())
+        return placed;
+    placed.text = layoutString(text);
+    const QFont font = makeFont(spec);
+    QTextLayout layout(placed.text, font);
+    const TextBlock b = lay(layout, box.width(), wordWrap, alignment);
+    const double top = blockTop(box, b, alignment);
+    placed.lines.reserve(std::size_t(layout.lineCount()));
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        PlacedLine pl;
+        pl.start = line.textStart();
+        pl.length = line.textLength();
+        pl.baseline = top + line.y() + line.ascent();
+        pl.x.reserve(std::size_t(pl.length) + 1);
+        // The layout's own positions, alignment, kerning and all: where it
+        // drew each glyph when glyphs and characters go one to one, else
+        // asked character by character.
+        if (!glyphPositions(line, placed.text, pl, box.left())) {
+            pl.x.clear();
+            for (int c = 0; c < pl.length; ++c)
+                pl.x.push_back(box.left() + line.cursorToX(pl.start + c));
+        }
+        pl.x.push_back(box.left() + line.cursorToX(pl.start + pl.length));
+        placed.lines.push_back(std::move(pl));
+    }
+    const QFontMetricsF fm(font);
+    placed.underlineOffset = fm.underlinePos();
+    placed.underlineWidth = fm.lineWidth();
+    return placed;
 }
 
 double minimumFontSize(double size)
@@ -128,7 +210,7 @@ double minimumFontSize(double size)
     return std::min(size, std::max(5.0, size * 0.7));
 }
 
-TextFit fitText(const QString& text, const FontSpec& spec, const QSizeF& box, bool wordWrap, bool canGrow, bool canShrink)
+static TextFit fitUncached(const QString& text, const FontSpec& spec, const QSizeF& box, bool wordWrap, bool canGrow, bool canShrink)
 {
     TextFit fit{spec.size, box.height(), wordWrap};
     if (text.trimmed().isEmpty() || box.width() <= 0)
@@ -180,6 +262,77 @@ TextFit fitText(const QString& text, const FontSpec& spec, const QSizeF& box, bo
     fit.size = f.size;
     fit.height = std::max(canShrink ? 0.0 : box.height(), block.height);
     return fit;
+}
+
+namespace {
+
+// Results already worked out, shared by every thread: the captions of a
+// layout print the same on every document. Bounded; when full it starts
+// again.
+template <typename Key, typename Value>
+class Memo {
+public:
+    template <typename Make>
+    Value get(const Key& key, Make make)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            auto it = m_values.constFind(key);
+            if (it != m_values.constEnd())
+                return *it;
+        }
+        Value v = make();
+        QMutexLocker lock(&m_mutex);
+        if (m_values.size() >= MaxEntries)
+            m_values.clear();
+        m_values.insert(key, v);
+        return v;
+    }
+
+private:
+    static constexpr qsizetype MaxEntries = 20000;
+    QMutex m_mutex;
+    QHash<Key, Value> m_values;
+};
+
+struct TextKey {
+    QString text;
+    FontSpec font;
+    double width = 0;
+    double height = 0;
+    int flags = 0; // alignment, or the fitting switches
+    bool operator==(const TextKey&) const = default;
+};
+
+size_t qHash(const TextKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.font.family, k.font.size, k.font.bold, k.font.italic, k.font.underline, k.width,
+                      k.height, k.flags);
+}
+
+} // namespace
+
+PlacedText placeText(const QRectF& box, const QString& text, const FontSpec& spec, Qt::Alignment alignment, bool wordWrap)
+{
+    static Memo<TextKey, PlacedText> memo;
+    const TextKey key{text, spec, box.width(), box.height(), int(alignment) * 2 + (wordWrap ? 1 : 0)};
+    // Laid out in the box at the page's corner, then moved to the box.
+    PlacedText placed = memo.get(key, [&] {
+        return placeAt(QRectF(QPointF(0, 0), box.size()), text, spec, alignment, wordWrap);
+    });
+    for (PlacedLine& line : placed.lines) {
+        line.baseline += box.top();
+        for (double& x : line.x)
+            x += box.left();
+    }
+    return placed;
+}
+
+TextFit fitText(const QString& text, const FontSpec& spec, const QSizeF& box, bool wordWrap, bool canGrow, bool canShrink)
+{
+    static Memo<TextKey, TextFit> memo;
+    const TextKey key{text, spec, box.width(), box.height(), (wordWrap ? 1 : 0) + (canGrow ? 2 : 0) + (canShrink ? 4 : 0)};
+    return memo.get(key, [&] { return fitUncached(text, spec, box, wordWrap, canGrow, canShrink); });
 }
 
 } // namespace nuv::report

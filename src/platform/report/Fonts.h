@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QSizeF>
 #include <QTextOption>
+#include <vector>
 
 class QPainter;
 
@@ -36,6 +37,22 @@ double textHeight(const QString& text, const FontSpec& spec, double width, bool 
 // both ways. Nothing is clipped: the engine sizes boxes to their text.
 void drawText(QPainter& painter, const QRectF& box, const QString& text, const FontSpec& spec, Qt::Alignment alignment,
               bool wordWrap);
+
+// Where drawText puts each line of a text: what a writer that draws glyphs
+// itself needs to print exactly what was measured.
+struct PlacedLine {
+    int start = 0;          // first character, in PlacedText::text
+    int length = 0;         // characters, the line's end of line included
+    double baseline = 0;    // twips from the page's top
+    std::vector<double> x;  // left edge of each character, then the line's end
+};
+struct PlacedText {
+    QString text; // as laid out: every line feed a QChar::LineSeparator
+    std::vector<PlacedLine> lines;
+    double underlineOffset = 0; // below the baseline, twips
+    double underlineWidth = 0;
+};
+PlacedText placeText(const QRectF& box, const QString& text, const FontSpec& spec, Qt::Alignment alignment, bool wordWrap);
 
 // The smallest size a text may shrink to so that it fits its box.
 double minimumFontSize(double size);

@@ -1,8 +1,12 @@
 #include "platform/report/LayoutLoader.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonDocument>
@@ -91,6 +95,33 @@ QByteArray readFile(const QString& dir, const QString& name)
     if (!f.open(QIODevice::ReadOnly))
         fail(QStringLiteral("no se pudo leer %1").arg(f.fileName()));
     return f.readAll();
+}
+
+// A layout file parsed, read again only when it changes: a batch printing
+// thousands of documents parses each of its layouts once.
+QJsonObject parseFile(const QString& dir, const QString& name, const QString& what)
+{
+    struct Parsed {
+        QDateTime modified;
+        qint64 size = -1;
+        QJsonObject json;
+    };
+    static QMutex mutex;
+    static QHash<QString, Parsed> cache;
+    const QFileInfo info(QDir(dir).filePath(name));
+    const QString path = info.absoluteFilePath();
+    const QDateTime modified = info.lastModified();
+    const qint64 size = info.size();
+    {
+        QMutexLocker lock(&mutex);
+        auto it = cache.constFind(path);
+        if (it != cache.constEnd() && info.exists() && it->modified == modified && it->size == size)
+            return it->json;
+    }
+    QJsonObject json = parse(readFile(dir, name), what);
+    QMutexLocker lock(&mutex);
+    cache.insert(path, Parsed{modified, size, json});
+    return json;
 }
 
 Control makeControl(const QJsonObject& o, const FontSpec& font, const QString& dir, int depth = 0);
@@ -214,7 +245,7 @@ Control placeComponent(const QJsonObject& o, const FontSpec& font, const QString
         fail(QStringLiteral("componentes anidados demasiado hondo"));
     const QString use = checkedName(o.value(QLatin1String("use")), QStringLiteral("use"));
     const QJsonObject comp =
-        parse(readFile(dir, QStringLiteral("components/") + use + QStringLiteral(".json")), use);
+        parseFile(dir, QStringLiteral("components/") + use + QStringLiteral(".json"), use);
     QJsonObject params = comp.value(QLatin1String("params")).toObject();
     const QJsonObject given = o.value(QLatin1String("params")).toObject();
     for (auto it = given.begin(); it != given.end(); ++it)
@@ -400,7 +431,7 @@ std::vector<QJsonObject> readChainIn(const QString& dir, const QJsonObject& top)
         if (seen.contains(base.toLower()))
             fail(QStringLiteral("las variantes forman un ciclo en %1").arg(base));
         seen << base.toLower();
-        chain.push_back(parse(readFile(dir, base + QStringLiteral(".json")), base));
+        chain.push_back(parseFile(dir, base + QStringLiteral(".json"), base));
     }
     std::reverse(chain.begin(), chain.end());
     return chain;
@@ -422,7 +453,7 @@ void fillReport(Report& report, const QString& dir, const QString& name, int dep
         fail(QStringLiteral("sub-reportes anidados demasiado hondo en %1").arg(name));
     ++nesting;
     try {
-        buildIn(dir, readChainIn(dir, parse(readFile(dir, name + QStringLiteral(".json")), name)), report);
+        buildIn(dir, readChainIn(dir, parseFile(dir, name + QStringLiteral(".json"), name)), report);
     } catch (...) {
         --nesting;
         throw;
@@ -458,7 +489,9 @@ LayoutLoader::LayoutLoader(QString directory) : m_dir(std::move(directory)) {}
 bool LayoutLoader::load(const QString& name, Report& report, QString* error) const
 {
     try {
-        return loadJson(readFile(m_dir, checkedName(name, QStringLiteral("diseño")) + QStringLiteral(".json")), report, error);
+        const QString file = checkedName(name, QStringLiteral("diseño"));
+        buildIn(m_dir, readChainIn(m_dir, parseFile(m_dir, file + QStringLiteral(".json"), QStringLiteral("diseño"))), report);
+        return true;
     } catch (const LoadError& e) {
         if (error)
             *error = QString::fromUtf8(e.what());

@@ -12,7 +12,8 @@ namespace {
 Control* findIn(std::vector<Control>& controls, const QString& name)
 {
     for (Control& c : controls) {
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+        // Names of other lengths never match: most are passed over unread.
+        if (c.name.size() == name.size() && c.name.compare(name, Qt::CaseInsensitive) == 0)
             return &c;
         if (Control* inner = findIn(c.children, name))
             return inner;

@@ -1,6 +1,7 @@
 #include "platform/report/Render.h"
 
 #include "platform/report/Fonts.h"
+#include "platform/report/PdfWriter.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -9,9 +10,7 @@
 
 namespace nuv::report {
 
-namespace {
-
-QRectF fitted(const QRectF& box, const QSizeF& image, SizeMode mode)
+QRectF pictureRect(const QRectF& box, const QSizeF& image, SizeMode mode)
 {
     switch (mode) {
     case SizeMode::Stretch: return box;
@@ -27,13 +26,15 @@ QRectF fitted(const QRectF& box, const QSizeF& image, SizeMode mode)
     return QRectF(box.topLeft(), image * 15.0);
 }
 
+namespace {
+
 void drawImage(QPainter& p, const QRectF& box, const QImage& img, SizeMode mode)
 {
     if (img.isNull())
         return;
     p.save();
     p.setClipRect(box, Qt::IntersectClip);
-    p.drawImage(fitted(box, img.size(), mode), img);
+    p.drawImage(pictureRect(box, img.size(), mode), img);
     p.restore();
 }
 
@@ -80,6 +81,9 @@ void paintPage(QPainter& p, const Document& doc, int page)
 
 bool writePdf(const Document& doc, QIODevice& out, const QString& title)
 {
+    if (standardPdfPrints(doc))
+        return writeStandardPdf(doc, out, title);
+    // Text beyond the standard fonts: Qt's writer embeds the fonts it needs.
     QPdfWriter writer(&out);
     writer.setResolution(1440);
     writer.setTitle(title.isEmpty() ? doc.title : title);

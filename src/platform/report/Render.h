@@ -12,6 +12,10 @@ class QIODevice;
 
 namespace nuv::report {
 
+// Where a picture of the given size (pixels) prints in its box, twips; it
+// is cut at the box when it reaches beyond.
+QRectF pictureRect(const QRectF& box, const QSizeF& image, SizeMode mode);
+
 // Paints one page; the painter's coordinates must be twips from the paper's
 // top-left corner.
 void paintPage(QPainter& painter, const Document& doc, int page);
