@@ -136,6 +136,25 @@ QList<int> placeholders(const QString& sql)
     return out;
 }
 
+// CREATE, ALTER, DROP, ATTACH or DETACH as the statement's first word.
+bool changesSchema(const QString& sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && sql.at(i).isSpace())
+        ++i;
+    qsizetype end = i;
+    while (end < sql.size() && sql.at(end).isLetter())
+        ++end;
+    if (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
+        return false;
+    const QStringView word = QStringView(sql).mid(i, end - i);
+    for (const char* w : {"CREATE", "ALTER", "DROP", "ATTACH", "DETACH"}) {
+        if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool isNumericText(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -368,6 +387,7 @@ Db::Db(const ConnectionSettings& s)
 void Db::forgetStatements()
 {
     m_statements.clear();
+    m_scalePlans.clear();
     m_schemaEpoch = g_schemaEpoch.fetchAndAddRelaxed(1) + 1;
 }
 
@@ -623,32 +643,32 @@ QVariant Db::bindable(const QVariant& v) const
 // rounds), and an integer part that does not fit is refused, so one document
 // keeps the same digits on both engines. Text that is not a number is left
 // to the engine.
-bool Db::fitDeclaredScales(const QString& sql, QVariantList& params)
+Db::ScalePlan Db::scalePlan(const QString& sql)
 {
     static const QRegularExpression insertRe(QStringLiteral("^\\s*INSERT\\s+INTO\\s+([A-Za-z_][\\w.]*)\\s*\\("),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression valuesRe(QStringLiteral("\\s*VALUES\\s*\\("), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression updateRe(QStringLiteral("^\\s*UPDATE\\s+([A-Za-z_][\\w.]*)\\s+SET\\s"),
                                              QRegularExpression::CaseInsensitiveOption);
-    QString table;
+    ScalePlan plan;
     QList<QPair<QString, ListItem>> targets; // column, value item
     if (const auto m = insertRe.match(sql); m.hasMatch()) {
-        table = m.captured(1);
+        plan.table = m.captured(1);
         const QList<ListItem> cols = topLevelItems(sql, m.capturedEnd(), false);
         const int close = cols.last().end;
         if (close >= sql.size())
-            return true;
+            return plan;
         const auto v = valuesRe.match(sql, close + 1, QRegularExpression::NormalMatch,
                                       QRegularExpression::AnchorAtOffsetMatchOption);
         if (!v.hasMatch())
-            return true; // INSERT ... SELECT copies stored values
+            return plan; // INSERT ... SELECT copies stored values
         const QList<ListItem> vals = topLevelItems(sql, int(v.capturedEnd()), false);
         if (vals.size() != cols.size())
-            return true;
+            return plan;
         for (int i = 0; i < cols.size(); ++i)
             targets.append({sql.mid(cols[i].begin, cols[i].end - cols[i].begin).trimmed(), vals[i]});
     } else if (const auto u = updateRe.match(sql); u.hasMatch()) {
-        table = u.captured(1);
+        plan.table = u.captured(1);
         for (const ListItem& a : topLevelItems(sql, u.capturedEnd(), true)) {
             const QString text = sql.mid(a.begin, a.end - a.begin);
             const int eq = text.indexOf(QLatin1Char('='));
@@ -656,17 +676,36 @@ bool Db::fitDeclaredScales(const QString& sql, QVariantList& params)
                 targets.append({text.left(eq).trimmed(), {a.begin + eq + 1, a.end}});
         }
     } else {
-        return true;
+        return plan;
     }
-    const QHash<QString, NumericScale>& numeric = numericColumns(table);
+    const QHash<QString, NumericScale>& numeric = numericColumns(plan.table);
     if (numeric.isEmpty())
-        return true;
+        return plan;
     const QList<int> marks = placeholders(sql);
     for (const auto& [column, item] : targets) {
         const auto col = numeric.constFind(column.toLower());
         if (col == numeric.constEnd() || sql.mid(item.begin, item.end - item.begin).trimmed() != QLatin1String("?"))
             continue;
         const qsizetype index = std::lower_bound(marks.begin(), marks.end(), item.begin) - marks.begin();
+        plan.targets.append({index, *col, column});
+    }
+    return plan;
+}
+
+bool Db::fitDeclaredScales(const QString& sql, QVariantList& params)
+{
+    // Which bound values go to which NUMERIC(p,s) column depends on the text
+    // alone: worked out once per statement text while the schema stays.
+    constexpr qsizetype kMaxPlans = 512;
+    auto it = m_scalePlans.constFind(sql);
+    if (it == m_scalePlans.constEnd()) {
+        ScalePlan plan = scalePlan(sql);
+        if (m_scalePlans.size() >= kMaxPlans)
+            m_scalePlans.clear();
+        it = m_scalePlans.insert(sql, std::move(plan));
+    }
+    for (const ScaleTarget& t : it->targets) {
+        const qsizetype index = t.param;
         if (index >= params.size() || !isNumericText(params[index]) || params[index].isNull())
             continue;
         bool ok = false;
@@ -676,18 +715,19 @@ bool Db::fitDeclaredScales(const QString& sql, QVariantList& params)
         const text::Decimal d = text::Decimal::fromVariant(v, &ok);
         if (!ok)
             continue;
-        const text::Decimal r = d.round(col->scale);
+        const NumericScale& col = t.declared;
+        const text::Decimal r = d.round(col.scale);
         // The integer part may have precision - scale digits.
         const int intDigits = r.abs().truncate(0).toString().size();
-        if (!r.abs().truncate(0).isZero() && intDigits > col->precision - col->scale) {
+        if (!r.abs().truncate(0).isZero() && intDigits > col.precision - col.scale) {
             setError(QStringLiteral("numeric field overflow: %1.%2 takes %3 digits with %4 decimals (%5)")
-                         .arg(table, column)
-                         .arg(col->precision)
-                         .arg(col->scale)
+                         .arg(it->table, t.column)
+                         .arg(col.precision)
+                         .arg(col.scale)
                          .arg(d.toString()));
             return false;
         }
-        params[index] = r.toString(col->scale);
+        params[index] = r.toString(col.scale);
     }
     return true;
 }
@@ -742,9 +782,7 @@ bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& par
 {
     if (!prepared)
         q.setForwardOnly(engine() == Engine::SQLite); // see statement()
-    static const QRegularExpression schemaChange(QStringLiteral("^\\s*(CREATE|ALTER|DROP|ATTACH|DETACH)\\b"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    if (schemaChange.match(sql).hasMatch()) {
+    if (changesSchema(sql)) {
         m_numericColumns.clear();
         forgetStatements();
         if (m_txDepth > 0)

@@ -229,6 +229,16 @@ private:
         int precision = 0, scale = 0;
     };
     const QHash<QString, NumericScale>& numericColumns(const QString& table);
+    struct ScaleTarget {
+        qsizetype param = 0; // index of the bound value
+        NumericScale declared;
+        QString column;
+    };
+    struct ScalePlan {
+        QString table;
+        QList<ScaleTarget> targets;
+    };
+    ScalePlan scalePlan(const QString& sql);
     void setError(const QString& e);
     QString doomedMessage() const;
     bool engineRollback();
@@ -259,6 +269,8 @@ private:
         bool busy = false;
     };
     QHash<QString, std::shared_ptr<Statement>> m_statements;
+    // Bound values to bring to a declared scale, by SQL text (SQLite).
+    QHash<QString, ScalePlan> m_scalePlans;
 };
 
 // "INSERT INTO table (a, b) VALUES (?, ?)": one bound value per column. The
