@@ -70,11 +70,7 @@ namespace {
 
 const QString kOtroUuid = QStringLiteral("8E2B1C44-2F5D-4B4A-9E3D-2C6A1F0B7D11");
 
-QByteArray lee(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::lee;
 
 // A stamped invoice and the three local services.
 class Cancelacion : public ::testing::Test {

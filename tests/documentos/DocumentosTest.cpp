@@ -50,11 +50,7 @@ using test::EmpresaReal;
 
 namespace {
 
-QByteArray lee(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::lee;
 
 class Permisos : public shell::FuentePermisos {
 public:

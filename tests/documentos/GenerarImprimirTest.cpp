@@ -48,11 +48,7 @@ using test::EmpresaReal;
 
 namespace {
 
-QByteArray lee(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::lee;
 
 // Picks the entry that starts with the key, as a click on the list does.
 void eligeClave(QComboBox *combo, const QString &clave)

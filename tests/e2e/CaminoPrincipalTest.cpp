@@ -20,11 +20,7 @@ using test::EmpresaReal;
 
 namespace {
 
-QByteArray lee(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::lee;
 
 struct Caso {
     const char *nombre;

@@ -266,10 +266,5 @@ FilaLibro con(FilaLibro f, std::initializer_list<std::pair<const char *, excel::
     return f;
 }
 
-QByteArray lee(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace nuv::test

@@ -4,6 +4,7 @@
 // our own, since nothing on this system writes that format.
 
 #include "platform/excel/WorkbookWriter.h"
+#include "support/TestPaths.h"
 
 #include <QMap>
 
@@ -31,6 +32,4 @@ FilaLibro IvaLinea(qint64 folio, const QString &serie, const QString &control, c
 // A copy of the row with some cells changed.
 FilaLibro con(FilaLibro f, std::initializer_list<std::pair<const char *, excel::Cell>> cambios);
 // A written file's bytes (empty when it cannot be read).
-QByteArray lee(const QString &ruta);
-
 } // namespace nuv::test

@@ -20,11 +20,7 @@ using test::FakeProdigia;
 
 namespace {
 
-QByteArray lee(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::lee;
 
 class CancelacionProdigia : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace nuv::test {
@@ -31,6 +32,12 @@ QString overprintsTool()
 {
     const QFileInfo tool(sharedDir() + "/pdf/overprints");
     return tool.exists() ? QDir::cleanPath(tool.filePath()) : QString();
+}
+
+QByteArray lee(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace nuv::test

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 namespace nuv::test {
@@ -11,6 +12,8 @@ QString sourceDir();
 // The checker of printed pages (../shared/pdf/overprints), or an empty
 // string when it is not there.
 QString overprintsTool();
+// The whole content of a file, or nothing when it cannot be read.
+QByteArray lee(const QString &ruta);
 
 } // namespace nuv::test
 
