@@ -220,17 +220,23 @@ static TextFit fitUncached(const QString& text, const FontSpec& spec, const QSiz
     // Whether the text prints whole at the size in f: no word broken (no line
     // cut) and, for a box that does not grow, no line below the box. One line
     // always fits a box a little lower than the font.
+    const bool oneParagraph = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+    bool wordTooWide = false;
     auto fits = [&] {
         const QFont font = makeFont(f);
         const QFontMetricsF fm(font);
         const double oneLine = fm.height() + std::max(0.0, fm.leading());
-        if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
-            && fm.horizontalAdvance(text) <= box.width() + WidthSlack) {
-            block = {oneLine, fm.horizontalAdvance(text), 1}; // one line, the common case
-            return true;
+        if (oneParagraph) {
+            const double advance = fm.horizontalAdvance(text);
+            if (advance <= box.width() + WidthSlack) {
+                block = {oneLine, advance, 1}; // one line, the common case
+                return true;
+            }
         }
-        if (wordWrap && widestWord(text, font) > box.width() + WidthSlack)
+        if (wordWrap && widestWord(text, font) > box.width() + WidthSlack) {
+            wordTooWide = true;
             return false;
+        }
         block = measureText(text, f, box.width(), wordWrap);
         if (!wordWrap && block.width > box.width() + WidthSlack)
             return false;
@@ -247,10 +253,20 @@ static TextFit fitUncached(const QString& text, const FontSpec& spec, const QSiz
         return fit;
     };
     const double floor = minimumFontSize(spec.size);
+    bool floorTried = false;
     for (double size = spec.size; size >= floor - 1e-9; size -= SizeStep) {
         f.size = size;
         if (fits())
             return settle();
+        // A word wider than the box is wider still at any larger size: when
+        // it is too wide even at the smallest size, no size between fits.
+        if (wordTooWide && !floorTried && size > floor) {
+            floorTried = true;
+            FontSpec smallest = spec;
+            smallest.size = floor;
+            if (widestWord(text, makeFont(smallest)) > box.width() + WidthSlack)
+                break;
+        }
         if (size > floor && size - SizeStep < floor)
             size = floor + SizeStep;
     }
@@ -275,6 +291,9 @@ public:
     template <typename Make>
     Value get(const Key& key, Make make)
     {
+        // Long texts are values (a seal, a chain), seldom printed twice.
+        if (key.text.size() > MaxText)
+            return make();
         {
             QMutexLocker lock(&m_mutex);
             auto it = m_values.constFind(key);
@@ -290,7 +309,8 @@ public:
     }
 
 private:
-    static constexpr qsizetype MaxEntries = 20000;
+    static constexpr qsizetype MaxEntries = 4096;
+    static constexpr qsizetype MaxText = 200;
     QMutex m_mutex;
     QHash<Key, Value> m_values;
 };
