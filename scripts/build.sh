@@ -8,4 +8,4 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${NUV_BUILD_TYPE:-Release} "$@" >/dev/null
-ninja -C "$build" ${NUV_BUILD_TARGETS:-}
+ninja -C "$build" ${NUV_NINJA_JOBS:+-j "$NUV_NINJA_JOBS"} ${NUV_BUILD_TARGETS:-}
