@@ -30,6 +30,18 @@ function(nuv_module name)
   endif()
 endfunction()
 
+# The SAT and PDF reference material the tests check against: ../shared
+# beside the checkout, or the folder NUV_SHARED_DIR names (a worktree kept
+# elsewhere).
+if(NOT DEFINED NUV_SHARED_DIR)
+  if(DEFINED ENV{NUV_SHARED_DIR})
+    set(NUV_SHARED_DIR "$ENV{NUV_SHARED_DIR}")
+  else()
+    set(NUV_SHARED_DIR "${CMAKE_SOURCE_DIR}/../shared")
+  endif()
+endif()
+set(NUV_SHARED_DIR "${NUV_SHARED_DIR}" CACHE PATH "Folder of the SAT and PDF reference material (../shared)")
+
 # nuv_test(<name> [DB] [DEPS targets...])
 # One GoogleTest executable per test folder. DB tests are registered twice:
 # <name>_sqlite and <name>_postgres (the latter skips without NUV_TEST_PG_*).
@@ -39,7 +51,7 @@ function(nuv_test name)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${T_DEPS} nuv_testsupport GTest::gtest GTest::gmock)
   target_precompile_headers(test_${name} REUSE_FROM nuv_testsupport)
-  set(env "QT_QPA_PLATFORM=offscreen;NUV_SOURCE_DIR=${CMAKE_SOURCE_DIR};NUV_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared")
+  set(env "QT_QPA_PLATFORM=offscreen;NUV_SOURCE_DIR=${CMAKE_SOURCE_DIR};NUV_SHARED_DIR=${NUV_SHARED_DIR}")
   if(T_DB)
     add_test(NAME ${name}_sqlite COMMAND test_${name})
     set_tests_properties(${name}_sqlite PROPERTIES ENVIRONMENT "${env};NUV_TEST_ENGINE=sqlite" TIMEOUT 600)

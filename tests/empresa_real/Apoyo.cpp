@@ -1,4 +1,5 @@
 #include "Apoyo.h"
+#include "EmpresaReal.h"
 
 #include "cfdi40/ArchivoUTF8.h"
 #include "platform/crypto/Certificate.h"
@@ -7,6 +8,8 @@
 #include "support/TestPaths.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -33,12 +36,6 @@ QString passwordCsd()
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).trimmed();
-}
-
-QString numeroCertificadoCsd()
-{
-    const auto cert = crypto::Certificate::fromFile(rutaCsd(QStringLiteral(".cer")));
-    return cert ? cert->certificateNumber() : QString();
 }
 
 Concepto conceptoIva16(const QString &descripcion, const Decimal &importe)
@@ -118,15 +115,42 @@ QStringList lineasDetallista()
     };
 }
 
+namespace {
+
+// The seal certificate of the document's issuer, made once per run: the
+// company's (csdEmisor()) or one of another taxpayer's own.
+const test::CsdFiles &csdDe(const Emisor &emisor)
+{
+    if (emisor.rfc == test::EmpresaReal::kRfcEmisor)
+        return test::csdEmisor();
+    static QTemporaryDir carpeta;
+    static QHash<QString, test::CsdFiles> otros;
+    auto it = otros.find(emisor.rfc);
+    if (it == otros.end()) {
+        test::CsdOpciones o;
+        o.rfc = emisor.rfc;
+        o.nombre = emisor.nombre;
+        o.llavePropia = true;
+        o.numero = QStringLiteral("300010000005%1").arg(otros.size() + 1, 8, 10, QLatin1Char('0'));
+        it = otros.insert(emisor.rfc, test::crearCsd(carpeta.path(), emisor.rfc, o));
+    }
+    return *it;
+}
+
+} // namespace
+
 QString sellar(Comprobante40 &c)
 {
-    const auto cert = crypto::Certificate::fromFile(rutaCsd(QStringLiteral(".cer")));
+    // A certificate made for the run: the SAT's test certificate expired
+    // before the dates these documents carry.
+    const test::CsdFiles &csd = csdDe(c.emisor);
+    const auto cert = crypto::Certificate::fromFile(csd.rutaCer);
     if (!cert)
         return {};
     c.noCertificado = cert->certificateNumber();
     c.certificado = cert->base64();
     const QString cadena = GenerarCadenaOriginal40(c);
-    c.sello = signing::SellarCadenaArchivo(cadena, passwordCsd(), rutaCsd(QStringLiteral(".key"))).sello;
+    c.sello = signing::SellarCadenaArchivo(cadena, csd.password, csd.rutaKey).sello;
     return cadena;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the CFDI 4.0 tests: a valid invoice to start from, the
-// SAT test certificate, and the SAT's own check of a written file.
+// Shared pieces of the CFDI 4.0 tests: a valid invoice to start from, its
+// seal, and the SAT's own check of a written file.
 
 #include "cfdi40/Comprobante40.h"
 
@@ -9,9 +9,9 @@
 namespace nuv::cfdi40::prueba {
 
 QString carpetaSalida();           // test-output/cfdi under the build folder
-QString rutaCsd(const QString &extension); // ".cer" / ".key" of the SAT test CSD
+// The SAT's own test CSD (expired in 2023): its real .cer/.key formats.
+QString rutaCsd(const QString &extension); // ".cer" / ".key"
 QString passwordCsd();
-QString numeroCertificadoCsd();
 
 // An MXN invoice paid in cash with one IVA 16 % line; valid as it stands.
 Comprobante40 facturaBase();
@@ -19,7 +19,8 @@ Concepto conceptoIva16(const QString &descripcion, const Decimal &importe);
 // A detallista element as the LIVERPOOL capture stores it, one row a line.
 QStringList lineasDetallista();
 
-// Seals the model with the test CSD; returns the cadena.
+// Seals the model with the issuer's certificate of the run (csdEmisor());
+// returns the cadena.
 QString sellar(Comprobante40 &c);
 
 struct ResultadoCheck {

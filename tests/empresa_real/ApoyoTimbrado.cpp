@@ -1,4 +1,5 @@
 #include "ApoyoTimbrado.h"
+#include "support/RelojPac.h"
 
 #include "company/EmpresaDatos.h"
 #include "printing/Factura40.h"
@@ -165,6 +166,8 @@ std::optional<DocumentoSellado> EmpresaTimbrado::retencion(QString *error)
         falla(error, r.errores.join(u'\n') + rec.box.texts().join(u'|'));
         return std::nullopt;
     }
+    // The receipt was made at that moment: the PACs' clock stands there too.
+    FijarRelojPac(c.ahoraUtc);
     DocumentoSellado d{serie, r.folio, {}, r.sello};
     d.sellado = dato(d, QStringLiteral("XMLSELLADO")).toString().toUtf8();
     return d;

@@ -1,4 +1,5 @@
 #include "EmpresaReal.h"
+#include "support/RelojPac.h"
 #include "support/TestPaths.h"
 
 #include "CadenaEsquema.h"
@@ -171,6 +172,11 @@ bool ImportaCatalogosSat(db::Db &db, QString *error)
         if (!catalogs::ImportaCatalogoSAT(db, ruta, QString::fromLatin1(nombre)))
             return falla(error, QStringLiteral("catalogue %1: %2").arg(QString::fromLatin1(nombre), mensajes(rec.box)));
     return true;
+}
+
+EmpresaReal::~EmpresaReal()
+{
+    ConservarArchivosGenerados(m_salida.path());
 }
 
 bool EmpresaReal::usar(db::Db &db, QString *error)
@@ -522,6 +528,9 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
     const ResultadoGuardado g = GuardarDocumento(db(), d, val.serieDocumento, e);
     if (g.folio == 0)
         return rechaza(QStringLiteral("save: %1 %2").arg(g.mensaje, g.errorBase));
+    // The document was made at that moment: the PACs' clock stands there too.
+    if (c.ahoraUtc.isValid())
+        FijarRelojPac(c.ahoraUtc);
     return {val.serieDocumento, g.folio};
 }
 

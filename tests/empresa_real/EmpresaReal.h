@@ -76,6 +76,11 @@ public:
     bool crear(db::Db &db, const db::ConnectionSettings &conexion, QString *error);
 
     EmpresaReal() = default;
+    // What the program wrote into the series' folder (its CFDI and PDFs)
+    // stays under the build's test output, for the checks of generated files.
+    ~EmpresaReal();
+    EmpresaReal(const EmpresaReal &) = delete;
+    EmpresaReal &operator=(const EmpresaReal &) = delete;
     // On the settings and data folders of an installation the program made.
     EmpresaReal(const QString &carpetaConfig, const QString &carpetaDatos) : m_instalacion(carpetaConfig, carpetaDatos) {}
     // Works on a company database that already exists (current on `db`).

@@ -114,7 +114,7 @@ bool Muestras33::sellarYTimbrar(Doc33 &d, QString *error)
     }
     d.cadena = c.cadena;
     d.sello = s.sello;
-    d.timbre = FakeAteb::nuevoTimbre(s.sello);
+    d.timbre = FakeAteb::timbreDeSuFecha(s.sello, c.cadena);
     // The stamp's fields beside it, as the stamp store keeps them.
     const xml::Document timbre = xml::Document::parse(d.timbre);
     const xml::Node tfd = timbre.root();

@@ -1,4 +1,5 @@
 #include "PagosReal.h"
+#include "support/RelojPac.h"
 
 #include <QHash>
 
@@ -161,6 +162,8 @@ pagos::ResultadoGuardadoPago PagosReal::guardar(const pagos::CapturaPago &c, con
 {
     pagos::EntornoPago e{EmpresaReal::kUsuario, EmpresaReal::kEquipo,
                          ahoraUtc.isValid() ? ahoraUtc : QDateTime(QDate(2025, 3, 12), QTime(18, 0, 0), Qt::UTC)};
+    // The receipt is made at that moment: the PACs' clock stands there too.
+    FijarRelojPac(e.ahoraUtc);
     if (!revisar)
         return pagos::GuardarPago(m_emp.db(), c, e);
     return pagos::GuardarPago(m_emp.db(), c, e, [this](const QString &serie, qint64 folio) {

@@ -23,6 +23,7 @@
 #include "platform/ui/MessageBox.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
+#include "support/RelojPac.h"
 #include "support/FakeAteb.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
@@ -243,6 +244,8 @@ protected:
         c.series = &emp().registro();
         c.carpetaPrograma = emp().carpetaPrograma();
         c.pac = s_emp->contexto();
+        // The program's clock is the test's, which the PACs keep too.
+        c.ahoraUtc = test::AhoraPacUtc();
         ui::ScopedRecordingMessages rec;
         return Importar(db(), perfil, o, c);
     }

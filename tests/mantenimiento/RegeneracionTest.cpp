@@ -112,7 +112,7 @@ protected:
         }
         stamping::ContextoPac ctx;
         ctx.db = &db();
-        const stamping::ResultadoGuardado t = stamping::GuardarTimbre(ctx, test::FakeAteb::nuevoTimbre(r.sello), serie, qint32(folio));
+        const stamping::ResultadoGuardado t = stamping::GuardarTimbre(ctx, test::FakeAteb::timbreDeSuFecha(r.sello, r.cadena), serie, qint32(folio));
         if (!t.guardado) {
             *e = nombre + QStringLiteral(": ") + t.mensaje;
             return false;

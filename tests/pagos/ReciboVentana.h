@@ -17,6 +17,7 @@
 #include "stamping/Despachador.h"
 #include "support/FakeAteb.h"
 #include "support/TestDb.h"
+#include "support/RelojPac.h"
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
@@ -62,6 +63,8 @@ protected:
         if (!s_base)
             GTEST_SKIP() << s_skip.toStdString();
         ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+        // The receipts are made and stamped at the fixture's moment.
+        test::FijarRelojPac(kAhora);
     }
 
     db::Db &db() { return s_emp->db(); }
@@ -86,6 +89,8 @@ protected:
                                                timbrar ? ganchos() : cfdi40::GanchosGeneracion{});
         EXPECT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
         EXPECT_EQ(r.timbrado, timbrar) << r.timbre.mensaje.toStdString();
+        // The invoice was made a week before; the receipts, at the fixture's moment.
+        test::FijarRelojPac(kAhora);
         return g;
     }
     QString uuid(const EmpresaReal::Guardado &g)

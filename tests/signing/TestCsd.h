@@ -1,6 +1,9 @@
 #pragma once
 // Builds SAT-style seal certificates (CSD) with OpenSSL for tests that need
-// one valid today: the SAT's own test certificates have expired.
+// one valid today: the SAT's own test certificates have expired. By default
+// they are valid from 2020 on, so that they cover the dates the tests pin on
+// their documents as well as today: a PAC refuses a document dated outside
+// its certificate.
 #include <QDate>
 #include <QString>
 
@@ -12,7 +15,7 @@ struct CsdOpciones {
     QString rfcRepresentante = QStringLiteral("XIQB891116QE4");
     QString emisorCn = QStringLiteral("AC DEL SERVICIO DE ADMINISTRACION TRIBUTARIA");
     QString emisorO = QStringLiteral("SERVICIO DE ADMINISTRACION TRIBUTARIA");
-    QDate desde = QDate::currentDate().addYears(-1);
+    QDate desde = QDate(2020, 1, 1);
     QDate hasta = QDate::currentDate().addYears(3);
     QString usos = QStringLiteral("critical,digitalSignature,nonRepudiation");
     QString numero = QStringLiteral("30001000000500003416");

@@ -1,8 +1,10 @@
 #include "support/FakeAteb.h"
 
+#include "support/RelojPac.h"
 #include "support/TestTls.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QUuid>
 #include <QXmlStreamReader>
 
@@ -140,6 +142,12 @@ void FakeAteb::setOpciones(const Opciones &o)
     m_opciones = o;
 }
 
+void FakeAteb::setRevision(const OpcionesRevisionPac &r)
+{
+    std::lock_guard lock(m_datos);
+    m_revision = r;
+}
+
 int FakeAteb::peticiones(const QString &operacion) const
 {
     std::lock_guard lock(m_datos);
@@ -205,7 +213,7 @@ void FakeAteb::serve(Connection &c)
     FakeHttpServer::serve(c);
 }
 
-QByteArray FakeAteb::nuevoTimbre(const QString &sello, bool uuidDeLetras)
+QByteArray FakeAteb::nuevoTimbre(const QString &sello, bool uuidDeLetras, const QDateTime &cuando)
 {
     QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (uuidDeLetras) {
@@ -214,7 +222,7 @@ QByteArray FakeAteb::nuevoTimbre(const QString &sello, bool uuidDeLetras)
                 c = QChar(u'A' + (c.unicode() - u'0') % 6);
         }
     }
-    const QString fecha = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const QString fecha = (cuando.isValid() ? cuando : AhoraPacCentro()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     const QString cadena = QStringLiteral("||1.1|%1|%2|%3|%4|%5||").arg(uuid, fecha, kRfcProvCertif, sello, kCertificadoSat);
     const QByteArray selloSat = firmaSha256(cadena.toUtf8()).toBase64();
     return "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
@@ -224,6 +232,13 @@ QByteArray FakeAteb::nuevoTimbre(const QString &sello, bool uuidDeLetras)
            "Version=\"1.1\" UUID=\"" + uuid.toUtf8() + "\" FechaTimbrado=\"" + fecha.toUtf8() + "\" RfcProvCertif=\"" +
            kRfcProvCertif.toUtf8() + "\" SelloCFD=\"" + sello.toUtf8() + "\" NoCertificadoSAT=\"" + kCertificadoSat.toUtf8() +
            "\" SelloSAT=\"" + selloSat + "\" />";
+}
+
+QByteArray FakeAteb::timbreDeSuFecha(const QString &sello, const QString &cadena)
+{
+    static const QRegularExpression fecha(QStringLiteral("\\|(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\\|"));
+    const QDateTime f = QDateTime::fromString(fecha.match(cadena).captured(1), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    return nuevoTimbre(sello, false, f.isValid() ? f.addSecs(120) : QDateTime());
 }
 
 FakeHttpResponse FakeAteb::responder(const HttpRequestRecord &req)
@@ -240,9 +255,13 @@ FakeHttpResponse FakeAteb::responder(const HttpRequestRecord &req)
     if (p.operacion == QLatin1String("CancelacionSimple"))
         return cancelacionRetencion(p.cfdi);
 
+    // A document stamped before is answered from its stamp; a new one is
+    // checked first, as every PAC checks it.
+    const bool nuevo = p.operacion == QLatin1String("GeneraTimbre") && !m_timbres.contains(cfdi.sello);
+    const std::optional<RechazoPac> revision = nuevo ? RevisarAntesDeTimbrar(p.cfdi, m_revision) : std::nullopt;
     if (m_modo == Modo::Silencio && !(m_opciones.recuperacionResponde && p.operacion == QLatin1String("GeneraTimbreRec"))) {
         // Stamped, and the answer lost on the way.
-        if (p.operacion == QLatin1String("GeneraTimbre") && !m_timbres.contains(cfdi.sello))
+        if (nuevo && !revision)
             m_timbres.insert(cfdi.sello, nuevoTimbre(cfdi.sello, m_opciones.uuidDeLetras));
         return FakeHttpResponse::neverAnswer();
     }
@@ -269,6 +288,13 @@ FakeHttpResponse FakeAteb::responder(const HttpRequestRecord &req)
         cuerpo = tfd.isEmpty() ? error("404", QStringLiteral("No existe un timbre para el documento.")) : resultado(tfd);
     } else if (m_modo == Modo::Rechazar) {
         cuerpo = error("301", m_opciones.errorSinDescripcion ? QString() : m_opciones.descripcionRechazo);
+    } else if (revision && p.espacioNombres == kEspacioNombresRetenciones) {
+        cuerpo = resultado("<Error><Codigo>" + revision->codigo.toUtf8() + "</Codigo><DescripcionError>" +
+                           (revision->texto + QStringLiteral(" [ ") + revision->detalle + QStringLiteral(" ]")).toHtmlEscaped().toUtf8() +
+                           "</DescripcionError></Error>");
+    } else if (revision) {
+        cuerpo = error(revision->codigo.toUtf8(),
+                       revision->detalle.isEmpty() ? revision->texto : revision->texto + QStringLiteral(" ") + revision->detalle);
     } else {
         QByteArray tfd = m_timbres.value(cfdi.sello);
         if (tfd.isEmpty())
@@ -281,7 +307,7 @@ FakeHttpResponse FakeAteb::responder(const HttpRequestRecord &req)
             cuerpo = error("307", QStringLiteral("El documento ya fue timbrado."));
         } else {
             cuerpo = resultado(tfd);
-            const QString ahora = QDateTime::currentDateTime().toString(Qt::ISODate);
+            const QString ahora = AhoraPacCentro().toString(Qt::ISODate);
             if (!m_opciones.sinEncabezado)
                 encabezado = "<soap:Header><ResponseHeader trackId=\"" +
                              QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8() + "\" RequestDateTime=\"" +
@@ -314,7 +340,7 @@ FakeHttpResponse FakeAteb::cancelacionRetencion(const QByteArray &solicitud)
                 uuid = r.attributes().value(QLatin1String("UUID")).toString();
         }
         m_acuse = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Acuse xmlns=\"http://cancelaretencion.sat.gob.mx\" Fecha=\"" +
-                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\" RfcEmisor=\"" +
+                  AhoraPacCentro().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\" RfcEmisor=\"" +
                   rfc.toUtf8() + "\"><Folios><UUID>" + uuid.toUtf8() + "</UUID><EstatusUUID>" +
                   m_cancelacion.codEstatus.right(3).toUtf8() + "</EstatusUUID></Folios><CodEstatus>" +
                   m_cancelacion.codEstatus.toUtf8() + "</CodEstatus></Acuse>";

@@ -1,8 +1,11 @@
 #pragma once
 // A stand-in for the Ateb PAC on 127.0.0.1 over HTTPS (the test CA): the
 // GeneraTimbre service and its recovery service GeneraTimbreRec, answering
-// in the PAC's SOAP shapes with a TFD 1.1 signed by a key of the run.
+// in the PAC's SOAP shapes with a TFD 1.1 signed by a key of the run. Before
+// it stamps it makes the checks every PAC makes (RevisionPac.h) and refuses
+// with an Error of that code; it stamps at the PACs' clock (RelojPac.h).
 #include "support/FakeHttpServer.h"
+#include "support/RevisionPac.h"
 
 #include <QHash>
 #include <QString>
@@ -55,6 +58,8 @@ public:
 
     void setModo(Modo m);
     void setOpciones(const Opciones &o);
+    // What the checks before stamping take (another clock, issuers out of the SAT's list).
+    void setRevision(const OpcionesRevisionPac &r);
 
     // Requests received per operation ("GeneraTimbre", "GeneraTimbreRec").
     int peticiones(const QString &operacion) const;
@@ -69,8 +74,12 @@ public:
     // Public key (PEM) of the SelloSAT signatures.
     static QByteArray clavePublicaPem();
     // A TFD 1.1 for a document seal, as the PAC writes it: fresh UUID,
-    // stamped now, SelloSAT signed over the stamp's cadena.
-    static QByteArray nuevoTimbre(const QString &selloCfd, bool uuidDeLetras = false);
+    // stamped at `fecha` (invalid: now by the PACs' clock), SelloSAT signed
+    // over the stamp's cadena.
+    static QByteArray nuevoTimbre(const QString &selloCfd, bool uuidDeLetras = false, const QDateTime &fecha = {});
+    // The stamp a PAC gave a document stored long ago, two minutes after its
+    // date (the first date of its cadena).
+    static QByteArray timbreDeSuFecha(const QString &selloCfd, const QString &cadena);
 
 protected:
     void serve(Connection &c) override;
@@ -82,6 +91,7 @@ private:
     mutable std::mutex m_datos;
     Modo m_modo = Modo::Timbrar;
     Opciones m_opciones;
+    OpcionesRevisionPac m_revision;
     QHash<QString, int> m_cuenta;
     QHash<QString, QByteArray> m_timbres; // by SelloCFD
     QByteArray m_ultimoCfdi;

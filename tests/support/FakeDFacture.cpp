@@ -126,6 +126,12 @@ void FakeDFacture::setModo(Modo m)
     m_modo = m;
 }
 
+void FakeDFacture::setRevision(const OpcionesRevisionPac &r)
+{
+    std::lock_guard lock(m_datos);
+    m_revision = r;
+}
+
 void FakeDFacture::setCodigoCancelacion(const QString &codigo)
 {
     std::lock_guard lock(m_datos);
@@ -215,6 +221,15 @@ FakeHttpResponse FakeDFacture::responder(const HttpRequestRecord &req)
                                                                  hoja("mensajedetallado", QStringLiteral("Sello 'inválido'"))));
         QByteArray tfd = m_timbres.value(d.sello);
         if (tfd.isEmpty()) {
+            // A document it has not stamped is checked first.
+            if (const auto rechazo = RevisarAntesDeTimbrar(xml, m_revision)) {
+                if (m_modo == Modo::Silencio)
+                    return FakeHttpResponse::neverAnswer();
+                if (m_modo == Modo::Corta)
+                    return FakeHttpResponse::drop();
+                return FakeHttpResponse::xml(sobre(p.operacion, hoja("codigo", rechazo->codigo) + hoja("mensaje", rechazo->texto) +
+                                                                     hoja("mensajedetallado", rechazo->detalle)));
+            }
             m_timbres.insert(d.sello, tfd = FakeAteb::nuevoTimbre(d.sello));
             QXmlStreamReader t(tfd);
             while (!t.atEnd() && !t.isStartElement())

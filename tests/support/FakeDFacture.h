@@ -3,7 +3,10 @@
 // WCF-style SOAP service (IWSTimbradoSOAP) that stamps CFDI and withholding
 // receipts with a TFD 1.1, answers "already stamped" (506) with the stamped
 // document, cancels with a chosen code and hands out the acknowledgement.
+// A new document is first checked as every PAC checks it (RevisionPac.h) and
+// refused with that code; stamps are dated by the PACs' clock (RelojPac.h).
 #include "support/FakeHttpServer.h"
+#include "support/RevisionPac.h"
 
 #include <QHash>
 #include <QMap>
@@ -30,6 +33,8 @@ public:
     QString urlServicio() const;
 
     void setModo(Modo m);
+    // What the checks before stamping take (another clock, issuers out of the SAT's list).
+    void setRevision(const OpcionesRevisionPac &r);
     // The code CancelarCFDI / CancelacionRetenciones answer ("201", ...); an
     // empty code answers a SOAP fault with HTTP 500.
     void setCodigoCancelacion(const QString &codigo);
@@ -59,6 +64,7 @@ private:
 
     mutable std::mutex m_datos;
     Modo m_modo = Modo::Timbrar;
+    OpcionesRevisionPac m_revision;
     QString m_codigoCancelacion = QStringLiteral("201");
     QString m_codigoPfx = QStringLiteral("100");
     QByteArray m_acuse;

@@ -123,6 +123,12 @@ void FakeProdigia::setModo(Modo m)
     m_modo = m;
 }
 
+void FakeProdigia::setRevision(const OpcionesRevisionPac &r)
+{
+    std::lock_guard lock(m_datos);
+    m_revision = r;
+}
+
 void FakeProdigia::setCancelacion(const QString &codigo, const QString &codigoRechazo)
 {
     std::lock_guard lock(m_datos);
@@ -207,8 +213,18 @@ FakeHttpResponse FakeProdigia::responder(const HttpRequestRecord &req)
         return FakeHttpResponse::xml(sobre(p.operacion, s));
     }
     const bool previo = m_timbres.contains(sello);
-    if (!previo)
+    if (!previo) {
+        // A document it has not stamped is checked first.
+        if (const auto rechazo = RevisarAntesDeTimbrar(p.cfdi, m_revision)) {
+            if (m_modo == Modo::Silencio || m_modo == Modo::SilencioUnaVez)
+                return FakeHttpResponse::neverAnswer();
+            const QString mensaje = rechazo->detalle.isEmpty() ? rechazo->texto : rechazo->texto + QStringLiteral(". ") + rechazo->detalle;
+            const QByteArray s = "<servicioTimbrado>" + campo("timbradoOk", QStringLiteral("false")) +
+                                 campo("codigo", rechazo->codigo) + campo("mensaje", mensaje) + "</servicioTimbrado>";
+            return FakeHttpResponse::xml(sobre(p.operacion, s));
+        }
         m_timbres.insert(sello, FakeAteb::nuevoTimbre(sello));
+    }
     if (m_modo == Modo::SilencioUnaVez) {
         m_modo = Modo::Timbrar;
         return FakeHttpResponse::neverAnswer();

@@ -3,8 +3,11 @@
 // (the test CA): timbrado / timbradoPrueba / timbradoRet and cancelar /
 // cancelarConOpciones / cancelarRet, answering in the service's shapes
 // (a JAX-WS envelope whose `return` holds servicioTimbrado or servicioCancel
-// as text). Stamps are TFD 1.1 signed by the fake SAT key of FakeAteb.
+// as text). Stamps are TFD 1.1 signed by the fake SAT key of FakeAteb,
+// dated by the PACs' clock (RelojPac.h). A new document is first checked as
+// every PAC checks it (RevisionPac.h): timbradoOk false with that code.
 #include "support/FakeHttpServer.h"
+#include "support/RevisionPac.h"
 
 #include <QHash>
 #include <QString>
@@ -46,6 +49,8 @@ public:
     QString urlServicio() const { return urlHttps(QStringLiteral("/servicio/Timbrado4.0")); }
 
     void setModo(Modo m);
+    // What the checks before stamping take (another clock, issuers out of the SAT's list).
+    void setRevision(const OpcionesRevisionPac &r);
     // Cancellation: statusOk true with this code for the UUID ("201", "1205", ...);
     // an empty code gives statusOk false with codigoRechazo.
     void setCancelacion(const QString &codigo, const QString &codigoRechazo = QStringLiteral("301"));
@@ -64,6 +69,7 @@ private:
     FakeHttpResponse responder(const HttpRequestRecord &req);
     mutable std::mutex m_datos;
     Modo m_modo = Modo::Timbrar;
+    OpcionesRevisionPac m_revision;
     QString m_codigoCancelacion = QStringLiteral("201");
     QString m_codigoRechazo = QStringLiteral("301");
     QHash<QString, int> m_cuenta;

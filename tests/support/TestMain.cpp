@@ -1,5 +1,17 @@
+#include "support/RelojPac.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Each test starts with the PACs' clock on the real time, whatever the test
+// before it set.
+class RelojPacPorPrueba : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { nuv::test::FijarRelojPac({}); }
+};
+
+} // namespace
 
 // Every test binary runs with a QApplication so that widgets, fonts and
 // painters are available offscreen.
@@ -9,5 +21,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RelojPacPorPrueba);
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,13 @@
 #include "support/TestPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
 
 namespace nuv::test {
 
@@ -32,6 +37,58 @@ QString overprintsTool()
 {
     const QFileInfo tool(sharedDir() + "/pdf/overprints");
     return tool.exists() ? QDir::cleanPath(tool.filePath()) : QString();
+}
+
+QString CarpetaTestOutput(const QString &tipo)
+{
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName().remove(QStringLiteral("test_"));
+    const QString motor = qEnvironmentVariable("NUV_TEST_ENGINE");
+    const QString d = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/") + tipo +
+                                      QLatin1Char('/') + exe + (motor.isEmpty() ? QString() : QLatin1Char('_') + motor));
+    QDir().mkpath(d);
+    return d;
+}
+
+QString GuardarPdfDePrueba(const QString &origen, const QString &nombre)
+{
+    const QString destino = CarpetaTestOutput(QStringLiteral("pdf")) + QLatin1Char('/') + nombre + QStringLiteral(".pdf");
+    QFile::remove(destino);
+    return QFile::copy(origen, destino) ? destino : QString();
+}
+
+void ConservarArchivosGenerados(const QString &carpeta)
+{
+    const QDir origen(carpeta);
+    const QFileInfoList archivos = origen.entryInfoList({QStringLiteral("*.xml"), QStringLiteral("*.XML"), QStringLiteral("*.pdf"),
+                                                         QStringLiteral("*.PDF")},
+                                                        QDir::Files);
+    // After main() has returned there is no application to place the output by.
+    if (carpeta.isEmpty() || archivos.isEmpty() || !QCoreApplication::instance())
+        return;
+    // Named after the test (or its suite, for a fixture it shares), once per folder.
+    const ::testing::UnitTest *u = ::testing::UnitTest::GetInstance();
+    QString nombre = u->current_test_info()
+                         ? QStringLiteral("%1.%2").arg(QString::fromUtf8(u->current_test_info()->test_suite_name()),
+                                                       QString::fromUtf8(u->current_test_info()->name()))
+                     : u->current_test_suite() ? QString::fromUtf8(u->current_test_suite()->name())
+                                               : QStringLiteral("global");
+    nombre.replace(QLatin1Char('/'), QLatin1Char('_'));
+    static QHash<QString, int> usados;
+    const int n = ++usados[nombre];
+    if (n > 1)
+        nombre += QLatin1Char('_') + QString::number(n);
+    static const QRegularExpression raiz(QStringLiteral("<(\\w+:)?(Comprobante|Retenciones)\\b"));
+    for (const QFileInfo &f : archivos) {
+        const bool pdf = f.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+        QFile a(f.filePath());
+        if (!pdf && (!a.open(QIODevice::ReadOnly) || !raiz.match(QString::fromUtf8(a.read(4096))).hasMatch()))
+            continue;
+        const QString destino = CarpetaTestOutput(pdf ? QStringLiteral("pdf") : QStringLiteral("cfdi")) + QLatin1Char('/') + nombre;
+        QDir().mkpath(destino);
+        const QString copia = destino + QLatin1Char('/') + f.fileName();
+        QFile::remove(copia);
+        QFile::copy(f.filePath(), copia);
+    }
 }
 
 QByteArray lee(const QString &ruta)

@@ -12,6 +12,18 @@ QString sourceDir();
 // The checker of printed pages (../shared/pdf/overprints), or an empty
 // string when it is not there.
 QString overprintsTool();
+// A folder under the build's test-output (kind "cfdi" or "pdf"), made when
+// missing: <kind>/<test executable>_<engine>.
+QString CarpetaTestOutput(const QString &tipo);
+// A PDF the program wrote elsewhere (a series' folder), copied whole under
+// test-output/pdf as `nombre`.pdf for the checks of printed pages; its path,
+// empty when it could not be copied.
+QString GuardarPdfDePrueba(const QString &origen, const QString &nombre);
+// The CFDI (XML whose root is a Comprobante or Retenciones) and the PDFs the
+// program wrote into a folder of its own (a series' output folder), copied
+// whole under test-output/cfdi and test-output/pdf, in a folder named after
+// the running test.
+void ConservarArchivosGenerados(const QString &carpeta);
 // The whole content of a file, or nothing when it cannot be read.
 QByteArray lee(const QString &ruta);
 
