@@ -11,6 +11,7 @@
 #include "platform/text/Trim.h"
 #include "platform/crypto/Encoding.h"
 #include "signing/Sello.h"
+#include "signing/ValidacionCertificado.h"
 #include "signing/db/RegistroSeries.h"
 #include "stamping/AlmacenTimbre.h"
 #include "stamping/Despachador.h"
@@ -32,6 +33,12 @@ bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cre
     if (cert->numero != c.noCertificado) {
         errores->append(QStringLiteral("El número de certificado de la serie %1 (%2) no corresponde a su certificado (%3).")
                             .arg(c.serie, c.noCertificado, cert->numero));
+        return false;
+    }
+    // A document no PAC would stamp with this certificate is not sealed.
+    if (const QStringList r = signing::RevisarCertificadoDelDocumento(cert->certificado, c.serie, c.emisor.rfc, c.fecha);
+        !r.isEmpty()) {
+        errores->append(r);
         return false;
     }
     c.certificado = cert->base64;

@@ -230,57 +230,113 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
         ui::messages().warning(kMsgVersion33, kTituloDocumentos);
         return;
     }
-    const cfdi40::ContextoGeneracion g = contextoGeneracion(d.tabla);
-    const stamping::ContextoPac pac = m_ctx.pac;
+    const QString doc = d.serie + QString::number(d.folio);
     if (d.conXmlSellado) {
-        // The sealed bytes stored at generation go to the PAC unchanged; the
-        // stamped document is then finished from its stored stamp.
-        timbre = stamping::TimbrarMultiPac(pac, d.serie, d.folio);
-        DocumentoTimbrado = timbre->timbrado();
-        if (DocumentoTimbrado) {
-            const cfdi40::ResultadoGeneracion r =
-                cfdi40::GenerarCFDI(db(), g, d.serie, d.folio, cfdi40::ModoGeneracion::Generar, {});
-            aviso((r.errores + r.avisos).join(QLatin1Char('\n')));
+        QDateTime fecha;
+        if (FueraDeVentanaPac(db(), d, ahoraUtc(), &fecha)) {
+            // No PAC takes it with its date. A PAC that may hold a stamp of
+            // it is asked first, with the stored bytes; only then may it be
+            // sealed again.
+            if (!stamping::PacQuizaTimbro(db(), d.serie, d.folio).isEmpty()) {
+                timbre = stamping::RecuperarMultiPac(m_ctx.pac, d.serie, d.folio);
+                if (timbre->timbrado() || !stamping::PacQuizaTimbro(db(), d.serie, d.folio).isEmpty()) {
+                    DocumentoTimbrado = timbre->timbrado();
+                    if (DocumentoTimbrado)
+                        finalizarTimbrado(d);
+                    else
+                        aviso(timbre->mensaje);
+                    IntentoTimbrado = QStringLiteral("SI");
+                    buscar();
+                    return;
+                }
+            }
+            if (!ui::messages().question(kMsgFueraDeVentanaPac.arg(doc, fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))),
+                                         kTituloDocumentos)) {
+                IntentoTimbrado = QStringLiteral("NO");
+                return;
+            }
+            sellarDeNuevoYTimbrar(d);
         } else {
-            aviso(timbre->mensaje);
+            timbrarSellado(d);
+            // The PAC found it out of its window all the same: the same offer.
+            if (!DocumentoTimbrado && timbre && timbre->codigo == stamping::kCodigoPacFueraDeVentana) {
+                if (!stamping::PacQuizaTimbro(db(), d.serie, d.folio).isEmpty())
+                    aviso(timbre->mensaje);
+                else if (ui::messages().question(timbre->mensaje + QLatin1Char('\n') + kMsgSellarDeNuevoTras401,
+                                                 kTituloDocumentos))
+                    sellarDeNuevoYTimbrar(d);
+            }
         }
     } else if (const QString previo = stamping::PacQuizaTimbro(db(), d.serie, d.folio); !previo.isEmpty()) {
         // Sealing it again would make another document of the one that PAC may hold.
         DocumentoTimbrado = false;
-        aviso(stamping::kMsgQuizaTimbrado.arg(previo, d.serie + QString::number(d.folio)));
-    } else if (!m_ctx.series) {
-        DocumentoTimbrado = false;
-        aviso(QStringLiteral("No se pueden abrir los certificados de las series en este equipo: el documento %1%2 no se "
-                             "puede sellar de nuevo.")
-                  .arg(d.serie)
-                  .arg(d.folio));
+        aviso(stamping::kMsgQuizaTimbrado.arg(previo, doc));
     } else {
         // Stored before its sealed bytes were kept: it can only be sealed
         // again, which makes a new document with today's date and the
         // series' current certificate. The user decides.
-        if (!ui::messages().question(kMsgSellarDeNuevo.arg(d.serie + QString::number(d.folio)), kTituloDocumentos)) {
+        if (m_ctx.series && !ui::messages().question(kMsgSellarDeNuevo.arg(doc), kTituloDocumentos)) {
             IntentoTimbrado = QStringLiteral("NO");
             return;
         }
-        QString e;
-        if (!FecharHoy(db(), d, m_ctx.ahoraUtc ? m_ctx.ahoraUtc() : QDateTime::currentDateTimeUtc(), &e)) {
-            aviso(e);
-            IntentoTimbrado = QStringLiteral("NO");
-            return;
-        }
-        cfdi40::GanchosGeneracion ganchos;
-        ganchos.timbrar = [pac](const QString &serie, qint32 folio) { return stamping::TimbrarMultiPac(pac, serie, folio); };
-        const cfdi40::ResultadoGeneracion r =
-            cfdi40::GenerarCFDI(db(), g, d.serie, d.folio, cfdi40::ModoGeneracion::Generar, ganchos);
-        timbre = r.timbre;
-        DocumentoTimbrado = r.timbrado;
-        QStringList textos = r.errores + r.avisos;
-        if (!r.timbrado && r.ok)
-            textos << r.timbre.mensaje;
-        aviso(textos.join(QLatin1Char('\n')));
+        sellarDeNuevoYTimbrar(d);
     }
     IntentoTimbrado = QStringLiteral("SI");
     buscar();
+}
+
+void ModDocumentos::finalizarTimbrado(const DocumentoGuardado &d)
+{
+    const cfdi40::ResultadoGeneracion r =
+        cfdi40::GenerarCFDI(db(), contextoGeneracion(d.tabla), d.serie, d.folio, cfdi40::ModoGeneracion::Generar, {});
+    aviso((r.errores + r.avisos).join(QLatin1Char('\n')));
+}
+
+void ModDocumentos::timbrarSellado(const DocumentoGuardado &d)
+{
+    // The sealed bytes stored at generation go to the PAC unchanged; the
+    // stamped document is then finished from its stored stamp.
+    timbre = stamping::TimbrarMultiPac(m_ctx.pac, d.serie, d.folio);
+    DocumentoTimbrado = timbre->timbrado();
+    if (DocumentoTimbrado)
+        finalizarTimbrado(d);
+    else if (timbre->codigo != stamping::kCodigoPacFueraDeVentana)
+        aviso(timbre->mensaje);
+}
+
+void ModDocumentos::sellarDeNuevoYTimbrar(const DocumentoGuardado &d)
+{
+    const QString doc = d.serie + QString::number(d.folio);
+    DocumentoTimbrado = false;
+    if (!m_ctx.series) {
+        aviso(QStringLiteral("No se pueden abrir los certificados de las series en este equipo: el documento %1 no se "
+                             "puede sellar de nuevo.")
+                  .arg(doc));
+        return;
+    }
+    {
+        // The new date and the bytes sealed with it are kept together, or neither.
+        db::Transaction tx(db());
+        QString e;
+        if (!tx.ok() || !FecharHoy(db(), d, ahoraUtc(), &e)) {
+            aviso(e.isEmpty() ? db().lastError() : e);
+            return;
+        }
+        const cfdi40::ResultadoGeneracion r =
+            cfdi40::GenerarCFDI(db(), contextoGeneracion(d.tabla), d.serie, d.folio, cfdi40::ModoGeneracion::Generar, {});
+        if (!r.ok) {
+            tx.rollback();
+            aviso(r.errores.join(QLatin1Char('\n')));
+            return;
+        }
+        if (!tx.commit()) {
+            aviso(QStringLiteral("No se pudo guardar el documento %1 sellado de nuevo: %2").arg(doc, db().lastError()));
+            return;
+        }
+    }
+    timbrarSellado(d);
+    if (!DocumentoTimbrado && timbre && timbre->codigo == stamping::kCodigoPacFueraDeVentana)
+        aviso(timbre->mensaje);
 }
 
 cfdi40::ContextoGeneracion ModDocumentos::contextoGeneracion(const QString &tabla) const
@@ -292,6 +348,22 @@ cfdi40::ContextoGeneracion ModDocumentos::contextoGeneracion(const QString &tabl
     if (tabla == kPagos)
         g.cargar = pagos::CargarComprobantePago40;
     return g;
+}
+
+bool FueraDeVentanaPac(db::Db &db, const DocumentoGuardado &d, const QDateTime &ahoraUtc, QDateTime *fecha)
+{
+    db::Query q = db.query(QStringLiteral("SELECT FECHA, LUGAREXPEDICION FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(d.tabla),
+                           {d.serie, d.folio});
+    if (!q.ok() || !q.next())
+        return false;
+    const QDateTime f = q.dateTime(QStringLiteral("FECHA"));
+    const QString lugar = q.text(QStringLiteral("LUGAREXPEDICION")).trimmed();
+    q = db::Query();
+    if (fecha)
+        *fecha = f;
+    // Both wall times of the place of issue.
+    const QDateTime ahora = invoicing::FechaLugarExpedicion(db, lugar, ahoraUtc);
+    return f.isValid() && f.secsTo(ahora) > kVentanaPacSegundos - kMargenVentanaPacSegundos;
 }
 
 bool FecharHoy(db::Db &db, const DocumentoGuardado &d, const QDateTime &ahoraUtc, QString *error)

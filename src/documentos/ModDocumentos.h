@@ -47,6 +47,13 @@ inline const QString kMsgSellarDeNuevo = QStringLiteral(
     "El documento %1 no tiene guardado el XML con el que se selló, por lo que para timbrarlo se debe sellar de nuevo "
     "con la fecha de hoy y el certificado actual de su serie: el CFDI que se timbre será un documento nuevo con esa "
     "fecha. ¿Desea sellarlo de nuevo y timbrarlo?");
+inline const QString kMsgFueraDeVentanaPac = QStringLiteral(
+    "El documento %1 se selló con fecha %2 y ya pasaron las 72 horas en que un PAC timbra un documento: ningún PAC "
+    "lo aceptará con esa fecha. Para timbrarlo se debe sellar de nuevo con la fecha de hoy, con la misma serie y el "
+    "mismo folio. ¿Desea sellarlo de nuevo y timbrarlo?");
+inline const QString kMsgSellarDeNuevoTras401 = QStringLiteral(
+    "Para timbrarlo se debe sellar de nuevo con la fecha de hoy, con la misma serie y el mismo folio. ¿Desea sellarlo "
+    "de nuevo y timbrarlo?");
 inline const QString kMsgConfigurarCorreo = QStringLiteral(
     "Primero debe Configurar la Información del Envió de Correos: SMTP,Correo,Password,Remitente,Puerto, etc.");
 
@@ -87,6 +94,13 @@ std::optional<DocumentoGuardado> LeerDocumentoGuardado(db::Db &db, const QString
 // Gives a document that must be sealed again today's date, as the capture
 // dates a new one (the time of its place of issue, two minutes back).
 bool FecharHoy(db::Db &db, const DocumentoGuardado &d, const QDateTime &ahoraUtc, QString *error);
+
+// Whether the document's date (its header's FECHA, the wall time of its
+// place of issue) is older than a PAC accepts at ahoraUtc: 72 hours, less a
+// margin for the request itself. *fecha: that date.
+bool FueraDeVentanaPac(db::Db &db, const DocumentoGuardado &d, const QDateTime &ahoraUtc, QDateTime *fecha = nullptr);
+inline constexpr qint64 kVentanaPacSegundos = 72 * 3600;
+inline constexpr qint64 kMargenVentanaPacSegundos = 10 * 60;
 
 // Calendar days from the document's date to today: more than 3 brings the
 // 72-hour notice.
@@ -129,6 +143,15 @@ private:
     // Generation of a stored document of that header table.
     cfdi40::ContextoGeneracion contextoGeneracion(const QString &tabla) const;
     bool escribirFinal(const DocumentoGuardado &d, const QString &ruta, QString *error);
+    // Stamps the stored sealed bytes; once stamped the document is finished
+    // from its stamp. Shows what failed.
+    void timbrarSellado(const DocumentoGuardado &d);
+    // The final file, QR image and generated mark from the stored stamp.
+    void finalizarTimbrado(const DocumentoGuardado &d);
+    // Seals the document again with today's date under its serie and folio
+    // (date and sealed bytes in one transaction), then stamps it.
+    void sellarDeNuevoYTimbrar(const DocumentoGuardado &d);
+    QDateTime ahoraUtc() const { return m_ctx.ahoraUtc ? m_ctx.ahoraUtc() : QDateTime::currentDateTimeUtc(); }
     void buscar() const
     {
         if (m_ctx.buscar)

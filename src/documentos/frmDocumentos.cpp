@@ -395,6 +395,7 @@ ModDocumentos &frmDocumentos::modulo()
     };
     c.mostrar = m_ctx.mostrar;
     c.hoy = m_ctx.hoy;
+    c.ahoraUtc = m_ctx.ahoraUtc;
     c.buscar = [this] { cmdbuscar_Click(); };
     m_mod = std::make_unique<ModDocumentos>(std::move(c));
     return *m_mod;

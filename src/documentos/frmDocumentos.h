@@ -34,6 +34,7 @@ struct ContextoBrowser {
     std::function<QString(const QString &propuesto)> guardarComo; // empty: the save dialog
     std::function<void(const std::shared_ptr<printing::ReporteDocumento> &)> mostrar;
     std::function<QDate()> hoy;
+    std::function<QDateTime()> ahoraUtc; // empty: the system's clock
     bool consultarAlAbrir = true; // the status re-query once shown
 };
 

@@ -143,6 +143,7 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
     const QString mensaje = CampoRetorno(servicio, QStringLiteral("mensaje")).value_or(QString());
     if (ok != QLatin1String("true") && codigo != QLatin1String("307")) {
         // Nothing is written: a stored stamp stays as it is.
+        r.codigo = codigo.trimmed();
         r.mensaje = rechazo(QStringLiteral("Error al timbrar"), codigo, QStringLiteral(" Mensaje de respuesta: "), mensaje);
         return r;
     }

@@ -12,6 +12,7 @@
 #include "retenciones/TablasRetenciones.h"
 #include "shell/common/TextCleanup.h"
 #include "signing/Sello.h"
+#include "signing/ValidacionCertificado.h"
 #include "signing/db/RegistroSeries.h"
 
 #include <limits>
@@ -204,6 +205,12 @@ bool sellar(Retencion20 &r, const signing::CredencialesSerie &cred, const QStrin
     if (cert->certificateNumber() != r.noCertificado) {
         errores->append(QStringLiteral("El número de certificado de la serie %1 (%2) no corresponde a su certificado (%3).")
                             .arg(serie, r.noCertificado, cert->certificateNumber()));
+        return false;
+    }
+    // A receipt no PAC would stamp with this certificate is not sealed.
+    if (const QStringList reparos = signing::RevisarCertificadoDelDocumento(*cert, serie, r.rfcE, r.fechaExp);
+        !reparos.isEmpty()) {
+        errores->append(reparos);
         return false;
     }
     r.certificado = cert->base64();

@@ -3,6 +3,7 @@
 #include "signing/Aviso.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,27 @@ ResultadoValidacion ValidarCertificado(const crypto::Certificate &cert, const QS
 // The same for a file; an empty path is refused without a message.
 ResultadoValidacion ValidarCertificado(const QString &rutaCer, const QString &nombre, const QString &rfc,
                                        const QDate &hoy = QDate::currentDate());
+
+// What every PAC checks of the certificate a document is sealed with, asked
+// before it is sealed: the issuer's RFC is the certificate's (the PAC's
+// answer 303) and the document's Fecha lies inside the certificate's
+// validity (305). Fecha is the wall time of the place of issue, read as
+// every zone of Mexico may read it (UTC-5 to UTC-8), so a date only one zone
+// would take is not refused here. The reasons, empty when it would pass.
+QStringList RevisarCertificadoDelDocumento(const crypto::Certificate &cert, const QString &serie, const QString &rfcEmisor,
+                                           const QDateTime &fecha);
+
+// A certificate's moment (UTC) as the messages give it: the wall time of
+// central Mexico (UTC-6), "dd/MM/yyyy HH:mm".
+QString HoraDelCentro(const QDateTime &utc);
+
+inline const QString kMsgFechaFueraDeVigencia = QStringLiteral(
+    "El certificado %1 de la serie %2 es válido del %3 al %4 (hora del centro) y la fecha del documento, %5, queda "
+    "fuera de esa vigencia: ningún PAC lo timbraría. El documento no se selló; renueve el certificado de la serie o "
+    "revise su fecha.");
+inline const QString kMsgCertificadoDeOtroRfc = QStringLiteral(
+    "El certificado %1 de la serie %2 es del RFC %3 y el emisor del documento es %4: ningún PAC timbra un documento "
+    "sellado con el certificado de otro contribuyente. El documento no se selló.");
 
 // Whether the key file opens with the password and belongs to the certificate.
 ResultadoValidacion ProbarLlaveCertificado(const QString &rutaCer, const QString &rutaKey, const QString &password);

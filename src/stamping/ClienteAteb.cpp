@@ -47,6 +47,7 @@ struct ClienteAteb::Respuesta {
     Tipo tipo = Tipo::Falla;
     QByteArray timbre;          // Timbre: the stamp text
     QStringList descripciones;  // Error: the PAC's descriptions
+    QString codigo;             // Error: the PAC's code, when it gives one
     QString mensaje;            // Falla: the reason, for the user
     RespuestaEnvio envio;
 };
@@ -186,6 +187,10 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
                 const qsizetype b = a < 0 ? -1 : texto.indexOf("</DescripcionError>", a);
                 if (b > a)
                     r.descripciones << QString::fromUtf8(texto.mid(a + 18, b - a - 18)).trimmed();
+                const qsizetype c = texto.indexOf("<Codigo>");
+                const qsizetype f = c < 0 ? -1 : texto.indexOf("</Codigo>", c);
+                if (f > c)
+                    r.codigo = QString::fromUtf8(texto.mid(c + 8, f - c - 8)).trimmed();
             } else {
                 // Not a stamp; the storage says so.
                 r.tipo = Respuesta::Tipo::Timbre;
@@ -214,6 +219,12 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
                        texto.contains("Error") || resultado.toBytes().contains("Error");
     if (error) {
         r.tipo = Respuesta::Tipo::Error;
+        // The code comes as an attribute of the Error or, from the withholding service, as its child.
+        const xml::Node codigo = contexto.selectNode(
+            QStringLiteral("descendant-or-self::*[local-name()='Error']/@Codigo | "
+                           "descendant-or-self::*[local-name()='Error']/*[local-name()='Codigo']"));
+        if (!codigo.isNull())
+            r.codigo = codigo.text().trimmed();
     } else {
         r.tipo = Respuesta::Tipo::Timbre;
         r.timbre = texto.isEmpty() ? contexto.toBytes() : texto;
@@ -340,6 +351,7 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
         break;
     }
     r.mensaje = problema(QStringLiteral("Problema: "), s.serie, s.folio, resp.descripciones);
+    r.codigo = resp.codigo;
     const bool yaTimbrado = std::any_of(resp.descripciones.begin(), resp.descripciones.end(),
                                         [](const QString &d) {
                                             return d.contains(kTextoYaTimbrado) || d.contains(kTextoYaTimbradoRetencion);

@@ -337,6 +337,7 @@ ResultadoTimbrado ClienteDFacture::timbrar(const SolicitudTimbrado &s)
     }
     const QString codigo = resp.campo(QStringLiteral("codigo"));
     if (codigo != QLatin1String("100") && codigo != QLatin1String("506")) {
+        r.codigo = codigo;
         r.mensaje = QStringLiteral("Problema: \r\nDocumento: ") + doc + QStringLiteral("\r\n Código: ") + codigo +
                     QStringLiteral("\r\n Mensaje: ") + resp.campo(QStringLiteral("mensaje")) +
                     QStringLiteral("\r\n Detalle: ") + resp.campo(QStringLiteral("mensajedetallado"));

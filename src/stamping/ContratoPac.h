@@ -53,6 +53,7 @@ struct ResultadoTimbrado {
     QString pac;         // PAC of the last attempt
     QString statusHttp;  // decimal HTTP status, or the transport's number; empty when nothing was sent
     QString mensaje;     // the reason for the user (MensajeErrorPac); never holds a secret
+    QString codigo;      // the PAC's code when it refused the document ("305"); empty otherwise
     QString uuid;        // when stamped
     QStringList avisos;  // after a stored stamp: what failed apart (QR image, final file)
     int intentos = 0;
@@ -86,6 +87,14 @@ public:
     // the first configuration download.
     virtual bool direccionPropia() const { return false; }
 };
+
+// The SAT's codes of a PAC refusal that no other PAC would answer otherwise:
+// the certificate is not the issuer's (303), the document's date lies
+// outside the certificate's validity (305), or outside the 72 hours before
+// the request (401).
+inline const QString kCodigoPacCertificadoDeOtroRfc = QStringLiteral("303");
+inline const QString kCodigoPacFueraDeVigencia = QStringLiteral("305");
+inline const QString kCodigoPacFueraDeVentana = QStringLiteral("401");
 
 // What a client is made with.
 struct ContextoPac {

@@ -1,8 +1,11 @@
 #include "stamping/Despachador.h"
 
+#include "platform/crypto/Certificate.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
+#include "platform/xml/Dom.h"
 #include "shell/core/Sistema.h"
+#include "signing/ValidacionCertificado.h"
 #include "stamping/AlmacenTimbre.h"
 
 #include <QHash>
@@ -243,6 +246,40 @@ ResultadoTimbrado resuelvePendiente(const ContextoPac &ctx, Clientes &clientes, 
     return r;
 }
 
+// A refusal of the sealed document's certificate or date: every PAC makes
+// those checks, so no other PAC is asked (303, 305) and the user is told,
+// ahead of the PAC's own text, what the certificate and the date are.
+bool explicaRechazo(ResultadoTimbrado &r, const QByteArray &xmlSellado, const QString &doc)
+{
+    const QString codigo = r.codigo.trimmed();
+    if (r.estado != EstadoTimbrado::Rechazado ||
+        (codigo != kCodigoPacCertificadoDeOtroRfc && codigo != kCodigoPacFueraDeVigencia && codigo != kCodigoPacFueraDeVentana))
+        return false;
+    const xml::Document d = xml::Document::parse(xmlSellado);
+    const xml::Node raiz = d.root();
+    const bool retencion = raiz.localName() == QLatin1String("Retenciones");
+    const QString fecha = raiz.attribute(retencion ? QStringLiteral("FechaExp") : QStringLiteral("Fecha"));
+    const QString numero = raiz.attribute(QStringLiteral("NoCertificado"));
+    QString rfcEmisor;
+    for (const xml::Node &n : raiz.childElements())
+        if (n.localName() == QLatin1String("Emisor"))
+            rfcEmisor = n.attribute(retencion ? QStringLiteral("RfcE") : QStringLiteral("Rfc"));
+    const auto cert = crypto::Certificate::fromData(raiz.attribute(QStringLiteral("Certificado")).toLatin1());
+    const QDateTime f = QDateTime::fromString(fecha, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const QString fechaTexto = f.isValid() ? f.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : fecha;
+    QString explicacion;
+    if (codigo == kCodigoPacCertificadoDeOtroRfc)
+        explicacion = kMsgRechazoCertificadoDeOtroRfc.arg(r.pac, doc, numero, cert ? signing::RfcCertificado(*cert) : QString(),
+                                                          rfcEmisor);
+    else if (codigo == kCodigoPacFueraDeVigencia)
+        explicacion = kMsgRechazoFueraDeVigencia.arg(r.pac, doc, fechaTexto, numero, cert ? signing::HoraDelCentro(cert->notBefore()) : QString(),
+                                                     cert ? signing::HoraDelCentro(cert->notAfter()) : QString());
+    else
+        explicacion = kMsgRechazoFueraDeVentana.arg(r.pac, doc, fechaTexto);
+    r.mensaje = r.mensaje.isEmpty() ? explicacion : explicacion + QLatin1Char('\n') + r.mensaje;
+    return codigo != kCodigoPacFueraDeVentana;
+}
+
 bool registraIntento(db::Db &db, const QString &pac, ResultadoTimbrado &r, const QString &serie, qint32 folio)
 {
     // A missing row (withholding receipts have none) changes nothing.
@@ -255,7 +292,10 @@ bool registraIntento(db::Db &db, const QString &pac, ResultadoTimbrado &r, const
     return false;
 }
 
-ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &serie, qint32 folio)
+// soloPendiente: only the PAC that may hold a stamp of the document is
+// asked, and the document goes to no PAC for a new stamp.
+ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &serie, qint32 folio,
+                           bool soloPendiente = false)
 {
     const QString doc = documento(serie, folio);
     if (!ctx.db)
@@ -305,10 +345,13 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
         ResultadoTimbrado r = resuelvePendiente(ctx, clientes, s, d, previo, &negado, &reenviado);
         // A PAC without recovery was sent the document itself: its refusal
         // is final for a CFDI, as any refusal of a new request.
-        if (!negado || (reenviado && tipo == TipoDocumentoPac::Cfdi)) {
+        const bool final = explicaRechazo(r, d.xmlSellado, doc);
+        if (!negado || final || soloPendiente || (reenviado && tipo == TipoDocumentoPac::Cfdi)) {
             registraIntento(db, previo, r, serie, folio);
             return r;
         }
+    } else if (soloPendiente) {
+        return noEnviado({}, kMsgSinPacPendiente.arg(doc));
     }
 
     ResultadoTimbrado r;
@@ -374,9 +417,10 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
             limpiaPendiente(db, serie, folio);
         }
 
+        const bool final = explicaRechazo(r, d.xmlSellado, doc);
         if (!registraIntento(db, pac, r, serie, folio))
             return r;
-        if (!guardado.ok || r.timbrado() || r.estado == EstadoTimbrado::Desconocido)
+        if (!guardado.ok || r.timbrado() || r.estado == EstadoTimbrado::Desconocido || final)
             return r;
         // The PAC answered and refused: final for a CFDI.
         if (r.estado == EstadoTimbrado::Rechazado && r.statusHttp == QLatin1String("200") && tipo == TipoDocumentoPac::Cfdi)
@@ -467,6 +511,11 @@ ResultadoTimbrado TimbrarMultiPac(const ContextoPac &ctx, const QString &serie, 
 ResultadoTimbrado TimbrarRetencionesMultiPac(const ContextoPac &ctx, const QString &serie, qint32 folio)
 {
     return despacha(ctx, TipoDocumentoPac::Retenciones, serie, folio);
+}
+
+ResultadoTimbrado RecuperarMultiPac(const ContextoPac &ctx, const QString &serie, qint32 folio)
+{
+    return despacha(ctx, TipoDocumentoPac::Cfdi, serie, folio, true);
 }
 
 ContextoPac ContextoPacDelSistema(QWidget *ventana)

@@ -41,6 +41,12 @@ ResultadoTimbrado TimbrarMultiPac(const ContextoPac &ctx, const QString &serie, 
 // next attempt.
 ResultadoTimbrado TimbrarRetencionesMultiPac(const ContextoPac &ctx, const QString &serie, qint32 folio);
 
+// Asks only the PAC that may hold a stamp of the CFDI (PacQuizaTimbro) for
+// it, through its recovery or, for a PAC without one, with the same stored
+// bytes; never sends the document to a PAC for a new stamp. Rechazado: that
+// PAC holds none, so the document may be sealed again.
+ResultadoTimbrado RecuperarMultiPac(const ContextoPac &ctx, const QString &serie, qint32 folio);
+
 // For the windows: the program's connection, registered RFC and workstation.
 ContextoPac ContextoPacDelSistema(QWidget *ventana);
 // TimbrarMultiPac that also leaves its outcome in the program-wide values
@@ -49,6 +55,8 @@ ResultadoTimbrado TimbrarDocumento(const ContextoPac &ctx, const QString &serie,
 
 inline const QString kMsgSinXmlSellado = QStringLiteral(
     "El documento %1 no tiene guardado su XML sellado: genere el documento antes de timbrarlo. No se envió a ningún PAC.");
+inline const QString kMsgSinPacPendiente =
+    QStringLiteral("Ningún PAC quedó con el documento %1 pendiente de responder; no se le preguntó a ninguno.");
 inline const QString kMsgPacSinDireccion =
     QStringLiteral("El PAC %1 no tiene configurada la dirección de su servicio de timbrado; no se le envió el documento %2.");
 inline const QString kMsgPacSinCliente =
@@ -61,6 +69,19 @@ inline const QString kMsgQuizaTimbrado = QStringLiteral(
 inline const QString kMsgQuizaTimbradoAnterior = QStringLiteral(
     "El PAC %1 recibió el documento %2 y no se obtuvo su respuesta ni se pudo recuperar su timbre. El documento pudo "
     "quedar timbrado: no lo genere de nuevo ni lo envíe a otro PAC; recupere su timbre más tarde.");
+
+// A PAC's refusal of the document's certificate or date, in the program's
+// words ahead of the PAC's own. After 303 or 305 no other PAC is asked:
+// every PAC makes those checks.
+inline const QString kMsgRechazoCertificadoDeOtroRfc = QStringLiteral(
+    "El PAC %1 rechazó el documento %2: el certificado %3 con que se selló es del RFC %4 y el emisor del documento es "
+    "%5. Ningún PAC lo timbraría, por lo que no se envió a otro PAC.");
+inline const QString kMsgRechazoFueraDeVigencia = QStringLiteral(
+    "El PAC %1 rechazó el documento %2: su fecha, %3, está fuera de la vigencia del certificado %4 con que se selló "
+    "(del %5 al %6, hora del centro). Ningún PAC lo timbraría, por lo que no se envió a otro PAC.");
+inline const QString kMsgRechazoFueraDeVentana = QStringLiteral(
+    "El PAC %1 rechazó el documento %2: su fecha, %3, está fuera de las 72 horas antes del timbrado en que un PAC "
+    "acepta un documento.");
 
 // The PAC that may hold a stamp of the document (a request left and no
 // answer came, or its stamp could not be stored), until that PAC has said;

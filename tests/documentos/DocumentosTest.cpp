@@ -25,6 +25,8 @@
 #include "stamping/Despachador.h"
 #include "support/FakeAteb.h"
 #include "support/FakeSmtpServer.h"
+#include "support/RelojPac.h"
+#include "support/SalidaProceso.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
@@ -91,6 +93,7 @@ protected:
     {
         ContextoBrowser c;
         c.pac = s_emp->contexto();
+        c.series = std::shared_ptr<const signing::RegistroSeries>(&emp().registro(), [](const auto *) {});
         c.usuario = EmpresaReal::kUsuario;
         c.equipo = EmpresaReal::kEquipo;
         c.carpetaPrograma = emp().carpetaPrograma();
@@ -106,6 +109,8 @@ protected:
             m_mostrados << d->MustStateOpen;
         };
         c.hoy = [this] { return m_hoy; };
+        // The program's clock is the test's, which the PACs keep too.
+        c.ahoraUtc = [] { return test::AhoraPacUtc(); };
         c.consultarAlAbrir = false;
         if (ajusta)
             ajusta(c);
@@ -448,6 +453,77 @@ TEST_F(Documentos, DuplicadoDelXmlTimbrado)
     w->cmdDuplicadoXML_Click();
     EXPECT_EQ(rec.box.texts(), QStringList{kMsgNoTimbrado});
     EXPECT_FALSE(QFileInfo::exists(m_destino));
+}
+
+// Left unstamped over a long weekend: four days later (the clock moved, not
+// the data) no PAC takes its date. The browser says so and, only when the
+// user confirms, seals it again under the same serie and folio with today's
+// date, then stamps it once; refused, nothing is sent and nothing changes.
+TEST_F(Documentos, CuatroDiasDespuesSeSellaDeNuevoConLaFechaDeHoySiElUsuarioLoConfirma)
+{
+    const auto d = pendiente();
+    const QDateTime fechaAntes =
+        db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toDateTime();
+    const int facturas = db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")).toInt();
+    test::AdelantarRelojPac(4 * 86400);
+    m_hoy = m_hoy.addDays(4);
+    const int antes = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
+    const QString aviso = kMsgFueraDeVentanaPac.arg(d.serie + QString::number(d.folio),
+                                                     fechaAntes.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    auto w = ventana();
+    for (const bool acepta : {false, true}) {
+        SCOPED_TRACE(acepta ? "acepta" : "rehusa");
+        ui::ScopedRecordingMessages rec;
+        m_mostrados.clear();
+        buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
+        rec.box.answers = {true, acepta};
+        w->cmdVisualizarPDF_Click();
+        ASSERT_GE(rec.box.entries.size(), 2) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(rec.box.entries[0].text, kMsg72Horas + kMsgIntentarTimbrar);
+        EXPECT_EQ(rec.box.entries[1].text, aviso);
+        EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes + (acepta ? 1 : 0))
+            << rec.box.texts().join(u'\n').toStdString();
+        if (!acepta) {
+            // Nothing was sent, printed or changed.
+            EXPECT_TRUE(m_mostrados.isEmpty());
+            EXPECT_EQ(dato(d, "XMLSELLADO").toUtf8(), d.sellado);
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
+                          .toDateTime(),
+                      fechaAntes);
+            EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoSinTimbrar);
+        }
+    }
+
+    // Sealed again under the same serie and folio with the date of the
+    // place of issue two minutes back, stamped once, and the stamp is of
+    // those bytes.
+    const QString uuid = dato(d, "UUID");
+    ASSERT_FALSE(uuid.isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
+                  .toInt(),
+              1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")).toInt(), facturas);
+    const QDateTime fecha =
+        db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toDateTime();
+    EXPECT_GE(fechaAntes.secsTo(fecha), 4 * 86400 - 300);
+    const QByteArray sellado = dato(d, "XMLSELLADO").toUtf8();
+    EXPECT_NE(sellado, d.sellado);
+    EXPECT_EQ(s_pac->ultimoCfdi(), sellado);
+    EXPECT_TRUE(sellado.contains("Fecha=\"" + fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\""));
+    EXPECT_TRUE(sellado.contains("Folio=\"" + QByteArray::number(d.folio) + "\""));
+    EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoTimbrada);
+
+    // The final file passes the SAT's check (and, from the test output, the
+    // PAC's rules); its PDF prints nothing over anything else.
+    const QByteArray final = lee(archivoXml(d));
+    EXPECT_EQ(final, cfdi40::ConMarcaUtf8(dato(d, "XMLTIMBRADO").toUtf8()));
+    const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("sellado_tras_72_horas_") + test::testEngineName(), final,
+                                                     dato(d, "CADENAORIG"));
+    EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+    const QString pdf = test::GuardarPdfDePrueba(archivoPdf(d), QStringLiteral("sellado_tras_72_horas"));
+    ASSERT_FALSE(pdf.isEmpty());
+    if (!test::overprintsTool().isEmpty())
+        EXPECT_EQ(test::Sobreimpresiones(test::overprintsTool(), pdf), QString());
 }
 
 // A row stored before the sealed bytes were kept can only be sealed again,

@@ -102,3 +102,42 @@ TEST(ValidarCertificado, GeneratedPairAndCertificateNumber)
     EXPECT_FALSE(ProbarLlaveCertificado(b.rutaCer, a.rutaKey, a.password).valido);
     EXPECT_TRUE(DecodificarBase64(CodificarBase64(a.password)) == a.password);
 }
+
+// What a PAC checks of the certificate a document is sealed with: the
+// issuer's RFC, and the document's Fecha (wall time of its place of issue,
+// UTC-5 to UTC-8) inside the validity. The certificate here runs from noon
+// UTC of 2021-06-01 (06:00 in central Mexico) to noon UTC of 2025-06-01.
+TEST(RevisarCertificadoDelDocumento, RfcDelEmisorYFechaDentroDeLaVigencia)
+{
+    QTemporaryDir dir;
+    CsdOpciones o;
+    o.desde = QDate(2021, 6, 1);
+    o.hasta = QDate(2025, 6, 1);
+    const auto cert = nuv::crypto::Certificate::fromFile(nuv::test::crearCsd(dir.path(), QStringLiteral("c"), o).rutaCer);
+    ASSERT_TRUE(cert);
+    const auto en = [](int y, int m, int d, int h, int min) { return QDateTime(QDate(y, m, d), QTime(h, min)); };
+    const QString vigencia = kMsgFechaFueraDeVigencia.arg(QStringLiteral("30001000000500003416"), QStringLiteral("A"),
+                                                          QStringLiteral("01/06/2021 06:00"), QStringLiteral("01/06/2025 06:00"),
+                                                          QStringLiteral("%1"));
+    const struct {
+        const char *caso;
+        QString rfc;
+        QDateTime fecha;
+        QStringList reparos;
+    } casos[] = {
+        {"dentro", kRfc, en(2024, 3, 5, 11, 58), {}},
+        // The last hours are taken as some zone of Mexico would take them.
+        {"ultimo dia, en Cancun aun vigente", kRfc, en(2025, 6, 1, 6, 59), {}},
+        {"ultimo dia, ya vencido en todo Mexico", kRfc, en(2025, 6, 1, 7, 1), {vigencia.arg("01/06/2025 07:01:00")}},
+        {"primer dia, en Tijuana ya vigente", kRfc, en(2021, 6, 1, 4, 1), {}},
+        {"antes de la vigencia en todo Mexico", kRfc, en(2021, 6, 1, 3, 59), {vigencia.arg("01/06/2021 03:59:00")}},
+        {"otro RFC", QStringLiteral(" URE180429TM6 "), en(2024, 3, 5, 11, 58),
+         {kMsgCertificadoDeOtroRfc.arg(QStringLiteral("30001000000500003416"), QStringLiteral("A"), kRfc,
+                                       QStringLiteral("URE180429TM6"))}},
+        {"el RFC en minusculas es el mismo", kRfc.toLower(), en(2024, 3, 5, 11, 58), {}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(RevisarCertificadoDelDocumento(*cert, QStringLiteral("A"), c.rfc, c.fecha), c.reparos);
+    }
+}

@@ -45,6 +45,7 @@ struct PacFalso {
     bool rompeRegistro = false; // DATOS_RESPONSE cannot be written after its call
     bool sinRecuperacion = false; // a PAC without a recovery operation
     bool niega = false;        // its recovery answers that it holds no stamp
+    QString codigo = {};       // Rechaza: the PAC's code
 };
 
 struct Llamada {
@@ -92,6 +93,7 @@ public:
             r.estado = EstadoTimbrado::Rechazado;
             r.statusHttp = QStringLiteral("200");
             r.mensaje = kRechazo;
+            r.codigo = p.codigo;
             break;
         case Hace::Error500:
             r.estado = EstadoTimbrado::Rechazado;
@@ -387,6 +389,36 @@ TEST_F(Despachador, IntentosReglasDeParadaYRegistro)
          .llamadas = {"PRODIGIA.timbrar", "PRODIGIA.timbrar", "PRODIGIA.timbrar", "PRODIGIA.timbrar"},
          .intentos = 4,
          .mensaje = kRechazo},
+        // Every PAC checks the certificate and the date: after 303 or 305
+        // no other PAC is asked, not even for a withholding receipt.
+        {.nombre = "retencion rechazada con 305: ningun otro PAC",
+         .lista = {{QStringLiteral("PRODIGIA"), 1, 1}, {QStringLiteral("ATEB"), 1, 2}},
+         .pacs = {{kPacProdigia, {.hace = Hace::Rechaza, .codigo = QStringLiteral("305")}}, {kPacAteb, {Hace::Timbra}}},
+         .tipo = T::Retenciones,
+         .conRespuesta = false,
+         .estado = E::Rechazado,
+         .llamadas = {"PRODIGIA.timbrar"},
+         .intentos = 1,
+         .mensaje = QStringLiteral("está fuera de la vigencia del certificado")},
+        {.nombre = "retencion rechazada con 303: ningun otro PAC",
+         .lista = {{QStringLiteral("ATEB"), 1, 1}, {QStringLiteral("PRODIGIA"), 1, 2}},
+         .pacs = {{kPacAteb, {.hace = Hace::Rechaza, .codigo = QStringLiteral("303")}}, {kPacProdigia, {Hace::Timbra}}},
+         .tipo = T::Retenciones,
+         .conRespuesta = false,
+         .estado = E::Rechazado,
+         .llamadas = {"ATEB.timbrar"},
+         .intentos = 1,
+         .mensaje = QStringLiteral("Ningún PAC lo timbraría")},
+        // Out of the 72 hours is told in the program's words; another PAC
+        // may still be tried for a withholding receipt, as for any refusal.
+        {.nombre = "retencion rechazada con 401",
+         .lista = {{QStringLiteral("ATEB"), 1, 1}, {QStringLiteral("PRODIGIA"), 1, 2}},
+         .pacs = {{kPacAteb, {.hace = Hace::Rechaza, .codigo = QStringLiteral("401")}}, {kPacProdigia, {Hace::Timbra}}},
+         .tipo = T::Retenciones,
+         .conRespuesta = false,
+         .estado = E::Timbrado,
+         .llamadas = {"ATEB.timbrar", "PRODIGIA.timbrar"},
+         .intentos = 2},
         {.nombre = "el registro del intento falla: se detiene",
          .lista = atebProdigia,
          .pacs = {{kPacAteb, {Hace::Rehusa, false, true}}, {kPacProdigia, {Hace::Timbra}}},
