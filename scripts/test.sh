@@ -53,4 +53,9 @@ export NUV_TEST_PGSSL_PORT=$tlsport NUV_TEST_PGSSL_CA="$ca/ca.pem" NUV_TEST_PGSS
 echo "PostgreSQL TLS test server on localhost:$tlsport"
 
 cd "$build"
+# A whole run judges only what it generated itself.
+[ "$#" -eq 0 ] && rm -rf "$build/test-output"
 ctest --output-on-failure -j "$(nproc)" "$@"
+
+# Every generated XML and PDF, judged as the SAT, the PACs and a reader would.
+[ "${NUV_ORACLES:-1}" = 0 ] || "$root/scripts/oracles.sh"
