@@ -4,10 +4,10 @@
 #include "platform/report/Engine.h"
 #include "platform/report/Render.h"
 #include "support/SalidaProceso.h"
+#include "support/TestPaths.h"
 
 #include <QFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 namespace nuv::test {
 
@@ -23,8 +23,8 @@ QString TextoPdf(report::Report &r, QString *error)
         return falla(res.error);
     if (!r.pages)
         return falla(QStringLiteral("no pages"));
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    // Kept whole under test-output/pdf for the checks of printed pages.
+    const QString pdf = CarpetaTestOutput(QStringLiteral("pdf")) + QLatin1Char('/') + NombreDePrueba() + QStringLiteral(".pdf");
     QFile f(pdf);
     if (!f.open(QIODevice::WriteOnly) || !report::writePdf(*r.pages, f))
         return falla(QStringLiteral("the PDF could not be written"));

@@ -49,6 +49,21 @@ QString CarpetaTestOutput(const QString &tipo)
     return d;
 }
 
+QString NombreDePrueba()
+{
+    // The running test (or its suite, for a fixture it shares), once per call.
+    const ::testing::UnitTest *u = ::testing::UnitTest::GetInstance();
+    QString nombre = u->current_test_info()
+                         ? QStringLiteral("%1.%2").arg(QString::fromUtf8(u->current_test_info()->test_suite_name()),
+                                                       QString::fromUtf8(u->current_test_info()->name()))
+                     : u->current_test_suite() ? QString::fromUtf8(u->current_test_suite()->name())
+                                               : QStringLiteral("global");
+    nombre.replace(QLatin1Char('/'), QLatin1Char('_'));
+    static QHash<QString, int> usados;
+    const int n = ++usados[nombre];
+    return n > 1 ? nombre + QLatin1Char('_') + QString::number(n) : nombre;
+}
+
 QString GuardarPdfDePrueba(const QString &origen, const QString &nombre)
 {
     const QString destino = CarpetaTestOutput(QStringLiteral("pdf")) + QLatin1Char('/') + nombre + QStringLiteral(".pdf");
@@ -65,18 +80,7 @@ void ConservarArchivosGenerados(const QString &carpeta)
     // After main() has returned there is no application to place the output by.
     if (carpeta.isEmpty() || archivos.isEmpty() || !QCoreApplication::instance())
         return;
-    // Named after the test (or its suite, for a fixture it shares), once per folder.
-    const ::testing::UnitTest *u = ::testing::UnitTest::GetInstance();
-    QString nombre = u->current_test_info()
-                         ? QStringLiteral("%1.%2").arg(QString::fromUtf8(u->current_test_info()->test_suite_name()),
-                                                       QString::fromUtf8(u->current_test_info()->name()))
-                     : u->current_test_suite() ? QString::fromUtf8(u->current_test_suite()->name())
-                                               : QStringLiteral("global");
-    nombre.replace(QLatin1Char('/'), QLatin1Char('_'));
-    static QHash<QString, int> usados;
-    const int n = ++usados[nombre];
-    if (n > 1)
-        nombre += QLatin1Char('_') + QString::number(n);
+    const QString nombre = NombreDePrueba();
     static const QRegularExpression raiz(QStringLiteral("<(\\w+:)?(Comprobante|Retenciones)\\b"));
     for (const QFileInfo &f : archivos) {
         const bool pdf = f.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;

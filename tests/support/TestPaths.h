@@ -15,6 +15,9 @@ QString overprintsTool();
 // A folder under the build's test-output (kind "cfdi" or "pdf"), made when
 // missing: <kind>/<test executable>_<engine>.
 QString CarpetaTestOutput(const QString &tipo);
+// The running test's name ("Suite.Test"), with a number from its second call
+// on, for files it leaves under test-output.
+QString NombreDePrueba();
 // A PDF the program wrote elsewhere (a series' folder), copied whole under
 // test-output/pdf as `nombre`.pdf for the checks of printed pages; its path,
 // empty when it could not be copied.
