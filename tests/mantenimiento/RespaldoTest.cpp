@@ -8,7 +8,9 @@
 #include "shell/core/Sistema.h"
 #include "shell/main/RespaldoPg.h"
 #include "shell/main/RestaurarBase.h"
+#include "support/FakePostgres.h"
 #include "support/TestPaths.h"
+#include "support/TestTls.h"
 
 #include <QDir>
 #include <QFile>
@@ -441,4 +443,104 @@ TEST(Respaldo, ProgramMadeCompanyRestoresAndGenerates)
     const auto check =
         cfdi40::prueba::revisarConSat(QStringLiteral("restaurada_") + test::testEngineName(), xml.readAll(), g.cadena);
     EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+}
+
+// The program's connection verifies the server (TLS against the installation's
+// certificate authority); then another server, with a self-signed
+// certificate, takes over the address for new connections. Backup and
+// restore do not talk to it: neither the connection's password nor the
+// restore role's reaches it, the user is told the server could not be
+// verified, and the company stays as it was.
+TEST(Respaldo, ToolsSendNoPasswordToAServerTheConnectionWouldNotTrust)
+{
+    if (test::testEngineName() != QLatin1String("postgres"))
+        GTEST_SKIP() << "PostgreSQL only";
+    const QString puerto = qEnvironmentVariable("NUV_TEST_PGSSL_PORT");
+    const QString ca = qEnvironmentVariable("NUV_TEST_PGSSL_CA");
+    if (puerto.isEmpty() || ca.isEmpty())
+        GTEST_SKIP() << "NUV_TEST_PGSSL_PORT/CA not set (scripts/test.sh starts a TLS server)";
+    if (QStandardPaths::findExecutable("pg_dump").isEmpty() || QStandardPaths::findExecutable("pg_restore").isEmpty())
+        GTEST_SKIP() << "pg_dump and pg_restore are needed for backups on PostgreSQL";
+    ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
+    test::FakePostgres falso;
+    ASSERT_TRUE(falso.start());
+    test::ReenvioTcp direccion;
+    ASSERT_TRUE(direccion.start(quint16(puerto.toInt())));
+
+    db::ConnectionSettings cs;
+    cs.engine = db::Engine::PostgreSQL;
+    cs.host = QStringLiteral("localhost");
+    cs.port = direccion.port();
+    cs.user = qEnvironmentVariable("NUV_TEST_PG_USER", QStringLiteral("postgres"));
+    cs.password = QStringLiteral("secreto-de-la-base");
+    cs.tlsCaFile = ca;
+    cs.connectTimeoutSeconds = 5;
+    cs.physicalDatabase = QStringLiteral("nuv_respaldo_tls_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    struct Borra {
+        db::ConnectionSettings cs;
+        ~Borra()
+        {
+            cs.physicalDatabase = QStringLiteral("postgres");
+            cs.port = qEnvironmentVariableIntValue("NUV_TEST_PGSSL_PORT");
+            if (auto admin = db::Db::open(cs))
+                admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nombre));
+        }
+        QString nombre;
+    } borra{cs, cs.physicalDatabase};
+
+    Instalacion inst;
+    QString e;
+    ASSERT_TRUE(inst.crea(cs, "COMERCIAL DEL NORTE", "CNO010101AA1", "DISTRIBUIDORA SUR", "DSU020202BB2", &e))
+        << e.toStdString();
+    shell::Sistema& s = shell::sistema();
+    s.ConexionBD = db::Db::open(cs, &e);
+    ASSERT_TRUE(s.ConexionBD && s.ConexionBD->use("QUARVELOR1")) << e.toStdString();
+    s.BaseDatosEmpresa = "QUARVELOR1";
+    struct Cierra {
+        ~Cierra()
+        {
+            shell::sistema().ConexionBD.reset();
+            shell::sistema().BaseDatosEmpresa.clear();
+        }
+    } cierra;
+
+    ui::ScopedRecordingMessages mensajes;
+    FrmRespaldoNuv w;
+    int terminado = 0;
+    w.terminar = [&] { ++terminado; };
+    QTemporaryDir dir;
+    const QString respaldo = dir.filePath("verificado.bak");
+    w.elegirDestino = [&](const QString&) { return respaldo; };
+    // Through the verified server, the tools work as the program does.
+    w.CmdRespaldar_Click();
+    ASSERT_TRUE(QFile::exists(respaldo)) << mensajes.box.texts().join('\n').toStdString();
+    ASSERT_TRUE(inst.c->use("QUARVELOR1") && inst.c->exec("UPDATE VARSIS SET CONTRIBUYENTE = 'CAMBIADO'"));
+
+    direccion.apuntaA(falso.port());
+    mensajes.box.clear();
+    const QString otro = dir.filePath("otro.bak");
+    w.elegirDestino = [&](const QString&) { return otro; };
+    w.CmdRespaldar_Click();
+    ASSERT_EQ(mensajes.box.texts().size(), 1);
+    EXPECT_TRUE(mensajes.box.texts()[0].startsWith("No se pudo generar el Respaldo .bak en la carpeta backup de SQL \n" +
+                                                   db::kMsgServidorNoVerificado))
+        << mensajes.box.texts()[0].toStdString();
+    EXPECT_FALSE(QFile::exists(otro));
+
+    mensajes.box.clear();
+    w.OptRestaurar->setChecked(true);
+    w.ChkAcepto->setChecked(true);
+    w.elegirRespaldo = [&] { return respaldo; };
+    w.CmdRestaurar_Click();
+    ASSERT_EQ(mensajes.box.texts().size(), 1);
+    EXPECT_TRUE(mensajes.box.texts()[0].startsWith("Ocurrio un Error al Restaurar la BD, Error: no se pudo reemplazar la "
+                                                   "base de datos \n" + db::kMsgServidorNoVerificado))
+        << mensajes.box.texts()[0].toStdString();
+
+    EXPECT_TRUE(falso.passwords().isEmpty());
+    EXPECT_TRUE(falso.databases().isEmpty());
+    db::Db* c = s.db();
+    ASSERT_TRUE(c && c->use("QUARVELOR1"));
+    EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "CAMBIADO");
+    EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%'").isValid());
 }

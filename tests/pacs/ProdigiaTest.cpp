@@ -65,7 +65,8 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
         {"silencio", FakeProdigia::Modo::Silencio, EstadoTimbrado::Desconocido, 2, false},
         // Not a refusal of the document: the dispatcher asks again, four times at most.
         {"http500", FakeProdigia::Modo::Falla500, EstadoTimbrado::Rechazado, 4, false},
-        {"cuerpoVacio", FakeProdigia::Modo::CuerpoVacio, EstadoTimbrado::Rechazado, 1, false},
+        // Nothing readable is no refusal: maybe stamped, asked again with the same document.
+        {"cuerpoVacio", FakeProdigia::Modo::CuerpoVacio, EstadoTimbrado::Desconocido, 2, false},
         {"pruebas", FakeProdigia::Modo::ModoPruebas, EstadoTimbrado::Timbrado, 1, true},
     };
     for (const auto &c : casos) {

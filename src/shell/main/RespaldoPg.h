@@ -15,6 +15,10 @@
 
 class QIODevice;
 
+namespace nuv::db {
+class Db;
+}
+
 namespace nuv::shell {
 
 struct EntradaRespaldoPg {
@@ -74,6 +78,14 @@ inline const QString kMotivoObjetoAjeno =
 // an index's expressions, comma-separated, as pg_get_expr gives them) may
 // not stay; empty when they may. The same rules as for the dump's SQL.
 QString RevisaExpresionRespaldoPg(const QString& expresiones, const QString& esquema, bool enDefault);
+
+// What the server holds in `esquema` once loaded by role `rol`, looked at as
+// the server sees it, before the program's user takes it over: only tables,
+// sequences and indexes; no function, trigger, rule, policy, view or type of
+// its own; defaults, checks and index expressions calling no function but
+// those the schema uses; nothing of the role's outside the schema. The first
+// object found, or empty (a failed query is returned as found).
+QString RevisaEsquemaCargado(db::Db& db, const QString& esquema, const QString& rol);
 
 // Entries pg_restore skips unless it creates the database itself (never
 // here): the database, its properties and comments.

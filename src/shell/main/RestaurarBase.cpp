@@ -323,70 +323,6 @@ private:
     QString m_password;
 };
 
-// What the server holds after the load, looked at as the server sees it
-// before the program's user takes it over: only tables, sequences and
-// indexes in the schema; no function, trigger, rule or policy; defaults,
-// checks and index expressions calling no function but the schema's own;
-// nothing of the role's anywhere else. The first object found, or empty.
-QString revisaCargado(db::Db& db, const QString& esquema, const QString& rol)
-{
-    static const char* const kAjenos[] = {
-        "SELECT 'relación ' || c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE n.nspname = ? AND c.relkind NOT IN ('r', 'S', 'i')",
-        "SELECT 'función ' || p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = ?",
-        "SELECT 'disparador ' || t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
-        "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND NOT t.tgisinternal",
-        "SELECT 'regla ' || r.rulename FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class "
-        "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ?",
-        "SELECT 'política ' || p.polname FROM pg_policy p JOIN pg_class c ON c.oid = p.polrelid "
-        "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ?",
-        "SELECT 'tipo ' || t.typname FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
-        "WHERE n.nspname = ? AND t.typrelid = 0 AND NOT EXISTS (SELECT 1 FROM pg_type e WHERE e.oid = t.typelem AND e.typrelid <> 0)",
-    };
-    for (const char* sql : kAjenos) {
-        db::Query q = db.query(QString::fromLatin1(sql), {esquema});
-        if (!q.ok())
-            return q.error();
-        if (q.next())
-            return q.value(0).toString();
-    }
-    db::Query q = db.query(
-        QStringLiteral("SELECT d.classid::regclass::text FROM pg_shdepend d JOIN pg_roles r ON r.oid = d.refobjid "
-                       "WHERE r.rolname = ? AND d.deptype = 'o' AND d.dbid = (SELECT oid FROM pg_database WHERE datname = "
-                       "current_database()) AND NOT (d.classid = 'pg_class'::regclass AND d.objid IN (SELECT c.oid FROM "
-                       "pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ?)) AND NOT (d.classid = "
-                       "'pg_type'::regclass AND d.objid IN (SELECT t.oid FROM pg_type t JOIN pg_namespace n ON n.oid = "
-                       "t.typnamespace WHERE n.nspname = ?))"),
-        {rol, esquema, esquema});
-    if (!q.ok())
-        return q.error();
-    if (q.next())
-        return QStringLiteral("un objeto fuera del esquema (") + q.value(0).toString() + u')';
-    // Expressions, as the server will evaluate them.
-    static const char* const kExpresiones[] = {
-        "SELECT c.relname || '.' || a.attname, pg_get_expr(d.adbin, d.adrelid), true FROM pg_attrdef d "
-        "JOIN pg_class c ON c.oid = d.adrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "JOIN pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum WHERE n.nspname = ?",
-        "SELECT k.conname, pg_get_expr(k.conbin, k.conrelid), false FROM pg_constraint k "
-        "JOIN pg_namespace n ON n.oid = k.connamespace WHERE n.nspname = ? AND k.conbin IS NOT NULL",
-        "SELECT c.relname, pg_get_expr(i.indexprs, i.indrelid), false FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
-        "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND i.indexprs IS NOT NULL",
-        "SELECT c.relname, pg_get_expr(i.indpred, i.indrelid), false FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
-        "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND i.indpred IS NOT NULL",
-    };
-    for (const char* sql : kExpresiones) {
-        db::Query e = db.query(QString::fromLatin1(sql), {esquema});
-        if (!e.ok())
-            return e.error();
-        while (e.next()) {
-            const QString motivo = RevisaExpresionRespaldoPg(e.value(1).toString(), esquema, e.value(2).toBool());
-            if (!motivo.isEmpty())
-                return e.value(0).toString() + QStringLiteral(": ") + motivo;
-        }
-    }
-    return {};
-}
-
 // The old schema is set aside under another name while the dump is loaded in
 // one transaction, by the restore's own role, into a new schema; a failed or
 // refused load puts the old one back.
@@ -447,7 +383,7 @@ ResultadoRestauracion restauraPg(db::Db& conexion, const QString& archivo, const
         devuelve();
         return r;
     }
-    if (const QString ajeno = revisaCargado(conexion, esquema, rol.nombre()); !ajeno.isEmpty()) {
+    if (const QString ajeno = RevisaEsquemaCargado(conexion, esquema, rol.nombre()); !ajeno.isEmpty()) {
         devuelve();
         r.estado = E::Invalido;
         r.detalle = QStringLiteral("the loaded schema holds ") + ajeno;
