@@ -123,6 +123,12 @@ bool escribirTodo(int fd, const QByteArray &bytes)
 
 bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *error)
 {
+    if (destino.isEmpty()) {
+        // No path: one that would have left its folder was refused before.
+        if (error)
+            *error = QStringLiteral("No se pudo escribir el archivo: su nombre no es válido en la carpeta de destino.");
+        return false;
+    }
     QByteArray ruta = QFile::encodeName(destino);
     // A link is followed: its target gets the new bytes, the link stays.
     struct stat enlace = {};
