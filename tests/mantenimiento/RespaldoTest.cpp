@@ -5,6 +5,7 @@
 #include "company/BaseDatosEmpresa.h"
 #include "mantenimiento/FrmRespaldoNuv.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/core/CentralDb.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/RespaldoPg.h"
 #include "shell/main/RestaurarBase.h"
@@ -422,6 +423,11 @@ TEST(Respaldo, ProgramMadeCompanyRestoresAndGenerates)
     const QString archivo = dir.filePath("empresa.bak");
     QString mensaje;
     ASSERT_TRUE(shell::RespaldarBase(*c, base, archivo, &e, &mensaje)) << e.toStdString() << mensaje.toStdString();
+    // The central database the chain made would restore as well.
+    const QString central = dir.filePath("central.bak");
+    ASSERT_TRUE(shell::RespaldarBase(*c, shell::kBaseDatosCentral, central, &e, &mensaje)) << e.toStdString();
+    EXPECT_TRUE(shell::EsRespaldoValido(c->engine(), central, shell::kBaseDatosCentral, &e, &mensaje))
+        << e.toStdString() << mensaje.toStdString();
     const EmpresaReal::Guardado despues = emp.captura(EmpresaReal::capturaFactura(), &e);
     ASSERT_GT(despues.folio, primera.folio) << e.toStdString();
 

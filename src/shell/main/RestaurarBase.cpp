@@ -381,6 +381,13 @@ ResultadoRestauracion restauraPg(db::Db& conexion, const QString& archivo, const
         || !herramientaPg(conexion.settings(), QStringLiteral("pg_restore"), args, rol.nombre(), rol.password(), &r.detalle,
                           &r.mensaje)) {
         devuelve();
+        // A server that lets the program's user in but not a role of the
+        // restore (pg_hba.conf) is told apart.
+        if (r.mensaje.isEmpty() && r.detalle.contains(QLatin1String("connection to server")))
+            r.mensaje = QStringLiteral("El servidor de base de datos no aceptó la conexión del rol con el que se carga el "
+                                       "respaldo (%1): ")
+                            .arg(rol.nombre()) +
+                        r.detalle.section(QStringLiteral("failed: "), -1).trimmed();
         return r;
     }
     if (const QString ajeno = RevisaEsquemaCargado(conexion, esquema, rol.nombre()); !ajeno.isEmpty()) {
