@@ -166,8 +166,8 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
     r.uuid = g.uuid;
     r.mensaje.clear();
     r.avisos << g.avisos;
-    if (mensaje.trimmed() == QLatin1String("*** generado en modo de pruebas ***") && !r.avisos.contains(kMsgModoPruebas))
-        r.avisos << kMsgModoPruebas;
+    if (mensaje.trimmed() == QLatin1String("*** generado en modo de pruebas ***") && !g.timbrePrueba)
+        stamping::AlertarTimbrePrueba();
     return r;
 }
 

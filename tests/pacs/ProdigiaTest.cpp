@@ -7,6 +7,8 @@
 
 #include "pacs/ClienteProdigia.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
+#include "stamping/AlmacenTimbre.h"
 #include "stamping/Despachador.h"
 #include "support/FakeProdigia.h"
 #include "support/TestPaths.h"
@@ -73,11 +75,22 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
         const auto d = factura();
         m_pac.setModo(c.modo);
         m_pac.clearRequests();
+        ui::ScopedRecordingMessages mensajes;
         const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(1500), d.serie, d.folio);
         EXPECT_EQ(r.estado, c.estado) << r.mensaje.toStdString();
         EXPECT_EQ(r.pac, kPacProdigia);
         EXPECT_EQ(m_pac.requests().size(), c.peticiones);
-        EXPECT_EQ(r.avisos.contains(pacs::kMsgModoPruebas), c.aviso);
+        // The test-mode alert comes in its own box, after the stamp is stored.
+        const auto alerta = std::find_if(mensajes.box.entries.cbegin(), mensajes.box.entries.cend(), [](const auto &m) {
+            return m.text == pacs::kMsgModoPruebas;
+        });
+        EXPECT_EQ(alerta != mensajes.box.entries.cend(), c.aviso);
+        if (c.aviso) {
+            EXPECT_EQ(alerta->title, kTituloModoPruebas);
+            EXPECT_EQ(alerta->kind, ui::RecordingMessageBox::Kind::Error);
+            EXPECT_EQ(mensajes.box.entries.size(), 1);
+        }
+        EXPECT_FALSE(r.avisos.contains(pacs::kMsgModoPruebas));
         const FakeProdigia::Peticion p = m_pac.ultima();
         EXPECT_EQ(p.operacion, QStringLiteral("timbrado"));
         EXPECT_EQ(p.contrato, test::EmpresaTimbrado::kContratoProdigia);
