@@ -46,6 +46,8 @@ protected:
     }
     QString uuid(const test::DocumentoSellado &d) { return m_emp.dato(d, QStringLiteral("UUID")).toString(); }
 
+    // The clients tell refusals in boxes of their own.
+    ui::ScopedRecordingMessages m_mensajes;
     std::unique_ptr<test::TestDatabase> m_t;
     test::EmpresaTimbrado m_emp;
     FakeProdigia m_pac;
@@ -107,6 +109,13 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
             // Nothing written: no text in TIMBRADO, no UUID.
             EXPECT_TRUE(uuid(d).isEmpty());
             EXPECT_TRUE(m_emp.dato(d, QStringLiteral("TIMBRADO")).toString().isEmpty());
+        }
+        if (c.modo == FakeProdigia::Modo::Rechazar || c.modo == FakeProdigia::Modo::CuerpoVacio) {
+            // The client's own box, besides the text the caller shows.
+            ASSERT_FALSE(mensajes.box.entries.isEmpty());
+            EXPECT_EQ(mensajes.box.entries.first().title, pacs::kTituloErrorTimbrar);
+            EXPECT_EQ(mensajes.box.entries.first().kind, ui::RecordingMessageBox::Kind::Warning);
+            EXPECT_EQ(mensajes.box.entries.first().text, r.mensaje);
         }
         if (c.modo == FakeProdigia::Modo::Rechazar) {
             EXPECT_EQ(r.mensaje, QStringLiteral("Error al timbrar\r\nCódigo de respuesta: ") + FakeProdigia::kCodigoRechazo +
