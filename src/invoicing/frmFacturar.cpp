@@ -333,14 +333,16 @@ void frmFacturar::construir()
     chkAddendaPdf->setObjectName(QStringLiteral("chkAddendaPdf"));
     txtTitulo = CajaLista(this, "txtTitulo");
     txtNombreCampo = CajaTexto(this, "txtNombreCampo");
+    txtNombreCampo->setMaxLength(100);
     txtValorCampo = CajaTexto(this, "txtValorCampo");
+    txtValorCampo->setMaxLength(200);
     MSFGaddenda = GridCaptura(this, "MSFGaddenda", {QStringLiteral("Etiqueta"), QStringLiteral("Contenido")});
-    cmdAgregarCampo = new QPushButton(QStringLiteral("Agregar Campo"), this);
-    cmdEliminarCampo = new QPushButton(QStringLiteral("Eliminar Campo"), this);
+    cmdAgregarCampo = new QPushButton(QStringLiteral("Agregar partida"), this);
+    cmdEliminarCampo = new QPushButton(QStringLiteral("Eliminar partida"), this);
     {
         QWidget *c = panel(frameMovilEncabezado, "frameAddendas", chkAddenda, "cmdVerAddenda", true);
         auto *g = new QGridLayout(c);
-        enRejilla(g, {{"Addenda:", txtTitulo}, {"Etiqueta:", txtNombreCampo}, {"Contenido:", txtValorCampo}});
+        enRejilla(g, {{"Título de la Addenda", txtTitulo}, {"Etiqueta:", txtNombreCampo}, {"Contenido:", txtValorCampo}});
         g->addWidget(chkAddendaPdf, 2, 1);
         g->addWidget(cmdAgregarCampo, 2, 2);
         g->addWidget(cmdEliminarCampo, 2, 3);
