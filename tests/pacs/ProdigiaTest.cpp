@@ -116,7 +116,11 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
             ASSERT_FALSE(mensajes.box.entries.isEmpty());
             EXPECT_EQ(mensajes.box.entries.first().title, pacs::kTituloErrorTimbrar);
             EXPECT_EQ(mensajes.box.entries.first().kind, ui::RecordingMessageBox::Kind::Warning);
-            EXPECT_EQ(mensajes.box.entries.first().text, r.mensaje);
+            // Maybe stamped: the caller's text says so around the client's.
+            if (c.modo == FakeProdigia::Modo::Rechazar)
+                EXPECT_EQ(mensajes.box.entries.first().text, r.mensaje);
+            else
+                EXPECT_TRUE(r.mensaje.contains(mensajes.box.entries.first().text)) << r.mensaje.toStdString();
         }
         if (c.modo == FakeProdigia::Modo::Rechazar) {
             EXPECT_EQ(r.mensaje, QStringLiteral("Error al timbrar\r\nCódigo de respuesta: ") + FakeProdigia::kCodigoRechazo +
