@@ -382,6 +382,44 @@ TEST_F(Documentos, UnPosibleTimbreSeRecuperaAntesDeTodo)
     EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoTimbrada);
 }
 
+// Four days on, a document a PAC may hold a stamp of goes back to that PAC
+// first, with its stored bytes: when it holds the stamp, that is the stamp;
+// only when it holds none is the document offered to be sealed again.
+TEST_F(Documentos, CuatroDiasDespuesUnPosibleTimbreSeRecuperaAntesDeSellarDeNuevo)
+{
+    const auto conTimbre = pendiente();
+    s_pac->setModo(test::FakeAteb::Modo::Silencio);
+    ASSERT_EQ(stamping::TimbrarMultiPac(s_emp->contexto(1500), conTimbre.serie, conTimbre.folio).estado,
+              stamping::EstadoTimbrado::Desconocido);
+    s_pac->setModo(test::FakeAteb::Modo::Timbrar);
+    // Marked as sent to Ateb, which never got it.
+    const auto sinTimbre = pendiente();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTE = 'ATEB' WHERE SERIE = ? AND FOLIO = ?"),
+                          {sinTimbre.serie, sinTimbre.folio}));
+    test::AdelantarRelojPac(4 * 86400);
+    m_hoy = m_hoy.addDays(4);
+    auto w = ventana();
+    for (const auto &[d, loTiene] : {std::pair{conTimbre, true}, std::pair{sinTimbre, false}}) {
+        SCOPED_TRACE(loTiene ? "el PAC tiene su timbre" : "el PAC no lo tiene");
+        const int timbres = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
+        const int recuperaciones = s_pac->peticiones(QStringLiteral("GeneraTimbreRec"));
+        ui::ScopedRecordingMessages rec;
+        buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
+        rec.box.answers = {true, true};
+        w->cmdVisualizarPDF_Click();
+        EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbreRec")), recuperaciones + 1);
+        EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), timbres + (loTiene ? 0 : 1));
+        EXPECT_EQ(rec.box.texts().filter(QStringLiteral("ya pasaron las 72 horas")).size(), loTiene ? 0 : 1)
+            << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(dato(d, "XMLSELLADO").toUtf8() == d.sellado, loTiene);
+        const QString uuid = dato(d, "UUID");
+        ASSERT_FALSE(uuid.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+        if (loTiene)
+            EXPECT_TRUE(s_pac->timbreDe(d.sello).contains(uuid.toUtf8()));
+        EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoTimbrada);
+    }
+}
+
 TEST_F(Documentos, VersionesQueYaNoSeTimbran)
 {
     QString e;

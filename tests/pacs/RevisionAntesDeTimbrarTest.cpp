@@ -10,6 +10,7 @@
 #include "cfdi40/Render40.h"
 #include "pacs/ClienteProdigia.h"
 #include "platform/crypto/Certificate.h"
+#include "platform/ui/MessageBox.h"
 #include "signing/Sello.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/ClienteDFacture.h"
@@ -121,21 +122,27 @@ protected:
 
     db::Db &db() { return m_emp.db(); }
     QString dato(const test::DocumentoSellado &d, const char *columna) { return m_emp.dato(d, QLatin1String(columna)).toString(); }
-    // A generated invoice whose stored sealed bytes are these.
+    // The test's one generated invoice, its stored sealed bytes now these
+    // and nothing stamped or pending: each case is a document of its own to
+    // the PACs (another seal), without a capture each.
     test::DocumentoSellado conBytes(const QByteArray &xml)
     {
-        QString e;
-        const auto d = m_emp.factura(&e);
-        EXPECT_TRUE(d) << e.toStdString();
-        if (!d)
+        if (!m_doc) {
+            QString e;
+            m_doc = m_emp.factura(&e);
+            EXPECT_TRUE(m_doc) << e.toStdString();
+            // The fixture's capture set the PACs' clock to its own moment;
+            // these bytes are dated by the real one.
+            test::FijarRelojPac({});
+        }
+        if (!m_doc)
             return {};
         static const QRegularExpression sello(QStringLiteral(" Sello=\"([^\"]*)\""));
-        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLSELLADO = ?, SELLO = ? WHERE SERIE = ? AND FOLIO = ?"),
-                              {QString::fromUtf8(xml), sello.match(QString::fromUtf8(xml)).captured(1), d->serie, d->folio}));
-        // The fixture's capture set the PACs' clock to its own moment; these
-        // bytes are dated by the real one.
-        test::FijarRelojPac({});
-        return {d->serie, d->folio, xml, {}};
+        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLSELLADO = ?, SELLO = ?, UUID = '', XMLTIMBRADO = NULL, "
+                                             "PACPENDIENTE = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                              {QString::fromUtf8(xml), sello.match(QString::fromUtf8(xml)).captured(1), m_doc->serie, m_doc->folio}))
+            << db().lastError().toStdString();
+        return {m_doc->serie, m_doc->folio, xml, {}};
     }
     int peticiones(const QString &pac) const
     {
@@ -146,11 +153,14 @@ protected:
         return m_prodigia.peticiones(QStringLiteral("timbrado")) + m_prodigia.peticiones(QStringLiteral("timbradoPrueba"));
     }
 
+    // Prodigia's client shows its refusals in a box of its own.
+    ui::ScopedRecordingMessages m_mensajes;
     std::unique_ptr<test::TestDatabase> m_t;
     test::EmpresaTimbrado m_emp;
     test::FakeAteb m_ateb;
     test::FakeDFacture m_dfacture;
     test::FakeProdigia m_prodigia;
+    std::optional<test::DocumentoSellado> m_doc;
 };
 
 TEST_F(RevisionAntesDeTimbrar, CadaPacRechazaConSuCodigoLoQueNingunPacTimbraria)
