@@ -19,6 +19,7 @@
 #include "printing/VistaPrevia.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "shell/common/TextCleanup.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
@@ -1093,7 +1094,7 @@ customers::frmGridClientes *frmFacturar::buscarCliente()
         captura->txtNumCtaPag->setText(r.txtNumCtaPag);
     };
     if (QMdiArea *area = areaMdi())
-        area->addSubWindow(g)->show();
+        ui::abreSubventana(area, g);
     else
         g->show();
     return g;

@@ -55,6 +55,16 @@ public:
     }
     QString ruta(const QString& nombre) const { return m_dir.filePath(nombre); }
 
+    QString pantalla() const
+    {
+        const QString archivo = ruta(QStringLiteral("pantalla.json"));
+        QFile f(archivo);
+        if (!f.exists() && f.open(QIODevice::WriteOnly))
+            f.write(R"({"screens": [{"name": "P", "x": 0, "y": 0, "width": 1366, "height": 768,)"
+                    R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        return archivo;
+    }
+
     // Where the program keeps its settings and its data under this home.
     QString carpetaConfig() const { return enCasa([] { return settings::configFolder(); }); }
     QString carpetaDatos() const { return enCasa([] { return settings::defaultDataFolder(); }); }
@@ -76,7 +86,8 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), ruta(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), ruta(QStringLiteral("datos")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), ruta(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A screen of 1366x768, the smallest the program is used on.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + pantalla());
         env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
         QProcess p;
         p.setProcessEnvironment(env);
@@ -133,6 +144,9 @@ void revisaCorrida(const Corrida& c)
     EXPECT_EQ(c.estado, 0) << c.texto().toStdString();
     EXPECT_TRUE(c.lineas.contains(QStringLiteral("FIN"))) << c.texto().toStdString();
     EXPECT_TRUE(c.lineas.filter(QRegularExpression(QStringLiteral("^FALLA "))).isEmpty()) << c.texto().toStdString();
+    // Every control measured can show its text.
+    const QStringList estrechos = c.lineas.filter(QRegularExpression(QStringLiteral("^ESTRECHO ")));
+    EXPECT_TRUE(estrechos.isEmpty()) << estrechos.join(u'\n').toStdString();
     EXPECT_FALSE(c.errores.contains(QStringLiteral("Falla no atendida"))) << c.errores.toStdString();
     for (const QString& l : c.lineas) {
         if (l.startsWith(QLatin1String("VENTANA "))) {
@@ -258,7 +272,7 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
                                   : QString());
     for (const Comando& c : kComandos) {
         g += QStringLiteral("registra \"== %1\"\npulsa \"%1\"\n").arg(QString::fromUtf8(c.texto));
-        g += QStringLiteral("espera #%1\nventanas\n").arg(QString::fromLatin1(c.ventana));
+        g += QStringLiteral("espera #%1\nventanas\nmide #%1\n").arg(QString::fromLatin1(c.ventana));
         if (QLatin1String(c.ventana) == QLatin1String("frmGridUsuariosPac")) {
             // No accounts yet: the list says where they come from, Modificar answers.
             g += QStringLiteral("espera \"#frmGridUsuariosPac > #lblSinCuentas\"\n"

@@ -1,6 +1,7 @@
 #include "shell/main/Comandos.h"
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "platform/ui/Tamano.h"
 
 #include <QMdiArea>
@@ -140,7 +141,7 @@ QWidget* RegistroVentanas::abrir(const QString& ventana, QMdiArea* area)
     if (QWidget* w = instancia(ventana)) {
         if (area) {
             for (QMdiSubWindow* sub : area->subWindowList()) {
-                if (sub->widget() == w) {
+                if (ui::ventanaDe(sub) == w) {
                     sub->showNormal();
                     area->setActiveSubWindow(sub);
                     break;
@@ -168,14 +169,7 @@ QWidget* RegistroVentanas::abrir(const QString& ventana, QMdiArea* area)
         w->setObjectName(ventana);
     m_abiertas.insert(ventana, w);
     if (area && !w->isWindow()) {
-        QMdiSubWindow* sub = area->addSubWindow(w);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        // Closing the window closes its frame too.
-        QObject::connect(w, &QObject::destroyed, sub, [sub] { sub->close(); });
-        // The frame's default size clips most windows: start at what the window asks for.
-        const QSize pedido = w->testAttribute(Qt::WA_Resized) ? w->size() : w->sizeHint();
-        ui::tamanoInicial(sub, pedido + (sub->sizeHint() - w->sizeHint()));
-        sub->show();
+        ui::abreSubventana(area, w);
     } else if (w->isWindow() && !w->testAttribute(Qt::WA_Resized)) {
         ui::tamanoInicial(w);
     }
