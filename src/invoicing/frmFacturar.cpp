@@ -20,6 +20,7 @@
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Subventana.h"
+#include "platform/ui/Tamano.h"
 #include "shell/common/TextCleanup.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
@@ -464,6 +465,8 @@ void frmFacturar::construir()
                     {"Total:", tdbTotal}});
     for (QLineEdit *e : {tdbPorcentajeIva, tdbRetencionISR, tdbRetencionIVA, tdbOtrasRetenciones, tdbIeps})
         e->hide();
+    ui::anchoParaImportes({tdbTipoCambio, tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos,
+                           tdbTotal});
     detalle->addWidget(frameTotales);
     detalle->addStretch();
     auto *scroll2 = new QScrollArea;

@@ -2,6 +2,7 @@
 
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Tamano.h"
 #include "printing/ImprimirRetenciones.h"
 #include "platform/report/Viewer.h"
 #include "shell/core/Sistema.h"
@@ -357,9 +358,7 @@ void frmRetenciones::construir()
     m_totalRet = caja(totales, "tdbmontototret");
     m_utilidad = caja(totales, "tdbUtilidadBimestral");
     m_isr = caja(totales, "tdbISRCorrespondiente");
-    // Room for a total of millions.
-    for (QLineEdit *e : {m_totalOp, m_totalGrav, m_totalExento, m_totalRet, m_utilidad, m_isr})
-        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("$99,999,999.99")) + 8);
+    ui::anchoParaImportes({m_totalOp, m_totalGrav, m_totalExento, m_totalRet, m_utilidad, m_isr});
     // Computed: the withheld total from the lines, the operation from the
     // taxed and exempt totals (typed only with key 28).
     m_totalRet->setReadOnly(true);
