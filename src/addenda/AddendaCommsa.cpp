@@ -1,5 +1,6 @@
 #include "addenda/AddendaCommsa.h"
 
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
@@ -303,7 +304,7 @@ frmAddendaCommsa::frmAddendaCommsa(db::Db &db, QWidget *parent)
     connect(cmdAddAnxCommsa, &QPushButton::clicked, this, [=, this] { agregar(m_anexos, MSFGCommsaAnx, cajasAnx); });
     connect(cmdUpdAnxCommsa, &QPushButton::clicked, this, [=, this] { modificar(m_anexos, MSFGCommsaAnx, cajasAnx); });
     connect(cmdDelAnxCommsa, &QPushButton::clicked, this, [this] { eliminar(m_anexos, MSFGCommsaAnx); });
-    move(0, 0);
+    ui::colocaEnEsquina(this);
 }
 
 void frmAddendaCommsa::agregar(RejillaAddenda &r, QTableWidget *t, const QList<QLineEdit *> &cajas)

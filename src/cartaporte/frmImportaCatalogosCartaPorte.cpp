@@ -1,5 +1,6 @@
 #include "cartaporte/frmImportaCatalogosCartaPorte.h"
 
+#include "platform/ui/Colocacion.h"
 #include "cartaporte/ImportaCatalogosCartaPorte.h"
 #include "catalogs/ProgresoDialogo.h"
 #include "catalogs40/PlantillaCatalogos40.h"
@@ -76,7 +77,7 @@ frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget
     v->addWidget(nota);
     v->addWidget(PBStatus);
     v->addWidget(cmdSalir, 0, Qt::AlignRight);
-    move(0, 0);
+    ui::colocaEnEsquina(this);
 
     connect(cmdDescargarPlantilla, &QPushButton::clicked, this, &frmImportaCatalogosCartaPorte::cmdDescargarPlantilla_Click);
     connect(cmdCargar, &QPushButton::clicked, this, &frmImportaCatalogosCartaPorte::cmdCargar_Click);

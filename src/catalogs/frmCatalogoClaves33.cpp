@@ -1,5 +1,6 @@
 #include "catalogs/frmCatalogoClaves33.h"
 
+#include "platform/ui/Colocacion.h"
 #include "shell/forms/Campos.h"
 
 #include <QComboBox>
@@ -151,7 +152,7 @@ frmCatalogoClaves33* frmCatalogoClaves33::Mostrar(db::Db& db, const QString& cat
 
 void frmCatalogoClaves33::Form_Load()
 {
-    move(0, 0);
+    ui::colocaEnEsquina(this);
     LlenarGrid();
 }
 

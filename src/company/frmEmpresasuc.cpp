@@ -1,5 +1,6 @@
 #include "company/frmEmpresasuc.h"
 
+#include "platform/ui/Colocacion.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
@@ -608,7 +609,7 @@ bool frmEmpresasuc::Form_Load()
         ui::messages().error(m_error);
         return false;
     }
-    move(0, 0);
+    ui::colocaEnEsquina(this);
     QString error;
     const auto carga = m_logica->cargar(&error);
     if (!carga) {

@@ -1,5 +1,6 @@
 #include "extclientes/frmReportesBalsir.h"
 
+#include "platform/ui/Colocacion.h"
 #include "extclientes/ArRepDocBalsir.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
@@ -130,7 +131,7 @@ frmReportesBalsir::frmReportesBalsir(db::Db& db, QWidget* parent) : QWidget(pare
 
     auto* l = new QVBoxLayout(this);
     l->addWidget(tabs);
-    move(0, 0);
+    ui::colocaEnEsquina(this);
 
     connect(cmdShp, &QPushButton::clicked, this, [this] { CmdSHP_Click(); });
     connect(cmdExportar, &QPushButton::clicked, this, [this] { GenerarReporteFacturasExcel(); });

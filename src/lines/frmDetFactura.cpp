@@ -1,5 +1,6 @@
 #include "lines/frmDetFactura.h"
 
+#include "platform/ui/Colocacion.h"
 #include "catalogs/frmCatalogoClaves33.h"
 #include "lines/CampoNumerico.h"
 #include "lines/EditorImpuestosWidget.h"
@@ -334,7 +335,7 @@ void frmDetFactura::construye()
 
 void frmDetFactura::Form_Load()
 {
-    move(0, 0);
+    ui::colocaEnEsquina(this);
     QString e;
     if (!m_det.Form_Load(m_det.ModoOperacion, &e))
         reportaError(e);

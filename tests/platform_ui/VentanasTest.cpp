@@ -234,6 +234,46 @@ QStringList nombres(const QList<ui::ControlEstrecho>& l)
 
 } // namespace
 
+TEST(Colocacion, EntreDosVentanasElUsuarioSigueEnLaUltimaQueQuedaEnPantalla)
+{
+    QMainWindow principal;
+    principal.resize(600, 400);
+    principal.show();
+    QDialog serie(&principal);
+    serie.show();
+    serie.activateWindow();
+    espera([&] { return serie.isActiveWindow(); });
+    {
+        // A file chooser over it, closed: for a moment no window is active.
+        QDialog archivo(&serie);
+        archivo.show();
+        archivo.activateWindow();
+        espera([&] { return archivo.isActiveWindow(); });
+    }
+    QApplication::setActiveWindow(nullptr);
+    // A message shown now goes over the series window, not the main one.
+    EXPECT_EQ(ui::ventanaEnUso(), &serie);
+}
+
+TEST(Colocacion, VentanaEnLaEsquinaAbreEnLaDelAreaDeTrabajo)
+{
+    ConArea a(QSize(640, 480));
+    a.principal.move(200, 150);
+    espera([&] { return a.principal.isVisible(); });
+    const QPoint esquina = a.mdi->viewport()->mapToGlobal(QPoint(0, 0));
+    // Placed before it is shown, and once it is on screen.
+    for (bool yaVisible : {false, true}) {
+        QDialog d(&a.principal);
+        d.resize(200, 100);
+        if (yaVisible)
+            d.show();
+        ui::colocaEnEsquina(&d);
+        d.show();
+        espera([&] { return d.isVisible(); });
+        EXPECT_EQ(d.frameGeometry().topLeft(), esquina) << yaVisible;
+    }
+}
+
 TEST(Medida, ControlesMasChicosQueSuTextoOCortados)
 {
     QWidget w;
