@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -362,6 +363,27 @@ TEST(Subventana, ElMarcoCierraSoloCuandoLaVentanaAceptaYSeVaConElla)
     espera([&] { return !suya; });
     EXPECT_FALSE(suya);
     EXPECT_TRUE(mdi->subWindowList().isEmpty());
+}
+
+TEST(Mensajes, UnaListaLargaSinBlancosSeParteYLasPalabrasCortasNo)
+{
+    // As long as the names of every Carta Porte catalogue.
+    const QString lista = QStringLiteral("ClaveProdServCP,ClaveProdSTCC,ClaveTipoCarga,ClaveUnidadPeso,CodigoTransporteAereo,"
+                                         "ConfigAutotransporte,ConfigMaritima,Contenedor,ContenedorMaritimo,CveTransporte")
+                              .repeated(4);
+    const QString texto = QStringLiteral("Catálogos importados correctamente:\r\n") + lista + QStringLiteral(" por $1,234.50");
+    const QString mostrado = ui::textoPartible(texto);
+    EXPECT_EQ(QString(mostrado).remove(QChar(0x200B)), texto);
+    EXPECT_EQ(mostrado.count(QChar(0x200B)), lista.count(QLatin1Char(',')));
+    EXPECT_TRUE(mostrado.endsWith(QStringLiteral(" por $1,234.50")));
+    // Shown in a box, the list wraps instead of running past its edge.
+    QMessageBox caja(QMessageBox::Information, QStringLiteral("NUVCFDI"), mostrado);
+    caja.show();
+    auto* etiqueta = caja.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_TRUE(etiqueta);
+    EXPECT_GE(etiqueta->width(), etiqueta->minimumSizeHint().width());
+    EXPECT_TRUE(ui::controlesEstrechos(&caja).isEmpty()) << nombres(ui::controlesEstrechos(&caja)).join(u'\n').toStdString();
+    caja.close();
 }
 
 TEST(Idioma, FechasCalendariosNumerosYBotonesEnEspanolDeMexico)

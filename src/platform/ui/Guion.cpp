@@ -314,7 +314,9 @@ bool Guion::eventFilter(QObject* objeto, QEvent* evento)
     if (evento->type() == QEvent::Show && objeto->isWidgetType() && !evento->spontaneous()) {
         auto* w = static_cast<QWidget*>(objeto);
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            escribe(QStringLiteral("MENSAJE \"%1\" %2").arg(box->windowTitle(), box->text().replace(QLatin1Char('\n'), QLatin1Char(' '))));
+            // The words said, without the places to wrap the box adds.
+            escribe(QStringLiteral("MENSAJE \"%1\" %2")
+                        .arg(box->windowTitle(), box->text().remove(QChar(0x200B)).replace(QLatin1Char('\n'), QLatin1Char(' '))));
         } else if (w->isWindow() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) {
             // Written once the window is placed and shown.
             QPointer<QWidget> p(w);
