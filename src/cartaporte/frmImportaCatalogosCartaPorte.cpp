@@ -2,9 +2,11 @@
 
 #include "platform/ui/Colocacion.h"
 #include "cartaporte/ImportaCatalogosCartaPorte.h"
+#include "cartaporte/frmCartaPorte.h"
 #include "catalogs/ProgresoDialogo.h"
 #include "catalogs40/PlantillaCatalogos40.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/main/Comandos.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -141,6 +143,9 @@ void frmImportaCatalogosCartaPorte::cmdImportar_Click()
     EjecutarImportacion();
     habilitaBotones(true);
     m_ocupado = false;
+    // A Carta Porte window opened before the catalogues were there opens now.
+    if (auto *cp = dynamic_cast<frmComplementoCartaPorte *>(shell::ventanas().instancia(QStringLiteral("frmComplementoCartaPorte"))))
+        cp->RevisarCatalogos();
 }
 
 void frmImportaCatalogosCartaPorte::EjecutarImportacion()

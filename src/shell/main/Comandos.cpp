@@ -126,9 +126,13 @@ QString RegistroVentanas::mensajeNoDisponible()
     return QStringLiteral("Este módulo aún no está disponible en esta versión");
 }
 
-void RegistroVentanas::registrar(const QString& ventana, FabricaVentana fabrica)
+void RegistroVentanas::registrar(const QString& ventana, FabricaVentana fabrica, AlReabrir alReabrir)
 {
     m_fabricas.insert(ventana, std::move(fabrica));
+    if (alReabrir)
+        m_alReabrir.insert(ventana, std::move(alReabrir));
+    else
+        m_alReabrir.remove(ventana);
 }
 
 QWidget* RegistroVentanas::instancia(const QString& ventana) const
@@ -151,6 +155,8 @@ QWidget* RegistroVentanas::abrir(const QString& ventana, QMdiArea* area)
         w->show();
         w->raise();
         w->activateWindow();
+        if (const AlReabrir f = m_alReabrir.value(ventana))
+            f(w);
         return w;
     }
     const auto it = m_fabricas.constFind(ventana);
