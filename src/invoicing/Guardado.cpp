@@ -145,6 +145,16 @@ QString MensajeFolioOcupado(const QString &serie, qint64 folio, const QString &d
         .arg(serie.trimmed(), donde, sucursal.trimmed());
 }
 
+QString MensajeSinTimbrar(const QString &documento, const QString &serie, qint64 folio, const QString &motivoPac)
+{
+    const QString motivo = motivoPac.trimmed().isEmpty() ? QStringLiteral("el PAC no dio respuesta.") : motivoPac.trimmed();
+    return QStringLiteral("El documento %1 %2-%3 quedó guardado SIN TIMBRAR: todavía no es un CFDI válido.\n\nMotivo del PAC: %4\n\n"
+                          "Cuando se corrija la causa, tímbrelo desde Documentos con \"Visualizar PDF\".")
+        .arg(documento.trimmed(), serie.trimmed())
+        .arg(folio)
+        .arg(motivo);
+}
+
 QString DocumentoConSerieFolio(db::Db &db, const QString &serie, qint64 folio, QString *error)
 {
     // Every header table whose documents share the serie-and-folio rows

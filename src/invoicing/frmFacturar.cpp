@@ -1487,7 +1487,7 @@ void frmFacturar::VistaPreviaDocumento(const DocumentoCaptura &d)
     visor->show();
 }
 
-bool frmFacturar::generarGuardado(const QString &serie, qint64 folio)
+bool frmFacturar::generarGuardado(QString serie, qint64 folio)
 {
     shell::Sistema &s = shell::sistema();
     cfdi40::ContextoGeneracion cg;
@@ -1541,10 +1541,10 @@ bool frmFacturar::generarGuardado(const QString &serie, qint64 folio)
                                                       "desde el timbre guardado."),
                                    QStringLiteral("NuvCFDIF"));
     } else {
-        if (s.MensajeErrorPac.isEmpty())
-            s.MensajeErrorPac = QStringLiteral("El documento %1 se generó (%2) pero no quedó timbrado.").arg(doc, gen.rutaXml);
-        ui::messages().warning(s.MensajeErrorPac, QStringLiteral("NuvCFDIF"));
+        ui::messages().warning(MensajeSinTimbrar(cmbDocumento->currentText(), serie, folio, s.MensajeErrorPac),
+                               QStringLiteral("NuvCFDIF"));
     }
+    m_ultimoSinTimbrar = !gen.timbrado;
     if (impreso && !impreso->ok)
         ui::messages().warning(printing::AvisoImpresionFallida(doc, gen.timbrado, impreso->error), QStringLiteral("NuvCFDIF"));
     return true;
@@ -1575,8 +1575,12 @@ void frmFacturar::ReiniciarCaptura()
     shell::sistema().TotalTrasladosLocales = QStringLiteral("0");
     shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
     CargarSucursalesClientes();
-    lblEstadoCaptura->setText(QStringLiteral("El documento %1 quedó guardado; la captura se limpió para el siguiente.")
+    lblEstadoCaptura->setText((m_ultimoSinTimbrar ? QStringLiteral("El documento %1 quedó guardado sin timbrar; la captura se "
+                                                                   "limpió para el siguiente.")
+                                                  : QStringLiteral("El documento %1 quedó guardado; la captura se limpió para el "
+                                                                   "siguiente."))
                                   .arg(guardado));
+    m_ultimoSinTimbrar = false;
     lblEstadoCaptura->setVisible(true);
 }
 

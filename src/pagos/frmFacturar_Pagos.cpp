@@ -1337,12 +1337,11 @@ void frmFacturar_Pagos::CmdGenerar_Click()
         if (!avisos.isEmpty())
             ui::messages().warning(avisos.join(u'\n'), QStringLiteral("NUVCFDIR"));
     } else {
-        QString texto = !gen.ok ? QStringLiteral("El recibo de pago %1 quedó guardado con el folio %2, pero no se generó su CFDI:\n")
-                                          .arg(m_recibo.encabezado.serie, folio) +
-                                      gen.errores.join(u'\n')
-                                : s.MensajeErrorPac;
-        if (texto.isEmpty())
-            texto = QStringLiteral("El recibo de pago %1 se generó pero no quedó timbrado.").arg(folio);
+        const QString texto =
+            !gen.ok ? QStringLiteral("El recibo de pago %1 quedó guardado con el folio %2, pero no se generó su CFDI:\n")
+                              .arg(m_recibo.encabezado.serie, folio) +
+                          gen.errores.join(u'\n')
+                    : invoicing::MensajeSinTimbrar(kRecibo, m_recibo.encabezado.serie, r.guardado.folio, s.MensajeErrorPac);
         ui::messages().warning(texto, QStringLiteral("NUVCFDIR"));
     }
     if (impreso && !impreso->ok)

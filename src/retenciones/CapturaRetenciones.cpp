@@ -2,6 +2,7 @@
 
 #include "catalogs40/ClavesCatalogo.h"
 #include "cfdi40/CatalogosSat40.h"
+#include "invoicing/Guardado.h"
 #include "platform/text/Format.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
@@ -514,7 +515,7 @@ ResultadoRetencion CapturaRetenciones::generar(ModoRetencion modo)
     if (modo == ModoRetencion::VistaPrevia)
         return r;
     if (r.intentoTimbrado && !r.timbre.timbrado())
-        aviso(r.timbre.mensaje, kTituloTimbrado);
+        aviso(invoicing::MensajeSinTimbrar(QStringLiteral("Retención"), c.serie, r.folio, r.timbre.mensaje), kTituloTimbrado);
     else
         ui::messages().info(kMsgGenerada.arg(r.folio), kTituloNuv);
     if (!r.errores.isEmpty())
