@@ -320,6 +320,12 @@ frmBuscarFacPago::frmBuscarFacPago(ReciboPago &recibo, const QString &rfc, const
         MSFGDocumentos->setColumnHidden(c, true);
     MSFGDocumentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(MSFGDocumentos);
+    // The invoices the list leaves out for want of a stamp, said below it.
+    lblSinTimbrar = new QLabel(this);
+    lblSinTimbrar->setObjectName(QStringLiteral("lblSinTimbrar"));
+    lblSinTimbrar->setWordWrap(true);
+    lblSinTimbrar->hide();
+    v->addWidget(lblSinTimbrar);
     cmdAceptar = new QPushButton(QStringLiteral("Agregar a Factura"), this);
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
     v->addWidget(cmdAceptar, 0, Qt::AlignRight);
@@ -350,6 +356,13 @@ void frmBuscarFacPago::BuscarDocumentosPendientes()
         return;
     }
     m_docs = *r;
+    const auto sinTimbre = pagos::PendientesSinTimbrar(m_recibo.db(), f, &e);
+    lblSinTimbrar->setText(sinTimbre && !sinTimbre->isEmpty()
+                               ? QStringLiteral("No se listan por no estar timbradas: %1. Un pago solo puede aplicarse a "
+                                                "facturas timbradas; tímbrelas desde Documentos.")
+                                     .arg(sinTimbre->join(QStringLiteral(", ")))
+                               : QString());
+    lblSinTimbrar->setVisible(!lblSinTimbrar->text().isEmpty());
     const QString mascara = QStringLiteral("$###,###,###,###,##0.00####");
     for (const DocumentoPendiente &d : m_docs) {
         const int fila = MSFGDocumentos->rowCount();

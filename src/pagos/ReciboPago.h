@@ -71,6 +71,9 @@ struct FiltroPendientes {
 
 // The receiver's invoices that can still be paid, by date.
 std::optional<QList<DocumentoPendiente>> BuscarDocumentosPendientes(db::Db &db, const FiltroPendientes &f, QString *error);
+// The receiver's invoices the same search leaves out only because no PAC
+// stamped them ("A-5"), which no payment can name until they are stamped.
+std::optional<QStringList> PendientesSinTimbrar(db::Db &db, const FiltroPendientes &f, QString *error);
 
 // "q" / "þ" in Wingdings: the mark column of the search grid.
 inline const QString kMarcaNo = QStringLiteral("q");

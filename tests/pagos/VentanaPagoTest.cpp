@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -266,11 +267,13 @@ TEST_F(VentanaPago, ElDetalleRehusaAntesDeEscalonar)
 }
 
 // The search of pending invoices: nothing marked is said; a marked invoice
-// already in the payment stops the rest and keeps the marks for another try.
+// already in the payment stops the rest and keeps the marks for another try;
+// an invoice left out because it is not stamped is named below the list.
 TEST_F(VentanaPago, LaBusquedaDiceQueNoHayNadaMarcado)
 {
     const auto a = facturaPPD(QStringLiteral("100"));
     const auto b = facturaPPD(QStringLiteral("200"));
+    const auto sinTimbre = facturaPPD(QStringLiteral("300"), false);
     ui::ScopedRecordingMessages rec;
     auto v = abre();
     receptor(*v);
@@ -280,6 +283,12 @@ TEST_F(VentanaPago, LaBusquedaDiceQueNoHayNadaMarcado)
     QTest::mouseClick(v->CmdBuscarDR, Qt::LeftButton);
     auto *busca = abierta<pagos::frmBuscarFacPago>();
     ASSERT_TRUE(busca);
+    for (const auto &d : busca->documentos())
+        EXPECT_FALSE(d.serie == sinTimbre.serie && d.folio == sinTimbre.folio);
+    EXPECT_FALSE(busca->lblSinTimbrar->isHidden());
+    EXPECT_TRUE(busca->lblSinTimbrar->text().startsWith(
+        QStringLiteral("No se listan por no estar timbradas: %1-%2.").arg(sinTimbre.serie).arg(sinTimbre.folio)))
+        << busca->lblSinTimbrar->text().toStdString();
     QTest::mouseClick(busca->cmdAceptar, Qt::LeftButton);
     ASSERT_FALSE(rec.box.entries.isEmpty());
     EXPECT_EQ(rec.box.entries.last().text, u"No hay Documentos seleccionados.");
