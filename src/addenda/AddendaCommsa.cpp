@@ -1,5 +1,6 @@
 #include "addenda/AddendaCommsa.h"
 
+#include "shell/core/HoraMexico.h"
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 
@@ -274,9 +275,9 @@ frmAddendaCommsa::frmAddendaCommsa(db::Db &db, QWidget *parent)
     formaDe(g)->addRow(QStringLiteral("Numero:"), TxtCtaxPag);
     formaDe(g)->addRow(QStringLiteral("Ejercicio:"), TxtEjercicio);
     g = seccion(f, "Liquidacion", "ChkLiquidacion", &ChkLiquidacion);
-    DTPinicio = new QDateEdit(QDate::currentDate());
+    DTPinicio = new QDateEdit(shell::HoyMexico());
     DTPinicio->setObjectName(QStringLiteral("DTPinicio"));
-    DTPfin = new QDateEdit(QDate::currentDate());
+    DTPfin = new QDateEdit(shell::HoyMexico());
     DTPfin->setObjectName(QStringLiteral("DTPfin"));
     for (QDateEdit *d : {DTPinicio, DTPfin}) {
         d->setCalendarPopup(true);

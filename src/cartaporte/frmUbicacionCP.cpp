@@ -1,5 +1,6 @@
 #include "cartaporte/frmUbicacionCP.h"
 
+#include "shell/core/HoraMexico.h"
 #include "cartaporte/PatronesCartaPorte.h"
 #include "cartaporte/SelectorCatalogoDialogo.h"
 #include "platform/ui/MessageBox.h"
@@ -272,7 +273,7 @@ void frmComplementoCartaPorteUbicacion::Form_Load()
     for (QWidget *w : {static_cast<QWidget *>(CmbTipoEstacion), static_cast<QWidget *>(CmbNumEstacion),
                        static_cast<QWidget *>(TxtNombreEstacion)})
         w->setEnabled(conEstacion);
-    TxtFechaSalidaLlegada->setDateTime(QDateTime(QDate::currentDate(), QTime(12, 0, 0)));
+    TxtFechaSalidaLlegada->setDateTime(QDateTime(shell::HoyMexico(), QTime(12, 0, 0)));
     if (Partida != 0)
         if (const auto u = CargarUbicacion(m_captura, Partida))
             cargar(*u);

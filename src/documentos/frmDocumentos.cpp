@@ -1,5 +1,6 @@
 #include "documentos/frmDocumentos.h"
 
+#include "shell/core/HoraMexico.h"
 #include "cancelacion/CancelacionMotivo.h"
 #include "cancelacion/frmCancelacionMotivoV20.h"
 #include "documentos/EnvioCorreo.h"
@@ -66,9 +67,9 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
     m_folio = new QSpinBox(this);
     m_folio->setRange(0, std::numeric_limits<int>::max());
     m_chkFecha = new QCheckBox(QStringLiteral("FECHA"), this);
-    m_desde = new QDateEdit(QDate::currentDate(), this);
+    m_desde = new QDateEdit(shell::HoyMexico(), this);
     m_desde->setObjectName(QStringLiteral("dtpfecha"));
-    m_hasta = new QDateEdit(QDate::currentDate(), this);
+    m_hasta = new QDateEdit(shell::HoyMexico(), this);
     m_hasta->setObjectName(QStringLiteral("dtpfechafin"));
     for (QDateEdit *d : {m_desde, m_hasta}) {
         d->setCalendarPopup(true);

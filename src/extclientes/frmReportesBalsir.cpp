@@ -1,5 +1,6 @@
 #include "extclientes/frmReportesBalsir.h"
 
+#include "shell/core/HoraMexico.h"
 #include "platform/ui/Colocacion.h"
 #include "extclientes/ArRepDocBalsir.h"
 #include "platform/db/Db.h"
@@ -35,13 +36,13 @@ QComboBox* meses(QWidget* padre)
     auto* c = new QComboBox(padre);
     for (int m = 1; m <= 12; ++m)
         c->addItem(NombreMes(m));
-    c->setCurrentIndex(QDate::currentDate().month() - 1);
+    c->setCurrentIndex(shell::HoyMexico().month() - 1);
     return c;
 }
 
 QDateEdit* anio(QWidget* padre)
 {
-    auto* d = new QDateEdit(QDate::currentDate(), padre);
+    auto* d = new QDateEdit(shell::HoyMexico(), padre);
     d->setDisplayFormat(QStringLiteral("yyyy"));
     return d;
 }

@@ -1,5 +1,6 @@
 #include "invoicing/frmFacturar.h"
 
+#include "shell/core/HoraMexico.h"
 #include "ayuda/Ayuda.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "catalogs40/ConsultaCatalogos40.h"
@@ -219,7 +220,7 @@ void frmFacturar::construir()
     txtExportacion = CajaLista(this, "txtExportacion");
     txtPeriodicidad = CajaLista(this, "txtPeriodicidad");
     txtMeses = CajaLista(this, "txtMeses");
-    dtpAnio = new QDateEdit(QDate::currentDate(), this);
+    dtpAnio = new QDateEdit(shell::HoyMexico(), this);
     dtpAnio->setObjectName(QStringLiteral("dtpAño"));
     dtpAnio->setDisplayFormat(QStringLiteral("yyyy"));
     txtPlazo = CajaTexto(this, "txtPlazo");

@@ -1,5 +1,6 @@
 #include "lines/frmDetFactura.h"
 
+#include "shell/core/HoraMexico.h"
 #include "platform/ui/Colocacion.h"
 #include "catalogs/frmCatalogoClaves33.h"
 #include "lines/CampoNumerico.h"
@@ -347,7 +348,7 @@ void frmDetFactura::Form_Load()
         const QSignalBlocker b(TxtBusqueda);
         TxtBusqueda->clear();
     }
-    m_det.aduanas.fecha = QDate::currentDate();
+    m_det.aduanas.fecha = shell::HoyMexico();
     muestraArticulos();
     muestraLinea();
     SSTab1->setCurrentIndex(0);

@@ -1,5 +1,6 @@
 #include "pagos/DialogosPago.h"
 
+#include "shell/core/HoraMexico.h"
 #include "ayuda/Ayuda.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "catalogs40/ConsultaCatalogos40.h"
@@ -296,8 +297,8 @@ frmBuscarFacPago::frmBuscarFacPago(ReciboPago &recibo, const QString &rfc, const
     auto *filtros = new QHBoxLayout;
     CHKFECHA = new QCheckBox(QStringLiteral("Considerar fecha?:"), this);
     CHKFECHA->setObjectName(QStringLiteral("CHKFECHA"));
-    dtpFecha = new QDateEdit(QDate::currentDate(), this);
-    dtpFechaFin = new QDateEdit(QDate::currentDate(), this);
+    dtpFecha = new QDateEdit(shell::HoyMexico(), this);
+    dtpFechaFin = new QDateEdit(shell::HoyMexico(), this);
     chkSaldo = new QCheckBox(QStringLiteral("Considerar saldo?:"), this);
     chkSaldo->setObjectName(QStringLiteral("chkSaldo"));
     tdbSaldoMin = numero(this, "tdbSaldoMin");

@@ -1,5 +1,6 @@
 #include "pagos/frmFacturar_Pagos.h"
 
+#include "shell/core/HoraMexico.h"
 #include "ayuda/Ayuda.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "catalogs40/ConsultaCatalogos40.h"
@@ -304,7 +305,7 @@ void frmFacturar_Pagos::construir()
     auto *ld = new QFormLayout(datos);
     txtVersion = CajaTexto(datos, "txtVersion");
     txtVersion->setText(QStringLiteral("2.0"));
-    DTPFechaPago = new QDateEdit(QDate::currentDate(), datos);
+    DTPFechaPago = new QDateEdit(shell::HoyMexico(), datos);
     DTPFechaPago->setObjectName(QStringLiteral("DTPFechaPago"));
     DTPFechaPago->setCalendarPopup(true);
     txtFormaDePagoP = CajaLista(datos, "txtFormaDePagoP", false);
@@ -880,7 +881,7 @@ void frmFacturar_Pagos::CalculaTotalesPagos()
 void frmFacturar_Pagos::fechaPagoDejada()
 {
     const QDate f = DTPFechaPago->date();
-    if (f <= QDate::currentDate()) {
+    if (f <= shell::HoyMexico()) {
         forms::pintaFondo(DTPFechaPago, forms::kColorNormal);
         m_fechaAvisada = QDate();
         return;

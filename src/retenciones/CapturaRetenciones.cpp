@@ -1,5 +1,6 @@
 #include "retenciones/CapturaRetenciones.h"
 
+#include "shell/core/HoraMexico.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "cfdi40/CatalogosSat40.h"
 #include "invoicing/Guardado.h"
@@ -103,7 +104,7 @@ const Decimal kMontoMaximo = Decimal::fromString(QStringLiteral("9999999999999.9
 CapturaRetenciones::CapturaRetenciones(db::Db &db, ContextoCapturaRetenciones ctx) : m_db(db), m_ctx(std::move(ctx))
 {
     reiniciar();
-    const QDate hoy = QDate::currentDate();
+    const QDate hoy = shell::HoyMexico();
     captura.mesIni = captura.mesFin = captura.ejercicio = hoy;
 }
 

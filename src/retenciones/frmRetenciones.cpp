@@ -1,5 +1,6 @@
 #include "retenciones/frmRetenciones.h"
 
+#include "shell/core/HoraMexico.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Tamano.h"
@@ -178,7 +179,7 @@ void frmRetenciones::construir()
     }
     m_anio->setLocale(espanol);
     m_anio->setDisplayFormat(QStringLiteral("yyyy"));
-    if (const QList<int> anios = EjerciciosRetenciones(QDate::currentDate()); !anios.isEmpty())
+    if (const QList<int> anios = EjerciciosRetenciones(shell::HoyMexico()); !anios.isEmpty())
         m_anio->setDateRange(QDate(anios.first(), 1, 1), QDate(anios.last(), 12, 31));
     m_chkDetalle = new QCheckBox(QStringLiteral("Incluir Detalle en el xml (Opcional)"), periodo);
     m_chkDetalle->setObjectName(QStringLiteral("chckDetalle"));

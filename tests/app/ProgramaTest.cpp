@@ -26,6 +26,7 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -89,6 +90,8 @@ public:
         // A screen of 1366x768, the smallest the program is used on.
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + pantalla());
         env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        // A machine on UTC: the dates the program proposes are still Mexico's.
+        env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_dir.path());
@@ -435,15 +438,21 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
                      .arg(kClave, EmpresaReal::kRfcCliente, pdf, QString::fromLatin1(kMeses[fechaFactura.month() - 1]),
                           // The year box starts on this year; the invoice's may be the one before.
                           QStringLiteral("tecla \"#FRMREPORTES > @QDateEdit\" Down\n")
-                              .repeated(QDate::currentDate().year() - fechaFactura.year()));
+                              .repeated(QDateTime::currentDateTimeUtc()
+                                            .toTimeZone(QTimeZone(QByteArrayLiteral("America/Mexico_City")))
+                                            .date()
+                                            .year()
+                                        - fechaFactura.year()));
     g2 += salida();
     const Corrida segunda = casa.corre(g2);
     revisaCorrida(segunda);
 
     EXPECT_TRUE(segunda.lineas.contains(QStringLiteral("TEXTO #frmDocumentos > #cmbsucursal \"1\"")))
         << segunda.texto().toStdString();
+    // Today where the company issues (Mexico City), not the machine's date.
+    const QDate hoyMexico = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(QByteArrayLiteral("America/Mexico_City"))).date();
     EXPECT_TRUE(segunda.lineas.contains(QStringLiteral("TEXTO #frmDocumentos > #dtpfecha \"%1\"")
-                                            .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))))
+                                            .arg(hoyMexico.toString(QStringLiteral("dd/MM/yyyy")))))
         << segunda.texto().toStdString();
     // The line dialog came forward and active each time "Agregar Partida" was pressed.
     for (const char* vez : {"== segunda partida", "== otra vez"}) {

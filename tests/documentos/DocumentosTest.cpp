@@ -25,6 +25,7 @@
 #include "stamping/Despachador.h"
 #include "support/FakeAteb.h"
 #include "support/FakeSmtpServer.h"
+#include "support/RelojMexico.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
@@ -41,6 +42,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -233,7 +235,13 @@ TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
 {
     ui::ScopedRecordingMessages rec;
     pendiente(); // one invoice of the day, whatever ran before
+    std::optional<test::RelojMexico> reloj(std::in_place);
     auto w = ventana();
+    // On a machine on UTC already a day ahead, the dates start on Mexico's today.
+    EXPECT_EQ(w->dtpfecha()->date(), reloj->hoyMexico());
+    EXPECT_EQ(w->dtpfechafin()->date(), reloj->hoyMexico());
+    EXPECT_EQ(w->dtpfecha()->text(), reloj->hoyMexico().toString(QStringLiteral("dd/MM/yyyy")));
+    reloj.reset();
     // The company's only branch is chosen when the browser opens.
     ASSERT_EQ(w->cmbsucursal()->count(), 1);
     EXPECT_EQ(w->cmbsucursal()->currentIndex(), 0);

@@ -12,6 +12,7 @@
 #include "pagos/ReciboPago.h"
 #include "pagos/frmFacturar_Pagos.h"
 #include "platform/ui/MessageBox.h"
+#include "support/RelojMexico.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -383,20 +384,26 @@ TEST_F(ReciboVentana, LasRevisionesDeLaListaNombranElPago)
     ASSERT_TRUE(m->cerrar(&e));
 }
 
-// The payment date starts today; one typed a year ahead is told when the
-// box is left, and New payment and Generate refuse it.
+// The payment date starts today in Mexico, also on a machine on UTC whose
+// date is already tomorrow; a date after that (the machine's own, or a year
+// ahead) is told when the box is left, and New payment and Generate refuse it.
 TEST_F(VentanaPago, FechaDePagoDeHoyYNoPosterior)
 {
     const auto a = facturaPPD(QStringLiteral("100"));
     ui::ScopedRecordingMessages rec;
+    const test::RelojMexico reloj;
     auto v = abre();
-    EXPECT_EQ(v->DTPFechaPago->date(), QDate::currentDate());
-    EXPECT_EQ(v->MSFGPagos->item(0, 1)->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(v->DTPFechaPago->date(), reloj.hoyMexico());
+    EXPECT_EQ(v->MSFGPagos->item(0, 1)->text(), reloj.hoyMexico().toString(QStringLiteral("dd/MM/yyyy")));
     receptor(*v);
     agrega(*v, a);
 
     v->DTPFechaPago->setFocus();
-    v->DTPFechaPago->setDate(QDate::currentDate().addYears(1));
+    v->DTPFechaPago->setDate(reloj.hoyUtc());
+    QTest::keyClick(v->DTPFechaPago, Qt::Key_Return);
+    EXPECT_EQ(rec.box.texts(), QStringList{pagos::kMsgFechaPagoFutura});
+    rec.box.clear();
+    v->DTPFechaPago->setDate(reloj.hoyMexico().addYears(1));
     QTest::keyClick(v->DTPFechaPago, Qt::Key_Return);
     EXPECT_EQ(rec.box.texts(), QStringList{pagos::kMsgFechaPagoFutura});
     EXPECT_EQ(v->DTPFechaPago->palette().color(QPalette::Base), QColor(255, 255, 128));
@@ -410,7 +417,7 @@ TEST_F(VentanaPago, FechaDePagoDeHoyYNoPosterior)
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("La Fecha de Pago del Pago 1 no puede ser posterior a la fecha actual.")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong(), recibos);
 
-    v->DTPFechaPago->setDate(QDate::currentDate());
+    v->DTPFechaPago->setDate(reloj.hoyMexico());
     QTest::keyClick(v->DTPFechaPago, Qt::Key_Return);
     EXPECT_EQ(v->DTPFechaPago->palette().color(QPalette::Base), QColor(255, 255, 255));
     v->close();

@@ -31,6 +31,9 @@
 #include <QTabWidget>
 #include <QCoreApplication>
 #include <QDateEdit>
+
+#include "support/RelojMexico.h"
+#include <optional>
 #include <QCheckBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -499,8 +502,15 @@ TEST_F(Reportes, CajasDeClienteAbrenSuListaAlEscribir)
 TEST_F(Reportes, VentanaMuestraElDisenoElegido)
 {
     ui::ScopedRecordingMessages rec;
+    std::optional<test::RelojMexico> reloj(std::in_place);
     frmReportes w(db());
     w.setAttribute(Qt::WA_DeleteOnClose, false);
+    // On a machine on UTC already a day ahead, the filters start on Mexico's today.
+    EXPECT_EQ(w.dtpfecha()->date(), reloj->hoyMexico());
+    EXPECT_EQ(w.dtpfechafin()->date(), reloj->hoyMexico());
+    EXPECT_EQ(w.dtpAnio()->date().year(), reloj->hoyMexico().year());
+    EXPECT_EQ(w.dtpfecha()->text(), reloj->hoyMexico().toString(QStringLiteral("dd/MM/yyyy")));
+    reloj.reset();
     std::vector<std::shared_ptr<report::Report>> mostrados;
     w.setMostrador([&](std::shared_ptr<report::Report> r) { mostrados.push_back(std::move(r)); });
     EXPECT_TRUE(w.optFacturas()->isChecked());
