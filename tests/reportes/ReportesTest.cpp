@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QRegularExpression>
 
 #include "support/RelojMexico.h"
 #include <optional>
@@ -226,6 +227,11 @@ TEST_F(Reportes, ListaMensualEnPesosYTotalesSinCancelados)
     EXPECT_EQ(lista.sumas[4], d("5410"));
     for (const char *t : {"Reporte de Documentos Emitidos", "$4,750.00", "$5,410.00", "$100.00", "$1,160.00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    // Each column heading reads as its own word, none run into the next.
+    const QStringList palabras = texto.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const char *t : {"ST.", "FECHA", "SERIE", "FOLIO", "UUID", "CLIENTE", "PLAZO", "MÉTODO", "SUBTOTAL", "DESC.", "IMP.",
+                          "TRAS.", "RET.", "TOTAL"})
+        EXPECT_TRUE(palabras.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
     // The cancelled row on light red, the next one white again.
     const auto fondos = lista.pages->findAll(QStringLiteral("fondo"));
     ASSERT_EQ(fondos.size(), 4u);
