@@ -732,7 +732,8 @@ void frmFacturar::cargar()
     LlenaCatalogo(m_db, txtPeriodicidad, catalogs40::LlenaComboPeriodicidad, true);
     LlenaCatalogo(m_db, txtMeses, catalogs40::LlenaComboMeses, true);
     LlenaCatalogo(m_db, txtFormaPago, catalogs40::LlenaComboFormaPago, true);
-    LlenaCatalogo(m_db, txtMoneda, catalogs40::LlenaComboMoneda, true);
+    // The loader chooses pesos, the currency of most documents.
+    LlenaCatalogo(m_db, txtMoneda, catalogs40::LlenaComboMoneda, false);
     LlenaCatalogo(m_db, txtMetodoPago, catalogs40::LlenaComboMetodoPago, true);
     LlenaCatalogo(m_db, txtTipoRelacion, catalogs40::LlenaComboTipoRelacion, true);
     {
@@ -761,6 +762,8 @@ void frmFacturar::cargar()
     CargarSucursalesClientes();
     txtPlazo->setText(QStringLiteral("0"));
     TabControl->setCurrentIndex(0);
+    // Pesos need no rate of their own: 1.
+    monedaElegida(false);
 }
 
 void frmFacturar::CargarSucursalesClientes()
@@ -1023,7 +1026,7 @@ void frmFacturar::regimenElegido()
         catalogs40::ActualizaRegimenCliente(m_db, rfc, clave);
 }
 
-void frmFacturar::monedaElegida()
+void frmFacturar::monedaElegida(bool avisar)
 {
     const QString clave = Clave(txtMoneda->currentText());
     m_decimales = DecimalesMoneda(m_db, clave);
@@ -1032,7 +1035,7 @@ void frmFacturar::monedaElegida()
     if (const auto tc = ReglaTipoCambio(clave, valor(tdbTipoCambio), &aviso))
         tdbTipoCambio->setText(tc->toString());
     CalcularTotales();
-    if (!aviso.isEmpty())
+    if (avisar && !aviso.isEmpty())
         ui::messages().info(aviso);
 }
 
@@ -1576,6 +1579,8 @@ void frmFacturar::ReiniciarCaptura()
     shell::sistema().TotalTrasladosLocales = QStringLiteral("0");
     shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
     CargarSucursalesClientes();
+    // The currency stays; its rate of 1 for pesos comes back with it.
+    monedaElegida(false);
     lblEstadoCaptura->setText((m_ultimoSinTimbrar ? QStringLiteral("El documento %1 quedó guardado sin timbrar; la captura se "
                                                                    "limpió para el siguiente.")
                                                   : QStringLiteral("El documento %1 quedó guardado; la captura se limpió para el "

@@ -195,7 +195,8 @@ private:
     void BorrarReceptor();
     void agregarCampoAddenda();
     void cargarExtras();
-    void monedaElegida();
+    // The currency's decimals and, for pesos, its rate of 1; avisar: say when a rate is missing.
+    void monedaElegida(bool avisar = true);
     void complementoElegido();
     QMdiArea *areaMdi() const;
     lines::Captura captura();

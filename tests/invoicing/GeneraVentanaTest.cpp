@@ -258,6 +258,8 @@ TEST(GeneraVentana, FacturaDeUnaSerieGuardadaEnLaVentanaDeSeries)
     EXPECT_TRUE(sinTimbrar.contains(QStringLiteral("Motivo del PAC: "))) << sinTimbrar.toStdString();
     EXPECT_EQ(mensajes.box.entries.last().title, QStringLiteral("NuvCFDIF"));
     EXPECT_EQ(w.MSFGfactura->rowCount(), 0); // reset for the next document, and said
+    EXPECT_TRUE(w.txtMoneda->currentText().startsWith(QStringLiteral("MXN - ")));
+    EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
     EXPECT_FALSE(w.lblEstadoCaptura->isHidden());
     EXPECT_TRUE(w.lblEstadoCaptura->text().contains(QStringLiteral("G-1 quedó guardado sin timbrar")))
         << w.lblEstadoCaptura->text().toStdString();

@@ -54,6 +54,9 @@ TEST(Ventana, CapturaYGeneraUnaFactura)
     EXPECT_EQ(w.txtSerie->currentText(), QStringLiteral("A"));
     EXPECT_EQ(w.txtLugarExpedicion->text(), QStringLiteral("06300"));
     EXPECT_EQ(w.txtTipoDeComprobante->currentText(), QStringLiteral("I - Ingreso"));
+    // Pesos from the start, at their rate of 1.
+    EXPECT_TRUE(w.txtMoneda->currentText().startsWith(QStringLiteral("MXN - "))) << w.txtMoneda->currentText().toStdString();
+    EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
 
     // The place of issue and the regime follow the chosen branch.
     w.cmbSucursal->setCurrentIndex(1);
