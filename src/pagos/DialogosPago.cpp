@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -33,6 +35,16 @@ QLineEdit *numero(QWidget *padre, const char *nombre)
     auto *e = new QLineEdit(padre);
     e->setObjectName(QString::fromLatin1(nombre));
     e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+// A box of an amount or a rate: only a number can be typed (digits, one
+// point, and the "$", "-" and "," it is shown with).
+QLineEdit *importe(QWidget *padre, const char *nombre)
+{
+    QLineEdit *e = numero(padre, nombre);
+    static const QRegularExpression patron(QStringLiteral("^\\$?-?[0-9,]*(\\.[0-9]*)?$"));
+    e->setValidator(new QRegularExpressionValidator(patron, e));
     return e;
 }
 
@@ -83,12 +95,12 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
     txtNumParcialidad = numero(this, "txtNumParcialidad");
     txtMonedaDR = lista(this, "txtMonedaDR");
     txtMetodoPagoDR = lista(this, "txtMetodoPagoDR");
-    TDBTCambioDR = numero(this, "TDBTCambioDR");
-    TDBEquivalenciaDR = numero(this, "TDBEquivalenciaDR");
+    TDBTCambioDR = importe(this, "TDBTCambioDR");
+    TDBEquivalenciaDR = importe(this, "TDBEquivalenciaDR");
     txtObjetoImp = lista(this, "txtObjetoImp");
-    TDBImpSaldoAnt = numero(this, "TDBImpSaldoAnt");
-    TDBImpPagado = numero(this, "TDBImpPagado");
-    TDBImpSaldoInsoluto = numero(this, "TDBImpSaldoInsoluto");
+    TDBImpSaldoAnt = importe(this, "TDBImpSaldoAnt");
+    TDBImpPagado = importe(this, "TDBImpPagado");
+    TDBImpSaldoInsoluto = importe(this, "TDBImpSaldoInsoluto");
     for (QComboBox *c : {txtMonedaDR, txtMetodoPagoDR, txtObjetoImp}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -301,8 +313,8 @@ frmBuscarFacPago::frmBuscarFacPago(ReciboPago &recibo, const QString &rfc, const
     dtpFechaFin = new QDateEdit(shell::HoyMexico(), this);
     chkSaldo = new QCheckBox(QStringLiteral("Considerar saldo?:"), this);
     chkSaldo->setObjectName(QStringLiteral("chkSaldo"));
-    tdbSaldoMin = numero(this, "tdbSaldoMin");
-    tdbSaldoMax = numero(this, "tdbSaldoMax");
+    tdbSaldoMin = importe(this, "tdbSaldoMin");
+    tdbSaldoMax = importe(this, "tdbSaldoMax");
     cmdBuscar = new QPushButton(QStringLiteral("Buscar"), this);
     for (QWidget *w : std::initializer_list<QWidget *>{CHKFECHA, new QLabel(QStringLiteral("Desde:"), this), dtpFecha,
                                                        new QLabel(QStringLiteral("Hasta:"), this), dtpFechaFin, chkSaldo,

@@ -122,9 +122,11 @@ TEST_F(VentanaPago, LosTotalesSiguenALaCaptura)
     EXPECT_EQ(totales(*v), (QStringList{"$1,000.00", "$160.00", "$1,160.00"}));
 
     // Half of it paid: the taxes and the total follow the dialog's Accept.
+    // Letters typed among the digits of the amount never enter it.
     auto *det = detalle(*v, 0);
     ASSERT_TRUE(det);
-    escribe(det->TDBImpPagado, QStringLiteral("580"));
+    escribe(det->TDBImpPagado, QStringLiteral("5x8o0"));
+    EXPECT_EQ(det->TDBImpPagado->text(), u"580");
     QTest::mouseClick(det->cmdAgregarPartidaDR, Qt::LeftButton);
     ASSERT_FALSE(abierta<pagos::frmDetPago>()) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(totales(*v), (QStringList{"$500.00", "$80.00", "$580.00"}));
