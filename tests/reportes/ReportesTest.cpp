@@ -503,6 +503,17 @@ TEST_F(Reportes, CajasDeClienteAbrenSuListaAlEscribir)
     tecla(Qt::Key_Return);
     EXPECT_FALSE(forms::ListaAbierta(rfc));
     EXPECT_EQ(w.txtNombreCliente()->currentText(), kNombreApostrofe);
+
+    // In a narrow box the list of names still reads whole.
+    QComboBox *nombre = w.txtNombreCliente();
+    nombre->setFixedWidth(60);
+    nombre->setEditText(QString());
+    nombre->setFocus();
+    test::TeclaConLista(nombre->lineEdit(), 0, kNombreApostrofe.left(1));
+    ASSERT_TRUE(forms::ListaAbierta(nombre));
+    QAbstractItemView *lista = nombre->completer()->popup();
+    EXPECT_GT(lista->sizeHintForColumn(0), nombre->width());
+    EXPECT_GE(lista->width(), lista->sizeHintForColumn(0));
 }
 
 TEST_F(Reportes, VentanaMuestraElDisenoElegido)
