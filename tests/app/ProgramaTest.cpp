@@ -247,6 +247,8 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
     QString g = registro(t->settings());
     g += QStringLiteral(
         "espera #frmSplash\n"
+        // The first login is told how to get in.
+        "lee \"#frmSplash > #lblPrimerIngreso\"\n"
         "pulsa \"#frmSplash > Aceptar\"\n"
         // The initial password is replaced at the first login.
         "pulsa \"@QMessageBox > Aceptar\"\n"
@@ -298,6 +300,10 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
             EXPECT_TRUE(primera.lineas.filter(QRegularExpression(QStringLiteral("^(SUB)?VENTANA %1 ").arg(QString::fromLatin1(c.ventana))))
                             .size() > 0)
                 << c.texto;
+    EXPECT_FALSE(primera.lineas.filter(QStringLiteral("TEXTO #frmSplash > #lblPrimerIngreso \"Primer ingreso: el usuario ADMIN aún no "
+                                                      "tiene contraseña."))
+                     .isEmpty())
+        << primera.texto().toStdString();
     EXPECT_TRUE(primera.lineas.contains(QStringLiteral("MENSAJE \"Consulta Usuarios PAC\" ") + QStringLiteral("No hay cuentas de PAC registradas. Las cuentas de timbrado se reciben del servicio de configuración al abrir el sistema; cuando se reciban podrá modificar aquí su contraseña y su contrato.")))
         << primera.texto().toStdString();
     if (::testing::Test::HasFailure())
@@ -364,6 +370,8 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
     QString g2 = QStringLiteral(
         "plazo 120\n"
         "espera #frmSplash\n"
+        // A password of its own now: no first-login hint.
+        "ausente \"#frmSplash > #lblPrimerIngreso\"\n"
         "escribe #txtPassword %1\n"
         "pulsa \"#frmSplash > Aceptar\"\n"
         "espera #MIDNuv\n"
