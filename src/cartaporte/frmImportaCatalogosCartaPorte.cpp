@@ -95,6 +95,7 @@ void frmImportaCatalogosCartaPorte::cmdDescargarPlantilla_Click()
     d.servidor = servidorPlantillas;
     d.rutaServidor = kRutaPlantillaCartaPorte;
     d.archivo = QStringLiteral("Plantilla_CatCartaPorteSAT.xlsx");
+    d.publicaSat = catalogs40::kPaginaCatalogosCartaPorte;
     d.abrirDireccion = abrirDireccion;
     d.elegirDestino = elegirDestino;
     d.escribe = [](const QString &ruta, QString *error) { return EscribePlantillaCartaPorte(ruta, error); };

@@ -7,6 +7,7 @@
 #include "cartaporte/ImportaCatalogosCartaPorte.h"
 #include "cartaporte/frmCartaPorte.h"
 #include "cartaporte/frmImportaCatalogosCartaPorte.h"
+#include "catalogs40/PlantillaCatalogos40.h"
 #include "catalogs/CatalogFixtures.h"
 #include "empresa_real/CadenaEsquema.h"
 #include "platform/excel/Workbook.h"
@@ -416,7 +417,12 @@ TEST(frmImportaCatalogosCartaPorte, SinServidorGuardaLaPlantillaYTodosEntranDelL
     w.cmdDescargarPlantilla->click();
     const QString plantilla = dir.filePath(QStringLiteral("plantilla.xlsx"));
     EXPECT_TRUE(abierta.isEmpty());
-    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("La plantilla de catálogos se guardó en ") + plantilla + QLatin1Char('.')});
+    // It says where it went, that it holds headings only, and where the SAT publishes the catalogues.
+    ASSERT_EQ(rec.box.texts().size(), 1);
+    EXPECT_TRUE(rec.box.texts().at(0).startsWith(QStringLiteral("La plantilla de catálogos se guardó en ") + plantilla +
+                                                 QStringLiteral(".\n\nLa plantilla solo trae los encabezados")))
+        << rec.box.texts().at(0).toStdString();
+    EXPECT_TRUE(rec.box.texts().at(0).contains(catalogs40::kPaginaCatalogosCartaPorte));
     {
         const auto libro = excel::Workbook::open(plantilla);
         ASSERT_TRUE(libro);
