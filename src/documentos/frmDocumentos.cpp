@@ -212,8 +212,13 @@ bool frmDocumentos::permitido(const QString &flag, const QString &texto) const
 std::optional<FilaDocumento> frmDocumentos::seleccion() const
 {
     const int r = m_grid->currentRow();
-    if (m_filas.isEmpty() || r < 0 || r >= m_filas.size() || !m_grid->selectionModel()->isRowSelected(r, {}))
+    if (m_filas.isEmpty())
         return std::nullopt;
+    if (r < 0 || r >= m_filas.size() || !m_grid->selectionModel()->isRowSelected(r, {})) {
+        // A command pressed with documents listed but none chosen says so.
+        ui::messages().info(QStringLiteral("Seleccione un documento de la lista."), kTituloDocumentos);
+        return std::nullopt;
+    }
     return m_filas.at(r);
 }
 

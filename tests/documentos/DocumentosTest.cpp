@@ -268,6 +268,14 @@ TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
     w->dtpfecha()->setDate(QDate(2025, 3, 5));
     w->cmdbuscar_Click();
     EXPECT_FALSE(w->filas().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    // Documents listed, none chosen: a command says so instead of doing nothing.
+    w->GridDocumentos()->clearSelection();
+    w->GridDocumentos()->setCurrentCell(-1, -1);
+    rec.box.clear();
+    w->cmdEnviarDocto_Click();
+    EXPECT_EQ(rec.box.texts().value(rec.box.texts().size() - 1), QStringLiteral("Seleccione un documento de la lista."))
+        << rec.box.texts().join(u'\n').toStdString();
+    rec.box.clear();
     m_permisos.negados << QStringLiteral("p_VISUALIZAR_documentos");
     w->cmdbuscar_Click();
     EXPECT_EQ(rec.box.texts().value(0), EmpresaReal::kUsuario + QStringLiteral(" no tiene permisos para Consultar Documentos"));
