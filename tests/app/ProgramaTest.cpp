@@ -1,5 +1,7 @@
 // The built program as a user starts it: no NUV_* variable, its own home
-// and data folders, a language other than Spanish on the machine. A script
+// and data folders, a language other than Spanish and the UTC zone on the
+// machine, a screen of 1366x768. Every window it opens is measured: no
+// control may be smaller than its text or cut off. A script
 // given on its command line drives its windows through their controls; the
 // program writes what it shows. A first run registers the taxpayer, logs in
 // on the new company, opens every command of the main window and ends with
@@ -378,20 +380,24 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         // The issued-documents browser: its only branch chosen, today's dates in Spanish form.
         "pulsa Documentos\n"
         "espera #frmDocumentos\n"
+        "mide #frmDocumentos\n"
         "lee \"#frmDocumentos > #cmbsucursal\"\n"
         "lee \"#frmDocumentos > #dtpfecha\"\n"
         "cierra #frmDocumentos\n"
         "pulsa \"Generación de Documentos\"\n"
         "espera #frmFacturar\n"
+        "mide #frmFacturar\n"
         "elige \"#frmFacturar > #txtRFC\" %2\n"
         "elige \"#frmFacturar > #txtMetodoPago\" PUE\n"
         "elige \"#frmFacturar > #txtFormaPago\" 03\n"
         "elige \"#frmFacturar > #txtUsoCFDI\" G03\n"
         "elige \"#frmFacturar > #txtExportacion\" 01\n"
         "elige \"#frmFacturar > #TabControl\" \"Detalle Articulos\"\n"
+        "mide #frmFacturar\n"
         "registra \"== primera partida\"\n"
         "pulsa \"#frmFacturar > Agregar Partida\"\n"
         "espera #frmDetFactura\n"
+        "mide #frmDetFactura\n"
         "escribe \"#frmDetFactura > #TxtBusqueda\" SERV\n"
         "doble \"#frmDetFactura > #DataGridPartidas\" 0\n"
         "escribe \"#frmDetFactura > #tdbCantidad\" 2\n"
@@ -422,6 +428,7 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         "pulsa \"#frmFacturar > Vista Previa\"\n"
         "espera @nuv::report::ReportViewer\n"
         "ventanas\n"
+        "mide @nuv::report::ReportViewer\n"
         "pulsa \"@nuv::report::ReportViewer > Imprimir\"\n"
         "espera @QPrintDialog\n"
         "ventanas\n"
