@@ -755,6 +755,10 @@ void frmFacturar::cargar()
     for (const QString &c : kComplementos)
         txtComplementos->addItem(c);
     txtNumProyecto->setVisible(m_ctx.esClienteBALSIR);
+    // Its caption ("N° Proyecto:") shows and hides with it.
+    for (QLabel *l : findChildren<QLabel *>())
+        if (l->buddy() == txtNumProyecto)
+            l->setVisible(m_ctx.esClienteBALSIR);
     chkInfoCorvalo->setVisible(m_ctx.esClienteCorvalo);
     shell::sistema().FormatoMoneda = QStringLiteral("$##,###,###,##0.00");
     shell::sistema().ReporteDetallado = 0;
