@@ -462,6 +462,7 @@ TEST(frmImportaCatalogosCartaPorte, LaVentanaDeCartaPorteAbiertaSinCatalogosSeAb
     NUV_TEST_DATABASE(t);
     ASSERT_NO_FATAL_FAILURE(nuevaEmpresa(*t));
     ui::ScopedRecordingMessages rec;
+    rec.box.answers = {false}; // no template download now
     // The window as its command opens it, before any catalogue is imported.
     const QString nombre = QStringLiteral("frmComplementoCartaPorte");
     shell::ventanas().registrar(nombre, [&](QWidget *) -> QWidget * {
@@ -471,8 +472,9 @@ TEST(frmImportaCatalogosCartaPorte, LaVentanaDeCartaPorteAbiertaSinCatalogosSeAb
     });
     auto *cp = dynamic_cast<frmComplementoCartaPorte *>(shell::ventanas().abrir(nombre, nullptr));
     ASSERT_TRUE(cp);
-    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Para poder hacer uso del complemento de Carta Porte es necesario "
-                                                          "contar con la Importación de los Catálogos del SAT Carta Porte")});
+    EXPECT_EQ(rec.box.texts().value(rec.box.texts().size() - 1),
+              QStringLiteral("Para poder hacer uso del complemento de Carta Porte es necesario contar con la Importación de "
+                             "los Catálogos del SAT Carta Porte"));
     EXPECT_FALSE(cp->SSCartaPorte->isEnabled());
     EXPECT_FALSE(cp->RevisarCatalogos());
 
