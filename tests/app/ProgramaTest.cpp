@@ -395,7 +395,7 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         "elige \"#frmFacturar > #TabControl\" \"Detalle Articulos\"\n"
         "mide #frmFacturar\n"
         "registra \"== primera partida\"\n"
-        "pulsa \"#frmFacturar > Agregar Partida\"\n"
+        "pulsa \"#frmFacturar > Agregar partida\"\n"
         "espera #frmDetFactura\n"
         "mide #frmDetFactura\n"
         "escribe \"#frmDetFactura > #TxtBusqueda\" SERV\n"
@@ -403,9 +403,9 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         "escribe \"#frmDetFactura > #tdbCantidad\" 2\n"
         "pulsa \"#frmDetFactura > Agregar a Factura\"\n"
         // Back to the capture window, the dialog still open behind it:
-        // "Agregar Partida" brings it forward again.
+        // "Agregar partida" brings it forward again.
         "registra \"== segunda partida\"\n"
-        "pulsa \"#frmFacturar > Agregar Partida\"\n"
+        "pulsa \"#frmFacturar > Agregar partida\"\n"
         "pausa 500\n"
         "ventanas\n"
         "vacia \"#frmDetFactura > #TxtBusqueda\"\n"
@@ -417,7 +417,7 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         "ausente #frmDetFactura\n"
         // Closed, then opened once more.
         "registra \"== otra vez\"\n"
-        "pulsa \"#frmFacturar > Agregar Partida\"\n"
+        "pulsa \"#frmFacturar > Agregar partida\"\n"
         "espera #frmDetFactura\n"
         "pausa 500\n"
         "ventanas\n"
@@ -469,7 +469,7 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
     EXPECT_TRUE(segunda.lineas.contains(QStringLiteral("TEXTO #frmDocumentos > #dtpfecha \"%1\"")
                                             .arg(hoyMexico.toString(QStringLiteral("dd/MM/yyyy")))))
         << segunda.texto().toStdString();
-    // The line dialog came forward and active each time "Agregar Partida" was pressed.
+    // The line dialog came forward and active each time "Agregar partida" was pressed.
     for (const char* vez : {"== segunda partida", "== otra vez"}) {
         const int desde = segunda.lineas.indexOf(QStringLiteral("REGISTRO ") + QLatin1String(vez));
         ASSERT_GE(desde, 0) << vez;
