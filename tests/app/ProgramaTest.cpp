@@ -277,9 +277,14 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
                                                    "escribe \"@QInputDialog > @QLineEdit\" \"frase de prueba\"\n"
                                                    "pulsa \"@QInputDialog > Aceptar\"\n")
                                   : QString());
+    // Each window's picture as the user sees it at that size, for a reader.
+    const QString fotos = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/ventanas/") +
+                          (t->isPostgres() ? QStringLiteral("postgres") : QStringLiteral("sqlite"));
+    QDir().mkpath(fotos);
     for (const Comando& c : kComandos) {
         g += QStringLiteral("registra \"== %1\"\npulsa \"%1\"\n").arg(QString::fromUtf8(c.texto));
         g += QStringLiteral("espera #%1\nventanas\nmide #%1\n").arg(QString::fromLatin1(c.ventana));
+        g += QStringLiteral("captura #%1 \"%2/%1.png\"\n").arg(QString::fromLatin1(c.ventana), fotos);
         if (QLatin1String(c.ventana) == QLatin1String("frmGridUsuariosPac")) {
             // No accounts yet: the list says where they come from, Modificar answers.
             g += QStringLiteral("espera \"#frmGridUsuariosPac > #lblSinCuentas\"\n"
