@@ -1,5 +1,6 @@
 #include "addenda/VentanasAddenda.h"
 
+#include "platform/ui/Colocacion.h"
 #include "addenda/AddendaDupont.h"
 #include "addenda/AddendaMabe.h"
 #include "addenda/AddendaPilgrims.h"
@@ -188,7 +189,7 @@ frmAddendaFemsa::frmAddendaFemsa(db::Db &db, QWidget *parent)
                                         QStringLiteral("Correo Electronico de Contacto"));
     txtdatosadicionales = CajaTexto(f, "txtdatosadicionales", QStringLiteral("Datos Adicionales:"), {},
                                 QStringLiteral("Correo Electronico de Contacto"));
-    move(0, 0);
+    ui::colocaEnEsquina(this);
 }
 
 DatosFemsa frmAddendaFemsa::datos() const
@@ -229,7 +230,7 @@ frmAddendaGamesa::frmAddendaGamesa(db::Db &db, QWidget *parent)
     txtVersion = CajaTexto(f, "txtVersion", QStringLiteral("Versión:"), QStringLiteral("1.0"));
     txtOrdenCompra = CajaTexto(f, "txtOrdenCompra", QStringLiteral("Orden de Compra:"));
     txtNotaDeEntrega = CajaTexto(f, "txtNotaDeEntrega", QStringLiteral("Nota de Entrega:"));
-    move(0, 0);
+    ui::colocaEnEsquina(this);
 }
 
 DatosGamesa frmAddendaGamesa::datos() const

@@ -106,6 +106,17 @@ ResultadoConsultaSat ConsultaEstatusCFDI(const stamping::ContextoPac &ctx, const
         r.mensaje = error;
         return r;
     }
+    // The SAT knows a CFDI by its folio fiscal: a document no PAC stamped has
+    // none, and the question is never sent.
+    if (doc->uuid.trimmed().isEmpty()) {
+        r.mensaje = QStringLiteral("El documento %1-%2 no está timbrado: no tiene folio fiscal (UUID) que consultar en el SAT. "
+                                   "Tímbrelo primero.")
+                        .arg(serie.trimmed())
+                        .arg(folio);
+        if (modo == ModoConsulta::Pasiva)
+            ui::messages().info(r.mensaje);
+        return r;
+    }
 
     const QByteArray peticion =
         PeticionConsultaSat(ExpresionImpresa(doc->rfcEmisor, doc->rfcReceptor, doc->total, doc->uuid), cfg.espacioNombres);

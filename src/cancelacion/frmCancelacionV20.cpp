@@ -1,5 +1,6 @@
 #include "cancelacion/frmCancelacionV20.h"
 
+#include "shell/core/HoraMexico.h"
 #include "cancelacion/BusquedaCancelacion.h"
 #include "cancelacion/EstatusSat.h"
 #include "cancelacion/frmCancelacionMotivoV20.h"
@@ -52,8 +53,8 @@ frmCancelacionV20::frmCancelacionV20(QWidget *parent) : QWidget(parent, Qt::Wind
     m_folio = new QSpinBox(this);
     m_folio->setRange(0, 999999999);
     m_conFecha = new QCheckBox(QStringLiteral("FECHA"), this);
-    m_desde = new QDateEdit(QDate::currentDate(), this);
-    m_hasta = new QDateEdit(QDate::currentDate(), this);
+    m_desde = new QDateEdit(shell::HoyMexico(), this);
+    m_hasta = new QDateEdit(shell::HoyMexico(), this);
     auto *buscar = new QPushButton(QStringLiteral("Buscar"), this);
     auto *salir = new QPushButton(QStringLiteral("&Salir"), this);
     m_grid = new QTableWidget(0, 10, this);

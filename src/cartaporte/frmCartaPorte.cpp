@@ -680,7 +680,8 @@ bool frmComplementoCartaPorte::Form_Load()
         CantConceptos = n;
     RefrescarCartaPorte();
     m_cargando = false;
-    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_TRANSPORTE_CP")).toInt() == 0) {
+    m_sinCatalogos = false;
+    if (!hayCatalogos()) {
         if (ui::messages().question(QStringLiteral("Para continuar con el Complemento de Carta Porte es necesario Importar la "
                                                    "Plantilla del SAT de Carta Porte, ¿Desea descargarla?"),
                                     QStringLiteral("Question")))
@@ -688,10 +689,36 @@ bool frmComplementoCartaPorte::Form_Load()
         else
             ui::messages().info(QStringLiteral("Para poder hacer uso del complemento de Carta Porte es necesario contar con la "
                                                "Importación de los Catálogos del SAT Carta Porte"));
-        SSCartaPorte->setEnabled(false);
-        cmdGuardar->setEnabled(false);
-        cmdCancelar->setEnabled(false);
+        m_sinCatalogos = true;
+        habilitaCaptura(false);
     }
+    return true;
+}
+
+bool frmComplementoCartaPorte::hayCatalogos()
+{
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_TRANSPORTE_CP")).toInt() > 0;
+}
+
+void frmComplementoCartaPorte::habilitaCaptura(bool si)
+{
+    SSCartaPorte->setEnabled(si);
+    cmdGuardar->setEnabled(si);
+    cmdCancelar->setEnabled(si);
+}
+
+bool frmComplementoCartaPorte::RevisarCatalogos()
+{
+    if (!m_sinCatalogos)
+        return true;
+    if (!hayCatalogos())
+        return false;
+    m_sinCatalogos = false;
+    m_cargando = true;
+    LlenarCombosCartaPorte();
+    RefrescarCartaPorte();
+    m_cargando = false;
+    habilitaCaptura(true);
     return true;
 }
 
@@ -1405,6 +1432,9 @@ void RegistrarVentanaCartaPorte()
             return nullptr;
         }
         return w;
+    }, [](QWidget *w) {
+        if (auto *cp = dynamic_cast<frmComplementoCartaPorte *>(w))
+            cp->RevisarCatalogos();
     });
 }
 

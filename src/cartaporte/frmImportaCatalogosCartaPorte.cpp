@@ -1,9 +1,12 @@
 #include "cartaporte/frmImportaCatalogosCartaPorte.h"
 
+#include "platform/ui/Colocacion.h"
 #include "cartaporte/ImportaCatalogosCartaPorte.h"
+#include "cartaporte/frmCartaPorte.h"
 #include "catalogs/ProgresoDialogo.h"
 #include "catalogs40/PlantillaCatalogos40.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/main/Comandos.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -76,7 +79,7 @@ frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget
     v->addWidget(nota);
     v->addWidget(PBStatus);
     v->addWidget(cmdSalir, 0, Qt::AlignRight);
-    move(0, 0);
+    ui::colocaEnEsquina(this);
 
     connect(cmdDescargarPlantilla, &QPushButton::clicked, this, &frmImportaCatalogosCartaPorte::cmdDescargarPlantilla_Click);
     connect(cmdCargar, &QPushButton::clicked, this, &frmImportaCatalogosCartaPorte::cmdCargar_Click);
@@ -94,6 +97,7 @@ void DescargarPlantillaCartaPorte(QWidget *ventana, const std::optional<QString>
     d.servidor = servidor;
     d.rutaServidor = kRutaPlantillaCartaPorte;
     d.archivo = QStringLiteral("Plantilla_CatCartaPorteSAT.xlsx");
+    d.publicaSat = catalogs40::kPaginaCatalogosCartaPorte;
     d.abrirDireccion = abrirDireccion;
     d.elegirDestino = elegirDestino;
     d.escribe = [](const QString &ruta, QString *error) { return EscribePlantillaCartaPorte(ruta, error); };
@@ -147,6 +151,9 @@ void frmImportaCatalogosCartaPorte::cmdImportar_Click()
     EjecutarImportacion();
     habilitaBotones(true);
     m_ocupado = false;
+    // A Carta Porte window opened before the catalogues were there opens now.
+    if (auto *cp = dynamic_cast<frmComplementoCartaPorte *>(shell::ventanas().instancia(QStringLiteral("frmComplementoCartaPorte"))))
+        cp->RevisarCatalogos();
 }
 
 void frmImportaCatalogosCartaPorte::EjecutarImportacion()

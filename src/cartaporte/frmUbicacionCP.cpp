@@ -1,5 +1,6 @@
 #include "cartaporte/frmUbicacionCP.h"
 
+#include "shell/core/HoraMexico.h"
 #include "cartaporte/PatronesCartaPorte.h"
 #include "cartaporte/SelectorCatalogoDialogo.h"
 #include "platform/ui/MessageBox.h"
@@ -301,7 +302,7 @@ void frmComplementoCartaPorteUbicacion::Form_Load()
     for (QWidget *w : {static_cast<QWidget *>(CmbTipoEstacion), static_cast<QWidget *>(CmbNumEstacion),
                        static_cast<QWidget *>(TxtNombreEstacion)})
         w->setEnabled(conEstacion);
-    TxtFechaSalidaLlegada->setDate(QDate::currentDate());
+    TxtFechaSalidaLlegada->setDate(shell::HoyMexico());
     if (Partida != 0)
         if (const auto u = CargarUbicacion(m_captura, Partida))
             cargar(*u);

@@ -1,5 +1,6 @@
 #include "complements/VentanasComplementos.h"
 
+#include "shell/core/HoraMexico.h"
 #include "complements/EntidadesINE.h"
 #include "complements/IEDU.h"
 #include "complements/VehiculoUsado.h"
@@ -484,7 +485,7 @@ frmComplementoVehiculosUsados::frmComplementoVehiculosUsados(db::Db &db, QWidget
     chkAduana = nombrado(new QCheckBox(QStringLiteral("Información Aduanera")), "chkAduana");
     txtNumAduana = texto("txtNumAduana", 7);
     txtNumAduana->setToolTip(QStringLiteral("Número de Documento aduanero que amapara la importacion del bien."));
-    DTPFecha = nombrado(new QDateEdit(QDate::currentDate()), "DTPFecha");
+    DTPFecha = nombrado(new QDateEdit(shell::HoyMexico()), "DTPFecha");
     DTPFecha->setCalendarPopup(true);
     DTPFecha->setToolTip(QStringLiteral("Fecha de expedición del documento aduanero que ampara la importación del bien."));
     txtAduana = texto("txtAduana", 17);

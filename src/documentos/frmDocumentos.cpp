@@ -1,5 +1,6 @@
 #include "documentos/frmDocumentos.h"
 
+#include "shell/core/HoraMexico.h"
 #include "cancelacion/CancelacionMotivo.h"
 #include "cancelacion/frmCancelacionMotivoV20.h"
 #include "documentos/EnvioCorreo.h"
@@ -66,9 +67,9 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
     m_folio = new QSpinBox(this);
     m_folio->setRange(0, std::numeric_limits<int>::max());
     m_chkFecha = new QCheckBox(QStringLiteral("FECHA"), this);
-    m_desde = new QDateEdit(QDate::currentDate(), this);
+    m_desde = new QDateEdit(shell::HoyMexico(), this);
     m_desde->setObjectName(QStringLiteral("dtpfecha"));
-    m_hasta = new QDateEdit(QDate::currentDate(), this);
+    m_hasta = new QDateEdit(shell::HoyMexico(), this);
     m_hasta->setObjectName(QStringLiteral("dtpfechafin"));
     for (QDateEdit *d : {m_desde, m_hasta}) {
         d->setCalendarPopup(true);
@@ -211,8 +212,13 @@ bool frmDocumentos::permitido(const QString &flag, const QString &texto) const
 std::optional<FilaDocumento> frmDocumentos::seleccion() const
 {
     const int r = m_grid->currentRow();
-    if (m_filas.isEmpty() || r < 0 || r >= m_filas.size() || !m_grid->selectionModel()->isRowSelected(r, {}))
+    if (m_filas.isEmpty())
         return std::nullopt;
+    if (r < 0 || r >= m_filas.size() || !m_grid->selectionModel()->isRowSelected(r, {})) {
+        // A command pressed with documents listed but none chosen says so.
+        ui::messages().info(QStringLiteral("Seleccione un documento de la lista."), kTituloDocumentos);
+        return std::nullopt;
+    }
     return m_filas.at(r);
 }
 

@@ -1,5 +1,7 @@
 #include "extclientes/frmReportesBalsir.h"
 
+#include "shell/core/HoraMexico.h"
+#include "platform/ui/Colocacion.h"
 #include "extclientes/ArRepDocBalsir.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
@@ -34,13 +36,13 @@ QComboBox* meses(QWidget* padre)
     auto* c = new QComboBox(padre);
     for (int m = 1; m <= 12; ++m)
         c->addItem(NombreMes(m));
-    c->setCurrentIndex(QDate::currentDate().month() - 1);
+    c->setCurrentIndex(shell::HoyMexico().month() - 1);
     return c;
 }
 
 QDateEdit* anio(QWidget* padre)
 {
-    auto* d = new QDateEdit(QDate::currentDate(), padre);
+    auto* d = new QDateEdit(shell::HoyMexico(), padre);
     d->setDisplayFormat(QStringLiteral("yyyy"));
     return d;
 }
@@ -130,7 +132,7 @@ frmReportesBalsir::frmReportesBalsir(db::Db& db, QWidget* parent) : QWidget(pare
 
     auto* l = new QVBoxLayout(this);
     l->addWidget(tabs);
-    move(0, 0);
+    ui::colocaEnEsquina(this);
 
     connect(cmdShp, &QPushButton::clicked, this, [this] { CmdSHP_Click(); });
     connect(cmdExportar, &QPushButton::clicked, this, [this] { GenerarReporteFacturasExcel(); });

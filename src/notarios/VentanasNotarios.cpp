@@ -1,5 +1,6 @@
 #include "notarios/VentanasNotarios.h"
 
+#include "shell/core/HoraMexico.h"
 #include "catalogs/frmImportaCatalogos33.h"
 #include "company/frmEmpresasuc.h"
 #include "notarios/CatalogosNotarios.h"
@@ -195,7 +196,7 @@ frmNotariosPublicos::frmNotariosPublicos(db::Db& db, const QString& usuario, QWi
     setObjectName(QStringLiteral("frmNotariosPublicos"));
     setWindowTitle(QStringLiteral("Notarios Públicos"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_m.cargar(QDate::currentDate());
+    m_m.cargar(shell::HoyMexico());
     construir();
     deModelo();
 }

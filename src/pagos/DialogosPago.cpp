@@ -1,5 +1,6 @@
 #include "pagos/DialogosPago.h"
 
+#include "shell/core/HoraMexico.h"
 #include "ayuda/Ayuda.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "catalogs40/ConsultaCatalogos40.h"
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +35,16 @@ QLineEdit *numero(QWidget *padre, const char *nombre)
     auto *e = new QLineEdit(padre);
     e->setObjectName(QString::fromLatin1(nombre));
     e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+// A box of an amount or a rate: only a number can be typed (digits, one
+// point, and the "$", "-" and "," it is shown with).
+QLineEdit *importe(QWidget *padre, const char *nombre)
+{
+    QLineEdit *e = numero(padre, nombre);
+    static const QRegularExpression patron(QStringLiteral("^\\$?-?[0-9,]*(\\.[0-9]*)?$"));
+    e->setValidator(new QRegularExpressionValidator(patron, e));
     return e;
 }
 
@@ -82,12 +95,12 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
     txtNumParcialidad = numero(this, "txtNumParcialidad");
     txtMonedaDR = lista(this, "txtMonedaDR");
     txtMetodoPagoDR = lista(this, "txtMetodoPagoDR");
-    TDBTCambioDR = numero(this, "TDBTCambioDR");
-    TDBEquivalenciaDR = numero(this, "TDBEquivalenciaDR");
+    TDBTCambioDR = importe(this, "TDBTCambioDR");
+    TDBEquivalenciaDR = importe(this, "TDBEquivalenciaDR");
     txtObjetoImp = lista(this, "txtObjetoImp");
-    TDBImpSaldoAnt = numero(this, "TDBImpSaldoAnt");
-    TDBImpPagado = numero(this, "TDBImpPagado");
-    TDBImpSaldoInsoluto = numero(this, "TDBImpSaldoInsoluto");
+    TDBImpSaldoAnt = importe(this, "TDBImpSaldoAnt");
+    TDBImpPagado = importe(this, "TDBImpPagado");
+    TDBImpSaldoInsoluto = importe(this, "TDBImpSaldoInsoluto");
     for (QComboBox *c : {txtMonedaDR, txtMetodoPagoDR, txtObjetoImp}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -296,12 +309,12 @@ frmBuscarFacPago::frmBuscarFacPago(ReciboPago &recibo, const QString &rfc, const
     auto *filtros = new QHBoxLayout;
     CHKFECHA = new QCheckBox(QStringLiteral("Considerar fecha?:"), this);
     CHKFECHA->setObjectName(QStringLiteral("CHKFECHA"));
-    dtpFecha = new QDateEdit(QDate::currentDate(), this);
-    dtpFechaFin = new QDateEdit(QDate::currentDate(), this);
+    dtpFecha = new QDateEdit(shell::HoyMexico(), this);
+    dtpFechaFin = new QDateEdit(shell::HoyMexico(), this);
     chkSaldo = new QCheckBox(QStringLiteral("Considerar saldo?:"), this);
     chkSaldo->setObjectName(QStringLiteral("chkSaldo"));
-    tdbSaldoMin = numero(this, "tdbSaldoMin");
-    tdbSaldoMax = numero(this, "tdbSaldoMax");
+    tdbSaldoMin = importe(this, "tdbSaldoMin");
+    tdbSaldoMax = importe(this, "tdbSaldoMax");
     cmdBuscar = new QPushButton(QStringLiteral("Buscar"), this);
     for (QWidget *w : std::initializer_list<QWidget *>{CHKFECHA, new QLabel(QStringLiteral("Desde:"), this), dtpFecha,
                                                        new QLabel(QStringLiteral("Hasta:"), this), dtpFechaFin, chkSaldo,
@@ -320,6 +333,12 @@ frmBuscarFacPago::frmBuscarFacPago(ReciboPago &recibo, const QString &rfc, const
         MSFGDocumentos->setColumnHidden(c, true);
     MSFGDocumentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(MSFGDocumentos);
+    // The invoices the list leaves out for want of a stamp, said below it.
+    lblSinTimbrar = new QLabel(this);
+    lblSinTimbrar->setObjectName(QStringLiteral("lblSinTimbrar"));
+    lblSinTimbrar->setWordWrap(true);
+    lblSinTimbrar->hide();
+    v->addWidget(lblSinTimbrar);
     cmdAceptar = new QPushButton(QStringLiteral("Agregar a Factura"), this);
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
     v->addWidget(cmdAceptar, 0, Qt::AlignRight);
@@ -350,6 +369,13 @@ void frmBuscarFacPago::BuscarDocumentosPendientes()
         return;
     }
     m_docs = *r;
+    const auto sinTimbre = pagos::PendientesSinTimbrar(m_recibo.db(), f, &e);
+    lblSinTimbrar->setText(sinTimbre && !sinTimbre->isEmpty()
+                               ? QStringLiteral("No se listan por no estar timbradas: %1. Un pago solo puede aplicarse a "
+                                                "facturas timbradas; tímbrelas desde Documentos.")
+                                     .arg(sinTimbre->join(QStringLiteral(", ")))
+                               : QString());
+    lblSinTimbrar->setVisible(!lblSinTimbrar->text().isEmpty());
     const QString mascara = QStringLiteral("$###,###,###,###,##0.00####");
     for (const DocumentoPendiente &d : m_docs) {
         const int fila = MSFGDocumentos->rowCount();

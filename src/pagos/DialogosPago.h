@@ -80,6 +80,7 @@ public:
     QDateEdit *dtpFecha, *dtpFechaFin;
     QLineEdit *tdbSaldoMin, *tdbSaldoMax;
     QTableWidget *MSFGDocumentos;
+    QLabel *lblSinTimbrar;
     QPushButton *cmdBuscar, *cmdAceptar;
 
 private:

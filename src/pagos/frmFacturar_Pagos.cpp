@@ -1,5 +1,6 @@
 #include "pagos/frmFacturar_Pagos.h"
 
+#include "shell/core/HoraMexico.h"
 #include "ayuda/Ayuda.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "catalogs40/ConsultaCatalogos40.h"
@@ -304,7 +305,7 @@ void frmFacturar_Pagos::construir()
     auto *ld = new QFormLayout(datos);
     txtVersion = CajaTexto(datos, "txtVersion");
     txtVersion->setText(QStringLiteral("2.0"));
-    DTPFechaPago = new QDateEdit(QDate::currentDate(), datos);
+    DTPFechaPago = new QDateEdit(shell::HoyMexico(), datos);
     DTPFechaPago->setObjectName(QStringLiteral("DTPFechaPago"));
     DTPFechaPago->setCalendarPopup(true);
     txtFormaDePagoP = CajaLista(datos, "txtFormaDePagoP", false);
@@ -880,7 +881,7 @@ void frmFacturar_Pagos::CalculaTotalesPagos()
 void frmFacturar_Pagos::fechaPagoDejada()
 {
     const QDate f = DTPFechaPago->date();
-    if (f <= QDate::currentDate()) {
+    if (f <= shell::HoyMexico()) {
         forms::pintaFondo(DTPFechaPago, forms::kColorNormal);
         m_fechaAvisada = QDate();
         return;
@@ -1337,12 +1338,11 @@ void frmFacturar_Pagos::CmdGenerar_Click()
         if (!avisos.isEmpty())
             ui::messages().warning(avisos.join(u'\n'), QStringLiteral("NUVCFDIR"));
     } else {
-        QString texto = !gen.ok ? QStringLiteral("El recibo de pago %1 quedó guardado con el folio %2, pero no se generó su CFDI:\n")
-                                          .arg(m_recibo.encabezado.serie, folio) +
-                                      gen.errores.join(u'\n')
-                                : s.MensajeErrorPac;
-        if (texto.isEmpty())
-            texto = QStringLiteral("El recibo de pago %1 se generó pero no quedó timbrado.").arg(folio);
+        const QString texto =
+            !gen.ok ? QStringLiteral("El recibo de pago %1 quedó guardado con el folio %2, pero no se generó su CFDI:\n")
+                              .arg(m_recibo.encabezado.serie, folio) +
+                          gen.errores.join(u'\n')
+                    : invoicing::MensajeSinTimbrar(kRecibo, m_recibo.encabezado.serie, r.guardado.folio, s.MensajeErrorPac);
         ui::messages().warning(texto, QStringLiteral("NUVCFDIR"));
     }
     if (impreso && !impreso->ok)

@@ -311,7 +311,8 @@ void EnganchaRelacionados(report::Report& r, db::Db& db)
         const QString uuid = texto(ctx.value(QStringLiteral("UUID"))).trimmed();
         if (uuid.isEmpty())
             return;
-        db::Query q = db.query(QStringLiteral("SELECT SERIE, FOLIO FROM DATOSELECTRONICA WHERE UUID = ?"), {uuid});
+        // The folio fiscal as the user typed it: the SAT writes it in upper case.
+        db::Query q = db.query(QStringLiteral("SELECT SERIE, FOLIO FROM DATOSELECTRONICA WHERE UPPER(UUID) = ?"), {uuid.toUpper()});
         if (!q.ok())
             throw std::runtime_error(q.error().toStdString());
         if (q.next()) {
@@ -490,7 +491,7 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
         // and the separator move up with it, under the tax object's row.
         detalle.height = conPredial ? 1185 : 720;
         aduanas.setTop(conPredial ? 720 : 700);
-        linea13.rect = QRectF(QPointF(0, conPredial ? 1170 : 705), QPointF(11565, conPredial ? 1170 : 705));
+        linea13.rect = QRectF(QPointF(60, conPredial ? 1170 : 705), QPointF(11565, conPredial ? 1170 : 705));
         sub.visible = conPredial;
         if (!conPredial)
             return;

@@ -1,7 +1,9 @@
 #include "retenciones/CapturaRetenciones.h"
 
+#include "shell/core/HoraMexico.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "cfdi40/CatalogosSat40.h"
+#include "invoicing/Guardado.h"
 #include "platform/text/Format.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
@@ -103,7 +105,7 @@ const Decimal kMontoMaximo = Decimal::fromString(QStringLiteral("9999999999999.9
 CapturaRetenciones::CapturaRetenciones(db::Db &db, ContextoCapturaRetenciones ctx) : m_db(db), m_ctx(std::move(ctx))
 {
     reiniciar();
-    const QDate hoy = QDate::currentDate();
+    const QDate hoy = shell::HoyMexico();
     captura.mesIni = captura.mesFin = captura.ejercicio = hoy;
 }
 
@@ -515,7 +517,7 @@ ResultadoRetencion CapturaRetenciones::generar(ModoRetencion modo)
     if (modo == ModoRetencion::VistaPrevia)
         return r;
     if (r.intentoTimbrado && !r.timbre.timbrado())
-        aviso(r.timbre.mensaje, kTituloTimbrado);
+        aviso(invoicing::MensajeSinTimbrar(QStringLiteral("Retención"), c.serie, r.folio, r.timbre.mensaje), kTituloTimbrado);
     else
         ui::messages().info(kMsgGenerada.arg(r.folio), kTituloNuv);
     // What the stamp's storage found after the stamp was kept: a stamp made

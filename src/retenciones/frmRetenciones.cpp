@@ -1,7 +1,9 @@
 #include "retenciones/frmRetenciones.h"
 
+#include "shell/core/HoraMexico.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Tamano.h"
 #include "printing/ImprimirRetenciones.h"
 #include "platform/report/Viewer.h"
 #include "shell/core/Sistema.h"
@@ -62,6 +64,10 @@ QComboBox *combo(QWidget *padre, const char *nombre, const QStringList &lista, b
     c->setEditable(editable);
     c->addItems(lista);
     c->setCurrentIndex(-1);
+    // A long entry (a retention key's text, a customer's name) widens the
+    // open list, not the window.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(10);
     return c;
 }
 
@@ -125,11 +131,18 @@ void frmRetenciones::construir()
     switches->addWidget(m_chkDividendos);
     switches->addWidget(m_chkIntereses);
     switches->addWidget(m_chkPagos);
+    switches->addStretch();
     raiz->addLayout(switches);
 
+    // The tabs, with the totals and the commands in a column beside them:
+    // stacked below, they leave the tabs no room at the main window's size.
+    auto *cuerpo = new QHBoxLayout;
+    raiz->addLayout(cuerpo, 1);
+    auto *columna = new QVBoxLayout;
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    raiz->addWidget(m_tabs);
+    cuerpo->addWidget(m_tabs, 1);
+    cuerpo->addLayout(columna);
 
     // Tab 0: branch, period, receiver, key and lines.
     auto *t0 = new QWidget(m_tabs);
@@ -145,7 +158,11 @@ void frmRetenciones::construir()
     f->addRow(QStringLiteral("Serie:"), m_serie);
     f->addRow(QStringLiteral("Lugar Exp.:"), m_lugar);
     f->addRow(m_chkRelacionado);
-    g0->addLayout(f, 0, 0);
+    // Three columns side by side (branch and key, period, receiver) over
+    // the lines: in rows they leave the lines no room at the main window's size.
+    auto *primera = new QVBoxLayout;
+    primera->addLayout(f);
+    g0->addLayout(primera, 0, 0);
 
     auto *periodo = new QGroupBox(QStringLiteral("Seleccione Periodo"), t0);
     auto *fp = new QFormLayout(periodo);
@@ -164,7 +181,7 @@ void frmRetenciones::construir()
     }
     m_anio->setLocale(espanol);
     m_anio->setDisplayFormat(QStringLiteral("yyyy"));
-    if (const QList<int> anios = EjerciciosRetenciones(QDate::currentDate()); !anios.isEmpty())
+    if (const QList<int> anios = EjerciciosRetenciones(shell::HoyMexico()); !anios.isEmpty())
         m_anio->setDateRange(QDate(anios.first(), 1, 1), QDate(anios.last(), 12, 31));
     m_chkDetalle = new QCheckBox(QStringLiteral("Incluir Detalle en el xml (Opcional)"), periodo);
     m_chkDetalle->setObjectName(QStringLiteral("chckDetalle"));
@@ -197,13 +214,16 @@ void frmRetenciones::construir()
     fr->addRow(QStringLiteral("Curp:"), m_curp);
     fr->addRow(QStringLiteral("Núm Registro:"), m_numReg);
     fr->addRow(QStringLiteral("Domicilio Fiscal (CP):"), m_cp);
-    g0->addWidget(receptor, 1, 0);
+    g0->addWidget(receptor, 0, 2);
 
     auto *ret = new QGroupBox(QStringLiteral("Seleccione Retención"), t0);
-    auto *fret = new QFormLayout(ret);
+    // The caption over the list, to keep the column narrow.
+    auto *fret = new QVBoxLayout(ret);
     m_clave = combo(ret, "txtClavRet", ClavesRetencion());
-    fret->addRow(QStringLiteral("Clave Retención:"), m_clave);
-    g0->addWidget(ret, 1, 1);
+    fret->addWidget(new QLabel(QStringLiteral("Clave Retención:"), ret));
+    fret->addWidget(m_clave);
+    primera->addWidget(ret);
+    primera->addStretch();
 
     auto *det = new QGroupBox(QStringLiteral("Detalle"), t0);
     auto *gd = new QGridLayout(det);
@@ -233,7 +253,8 @@ void frmRetenciones::construir()
     m_partidas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_partidas->setSelectionBehavior(QAbstractItemView::SelectRows);
     gd->addWidget(m_partidas, 2, 0, 1, 6);
-    g0->addWidget(det, 2, 0, 1, 2);
+    g0->addWidget(det, 1, 0, 1, 3);
+    g0->setRowStretch(1, 1);
     m_tabs->addTab(t0, QStringLiteral("Retenciones"));
 
     // Tab 1: dividends.
@@ -340,6 +361,7 @@ void frmRetenciones::construir()
     m_totalRet = caja(totales, "tdbmontototret");
     m_utilidad = caja(totales, "tdbUtilidadBimestral");
     m_isr = caja(totales, "tdbISRCorrespondiente");
+    ui::anchoParaImportes({m_totalOp, m_totalGrav, m_totalExento, m_totalRet, m_utilidad, m_isr});
     // Computed: the withheld total from the lines, the operation from the
     // taxed and exempt totals (typed only with key 28).
     m_totalRet->setReadOnly(true);
@@ -349,9 +371,10 @@ void frmRetenciones::construir()
     ft->addRow(QStringLiteral("Monto Total Retencion:"), m_totalRet);
     ft->addRow(QStringLiteral("Utilidad Bimestral:"), m_utilidad);
     ft->addRow(QStringLiteral("ISR Correspondiente:"), m_isr);
-    raiz->addWidget(totales);
+    columna->addWidget(totales);
+    columna->addStretch();
 
-    auto *botones = new QHBoxLayout;
+    auto *botones = new QVBoxLayout;
     auto *generarBtn = new QPushButton(QStringLiteral("Generar Documento"), this);
     generarBtn->setObjectName(QStringLiteral("cmdGenerar"));
     auto *preview = new QPushButton(QStringLiteral("Vista Previa"), this);
@@ -361,7 +384,7 @@ void frmRetenciones::construir()
     botones->addWidget(generarBtn);
     botones->addWidget(preview);
     botones->addWidget(salir);
-    raiz->addLayout(botones);
+    columna->addLayout(botones);
 
     // Handlers: user actions only (activated/clicked/toggled), each guarded
     // against the window's own refreshes.

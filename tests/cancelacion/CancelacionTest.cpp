@@ -286,6 +286,18 @@ TEST_F(Cancelacion, EstatusSatAplicaSusReglas)
     EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("201"));
     EXPECT_TRUE(m_sat.expresiones().constLast().contains(QStringLiteral("&rr=C&A010101AB1&tt=")));
 
+    // A document no PAC stamped has no folio fiscal: the SAT is not asked.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {m_doc.serie, m_doc.folio}));
+    const qsizetype preguntas = m_sat.expresiones().size();
+    rec.box.clear();
+    EXPECT_FALSE(ConsultaEstatusCFDI(ctx(), m_doc.serie, m_doc.folio, ModoConsulta::Pasiva, m_cfgSat).enviada);
+    EXPECT_EQ(m_sat.expresiones().size(), preguntas);
+    ASSERT_EQ(rec.box.texts().size(), 1);
+    EXPECT_TRUE(rec.box.texts().at(0).contains(QStringLiteral("no está timbrado"))) << rec.box.texts().at(0).toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          {m_uuid, m_doc.serie, m_doc.folio}));
+
     // The service out of reach: one message, nothing changes.
     estado(QStringLiteral("211"));
     m_sat.stop();

@@ -23,6 +23,7 @@
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
+#include "TextoPdf.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,7 +163,8 @@ TEST_F(RetencionesAteb, ElReciboTimbradoSeImprimeConSuTimbreYSuQr)
                            u'|' + dato("CERTIFICADOSAT") + QStringLiteral("||");
     const QString texto = salida(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     const QString plano = sinEspacios(texto);
-    db::Query h = db().query(QStringLiteral("SELECT RFCRECEP, MONTOTOTOPERACION, MONTOTOTRET FROM RETENCIONES WHERE SERIE = ? AND FOLIO = ?"),
+    db::Query h = db().query(QStringLiteral("SELECT RFCRECEP, MONTOTOTOPERACION, MONTOTOTGRAV, MONTOTOTEXENT, MONTOTOTRET FROM RETENCIONES "
+                                            "WHERE SERIE = ? AND FOLIO = ?"),
                              {m_doc.serie, m_doc.folio});
     ASSERT_TRUE(h.next());
     const auto monto = [&](const char *c) { return text::Format(text::Decimal::fromVariant(h.value(QLatin1String(c))), QStringLiteral("$##,###,##0.00")); };
@@ -170,6 +172,10 @@ TEST_F(RetencionesAteb, ElReciboTimbradoSeImprimeConSuTimbreYSuQr)
                              QString(test::EmpresaReal::kRfcEmisor), h.text(QStringLiteral("RFCRECEP")), monto("MONTOTOTOPERACION"),
                              monto("MONTOTOTRET"), dato("CERTIFICADOSAT")})
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+    // Each amount reads apart from the caption after it.
+    const QStringList palabras = test::PalabrasPdf(pdf);
+    for (const char *c : {"MONTOTOTOPERACION", "MONTOTOTGRAV", "MONTOTOTEXENT", "MONTOTOTRET"})
+        EXPECT_TRUE(palabras.contains(monto(c))) << c << "\n" << texto.toStdString();
     // The period January to March 2025 of the fixture.
     EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("01\\s+03\\s+2025")))) << texto.toStdString();
     EXPECT_TRUE(plano.contains(dato("SELLO"))) << "issuer's seal";

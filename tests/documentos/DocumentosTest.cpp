@@ -25,6 +25,7 @@
 #include "stamping/Despachador.h"
 #include "support/FakeAteb.h"
 #include "support/FakeSmtpServer.h"
+#include "support/RelojMexico.h"
 #include "support/RelojPac.h"
 #include "support/SalidaProceso.h"
 #include "support/TestDb.h"
@@ -43,6 +44,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -238,7 +240,13 @@ TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
 {
     ui::ScopedRecordingMessages rec;
     pendiente(); // one invoice of the day, whatever ran before
+    std::optional<test::RelojMexico> reloj(std::in_place);
     auto w = ventana();
+    // On a machine on UTC already a day ahead, the dates start on Mexico's today.
+    EXPECT_EQ(w->dtpfecha()->date(), reloj->hoyMexico());
+    EXPECT_EQ(w->dtpfechafin()->date(), reloj->hoyMexico());
+    EXPECT_EQ(w->dtpfecha()->text(), reloj->hoyMexico().toString(QStringLiteral("dd/MM/yyyy")));
+    reloj.reset();
     // The company's only branch is chosen when the browser opens.
     ASSERT_EQ(w->cmbsucursal()->count(), 1);
     EXPECT_EQ(w->cmbsucursal()->currentIndex(), 0);
@@ -265,6 +273,14 @@ TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
     w->dtpfecha()->setDate(QDate(2025, 3, 5));
     w->cmdbuscar_Click();
     EXPECT_FALSE(w->filas().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    // Documents listed, none chosen: a command says so instead of doing nothing.
+    w->GridDocumentos()->clearSelection();
+    w->GridDocumentos()->setCurrentCell(-1, -1);
+    rec.box.clear();
+    w->cmdEnviarDocto_Click();
+    EXPECT_EQ(rec.box.texts().value(rec.box.texts().size() - 1), QStringLiteral("Seleccione un documento de la lista."))
+        << rec.box.texts().join(u'\n').toStdString();
+    rec.box.clear();
     m_permisos.negados << QStringLiteral("p_VISUALIZAR_documentos");
     w->cmdbuscar_Click();
     EXPECT_EQ(rec.box.texts().value(0), EmpresaReal::kUsuario + QStringLiteral(" no tiene permisos para Consultar Documentos"));

@@ -6,7 +6,9 @@
 
 #include "support/SalidaProceso.h"
 #include "ReciboVentana.h"
+#include "TextoPdf.h"
 
+#include "platform/report/Document.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/ConsultaImpresion.h"
@@ -168,6 +170,8 @@ TEST_F(ReciboImpreso, ReciboTimbradoSeImprime)
     // bank data, though both print through the same block.
     EXPECT_EQ(texto.count(QStringLiteral("NumOperacion")), 1);
     EXPECT_TRUE(sinEspacios(texto).contains(sinEspacios(cadena))) << cadena.toStdString();
+    // The concept's rows end above the rule under them.
+    EXPECT_TRUE(test::RayasSobreTexto(*p.diseno->pages).isEmpty()) << test::RayasSobreTexto(*p.diseno->pages).join(u'\n').toStdString();
 
     const int ultima = p.diseno->pages->pageCount();
     const QString png = carpeta + QStringLiteral("P") + QString::number(folio);
