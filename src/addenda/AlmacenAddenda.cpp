@@ -95,16 +95,7 @@ ResultadoBusqueda BuscarDocumentoTimbrado(db::Db &db, const QString &serieTeclea
     return {DocumentoEncontrado{serie, *folio, QLatin1String(t->encabezado), QLatin1String(t->detalle)}, {}};
 }
 
-QString EscaparXML(const QString &texto)
-{
-    QString r = xml::removeInvalidXmlChars(texto);
-    r.replace(u'&', QStringLiteral("&amp;"));
-    r.replace(u'>', QStringLiteral("&gt;"));
-    r.replace(u'<', QStringLiteral("&lt;"));
-    r.replace(u'"', QStringLiteral("&quot;"));
-    r.replace(u'\'', QStringLiteral("&apos;"));
-    return r;
-}
+QString EscaparXML(const QString &texto) { return xml::EscaparXML(texto); }
 
 bool GuardarAddenda(db::Db &db, const DocumentoEncontrado &doc, const QString &nombre, const QStringList &lineas,
                     QString *error)

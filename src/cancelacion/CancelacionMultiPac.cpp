@@ -228,17 +228,17 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
         r.mensaje = QStringLiteral("No se pudo leer la configuración del PAC %1: %2").arg(pac, error);
         return r;
     }
-    if (dir->endpoint.isEmpty()) {
-        r.mensaje = QStringLiteral("El PAC %1 no tiene configurada la dirección de su servicio de cancelación; no se envió "
-                                   "el documento %2%3.")
-                        .arg(pac, serie)
-                        .arg(folio);
-        return r;
-    }
     auto cliente = CrearClienteCancelacion(pac, ctx);
     if (!cliente) {
         r.mensaje = QStringLiteral("Esta versión no tiene un cliente de cancelación para el PAC %1; no se envió el documento "
                                    "%2%3.")
+                        .arg(pac, serie)
+                        .arg(folio);
+        return r;
+    }
+    if (dir->endpoint.isEmpty() && !cliente->direccionPropia()) {
+        r.mensaje = QStringLiteral("El PAC %1 no tiene configurada la dirección de su servicio de cancelación; no se envió "
+                                   "el documento %2%3.")
                         .arg(pac, serie)
                         .arg(folio);
         return r;

@@ -155,7 +155,7 @@ protected:
 
 } // namespace
 
-TEST(ExpresionSat, RfcTalCualYTotalComoLoPideElSat)
+TEST(ExpresionSat, RfcEscapadoYTotalComoLoPideElSat)
 {
     const struct {
         const char *total;
@@ -165,11 +165,13 @@ TEST(ExpresionSat, RfcTalCualYTotalComoLoPideElSat)
         EXPECT_EQ(ExpresionImpresa(QStringLiteral("EKU9003173C9"), QStringLiteral("XAXX010101000"), QLatin1String(c.total),
                                    QStringLiteral("U")),
                   QStringLiteral("?re=EKU9003173C9&rr=XAXX010101000&tt=%1&id=U").arg(QLatin1String(c.tt)));
-    // An '&' of an RFC stays itself inside the CDATA section.
-    const QByteArray p = PeticionConsultaSat(ExpresionImpresa(QStringLiteral("A&B010101AB1"), QStringLiteral("XAXX010101000"),
+    // An '&' of either RFC goes as "&amp;" inside the CDATA section, as the
+    // document's own QR prints it.
+    const QByteArray p = PeticionConsultaSat(ExpresionImpresa(QStringLiteral("A&B010101AB1"), QStringLiteral("C&D010101AB1"),
                                                               QStringLiteral("10"), QStringLiteral("U")),
                                              kNsConsultaSatPorOmision);
-    EXPECT_TRUE(p.contains("<expresionImpresa><![CDATA[?re=A&B010101AB1&rr=XAXX010101000&tt=10.00&id=U]]></expresionImpresa>"))
+    EXPECT_TRUE(p.contains(
+        "<expresionImpresa><![CDATA[?re=A&amp;B010101AB1&rr=C&amp;D010101AB1&tt=10.00&id=U]]></expresionImpresa>"))
         << p.toStdString();
 }
 
@@ -284,7 +286,8 @@ TEST_F(Cancelacion, EstatusSatAplicaSusReglas)
     ui::ScopedRecordingMessages rec;
     EXPECT_TRUE(ConsultaEstatusCFDI(ctx(), m_doc.serie, m_doc.folio, ModoConsulta::Masivo, m_cfgSat).aplicada);
     EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("201"));
-    EXPECT_TRUE(m_sat.expresiones().constLast().contains(QStringLiteral("&rr=C&A010101AB1&tt=")));
+    EXPECT_TRUE(m_sat.expresiones().constLast().contains(QStringLiteral("&rr=C&amp;A010101AB1&tt=")))
+        << m_sat.expresiones().constLast().toStdString();
 
     // The service out of reach: one message, nothing changes.
     estado(QStringLiteral("211"));
