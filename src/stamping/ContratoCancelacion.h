@@ -15,6 +15,9 @@
 
 namespace nuv::stamping {
 
+// What a client says when its request never reached the PAC.
+inline const QString kMsgSinConexionPac = QStringLiteral("Sin conexión a internet");
+
 struct SolicitudCancelacion {
     TipoDocumentoPac tipo = TipoDocumentoPac::Cfdi;
     QString serie;
@@ -40,6 +43,8 @@ struct ResultadoCancelacion {
     QString codigo;     // the PAC's code as received ("201", "202", "211", "1201", ...)
     QString mensaje;    // for the user; never holds a secret
     QByteArray acuse;   // the acknowledgement, byte-exact as the PAC sent it (empty when none)
+    QString textoAcuse; // what ACUSECANCELACION keeps when no acknowledgement came; empty: the message
+    bool acuseSinCambio = false; // ACUSECANCELACION keeps what it held (a refusal that carries no text to keep)
     QString statusHttp; // decimal HTTP status, or the transport's number; empty when nothing was sent
 };
 

@@ -382,6 +382,7 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
         int cancelada;
         bool archivo;
         bool vigenteDeNuevo = false;
+        const char *acuseGuardado = nullptr; // what ACUSECANCELACION holds when no acknowledgement came
     } casos[] = {
         {"201 y el SAT lo cancela", {}, M::Acuse, "201", cancelado, QStringLiteral("201"), 1, true},
         {"201 y el SAT lo tiene en proceso", {}, M::Acuse, "201", enProceso, QStringLiteral("211"), 0, true},
@@ -389,9 +390,14 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
         {"201 y el SAT lo tiene vigente", {}, M::Acuse, "201", vigente, QString(), 0, true, true},
         {"202 y el SAT lo confirma", {}, M::Acuse, "202", cancelado, QStringLiteral("202"), 1, true},
         {"202 y el SAT lo tiene vigente", {}, M::Acuse, "202", vigente, QString(), 0, true, true},
-        {"203", {}, M::Acuse, "203", vigente, QStringLiteral("203"), 0, true},
-        {"rechazo del PAC", {}, M::Rechazo, "", vigente, QStringLiteral("305"), 0, false},
+        // The SAT's refusal keeps no acknowledgement.
+        {"203", {}, M::Acuse, "203", vigente, QStringLiteral("203"), 0, false, false, ""},
+        // A status this program does not know changes nothing.
+        {"estatus desconocido", {}, M::Acuse, "207", vigente, {}, 0, false, false, ""},
+        // The PAC's refusal keeps its whole answer, entities undone.
+        {"rechazo del PAC", {}, M::Rechazo, "", vigente, QStringLiteral("305"), 0, false, false, "del Emisor & 'otros'</Mensaje>"},
         {"respuesta vacia", {}, M::Vacia, "", vigente, {}, 0, false},
+        {"sin conexion", {}, M::Corta, "", vigente, {}, 0, false, false, "Sin conexión a internet"},
         {"211 y falla: sigue en proceso", QStringLiteral("211"), M::Corta, "", enProceso, QStringLiteral("211"), 0, false},
         {"211 y 205 del PAC no lo pisa", QStringLiteral("211"), M::Acuse, "205", enProceso, QStringLiteral("211"), 0, false},
         {"211 y el SAT ya lo cancelo", QStringLiteral("211"), M::Vacia, "", cancelado, QStringLiteral("201"), 1, false},
@@ -414,6 +420,14 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
         if (c.archivo) {
             EXPECT_EQ(dato(QStringLiteral("ACUSECANCELACION")).toString(), QString::fromUtf8(acuse)) << c.nombre;
         }
+        if (c.acuseGuardado) {
+            const QString guardado = dato(QStringLiteral("ACUSECANCELACION")).toString();
+            EXPECT_TRUE(QLatin1String(c.acuseGuardado).isEmpty() ? guardado.isEmpty()
+                                                                 : guardado.contains(QString::fromUtf8(c.acuseGuardado)))
+                << c.nombre << ": " << guardado.toStdString();
+        }
+        if (QLatin1String(c.estatus) == QLatin1String("207"))
+            EXPECT_TRUE(r.mensaje.contains(QStringLiteral("consulte soporte tecnico NUV: Detalles: <?xml"))) << r.mensaje.toStdString();
         // The signed request went with its motive and left no file behind.
         EXPECT_TRUE(m_pac.recibidos().constLast().solicitud.contains("Motivo=\"02\"")) << c.nombre;
         EXPECT_FALSE(QFile::exists(m_emp.empresa().salida() + QStringLiteral("CancelXML%1%2.xml").arg(m_doc.serie).arg(m_doc.folio)));
