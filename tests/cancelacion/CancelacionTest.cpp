@@ -339,10 +339,13 @@ TEST_F(Cancelacion, ClienteAtebLeeLoQueElPacContesta)
         EXPECT_EQ(r.respondio, c.respondio) << c.nombre << ": " << r.mensaje.toStdString();
         EXPECT_EQ(r.codigo, c.codigo) << c.nombre;
         EXPECT_TRUE(r.mensaje.contains(c.mensaje)) << c.nombre << ": " << r.mensaje.toStdString();
-        const QByteArray acuse = c.modo == M::Acuse ? FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor,
-                                                                                  QLatin1String(c.estatus))
-                                                    : QByteArray();
+        // Only a cancellation carries the SAT's acknowledgement; its
+        // refusals (203, 205) leave the stored one alone.
+        const bool cancelada = c.codigo == QLatin1String("201") || c.codigo == QLatin1String("202");
+        const QByteArray acuse = cancelada ? FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QLatin1String(c.estatus))
+                                           : QByteArray();
         EXPECT_EQ(r.acuse, acuse) << c.nombre;
+        EXPECT_EQ(r.acuseSinCambio, c.codigo == QLatin1String("203") || c.codigo == QLatin1String("205")) << c.nombre;
     }
     // What went: the account, the request without its carriage returns,
     // and no test header.
