@@ -72,9 +72,6 @@ struct FiltroPendientes {
 // The receiver's invoices that can still be paid, by date.
 std::optional<QList<DocumentoPendiente>> BuscarDocumentosPendientes(db::Db &db, const FiltroPendientes &f, QString *error);
 
-// "q" / "þ" in Wingdings: the mark column of the search grid.
-inline const QString kMarcaNo = QStringLiteral("q");
-inline const QString kMarcaSi = QStringLiteral("\u00fe");
 
 class ReciboPago {
 public:

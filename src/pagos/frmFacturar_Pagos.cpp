@@ -64,6 +64,9 @@ void celdas(QTableWidget *g, int fila, const QStringList &valores)
         g->setItem(fila, c, new QTableWidgetItem(valores[c]));
 }
 
+// Amounts of the related-document grid.
+const QString kMascaraDR = QStringLiteral("###,###,###,###,##0.00##");
+
 // Descriptions of the formas de pago that carry no bank data.
 bool sinDatosBancarios(const QString &entrada)
 {
@@ -295,8 +298,7 @@ void frmFacturar_Pagos::construir()
                    QStringLiteral("MonedaDR"), QStringLiteral("TCambioDR"), QStringLiteral("MetodoPagoDR"),
                    QStringLiteral("EstaEnElSistema"), QStringLiteral("EquivalenciaDR"), QStringLiteral("ObjetoImp")});
     MSFGDR->setToolTip(QStringLiteral("Doble clic para modificar."));
-    for (int c : {8, 9, 10})
-        MSFGDR->setColumnHidden(c, true);
+    forms::anchosTwips(MSFGDR, {2150, 800, 800, 1000, 1800, 1800, 1800, 2000, 0, 0, 0, 1100, 1100});
     cmdEliminarPartidaDR = BotonCaptura(pagos, "cmdEliminarPartidaDR", QStringLiteral("Eliminar partida"));
     p->addWidget(MSFGDR);
     p->addWidget(cmdEliminarPartidaDR, 0, Qt::AlignRight);
@@ -346,9 +348,19 @@ void frmFacturar_Pagos::construir()
     ls->addRow(QStringLiteral("Cert Pago:"), txtCertPago);
     ls->addRow(QStringLiteral("Cad Pago:"), txtCadPago);
     ls->addRow(QStringLiteral("Sello Pago"), txtSelloPago);
-    QWidget *lista = panel(pagos, "framePagosListaPagos", new QLabel(QStringLiteral("Pagos")), "cmdVerPagoImpuestos");
-    lista->show(); // the list of payments starts unfolded
+    QWidget *panelLista = panel(pagos, "framePagosListaPagos", new QLabel(QStringLiteral("Pagos")), "cmdVerPagoImpuestos");
+    panelLista->show(); // the list of payments starts unfolded
+    // The list of payments with the receipt's totals, a window of its own inside the panel.
+    auto *lista = new QWidget(panelLista);
+    lista->setObjectName(QStringLiteral("frmPago20PagosListaPagos"));
+    lista->setWindowTitle(QStringLiteral("Lista de Pagos"));
+    auto *lp = new QVBoxLayout(panelLista);
+    lp->setContentsMargins(0, 0, 0, 0);
+    lp->addWidget(lista);
     auto *ll = new QVBoxLayout(lista);
+    auto *tituloLista = new QLabel(QStringLiteral("Lista De Pagos"), lista);
+    tituloLista->setObjectName(QStringLiteral("lblFramePagoListaPagos"));
+    ll->addWidget(tituloLista);
     MSFGPagos = GridCaptura(lista, "MSFGPagos",
                      {QStringLiteral("Pago"), QStringLiteral("FechaPago"), QStringLiteral("Monto"), QStringLiteral("FormaPago"),
                       QStringLiteral("Moneda"), QStringLiteral("TipoCambio"), QStringLiteral("NumOperacion"),
@@ -356,7 +368,7 @@ void frmFacturar_Pagos::construir()
                       QStringLiteral("RfcCtaBen"), QStringLiteral("CtaBeneficiario"), QStringLiteral("TipoCadPago"),
                       QStringLiteral("CertPago"), QStringLiteral("CadPago"), QStringLiteral("SelloPago"),
                       QStringLiteral("Control_RP")});
-    MSFGPagos->setColumnHidden(16, true);
+    forms::anchosTwips(MSFGPagos, {600, 800, 800, 1000, 1800, 1800, 1800, 2000, 1100, 2000, 1000, 800, 800, 800, 800, 800, 0});
     MSFGPagos->setToolTip(QStringLiteral("Doble clic para modificar."));
     cmdNuevoPago = BotonCaptura(lista, "cmdNuevoPago", QStringLiteral("Nuevo Pago"));
     cmdNuevoPago->setToolTip(QStringLiteral("Agregar Partida Detallado"));
@@ -787,7 +799,7 @@ void frmFacturar_Pagos::pagoDesdeCampos()
     const int fila = m_recibo.actual();
     if (fila < MSFGPagos->rowCount()) {
         celdas(MSFGPagos, fila,
-               {QString::number(fila + 1), p.fechaPago.toString(QStringLiteral("dd/MM/yyyy")), TextoMoneda(p.monto), p.formaDePagoP,
+               {QString::number(fila + 1), p.fechaPago.toString(QStringLiteral("dd/MM/yyyy")), p.monto.toString(2), p.formaDePagoP,
                 p.monedaP, p.tipoCambioP.toString(), p.numOperacion, p.rfcEmisorCtaOrd, p.nomBancoOrdExt, p.ctaOrdenante,
                 p.rfcEmisorCtaBen, p.ctaBeneficiario, p.tipoCadPago, p.certPago, p.cadPago, p.selloPago,
                 QString::number(p.controlRP)});
@@ -802,7 +814,7 @@ void frmFacturar_Pagos::mostrarPago()
     for (int i = 0; i < lista.size(); ++i) {
         const PagoCaptura &p = lista[i];
         celdas(MSFGPagos, i,
-               {QString::number(i + 1), p.fechaPago.toString(QStringLiteral("dd/MM/yyyy")), TextoMoneda(p.monto), p.formaDePagoP,
+               {QString::number(i + 1), p.fechaPago.toString(QStringLiteral("dd/MM/yyyy")), p.monto.toString(2), p.formaDePagoP,
                 p.monedaP, p.tipoCambioP.toString(), p.numOperacion, p.rfcEmisorCtaOrd, p.nomBancoOrdExt, p.ctaOrdenante,
                 p.rfcEmisorCtaBen, p.ctaBeneficiario, p.tipoCadPago, p.certPago, p.cadPago, p.selloPago,
                 QString::number(p.controlRP)});
@@ -838,9 +850,10 @@ void frmFacturar_Pagos::mostrarDoctos()
     for (int i = 0; i < d.size(); ++i) {
         const DoctoCaptura &x = d[i];
         celdas(MSFGDR, i,
-               {x.idDocumento, x.serieF, QString::number(x.folioF), QString::number(x.numParcialidad), TextoMoneda(x.impSaldoAnt),
-                TextoMoneda(x.impPagado), TextoMoneda(x.impSaldoInsoluto), x.monedaDR,
-                x.tipoCambioDR ? x.tipoCambioDR->normalized().toString() : QStringLiteral("0"), x.metodoPagoDR,
+               {x.idDocumento, x.serieF, QString::number(x.folioF), QString::number(x.numParcialidad),
+                text::Format(x.impSaldoAnt, kMascaraDR), text::Format(x.impPagado, kMascaraDR),
+                text::Format(x.impSaldoInsoluto, kMascaraDR), x.monedaDR,
+                text::Format(x.tipoCambioDR.value_or(Decimal()), QStringLiteral("###,###,###,###,##0.000000")), x.metodoPagoDR,
                 x.estaEnSistema ? QStringLiteral("1") : QStringLiteral("0"),
                 x.equivalenciaDR ? x.equivalenciaDR->normalized().toString() : QString(), x.objetoImpDR});
     }
@@ -849,7 +862,7 @@ void frmFacturar_Pagos::mostrarDoctos()
     TDBMontoP->setText(m_recibo.pagoActual().monto.toString(2));
     const int fila = m_recibo.actual();
     if (fila < MSFGPagos->rowCount())
-        MSFGPagos->setItem(fila, 2, new QTableWidgetItem(TextoMoneda(m_recibo.pagoActual().monto)));
+        MSFGPagos->setItem(fila, 2, new QTableWidgetItem(m_recibo.pagoActual().monto.toString(2)));
     CalculaTotalesPagos();
 }
 

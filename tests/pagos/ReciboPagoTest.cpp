@@ -93,7 +93,7 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     v->AgregarDocRelacionadoFolio();
     ASSERT_EQ(v->MSFGDR->rowCount(), 1);
     EXPECT_EQ(v->MSFGDR->item(0, 3)->text(), u"1");
-    EXPECT_EQ(v->MSFGDR->item(0, 4)->text(), u"$1,160.00");
+    EXPECT_EQ(v->MSFGDR->item(0, 4)->text(), u"1,160.00");
     EXPECT_TRUE(v->txtFolioDR->text().isEmpty());
     // By folio fiscal, then paid in part through the detail dialog.
     v->optAgregaPagoUUID->click();
@@ -122,7 +122,7 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     }
     det->TDBImpPagado->setText(QStringLiteral("1000"));
     ASSERT_TRUE(det->cmdAgregarPartidaDR_Click()) << rec.box.texts().join(u'\n').toStdString();
-    EXPECT_EQ(v->MSFGDR->item(1, 6)->text(), u"$1,320.00");
+    EXPECT_EQ(v->MSFGDR->item(1, 6)->text(), u"1,320.00");
     EXPECT_EQ(v->TDBMontoP->text(), u"2160.00");
 
     // The receipt relates the invoice it pays in full.
@@ -493,6 +493,19 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
     det->TDBImpPagado->setText(QStringLiteral("580"));
     EXPECT_EQ(det->impuestos->filas()[0].base, D("500"));
     EXPECT_EQ(det->impuestos->filas()[0].importe, D("80"));
+    // The grid shows the share paid and what it is scaled from: the
+    // invoice's whole base and total.
+    {
+        QTableWidget *g = det->impuestos->MSFGDetImpuestos;
+        QStringList titulos, fila;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            titulos << g->horizontalHeaderItem(c)->text();
+            fila << (g->item(0, c) ? g->item(0, c)->text() : QString());
+        }
+        EXPECT_EQ(titulos.join(u','), u"TipoImpuesto,Base,Impuesto,TipoFactor,TasaOCuota,Importe,Control,Partida,BaseF,TotalF");
+        EXPECT_EQ(fila.join(u','), u"Traslado,$500.000000,IVA,Tasa,0.160000,$80.000000,,1,1000,1160");
+        EXPECT_TRUE(g->isColumnHidden(6));
+    }
     ASSERT_TRUE(det->cmdAgregarPartidaDR_Click()) << rec.box.texts().join(u'\n').toStdString();
 
     v->MSFGDR->setCurrentCell(1, 0);
