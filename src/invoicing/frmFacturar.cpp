@@ -884,7 +884,7 @@ bool LlenarSeriesDeSucursal(db::Db &db, QComboBox *combo, const QString &sucursa
         series << (s.trimmed().isEmpty() ? QStringLiteral(" ") : s);
     }
     if (series.isEmpty()) {
-        ui::messages().info(QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento ") +
+        ui::messages().plain(QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento ") +
                                 (nombreTipo.isEmpty() ? tipoDocumento : nombreTipo) +
                             QStringLiteral(", Ingrese una Serie en Sellos Digitales"));
         if (shell::ventanas().tiene(QStringLiteral("frmfoliacion")))

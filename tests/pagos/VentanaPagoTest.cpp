@@ -140,7 +140,7 @@ TEST_F(VentanaPago, LosTotalesSiguenALaCaptura)
     ASSERT_TRUE(det);
     escribe(det->TDBEquivalenciaDR, QStringLiteral("20"));
     QTest::mouseClick(det->cmdAgregarPartidaDR, Qt::LeftButton);
-    EXPECT_EQ(v->TDBMontoP->text(), u"116.00");
+    EXPECT_EQ(v->TDBMontoP->text(), u"$116.00");
     EXPECT_EQ(totales(*v), (QStringList{"$2,500.00", "$400.00", "$2,900.00"}));
     // Each payment with its own rate, whichever is on screen.
     escribe(v->TDBTipoCambioP, QStringLiteral("19.5"));
@@ -262,8 +262,8 @@ TEST_F(VentanaPago, ElDetalleRehusaAntesDeEscalonar)
     EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_FALSE(abierta<pagos::frmDetPago>());
     EXPECT_EQ(escalonado(), (QStringList{"1", "1000.00", "400.00", "600.00", "01"}));
-    EXPECT_EQ(v->MSFGDR->item(0, 5)->text(), u"400.00");
-    EXPECT_EQ(v->TDBMontoP->text(), u"400.00");
+    EXPECT_EQ(v->MSFGDR->item(0, 5)->text(), u"$400.00");
+    EXPECT_EQ(v->TDBMontoP->text(), u"$400.00");
     v->close();
 }
 
