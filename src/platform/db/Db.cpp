@@ -351,9 +351,6 @@ bool isTlsFailure(const QString& error)
         || error.startsWith(kMsgServidorNoConfiable) || error.startsWith(kMsgCertificadoAutoridad);
 }
 
-namespace {
-
-// libpq's English texts of a TLS failure, turned into the program's own.
 QString connectionFailure(const QString& text, const ConnectionSettings& s)
 {
     const TlsOptions t = tlsOptions(s);
@@ -368,8 +365,6 @@ QString connectionFailure(const QString& text, const ConnectionSettings& s)
     }
     return text;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- Db
 
