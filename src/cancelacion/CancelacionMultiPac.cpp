@@ -331,8 +331,12 @@ void guardaAcuseReceptor(db::Db &db, const QByteArray &acuse, const QString &nom
     bytes.replace('\n', QByteArray());
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
         return;
-    if (mensaje)
-        agregaLinea(*mensaje, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"));
+    if (!mensaje)
+        return;
+    // An answer is not reported as sent when its acknowledgement is lost.
+    if (*mensaje == kMsgRespuestaEnviada)
+        mensaje->clear();
+    agregaLinea(*mensaje, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"));
 }
 
 bool receptor(const ContextoPac &ctx, const std::function<ResultadoReceptor(ClienteCancelacion &)> &llamada,

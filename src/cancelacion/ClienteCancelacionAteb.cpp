@@ -335,6 +335,7 @@ ResultadoReceptor ClienteCancelacionAteb::aceptarRechazar(const QString &, const
     }
     r.respondio = true;
     r.codigo = QStringLiteral("1000");
+    r.mensaje = kMsgRespuestaEnviada;
     r.acuse = BytesDeAcuse(a.acuse);
     r.resultados.append({uuid.trimmed(), r.codigo, StatusRespuestaAceptada(palabra == QLatin1String("Aceptacion"))});
     return r;

@@ -80,6 +80,10 @@ struct ResultadoReceptor {
     QByteArray acuse; // the SAT's acknowledgement when the PAC hands it over
 };
 
+// What a receiver's answer accepted by the PAC reports, once its
+// acknowledgement is filed.
+inline const QString kMsgRespuestaEnviada = QStringLiteral("Respuesta Enviada Exitosamente");
+
 // ARECHAZO's status of a request answered "1000": the answer given.
 inline QString StatusRespuestaAceptada(bool acepta)
 {

@@ -824,6 +824,7 @@ TEST_F(Cancelacion, AtebFirmaLaAceptacionYLaEnviaConLasPalabrasDelSat)
         ASSERT_TRUE(r.respondio) << r.mensaje.toStdString();
         ASSERT_EQ(r.resultados.size(), 1);
         EXPECT_EQ(r.resultados.first().status, stamping::StatusRespuestaAceptada(respuesta != QLatin1String("Rechazo")));
+        EXPECT_EQ(r.mensaje, QStringLiteral("Respuesta Enviada Exitosamente"));
         const FakeAtebCancelacion::Recibido ultimo = m_pac.recibidos().constLast();
         EXPECT_EQ(ultimo.operacion, QStringLiteral("AceptacionRechazo"));
         EXPECT_EQ(ultimo.soapAction, FakeAtebCancelacion::kEspacioNombres + QStringLiteral("/AceptacionRechazo"));
@@ -849,6 +850,7 @@ TEST_F(Cancelacion, AtebFirmaLaAceptacionYLaEnviaConLasPalabrasDelSat)
     EXPECT_TRUE(AceptarRechazarMultiPac(ctx(), EmpresaReal::kRfcEmisor, kOtroUuid, QStringLiteral("Rechazo"), &mensaje))
         << mensaje.toStdString();
     stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
+    EXPECT_EQ(mensaje, QStringLiteral("Respuesta Enviada Exitosamente"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT STATUS FROM ARECHAZO WHERE UUID = ? AND RESPUESTA = '1000'"), {kOtroUuid}).toString(),
               QStringLiteral("Rechazo"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES")).toInt(), 0);
