@@ -106,5 +106,8 @@ LecturaCancelacionRetencion LeerCancelacionRetencion(const QByteArray &respuesta
 
 // The text as sent: carriage returns end lines and are dropped.
 QByteArray SinRetornos(QByteArray bytes);
+// The five XML entity references replaced by their characters, "&amp;"
+// first (so a doubly escaped "&amp;lt;" ends as "<").
+QString DecodificarEntidadesXML(QString texto);
 
 } // namespace nuv::cancelacion

@@ -43,8 +43,10 @@ QString ExpresionImpresa(const QString &rfcEmisor, const QString &rfcReceptor, c
 {
     const QString tt = text::Format(total.trimmed().isEmpty() ? QStringLiteral("0") : total.trimmed(),
                                     QStringLiteral("#################0.00####"));
-    return QStringLiteral("?re=") + rfcEmisor + QStringLiteral("&rr=") + rfcReceptor + QStringLiteral("&tt=") + tt +
-           QStringLiteral("&id=") + uuid;
+    // The RFCs are written as the document's own QR writes them, so an '&'
+    // reaches the SAT as "&amp;".
+    return QStringLiteral("?re=") + xml::EscaparCaracteresXML(rfcEmisor) + QStringLiteral("&rr=") +
+           xml::EscaparCaracteresXML(rfcReceptor) + QStringLiteral("&tt=") + tt + QStringLiteral("&id=") + uuid;
 }
 
 QByteArray PeticionConsultaSat(const QString &expresion, const QString &espacioNombres)

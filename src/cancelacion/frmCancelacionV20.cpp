@@ -90,9 +90,14 @@ frmCancelacionV20::frmCancelacionV20(QWidget *parent) : QWidget(parent, Qt::Wind
             return;
         // The column comes from the fixed type list.
         db::Query q = db->query(QStringLiteral("SELECT %1 AS S FROM SUCURSALES").arg(t->columnaSerie));
+        // A branch without an invoice serie still lists a blank entry, which
+        // filters nothing.
+        const bool facturas = t->tabla == QLatin1String("FACTURAS");
         while (q.ok() && q.next())
             if (const QString s = q.text(QStringLiteral("S")); !s.trimmed().isEmpty())
                 m_serie->addItem(s);
+            else if (facturas)
+                m_serie->addItem(QStringLiteral(" "));
     });
     connect(buscar, &QPushButton::clicked, this, [this] { cmdbuscar_Click(); });
     connect(salir, &QPushButton::clicked, this, &QWidget::close);
@@ -209,8 +214,6 @@ void frmCancelacionV20::GridDocumentos_DblClick(int fila)
         ui::messages().info(QStringLiteral("El Documento ya ha sido Cancelado."));
         return;
     }
-    if (uuid.isEmpty())
-        return;
     if (!ui::messages().question(QStringLiteral("¿Esta Seguro de Cancelar el Documento con ") + cual, kConfirmacion))
         return;
     auto *w = AbrirCancelacionMotivo({celda(6), serie, folio, celda(7), uuid, tipo->tabla, celda(9)}, this);

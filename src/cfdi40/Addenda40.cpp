@@ -97,7 +97,7 @@ bool bloqueGenerico(const Bloque &b, const QString &doc, Lineas &out, QString *e
     out.linea(3, QStringLiteral("<cfdi:Documento>"));
     out.linea(4, QStringLiteral("<") + b.nombre + QStringLiteral(">"));
     for (const Fila &f : b.filas)
-        out.linea(5, QStringLiteral("<") + f.campo + QStringLiteral(">") + xml::escapeAttribute(f.valor) + QStringLiteral("</") + f.campo +
+        out.linea(5, QStringLiteral("<") + f.campo + QStringLiteral(">") + xml::EscaparXML(f.valor) + QStringLiteral("</") + f.campo +
                          QStringLiteral(">"));
     out.linea(4, QStringLiteral("</") + b.nombre + QStringLiteral(">"));
     out.linea(3, QStringLiteral("</cfdi:Documento>"));

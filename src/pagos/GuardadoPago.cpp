@@ -230,6 +230,7 @@ ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const Entorn
         {"METODOPAGO", may},
         {"LUGAREXPEDICION", c.lugarExpedicion},
         {"REGIMEN", c.regimen},
+        {"NUMCTAPAG", text::vbTrim(c.numCtaPag).left(100)},
         {"COMPLEMENTO", kCodigoPagos20},
         {"FORMAPAGO", may},
         {"TIPODECOMPROBANTE", QStringLiteral("P")},

@@ -76,9 +76,6 @@ std::optional<QList<DocumentoPendiente>> BuscarDocumentosPendientes(db::Db &db, 
 // stamped them ("A-5"), which no payment can name until they are stamped.
 std::optional<QStringList> PendientesSinTimbrar(db::Db &db, const FiltroPendientes &f, QString *error);
 
-// "q" / "þ" in Wingdings: the mark column of the search grid.
-inline const QString kMarcaNo = QStringLiteral("q");
-inline const QString kMarcaSi = QStringLiteral("\u00fe");
 
 class ReciboPago {
 public:

@@ -154,6 +154,9 @@ TEST_F(ReciboImpreso, ReciboTimbradoSeImprime)
         + dato("SELLO", folio) + u'|' + dato("CERTIFICADOSAT", folio) + QStringLiteral("||");
     for (const QString &t :
          {QStringLiteral("RECEPCION DE PAGO"), dato("UUID", folio), uuid(a), uuid(b), QStringLiteral("OP778899"),
+          // the receipt's own captions and its concept line in six decimals
+          QStringLiteral("SERIE - FOLIO"), QStringLiteral("REG. FISC. REC.:"), QStringLiteral("PRECIO UNIT."),
+          QStringLiteral("Clave Prod. Serv:"), QStringLiteral("1.000000"),
           // payments, balances of the paid documents
           QStringLiteral("$1,160.000000"), QStringLiteral("$2,320.000000"), QStringLiteral("$1,160.00"), QStringLiteral("$2,320.00"),
           QStringLiteral("$0.00"),

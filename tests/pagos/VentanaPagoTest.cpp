@@ -120,6 +120,8 @@ TEST_F(VentanaPago, LosTotalesSiguenALaCaptura)
     agrega(*v, a);
     ASSERT_EQ(v->MSFGDR->rowCount(), 1) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(totales(*v), (QStringList{"$1,000.00", "$160.00", "$1,160.00"}));
+    // The list shows the amount as its box's value.
+    EXPECT_EQ(v->MSFGPagos->item(0, 2)->text(), u"1160.00");
 
     // Half of it paid: the taxes and the total follow the dialog's Accept.
     // Letters typed among the digits of the amount never enter it.
@@ -142,7 +144,7 @@ TEST_F(VentanaPago, LosTotalesSiguenALaCaptura)
     ASSERT_TRUE(det);
     escribe(det->TDBEquivalenciaDR, QStringLiteral("20"));
     QTest::mouseClick(det->cmdAgregarPartidaDR, Qt::LeftButton);
-    EXPECT_EQ(v->TDBMontoP->text(), u"116.00");
+    EXPECT_EQ(v->TDBMontoP->text(), u"$116.00");
     EXPECT_EQ(totales(*v), (QStringList{"$2,500.00", "$400.00", "$2,900.00"}));
     // Each payment with its own rate, whichever is on screen.
     escribe(v->TDBTipoCambioP, QStringLiteral("19.5"));
@@ -265,7 +267,7 @@ TEST_F(VentanaPago, ElDetalleRehusaAntesDeEscalonar)
     EXPECT_FALSE(abierta<pagos::frmDetPago>());
     EXPECT_EQ(escalonado(), (QStringList{"1", "1000.00", "400.00", "600.00", "01"}));
     EXPECT_EQ(v->MSFGDR->item(0, 5)->text(), u"$400.00");
-    EXPECT_EQ(v->TDBMontoP->text(), u"400.00");
+    EXPECT_EQ(v->TDBMontoP->text(), u"$400.00");
     v->close();
 }
 

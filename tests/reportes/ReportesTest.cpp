@@ -265,17 +265,17 @@ TEST_F(Reportes, CobranzaPorFacturaPagadaConSuPropioTipoDeCambio)
                                Decimal::fromVariant(r->value(i, QStringLiteral("TOTALFAC"))).toString(2),
                                Decimal::fromVariant(r->value(i, QStringLiteral("ABONO"))).toString(2),
                                Decimal::fromVariant(r->value(i, QStringLiteral("SALDOFAC"))).toString(2));
-    // The dollar invoice at its own 17.5, not the receipt's 18; the two
-    // transfers are two rows, each paired with its own payment and the
-    // balance that payment left.
-    EXPECT_EQ(filasTexto, (QStringList{"G " + clave(s_r1) + " 2030.00 2030.00 0.00", "G " + clave(s_r2) + " 2320.00 500.00 1820.00",
+    // The dollar payment at its own 18 (the invoice it pays is in dollars
+    // too); the two transfers are two rows, each paired with its own payment
+    // and the balance that payment left.
+    EXPECT_EQ(filasTexto, (QStringList{"G " + clave(s_r1) + " 2088.00 2088.00 0.00", "G " + clave(s_r2) + " 2320.00 500.00 1820.00",
                                        "G " + clave(s_r2) + " 2320.00 500.00 1320.00", "C " + clave(s_r3) + " 1060.00 200.00 860.00"}));
 
     ArRepCobranzaPag cobranza(r);
     const QString texto = pdfTexto(cobranza);
-    EXPECT_EQ(cobranza.totalFacturas, d("6670"));
-    EXPECT_EQ(cobranza.totalAbonos, d("3030"));
-    for (const char *t : {"Reporte de Recibos de Pagos", "$6,670.00", "$3,030.00", "Saldo Total:", "$3,640.00"})
+    EXPECT_EQ(cobranza.totalFacturas, d("6728"));
+    EXPECT_EQ(cobranza.totalAbonos, d("3088"));
+    for (const char *t : {"Reporte de Recibos de Pagos", "$6,728.00", "$3,088.00", "Saldo Total:", "$3,640.00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
     const auto estados = cobranza.pages->findAll(QStringLiteral("txtStatus"));
     ASSERT_EQ(estados.size(), 4u);

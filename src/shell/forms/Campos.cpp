@@ -198,6 +198,20 @@ void ajustaColumnas(QTableView* rejilla)
     h->setStretchLastSection(true);
 }
 
+void anchosTwips(QTableView* rejilla, std::initializer_list<int> twips)
+{
+    QHeaderView* h = rejilla->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setStretchLastSection(false);
+    int c = 0;
+    for (int t : twips) {
+        rejilla->setColumnHidden(c, t == 0);
+        if (t > 0)
+            rejilla->setColumnWidth(c, t / 15);
+        ++c;
+    }
+}
+
 FiltroTeclado::FiltroTeclado(QObject* parent, Filtro filtro, bool mayusculas)
     : QObject(parent), m_filtro(filtro), m_mayusculas(mayusculas)
 {
