@@ -740,11 +740,12 @@ void Lector::aereo(ElementoCP &ms)
     }
     ElementoCP t{n("TransporteAereo"), {}, {}};
     requerido(t, QStringLiteral("PermSCT"), texto(*a, "PermSCT").trimmed(), donde);
-    requerido(t, QStringLiteral("NumPermisoSCT"), patron(texto(*a, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,50}", donde), donde);
-    t.opcional(QStringLiteral("MatriculaAeronave"), patron(texto(*a, "MatriculaAeronave"), QStringLiteral("MatriculaAeronave"), "([A-Z]|[0-9]|-){5,11}", donde));
+    // The air transport's texts are cut to their lengths, never refused for them.
+    requerido(t, QStringLiteral("NumPermisoSCT"), patron(texto(*a, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,50}", donde, 50), donde);
+    t.opcional(QStringLiteral("MatriculaAeronave"), patron(texto(*a, "MatriculaAeronave"), QStringLiteral("MatriculaAeronave"), "([A-Z]|[0-9]|-){5,11}", donde, 10));
     t.opcional(QStringLiteral("NombreAseg"), patron(libre(texto(*a, "NombreAseg"), 50), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde));
-    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*a, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde));
-    requerido(t, QStringLiteral("NumeroGuia"), patron(texto(*a, "NumeroGuia"), QStringLiteral("NumeroGuia"), "[^|]{12,15}", donde), donde);
+    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*a, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
+    requerido(t, QStringLiteral("NumeroGuia"), patron(texto(*a, "NumeroGuia"), QStringLiteral("NumeroGuia"), "[^|]{12,15}", donde, 15), donde);
     t.opcional(QStringLiteral("LugarContrato"), libre(texto(*a, "LugarContrato"), 120));
     requerido(t, QStringLiteral("CodigoTransportista"), texto(*a, "CodigoTransportista").trimmed(), donde);
     // The shipper's identity hangs together: its foreign tax id only beside
@@ -755,7 +756,7 @@ void Lector::aereo(ElementoCP &ms)
     const QString regIdGuardado = texto(*a, "NumRegIdTribEmbarc");
     if (!rfc.isEmpty())
         t.opcional(QStringLiteral("NumRegIdTribEmbarc"),
-                   patron(regIdGuardado, QStringLiteral("NumRegIdTribEmbarc"), "[^|]{6,40}", donde));
+                   patron(regIdGuardado, QStringLiteral("NumRegIdTribEmbarc"), "[^|]{6,40}", donde, 40));
     const QString residencia = texto(*a, "ResidenciaFiscalEmbarc").trimmed();
     if (!regIdGuardado.isEmpty() && (v31() || residencia != u"MEX"))
         t.opcional(QStringLiteral("ResidenciaFiscalEmbarc"), residencia);
@@ -777,7 +778,7 @@ void Lector::ferroviario(ElementoCP &ms)
     requerido(t, QStringLiteral("TipoDeServicio"), servicio, donde);
     requerido(t, QStringLiteral("TipoDeTrafico"), texto(*r, "TipoDeTrafico").trimmed(), donde);
     t.opcional(QStringLiteral("NombreAseg"), patron(libre(texto(*r, "NombreAseg"), 50), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde));
-    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*r, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde));
+    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*r, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
     for (const Fila &d : filas(QStringLiteral("TipoDeDerechosDePaso, KilometrajePagado"),
                                QStringLiteral("CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
                                QStringLiteral("ORDER BY PartidaTranspFerrovDer"))) {
@@ -797,8 +798,8 @@ void Lector::ferroviario(ElementoCP &ms)
         const QString dc = donde + QStringLiteral(", carro %1").arg(texto(c, "PartidaTranspFerrovCarro"));
         ElementoCP e{n("Carro"), {}, {}};
         requerido(e, QStringLiteral("TipoCarro"), texto(c, "TipoCarro").trimmed(), dc);
-        requerido(e, QStringLiteral("MatriculaCarro"), patron(texto(c, "MatriculaCarro"), QStringLiteral("MatriculaCarro"), "[^|]{6,15}", dc), dc);
-        requerido(e, QStringLiteral("GuiaCarro"), patron(texto(c, "GuiaCarro"), QStringLiteral("GuiaCarro"), "[^|]{1,15}", dc), dc);
+        requerido(e, QStringLiteral("MatriculaCarro"), patron(texto(c, "MatriculaCarro"), QStringLiteral("MatriculaCarro"), "[^|]{6,15}", dc, 15), dc);
+        requerido(e, QStringLiteral("GuiaCarro"), patron(texto(c, "GuiaCarro"), QStringLiteral("GuiaCarro"), "[^|]{1,15}", dc, 15), dc);
         e.atributo(QStringLiteral("ToneladasNetasCarro"), fijo(numero(c, "ToneladasNetasCarro"), 3));
         // Each car carries its own containers.
         if (conContenedores)
