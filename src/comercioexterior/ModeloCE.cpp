@@ -127,7 +127,8 @@ QStringList EntradasCatalogoCE(db::Db& db, CatalogoCE catalogo)
              {"CAT_UNIDADADUANA", "C_UNIDADMEDIDA", "C_DESCRIPCION"}};
     const auto& c = t[int(catalogo)];
     QStringList r;
-    db::Query q = db.query(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(s(c.clave), s(c.descripcion), s(c.tabla)));
+    // In the catalogue's own order, as imported.
+    db::Query q = db.query(QStringLiteral("SELECT %1, %2 FROM %3").arg(s(c.clave), s(c.descripcion), s(c.tabla)));
     while (q.next())
         r << q.text(s(c.clave)) + u'-' + q.text(s(c.descripcion));
     return r;

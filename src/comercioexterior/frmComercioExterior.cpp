@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -221,8 +222,10 @@ void frmComercioExterior::construir()
 
 bool frmComercioExterior::eventFilter(QObject* o, QEvent* e)
 {
-    // Leaving a postal-code box runs its look-up once more.
-    if (e->type() == QEvent::FocusOut && !m_mostrando) {
+    // Leaving a postal-code box runs its look-up once more; another window
+    // taking the focus is no leaving.
+    if (e->type() == QEvent::FocusOut && !m_mostrando &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason) {
         const bool emisor = o == texto(QStringLiteral("txtECodigoPostal"));
         if (emisor || o == texto(QStringLiteral("TxtDCodigoPostal"))) {
             recoger();
