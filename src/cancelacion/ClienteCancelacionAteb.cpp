@@ -186,8 +186,12 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelarRetencion(const SolicitudCa
                                    crypto::base64Encode(SinRetornos(s.solicitudFirmada), crypto::Base64Padding::Padded),
                                    s.soapAction, s.endpoint, kIntentosCancelacionAteb, enviado, &r.mensaje);
     r.statusHttp = enviado.statusHttp;
-    if (!respondio)
+    if (!respondio) {
+        // The withholding road words a missing account without the product.
+        if (r.mensaje == stamping::kMsgSinCuentaAteb)
+            r.mensaje = kMsgSinCuentaCancelacionRetencion;
         return r;
+    }
     // Whatever the status, the body is read: a refusal may come in it.
     const LecturaCancelacionRetencion l = LeerCancelacionRetencion(enviado.http.body);
     static const QHash<QString, QString> mensajes{
@@ -200,8 +204,9 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelarRetencion(const SolicitudCa
         r.codigo = l.codigo;
         r.mensaje = mensajes.value(l.codigo);
         // Only a cancellation carries its acknowledgement: it backs the mark.
+        // What is kept is the whole answer as read, the SAT's acuse inside it.
         if (l.codigo == QLatin1String("201") || l.codigo == QLatin1String("202"))
-            r.acuse = BytesDeAcuse(l.resultado.trimmed().isEmpty() ? l.texto : l.resultado);
+            r.acuse = BytesDeAcuse(l.texto);
         return r;
     }
     if (!l.resultado.trimmed().isEmpty()) {

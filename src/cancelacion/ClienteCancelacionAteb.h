@@ -22,6 +22,9 @@ inline const QString kAjusteNsCancelacionAteb = QStringLiteral("AtebCancelNamesp
 inline const QString kAjusteUrlServiciosCancelacionAteb = QStringLiteral("AtebCancelServicesEndpoint");
 inline const QString kAjusteNsCancelacionRetencionesAteb = QStringLiteral("AtebWithholdingCancelNamespace");
 // Taken exactly as set: the withholding service's namespace keeps its closing '/'.
+// A withholding cancellation without the company's PAC account.
+inline const QString kMsgSinCuentaCancelacionRetencion =
+    QStringLiteral("Debe especificar usuario y contraseña para timbrado");
 inline const QString kNsCancelacionRetencionesAtebPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/cancelaret/");
 inline const QString kNsCancelacionAtebPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/cancelaservices");
 inline const QString kUrlServiciosCancelacionAtebPorOmision =

@@ -183,8 +183,8 @@ void frmImportaCatalogosCartaPorte::EjecutarImportacion()
         ui::messages().info(QStringLiteral("Ocurrio un error, no cuenta con el proveedor especificado"),
                             QStringLiteral("Importaciòn de Documentos"));
         ui::messages().info(QStringLiteral("No se encontró el proveedor de servicios"), kNUVCFDI);
-        ui::messages().info(QStringLiteral("No se pudo importar Catálogo ") + nombre +
-                            QStringLiteral(": No es un catálogo válido o no cuenta con la estructura correcta"));
+        ui::messages().plain(QStringLiteral("No se pudo importar Catálogo ") + nombre +
+                             QStringLiteral(": No es un catálogo válido o no cuenta con la estructura correcta"));
         return;
     }
     QString razon;
@@ -196,7 +196,7 @@ void frmImportaCatalogosCartaPorte::EjecutarImportacion()
     if (ok)
         ui::messages().info(QStringLiteral("Catálogo ") + nombre + QStringLiteral(" importado correctamente."), kNUVCFDI);
     else
-        ui::messages().info(QStringLiteral("No se pudo importar Catálogo ") + nombre + QStringLiteral(": ") + razon);
+        ui::messages().plain(QStringLiteral("No se pudo importar Catálogo ") + nombre + QStringLiteral(": ") + razon);
 }
 
 void frmImportaCatalogosCartaPorte::cmdSalir_Click()

@@ -470,7 +470,7 @@ void frmMercanciaCartaPorte::cmbSectorCofepris_Click()
     const auto regla = ReglaSectorCofepris(ClaveDe(cmbSectorCofepris));
     if (!regla)
         return;
-    ui::messages().info(regla->mensaje);
+    ui::messages().plain(regla->mensaje); // OK only, no icon
     for (auto it = regla->campos.cbegin(); it != regla->campos.cend(); ++it) {
         QWidget *w = it.key() == kFechaCaducidad ? static_cast<QWidget *>(DTPFechaCaducidad) : m_campos.value(it.key());
         if (!w)

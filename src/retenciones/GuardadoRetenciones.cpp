@@ -388,10 +388,8 @@ ResultadoRetencion GuardarRetencion(db::Db &db, const CapturaRetencion &c, const
         r.errores << kMsgErrorGuardado + QStringLiteral(": ") + error;
         return r;
     };
-    if (text::vbTrim(c.serie).isEmpty()) {
-        r.errores << kMsgSinSerie;
-        return r;
-    }
+    // The serie must be one of the branch's withholding series (one stored
+    // empty included): TraeFolio refuses any other.
     db::Transaction tx(db);
     if (!tx.ok())
         return falla(db.lastError());

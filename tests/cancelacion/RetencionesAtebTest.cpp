@@ -307,9 +307,12 @@ TEST_F(RetencionesAteb, CadaRespuestaDeCancelacionDejaSuCodigo)
         QFile f(archivo(QStringLiteral("CancelXMLAcuse")));
         EXPECT_EQ(f.exists(), c.cancelada);
         if (c.cancelada) {
+            // The whole answer as read, its SOAP envelope and the SAT's acuse in it.
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_EQ(f.readAll(), m_pac.ultimoAcuse());
-            EXPECT_EQ(dato("ACUSECANCELACION"), QString::fromUtf8(m_pac.ultimoAcuse()));
+            const QByteArray guardado = f.readAll();
+            EXPECT_TRUE(guardado.contains("Envelope")) << guardado.toStdString();
+            EXPECT_TRUE(guardado.contains(m_pac.ultimoAcuse())) << guardado.toStdString();
+            EXPECT_EQ(dato("ACUSECANCELACION").toUtf8(), guardado);
         }
         // The request stays beside the receipt only while no answer was read.
         EXPECT_EQ(QFile::exists(archivo(QStringLiteral("CancelXML"))), !*c.codigo);
@@ -343,6 +346,19 @@ TEST_F(RetencionesAteb, SinCuentaDelPacNadaSeEnvia)
     EXPECT_EQ(r.mensaje, QStringLiteral("Debe especificar usuario y contraseña para timbrado, NUVFAC"));
     EXPECT_EQ(m_pac.peticiones(QStringLiteral("GeneraTimbre")), 0);
     EXPECT_TRUE(dato("UUID").trimmed().isEmpty());
+}
+
+// Nor is a cancellation sent without it; the signed request stays.
+TEST_F(RetencionesAteb, SinCuentaDelPacNoSeCancela)
+{
+    ASSERT_TRUE(timbrar().timbrado());
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET PASSWORDPAC = NULL")));
+    const ResultadoCancelacionDocumento c =
+        CancelarRetencionesMultiPac(m_emp.contexto(), m_doc.serie, m_doc.folio, QStringLiteral("02"), {});
+    EXPECT_EQ(c.mensaje, QStringLiteral("Debe especificar usuario y contraseña para timbrado"));
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionSimple")), 0);
+    EXPECT_TRUE(dato("CODIGOCANCELACION").trimmed().isEmpty());
+    EXPECT_TRUE(QFile::exists(archivo(QStringLiteral("CancelXML"))));
 }
 
 } // namespace

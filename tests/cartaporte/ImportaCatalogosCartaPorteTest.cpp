@@ -395,6 +395,24 @@ TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
                            QStringLiteral("El archivo ") + dir.path() + QStringLiteral(" no existe."),
                            QStringLiteral("Catálogo TipoDeServicio importado correctamente.")}));
     EXPECT_EQ(fx::count(t->db(), QStringLiteral("CAT_TIPOSERVICIOS_CP")), filas.value(QStringLiteral("c_TipoDeServicio")));
+
+    // A catalogue whose sheet the workbook lacks fails in a box without icon
+    // or title of its own.
+    std::vector<excel::SheetData> una;
+    for (auto &h : libroCartaPorte(&filas))
+        if (h.name == QLatin1String("c_TipoDeServicio"))
+            una.push_back(std::move(h));
+    const QString solo = dir.filePath(QStringLiteral("Solo.xlsx"));
+    ASSERT_TRUE(excel::writeXlsx(solo, una));
+    rec.box.clear();
+    w.txtArchivoExcel->setText(solo);
+    w.cmbCatalogosCartaPorte->setCurrentText(QStringLiteral("CveTransporte"));
+    w.cmdImportar->click();
+    ASSERT_EQ(rec.box.entries.size(), 1);
+    EXPECT_EQ(rec.box.entries.front().kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(rec.box.entries.front().title, ui::productTitle());
+    EXPECT_TRUE(rec.box.entries.front().text.startsWith(QStringLiteral("No se pudo importar Catálogo CveTransporte: ")))
+        << rec.box.entries.front().text.toStdString();
 }
 
 TEST(frmImportaCatalogosCartaPorte, SinServidorGuardaLaPlantillaYTodosEntranDelLibroDelSat)
