@@ -128,6 +128,10 @@ frmImpLocales::frmImpLocales(db::Db &db, QWidget *parent) : QWidget(parent), m_d
     MSFGImpLocales->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("Tipo"), QStringLiteral("Descripcion"), QStringLiteral("Tasa"), QStringLiteral("Importe")});
     MSFGImpLocales->setColumnHidden(0, true);
+    // 1380 and 1413 twips at 15 twips a pixel.
+    MSFGImpLocales->setColumnWidth(1, 92);
+    for (int c = 2; c <= 4; ++c)
+        MSFGImpLocales->setColumnWidth(c, 94);
     MSFGImpLocales->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFGImpLocales->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cmdModificarPartida = boton("cmdModificarPartida", QStringLiteral("Modificar Partida"));
@@ -323,6 +327,9 @@ frmComplementoINE::frmComplementoINE(db::Db &db, QWidget *parent) : QWidget(pare
     cmdElimina = boton("cmdElimina", QStringLiteral("Eliminar"));
     MSFlexGridINE = nombrado(new QTableWidget(1, 3), "MSFlexGridINE");
     MSFlexGridINE->setHorizontalHeaderLabels({QStringLiteral("Entidad"), QStringLiteral("Ambito"), QStringLiteral("IDContabilida")});
+    // 2000, 3600 and 2600 twips at 15 twips a pixel.
+    for (const auto &[columna, ancho] : {std::pair{0, 133}, std::pair{1, 240}, std::pair{2, 173}})
+        MSFlexGridINE->setColumnWidth(columna, ancho);
     MSFlexGridINE->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFlexGridINE->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cmdAceptar = boton("cmdAceptar", QStringLiteral("Agregar A Factura"));
@@ -532,6 +539,14 @@ frmComplementoVehiculosUsados::frmComplementoVehiculosUsados(db::Db &db, QWidget
     v->addWidget(aduana);
     v->addLayout(abajo);
     aduanaMarcada(false);
+    // The tab order runs through the vehicle, the customs fields, the two
+    // buttons and last the check box.
+    const QList<QWidget *> orden{txtVersion,   tdbMontoAdquisicion, TDBNMontoEnajenacion, txtClaveVehicular, txtMarca,
+                                 txtTipo,      txtModelo,           txtNumMotor,          txtNumSerie,       txtNIV,
+                                 TDBNValor,    txtNumAduana,        DTPFecha,             txtAduana,         cmdCancelar,
+                                 cmdAceptar,   chkAduana};
+    for (qsizetype i = 1; i < orden.size(); ++i)
+        QWidget::setTabOrder(orden.at(i - 1), orden.at(i));
 
     connect(chkAduana, &QCheckBox::clicked, this, &frmComplementoVehiculosUsados::aduanaMarcada);
     connect(cmdAceptar, &QPushButton::clicked, this, &frmComplementoVehiculosUsados::agregar);

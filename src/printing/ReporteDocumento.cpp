@@ -38,7 +38,7 @@ bool SerieValidaParaArchivo(const QString& serie)
 
 QString ReporteDocumento::rutaPdf() const
 {
-    return Ruta + sSerie.trimmed() + QString::number(lFolio) + QStringLiteral(".PDF");
+    return Ruta + sSerie + QString::number(lFolio) + QStringLiteral(".PDF");
 }
 
 report::ExportResult ReporteDocumento::esporto()
