@@ -787,6 +787,8 @@ void frmEmpresasuc::avisa(Icono icono, const QString& mensaje, const QString& ti
 {
     if (icono == Icono::Aviso)
         ui::messages().warning(mensaje, titulo);
+    else if (icono == Icono::Ninguno)
+        ui::messages().plain(mensaje, titulo);
     else
         ui::messages().info(mensaje, titulo);
 }

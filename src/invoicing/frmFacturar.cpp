@@ -86,6 +86,8 @@ void aviso(const Aviso &a)
     const QString titulo = a.titulo.isEmpty() ? ui::productTitle() : a.titulo;
     if (a.icono == IconoAviso::Exclamacion)
         ui::messages().warning(a.mensaje, titulo);
+    else if (a.icono == IconoAviso::Ninguno)
+        ui::messages().plain(a.mensaje, titulo);
     else
         ui::messages().info(a.mensaje, titulo);
 }
@@ -229,8 +231,8 @@ void frmFacturar::construir()
     auto *encabezado = new QGridLayout;
     enRejilla(encabezado, {{"Sucursal:", cmbSucursal},
                            {"Régimen Fiscal Receptor:", txtRegimenFiscalReceptor},
-                           {"Método de Pago:", txtMetodoPago},
-                           {"Forma de Pago:", txtFormaPago},
+                           {"Metodo de Pago:", txtMetodoPago},
+                           {"Forma Pago:", txtFormaPago},
                            {"Tipo de Comprobante:", txtTipoDeComprobante},
                            {"Uso CFDI:", txtUsoCFDI},
                            {"Plazo:", txtPlazo},
@@ -331,14 +333,16 @@ void frmFacturar::construir()
     chkAddendaPdf->setObjectName(QStringLiteral("chkAddendaPdf"));
     txtTitulo = CajaLista(this, "txtTitulo");
     txtNombreCampo = CajaTexto(this, "txtNombreCampo");
+    txtNombreCampo->setMaxLength(100);
     txtValorCampo = CajaTexto(this, "txtValorCampo");
+    txtValorCampo->setMaxLength(200);
     MSFGaddenda = GridCaptura(this, "MSFGaddenda", {QStringLiteral("Etiqueta"), QStringLiteral("Contenido")});
-    cmdAgregarCampo = new QPushButton(QStringLiteral("Agregar Campo"), this);
-    cmdEliminarCampo = new QPushButton(QStringLiteral("Eliminar Campo"), this);
+    cmdAgregarCampo = new QPushButton(QStringLiteral("Agregar partida"), this);
+    cmdEliminarCampo = new QPushButton(QStringLiteral("Eliminar partida"), this);
     {
         QWidget *c = panel(frameMovilEncabezado, "frameAddendas", chkAddenda, "cmdVerAddenda", true);
         auto *g = new QGridLayout(c);
-        enRejilla(g, {{"Addenda:", txtTitulo}, {"Etiqueta:", txtNombreCampo}, {"Contenido:", txtValorCampo}});
+        enRejilla(g, {{"Título de la Addenda", txtTitulo}, {"Etiqueta:", txtNombreCampo}, {"Contenido:", txtValorCampo}});
         g->addWidget(chkAddendaPdf, 2, 1);
         g->addWidget(cmdAgregarCampo, 2, 2);
         g->addWidget(cmdEliminarCampo, 2, 3);
@@ -352,7 +356,7 @@ void frmFacturar::construir()
     {
         QWidget *c = panel(frameMovilEncabezado, "frameComplementos", chkComplemento, "cmdVerComplemento", true);
         auto *g = new QGridLayout(c);
-        enRejilla(g, {{"Complemento:", txtComplementos}});
+        enRejilla(g, {{"Tipo de Complemento:", txtComplementos}});
         chkPagare = new QCheckBox(QStringLiteral("Pagaré"), c);
         chkServicio = new QCheckBox(QStringLiteral("Servicio"), c);
         chkGarantia = new QCheckBox(QStringLiteral("Garantía"), c);
@@ -451,7 +455,7 @@ void frmFacturar::construir()
     for (QLineEdit *e : {tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos, tdbTotal,
                          txtImporteLetra})
         e->setReadOnly(true);
-    enRejilla(tot, {{"Moneda:", txtMoneda},
+    enRejilla(tot, {{"Tipo de Moneda:", txtMoneda},
                     {"Subtotal:", tdbSubtotal},
                     {"Tipo de Cambio:", tdbTipoCambio},
                     {"Descuento:", tdbDescuento},
@@ -553,7 +557,7 @@ void frmFacturar::construir()
     connect(txtMoneda, &QComboBox::activated, this, [this] { monedaElegida(); });
     connect(txtMetodoPago, &QComboBox::activated, this, [this] {
         if (txtTipoDeComprobante->currentText().isEmpty()) {
-            ui::messages().info(QStringLiteral("Seleccione primero un Tipo de Comprobante"));
+            ui::messages().plain(QStringLiteral("Seleccione primero un Tipo de Comprobante"));
             return;
         }
         txtFormaPago->setEditText(FormaPagoPorMetodo(txtMetodoPago->currentText()));
@@ -561,7 +565,7 @@ void frmFacturar::construir()
     connect(txtExportacion, &QComboBox::activated, this, [this] {
         const QString a = AvisoExportacion(txtExportacion->currentText(), txtComplementos->currentText());
         if (!a.isEmpty())
-            ui::messages().info(a);
+            ui::messages().plain(a);
     });
     connect(txtPeriodicidad, &QComboBox::activated, this, [this] {
         catalogs40::ListaCombo meses;
@@ -1028,7 +1032,7 @@ void frmFacturar::monedaElegida()
         tdbTipoCambio->setText(tc->toString());
     CalcularTotales();
     if (!aviso.isEmpty())
-        ui::messages().info(aviso);
+        ui::messages().plain(aviso);
 }
 
 void frmFacturar::complementoElegido()
@@ -1387,7 +1391,7 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
             ui::messages().warning(g.mensaje, g.titulo);
         } else if (!g.mensaje.isEmpty()) {
             ui::messages().warning(g.mensaje);
-            ui::messages().info(g.errorBase);
+            ui::messages().plain(g.errorBase);
         }
     };
 

@@ -299,8 +299,11 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
 {
     ResultadoTimbrado r;
     std::optional<Cuenta> cuenta = leerCuenta(r);
-    if (!cuenta)
+    if (!cuenta) {
+        if (s.tipo == TipoDocumentoPac::Retenciones && r.mensaje == kMsgSinCuentaAteb)
+            r.mensaje = kMsgSinCuentaAtebRetenciones;
         return r;
+    }
     // The recovery, if needed, uses the account again.
     Cuenta copia;
     copia.usuario = cuenta->usuario;

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -329,6 +330,7 @@ TEST_F(Clientes, EditorWindowShowsModesAndCleanedTexts)
     permisos.flags["p_todo"] = 1;
     frmClientes editor(db(), permisos, Accion::Agregar);
     EXPECT_EQ(editor.windowTitle(), "Agregando un cliente");
+    EXPECT_EQ(editor.findChild<QLabel*>("lblFormatoRFC")->text(), "(???*######???)"); // the hint over the RFC
     EXPECT_FALSE(editor.campo("tdbCliente")->isEnabled());
     auto* rfc = editor.findChild<QLineEdit*>("txtRFC");
     editor.findChild<QRadioButton*>("optExtranjero")->click();

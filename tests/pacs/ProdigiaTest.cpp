@@ -7,6 +7,8 @@
 
 #include "pacs/ClienteProdigia.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
+#include "stamping/AlmacenTimbre.h"
 #include "stamping/Despachador.h"
 #include "support/FakeProdigia.h"
 #include "support/TestPaths.h"
@@ -44,6 +46,8 @@ protected:
     }
     QString uuid(const test::DocumentoSellado &d) { return m_emp.dato(d, QStringLiteral("UUID")).toString(); }
 
+    // The clients tell refusals in boxes of their own.
+    ui::ScopedRecordingMessages m_mensajes;
     std::unique_ptr<test::TestDatabase> m_t;
     test::EmpresaTimbrado m_emp;
     FakeProdigia m_pac;
@@ -73,11 +77,22 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
         const auto d = factura();
         m_pac.setModo(c.modo);
         m_pac.clearRequests();
+        ui::ScopedRecordingMessages mensajes;
         const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(1500), d.serie, d.folio);
         EXPECT_EQ(r.estado, c.estado) << r.mensaje.toStdString();
         EXPECT_EQ(r.pac, kPacProdigia);
         EXPECT_EQ(m_pac.requests().size(), c.peticiones);
-        EXPECT_EQ(r.avisos.contains(pacs::kMsgModoPruebas), c.aviso);
+        // The test-mode alert comes in its own box, after the stamp is stored.
+        const auto alerta = std::find_if(mensajes.box.entries.cbegin(), mensajes.box.entries.cend(), [](const auto &m) {
+            return m.text == pacs::kMsgModoPruebas;
+        });
+        EXPECT_EQ(alerta != mensajes.box.entries.cend(), c.aviso);
+        if (c.aviso) {
+            EXPECT_EQ(alerta->title, kTituloModoPruebas);
+            EXPECT_EQ(alerta->kind, ui::RecordingMessageBox::Kind::Error);
+            EXPECT_EQ(mensajes.box.entries.size(), 1);
+        }
+        EXPECT_FALSE(r.avisos.contains(pacs::kMsgModoPruebas));
         const FakeProdigia::Peticion p = m_pac.ultima();
         EXPECT_EQ(p.operacion, QStringLiteral("timbrado"));
         EXPECT_EQ(p.contrato, test::EmpresaTimbrado::kContratoProdigia);
@@ -94,6 +109,13 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
             // Nothing written: no text in TIMBRADO, no UUID.
             EXPECT_TRUE(uuid(d).isEmpty());
             EXPECT_TRUE(m_emp.dato(d, QStringLiteral("TIMBRADO")).toString().isEmpty());
+        }
+        if (c.modo == FakeProdigia::Modo::Rechazar || c.modo == FakeProdigia::Modo::CuerpoVacio) {
+            // The client's own box, besides the text the caller shows.
+            ASSERT_FALSE(mensajes.box.entries.isEmpty());
+            EXPECT_EQ(mensajes.box.entries.first().title, pacs::kTituloErrorTimbrar);
+            EXPECT_EQ(mensajes.box.entries.first().kind, ui::RecordingMessageBox::Kind::Warning);
+            EXPECT_EQ(mensajes.box.entries.first().text, r.mensaje);
         }
         if (c.modo == FakeProdigia::Modo::Rechazar) {
             EXPECT_EQ(r.mensaje, QStringLiteral("Error al timbrar\r\nCódigo de respuesta: ") + FakeProdigia::kCodigoRechazo +

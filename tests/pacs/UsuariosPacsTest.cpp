@@ -53,12 +53,13 @@ protected:
 
 TEST_F(VentanasPac, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
 {
-    // Two RFCs with a Prodigia account each, as the download stores them.
-    for (const QString rfc : {QStringLiteral("AAA010101AAA"), QStringLiteral("BBB010101BBB")}) {
+    // Two RFCs with a Prodigia account each, as one download stores them.
+    {
         pacs::Configuracion c;
-        c.rfcUsuarios = rfc;
-        c.usuarios = QList<pacs::FilaUsuarioPac>{{rfc, QStringLiteral("PRODIGIA"), QStringLiteral("U") + rfc.left(3),
-                                                  QStringLiteral("clave") + rfc.left(1), QStringLiteral("contrato-") + rfc}};
+        c.usuarios.emplace();
+        for (const QString rfc : {QStringLiteral("AAA010101AAA"), QStringLiteral("BBB010101BBB")})
+            c.usuarios->append({rfc, QStringLiteral("PRODIGIA"), QStringLiteral("U") + rfc.left(3),
+                                QStringLiteral("clave") + rfc.left(1), QStringLiteral("contrato-") + rfc});
         ASSERT_TRUE(pacs::GuardarConfiguracion(emp.db(), c, &e)) << e.toStdString();
     }
     auto celdas = [](const pacs::frmGridUsuariosPac &w, int fila) {

@@ -8,6 +8,7 @@
 #include "Apoyo.h"
 
 #include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
 #include "stamping/AlmacenTimbre.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/ClienteDFacture.h"
@@ -194,6 +195,7 @@ TEST_F(QuizaTimbrado, DFactureSinConfiguracionDescargadaUsaSuDireccionPropia)
 // A test stamp is stored like any other and the user is told.
 TEST_F(QuizaTimbrado, UnTimbreDePruebaSeGuardaYSeAvisa)
 {
+    ui::ScopedRecordingMessages mensajes;
     EXPECT_FALSE(ValidarTimbrePrueba("no es XML"));
     EXPECT_FALSE(ValidarTimbrePrueba("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
                                      "Leyenda=\"Timbre de Prueba\"/>"));
@@ -209,7 +211,11 @@ TEST_F(QuizaTimbrado, UnTimbreDePruebaSeGuardaYSeAvisa)
     const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
     ASSERT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
     EXPECT_EQ(dato(d, "UUID"), uuid);
-    EXPECT_EQ(r.avisos, QStringList{kMsgModoPruebas});
+    EXPECT_TRUE(r.avisos.isEmpty());
+    ASSERT_EQ(mensajes.box.entries.size(), 1);
+    EXPECT_EQ(mensajes.box.entries[0].text, kMsgModoPruebas);
+    EXPECT_EQ(mensajes.box.entries[0].title, kTituloModoPruebas);
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Error);
 }
 
 } // namespace
