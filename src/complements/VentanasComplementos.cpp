@@ -46,7 +46,12 @@ QString usuario()
 
 void rechaza(const RechazoCaptura &r, QWidget *ventana)
 {
-    ui::messages().warning(r.mensaje, r.titulo);
+    // A refusal with a title of its own carries the warning icon; one without
+    // is a plain box.
+    if (r.titulo.isEmpty())
+        ui::messages().plain(r.mensaje);
+    else
+        ui::messages().warning(r.mensaje, r.titulo);
     if (!r.campo.isEmpty())
         if (auto *w = ventana->findChild<QWidget *>(r.campo))
             w->setFocus();
@@ -306,7 +311,7 @@ bool frmImpLocales::almacenar()
         f->FolioTempImpLocales = m_llave.folioTemp;
         f->CalcularTotales();
     }
-    ui::messages().info(QStringLiteral("Información de Impuestos Locales Almacenada."));
+    ui::messages().plain(QStringLiteral("Información de Impuestos Locales Almacenada."));
     close();
     return true;
 }

@@ -515,7 +515,7 @@ struct LibroImportacion::Datos {
     // program's title), shown as the workbook is read.
     void avisoEnCaja(const QString &texto)
     {
-        ui::messages().info(texto);
+        ui::messages().plain(texto);
         aviso(texto);
     }
 
@@ -527,7 +527,7 @@ struct LibroImportacion::Datos {
             return true;
         // The addenda and related sheets fail with no box of their own.
         if (!mensaje.isEmpty())
-            ui::messages().info(mensaje);
+            ui::messages().plain(mensaje);
         aviso((mensaje.isEmpty() ? kMsgEstructura : mensaje) +
               QStringLiteral(": a la hoja %1 le falta %2 %3")
                   .arg(hoja, faltan.size() == 1 ? QStringLiteral("la columna") : QStringLiteral("las columnas"),

@@ -511,11 +511,13 @@ TEST_F(Variantes46, BloquesDelClienteSinDatosDeOtraFila)
                 return r;
         return QString();
     };
-    // What follows the fiscal folio on its row: the serie and folio.
-    auto tras = [&](const QString& uuid) { return renglon(uuid).section(uuid, 1).simplified(); };
-    EXPECT_EQ(tras(uuidDe(usd)), usd.serie + u' ' + QString::number(usd.folio)) << renglon(uuidDe(usd)).toStdString();
+    // What stands before the fiscal folio on its row: the serie and folio,
+    // then the relation type; a CFDI of another issuer has the type alone.
+    auto antes = [&](const QString& uuid) { return renglon(uuid).section(uuid, 0, 0).simplified().split(u' '); };
+    EXPECT_EQ(antes(uuidDe(usd)).mid(0, 2), (QStringList{usd.serie, QString::number(usd.folio)}))
+        << renglon(uuidDe(usd)).toStdString();
     EXPECT_FALSE(renglon(ajeno).isEmpty());
-    EXPECT_EQ(tras(ajeno), QString()) << renglon(ajeno).toStdString();
+    EXPECT_EQ(antes(ajeno).size(), 1) << renglon(ajeno).toStdString();
     tx.rollback();
 }
 

@@ -582,9 +582,13 @@ TEST_F(Importa, VentanaDeImportacion)
     ASSERT_EQ(w.ListStatus->count(), 1);
     EXPECT_EQ(w.ListStatus->item(0)->text(),
               QStringLiteral("Documento Timbrado OK! Serie:A Folio:") + QString::number(d.folio));
-    ASSERT_EQ(rec.box.entries.size(), 1);
-    const QString resumen = rec.box.entries[0].text;
-    EXPECT_EQ(rec.box.entries[0].title, kTituloResumen);
+    // The workbook has no global-information sheet: an icon-less box says
+    // so as it is read, then the summary.
+    ASSERT_EQ(rec.box.entries.size(), 2) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rec.box.entries[0].text, PerfilActual().infoGlobal.msgFalta);
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+    const QString resumen = rec.box.entries[1].text;
+    EXPECT_EQ(rec.box.entries[1].title, kTituloResumen);
     EXPECT_TRUE(resumen.startsWith(QStringLiteral("Total Documentos:  2\nTotal Documentos Duplicados:  0\n"
                                                   "Total Documentos Erroneos: 1\nTotal Documentos Registrados:  1")))
         << resumen.toStdString();

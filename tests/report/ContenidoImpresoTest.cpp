@@ -83,5 +83,7 @@ TEST(ContenidoImpreso, VistaPreviaDeNotaConTipoDeCambioYRelacionado)
     const QString texto = test::TextoPaginas(*v.diseno);
     EXPECT_FALSE(texto.contains(QStringLiteral("Tipo Cambio 0"))) << texto.toStdString();
     test::EnOrden(texto, {QStringLiteral("Tipo Cambio 1")});
-    test::EnOrden(texto, {QStringLiteral("CFDI Relacionados:"), uuid, factura.serie, QString::number(factura.folio)});
+    // Serie and folio first, then the relation and the UUID.
+    test::EnOrden(texto, {QStringLiteral("CFDI Relacionados:"), QStringLiteral("Folio Fiscal"), factura.serie,
+                          QString::number(factura.folio), uuid});
 }
