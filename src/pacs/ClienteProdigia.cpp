@@ -134,16 +134,26 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
         return r;
     }
 
-    // The PAC answered: from here on no other PAC is tried for a CFDI.
-    r.estado = EstadoTimbrado::Rechazado;
+    // The PAC answered: from here on no other PAC is tried for a CFDI. Only
+    // an answer that can be read, saying whether it stamped, is a refusal;
+    // any other leaves the document maybe stamped there.
+    r.estado = EstadoTimbrado::Desconocido;
     const xml::Document servicio = LeerRetornoProdigia(enviado.http.body, &r.mensaje);
     if (servicio.isNull()) {
         ui::messages().warning(r.mensaje, kTituloErrorTimbrar);
         return r;
     }
-    const QString ok = CampoRetorno(servicio, QStringLiteral("timbradoOk")).value_or(QString());
+    const std::optional<QString> timbradoOk = CampoRetorno(servicio, QStringLiteral("timbradoOk"));
+    const QString ok = timbradoOk.value_or(QString());
     const QString codigo = CampoRetorno(servicio, QStringLiteral("codigo")).value_or(QString());
     const QString mensaje = CampoRetorno(servicio, QStringLiteral("mensaje")).value_or(QString());
+    if (!timbradoOk && codigo.trimmed().isEmpty()) {
+        r.mensaje = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error: la respuesta de "
+                                   "Prodigia no dice si timbró el documento ") + doc;
+        ui::messages().warning(r.mensaje, kTituloErrorTimbrar);
+        return r;
+    }
+    r.estado = EstadoTimbrado::Rechazado;
     if (ok != QLatin1String("true") && codigo != QLatin1String("307")) {
         // Nothing is written: a stored stamp stays as it is.
         r.mensaje = rechazo(QStringLiteral("Error al timbrar"), codigo, QStringLiteral(" Mensaje de respuesta: "), mensaje);

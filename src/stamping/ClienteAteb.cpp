@@ -334,6 +334,8 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
                                          s.tipo == TipoDocumentoPac::Retenciones);
     switch (resp.tipo) {
     case Respuesta::Tipo::Falla:
+        // An answer that cannot be read is no refusal: the PAC may hold a stamp.
+        r.estado = EstadoTimbrado::Desconocido;
         r.mensaje = resp.mensaje;
         return r;
     case Respuesta::Tipo::Timbre:

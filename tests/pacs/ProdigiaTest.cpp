@@ -69,7 +69,8 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
         {"silencio", FakeProdigia::Modo::Silencio, EstadoTimbrado::Desconocido, 2, false},
         // Not a refusal of the document: the dispatcher asks again, four times at most.
         {"http500", FakeProdigia::Modo::Falla500, EstadoTimbrado::Rechazado, 4, false},
-        {"cuerpoVacio", FakeProdigia::Modo::CuerpoVacio, EstadoTimbrado::Rechazado, 1, false},
+        // Nothing readable is no refusal: maybe stamped, asked again with the same document.
+        {"cuerpoVacio", FakeProdigia::Modo::CuerpoVacio, EstadoTimbrado::Desconocido, 2, false},
         {"pruebas", FakeProdigia::Modo::ModoPruebas, EstadoTimbrado::Timbrado, 1, true},
     };
     for (const auto &c : casos) {
@@ -115,7 +116,11 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
             ASSERT_FALSE(mensajes.box.entries.isEmpty());
             EXPECT_EQ(mensajes.box.entries.first().title, pacs::kTituloErrorTimbrar);
             EXPECT_EQ(mensajes.box.entries.first().kind, ui::RecordingMessageBox::Kind::Warning);
-            EXPECT_EQ(mensajes.box.entries.first().text, r.mensaje);
+            // Maybe stamped: the caller's text says so around the client's.
+            if (c.modo == FakeProdigia::Modo::Rechazar)
+                EXPECT_EQ(mensajes.box.entries.first().text, r.mensaje);
+            else
+                EXPECT_TRUE(r.mensaje.contains(mensajes.box.entries.first().text)) << r.mensaje.toStdString();
         }
         if (c.modo == FakeProdigia::Modo::Rechazar) {
             EXPECT_EQ(r.mensaje, QStringLiteral("Error al timbrar\r\nCódigo de respuesta: ") + FakeProdigia::kCodigoRechazo +

@@ -119,6 +119,9 @@ TEST(Usuarios, AddEditDeactivateAndDeleteWithHashedPasswords)
     EXPECT_EQ(u.buscar("Nombre", "%").size(), 0);
     EXPECT_EQ(u.buscar("Login", "a_a").size(), 0);
     EXPECT_EQ(u.buscar("Login", "!").size(), 0);
+    bool ok = false;
+    EXPECT_EQ(u.buscar("Nombre", QStringLiteral("an") + QChar(0), &ok).size(), 0);
+    EXPECT_TRUE(ok);
     DatosUsuario raro;
     raro.login = "r_1%";
     raro.password = "x";

@@ -141,6 +141,15 @@ TEST(RegistroSeries, RefusedInputWritesNothingAndCopiesNothing)
          {"El campo Contraseña es requerido"}, EditorSerie::Campo::Contrasena},
         {"contraseña incorrecta", [](auto &f) { f.contrasena = QStringLiteral("otra"); },
          {signing::kMsgPasswordKey, signing::kMsgSelloVacio}, EditorSerie::Campo::Ninguno},
+        // The serie is part of its documents' file names.
+        {"serie con carpetas", [](auto &f) { f.serie = QStringLiteral("../A"); }, {signing::kMsgSerieInvalida},
+         EditorSerie::Campo::Serie},
+        {"serie con barra invertida", [](auto &f) { f.serie = QStringLiteral("A\\B"); }, {signing::kMsgSerieInvalida},
+         EditorSerie::Campo::Serie},
+        {"serie con dos puntos", [](auto &f) { f.serie = QStringLiteral("C:A"); }, {signing::kMsgSerieInvalida},
+         EditorSerie::Campo::Serie},
+        {"serie con tabulador", [](auto &f) { f.serie = QStringLiteral("A\tB"); }, {signing::kMsgSerieInvalida},
+         EditorSerie::Campo::Serie},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nombre);
@@ -337,6 +346,19 @@ TEST(RegistroSeries, KeyAndCertificateNamesAreBareFileNames)
     };
     for (const auto &c : casos)
         EXPECT_EQ(signing::NombreArchivoSerieValido(QString::fromUtf8(c.nombre)), c.valido) << c.nombre;
+
+    // A document's file from a stored serie: never a path outside the series' folder.
+    const struct {
+        const char *nombre;
+        const char *ruta; // empty: refused
+    } documentos[] = {
+        {"A15.xml", "/salida/A15.xml"}, {"A.B15.xml", "/salida/A.B15.xml"}, {"../A15.xml", ""},
+        {"A/../../x15.xml", ""},        {"..\\A15.xml", ""},              {"..", ""},
+        {"A\n15.xml", ""},             {"", ""},
+    };
+    for (const auto &d : documentos)
+        EXPECT_EQ(signing::RutaDocumentoSerie(QStringLiteral("/salida/"), QString::fromUtf8(d.nombre)), QString::fromUtf8(d.ruta))
+            << d.nombre;
 }
 
 TEST(RegistroSeries, StoredNameWithAPathIsRefusedNeverOpened)

@@ -15,6 +15,7 @@
 #include "stamping/Despachador.h"
 #include "support/FakeAteb.h"
 #include "support/FakeDFacture.h"
+#include "support/FakeHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,42 @@ TEST_F(QuizaTimbrado, SinRecuperacionCortaYRehusaYNuncaPasaAOtroPac)
     ASSERT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
     EXPECT_EQ(r.pac, kPacDFacture);
     unSoloTimbre(d);
+}
+
+// A PAC that answers 200 with something that is neither a stamp nor a
+// refusal (a web page, an envelope without its result) may hold a stamp all
+// the same: the document stays maybe stamped on
+// it, the next Generate goes to it and to no other PAC, and the stamp it
+// then gives is the document's only one.
+TEST_F(QuizaTimbrado, UnaRespuestaIlegibleNoLiberaElDocumento)
+{
+    test::FakeHttpServer ilegible;
+    ASSERT_TRUE(ilegible.start());
+    const QByteArray cuerpos[] = {
+        "<html><body>Servicio no disponible</body></html>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body/></s:Envelope>",
+    };
+    for (const QByteArray &cuerpo : cuerpos) {
+        SCOPED_TRACE(cuerpo.toStdString());
+        const auto d = factura();
+        ilegible.setDefaultResponse(test::FakeHttpResponse::xml(cuerpo));
+        direccionDFacture(ilegible.url(QStringLiteral("/WSTimbradoSOAP.svc")));
+        for (int vez = 1; vez <= 2; ++vez) {
+            const int antes = int(ilegible.requests().size());
+            const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
+            EXPECT_EQ(r.estado, EstadoTimbrado::Desconocido) << r.mensaje.toStdString();
+            EXPECT_TRUE(r.mensaje.contains(QStringLiteral("pudo quedar timbrado"))) << r.mensaje.toStdString();
+            EXPECT_EQ(PacQuizaTimbro(db(), d.serie, d.folio), kPacDFacture);
+            EXPECT_EQ(int(ilegible.requests().size()) - antes, 1);
+            EXPECT_EQ(m_ateb.peticiones(QStringLiteral("GeneraTimbre")), 0);
+        }
+        direccionDFacture(m_dfacture.urlServicio());
+        m_dfacture.setModo(FakeDFacture::Modo::Timbrar);
+        const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
+        ASSERT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
+        EXPECT_EQ(r.pac, kPacDFacture);
+        unSoloTimbre(d);
+    }
 }
 
 TEST_F(QuizaTimbrado, ElTimbreQueNoSePudoGuardarSeRecuperaDelMismoPac)

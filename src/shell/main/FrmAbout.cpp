@@ -133,7 +133,8 @@ void FrmAbout::restaurar()
                             QStringLiteral("Acerca de..."));
         return;
     case E::Error:
-        ui::messages().info(error, QStringLiteral("Acerca de..."));
+        ui::messages().info(r.mensaje.isEmpty() ? error : error + QStringLiteral("\n") + r.mensaje,
+                            QStringLiteral("Acerca de..."));
         if (terminar)
             terminar();
         return;

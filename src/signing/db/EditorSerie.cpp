@@ -142,6 +142,11 @@ bool EditorSerie::requerido(const QString &valor, Campo campo, const QString &no
 bool EditorSerie::validaInformacion()
 {
     const Campos &c = m_campos;
+    if (m_accion == Accion::Agregar && !NombreSerieValido(c.serie.trimmed())) {
+        ui::messages().warning(kMsgSerieInvalida, kTituloValidaSerie);
+        m_campoError = Campo::Serie;
+        return false;
+    }
     if (!requerido(c.ubicacion, Campo::Ubicacion, QStringLiteral("Ubicacion")))
         return false;
     if (!QFileInfo(c.ubicacion.trimmed()).isDir()) {
