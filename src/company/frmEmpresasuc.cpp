@@ -931,9 +931,11 @@ bool frmEmpresasuc::cmdGuardar_Click()
     }
     QString error;
     QString aviso;
+    setWindowTitle(opcion == 1 ? QStringLiteral("Insertando ") : QStringLiteral("Modificando "));
     if (!m_logica->guardar(d, {opcion, m_origen.sucursal, m_origen.rfc, m_origen.contribuyente},
                            {shell::sistema().UsuarioActual, shell::sistema().NombrePC}, Ajustes ? Ajustes() : nullptr,
                            &error, &aviso)) {
+        setWindowTitle(QStringLiteral("Datos del Contribuyente"));
         ui::messages().error(error);
         return false;
     }

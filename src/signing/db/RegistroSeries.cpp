@@ -294,10 +294,13 @@ bool RegistroSeries::insertar(const SerieCsd &s, const QString &password)
 
 bool RegistroSeries::actualizar(const QString &serie, const SerieCsd &s, const QString &password)
 {
-    return m_db.exec(QStringLiteral("UPDATE CLAFIEL SET SUCURSAL = ?, TIPO_DOCUMENTO = ?, SERVIDOR = ?, RUTA = ?, "
-                                    "ARCHIVO = ?, ARCHIVOCER = ?, CERTIFICADO = ?, CLAVE = ? WHERE SERIE = ?"),
-                     {s.sucursal, s.tipoDocumento, s.servidor, s.ruta, s.archivo, s.archivoCer, s.certificado,
-                      m_proteccion.proteger(password), serie.trimmed()});
+    // Branch, type and folder are the series' own; key, certificate, number
+    // and password are the company's one set, so every series takes them.
+    return m_db.exec(QStringLiteral("UPDATE CLAFIEL SET SUCURSAL = ?, TIPO_DOCUMENTO = ?, SERVIDOR = ?, RUTA = ? "
+                                    "WHERE SERIE = ?"),
+                     {s.sucursal, s.tipoDocumento, s.servidor, s.ruta, serie.trimmed()})
+        && m_db.exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = ?, ARCHIVOCER = ?, CERTIFICADO = ?, CLAVE = ?"),
+                     {s.archivo, s.archivoCer, s.certificado, m_proteccion.proteger(password)});
 }
 
 bool RegistroSeries::eliminar(const QString &serie)

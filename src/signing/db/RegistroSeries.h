@@ -138,6 +138,8 @@ public:
 
     // Writes take the password in clear and store its protected form.
     bool insertar(const SerieCsd &s, const QString &password);
+    // The series' branch, type and folder; the key, certificate, number and
+    // password of every series (one set for the company).
     bool actualizar(const QString &serie, const SerieCsd &s, const QString &password);
     bool eliminar(const QString &serie);
 
