@@ -279,6 +279,16 @@ TEST_F(Variantes46, CadaVarianteCargaSobreSuBaseYSuPdfLlevaFolioUuidYTotales)
         EXPECT_TRUE(texto.contains(totalTexto)) << totalTexto.toStdString();
         for (const QString& c : caso.con)
             EXPECT_TRUE(texto.contains(c)) << c.toStdString() << "\n" << texto.toStdString();
+        if (QLatin1String(caso.diseno) == QLatin1String("ArNotas33Fixed")) {
+            // The fixed note's own captions; its footer has no account number row.
+            const std::pair<const char*, const char*> rotulos[] = {
+                {"lblSerieFolio", "SERIE - FOLIO"}, {"lblNombre", "NOMBRE    :"},   {"lblRFC", "RFC    :"},
+                {"lblColonia", "COLONIA :"},        {"lblCiudad", "CIUDAD      :"}, {"lblUsoCFDI", "USO CFDI :"},
+                {"lblResidenciaFiscal", "RESIDENCIA FISCAL     :"}};
+            for (const auto& [control, rotulo] : rotulos)
+                EXPECT_EQ(hecho->at(QLatin1String(control)).text, QString::fromUtf8(rotulo)) << control;
+            EXPECT_FALSE(texto.contains(QLatin1String("Num. Cta."))) << texto.toStdString();
+        }
     }
 }
 
