@@ -176,8 +176,10 @@ TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
           QStringLiteral("ENTREGA EN ALMACEN"), test::Muestras33::kRelacion1}},
         {"ArNotas33PreviewQUVR781115KJ2", "nota", "NOTASCRED", true, {QStringLiteral("VISTA PREVIA"), QStringLiteral("IVA:")}},
         {"ArNotas33Corvalo", "nota", "NOTASCRED", false,
-         {QStringLiteral("FACTURADO A"), QStringLiteral("SOLICITADO POR"), QStringLiteral("PÁGINA"), test::Muestras33::kRelacion1}},
-        {"ArNotas33CorvaloPreview", "nota", "NOTASCRED", true, {QStringLiteral("VISTA PREVIA"), QStringLiteral("FACTURADO A")}},
+         {QStringLiteral("FACTURADO A"), QStringLiteral("SOLICITADO POR"), QStringLiteral("PÁGINA"), QStringLiteral("TIMBRE FISCAL:"),
+          QStringLiteral("FECHA:"), QStringLiteral("CERTIFICADO:"), test::Muestras33::kRelacion1}},
+        {"ArNotas33CorvaloPreview", "nota", "NOTASCRED", true,
+         {QStringLiteral("VISTA PREVIA"), QStringLiteral("FACTURADO A"), QStringLiteral("TIMBRE FISCAL:")}},
         {"ArPago33QUVR781115KJ2", "pago", "PAGOS", false,
          {QStringLiteral("RECEPCION DE PAGO"), QStringLiteral("DATOS DE RECEPCION DE PAGO"), QStringLiteral("RFC EMISOR CTA. ORDENANTE:"),
           kCuenta, kRfcBanco, QStringLiteral("$100.00"), QStringLiteral("$116.00"), QStringLiteral("DOCUMENTOS RELACIONADOS")}},
@@ -206,7 +208,9 @@ TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
 
         const QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
         const QString uuid = xml::Document::parse(g.timbre).root().attribute(QStringLiteral("UUID"));
-        EXPECT_TRUE(sinEspacios(texto).contains(g.serie + QString::number(g.folio))) << "serie and folio";
+        // The Corvalo layouts print serie "-" folio.
+        const QString separador = variante.startsWith(QLatin1String("ArNotas33Corvalo")) ? QStringLiteral("-") : QString();
+        EXPECT_TRUE(sinEspacios(texto).contains(g.serie + separador + QString::number(g.folio))) << "serie and folio";
         EXPECT_TRUE(texto.contains(uuid)) << uuid.toStdString();
         db::Query h = db().query(QStringLiteral("SELECT TOTAL FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(caso.tabla)),
                                  {g.serie, g.folio});
