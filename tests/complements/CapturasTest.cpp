@@ -251,6 +251,62 @@ TEST_F(Capturas, INEConDosEntidadesYQueretaro)
     ASSERT_TRUE(LiberaCaptura(db(), TablaTempRegINE().nombre, llave));
 }
 
+// An ordinary process: the committee decides what the document carries,
+// whatever else the stored rows hold (keys and scopes of older captures).
+TEST_F(Capturas, INEOrdinarioPorComite)
+{
+    struct Caso {
+        const char *nombre;
+        QString comite;
+        const char *cambio; // applied to the stored rows
+        bool conIdContabilidad;
+        qsizetype entidades;
+    };
+    const Caso casos[] = {
+        {"nacional", kEjecutivoNacional, "UPDATE REGINE SET CLAVEENTIDAD = 'JAL' WHERE SERIE = ? AND FOLIO = ?", true, 0},
+        {"estatal", kEjecutivoEstatal, "UPDATE REGINE SET AMBITO = 'Local' WHERE SERIE = ? AND FOLIO = ?", false, 1},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nombre);
+        CapturaINE c;
+        c.procesoElegido(kOrdinario);
+        c.comiteElegido(k.comite);
+        if (k.entidades == 0) {
+            c.contabilidad = QStringLiteral("123");
+        } else {
+            c.entidad = QStringLiteral("JAL - JALISCO");
+            c.claveContabilidad = QStringLiteral("777");
+            c.registrar();
+        }
+        ASSERT_FALSE(c.puedeAgregar());
+        LlaveCaptura llave{0, EmpresaReal::kUsuario};
+        QString error;
+        ASSERT_TRUE(c.guardarTemporal(db(), llave, &error)) << error.toStdString();
+        EmpresaReal::Captura cap = EmpresaReal::capturaFactura();
+        cap.complementos = QStringLiteral("INE");
+        cap.folioTempINE = llave.folioTemp;
+        const auto g = guarda(cap);
+        ASSERT_TRUE(db().exec(QString::fromLatin1(k.cambio), {g.serie, g.folio}));
+
+        const QByteArray xml = generaYRevisa(g, QStringLiteral("ine11_") + QLatin1String(k.nombre));
+        const xml::Document doc = xml::Document::parse(xml);
+        const auto ine = todos(doc.root(), QStringLiteral("ine:INE"));
+        ASSERT_EQ(ine.size(), 1);
+        EXPECT_EQ(ine.at(0).attribute(QStringLiteral("TipoProceso")), kOrdinario);
+        EXPECT_EQ(ine.at(0).attribute(QStringLiteral("TipoComite")), k.comite);
+        EXPECT_EQ(ine.at(0).hasAttribute(QStringLiteral("IdContabilidad")), k.conIdContabilidad);
+        const auto entidades = todos(doc.root(), QStringLiteral("ine:Entidad"));
+        ASSERT_EQ(entidades.size(), k.entidades);
+        for (const xml::Node &e : entidades) {
+            EXPECT_FALSE(e.hasAttribute(QStringLiteral("Ambito")));
+            const auto cont = todos(e, QStringLiteral("ine:Contabilidad"));
+            ASSERT_EQ(cont.size(), 1);
+            EXPECT_EQ(cont.at(0).attribute(QStringLiteral("IdContabilidad")), "777");
+        }
+        ASSERT_TRUE(LiberaCaptura(db(), TablaTempRegINE().nombre, llave));
+    }
+}
+
 DatosVehiculoUsado vehiculo()
 {
     DatosVehiculoUsado v;
