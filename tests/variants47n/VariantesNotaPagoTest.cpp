@@ -221,6 +221,9 @@ TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
         for (const QString& c : caso.con)
             EXPECT_TRUE(texto.contains(c)) << c.toStdString();
         if (variante.startsWith(QLatin1String("ArNotas33Corvalo"))) {
+            // The paying account stands beside the seal caption, without a row of its own.
+            EXPECT_FALSE(texto.contains(QLatin1String("Num. Cta."))) << texto.toStdString();
+            EXPECT_EQ(r.d->at(QStringLiteral("Field41")).top(), r.d->at(QStringLiteral("Label30")).top());
             // The place of issue as the branch's city and state alone.
             db::Query b = db().query(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE CP = ?"),
                                      {r.d->data->value(0, r.d->data->columnIndex(QStringLiteral("LugarExpedicion"))).toString().trimmed()});
