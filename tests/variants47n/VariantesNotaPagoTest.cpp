@@ -183,7 +183,8 @@ TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
          {QStringLiteral("VISTA PREVIA"), QStringLiteral("FACTURADO A"), QStringLiteral("TIMBRE FISCAL:")}},
         {"ArPago33QUVR781115KJ2", "pago", "PAGOS", false,
          {QStringLiteral("RECEPCION DE PAGO"), QStringLiteral("DATOS DE RECEPCION DE PAGO"), QStringLiteral("RFC EMISOR CTA. ORDENANTE:"),
-          kCuenta, kRfcBanco, QStringLiteral("$100.00"), QStringLiteral("$116.00"), QStringLiteral("DOCUMENTOS RELACIONADOS")}},
+          kCuenta, kRfcBanco, QStringLiteral("$100.00"), QStringLiteral("$116.00"), QStringLiteral("DOCUMENTOS RELACIONADOS"),
+          QStringLiteral("SERIE - FOLIO")}},
         {"ArPago33PreviewQUVR781115KJ2", "pago", "PAGOS", true, {QStringLiteral("VISTA PREVIA"), kCuenta, QStringLiteral("$116.00")}},
     };
     for (const auto& caso : casos) {
