@@ -124,8 +124,17 @@ frmReportesBalsir::frmReportesBalsir(db::Db& db, QWidget* parent) : QWidget(pare
     auto* cmdReporte = new QPushButton(QStringLiteral("Reporte"), marco3);
     filtros.rejilla->addWidget(cmdReporte, 4, 3);
     auto* salir2 = new QPushButton(QStringLiteral("Salir"), tab2);
+    // The two report choices of the tab, one group: the monthly workbook
+    // comes selected.
+    auto* option2 = new QRadioButton(QStringLiteral("Exportar Reporte General de Facturas a Excel"), tab2);
+    auto* option1 = new QRadioButton(QStringLiteral("Exportar Reporte General de Facturas a Excel"), tab2);
+    option2->setObjectName(QStringLiteral("Option2"));
+    option1->setObjectName(QStringLiteral("Option1"));
+    option2->setChecked(true);
     auto* l2 = new QVBoxLayout(tab2);
+    l2->addWidget(option2);
     l2->addWidget(marco2);
+    l2->addWidget(option1);
     l2->addWidget(marco3);
     l2->addWidget(salir2, 0, Qt::AlignRight);
     tabs->addTab(tab2, QStringLiteral("Reporte Detallado de Facturas"));

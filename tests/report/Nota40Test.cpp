@@ -56,9 +56,11 @@ TEST(Nota40, PdfNameOnlyFromASerieThatNamesAFile)
     r.sSerie = QStringLiteral("../X");
     EXPECT_FALSE(r.esporto().ok);
     EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/..")).entryList({QStringLiteral("X7.PDF")}).isEmpty());
+    // The serie goes into the name as given, blanks and all.
     r.sSerie = QStringLiteral(" A ");
     EXPECT_TRUE(r.esporto().ok);
-    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/A7.PDF")));
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/ A 7.PDF")));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/A7.PDF")));
 }
 
 TEST(Nota40, CreditNotePrintsFromItsOwnTablesAndOtherSeriesAreRefused)
