@@ -666,7 +666,7 @@ namespace {
 thread_local LoteGeneracion40 *t_lote40 = nullptr;
 }
 
-LoteGeneracion40::LoteGeneracion40() : m_exterior(t_lote40)
+LoteGeneracion40::LoteGeneracion40() : m_sellos(std::make_unique<signing::LoteSellos>()), m_exterior(t_lote40)
 {
     if (!m_exterior) {
         t_catalogos = new CatalogosDelLote;
