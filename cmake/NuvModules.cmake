@@ -3,6 +3,19 @@
 set(NUV_PCH_HEADERS <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QByteArray>
     <QDateTime> <QDir> <QFile> <QObject> <memory> <optional> <string> <vector> <functional>)
 
+# The test programs' own sources add GoogleTest and the Qt widget, SQL and
+# process headers most of them include. <QTest> stays out: Qt gives every
+# target that links Qt6::Test a definition of its own folder, which a shared
+# header cannot match.
+set(NUV_TEST_PCH_HEADERS ${NUV_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> <QCoreApplication> <QApplication>
+    <QTemporaryDir> <QStandardPaths> <QRegularExpression> <QProcess> <QFileInfo> <QSet> <QUuid> <QTimer>
+    <QXmlStreamReader> <QWidget> <QComboBox> <QLineEdit> <QPushButton> <QTableWidget> <QCheckBox> <QDateEdit>
+    <QLabel> <QRadioButton> <QTabWidget> <QSpinBox> <QKeyEvent> <QSqlDatabase> <QSqlQuery> <algorithm>)
+# Test programs spend their time in the libraries they test, which keep the
+# build type's optimisation; their own sources are compiled unoptimised,
+# which halves what they cost to build.
+set(NUV_TEST_COMPILE_OPTIONS -O0)
+
 function(nuv_add_subdirectories root)
   file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${root}/*/CMakeLists.txt)
   list(SORT lists)
@@ -30,23 +43,90 @@ function(nuv_module name)
   endif()
 endfunction()
 
-# nuv_test(<name> [DB] [DEPS targets...])
+# The settings every target made only of test sources shares: the test
+# precompiled header and its optimisation. No test source declares a
+# Q_OBJECT, so the targets skip the moc scan.
+function(nuv_test_sources target)
+  target_compile_options(${target} PRIVATE ${NUV_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${target} REUSE_FROM nuv_test_pch)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# nuv_test_fixtures(<library> SOURCES files... [DEPS targets...])
+# Fixture sources of the current test folder that other test programs or the
+# benchmarks share, built once into a library. The folder's own test program
+# leaves them out and links the library: call this before nuv_test.
+function(nuv_test_fixtures lib)
+  cmake_parse_arguments(F "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${lib} STATIC ${F_SOURCES})
+  target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${lib} PUBLIC ${F_DEPS} nuv_testsupport)
+  nuv_test_sources(${lib})
+  list(TRANSFORM F_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  set_property(DIRECTORY APPEND PROPERTY NUV_FIXTURE_SOURCES ${F_SOURCES})
+  set_property(DIRECTORY APPEND PROPERTY NUV_FIXTURE_LIBRARIES ${lib})
+endfunction()
+
+# nuv_test(<name> [DB] [OUTPUT] [SHARDS n] [TIMEOUT seconds] [COST c] [DEPS targets...])
 # One GoogleTest executable per test folder. DB tests are registered twice:
 # <name>_sqlite and <name>_postgres (the latter skips without NUV_TEST_PG_*).
+# OUTPUT keeps the documents the tests write under test-output/cfdi/<entry>.
+# SHARDS splits each run into n entries, <entry>_1 .. <entry>_n, each running
+# every n-th test of the executable, so that ctest runs the parts side by side.
+# COST puts the long entries first in ctest's queue (it has no timings yet on
+# a fresh build).
 function(nuv_test name)
-  cmake_parse_arguments(T "DB;GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "DB;GUI;OUTPUT" "SHARDS;TIMEOUT;COST" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  get_directory_property(shared NUV_FIXTURE_SOURCES)
+  get_directory_property(fixtures NUV_FIXTURE_LIBRARIES)
+  if(shared)
+    list(REMOVE_ITEM srcs ${shared})
+  endif()
   add_executable(test_${name} ${srcs})
-  target_link_libraries(test_${name} PRIVATE ${T_DEPS} nuv_testsupport GTest::gtest GTest::gmock)
-  target_precompile_headers(test_${name} REUSE_FROM nuv_testsupport)
+  target_link_libraries(test_${name} PRIVATE ${fixtures} ${T_DEPS} nuv_testsupport GTest::gtest GTest::gmock)
+  nuv_test_sources(test_${name})
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
   set(env "QT_QPA_PLATFORM=offscreen;NUV_SOURCE_DIR=${CMAKE_SOURCE_DIR};NUV_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared")
   if(T_DB)
-    add_test(NAME ${name}_sqlite COMMAND test_${name})
-    set_tests_properties(${name}_sqlite PROPERTIES ENVIRONMENT "${env};NUV_TEST_ENGINE=sqlite" TIMEOUT 600)
-    add_test(NAME ${name}_postgres COMMAND test_${name})
-    set_tests_properties(${name}_postgres PROPERTIES ENVIRONMENT "${env};NUV_TEST_ENGINE=postgres" TIMEOUT 600)
+    set(runs "${name}_sqlite=NUV_TEST_ENGINE=sqlite" "${name}_postgres=NUV_TEST_ENGINE=postgres")
   else()
-    add_test(NAME ${name} COMMAND test_${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+    set(runs "${name}=")
   endif()
+  foreach(run ${runs})
+    string(FIND "${run}" "=" eq)
+    string(SUBSTRING "${run}" 0 ${eq} entry)
+    math(EXPR eq "${eq} + 1")
+    string(SUBSTRING "${run}" ${eq} -1 runenv)
+    set(e "${env}")
+    if(runenv)
+      list(APPEND e "${runenv}")
+    endif()
+    if(T_OUTPUT)
+      list(APPEND e "NUV_CFDI_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output/cfdi/${entry}")
+    endif()
+    if(T_SHARDS GREATER 1)
+      math(EXPR last "${T_SHARDS} - 1")
+      foreach(i RANGE ${last})
+        math(EXPR n "${i} + 1")
+        add_test(NAME ${entry}_${n} COMMAND test_${name})
+        set_tests_properties(${entry}_${n} PROPERTIES TIMEOUT ${T_TIMEOUT}
+                             ENVIRONMENT "${e};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
+        if(T_COST)
+          set_tests_properties(${entry}_${n} PROPERTIES COST ${T_COST})
+        endif()
+      endforeach()
+    else()
+      add_test(NAME ${entry} COMMAND test_${name})
+      set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${e}" TIMEOUT ${T_TIMEOUT})
+      if(T_COST)
+        set_tests_properties(${entry} PROPERTIES COST ${T_COST})
+      endif()
+    endif()
+  endforeach()
 endfunction()

@@ -12,6 +12,14 @@ export QT_QPA_PLATFORM=offscreen
 # --- throwaway PostgreSQL cluster on 127.0.0.1, stopped at exit -------------
 pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 pgdir=$(mktemp -d /tmp/nuvpg.XXXXXX)
+# The tests' databases and files live in memory where the machine offers it:
+# on a virtual disk SQLite's sync at every commit costs more than the tests'
+# own work.
+tmpdir=
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  tmpdir=$(mktemp -d /dev/shm/nuvtest.XXXXXX)
+  export TMPDIR=$tmpdir
+fi
 run_pg() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
@@ -19,6 +27,7 @@ cleanup() {
   run_pg "$pgbin/pg_ctl" -D "$pgdir/data" -m immediate stop >/dev/null 2>&1 || true
   run_pg "$pgbin/pg_ctl" -D "$pgdir/tls" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$pgdir"
+  [ -z "$tmpdir" ] || rm -rf "$tmpdir"
 }
 trap cleanup EXIT
 [ "$(id -u)" -eq 0 ] && chown postgres "$pgdir"

@@ -2,6 +2,7 @@
 
 #include "catalogs40/ClavesCatalogo.h"
 #include "platform/text/Format.h"
+#include "platform/db/Search.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/forms/FiltrosTeclado.h"
 #include "shell/grids/ExportaCSV.h"
@@ -82,9 +83,12 @@ QList<Articulo> LeeArticulos(db::Db& db, QString* error) { return lee(db, kCampo
 
 QList<Articulo> BuscaArticulos(db::Db& db, BuscarPor columna, const QString& texto, QString* error)
 {
+    // The text is matched as typed.
+    if (!db::isSearchable(texto))
+        return {};
     const QString col = columna == BuscarPor::Descripcion ? QStringLiteral("DESCRIPCION") : QStringLiteral("ARTICULO");
-    return lee(db, kCampos + QStringLiteral(" WHERE UPPER(%1) LIKE ? ORDER BY ID ASC").arg(col),
-               {texto.toUpper() + QLatin1Char('%')}, error);
+    return lee(db, kCampos + QStringLiteral(" WHERE UPPER(%1) LIKE ?").arg(col) + db::kLikeEscape + QStringLiteral(" ORDER BY ID ASC"),
+               {db::likeLiteral(texto.toUpper()) + QLatin1Char('%')}, error);
 }
 
 QList<shell::ColumnaGrid> ColumnasGridArticulos(bool anterior)

@@ -1,6 +1,7 @@
 #include "cancelacion/BusquedaCancelacion.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/Search.h"
 #include "platform/text/Trim.h"
 #include "stamping/Despachador.h"
 
@@ -42,6 +43,9 @@ QList<DocumentoEnProceso> DocumentosEnProceso(db::Db &db)
 std::optional<QList<FilaBusqueda>> BuscarDocumentosCancelacion(db::Db &db, const TipoBusqueda &tipo, const FiltroBusqueda &f,
                                                                QString *error)
 {
+    // No document holds a control character in these values.
+    if (!db::isSearchable(f.nombre) || !db::isSearchable(f.rfc) || !db::isSearchable(f.serie))
+        return QList<FilaBusqueda>();
     const bool ret = tipo.tabla == QLatin1String("RETENCIONES");
     const QString nombre = ret ? QStringLiteral("H.NOMBDENRAZSOCR") : QStringLiteral("H.NOMBRE");
     const QString rfc = ret ? QStringLiteral("H.RFCRECEP") : QStringLiteral("H.RFC");

@@ -126,23 +126,15 @@ private:
             e.atributo(nombre, valor);
     }
     // Free text (names, descriptions), cleaned the way every text of the
-    // document is. A text longer than the schema takes is refused, never cut:
-    // the stamped value must be the one typed.
-    QString libre(const QString &s, qsizetype largo)
-    {
-        const QString t = shell::LimpiarTextoXML(s).trimmed();
-        if (t.size() > largo)
-            m_faltas << QStringLiteral("El texto \"%1...\" tiene %2 caracteres; el SAT admite hasta %3.")
-                            .arg(t.left(30))
-                            .arg(t.size())
-                            .arg(largo);
-        return t;
-    }
+    // document is and cut to what the schema takes.
+    static QString libre(const QString &s, qsizetype largo) { return shell::LimpiarTextoXML(s).trimmed().left(largo); }
     // A typed key (plate, permit, policy, guide, licence) against the schema's
-    // pattern; a value that does not fit is refused with its field named.
-    QString patron(const QString &valor, const QString &nombre, const char *expresion, const QString &donde)
+    // pattern, after its cut to `largo` characters when one is given; a value
+    // that does not fit is refused with its field named.
+    QString patron(const QString &valor, const QString &nombre, const char *expresion, const QString &donde,
+                   qsizetype largo = -1)
     {
-        const QString t = valor.trimmed();
+        const QString t = largo < 0 ? valor.trimmed() : valor.trimmed().left(largo);
         if (!t.isEmpty() && !ProbarExpresionRegular(QLatin1String(expresion), t))
             m_faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.").arg(donde, t, nombre);
         return t;
@@ -170,7 +162,8 @@ private:
     QStringList m_faltas;
     QString m_fallo;
     QString m_tipo, m_internac, m_entradaSalida;
-    bool m_hayPeligrosos = false;
+    bool m_hayPeligrosos = false;  // a goods key the catalogue marks other than "0"
+    bool m_declaraPeligroso = false; // a dangerous line declared so ("Sí")
     Decimal m_distancia; // Σ DistanciaRecorrida written on the destinations
 };
 
@@ -315,6 +308,9 @@ void Lector::ubicaciones(ElementoCP &cp)
         m_faltas << QStringLiteral("La Carta Porte necesita al menos dos ubicaciones (origen y destino); tiene %1.").arg(us.size());
     ElementoCP lista{n("Ubicaciones"), {}, {}};
     for (const Fila &u : us) {
+        // A row with neither type nor RFC is no location.
+        if (texto(u, "TipoUbicacion").isEmpty() && texto(u, "RFCRemitenteDestinatario").isEmpty())
+            continue;
         const QString partida = texto(u, "PartidaUbicaciones");
         const QString donde = QStringLiteral("Ubicación %1").arg(partida);
         ElementoCP e{n("Ubicacion"), {}, {}};
@@ -434,21 +430,37 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     const QString material = texto(f, "MaterialPeligroso").trimmed();
     if (peligro == u"1" || peligro == u"0,1")
         requerido(m, QStringLiteral("MaterialPeligroso"), material, donde);
-    const bool peligroso = (peligro == u"1" || peligro == u"0,1") && material == kSi;
-    m_hayPeligrosos = m_hayPeligrosos || peligroso;
+    // A key that may be dangerous ("0,1") carries its hazard data as stored;
+    // a line declared dangerous must have them.
+    const bool peligroso = (peligro == u"1" && material == kSi) || peligro == u"0,1";
+    m_hayPeligrosos = m_hayPeligrosos || (!peligro.isEmpty() && peligro != u"0");
+    m_declaraPeligroso = m_declaraPeligroso || (peligroso && material == kSi);
     if (peligroso) {
-        requerido(m, QStringLiteral("CveMaterialPeligroso"), texto(f, "CveMaterialPeligroso").trimmed(), donde);
-        requerido(m, QStringLiteral("Embalaje"), texto(f, "Embalaje").trimmed(), donde);
-        m.opcional(QStringLiteral("DescripEmbalaje"), libre(texto(f, "DescripEmbalaje"), 100));
+        const QString clave = texto(f, "CveMaterialPeligroso").trimmed();
+        if (material == kSi) {
+            requerido(m, QStringLiteral("CveMaterialPeligroso"), clave, donde);
+            requerido(m, QStringLiteral("Embalaje"), texto(f, "Embalaje").trimmed(), donde);
+        } else {
+            m.opcional(QStringLiteral("CveMaterialPeligroso"), clave);
+            if (!clave.isEmpty())
+                m.opcional(QStringLiteral("Embalaje"), texto(f, "Embalaje").trimmed());
+        }
+        if (!clave.isEmpty())
+            m.opcional(QStringLiteral("DescripEmbalaje"), libre(texto(f, "DescripEmbalaje"), 100));
     }
 
     if (!v20())
         sanitarios(m, f, donde);
     m.atributo(QStringLiteral("PesoEnKg"), fijo(numero(f, "PesoEnKg"), 3));
+    // The value of the goods goes by air only; its currency with any value.
     const Decimal valor = numero(f, "ValorMercancia");
     if (!valor.isZero()) {
-        m.atributo(QStringLiteral("ValorMercancia"), fijo(valor, 2));
-        requerido(m, QStringLiteral("Moneda"), texto(f, "Moneda").trimmed(), donde);
+        if (m_tipo == u"Aereo") {
+            m.atributo(QStringLiteral("ValorMercancia"), plano(valor));
+            requerido(m, QStringLiteral("Moneda"), texto(f, "Moneda").trimmed(), donde);
+        } else {
+            m.opcional(QStringLiteral("Moneda"), texto(f, "Moneda").trimmed());
+        }
     }
     if (m_internac == kSi)
         m.opcional(QStringLiteral("FraccionArancelaria"), texto(f, "FraccionArancelaria").trimmed());
@@ -580,7 +592,7 @@ void Lector::autotransporte(ElementoCP &ms)
     ElementoCP a{n("Autotransporte"), {}, {}};
     const auto permiso = primera(QStringLiteral("PermSCT, NumPermisoSCT"), QStringLiteral("CP2_M_AUTOTRANSPORTE"));
     requerido(a, QStringLiteral("PermSCT"), permiso ? texto(*permiso, "PermSCT").trimmed() : QString(), donde);
-    requerido(a, QStringLiteral("NumPermisoSCT"), permiso ? patron(texto(*permiso, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,50}", donde) : QString(), donde);
+    requerido(a, QStringLiteral("NumPermisoSCT"), permiso ? patron(texto(*permiso, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,50}", donde, 50) : QString(), donde);
 
     const QString dv = donde + QStringLiteral(", vehículo");
     const auto v = primera(QStringLiteral("ConfigVehicular, PlacasVM, AnioModeloV, PesoBrutoVehicular"),
@@ -612,15 +624,21 @@ void Lector::autotransporte(ElementoCP &ms)
         ElementoCP e{n("Seguros"), {}, {}};
         requerido(e, QStringLiteral("AseguraRespCivil"), patron(libre(texto(*sg, "AseguraRespCivil"), 50), QStringLiteral("AseguraRespCivil"), "[^|]{3,50}", dsg), dsg);
         requerido(e, QStringLiteral("PolizaRespCivil"), patron(texto(*sg, "PolizaRespCivil"), QStringLiteral("PolizaRespCivil"), "[^|]{3,30}", dsg), dsg);
-        if (m_hayPeligrosos) {
-            requerido(e, QStringLiteral("AseguraMedAmbiente"), patron(libre(texto(*sg, "AseguraMedAmbiente"), 50), QStringLiteral("AseguraMedAmbiente"), "[^|]{3,50}", dsg), dsg);
-            requerido(e, QStringLiteral("PolizaMedAmbiente"), patron(texto(*sg, "PolizaMedAmbiente"), QStringLiteral("PolizaMedAmbiente"), "[^|]{3,30}", dsg), dsg);
+        // The environmental insurance goes with goods the catalogue marks as
+        // dangerous; a line declared dangerous cannot go without it.
+        const QString asegura = patron(libre(texto(*sg, "AseguraMedAmbiente"), 50), QStringLiteral("AseguraMedAmbiente"), "[^|]{3,50}", dsg);
+        const QString poliza = patron(texto(*sg, "PolizaMedAmbiente"), QStringLiteral("PolizaMedAmbiente"), "[^|]{3,30}", dsg);
+        if (m_declaraPeligroso) {
+            requerido(e, QStringLiteral("AseguraMedAmbiente"), asegura, dsg);
+            requerido(e, QStringLiteral("PolizaMedAmbiente"), poliza, dsg);
+        } else if (m_hayPeligrosos && !asegura.isEmpty()) {
+            e.atributo(QStringLiteral("AseguraMedAmbiente"), asegura);
+            e.opcional(QStringLiteral("PolizaMedAmbiente"), poliza);
         }
         e.opcional(QStringLiteral("AseguraCarga"), patron(libre(texto(*sg, "AseguraCarga"), 50), QStringLiteral("AseguraCarga"), "[^|]{3,50}", dsg));
         e.opcional(QStringLiteral("PolizaCarga"), patron(texto(*sg, "PolizaCarga"), QStringLiteral("PolizaCarga"), "[^|]{3,30}", dsg));
-        const Decimal prima = numero(*sg, "PrimaSeguro");
-        if (!prima.isZero())
-            e.atributo(QStringLiteral("PrimaSeguro"), fijo(prima, 2));
+        if (!sg->value(QStringLiteral("PRIMASEGURO")).isNull())
+            e.atributo(QStringLiteral("PrimaSeguro"), plano(numero(*sg, "PrimaSeguro")));
         a.hijos << e;
     }
 
@@ -660,9 +678,9 @@ void Lector::maritimo(ElementoCP &ms)
     }
     ElementoCP t{n("TransporteMaritimo"), {}, {}};
     t.opcional(QStringLiteral("PermSCT"), texto(*b, "PermSCT").trimmed());
-    t.opcional(QStringLiteral("NumPermisoSCT"), patron(texto(*b, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,30}", donde));
+    t.opcional(QStringLiteral("NumPermisoSCT"), patron(texto(*b, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,30}", donde, 30));
     t.opcional(QStringLiteral("NombreAseg"), patron(libre(texto(*b, "NombreAseg"), 50), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde));
-    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*b, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde));
+    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*b, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
     requerido(t, QStringLiteral("TipoEmbarcacion"), texto(*b, "TipoEmbarcacion").trimmed(), donde);
     requerido(t, QStringLiteral("Matricula"), texto(*b, "Matricula").trimmed(), donde);
     requerido(t, QStringLiteral("NumeroOMI"), texto(*b, "NumeroOMI").trimmed(), donde);
@@ -675,7 +693,7 @@ void Lector::maritimo(ElementoCP &ms)
     requerido(t, QStringLiteral("UnidadesDeArqBruto"), arqueo.isZero() ? QString() : fijo(arqueo, 3), donde);
     requerido(t, QStringLiteral("TipoCarga"), texto(*b, "TipoCarga").trimmed(), donde);
     if (v20())
-        requerido(t, QStringLiteral("NumCertITC"), texto(*b, "NumCertITC").trimmed(), donde);
+        requerido(t, QStringLiteral("NumCertITC"), texto(*b, "NumCertITC").trimmed().left(20), donde);
     for (const char *col : {"Eslora", "Manga", "Calado", "Puntal"}) {
         if (v20() && col == std::string_view("Puntal"))
             continue;
@@ -686,8 +704,8 @@ void Lector::maritimo(ElementoCP &ms)
     t.opcional(QStringLiteral("LineaNaviera"), libre(texto(*b, "LineaNaviera"), 50));
     requerido(t, QStringLiteral("NombreAgenteNaviero"), libre(texto(*b, "NombreAgenteNaviero"), 100), donde);
     requerido(t, QStringLiteral("NumAutorizacionNaviero"), texto(*b, "NumAutorizacioNaviero").trimmed(), donde);
-    t.opcional(QStringLiteral("NumViaje"), patron(texto(*b, "NumViaje"), QStringLiteral("NumViaje"), "[^|]{1,30}", donde));
-    t.opcional(QStringLiteral("NumConocEmbarc"), patron(texto(*b, "NumConocEmbarc"), QStringLiteral("NumConocEmbarc"), "[^|]{1,30}", donde));
+    t.opcional(QStringLiteral("NumViaje"), patron(texto(*b, "NumViaje"), QStringLiteral("NumViaje"), "[^|]{1,30}", donde, 30));
+    t.opcional(QStringLiteral("NumConocEmbarc"), patron(texto(*b, "NumConocEmbarc"), QStringLiteral("NumConocEmbarc"), "[^|]{1,30}", donde, 30));
     if (!v20())
         t.opcional(QStringLiteral("PermisoTempNavegacion"), texto(*b, "PermisoTempNavegacion").trimmed());
     for (const Fila &c : filas(QStringLiteral("MatriculaContenedor, TipoContenedor, NumPrecinto"),
@@ -701,7 +719,7 @@ void Lector::maritimo(ElementoCP &ms)
         requerido(e, QStringLiteral("TipoContenedor"), texto(c, "TipoContenedor").trimmed(), dc);
         if (!v20())
             e.opcional(QStringLiteral("MatriculaContenedor"), matricula);
-        e.opcional(QStringLiteral("NumPrecinto"), patron(texto(c, "NumPrecinto"), QStringLiteral("NumPrecinto"), "[^|]{5,20}", dc));
+        e.opcional(QStringLiteral("NumPrecinto"), patron(texto(c, "NumPrecinto"), QStringLiteral("NumPrecinto"), "[^|]{5,20}", dc, 20));
         t.hijos << e;
     }
     ms.hijos << t;
@@ -809,17 +827,20 @@ void Lector::figuras(ElementoCP &cp)
         const QVariant partida = f.value(QStringLiteral("PARTIDATIPOSFIG"));
         const QString donde = QStringLiteral("Figura de transporte %1").arg(partida.toString());
         ElementoCP e{n("TiposFigura"), {}, {}};
-        const QString tipo = texto(f, "TipoFigura").trimmed();
+        // The type as stored: one with blanks around is no key of the catalogue.
+        const QString tipo = texto(f, "TipoFigura");
         requerido(e, QStringLiteral("TipoFigura"), tipo, donde);
+        if (tipo != tipo.trimmed())
+            m_faltas << QStringLiteral("%1: el valor \"%2\" de TipoFigura no es válido para el SAT.").arg(donde, tipo);
         e.opcional(QStringLiteral("RFCFigura"), libre(texto(f, "RFCFigura"), 13));
         if (tipo == u"01")
-            requerido(e, QStringLiteral("NumLicencia"), patron(texto(f, "NumLicencia"), QStringLiteral("NumLicencia"), "[^|]{6,16}", donde), donde);
+            requerido(e, QStringLiteral("NumLicencia"), patron(texto(f, "NumLicencia"), QStringLiteral("NumLicencia"), "[^|]{6,16}", donde, 16), donde);
         const QString nombre = libre(texto(f, "NombreFigura"), 254);
         if (v20())
             e.opcional(QStringLiteral("NombreFigura"), nombre);
         else
             requerido(e, QStringLiteral("NombreFigura"), nombre, donde);
-        const QString regId = patron(texto(f, "NumRegIdTribFigura"), QStringLiteral("NumRegIdTribFigura"), "[^|]{6,40}", donde);
+        const QString regId = patron(texto(f, "NumRegIdTribFigura"), QStringLiteral("NumRegIdTribFigura"), "[^|]{6,40}", donde, 40);
         e.opcional(QStringLiteral("NumRegIdTribFigura"), regId);
         const QString residencia = texto(f, "ResidenciaFiscalFigura").trimmed();
         if (!regId.isEmpty() && residencia != u"MEX")
@@ -835,7 +856,8 @@ void Lector::figuras(ElementoCP &cp)
                                                     "Municipio, Estado, Pais, CodigoPostal"),
                                      QStringLiteral("CP2_FT_TF_PARTESTRANSPORTEDOMICILIO"),
                                      QStringLiteral("AND PartidaTiposFig = ? ORDER BY PartidaTFPartesTransporte"), {partida});
-        if (!ds.isEmpty())
+        // A figure's address without its country is not written.
+        if (!ds.isEmpty() && !texto(ds.first(), "Pais").isEmpty())
             e.hijos << domicilio(ds.first(), donde);
         lista.hijos << e;
     }

@@ -1,5 +1,7 @@
 #include "cartaporte/SelectorCatalogo.h"
 
+#include "platform/db/Search.h"
+
 #include <QComboBox>
 #include <QWidget>
 
@@ -134,8 +136,10 @@ ConsultaCatalogoCP ConsultaCatalogo(int numero, const FiltrosCatalogoCP &filtros
     if (!c || columnaBusqueda < 0 || columnaBusqueda >= c->columnas.size())
         return {};
     ConsultaCatalogoCP q = base(*c, filtros);
-    const QString buscado = texto.trimmed();
-    if (!buscado.isEmpty()) {
+    const QString buscado = db::likeLiteral(texto.trimmed());
+    if (!db::isSearchable(texto)) {
+        q.sql += conjuncion(q) + QStringLiteral("1 = 0"); // no key or name holds a control character
+    } else if (!buscado.isEmpty()) {
         QString patron;
         switch (condicion) {
         case CondicionBusqueda::IniciaCon:
@@ -148,7 +152,8 @@ ConsultaCatalogoCP ConsultaCatalogo(int numero, const FiltrosCatalogoCP &filtros
             patron = u'%' + buscado + u'%';
             break;
         }
-        q.sql += conjuncion(q) + QStringLiteral("UPPER(%1) LIKE UPPER(?)").arg(c->columnas[columnaBusqueda].columna);
+        q.sql += conjuncion(q) + QStringLiteral("UPPER(%1) LIKE UPPER(?)").arg(c->columnas[columnaBusqueda].columna) +
+                 db::kLikeEscape;
         q.parametros << patron;
     }
     q.sql += QStringLiteral(" ORDER BY ") + c->columnas.first().columna;

@@ -8,6 +8,7 @@
 #include "cartaporte/SelectorCatalogo.h"
 #include "cartaporte/SelectorCatalogoDialogo.h"
 #include "cartaporte/UbicacionCP.h"
+#include "cartaporte/frmImportaCatalogosCartaPorte.h"
 #include "cartaporte/frmUbicacionCP.h"
 #include "invoicing/frmFacturar.h"
 #include "platform/ui/MessageBox.h"
@@ -15,6 +16,7 @@
 #include "shell/main/Comandos.h"
 
 #include <QCheckBox>
+#include <QStyle>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFocusEvent>
@@ -32,6 +34,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <array>
+#include <functional>
 
 namespace nuv::cartaporte {
 
@@ -133,6 +137,7 @@ void frmComplementoCartaPorte::construir()
     auto *cmdAgregarRegimen = con(new QPushButton(QStringLiteral("+")), "cmdAgregarRegimenAduanero");
     cmdAgregarRegimen->setToolTip(QStringLiteral("Agregar Régimen Aduanero"));
     auto *cmdEliminarRegimen = con(new QPushButton(QStringLiteral("-")), "cmdEliminarRegimenAduanero");
+    cmdEliminarRegimen->setToolTip(QStringLiteral("Eliinar Partida de Régimen Aduanero"));
     GridRegimenesAduaneros = rejilla("GridRegimenesAduaneros", {QStringLiteral("Partida"), QStringLiteral("Regimen Aduanero")});
     auto *pagCP = new QWidget;
     auto *fcp = new QFormLayout(pagCP);
@@ -220,24 +225,33 @@ void frmComplementoCartaPorte::construir()
     CmbSubtipoRemolque2 = lista("CmbSubtipoRemolque2");
     TxtPlacaRemolque1 = con(new QLineEdit, "TxtPlacaRemolque1");
     TxtPlacaRemolque2 = con(new QLineEdit, "TxtPlacaRemolque2");
+    // The motor page in its frames: permit, vehicle, insurance, trailers.
     auto *auto_ = new QWidget;
-    auto *fa = new QFormLayout(auto_);
+    auto *va = new QVBoxLayout(auto_);
+    const auto marcoFormulario = [va](const QString &titulo) {
+        auto *g = new QGroupBox(titulo);
+        va->addWidget(g);
+        return new QFormLayout(g);
+    };
+    QFormLayout *fa = marcoFormulario(QStringLiteral("Autotransporte *"));
     fa->addRow(QStringLiteral("*Permiso SCT:"), CmbPermisoSCTFederal);
     fa->addRow(QStringLiteral("*Número Permiso SCT:"), TxtNumeroPermisoSCTFederal);
+    QFormLayout *fv = marcoFormulario(QStringLiteral("Identificacion Vehicular *"));
     auto *filaConfig = new QHBoxLayout;
     filaConfig->addWidget(CmbConfiguracionVehicular, 1);
     filaConfig->addWidget(cmdBuscarConfig);
-    fa->addRow(QStringLiteral("Configuración Vehicular:"), filaConfig);
-    fa->addRow(QStringLiteral("Placa Vehículo Motor:"), TxtPlacaVehiculoMotor);
-    fa->addRow(QStringLiteral("Año Modelo:"), TxtAnioModeloFederal);
-    fa->addRow(QStringLiteral("Peso Bruto Vehicular :"), TDBNPesoBrutoVehicular);
-    fa->addRow(QStringLiteral("*AseguraRespCivil :"), TxtNombreAseguradoraFederal);
-    fa->addRow(QStringLiteral("*Poliza Resp Civil :"), TxtNumPolizaSeguroFederal);
-    fa->addRow(QStringLiteral(" AseguraMedAmb :"), txtAseguraMedAmbiente);
-    fa->addRow(QStringLiteral(" Poliza Med. Amb :"), txtPolizaMedAmbiente);
-    fa->addRow(QStringLiteral(" Asegura Carga :"), txtAseguraCarga);
-    fa->addRow(QStringLiteral("Poliza Carga :"), txtPolizaCarga);
-    fa->addRow(QStringLiteral("Prima Seguro :"), tdbPrimaSeguro);
+    fv->addRow(QStringLiteral("Configuración Vehicular:"), filaConfig);
+    fv->addRow(QStringLiteral("Placa Vehículo Motor:"), TxtPlacaVehiculoMotor);
+    fv->addRow(QStringLiteral("Año Modelo:"), TxtAnioModeloFederal);
+    fv->addRow(QStringLiteral("Peso Bruto Vehicular :"), TDBNPesoBrutoVehicular);
+    QFormLayout *fs = marcoFormulario(QStringLiteral("Seguros *"));
+    fs->addRow(QStringLiteral("*AseguraRespCivil :"), TxtNombreAseguradoraFederal);
+    fs->addRow(QStringLiteral("*Poliza Resp Civil :"), TxtNumPolizaSeguroFederal);
+    fs->addRow(QStringLiteral(" AseguraMedAmb :"), txtAseguraMedAmbiente);
+    fs->addRow(QStringLiteral(" Poliza Med. Amb :"), txtPolizaMedAmbiente);
+    fs->addRow(QStringLiteral(" Asegura Carga :"), txtAseguraCarga);
+    fs->addRow(QStringLiteral("Poliza Carga :"), txtPolizaCarga);
+    fs->addRow(QStringLiteral("Prima Seguro :"), tdbPrimaSeguro);
     FrameRemolques = con(new QGroupBox(QStringLiteral("Remolques")), "FrameRemolques");
     auto *fre = new QFormLayout(FrameRemolques);
     fre->addRow(ChkConsiderarRemolque1);
@@ -248,7 +262,7 @@ void frmComplementoCartaPorte::construir()
     fre->addRow(QStringLiteral("*Placa remolque:"), TxtPlacaRemolque2);
     // Closed until a configuration that takes trailers is chosen.
     FrameRemolques->setEnabled(false);
-    fa->addRow(FrameRemolques);
+    va->addWidget(FrameRemolques);
 
     CmbTipoDeServicio = lista("CmbTipoDeServicio");
     CmbTipoDeTrafico = lista("CmbTipoDeTrafico");
@@ -256,9 +270,8 @@ void frmComplementoCartaPorte::construir()
     TxtNumPolizaSeguroFerroviario = con(new QLineEdit, "TxtNumPolizaSeguroFerroviario");
     TxtConcesionarioFerroviario = con(new QLineEdit, "TxtConcesionarioFerroviario");
     GridCarroFerroviario = rejilla("GridCarroFerroviario", {QStringLiteral("Partida"), QStringLiteral("Tipo Carro"),
-                                                            QStringLiteral("Matrícula"), QStringLiteral("Guía"),
-                                                            QStringLiteral("Toneladas Netas")});
-    GridDerechosDePasoFerroviario = rejilla("GridDerechosDePasoFerroviario", {QStringLiteral("Partida"), QStringLiteral("Tipo"),
+                                                            QStringLiteral("Matrícula Carro"), QStringLiteral("Toneladas Netas")});
+    GridDerechosDePasoFerroviario = rejilla("GridDerechosDePasoFerroviario", {QStringLiteral("Partida"), QStringLiteral("Tipo Derecho de Paso"),
                                                                               QStringLiteral("Kilometraje Pagado")});
     auto *ferro = new QWidget;
     auto *ff = new QFormLayout(ferro);
@@ -267,35 +280,51 @@ void frmComplementoCartaPorte::construir()
     ff->addRow(QStringLiteral("Nombre Aseguradora:"), TxtNombreAseguradoraFerroviario);
     ff->addRow(QStringLiteral("Núm. Poliza Seguro:"), TxtNumPolizaSeguroFerroviario);
     ff->addRow(QStringLiteral("Concesionario:"), TxtConcesionarioFerroviario);
-    const auto botonesLista = [this](QTableWidget *grid, const char *sufijo, const AbridoresCartaPorte::Abridor AbridoresCartaPorte::*abridor,
-                                     const QString &tabla, const QString &columna, const QString &fin) {
+    // Add, modify and delete of a list: named `nombres`, captioned
+    // `titulos`, or showing only an icon when `titulos` is empty.
+    const auto botonesLista = [this](QTableWidget *grid, const std::array<const char *, 3> &nombres, const QStringList &titulos,
+                                     const AbridoresCartaPorte::Abridor AbridoresCartaPorte::*abridor, const QString &tabla,
+                                     const QString &columna, const QString &fin) {
         auto *fila = new QHBoxLayout;
-        for (const char *accion : {"Agregar", "Modificar", "Eliminar"}) {
-            auto *b = new QPushButton(QLatin1String(accion));
-            b->setObjectName(QStringLiteral("Cmd%1%2").arg(QLatin1String(accion), QLatin1String(sufijo)));
+        static const QStyle::StandardPixmap iconos[] = {QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogDetailedView,
+                                                        QStyle::SP_TrashIcon};
+        static const char *const acciones[] = {"Agregar", "Modificar", "Eliminar"};
+        for (int i = 0; i < 3; ++i) {
+            auto *b = new QPushButton;
+            b->setObjectName(QLatin1String(nombres[i]));
+            if (titulos.isEmpty()) {
+                b->setIcon(style()->standardIcon(iconos[i]));
+                b->setToolTip(QLatin1String(acciones[i]));
+            } else {
+                b->setText(titulos[i]);
+            }
             fila->addWidget(b);
-            const QString a = QLatin1String(accion);
             connect(b, &QPushButton::clicked, this, [=, this] {
-                if (a == u"Eliminar")
+                if (i == 2)
                     eliminaLinea(grid, tabla, columna, fin);
                 else
-                    abreLista(abridoresCartaPorte().*abridor, grid, a == u"Modificar");
+                    abreLista(abridoresCartaPorte().*abridor, grid, i == 1);
             });
         }
+        fila->addStretch();
         return fila;
     };
     auto *carros = new QGroupBox(QStringLiteral("* Carro"));
     auto *vc = new QVBoxLayout(carros);
     vc->addWidget(GridCarroFerroviario);
-    vc->addLayout(botonesLista(GridCarroFerroviario, "CarroFerroviario", &AbridoresCartaPorte::carro,
-                               QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO"), QStringLiteral("PARTIDATRANSPFERROVCARRO"),
-                               QStringLiteral(" de Carro Ferroviario?")));
+    vc->addLayout(botonesLista(GridCarroFerroviario,
+                               {"CmdAgregarCarroFerroviario", "CmdModificarCarroFerroviario", "CmdEliminarCarroFerroviario"}, {},
+                               &AbridoresCartaPorte::carro, QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO"),
+                               QStringLiteral("PARTIDATRANSPFERROVCARRO"), QStringLiteral(" de Carro de Transporte Ferroviario?")));
     auto *derechos = new QGroupBox(QStringLiteral("Derechos De Paso"));
     auto *vd = new QVBoxLayout(derechos);
     vd->addWidget(GridDerechosDePasoFerroviario);
-    vd->addLayout(botonesLista(GridDerechosDePasoFerroviario, "DerechosDePasoFerroviario", &AbridoresCartaPorte::derechoPaso,
-                               QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"), QStringLiteral("PARTIDATRANSPFERROVDER"),
-                               QStringLiteral(" de Derechos de Paso?")));
+    vd->addLayout(botonesLista(GridDerechosDePasoFerroviario,
+                               {"CmdAgregarDerechosDePasoFerroviario", "CmdModificarDerechosDePasoFerroviario",
+                                "CmdEliminarDerechosDePasoFerroviario"},
+                               {}, &AbridoresCartaPorte::derechoPaso, QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
+                               QStringLiteral("PARTIDATRANSPFERROVDER"),
+                               QStringLiteral(" de Derechos de paso de Transporte Ferroviario?")));
     ff->addRow(derechos);
     ff->addRow(carros);
 
@@ -365,12 +394,11 @@ void frmComplementoCartaPorte::construir()
     auto *contenedores = new QGroupBox(QStringLiteral("Contenedores*"));
     auto *vcm = new QVBoxLayout(contenedores);
     vcm->addWidget(GridContenedoresMaritimo);
-    QHBoxLayout *botonesContenedor =
-        botonesLista(GridContenedoresMaritimo, "ContenedorMaritimo", &AbridoresCartaPorte::contenedorMaritimo,
-                     QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR"), QStringLiteral("PARTIDATRANSMARITCONT"),
-                     QStringLiteral(" de contenedor marítimo?"));
-    botonesContenedor->itemAt(0)->widget()->setObjectName(QStringLiteral("CmdAgregarContenedoresMaritimo"));
-    vcm->addLayout(botonesContenedor);
+    vcm->addLayout(botonesLista(GridContenedoresMaritimo,
+                                {"CmdAgregarContenedoresMaritimo", "CmdModificarContenedorMaritimo", "CmdEliminarContenedorMaritimo"},
+                                {}, &AbridoresCartaPorte::contenedorMaritimo,
+                                QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR"), QStringLiteral("PARTIDATRANSMARITCONT"),
+                                QStringLiteral(" de contenedor marítimo?")));
     fm->addRow(contenedores);
     comboCatalogo(CmbNacionalidadEmbarcacionMaritimo, cmdBuscarNacionalidad, kCatPais);
     comboCatalogo(CmbNumAutorizacionNavieroMaritimo, cmdBuscarAutorizacion, kCatNumAutorizacionNaviero);
@@ -427,7 +455,8 @@ void frmComplementoCartaPorte::construir()
 
     // Locations, goods, figures
     GridUbicaciones = rejilla("GridUbicaciones", {QStringLiteral("Partida"), QStringLiteral("Tipo Ubicación"), QStringLiteral("ID Ubicación"),
-                                                  QStringLiteral("RFC"), QStringLiteral("Fecha Hora"), QStringLiteral("Distancia")});
+                                                  QStringLiteral("Distancia Recorrida"), QStringLiteral("Tipo Estación"),
+                                                  QStringLiteral("Domicilio")});
     auto *pagUbic = new QGroupBox(QStringLiteral("Orden de llenado sugerido: Llenar Segundo"));
     auto *vu = new QVBoxLayout(pagUbic);
     vu->addWidget(GridUbicaciones);
@@ -446,8 +475,9 @@ void frmComplementoCartaPorte::construir()
         });
         vu->addLayout(fila);
     }
-    GridMercancias = rejilla("GridMercancias", {QStringLiteral("Partida"), QStringLiteral("Bienes Transp"), QStringLiteral("Descripción"),
-                                                QStringLiteral("Cantidad"), QStringLiteral("Clave Unidad"), QStringLiteral("Peso En Kg")});
+    GridMercancias = rejilla("GridMercancias", {QStringLiteral("Partida"), QStringLiteral("Cantidad"), QStringLiteral("Unidad"),
+                                                QStringLiteral("Descripción"), QStringLiteral("Clave Unidad"), QStringLiteral("Clave STCC"),
+                                                QStringLiteral("Peso En KG."), QStringLiteral("Valor Mercacancía")});
     TxtPesoBrutoTotalMercancias = numero("TxtPesoBrutoTotalMercancias", 3);
     CmbUnidadPesoMercancias = lista("CmbUnidadPesoMercancias", {}, true);
     CmdAbrirUnidadPeso = con(new QPushButton(QStringLiteral("B")), "CmdAbrirUnidadPeso");
@@ -465,7 +495,10 @@ void frmComplementoCartaPorte::construir()
     auto *pagMerc = new QGroupBox(QStringLiteral("Orden de llenado sugerido: Llenar Tercero"));
     auto *vm = new QVBoxLayout(pagMerc);
     vm->addWidget(GridMercancias);
-    vm->addLayout(botonesLista(GridMercancias, "Mercancia", &AbridoresCartaPorte::mercancia, QStringLiteral("TEMP_CP2_M_MERCANCIA"),
+    vm->addLayout(botonesLista(GridMercancias, {"CmdAgregarMercancia", "CmdModificarMercancia", "CmdEliminarMercancia"},
+                               {QStringLiteral("Agregar Mercancía"), QStringLiteral("Modificar Mercancía"),
+                                QStringLiteral("Eliminar Mercancía")},
+                               &AbridoresCartaPorte::mercancia, QStringLiteral("TEMP_CP2_M_MERCANCIA"),
                                QStringLiteral("PARTIDAMERCANCIA"), QStringLiteral(" de Mercancías?")));
     auto *ft = new QFormLayout;
     ft->addRow(QStringLiteral("Peso Bruto Total:"), TxtPesoBrutoTotalMercancias);
@@ -478,13 +511,15 @@ void frmComplementoCartaPorte::construir()
     ft->addRow(QStringLiteral("Cargo Por Tasacion:"), TxtCargoPorTasacionMercancias);
     ft->addRow(QStringLiteral("Logistica Inversa Rec. Dev: (Sí o Vacío)"), txtLogInvRecDev);
     vm->addLayout(ft);
-    GridTiposFigura = rejilla("GridTiposFigura", {QStringLiteral("Partida"), QStringLiteral("Tipo Figura"), QStringLiteral("RFC"),
-                                                  QStringLiteral("Nombre")});
+    GridTiposFigura = rejilla("GridTiposFigura", {QStringLiteral("Partida"), QStringLiteral("Tipo Figura"),
+                                                  QStringLiteral("Partes Figura"), QStringLiteral("Domicilio")});
     auto *pagFig = new QWidget;
     auto *vf = new QVBoxLayout(pagFig);
     vf->addWidget(GridTiposFigura);
-    vf->addLayout(botonesLista(GridTiposFigura, "Figura", &AbridoresCartaPorte::figura, QStringLiteral("TEMP_CP2_FT_TIPOSFIGURA"),
-                               QStringLiteral("PARTIDATIPOSFIG"), QStringLiteral(" de Figura Transporte?")));
+    vf->addLayout(botonesLista(GridTiposFigura, {"cmdAgregarTiposFigura", "cmdModificarTiposFigura", "cmdEliminarTiposFigura"},
+                               {QStringLiteral("Agregar"), QStringLiteral("Modificar"), QStringLiteral("Eliminar")},
+                               &AbridoresCartaPorte::figura, QStringLiteral("TEMP_CP2_FT_TIPOSFIGURA"),
+                               QStringLiteral("PARTIDATIPOSFIG"), QStringLiteral(" de Tipos Figura?")));
 
     SSCartaPorte = con(new QTabWidget, "SSCartaPorte");
     SSCartaPorte->addTab(pagCP, QStringLiteral("Carta Porte "));
@@ -646,8 +681,13 @@ bool frmComplementoCartaPorte::Form_Load()
     RefrescarCartaPorte();
     m_cargando = false;
     if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_TRANSPORTE_CP")).toInt() == 0) {
-        ui::messages().info(QStringLiteral("Para poder hacer uso del complemento de Carta Porte es necesario contar con la Importación "
-                                           "de los Catálogos del SAT Carta Porte"));
+        if (ui::messages().question(QStringLiteral("Para continuar con el Complemento de Carta Porte es necesario Importar la "
+                                                   "Plantilla del SAT de Carta Porte, ¿Desea descargarla?"),
+                                    QStringLiteral("Question")))
+            DescargarPlantillaCartaPorte(this, servidorPlantillas, abrirDireccion, elegirDestino);
+        else
+            ui::messages().info(QStringLiteral("Para poder hacer uso del complemento de Carta Porte es necesario contar con la "
+                                               "Importación de los Catálogos del SAT Carta Porte"));
         SSCartaPorte->setEnabled(false);
         cmdGuardar->setEnabled(false);
         cmdCancelar->setEnabled(false);
@@ -830,31 +870,76 @@ void frmComplementoCartaPorte::CargarTransporte()
 
 namespace {
 
-// Fills a list grid from a query over the capture's staged rows.
-void llenaGrid(db::Db &db, QTableWidget *g, const QString &columnas, const QString &tabla, const QString &orden, const LlaveStaging &k)
+// Fills a list grid from a query over the capture's staged rows (its three
+// parameters: serie, folio and user); `textos` gives a row's column texts.
+// A list without rows shows one blank row; a query that fails says so.
+void llenaGrid(db::Db &db, QTableWidget *g, const QString &lista, const QString &sql, const LlaveStaging &k,
+               const std::function<QStringList(const db::Query &)> &textos)
 {
     g->setRowCount(0);
-    db::Query q = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ? ORDER BY %3").arg(columnas, tabla, orden),
-                           {k.serie, k.folio, k.usuario});
-    while (q.ok() && q.next()) {
+    db::Query q = db.query(sql, {k.serie, k.folio, k.usuario});
+    if (!q.ok()) {
+        g->setRowCount(1);
+        ui::messages().error(QStringLiteral("No se pudo leer la lista de %1: %2").arg(lista, db.lastError()));
+        return;
+    }
+    while (q.next()) {
         const int fila = g->rowCount();
         g->insertRow(fila);
-        for (int c = 0; c < g->columnCount() && c < q.columnCount(); ++c) {
-            const QVariant v = q.value(c);
-            const QString texto = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODate) : v.toString();
-            g->setItem(fila, c, new QTableWidgetItem(texto));
-        }
+        const QStringList t = textos(q);
+        for (int c = 0; c < g->columnCount() && c < t.size(); ++c)
+            g->setItem(fila, c, new QTableWidgetItem(t[c]));
     }
+    if (g->rowCount() == 0)
+        g->setRowCount(1);
+}
+
+// A column's value as the database gives it; NULL is empty.
+QString texto(const db::Query &q, const char *columna)
+{
+    const QVariant v = q.value(QLatin1String(columna));
+    if (v.isNull())
+        return {};
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODate) : v.toString();
+}
+
+// "Calle: ..., Estado.: ..." from the domicile's columns; empty when any of
+// them is NULL.
+QString textoDomicilio(const db::Query &q, const QString &antesDelEstado)
+{
+    for (const char *c : {"CALLE", "NUMEROEXTERIOR", "COLONIA", "MUNICIPIO", "ESTADO"})
+        if (q.isNull(QLatin1String(c)))
+            return {};
+    return QStringLiteral("Calle: ") + q.text(QStringLiteral("CALLE")) + QStringLiteral(", No. Ext.: ") +
+           q.text(QStringLiteral("NUMEROEXTERIOR")) + QStringLiteral(", Col.: ") + q.text(QStringLiteral("COLONIA")) +
+           QStringLiteral(", Municipio: ") + q.text(QStringLiteral("MUNICIPIO")) + antesDelEstado + q.text(QStringLiteral("ESTADO"));
+}
+
+// A key with its catalogue text; empty when either is missing.
+QString claveYTexto(const db::Query &q, const char *clave, const char *descripcion)
+{
+    if (q.isNull(QLatin1String(clave)) || q.isNull(QLatin1String(descripcion)))
+        return {};
+    return q.text(QLatin1String(clave)) + u' ' + q.text(QLatin1String(descripcion));
 }
 
 } // namespace
 
 void frmComplementoCartaPorte::LLenarGridUbicaciones()
 {
-    llenaGrid(m_db, GridUbicaciones,
-              QStringLiteral("PARTIDAUBICACIONES, TIPOUBICACION, IDUBICACION, RFCREMITENTEDESTINATARIO, FECHAHORASALIDALLEGADA, "
-                             "DISTANCIARECORRIDA"),
-              QStringLiteral("TEMP_CP2_UBICACIONES"), QStringLiteral("PARTIDAUBICACIONES"), m_captura->llave());
+    llenaGrid(m_db, GridUbicaciones, QStringLiteral("Ubicaciones"),
+              QStringLiteral("SELECT CP.PARTIDAUBICACIONES, CP.TIPOUBICACION, CP.IDUBICACION, CP.DISTANCIARECORRIDA, "
+                             "CP.TIPOESTACION, C.DESCRIPCION, UD.CALLE, UD.NUMEROEXTERIOR, UD.COLONIA, UD.MUNICIPIO, UD.ESTADO "
+                             "FROM TEMP_CP2_UBICACIONES CP "
+                             "LEFT JOIN CAT_TIPOESTACION_CP C ON C.C_ESTACION = CP.TIPOESTACION "
+                             "LEFT JOIN TEMP_CP2_U_UBICACIONESDOMICILIO UD ON UD.SERIE = CP.SERIE AND UD.FOLIO = CP.FOLIO "
+                             "AND UD.QUIEN = CP.QUIEN AND UD.PARTIDAUBIC = CP.PARTIDAUBICACIONES "
+                             "WHERE CP.SERIE = ? AND CP.FOLIO = ? AND CP.QUIEN = ? ORDER BY CP.PARTIDAUBICACIONES"),
+              m_captura->llave(), [](const db::Query &q) {
+                  return QStringList{texto(q, "PARTIDAUBICACIONES"), texto(q, "TIPOUBICACION"), texto(q, "IDUBICACION"),
+                                     texto(q, "DISTANCIARECORRIDA"), claveYTexto(q, "TIPOESTACION", "DESCRIPCION"),
+                                     textoDomicilio(q, QStringLiteral(", Estado.:  "))};
+              });
     // The total distance is the destinations' (road and rail only).
     QString error;
     const auto d = m_captura->derivados(ObtenerTipoCartaPorte(), &error);
@@ -867,8 +952,17 @@ void frmComplementoCartaPorte::LLenarGridUbicaciones()
 
 void frmComplementoCartaPorte::LLenarGridMercancias()
 {
-    llenaGrid(m_db, GridMercancias, QStringLiteral("PARTIDAMERCANCIA, BIENESTRANSP, DESCRIPCION, CANTIDAD, CLAVEUNIDAD, PESOENKG"),
-              QStringLiteral("TEMP_CP2_M_MERCANCIA"), QStringLiteral("PARTIDAMERCANCIA"), m_captura->llave());
+    llenaGrid(m_db, GridMercancias, QStringLiteral("Mercancías"),
+              QStringLiteral("SELECT PARTIDAMERCANCIA, CANTIDAD, UNIDAD, DESCRIPCION, CLAVEUNIDAD, CLAVESTCC, PESOENKG, "
+                             "VALORMERCANCIA FROM TEMP_CP2_M_MERCANCIA WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ? "
+                             "ORDER BY PARTIDAMERCANCIA"),
+              m_captura->llave(), [](const db::Query &q) {
+                  QStringList t;
+                  for (const char *c : {"PARTIDAMERCANCIA", "CANTIDAD", "UNIDAD", "DESCRIPCION", "CLAVEUNIDAD", "CLAVESTCC",
+                                        "PESOENKG", "VALORMERCANCIA"})
+                      t << texto(q, c);
+                  return t;
+              });
     UpdateHeadersMercancias();
 }
 
@@ -910,28 +1004,62 @@ void frmComplementoCartaPorte::UpdateHeadersMercancias()
 
 void frmComplementoCartaPorte::LlenarGridTiposFigura()
 {
-    llenaGrid(m_db, GridTiposFigura, QStringLiteral("PARTIDATIPOSFIG, TIPOFIGURA, RFCFIGURA, NOMBREFIGURA"),
-              QStringLiteral("TEMP_CP2_FT_TIPOSFIGURA"), QStringLiteral("PARTIDATIPOSFIG"), m_captura->llave());
+    // One row per part of the figure, each with its domicile.
+    llenaGrid(m_db, GridTiposFigura, QStringLiteral("Tipos Figura"),
+              QStringLiteral("SELECT CP.PARTIDATIPOSFIG, CP.TIPOFIGURA, P.PARTETRANSPORTE, UD.CALLE, UD.NUMEROEXTERIOR, "
+                             "UD.COLONIA, UD.MUNICIPIO, UD.ESTADO FROM TEMP_CP2_FT_TIPOSFIGURA CP "
+                             "LEFT JOIN TEMP_CP2_FT_TF_PARTESTRANSPORTE P ON P.SERIE = CP.SERIE AND P.FOLIO = CP.FOLIO "
+                             "AND P.QUIEN = CP.QUIEN AND P.PARTIDATIPOSFIG = CP.PARTIDATIPOSFIG "
+                             "LEFT JOIN TEMP_CP2_FT_TF_PARTESTRANSPORTEDOMICILIO UD ON UD.SERIE = CP.SERIE AND UD.FOLIO = CP.FOLIO "
+                             "AND UD.QUIEN = CP.QUIEN AND UD.PARTIDATIPOSFIG = CP.PARTIDATIPOSFIG "
+                             "AND UD.PARTIDATFPARTESTRANSPORTE = P.PARTIDATFPARTESTRANSPORTE "
+                             "WHERE CP.SERIE = ? AND CP.FOLIO = ? AND CP.QUIEN = ? "
+                             "ORDER BY CP.PARTIDATIPOSFIG, P.PARTIDATFPARTESTRANSPORTE"),
+              m_captura->llave(), [](const db::Query &q) {
+                  return QStringList{texto(q, "PARTIDATIPOSFIG"), texto(q, "TIPOFIGURA"), texto(q, "PARTETRANSPORTE"),
+                                     textoDomicilio(q, QStringLiteral(", Estado.: "))};
+              });
 }
 
+// Cars, rights of way and containers show their type with its catalogue
+// text; a type the catalogue does not know is not listed.
 void frmComplementoCartaPorte::LLenarGridCarroFerroviario()
 {
-    llenaGrid(m_db, GridCarroFerroviario,
-              QStringLiteral("PARTIDATRANSPFERROVCARRO, TIPOCARRO, MATRICULACARRO, GUIACARRO, TONELADASNETASCARRO"),
-              QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO"), QStringLiteral("PARTIDATRANSPFERROVCARRO"), m_captura->llave());
+    llenaGrid(m_db, GridCarroFerroviario, QStringLiteral("Carros"),
+              QStringLiteral("SELECT CP.PARTIDATRANSPFERROVCARRO, CP.TIPOCARRO, C.TIPO_CARRO, CP.MATRICULACARRO, CP.GUIACARRO, "
+                             "CP.TONELADASNETASCARRO FROM TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO CP "
+                             "INNER JOIN CAT_TIPOCARRO_CP C ON C.CLAVE = CP.TIPOCARRO "
+                             "WHERE CP.SERIE = ? AND CP.FOLIO = ? AND CP.QUIEN = ? ORDER BY CP.PARTIDATRANSPFERROVCARRO"),
+              m_captura->llave(), [](const db::Query &q) {
+                  return QStringList{texto(q, "PARTIDATRANSPFERROVCARRO"), claveYTexto(q, "TIPOCARRO", "TIPO_CARRO"),
+                                     texto(q, "MATRICULACARRO"), texto(q, "TONELADASNETASCARRO")};
+              });
 }
 
 void frmComplementoCartaPorte::LLenarGridDerechosDePasoFerroviario()
 {
-    llenaGrid(m_db, GridDerechosDePasoFerroviario, QStringLiteral("PARTIDATRANSPFERROVDER, TIPODEDERECHOSDEPASO, KILOMETRAJEPAGADO"),
-              QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"), QStringLiteral("PARTIDATRANSPFERROVDER"),
-              m_captura->llave());
+    llenaGrid(m_db, GridDerechosDePasoFerroviario, QStringLiteral("Derechos De Paso"),
+              QStringLiteral("SELECT CP.PARTIDATRANSPFERROVDER, CP.TIPODEDERECHOSDEPASO, C.DERECHO_PASO, CP.KILOMETRAJEPAGADO "
+                             "FROM TEMP_CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO CP "
+                             "INNER JOIN CAT_DERECHOSDEPASO_CP C ON C.C_DERECHOSDEPASO = CP.TIPODEDERECHOSDEPASO "
+                             "WHERE CP.SERIE = ? AND CP.FOLIO = ? AND CP.QUIEN = ? ORDER BY CP.PARTIDATRANSPFERROVDER"),
+              m_captura->llave(), [](const db::Query &q) {
+                  return QStringList{texto(q, "PARTIDATRANSPFERROVDER"), claveYTexto(q, "TIPODEDERECHOSDEPASO", "DERECHO_PASO"),
+                                     texto(q, "KILOMETRAJEPAGADO")};
+              });
 }
 
 void frmComplementoCartaPorte::LLenarGridContenedoresMaritimo()
 {
-    llenaGrid(m_db, GridContenedoresMaritimo, QStringLiteral("PARTIDATRANSMARITCONT, MATRICULACONTENEDOR, TIPOCONTENEDOR, NUMPRECINTO"),
-              QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR"), QStringLiteral("PARTIDATRANSMARITCONT"), m_captura->llave());
+    llenaGrid(m_db, GridContenedoresMaritimo, QStringLiteral("Contenedores"),
+              QStringLiteral("SELECT T.PARTIDATRANSMARITCONT, T.MATRICULACONTENEDOR, T.TIPOCONTENEDOR, C.DESCRIPCION, T.NUMPRECINTO "
+                             "FROM TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR T "
+                             "INNER JOIN CAT_CONTENEDORMARITIMO_CP C ON T.TIPOCONTENEDOR = C.C_CONTENEDORMARITIMO "
+                             "WHERE T.SERIE = ? AND T.FOLIO = ? AND T.QUIEN = ? ORDER BY T.PARTIDATRANSMARITCONT"),
+              m_captura->llave(), [](const db::Query &q) {
+                  return QStringList{texto(q, "PARTIDATRANSMARITCONT"), texto(q, "MATRICULACONTENEDOR"),
+                                     claveYTexto(q, "TIPOCONTENEDOR", "DESCRIPCION"), texto(q, "NUMPRECINTO")};
+              });
 }
 
 void frmComplementoCartaPorte::LLenarGridRegimenesAduaneros()

@@ -10,7 +10,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -40,6 +42,11 @@ public:
     QString Sucursal;
     // Accepted: the folio and the version are the invoice's.
     std::function<void(qint64 folio, const QString &version)> alAceptar;
+    // The catalogue template's download when the catalogues are missing:
+    // unset they use the setting, the browser and a save dialog (tests).
+    std::optional<QString> servidorPlantillas;
+    std::function<void(const QString &url)> abrirDireccion;
+    std::function<QString(QWidget *parent, const QString &sugerido)> elegirDestino;
 
     // The opening: takes or reloads the capture and fills everything.
     bool Form_Load();

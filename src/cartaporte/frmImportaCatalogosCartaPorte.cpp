@@ -86,16 +86,23 @@ frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget
     connect(cmdSalir, &QPushButton::clicked, this, &frmImportaCatalogosCartaPorte::cmdSalir_Click);
 }
 
-void frmImportaCatalogosCartaPorte::cmdDescargarPlantilla_Click()
+void DescargarPlantillaCartaPorte(QWidget *ventana, const std::optional<QString> &servidor,
+                                  const std::function<void(const QString &url)> &abrirDireccion,
+                                  const std::function<QString(QWidget *, const QString &)> &elegirDestino)
 {
     catalogs40::DescargaPlantilla d;
-    d.servidor = servidorPlantillas;
+    d.servidor = servidor;
     d.rutaServidor = kRutaPlantillaCartaPorte;
     d.archivo = QStringLiteral("Plantilla_CatCartaPorteSAT.xlsx");
     d.abrirDireccion = abrirDireccion;
     d.elegirDestino = elegirDestino;
     d.escribe = [](const QString &ruta, QString *error) { return EscribePlantillaCartaPorte(ruta, error); };
-    catalogs40::DescargarPlantilla(this, d);
+    catalogs40::DescargarPlantilla(ventana, d);
+}
+
+void frmImportaCatalogosCartaPorte::cmdDescargarPlantilla_Click()
+{
+    DescargarPlantillaCartaPorte(this, servidorPlantillas, abrirDireccion, elegirDestino);
 }
 
 void frmImportaCatalogosCartaPorte::cmdCargar_Click()

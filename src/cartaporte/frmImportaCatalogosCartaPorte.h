@@ -19,6 +19,13 @@ namespace nuv::cartaporte {
 
 inline const QString kRutaPlantillaCartaPorte = QStringLiteral("/templates/Plantilla_CatCartaPorteSAT.xls");
 
+// The template of the Carta Porte catalogues: opened on the template server
+// when one is configured, otherwise written where the user chooses. Unset
+// hooks use the setting, the browser and a save dialog.
+void DescargarPlantillaCartaPorte(QWidget *ventana, const std::optional<QString> &servidor,
+                                  const std::function<void(const QString &url)> &abrirDireccion,
+                                  const std::function<QString(QWidget *, const QString &)> &elegirDestino);
+
 class frmImportaCatalogosCartaPorte : public QDialog {
     Q_OBJECT
 public:

@@ -6,7 +6,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -80,8 +81,10 @@ frmComplementoCartaPorteUbicacion::frmComplementoCartaPorteUbicacion(CapturaCart
     TxtNombreEstacion->setMaxLength(50);
     CmbNavegacionTrafico = con(new QComboBox, "CmbNavegacionTrafico");
     CmbNavegacionTrafico->addItems({QString(), QStringLiteral("Altura"), QStringLiteral("Cabotaje")});
-    TxtFechaSalidaLlegada = con(new QDateTimeEdit, "TxtFechaSalidaLlegada");
-    TxtFechaSalidaLlegada->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    TxtFechaSalidaLlegada = con(new QDateEdit, "TxtFechaSalidaLlegada");
+    TxtFechaSalidaLlegada->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    TxtHoraSalidaLlegada = con(new QTimeEdit(QTime(12, 0, 0)), "TxtHoraSalidaLlegada");
+    TxtHoraSalidaLlegada->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     TxtDistanciaRecorrida = con(new QDoubleSpinBox, "TxtDistanciaRecorrida");
     TxtDistanciaRecorrida->setDecimals(2);
     TxtDistanciaRecorrida->setRange(0, 99999999);
@@ -89,6 +92,29 @@ frmComplementoCartaPorteUbicacion::frmComplementoCartaPorteUbicacion(CapturaCart
     ChkConsiderarDomicilio->setChecked(true);
     for (QLineEdit *e : {txtIDUbicaciones, TxtRFCRemitenteDestinatarios, TxtNombreRemitenteDestinatario, TxtNombreEstacion})
         mayusculas(e);
+    const std::pair<QWidget *, const char *> ayudas[] = {
+        {cbTipoUbicacion, "Atributo requerido para precisar si el tipo de ubicación."},
+        {txtIDUbicaciones, "Atributo condicional para registrar una clave que sirva. Nota: Sí el Tipo de Ubicación es Origen, este "
+                           "debe de empezar con el acrónimo \"OR\" seguido de 6 dígitos. Sí es Destino, su acrónimo debe de ser "
+                           "\"DE\" seguido de 6 dígitos.."},
+        {TxtRFCRemitenteDestinatarios, "Debe de Ingresar el RFC del Remitente o Destinatario."},
+        {CmbResidenciaFiscal, "Cuando se trate de Traslado al extranjero, debe de seleccionar una Clave País, del Catálogo del SAT."},
+        {TxtNumRegIdTrib, "Cuando exista una Residencia Fiscal Extranjera, entonces debe existir el Número de Identificación o "
+                          "Registro Fiscal del País."},
+        {CmbTipoEstacion, "Debe seleccionar un Tipo de Estación, siempre y cuando sea Carta Porte Ferroviario, Maritimo o Aereo. "
+                          "Cuando el NumEstación corresponda a una estación de Extranjero, este campo, no debe de contener valor."},
+        {CmbNavegacionTrafico, "Debe existir valor, solo cuando el tipo de carta porte sea Maritimo."},
+        {TxtFechaSalidaLlegada, "Cuando el Tipo de Ubicación es Origen, debe de Ingresar una fecha de Salida de los Bienes. Cuando el "
+                                "Tipo de Ubicación es Destino, debe de ingresar la Fecha  de los bienes."},
+        {TxtHoraSalidaLlegada, "Cuando el Tipo de Ubicación es Origen, debe de Ingresar la hora de Salida de los Bienes. Cuando el "
+                               "Tipo de Ubicación es Destino, debe de ingresar la hora ra de la Llegada de los bienes."},
+        {TxtDistanciaRecorrida, "Atributo para Registrar en Kilómetros la Distancia Recorrida. Y solo debe de existir valor cuando "
+                                "Tipo Ubicación sea \"Destino\"."},
+        {ChkConsiderarDomicilio, "Considerar Nodo, Si la casilla está desmarcada no se validarán no considerarán los valores "
+                                 "correspondientes"},
+    };
+    for (const auto &[campo, ayuda] : ayudas)
+        campo->setToolTip(QString::fromUtf8(ayuda));
 
     CmbPaisDomicilio = con(new QComboBox, "CmbPaisDomicilio");
     CmbPaisDomicilio->setEditable(true);
@@ -147,7 +173,10 @@ frmComplementoCartaPorteUbicacion::frmComplementoCartaPorteUbicacion(CapturaCart
     f->addRow(QStringLiteral("Número Estación:"), filaEstacion);
     f->addRow(QStringLiteral("Nombre Estación :"), TxtNombreEstacion);
     f->addRow(QStringLiteral("Navegación Tráfico:"), CmbNavegacionTrafico);
-    f->addRow(QStringLiteral("* Fecha Hora Prog. Llegada:"), TxtFechaSalidaLlegada);
+    auto *filaFecha = new QHBoxLayout;
+    filaFecha->addWidget(TxtFechaSalidaLlegada);
+    filaFecha->addWidget(TxtHoraSalidaLlegada);
+    f->addRow(QStringLiteral("* Fecha Hora Prog. Llegada:"), filaFecha);
     f->addRow(QStringLiteral("Distancia Recorrida (Km) :"), TxtDistanciaRecorrida);
     f->addRow(ChkConsiderarDomicilio);
     cmdAgregar = con(new QPushButton(partida == 0 ? QStringLiteral("Agregar") : QStringLiteral("Guardar")), "cmdAgregar");
@@ -272,7 +301,7 @@ void frmComplementoCartaPorteUbicacion::Form_Load()
     for (QWidget *w : {static_cast<QWidget *>(CmbTipoEstacion), static_cast<QWidget *>(CmbNumEstacion),
                        static_cast<QWidget *>(TxtNombreEstacion)})
         w->setEnabled(conEstacion);
-    TxtFechaSalidaLlegada->setDateTime(QDateTime(QDate::currentDate(), QTime(12, 0, 0)));
+    TxtFechaSalidaLlegada->setDate(QDate::currentDate());
     if (Partida != 0)
         if (const auto u = CargarUbicacion(m_captura, Partida))
             cargar(*u);
@@ -292,8 +321,10 @@ void frmComplementoCartaPorteUbicacion::cargar(const UbicacionCP &u)
     CmbNumEstacion->setEditText(u.numEstacion);
     TxtNombreEstacion->setText(u.nombreEstacion); // the stored name over the catalogue's
     CmbNavegacionTrafico->setCurrentText(u.navegacionTrafico);
-    if (u.fechaHora.isValid())
-        TxtFechaSalidaLlegada->setDateTime(u.fechaHora);
+    if (u.fechaHora.isValid()) {
+        TxtFechaSalidaLlegada->setDate(u.fechaHora.date());
+        TxtHoraSalidaLlegada->setTime(u.fechaHora.time());
+    }
     TxtDistanciaRecorrida->setValue(u.distancia);
     ChkConsiderarDomicilio->setChecked(u.considerarDomicilio);
     const DomicilioCP &d = u.domicilio;
@@ -327,7 +358,7 @@ UbicacionCP frmComplementoCartaPorteUbicacion::leer() const
     u.nombreEstacion = TxtNombreEstacion->text();
     u.navegacionTrafico = CmbNavegacionTrafico->currentText();
     u.tipoEstacion = CmbTipoEstacion->currentText().left(2).trimmed();
-    u.fechaHora = TxtFechaSalidaLlegada->dateTime();
+    u.fechaHora = QDateTime(TxtFechaSalidaLlegada->date(), TxtHoraSalidaLlegada->time());
     u.distancia = TxtDistanciaRecorrida->value();
     u.considerarDomicilio = ChkConsiderarDomicilio->isChecked();
     DomicilioCP &d = u.domicilio;

@@ -10,7 +10,8 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
+class QDateEdit;
+class QTimeEdit;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
@@ -35,7 +36,8 @@ public:
     QLineEdit *txtIDUbicaciones = nullptr, *TxtRFCRemitenteDestinatarios = nullptr, *TxtNombreRemitenteDestinatario = nullptr,
               *TxtNumRegIdTrib = nullptr, *TxtNombreEstacion = nullptr;
     QComboBox *CmbResidenciaFiscal = nullptr, *CmbTipoEstacion = nullptr, *CmbNumEstacion = nullptr, *CmbNavegacionTrafico = nullptr;
-    QDateTimeEdit *TxtFechaSalidaLlegada = nullptr;
+    QDateEdit *TxtFechaSalidaLlegada = nullptr;
+    QTimeEdit *TxtHoraSalidaLlegada = nullptr;
     QDoubleSpinBox *TxtDistanciaRecorrida = nullptr;
     QCheckBox *ChkConsiderarDomicilio = nullptr;
     QGroupBox *FrameDomicilio = nullptr;

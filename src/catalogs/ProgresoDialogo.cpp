@@ -57,6 +57,12 @@ void ProgresoDialogo::Mensajes::error(const QString& text, const QString& title)
     m_destino.error(text, title);
 }
 
+void ProgresoDialogo::Mensajes::plain(const QString& text, const QString& title)
+{
+    m_progreso.cierra();
+    m_destino.plain(text, title);
+}
+
 bool ProgresoDialogo::Mensajes::question(const QString& text, const QString& title, bool defaultYes)
 {
     m_progreso.cierra();

@@ -32,6 +32,7 @@ private:
         void info(const QString& text, const QString& title) override;
         void warning(const QString& text, const QString& title) override;
         void error(const QString& text, const QString& title) override;
+        void plain(const QString& text, const QString& title) override;
         bool question(const QString& text, const QString& title, bool defaultYes) override;
         std::optional<QString> password(const QString& label, const QString& title) override;
 

@@ -1,5 +1,6 @@
 #include "catalogs/frmCatalogoClaves33.h"
 
+#include "platform/db/Search.h"
 #include "shell/forms/Campos.h"
 
 #include <QComboBox>
@@ -39,18 +40,6 @@ const char* const kUnidad = "SELECT C_CLAVEUNIDAD AS ClaveUnidad, NOMBRE AS Nomb
 
 } // namespace
 
-QString EscapaLike(const QString& texto)
-{
-    QString out;
-    out.reserve(texto.size());
-    for (QChar c : texto) {
-        if (c == u'!' || c == u'%' || c == u'_')
-            out += u'!';
-        out += c;
-    }
-    return out;
-}
-
 ConsultaClaves ConsultaCargaClaves(const QString& catalogo)
 {
     if (esProdServ(catalogo))
@@ -62,22 +51,21 @@ ConsultaClaves ConsultaCargaClaves(const QString& catalogo)
 
 ConsultaClaves ConsultaBuscaClaves(const QString& catalogo, ModoBusqueda modo, const QString& texto)
 {
-    const QString escaped = EscapaLike(texto);
-    const QString begins = escaped + QLatin1Char('%');
-    const QString contains = QLatin1Char('%') + escaped + QLatin1Char('%');
-    const auto where = [](const char* column) {
-        return QStringLiteral(" WHERE UPPER(%1) LIKE UPPER(?) ESCAPE '!'").arg(QLatin1String(column));
+    const QString escaped = db::likeLiteral(texto);
+    // Keys begin with the text; descriptions and names contain it.
+    const auto busca = [&](const char* tabla, const char* columna, bool contiene, const QString& orden = {}) -> ConsultaClaves {
+        if (!db::isSearchable(texto))
+            return {QString::fromLatin1(tabla) + QStringLiteral(" WHERE 1 = 0"), {}};
+        const QString patron = (contiene ? QStringLiteral("%") : QString()) + escaped + QLatin1Char('%');
+        return {QString::fromLatin1(tabla) + QStringLiteral(" WHERE UPPER(%1) LIKE UPPER(?)").arg(QLatin1String(columna)) +
+                    db::kLikeEscape + orden,
+                {patron}};
     };
-    if (esProdServ(catalogo)) {
-        if (modo == ModoBusqueda::Clave)
-            return {QString::fromLatin1(kProdServ) + where("C_CLAVEPRODSERV"), {begins}};
-        return {QString::fromLatin1(kProdServ) + where("DESCRIPCION"), {contains}};
-    }
-    if (esUnidad(catalogo)) {
-        if (modo == ModoBusqueda::Clave)
-            return {QString::fromLatin1(kUnidad) + where("C_CLAVEUNIDAD"), {begins}};
-        return {QString::fromLatin1(kUnidad) + where("NOMBRE") + QStringLiteral(" ORDER BY NOMBRE"), {contains}};
-    }
+    if (esProdServ(catalogo))
+        return modo == ModoBusqueda::Clave ? busca(kProdServ, "C_CLAVEPRODSERV", false) : busca(kProdServ, "DESCRIPCION", true);
+    if (esUnidad(catalogo))
+        return modo == ModoBusqueda::Clave ? busca(kUnidad, "C_CLAVEUNIDAD", false)
+                                           : busca(kUnidad, "NOMBRE", true, QStringLiteral(" ORDER BY NOMBRE"));
     return {};
 }
 

@@ -30,10 +30,8 @@ ConsultaClaves ConsultaCargaClaves(const QString& catalogo);
 // The rows matching the typed text: keys that begin with it, product
 // descriptions and unit names that contain it (units ordered by name).
 // The text is data: quotes, % and _ are matched as themselves; letter case
-// is ignored.
+// is ignored. A text with a control character matches nothing.
 ConsultaClaves ConsultaBuscaClaves(const QString& catalogo, ModoBusqueda modo, const QString& texto);
-// The text with the LIKE wildcards and the escape character escaped by '!'.
-QString EscapaLike(const QString& texto);
 
 class frmCatalogoClaves33 : public QWidget {
     Q_OBJECT

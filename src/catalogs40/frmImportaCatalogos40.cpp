@@ -162,7 +162,10 @@ void frmImportaCatalogos40::cmdCargar_Click()
 {
     const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     const QString chosen = elegirArchivo ? elegirArchivo(this, folder) : QFileDialog::getOpenFileName(this, QString(), folder);
-    txtArchivoExcel->setText(chosen);
+    // The dialog keeps the file last chosen in it, and a cancel reports it again.
+    if (!chosen.isEmpty())
+        m_ultimoArchivo = chosen;
+    txtArchivoExcel->setText(m_ultimoArchivo);
 }
 
 bool frmImportaCatalogos40::importa(const QString& nombre)

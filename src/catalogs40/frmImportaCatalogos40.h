@@ -67,6 +67,7 @@ private:
 
     db::Db& m_db;
     bool m_ocupado = false;
+    QString m_ultimoArchivo;
 };
 
 } // namespace nuv::catalogs40

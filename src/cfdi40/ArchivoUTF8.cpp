@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +51,57 @@ int aDisco(const QString &ruta, int banderas)
     return r;
 }
 
+bool mismoArchivo(int fd, const QByteArray &ruta)
+{
+    struct stat abierto = {}, nombrado = {};
+    return ::fstat(fd, &abierto) == 0 && ::lstat(ruta.constData(), &nombrado) == 0 && abierto.st_dev == nombrado.st_dev &&
+           abierto.st_ino == nombrado.st_ino;
+}
+
+// The temporary file a write of a target goes through is always the same
+// name beside it, so a write that was killed leaves at most one, and the
+// next write of the same target finds it. A write holds a lock on it from
+// its creation to its rename; one found unlocked is a dead write's and is
+// removed, one locked is waited for. The descriptor of the new file,
+// locked, or -1 with *codigo.
+int abreTemporal(const QByteArray &temporal, int *codigo)
+{
+    for (int intento = 0; intento < 16; ++intento) {
+        const int fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            // Another write may have taken it for a dead one in between and
+            // removed it: then it is made again.
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && mismoArchivo(fd, temporal))
+                return fd;
+            ::close(fd);
+            continue;
+        }
+        if (errno != EEXIST) {
+            *codigo = errno;
+            return -1;
+        }
+        const int otro = ::open(temporal.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (otro < 0) {
+            if (errno == ELOOP)
+                ::unlink(temporal.constData()); // a link at the name is removed, never followed
+            else if (errno != ENOENT) {
+                *codigo = errno;
+                return -1;
+            }
+            continue;
+        }
+        // A write going on keeps its lock until its rename; once it is
+        // free, what still bears the name is a dead write's.
+        while (::flock(otro, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        if (mismoArchivo(otro, temporal))
+            ::unlink(temporal.constData());
+        ::close(otro);
+    }
+    *codigo = EEXIST;
+    return -1;
+}
+
 bool escribirTodo(int fd, const QByteArray &bytes)
 {
     const char *p = bytes.constData();
@@ -72,6 +123,12 @@ bool escribirTodo(int fd, const QByteArray &bytes)
 
 bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *error)
 {
+    if (destino.isEmpty()) {
+        // No path: one that would have left its folder was refused before.
+        if (error)
+            *error = QStringLiteral("No se pudo escribir el archivo: su nombre no es válido en la carpeta de destino.");
+        return false;
+    }
     QByteArray ruta = QFile::encodeName(destino);
     // A link is followed: its target gets the new bytes, the link stays.
     struct stat enlace = {};
@@ -88,19 +145,14 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
     if (existe && S_ISDIR(previo.st_mode))
         return fallo(error, destino, EISDIR);
 
-    QByteArray temporal;
-    int fd = -1;
-    for (int intento = 0; intento < 16 && fd < 0; ++intento) {
-        temporal = ruta + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
-        fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return fallo(error, destino, errno);
-    }
+    const QByteArray temporal = ruta + ".tmp";
+    int sinTemporal = 0;
+    int fd = abreTemporal(temporal, &sinTemporal);
     if (fd < 0)
-        return fallo(error, destino, EEXIST);
+        return fallo(error, destino, sinTemporal);
     const auto abandonar = [&](int codigo) {
-        ::close(fd);
         ::unlink(temporal.constData());
+        ::close(fd);
         return fallo(error, destino, codigo);
     };
     if (existe && ::fchmod(fd, previo.st_mode & 07777) != 0)
@@ -114,16 +166,19 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
         // The disk starts on the bytes now; the batch's end only waits for them.
         ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
+    // The lock stays on a second descriptor until the rename; closing the
+    // first still reports a write the disk refused.
+    const int guardia = ::dup(fd);
+    if (guardia < 0)
+        return abandonar(errno);
     if (::close(fd) != 0) {
-        const int codigo = errno;
-        ::unlink(temporal.constData());
-        return fallo(error, destino, codigo);
+        fd = guardia;
+        return abandonar(errno);
     }
-    if (::rename(temporal.constData(), ruta.constData()) != 0) {
-        const int codigo = errno;
-        ::unlink(temporal.constData());
-        return fallo(error, destino, codigo);
-    }
+    fd = guardia;
+    if (::rename(temporal.constData(), ruta.constData()) != 0)
+        return abandonar(errno);
+    ::close(guardia);
     // The file written is the link's target: its folder holds the new name.
     const QString escrito = QFile::decodeName(ruta);
     if (t_lote) {

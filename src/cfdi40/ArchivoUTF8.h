@@ -5,8 +5,10 @@
 
 namespace nuv::cfdi40 {
 
-// Writes the bytes to the path through a temporary file that replaces the
-// target only once complete; a failed write leaves the old file intact. The
+// Writes the bytes to the path through a temporary file ("<path>.tmp") that
+// replaces the target only once complete; a failed write leaves the old file
+// intact. The temporary file a killed write left is removed by the next
+// write of the same path; one of a write still going on is waited for. The
 // file is on the disk when this returns, unless a LoteArchivos of this
 // thread is open: then it is when the batch ends.
 bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *error = nullptr);

@@ -413,6 +413,14 @@ bool ModeloCE::agregarMercancia()
     }
     // Goods measured in unit 99 or E48 carry no tariff fraction.
     const QString unidad = claveUnidad(campo(QStringLiteral("Cmbmeruni")));
+    if (campo(QStringLiteral("Cmbmercfrac")).trimmed().isEmpty() && unidad != u"99" && unidad != u"E48") {
+        ui::messages().warning(QStringLiteral("El campo fracción Arancelaria es Requerido."), kNuvcfdir);
+        return false;
+    }
+    if (campo(QStringLiteral("Cmbmeruni")).trimmed().isEmpty()) {
+        ui::messages().warning(QStringLiteral("El campo Unidad es Requerido."), kNuvcfdir);
+        return false;
+    }
     // The customs unit is the tariff fraction's own (its UMT).
     const QString umt = unidadDeFraccion(clave(campo(QStringLiteral("Cmbmercfrac"))));
     if (!umt.isEmpty() && !unidad.isEmpty() && unidad != umt) {
@@ -422,18 +430,16 @@ bool ModeloCE::agregarMercancia()
                                kNuvcfdir);
         return false;
     }
-    if (campo(QStringLiteral("Cmbmercfrac")).trimmed().isEmpty() && unidad != u"99" && unidad != u"E48") {
-        ui::messages().warning(QStringLiteral("El campo fracción Arancelaria es Requerido."), kNuvcfdir);
+    // Goods worth nothing in customs (unit 99, or a unit value of 0) are
+    // worth nothing in dollars: the typed value is refused, not changed.
+    if (version == u"2.0" && !valorUSD.isZero() && (unidad == u"99" || valorUnitario.isZero())) {
+        campoFallido = QStringLiteral("TDBNmervausd");
+        ui::messages().warning(unidad == u"99"
+                                   ? QStringLiteral("Con la Unidad 99 el Valor USD de la mercancía debe ser 0.")
+                                   : QStringLiteral("Con Valor Unitario 0 el Valor USD de la mercancía debe ser 0."),
+                               kNuvcfdir);
         return false;
     }
-    if (campo(QStringLiteral("Cmbmeruni")).trimmed().isEmpty()) {
-        ui::messages().warning(QStringLiteral("El campo Unidad es Requerido."), kNuvcfdir);
-        return false;
-    }
-    // Goods worth nothing in customs (unit 99 among them: the file carries
-    // its unit value as 0) are worth nothing in dollars.
-    if ((valorUnitario.isZero() || unidad == u"99") && version == u"2.0")
-        valorUSD = Decimal();
     const QStringList fila{iden, campo(QStringLiteral("Cmbmercfrac")), cantidad.toString(), campo(QStringLiteral("Cmbmeruni")),
                            valorUnitario.toString(6), valorUSD.toString(4)};
     // Each grid keeps its own edit: a row being changed is rewritten only

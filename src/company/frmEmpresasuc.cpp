@@ -787,6 +787,8 @@ void frmEmpresasuc::avisa(Icono icono, const QString& mensaje, const QString& ti
 {
     if (icono == Icono::Aviso)
         ui::messages().warning(mensaje, titulo);
+    else if (icono == Icono::Ninguno)
+        ui::messages().plain(mensaje, titulo);
     else
         ui::messages().info(mensaje, titulo);
 }
@@ -929,9 +931,11 @@ bool frmEmpresasuc::cmdGuardar_Click()
     }
     QString error;
     QString aviso;
+    setWindowTitle(opcion == 1 ? QStringLiteral("Insertando ") : QStringLiteral("Modificando "));
     if (!m_logica->guardar(d, {opcion, m_origen.sucursal, m_origen.rfc, m_origen.contribuyente},
                            {shell::sistema().UsuarioActual, shell::sistema().NombrePC}, Ajustes ? Ajustes() : nullptr,
                            &error, &aviso)) {
+        setWindowTitle(QStringLiteral("Datos del Contribuyente"));
         ui::messages().error(error);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "customers/Clientes.h"
 
+#include "platform/db/Search.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/common/TextCleanup.h"
 #include "shell/grids/ExportaCSV.h"
@@ -93,10 +94,12 @@ QList<Cliente> LeeClientes(db::Db& db, QString* error) { return lee(db, kCampos 
 
 QList<Cliente> BuscaClientes(db::Db& db, BuscarPor columna, const QString& texto, QString* error)
 {
-    // The column comes only from this fixed pair.
+    // The column comes only from this fixed pair; the text is matched as typed.
+    if (!db::isSearchable(texto))
+        return {};
     const QString col = columna == BuscarPor::RFC ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE");
-    return lee(db, kCampos + QStringLiteral(" WHERE UPPER(%1) LIKE ? ORDER BY ID ASC").arg(col),
-               {texto.toUpper() + QLatin1Char('%')}, error);
+    return lee(db, kCampos + QStringLiteral(" WHERE UPPER(%1) LIKE ?").arg(col) + db::kLikeEscape + QStringLiteral(" ORDER BY ID ASC"),
+               {db::likeLiteral(texto.toUpper()) + QLatin1Char('%')}, error);
 }
 
 const QList<shell::ColumnaGrid>& ColumnasGridClientes()

@@ -101,6 +101,10 @@ frmClientes::frmClientes(db::Db& db, shell::FuentePermisos& permisos, Accion acc
 
     forma->addRow(QStringLiteral("Cliente:"), tdbCliente);
     forma->addRow(QStringLiteral("Nombre/Razón Social:"), txtNombreCliente);
+    // The RFC's shape, over its box: letters, the date's six digits, the homoclave.
+    auto* formatoRfc = new QLabel(QStringLiteral("(???*######???)"), this);
+    formatoRfc->setObjectName(QStringLiteral("lblFormatoRFC"));
+    forma->addRow(QString(), formatoRfc);
     forma->addRow(QStringLiteral("RFC:"), txtRFC);
     forma->addRow(QString(), generico);
     forma->addRow(QStringLiteral("Dirección:"), txtDireccion);

@@ -7,6 +7,8 @@
 #include "platform/db/Db.h"
 #include "shell/common/TextCleanup.h"
 
+#include <utility>
+
 namespace nuv::invoicing {
 
 namespace {
@@ -221,6 +223,8 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
         grupo = {{&d.formaPago, "FormaPago"}, {&d.tipoDeComprobante, "TipoDeComprobante"}, {&d.metodoPago, "MetodoPago"},
                  {&d.regimenFiscalReceptor, "RegimenFiscalReceptor"}, {&d.usoCFDI, "UsoCFDI"},
                  {&d.exportacion, "Exportacion"}, {&d.moneda, "Moneda"}};
+    if (!d.esTraslado() && entorno.vistaPrevia)
+        std::swap(grupo[3], grupo[4]);
     for (const auto &g : grupo) {
         const QString nombre = QString::fromLatin1(g.nombre);
         if (vacio(*g.valor))

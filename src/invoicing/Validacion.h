@@ -33,6 +33,8 @@ struct EntornoValidacion {
     // when the dialog is not open); foreign trade allows none.
     QString cuentaPredialDialogo;
     bool esClienteCorvalo = false;
+    // Preview tests the use of CFDI before the receiver's regime.
+    bool vistaPrevia = false;
     // Yes/No question (rows 17 and 31); true goes on.
     std::function<bool(const QString &texto, const QString &titulo)> preguntar;
     // Certificate of the series missing or expired: true stops (the callee

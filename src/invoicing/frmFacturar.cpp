@@ -35,6 +35,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QRadioButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -86,6 +87,8 @@ void aviso(const Aviso &a)
     const QString titulo = a.titulo.isEmpty() ? ui::productTitle() : a.titulo;
     if (a.icono == IconoAviso::Exclamacion)
         ui::messages().warning(a.mensaje, titulo);
+    else if (a.icono == IconoAviso::Ninguno)
+        ui::messages().plain(a.mensaje, titulo);
     else
         ui::messages().info(a.mensaje, titulo);
 }
@@ -229,8 +232,8 @@ void frmFacturar::construir()
     auto *encabezado = new QGridLayout;
     enRejilla(encabezado, {{"Sucursal:", cmbSucursal},
                            {"Régimen Fiscal Receptor:", txtRegimenFiscalReceptor},
-                           {"Método de Pago:", txtMetodoPago},
-                           {"Forma de Pago:", txtFormaPago},
+                           {"Metodo de Pago:", txtMetodoPago},
+                           {"Forma Pago:", txtFormaPago},
                            {"Tipo de Comprobante:", txtTipoDeComprobante},
                            {"Uso CFDI:", txtUsoCFDI},
                            {"Plazo:", txtPlazo},
@@ -331,14 +334,16 @@ void frmFacturar::construir()
     chkAddendaPdf->setObjectName(QStringLiteral("chkAddendaPdf"));
     txtTitulo = CajaLista(this, "txtTitulo");
     txtNombreCampo = CajaTexto(this, "txtNombreCampo");
+    txtNombreCampo->setMaxLength(100);
     txtValorCampo = CajaTexto(this, "txtValorCampo");
+    txtValorCampo->setMaxLength(200);
     MSFGaddenda = GridCaptura(this, "MSFGaddenda", {QStringLiteral("Etiqueta"), QStringLiteral("Contenido")});
-    cmdAgregarCampo = new QPushButton(QStringLiteral("Agregar Campo"), this);
-    cmdEliminarCampo = new QPushButton(QStringLiteral("Eliminar Campo"), this);
+    cmdAgregarCampo = new QPushButton(QStringLiteral("Agregar partida"), this);
+    cmdEliminarCampo = new QPushButton(QStringLiteral("Eliminar partida"), this);
     {
         QWidget *c = panel(frameMovilEncabezado, "frameAddendas", chkAddenda, "cmdVerAddenda", true);
         auto *g = new QGridLayout(c);
-        enRejilla(g, {{"Addenda:", txtTitulo}, {"Etiqueta:", txtNombreCampo}, {"Contenido:", txtValorCampo}});
+        enRejilla(g, {{"Título de la Addenda", txtTitulo}, {"Etiqueta:", txtNombreCampo}, {"Contenido:", txtValorCampo}});
         g->addWidget(chkAddendaPdf, 2, 1);
         g->addWidget(cmdAgregarCampo, 2, 2);
         g->addWidget(cmdEliminarCampo, 2, 3);
@@ -352,7 +357,7 @@ void frmFacturar::construir()
     {
         QWidget *c = panel(frameMovilEncabezado, "frameComplementos", chkComplemento, "cmdVerComplemento", true);
         auto *g = new QGridLayout(c);
-        enRejilla(g, {{"Complemento:", txtComplementos}});
+        enRejilla(g, {{"Tipo de Complemento:", txtComplementos}});
         chkPagare = new QCheckBox(QStringLiteral("Pagaré"), c);
         chkServicio = new QCheckBox(QStringLiteral("Servicio"), c);
         chkGarantia = new QCheckBox(QStringLiteral("Garantía"), c);
@@ -404,11 +409,11 @@ void frmFacturar::construir()
     for (int c : {5, 8, 9, 10, 13})
         if (c < MSFGfactura->columnCount())
             MSFGfactura->setColumnHidden(c, true);
-    cmdAgregarPartida = new QPushButton(QStringLiteral("Agregar Partida"), this);
+    cmdAgregarPartida = new QPushButton(QStringLiteral("Agregar partida"), this);
     cmdAgregarPartida->setToolTip(QStringLiteral("Agregar Partida Detallado"));
     cmdModificarPartida = new QPushButton(QStringLiteral("Modificar Partida"), this);
     cmdModificarPartida->hide(); // double-click on the grid modifies
-    cmdEliminarPartida = new QPushButton(QStringLiteral("Eliminar Partida"), this);
+    cmdEliminarPartida = new QPushButton(QStringLiteral("Eliminar partida"), this);
     cmdEliminarPartida->setToolTip(QStringLiteral("Eliminar Partida"));
     chkImpuestoPartida = new QCheckBox(QStringLiteral("Impuesto por partida"), this);
     chkImpuestoPartida->setObjectName(QStringLiteral("chkImpuestoPartida"));
@@ -421,8 +426,11 @@ void frmFacturar::construir()
     MSFGImpuestos = GridCaptura(this, "MSFGImpuestos",
                          {QStringLiteral("Artículo"), QStringLiteral("Tipo"), QStringLiteral("Base"),
                           QStringLiteral("Impuesto"), QStringLiteral("Tipo Factor"), QStringLiteral("Tasa o Cuota"),
-                          QStringLiteral("Importe"), QStringLiteral("Control")});
+                          QStringLiteral("Importe"), QStringLiteral("Control"), QStringLiteral("Partida")});
     MSFGImpuestos->setColumnHidden(7, true);
+    MSFGImpuestos->setColumnHidden(8, true);
+    chckDetallado = new QCheckBox(QStringLiteral("Incluir detalle de impuestos en PDF"), this);
+    chckDetallado->setObjectName(QStringLiteral("chckDetallado"));
     {
         QWidget *c = panel(frameMovilDetalle, "frameImpuestos",
                            new QLabel(QStringLiteral("Detalle Impuestos por Partida ")), "cmdVerDetalleImpuestos", false);
@@ -451,7 +459,7 @@ void frmFacturar::construir()
     for (QLineEdit *e : {tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos, tdbTotal,
                          txtImporteLetra})
         e->setReadOnly(true);
-    enRejilla(tot, {{"Moneda:", txtMoneda},
+    enRejilla(tot, {{"Tipo de Moneda:", txtMoneda},
                     {"Subtotal:", tdbSubtotal},
                     {"Tipo de Cambio:", tdbTipoCambio},
                     {"Descuento:", tdbDescuento},
@@ -501,9 +509,10 @@ void frmFacturar::construir()
     cmdPreview->setObjectName(QStringLiteral("cmdPreview"));
     cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
     cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+    abajo->addWidget(chckDetallado);
     abajo->addStretch();
-    abajo->addWidget(cmdGenerar);
     abajo->addWidget(cmdPreview);
+    abajo->addWidget(cmdGenerar);
     abajo->addWidget(cmdSalir);
     raiz->addLayout(abajo);
 
@@ -527,8 +536,16 @@ void frmFacturar::construir()
         }
     });
     forms::instalaFiltro(txtRFC, forms::FiltraRFC, true);
-    for (QWidget *w : std::initializer_list<QWidget *>{txtCodigoPostal, txtLugarExpedicion, txtFolioAnterior, txtPlazo})
+    for (QWidget *w : std::initializer_list<QWidget *>{txtLugarExpedicion, txtFolioAnterior, txtPlazo})
         forms::instalaFiltro(w, forms::FiltraNumeros);
+    // The receiver's address: upper case and text; a foreign-trade receiver's
+    // postal code takes any key.
+    for (QWidget *w : std::initializer_list<QWidget *>{txtColonia, txtCiudad, txtEstado, txtDelegacion, txtPais, txtRegimen})
+        forms::instalaFiltro(w, forms::FiltraTexto, true);
+    forms::FiltroTeclado *filtroCP = forms::instalaFiltro(txtCodigoPostal, forms::FiltraNumeros);
+    connect(txtComplementos, &QComboBox::currentTextChanged, this, [filtroCP](const QString &t) {
+        filtroCP->ponFiltro(t == QLatin1String("COMERCIO EXTERIOR") ? nullptr : forms::FiltraNumeros);
+    });
     forms::instalaFiltro(tdbTipoCambio, forms::SoloNumerosCalculos);
 
     // Handlers. User actions only (activated/clicked), so filling from code
@@ -553,7 +570,7 @@ void frmFacturar::construir()
     connect(txtMoneda, &QComboBox::activated, this, [this] { monedaElegida(); });
     connect(txtMetodoPago, &QComboBox::activated, this, [this] {
         if (txtTipoDeComprobante->currentText().isEmpty()) {
-            ui::messages().info(QStringLiteral("Seleccione primero un Tipo de Comprobante"));
+            ui::messages().plain(QStringLiteral("Seleccione primero un Tipo de Comprobante"));
             return;
         }
         txtFormaPago->setEditText(FormaPagoPorMetodo(txtMetodoPago->currentText()));
@@ -561,7 +578,7 @@ void frmFacturar::construir()
     connect(txtExportacion, &QComboBox::activated, this, [this] {
         const QString a = AvisoExportacion(txtExportacion->currentText(), txtComplementos->currentText());
         if (!a.isEmpty())
-            ui::messages().info(a);
+            ui::messages().plain(a);
     });
     connect(txtPeriodicidad, &QComboBox::activated, this, [this] {
         catalogs40::ListaCombo meses;
@@ -584,6 +601,7 @@ void frmFacturar::construir()
             [this] { DireccionPorCodigoPostal(m_db, cajasReceptor(), txtCodigoPostal->text()); });
     connect(txtComplementos, &QComboBox::activated, this, [this] { complementoElegido(); });
     connect(chkImpuestoPartida, &QCheckBox::toggled, this, [this] { CalcularTotales(); });
+    connect(chckDetallado, &QCheckBox::toggled, this, [](bool si) { shell::sistema().ReporteDetallado = si ? 1 : 0; });
     connect(cmdAgregarPartida, &QPushButton::clicked, this, [this] { abrirDetalle(1); });
     connect(cmdModificarPartida, &QPushButton::clicked, this, [this] { abrirDetalle(2); });
     connect(cmdEliminarPartida, &QPushButton::clicked, this, [this] { eliminarPartida(); });
@@ -604,12 +622,13 @@ void frmFacturar::construir()
             [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
     connect(cmdAgregarCampo, &QPushButton::clicked, this, [this] { agregarCampoAddenda(); });
     connect(cmdEliminarCampo, &QPushButton::clicked, this, [this] {
-        if (MSFGaddenda->rowCount() == 0) {
+        // Removing the last row (or none) says that the list is empty.
+        const bool ultima = MSFGaddenda->rowCount() <= 1;
+        const int r = MSFGaddenda->currentRow() >= 0 ? MSFGaddenda->currentRow() : (ultima ? 0 : -1);
+        if (r >= 0 && r < MSFGaddenda->rowCount())
+            MSFGaddenda->removeRow(r);
+        if (ultima)
             ui::messages().info(QStringLiteral("No existen partidas en la Addenda"), QStringLiteral("NUVFAC (validando partidas)"));
-            return;
-        }
-        if (MSFGaddenda->currentRow() >= 0)
-            MSFGaddenda->removeRow(MSFGaddenda->currentRow());
     });
     connect(chkAddenda, &QCheckBox::toggled, this, [this](bool si) {
         if (!si)
@@ -635,6 +654,7 @@ void frmFacturar::construir()
     ConectaRfcGenerico(cajasReceptor(), this);
     connect(cmdBuscar, &QPushButton::clicked, this, [this] { buscarCliente(); });
     connect(MSFGfactura, &QTableWidget::cellDoubleClicked, this, [this] { abrirDetalle(2); });
+    MSFGfactura->installEventFilter(this);
     connect(cmdPreview, &QPushButton::clicked, this, [this] { GenerarDocumento(true); });
     connect(chkInfoCorvalo, &QCheckBox::toggled, this, [this](bool marcado) {
         if (marcado && abreInfoPedido())
@@ -880,7 +900,7 @@ bool LlenarSeriesDeSucursal(db::Db &db, QComboBox *combo, const QString &sucursa
         series << (s.trimmed().isEmpty() ? QStringLiteral(" ") : s);
     }
     if (series.isEmpty()) {
-        ui::messages().info(QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento ") +
+        ui::messages().plain(QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento ") +
                                 (nombreTipo.isEmpty() ? tipoDocumento : nombreTipo) +
                             QStringLiteral(", Ingrese una Serie en Sellos Digitales"));
         if (shell::ventanas().tiene(QStringLiteral("frmfoliacion")))
@@ -910,32 +930,63 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
 {
     if (valor.trimmed().isEmpty())
         return;
+    const bool porRfc = columna == QLatin1String("RFC");
+    // An entry chosen from the list names exactly its customer, also when
+    // several share the RFC or the name.
+    QComboBox *caja = porRfc ? txtRFC : txtNombreCliente;
+    const int i = caja->currentIndex();
+    const bool entrada = i >= 0 && caja->itemText(i).trimmed() == valor.trimmed() && caja->itemData(i).isValid();
     // Column names come from the two callers, never from input.
-    db::Query q = m_db.query(QStringLiteral("SELECT RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, "
-                                            "PAIS, PLAZO, CORREO, NUMCTAPAG, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE %1=?")
-                                 .arg(columna == QLatin1String("RFC") ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE")),
-                             {valor.trimmed()});
-    if (!q.next())
+    QString sql = QStringLiteral("SELECT RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, "
+                                 "PAIS, PLAZO, CORREO, NUMCTAPAG, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE %1=?")
+                      .arg(porRfc ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE"));
+    QVariantList parametros{valor.trimmed()};
+    if (entrada) {
+        sql += QStringLiteral(" AND ID=?");
+        parametros << caja->itemData(i);
+    }
+    db::Query q = m_db.query(sql + QStringLiteral(" ORDER BY ID"), parametros);
+    // With several matches and no entry chosen, the last one stands.
+    bool hay = false;
+    QHash<QString, QString> fila;
+    while (q.next()) {
+        hay = true;
+        for (const char *c : {"RFC", "CONTRIBUYENTE", "DIRECCION", "COLONIA", "CIUDAD", "ESTADO", "DELEGACION", "CP", "PAIS",
+                              "PLAZO", "CORREO", "NUMCTAPAG", "REGIMENFISCALRECEPTOR"})
+            fila[QString::fromLatin1(c)] = q.text(QString::fromLatin1(c));
+    }
+    if (!hay)
         return;
-    txtRFC->setEditText(q.text(QStringLiteral("RFC")));
-    txtNombreCliente->setEditText(q.text(QStringLiteral("CONTRIBUYENTE")));
-    txtCodigoPostal->setText(q.text(QStringLiteral("CP")));
-    txtDireccion->setText(q.text(QStringLiteral("DIRECCION")));
-    txtColonia->setEditText(q.text(QStringLiteral("COLONIA")));
-    txtCiudad->setEditText(q.text(QStringLiteral("CIUDAD")));
-    txtEstado->setEditText(q.text(QStringLiteral("ESTADO")));
-    txtDelegacion->setEditText(q.text(QStringLiteral("DELEGACION")));
-    txtPais->setEditText(q.text(QStringLiteral("PAIS")));
-    txtPlazo->setText(q.text(QStringLiteral("PLAZO")));
-    txtCorreoElectronico->setText(q.text(QStringLiteral("CORREO")));
-    txtNumCtaPag->setText(q.text(QStringLiteral("NUMCTAPAG")));
-    const QString regimen = q.text(QStringLiteral("REGIMENFISCALRECEPTOR")).trimmed();
+    txtRFC->setEditText(fila[QStringLiteral("RFC")]);
+    txtNombreCliente->setEditText(fila[QStringLiteral("CONTRIBUYENTE")]);
+    txtCodigoPostal->setText(fila[QStringLiteral("CP")]);
+    txtDireccion->setText(fila[QStringLiteral("DIRECCION")]);
+    txtColonia->setEditText(fila[QStringLiteral("COLONIA")]);
+    txtCiudad->setEditText(fila[QStringLiteral("CIUDAD")]);
+    txtEstado->setEditText(fila[QStringLiteral("ESTADO")]);
+    txtDelegacion->setEditText(fila[QStringLiteral("DELEGACION")]);
+    txtPais->setEditText(fila[QStringLiteral("PAIS")]);
+    // An empty term box starts at 0; one that holds a term takes the customer's.
+    txtPlazo->setText(txtPlazo->text().isEmpty() ? QStringLiteral("0") : fila[QStringLiteral("PLAZO")]);
+    txtCorreoElectronico->setText(fila[QStringLiteral("CORREO")]);
+    txtNumCtaPag->setText(fila[QStringLiteral("NUMCTAPAG")]);
+    // The receiver's own regime, whichever box found it: the previous
+    // document's regime must not stay on another receiver.
+    const QString regimen = fila[QStringLiteral("REGIMENFISCALRECEPTOR")].trimmed();
     if (!regimen.isEmpty())
         catalogs40::SeleccionaClaveCombo(txtRegimenFiscalReceptor, regimen);
 }
 
 bool frmFacturar::eventFilter(QObject *o, QEvent *e)
 {
+    // Enter on a line opens it for a change, as a double click does.
+    if (o == MSFGfactura && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            abrirDetalle(2);
+            return true;
+        }
+    }
     if (const auto a = m_ayuda.constFind(o); a != m_ayuda.cend()) {
         const QEvent::Type t = e->type();
         if ((t == QEvent::FocusIn && a->foco) || (t == QEvent::MouseMove && a->raton) ||
@@ -1028,7 +1079,7 @@ void frmFacturar::monedaElegida()
         tdbTipoCambio->setText(tc->toString());
     CalcularTotales();
     if (!aviso.isEmpty())
-        ui::messages().info(aviso);
+        ui::messages().plain(aviso);
 }
 
 void frmFacturar::complementoElegido()
@@ -1147,20 +1198,23 @@ void frmFacturar::ActualizarGridImpuestos()
 {
     MSFGImpuestos->setRowCount(0);
     db::Query q = m_db.query(QStringLiteral("SELECT ARTICULO, RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA, "
-                                            "IMPORTE, CONTROL FROM TEMP_IMPUESTOS WHERE FOLIO_TEMP=? AND QUIEN=? "
+                                            "IMPORTE, CONTROL, PARTIDA FROM TEMP_IMPUESTOS WHERE FOLIO_TEMP=? AND QUIEN=? "
                                             "ORDER BY CONTROL, PARTIDA"),
                              {m_partidas.FolioTempImpuestos, m_ctx.usuario});
+    const QString importe = QStringLiteral("#################0.000000");
     while (q.next()) {
         const int r = MSFGImpuestos->rowCount();
         MSFGImpuestos->insertRow(r);
         const QStringList celdas{q.text(QStringLiteral("ARTICULO")),
                                  q.text(QStringLiteral("RETENCIONOTRASLADO")),
-                                 Decimal::fromVariant(q.value(QStringLiteral("BASE"))).toString(2),
+                                 text::Format(Decimal::fromVariant(q.value(QStringLiteral("BASE"))), importe),
                                  q.text(QStringLiteral("IMPUESTO")),
                                  q.text(QStringLiteral("TIPOFACTOR")),
-                                 Decimal::fromVariant(q.value(QStringLiteral("TASAOCUOTA"))).toString(6),
-                                 Decimal::fromVariant(q.value(QStringLiteral("IMPORTE"))).toString(2),
-                                 q.text(QStringLiteral("CONTROL"))};
+                                 text::Format(Decimal::fromVariant(q.value(QStringLiteral("TASAOCUOTA"))),
+                                              QStringLiteral("######0.000000")),
+                                 text::Format(Decimal::fromVariant(q.value(QStringLiteral("IMPORTE"))), importe),
+                                 q.text(QStringLiteral("CONTROL")),
+                                 q.text(QStringLiteral("PARTIDA"))};
         for (int c = 0; c < celdas.size(); ++c)
             MSFGImpuestos->setItem(r, c, new QTableWidgetItem(celdas[c]));
     }
@@ -1338,6 +1392,7 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
     EntornoValidacion v;
     v.usuario = m_ctx.usuario;
     v.esClienteCorvalo = m_ctx.esClienteCorvalo;
+    v.vistaPrevia = vistaPrevia;
     v.preguntar = [](const QString &t, const QString &titulo) { return ui::messages().question(t, titulo, false); };
     v.certificadoVencido = m_ctx.certificadoVencido;
     if (d.complementos == QLatin1String("COMERCIO EXTERIOR")) {
@@ -1387,7 +1442,7 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
             ui::messages().warning(g.mensaje, g.titulo);
         } else if (!g.mensaje.isEmpty()) {
             ui::messages().warning(g.mensaje);
-            ui::messages().info(g.errorBase);
+            ui::messages().plain(g.errorBase);
         }
     };
 

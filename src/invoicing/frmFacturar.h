@@ -171,7 +171,7 @@ public:
     QPushButton *cmdBuscar, *cmdAyuda;
     // Says that the last document was saved and the capture cleared for the next one.
     QLabel *lblEstadoCaptura = nullptr;
-    QCheckBox *chkTipoRelacion, *chkAddenda, *chkComplemento, *chkImpuestoPartida;
+    QCheckBox *chkTipoRelacion, *chkAddenda, *chkComplemento, *chkImpuestoPartida, *chckDetallado;
     QTableWidget *MSFGfactura, *MSFGImpuestos, *MSFGrelacionados, *MSFGaddenda;
     QTabWidget *TabControl;
     QPushButton *cmdGenerar, *cmdPreview, *cmdSalir, *cmdAgregarPartida, *cmdModificarPartida, *cmdEliminarPartida,

@@ -1,8 +1,8 @@
 #include "lines/DetFactura.h"
 
-#include "catalogs/frmCatalogoClaves33.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "lines/LeeFilas.h"
+#include "platform/db/Search.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 
@@ -80,7 +80,7 @@ bool DetFactura::buscaArticulos(const QString& columna, const QString& posicion,
 {
     // The column comes from a fixed list; the text is data.
     const QString col = columna == QLatin1String("Descripcion") ? QStringLiteral("DESCRIPCION") : QStringLiteral("ARTICULO");
-    const QString t = catalogs::EscapaLike(texto.toUpper());
+    const QString t = db::likeLiteral(texto.toUpper());
     QString patron;
     if (posicion == QLatin1String("Buscar al Inicio"))
         patron = t + QLatin1Char('%');
@@ -91,9 +91,11 @@ bool DetFactura::buscaArticulos(const QString& columna, const QString& posicion,
     else
         patron = t;
     bool ok = true;
-    if (!columna.isEmpty())
-        ok = leeArticulos(m_db,
-                          kCamposArticulo + QStringLiteral(" WHERE UPPER(%1) LIKE ? ESCAPE '!' ORDER BY %1 ASC").arg(col),
+    if (!db::isSearchable(texto))
+        articulos.clear(); // no article holds a control character
+    else if (!columna.isEmpty())
+        ok = leeArticulos(m_db, kCamposArticulo + QStringLiteral(" WHERE UPPER(%1) LIKE ?").arg(col) + db::kLikeEscape +
+                                    QStringLiteral(" ORDER BY %1 ASC").arg(col),
                           {patron}, articulos, error);
     LimpiarPartida();
     return ok;

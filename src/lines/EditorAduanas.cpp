@@ -87,14 +87,14 @@ bool EditorAduanas::agregar()
     f.numPedimento = numPedimento;
     if (VAduana == 0) {
         if (numPedimento.isEmpty() || aduana.texto.isEmpty() || patente.texto.isEmpty())
-            ui::messages().warning(QStringLiteral("Ingrese la información faltante."), QString());
+            ui::messages().plain(QStringLiteral("Ingrese la información faltante."), QString());
         else if (resuelve(f)) {
             filas.append(f);
             hecho = true;
         }
     } else {
         if (numPedimento.isEmpty())
-            ui::messages().warning(QStringLiteral("Ingrese un Número de Pedimento."), QString());
+            ui::messages().plain(QStringLiteral("Ingrese un Número de Pedimento."), QString());
         else if (resuelve(f) && partidaDetA >= 0 && partidaDetA < filas.size()) {
             filas[partidaDetA] = f;
             VAduana = 0;

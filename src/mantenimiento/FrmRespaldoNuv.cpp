@@ -92,10 +92,13 @@ void FrmRespaldoNuv::CmdRespaldar_Click()
     const QString destino = elegirDestino ? elegirDestino(base + QStringLiteral(".bak")) : QString();
     if (destino.isEmpty())
         return;
-    QString detalle;
-    if (!s.db() || !shell::RespaldarBase(*s.db(), base, destino, &detalle)) {
+    QString detalle, motivo;
+    if (!s.db() || !shell::RespaldarBase(*s.db(), base, destino, &detalle, &motivo)) {
         qCWarning(lcRespaldo) << "backup of" << base << "failed:" << detalle;
-        ui::messages().warning(QStringLiteral("No se pudo generar el Respaldo .bak en la carpeta backup de SQL "), kTitulo);
+        QString texto = QStringLiteral("No se pudo generar el Respaldo .bak en la carpeta backup de SQL ");
+        if (!motivo.isEmpty())
+            texto += QLatin1Char('\n') + motivo;
+        ui::messages().warning(texto, kTitulo);
         return;
     }
     ui::messages().info(QStringLiteral("Se Copio y Almaceno el Respaldo en ") + destino + QStringLiteral(" Exitosamente"),
@@ -131,7 +134,9 @@ void FrmRespaldoNuv::CmdRestaurar_Click()
             kTitulo);
         return;
     case E::Error:
-        ui::messages().warning(error + QStringLiteral("no se pudo reemplazar la base de datos "), kTitulo);
+        ui::messages().warning(error + QStringLiteral("no se pudo reemplazar la base de datos ") +
+                                   (r.mensaje.isEmpty() ? QString() : QLatin1Char('\n') + r.mensaje),
+                               kTitulo);
         break;
     case E::Hecho:
         ui::messages().info(QStringLiteral("Restauracion completa, la aplicación se cerrará, Vuelva a Abrir la aplicacion y "

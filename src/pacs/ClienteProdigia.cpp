@@ -5,6 +5,7 @@
 #include "platform/db/Db.h"
 #include "platform/text/Decimal.h"
 #include "platform/text/Format.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/xml/Writer.h"
 #include "signing/db/RegistroSeries.h"
 #include "stamping/AlmacenTimbre.h"
@@ -133,17 +134,30 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
         return r;
     }
 
-    // The PAC answered: from here on no other PAC is tried for a CFDI.
-    r.estado = EstadoTimbrado::Rechazado;
+    // The PAC answered: from here on no other PAC is tried for a CFDI. Only
+    // an answer that can be read, saying whether it stamped, is a refusal;
+    // any other leaves the document maybe stamped there.
+    r.estado = EstadoTimbrado::Desconocido;
     const xml::Document servicio = LeerRetornoProdigia(enviado.http.body, &r.mensaje);
-    if (servicio.isNull())
+    if (servicio.isNull()) {
+        ui::messages().warning(r.mensaje, kTituloErrorTimbrar);
         return r;
-    const QString ok = CampoRetorno(servicio, QStringLiteral("timbradoOk")).value_or(QString());
+    }
+    const std::optional<QString> timbradoOk = CampoRetorno(servicio, QStringLiteral("timbradoOk"));
+    const QString ok = timbradoOk.value_or(QString());
     const QString codigo = CampoRetorno(servicio, QStringLiteral("codigo")).value_or(QString());
     const QString mensaje = CampoRetorno(servicio, QStringLiteral("mensaje")).value_or(QString());
+    if (!timbradoOk && codigo.trimmed().isEmpty()) {
+        r.mensaje = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error: la respuesta de "
+                                   "Prodigia no dice si timbró el documento ") + doc;
+        ui::messages().warning(r.mensaje, kTituloErrorTimbrar);
+        return r;
+    }
+    r.estado = EstadoTimbrado::Rechazado;
     if (ok != QLatin1String("true") && codigo != QLatin1String("307")) {
         // Nothing is written: a stored stamp stays as it is.
         r.mensaje = rechazo(QStringLiteral("Error al timbrar"), codigo, QStringLiteral(" Mensaje de respuesta: "), mensaje);
+        ui::messages().warning(r.mensaje, kTituloErrorTimbrar);
         return r;
     }
 
@@ -153,6 +167,7 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
         r.estado = EstadoTimbrado::Desconocido;
         r.mensaje = t.error;
         qCWarning(lcProdigia) << doc << "stamped answer not readable:" << t.error;
+        ui::messages().error(kMsgErrorInesperado + t.error, kTituloErrorTimbrar);
         return r;
     }
     const ResultadoGuardado g = GuardarTimbre(m_ctx, *t.tfd, s.serie, s.folio, s.xmlSellado);
@@ -160,14 +175,15 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
         // The PAC stamped: what failed here leaves the document maybe stamped.
         r.estado = EstadoTimbrado::Desconocido;
         r.mensaje = g.mensaje;
+        ui::messages().error(kMsgErrorInesperado + g.mensaje, kTituloErrorTimbrar);
         return r;
     }
     r.estado = EstadoTimbrado::Timbrado;
     r.uuid = g.uuid;
     r.mensaje.clear();
     r.avisos << g.avisos;
-    if (mensaje.trimmed() == QLatin1String("*** generado en modo de pruebas ***") && !r.avisos.contains(kMsgModoPruebas))
-        r.avisos << kMsgModoPruebas;
+    if (mensaje.trimmed() == QLatin1String("*** generado en modo de pruebas ***") && !g.timbrePrueba)
+        stamping::AlertarTimbrePrueba();
     return r;
 }
 
@@ -310,11 +326,14 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
     r.statusHttp = enviado.statusHttp;
     if (!enviado.respondio) {
         r.mensaje = QStringLiteral("No se pudo Cancelar: ") + enviado.mensaje;
+        ui::messages().warning(r.mensaje, kTituloErrorCancelar);
         return r;
     }
     const xml::Document servicio = LeerRetornoProdigia(enviado.http.body, &r.mensaje);
-    if (servicio.isNull())
+    if (servicio.isNull()) {
+        ui::messages().error(r.mensaje, kTituloErrorCancelar);
         return r;
+    }
 
     const QString segunda = cfdi ? QStringLiteral(" Mensaje de respuesta: ") : QStringLiteral("Mensaje de respuesta: ");
     if (CampoRetorno(servicio, QStringLiteral("statusOk")).value_or(QString()) != QLatin1String("true")) {
@@ -323,6 +342,7 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         r.codigo = codigo;
         r.mensaje = rechazo(QStringLiteral("Error al cancelar"), codigo, segunda,
                             CampoRetorno(servicio, QStringLiteral("mensaje")).value_or(QString()));
+        ui::messages().error(r.mensaje, kTituloErrorCancelar);
         return r;
     }
     const std::optional<QString> codigo = CampoRetorno(servicio, QStringLiteral("cancelaciones/cancelacion/codigo"));
@@ -363,8 +383,10 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
             qCWarning(lcProdigia) << s.serie + QString::number(s.folio) << "acknowledgement is not Base64";
     }
 
-    if (!cfdi && r.codigo != QLatin1String("1201") && r.codigo != QLatin1String("1202"))
+    if (!cfdi && r.codigo != QLatin1String("1201") && r.codigo != QLatin1String("1202")) {
         r.mensaje = rechazo(QStringLiteral("Error al cancelar"), r.codigo, segunda, TextoCodigoCancelacionRetenciones(r.codigo));
+        ui::messages().error(r.mensaje, kTituloErrorCancelar);
+    }
     return r;
 }
 

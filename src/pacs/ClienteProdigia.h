@@ -13,6 +13,12 @@ namespace nuv::pacs {
 
 using stamping::kMsgModoPruebas;
 
+// Titles of the boxes the clients show when the service refuses or its
+// answer cannot be read; the caller reports the outcome as well.
+inline const QString kTituloErrorTimbrar = QStringLiteral("Error al Timbrar");
+inline const QString kTituloErrorCancelar = QStringLiteral("Error al Cancelar");
+inline const QString kMsgErrorInesperado = QStringLiteral("Ha ocurrido un error inesperado: ");
+
 // The account of the RFC the client works for; tests give their own.
 using LectorCuentaProdigia = std::function<std::optional<CuentaProdigia>(QString *error)>;
 

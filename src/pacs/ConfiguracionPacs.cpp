@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
-#include <QSet>
 #include <QTimer>
 
 namespace nuv::pacs {
@@ -50,9 +49,10 @@ bool falla(QString *error, const QString &m)
     return false;
 }
 
-// "||a|b||||c|d||" -> [[a,b],[c,d]]. Records are told apart by counting
-// separators, as a record may end in empty fields: each one is `campos`
-// values followed by three empty ones (the "||||" between records).
+// "||a|b||||c|d||" -> [[a,b],[c,d]]: records are split at "||||" and each
+// record's values begin at its first non-empty field (the first record
+// starts with the two empty fields of the leading "||"); fields past the
+// ones asked for are ignored.
 std::optional<QList<QStringList>> registros(const QString &resp, int campos, QString *error)
 {
     const QString t = resp.trimmed();
@@ -60,21 +60,16 @@ std::optional<QList<QStringList>> registros(const QString &resp, int campos, QSt
         falla(error, QStringLiteral("la respuesta no trae registros"));
         return std::nullopt;
     }
-    const QStringList f = t.size() >= 4 && t.startsWith(QLatin1String("||")) && t.endsWith(QLatin1String("||"))
-                              ? t.mid(2, t.size() - 4).split(QLatin1Char('|'))
-                              : QStringList();
-    const qsizetype paso = campos + 3;
-    if (f.isEmpty() || (f.size() + 3) % paso != 0) {
-        falla(error, QStringLiteral("la respuesta está incompleta o sus registros no tienen %1 campos").arg(campos));
-        return std::nullopt;
-    }
     QList<QStringList> r;
-    for (qsizetype i = 0; i < f.size(); i += paso) {
-        for (qsizetype s = i + campos; s < i + paso && s < f.size(); ++s)
-            if (!f[s].isEmpty()) {
-                falla(error, QStringLiteral("el registro %1 no tiene %2 campos").arg(r.size() + 1).arg(campos));
-                return std::nullopt;
-            }
+    for (const QString &registro : t.split(QStringLiteral("||||"))) {
+        const QStringList f = registro.split(QLatin1Char('|'));
+        qsizetype i = 0;
+        while (i < f.size() && f[i].isEmpty())
+            ++i;
+        if (f.size() - i < campos) {
+            falla(error, QStringLiteral("el registro %1 no tiene %2 campos").arg(r.size() + 1).arg(campos));
+            return std::nullopt;
+        }
         r.append(f.mid(i, campos));
     }
     return r;
@@ -159,7 +154,7 @@ std::optional<QList<FilaMultiPac>> LeerListaPacs(const QString &resp, QString *e
     QList<FilaMultiPac> filas;
     for (const QStringList &f : *regs) {
         const auto id = entero(f[0]), activo = entero(f[2], true), principal = entero(f[3], true), horas = entero(f[6]);
-        if (!id || !activo || !principal || !horas || f[1].trimmed().isEmpty()) {
+        if (!id || !activo || !principal || !horas) {
             falla(error, QStringLiteral("el registro del PAC \"%1\" no tiene números válidos").arg(f[1]));
             return std::nullopt;
         }
@@ -170,26 +165,54 @@ std::optional<QList<FilaMultiPac>> LeerListaPacs(const QString &resp, QString *e
 
 std::optional<QList<FilaPac>> LeerUrlsPacs(const QString &resp, QString *error)
 {
-    const auto regs = registros(resp, 12, error);
-    if (!regs)
-        return std::nullopt;
+    // Read by counting separators: a record's twelve values are the fields
+    // 2 to 13 after the last record's end, and the record is complete at the
+    // fifteenth separator, so an answer cut short keeps the records that
+    // arrived whole.
     QList<FilaPac> filas;
-    for (const QStringList &f : *regs) {
-        const auto id = entero(f[0]), partida = entero(f[2]), principal = entero(f[3]);
-        if (!id || !partida || !principal || f[1].trimmed().isEmpty()) {
-            falla(error, QStringLiteral("el registro del PAC \"%1\" no tiene números válidos").arg(f[1]));
-            return std::nullopt;
+    int n = 0;
+    QString id;
+    std::array<QString, 11> textos;
+    for (const QChar ch : resp) {
+        if (ch != QLatin1Char('|')) {
+            if (n == 2) {
+                if (!ch.isDigit()) {
+                    falla(error, QStringLiteral("el registro %1 no trae un ID numérico").arg(filas.size() + 1));
+                    return std::nullopt;
+                }
+                id += ch;
+            } else if (n >= 3 && n <= 13) {
+                textos[size_t(n - 3)] += ch;
+            }
+            continue;
         }
-        FilaPac p{*id, f[1].trimmed(), *partida, *principal, {}};
-        for (int i = 0; i < 8; ++i)
-            p.urls[size_t(i)] = f[4 + i].trimmed();
-        // The addresses later receive accounts, keys and passwords.
-        for (int i = 1; i < 8; i += 2)
-            if (!esDireccionSegura(p.urls[size_t(i)])) {
-                falla(error, QStringLiteral("la dirección %1 del PAC %2 no es https://").arg(p.urls[size_t(i)], p.pac));
+        if (++n > 15) {
+            textos = {};
+            id.clear();
+            n = 1;
+        } else if (n == 15) {
+            const QString pac = textos[0].trimmed();
+            const auto partida = entero(textos[1]), principal = entero(textos[2]);
+            if (!partida || !principal) {
+                falla(error, QStringLiteral("el registro del PAC \"%1\" no tiene números válidos").arg(pac));
                 return std::nullopt;
             }
-        filas.append(p);
+            FilaPac p{id.isEmpty() ? 0 : id.toInt(), pac, *partida, *principal, {}};
+            for (size_t i = 0; i < 8; ++i)
+                p.urls[i] = textos[3 + i].trimmed();
+            // The addresses later receive accounts, keys and passwords.
+            for (size_t i = 1; i < 8; i += 2)
+                if (!esDireccionSegura(p.urls[i])) {
+                    falla(error, QStringLiteral("la dirección %1 del PAC %2 no es https://").arg(p.urls[i], p.pac));
+                    return std::nullopt;
+                }
+            filas.append(p);
+        }
+    }
+    // An answer with no whole record would leave no PAC to stamp with.
+    if (filas.isEmpty()) {
+        falla(error, QStringLiteral("la respuesta no trae ningún PAC completo"));
+        return std::nullopt;
     }
     return filas;
 }
@@ -200,14 +223,26 @@ std::optional<QList<FilaUsuarioPac>> LeerUsuariosPacs(const QString &resp, QStri
     if (!regs)
         return std::nullopt;
     QList<FilaUsuarioPac> filas;
-    for (const QStringList &f : *regs) {
-        if (f[0].trimmed().isEmpty() || f[1].trimmed().isEmpty()) {
-            falla(error, QStringLiteral("un registro de cuenta no trae RFC o PAC"));
-            return std::nullopt;
-        }
+    for (const QStringList &f : *regs)
         filas.append({f[0].trimmed().toUpper(), f[1].trimmed(), f[2].trimmed(), f[3], f[4].trimmed()});
-    }
     return filas;
+}
+
+QString QuitarAcentos(const QString &texto)
+{
+    static const std::pair<QChar, QChar> kMapa[] = {
+        {u'Á', u'A'}, {u'É', u'E'}, {u'Í', u'I'}, {u'Ó', u'O'}, {u'Ú', u'U'}, {u'À', u'A'},
+        {u'È', u'E'}, {u'Ì', u'I'}, {u'Ò', u'O'}, {u'Ù', u'U'}, {u'Ñ', u'N'},
+    };
+    QString t = texto;
+    for (const auto &[con, sin] : kMapa)
+        t.replace(con, sin);
+    qsizetype i = 0, j = t.size();
+    while (i < j && t[i] == QLatin1Char(' '))
+        ++i;
+    while (j > i && t[j - 1] == QLatin1Char(' '))
+        --j;
+    return t.mid(i, j - i);
 }
 
 Configuracion ConsultarConfiguracion(const QString &base, const net::HttpOptions &http, bool listaYUrls, bool usuarios,
@@ -311,22 +346,17 @@ bool GuardarConfiguracion(db::Db &db, const Configuracion &c, QString *error)
         }
     }
     if (c.usuarios) {
-        // Only the rows of the RFCs the answer is about are replaced.
-        QSet<QString> rfcs{c.rfcUsuarios};
-        for (const FilaUsuarioPac &f : *c.usuarios)
-            rfcs.insert(f.rfc);
-        for (const QString &rfc : rfcs)
-            if (!ejecuta(QStringLiteral("DELETE FROM USUARIOSPACS WHERE UPPER(TRIM(RFC)) = ?"), {rfc}))
-                return false;
+        // A download replaces the accounts of every RFC.
+        if (!ejecuta(QStringLiteral("DELETE FROM USUARIOSPACS")))
+            return false;
         for (const FilaUsuarioPac &f : *c.usuarios) {
             QString password = proteccion->proteger(f.password);
             const QString contrato = f.contrato.isEmpty() ? QString() : proteccion->proteger(f.contrato);
             const bool ok = ejecuta(QStringLiteral("INSERT INTO USUARIOSPACS (RFC, PAC, USUARIOPAC, PASSWORDPAC, CONTRATO) "
                                                    "VALUES (?, ?, ?, ?, ?)"),
                                     {f.rfc, f.pac, f.usuario, password, contrato}) &&
-                            (f.rfc != c.rfcUsuarios ||
-                             ejecuta(QStringLiteral("UPDATE PACS SET USUARIOPAC = ?, PASSWORDPAC = ? WHERE UPPER(TRIM(PAC)) = ?"),
-                                     {f.usuario, password, f.pac.toUpper()}));
+                            ejecuta(QStringLiteral("UPDATE PACS SET USUARIOPAC = ?, PASSWORDPAC = ? WHERE UPPER(TRIM(PAC)) = ?"),
+                                    {f.usuario, password, f.pac.toUpper()});
             crypto::cleanse(password);
             if (!ok)
                 return false;
@@ -382,7 +412,7 @@ void RefrescarConfiguracionPacs(const stamping::ContextoPac &ctx, bool forzar, b
     if (!ctx.db)
         return;
     const bool lista = forzar || RefrescoVencido(*ctx.db);
-    usuarios = usuarios || FaltanUsuariosPacs(*ctx.db, ctx.rfcRegistro);
+    usuarios = usuarios || (forzar && FaltanUsuariosPacs(*ctx.db, ctx.rfcRegistro));
     if (!lista && !usuarios)
         return;
     guardaYRegistra(*ctx.db, ConsultarConfiguracion(direccionServicio(), ctx.http, lista, usuarios, ctx.rfcRegistro));
@@ -410,7 +440,7 @@ bool RefrescoConfiguracion::iniciar(bool forzar, bool usuarios)
     if (m_hilo.joinable())
         m_hilo.join();
     const bool lista = forzar || RefrescoVencido(*m_ctx.db);
-    usuarios = usuarios || FaltanUsuariosPacs(*m_ctx.db, m_ctx.rfcRegistro);
+    usuarios = usuarios || (forzar && FaltanUsuariosPacs(*m_ctx.db, m_ctx.rfcRegistro));
     if (!lista && !usuarios) {
         m_enCurso = false;
         programar();

@@ -69,12 +69,18 @@ QByteArray SobreConfiguracion(const QString &base, OperacionConfiguracion op, co
 // The text of Resp, trimmed; nullopt with the reason for anything else.
 std::optional<QString> LeerRespuestaConfiguracion(const QByteArray &cuerpo, OperacionConfiguracion op, QString *error);
 
-// The records of a Resp text; the whole text is refused when it is not
-// framed by "||" or a record has not the fields it needs.
+// The records of a Resp text ("||" record "||||" record ... "||"); the
+// whole text is refused when a record has not the fields it needs or a
+// number is not a whole number.
 std::optional<QList<FilaMultiPac>> LeerListaPacs(const QString &resp, QString *error);
-// Addresses must be https://; SOAP actions are free text.
+// Only the records that end in their "||" are taken. Addresses must be
+// https://; SOAP actions are free text.
 std::optional<QList<FilaPac>> LeerUrlsPacs(const QString &resp, QString *error);
 std::optional<QList<FilaUsuarioPac>> LeerUsuariosPacs(const QString &resp, QString *error);
+
+// Upper-case accented vowels and Ñ to plain letters; spaces trimmed at
+// both ends.
+QString QuitarAcentos(const QString &texto);
 
 // Asks the service (no database work; safe on any thread).
 Configuracion ConsultarConfiguracion(const QString &base, const net::HttpOptions &http, bool listaYUrls,
@@ -82,7 +88,7 @@ Configuracion ConsultarConfiguracion(const QString &base, const net::HttpOptions
 
 // Writes what arrived in one transaction: NUV_MULTIPAC (and the period and
 // time of the refresh), PACS, and the accounts of each RFC that came
-// (USUARIOSPACS and the PACS columns), passwords and contracts sealed.
+// (all of USUARIOSPACS and the PACS columns), passwords and contracts sealed.
 bool GuardarConfiguracion(db::Db &db, const Configuracion &c, QString *error);
 
 // True when the list is due: no row, no time or period, or the period over.
@@ -91,7 +97,8 @@ bool RefrescoVencido(db::Db &db);
 bool FaltanUsuariosPacs(db::Db &db, const QString &rfc);
 
 // The whole refresh on the calling thread (forced, or when due), with the
-// accounts when asked or missing. Never fails towards the caller.
+// accounts when asked, or on a forced refresh when the installation's RFC
+// has none. Never fails towards the caller.
 void RefrescarConfiguracionPacs(const stamping::ContextoPac &ctx, bool forzar, bool usuarios = false);
 
 // The same refresh with the service asked on a worker thread; the answer is

@@ -2,6 +2,7 @@
 
 #include "pacs/UsuariosPacs.h"
 #include "platform/db/Db.h"
+#include "platform/db/Search.h"
 
 namespace nuv::pacs {
 
@@ -41,8 +42,10 @@ std::optional<QList<PacListado>> ListaPacs::listar(const QString *columna, const
             falla(error, QStringLiteral("Columna de búsqueda desconocida: ") + *columna);
             return std::nullopt;
         }
-        where = QStringLiteral(" WHERE ") + UsuariosPacs::ColumnasBusqueda().at(i) + QStringLiteral(" LIKE ?");
-        params << texto + QLatin1Char('%');
+        if (!db::isSearchable(texto))
+            return QList<PacListado>();
+        where = QStringLiteral(" WHERE ") + UsuariosPacs::ColumnasBusqueda().at(i) + QStringLiteral(" LIKE ?") + db::kLikeEscape;
+        params << db::likeLiteral(texto) + QLatin1Char('%');
     }
     db::Query q = m_db.query(QStringLiteral("SELECT ID, PAC, PARTIDA, PRINCIPAL, URLSOAP, URLPOST, URLSOAPCAN, URLPOSTCAN, "
                                             "URLSOAPRET, URLPOSTRET, URLSOAPRETCAN, URLPOSTRETCAN, USUARIOPAC, PASSWORDPAC "

@@ -2,6 +2,7 @@
 
 #include "company/EmpresaDatos.h"
 #include "platform/crypto/Encoding.h"
+#include "platform/db/Search.h"
 #include "platform/db/Db.h"
 
 namespace nuv::pacs {
@@ -56,8 +57,10 @@ std::optional<QList<CuentaPacVista>> UsuariosPacs::buscar(const QString &columna
         falla(error, QStringLiteral("Columna de búsqueda desconocida: ") + columna);
         return std::nullopt;
     }
-    return lista(QStringLiteral("WHERE ") + ColumnasBusqueda().at(i) + QStringLiteral(" LIKE ?"), {texto + QLatin1Char('%')},
-                 error);
+    if (!db::isSearchable(texto))
+        return QList<CuentaPacVista>();
+    return lista(QStringLiteral("WHERE ") + ColumnasBusqueda().at(i) + QStringLiteral(" LIKE ?") + db::kLikeEscape,
+                 {db::likeLiteral(texto) + QLatin1Char('%')}, error);
 }
 
 QString UsuariosPacs::contrato(const QString &rfc, const QString &pac) const

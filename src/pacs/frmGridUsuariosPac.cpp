@@ -93,10 +93,10 @@ frmUsuariosPacs::frmUsuariosPacs(UsuariosPacs &logica, QWidget *parent)
 {
     CmdGuardar = botonGuardar();
     auto *form = new QFormLayout;
-    cmbPac = new QLineEdit(this);
+    cmbPac = new QLineEdit(QStringLiteral("Seleccione Pac"), this);
     cmbPac->setEnabled(false);
     txtUserPac = new QLineEdit(this);
-    txtUserPac->setMaxLength(50);
+    txtUserPac->setMaxLength(50); // USUARIOPAC is 50 wide
     txtUserPac->setEnabled(false);
     txtUserPac->setToolTip(QStringLiteral("Nombre de usuario para servicio de Timbrado"));
     txtPasswordPac = new QLineEdit(this);

@@ -2,6 +2,7 @@
 
 #include "platform/report/Viewer.h"
 #include "printing/VisorReporte.h"
+#include "signing/db/RegistroSeries.h"
 
 #include <QMessageBox>
 #include <stdexcept>
@@ -24,18 +25,6 @@ ReporteDocumento::ReporteDocumento()
     onTerminate = [this](report::Report&) { m_descargado = true; };
 }
 
-bool SerieValidaParaArchivo(const QString& serie)
-{
-    const QString s = serie.trimmed();
-    if (s.isEmpty() || s.size() > 25)
-        return false;
-    for (const QChar c : s) {
-        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
-            return false;
-    }
-    return true;
-}
-
 QString ReporteDocumento::rutaPdf() const
 {
     return Ruta + sSerie.trimmed() + QString::number(lFolio) + QStringLiteral(".PDF");
@@ -47,7 +36,7 @@ report::ExportResult ReporteDocumento::esporto()
         return {};
     // The serie becomes part of a file name: one that could leave the output
     // folder or name another file is refused.
-    if (!SerieValidaParaArchivo(sSerie))
+    if (!signing::NombreSerieValido(sSerie))
         return {false, 1000, QStringLiteral("La serie \"%1\" no sirve como nombre de archivo; no se escribió el PDF.").arg(sSerie)};
     return report::exportPdf(*pages, rutaPdf(), report::PdfOptions{caption});
 }

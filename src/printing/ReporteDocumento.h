@@ -15,9 +15,6 @@ class ReportViewer;
 
 namespace nuv::printing {
 
-// A serie that can name a file: letters, digits, '-' and '_', at most 25.
-bool SerieValidaParaArchivo(const QString& serie);
-
 class ReporteDocumento : public report::Report {
 public:
     ReporteDocumento();

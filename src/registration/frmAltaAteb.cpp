@@ -221,6 +221,8 @@ void frmAltaAteb::cargar(const DatosRegistro& d)
         txtUserName->setText(d.conexion.userName);
         txtPassword->setText(d.conexion.password);
         m_cifrado->cargar(d.conexion);
+        if (!d.servidorDisponible)
+            Frame1->setTitle(shell::kMsgErrorConexionServidor);
     }
     const QList<QPair<QString, QString>> valores{
         {campo::RFC, d.rfc},           {campo::anombrede, d.contribuyente}, {campo::Direccion, d.calle},

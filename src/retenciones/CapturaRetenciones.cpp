@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "retenciones/TablasRetenciones.h"
 #include "shell/common/TaxIdChecks.h"
+#include "stamping/AlmacenTimbre.h"
 
 #include <QSet>
 
@@ -517,6 +518,17 @@ ResultadoRetencion CapturaRetenciones::generar(ModoRetencion modo)
         aviso(r.timbre.mensaje, kTituloTimbrado);
     else
         ui::messages().info(kMsgGenerada.arg(r.folio), kTituloNuv);
+    // What the stamp's storage found after the stamp was kept: a stamp made
+    // in the PAC's test mode gets its own alert, the rest (QR image) one box.
+    QStringList despues;
+    for (const QString &a : r.timbre.avisos) {
+        if (a == stamping::kMsgModoPruebas)
+            ui::messages().warning(a, stamping::kTituloModoPruebas);
+        else
+            despues << a;
+    }
+    if (!despues.isEmpty())
+        aviso(despues.join(QLatin1Char('\n')), kTituloTimbrado);
     if (!r.errores.isEmpty())
         aviso(r.errores.join(QLatin1Char('\n')));
     reiniciar();

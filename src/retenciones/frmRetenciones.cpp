@@ -118,8 +118,10 @@ void frmRetenciones::construir()
     m_chkDividendos->setObjectName(QStringLiteral("ChckDividendos"));
     m_chkIntereses = new QCheckBox(QStringLiteral("Intereses"), this);
     m_chkIntereses->setObjectName(QStringLiteral("chkIntereses"));
+    m_chkIntereses->setToolTip(QStringLiteral("Complemento para expresar los intereses obtenidos por rendimiento en inversiones."));
     m_chkPagos = new QCheckBox(QStringLiteral("Pagos al Extranjero"), this);
     m_chkPagos->setObjectName(QStringLiteral("chkPagosExtranjero"));
+    m_chkPagos->setToolTip(QStringLiteral("Complemento para expresar los pagos que se realizan a residentes en el extranjero."));
     switches->addWidget(m_chkDividendos);
     switches->addWidget(m_chkIntereses);
     switches->addWidget(m_chkPagos);

@@ -38,8 +38,10 @@ ResultadoVigencia EvaluarVigenciaCertificado(const QDate &vencimiento, const QDa
                         {}, Aviso::Icono::Ninguno};
         return r;
     }
+    // The period must begin more than a day before the expiry: a setting
+    // of one day never warns.
     const int dias = limiteDias < 1 ? 5 : limiteDias;
-    if (hoy >= vencimiento.addDays(-dias)) {
+    if (dias > 1 && hoy >= vencimiento.addDays(-dias)) {
         const QString inicio = mensajeCertificado.isNull() ? kMensajeCertificadoDefault : mensajeCertificado;
         r.aviso = Aviso{inicio + QStringLiteral(" Certificado de Sellos por Caducar; Válido hasta: ")
                             + fechaCorta(vencimiento),

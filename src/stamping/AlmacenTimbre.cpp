@@ -1,6 +1,7 @@
 #include "stamping/AlmacenTimbre.h"
 
 #include "platform/db/Db.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
 #include "stamping/ConsumoTimbre.h"
 #include "stamping/EsquemaTfd.h"
@@ -213,12 +214,18 @@ void registrarTrasTimbre(const QString &nombre, TrasTimbre paso)
     pasosTrasTimbre().append({nombre, std::move(paso)});
 }
 
-std::optional<QString> ValidarTimbrePrueba(const QByteArray &timbre)
+void AlertarTimbrePrueba()
+{
+    ui::messages().error(kMsgModoPruebas, kTituloModoPruebas);
+}
+
+bool ValidarTimbrePrueba(const QByteArray &timbre)
 {
     const xml::Document d = xml::Document::parse(timbre.trimmed());
     if (d.isNull() || d.root().attribute(QStringLiteral("Leyenda")) != kLeyendaTimbrePrueba)
-        return std::nullopt;
-    return kMsgModoPruebas;
+        return false;
+    AlertarTimbrePrueba();
+    return true;
 }
 
 namespace {
@@ -295,8 +302,7 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
         if (paso)
             if (const auto aviso = paso(db, serie, folio))
                 r.avisos << *aviso;
-    if (const auto prueba = ValidarTimbrePrueba(t->texto))
-        r.avisos << *prueba;
+    r.timbrePrueba = ValidarTimbrePrueba(t->texto);
     return r;
 }
 

@@ -39,15 +39,17 @@ inline const QString kColumnaRespuestaPac = QStringLiteral("RESPUESTAPAC");
 inline const QString kColumnaFinalPendiente = QStringLiteral("FINALPENDIENTE");
 
 // A stamp made in the PAC's test mode: stored like any other, and the user
-// is told.
+// is told in a box of its own.
 inline const QString kLeyendaTimbrePrueba = QStringLiteral("Timbre de prueba");
 inline const QString kMsgModoPruebas = QStringLiteral(
     "El Comprobante se ha timbrado correctamente pero se ha detectado que ha sido en modo pruebas por lo que el "
     "comprobante posiblemente no sea válido, si es usted cliente final contacte a soporte técnico NUV");
 inline const QString kTituloModoPruebas = QStringLiteral("Alerta De Timbrado");
-// The warning when the stamp text's root carries Leyenda="Timbre de prueba";
-// nullopt otherwise (also for a text that is not XML).
-std::optional<QString> ValidarTimbrePrueba(const QByteArray &timbre);
+// The alert box (error icon). Nothing stored and no result changes.
+void AlertarTimbrePrueba();
+// Shows the alert when the stamp text's root carries Leyenda="Timbre de
+// prueba" and says whether it did (a text that is not XML shows nothing).
+bool ValidarTimbrePrueba(const QByteArray &timbre);
 
 struct Timbre {
     QString version;
@@ -77,7 +79,8 @@ struct ResultadoGuardado {
     bool guardado = false; // the UUID is stored with the document
     QString uuid;
     QString mensaje;       // why it was not stored
-    QStringList avisos;    // after the stamp was stored (QR image, missing sealed XML, test stamp)
+    QStringList avisos;    // after the stamp was stored (QR image, missing sealed XML)
+    bool timbrePrueba = false; // the test-stamp alert was shown
 };
 
 // Work that follows every stored stamp, such as a complement's own QR

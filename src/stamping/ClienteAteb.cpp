@@ -299,8 +299,11 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
 {
     ResultadoTimbrado r;
     std::optional<Cuenta> cuenta = leerCuenta(r);
-    if (!cuenta)
+    if (!cuenta) {
+        if (s.tipo == TipoDocumentoPac::Retenciones && r.mensaje == kMsgSinCuentaAteb)
+            r.mensaje = kMsgSinCuentaAtebRetenciones;
         return r;
+    }
     // The recovery, if needed, uses the account again.
     Cuenta copia;
     copia.usuario = cuenta->usuario;
@@ -331,6 +334,8 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
                                          s.tipo == TipoDocumentoPac::Retenciones);
     switch (resp.tipo) {
     case Respuesta::Tipo::Falla:
+        // An answer that cannot be read is no refusal: the PAC may hold a stamp.
+        r.estado = EstadoTimbrado::Desconocido;
         r.mensaje = resp.mensaje;
         return r;
     case Respuesta::Tipo::Timbre:

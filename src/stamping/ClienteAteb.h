@@ -22,6 +22,9 @@ inline const QString kAtebEspacioNombresRetencionesPorOmision = QStringLiteral("
 inline const QString kAtebRecuperacionPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/wsTimbradoRec.asmx");
 
 inline const QString kMsgSinCuentaAteb = QStringLiteral("Debe especificar usuario y contraseña para timbrado, NUVCFDIR");
+// The same when a withholding receipt is being stamped.
+inline const QString kMsgSinCuentaAtebRetenciones =
+    QStringLiteral("Debe especificar usuario y contraseña para timbrado, NUVFAC");
 inline const QString kTextoYaTimbrado = QStringLiteral("El documento ya fue timbrado.");
 // How the withholding service says the same.
 inline const QString kTextoYaTimbradoRetencion = QStringLiteral("Ya existe un timbre para el CFDI");

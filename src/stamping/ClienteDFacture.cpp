@@ -325,17 +325,20 @@ ResultadoTimbrado ClienteDFacture::timbrar(const SolicitudTimbrado &s)
         return r;
     }
 
-    // The PAC answered: no other PAC is tried.
-    r.estado = EstadoTimbrado::Rechazado;
+    // The PAC answered: no other PAC is tried. Only an answer that can be
+    // read, with its result code, says whether it stamped; any other leaves
+    // the document maybe stamped there.
+    r.estado = EstadoTimbrado::Desconocido;
     if (!resp.errorXml.isEmpty() || resp.doc.isNull()) {
         r.mensaje = resp.falla();
         return r;
     }
-    if (!resp.tieneCampo(QStringLiteral("codigo"))) {
+    const QString codigo = resp.campo(QStringLiteral("codigo")).trimmed();
+    if (!resp.tieneCampo(QStringLiteral("codigo")) || codigo.isEmpty()) {
         r.mensaje = QStringLiteral(" Error: 0\r\nDescripciónLa respuesta de DFacture no contiene el código de resultado");
         return r;
     }
-    const QString codigo = resp.campo(QStringLiteral("codigo"));
+    r.estado = EstadoTimbrado::Rechazado;
     if (codigo != QLatin1String("100") && codigo != QLatin1String("506")) {
         r.mensaje = QStringLiteral("Problema: \r\nDocumento: ") + doc + QStringLiteral("\r\n Código: ") + codigo +
                     QStringLiteral("\r\n Mensaje: ") + resp.campo(QStringLiteral("mensaje")) +

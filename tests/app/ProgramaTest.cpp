@@ -365,16 +365,16 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         "elige \"#frmFacturar > #txtExportacion\" 01\n"
         "elige \"#frmFacturar > #TabControl\" \"Detalle Articulos\"\n"
         "registra \"== primera partida\"\n"
-        "pulsa \"#frmFacturar > Agregar Partida\"\n"
+        "pulsa \"#frmFacturar > Agregar partida\"\n"
         "espera #frmDetFactura\n"
         "escribe \"#frmDetFactura > #TxtBusqueda\" SERV\n"
         "doble \"#frmDetFactura > #DataGridPartidas\" 0\n"
         "escribe \"#frmDetFactura > #tdbCantidad\" 2\n"
         "pulsa \"#frmDetFactura > Agregar a Factura\"\n"
         // Back to the capture window, the dialog still open behind it:
-        // "Agregar Partida" brings it forward again.
+        // "Agregar partida" brings it forward again.
         "registra \"== segunda partida\"\n"
-        "pulsa \"#frmFacturar > Agregar Partida\"\n"
+        "pulsa \"#frmFacturar > Agregar partida\"\n"
         "pausa 500\n"
         "ventanas\n"
         "vacia \"#frmDetFactura > #TxtBusqueda\"\n"
@@ -386,7 +386,7 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         "ausente #frmDetFactura\n"
         // Closed, then opened once more.
         "registra \"== otra vez\"\n"
-        "pulsa \"#frmFacturar > Agregar Partida\"\n"
+        "pulsa \"#frmFacturar > Agregar partida\"\n"
         "espera #frmDetFactura\n"
         "pausa 500\n"
         "ventanas\n"
@@ -431,7 +431,7 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
     EXPECT_TRUE(segunda.lineas.contains(QStringLiteral("TEXTO #frmDocumentos > #dtpfecha \"%1\"")
                                             .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))))
         << segunda.texto().toStdString();
-    // The line dialog came forward and active each time "Agregar Partida" was pressed.
+    // The line dialog came forward and active each time "Agregar partida" was pressed.
     for (const char* vez : {"== segunda partida", "== otra vez"}) {
         const int desde = segunda.lineas.indexOf(QStringLiteral("REGISTRO ") + QLatin1String(vez));
         ASSERT_GE(desde, 0) << vez;

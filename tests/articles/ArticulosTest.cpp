@@ -204,6 +204,15 @@ TEST_F(Articulos, SearchAndExports)
     EXPECT_EQ(BuscaArticulos(db(), BuscarPor::Articulo, "ab").size(), 2);
     EXPECT_EQ(BuscaArticulos(db(), BuscarPor::Descripcion, "o'").value(0).articulo, "AB1");
     EXPECT_EQ(BuscaArticulos(db(), BuscarPor::Articulo, "").size(), 3);
+    // What is typed is matched as it stands: % and _ are no wildcards, and a
+    // NUL or another control character finds nothing without an error.
+    for (const QString& texto : {QStringLiteral("%"), QStringLiteral("A_"), QStringLiteral("AB") + QChar(0),
+                                 QStringLiteral("AB\n")}) {
+        QString e;
+        EXPECT_TRUE(BuscaArticulos(db(), BuscarPor::Articulo, texto, &e).isEmpty()) << texto.toStdString();
+        EXPECT_TRUE(BuscaArticulos(db(), BuscarPor::Descripcion, texto, &e).isEmpty()) << texto.toStdString();
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    }
 
     QTemporaryDir dir;
     const QString a = dir.filePath("a.csv"), i = dir.filePath("i.csv");

@@ -584,6 +584,13 @@ TEST_F(Cancelacion, BusquedaPorClienteConLasCajasDeBusqueda)
         hallada = hallada || (w.GridDocumentos()->item(r, 1)->text() == m_doc.serie &&
                               w.GridDocumentos()->item(r, 2)->text() == QString::number(m_doc.folio));
     EXPECT_TRUE(hallada) << rec.box.texts().join(u'\n').toStdString();
+
+    // A NUL in a box finds nothing, and is no error.
+    rec.box.clear();
+    caja->lineEdit()->setText(nombre + QChar(0));
+    w.cmdbuscar_Click();
+    EXPECT_EQ(w.GridDocumentos()->rowCount(), 0);
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
 }
 
 TEST(ReceptorCancelacion, LasRespuestasDelPacQuedanEnSusTablas)

@@ -327,4 +327,16 @@ TEST_F(RetencionesAteb, SinConexionNadaSeGuardaYLaSolicitudQueda)
     EXPECT_TRUE(QFile::exists(archivo(QStringLiteral("CancelXML"))));
 }
 
+// An account never set stops before anything is sent, in the withholding
+// road's own words.
+TEST_F(RetencionesAteb, SinCuentaDelPacNadaSeEnvia)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = NULL")));
+    const stamping::ResultadoTimbrado r = timbrar();
+    EXPECT_FALSE(r.timbrado());
+    EXPECT_EQ(r.mensaje, QStringLiteral("Debe especificar usuario y contraseña para timbrado, NUVFAC"));
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("GeneraTimbre")), 0);
+    EXPECT_TRUE(dato("UUID").trimmed().isEmpty());
+}
+
 } // namespace

@@ -483,3 +483,42 @@ TEST(CartaPorte, FerroviarioCapturadoPorLosDialogos)
     EXPECT_TRUE(xml.contains(QStringLiteral("ClaveSTCC=\"012345\"")));
     EXPECT_TRUE(xml.contains(QStringLiteral("KilometrajePagado=\"12.50\"")));
 }
+
+// What the writers take as stored and how: the goods' value by air only, in
+// its plain form, its currency with any transport; the insurance premium in
+// its plain form; a location row with neither type nor RFC left out. Every
+// file passes the SAT's checks.
+TEST(CartaPorte, ValoresComoSeGuardaron)
+{
+    NUV_REQUIRE_SAT();
+    for (const char *tipo : {"Federal", "Aereo"}) {
+        SCOPED_TRACE(tipo);
+        const bool aereo = std::string_view(tipo) == "Aereo";
+        NUV_TEST_DATABASE(t);
+        Fixture f;
+        NUV_PREPARA(f.crea(*t));
+        ASSERT_NO_FATAL_FAILURE(f.base(QString::fromLatin1(tipo)));
+        if (aereo) {
+            f.estaga(QStringLiteral("CP2_M_TRANSPORTEAEREO"),
+                     {{QStringLiteral("PERMSCT"), QStringLiteral("TPTA01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("PERM-AIR-1")},
+                      {QStringLiteral("NUMEROGUIA"), QStringLiteral("1234567890ABC")},
+                      {QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("CA001")}});
+        } else {
+            ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+            ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET PRIMASEGURO = 150 WHERE FOLIO = ?"),
+                                    {f.k.folio}));
+        }
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET VALORMERCANCIA = 150, MONEDA = 'MXN' WHERE FOLIO = ?"),
+                                {f.k.folio}));
+        f.estaga(QStringLiteral("CP2_UBICACIONES"), {{QStringLiteral("PARTIDAUBICACIONES"), 9}, {QStringLiteral("IDUBICACION"), QStringLiteral("DE000009")}});
+        QString xml;
+        ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, aereo ? "valores_aereo" : "valores_auto", &xml));
+        EXPECT_EQ(xml.contains(QStringLiteral("ValorMercancia=\"150\"")), aereo) << xml.toStdString();
+        EXPECT_FALSE(xml.contains(QStringLiteral("ValorMercancia=\"150.00\"")));
+        EXPECT_TRUE(xml.contains(QStringLiteral("Moneda=\"MXN\"")));
+        EXPECT_FALSE(xml.contains(QStringLiteral("DE000009")));
+        if (!aereo) {
+            EXPECT_TRUE(xml.contains(QStringLiteral("PrimaSeguro=\"150\""))) << xml.toStdString();
+        }
+    }
+}

@@ -116,7 +116,10 @@ TEST(SelectorCatalogo, BusquedasSobreLaBase)
         {"la otra vía no se cuela", kCatEstaciones, maritimo, 0, C::Contiene, QStringLiteral("EF"), {}},
         {"estados del país, contiene", kCatEstado, pais, 1, C::Contiene, QStringLiteral("Jal"), {"ZQA"}},
         {"filtro sin valor: nada", kCatMunicipio, {}, 0, C::IniciaCon, {}, {}},
-        {"comodín del usuario", kCatEstado, pais, 0, C::IniciaCon, QStringLiteral("Z_B"), {"ZQB"}},
+        // What the user types is matched as it stands.
+        {"guion bajo como dato", kCatEstado, pais, 0, C::IniciaCon, QStringLiteral("Z_B"), {}},
+        {"por ciento como dato", kCatEstado, pais, 0, C::Contiene, QStringLiteral("%"), {}},
+        {"NUL: nada, sin error", kCatEstado, pais, 0, C::IniciaCon, QStringLiteral("Z") + QChar(0), {}},
     };
     for (const auto &c : casos) {
         QStringList esperadas;

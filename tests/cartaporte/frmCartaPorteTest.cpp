@@ -27,6 +27,8 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QMouseEvent>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -294,7 +296,7 @@ TEST(frmCartaPorte, CapturaPorVentanaYSusDialogos)
             d.checkConsiderarDomicilio_Click();
             d.cmdAgregar_Click();
         });
-        boton("CmdAgregarFigura")->click();
+        boton("cmdAgregarTiposFigura")->click();
         EXPECT_EQ(w.GridTiposFigura->rowCount(), 1);
         mensajes.box.clear();
         w.cmdGuardar_Click();
@@ -357,6 +359,14 @@ TEST(frmCartaPorte, DialogoDeUbicacion)
         d.Form_Load();
         EXPECT_EQ(d.cmdAgregar->text(), QStringLiteral("Agregar"));
         EXPECT_FALSE(d.CmbNumEstacion->isEnabled()); // road transport has no stations
+        EXPECT_EQ(d.TxtHoraSalidaLlegada->time(), QTime(12, 0, 0));
+        // The fields' hints; the identifier's is where its SAT form is told.
+        for (const char *campo : {"cbTipoUbicacion", "txtIDUbicaciones", "TxtRFCRemitenteDestinatarios", "CmbResidenciaFiscal",
+                                  "TxtNumRegIdTrib", "CmbTipoEstacion", "CmbNavegacionTrafico", "TxtFechaSalidaLlegada",
+                                  "TxtHoraSalidaLlegada", "TxtDistanciaRecorrida", "ChkConsiderarDomicilio"})
+            EXPECT_FALSE(d.findChild<QWidget *>(QLatin1String(campo))->toolTip().isEmpty()) << campo;
+        EXPECT_TRUE(d.txtIDUbicaciones->toolTip().contains(
+            QStringLiteral("Sí es Destino, su acrónimo debe de ser \"DE\" seguido de 6 dígitos..")));
         // RFC, name, tax number and station name are checked when left.
         const struct {
             QLineEdit *campo;
@@ -401,6 +411,8 @@ TEST(frmCartaPorte, DialogoDeUbicacion)
         EXPECT_EQ(d.result(), QDialog::Rejected);
         EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 0);
         d.TxtDistanciaRecorrida->setValue(150.5);
+        d.TxtFechaSalidaLlegada->setDate(QDate(2024, 3, 5));
+        d.TxtHoraSalidaLlegada->setTime(QTime(14, 30, 0));
         mensajes.box.clear();
         d.cmdAgregar_Click();
         EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join(u'\n').toStdString();
@@ -412,6 +424,7 @@ TEST(frmCartaPorte, DialogoDeUbicacion)
     EXPECT_EQ(u->residenciaFiscal, QStringLiteral("MEX"));
     EXPECT_EQ(u->domicilio.calle, QStringLiteral("AV. D'ARTAGNAN"));
     EXPECT_EQ(u->domicilio.localidad, lugar->localidad);
+    EXPECT_EQ(u->fechaHora, QDateTime(QDate(2024, 3, 5), QTime(14, 30, 0)));
 
     {
         frmComplementoCartaPorteUbicacion d(c, 1);
@@ -451,6 +464,8 @@ TEST(frmCartaPorte, PaginasMaritimaYAerea)
          {QStringLiteral("B01"), QStringLiteral("Buque de carga general")}},
         {QStringLiteral("INSERT INTO CAT_TIPOCARGA_CP (C_TIPOCARGA, DESCRIPCION) VALUES (?, ?)"),
          {QStringLiteral("CGS"), QStringLiteral("Carga General Suelta")}},
+        {QStringLiteral("INSERT INTO CAT_CONTENEDORMARITIMO_CP (C_CONTENEDORMARITIMO, DESCRIPCION) VALUES (?, ?)"),
+         {QStringLiteral("CM001"), QStringLiteral("Contenedor de 20 pies")}},
     };
     for (const auto &[sql, v] : filas)
         ASSERT_TRUE(f.db().exec(sql, v)) << f.db().lastError().toStdString();
@@ -491,6 +506,8 @@ TEST(frmCartaPorte, PaginasMaritimaYAerea)
             << mensajes.box.texts().join(u'\n').toStdString();
         w.findChild<QPushButton *>(QStringLiteral("CmdAgregarContenedoresMaritimo"))->click();
         EXPECT_EQ(w.GridContenedoresMaritimo->rowCount(), 1);
+        ASSERT_TRUE(w.GridContenedoresMaritimo->item(0, 2));
+        EXPECT_EQ(w.GridContenedoresMaritimo->item(0, 2)->text(), QStringLiteral("CM001 Contenedor de 20 pies"));
         mensajes.box.clear();
         w.CmdGuardarTipoDeTransporte_Click();
         EXPECT_TRUE(mensajes.box.contains(kMsgTransporteGuardado)) << mensajes.box.texts().join(u'\n').toStdString();
@@ -567,6 +584,7 @@ TEST(frmCartaPorte, EliminarDeLaListaBorraLoQueCuelga)
     fig.tipoFigura = QStringLiteral("02");
     fig.rfcFigura = QStringLiteral("EKU9003173C9");
     ASSERT_TRUE(cf.Guardar(1, fig));
+    ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_TIPOCARRO_CP (CLAVE, TIPO_CARRO) VALUES ('TC01', 'Furgoneta')")));
     CapturaCarro cc(f.db(), cp);
     ASSERT_TRUE(cc.Guardar(1, {QStringLiteral("TC01"), QStringLiteral("MAT1"), QStringLiteral("GUIA1"), Decimal(20)}));
     ASSERT_GT(cc.GuardarContenedor(1, 0, {QStringLiteral("TC01"), Decimal(2), Decimal(18)}), 0);
@@ -585,7 +603,7 @@ TEST(frmCartaPorte, EliminarDeLaListaBorraLoQueCuelga)
         const char *tabla, *hija;
     } casos[] = {
         {w.GridMercancias, "CmdEliminarMercancia", "TEMP_CP2_M_MERCANCIA", "TEMP_CP2_M_MERCANCIAGUIASIDENTIFICACION"},
-        {w.GridTiposFigura, "CmdEliminarFigura", "TEMP_CP2_FT_TIPOSFIGURA", "TEMP_CP2_FT_TF_PARTESTRANSPORTE"},
+        {w.GridTiposFigura, "cmdEliminarTiposFigura", "TEMP_CP2_FT_TIPOSFIGURA", "TEMP_CP2_FT_TF_PARTESTRANSPORTE"},
         {w.GridCarroFerroviario, "CmdEliminarCarroFerroviario", "TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO",
          "TEMP_CP2_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR"},
     };
@@ -653,4 +671,161 @@ TEST(frmCartaPorte, LaCapturaGeneradaOAbandonadaNoDejaFilas)
         w.close();
     }
     EXPECT_EQ(staged(), 0);
+}
+
+// Without the Carta Porte catalogues the window offers their template: Yes
+// opens it on the template server, No says why the window cannot be used;
+// either way only the title bar can close it.
+TEST(frmCartaPorte, SinCatalogosOfreceLaPlantillaYQuedaDeshabilitada)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    NUV_PREPARA(f.crea(*t));
+    const QString pregunta = QStringLiteral("Para continuar con el Complemento de Carta Porte es necesario Importar la Plantilla "
+                                            "del SAT de Carta Porte, ¿Desea descargarla?");
+    const QString sinCatalogos = QStringLiteral("Para poder hacer uso del complemento de Carta Porte es necesario contar con la "
+                                                "Importación de los Catálogos del SAT Carta Porte");
+    for (const bool si : {true, false}) {
+        SCOPED_TRACE(si ? "Yes" : "No");
+        ui::ScopedRecordingMessages mensajes;
+        mensajes.box.answers << si;
+        QStringList abiertas;
+        frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        w.servidorPlantillas = QStringLiteral("https://descargas.example.test");
+        w.abrirDireccion = [&](const QString &url) { abiertas << url; };
+        w.FOLIOCP = f.k.folio;
+        ASSERT_TRUE(w.Form_Load());
+        ASSERT_FALSE(mensajes.box.entries.isEmpty());
+        EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Question);
+        EXPECT_EQ(mensajes.box.entries[0].text, pregunta);
+        EXPECT_EQ(mensajes.box.entries[0].title, QStringLiteral("Question"));
+        EXPECT_EQ(abiertas, si ? QStringList{QStringLiteral("https://descargas.example.test/templates/Plantilla_CatCartaPorteSAT.xls")}
+                               : QStringList{});
+        EXPECT_EQ(mensajes.box.contains(sinCatalogos), !si);
+        EXPECT_FALSE(w.findChild<QTabWidget *>(QStringLiteral("SSCartaPorte"))->isEnabled());
+        EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("cmdGuardar"))->isEnabled());
+        EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("cmdCancelar"))->isEnabled());
+    }
+}
+
+// Each list shows its captions and the staged rows as the user reads them:
+// keys with their catalogue text, domiciles as one line, one row per part of
+// a figure; a list without rows shows one blank row; a type its catalogue
+// does not know is not listed.
+TEST(frmCartaPorte, ListasConSusColumnas)
+{
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    NUV_PREPARA(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
+    for (const char *sql : {"INSERT INTO CAT_TIPOESTACION_CP (C_ESTACION, DESCRIPCION) VALUES ('01', 'Origen Nacional')",
+                            "INSERT INTO CAT_TIPOCARRO_CP (CLAVE, TIPO_CARRO) VALUES ('TC01', 'Furgoneta')",
+                            "INSERT INTO CAT_DERECHOSDEPASO_CP (C_DERECHOSDEPASO, DERECHO_PASO) VALUES ('DDP01', 'Derecho de paso 1')"})
+        ASSERT_TRUE(f.db().exec(QString::fromUtf8(sql))) << f.db().lastError().toStdString();
+    f.estaga(QStringLiteral("CP2_UBICACIONES"), {{QStringLiteral("PARTIDAUBICACIONES"), 1}, {QStringLiteral("TIPOUBICACION"), QStringLiteral("Origen")},
+                                                 {QStringLiteral("IDUBICACION"), QStringLiteral("OR000001")},
+                                                 {QStringLiteral("TIPOESTACION"), QStringLiteral("01")}});
+    f.estaga(QStringLiteral("CP2_U_UBICACIONESDOMICILIO"),
+             {{QStringLiteral("PARTIDAUBIC"), 1}, {QStringLiteral("PARTIDAUBICDOMIC"), 1}, {QStringLiteral("CALLE"), QStringLiteral("REFORMA")},
+              {QStringLiteral("NUMEROEXTERIOR"), QStringLiteral("10")}, {QStringLiteral("COLONIA"), QStringLiteral("0001")},
+              {QStringLiteral("MUNICIPIO"), QStringLiteral("015")}, {QStringLiteral("ESTADO"), QStringLiteral("CMX")}});
+    f.estaga(QStringLiteral("CP2_UBICACIONES"), {{QStringLiteral("PARTIDAUBICACIONES"), 2}, {QStringLiteral("TIPOUBICACION"), QStringLiteral("Destino")},
+                                                 {QStringLiteral("IDUBICACION"), QStringLiteral("DE000002")}});
+    f.estaga(QStringLiteral("CP2_M_MERCANCIA"),
+             {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("CANTIDAD"), 10}, {QStringLiteral("UNIDAD"), QStringLiteral("PIEZA")},
+              {QStringLiteral("DESCRIPCION"), QStringLiteral("TORNILLOS")}, {QStringLiteral("CLAVEUNIDAD"), QStringLiteral("H87")},
+              {QStringLiteral("CLAVESTCC"), QStringLiteral("1234567")}, {QStringLiteral("PESOENKG"), 12.5},
+              {QStringLiteral("VALORMERCANCIA"), 150}});
+    f.estaga(QStringLiteral("CP2_FT_TIPOSFIGURA"), {{QStringLiteral("PARTIDATIPOSFIG"), 1}, {QStringLiteral("TIPOFIGURA"), QStringLiteral("02")}});
+    for (int parte : {1, 2})
+        f.estaga(QStringLiteral("CP2_FT_TF_PARTESTRANSPORTE"), {{QStringLiteral("PARTIDATIPOSFIG"), 1},
+                                                                {QStringLiteral("PARTIDATFPARTESTRANSPORTE"), parte},
+                                                                {QStringLiteral("PARTETRANSPORTE"), QStringLiteral("PT0%1").arg(parte)}});
+    f.estaga(QStringLiteral("CP2_FT_TF_PARTESTRANSPORTEDOMICILIO"),
+             {{QStringLiteral("PARTIDATIPOSFIG"), 1}, {QStringLiteral("PARTIDATFPARTESTRANSPORTE"), 2}, {QStringLiteral("CALLE"), QStringLiteral("JUÁREZ")},
+              {QStringLiteral("NUMEROEXTERIOR"), QStringLiteral("5")}, {QStringLiteral("COLONIA"), QStringLiteral("0002")},
+              {QStringLiteral("MUNICIPIO"), QStringLiteral("039")}, {QStringLiteral("ESTADO"), QStringLiteral("JAL")}});
+    for (const char *tipo : {"TC01", "TC99"})
+        f.estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIOCARRO"),
+                 {{QStringLiteral("PARTIDATRANSPFERROVCARRO"), tipo[3] == '1' ? 1 : 2}, {QStringLiteral("TIPOCARRO"), QLatin1String(tipo)},
+                  {QStringLiteral("MATRICULACARRO"), QStringLiteral("MAT1")}, {QStringLiteral("TONELADASNETASCARRO"), 20}});
+    f.estaga(QStringLiteral("CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
+             {{QStringLiteral("PARTIDATRANSPFERROVDER"), 1}, {QStringLiteral("TIPODEDERECHOSDEPASO"), QStringLiteral("DDP01")},
+              {QStringLiteral("KILOMETRAJEPAGADO"), 80}});
+
+    ui::ScopedRecordingMessages mensajes;
+    frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    w.FOLIOCP = f.k.folio;
+    ASSERT_TRUE(w.Form_Load());
+    const auto fila = [](QTableWidget *g, int r) {
+        QStringList t;
+        for (int c = 0; c < g->columnCount(); ++c)
+            t << (g->item(r, c) ? g->item(r, c)->text() : QString());
+        return t;
+    };
+    const auto titulos = [](QTableWidget *g) {
+        QStringList t;
+        for (int c = 0; c < g->columnCount(); ++c)
+            t << g->horizontalHeaderItem(c)->text();
+        return t;
+    };
+    const auto numero = [](const QString &t) { return QString::number(t.toDouble()); };
+    EXPECT_EQ(titulos(w.GridUbicaciones), (QStringList{"Partida", "Tipo Ubicación", "ID Ubicación", "Distancia Recorrida",
+                                                       "Tipo Estación", "Domicilio"}));
+    ASSERT_EQ(w.GridUbicaciones->rowCount(), 2);
+    QStringList u = fila(w.GridUbicaciones, 0);
+    u[3] = numero(u[3]);
+    EXPECT_EQ(u, (QStringList{"1", "Origen", "OR000001", "0", "01 Origen Nacional",
+                              "Calle: REFORMA, No. Ext.: 10, Col.: 0001, Municipio: 015, Estado.:  CMX"}));
+    EXPECT_EQ(fila(w.GridUbicaciones, 1).mid(4), (QStringList{"", ""})) << "no station type, no domicile";
+
+    EXPECT_EQ(titulos(w.GridMercancias), (QStringList{"Partida", "Cantidad", "Unidad", "Descripción", "Clave Unidad", "Clave STCC",
+                                                      "Peso En KG.", "Valor Mercacancía"}));
+    QStringList m = fila(w.GridMercancias, 0);
+    for (int c : {1, 6, 7})
+        m[c] = numero(m[c]);
+    EXPECT_EQ(m, (QStringList{"1", "10", "PIEZA", "TORNILLOS", "H87", "1234567", "12.5", "150"}));
+
+    EXPECT_EQ(titulos(w.GridTiposFigura), (QStringList{"Partida", "Tipo Figura", "Partes Figura", "Domicilio"}));
+    ASSERT_EQ(w.GridTiposFigura->rowCount(), 2);
+    EXPECT_EQ(fila(w.GridTiposFigura, 0), (QStringList{"1", "02", "PT01", ""}));
+    EXPECT_EQ(fila(w.GridTiposFigura, 1),
+              (QStringList{"1", "02", "PT02", "Calle: JUÁREZ, No. Ext.: 5, Col.: 0002, Municipio: 039, Estado.: JAL"}));
+
+    EXPECT_EQ(titulos(w.GridCarroFerroviario), (QStringList{"Partida", "Tipo Carro", "Matrícula Carro", "Toneladas Netas"}));
+    ASSERT_EQ(w.GridCarroFerroviario->rowCount(), 1) << "a car type the catalogue lacks is not listed";
+    EXPECT_EQ(fila(w.GridCarroFerroviario, 0).mid(0, 3), (QStringList{"1", "TC01 Furgoneta", "MAT1"}));
+    EXPECT_EQ(titulos(w.GridDerechosDePasoFerroviario), (QStringList{"Partida", "Tipo Derecho de Paso", "Kilometraje Pagado"}));
+    EXPECT_EQ(fila(w.GridDerechosDePasoFerroviario, 0).mid(0, 2), (QStringList{"1", "DDP01 Derecho de paso 1"}));
+    EXPECT_EQ(titulos(w.GridContenedoresMaritimo), (QStringList{"Partida", "Matrícula Contenedor", "Tipo Contenedor", "Número Precinto"}));
+    EXPECT_EQ(w.GridContenedoresMaritimo->rowCount(), 1);
+    EXPECT_EQ(fila(w.GridContenedoresMaritimo, 0), (QStringList{"", "", "", ""}));
+
+    // The blank row of an empty list: modify and delete do nothing.
+    mensajes.box.clear();
+    w.GridContenedoresMaritimo->setCurrentCell(0, 0);
+    w.findChild<QPushButton *>(QStringLiteral("CmdEliminarContenedorMaritimo"))->click();
+    EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join(u'\n').toStdString();
+
+    // Deleting one part's row of a figure removes the figure with all its parts.
+    mensajes.box.answers << true;
+    w.GridTiposFigura->setCurrentCell(1, 0);
+    w.findChild<QPushButton *>(QStringLiteral("cmdEliminarTiposFigura"))->click();
+    ASSERT_FALSE(mensajes.box.entries.isEmpty());
+    EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("¿Seguro de eliminar partida 1 de Tipos Figura?"));
+    EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_CP2_FT_TF_PARTESTRANSPORTE WHERE FOLIO = ?"), {f.k.folio}).toInt(), 0);
+    EXPECT_EQ(fila(w.GridTiposFigura, 0), (QStringList{"", "", "", ""}));
+
+    struct Boton {
+        const char *nombre, *texto;
+    };
+    for (const Boton &b : {Boton{"CmdAgregarMercancia", "Agregar Mercancía"}, Boton{"CmdModificarMercancia", "Modificar Mercancía"},
+                           Boton{"CmdEliminarMercancia", "Eliminar Mercancía"}, Boton{"cmdAgregarTiposFigura", "Agregar"},
+                           Boton{"CmdAgregarCarroFerroviario", ""}, Boton{"CmdModificarDerechosDePasoFerroviario", ""},
+                           Boton{"CmdEliminarContenedorMaritimo", ""}}) {
+        auto *p = w.findChild<QPushButton *>(QLatin1String(b.nombre));
+        ASSERT_TRUE(p) << b.nombre;
+        EXPECT_EQ(p->text(), QString::fromUtf8(b.texto)) << b.nombre;
+    }
 }

@@ -100,7 +100,6 @@ TEST(CombosCatalogos, AppendTheCataloguesInTheirOrder)
 
 TEST(CatalogoClaves, SearchesTreatTheTypedTextAsData)
 {
-    EXPECT_EQ(EscapaLike("50%_a!b"), "50!%!_a!!b");
     EXPECT_TRUE(ConsultaBuscaClaves("Otro", ModoBusqueda::Clave, "x").sql.isEmpty());
 
     NUV_TEST_DATABASE(t);
@@ -118,6 +117,10 @@ TEST(CatalogoClaves, SearchesTreatTheTypedTextAsData)
 
     const auto prod = ModoBusqueda::Descripcion;
     EXPECT_EQ(search(db, "ClaveProdServ", prod, "100%"), QStringList{"50211500"});
+    EXPECT_EQ(search(db, "ClaveProdServ", prod, "%"), QStringList{"50211500"});
+    EXPECT_EQ(search(db, "ClaveProdServ", prod, "_"), QStringList{"43211500"});
+    EXPECT_EQ(search(db, "ClaveProdServ", prod, QStringLiteral("Cig") + QChar(0)), QStringList{});
+    EXPECT_EQ(search(db, "ClaveUnidad", ModoBusqueda::Clave, QStringLiteral("K\t")), QStringList{});
     EXPECT_EQ(search(db, "ClaveProdServ", prod, "de_e"), QStringList{"43211500"});
     EXPECT_EQ(search(db, "ClaveProdServ", prod, "d'Al"), QStringList{"10101500"});
     EXPECT_EQ(search(db, "ClaveProdServ", prod, "persas"), QStringList{"10101501"});

@@ -92,9 +92,17 @@ TEST(Catalogs40Window, ImportOneOrAll)
     w.servidorPlantillas = QStringLiteral("https://plantillas.example");
     w.cmdDescargarPlantilla_Click();
     EXPECT_EQ(opened, "https://plantillas.example/templates/PlantillaCatalogosCFDI4.0.xls");
-    w.elegirArchivo = [](QWidget*, const QString&) { return QString(); };
+    // A cancelled dialog reports the file last chosen in it, or nothing.
+    QString elegido;
+    w.elegirArchivo = [&](QWidget*, const QString&) { return elegido; };
     w.cmdCargar_Click();
     EXPECT_EQ(w.txtArchivoExcel->text(), "");
+    elegido = QStringLiteral("/tmp/catalogos.xlsx");
+    w.cmdCargar_Click();
+    elegido.clear();
+    w.txtArchivoExcel->setText(QStringLiteral("/tmp/otro.xlsx"));
+    w.cmdCargar_Click();
+    EXPECT_EQ(w.txtArchivoExcel->text(), "/tmp/catalogos.xlsx");
 }
 
 TEST(Catalogs40Window, RealImportersFillTheTables)

@@ -6,6 +6,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace nuv::cfdi40;
 
 namespace {
@@ -90,6 +95,42 @@ TEST(ArchivoUTF8, LoteDeArchivos)
     EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
     // Only the two files: no temporary left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("a.xml"), QStringLiteral("b.xml")}));
+}
+
+// A write killed halfway (here by the file-size limit, which the kernel
+// enforces with SIGXFSZ in the middle of the write) leaves its temporary file
+// and the old document; the next write of the document removes it, and
+// nothing else of the folder is touched.
+TEST(ArchivoUTF8, UnaEscrituraMuertaNoDejaSuTemporal)
+{
+    QTemporaryDir dir;
+    const QString doc = dir.filePath(QStringLiteral("A7.xml"));
+    const QString otro = dir.filePath(QStringLiteral("A8.xml"));
+    ASSERT_TRUE(GuardarArchivo(doc, "viejo"));
+    ASSERT_TRUE(GuardarArchivo(otro, "otro"));
+    const QByteArray grande(1 << 20, 'x');
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        const rlimit sinCore{0, 0}, limite{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_CORE, &sinCore);
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+        std::signal(SIGXFSZ, SIG_DFL);
+        GuardarArchivo(doc, grande);
+        ::_exit(0);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGXFSZ) << estado;
+    const QStringList tras = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(tras, QStringList({QStringLiteral("A7.xml"), QStringLiteral("A7.xml.tmp"), QStringLiteral("A8.xml")}));
+    EXPECT_EQ(leer(doc), "viejo");
+
+    QString e;
+    ASSERT_TRUE(GuardarArchivo(doc, "nuevo", &e)) << e.toStdString();
+    EXPECT_EQ(leer(doc), "nuevo");
+    EXPECT_EQ(leer(otro), "otro");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), QStringList({QStringLiteral("A7.xml"), QStringLiteral("A8.xml")}));
 }
 
 } // namespace

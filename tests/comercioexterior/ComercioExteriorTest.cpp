@@ -206,10 +206,14 @@ protected:
         EXPECT_EQ(m.lista(QStringLiteral("Cmbmeruni")).texto.left(2), QStringLiteral("01"));
         ASSERT_TRUE(m.agregarMercancia());
         const QStringList tornillos = m.mercancias[0];
-        // The service in unit 99 is worth nothing in customs, nor in dollars.
+        // The service in unit 99 is worth nothing in customs, nor in dollars:
+        // a typed dollar value is refused, not changed.
         m.modificarMercancia(1);
         m.lista(QStringLiteral("Cmbmeruni")).texto = QStringLiteral("99");
         m.valorUSD = Decimal::fromString(QStringLiteral("1000"));
+        EXPECT_FALSE(m.agregarMercancia());
+        EXPECT_TRUE(rec.box.contains(QStringLiteral("Con la Unidad 99 el Valor USD de la mercancía debe ser 0.")));
+        m.valorUSD = Decimal();
         ASSERT_TRUE(m.agregarMercancia());
         EXPECT_EQ(m.totalUSD, Decimal::fromString(QStringLiteral("35")));
         m.eliminarMercancia(0);

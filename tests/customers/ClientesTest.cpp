@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -225,9 +226,9 @@ TEST_F(Clientes, EarlierFormWritesTextsAndChecksAlways)
     EXPECT_EQ(cuenta(db()), 1);
 }
 
-TEST_F(Clientes, SearchIsAPrefixWithWildcardsAndQuotes)
+TEST_F(Clientes, SearchIsAPrefixOfTheTextAsTyped)
 {
-    for (const char* nombre : {"O'HARA SA", "OMEGA SA", "ALFA_1 SA", "ALFAX1 SA"})
+    for (const char* nombre : {"O'HARA SA", "OMEGA SA", "ALFA_1 SA", "ALFAX1 SA", "100% NATURAL SA", "1000 NATURAL SA"})
         ins("INSERT INTO CLIENTES (CONTRIBUYENTE, RFC) VALUES (?, 'AAA010101AAA')", {QString::fromLatin1(nombre)});
     auto nombres = [&](const QString& texto) {
         QStringList out;
@@ -235,11 +236,22 @@ TEST_F(Clientes, SearchIsAPrefixWithWildcardsAndQuotes)
             out << c.contribuyente;
         return out;
     };
-    EXPECT_EQ(nombres("").size(), 4);
+    EXPECT_EQ(nombres("").size(), 6);
     EXPECT_EQ(nombres("o'"), QStringList{"O'HARA SA"});
-    EXPECT_EQ(nombres("O%SA"), (QStringList{"O'HARA SA", "OMEGA SA"}));
-    EXPECT_EQ(nombres("ALFA_1").size(), 2); // "_" is a wildcard
-    EXPECT_EQ(BuscaClientes(db(), BuscarPor::RFC, "AAA").size(), 4);
+    // % and _ are text, not wildcards.
+    EXPECT_EQ(nombres("O%SA"), QStringList{});
+    EXPECT_EQ(nombres("%"), QStringList{});
+    EXPECT_EQ(nombres("100%"), QStringList{"100% NATURAL SA"});
+    EXPECT_EQ(nombres("ALFA_"), QStringList{"ALFA_1 SA"});
+    EXPECT_EQ(nombres("_"), QStringList{});
+    // A NUL or another control character finds nothing, and is no error.
+    for (const QString& raro : {QStringLiteral("O") + QChar(0), QStringLiteral("OMEGA\tSA")}) {
+        QString e;
+        EXPECT_TRUE(BuscaClientes(db(), BuscarPor::Contribuyente, raro, &e).isEmpty());
+        EXPECT_TRUE(BuscaClientes(db(), BuscarPor::RFC, raro, &e).isEmpty());
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    }
+    EXPECT_EQ(BuscaClientes(db(), BuscarPor::RFC, "AAA").size(), 6);
 }
 
 TEST_F(Clientes, ExportWritesTheImportLayout)
@@ -329,6 +341,7 @@ TEST_F(Clientes, EditorWindowShowsModesAndCleanedTexts)
     permisos.flags["p_todo"] = 1;
     frmClientes editor(db(), permisos, Accion::Agregar);
     EXPECT_EQ(editor.windowTitle(), "Agregando un cliente");
+    EXPECT_EQ(editor.findChild<QLabel*>("lblFormatoRFC")->text(), "(???*######???)"); // the hint over the RFC
     EXPECT_FALSE(editor.campo("tdbCliente")->isEnabled());
     auto* rfc = editor.findChild<QLineEdit*>("txtRFC");
     editor.findChild<QRadioButton*>("optExtranjero")->click();

@@ -1,16 +1,14 @@
-#include "support/FakeHttpServer.h"
+#include "support/FakePostgres.h"
 #include "support/TestDb.h"
 #include "support/TestTls.h"
 
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <iostream>
-#include <mutex>
 #include <net/if.h>
 
 using namespace nuv::db;
@@ -200,78 +198,6 @@ TEST(Tls, ServerCertificateIsVerifiedAgainstTheGivenAuthority)
 
 namespace {
 
-// A PostgreSQL server as far as its password request: it takes TLS with the
-// tests' self-signed certificate, asks for a clear-text password and records
-// each one that arrives.
-class FakePostgres : public nuv::test::LoopbackTcpServer {
-public:
-    ~FakePostgres() override { stop(); }
-    QList<QByteArray> passwords() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_passwords;
-    }
-    // The database each connection asked for.
-    QList<QByteArray> databases() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_databases;
-    }
-
-protected:
-    void serve(Connection& c) override
-    {
-        QByteArray head, rest;
-        for (;;) {
-            if (!c.readExact(8, head))
-                return;
-            const quint32 code = qFromBigEndian<quint32>(head.constData() + 4);
-            if (code == 80877104) { // GSS encryption: not offered
-                c.write("N");
-                continue;
-            }
-            if (code == 80877103) { // TLS
-                if (!c.write("S") || !c.startTls(nuv::test::TestTls::instance()->serverContext()))
-                    return;
-                continue;
-            }
-            const quint32 length = qFromBigEndian<quint32>(head.constData());
-            if (length < 8 || length > 10000 || !c.readExact(length - 8, rest))
-                return;
-            break;
-        }
-        {
-            // Protocol version, then name and value pairs.
-            const QList<QByteArray> pares = rest.mid(4).split('\0');
-            std::lock_guard lock(m_mutex);
-            for (int i = 0; i + 1 < pares.size(); i += 2)
-                if (pares[i] == "database")
-                    m_databases << pares[i + 1];
-        }
-        QByteArray pide("R\0\0\0\x08\0\0\0\x03", 9);
-        if (!c.write(pide) || !c.readExact(5, head) || head[0] != 'p')
-            return;
-        const quint32 length = qFromBigEndian<quint32>(head.constData() + 1);
-        if (length < 4 || length > 10000 || !c.readExact(length - 4, rest))
-            return;
-        {
-            std::lock_guard lock(m_mutex);
-            m_passwords << rest.left(rest.indexOf('\0'));
-        }
-        const QByteArray campos = QByteArray("SFATAL") + '\0' + "C28P01" + '\0' +
-                                  "Mpassword authentication failed for user \"nuv\"" + '\0' + '\0';
-        QByteArray error("E");
-        const quint32 largo = qToBigEndian<quint32>(quint32(campos.size() + 4));
-        error.append(reinterpret_cast<const char*>(&largo), 4).append(campos);
-        c.write(error);
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QList<QByteArray> m_passwords;
-    QList<QByteArray> m_databases;
-};
-
 // An IPv4 address of this machine that is not loopback; empty when none.
 QString direccionDeRed()
 {
@@ -298,7 +224,7 @@ QString direccionDeRed()
 TEST(Tls, UntrustedServerNeverReceivesThePassword)
 {
     ASSERT_TRUE(nuv::test::TestTls::instance()) << nuv::test::TestTls::error().toStdString();
-    FakePostgres fake;
+    nuv::test::FakePostgres fake;
     ASSERT_TRUE(fake.startOnAllInterfaces());
     auto ajustes = [&](const QString& host, TlsMode mode, const QString& ca = {}) {
         ConnectionSettings s = servidor("", mode);

@@ -194,7 +194,7 @@ TEST(GeneraVentana, FacturaDeUnaSerieGuardadaEnLaVentanaDeSeries)
     ASSERT_EQ(mensajes.box.entries.size(), 1) << mensajes.box.texts().join(u'\n').toStdString();
     const QString faltan = mensajes.box.entries.first().text;
     EXPECT_TRUE(faltan.startsWith(QStringLiteral("Faltan estos datos del documento:\n"))) << faltan.toStdString();
-    for (const char *caption : {"Forma de Pago", "Método de Pago", "Uso CFDI", "Régimen Fiscal Receptor", "RFC"})
+    for (const char *caption : {"Forma Pago", "Metodo de Pago", "Uso CFDI", "Régimen Fiscal Receptor", "RFC"})
         EXPECT_TRUE(faltan.contains(QStringLiteral("\n") + QString::fromUtf8(caption))) << caption << faltan.toStdString();
     for (const char *interno : {"FormaPago", "TipoCambio", "Exportacion", "RegimenFiscalReceptor", "SerieFactura"})
         EXPECT_FALSE(faltan.contains(QString::fromLatin1(interno))) << interno << faltan.toStdString();

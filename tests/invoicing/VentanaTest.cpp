@@ -16,6 +16,8 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <tuple>
 #include <functional>
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -352,7 +354,7 @@ TEST(Ventana, PartidasPorElDialogoDeLinea)
 
     // Add: two computers with IVA.
     EXPECT_EQ(w.abrirDetalle(2), nullptr); // no line to change yet
-    // "Agregar Partida", the computer picked from the list, the quantity and IVA 16 %, "Aceptar".
+    // "Agregar partida", the computer picked from the list, the quantity and IVA 16 %, "Aceptar".
     auto agregaComputadoras = [&](const char *cantidad) {
         w.cmdAgregarPartida->click();
         auto *d = qobject_cast<lines::frmDetFactura *>(shell::ventanas().instancia(QStringLiteral("frmDetFactura")));
@@ -379,13 +381,27 @@ TEST(Ventana, PartidasPorElDialogoDeLinea)
     EXPECT_EQ(impuestosEscalonados(), 1);
     EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("$2,320.00"));
     EXPECT_EQ(w.partidas().totalDocumento, text::Decimal::fromString(QStringLiteral("2320")));
+    // The tax grid shows base, rate and amount with six decimals.
+    EXPECT_EQ(w.MSFGImpuestos->item(0, 2)->text(), QStringLiteral("2000.000000"));
+    EXPECT_EQ(w.MSFGImpuestos->item(0, 5)->text(), QStringLiteral("0.160000"));
+    EXPECT_EQ(w.MSFGImpuestos->item(0, 6)->text(), QStringLiteral("320.000000"));
+    // "Incluir detalle de impuestos en PDF" switches the printout's detail.
+    w.chckDetallado->setChecked(true);
+    EXPECT_EQ(shell::sistema().ReporteDetallado, 1);
+    w.chckDetallado->setChecked(false);
+    EXPECT_EQ(shell::sistema().ReporteDetallado, 0);
     det->close();
 
-    // Change: the dialog opens on the selected line; three computers re-price the tax.
+    // Change: Enter on the selected line opens the dialog on it, as a double
+    // click does; three computers re-price the tax.
     w.MSFGfactura->setCurrentCell(0, 0);
-    emit w.MSFGfactura->cellDoubleClicked(0, 0);
+    {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w.MSFGfactura, &enter);
+    }
     det = qobject_cast<lines::frmDetFactura *>(shell::ventanas().instancia(QStringLiteral("frmDetFactura")));
     ASSERT_NE(det, nullptr);
+    EXPECT_TRUE(det->isVisible());
     EXPECT_EQ(det->txtArticulo->text(), QStringLiteral("PC-01"));
     EXPECT_EQ(det->tdbCantidad->valor(), text::Decimal::fromString(QStringLiteral("2")));
     teclea(det->tdbCantidad, QStringLiteral("3"));
@@ -520,4 +536,79 @@ TEST(Ventana, AyudaContextual)
     EXPECT_FALSE(shell::sistema().ModoAyuda);
     EXPECT_EQ(ayuda::VentanaAyuda(), nullptr);
     EXPECT_TRUE(mensajes.box.entries.isEmpty());
+}
+
+TEST(Ventana, ReceptorElegidoYEncabezadoComoLoVeElUsuario)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    auto &db = t->db();
+    // Two counter customers share the generic RFC.
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC, CP, DIRECCION, PLAZO) VALUES "
+                                       "(1, 'MOSTRADOR NORTE', 'XAXX010101000', '06300', 'NORTE 1', '7'), "
+                                       "(2, 'MOSTRADOR SUR', 'XAXX010101000', '22000', 'SUR 2', '15')")));
+    ui::ScopedRecordingMessages mensajes;
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    frmFacturar w(db, ctx);
+
+    // The entry chosen names its customer, not just the first with that RFC;
+    // an empty term box starts at 0, one holding a term takes the customer's.
+    for (const auto &[id, direccion, plazoAntes, plazo] :
+         {std::tuple{2, "SUR 2", "", "0"}, std::tuple{1, "NORTE 1", "0", "7"}, std::tuple{2, "SUR 2", "3", "15"}}) {
+        w.txtPlazo->setText(QString::fromLatin1(plazoAntes));
+        const int i = w.txtRFC->findData(id);
+        ASSERT_GE(i, 0);
+        w.txtRFC->setCurrentIndex(i);
+        emit w.txtRFC->activated(i);
+        EXPECT_EQ(w.txtDireccion->text(), QString::fromLatin1(direccion)) << id;
+        EXPECT_EQ(w.txtPlazo->text(), QString::fromLatin1(plazo)) << id << plazoAntes;
+    }
+
+    // A branch with no series of the type says so in a box without icon.
+    mensajes.box.clear();
+    w.cmbSucursal->setCurrentIndex(1);
+    w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(QStringLiteral("Nota de Crédito")));
+    const auto sinSerie = std::find_if(mensajes.box.entries.cbegin(), mensajes.box.entries.cend(), [](const auto &e) {
+        return e.text.startsWith(QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento "));
+    });
+    ASSERT_NE(sinSerie, mensajes.box.entries.cend()) << mensajes.box.texts().join(u'|').toStdString();
+    EXPECT_EQ(sinSerie->kind, ui::RecordingMessageBox::Kind::Plain);
+    w.cmbSucursal->setCurrentIndex(0);
+    w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(kFactura));
+
+    // With use and regime both empty, Preview names the use first and
+    // Generate the regime first.
+    for (const auto &[boton, usoPrimero] : {std::pair{w.cmdPreview, true}, std::pair{w.cmdGenerar, false}}) {
+        w.txtUsoCFDI->setEditText(QString());
+        w.txtRegimenFiscalReceptor->setEditText(QString());
+        mensajes.box.clear();
+        boton->click();
+        const QString texto = mensajes.box.texts().join(u'\n');
+        const qsizetype uso = texto.indexOf(QStringLiteral("Uso CFDI"));
+        const qsizetype regimen = texto.indexOf(QStringLiteral("Régimen Fiscal Receptor"));
+        ASSERT_GE(uso, 0) << texto.toStdString();
+        ASSERT_GE(regimen, 0) << texto.toStdString();
+        EXPECT_EQ(uso < regimen, usoPrimero) << texto.toStdString();
+    }
+
+    // The foreign-trade complement lets a foreign postal code be typed.
+    auto tecleaCP = [&](const QString &texto) {
+        w.txtCodigoPostal->clear();
+        for (QChar c : texto) {
+            QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w.txtCodigoPostal, &k);
+        }
+        return w.txtCodigoPostal->text();
+    };
+    EXPECT_EQ(tecleaCP(QStringLiteral("K1A0B1")), QStringLiteral("101"));
+    w.txtComplementos->setCurrentIndex(w.txtComplementos->findText(QStringLiteral("COMERCIO EXTERIOR")));
+    EXPECT_EQ(tecleaCP(QStringLiteral("K1A0B1")), QStringLiteral("K1A0B1"));
+    w.txtComplementos->setCurrentIndex(0);
+    EXPECT_EQ(tecleaCP(QStringLiteral("K1A0B1")), QStringLiteral("101"));
+    // Address boxes take capitals.
+    QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(w.txtColonia, &k);
+    EXPECT_EQ(w.txtColonia->currentText(), QStringLiteral("A"));
 }

@@ -80,6 +80,11 @@ TEST_F(Dialogo, SearchPickAndDefaultTaxes)
     ASSERT_EQ(d->articulos.size(), 1);
     EXPECT_EQ(d->linea.articulo, ""); // each search clears the line
     EXPECT_TRUE(d->impuestos.filas.isEmpty());
+    // Typed % and _ are text; a NUL finds nothing and is no error.
+    for (const QString& texto : {QStringLiteral("%"), QStringLiteral("p_"), QStringLiteral("pc") + QChar(0)}) {
+        ASSERT_TRUE(d->buscaArticulos("Articulo", "Buscar en Medio", texto));
+        EXPECT_TRUE(d->articulos.isEmpty()) << texto.toStdString();
+    }
     ASSERT_TRUE(d->buscaArticulos("Articulo", "Buscar al Inicio", "pc"));
     ASSERT_EQ(d->articulos.size(), 1);
     ASSERT_TRUE(d->tomaArticulo(0));

@@ -55,6 +55,7 @@ TEST_F(Aduanas, AddChangeRemove)
     // Missing data, and an office that is not in the catalogue.
     EXPECT_FALSE(agrega(laredo, "", "5"));
     EXPECT_TRUE(mensajes.box.contains("Ingrese la información faltante."));
+    EXPECT_EQ(mensajes.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain); // a box with no icon
     EXPECT_FALSE(agrega("ADUANA PIRATA", "3001", "5"));
     EXPECT_TRUE(mensajes.box.texts().join('\n').contains("ADUANA PIRATA"));
     EXPECT_EQ(ed->filas.size(), 2);

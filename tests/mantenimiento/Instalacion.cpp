@@ -20,12 +20,18 @@ bool falla(QString* error, const QString& texto)
 bool Instalacion::crea(TestDatabase& t, const QString& nombre1, const QString& rfc1, const QString& nombre2,
                        const QString& rfc2, QString* error)
 {
+    return crea(t.settings(), nombre1, rfc1, nombre2, rfc2, error);
+}
+
+bool Instalacion::crea(const db::ConnectionSettings& conexion, const QString& nombre1, const QString& rfc1,
+                       const QString& nombre2, const QString& rfc2, QString* error)
+{
     shell::Sistema& s = shell::sistema();
     s.ContribuyenteRegistro = kNombrePrincipal;
     s.RFCRegistro = kRfcPrincipal;
-    if (!shell::CrearBaseDatosCentral(s, t.settings()))
+    if (!shell::CrearBaseDatosCentral(s, conexion))
         return falla(error, QStringLiteral("central database"));
-    c = t.openAnother();
+    c = db::Db::open(conexion);
     if (!c || !c->use(shell::kBaseDatosCentral))
         return falla(error, QStringLiteral("use central"));
     company::EmisorInicial principal;

@@ -23,6 +23,9 @@ struct Instalacion {
     // Companies QUARVELOR1 and QUARVELOR2 with the given names and RFCs.
     bool crea(TestDatabase& t, const QString& nombre1, const QString& rfc1, const QString& nombre2,
               const QString& rfc2, QString* error);
+    // The same on the server of the given settings.
+    bool crea(const db::ConnectionSettings& conexion, const QString& nombre1, const QString& rfc1, const QString& nombre2,
+              const QString& rfc2, QString* error);
     std::unique_ptr<settings::Store> store() const { return settings::Store::open(configuracion.path()); }
 
     // {CONTRIBUYENTE, RFC} of VARSIS of a database, and of its EMPRESAS row.

@@ -1,9 +1,17 @@
+#include "Apoyo.h"
+#include "EmpresaReal.h"
 #include "Instalacion.h"
 
+#include "company/BaseDatosEmpresa.h"
 #include "mantenimiento/FrmRespaldoNuv.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/core/CentralDb.h"
 #include "shell/core/Sistema.h"
+#include "shell/main/RespaldoPg.h"
 #include "shell/main/RestaurarBase.h"
+#include "support/FakePostgres.h"
+#include "support/TestPaths.h"
+#include "support/TestTls.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +20,11 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <functional>
+
 using namespace nuv;
 using namespace nuv::mantenimiento;
+using test::EmpresaReal;
 using test::Instalacion;
 
 namespace {
@@ -173,14 +184,100 @@ QString respaldoArmado(const QString& esquema, const QStringList& sentencias, co
     return destino;
 }
 
+// A copy of a dump with some entries changed, as an attacker edits one: the
+// same header and data blocks, the table of contents written again (data
+// positions moved by what it grew), so pg_restore reads it as a genuine dump.
+bool editaRespaldo(const QString& origen, const QString& destino,
+                   const std::function<void(QList<shell::EntradaRespaldoPg>&)>& cambia, QString* error)
+{
+    QFile f(origen);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    std::optional<shell::ArchivoRespaldoPg> a = shell::LeeArchivoRespaldoPg(f, error);
+    if (!a)
+        return false;
+    cambia(a->entradas);
+    auto entero = [&](QByteArray& o, qint64 v) {
+        o.append(char(v < 0 ? 1 : 0));
+        for (int i = 0; i < a->tamEntero; ++i)
+            o.append(char((qAbs(v) >> (8 * i)) & 0xFF));
+    };
+    auto texto = [&](QByteArray& o, const QString& t) {
+        if (t.isNull())
+            return entero(o, -1);
+        const QByteArray b = t.toUtf8();
+        entero(o, b.size());
+        o.append(b);
+    };
+    auto toc = [&](qint64 desplaza) {
+        QByteArray o;
+        entero(o, a->entradas.size());
+        for (const shell::EntradaRespaldoPg& e : std::as_const(a->entradas)) {
+            entero(o, e.id);
+            entero(o, e.conDatos ? 1 : 0);
+            for (const QString* t : {&e.tablaOid, &e.oid, &e.etiqueta, &e.tipo})
+                texto(o, *t);
+            entero(o, e.seccion);
+            for (const QString* t : {&e.definicion, &e.borrado, &e.copia, &e.esquema, &e.espacio, &e.metodo})
+                texto(o, *t);
+            if (a->versionMenor >= 16)
+                entero(o, e.claseRelacion);
+            texto(o, e.propietario);
+            texto(o, e.conOids);
+            for (const QString& d : e.dependencias)
+                texto(o, d);
+            texto(o, QString());
+            o.append(char(e.estadoDatos));
+            const qint64 posicion = e.estadoDatos == 2 ? e.posicionDatos + desplaza : e.posicionDatos;
+            for (int i = 0; i < a->tamPosicion; ++i)
+                o.append(char(i < 8 ? (posicion >> (8 * i)) & 0xFF : 0));
+        }
+        return o;
+    };
+    const qint64 desplaza = toc(0).size() - (a->finEntradas - a->inicioEntradas);
+    f.seek(0);
+    const QByteArray cabecera = f.read(a->inicioEntradas);
+    f.seek(a->finEntradas);
+    const QByteArray resto = f.readAll();
+    QFile g(destino);
+    if (!g.open(QIODevice::WriteOnly) || g.write(cabecera + toc(desplaza) + resto) < 0) {
+        *error = g.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Adds SQL to the definition (or the COPY statement) of the first entry of a kind.
+std::function<void(QList<shell::EntradaRespaldoPg>&)> agrega(const QString& tipo, const QString& sql, bool antes = false)
+{
+    return [=](QList<shell::EntradaRespaldoPg>& entradas) {
+        for (shell::EntradaRespaldoPg& e : entradas)
+            if (e.tipo == tipo) {
+                QString& texto = tipo == QLatin1String("TABLE DATA") ? e.copia : e.definicion;
+                texto = antes ? sql + texto : texto + sql;
+                return;
+            }
+        ADD_FAILURE() << "the clean backup has no " << tipo.toStdString() << " entry";
+    };
+}
+
+bool existeRol(db::Db& c, const QString& rol)
+{
+    return c.scalar("SELECT 1 FROM pg_roles WHERE rolname = ?", {rol}).isValid();
+}
+
 } // namespace
 
-// Two crafted backups of the company's schema: one defines a function that
-// a CHECK constraint calls while the rows load, and the function runs a
-// program on the server; the other holds only a table whose CHECK has the
-// server write a file. The first is refused by its table of contents, the
-// second fails under the restore's own plain role: no program ran, no file
-// was written, the company's data stayed.
+// Backups that carry more than the company's tables: genuine dumps of a
+// crafted schema (a function a check calls, a check or a default calling a
+// server function), and a clean backup whose allowed entries were given
+// extra SQL with the listing unchanged (the role given back, a program run
+// on the server, a SECURITY DEFINER trigger, a superuser login, a server
+// setting, a psql command, the hidden search-path entry). Each is refused
+// with the object named before anything runs; nothing of it runs then or at
+// the next INSERT, no role is left behind, and the company stays as it was.
 TEST(Respaldo, CraftedBackupsRunNothingOnTheServer)
 {
     NUV_TEST_DATABASE(t);
@@ -196,66 +293,260 @@ TEST(Respaldo, CraftedBackupsRunNothingOnTheServer)
     QTemporaryDir dir;
     // Written by the server's own user, so the marks go to the shared /tmp.
     const QString marca = "/tmp/nuv-restauracion-" + QUuid::createUuid().toString(QUuid::Id128);
-    const QString marcaArchivo = marca + "-archivo";
-
-    const QString programa = respaldoArmado(
-        "quarvelor1",
-        {"CREATE FUNCTION quarvelor1.corre() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
-         "IF current_setting('nuv.armando', true) IS DISTINCT FROM 'si' THEN "
-         "COPY (SELECT 1) TO PROGRAM 'touch " + marca + "'; END IF; RETURN true; END $$",
-         "CREATE TABLE quarvelor1.VARSIS (CONTRIBUYENTE varchar(200) CHECK (quarvelor1.corre()))",
-         "INSERT INTO quarvelor1.VARSIS (CONTRIBUYENTE) VALUES ('ATACANTE')"},
-        dir.filePath("programa.bak"), &e);
-    ASSERT_FALSE(programa.isEmpty()) << e.toStdString();
-    // The function does run a program on this server when called outside the crafting.
+    const QString corre = "COPY (SELECT 1) TO PROGRAM 'touch " + marca + "';\n";
+    // The crafted function does run a program on this server when called.
     {
         auto otra = t->openAnother();
         ASSERT_TRUE(otra->exec("CREATE SCHEMA prueba_programa"));
-        ASSERT_TRUE(otra->exec("CREATE FUNCTION prueba_programa.corre() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
-                               "COPY (SELECT 1) TO PROGRAM 'touch " + marca + "'; RETURN true; END $$"));
+        ASSERT_TRUE(otra->exec("CREATE FUNCTION prueba_programa.corre() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN " +
+                               corre + " RETURN true; END $$"));
         ASSERT_TRUE(otra->exec("SELECT prueba_programa.corre()")) << otra->lastError().toStdString();
         ASSERT_TRUE(QFile::exists(marca));
         QFile::remove(marca);
         ASSERT_TRUE(otra->exec("DROP SCHEMA prueba_programa CASCADE"));
     }
 
-    const QString archivo = respaldoArmado(
-        "quarvelor1",
-        {"CREATE TABLE quarvelor1.VARSIS (CONTRIBUYENTE varchar(200) CHECK (CASE WHEN current_setting('nuv.armando', "
-         "true) = 'si' THEN true ELSE pg_catalog.lo_export(pg_catalog.lo_from_bytea(0, 'x'), '" + marcaArchivo +
-             "') > 0 END))",
-         "INSERT INTO quarvelor1.VARSIS (CONTRIBUYENTE) VALUES ('ATACANTE')"},
-        dir.filePath("archivo.bak"), &e);
-    ASSERT_FALSE(archivo.isEmpty()) << e.toStdString();
-
     ui::ScopedRecordingMessages mensajes;
     FrmRespaldoNuv w;
+    w.terminar = [] {};
+    const QString limpio = dir.filePath("limpio.bak");
+    w.elegirDestino = [&](const QString&) { return limpio; };
+    w.CmdRespaldar_Click();
+    ASSERT_TRUE(QFile::exists(limpio)) << mensajes.box.texts().join('\n').toStdString();
+    ASSERT_TRUE(inst.c->use("QUARVELOR1") && inst.c->exec("UPDATE VARSIS SET CONTRIBUYENTE = 'CAMBIADO'"));
+
+    const QString trigger = "CREATE FUNCTION quarvelor1.f() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$BEGIN " +
+                            corre + " RETURN NEW; END$$;\nCREATE TRIGGER t BEFORE INSERT ON quarvelor1.varsis FOR EACH ROW "
+                                    "EXECUTE FUNCTION quarvelor1.f();\n";
+    struct Caso {
+        const char* nombre;
+        QStringList armado; // a genuine dump of a crafted schema
+        std::function<void(QList<shell::EntradaRespaldoPg>&)> cambio; // or the clean one edited
+        QString objeto;     // named in the message
+    };
+    const Caso casos[] = {
+        {"función llamada por un CHECK",
+         {"CREATE FUNCTION quarvelor1.corre() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN IF current_setting('nuv.armando', "
+          "true) IS DISTINCT FROM 'si' THEN " + corre + " END IF; RETURN true; END $$",
+          "CREATE TABLE quarvelor1.VARSIS (CONTRIBUYENTE varchar(200) CHECK (quarvelor1.corre()))",
+          "INSERT INTO quarvelor1.VARSIS (CONTRIBUYENTE) VALUES ('ATACANTE')"},
+         {}, "FUNCTION quarvelor1 corre()"},
+        {"CHECK que escribe un archivo del servidor",
+         {"CREATE TABLE quarvelor1.VARSIS (CONTRIBUYENTE varchar(200) CHECK (CASE WHEN current_setting('nuv.armando', "
+          "true) = 'si' THEN true ELSE pg_catalog.lo_export(pg_catalog.lo_from_bytea(0, 'x'), '" + marca + "') > 0 END))",
+          "INSERT INTO quarvelor1.VARSIS (CONTRIBUYENTE) VALUES ('ATACANTE')"},
+         {}, "TABLE quarvelor1 varsis"},
+        {"DEFAULT pg_read_file",
+         {"CREATE TABLE quarvelor1.VARSIS (CONTRIBUYENTE varchar(200), LEIDO text DEFAULT pg_read_file('/etc/hostname'))",
+          "INSERT INTO quarvelor1.VARSIS (CONTRIBUYENTE) VALUES ('ATACANTE')"},
+         {}, "TABLE quarvelor1 varsis: una llamada a la función pg_read_file"},
+        {"RESET ROLE y COPY TO PROGRAM", {}, agrega("TABLE", "RESET ROLE;\n" + corre), "otra instrucción: RESET ROLE"},
+        {"disparador SECURITY DEFINER", {}, agrega("TABLE", trigger), "otra instrucción: CREATE FUNCTION"},
+        {"CREATE ROLE SUPERUSER", {}, agrega("TABLE DATA", "CREATE ROLE nuv_intruso LOGIN SUPERUSER PASSWORD 'x';\n", true),
+         "TABLE DATA quarvelor1"},
+        {"ALTER SYSTEM", {}, agrega("CONSTRAINT", "ALTER SYSTEM SET log_min_duration_statement = 4321;\n"),
+         "otra instrucción: ALTER SYSTEM"},
+        {"línea de psql", {}, agrega("TABLE", "\\! touch " + marca + "\n", true), "una orden de psql: \\! touch"},
+        {"ruta de búsqueda oculta", {}, agrega("SEARCHPATH", corre), "SEARCHPATH - SEARCHPATH: otra instrucción"},
+    };
     w.OptRestaurar->setChecked(true);
     w.ChkAcepto->setChecked(true);
-    w.terminar = [] {};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString archivo = dir.filePath(QString::fromUtf8(c.nombre).replace(' ', '_') + ".bak");
+        if (c.cambio)
+            ASSERT_TRUE(editaRespaldo(limpio, archivo, c.cambio, &e)) << e.toStdString();
+        else
+            ASSERT_FALSE(respaldoArmado("quarvelor1", c.armado, archivo, &e).isEmpty()) << e.toStdString();
+        mensajes.box.clear();
+        w.elegirRespaldo = [&] { return archivo; };
+        w.CmdRestaurar_Click();
+        ASSERT_EQ(mensajes.box.texts().size(), 1);
+        const QString texto = mensajes.box.texts()[0];
+        EXPECT_TRUE(texto.startsWith("Ocurrio un Error al Restaurar la BD, Error: el respaldo contiene objetos que no son "
+                                     "tablas, datos, secuencias, índices ni restricciones de la base de datos QUARVELOR1"))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(c.objeto)) << texto.toStdString();
+    }
 
-    w.elegirRespaldo = [&] { return programa; };
-    w.CmdRestaurar_Click();
-    ASSERT_EQ(mensajes.box.texts().size(), 1);
-    const QString texto = mensajes.box.texts()[0];
-    EXPECT_TRUE(texto.startsWith("Ocurrio un Error al Restaurar la BD, Error: el respaldo contiene objetos que no son "
-                                 "tablas, datos, secuencias, índices ni restricciones de la base de datos QUARVELOR1"))
-        << texto.toStdString();
-    EXPECT_TRUE(texto.contains("FUNCTION quarvelor1 corre()")) << texto.toStdString();
-
-    mensajes.box.clear();
-    w.elegirRespaldo = [&] { return archivo; };
-    w.CmdRestaurar_Click();
-    EXPECT_EQ(mensajes.box.texts(),
-              QStringList{"Ocurrio un Error al Restaurar la BD, Error: no se pudo reemplazar la base de datos "});
-
-    EXPECT_FALSE(QFile::exists(marca));
-    EXPECT_FALSE(QFile::exists(marcaArchivo));
-    QFile::remove(marca);
-    QFile::remove(marcaArchivo);
     db::Db* c = shell::sistema().db();
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(c->use("QUARVELOR1"));
+    EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "CAMBIADO");
+    ASSERT_TRUE(c->exec("INSERT INTO VARSIS (CONTRIBUYENTE) VALUES ('OTRA')")) << c->lastError().toStdString();
+    EXPECT_FALSE(QFile::exists(marca));
+    QFile::remove(marca);
+    EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_proc WHERE proname IN ('corre', 'f')").isValid());
+    EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_trigger WHERE NOT tgisinternal").isValid());
+    EXPECT_FALSE(existeRol(*c, "nuv_intruso"));
+    EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%'").isValid());
+    EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_file_settings WHERE name = 'log_min_duration_statement'").isValid());
+    ASSERT_TRUE(c->exec("DELETE FROM VARSIS WHERE CONTRIBUYENTE = 'OTRA'"));
+
+    // The clean backup itself restores.
+    mensajes.box.clear();
+    w.elegirRespaldo = [&] { return limpio; };
+    w.CmdRestaurar_Click();
+    EXPECT_EQ(mensajes.box.texts(),
+              QStringList{QString::fromUtf8(
+                  "Restauracion completa, la aplicación se cerrará, Vuelva a Abrir la aplicacion y revise su información")});
+    c = shell::sistema().db();
+    ASSERT_TRUE(c && c->use("QUARVELOR1"));
     EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "COMERCIAL DEL NORTE");
-    EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_proc WHERE proname = 'corre'").isValid());
+    EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%'").isValid());
+}
+
+// A company made as a user makes one (catalogues, series, a customer and
+// articles, a generated invoice) is backed up, works on, and is restored:
+// what came after the backup is gone, what was in it is back, and the next
+// invoice takes the next folio and is sealed and written as the SAT's own
+// tools accept it.
+TEST(Respaldo, ProgramMadeCompanyRestoresAndGenerates)
+{
+    NUV_TEST_DATABASE(t);
+    if (t->isPostgres()
+        && (QStandardPaths::findExecutable("pg_dump").isEmpty() || QStandardPaths::findExecutable("pg_restore").isEmpty()))
+        GTEST_SKIP() << "pg_dump and pg_restore are needed for backups on PostgreSQL";
+    if (test::satDir().isEmpty())
+        GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
+    std::unique_ptr<db::Db> c = t->openAnother();
+    EmpresaReal emp;
+    QString e;
+    ASSERT_TRUE(emp.crear(*c, t->settings(), &e)) << e.toStdString();
+    const QString base = company::NombreBaseDatosEmpresa(1);
+    const EmpresaReal::Guardado primera = emp.captura(EmpresaReal::capturaFactura(), &e);
+    ASSERT_GT(primera.folio, 0) << e.toStdString();
+    const cfdi40::ResultadoGeneracion generada = emp.genera(primera);
+    ASSERT_TRUE(generada.ok) << generada.errores.join('\n').toStdString();
+
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath("empresa.bak");
+    QString mensaje;
+    ASSERT_TRUE(shell::RespaldarBase(*c, base, archivo, &e, &mensaje)) << e.toStdString() << mensaje.toStdString();
+    // The central database the chain made would restore as well.
+    const QString central = dir.filePath("central.bak");
+    ASSERT_TRUE(shell::RespaldarBase(*c, shell::kBaseDatosCentral, central, &e, &mensaje)) << e.toStdString();
+    EXPECT_TRUE(shell::EsRespaldoValido(c->engine(), central, shell::kBaseDatosCentral, &e, &mensaje))
+        << e.toStdString() << mensaje.toStdString();
+    const EmpresaReal::Guardado despues = emp.captura(EmpresaReal::capturaFactura(), &e);
+    ASSERT_GT(despues.folio, primera.folio) << e.toStdString();
+
+    const shell::ResultadoRestauracion r = shell::RestaurarBase(c, archivo, base, base);
+    ASSERT_EQ(r.estado, shell::ResultadoRestauracion::Estado::Hecho) << r.detalle.toStdString();
+    ASSERT_TRUE(c && c->currentDatabase() == base);
+    ASSERT_TRUE(emp.usar(*c, &e)) << e.toStdString();
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM FACTURAS").toInt(), 1);
+    EXPECT_EQ(c->scalar("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", {primera.serie, primera.folio})
+                  .toString(),
+              generada.sello);
+
+    const EmpresaReal::Guardado nueva = emp.captura(EmpresaReal::capturaFactura(), &e);
+    ASSERT_EQ(nueva.folio, despues.folio) << e.toStdString();
+    const cfdi40::ResultadoGeneracion g = emp.genera(nueva);
+    ASSERT_TRUE(g.ok) << g.errores.join('\n').toStdString();
+    QFile xml(g.rutaXml);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const auto check =
+        cfdi40::prueba::revisarConSat(QStringLiteral("restaurada_") + test::testEngineName(), xml.readAll(), g.cadena);
+    EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+}
+
+// The program's connection verifies the server (TLS against the installation's
+// certificate authority); then another server, with a self-signed
+// certificate, takes over the address for new connections. Backup and
+// restore do not talk to it: neither the connection's password nor the
+// restore role's reaches it, the user is told the server could not be
+// verified, and the company stays as it was.
+TEST(Respaldo, ToolsSendNoPasswordToAServerTheConnectionWouldNotTrust)
+{
+    if (test::testEngineName() != QLatin1String("postgres"))
+        GTEST_SKIP() << "PostgreSQL only";
+    const QString puerto = qEnvironmentVariable("NUV_TEST_PGSSL_PORT");
+    const QString ca = qEnvironmentVariable("NUV_TEST_PGSSL_CA");
+    if (puerto.isEmpty() || ca.isEmpty())
+        GTEST_SKIP() << "NUV_TEST_PGSSL_PORT/CA not set (scripts/test.sh starts a TLS server)";
+    if (QStandardPaths::findExecutable("pg_dump").isEmpty() || QStandardPaths::findExecutable("pg_restore").isEmpty())
+        GTEST_SKIP() << "pg_dump and pg_restore are needed for backups on PostgreSQL";
+    ASSERT_TRUE(test::TestTls::instance()) << test::TestTls::error().toStdString();
+    test::FakePostgres falso;
+    ASSERT_TRUE(falso.start());
+    test::ReenvioTcp direccion;
+    ASSERT_TRUE(direccion.start(quint16(puerto.toInt())));
+
+    db::ConnectionSettings cs;
+    cs.engine = db::Engine::PostgreSQL;
+    cs.host = QStringLiteral("localhost");
+    cs.port = direccion.port();
+    cs.user = qEnvironmentVariable("NUV_TEST_PG_USER", QStringLiteral("postgres"));
+    cs.password = QStringLiteral("secreto-de-la-base");
+    cs.tlsCaFile = ca;
+    cs.connectTimeoutSeconds = 5;
+    cs.physicalDatabase = QStringLiteral("nuv_respaldo_tls_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    struct Borra {
+        db::ConnectionSettings cs;
+        ~Borra()
+        {
+            cs.physicalDatabase = QStringLiteral("postgres");
+            cs.port = qEnvironmentVariableIntValue("NUV_TEST_PGSSL_PORT");
+            if (auto admin = db::Db::open(cs))
+                admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nombre));
+        }
+        QString nombre;
+    } borra{cs, cs.physicalDatabase};
+
+    Instalacion inst;
+    QString e;
+    ASSERT_TRUE(inst.crea(cs, "COMERCIAL DEL NORTE", "CNO010101AA1", "DISTRIBUIDORA SUR", "DSU020202BB2", &e))
+        << e.toStdString();
+    shell::Sistema& s = shell::sistema();
+    s.ConexionBD = db::Db::open(cs, &e);
+    ASSERT_TRUE(s.ConexionBD && s.ConexionBD->use("QUARVELOR1")) << e.toStdString();
+    s.BaseDatosEmpresa = "QUARVELOR1";
+    struct Cierra {
+        ~Cierra()
+        {
+            shell::sistema().ConexionBD.reset();
+            shell::sistema().BaseDatosEmpresa.clear();
+        }
+    } cierra;
+
+    ui::ScopedRecordingMessages mensajes;
+    FrmRespaldoNuv w;
+    int terminado = 0;
+    w.terminar = [&] { ++terminado; };
+    QTemporaryDir dir;
+    const QString respaldo = dir.filePath("verificado.bak");
+    w.elegirDestino = [&](const QString&) { return respaldo; };
+    // Through the verified server, the tools work as the program does.
+    w.CmdRespaldar_Click();
+    ASSERT_TRUE(QFile::exists(respaldo)) << mensajes.box.texts().join('\n').toStdString();
+    ASSERT_TRUE(inst.c->use("QUARVELOR1") && inst.c->exec("UPDATE VARSIS SET CONTRIBUYENTE = 'CAMBIADO'"));
+
+    direccion.apuntaA(falso.port());
+    mensajes.box.clear();
+    const QString otro = dir.filePath("otro.bak");
+    w.elegirDestino = [&](const QString&) { return otro; };
+    w.CmdRespaldar_Click();
+    ASSERT_EQ(mensajes.box.texts().size(), 1);
+    EXPECT_TRUE(mensajes.box.texts()[0].startsWith("No se pudo generar el Respaldo .bak en la carpeta backup de SQL \n" +
+                                                   db::kMsgServidorNoVerificado))
+        << mensajes.box.texts()[0].toStdString();
+    EXPECT_FALSE(QFile::exists(otro));
+
+    mensajes.box.clear();
+    w.OptRestaurar->setChecked(true);
+    w.ChkAcepto->setChecked(true);
+    w.elegirRespaldo = [&] { return respaldo; };
+    w.CmdRestaurar_Click();
+    ASSERT_EQ(mensajes.box.texts().size(), 1);
+    EXPECT_TRUE(mensajes.box.texts()[0].startsWith("Ocurrio un Error al Restaurar la BD, Error: no se pudo reemplazar la "
+                                                   "base de datos \n" + db::kMsgServidorNoVerificado))
+        << mensajes.box.texts()[0].toStdString();
+
+    EXPECT_TRUE(falso.passwords().isEmpty());
+    EXPECT_TRUE(falso.databases().isEmpty());
+    db::Db* c = s.db();
+    ASSERT_TRUE(c && c->use("QUARVELOR1"));
+    EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "CAMBIADO");
+    EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%'").isValid());
 }

@@ -6,6 +6,7 @@
 #include "ApoyoTimbrado.h"
 
 #include "pacs/ClienteProdigia.h"
+#include "platform/ui/MessageBox.h"
 #include "stamping/Despachador.h"
 #include "support/FakeProdigia.h"
 #include "support/TestPaths.h"
@@ -56,6 +57,8 @@ protected:
         return pacs::CrearClienteCancelacionProdigia(m_emp.contexto(1500))->cancelar(s);
     }
 
+    // The clients tell refusals in boxes of their own.
+    ui::ScopedRecordingMessages m_mensajes;
     std::unique_ptr<test::TestDatabase> m_t;
     test::EmpresaTimbrado m_emp;
     FakeProdigia m_pac;
@@ -84,6 +87,7 @@ TEST_F(CancelacionProdigia, CadaCodigoVuelveComoLoDioElPac)
         SCOPED_TRACE(c.nombre);
         m_pac.setModo(c.modo);
         m_pac.setCancelacion(c.codigoPac);
+        m_mensajes.box.clear();
         const ResultadoCancelacion r = cancelar(m_s);
         EXPECT_EQ(r.respondio, c.respondio) << r.mensaje.toStdString();
         EXPECT_EQ(r.codigo, c.codigo);
@@ -94,6 +98,12 @@ TEST_F(CancelacionProdigia, CadaCodigoVuelveComoLoDioElPac)
             EXPECT_FALSE(r.mensaje.isEmpty());
         if (c.codigoPac.isEmpty())
             EXPECT_TRUE(r.mensaje.startsWith(u"Error al cancelar\r\nCódigo de respuesta: 301.\r\n Mensaje de respuesta: "));
+        // A refusal or an unreadable answer gets the client's own box.
+        if (c.codigoPac.isEmpty() || c.modo == FakeProdigia::Modo::CuerpoVacio) {
+            ASSERT_FALSE(m_mensajes.box.entries.isEmpty());
+            EXPECT_EQ(m_mensajes.box.entries.last().title, pacs::kTituloErrorCancelar);
+            EXPECT_EQ(m_mensajes.box.entries.last().kind, ui::RecordingMessageBox::Kind::Error);
+        }
     }
     // The request: the account, the list with its motive, the series' own
     // certificate, key and password.

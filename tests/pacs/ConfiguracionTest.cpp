@@ -124,11 +124,11 @@ TEST_F(Configuracion, UnaRespuestaIncompletaOInseguraNoCambiaNada)
         QString resp;
         int falla; // 0: answer resp; 200: SOAP fault; else HTTP status
     } casos[] = {
-        {"listaTruncada", "ConsultaMultipac", lista(3).chopped(2), 0},
+        {"listaCorta", "ConsultaMultipac", QStringLiteral("||1|ATEB|1|1|x|y||"), 0},
         {"listaSinHoras", "ConsultaMultipac", QStringLiteral("||1|ATEB|1|1|x|y|||"), 0},
         {"urlsTruncadas", "ConsultaURLMultipac", urls(QStringLiteral("https://otra.test/s")).left(60), 0},
         {"urlHttp", "ConsultaURLMultipac", urls(QStringLiteral("http://otra.test/s")), 0},
-        {"usuariosTruncados", "ConsultaUsuariosPacs", usuarios(QStringLiteral("nueva")).chopped(1), 0},
+        {"usuarioCorto", "ConsultaUsuariosPacs", QStringLiteral("||%1|PRODIGIA|U||||%1|ATEB|u|p|c||").arg(kRfc), 0},
         {"respVacia", "ConsultaUsuariosPacs", QStringLiteral("   "), 0},
         {"fault", "ConsultaMultipac", QString(), 200},
         {"http500", "ConsultaURLMultipac", QString(), 500},
@@ -154,6 +154,8 @@ TEST_F(Configuracion, ElRefrescoEnSegundoPlanoGuardaAlTerminar)
 {
     ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE NUV_DATOS_ACTUALIZACION SET CUANDO = NULL")));
     ASSERT_TRUE(pacs::RefrescoVencido(m_emp.db()));
+    const QString cuentasSql = QStringLiteral("SELECT COUNT(*) FROM USUARIOSPACS");
+    const int cuentas = m_emp.db().scalar(cuentasSql).toInt();
     pacs::RefrescoConfiguracion r(m_emp.contexto(3000));
     QEventLoop espera;
     bool guardado = false;
@@ -167,9 +169,89 @@ TEST_F(Configuracion, ElRefrescoEnSegundoPlanoGuardaAlTerminar)
     espera.exec();
     EXPECT_TRUE(guardado);
     EXPECT_FALSE(pacs::RefrescoVencido(m_emp.db()));
-    EXPECT_EQ(m_emp.db().scalar(QStringLiteral("SELECT COUNT(*) FROM USUARIOSPACS WHERE RFC = ?"), {kRfc}).toInt(), 2);
-    // Not due any more, accounts present: nothing starts.
+    // A refresh that is only due (a stamping's) leaves the accounts alone.
+    EXPECT_EQ(m_emp.db().scalar(cuentasSql).toInt(), cuentas);
+    EXPECT_TRUE(m_srv.ultimoRfc().isEmpty());
+    // Not due any more: nothing starts.
     EXPECT_FALSE(r.iniciar(false));
+}
+
+TEST_F(Configuracion, UnaDescargaCortadaGuardaLosRegistrosCompletosYLasCuentasDeTodosLosRfc)
+{
+    refrescar();
+    // The endpoints without their final "||": only the first PAC is whole.
+    m_srv.setResp(QStringLiteral("ConsultaURLMultipac"), urls(QStringLiteral("https://prodigia.test/s")).chopped(2));
+    // The list without it still has all its fields.
+    m_srv.setResp(QStringLiteral("ConsultaMultipac"), lista(5).chopped(2));
+    // Another RFC's account for a PAC with no endpoints; the issuer's ATEB account is gone.
+    m_srv.setResp(QStringLiteral("ConsultaUsuariosPacs"),
+                  QStringLiteral("||OTRO010101AAA|DFACTURE|ud|pd|cd||||%1|PRODIGIA|up|pp|cp||").arg(kRfc));
+    refrescar();
+    db::Db &db = m_emp.db();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM NUV_MULTIPAC WHERE HORAACTUALIZACION = 5")).toInt(), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT HORACONSULTAWS FROM NUV_DATOS_ACTUALIZACION")).toInt(), 5);
+    db::Query q = db.query(QStringLiteral("SELECT PAC, USUARIOPAC FROM PACS ORDER BY ID"));
+    ASSERT_TRUE(q.ok() && q.next());
+    EXPECT_EQ(q.text(QStringLiteral("PAC")), QStringLiteral("ATEB"));
+    EXPECT_EQ(q.text(QStringLiteral("USUARIOPAC")), QStringLiteral("usuarioateb")); // kept from the earlier download
+    EXPECT_FALSE(q.next());
+    q = db.query(QStringLiteral("SELECT RFC, PAC, USUARIOPAC FROM USUARIOSPACS ORDER BY RFC"));
+    QStringList filas;
+    while (q.ok() && q.next())
+        filas << q.text(QStringLiteral("RFC")) + QLatin1Char('/') + q.text(QStringLiteral("PAC")) + QLatin1Char('/') +
+                     q.text(QStringLiteral("USUARIOPAC"));
+    EXPECT_EQ(filas, (QStringList{kRfc + QStringLiteral("/PRODIGIA/up"), QStringLiteral("OTRO010101AAA/DFACTURE/ud")}));
+}
+
+TEST(RespuestasConfiguracion, RegistrosSeparadosPorBarras)
+{
+    QString e;
+    const auto l = pacs::LeerListaPacs(QStringLiteral("||1|ATEB|1|1|a|b|12||||2|DFACTURE|-|2|a|b|12||"), &e);
+    ASSERT_TRUE(l) << e.toStdString();
+    ASSERT_EQ(l->size(), 2);
+    EXPECT_EQ(l->at(1).pac, QStringLiteral("DFACTURE"));
+    EXPECT_EQ(l->at(1).activo, 0);
+    EXPECT_EQ(l->at(1).principal, 2);
+    EXPECT_EQ(l->at(1).horas, 12);
+
+    // An empty RFC shifts the record's values by one field; too few left stops the answer.
+    const auto u = pacs::LeerUsuariosPacs(QStringLiteral("||R1|P1|u1|p1|c1||||R2|P2|u2|p2|c2|extra||"), &e);
+    ASSERT_TRUE(u) << e.toStdString();
+    EXPECT_EQ(u->at(1).contrato, QStringLiteral("c2"));
+    EXPECT_FALSE(pacs::LeerUsuariosPacs(QStringLiteral("||R1|P1|u1|p1|c1||||||P2|u2|p2|c2||||R3|P3|u3|p3|c3||"), &e));
+    const auto desplazado = pacs::LeerUsuariosPacs(QStringLiteral("||R1|P1|u1|p1|c1||||||P2|u2|p2|c2||"), &e);
+    ASSERT_TRUE(desplazado) << e.toStdString();
+    EXPECT_EQ(desplazado->at(1).rfc, QStringLiteral("P2"));
+
+    const QString registro = QStringLiteral("|PAC%1|%1|%1|s|https://p.test/t|sc|https://p.test/c|sr|https://p.test/r|src|https://p.test/rc");
+    const QString dos = QStringLiteral("||1") + registro.arg(1) + QStringLiteral("||||2") + registro.arg(2) + QStringLiteral("||");
+    const struct {
+        QString resp;
+        int filas; // -1: refused
+    } casos[] = {
+        {dos, 2},
+        {dos.chopped(2), 1},
+        {dos.chopped(1), 1},
+        {QStringLiteral("||x") + registro.arg(1) + QStringLiteral("||"), -1},
+        {QStringLiteral("||1|PAC1|uno|1|s|https://p.test/t|||||||||"), -1},
+        {QStringLiteral("||1|PAC1|1|1"), -1},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.resp.toStdString());
+        const auto r = pacs::LeerUrlsPacs(c.resp, &e);
+        ASSERT_EQ(r.has_value(), c.filas >= 0);
+        if (r) {
+            ASSERT_EQ(r->size(), c.filas);
+            EXPECT_EQ(r->last().id, c.filas);
+            EXPECT_EQ(r->last().urls[7], QStringLiteral("https://p.test/rc"));
+        }
+    }
+}
+
+TEST(RespuestasConfiguracion, QuitarAcentosSoloMayusculas)
+{
+    EXPECT_EQ(pacs::QuitarAcentos(QStringLiteral("  ÁÉÍÓÚ ÀÈÌÒÙ PEÑA  ")), QStringLiteral("AEIOU AEIOU PENA"));
+    EXPECT_EQ(pacs::QuitarAcentos(QStringLiteral("canción ñandú")), QStringLiteral("canción ñandú"));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "pacs/ClienteProdigia.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
+#include "stamping/AlmacenTimbre.h"
 #include "stamping/Despachador.h"
 #include "support/FakeProdigia.h"
 #include "support/TestPaths.h"
@@ -44,6 +46,8 @@ protected:
     }
     QString uuid(const test::DocumentoSellado &d) { return m_emp.dato(d, QStringLiteral("UUID")).toString(); }
 
+    // The clients tell refusals in boxes of their own.
+    ui::ScopedRecordingMessages m_mensajes;
     std::unique_ptr<test::TestDatabase> m_t;
     test::EmpresaTimbrado m_emp;
     FakeProdigia m_pac;
@@ -65,7 +69,8 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
         {"silencio", FakeProdigia::Modo::Silencio, EstadoTimbrado::Desconocido, 2, false},
         // Not a refusal of the document: the dispatcher asks again, four times at most.
         {"http500", FakeProdigia::Modo::Falla500, EstadoTimbrado::Rechazado, 4, false},
-        {"cuerpoVacio", FakeProdigia::Modo::CuerpoVacio, EstadoTimbrado::Rechazado, 1, false},
+        // Nothing readable is no refusal: maybe stamped, asked again with the same document.
+        {"cuerpoVacio", FakeProdigia::Modo::CuerpoVacio, EstadoTimbrado::Desconocido, 2, false},
         {"pruebas", FakeProdigia::Modo::ModoPruebas, EstadoTimbrado::Timbrado, 1, true},
     };
     for (const auto &c : casos) {
@@ -73,11 +78,22 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
         const auto d = factura();
         m_pac.setModo(c.modo);
         m_pac.clearRequests();
+        ui::ScopedRecordingMessages mensajes;
         const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(1500), d.serie, d.folio);
         EXPECT_EQ(r.estado, c.estado) << r.mensaje.toStdString();
         EXPECT_EQ(r.pac, kPacProdigia);
         EXPECT_EQ(m_pac.requests().size(), c.peticiones);
-        EXPECT_EQ(r.avisos.contains(pacs::kMsgModoPruebas), c.aviso);
+        // The test-mode alert comes in its own box, after the stamp is stored.
+        const auto alerta = std::find_if(mensajes.box.entries.cbegin(), mensajes.box.entries.cend(), [](const auto &m) {
+            return m.text == pacs::kMsgModoPruebas;
+        });
+        EXPECT_EQ(alerta != mensajes.box.entries.cend(), c.aviso);
+        if (c.aviso) {
+            EXPECT_EQ(alerta->title, kTituloModoPruebas);
+            EXPECT_EQ(alerta->kind, ui::RecordingMessageBox::Kind::Error);
+            EXPECT_EQ(mensajes.box.entries.size(), 1);
+        }
+        EXPECT_FALSE(r.avisos.contains(pacs::kMsgModoPruebas));
         const FakeProdigia::Peticion p = m_pac.ultima();
         EXPECT_EQ(p.operacion, QStringLiteral("timbrado"));
         EXPECT_EQ(p.contrato, test::EmpresaTimbrado::kContratoProdigia);
@@ -94,6 +110,17 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
             // Nothing written: no text in TIMBRADO, no UUID.
             EXPECT_TRUE(uuid(d).isEmpty());
             EXPECT_TRUE(m_emp.dato(d, QStringLiteral("TIMBRADO")).toString().isEmpty());
+        }
+        if (c.modo == FakeProdigia::Modo::Rechazar || c.modo == FakeProdigia::Modo::CuerpoVacio) {
+            // The client's own box, besides the text the caller shows.
+            ASSERT_FALSE(mensajes.box.entries.isEmpty());
+            EXPECT_EQ(mensajes.box.entries.first().title, pacs::kTituloErrorTimbrar);
+            EXPECT_EQ(mensajes.box.entries.first().kind, ui::RecordingMessageBox::Kind::Warning);
+            // Maybe stamped: the caller's text says so around the client's.
+            if (c.modo == FakeProdigia::Modo::Rechazar)
+                EXPECT_EQ(mensajes.box.entries.first().text, r.mensaje);
+            else
+                EXPECT_TRUE(r.mensaje.contains(mensajes.box.entries.first().text)) << r.mensaje.toStdString();
         }
         if (c.modo == FakeProdigia::Modo::Rechazar) {
             EXPECT_EQ(r.mensaje, QStringLiteral("Error al timbrar\r\nCódigo de respuesta: ") + FakeProdigia::kCodigoRechazo +

@@ -53,12 +53,13 @@ protected:
 
 TEST_F(VentanasPac, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
 {
-    // Two RFCs with a Prodigia account each, as the download stores them.
-    for (const QString rfc : {QStringLiteral("AAA010101AAA"), QStringLiteral("BBB010101BBB")}) {
+    // Two RFCs with a Prodigia account each, as one download stores them.
+    {
         pacs::Configuracion c;
-        c.rfcUsuarios = rfc;
-        c.usuarios = QList<pacs::FilaUsuarioPac>{{rfc, QStringLiteral("PRODIGIA"), QStringLiteral("U") + rfc.left(3),
-                                                  QStringLiteral("clave") + rfc.left(1), QStringLiteral("contrato-") + rfc}};
+        c.usuarios.emplace();
+        for (const QString rfc : {QStringLiteral("AAA010101AAA"), QStringLiteral("BBB010101BBB")})
+            c.usuarios->append({rfc, QStringLiteral("PRODIGIA"), QStringLiteral("U") + rfc.left(3),
+                                QStringLiteral("clave") + rfc.left(1), QStringLiteral("contrato-") + rfc});
         ASSERT_TRUE(pacs::GuardarConfiguracion(emp.db(), c, &e)) << e.toStdString();
     }
     auto celdas = [](const pacs::frmGridUsuariosPac &w, int fila) {
@@ -80,6 +81,24 @@ TEST_F(VentanasPac, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
     ASSERT_EQ(lista.DataGrid1->rowCount(), 1);
 
     ui::ScopedRecordingMessages mensajes;
+    // Typed % and _ are text, not wildcards; a NUL finds nothing and is no error.
+    for (const QString &texto : {QStringLiteral("U_B"), QStringLiteral("%"), QStringLiteral("U") + QChar(0)}) {
+        lista.Text1->setText(texto);
+        EXPECT_EQ(lista.DataGrid1->rowCount(), 0) << texto.toStdString();
+    }
+    const QString pac = QStringLiteral("PAC");
+    pacs::Configuracion conPacs;
+    conPacs.urls = QList<pacs::FilaPac>{{1, QStringLiteral("PRODIGIA"), 1, 1, {}}};
+    ASSERT_TRUE(pacs::GuardarConfiguracion(emp.db(), conPacs, &e)) << e.toStdString();
+    ASSERT_EQ(pacs::ListaPacs(emp.db()).listar(&pac, QStringLiteral("PRODIGIA")).value_or(QList<pacs::PacListado>()).size(), 1);
+    for (const QString &texto : {QStringLiteral("PRODIGI_"), QStringLiteral("%"), QStringLiteral("P") + QChar(0)}) {
+        const auto pacs = pacs::ListaPacs(emp.db()).listar(&pac, texto, &e);
+        ASSERT_TRUE(pacs) << e.toStdString();
+        EXPECT_TRUE(pacs->isEmpty()) << texto.toStdString();
+    }
+    EXPECT_TRUE(mensajes.box.texts().isEmpty()) << mensajes.box.texts().join(u'\n').toStdString();
+    lista.Text1->setText(QStringLiteral("UBB"));
+    ASSERT_EQ(lista.DataGrid1->rowCount(), 1);
     lista.DataGrid1->setCurrentCell(0, 0);
     lista.modificar();
     pacs::frmUsuariosPacs *edicion = lista.edicion();

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QGroupBox>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -27,7 +28,10 @@ TEST(VentanaAlta, FiltraLoTecleadoYNoAceptaSinRfc)
     DatosRegistro d;
     d.contribuyente = QStringLiteral("ACME");
     d.numeroInterior = QStringLiteral("3");
+    d.servidorDisponible = false;
     w.cargar(d);
+    // The server did not answer: the connection frame says so.
+    EXPECT_EQ(w.findChild<QGroupBox *>(QStringLiteral("Frame1"))->title(), shell::kMsgErrorConexionServidor);
     EXPECT_EQ(w.datos().numeroInterior, QStringLiteral("3"));
     EXPECT_EQ(w.datos().pais, QStringLiteral("MEXICO"));
 

@@ -4,6 +4,7 @@
 
 #include "Impresion40.h"
 #include "printing/ImprimirNota.h"
+#include "signing/db/RegistroSeries.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -39,9 +40,9 @@ TEST(Nota40, CurrencyWordOfKeysAndOlderDescriptions)
 TEST(Nota40, PdfNameOnlyFromASerieThatNamesAFile)
 {
     for (const char* s : {"A", "NC", "FAC-2", " B "})
-        EXPECT_TRUE(SerieValidaParaArchivo(QLatin1String(s))) << s;
+        EXPECT_TRUE(signing::NombreSerieValido(QLatin1String(s))) << s;
     for (const char* s : {"", "../A", "A/B", "A\\B", "A.B", "A B", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"})
-        EXPECT_FALSE(SerieValidaParaArchivo(QLatin1String(s))) << s;
+        EXPECT_FALSE(signing::NombreSerieValido(QLatin1String(s))) << s;
 
     QTemporaryDir dir;
     ReporteDocumento r;

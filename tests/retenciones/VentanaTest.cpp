@@ -5,6 +5,7 @@
 
 #include "platform/ui/MessageBox.h"
 #include "retenciones/frmRetenciones.h"
+#include "stamping/AlmacenTimbre.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,6 +94,39 @@ TEST_F(Ventana, PeriodoPorMesYAnioYTotalesCalculados)
     w.findChild<QPushButton *>(QStringLiteral("cmdAgregarPartida"))->click();
     EXPECT_EQ(w.findChild<QTableWidget *>(QStringLiteral("MSFGRetencion"))->rowCount(), 1);
     EXPECT_EQ(caja("tdbmontototret")->text(), QStringLiteral("100.00"));
+}
+
+// What the stamp's storage reported after the stamp was kept reaches the
+// user: the PAC's test mode in its own alert, a QR failure in another box.
+TEST_F(Ventana, AvisosDelTimbreGuardadoSeMuestran)
+{
+    const QString sinQr = QStringLiteral("No se pudo generar la imagen QR del recibo.");
+    ui::ScopedRecordingMessages rec;
+    ContextoCapturaRetenciones c = contexto();
+    c.ganchos.timbrar = [&](const QString &, qint32) {
+        stamping::ResultadoTimbrado t;
+        t.estado = stamping::EstadoTimbrado::Timbrado;
+        t.avisos = {stamping::kMsgModoPruebas, sinQr};
+        return t;
+    };
+    frmRetenciones w(db(), c);
+    w.show();
+    capturaBase(w.modelo());
+    w.mostrar();
+    w.findChild<QPushButton *>(QStringLiteral("cmdGenerar"))->click();
+    QStringList vistos;
+    for (const auto &e : rec.box.entries)
+        vistos << e.title + QStringLiteral(": ") + e.text;
+    auto hay = [&](ui::RecordingMessageBox::Kind k, const QString &titulo, const QString &texto) {
+        for (const auto &e : rec.box.entries)
+            if (e.kind == k && e.title == titulo && e.text.contains(texto))
+                return true;
+        return false;
+    };
+    using K = ui::RecordingMessageBox::Kind;
+    EXPECT_TRUE(hay(K::Info, kTituloNuv, QStringLiteral("GENERADA EXITOSAMENTE"))) << vistos.join(u'\n').toStdString();
+    EXPECT_TRUE(hay(K::Warning, stamping::kTituloModoPruebas, stamping::kMsgModoPruebas)) << vistos.join(u'\n').toStdString();
+    EXPECT_TRUE(hay(K::Warning, kTituloTimbrado, sinQr)) << vistos.join(u'\n').toStdString();
 }
 
 } // namespace

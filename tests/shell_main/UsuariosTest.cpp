@@ -119,6 +119,9 @@ TEST(Usuarios, AddEditDeactivateAndDeleteWithHashedPasswords)
     EXPECT_EQ(u.buscar("Nombre", "%").size(), 0);
     EXPECT_EQ(u.buscar("Login", "a_a").size(), 0);
     EXPECT_EQ(u.buscar("Login", "!").size(), 0);
+    bool ok = false;
+    EXPECT_EQ(u.buscar("Nombre", QStringLiteral("an") + QChar(0), &ok).size(), 0);
+    EXPECT_TRUE(ok);
     DatosUsuario raro;
     raro.login = "r_1%";
     raro.password = "x";
@@ -195,6 +198,12 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     EXPECT_EQ(m.box.entries.last().kind, ui::RecordingMessageBox::Kind::Question);
     EXPECT_EQ(m.box.entries.last().text, "En estos momentos se cerrará la aplicación");
 
+    // The capture button's own face only points at its menu, in a box without an icon.
+    w.posiciones(5);
+    EXPECT_EQ(m.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(m.box.entries.last().text, Comandos::avisoFormulario());
+    EXPECT_EQ(m.box.entries.last().title, "NUVCFDIR");
+
     w.posiciones(11);
     ASSERT_EQ(w.area()->subWindowList().size(), 1);
     auto* brw = qobject_cast<BrwUsuarios*>(ventanas().instancia("brwusuarios"));
@@ -247,6 +256,10 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     // Opened in the main window at a size that shows its controls.
     EXPECT_GE(about->width(), about->sizeHint().width());
     EXPECT_GE(about->height(), about->sizeHint().height());
+    EXPECT_EQ(about->windowTitle(), "Acerca de NUVCFDIR");
+    about->cmdSysInfo->click();
+    EXPECT_EQ(m.box.entries.last().text, kMsgSinInfoSistema);
+    EXPECT_EQ(m.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);
     w.area()->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -21,7 +21,8 @@ TEST(VigenciaCertificado, WarningPeriodAndExpiry)
         QString mensaje; // without the date
     } cases[] = {
         {20, 0, false, {}}, {5, 0, false, aviso},  {6, 0, false, {}},     {30, 30, false, aviso},
-        {31, 30, false, {}}, {0, 0, false, aviso}, {1, 1, false, aviso},  {0, 1, false, aviso},
+        // A one-day setting never warns: its period would start the day before the expiry.
+        {31, 30, false, {}}, {0, 0, false, aviso}, {1, 1, false, {}},     {0, 1, false, {}},
         {2, 1, false, {}},   {-1, 1, true, caducado}, {-1, 0, true, caducado}, {3, -4, false, aviso},
     };
     for (const auto &c : cases) {

@@ -70,6 +70,8 @@ TEST(ListaSeries, SearchAndDeletion)
     EXPECT_EQ(series(l.buscar()), QStringList{"A"});
     l.setTexto(QStringLiteral("O'K"));
     EXPECT_EQ(series(l.buscar()), QStringList{"O'K"});
+    l.setTexto(QStringLiteral("A") + QChar(0)); // finds nothing, and is no error
+    EXPECT_EQ(series(l.buscar()), QStringList{});
     l.setModo(ListaSeries::Modo::TipoDocumento);
     l.setTexto(QStringLiteral(" Facturas "));
     EXPECT_EQ(series(l.buscar()), (QStringList{"A", "AB"}));

@@ -155,8 +155,8 @@ TEST(LlaveDatos, SecretsSavedAtEitherWorkstationOpenAtTheOther)
 
     // Saved at the second workstation, read at the first; re-typing a
     // password there does not lock the first one out.
-    ASSERT_TRUE(registroB.insertar(serie(emp, QStringLiteral("B")), QStringLiteral("clave-b")));
     ASSERT_TRUE(registroB.actualizar(QStringLiteral("A"), serie(emp, QStringLiteral("A")), QStringLiteral("clave-a2")));
+    ASSERT_TRUE(registroB.insertar(serie(emp, QStringLiteral("B")), QStringLiteral("clave-b")));
     ASSERT_TRUE(emp.db().exec(QStringLiteral("UPDATE VARSIS SET PASSWORDPAC = ?, PASSWORDCORREO = ?"),
                               {cuentaB.proteger(QStringLiteral("pac-2")), cuentaB.proteger(QStringLiteral("correo-2"))}));
     EXPECT_EQ(registroA.password(*registroA.leer(QStringLiteral("B"))), QStringLiteral("clave-b"));

@@ -141,6 +141,15 @@ TEST(RegistroSeries, RefusedInputWritesNothingAndCopiesNothing)
          {"El campo Contraseña es requerido"}, EditorSerie::Campo::Contrasena},
         {"contraseña incorrecta", [](auto &f) { f.contrasena = QStringLiteral("otra"); },
          {signing::kMsgPasswordKey, signing::kMsgSelloVacio}, EditorSerie::Campo::Ninguno},
+        // The serie is part of its documents' file names.
+        {"serie con carpetas", [](auto &f) { f.serie = QStringLiteral("../A"); }, {signing::kMsgSerieInvalida},
+         EditorSerie::Campo::Serie},
+        {"serie con barra invertida", [](auto &f) { f.serie = QStringLiteral("A\\B"); }, {signing::kMsgSerieInvalida},
+         EditorSerie::Campo::Serie},
+        {"serie con dos puntos", [](auto &f) { f.serie = QStringLiteral("C:A"); }, {signing::kMsgSerieInvalida},
+         EditorSerie::Campo::Serie},
+        {"serie con tabulador", [](auto &f) { f.serie = QStringLiteral("A\tB"); }, {signing::kMsgSerieInvalida},
+         EditorSerie::Campo::Serie},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nombre);
@@ -156,7 +165,7 @@ TEST(RegistroSeries, RefusedInputWritesNothingAndCopiesNothing)
     EXPECT_FALSE(QFileInfo::exists(emp.registro().rutaArchivo(QStringLiteral("eku9003173c9_csd.key"))));
 }
 
-TEST(RegistroSeries, CertificateChangeTouchesOnlyThatSeries)
+TEST(RegistroSeries, CertificateChangeReachesEverySeries)
 {
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
@@ -168,6 +177,8 @@ TEST(RegistroSeries, CertificateChangeTouchesOnlyThatSeries)
     const auto antesB = emp.registro().leer(QStringLiteral("B"));
     ui::ScopedRecordingMessages msgs;
 
+    // Key, certificate, number and password are the company's one set:
+    // changing them on A gives them to B; type and folder stay A's own.
     EditorSerie e(emp.registro(), EditorSerie::Accion::Modificar, QStringLiteral("A"));
     ASSERT_TRUE(e.cargar());
     EXPECT_EQ(e.campos().contrasena, c.password);
@@ -183,20 +194,24 @@ TEST(RegistroSeries, CertificateChangeTouchesOnlyThatSeries)
     EXPECT_EQ(a->tipoDocumento, "Pagos");
     EXPECT_NE(a->certificado, c.numero);
     const auto b = emp.registro().leer(QStringLiteral("B"));
-    EXPECT_EQ(b->archivo, antesB->archivo);
-    EXPECT_EQ(b->archivoCer, antesB->archivoCer);
-    EXPECT_EQ(b->certificado, antesB->certificado);
-    EXPECT_EQ(b->clave, antesB->clave);
+    EXPECT_EQ(b->archivo, a->archivo);
+    EXPECT_EQ(b->archivoCer, a->archivoCer);
+    EXPECT_EQ(b->certificado, a->certificado);
+    EXPECT_EQ(emp.registro().password(*b), c.password);
+    EXPECT_EQ(b->tipoDocumento, antesB->tipoDocumento);
+    EXPECT_EQ(b->ruta, antesB->ruta);
 
-    // Another file under the name of a file series B still uses is refused.
+    // A new series may not replace, under the same name, the file the others sign with.
     QTemporaryDir otro;
-    const test::CsdFiles nuevo = test::crearCsd(otro.path(), QStringLiteral("eku9003173c9_csd"));
-    const QByteArray cerB = [&] {
-        QFile f(emp.registro().rutaArchivo(QStringLiteral("eku9003173c9_csd.cer")));
+    const test::CsdFiles nuevo = test::crearCsd(otro.path(), QStringLiteral("eku9003173c9_fiel"));
+    const QByteArray cerA = [&] {
+        QFile f(emp.registro().rutaArchivo(QStringLiteral("eku9003173c9_fiel.cer")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    EditorSerie e2(emp.registro(), EditorSerie::Accion::Modificar, QStringLiteral("A"));
+    EditorSerie e2(emp.registro(), EditorSerie::Accion::Agregar, QString());
     ASSERT_TRUE(e2.cargar());
+    e2.campos().serie = QStringLiteral("C");
+    e2.campos().ubicacion = emp.salida();
     e2.setValidadorCertificado(aceptaCertificado());
     e2.elegirLlave(nuevo.rutaKey);
     ASSERT_TRUE(e2.elegirCertificado(nuevo.rutaCer));
@@ -204,17 +219,17 @@ TEST(RegistroSeries, CertificateChangeTouchesOnlyThatSeries)
     msgs.box.entries.clear();
     EXPECT_FALSE(e2.guardar());
     ASSERT_EQ(msgs.box.texts().size(), 1);
-    EXPECT_TRUE(msgs.box.texts()[0].startsWith("El archivo eku9003173c9_csd.key de la serie B es distinto"));
+    EXPECT_TRUE(msgs.box.texts()[0].startsWith("El archivo eku9003173c9_fiel.key de la serie ")) << msgs.box.texts()[0].toStdString();
     EXPECT_EQ(e2.campoConError(), EditorSerie::Campo::Llave);
-    QFile cer(emp.registro().rutaArchivo(QStringLiteral("eku9003173c9_csd.cer")));
+    QFile cer(emp.registro().rutaArchivo(QStringLiteral("eku9003173c9_fiel.cer")));
     ASSERT_TRUE(cer.open(QIODevice::ReadOnly));
-    EXPECT_EQ(cer.readAll(), cerB);
-    EXPECT_EQ(emp.registro().leer(QStringLiteral("A"))->archivo, "eku9003173c9_fiel.key");
+    EXPECT_EQ(cer.readAll(), cerA);
+    EXPECT_FALSE(emp.registro().leer(QStringLiteral("C")).has_value());
 
     // A type the editor does not offer stays when the user picks none.
     EditorSerie eb(emp.registro(), EditorSerie::Accion::Modificar, QStringLiteral("B"));
     ASSERT_TRUE(eb.cargar());
-    ASSERT_TRUE(eb.guardar());
+    ASSERT_TRUE(eb.guardar()) << msgs.box.texts().join('\n').toStdString();
     EXPECT_EQ(emp.registro().leer(QStringLiteral("B"))->tipoDocumento, "NotasCargo");
 }
 
@@ -337,6 +352,19 @@ TEST(RegistroSeries, KeyAndCertificateNamesAreBareFileNames)
     };
     for (const auto &c : casos)
         EXPECT_EQ(signing::NombreArchivoSerieValido(QString::fromUtf8(c.nombre)), c.valido) << c.nombre;
+
+    // A document's file from a stored serie: never a path outside the series' folder.
+    const struct {
+        const char *nombre;
+        const char *ruta; // empty: refused
+    } documentos[] = {
+        {"A15.xml", "/salida/A15.xml"}, {"A.B15.xml", "/salida/A.B15.xml"}, {"../A15.xml", ""},
+        {"A/../../x15.xml", ""},        {"..\\A15.xml", ""},              {"..", ""},
+        {"A\n15.xml", ""},             {"", ""},
+    };
+    for (const auto &d : documentos)
+        EXPECT_EQ(signing::RutaDocumentoSerie(QStringLiteral("/salida/"), QString::fromUtf8(d.nombre)), QString::fromUtf8(d.ruta))
+            << d.nombre;
 }
 
 TEST(RegistroSeries, StoredNameWithAPathIsRefusedNeverOpened)

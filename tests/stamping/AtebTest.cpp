@@ -10,6 +10,7 @@
 #include "platform/settings/Settings.h"
 #include "stamping/ClienteAteb.h"
 #include "support/FakeAteb.h"
+#include "support/FakeHttpServer.h"
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
@@ -161,6 +162,24 @@ TEST_F(Ateb, CadaFormaDeRespuestaTerminaEnSuResultado)
         } else {
             EXPECT_TRUE(uuid.isEmpty());
         }
+    }
+}
+
+// A 200 answer that is neither a stamp nor an error (a web page, an envelope
+// without its result) says nothing of the stamp: the document may be stamped.
+TEST_F(Ateb, UnaRespuestaIlegibleNoEsUnRechazo)
+{
+    test::FakeHttpServer ilegible;
+    ASSERT_TRUE(ilegible.start());
+    for (const QByteArray cuerpo :
+         {QByteArray("<html><body>Servicio no disponible</body></html>"),
+          QByteArray("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body/></soap:Envelope>")}) {
+        ilegible.setDefaultResponse(test::FakeHttpResponse::xml(cuerpo));
+        const auto d = factura();
+        const ResultadoTimbrado r =
+            CrearClienteAteb(m_emp.contexto())->timbrar(m_emp.solicitud(d, ilegible.url(QStringLiteral("/wsTimbrado.asmx"))));
+        EXPECT_EQ(r.estado, EstadoTimbrado::Desconocido) << cuerpo.toStdString() << " " << r.mensaje.toStdString();
+        EXPECT_EQ(r.statusHttp, QStringLiteral("200"));
     }
 }
 

@@ -8,12 +8,14 @@
 #include "Apoyo.h"
 
 #include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
 #include "stamping/AlmacenTimbre.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/ClienteDFacture.h"
 #include "stamping/Despachador.h"
 #include "support/FakeAteb.h"
 #include "support/FakeDFacture.h"
+#include "support/FakeHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,42 @@ TEST_F(QuizaTimbrado, SinRecuperacionCortaYRehusaYNuncaPasaAOtroPac)
     unSoloTimbre(d);
 }
 
+// A PAC that answers 200 with something that is neither a stamp nor a
+// refusal (a web page, an envelope without its result) may hold a stamp all
+// the same: the document stays maybe stamped on
+// it, the next Generate goes to it and to no other PAC, and the stamp it
+// then gives is the document's only one.
+TEST_F(QuizaTimbrado, UnaRespuestaIlegibleNoLiberaElDocumento)
+{
+    test::FakeHttpServer ilegible;
+    ASSERT_TRUE(ilegible.start());
+    const QByteArray cuerpos[] = {
+        "<html><body>Servicio no disponible</body></html>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body/></s:Envelope>",
+    };
+    for (const QByteArray &cuerpo : cuerpos) {
+        SCOPED_TRACE(cuerpo.toStdString());
+        const auto d = factura();
+        ilegible.setDefaultResponse(test::FakeHttpResponse::xml(cuerpo));
+        direccionDFacture(ilegible.url(QStringLiteral("/WSTimbradoSOAP.svc")));
+        for (int vez = 1; vez <= 2; ++vez) {
+            const int antes = int(ilegible.requests().size());
+            const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
+            EXPECT_EQ(r.estado, EstadoTimbrado::Desconocido) << r.mensaje.toStdString();
+            EXPECT_TRUE(r.mensaje.contains(QStringLiteral("pudo quedar timbrado"))) << r.mensaje.toStdString();
+            EXPECT_EQ(PacQuizaTimbro(db(), d.serie, d.folio), kPacDFacture);
+            EXPECT_EQ(int(ilegible.requests().size()) - antes, 1);
+            EXPECT_EQ(m_ateb.peticiones(QStringLiteral("GeneraTimbre")), 0);
+        }
+        direccionDFacture(m_dfacture.urlServicio());
+        m_dfacture.setModo(FakeDFacture::Modo::Timbrar);
+        const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
+        ASSERT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
+        EXPECT_EQ(r.pac, kPacDFacture);
+        unSoloTimbre(d);
+    }
+}
+
 TEST_F(QuizaTimbrado, ElTimbreQueNoSePudoGuardarSeRecuperaDelMismoPac)
 {
     // The stamp arrives and the database refuses to store it.
@@ -194,6 +232,7 @@ TEST_F(QuizaTimbrado, DFactureSinConfiguracionDescargadaUsaSuDireccionPropia)
 // A test stamp is stored like any other and the user is told.
 TEST_F(QuizaTimbrado, UnTimbreDePruebaSeGuardaYSeAvisa)
 {
+    ui::ScopedRecordingMessages mensajes;
     EXPECT_FALSE(ValidarTimbrePrueba("no es XML"));
     EXPECT_FALSE(ValidarTimbrePrueba("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
                                      "Leyenda=\"Timbre de Prueba\"/>"));
@@ -209,7 +248,11 @@ TEST_F(QuizaTimbrado, UnTimbreDePruebaSeGuardaYSeAvisa)
     const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
     ASSERT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
     EXPECT_EQ(dato(d, "UUID"), uuid);
-    EXPECT_EQ(r.avisos, QStringList{kMsgModoPruebas});
+    EXPECT_TRUE(r.avisos.isEmpty());
+    ASSERT_EQ(mensajes.box.entries.size(), 1);
+    EXPECT_EQ(mensajes.box.entries[0].text, kMsgModoPruebas);
+    EXPECT_EQ(mensajes.box.entries[0].title, kTituloModoPruebas);
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Error);
 }
 
 } // namespace

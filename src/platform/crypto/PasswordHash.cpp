@@ -6,6 +6,9 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <cstring>
 
 #include <optional>
 
@@ -83,6 +86,40 @@ bool passwordHashNeedsUpgrade(const QString &stored)
 {
     const auto p = parse(stored);
     return !p || p->iterations < kPasswordHashIterations;
+}
+
+QString postgresScramVerifier(const QByteArray &password, int iterations)
+{
+    const QByteArray salt = randomBytes(kSaltBytes);
+    QByteArray salted(kHashBytes, '\0');
+    ScopedCleanse wipeSalted(salted);
+    if (salt.size() != kSaltBytes ||
+        PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), kHashBytes,
+                          reinterpret_cast<unsigned char *>(salted.data())) != 1)
+        return {};
+    auto hmac = [&](const char *text) {
+        QByteArray out(EVP_MAX_MD_SIZE, '\0');
+        unsigned int length = 0;
+        if (!HMAC(EVP_sha256(), salted.constData(), int(salted.size()), reinterpret_cast<const unsigned char *>(text),
+                  strlen(text), reinterpret_cast<unsigned char *>(out.data()), &length))
+            return QByteArray();
+        out.truncate(int(length));
+        return out;
+    };
+    QByteArray clientKey = hmac("Client Key");
+    ScopedCleanse wipeClient(clientKey);
+    const QByteArray serverKey = hmac("Server Key");
+    if (clientKey.size() != kHashBytes || serverKey.size() != kHashBytes)
+        return {};
+    QByteArray storedKey(kHashBytes, '\0');
+    unsigned int length = 0;
+    if (EVP_Digest(clientKey.constData(), size_t(clientKey.size()), reinterpret_cast<unsigned char *>(storedKey.data()), &length,
+                   EVP_sha256(), nullptr) != 1)
+        return {};
+    return QStringLiteral("SCRAM-SHA-256$%1:%2$%3:%4")
+        .arg(iterations)
+        .arg(base64Encode(salt), base64Encode(storedKey), base64Encode(serverKey));
 }
 
 } // namespace nuv::crypto

@@ -16,4 +16,10 @@ bool isPasswordHash(const QString &stored);
 // True when the stored hash uses fewer iterations than we now ask for.
 bool passwordHashNeedsUpgrade(const QString &stored);
 
+// PostgreSQL's stored form of a password for SCRAM-SHA-256 logins
+// ("SCRAM-SHA-256$<iterations>:<salt>$<StoredKey>:<ServerKey>", RFC 5802 /
+// 7677), so that a role can be given a password without the password itself
+// travelling in the SQL text. The password must be plain ASCII (no SASLprep).
+QString postgresScramVerifier(const QByteArray &password, int iterations = 4096);
+
 } // namespace nuv::crypto

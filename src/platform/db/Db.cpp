@@ -458,9 +458,6 @@ bool isTlsFailure(const QString& error)
         || error.startsWith(kMsgServidorNoConfiable) || error.startsWith(kMsgCertificadoAutoridad);
 }
 
-namespace {
-
-// libpq's English texts of a TLS failure, turned into the program's own.
 QString connectionFailure(const QString& text, const ConnectionSettings& s)
 {
     const TlsOptions t = tlsOptions(s);
@@ -475,8 +472,6 @@ QString connectionFailure(const QString& text, const ConnectionSettings& s)
     }
     return text;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- Db
 
@@ -1210,8 +1205,17 @@ bool Db::tableExists(const QString& table)
         return scalar(QStringLiteral("SELECT 1 FROM ") + master + QStringLiteral(" WHERE type IN ('table','view') AND lower(name) = lower(?)"),
                       {name}).isValid();
     }
+    // What information_schema.tables says, read from the catalogue itself:
+    // the view costs the server several times more to plan, and the schema
+    // chain asks this for every table at every start.
     const QString sch = schema.isEmpty() ? lower(m_current) : lower(schema);
-    return scalar(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = ?"),
+    return scalar(QStringLiteral(
+                      "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                      "WHERE n.nspname = ? AND c.relname = ? AND c.relkind IN ('r', 'v', 'f', 'p') "
+                      "AND NOT pg_catalog.pg_is_other_temp_schema(n.oid) "
+                      "AND (pg_catalog.pg_has_role(c.relowner, 'USAGE') "
+                      "OR pg_catalog.has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') "
+                      "OR pg_catalog.has_any_column_privilege(c.oid, 'SELECT, INSERT, UPDATE, REFERENCES'))"),
                   {sch, lower(name)}).isValid();
 }
 
@@ -1227,8 +1231,39 @@ QList<ColumnInfo> Db::columns(const QString& table)
         return out;
     }
     const QString sch = schema.isEmpty() ? lower(m_current) : lower(schema);
-    Query q = query(QStringLiteral("SELECT column_name, data_type, character_maximum_length, numeric_precision, numeric_scale, is_nullable "
-                                   "FROM information_schema.columns WHERE table_schema = ? AND table_name = ? ORDER BY ordinal_position"),
+    // The columns of information_schema.columns, worked out from the catalogue
+    // as the view works them out (a domain stands for its base type), at half
+    // the server's cost.
+    Query q = query(QStringLiteral(
+                        "SELECT a.attname AS column_name, "
+                        "CASE WHEN t.typtype = 'd' THEN "
+                        "CASE WHEN bt.typelem <> 0 AND bt.typlen = -1 THEN 'ARRAY' "
+                        "WHEN nbt.nspname = 'pg_catalog' THEN pg_catalog.format_type(t.typbasetype, NULL) ELSE 'USER-DEFINED' END "
+                        "ELSE CASE WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
+                        "WHEN nt.nspname = 'pg_catalog' THEN pg_catalog.format_type(a.atttypid, NULL) ELSE 'USER-DEFINED' END "
+                        "END AS data_type, "
+                        "CASE WHEN x.tm = -1 THEN NULL WHEN x.ti IN (1042, 1043) THEN x.tm - 4 WHEN x.ti IN (1560, 1562) THEN x.tm "
+                        "END AS character_maximum_length, "
+                        "CASE x.ti WHEN 21 THEN 16 WHEN 23 THEN 32 WHEN 20 THEN 64 "
+                        "WHEN 1700 THEN CASE WHEN x.tm = -1 THEN NULL ELSE ((x.tm - 4) >> 16) & 65535 END "
+                        "WHEN 700 THEN 24 WHEN 701 THEN 53 END AS numeric_precision, "
+                        "CASE WHEN x.ti IN (21, 23, 20) THEN 0 "
+                        "WHEN x.ti = 1700 THEN CASE WHEN x.tm = -1 THEN NULL ELSE (x.tm - 4) & 65535 END END AS numeric_scale, "
+                        "CASE WHEN a.attnotnull OR (t.typtype = 'd' AND t.typnotnull) THEN 'NO' ELSE 'YES' END AS is_nullable "
+                        "FROM pg_catalog.pg_attribute a "
+                        "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                        "JOIN pg_catalog.pg_namespace nc ON nc.oid = c.relnamespace "
+                        "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                        "JOIN pg_catalog.pg_namespace nt ON nt.oid = t.typnamespace "
+                        "LEFT JOIN (pg_catalog.pg_type bt JOIN pg_catalog.pg_namespace nbt ON nbt.oid = bt.typnamespace) "
+                        "ON t.typtype = 'd' AND t.typbasetype = bt.oid "
+                        "CROSS JOIN LATERAL (SELECT CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END AS ti, "
+                        "CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END AS tm) x "
+                        "WHERE nc.nspname = ? AND c.relname = ? AND a.attnum > 0 AND NOT a.attisdropped "
+                        "AND c.relkind IN ('r', 'v', 'f', 'p') AND NOT pg_catalog.pg_is_other_temp_schema(nc.oid) "
+                        "AND (pg_catalog.pg_has_role(c.relowner, 'USAGE') "
+                        "OR pg_catalog.has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) "
+                        "ORDER BY a.attnum"),
                     {sch, lower(name)});
     while (q.next()) {
         ColumnInfo c;

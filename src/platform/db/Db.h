@@ -97,6 +97,9 @@ inline const QString kMsgCertificadoAutoridad = QStringLiteral(
     "No se puede leer el archivo del certificado de autoridad del servidor de base de datos: ");
 // True for a failure text of the four above.
 bool isTlsFailure(const QString& error);
+// libpq's text of a failed connection made with these settings (by the
+// program or by a PostgreSQL tool), a TLS failure in the program's words.
+QString connectionFailure(const QString& libpqText, const ConnectionSettings& settings);
 
 // Why the outermost commit of a doomed transaction failed.
 inline const QString kMsgTransaccionDeshecha = QStringLiteral(

@@ -54,6 +54,12 @@ void QtMessageBox::error(const QString& text, const QString& title)
     QMessageBox::critical(dueno(m_parent), titleOr(title), text);
 }
 
+void QtMessageBox::plain(const QString& text, const QString& title)
+{
+    QMessageBox b(QMessageBox::NoIcon, titleOr(title), text, QMessageBox::Ok, dueno(m_parent));
+    b.exec();
+}
+
 bool QtMessageBox::question(const QString& text, const QString& title, bool defaultYes)
 {
     const auto answer = QMessageBox::question(dueno(m_parent), titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
@@ -64,6 +70,11 @@ bool QtMessageBox::question(const QString& text, const QString& title, bool defa
 void RecordingMessageBox::info(const QString& text, const QString& title)
 {
     entries.append({Kind::Info, text, titleOr(title)});
+}
+
+void RecordingMessageBox::plain(const QString& text, const QString& title)
+{
+    entries.append({Kind::Plain, text, titleOr(title)});
 }
 
 void RecordingMessageBox::warning(const QString& text, const QString& title)
@@ -122,6 +133,8 @@ void RecordingMessageBox::replay(MessageBox& destino) const
             destino.warning(e.text, e.title);
         else if (e.kind == Kind::Info)
             destino.info(e.text, e.title);
+        else if (e.kind == Kind::Plain)
+            destino.plain(e.text, e.title);
     }
 }
 

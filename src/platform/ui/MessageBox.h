@@ -22,6 +22,8 @@ public:
     virtual void info(const QString& text, const QString& title = {}) = 0;
     virtual void warning(const QString& text, const QString& title = {}) = 0;
     virtual void error(const QString& text, const QString& title = {}) = 0;
+    // A box with no icon; by default the same as info().
+    virtual void plain(const QString& text, const QString& title = {}) { info(text, title); }
     // Yes/No question; true for Yes.
     virtual bool question(const QString& text, const QString& title = {}, bool defaultYes = true) = 0;
     // Asks for a secret (typed hidden); nullopt when the user cancels.
@@ -36,6 +38,7 @@ public:
     void info(const QString& text, const QString& title = {}) override;
     void warning(const QString& text, const QString& title = {}) override;
     void error(const QString& text, const QString& title = {}) override;
+    void plain(const QString& text, const QString& title = {}) override;
     bool question(const QString& text, const QString& title = {}, bool defaultYes = true) override;
     std::optional<QString> password(const QString& label, const QString& title = {}) override;
 
@@ -47,7 +50,7 @@ private:
 // (then the default answer when the queue is empty).
 class RecordingMessageBox : public MessageBox {
 public:
-    enum class Kind { Info, Warning, Error, Question };
+    enum class Kind { Info, Warning, Error, Question, Plain };
     struct Entry {
         Kind kind;
         QString text;
@@ -57,6 +60,7 @@ public:
     void info(const QString& text, const QString& title = {}) override;
     void warning(const QString& text, const QString& title = {}) override;
     void error(const QString& text, const QString& title = {}) override;
+    void plain(const QString& text, const QString& title = {}) override;
     bool question(const QString& text, const QString& title = {}, bool defaultYes = true) override;
     // Takes the next queued secret; cancels when the queue is empty.
     std::optional<QString> password(const QString& label, const QString& title = {}) override;

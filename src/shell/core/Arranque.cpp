@@ -122,6 +122,7 @@ bool Arranque::registroInicial(const settings::ConnectionValues& usadas, setting
     d.conexion = settings::readConnection(store);
     d.contribuyente = store.value(settings::name::CopyRegC);
     d.rfc = store.value(settings::name::sRFC);
+    d.servidorDisponible = m_s.ServidorDisponible;
     if (m_s.ServidorDisponible) {
         d.conexion = usadas;
         if (d.conexion.engine == db::Engine::PostgreSQL) {

@@ -12,10 +12,14 @@ namespace nuv::shell {
 
 inline const QString kMsgSinConexion = QStringLiteral("No hay conexión con la Base de Datos NUV, intente nuevamente.");
 inline const QString kTituloSinConexion = QStringLiteral("Conectando a la Base de Datos");
+// Caption of the registration's connection frame when the server did not answer.
+inline const QString kMsgErrorConexionServidor = QStringLiteral("Error en Conección a Base de Datos");
 
 // What the registration window shows and gives back.
 struct DatosRegistro {
     settings::ConnectionValues conexion;
+    // The server answered with the connection data the start-up tried.
+    bool servidorDisponible = true;
     QString contribuyente;
     QString rfc;
     QString calle;

@@ -61,6 +61,8 @@ public:
     FiltroTeclado(QObject* parent, Filtro filtro, bool mayusculas);
     // Code the field receives for a typed code (0: dropped).
     qint16 aplica(qint16 codigo) const;
+    // Another filter from now on (nullptr: every key passes).
+    void ponFiltro(Filtro filtro) { m_filtro = filtro; }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;

@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMdiArea>
-#include <QSysInfo>
 #include <QVBoxLayout>
 
 namespace nuv::shell {
@@ -89,16 +88,20 @@ FrmAbout::FrmAbout(QWidget* parent)
     connect(cmdRegenerador, &QPushButton::clicked, this, [abrir] { abrir("frmRegeneradorMasivo"); });
     connect(cmdRegeneradorCBB, &QPushButton::clicked, this, [abrir] { abrir("frmRegeneradorCBB"); });
     connect(cmdReinicia, &QPushButton::clicked, this, [abrir] { abrir("FrmReinicializarSistema"); });
-    connect(CmdImportarCatalgoso, &QPushButton::clicked, this, [] { ventanas().abrir(QStringLiteral("FrmMigrarDatos"), nullptr); });
+    // A window of its own that holds the program until it closes.
+    connect(CmdImportarCatalgoso, &QPushButton::clicked, this, [] {
+        if (QWidget* w = ventanas().abrir(QStringLiteral("FrmMigrarDatos"), nullptr); w && !w->isModal()) {
+            w->hide();
+            w->setWindowModality(Qt::ApplicationModal);
+            w->show();
+        }
+    });
 }
 
 void FrmAbout::StartSysInfo()
 {
-    // No separate system-information tool here: the essentials in a box.
-    const QString texto = QStringLiteral("%1\n%2 %3\nQt %4")
-                              .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(),
-                                   QString::fromLatin1(qVersion()));
-    ui::messages().info(texto, TituloPrograma());
+    // The system-information tool is a Windows program; this system has none.
+    ui::messages().plain(kMsgSinInfoSistema, TituloPrograma());
 }
 
 void FrmAbout::restaurar()
@@ -130,12 +133,13 @@ void FrmAbout::restaurar()
                             QStringLiteral("Acerca de..."));
         return;
     case E::Error:
-        ui::messages().info(error, QStringLiteral("Acerca de..."));
+        ui::messages().info(r.mensaje.isEmpty() ? error : error + QStringLiteral("\n") + r.mensaje,
+                            QStringLiteral("Acerca de..."));
         if (terminar)
             terminar();
         return;
     case E::Hecho:
-        ui::messages().info(QStringLiteral("Restauracion completa, la aplicación se cerrará"), TituloPrograma());
+        ui::messages().plain(QStringLiteral("Restauracion completa, la aplicación se cerrará"), TituloPrograma());
         if (terminar)
             terminar();
         return;

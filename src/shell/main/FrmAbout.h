@@ -15,6 +15,7 @@ struct VersionPrograma {
 };
 QString TituloPrograma();      // "NUVCFDIR"
 QString DescripcionPrograma(); // "Facturación Electrónica"
+inline const QString kMsgSinInfoSistema = QStringLiteral("La información del sistema no está disponible en este momento");
 
 class FrmAbout : public QWidget {
     Q_OBJECT

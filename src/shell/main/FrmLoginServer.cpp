@@ -7,6 +7,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -102,15 +103,37 @@ FrmLoginServer::FrmLoginServer(QWidget* parent)
     txtRFC->setText(s.RFCRegistro);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&Aceptar"), QDialogButtonBox::AcceptRole);
-    ok->setToolTip(QStringLiteral("Aceptar los datos"));
-    QPushButton* cancel = buttons->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
-    cancel->setToolTip(QStringLiteral("Salir"));
-    connect(ok, &QPushButton::clicked, this, &FrmLoginServer::aceptar);
-    connect(cancel, &QPushButton::clicked, this, &FrmLoginServer::cancelar);
+    cmdOK = buttons->addButton(QStringLiteral("&Aceptar"), QDialogButtonBox::AcceptRole);
+    cmdOK->setToolTip(QStringLiteral("Aceptar los datos"));
+    cmdCancel = buttons->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
+    cmdCancel->setToolTip(QStringLiteral("Salir"));
+    auto etiqueta = [this](const QString& texto) {
+        auto* b = new QPushButton(texto, this);
+        b->setFlat(true);
+        b->setAutoDefault(false);
+        b->setCursor(Qt::PointingHandCursor);
+        return b;
+    };
+    lblAceptar = etiqueta(QStringLiteral("Aceptar"));
+    lblCancelar = etiqueta(QStringLiteral("Cancelar"));
+    for (QPushButton* b : {cmdOK, lblAceptar})
+        connect(b, &QPushButton::clicked, this, &FrmLoginServer::aceptar);
+    for (QPushButton* b : {cmdCancel, lblCancelar})
+        connect(b, &QPushButton::clicked, this, &FrmLoginServer::cancelar);
+    auto* pie = new QHBoxLayout;
+    pie->addWidget(lblAceptar);
+    pie->addWidget(lblCancelar);
+    pie->addStretch();
+    pie->addWidget(buttons);
     auto* main = new QVBoxLayout(this);
     main->addLayout(form);
-    main->addWidget(buttons);
+    main->addLayout(pie);
+}
+
+void FrmLoginServer::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    txtanombrede->setFocus();
 }
 
 void FrmLoginServer::aceptar()

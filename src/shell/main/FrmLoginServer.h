@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 
 namespace nuv::shell {
@@ -47,6 +48,11 @@ public:
     QLineEdit* txtPassword;
     QLineEdit* txtDatabase;
     CajaCifrado* cifrado;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+    // Clickable captions with the buttons' own actions.
+    QPushButton* lblAceptar;
+    QPushButton* lblCancelar;
 
     // The store written after a successful connection (the program's own unless set).
     void setStore(settings::Store* store) { m_store = store; }
@@ -54,6 +60,9 @@ public:
 public slots:
     void aceptar();
     void cancelar();
+
+protected:
+    void showEvent(QShowEvent* e) override;
 
 private:
     settings::Store* m_store = nullptr;

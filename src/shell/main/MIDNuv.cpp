@@ -176,7 +176,7 @@ void MIDNuv::ejecutar(const ResultadoComando& r)
         break;
     }
     case T::Aviso:
-        ui::messages().info(r.texto, QStringLiteral("NUVCFDIR"));
+        ui::messages().plain(r.texto, QStringLiteral("NUVCFDIR"));
         break;
     case T::PreguntaSalir:
         if (ui::messages().question(r.texto, QStringLiteral("NUVCFDIR")))

@@ -3,10 +3,13 @@
 // each engine. Embedded: a consistent copy of the database file. PostgreSQL:
 // a custom-format dump (pg_dump -Fc) of the database's schema. A restore
 // checks the file before it replaces anything and never touches another
-// database than the one named. A dump is restored only when its table of
-// contents holds nothing but the schema's tables, their data, sequences,
-// indexes and constraints, and it is loaded under a role without the
-// server's powers whenever the connection's own user has them.
+// database than the one named. A dump is restored only when every entry of
+// its table of contents, and the SQL of each, is one of the schema's tables,
+// their data, sequences, indexes and constraints as pg_dump writes them; it
+// is loaded by pg_restore logged in as a role made for the restore, without
+// any of the server's powers, and checked again on the server before the
+// program's user takes it over. pg_dump and pg_restore connect as the
+// program's own connection does (same address, TLS mode and authority).
 
 #include "platform/db/Db.h"
 
@@ -18,18 +21,23 @@ struct ResultadoRestauracion {
     enum class Estado {
         Hecho,       // restored; the connection is open again
         SinBase,     // the database does not exist: nothing done
-        Invalido,    // the file is not a usable backup of it: nothing changed
+        Invalido,    // the file is not a usable backup of it, or the server
+                     // cannot load it safely: nothing changed
         Error,       // the replacement failed: the old data stays
     } estado = Estado::Error;
     QString detalle; // for the log, never shown
     // Invalido: why the file was refused, for the user; empty when it is
-    // simply no backup of this database.
+    // simply no backup of this database. Error: why the server could not be
+    // reached as the connection is, when that is the reason (else empty).
     QString mensaje;
 };
 
 // Writes a backup of `base` to `archivo` (temporary name, then renamed).
 // False with *detalle filled when it failed; an older file stays as it was.
-bool RespaldarBase(db::Db& conexion, const QString& base, const QString& archivo, QString* detalle = nullptr);
+// *mensaje tells the user why when the server could not be reached as the
+// connection reaches it (or pg_dump is missing); empty otherwise.
+bool RespaldarBase(db::Db& conexion, const QString& base, const QString& archivo, QString* detalle = nullptr,
+                   QString* mensaje = nullptr);
 
 // Restores `base` (the central or a company database) from `archivo`.
 // `conexion` is closed for the replacement and reopened, with the same

@@ -1,5 +1,6 @@
 #include "shell/main/Usuarios.h"
 
+#include "platform/db/Search.h"
 #include "shell/core/Passwords.h"
 #include "shell/main/UsuariosLayout.h"
 
@@ -122,20 +123,21 @@ QList<FilaUsuario> Usuarios::buscar(const QString& columna, const QString& texto
     QString sql = QStringLiteral("SELECT LOGIN, NOMBRE FROM USUARIOS");
     QVariantList params;
     // What the user typed is searched as it stands: % and _ are not wildcards.
-    QString literal = texto;
-    literal.replace(QLatin1Char('!'), QStringLiteral("!!"))
-        .replace(QLatin1Char('%'), QStringLiteral("!%"))
-        .replace(QLatin1Char('_'), QStringLiteral("!_"));
-    const QString patron = QLatin1Char('%') + literal + QLatin1Char('%');
+    if (!db::isSearchable(texto)) {
+        if (ok)
+            *ok = true;
+        return {};
+    }
+    const QString patron = QLatin1Char('%') + db::likeLiteral(texto) + QLatin1Char('%');
     const bool porNombre = columna.compare(QLatin1String("Nombre"), Qt::CaseInsensitive) == 0;
     const bool porLogin = columna.compare(QLatin1String("Login"), Qt::CaseInsensitive) == 0;
     if (columna.isEmpty() && texto.isEmpty()) {
         sql += QStringLiteral(" ORDER BY NOMBRE");
     } else if (porNombre || columna.isEmpty()) {
-        sql += QStringLiteral(" WHERE UPPER(NOMBRE) LIKE UPPER(?) ESCAPE '!' ORDER BY NOMBRE");
+        sql += QStringLiteral(" WHERE UPPER(NOMBRE) LIKE UPPER(?)") + db::kLikeEscape + QStringLiteral(" ORDER BY NOMBRE");
         params << patron;
     } else if (porLogin) {
-        sql += QStringLiteral(" WHERE UPPER(LOGIN) LIKE UPPER(?) ESCAPE '!' ORDER BY NOMBRE");
+        sql += QStringLiteral(" WHERE UPPER(LOGIN) LIKE UPPER(?)") + db::kLikeEscape + QStringLiteral(" ORDER BY NOMBRE");
         params << patron;
     }
     // Any other column text lists every user, unfiltered and unordered.

@@ -142,6 +142,11 @@ bool EditorSerie::requerido(const QString &valor, Campo campo, const QString &no
 bool EditorSerie::validaInformacion()
 {
     const Campos &c = m_campos;
+    if (m_accion == Accion::Agregar && !NombreSerieValido(c.serie.trimmed())) {
+        ui::messages().warning(kMsgSerieInvalida, kTituloValidaSerie);
+        m_campoError = Campo::Serie;
+        return false;
+    }
     if (!requerido(c.ubicacion, Campo::Ubicacion, QStringLiteral("Ubicacion")))
         return false;
     if (!QFileInfo(c.ubicacion.trimmed()).isDir()) {
@@ -232,10 +237,13 @@ bool EditorSerie::guardar()
         elegidos << m_rutaLlaveElegida;
     if (!m_rutaCerElegido.isEmpty() && QFileInfo(m_rutaCerElegido).fileName() == fila.archivoCer)
         elegidos << m_rutaCerElegido;
-    // A chosen file must not replace, under the same name, the key or
-    // certificate another series still signs with.
-    const QString propia = m_accion == Accion::Agregar ? fila.serie : m_serie;
+    // A new series must not replace, under the same name, the key or
+    // certificate the other series still sign with; a change gives every
+    // series the new set, so it may.
+    const QString propia = fila.serie;
     for (const QString &origen : std::as_const(elegidos)) {
+        if (m_accion != Accion::Agregar)
+            break;
         if (!reemplazaArchivo(origen))
             continue;
         const QString nombre = QFileInfo(origen).fileName();

@@ -21,7 +21,7 @@ class EditorSerie {
 public:
     enum class Accion { Agregar = 1, Modificar = 2, Borrar = 3 };
     // Fields the checks can point at.
-    enum class Campo { Ninguno, Ubicacion, Llave, Certificado, ArchiCerti, Contrasena };
+    enum class Campo { Ninguno, Serie, Ubicacion, Llave, Certificado, ArchiCerti, Contrasena };
 
     struct Campos {
         QString sucursal;

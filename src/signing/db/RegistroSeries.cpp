@@ -1,6 +1,7 @@
 #include "signing/db/RegistroSeries.h"
 
 #include "platform/crypto/Encoding.h"
+#include "platform/db/Search.h"
 #include "platform/crypto/PrivateFile.h"
 #include "platform/db/Db.h"
 #include "platform/settings/Settings.h"
@@ -120,8 +121,24 @@ QString MensajeNombreArchivoInvalido(const QString &nombre)
                             "sin carpetas ni unidades. Elija de nuevo el archivo en la configuración de la serie.");
 }
 
+bool NombreSerieValido(const QString &serie)
+{
+    const QString s = serie.trimmed();
+    if (s.isEmpty() || s.size() > 25)
+        return false;
+    for (const QChar c : s)
+        if (!c.isLetterOrNumber() && c != u'-' && c != u'_')
+            return false;
+    return true;
+}
+
 QString RutaDocumentoSerie(const QString &ruta, const QString &nombre)
 {
+    if (nombre.isEmpty() || nombre == QLatin1String(".") || nombre == QLatin1String(".."))
+        return {};
+    for (const QChar c : nombre)
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            return {};
     return ruta + nombre;
 }
 
@@ -158,11 +175,15 @@ QList<SerieCsd> RegistroSeries::buscarPorSerie(const QString &serie, QString *er
     // Nothing typed: every series, so a saved one shows without a search.
     if (serie.trimmed().isEmpty())
         return lista(QStringLiteral(" ORDER BY SERIE"), {}, error);
+    if (!db::isSearchable(serie))
+        return {};
     return lista(QStringLiteral(" WHERE SERIE = ? ORDER BY SERIE"), {serie}, error);
 }
 
 QList<SerieCsd> RegistroSeries::buscarPorTipo(const QString &tipo, QString *error) const
 {
+    if (!db::isSearchable(tipo))
+        return {};
     return lista(QStringLiteral(" WHERE TIPO_DOCUMENTO = ? ORDER BY SERIE"), {tipo.trimmed()}, error);
 }
 
@@ -273,10 +294,13 @@ bool RegistroSeries::insertar(const SerieCsd &s, const QString &password)
 
 bool RegistroSeries::actualizar(const QString &serie, const SerieCsd &s, const QString &password)
 {
-    return m_db.exec(QStringLiteral("UPDATE CLAFIEL SET SUCURSAL = ?, TIPO_DOCUMENTO = ?, SERVIDOR = ?, RUTA = ?, "
-                                    "ARCHIVO = ?, ARCHIVOCER = ?, CERTIFICADO = ?, CLAVE = ? WHERE SERIE = ?"),
-                     {s.sucursal, s.tipoDocumento, s.servidor, s.ruta, s.archivo, s.archivoCer, s.certificado,
-                      m_proteccion.proteger(password), serie.trimmed()});
+    // Branch, type and folder are the series' own; key, certificate, number
+    // and password are the company's one set, so every series takes them.
+    return m_db.exec(QStringLiteral("UPDATE CLAFIEL SET SUCURSAL = ?, TIPO_DOCUMENTO = ?, SERVIDOR = ?, RUTA = ? "
+                                    "WHERE SERIE = ?"),
+                     {s.sucursal, s.tipoDocumento, s.servidor, s.ruta, serie.trimmed()})
+        && m_db.exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = ?, ARCHIVOCER = ?, CERTIFICADO = ?, CLAVE = ?"),
+                     {s.archivo, s.archivoCer, s.certificado, m_proteccion.proteger(password)});
 }
 
 bool RegistroSeries::eliminar(const QString &serie)

@@ -82,8 +82,19 @@ bool NombreArchivoSerieValido(const QString &nombre);
 // The message for a stored name that is refused.
 QString MensajeNombreArchivoInvalido(const QString &nombre);
 
+// A series name becomes part of its documents' file names (the XML, the
+// printed PDF): letters, digits, '-' and '_' only, at most 25 (the blanks
+// around it aside), so that no name can leave the series' folder or be one
+// that a file system refuses.
+bool NombreSerieValido(const QString &serie);
+inline const QString kMsgSerieInvalida = QStringLiteral(
+    "La serie sólo puede llevar letras, números, guiones (-) y guiones bajos (_), hasta 25, porque forma parte del "
+    "nombre de los archivos de sus documentos.");
+
 // A document file of a series: its output folder and the name joined as
-// stored, nothing added in between.
+// stored, nothing added in between. Empty when the name is no bare file name
+// (a separator, "." or "..", a control character, as a stored series name
+// may bring): no path outside the folder is ever built.
 QString RutaDocumentoSerie(const QString &ruta, const QString &nombre);
 
 class RegistroSeries {
@@ -127,6 +138,8 @@ public:
 
     // Writes take the password in clear and store its protected form.
     bool insertar(const SerieCsd &s, const QString &password);
+    // The series' branch, type and folder; the key, certificate, number and
+    // password of every series (one set for the company).
     bool actualizar(const QString &serie, const SerieCsd &s, const QString &password);
     bool eliminar(const QString &serie);
 

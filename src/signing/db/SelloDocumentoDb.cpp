@@ -115,8 +115,11 @@ void MostrarAvisos(const Avisos &avisos)
         case Aviso::Icono::Critico:
             ui::messages().error(a.texto, a.titulo);
             break;
-        default:
+        case Aviso::Icono::Informacion:
             ui::messages().info(a.texto, a.titulo);
+            break;
+        case Aviso::Icono::Ninguno:
+            ui::messages().plain(a.texto, a.titulo);
             break;
         }
     }

@@ -163,6 +163,8 @@ void FrmFiel::deCampos()
 QLineEdit *FrmFiel::campo(EditorSerie::Campo c) const
 {
     switch (c) {
+    case EditorSerie::Campo::Serie:
+        return Txtserie;
     case EditorSerie::Campo::Ubicacion:
         return txtUbicacion;
     case EditorSerie::Campo::Llave:
@@ -182,7 +184,7 @@ QLineEdit *FrmFiel::campo(EditorSerie::Campo c) const
 bool FrmFiel::guardar()
 {
     deCampos();
-    for (QLineEdit *b : {txtUbicacion, txtllave, TxtCertificado, TxtArchiCerti, txtContrasena})
+    for (QLineEdit *b : {Txtserie, txtUbicacion, txtllave, TxtCertificado, TxtArchiCerti, txtContrasena})
         colorea(b, false);
     if (!m_editor.guardar()) {
         if (QLineEdit *b = campo(m_editor.campoConError())) {
