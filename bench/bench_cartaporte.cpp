@@ -149,7 +149,9 @@ BENCHMARK(BM_CartaPorte31FilasAArchivoSellado)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    qputenv("NUV_SHARED_DIR", NUV_SHARED_DIR);
+    // A shared folder named in the environment wins over the one beside the sources.
+    if (!qEnvironmentVariableIsSet("NUV_SHARED_DIR"))
+        qputenv("NUV_SHARED_DIR", NUV_SHARED_DIR);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

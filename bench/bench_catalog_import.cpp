@@ -1,6 +1,10 @@
 // Catalogue import speed: the postal codes (about 95,000 rows in two sheets)
 // and the product keys (about 52,000 rows) from an .xlsx template into an
-// embedded company database. Reports rows per second.
+// embedded company database. Reports rows per second, and beside each
+// import its floor measured in the same loop ("piso%": the floor's time as
+// a share of the import's): the same rows, as the import loads them,
+// inserted by a bare prepared INSERT through SQLite's own interface on the
+// same database, after the same DELETE, in one transaction.
 
 #include "catalogs/EsquemaCatalogos.h"
 #include "catalogs/ImportaCatalogo.h"
@@ -9,8 +13,15 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDriver>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <variant>
+#include <vector>
 
 using namespace nuv;
 using excel::Cell;
@@ -47,15 +58,103 @@ Setup& setup()
     return s;
 }
 
+// The floor: the catalogue's rows, read and prepared beforehand, loaded by a
+// bare prepared INSERT loop on the database's own connection.
+class PisoCatalogo {
+public:
+    PisoCatalogo(db::Db& db, const QString& libro, const QString& catalogo) : m_db(db)
+    {
+        const catalogs::CatalogoSAT* cat = catalogs::BuscaCatalogoSAT(catalogo);
+        const auto book = excel::Workbook::open(libro);
+        if (!cat || !book)
+            return;
+        const auto read = catalogs::LeeHojaCatalogo(*book, *cat, {});
+        catalogs::FilasCatalogo filas;
+        if (!catalogs::PreparaFilas(read.arreglo, filas))
+            return;
+        m_tabla = cat->tabla.toUtf8();
+        m_insert = db::insertStatement(cat->tabla, filas.columnas).toUtf8();
+        m_columnas = int(filas.columnas.size());
+        m_valores.reserve(filas.valores.size());
+        for (const QVariant& v : filas.valores) {
+            if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull()))
+                m_valores.emplace_back(std::monostate{});
+            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                m_valores.emplace_back(qint64(v.toLongLong()));
+            else if (v.typeId() == QMetaType::Double)
+                m_valores.emplace_back(v.toDouble());
+            else
+                m_valores.emplace_back(v.toString().toStdString());
+        }
+        m_filas = m_columnas > 0 ? qint64(m_valores.size()) / m_columnas : 0;
+    }
+    qint64 filas() const { return m_filas; }
+
+    // Seconds it took; negative on failure.
+    double carga()
+    {
+        sqlite3* h = *static_cast<sqlite3* const*>(m_db.handle().driver()->handle().constData());
+        QElapsedTimer reloj;
+        reloj.start();
+        sqlite3_stmt* st = nullptr;
+        bool ok = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_exec(h, ("DELETE FROM " + m_tabla).constData(), nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(h, m_insert.constData(), -1, &st, nullptr) == SQLITE_OK;
+        for (qint64 r = 0; ok && r < m_filas; ++r) {
+            for (int c = 0; c < m_columnas; ++c) {
+                const auto& v = m_valores[size_t(r * m_columnas + c)];
+                if (const auto* t = std::get_if<std::string>(&v))
+                    sqlite3_bind_text(st, c + 1, t->data(), int(t->size()), SQLITE_STATIC);
+                else if (const auto* i = std::get_if<qint64>(&v))
+                    sqlite3_bind_int64(st, c + 1, *i);
+                else if (const auto* d = std::get_if<double>(&v))
+                    sqlite3_bind_double(st, c + 1, *d);
+                else
+                    sqlite3_bind_null(st, c + 1);
+            }
+            ok = sqlite3_step(st) == SQLITE_DONE;
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        ok = sqlite3_exec(h, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+        return ok ? reloj.nsecsElapsed() * 1e-9 : -1;
+    }
+
+private:
+    db::Db& m_db;
+    QByteArray m_tabla, m_insert;
+    int m_columnas = 0;
+    qint64 m_filas = 0;
+    std::vector<std::variant<std::monostate, qint64, double, std::string>> m_valores;
+};
+
 void importWhole(benchmark::State& state, const char* catalogue, bool postal, qint64 rows)
 {
     Setup& s = setup();
     ui::ScopedRecordingMessages quiet;
+    const QString libro = postal ? s.postal : s.products;
+    PisoCatalogo piso(*s.db, libro, QString::fromLatin1(catalogue));
+    double importacion = 0, pisoSegundos = 0;
     for (auto _ : state) {
-        if (!catalogs::ImportaCatalogoSAT(*s.db, postal ? s.postal : s.products, QString::fromLatin1(catalogue)))
+        QElapsedTimer reloj;
+        reloj.start();
+        if (!catalogs::ImportaCatalogoSAT(*s.db, libro, QString::fromLatin1(catalogue)))
             state.SkipWithError("import failed");
+        importacion += reloj.nsecsElapsed() * 1e-9;
+        state.PauseTiming();
+        const double t = piso.carga();
+        state.ResumeTiming();
+        if (t < 0 || piso.filas() != rows) {
+            state.SkipWithError("floor failed");
+            break;
+        }
+        pisoSegundos += t;
     }
     state.counters["rows/s"] = benchmark::Counter(double(rows * state.iterations()), benchmark::Counter::kIsRate);
+    if (importacion > 0) {
+        state.counters["piso%"] = 100.0 * pisoSegundos / importacion;
+        state.counters["piso_rows/s"] = pisoSegundos > 0 ? double(rows * state.iterations()) / pisoSegundos : 0;
+    }
 }
 
 // Workbook read, clean-up and load together.

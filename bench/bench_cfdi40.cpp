@@ -1,10 +1,16 @@
 // Generating a CFDI 4.0: from the document model to the sealed file, and
 // from the saved rows (loader, cadena, seal, stored row, file).
 //
-// BM_FirmaRSA runs first: one bare RSA-2048 signature (EVP_DigestSign) with
-// the key in memory. Every later benchmark reports "firma%": that rate as a
-// share of its own, in CPU time, so how close a document comes to the cost
-// of its signature reads from one run.
+// Each benchmark measures its floor in the same loop, one floor operation
+// beside each document, so that the ratios hold however loaded the machine
+// is while they run:
+// - "firma%": one bare RSA-2048 signature (EVP_DigestSign, the key in
+//   memory) as a share of the document's own CPU time;
+// - "piso%" (benchmarks that write files): the bare floor of a generated
+//   document (PisoDocumento: the signature, the durable file through the
+//   system calls alone and its row stored by a bare prepared INSERT and
+//   commit on the same engine) as a share of the document's CPU time.
+// The floor's own time is left out of the benchmark's Time and CPU columns.
 #include "Apoyo.h"
 #include "EmpresaReal.h"
 
@@ -22,11 +28,14 @@
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
-#include <unistd.h>
 #include <optional>
+#include <unistd.h>
 
 using namespace nuv;
 using namespace nuv::cfdi40;
@@ -53,161 +62,291 @@ double cpuSegundos()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Names the bare file run cycles through, as the bulk runs do.
-constexpr int kPorLoteDesnudo = 20;
-
-// CPU seconds of one bare signature, set by BM_FirmaRSA.
-double g_cpuFirma = 0;
-
-// CPU time of the timed loop, for the "firma%" counter.
-class Medida {
+// CPU time of this thread spent in the spans it brackets.
+class Cronometro {
 public:
-    explicit Medida(benchmark::State &state) : m_state(state) {}
     void empieza() { m_inicio = cpuSegundos(); }
-    void termina()
-    {
-        const double porVuelta = (cpuSegundos() - m_inicio) / double(std::max<benchmark::IterationCount>(1, m_state.iterations()));
-        if (g_cpuFirma > 0 && porVuelta > 0)
-            m_state.counters["firma%"] = 100.0 * g_cpuFirma / porVuelta;
-        m_state.SetItemsProcessed(m_state.iterations());
-    }
+    void para() { m_total += cpuSegundos() - m_inicio; }
+    double total() const { return m_total; }
 
 private:
-    benchmark::State &m_state;
     double m_inicio = 0;
+    double m_total = 0;
 };
+
+// Documents per batch in the bulk runs: files made durable together, rows
+// stored in one commit.
+constexpr int kPorLote = 20;
 
 // One RSA-2048 SHA-256 signature straight through EVP_DigestSign, nothing
 // of the program around it.
-bool firmaDesnuda(const crypto::PrivateKey &llave, const QByteArray &datos, unsigned char (&firma)[512])
+class FirmaDesnuda {
+public:
+    FirmaDesnuda()
+    {
+        QString e;
+        m_llave = crypto::PrivateKey::fromFile(prueba::rutaCsd(QStringLiteral(".key")), prueba::passwordCsd().toUtf8(), &e);
+        m_datos = GenerarCadenaOriginal40(factura(10)).toUtf8();
+    }
+    bool ok() const { return m_llave.has_value(); }
+    bool firma()
+    {
+        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+        size_t largo = sizeof m_firma;
+        const bool ok = EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, m_llave->handle()) == 1
+            && EVP_DigestSign(ctx, m_firma, &largo, reinterpret_cast<const unsigned char *>(m_datos.constData()),
+                              size_t(m_datos.size()))
+                == 1;
+        EVP_MD_CTX_free(ctx);
+        benchmark::DoNotOptimize(m_firma);
+        return ok;
+    }
+
+private:
+    std::optional<crypto::PrivateKey> m_llave;
+    QByteArray m_datos;
+    unsigned char m_firma[512];
+};
+
+// The floor of a generated document: the bare signature, the least a
+// durable new file can cost through the system calls alone (temporary name,
+// write, rename, the file and its folder synced) and its row (cadena, seal,
+// sealed XML) stored by a prepared INSERT in a bare SQLite table (the
+// engine's C interface, WAL as the program opens it) and committed: each
+// document on its own (lote:0) or kPorLote at a time (lote:1), the files
+// synced first and then the batch's rows in one commit, as the bulk runs do.
+class PisoDocumento {
+public:
+    PisoDocumento(bool lote, QByteArray cadena, QByteArray xml)
+        : m_lote(lote), m_cadena(std::move(cadena)), m_xml(std::move(xml))
+    {
+        std::fill(std::begin(m_sello), std::end(m_sello) - 1, 'A'); // a seal's 344 Base64 characters
+        m_carpeta = QFile::encodeName(m_dir.path());
+        m_fdCarpeta = ::open(m_carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const QByteArray base = m_carpeta + "/piso.db";
+        m_ok = m_dir.isValid() && m_fdCarpeta >= 0 && m_firma.ok() && sqlite3_open(base.constData(), &m_db) == SQLITE_OK
+            && sql("PRAGMA journal_mode=WAL")
+            && sql("CREATE TABLE PISO (FOLIO INTEGER PRIMARY KEY, CADENAORIG TEXT, SELLO TEXT, XMLSELLADO TEXT)")
+            && sqlite3_prepare_v2(m_db, "INSERT INTO PISO (FOLIO, CADENAORIG, SELLO, XMLSELLADO) VALUES (?, ?, ?, ?)", -1,
+                                  &m_insert, nullptr)
+                == SQLITE_OK;
+    }
+    ~PisoDocumento()
+    {
+        sqlite3_finalize(m_insert);
+        sqlite3_close(m_db);
+        if (m_fdCarpeta >= 0)
+            ::close(m_fdCarpeta);
+    }
+    bool ok() const { return m_ok; }
+
+    bool documento()
+    {
+        m_crono.empieza();
+        m_cronoFirma.empieza();
+        bool ok = m_firma.firma();
+        m_cronoFirma.para();
+        const QByteArray final = nombre(m_hechos);
+        const QByteArray temporal = final + ".tmp";
+        const int fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ok = ok && fd >= 0 && ::write(fd, m_xml.constData(), size_t(m_xml.size())) == m_xml.size()
+            && (m_lote ? ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 : ::fdatasync(fd) == 0);
+        if (fd >= 0)
+            ::close(fd);
+        ok = ok && ::rename(temporal.constData(), final.constData()) == 0;
+        if (!m_lote)
+            ok = ok && ::fsync(m_fdCarpeta) == 0;
+        ok = ok && (m_enLote > 0 || sql("BEGIN IMMEDIATE"));
+        ++m_enLote;
+        ++m_hechos;
+        sqlite3_bind_int64(m_insert, 1, m_hechos);
+        sqlite3_bind_text(m_insert, 2, m_cadena.constData(), int(m_cadena.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_insert, 3, m_sello, int(sizeof m_sello - 1), SQLITE_STATIC);
+        sqlite3_bind_text(m_insert, 4, m_xml.constData(), int(m_xml.size()), SQLITE_STATIC);
+        ok = ok && sqlite3_step(m_insert) == SQLITE_DONE;
+        sqlite3_reset(m_insert);
+        if (!m_lote || m_enLote == kPorLote)
+            ok = terminaLote() && ok;
+        m_crono.para();
+        return ok;
+    }
+
+    // Ends an open batch (the files, then the rows).
+    bool terminar()
+    {
+        m_crono.empieza();
+        const bool ok = terminaLote();
+        m_crono.para();
+        return ok;
+    }
+
+    double cpu() const { return m_crono.total(); }
+    double cpuFirma() const { return m_cronoFirma.total(); }
+
+private:
+    bool sql(const char *texto) { return sqlite3_exec(m_db, texto, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // Each document a file of its own, as a series' folder fills.
+    QByteArray nombre(int i) const { return m_carpeta + "/A" + QByteArray::number(i) + ".xml"; }
+    bool terminaLote()
+    {
+        if (m_enLote == 0)
+            return true;
+        bool ok = true;
+        if (m_lote) {
+            for (int i = m_hechos - m_enLote; i < m_hechos; ++i) {
+                const int fd = ::open(nombre(i).constData(), O_RDONLY | O_CLOEXEC);
+                ok = fd >= 0 && ::fdatasync(fd) == 0 && ok;
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            ok = ::fsync(m_fdCarpeta) == 0 && ok;
+        }
+        m_enLote = 0;
+        return sql("COMMIT") && ok;
+    }
+
+    bool m_lote;
+    QByteArray m_cadena, m_xml;
+    char m_sello[345] = {};
+    QTemporaryDir m_dir;
+    QByteArray m_carpeta;
+    int m_fdCarpeta = -1;
+    FirmaDesnuda m_firma;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_insert = nullptr;
+    bool m_ok = false;
+    int m_hechos = 0;
+    int m_enLote = 0;
+    Cronometro m_crono, m_cronoFirma;
+};
+
+// The floor beside the documents of a benchmark, out of its timing.
+class PisoAlLado {
+public:
+    explicit PisoAlLado(benchmark::State &state) : m_state(state) {}
+    // A bare signature (and, with a PisoDocumento, a whole bare document).
+    bool uno(PisoDocumento *piso = nullptr)
+    {
+        m_state.PauseTiming();
+        bool ok;
+        if (piso) {
+            ok = piso->documento();
+        } else {
+            m_crono.empieza();
+            ok = m_firma.firma();
+            m_crono.para();
+        }
+        m_state.ResumeTiming();
+        return ok;
+    }
+    // The counters, for the document's CPU time `cpuDocumentos`.
+    void informa(double cpuDocumentos, const PisoDocumento *piso = nullptr)
+    {
+        if (cpuDocumentos <= 0)
+            return;
+        m_state.counters["firma%"] = 100.0 * (piso ? piso->cpuFirma() : m_crono.total()) / cpuDocumentos;
+        if (piso)
+            m_state.counters["piso%"] = 100.0 * piso->cpu() / cpuDocumentos;
+        const double n = double(std::max<benchmark::IterationCount>(1, m_state.iterations()));
+        m_state.counters["ms_cpu"] = 1e3 * cpuDocumentos / n;
+        m_state.SetItemsProcessed(m_state.iterations());
+    }
+    bool ok() const { return m_firma.ok(); }
+
+private:
+    benchmark::State &m_state;
+    FirmaDesnuda m_firma;
+    Cronometro m_crono;
+};
+
+// The batches of a bulk run: the run's key open across them, as an import
+// keeps it, and a LoteGeneracion40 making files and rows durable every
+// kPorLote documents. Idle for an interactive run.
+class LotesDeCorrida {
+public:
+    explicit LotesDeCorrida(bool activo) : m_activo(activo) {}
+    void antes()
+    {
+        if (!m_activo || m_lote)
+            return;
+        if (!m_sellos)
+            m_sellos.emplace();
+        m_lote.emplace();
+    }
+    void despues(bool finDeLote)
+    {
+        if (finDeLote)
+            m_lote.reset();
+    }
+    void termina()
+    {
+        m_lote.reset();
+        m_sellos.reset();
+    }
+
+private:
+    bool m_activo;
+    std::optional<signing::LoteSellos> m_sellos;
+    std::optional<LoteGeneracion40> m_lote;
+};
+
+// The end of a run: its open batch closed within the documents' time, the
+// floor's, and the counters.
+void terminaCorrida(Cronometro &crono, LotesDeCorrida &lotes, PisoDocumento *piso, PisoAlLado &alLado)
 {
-    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-    size_t largo = sizeof firma;
-    const bool ok = EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, llave.handle()) == 1
-        && EVP_DigestSign(ctx, firma, &largo, reinterpret_cast<const unsigned char *>(datos.constData()), size_t(datos.size())) == 1;
-    EVP_MD_CTX_free(ctx);
-    return ok;
+    crono.empieza();
+    lotes.termina();
+    crono.para();
+    if (piso)
+        piso->terminar();
+    alLado.informa(crono.total(), piso);
 }
 
 void BM_FirmaRSA(benchmark::State &state)
 {
-    QString e;
-    const auto llave = crypto::PrivateKey::fromFile(prueba::rutaCsd(QStringLiteral(".key")), prueba::passwordCsd().toUtf8(), &e);
-    if (!llave) {
-        state.SkipWithError(("key: " + e).toStdString().c_str());
+    FirmaDesnuda f;
+    if (!f.ok()) {
+        state.SkipWithError("key");
         return;
     }
-    const QByteArray datos = GenerarCadenaOriginal40(factura(10)).toUtf8();
-    unsigned char firma[512];
-    const double inicio = cpuSegundos();
     for (auto _ : state) {
-        if (!firmaDesnuda(*llave, datos, firma)) {
+        if (!f.firma()) {
             state.SkipWithError("EVP_DigestSign failed");
             break;
         }
-        benchmark::DoNotOptimize(firma);
     }
-    g_cpuFirma = (cpuSegundos() - inicio) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FirmaRSA)->Unit(benchmark::kMillisecond);
 
-// The floor the machine sets: the bare signature followed by the least a
-// durable file can cost through the system calls alone (temporary name,
-// write, rename, and the file and its folder synced), with none of the
-// program's code: each file on its own (lote:0) or kPorLote at a time, as the
-// bulk runs do (lote:1). Its "firma%" is the most any generation that writes
-// its file that way can reach on this machine and disk.
+// The floor alone: what any generation that writes and stores its document
+// that way can cost at least on this machine and disk.
 void BM_FirmaYArchivoDesnudo(benchmark::State &state)
 {
-    const bool lote = state.range(0) != 0;
-    QString e;
-    const auto llave = crypto::PrivateKey::fromFile(prueba::rutaCsd(QStringLiteral(".key")), prueba::passwordCsd().toUtf8(), &e);
-    QTemporaryDir dir;
-    if (!llave || !dir.isValid()) {
-        state.SkipWithError("key or folder");
+    PisoDocumento piso(state.range(0) != 0, GenerarCadenaOriginal40(factura(10)).toUtf8(), GenerarXMLComprobante40(factura(10)));
+    if (!piso.ok()) {
+        state.SkipWithError("key, folder or database");
         return;
     }
-    const QByteArray datos = GenerarCadenaOriginal40(factura(10)).toUtf8();
-    const QByteArray xml = GenerarXMLComprobante40(factura(10));
-    const QByteArray carpeta = QFile::encodeName(dir.path());
-    const int fdCarpeta = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const auto nombre = [&](int i) { return carpeta + "/A" + QByteArray::number(i % kPorLoteDesnudo) + ".xml"; };
-    // The files of the batch so far, synced with their folder at its end.
-    const auto terminarLote = [&](int hechos) {
-        bool ok = true;
-        for (int i = 0; i < hechos; ++i) {
-            const int fd = ::open(nombre(i).constData(), O_RDONLY | O_CLOEXEC);
-            ok = fd >= 0 && ::fdatasync(fd) == 0 && ok;
-            if (fd >= 0)
-                ::close(fd);
-        }
-        return ::fsync(fdCarpeta) == 0 && ok;
-    };
-    unsigned char firma[512];
-    int n = 0;
-    Medida m(state);
-    m.empieza();
     for (auto _ : state) {
-        const bool firmado = firmaDesnuda(*llave, datos, firma);
-        const QByteArray final = nombre(n++);
-        const QByteArray temporal = final + ".tmp";
-        const int fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        bool escrito = fd >= 0 && ::write(fd, xml.constData(), size_t(xml.size())) == xml.size()
-            && (lote ? ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 : ::fdatasync(fd) == 0);
-        if (fd >= 0)
-            ::close(fd);
-        escrito = escrito && ::rename(temporal.constData(), final.constData()) == 0;
-        if (!lote)
-            escrito = escrito && ::fsync(fdCarpeta) == 0;
-        else if (n % kPorLoteDesnudo == 0)
-            escrito = escrito && terminarLote(kPorLoteDesnudo);
-        if (!firmado || !escrito) {
-            state.SkipWithError("signature or file");
+        if (!piso.documento()) {
+            state.SkipWithError("signature, file or row");
             break;
         }
-        benchmark::DoNotOptimize(firma);
     }
-    if (lote && n % kPorLoteDesnudo != 0)
-        terminarLote(n % kPorLoteDesnudo);
-    m.termina();
-    ::close(fdCarpeta);
+    piso.terminar();
+    state.counters["firma%"] = piso.cpu() > 0 ? 100.0 * piso.cpuFirma() / piso.cpu() : 0;
+    state.counters["ms_cpu"] = 1e3 * piso.cpu() / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FirmaYArchivoDesnudo)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchmark::kMillisecond);
 
-// Documents per batch in the bulk runs: files made durable together.
-constexpr int kPorLote = 20;
-
-// A batch (LoteGeneracion40) open across the timed loop, ended and opened
-// again every kPorLote documents and at the end, inside the timing.
-class LoteEnCurso {
-public:
-    explicit LoteEnCurso(bool activo) : m_activo(activo) { abrir(); }
-    void documento()
-    {
-        if (m_activo && ++m_hechos % kPorLote == 0) {
-            m_lote.reset();
-            abrir();
-        }
-    }
-    void terminar() { m_lote.reset(); }
-
-private:
-    void abrir()
-    {
-        if (m_activo)
-            m_lote.emplace();
-    }
-    bool m_activo;
-    int m_hechos = 0;
-    std::optional<LoteGeneracion40> m_lote;
-};
-
-// Model to sealed file as generation does it: the series' certificate (kept
-// between documents), both texts in one walk, the seal (signed and verified)
-// and the file written and on the disk: each one before the next document
-// (interactive) or once per batch of kPorLote (bulk).
-void modeloSellado(benchmark::State &state, int lineas, bool archivo, bool lote = false)
+// Model to sealed file as generation does it: the series' certificate, both
+// texts in one walk, the seal (signed and verified) and the file written and
+// on the disk: each one before the next document, its key opened for its
+// seal alone (interactive, lote:0), or kPorLote at a time, the key kept open
+// for the whole run (bulk, lote:1).
+void modeloSellado(benchmark::State &state, int lineas, bool archivo, bool lote)
 {
     QTemporaryDir dir;
     const Comprobante40 base = factura(lineas);
@@ -215,11 +354,20 @@ void modeloSellado(benchmark::State &state, int lineas, bool archivo, bool lote 
     QStringList rutas;
     for (int i = 0; i < kPorLote; ++i)
         rutas << dir.filePath(QStringLiteral("A%1.xml").arg(i + 1));
+    std::optional<PisoDocumento> piso;
+    if (archivo)
+        piso.emplace(lote, GenerarCadenaOriginal40(base).toUtf8(), GenerarXMLComprobante40(base));
+    PisoAlLado alLado(state);
+    if (!alLado.ok() || (piso && !piso->ok())) {
+        state.SkipWithError("floor");
+        return;
+    }
+    LotesDeCorrida lotes(lote);
     int n = 0;
-    Medida m(state);
-    m.empieza();
-    LoteEnCurso enCurso(lote);
+    Cronometro crono;
     for (auto _ : state) {
+        crono.empieza();
+        lotes.antes();
         const QString &ruta = rutas.at(n++ % kPorLote);
         Comprobante40 c = base;
         const auto cert = signing::CertificadoDeSello(serie.rutaCer);
@@ -235,12 +383,15 @@ void modeloSellado(benchmark::State &state, int lineas, bool archivo, bool lote 
             state.SkipWithError("sealing failed");
             break;
         }
-        enCurso.documento();
+        lotes.despues(n % kPorLote == 0);
+        crono.para();
+        if (!alLado.uno(piso ? &*piso : nullptr)) {
+            state.SkipWithError("floor failed");
+            break;
+        }
     }
-    enCurso.terminar();
-    m.termina();
+    terminaCorrida(crono, lotes, piso ? &*piso : nullptr, alLado);
 }
-// lote:0 interactive (on the disk per document), lote:1 bulk.
 void BM_ModeloAArchivoSellado(benchmark::State &state)
 {
     modeloSellado(state, int(state.range(0)), true, state.range(1) != 0);
@@ -251,8 +402,14 @@ BENCHMARK(BM_ModeloAArchivoSellado)
     ->Unit(benchmark::kMillisecond);
 
 // The same without the file: what the program itself adds to the signature.
-void BM_ModeloABytesSellados(benchmark::State &state) { modeloSellado(state, int(state.range(0)), false); }
-BENCHMARK(BM_ModeloABytesSellados)->Arg(1)->Arg(10)->ArgName("lineas")->Unit(benchmark::kMillisecond);
+void BM_ModeloABytesSellados(benchmark::State &state)
+{
+    modeloSellado(state, int(state.range(0)), false, state.range(1) != 0);
+}
+BENCHMARK(BM_ModeloABytesSellados)
+    ->ArgsProduct({{1, 10}, {0, 1}})
+    ->ArgNames({"lineas", "lote"})
+    ->Unit(benchmark::kMillisecond);
 
 // The two texts alone, without the RSA seal: one walk, and each on its own.
 void BM_CadenaYXml(benchmark::State &state)
@@ -295,48 +452,80 @@ void BM_EscrituraEnLote(benchmark::State &state)
 }
 BENCHMARK(BM_EscrituraEnLote)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Saved rows to sealed file as Generate runs it, on a company database made
+// by the program (chain, editors, capture and save): every iteration
+// generates a document saved just before and never generated, so its
+// electronic-data row is new and its commit writes. lote:0 interactive (the
+// file on the disk and the rows committed per document), lote:1 bulk (the
+// batch's files reach the disk at its end, then its rows and generated
+// marks in one commit). The captures happen between batches, out of the
+// timing.
 void BM_FilasAArchivoSellado(benchmark::State &state)
 {
-    // A company database made by the program: chain, editors, capture and save.
+    const bool lote = state.range(0) != 0;
     QTemporaryDir dir;
     db::ConnectionSettings s;
     s.dataFolder = dir.filePath(QStringLiteral("datos"));
     QString e;
     auto db = db::Db::open(s, &e);
     test::EmpresaReal emp;
-    QList<test::EmpresaReal::Guardado> facturas;
-    if (db && emp.crear(*db, s, &e)) {
-        test::EmpresaReal::Captura c;
-        c.lineas = {{QStringLiteral("HON-1"), QStringLiteral("1"), {}}, {QStringLiteral("TOR-1"), QStringLiteral("10"), {}}};
+    test::EmpresaReal::Captura c;
+    c.lineas = {{QStringLiteral("HON-1"), QStringLiteral("1"), {}}, {QStringLiteral("TOR-1"), QStringLiteral("10"), {}}};
+    c.ensayar = false;
+    std::deque<test::EmpresaReal::Guardado> porGenerar;
+    const auto captura = [&] {
         for (int i = 0; i < kPorLote; ++i) {
             const auto g = emp.captura(c, &e);
             if (g.folio == 0)
-                break;
-            facturas << g;
+                return false;
+            porGenerar.push_back(g);
         }
+        return true;
+    };
+    // The floor stores rows as large as this document's.
+    std::optional<PisoDocumento> piso;
+    if (db && emp.crear(*db, s, &e) && captura()) {
+        const ResultadoGeneracion r = emp.genera(porGenerar.front());
+        porGenerar.pop_front();
+        QFile xml(r.rutaXml);
+        if (r.ok && xml.open(QIODevice::ReadOnly))
+            piso.emplace(lote, r.cadena.toUtf8(), xml.readAll());
     }
-    if (facturas.size() < kPorLote) {
+    PisoAlLado alLado(state);
+    if (!piso || !piso->ok() || !alLado.ok()) {
         state.SkipWithError(("fixture: " + e).toStdString().c_str());
         return;
     }
-    int n = 0;
-    Medida m(state);
-    m.empieza();
-    LoteEnCurso enCurso(state.range(0) != 0);
+    porGenerar.clear();
+    LotesDeCorrida lotes(lote);
+    Cronometro crono;
     for (auto _ : state) {
-        const ResultadoGeneracion r = emp.genera(facturas.at(n++ % kPorLote));
+        if (porGenerar.empty()) {
+            state.PauseTiming();
+            const bool capturadas = captura();
+            state.ResumeTiming();
+            if (!capturadas) {
+                state.SkipWithError(("capture: " + e).toStdString().c_str());
+                break;
+            }
+        }
+        crono.empieza();
+        lotes.antes();
+        const ResultadoGeneracion r = emp.genera(porGenerar.front());
+        porGenerar.pop_front();
+        lotes.despues(porGenerar.empty());
+        crono.para();
         if (!r.ok) {
             state.SkipWithError(r.errores.join(u'\n').toStdString().c_str());
             break;
         }
-        enCurso.documento();
+        if (!alLado.uno(&*piso)) {
+            state.SkipWithError("floor failed");
+            break;
+        }
     }
-    enCurso.terminar();
-    m.termina();
+    terminaCorrida(crono, lotes, &*piso, alLado);
 }
-// lote:0 interactive, lote:1 bulk: the batch's files reach the disk at its
-// end, and then its electronic-data rows and generated marks, in one
-// transaction.
 BENCHMARK(BM_FilasAArchivoSellado)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -344,7 +533,9 @@ BENCHMARK(BM_FilasAArchivoSellado)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchm
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    qputenv("NUV_SHARED_DIR", NUV_SHARED_DIR);
+    // A shared folder named in the environment wins over the one beside the sources.
+    if (!qEnvironmentVariableIsSet("NUV_SHARED_DIR"))
+        qputenv("NUV_SHARED_DIR", NUV_SHARED_DIR);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -229,7 +229,9 @@ BENCHMARK(BM_LeerRenglonQueRepiteUnaCelda)->Unit(benchmark::kMillisecond)->UseRe
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    qputenv("NUV_SHARED_DIR", NUV_SHARED_DIR);
+    // A shared folder named in the environment wins over the one beside the sources.
+    if (!qEnvironmentVariableIsSet("NUV_SHARED_DIR"))
+        qputenv("NUV_SHARED_DIR", NUV_SHARED_DIR);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

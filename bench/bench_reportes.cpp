@@ -120,7 +120,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    qputenv("NUV_SHARED_DIR", NUV_SHARED_DIR);
+    // A shared folder named in the environment wins over the one beside the sources.
+    if (!qEnvironmentVariableIsSet("NUV_SHARED_DIR"))
+        qputenv("NUV_SHARED_DIR", NUV_SHARED_DIR);
     qputenv("NUV_LAYOUT_DIR", NUV_LAYOUT_DIR);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 namespace {
 
 QString cadenaTipica()
@@ -22,7 +24,13 @@ QString cadenaTipica()
     return c + QStringLiteral("|12500.00|002|Tasa|0.160000|2000.00|2000.00||");
 }
 
-QString satCsd(const char *name) { return QStringLiteral(NUV_SAT_DIR "/csd/") + QLatin1String(name); }
+// A shared folder named in the environment wins over the one beside the sources.
+QString satCsd(const char *name)
+{
+    const QString shared = qEnvironmentVariable("NUV_SHARED_DIR");
+    return (shared.isEmpty() ? QStringLiteral(NUV_SAT_DIR) : shared + QStringLiteral("/sat")) + QStringLiteral("/csd/")
+        + QLatin1String(name);
+}
 
 // RSA-2048 PKCS#1 v1.5 SHA-256 signature with the key already in memory.
 void BM_SignCadena(benchmark::State &state)
@@ -34,9 +42,14 @@ void BM_SignCadena(benchmark::State &state)
 }
 BENCHMARK(BM_SignCadena);
 
-// The whole document seal: open the encrypted .key, sign, check with the .cer.
+// The whole document seal: open the encrypted .key, sign, check with the
+// .cer (lote:0, one document); in a batch of seals the key stays open and
+// the signing is set up once (lote:1).
 void BM_SellarDocumento(benchmark::State &state)
 {
+    std::optional<nuv::signing::LoteSellos> lote;
+    if (state.range(0) != 0)
+        lote.emplace();
     if (!QFileInfo::exists(satCsd("password.txt"))) {
         state.SkipWithError("SAT test CSD not found");
         return;
@@ -53,7 +66,7 @@ void BM_SellarDocumento(benchmark::State &state)
         benchmark::DoNotOptimize(doc.sello);
     }
 }
-BENCHMARK(BM_SellarDocumento)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SellarDocumento)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -50,19 +50,35 @@ QString ClaveImpuesto(const QString &s)
     return num && k.size() < 3 ? k.rightJustified(3, u'0') : k;
 }
 
+QVariant FilaLeida::value(QAnyStringView c) const
+{
+    const int i = columnas ? columnas->indexOf(c) : -1;
+    return i < 0 ? QVariant() : valores.at(i);
+}
+
+namespace {
+
+FilaLeida filaActual(const db::Query &q, const std::shared_ptr<const db::ResultColumns> &columnas)
+{
+    FilaLeida f;
+    f.columnas = columnas;
+    const int n = columnas->count();
+    f.valores.reserve(n);
+    for (int i = 0; i < n; ++i)
+        f.valores.append(q.value(i));
+    return f;
+}
+
+} // namespace
+
 QList<FilaLeida> LeerFilas(db::Query &q)
 {
     QList<FilaLeida> out;
-    QStringList nombres; // the result's column names, worked out with its first row
+    std::shared_ptr<const db::ResultColumns> columnas; // worked out with the first row
     while (q.ok() && q.next()) {
-        if (nombres.isEmpty())
-            for (int i = 0; i < q.columnCount(); ++i)
-                nombres << q.columnName(i).toUpper();
-        FilaLeida f;
-        f.v.reserve(nombres.size());
-        for (int i = 0; i < nombres.size(); ++i)
-            f.v.insert(nombres.at(i), q.value(i));
-        out.append(std::move(f));
+        if (!columnas)
+            columnas = q.columns();
+        out.append(filaActual(q, columnas));
     }
     return out;
 }
@@ -86,12 +102,12 @@ QString claveImpuesto(const QString &s) { return ClaveImpuesto(s); }
 using Fila = FilaLeida;
 QList<Fila> todas(db::Query &q) { return LeerFilas(q); }
 
-Decimal numero(const Fila &f, const QString &col)
+Decimal numero(const Fila &f, QAnyStringView col)
 {
     return Decimal::fromVariant(f.value(col));
 }
 
-Decimal numero(const db::Query &q, const QString &col)
+Decimal numero(const db::Query &q, QAnyStringView col)
 {
     return Decimal::fromVariant(q.value(col));
 }
@@ -111,6 +127,7 @@ struct CatalogosDelLote {
     QHash<QString, signing::SerieCsd> series;
     QHash<QString, signing::CredencialesSerie> credenciales;
     std::unique_ptr<CatalogosReglas> reglas; // the SAT rules' catalogue values
+    std::optional<QList<RegistroComplemento>> complementos; // the complement loaders in order
 
     ~CatalogosDelLote() { olvidaCredenciales(); }
     void olvidaCredenciales()
@@ -263,15 +280,32 @@ void CargarINE(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c,
         errores->append(QStringLiteral("Faltan los datos del complemento INE del documento %1.").arg(serie + QString::number(folio)));
 }
 
-bool CargarComplementosRegistrados(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
-                                   Comprobante40 &c, QStringList *errores)
+namespace {
+
+// The loaders of the complements in their order in the document.
+QList<RegistroComplemento> registrosEnOrden()
 {
-    bool atendido = !EsCodigoDeComplemento40(complemento);
     QList<RegistroComplemento> registros = ComplementosRegistrados40();
     registros.append({OrdenComplemento::Detallista, {}, [](db::Db &b, const QString &s, qint32 f, const Comprobante40 &, QString *e) {
                           return CargarDetallista40(b, s, f, e);
                       }});
     std::stable_sort(registros.begin(), registros.end(), [](const auto &a, const auto &b) { return a.orden < b.orden; });
+    return registros;
+}
+
+} // namespace
+
+bool CargarComplementosRegistrados(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
+                                   Comprobante40 &c, QStringList *errores)
+{
+    bool atendido = !EsCodigoDeComplemento40(complemento);
+    // Modules register their complements at start-up: a batch works them out once.
+    std::optional<QList<RegistroComplemento>> propios;
+    if (!t_catalogos)
+        propios = registrosEnOrden();
+    else if (!t_catalogos->complementos)
+        t_catalogos->complementos = registrosEnOrden();
+    const QList<RegistroComplemento> &registros = propios ? *propios : *t_catalogos->complementos;
     for (const RegistroComplemento &reg : registros) {
         const bool porCodigo = reg.codigos.contains(complemento);
         if (!reg.codigos.isEmpty() && !porCodigo)
@@ -344,9 +378,7 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
         return r;
     }
     c.fecha = hq.dateTime("FECHA");
-    Fila h;
-    for (int i = 0; i < hq.columnCount(); ++i)
-        h.v.insert(hq.columnName(i).toUpper(), hq.value(i));
+    const Fila h = filaActual(hq, hq.columns());
     c.sucursal = h.text("SUCURSAL");
     hq = db::Query();
     const QString version = clave(h.text("VERSIONCFDI"));
@@ -666,7 +698,7 @@ namespace {
 thread_local LoteGeneracion40 *t_lote40 = nullptr;
 }
 
-LoteGeneracion40::LoteGeneracion40() : m_exterior(t_lote40)
+LoteGeneracion40::LoteGeneracion40() : m_sellos(std::make_unique<signing::LoteSellos>()), m_exterior(t_lote40)
 {
     if (!m_exterior) {
         t_catalogos = new CatalogosDelLote;

@@ -4,15 +4,18 @@
 #include "cfdi40/Comprobante40.h"
 #include "signing/db/RegistroSeries.h"
 
+#include <QAnyStringView>
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace nuv::db {
 class Db;
 class Query;
+class ResultColumns;
 }
 
 namespace nuv::cfdi40 {
@@ -52,16 +55,17 @@ QString ClaveImpuesto(const QString &clave);
 // is used (PostgreSQL keeps one open result per connection). Columns by
 // name, any letter case.
 struct FilaLeida {
-    QHash<QString, QVariant> v;
-    QVariant value(const QString &c) const { return v.value(c.toUpper()); }
-    QString text(const QString &c) const
+    std::shared_ptr<const db::ResultColumns> columnas; // of the result, shared by its rows
+    QList<QVariant> valores;
+    QVariant value(QAnyStringView c) const;
+    QString text(QAnyStringView c) const
     {
         const QVariant x = value(c);
         return x.isNull() ? QString() : x.toString();
     }
-    qint64 integer(const QString &c) const { return value(c).toLongLong(); }
-    bool isNull(const QString &c) const { return value(c).isNull(); }
-    Decimal numero(const QString &c) const { return Decimal::fromVariant(value(c)); }
+    qint64 integer(QAnyStringView c) const { return value(c).toLongLong(); }
+    bool isNull(QAnyStringView c) const { return value(c).isNull(); }
+    Decimal numero(QAnyStringView c) const { return Decimal::fromVariant(value(c)); }
 };
 // The rows left in the result set.
 QList<FilaLeida> LeerFilas(db::Query &q);

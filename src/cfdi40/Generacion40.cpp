@@ -48,15 +48,18 @@ bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cre
         return false;
     }
     // What a PAC would refuse is refused here, before anything is sealed.
+    // Both texts come from one walk (the rules' walk for a 4.0 document);
+    // the seal goes into the XML once it exists.
+    TextosDocumento t;
     if (c.version == u"4.0") {
-        const QStringList reglas = MensajesReglas(RevisarReglasSat40(c, catalogos));
+        const QStringList reglas = MensajesReglas(RevisarReglasSat40(c, catalogos, &t, &e));
         if (!reglas.isEmpty()) {
             errores->append(reglas);
             return false;
         }
+    } else {
+        t = GenerarTextos40(c, &e);
     }
-    // Both texts in one walk; the seal goes into the XML once it exists.
-    TextosDocumento t = GenerarTextos40(c, &e);
     if (t.xml.isEmpty()) {
         errores->append(QStringLiteral("No se pudo formar el XML del documento: %1").arg(e));
         return false;
@@ -97,6 +100,10 @@ struct FilaElectronica {
     QString xmlSellado;
     QString quien; // QUIEN (15 characters)
     QString donde; // DONDE (15 characters)
+    // What the read before generation found: the electronic-data row and
+    // the attempt's row exist.
+    bool existia = true;
+    bool conRespuesta = false;
 };
 
 FilaElectronica filaElectronica(const ContextoGeneracion &ctx, const Comprobante40 &c, const QString &cadena,
@@ -106,9 +113,23 @@ FilaElectronica filaElectronica(const ContextoGeneracion &ctx, const Comprobante
             ctx.equipo.left(15)};
 }
 
+bool MarcarGenerado(db::Db &db, const QString &encabezado, const QString &serie, qint32 folio, QStringList *errores)
+{
+    // The table name comes from the fixed list of TablasPorTipoDocumento.
+    if (db.exec(QStringLiteral("UPDATE %1 SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?").arg(encabezado), {serie, folio}))
+        return true;
+    errores->append(QStringLiteral("No se pudo marcar el documento como generado: %1").arg(db.lastError()));
+    return false;
+}
+
 // The electronic-data row of the document, born or rebuilt with its cadena,
-// seal and sealed XML in one transaction. A stamped document is never rebuilt.
-bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList *errores)
+// seal and sealed XML, and its attempt's row, in one transaction; with
+// `encabezado`, the document's generated mark too. A stamped document is
+// never rebuilt. What the read before generation found decides which
+// statement goes first; each one holds only while the rows are still as it
+// found them, so a row that changed since is written by the other.
+bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList *errores,
+                              const QString &encabezado = {})
 {
     db::Transaction tx(db);
     const QString doc = f.serie + QString::number(f.folio);
@@ -118,51 +139,49 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
     };
     if (!tx.ok())
         return fallo(db.lastError());
-    const QVariantList clave{f.serie, f.folio};
-    db::Query q = db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), clave);
-    if (!q.ok())
-        return fallo(q.error());
-    const bool existe = q.next();
-    if (existe && !text::vbTrim(q.text("UUID")).isEmpty()) {
+    const QString ahora = db.dialect().now();
+    const auto inserta = [&] {
+        return db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, SELLO, CERTIFICADO, "
+                                      "SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, NOCERTIFICADO, MOLVEDA, NOFOLIOS, GENERADOS, "
+                                      "TIMBRADO, SELLOSAT, CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
+                                      "CODIGOCANCELACION, XMLSELLADO) SELECT ?, ?, 0, '', ?, ?, ?, '', 'A', ?, %1, ?, 0, ?, 0, 0, 0, '', "
+                                      "'', '', '', '', NULL, '', '', ? WHERE NOT EXISTS (SELECT 1 FROM DATOSELECTRONICA "
+                                      "WHERE SERIE = ? AND FOLIO = ?)")
+                           .arg(ahora),
+                       {f.folio, f.serie, f.cadena, f.sello, f.digesto, f.quien, f.donde, f.noCertificado, f.xmlSellado, f.serie,
+                        f.folio});
+    };
+    // Only a row without a stamp is rebuilt.
+    const auto actualiza = [&] {
+        return db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG = ?, SELLO = ?, CERTIFICADO = ?, NOCERTIFICADO = ?, "
+                                      "XMLSELLADO = ?, XMLTIMBRADO = NULL, QUIEN = ?, CUANDO = %1, DONDE = ? "
+                                      "WHERE SERIE = ? AND FOLIO = ? AND TRIM(COALESCE(UUID, '')) = ''")
+                           .arg(ahora),
+                       {f.cadena, f.sello, f.digesto, f.noCertificado, f.xmlSellado, f.quien, f.donde, f.serie, f.folio});
+    };
+    bool escrito = false;
+    for (int intento = 0; intento < 2 && !escrito; ++intento) {
+        const bool nueva = f.existia == (intento == 1);
+        if (!(nueva ? inserta() : actualiza()))
+            return fallo(db.lastError());
+        escrito = db.rowsAffected() == 1;
+    }
+    if (!escrito) {
+        // Neither took: the row is there with a stamp.
         errores->append(kMsgDocumentoTimbrado.arg(doc));
         return false;
     }
-    q = db::Query();
-    bool ok;
-    if (existe) {
-        ok = db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG = ?, SELLO = ?, CERTIFICADO = ?, NOCERTIFICADO = ?, "
-                                    "XMLSELLADO = ?, XMLTIMBRADO = NULL, QUIEN = ?, CUANDO = %1, DONDE = ? "
-                                    "WHERE SERIE = ? AND FOLIO = ?")
-                         .arg(db.dialect().now()),
-                     {f.cadena, f.sello, f.digesto, f.noCertificado, f.xmlSellado, f.quien, f.donde, f.serie, f.folio});
-    } else {
-        ok = db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, SELLO, CERTIFICADO, "
-                                    "SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, NOCERTIFICADO, MOLVEDA, NOFOLIOS, GENERADOS, "
-                                    "TIMBRADO, SELLOSAT, CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
-                                    "CODIGOCANCELACION, XMLSELLADO) VALUES (?, ?, 0, '', ?, ?, ?, '', 'A', ?, %1, ?, 0, ?, 0, 0, 0, '', '', '', "
-                                    "'', '', NULL, '', '', ?)")
-                         .arg(db.dialect().now()),
-                     {f.folio, f.serie, f.cadena, f.sello, f.digesto, f.quien, f.donde, f.noCertificado, f.xmlSellado});
-    }
-    if (!ok)
-        return fallo(db.lastError());
     // The stamping chain records each attempt in this row.
-    const QVariant hay = db.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"), clave);
-    if (hay.toLongLong() == 0 &&
-        !db.exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) VALUES (?, ?)"), clave))
+    if (!f.conRespuesta
+        && !db.exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) SELECT ?, ? WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?)"),
+                    {f.serie, f.folio, f.serie, f.folio}))
         return fallo(db.lastError());
+    if (!encabezado.isEmpty() && !MarcarGenerado(db, encabezado, f.serie, f.folio, errores))
+        return false;
     if (!tx.commit())
         return fallo(db.lastError());
     return true;
-}
-
-bool MarcarGenerado(db::Db &db, const QString &encabezado, const QString &serie, qint32 folio, QStringList *errores)
-{
-    // The table name comes from the fixed list of TablasPorTipoDocumento.
-    if (db.exec(QStringLiteral("UPDATE %1 SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?").arg(encabezado), {serie, folio}))
-        return true;
-    errores->append(QStringLiteral("No se pudo marcar el documento como generado: %1").arg(db.lastError()));
-    return false;
 }
 
 // Loads the document and seals it in memory; nothing is written.
@@ -214,6 +233,8 @@ namespace {
 
 // Where a document stands with its PACs before it is generated again.
 struct EstadoTimbre {
+    bool existe = true;       // its electronic-data row (assumed when unknown)
+    bool conRespuesta = false; // its attempt's row
     QString uuid;
     QString pacPendiente; // a PAC may hold a stamp of it
     QByteArray xmlSellado;
@@ -226,13 +247,19 @@ EstadoTimbre leeEstadoTimbre(db::Db &db, const QString &serie, qint32 folio)
     // One read gives the stamp and the PAC that may hold one: the row's mark,
     // or an older release's in the text of the attempt's row.
     db::Query q = db.query(QStringLiteral("SELECT D.UUID AS UUID, D.XMLTIMBRADO AS XMLTIMBRADO, D.%1 AS %1, "
-                                          "R.PROVEEDORTIMBRADO AS PROVEEDORTIMBRADO, R.ERRORTIMBRADO AS ERRORTIMBRADO "
+                                          "R.PROVEEDORTIMBRADO AS PROVEEDORTIMBRADO, R.ERRORTIMBRADO AS ERRORTIMBRADO, "
+                                          "R.FOLIO AS RFOLIO "
                                           "FROM DATOSELECTRONICA D LEFT JOIN DATOS_RESPONSE R ON R.SERIE = D.SERIE AND R.FOLIO = D.FOLIO "
                                           "WHERE D.SERIE = ? AND D.FOLIO = ?")
                                .arg(stamping::kColumnaPacPendiente),
                            {serie, folio});
-    if (!q.ok() || !q.next())
+    if (!q.ok())
         return e;
+    if (!q.next()) {
+        e.existe = false;
+        return e;
+    }
+    e.conRespuesta = !q.isNull(QStringLiteral("RFOLIO"));
     e.uuid = text::vbTrim(q.text(QStringLiteral("UUID")));
     e.conTimbrado = !q.text(QStringLiteral("XMLTIMBRADO")).trimmed().isEmpty();
     if (!e.uuid.isEmpty())
@@ -254,18 +281,19 @@ EstadoTimbre leeEstadoTimbre(db::Db &db, const QString &serie, qint32 folio)
 // The steps after the stamp: the final file from the stored stamp, the QR
 // image when it is missing, the generated mark, the printout.
 void terminaTimbrado(db::Db &db, const ContextoGeneracion &ctx, const DocumentoCargado &d, const QString &serie, qint32 folio,
-                     const QString &ruta, ModoGeneracion modo, const GanchosGeneracion &ganchos, ResultadoGeneracion &r)
+                     const QString &ruta, ModoGeneracion modo, const GanchosGeneracion &ganchos, ResultadoGeneracion &r,
+                     bool marcado = false)
 {
     QString e;
     const stamping::TipoSerieQR tipo(db, serie, d.serie.tipoDocumento);
+    bool finalEscrito = false;
     // The stamp stays whatever happens to the file: it can be written again.
     if (r.timbrado) {
         // The series record of the load: no second read for the final file.
-        if (!EscribirArchivoTimbrado40(db, serie, folio, ruta, &e, &r.avisos, ctx.cargar,
-                                       d.serie.registro ? &*d.serie.registro : nullptr))
+        finalEscrito = EscribirArchivoTimbrado40(db, serie, folio, ruta, &e, &r.avisos, ctx.cargar,
+                                                 d.serie.registro ? &*d.serie.registro : nullptr);
+        if (!finalEscrito)
             r.avisos << e;
-        else
-            db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET FINALPENDIENTE = 0 WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
         const QVariant qr = db.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? "
                                                      "AND IMGCBBPAC IS NULL"),
                                       {serie, folio});
@@ -273,7 +301,15 @@ void terminaTimbrado(db::Db &db, const ContextoGeneracion &ctx, const DocumentoC
             if (const auto aviso = stamping::GenerarQRDocumento(db, serie, folio))
                 r.avisos << *aviso;
     }
-    MarcarGenerado(db, d.tablas.encabezado, serie, folio, &r.errores);
+    // The final file's mark and the generated mark in one commit.
+    if (finalEscrito || !marcado) {
+        db::Transaction tx(db);
+        if (finalEscrito)
+            db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET FINALPENDIENTE = 0 WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+        const bool marca = marcado || MarcarGenerado(db, d.tablas.encabezado, serie, folio, &r.errores);
+        if (!tx.commit() && marca && !marcado)
+            r.errores << QStringLiteral("No se pudo marcar el documento como generado: %1").arg(db.lastError());
+    }
     if (ganchos.imprimir)
         ganchos.imprimir(d.tablas, serie, folio, d.complemento, modo);
 }
@@ -344,6 +380,8 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
     // stored text has no byte-order mark (a text column cannot hold one);
     // the files carry it.
     FilaElectronica fila = filaElectronica(ctx, c, r.cadena, digesto, QString::fromUtf8(xml));
+    fila.existia = estado.existe;
+    fila.conRespuesta = estado.conRespuesta;
     const QString ruta = text::vbTrim(ctx.rutaXml).isEmpty() ? RutaArchivoCFDI40(d.serie.ruta, c.serie, folio)
                                                             : text::vbTrim(ctx.rutaXml);
 
@@ -359,25 +397,32 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
             return r;
         }
         AlTerminarLote40(db, [&db, fila = std::move(fila), tabla = d.tablas.encabezado](QStringList *errores) {
-            return GuardarDatosElectronicos(db, fila, errores) && MarcarGenerado(db, tabla, fila.serie, fila.folio, errores);
+            return GuardarDatosElectronicos(db, fila, errores, tabla);
         });
         r.rutaXml = ruta;
         r.ok = true;
         return r;
     }
 
-    if (!GuardarDatosElectronicos(db, fila, &r.errores))
-        return r;
     if (modo == ModoGeneracion::VistaPrevia) {
+        if (!GuardarDatosElectronicos(db, fila, &r.errores))
+            return r;
         r.ok = true;
         if (ganchos.imprimir)
             ganchos.imprimir(d.tablas, c.serie, folio, d.complemento, modo);
         return r;
     }
+    // The file first, then its rows in one commit: a failure in between
+    // leaves a file without its rows (generated again), never rows whose
+    // file is missing. With nobody to stamp it, the generated mark goes in
+    // that commit too.
     if (!GuardarArchivo(ruta, ConMarcaUtf8(xml), &e)) {
         r.errores << e;
         return r;
     }
+    const bool marcado = !ganchos.timbrar;
+    if (!GuardarDatosElectronicos(db, fila, &r.errores, marcado ? d.tablas.encabezado : QString()))
+        return r;
     r.rutaXml = ruta;
     r.ok = true;
     if (ganchos.timbrar) {
@@ -386,7 +431,7 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
         r.timbre = ganchos.timbrar(c.serie, folio);
         r.timbrado = r.timbre.timbrado();
     }
-    terminaTimbrado(db, ctx, d, c.serie, folio, ruta, modo, ganchos, r);
+    terminaTimbrado(db, ctx, d, c.serie, folio, ruta, modo, ganchos, r, marcado);
     return r;
 }
 

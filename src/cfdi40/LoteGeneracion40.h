@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace nuv::signing {
 struct CredencialesSerie;
 struct SerieCsd;
 class RegistroSeries;
+class LoteSellos;
 } // namespace nuv::signing
 
 namespace nuv::cfdi40 {
@@ -28,6 +30,7 @@ class CatalogosReglas;
 // only after every file of the batch is on the disk, so a crash can leave
 // files without their rows (generated again next time), never a document
 // reported as generated whose file is missing.
+// The series' keys stay open for the batch (signing::LoteSellos).
 // Batches nest; the outermost one does the work.
 class LoteGeneracion40 {
 public:
@@ -49,6 +52,7 @@ private:
         db::Db *db;
         std::function<bool(QStringList *)> paso;
     };
+    std::unique_ptr<signing::LoteSellos> m_sellos;
     LoteArchivos m_archivos;
     LoteGeneracion40 *m_exterior;
     std::vector<Pendiente> m_pendientes;

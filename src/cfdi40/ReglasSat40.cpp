@@ -1497,6 +1497,15 @@ QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const Catalogos
     return RevisarReglasSat40(ArbolComprobante40(c), &cat);
 }
 
+QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const CatalogosReglas *catalogos, TextosDocumento *textos,
+                                         QString *error)
+{
+    SalidaArbol arbol;
+    *textos = GenerarTextos40(c, error, &arbol);
+    const CatalogosDelModelo cat(c, catalogos);
+    return RevisarReglasSat40(arbol.raiz, &cat);
+}
+
 // ---------------------------------------------------------------------------
 // Retenciones 2.0
 // ---------------------------------------------------------------------------

@@ -75,6 +75,10 @@ void RegistrarReglasComplemento40(const QString &local, ReglasComplemento40 regl
 // the rules that need it are then left to the PAC.
 QList<Incumplimiento> RevisarReglasSat40(const ElementoDoc &comprobante, const CatalogosReglas *catalogos);
 QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const CatalogosReglas *catalogos);
+// The same, the walk that makes the tree also giving both texts of the
+// document (GenerarTextos40, *error on a writer fault).
+QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const CatalogosReglas *catalogos, TextosDocumento *textos,
+                                         QString *error);
 // A withholding receipt 2.0 (retenciones:Retenciones).
 QList<Incumplimiento> RevisarReglasRetenciones20(const ElementoDoc &retenciones);
 

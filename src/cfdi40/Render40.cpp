@@ -18,6 +18,33 @@ QString importe6(const Decimal &v)
 
 namespace {
 
+// "yyyy-mm-ddThh:mm:ss", written digit by digit: the general formatter
+// goes through the calendar and locale machinery for every document.
+QString fechaCfdi(const QDateTime &f)
+{
+    const QDate d = f.date();
+    const QTime t = f.time();
+    if (!f.isValid() || d.year() < 1000 || d.year() > 9999)
+        return f.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    char16_t b[19];
+    const auto pon = [&b](int en, int valor, int cifras) {
+        for (int i = cifras - 1; i >= 0; --i, valor /= 10)
+            b[en + i] = char16_t(u'0' + valor % 10);
+    };
+    pon(0, d.year(), 4);
+    b[4] = u'-';
+    pon(5, d.month(), 2);
+    b[7] = u'-';
+    pon(8, d.day(), 2);
+    b[10] = u'T';
+    pon(11, t.hour(), 2);
+    b[13] = u':';
+    pon(14, t.minute(), 2);
+    b[16] = u':';
+    pon(17, t.second(), 2);
+    return QString(reinterpret_cast<const QChar *>(b), 19);
+}
+
 // An element with one attribute and nothing inside.
 void hoja(Salida &s, QStringView elemento, QStringView atributo, const QString &valor)
 {
@@ -71,7 +98,7 @@ void raiz(const Comprobante40 &c, Salida &s)
     s.atributo(u"Version", c.version);
     s.opcional(u"Serie", c.serie);
     s.atributo(u"Folio", QString::number(c.folio));
-    s.atributo(u"Fecha", c.fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    s.atributo(u"Fecha", fechaCfdi(c.fecha));
     s.sello(u"Sello", c.sello);
     s.opcional(u"FormaPago", c.formaPago);
     s.atributo(u"NoCertificado", c.noCertificado);
@@ -370,10 +397,15 @@ QByteArray GenerarXMLComprobante40(const Comprobante40 &c, QString *error)
     return s.terminar(error);
 }
 
-TextosDocumento GenerarTextos40(const Comprobante40 &c, QString *error)
+TextosDocumento GenerarTextos40(const Comprobante40 &c, QString *error, Salida *tambien)
 {
     SalidaDoble s(estimadoXml(c), estimadoCadena(c));
-    RenderizarComprobante40(c, s);
+    if (tambien) {
+        SalidaEnDos dos(s, *tambien);
+        RenderizarComprobante40(c, dos);
+    } else {
+        RenderizarComprobante40(c, s);
+    }
     return s.terminar(error);
 }
 

@@ -18,6 +18,7 @@ QByteArray GenerarXMLComprobante40(const Comprobante40 &c, QString *error = null
 
 // Both in one walk: the cadena as UTF-8 and the XML file's bytes, the seal
 // put in afterwards with ponerSello(). Byte for byte what the two above give.
-TextosDocumento GenerarTextos40(const Comprobante40 &c, QString *error = nullptr);
+// `tambien`, when given, is fed the same walk.
+TextosDocumento GenerarTextos40(const Comprobante40 &c, QString *error = nullptr, Salida *tambien = nullptr);
 
 } // namespace nuv::cfdi40

@@ -160,4 +160,64 @@ private:
     qsizetype m_selloLargo = 0;
 };
 
+// One walk into two outputs: every call goes to both, in order.
+class SalidaEnDos final : public Salida {
+public:
+    SalidaEnDos(Salida &a, Salida &b) : m_a(a), m_b(b) {}
+    void abrir(QStringView e) override
+    {
+        m_a.abrir(e);
+        m_b.abrir(e);
+    }
+    void atributo(QStringView n, const QString &v) override
+    {
+        m_a.atributo(n, v);
+        m_b.atributo(n, v);
+    }
+    void atributoXml(QStringView n, const QString &v) override
+    {
+        m_a.atributoXml(n, v);
+        m_b.atributoXml(n, v);
+    }
+    void campoCadena(const QString &v) override
+    {
+        m_a.campoCadena(v);
+        m_b.campoCadena(v);
+    }
+    void cerrar() override
+    {
+        m_a.cerrar();
+        m_b.cerrar();
+    }
+    void marcado(const QByteArray &x) override
+    {
+        m_a.marcado(x);
+        m_b.marcado(x);
+    }
+    void sello(QStringView n, const QString &v) override
+    {
+        m_a.sello(n, v);
+        m_b.sello(n, v);
+    }
+    void numero(QStringView n, const text::Decimal &v, int d) override
+    {
+        m_a.numero(n, v, d);
+        m_b.numero(n, v, d);
+    }
+    void numeroXml(QStringView n, const text::Decimal &v, int d) override
+    {
+        m_a.numeroXml(n, v, d);
+        m_b.numeroXml(n, v, d);
+    }
+    void numeroCadena(const text::Decimal &v, int d) override
+    {
+        m_a.numeroCadena(v, d);
+        m_b.numeroCadena(v, d);
+    }
+
+private:
+    Salida &m_a;
+    Salida &m_b;
+};
+
 } // namespace nuv::cfdi40

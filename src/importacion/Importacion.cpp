@@ -8,7 +8,9 @@
 #include "importacion/RevisionImportacion.h"
 #include "pagos/CargadorPago40.h"
 #include "platform/db/Db.h"
+#include "platform/net/Http.h"
 #include "printing/ImpresionGenerada.h"
+#include "signing/Sello.h"
 #include "stamping/Despachador.h"
 
 #include <QSaveFile>
@@ -54,6 +56,10 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
     stamping::ContextoPac pac = ctx.pac;
     pac.db = &db;
     const int total = int(r.documentos.size());
+    // For the whole run: each series' key opened once, one kept connection
+    // to each PAC.
+    signing::LoteSellos sellos;
+    net::ConnectionReuse conexiones;
     // The files of a batch reach the disk together when it ends; a document
     // counts as generated only once its file is there.
     std::optional<cfdi40::LoteGeneracion40> lote;

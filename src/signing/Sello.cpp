@@ -12,10 +12,41 @@ namespace nuv::signing {
 
 namespace {
 
-// The key of a seal, kept open between seals while its file and password stay
-// the same. The password is tried as UTF-8 and then as Windows-1252, as
-// LeerLlavePrivada does.
-std::optional<crypto::PrivateKey> llaveDeSello(const QString &rutaKey, const QString &password)
+// What a batch of seals keeps until it ends. The cache hands out one key
+// object while its file and password stay the same, and the certificate
+// forms one public key object while the certificate stays, so the set-ups
+// are found by those objects.
+struct EstadoLoteSellos {
+    static constexpr size_t kCapacidad = 8;
+    crypto::CredentialCache llaves{int(kCapacidad)};
+    std::list<crypto::Signer> firmantes;          // most recently used first
+    std::list<crypto::DigestRecovery> verificadores;
+
+    template <typename T, typename Handle>
+    static std::optional<T> busca(std::list<T> &lista, Handle handle)
+    {
+        for (auto it = lista.begin(); it != lista.end(); ++it) {
+            if (it->key().handle() == handle) {
+                lista.splice(lista.begin(), lista, it);
+                return lista.front();
+            }
+        }
+        return std::nullopt;
+    }
+    template <typename T>
+    static void guarda(std::list<T> &lista, const T &valor)
+    {
+        lista.push_front(valor);
+        if (lista.size() > kCapacidad)
+            lista.pop_back();
+    }
+};
+thread_local EstadoLoteSellos *t_lote = nullptr;
+
+// The signing set up with the key of a seal: the batch's while one is open,
+// else one made for this seal alone. The password is tried as UTF-8 and then
+// as Windows-1252, as LeerLlavePrivada does.
+std::optional<crypto::Signer> firmanteDeSello(const QString &rutaKey, const QString &password)
 {
     if (rutaKey.isEmpty())
         return std::nullopt;
@@ -27,7 +58,31 @@ std::optional<crypto::PrivateKey> llaveDeSello(const QString &rutaKey, const QSt
     QList<QByteArray> intentos{utf8};
     if (ansi != utf8)
         intentos.append(ansi);
-    return crypto::CredentialCache::shared().privateKey(rutaKey, intentos);
+    if (!t_lote) {
+        const auto key = crypto::CredentialCache::readPrivateKey(rutaKey, intentos);
+        return key ? crypto::Signer::create(*key, crypto::DigestAlgorithm::Sha256) : std::nullopt;
+    }
+    const auto key = t_lote->llaves.privateKey(rutaKey, intentos);
+    if (!key)
+        return std::nullopt;
+    if (auto hecho = EstadoLoteSellos::busca(t_lote->firmantes, key->handle()))
+        return hecho;
+    auto nuevo = crypto::Signer::create(*key, crypto::DigestAlgorithm::Sha256);
+    if (nuevo)
+        EstadoLoteSellos::guarda(t_lote->firmantes, *nuevo);
+    return nuevo;
+}
+
+std::optional<crypto::DigestRecovery> verificadorDe(const crypto::PublicKey &llave)
+{
+    if (!t_lote)
+        return crypto::DigestRecovery::create(llave, crypto::DigestAlgorithm::Sha256);
+    if (auto hecho = EstadoLoteSellos::busca(t_lote->verificadores, llave.handle()))
+        return hecho;
+    auto nuevo = crypto::DigestRecovery::create(llave, crypto::DigestAlgorithm::Sha256);
+    if (nuevo)
+        EstadoLoteSellos::guarda(t_lote->verificadores, *nuevo);
+    return nuevo;
 }
 
 // The derived forms of the certificates handed out lately. The credential
@@ -66,7 +121,74 @@ FormasCertificado &formasCertificado()
     return formas;
 }
 
+struct Firmado {
+    QByteArray firma; // empty on failure
+    Avisos avisos;
+};
+
+// The signature of a SHA-256 digest with the key of a seal.
+Firmado firmar(const QByteArray &digesto, const QString &password, const QString &rutaKey)
+{
+    Firmado f;
+    const auto firmante = firmanteDeSello(rutaKey, password);
+    if (!firmante) {
+        f.avisos.append({kMsgPasswordKey, kTituloGeneradorSello, Aviso::Icono::Informacion});
+        return f;
+    }
+    f.firma = firmante->signDigest(digesto).value_or(QByteArray());
+    return f;
+}
+
+// The digest a signature block carries under the certificate's key.
+ResultadoDigesto digestoDeFirma(const QByteArray &firma, const QString &rutaCer)
+{
+    ResultadoDigesto r;
+    const auto cert = CertificadoDeSello(rutaCer);
+    if (!cert) {
+        r.avisos.append({kMsgCertificadoIlegible, kTituloGeneradorSello, Aviso::Icono::Informacion});
+        return r;
+    }
+    if (firma.size() != cert->llavePublica.sizeInBytes()) {
+        r.avisos.append({kMsgLongitudLlave, {}, Aviso::Icono::Critico});
+        return r;
+    }
+    const auto verificador = verificadorDe(cert->llavePublica);
+    const auto digesto = verificador ? verificador->recover(firma) : std::nullopt;
+    if (!digesto || digesto->isEmpty()) {
+        r.avisos.append({kMsgOtraLlave, {}, Aviso::Icono::Ninguno});
+        return r;
+    }
+    r.digesto = BytesAHex(*digesto);
+    return r;
+}
+
+ResultadoDigesto selloVacio()
+{
+    ResultadoDigesto r;
+    r.avisos.append({kMsgSelloVacio, {}, Aviso::Icono::Ninguno});
+    return r;
+}
+
 } // namespace
+
+LoteSellos::LoteSellos() : m_exterior(t_lote != nullptr)
+{
+    if (!m_exterior)
+        t_lote = new EstadoLoteSellos;
+}
+
+LoteSellos::~LoteSellos()
+{
+    if (!m_exterior) {
+        delete t_lote;
+        t_lote = nullptr;
+    }
+}
+
+int LoteSellos::llavesAbiertas()
+{
+    return t_lote ? t_lote->llaves.keyCount() : 0;
+}
 
 std::optional<CertificadoSello> CertificadoDeSello(const QString &rutaCer, QString *error)
 {
@@ -83,15 +205,11 @@ std::optional<CertificadoSello> CertificadoDeSello(const QString &rutaCer, QStri
 
 ResultadoSello SellarCadenaUtf8(const QByteArray &cadena, const QString &password, const QString &rutaKey)
 {
+    const Firmado f = firmar(crypto::digest(crypto::DigestAlgorithm::Sha256, cadena), password, rutaKey);
     ResultadoSello r;
-    const auto key = llaveDeSello(rutaKey, password);
-    if (!key) {
-        r.avisos.append({kMsgPasswordKey, kTituloGeneradorSello, Aviso::Icono::Informacion});
-        return r;
-    }
-    const auto firma = crypto::sign(*key, cadena, crypto::DigestAlgorithm::Sha256);
-    if (firma)
-        r.sello = BytesABase64(*firma);
+    r.avisos = f.avisos;
+    if (!f.firma.isEmpty())
+        r.sello = BytesABase64(f.firma);
     return r;
 }
 
@@ -113,29 +231,10 @@ ResultadoSello SellarCadenaRetenciones(const QString &cadena, const Credenciales
 
 ResultadoDigesto VerificarSelloArchivo(const QString &sello, const QString &rutaCer)
 {
-    ResultadoDigesto r;
     const QByteArray firma = Base64ABytes(sello);
-    if (sello.isEmpty()) {
-        r.avisos.append({kMsgSelloVacio, {}, Aviso::Icono::Ninguno});
-        return r;
-    }
-    const auto cert = CertificadoDeSello(rutaCer);
-    if (!cert) {
-        r.avisos.append({kMsgCertificadoIlegible, kTituloGeneradorSello, Aviso::Icono::Informacion});
-        return r;
-    }
-    const crypto::PublicKey *pub = &cert->llavePublica;
-    if (firma.size() != pub->sizeInBytes()) {
-        r.avisos.append({kMsgLongitudLlave, {}, Aviso::Icono::Critico});
-        return r;
-    }
-    const auto digesto = crypto::recoverDigest(*pub, firma, crypto::DigestAlgorithm::Sha256);
-    if (!digesto || digesto->isEmpty()) {
-        r.avisos.append({kMsgOtraLlave, {}, Aviso::Icono::Ninguno});
-        return r;
-    }
-    r.digesto = BytesAHex(*digesto);
-    return r;
+    if (sello.isEmpty())
+        return selloVacio();
+    return digestoDeFirma(firma, rutaCer);
 }
 
 ResultadoDigesto VerificarSello(const QString &sello, const CredencialesSerie &serie)
@@ -153,13 +252,15 @@ SelloDocumento SellarDocumento(const QByteArray &cadena, const CredencialesSerie
     SelloDocumento d;
     if (cadena.isEmpty())
         return d;
-    const ResultadoSello s = SellarCadenaUtf8(cadena, serie.password, serie.rutaKey);
-    const ResultadoDigesto v = VerificarSello(s.sello, serie);
-    d.avisos = s.avisos + v.avisos;
-    d.sello = s.sello;
+    // One digest serves the signature and the check of what the seal carries.
+    const QByteArray esperado = crypto::digest(crypto::DigestAlgorithm::Sha256, cadena);
+    const Firmado f = firmar(esperado, serie.password, serie.rutaKey);
+    const ResultadoDigesto v = f.firma.isEmpty() ? selloVacio() : digestoDeFirma(f.firma, serie.rutaCer);
+    d.avisos = f.avisos + v.avisos;
+    if (!f.firma.isEmpty())
+        d.sello = BytesABase64(f.firma);
     d.certificado = v.digesto;
-    const QString esperado = BytesAHex(crypto::digest(crypto::DigestAlgorithm::Sha256, cadena));
-    d.guardar = !d.sello.isEmpty() && d.certificado == esperado;
+    d.guardar = !d.sello.isEmpty() && d.certificado == BytesAHex(esperado);
     return d;
 }
 

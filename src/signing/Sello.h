@@ -38,6 +38,25 @@ inline const QString kMsgSinCadena = QStringLiteral("Aun no se genera la Cadena 
 inline const QString kTituloGeneradorSello = QStringLiteral("Generador de Sello");
 inline const QString kTituloGeneradorSellos = QStringLiteral("Generador de Sellos");
 
+// Sealing many documents in one run (bulk generation, an import). While one
+// is open on this thread, each series' key is opened once and kept, with its
+// signing and its certificate's verification set up, until the outermost
+// batch ends; the keys are then let go and OpenSSL clears their secret
+// parts. Without a batch every seal opens the key file anew and lets the key
+// go as soon as the seal is made. Batches nest; the outermost one holds.
+class LoteSellos {
+public:
+    LoteSellos();
+    ~LoteSellos();
+    LoteSellos(const LoteSellos &) = delete;
+    LoteSellos &operator=(const LoteSellos &) = delete;
+    // The keys the batch open on this thread holds; 0 without a batch.
+    static int llavesAbiertas();
+
+private:
+    bool m_exterior;
+};
+
 // A series' certificate in the forms sealing uses, worked out once while its
 // file stays the same (the certificate itself comes from the credential cache).
 struct CertificadoSello {

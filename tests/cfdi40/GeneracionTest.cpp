@@ -478,6 +478,27 @@ TEST_F(Generacion, RutaDeSalidaIndicada)
     EXPECT_FALSE(QFile::exists(m_ruta + m_doc + QStringLiteral(".xml")));
 }
 
+// One document on its own: its file first, then its rows and its generated
+// mark in one commit, so a file that cannot be written leaves nothing stored.
+TEST_F(Generacion, SoloSeGuardaConSuArchivoEscrito)
+{
+    const auto generado = [&] { return db().scalar(QStringLiteral("SELECT GENFACTURA FROM FACTURAS")).toString(); };
+    const ContextoGeneracion sinCarpeta{&m_emp.registro(), QStringLiteral("ADMIN"), QStringLiteral("PC1"),
+                                        m_ruta + QStringLiteral("no existe/A.xml")};
+    const ResultadoGeneracion fallida = GenerarCFDI(db(), sinCarpeta, QStringLiteral("A"), qint32(m_factura.folio), ModoGeneracion::Generar);
+    EXPECT_FALSE(fallida.ok);
+    EXPECT_TRUE(fallida.errores.join(u'\n').contains(QStringLiteral("No se pudo escribir el archivo"))) << fallida.errores.join(u'\n').toStdString();
+    EXPECT_EQ(contar("DATOSELECTRONICA"), 0);
+    EXPECT_EQ(contar("DATOS_RESPONSE"), 0);
+    EXPECT_EQ(generado(), QStringLiteral("S"));
+
+    const ResultadoGeneracion r = generar();
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    EXPECT_EQ(contar("DATOSELECTRONICA"), 1);
+    EXPECT_EQ(contar("DATOS_RESPONSE"), 1);
+    EXPECT_EQ(generado(), QStringLiteral("A"));
+}
+
 TEST_F(Generacion, VistaPreviaSellaSinEscribirArchivo)
 {
     int impresos = 0;

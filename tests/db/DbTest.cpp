@@ -306,3 +306,82 @@ TEST(Db, LoopsThatQueryInsideReadEveryRow)
     }
     EXPECT_EQ(vistos, 5);
 }
+
+// What goes in comes back the same on both engines, read row by row or
+// handed whole to the driver's own query (the printouts take that one).
+TEST(Db, ValuesComeBackAsTheyWereBound)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMPA") && db.use("EMPA"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (K int, V varchar(20) NULL, B image NULL, F datetime NULL)"));
+    const QByteArray blob("\x00\x01\xff", 3);
+    ASSERT_TRUE(db.exec("INSERT INTO T (K, V, B, F) VALUES (?, ?, ?, ?)", {1, QString(), blob, QDateTime(QDate(2025, 3, 5), QTime(18, 0, 7))}));
+    ASSERT_TRUE(db.exec("INSERT INTO T (K, V, B, F) VALUES (?, ?, ?, ?)", {2, QString(""), QByteArray(), QVariant()}));
+    EXPECT_EQ(db.rowsAffected(), 1);
+    ASSERT_TRUE(db.exec("UPDATE T SET V = ? WHERE K > ?", {"ñandú", 0}));
+    EXPECT_EQ(db.rowsAffected(), 2);
+    ASSERT_TRUE(db.exec("UPDATE T SET V = ? WHERE K = ?", {QString(), 1}));
+
+    const QString sql = "SELECT K, V, B, F FROM T WHERE K >= ? ORDER BY K";
+    nuv::db::Query q = db.query(sql, {1});
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.isNull("V")) << "a null text is stored as NULL";
+    EXPECT_EQ(q.value("b").toByteArray(), blob);
+    EXPECT_EQ(q.dateTime("F"), QDateTime(QDate(2025, 3, 5), QTime(18, 0, 7)));
+    ASSERT_TRUE(q.next());
+    EXPECT_FALSE(q.isNull("V"));
+    EXPECT_EQ(q.text("V"), QString::fromUtf8("ñandú"));
+    EXPECT_TRUE(q.isNull("B"));
+    EXPECT_FALSE(q.dateTime("F").isValid());
+    EXPECT_FALSE(q.next());
+    EXPECT_FALSE(q.next()) << "a finished result stays finished";
+
+    nuv::db::Query entera = db.query(sql, {2});
+    QSqlQuery& driver = entera.raw();
+    ASSERT_TRUE(driver.next());
+    EXPECT_EQ(driver.value(0).toInt(), 2);
+    EXPECT_EQ(driver.value(1).toString(), QString::fromUtf8("ñandú"));
+    EXPECT_FALSE(driver.next());
+
+    // Dates as stored by the program and by the older releases.
+    ASSERT_TRUE(db.execDdl("CREATE TABLE D (K int, S varchar(30) NULL)"));
+    const QList<QPair<QString, QDateTime>> fechas{
+        {"2025-03-05 18:00:07", QDateTime(QDate(2025, 3, 5), QTime(18, 0, 7))},
+        {"2025-03-05T18:00:07", QDateTime(QDate(2025, 3, 5), QTime(18, 0, 7))},
+        {"2025-03-05T18:00:07.250", QDateTime(QDate(2025, 3, 5), QTime(18, 0, 7, 250))},
+        {"2025-03-05", QDateTime(QDate(2025, 3, 5), QTime(0, 0))},
+        {"2025-02-30 10:00:00", QDateTime()},
+        {"05/03/2025 10:00:00", QDateTime()},
+    };
+    for (int i = 0; i < fechas.size(); ++i)
+        ASSERT_TRUE(db.exec("INSERT INTO D (K, S) VALUES (?, ?)", {i, fechas[i].first}));
+    nuv::db::Query d = db.query("SELECT S FROM D WHERE K >= ? ORDER BY K", {0});
+    for (const auto& [texto, esperada] : fechas) {
+        ASSERT_TRUE(d.next());
+        EXPECT_EQ(d.dateTime("S"), esperada) << texto.toStdString();
+    }
+}
+
+// A result still held when the program switches databases reads nothing
+// more, and the connection closes and opens cleanly under it.
+TEST(Db, AResultHeldAcrossADatabaseSwitchReadsNothingMore)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMPA") && db.createDatabase("EMPB") && db.use("EMPA"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (K int)"));
+    for (int k = 1; k <= 3; ++k)
+        ASSERT_TRUE(db.exec("INSERT INTO T (K) VALUES (?)", {k}));
+    nuv::db::Query q = db.query("SELECT K FROM T WHERE K > ? ORDER BY K", {0});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer("K"), 1);
+    ASSERT_TRUE(db.use("EMPB")) << db.lastError().toStdString();
+    if (db.engine() == Engine::SQLite)
+        EXPECT_FALSE(q.next());
+    ASSERT_TRUE(db.execDdl("CREATE TABLE U (K int)"));
+    EXPECT_TRUE(db.exec("INSERT INTO U (K) VALUES (?)", {9}));
+    q = nuv::db::Query();
+    ASSERT_TRUE(db.use("EMPA"));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T WHERE K > ?", {0}).toInt(), 3);
+}

@@ -1,4 +1,5 @@
 #include "TestCsd.h"
+#include "platform/crypto/CredentialCache.h"
 #include "platform/crypto/Keys.h"
 #include "signing/Sello.h"
 #include "signing/ValidacionCertificado.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -166,28 +169,68 @@ TEST(Sello, SatSampleSealedWithTheCsdPassesTheSatCheck)
     EXPECT_EQ(corre({ruta, esperada.fileName()}).first, 0);
 }
 
-// Keys are kept open between seals; a seal still follows the files and the
-// password as they are now.
+// A seal follows the key file and the password as they are now, whether
+// the key is opened for the seal alone or kept by a batch of seals.
 TEST(Sello, SealFollowsTheCurrentKeyFileAndPassword)
+{
+    for (const bool enLote : {false, true}) {
+        SCOPED_TRACE(enLote ? "batch" : "single seals");
+        std::optional<LoteSellos> lote;
+        if (enLote)
+            lote.emplace();
+        QTemporaryDir dir;
+        nuv::test::CsdOpciones propia;
+        propia.llavePropia = true;
+        const nuv::test::CsdFiles a = nuv::test::crearCsd(dir.path(), QStringLiteral("serie"), propia);
+        const CredencialesSerie serie{a.rutaKey, a.rutaCer, a.password};
+        const SelloDocumento primero = SellarDocumento(kCadena, serie);
+        ASSERT_TRUE(primero.guardar);
+
+        CredencialesSerie otra = serie;
+        otra.password = QStringLiteral("otra");
+        const SelloDocumento malo = SellarDocumento(kCadena, otra);
+        EXPECT_FALSE(malo.guardar);
+        EXPECT_TRUE(malo.sello.isEmpty());
+        EXPECT_EQ(malo.avisos.value(0).texto, kMsgPasswordKey);
+
+        // Another key and its certificate written over the same files.
+        nuv::test::crearCsd(dir.path(), QStringLiteral("serie"), propia);
+        const SelloDocumento segundo = SellarDocumento(kCadena, serie);
+        EXPECT_TRUE(segundo.guardar) << "sealed with the new key, verified with the new certificate";
+        EXPECT_NE(segundo.sello, primero.sello);
+    }
+}
+
+// The decrypted key lives only as long as its seal, or its batch of seals.
+TEST(Sello, KeysStayOpenOnlyForTheirBatch)
 {
     QTemporaryDir dir;
     nuv::test::CsdOpciones propia;
     propia.llavePropia = true;
-    const nuv::test::CsdFiles a = nuv::test::crearCsd(dir.path(), QStringLiteral("serie"), propia);
-    const CredencialesSerie serie{a.rutaKey, a.rutaCer, a.password};
-    const SelloDocumento primero = SellarDocumento(kCadena, serie);
-    ASSERT_TRUE(primero.guardar);
+    const nuv::test::CsdFiles a = nuv::test::crearCsd(dir.path(), QStringLiteral("A"), propia);
+    const nuv::test::CsdFiles b = nuv::test::crearCsd(dir.path(), QStringLiteral("B"), propia);
+    const CredencialesSerie serieA{a.rutaKey, a.rutaCer, a.password};
+    const CredencialesSerie serieB{b.rutaKey, b.rutaCer, b.password};
 
-    CredencialesSerie otra = serie;
-    otra.password = QStringLiteral("otra");
-    const SelloDocumento malo = SellarDocumento(kCadena, otra);
-    EXPECT_FALSE(malo.guardar);
-    EXPECT_TRUE(malo.sello.isEmpty());
-    EXPECT_EQ(malo.avisos.value(0).texto, kMsgPasswordKey);
-
-    // Another key and its certificate written over the same files.
-    nuv::test::crearCsd(dir.path(), QStringLiteral("serie"), propia);
-    const SelloDocumento segundo = SellarDocumento(kCadena, serie);
-    EXPECT_TRUE(segundo.guardar) << "sealed with the new key, verified with the new certificate";
-    EXPECT_NE(segundo.sello, primero.sello);
+    const SelloDocumento solo = SellarDocumento(kCadena, serieA);
+    ASSERT_TRUE(solo.guardar);
+    EXPECT_EQ(nuv::crypto::CredentialCache::shared().keyCount(), 0) << "no key kept by the program";
+    EXPECT_EQ(LoteSellos::llavesAbiertas(), 0);
+    {
+        LoteSellos lote;
+        for (int i = 0; i < 3; ++i) {
+            const SelloDocumento sa = SellarDocumento(kCadena, serieA);
+            const SelloDocumento sb = SellarDocumento(kCadena, serieB);
+            ASSERT_TRUE(sa.guardar && sb.guardar);
+            EXPECT_EQ(sa.sello, solo.sello) << "the batch's key is the series' own";
+            EXPECT_NE(sb.sello, sa.sello);
+        }
+        {
+            LoteSellos anidado;
+            EXPECT_TRUE(SellarDocumento(kCadena, serieA).guardar);
+        }
+        EXPECT_EQ(LoteSellos::llavesAbiertas(), 2) << "one key per series, kept by the outermost batch";
+        EXPECT_EQ(nuv::crypto::CredentialCache::shared().keyCount(), 0);
+    }
+    EXPECT_EQ(LoteSellos::llavesAbiertas(), 0) << "let go when the batch ends";
 }

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -81,6 +82,10 @@ void LoopbackTcpServer::acceptLoop()
         const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        // What is written goes out at once, as a real server's answers do.
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ++m_accepted;
         std::lock_guard lock(m_connMutex);
         m_connFds.push_back(fd);
         m_connThreads.emplace_back([this, fd] {
@@ -92,6 +97,13 @@ void LoopbackTcpServer::acceptLoop()
             close(fd);
         });
     }
+}
+
+void LoopbackTcpServer::resetCounts()
+{
+    m_accepted = 0;
+    m_handshakes = 0;
+    m_resumptions = 0;
 }
 
 void LoopbackTcpServer::stop()
@@ -138,11 +150,30 @@ bool LoopbackTcpServer::Connection::startTls(ssl_ctx_st* context)
     if (m_ssl || !context)
         return false;
     m_ssl = SSL_new(context);
-    if (!m_ssl || SSL_set_fd(m_ssl, m_fd) != 1 || SSL_accept(m_ssl) != 1) {
+    if (!m_ssl)
+        return false;
+    // Writes gather in a buffer that write() sends with one system call, so
+    // an answer of several TLS records leaves as one write.
+    BIO* in = BIO_new_socket(m_fd, BIO_NOCLOSE);
+    BIO* buffer = BIO_new(BIO_f_buffer());
+    BIO* out = BIO_new_socket(m_fd, BIO_NOCLOSE);
+    if (!in || !buffer || !out || BIO_set_write_buffer_size(buffer, 1 << 20) != 1) {
+        BIO_free(in);
+        BIO_free(buffer);
+        BIO_free(out);
         SSL_free(m_ssl);
         m_ssl = nullptr;
         return false;
     }
+    SSL_set_bio(m_ssl, in, BIO_push(buffer, out));
+    if (SSL_accept(m_ssl) != 1 || BIO_flush(SSL_get_wbio(m_ssl)) != 1) {
+        SSL_free(m_ssl);
+        m_ssl = nullptr;
+        return false;
+    }
+    ++m_server.m_handshakes;
+    if (SSL_session_reused(m_ssl))
+        ++m_server.m_resumptions;
     m_buffer.clear();
     return true;
 }
@@ -191,10 +222,15 @@ bool LoopbackTcpServer::Connection::readExact(qsizetype count, QByteArray& out)
 
 bool LoopbackTcpServer::Connection::write(const QByteArray& data)
 {
+    if (m_ssl) {
+        // SSL_write takes all of it (no partial writes on a blocking socket);
+        // the flush hands the records to the socket together.
+        return data.isEmpty() || (SSL_write(m_ssl, data.constData(), int(data.size())) == int(data.size())
+                                  && BIO_flush(SSL_get_wbio(m_ssl)) == 1);
+    }
     qsizetype sent = 0;
     while (sent < data.size()) {
-        const ssize_t n = m_ssl ? SSL_write(m_ssl, data.constData() + sent, int(data.size() - sent))
-                                : send(m_fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n = send(m_fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
         if (n <= 0)
             return false;
         sent += n;
@@ -405,7 +441,7 @@ void FakeHttpServer::serve(Connection& c)
         out += "\r\n" + resp.body;
         if (!c.write(out))
             return;
-        const bool close = req.version != "HTTP/1.1" ||
+        const bool close = resp.closeAfter || req.version != "HTTP/1.1" ||
                            req.header("Connection").compare("close", Qt::CaseInsensitive) == 0 ||
                            headerValue(resp.headers, "Connection").compare("close", Qt::CaseInsensitive) == 0;
         if (close)

@@ -37,10 +37,17 @@ public:
     void stop();    // closes every connection and joins the threads
     quint16 port() const { return m_port; }
 
+    // Connections accepted, and TLS handshakes completed on them (resumed
+    // sessions among them), since the start or the last reset.
+    int connectionsAccepted() const { return m_accepted.load(); }
+    int tlsHandshakes() const { return m_handshakes.load(); }
+    int tlsResumptions() const { return m_resumptions.load(); }
+    void resetCounts();
+
 protected:
     class Connection {
     public:
-        Connection(int fd, const LoopbackTcpServer& server) : m_fd(fd), m_server(server) {}
+        Connection(int fd, LoopbackTcpServer& server) : m_fd(fd), m_server(server) {}
         ~Connection();
         Connection(const Connection&) = delete;
         Connection& operator=(const Connection&) = delete;
@@ -52,6 +59,8 @@ protected:
         // A line without its CR LF; false when the peer closed or the server stops.
         bool readLine(QByteArray& line);
         bool readExact(qsizetype count, QByteArray& out);
+        // All of data in one write to the socket (TLS records included), as a
+        // server answers; the socket sends at once (no Nagle delay).
         bool write(const QByteArray& data);
         // Blocks until the peer closes or the server stops.
         void holdOpen();
@@ -59,7 +68,7 @@ protected:
     private:
         bool fill();
         int m_fd;
-        const LoopbackTcpServer& m_server;
+        LoopbackTcpServer& m_server;
         QByteArray m_buffer;
         ssl_st* m_ssl = nullptr;
     };
@@ -76,6 +85,9 @@ private:
     int m_wakeWrite = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_accepted{0};
+    std::atomic<int> m_handshakes{0};
+    std::atomic<int> m_resumptions{0};
     mutable std::mutex m_stopMutex;
     mutable std::condition_variable m_stopCv;
     std::thread m_acceptThread;
@@ -106,6 +118,9 @@ struct FakeHttpResponse {
     QByteArray body;
     int delayMs = 0;
     Action action = Action::Respond;
+    // Respond: close the connection after the answer without announcing it,
+    // as a server ending a kept connection does.
+    bool closeAfter = false;
 
     static FakeHttpResponse xml(const QByteArray& body, int status = 200);
     static FakeHttpResponse neverAnswer();

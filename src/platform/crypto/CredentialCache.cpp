@@ -63,6 +63,22 @@ bool sameTag(const QByteArray &a, const QByteArray &b)
     return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
+// What load makes of the file's bytes, which are wiped afterwards.
+template <typename T, typename Load>
+std::optional<T> loadFile(const QString &path, QString *error, Load load)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot open %1").arg(path);
+        return std::nullopt;
+    }
+    QByteArray data = file.readAll();
+    file.close();
+    ScopedCleanse wipe(data);
+    return load(data);
+}
+
 template <typename T>
 struct Entry {
     FileStamp stamp;
@@ -178,16 +194,7 @@ struct CredentialCache::State {
             if (auto hit = lru.find(*stamp, tag))
                 return hit;
         }
-        QFile file(stamp->path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = QStringLiteral("cannot open %1").arg(path);
-            return std::nullopt;
-        }
-        QByteArray data = file.readAll();
-        file.close();
-        ScopedCleanse wipe(data);
-        std::optional<T> value = load(data);
+        std::optional<T> value = loadFile<T>(stamp->path, error, load);
         if (value && remember && stampOf(path) == stamp) {
             std::lock_guard lock(mutex);
             lru.put(*stamp, tag, *value, capacity);
@@ -209,20 +216,47 @@ CredentialCache &CredentialCache::shared()
     return cache;
 }
 
+namespace {
+
+// No password is tried as the empty one.
+QList<QByteArray> passwordsToTry(const QList<QByteArray> &passwords)
+{
+    return passwords.isEmpty() ? QList<QByteArray>{QByteArray()} : passwords;
+}
+
+std::optional<PrivateKey> keyFromData(const QByteArray &data, const QList<QByteArray> &tries, QString *error)
+{
+    std::optional<PrivateKey> key;
+    for (const QByteArray &password : tries) {
+        key = PrivateKey::fromData(data, password, error);
+        if (key)
+            break;
+    }
+    return key;
+}
+
+} // namespace
+
 std::optional<PrivateKey> CredentialCache::privateKey(const QString &path, const QList<QByteArray> &passwords,
                                                       QString *error)
 {
-    const QList<QByteArray> tries = passwords.isEmpty() ? QList<QByteArray>{QByteArray()} : passwords;
+    const QList<QByteArray> tries = passwordsToTry(passwords);
     const QByteArray tag = d->passwordTag(tries);
-    return d->get(d->keys, path, tag, !tag.isEmpty(), error, [&](const QByteArray &data) {
-        std::optional<PrivateKey> key;
-        for (const QByteArray &password : tries) {
-            key = PrivateKey::fromData(data, password, error);
-            if (key)
-                break;
-        }
-        return key;
-    });
+    return d->get(d->keys, path, tag, !tag.isEmpty(), error,
+                  [&](const QByteArray &data) { return keyFromData(data, tries, error); });
+}
+
+std::optional<PrivateKey> CredentialCache::readPrivateKey(const QString &path, const QList<QByteArray> &passwords,
+                                                          QString *error)
+{
+    const QList<QByteArray> tries = passwordsToTry(passwords);
+    // A regular file only, as the cache reads.
+    if (!stampOf(path)) {
+        if (error)
+            *error = QStringLiteral("cannot open %1").arg(path);
+        return std::nullopt;
+    }
+    return loadFile<PrivateKey>(path, error, [&](const QByteArray &data) { return keyFromData(data, tries, error); });
 }
 
 std::optional<Certificate> CredentialCache::certificate(const QString &path, QString *error)

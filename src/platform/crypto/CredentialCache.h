@@ -13,7 +13,10 @@ namespace nuv::crypto {
 
 // Private keys and certificates recently read from files, so that sealing
 // document after document with the same series does not decrypt the key file
-// and parse the certificate each time.
+// and parse the certificate each time. The program-wide cache (shared())
+// holds certificates only; decrypted keys are kept only by a cache that a
+// run of many seals owns for its duration (see signing::LoteSellos), and a
+// single seal reads its key with readPrivateKey(), keeping nothing.
 //
 // An entry serves only the file it was read from as it was then: the same
 // canonical path, inode, size and modification and change times (to the
@@ -40,6 +43,12 @@ public:
     std::optional<PrivateKey> privateKey(const QString &path, const QList<QByteArray> &passwords,
                                          QString *error = nullptr);
     std::optional<Certificate> certificate(const QString &path, QString *error = nullptr);
+
+    // The key in the file, opened as privateKey() does, without any cache:
+    // the file's bytes are wiped once read and the caller's copy of the key
+    // is its only holder.
+    static std::optional<PrivateKey> readPrivateKey(const QString &path, const QList<QByteArray> &passwords,
+                                                    QString *error = nullptr);
 
     int keyCount() const;
     int certificateCount() const;

@@ -179,35 +179,85 @@ QByteArray PrivateKey::toEncryptedPkcs8(const QByteArray &password) const
     return QByteArray(ptr, int(len));
 }
 
-std::optional<QByteArray> sign(const PrivateKey &key, const QByteArray &data, DigestAlgorithm algorithm,
-                               QString *error)
+std::optional<Signer> Signer::create(const PrivateKey &key, DigestAlgorithm algorithm, QString *error)
 {
     if (key.isNull()) {
         if (error)
             *error = QStringLiteral("no private key");
         return std::nullopt;
     }
-    MdCtxPtr ctx(EVP_MD_CTX_new());
-    EVP_PKEY_CTX *pctx = nullptr;
-    if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, mdFor(algorithm), nullptr, key.handle()) != 1
-        || EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1) {
+    std::shared_ptr<EVP_PKEY_CTX> ctx(EVP_PKEY_CTX_new(key.handle(), nullptr), PkeyCtxFree{});
+    if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1
+        || EVP_PKEY_CTX_set_signature_md(ctx.get(), mdFor(algorithm)) != 1) {
         setError(error, "signature set-up failed");
         return std::nullopt;
     }
-    size_t len = 0;
-    const auto *in = reinterpret_cast<const unsigned char *>(data.constData());
-    if (EVP_DigestSign(ctx.get(), nullptr, &len, in, size_t(data.size())) != 1) {
-        setError(error, "signature failed");
-        return std::nullopt;
-    }
+    Signer s;
+    s.m_key = key;
+    s.m_algorithm = algorithm;
+    s.m_ctx = std::move(ctx);
+    return s;
+}
+
+std::optional<QByteArray> Signer::sign(const QByteArray &data, QString *error) const
+{
+    return signDigest(digest(m_algorithm, data), error);
+}
+
+std::optional<QByteArray> Signer::signDigest(const QByteArray &hash, QString *error) const
+{
+    const auto *in = reinterpret_cast<const unsigned char *>(hash.constData());
+    size_t len = size_t(m_key.sizeInBytes());
     QByteArray out(qsizetype(len), '\0');
-    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len, in, size_t(data.size()))
-        != 1) {
+    if (hash.isEmpty()
+        || EVP_PKEY_sign(m_ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len, in, size_t(hash.size())) != 1) {
         setError(error, "signature failed");
         return std::nullopt;
     }
     out.resize(qsizetype(len));
     return out;
+}
+
+std::optional<DigestRecovery> DigestRecovery::create(const PublicKey &key, DigestAlgorithm algorithm)
+{
+    if (key.isNull())
+        return std::nullopt;
+    std::shared_ptr<EVP_PKEY_CTX> ctx(EVP_PKEY_CTX_new(key.handle(), nullptr), PkeyCtxFree{});
+    if (!ctx || EVP_PKEY_verify_recover_init(ctx.get()) != 1
+        || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1
+        || EVP_PKEY_CTX_set_signature_md(ctx.get(), mdFor(algorithm)) != 1) {
+        ERR_clear_error();
+        return std::nullopt;
+    }
+    DigestRecovery r;
+    r.m_key = key;
+    r.m_ctx = std::move(ctx);
+    return r;
+}
+
+std::optional<QByteArray> DigestRecovery::recover(const QByteArray &signature) const
+{
+    if (signature.size() != m_key.sizeInBytes())
+        return std::nullopt;
+    const auto *sig = reinterpret_cast<const unsigned char *>(signature.constData());
+    // The digest is never longer than the block.
+    size_t len = size_t(signature.size());
+    QByteArray out(qsizetype(len), '\0');
+    if (EVP_PKEY_verify_recover(m_ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len, sig,
+                                size_t(signature.size()))
+        != 1) {
+        ERR_clear_error();
+        return std::nullopt;
+    }
+    out.resize(qsizetype(len));
+    return out;
+}
+
+std::optional<QByteArray> sign(const PrivateKey &key, const QByteArray &data, DigestAlgorithm algorithm,
+                               QString *error)
+{
+    const auto signer = Signer::create(key, algorithm, error);
+    return signer ? signer->sign(data, error) : std::nullopt;
 }
 
 bool verify(const PublicKey &key, const QByteArray &data, const QByteArray &signature, DigestAlgorithm algorithm)
@@ -228,27 +278,8 @@ bool verify(const PublicKey &key, const QByteArray &data, const QByteArray &sign
 
 std::optional<QByteArray> recoverDigest(const PublicKey &key, const QByteArray &signature, DigestAlgorithm algorithm)
 {
-    if (key.isNull() || signature.size() != key.sizeInBytes())
-        return std::nullopt;
-    PkeyCtxPtr ctx(EVP_PKEY_CTX_new(key.handle(), nullptr));
-    const auto *sig = reinterpret_cast<const unsigned char *>(signature.constData());
-    size_t len = 0;
-    if (!ctx || EVP_PKEY_verify_recover_init(ctx.get()) != 1
-        || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1
-        || EVP_PKEY_CTX_set_signature_md(ctx.get(), mdFor(algorithm)) != 1
-        || EVP_PKEY_verify_recover(ctx.get(), nullptr, &len, sig, size_t(signature.size())) != 1) {
-        ERR_clear_error();
-        return std::nullopt;
-    }
-    QByteArray out(qsizetype(len), '\0');
-    if (EVP_PKEY_verify_recover(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len, sig,
-                                size_t(signature.size()))
-        != 1) {
-        ERR_clear_error();
-        return std::nullopt;
-    }
-    out.resize(qsizetype(len));
-    return out;
+    const auto recovery = DigestRecovery::create(key, algorithm);
+    return recovery ? recovery->recover(signature) : std::nullopt;
 }
 
 } // namespace nuv::crypto

@@ -6,6 +6,7 @@
 #include <optional>
 
 typedef struct evp_pkey_st EVP_PKEY;
+typedef struct evp_pkey_ctx_st EVP_PKEY_CTX;
 
 namespace nuv::crypto {
 
@@ -62,6 +63,41 @@ public:
 
 private:
     std::shared_ptr<EVP_PKEY> m_key;
+};
+
+// RSASSA-PKCS1-v1_5 signing with one key, set up once and then used for
+// message after message. One thread at a time; copies share the set-up.
+class Signer {
+public:
+    static std::optional<Signer> create(const PrivateKey &key, DigestAlgorithm algorithm, QString *error = nullptr);
+    // The signature of data, or of its digest under the signer's algorithm
+    // when the caller has it already.
+    std::optional<QByteArray> sign(const QByteArray &data, QString *error = nullptr) const;
+    std::optional<QByteArray> signDigest(const QByteArray &digest, QString *error = nullptr) const;
+    const PrivateKey &key() const { return m_key; }
+    DigestAlgorithm algorithm() const { return m_algorithm; }
+
+private:
+    Signer() = default;
+    PrivateKey m_key;
+    DigestAlgorithm m_algorithm = DigestAlgorithm::Sha256;
+    std::shared_ptr<EVP_PKEY_CTX> m_ctx;
+};
+
+// Recovery of the digest carried in PKCS#1 v1.5 signatures under one public
+// key, set up once. One thread at a time; copies share the set-up.
+class DigestRecovery {
+public:
+    static std::optional<DigestRecovery> create(const PublicKey &key, DigestAlgorithm algorithm);
+    // The digest inside the signature block, or nullopt when the block is
+    // not a valid signature of that kind under this key.
+    std::optional<QByteArray> recover(const QByteArray &signature) const;
+    const PublicKey &key() const { return m_key; }
+
+private:
+    DigestRecovery() = default;
+    PublicKey m_key;
+    std::shared_ptr<EVP_PKEY_CTX> m_ctx;
 };
 
 // RSASSA-PKCS1-v1_5 signature of data hashed with the algorithm.

@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include "platform/db/SqliteStatement.h"
 #include "platform/text/Decimal.h"
 
 #include <arpa/inet.h>
@@ -171,29 +172,98 @@ bool isNumericText(const QVariant& v)
 
 // ---------------------------------------------------------------- Query
 
+ResultColumns::ResultColumns(const QSqlRecord& record)
+{
+    const int n = record.count();
+    m_names.reserve(n);
+    m_upper.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        m_names.append(record.fieldName(i));
+        m_upper.append(m_names.last().toUpper());
+    }
+}
+
+ResultColumns::ResultColumns(QStringList names) : m_names(std::move(names))
+{
+    m_upper.reserve(m_names.size());
+    for (const QString& n : std::as_const(m_names))
+        m_upper.append(n.toUpper());
+}
+
+int ResultColumns::indexOf(QAnyStringView name) const
+{
+    // A name of other length cannot match, unless it is UTF-8 with letters
+    // beyond ASCII (one character, more bytes).
+    const bool unidades = name.visit([](auto v) {
+        if constexpr (std::is_same_v<decltype(v), QUtf8StringView>) {
+            for (const auto c : v)
+                if (uchar(c) >= 0x80)
+                    return false;
+        }
+        return true;
+    });
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (unidades && name.size() != m_names.at(i).size())
+            continue;
+        if (QAnyStringView::compare(name, m_names.at(i), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 bool Query::next()
 {
-    return m_ok && m_q->next();
+    if (!m_ok)
+        return false;
+    return m_cursor ? m_cursor->next() : m_q->next();
 }
 
-const QSqlRecord& Query::columns() const
+std::shared_ptr<const ResultColumns> Query::columns() const
 {
-    if (!m_columns)
-        m_columns = m_q ? m_q->record() : QSqlRecord();
-    return *m_columns;
+    if (!m_columns) {
+        if (m_columnCache && *m_columnCache) {
+            m_columns = *m_columnCache;
+        } else {
+            m_columns = m_cursor ? std::make_shared<const ResultColumns>(m_cursor->columnNames())
+                                 : std::make_shared<const ResultColumns>(m_q ? m_q->record() : QSqlRecord());
+            if (m_columnCache && m_columns->count() > 0)
+                *m_columnCache = m_columns;
+        }
+    }
+    return m_columns;
 }
 
-QVariant Query::value(const QString& column) const
+QVariant Query::value(QAnyStringView column) const
 {
-    const int i = m_q ? columns().indexOf(column) : -1;
+    const int i = m_cursor || m_q ? columns()->indexOf(column) : -1;
     if (i < 0)
         return QVariant();
-    return m_q->value(i);
+    return value(i);
 }
 
-QVariant Query::value(int index) const { return m_q ? m_q->value(index) : QVariant(); }
+QVariant Query::value(int index) const
+{
+    if (m_cursor)
+        return m_cursor->value(index);
+    return m_q ? m_q->value(index) : QVariant();
+}
 
-QString Query::text(const QString& column) const
+QSqlQuery& Query::raw()
+{
+    if (!m_q) {
+        // The same statement and values once more, through the driver.
+        m_q = std::make_shared<QSqlQuery>(m_owner ? m_owner->handle() : QSqlDatabase());
+        m_q->setForwardOnly(true);
+        if (m_owner && m_ok && m_q->prepare(m_sql)) {
+            for (qsizetype i = 0; i < m_bound.size(); ++i)
+                m_q->bindValue(int(i), m_bound.at(i));
+            m_q->exec();
+        }
+    }
+    return *m_q;
+}
+
+QString Query::text(QAnyStringView column) const
 {
     const QVariant v = value(column);
     if (v.isNull())
@@ -203,7 +273,7 @@ QString Query::text(const QString& column) const
     return v.toString();
 }
 
-qint64 Query::integer(const QString& column) const
+qint64 Query::integer(QAnyStringView column) const
 {
     const QVariant v = value(column);
     if (v.isNull())
@@ -216,9 +286,40 @@ qint64 Query::integer(const QString& column) const
     return v.toString().section(QLatin1Char('.'), 0, 0).toLongLong();
 }
 
-bool Query::isNull(const QString& column) const { return value(column).isNull(); }
+bool Query::isNull(QAnyStringView column) const { return value(column).isNull(); }
 
-QDateTime Query::dateTime(const QString& column) const
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-ddTHH:mm:ss", with or without ".zzz",
+// as the program stores dates, read without the general parsers; nothing
+// when the text has another shape.
+std::optional<QDateTime> fechaComoSeGuarda(QStringView s)
+{
+    if (s.size() != 19 && s.size() != 23)
+        return std::nullopt;
+    int d[7] = {};
+    static constexpr struct { int at, len; } kCampos[] = {{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}, {20, 3}};
+    const int campos = s.size() == 23 ? 7 : 6;
+    for (int c = 0; c < campos; ++c) {
+        for (int i = 0; i < kCampos[c].len; ++i) {
+            const QChar ch = s[kCampos[c].at + i];
+            if (!ch.isDigit() || ch.unicode() > u'9')
+                return std::nullopt;
+            d[c] = d[c] * 10 + (ch.unicode() - u'0');
+        }
+    }
+    if (s[4] != u'-' || s[7] != u'-' || (s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':'
+        || (campos == 7 && s[19] != u'.'))
+        return std::nullopt;
+    const QDateTime dt(QDate(d[0], d[1], d[2]), QTime(d[3], d[4], d[5], d[6]));
+    if (!dt.isValid())
+        return std::nullopt;
+    return dt;
+}
+
+} // namespace
+
+QDateTime Query::dateTime(QAnyStringView column) const
 {
     const QVariant v = value(column);
     if (v.isNull())
@@ -228,6 +329,8 @@ QDateTime Query::dateTime(const QString& column) const
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().startOfDay();
     QString s = v.toString().trimmed();
+    if (const auto rapida = fechaComoSeGuarda(s))
+        return *rapida;
     QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (!dt.isValid())
         dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -236,9 +339,13 @@ QDateTime Query::dateTime(const QString& column) const
     return dt;
 }
 
-int Query::columnCount() const { return columns().count(); }
+int Query::columnCount() const { return columns()->count(); }
 
-QString Query::columnName(int index) const { return columns().fieldName(index); }
+QString Query::columnName(int index) const
+{
+    const auto c = columns();
+    return index >= 0 && index < c->count() ? c->name(index) : QString();
+}
 
 // ---------------------------------------------------------------- TLS
 
@@ -386,9 +493,23 @@ void Db::forgetStatements()
     m_schemaEpoch = g_schemaEpoch.fetchAndAddRelaxed(1) + 1;
 }
 
-Db::~Db()
+Db::Statement::~Statement()
+{
+    if (raw && owner)
+        owner->release(raw);
+}
+
+void Db::closeSqliteStatements()
 {
     forgetStatements();
+    if (m_sqlite)
+        m_sqlite->closeAll();
+    m_sqlite.reset();
+}
+
+Db::~Db()
+{
+    closeSqliteStatements();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connName);
@@ -486,7 +607,7 @@ QString Db::sqliteFile(const QString& name) const
 bool Db::openSqlite(const QString& mainName)
 {
     m_numericColumns.clear();
-    forgetStatements();
+    closeSqliteStatements();
     m_db.close();
     m_db.setDatabaseName(mainName.isEmpty() ? QStringLiteral(":memory:") : sqliteFile(mainName));
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
@@ -495,6 +616,9 @@ bool Db::openSqlite(const QString& mainName)
         setError(m_db.lastError().text());
         return false;
     }
+    // Statements run through SQLite's own interface on the driver's connection.
+    if (sqlite3* handle = detail::sqliteHandle(m_db.driver()->handle()))
+        m_sqlite = std::make_shared<detail::SqliteStatements>(handle);
     QSqlQuery q(m_db);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
@@ -742,7 +866,8 @@ const QHash<QString, Db::NumericScale>& Db::numericColumns(const QString& table)
     return *it;
 }
 
-std::shared_ptr<QSqlQuery> Db::statement(const QString& sql, bool* prepared)
+std::shared_ptr<QSqlQuery> Db::statement(const QString& sql, bool* prepared,
+                                         std::shared_ptr<std::shared_ptr<const ResultColumns>>* columns)
 {
     // Bounds the cache when statements are built from varying lists.
     constexpr qsizetype kMaxStatements = 256;
@@ -766,6 +891,10 @@ std::shared_ptr<QSqlQuery> Db::statement(const QString& sql, bool* prepared)
     const std::shared_ptr<Statement> st = *it;
     st->busy = true;
     *prepared = true;
+    // The columns of "SELECT *" follow the table, which another connection
+    // may change under a kept statement: only named columns are kept.
+    if (columns && !sql.contains(QLatin1Char('*')))
+        *columns = st->columns;
     // The statement is reset (SQLite: its read lock released) once no query holds it.
     return std::shared_ptr<QSqlQuery>(&st->q, [st](QSqlQuery* q) {
         q->finish();
@@ -816,8 +945,94 @@ bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& par
     return ok;
 }
 
+std::shared_ptr<detail::SqliteCursor> Db::sqliteCursor(const QString& sql, bool keep, bool* kept,
+                                                       std::shared_ptr<std::shared_ptr<const ResultColumns>>* columns,
+                                                       QString* error)
+{
+    // Bounds the cache when statements are built from varying lists.
+    constexpr qsizetype kMaxStatements = 256;
+    *kept = false;
+    if (keep) {
+        std::shared_ptr<Statement> st;
+        if (const auto it = m_statements.constFind(sql); it == m_statements.constEnd()) {
+            sqlite3_stmt* raw = m_sqlite->prepare(sql, error);
+            if (!raw)
+                return nullptr;
+            st = std::make_shared<Statement>();
+            st->raw = raw;
+            st->owner = m_sqlite;
+            if (m_statements.size() >= kMaxStatements)
+                m_statements.clear();
+            m_statements.insert(sql, st);
+        } else if (!(*it)->busy) {
+            st = *it;
+        }
+        if (st) {
+            st->busy = true;
+            *kept = true;
+            // As in statement(): only named columns are kept.
+            if (columns && !sql.contains(QLatin1Char('*')))
+                *columns = st->columns;
+            // Free again for the next run once the cursor has reset it.
+            std::shared_ptr<void> holder(nullptr, [st](void*) { st->busy = false; });
+            return std::make_shared<detail::SqliteCursor>(m_sqlite, st->raw, false, std::move(holder));
+        }
+    }
+    // Nested use of the same text, or a statement that changes the schema:
+    // a statement of its own.
+    sqlite3_stmt* raw = m_sqlite->prepare(sql, error);
+    return raw ? std::make_shared<detail::SqliteCursor>(m_sqlite, raw, true) : nullptr;
+}
+
+bool Db::runSqlite(const QString& sql, const QVariantList& params, std::shared_ptr<detail::SqliteCursor>& cursor,
+                   std::shared_ptr<std::shared_ptr<const ResultColumns>>* columns, QVariantList* bound)
+{
+    const bool schema = changesSchema(sql);
+    if (schema) {
+        m_numericColumns.clear();
+        forgetStatements();
+        if (m_txDepth > 0)
+            m_schemaChangedInTx = true;
+    }
+    QVariantList values = params;
+    if (!values.isEmpty() && !fitDeclaredScales(sql, values))
+        return false;
+    for (QVariant& v : values)
+        v = bindable(v);
+    if (bound)
+        *bound = values;
+    bool kept = false;
+    QString error;
+    cursor = sqliteCursor(sql, !schema, &kept, columns, &error);
+    bool ok = cursor && cursor->start(values, &error);
+    if (!ok && kept) {
+        m_statements.remove(sql);
+        // As with the driver's statements: once more on a new one, outside a
+        // transaction, where the failed run left nothing behind.
+        if (m_txDepth == 0) {
+            if (columns)
+                columns->reset();
+            error.clear();
+            cursor = sqliteCursor(sql, false, &kept, nullptr, &error);
+            ok = cursor && cursor->start(values, &error);
+        }
+    }
+    if (!ok) {
+        cursor.reset();
+        setError(error);
+    }
+    return ok;
+}
+
 bool Db::exec(const QString& sql, const QVariantList& params)
 {
+    if (m_sqlite) {
+        std::shared_ptr<detail::SqliteCursor> c;
+        const bool ok = runSqlite(sql, params, c, nullptr, nullptr);
+        m_rowsAffected = ok ? c->changes() : 0;
+        m_lastInsertId = ok && c->lastInsertId() != 0 ? QVariant(c->lastInsertId()) : QVariant();
+        return ok;
+    }
     bool prepared = false;
     std::shared_ptr<QSqlQuery> q = params.isEmpty() ? std::make_shared<QSqlQuery>(m_db) : statement(sql, &prepared);
     bool ok = prepareAndRun(*q, sql, params, prepared);
@@ -836,11 +1051,20 @@ bool Db::exec(const QString& sql, const QVariantList& params)
 Query Db::query(const QString& sql, const QVariantList& params)
 {
     Query r;
+    if (m_sqlite) {
+        r.m_owner = this;
+        r.m_sql = sql;
+        r.m_ok = runSqlite(sql, params, r.m_cursor, &r.m_columnCache, &r.m_bound);
+        if (!r.m_ok)
+            r.m_error = m_lastError;
+        return r;
+    }
     bool prepared = false;
-    r.m_q = params.isEmpty() ? std::make_shared<QSqlQuery>(m_db) : statement(sql, &prepared);
+    r.m_q = params.isEmpty() ? std::make_shared<QSqlQuery>(m_db) : statement(sql, &prepared, &r.m_columnCache);
     r.m_ok = prepareAndRun(*r.m_q, sql, params, prepared);
     if (!r.m_ok && prepared && m_txDepth == 0) { // as in exec()
         r.m_q = std::make_shared<QSqlQuery>(m_db);
+        r.m_columnCache.reset();
         r.m_ok = prepareAndRun(*r.m_q, sql, params);
     }
     if (!r.m_ok)

@@ -12,6 +12,7 @@
 
 #include "platform/db/Dialect.h"
 
+#include <QAnyStringView>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -21,7 +22,14 @@
 #include <memory>
 #include <optional>
 
+struct sqlite3_stmt;
+
 namespace nuv::db {
+
+namespace detail {
+class SqliteStatements;
+class SqliteCursor;
+} // namespace detail
 
 // How a PostgreSQL connection uses TLS. Verified means the server's
 // certificate chains to the configured certificate authority, or to the
@@ -109,6 +117,23 @@ struct ColumnInfo {
 
 class Db;
 
+// The column names of a result, as the engine gives them, looked up in any
+// letter case.
+class ResultColumns {
+public:
+    explicit ResultColumns(const QSqlRecord& record);
+    explicit ResultColumns(QStringList names);
+    int count() const { return int(m_names.size()); }
+    const QString& name(int index) const { return m_names.at(index); }
+    // Upper case, as the program writes column names.
+    const QString& upperName(int index) const { return m_upper.at(index); }
+    int indexOf(QAnyStringView name) const;
+
+private:
+    QStringList m_names;
+    QStringList m_upper;
+};
+
 // A result set read forward. Field access is by column name, case-insensitive.
 class Query {
 public:
@@ -116,24 +141,34 @@ public:
     bool ok() const { return m_ok; }
     const QString& error() const { return m_error; }
     bool next();
-    QVariant value(const QString& column) const;
+    QVariant value(QAnyStringView column) const;
     QVariant value(int index) const;
-    QString text(const QString& column) const;     // NULL → ""
-    qint64 integer(const QString& column) const;   // NULL → 0
-    bool isNull(const QString& column) const;
-    QDateTime dateTime(const QString& column) const;
+    QString text(QAnyStringView column) const;     // NULL → ""
+    qint64 integer(QAnyStringView column) const;   // NULL → 0
+    bool isNull(QAnyStringView column) const;
+    QDateTime dateTime(QAnyStringView column) const;
     int columnCount() const;
     QString columnName(int index) const;
-    QSqlQuery& raw() { return *m_q; }
+    // The result's columns, read from the driver once per statement.
+    std::shared_ptr<const ResultColumns> columns() const;
+    // The result as a QSqlQuery of the driver. A SQLite result read through
+    // the engine's own interface is run again through the driver for it, so
+    // take it before reading any row.
+    QSqlQuery& raw();
 
 private:
     friend class Db;
-    // The column names, read once: the driver builds a whole record per call.
-    const QSqlRecord& columns() const;
+    // SQLite: the statement being read, and what raw() runs again.
+    std::shared_ptr<detail::SqliteCursor> m_cursor;
+    Db* m_owner = nullptr;
+    QString m_sql;
+    QVariantList m_bound;
     // Shared with the connection's statement cache while the query is read;
     // the statement is reset when the last copy goes.
     std::shared_ptr<QSqlQuery> m_q;
-    mutable std::optional<QSqlRecord> m_columns;
+    mutable std::shared_ptr<const ResultColumns> m_columns;
+    // A prepared statement's columns are the same at every run: its cache.
+    std::shared_ptr<std::shared_ptr<const ResultColumns>> m_columnCache;
     bool m_ok = false;
     QString m_error;
 };
@@ -220,10 +255,20 @@ private:
     bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, bool prepared = false);
     // A statement for sql with bound values: the connection's prepared one
     // when it is free, else a new one. *prepared tells which.
-    std::shared_ptr<QSqlQuery> statement(const QString& sql, bool* prepared);
+    std::shared_ptr<QSqlQuery> statement(const QString& sql, bool* prepared,
+                                         std::shared_ptr<std::shared_ptr<const ResultColumns>>* columns = nullptr);
     // Drops the prepared statements and moves the schema epoch on.
     void forgetStatements();
     QVariant bindable(const QVariant& v) const;
+    // SQLite: runs sql through the engine's own interface, on the kept
+    // statement when it is free (and `keep`), else on one of its own.
+    bool runSqlite(const QString& sql, const QVariantList& params, std::shared_ptr<detail::SqliteCursor>& cursor,
+                   std::shared_ptr<std::shared_ptr<const ResultColumns>>* columns, QVariantList* bound);
+    std::shared_ptr<detail::SqliteCursor> sqliteCursor(const QString& sql, bool keep, bool* kept,
+                                                       std::shared_ptr<std::shared_ptr<const ResultColumns>>* columns,
+                                                       QString* error);
+    // Finalizes the statements prepared on the SQLite connection before it closes.
+    void closeSqliteStatements();
     QString sqliteFile(const QString& name) const;
     bool rebuildSqliteTable(const QString& table, const QString& column, const QString& newType);
     // SQLite only: bound values of NUMERIC(p,s) columns brought to the scale.
@@ -268,12 +313,21 @@ private:
     QHash<QString, QHash<QString, NumericScale>> m_numericColumns;
     // Prepared statements by SQL text, reused while the schema stays.
     struct Statement {
+        ~Statement();
         QSqlQuery q;
+        // SQLite: the statement of the engine's own interface instead.
+        sqlite3_stmt* raw = nullptr;
+        std::shared_ptr<detail::SqliteStatements> owner;
         bool busy = false;
+        std::shared_ptr<std::shared_ptr<const ResultColumns>> columns =
+            std::make_shared<std::shared_ptr<const ResultColumns>>();
     };
     QHash<QString, std::shared_ptr<Statement>> m_statements;
     // Bound values to bring to a declared scale, by SQL text (SQLite).
     QHash<QString, ScalePlan> m_scalePlans;
+    // SQLite: the statements run through the engine's own interface.
+    std::shared_ptr<detail::SqliteStatements> m_sqlite;
+    friend class Query;
 };
 
 // "INSERT INTO table (a, b) VALUES (?, ?)": one bound value per column. The

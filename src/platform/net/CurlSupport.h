@@ -13,6 +13,9 @@ struct UploadSource {
     qsizetype pos = 0;
     bool started = false;
     static size_t read(char* buffer, size_t size, size_t count, void* self);
+    // Back to an offset, for a request libcurl sends again on a new
+    // connection when a kept one turned out closed.
+    static int seek(void* self, long long offset, int origin);
 };
 
 } // namespace nuv::net::detail

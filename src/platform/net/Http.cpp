@@ -3,8 +3,10 @@
 
 #include <QUrl>
 #include <curl/curl.h>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace nuv::net {
 
@@ -94,7 +96,125 @@ size_t UploadSource::read(char* buffer, size_t size, size_t count, void* self)
     return size_t(n);
 }
 
+int UploadSource::seek(void* self, long long offset, int origin)
+{
+    auto* s = static_cast<UploadSource*>(self);
+    if (origin != SEEK_SET || offset < 0 || offset > s->data->size())
+        return CURL_SEEKFUNC_CANTSEEK;
+    s->pos = qsizetype(offset);
+    return CURL_SEEKFUNC_OK;
+}
+
 } // namespace detail
+
+namespace {
+
+using CurlPtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+
+// The handles kept while a ConnectionReuse is alive: each keeps its
+// connections and TLS sessions, and serves one request at a time. A handle
+// taken for a request goes back when the request is done, unless the scope
+// ended meanwhile.
+class ConnectionPool {
+public:
+    static ConnectionPool& instance()
+    {
+        static ConnectionPool pool;
+        return pool;
+    }
+
+    void open()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_users;
+    }
+
+    void close()
+    {
+        std::vector<CURL*> idle;
+        {
+            std::lock_guard lock(m_mutex);
+            if (--m_users > 0)
+                return;
+            ++m_generation;
+            for (auto& [key, handles] : m_idle)
+                idle.insert(idle.end(), handles.begin(), handles.end());
+            m_idle.clear();
+        }
+        for (CURL* h : idle)
+            curl_easy_cleanup(h);
+    }
+
+    bool active() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_users > 0;
+    }
+
+    struct Lease {
+        CurlPtr handle{nullptr, &curl_easy_cleanup};
+        QByteArray key;
+        quint64 generation = 0;
+        bool pooled = false;
+    };
+
+    // A kept handle for this server, or a new one (kept afterwards only
+    // while a scope is alive).
+    Lease take(const QByteArray& key)
+    {
+        Lease l;
+        l.key = key;
+        {
+            std::lock_guard lock(m_mutex);
+            l.pooled = m_users > 0;
+            l.generation = m_generation;
+            auto it = m_idle.find(key);
+            if (l.pooled && it != m_idle.end() && !it->second.empty()) {
+                l.handle.reset(it->second.back());
+                it->second.pop_back();
+            }
+        }
+        if (!l.handle)
+            l.handle.reset(curl_easy_init());
+        return l;
+    }
+
+    void giveBack(Lease& l)
+    {
+        if (!l.pooled || !l.handle)
+            return;
+        // The options go (nothing kept points at the finished call); the
+        // connections and TLS sessions stay.
+        curl_easy_reset(l.handle.get());
+        std::lock_guard lock(m_mutex);
+        if (m_users > 0 && l.generation == m_generation)
+            m_idle[l.key].push_back(l.handle.release());
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    int m_users = 0;
+    quint64 m_generation = 0;
+    std::map<QByteArray, std::vector<CURL*>> m_idle;
+};
+
+} // namespace
+
+ConnectionReuse::ConnectionReuse()
+{
+    ensureCurlInitialised();
+    ConnectionPool::instance().open();
+}
+
+ConnectionReuse::~ConnectionReuse()
+{
+    ConnectionPool::instance().close();
+}
+
+bool ConnectionReuse::active()
+{
+    return ConnectionPool::instance().active();
+}
 
 void ensureCurlInitialised()
 {
@@ -167,10 +287,15 @@ HttpResult httpRequest(const QByteArray& method, const QString& url, const Heade
         if (k.isEmpty() || hasLineBreak(k) || hasLineBreak(v) || k.contains(':'))
             return failure(QStringLiteral("Invalid HTTP header: %1").arg(QString::fromLatin1(k)));
 
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl)
+    // One kept handle per server and trusted authorities: a connection is
+    // only ever reused under the same verification.
+    const QByteArray caBundle = options.caBundle.toLocal8Bit();
+    ConnectionPool::Lease lease = ConnectionPool::instance().take(
+        scheme.toLatin1() + "://" + parsed.host().toUtf8() + ':' + QByteArray::number(parsed.port(scheme == "https" ? 443 : 80))
+        + '\n' + caBundle);
+    if (!lease.handle)
         return failure(QStringLiteral("Could not start the HTTP client"));
-    CURL* h = curl.get();
+    CURL* h = lease.handle.get();
 
     Transfer t;
     t.upload.data = &body;
@@ -185,7 +310,6 @@ HttpResult httpRequest(const QByteArray& method, const QString& url, const Heade
 
     const QByteArray encodedUrl = parsed.toEncoded();
     const QByteArray noProxy = detail::noProxyList();
-    const QByteArray caBundle = options.caBundle.toLocal8Bit();
 
     curl_easy_setopt(h, CURLOPT_URL, encodedUrl.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -215,6 +339,8 @@ HttpResult httpRequest(const QByteArray& method, const QString& url, const Heade
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
         curl_easy_setopt(h, CURLOPT_READFUNCTION, &detail::UploadSource::read);
         curl_easy_setopt(h, CURLOPT_READDATA, &t.upload);
+        curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, &detail::UploadSource::seek);
+        curl_easy_setopt(h, CURLOPT_SEEKDATA, &t.upload);
         if (method != "POST")
             curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
     }
@@ -233,6 +359,8 @@ HttpResult httpRequest(const QByteArray& method, const QString& url, const Heade
     r.curlCode = int(rc);
     r.requestSent = t.upload.started || requestSize > 0 || status > 0;
     r.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
+
+    ConnectionPool::instance().giveBack(lease);
 
     if (rc == CURLE_OK) {
         r.error = (status >= 200 && status < 300) ? NetError::Ok : NetError::HttpError;

@@ -54,6 +54,23 @@ struct HttpResult {
     int statusNumber() const;
 };
 
+// Connections kept open between requests for a run of many (bulk stamping,
+// an import). While one is alive, requests to the same server, from any
+// thread, go over a connection kept from an earlier request (HTTP
+// keep-alive; a TLS session resumed when the server closed it) instead of a
+// new TCP connection and TLS handshake each. Scopes nest; the outermost one
+// closes the kept connections when it ends. Without one, every request opens
+// its own connection and closes it.
+class ConnectionReuse {
+public:
+    ConnectionReuse();
+    ~ConnectionReuse();
+    ConnectionReuse(const ConnectionReuse&) = delete;
+    ConnectionReuse& operator=(const ConnectionReuse&) = delete;
+    // Whether one is alive in the process.
+    static bool active();
+};
+
 // Only https:// is accepted, and http:// to the loopback address (the local
 // stand-ins of the tests): every service this program calls takes an account
 // or sends data that must not travel in clear. Anything else fails with

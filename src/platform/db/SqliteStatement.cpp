@@ -1,0 +1,240 @@
+#include "platform/db/SqliteStatement.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QTime>
+
+#include <sqlite3.h>
+
+namespace nuv::db::detail {
+
+namespace {
+
+// The engine's text of the connection's last error, followed by the
+// driver's own words, as the driver reports its errors.
+QString errorText(sqlite3* db, const char* driverText)
+{
+    QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    const QString driver = QString::fromLatin1(driverText);
+    if (!engine.isEmpty() && !engine.endsWith(QLatin1Char('\n')))
+        engine += QLatin1Char(' ');
+    return engine + driver;
+}
+
+// What the driver binds as NULL: a null value, and a null text, bytes or
+// an invalid date or time.
+bool bindsNull(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime*>(v.constData())->isValid();
+    case QMetaType::QDate:
+        return !static_cast<const QDate*>(v.constData())->isValid();
+    case QMetaType::QTime:
+        return !static_cast<const QTime*>(v.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
+int bindOne(sqlite3_stmt* stmt, int i, const QVariant& v)
+{
+    if (bindsNull(v))
+        return sqlite3_bind_null(stmt, i);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const auto* b = static_cast<const QByteArray*>(v.constData());
+        return sqlite3_bind_blob(stmt, i, b->constData(), int(b->size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, i, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, i, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, i, v.toLongLong());
+    case QMetaType::QDateTime: {
+        const QString s = v.toDateTime().toString(Qt::ISODateWithMs);
+        return sqlite3_bind_text16(stmt, i, s.constData(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QTime: {
+        const QString s = v.toTime().toString(u"hh:mm:ss.zzz");
+        return sqlite3_bind_text16(stmt, i, s.constData(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString: {
+        // The cursor keeps the value alive while the statement runs.
+        const auto* s = static_cast<const QString*>(v.constData());
+        return sqlite3_bind_text16(stmt, i, s->constData(), int(s->size() * sizeof(QChar)), SQLITE_STATIC);
+    }
+    default: {
+        const QString s = v.toString();
+        return sqlite3_bind_text16(stmt, i, s.constData(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace
+
+sqlite3* sqliteHandle(const QVariant& driverHandle)
+{
+    if (driverHandle.isValid() && qstrcmp(driverHandle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(driverHandle.constData());
+    return nullptr;
+}
+
+sqlite3_stmt* SqliteStatements::prepare(const QString& sql, QString* error)
+{
+    if (!m_db) {
+        *error = QStringLiteral("Driver not loaded");
+        return nullptr;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK) {
+        *error = errorText(m_db, "Unable to execute statement");
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+        *error = errorText(m_db, "Unable to execute multiple statements at a time");
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!stmt) {
+        *error = QStringLiteral("No query Unable to fetch row");
+        return nullptr;
+    }
+    m_live.insert(stmt);
+    return stmt;
+}
+
+void SqliteStatements::release(sqlite3_stmt* stmt)
+{
+    if (m_live.erase(stmt))
+        sqlite3_finalize(stmt);
+}
+
+void SqliteStatements::closeAll()
+{
+    for (sqlite3_stmt* stmt : m_live)
+        sqlite3_finalize(stmt);
+    m_live.clear();
+    m_db = nullptr;
+}
+
+SqliteCursor::~SqliteCursor()
+{
+    if (!alive())
+        return;
+    if (m_owned) {
+        m_statements->release(m_stmt);
+    } else {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+}
+
+bool SqliteCursor::alive() const
+{
+    return m_stmt && m_statements && m_statements->connection();
+}
+
+bool SqliteCursor::start(const QVariantList& values, QString* error)
+{
+    m_bound = values;
+    if (!alive()) {
+        *error = QStringLiteral("Driver not loaded");
+        return false;
+    }
+    sqlite3* db = m_statements->connection();
+    sqlite3_reset(m_stmt);
+    if (sqlite3_bind_parameter_count(m_stmt) != m_bound.size()) {
+        *error = QStringLiteral("Parameter count mismatch");
+        return false;
+    }
+    for (int i = 0; i < m_bound.size(); ++i) {
+        if (bindOne(m_stmt, i + 1, m_bound.at(i)) != SQLITE_OK) {
+            *error = errorText(db, "Unable to bind parameters");
+            return false;
+        }
+    }
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) {
+        m_pendingRow = true;
+    } else if (rc == SQLITE_DONE) {
+        m_done = true;
+        sqlite3_reset(m_stmt);
+    } else {
+        sqlite3_reset(m_stmt); // gives the specific error
+        *error = errorText(db, "Unable to fetch row");
+        m_done = true;
+        return false;
+    }
+    m_changes = sqlite3_changes(db);
+    m_lastInsertId = sqlite3_last_insert_rowid(db);
+    return true;
+}
+
+bool SqliteCursor::next()
+{
+    if (m_pendingRow) {
+        m_pendingRow = false;
+        m_atRow = alive();
+        return m_atRow;
+    }
+    m_atRow = false;
+    if (m_done || !alive())
+        return false;
+    if (sqlite3_step(m_stmt) == SQLITE_ROW) {
+        m_atRow = true;
+        return true;
+    }
+    m_done = true;
+    sqlite3_reset(m_stmt);
+    return false;
+}
+
+QVariant SqliteCursor::value(int i) const
+{
+    if (!m_atRow || !alive() || i < 0 || i >= sqlite3_column_count(m_stmt))
+        return QVariant();
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+        return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i));
+    }
+    }
+}
+
+int SqliteCursor::columnCount() const
+{
+    return alive() ? sqlite3_column_count(m_stmt) : 0;
+}
+
+QStringList SqliteCursor::columnNames() const
+{
+    QStringList names;
+    const int n = columnCount();
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names.append(QString::fromUtf8(sqlite3_column_name(m_stmt, i)).remove(QLatin1Char('"')));
+    return names;
+}
+
+} // namespace nuv::db::detail
