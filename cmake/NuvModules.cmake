@@ -55,7 +55,6 @@ if(NOT DEFINED NUV_SHARED_DIR)
 endif()
 set(NUV_SHARED_DIR "${NUV_SHARED_DIR}" CACHE PATH "Folder of the SAT and PDF reference material (../shared)")
 
-
 # The settings every target made only of test sources shares: the test
 # precompiled header and its optimisation. No test source declares a
 # Q_OBJECT, so the targets skip the moc scan.

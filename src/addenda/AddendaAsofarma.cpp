@@ -194,7 +194,7 @@ void frmAddendaAsofarma::buscar()
             fijarDocumento(*r.documento);
     }
     if (!r.mensaje.isEmpty())
-        ui::messages().info(r.mensaje, ui::productTitle());
+        ui::messages().plain(r.mensaje, ui::productTitle());
 }
 
 int frmAddendaAsofarma::seleccionada() const

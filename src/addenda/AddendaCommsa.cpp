@@ -1,5 +1,7 @@
 #include "addenda/AddendaCommsa.h"
 
+#include "shell/core/HoraMexico.h"
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
@@ -273,9 +275,9 @@ frmAddendaCommsa::frmAddendaCommsa(db::Db &db, QWidget *parent)
     formaDe(g)->addRow(QStringLiteral("Numero:"), TxtCtaxPag);
     formaDe(g)->addRow(QStringLiteral("Ejercicio:"), TxtEjercicio);
     g = seccion(f, "Liquidacion", "ChkLiquidacion", &ChkLiquidacion);
-    DTPinicio = new QDateEdit(QDate::currentDate());
+    DTPinicio = new QDateEdit(shell::HoyMexico());
     DTPinicio->setObjectName(QStringLiteral("DTPinicio"));
-    DTPfin = new QDateEdit(QDate::currentDate());
+    DTPfin = new QDateEdit(shell::HoyMexico());
     DTPfin->setObjectName(QStringLiteral("DTPfin"));
     for (QDateEdit *d : {DTPinicio, DTPfin}) {
         d->setCalendarPopup(true);
@@ -303,7 +305,7 @@ frmAddendaCommsa::frmAddendaCommsa(db::Db &db, QWidget *parent)
     connect(cmdAddAnxCommsa, &QPushButton::clicked, this, [=, this] { agregar(m_anexos, MSFGCommsaAnx, cajasAnx); });
     connect(cmdUpdAnxCommsa, &QPushButton::clicked, this, [=, this] { modificar(m_anexos, MSFGCommsaAnx, cajasAnx); });
     connect(cmdDelAnxCommsa, &QPushButton::clicked, this, [this] { eliminar(m_anexos, MSFGCommsaAnx); });
-    move(0, 0);
+    ui::colocaEnEsquina(this);
 }
 
 void frmAddendaCommsa::agregar(RejillaAddenda &r, QTableWidget *t, const QList<QLineEdit *> &cajas)

@@ -1,5 +1,6 @@
 #include "addenda/AddendaDupont.h"
 
+#include "shell/core/HoraMexico.h"
 #include "platform/text/Format.h"
 #include "platform/text/Trim.h"
 #include "platform/ui/MessageBox.h"
@@ -129,7 +130,7 @@ frmAddendaDupont::frmAddendaDupont(db::Db &db, QWidget *parent)
     combo(f, &CmbdocumentStatus, "CmbdocumentStatus", QStringLiteral("documentStatus:"),
           {QStringLiteral("ORIGINAL"), QStringLiteral("DELETE"), QStringLiteral("COPY"), QStringLiteral("REEMPLAZA")},
           QStringLiteral("ORIGINAL"), QStringLiteral("En este campo deberá estar el estado del documento. El valor por default es “ORIGINAL”."));
-    DTPDeliveryDate = new QDateEdit(QDate::currentDate());
+    DTPDeliveryDate = new QDateEdit(shell::HoyMexico());
     DTPDeliveryDate->setObjectName(QStringLiteral("DTPDeliveryDate"));
     DTPDeliveryDate->setCalendarPopup(true);
     DTPDeliveryDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -1,5 +1,6 @@
 #include "addenda/AddendaLoreal.h"
 
+#include "platform/ui/Colocacion.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 #include "platform/ui/MessageBox.h"
@@ -293,7 +294,7 @@ frmAddendaLoreal::frmAddendaLoreal(db::Db &db, QWidget *parent)
     connect(CmdGuardarPartida, &QPushButton::clicked, this, [this] { guardarPartida(); });
     connect(Command1, &QPushButton::clicked, this, [this] { eliminarPartida(); });
     connect(MSFGCuerpo, &QTableWidget::cellDoubleClicked, this, [this](int fila, int) { modificarPartida(fila); });
-    move(0, 0);
+    ui::colocaEnEsquina(this);
 }
 
 QList<QLineEdit *> frmAddendaLoreal::camposPartida() const

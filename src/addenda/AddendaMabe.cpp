@@ -1,5 +1,6 @@
 #include "addenda/AddendaMabe.h"
 
+#include "shell/core/HoraMexico.h"
 #include "platform/db/Db.h"
 #include "platform/text/Format.h"
 #include "platform/text/Trim.h"
@@ -137,7 +138,7 @@ QStringList LineasMabe(const DocumentoEncontrado &doc, const DatosMabe &d, const
              Atributo(QStringLiteral("version"), QStringLiteral("1.0")) +
              Atributo(QStringLiteral("tipoDocumento"), EscaparXML(d.tipoDocumento)) +
              Atributo(QStringLiteral("folio"), QString::number(doc.folio)) +
-             Atributo(QStringLiteral("fecha"), Format(d.fecha.isValid() ? d.fecha : QDate::currentDate(), QStringLiteral("yyyy-mm-dd"))) +
+             Atributo(QStringLiteral("fecha"), Format(d.fecha.isValid() ? d.fecha : shell::HoyMexico(), QStringLiteral("yyyy-mm-dd"))) +
              Atributo(QStringLiteral("ordenCompra"), EscaparXML(d.ordenCompra)) +
              Atributo(QStringLiteral("referencia1"), EscaparXML(d.referencia1)) +
              Atributo(QStringLiteral("referencia2"), EscaparXML(d.referencia2)) + QStringLiteral("> ");

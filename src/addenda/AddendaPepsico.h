@@ -43,6 +43,9 @@ public:
 
 protected:
     void documentoEncontrado() override;
+    // A stamped document without lines is found; a cancelled one is not.
+    bool busquedaPideLinea() const override { return false; }
+    bool busquedaSoloVigente() const override { return true; }
     // Reads the lines again for the store; a read error stops it.
     QString validar() const override;
     QStringList lineas() const override { return LineasPepsico(datos(), m_conceptos); }

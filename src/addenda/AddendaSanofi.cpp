@@ -315,7 +315,7 @@ void frmAddendaSanofi::buscar()
     m_rejilla->cargar(filas);
     if (!ok) {
         olvidarDocumento();
-        ui::messages().info(mensaje, ui::productTitle());
+        ui::messages().plain(mensaje, ui::productTitle());
         return;
     }
     txtCuentaCorreo->setText(e.correo);

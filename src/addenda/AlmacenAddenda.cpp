@@ -59,7 +59,8 @@ std::optional<qint32> LeerFolio(const QString &texto)
     return qint32(n);
 }
 
-ResultadoBusqueda BuscarDocumentoTimbrado(db::Db &db, const QString &serieTecleada, const QString &folioTecleado)
+ResultadoBusqueda BuscarDocumentoTimbrado(db::Db &db, const QString &serieTecleada, const QString &folioTecleado, bool conLinea,
+                                          bool soloVigente)
 {
     if (folioTecleado.isEmpty())
         return {std::nullopt, QStringLiteral("Ingrese el Folio.")};
@@ -78,33 +79,28 @@ ResultadoBusqueda BuscarDocumentoTimbrado(db::Db &db, const QString &serieTeclea
     if (!folio)
         return {std::nullopt, QStringLiteral("El Folio \"%1\" no es válido: escriba un número entre 1 y 2147483647.").arg(folioTecleado)};
 
-    // Stamped and not cancelled, the same rule for every window.
-    q = db.query(QStringLiteral("SELECT H.CANCELADA, D.UUID FROM %1 H INNER JOIN DATOSELECTRONICA D "
-                                "ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO WHERE H.SERIE = ? AND H.FOLIO = ?")
-                     .arg(QLatin1String(t->encabezado)),
-                 {serie, *folio});
+    // Stamped; with at least one line and not cancelled where the window asks.
+    QString sql = QStringLiteral("SELECT D.UUID FROM %1 H INNER JOIN DATOSELECTRONICA D "
+                                 "ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO WHERE H.SERIE = ? AND H.FOLIO = ?")
+                      .arg(QLatin1String(t->encabezado));
+    if (conLinea)
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 L WHERE L.SERIE = H.SERIE AND L.FOLIO = H.FOLIO)")
+                   .arg(QLatin1String(t->detalle));
+    if (soloVigente)
+        sql += QStringLiteral(" AND COALESCE(H.CANCELADA, 0) = 0");
+    q = db.query(sql, {serie, *folio});
     if (!q.ok())
         return {std::nullopt, QStringLiteral("No se pudo buscar el documento %1%2: %3").arg(serie).arg(*folio).arg(q.error())};
     bool hallado = false;
     while (q.next())
-        if (!text::vbTrim(q.text(QStringLiteral("UUID"))).isEmpty() &&
-            !q.value(QStringLiteral("CANCELADA")).toBool())
+        if (!text::vbTrim(q.text(QStringLiteral("UUID"))).isEmpty())
             hallado = true;
     if (!hallado)
         return {std::nullopt, noExiste(serie, *folio)};
     return {DocumentoEncontrado{serie, *folio, QLatin1String(t->encabezado), QLatin1String(t->detalle)}, {}};
 }
 
-QString EscaparXML(const QString &texto)
-{
-    QString r = xml::removeInvalidXmlChars(texto);
-    r.replace(u'&', QStringLiteral("&amp;"));
-    r.replace(u'>', QStringLiteral("&gt;"));
-    r.replace(u'<', QStringLiteral("&lt;"));
-    r.replace(u'"', QStringLiteral("&quot;"));
-    r.replace(u'\'', QStringLiteral("&apos;"));
-    return r;
-}
+QString EscaparXML(const QString &texto) { return xml::EscaparXML(texto); }
 
 bool GuardarAddenda(db::Db &db, const DocumentoEncontrado &doc, const QString &nombre, const QStringList &lineas,
                     QString *error)

@@ -41,8 +41,12 @@ struct ResultadoBusqueda {
 // The folio as typed: digits only, 1 to 2147483647 (leading zeros allowed).
 std::optional<qint32> LeerFolio(const QString &texto);
 
-// The stamped, not cancelled document of the typed serie and folio.
-ResultadoBusqueda BuscarDocumentoTimbrado(db::Db &db, const QString &serie, const QString &folio);
+// The stamped document of the typed serie and folio that has a line;
+// a cancelled one is found too.
+// conLinea: the document must have at least one line; soloVigente: a
+// cancelled one is not found.
+ResultadoBusqueda BuscarDocumentoTimbrado(db::Db &db, const QString &serie, const QString &folio, bool conLinea = true,
+                                          bool soloVigente = false);
 
 // Text from a control made safe for a line: & < > " ' become entities;
 // line breaks are kept; characters XML cannot carry are dropped.

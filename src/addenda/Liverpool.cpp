@@ -1,5 +1,6 @@
 #include "addenda/Liverpool.h"
 
+#include "shell/core/HoraMexico.h"
 #include "addenda/AlmacenAddenda.h"
 #include "cfdi40/Detallista40.h"
 #include "invoicing/frmFacturar.h"
@@ -321,7 +322,7 @@ frmAddendaLiverpool::frmAddendaLiverpool(db::Db &db, QWidget *parent) : QWidget(
         return e;
     };
     auto fecha = [&](const char *nombre, const QString &etiqueta) {
-        auto *d = new QDateEdit(QDate::currentDate());
+        auto *d = new QDateEdit(shell::HoyMexico());
         d->setObjectName(QLatin1String(nombre));
         d->setCalendarPopup(true);
         f->addRow(etiqueta, d);

@@ -1,5 +1,6 @@
 #include "addenda/VentanasAddenda.h"
 
+#include "platform/ui/Colocacion.h"
 #include "addenda/AddendaDupont.h"
 #include "addenda/AddendaMabe.h"
 #include "addenda/AddendaPilgrims.h"
@@ -98,9 +99,10 @@ VentanaAddendaTimbrada::VentanaAddendaTimbrada(db::Db &db, const QString &nombre
 void VentanaAddendaTimbrada::buscar()
 {
     m_doc.reset();
-    ResultadoBusqueda r = BuscarDocumentoTimbrado(m_db, txtSerie->text(), txtFolio->text());
+    ResultadoBusqueda r =
+        BuscarDocumentoTimbrado(m_db, txtSerie->text(), txtFolio->text(), busquedaPideLinea(), busquedaSoloVigente());
     if (!r.documento) {
-        ui::messages().info(r.mensaje, ui::productTitle());
+        ui::messages().plain(r.mensaje, ui::productTitle());
         return;
     }
     m_doc = r.documento;
@@ -126,7 +128,7 @@ bool VentanaAddendaTimbrada::almacenar()
         return false;
     }
     despuesDeGuardar(*m_doc);
-    ui::messages().info(mensajeExito(), ui::productTitle());
+    ui::messages().plain(mensajeExito(), ui::productTitle());
     m_doc.reset();
     if (cerrarAlGuardar())
         close();
@@ -188,7 +190,7 @@ frmAddendaFemsa::frmAddendaFemsa(db::Db &db, QWidget *parent)
                                         QStringLiteral("Correo Electronico de Contacto"));
     txtdatosadicionales = CajaTexto(f, "txtdatosadicionales", QStringLiteral("Datos Adicionales:"), {},
                                 QStringLiteral("Correo Electronico de Contacto"));
-    move(0, 0);
+    ui::colocaEnEsquina(this);
 }
 
 DatosFemsa frmAddendaFemsa::datos() const
@@ -229,7 +231,7 @@ frmAddendaGamesa::frmAddendaGamesa(db::Db &db, QWidget *parent)
     txtVersion = CajaTexto(f, "txtVersion", QStringLiteral("Versión:"), QStringLiteral("1.0"));
     txtOrdenCompra = CajaTexto(f, "txtOrdenCompra", QStringLiteral("Orden de Compra:"));
     txtNotaDeEntrega = CajaTexto(f, "txtNotaDeEntrega", QStringLiteral("Nota de Entrega:"));
-    move(0, 0);
+    ui::colocaEnEsquina(this);
 }
 
 DatosGamesa frmAddendaGamesa::datos() const
@@ -293,6 +295,10 @@ frmAddendaSanmina::frmAddendaSanmina(db::Db &db, QWidget *parent)
     txtNomEnLegal = CajaTexto(f, "txtNomEnLegal", QStringLiteral("Nombre Entidad Legal:"));
     txtMail = CajaTexto(f, "txtMail", QStringLiteral("Correo Electronico:"));
     txtPoNumber = CajaTexto(f, "txtPoNumber", QStringLiteral("PONumber:"));
+    if (auto *marco = findChild<QGroupBox *>(QStringLiteral("frameSerieFolio")))
+        if (auto *fb = qobject_cast<QFormLayout *>(marco->layout()))
+            if (auto *l = qobject_cast<QLabel *>(fb->labelForField(txtSerie)))
+                l->setText(QStringLiteral("Serie:"));
 }
 
 DatosSanmina frmAddendaSanmina::datos() const
@@ -320,7 +326,7 @@ void frmAddendaSanmina::documentoEncontrado()
     DatosSanmina d;
     QString mensaje;
     if (!CargarDatosSanmina(m_db, *encontrado(), &d, &mensaje)) {
-        ui::messages().info(mensaje, ui::productTitle());
+        ui::messages().plain(mensaje, ui::productTitle());
         // Without a known currency the document cannot carry this addenda.
         txtSerie->setFocus();
         olvidarDocumento();

@@ -43,6 +43,9 @@ protected:
     virtual QString validar() const = 0;
     virtual QStringList lineas() const = 0;
     virtual void documentoEncontrado() {}
+    // What the search asks of the document besides its stamp.
+    virtual bool busquedaPideLinea() const { return true; }
+    virtual bool busquedaSoloVigente() const { return false; }
     void olvidarDocumento() { m_doc.reset(); }
     void fijarDocumento(const DocumentoEncontrado &d) { m_doc = d; }
     virtual QString mensajeExito() const { return MensajeAlmacenada(m_titulo); }
@@ -111,6 +114,9 @@ protected:
     QString validar() const override { return ValidarSanmina(datos()); }
     QStringList lineas() const override;
     void documentoEncontrado() override;
+    // A stamped document without lines is found; a cancelled one is not.
+    bool busquedaPideLinea() const override { return false; }
+    bool busquedaSoloVigente() const override { return true; }
     QString mensajeExito() const override { return QStringLiteral("Información de Addenda Sanmina."); }
 };
 

@@ -127,7 +127,7 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
                         .arg(guardado, codigo);
         return;
     }
-    QString acuse = pac.acuse.isEmpty() ? pac.mensaje : TextoDeAcuse(pac.acuse);
+    QString acuse = !pac.acuse.isEmpty() ? TextoDeAcuse(pac.acuse) : !pac.textoAcuse.isEmpty() ? pac.textoAcuse : pac.mensaje;
     if (acuse.isNull())
         acuse = QStringLiteral(""); // an empty text, never NULL
     // A CFDI is cancelled when the SAT says so (the query that follows); a
@@ -152,10 +152,15 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
         }
     }
     const bool ok =
-        db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
-                {codigo, acuse, d.serie, d.folio}) &&
-        db.exec(QStringLiteral("UPDATE CANCELACION SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
-                {codigo, acuse, d.serie, d.folio}) &&
+        (pac.acuseSinCambio
+             ? db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
+                       {codigo, d.serie, d.folio}) &&
+                   db.exec(QStringLiteral("UPDATE CANCELACION SET CODIGOCANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
+                           {codigo, d.serie, d.folio})
+             : db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
+                       {codigo, acuse, d.serie, d.folio}) &&
+                   db.exec(QStringLiteral("UPDATE CANCELACION SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
+                           {codigo, acuse, d.serie, d.folio})) &&
         (!cancelada || db.exec(QStringLiteral("UPDATE ") + d.tabla + QStringLiteral(" SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
                                {d.serie, d.folio}));
     if (!ok || !tx.commit()) {
@@ -228,17 +233,17 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
         r.mensaje = QStringLiteral("No se pudo leer la configuración del PAC %1: %2").arg(pac, error);
         return r;
     }
-    if (dir->endpoint.isEmpty()) {
-        r.mensaje = QStringLiteral("El PAC %1 no tiene configurada la dirección de su servicio de cancelación; no se envió "
-                                   "el documento %2%3.")
-                        .arg(pac, serie)
-                        .arg(folio);
-        return r;
-    }
     auto cliente = CrearClienteCancelacion(pac, ctx);
     if (!cliente) {
         r.mensaje = QStringLiteral("Esta versión no tiene un cliente de cancelación para el PAC %1; no se envió el documento "
                                    "%2%3.")
+                        .arg(pac, serie)
+                        .arg(folio);
+        return r;
+    }
+    if (dir->endpoint.isEmpty() && !cliente->direccionPropia()) {
+        r.mensaje = QStringLiteral("El PAC %1 no tiene configurada la dirección de su servicio de cancelación; no se envió "
+                                   "el documento %2%3.")
                         .arg(pac, serie)
                         .arg(folio);
         return r;
@@ -271,6 +276,12 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
         QFile::remove(archivoSolicitud);
     r.enviada = true;
     r.mensaje = respuesta.mensaje;
+    // A request that never reached the PAC leaves that said with the
+    // document, unless a request already in process keeps its acknowledgement.
+    if (!respuesta.respondio && respuesta.mensaje.startsWith(kMsgSinConexionPac) && d->codigo.trimmed().isEmpty())
+        db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ? "
+                               "AND COALESCE(CODIGOCANCELACION, '') = ''"),
+                {kMsgSinConexionPac, d->serie, d->folio});
     if (respuesta.respondio && !respuesta.codigo.trimmed().isEmpty()) {
         ResultadoCancelacion conPac = respuesta;
         conPac.pac = pac;
@@ -320,8 +331,12 @@ void guardaAcuseReceptor(db::Db &db, const QByteArray &acuse, const QString &nom
     bytes.replace('\n', QByteArray());
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
         return;
-    if (mensaje)
-        agregaLinea(*mensaje, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"));
+    if (!mensaje)
+        return;
+    // An answer is not reported as sent when its acknowledgement is lost.
+    if (*mensaje == kMsgRespuestaEnviada)
+        mensaje->clear();
+    agregaLinea(*mensaje, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"));
 }
 
 bool receptor(const ContextoPac &ctx, const std::function<ResultadoReceptor(ClienteCancelacion &)> &llamada,

@@ -35,6 +35,7 @@ struct ClienteCancelacionAteb::Respuesta {
     QString codigo;      // CodigoError
     QString mensaje;     // Mensaje
     QString acuse;       // XmlAcuseSAT, as text
+    QByteArray cuerpo;   // the whole answer as received
 };
 
 // The PAC refused a receiver-side request: its code and message go back.
@@ -61,6 +62,14 @@ ConfiguracionCancelacionAteb ConfiguracionCancelacionAteb::deInstalacion()
     while (c.espacioNombres.endsWith(QLatin1Char('/')))
         c.espacioNombres.chop(1);
     return c;
+}
+
+QString DecodificarEntidadesXML(QString texto)
+{
+    for (const auto &[entidad, caracter] : {std::pair{"&amp;", "&"}, std::pair{"&gt;", ">"}, std::pair{"&lt;", "<"},
+                                            std::pair{"&quot;", "\""}, std::pair{"&apos;", "'"}})
+        texto.replace(QLatin1String(entidad), QLatin1String(caracter));
+    return texto;
 }
 
 QByteArray SinRetornos(QByteArray bytes)
@@ -98,7 +107,7 @@ bool ClienteCancelacionAteb::postear(const QString &espacioNombres, const QStrin
     }
     crypto::cleanse(envio.envelope);
     if (enviado.http.httpStatus == 0) {
-        *mensaje = QStringLiteral("Sin conexión a internet");
+        *mensaje = kMsgSinConexionPac;
         if (!enviado.mensaje.isEmpty())
             *mensaje += QStringLiteral(": ") + enviado.mensaje;
         return false;
@@ -135,6 +144,7 @@ ClienteCancelacionAteb::Respuesta ClienteCancelacionAteb::enviar(const QString &
         return r;
     }
     r.leida = true;
+    r.cuerpo = enviado.http.body;
     r.codigo = codigo.text().trimmed();
     r.mensaje = texto.text();
     r.acuse = hijo(res, QStringLiteral("XmlAcuseSAT")).text();
@@ -144,10 +154,7 @@ ClienteCancelacionAteb::Respuesta ClienteCancelacionAteb::enviar(const QString &
 LecturaCancelacionRetencion LeerCancelacionRetencion(const QByteArray &respuesta)
 {
     LecturaCancelacionRetencion l;
-    l.texto = QString::fromUtf8(respuesta);
-    for (const auto &[entidad, caracter] : {std::pair{"&amp;", "&"}, std::pair{"&gt;", ">"}, std::pair{"&lt;", "<"},
-                                            std::pair{"&quot;", "\""}, std::pair{"&apos;", "'"}})
-        l.texto.replace(QLatin1String(entidad), QLatin1String(caracter));
+    l.texto = DecodificarEntidadesXML(QString::fromUtf8(respuesta));
     auto entre = [&](const QString &abre, const QString &cierra) {
         const qsizetype a = l.texto.indexOf(abre);
         const qsizetype b = a < 0 ? -1 : l.texto.indexOf(cierra, a + abre.size());
@@ -179,8 +186,12 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelarRetencion(const SolicitudCa
                                    crypto::base64Encode(SinRetornos(s.solicitudFirmada), crypto::Base64Padding::Padded),
                                    s.soapAction, s.endpoint, kIntentosCancelacionAteb, enviado, &r.mensaje);
     r.statusHttp = enviado.statusHttp;
-    if (!respondio)
+    if (!respondio) {
+        // The withholding road words a missing account without the product.
+        if (r.mensaje == stamping::kMsgSinCuentaAteb)
+            r.mensaje = kMsgSinCuentaCancelacionRetencion;
         return r;
+    }
     // Whatever the status, the body is read: a refusal may come in it.
     const LecturaCancelacionRetencion l = LeerCancelacionRetencion(enviado.http.body);
     static const QHash<QString, QString> mensajes{
@@ -193,8 +204,9 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelarRetencion(const SolicitudCa
         r.codigo = l.codigo;
         r.mensaje = mensajes.value(l.codigo);
         // Only a cancellation carries its acknowledgement: it backs the mark.
+        // What is kept is the whole answer as read, the SAT's acuse inside it.
         if (l.codigo == QLatin1String("201") || l.codigo == QLatin1String("202"))
-            r.acuse = BytesDeAcuse(l.resultado.trimmed().isEmpty() ? l.texto : l.resultado);
+            r.acuse = BytesDeAcuse(l.texto);
         return r;
     }
     if (!l.resultado.trimmed().isEmpty()) {
@@ -228,10 +240,12 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelar(const SolicitudCancelacion
     if (!a.leida)
         return r;
     if (!a.codigo.isEmpty()) {
+        // The refusal is kept as the PAC wrote it, its entities undone.
         r.respondio = true;
         r.codigo = a.codigo;
         r.mensaje = QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") + a.codigo + QStringLiteral(" Mensaje: ") +
                     a.mensaje;
+        r.textoAcuse = DecodificarEntidadesXML(QString::fromUtf8(a.cuerpo));
         return r;
     }
     const QByteArray acuse = BytesDeAcuse(a.acuse);
@@ -243,15 +257,26 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelar(const SolicitudCancelacion
         return r;
     }
     r.respondio = true;
-    r.codigo = estatus.text().trimmed();
-    r.acuse = acuse;
     static const QHash<QString, QString> mensajes{
         {QStringLiteral("201"), QStringLiteral("El Documento Electronico ha sido Cancelalado")},
         {QStringLiteral("202"), QStringLiteral("El UUID ha sido Previamente Cancelado")},
         {QStringLiteral("203"), QStringLiteral("UUID No aplicable para cancelación")},
         {QStringLiteral("205"), QStringLiteral("UUID No existe")}};
-    r.mensaje = mensajes.value(r.codigo, QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico NUV: "
-                                                        "Detalles: EstatusUUID ") + r.codigo);
+    const QString estatusUuid = estatus.text().trimmed();
+    if (!mensajes.contains(estatusUuid)) {
+        // A status this program does not know changes nothing stored.
+        r.mensaje = QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico NUV: Detalles: ") +
+                    QString::fromUtf8(a.cuerpo);
+        return r;
+    }
+    r.codigo = estatusUuid;
+    r.mensaje = mensajes.value(r.codigo);
+    // Only a cancellation carries its acknowledgement; the SAT's refusal
+    // leaves the stored one alone.
+    if (r.codigo == QLatin1String("201") || r.codigo == QLatin1String("202"))
+        r.acuse = acuse;
+    else
+        r.acuseSinCambio = true;
     return r;
 }
 
@@ -315,6 +340,7 @@ ResultadoReceptor ClienteCancelacionAteb::aceptarRechazar(const QString &, const
     }
     r.respondio = true;
     r.codigo = QStringLiteral("1000");
+    r.mensaje = kMsgRespuestaEnviada;
     r.acuse = BytesDeAcuse(a.acuse);
     r.resultados.append({uuid.trimmed(), r.codigo, StatusRespuestaAceptada(palabra == QLatin1String("Aceptacion"))});
     return r;

@@ -22,6 +22,9 @@ inline const QString kAjusteNsCancelacionAteb = QStringLiteral("AtebCancelNamesp
 inline const QString kAjusteUrlServiciosCancelacionAteb = QStringLiteral("AtebCancelServicesEndpoint");
 inline const QString kAjusteNsCancelacionRetencionesAteb = QStringLiteral("AtebWithholdingCancelNamespace");
 // Taken exactly as set: the withholding service's namespace keeps its closing '/'.
+// A withholding cancellation without the company's PAC account.
+inline const QString kMsgSinCuentaCancelacionRetencion =
+    QStringLiteral("Debe especificar usuario y contraseña para timbrado");
 inline const QString kNsCancelacionRetencionesAtebPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/cancelaret/");
 inline const QString kNsCancelacionAtebPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/cancelaservices");
 inline const QString kUrlServiciosCancelacionAtebPorOmision =
@@ -106,5 +109,8 @@ LecturaCancelacionRetencion LeerCancelacionRetencion(const QByteArray &respuesta
 
 // The text as sent: carriage returns end lines and are dropped.
 QByteArray SinRetornos(QByteArray bytes);
+// The five XML entity references replaced by their characters, "&amp;"
+// first (so a doubly escaped "&amp;lt;" ends as "<").
+QString DecodificarEntidadesXML(QString texto);
 
 } // namespace nuv::cancelacion

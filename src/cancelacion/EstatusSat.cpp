@@ -43,8 +43,10 @@ QString ExpresionImpresa(const QString &rfcEmisor, const QString &rfcReceptor, c
 {
     const QString tt = text::Format(total.trimmed().isEmpty() ? QStringLiteral("0") : total.trimmed(),
                                     QStringLiteral("#################0.00####"));
-    return QStringLiteral("?re=") + rfcEmisor + QStringLiteral("&rr=") + rfcReceptor + QStringLiteral("&tt=") + tt +
-           QStringLiteral("&id=") + uuid;
+    // The RFCs are written as the document's own QR writes them, so an '&'
+    // reaches the SAT as "&amp;".
+    return QStringLiteral("?re=") + xml::EscaparCaracteresXML(rfcEmisor) + QStringLiteral("&rr=") +
+           xml::EscaparCaracteresXML(rfcReceptor) + QStringLiteral("&tt=") + tt + QStringLiteral("&id=") + uuid;
 }
 
 QByteArray PeticionConsultaSat(const QString &expresion, const QString &espacioNombres)
@@ -104,6 +106,17 @@ ResultadoConsultaSat ConsultaEstatusCFDI(const stamping::ContextoPac &ctx, const
     const auto doc = LeerDocumentoCancelable(db, tabla, serie, folio, &error);
     if (!doc) {
         r.mensaje = error;
+        return r;
+    }
+    // The SAT knows a CFDI by its folio fiscal: a document no PAC stamped has
+    // none, and the question is never sent.
+    if (doc->uuid.trimmed().isEmpty()) {
+        r.mensaje = QStringLiteral("El documento %1-%2 no está timbrado: no tiene folio fiscal (UUID) que consultar en el SAT. "
+                                   "Tímbrelo primero.")
+                        .arg(serie.trimmed())
+                        .arg(folio);
+        if (modo == ModoConsulta::Pasiva)
+            ui::messages().info(r.mensaje);
         return r;
     }
 

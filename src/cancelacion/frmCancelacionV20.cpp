@@ -1,5 +1,6 @@
 #include "cancelacion/frmCancelacionV20.h"
 
+#include "shell/core/HoraMexico.h"
 #include "cancelacion/BusquedaCancelacion.h"
 #include "cancelacion/EstatusSat.h"
 #include "cancelacion/frmCancelacionMotivoV20.h"
@@ -52,8 +53,8 @@ frmCancelacionV20::frmCancelacionV20(QWidget *parent) : QWidget(parent, Qt::Wind
     m_folio = new QSpinBox(this);
     m_folio->setRange(0, 999999999);
     m_conFecha = new QCheckBox(QStringLiteral("FECHA"), this);
-    m_desde = new QDateEdit(QDate::currentDate(), this);
-    m_hasta = new QDateEdit(QDate::currentDate(), this);
+    m_desde = new QDateEdit(shell::HoyMexico(), this);
+    m_hasta = new QDateEdit(shell::HoyMexico(), this);
     auto *buscar = new QPushButton(QStringLiteral("Buscar"), this);
     auto *salir = new QPushButton(QStringLiteral("&Salir"), this);
     m_grid = new QTableWidget(0, 10, this);
@@ -89,9 +90,14 @@ frmCancelacionV20::frmCancelacionV20(QWidget *parent) : QWidget(parent, Qt::Wind
             return;
         // The column comes from the fixed type list.
         db::Query q = db->query(QStringLiteral("SELECT %1 AS S FROM SUCURSALES").arg(t->columnaSerie));
+        // A branch without an invoice serie still lists a blank entry, which
+        // filters nothing.
+        const bool facturas = t->tabla == QLatin1String("FACTURAS");
         while (q.ok() && q.next())
             if (const QString s = q.text(QStringLiteral("S")); !s.trimmed().isEmpty())
                 m_serie->addItem(s);
+            else if (facturas)
+                m_serie->addItem(QStringLiteral(" "));
     });
     connect(buscar, &QPushButton::clicked, this, [this] { cmdbuscar_Click(); });
     connect(salir, &QPushButton::clicked, this, &QWidget::close);
@@ -208,8 +214,6 @@ void frmCancelacionV20::GridDocumentos_DblClick(int fila)
         ui::messages().info(QStringLiteral("El Documento ya ha sido Cancelado."));
         return;
     }
-    if (uuid.isEmpty())
-        return;
     if (!ui::messages().question(QStringLiteral("¿Esta Seguro de Cancelar el Documento con ") + cual, kConfirmacion))
         return;
     auto *w = AbrirCancelacionMotivo({celda(6), serie, folio, celda(7), uuid, tipo->tabla, celda(9)}, this);

@@ -1,5 +1,6 @@
 #include "cancelacion/frmConsultaCancelacion.h"
 
+#include "shell/core/HoraMexico.h"
 #include "cancelacion/CancelacionMultiPac.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
@@ -86,9 +87,9 @@ frmConsultaCancelacion::frmConsultaCancelacion(stamping::ContextoPac ctx, QWidge
     m_conFecha->setObjectName(QStringLiteral("CHKFECHA"));
     auto *lblfechas = new QLabel(QStringLiteral("Desde:                   Hasta:"), fechas);
     lblfechas->setObjectName(QStringLiteral("lblfechas"));
-    m_desde = new QDateEdit(QDate::currentDate(), fechas);
+    m_desde = new QDateEdit(shell::HoyMexico(), fechas);
     m_desde->setObjectName(QStringLiteral("dtpfecha"));
-    m_hasta = new QDateEdit(QDate::currentDate(), fechas);
+    m_hasta = new QDateEdit(shell::HoyMexico(), fechas);
     m_hasta->setObjectName(QStringLiteral("dtpfechafin"));
     auto *vf = new QVBoxLayout(fechas);
     vf->addWidget(m_conFecha);

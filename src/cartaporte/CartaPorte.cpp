@@ -347,7 +347,9 @@ void Lector::ubicaciones(ElementoCP &cp)
                                                     "Municipio, Estado, Pais, CodigoPostal"),
                                      QStringLiteral("CP2_U_UBICACIONESDOMICILIO"),
                                      QStringLiteral("AND PartidaUbic = ? ORDER BY PartidaUbicDomic"), {u.value(QStringLiteral("PARTIDAUBICACIONES"))});
-        if (!ds.isEmpty())
+        // No rail location, and no intermediate station (type 02), carries an address.
+        const bool conDomicilio = m_tipo != u"Ferroviario" && texto(u, "TipoEstacion").trimmed() != u"02";
+        if (!ds.isEmpty() && conDomicilio)
             e.hijos << domicilio(ds.first(), donde);
         lista.hijos << e;
     }
@@ -738,19 +740,26 @@ void Lector::aereo(ElementoCP &ms)
     }
     ElementoCP t{n("TransporteAereo"), {}, {}};
     requerido(t, QStringLiteral("PermSCT"), texto(*a, "PermSCT").trimmed(), donde);
-    requerido(t, QStringLiteral("NumPermisoSCT"), patron(texto(*a, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,50}", donde), donde);
-    t.opcional(QStringLiteral("MatriculaAeronave"), patron(texto(*a, "MatriculaAeronave"), QStringLiteral("MatriculaAeronave"), "([A-Z]|[0-9]|-){5,11}", donde));
+    // The air transport's texts are cut to their lengths, never refused for them.
+    requerido(t, QStringLiteral("NumPermisoSCT"), patron(texto(*a, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,50}", donde, 50), donde);
+    t.opcional(QStringLiteral("MatriculaAeronave"), patron(texto(*a, "MatriculaAeronave"), QStringLiteral("MatriculaAeronave"), "([A-Z]|[0-9]|-){5,11}", donde, 10));
     t.opcional(QStringLiteral("NombreAseg"), patron(libre(texto(*a, "NombreAseg"), 50), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde));
-    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*a, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde));
-    requerido(t, QStringLiteral("NumeroGuia"), patron(texto(*a, "NumeroGuia"), QStringLiteral("NumeroGuia"), "[^|]{12,15}", donde), donde);
+    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*a, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
+    requerido(t, QStringLiteral("NumeroGuia"), patron(texto(*a, "NumeroGuia"), QStringLiteral("NumeroGuia"), "[^|]{12,15}", donde, 15), donde);
     t.opcional(QStringLiteral("LugarContrato"), libre(texto(*a, "LugarContrato"), 120));
     requerido(t, QStringLiteral("CodigoTransportista"), texto(*a, "CodigoTransportista").trimmed(), donde);
+    // The shipper's identity hangs together: its foreign tax id only beside
+    // its RFC, its residence only beside a stored foreign tax id (up to 3.0
+    // never "MEX").
     const QString rfc = libre(texto(*a, "RFCEmbarcador"), 13);
     t.opcional(QStringLiteral("RFCEmbarcador"), rfc);
-    const QString regId = patron(texto(*a, "NumRegIdTribEmbarc"), QStringLiteral("NumRegIdTribEmbarc"), "[^|]{6,40}", donde);
-    t.opcional(QStringLiteral("NumRegIdTribEmbarc"), regId);
-    if (!regId.isEmpty())
-        t.opcional(QStringLiteral("ResidenciaFiscalEmbarc"), texto(*a, "ResidenciaFiscalEmbarc").trimmed());
+    const QString regIdGuardado = texto(*a, "NumRegIdTribEmbarc");
+    if (!rfc.isEmpty())
+        t.opcional(QStringLiteral("NumRegIdTribEmbarc"),
+                   patron(regIdGuardado, QStringLiteral("NumRegIdTribEmbarc"), "[^|]{6,40}", donde, 40));
+    const QString residencia = texto(*a, "ResidenciaFiscalEmbarc").trimmed();
+    if (!regIdGuardado.isEmpty() && (v31() || residencia != u"MEX"))
+        t.opcional(QStringLiteral("ResidenciaFiscalEmbarc"), residencia);
     t.opcional(QStringLiteral("NombreEmbarcador"), libre(texto(*a, "NombreEmbarcador"), 254));
     ms.hijos << t;
 }
@@ -769,7 +778,7 @@ void Lector::ferroviario(ElementoCP &ms)
     requerido(t, QStringLiteral("TipoDeServicio"), servicio, donde);
     requerido(t, QStringLiteral("TipoDeTrafico"), texto(*r, "TipoDeTrafico").trimmed(), donde);
     t.opcional(QStringLiteral("NombreAseg"), patron(libre(texto(*r, "NombreAseg"), 50), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde));
-    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*r, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde));
+    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*r, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
     for (const Fila &d : filas(QStringLiteral("TipoDeDerechosDePaso, KilometrajePagado"),
                                QStringLiteral("CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
                                QStringLiteral("ORDER BY PartidaTranspFerrovDer"))) {
@@ -789,8 +798,8 @@ void Lector::ferroviario(ElementoCP &ms)
         const QString dc = donde + QStringLiteral(", carro %1").arg(texto(c, "PartidaTranspFerrovCarro"));
         ElementoCP e{n("Carro"), {}, {}};
         requerido(e, QStringLiteral("TipoCarro"), texto(c, "TipoCarro").trimmed(), dc);
-        requerido(e, QStringLiteral("MatriculaCarro"), patron(texto(c, "MatriculaCarro"), QStringLiteral("MatriculaCarro"), "[^|]{6,15}", dc), dc);
-        requerido(e, QStringLiteral("GuiaCarro"), patron(texto(c, "GuiaCarro"), QStringLiteral("GuiaCarro"), "[^|]{1,15}", dc), dc);
+        requerido(e, QStringLiteral("MatriculaCarro"), patron(texto(c, "MatriculaCarro"), QStringLiteral("MatriculaCarro"), "[^|]{6,15}", dc, 15), dc);
+        requerido(e, QStringLiteral("GuiaCarro"), patron(texto(c, "GuiaCarro"), QStringLiteral("GuiaCarro"), "[^|]{1,15}", dc, 15), dc);
         e.atributo(QStringLiteral("ToneladasNetasCarro"), fijo(numero(c, "ToneladasNetasCarro"), 3));
         // Each car carries its own containers.
         if (conContenedores)
@@ -832,7 +841,8 @@ void Lector::figuras(ElementoCP &cp)
         requerido(e, QStringLiteral("TipoFigura"), tipo, donde);
         if (tipo != tipo.trimmed())
             m_faltas << QStringLiteral("%1: el valor \"%2\" de TipoFigura no es válido para el SAT.").arg(donde, tipo);
-        e.opcional(QStringLiteral("RFCFigura"), libre(texto(f, "RFCFigura"), 13));
+        const QString rfcFigura = libre(texto(f, "RFCFigura"), 13);
+        e.opcional(QStringLiteral("RFCFigura"), rfcFigura);
         if (tipo == u"01")
             requerido(e, QStringLiteral("NumLicencia"), patron(texto(f, "NumLicencia"), QStringLiteral("NumLicencia"), "[^|]{6,16}", donde, 16), donde);
         const QString nombre = libre(texto(f, "NombreFigura"), 254);
@@ -840,10 +850,14 @@ void Lector::figuras(ElementoCP &cp)
             e.opcional(QStringLiteral("NombreFigura"), nombre);
         else
             requerido(e, QStringLiteral("NombreFigura"), nombre, donde);
-        const QString regId = patron(texto(f, "NumRegIdTribFigura"), QStringLiteral("NumRegIdTribFigura"), "[^|]{6,40}", donde, 40);
-        e.opcional(QStringLiteral("NumRegIdTribFigura"), regId);
+        // The residence follows the stored foreign tax id, written or not;
+        // a 2.0 figure carries that id only beside its RFC.
+        const QString regIdGuardado = texto(f, "NumRegIdTribFigura");
+        if (!v20() || !rfcFigura.isEmpty())
+            e.opcional(QStringLiteral("NumRegIdTribFigura"),
+                       patron(regIdGuardado, QStringLiteral("NumRegIdTribFigura"), "[^|]{6,40}", donde, 40));
         const QString residencia = texto(f, "ResidenciaFiscalFigura").trimmed();
-        if (!regId.isEmpty() && residencia != u"MEX")
+        if (!regIdGuardado.isEmpty() && residencia != u"MEX")
             e.opcional(QStringLiteral("ResidenciaFiscalFigura"), residencia);
         if (tipo == u"02" || tipo == u"03")
             for (const Fila &p : filas(QStringLiteral("ParteTransporte"), QStringLiteral("CP2_FT_TF_PARTESTRANSPORTE"),

@@ -38,7 +38,7 @@ void MostrarFalla(const FallaCaptura &f)
     if (f.advertencia)
         ui::messages().warning(f.mensaje, f.titulo);
     else
-        ui::messages().info(f.mensaje, f.titulo);
+        ui::messages().plain(f.mensaje, f.titulo);
 }
 
 void ErrorBaseDatos(const QString &error)

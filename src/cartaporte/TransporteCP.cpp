@@ -41,6 +41,15 @@ FallaCartaPorte patrones(std::initializer_list<std::pair<const char *, QString>>
     return {};
 }
 
+// The maritime, air and rail pages report a refused check without marking
+// a field or changing page.
+FallaCartaPorte sinMarca(FallaCartaPorte f)
+{
+    f.campo.clear();
+    f.pestana = f.pestanaTransporte = -1;
+    return f;
+}
+
 db::Query fila(CapturaCartaPorte &c, const QString &tabla)
 {
     return c.consulta(tabla);
@@ -179,14 +188,14 @@ FallaCartaPorte GuardarTransporteMaritimo(CapturaCartaPorte &c, const MaritimoCP
     };
     for (const auto &k : checks)
         if (k.falta)
-            return falla(QString::fromUtf8(k.mensaje), QString::fromLatin1(k.campo), kPagina);
+            return sinMarca(falla(QString::fromUtf8(k.mensaje), QString::fromLatin1(k.campo), kPagina));
     if (FallaCartaPorte f = patrones({{"TxtNumeroPermisoSCTMaritimo", m.numPermisoSCT},
                                       {"TxtNombreAseguradoraMaritimo", m.nombreAseg},
                                       {"TxtNumPolizaSeguroMaritimo", m.numPolizaSeguro}},
                                      kPagina))
-        return f;
+        return sinMarca(f);
     if (c.cuenta(QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR")) == 0)
-        return falla(QStringLiteral("Debe indicar partidas de Contenedores"), QStringLiteral("GridContenedoresMaritimo"), kPagina);
+        return sinMarca(falla(QStringLiteral("Debe indicar partidas de Contenedores"), {}, kPagina));
     QStringList cols{QStringLiteral("PERMSCT"),           QStringLiteral("NUMPERMISOSCT"),      QStringLiteral("NOMBREASEG"),
                      QStringLiteral("NUMPOLIZASEGURO"),   QStringLiteral("TIPOEMBARCACION"),    QStringLiteral("MATRICULA"),
                      QStringLiteral("NUMEROOMI"),         QStringLiteral("ANIOEMBARCACION"),    QStringLiteral("NOMBREEMBARCACION"),
@@ -228,14 +237,14 @@ FallaCartaPorte GuardarTransporteAereo(CapturaCartaPorte &c, const AereoCP &a)
     };
     for (const auto &k : checks)
         if (k.falta)
-            return falla(QString::fromUtf8(k.mensaje), QString::fromLatin1(k.campo), kPagina);
+            return sinMarca(falla(QString::fromUtf8(k.mensaje), QString::fromLatin1(k.campo), kPagina));
     if (FallaCartaPorte f = patrones({{"TxtNumeroPermisoSCTAereo", a.numPermisoSCT},
                                       {"TxtMatriculaAereonaveAereo", a.matriculaAeronave},
                                       {"TxtNombreAseguradoraAereo", a.nombreAseg},
                                       {"TxtNumPolizaSeguroAereo", a.numPolizaSeguro},
                                       {"TxtNumeroGuiaAereo", a.numeroGuia}},
                                      kPagina))
-        return f;
+        return sinMarca(f);
     FallaCartaPorte f = reemplaza(c, [&] {
         return c.inserta(QStringLiteral("TEMP_CP2_M_TRANSPORTEAEREO"),
                          {QStringLiteral("PERMSCT"), QStringLiteral("NUMPERMISOSCT"), QStringLiteral("MATRICULAAERONAVE"),
@@ -255,19 +264,16 @@ FallaCartaPorte GuardarTransporteFerroviario(CapturaCartaPorte &c, const Ferrovi
 {
     constexpr int kPagina = 4;
     if (r.tipoDeServicio.isEmpty())
-        return falla(QStringLiteral("Debe seleccionar el valor para Tipo De Servicio de Transporte Ferroviario"),
-                     QStringLiteral("CmbTipoDeServicio"), kPagina);
+        return sinMarca(falla(QStringLiteral("Debe seleccionar el valor para Tipo De Servicio de Transporte Ferroviario"), {}, kPagina));
     // The SAT requires the kind of traffic of every rail transport.
     if (r.tipoDeTrafico.isEmpty())
-        return falla(QStringLiteral("Debe seleccionar el valor para Tipo De Tráfico de Transporte Ferroviario"),
-                     QStringLiteral("CmbTipoDeTrafico"), kPagina);
+        return sinMarca(falla(QStringLiteral("Debe seleccionar el valor para Tipo De Tráfico de Transporte Ferroviario"), {}, kPagina));
     if (FallaCartaPorte f = patrones({{"TxtNombreAseguradoraFerroviario", r.nombreAseg},
                                       {"TxtNumPolizaSeguroFerroviario", r.numPolizaSeguro}},
                                      kPagina))
-        return f;
+        return sinMarca(f);
     if (c.cuenta(QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO")) == 0)
-        return falla(QStringLiteral("Debe ingresar partidas de Carro de Transporte Ferroviario"), QStringLiteral("GridCarroFerroviario"),
-                     kPagina);
+        return sinMarca(falla(QStringLiteral("Debe ingresar partidas de Carro de Transporte Ferroviario"), {}, kPagina));
     FallaCartaPorte f = reemplaza(c, [&] {
         return c.inserta(QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIO"),
                          {QStringLiteral("TIPODESERVICIO"), QStringLiteral("TIPODETRAFICO"), QStringLiteral("NOMBREASEG"),

@@ -46,7 +46,8 @@ FallaCartaPorte ValidarUbicacion(CapturaCartaPorte &c, UbicacionCP &u, const Pre
                          QStringLiteral("txtIDUbicaciones"));
     }
     if (c.cuenta(kUbicaciones, QStringLiteral("TIPOUBICACION = 'Destino'")) > 1 &&
-        c.cuenta(kUbicaciones, QStringLiteral("COALESCE(IDUBICACION, '') = '' AND PARTIDAUBICACIONES <> ?"), {u.partida}) > 0 &&
+        // The rows as staged, the one being changed as it was stored.
+        c.cuenta(kUbicaciones, QStringLiteral("COALESCE(IDUBICACION, '') = ''")) > 0 &&
         u.idUbicacion.isEmpty())
         return falla(QStringLiteral("Al existir más de un Destino, el campo \"ID Ubicación\" es requerido para todas las ubicaciones. "
                                     "Corrobore que exista información en \"ID Ubicación\" en todas sus Partidas Ubicación. "),

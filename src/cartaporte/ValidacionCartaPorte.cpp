@@ -55,7 +55,7 @@ FallaCartaPorte ValidarComplementoCartaPorte(CapturaCartaPorte &c)
     EncabezadoCartaPorte &e = c.encabezado;
     const QString &tipo = c.tipoCartaPorte;
     if (e.transpInternac.isEmpty())
-        return falla(QStringLiteral("El campo \"Transporte Internacional\" es requerido"), QStringLiteral("CmbTrasporteInternacional"));
+        return falla(QStringLiteral("El campo \"Transporte Internacional\" es requerido"));
     if (e.transpInternac == kSi && (e.entradaSalidaMerc.isEmpty() || e.viaEntradaSalida.isEmpty()))
         return falla(QStringLiteral("Si el campo \"Transporte Internacional\" contiene el valor \"Sí\", los campos \"Vía de Entrada o "
                                     "Salida\" y \"Entrada o salida de Mercancías\" deben contener un valor"));

@@ -544,12 +544,22 @@ void frmComplementoCartaPorte::construir()
         txtIdCCP->setText(m_captura->encabezado.idCCP);
     });
     connect(CmbTrasporteInternacional, &QComboBox::activated, this, [this] { CmbTrasporteInternacional_Click(); });
+    // The regimes follow the direction of the goods: every regime, disabled,
+    // while neither answer is given; those of the direction for an
+    // international trip; otherwise the list stays as it is.
     connect(CmbEntradaOSalidaMercancia, &QComboBox::activated, this, [this] {
-        const bool activo = CmbTrasporteInternacional->currentText() == kSi && !CmbEntradaOSalidaMercancia->currentText().isEmpty();
+        const QString sentido = CmbEntradaOSalidaMercancia->currentText();
+        const QString internacional = CmbTrasporteInternacional->currentText();
+        const bool activo = !sentido.isEmpty() && internacional == kSi;
+        if (!activo && !(sentido.isEmpty() && internacional.isEmpty()))
+            return;
+        cmbRegimenAduanero->setEnabled(activo);
+        const QStringList opciones = OpcionesRegimenAduanero(m_db, activo ? sentido : QString());
+        if (opciones.isEmpty())
+            return; // a catalogue without rows leaves the list as it was
         cmbRegimenAduanero->clear();
         cmbRegimenAduanero->addItem(QString());
-        cmbRegimenAduanero->addItems(OpcionesRegimenAduanero(m_db, CmbEntradaOSalidaMercancia->currentText()));
-        cmbRegimenAduanero->setEnabled(activo);
+        cmbRegimenAduanero->addItems(opciones);
     });
     connect(txtRegistroISTMO, &QLineEdit::textEdited, this, [this](const QString &t) {
         static const QStringList si{kSi, QStringLiteral("Si"), QStringLiteral("si"), QStringLiteral("SI"), QStringLiteral("SÍ"),
@@ -578,7 +588,7 @@ void frmComplementoCartaPorte::construir()
         if (CmbTrasporteInternacional->currentText().isEmpty()) {
             MarcaCampoCP(CmbTrasporteInternacional, true);
             SSCartaPorte->setCurrentIndex(0);
-            ui::messages().info(QStringLiteral("Primero debe definir el Transporte Internacional"));
+            ui::messages().plain(QStringLiteral("Primero debe definir el Transporte Internacional"));
             OptAutotrasportefederal->setAutoExclusive(false);
             OptAutotrasportefederal->setChecked(false);
             OptAutotrasportefederal->setAutoExclusive(true);
@@ -648,7 +658,7 @@ void frmComplementoCartaPorte::validaAlSalir(QWidget *campo)
     const CampoPatronCP *p = CampoPatronTransporte(campo->objectName());
     if (m_cargando || !p || ValidaCampoTexto(campo, p->patron))
         return;
-    ui::messages().info(p->mensaje);
+    ui::messages().plain(p->mensaje); // a pattern message carries no icon
 }
 
 void frmComplementoCartaPorte::reglaRemolque()
@@ -680,21 +690,49 @@ bool frmComplementoCartaPorte::Form_Load()
         CantConceptos = n;
     RefrescarCartaPorte();
     m_cargando = false;
-    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_TRANSPORTE_CP")).toInt() == 0) {
+    m_sinCatalogos = false;
+    if (!hayCatalogos()) {
         if (ui::messages().question(QStringLiteral("Para continuar con el Complemento de Carta Porte es necesario Importar la "
                                                    "Plantilla del SAT de Carta Porte, ¿Desea descargarla?"),
                                     QStringLiteral("Question")))
             DescargarPlantillaCartaPorte(this, servidorPlantillas, abrirDireccion, elegirDestino);
         else
-            ui::messages().info(QStringLiteral("Para poder hacer uso del complemento de Carta Porte es necesario contar con la "
-                                               "Importación de los Catálogos del SAT Carta Porte"));
-        SSCartaPorte->setEnabled(false);
-        cmdGuardar->setEnabled(false);
-        cmdCancelar->setEnabled(false);
+            ui::messages().plain(QStringLiteral("Para poder hacer uso del complemento de Carta Porte es necesario contar con la "
+                                                "Importación de los Catálogos del SAT Carta Porte"));
+        m_sinCatalogos = true;
+        habilitaCaptura(false);
     }
     return true;
 }
 
+bool frmComplementoCartaPorte::hayCatalogos()
+{
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_TRANSPORTE_CP")).toInt() > 0;
+}
+
+void frmComplementoCartaPorte::habilitaCaptura(bool si)
+{
+    SSCartaPorte->setEnabled(si);
+    cmdGuardar->setEnabled(si);
+    cmdCancelar->setEnabled(si);
+}
+
+bool frmComplementoCartaPorte::RevisarCatalogos()
+{
+    if (!m_sinCatalogos)
+        return true;
+    if (!hayCatalogos())
+        return false;
+    m_sinCatalogos = false;
+    m_cargando = true;
+    LlenarCombosCartaPorte();
+    RefrescarCartaPorte();
+    m_cargando = false;
+    habilitaCaptura(true);
+    return true;
+}
+
+// Lists in the catalogue's own order, except where a key order is asked for.
 void frmComplementoCartaPorte::LlenarCombosCartaPorte()
 {
     const auto llena = [this](const QList<QComboBox *> &combos, const QString &sql) {
@@ -713,19 +751,19 @@ void frmComplementoCartaPorte::LlenarCombosCartaPorte()
     };
     llena({CmbViaEntradaOSalida}, QStringLiteral("SELECT C_TRANSPORTE, DESCRIPCION FROM CAT_TRANSPORTE_CP WHERE C_TRANSPORTE = '01'"));
     llena({cmbPaisOrigenDestino}, QStringLiteral("SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS ORDER BY C_PAIS"));
-    llena({CmbUnidadPesoMercancias}, QStringLiteral("SELECT C_UNIDAD, NOMBRE FROM CAT_CLAVEUNIDADPESO_CP ORDER BY C_UNIDAD"));
-    llena({CmbPermisoSCTFederal}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOPERMISO_CP WHERE C_TRANSPORTE = '01' ORDER BY CLAVE"));
+    llena({CmbUnidadPesoMercancias}, QStringLiteral("SELECT C_UNIDAD, NOMBRE FROM CAT_CLAVEUNIDADPESO_CP"));
+    llena({CmbPermisoSCTFederal}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOPERMISO_CP WHERE C_TRANSPORTE = '01'"));
     llena({CmbSubtipoRemolque1, CmbSubtipoRemolque2},
-          QStringLiteral("SELECT C_TIPOREMOLQUE, DESCRIPCION FROM CAT_TIPOREMOLQUE_CP ORDER BY C_TIPOREMOLQUE"));
+          QStringLiteral("SELECT C_TIPOREMOLQUE, DESCRIPCION FROM CAT_TIPOREMOLQUE_CP"));
     llena({CmbPermisoSCTMaritimo},
-          QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOPERMISO_CP WHERE C_TRANSPORTE = '02' ORDER BY CLAVE"));
-    llena({CmbPermisoSCTAereo}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOPERMISO_CP WHERE C_TRANSPORTE = '03' ORDER BY CLAVE"));
+          QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOPERMISO_CP WHERE C_TRANSPORTE = '02'"));
+    llena({CmbPermisoSCTAereo}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOPERMISO_CP WHERE C_TRANSPORTE = '03'"));
     llena({CmbTipoEmbarcacionMaritimo},
-          QStringLiteral("SELECT C_CONFIGMARITIMA, DESCRIPCION FROM CAT_CONFMARITIMA_CP ORDER BY C_CONFIGMARITIMA"));
-    llena({CmbTipoCargaMaritimo}, QStringLiteral("SELECT C_TIPOCARGA, DESCRIPCION FROM CAT_TIPOCARGA_CP ORDER BY C_TIPOCARGA"));
+          QStringLiteral("SELECT C_CONFIGMARITIMA, DESCRIPCION FROM CAT_CONFMARITIMA_CP"));
+    llena({CmbTipoCargaMaritimo}, QStringLiteral("SELECT C_TIPOCARGA, DESCRIPCION FROM CAT_TIPOCARGA_CP"));
     llena({CmbNacionalidadEmbarcacionMaritimo, CmbResidenciaFiscalEmbarcador, CmbResidenciaFiscalTrasportista},
-          QStringLiteral("SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS ORDER BY C_PAIS"));
-    llena({CmbTipoDeServicio}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOSERVICIOS_CP ORDER BY CLAVE"));
+          QStringLiteral("SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS"));
+    llena({CmbTipoDeServicio}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOSERVICIOS_CP"));
     llena({CmbTipoDeTrafico}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPODETRAFICO_CP ORDER BY CLAVE"));
     llena({cmbUbicacionPoloOrigen, cmbUbicacionPoloDestino},
           QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_REGISTROISTMO_CP ORDER BY CLAVE"));
@@ -1328,8 +1366,9 @@ void frmComplementoCartaPorte::abreLista(const AbridoresCartaPorte::Abridor &abr
     int partida = 0;
     if (modificar) {
         const int fila = grid->currentRow();
-        if (fila < 0 || !grid->item(fila, 0))
-            return; // nothing listed: nothing to change
+        // The blank row of an empty list is no line: nothing to change, no message.
+        if (fila < 0 || !grid->item(fila, 0) || grid->item(fila, 0)->text().trimmed().isEmpty())
+            return;
         partida = grid->item(fila, 0)->text().toInt();
     }
     // A location needs the saved transport kind (its stations depend on it);
@@ -1341,7 +1380,7 @@ void frmComplementoCartaPorte::abreLista(const AbridoresCartaPorte::Abridor &abr
     }
     if (grid == GridMercancias && CmbTrasporteInternacional->currentText().isEmpty()) {
         MarcaCampoCP(CmbTrasporteInternacional, true);
-        ui::messages().info(QStringLiteral("Primero debe definir el Transporte Internacional"));
+        ui::messages().plain(QStringLiteral("Primero debe definir el Transporte Internacional"));
         CmbTrasporteInternacional->setFocus();
         return;
     }
@@ -1357,8 +1396,8 @@ void frmComplementoCartaPorte::abreLista(const AbridoresCartaPorte::Abridor &abr
 void frmComplementoCartaPorte::eliminaLinea(QTableWidget *grid, const QString &tabla, const QString &columna, const QString &fin)
 {
     const int fila = grid->currentRow();
-    if (fila < 0 || !grid->item(fila, 0))
-        return;
+    if (fila < 0 || !grid->item(fila, 0) || grid->item(fila, 0)->text().trimmed().isEmpty())
+        return; // the blank row of an empty list: nothing to delete, no question
     const QString partida = grid->item(fila, 0)->text();
     if (!ui::messages().question(QStringLiteral("¿Seguro de eliminar partida ") + partida + fin, QStringLiteral("Confirmación")))
         return;
@@ -1405,6 +1444,9 @@ void RegistrarVentanaCartaPorte()
             return nullptr;
         }
         return w;
+    }, [](QWidget *w) {
+        if (auto *cp = dynamic_cast<frmComplementoCartaPorte *>(w))
+            cp->RevisarCatalogos();
     });
 }
 

@@ -50,6 +50,10 @@ public:
 
     // The opening: takes or reloads the capture and fills everything.
     bool Form_Load();
+    // Opened before the SAT's Carta Porte catalogues were imported, the
+    // window stays closed to capture; once they are there (imported while it
+    // was open) it fills its lists and opens. True when it can be used.
+    bool RevisarCatalogos();
     CapturaCartaPorte &captura() { return *m_captura; }
 
     void RefrescarCartaPorte();
@@ -155,6 +159,8 @@ protected:
 private:
     void construir();
     void LlenarCombosCartaPorte();
+    bool hayCatalogos();
+    void habilitaCaptura(bool si);
     void CargarEncabezadoCartaPorte();
     void CargarTransporte();
     void leerEncabezado();
@@ -173,6 +179,7 @@ private:
     std::unique_ptr<CapturaCartaPorte> m_captura;
     bool m_cargando = false;
     bool m_cerrado = false;
+    bool m_sinCatalogos = false;
     QWidget *m_marcado = nullptr; // the field a check last coloured
 };
 

@@ -119,8 +119,8 @@ frmFiguraTransporte::frmFiguraTransporte(db::Db &db, CapturaCP captura, qint64 p
     v->addWidget(frmDomicilio);
     v->addLayout(h);
 
-    LlenarComboCatalogo(m_db, cmbTiposFigura, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_FIGURATRANSPORTE_CP ORDER BY CLAVE"), false);
-    LlenarComboCatalogo(m_db, cmbPartesFigura, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_PARTETRANSPORTE_CP ORDER BY CLAVE"), false);
+    LlenarComboCatalogo(m_db, cmbTiposFigura, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_FIGURATRANSPORTE_CP"), false);
+    LlenarComboCatalogo(m_db, cmbPartesFigura, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_PARTETRANSPORTE_CP"), false);
     cmbTiposFigura->setCurrentIndex(-1);
     cmbPartesFigura->setCurrentIndex(-1);
 

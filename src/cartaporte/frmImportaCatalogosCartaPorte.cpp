@@ -1,9 +1,12 @@
 #include "cartaporte/frmImportaCatalogosCartaPorte.h"
 
+#include "platform/ui/Colocacion.h"
 #include "cartaporte/ImportaCatalogosCartaPorte.h"
+#include "cartaporte/frmCartaPorte.h"
 #include "catalogs/ProgresoDialogo.h"
 #include "catalogs40/PlantillaCatalogos40.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/main/Comandos.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -76,7 +79,7 @@ frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget
     v->addWidget(nota);
     v->addWidget(PBStatus);
     v->addWidget(cmdSalir, 0, Qt::AlignRight);
-    move(0, 0);
+    ui::colocaEnEsquina(this);
 
     connect(cmdDescargarPlantilla, &QPushButton::clicked, this, &frmImportaCatalogosCartaPorte::cmdDescargarPlantilla_Click);
     connect(cmdCargar, &QPushButton::clicked, this, &frmImportaCatalogosCartaPorte::cmdCargar_Click);
@@ -94,6 +97,7 @@ void DescargarPlantillaCartaPorte(QWidget *ventana, const std::optional<QString>
     d.servidor = servidor;
     d.rutaServidor = kRutaPlantillaCartaPorte;
     d.archivo = QStringLiteral("Plantilla_CatCartaPorteSAT.xlsx");
+    d.publicaSat = catalogs40::kPaginaCatalogosCartaPorte;
     d.abrirDireccion = abrirDireccion;
     d.elegirDestino = elegirDestino;
     d.escribe = [](const QString &ruta, QString *error) { return EscribePlantillaCartaPorte(ruta, error); };
@@ -147,6 +151,9 @@ void frmImportaCatalogosCartaPorte::cmdImportar_Click()
     EjecutarImportacion();
     habilitaBotones(true);
     m_ocupado = false;
+    // A Carta Porte window opened before the catalogues were there opens now.
+    if (auto *cp = dynamic_cast<frmComplementoCartaPorte *>(shell::ventanas().instancia(QStringLiteral("frmComplementoCartaPorte"))))
+        cp->RevisarCatalogos();
 }
 
 void frmImportaCatalogosCartaPorte::EjecutarImportacion()
@@ -176,8 +183,8 @@ void frmImportaCatalogosCartaPorte::EjecutarImportacion()
         ui::messages().info(QStringLiteral("Ocurrio un error, no cuenta con el proveedor especificado"),
                             QStringLiteral("Importaciòn de Documentos"));
         ui::messages().info(QStringLiteral("No se encontró el proveedor de servicios"), kNUVCFDI);
-        ui::messages().info(QStringLiteral("No se pudo importar Catálogo ") + nombre +
-                            QStringLiteral(": No es un catálogo válido o no cuenta con la estructura correcta"));
+        ui::messages().plain(QStringLiteral("No se pudo importar Catálogo ") + nombre +
+                             QStringLiteral(": No es un catálogo válido o no cuenta con la estructura correcta"));
         return;
     }
     QString razon;
@@ -189,7 +196,7 @@ void frmImportaCatalogosCartaPorte::EjecutarImportacion()
     if (ok)
         ui::messages().info(QStringLiteral("Catálogo ") + nombre + QStringLiteral(" importado correctamente."), kNUVCFDI);
     else
-        ui::messages().info(QStringLiteral("No se pudo importar Catálogo ") + nombre + QStringLiteral(": ") + razon);
+        ui::messages().plain(QStringLiteral("No se pudo importar Catálogo ") + nombre + QStringLiteral(": ") + razon);
 }
 
 void frmImportaCatalogosCartaPorte::cmdSalir_Click()

@@ -1,5 +1,6 @@
 #include "cartaporte/frmMercanciaCartaPorte.h"
 
+#include "shell/core/HoraMexico.h"
 #include "cartaporte/CapturaCartaPorte.h"
 #include "cartaporte/LineasCapturaCPUi.h"
 #include "cartaporte/frmCarroFerroviario.h"
@@ -227,7 +228,7 @@ void frmMercanciaCartaPorte::construir()
     auto *pf = new QFormLayout;
     txtAduana = tecleado(frmPedimentos);
     txtPatente = tecleado(frmPedimentos);
-    DTPFecha = new QDateEdit(QDate::currentDate(), frmPedimentos);
+    DTPFecha = new QDateEdit(shell::HoyMexico(), frmPedimentos);
     DTPFecha->setDisplayFormat(QStringLiteral("yyyy"));
     txtPedimentos = texto(frmPedimentos, 7);
     pf->addRow(QStringLiteral("Aduana:"), txtAduana);
@@ -309,7 +310,7 @@ void frmMercanciaCartaPorte::construir()
     auto *nf = new QFormLayout(frmNumPedimento);
     cmbDocAduana = tecleado(frmNumPedimento);
     cmbDocPatente = tecleado(frmNumPedimento);
-    DTPFechaDocAduanera = new QDateEdit(QDate::currentDate(), frmNumPedimento);
+    DTPFechaDocAduanera = new QDateEdit(shell::HoyMexico(), frmNumPedimento);
     DTPFechaDocAduanera->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     cmbDocPedimento = tecleado(frmNumPedimento);
     txtNumPedimento = texto(frmNumPedimento, 21);
@@ -469,7 +470,7 @@ void frmMercanciaCartaPorte::cmbSectorCofepris_Click()
     const auto regla = ReglaSectorCofepris(ClaveDe(cmbSectorCofepris));
     if (!regla)
         return;
-    ui::messages().info(regla->mensaje);
+    ui::messages().plain(regla->mensaje); // OK only, no icon
     for (auto it = regla->campos.cbegin(); it != regla->campos.cend(); ++it) {
         QWidget *w = it.key() == kFechaCaducidad ? static_cast<QWidget *>(DTPFechaCaducidad) : m_campos.value(it.key());
         if (!w)

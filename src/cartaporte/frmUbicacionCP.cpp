@@ -1,5 +1,6 @@
 #include "cartaporte/frmUbicacionCP.h"
 
+#include "shell/core/HoraMexico.h"
 #include "cartaporte/PatronesCartaPorte.h"
 #include "cartaporte/SelectorCatalogoDialogo.h"
 #include "platform/ui/MessageBox.h"
@@ -249,7 +250,7 @@ bool frmComplementoCartaPorteUbicacion::eventFilter(QObject *o, QEvent *e)
         for (const CampoAlSalir &c : kCamposAlSalir)
             if (o->objectName() == QLatin1String(c.campo) &&
                 !ValidaCampoTexto(static_cast<QWidget *>(o), ExpresionesRegulares().at(c.slot)))
-                ui::messages().info(QString::fromUtf8(c.mensaje));
+                ui::messages().plain(QString::fromUtf8(c.mensaje));
     return QDialog::eventFilter(o, e);
 }
 
@@ -265,16 +266,37 @@ void frmComplementoCartaPorteUbicacion::abrePicker(int catalogo, QWidget *destin
     picker.exec();
 }
 
+// The country decides which domicile fields come from the SAT catalogues
+// (chosen through their search buttons) and which are typed; a change of
+// country starts those fields afresh.
 void frmComplementoCartaPorteUbicacion::reglasPais()
 {
-    const QString pais = ClaveCatalogoCP(CmbPaisDomicilio->currentText());
+    const QString texto = CmbPaisDomicilio->currentText().trimmed();
+    if (!texto.contains(u' '))
+        return; // a bare key: its description comes first
+    const QString pais = ClaveCatalogoCP(texto);
     const bool mexico = pais == u"MEX";
     const bool estadoDeCatalogo = mexico || pais == u"USA" || pais == u"CAN";
-    for (const char *b : {"CmdBuscarCodigoPostal", "CmdBuscarMunicipio", "CmdBuscarLocalidad", "CmdBuscarColonia"})
-        if (auto *w = findChild<QPushButton *>(QLatin1String(b)))
-            w->setEnabled(mexico);
-    if (auto *w = findChild<QPushButton *>(QStringLiteral("CmdBuscarEstado")))
-        w->setEnabled(estadoDeCatalogo);
+    const struct {
+        QLineEdit *campo;
+        const char *boton;
+        bool deCatalogo;
+    } campos[] = {
+        {TxtEstadoDomicilio, "CmdBuscarEstado", estadoDeCatalogo},
+        {CodigoPostalDomicilio, "CmdBuscarCodigoPostal", mexico},
+        {TxtColoniaDomicilio, "CmdBuscarColonia", mexico},
+        {TxtLocalidadDomicilio, "CmdBuscarLocalidad", mexico},
+        {TxtMunicipioDomicilio, "CmdBuscarMunicipio", mexico},
+    };
+    for (const auto &c : campos) {
+        if (auto *b = findChild<QPushButton *>(QLatin1String(c.boton)))
+            b->setEnabled(c.deCatalogo);
+        c.campo->setEnabled(!c.deCatalogo);
+    }
+    // Emptied in this order: the postal code's look-up still sees the old
+    // municipality and locality.
+    for (const auto &c : campos)
+        c.campo->clear();
 }
 
 void frmComplementoCartaPorteUbicacion::BuscarCodigoPostalAhora()
@@ -285,9 +307,12 @@ void frmComplementoCartaPorteUbicacion::BuscarCodigoPostalAhora()
     if (const auto lugar = BuscarCodigoPostal(m_captura.db(), CodigoPostalDomicilio->text())) {
         TxtMunicipioDomicilio->setText(lugar->municipio);
         TxtLocalidadDomicilio->setText(lugar->localidad);
-        if (TxtEstadoDomicilio->text().isEmpty())
-            TxtEstadoDomicilio->setText(lugar->estado);
     }
+    // What the postal code did not give is chosen from the catalogue.
+    if (auto *b = findChild<QPushButton *>(QStringLiteral("CmdBuscarMunicipio")))
+        b->setEnabled(TxtMunicipioDomicilio->text().isEmpty());
+    if (auto *b = findChild<QPushButton *>(QStringLiteral("CmdBuscarLocalidad")))
+        b->setEnabled(TxtLocalidadDomicilio->text().isEmpty());
 }
 
 void frmComplementoCartaPorteUbicacion::Form_Load()
@@ -301,7 +326,7 @@ void frmComplementoCartaPorteUbicacion::Form_Load()
     for (QWidget *w : {static_cast<QWidget *>(CmbTipoEstacion), static_cast<QWidget *>(CmbNumEstacion),
                        static_cast<QWidget *>(TxtNombreEstacion)})
         w->setEnabled(conEstacion);
-    TxtFechaSalidaLlegada->setDate(QDate::currentDate());
+    TxtFechaSalidaLlegada->setDate(shell::HoyMexico());
     if (Partida != 0)
         if (const auto u = CargarUbicacion(m_captura, Partida))
             cargar(*u);
@@ -328,10 +353,12 @@ void frmComplementoCartaPorteUbicacion::cargar(const UbicacionCP &u)
     TxtDistanciaRecorrida->setValue(u.distancia);
     ChkConsiderarDomicilio->setChecked(u.considerarDomicilio);
     const DomicilioCP &d = u.domicilio;
+    // The country sets the frame, the postal code its look-up; the stored
+    // values then replace what those put in.
     CmbPaisDomicilio->setEditText(d.pais);
-    m_cargando = true; // stored keys stay as stored
     TxtEstadoDomicilio->setText(d.estado);
     CodigoPostalDomicilio->setText(d.codigoPostal);
+    m_cargando = true; // stored keys stay as stored
     TxtMunicipioDomicilio->setText(d.municipio);
     TxtLocalidadDomicilio->setText(d.localidad);
     TxtColoniaDomicilio->setText(d.colonia);

@@ -1,6 +1,7 @@
 #include "catalogs/frmCatalogoClaves33.h"
 
 #include "platform/db/Search.h"
+#include "platform/ui/Colocacion.h"
 #include "shell/forms/Campos.h"
 
 #include <QComboBox>
@@ -139,7 +140,7 @@ frmCatalogoClaves33* frmCatalogoClaves33::Mostrar(db::Db& db, const QString& cat
 
 void frmCatalogoClaves33::Form_Load()
 {
-    move(0, 0);
+    ui::colocaEnEsquina(this);
     LlenarGrid();
 }
 

@@ -75,7 +75,13 @@ void DescargarPlantilla(QWidget* ventana, const DescargaPlantilla& d)
                                (error.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + error));
         return;
     }
-    ui::messages().info(QStringLiteral("La plantilla de catálogos se guardó en ") + ruta + QLatin1Char('.'));
+    QString aviso = QStringLiteral("La plantilla de catálogos se guardó en ") + ruta + QLatin1Char('.');
+    if (!d.publicaSat.isEmpty())
+        aviso += QStringLiteral("\n\nLa plantilla solo trae los encabezados de cada hoja. Los catálogos los publica el SAT en ") +
+                 d.publicaSat +
+                 QStringLiteral(" : descargue de ahí el libro de catálogos y selecciónelo en esta ventana para importarlo tal "
+                                "como viene.");
+    ui::messages().info(aviso);
 }
 
 } // namespace nuv::catalogs40

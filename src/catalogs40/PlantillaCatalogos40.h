@@ -33,11 +33,18 @@ struct DescargaPlantilla {
     std::function<void(const QString& url)> abrirDireccion;                       // unset: the browser
     std::function<QString(QWidget* ventana, const QString& sugerido)> elegirDestino; // unset: a save dialog
     std::function<bool(const QString& ruta, QString* error)> escribe;             // writes the local copy
+    QString publicaSat; // the SAT's page that publishes the catalogues' workbook
 };
+
+// The SAT's pages that publish the catalogue workbooks the imports read.
+inline const QString kPaginaCatalogosCfdi = QStringLiteral("http://omawww.sat.gob.mx/tramitesyservicios/Paginas/anexo_20.htm");
+inline const QString kPaginaCatalogosCartaPorte =
+    QStringLiteral("http://omawww.sat.gob.mx/tramitesyservicios/Paginas/complemento_carta_porte.htm");
 
 // With a template server configured, opens the template's address on it;
 // without one, writes the template to a file the user chooses and says where
-// (or why it could not).
+// (or why it could not), and that it holds only the sheets' headings: the
+// catalogues themselves are the SAT's workbook, which imports as it is.
 void DescargarPlantilla(QWidget* ventana, const DescargaPlantilla& d);
 
 } // namespace nuv::catalogs40

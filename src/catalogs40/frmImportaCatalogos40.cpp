@@ -151,6 +151,7 @@ void frmImportaCatalogos40::cmdDescargarPlantilla_Click()
     d.servidor = servidorPlantillas;
     d.rutaServidor = kRutaPlantilla40;
     d.archivo = QStringLiteral("PlantillaCatalogosCFDI4.0.xlsx");
+    d.publicaSat = kPaginaCatalogosCfdi;
     d.abrirDireccion = abrirDireccion;
     d.elegirDestino = elegirDestino;
     // Written from the tables themselves.

@@ -161,7 +161,9 @@ QByteArray ArmarArchivo33(db::Db &db, const QString &serieArg, qint32 folio, boo
     if (!conTimbre)
         return falla(QStringLiteral("su timbre no se puede poner en el documento: %1").arg(e));
     QByteArray addenda, final;
-    if (!cfdi40::GenerarXMLAddenda(db, serie, folio, &addenda, &e) || !cfdi40::UnirAddenda(*conTimbre, addenda, doc, &final, &e)) {
+    const auto escritor = c.tipoDeComprobante == u"P" ? cfdi40::EscritorAddenda::Pagos10 : cfdi40::EscritorAddenda::Comprobante;
+    if (!cfdi40::GenerarXMLAddenda(db, serie, folio, &addenda, &e, escritor)
+        || !cfdi40::UnirAddenda(*conTimbre, addenda, doc, &final, &e)) {
         if (error)
             *error = e;
         return {};

@@ -17,9 +17,14 @@ namespace {
 enum class Formato { UnTab, TresTabs, AlMargen, Generico };
 
 // The receivers whose windows store their addenda line by line, by the
-// indentation their lines get. The name is compared exactly.
-Formato formatoDe(const QString &nombre)
+// indentation their lines get. The name is compared exactly. The 3.3 payment
+// receipt's writer knows only the first ten names: for it the later three
+// are free addenda.
+Formato formatoDe(const QString &nombre, EscritorAddenda escritor)
 {
+    if (escritor == EscritorAddenda::Pagos10
+        && (nombre == u"COMPLEMENTO_SANOFI" || nombre == u"PEMEX" || nombre == u"LOREAL"))
+        return Formato::Generico;
     static const QStringList unTab{QStringLiteral("FEMSA"),    QStringLiteral("DUPONT"),  QStringLiteral("GAMESA"),
                                    QStringLiteral("MABE"),     QStringLiteral("PILGRIMS"), QStringLiteral("PEPSICO"),
                                    QStringLiteral("ASOFARMA"), QStringLiteral("SANOFI"),  QStringLiteral("COMMSA"),
@@ -97,7 +102,7 @@ bool bloqueGenerico(const Bloque &b, const QString &doc, Lineas &out, QString *e
     out.linea(3, QStringLiteral("<cfdi:Documento>"));
     out.linea(4, QStringLiteral("<") + b.nombre + QStringLiteral(">"));
     for (const Fila &f : b.filas)
-        out.linea(5, QStringLiteral("<") + f.campo + QStringLiteral(">") + xml::escapeAttribute(f.valor) + QStringLiteral("</") + f.campo +
+        out.linea(5, QStringLiteral("<") + f.campo + QStringLiteral(">") + xml::EscaparXML(f.valor) + QStringLiteral("</") + f.campo +
                          QStringLiteral(">"));
     out.linea(4, QStringLiteral("</") + b.nombre + QStringLiteral(">"));
     out.linea(3, QStringLiteral("</cfdi:Documento>"));
@@ -106,7 +111,8 @@ bool bloqueGenerico(const Bloque &b, const QString &doc, Lineas &out, QString *e
 
 } // namespace
 
-bool GenerarXMLAddenda(db::Db &db, const QString &serieArg, qint32 folio, QByteArray *lineas, QString *error)
+bool GenerarXMLAddenda(db::Db &db, const QString &serieArg, qint32 folio, QByteArray *lineas, QString *error,
+                       EscritorAddenda escritor)
 {
     lineas->clear();
     const QString serie = text::vbTrim(serieArg);
@@ -133,12 +139,12 @@ bool GenerarXMLAddenda(db::Db &db, const QString &serieArg, qint32 folio, QByteA
         return true;
 
     // One cfdi:Addenda, opened and closed as the first name's format wants.
-    const int margen = formatoDe(bloques.first().nombre) == Formato::AlMargen ? 1 : 2;
+    const int margen = formatoDe(bloques.first().nombre, escritor) == Formato::AlMargen ? 1 : 2;
     Lineas out;
     out.linea(margen, QStringLiteral("<cfdi:Addenda> "));
     for (const Bloque &b : bloques) {
         bool ok = true;
-        switch (formatoDe(b.nombre)) {
+        switch (formatoDe(b.nombre, escritor)) {
         case Formato::UnTab: ok = bloqueLiteral(b, 1, doc, out, error); break;
         case Formato::TresTabs: ok = bloqueLiteral(b, 3, doc, out, error); break;
         case Formato::AlMargen: ok = bloqueLiteral(b, 0, doc, out, error); break;

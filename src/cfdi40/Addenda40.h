@@ -20,6 +20,11 @@ namespace nuv::cfdi40 {
 // order of each name's first row. False with *error, and nothing to write,
 // when the rows cannot be read, a free addenda's title or field is not an XML
 // name, or a receiver's stored lines are not well-formed XML.
-bool GenerarXMLAddenda(db::Db &db, const QString &serie, qint32 folio, QByteArray *lineas, QString *error);
+// The writer whose file gets the lines: the 3.3 payment receipt's recognises
+// fewer receivers (see Addenda40.cpp).
+enum class EscritorAddenda { Comprobante, Pagos10 };
+
+bool GenerarXMLAddenda(db::Db &db, const QString &serie, qint32 folio, QByteArray *lineas, QString *error,
+                       EscritorAddenda escritor = EscritorAddenda::Comprobante);
 
 } // namespace nuv::cfdi40

@@ -127,7 +127,8 @@ QStringList EntradasCatalogoCE(db::Db& db, CatalogoCE catalogo)
              {"CAT_UNIDADADUANA", "C_UNIDADMEDIDA", "C_DESCRIPCION"}};
     const auto& c = t[int(catalogo)];
     QStringList r;
-    db::Query q = db.query(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(s(c.clave), s(c.descripcion), s(c.tabla)));
+    // In the catalogue's own order, as imported.
+    db::Query q = db.query(QStringLiteral("SELECT %1, %2 FROM %3").arg(s(c.clave), s(c.descripcion), s(c.tabla)));
     while (q.next())
         r << q.text(s(c.clave)) + u'-' + q.text(s(c.descripcion));
     return r;
@@ -396,6 +397,13 @@ void ModeloCE::buscaCPEmisor()
     aplicaDomicilio(QStringLiteral("E"), BuscarDomicilioCP(m_db, campo(QStringLiteral("txtECodigoPostal")), QString()));
 }
 
+void ModeloCE::saleCPEmisor()
+{
+    const QString pais = campo(QStringLiteral("txtEPais"));
+    if (pais == u"México" || pais == u"MEX")
+        buscaCPEmisor();
+}
+
 void ModeloCE::buscaCPDestinatario()
 {
     QString k = catalogs40::ObtenerClaveCatalogo(m_db, campo(QStringLiteral("txtDPais")), catalogs40::kCatPais);
@@ -590,7 +598,8 @@ bool ModeloCE::guardar()
         return fallaCampo(QStringLiteral("TDBNcambio"), QStringLiteral("El campo Tipo Cambio es requerido"));
     recalculaTotalUSD();
     if (totalUSD.isZero())
-        return fallaCampo(QStringLiteral("TDBNTUSD"), QStringLiteral("El campo Total USD es requerido"));
+        // The same words as the exchange rate's; the Total USD box is the one marked.
+        return fallaCampo(QStringLiteral("TDBNTUSD"), QStringLiteral("El campo Tipo Cambio es requerido"));
     for (const auto& [c, m] : {std::pair{"txtEPais", "El Pais del Emisor es requerido"},
                                {"txtECodigoPostal", "El Código Postal del Emisor es requerido"},
                                {"txtEDireccion", "La Dirección/Calle del Emisor es requerida"},
@@ -623,7 +632,7 @@ bool ModeloCE::almacenar()
         ui::messages().error(e, kNuvcfdir);
         return false;
     }
-    ui::messages().info(QStringLiteral("Información de Comercio Exterior Almacenada."));
+    ui::messages().plain(QStringLiteral("Información de Comercio Exterior Almacenada."));
     edicionMercancia = edicionDescripcion = -1;
     return true;
 }
@@ -639,7 +648,7 @@ bool ModeloCE::guardarAnterior()
         return fallaCampo(QStringLiteral("CmbTipoOp"), QStringLiteral("El Tipo de Operacion es requerido"),
                           QStringLiteral("NUVCFDI (Validando campo)"));
     if (version.isEmpty()) {
-        ui::messages().info(QStringLiteral("La version del complemento es \"1.0\""));
+        ui::messages().plain(QStringLiteral("La version del complemento es \"1.0\""));
         return false;
     }
     if (!existe("SELECT 1 FROM CAT_TIPOOPERACION WHERE C_TIPOOPERACION=?", {clave(tipoOp)}))
@@ -673,6 +682,43 @@ bool ModeloCE::guardarAnterior()
         return fallaCampo(QStringLiteral("txtEEstado"), QStringLiteral("El campo Estado del emisor es requerido."), nuvcfdi);
     if (!existe("SELECT 1 FROM CAT_ESTADOS WHERE C_DESCRIPCION=?", {campo(QStringLiteral("txtEEstado")).trimmed()}))
         return fallaCampo(QStringLiteral("txtEEstado"), QStringLiteral("El campo Estado del emisor no es Válido."), nuvfac);
+    // The rest of an address is checked only where it was filled.
+    struct Opcional {
+        const char *control, *sql, *mensaje;
+    };
+    auto revisa = [&](std::initializer_list<Opcional> campos) {
+        for (const Opcional& o : campos) {
+            const QString v = campo(s(o.control)).trimmed();
+            if (!v.isEmpty() && !existe(o.sql, {v}))
+                return fallaCampo(s(o.control), QString::fromUtf8(o.mensaje), nuvfac);
+        }
+        return true;
+    };
+    if (!revisa({{"txtEColonia", "SELECT 1 FROM CAT_COLONIA WHERE DESCOLONIA=?", "El campo Colonia del emisor no es Válido."},
+                 {"txtECiudad", "SELECT 1 FROM CAT_LOCALIDAD WHERE C_DESCRIPCION=?", "El campo Localidad del emisor no es Válido."},
+                 {"txtEDelegacion", "SELECT 1 FROM CAT_MUNICIPIO WHERE C_DESCRIPCION=?",
+                  "El campo Municipio del emisor no es Válido."}}))
+        return false;
+    // The recipient's address, once its street is given; a Mexican one in full.
+    if (!campo(QStringLiteral("TxtDDireccion")).trimmed().isEmpty()) {
+        const QString pais = catalogs40::ObtenerClaveCatalogo(m_db, campo(QStringLiteral("txtDPais")), catalogs40::kCatPais);
+        if (pais.isEmpty())
+            return fallaCampo(QStringLiteral("txtDPais"), QStringLiteral("El país del Destinatario no es Válido."), nuvfac);
+        if (pais == u"MEX") {
+            if (!existe("SELECT 1 FROM CAT_ESTADOS WHERE C_DESCRIPCION=?", {campo(QStringLiteral("txtDEstado")).trimmed()}))
+                return fallaCampo(QStringLiteral("txtDEstado"), QStringLiteral("El Estado del Destinatario no es Válido."), nuvfac);
+            if (!existe("SELECT 1 FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL=?", {campo(QStringLiteral("TxtDCodigoPostal")).trimmed()}))
+                return fallaCampo(QStringLiteral("TxtDCodigoPostal"), QStringLiteral("El Código Postal del Destinatario no es Válido."),
+                                  nuvfac);
+            if (!revisa({{"txtDColonia", "SELECT 1 FROM CAT_COLONIA WHERE DESCOLONIA=?",
+                          "El Campo Colonia del Destinatario no es Válido."},
+                         {"txtDCiudad", "SELECT 1 FROM CAT_LOCALIDAD WHERE C_DESCRIPCION=?",
+                          "El Campo Localidad del Destinatario no es Válido."},
+                         {"txtDDelegacion", "SELECT 1 FROM CAT_MUNICIPIO WHERE C_DESCRIPCION=?",
+                          "El Campo Municipio del Destinatario no es Válido."}}))
+                return false;
+        }
+    }
     return almacenar();
 }
 

@@ -88,6 +88,9 @@ public:
     // Postal-code look-ups of the issuer and of the recipient.
     void buscaCPEmisor();
     void buscaCPDestinatario();
+    // Leaving a postal-code box looks it up again, so the four boxes show the
+    // first entries found; the issuer's only while its country is Mexico.
+    void saleCPEmisor();
 
     // Goods grid: cells Identificacion, Frac Arancelaria, Cantidad, Unidad,
     // Valor Unitario, Valor Dolares.

@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -209,6 +211,8 @@ void frmComercioExterior::construir()
             regla([this] { m_modelo.cambiaNumRegIdTribDestinatario(); }));
     connect(texto(QStringLiteral("txtECodigoPostal")), &QLineEdit::textEdited, this, regla([this] { m_modelo.buscaCPEmisor(); }));
     connect(texto(QStringLiteral("TxtDCodigoPostal")), &QLineEdit::textEdited, this, regla([this] { m_modelo.buscaCPDestinatario(); }));
+    texto(QStringLiteral("txtECodigoPostal"))->installEventFilter(this);
+    texto(QStringLiteral("TxtDCodigoPostal"))->installEventFilter(this);
     connect(cmdAlmacenar, &QPushButton::clicked, this, [this] {
         if (guardar())
             close();
@@ -216,8 +220,30 @@ void frmComercioExterior::construir()
     connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
 }
 
+bool frmComercioExterior::eventFilter(QObject* o, QEvent* e)
+{
+    // Leaving a postal-code box runs its look-up once more; another window
+    // taking the focus is no leaving.
+    if (e->type() == QEvent::FocusOut && !m_mostrando &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason) {
+        const bool emisor = o == texto(QStringLiteral("txtECodigoPostal"));
+        if (emisor || o == texto(QStringLiteral("TxtDCodigoPostal"))) {
+            recoger();
+            if (emisor)
+                m_modelo.saleCPEmisor();
+            else
+                m_modelo.buscaCPDestinatario();
+            mostrar();
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
 bool frmComercioExterior::abrir()
 {
+    // The current window opens in the top-left corner; the earlier one where it was.
+    if (!m_anterior)
+        move(0, 0);
     const bool ok = m_modelo.abrir();
     if (m_anterior) {
         // The earlier form keeps the owner's fields and the transfer reason open.

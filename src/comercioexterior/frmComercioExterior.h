@@ -44,6 +44,9 @@ public:
     void mostrar();
     void recoger();
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     void construir();
     QComboBox* combo(QWidget* pagina, const char* nombre, const char* titulo, bool editable = true);

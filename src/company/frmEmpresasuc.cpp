@@ -1,5 +1,6 @@
 #include "company/frmEmpresasuc.h"
 
+#include "platform/ui/Colocacion.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
@@ -173,7 +174,13 @@ void frmEmpresasuc::construye()
         auto* v = new QVBoxLayout(tab);
         auto* frame = new QGroupBox(QStringLiteral("Datos Físcales de Contribuyente"));
         frame->setObjectName(QStringLiteral("FrameContribuyente"));
-        auto* f = new QFormLayout(frame);
+        // The address on the left, the rest on the right: in one column the
+        // frame is taller than the main window's work area.
+        auto* columnas = new QHBoxLayout(frame);
+        auto* f = new QFormLayout;
+        auto* f2 = new QFormLayout;
+        columnas->addLayout(f, 1);
+        columnas->addLayout(f2, 1);
         using namespace forms;
         const DefTexto campos[] = {
             {"Razón Comercial:", "txtEmpresa", 150, "Nombre de Razón Comercial", SoloNumerosLetras, true},
@@ -196,7 +203,7 @@ void frmEmpresasuc::construye()
             {"Fact Atr Requirente:", "txtFacAtrAdquirente", 25, nullptr, nullptr, false},
         };
         for (const DefTexto& d : campos)
-            caja(f, d);
+            caja(&d - campos < 10 ? f : f2, d);
         // Name and RFC are shown, never edited here.
         frame->findChild<QLineEdit*>(QStringLiteral("txtContribuyente"))->setEnabled(false);
         frame->findChild<QLineEdit*>(QStringLiteral("txtRFC"))->setEnabled(false);
@@ -205,13 +212,13 @@ void frmEmpresasuc::construye()
         m_regimen->setEditable(true);
         m_regimen->setInsertPolicy(QComboBox::NoInsert);
         forms::instalaFiltro(m_regimen, nullptr, true);
-        f->addRow(QStringLiteral("Regimen Fiscal:"), m_regimen);
+        f2->addRow(QStringLiteral("Regimen Fiscal:"), m_regimen);
         // The list comes from the SAT's regime catalogue, empty until it is imported.
         m_sinRegimenes = new QLabel(kAvisoSinRegimenes);
         m_sinRegimenes->setObjectName(QStringLiteral("lblSinRegimenes"));
         m_sinRegimenes->setWordWrap(true);
         m_sinRegimenes->setVisible(false);
-        f->addRow(QString(), m_sinRegimenes);
+        f2->addRow(QString(), m_sinRegimenes);
         v->addWidget(frame);
         m_tabs->addTab(tab, QStringLiteral("&Datos de Contribuyente"));
     }
@@ -219,7 +226,8 @@ void frmEmpresasuc::construye()
     // --- Formato de Impresión
     {
         auto* tab = new QWidget;
-        auto* v = new QVBoxLayout(tab);
+        // The two frames side by side, to fit the main window's work area.
+        auto* v = new QHBoxLayout(tab);
         auto* frame = new QGroupBox(QStringLiteral("Datos para Configurar el Formato de la Factura"));
         frame->setObjectName(QStringLiteral("FrameFormatoImpresion"));
         auto* fv = new QVBoxLayout(frame);
@@ -356,7 +364,10 @@ void frmEmpresasuc::construye()
     // --- Variables del Sistema
     {
         auto* tab = new QWidget;
-        auto* v = new QVBoxLayout(tab);
+        // Stamping and warnings on the left, mail on the right.
+        auto* v = new QHBoxLayout(tab);
+        auto* izquierda = new QVBoxLayout;
+        v->addLayout(izquierda);
         auto* pac = new QGroupBox(QStringLiteral("Configuración de Timbrado"));
         pac->setObjectName(QStringLiteral("FramePAC"));
         auto* fp = new QFormLayout(pac);
@@ -364,7 +375,7 @@ void frmEmpresasuc::construye()
         auto* pwPac = caja(fp, {"Contraseña:", "txtPasswordPac", 99, "Pasword de Usuario para servicion de Timbrado",
                                 nullptr, false});
         pwPac->setEchoMode(QLineEdit::Password);
-        v->addWidget(pac);
+        izquierda->addWidget(pac);
 
         auto* correo = new QGroupBox(QStringLiteral("Configuración de Correo"));
         correo->setObjectName(QStringLiteral("FrameVariables"));
@@ -425,7 +436,8 @@ void frmEmpresasuc::construye()
         auto* mensajeFolio = multilinea("txtMensajeFolio", 150, forms::SoloNumerosLetras, true);
         mensajeFolio->setParent(avisos);
         mensajeFolio->hide();
-        v->addWidget(avisos);
+        izquierda->addWidget(avisos);
+        izquierda->addStretch();
         m_tabs->addTab(tab, QStringLiteral("Variables del Sistema"));
     }
 
@@ -597,7 +609,7 @@ bool frmEmpresasuc::Form_Load()
         ui::messages().error(m_error);
         return false;
     }
-    move(0, 0);
+    ui::colocaEnEsquina(this);
     QString error;
     const auto carga = m_logica->cargar(&error);
     if (!carga) {

@@ -1,5 +1,6 @@
 #include "complements/VentanasComplementos.h"
 
+#include "shell/core/HoraMexico.h"
 #include "complements/EntidadesINE.h"
 #include "complements/IEDU.h"
 #include "complements/VehiculoUsado.h"
@@ -46,7 +47,12 @@ QString usuario()
 
 void rechaza(const RechazoCaptura &r, QWidget *ventana)
 {
-    ui::messages().warning(r.mensaje, r.titulo);
+    // A refusal with a title of its own carries the warning icon; one without
+    // is a plain box.
+    if (r.titulo.isEmpty())
+        ui::messages().plain(r.mensaje);
+    else
+        ui::messages().warning(r.mensaje, r.titulo);
     if (!r.campo.isEmpty())
         if (auto *w = ventana->findChild<QWidget *>(r.campo))
             w->setFocus();
@@ -128,6 +134,10 @@ frmImpLocales::frmImpLocales(db::Db &db, QWidget *parent) : QWidget(parent), m_d
     MSFGImpLocales->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("Tipo"), QStringLiteral("Descripcion"), QStringLiteral("Tasa"), QStringLiteral("Importe")});
     MSFGImpLocales->setColumnHidden(0, true);
+    // 1380 and 1413 twips at 15 twips a pixel.
+    MSFGImpLocales->setColumnWidth(1, 92);
+    for (int c = 2; c <= 4; ++c)
+        MSFGImpLocales->setColumnWidth(c, 94);
     MSFGImpLocales->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFGImpLocales->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cmdModificarPartida = boton("cmdModificarPartida", QStringLiteral("Modificar Partida"));
@@ -302,7 +312,7 @@ bool frmImpLocales::almacenar()
         f->FolioTempImpLocales = m_llave.folioTemp;
         f->CalcularTotales();
     }
-    ui::messages().info(QStringLiteral("Información de Impuestos Locales Almacenada."));
+    ui::messages().plain(QStringLiteral("Información de Impuestos Locales Almacenada."));
     close();
     return true;
 }
@@ -323,6 +333,9 @@ frmComplementoINE::frmComplementoINE(db::Db &db, QWidget *parent) : QWidget(pare
     cmdElimina = boton("cmdElimina", QStringLiteral("Eliminar"));
     MSFlexGridINE = nombrado(new QTableWidget(1, 3), "MSFlexGridINE");
     MSFlexGridINE->setHorizontalHeaderLabels({QStringLiteral("Entidad"), QStringLiteral("Ambito"), QStringLiteral("IDContabilida")});
+    // 2000, 3600 and 2600 twips at 15 twips a pixel.
+    for (const auto &[columna, ancho] : {std::pair{0, 133}, std::pair{1, 240}, std::pair{2, 173}})
+        MSFlexGridINE->setColumnWidth(columna, ancho);
     MSFlexGridINE->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFlexGridINE->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cmdAceptar = boton("cmdAceptar", QStringLiteral("Agregar A Factura"));
@@ -484,7 +497,7 @@ frmComplementoVehiculosUsados::frmComplementoVehiculosUsados(db::Db &db, QWidget
     chkAduana = nombrado(new QCheckBox(QStringLiteral("Información Aduanera")), "chkAduana");
     txtNumAduana = texto("txtNumAduana", 7);
     txtNumAduana->setToolTip(QStringLiteral("Número de Documento aduanero que amapara la importacion del bien."));
-    DTPFecha = nombrado(new QDateEdit(QDate::currentDate()), "DTPFecha");
+    DTPFecha = nombrado(new QDateEdit(shell::HoyMexico()), "DTPFecha");
     DTPFecha->setCalendarPopup(true);
     DTPFecha->setToolTip(QStringLiteral("Fecha de expedición del documento aduanero que ampara la importación del bien."));
     txtAduana = texto("txtAduana", 17);
@@ -532,6 +545,14 @@ frmComplementoVehiculosUsados::frmComplementoVehiculosUsados(db::Db &db, QWidget
     v->addWidget(aduana);
     v->addLayout(abajo);
     aduanaMarcada(false);
+    // The tab order runs through the vehicle, the customs fields, the two
+    // buttons and last the check box.
+    const QList<QWidget *> orden{txtVersion,   tdbMontoAdquisicion, TDBNMontoEnajenacion, txtClaveVehicular, txtMarca,
+                                 txtTipo,      txtModelo,           txtNumMotor,          txtNumSerie,       txtNIV,
+                                 TDBNValor,    txtNumAduana,        DTPFecha,             txtAduana,         cmdCancelar,
+                                 cmdAceptar,   chkAduana};
+    for (qsizetype i = 1; i < orden.size(); ++i)
+        QWidget::setTabOrder(orden.at(i - 1), orden.at(i));
 
     connect(chkAduana, &QCheckBox::clicked, this, &frmComplementoVehiculosUsados::aduanaMarcada);
     connect(cmdAceptar, &QPushButton::clicked, this, &frmComplementoVehiculosUsados::agregar);

@@ -1,5 +1,6 @@
 #include "documentos/ModDocumentos.h"
 
+#include "shell/core/HoraMexico.h"
 #include "cfdi33/Escritor33.h"
 #include "cfdi40/ArchivoTimbrado40.h"
 #include "cfdi40/ArchivoUTF8.h"
@@ -199,7 +200,7 @@ bool ModDocumentos::escribirFinal(const DocumentoGuardado &d, const QString &rut
 
 void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
 {
-    const QDate hoy = m_ctx.hoy ? m_ctx.hoy() : QDate::currentDate();
+    const QDate hoy = m_ctx.hoy ? m_ctx.hoy() : shell::HoyMexico();
     const QString aviso72 = DiasDesdeGeneracion(d.fecha, hoy) > 3 ? kMsg72Horas : kMsgDocumentoNoTimbrado;
     if (!ui::messages().question(aviso72 + kMsgIntentarTimbrar, {})) {
         IntentoTimbrado = QStringLiteral("NO");

@@ -4,6 +4,7 @@
 // pending) and its dispatch by e-mail. One object per command run; its state
 // says whether a stamping was attempted and whether the document is stamped.
 
+#include "shell/core/HoraMexico.h"
 #include "stamping/ContratoPac.h"
 
 #include <QDate>
@@ -151,7 +152,7 @@ private:
     // Seals the document again with today's date under its serie and folio
     // (date and sealed bytes in one transaction), then stamps it.
     void sellarDeNuevoYTimbrar(const DocumentoGuardado &d);
-    QDateTime ahoraUtc() const { return m_ctx.ahoraUtc ? m_ctx.ahoraUtc() : QDateTime::currentDateTimeUtc(); }
+    QDateTime ahoraUtc() const { return m_ctx.ahoraUtc ? m_ctx.ahoraUtc() : shell::AhoraUtc(); }
     void buscar() const
     {
         if (m_ctx.buscar)

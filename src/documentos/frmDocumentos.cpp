@@ -1,5 +1,6 @@
 #include "documentos/frmDocumentos.h"
 
+#include "shell/core/HoraMexico.h"
 #include "cancelacion/CancelacionMotivo.h"
 #include "cancelacion/frmCancelacionMotivoV20.h"
 #include "documentos/EnvioCorreo.h"
@@ -7,6 +8,8 @@
 #include "platform/text/Trim.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
+#include "shell/forms/FiltrosTeclado.h"
+#include "shell/forms/ListaAlEscribir.h"
 #include "shell/main/Comandos.h"
 #include "shell/main/Permisos.h"
 #include "signing/db/RegistroSeries.h"
@@ -63,12 +66,14 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
     m_documento->setToolTip(QStringLiteral("Seleccione el Tipo de Documento Factura, Nota de Credito, etc."));
     m_serie = new QComboBox(this);
     m_serie->setEditable(true);
+    m_serie->installEventFilter(this);
+    m_serie->lineEdit()->installEventFilter(this);
     m_folio = new QSpinBox(this);
     m_folio->setRange(0, std::numeric_limits<int>::max());
     m_chkFecha = new QCheckBox(QStringLiteral("FECHA"), this);
-    m_desde = new QDateEdit(QDate::currentDate(), this);
+    m_desde = new QDateEdit(shell::HoyMexico(), this);
     m_desde->setObjectName(QStringLiteral("dtpfecha"));
-    m_hasta = new QDateEdit(QDate::currentDate(), this);
+    m_hasta = new QDateEdit(shell::HoyMexico(), this);
     m_hasta->setObjectName(QStringLiteral("dtpfechafin"));
     for (QDateEdit *d : {m_desde, m_hasta}) {
         d->setCalendarPopup(true);
@@ -211,8 +216,13 @@ bool frmDocumentos::permitido(const QString &flag, const QString &texto) const
 std::optional<FilaDocumento> frmDocumentos::seleccion() const
 {
     const int r = m_grid->currentRow();
-    if (m_filas.isEmpty() || r < 0 || r >= m_filas.size() || !m_grid->selectionModel()->isRowSelected(r, {}))
+    if (m_filas.isEmpty())
         return std::nullopt;
+    if (r < 0 || r >= m_filas.size() || !m_grid->selectionModel()->isRowSelected(r, {})) {
+        // A command pressed with documents listed but none chosen says so.
+        ui::messages().info(QStringLiteral("Seleccione un documento de la lista."), kTituloDocumentos);
+        return std::nullopt;
+    }
     return m_filas.at(r);
 }
 
@@ -299,20 +309,42 @@ void frmDocumentos::LlenarCampos_txtRFC()
 
 bool frmDocumentos::eventFilter(QObject *obj, QEvent *ev)
 {
+    // The serie list belongs to a branch: clicking it without one says so.
+    if ((obj == m_serie || obj == m_serie->lineEdit()) && ev->type() == QEvent::MouseButtonPress &&
+        (m_sucursal->currentIndex() < 0 || m_sucursal->currentText().isEmpty())) {
+        colorea(m_sucursal, true);
+        ui::messages().warning(kMsgSucursal);
+        return true;
+    }
     const bool nombre = obj == m_nombre->lineEdit();
+    QComboBox *caja = nombre ? m_nombre : m_rfc;
+    if ((nombre || obj == m_rfc->lineEdit()) && ev->type() == QEvent::MouseButtonPress) {
+        // The receivers belong to a document type: clicking asks for it first.
+        if (!requiereTipo())
+            return true;
+    }
     if ((nombre || obj == m_rfc->lineEdit()) && ev->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(ev);
+        if (!requiereTipo())
+            return true;
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            forms::CierraLista(caja);
             nombre ? LlenarCampos_txtNombreCliente() : LlenarCampos_txtRFC();
             return true;
         }
         const QString t = k->text();
-        // Typed in capitals, as the receivers are stored.
-        if (!t.isEmpty() && t != t.toUpper()) {
-            auto *edit = static_cast<QLineEdit *>(obj);
-            edit->insert(t.toUpper());
-            return true;
-        }
+        // Moving, deleting and closing keep their own meaning.
+        if (t.size() != 1 || t.at(0).unicode() < 32)
+            return QWidget::eventFilter(obj, ev);
+        // Typed in capitals, as the receivers are stored, through the field's
+        // own filter; a refused key still drops the list.
+        const int codigo = forms::codigoTecla(t.at(0));
+        const qint16 mayuscula = codigo < 0 ? 0 : forms::MayusculaTecla(qint16(codigo));
+        const qint16 filtrado = mayuscula == 0 ? 0 : (nombre ? forms::FiltraTexto(mayuscula) : forms::FiltraRFC(mayuscula));
+        if (filtrado != 0)
+            static_cast<QLineEdit *>(obj)->insert(QString(forms::caracterTecla(filtrado)));
+        forms::AbreLista(caja);
+        return true;
     }
     if ((nombre || obj == m_rfc->lineEdit()) && ev->type() == QEvent::FocusOut) {
         nombre ? LlenarCampos_txtNombreCliente() : LlenarCampos_txtRFC();
@@ -324,7 +356,7 @@ void frmDocumentos::cmdbuscar_Click()
 {
     m_buscar->setEnabled(false);
     const QString tipoTexto = m_documento->currentText();
-    m_titulo->setText(TipoPorItem(tipoTexto) ? TipoPorItem(tipoTexto)->titulo : tipoTexto.toUpper());
+    m_titulo->setText(tipoTexto.toUpper());
     struct Reactiva {
         QPushButton *b;
         ~Reactiva() { b->setEnabled(true); }

@@ -1,5 +1,6 @@
 #include "extclientes/frmInfoCorvalo.h"
 
+#include "shell/core/HoraMexico.h"
 #include "invoicing/frmFacturar.h"
 #include "platform/ui/MessageBox.h"
 
@@ -32,7 +33,7 @@ frmInfoCorvalo::frmInfoCorvalo(db::Db& db, QString usuario, qint64* folioTemp, c
     txtSolicitadoPor = caja();
     txtOrdenDeCompra = caja();
     txtCondiciones = caja();
-    dtpfecha = new QDateEdit(QDate::currentDate(), this);
+    dtpfecha = new QDateEdit(shell::HoyMexico(), this);
     dtpfecha->setCalendarPopup(true);
     dtpfecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     auto* agregar = new QPushButton(QStringLiteral("Agregar"), this);

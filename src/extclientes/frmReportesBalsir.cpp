@@ -1,5 +1,7 @@
 #include "extclientes/frmReportesBalsir.h"
 
+#include "shell/core/HoraMexico.h"
+#include "platform/ui/Colocacion.h"
 #include "extclientes/ArRepDocBalsir.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
@@ -34,13 +36,13 @@ QComboBox* meses(QWidget* padre)
     auto* c = new QComboBox(padre);
     for (int m = 1; m <= 12; ++m)
         c->addItem(NombreMes(m));
-    c->setCurrentIndex(QDate::currentDate().month() - 1);
+    c->setCurrentIndex(shell::HoyMexico().month() - 1);
     return c;
 }
 
 QDateEdit* anio(QWidget* padre)
 {
-    auto* d = new QDateEdit(QDate::currentDate(), padre);
+    auto* d = new QDateEdit(shell::HoyMexico(), padre);
     d->setDisplayFormat(QStringLiteral("yyyy"));
     return d;
 }
@@ -122,15 +124,24 @@ frmReportesBalsir::frmReportesBalsir(db::Db& db, QWidget* parent) : QWidget(pare
     auto* cmdReporte = new QPushButton(QStringLiteral("Reporte"), marco3);
     filtros.rejilla->addWidget(cmdReporte, 4, 3);
     auto* salir2 = new QPushButton(QStringLiteral("Salir"), tab2);
+    // The two report choices of the tab, one group: the monthly workbook
+    // comes selected.
+    auto* option2 = new QRadioButton(QStringLiteral("Exportar Reporte General de Facturas a Excel"), tab2);
+    auto* option1 = new QRadioButton(QStringLiteral("Exportar Reporte General de Facturas a Excel"), tab2);
+    option2->setObjectName(QStringLiteral("Option2"));
+    option1->setObjectName(QStringLiteral("Option1"));
+    option2->setChecked(true);
     auto* l2 = new QVBoxLayout(tab2);
+    l2->addWidget(option2);
     l2->addWidget(marco2);
+    l2->addWidget(option1);
     l2->addWidget(marco3);
     l2->addWidget(salir2, 0, Qt::AlignRight);
     tabs->addTab(tab2, QStringLiteral("Reporte Detallado de Facturas"));
 
     auto* l = new QVBoxLayout(this);
     l->addWidget(tabs);
-    move(0, 0);
+    ui::colocaEnEsquina(this);
 
     connect(cmdShp, &QPushButton::clicked, this, [this] { CmdSHP_Click(); });
     connect(cmdExportar, &QPushButton::clicked, this, [this] { GenerarReporteFacturasExcel(); });

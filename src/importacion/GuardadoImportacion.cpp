@@ -109,6 +109,8 @@ struct Guardador {
         d.observaciones = CONVERTIRMAY(f.observaciones);
         d.ingresoPor = CONVERTIRMAY(f.ingresoPor);
         d.descripDescuento = f.descripDescuento;
+        d.descripRet1 = f.descripRet1;
+        d.descripRet2 = f.descripRet2;
         d.confirmacion = f.confirmacion;
         d.textoGarantia = e.garantia;
         d.textoServicio = e.servicio;

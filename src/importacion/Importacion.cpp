@@ -1,4 +1,5 @@
 #include "importacion/Importacion.h"
+#include "platform/ui/MessageBox.h"
 
 #include "cfdi40/Generacion40.h"
 #include "cfdi40/LoteGeneracion40.h"
@@ -120,8 +121,10 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
             r.estado << QStringLiteral("Documento Timbrado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
                             QString::number(d.folio);
         } else {
-            r.estado << QStringLiteral("Error: ") + d.serie + QLatin1Char(' ') + QString::number(d.folio) +
-                            QStringLiteral(": ") + d.detalle;
+            // A stamp the PAC refused is told in its box, then listed.
+            if (g.ok && ctx.timbrar)
+                ui::messages().warning(g.timbre.mensaje, QStringLiteral("NuvCFDIF"));
+            r.estado << QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + d.detalle;
         }
     }
     terminarLote(total);

@@ -1,5 +1,7 @@
 #include "importacion/LibroImportacion.h"
 
+#include "platform/ui/MessageBox.h"
+
 #include "catalogs/LimpiarTextoCatalogo.h"
 #include "shell/common/TextCleanup.h"
 
@@ -231,9 +233,11 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
         f.ieps = l.numero("IEPS");
         f.retencion1 = l.numero("RETENCION1");
         f.retencion2 = l.numero("RETENCION2");
-        f.descripRet1 = l.vacia("DESCRIPRET1") ? QStringLiteral("Retención IVA:") : limpioXml(l.c("DESCRIPRET1"));
-        f.descripRet2 = l.vacia("DESCRIPRET2") ? QStringLiteral("Otras Retenciones:") : limpioXml(l.c("DESCRIPRET2"));
     }
+    // The withholding captions: the sheet's own where its layout has them,
+    // else the fixed ones every imported document carries.
+    f.descripRet1 = usa("DESCRIPRET1") && !l.vacia("DESCRIPRET1") ? limpioXml(l.c("DESCRIPRET1")) : QStringLiteral("Retención IVA:");
+    f.descripRet2 = usa("DESCRIPRET2") && !l.vacia("DESCRIPRET2") ? limpioXml(l.c("DESCRIPRET2")) : QStringLiteral("Otras Retenciones:");
 
     // Customs: the cells of the layout's group go together or not at all.
     const char *aduanas[] = {"NOPEDIMENTO", "FECHAPEDIMENTO", "ADUANA", "PATENTE"};
@@ -507,6 +511,13 @@ struct LibroImportacion::Datos {
     Datos(const PerfilImportacion &p, const QString &s, const LimitesImportacion &l) : perfil(p), sucursal(s), limites(l) {}
 
     void aviso(const QString &texto) { resumen.avisos << texto; }
+    // A sheet's message in its own box as well (plain: no icon, the
+    // program's title), shown as the workbook is read.
+    void avisoEnCaja(const QString &texto)
+    {
+        ui::messages().plain(texto);
+        aviso(texto);
+    }
 
     bool estructura(const QStringList &encabezados, const QString &hoja, const QStringList &requeridas,
                     const QString &mensaje)
@@ -514,6 +525,9 @@ struct LibroImportacion::Datos {
         const QStringList faltan = ColumnasFaltantes(encabezados, requeridas);
         if (faltan.isEmpty())
             return true;
+        // The addenda and related sheets fail with no box of their own.
+        if (!mensaje.isEmpty())
+            ui::messages().plain(mensaje);
         aviso((mensaje.isEmpty() ? kMsgEstructura : mensaje) +
               QStringLiteral(": a la hoja %1 le falta %2 %3")
                   .arg(hoja, faltan.size() == 1 ? QStringLiteral("la columna") : QStringLiteral("las columnas"),
@@ -539,6 +553,7 @@ struct LibroImportacion::Datos {
             const Cell &folio = renglon.celda(QStringLiteral("FOLIO"));
             qint64 numero = 0;
             if (!folio.isEmpty() && !leeFolio(folio, &numero)) {
+                ui::messages().info(kMsgErrorLectura, kTituloDocumentos);
                 aviso(kMsgErrorLectura + QStringLiteral(" (renglón %1: el folio \"%2\" no es un número entero).")
                                              .arg(i + 2)
                                              .arg(folio.toText()));
@@ -560,6 +575,7 @@ struct LibroImportacion::Datos {
         if (!completa)
             return false;
         if (i == 0) {
+            ui::messages().info(kMsgSinRegistros, QStringLiteral("NUVCFDIM"));
             aviso(kMsgSinRegistros);
             return false;
         }
@@ -606,7 +622,7 @@ struct LibroImportacion::Datos {
             return;
         if (!libro->sheetNames().contains(def.hoja)) {
             if (!def.msgFalta.isEmpty())
-                aviso(def.msgFalta);
+                avisoEnCaja(def.msgFalta);
             return;
         }
         bool conEncabezado = false, completa = true;
@@ -625,6 +641,7 @@ struct LibroImportacion::Datos {
                 return true;
             qint64 numero = 0;
             if (!leeFolio(folio, &numero)) {
+                ui::messages().info(def.msgErrorLectura, def.tituloErrorLectura);
                 aviso(def.msgErrorLectura + QStringLiteral(" (hoja %1, renglón %2: el folio \"%3\" no es un número entero).")
                                                 .arg(def.hoja)
                                                 .arg(posicion + 1)
@@ -639,6 +656,8 @@ struct LibroImportacion::Datos {
         };
         QString e;
         if (!libro->readRows(def.hoja, sink, &e)) {
+            if (!def.msgErrorLectura.isEmpty())
+                ui::messages().info(def.msgErrorLectura, def.tituloErrorLectura);
             aviso(QStringLiteral("No se pudo leer la hoja %1: %2").arg(def.hoja, e));
             return;
         }
@@ -647,8 +666,10 @@ struct LibroImportacion::Datos {
         if (!completa || excedido)
             return;
         bandera = true;
-        if (i == 0 && !def.msgVacia.isEmpty())
+        if (i == 0 && !def.msgVacia.isEmpty()) {
+            ui::messages().info(def.msgVacia, def.tituloVacia);
             aviso(def.msgVacia);
+        }
         g.porClave.resize(g.filas.size());
         for (quint32 k = 0; k < g.porClave.size(); ++k)
             g.porClave[k] = k;
@@ -688,7 +709,7 @@ struct LibroImportacion::Datos {
             llena(f, celdas);
             destino << f;
             if (celdas.errores > 0) {
-                const QString m = QStringLiteral("Folio ") + f.clave.texto() + g.def->palabrasRechazo;
+                const QString m = QStringLiteral("Folio ") + QString::number(f.clave.folio) + g.def->palabrasRechazo;
                 tramo.mensaje << m;
                 tramo.rechazar(f.clave, m);
             }
@@ -780,6 +801,8 @@ LibroImportacion::LibroImportacion(const QString &ruta, const PerfilImportacion 
     QString error;
     m->libro = excel::Workbook::open(ruta, &error, limites.libro);
     if (!m->libro) {
+        ui::messages().info(kMsgProveedor, kTituloDocumentos);
+        ui::messages().info(kMsgSinProveedor, QStringLiteral("NUVCFDIM"));
         lote.avisos << kMsgProveedor + QStringLiteral(": ") + error << kMsgSinProveedor;
         return;
     }
@@ -788,7 +811,7 @@ LibroImportacion::LibroImportacion(const QString &ruta, const PerfilImportacion 
     if (m->libro->sheetNames().contains(lote.tipo->nombre))
         documentos = m->leeClaves(lote.tipo->nombre);
     else
-        m->aviso(QStringLiteral("No existe la hoja de ") + lote.tipo->nombre + QStringLiteral(" en el archivo"));
+        m->avisoEnCaja(QStringLiteral("No existe la hoja de ") + lote.tipo->nombre + QStringLiteral(" en el archivo"));
 
     // A payment receipt carries its taxes in its payments, not in the taxes sheet.
     const HojaSatelite sinHoja;

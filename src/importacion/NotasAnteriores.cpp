@@ -1,5 +1,6 @@
 #include "importacion/NotasAnteriores.h"
 
+#include "shell/core/HoraMexico.h"
 #include "cfdi33/Escritor33.h"
 #include "cfdi33/Notas32.h"
 #include "cfdi40/ArchivoTimbrado40.h"
@@ -88,7 +89,7 @@ qint64 GuardarNota32(db::Db &db, const Lote &lote, const DocumentoLote &doc, con
     if (!configurada || folio <= 0)
         return falla(invoicing::MensajeSerieNoExiste(serie, tipo.nombre));
 
-    const QDateTime ahora = e.ahoraUtc.isValid() ? e.ahoraUtc : QDateTime::currentDateTimeUtc();
+    const QDateTime ahora = e.ahoraUtc.isValid() ? e.ahoraUtc : shell::AhoraUtc();
     const QDateTime fecha = invoicing::FechaLugarExpedicion(db, f.lugarExpedicion, ahora);
     const QString letra = f.importeLetra.isEmpty() ? shell::ImporteConLetra(f.total, nombreMoneda(f.moneda))
                                                    : f.importeLetra;

@@ -48,9 +48,10 @@ PerfilImportacion crearActual()
                     QStringLiteral("El archivo no contiene la estructura solicitada en la hoja de Información Global"),
                     QStringLiteral("No Existen registros de Información Global"),
                     QStringLiteral("Ocurrio un error al ingresar los Impuestos intentelo mas tarde"),
-                    QStringLiteral(" Errores en Información Global.")};
+                    QStringLiteral(" Errores en Impuestos.")};
     p.addenda = {QStringLiteral("ADDENDA"), lista({"FOLIO", "SERIE", "NOMBREADENDA", "NOMBRECAMPO", "VALORCAMPO"}), {}, {},
-                 {}, QStringLiteral("Ocurrio un error al ingresar la Addenda intentelo mas tarde"), {}};
+                 {}, QStringLiteral("Ocurrio un error al ingresar la Addenda intentelo mas tarde"), {},
+                 QStringLiteral("Importaciòn de Notas de Crèdito")};
     p.impuestos = {QStringLiteral("IMPUESTOS"),
                    lista({"SERIE", "FOLIO", "CONTROL", "ARTICULO", "RETENCIONOTRASLADO", "BASE", "IMPUESTO", "TIPOFACTOR",
                           "TASAOCUOTA", "IMPORTE"}),
@@ -58,7 +59,7 @@ PerfilImportacion crearActual()
                    QStringLiteral("El archivo no contiene la estructura solicitada en la hoja de IMPUESTOS"),
                    QStringLiteral("No Existen registros de Impuestos"),
                    QStringLiteral("Ocurrio un error al ingresar los Impuestos intentelo mas tarde"),
-                   QStringLiteral(" Errores en Impuestos.")};
+                   QStringLiteral(" Errores en Impuestos."), QStringLiteral("Importaciòn de Documentos"), QStringLiteral("NUVFAC")};
     p.relacionados = {QStringLiteral("COMP_RELACIONADOS"), lista({"FOLIO", "SERIE", "TIPORELACION", "UUID"}), {}, {}, {},
                       QStringLiteral("Ocurrio un error al ingresar las partidas de Comprobantes Relacionados intentelo "
                                      "mas tarde"),

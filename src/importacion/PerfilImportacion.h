@@ -31,6 +31,8 @@ struct TipoImportado {
 
 // A satellite sheet: where it is, what it must carry and what is said when
 // it is missing or malformed (empty texts: said nothing).
+inline const QString kTituloDocumentos = QStringLiteral("Importaciòn de Documentos");
+
 struct HojaSatelite {
     QString hoja;               // sheet name as the workbook spells it
     QStringList columnas;       // required column headers
@@ -39,6 +41,9 @@ struct HojaSatelite {
     QString msgVacia;           // header row only
     QString msgErrorLectura;    // a row could not be read (a folio that is no number)
     QString palabrasRechazo;    // " Errores en ..." after "Folio N"
+    // Titles of the boxes that say msgErrorLectura and msgVacia.
+    QString tituloErrorLectura = kTituloDocumentos;
+    QString tituloVacia = QStringLiteral("NUVCFDIR");
 };
 
 struct PerfilImportacion {

@@ -393,7 +393,7 @@ void RevisionImportacion::revisar(Lote &lote)
             const QString r = validar(f).trimmed();
             if (r.isEmpty())
                 continue;
-            const QString m = QStringLiteral("FOLIO ") + f.clave.texto() + QLatin1Char(' ') + r;
+            const QString m = QStringLiteral("FOLIO ") + QString::number(f.clave.folio) + QLatin1Char(' ') + r + QLatin1Char(' ');
             lote.mensaje << m;
             lote.rechazar(f.clave, m);
         }

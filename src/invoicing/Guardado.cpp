@@ -1,5 +1,6 @@
 #include "invoicing/Guardado.h"
 
+#include "shell/core/HoraMexico.h"
 #include "invoicing/Totales.h"
 
 #include "platform/db/Db.h"
@@ -104,27 +105,7 @@ QString CONVERTIRMAY(QString texto)
 
 QDateTime FechaLugarExpedicion(db::Db &db, const QString &codigoPostal, const QDateTime &ahoraUtc)
 {
-    // The SAT postal-code catalogue gives the state; the state gives the zone.
-    static const QList<QPair<const char *, const char *>> zonas{
-        {"BCN", "America/Tijuana"},  {"BCS", "America/Mazatlan"},   {"SIN", "America/Mazatlan"},
-        {"NAY", "America/Mazatlan"}, {"SON", "America/Hermosillo"}, {"CHH", "America/Chihuahua"},
-        {"ROO", "America/Cancun"},
-    };
-    QByteArray zona = "America/Mexico_City";
-    const QString estado =
-        db.scalar(QStringLiteral("SELECT C_ESTADO FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL=?"), {codigoPostal.trimmed()})
-            .toString()
-            .trimmed()
-            .toUpper();
-    for (const auto &z : zonas)
-        if (estado == QLatin1String(z.first))
-            zona = z.second;
-    QTimeZone tz(zona);
-    if (!tz.isValid())
-        tz = QTimeZone(-6 * 3600);
-    const QDateTime local = ahoraUtc.toTimeZone(tz);
-    // Plain local wall time, as the header column stores it.
-    return QDateTime(local.date(), QTime(local.time().hour(), local.time().minute(), local.time().second()));
+    return shell::HoraLugarExpedicion(db, codigoPostal, ahoraUtc);
 }
 
 qint64 TraeFolio(db::Db &db, const DocumentoCaptura &d, const QString &serie, bool *configurada, QString *error,
@@ -143,6 +124,16 @@ QString MensajeFolioOcupado(const QString &serie, qint64 folio, const QString &d
                           "folio: configure en Foliación otra serie para la sucursal %4.")
         .arg(folio)
         .arg(serie.trimmed(), donde, sucursal.trimmed());
+}
+
+QString MensajeSinTimbrar(const QString &documento, const QString &serie, qint64 folio, const QString &motivoPac)
+{
+    const QString motivo = motivoPac.trimmed().isEmpty() ? QStringLiteral("el PAC no dio respuesta.") : motivoPac.trimmed();
+    return QStringLiteral("El documento %1 %2-%3 quedó guardado SIN TIMBRAR: todavía no es un CFDI válido.\n\nMotivo del PAC: %4\n\n"
+                          "Cuando se corrija la causa, tímbrelo desde Documentos con \"Visualizar PDF\".")
+        .arg(documento.trimmed(), serie.trimmed())
+        .arg(folio)
+        .arg(motivo);
 }
 
 QString DocumentoConSerieFolio(db::Db &db, const QString &serie, qint64 folio, QString *error)
@@ -539,7 +530,7 @@ ResultadoGuardado GuardarDocumento(db::Db &db, const DocumentoCaptura &d, const 
         r.titulo = kTituloFolios;
         return r;
     }
-    const QDateTime ahora = entorno.ahoraUtc.isValid() ? entorno.ahoraUtc : QDateTime::currentDateTimeUtc();
+    const QDateTime ahora = entorno.ahoraUtc.isValid() ? entorno.ahoraUtc : shell::AhoraUtc();
     const QDateTime fecha = FechaLugarExpedicion(db, d.lugarExpedicion, ahora).addSecs(-120);
 
     Paso paso{db, {}};

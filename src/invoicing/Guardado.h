@@ -88,6 +88,9 @@ qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafi
 QString DocumentoConSerieFolio(db::Db &db, const QString &serie, qint64 folio, QString *error);
 // The refusal of a folio another document holds.
 QString MensajeFolioOcupado(const QString &serie, qint64 folio, const QString &donde, const QString &sucursal);
+// What Generate says of a document saved and sealed that no PAC stamped:
+// that it is not stamped, the PAC's reason, and where to stamp it later.
+QString MensajeSinTimbrar(const QString &documento, const QString &serie, qint64 folio, const QString &motivoPac);
 
 // Saves the document under serieDocumento (the CLAFIEL serie the checks
 // found). One transaction; the staged rows of this capture are carried.

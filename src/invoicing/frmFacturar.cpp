@@ -1,5 +1,6 @@
 #include "invoicing/frmFacturar.h"
 
+#include "shell/core/HoraMexico.h"
 #include "ayuda/Ayuda.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "catalogs40/ConsultaCatalogos40.h"
@@ -19,6 +20,8 @@
 #include "printing/VistaPrevia.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
+#include "platform/ui/Tamano.h"
 #include "shell/common/TextCleanup.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
@@ -220,7 +223,7 @@ void frmFacturar::construir()
     txtExportacion = CajaLista(this, "txtExportacion");
     txtPeriodicidad = CajaLista(this, "txtPeriodicidad");
     txtMeses = CajaLista(this, "txtMeses");
-    dtpAnio = new QDateEdit(QDate::currentDate(), this);
+    dtpAnio = new QDateEdit(shell::HoyMexico(), this);
     dtpAnio->setObjectName(QStringLiteral("dtpAño"));
     dtpAnio->setDisplayFormat(QStringLiteral("yyyy"));
     txtPlazo = CajaTexto(this, "txtPlazo");
@@ -471,6 +474,8 @@ void frmFacturar::construir()
                     {"Total:", tdbTotal}});
     for (QLineEdit *e : {tdbPorcentajeIva, tdbRetencionISR, tdbRetencionIVA, tdbOtrasRetenciones, tdbIeps})
         e->hide();
+    ui::anchoParaImportes({tdbTipoCambio, tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos,
+                           tdbTotal});
     detalle->addWidget(frameTotales);
     detalle->addStretch();
     auto *scroll2 = new QScrollArea;
@@ -747,7 +752,8 @@ void frmFacturar::cargar()
     LlenaCatalogo(m_db, txtPeriodicidad, catalogs40::LlenaComboPeriodicidad, true);
     LlenaCatalogo(m_db, txtMeses, catalogs40::LlenaComboMeses, true);
     LlenaCatalogo(m_db, txtFormaPago, catalogs40::LlenaComboFormaPago, true);
-    LlenaCatalogo(m_db, txtMoneda, catalogs40::LlenaComboMoneda, true);
+    // The loader chooses pesos, the currency of most documents.
+    LlenaCatalogo(m_db, txtMoneda, catalogs40::LlenaComboMoneda, false);
     LlenaCatalogo(m_db, txtMetodoPago, catalogs40::LlenaComboMetodoPago, true);
     LlenaCatalogo(m_db, txtTipoRelacion, catalogs40::LlenaComboTipoRelacion, true);
     {
@@ -769,6 +775,10 @@ void frmFacturar::cargar()
     for (const QString &c : kComplementos)
         txtComplementos->addItem(c);
     txtNumProyecto->setVisible(m_ctx.esClienteBALSIR);
+    // Its caption ("N° Proyecto:") shows and hides with it.
+    for (QLabel *l : findChildren<QLabel *>())
+        if (l->buddy() == txtNumProyecto)
+            l->setVisible(m_ctx.esClienteBALSIR);
     chkInfoCorvalo->setVisible(m_ctx.esClienteCorvalo);
     shell::sistema().FormatoMoneda = QStringLiteral("$##,###,###,##0.00");
     shell::sistema().ReporteDetallado = 0;
@@ -776,6 +786,8 @@ void frmFacturar::cargar()
     CargarSucursalesClientes();
     txtPlazo->setText(QStringLiteral("0"));
     TabControl->setCurrentIndex(0);
+    // Pesos need no rate of their own: 1.
+    monedaElegida(false);
 }
 
 void frmFacturar::CargarSucursalesClientes()
@@ -1069,7 +1081,7 @@ void frmFacturar::regimenElegido()
         catalogs40::ActualizaRegimenCliente(m_db, rfc, clave);
 }
 
-void frmFacturar::monedaElegida()
+void frmFacturar::monedaElegida(bool avisar)
 {
     const QString clave = Clave(txtMoneda->currentText());
     m_decimales = DecimalesMoneda(m_db, clave);
@@ -1078,7 +1090,7 @@ void frmFacturar::monedaElegida()
     if (const auto tc = ReglaTipoCambio(clave, valor(tdbTipoCambio), &aviso))
         tdbTipoCambio->setText(tc->toString());
     CalcularTotales();
-    if (!aviso.isEmpty())
+    if (avisar && !aviso.isEmpty())
         ui::messages().plain(aviso);
 }
 
@@ -1144,7 +1156,7 @@ customers::frmGridClientes *frmFacturar::buscarCliente()
         captura->txtNumCtaPag->setText(r.txtNumCtaPag);
     };
     if (QMdiArea *area = areaMdi())
-        area->addSubWindow(g)->show();
+        ui::abreSubventana(area, g);
     else
         g->show();
     return g;
@@ -1538,7 +1550,7 @@ void frmFacturar::VistaPreviaDocumento(const DocumentoCaptura &d)
     visor->show();
 }
 
-bool frmFacturar::generarGuardado(const QString &serie, qint64 folio)
+bool frmFacturar::generarGuardado(QString serie, qint64 folio)
 {
     shell::Sistema &s = shell::sistema();
     cfdi40::ContextoGeneracion cg;
@@ -1592,10 +1604,10 @@ bool frmFacturar::generarGuardado(const QString &serie, qint64 folio)
                                                       "desde el timbre guardado."),
                                    QStringLiteral("NuvCFDIF"));
     } else {
-        if (s.MensajeErrorPac.isEmpty())
-            s.MensajeErrorPac = QStringLiteral("El documento %1 se generó (%2) pero no quedó timbrado.").arg(doc, gen.rutaXml);
-        ui::messages().warning(s.MensajeErrorPac, QStringLiteral("NuvCFDIF"));
+        ui::messages().warning(MensajeSinTimbrar(cmbDocumento->currentText(), serie, folio, s.MensajeErrorPac),
+                               QStringLiteral("NuvCFDIF"));
     }
+    m_ultimoSinTimbrar = !gen.timbrado;
     if (impreso && !impreso->ok)
         ui::messages().warning(printing::AvisoImpresionFallida(doc, gen.timbrado, impreso->error), QStringLiteral("NuvCFDIF"));
     return true;
@@ -1626,8 +1638,14 @@ void frmFacturar::ReiniciarCaptura()
     shell::sistema().TotalTrasladosLocales = QStringLiteral("0");
     shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
     CargarSucursalesClientes();
-    lblEstadoCaptura->setText(QStringLiteral("El documento %1 quedó guardado; la captura se limpió para el siguiente.")
+    // The currency stays; its rate of 1 for pesos comes back with it.
+    monedaElegida(false);
+    lblEstadoCaptura->setText((m_ultimoSinTimbrar ? QStringLiteral("El documento %1 quedó guardado sin timbrar; la captura se "
+                                                                   "limpió para el siguiente.")
+                                                  : QStringLiteral("El documento %1 quedó guardado; la captura se limpió para el "
+                                                                   "siguiente."))
                                   .arg(guardado));
+    m_ultimoSinTimbrar = false;
     lblEstadoCaptura->setVisible(true);
 }
 

@@ -195,7 +195,8 @@ private:
     void BorrarReceptor();
     void agregarCampoAddenda();
     void cargarExtras();
-    void monedaElegida();
+    // The currency's decimals and, for pesos, its rate of 1; avisar: say when a rate is missing.
+    void monedaElegida(bool avisar = true);
     void complementoElegido();
     QMdiArea *areaMdi() const;
     lines::Captura captura();
@@ -207,7 +208,8 @@ private:
     void avisa(const QList<Aviso> &avisos);
     // Generation of a saved document, its stamping and the result message;
     // true when its XML was written (stamped or not).
-    bool generarGuardado(const QString &serie, qint64 folio);
+    // By value: the document may be the one kept in m_sinGenerar, which this resets.
+    bool generarGuardado(QString serie, qint64 folio);
     // After a generation: the PEMEX addenda where it applies, then the next document.
     void terminarGenerado(const QString &serie, qint64 folio);
     QWidget *campo(const QString &nombre) const;
@@ -233,6 +235,8 @@ private:
         QString serie;
         qint64 folio = 0;
     } m_sinGenerar;
+    // The document just generated was left unstamped (said by the status line).
+    bool m_ultimoSinTimbrar = false;
     ListaRelacionados *m_relacionados = nullptr;
     int m_decimales = 2;
 };

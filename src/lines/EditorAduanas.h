@@ -7,6 +7,7 @@
 // to case or accents and stored in the catalogue's spelling), so that every
 // row's full pedimento number carries its own office key.
 
+#include "shell/core/HoraMexico.h"
 #include "catalogs40/ConsultaCatalogos40.h"
 #include "lines/LineaDocumento.h"
 #include "platform/db/Db.h"
@@ -24,7 +25,7 @@ public:
     // The office and patent lists; no rows.
     bool carga(QString* error = nullptr);
 
-    QDate fecha = QDate::currentDate();
+    QDate fecha = shell::HoyMexico();
     ListaCombo aduana;  // office descriptions
     ListaCombo patente; // patents (all, or the picked office's)
     QString numPedimento; // at most 7 characters

@@ -392,7 +392,7 @@ void EditorImpuestos::modificar(int fila)
 
 void EditorImpuestos::eliminar(int fila)
 {
-    quitaFila(filas, eliminados, fila, QStringLiteral("No existen Impuestos"), QStringLiteral("NUVFAC (validando partidas)"));
+    quitaFila(filas, eliminados, fila, QStringLiteral("No existen Impuestos"), tituloSinImpuestos);
     VImpuestos = 0;
     partidaDet = -1;
     LimpiarCapturaImpuesto();

@@ -73,6 +73,8 @@ public:
     int VImpuestos = 0;    // 0: "Agregar" appends; 2: it rewrites fila partidaDet
     int partidaDet = -1;   // 0-based row being modified
     QString articulo;      // article code written into new rows (line use)
+    // Title of the notice when "Eliminar" finds no tax.
+    QString tituloSinImpuestos = QStringLiteral("NUVFAC (validando partidas)");
     // Document type of the capture window, read at every "Agregar" (line use).
     std::function<QString()> tipoDocumento;
 

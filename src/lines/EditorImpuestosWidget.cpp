@@ -212,8 +212,43 @@ void EditorImpuestosWidget::refresca()
     llenaGrid();
 }
 
+void EditorImpuestosWidget::usaRejillaDocumento(std::function<QStringList(int)> extra)
+{
+    m_extraDocumento = std::move(extra);
+    llenaGrid();
+}
+
 void EditorImpuestosWidget::llenaGrid()
 {
+    if (m_extraDocumento) {
+        const QStringList titulos{QStringLiteral("TipoImpuesto"), QStringLiteral("Base"),    QStringLiteral("Impuesto"),
+                                  QStringLiteral("TipoFactor"),   QStringLiteral("TasaOCuota"), QStringLiteral("Importe"),
+                                  QStringLiteral("Control"),      QStringLiteral("Partida"), QStringLiteral("BaseF"),
+                                  QStringLiteral("TotalF")};
+        MSFGDetImpuestos->clear();
+        MSFGDetImpuestos->setColumnCount(int(titulos.size()));
+        MSFGDetImpuestos->setHorizontalHeaderLabels(titulos);
+        MSFGDetImpuestos->setRowCount(std::max<int>(1, int(m_modelo->filas.size())));
+        for (int r = 0; r < m_modelo->filas.size(); ++r) {
+            const ImpuestoLinea& f = m_modelo->filas[r];
+            QStringList celdas{f.retencionOTraslado,
+                               text::Format(f.base, kMascaraGrid),
+                               f.impuesto,
+                               f.tipoFactor,
+                               text::Format(f.tasaOCuota, QStringLiteral("###,###,##0.000000")),
+                               text::Format(f.importe, kMascaraGrid),
+                               QString()};
+            celdas << m_extraDocumento(r);
+            for (int c = 0; c < celdas.size() && c < titulos.size(); ++c) {
+                auto* i = new QTableWidgetItem(celdas[c]);
+                if (c == 1 || c == 5)
+                    i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                MSFGDetImpuestos->setItem(r, c, i);
+            }
+        }
+        forms::anchosTwips(MSFGDetImpuestos, {1100, 1700, 1000, 800, 1200, 1800, 0, 200, 500, 500});
+        return;
+    }
     const bool linea = m_modelo->uso() == EditorImpuestos::Uso::Linea;
     const QStringList titulos =
         linea ? QStringList{QStringLiteral("Artículo"), QStringLiteral("Tipo"), QStringLiteral("Base"),

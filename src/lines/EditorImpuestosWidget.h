@@ -13,6 +13,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include <memory>
 
 class QComboBox;
@@ -48,6 +50,10 @@ public:
     void soloLectura(bool si);
     // Model -> widgets, after the model was changed from outside.
     void refresca();
+    // The grid of a related document of a payment: TipoImpuesto, Base,
+    // Impuesto, TipoFactor, TasaOCuota, Importe, Control (hidden) and the
+    // Partida, BaseF and TotalF texts that extra gives for each row.
+    void usaRejillaDocumento(std::function<QStringList(int fila)> extra);
 
     // Controls, named as the windows name them.
     QComboBox* txtTipoImpuesto = nullptr;
@@ -84,6 +90,7 @@ private:
     std::unique_ptr<EditorImpuestos> m_propio;
     EditorImpuestos* m_modelo = nullptr;
     bool m_refrescando = false;
+    std::function<QStringList(int)> m_extraDocumento;
 };
 
 } // namespace nuv::lines

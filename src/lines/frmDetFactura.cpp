@@ -1,5 +1,7 @@
 #include "lines/frmDetFactura.h"
 
+#include "shell/core/HoraMexico.h"
+#include "platform/ui/Colocacion.h"
 #include "catalogs/frmCatalogoClaves33.h"
 #include "lines/CampoNumerico.h"
 #include "lines/EditorImpuestosWidget.h"
@@ -334,7 +336,7 @@ void frmDetFactura::construye()
 
 void frmDetFactura::Form_Load()
 {
-    move(0, 0);
+    ui::colocaEnEsquina(this);
     QString e;
     if (!m_det.Form_Load(m_det.ModoOperacion, &e))
         reportaError(e);
@@ -346,7 +348,7 @@ void frmDetFactura::Form_Load()
         const QSignalBlocker b(TxtBusqueda);
         TxtBusqueda->clear();
     }
-    m_det.aduanas.fecha = QDate::currentDate();
+    m_det.aduanas.fecha = shell::HoyMexico();
     muestraArticulos();
     muestraLinea();
     SSTab1->setCurrentIndex(0);

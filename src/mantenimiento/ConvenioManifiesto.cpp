@@ -81,9 +81,12 @@ frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent) : QWidget(parent)
     conBoton(QStringLiteral("Archivo de Certificado:"), TxtArchiCerti, cmdArchivoCer);
     conBoton(QStringLiteral("Archivo de LLave:"), txtllave, cmdArchivoLlave);
     forma->addRow(QStringLiteral("Contraseña de Clave Privada:"), txtContrasena);
+    // Centred: with "Más tarde" hidden, "He leído y acepto" stands alone in the middle.
     auto* botones = new QHBoxLayout;
+    botones->addStretch();
     botones->addWidget(cmdAceptar);
     botones->addWidget(cmdCancelar);
+    botones->addStretch();
     auto* raiz = new QVBoxLayout(this);
     raiz->addWidget(Label1);
     raiz->addLayout(forma);
@@ -154,7 +157,7 @@ void frmManifiestoDfacture::Form_Load()
 
 void frmManifiestoDfacture::cmdArchivoCer_Click()
 {
-    const QString ruta = elegirArchivo(this, QStringLiteral("Archivo de Certificado (*.cer)"));
+    const QString ruta = elegirArchivo(this, QStringLiteral("Archivo de Certificado *.cer (*.cer)"));
     if (ruta.isEmpty())
         return;
     // A certificate of another taxpayer, or expired, keeps the previous one.
@@ -170,7 +173,7 @@ void frmManifiestoDfacture::cmdArchivoCer_Click()
 
 void frmManifiestoDfacture::cmdArchivoLlave_Click()
 {
-    const QString ruta = elegirArchivo(this, QStringLiteral("Archivo de Llave (*.key)"));
+    const QString ruta = elegirArchivo(this, QStringLiteral("Archivo de Llave *.key (*.key)"));
     if (ruta.isEmpty())
         return;
     RutaLlave = ruta;

@@ -113,7 +113,7 @@ void frmMigracion33::cmdMigrarDB33_Click()
     const QString rechazo = m.Verificar(&titulo);
     if (!rechazo.isEmpty()) {
         if (rechazo == QLatin1String("Seleccione una Base de Datos.")) {
-            ui::messages().info(rechazo, titulo);
+            ui::messages().plain(rechazo, titulo);
             cmbDatabaseR->setFocus();
         } else {
             ui::messages().warning(rechazo, titulo);

@@ -181,7 +181,7 @@ QString FrmMigrarDatos::ObtenerNombreDePc()
 {
     const QString nombre = nombreEquipo ? nombreEquipo() : QString();
     if (nombre.isEmpty()) {
-        ui::messages().info(QStringLiteral("No cuenta con Nombre de Equipo"));
+        ui::messages().plain(QStringLiteral("No cuenta con Nombre de Equipo"));
         return QStringLiteral("(local)");
     }
     MuestraMensaje(QStringLiteral("Obteniendo Nombre de PC..."));
@@ -307,7 +307,7 @@ void FrmMigrarDatos::CmdCopiarCFDaCFDi_Click()
     io.mensaje = [this](const QString& m) { MuestraMensaje(m); };
     io.protegerPassword = protegerPassword;
     if (CopiarACFDi(*destino, m_origen, o, io)) {
-        ui::messages().info(QStringLiteral("Se copiaron los registros por favor revise sus datos"));
+        ui::messages().plain(QStringLiteral("Se copiaron los registros por favor revise sus datos"));
         CmdDesconectarNuvfac_Click();
     }
 }

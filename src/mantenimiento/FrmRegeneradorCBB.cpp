@@ -101,7 +101,7 @@ void FrmRegeneradorCBB::CmdMostrarTimbre_Click()
     db::Query q = m_db.query(QStringLiteral("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
                              {cmbSerie->currentText().trimmed(), f});
     if (!q.next() || q.isNull(QStringLiteral("TIMBRADO"))) {
-        ui::messages().info(QStringLiteral("No Contiene Timbrado"), kTitulo);
+        ui::messages().plain(QStringLiteral("No Contiene Timbrado"));
         return;
     }
     txtTimbre->setPlainText(q.text(QStringLiteral("TIMBRADO")));
@@ -138,7 +138,7 @@ void FrmRegeneradorCBB::cmdRegTimbre_Click()
         ui::messages().warning(QStringLiteral("El timbre se guardó, pero:\n") + problemas.join(u'\n'), kTitulo);
         return;
     }
-    ui::messages().info(QStringLiteral("Documento Regenerado Exitosamente"), kTitulo);
+    ui::messages().info(QStringLiteral("Documento Regenerado Exitosamente"));
 }
 
 } // namespace nuv::mantenimiento

@@ -231,13 +231,13 @@ void FrmReinicializarSistema::actualiza(const Cambio& cambio)
         break;
     }
     if (principal) {
-        ui::messages().info(QStringLiteral("En este momento se cerrara el Sistema, ingrese nuevamente para ver los Cambios..."),
+        ui::messages().plain(QStringLiteral("En este momento se cerrara el Sistema, ingrese nuevamente para ver los Cambios..."),
                             ui::productTitle());
         if (terminar)
             terminar();
         return;
     }
-    ui::messages().info(QStringLiteral("Para trabajar con los cambios efectuados en ésta empresa, necesita Reiniciar el Sistema..."),
+    ui::messages().plain(QStringLiteral("Para trabajar con los cambios efectuados en ésta empresa, necesita Reiniciar el Sistema..."),
                         ui::productTitle());
     MostrarBD();
 }

@@ -101,7 +101,7 @@ void FrmRespaldoNuv::CmdRespaldar_Click()
         ui::messages().warning(texto, kTitulo);
         return;
     }
-    ui::messages().info(QStringLiteral("Se Copio y Almaceno el Respaldo en ") + destino + QStringLiteral(" Exitosamente"),
+    ui::messages().plain(QStringLiteral("Se Copio y Almaceno el Respaldo en ") + destino + QStringLiteral(" Exitosamente"),
                         ui::productTitle());
 }
 
@@ -139,7 +139,7 @@ void FrmRespaldoNuv::CmdRestaurar_Click()
                                kTitulo);
         break;
     case E::Hecho:
-        ui::messages().info(QStringLiteral("Restauracion completa, la aplicación se cerrará, Vuelva a Abrir la aplicacion y "
+        ui::messages().plain(QStringLiteral("Restauracion completa, la aplicación se cerrará, Vuelva a Abrir la aplicacion y "
                                            "revise su información"),
                             ui::productTitle());
         break;

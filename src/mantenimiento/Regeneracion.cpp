@@ -74,6 +74,23 @@ QList<DocumentoRegenerable> DocumentosDelRango(db::Db &db, const QString &serie,
     return r;
 }
 
+QString ExportarPdf(printing::ServiciosImpresion servicios,
+                   const std::function<printing::ResultadoImpresion(const printing::ServiciosImpresion &)> &imprimir)
+{
+    report::RunResult corrida;
+    bool exportado = false;
+    servicios.mostrar = [&](const std::shared_ptr<printing::ReporteDocumento> &diseno) {
+        corrida = diseno->ejecutar();
+        exportado = diseno->descargado();
+    };
+    const printing::ResultadoImpresion r = imprimir(servicios);
+    if (!r.ok)
+        return r.error;
+    if (!corrida.ok)
+        return corrida.error;
+    return exportado ? QString() : QStringLiteral("el PDF no se exportó");
+}
+
 namespace {
 
 // The stored file of the document, by its version.
@@ -111,20 +128,9 @@ bool escribirPdf(db::Db &db, const DocumentoRegenerable &d, const QString &carpe
     s.crearDiseno = printing::CrearDiseno40(db);
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = carpetaPrograma;
-    report::RunResult corrida;
-    bool exportado = false;
-    s.mostrar = [&](const std::shared_ptr<printing::ReporteDocumento> &diseno) {
-        corrida = diseno->ejecutar();
-        exportado = diseno->descargado();
-    };
-    const printing::ResultadoImpresion r = printing::ImprimirDocumento40(db, d.tabla, a, carpeta, s);
-    QString e;
-    if (!r.ok)
-        e = r.error;
-    else if (!corrida.ok)
-        e = corrida.error;
-    else if (!exportado)
-        e = QStringLiteral("el PDF no se exportó");
+    const QString e = ExportarPdf(s, [&](const printing::ServiciosImpresion &servicios) {
+        return printing::ImprimirDocumento40(db, d.tabla, a, carpeta, servicios);
+    });
     if (!e.isEmpty() && error)
         *error = e;
     return e.isEmpty();

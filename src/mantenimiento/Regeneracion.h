@@ -8,6 +8,7 @@
 // and the run goes on with the next.
 
 #include "mantenimiento/SelloTimbre.h"
+#include "printing/ImprimirFactura.h"
 
 #include <QList>
 #include <QString>
@@ -94,6 +95,11 @@ struct HechoDocumento {
 
 // One document's actions, in the order XML, QR image, PDF. A PDF of a
 // stamped document whose QR image is missing gets the image first.
+// Runs a print driver so that its layout writes the PDF and closes (a bulk
+// run opens no viewer); empty when the PDF was written, else why not.
+QString ExportarPdf(printing::ServiciosImpresion servicios,
+                   const std::function<printing::ResultadoImpresion(const printing::ServiciosImpresion &)> &imprimir);
+
 HechoDocumento RegenerarDocumento(db::Db &db, const DocumentoRegenerable &d, unsigned acciones, const QString &carpeta,
                                   const QString &carpetaPrograma, const OpcionesPdf &pdf = {});
 

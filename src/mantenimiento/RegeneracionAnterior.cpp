@@ -1,7 +1,10 @@
 #include "mantenimiento/RegeneracionAnterior.h"
 
+#include "mantenimiento/Regeneracion.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
+#include "printing/ImprimirRetenciones.h"
+#include "retenciones/Retencion10.h"
 
 #include <QDir>
 
@@ -17,6 +20,31 @@ QString carpetaComparable(const QString &c)
     while (r.endsWith(QLatin1Char('/')))
         r.chop(1);
     return r.toLower();
+}
+
+// A stamped withholding receipt of version 1.0 written again by its own
+// writer and printout, both into the series' folder. Empty when done, else
+// the reason.
+QString exportaRetencion(db::Db &db, const QString &serie, qint32 folio, const QString &carpetaPrograma)
+{
+    const QString version =
+        db.scalar(QStringLiteral("SELECT COALESCE(VERSION, '1.0') FROM RETENCIONES WHERE SERIE = ? AND FOLIO = ?"), {serie, folio})
+            .toString()
+            .trimmed();
+    if (version != QLatin1String("1.0"))
+        return QStringLiteral("la retención es de la versión %1; se exporta desde el explorador de documentos").arg(version);
+    const retenciones::ResultadoXml10 x = retenciones::ArchivoXMLRetenciones10(db, serie, folio, QString(), carpetaPrograma);
+    if (!x.ok)
+        return x.error;
+    printing::ArgumentosRetencion a;
+    a.serie = serie;
+    a.folio = folio;
+    a.opcion = 1;
+    printing::ServiciosImpresion servicios;
+    servicios.carpetaPrograma = carpetaPrograma;
+    return ExportarPdf(servicios, [&](const printing::ServiciosImpresion &s) {
+        return printing::ImprimirRetenciones10(db, a, s);
+    });
 }
 
 } // namespace
@@ -57,13 +85,14 @@ std::optional<FalloValidacion> ValidarAnterior(db::Db &db, const SolicitudAnteri
     if (tabla.isEmpty())
         return FalloValidacion{QStringLiteral("La serie especificada no esta relacionada con ningun documento"),
                                QStringLiteral("cmbSerie")};
-    if (s.folioInicial <= 0 || s.folioInicial > s.folioFinal)
-        return FalloValidacion{QStringLiteral("El rango de folios no es válido"), QStringLiteral("TDBNFolioInicial")};
     // The table name comes from the fixed list of TablaDeSerieSucursal.
-    const qint64 n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FOLIO >= ? AND FOLIO <= ? AND SERIE = ?").arg(tabla),
-                               {s.folioInicial, s.folioFinal, serie})
-                         .toLongLong();
-    if (n != qint64(s.folioFinal) - s.folioInicial + 1)
+    const QVariant cuenta = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FOLIO >= ? AND FOLIO <= ? AND SERIE = ?").arg(tabla),
+                                      {s.folioInicial, s.folioFinal, serie});
+    if (!cuenta.isValid())
+        return FalloValidacion{QStringLiteral("El rango de folios no es válido"), QStringLiteral("TDBNFolioInicial")};
+    // A first folio above the last counts nothing, and so finds nothing.
+    const qint64 n = cuenta.toLongLong();
+    if (n <= 0 || n != qint64(s.folioFinal) - s.folioInicial + 1)
         return FalloValidacion{QStringLiteral("No se encontraron todos los folios especificados"), QStringLiteral("TDBNFolioInicial")};
     return std::nullopt;
 }
@@ -76,7 +105,25 @@ QStringList CorrerAnterior(db::Db &db, const SolicitudAnterior &s)
     for (qint32 folio = s.folioInicial; folio <= s.folioFinal; ++folio) {
         const QString doc = serie + QString::number(folio);
         if (tabla == QLatin1String("RETENCIONES")) {
-            lineas << QStringLiteral("El Documento : %1 es una retención: se exporta desde el explorador de documentos").arg(doc);
+            // The regenerate mode has nothing to seal or stamp for them.
+            if (!s.exportar) {
+                lineas << QStringLiteral("Error: %1: las retenciones no se regeneran; se exportan").arg(doc);
+                continue;
+            }
+            db::Query h = db.query(QStringLiteral("SELECT R.FECHA, D.TIMBRADO FROM RETENCIONES R LEFT JOIN DATOSELECTRONICA D "
+                                                  "ON D.SERIE = R.SERIE AND D.FOLIO = R.FOLIO WHERE R.SERIE = ? AND R.FOLIO = ?"),
+                                   {serie, folio});
+            if (!h.next() || h.dateTime(QStringLiteral("FECHA")).date().year() <= 2010) {
+                lineas << QStringLiteral("No hay  Generados en el Rango Ingresado");
+                continue;
+            }
+            if (h.text(QStringLiteral("TIMBRADO")).trimmed().isEmpty()) {
+                lineas << QStringLiteral("El Documento : %1 No esta Timbrado ").arg(doc);
+                continue;
+            }
+            const QString fallo = exportaRetencion(db, serie, folio, s.carpetaPrograma);
+            lineas << (fallo.isEmpty() ? QStringLiteral("Documento : %1 Exportado Ok ").arg(doc)
+                                       : QStringLiteral("Error: %1: %2").arg(doc, fallo));
             continue;
         }
         // Documents of 2010 and before are not regenerated.

@@ -1,5 +1,6 @@
 #include "notarios/VentanasNotarios.h"
 
+#include "shell/core/HoraMexico.h"
 #include "catalogs/frmImportaCatalogos33.h"
 #include "company/frmEmpresasuc.h"
 #include "notarios/CatalogosNotarios.h"
@@ -62,11 +63,17 @@ QPushButton* boton(QWidget* padre, const char* nombre, const QString& titulo)
     return b;
 }
 
-QTableWidget* rejilla(QWidget* padre, const char* nombre, const QStringList& encabezados)
+// A grid with its headings and their widths in twips (15 twips a pixel).
+QTableWidget* rejilla(QWidget* padre, const char* nombre, const QList<std::pair<QString, int>>& columnas)
 {
-    auto* t = new QTableWidget(0, int(encabezados.size()), padre);
+    auto* t = new QTableWidget(0, int(columnas.size()), padre);
     t->setObjectName(QString::fromLatin1(nombre));
+    QStringList encabezados;
+    for (const auto& c : columnas)
+        encabezados << c.first;
     t->setHorizontalHeaderLabels(encabezados);
+    for (int i = 0; i < int(columnas.size()); ++i)
+        t->setColumnWidth(i, columnas.at(i).second / 15);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -195,7 +202,7 @@ frmNotariosPublicos::frmNotariosPublicos(db::Db& db, const QString& usuario, QWi
     setObjectName(QStringLiteral("frmNotariosPublicos"));
     setWindowTitle(QStringLiteral("Notarios Públicos"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_m.cargar(QDate::currentDate());
+    m_m.cargar(shell::HoyMexico());
     construir();
     deModelo();
 }
@@ -276,11 +283,11 @@ void frmNotariosPublicos::construir()
     for (QPushButton* b : {cmdAgregaInmueble, cmdModificaInmueble, cmdEliminaInmueble})
         botonesInm->addWidget(b);
     gi->addLayout(botonesInm, 6, 0, 1, 4);
-    MSFGInmuebles = rejilla(gInm, "MSFGInmuebles",
-                            {QStringLiteral("Tipo Inmueble"), QStringLiteral("Calle"), QStringLiteral("No. Exterior"),
-                             QStringLiteral("No. Interior"), QStringLiteral("Colonia"), QStringLiteral("Localidad"),
-                             QStringLiteral("Referencia"), QStringLiteral("Municipio"), QStringLiteral("Codigo Postal"),
-                             QStringLiteral("Estado"), QStringLiteral("Pais")});
+    QList<std::pair<QString, int>> columnasInmueble;
+    for (const char* c : {"TipoInmueble", "Calle", "No. Ext.", "No. Int.", "Colonia", "Localidad", "Referencia", "Municipio", "CP",
+                          "Estado", "Pais"})
+        columnasInmueble.append({QString::fromLatin1(c), 1000});
+    MSFGInmuebles = rejilla(gInm, "MSFGInmuebles", columnasInmueble);
     gi->addWidget(MSFGInmuebles, 7, 0, 1, 4);
     lo->addWidget(gInm);
 
@@ -319,8 +326,8 @@ void frmNotariosPublicos::construir()
             bl->addWidget(b);
         f->addRow(bl);
         auto* t = rejilla(g, v ? "MSFGEnajenantes" : "MSFGAdquirientes",
-                          {QStringLiteral("Nombre"), QStringLiteral("Apellido Paterno"), QStringLiteral("Apellido Materno"),
-                           QStringLiteral("RFC"), QStringLiteral("CURP"), QStringLiteral("Porcentaje")});
+                          {{QStringLiteral("Nombre"), 1350}, {QStringLiteral("Apellido P"), 1300}, {QStringLiteral("Apellido M"), 1300},
+                           {QStringLiteral("RFC"), 1400}, {QStringLiteral("CURP"), 1500}, {QStringLiteral("Porcentaje"), 900}});
         (v ? MSFGEnajenantes : MSFGAdquirientes) = t;
         f->addRow(t);
         lp->addWidget(g);

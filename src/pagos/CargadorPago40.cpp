@@ -141,6 +141,23 @@ public:
         return v;
     }
 
+    // A free text the schema bounds: one longer than maximo goes with its
+    // first maximo characters.
+    QString cortado(const QString &valor, int maximo, const QString &que)
+    {
+        return texto(normalizarEspacios(normalizarEspacios(valor).left(maximo)), maximo, que);
+    }
+
+    // A bank account: one shorter than ten characters is left out and a
+    // longer one than fifty goes with its first fifty.
+    QString cuenta(const QString &valor, const QString &que)
+    {
+        const QString v = normalizarEspacios(valor);
+        if (v.size() < 10)
+            return {};
+        return texto(v.left(50), 50, que, kCuenta);
+    }
+
 private:
     db::Db &m_db;
     DocumentoCargado &m_r;
@@ -233,13 +250,13 @@ std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, 
         g.monto = L.enMoneda(f.numero("MONTO"), g.decimales, QStringLiteral("El monto ") + quePago, g.monedaP);
         if (g.monto <= Decimal(0))
             L.error(QStringLiteral("El monto %1 debe ser mayor que cero.").arg(quePago));
-        g.numOperacion = L.texto(f.text("NUMOPERACION"), 100, QStringLiteral("El número de operación ") + quePago);
+        g.numOperacion = L.cortado(f.text("NUMOPERACION"), 100, QStringLiteral("El número de operación ") + quePago);
         g.rfcEmisorCtaOrd = L.texto(f.text("RFCEMISORCTAORD"), 13, QStringLiteral("El RFC del banco ordenante ") + quePago,
                                     "XEXX010101000|[A-Z&Ñ]{3}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[A-Z0-9]{2}[0-9A]");
-        g.nomBancoOrdExt = L.texto(limpio(f.text("NOMBANEXTORD")), 300, QStringLiteral("El nombre del banco ordenante ") + quePago);
-        g.ctaOrdenante = L.texto(f.text("CTAORDENANTE"), 50, QStringLiteral("La cuenta ordenante ") + quePago, kCuenta);
+        g.nomBancoOrdExt = L.cortado(limpio(f.text("NOMBANEXTORD")), 300, QStringLiteral("El nombre del banco ordenante ") + quePago);
+        g.ctaOrdenante = L.cuenta(f.text("CTAORDENANTE"), QStringLiteral("La cuenta ordenante ") + quePago);
         g.rfcEmisorCtaBen = L.texto(f.text("RFCEMISORCTABEN"), 12, QStringLiteral("El RFC del banco beneficiario ") + quePago, kRfcBanco);
-        g.ctaBeneficiario = L.texto(f.text("CTABENEFICIARIO"), 50, QStringLiteral("La cuenta beneficiaria ") + quePago, kCuenta);
+        g.ctaBeneficiario = L.cuenta(f.text("CTABENEFICIARIO"), QStringLiteral("La cuenta beneficiaria ") + quePago);
         const QString tipoCad = clave(f.text("TIPOCADPAGO"));
         const QString cert = clave(f.text("CERTPAGO"));
         const QString cad = normalizarEspacios(f.text("CADPAGO"));

@@ -1,9 +1,11 @@
 #include "pagos/DialogosPago.h"
 
+#include "shell/core/HoraMexico.h"
 #include "ayuda/Ayuda.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "catalogs40/ConsultaCatalogos40.h"
 #include "invoicing/ControlesCaptura.h"
+#include "lines/CampoNumerico.h"
 #include "lines/EditorImpuestosWidget.h"
 #include "platform/text/Format.h"
 #include "platform/text/Trim.h"
@@ -20,6 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +41,16 @@ QLineEdit *numero(QWidget *padre, const char *nombre)
     return e;
 }
 
+// A box of an amount or a rate: only a number can be typed (digits, one
+// point, and the "$", "-" and "," it is shown with).
+QLineEdit *importe(QWidget *padre, const char *nombre)
+{
+    QLineEdit *e = numero(padre, nombre);
+    static const QRegularExpression patron(QStringLiteral("^\\$?-?[0-9,]*(\\.[0-9]*)?$"));
+    e->setValidator(new QRegularExpressionValidator(patron, e));
+    return e;
+}
+
 QComboBox *lista(QWidget *padre, const char *nombre)
 {
     auto *c = new QComboBox(padre);
@@ -43,8 +59,6 @@ QComboBox *lista(QWidget *padre, const char *nombre)
 }
 
 } // namespace
-
-QString TextoMoneda(const Decimal &v) { return text::Format(v, QStringLiteral("$###,###,##0.00##")); }
 
 Decimal ValorCampo(const QLineEdit *e)
 {
@@ -82,12 +96,12 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
     txtNumParcialidad = numero(this, "txtNumParcialidad");
     txtMonedaDR = lista(this, "txtMonedaDR");
     txtMetodoPagoDR = lista(this, "txtMetodoPagoDR");
-    TDBTCambioDR = numero(this, "TDBTCambioDR");
-    TDBEquivalenciaDR = numero(this, "TDBEquivalenciaDR");
+    TDBTCambioDR = importe(this, "TDBTCambioDR");
+    TDBEquivalenciaDR = importe(this, "TDBEquivalenciaDR");
     txtObjetoImp = lista(this, "txtObjetoImp");
-    TDBImpSaldoAnt = numero(this, "TDBImpSaldoAnt");
-    TDBImpPagado = numero(this, "TDBImpPagado");
-    TDBImpSaldoInsoluto = numero(this, "TDBImpSaldoInsoluto");
+    TDBImpSaldoAnt = importe(this, "TDBImpSaldoAnt");
+    TDBImpPagado = importe(this, "TDBImpPagado");
+    TDBImpSaldoInsoluto = importe(this, "TDBImpSaldoInsoluto");
     for (QComboBox *c : {txtMonedaDR, txtMetodoPagoDR, txtObjetoImp}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -141,16 +155,39 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
         tdbFolioDR->setEnabled(!d.estaEnSistema);
     }
     impuestos->carga();
+    impuestos->modelo().tituloSinImpuestos = QStringLiteral("NUVCFDIR (validando partidas)");
     QString e;
-    if (const auto staged = recibo.impuestosDocto(fila, &e))
+    if (const auto staged = recibo.impuestosDocto(fila, &e)) {
         impuestos->ponFilas(DeFilasDR(*staged));
-    else
+        // Taxes staged from an invoice of this company scale from the invoice.
+        std::optional<BasesFactura> f;
+        if (fila >= 0 && fila < recibo.doctos().size() && recibo.doctos()[fila].estaEnSistema && !staged->isEmpty())
+            f = BasesEnFactura(recibo.db(), recibo.doctos()[fila].serieF, recibo.doctos()[fila].folioF, *staged, &e);
+        const QList<lines::ImpuestoLinea> filas = impuestos->filas();
+        for (int i = 0; i < filas.size(); ++i) {
+            Referencia r = nueva(filas[i]);
+            if (f && f->total && f->total->sign() > 0 && i < f->bases.size() && f->bases[i]) {
+                r.baseF = *f->bases[i];
+                r.referencia = *f->total;
+                r.totalF = f->total;
+            }
+            m_refs.append(r);
+        }
+        m_previas = filas;
+    } else {
         ui::messages().warning(e, ui::productTitle());
-    fijaReferencia();
+    }
+    impuestos->usaRejillaDocumento([this](int r) {
+        if (r < 0 || r >= m_refs.size())
+            return QStringList();
+        const Referencia &x = m_refs[r];
+        return QStringList{QString::number(x.numero), x.baseF.normalized().toString(),
+                           x.totalF ? x.totalF->normalized().toString() : QString()};
+    });
     // The first tax is proposed on the amount paid.
     if (impuestos->filas().isEmpty())
         impuestos->ponBase(ValorCampo(TDBImpPagado));
-    connect(impuestos, &lines::EditorImpuestosWidget::filasCambiaron, this, [this] { fijaReferencia(); });
+    connect(impuestos, &lines::EditorImpuestosWidget::filasCambiaron, this, [this] { reconcilia(); });
     auto insoluto = [this] { TDBImpSaldoInsoluto->setText((ValorCampo(TDBImpSaldoAnt) - ValorCampo(TDBImpPagado)).toString(2)); };
     connect(TDBImpSaldoAnt, &QLineEdit::textChanged, this, insoluto);
     connect(TDBImpPagado, &QLineEdit::textChanged, this, insoluto);
@@ -166,12 +203,34 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
                           {cmdAgregarPartidaDR, QStringLiteral("cmdAgregarPartidaDR")}});
 }
 
-void frmDetPago::fijaReferencia()
+frmDetPago::Referencia frmDetPago::nueva(const lines::ImpuestoLinea &f)
 {
-    m_basesF.clear();
-    for (const lines::ImpuestoLinea &i : impuestos->filas())
-        m_basesF.append(i.base);
-    m_referencia = ValorCampo(TDBImpPagado);
+    return {++m_numero, f.base, ValorCampo(TDBImpPagado), std::nullopt};
+}
+
+void frmDetPago::reconcilia()
+{
+    const QList<lines::ImpuestoLinea> filas = impuestos->filas();
+    if (filas.size() == m_previas.size() + 1 && filas.mid(0, m_previas.size()) == m_previas) {
+        m_refs.append(nueva(filas.last()));
+    } else if (filas.size() == m_previas.size()) {
+        // A modified row takes its new base as typed.
+        for (int i = 0; i < filas.size() && i < m_refs.size(); ++i)
+            if (!(filas[i] == m_previas[i]))
+                m_refs[i] = {m_refs[i].numero, filas[i].base, ValorCampo(TDBImpPagado), std::nullopt};
+    } else if (filas.size() + 1 == m_previas.size()) {
+        int i = 0;
+        while (i < filas.size() && filas[i] == m_previas[i])
+            ++i;
+        if (i < m_refs.size())
+            m_refs.removeAt(i);
+    } else {
+        m_refs.clear();
+        for (const lines::ImpuestoLinea &f : filas)
+            m_refs.append(nueva(f));
+    }
+    m_previas = filas;
+    impuestos->refresca();
 }
 
 void frmDetPago::pagadoCambiado()
@@ -182,22 +241,23 @@ void frmDetPago::pagadoCambiado()
         impuestos->ponBase(pagado);
         return;
     }
-    // Nothing paid yet: the typed bases stay the reference.
-    if (m_referencia.isZero()) {
-        fijaReferencia();
-        return;
-    }
-    ReescalaImpuestosDR(filas, m_basesF, pagado, m_referencia);
+    ReescalaImpuestosDR(filas, m_refs, pagado);
+    m_previas = filas;
     impuestos->ponFilas(filas);
     impuestos->ponBase(Decimal());
 }
 
-void ReescalaImpuestosDR(QList<lines::ImpuestoLinea> &filas, const QList<Decimal> &basesF, const Decimal &pagado,
-                         const Decimal &referencia)
+void ReescalaImpuestosDR(QList<lines::ImpuestoLinea> &filas, QList<frmDetPago::Referencia> &refs, const Decimal &pagado)
 {
-    for (qsizetype i = 0; i < filas.size() && i < basesF.size(); ++i) {
+    for (qsizetype i = 0; i < filas.size() && i < refs.size(); ++i) {
         lines::ImpuestoLinea &f = filas[i];
-        f.base = BaseProporcional(basesF[i], pagado, referencia);
+        frmDetPago::Referencia &r = refs[i];
+        if (r.referencia.isZero()) {
+            // Nothing paid yet: the row's base becomes the reference.
+            r = {r.numero, f.base, pagado, std::nullopt};
+            continue;
+        }
+        f.base = BaseProporcional(r.baseF, pagado, r.referencia);
         f.importe = f.tipoFactor == u"Exento" ? Decimal() : (f.base * f.tasaOCuota).round(6);
     }
 }
@@ -296,13 +356,23 @@ frmBuscarFacPago::frmBuscarFacPago(ReciboPago &recibo, const QString &rfc, const
     auto *filtros = new QHBoxLayout;
     CHKFECHA = new QCheckBox(QStringLiteral("Considerar fecha?:"), this);
     CHKFECHA->setObjectName(QStringLiteral("CHKFECHA"));
-    dtpFecha = new QDateEdit(QDate::currentDate(), this);
-    dtpFechaFin = new QDateEdit(QDate::currentDate(), this);
+    dtpFecha = new QDateEdit(shell::HoyMexico(), this);
+    dtpFechaFin = new QDateEdit(shell::HoyMexico(), this);
     chkSaldo = new QCheckBox(QStringLiteral("Considerar saldo?:"), this);
     chkSaldo->setObjectName(QStringLiteral("chkSaldo"));
-    tdbSaldoMin = numero(this, "tdbSaldoMin");
-    tdbSaldoMax = numero(this, "tdbSaldoMax");
-    cmdBuscar = new QPushButton(QStringLiteral("Buscar"), this);
+    const auto saldo = [this](const char *nombre) {
+        auto *e = new lines::CampoNumerico(QStringLiteral("##,###,###,##0.00"), Decimal(0),
+                                           Decimal::fromString(u"9999999999999.99"), this);
+        e->setObjectName(QString::fromLatin1(nombre));
+        e->setAlignment(Qt::AlignRight);
+        return e;
+    };
+    tdbSaldoMin = saldo("tdbSaldoMin");
+    tdbSaldoMax = saldo("tdbSaldoMax");
+    // A button with a picture and no caption.
+    cmdBuscar = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QString(), this);
+    cmdBuscar->setObjectName(QStringLiteral("cmdBuscar"));
+    cmdBuscar->setAccessibleName(QStringLiteral("Buscar"));
     for (QWidget *w : std::initializer_list<QWidget *>{CHKFECHA, new QLabel(QStringLiteral("Desde:"), this), dtpFecha,
                                                        new QLabel(QStringLiteral("Hasta:"), this), dtpFechaFin, chkSaldo,
                                                        new QLabel(QStringLiteral("Saldo Min."), this), tdbSaldoMin,
@@ -316,17 +386,28 @@ frmBuscarFacPago::frmBuscarFacPago(ReciboPago &recibo, const QString &rfc, const
                                                QStringLiteral("Ult. Parcialidad"), QStringLiteral("Ultimo Pago"),
                                                QStringLiteral("Saldo"), QStringLiteral("FolioFiscal"),
                                                QStringLiteral("TipoCambioFac"), QStringLiteral("MetodoPagoFac")});
-    for (int c : {6, 7, 9, 10, 11})
-        MSFGDocumentos->setColumnHidden(c, true);
+    forms::anchosTwips(MSFGDocumentos, {300, 900, 900, 1500, 1600, 1700, 0, 0, 1600, 0, 0, 0});
+    MSFGDocumentos->horizontalHeader()->setFixedHeight(400 / 15);
     MSFGDocumentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(MSFGDocumentos);
+    // The invoices the list leaves out for want of a stamp, said below it.
+    lblSinTimbrar = new QLabel(this);
+    lblSinTimbrar->setObjectName(QStringLiteral("lblSinTimbrar"));
+    lblSinTimbrar->setWordWrap(true);
+    lblSinTimbrar->hide();
+    v->addWidget(lblSinTimbrar);
     cmdAceptar = new QPushButton(QStringLiteral("Agregar a Factura"), this);
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
     v->addWidget(cmdAceptar, 0, Qt::AlignRight);
     connect(cmdBuscar, &QPushButton::clicked, this, [this] { BuscarDocumentosPendientes(); });
-    connect(MSFGDocumentos, &QTableWidget::cellClicked, this, [this](int r, int c) {
-        if (c == 0)
-            marcar(r);
+    // The mark is the cell's own check box; the count follows it.
+    connect(MSFGDocumentos, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *i) {
+        if (i->column() != 0)
+            return;
+        m_seleccionados = 0;
+        for (int r = 0; r < MSFGDocumentos->rowCount(); ++r)
+            if (MSFGDocumentos->item(r, 0) && MSFGDocumentos->item(r, 0)->checkState() == Qt::Checked)
+                ++m_seleccionados;
     });
     connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
     ayuda::ConectarAyuda(this, QStringLiteral("frmBuscarFacPago"), {{MSFGDocumentos, QStringLiteral("MSFGDocumentos")}});
@@ -350,14 +431,22 @@ void frmBuscarFacPago::BuscarDocumentosPendientes()
         return;
     }
     m_docs = *r;
+    const auto sinTimbre = pagos::PendientesSinTimbrar(m_recibo.db(), f, &e);
+    lblSinTimbrar->setText(sinTimbre && !sinTimbre->isEmpty()
+                               ? QStringLiteral("No se listan por no estar timbradas: %1. Un pago solo puede aplicarse a "
+                                                "facturas timbradas; tímbrelas desde Documentos.")
+                                     .arg(sinTimbre->join(QStringLiteral(", ")))
+                               : QString());
+    lblSinTimbrar->setVisible(!lblSinTimbrar->text().isEmpty());
     const QString mascara = QStringLiteral("$###,###,###,###,##0.00####");
+    QSignalBlocker b(MSFGDocumentos);
     for (const DocumentoPendiente &d : m_docs) {
         const int fila = MSFGDocumentos->rowCount();
         MSFGDocumentos->insertRow(fila);
-        const QStringList celdas{kMarcaNo,
+        const QStringList celdas{QString(),
                                  d.serie,
                                  QString::number(d.folio),
-                                 d.fecha.toString(QStringLiteral("dd/MM/yyyy")),
+                                 text::Format(d.fecha, QStringLiteral("dd/mmm/yyyy")),
                                  text::Format(d.total, mascara),
                                  d.moneda,
                                  QString::number(d.ultimaParcialidad),
@@ -366,26 +455,30 @@ void frmBuscarFacPago::BuscarDocumentosPendientes()
                                  d.uuid,
                                  text::Format(d.tipoCambio, mascara),
                                  d.metodoPago};
-        for (int c = 0; c < celdas.size(); ++c)
-            MSFGDocumentos->setItem(fila, c, new QTableWidgetItem(celdas[c]));
+        for (int c = 0; c < celdas.size(); ++c) {
+            auto *i = new QTableWidgetItem(celdas[c]);
+            if (c == 0) {
+                i->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+                i->setCheckState(Qt::Unchecked);
+            }
+            i->setTextAlignment((c == 4 || c == 8 ? Qt::AlignRight : c <= 5 ? Qt::AlignHCenter : Qt::AlignLeft) |
+                                Qt::AlignVCenter);
+            MSFGDocumentos->setItem(fila, c, i);
+        }
     }
 }
 
 void frmBuscarFacPago::marcar(int fila)
 {
-    QTableWidgetItem *i = MSFGDocumentos->item(fila, 0);
-    if (!i || i->text().isEmpty())
-        return;
-    const bool marcado = i->text() == kMarcaSi;
-    i->setText(marcado ? kMarcaNo : kMarcaSi);
-    m_seleccionados += marcado ? -1 : 1;
+    if (QTableWidgetItem *i = MSFGDocumentos->item(fila, 0))
+        i->setCheckState(i->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
 void frmBuscarFacPago::cmdAceptar_Click()
 {
     QList<DocumentoPendiente> marcados;
     for (int r = 0; r < m_docs.size(); ++r)
-        if (MSFGDocumentos->item(r, 0) && MSFGDocumentos->item(r, 0)->text() == kMarcaSi)
+        if (MSFGDocumentos->item(r, 0) && MSFGDocumentos->item(r, 0)->checkState() == Qt::Checked)
             marcados << m_docs[r];
     if (marcados.isEmpty()) {
         ui::messages().warning(QStringLiteral("No hay Documentos seleccionados."), QStringLiteral("NUVCFDIR"));

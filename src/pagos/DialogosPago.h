@@ -43,22 +43,35 @@ public:
     // The frame "Impuestos": the taxes of the part paid.
     lines::EditorImpuestosWidget *impuestos;
 
+    // What a tax row is scaled from: its base baseF at the amount
+    // referencia. A row staged from an invoice of this company refers to the
+    // invoice's whole base and total (totalF); one added or changed here to
+    // the base typed at the amount paid then.
+    struct Referencia {
+        int numero = 0; // the row's number when it was added
+        Decimal baseF, referencia;
+        std::optional<Decimal> totalF;
+    };
+    const QList<Referencia> &referencias() const { return m_refs; }
+
 private:
-    // The rows' bases now become the reference that later amounts paid scale.
-    void fijaReferencia();
+    // Follows the editor's rows after an add, a change or a removal.
+    void reconcilia();
     void pagadoCambiado();
+    Referencia nueva(const lines::ImpuestoLinea &f);
 
     ReciboPago &m_recibo;
     int m_fila;
-    QList<Decimal> m_basesF;
-    Decimal m_referencia;
+    QList<Referencia> m_refs;
+    QList<lines::ImpuestoLinea> m_previas;
+    int m_numero = 0;
 };
 
 // The tax rows of the detail dialog scaled to a new amount paid: each base
-// is basesF[i] x pagado / referencia and its amount that base times its
-// rate (an exemption has none).
-void ReescalaImpuestosDR(QList<lines::ImpuestoLinea> &filas, const QList<Decimal> &basesF, const Decimal &pagado,
-                         const Decimal &referencia);
+// is its baseF x pagado / referencia and its amount that base times its rate
+// (an exemption has none). A row whose reference amount is zero cannot be
+// scaled: its base becomes its reference at the new amount.
+void ReescalaImpuestosDR(QList<lines::ImpuestoLinea> &filas, QList<frmDetPago::Referencia> &refs, const Decimal &pagado);
 QList<FilaImpuestoDR> AFilasDR(const QList<lines::ImpuestoLinea> &filas);
 QList<lines::ImpuestoLinea> DeFilasDR(const QList<FilaImpuestoDR> &filas);
 
@@ -80,6 +93,7 @@ public:
     QDateEdit *dtpFecha, *dtpFechaFin;
     QLineEdit *tdbSaldoMin, *tdbSaldoMax;
     QTableWidget *MSFGDocumentos;
+    QLabel *lblSinTimbrar;
     QPushButton *cmdBuscar, *cmdAceptar;
 
 private:
@@ -89,8 +103,6 @@ private:
     int m_seleccionados = 0;
 };
 
-// "$1,160.00": money in the window's grids, two to four decimals.
-QString TextoMoneda(const Decimal &v);
 // The value of a money or number box ("$", "," dropped); 0 when it is no number.
 Decimal ValorCampo(const QLineEdit *e);
 // Shows a model message through the message seam.

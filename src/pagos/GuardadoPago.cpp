@@ -1,5 +1,6 @@
 #include "pagos/GuardadoPago.h"
 
+#include "shell/core/HoraMexico.h"
 #include "invoicing/Guardado.h"
 #include "pagos/ImpuestosPagos20.h"
 #include "pagos/Pagos20.h"
@@ -176,7 +177,7 @@ ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const Entorn
         r.titulo = invoicing::kTituloFolios;
         return r;
     }
-    const QDateTime ahora = e.ahoraUtc.isValid() ? e.ahoraUtc : QDateTime::currentDateTimeUtc();
+    const QDateTime ahora = e.ahoraUtc.isValid() ? e.ahoraUtc : shell::AhoraUtc();
     const QDateTime fecha = invoicing::FechaLugarExpedicion(db, c.lugarExpedicion, ahora).addSecs(-120);
     const QDateTime cuando = QDateTime::currentDateTime();
     const QString may = QString();
@@ -229,6 +230,7 @@ ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const Entorn
         {"METODOPAGO", may},
         {"LUGAREXPEDICION", c.lugarExpedicion},
         {"REGIMEN", c.regimen},
+        {"NUMCTAPAG", text::vbTrim(c.numCtaPag).left(100)},
         {"COMPLEMENTO", kCodigoPagos20},
         {"FORMAPAGO", may},
         {"TIPODECOMPROBANTE", QStringLiteral("P")},

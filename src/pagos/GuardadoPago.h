@@ -55,6 +55,7 @@ struct CapturaPago {
     // Receiver.
     QString rfc, nombre, codigoPostal, regimenFiscalReceptor, usoCFDI = QStringLiteral("CP01");
     QString residenciaFiscal, numRegIdTrib, correo;
+    QString numCtaPag; // the customer's payment account
     QString direccion, colonia, ciudad, estado, delegacion, pais;
     // Issuer's branch.
     QString lugarExpedicion, regimen;

@@ -195,6 +195,58 @@ TotalesPagos20 CalcularTotalesPagos(const QList<PagoParaTotales> &pagos)
     return t;
 }
 
+namespace {
+
+// One group of an invoice's taxes: kind, tax key, factor and rate, with the
+// sum of its bases.
+struct GrupoFactura {
+    QString tipo, impuesto, factor;
+    std::optional<Decimal> tasa;
+    Decimal base;
+};
+using LlaveGrupo = std::tuple<QString, QString, QString, QString>;
+
+LlaveGrupo llaveGrupo(const QString &impuesto, const QString &factor, const std::optional<Decimal> &tasa, const QString &tipo)
+{
+    return {impuesto, factor, tasaClave(tasa), tipo};
+}
+
+// The saved invoice's taxes grouped by tax key, factor, rate and kind (ISR
+// before IVA). False with *error on a failure.
+bool gruposFactura(db::Db &db, const QString &serieF, qint64 folioF, QHash<QString, QString> &cache,
+                   std::map<LlaveGrupo, GrupoFactura> *grupos, QString *error)
+{
+    db::Query q = db.query(QStringLiteral("SELECT RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA FROM IMPUESTOS "
+                                          "WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL, PARTIDA"),
+                           {serieF, folioF});
+    if (!q.ok()) {
+        *error = q.error();
+        return false;
+    }
+    QList<GrupoFactura> filas;
+    while (q.next()) {
+        GrupoFactura g;
+        g.tipo = text::vbTrim(q.text(QStringLiteral("RETENCIONOTRASLADO")));
+        g.impuesto = q.text(QStringLiteral("IMPUESTO"));
+        g.factor = text::vbTrim(q.text(QStringLiteral("TIPOFACTOR")));
+        if (g.factor != u"Exento")
+            g.tasa = Decimal::fromVariant(q.value(QStringLiteral("TASAOCUOTA")));
+        g.base = Decimal::fromVariant(q.value(QStringLiteral("BASE")));
+        filas.append(g);
+    }
+    q = db::Query();
+    for (GrupoFactura g : filas) {
+        g.impuesto = claveImpuesto(db, g.impuesto, cache);
+        GrupoFactura &s = (*grupos)[llaveGrupo(g.impuesto, g.factor, g.tasa, g.tipo)];
+        const Decimal base = s.base + g.base;
+        s = g;
+        s.base = base;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ResumenImpuestosDocumento(db::Db &db, const QString &serieF, qint64 folioF, qint32 folioTemp,
                                const QString &usuario, int controlRP, int partidaDR, const Decimal &impPagado,
                                QString *error)
@@ -206,44 +258,17 @@ bool ResumenImpuestosDocumento(db::Db &db, const QString &serieF, qint64 folioF,
     const QVariant total = db.scalar(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
                                      {serieF, folioF});
     const Decimal referencia = Decimal::fromVariant(total);
-    db::Query q = db.query(QStringLiteral("SELECT RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA FROM IMPUESTOS "
-                                          "WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL, PARTIDA"),
-                           {serieF, folioF});
-    if (!q.ok())
-        return falla(q.error());
-    struct Grupo {
-        QString tipo, impuesto, factor;
-        std::optional<Decimal> tasa;
-        Decimal base;
-    };
-    QList<Grupo> filas;
-    while (q.next()) {
-        Grupo g;
-        g.tipo = text::vbTrim(q.text(QStringLiteral("RETENCIONOTRASLADO")));
-        g.impuesto = q.text(QStringLiteral("IMPUESTO"));
-        g.factor = text::vbTrim(q.text(QStringLiteral("TIPOFACTOR")));
-        if (g.factor != u"Exento")
-            g.tasa = Decimal::fromVariant(q.value(QStringLiteral("TASAOCUOTA")));
-        g.base = Decimal::fromVariant(q.value(QStringLiteral("BASE")));
-        filas.append(g);
-    }
-    q = db::Query();
-    if (filas.isEmpty())
+    std::map<LlaveGrupo, GrupoFactura> grupos;
+    QHash<QString, QString> cache;
+    if (!gruposFactura(db, serieF, folioF, cache, &grupos, error))
+        return false;
+    if (grupos.empty())
         return true;
     if (referencia <= Decimal(0))
         return falla(QStringLiteral("El documento %1%2 no tiene total: no se puede calcular la parte pagada de sus impuestos.")
                          .arg(serieF)
                          .arg(folioF));
-    // Grouped by tax key, factor and rate (ISR before IVA), one row a group.
-    std::map<std::tuple<QString, QString, QString, QString>, Grupo> grupos;
-    QHash<QString, QString> cache;
-    for (Grupo g : filas) {
-        g.impuesto = claveImpuesto(db, g.impuesto, cache);
-        Grupo &s = grupos[{g.impuesto, g.factor, tasaClave(g.tasa), g.tipo}];
-        const Decimal base = s.base + g.base;
-        s = g;
-        s.base = base;
-    }
+    // One row a group, each base the share of the invoice's total paid.
     QList<FilaImpuestoDR> escalonadas;
     for (const auto &[k, g] : grupos) {
         FilaImpuestoDR f{g.tipo, g.impuesto, g.factor, g.tasa, BaseProporcional(g.base, impPagado, referencia), {}};
@@ -252,6 +277,31 @@ bool ResumenImpuestosDocumento(db::Db &db, const QString &serieF, qint64 folioF,
         escalonadas.append(f);
     }
     return EscalonarImpuestosDR(db, folioTemp, usuario, controlRP, partidaDR, escalonadas, error);
+}
+
+std::optional<BasesFactura> BasesEnFactura(db::Db &db, const QString &serieF, qint64 folioF,
+                                           const QList<FilaImpuestoDR> &filas, QString *error)
+{
+    BasesFactura out;
+    db::Query q = db.query(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {serieF, folioF});
+    if (!q.ok()) {
+        *error = q.error();
+        return std::nullopt;
+    }
+    if (!q.next())
+        return out;
+    out.total = Decimal::fromVariant(q.value(QStringLiteral("TOTAL")));
+    q = db::Query();
+    std::map<LlaveGrupo, GrupoFactura> grupos;
+    QHash<QString, QString> cache;
+    if (!gruposFactura(db, serieF, folioF, cache, &grupos, error))
+        return std::nullopt;
+    for (const FilaImpuestoDR &f : filas) {
+        const std::optional<Decimal> tasa = f.tipoFactor == u"Exento" ? std::nullopt : f.tasaOCuota;
+        const auto it = grupos.find(llaveGrupo(claveImpuesto(db, f.impuesto, cache), f.tipoFactor, tasa, f.tipo));
+        out.bases.append(it == grupos.end() ? std::nullopt : std::optional<Decimal>(it->second.base));
+    }
+    return out;
 }
 
 bool EscalonarImpuestosDR(db::Db &db, qint32 folioTemp, const QString &usuario, int controlRP, int partidaDR,

@@ -74,6 +74,17 @@ bool ResumenImpuestosDocumento(db::Db &db, const QString &serieF, qint64 folioF,
                                const QString &usuario, int controlRP, int partidaDR, const Decimal &impPagado,
                                QString *error);
 
+// The saved invoice serieF/folioF as the detail of a related document
+// scales its taxes from it: its total (absent when it is not an invoice of
+// this company) and, for each tax row given, the whole base of the invoice's
+// taxes of the same kind, tax, factor and rate (absent when it has none).
+struct BasesFactura {
+    std::optional<Decimal> total;
+    QList<std::optional<Decimal>> bases;
+};
+std::optional<BasesFactura> BasesEnFactura(db::Db &db, const QString &serieF, qint64 folioF,
+                                           const QList<FilaImpuestoDR> &filas, QString *error);
+
 // Replaces the staged taxes of one related document of a capture with
 // filas, numbered from 1; all or nothing.
 bool EscalonarImpuestosDR(db::Db &db, qint32 folioTemp, const QString &usuario, int controlRP, int partidaDR,

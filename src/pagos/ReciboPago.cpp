@@ -136,13 +136,18 @@ std::optional<UltimoPago> UltimoPagoVigente(db::Db &db, const QString &idDocumen
     return u;
 }
 
-std::optional<QList<DocumentoPendiente>> BuscarDocumentosPendientes(db::Db &db, const FiltroPendientes &f, QString *error)
+namespace {
+
+// The receiver's invoices a payment can apply to (not cancelled, paid in
+// instalments, of income or expense), stamped or not, within the filter's dates.
+std::pair<QString, QVariantList> consultaPendientes(const FiltroPendientes &f, bool timbradas)
 {
     QString sql = QStringLiteral(
         "SELECT F.SERIE, F.FOLIO, F.FECHA, F.TOTAL, F.MONEDA, F.TIPOCAMBIO, F.METODOPAGO, D.UUID FROM FACTURAS F "
         "INNER JOIN DATOSELECTRONICA D ON F.SERIE = D.SERIE AND F.FOLIO = D.FOLIO "
         "WHERE COALESCE(F.CANCELADA, 0) = 0 AND (F.METODOPAGO = 'Pago en parcialidades o diferido' OR F.METODOPAGO = 'PPD') "
-        "AND F.RFC = ? AND COALESCE(D.UUID, '') <> '' AND F.TIPODECOMPROBANTE NOT IN ('Pago', 'Traslado', 'P', 'T')");
+        "AND F.RFC = ? AND F.TIPODECOMPROBANTE NOT IN ('Pago', 'Traslado', 'P', 'T')");
+    sql += timbradas ? QStringLiteral(" AND COALESCE(D.UUID, '') <> ''") : QStringLiteral(" AND COALESCE(D.UUID, '') = ''");
     QVariantList p{f.rfc};
     if (f.rfc == u"XAXX010101000" || f.rfc == u"XEXX010101000") {
         sql += QStringLiteral(" AND F.NOMBRE = ?");
@@ -153,6 +158,28 @@ std::optional<QList<DocumentoPendiente>> BuscarDocumentosPendientes(db::Db &db, 
         p << QDateTime(f.fechas->first, QTime(0, 0)) << QDateTime(f.fechas->second.addDays(1), QTime(0, 0));
     }
     sql += QStringLiteral(" ORDER BY F.FECHA, F.SERIE, F.FOLIO");
+    return {sql, p};
+}
+
+} // namespace
+
+std::optional<QStringList> PendientesSinTimbrar(db::Db &db, const FiltroPendientes &f, QString *error)
+{
+    const auto [sql, p] = consultaPendientes(f, false);
+    db::Query q = db.query(sql, p);
+    if (!q.ok()) {
+        *error = q.error();
+        return std::nullopt;
+    }
+    QStringList r;
+    while (q.next())
+        r << text::vbTrim(q.text(QStringLiteral("SERIE"))) + QLatin1Char('-') + QString::number(q.integer(QStringLiteral("FOLIO")));
+    return r;
+}
+
+std::optional<QList<DocumentoPendiente>> BuscarDocumentosPendientes(db::Db &db, const FiltroPendientes &f, QString *error)
+{
+    const auto [sql, p] = consultaPendientes(f, true);
     QList<DocumentoPendiente> r;
     {
         db::Query q = db.query(sql, p);

@@ -5,6 +5,7 @@
 // search of pending documents all work on this one object; nothing here
 // knows a widget.
 
+#include "shell/core/HoraMexico.h"
 #include "cfdi40/Generacion40.h"
 #include "invoicing/ListaRelacionados.h"
 #include "pagos/GuardadoPago.h"
@@ -71,10 +72,10 @@ struct FiltroPendientes {
 
 // The receiver's invoices that can still be paid, by date.
 std::optional<QList<DocumentoPendiente>> BuscarDocumentosPendientes(db::Db &db, const FiltroPendientes &f, QString *error);
+// The receiver's invoices the same search leaves out only because no PAC
+// stamped them ("A-5"), which no payment can name until they are stamped.
+std::optional<QStringList> PendientesSinTimbrar(db::Db &db, const FiltroPendientes &f, QString *error);
 
-// "q" / "þ" in Wingdings: the mark column of the search grid.
-inline const QString kMarcaNo = QStringLiteral("q");
-inline const QString kMarcaSi = QStringLiteral("\u00fe");
 
 class ReciboPago {
 public:
@@ -94,9 +95,9 @@ public:
     bool esClienteCorvalo = false;
 
     // A fresh payment (today, amount and rate 0) with the next number, selected.
-    void nuevoPago(const QDate &hoy = QDate::currentDate());
+    void nuevoPago(const QDate &hoy = shell::HoyMexico());
     // Checks the selected payment, then starts a new one.
-    AvisoPago agregarPago(const QDate &hoy = QDate::currentDate());
+    AvisoPago agregarPago(const QDate &hoy = shell::HoyMexico());
     // Selects another payment once the selected one passes; the same one
     // is shown again without a check.
     AvisoPago seleccionar(int indice);
@@ -127,10 +128,10 @@ public:
     void calculaMonto();
 
     // The payment being edited, before another one is started or selected.
-    AvisoPago validarPago(int indice, const QDate &hoy = QDate::currentDate()) const;
+    AvisoPago validarPago(int indice, const QDate &hoy = shell::HoyMexico()) const;
     // Every payment, each message naming its payment, its staged documents
     // included; MXN payments get rate 1.
-    AvisoPago validarPagos(const QDate &hoy = QDate::currentDate());
+    AvisoPago validarPagos(const QDate &hoy = shell::HoyMexico());
 
     // The receipt's totals in pesos from the staged rows, as the list of
     // payments shows them while the receipt is edited.
@@ -159,7 +160,7 @@ public:
                                  const QDateTime &ahoraUtc = {});
 
     // A new receipt: this capture's staged rows removed, one fresh payment.
-    bool reiniciar(QString *error, const QDate &hoy = QDate::currentDate());
+    bool reiniciar(QString *error, const QDate &hoy = shell::HoyMexico());
     // The window closes: this capture's staged rows removed.
     bool cerrar(QString *error);
 

@@ -1,5 +1,6 @@
 #include "pagos/frmFacturar_Pagos.h"
 
+#include "shell/core/HoraMexico.h"
 #include "ayuda/Ayuda.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "catalogs40/ConsultaCatalogos40.h"
@@ -10,6 +11,7 @@
 #include "invoicing/Guardado.h"
 #include "invoicing/ReglasCaptura.h"
 #include "invoicing/frmFacturar.h"
+#include "lines/CampoNumerico.h"
 #include "pagos/DialogosPago.h"
 #include "platform/db/Db.h"
 #include "platform/report/Viewer.h"
@@ -20,6 +22,7 @@
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
 #include "shell/forms/FiltrosTeclado.h"
+#include "shell/forms/ListaAlEscribir.h"
 #include "shell/main/Comandos.h"
 #include "shell/main/Permisos.h"
 #include "stamping/Despachador.h"
@@ -31,6 +34,8 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QCompleter>
+#include <QTimer>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -63,6 +68,9 @@ void celdas(QTableWidget *g, int fila, const QStringList &valores)
     for (int c = 0; c < valores.size() && c < g->columnCount(); ++c)
         g->setItem(fila, c, new QTableWidgetItem(valores[c]));
 }
+
+// Amounts and rates of the related-document grid, as a document is added.
+const QString kMascaraDR = QStringLiteral("$###,###,##0.00##");
 
 // Descriptions of the formas de pago that carry no bank data.
 bool sinDatosBancarios(const QString &entrada)
@@ -116,6 +124,7 @@ void frmFacturar_Pagos::construir()
     txtCorreoElectronico = CajaTexto(this, "txtCorreoElectronico");
     txtCorreoElectronico->setMaxLength(400);
     cmdBuscar = BotonCaptura(this, "cmdBuscar", QStringLiteral("Buscar Cliente"));
+    cmdBuscar->setToolTip(QStringLiteral("Buscar por cliente"));
     cmdAyuda = BotonCaptura(this, "cmdAyuda", QStringLiteral("Ayuda"));
     auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), this);
     frameRFC->setObjectName(QStringLiteral("frameRFC"));
@@ -247,6 +256,7 @@ void frmFacturar_Pagos::construir()
         rel->addWidget(cmdEliminaRelacionado);
         mv->addLayout(rel);
         MSFGrelacionados = GridCaptura(marco, "MSFGrelacionados", {QStringLiteral("TipoRelacion"), QStringLiteral("UUID")});
+        forms::anchosTwips(MSFGrelacionados, {5200, 4000});
         mv->addWidget(MSFGrelacionados);
         v->addWidget(marco);
         for (QWidget *w : std::initializer_list<QWidget *>{lblTipoRelacion, txtTipoRelacion, frmTipoRel})
@@ -295,8 +305,7 @@ void frmFacturar_Pagos::construir()
                    QStringLiteral("MonedaDR"), QStringLiteral("TCambioDR"), QStringLiteral("MetodoPagoDR"),
                    QStringLiteral("EstaEnElSistema"), QStringLiteral("EquivalenciaDR"), QStringLiteral("ObjetoImp")});
     MSFGDR->setToolTip(QStringLiteral("Doble clic para modificar."));
-    for (int c : {8, 9, 10})
-        MSFGDR->setColumnHidden(c, true);
+    forms::anchosTwips(MSFGDR, {2150, 800, 800, 1000, 1800, 1800, 1800, 2000, 0, 0, 0, 1100, 1100});
     cmdEliminarPartidaDR = BotonCaptura(pagos, "cmdEliminarPartidaDR", QStringLiteral("Eliminar partida"));
     p->addWidget(MSFGDR);
     p->addWidget(cmdEliminarPartidaDR, 0, Qt::AlignRight);
@@ -304,13 +313,19 @@ void frmFacturar_Pagos::construir()
     auto *ld = new QFormLayout(datos);
     txtVersion = CajaTexto(datos, "txtVersion");
     txtVersion->setText(QStringLiteral("2.0"));
-    DTPFechaPago = new QDateEdit(QDate::currentDate(), datos);
+    DTPFechaPago = new QDateEdit(shell::HoyMexico(), datos);
     DTPFechaPago->setObjectName(QStringLiteral("DTPFechaPago"));
     DTPFechaPago->setCalendarPopup(true);
     txtFormaDePagoP = CajaLista(datos, "txtFormaDePagoP", false);
+    txtFormaDePagoP->setToolTip(QStringLiteral("Seleccione la Forma de Pago de Recepcion de Pagos"));
     txtMonedaP = CajaLista(datos, "txtMonedaP", false);
-    TDBTipoCambioP = CajaTexto(datos, "TDBTipoCambioP");
-    TDBMontoP = CajaTexto(datos, "TDBMontoP");
+    txtMonedaP->setToolTip(QStringLiteral("Seleccione la Moneda de Recepción de Pagos"));
+    TDBTipoCambioP = new lines::CampoNumerico(QStringLiteral("$#,###,##0.0000; -$#,###,##0.0000"), Decimal(0),
+                                              Decimal::fromString(u"99999.9999"), datos);
+    TDBTipoCambioP->setObjectName(QStringLiteral("TDBTipoCambioP"));
+    TDBMontoP = new lines::CampoNumerico(QStringLiteral("$#,###,###,###,##0.00"), Decimal(0),
+                                         Decimal::fromString(u"9999999999999.99"), datos);
+    TDBMontoP->setObjectName(QStringLiteral("TDBMontoP"));
     ld->addRow(QStringLiteral("Version:"), txtVersion);
     ld->addRow(QStringLiteral("Fecha Pago:"), DTPFechaPago);
     ld->addRow(QStringLiteral("Forma De Pago P:"), txtFormaDePagoP);
@@ -328,6 +343,16 @@ void frmFacturar_Pagos::construir()
     txtCtaOrdenante = CajaTexto(banco, "txtCtaOrdenante");
     txtRFCEmisorCtaBen = CajaTexto(banco, "txtRFCEmisorCtaBen");
     txtCtaBeneficiario = CajaTexto(banco, "txtCtaBeneficiario");
+    // What RECEPCION_PAGOS.NUMOPERACION holds.
+    txtNumOperacion->setMaxLength(50);
+    txtNumOperacion->setToolTip(
+        QStringLiteral("Se debe Ingresar Núm. Cheque, Núm. Autorización, Núm. Referencia, Clave de Rastreo SPEI"));
+    txtRFCEmisorCtaOrd->setToolTip(QStringLiteral("Se debe Ingresar el RFC de la Entidad Emisora."));
+    txtNomBancoOrdExt->setToolTip(QStringLiteral("Se debe Ingresar el Nombre Banco Ordenante."));
+    txtCtaOrdenante->setToolTip(QStringLiteral("Se debe Ingresar el Núm. Cuenta con la que realizo el Pago."));
+    txtRFCEmisorCtaBen->setToolTip(
+        QStringLiteral("Se debe ingresar la Clave del RFC de la Entidad operadora de la Cuenta Destino."));
+    txtCtaBeneficiario->setToolTip(QStringLiteral("Se debe Ingresar el Número de Cuenta en donde se Recibió el Pago."));
     lbn->addRow(QStringLiteral("Num Operacion:"), txtNumOperacion);
     lbn->addRow(QStringLiteral("RFC Emisor Cta Ord:"), txtRFCEmisorCtaOrd);
     lbn->addRow(QStringLiteral("Nombre Banco Ordenante Ext:"), txtNomBancoOrdExt);
@@ -342,13 +367,26 @@ void frmFacturar_Pagos::construir()
     txtCertPago = CajaTexto(spei, "txtCertPago");
     txtCadPago = CajaTexto(spei, "txtCadPago");
     txtSelloPago = CajaTexto(spei, "txtSelloPago");
+    txtTipoCadPago->setToolTip(QStringLiteral("Seleccione el Tipo Cadena Pago:"));
+    for (QLineEdit *e : {txtCertPago, txtCadPago, txtSelloPago})
+        e->setToolTip(QStringLiteral("Es Requerido en caso del que Campo Tipo Cad Pago contenga Información."));
     ls->addRow(QStringLiteral("Tipo Cad Pago:"), txtTipoCadPago);
     ls->addRow(QStringLiteral("Cert Pago:"), txtCertPago);
     ls->addRow(QStringLiteral("Cad Pago:"), txtCadPago);
     ls->addRow(QStringLiteral("Sello Pago"), txtSelloPago);
-    QWidget *lista = panel(pagos, "framePagosListaPagos", new QLabel(QStringLiteral("Pagos")), "cmdVerPagoImpuestos");
-    lista->show(); // the list of payments starts unfolded
+    QWidget *panelLista = panel(pagos, "framePagosListaPagos", new QLabel(QStringLiteral("Pagos")), "cmdVerPagoImpuestos");
+    panelLista->show(); // the list of payments starts unfolded
+    // The list of payments with the receipt's totals, a window of its own inside the panel.
+    auto *lista = new QWidget(panelLista);
+    lista->setObjectName(QStringLiteral("frmPago20PagosListaPagos"));
+    lista->setWindowTitle(QStringLiteral("Lista de Pagos"));
+    auto *lp = new QVBoxLayout(panelLista);
+    lp->setContentsMargins(0, 0, 0, 0);
+    lp->addWidget(lista);
     auto *ll = new QVBoxLayout(lista);
+    auto *tituloLista = new QLabel(QStringLiteral("Lista De Pagos"), lista);
+    tituloLista->setObjectName(QStringLiteral("lblFramePagoListaPagos"));
+    ll->addWidget(tituloLista);
     MSFGPagos = GridCaptura(lista, "MSFGPagos",
                      {QStringLiteral("Pago"), QStringLiteral("FechaPago"), QStringLiteral("Monto"), QStringLiteral("FormaPago"),
                       QStringLiteral("Moneda"), QStringLiteral("TipoCambio"), QStringLiteral("NumOperacion"),
@@ -356,7 +394,7 @@ void frmFacturar_Pagos::construir()
                       QStringLiteral("RfcCtaBen"), QStringLiteral("CtaBeneficiario"), QStringLiteral("TipoCadPago"),
                       QStringLiteral("CertPago"), QStringLiteral("CadPago"), QStringLiteral("SelloPago"),
                       QStringLiteral("Control_RP")});
-    MSFGPagos->setColumnHidden(16, true);
+    forms::anchosTwips(MSFGPagos, {600, 800, 800, 1000, 1800, 1800, 1800, 2000, 1100, 2000, 1000, 800, 800, 800, 800, 800, 0});
     MSFGPagos->setToolTip(QStringLiteral("Doble clic para modificar."));
     cmdNuevoPago = BotonCaptura(lista, "cmdNuevoPago", QStringLiteral("Nuevo Pago"));
     cmdNuevoPago->setToolTip(QStringLiteral("Agregar Partida Detallado"));
@@ -452,7 +490,7 @@ void frmFacturar_Pagos::construir()
     forms::instalaFiltro(txtFolioDR, forms::FiltraNumeros);
     forms::instalaFiltro(txtCodigoPostal, forms::FiltraNumeros);
     for (QLineEdit *e : {txtRFCEmisorCtaOrd, txtRFCEmisorCtaBen})
-        forms::instalaFiltro(e, forms::FiltraRFC, true);
+        forms::instalaFiltro(e, forms::FiltraTexto, true);
     forms::instalaFiltro(txtRFC->lineEdit(), forms::FiltraRFC, true);
     forms::instalaFiltro(txtNombreCliente->lineEdit(), forms::FiltraTexto, true);
     for (QWidget *w : std::initializer_list<QWidget *>{txtDireccion, txtColonia, txtCiudad, txtEstado, txtDelegacion, txtPais,
@@ -470,6 +508,10 @@ void frmFacturar_Pagos::construir()
     new invoicing::CompletadoReceptor(txtRFC, txtNombreCliente, [this] { invoicing::BorraReceptor(cajasReceptor()); }, this);
     for (QComboBox *c : {txtRFC, txtNombreCliente}) {
         const bool porNombre = c == txtNombreCliente;
+        // The list follows the typing; a pick from it confirms the customer.
+        QCompleter *lista = forms::ListaAlEscribir(c, this);
+        connect(lista, qOverload<const QString &>(&QCompleter::activated), this,
+                [this, porNombre] { LlenarCampos(porNombre); });
         connect(c, &QComboBox::activated, this, [this, porNombre] { LlenarCampos(porNombre); });
         connect(c->lineEdit(), &QLineEdit::returnPressed, this, [this, porNombre] { LlenarCampos(porNombre); });
         c->installEventFilter(this);
@@ -512,7 +554,7 @@ void frmFacturar_Pagos::construir()
     connect(txtTipoCadPago, &QComboBox::currentIndexChanged, this, [this] { reglaCadena(); });
     connect(txtMonedaP, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_mostrando && catalogs40::ExtraeClaveCombo(txtMonedaP, QStringLiteral("-")) == u"MXN")
-            TDBTipoCambioP->setText(QStringLiteral("1"));
+            TDBTipoCambioP->setValor(Decimal(1));
         pagoDesdeCampos();
         if (!m_mostrando)
             CalculaTotalesPagos();
@@ -521,12 +563,12 @@ void frmFacturar_Pagos::construir()
     connect(DTPFechaPago, &QDateEdit::editingFinished, this, [this] { fechaPagoDejada(); });
     if (QCalendarWidget *cal = DTPFechaPago->calendarWidget())
         connect(cal, &QCalendarWidget::clicked, this, [this] { fechaPagoDejada(); });
-    for (QLineEdit *e : {TDBTipoCambioP, TDBMontoP, txtNumOperacion, txtRFCEmisorCtaOrd, txtNomBancoOrdExt, txtCtaOrdenante,
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{TDBTipoCambioP, TDBMontoP, txtNumOperacion, txtRFCEmisorCtaOrd, txtNomBancoOrdExt, txtCtaOrdenante,
                          txtRFCEmisorCtaBen, txtCtaBeneficiario, txtCertPago, txtCadPago, txtSelloPago})
         connect(e, &QLineEdit::textChanged, this, [this] { pagoDesdeCampos(); });
     connect(DTPFechaPago, &QDateEdit::dateChanged, this, [this] { pagoDesdeCampos(); });
     // The totals follow the payment's amount and its rate.
-    for (QLineEdit *e : {TDBTipoCambioP, TDBMontoP})
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{TDBTipoCambioP, TDBMontoP})
         connect(e, &QLineEdit::textChanged, this, [this] {
             if (!m_mostrando)
                 CalculaTotalesPagos();
@@ -582,17 +624,8 @@ void frmFacturar_Pagos::cargar()
         catalogs40::CopiaACombo(l, txtUsoCFDI);
         catalogs40::SeleccionaClaveCombo(txtUsoCFDI, QStringLiteral("CP01"));
     }
-    // Branches and customers.
-    cmbSucursal->clear();
-    db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES ORDER BY SUCURSAL"));
-    while (q.next())
-        cmbSucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
-    invoicing::LlenaListasClientes(m_db, txtRFC, txtNombreCliente);
-    if (cmbSucursal->count() > 0) {
-        cmbSucursal->setCurrentIndex(0);
-        cmbsucursal_Click();
-    }
-    TDBTipoCambioP->setText(QStringLiteral("0"));
+    TraeDatosIniciales();
+    TDBTipoCambioP->setValor(Decimal(0));
     m_mostrando = false;
     mostrarPago();
     reglaCadena();
@@ -600,6 +633,22 @@ void frmFacturar_Pagos::cargar()
     TraeLeyendas();
     if (s.ModoAyuda)
         ayuda::AbrirAyuda(this);
+}
+
+void frmFacturar_Pagos::TraeDatosIniciales()
+{
+    {
+        QSignalBlocker b(cmbSucursal);
+        cmbSucursal->clear();
+        db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES ORDER BY SUCURSAL"));
+        while (q.next())
+            cmbSucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
+    }
+    invoicing::LlenaListasClientes(m_db, txtRFC, txtNombreCliente);
+    if (cmbSucursal->count() > 0) {
+        cmbSucursal->setCurrentIndex(0);
+        cmbsucursal_Click();
+    }
 }
 
 void frmFacturar_Pagos::cmbsucursal_Click()
@@ -735,21 +784,34 @@ customers::frmGridClientes *frmFacturar_Pagos::cmdBuscar_Click()
     return g;
 }
 
+namespace {
+
+// A field of a form panel with its label.
+void habilitaConEtiqueta(QWidget *w, bool si)
+{
+    w->setEnabled(si);
+    if (auto *f = qobject_cast<QFormLayout *>(w->parentWidget()->layout()))
+        if (QWidget *l = f->labelForField(w))
+            l->setEnabled(si);
+}
+
+} // namespace
+
 void frmFacturar_Pagos::formaDePago()
 {
     if (!m_mostrando)
         pagoDesdeCampos();
     const bool sin = sinDatosBancarios(txtFormaDePagoP->currentText());
     for (QLineEdit *e : {txtRFCEmisorCtaOrd, txtNomBancoOrdExt, txtCtaOrdenante, txtRFCEmisorCtaBen, txtCtaBeneficiario}) {
-        e->setEnabled(!sin);
+        habilitaConEtiqueta(e, !sin);
         if (sin)
             e->clear();
     }
-    txtTipoCadPago->setEnabled(!sin);
+    habilitaConEtiqueta(txtTipoCadPago, !sin);
     if (sin) {
         txtTipoCadPago->setCurrentIndex(0);
         for (QLineEdit *e : {txtCertPago, txtCadPago, txtSelloPago}) {
-            e->setEnabled(false);
+            habilitaConEtiqueta(e, false);
             e->clear();
         }
     }
@@ -759,7 +821,7 @@ void frmFacturar_Pagos::reglaCadena()
 {
     const bool con = !txtTipoCadPago->currentText().trimmed().isEmpty();
     for (QLineEdit *e : {txtCertPago, txtCadPago, txtSelloPago})
-        e->setEnabled(con);
+        habilitaConEtiqueta(e, con);
     if (!m_mostrando)
         pagoDesdeCampos();
 }
@@ -787,7 +849,7 @@ void frmFacturar_Pagos::pagoDesdeCampos()
     const int fila = m_recibo.actual();
     if (fila < MSFGPagos->rowCount()) {
         celdas(MSFGPagos, fila,
-               {QString::number(fila + 1), p.fechaPago.toString(QStringLiteral("dd/MM/yyyy")), TextoMoneda(p.monto), p.formaDePagoP,
+               {QString::number(fila + 1), p.fechaPago.toString(QStringLiteral("dd/MM/yyyy")), p.monto.toString(2), p.formaDePagoP,
                 p.monedaP, p.tipoCambioP.toString(), p.numOperacion, p.rfcEmisorCtaOrd, p.nomBancoOrdExt, p.ctaOrdenante,
                 p.rfcEmisorCtaBen, p.ctaBeneficiario, p.tipoCadPago, p.certPago, p.cadPago, p.selloPago,
                 QString::number(p.controlRP)});
@@ -802,7 +864,7 @@ void frmFacturar_Pagos::mostrarPago()
     for (int i = 0; i < lista.size(); ++i) {
         const PagoCaptura &p = lista[i];
         celdas(MSFGPagos, i,
-               {QString::number(i + 1), p.fechaPago.toString(QStringLiteral("dd/MM/yyyy")), TextoMoneda(p.monto), p.formaDePagoP,
+               {QString::number(i + 1), p.fechaPago.toString(QStringLiteral("dd/MM/yyyy")), p.monto.toString(2), p.formaDePagoP,
                 p.monedaP, p.tipoCambioP.toString(), p.numOperacion, p.rfcEmisorCtaOrd, p.nomBancoOrdExt, p.ctaOrdenante,
                 p.rfcEmisorCtaBen, p.ctaBeneficiario, p.tipoCadPago, p.certPago, p.cadPago, p.selloPago,
                 QString::number(p.controlRP)});
@@ -813,8 +875,8 @@ void frmFacturar_Pagos::mostrarPago()
     txtFormaDePagoP->setCurrentIndex(txtFormaDePagoP->findText(p.formaDePagoP));
     if (!p.monedaP.isEmpty())
         txtMonedaP->setCurrentIndex(txtMonedaP->findText(p.monedaP));
-    TDBTipoCambioP->setText(p.tipoCambioP.toString());
-    TDBMontoP->setText(p.monto.toString(2));
+    TDBTipoCambioP->setValor(p.tipoCambioP);
+    TDBMontoP->setValor(p.monto);
     txtNumOperacion->setText(p.numOperacion);
     txtRFCEmisorCtaOrd->setText(p.rfcEmisorCtaOrd);
     txtNomBancoOrdExt->setText(p.nomBancoOrdExt);
@@ -838,18 +900,19 @@ void frmFacturar_Pagos::mostrarDoctos()
     for (int i = 0; i < d.size(); ++i) {
         const DoctoCaptura &x = d[i];
         celdas(MSFGDR, i,
-               {x.idDocumento, x.serieF, QString::number(x.folioF), QString::number(x.numParcialidad), TextoMoneda(x.impSaldoAnt),
-                TextoMoneda(x.impPagado), TextoMoneda(x.impSaldoInsoluto), x.monedaDR,
-                x.tipoCambioDR ? x.tipoCambioDR->normalized().toString() : QStringLiteral("0"), x.metodoPagoDR,
+               {x.idDocumento, x.serieF, QString::number(x.folioF), QString::number(x.numParcialidad),
+                text::Format(x.impSaldoAnt, kMascaraDR), text::Format(x.impPagado, kMascaraDR),
+                text::Format(x.impSaldoInsoluto, kMascaraDR), x.monedaDR,
+                text::Format(x.tipoCambioDR.value_or(Decimal()), kMascaraDR), x.metodoPagoDR,
                 x.estaEnSistema ? QStringLiteral("1") : QStringLiteral("0"),
                 x.equivalenciaDR ? x.equivalenciaDR->normalized().toString() : QString(), x.objetoImpDR});
     }
     // The amount follows the documents.
     QSignalBlocker b(TDBMontoP);
-    TDBMontoP->setText(m_recibo.pagoActual().monto.toString(2));
+    TDBMontoP->setValor(m_recibo.pagoActual().monto);
     const int fila = m_recibo.actual();
     if (fila < MSFGPagos->rowCount())
-        MSFGPagos->setItem(fila, 2, new QTableWidgetItem(TextoMoneda(m_recibo.pagoActual().monto)));
+        MSFGPagos->setItem(fila, 2, new QTableWidgetItem(m_recibo.pagoActual().monto.toString(2)));
     CalculaTotalesPagos();
 }
 
@@ -880,7 +943,7 @@ void frmFacturar_Pagos::CalculaTotalesPagos()
 void frmFacturar_Pagos::fechaPagoDejada()
 {
     const QDate f = DTPFechaPago->date();
-    if (f <= QDate::currentDate()) {
+    if (f <= shell::HoyMexico()) {
         forms::pintaFondo(DTPFechaPago, forms::kColorNormal);
         m_fechaAvisada = QDate();
         return;
@@ -933,8 +996,14 @@ void frmFacturar_Pagos::cmdNuevoPago_Click()
     const AvisoPago a = m_recibo.agregarPago();
     mostrarAviso(a);
     if (a.ok()) {
+        // A new payment starts in pesos, as the list preselects them.
+        {
+            QSignalBlocker b(txtMonedaP);
+            catalogs40::SeleccionaClaveCombo(txtMonedaP, QStringLiteral("MXN"));
+        }
+        m_recibo.pagoActual().monedaP = txtMonedaP->currentText();
         mostrarPago();
-        TDBTipoCambioP->setText(QStringLiteral("0"));
+        TDBTipoCambioP->setValor(Decimal(0));
     }
 }
 
@@ -983,7 +1052,7 @@ frmDetPago *frmFacturar_Pagos::MSFGDR_DblClick()
 frmBuscarFacPago *frmFacturar_Pagos::CmdBuscarDR_Click()
 {
     if (txtRFC->currentText().trimmed().isEmpty() && txtNombreCliente->currentText().trimmed().isEmpty()) {
-        ui::messages().info(QStringLiteral("Debe seleccionar un cliente."));
+        ui::messages().plain(QStringLiteral("Debe seleccionar un cliente."));
         forms::enfocaSiPuede(txtNombreCliente);
         return nullptr;
     }
@@ -1138,6 +1207,23 @@ bool frmFacturar_Pagos::eventFilter(QObject *o, QEvent *e)
             ayuda::MostrarAyuda(ClaveAyudaPagos(*a));
     } else if (t == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(e)->key();
+        // The receiver boxes: Enter closes the list and confirms; any other
+        // key, a refused one too, opens it for the text as it then stands.
+        for (QComboBox *c : {txtRFC, txtNombreCliente}) {
+            const bool enLista = c->completer() && o == c->completer()->popup();
+            if (o != c->lineEdit() && !enLista)
+                continue;
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                forms::CierraLista(c);
+                if (enLista) {
+                    LlenarCampos(c == txtNombreCliente);
+                    return true;
+                }
+            } else if (o == c->lineEdit() && !static_cast<QKeyEvent *>(e)->text().isEmpty() &&
+                       static_cast<QKeyEvent *>(e)->text().at(0).unicode() >= 32) {
+                QTimer::singleShot(0, c, [c] { forms::AbreLista(c); });
+            }
+        }
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
             // Enter in a grid opens its row, as a double click does.
             if (o == MSFGDR) {
@@ -1170,6 +1256,7 @@ void frmFacturar_Pagos::encabezadoDesdeCampos()
     c.residenciaFiscal = catalogs40::ExtraeClaveCombo(txtResidenciaFiscal, QStringLiteral("-"));
     c.numRegIdTrib = txtNumIdentificadorReceptor->text().trimmed();
     c.correo = txtCorreoElectronico->text().trimmed();
+    c.numCtaPag = txtNumCtaPag->text();
     c.direccion = txtDireccion->text();
     c.colonia = txtColonia->currentText();
     c.ciudad = txtCiudad->currentText();
@@ -1337,25 +1424,30 @@ void frmFacturar_Pagos::CmdGenerar_Click()
         if (!avisos.isEmpty())
             ui::messages().warning(avisos.join(u'\n'), QStringLiteral("NUVCFDIR"));
     } else {
-        QString texto = !gen.ok ? QStringLiteral("El recibo de pago %1 quedó guardado con el folio %2, pero no se generó su CFDI:\n")
-                                          .arg(m_recibo.encabezado.serie, folio) +
-                                      gen.errores.join(u'\n')
-                                : s.MensajeErrorPac;
-        if (texto.isEmpty())
-            texto = QStringLiteral("El recibo de pago %1 se generó pero no quedó timbrado.").arg(folio);
+        const QString texto =
+            !gen.ok ? QStringLiteral("El recibo de pago %1 quedó guardado con el folio %2, pero no se generó su CFDI:\n")
+                              .arg(m_recibo.encabezado.serie, folio) +
+                          gen.errores.join(u'\n')
+                    : invoicing::MensajeSinTimbrar(kRecibo, m_recibo.encabezado.serie, r.guardado.folio, s.MensajeErrorPac);
         ui::messages().warning(texto, QStringLiteral("NUVCFDIR"));
     }
     if (impreso && !impreso->ok)
         ui::messages().warning(printing::AvisoImpresionFallida(m_recibo.encabezado.serie + QLatin1Char('-') + folio, gen.timbrado,
                                                                impreso->error),
                                QStringLiteral("NUVCFDIR"));
-    // The receipt is saved: the window starts the next one.
+    // The receipt is saved: the window starts the next one, with the
+    // branches and customers read again and no receiver.
+    invoicing::BorraReceptor(cajasReceptor());
+    for (QLineEdit *e : {txtObservaciones, txtNumIdentificadorReceptor, txtSerieDR, txtFolioDR, txtUUIDPagoRel})
+        e->clear();
+    txtRegimenFiscalReceptor->setCurrentIndex(-1);
+    TraeDatosIniciales();
     LimpiarGridRelacionados();
     TraeLeyendas();
     chkTipoRelacion->setChecked(false);
     txtVersion->setText(QStringLiteral("2.0"));
     mostrarPago();
-    TDBTipoCambioP->setText(QStringLiteral("1"));
+    TDBTipoCambioP->setValor(Decimal(1));
 }
 
 void frmFacturar_Pagos::cmdPreview_Click()

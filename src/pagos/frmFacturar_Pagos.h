@@ -6,6 +6,7 @@
 
 #include "invoicing/ListaRelacionados.h"
 #include "invoicing/frmFacturar.h"
+#include "lines/CampoNumerico.h"
 #include "pagos/ReciboPago.h"
 
 #include <QHash>
@@ -79,9 +80,10 @@ public:
         *txtResidenciaFiscal, *txtTipoRelacion, *txtFormaDePagoP, *txtMonedaP, *txtTipoCadPago;
     QLineEdit *txtCorreoElectronico, *txtObservaciones, *txtDireccion, *txtCodigoPostal, *txtNumIdentificadorReceptor,
         *txtLugarExpedicion, *txtRegimen, *txtUUID, *txtSerieDR, *txtFolioDR, *txtUUIDPagoRel, *txtVersion,
-        *TDBTipoCambioP, *TDBMontoP, *txtNumOperacion, *txtRFCEmisorCtaOrd, *txtNomBancoOrdExt, *txtCtaOrdenante,
+        *txtNumOperacion, *txtRFCEmisorCtaOrd, *txtNomBancoOrdExt, *txtCtaOrdenante,
         *txtRFCEmisorCtaBen, *txtCtaBeneficiario, *txtCertPago, *txtCadPago, *txtSelloPago, *txtConfirmacion, *txtNumCtaPag,
         *txtSerieRelacionado, *txtFolioRelacionado;
+    lines::CampoNumerico *TDBTipoCambioP, *TDBMontoP;
     QDateEdit *DTPFechaPago;
     // The receipt's totals.
     QLineEdit *TDBNTotalRetencionesIVA, *TDBNTotalRetencionesISR, *TDBNTotalRetencionesIEPS, *TDBNTotalTrasBaseIVA16,
@@ -106,6 +108,8 @@ protected:
 private:
     void construir();
     void cargar();
+    // Branches (the first chosen) and customer lists, as at opening.
+    void TraeDatosIniciales();
     void cmbsucursal_Click();
     void SeriesPorSucursal();
     // The customer of the RFC box (porNombre false) or of the name box.

@@ -1,5 +1,6 @@
 #include "printing/Eventos33.h"
 #include "printing/Factura33.h"
+#include "printing/FacturaComplemento33.h"
 #include "printing/INE33.h"
 #include "printing/Vehiculo33.h"
 
@@ -11,26 +12,22 @@
 
 namespace nuv::printing {
 
-QString CiudadDeSucursal(db::Db& db, const QVariant& sucursal)
-{
-    if (!sucursal.isValid() || sucursal.isNull())
-        return {};
-    db::Query q = db.query(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE SUCURSAL = ?"), {sucursal.toString()});
-    if (!q.ok())
-        throw std::runtime_error(q.error().toStdString());
-    if (!q.next())
-        return {};
-    return q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
-}
-
 void CompletarLugarExpedicion(report::Report& r, db::Db& db, const report::FormatContext& ctx, bool soloCiudad)
 {
     report::Control& expedido = r.at(QStringLiteral("txtExpedidoEn"));
-    // The document's own branch: several branches may share a postal code.
-    const QString ciudad = CiudadDeSucursal(db, ctx.value(QStringLiteral("SUCURSAL")));
-    if (ciudad.isEmpty())
+    // The branch at the postal code of the place of issue; of several
+    // branches at one postal code, the document's own comes first.
+    const QString cp = expedido.text.trimmed();
+    const QVariant sucursal = ctx.value(QStringLiteral("SUCURSAL"));
+    db::Query q = db.query(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE CP = ? "
+                                          "ORDER BY CASE WHEN SUCURSAL = ? THEN 0 ELSE 1 END, SUCURSAL"),
+                           {cp, sucursal.isValid() && !sucursal.isNull() ? sucursal.toString() : QString()});
+    if (!q.ok())
+        throw std::runtime_error(q.error().toStdString());
+    if (!q.next())
         return;
-    expedido.text = soloCiudad ? ciudad : expedido.text.trimmed() + QStringLiteral(" - ") + ciudad;
+    const QString ciudad = q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
+    expedido.text = soloCiudad ? ciudad : expedido.text + QStringLiteral(" - ") + ciudad;
 }
 
 ArEventos33::ArEventos33(db::Db& db, const QString& diseno) : ArFactura40(db, diseno)
@@ -50,6 +47,8 @@ std::shared_ptr<ReporteDocumento> CrearDiseno33(db::Db& db, const QString& nombr
         return std::make_shared<ArFactura33INE>(db);
     if (nombre == QLatin1String("ArFactura33VU"))
         return std::make_shared<ArFactura33VU>(db);
+    if (nombre == QLatin1String("ArFactura33VUPreview"))
+        return std::make_shared<ArFactura33VUPreview>(db);
     if (nombre == QLatin1String("ArFactura33Preview"))
         return std::make_shared<ArFactura33Preview>(db);
     if (nombre == QLatin1String("ArTraslado33"))
@@ -62,7 +61,7 @@ std::shared_ptr<ReporteDocumento> CrearDiseno33(db::Db& db, const QString& nombr
         return std::make_shared<ArPago33>(db);
     if (nombre == QLatin1String("ArPago33Preview"))
         return std::make_shared<ArPago33Preview>(db);
-    return nullptr;
+    return CrearFacturaComplemento33(db, nombre);
 }
 
 } // namespace nuv::printing

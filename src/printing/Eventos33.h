@@ -14,13 +14,11 @@
 
 namespace nuv::printing {
 
-// "CIUDAD, ESTADO" of a branch (SUCURSALES.SUCURSAL); empty for none or an
-// unknown one. A failing query throws.
-QString CiudadDeSucursal(db::Db& db, const QVariant& sucursal);
-// txtExpedidoEn holds the postal code of the place of issue; the branch of
-// the row's document (its SUCURSAL) adds " - ", its city, ", " and its
-// state, or with soloCiudad its city and state replace the code. No branch
-// leaves the text as it is. A failing query throws.
+// txtExpedidoEn holds the postal code of the place of issue; the branch at
+// that postal code (the row's own branch first when several share it) adds
+// " - ", its city, ", " and its state, or with soloCiudad its city and state
+// replace the code. No branch there leaves the text as it is. A failing
+// query throws.
 void CompletarLugarExpedicion(report::Report& r, db::Db& db, const report::FormatContext& ctx, bool soloCiudad = false);
 
 // Base of the 3.3 layouts: the invoice's hooks and helpers, a report header

@@ -2,6 +2,7 @@
 #include "printing/Apilado.h"
 
 #include "printing/Eventos33.h"
+#include "printing/ValoresFila.h"
 
 #include "printing/INE33.h"
 #include "printing/TextosCatalogo.h"
@@ -19,45 +20,15 @@ using text::Decimal;
 
 namespace {
 
-QString texto(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return QString();
-    if (v.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(v.toByteArray());
-    return v.toString();
-}
-
-// A numeric value; NULL (or text that is no number) gives no value.
-std::optional<Decimal> numero(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return std::nullopt;
-    bool ok = false;
-    const Decimal d = Decimal::fromVariant(v, &ok);
-    if (!ok)
-        return std::nullopt;
-    return d;
-}
-
-bool esCero(const QVariant& v)
-{
-    const auto d = numero(v);
-    return d && d->isZero();
-}
-
-// The concept-line event goes on past a step that fails: each step stands
-// alone and the line prints with what the others set.
-template <typename F>
-void paso(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
+using namespace valores;
 
 } // namespace
+
+InterruptoresCE& InterruptoresCE33()
+{
+    static InterruptoresCE ce;
+    return ce;
+}
 
 ArFactura33::ArFactura33(db::Db& db, const QString& diseno) : ArFactura40(db, diseno)
 {
@@ -140,16 +111,44 @@ void ArFactura33::estimarPaginas()
 
 qint32 ArFactura33::controlLinea(FormatContext& ctx)
 {
-    // Line numbers are read whole: a document past 32767 lines still finds
-    // each line's taxes and customs data.
-    const auto n = numero(ctx.value(QStringLiteral("CONTROL")));
-    if (!n)
-        return 0;
-    bool ok = false;
-    const qint64 v = n->toString().toLongLong(&ok);
-    if (!ok || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
-        return 0;
-    return qint32(v);
+    return control32(ctx.value(QStringLiteral("CONTROL")));
+}
+
+void ArFactura33::lineaSinCantidad(FormatContext& ctx)
+{
+    // Comment lines: no quantity, price or amount of zero.
+    const QVariant cantidad = ctx.value(QStringLiteral("CANTIDAD"));
+    if (esCero(cantidad) && esCero(ctx.value(QStringLiteral("PRECIO")))) {
+        for (const char* n : {"Field27", "txtPrecio", "Field25"})
+            at(QLatin1String(n)).text.clear();
+    }
+    if (esCero(cantidad) && esCero(ctx.value(QStringLiteral("IMPORTE")))) {
+        for (const char* n : {"Field27", "Field25"})
+            at(QLatin1String(n)).text.clear();
+    }
+}
+
+void ArFactura33::posicionTotal(FormatContext& ctx)
+{
+    // The TOTAL row under the amounts the header carries: lower without a
+    // second withholding or IEPS, lower still with an IEPS alone.
+    const QVariant ieps = ctx.value(QStringLiteral("IEPS"));
+    const bool sinRet2 = esCero(ctx.value(QStringLiteral("RETENCION2")));
+    const QVariant d2 = ctx.value(QStringLiteral("DESCRIPRET2"));
+    const QString desc2 = texto(d2);
+    const bool otras = desc2.isEmpty() || desc2 == QLatin1String("Otras Retenciones");
+    const auto nIeps = numero(ieps);
+    if ((ieps.isNull() || (nIeps && nIeps->isZero())) && sinRet2 && otras) {
+        at(QStringLiteral("Label20")).setTop(1270);
+        at(QStringLiteral("Field28")).setTop(1270);
+        for (const char* n : {"Label69", "Label70", "Field31", "Field32"})
+            at(QLatin1String(n)).visible = false;
+    }
+    // Here a missing description does not count as empty.
+    if (nIeps && *nIeps > Decimal() && sinRet2 && !d2.isNull() && otras) {
+        at(QStringLiteral("Label20")).setTop(1620);
+        at(QStringLiteral("Field28")).setTop(1620);
+    }
 }
 
 void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
@@ -167,18 +166,7 @@ void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
             campo.setHeight(0);
         }
     });
-    paso([&] {
-        // Comment lines: no quantity, price or amount of zero.
-        const QVariant cantidad = ctx.value(QStringLiteral("CANTIDAD"));
-        if (esCero(cantidad) && esCero(ctx.value(QStringLiteral("PRECIO")))) {
-            for (const char* n : {"Field27", "txtPrecio", "Field25"})
-                at(QLatin1String(n)).text.clear();
-        }
-        if (esCero(cantidad) && esCero(ctx.value(QStringLiteral("IMPORTE")))) {
-            for (const char* n : {"Field27", "Field25"})
-                at(QLatin1String(n)).text.clear();
-        }
-    });
+    paso([&] { lineaSinCantidad(ctx); });
     paso([&] {
         const QVariant ret1 = ctx.value(QStringLiteral("DESCRIPRET1"));
         const QVariant ret2 = ctx.value(QStringLiteral("DESCRIPRET2"));
@@ -200,24 +188,7 @@ void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
         if (!porIeps.isNull())
             at(QStringLiteral("Label70")).text = texto(porIeps);
     });
-    paso([&] {
-        // The TOTAL row under the amounts the header carries.
-        const QVariant ieps = ctx.value(QStringLiteral("IEPS"));
-        const bool sinRet2 = esCero(ctx.value(QStringLiteral("RETENCION2")));
-        const QVariant d2 = ctx.value(QStringLiteral("DESCRIPRET2"));
-        const QString desc2 = texto(d2);
-        const bool otras = desc2.isEmpty() || desc2 == QLatin1String("Otras Retenciones");
-        const auto nIeps = numero(ieps);
-        if ((ieps.isNull() || (nIeps && nIeps->isZero())) && sinRet2 && otras) {
-            at(QStringLiteral("Label20")).setTop(1270);
-            at(QStringLiteral("Field28")).setTop(1270);
-            for (const char* n : {"Label69", "Label70", "Field31", "Field32"})
-                at(QLatin1String(n)).visible = false;
-        } else if (nIeps && *nIeps > Decimal() && sinRet2 && otras) {
-            at(QStringLiteral("Label20")).setTop(1620);
-            at(QStringLiteral("Field28")).setTop(1620);
-        }
-    });
+    paso([&] { posicionTotal(ctx); });
     paso([&] {
         // Predial account of the line. A line without one is shorter; each
         // line gets its own height, so a later account is never cut off.
@@ -289,6 +260,39 @@ void ArFactura33::formatoDetalle(FormatContext& ctx)
     paso([&] { Complemento = texto(ctx.value(QStringLiteral("Complemento"))); });
     if (partidasImpresas() < std::numeric_limits<qint16>::max())
         contarLinea();
+}
+
+void ArFactura33::formatoPie1(FormatContext&)
+{
+    const QString serie = sSerie.trimmed();
+    relacionados();
+    if (Complemento == QLatin1String("CPorte2.0")) {
+        adjuntarComplemento(at(QStringLiteral("SubCartaPorte")), QStringLiteral("ArCartaPorte"));
+    } else if (Complemento == QLatin1String("IEDU")) {
+        Control& iedu = at(QStringLiteral("SubIEDU"));
+        iedu.visible = true;
+        adjuntar(iedu, QStringLiteral("ArIEDU"), filas(QStringLiteral("SELECT * FROM REGIEDU WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie}));
+    } else if (Complemento == QLatin1String("CExterior")) {
+        InterruptoresCE& ce = InterruptoresCE33();
+        {
+            db::Query q = consulta(QStringLiteral("SELECT TIPOOPERACION FROM COMERCIOEXTERIOR WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie});
+            if (q.next())
+                ce.tipoOperacion = q.text(QStringLiteral("TIPOOPERACION"));
+        }
+        if (ce.tipoOperacion == QLatin1String("A"))
+            return;
+        Control& merca = at(QStringLiteral("SubMerca"));
+        merca.visible = true;
+        adjuntar(merca, QStringLiteral("ArSubCEMercancias"),
+                 filas(QStringLiteral("SELECT * FROM COMERCIOEXTERIORMERCANCIA WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie}));
+        auto descripciones =
+            filas(QStringLiteral("SELECT * FROM DESCRIPCIONESESPECIFICAS WHERE FOLIO = ? AND SERIE = ? ORDER BY PARTIDA"), {lFolio, serie});
+        if (descripciones->rowCount() > 0) {
+            Control& desc = at(QStringLiteral("SubDescEspe"));
+            desc.visible = true;
+            adjuntar(desc, QStringLiteral("ArSubCEDescEspecificas"), descripciones);
+        }
+    }
 }
 
 bool ArFactura33::importesEuro()
@@ -437,8 +441,8 @@ void ArFactura33::impuestoLocalSencillo()
     Control& tras = at(QStringLiteral("txtTotalTraslados"));
     Control& ret = at(QStringLiteral("txtRetenciones"));
     bool hay = false;
-    if (existeTabla(QStringLiteral("IMPLOCALES"))) {
-        db::Query q = consulta(QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO = ? AND SERIE = ?"), {lFolio, sSerie.trimmed()});
+    if (existeTabla(tablaLocales())) {
+        db::Query q = consulta(QStringLiteral("SELECT * FROM %1 WHERE FOLIO = ? AND SERIE = ?").arg(tablaLocales()), {lFolio, sSerie.trimmed()});
         while (q.next()) {
             const auto t = numero(q.value(QStringLiteral("IMPORTETRASLADADOS")));
             const auto r = numero(q.value(QStringLiteral("IMPORTERETENCIONES")));

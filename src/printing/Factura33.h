@@ -15,6 +15,15 @@
 
 namespace nuv::printing {
 
+// The foreign-trade switches of the 3.3 printouts: the operation type, the
+// transfer reason and the kind of the last foreign-trade document printed.
+// They are program-wide: a document without its foreign-trade row prints
+// with what the last printout left (empty after start-up).
+struct InterruptoresCE {
+    QString tipoOperacion, motivoTraslado, tipoComprobante;
+};
+InterruptoresCE& InterruptoresCE33();
+
 class ArFactura33 : public ArFactura40 {
 public:
     explicit ArFactura33(db::Db& db, const QString& diseno = QStringLiteral("ArFactura33"));
@@ -26,6 +35,9 @@ protected:
     void reportStart() override;
     void formatoEncabezado(report::FormatContext& ctx) override;
     void formatoDetalle(report::FormatContext& ctx) override;
+    // Related CFDIs and the one complement block of the document's code
+    // ("CPorte2.0", "IEDU" or "CExterior").
+    void formatoPie1(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
     void formatoPiePagina(report::FormatContext& ctx) override;
 
@@ -45,11 +57,19 @@ protected:
     qint32 controlLinea(report::FormatContext& ctx);
     // paginas from registros: 16 lines a page, at least one page.
     void estimarPaginas();
+    // A line without quantity prints no quantity, price or amount of zero.
+    void lineaSinCantidad(report::FormatContext& ctx);
+    // The TOTAL row at 1270 without a second withholding or IEPS, at 1620
+    // with an IEPS alone.
+    void posicionTotal(report::FormatContext& ctx);
     // The ten document amounts under the euro mask for a euro document.
     bool importesEuro();
     // One transferred and one withheld local tax of the stored document
     // (first row of each kind), shown when its amount is not zero.
     void impuestoLocalSencillo();
+    // The table those local taxes are read from (a preview reads the
+    // capture's staged rows, keyed to the provisional document).
+    virtual QString tablaLocales() const { return QStringLiteral("IMPLOCALES"); }
     // Last-page rules: amounts, seals and captions shown on the last page
     // (the engine's page count once known, else the estimate).
     void reglasUltimaPagina(report::FormatContext& ctx);

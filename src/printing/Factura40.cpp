@@ -3,6 +3,7 @@
 #include "printing/Pago40.h"
 #include "printing/Eventos33.h"
 
+#include "platform/report/FieldFormat.h"
 #include "platform/report/LayoutLoader.h"
 #include "platform/report/RowSource.h"
 #include "printing/ConsultaImpresion.h"
@@ -311,7 +312,8 @@ void EnganchaRelacionados(report::Report& r, db::Db& db)
         const QString uuid = texto(ctx.value(QStringLiteral("UUID"))).trimmed();
         if (uuid.isEmpty())
             return;
-        db::Query q = db.query(QStringLiteral("SELECT SERIE, FOLIO FROM DATOSELECTRONICA WHERE UUID = ?"), {uuid});
+        // The folio fiscal as the user typed it: the SAT writes it in upper case.
+        db::Query q = db.query(QStringLiteral("SELECT SERIE, FOLIO FROM DATOSELECTRONICA WHERE UPPER(UUID) = ?"), {uuid.toUpper()});
         if (!q.ok())
             throw std::runtime_error(q.error().toStdString());
         if (q.next()) {
@@ -490,7 +492,7 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
         // and the separator move up with it, under the tax object's row.
         detalle.height = conPredial ? 1185 : 720;
         aduanas.setTop(conPredial ? 720 : 700);
-        linea13.rect = QRectF(QPointF(0, conPredial ? 1170 : 705), QPointF(11565, conPredial ? 1170 : 705));
+        linea13.rect = QRectF(QPointF(60, conPredial ? 1170 : 705), QPointF(11565, conPredial ? 1170 : 705));
         sub.visible = conPredial;
         if (!conPredial)
             return;
@@ -804,11 +806,14 @@ bool ArFactura40::monedaEuro(const QStringList& montos)
     // The document's currency, from its own header table (a name from the
     // drivers' fixed list).
     bool euro = false;
+    m_monedaLeida = false;
     {
         const QString sql = QStringLiteral("SELECT MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tablaEncabezado);
         db::Query q = consulta(sql, {sSerie.trimmed(), lFolio});
-        if (q.next())
+        if (q.next()) {
+            m_monedaLeida = true;
             euro = EsMonedaEuro(q.text(QStringLiteral("MONEDA")));
+        }
     }
     if (euro) {
         for (const QString& n : montos) {
@@ -829,6 +834,9 @@ QStringList ArFactura40::totalesDocumento()
 
 void ArFactura40::mascaraImpuestos(bool euro)
 {
+    // Without the document's header row the amounts keep their plain text.
+    if (!m_monedaLeida)
+        return;
     for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
                           "txtIepsExento", "txtIsrExento"}) {
         Control& c = at(QLatin1String(n));
@@ -905,6 +913,29 @@ void ArTraslado40::formatoEncabezado(FormatContext& ctx)
     mostrarFacAtrAdquirente();
 }
 
+void ArTraslado40::filaTotal(FormatContext& ctx)
+{
+    // The TOTAL row by the older withholding columns of the line: the
+    // transfer's fixed footer keeps it where the lines leave it.
+    const QVariant otra = ctx.value(QStringLiteral("DESCRIPRET2"));
+    const QVariant ieps = ctx.value(QStringLiteral("IEPS"));
+    const bool sinOtra = texto(otra).isEmpty() || texto(otra) == QLatin1String("Otras Retenciones");
+    const bool sinRetencion2 = esCero(ctx.value(QStringLiteral("RETENCION2")));
+    auto totalEn = [this](double top) {
+        for (const char* n : {"Label20", "Field28"})
+            if (Control* c = control(QLatin1String(n)))
+                c->setTop(top);
+    };
+    if (sinOtra && sinRetencion2 && (esCero(ieps) || texto(ieps).isEmpty())) {
+        totalEn(1270);
+        for (const char* n : {"Label69", "Label70", "Field31", "Field32"})
+            if (Control* c = control(QLatin1String(n)))
+                c->visible = false;
+    } else if (!otra.isNull() && sinOtra && sinRetencion2 && decimal(ieps) > Decimal(0)) {
+        totalEn(1620);
+    }
+}
+
 void ArTraslado40::formatoDetalle(FormatContext& ctx)
 {
     // Customs data print whenever the transfer has them.
@@ -912,6 +943,10 @@ void ArTraslado40::formatoDetalle(FormatContext& ctx)
     ReporteDetallado = 1;
     ArFactura40::formatoDetalle(ctx);
     ReporteDetallado = detallado;
+    try {
+        filaTotal(ctx);
+    } catch (const std::exception&) {
+    }
 }
 
 void ArTraslado40::formatoPie2(FormatContext&)
@@ -922,7 +957,22 @@ void ArTraslado40::formatoPie2(FormatContext&)
                     {"txtMoneda", "CAT_MONEDA"},
                     {"txtFormaPago", "CAT_FORMAPAGO"},
                     {"txtMetodoPago", "CAT_METODOPAGO"}});
-    const bool euro = monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field28")});
+    // A transfer in euros prints its amounts in whole euros.
+    const bool euro = monedaEuro({});
+    if (euro) {
+        for (const char* n : {"Field18", "Field17", "Field29", "Field30", "Field31", "Field32", "Field28",
+                              "txtTotalImpuestosRetenidos", "txtTotalImpuestosTrasladados"}) {
+            Control* c = control(QLatin1String(n));
+            if (!c || c->text.trimmed().isEmpty())
+                continue;
+            bool ok = false;
+            const Decimal d = Decimal::fromString(c->text.trimmed(), &ok);
+            if (!ok)
+                continue;
+            c->text = report::formatValue(QVariant(d.toString()), QStringLiteral("€###,###,##0"));
+            c->format.clear();
+        }
+    }
     if (EsRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0)
         ponerImporte(at(QStringLiteral("Field18")), QStringLiteral("0"), euro);
     // Nothing moves: the footer keeps its design.
@@ -965,9 +1015,10 @@ void ArNotas40::reportStart()
     }
 }
 
-void ArNotas40::formatoEncabezado(FormatContext&)
+void ArNotas40::formatoEncabezado(FormatContext& ctx)
 {
-    // The place of issue is the driver's city and state, as it stands.
+    // The place of issue is the branch's city and state alone.
+    CompletarLugarExpedicion(*this, m_db, ctx, true);
     textosCatalogo({{"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"}});
     mostrarFacAtrAdquirente();
 }

@@ -122,6 +122,7 @@ private:
 
     int m_lineas = 0;
     bool m_iniciado = false;
+    bool m_monedaLeida = false; // the currency query found the document's header
     QString m_complementoInicial;
     QString m_tipoInicial;
     QHash<QString, std::shared_ptr<report::Report>> m_subreportes;
@@ -140,6 +141,9 @@ protected:
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
     void formatoPie3(report::FormatContext& ctx) override;
+
+private:
+    void filaTotal(report::FormatContext& ctx);
 };
 
 // Credit, charge and discount notes on a thinner plan: one group footer for

@@ -22,6 +22,7 @@ ResultadoImpresionGenerada ImprimirGenerado40(db::Db& db, const QString& tabla, 
     // Not a preview and not kept open: the layout writes its PDF and closes.
     a.vistaPrevia = false;
     a.permanecerAbierto = false;
+    a.desdeCaptura = true;
     ServiciosImpresion s;
     s.crearDiseno = CrearDiseno40(db);
     s.importeConLetra = &shell::ImporteConLetra;

@@ -78,6 +78,74 @@ QString lineaRfc(const EmisorImpresion& e)
         + QStringLiteral(" TEL:(") + e.lada + QStringLiteral(") ") + e.telefono;
 }
 
+QString rfcConGuiones(const QString& rfc)
+{
+    if (rfc.size() == 12)
+        return rfc.mid(0, 3) + QLatin1Char('-') + rfc.mid(3, 6) + QLatin1Char('-') + rfc.mid(9, 3);
+    return rfc.mid(0, 4) + QLatin1Char('-') + rfc.mid(4, 6) + QLatin1Char('-') + rfc.mid(10, 3);
+}
+
+QString lineaCiudadDeleg(const EmisorImpresion& e)
+{
+    QString s = e.ciudad + QLatin1Char(',') + e.estado;
+    if (!e.delegacion.isEmpty() && e.delegacion != e.ciudad)
+        s += QStringLiteral(" DELEG. ") + e.delegacion;
+    return s;
+}
+
+QString lineaRfcConGuiones(const EmisorImpresion& e)
+{
+    return QStringLiteral("RFC: ") + rfcConGuiones(e.rfc.value_or(QString())) + QStringLiteral(" C.P. ") + e.cp + QStringLiteral(" TEL:(")
+        + e.lada + QStringLiteral(") ") + e.telefono;
+}
+
+void ponerPagare(ReporteDocumento& d, const EncabezadoImpresion& enc, const QString& empresa, const QString& lugar,
+                 const QString& serieFolio)
+{
+    const Pagare pagare = partirPagare(enc.pagare);
+    const QString importe = report::formatValue(QVariant::fromValue(enc.total.toString()), QStringLiteral("$ ###,##0.00"));
+    auto poner = [&](const char* control, const QString& texto) { d.at(QLatin1String(control)).text = texto; };
+    poner("ANIPAGA", QString::number(enc.fecha.date().year()));
+    poner("FECHAPAGA", fechaPagare(enc.fecha));
+    poner("DIAPAGARE", enc.fecha.addDays(diasPlazoPagare(enc.plazo)).toString(QStringLiteral("dd/MM/yyyy")));
+    poner("IMPAGARE", importe);
+    poner("IMPPAGARE", importe);
+    poner("Label46", empresa);
+    poner("Label54", enc.nombre);
+    poner("Label43", lugar);
+    poner("Label73", lugar);
+    poner("Label55", serieFolio);
+    poner("Label57", enc.direccion);
+    poner("Label59", enc.colonia);
+    poner("LBLPORINT", pagare.interes);
+    poner("LBLPPLAZO", pagare.plazo);
+}
+
+void ocultarPagare(ReporteDocumento& d)
+{
+    static const char* const controles[] = {
+        "ANIPAGA", "DIAPAGARE", "FECHAPAGA", "IMPPAGARE", "LBLPPLAZO", "IMPAGARE", "LBLPORINT", "Label46", "Label49",
+        "Label42", "Label43",   "Label44",   "Label45",   "Label47",   "Label73",  "Label72",   "Label48", "Label50",
+        "Label52", "Label53",   "Label54",   "Label55",   "Label56",   "Label57",  "Label58",   "Label59", "Shape4",
+        "Shape5",  "Line3",     "Line4",     "Label60",   "Label61",   "Label62",  "Label51",   "Label63"};
+    for (const char* c : controles)
+        d.at(QLatin1String(c)).visible = false;
+}
+
+int diasPlazoPagare(const QVariant& plazo)
+{
+    if (plazo.isNull() || !plazo.isValid())
+        return 0;
+    const QString s = plazo.toString().trimmed();
+    if (s.isEmpty())
+        return 0;
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("El plazo del pagaré no es un número: %1").arg(s).toStdString());
+    return qRound(d);
+}
+
 QString archivoImagen(const QString& carpetaPrograma, const QString& nombre)
 {
     if (nombre.isEmpty() || nombre.contains(QLatin1Char('/')) || nombre.contains(QLatin1Char('\\')))
@@ -125,26 +193,6 @@ using namespace impresion;
     throw std::runtime_error(mensaje.toStdString());
 }
 
-int diasPlazo(const QVariant& plazo)
-{
-    if (plazo.isNull() || !plazo.isValid())
-        return 0;
-    const QString s = plazo.toString().trimmed();
-    if (s.isEmpty())
-        return 0;
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    if (!ok)
-        fallar(QStringLiteral("El plazo del pagaré no es un número: %1").arg(s));
-    return qRound(d);
-}
-
-const char* const ControlesPagare[] = {
-    "ANIPAGA", "DIAPAGARE", "FECHAPAGA", "IMPPAGARE", "LBLPPLAZO", "IMPAGARE", "LBLPORINT", "Label46", "Label49",
-    "Label42", "Label43",   "Label44",   "Label45",   "Label47",   "Label73",  "Label72",   "Label48", "Label50",
-    "Label52", "Label53",   "Label54",   "Label55",   "Label56",   "Label57",  "Label58",   "Label59", "Shape4",
-    "Shape5",  "Line3",     "Line4",     "Label60",   "Label61",   "Label62",  "Label51",   "Label63"};
-
 } // namespace
 
 namespace {
@@ -189,16 +237,9 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
             fallar(QStringLiteral("El recibo de pago %1 %2 no tiene pagos timbrados que imprimir").arg(args.serie.trimmed()).arg(args.folio));
         const EncabezadoImpresion& enc = *datos.encabezado;
 
-        Pagare pagare;
-        QString fechaEmision;
-        QString fechaVence;
-        QString anio;
-        if (!enc.pagare.isEmpty()) {
-            pagare = partirPagare(enc.pagare);
-            fechaEmision = fechaPagare(enc.fecha);
-            fechaVence = enc.fecha.addDays(diasPlazo(enc.plazo)).toString(QStringLiteral("dd/MM/yyyy"));
-            anio = QString::number(enc.fecha.date().year());
-        }
+        // A term that is no number of days fails the printout.
+        if (!enc.pagare.isEmpty())
+            diasPlazoPagare(enc.plazo);
 
         QString letra;
         const QString palabra = monedaEnLetra(enc.moneda);
@@ -237,9 +278,9 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
             d->INCLUIRADDENDA = args.incluirAddenda;
         d->at(QStringLiteral("Label15")).text = em.empresa;
         d->at(QStringLiteral("Label16")).text = lineaDireccion(em);
-        d->at(QStringLiteral("Label17")).text = lineaCiudad(em);
+        d->at(QStringLiteral("Label17")).text = servicios.emisor33 ? lineaCiudadDeleg(em) : lineaCiudad(em);
         d->at(QStringLiteral("Label39")).text = denominacion;
-        d->at(QStringLiteral("Label33")).text = lineaRfc(em);
+        d->at(QStringLiteral("Label33")).text = servicios.emisor33 ? lineaRfcConGuiones(em) : lineaRfc(em);
         d->at(QStringLiteral("txtExpedidoEn")).text = lugarExpedicion;
         d->registros = datos.numeroPartidas;
         d->Ruta = ruta;
@@ -247,27 +288,12 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
             d->watermark.clear();
 
         if (!enc.pagare.isEmpty()) {
-            const QString importe = report::formatValue(QVariant::fromValue(enc.total.toString()), QStringLiteral("$ ###,##0.00"));
-            auto poner = [&](const char* control, const QString& texto) { d->at(QLatin1String(control)).text = texto; };
-            poner("ANIPAGA", anio);
-            poner("FECHAPAGA", fechaEmision);
-            poner("DIAPAGARE", fechaVence);
-            poner("IMPAGARE", importe);
-            poner("IMPPAGARE", importe);
-            poner("Label46", em.empresa);
-            poner("Label54", enc.nombre);
-            poner("Label43", lugarExpedicion);
-            poner("Label73", lugarExpedicion);
-            poner("Label55", args.serie + QStringLiteral("  ") + (args.folio >= 0 ? QStringLiteral(" ") : QString())
-                                 + QString::number(args.folio));
-            poner("Label57", enc.direccion);
-            poner("Label59", enc.colonia);
-            poner("LBLPORINT", pagare.interes);
-            poner("LBLPPLAZO", pagare.plazo);
+            ponerPagare(*d, enc, em.empresa, lugarExpedicion,
+                        args.serie + QStringLiteral("  ") + (args.folio >= 0 ? QStringLiteral(" ") : QString()) +
+                            QString::number(args.folio));
             d->sectionAt(QStringLiteral("GroupFooter4")).visible = true;
         } else {
-            for (const char* c : ControlesPagare)
-                d->at(QLatin1String(c)).visible = false;
+            ocultarPagare(*d);
         }
 
         for (const char* c : {"LBLSERVICIO", "lblgarantia", "IMGCUPON", "ImgPromocion"})

@@ -26,6 +26,10 @@ struct ArgumentosImpresion {
     qint16 incluirAddenda = 0;
     bool vistaPrevia = false;
     bool permanecerAbierto = false;
+    // Printed by the capture's own Generate or Vista previa (not a copy made
+    // later): an invoice with construction services or IEDU prints on its
+    // complement's own invoice layout then.
+    bool desdeCaptura = false;
 };
 
 // The invoice header (FACTURAS row of the serie and folio).
@@ -77,6 +81,9 @@ struct ServiciosImpresion {
     QString carpetaPrograma;
     // Shows the prepared layout; by default ReporteDocumento::Show.
     std::function<void(const std::shared_ptr<ReporteDocumento>&)> mostrar;
+    // The 3.3 complement printouts' issuer lines: the municipality as
+    // " DELEG. ..." and the RFC in three parts.
+    bool emisor33 = false;
 };
 
 struct ResultadoImpresion {
@@ -115,11 +122,25 @@ QString monedaEnLetra(const QString& moneda);
 QString lineaDireccion(const EmisorImpresion& e);
 QString lineaCiudad(const EmisorImpresion& e);
 QString lineaRfc(const EmisorImpresion& e);
+// The same lines of the 3.3 complement printouts: "CIUDAD,Estado DELEG. X"
+// and "RFC: XXX-XXXXXX-XXX C.P. ..." with the RFC in three parts.
+QString lineaCiudadDeleg(const EmisorImpresion& e);
+QString lineaRfcConGuiones(const EmisorImpresion& e);
+QString rfcConGuiones(const QString& rfc);
 // The program's image file of that name, looked up in its image folder
 // whatever the folder's letter case; empty when there is none.
 QString archivoImagen(const QString& carpetaPrograma, const QString& nombre);
 // The issuer's logo in Image2, stretched; hidden when its file cannot be read.
 void ponerLogo(ReporteDocumento& d, const QString& carpetaPrograma, const QString& logotipo);
+// The pagaré block's captions of a document with a pagaré text: year, dates,
+// amounts, the issuer, the receiver, the place and the serie and folio as
+// the layout writes them; a term that is no number of days throws.
+void ponerPagare(ReporteDocumento& d, const EncabezadoImpresion& enc, const QString& empresa, const QString& lugar,
+                 const QString& serieFolio);
+// Hides every control of the pagaré block.
+void ocultarPagare(ReporteDocumento& d);
+// Days of a pagaré's term (PLAZO); none is 0, a text that is no number throws.
+int diasPlazoPagare(const QVariant& plazo);
 // Shows the prepared layout through servicios.mostrar, else in its viewer.
 void mostrarDiseno(const std::shared_ptr<ReporteDocumento>& d, const ServiciosImpresion& servicios);
 

@@ -22,6 +22,11 @@ ArNotas33::ArNotas33(db::Db& db, const QString& diseno) : ArNotas40(db, diseno)
 void ArNotas33::formatoEncabezado(FormatContext& ctx)
 {
     CompletarLugarExpedicion(*this, m_db, ctx);
+    tituloNota();
+}
+
+void ArNotas33::tituloNota()
+{
     Control& titulo = at(QStringLiteral("lblFactura"));
     if (titulo.text.isEmpty() || titulo.text == QLatin1String("FACTURA"))
         titulo.text = TituloNota33(Tabla);

@@ -16,6 +16,8 @@ protected:
     void formatoEncabezado(report::FormatContext& ctx) override;
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPiePagina(report::FormatContext& ctx) override;
+    // The note's title by its table, over the layout's "FACTURA".
+    void tituloNota();
 };
 
 // A note saved only to be previewed: titled "VISTA PREVIA", no legend of a

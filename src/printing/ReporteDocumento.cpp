@@ -27,7 +27,7 @@ ReporteDocumento::ReporteDocumento()
 
 QString ReporteDocumento::rutaPdf() const
 {
-    return Ruta + sSerie.trimmed() + QString::number(lFolio) + QStringLiteral(".PDF");
+    return Ruta + sSerie + QString::number(lFolio) + QStringLiteral(".PDF");
 }
 
 report::ExportResult ReporteDocumento::esporto()

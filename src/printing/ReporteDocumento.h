@@ -41,7 +41,8 @@ public:
     // Estimated page count, set by the layouts' detail.
     double paginas = 0;
 
-    // Ruta, serie (trimmed), folio and ".PDF" joined with nothing between them.
+    // Ruta, serie (as given: a blank it carries stays), folio and ".PDF"
+    // joined with nothing between them.
     QString rutaPdf() const;
     // Writes the pages to rutaPdf(); without pages nothing is written, and a
     // serie that cannot name a file is refused.

@@ -4,8 +4,19 @@ namespace nuv::printing {
 
 using report::FormatContext;
 
-ArFactura33VU::ArFactura33VU(db::Db& db) : ArFactura33INE(db, QStringLiteral("ArFactura33VU"))
+ArFactura33VU::ArFactura33VU(db::Db& db, const QString& diseno) : ArFactura33INE(db, diseno)
 {
+}
+
+ArFactura33VUPreview::ArFactura33VUPreview(db::Db& db) : ArFactura33VU(db, QStringLiteral("ArFactura33VUPreview"))
+{
+}
+
+void ArFactura33VUPreview::reportEnd()
+{
+    IsPreview = false;
+    MustStateOpen = true;
+    ArFactura33INE::reportEnd();
 }
 
 void ArFactura33VU::reportStart()
@@ -52,14 +63,29 @@ void ArFactura33VU::formatoPie2(FormatContext&)
     totalesReducidos();
 }
 
+namespace {
+
+ResultadoImpresion imprimirVU(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                              const ServiciosImpresion& servicios, const QString& diseno)
+{
+    ServiciosImpresion s = servicios;
+    s.emisor33 = true;
+    s.crearDiseno = [crear = servicios.crearDiseno, diseno](const QString&) { return crear ? crear(diseno) : nullptr; };
+    return ImprimirFactura(args, LeerImpresionFactura(db, args, rutaRegeneracion), s);
+}
+
+} // namespace
+
 ResultadoImpresion ImprimirFacturaVehiculoUsado(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                                                 const ServiciosImpresion& servicios)
 {
-    ServiciosImpresion s = servicios;
-    s.crearDiseno = [crear = servicios.crearDiseno](const QString&) {
-        return crear ? crear(QStringLiteral("ArFactura33VU")) : nullptr;
-    };
-    return ImprimirFactura(args, LeerImpresionFactura(db, args, rutaRegeneracion), s);
+    return imprimirVU(db, args, rutaRegeneracion, servicios, QStringLiteral("ArFactura33VU"));
+}
+
+ResultadoImpresion VistaPreviaFacturaVehiculoUsado(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                                   const ServiciosImpresion& servicios)
+{
+    return imprimirVU(db, args, rutaRegeneracion, servicios, QStringLiteral("ArFactura33VUPreview"));
 }
 
 } // namespace nuv::printing

@@ -9,7 +9,7 @@ namespace nuv::printing {
 
 class ArFactura33VU : public ArFactura33INE {
 public:
-    explicit ArFactura33VU(db::Db& db);
+    explicit ArFactura33VU(db::Db& db, const QString& diseno = QStringLiteral("ArFactura33VU"));
 
     // Set by the lines when the document carries the complement.
     qint16 DComplementoVU = 0;
@@ -23,9 +23,24 @@ protected:
     void formatoPie2(report::FormatContext& ctx) override;
 };
 
+// The preview twin: titled "VISTA PREVIA", local taxes from the staged rows,
+// "Euro" a euro currency too; it never exports or closes (the preview's
+// transaction takes the provisional rows away).
+class ArFactura33VUPreview : public ArFactura33VU {
+public:
+    explicit ArFactura33VUPreview(db::Db& db);
+
+protected:
+    void reportEnd() override;
+    QString tablaLocales() const override { return QStringLiteral("TEMP_IMPLOCALES"); }
+};
+
 // Prints a stored invoice with the used-vehicle complement on
 // "ArFactura33VU" through the invoice driver.
 ResultadoImpresion ImprimirFacturaVehiculoUsado(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                                                 const ServiciosImpresion& servicios);
+// The same on the preview twin "ArFactura33VUPreview".
+ResultadoImpresion VistaPreviaFacturaVehiculoUsado(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                                   const ServiciosImpresion& servicios);
 
 } // namespace nuv::printing

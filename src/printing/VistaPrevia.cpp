@@ -2,6 +2,7 @@
 
 #include "printing/DatosImpresion.h"
 #include "printing/Factura40.h"
+#include "printing/FacturaComplemento33.h"
 #include "printing/ImpresoComplemento.h"
 #include "printing/ImprimirNota.h"
 #include "printing/INE33.h"
@@ -13,6 +14,25 @@ namespace nuv::printing {
 ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
                                        const QString& rutaRegeneracion, const ServiciosImpresion& servicios)
 {
+    // Generate and Vista previa of an invoice with construction services,
+    // IEDU, INE or used vehicles use that complement's own invoice layouts.
+    if (tabla == QLatin1String("FACTURAS") && args.desdeCaptura) {
+        db::Query q = db.query(QStringLiteral("SELECT COMPLEMENTO FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {args.serie.trimmed(), args.folio});
+        const QString complemento = q.next() ? q.text(QStringLiteral("COMPLEMENTO")).trimmed() : QString();
+        if (complemento == QLatin1String("SPCONSTRUCCION"))
+            return args.vistaPrevia ? VistaPreviaFacturaSPC(db, args, rutaRegeneracion, servicios)
+                                    : ImprimirFacturaSPC(db, args, rutaRegeneracion, servicios);
+        if (complemento == QLatin1String("IEDU"))
+            return args.vistaPrevia ? VistaPreviaFacturaIEDU(db, args, rutaRegeneracion, servicios)
+                                    : ImprimirFacturaIEDU(db, args, rutaRegeneracion, servicios);
+        // INE and used vehicles print on their 3.3 invoice layouts, whatever
+        // the document's version; the INE one is its own preview.
+        if (complemento == QLatin1String("INE"))
+            return ImprimirFacturaINE(db, args, rutaRegeneracion, servicios, {});
+        if (complemento == QLatin1String("VEHICULOSUSADOS"))
+            return args.vistaPrevia ? VistaPreviaFacturaVehiculoUsado(db, args, rutaRegeneracion, servicios)
+                                    : ImprimirFacturaVehiculoUsado(db, args, rutaRegeneracion, servicios);
+    }
     // A document with a complement of its own prints on that complement's layout.
     if (std::optional<ResultadoImpresion> r = ImprimirComplemento40(db, tabla, args, rutaRegeneracion, servicios))
         return *r;
@@ -51,6 +71,7 @@ std::shared_ptr<ReporteDocumento> PrepararVistaPrevia40(db::Db& db, const QStrin
     a.desglose = 1;
     a.vistaPrevia = true;
     a.permanecerAbierto = true;
+    a.desdeCaptura = true;
     std::shared_ptr<ReporteDocumento> diseno;
     ServiciosImpresion s;
     s.crearDiseno = CrearDiseno40(db);

@@ -65,7 +65,7 @@ AltaAteb::Resultado AltaAteb::Aceptar(DatosRegistro& d)
             return Resultado::Fallido;
     } else if (!m_cliente.AltaClienteAteb(cfg.UsuarioDistribuidorPac, cfg.PasswordDistribuidorPac, c)) {
         m_ok = false;
-        ui::messages().info(MensajeFalloPac(m_cliente.MensajeErrorAlta()));
+        ui::messages().plain(MensajeFalloPac(m_cliente.MensajeErrorAlta()));
         if (!ui::messages().question(kPreguntaRegistroInterno, kTituloConfirmacion))
             return Resultado::Fallido;
     }

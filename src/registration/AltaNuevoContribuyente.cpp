@@ -109,7 +109,7 @@ AltaNuevoContribuyente::Resultado AltaNuevoContribuyente::Aceptar(const DatosReg
                                         d.calle, numExterior, numInterior, d.colonia, d.delegacion, d.cp, d.ciudad,
                                         d.estado, d.pais, d.email)
         && !ui::messages().question(kPreguntaRegistroInterno, kTituloConfirmacion)) {
-        ui::messages().info(MensajeFalloPac(m_cliente.MensajeErrorAlta()), ui::productTitle());
+        ui::messages().plain(MensajeFalloPac(m_cliente.MensajeErrorAlta()), ui::productTitle());
         return Resultado::Cancelado;
     }
     return Registrar(*db, d);

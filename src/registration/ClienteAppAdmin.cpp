@@ -220,15 +220,11 @@ bool ClienteAppAdmin::EnviarAltaClienteAteb(const QByteArray& envelope, const QS
     // SOAP 1.1 sends its faults with status 500.
     if (r.httpStatus == 200 || r.httpStatus == 500)
         return LeerRespuesta(r.body, operacion);
-    // The caller shows this text in its failure message, so say what happened.
-    if (r.httpStatus != 0)
-        m_mensajeErrorAlta = QStringLiteral("El servicio de alta del PAC respondió con el estado HTTP %1.").arg(r.httpStatus);
-    else if (r.error == net::NetError::Timeout)
-        m_mensajeErrorAlta = QStringLiteral("El servicio de alta del PAC no respondió a tiempo.");
-    else if (const QString inseguro = net::plainHttpRefusal(m_cfg.UrlAppAdmin); !inseguro.isEmpty())
-        m_mensajeErrorAlta = inseguro;
-    else
-        m_mensajeErrorAlta = QStringLiteral("No se pudo conectar con el servicio de alta del PAC.");
+    // An answer that never came, or one with another status, leaves the
+    // error text empty; only a refused plain-http address says why, since
+    // nothing was sent.
+    if (r.httpStatus == 0)
+        m_mensajeErrorAlta = net::plainHttpRefusal(m_cfg.UrlAppAdmin);
     return false;
 }
 
@@ -254,7 +250,15 @@ bool ClienteAppAdmin::LeerRespuesta(const QByteArray& cuerpo, Operacion operacio
         m_mensajeErrorAlta = todo;
         return false;
     }
+    // A fault or result element without text is a failure of the read.
+    auto sinTexto = [&](const QString& elemento) {
+        m_mensajeErrorAlta = QStringLiteral(" Error: 91\r\nDescripción")
+            + QStringLiteral("El elemento %1 de la respuesta no tiene texto.").arg(elemento);
+        return false;
+    };
     if (r.faultstring) {
+        if (r.faultstring->isEmpty())
+            return sinTexto(QStringLiteral("faultstring"));
         m_respuestaAlta = r.faultstring->trimmed();
         const QString yaEsCliente = operacion == Operacion::ClienteAdd ? YaEsClienteAdd() : YaEsClienteAdd2();
         if (m_respuestaAlta == yaEsCliente)
@@ -267,6 +271,9 @@ bool ClienteAppAdmin::LeerRespuesta(const QByteArray& cuerpo, Operacion operacio
         m_mensajeErrorAlta = todo;
         return false;
     }
+    if (resultado->isEmpty())
+        return sinTexto(operacion == Operacion::ClienteAdd ? QStringLiteral("ClienteAddResult")
+                                                           : QStringLiteral("TimbradoUsr"));
     m_respuestaAlta = resultado->trimmed();
     return true;
 }

@@ -39,6 +39,13 @@ const QString kTipoCambioPagado = QStringLiteral(
     "(CASE WHEN F.MONEDA<>'Peso Mexicano' AND F.MONEDA<>'MXN' THEN F.TIPOCAMBIO ELSE 1 END) "
     "ELSE (CASE WHEN RP.MONEDAP<>'Peso Mexicano' AND RP.MONEDAP<>'MXN' THEN RP.TIPOCAMBIOP ELSE 1 END) END");
 
+// Rate of a collection's amounts: the payment's own one when it is foreign;
+// a paid invoice in another currency than the payment's goes by its own.
+const QString kTipoCambioCobro = QStringLiteral(
+    "CASE WHEN F.SERIE IS NULL OR F.MONEDA = RP.MONEDAP THEN "
+    "(CASE WHEN RP.MONEDAP<>'Peso Mexicano' AND RP.MONEDAP<>'MXN' THEN RP.TIPOCAMBIOP ELSE 1 END) "
+    "ELSE (CASE WHEN F.MONEDA<>'Peso Mexicano' AND F.MONEDA<>'MXN' THEN F.TIPOCAMBIO ELSE 1 END) END");
+
 // Each related document joined to the payment that holds it, so a receipt
 // of two payments does not pair every document with both.
 QString unionesPago(const QString& h)
@@ -117,7 +124,7 @@ QString consultaCobranza(const Filtros& f, QVariantList& params)
 {
     QStringList donde;
     f.aplica(QStringLiteral("PF"), donde, params);
-    const auto c = [](const QString& e) { return QStringLiteral("(%1)*(%2)").arg(e, kTipoCambioPagado); };
+    const auto c = [](const QString& e) { return QStringLiteral("(%1)*(%2)").arg(e, kTipoCambioCobro); };
     return QStringLiteral("SELECT CASE WHEN PF.CANCELADA=1 THEN 'C' ELSE 'G' END AS ESTATUS, "
                           "COALESCE(RP.SERIE,'') AS SERIEPAG, DE.UUID AS UUID, COALESCE(RP.FOLIO,0) AS FOLIOPAG, "
                           "COALESCE(RP.FECHAPAGO,PF.FECHA) AS FECHA, COALESCE(RP.FORMADEPAGOP,'') AS FORMAPAGO, "

@@ -1,5 +1,6 @@
 #include "reportes/frmReportes.h"
 
+#include "shell/core/HoraMexico.h"
 #include "platform/db/Db.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Viewer.h"
@@ -43,7 +44,7 @@ frmReportes::frmReportes(db::Db& db, QWidget* parent) : QWidget(parent), m_db(db
                          QStringLiteral("Septiembre"), QStringLiteral("Octubre"), QStringLiteral("Noviembre"),
                          QStringLiteral("Diciembre")});
     m_periodo->setCurrentIndex(-1);
-    m_anio = new QDateEdit(QDate::currentDate(), marco1);
+    m_anio = new QDateEdit(shell::HoyMexico(), marco1);
     m_anio->setDisplayFormat(QStringLiteral("yyyy"));
     m_optFacturas = new QRadioButton(QStringLiteral("Facturas"), marco1);
     m_optNotasCred = new QRadioButton(QStringLiteral("Notas de Crédito"), marco1);
@@ -215,8 +216,8 @@ FiltrosLista CreaFiltrosLista(db::Db& db, QWidget* marco, QObject* dueno)
     f.nombre = new QComboBox(marco);
     f.cajas = new CajasCliente(db, f.rfc, f.nombre, dueno);
     f.chkFecha = new QCheckBox(QStringLiteral("Considerar fecha?:"), marco);
-    f.desde = new QDateEdit(QDate::currentDate(), marco);
-    f.hasta = new QDateEdit(QDate::currentDate(), marco);
+    f.desde = new QDateEdit(shell::HoyMexico(), marco);
+    f.hasta = new QDateEdit(shell::HoyMexico(), marco);
     for (QDateEdit* d : {f.desde, f.hasta}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

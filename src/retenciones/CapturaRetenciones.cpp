@@ -1,7 +1,9 @@
 #include "retenciones/CapturaRetenciones.h"
 
+#include "shell/core/HoraMexico.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "cfdi40/CatalogosSat40.h"
+#include "invoicing/Guardado.h"
 #include "platform/text/Format.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
@@ -103,7 +105,7 @@ const Decimal kMontoMaximo = Decimal::fromString(QStringLiteral("9999999999999.9
 CapturaRetenciones::CapturaRetenciones(db::Db &db, ContextoCapturaRetenciones ctx) : m_db(db), m_ctx(std::move(ctx))
 {
     reiniciar();
-    const QDate hoy = QDate::currentDate();
+    const QDate hoy = shell::HoyMexico();
     captura.mesIni = captura.mesFin = captura.ejercicio = hoy;
 }
 
@@ -113,8 +115,9 @@ void CapturaRetenciones::cargar()
     db::Query q = m_db.query(QStringLiteral("SELECT ID, CONTRIBUYENTE FROM CLIENTES ORDER BY CONTRIBUYENTE"));
     while (q.ok() && q.next())
         m_clientes.append({qint32(q.integer(QStringLiteral("ID"))), q.text(QStringLiteral("CONTRIBUYENTE"))});
+    // Branches and catalogue lists in the order the tables hold them.
     m_sucursales.clear();
-    db::Query s = m_db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES ORDER BY SUCURSAL"));
+    db::Query s = m_db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES"));
     while (s.ok() && s.next())
         m_sucursales << s.text(QStringLiteral("SUCURSAL"));
     auto lista = [this](const QString &sql, bool conClave) {
@@ -125,29 +128,36 @@ void CapturaRetenciones::cargar()
                            : c.value(0).toString());
         return l;
     };
-    m_paises = lista(QStringLiteral("SELECT DESCRIPCION FROM CAT_PAISES ORDER BY DESCRIPCION"), false);
-    m_tiposContribuyente = lista(QStringLiteral("SELECT DESCRIPCION FROM CAT_TIPOCONTRIBUYENTE ORDER BY CLAVE"), false);
-    m_tiposRelacion =
-        lista(QStringLiteral("SELECT C_TIPORELACION, DESCRIPCION FROM CAT_TIPORELACION ORDER BY C_TIPORELACION"), true);
+    m_paises = lista(QStringLiteral("SELECT DESCRIPCION FROM CAT_PAISES"), false);
+    m_tiposContribuyente = lista(QStringLiteral("SELECT DESCRIPCION FROM CAT_TIPOCONTRIBUYENTE"), false);
+    m_tiposRelacion = lista(QStringLiteral("SELECT C_TIPORELACION, DESCRIPCION FROM CAT_TIPORELACION"), true);
     if (!m_sucursales.isEmpty())
         elegirSucursal(m_sucursales.first());
 }
 
-void CapturaRetenciones::elegirSucursal(const QString &sucursal)
+void CapturaRetenciones::traeLugarExpedicion(const QString &sucursal)
 {
     captura.sucursal = sucursal;
+    // No row: the box keeps what it shows.
     db::Query q = m_db.query(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = ?"), {sucursal});
     if (q.ok() && q.next())
         captura.lugarExpedicion = recortado(q.text(QStringLiteral("CP")));
+}
+
+void CapturaRetenciones::elegirSucursal(const QString &sucursal)
+{
+    traeLugarExpedicion(sucursal);
     m_series.clear();
-    db::Query s = m_db.query(
-        QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ? ORDER BY SERIE"),
-        {sucursal, kTipoDocumentoRetenciones});
-    while (s.ok() && s.next())
-        m_series << s.text(QStringLiteral("SERIE"));
+    db::Query s = m_db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ?"),
+                             {sucursal, kTipoDocumentoRetenciones});
+    // A series stored empty stays a choice, shown as one blank.
+    while (s.ok() && s.next()) {
+        const QString serie = s.text(QStringLiteral("SERIE"));
+        m_series << (recortado(serie).isEmpty() ? QStringLiteral(" ") : serie);
+    }
     captura.serie = m_series.isEmpty() ? QString() : m_series.first();
     if (m_series.isEmpty()) {
-        ui::messages().info(kMsgSinSerieSucursal);
+        ui::messages().plain(kMsgSinSerieSucursal);
         if (m_ctx.abrirVentana)
             m_ctx.abrirVentana(QStringLiteral("frmfoliacion"));
     }
@@ -225,11 +235,14 @@ void CapturaRetenciones::elegirClaveRetencion(const QString &entrada)
 bool CapturaRetenciones::agregarLinea(const Decimal &base, const QString &impuesto, const Decimal &monto,
                                       const QString &tipoPago)
 {
+    m_ultimaAlta = AltaLinea::Rechazada;
+    m_campoConFalla.clear();
     if (monto.sign() <= 0) {
-        ui::messages().info(kMsgMontoRequerido);
+        ui::messages().plain(kMsgMontoRequerido);
         return false;
     }
     if (recortado(tipoPago).isEmpty()) {
+        m_campoConFalla = QStringLiteral("txttipopagret");
         aviso(kMsgTipoPagoRequerido, QStringLiteral("NuvCFDi"));
         return false;
     }
@@ -241,15 +254,18 @@ bool CapturaRetenciones::agregarLinea(const Decimal &base, const QString &impues
         for (const QString &i : ImpuestosRetencion())
             if (claveDe(i) == debe)
                 nombre = i;
+        m_campoConFalla = QStringLiteral("txttipopagret");
         aviso(kMsgTipoPagoImpuesto.arg(recortado(tipoPago), recortado(impuesto), nombre), QStringLiteral("NuvCFDi"));
         return false;
     }
     captura.incluirDetalle = true;
     if (monto > kMontoMaximo) {
+        m_ultimaAlta = AltaLinea::Excedida;
         ui::messages().info(kMsgMontoExcedido, QStringLiteral("NUVFAC"));
         return false;
     }
     captura.lineas.append({1, QStringLiteral("R"), base, impuesto, monto, tipoPago});
+    m_ultimaAlta = AltaLinea::Agregada;
     recalcularTotales();
     return true;
 }
@@ -269,6 +285,10 @@ void CapturaRetenciones::recalcularTotales()
     // are listed; every typed line counts its own base.
     Decimal operacion, retenido;
     QSet<QString> facturas;
+    for (auto f = m_facturasSinRetencion.cbegin(); f != m_facturasSinRetencion.cend(); ++f) {
+        operacion += f.value();
+        facturas.insert(f.key());
+    }
     for (const LineaRetencion &l : captura.lineas) {
         retenido += l.monto;
         const bool tecleada = l.serieRef == u"R" && l.folioRef == 1;
@@ -298,7 +318,7 @@ void CapturaRetenciones::ajustarOperacion()
 int CapturaRetenciones::buscarFacturas()
 {
     if (recortado(captura.nombre).isEmpty()) {
-        ui::messages().info(kMsgSeleccioneCliente);
+        ui::messages().plain(kMsgSeleccioneCliente);
         return 0;
     }
     const int anio = captura.ejercicio.year();
@@ -350,9 +370,12 @@ int CapturaRetenciones::buscarFacturas()
             f.iva = iva;
         if (hayIsr)
             f.isr = isr;
-        if (listadas.contains(f.serie + QLatin1Char('|') + QString::number(f.folio)))
+        const QString llave = f.serie + QLatin1Char('|') + QString::number(f.folio);
+        if (listadas.contains(llave))
             continue;
         captura.incluirDetalle = true;
+        if (f.isr.sign() <= 0 && f.iva.sign() <= 0)
+            m_facturasSinRetencion.insert(llave, f.base);
         if (f.isr.sign() > 0)
             captura.lineas.append({f.folio, f.serie, f.base, ImpuestosRetencion()[0], f.isr, TiposPagoRetencion()[3]});
         if (f.iva.sign() > 0)
@@ -378,11 +401,17 @@ bool CapturaRetenciones::buscarUuidRelacionado(const QString &serie, qint64 foli
     return true;
 }
 
-QString CapturaRetenciones::clave(const QString &tabla, const QString &descripcion, bool *encontrada)
+bool CapturaRetenciones::clave(const QString &tabla, const QString &descripcion, QString *clave, bool *encontrada)
 {
     db::Query q = m_db.query(QStringLiteral("SELECT CLAVE FROM %1 WHERE DESCRIPCION = ?").arg(tabla), {descripcion});
-    *encontrada = q.ok() && q.next();
-    return *encontrada ? recortado(q.text(QStringLiteral("CLAVE"))) : QString();
+    if (!q.ok()) {
+        ui::messages().warning(kMsgErrorGuardado);
+        return false;
+    }
+    *encontrada = q.next();
+    if (*encontrada)
+        *clave = recortado(q.text(QStringLiteral("CLAVE")));
+    return true;
 }
 
 bool CapturaRetenciones::revisar(CapturaRetencion &c)
@@ -391,22 +420,27 @@ bool CapturaRetenciones::revisar(CapturaRetencion &c)
         aviso(texto, titulo);
         return false;
     };
-    if (recortado(c.sucursal).isEmpty())
+    // The control to focus when a check fails.
+    auto en = [this](const char *campo) {
+        m_campoConFalla = QLatin1String(campo);
+        return true;
+    };
+    if (recortado(c.sucursal).isEmpty() && en("cmbSucursal"))
         return falla(QStringLiteral("Debe de cargar una sucursal:..."));
-    if (recortado(c.lugarExpedicion).isEmpty())
+    if (recortado(c.lugarExpedicion).isEmpty() && en("txtLugarExpedicion"))
         return falla(QStringLiteral("Debe de indicar el Lugar Expedición:..."));
-    if (recortado(c.claveRetencion).isEmpty())
+    if (recortado(c.claveRetencion).isEmpty() && en("txtClavRet"))
         return falla(QStringLiteral("Seleccione la Clave Retención:..."));
-    if (recortado(c.nombre).isEmpty())
+    if (recortado(c.nombre).isEmpty() && en("txtNombreCliente"))
         return falla(QStringLiteral("Seleccione Nombre de Cliente :..."));
     if (conRelacionado) {
-        if (recortado(uuidRelacionado).isEmpty())
+        if (recortado(uuidRelacionado).isEmpty() && en("txtUUIDRelacionado"))
             return falla(QStringLiteral("Para especificar un Relacionado debe de indicar el \"UUID:\"..."));
-        if (recortado(tipoRelacion).isEmpty())
+        if (recortado(tipoRelacion).isEmpty() && en("txtTipoRelacion"))
             return falla(QStringLiteral("Para especificar un Relacionado debe de indicar el \"Tipo De Relación:\"..."));
         c.relacionado = RelacionadoRet{claveDe(tipoRelacion), recortado(uuidRelacionado)};
     }
-    if (c.nacionalidad == kNacional && recortado(c.domicilioFiscal).isEmpty())
+    if (c.nacionalidad == kNacional && recortado(c.domicilioFiscal).isEmpty() && en("txtDomicilioFiscalReceptor"))
         return falla(QStringLiteral("Cuando el Receptor es \"Nacional\" Debe de indicar el \"Domicilio Fiscal (CP):\"..."));
 
     NodoPagosExtranjeros pagos;
@@ -416,12 +450,14 @@ bool CapturaRetenciones::revisar(CapturaRetencion &c)
         NodoPagosExtranjeros::NoBeneficiario nb;
         if (recortado(paisNoBeneficiario).isEmpty())
             return falla(QStringLiteral("compl. Pagos Extranjero: Debe de Seleccionar el Pais..."));
-        nb.paisDeResidParaEfecFisc = clave(QStringLiteral("CAT_PAISES"), paisNoBeneficiario, &ok);
+        if (!clave(QStringLiteral("CAT_PAISES"), paisNoBeneficiario, &nb.paisDeResidParaEfecFisc, &ok))
+            return false;
         if (!ok)
             return falla(QStringLiteral("El pais no Corresponde al Catalogo del SAT..."));
         if (recortado(conceptoNoBeneficiario).isEmpty())
             return falla(QStringLiteral("compl. Pagos Extranjero: Debe de Seleccionar el ConceptoPago No beneficiario..."));
-        nb.conceptoPago = clave(QStringLiteral("CAT_TIPOCONTRIBUYENTE"), conceptoNoBeneficiario, &ok);
+        if (!clave(QStringLiteral("CAT_TIPOCONTRIBUYENTE"), conceptoNoBeneficiario, &nb.conceptoPago, &ok))
+            return false;
         if (!ok)
             return falla(QStringLiteral("Concepto Pago NoBeneficiario No Corresponde al Catalogo del SAT..."));
         nb.descripcionConcepto = recortado(descripcionNoBeneficiario);
@@ -435,6 +471,7 @@ bool CapturaRetenciones::revisar(CapturaRetencion &c)
         if (b.rfc.isEmpty())
             return falla(QStringLiteral("compl. Pagos Extranjero: Debe capturar el RFC del Beneficiario..."));
         if (shell::ValidaRFCExpresion(b.rfc)) {
+            m_campoConFalla = QStringLiteral("txtRFCBeneficiario");
             ui::messages().info(QStringLiteral("El Campo RFC Beneficiario No es válido"), kTituloBeneficiario);
             return false;
         }
@@ -442,6 +479,7 @@ bool CapturaRetenciones::revisar(CapturaRetencion &c)
         if (b.curp.isEmpty())
             return falla(QStringLiteral("compl. Pagos Extranjero: Debe capturar el CURP del Beneficiario..."));
         if (shell::ValidaCURP(b.curp)) {
+            m_campoConFalla = QStringLiteral("txtCURPBeneficiario");
             ui::messages().info(QStringLiteral("El Campo CURP Beneficiario No es válido"), kTituloBeneficiario);
             return false;
         }
@@ -451,7 +489,8 @@ bool CapturaRetenciones::revisar(CapturaRetencion &c)
                 QStringLiteral("compl. Pagos Extranjero: Debe capturar Nombre,Denominacion Social del Beneficiario..."));
         if (recortado(conceptoBeneficiario).isEmpty())
             return falla(QStringLiteral("compl. Pagos Extranjero: Debe de Seleccionar el ConceptoPago beneficiario..."));
-        b.conceptoPago = clave(QStringLiteral("CAT_TIPOCONTRIBUYENTE"), conceptoBeneficiario, &ok);
+        if (!clave(QStringLiteral("CAT_TIPOCONTRIBUYENTE"), conceptoBeneficiario, &b.conceptoPago, &ok))
+            return false;
         if (!ok)
             return falla(QStringLiteral("Concepto Pago Beneficiario No Corresponde al Catalogo del SAT..."));
         b.descripcionConcepto = recortado(descripcionBeneficiario);
@@ -483,7 +522,9 @@ bool CapturaRetenciones::revisar(CapturaRetencion &c)
 ResultadoRetencion CapturaRetenciones::generar(ModoRetencion modo)
 {
     ResultadoRetencion r;
-    if (recortado(captura.serie).isEmpty()) {
+    m_campoConFalla.clear();
+    // A series stored empty is listed as " " and is a choice of its own.
+    if (captura.serie.isEmpty()) {
         aviso(kMsgSinSerie, kTituloSerie);
         return r;
     }
@@ -497,9 +538,11 @@ ResultadoRetencion CapturaRetenciones::generar(ModoRetencion modo)
               kTituloPartidas);
         return r;
     }
-    if (m_ctx.certificadoVencido && m_ctx.certificadoVencido(captura.serie))
+    if (m_ctx.certificadoVencido && m_ctx.certificadoVencido(captura.serie.trimmed()))
         return r;
     CapturaRetencion c = captura;
+    // A blank series is the one stored empty: an empty text, never NULL.
+    c.serie = captura.serie.trimmed();
     if (!revisar(c))
         return r;
     ContextoRetencion ctx;
@@ -515,7 +558,7 @@ ResultadoRetencion CapturaRetenciones::generar(ModoRetencion modo)
     if (modo == ModoRetencion::VistaPrevia)
         return r;
     if (r.intentoTimbrado && !r.timbre.timbrado())
-        aviso(r.timbre.mensaje, kTituloTimbrado);
+        aviso(invoicing::MensajeSinTimbrar(QStringLiteral("Retención"), c.serie, r.folio, r.timbre.mensaje), kTituloTimbrado);
     else
         ui::messages().info(kMsgGenerada.arg(r.folio), kTituloNuv);
     // What the stamp's storage found after the stamp was kept: a stamp made
@@ -546,24 +589,30 @@ void CapturaRetenciones::reiniciar()
     captura.utilidadBimestral = captura.isrCorrespondiente = Decimal(0);
     captura.lineas.clear();
     captura.incluirDetalle = false;
+    m_facturasSinRetencion.clear();
     conDividendos = conIntereses = conPagosExtranjero = false;
-    dividendos = NodoDividendos{};
-    intereses = NodoIntereses{};
+    // The complements' amounts and texts are emptied; what their lists
+    // show (keys, yes/no answers, company type, country, concepts) stays.
+    NodoDividendos d;
+    d.cveTipDivOUtil = dividendos.cveTipDivOUtil;
+    d.tipoSocDistrDiv = dividendos.tipoSocDistrDiv;
+    dividendos = d;
+    NodoIntereses i;
+    i.sistFinanciero = intereses.sistFinanciero;
+    i.retiroAORESRetInt = intereses.retiroAORESRetInt;
+    i.operFinancDerivad = intereses.operFinancDerivad;
+    intereses = i;
     conNoBeneficiario = conBeneficiario = false;
-    paisNoBeneficiario.clear();
-    conceptoNoBeneficiario.clear();
     descripcionNoBeneficiario.clear();
     rfcBeneficiario.clear();
     curpBeneficiario.clear();
     nombreBeneficiario.clear();
-    conceptoBeneficiario.clear();
     descripcionBeneficiario.clear();
     uuidRelacionado.clear();
-    if (!captura.sucursal.isEmpty()) {
-        db::Query q = m_db.query(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = ?"), {captura.sucursal});
-        if (q.ok() && q.next())
-            captura.lugarExpedicion = recortado(q.text(QStringLiteral("CP")));
-    }
+    // The place of issue is emptied and the branch's comes back.
+    captura.lugarExpedicion.clear();
+    if (!captura.sucursal.isEmpty())
+        traeLugarExpedicion(captura.sucursal);
 }
 
 } // namespace nuv::retenciones

@@ -8,6 +8,7 @@
 #include "retenciones/GuardadoRetenciones.h"
 
 #include <QDate>
+#include <QMap>
 #include <functional>
 #include <memory>
 
@@ -70,8 +71,11 @@ public:
     const QStringList &tiposContribuyente() const { return m_tiposContribuyente; }
     const QStringList &tiposRelacion() const { return m_tiposRelacion; }
 
-    // Branch picked: place of issue and its withholding series.
+    // Branch picked: place of issue and its withholding series (a series
+    // stored empty is listed as " ").
     void elegirSucursal(const QString &sucursal);
+    // Branch typed: the place of issue only.
+    void traeLugarExpedicion(const QString &sucursal);
     // Receiver picked from the list (by ID) or typed (by name).
     bool elegirCliente(qint32 id);
     bool elegirClientePorNombre(const QString &nombre);
@@ -83,6 +87,10 @@ public:
     bool totalesBloqueados() const { return m_totalesBloqueados; }
 
     // A typed line ("1"/"R" reference). False, with its message, when refused.
+    // An amount above the maximum is not added but, like an added line,
+    // empties the entry boxes and ticks the detail switch.
+    enum class AltaLinea { Agregada, Excedida, Rechazada };
+    AltaLinea ultimaAlta() const { return m_ultimaAlta; }
     bool agregarLinea(const Decimal &base, const QString &impuesto, const Decimal &monto, const QString &tipoPago);
     // Removes line i (0-based) and recomputes the totals from the lines left.
     void eliminarLinea(int i);
@@ -104,6 +112,8 @@ public:
     ResultadoRetencion generar(ModoRetencion modo);
     // Clears the capture for the next receipt (after a generation).
     void reiniciar();
+    // The control (by object name) a refused command or line points at.
+    const QString &campoConFalla() const { return m_campoConFalla; }
 
     // What the window edits directly.
     CapturaRetencion captura;
@@ -119,7 +129,9 @@ public:
 
 private:
     bool revisar(CapturaRetencion &c);
-    QString clave(const QString &tabla, const QString &descripcion, bool *encontrada);
+    // The key of a catalogue description; false with the general error box
+    // when the look-up itself failed.
+    bool clave(const QString &tabla, const QString &descripcion, QString *clave, bool *encontrada);
     void llenarReceptor(const db::Query &q);
 
     db::Db &m_db;
@@ -128,6 +140,11 @@ private:
     QStringList m_sucursales, m_series, m_paises, m_tiposContribuyente, m_tiposRelacion;
     QString m_rfcCliente;
     bool m_totalesBloqueados = false;
+    AltaLinea m_ultimaAlta = AltaLinea::Rechazada;
+    QString m_campoConFalla;
+    // Invoices of a search that gave no line: their subtotal still counts
+    // in the operation and taxed totals.
+    QMap<QString, Decimal> m_facturasSinRetencion;
 };
 
 } // namespace nuv::retenciones

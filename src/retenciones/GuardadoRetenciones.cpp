@@ -1,5 +1,6 @@
 #include "retenciones/GuardadoRetenciones.h"
 
+#include "shell/core/HoraMexico.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "cfdi40/CatalogosSat40.h"
 #include "cfdi40/ArchivoUTF8.h"
@@ -387,10 +388,8 @@ ResultadoRetencion GuardarRetencion(db::Db &db, const CapturaRetencion &c, const
         r.errores << kMsgErrorGuardado + QStringLiteral(": ") + error;
         return r;
     };
-    if (text::vbTrim(c.serie).isEmpty()) {
-        r.errores << kMsgSinSerie;
-        return r;
-    }
+    // The serie must be one of the branch's withholding series (one stored
+    // empty included): TraeFolio refuses any other.
     db::Transaction tx(db);
     if (!tx.ok())
         return falla(db.lastError());
@@ -410,7 +409,7 @@ ResultadoRetencion GuardarRetencion(db::Db &db, const CapturaRetencion &c, const
     const qint32 folio = qint32(siguiente);
     // The issue moment in the place of issue, cut to the minute the column
     // keeps: cut, never rounded, so it never lies ahead of the save.
-    const QDateTime ahora = ctx.ahoraUtc.isValid() ? ctx.ahoraUtc : QDateTime::currentDateTimeUtc();
+    const QDateTime ahora = ctx.ahoraUtc.isValid() ? ctx.ahoraUtc : shell::AhoraUtc();
     const QDateTime local = invoicing::FechaLugarExpedicion(db, c.lugarExpedicion, ahora);
     const QDateTime fecha(local.date(), QTime(local.time().hour(), local.time().minute(), 0));
 

@@ -1,11 +1,13 @@
 #include "retenciones/frmRetenciones.h"
 
+#include "shell/core/HoraMexico.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Tamano.h"
 #include "printing/ImprimirRetenciones.h"
 #include "platform/report/Viewer.h"
 #include "shell/core/Sistema.h"
-#include "shell/forms/FiltrosTeclado.h"
+#include "shell/forms/Campos.h"
 #include "shell/main/Comandos.h"
 #include "signing/db/SelloDocumentoDb.h"
 #include "signing/db/RegistroSeries.h"
@@ -19,6 +21,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -27,6 +30,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace nuv::retenciones {
 
@@ -62,28 +67,30 @@ QComboBox *combo(QWidget *padre, const char *nombre, const QStringList &lista, b
     c->setEditable(editable);
     c->addItems(lista);
     c->setCurrentIndex(-1);
+    // A long entry (a retention key's text, a customer's name) widens the
+    // open list, not the window.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(10);
     return c;
 }
 
-// Upper case, then the free-text filter: what the payments-abroad boxes accept.
-void filtrarMayusculas(QLineEdit *e)
+// Grid widths are given in twips (15 to a pixel).
+int twips(int t)
 {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-        QString out;
-        for (const QChar c : t) {
-            const int codigo = forms::codigoTecla(c);
-            if (codigo < 0)
-                continue;
-            const qint16 k = forms::FiltraTexto(forms::MayusculaTecla(qint16(codigo)));
-            if (k != 0)
-                out.append(forms::caracterTecla(k));
-        }
-        if (out != t) {
-            const int pos = e->cursorPosition();
-            e->setText(out);
-            e->setCursorPosition(qMin(pos, int(out.size())));
-        }
-    });
+    return t / 15;
+}
+
+const QString kTituloIntereses =
+    QStringLiteral("Complemento para expresar los intereses obtenidos por rendimiento en inversiones");
+const QString kTituloPagosExtranjero =
+    QStringLiteral("Complemento para expresar los pagos que se realizan a residentes en el extranjero");
+
+QLineEdit *cajaTitulo(QWidget *padre, const char *nombre, const QString &texto)
+{
+    auto *e = caja(padre, nombre);
+    e->setText(texto);
+    e->setReadOnly(true);
+    return e;
 }
 
 } // namespace
@@ -93,6 +100,7 @@ frmRetenciones::frmRetenciones(db::Db &db, ContextoCapturaRetenciones ctx, QWidg
 {
     setObjectName(QStringLiteral("frmRetenciones"));
     setWindowTitle(QStringLiteral("Retenciones"));
+    move(0, 0);
     construir();
     m_modelo.cargar();
     m_mostrando = true;
@@ -125,17 +133,25 @@ void frmRetenciones::construir()
     switches->addWidget(m_chkDividendos);
     switches->addWidget(m_chkIntereses);
     switches->addWidget(m_chkPagos);
+    switches->addStretch();
     raiz->addLayout(switches);
 
+    // The tabs, with the totals and the commands in a column beside them:
+    // stacked below, they leave the tabs no room at the main window's size.
+    auto *cuerpo = new QHBoxLayout;
+    raiz->addLayout(cuerpo, 1);
+    auto *columna = new QVBoxLayout;
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    raiz->addWidget(m_tabs);
+    cuerpo->addWidget(m_tabs, 1);
+    cuerpo->addLayout(columna);
 
     // Tab 0: branch, period, receiver, key and lines.
     auto *t0 = new QWidget(m_tabs);
     auto *g0 = new QGridLayout(t0);
     auto *f = new QFormLayout;
-    m_sucursal = combo(t0, "cmbSucursal", {});
+    // The branch can be picked or typed; typing refreshes the place of issue only.
+    m_sucursal = combo(t0, "cmbSucursal", {}, true);
     m_serie = combo(t0, "txtSerie", {});
     m_lugar = caja(t0, "txtLugarExpedicion");
     m_chkRelacionado = new QCheckBox(QStringLiteral("Relacionado"), t0);
@@ -145,7 +161,11 @@ void frmRetenciones::construir()
     f->addRow(QStringLiteral("Serie:"), m_serie);
     f->addRow(QStringLiteral("Lugar Exp.:"), m_lugar);
     f->addRow(m_chkRelacionado);
-    g0->addLayout(f, 0, 0);
+    // Three columns side by side (branch and key, period, receiver) over
+    // the lines: in rows they leave the lines no room at the main window's size.
+    auto *primera = new QVBoxLayout;
+    primera->addLayout(f);
+    g0->addLayout(primera, 0, 0);
 
     auto *periodo = new QGroupBox(QStringLiteral("Seleccione Periodo"), t0);
     auto *fp = new QFormLayout(periodo);
@@ -164,7 +184,7 @@ void frmRetenciones::construir()
     }
     m_anio->setLocale(espanol);
     m_anio->setDisplayFormat(QStringLiteral("yyyy"));
-    if (const QList<int> anios = EjerciciosRetenciones(QDate::currentDate()); !anios.isEmpty())
+    if (const QList<int> anios = EjerciciosRetenciones(shell::HoyMexico()); !anios.isEmpty())
         m_anio->setDateRange(QDate(anios.first(), 1, 1), QDate(anios.last(), 12, 31));
     m_chkDetalle = new QCheckBox(QStringLiteral("Incluir Detalle en el xml (Opcional)"), periodo);
     m_chkDetalle->setObjectName(QStringLiteral("chckDetalle"));
@@ -197,13 +217,16 @@ void frmRetenciones::construir()
     fr->addRow(QStringLiteral("Curp:"), m_curp);
     fr->addRow(QStringLiteral("Núm Registro:"), m_numReg);
     fr->addRow(QStringLiteral("Domicilio Fiscal (CP):"), m_cp);
-    g0->addWidget(receptor, 1, 0);
+    g0->addWidget(receptor, 0, 2);
 
     auto *ret = new QGroupBox(QStringLiteral("Seleccione Retención"), t0);
-    auto *fret = new QFormLayout(ret);
+    // The caption over the list, to keep the column narrow.
+    auto *fret = new QVBoxLayout(ret);
     m_clave = combo(ret, "txtClavRet", ClavesRetencion());
-    fret->addRow(QStringLiteral("Clave Retención:"), m_clave);
-    g0->addWidget(ret, 1, 1);
+    fret->addWidget(new QLabel(QStringLiteral("Clave Retención:"), ret));
+    fret->addWidget(m_clave);
+    primera->addWidget(ret);
+    primera->addStretch();
 
     auto *det = new QGroupBox(QStringLiteral("Detalle"), t0);
     auto *gd = new QGridLayout(det);
@@ -230,10 +253,16 @@ void frmRetenciones::construir()
     m_partidas->setHorizontalHeaderLabels({QStringLiteral("FolioRef"), QStringLiteral("SerieRef"), QStringLiteral("BaseRet"),
                                            QStringLiteral("Impuesto"), QStringLiteral("MontoRet"),
                                            QStringLiteral("TipoPagoRet")});
+    {
+        const int anchos[] = {800, 800, 1200, 800, 800, 1300};
+        for (int col = 0; col < 6; ++col)
+            m_partidas->setColumnWidth(col, twips(anchos[col]));
+    }
     m_partidas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_partidas->setSelectionBehavior(QAbstractItemView::SelectRows);
     gd->addWidget(m_partidas, 2, 0, 1, 6);
-    g0->addWidget(det, 2, 0, 1, 2);
+    g0->addWidget(det, 1, 0, 1, 3);
+    g0->setRowStretch(1, 1);
     m_tabs->addTab(t0, QStringLiteral("Retenciones"));
 
     // Tab 1: dividends.
@@ -271,6 +300,7 @@ void frmRetenciones::construir()
     m_nominal = caja(t2, "tdbMontIntNominal");
     m_real = caja(t2, "tdbMontIntReal");
     m_perdida = caja(t2, "tdbPerdida");
+    f2->addRow(cajaTitulo(t2, "txtComplementoPara", kTituloIntereses));
     f2->addRow(new QLabel(QStringLiteral("*Todos los Campos de éste complemento son obligatorios"), t2));
     f2->addRow(QStringLiteral("¿El interés obtenido en el periodo/ejercicio provienen del sistema financiero?"),
                m_sistFinanciero);
@@ -284,6 +314,7 @@ void frmRetenciones::construir()
     // Tab 3: payments to foreign residents.
     auto *t3 = new QWidget(m_tabs);
     auto *f3 = new QFormLayout(t3);
+    f3->addRow(cajaTitulo(t3, "txtTituloComplemento", kTituloPagosExtranjero));
     m_esBenef = combo(t3, "cmbEsBenefEfectDelCobro", siNo);
     m_esBenef->setCurrentIndex(0);
     f3->addRow(QStringLiteral("¿El beneficiario del pago es la misma persona que retiene?"), m_esBenef);
@@ -309,8 +340,10 @@ void frmRetenciones::construir()
     f3->addRow(QStringLiteral("Nom., Den., ó Raz Soc:"), m_nombreBen);
     f3->addRow(QStringLiteral("Concepto pago:"), m_conceptoBen);
     f3->addRow(QStringLiteral("Desc. Concepto:"), m_descBen);
-    for (QLineEdit *e : {m_descNoBen, m_rfcBen, m_curpBen, m_nombreBen, m_descBen})
-        filtrarMayusculas(e);
+    // What is typed on this page is upper-cased, then filtered as free text.
+    for (QWidget *e : std::initializer_list<QWidget *>{m_pais, m_conceptoNoBen, m_descNoBen, m_rfcBen, m_curpBen,
+                                                       m_nombreBen, m_conceptoBen, m_descBen})
+        forms::instalaFiltro(e, forms::FiltraTexto, true);
     m_tabs->addTab(t3, QStringLiteral("&Pagos a Extranjeros"));
 
     // Tab 4: related document.
@@ -320,6 +353,8 @@ void frmRetenciones::construir()
     m_uuid = caja(t4, "txtUUIDRelacionado");
     m_serieRel = caja(t4, "txtSerieRelacionado");
     m_folioRel = caja(t4, "txtFolioRelacionado");
+    m_folioRel->setValidator(new QIntValidator(0, std::numeric_limits<int>::max(), m_folioRel));
+    m_folioRel->setText(QStringLiteral("0"));
     auto *buscarRel = new QPushButton(QStringLiteral("Buscar"), t4);
     buscarRel->setObjectName(QStringLiteral("cmdBuscarRelacionado"));
     f4->addRow(QStringLiteral("Tipo De Relación:"), m_tipoRelacion);
@@ -328,6 +363,19 @@ void frmRetenciones::construir()
     f4->addRow(QStringLiteral("Serie:"), m_serieRel);
     f4->addRow(QStringLiteral("Folio:"), m_folioRel);
     f4->addRow(buscarRel);
+    auto *leyenda = new QLabel(QStringLiteral("* Busque el UUID en el sistema por su Serie y Folio; si el documento no "
+                                              "está en el sistema, escríbalo en el campo \"UUID\"."),
+                               t4);
+    leyenda->setWordWrap(true);
+    f4->addRow(leyenda);
+    // One related document is saved, from the boxes above; the list shows its header only.
+    auto *relacionados = new QTableWidget(0, 2, t4);
+    relacionados->setObjectName(QStringLiteral("MSFGDocumentosRelacionados"));
+    relacionados->setHorizontalHeaderLabels({QStringLiteral("Tipo Relación"), QStringLiteral("UUID")});
+    relacionados->setColumnWidth(0, twips(1500));
+    relacionados->setColumnWidth(1, twips(5000));
+    relacionados->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    f4->addRow(relacionados);
     m_tabs->addTab(t4, QStringLiteral("Relacionados"));
     for (int i = kDividendos; i <= kRelacionados; ++i)
         m_tabs->setTabVisible(i, false);
@@ -340,6 +388,7 @@ void frmRetenciones::construir()
     m_totalRet = caja(totales, "tdbmontototret");
     m_utilidad = caja(totales, "tdbUtilidadBimestral");
     m_isr = caja(totales, "tdbISRCorrespondiente");
+    ui::anchoParaImportes({m_totalOp, m_totalGrav, m_totalExento, m_totalRet, m_utilidad, m_isr});
     // Computed: the withheld total from the lines, the operation from the
     // taxed and exempt totals (typed only with key 28).
     m_totalRet->setReadOnly(true);
@@ -349,9 +398,10 @@ void frmRetenciones::construir()
     ft->addRow(QStringLiteral("Monto Total Retencion:"), m_totalRet);
     ft->addRow(QStringLiteral("Utilidad Bimestral:"), m_utilidad);
     ft->addRow(QStringLiteral("ISR Correspondiente:"), m_isr);
-    raiz->addWidget(totales);
+    columna->addWidget(totales);
+    columna->addStretch();
 
-    auto *botones = new QHBoxLayout;
+    auto *botones = new QVBoxLayout;
     auto *generarBtn = new QPushButton(QStringLiteral("Generar Documento"), this);
     generarBtn->setObjectName(QStringLiteral("cmdGenerar"));
     auto *preview = new QPushButton(QStringLiteral("Vista Previa"), this);
@@ -361,7 +411,7 @@ void frmRetenciones::construir()
     botones->addWidget(generarBtn);
     botones->addWidget(preview);
     botones->addWidget(salir);
-    raiz->addLayout(botones);
+    columna->addLayout(botones);
 
     // Handlers: user actions only (activated/clicked/toggled), each guarded
     // against the window's own refreshes.
@@ -376,8 +426,15 @@ void frmRetenciones::construir()
     connect(m_sucursal, &QComboBox::activated, this, [this](int) {
         if (m_mostrando)
             return;
+        leer();
         m_modelo.elegirSucursal(m_sucursal->currentText());
         mostrar();
+    });
+    connect(m_sucursal->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &texto) {
+        if (m_mostrando)
+            return;
+        m_modelo.traeLugarExpedicion(texto);
+        m_lugar->setText(m_modelo.captura.lugarExpedicion);
     });
     connect(m_cliente, &QComboBox::activated, this, [this](int i) {
         if (m_mostrando)
@@ -415,7 +472,19 @@ void frmRetenciones::construir()
         });
     connect(agregar, &QPushButton::clicked, this, [this] {
         leer();
-        m_modelo.agregarLinea(importe(m_base), m_impuesto->currentText(), importe(m_monto), m_tipoPago->currentText());
+        const Decimal monto = importe(m_monto);
+        m_modelo.agregarLinea(importe(m_base), m_impuesto->currentText(), monto, m_tipoPago->currentText());
+        const bool sinTipo = m_modelo.campoConFalla() == u"txttipopagret" && m_tipoPago->currentText().trimmed().isEmpty();
+        if (sinTipo)
+            forms::pintaFondo(m_tipoPago, forms::kColorAviso);
+        else if (monto.sign() > 0)
+            forms::pintaFondo(m_tipoPago, palette().color(QPalette::Base));
+        if (m_modelo.ultimaAlta() == CapturaRetenciones::AltaLinea::Rechazada) {
+            // Nothing typed is lost; the payment type takes the focus when it is at fault.
+            if (!m_modelo.campoConFalla().isEmpty())
+                m_tipoPago->setFocus();
+            return;
+        }
         m_base->setText(QStringLiteral("0"));
         m_monto->setText(QStringLiteral("0"));
         mostrar();
@@ -586,7 +655,11 @@ void frmRetenciones::mostrar()
 void frmRetenciones::mostrarPartidas()
 {
     const auto &lineas = m_modelo.captura.lineas;
-    m_partidas->setRowCount(int(lineas.size()));
+    // The grid always keeps one data row, blank while there are no lines.
+    m_partidas->setRowCount(qMax(1, int(lineas.size())));
+    if (lineas.isEmpty())
+        for (int col = 0; col < m_partidas->columnCount(); ++col)
+            m_partidas->setItem(0, col, new QTableWidgetItem);
     for (int r = 0; r < lineas.size(); ++r) {
         const LineaRetencion &l = lineas[r];
         const QStringList celdas{QString::number(l.folioRef), l.serieRef, text::Format(l.base, kMascaraPartida),
@@ -601,6 +674,17 @@ ResultadoRetencion frmRetenciones::generar(ModoRetencion modo)
     leer();
     ResultadoRetencion r = m_modelo.generar(modo);
     mostrar();
+    if (r.ok && modo == ModoRetencion::Generar) {
+        // The boxes the model does not keep are emptied for the next receipt.
+        m_serieRel->clear();
+        m_folioRel->setText(QStringLiteral("0"));
+        m_base->setText(QStringLiteral("0"));
+        m_monto->setText(QStringLiteral("0"));
+    }
+    // A refused check points at its field, on its tab.
+    if (!m_modelo.campoConFalla().isEmpty())
+        if (auto *campo = findChild<QWidget *>(m_modelo.campoConFalla()))
+            forms::enfocaSiPuede(campo);
     return r;
 }
 

@@ -15,6 +15,9 @@
 
 namespace nuv::stamping {
 
+// What a client says when its request never reached the PAC.
+inline const QString kMsgSinConexionPac = QStringLiteral("Sin conexión a internet");
+
 struct SolicitudCancelacion {
     TipoDocumentoPac tipo = TipoDocumentoPac::Cfdi;
     QString serie;
@@ -40,6 +43,8 @@ struct ResultadoCancelacion {
     QString codigo;     // the PAC's code as received ("201", "202", "211", "1201", ...)
     QString mensaje;    // for the user; never holds a secret
     QByteArray acuse;   // the acknowledgement, byte-exact as the PAC sent it (empty when none)
+    QString textoAcuse; // what ACUSECANCELACION keeps when no acknowledgement came; empty: the message
+    bool acuseSinCambio = false; // ACUSECANCELACION keeps what it held (a refusal that carries no text to keep)
     QString statusHttp; // decimal HTTP status, or the transport's number; empty when nothing was sent
 };
 
@@ -75,6 +80,10 @@ struct ResultadoReceptor {
     QByteArray acuse; // the SAT's acknowledgement when the PAC hands it over
 };
 
+// What a receiver's answer accepted by the PAC reports, once its
+// acknowledgement is filed.
+inline const QString kMsgRespuestaEnviada = QStringLiteral("Respuesta Enviada Exitosamente");
+
 // ARECHAZO's status of a request answered "1000": the answer given.
 inline QString StatusRespuestaAceptada(bool acepta)
 {
@@ -88,6 +97,8 @@ public:
     // A client that cannot carry the motive or the substitute refuses the
     // request (respondio false, mensaje set) before sending anything.
     virtual ResultadoCancelacion cancelar(const SolicitudCancelacion &solicitud) = 0;
+    // A client with an address setting of its own needs no PACS row's.
+    virtual bool direccionPropia() const { return false; }
 
     // Receiver side; the defaults say the PAC does not offer the service.
     virtual ResultadoReceptor consultarPendientes(const QString &rfcReceptor)

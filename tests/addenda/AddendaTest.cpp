@@ -7,6 +7,7 @@
 #include "ApoyoTimbrado.h"
 #include "EmpresaAddenda.h"
 #include "EmpresaReal.h"
+#include "addenda/AddendaPepsico.h"
 #include "addenda/AlmacenAddenda.h"
 #include "addenda/FormatosAddenda.h"
 #include "addenda/Liverpool.h"
@@ -209,7 +210,7 @@ TEST_F(Addenda, FemsaYSanminaSeUnenAlTimbradoSinTocarSelloNiTimbre)
     EXPECT_GT(texto.indexOf(QStringLiteral("<SANMINA:AP"), heading), desde);
 }
 
-TEST_F(Addenda, LaBusquedaPideUnDocumentoTimbradoYVigente)
+TEST_F(Addenda, LaBusquedaPideUnDocumentoTimbrado)
 {
     EmpresaReal::Guardado g, sinTimbre, cancelada;
     cfdi40::ResultadoGeneracion r;
@@ -233,12 +234,23 @@ TEST_F(Addenda, LaBusquedaPideUnDocumentoTimbradoYVigente)
         {"folio past 32 bits", g.serie, QStringLiteral("2147483648"),
          QStringLiteral("El Folio \"2147483648\" no es válido: escriba un número entre 1 y 2147483647.")},
         {"not stamped", sinTimbre.serie, QString::number(sinTimbre.folio), noExiste(sinTimbre)},
-        {"cancelled", cancelada.serie, QString::number(cancelada.folio), noExiste(cancelada)},
     };
     for (const auto &c : casos) {
         const ResultadoBusqueda b = BuscarDocumentoTimbrado(db(), c.serie, c.folio);
         EXPECT_FALSE(b.documento) << c.caso;
         EXPECT_EQ(b.mensaje, c.mensaje) << c.caso;
+    }
+    // A cancelled document still carries its stamp: it is found, except by
+    // the windows that ask for a valid one (PEPSICO, SANMINA).
+    EXPECT_TRUE(BuscarDocumentoTimbrado(db(), cancelada.serie, QString::number(cancelada.folio)).documento);
+    {
+        frmAddendaPepsico w(db());
+        w.txtSerie->setText(cancelada.serie);
+        w.txtFolio->setText(QString::number(cancelada.folio));
+        w.cmdBuscar->click();
+        EXPECT_FALSE(w.encontrado());
+        ASSERT_FALSE(m_mensajes.box.entries.isEmpty());
+        EXPECT_EQ(m_mensajes.box.entries.last().text, noExiste(cancelada));
     }
     const ResultadoBusqueda b = BuscarDocumentoTimbrado(db(), g.serie, QStringLiteral("000") + QString::number(g.folio));
     ASSERT_TRUE(b.documento) << b.mensaje.toStdString();

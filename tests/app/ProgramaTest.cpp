@@ -1,5 +1,7 @@
 // The built program as a user starts it: no NUV_* variable, its own home
-// and data folders, a language other than Spanish on the machine. A script
+// and data folders, a language other than Spanish and the UTC zone on the
+// machine, a screen of 1366x768. Every window it opens is measured: no
+// control may be smaller than its text or cut off. A script
 // given on its command line drives its windows through their controls; the
 // program writes what it shows. A first run registers the taxpayer, logs in
 // on the new company, opens every command of the main window and ends with
@@ -26,6 +28,7 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -55,6 +58,16 @@ public:
     }
     QString ruta(const QString& nombre) const { return m_dir.filePath(nombre); }
 
+    QString pantalla() const
+    {
+        const QString archivo = ruta(QStringLiteral("pantalla.json"));
+        QFile f(archivo);
+        if (!f.exists() && f.open(QIODevice::WriteOnly))
+            f.write(R"({"screens": [{"name": "P", "x": 0, "y": 0, "width": 1366, "height": 768,)"
+                    R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        return archivo;
+    }
+
     // Where the program keeps its settings and its data under this home.
     QString carpetaConfig() const { return enCasa([] { return settings::configFolder(); }); }
     QString carpetaDatos() const { return enCasa([] { return settings::defaultDataFolder(); }); }
@@ -76,8 +89,11 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), ruta(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), ruta(QStringLiteral("datos")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), ruta(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A screen of 1366x768, the smallest the program is used on.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + pantalla());
         env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        // A machine on UTC: the dates the program proposes are still Mexico's.
+        env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_dir.path());
@@ -133,6 +149,9 @@ void revisaCorrida(const Corrida& c)
     EXPECT_EQ(c.estado, 0) << c.texto().toStdString();
     EXPECT_TRUE(c.lineas.contains(QStringLiteral("FIN"))) << c.texto().toStdString();
     EXPECT_TRUE(c.lineas.filter(QRegularExpression(QStringLiteral("^FALLA "))).isEmpty()) << c.texto().toStdString();
+    // Every control measured can show its text.
+    const QStringList estrechos = c.lineas.filter(QRegularExpression(QStringLiteral("^ESTRECHO ")));
+    EXPECT_TRUE(estrechos.isEmpty()) << estrechos.join(u'\n').toStdString();
     EXPECT_FALSE(c.errores.contains(QStringLiteral("Falla no atendida"))) << c.errores.toStdString();
     for (const QString& l : c.lineas) {
         if (l.startsWith(QLatin1String("VENTANA "))) {
@@ -230,6 +249,8 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
     QString g = registro(t->settings());
     g += QStringLiteral(
         "espera #frmSplash\n"
+        // The first login is told how to get in.
+        "lee \"#frmSplash > #lblPrimerIngreso\"\n"
         "pulsa \"#frmSplash > Aceptar\"\n"
         // The initial password is replaced at the first login.
         "pulsa \"@QMessageBox > Aceptar\"\n"
@@ -256,9 +277,14 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
                                                    "escribe \"@QInputDialog > @QLineEdit\" \"frase de prueba\"\n"
                                                    "pulsa \"@QInputDialog > Aceptar\"\n")
                                   : QString());
+    // Each window's picture as the user sees it at that size, for a reader.
+    const QString fotos = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/ventanas/") +
+                          (t->isPostgres() ? QStringLiteral("postgres") : QStringLiteral("sqlite"));
+    QDir().mkpath(fotos);
     for (const Comando& c : kComandos) {
         g += QStringLiteral("registra \"== %1\"\npulsa \"%1\"\n").arg(QString::fromUtf8(c.texto));
-        g += QStringLiteral("espera #%1\nventanas\n").arg(QString::fromLatin1(c.ventana));
+        g += QStringLiteral("espera #%1\nventanas\nmide #%1\n").arg(QString::fromLatin1(c.ventana));
+        g += QStringLiteral("captura #%1 \"%2/%1.png\"\n").arg(QString::fromLatin1(c.ventana), fotos);
         if (QLatin1String(c.ventana) == QLatin1String("frmGridUsuariosPac")) {
             // No accounts yet: the list says where they come from, Modificar answers.
             g += QStringLiteral("espera \"#frmGridUsuariosPac > #lblSinCuentas\"\n"
@@ -281,6 +307,10 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
             EXPECT_TRUE(primera.lineas.filter(QRegularExpression(QStringLiteral("^(SUB)?VENTANA %1 ").arg(QString::fromLatin1(c.ventana))))
                             .size() > 0)
                 << c.texto;
+    EXPECT_FALSE(primera.lineas.filter(QStringLiteral("TEXTO #frmSplash > #lblPrimerIngreso \"Primer ingreso: el usuario ADMIN aún no "
+                                                      "tiene contraseña."))
+                     .isEmpty())
+        << primera.texto().toStdString();
     EXPECT_TRUE(primera.lineas.contains(QStringLiteral("MENSAJE \"Consulta Usuarios PAC\" ") + QStringLiteral("No hay cuentas de PAC registradas. Las cuentas de timbrado se reciben del servicio de configuración al abrir el sistema; cuando se reciban podrá modificar aquí su contraseña y su contrato.")))
         << primera.texto().toStdString();
     if (::testing::Test::HasFailure())
@@ -347,26 +377,32 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
     QString g2 = QStringLiteral(
         "plazo 120\n"
         "espera #frmSplash\n"
+        // A password of its own now: no first-login hint.
+        "ausente \"#frmSplash > #lblPrimerIngreso\"\n"
         "escribe #txtPassword %1\n"
         "pulsa \"#frmSplash > Aceptar\"\n"
         "espera #MIDNuv\n"
         // The issued-documents browser: its only branch chosen, today's dates in Spanish form.
         "pulsa Documentos\n"
         "espera #frmDocumentos\n"
+        "mide #frmDocumentos\n"
         "lee \"#frmDocumentos > #cmbsucursal\"\n"
         "lee \"#frmDocumentos > #dtpfecha\"\n"
         "cierra #frmDocumentos\n"
         "pulsa \"Generación de Documentos\"\n"
         "espera #frmFacturar\n"
+        "mide #frmFacturar\n"
         "elige \"#frmFacturar > #txtRFC\" %2\n"
         "elige \"#frmFacturar > #txtMetodoPago\" PUE\n"
         "elige \"#frmFacturar > #txtFormaPago\" 03\n"
         "elige \"#frmFacturar > #txtUsoCFDI\" G03\n"
         "elige \"#frmFacturar > #txtExportacion\" 01\n"
         "elige \"#frmFacturar > #TabControl\" \"Detalle Articulos\"\n"
+        "mide #frmFacturar\n"
         "registra \"== primera partida\"\n"
         "pulsa \"#frmFacturar > Agregar partida\"\n"
         "espera #frmDetFactura\n"
+        "mide #frmDetFactura\n"
         "escribe \"#frmDetFactura > #TxtBusqueda\" SERV\n"
         "doble \"#frmDetFactura > #DataGridPartidas\" 0\n"
         "escribe \"#frmDetFactura > #tdbCantidad\" 2\n"
@@ -397,6 +433,7 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         "pulsa \"#frmFacturar > Vista Previa\"\n"
         "espera @nuv::report::ReportViewer\n"
         "ventanas\n"
+        "mide @nuv::report::ReportViewer\n"
         "pulsa \"@nuv::report::ReportViewer > Imprimir\"\n"
         "espera @QPrintDialog\n"
         "ventanas\n"
@@ -421,15 +458,21 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
                      .arg(kClave, EmpresaReal::kRfcCliente, pdf, QString::fromLatin1(kMeses[fechaFactura.month() - 1]),
                           // The year box starts on this year; the invoice's may be the one before.
                           QStringLiteral("tecla \"#FRMREPORTES > @QDateEdit\" Down\n")
-                              .repeated(QDate::currentDate().year() - fechaFactura.year()));
+                              .repeated(QDateTime::currentDateTimeUtc()
+                                            .toTimeZone(QTimeZone(QByteArrayLiteral("America/Mexico_City")))
+                                            .date()
+                                            .year()
+                                        - fechaFactura.year()));
     g2 += salida();
     const Corrida segunda = casa.corre(g2);
     revisaCorrida(segunda);
 
     EXPECT_TRUE(segunda.lineas.contains(QStringLiteral("TEXTO #frmDocumentos > #cmbsucursal \"1\"")))
         << segunda.texto().toStdString();
+    // Today where the company issues (Mexico City), not the machine's date.
+    const QDate hoyMexico = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(QByteArrayLiteral("America/Mexico_City"))).date();
     EXPECT_TRUE(segunda.lineas.contains(QStringLiteral("TEXTO #frmDocumentos > #dtpfecha \"%1\"")
-                                            .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))))
+                                            .arg(hoyMexico.toString(QStringLiteral("dd/MM/yyyy")))))
         << segunda.texto().toStdString();
     // The line dialog came forward and active each time "Agregar partida" was pressed.
     for (const char* vez : {"== segunda partida", "== otra vez"}) {

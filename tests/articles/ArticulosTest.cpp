@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -247,6 +248,11 @@ TEST_F(Articulos, ListWindowOpensTheEditorAndExportsBothFiles)
     lista.findChild<QPushButton*>("cmdAgregar")->click();
     auto* grid = lista.findChild<QTableWidget*>("DataGrid1");
     ASSERT_EQ(grid->rowCount(), 1);
+    // Every heading reads whole ("DESCRIPDESCUENTO", "CLAVEPRODSERV").
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c))
+                << grid->horizontalHeaderItem(c)->text().toStdString();
     EXPECT_EQ(grid->item(0, 1)->text(), "NUEVO");
     EXPECT_TRUE(grid->isColumnHidden(11)); // ObjetoImp
 

@@ -155,7 +155,7 @@ protected:
 
 } // namespace
 
-TEST(ExpresionSat, RfcTalCualYTotalComoLoPideElSat)
+TEST(ExpresionSat, RfcEscapadoYTotalComoLoPideElSat)
 {
     const struct {
         const char *total;
@@ -165,11 +165,13 @@ TEST(ExpresionSat, RfcTalCualYTotalComoLoPideElSat)
         EXPECT_EQ(ExpresionImpresa(QStringLiteral("EKU9003173C9"), QStringLiteral("XAXX010101000"), QLatin1String(c.total),
                                    QStringLiteral("U")),
                   QStringLiteral("?re=EKU9003173C9&rr=XAXX010101000&tt=%1&id=U").arg(QLatin1String(c.tt)));
-    // An '&' of an RFC stays itself inside the CDATA section.
-    const QByteArray p = PeticionConsultaSat(ExpresionImpresa(QStringLiteral("A&B010101AB1"), QStringLiteral("XAXX010101000"),
+    // An '&' of either RFC goes as "&amp;" inside the CDATA section, as the
+    // document's own QR prints it.
+    const QByteArray p = PeticionConsultaSat(ExpresionImpresa(QStringLiteral("A&B010101AB1"), QStringLiteral("C&D010101AB1"),
                                                               QStringLiteral("10"), QStringLiteral("U")),
                                              kNsConsultaSatPorOmision);
-    EXPECT_TRUE(p.contains("<expresionImpresa><![CDATA[?re=A&B010101AB1&rr=XAXX010101000&tt=10.00&id=U]]></expresionImpresa>"))
+    EXPECT_TRUE(p.contains(
+        "<expresionImpresa><![CDATA[?re=A&amp;B010101AB1&rr=C&amp;D010101AB1&tt=10.00&id=U]]></expresionImpresa>"))
         << p.toStdString();
 }
 
@@ -284,7 +286,20 @@ TEST_F(Cancelacion, EstatusSatAplicaSusReglas)
     ui::ScopedRecordingMessages rec;
     EXPECT_TRUE(ConsultaEstatusCFDI(ctx(), m_doc.serie, m_doc.folio, ModoConsulta::Masivo, m_cfgSat).aplicada);
     EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("201"));
-    EXPECT_TRUE(m_sat.expresiones().constLast().contains(QStringLiteral("&rr=C&A010101AB1&tt=")));
+    EXPECT_TRUE(m_sat.expresiones().constLast().contains(QStringLiteral("&rr=C&amp;A010101AB1&tt=")))
+        << m_sat.expresiones().constLast().toStdString();
+
+    // A document no PAC stamped has no folio fiscal: the SAT is not asked.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {m_doc.serie, m_doc.folio}));
+    const qsizetype preguntas = m_sat.expresiones().size();
+    rec.box.clear();
+    EXPECT_FALSE(ConsultaEstatusCFDI(ctx(), m_doc.serie, m_doc.folio, ModoConsulta::Pasiva, m_cfgSat).enviada);
+    EXPECT_EQ(m_sat.expresiones().size(), preguntas);
+    ASSERT_EQ(rec.box.texts().size(), 1);
+    EXPECT_TRUE(rec.box.texts().at(0).contains(QStringLiteral("no está timbrado"))) << rec.box.texts().at(0).toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          {m_uuid, m_doc.serie, m_doc.folio}));
 
     // The service out of reach: one message, nothing changes.
     estado(QStringLiteral("211"));
@@ -336,10 +351,13 @@ TEST_F(Cancelacion, ClienteAtebLeeLoQueElPacContesta)
         EXPECT_EQ(r.respondio, c.respondio) << c.nombre << ": " << r.mensaje.toStdString();
         EXPECT_EQ(r.codigo, c.codigo) << c.nombre;
         EXPECT_TRUE(r.mensaje.contains(c.mensaje)) << c.nombre << ": " << r.mensaje.toStdString();
-        const QByteArray acuse = c.modo == M::Acuse ? FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor,
-                                                                                  QLatin1String(c.estatus))
-                                                    : QByteArray();
+        // Only a cancellation carries the SAT's acknowledgement; its
+        // refusals (203, 205) leave the stored one alone.
+        const bool cancelada = c.codigo == QLatin1String("201") || c.codigo == QLatin1String("202");
+        const QByteArray acuse = cancelada ? FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QLatin1String(c.estatus))
+                                           : QByteArray();
         EXPECT_EQ(r.acuse, acuse) << c.nombre;
+        EXPECT_EQ(r.acuseSinCambio, c.codigo == QLatin1String("203") || c.codigo == QLatin1String("205")) << c.nombre;
     }
     // What went: the account, the request without its carriage returns,
     // and no test header.
@@ -379,6 +397,7 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
         int cancelada;
         bool archivo;
         bool vigenteDeNuevo = false;
+        const char *acuseGuardado = nullptr; // what ACUSECANCELACION holds when no acknowledgement came
     } casos[] = {
         {"201 y el SAT lo cancela", {}, M::Acuse, "201", cancelado, QStringLiteral("201"), 1, true},
         {"201 y el SAT lo tiene en proceso", {}, M::Acuse, "201", enProceso, QStringLiteral("211"), 0, true},
@@ -386,9 +405,14 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
         {"201 y el SAT lo tiene vigente", {}, M::Acuse, "201", vigente, QString(), 0, true, true},
         {"202 y el SAT lo confirma", {}, M::Acuse, "202", cancelado, QStringLiteral("202"), 1, true},
         {"202 y el SAT lo tiene vigente", {}, M::Acuse, "202", vigente, QString(), 0, true, true},
-        {"203", {}, M::Acuse, "203", vigente, QStringLiteral("203"), 0, true},
-        {"rechazo del PAC", {}, M::Rechazo, "", vigente, QStringLiteral("305"), 0, false},
+        // The SAT's refusal keeps no acknowledgement.
+        {"203", {}, M::Acuse, "203", vigente, QStringLiteral("203"), 0, false, false, ""},
+        // A status this program does not know changes nothing.
+        {"estatus desconocido", {}, M::Acuse, "207", vigente, {}, 0, false, false, ""},
+        // The PAC's refusal keeps its whole answer, entities undone.
+        {"rechazo del PAC", {}, M::Rechazo, "", vigente, QStringLiteral("305"), 0, false, false, "del Emisor & 'otros'</Mensaje>"},
         {"respuesta vacia", {}, M::Vacia, "", vigente, {}, 0, false},
+        {"sin conexion", {}, M::Corta, "", vigente, {}, 0, false, false, "Sin conexión a internet"},
         {"211 y falla: sigue en proceso", QStringLiteral("211"), M::Corta, "", enProceso, QStringLiteral("211"), 0, false},
         {"211 y 205 del PAC no lo pisa", QStringLiteral("211"), M::Acuse, "205", enProceso, QStringLiteral("211"), 0, false},
         {"211 y el SAT ya lo cancelo", QStringLiteral("211"), M::Vacia, "", cancelado, QStringLiteral("201"), 1, false},
@@ -411,6 +435,14 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
         if (c.archivo) {
             EXPECT_EQ(dato(QStringLiteral("ACUSECANCELACION")).toString(), QString::fromUtf8(acuse)) << c.nombre;
         }
+        if (c.acuseGuardado) {
+            const QString guardado = dato(QStringLiteral("ACUSECANCELACION")).toString();
+            EXPECT_TRUE(QLatin1String(c.acuseGuardado).isEmpty() ? guardado.isEmpty()
+                                                                 : guardado.contains(QString::fromUtf8(c.acuseGuardado)))
+                << c.nombre << ": " << guardado.toStdString();
+        }
+        if (QLatin1String(c.estatus) == QLatin1String("207"))
+            EXPECT_TRUE(r.mensaje.contains(QStringLiteral("consulte soporte tecnico NUV: Detalles: <?xml"))) << r.mensaje.toStdString();
         // The signed request went with its motive and left no file behind.
         EXPECT_TRUE(m_pac.recibidos().constLast().solicitud.contains("Motivo=\"02\"")) << c.nombre;
         EXPECT_FALSE(QFile::exists(m_emp.empresa().salida() + QStringLiteral("CancelXML%1%2.xml").arg(m_doc.serie).arg(m_doc.folio)));
@@ -804,6 +836,7 @@ TEST_F(Cancelacion, AtebFirmaLaAceptacionYLaEnviaConLasPalabrasDelSat)
         ASSERT_TRUE(r.respondio) << r.mensaje.toStdString();
         ASSERT_EQ(r.resultados.size(), 1);
         EXPECT_EQ(r.resultados.first().status, stamping::StatusRespuestaAceptada(respuesta != QLatin1String("Rechazo")));
+        EXPECT_EQ(r.mensaje, QStringLiteral("Respuesta Enviada Exitosamente"));
         const FakeAtebCancelacion::Recibido ultimo = m_pac.recibidos().constLast();
         EXPECT_EQ(ultimo.operacion, QStringLiteral("AceptacionRechazo"));
         EXPECT_EQ(ultimo.soapAction, FakeAtebCancelacion::kEspacioNombres + QStringLiteral("/AceptacionRechazo"));
@@ -829,6 +862,7 @@ TEST_F(Cancelacion, AtebFirmaLaAceptacionYLaEnviaConLasPalabrasDelSat)
     EXPECT_TRUE(AceptarRechazarMultiPac(ctx(), EmpresaReal::kRfcEmisor, kOtroUuid, QStringLiteral("Rechazo"), &mensaje))
         << mensaje.toStdString();
     stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
+    EXPECT_EQ(mensaje, QStringLiteral("Respuesta Enviada Exitosamente"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT STATUS FROM ARECHAZO WHERE UUID = ? AND RESPUESTA = '1000'"), {kOtroUuid}).toString(),
               QStringLiteral("Rechazo"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES")).toInt(), 0);

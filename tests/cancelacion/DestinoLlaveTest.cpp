@@ -8,6 +8,7 @@
 
 #include "cancelacion/CancelacionMultiPac.h"
 #include "platform/db/Db.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
 #include "stamping/ClienteDFacture.h"
 #include "stamping/Despachador.h"
@@ -100,6 +101,29 @@ TEST_F(DestinoLlave, PacsRowAtAnotherServerReceivesNothing)
     EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), 1);
     EXPECT_FALSE(m_pac.ultima(QStringLiteral("CancelarCFDI")).value(QStringLiteral("llave")).isEmpty());
     EXPECT_TRUE(m_intruso.requests().isEmpty());
+}
+
+// A fresh installation, before the configuration download fills PACS:
+// DFacture's own address setting carries the cancellation as it carries
+// the stamping; without it nothing is sent and the user is told why.
+TEST_F(DestinoLlave, SinFilaPacsCancelaEnLaDireccionDeSuAjuste)
+{
+    ui::ScopedRecordingMessages mensajes;
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("DELETE FROM PACS")));
+    const auto ajustes = settings::Store::open();
+    ASSERT_TRUE(ajustes);
+    for (const bool conAjuste : {false, true}) {
+        SCOPED_TRACE(conAjuste);
+        ASSERT_TRUE(ajustes->setValues(
+            {{stamping::kAjusteDFactureEndpoint, conAjuste ? m_pac.urlServicio() : QString()}}));
+        const ResultadoCancelacionDocumento r = CancelarMultiPac(m_emp.contexto(), m_doc.serie, m_doc.folio,
+                                                                 QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_sat);
+        EXPECT_EQ(r.enviada, conAjuste) << r.mensaje.toStdString();
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), conAjuste ? 1 : 0);
+        if (!conAjuste)
+            EXPECT_TRUE(r.mensaje.contains(QStringLiteral("no tiene configurada la dirección de su servicio de cancelación")))
+                << r.mensaje.toStdString();
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
+#include "TextoPdf.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,7 +163,8 @@ TEST_F(RetencionesAteb, ElReciboTimbradoSeImprimeConSuTimbreYSuQr)
                            u'|' + dato("CERTIFICADOSAT") + QStringLiteral("||");
     const QString texto = salida(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     const QString plano = sinEspacios(texto);
-    db::Query h = db().query(QStringLiteral("SELECT RFCRECEP, MONTOTOTOPERACION, MONTOTOTRET FROM RETENCIONES WHERE SERIE = ? AND FOLIO = ?"),
+    db::Query h = db().query(QStringLiteral("SELECT RFCRECEP, MONTOTOTOPERACION, MONTOTOTGRAV, MONTOTOTEXENT, MONTOTOTRET FROM RETENCIONES "
+                                            "WHERE SERIE = ? AND FOLIO = ?"),
                              {m_doc.serie, m_doc.folio});
     ASSERT_TRUE(h.next());
     const auto monto = [&](const char *c) { return text::Format(text::Decimal::fromVariant(h.value(QLatin1String(c))), QStringLiteral("$##,###,##0.00")); };
@@ -170,6 +172,10 @@ TEST_F(RetencionesAteb, ElReciboTimbradoSeImprimeConSuTimbreYSuQr)
                              QString(test::EmpresaReal::kRfcEmisor), h.text(QStringLiteral("RFCRECEP")), monto("MONTOTOTOPERACION"),
                              monto("MONTOTOTRET"), dato("CERTIFICADOSAT")})
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+    // Each amount reads apart from the caption after it.
+    const QStringList palabras = test::PalabrasPdf(pdf);
+    for (const char *c : {"MONTOTOTOPERACION", "MONTOTOTGRAV", "MONTOTOTEXENT", "MONTOTOTRET"})
+        EXPECT_TRUE(palabras.contains(monto(c))) << c << "\n" << texto.toStdString();
     // The period January to March 2025 of the fixture.
     EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("01\\s+03\\s+2025")))) << texto.toStdString();
     EXPECT_TRUE(plano.contains(dato("SELLO"))) << "issuer's seal";
@@ -301,9 +307,12 @@ TEST_F(RetencionesAteb, CadaRespuestaDeCancelacionDejaSuCodigo)
         QFile f(archivo(QStringLiteral("CancelXMLAcuse")));
         EXPECT_EQ(f.exists(), c.cancelada);
         if (c.cancelada) {
+            // The whole answer as read, its SOAP envelope and the SAT's acuse in it.
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_EQ(f.readAll(), m_pac.ultimoAcuse());
-            EXPECT_EQ(dato("ACUSECANCELACION"), QString::fromUtf8(m_pac.ultimoAcuse()));
+            const QByteArray guardado = f.readAll();
+            EXPECT_TRUE(guardado.contains("Envelope")) << guardado.toStdString();
+            EXPECT_TRUE(guardado.contains(m_pac.ultimoAcuse())) << guardado.toStdString();
+            EXPECT_EQ(dato("ACUSECANCELACION").toUtf8(), guardado);
         }
         // The request stays beside the receipt only while no answer was read.
         EXPECT_EQ(QFile::exists(archivo(QStringLiteral("CancelXML"))), !*c.codigo);
@@ -337,6 +346,19 @@ TEST_F(RetencionesAteb, SinCuentaDelPacNadaSeEnvia)
     EXPECT_EQ(r.mensaje, QStringLiteral("Debe especificar usuario y contraseña para timbrado, NUVFAC"));
     EXPECT_EQ(m_pac.peticiones(QStringLiteral("GeneraTimbre")), 0);
     EXPECT_TRUE(dato("UUID").trimmed().isEmpty());
+}
+
+// Nor is a cancellation sent without it; the signed request stays.
+TEST_F(RetencionesAteb, SinCuentaDelPacNoSeCancela)
+{
+    ASSERT_TRUE(timbrar().timbrado());
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET PASSWORDPAC = NULL")));
+    const ResultadoCancelacionDocumento c =
+        CancelarRetencionesMultiPac(m_emp.contexto(), m_doc.serie, m_doc.folio, QStringLiteral("02"), {});
+    EXPECT_EQ(c.mensaje, QStringLiteral("Debe especificar usuario y contraseña para timbrado"));
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionSimple")), 0);
+    EXPECT_TRUE(dato("CODIGOCANCELACION").trimmed().isEmpty());
+    EXPECT_TRUE(QFile::exists(archivo(QStringLiteral("CancelXML"))));
 }
 
 } // namespace

@@ -298,6 +298,19 @@ TEST(CapturaCartaPorte, UbicacionesSeRevisanAntesDeEscribirse)
     ASSERT_TRUE(EliminarUbicacion(c, 1));
     EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_U_UBICACIONESDOMICILIO")), 0);
 
+    // With more than one destination staged, a location kept without its
+    // identifier is refused, the one being changed counted as it was stored.
+    UbicacionCP d1 = destino();
+    ASSERT_FALSE(GuardarUbicacion(c, d1));
+    UbicacionCP d2 = destino();
+    d2.idUbicacion.clear();
+    ASSERT_FALSE(GuardarUbicacion(c, d2)); // one destination staged so far
+    d2.nombre = QStringLiteral("OTRO NOMBRE");
+    EXPECT_EQ(GuardarUbicacion(c, d2).campo, QStringLiteral("txtIDUbicaciones"));
+    d2.idUbicacion = QStringLiteral("DE000003");
+    EXPECT_FALSE(GuardarUbicacion(c, d2));
+    ASSERT_TRUE(EliminarUbicacion(c, d1.partida) && EliminarUbicacion(c, d2.partida));
+
     // Regimes: the key is required; lines are numbered.
     EXPECT_EQ(AgregarRegimenAduanero(c, {}).mensaje, QStringLiteral("Para agregar Régimen Aduanero seleccione un valor"));
     ASSERT_FALSE(AgregarRegimenAduanero(c, QStringLiteral("IMD")));
@@ -508,7 +521,9 @@ TEST(CapturaCartaPorte, MaritimoYAereoValidadosYSellados)
             r.aplica(m, a);
             const FallaCartaPorte falla = guarda(m, a);
             EXPECT_EQ(falla.mensaje, QString::fromUtf8(r.mensaje));
-            EXPECT_EQ(falla.pestanaTransporte, maritimo ? 2 : 3);
+            // These pages mark no field and stay where the user is.
+            EXPECT_TRUE(falla.campo.isEmpty());
+            EXPECT_EQ(falla.pestanaTransporte, -1);
         }
         EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE")), 1);
         EXPECT_EQ(propias(), 0);

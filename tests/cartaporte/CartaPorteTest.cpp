@@ -153,6 +153,10 @@ TEST(CartaPorte, FerroviarioConDosCarrosYSusContenedores)
             QString xml;
             ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, doc, "ferroviario", &xml));
             EXPECT_TRUE(xml.contains(QStringLiteral("TipoDeTrafico=\"TT01\"")));
+            // No rail location carries its stored address.
+            const qsizetype u1 = xml.indexOf(f.etiqueta("Ubicaciones")), u2 = xml.indexOf(f.etiqueta("Mercancias"));
+            ASSERT_TRUE(u1 > 0 && u2 > u1);
+            EXPECT_FALSE(xml.mid(u1, u2 - u1).contains(f.etiqueta("Domicilio")));
             const QString carro = f.etiqueta("Carro") + u' ';
             const qsizetype c1 = xml.indexOf(carro), c2 = xml.indexOf(carro, c1 + 1);
             ASSERT_GT(c1, 0);
@@ -197,7 +201,10 @@ TEST(CartaPorte, MaritimoYAereoSellados)
              f.estaga(QStringLiteral("CP2_M_TRANSPORTEAEREO"),
                       {{QStringLiteral("PERMSCT"), QStringLiteral("TPTA01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("PERM-AIR-1")},
                        {QStringLiteral("NUMEROGUIA"), QStringLiteral("1234567890ABC")}, {QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("CA001")},
-                       {QStringLiteral("NOMBREEMBARCADOR"), QStringLiteral("EMBARQUES D'ORO & CÍA")}});
+                       {QStringLiteral("NOMBREEMBARCADOR"), QStringLiteral("EMBARQUES D'ORO & CÍA")},
+                       // A shipper without RFC: its foreign tax id is not written, its residence is.
+                       {QStringLiteral("NUMREGIDTRIBEMBARC"), QStringLiteral("123456789")},
+                       {QStringLiteral("RESIDENCIAFISCALEMBARC"), QStringLiteral("USA")}});
          }},
     };
     for (const Caso &c : casos) {
@@ -210,6 +217,10 @@ TEST(CartaPorte, MaritimoYAereoSellados)
         QString xml;
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, c.archivo, &xml));
         EXPECT_TRUE(xml.contains(QString::fromLatin1(c.elemento)));
+        if (QLatin1String(c.tipo) == QLatin1String("Aereo")) {
+            EXPECT_FALSE(xml.contains(QLatin1String("NumRegIdTribEmbarc")));
+            EXPECT_TRUE(xml.contains(QLatin1String("ResidenciaFiscalEmbarc=\"USA\"")));
+        }
     }
 }
 

@@ -90,6 +90,7 @@ TEST(DialogosCaptura, MercanciaRechazaGuardaYRecarga)
         // Sector 04 asks for its two fields.
         d.cmbSectorCofepris->setCurrentIndex(1);
         d.cmbSectorCofepris_Click();
+        EXPECT_EQ(mensajes.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain); // OK only, no icon
         EXPECT_TRUE(Resaltado(d.Campo(QStringLiteral("NUMCAS"))));
         EXPECT_FALSE(d.Campo(QStringLiteral("FABRICANTE"))->isEnabled());
         qobject_cast<QLineEdit *>(d.Campo(QStringLiteral("NOMQUIMICO")))->setText(QStringLiteral("NITRATO"));
@@ -220,6 +221,7 @@ TEST(DialogosCaptura, FiguraConPartesYDomicilio)
         EXPECT_TRUE(d.frmPartesFigura->isEnabled());
         d.cmdAgregarPartesFigura_Click();
         EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("Debe seleccionar al menos un \"Partes Figura\" "));
+        EXPECT_EQ(mensajes.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain); // OK only, no icon
         for (int i : {0, 1}) {
             d.cmbPartesFigura->setCurrentIndex(i);
             d.cmdAgregarPartesFigura_Click();

@@ -5,11 +5,14 @@
 #include "support/TestPaths.h"
 
 #include "cartaporte/ImportaCatalogosCartaPorte.h"
+#include "cartaporte/frmCartaPorte.h"
 #include "cartaporte/frmImportaCatalogosCartaPorte.h"
+#include "catalogs40/PlantillaCatalogos40.h"
 #include "catalogs/CatalogFixtures.h"
 #include "empresa_real/CadenaEsquema.h"
 #include "platform/excel/Workbook.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/main/Comandos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -391,6 +395,24 @@ TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
                            QStringLiteral("El archivo ") + dir.path() + QStringLiteral(" no existe."),
                            QStringLiteral("Catálogo TipoDeServicio importado correctamente.")}));
     EXPECT_EQ(fx::count(t->db(), QStringLiteral("CAT_TIPOSERVICIOS_CP")), filas.value(QStringLiteral("c_TipoDeServicio")));
+
+    // A catalogue whose sheet the workbook lacks fails in a box without icon
+    // or title of its own.
+    std::vector<excel::SheetData> una;
+    for (auto &h : libroCartaPorte(&filas))
+        if (h.name == QLatin1String("c_TipoDeServicio"))
+            una.push_back(std::move(h));
+    const QString solo = dir.filePath(QStringLiteral("Solo.xlsx"));
+    ASSERT_TRUE(excel::writeXlsx(solo, una));
+    rec.box.clear();
+    w.txtArchivoExcel->setText(solo);
+    w.cmbCatalogosCartaPorte->setCurrentText(QStringLiteral("CveTransporte"));
+    w.cmdImportar->click();
+    ASSERT_EQ(rec.box.entries.size(), 1);
+    EXPECT_EQ(rec.box.entries.front().kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(rec.box.entries.front().title, ui::productTitle());
+    EXPECT_TRUE(rec.box.entries.front().text.startsWith(QStringLiteral("No se pudo importar Catálogo CveTransporte: ")))
+        << rec.box.entries.front().text.toStdString();
 }
 
 TEST(frmImportaCatalogosCartaPorte, SinServidorGuardaLaPlantillaYTodosEntranDelLibroDelSat)
@@ -413,7 +435,12 @@ TEST(frmImportaCatalogosCartaPorte, SinServidorGuardaLaPlantillaYTodosEntranDelL
     w.cmdDescargarPlantilla->click();
     const QString plantilla = dir.filePath(QStringLiteral("plantilla.xlsx"));
     EXPECT_TRUE(abierta.isEmpty());
-    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("La plantilla de catálogos se guardó en ") + plantilla + QLatin1Char('.')});
+    // It says where it went, that it holds headings only, and where the SAT publishes the catalogues.
+    ASSERT_EQ(rec.box.texts().size(), 1);
+    EXPECT_TRUE(rec.box.texts().at(0).startsWith(QStringLiteral("La plantilla de catálogos se guardó en ") + plantilla +
+                                                 QStringLiteral(".\n\nLa plantilla solo trae los encabezados")))
+        << rec.box.texts().at(0).toStdString();
+    EXPECT_TRUE(rec.box.texts().at(0).contains(catalogs40::kPaginaCatalogosCartaPorte));
     {
         const auto libro = excel::Workbook::open(plantilla);
         ASSERT_TRUE(libro);
@@ -445,4 +472,42 @@ TEST(frmImportaCatalogosCartaPorte, SinServidorGuardaLaPlantillaYTodosEntranDelL
               QStringLiteral("1"));
     EXPECT_FALSE(w.PBStatus->isVisible());
     EXPECT_TRUE(w.cmdImportar->isEnabled());
+}
+
+TEST(frmImportaCatalogosCartaPorte, LaVentanaDeCartaPorteAbiertaSinCatalogosSeAbreAlImportarlos)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    ASSERT_NO_FATAL_FAILURE(nuevaEmpresa(*t));
+    ui::ScopedRecordingMessages rec;
+    rec.box.answers = {false}; // no template download now
+    // The window as its command opens it, before any catalogue is imported.
+    const QString nombre = QStringLiteral("frmComplementoCartaPorte");
+    shell::ventanas().registrar(nombre, [&](QWidget *) -> QWidget * {
+        auto *w = new frmComplementoCartaPorte(t->db(), QStringLiteral("ADMIN"), QStringLiteral("PC"));
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w->Form_Load() ? w : (delete w, nullptr);
+    });
+    auto *cp = dynamic_cast<frmComplementoCartaPorte *>(shell::ventanas().abrir(nombre, nullptr));
+    ASSERT_TRUE(cp);
+    EXPECT_EQ(rec.box.texts().value(rec.box.texts().size() - 1),
+              QStringLiteral("Para poder hacer uso del complemento de Carta Porte es necesario contar con la Importación de "
+                             "los Catálogos del SAT Carta Porte"));
+    EXPECT_FALSE(cp->SSCartaPorte->isEnabled());
+    EXPECT_FALSE(cp->RevisarCatalogos());
+
+    // The catalogues imported while it is open: it opens, its lists filled.
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("CatCartaPorte.xlsx"));
+    QHash<QString, qint64> filas;
+    ASSERT_TRUE(excel::writeXlsx(ruta, libroCartaPorte(&filas)));
+    frmImportaCatalogosCartaPorte w(t->db());
+    w.txtArchivoExcel->setText(ruta);
+    w.chkTodos->click();
+    w.cmdImportar->click();
+    EXPECT_TRUE(cp->SSCartaPorte->isEnabled());
+    EXPECT_TRUE(cp->cmdGuardar->isEnabled());
+    EXPECT_GT(cp->CmbUnidadPesoMercancias->count(), 1);
+    EXPECT_TRUE(cp->RevisarCatalogos());
+    cp->close();
 }

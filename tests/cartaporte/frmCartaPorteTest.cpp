@@ -193,7 +193,7 @@ TEST(frmCartaPorte, CapturaPorVentanaYSusDialogos)
             sale(c.campo);
             ASSERT_EQ(mensajes.box.entries.size(), 1);
             EXPECT_EQ(mensajes.box.entries[0].text, c.mensaje);
-            EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info);
+            EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
             EXPECT_TRUE(Resaltado(c.campo));
             clic(c.campo);
             EXPECT_FALSE(Resaltado(c.campo));
@@ -355,6 +355,35 @@ TEST(frmCartaPorte, DialogoDeUbicacion)
     ASSERT_TRUE(lugar);
 
     {
+        // The country decides which domicile fields are chosen from the
+        // catalogues and which are typed, and starts them afresh.
+        frmComplementoCartaPorteUbicacion d(c, 0);
+        d.Form_Load();
+        const struct {
+            const char *pais;
+            bool estado, resto; // chosen through their search buttons
+        } paises[] = {{"DEU", false, false}, {"USA", true, false}, {"MEX", true, true}};
+        for (const auto &p : paises) {
+            SCOPED_TRACE(p.pais);
+            d.TxtMunicipioDomicilio->setText(QStringLiteral("ANTERIOR"));
+            d.TxtCalleDomicilio->setText(QStringLiteral("REFORMA"));
+            d.CmbPaisDomicilio->setEditText(QLatin1String(p.pais));
+            ASSERT_TRUE(d.CmbPaisDomicilio->currentText().startsWith(QLatin1String(p.pais) + u' '));
+            EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("CmdBuscarEstado"))->isEnabled(), p.estado);
+            EXPECT_EQ(d.TxtEstadoDomicilio->isEnabled(), !p.estado);
+            for (const char *b : {"CmdBuscarCodigoPostal", "CmdBuscarColonia", "CmdBuscarLocalidad"})
+                EXPECT_EQ(d.findChild<QPushButton *>(QLatin1String(b))->isEnabled(), p.resto) << b;
+            EXPECT_EQ(d.TxtColoniaDomicilio->isEnabled(), !p.resto);
+            EXPECT_TRUE(d.TxtMunicipioDomicilio->text().isEmpty());
+            EXPECT_EQ(d.TxtCalleDomicilio->text(), QStringLiteral("REFORMA")); // typed, never emptied
+        }
+        // A postal code that gives municipality and locality leaves nothing to search.
+        d.CodigoPostalDomicilio->setText(cp);
+        EXPECT_EQ(d.TxtMunicipioDomicilio->text(), lugar->municipio);
+        EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("CmdBuscarMunicipio"))->isEnabled(), lugar->municipio.isEmpty());
+        EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("CmdBuscarLocalidad"))->isEnabled(), lugar->localidad.isEmpty());
+    }
+    {
         frmComplementoCartaPorteUbicacion d(c, 0);
         d.Form_Load();
         EXPECT_EQ(d.cmdAgregar->text(), QStringLiteral("Agregar"));
@@ -489,6 +518,7 @@ TEST(frmCartaPorte, PaginasMaritimaYAerea)
     {
         frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
         ASSERT_NO_FATAL_FAILURE(abrir(w));
+        w.SSCartaPorte->setCurrentIndex(1); // the user on the transport page
         w.OptTrasporteMaritimo->click();
         EXPECT_EQ(w.TabTipoDeTransporte->currentIndex(), 2);
         elige(w.CmbTipoEmbarcacionMaritimo, QStringLiteral("B01"));
@@ -703,10 +733,51 @@ TEST(frmCartaPorte, SinCatalogosOfreceLaPlantillaYQuedaDeshabilitada)
         EXPECT_EQ(abiertas, si ? QStringList{QStringLiteral("https://descargas.example.test/templates/Plantilla_CatCartaPorteSAT.xls")}
                                : QStringList{});
         EXPECT_EQ(mensajes.box.contains(sinCatalogos), !si);
+        if (!si) // under the program's title, without icon
+            EXPECT_EQ(mensajes.box.entries.back().kind, ui::RecordingMessageBox::Kind::Plain);
         EXPECT_FALSE(w.findChild<QTabWidget *>(QStringLiteral("SSCartaPorte"))->isEnabled());
         EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("cmdGuardar"))->isEnabled());
         EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("cmdCancelar"))->isEnabled());
     }
+}
+
+// The regimes offered follow the direction of the goods of an
+// international trip; an empty direction then leaves the list as it is.
+TEST(frmCartaPorte, RegimenesSegunEntradaOSalida)
+{
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    NUV_PREPARA(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
+    for (const char *sql : {"INSERT INTO CAT_REGIMENADUANERO_CP (CLAVE, DESCRIPCION, IMPOEXPO) VALUES ('ZZE', 'Prueba entrada', 'Entrada')",
+                            "INSERT INTO CAT_REGIMENADUANERO_CP (CLAVE, DESCRIPCION, IMPOEXPO) VALUES ('ZZS', 'Prueba salida', 'Salida')"})
+        ASSERT_TRUE(f.db().exec(QString::fromUtf8(sql))) << f.db().lastError().toStdString();
+    ui::ScopedRecordingMessages mensajes;
+    frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    w.FOLIOCP = f.k.folio;
+    ASSERT_TRUE(w.Form_Load());
+    auto *sentido = w.findChild<QComboBox *>(QStringLiteral("CmbEntradaOSalidaMercancia"));
+    auto *regimen = w.findChild<QComboBox *>(QStringLiteral("cmbRegimenAduanero"));
+    ASSERT_TRUE(sentido && regimen);
+    const auto ofrece = [regimen](const char *clave) { return regimen->findText(QLatin1String(clave), Qt::MatchStartsWith) >= 0; };
+    const auto elige = [sentido](const QString &texto) {
+        sentido->setCurrentIndex(sentido->findText(texto));
+        emit sentido->activated(sentido->currentIndex());
+    };
+    w.CmbTrasporteInternacional->setCurrentIndex(w.CmbTrasporteInternacional->findText(QStringLiteral("Sí")));
+    w.CmbTrasporteInternacional_Click();
+    elige(QStringLiteral("Salida"));
+    EXPECT_TRUE(regimen->isEnabled());
+    EXPECT_TRUE(ofrece("ZZS"));
+    EXPECT_FALSE(ofrece("ZZE"));
+    elige(QString());
+    EXPECT_TRUE(regimen->isEnabled());
+    EXPECT_FALSE(ofrece("ZZE"));
+    // Neither answer given: every regime, not to be chosen.
+    w.CmbTrasporteInternacional->setCurrentIndex(0);
+    elige(QString());
+    EXPECT_FALSE(regimen->isEnabled());
+    EXPECT_TRUE(ofrece("ZZE") && ofrece("ZZS"));
 }
 
 // Each list shows its captions and the staged rows as the user reads them:

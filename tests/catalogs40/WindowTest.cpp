@@ -2,6 +2,7 @@
 
 #include "catalogs/ImportaCatalogo.h"
 #include "catalogs40/frmImportaCatalogos40.h"
+#include "catalogs40/PlantillaCatalogos40.h"
 #include "platform/excel/Workbook.h"
 #include "platform/ui/MessageBox.h"
 #include "support/TestDb.h"
@@ -256,7 +257,11 @@ TEST(Catalogs40Window, TemplateWithoutServerIsWrittenFromTheTables)
     w.cmdDescargarPlantilla_Click();
     const QString ruta = dir.filePath("plantilla.xlsx");
     EXPECT_TRUE(sugerido.endsWith("PlantillaCatalogosCFDI4.0.xlsx"));
-    EXPECT_EQ(messages.box.texts(), QStringList{"La plantilla de catálogos se guardó en " + ruta + "."});
+    ASSERT_EQ(messages.box.texts().size(), 1);
+    EXPECT_TRUE(messages.box.texts().at(0).startsWith("La plantilla de catálogos se guardó en " + ruta +
+                                                      ".\n\nLa plantilla solo trae los encabezados"))
+        << messages.box.texts().at(0).toStdString();
+    EXPECT_TRUE(messages.box.texts().at(0).contains(kPaginaCatalogosCfdi));
 
     const auto libro = excel::Workbook::open(ruta);
     ASSERT_TRUE(libro);

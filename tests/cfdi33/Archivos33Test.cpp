@@ -185,6 +185,44 @@ TEST_F(Archivos33, ElSelladoSoloParaLoQueNoSeTimbro)
     EXPECT_FALSE(QFile::exists(r));
 }
 
+// The addenda names the 3.3 payment receipt's writer does not know are free
+// addenda there: their fields become elements; the invoice copies its lines.
+TEST_F(Archivos33, AddendaDeReceptorSegunElEscritor)
+{
+    struct Caso {
+        const char *doc, *nombre, *esperado;
+    };
+    const Caso casos[] = {
+        {"pago", "PEMEX",
+         "\t\t<cfdi:Addenda> \r\n\t\t\t<cfdi:Documento>\r\n\t\t\t\t<PEMEX>\r\n\t\t\t\t\t<Pedido>&lt;Pedido/&gt;</Pedido>\r\n"
+         "\t\t\t\t</PEMEX>\r\n\t\t\t</cfdi:Documento>\r\n\t\t</cfdi:Addenda> \r\n"},
+        {"pago", "LOREAL",
+         "\t\t<cfdi:Addenda> \r\n\t\t\t<cfdi:Documento>\r\n\t\t\t\t<LOREAL>\r\n\t\t\t\t\t<Pedido>&lt;Pedido/&gt;</Pedido>\r\n"
+         "\t\t\t\t</LOREAL>\r\n\t\t\t</cfdi:Documento>\r\n\t\t</cfdi:Addenda> \r\n"},
+        {"pago", "COMPLEMENTO_SANOFI",
+         "\t\t<cfdi:Addenda> \r\n\t\t\t<cfdi:Documento>\r\n\t\t\t\t<COMPLEMENTO_SANOFI>\r\n\t\t\t\t\t<Pedido>&lt;Pedido/&gt;</Pedido>\r\n"
+         "\t\t\t\t</COMPLEMENTO_SANOFI>\r\n\t\t\t</cfdi:Documento>\r\n\t\t</cfdi:Addenda> \r\n"},
+        {"pago", "FEMSA", "\t\t<cfdi:Addenda> \r\n\t<Pedido/>\r\n\t\t</cfdi:Addenda> \r\n"},
+        {"factura", "PEMEX", "\t\t<cfdi:Addenda> \r\n\t\t\t<Pedido/>\r\n\t\t</cfdi:Addenda> \r\n"},
+        {"factura", "LOREAL", "\t<cfdi:Addenda> \r\n<Pedido/>\r\n\t</cfdi:Addenda> \r\n"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(std::string(k.doc) + " " + k.nombre);
+        const Doc33 &d = s_docs[QString::fromLatin1(k.doc)];
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
+                                             "VALUES (?, ?, 1, ?, 'Pedido', '<Pedido/>')"),
+                              {d.serie, d.folio, QString::fromLatin1(k.nombre)}))
+            << db().lastError().toStdString();
+        QString e;
+        const QString r = ruta(QStringLiteral("addenda_%1").arg(QLatin1String(k.doc)));
+        const bool ok = cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, r, &e);
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ADDENDA WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}));
+        ASSERT_TRUE(ok) << e.toStdString();
+        const QByteArray bytes = leer(r);
+        EXPECT_TRUE(bytes.contains(QByteArray(k.esperado) + "</cfdi:Comprobante>")) << bytes.right(400).toStdString();
+    }
+}
+
 // Each case spoils one thing of a stamped invoice, expects the refusal
 // with its reason and no file, and puts the thing back.
 TEST_F(Archivos33, LoQueNoEsLoSelladoSeRechazaSinEscribir)

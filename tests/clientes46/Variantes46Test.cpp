@@ -279,6 +279,16 @@ TEST_F(Variantes46, CadaVarianteCargaSobreSuBaseYSuPdfLlevaFolioUuidYTotales)
         EXPECT_TRUE(texto.contains(totalTexto)) << totalTexto.toStdString();
         for (const QString& c : caso.con)
             EXPECT_TRUE(texto.contains(c)) << c.toStdString() << "\n" << texto.toStdString();
+        if (QLatin1String(caso.diseno) == QLatin1String("ArNotas33Fixed")) {
+            // The fixed note's own captions; its footer has no account number row.
+            const std::pair<const char*, const char*> rotulos[] = {
+                {"lblSerieFolio", "SERIE - FOLIO"}, {"lblNombre", "NOMBRE    :"},   {"lblRFC", "RFC    :"},
+                {"lblColonia", "COLONIA :"},        {"lblCiudad", "CIUDAD      :"}, {"lblUsoCFDI", "USO CFDI :"},
+                {"lblResidenciaFiscal", "RESIDENCIA FISCAL     :"}};
+            for (const auto& [control, rotulo] : rotulos)
+                EXPECT_EQ(hecho->at(QLatin1String(control)).text, QString::fromUtf8(rotulo)) << control;
+            EXPECT_FALSE(texto.contains(QLatin1String("Num. Cta."))) << texto.toStdString();
+        }
     }
 }
 
@@ -511,11 +521,13 @@ TEST_F(Variantes46, BloquesDelClienteSinDatosDeOtraFila)
                 return r;
         return QString();
     };
-    // What follows the fiscal folio on its row: the serie and folio.
-    auto tras = [&](const QString& uuid) { return renglon(uuid).section(uuid, 1).simplified(); };
-    EXPECT_EQ(tras(uuidDe(usd)), usd.serie + u' ' + QString::number(usd.folio)) << renglon(uuidDe(usd)).toStdString();
+    // What stands before the fiscal folio on its row: the serie and folio,
+    // then the relation type; a CFDI of another issuer has the type alone.
+    auto antes = [&](const QString& uuid) { return renglon(uuid).section(uuid, 0, 0).simplified().split(u' '); };
+    EXPECT_EQ(antes(uuidDe(usd)).mid(0, 2), (QStringList{usd.serie, QString::number(usd.folio)}))
+        << renglon(uuidDe(usd)).toStdString();
     EXPECT_FALSE(renglon(ajeno).isEmpty());
-    EXPECT_EQ(tras(ajeno), QString()) << renglon(ajeno).toStdString();
+    EXPECT_EQ(antes(ajeno).size(), 1) << renglon(ajeno).toStdString();
     tx.rollback();
 }
 

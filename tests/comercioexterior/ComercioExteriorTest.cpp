@@ -26,8 +26,12 @@
 
 #include <QFile>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+#include <string_view>
 
 using namespace nuv;
 using namespace nuv::comercioexterior;
@@ -232,7 +236,9 @@ protected:
             m.lista(QStringLiteral("cmbMtraslado")).texto = entrada(m.lista(QStringLiteral("cmbMtraslado")), motivo);
         (void)r;
         ASSERT_TRUE(m.guardar()) << rec.box.texts().join(u'\n').toStdString();
-        EXPECT_TRUE(rec.box.contains(QStringLiteral("Información de Comercio Exterior Almacenada.")));
+        ASSERT_FALSE(rec.box.entries.isEmpty());
+        EXPECT_EQ(rec.box.entries.last().text, QStringLiteral("Información de Comercio Exterior Almacenada."));
+        EXPECT_EQ(rec.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);
     }
 
     // The invoice saved with the foreign receiver and the capture's key.
@@ -489,12 +495,15 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
     otra.texto(QStringLiteral("TxtDNombre")) = QString(301, u'N');
     EXPECT_FALSE(otra.guardar());
     EXPECT_EQ((*LeerTempEncabezadoCE(db(), llave))[QStringLiteral("DNOMBRE")], QStringLiteral("O'NEIL  & HIJOS"));
-    // Goods worth no dollars leave a zero total, which names its own box.
+    // Goods worth no dollars leave a zero total.
     otra.texto(QStringLiteral("TxtDNombre")).clear();
     for (QStringList &fila : otra.mercancias)
         fila[5] = QStringLiteral("0");
+    rec.box.clear();
     EXPECT_FALSE(otra.guardar());
     EXPECT_EQ(otra.campoFallido, QStringLiteral("TDBNTUSD"));
+    // The Total USD box is marked, under the exchange rate's words.
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("El campo Tipo Cambio es requerido")});
     ASSERT_TRUE(BorrarTempCE(db(), llave));
 }
 
@@ -523,8 +532,10 @@ TEST_F(ComercioExterior, VentanaMuestraElModelo)
     const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
     ui::ScopedRecordingMessages rec;
     frmComercioExterior w(db(), {folioTemp, EmpresaReal::kUsuario}, &factura);
+    w.move(40, 30);
     ASSERT_TRUE(w.abrir());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Complemento de Comercio Exterior"));
+    EXPECT_EQ(w.pos(), QPoint(0, 0)); // opened in the top-left corner
     EXPECT_EQ(w.MSFlexMerc->rowCount(), 2);
     EXPECT_FALSE(w.lista(QStringLiteral("txtVersion"))->isEnabled());
     EXPECT_FALSE(w.lista(QStringLiteral("cmbMtraslado"))->isEnabled());
@@ -532,11 +543,75 @@ TEST_F(ComercioExterior, VentanaMuestraElModelo)
     EXPECT_FALSE(w.guardar());
     EXPECT_TRUE(rec.box.contains(QStringLiteral("La Clave Pedimento es requerido")));
     EXPECT_EQ(w.modelo().campoFallido, QStringLiteral("CmbCPedimento"));
+
+    // A postal code typed fills the four boxes; leaving the box looks it up
+    // again, so a colony picked meanwhile goes back to the first one found.
+    w.lista(QStringLiteral("txtDPais"))->setEditText(nombrePais(QStringLiteral("MEX")));
+    QLineEdit *cp = w.texto(QStringLiteral("TxtDCodigoPostal"));
+    cp->setText(QStringLiteral("6400"));
+    cp->textEdited(cp->text());
+    EXPECT_TRUE(w.lista(QStringLiteral("txtDColonia"))->currentText().isEmpty());
+    cp->setText(QStringLiteral("64000"));
+    cp->textEdited(cp->text());
+    QComboBox *colonia = w.lista(QStringLiteral("txtDColonia"));
+    ASSERT_EQ(colonia->count(), 2);
+    EXPECT_EQ(colonia->currentText(), QStringLiteral("Monterrey Centro"));
+    colonia->setCurrentIndex(1);
+    EXPECT_EQ(colonia->currentText(), QStringLiteral("Obispado"));
+    QFocusEvent sale(QEvent::FocusOut);
+    QCoreApplication::sendEvent(cp, &sale);
+    EXPECT_EQ(w.lista(QStringLiteral("txtDColonia"))->currentText(), QStringLiteral("Monterrey Centro"));
+
     frmComercioExterior anterior(db(), {folioTemp, EmpresaReal::kUsuario}, &factura, true);
     rec.box.answers << false;
     ASSERT_TRUE(anterior.abrir());
     EXPECT_EQ(anterior.windowTitle(), QStringLiteral("Comercio Exterior"));
     EXPECT_TRUE(anterior.lista(QStringLiteral("cmbMtraslado"))->isEnabled());
+
+    // The earlier save checks the filled parts of both addresses against
+    // the catalogues, the recipient's once its street is given.
+    ModeloCE &a = anterior.modelo();
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CAT_TIPOOPERACION (C_TIPOOPERACION, C_DESCRIPCION) VALUES ('2', 'Exportación')")));
+    a.lista(QStringLiteral("CmbTipoOp")).texto = QStringLiteral("2");
+    a.texto(QStringLiteral("txtECurp")) = QStringLiteral("PEPJ800101HDFBCDQ8");
+    a.texto(QStringLiteral("txtEDireccion")) = QStringLiteral("Av. Juárez 1");
+    a.lista(QStringLiteral("txtEPais")).texto = nombrePais(QStringLiteral("MEX"));
+    a.texto(QStringLiteral("txtECodigoPostal")) = QStringLiteral("64000");
+    a.buscaCPEmisor();
+    struct Paso {
+        bool lista;
+        const char *control, *valor, *mensaje;
+    };
+    const Paso pasos[] = {
+        {true, "txtEColonia", "Colonia Inventada", "El campo Colonia del emisor no es Válido."},
+        {true, "txtEColonia", "Obispado", nullptr},
+        {false, "TxtDDireccion", "Padre Mier 100", nullptr},
+        {true, "txtDPais", "Narnia", "El país del Destinatario no es Válido."},
+        {true, "txtDPais", "MEX", nullptr},
+        {false, "TxtDCodigoPostal", "64000", nullptr},
+        {true, "txtDColonia", "Colonia Inventada", "El Campo Colonia del Destinatario no es Válido."},
+        {true, "txtDColonia", "Obispado", "Información de Comercio Exterior Almacenada."},
+    };
+    for (const Paso &p : pasos) {
+        const QString control = QString::fromLatin1(p.control);
+        const QString valor = control == u"txtDPais" && p.valor == std::string_view("MEX") ? nombrePais(QStringLiteral("MEX"))
+                                                                                          : QString::fromUtf8(p.valor);
+        if (p.lista)
+            a.lista(control).texto = valor;
+        else
+            a.texto(control) = valor;
+        if (control == u"TxtDCodigoPostal")
+            a.buscaCPDestinatario();
+        if (!p.mensaje)
+            continue;
+        SCOPED_TRACE(p.mensaje);
+        rec.box.clear();
+        EXPECT_EQ(a.guardarAnterior(), p.mensaje == std::string_view("Información de Comercio Exterior Almacenada."));
+        EXPECT_EQ(rec.box.texts().value(0).toStdString(), p.mensaje);
+        if (!rec.box.entries.isEmpty() && rec.box.entries[0].kind == ui::RecordingMessageBox::Kind::Warning)
+            EXPECT_EQ(a.campoFallido.toStdString(), p.control);
+    }
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM CAT_TIPOOPERACION WHERE C_TIPOOPERACION = '2'")));
     ASSERT_TRUE(BorrarTempCE(db(), {folioTemp, EmpresaReal::kUsuario}));
 }
 

@@ -102,6 +102,12 @@ TEST(FiltroTeclado, TypedKeysAreUpperCasedFilteredOrReplaced)
     QKeyEvent pegar(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     QCoreApplication::sendEvent(&ciudad, &pegar);
     EXPECT_EQ(ciudad.text(), QStringLiteral("AÑ 1"));
+    // Select all is the box's own command: what is typed next replaces the text.
+    QKeyEvent todo(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QCoreApplication::sendEvent(&ciudad, &todo);
+    EXPECT_EQ(ciudad.selectedText(), QStringLiteral("AÑ 1"));
+    teclea(&ciudad, QStringLiteral("leon"));
+    EXPECT_EQ(ciudad.text(), QStringLiteral("LEON"));
 
     // Programmatic text is never filtered.
     ciudad.setText(QStringLiteral("calle;"));

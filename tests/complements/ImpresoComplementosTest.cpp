@@ -180,10 +180,54 @@ TEST_F(ImpresoComplementos, VistaPreviaDejaLaBaseComoEstaba)
         const printing::ResultadoVistaPrevia r = test::VistaPreviaDe(*s_emp, cap);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         const QString texto = test::TextoPaginas(*r.diseno);
-        EXPECT_TRUE(texto.contains(QStringLiteral("VISTA PREVIA"))) << texto.toStdString();
-        test::EnOrden(texto, c.datos);
+        // The INE invoice is previewed on its own printed layout.
+        const bool facturaINE = c.tabla == u"FACTURAS" && c.captura.complementos == u"INE";
+        EXPECT_TRUE(texto.contains(facturaINE ? QStringLiteral("FACTURA") : QStringLiteral("VISTA PREVIA"))) << texto.toStdString();
+        test::EnOrden(texto, facturaINE ? QStringList{QStringLiteral("COMPLEMENTO INE"), QStringLiteral("Campaña"), QStringLiteral("-"),
+                                                      QStringLiteral("123456"), QStringLiteral("JAL - JALISCO"), QStringLiteral("Local"),
+                                                      QStringLiteral("654321"), QStringLiteral("QUE - QUERETARO"),
+                                                      QStringLiteral("Federal")}
+                                        : c.datos);
         EXPECT_EQ(test::FilasPorTabla(db()), antes);
         // The staged complement is still the user's, for the real save.
         EXPECT_NE(guarda(cap).folio, 0);
     }
+}
+
+// Generate prints the IEDU invoice on its own layout: the pupil's block
+// after the lines, and the tax summary of a document with transferred IVA
+// only, no local taxes and no observations laid out as designed: the IVA row
+// alone, the total 50 twips under the hidden local lines, the payment method
+// 90 under the total and the stamp block stacked below it.
+TEST_F(ImpresoComplementos, GenerarImprimeLaFacturaIEDUEnSuDiseno)
+{
+    const Caso c = casos().last();
+    EmpresaReal::Captura cap = c.captura;
+    estaga(c, cap);
+    const EmpresaReal::Guardado g = guarda(cap);
+    ASSERT_NE(g.folio, 0);
+    ASSERT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND RETENCIONOTRASLADO <> 'Traslado'"),
+                    {g.serie, g.folio}),
+              0);
+    const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, c.tabla, QStringLiteral("iedu_captura"), true);
+    ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+    const auto &d = p.impresion.diseno;
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->name, QStringLiteral("ArFacturaIEDU33"));
+    test::EnOrden(p.texto, QStringList{QStringLiteral("FACTURA")} + c.datos);
+    test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
+    EXPECT_TRUE(d->at(QStringLiteral("lblTituloIvaTras")).visible);
+    for (const char *oculto : {"lblIvaExento", "lblTituloIepsTras", "lblTituloIsrTras", "lblImpuestosRetenidos", "lblTituloIvaRet",
+                               "txtDescTraslados", "txtDescRetenciones"})
+        EXPECT_FALSE(d->at(QLatin1String(oculto)).visible) << oculto;
+    const struct {
+        const char *control;
+        double top;
+    } posiciones[] = {{"lblIvaExento", 840},     {"txtIsrExento", 825}, {"lblTituloIvaRet", 1110}, {"txtDescTraslados", 1110},
+                      {"Field28", 1160},         {"Label78", 1430},     {"imgCBB", 1490},          {"Label30", 1685},
+                      {"Field16", 3155}};
+    for (const auto &x : posiciones)
+        EXPECT_EQ(d->at(QLatin1String(x.control)).top(), x.top) << x.control;
+    EXPECT_EQ(d->at(QStringLiteral("Shape6")).height(), 3820);
+    test::SinEncimados(test::CarpetaPdf(QStringLiteral("iedu_captura")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
 }

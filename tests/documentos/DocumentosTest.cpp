@@ -25,6 +25,7 @@
 #include "stamping/Despachador.h"
 #include "support/FakeAteb.h"
 #include "support/FakeSmtpServer.h"
+#include "support/RelojMexico.h"
 #include "support/RelojPac.h"
 #include "support/SalidaProceso.h"
 #include "support/TestDb.h"
@@ -42,7 +43,12 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
+#include <optional>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -215,7 +221,8 @@ TEST_F(Documentos, ListaCadaEstadoYTipo)
     ASSERT_TRUE(pagos.genera(recibo).ok);
 
     EXPECT_EQ(estado(*w, QStringLiteral("Nota de Crédito"), nota.serie, qint32(nota.folio)), kEstadoSinTimbrar);
-    EXPECT_EQ(w->LblTitulo()->text(), QStringLiteral("NOTAS  DE  CREDITO"));
+    // The search titles the list with the type as chosen, in capitals.
+    EXPECT_EQ(w->LblTitulo()->text(), QStringLiteral("NOTA DE CRÉDITO"));
     EXPECT_EQ(estado(*w, QStringLiteral("Traslados"), traslado.serie, qint32(traslado.folio)), kEstadoSinTimbrar);
     EXPECT_EQ(estado(*w, QStringLiteral("Recibo de Pagos"), recibo.serie, qint32(recibo.folio)), kEstadoSinTimbrar);
     EXPECT_TRUE(w->cmdStatusXML()->isEnabled());
@@ -238,7 +245,13 @@ TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
 {
     ui::ScopedRecordingMessages rec;
     pendiente(); // one invoice of the day, whatever ran before
+    std::optional<test::RelojMexico> reloj(std::in_place);
     auto w = ventana();
+    // On a machine on UTC already a day ahead, the dates start on Mexico's today.
+    EXPECT_EQ(w->dtpfecha()->date(), reloj->hoyMexico());
+    EXPECT_EQ(w->dtpfechafin()->date(), reloj->hoyMexico());
+    EXPECT_EQ(w->dtpfecha()->text(), reloj->hoyMexico().toString(QStringLiteral("dd/MM/yyyy")));
+    reloj.reset();
     // The company's only branch is chosen when the browser opens.
     ASSERT_EQ(w->cmbsucursal()->count(), 1);
     EXPECT_EQ(w->cmbsucursal()->currentIndex(), 0);
@@ -265,9 +278,53 @@ TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
     w->dtpfecha()->setDate(QDate(2025, 3, 5));
     w->cmdbuscar_Click();
     EXPECT_FALSE(w->filas().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    // Documents listed, none chosen: a command says so instead of doing nothing.
+    w->GridDocumentos()->clearSelection();
+    w->GridDocumentos()->setCurrentCell(-1, -1);
+    rec.box.clear();
+    w->cmdEnviarDocto_Click();
+    EXPECT_EQ(rec.box.texts().value(rec.box.texts().size() - 1), QStringLiteral("Seleccione un documento de la lista."))
+        << rec.box.texts().join(u'\n').toStdString();
+    rec.box.clear();
     m_permisos.negados << QStringLiteral("p_VISUALIZAR_documentos");
     w->cmdbuscar_Click();
     EXPECT_EQ(rec.box.texts().value(0), EmpresaReal::kUsuario + QStringLiteral(" no tiene permisos para Consultar Documentos"));
+}
+
+// The receiver fields take capitals through their own filter and ask for
+// the document type first; the serie list asks for the branch.
+TEST_F(Documentos, CamposDelReceptorYSerie)
+{
+    ui::ScopedRecordingMessages rec;
+    auto w = ventana();
+    auto teclea = [](QComboBox *c, const QString &texto) {
+        for (const QChar ch : texto) {
+            QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(c->lineEdit(), &k);
+        }
+    };
+    w->cmbDocumento()->setCurrentIndex(-1);
+    teclea(w->txtRFC(), QStringLiteral("a"));
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("El campo Documento es requerido")});
+    EXPECT_TRUE(w->txtRFC()->currentText().isEmpty());
+    rec.box.clear();
+    w->cmbDocumento()->setCurrentText(QStringLiteral("Facturas"));
+    w->cmbDocumento_Click();
+    const struct {
+        QComboBox *caja;
+        const char *tecleado, *queda;
+    } casos[] = {{w->txtRFC(), "ab -1&", "AB1&"}, {w->txtNombreCliente(), "o'brien y cia", "O'BRIEN Y CIA"}};
+    for (const auto &c : casos) {
+        c.caja->setEditText(QString());
+        teclea(c.caja, QString::fromUtf8(c.tecleado));
+        EXPECT_EQ(c.caja->currentText(), QString::fromUtf8(c.queda)) << c.tecleado;
+    }
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+
+    w->cmbsucursal()->setCurrentIndex(-1);
+    QMouseEvent clic(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->txtSerie(), &clic);
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Seleccione una Sucursal para realizar la busqueda del Documento Fiscal.")});
 }
 
 TEST_F(Documentos, EstatusSatSinServicioDiceElMotivoYElNavegadorSigue)

@@ -23,6 +23,7 @@
 #include "shell/main/Permisos.h"
 #include "support/FakeSmtpServer.h"
 #include "support/SalidaProceso.h"
+#include "support/RelojMexico.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
@@ -231,16 +232,18 @@ TEST_F(GenerarImprimir, CadaVentanaEscribeSuPdfYElCorreoLlevaPdfYXml)
     }
     const Generado ppd = generados.last();
     {
-        // The receipt of that invoice through the payment window.
+        // The receipt of that invoice through the payment window, on a
+        // machine on UTC whose date is already tomorrow: the payment date
+        // proposed and the receipt's date are both Mexico's.
+        const test::RelojMexico reloj;
         pagos::frmFacturar_Pagos v(db(), contexto());
         v.setAttribute(Qt::WA_DeleteOnClose, false);
         const stamping::ContextoPac pac = s_emp->contexto();
         v.ganchos.timbrar = [pac](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(pac, serie, folio); };
-        v.ahoraUtc = QDateTime::currentDateTimeUtc();
         v.txtRFC->setEditText(EmpresaReal::kRfcCliente);
         emit v.txtRFC->lineEdit()->returnPressed();
         emit v.txtNombreCliente->lineEdit()->returnPressed();
-        v.DTPFechaPago->setDate(QDate::currentDate());
+        EXPECT_EQ(v.DTPFechaPago->date(), reloj.hoyMexico());
         eligeClave(v.txtFormaDePagoP, QStringLiteral("03"));
         v.txtSerieDR->setText(ppd.serie);
         v.txtFolioDR->setText(QString::number(ppd.folio));
@@ -253,6 +256,11 @@ TEST_F(GenerarImprimir, CadaVentanaEscribeSuPdfYElCorreoLlevaPdfYXml)
         ASSERT_TRUE(dicho.contains(QStringLiteral(" GENERADA EXITOSAMENTE"))) << dicho.toStdString();
         const qint32 folio = db().scalar(QStringLiteral("SELECT MAX(FOLIO) FROM PAGOS WHERE SERIE = ?"), {serie}).toInt();
         generados << Generado{QStringLiteral("PAGOS"), QStringLiteral("Recibo de Pagos"), serie, folio};
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT FECHA FROM PAGOS WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}).toDateTime().date(),
+                  reloj.hoyMexico());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT FECHAPAGO FROM RECEPCION_PAGOS WHERE SERIE = ? AND FOLIO = ?"), {serie, folio})
+                      .toDateTime(),
+                  QDateTime(reloj.hoyMexico(), QTime(12, 0)));
         v.close();
     }
 

@@ -226,9 +226,11 @@ QVariant EmpresaTimbrado::dato(const DocumentoSellado &d, const QString &columna
 }
 
 printing::ResultadoImpresion ImprimirGuardado40(db::Db &db, const EmpresaReal &emp, const QString &tabla, const QString &serie,
-                                                qint32 folio, const QString &carpeta, bool conAddenda, const QString &diseno)
+                                                qint32 folio, const QString &carpeta, bool conAddenda, const QString &diseno,
+                                                bool desdeCaptura)
 {
     printing::ArgumentosImpresion a;
+    a.desdeCaptura = desdeCaptura;
     a.version = QStringLiteral("4.0");
     a.serie = serie;
     a.folio = folio;

@@ -82,9 +82,9 @@ stamping::ContextoPac ContextoPacDePrueba(db::Db &db, int totalMs = 15000);
 // A stored 4.0 document of `tabla` printed to `carpeta` through the real
 // driver and layouts, as the print command does (breakdown on; addenda
 // section when asked). `diseno` names a layout to use instead of the
-// document's own.
+// document's own. `desdeCaptura` prints it as the capture's Generate does.
 printing::ResultadoImpresion ImprimirGuardado40(db::Db &db, const EmpresaReal &emp, const QString &tabla, const QString &serie,
                                                 qint32 folio, const QString &carpeta, bool conAddenda = false,
-                                                const QString &diseno = {});
+                                                const QString &diseno = {}, bool desdeCaptura = false);
 
 } // namespace nuv::test

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -80,8 +81,10 @@ inline void LeePdf(db::Db &db, const QString &serie, qint64 folio, const QString
 }
 
 // Stamps the saved document (the company gets the PAC account first) and
-// prints it into test-output/pdf/<engine>/<subcarpeta>/.
-inline ImpresoPdf TimbraEImprime(EmpresaReal &emp, const EmpresaReal::Guardado &g, const QString &tabla, const QString &subcarpeta)
+// prints it into test-output/pdf/<engine>/<subcarpeta>/, as a later copy
+// or, with desdeCaptura, as the capture's Generate prints it.
+inline ImpresoPdf TimbraEImprime(EmpresaReal &emp, const EmpresaReal::Guardado &g, const QString &tabla, const QString &subcarpeta,
+                                 bool desdeCaptura = false)
 {
     ImpresoPdf out;
     FakeAteb pac;
@@ -102,13 +105,26 @@ inline ImpresoPdf TimbraEImprime(EmpresaReal &emp, const EmpresaReal::Guardado &
     const QString carpeta = CarpetaPdf(subcarpeta);
     QDir().mkpath(carpeta);
     QFile::remove(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
-    out.impresion = ImprimirGuardado40(emp.db(), emp, tabla, g.serie, qint32(g.folio), carpeta);
+    out.impresion = ImprimirGuardado40(emp.db(), emp, tabla, g.serie, qint32(g.folio), carpeta, false, {}, desdeCaptura);
     if (!out.impresion.ok) {
         out.error = out.impresion.error;
         return out;
     }
     LeePdf(emp.db(), g.serie, g.folio, carpeta, out);
     return out;
+}
+
+// The printed file through the shared overprint check: no word prints over
+// another. Nothing is said when the check is not there.
+inline void SinEncimados(const QString &pdf)
+{
+    const QString herramienta = overprintsTool();
+    if (herramienta.isEmpty())
+        return;
+    QProcess p;
+    p.start(herramienta, {pdf});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << pdf.toStdString() << "\n" << p.readAllStandardOutput().toStdString();
 }
 
 // The texts appear in this order, each after the one before (blanks aside:

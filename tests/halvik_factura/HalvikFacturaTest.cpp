@@ -10,6 +10,7 @@
 #include "complements/ImpLocales.h"
 #include "platform/report/Document.h"
 #include "platform/report/FieldFormat.h"
+#include "platform/report/Fonts.h"
 #include "platform/report/LayoutLoader.h"
 #include "printing/ConsultaImpresion.h"
 #include "printing/VistaPrevia.h"
@@ -187,6 +188,28 @@ TEST_P(HalvikVariante, LoadsOverItsBaseAndPrintsAStampedInvoiceToPdf)
 }
 
 INSTANTIATE_TEST_SUITE_P(Halvik, HalvikVariante, ::testing::Values("ArFactura33Halvik", "ArFactura33PreviewHalvik"));
+
+// The folio fiscal box of the customer's layouts is narrow: the widest
+// folio fiscal (all C and D) still prints on one line in each of them.
+TEST(HalvikFolioFiscal, FitsOnOneLineInEveryLayout)
+{
+    const QString ancho = QStringLiteral("CDCDCDCD-CDCD-CDCD-CDCD-CDCDCDCDCDCD");
+    for (const char* diseno : {"ArFactura33Halvik", "ArFactura33PreviewHalvik", "ArNotas33Halvik", "ArNotas33PreviewHalvik",
+                               "ArPago33Halvik", "ArPago33PreviewHalvik"}) {
+        SCOPED_TRACE(diseno);
+        report::Report r;
+        QString error;
+        ASSERT_TRUE(report::LayoutLoader().load(QLatin1String(diseno), r, &error)) << error.toStdString();
+        const report::Control& c = r.at(QStringLiteral("txtFolio"));
+        const report::TextFit fit = report::fitText(ancho, c.font, c.rect.size(), c.wordWrap, c.canGrow, c.canShrink);
+        report::FontSpec f = c.font;
+        f.size = fit.size;
+        const report::TextBlock b = report::measureText(ancho, f, c.rect.width(), fit.wordWrap);
+        EXPECT_EQ(b.lines, 1) << "at " << fit.size << " pt";
+        EXPECT_LE(b.width, c.width() + 0.5) << "at " << fit.size << " pt";
+        EXPECT_LE(fit.height, c.height() + 0.5);
+    }
+}
 
 TEST_F(HalvikFactura, TotalsBlockStacksToTheWorkedPositions)
 {

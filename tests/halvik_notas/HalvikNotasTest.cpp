@@ -222,8 +222,8 @@ TEST_F(HalvikNotas, EveryVariantLoadsOverItsBaseAndPrintsItsDocument)
         EXPECT_TRUE(texto.contains(uuid)) << uuid.toStdString();
         EXPECT_TRUE(texto.contains(preview ? QStringLiteral("VISTA PREVIA") : QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA")));
         EXPECT_FALSE(texto.contains(QStringLiteral("Label"))) << "no design placeholder prints";
-        // The place of issue as the branch's city and state, without its postal code.
-        EXPECT_TRUE(texto.contains(QStringLiteral("CIUDAD DE MEXICO, CIUDAD DE MEXICO")));
+        // The place of issue as the branch's city and state, once, without its postal code.
+        EXPECT_EQ(r->at(QStringLiteral("txtExpedidoEn")).text, QStringLiteral("CIUDAD DE MEXICO, CIUDAD DE MEXICO"));
         EXPECT_FALSE(texto.contains(QStringLiteral("06300 -"))) << texto.toStdString();
         if (c.tabla > 0) {
             // The customer's own per-line and related-CFDI blocks.

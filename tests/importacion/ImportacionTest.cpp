@@ -94,6 +94,7 @@ protected:
         return CargarLibro(escribe(nombre, hojas), PerfilActual(), tipo, QStringLiteral("1"));
     }
     QTemporaryDir m_dir;
+    ui::ScopedRecordingMessages m_mensajes; // the loader's boxes, kept
 };
 
 // Each sheet is checked against its own header row: a column present only
@@ -209,6 +210,72 @@ TEST_F(Carga, ReglasDeLosRenglones)
     const Lote letras = carga({hojaDocumentos(QStringLiteral("FACTURA"), {base, con(base, {{"FOLIO", QStringLiteral("A12")}})})});
     EXPECT_FALSE(letras.leido);
     EXPECT_FALSE(letras.avisos.filter(kMsgErrorLectura).isEmpty());
+}
+
+// The satellite sheets: an empty one or one that cannot be read is said in
+// its own box; a row without a required value refuses its document by folio.
+TEST_F(Carga, HojasSatelite)
+{
+    const FilaLibro doc = test::LineaFactura(15);
+    const FilaLibro iva = test::IvaLinea(15, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("100"));
+    const HojaLibro infoVacia{QStringLiteral("INFORMACIONGLOBAL"), PerfilActual().infoGlobal.columnas, {}};
+    auto info = [](std::initializer_list<std::pair<const char *, Cell>> c) {
+        return HojaLibro{QStringLiteral("INFORMACIONGLOBAL"), PerfilActual().infoGlobal.columnas, {fila(c)}};
+    };
+    using Kind = ui::RecordingMessageBox::Kind;
+    struct Caja {
+        QString texto, titulo;
+    };
+    struct Caso {
+        const char *que;
+        QList<HojaLibro> satelites;
+        QList<Caja> cajas;
+        QStringList mensajes; // the run's lines, in order
+        bool aceptado;
+    };
+    const QString errImpuestos = QStringLiteral("Ocurrio un error al ingresar los Impuestos intentelo mas tarde");
+    const QList<Caso> casos{
+        // The sheets are read global information, addenda, taxes, related.
+        {"no tax rows", {hojaImpuestos({}), infoVacia},
+         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")},
+          {QStringLiteral("No Existen registros de Impuestos"), QStringLiteral("NUVFAC")}},
+         {}, true},
+        {"a tax folio that is no number", {hojaImpuestos({iva, iva, con(iva, {{"FOLIO", QStringLiteral("A12")}})}), infoVacia},
+         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")},
+          {errImpuestos, QStringLiteral("Importaciòn de Documentos")}},
+         {}, true},
+        {"an addenda folio that is no number",
+         {hojaImpuestos({iva}), infoVacia,
+          hojaAddenda({fila({{"FOLIO", QStringLiteral("X")}, {"NOMBREADENDA", QStringLiteral("PEDIDO")}})})},
+         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")},
+          {QStringLiteral("Ocurrio un error al ingresar la Addenda intentelo mas tarde"), QStringLiteral("Importaciòn de Notas de Crèdito")}},
+         {}, true},
+        {"two tax rows without control or rate",
+         {hojaImpuestos({con(iva, {{"CONTROL", Cell()}, {"TASAOCUOTA", Cell()}}), con(iva, {{"CONTROL", Cell()}})}), infoVacia},
+         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")}},
+         {QStringLiteral("Folio 15 Errores en Impuestos."), QStringLiteral("Folio 15 Errores en Impuestos.")}, false},
+        {"global information without months",
+         {hojaImpuestos({iva}),
+          info({{"SUCURSAL", QStringLiteral("1")}, {"SERIE", QStringLiteral("A")}, {"FOLIO", 15.0}, {"PERIODICIDAD", QStringLiteral("04")},
+                {"AÑO", 2025.0}})},
+         {}, {QStringLiteral("Folio 15 Errores en Impuestos.")}, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        ui::ScopedRecordingMessages rec;
+        const Lote l = carga(QList<HojaLibro>{hojaDocumentos(QStringLiteral("FACTURA"), {doc})} + c.satelites);
+        ASSERT_TRUE(l.leido) << l.avisos.join(u'\n').toStdString();
+        ASSERT_EQ(rec.box.entries.size(), c.cajas.size()) << rec.box.texts().join(u'\n').toStdString();
+        for (int i = 0; i < c.cajas.size(); ++i) {
+            EXPECT_EQ(rec.box.entries[i].kind, Kind::Info);
+            EXPECT_EQ(rec.box.entries[i].text, c.cajas[i].texto);
+            EXPECT_EQ(rec.box.entries[i].title, c.cajas[i].titulo);
+        }
+        EXPECT_EQ(l.mensaje.filter(QStringLiteral("Errores en")), c.mensajes);
+        ASSERT_EQ(l.documentos.size(), 1);
+        EXPECT_EQ(l.documentos[0].aceptado(), c.aceptado);
+        EXPECT_EQ(l.totalMalRegistrados, c.aceptado ? 0 : 1);
+    }
 }
 
 TEST(Rfc, VALIDARFC)
@@ -339,6 +406,13 @@ TEST_F(Importa, FacturasYNotasDeAmbosFormatos)
                               {d7y.serie, d7y.folio})
                       .toString(),
                   y);
+        // The withholding captions the printouts show beside their amounts.
+        for (const auto &[columna, texto] : {std::pair{"DESCRIPRET1", "Retención IVA:"}, std::pair{"DESCRIPRET2", "Otras Retenciones:"}})
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT %1 FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(columna)),
+                                  {d71.serie, d71.folio})
+                          .toString(),
+                      QString::fromUtf8(texto))
+                << columna;
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT UUID FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ?"),
                               {d7y.serie, d7y.folio})
                       .toString(),
@@ -511,9 +585,13 @@ TEST_F(Importa, VentanaDeImportacion)
     ASSERT_EQ(w.ListStatus->count(), 1);
     EXPECT_EQ(w.ListStatus->item(0)->text(),
               QStringLiteral("Documento Timbrado OK! Serie:A Folio:") + QString::number(d.folio));
-    ASSERT_EQ(rec.box.entries.size(), 1);
-    const QString resumen = rec.box.entries[0].text;
-    EXPECT_EQ(rec.box.entries[0].title, kTituloResumen);
+    // The workbook has no global-information sheet: an icon-less box says
+    // so as it is read, then the summary.
+    ASSERT_EQ(rec.box.entries.size(), 2) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rec.box.entries[0].text, PerfilActual().infoGlobal.msgFalta);
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+    const QString resumen = rec.box.entries[1].text;
+    EXPECT_EQ(rec.box.entries[1].title, kTituloResumen);
     EXPECT_TRUE(resumen.startsWith(QStringLiteral("Total Documentos:  2\nTotal Documentos Duplicados:  0\n"
                                                   "Total Documentos Erroneos: 1\nTotal Documentos Registrados:  1")))
         << resumen.toStdString();

@@ -88,6 +88,7 @@ HojaLibro hojaNotas(const QString &nombre, const QList<FilaLibro> &filas)
 TEST(HojaNotasAnterior, HojaColumnasYCeldasRequeridas)
 {
     QTemporaryDir dir;
+    ui::ScopedRecordingMessages mensajes; // the loader's boxes, kept
     auto carga = [&](const QList<HojaLibro> &hojas, const QString &tipo) {
         const QString ruta = dir.filePath(QStringLiteral("notas.xlsx"));
         QString e;
@@ -100,6 +101,7 @@ TEST(HojaNotasAnterior, HojaColumnasYCeldasRequeridas)
     Lote l = carga({hojaNotas(QStringLiteral("NOTACREDITO"), {linea})}, QStringLiteral("NOTACARGO"));
     EXPECT_FALSE(l.leido);
     EXPECT_TRUE(l.avisos.contains(QStringLiteral("No existe la hoja de NOTACARGO en el archivo"))) << l.avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existe la hoja de NOTACARGO en el archivo")));
 
     // A column in other capitals, or present only on another sheet, is missing.
     QStringList columnas = PerfilNotasAnterior().columnasDocumento;

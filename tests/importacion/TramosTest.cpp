@@ -6,6 +6,7 @@
 #include "LibroPrueba.h"
 
 #include "importacion/LibroImportacion.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ protected:
     }
     QTemporaryDir m_dir;
     int m_n = 0;
+    // What the loader says in its boxes (an empty sheet) is kept, not shown.
+    ui::ScopedRecordingMessages m_mensajes;
 };
 
 } // namespace

@@ -250,9 +250,19 @@ TEST(GeneraVentana, FacturaDeUnaSerieGuardadaEnLaVentanaDeSeries)
               QStringLiteral("A"));
     const QString xml = salida.filePath(QStringLiteral("G1.xml"));
     ASSERT_TRUE(QFile::exists(xml)) << mensajes.box.texts().join(u'\n').toStdString();
+    // No PAC is set up on this workstation: the document is said to be
+    // saved unstamped, with the PAC's reason, and where to stamp it later.
+    ASSERT_FALSE(mensajes.box.entries.isEmpty());
+    const QString sinTimbrar = mensajes.box.entries.last().text;
+    EXPECT_TRUE(sinTimbrar.startsWith(QStringLiteral("El documento Factura G-1 quedó guardado SIN TIMBRAR"))) << sinTimbrar.toStdString();
+    EXPECT_TRUE(sinTimbrar.contains(QStringLiteral("Motivo del PAC: "))) << sinTimbrar.toStdString();
+    EXPECT_EQ(mensajes.box.entries.last().title, QStringLiteral("NuvCFDIF"));
     EXPECT_EQ(w.MSFGfactura->rowCount(), 0); // reset for the next document, and said
+    EXPECT_TRUE(w.txtMoneda->currentText().startsWith(QStringLiteral("MXN - ")));
+    EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
     EXPECT_FALSE(w.lblEstadoCaptura->isHidden());
-    EXPECT_TRUE(w.lblEstadoCaptura->text().contains(QStringLiteral("G-1 quedó guardado"))) << w.lblEstadoCaptura->text().toStdString();
+    EXPECT_TRUE(w.lblEstadoCaptura->text().contains(QStringLiteral("G-1 quedó guardado sin timbrar")))
+        << w.lblEstadoCaptura->text().toStdString();
     EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN = ?"), {kUsuario}), 0);
 
     revisarConSat(db, xml, 1, QStringLiteral("G1"));

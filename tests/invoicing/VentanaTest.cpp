@@ -23,6 +23,7 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPushButton>
@@ -56,6 +57,14 @@ TEST(Ventana, CapturaYGeneraUnaFactura)
     EXPECT_EQ(w.txtSerie->currentText(), QStringLiteral("A"));
     EXPECT_EQ(w.txtLugarExpedicion->text(), QStringLiteral("06300"));
     EXPECT_EQ(w.txtTipoDeComprobante->currentText(), QStringLiteral("I - Ingreso"));
+    // The project number and its caption belong to one customer only.
+    EXPECT_TRUE(w.txtNumProyecto->isHidden());
+    for (QLabel *l : w.findChildren<QLabel *>())
+        if (l->buddy() == w.txtNumProyecto)
+            EXPECT_TRUE(l->isHidden()) << l->text().toStdString();
+    // Pesos from the start, at their rate of 1.
+    EXPECT_TRUE(w.txtMoneda->currentText().startsWith(QStringLiteral("MXN - "))) << w.txtMoneda->currentText().toStdString();
+    EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
 
     // The place of issue and the regime follow the chosen branch.
     w.cmbSucursal->setCurrentIndex(1);

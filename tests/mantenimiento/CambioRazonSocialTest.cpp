@@ -209,6 +209,7 @@ TEST(CambioRazonSocial, WindowChoosesACompanyAndRefusesBeforeAsking)
     w.CmdActualizarMultiContribuyente_Click();
     EXPECT_EQ(mensajes.box.texts().last(),
               QString::fromUtf8("Para trabajar con los cambios efectuados en ésta empresa, necesita Reiniciar el Sistema..."));
+    EXPECT_EQ(mensajes.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_FALSE(terminado);
     EXPECT_EQ(w.DGEmpresas->item(2, 0)->text(), "DISTRIBUIDORA DEL SUR"); // reloaded
     EXPECT_EQ(inst.varsis("QUARVELOR2"), (QStringList{"DISTRIBUIDORA DEL SUR", kRfc2}));

@@ -396,7 +396,8 @@ TEST_F(Regeneracion, EarlierToolExportsStampedDocumentsAndNeverStampsAgain)
          "La ruta especificada debe ser diferente a la de los documentos electrónicos"},
         {"unknown serie", [](SolicitudAnterior &x) { x.serie = QStringLiteral("ZZ9"); }, "La serie no es válida"},
         {"missing folio", [](SolicitudAnterior &x) { x.folioFinal += 500; }, "No se encontraron todos los folios especificados"},
-        {"reversed range", [](SolicitudAnterior &x) { std::swap(x.folioInicial, x.folioFinal); }, "El rango de folios no es válido"},
+        {"reversed range", [](SolicitudAnterior &x) { std::swap(x.folioInicial, x.folioFinal); },
+         "No se encontraron todos los folios especificados"},
     };
     for (const Caso &c : casos) {
         SolicitudAnterior x = s;
@@ -476,6 +477,7 @@ TEST_F(Regeneracion, WindowsRunOffTheirThreadAndSayWhatWasStored)
     cbb.txtFolio->setText(QString::number(f1.folio + 900));
     cbb.CmdMostrarTimbre_Click();
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("No Contiene Timbrado")});
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
 
     rec.box.clear();
     cbb.txtFolio->setText(QString::number(f1.folio));
@@ -483,6 +485,7 @@ TEST_F(Regeneracion, WindowsRunOffTheirThreadAndSayWhatWasStored)
     EXPECT_EQ(cbb.txtTimbre->toPlainText(), dato(f1, QStringLiteral("TIMBRADO")).toString());
     cbb.cmdRegTimbre_Click();
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Documento Regenerado Exitosamente")});
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info);
 
     rec.box.clear();
     cbb.txtTimbre->setPlainText(dato(doc(QStringLiteral("factura2")), QStringLiteral("TIMBRADO")).toString());

@@ -110,6 +110,7 @@ TEST(Respaldo, CompanyDatabaseBacksUpAndRestoresAlone)
     w.elegirDestino = [&](const QString&) { return destino; };
     w.CmdRespaldar_Click();
     ASSERT_EQ(mensajes.box.texts(), QStringList{"Se Copio y Almaceno el Respaldo en " + destino + " Exitosamente"});
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_TRUE(shell::EsRespaldoValido(t->settings().engine, destino, "QUARVELOR1"));
 
     // After the backup: the company and the central list change.
@@ -140,6 +141,7 @@ TEST(Respaldo, CompanyDatabaseBacksUpAndRestoresAlone)
     EXPECT_EQ(mensajes.box.texts(),
               QStringList{QString::fromUtf8(
                   "Restauracion completa, la aplicación se cerrará, Vuelva a Abrir la aplicacion y revise su información")});
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(terminado, 1);
     db::Db* c = shell::sistema().db();
     ASSERT_NE(c, nullptr);

@@ -229,8 +229,8 @@ TEST_F(VentanaAcuerdo, PickersGiveTheCertificateAndKeyWhenTheSeriesHasNone)
     elegido = csd.rutaKey;
     w.cmdArchivoLlave->click();
     EXPECT_EQ(w.txtllave->text(), QFileInfo(csd.rutaKey).fileName());
-    EXPECT_EQ(filtros.first(), "Archivo de Certificado (*.cer)");
-    EXPECT_EQ(filtros.last(), "Archivo de Llave (*.key)");
+    EXPECT_EQ(filtros.first(), "Archivo de Certificado *.cer (*.cer)");
+    EXPECT_EQ(filtros.last(), "Archivo de Llave *.key (*.key)");
 
     w.txtContrasena->setText(csd.password);
     mensajes.box.clear();

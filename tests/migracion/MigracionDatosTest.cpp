@@ -210,6 +210,7 @@ TEST(Migracion, CopiesAllFourPartsIntoARealCompany)
     mensajes.box.answers = {true, true, true};
     v.w.CmdCopiarCFDaCFDi_Click();
     EXPECT_EQ(mensajes.box.texts().last(), "Se copiaron los registros por favor revise sus datos");
+    EXPECT_EQ(mensajes.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(mensajes.box.texts().size(), 4) << mensajes.box.texts().join('\n').toStdString();
     // Disconnected and emptied.
     EXPECT_FALSE(v.w.conectado());
@@ -375,6 +376,7 @@ TEST(Migracion, ConnectionFailuresAreLogLinesWithoutThePassword)
     v.w.conexionSistema = [&a](SistemaAnterior) { return a.conexion(); };
     v.w.CmdConectarNuvfac_Click();
     EXPECT_EQ(mensajes.box.texts(), (QStringList{"No cuenta con Nombre de Equipo"}));
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_TRUE(v.w.conectado());
     EXPECT_EQ(v.w.CmbBDNuvfac->count(), 1);
     // Reconnecting with a filled list empties the log first.

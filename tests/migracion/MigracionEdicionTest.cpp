@@ -128,6 +128,8 @@ TEST(MigracionEdicion, MovesEveryTableAndProtectsPasswords)
     // Nothing picked yet.
     w.cmdMigrarDB33_Click();
     EXPECT_EQ(mensajes.box.texts(), QStringList{"Seleccione una Base de Datos."});
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(mensajes.box.entries[0].title, "Mensaje");
     w.cmbDatabaseR->setCurrentIndex(0);
     w.cmbDatabaseR_Change();
     EXPECT_EQ(w.lblContribuyenteR->text(), test::EmpresaReal::kNombreEmisor);

@@ -779,12 +779,12 @@ TEST_F(Notarios, MuestrasDelSatDesdeLasTablas)
 // The stamped invoice prints the construction services block with the
 // permit and the property's address, under the UUID, the stamp's cadena
 // and the QR code.
-TEST_F(Notarios, FacturaConServiciosParcialesSeImprimeConSuBloque)
+namespace {
+
+// The construction services data a user stages for the next invoice.
+void estagaObra(db::Db& db)
 {
-    NUV_REQUIERE_IMPRESO();
-    printing::InstalaImpresoComplementos();
-    ui::ScopedRecordingMessages rec;
-    ModeloSPConstruccion m(db(), kUsuario);
+    ModeloSPConstruccion m(db, kUsuario);
     m.cargar();
     m.datos.numPerLicoAut = QStringLiteral("LIC-2025/0042");
     m.datos.calle = QStringLiteral("AV. INSURGENTES SUR & EJE 7");
@@ -795,13 +795,69 @@ TEST_F(Notarios, FacturaConServiciosParcialesSeImprimeConSuBloque)
     m.datos.estado = QStringLiteral("ZACATECAS");
     m.datos.referencia = QStringLiteral("FRENTE AL PARQUE");
     ASSERT_FALSE(m.guardar());
+}
+
+const QStringList kBloqueObra{QStringLiteral("DATOS COMPLEMENTO SERVICIOS PARCIALES DE CONSTRUCCION"), QStringLiteral("LIC-2025/0042"),
+                              QStringLiteral("DATOS DEL INMUEBLE"), QStringLiteral("AV. INSURGENTES SUR & EJE 7"), QStringLiteral("1602"),
+                              QStringLiteral("03100"), QStringLiteral("CREDITO CONSTRUCTOR"), QStringLiteral("BENITO JUÁREZ"),
+                              QStringLiteral("FRENTE AL PARQUE")};
+
+} // namespace
+
+TEST_F(Notarios, FacturaConServiciosParcialesSeImprimeConSuBloque)
+{
+    NUV_REQUIERE_IMPRESO();
+    printing::InstalaImpresoComplementos();
+    ui::ScopedRecordingMessages rec;
+    estagaObra(db());
     const auto g = factura(QStringLiteral("SER. PAR. CONSTRUCCION"));
     ASSERT_NE(g.folio, 0);
     const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, QStringLiteral("FACTURAS"), QStringLiteral("complementos"));
     ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
-    test::EnOrden(p.texto, {QStringLiteral("DATOS COMPLEMENTO SERVICIOS PARCIALES DE CONSTRUCCION"), QStringLiteral("LIC-2025/0042"),
-                            QStringLiteral("DATOS DEL INMUEBLE"), QStringLiteral("AV. INSURGENTES SUR & EJE 7"), QStringLiteral("1602"),
-                            QStringLiteral("03100"), QStringLiteral("CREDITO CONSTRUCTOR"), QStringLiteral("BENITO JUÁREZ"),
-                            QStringLiteral("FRENTE AL PARQUE")});
+    test::EnOrden(p.texto, kBloqueObra);
     test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
+}
+
+// Generate prints the invoice on the construction services layout: the
+// issuer's RFC in three parts, the branch's city as the place of issue, the
+// block after the lines, the total under the local-tax slots and the footer
+// at its height without extras. Its preview shows the same and leaves every
+// table as it was, the staged data kept for the real save.
+TEST_F(Notarios, GenerarYVistaPreviaDeServiciosParcialesEnSuDiseno)
+{
+    NUV_REQUIERE_IMPRESO();
+    printing::InstalaImpresoComplementos();
+    ui::ScopedRecordingMessages rec;
+    estagaObra(db());
+    const auto g = factura(QStringLiteral("SER. PAR. CONSTRUCCION"));
+    ASSERT_NE(g.folio, 0);
+    const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, QStringLiteral("FACTURAS"), QStringLiteral("obra_captura"), true);
+    ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+    const auto& d = p.impresion.diseno;
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->name, QStringLiteral("ArFacturaSPC33"));
+    EXPECT_TRUE(d->descargado()) << "option 1 writes the PDF and closes";
+    test::EnOrden(p.texto, QStringList{QStringLiteral("FACTURA"), QStringLiteral("RFC: EKU-900317-3C9"),
+                                       QStringLiteral("CIUDAD DE MEXICO, CIUDAD DE MEXICO")} +
+                               kBloqueObra + QStringList{QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI")});
+    test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
+    EXPECT_EQ(d->at(QStringLiteral("txtExpedidoEn")).text, QStringLiteral("CIUDAD DE MEXICO, CIUDAD DE MEXICO"));
+    // No second withholding or IEPS: the total under the local-tax slots.
+    EXPECT_EQ(d->at(QStringLiteral("Field28")).top(), 1270);
+    EXPECT_FALSE(d->at(QStringLiteral("Label69")).visible);
+    EXPECT_EQ(d->sectionAt(QStringLiteral("ReportFooter")).height, 3570);
+    test::SinEncimados(test::CarpetaPdf(QStringLiteral("obra_captura")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.complementos = QStringLiteral("SER. PAR. CONSTRUCCION");
+    estagaObra(db());
+    const QMap<QString, qint64> antes = test::FilasPorTabla(db());
+    const printing::ResultadoVistaPrevia v = test::VistaPreviaDe(*s_emp, c);
+    ASSERT_TRUE(v.ok) << v.error.toStdString();
+    EXPECT_EQ(v.diseno->name, QStringLiteral("ArFacturaSPC33Preview"));
+    EXPECT_FALSE(v.diseno->descargado()) << "a preview stays open";
+    test::EnOrden(test::TextoPaginas(*v.diseno), QStringList{QStringLiteral("VISTA PREVIA")} + kBloqueObra);
+    EXPECT_EQ(test::FilasPorTabla(db()), antes);
+    // The staged data is still the user's, for the real save.
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_REGSPCONSTRUCCION WHERE QUIEN = ? AND SERIE = ''"), {kUsuario}), 1);
 }

@@ -397,10 +397,8 @@ TEST_F(Recibos, LosRechazosNoEscribenDatosElectronicos)
         {"DELETE FROM IMPUESTOS_PAGOS_DR WHERE SERIE = ? AND FOLIO = ?", "es objeto de impuesto (02) y no tiene impuestos"},
         {"UPDATE TOTALES_PAGOS SET TOTAL_TRASLADO_IVA16 = 1 WHERE SERIE = ? AND FOLIO = ?", "Los totales del recibo"},
         {"UPDATE IMPUESTOS_TRASLADOSP SET IMPORTEP = 15 WHERE SERIE = ? AND FOLIO = ?", "(ImpuestosP) no corresponden"},
-        {"UPDATE RECEPCION_PAGOS SET CTAORDENANTE = '123456789' WHERE SERIE = ? AND FOLIO = ?", "no tiene el formato"},
+        {"UPDATE RECEPCION_PAGOS SET CTAORDENANTE = '0121-800012' WHERE SERIE = ? AND FOLIO = ?", "no tiene el formato"},
         {"UPDATE RECEPCION_PAGOS SET RFCEMISORCTAORD = 'BANCO' WHERE SERIE = ? AND FOLIO = ?", "no tiene el formato"},
-        {"UPDATE RECEPCION_PAGOS SET NOMBANEXTORD = REPLACE(RPAD('X', 301, 'X'), ' ', 'X') WHERE SERIE = ? AND FOLIO = ?",
-         "más de 300 caracteres"},
         {"UPDATE RECEPCION_PAGOS SET MONEDAP = 'USD', TIPOCAMBIOP = NULL WHERE SERIE = ? AND FOLIO = ?", "Falta el tipo de cambio"},
         {"UPDATE PAGOS_DETDR SET IMPPAGADO = 200 WHERE SERIE = ? AND FOLIO = ?", "saldo insoluto"},
         {"UPDATE PAGOS SET USOCFDI = 'G03' WHERE SERIE = ? AND FOLIO = ?", "CP01"},
@@ -408,11 +406,8 @@ TEST_F(Recibos, LosRechazosNoEscribenDatosElectronicos)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.sql);
-        QString sql = QString::fromLatin1(c.sql);
-        if (!s_base->isPostgres()) // SQLite has no RPAD
-            sql.replace(QStringLiteral("REPLACE(RPAD('X', 301, 'X'), ' ', 'X')"), QStringLiteral("'") + QString(301, u'X') + u'\'');
         db::Transaction tx(db());
-        ASSERT_TRUE(db().exec(sql, clave)) << db().lastError().toStdString();
+        ASSERT_TRUE(db().exec(QString::fromLatin1(c.sql), clave)) << db().lastError().toStdString();
         const cfdi40::ResultadoGeneracion r = s_pagos->genera(g);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.errores.join(u'\n').contains(QString::fromUtf8(c.mensaje))) << r.errores.join(u'\n').toStdString();
@@ -471,6 +466,47 @@ TEST_F(Recibos, DecimalesDeLaMonedaDelPagoYDelDocumento)
         << r.errores.join(u'\n').toStdString();
 }
 
+// A stored account shorter than ten characters is left out of the receipt
+// and a longer one than fifty goes with its first fifty.
+TEST_F(Recibos, CuentaBancariaCortaSeOmiteYTextosLargosSeCortan)
+{
+    const auto f = factura({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}});
+    PagosReal::Pago p;
+    p.forma = QStringLiteral("05"); // an e-wallet takes accounts of up to 50 characters
+    p.doctos = {{f, Decimal(116), {}}};
+    const auto g = recibo({p});
+    ASSERT_GT(g.folio, 0);
+    const QString largo = QStringLiteral("ABCDEFGHIJ0123456789ABCDEFGHIJ0123456789ABCDEFGHIJ0123456789");
+    const struct {
+        QString guardada;
+        std::optional<QString> escrita;
+    } casos[] = {{QStringLiteral("123456789"), std::nullopt},
+                 {QStringLiteral("1234567890"), QStringLiteral("1234567890")},
+                 {largo, largo.left(50)}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.guardada.toStdString());
+        db::Transaction tx(db());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET CTAORDENANTE = ?, CTABENEFICIARIO = ? "
+                                             "WHERE SERIE = ? AND FOLIO = ?"),
+                              {c.guardada, c.guardada, g.serie, g.folio}));
+        const Generado r = generar(g, QStringLiteral("pagos_cuenta_%1").arg(c.guardada.size()));
+        ASSERT_EQ(r.nodo.pagos.size(), 1);
+        for (const char *campo : {"CtaOrdenante", "CtaBeneficiario"}) {
+            const QString nombre = QString::fromLatin1(campo);
+            EXPECT_EQ(r.nodo.pagos[0].a.contains(nombre), c.escrita.has_value()) << campo;
+            if (c.escrita)
+                EXPECT_EQ(r.nodo.pagos[0].a.value(nombre), *c.escrita) << campo;
+        }
+    }
+    // A foreign bank's name goes with its first 300 characters.
+    const QString banco = QStringLiteral("BANCO ").append(QString(304, u'X'));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET NOMBANEXTORD = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          {banco, g.serie, g.folio}));
+    const Generado r = generar(g, QStringLiteral("pagos_banco_largo"));
+    ASSERT_EQ(r.nodo.pagos.size(), 1);
+    EXPECT_EQ(r.nodo.pagos[0].a.value(QStringLiteral("NomBancoOrdExt")), banco.left(300));
+}
+
 // Bank fields only where the payment form allows them (c_FormaPago), with
 // its patterns: refused at the save's check, before a folio is taken.
 TEST_F(Recibos, CamposBancariosSegunLaFormaDePago)
@@ -506,7 +542,7 @@ TEST_F(Recibos, ElGuardadoRevisadoNoDejaNadaCuandoSeRechaza)
 {
     const auto f = factura({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}});
     PagosReal::Pago p;
-    p.ctaOrdenante = QStringLiteral("12345"); // too short for an account
+    p.ctaOrdenante = QStringLiteral("012180001234"); // a transfer's account has 10, 16 or 18 digits
     p.doctos = {{f, Decimal(116), {}}};
     QString e;
     const auto c = s_pagos->capturar({p}, &e);

@@ -6,7 +6,9 @@
 
 #include "support/SalidaProceso.h"
 #include "ReciboVentana.h"
+#include "TextoPdf.h"
 
+#include "platform/report/Document.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/ConsultaImpresion.h"
@@ -152,6 +154,9 @@ TEST_F(ReciboImpreso, ReciboTimbradoSeImprime)
         + dato("SELLO", folio) + u'|' + dato("CERTIFICADOSAT", folio) + QStringLiteral("||");
     for (const QString &t :
          {QStringLiteral("RECEPCION DE PAGO"), dato("UUID", folio), uuid(a), uuid(b), QStringLiteral("OP778899"),
+          // the receipt's own captions and its concept line in six decimals
+          QStringLiteral("SERIE - FOLIO"), QStringLiteral("REG. FISC. REC.:"), QStringLiteral("PRECIO UNIT."),
+          QStringLiteral("Clave Prod. Serv:"), QStringLiteral("1.000000"),
           // payments, balances of the paid documents
           QStringLiteral("$1,160.000000"), QStringLiteral("$2,320.000000"), QStringLiteral("$1,160.00"), QStringLiteral("$2,320.00"),
           QStringLiteral("$0.00"),
@@ -168,6 +173,8 @@ TEST_F(ReciboImpreso, ReciboTimbradoSeImprime)
     // bank data, though both print through the same block.
     EXPECT_EQ(texto.count(QStringLiteral("NumOperacion")), 1);
     EXPECT_TRUE(sinEspacios(texto).contains(sinEspacios(cadena))) << cadena.toStdString();
+    // The concept's rows end above the rule under them.
+    EXPECT_TRUE(test::RayasSobreTexto(*p.diseno->pages).isEmpty()) << test::RayasSobreTexto(*p.diseno->pages).join(u'\n').toStdString();
 
     const int ultima = p.diseno->pages->pageCount();
     const QString png = carpeta + QStringLiteral("P") + QString::number(folio);

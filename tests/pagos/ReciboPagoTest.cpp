@@ -63,9 +63,16 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET GARANTIA = ?, TGARANTIA = ?, SERVICIO = ?"),
                           {1, QStringLiteral("GARANTIA DE PRUEBA"), 0}))
         << db().lastError().toStdString();
+    // The customer's payment account goes with the receipt's header.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CLIENTES SET NUMCTAPAG = ? WHERE RFC = ?"),
+                          {QStringLiteral("4321"), EmpresaReal::kRfcCliente}));
     struct Restaura {
         db::Db &db;
-        ~Restaura() { db.exec(QStringLiteral("UPDATE VARSIS SET GARANTIA = ?"), {0}); }
+        ~Restaura()
+        {
+            db.exec(QStringLiteral("UPDATE VARSIS SET GARANTIA = ?"), {0});
+            db.exec(QStringLiteral("UPDATE CLIENTES SET NUMCTAPAG = NULL"));
+        }
     } restaura{db()};
     ui::ScopedRecordingMessages rec;
     auto v = ventana();
@@ -123,7 +130,7 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     det->TDBImpPagado->setText(QStringLiteral("1000"));
     ASSERT_TRUE(det->cmdAgregarPartidaDR_Click()) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(v->MSFGDR->item(1, 6)->text(), u"$1,320.00");
-    EXPECT_EQ(v->TDBMontoP->text(), u"2160.00");
+    EXPECT_EQ(v->TDBMontoP->text(), u"$2,160.00");
 
     // The receipt relates the invoice it pays in full.
     v->chkTipoRelacion->setChecked(true);
@@ -141,6 +148,9 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     EXPECT_EQ(v->MSFGrelacionados->rowCount(), 0);
     EXPECT_EQ(v->MSFGDR->rowCount(), 0);
     EXPECT_EQ(v->MSFGPagos->rowCount(), 1);
+    EXPECT_TRUE(v->txtRFC->currentText().isEmpty());
+    EXPECT_TRUE(v->txtNombreCliente->currentText().isEmpty());
+    EXPECT_EQ(v->TDBTipoCambioP->valor(), D("1"));
     EXPECT_EQ(filas("TEMP_PAGOS_DETDR"), 0);
     EXPECT_EQ(filas("TEMP_IMPUESTOS_PAGOS_DR"), 0);
 
@@ -151,8 +161,10 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
             .toUtf8();
     ASSERT_TRUE(timbrado.contains("tfd:TimbreFiscalDigital"));
     EXPECT_TRUE(timbrado.contains(QStringLiteral("UUID=\"%1\"").arg(uuid(a)).toUtf8())) << "the related CFDI";
-    db::Query enc = db().query(QStringLiteral("SELECT GARANTIA, SERVICIO FROM PAGOS WHERE SERIE = 'P' AND FOLIO = ?"), {folio});
+    db::Query enc =
+        db().query(QStringLiteral("SELECT GARANTIA, SERVICIO, NUMCTAPAG FROM PAGOS WHERE SERIE = 'P' AND FOLIO = ?"), {folio});
     ASSERT_TRUE(enc.next());
+    EXPECT_EQ(enc.text(QStringLiteral("NUMCTAPAG")), u"4321");
     EXPECT_EQ(enc.text(QStringLiteral("GARANTIA")), u"GARANTIA DE PRUEBA");
     EXPECT_TRUE(enc.text(QStringLiteral("SERVICIO")).isEmpty());
     // The final file is the stamped receipt, written again on request.
@@ -493,6 +505,19 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
     det->TDBImpPagado->setText(QStringLiteral("580"));
     EXPECT_EQ(det->impuestos->filas()[0].base, D("500"));
     EXPECT_EQ(det->impuestos->filas()[0].importe, D("80"));
+    // The grid shows the share paid and what it is scaled from: the
+    // invoice's whole base and total.
+    {
+        QTableWidget *g = det->impuestos->MSFGDetImpuestos;
+        QStringList titulos, fila;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            titulos << g->horizontalHeaderItem(c)->text();
+            fila << (g->item(0, c) ? g->item(0, c)->text() : QString());
+        }
+        EXPECT_EQ(titulos.join(u','), u"TipoImpuesto,Base,Impuesto,TipoFactor,TasaOCuota,Importe,Control,Partida,BaseF,TotalF");
+        EXPECT_EQ(fila.join(u','), u"Traslado,$500.000000,IVA,Tasa,0.160000,$80.000000,,1,1000,1160");
+        EXPECT_TRUE(g->isColumnHidden(6));
+    }
     ASSERT_TRUE(det->cmdAgregarPartidaDR_Click()) << rec.box.texts().join(u'\n').toStdString();
 
     v->MSFGDR->setCurrentCell(1, 0);

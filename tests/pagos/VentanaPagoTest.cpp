@@ -12,9 +12,11 @@
 #include "pagos/ReciboPago.h"
 #include "pagos/frmFacturar_Pagos.h"
 #include "platform/ui/MessageBox.h"
+#include "support/RelojMexico.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,11 +120,15 @@ TEST_F(VentanaPago, LosTotalesSiguenALaCaptura)
     agrega(*v, a);
     ASSERT_EQ(v->MSFGDR->rowCount(), 1) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(totales(*v), (QStringList{"$1,000.00", "$160.00", "$1,160.00"}));
+    // The list shows the amount as its box's value.
+    EXPECT_EQ(v->MSFGPagos->item(0, 2)->text(), u"1160.00");
 
     // Half of it paid: the taxes and the total follow the dialog's Accept.
+    // Letters typed among the digits of the amount never enter it.
     auto *det = detalle(*v, 0);
     ASSERT_TRUE(det);
-    escribe(det->TDBImpPagado, QStringLiteral("580"));
+    escribe(det->TDBImpPagado, QStringLiteral("5x8o0"));
+    EXPECT_EQ(det->TDBImpPagado->text(), u"580");
     QTest::mouseClick(det->cmdAgregarPartidaDR, Qt::LeftButton);
     ASSERT_FALSE(abierta<pagos::frmDetPago>()) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(totales(*v), (QStringList{"$500.00", "$80.00", "$580.00"}));
@@ -138,7 +144,7 @@ TEST_F(VentanaPago, LosTotalesSiguenALaCaptura)
     ASSERT_TRUE(det);
     escribe(det->TDBEquivalenciaDR, QStringLiteral("20"));
     QTest::mouseClick(det->cmdAgregarPartidaDR, Qt::LeftButton);
-    EXPECT_EQ(v->TDBMontoP->text(), u"116.00");
+    EXPECT_EQ(v->TDBMontoP->text(), u"$116.00");
     EXPECT_EQ(totales(*v), (QStringList{"$2,500.00", "$400.00", "$2,900.00"}));
     // Each payment with its own rate, whichever is on screen.
     escribe(v->TDBTipoCambioP, QStringLiteral("19.5"));
@@ -261,16 +267,18 @@ TEST_F(VentanaPago, ElDetalleRehusaAntesDeEscalonar)
     EXPECT_FALSE(abierta<pagos::frmDetPago>());
     EXPECT_EQ(escalonado(), (QStringList{"1", "1000.00", "400.00", "600.00", "01"}));
     EXPECT_EQ(v->MSFGDR->item(0, 5)->text(), u"$400.00");
-    EXPECT_EQ(v->TDBMontoP->text(), u"400.00");
+    EXPECT_EQ(v->TDBMontoP->text(), u"$400.00");
     v->close();
 }
 
 // The search of pending invoices: nothing marked is said; a marked invoice
-// already in the payment stops the rest and keeps the marks for another try.
+// already in the payment stops the rest and keeps the marks for another try;
+// an invoice left out because it is not stamped is named below the list.
 TEST_F(VentanaPago, LaBusquedaDiceQueNoHayNadaMarcado)
 {
     const auto a = facturaPPD(QStringLiteral("100"));
     const auto b = facturaPPD(QStringLiteral("200"));
+    const auto sinTimbre = facturaPPD(QStringLiteral("300"), false);
     ui::ScopedRecordingMessages rec;
     auto v = abre();
     receptor(*v);
@@ -280,6 +288,12 @@ TEST_F(VentanaPago, LaBusquedaDiceQueNoHayNadaMarcado)
     QTest::mouseClick(v->CmdBuscarDR, Qt::LeftButton);
     auto *busca = abierta<pagos::frmBuscarFacPago>();
     ASSERT_TRUE(busca);
+    for (const auto &d : busca->documentos())
+        EXPECT_FALSE(d.serie == sinTimbre.serie && d.folio == sinTimbre.folio);
+    EXPECT_FALSE(busca->lblSinTimbrar->isHidden());
+    EXPECT_TRUE(busca->lblSinTimbrar->text().startsWith(
+        QStringLiteral("No se listan por no estar timbradas: %1-%2.").arg(sinTimbre.serie).arg(sinTimbre.folio)))
+        << busca->lblSinTimbrar->text().toStdString();
     QTest::mouseClick(busca->cmdAceptar, Qt::LeftButton);
     ASSERT_FALSE(rec.box.entries.isEmpty());
     EXPECT_EQ(rec.box.entries.last().text, u"No hay Documentos seleccionados.");
@@ -374,20 +388,26 @@ TEST_F(ReciboVentana, LasRevisionesDeLaListaNombranElPago)
     ASSERT_TRUE(m->cerrar(&e));
 }
 
-// The payment date starts today; one typed a year ahead is told when the
-// box is left, and New payment and Generate refuse it.
+// The payment date starts today in Mexico, also on a machine on UTC whose
+// date is already tomorrow; a date after that (the machine's own, or a year
+// ahead) is told when the box is left, and New payment and Generate refuse it.
 TEST_F(VentanaPago, FechaDePagoDeHoyYNoPosterior)
 {
     const auto a = facturaPPD(QStringLiteral("100"));
     ui::ScopedRecordingMessages rec;
+    const test::RelojMexico reloj;
     auto v = abre();
-    EXPECT_EQ(v->DTPFechaPago->date(), QDate::currentDate());
-    EXPECT_EQ(v->MSFGPagos->item(0, 1)->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(v->DTPFechaPago->date(), reloj.hoyMexico());
+    EXPECT_EQ(v->MSFGPagos->item(0, 1)->text(), reloj.hoyMexico().toString(QStringLiteral("dd/MM/yyyy")));
     receptor(*v);
     agrega(*v, a);
 
     v->DTPFechaPago->setFocus();
-    v->DTPFechaPago->setDate(QDate::currentDate().addYears(1));
+    v->DTPFechaPago->setDate(reloj.hoyUtc());
+    QTest::keyClick(v->DTPFechaPago, Qt::Key_Return);
+    EXPECT_EQ(rec.box.texts(), QStringList{pagos::kMsgFechaPagoFutura});
+    rec.box.clear();
+    v->DTPFechaPago->setDate(reloj.hoyMexico().addYears(1));
     QTest::keyClick(v->DTPFechaPago, Qt::Key_Return);
     EXPECT_EQ(rec.box.texts(), QStringList{pagos::kMsgFechaPagoFutura});
     EXPECT_EQ(v->DTPFechaPago->palette().color(QPalette::Base), QColor(255, 255, 128));
@@ -401,7 +421,7 @@ TEST_F(VentanaPago, FechaDePagoDeHoyYNoPosterior)
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("La Fecha de Pago del Pago 1 no puede ser posterior a la fecha actual.")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong(), recibos);
 
-    v->DTPFechaPago->setDate(QDate::currentDate());
+    v->DTPFechaPago->setDate(reloj.hoyMexico());
     QTest::keyClick(v->DTPFechaPago, Qt::Key_Return);
     EXPECT_EQ(v->DTPFechaPago->palette().color(QPalette::Base), QColor(255, 255, 255));
     v->close();

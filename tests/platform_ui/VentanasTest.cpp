@@ -5,9 +5,16 @@
 #include "platform/ui/Aplicacion.h"
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/Guion.h"
+#include "platform/ui/Medida.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 
 #include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -16,6 +23,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -41,8 +49,11 @@ void clic(QWidget* w)
 
 void espera(const std::function<bool()>& listo)
 {
-    for (int i = 0; i < 100 && !listo(); ++i)
+    for (int i = 0; i < 100 && !listo(); ++i) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Windows closed on delete go as they do under the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 QRect area()
@@ -173,17 +184,206 @@ TEST(Colocacion, VentanaPrincipalQueNoCabeOcupaElArea)
     EXPECT_TRUE(principal.isMaximized());
 }
 
+// A main window with a work area, on screen.
+struct ConArea {
+    QMainWindow principal;
+    QMdiArea* mdi = new QMdiArea(&principal);
+    explicit ConArea(QSize tam)
+    {
+        principal.setCentralWidget(mdi);
+        principal.resize(tam);
+        principal.show();
+    }
+};
+
 TEST(Colocacion, SubventanaDeUnAreaAbreDentroDeElla)
 {
-    QMainWindow principal;
-    auto* mdi = new QMdiArea(&principal);
-    principal.setCentralWidget(mdi);
-    principal.resize(640, 480);
-    principal.show();
+    ConArea a(QSize(640, 480));
+    QMdiArea* mdi = a.mdi;
     QMdiSubWindow* sub = mdi->addSubWindow(new QWidget);
     sub->setGeometry(mdi->viewport()->width() - 40, mdi->viewport()->height() - 40, 300, 200);
     sub->show();
     EXPECT_TRUE(mdi->viewport()->rect().contains(sub->geometry()));
+}
+
+namespace {
+
+// A capture window taller than most work areas: a frame of twelve boxes
+// above a button, laid out as the program's windows are.
+QWidget* ventanaAlta(const QString& titulo)
+{
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("frmAlta"));
+    w->setWindowTitle(titulo);
+    auto* v = new QVBoxLayout(w);
+    auto* marco = new QGroupBox(QStringLiteral("Datos Receptor"));
+    auto* f = new QFormLayout(marco);
+    for (int i = 0; i < 12; ++i)
+        f->addRow(QStringLiteral("Campo %1:").arg(i), new QLineEdit(QStringLiteral("06300")));
+    v->addWidget(marco);
+    v->addWidget(new QPushButton(QStringLiteral("Generar Documento")));
+    return w;
+}
+
+QStringList nombres(const QList<ui::ControlEstrecho>& l)
+{
+    QStringList r;
+    for (const auto& c : l)
+        r << ui::describe(c);
+    return r;
+}
+
+} // namespace
+
+TEST(Colocacion, EntreDosVentanasElUsuarioSigueEnLaUltimaQueQuedaEnPantalla)
+{
+    QMainWindow principal;
+    principal.resize(600, 400);
+    principal.show();
+    QDialog serie(&principal);
+    serie.show();
+    serie.activateWindow();
+    espera([&] { return serie.isActiveWindow(); });
+    {
+        // A file chooser over it, closed: for a moment no window is active.
+        QDialog archivo(&serie);
+        archivo.show();
+        archivo.activateWindow();
+        espera([&] { return archivo.isActiveWindow(); });
+    }
+    QApplication::setActiveWindow(nullptr);
+    // A message shown now goes over the series window, not the main one.
+    EXPECT_EQ(ui::ventanaEnUso(), &serie);
+}
+
+TEST(Colocacion, VentanaEnLaEsquinaAbreEnLaDelAreaDeTrabajo)
+{
+    ConArea a(QSize(640, 480));
+    a.principal.move(200, 150);
+    espera([&] { return a.principal.isVisible(); });
+    const QPoint esquina = a.mdi->viewport()->mapToGlobal(QPoint(0, 0));
+    // Placed before it is shown, and once it is on screen.
+    for (bool yaVisible : {false, true}) {
+        QDialog d(&a.principal);
+        d.resize(200, 100);
+        if (yaVisible)
+            d.show();
+        ui::colocaEnEsquina(&d);
+        d.show();
+        espera([&] { return d.isVisible(); });
+        EXPECT_EQ(d.frameGeometry().topLeft(), esquina) << yaVisible;
+    }
+}
+
+TEST(Medida, ControlesMasChicosQueSuTextoOCortados)
+{
+    QWidget w;
+    w.resize(400, 300);
+    auto* bien = new QPushButton(QStringLiteral("Buscar"), &w);
+    bien->setGeometry(10, 10, bien->sizeHint().width(), bien->sizeHint().height());
+    auto* angosto = new QPushButton(QStringLiteral("Generar Documento"), &w);
+    angosto->setObjectName(QStringLiteral("cmdGenerar"));
+    angosto->setGeometry(10, 50, 30, 30);
+    auto* aplastado = new QGroupBox(QStringLiteral("Seleccione Periodo"), &w);
+    aplastado->setGeometry(10, 90, 300, 2);
+    auto* fecha = new QDateEdit(QDate(2026, 12, 18), &w);
+    fecha->setObjectName(QStringLiteral("DTPFechaPago"));
+    fecha->setGeometry(10, 100, 40, 30);
+    auto* cortada = new QLabel(QStringLiteral("Monto Total Operación:"), &w);
+    cortada->setObjectName(QStringLiteral("lblCortada"));
+    cortada->setGeometry(350, 200, cortada->sizeHint().width(), cortada->sizeHint().height());
+    auto* vacia = new QLineEdit(&w);
+    vacia->setGeometry(10, 140, 100, vacia->sizeHint().height());
+    w.show();
+    const QStringList r = nombres(ui::controlesEstrechos(&w));
+    EXPECT_EQ(r.size(), 4) << r.join(u'\n').toStdString();
+    for (const char* nombre : {"cmdGenerar tiene=", "QGroupBox \"Seleccione Periodo\" tiene=", "DTPFechaPago tiene=",
+                               "lblCortada fuera"})
+        EXPECT_EQ(r.filter(QString::fromUtf8(nombre)).size(), 1) << nombre << "\n" << r.join(u'\n').toStdString();
+}
+
+TEST(Subventana, LaVentanaQueNoCabeSeDesplazaYNoSeAplasta)
+{
+    ConArea a(QSize(640, 260));
+    QMdiArea* mdi = a.mdi;
+    QWidget* w = ventanaAlta(QStringLiteral("Retenciones"));
+    QMdiSubWindow* sub = ui::abreSubventana(mdi, w);
+    ASSERT_TRUE(sub);
+    espera([&] { return w->isVisible(); });
+    EXPECT_EQ(ui::ventanaDe(sub), w);
+    EXPECT_TRUE(mdi->viewport()->rect().contains(sub->geometry()));
+    // Short of room, every control keeps its size; the frame scrolls to them.
+    EXPECT_GE(w->height(), w->minimumSizeHint().height());
+    EXPECT_TRUE(ui::controlesEstrechos(w).isEmpty()) << nombres(ui::controlesEstrechos(w)).join(u'\n').toStdString();
+    // The frame wears the window's title as it changes.
+    w->setWindowTitle(QStringLiteral("Retenciones 2.0"));
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("Retenciones 2.0"));
+}
+
+namespace {
+
+// A window that asks before it closes.
+class Pregunta : public QWidget {
+public:
+    bool cerrar = false;
+    int veces = 0;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        ++veces;
+        cerrar ? e->accept() : e->ignore();
+    }
+};
+
+} // namespace
+
+TEST(Subventana, ElMarcoCierraSoloCuandoLaVentanaAceptaYSeVaConElla)
+{
+    ConArea a(QSize(640, 480));
+    QMdiArea* mdi = a.mdi;
+    auto* w = new Pregunta;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QMdiSubWindow> sub = ui::abreSubventana(mdi, w);
+    QPointer<QWidget> ventana = w;
+    sub->close();
+    EXPECT_EQ(w->veces, 1);
+    EXPECT_TRUE(sub && sub->isVisible());
+    w->cerrar = true;
+    sub->close();
+    espera([&] { return !sub && !ventana; });
+    EXPECT_FALSE(sub);
+    EXPECT_FALSE(ventana);
+
+    // A window that closes itself takes its frame along.
+    auto* otra = new QWidget;
+    otra->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QMdiSubWindow> suya = ui::abreSubventana(mdi, otra);
+    otra->close();
+    espera([&] { return !suya; });
+    EXPECT_FALSE(suya);
+    EXPECT_TRUE(mdi->subWindowList().isEmpty());
+}
+
+TEST(Mensajes, UnaListaLargaSinBlancosSeParteYLasPalabrasCortasNo)
+{
+    // As long as the names of every Carta Porte catalogue.
+    const QString lista = QStringLiteral("ClaveProdServCP,ClaveProdSTCC,ClaveTipoCarga,ClaveUnidadPeso,CodigoTransporteAereo,"
+                                         "ConfigAutotransporte,ConfigMaritima,Contenedor,ContenedorMaritimo,CveTransporte")
+                              .repeated(4);
+    const QString texto = QStringLiteral("Catálogos importados correctamente:\r\n") + lista + QStringLiteral(" por $1,234.50");
+    const QString mostrado = ui::textoPartible(texto);
+    EXPECT_EQ(QString(mostrado).remove(QChar(0x200B)), texto);
+    EXPECT_EQ(mostrado.count(QChar(0x200B)), lista.count(QLatin1Char(',')));
+    EXPECT_TRUE(mostrado.endsWith(QStringLiteral(" por $1,234.50")));
+    // Shown in a box, the list wraps instead of running past its edge.
+    QMessageBox caja(QMessageBox::Information, QStringLiteral("NUVCFDI"), mostrado);
+    caja.show();
+    auto* etiqueta = caja.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_TRUE(etiqueta);
+    EXPECT_GE(etiqueta->width(), etiqueta->minimumSizeHint().width());
+    EXPECT_TRUE(ui::controlesEstrechos(&caja).isEmpty()) << nombres(ui::controlesEstrechos(&caja)).join(u'\n').toStdString();
+    caja.close();
 }
 
 TEST(Idioma, FechasCalendariosNumerosYBotonesEnEspanolDeMexico)

@@ -6,6 +6,7 @@
 #include "printing/ImprimirFactura.h"
 #include "printing/ImprimirNota.h"
 #include "printing/Nota33.h"
+#include "printing/FacturaComplemento33.h"
 #include "printing/Pago33.h"
 
 #include <gtest/gtest.h>
@@ -100,4 +101,37 @@ TEST(Piezas33, LayoutsAndTheirPreviewTwins)
     EXPECT_EQ(pago.sectionAt(QStringLiteral("GroupHeader1")).groupKey, QStringLiteral("CONTROL_RP"));
     report::Report docs;
     EXPECT_TRUE(report::LayoutLoader().load(QStringLiteral("ArDocRelPagos33"), docs));
+}
+
+// The complement invoice launchers: the issuer's RFC in three parts, the
+// municipality only when it is not the city, and the report footer's height
+// by the blocks a document prints.
+TEST(Piezas33, ComplementLauncherLinesAndFooterHeights)
+{
+    const std::pair<const char*, const char*> rfcs[] = {
+        {"EKU9003173C9", "EKU-900317-3C9"}, {"GOMA850101AB1", "GOMA-850101-AB1"}, {"ABC", "ABC--"}, {"", "--"}};
+    for (const auto& [rfc, impreso] : rfcs)
+        EXPECT_EQ(impresion::rfcConGuiones(QLatin1String(rfc)), QLatin1String(impreso)) << rfc;
+
+    EmisorImpresion e;
+    e.ciudad = QStringLiteral("PUEBLA");
+    e.estado = QStringLiteral("PUEBLA");
+    EXPECT_EQ(impresion::lineaCiudadDeleg(e), QStringLiteral("PUEBLA,PUEBLA"));
+    e.delegacion = QStringLiteral("PUEBLA");
+    EXPECT_EQ(impresion::lineaCiudadDeleg(e), QStringLiteral("PUEBLA,PUEBLA"));
+    e.delegacion = QStringLiteral("CHOLULA");
+    EXPECT_EQ(impresion::lineaCiudadDeleg(e), QStringLiteral("PUEBLA,PUEBLA DELEG. CHOLULA"));
+
+    const struct {
+        bool pagare, garantia, cupon, servicio, promocion;
+        double alto;
+    } casos[] = {{false, false, false, false, false, 3570}, {false, true, false, false, false, 7500},
+                 {false, false, true, false, false, 8925},  {false, false, false, true, false, 9450},
+                 {false, false, false, false, true, 10895}, {false, true, true, true, true, 10895},
+                 {false, true, true, false, false, 7695},   {true, false, false, false, false, 6855},
+                 {true, true, true, false, true, 10895},    {true, true, true, false, false, 8925},
+                 {true, true, false, false, false, 7500},   {true, false, false, true, false, 9450}};
+    for (const auto& c : casos)
+        EXPECT_EQ(impresion::AltoPieExtras(c.pagare, c.garantia, c.cupon, c.servicio, c.promocion, 7695), c.alto)
+            << c.pagare << c.garantia << c.cupon << c.servicio << c.promocion;
 }

@@ -237,7 +237,8 @@ TEST_F(Registro, SinPacSeRegistraInternamenteSiElUsuarioAcepta)
     ASSERT_TRUE(primeraEjecucion(s));
     ASSERT_EQ(mensajes.box.entries.size(), 2);
     EXPECT_EQ(mensajes.box.entries[0].text,
-              MensajeFalloPac(QStringLiteral("El servicio de alta del PAC respondió con el estado HTTP 503.")));
+              MensajeFalloPac(QString()));
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(mensajes.box.entries[1].kind, ui::RecordingMessageBox::Kind::Question);
     EXPECT_EQ(mensajes.box.entries[1].text, kPreguntaRegistroInterno);
     EXPECT_EQ(mensajes.box.entries[1].title, kTituloConfirmacion);

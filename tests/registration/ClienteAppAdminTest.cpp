@@ -124,7 +124,7 @@ TEST(ClienteAppAdmin, RespuestasDelServicio)
         const char* nombre;
         FakeHttpResponse respuesta;
         bool exito;
-        QString mensaje;   // MensajeErrorAlta; "*" = any non-empty text
+        QString mensaje;   // MensajeErrorAlta
         QString respuestaAlta;
     };
     const QList<Caso> casos{
@@ -142,11 +142,15 @@ TEST(ClienteAppAdmin, RespuestasDelServicio)
          QString()},
         {"sin resultado", FakeHttpResponse::xml(sinResultado, 200), false,
          QStringLiteral("ErrDescription: ") + QString::fromUtf8(sinResultado), QString()},
-        {"404", FakeHttpResponse::xml("no", 404), false,
-         QStringLiteral("El servicio de alta del PAC respondió con el estado HTTP 404."), QString()},
-        {"sin respuesta", FakeHttpResponse::neverAnswer(), false,
-         QStringLiteral("El servicio de alta del PAC no respondió a tiempo."), QString()},
-        {"conexion cerrada", FakeHttpResponse::drop(), false, QStringLiteral("*"), QString()},
+        {"usuario vacio", FakeHttpResponse::xml(timbradoUsr(QString()), 200), false,
+         QStringLiteral(" Error: 91\r\nDescripciónEl elemento TimbradoUsr de la respuesta no tiene texto."), QString()},
+        {"falla sin texto", FakeHttpResponse::xml(falla(QString()), 500), false,
+         QStringLiteral(" Error: 91\r\nDescripciónEl elemento faultstring de la respuesta no tiene texto."), QString()},
+        // Another status, or no answer at all, fails with no error text.
+        {"404", FakeHttpResponse::xml("no", 404), false, QString(), QString()},
+        {"401", FakeHttpResponse::xml("no", 401), false, QString(), QString()},
+        {"sin respuesta", FakeHttpResponse::neverAnswer(), false, QString(), QString()},
+        {"conexion cerrada", FakeHttpResponse::drop(), false, QString(), QString()},
     };
     for (const Caso& caso : casos) {
         server.setResponse("/ws/AppAdmin.asmx", caso.respuesta);
@@ -154,10 +158,7 @@ TEST(ClienteAppAdmin, RespuestasDelServicio)
                                               QStringLiteral("AAA010101AAA"), QStringLiteral("ACME"), {}, {}, {}, {}, {},
                                               {}, {}, {}, {}, QStringLiteral("a@b.mx"));
         EXPECT_EQ(r, caso.exito) << caso.nombre;
-        if (caso.mensaje == QLatin1String("*"))
-            EXPECT_FALSE(c.MensajeErrorAlta().isEmpty()) << caso.nombre;
-        else
-            EXPECT_EQ(c.MensajeErrorAlta(), caso.mensaje) << caso.nombre;
+        EXPECT_EQ(c.MensajeErrorAlta(), caso.mensaje) << caso.nombre;
         EXPECT_EQ(c.RespuestaAlta(), caso.respuestaAlta) << caso.nombre;
     }
 }
@@ -179,7 +180,7 @@ TEST(ClienteAppAdmin, SinCuentaNoEnviaNadaYSinServidorFalla)
     cfg.UrlAppAdmin = url;
     ClienteAppAdmin caido(cfg);
     EXPECT_FALSE(caido.AltaClienteAteb(QStringLiteral("u"), QStringLiteral("p"), {}));
-    EXPECT_EQ(caido.MensajeErrorAlta(), QStringLiteral("No se pudo conectar con el servicio de alta del PAC."));
+    EXPECT_TRUE(caido.MensajeErrorAlta().isEmpty()) << caido.MensajeErrorAlta().toStdString();
 
     // The account never goes out over plain http, and the user is told why.
     cfg.UrlAppAdmin = QStringLiteral("http://appadmin.example.invalid/ws/AppAdmin.asmx?WSDL");

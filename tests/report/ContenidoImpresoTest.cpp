@@ -1,5 +1,6 @@
 // What the printed 4.0 documents say beside their layout: the place of issue
-// is the city of the document's own branch, and the preview of a note being
+// is the city of the branch at its postal code (the document's own first),
+// and the preview of a note being
 // captured prints its exchange rate and the serie and folio of the CFDI it
 // relates as the stored document will.
 
@@ -11,7 +12,8 @@
 using namespace nuv;
 using test::EmpresaReal;
 
-// Two branches at one postal code: each document prints the city of its own.
+// Two branches at one postal code: each document prints the city of its own;
+// a branch that moved away gives way to the one at the document's postal code.
 TEST(ContenidoImpreso, LugarDeExpedicionDeLaSucursalDelDocumento)
 {
     test::Impresion40 f;
@@ -44,6 +46,15 @@ TEST(ContenidoImpreso, LugarDeExpedicionDeLaSucursalDelDocumento)
         const QString texto = imprime();
         EXPECT_TRUE(texto.contains(EmpresaReal::kCpSucursal + QStringLiteral(" - ZAPOPAN, JALISCO"))) << texto.toStdString();
         EXPECT_FALSE(texto.contains(QStringLiteral("CIUDAD DE MEXICO, CIUDAD DE MEXICO"))) << texto.toStdString();
+        // Its own branch moved to another postal code: the branch at the
+        // document's place of issue is the one printed.
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE %1 SET SUCURSAL = '1' WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(c.tabla)),
+                            {c.g.serie, c.g.folio}));
+        const QString cp = db.scalar(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = '1'")).toString();
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE SUCURSALES SET CP = '99999' WHERE SUCURSAL = '1'")));
+        const QString movida = imprime();
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE SUCURSALES SET CP = ? WHERE SUCURSAL = '1'"), {cp}));
+        EXPECT_TRUE(movida.contains(EmpresaReal::kCpSucursal + QStringLiteral(" - ZAPOPAN, JALISCO"))) << movida.toStdString();
     }
 }
 
@@ -72,5 +83,7 @@ TEST(ContenidoImpreso, VistaPreviaDeNotaConTipoDeCambioYRelacionado)
     const QString texto = test::TextoPaginas(*v.diseno);
     EXPECT_FALSE(texto.contains(QStringLiteral("Tipo Cambio 0"))) << texto.toStdString();
     test::EnOrden(texto, {QStringLiteral("Tipo Cambio 1")});
-    test::EnOrden(texto, {QStringLiteral("CFDI Relacionados:"), uuid, factura.serie, QString::number(factura.folio)});
+    // Serie and folio first, then the relation and the UUID.
+    test::EnOrden(texto, {QStringLiteral("CFDI Relacionados:"), QStringLiteral("Folio Fiscal"), factura.serie,
+                          QString::number(factura.folio), uuid});
 }

@@ -7,6 +7,7 @@
 #include "complements/ImpLocales.h"
 #include "platform/report/Document.h"
 #include "printing/TextosCatalogo.h"
+#include "TextoPdf.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,20 @@ TEST(Impresion40, InvoiceStacksTaxesTotalsAndTheStampBlock)
     EXPECT_EQ(d->sectionAt(QStringLiteral("GroupFooter2")).height, b + 2405);
     EXPECT_TRUE(d->at(QStringLiteral("txtIsrRet")).text.startsWith(QLatin1Char('$')));
     EXPECT_EQ(d->at(QStringLiteral("txtIvaExento")).visible, false);
+
+    // The lines' heading band and its first caption lie inside the frames
+    // of the receiver and of the totals, and no rule crosses a text.
+    const report::Item* banda = d->pages->find(QStringLiteral("boxTitulos"));
+    const report::Item* cantidad = d->pages->find(QStringLiteral("lblCantidad"));
+    ASSERT_TRUE(banda && cantidad);
+    for (const char* marco : {"Shape3", "Shape6"}) {
+        const report::Item* m = d->pages->find(QLatin1String(marco));
+        ASSERT_TRUE(m) << marco;
+        EXPECT_GE(banda->rect.left(), m->rect.left()) << marco;
+        EXPECT_LE(banda->rect.right(), m->rect.right()) << marco;
+    }
+    EXPECT_GT(cantidad->rect.left(), banda->rect.left());
+    EXPECT_TRUE(test::RayasSobreTexto(*d->pages).isEmpty()) << test::RayasSobreTexto(*d->pages).join(u'\n').toStdString();
 }
 
 TEST(Impresion40, WithheldTaxUnderKeyAndDescriptionIsSummed)

@@ -4,6 +4,7 @@
 
 #include "Impresion40.h"
 #include "printing/ImprimirNota.h"
+#include "platform/report/Document.h"
 #include "signing/db/RegistroSeries.h"
 
 #include <QTemporaryDir>
@@ -55,9 +56,11 @@ TEST(Nota40, PdfNameOnlyFromASerieThatNamesAFile)
     r.sSerie = QStringLiteral("../X");
     EXPECT_FALSE(r.esporto().ok);
     EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/..")).entryList({QStringLiteral("X7.PDF")}).isEmpty());
+    // The serie goes into the name as given, blanks and all.
     r.sSerie = QStringLiteral(" A ");
     EXPECT_TRUE(r.esporto().ok);
-    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/A7.PDF")));
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/ A 7.PDF")));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/A7.PDF")));
 }
 
 TEST(Nota40, CreditNotePrintsFromItsOwnTablesAndOtherSeriesAreRefused)
@@ -85,12 +88,24 @@ TEST(Nota40, CreditNotePrintsFromItsOwnTablesAndOtherSeriesAreRefused)
     EXPECT_TRUE(mal.error.contains(QStringLiteral("no es de notas"))) << mal.error.toStdString();
     EXPECT_FALSE(d);
 
+    // The related CFDI is the invoice issued here, its folio fiscal typed in
+    // lower case: its serie and folio print beside it all the same.
+    const QString relacionado = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+                            {relacionado, factura.serie, factura.folio}));
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE COMP_RELACIONADOS SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+                            {relacionado.toLower(), nota.serie, nota.folio}));
     const ResultadoImpresion bien = imprime(nota, &d);
     ASSERT_TRUE(bien.ok) << bien.error.toStdString();
     ASSERT_TRUE(report::layout(*d).ok);
     const QString texto = d->pages->pageText(0);
     EXPECT_TRUE(texto.contains(QStringLiteral("NOTA DE CRÉDITO")));
     EXPECT_TRUE(texto.contains(QStringLiteral("E - Egreso")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"))) << "related CFDI";
+    EXPECT_TRUE(texto.contains(relacionado, Qt::CaseInsensitive)) << "related CFDI";
+    const report::Item* serie = d->pages->find(QStringLiteral("fldSerie"));
+    const report::Item* folio = d->pages->find(QStringLiteral("fldFolio"));
+    ASSERT_TRUE(serie && folio);
+    EXPECT_EQ(serie->text, factura.serie);
+    EXPECT_EQ(folio->text, QString::number(factura.folio));
     EXPECT_EQ(d->INCLUIRADDENDA, 0);
 }

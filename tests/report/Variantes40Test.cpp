@@ -77,12 +77,13 @@ TEST(Variantes40, TransferFooterIsAFixedDesign)
         EXPECT_FALSE(d->at(QStringLiteral("lblFacAtrAdquierente")).visible) << "no FacAtrAdquirente on the document";
         for (const char* n : {"txtIvaTras", "lblImpuestosRetenidos", "Label40", "Field21", "txtDescTraslados", "SubImpuestos"})
             EXPECT_EQ(d->control(QLatin1String(n)), nullptr) << n;
-        // Total right under the subtotal, stamp block where it was designed.
+        // The lines without other withholdings or IEPS put the total row at
+        // 1270; the stamp block stays where it was designed.
         const report::Section& pie = d->sectionAt(QStringLiteral("GroupFooter2"));
         EXPECT_EQ(pie.height, 4575);
         EXPECT_EQ(d->at(QStringLiteral("Field18")).top(), 135);
-        EXPECT_EQ(d->at(QStringLiteral("Field28")).top(), 345);
-        EXPECT_EQ(d->at(QStringLiteral("Label20")).top(), 345);
+        EXPECT_EQ(d->at(QStringLiteral("Field28")).top(), 1270);
+        EXPECT_EQ(d->at(QStringLiteral("Label20")).top(), 1270);
         EXPECT_EQ(d->at(QStringLiteral("Label78")).top(), 2205);
         EXPECT_EQ(d->at(QStringLiteral("Field16")).top(), 3840);
         EXPECT_LE(d->at(QStringLiteral("Field16")).top() + d->at(QStringLiteral("Field16")).height(),
@@ -90,8 +91,9 @@ TEST(Variantes40, TransferFooterIsAFixedDesign)
 
         const QString total = d->at(QStringLiteral("Field28")).text;
         if (QLatin1String(moneda) == QLatin1String("EUR")) {
-            EXPECT_TRUE(total.startsWith(QStringLiteral("€"))) << total.toStdString();
-            EXPECT_TRUE(total.contains(QRegularExpression(QStringLiteral("\\.\\d\\d$")))) << "cents: " << total.toStdString();
+            // Whole euros, as the transfer's footer prints them.
+            EXPECT_EQ(total, QStringLiteral("€0")) << total.toStdString();
+            EXPECT_EQ(d->at(QStringLiteral("Field18")).text, QStringLiteral("€0"));
         } else {
             EXPECT_FALSE(total.contains(QStringLiteral("€"))) << total.toStdString();
         }
@@ -126,6 +128,11 @@ TEST(Variantes40, NotesStackTheirSummaryRowsAndTotal)
     EXPECT_EQ(d->at(QStringLiteral("Label78")).top(), 1430);
     EXPECT_EQ(d->at(QStringLiteral("txtMetodoPago")).top(), 1430);
     EXPECT_FALSE(d->at(QStringLiteral("Field29")).visible);
+
+    // The place of issue is the branch's city and state alone.
+    const QString lugar = d->at(QStringLiteral("txtExpedidoEn")).text;
+    EXPECT_FALSE(lugar.contains(QRegularExpression(QStringLiteral("[0-9]")))) << lugar.toStdString();
+    EXPECT_TRUE(lugar.contains(QStringLiteral(", "))) << lugar.toStdString();
 
     const QString texto = d->pages->pageText(0);
     EXPECT_TRUE(texto.contains(QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI")));

@@ -31,6 +31,10 @@
 #include <QTabWidget>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QRegularExpression>
+
+#include "support/RelojMexico.h"
+#include <optional>
 #include <QCheckBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -223,6 +227,11 @@ TEST_F(Reportes, ListaMensualEnPesosYTotalesSinCancelados)
     EXPECT_EQ(lista.sumas[4], d("5410"));
     for (const char *t : {"Reporte de Documentos Emitidos", "$4,750.00", "$5,410.00", "$100.00", "$1,160.00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    // Each column heading reads as its own word, none run into the next.
+    const QStringList palabras = texto.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const char *t : {"ST.", "FECHA", "SERIE", "FOLIO", "UUID", "CLIENTE", "PLAZO", "MÉTODO", "SUBTOTAL", "DESC.", "IMP.",
+                          "TRAS.", "RET.", "TOTAL"})
+        EXPECT_TRUE(palabras.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
     // The cancelled row on light red, the next one white again.
     const auto fondos = lista.pages->findAll(QStringLiteral("fondo"));
     ASSERT_EQ(fondos.size(), 4u);
@@ -256,17 +265,17 @@ TEST_F(Reportes, CobranzaPorFacturaPagadaConSuPropioTipoDeCambio)
                                Decimal::fromVariant(r->value(i, QStringLiteral("TOTALFAC"))).toString(2),
                                Decimal::fromVariant(r->value(i, QStringLiteral("ABONO"))).toString(2),
                                Decimal::fromVariant(r->value(i, QStringLiteral("SALDOFAC"))).toString(2));
-    // The dollar invoice at its own 17.5, not the receipt's 18; the two
-    // transfers are two rows, each paired with its own payment and the
-    // balance that payment left.
-    EXPECT_EQ(filasTexto, (QStringList{"G " + clave(s_r1) + " 2030.00 2030.00 0.00", "G " + clave(s_r2) + " 2320.00 500.00 1820.00",
+    // The dollar payment at its own 18 (the invoice it pays is in dollars
+    // too); the two transfers are two rows, each paired with its own payment
+    // and the balance that payment left.
+    EXPECT_EQ(filasTexto, (QStringList{"G " + clave(s_r1) + " 2088.00 2088.00 0.00", "G " + clave(s_r2) + " 2320.00 500.00 1820.00",
                                        "G " + clave(s_r2) + " 2320.00 500.00 1320.00", "C " + clave(s_r3) + " 1060.00 200.00 860.00"}));
 
     ArRepCobranzaPag cobranza(r);
     const QString texto = pdfTexto(cobranza);
-    EXPECT_EQ(cobranza.totalFacturas, d("6670"));
-    EXPECT_EQ(cobranza.totalAbonos, d("3030"));
-    for (const char *t : {"Reporte de Recibos de Pagos", "$6,670.00", "$3,030.00", "Saldo Total:", "$3,640.00"})
+    EXPECT_EQ(cobranza.totalFacturas, d("6728"));
+    EXPECT_EQ(cobranza.totalAbonos, d("3088"));
+    for (const char *t : {"Reporte de Recibos de Pagos", "$6,728.00", "$3,088.00", "Saldo Total:", "$3,640.00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
     const auto estados = cobranza.pages->findAll(QStringLiteral("txtStatus"));
     ASSERT_EQ(estados.size(), 4u);
@@ -494,13 +503,31 @@ TEST_F(Reportes, CajasDeClienteAbrenSuListaAlEscribir)
     tecla(Qt::Key_Return);
     EXPECT_FALSE(forms::ListaAbierta(rfc));
     EXPECT_EQ(w.txtNombreCliente()->currentText(), kNombreApostrofe);
+
+    // In a narrow box the list of names still reads whole.
+    QComboBox *nombre = w.txtNombreCliente();
+    nombre->setFixedWidth(60);
+    nombre->setEditText(QString());
+    nombre->setFocus();
+    test::TeclaConLista(nombre->lineEdit(), 0, kNombreApostrofe.left(1));
+    ASSERT_TRUE(forms::ListaAbierta(nombre));
+    QAbstractItemView *lista = nombre->completer()->popup();
+    EXPECT_GT(lista->sizeHintForColumn(0), nombre->width());
+    EXPECT_GE(lista->width(), lista->sizeHintForColumn(0));
 }
 
 TEST_F(Reportes, VentanaMuestraElDisenoElegido)
 {
     ui::ScopedRecordingMessages rec;
+    std::optional<test::RelojMexico> reloj(std::in_place);
     frmReportes w(db());
     w.setAttribute(Qt::WA_DeleteOnClose, false);
+    // On a machine on UTC already a day ahead, the filters start on Mexico's today.
+    EXPECT_EQ(w.dtpfecha()->date(), reloj->hoyMexico());
+    EXPECT_EQ(w.dtpfechafin()->date(), reloj->hoyMexico());
+    EXPECT_EQ(w.dtpAnio()->date().year(), reloj->hoyMexico().year());
+    EXPECT_EQ(w.dtpfecha()->text(), reloj->hoyMexico().toString(QStringLiteral("dd/MM/yyyy")));
+    reloj.reset();
     std::vector<std::shared_ptr<report::Report>> mostrados;
     w.setMostrador([&](std::shared_ptr<report::Report> r) { mostrados.push_back(std::move(r)); });
     EXPECT_TRUE(w.optFacturas()->isChecked());

@@ -6,6 +6,8 @@
 #include "Apoyo.h"
 #include "EmpresaReal.h"
 
+#include "mantenimiento/RegeneracionAnterior.h"
+
 #include "platform/crypto/Certificate.h"
 #include "platform/db/Db.h"
 #include "retenciones/Retencion10.h"
@@ -176,6 +178,36 @@ TEST_F(RetencionGuardada10, LoQueNoDaLaCadenaSelladaNoEscribeNada)
         ASSERT_TRUE(db().exec(c.deshacer)) << db().lastError().toStdString();
     }
     EXPECT_TRUE(escribe(destino).ok);
+}
+
+// The earlier regeneration window's export writes the receipt again with
+// its own writer and printout, into the series' folder; the regenerate mode
+// has nothing to seal or stamp for it.
+TEST_F(RetencionGuardada10, ElRegeneradorAnteriorLaExportaEnLaCarpetaDeSuSerie)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIERET = 'V' WHERE SUCURSAL = '1'")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE RETENCIONES SET SUCURSAL = '1' WHERE SERIE = 'V' AND FOLIO = 9")));
+    mantenimiento::SolicitudAnterior s;
+    s.sucursal = QStringLiteral("1");
+    s.serie = kSerie;
+    s.folioInicial = s.folioFinal = kFolio;
+    s.ubicacion = QDir(m_emp.salida()).filePath(QStringLiteral("otra/"));
+    s.carpetaPrograma = m_emp.carpetaPrograma();
+    s.exportar = true;
+    ASSERT_FALSE(mantenimiento::ValidarAnterior(db(), s).has_value());
+    EXPECT_EQ(mantenimiento::CorrerAnterior(db(), s), QStringList{QStringLiteral("Documento : V9 Exportado Ok ")});
+    for (const char *archivo : {"V9.xml", "V9.PDF"})
+        EXPECT_TRUE(QFile::exists(m_emp.salida() + QLatin1String(archivo))) << archivo;
+    EXPECT_FALSE(QDir(s.ubicacion).exists());
+
+    s.exportar = false;
+    const QStringList lineas = mantenimiento::CorrerAnterior(db(), s);
+    ASSERT_EQ(lineas.size(), 1);
+    EXPECT_TRUE(lineas[0].startsWith(QStringLiteral("Error: V9: "))) << lineas[0].toStdString();
+
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = '' WHERE SERIE = 'V' AND FOLIO = 9")));
+    s.exportar = true;
+    EXPECT_EQ(mantenimiento::CorrerAnterior(db(), s), QStringList{QStringLiteral("El Documento : V9 No esta Timbrado ")});
 }
 
 TEST(Cadena10, CamposQueFijaLaCadena)

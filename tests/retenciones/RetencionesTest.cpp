@@ -366,6 +366,23 @@ TEST_F(Retenciones, PartidasTotalesYFacturasDelPeriodo)
     // Outside the period nothing is found.
     b->captura.mesIni = b->captura.mesFin = QDate(2025, 4, 1);
     EXPECT_EQ(b->buscarFacturas(), 0);
+
+    // An invoice without withholdings gives no line, but its subtotal counts.
+    test::EmpresaReal::Captura sin;
+    sin.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("700")}};
+    const auto otra = empresa().captura(sin, &e);
+    ASSERT_GT(otra.folio, 0) << e.toStdString();
+    ASSERT_TRUE(empresa().genera(otra).ok);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          {QStringLiteral("0B7D2F4C-1A2B-4C3D-8E9F-A0B1C2D3E4F5"), otra.serie, otra.folio}));
+    auto t = nuevaCaptura();
+    capturaBase(*t);
+    t->captura.lineas.clear();
+    t->buscarFacturas();
+    EXPECT_EQ(t->captura.lineas.size(), lineas);
+    EXPECT_EQ(t->captura.totalOperacion, operacion + D("700"));
+    EXPECT_EQ(t->captura.totalGravado, operacion + D("700"));
+    EXPECT_EQ(t->captura.totalRetenido, retenido);
 }
 
 TEST_F(Retenciones, GuardadosSimultaneosNuncaRepitenFolio)

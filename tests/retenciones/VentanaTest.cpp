@@ -3,7 +3,9 @@
 
 #include "Fixture.h"
 
+#include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/forms/Campos.h"
 #include "retenciones/frmRetenciones.h"
 #include "stamping/AlmacenTimbre.h"
 
@@ -41,16 +43,154 @@ TEST_F(Ventana, AbreCapturaYGenera)
 
     capturaBase(w.modelo());
     w.mostrar();
-    EXPECT_EQ(w.findChild<QTableWidget *>(QStringLiteral("MSFGRetencion"))->rowCount(), 2);
-    EXPECT_EQ(w.findChild<QTableWidget *>(QStringLiteral("MSFGRetencion"))->item(1, 4)->text(), QStringLiteral("$1,066.67"));
+    auto *partidas = w.findChild<QTableWidget *>(QStringLiteral("MSFGRetencion"));
+    EXPECT_EQ(partidas->rowCount(), 2);
+    EXPECT_EQ(partidas->item(1, 4)->text(), QStringLiteral("$1,066.67"));
+    // What the complements' lists show, and the related document's boxes.
+    auto combo = [&w](const char *n) { return w.findChild<QComboBox *>(QString::fromLatin1(n)); };
+    auto caja = [&w](const char *n) { return w.findChild<QLineEdit *>(QString::fromLatin1(n)); };
+    combo("txtClaveDiv")->setCurrentIndex(1);
+    combo("cmbSistFinanciero")->setCurrentIndex(1);
+    caja("tdbMontIntNominal")->setText(QStringLiteral("55"));
+    caja("txtSerieRelacionado")->setText(QStringLiteral("A"));
+    caja("txtFolioRelacionado")->setText(QStringLiteral("7"));
     w.findChild<QPushButton *>(QStringLiteral("cmdGenerar"))->click();
     bool generada = false;
     for (const QString &t : rec.box.texts())
         generada = generada || t.contains(QStringLiteral("GENERADA EXITOSAMENTE"));
     EXPECT_TRUE(generada) << rec.box.texts().join(u'\n').toStdString();
-    // Reset for the next receipt: no lines, the receiver kept.
-    EXPECT_EQ(w.findChild<QTableWidget *>(QStringLiteral("MSFGRetencion"))->rowCount(), 0);
+    // Reset for the next receipt: one blank line row, the receiver and the
+    // lists kept, boxes emptied, the complements' titles back.
+    ASSERT_EQ(partidas->rowCount(), 1);
+    EXPECT_TRUE(partidas->item(0, 0)->text().isEmpty());
+    EXPECT_EQ(partidas->columnWidth(5), 1300 / 15);
     EXPECT_EQ(w.modelo().captura.nombre, kNombreNacional);
+    EXPECT_EQ(combo("txtClaveDiv")->currentIndex(), 1);
+    EXPECT_EQ(combo("cmbSistFinanciero")->currentText(), QStringLiteral("NO"));
+    EXPECT_EQ(caja("tdbMontIntNominal")->text(), QStringLiteral("0"));
+    EXPECT_TRUE(caja("txtSerieRelacionado")->text().isEmpty());
+    EXPECT_EQ(caja("txtFolioRelacionado")->text(), QStringLiteral("0"));
+    EXPECT_EQ(caja("txtComplementoPara")->text(),
+              QStringLiteral("Complemento para expresar los intereses obtenidos por rendimiento en inversiones"));
+    EXPECT_EQ(caja("txtTituloComplemento")->text(),
+              QStringLiteral("Complemento para expresar los pagos que se realizan a residentes en el extranjero"));
+    EXPECT_FALSE(tabs->isTabVisible(2));
+}
+
+// A line refused at "Agregar partida" keeps what was typed; one above the
+// maximum is dropped, but empties the boxes and ticks the detail switch.
+TEST_F(Ventana, PartidaRechazadaConservaLoTecleado)
+{
+    struct Caso {
+        const char *monto;
+        int tipoPago;
+        QString mensaje;
+        bool limpia, amarillo;
+    } casos[] = {
+        {"0", 3, kMsgMontoRequerido, false, false},
+        {"100", -1, kMsgTipoPagoRequerido, false, true},
+        {"10000000000000", 3, kMsgMontoExcedido, true, false},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.monto);
+        ui::ScopedRecordingMessages rec;
+        frmRetenciones w(db(), contexto());
+        w.show();
+        auto caja = [&w](const char *n) { return w.findChild<QLineEdit *>(QString::fromLatin1(n)); };
+        auto *tipo = w.findChild<QComboBox *>(QStringLiteral("txttipopagret"));
+        caja("tdbBaseRet")->setText(QStringLiteral("1000"));
+        caja("tdbmontoRet")->setText(QString::fromLatin1(k.monto));
+        w.findChild<QComboBox *>(QStringLiteral("txtTipoImpuesto"))->setCurrentIndex(0);
+        tipo->setCurrentIndex(k.tipoPago);
+        w.findChild<QPushButton *>(QStringLiteral("cmdAgregarPartida"))->click();
+        ASSERT_FALSE(rec.box.entries.empty());
+        EXPECT_EQ(rec.box.entries.back().text, k.mensaje);
+        EXPECT_TRUE(w.modelo().captura.lineas.isEmpty());
+        EXPECT_EQ(caja("tdbBaseRet")->text(), k.limpia ? QStringLiteral("0") : QStringLiteral("1000"));
+        EXPECT_EQ(w.findChild<QCheckBox *>(QStringLiteral("chckDetalle"))->isChecked(), k.limpia);
+        EXPECT_EQ(forms::fondo(tipo) == forms::kColorAviso, k.amarillo);
+        if (k.amarillo)
+            EXPECT_EQ(w.focusWidget(), tipo);
+    }
+    // Without a title of its own, the missing amount shows under the program's.
+    ui::ScopedRecordingMessages rec;
+    auto m = nuevaCaptura();
+    m->agregarLinea(Decimal(1), ImpuestosRetencion()[0], Decimal(0), TiposPagoRetencion()[3]);
+    ASSERT_EQ(rec.box.entries.size(), 1);
+    EXPECT_EQ(rec.box.entries.front().kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(rec.box.entries.front().title, ui::productTitle());
+}
+
+// A refused receipt brings the field at fault, on its tab, to the front.
+TEST_F(Ventana, RevisionLlevaAlCampo)
+{
+    struct Caso {
+        const char *campo;
+        int pestana;
+        std::function<void(frmRetenciones &)> preparar;
+    } casos[] = {
+        {"txtUUIDRelacionado", 4,
+         [](frmRetenciones &w) { w.findChild<QCheckBox *>(QStringLiteral("ChkAgregarRelacionado"))->setChecked(true); }},
+        {"txtDomicilioFiscalReceptor", 0,
+         [](frmRetenciones &w) { w.findChild<QLineEdit *>(QStringLiteral("txtDomicilioFiscalReceptor"))->clear(); }},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.campo);
+        ui::ScopedRecordingMessages rec;
+        frmRetenciones w(db(), contexto());
+        w.show();
+        capturaBase(w.modelo());
+        w.mostrar();
+        auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+        k.preparar(w);
+        // The user is on another tab when the command is given.
+        w.findChild<QCheckBox *>(QStringLiteral("chkIntereses"))->setChecked(true);
+        tabs->setCurrentIndex(2);
+        EXPECT_FALSE(w.generar(ModoRetencion::Generar).ok);
+        EXPECT_EQ(tabs->currentIndex(), k.pestana);
+        ASSERT_TRUE(w.focusWidget());
+        EXPECT_EQ(w.focusWidget()->objectName(), QString::fromLatin1(k.campo));
+    }
+}
+
+// A withholding series stored empty (older databases) is listed as one
+// blank and can be chosen: the receipt is saved under it.
+TEST_F(Ventana, SerieGuardadaVaciaSeElige)
+{
+    db::Query q = db().query(QStringLiteral("SELECT * FROM CLAFIEL WHERE SERIE = ?"), {kSerie});
+    ASSERT_TRUE(q.ok() && q.next());
+    QStringList columnas, marcas;
+    QVariantList valores;
+    for (int i = 0; i < q.columnCount(); ++i) {
+        columnas << q.columnName(i);
+        marcas << QStringLiteral("?");
+        valores << (q.columnName(i).compare(QLatin1String("SERIE"), Qt::CaseInsensitive) == 0 ? QVariant(QStringLiteral(""))
+                                                                                                : q.value(i));
+    }
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLAFIEL (%1) VALUES (%2)")
+                              .arg(columnas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
+                          valores))
+        << db().lastError().toStdString();
+    struct Limpia {
+        ~Limpia()
+        {
+            for (const char *t : {"RETENCIONES", "DETRETENCIONES", "DATOSELECTRONICA", "DATOS_RESPONSE", "CLAFIEL"})
+                Empresa::db().exec(QStringLiteral("DELETE FROM %1 WHERE SERIE = ''").arg(QLatin1String(t)));
+        }
+    } limpia;
+    ui::ScopedRecordingMessages rec;
+    frmRetenciones w(db(), contexto());
+    w.show();
+    auto *serie = w.findChild<QComboBox *>(QStringLiteral("txtSerie"));
+    ASSERT_EQ(serie->count(), 2);
+    EXPECT_EQ(serie->itemText(1), QStringLiteral(" "));
+    serie->setCurrentIndex(1);
+    capturaBase(w.modelo());
+    w.modelo().captura.serie = QStringLiteral(" ");
+    w.mostrar();
+    const ResultadoRetencion r = w.generar(ModoRetencion::Generar);
+    ASSERT_TRUE(r.ok) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM RETENCIONES WHERE SERIE = '' AND FOLIO = ?"), {r.folio}), 1);
 }
 
 // The period shows a month and the fiscal year a year, in Spanish; the

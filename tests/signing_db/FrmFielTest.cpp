@@ -7,6 +7,7 @@
 #include "TestCsd.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -65,6 +66,42 @@ TEST(FrmFiel, ConfiguresASeriesFromCertificateAndKeyFiles)
     EXPECT_EQ(cred->password, csd.password);
     EXPECT_TRUE(QFileInfo::exists(cred->rutaKey));
     EXPECT_TRUE(QFileInfo::exists(cred->rutaCer));
+
+    // Paths typed into the file boxes, each box then left as a user moves
+    // on, count as files chosen with "...".
+    signing::FrmFiel tecleada(emp.registroCompartido(), EditorSerie::Accion::Agregar);
+    tecleada.cargar();
+    const auto escribe = [&](const char *nombre, const QString &texto) {
+        caja(tecleada, nombre)->setText(texto);
+        emit caja(tecleada, nombre)->editingFinished();
+    };
+    escribe("txtllave", csd.rutaKey);
+    escribe("TxtArchiCerti", csd.rutaCer);
+    EXPECT_EQ(caja(tecleada, "txtllave")->text(), "csd_vigente.key");
+    EXPECT_EQ(caja(tecleada, "TxtArchiCerti")->text(), "csd_vigente.cer");
+    EXPECT_EQ(caja(tecleada, "TxtCertificado")->text(), "30001000000500003416");
+    tecleada.findChild<QComboBox *>(QStringLiteral("cmbTipoDocumento"))->setCurrentText(QStringLiteral("Facturas"));
+    caja(tecleada, "Txtserie")->setText(QStringLiteral("A"));
+    caja(tecleada, "txtContrasena")->setText(csd.password);
+    caja(tecleada, "txtUbicacion")->setText(emp.salida());
+    ASSERT_TRUE(tecleada.guardar()) << msgs.box.texts().join('\n').toStdString();
+    EXPECT_EQ(emp.registro().leer(QStringLiteral("A"))->certificado, "30001000000500003416");
+
+    // A typed certificate that is refused leaves the boxes as they were.
+    signing::FrmFiel rechazada(emp.registroCompartido(), EditorSerie::Accion::Agregar);
+    rechazada.cargar();
+    const QString falso = origen.filePath(QStringLiteral("falso.cer"));
+    QFile f(falso);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("no es un certificado");
+    f.close();
+    msgs.box.entries.clear();
+    const QString archivo = caja(rechazada, "TxtArchiCerti")->text(), numero = caja(rechazada, "TxtCertificado")->text();
+    caja(rechazada, "TxtArchiCerti")->setText(falso);
+    emit caja(rechazada, "TxtArchiCerti")->editingFinished();
+    EXPECT_FALSE(msgs.box.entries.isEmpty());
+    EXPECT_EQ(caja(rechazada, "TxtArchiCerti")->text(), archivo);
+    EXPECT_EQ(caja(rechazada, "TxtCertificado")->text(), numero);
 }
 
 TEST(EsquemaSeries, ClaveIsWidenedOnceForTheProtectedPassword)

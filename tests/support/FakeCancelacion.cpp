@@ -169,7 +169,9 @@ FakeHttpResponse FakeSatEstatus::responder(const HttpRequestRecord &req)
     Estado e{QStringLiteral("No Encontrado"), {}, {}};
     if (m.hasMatch()) {
         const auto it = m_cfdis.constFind(m.captured(4).toUpper());
-        if (it != m_cfdis.cend() && it->re == m.captured(1) && it->rr == m.captured(2) &&
+        // The RFCs come as the document's QR prints them: '&' as "&amp;".
+        const auto qr = [](QString rfc) { return rfc.replace(QLatin1Char('&'), QStringLiteral("&amp;")); };
+        if (it != m_cfdis.cend() && qr(it->re) == m.captured(1) && qr(it->rr) == m.captured(2) &&
             it->tt.toDouble() == m.captured(3).toDouble()) {
             codigo = "S - Comprobante obtenido satisfactoriamente.";
             e = it->estado;

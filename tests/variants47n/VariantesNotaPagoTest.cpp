@@ -176,11 +176,15 @@ TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
           QStringLiteral("ENTREGA EN ALMACEN"), test::Muestras33::kRelacion1}},
         {"ArNotas33PreviewQUVR781115KJ2", "nota", "NOTASCRED", true, {QStringLiteral("VISTA PREVIA"), QStringLiteral("IVA:")}},
         {"ArNotas33Corvalo", "nota", "NOTASCRED", false,
-         {QStringLiteral("FACTURADO A"), QStringLiteral("SOLICITADO POR"), QStringLiteral("PÁGINA"), test::Muestras33::kRelacion1}},
-        {"ArNotas33CorvaloPreview", "nota", "NOTASCRED", true, {QStringLiteral("VISTA PREVIA"), QStringLiteral("FACTURADO A")}},
+         {QStringLiteral("FACTURADO A"), QStringLiteral("SOLICITADO POR"), QStringLiteral("PÁGINA"), QStringLiteral("TIMBRE FISCAL:"),
+          QStringLiteral("FECHA:"), QStringLiteral("CERTIFICADO:"), QStringLiteral("SERIE CERT. SAT:"), QStringLiteral("CERTIFICACION:"),
+          test::Muestras33::kRelacion1}},
+        {"ArNotas33CorvaloPreview", "nota", "NOTASCRED", true,
+         {QStringLiteral("VISTA PREVIA"), QStringLiteral("FACTURADO A"), QStringLiteral("TIMBRE FISCAL:")}},
         {"ArPago33QUVR781115KJ2", "pago", "PAGOS", false,
          {QStringLiteral("RECEPCION DE PAGO"), QStringLiteral("DATOS DE RECEPCION DE PAGO"), QStringLiteral("RFC EMISOR CTA. ORDENANTE:"),
-          kCuenta, kRfcBanco, QStringLiteral("$100.00"), QStringLiteral("$116.00"), QStringLiteral("DOCUMENTOS RELACIONADOS")}},
+          kCuenta, kRfcBanco, QStringLiteral("$100.00"), QStringLiteral("$116.00"), QStringLiteral("DOCUMENTOS RELACIONADOS"),
+          QStringLiteral("SERIE - FOLIO")}},
         {"ArPago33PreviewQUVR781115KJ2", "pago", "PAGOS", true, {QStringLiteral("VISTA PREVIA"), kCuenta, QStringLiteral("$116.00")}},
     };
     for (const auto& caso : casos) {
@@ -206,7 +210,9 @@ TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
 
         const QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
         const QString uuid = xml::Document::parse(g.timbre).root().attribute(QStringLiteral("UUID"));
-        EXPECT_TRUE(sinEspacios(texto).contains(g.serie + QString::number(g.folio))) << "serie and folio";
+        // The Corvalo layouts print serie "-" folio.
+        const QString separador = variante.startsWith(QLatin1String("ArNotas33Corvalo")) ? QStringLiteral("-") : QString();
+        EXPECT_TRUE(sinEspacios(texto).contains(g.serie + separador + QString::number(g.folio))) << "serie and folio";
         EXPECT_TRUE(texto.contains(uuid)) << uuid.toStdString();
         db::Query h = db().query(QStringLiteral("SELECT TOTAL FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(caso.tabla)),
                                  {g.serie, g.folio});
@@ -216,6 +222,9 @@ TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
         for (const QString& c : caso.con)
             EXPECT_TRUE(texto.contains(c)) << c.toStdString();
         if (variante.startsWith(QLatin1String("ArNotas33Corvalo"))) {
+            // The paying account stands beside the seal caption, without a row of its own.
+            EXPECT_FALSE(texto.contains(QLatin1String("Num. Cta."))) << texto.toStdString();
+            EXPECT_EQ(r.d->at(QStringLiteral("Field41")).top(), r.d->at(QStringLiteral("Label30")).top());
             // The place of issue as the branch's city and state alone.
             db::Query b = db().query(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE CP = ?"),
                                      {r.d->data->value(0, r.d->data->columnIndex(QStringLiteral("LugarExpedicion"))).toString().trimmed()});

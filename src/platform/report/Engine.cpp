@@ -471,6 +471,24 @@ Band Engine::continuous(int pageNumber)
     if (m_report.onReportStart)
         m_report.onReportStart(m_report);
     Band out;
+    // Its page header heads it once, above its first row (a sub-report has
+    // no pages of its own); without rows it prints nothing at all.
+    const bool conFilas = m_report.data && m_report.data->rowCount() > 0;
+    if (conFilas) {
+        m_data = m_report.data.get();
+        m_row = 0;
+        for (Section& s : m_report.sections) {
+            if (s.kind != SectionKind::PageHeader)
+                continue;
+            if (auto b = format(s, 0)) {
+                for (Item& it : b->items) {
+                    it.rect.translate(0, out.height);
+                    out.items.push_back(std::move(it));
+                }
+                out.height += b->height;
+            }
+        }
+    }
     walk([&](Section& s, int row, bool) {
         if (auto b = format(s, row)) {
             if (!out.items.empty())

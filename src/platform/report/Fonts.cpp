@@ -96,6 +96,7 @@ double widestWord(const QString& text, const QFont& font)
 
 constexpr double SizeStep = 0.25;  // points
 constexpr double WidthSlack = 0; // twips beyond the box a line may reach
+constexpr double NoWrapFloor = 3;  // points: least size of a one-line value
 
 } // namespace
 
@@ -269,6 +270,15 @@ static TextFit fitUncached(const QString& text, const FontSpec& spec, const QSiz
         }
         if (size > floor && size - SizeStep < floor)
             size = floor + SizeStep;
+    }
+    // A value kept on one line (a folio fiscal in a narrow box) goes on
+    // shrinking, to a least size still read with a magnifier, before it wraps.
+    if (!wordWrap) {
+        for (double size = floor - SizeStep; size >= NoWrapFloor - 1e-9; size -= SizeStep) {
+            f.size = size;
+            if (fits())
+                return settle();
+        }
     }
     // Too long even at the smallest size: it wraps and the control grows. A
     // growing control keeps its own size when a word breaks anyway (a seal).

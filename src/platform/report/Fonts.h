@@ -67,8 +67,9 @@ struct TextFit {
 // A value that does not fit its box at its own size prints smaller, down to
 // minimumFontSize(): every word (without wrapping, every line) on one line of
 // the box, and, unless the control grows, all its lines within the box.
-// What does not fit even then wraps at that size and the control grows to
-// hold it. A growing control keeps its size unless a word would have to
+// A value that must not wrap (wordWrap false) shrinks further, down to 3
+// points, before it does. What does not fit even then wraps at that size and
+// the control grows to hold it. A growing control keeps its size unless a word would have to
 // break, and takes the height of its lines; a shrinking one gives up what
 // its lines do not use.
 TextFit fitText(const QString& text, const FontSpec& spec, const QSizeF& box, bool wordWrap, bool canGrow, bool canShrink);

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <optional>
+
 namespace nuv::ui {
 
 namespace {
@@ -102,12 +104,30 @@ void corrigeTrasMostrar(QWidget* w, int intentos = 40)
 
 namespace {
 
-// The window the user worked in last; between two windows (one closed, the
-// next not yet active) the application has no active window.
-QPointer<QWidget>& ultimaActiva()
+// The windows the user worked in, the last first; between two windows (one
+// closed, the next not yet active) the application has no active window,
+// and the last one still on screen is where the user is.
+QList<QPointer<QWidget>>& activas()
 {
-    static QPointer<QWidget> w;
-    return w;
+    static QList<QPointer<QWidget>> l;
+    return l;
+}
+
+void registraActiva(QWidget* w)
+{
+    auto& l = activas();
+    l.removeIf([w](const QPointer<QWidget>& p) { return !p || p == w; });
+    l.prepend(w);
+    if (l.size() > 16)
+        l.removeLast();
+}
+
+QWidget* ultimaActiva()
+{
+    for (const QPointer<QWidget>& p : activas())
+        if (p && p->isVisible())
+            return p;
+    return nullptr;
 }
 
 QWidget* principalVisible(const QWidget* excepto)
@@ -120,13 +140,43 @@ QWidget* principalVisible(const QWidget* excepto)
 
 } // namespace
 
+namespace {
+
+const char* const kEnEsquina = "nuvEnEsquina";
+
+// The top-left corner of the main window's work area, on the screen.
+std::optional<QPoint> esquinaDelArea(const QWidget* excepto)
+{
+    const QWidget* principal = principalVisible(excepto);
+    if (!principal)
+        return std::nullopt;
+    for (const QMdiArea* a : principal->findChildren<QMdiArea*>())
+        if (a->isVisible())
+            return a->viewport()->mapToGlobal(QPoint(0, 0));
+    return principal->mapToGlobal(QPoint(0, 0));
+}
+
+} // namespace
+
+void colocaEnEsquina(QWidget* ventana)
+{
+    if (!ventana)
+        return;
+    ventana->setProperty(kEnEsquina, true);
+    // A window already on screen is placed now; any other when it is shown.
+    if (ventana->isWindow() && ventana->isVisible())
+        colocaVentana(ventana);
+    else
+        ventana->move(0, 0);
+}
+
 QWidget* ventanaEnUso()
 {
     if (QWidget* m = QApplication::activeModalWidget())
         return m;
     if (QWidget* a = QApplication::activeWindow())
         return a;
-    if (QWidget* u = ultimaActiva(); u && u->isVisible())
+    if (QWidget* u = ultimaActiva())
         return u;
     return principalVisible(nullptr);
 }
@@ -135,7 +185,7 @@ QWidget* ventanaAbridora(const QWidget* ventana)
 {
     const QList<QWidget*> candidatas = {ventana->parentWidget() ? ventana->parentWidget()->window() : nullptr,
                                         QApplication::activeModalWidget(), QApplication::activeWindow(),
-                                        ultimaActiva().data(), principalVisible(ventana)};
+                                        ultimaActiva(), principalVisible(ventana)};
     for (QWidget* c : candidatas)
         if (c && c != ventana && c->isVisible())
             return c;
@@ -189,7 +239,13 @@ void colocaVentana(QWidget* w)
         || (marco.isNull() && (w->width() >= area.width() || w->height() >= area.height()));
     const bool maximiza = qobject_cast<QMainWindow*>(w) && !w->parentWidget() && noCabe;
     QRect r = w->geometry();
-    if (!w->testAttribute(Qt::WA_Moved)) {
+    if (w->property(kEnEsquina).toBool()) {
+        // Its frame at the corner of the work area, as a child window's.
+        if (const auto esquina = esquinaDelArea(w))
+            r.moveTopLeft(*esquina + QPoint(marco.left(), marco.top()));
+        else
+            r.moveTopLeft(area.topLeft() + QPoint(marco.left(), marco.top()));
+    } else if (!w->testAttribute(Qt::WA_Moved)) {
         // Nothing placed it: over the middle of its opener, or of the screen.
         const QRect centro = abridor ? abridor->geometry() : area;
         r.moveCenter(centro.center());
@@ -237,7 +293,7 @@ bool ColocacionVentanas::eventFilter(QObject* objeto, QEvent* evento)
     if (evento->type() == QEvent::WindowActivate && objeto->isWidgetType()) {
         auto* w = static_cast<QWidget*>(objeto);
         if (w->isWindow() && esVentanaNormal(w))
-            ultimaActiva() = w;
+            registraActiva(w);
     }
     if (evento->type() == QEvent::Show && !evento->spontaneous() && objeto->isWidgetType()) {
         auto* w = static_cast<QWidget*>(objeto);

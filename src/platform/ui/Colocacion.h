@@ -29,6 +29,11 @@ QRect ajustaDentro(const QRect& cliente, const QMargins& marco, const QRect& are
 // Places a top-level window as it is about to be shown: in front of its
 // opener, centred on it when nothing placed it before, inside the screen.
 void colocaVentana(QWidget* ventana);
+// A window that opens at the top-left corner: of the main window's work
+// area, where a child window of the area would open (of the screen when no
+// main window is on screen). For a window of its own it takes effect when
+// it is shown; a child window simply moves to 0, 0.
+void colocaEnEsquina(QWidget* ventana);
 // Keeps a child window of an MDI area inside the area's visible part.
 void colocaSubventana(QMdiSubWindow* sub);
 

@@ -1,5 +1,8 @@
 #include "platform/ui/Guion.h"
 
+#include "platform/ui/Medida.h"
+#include "platform/ui/Subventana.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -244,7 +247,8 @@ std::unique_ptr<Guion> Guion::abre(const QString& ruta, QString* error)
                                         QStringLiteral("tecla"),    QStringLiteral("elige"),    QStringLiteral("cierra"),
                                         QStringLiteral("ausente"),  QStringLiteral("ventanas"), QStringLiteral("registra"),
                                         QStringLiteral("plazo"),    QStringLiteral("captura"),  QStringLiteral("pausa"),
-                                        QStringLiteral("doble"),    QStringLiteral("vacia"),    QStringLiteral("lee")};
+                                        QStringLiteral("doble"),    QStringLiteral("vacia"),    QStringLiteral("lee"),
+                                        QStringLiteral("mide")};
     while (!f.atEnd()) {
         ++n;
         QStringList w = palabras(QString::fromUtf8(f.readLine()).trimmed());
@@ -310,7 +314,9 @@ bool Guion::eventFilter(QObject* objeto, QEvent* evento)
     if (evento->type() == QEvent::Show && objeto->isWidgetType() && !evento->spontaneous()) {
         auto* w = static_cast<QWidget*>(objeto);
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            escribe(QStringLiteral("MENSAJE \"%1\" %2").arg(box->windowTitle(), box->text().replace(QLatin1Char('\n'), QLatin1Char(' '))));
+            // The words said, without the places to wrap the box adds.
+            escribe(QStringLiteral("MENSAJE \"%1\" %2")
+                        .arg(box->windowTitle(), box->text().remove(QChar(0x200B)).replace(QLatin1Char('\n'), QLatin1Char(' '))));
         } else if (w->isWindow() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) {
             // Written once the window is placed and shown.
             QPointer<QWidget> p(w);
@@ -412,9 +418,9 @@ Guion::Resultado Guion::ejecuta(const Paso& p, QString* motivo)
             // The child windows of its work area, each with the area's visible part.
             for (const QMdiArea* area : w->findChildren<QMdiArea*>())
                 for (const QMdiSubWindow* sub : area->subWindowList())
-                    if (sub->isVisible() && sub->widget())
+                    if (sub->isVisible() && ventanaDe(sub))
                         escribe(QStringLiteral("SUBVENTANA %1 \"%2\" marco=%3 area=%4 activa=%5")
-                                    .arg(sub->widget()->objectName(), sub->windowTitle(), rect(sub->geometry()),
+                                    .arg(ventanaDe(sub)->objectName(), sub->windowTitle(), rect(sub->geometry()),
                                          rect(area->viewport()->rect()),
                                          area->activeSubWindow() == sub ? QStringLiteral("1") : QStringLiteral("0")));
         }
@@ -478,6 +484,22 @@ Guion::Resultado Guion::ejecuta(const Paso& p, QString* motivo)
         else
             texto = textoDe(w);
         escribe(QStringLiteral("TEXTO %1 \"%2\"").arg(a.at(0), texto));
+        return Resultado::Hecho;
+    }
+    if (p.orden == QLatin1String("mide")) {
+        // The child window of a work area the control lies in, else its window.
+        const QWidget* ventana = w->window();
+        for (const QWidget* x = w; x && x != ventana; x = x->parentWidget())
+            if (auto* sub = qobject_cast<const QMdiSubWindow*>(x); sub && ventanaDe(sub)) {
+                ventana = ventanaDe(sub);
+                break;
+            }
+        const QString nombre = ventana->objectName().isEmpty() ? QString::fromLatin1(ventana->metaObject()->className())
+                                                               : ventana->objectName();
+        const QList<ControlEstrecho> estrechos = controlesEstrechos(ventana);
+        for (const ControlEstrecho& c : estrechos)
+            escribe(QStringLiteral("ESTRECHO %1 %2").arg(nombre, ui::describe(c)));
+        escribe(QStringLiteral("MEDIDA %1 %2").arg(nombre).arg(estrechos.size()));
         return Resultado::Hecho;
     }
     if (p.orden == QLatin1String("captura")) {

@@ -21,6 +21,9 @@
 //   captura SEL FILE      saves a picture (PNG) of the window that holds it
 //   ausente SEL           waits until no such control is on screen
 //   lee SEL               writes the text the control shows
+//   mide SEL              writes each control of the window (or child
+//                         window) that holds SEL which is smaller than its
+//                         text or cut off, then how many there were
 //   ventanas              writes every window on screen with its place
 //   registra TEXTO        writes the text
 //   plazo SEGUNDOS        how long a step may wait (30 unless set)
@@ -33,7 +36,8 @@
 // Output lines: "VENTANA name "title" marco=x,y,wxh pantalla=x,y,wxh
 // activa=0|1 delanteDe=opener|ninguna|-" (each window as it is shown, and
 // for "ventanas"; "ninguna": no other window was on screen), "SUBVENTANA
-// ...", "MENSAJE ...", "TEXTO ...", "PASO n ...", "FALLA n ..."
+// ...", "MENSAJE ...", "TEXTO ...", "ESTRECHO window control ...",
+// "MEDIDA window n", "PASO n ...", "FALLA n ..."
 // and "FIN" when the script ran to its end; a failed step ends the program
 // with status 3.
 

@@ -39,19 +39,47 @@ QWidget* dueno(QWidget* propio)
 
 } // namespace
 
+QString textoPartible(const QString& texto)
+{
+    // A box wraps its text at blanks only: a list joined by bare commas
+    // would run past its edge and be cut off.
+    constexpr int kLargo = 40;
+    QString r;
+    r.reserve(texto.size());
+    int inicio = 0;
+    for (int i = 0; i <= texto.size(); ++i) {
+        if (i < texto.size() && !texto.at(i).isSpace())
+            continue;
+        const QStringView palabra = QStringView(texto).mid(inicio, i - inicio);
+        if (palabra.size() > kLargo) {
+            for (int j = 0; j < palabra.size(); ++j) {
+                r += palabra.at(j);
+                if (palabra.at(j) == QLatin1Char(',') && j + 1 < palabra.size())
+                    r += QChar(0x200B);
+            }
+        } else {
+            r += palabra;
+        }
+        if (i < texto.size())
+            r += texto.at(i);
+        inicio = i + 1;
+    }
+    return r;
+}
+
 void QtMessageBox::info(const QString& text, const QString& title)
 {
-    QMessageBox::information(dueno(m_parent), titleOr(title), text);
+    QMessageBox::information(dueno(m_parent), titleOr(title), textoPartible(text));
 }
 
 void QtMessageBox::warning(const QString& text, const QString& title)
 {
-    QMessageBox::warning(dueno(m_parent), titleOr(title), text);
+    QMessageBox::warning(dueno(m_parent), titleOr(title), textoPartible(text));
 }
 
 void QtMessageBox::error(const QString& text, const QString& title)
 {
-    QMessageBox::critical(dueno(m_parent), titleOr(title), text);
+    QMessageBox::critical(dueno(m_parent), titleOr(title), textoPartible(text));
 }
 
 void QtMessageBox::plain(const QString& text, const QString& title)
@@ -62,7 +90,8 @@ void QtMessageBox::plain(const QString& text, const QString& title)
 
 bool QtMessageBox::question(const QString& text, const QString& title, bool defaultYes)
 {
-    const auto answer = QMessageBox::question(dueno(m_parent), titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
+    const auto answer = QMessageBox::question(dueno(m_parent), titleOr(title), textoPartible(text),
+                                              QMessageBox::Yes | QMessageBox::No,
                                               defaultYes ? QMessageBox::Yes : QMessageBox::No);
     return answer == QMessageBox::Yes;
 }

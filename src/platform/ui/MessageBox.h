@@ -15,6 +15,11 @@ namespace nuv::ui {
 // Title of every message box of the program.
 QString productTitle();
 
+// The text a message box shows: the same words, with places to wrap (an
+// invisible break after each comma) in any run longer than a line, such as
+// a list of names joined by bare commas.
+QString textoPartible(const QString& texto);
+
 class MessageBox {
 public:
     virtual ~MessageBox();

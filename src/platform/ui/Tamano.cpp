@@ -26,4 +26,12 @@ void tamanoInicial(QWidget* ventana, QSize minimo)
     ventana->resize(deseado);
 }
 
+void anchoParaImportes(std::initializer_list<QWidget*> cajas)
+{
+    for (QWidget* c : cajas)
+        if (c)
+            // The box's frame and inner margins on both sides.
+            c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QStringLiteral("$999,999,999.99")) + 12);
+}
+
 } // namespace nuv::ui

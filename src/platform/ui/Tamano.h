@@ -4,6 +4,8 @@
 
 #include <QSize>
 
+#include <initializer_list>
+
 class QWidget;
 
 namespace nuv::ui {
@@ -12,5 +14,9 @@ namespace nuv::ui {
 // minimo, fitted to the available area of its screen (or of the MDI area
 // when it has a parent).
 void tamanoInicial(QWidget* ventana, QSize minimo = {});
+
+// Boxes of amounts never shrink below a whole amount of hundreds of millions
+// ("$999,999,999.99"), however little room their window has.
+void anchoParaImportes(std::initializer_list<QWidget*> cajas);
 
 } // namespace nuv::ui

@@ -198,6 +198,17 @@ QString removeInvalidXmlChars(QStringView in)
 
 QString EscaparCaracteresXML(const QString& texto) { return escapeAttribute(texto); }
 
+QString EscaparXML(const QString& texto)
+{
+    QString r = removeInvalidXmlChars(texto);
+    r.replace(u'&', QStringLiteral("&amp;"));
+    r.replace(u'>', QStringLiteral("&gt;"));
+    r.replace(u'<', QStringLiteral("&lt;"));
+    r.replace(u'"', QStringLiteral("&quot;"));
+    r.replace(u'\'', QStringLiteral("&apos;"));
+    return r;
+}
+
 QString DepurarTextoXML(const QString& texto, qint16 mode)
 {
     static const QString bomAsLatin1 = QStringLiteral("\u00EF\u00BB\u00BF");

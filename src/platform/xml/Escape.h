@@ -41,6 +41,10 @@ QString removeInvalidXmlChars(QStringView text);
 // Attribute value escaping; same as escapeAttribute().
 QString EscaparCaracteresXML(const QString& texto);
 
+// & > < " ' become entities, in that order; characters XML cannot carry are
+// dropped; nothing else changes (tabs and line ends stay as they are).
+QString EscaparXML(const QString& texto);
+
 // mode 2: removes the UTF-8 byte-order mark read as three Latin-1 characters
 // (U+00EF U+00BB U+00BF). Any other mode: escapes & > < ' (the double quote
 // is left as it is), removes that byte-order mark and every TAB.

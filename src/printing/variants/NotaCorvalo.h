@@ -52,6 +52,23 @@ protected:
             ++RegistrosIterados;
     }
 
+    void formatoPie2(report::FormatContext& ctx) override
+    {
+        VarianteNota<Base>::formatoPie2(ctx);
+        // The SAT certificate and the stamping date under the cadena,
+        // inside the frame.
+        const double fila = Fondo(this->at(QStringLiteral("Field16"))) + 30;
+        for (const char* n : {"lblSerieCertSatPie", "txtSerieCertSatPie", "lblCertificacionPie", "txtCertificacionPie"})
+            this->at(QLatin1String(n)).setTop(fila);
+        // The paying account beside the issuer's seal caption.
+        report::Control& cuenta = this->at(QStringLiteral("Field41"));
+        cuenta.setTop(this->at(QStringLiteral("Label30")).top());
+        cuenta.visible = true;
+        report::Control& marco = this->at(QStringLiteral("Shape6"));
+        marco.setHeight(marco.height() + 230);
+        ctx.section().height = marco.top() + marco.height() + 30;
+    }
+
     void formatoPiePagina(report::FormatContext& ctx) override
     {
         VarianteNota<Base>::formatoPiePagina(ctx);

@@ -76,6 +76,25 @@ QString InicioSesion::UsuarioPropuesto()
     return logins == QStringList{QStringLiteral("ADMIN")} ? logins.first() : QString();
 }
 
+QString InicioSesion::AvisoPrimerIngreso(const QString& login)
+{
+    db::Db* db = m_s.db();
+    if (!db || m_empresaInvalida || m_s.BaseDatosEmpresa.isEmpty())
+        return {};
+    const QString n = NormalizaLogin(login);
+    const QVariant guardado = db->scalar(QStringLiteral("SELECT PASSWORD FROM USUARIOS WHERE UPPER(LOGIN) = ?"), {n});
+    const QString inicial = m_s.Instalacion.PasswordAdministrador;
+    if (!guardado.isValid() || !ValidaPassword(inicial, guardado.toString()))
+        return {};
+    return inicial.isEmpty()
+               ? QStringLiteral("Primer ingreso: el usuario %1 aún no tiene contraseña. Deje Password en blanco y presione "
+                                "Aceptar; enseguida se le pedirá una contraseña nueva.")
+                     .arg(n)
+               : QStringLiteral("Primer ingreso: el usuario %1 tiene la contraseña inicial de la instalación; al entrar se le "
+                                "pedirá una contraseña nueva.")
+                     .arg(n);
+}
+
 QString InicioSesion::NormalizaLogin(const QString& login)
 {
     return login.trimmed().toUpper();

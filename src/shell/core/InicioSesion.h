@@ -49,6 +49,10 @@ public:
     // The login to offer in the empty user box: the administrator's while
     // it is the company's only user (a new installation); empty otherwise.
     QString UsuarioPropuesto();
+    // What the login window tells the user of a login still on the
+    // installation's initial password (empty when it is not): how to get
+    // in the first time.
+    QString AvisoPrimerIngreso(const QString& login);
 
     // The login as it is looked up: trimmed, upper case.
     static QString NormalizaLogin(const QString& login);

@@ -115,9 +115,15 @@ frmSplash::frmSplash(Sistema& s, QString carpeta, QWidget* parent)
     botones->addStretch();
     botones->addWidget(cmdAccept);
     botones->addWidget(cmdCancel);
+    // A new installation says how its administrator gets in the first time.
+    lblPrimerIngreso = new QLabel(this);
+    lblPrimerIngreso->setObjectName(QStringLiteral("lblPrimerIngreso"));
+    lblPrimerIngreso->setWordWrap(true);
+    lblPrimerIngreso->hide();
     auto* v = new QVBoxLayout(this);
     v->addWidget(lblProductName);
     v->addLayout(grid);
+    v->addWidget(lblPrimerIngreso);
     v->addLayout(botones);
 
     connect(cmdAccept, &QPushButton::clicked, this, &frmSplash::lblAceptar_Click);
@@ -160,6 +166,7 @@ void frmSplash::LlenarEmpresas()
 
 void frmSplash::cmbEmpresa_Click(int index)
 {
+    lblPrimerIngreso->hide();
     if (index < 0 || !m_sesion.SeleccionarEmpresa(cmbEmpresa->itemText(index)))
         return;
     // A new installation has only the administrator: offer it and go to the password.
@@ -170,6 +177,9 @@ void frmSplash::cmbEmpresa_Click(int index)
             txtPassword->setFocus();
         }
     }
+    const QString aviso = m_sesion.AvisoPrimerIngreso(txtUserName->text());
+    lblPrimerIngreso->setText(aviso);
+    lblPrimerIngreso->setVisible(!aviso.isEmpty());
 }
 
 bool frmSplash::eventFilter(QObject* o, QEvent* e)

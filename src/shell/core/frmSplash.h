@@ -34,6 +34,7 @@ public:
     QLabel* lblProductName = nullptr;
     QLabel* lblEmpresa = nullptr;
     QLabel* lblLabels[4] = {};
+    QLabel* lblPrimerIngreso = nullptr;
     QPushButton* lblAceptar = nullptr;
     QPushButton* lblCancelar = nullptr;
     QPushButton* cmdAccept = nullptr;

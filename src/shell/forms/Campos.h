@@ -1,4 +1,6 @@
 #pragma once
+
+#include <initializer_list>
 // Form helpers shared by the capture windows: key filters installed on
 // fields, the required-field check, colours of checked fields, the reset of
 // a capture window and the disabling of a tab-order range.
@@ -48,6 +50,9 @@ void enfocaSiPuede(QWidget* campo);
 // A grid's columns fit their captions and values (up to a width that keeps
 // a long description from pushing the rest away); the last takes what is left.
 void ajustaColumnas(QTableView* rejilla);
+// Fixed column sizes given in twips (15 to a pixel); 0 hides the column,
+// whose values stay in the row. The user may still widen them.
+void anchosTwips(QTableView* rejilla, std::initializer_list<int> twips);
 
 // Filters the keys typed into a field: upper-cases them first when asked,
 // then passes them through the filter (none: upper-casing only). A refused

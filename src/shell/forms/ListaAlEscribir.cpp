@@ -4,6 +4,10 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace nuv::forms {
 
@@ -29,7 +33,17 @@ void AbreLista(QComboBox *caja)
     if (!lista || caja->count() == 0 || !caja->isVisible())
         return;
     lista->setCompletionPrefix(caja->currentText());
-    lista->complete();
+    // As wide as its longest entry (within the screen), not as the box:
+    // a long customer name reads whole.
+    QAbstractItemView *vista = lista->popup();
+    int ancho = vista->sizeHintForColumn(0) + 2 * vista->frameWidth();
+    if (lista->completionCount() > lista->maxVisibleItems())
+        ancho += vista->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vista);
+    if (const QScreen *pantalla = caja->screen())
+        ancho = std::min(ancho, pantalla->availableGeometry().width());
+    QRect r = caja->rect();
+    r.setWidth(std::max(r.width(), ancho));
+    lista->complete(r);
 }
 
 void CierraLista(QComboBox *caja)

@@ -1,5 +1,6 @@
 #include "shell/grids/ExportaCSV.h"
 
+#include "shell/core/HoraMexico.h"
 #include "platform/text/Decimal.h"
 
 #include <QDate>
@@ -128,7 +129,7 @@ void setDialogoGuardar(DialogoGuardar d) { dialogo() = std::move(d); }
 
 QString NombreExportacion(const QString& prefijo)
 {
-    return prefijo + QLatin1Char(' ') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".csv");
+    return prefijo + QLatin1Char(' ') + shell::HoyMexico().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".csv");
 }
 
 } // namespace nuv::shell

@@ -17,6 +17,8 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nuv::shell {
 
 ListaCatalogo::ListaCatalogo(const QString& nombre, const QString& titulo, const QStringList& entradasBuscar,
@@ -39,7 +41,8 @@ ListaCatalogo::ListaCatalogo(const QString& nombre, const QString& titulo, const
     DataGrid1->setColumnCount(int(columnas.size()));
     for (int i = 0; i < columnas.size(); ++i) {
         DataGrid1->setHorizontalHeaderItem(i, new QTableWidgetItem(columnas[i].encabezado));
-        DataGrid1->setColumnWidth(i, columnas[i].ancho / 15); // twips to pixels
+        // Twips to pixels, never narrower than the heading it shows.
+        DataGrid1->setColumnWidth(i, std::max(columnas[i].ancho / 15, DataGrid1->horizontalHeader()->sectionSizeHint(i)));
         DataGrid1->setColumnHidden(i, columnas[i].ancho == 0);
     }
     // "Salir" is the window's cancel button: Esc closes the list.

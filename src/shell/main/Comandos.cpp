@@ -1,6 +1,7 @@
 #include "shell/main/Comandos.h"
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "platform/ui/Tamano.h"
 
 #include <QMdiArea>
@@ -125,9 +126,13 @@ QString RegistroVentanas::mensajeNoDisponible()
     return QStringLiteral("Este módulo aún no está disponible en esta versión");
 }
 
-void RegistroVentanas::registrar(const QString& ventana, FabricaVentana fabrica)
+void RegistroVentanas::registrar(const QString& ventana, FabricaVentana fabrica, AlReabrir alReabrir)
 {
     m_fabricas.insert(ventana, std::move(fabrica));
+    if (alReabrir)
+        m_alReabrir.insert(ventana, std::move(alReabrir));
+    else
+        m_alReabrir.remove(ventana);
 }
 
 QWidget* RegistroVentanas::instancia(const QString& ventana) const
@@ -140,7 +145,7 @@ QWidget* RegistroVentanas::abrir(const QString& ventana, QMdiArea* area)
     if (QWidget* w = instancia(ventana)) {
         if (area) {
             for (QMdiSubWindow* sub : area->subWindowList()) {
-                if (sub->widget() == w) {
+                if (ui::ventanaDe(sub) == w) {
                     sub->showNormal();
                     area->setActiveSubWindow(sub);
                     break;
@@ -150,6 +155,8 @@ QWidget* RegistroVentanas::abrir(const QString& ventana, QMdiArea* area)
         w->show();
         w->raise();
         w->activateWindow();
+        if (const AlReabrir f = m_alReabrir.value(ventana))
+            f(w);
         return w;
     }
     const auto it = m_fabricas.constFind(ventana);
@@ -168,14 +175,7 @@ QWidget* RegistroVentanas::abrir(const QString& ventana, QMdiArea* area)
         w->setObjectName(ventana);
     m_abiertas.insert(ventana, w);
     if (area && !w->isWindow()) {
-        QMdiSubWindow* sub = area->addSubWindow(w);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        // Closing the window closes its frame too.
-        QObject::connect(w, &QObject::destroyed, sub, [sub] { sub->close(); });
-        // The frame's default size clips most windows: start at what the window asks for.
-        const QSize pedido = w->testAttribute(Qt::WA_Resized) ? w->size() : w->sizeHint();
-        ui::tamanoInicial(sub, pedido + (sub->sizeHint() - w->sizeHint()));
-        sub->show();
+        ui::abreSubventana(area, w);
     } else if (w->isWindow() && !w->testAttribute(Qt::WA_Resized)) {
         ui::tamanoInicial(w);
     }

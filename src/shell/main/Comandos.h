@@ -58,9 +58,12 @@ private:
 // Creates a window of a command, parented by the main window's area.
 using FabricaVentana = std::function<QWidget*(QWidget* parent)>;
 
+// What an open window does when its command brings it forward again.
+using AlReabrir = std::function<void(QWidget* ventana)>;
+
 class RegistroVentanas {
 public:
-    void registrar(const QString& ventana, FabricaVentana fabrica);
+    void registrar(const QString& ventana, FabricaVentana fabrica, AlReabrir alReabrir = {});
     bool tiene(const QString& ventana) const { return m_fabricas.contains(ventana); }
     // The one instance of the window, created on first use; an open one is
     // brought forward. nullptr (with a message) when nothing provides it.
@@ -71,6 +74,7 @@ public:
 
 private:
     QHash<QString, FabricaVentana> m_fabricas;
+    QHash<QString, AlReabrir> m_alReabrir;
     QHash<QString, QPointer<QWidget>> m_abiertas;
 };
 

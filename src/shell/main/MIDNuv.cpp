@@ -1,5 +1,6 @@
 #include "shell/main/MIDNuv.h"
 
+#include "shell/core/HoraMexico.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Tamano.h"
 #include "shell/core/Sistema.h"
@@ -104,7 +105,12 @@ MIDNuv::~MIDNuv()
 
 void MIDNuv::actualizarReloj()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    // The company's time, read again each minute (the company may change).
+    if (!m_zonaLeida.isValid() || m_zonaLeida.hasExpired(60000)) {
+        m_zona = sistema().db() ? ZonaSucursal(*sistema().db()) : QTimeZone(QByteArrayLiteral("America/Mexico_City"));
+        m_zonaLeida.start();
+    }
+    const QDateTime now = AhoraUtc().toTimeZone(m_zona);
     m_fecha->setText(now.toString(QStringLiteral("dd/MM/yyyy")));
     m_hora->setText(now.toString(QStringLiteral("HH:mm")));
 }

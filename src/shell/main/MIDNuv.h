@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QMdiArea>
+#include <QElapsedTimer>
+#include <QTimeZone>
 #include <QTimer>
 #include <QToolBar>
 
@@ -61,6 +63,8 @@ private:
     QLabel* m_empresa;
     QLabel* m_hora;
     QTimer m_reloj;
+    QTimeZone m_zona;
+    QElapsedTimer m_zonaLeida;
     QPixmap m_logotipo;
     QString m_adminPassword;
     const SchemaChain* m_chain = nullptr;

@@ -107,6 +107,20 @@ FrmFiel::FrmFiel(std::shared_ptr<RegistroSeries> registro, EditorSerie::Accion a
         if (!f.isEmpty())
             elegirCertificado(f);
     });
+    // A path typed or pasted into the file boxes counts as one chosen with "...".
+    connect(txtllave, &QLineEdit::editingFinished, this, [this] {
+        const QString ruta = archivoEscrito(txtllave->text(), m_editor.campos().llave);
+        if (!ruta.isEmpty())
+            elegirLlave(ruta);
+    });
+    connect(TxtArchiCerti, &QLineEdit::editingFinished, this, [this] {
+        const QString anterior = m_editor.campos().archiCerti;
+        const QString ruta = archivoEscrito(TxtArchiCerti->text(), anterior);
+        if (!ruta.isEmpty() && !elegirCertificado(ruta)) {
+            m_editor.campos().archiCerti = anterior;
+            TxtArchiCerti->setText(anterior);
+        }
+    });
     connect(cmdGuardar, &QPushButton::clicked, this, [this] { guardar(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -132,6 +146,18 @@ bool FrmFiel::elegirCertificado(const QString &ruta)
         return false;
     aCampos();
     return true;
+}
+
+QString FrmFiel::archivoEscrito(const QString &texto, const QString &anterior) const
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || t == anterior)
+        return {};
+    if (QFileInfo(t).isFile())
+        return QFileInfo(t).absoluteFilePath();
+    // A bare name: one of the files kept in the program's folder.
+    const QString enCarpeta = m_registro->rutaArchivo(t);
+    return !enCarpeta.isEmpty() && QFileInfo(enCarpeta).isFile() ? enCarpeta : QString();
 }
 
 void FrmFiel::aCampos()

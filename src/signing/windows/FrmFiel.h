@@ -28,6 +28,9 @@ public:
     bool elegirCertificado(const QString &ruta);
 
 private:
+    // The file a typed box names (a path, or a name in the program's folder)
+    // when it changed since the last choice; empty otherwise.
+    QString archivoEscrito(const QString &texto, const QString &anterior) const;
     void aCampos();
     void deCampos();
     QLineEdit *campo(EditorSerie::Campo c) const;

@@ -1,5 +1,6 @@
 #include "signing/windows/FrmFoliacion.h"
 
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
@@ -86,7 +87,7 @@ FrmFoliacion::FrmFoliacion(std::shared_ptr<RegistroSeries> registro, const QStri
             abreEditor(EditorSerie::Accion::Borrar, serieActual());
     });
 
-    move(0, 0);
+    ui::colocaEnEsquina(this);
     setModo(ListaSeries::Modo::Serie);
     // Ready before the first activation: a window opened behind another
     // still lists the series and knows what the user may do.

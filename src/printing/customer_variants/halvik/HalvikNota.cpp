@@ -13,9 +13,9 @@ ArNotas33Halvik::ArNotas33Halvik(db::Db& db, const QString& diseno) : ArNotas33(
 
 void ArNotas33Halvik::formatoEncabezado(FormatContext& ctx)
 {
-    // The place of issue prints as the branch's city and state alone.
+    // The place of issue prints as the branch's city and state alone, once.
     CompletarLugarExpedicion(*this, m_db, ctx, true);
-    ArNotas33::formatoEncabezado(ctx);
+    tituloNota();
 }
 
 QString ArNotas33Halvik::disenoSubreporte(const QString& nombre) const

@@ -13,9 +13,9 @@ ArPago33Halvik::ArPago33Halvik(db::Db& db, const QString& diseno) : ArPago33(db,
 
 void ArPago33Halvik::formatoEncabezado(FormatContext& ctx)
 {
-    // The place of issue prints as the branch's city and state alone.
+    // The place of issue prints as the branch's city and state alone, once:
+    // the receipt's header has nothing else to complete.
     CompletarLugarExpedicion(*this, m_db, ctx, true);
-    ArPago33::formatoEncabezado(ctx);
 }
 
 QString ArPago33Halvik::disenoSubreporte(const QString& nombre) const

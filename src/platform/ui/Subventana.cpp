@@ -1,0 +1,110 @@
+#include "platform/ui/Subventana.h"
+
+#include "platform/ui/Tamano.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScrollArea>
+
+namespace nuv::ui {
+
+namespace {
+
+// The scrolling area between a frame and its window: it wears the window's
+// title and icon, hides and shows with it, and closes only when the window
+// agrees to close.
+class Envoltura : public QScrollArea {
+public:
+    explicit Envoltura(QWidget* ventana)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setWindowTitle(ventana->windowTitle());
+        setWindowIcon(ventana->windowIcon());
+        setWindowModified(ventana->isWindowModified());
+        setWidget(ventana);
+        ventana->installEventFilter(this);
+        // A window that deletes itself takes its frame with it.
+        m_destruida = connect(ventana, &QObject::destroyed, this, [this] {
+            if (QWidget* marco = parentWidget())
+                marco->close();
+        });
+    }
+    ~Envoltura() override { disconnect(m_destruida); }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (objeto == widget()) {
+            switch (evento->type()) {
+            case QEvent::WindowTitleChange:
+                setWindowTitle(widget()->windowTitle());
+                break;
+            case QEvent::WindowIconChange:
+                setWindowIcon(widget()->windowIcon());
+                break;
+            case QEvent::ModifiedChange:
+                setWindowModified(widget()->isWindowModified());
+                break;
+            // Only inside its frame: on its own it would be a window.
+            case QEvent::HideToParent:
+                if (parentWidget())
+                    hide();
+                break;
+            case QEvent::ShowToParent:
+                if (parentWidget())
+                    show();
+                break;
+            default:
+                break;
+            }
+        }
+        return QScrollArea::eventFilter(objeto, evento);
+    }
+
+    void closeEvent(QCloseEvent* e) override
+    {
+        QWidget* ventana = widget();
+        if (ventana && !ventana->isHidden() && !ventana->close()) {
+            e->ignore();
+            return;
+        }
+        e->accept();
+    }
+
+private:
+    QMetaObject::Connection m_destruida;
+};
+
+} // namespace
+
+QMdiSubWindow* abreSubventana(QMdiArea* area, QWidget* ventana)
+{
+    if (!area || !ventana)
+        return nullptr;
+    // What the window asks for, taken before the scrolling area sizes it.
+    const QSize pedido = ventana->testAttribute(Qt::WA_Resized) ? ventana->size() : ventana->sizeHint();
+    auto* envoltura = new Envoltura(ventana);
+    QMdiSubWindow* sub = area->addSubWindow(envoltura);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The frame's default size clips most windows: start at what the window
+    // asks for, within the area.
+    tamanoInicial(sub, pedido + (sub->sizeHint() - envoltura->sizeHint()));
+    sub->show();
+    ventana->show();
+    return sub;
+}
+
+QWidget* ventanaDe(const QMdiSubWindow* sub)
+{
+    if (!sub)
+        return nullptr;
+    if (auto* e = dynamic_cast<const Envoltura*>(sub->widget()))
+        return e->widget();
+    return sub->widget();
+}
+
+} // namespace nuv::ui
