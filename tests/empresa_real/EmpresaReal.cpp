@@ -1,6 +1,7 @@
 #include "EmpresaReal.h"
 #include "support/RelojPac.h"
 #include "support/TestPaths.h"
+#include "support/TestDb.h"
 
 #include "CadenaEsquema.h"
 
@@ -81,13 +82,20 @@ void reemplazaFilas(std::vector<excel::SheetData> &libro, const QString &hoja, c
 } // namespace
 
 InstalacionTemporal::InstalacionTemporal(const QString &config, const QString &datos)
-    : m_carpetaDatos(datos.isEmpty() ? m_dir.filePath(QStringLiteral("datos")) : datos)
+    : m_carpetaDatos(datos.isEmpty() ? m_dir.filePath(QStringLiteral("datos")) : datos),
+      m_carpetaConfig(config.isEmpty() ? m_dir.filePath(QStringLiteral("config")) : config)
 {
-    const QString carpetaConfig = config.isEmpty() ? m_dir.filePath(QStringLiteral("config")) : config;
-    variable("NUV_CONFIG_DIR", carpetaConfig, &m_config, &m_habiaConfig);
+    variable("NUV_CONFIG_DIR", m_carpetaConfig, &m_config, &m_habiaConfig);
     variable("NUV_DATA_DIR", m_carpetaDatos, &m_datos, &m_habiaDatos);
-    QDir().mkpath(carpetaConfig);
+    QDir().mkpath(m_carpetaConfig);
     QDir().mkpath(m_carpetaDatos);
+}
+
+bool InstalacionTemporal::nueva() const
+{
+    const auto vacia = [](const QString &c) { return QDir(c).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); };
+    return m_carpetaConfig.startsWith(m_dir.path()) && m_carpetaDatos.startsWith(m_dir.path()) && vacia(m_carpetaConfig) &&
+           vacia(m_carpetaDatos);
 }
 
 InstalacionTemporal::~InstalacionTemporal()
@@ -190,7 +198,63 @@ bool EmpresaReal::usar(db::Db &db, QString *error)
     return true;
 }
 
+namespace {
+
+// The company the first test of the process made, kept with its
+// installation's folders for the tests after it.
+struct EmpresaGuardada {
+    std::unique_ptr<KeptDatabases> bases;
+    QTemporaryDir config, datos;
+    QString salida;
+};
+
+std::unique_ptr<EmpresaGuardada> &empresaGuardada(db::Engine motor)
+{
+    static std::unique_ptr<EmpresaGuardada> porMotor[2];
+    return porMotor[motor == db::Engine::PostgreSQL ? 1 : 0];
+}
+
+} // namespace
+
 bool EmpresaReal::crear(db::Db &db, const db::ConnectionSettings &conexion, QString *error)
+{
+    // Only a test that starts from nothing gets the copy: one that prepared
+    // the installation or the databases first makes its company itself.
+    const bool nada = m_instalacion.nueva() && !db.databaseExists(shell::kBaseDatosCentral);
+    std::unique_ptr<EmpresaGuardada> &guardada = empresaGuardada(conexion.engine);
+    const QString base = company::NombreBaseDatosEmpresa(1);
+    if (nada && guardada) {
+        QString e;
+        if (!copyFolder(guardada->config.path(), m_instalacion.carpetaConfig()) ||
+            !copyFolder(guardada->datos.path(), m_instalacion.carpetaDatos()))
+            return falla(error, QStringLiteral("cannot copy the company's folders"));
+        if (!guardada->bases->copyTo(db, conexion, base, &e))
+            return falla(error, QStringLiteral("company copy: ") + e);
+        if (!db.exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE RUTA = ?"), {salida(), guardada->salida}))
+            return falla(error, db.lastError());
+        shell::Sistema &s = shell::sistema();
+        s.ContribuyenteRegistro = kNombreEmisor;
+        s.RFCRegistro = kRfcEmisor;
+        return usar(db, error);
+    }
+    if (!crearDesdeCero(db, conexion, error))
+        return false;
+    if (nada) {
+        auto g = std::make_unique<EmpresaGuardada>();
+        QString e;
+        g->salida = salida();
+        // Kept only when all of it was: otherwise the next test makes its own.
+        g->bases = KeptDatabases::keep(db, conexion, base, &e);
+        if (g->bases && copyFolder(m_instalacion.carpetaConfig(), g->config.path()) &&
+            copyFolder(m_instalacion.carpetaDatos(), g->datos.path()))
+            guardada = std::move(g);
+        else if (!e.isEmpty() && db.currentDatabase().compare(base, Qt::CaseInsensitive) != 0)
+            return falla(error, QStringLiteral("company kept: ") + e);
+    }
+    return true;
+}
+
+bool EmpresaReal::crearDesdeCero(db::Db &db, const db::ConnectionSettings &conexion, QString *error)
 {
     return usar(db, error) && CreaBasesNuevas(db, conexion, error) && ImportaCatalogosSat(db, error) && guardaEmpresa(error) &&
            agregaSerie(QStringLiteral("A"), QStringLiteral("Facturas"), error) &&

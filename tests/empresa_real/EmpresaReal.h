@@ -32,10 +32,13 @@ public:
     InstalacionTemporal &operator=(const InstalacionTemporal &) = delete;
     QString carpeta() const { return m_dir.path(); }
     QString carpetaDatos() const { return m_carpetaDatos; }
+    QString carpetaConfig() const { return m_carpetaConfig; }
+    // Its own folders, with nothing in them yet.
+    bool nueva() const;
 
 private:
     QTemporaryDir m_dir;
-    QString m_carpetaDatos;
+    QString m_carpetaDatos, m_carpetaConfig;
     QByteArray m_config, m_datos;
     bool m_habiaConfig = false, m_habiaDatos = false;
 };
@@ -72,7 +75,9 @@ public:
     // branch, series A (invoices), NC (credit notes) and T (transfers), the
     // customer and articles SERV-1 and TOR-1 (IVA 16 %) and HON-1 (IVA 16 %,
     // ISR withheld 10 %).
-    // False with the reason when a step failed.
+    // False with the reason when a step failed. The first company of the
+    // process is made step by step; a test after it on a new installation
+    // gets a copy of it (databases, settings and data folders).
     bool crear(db::Db &db, const db::ConnectionSettings &conexion, QString *error);
 
     EmpresaReal() = default;
@@ -165,6 +170,7 @@ public:
                                        const cfdi40::GanchosGeneracion &ganchos = {}) const;
 
 private:
+    bool crearDesdeCero(db::Db &db, const db::ConnectionSettings &conexion, QString *error);
     // "KEY - description" as the capture window's combos show a key.
     QString textoCombo(const QString &tabla, const QString &clave) const;
 

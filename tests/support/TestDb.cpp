@@ -1,10 +1,157 @@
 #include "support/TestDb.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <functional>
+
 namespace nuv::test {
+
+namespace {
+
+// Runs statements on the server's maintenance database; the first that fails
+// stops them, with the server's error.
+bool onServer(const db::ConnectionSettings& s, const QStringList& statements, QString* error = nullptr)
+{
+    const QString conn = QStringLiteral("nuvtest-admin-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = true;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
+        admin.setHostName(s.host);
+        admin.setPort(s.port);
+        admin.setUserName(s.user);
+        admin.setPassword(s.password);
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        ok = admin.open();
+        if (!ok && error)
+            *error = admin.lastError().text();
+        for (const QString& sql : statements) {
+            if (!ok)
+                break;
+            QSqlQuery q(admin);
+            ok = q.exec(sql);
+            if (!ok && error)
+                *error = q.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+// The server copies a template only while no session is connected to it:
+// the connection closes for `work` and opens again on the same database.
+bool withConnectionClosed(db::Db& db, const QString& current, QString* error, const std::function<bool()>& work)
+{
+    db.handle().close();
+    const bool done = work();
+    if (!db.handle().open()) {
+        *error = db.handle().lastError().text();
+        return false;
+    }
+    if (db.engine() == db::Engine::PostgreSQL) {
+        db.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        db.exec(QStringLiteral("SET datestyle TO ISO, YMD"));
+    }
+    if (!db.use(current)) {
+        *error = db.lastError();
+        return false;
+    }
+    return done;
+}
+
+struct KeptTemplates {
+    db::ConnectionSettings server;
+    QStringList names;
+};
+
+KeptTemplates& keptTemplates()
+{
+    static KeptTemplates t;
+    return t;
+}
+
+} // namespace
+
+bool copyFolder(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    const QDir source(from);
+    for (const QFileInfo& f : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        // SQLite rebuilds its shared-memory index from the log.
+        if (f.fileName().endsWith(QLatin1String("-shm")))
+            continue;
+        const QString target = QDir(to).filePath(f.fileName());
+        if (f.isDir()) {
+            if (!copyFolder(f.filePath(), target))
+                return false;
+            continue;
+        }
+        if (QFile::exists(target) && !QFile::remove(target))
+            return false;
+        if (!QFile::copy(f.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<KeptDatabases> KeptDatabases::keep(db::Db& db, const db::ConnectionSettings& settings,
+                                                   const QString& current, QString* error)
+{
+    std::unique_ptr<KeptDatabases> k(new KeptDatabases());
+    k->m_engine = settings.engine;
+    bool ok = false;
+    if (settings.engine == db::Engine::PostgreSQL) {
+        k->m_template = QStringLiteral("nuvtpl_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+        ok = withConnectionClosed(db, current, error, [&] {
+            return onServer(settings, {QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(k->m_template, settings.physicalDatabase)}, error);
+        });
+        if (ok) {
+            keptTemplates().server = settings;
+            keptTemplates().names << k->m_template;
+        }
+    } else {
+        // Closing the last connection folds the write-ahead log into the files.
+        ok = withConnectionClosed(db, current, error, [&] {
+            const bool copied = copyFolder(settings.dataFolder, k->m_dir.path());
+            if (!copied)
+                *error = QStringLiteral("cannot copy ") + settings.dataFolder;
+            return copied;
+        });
+    }
+    return ok ? std::move(k) : nullptr;
+}
+
+bool KeptDatabases::copyTo(db::Db& db, const db::ConnectionSettings& settings, const QString& current, QString* error) const
+{
+    if (settings.engine != m_engine) {
+        *error = QStringLiteral("kept databases of another engine");
+        return false;
+    }
+    return withConnectionClosed(db, current, error, [&] {
+        if (m_engine == db::Engine::PostgreSQL)
+            return onServer(settings,
+                            {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(settings.physicalDatabase),
+                             QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(settings.physicalDatabase, m_template)},
+                            error);
+        const bool copied = copyFolder(m_dir.path(), settings.dataFolder);
+        if (!copied)
+            *error = QStringLiteral("cannot copy into ") + settings.dataFolder;
+        return copied;
+    });
+}
+
+void dropKeptDatabases()
+{
+    KeptTemplates& t = keptTemplates();
+    for (const QString& name : std::as_const(t.names))
+        onServer(t.server, {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name)});
+    t.names.clear();
+}
 
 QString testEngineName()
 {
@@ -58,20 +205,7 @@ TestDatabase::~TestDatabase()
     m_db.reset();
     if (m_settings.engine != db::Engine::PostgreSQL)
         return;
-    const QString conn = QStringLiteral("nuvtest-drop-") + QUuid::createUuid().toString(QUuid::Id128);
-    {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
-        admin.setHostName(m_settings.host);
-        admin.setPort(m_settings.port);
-        admin.setUserName(m_settings.user);
-        admin.setPassword(m_settings.password);
-        admin.setDatabaseName(QStringLiteral("postgres"));
-        if (admin.open()) {
-            QSqlQuery q(admin);
-            q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + m_settings.physicalDatabase + QStringLiteral(" WITH (FORCE)"));
-        }
-    }
-    QSqlDatabase::removeDatabase(conn);
+    onServer(m_settings, {QStringLiteral("DROP DATABASE IF EXISTS ") + m_settings.physicalDatabase + QStringLiteral(" WITH (FORCE)")});
 }
 
 } // namespace nuv::test

@@ -36,6 +36,35 @@ private:
 // Engine name for messages: "sqlite" or "postgres".
 QString testEngineName();
 
+// What a test's databases hold at one moment, kept so later tests of the
+// process start from a copy instead of making it all again. SQLite: the
+// files of the data folder; PostgreSQL: a template database, dropped by
+// dropKeptDatabases() when the tests end.
+class KeptDatabases {
+public:
+    // Keeps what `db` holds now and makes `current` current again.
+    static std::unique_ptr<KeptDatabases> keep(db::Db& db, const db::ConnectionSettings& settings,
+                                               const QString& current, QString* error);
+    // Replaces what `db` holds with a copy of the kept databases and makes
+    // `current` current.
+    bool copyTo(db::Db& db, const db::ConnectionSettings& settings, const QString& current, QString* error) const;
+    KeptDatabases(const KeptDatabases&) = delete;
+    KeptDatabases& operator=(const KeptDatabases&) = delete;
+
+private:
+    KeptDatabases() = default;
+    db::Engine m_engine = db::Engine::SQLite;
+    QTemporaryDir m_dir;   // SQLite: copies of the database files
+    QString m_template;    // PostgreSQL
+};
+
+// Drops the template databases the process kept (called after the tests).
+void dropKeptDatabases();
+
+// Copies the files and folders inside `from` into `to` (made if missing),
+// less SQLite's shared-memory index files.
+bool copyFolder(const QString& from, const QString& to);
+
 } // namespace nuv::test
 
 // Declares `std::unique_ptr<nuv::test::TestDatabase> var` or skips the test.

@@ -1,4 +1,5 @@
 #include "support/RelojPac.h"
+#include "support/TestDb.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -22,5 +23,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new RelojPacPorPrueba);
-    return RUN_ALL_TESTS();
+    const int r = RUN_ALL_TESTS();
+    nuv::test::dropKeptDatabases();
+    return r;
 }
