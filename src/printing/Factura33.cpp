@@ -114,20 +114,6 @@ qint32 ArFactura33::controlLinea(FormatContext& ctx)
     return control32(ctx.value(QStringLiteral("CONTROL")));
 }
 
-void ArFactura33::lineaSinCantidad(FormatContext& ctx)
-{
-    // Comment lines: no quantity, price or amount of zero.
-    const QVariant cantidad = ctx.value(QStringLiteral("CANTIDAD"));
-    if (esCero(cantidad) && esCero(ctx.value(QStringLiteral("PRECIO")))) {
-        for (const char* n : {"Field27", "txtPrecio", "Field25"})
-            at(QLatin1String(n)).text.clear();
-    }
-    if (esCero(cantidad) && esCero(ctx.value(QStringLiteral("IMPORTE")))) {
-        for (const char* n : {"Field27", "Field25"})
-            at(QLatin1String(n)).text.clear();
-    }
-}
-
 void ArFactura33::posicionTotal(FormatContext& ctx)
 {
     // The TOTAL row under the amounts the header carries: lower without a

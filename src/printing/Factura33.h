@@ -57,8 +57,6 @@ protected:
     qint32 controlLinea(report::FormatContext& ctx);
     // paginas from registros: 16 lines a page, at least one page.
     void estimarPaginas();
-    // A line without quantity prints no quantity, price or amount of zero.
-    void lineaSinCantidad(report::FormatContext& ctx);
     // The TOTAL row at 1270 without a second withholding or IEPS, at 1620
     // with an IEPS alone.
     void posicionTotal(report::FormatContext& ctx);

@@ -147,6 +147,20 @@ ArFactura40::ArFactura40(db::Db& db, const QString& diseno) : m_db(db)
     onFormat(QStringLiteral("PageFooter"), [this](FormatContext& c) { formatoPiePagina(c); });
 }
 
+void ArFactura40::lineaSinCantidad(FormatContext& ctx)
+{
+    // Comment lines: no quantity, price or amount of zero.
+    const QVariant cantidad = ctx.value(QStringLiteral("CANTIDAD"));
+    if (esCero(cantidad) && esCero(ctx.value(QStringLiteral("PRECIO")))) {
+        for (const char* n : {"Field27", "txtPrecio", "Field25"})
+            at(QLatin1String(n)).text.clear();
+    }
+    if (esCero(cantidad) && esCero(ctx.value(QStringLiteral("IMPORTE")))) {
+        for (const char* n : {"Field27", "Field25"})
+            at(QLatin1String(n)).text.clear();
+    }
+}
+
 void ArFactura40::reportStart()
 {
     ReporteDocumento::reportStart();
@@ -457,17 +471,7 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
             salto.enabled = true;
         }
     });
-    paso([&] {
-        const QVariant cantidad = ctx.value(QStringLiteral("CANTIDAD"));
-        if (esCero(cantidad) && esCero(ctx.value(QStringLiteral("PRECIO")))) {
-            for (const char* n : {"Field27", "txtPrecio", "Field25"})
-                at(QLatin1String(n)).text.clear();
-        }
-        if (esCero(cantidad) && esCero(ctx.value(QStringLiteral("IMPORTE")))) {
-            for (const char* n : {"Field27", "Field25"})
-                at(QLatin1String(n)).text.clear();
-        }
-    });
+    paso([&] { lineaSinCantidad(ctx); });
     paso([&] {
         // The discount's own caption when the line names one; otherwise the
         // amount keeps the caption "DESCUENTO:".

@@ -43,6 +43,8 @@ public:
     QString catalogo(const QString& tabla, const QString& clave);
 
 protected:
+    // A line without quantity prints no quantity, price or amount of zero.
+    void lineaSinCantidad(report::FormatContext& ctx);
     void reportStart() override;
 
     virtual void formatoEncabezado(report::FormatContext& ctx);
