@@ -4,6 +4,7 @@
 #include "platform/crypto/Encoding.h"
 #include "platform/db/Db.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
 #include "platform/xml/Writer.h"
 #include "stamping/AlmacenTimbre.h"
@@ -382,6 +383,8 @@ ResultadoTimbrado ClienteAteb::recuperar(const SolicitudTimbrado &s)
     ResultadoTimbrado r;
     std::optional<Cuenta> cuenta = leerCuenta(r);
     if (!cuenta) {
+        if (r.mensaje == kMsgSinCuentaAteb)
+            ui::messages().warning(kMsgSinCuentaAtebRecuperacion, kTituloSinCuentaAtebRecuperacion);
         r.estado = EstadoTimbrado::Desconocido;
         return r;
     }

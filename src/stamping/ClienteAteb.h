@@ -25,6 +25,9 @@ inline const QString kMsgSinCuentaAteb = QStringLiteral("Debe especificar usuari
 // The same when a withholding receipt is being stamped.
 inline const QString kMsgSinCuentaAtebRetenciones =
     QStringLiteral("Debe especificar usuario y contraseña para timbrado, NUVFAC");
+// A recovery asked for with no PAC account: a box of its own.
+inline const QString kMsgSinCuentaAtebRecuperacion = QStringLiteral("Debe especificar usuario y contraseña para timbrado");
+inline const QString kTituloSinCuentaAtebRecuperacion = QStringLiteral("NUVFAC");
 inline const QString kTextoYaTimbrado = QStringLiteral("El documento ya fue timbrado.");
 // How the withholding service says the same.
 inline const QString kTextoYaTimbradoRetencion = QStringLiteral("Ya existe un timbre para el CFDI");

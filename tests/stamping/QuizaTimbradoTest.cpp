@@ -164,6 +164,29 @@ TEST_F(QuizaTimbrado, UnaRespuestaIlegibleNoLiberaElDocumento)
     }
 }
 
+// A document that may hold Ateb's stamp goes back to Ateb first; with no
+// account to ask with, a box says so, nothing is sent to any PAC and the
+// document stays pending on Ateb.
+TEST_F(QuizaTimbrado, LaRecuperacionSinCuentaLoDiceYNoEnviaNada)
+{
+    const auto d = factura();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTE = 'ATEB' WHERE SERIE = ? AND FOLIO = ?"),
+                          {d.serie, d.folio}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = NULL")));
+    ui::ScopedRecordingMessages rec;
+    const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
+    EXPECT_EQ(r.estado, EstadoTimbrado::Desconocido) << r.mensaje.toStdString();
+    EXPECT_EQ(PacQuizaTimbro(db(), d.serie, d.folio), kPacAteb);
+    EXPECT_EQ(m_ateb.peticiones(QStringLiteral("GeneraTimbreRec")), 0);
+    EXPECT_EQ(m_ateb.peticiones(QStringLiteral("GeneraTimbre")), 0);
+    EXPECT_TRUE(m_dfacture.emitidos().value(d.serie + QString::number(d.folio)).isEmpty());
+    EXPECT_TRUE(dato(d, "UUID").isEmpty());
+    ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+    EXPECT_EQ(rec.box.entries[0].text, QStringLiteral("Debe especificar usuario y contraseña para timbrado"));
+    EXPECT_EQ(rec.box.entries[0].title, QStringLiteral("NUVFAC"));
+}
+
 TEST_F(QuizaTimbrado, ElTimbreQueNoSePudoGuardarSeRecuperaDelMismoPac)
 {
     // The stamp arrives and the database refuses to store it.
