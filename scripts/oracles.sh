@@ -29,6 +29,29 @@ find "$out/pdf" -type f -iname '*.pdf' -print0 2>/dev/null | sort -z >"$work/pdf
 nxml=$(tr -cd '\0' <"$work/xml" | wc -c)
 npdf=$(tr -cd '\0' <"$work/pdf" | wc -c)
 
+# Files with the same bytes get the same verdict: each content is judged
+# once, through its first file, and a finding names its copies too.
+dedup() {
+  python3 - "$1" "$1.uniq" "$work/copies" <<'PY'
+import hashlib, sys
+files = [f for f in open(sys.argv[1], 'rb').read().split(b'\0') if f]
+first, copies = {}, []
+for f in files:
+    h = hashlib.sha256(open(f, 'rb').read()).digest()
+    if h in first:
+        copies.append((first[h], f))
+    else:
+        first[h] = f
+open(sys.argv[2], 'wb').write(b''.join(f + b'\0' for f in first.values()))
+with open(sys.argv[3], 'ab') as out:
+    for rep, f in copies:
+        out.write(rep + b'\t' + f + b'\n')
+PY
+}
+: >"$work/copies"
+dedup "$work/xml"
+dedup "$work/pdf"
+
 # One line per finding: "FILE: finding".
 export check validate overprints
 run_check() {
@@ -56,11 +79,15 @@ run_overprints() {
 }
 export -f run_check run_validate run_overprints
 
-xargs -0 -r -P "$jobs" -n 1 bash -c 'run_check "$1"' _ <"$work/xml" >"$work/findings.check"
-xargs -0 -r -P "$jobs" -n 20 bash -c 'run_validate "$@"' _ <"$work/xml" >"$work/findings.validate"
-xargs -0 -r -P "$jobs" -n 1 bash -c 'run_overprints "$1"' _ <"$work/pdf" >"$work/findings.overprints"
+xargs -0 -r -P "$jobs" -n 1 bash -c 'run_check "$1"' _ <"$work/xml.uniq" >"$work/findings.check"
+xargs -0 -r -P "$jobs" -n 20 bash -c 'run_validate "$@"' _ <"$work/xml.uniq" >"$work/findings.validate"
+xargs -0 -r -P "$jobs" -n 1 bash -c 'run_overprints "$1"' _ <"$work/pdf.uniq" >"$work/findings.overprints"
 
-cat "$work"/findings.* | grep -v '^$' | sort >"$work/all"
+cat "$work"/findings.* | grep -v '^$' >"$work/found"
+# Each finding again for every copy of the file it was found in.
+awk -F'\t' 'NR == FNR { c[$1] = c[$1] "\t" $2; next }
+  { print; for (r in c) if (index($0, r ": ") == 1) { n = split(substr(c[r], 2), d, "\t")
+      for (i = 1; i <= n; i++) print d[i] substr($0, length(r) + 1) } }' "$work/copies" "$work/found" | sort >"$work/all"
 if [ -s "$work/all" ]; then
   cat "$work/all"
   bad=$(cut -d: -f1 "$work/all" | sort -u | wc -l)
