@@ -557,10 +557,7 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
             throw std::runtime_error("El documento tiene pagaré y no tiene plazo");
         if (!enc.pagare.isEmpty())
             diasPlazoPagare(enc.plazo);
-        QString letra;
-        const QString palabra = monedaEnLetra(enc.moneda);
-        if (!palabra.isEmpty() && servicios.importeConLetra)
-            letra = servicios.importeConLetra(enc.total, palabra);
+        const QString letra = importeEnLetra(servicios, enc.total, enc.moneda);
 
         std::shared_ptr<ReporteDocumento> d = servicios.crearDiseno ? servicios.crearDiseno(diseno) : nullptr;
         if (!d)

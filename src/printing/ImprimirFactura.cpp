@@ -54,6 +54,12 @@ QString monedaEnLetra(const QString& moneda)
     return {};
 }
 
+QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda)
+{
+    const QString palabra = monedaEnLetra(moneda);
+    return palabra.isEmpty() || !servicios.importeConLetra ? QString() : servicios.importeConLetra(total, palabra);
+}
+
 QString lineaDireccion(const EmisorImpresion& e)
 {
     // A colonia that already carries the abbreviation is not prefixed again.
@@ -63,19 +69,34 @@ QString lineaDireccion(const EmisorImpresion& e)
     return e.direccion + QStringLiteral(" COL. ") + e.colonia;
 }
 
-QString lineaCiudad(const EmisorImpresion& e)
+namespace {
+
+// "CIUDAD,Estado" and the municipality after its caption when it differs.
+QString ciudadYMunicipio(const EmisorImpresion& e, const QString& etiqueta)
 {
     QString s = e.ciudad + QLatin1Char(',') + e.estado;
     if (!e.delegacion.isEmpty() && e.delegacion != e.ciudad)
-        s += QStringLiteral(" MPO. / ALCALD. ") + e.delegacion;
+        s += etiqueta + e.delegacion;
     return s;
+}
+
+QString rfcCpYTelefono(const EmisorImpresion& e, const QString& rfc)
+{
+    return QStringLiteral("RFC: ") + rfc + QStringLiteral(" C.P. ") + e.cp + QStringLiteral(" TEL:(") + e.lada + QStringLiteral(") ")
+        + e.telefono;
+}
+
+} // namespace
+
+QString lineaCiudad(const EmisorImpresion& e)
+{
+    return ciudadYMunicipio(e, QStringLiteral(" MPO. / ALCALD. "));
 }
 
 QString lineaRfc(const EmisorImpresion& e)
 {
     const QString rfc = e.rfc.value_or(QString());
-    return QStringLiteral("RFC: ") + (rfc.size() == 12 ? rfc : rfc.left(13)) + QStringLiteral(" C.P. ") + e.cp
-        + QStringLiteral(" TEL:(") + e.lada + QStringLiteral(") ") + e.telefono;
+    return rfcCpYTelefono(e, rfc.size() == 12 ? rfc : rfc.left(13));
 }
 
 QString rfcConGuiones(const QString& rfc)
@@ -87,16 +108,12 @@ QString rfcConGuiones(const QString& rfc)
 
 QString lineaCiudadDeleg(const EmisorImpresion& e)
 {
-    QString s = e.ciudad + QLatin1Char(',') + e.estado;
-    if (!e.delegacion.isEmpty() && e.delegacion != e.ciudad)
-        s += QStringLiteral(" DELEG. ") + e.delegacion;
-    return s;
+    return ciudadYMunicipio(e, QStringLiteral(" DELEG. "));
 }
 
 QString lineaRfcConGuiones(const EmisorImpresion& e)
 {
-    return QStringLiteral("RFC: ") + rfcConGuiones(e.rfc.value_or(QString())) + QStringLiteral(" C.P. ") + e.cp + QStringLiteral(" TEL:(")
-        + e.lada + QStringLiteral(") ") + e.telefono;
+    return rfcCpYTelefono(e, rfcConGuiones(e.rfc.value_or(QString())));
 }
 
 void ponerPagare(ReporteDocumento& d, const EncabezadoImpresion& enc, const QString& empresa, const QString& lugar,
@@ -241,10 +258,7 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         if (!enc.pagare.isEmpty())
             diasPlazoPagare(enc.plazo);
 
-        QString letra;
-        const QString palabra = monedaEnLetra(enc.moneda);
-        if (!palabra.isEmpty() && servicios.importeConLetra)
-            letra = servicios.importeConLetra(enc.total, palabra);
+        const QString letra = importeEnLetra(servicios, enc.total, enc.moneda);
 
         if (!datos.emisor)
             fallar(QStringLiteral("No están capturados los datos del emisor"));

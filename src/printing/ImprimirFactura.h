@@ -119,6 +119,9 @@ Pagare partirPagare(const QString& texto);
 QString fechaPagare(const QDateTime& fecha);
 // Currency word for the amount in words ("PESOS", "DOLARES", "EUROS") or empty.
 QString monedaEnLetra(const QString& moneda);
+// The total in words with its currency word; empty for a currency without
+// one or without the service.
+QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda);
 QString lineaDireccion(const EmisorImpresion& e);
 QString lineaCiudad(const EmisorImpresion& e);
 QString lineaRfc(const EmisorImpresion& e);
