@@ -103,6 +103,12 @@ protected:
 
     db::Db& m_db;
 
+    // The 3.3 family's foreign-trade blocks: the complement's header, owner
+    // and addressee under the receiver, and the goods with their specific
+    // descriptions after the lines (none for an operation "A").
+    void encabezadoCE33();
+    void mercanciasCE33();
+
     // Transferred, exempt and withheld federal taxes, their empty rows collapsed.
     void impuestosFederales(report::FormatContext& ctx);
 

@@ -834,6 +834,22 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
         test::EnOrden(p.texto, QStringList{c.titulo} + datos);
         EXPECT_FALSE(p.texto.contains(QStringLiteral("T. OPERACION"))) << p.texto.toStdString();
         test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
+
+        // Generate prints it on the 3.3-style layout of its kind, with the
+        // same complement data, the preview on that layout's twin.
+        EXPECT_EQ(v.diseno->name, c.tabla == u"FACTURAS" ? QStringLiteral("ArFacturaCe33Preview") : QStringLiteral("ArNotasCe33Preview"));
+        const QString carpeta = test::CarpetaPdf(QStringLiteral("ce_captura"));
+        QDir().mkpath(carpeta);
+        const printing::ResultadoImpresion r =
+            test::ImprimirGuardado40(db(), *s_emp, c.tabla, g.serie, qint32(g.folio), carpeta, false, {}, true);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.diseno->name, c.tabla == u"FACTURAS" ? QStringLiteral("ArFacturaCe33") : QStringLiteral("ArNotasCe33"));
+        test::ImpresoPdf captura;
+        test::LeePdf(db(), g.serie, g.folio, carpeta, captura);
+        ASSERT_TRUE(captura.error.isEmpty()) << captura.error.toStdString();
+        test::EnOrden(captura.texto, QStringList{c.titulo} + datos);
+        test::RevisaTimbreImpreso(db(), captura, g.serie, g.folio);
+        test::SinEncimados(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
     }
 }
 
