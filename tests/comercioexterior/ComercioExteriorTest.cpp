@@ -847,7 +847,10 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
         test::ImpresoPdf captura;
         test::LeePdf(db(), g.serie, g.folio, carpeta, captura);
         ASSERT_TRUE(captura.error.isEmpty()) << captura.error.toStdString();
-        test::EnOrden(captura.texto, QStringList{c.titulo} + datos);
+        // The receiver's foreign tax registration closes the receiver's box.
+        test::EnOrden(captura.texto, QStringList{c.titulo, QStringLiteral("SERIE - FOLIO"), QStringLiteral("RES. FISCAL     :"),
+                                                 QStringLiteral("REG. ID TRIB.:"), QStringLiteral("123456789")} +
+                                         datos);
         test::RevisaTimbreImpreso(db(), captura, g.serie, g.folio);
         test::SinEncimados(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
     }
