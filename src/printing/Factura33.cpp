@@ -315,7 +315,7 @@ void ArFactura33::ceroSinDesglose()
 
 void ArFactura33::impuestosLocales33()
 {
-    if (!existeTabla(QStringLiteral("IMPLOCALES")))
+    if (!existeTabla(tablaLocales()))
         return;
     auto llenar = [this](bool traslado, const QVariant& total, const QVariant& importe, const QVariant& tasa, const QVariant& desc) {
         const auto t = numero(total);
@@ -351,7 +351,7 @@ void ArFactura33::impuestosLocales33()
             return;
         }
     };
-    db::Query q = consulta(QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO = ? AND SERIE = ?"),
+    db::Query q = consulta(QStringLiteral("SELECT * FROM %1 WHERE FOLIO = ? AND SERIE = ?").arg(tablaLocales()),
                            {lFolio, sSerie.trimmed()});
     while (q.next()) {
         llenar(true, q.value(QStringLiteral("TOTALTRASLADADOS")), q.value(QStringLiteral("IMPORTETRASLADADOS")),

@@ -91,6 +91,8 @@ protected:
     // True for a euro document; then the amount fields named take the euro
     // mask with cents.
     bool monedaEuro(const QStringList& montos);
+    // The euro test of monedaEuro; a preview layout may accept more spellings.
+    virtual bool monedaEsEuro(const QString& moneda) const;
     // The ten totals of a document's footer, in the order they are masked.
     static QStringList totalesDocumento();
     // The tax summary's amounts (exempt lines included) under the currency's mask.

@@ -49,6 +49,12 @@ void ArFacturaCe33Preview::reportEnd()
     ArFactura33::reportEnd();
 }
 
+bool ArFacturaCe33Preview::monedaEsEuro(const QString& moneda) const
+{
+    const QString m = moneda.trimmed();
+    return ArFacturaCe33::monedaEsEuro(m) || m == QLatin1String("EURO") || m == QLatin1String("Euros");
+}
+
 ArNotasCe33::ArNotasCe33(db::Db& db, const QString& diseno) : ArNotas33(db, diseno)
 {
 }

@@ -25,12 +25,16 @@ protected:
     void formatoPie1(report::FormatContext& ctx) override;
 };
 
+// The preview twin: titled "VISTA PREVIA", the staged local taxes, more
+// spellings of the euro; it never exports or closes.
 class ArFacturaCe33Preview : public ArFacturaCe33 {
 public:
     explicit ArFacturaCe33Preview(db::Db& db);
 
 protected:
     void reportEnd() override;
+    QString tablaLocales() const override { return QStringLiteral("TEMP_IMPLOCALES"); }
+    bool monedaEsEuro(const QString& moneda) const override;
 };
 
 // The 3.3 note with the foreign-trade blocks: the complement's header, owner

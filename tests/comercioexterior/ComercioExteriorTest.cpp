@@ -853,6 +853,27 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
                                          datos);
         test::RevisaTimbreImpreso(db(), captura, g.serie, g.folio);
         test::SinEncimados(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+
+        // The invoice's preview also takes the euro spellings of old data.
+        if (c.tabla != u"FACTURAS")
+            continue;
+        const struct {
+            const char *moneda;
+            QString signo;
+        } monedas[] = {{"Euros", QStringLiteral("€")}, {"EURO", QStringLiteral("€")}, {"EUR", QStringLiteral("€")}, {"USD", QStringLiteral("$")}};
+        for (const auto &m : monedas) {
+            SCOPED_TRACE(m.moneda);
+            ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                  {QString::fromLatin1(m.moneda), g.serie, g.folio}));
+            QString error;
+            const auto d = printing::PrepararVistaPrevia40(db(), c.tabla, g.serie, qint32(g.folio), s_emp->carpetaPrograma(), &error);
+            ASSERT_TRUE(d) << error.toStdString();
+            EXPECT_EQ(d->name, QStringLiteral("ArFacturaCe33Preview"));
+            const report::RunResult corrida = d->ejecutar();
+            ASSERT_TRUE(corrida.ok) << corrida.error.toStdString();
+            test::EnOrden(test::TextoPaginas(*d), {QStringLiteral("SUBTOTAL:") + m.signo, QStringLiteral("IVA:") + m.signo,
+                                                   QStringLiteral("TOTAL:") + m.signo});
+        }
     }
 }
 
