@@ -94,6 +94,16 @@ public:
                                  {estado}, nombre, "C_LOCALIDAD", "C_DESCRIPCION"),
                        2);
     }
+    // The issuer's locality is the one its postal code lies in, within its
+    // state: the postal code, state and locality then agree in c_CodigoPostal.
+    QString localidadDelCP(const QString& cp, const QString& estado)
+    {
+        if (cp.trimmed().isEmpty() || estado.isEmpty())
+            return {};
+        db::Query q = consulta(QStringLiteral("SELECT C_LOCALIDAD FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL=? AND C_ESTADO=?"),
+                               {rellena(cp.trimmed(), 5), estado});
+        return q.next() ? rellena(q.text(QStringLiteral("C_LOCALIDAD")).trimmed(), 2) : QString();
+    }
     QString colonia(const QString& nombre, const QString& cp)
     {
         return rellena(porNombre(QStringLiteral("SELECT CLAVECOLONIA, DESCOLONIA FROM CAT_COLONIA WHERE CLAVECP=? "
@@ -105,7 +115,7 @@ public:
     // One address. Mexican: state, municipality, locality and colony as
     // the keys of their stored names; elsewhere the texts, the state as the
     // key of the country's state the name gives, else the name itself.
-    DomicilioCE20 domicilio(const QString& parte, const QStringList& v, const QString& pais)
+    DomicilioCE20 domicilio(const QString& parte, const QStringList& v, const QString& pais, bool emisor = false)
     {
         DomicilioCE20 d;
         d.calle = limpio(v[0]);
@@ -119,7 +129,10 @@ public:
         if (pais == u"MEX") {
             d.estado = estado(v[7], pais);
             d.municipio = municipio(v[6], d.estado);
-            d.localidad = localidad(v[4], d.estado);
+            if (emisor)
+                d.localidad = v[4].trimmed().isEmpty() ? QString() : localidadDelCP(d.codigoPostal, d.estado);
+            else
+                d.localidad = localidad(v[4], d.estado);
             d.colonia = colonia(v[3], d.codigoPostal);
         } else {
             d.colonia = limpio(v[3]);
@@ -289,7 +302,7 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
     c.emisor = L.domicilio(QStringLiteral("Emisor"),
                            columnas(h, "E", {"CALLE", "NUMEXTERIOR", "NUMINTERIOR", "COLONIA", "LOCALIDAD", "REFERENCIA",
                                              "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"}),
-                           L.paisPorNombre(h.text(QStringLiteral("EPAIS"))));
+                           L.paisPorNombre(h.text(QStringLiteral("EPAIS"))), true);
 
     const QString pNum = limpio(h.text(QStringLiteral("PNUMREGIDTRIB")));
     const QString pRes = h.text(QStringLiteral("PRESIDENCIAFISCAL"));
@@ -317,8 +330,9 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
     if (!d.numRegIdTrib.isEmpty() || !d.nombre.isEmpty() || conDomicilio)
         c.destinatario = d;
 
-    // Goods in line order; their descriptions follow the identifier, so two
-    // goods sharing one would mix theirs.
+    // Goods in line order; their descriptions follow the identifier, so
+    // goods sharing one each carry all of them. One good twice (the same
+    // identifier and fraction) the SAT refuses.
     db::Query m = L.consulta(QStringLiteral("SELECT NOIDENTIFICACION, FRACCIONARANCELARIA, CANTIDADADUANA, UNIDADADUANA, "
                                             "VALORUNITARIOADUANA, VALORDOLARES FROM COMERCIOEXTERIORMERCANCIA "
                                             "WHERE SERIE=? AND FOLIO=? ORDER BY PARTIDA"),
@@ -330,13 +344,14 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
         g.unidadAduana = limpio(m.text(QStringLiteral("UNIDADADUANA")));
         if (g.noIdentificacion.isEmpty())
             falta(QStringLiteral("NoIdentificacion de una mercancía"));
-        else if (vistos.contains(g.noIdentificacion))
-            L.error(QStringLiteral("Comercio Exterior: dos mercancías comparten el NoIdentificacion \"%1\"; sus descripciones "
-                                   "específicas se mezclarían.")
-                        .arg(g.noIdentificacion));
-        vistos << g.noIdentificacion;
         if (g.unidadAduana != u"99")
             g.fraccionArancelaria = limpio(m.text(QStringLiteral("FRACCIONARANCELARIA")));
+        const QString par = g.noIdentificacion + QChar(u'|') + g.fraccionArancelaria;
+        if (!g.noIdentificacion.isEmpty() && vistos.contains(par))
+            L.error(QStringLiteral("Comercio Exterior: dos mercancías repiten el NoIdentificacion \"%1\" con la misma "
+                                   "FraccionArancelaria.")
+                        .arg(g.noIdentificacion));
+        vistos << par;
         auto valor = [&](const char* col, const QString& campo) -> std::optional<Decimal> {
             if (m.isNull(QString::fromLatin1(col)))
                 return std::nullopt;
