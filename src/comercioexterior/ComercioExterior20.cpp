@@ -307,10 +307,13 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
     const QString pNum = limpio(h.text(QStringLiteral("PNUMREGIDTRIB")));
     const QString pRes = h.text(QStringLiteral("PRESIDENCIAFISCAL"));
     if (!pNum.isEmpty() && !pRes.trimmed().isEmpty()) {
+        // A residence of no known country leaves the owner out; a transfer
+        // of third parties' goods (motive 05) cannot go without one.
         const QString k = L.paisPorNombre(pRes);
-        if (k.isEmpty())
+        if (!k.isEmpty())
+            c.propietario = PropietarioCE20{pNum, k};
+        else if (c.motivoTraslado == u"05")
             L.error(QStringLiteral("Comercio Exterior: la Residencia Fiscal del Propietario no está en el catálogo."));
-        c.propietario = PropietarioCE20{pNum, k};
     }
 
     c.receptorNumRegIdTrib = limpio(h.text(QStringLiteral("RNUMREGIDTRIB")));
@@ -365,7 +368,8 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
         g.valorUnitarioAduana = g.unidadAduana == u"99" ? std::optional<Decimal>(Decimal())
                                                          : valor("VALORUNITARIOADUANA", QStringLiteral("ValorUnitarioAduana"));
         const auto dol = valor("VALORDOLARES", QStringLiteral("ValorDolares"));
-        if (!dol)
+        // A service (unit 99) is worth nothing in dollars, stored or not.
+        if (!dol && g.unidadAduana != u"99")
             L.error(QStringLiteral("Comercio Exterior: falta el campo ValorDolares de la mercancía \"%1\".").arg(g.noIdentificacion));
         g.valorDolares = dol.value_or(Decimal());
         // Goods valued at nothing in customs (unit 99 among them) are worth
@@ -388,17 +392,15 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
         const QString id = limpio(ds.text(QStringLiteral("NOIDENTIFICACION")));
         DescripcionCE20 x{limpio(ds.text(QStringLiteral("MARCA"))), limpio(ds.text(QStringLiteral("MODELO"))),
                           limpio(ds.text(QStringLiteral("SUBMODELO"))), limpio(ds.text(QStringLiteral("NUMEROSERIE")))};
-        if (x.marca.isEmpty())
-            L.error(QStringLiteral("Comercio Exterior: falta la Marca de una descripción específica de \"%1\".").arg(id));
+        // A description of no good of the document has nowhere to go.
         bool puesta = false;
         for (MercanciaCE20& g : c.mercancias)
             if (g.noIdentificacion == id) {
                 g.descripciones.append(x);
                 puesta = true;
             }
-        if (!puesta)
-            L.error(QStringLiteral("Comercio Exterior: la descripción específica de \"%1\" no corresponde a ninguna mercancía.")
-                        .arg(id));
+        if (puesta && x.marca.isEmpty())
+            L.error(QStringLiteral("Comercio Exterior: falta la Marca de una descripción específica de \"%1\".").arg(id));
     }
     if (e->size() > antes)
         return std::nullopt;

@@ -391,6 +391,9 @@ TEST_F(ComercioExterior, DatosIncompletosSeRechazanSinSellar)
         {"mercancía repetida",
          "UPDATE COMERCIOEXTERIORMERCANCIA SET NOIDENTIFICACION = 'TOR-1', UNIDADADUANA = '01', FRACCIONARANCELARIA = '7318159901'",
          "NoIdentificacion"},
+        {"propietario de terceros sin residencia",
+         "UPDATE COMERCIOEXTERIOR SET MOTIVOTRASLADO = '05', PNUMREGIDTRIB = '123456789', PRESIDENCIAFISCAL = 'Atlántida'",
+         "Residencia Fiscal del Propietario"},
     };
     // A document saved with the captured complement.
     auto guardada = [] {
@@ -414,14 +417,24 @@ TEST_F(ComercioExterior, DatosIncompletosSeRechazanSinSellar)
         EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 0);
     }
     // Two goods under one identifier with different fractions: each carries
-    // every specific description of that identifier. The issuer's locality
-    // is the one of its postal code, whatever name it was typed under.
+    // every specific description of that identifier, and a description of
+    // no good is left out. The issuer's locality is the one of its postal
+    // code, whatever name it was typed under. An owner residing in no known
+    // country is left out; a service with no dollar value is worth 0.
     const auto g = guardada();
     ASSERT_NE(g.folio, 0);
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIORMERCANCIA SET NOIDENTIFICACION = 'TOR-1' WHERE SERIE = ? AND FOLIO = ?"),
                           {g.serie, g.folio}));
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET ELOCALIDAD = 'Centro Histórico' WHERE SERIE = ? AND FOLIO = ?"),
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET ELOCALIDAD = 'Centro Histórico', PNUMREGIDTRIB = '123456789', "
+                                         "PRESIDENCIAFISCAL = 'Atlántida' WHERE SERIE = ? AND FOLIO = ?"),
                           {g.serie, g.folio}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIORMERCANCIA SET VALORDOLARES = NULL WHERE UNIDADADUANA = '99' AND "
+                                         "SERIE = ? AND FOLIO = ?"),
+                          {g.serie, g.folio}));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO DESCRIPCIONESESPECIFICAS (SERIE, FOLIO, PARTIDA, NOIDENTIFICACION, MARCA) "
+                                         "VALUES (?, ?, 9, 'NADIE-1', '')"),
+                          {g.serie, g.folio}))
+        << db().lastError().toStdString();
     const QString localidadCp =
         db().scalar(QStringLiteral("SELECT C_LOCALIDAD FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = '06300' AND C_ESTADO = 'CMX'"))
             .toString()
@@ -431,7 +444,10 @@ TEST_F(ComercioExterior, DatosIncompletosSeRechazanSinSellar)
     const auto c = CargarComercioExterior20(db(), g.serie, g.folio, &errores);
     ASSERT_TRUE(c) << errores.join(u'\n').toStdString();
     EXPECT_EQ(c->emisor.localidad, localidadCp);
+    EXPECT_FALSE(c->propietario);
     ASSERT_EQ(c->mercancias.size(), 2);
+    EXPECT_EQ(c->mercancias[0].unidadAduana, QStringLiteral("99"));
+    EXPECT_TRUE(c->mercancias[0].valorDolares.isZero());
     for (const MercanciaCE20 &x : c->mercancias) {
         EXPECT_EQ(x.noIdentificacion, QStringLiteral("TOR-1"));
         ASSERT_EQ(x.descripciones.size(), 1);
