@@ -214,10 +214,10 @@ void ComercioExterior20::emitir(cfdi40::Salida& s) const
     EmitirDomicilioCE(s, u"cce20:Domicilio", emisor, true);
     s.cerrar();
 
-    if (propietario) {
+    for (const PropietarioCE20& p : propietarios) {
         s.abrir(u"cce20:Propietario");
-        s.atributo(u"NumRegIdTrib", propietario->numRegIdTrib);
-        s.atributo(u"ResidenciaFiscal", propietario->residenciaFiscal);
+        s.atributo(u"NumRegIdTrib", p.numRegIdTrib);
+        s.atributo(u"ResidenciaFiscal", p.residenciaFiscal);
         s.cerrar();
     }
 
@@ -226,12 +226,12 @@ void ComercioExterior20::emitir(cfdi40::Salida& s) const
     EmitirDomicilioCE(s, u"cce20:Domicilio", receptor, true);
     s.cerrar();
 
-    if (destinatario) {
+    for (const DestinatarioCE20& d : destinatarios) {
         s.abrir(u"cce20:Destinatario");
-        s.opcional(u"NumRegIdTrib", destinatario->numRegIdTrib);
-        s.opcional(u"Nombre", destinatario->nombre);
-        if (destinatario->domicilio)
-            EmitirDomicilioCE(s, u"cce20:Domicilio", *destinatario->domicilio, true);
+        s.opcional(u"NumRegIdTrib", d.numRegIdTrib);
+        s.opcional(u"Nombre", d.nombre);
+        if (d.domicilio)
+            EmitirDomicilioCE(s, u"cce20:Domicilio", *d.domicilio, true);
         s.cerrar();
     }
 
@@ -304,34 +304,38 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
                                              "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"}),
                            L.paisPorNombre(h.text(QStringLiteral("EPAIS"))), true);
 
-    const QString pNum = limpio(h.text(QStringLiteral("PNUMREGIDTRIB")));
-    const QString pRes = h.text(QStringLiteral("PRESIDENCIAFISCAL"));
-    if (!pNum.isEmpty() && !pRes.trimmed().isEmpty()) {
-        // A residence of no known country leaves the owner out; a transfer
-        // of third parties' goods (motive 05) cannot go without one.
-        const QString k = L.paisPorNombre(pRes);
-        if (!k.isEmpty())
-            c.propietario = PropietarioCE20{pNum, k};
-        else if (c.motivoTraslado == u"05")
-            L.error(QStringLiteral("Comercio Exterior: la Residencia Fiscal del Propietario no está en el catálogo."));
-    }
-
     c.receptorNumRegIdTrib = limpio(h.text(QStringLiteral("RNUMREGIDTRIB")));
     c.receptor = L.domicilio(QStringLiteral("Receptor"),
                              columnas(h, "R", {"CALLE", "NUMEROEXTERIOR", "NUMEROINTERIOR", "COLONIA", "LOCALIDAD",
                                                "REFERENCIA", "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"}),
                              L.paisPorClave(h.text(QStringLiteral("RPAIS")).trimmed()));
 
-    DestinatarioCE20 d;
-    d.numRegIdTrib = limpio(h.text(QStringLiteral("DNUMREGIDTRIB")));
-    d.nombre = limpio(h.text(QStringLiteral("DNOMBRE")));
-    const QStringList dv = columnas(h, "D", {"CALLE", "NUMEROEXTERIOR", "NUMEROINTERIOR", "COLONIA", "LOCALIDAD",
-                                             "REFERENCIA", "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"});
-    const bool conDomicilio = !dv[0].trimmed().isEmpty() && !dv[8].trimmed().isEmpty();
-    if (conDomicilio)
-        d.domicilio = L.domicilio(QStringLiteral("Destinatario"), dv, L.paisPorNombre(h.text(QStringLiteral("DPAIS"))));
-    if (!d.numRegIdTrib.isEmpty() || !d.nombre.isEmpty() || conDomicilio)
-        c.destinatario = d;
+    // Header, issuer and receiver come from the first row; every row of the
+    // document gives its owner and its addressee.
+    do {
+        const QString pNum = limpio(h.text(QStringLiteral("PNUMREGIDTRIB")));
+        const QString pRes = h.text(QStringLiteral("PRESIDENCIAFISCAL"));
+        if (!pNum.isEmpty() && !pRes.trimmed().isEmpty()) {
+            // A residence of no known country leaves the owner out; a transfer
+            // of third parties' goods (motive 05) cannot go without one.
+            const QString k = L.paisPorNombre(pRes);
+            if (!k.isEmpty())
+                c.propietarios.append(PropietarioCE20{pNum, k});
+            else if (c.motivoTraslado == u"05")
+                L.error(QStringLiteral("Comercio Exterior: la Residencia Fiscal del Propietario no está en el catálogo."));
+        }
+
+        DestinatarioCE20 d;
+        d.numRegIdTrib = limpio(h.text(QStringLiteral("DNUMREGIDTRIB")));
+        d.nombre = limpio(h.text(QStringLiteral("DNOMBRE")));
+        const QStringList dv = columnas(h, "D", {"CALLE", "NUMEROEXTERIOR", "NUMEROINTERIOR", "COLONIA", "LOCALIDAD",
+                                                 "REFERENCIA", "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"});
+        const bool conDomicilio = !dv[0].trimmed().isEmpty() && !dv[8].trimmed().isEmpty();
+        if (conDomicilio)
+            d.domicilio = L.domicilio(QStringLiteral("Destinatario"), dv, L.paisPorNombre(h.text(QStringLiteral("DPAIS"))));
+        if (!d.numRegIdTrib.isEmpty() || !d.nombre.isEmpty() || conDomicilio)
+            c.destinatarios.append(d);
+    } while (h.next());
 
     // Goods in line order; their descriptions follow the identifier, so
     // goods sharing one each carry all of them. One good twice (the same

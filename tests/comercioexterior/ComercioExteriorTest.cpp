@@ -420,13 +420,17 @@ TEST_F(ComercioExterior, DatosIncompletosSeRechazanSinSellar)
     // every specific description of that identifier, and a description of
     // no good is left out. The issuer's locality is the one of its postal
     // code, whatever name it was typed under. An owner residing in no known
-    // country is left out; a service with no dollar value is worth 0.
+    // country is left out; a service with no dollar value is worth 0; each
+    // header row gives its addressee.
     const auto g = guardada();
     ASSERT_NE(g.folio, 0);
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIORMERCANCIA SET NOIDENTIFICACION = 'TOR-1' WHERE SERIE = ? AND FOLIO = ?"),
                           {g.serie, g.folio}));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET ELOCALIDAD = 'Centro Histórico', PNUMREGIDTRIB = '123456789', "
                                          "PRESIDENCIAFISCAL = 'Atlántida' WHERE SERIE = ? AND FOLIO = ?"),
+                          {g.serie, g.folio}));
+    // A second header row: its addressee is written too.
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO COMERCIOEXTERIOR SELECT * FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"),
                           {g.serie, g.folio}));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIORMERCANCIA SET VALORDOLARES = NULL WHERE UNIDADADUANA = '99' AND "
                                          "SERIE = ? AND FOLIO = ?"),
@@ -444,7 +448,8 @@ TEST_F(ComercioExterior, DatosIncompletosSeRechazanSinSellar)
     const auto c = CargarComercioExterior20(db(), g.serie, g.folio, &errores);
     ASSERT_TRUE(c) << errores.join(u'\n').toStdString();
     EXPECT_EQ(c->emisor.localidad, localidadCp);
-    EXPECT_FALSE(c->propietario);
+    EXPECT_TRUE(c->propietarios.isEmpty());
+    EXPECT_EQ(c->destinatarios.size(), 2);
     ASSERT_EQ(c->mercancias.size(), 2);
     EXPECT_EQ(c->mercancias[0].unidadAduana, QStringLiteral("99"));
     EXPECT_TRUE(c->mercancias[0].valorDolares.isZero());
