@@ -8,6 +8,7 @@
 
 #include "Muestras33.h"
 #include "platform/report/Document.h"
+#include "platform/report/Export.h"
 #include "platform/report/FieldFormat.h"
 #include "printing/VistaPrevia.h"
 #include "printing/variants/NotaQUVR.h"
@@ -109,7 +110,7 @@ protected:
     // The stored document through its print driver on the variant; with
     // `vistaPrevia` inside the rolled-back preview transaction.
     Impreso imprimir(const QString& variante, const QString& tabla, const test::Doc33& g, qint16 opcion, bool vistaPrevia = false,
-                     qint16 detallado = 0)
+                     qint16 detallado = 0, const std::function<void(printing::ReporteDocumento&)>& abridor = {})
     {
         Impreso r;
         auto preparar = [&](QString* error) -> std::shared_ptr<printing::ReporteDocumento> {
@@ -129,6 +130,8 @@ protected:
                 hecho = d;
                 if (auto* f = dynamic_cast<printing::ArFactura40*>(d.get()))
                     f->ReporteDetallado = detallado;
+                if (abridor)
+                    abridor(*d);
                 if (!vistaPrevia)
                     r.corrida = d->ejecutar();
             };
@@ -352,6 +355,101 @@ TEST_F(Variantes, EveryLocalTaxOfTheNotePrints)
     for (const auto& l : locales) {
         EXPECT_TRUE(texto.contains(QLatin1String(l.desc))) << l.desc;
         EXPECT_TRUE(texto.contains(QStringLiteral("$") + QLatin1String(l.importe))) << l.importe;
+    }
+}
+
+// The Corvalo totals box prints the note's stored totals under its own
+// captions, with no tax summary; the euro sign only for the currency texts
+// that mean euros; a local tax takes the transferred-tax row, the total under it.
+TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
+{
+    const test::Doc33 g = doc("nota");
+    const struct {
+        const char* variante;
+        const char* moneda;
+        bool euro;
+        bool local;
+    } casos[] = {
+        {"ArNotas33Corvalo", " Euro ", true, false},  {"ArNotas33Corvalo", "euro", false, false},
+        {"ArNotas33Corvalo", "MXN", false, true},     {"ArNotas33CorvaloPreview", "EUROS", true, true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.variante) + " in '" + caso.moneda + "'");
+        ASSERT_TRUE(db().begin());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE NOTASCRED SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {QLatin1String(caso.moneda), g.serie, g.folio}));
+        QString e;
+        if (caso.local)
+            ASSERT_TRUE(s_m->fila("IMPLOCALES", g,
+                                  {{"VERSION", "1.0"}, {"TOTALTRASLADADOS", "4.50"}, {"IMPORTETRASLADADOS", "4.50"},
+                                   {"TASATRASLADADOS", "3"}, {"DESCTRASLADADOS", "ISH"}, {"TOTALRETENCIONES", 0},
+                                   {"IMPORTERETENCIONES", 0}, {"TASARETENCIONES", 0}, {"DESCRETENCIONES", ""}},
+                                  &e))
+                << e.toStdString();
+        db::Query h = db().query(QStringLiteral("SELECT SUBTOTAL, TOTALIMPUESTOSTRASLADADOS, TOTALIMPUESTOSRETENIDOS, TOTAL FROM NOTASCRED "
+                                                "WHERE SERIE = ? AND FOLIO = ?"),
+                                 {g.serie, g.folio});
+        ASSERT_TRUE(h.next());
+        const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("NOTASCRED"), g, 0);
+        db().rollback();
+        ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+        QString texto;
+        for (int p = 0; p < r.d->pages->pageCount(); ++p)
+            texto += r.d->pages->pageText(p);
+        const QString signo = caso.euro ? QStringLiteral("€") : QStringLiteral("$");
+        for (const auto& [titulo, columna] : {std::pair{"SUBTOTAL:", 0}, std::pair{"TOTAL IMPUESTOS TRASLADADOS:", 1},
+                                              std::pair{"TOTAL IMPUESTOS RETENIDOS", 2}, std::pair{"TOTAL:", 3}}) {
+            EXPECT_TRUE(texto.contains(QLatin1String(titulo))) << titulo;
+            EXPECT_TRUE(texto.contains(signo + importe(h.value(columna)))) << titulo << " " << (signo + importe(h.value(columna))).toStdString();
+        }
+        for (const char* resumen : {"IMPUESTOS TRASLADADOS\n", "IVA EXENTO", "IEPS:", "ISR:"})
+            EXPECT_FALSE(texto.contains(QRegularExpression(QLatin1String(resumen)))) << resumen;
+        EXPECT_EQ(texto.contains(QLatin1String("ISH")), caso.local);
+        const report::Control& total = r.d->at(QStringLiteral("Field28"));
+        const report::Control& fila = r.d->at(caso.local ? QStringLiteral("txtDescTraslados") : QStringLiteral("lblTotalImpuestosRetenidos"));
+        EXPECT_EQ(total.top(), fila.top() + fila.height() + 50);
+    }
+}
+
+// The receipt keeps the optional pagaré, debtor and signature blocks below
+// its seals: they print nothing until an opener fills and shows them, and
+// then print whole under the stamp's chain.
+TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
+{
+    const test::Doc33 g = doc("pago");
+    const QStringList bloque = {QStringLiteral("BUENO POR"), QStringLiteral("DEBO (EMOS) Y PAGARE (MOS) INCONDICIONALMENTE A LA ORDEN DE"),
+                                QStringLiteral("DOMICILIO:"), QStringLiteral("ACEPTO (AMOS)"), QStringLiteral("F I R M A"),
+                                QStringLiteral("$ 1,160.00")};
+    for (const bool mostrar : {false, true}) {
+        SCOPED_TRACE(mostrar ? "shown by the opener" : "as stored");
+        const Impreso r = imprimir(QStringLiteral("ArPago33QUVR781115KJ2"), QStringLiteral("PAGOS"), g, 0, false, 0,
+                                   [&](printing::ReporteDocumento& d) {
+                                       if (!mostrar)
+                                           return;
+                                       report::Section& pagare = d.sectionAt(QStringLiteral("GroupFooter4"));
+                                       pagare.visible = true;
+                                       for (report::Control& c : pagare.controls)
+                                           c.visible = !QStringList{QStringLiteral("Label45"), QStringLiteral("Label55"),
+                                                                    QStringLiteral("Field19"), QStringLiteral("txtAddendaVacio")}
+                                                            .contains(c.name);
+                                       d.at(QStringLiteral("IMPPAGARE")).text = QStringLiteral("$ 1,160.00");
+                                       d.at(QStringLiteral("Label46")).text = QStringLiteral("EMPRESA DE PRUEBA SA DE CV");
+                                       d.at(QStringLiteral("Label54")).text = QStringLiteral("CLIENTE DE PRUEBA");
+                                   });
+        ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+        QString texto;
+        for (int p = 0; p < r.d->pages->pageCount(); ++p)
+            texto += r.d->pages->pageText(p);
+        for (const QString& c : bloque)
+            EXPECT_EQ(texto.contains(c), mostrar) << c.toStdString();
+        if (mostrar) {
+            const QString pdf = carpeta(QStringLiteral("ArPago33QUVR781115KJ2_pagare")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+            ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
+            // The blocks come after the certification chain.
+            const qsizetype cadena = texto.indexOf(QLatin1String("CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION"));
+            ASSERT_GE(cadena, 0);
+            EXPECT_GT(texto.indexOf(QLatin1String("BUENO POR")), cadena);
+        }
     }
 }
 
