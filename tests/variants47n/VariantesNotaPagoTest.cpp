@@ -301,6 +301,62 @@ TEST_F(Variantes, NoteTotalsBlockGeometry)
     }
 }
 
+// Each tax line of the note's summary prints whenever the note has a row of
+// its kind, a zero amount included, and the hidden ones collapse.
+TEST_F(Variantes, NoteTaxLinesByTheRowsOfTheNote)
+{
+    const test::Doc33 g = doc("nota");
+    struct Fila {
+        const char* clase;
+        const char* impuesto;
+        const char* factor;
+        const char* importe;
+    };
+    const struct {
+        const char* nombre;
+        QList<Fila> filas;
+        QMap<QString, QString> vistas; // shown amount boxes and their texts
+        double total;
+    } casos[] = {
+        {"no tax row", {}, {}, 1055},
+        {"IVA at 0 %", {{"Traslado", "IVA", "Tasa", "0"}}, {{"txtIvaTras", "$0.00"}}, 1265},
+        {"IVA exempt only", {{"Traslado", "IVA", "Exento", "0"}}, {{"txtIvaExento", "$0.00"}}, 1205},
+        {"withheld ISR at 0", {{"Traslado", "IVA", "Tasa", "16"}, {"Retencion", "ISR", "Tasa", "0"}},
+         {{"txtIvaTras", "$16.00"}, {"txtIsrRet", "$0.00"}}, 1535},
+        {"IEPS by rate and by quota", {{"Traslado", "IEPS", "Tasa", "8"}, {"Traslado", "IEPS", "Cuota", "2.5"}},
+         {{"txtIepsTras", "$10.50"}}, 1280},
+    };
+    const char* const importes[] = {"txtIvaTras", "txtIvaExento", "txtIepsTras", "txtIepsExento", "txtIsrTras",
+                                    "txtIsrExento", "txtIvaRet",  "txtIepsRet",  "txtIsrRet"};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ASSERT_TRUE(db().begin());
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+        int partida = 0;
+        QString e;
+        for (const Fila& f : caso.filas)
+            ASSERT_TRUE(s_m->fila("IMPUESTOS", g,
+                                  {{"CONTROL", 1}, {"PARTIDA", ++partida}, {"RETENCIONOTRASLADO", f.clase}, {"BASE", "100"},
+                                   {"IMPUESTO", f.impuesto}, {"TIPOFACTOR", f.factor}, {"TASAOCUOTA", "0.160000"}, {"IMPORTE", f.importe}},
+                                  &e))
+                << e.toStdString();
+        const Impreso r = imprimir(QStringLiteral("ArNotas33QUVR781115KJ2"), QStringLiteral("NOTASCRED"), g, 0);
+        db().rollback();
+        ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+        for (const char* n : importes) {
+            const report::Control& c = r.d->at(QLatin1String(n));
+            EXPECT_EQ(c.visible, caso.vistas.contains(QLatin1String(n))) << n;
+            if (c.visible)
+                EXPECT_EQ(c.text, caso.vistas.value(QLatin1String(n))) << n;
+        }
+        const bool retenidos = std::any_of(caso.filas.begin(), caso.filas.end(),
+                                           [](const Fila& f) { return QLatin1String(f.clase) == QLatin1String("Retencion"); });
+        EXPECT_EQ(r.d->at(QStringLiteral("lblImpuestosRetenidos")).visible, retenidos);
+        EXPECT_TRUE(r.d->at(QStringLiteral("lblImpuestosTrasladados")).visible);
+        EXPECT_EQ(r.d->at(QStringLiteral("Field28")).top(), caso.total);
+    }
+}
+
 // Five local taxes (three transferred, two withheld) all print, each in its
 // own row under the withheld lines, the total under the last of them.
 TEST_F(Variantes, EveryLocalTaxOfTheNotePrints)
