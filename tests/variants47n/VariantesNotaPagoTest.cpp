@@ -509,6 +509,50 @@ TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
     }
 }
 
+// A line's taxes print in the customer's own copy of the sub-report: one
+// title row in the family's colour, then one row per tax in PARTIDA order.
+TEST_F(Variantes, LineTaxesInTheFamilySubreport)
+{
+    const test::Doc33 g = doc("nota");
+    const struct {
+        const char* variante;
+        const char* subreporte;
+        QColor fondo;
+    } casos[] = {{"ArNotas33QUVR781115KJ2", "ArImpuestosPartidaQUVR781115KJ2", QColor(0, 102, 204)},
+                 {"ArNotas33Corvalo", "ArImpuestosPartidaCorvalo", QColor(0, 0, 0)}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.variante);
+        ASSERT_TRUE(db().begin());
+        db::Query l = db().query(QStringLiteral("SELECT MIN(CONTROL) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio});
+        ASSERT_TRUE(l.next());
+        const QVariant control = l.value(0);
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+        QString e;
+        ASSERT_TRUE(s_m->fila("IMPUESTOS", g,
+                              {{"CONTROL", control}, {"PARTIDA", 2}, {"RETENCIONOTRASLADO", "Retencion"}, {"BASE", "1234.5"},
+                               {"IMPUESTO", "ISR"}, {"TIPOFACTOR", "Tasa"}, {"TASAOCUOTA", "0.1"}, {"IMPORTE", "123.45"}},
+                              &e))
+            << e.toStdString();
+        ASSERT_TRUE(s_m->fila("IMPUESTOS", g,
+                              {{"CONTROL", control}, {"PARTIDA", 1}, {"RETENCIONOTRASLADO", "Traslado"}, {"BASE", "1234.5"},
+                               {"IMPUESTO", "IVA"}, {"TIPOFACTOR", "Tasa"}, {"TASAOCUOTA", "0.16"}, {"IMPORTE", "197.52"}},
+                              &e))
+            << e.toStdString();
+        const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("NOTASCRED"), g, 0, false, 1);
+        db().rollback();
+        ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+        const auto& sub = r.d->at(QStringLiteral("SubImpuestos")).subreport;
+        ASSERT_TRUE(sub);
+        EXPECT_EQ(sub->name, QLatin1String(caso.subreporte));
+        EXPECT_EQ(sub->at(QStringLiteral("lblTipo")).backColor, caso.fondo);
+        const QString texto = r.d->pages->pageText(0);
+        EXPECT_EQ(texto.count(QLatin1String("Impuestos por Partida")), 1);
+        for (const char* v : {"0.160000", "0.100000", "1,234.50", "197.52", "123.45"})
+            EXPECT_TRUE(texto.contains(QLatin1String(v))) << v;
+        EXPECT_LT(texto.indexOf(QLatin1String("Traslado")), texto.indexOf(QLatin1String("Retencion")));
+    }
+}
+
 // Only `opcion` 1 writes the file and closes the layout.
 TEST_F(Variantes, OnlyOptionOneExports)
 {
