@@ -158,6 +158,15 @@ protected:
     static inline bool s_skip = false;
 };
 
+// The text of every page, in order.
+QString textoCompleto(const report::Document& pages)
+{
+    QString texto;
+    for (int p = 0; p < pages.pageCount(); ++p)
+        texto += pages.pageText(p);
+    return texto;
+}
+
 QString importe(const QVariant& v)
 {
     return report::formatValue(QVariant(Decimal::fromVariant(v).toString()), QStringLiteral("#,##0.00"));
@@ -449,9 +458,7 @@ TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
         const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("NOTASCRED"), g, 0);
         db().rollback();
         ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
-        QString texto;
-        for (int p = 0; p < r.d->pages->pageCount(); ++p)
-            texto += r.d->pages->pageText(p);
+        const QString texto = textoCompleto(*r.d->pages);
         const QString signo = caso.euro ? QStringLiteral("€") : QStringLiteral("$");
         for (const auto& [titulo, columna] : {std::pair{"SUBTOTAL:", 0}, std::pair{"TOTAL IMPUESTOS TRASLADADOS:", 1},
                                               std::pair{"TOTAL IMPUESTOS RETENIDOS", 2}, std::pair{"TOTAL:", 3}}) {
@@ -493,9 +500,7 @@ TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
                                        d.at(QStringLiteral("Label54")).text = QStringLiteral("CLIENTE DE PRUEBA");
                                    });
         ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
-        QString texto;
-        for (int p = 0; p < r.d->pages->pageCount(); ++p)
-            texto += r.d->pages->pageText(p);
+        const QString texto = textoCompleto(*r.d->pages);
         for (const QString& c : bloque)
             EXPECT_EQ(texto.contains(c), mostrar) << c.toStdString();
         if (mostrar) {
