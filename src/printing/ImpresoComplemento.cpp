@@ -293,6 +293,10 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
     }
 
     ServiciosImpresion s = servicios;
+    // The foreign-trade invoice and note head the page with the issuer's
+    // municipality as " DELEG. ..." and the RFC in three parts.
+    if (d->complemento.startsWith(QLatin1String("CExterior")))
+        s.emisor33 = true;
     const bool vistaPrevia = args.vistaPrevia;
     if (en33) {
         s.emisor33 = true;
