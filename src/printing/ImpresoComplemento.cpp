@@ -231,7 +231,8 @@ std::optional<DisenoComplemento> DisenoPorComplemento(const QString& tabla, cons
 
 namespace {
 
-enum class Familia { Cfdi40, Cfdi33, Elegir };
+// The 4.0 variants, or the complement's 3.3-style layout.
+enum class Familia { Cfdi40, Cfdi33 };
 
 std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
                                                       const QString& rutaRegeneracion, const ServiciosImpresion& servicios,
@@ -243,7 +244,8 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
         if (d.tabla == tabla)
             deTabla = &d;
     }
-    // A stored 3.3 document reaches here only for the 3.3-style layouts.
+    // A stored 3.3 document prints on its own layout; the 3.3-style
+    // printouts take any version.
     if (!deTabla || (args.version.isEmpty() && familia == Familia::Cfdi40))
         return std::nullopt;
     const QString serie = args.serie.trimmed();
@@ -260,19 +262,13 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
     const std::optional<DisenoComplemento> d = DisenoPorComplemento(deTabla->tabla, q.text(QStringLiteral("COMPLEMENTO")).trimmed());
     if (!d)
         return std::nullopt;
-    // A stored 3.3 note prints on the 3.3-style layout where its complement
-    // has one (the 3.3 invoice layout prints foreign trade by itself).
-    const bool en33 = familia == Familia::Cfdi33 ||
-                      (familia == Familia::Elegir && !d->diseno33.isEmpty() && args.version.isEmpty() &&
-                       d->tabla != QLatin1String("FACTURAS"));
+    const bool en33 = familia == Familia::Cfdi33;
     if (en33 && d->diseno33.isEmpty()) {
         fallo.error = QStringLiteral("El complemento %1 no tiene representación impresa CFDI 3.3; el documento %2 %3 no se imprime en ella.")
                           .arg(d->nombre, serie)
                           .arg(args.folio);
         return fallo;
     }
-    if (!en33 && args.version.isEmpty())
-        return std::nullopt;
 
     // Without its complement rows the printout would be a document that
     // does not match its XML: say so instead of writing it.
@@ -325,7 +321,7 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
 std::optional<ResultadoImpresion> ImprimirComplemento40(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
                                                         const QString& rutaRegeneracion, const ServiciosImpresion& servicios)
 {
-    return imprimirComplemento(db, tabla, args, rutaRegeneracion, servicios, Familia::Elegir);
+    return imprimirComplemento(db, tabla, args, rutaRegeneracion, servicios, Familia::Cfdi40);
 }
 
 ResultadoImpresion ImprimirComplemento33(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,

@@ -1,9 +1,9 @@
 #pragma once
 // The 3.3-style printouts of the foreign-trade invoice and note and of the
 // INE note, with their preview twins. Generate and Vista previa of the
-// capture print such documents on them, whatever their CFDI version; a
-// stored 3.3 note prints on them too. A later copy of a 4.0 document prints
-// on the 4.0 variants instead.
+// capture print such documents on them, whatever their CFDI version. A
+// later copy prints on the document's own layout (the 4.0 variants, or the
+// 3.3 invoice and note).
 //
 // A preview runs inside the rolled-back transaction of the preview: its
 // provisional rows and the re-staged complement go with the rollback.
