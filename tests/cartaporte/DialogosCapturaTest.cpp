@@ -365,5 +365,16 @@ TEST(DialogosCaptura, DerechoDePasoYContenedorMaritimo)
         EXPECT_EQ(d.CmbTipoContenedor->currentText(), QStringLiteral("CM001 Contenedor"));
         d.cmdCancelar_Click();
     }
-    EXPECT_EQ(f.refrescos, 2);
+    {
+        // With the catalogue emptied, the stored type shows as its key and
+        // is saved again unchanged.
+        f.catalogo("DELETE FROM CAT_CONTENEDORMARITIMO_CP");
+        frmContenedorMaritimo d(f.db(), f.c, 1, f.refresca);
+        EXPECT_EQ(d.CmbTipoContenedor->currentText(), QStringLiteral("CM001"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT TIPOCONTENEDOR FROM TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR")).toString(),
+                  QStringLiteral("CM001"));
+    }
+    EXPECT_EQ(f.refrescos, 3);
 }
