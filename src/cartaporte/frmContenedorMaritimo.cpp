@@ -48,9 +48,9 @@ frmContenedorMaritimo::frmContenedorMaritimo(db::Db &db, CapturaCP captura, qint
         if (const auto r = CargarContenedorMaritimo(m_db, m_c, m_partida)) {
             txtMatriculaContenedor->setText(r->matricula);
             SeleccionarClave(CmbTipoContenedor, r->tipo);
-            // A stored type the list lacks is shown as its key, so that
-            // saving again keeps it.
-            if (CmbTipoContenedor->currentIndex() < 0 && !r->tipo.isEmpty()) {
+            // With an empty catalogue the stored type shows as its key, so
+            // that saving again keeps it.
+            if (CmbTipoContenedor->count() == 0 && !r->tipo.isEmpty()) {
                 CmbTipoContenedor->addItem(r->tipo);
                 CmbTipoContenedor->setCurrentIndex(CmbTipoContenedor->count() - 1);
             }

@@ -285,6 +285,8 @@ TEST(DialogosCaptura, CarroConSusContenedores)
     for (bool guarda : {false, true}) {
         frmCarroFerroviario d(f.db(), f.c, 0, f.refresca);
         EXPECT_EQ(d.Partida(), 1);
+        EXPECT_EQ(d.GridContenedores->columnWidth(0), 1100 / 15);
+        EXPECT_EQ(d.GridContenedores->columnWidth(3), 1800 / 15);
         d.mostrarContenedor = contenedor;
         d.CmdAgregarContenedor_Click();
         EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("Debe ingresar un valor para Peso Neto Mercancía"));
