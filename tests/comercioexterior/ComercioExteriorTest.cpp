@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <string_view>
@@ -874,6 +875,13 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
                             QStringLiteral("$ 35.00"), QStringLiteral("Entrega en 'muelle' & bodega"), QStringLiteral("MERCANCIAS"),
                             QStringLiteral("SERV-1"), QStringLiteral("TOR-1"), QStringLiteral("7318159901"),
                             QStringLiteral("DESCRIPCIONES ESPECIFICAS"), QStringLiteral("ACME Tools & Co")};
+    // The issuer's head: the municipality after "DELEG." and the RFC in three parts.
+    const auto conEmisor = [](QString texto) {
+        texto.remove(QRegularExpression(QStringLiteral("\\s")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("MEXICODELEG.CUAUHTEMOC"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("RFC:EKU-900317-3C9C.P."))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("ALCALD."))) << texto.toStdString();
+    };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
         auto documento = [&c] {
@@ -900,6 +908,7 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
         const QString vista = test::TextoPaginas(*v.diseno);
         EXPECT_TRUE(vista.contains(QStringLiteral("VISTA PREVIA"))) << vista.toStdString();
         test::EnOrden(vista, datos);
+        conEmisor(vista);
         EXPECT_EQ(test::FilasPorTabla(db()), antes);
         QString e;
         const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e, true, QStringLiteral("2.0"),
@@ -908,6 +917,7 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
         const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, c.tabla, QStringLiteral("complementos"));
         ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
         test::EnOrden(p.texto, QStringList{c.titulo} + datos);
+        conEmisor(p.texto);
         EXPECT_FALSE(p.texto.contains(QStringLiteral("T. OPERACION"))) << p.texto.toStdString();
         test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
     }
