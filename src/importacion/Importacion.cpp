@@ -174,8 +174,7 @@ QString ResultadoImportacion::resumen() const
         return t;
     t += QLatin1Char('\n') + QStringLiteral("Total Documentos Erroneos:") + cuenta(lote.totalMalRegistrados) +
          QLatin1Char('\n') + QStringLiteral("Total Documentos Registrados: ") + cuenta(lote.totalRegistrados) +
-         QLatin1Char('\n') + QStringLiteral("Total Documentos Timbrados: ") + cuenta(timbrados) + QLatin1Char('\n') +
-         QStringLiteral("Mensaje de error:") + QLatin1Char('\n') +
+         QLatin1Char('\n') + QStringLiteral("Mensaje de error:") + QLatin1Char('\n') +
          (lote.mensaje.isEmpty() ? kMsgSinErrores : lote.mensaje.join(QLatin1Char('\n')));
     if (reanudados > 0)
         t += QLatin1Char('\n') + kMsgReanudados + QString::number(reanudados);
