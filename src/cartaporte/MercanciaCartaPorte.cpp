@@ -537,8 +537,8 @@ QList<QStringList> CapturaMercancia::Filas(ListaMercancia l, qint64 partida)
     const DefLista d = defLista(l);
     QList<QStringList> out;
     if (l == ListaMercancia::Cantidad) {
-        // Every staged row shows; the transport column is the key followed
-        // directly by the catalogue's description, when it has one.
+        // Every staged row shows, with the transport's description right
+        // after its key when the catalogue has it.
         db::Query q = m_db.query(
             QStringLiteral("SELECT CT.PARTIDAMERCCANTTRANSP, CT.CANTIDAD, CT.IDORIGEN, CT.IDDESTINO, CT.CVETRANSPORTE, "
                            "CAT.DESCRIPCION FROM TEMP_CP2_M_MERCANCIACANTIDADTRANSPORTA CT LEFT JOIN CAT_TRANSPORTE_CP CAT "

@@ -54,6 +54,7 @@ TEST(DialogosCaptura, MercanciaRechazaGuardaYRecarga)
     f.catalogo("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('12352106', 'Nitratos', '1')");
     f.catalogo("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('31181701', 'Tornillos', '0')");
     f.catalogo("INSERT INTO CAT_SECTORCOFEPRIS_CP (CLAVE, DESCRIPCION) VALUES ('04', 'Sustancias toxicas')");
+    f.catalogo("INSERT INTO CAT_TRANSPORTE_CP (C_TRANSPORTE, DESCRIPCION) VALUES ('01', 'Autotransporte')");
     const ContextoCartaPorte ctx{QStringLiteral("3.1"), QStringLiteral("No"), QString(), QStringLiteral("Federal")};
 
     {
@@ -100,6 +101,15 @@ TEST(DialogosCaptura, MercanciaRechazaGuardaYRecarga)
         d.TxtIdDestinoCantidadTrasporta->setText(QStringLiteral("DE000002"));
         d.CmdAgregarCantidadTrasporta_Click();
         EXPECT_EQ(d.GridCantidadTrasporta->item(0, 1)->text(), QStringLiteral("12.500000"));
+        EXPECT_EQ(d.GridCantidadTrasporta->item(0, 4)->text(), QString()); // no transport chosen, still listed
+        // Modified with a transport: the list shows its key and description run together.
+        d.GridCantidadTrasporta->setCurrentCell(0, 0);
+        d.CmdModificarCantidadTrasporta_Click();
+        d.TxtCantidadCantidadTrasporta->setText(QStringLiteral("12.5"));
+        d.CmbClaveTrasporteCantidadTrasporta->setCurrentIndex(d.CmbClaveTrasporteCantidadTrasporta->findText(QStringLiteral("01 Autotransporte")));
+        d.CmdAgregarCantidadTrasporta_Click();
+        ASSERT_EQ(d.GridCantidadTrasporta->rowCount(), 1);
+        EXPECT_EQ(d.GridCantidadTrasporta->item(0, 4)->text(), QStringLiteral("01Autotransporte"));
         d.txtNumGuia->setText(QStringLiteral("GUIA000001"));
         d.cmdAgregaGuia_Click();
         d.SSTMercancias->setCurrentIndex(kTabCantidad);
