@@ -372,7 +372,8 @@ void Lector::mercancias(ElementoCP &cp)
     ms.atributo(QStringLiteral("PesoBrutoTotal"), QString());
     const QString unidadPeso = texto(*t, "UnidadPeso").trimmed();
     requerido(ms, QStringLiteral("UnidadPeso"), unidadPeso, donde);
-    // Totals are tested as written: a value that rounds to zero is left out.
+    // The net weight is tested as written (the schema refuses 0.000), and so
+    // is the 3.x valuation charge; 2.0 writes any stored charge.
     const QString neto = fijo(numero(*t, "PesoNetoTotal"), 3);
     if (!Decimal::fromString(neto).isZero())
         ms.atributo(QStringLiteral("PesoNetoTotal"), neto);
@@ -393,7 +394,7 @@ void Lector::mercancias(ElementoCP &cp)
         bruto += Decimal::fromString(fijo(numero(f, "PesoEnKg"), 3));
     ms.atributos[0].second = fijo(unidadPeso == u"KGM" ? bruto : numero(*t, "PesoBrutoTotal"), 3);
     const QString cargo = fijo(numero(*t, "CargoPorTasacion"), 2);
-    if (!Decimal::fromString(cargo).isZero())
+    if (!(v20() ? numero(*t, "CargoPorTasacion") : Decimal::fromString(cargo)).isZero())
         ms.atributo(QStringLiteral("CargoPorTasacion"), cargo);
     if (!v20())
         ms.opcional(QStringLiteral("LogisticaInversaRecoleccionDevolucion"), texto(*t, "LogisticaInversaRecoleccionDevolucion"));
