@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -597,6 +598,30 @@ TEST_F(ComercioExterior, VentanaMuestraElModelo)
     EXPECT_FALSE(w.guardar());
     EXPECT_TRUE(rec.box.contains(QStringLiteral("La Clave Pedimento es requerido")));
     EXPECT_EQ(w.modelo().campoFallido, QStringLiteral("CmbCPedimento"));
+
+    // The lower grids keep their designed widths; an empty required box of
+    // a description is coloured when Agregar refuses it, and uncoloured once
+    // it is filled and the line is added.
+    EXPECT_EQ(w.MSFlexMerc->columnWidth(0), 80);
+    EXPECT_EQ(w.MSFlexMerc->columnWidth(1), 200);
+    EXPECT_EQ(w.MSFlexDet->columnWidth(4), 200);
+    QPushButton *agregaDesc = nullptr;
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == u"Agregar" && w.MSFlexDet->parentWidget()->isAncestorOf(b))
+            agregaDesc = b;
+    ASSERT_NE(agregaDesc, nullptr);
+    QLineEdit *iden = w.texto(QStringLiteral("TxtDEIden"));
+    rec.box.clear();
+    agregaDesc->click();
+    EXPECT_EQ(rec.box.texts().value(0), QStringLiteral("El campo DEIden es requerido"));
+    EXPECT_FALSE(iden->styleSheet().isEmpty());
+    iden->setText(QStringLiteral("A-1"));
+    w.texto(QStringLiteral("Txtmermarca"))->setText(QStringLiteral("ACME"));
+    agregaDesc->click();
+    EXPECT_TRUE(iden->styleSheet().isEmpty());
+    ASSERT_EQ(w.modelo().descripciones.size(), 1);
+    EXPECT_EQ(w.MSFlexDet->item(0, 1)->text(), QStringLiteral("ACME"));
+    w.modelo().eliminarDescripcion(0);
 
     // A postal code typed fills the four boxes; leaving the box looks it up
     // again, so a colony picked meanwhile goes back to the first one found.

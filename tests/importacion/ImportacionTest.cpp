@@ -646,7 +646,8 @@ TEST_F(Importa, VentanaDeImportacion)
     const QString resumen = rec.box.entries[1].text;
     EXPECT_EQ(rec.box.entries[1].title, kTituloResumen);
     EXPECT_TRUE(resumen.startsWith(QStringLiteral("Total Documentos:  2\nTotal Documentos Duplicados:  0\n"
-                                                  "Total Documentos Erroneos: 1\nTotal Documentos Registrados:  1")))
+                                                  "Total Documentos Erroneos: 1\nTotal Documentos Registrados:  1\n"
+                                                  "Mensaje de error:\n")))
         << resumen.toStdString();
     EXPECT_TRUE(resumen.contains(QStringLiteral("FOLIO 2 El Uso CFDI no es Válido, "))) << resumen.toStdString();
     EXPECT_TRUE(w.txtNomArchivo->text().isEmpty());
