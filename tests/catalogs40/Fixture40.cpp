@@ -4,7 +4,9 @@
 #include "catalogs40/EsquemaCatalogos40.h"
 #include "company/BaseDatosEmpresa.h"
 #include "platform/ui/MessageBox.h"
+#include "support/TestDb.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace nuv::catalogs40::fixture {
@@ -29,6 +31,50 @@ bool makeCompany40(db::Db& db, const QString& name)
     shell::SchemaChain chain;
     registerCatalogs40SchemaSteps(chain);
     chain.run(ctx);
+    return true;
+}
+
+namespace {
+
+// Nothing made in it yet: no database file (SQLite), no schema (PostgreSQL).
+bool vacia(db::Db& db)
+{
+    if (db.engine() == db::Engine::SQLite)
+        return QDir(db.settings().dataFolder).isEmpty(QDir::Files | QDir::NoDotAndDotDot);
+    const QVariant n = db.scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%' "
+                                                "AND nspname NOT IN ('public', 'information_schema')"));
+    return n.isValid() && n.toLongLong() == 0;
+}
+
+} // namespace
+
+bool copyOfCompany40(db::Db& db)
+{
+    static std::unique_ptr<test::KeptDatabases> porMotor[2];
+    static bool conMensajes = false;
+    std::unique_ptr<test::KeptDatabases>& guardada = porMotor[db.engine() == db::Engine::PostgreSQL ? 1 : 0];
+    const QString nombre = QStringLiteral("EMPRESA1");
+    const bool nueva = vacia(db);
+    if (nueva && guardada) {
+        QString e;
+        if (guardada->copyTo(db, db.settings(), nombre, &e))
+            return true;
+        ADD_FAILURE() << "company copy: " << e.toStdString();
+        return false;
+    }
+    auto* box = dynamic_cast<ui::RecordingMessageBox*>(&ui::messages());
+    const qsizetype antes = box ? box->entries.size() : 0;
+    if (!makeCompany40(db, nombre))
+        return false;
+    conMensajes = conMensajes || !box || box->entries.size() != antes;
+    if (nueva && !conMensajes) {
+        QString e;
+        guardada = test::KeptDatabases::keep(db, db.settings(), nombre, &e);
+        if (!guardada && db.currentDatabase().compare(nombre, Qt::CaseInsensitive) != 0) {
+            ADD_FAILURE() << "company kept: " << e.toStdString();
+            return false;
+        }
+    }
     return true;
 }
 
