@@ -6,7 +6,6 @@
 #include "platform/ui/MessageBox.h"
 #include "support/TestDb.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 
 namespace nuv::catalogs40::fixture {
@@ -34,48 +33,21 @@ bool makeCompany40(db::Db& db, const QString& name)
     return true;
 }
 
-namespace {
-
-// Nothing made in it yet: no database file (SQLite), no schema (PostgreSQL).
-bool vacia(db::Db& db)
-{
-    if (db.engine() == db::Engine::SQLite)
-        return QDir(db.settings().dataFolder).isEmpty(QDir::Files | QDir::NoDotAndDotDot);
-    const QVariant n = db.scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%' "
-                                                "AND nspname NOT IN ('public', 'information_schema')"));
-    return n.isValid() && n.toLongLong() == 0;
-}
-
-} // namespace
-
 bool copyOfCompany40(db::Db& db)
 {
-    static std::unique_ptr<test::KeptDatabases> porMotor[2];
-    static bool conMensajes = false;
-    std::unique_ptr<test::KeptDatabases>& guardada = porMotor[db.engine() == db::Engine::PostgreSQL ? 1 : 0];
-    const QString nombre = QStringLiteral("EMPRESA1");
-    const bool nueva = vacia(db);
-    if (nueva && guardada) {
-        QString e;
-        if (guardada->copyTo(db, db.settings(), nombre, &e))
-            return true;
-        ADD_FAILURE() << "company copy: " << e.toStdString();
-        return false;
-    }
-    auto* box = dynamic_cast<ui::RecordingMessageBox*>(&ui::messages());
-    const qsizetype antes = box ? box->entries.size() : 0;
-    if (!makeCompany40(db, nombre))
-        return false;
-    conMensajes = conMensajes || !box || box->entries.size() != antes;
-    if (nueva && !conMensajes) {
-        QString e;
-        guardada = test::KeptDatabases::keep(db, db.settings(), nombre, &e);
-        if (!guardada && db.currentDatabase().compare(nombre, Qt::CaseInsensitive) != 0) {
-            ADD_FAILURE() << "company kept: " << e.toStdString();
-            return false;
-        }
-    }
-    return true;
+    static test::MadeOnce company;
+    QString e;
+    const bool ok = company.apply(db, [&](bool* keep) {
+        // What the chain showed is part of what a later test would see.
+        auto* box = dynamic_cast<ui::RecordingMessageBox*>(&ui::messages());
+        const qsizetype before = box ? box->entries.size() : 0;
+        const bool made = makeCompany40(db);
+        *keep = box && box->entries.size() == before;
+        return made;
+    }, &e);
+    if (!ok && !e.isEmpty())
+        ADD_FAILURE() << e.toStdString();
+    return ok;
 }
 
 QString writeBook(const QTemporaryDir& dir, const std::vector<excel::SheetData>& sheets, const QString& fileName)

@@ -176,6 +176,45 @@ bool KeptDatabases::copyTo(db::Db& db, const db::ConnectionSettings& settings, c
     });
 }
 
+bool isEmptyTestDatabase(db::Db& db)
+{
+    if (db.engine() == db::Engine::SQLite)
+        return QDir(db.settings().dataFolder).isEmpty(QDir::Files | QDir::NoDotAndDotDot);
+    const QVariant n = db.scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%' "
+                                                "AND nspname NOT IN ('public', 'information_schema')"));
+    return n.isValid() && n.toLongLong() == 0;
+}
+
+bool MadeOnce::apply(db::Db& db, const std::function<bool(bool* keep)>& make, QString* error)
+{
+    const int motor = db.engine() == db::Engine::PostgreSQL ? 1 : 0;
+    const bool empty = isEmptyTestDatabase(db);
+    if (empty && m_kept[motor]) {
+        if (m_kept[motor]->copyTo(db, db.settings(), m_current[motor], error))
+            return true;
+        *error = QStringLiteral("copy of a kept fixture: ") + *error;
+        return false;
+    }
+    bool keep = true;
+    if (!make(&keep))
+        return false;
+    m_never = m_never || !keep;
+    if (!empty || m_never)
+        return true;
+    const QString current = db.currentDatabase();
+    QString e;
+    m_kept[motor] = KeptDatabases::keep(db, db.settings(), current, &e);
+    if (m_kept[motor]) {
+        m_current[motor] = current;
+        return true;
+    }
+    // Not kept: the next test makes its own, unless this one lost its database.
+    if (db.currentDatabase().compare(current, Qt::CaseInsensitive) == 0)
+        return true;
+    *error = QStringLiteral("fixture kept: ") + e;
+    return false;
+}
+
 void dropKeptDatabases()
 {
     KeptTemplates& t = keptTemplates();
