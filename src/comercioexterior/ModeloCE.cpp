@@ -382,6 +382,15 @@ void ModeloCE::cambiaNumRegIdTribDestinatario()
                                kTituloCE);
 }
 
+void ModeloCE::cambiaCurpEmisor()
+{
+    QString& curp = m_textos[QStringLiteral("txtECurp")];
+    if (curp.trimmed().size() != 12)
+        return;
+    ui::messages().warning(QStringLiteral("No debe de ir la CURP cuando la Longitud es de 12 Caracteres."), kTituloCE);
+    curp.clear();
+}
+
 void ModeloCE::aplicaDomicilio(const QString& p, const std::optional<ListasDomicilio>& l)
 {
     if (!l)

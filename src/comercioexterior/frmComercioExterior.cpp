@@ -209,6 +209,9 @@ void frmComercioExterior::construir()
     connect(lista(QStringLiteral("Cmbmercfrac")), &QComboBox::activated, this, regla([this] { m_modelo.cambiaFraccion(); }));
     connect(texto(QStringLiteral("TxtDNumRegIdTrib")), &QLineEdit::textEdited, this,
             regla([this] { m_modelo.cambiaNumRegIdTribDestinatario(); }));
+    // Checked when the entry is finished, not on every key: a CURP passes
+    // through twelve characters on its way to eighteen.
+    connect(texto(QStringLiteral("txtECurp")), &QLineEdit::editingFinished, this, regla([this] { m_modelo.cambiaCurpEmisor(); }));
     connect(texto(QStringLiteral("txtECodigoPostal")), &QLineEdit::textEdited, this, regla([this] { m_modelo.buscaCPEmisor(); }));
     connect(texto(QStringLiteral("TxtDCodigoPostal")), &QLineEdit::textEdited, this, regla([this] { m_modelo.buscaCPDestinatario(); }));
     texto(QStringLiteral("txtECodigoPostal"))->installEventFilter(this);
