@@ -187,9 +187,12 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelarRetencion(const SolicitudCa
                                    s.soapAction, s.endpoint, kIntentosCancelacionAteb, enviado, &r.mensaje);
     r.statusHttp = enviado.statusHttp;
     if (!respondio) {
-        // The withholding road words a missing account without the product.
+        // The withholding road words a missing account without the product,
+        // and a request that got no answer as an answer it could not read.
         if (r.mensaje == stamping::kMsgSinCuentaAteb)
             r.mensaje = kMsgSinCuentaCancelacionRetencion;
+        else if (enviado.http.httpStatus == 0)
+            r.mensaje = kMsgErrorCancelacionRetencion + enviado.mensaje;
         return r;
     }
     // Whatever the status, the body is read: a refusal may come in it.
@@ -205,17 +208,21 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelarRetencion(const SolicitudCa
         r.mensaje = mensajes.value(l.codigo);
         // Only a cancellation carries its acknowledgement: it backs the mark.
         // What is kept is the whole answer as read, the SAT's acuse inside it.
+        // A refusal leaves the stored acuse as it was.
         if (l.codigo == QLatin1String("201") || l.codigo == QLatin1String("202"))
             r.acuse = BytesDeAcuse(l.texto);
+        else
+            r.acuseSinCambio = true;
         return r;
     }
     if (!l.resultado.trimmed().isEmpty()) {
         r.respondio = true;
         r.codigo = QStringLiteral("500");
         r.mensaje = QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") + l.resultado;
+        r.textoAcuse = l.texto;
         return r;
     }
-    r.mensaje = QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico NUV: Detalles: ") + l.texto;
+    r.mensaje = kMsgErrorCancelacionRetencion + l.texto;
     if (enviado.http.httpStatus != 200)
         r.mensaje += QStringLiteral("\r\n") + enviado.mensaje;
     return r;

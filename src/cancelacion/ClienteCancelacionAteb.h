@@ -25,6 +25,10 @@ inline const QString kAjusteNsCancelacionRetencionesAteb = QStringLiteral("AtebW
 // A withholding cancellation without the company's PAC account.
 inline const QString kMsgSinCuentaCancelacionRetencion =
     QStringLiteral("Debe especificar usuario y contraseña para timbrado");
+// A withholding cancellation whose answer names no known outcome (none at all
+// when the request never reached the PAC); the details follow.
+inline const QString kMsgErrorCancelacionRetencion =
+    QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico NUV: Detalles: ");
 inline const QString kNsCancelacionRetencionesAtebPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/cancelaret/");
 inline const QString kNsCancelacionAtebPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/cancelaservices");
 inline const QString kUrlServiciosCancelacionAtebPorOmision =

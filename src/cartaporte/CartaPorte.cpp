@@ -558,14 +558,15 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
         e.atributo(QStringLiteral("PesoGuiaIdentificacion"), fijo(numero(g, "PesoGuiaIdentificacion"), 3));
         m.hijos << e;
     }
-    for (const Fila &c : filas(QStringLiteral("Cantidad, IDOrigen, IDDestino, CveTransporte"), QStringLiteral("CP2_M_MERCANCIACANTIDADTRANSPORTA"),
+    // The stored transport key stays out: a document carries one means of
+    // transport, so the SAT does not ask for CvesTransporte.
+    for (const Fila &c : filas(QStringLiteral("Cantidad, IDOrigen, IDDestino"), QStringLiteral("CP2_M_MERCANCIACANTIDADTRANSPORTA"),
                                QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercCantTransp"), p)) {
         ElementoCP e{n("CantidadTransporta"), {}, {}};
         const QString dc = donde + QStringLiteral(", cantidad transportada");
         e.atributo(QStringLiteral("Cantidad"), fijo(numero(c, "Cantidad"), 6));
         requerido(e, QStringLiteral("IDOrigen"), texto(c, "IDOrigen").trimmed(), dc);
         requerido(e, QStringLiteral("IDDestino"), texto(c, "IDDestino").trimmed(), dc);
-        e.opcional(QStringLiteral("CvesTransporte"), texto(c, "CveTransporte").trimmed());
         m.hijos << e;
     }
     if (m_tipo == u"Maritimo") {

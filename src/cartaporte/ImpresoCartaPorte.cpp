@@ -301,12 +301,13 @@ void ganchosMercancias(Report &r, db::Db &db, const std::shared_ptr<Hijos> &hijo
                                deLaPartida + QStringLiteral("PARTIDAMERCCANTTRANSP"), {partida});
         adjuntar(ctx.control(QStringLiteral("SubCantidadTransporta")), h(QStringLiteral("ArSubCantidadTransporta")), cantidades);
 
-        // The goods detail belongs to maritime transport only.
+        // The goods detail belongs to maritime transport only; a goods line
+        // has one, the first row, as the complement carries it.
         Filas detalle;
         if (texto(ctx.value(QStringLiteral("TipoCartaPorte"))) == QLatin1String("Maritimo"))
             detalle = filas(db, QStringLiteral("UnidadPesoMerc, PesoBruto, PesoNeto, PesoTara, NumPiezas"),
-                            QStringLiteral("CP2_M_MERCANCIADETALLEMERCANCIA"), d, deLaPartida + QStringLiteral("PARTIDAMERCANCIA"),
-                            {partida});
+                            QStringLiteral("CP2_M_MERCANCIADETALLEMERCANCIA"), d,
+                            deLaPartida + QStringLiteral("PARTIDAMERCANCIA LIMIT 1"), {partida});
         adjuntar(ctx.control(QStringLiteral("SubDetalleMercancia")), h(QStringLiteral("ArSubDetalleMercancia")), detalle);
     });
 }

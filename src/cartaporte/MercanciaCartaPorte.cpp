@@ -304,7 +304,7 @@ QStringList ListaNumPedimento(db::Db &db, const QDate &validacion, const QString
         p << patente;
     }
     QStringList out;
-    db::Query q = db.query(sql + QStringLiteral(" ORDER BY C_ADUANA, PATENTE, CANTIDAD"), p);
+    db::Query q = db.query(sql, p);
     while (q.next())
         out << q.text(QStringLiteral("C_ADUANA")).trimmed() + QStringLiteral("  ") + q.text(QStringLiteral("PATENTE")).trimmed() +
                    QStringLiteral("  ") + anio.right(1) + q.text(QStringLiteral("CANTIDAD")).trimmed();
@@ -537,8 +537,8 @@ QList<QStringList> CapturaMercancia::Filas(ListaMercancia l, qint64 partida)
     const DefLista d = defLista(l);
     QList<QStringList> out;
     if (l == ListaMercancia::Cantidad) {
-        // Every staged row shows, with the transport's description when the
-        // catalogue has it.
+        // Every staged row shows, with the transport's description right
+        // after its key when the catalogue has it.
         db::Query q = m_db.query(
             QStringLiteral("SELECT CT.PARTIDAMERCCANTTRANSP, CT.CANTIDAD, CT.IDORIGEN, CT.IDDESTINO, CT.CVETRANSPORTE, "
                            "CAT.DESCRIPCION FROM TEMP_CP2_M_MERCANCIACANTIDADTRANSPORTA CT LEFT JOIN CAT_TRANSPORTE_CP CAT "
@@ -550,7 +550,7 @@ QList<QStringList> CapturaMercancia::Filas(ListaMercancia l, qint64 partida)
             const QString desc = q.text(QStringLiteral("DESCRIPCION"));
             out << QStringList{q.text(QStringLiteral("PARTIDAMERCCANTTRANSP")), num(q, QStringLiteral("CANTIDAD")).toString(6),
                                q.text(QStringLiteral("IDORIGEN")), q.text(QStringLiteral("IDDESTINO")),
-                               desc.isEmpty() ? clave : clave + u' ' + desc};
+                               clave + desc};
         }
         return out;
     }

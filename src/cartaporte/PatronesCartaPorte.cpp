@@ -33,7 +33,6 @@ const QStringList &ExpresionesRegulares()
         QStringLiteral("^([^|]{11,15})$"),
         QStringLiteral("^([^|]{5,20})$"),
         QStringLiteral("^([a-f0-9A-F]{8}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{12})$"),
-        QStringLiteral("^([^|]{7,30})$"),
     };
     return p;
 }

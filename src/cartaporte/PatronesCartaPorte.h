@@ -27,10 +27,9 @@ enum SlotPatron {
     kPatronMatriculaContenedor = 18,
     kPatronPrecinto = 19,
     kPatronUUID = 20,
-    kPatronMatriculaEmbarcacion = 21,
 };
 
-// The patterns by slot, 0 to 21.
+// The patterns by slot, 0 to 20.
 const QStringList &ExpresionesRegulares();
 
 // True when the value is empty or the whole of it matches the pattern

@@ -142,7 +142,7 @@ QByteArray ArmarArchivoNota32(db::Db &db, TipoNota tipo, const QString &serieArg
     // Debit notes and stamped credit notes close with the receiver's addenda.
     if (tipo == TipoNota::Cargo || timbrada) {
         QByteArray addenda, final;
-        if (!cfdi40::GenerarXMLAddenda(db, serie, folio, &addenda, &e) || !cfdi40::UnirAddenda(bytes, addenda, doc, &final, &e)) {
+        if (!cfdi40::GenerarXMLAddenda(db, serie, folio, &addenda, &e, cfdi40::EscritorAddenda::Nota32) || !cfdi40::UnirAddenda(bytes, addenda, doc, &final, &e)) {
             if (error)
                 *error = e;
             return {};

@@ -22,6 +22,8 @@ enum class Formato { UnTab, TresTabs, AlMargen, Generico };
 // are free addenda.
 Formato formatoDe(const QString &nombre, EscritorAddenda escritor)
 {
+    if (escritor == EscritorAddenda::Nota32)
+        return Formato::Generico;
     if (escritor == EscritorAddenda::Pagos10
         && (nombre == u"COMPLEMENTO_SANOFI" || nombre == u"PEMEX" || nombre == u"LOREAL"))
         return Formato::Generico;
@@ -120,8 +122,12 @@ bool GenerarXMLAddenda(db::Db &db, const QString &serieArg, qint32 folio, QByteA
     if (!db.tableExists(QStringLiteral("ADDENDA")))
         return true;
     // NULL names are not selected; NULL fields read as empty text.
-    db::Query q = db.query(QStringLiteral("SELECT NOMBREADDENDA, NOMCAMPO, VALORCAMPO FROM ADDENDA WHERE SERIE = ? AND FOLIO = ? "
-                                          "AND NOMBREADDENDA <> 'LIVERPOOL' ORDER BY PARTIDA"),
+    // The 3.x notes know no receivers: every row of the note is a field of
+    // one free addenda titled by the first row's name.
+    const bool nota32 = escritor == EscritorAddenda::Nota32;
+    db::Query q = db.query(QStringLiteral("SELECT NOMBREADDENDA, NOMCAMPO, VALORCAMPO FROM ADDENDA WHERE SERIE = ? AND FOLIO = ? ") +
+                               (nota32 ? QString() : QStringLiteral("AND NOMBREADDENDA <> 'LIVERPOOL' ")) +
+                               QStringLiteral("ORDER BY PARTIDA"),
                            {serie, folio});
     if (!q.ok()) {
         *error = QStringLiteral("No se pudieron leer las addendas del documento %1: %2").arg(doc, q.error());
@@ -129,7 +135,7 @@ bool GenerarXMLAddenda(db::Db &db, const QString &serieArg, qint32 folio, QByteA
     }
     QList<Bloque> bloques;
     while (q.next()) {
-        const QString nombre = q.text("NOMBREADDENDA");
+        const QString nombre = nota32 && !bloques.isEmpty() ? bloques.first().nombre : q.text("NOMBREADDENDA");
         auto it = std::find_if(bloques.begin(), bloques.end(), [&](const Bloque &b) { return b.nombre == nombre; });
         if (it == bloques.end())
             it = bloques.insert(bloques.end(), Bloque{nombre, {}});

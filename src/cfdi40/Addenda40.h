@@ -21,8 +21,9 @@ namespace nuv::cfdi40 {
 // when the rows cannot be read, a free addenda's title or field is not an XML
 // name, or a receiver's stored lines are not well-formed XML.
 // The writer whose file gets the lines: the 3.3 payment receipt's recognises
-// fewer receivers (see Addenda40.cpp).
-enum class EscritorAddenda { Comprobante, Pagos10 };
+// fewer receivers (see Addenda40.cpp); the 3.x notes' put every row, LIVERPOOL
+// included, into one free addenda under the first row's name.
+enum class EscritorAddenda { Comprobante, Pagos10, Nota32 };
 
 bool GenerarXMLAddenda(db::Db &db, const QString &serie, qint32 folio, QByteArray *lineas, QString *error,
                        EscritorAddenda escritor = EscritorAddenda::Comprobante);

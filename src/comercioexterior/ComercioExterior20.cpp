@@ -94,6 +94,16 @@ public:
                                  {estado}, nombre, "C_LOCALIDAD", "C_DESCRIPCION"),
                        2);
     }
+    // The issuer's locality is the one its postal code lies in, within its
+    // state: the postal code, state and locality then agree in c_CodigoPostal.
+    QString localidadDelCP(const QString& cp, const QString& estado)
+    {
+        if (cp.trimmed().isEmpty() || estado.isEmpty())
+            return {};
+        db::Query q = consulta(QStringLiteral("SELECT C_LOCALIDAD FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL=? AND C_ESTADO=?"),
+                               {rellena(cp.trimmed(), 5), estado});
+        return q.next() ? rellena(q.text(QStringLiteral("C_LOCALIDAD")).trimmed(), 2) : QString();
+    }
     QString colonia(const QString& nombre, const QString& cp)
     {
         return rellena(porNombre(QStringLiteral("SELECT CLAVECOLONIA, DESCOLONIA FROM CAT_COLONIA WHERE CLAVECP=? "
@@ -105,7 +115,7 @@ public:
     // One address. Mexican: state, municipality, locality and colony as
     // the keys of their stored names; elsewhere the texts, the state as the
     // key of the country's state the name gives, else the name itself.
-    DomicilioCE20 domicilio(const QString& parte, const QStringList& v, const QString& pais)
+    DomicilioCE20 domicilio(const QString& parte, const QStringList& v, const QString& pais, bool emisor = false)
     {
         DomicilioCE20 d;
         d.calle = limpio(v[0]);
@@ -119,7 +129,10 @@ public:
         if (pais == u"MEX") {
             d.estado = estado(v[7], pais);
             d.municipio = municipio(v[6], d.estado);
-            d.localidad = localidad(v[4], d.estado);
+            if (emisor)
+                d.localidad = v[4].trimmed().isEmpty() ? QString() : localidadDelCP(d.codigoPostal, d.estado);
+            else
+                d.localidad = localidad(v[4], d.estado);
             d.colonia = colonia(v[3], d.codigoPostal);
         } else {
             d.colonia = limpio(v[3]);
@@ -201,10 +214,10 @@ void ComercioExterior20::emitir(cfdi40::Salida& s) const
     EmitirDomicilioCE(s, u"cce20:Domicilio", emisor, true);
     s.cerrar();
 
-    if (propietario) {
+    for (const PropietarioCE20& p : propietarios) {
         s.abrir(u"cce20:Propietario");
-        s.atributo(u"NumRegIdTrib", propietario->numRegIdTrib);
-        s.atributo(u"ResidenciaFiscal", propietario->residenciaFiscal);
+        s.atributo(u"NumRegIdTrib", p.numRegIdTrib);
+        s.atributo(u"ResidenciaFiscal", p.residenciaFiscal);
         s.cerrar();
     }
 
@@ -213,12 +226,12 @@ void ComercioExterior20::emitir(cfdi40::Salida& s) const
     EmitirDomicilioCE(s, u"cce20:Domicilio", receptor, true);
     s.cerrar();
 
-    if (destinatario) {
+    for (const DestinatarioCE20& d : destinatarios) {
         s.abrir(u"cce20:Destinatario");
-        s.opcional(u"NumRegIdTrib", destinatario->numRegIdTrib);
-        s.opcional(u"Nombre", destinatario->nombre);
-        if (destinatario->domicilio)
-            EmitirDomicilioCE(s, u"cce20:Domicilio", *destinatario->domicilio, true);
+        s.opcional(u"NumRegIdTrib", d.numRegIdTrib);
+        s.opcional(u"Nombre", d.nombre);
+        if (d.domicilio)
+            EmitirDomicilioCE(s, u"cce20:Domicilio", *d.domicilio, true);
         s.cerrar();
     }
 
@@ -289,16 +302,7 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
     c.emisor = L.domicilio(QStringLiteral("Emisor"),
                            columnas(h, "E", {"CALLE", "NUMEXTERIOR", "NUMINTERIOR", "COLONIA", "LOCALIDAD", "REFERENCIA",
                                              "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"}),
-                           L.paisPorNombre(h.text(QStringLiteral("EPAIS"))));
-
-    const QString pNum = limpio(h.text(QStringLiteral("PNUMREGIDTRIB")));
-    const QString pRes = h.text(QStringLiteral("PRESIDENCIAFISCAL"));
-    if (!pNum.isEmpty() && !pRes.trimmed().isEmpty()) {
-        const QString k = L.paisPorNombre(pRes);
-        if (k.isEmpty())
-            L.error(QStringLiteral("Comercio Exterior: la Residencia Fiscal del Propietario no está en el catálogo."));
-        c.propietario = PropietarioCE20{pNum, k};
-    }
+                           L.paisPorNombre(h.text(QStringLiteral("EPAIS"))), true);
 
     c.receptorNumRegIdTrib = limpio(h.text(QStringLiteral("RNUMREGIDTRIB")));
     c.receptor = L.domicilio(QStringLiteral("Receptor"),
@@ -306,19 +310,36 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
                                                "REFERENCIA", "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"}),
                              L.paisPorClave(h.text(QStringLiteral("RPAIS")).trimmed()));
 
-    DestinatarioCE20 d;
-    d.numRegIdTrib = limpio(h.text(QStringLiteral("DNUMREGIDTRIB")));
-    d.nombre = limpio(h.text(QStringLiteral("DNOMBRE")));
-    const QStringList dv = columnas(h, "D", {"CALLE", "NUMEROEXTERIOR", "NUMEROINTERIOR", "COLONIA", "LOCALIDAD",
-                                             "REFERENCIA", "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"});
-    const bool conDomicilio = !dv[0].trimmed().isEmpty() && !dv[8].trimmed().isEmpty();
-    if (conDomicilio)
-        d.domicilio = L.domicilio(QStringLiteral("Destinatario"), dv, L.paisPorNombre(h.text(QStringLiteral("DPAIS"))));
-    if (!d.numRegIdTrib.isEmpty() || !d.nombre.isEmpty() || conDomicilio)
-        c.destinatario = d;
+    // Header, issuer and receiver come from the first row; every row of the
+    // document gives its owner and its addressee.
+    do {
+        const QString pNum = limpio(h.text(QStringLiteral("PNUMREGIDTRIB")));
+        const QString pRes = h.text(QStringLiteral("PRESIDENCIAFISCAL"));
+        if (!pNum.isEmpty() && !pRes.trimmed().isEmpty()) {
+            // A residence of no known country leaves the owner out; a transfer
+            // of third parties' goods (motive 05) cannot go without one.
+            const QString k = L.paisPorNombre(pRes);
+            if (!k.isEmpty())
+                c.propietarios.append(PropietarioCE20{pNum, k});
+            else if (c.motivoTraslado == u"05")
+                L.error(QStringLiteral("Comercio Exterior: la Residencia Fiscal del Propietario no está en el catálogo."));
+        }
 
-    // Goods in line order; their descriptions follow the identifier, so two
-    // goods sharing one would mix theirs.
+        DestinatarioCE20 d;
+        d.numRegIdTrib = limpio(h.text(QStringLiteral("DNUMREGIDTRIB")));
+        d.nombre = limpio(h.text(QStringLiteral("DNOMBRE")));
+        const QStringList dv = columnas(h, "D", {"CALLE", "NUMEROEXTERIOR", "NUMEROINTERIOR", "COLONIA", "LOCALIDAD",
+                                                 "REFERENCIA", "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"});
+        const bool conDomicilio = !dv[0].trimmed().isEmpty() && !dv[8].trimmed().isEmpty();
+        if (conDomicilio)
+            d.domicilio = L.domicilio(QStringLiteral("Destinatario"), dv, L.paisPorNombre(h.text(QStringLiteral("DPAIS"))));
+        if (!d.numRegIdTrib.isEmpty() || !d.nombre.isEmpty() || conDomicilio)
+            c.destinatarios.append(d);
+    } while (h.next());
+
+    // Goods in line order; their descriptions follow the identifier, so
+    // goods sharing one each carry all of them. One good twice (the same
+    // identifier and fraction) the SAT refuses.
     db::Query m = L.consulta(QStringLiteral("SELECT NOIDENTIFICACION, FRACCIONARANCELARIA, CANTIDADADUANA, UNIDADADUANA, "
                                             "VALORUNITARIOADUANA, VALORDOLARES FROM COMERCIOEXTERIORMERCANCIA "
                                             "WHERE SERIE=? AND FOLIO=? ORDER BY PARTIDA"),
@@ -330,13 +351,14 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
         g.unidadAduana = limpio(m.text(QStringLiteral("UNIDADADUANA")));
         if (g.noIdentificacion.isEmpty())
             falta(QStringLiteral("NoIdentificacion de una mercancía"));
-        else if (vistos.contains(g.noIdentificacion))
-            L.error(QStringLiteral("Comercio Exterior: dos mercancías comparten el NoIdentificacion \"%1\"; sus descripciones "
-                                   "específicas se mezclarían.")
-                        .arg(g.noIdentificacion));
-        vistos << g.noIdentificacion;
         if (g.unidadAduana != u"99")
             g.fraccionArancelaria = limpio(m.text(QStringLiteral("FRACCIONARANCELARIA")));
+        const QString par = g.noIdentificacion + QChar(u'|') + g.fraccionArancelaria;
+        if (!g.noIdentificacion.isEmpty() && vistos.contains(par))
+            L.error(QStringLiteral("Comercio Exterior: dos mercancías repiten el NoIdentificacion \"%1\" con la misma "
+                                   "FraccionArancelaria.")
+                        .arg(g.noIdentificacion));
+        vistos << par;
         auto valor = [&](const char* col, const QString& campo) -> std::optional<Decimal> {
             if (m.isNull(QString::fromLatin1(col)))
                 return std::nullopt;
@@ -350,7 +372,8 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
         g.valorUnitarioAduana = g.unidadAduana == u"99" ? std::optional<Decimal>(Decimal())
                                                          : valor("VALORUNITARIOADUANA", QStringLiteral("ValorUnitarioAduana"));
         const auto dol = valor("VALORDOLARES", QStringLiteral("ValorDolares"));
-        if (!dol)
+        // A service (unit 99) is worth nothing in dollars, stored or not.
+        if (!dol && g.unidadAduana != u"99")
             L.error(QStringLiteral("Comercio Exterior: falta el campo ValorDolares de la mercancía \"%1\".").arg(g.noIdentificacion));
         g.valorDolares = dol.value_or(Decimal());
         // Goods valued at nothing in customs (unit 99 among them) are worth
@@ -373,17 +396,15 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
         const QString id = limpio(ds.text(QStringLiteral("NOIDENTIFICACION")));
         DescripcionCE20 x{limpio(ds.text(QStringLiteral("MARCA"))), limpio(ds.text(QStringLiteral("MODELO"))),
                           limpio(ds.text(QStringLiteral("SUBMODELO"))), limpio(ds.text(QStringLiteral("NUMEROSERIE")))};
-        if (x.marca.isEmpty())
-            L.error(QStringLiteral("Comercio Exterior: falta la Marca de una descripción específica de \"%1\".").arg(id));
+        // A description of no good of the document has nowhere to go.
         bool puesta = false;
         for (MercanciaCE20& g : c.mercancias)
             if (g.noIdentificacion == id) {
                 g.descripciones.append(x);
                 puesta = true;
             }
-        if (!puesta)
-            L.error(QStringLiteral("Comercio Exterior: la descripción específica de \"%1\" no corresponde a ninguna mercancía.")
-                        .arg(id));
+        if (puesta && x.marca.isEmpty())
+            L.error(QStringLiteral("Comercio Exterior: falta la Marca de una descripción específica de \"%1\".").arg(id));
     }
     if (e->size() > antes)
         return std::nullopt;

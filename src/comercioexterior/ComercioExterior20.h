@@ -52,10 +52,10 @@ struct ComercioExterior20 {
     Decimal tipoCambioUSD, totalUSD;
     QString curp;
     DomicilioCE20 emisor;
-    std::optional<PropietarioCE20> propietario;
+    QList<PropietarioCE20> propietarios;
     QString receptorNumRegIdTrib;
     DomicilioCE20 receptor;
-    std::optional<DestinatarioCE20> destinatario;
+    QList<DestinatarioCE20> destinatarios;
     QList<MercanciaCE20> mercancias;
 
     // Node and segment in one walk.

@@ -85,6 +85,9 @@ public:
     void cambiaCertificadoOrigen();
     void cambiaMotivoTraslado();
     void cambiaNumRegIdTribDestinatario();
+    // A CURP of twelve characters is an RFC typed in the wrong box: refused
+    // with a warning and emptied (run once the entry is finished).
+    void cambiaCurpEmisor();
     // Postal-code look-ups of the issuer and of the recipient.
     void buscaCPEmisor();
     void buscaCPDestinatario();

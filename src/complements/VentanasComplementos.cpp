@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,14 +97,29 @@ QComboBox *lista(const char *nombre, const QStringList &entradas)
     return c;
 }
 
-// Typed letters go in upper case.
+class FiltroMayusculas final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::KeyPress)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(ev);
+        const QString t = k->text();
+        if (t.isEmpty() || !t.at(0).isPrint() || t.toUpper() == t
+            || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        static_cast<QLineEdit *>(o)->insert(t.toUpper());
+        return true;
+    }
+};
+
+// Typed letters go in upper case; pasted text keeps its own.
 void enMayusculas(QLineEdit *e)
 {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-        const int pos = e->cursorPosition();
-        e->setText(t.toUpper());
-        e->setCursorPosition(pos);
-    });
+    e->installEventFilter(new FiltroMayusculas(e));
 }
 
 int filaElegida(QTableWidget *g)
@@ -651,6 +667,9 @@ frmComplementoIEDU::frmComplementoIEDU(db::Db &db, QWidget *parent) : QWidget(pa
     v->addLayout(abajo);
     connect(cmdAceptar, &QPushButton::clicked, this, &frmComplementoIEDU::agregar);
     connect(cmdCancelar, &QPushButton::clicked, this, &frmComplementoIEDU::cancelar);
+    const QList<QWidget *> orden{cmdAceptar, cmdCancelar, txtVersion, TxtNomAlm, CmbNEducativo, TxtCurp, TxtRfcPago, TxtAutRtvoe};
+    for (qsizetype i = 1; i < orden.size(); ++i)
+        setTabOrder(orden[i - 1], orden[i]);
     cmdAceptar->setFocus();
 }
 

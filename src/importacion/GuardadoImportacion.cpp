@@ -185,13 +185,19 @@ struct Guardador {
                 controles << f.control;
             }
             clavePartida = f.partida;
-            if (!f.fechaPedimento.isEmpty()) {
+            // A customs row for each sheet row whose full number the checks
+            // accepted or composed; its parts are kept as given.
+            const QString pedimento = f.noPedimentoConcatenado.trimmed();
+            if (pedimento.size() == 21) {
                 lines::AduanaLinea a;
                 a.articulo = lineas.last().articulo;
                 a.fecha = FechaPedimento(f.fechaPedimento);
                 a.aduana = revision.descripcionAduana(f.aduana);
-                a.patente = f.patente.trimmed();
-                a.numPedimento = f.noPedimento.trimmed();
+                if (a.aduana.isEmpty())
+                    a.aduana = revision.descripcionAduana(pedimento.mid(4, 2));
+                a.patente = f.fechaPedimento.isEmpty() ? QString() : f.patente.trimmed();
+                a.numPedimento = f.fechaPedimento.isEmpty() ? QString() : f.noPedimento.trimmed();
+                a.numeroCompleto = pedimento;
                 lineas.last().aduanas << a;
             }
         }

@@ -43,7 +43,7 @@ void generarNota32(db::Db &db, const ContextoImportacion &ctx, const TipoImporta
         r.estado << QStringLiteral("Documento Generado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
                         QString::number(d.folio);
     else
-        r.estado << QStringLiteral("Error: ") + d.serie + QLatin1Char(' ') + QString::number(d.folio) +
+        r.estado << QStringLiteral("Error: ") + d.serie + QString::number(d.folio) +
                         QStringLiteral(": ") + d.detalle;
 }
 
@@ -73,7 +73,7 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
                     continue;
                 d.generado = false;
                 d.detalle = (d.detalle.isEmpty() ? QString() : d.detalle + QLatin1Char(' ')) + e;
-                r.estado << QStringLiteral("Error: ") + d.serie + QLatin1Char(' ') + QString::number(d.folio) +
+                r.estado << QStringLiteral("Error: ") + d.serie + QString::number(d.folio) +
                                 QStringLiteral(": ") + e;
             }
         }
@@ -174,8 +174,7 @@ QString ResultadoImportacion::resumen() const
         return t;
     t += QLatin1Char('\n') + QStringLiteral("Total Documentos Erroneos:") + cuenta(lote.totalMalRegistrados) +
          QLatin1Char('\n') + QStringLiteral("Total Documentos Registrados: ") + cuenta(lote.totalRegistrados) +
-         QLatin1Char('\n') + QStringLiteral("Total Documentos Timbrados: ") + cuenta(timbrados) + QLatin1Char('\n') +
-         QStringLiteral("Mensaje de error:") + QLatin1Char('\n') +
+         QLatin1Char('\n') + QStringLiteral("Mensaje de error:") + QLatin1Char('\n') +
          (lote.mensaje.isEmpty() ? kMsgSinErrores : lote.mensaje.join(QLatin1Char('\n')));
     if (reanudados > 0)
         t += QLatin1Char('\n') + kMsgReanudados + QString::number(reanudados);

@@ -553,7 +553,7 @@ struct LibroImportacion::Datos {
             const Cell &folio = renglon.celda(QStringLiteral("FOLIO"));
             qint64 numero = 0;
             if (!folio.isEmpty() && !leeFolio(folio, &numero)) {
-                ui::messages().info(kMsgErrorLectura, kTituloDocumentos);
+                ui::messages().info(kMsgErrorLectura, perfil.tituloErrorLectura);
                 aviso(kMsgErrorLectura + QStringLiteral(" (renglón %1: el folio \"%2\" no es un número entero).")
                                              .arg(i + 2)
                                              .arg(folio.toText()));
@@ -575,7 +575,7 @@ struct LibroImportacion::Datos {
         if (!completa)
             return false;
         if (i == 0) {
-            ui::messages().info(kMsgSinRegistros, QStringLiteral("NUVCFDIM"));
+            ui::messages().info(kMsgSinRegistros, perfil.tituloSinRegistros);
             aviso(kMsgSinRegistros);
             return false;
         }

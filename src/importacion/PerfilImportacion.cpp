@@ -115,6 +115,8 @@ PerfilImportacion crearNotasAnterior()
                       {QStringLiteral("METODOPAGO"), QStringLiteral("No tiene Método de Pago,")}};
     p.clavesSat = false;
     p.paisOmision = QStringLiteral("MEXICO");
+    p.tituloSinRegistros = QStringLiteral("NUVFAC");
+    p.tituloErrorLectura = QStringLiteral("Importaciòn de Notas de Crèdito");
     // The layout's currency is a letter: P pesos, D dollars, U USD, E euros.
     p.monedasNacionales = {QStringLiteral("P")};
     p.addenda = actual.addenda;

@@ -57,6 +57,10 @@ struct PerfilImportacion {
     // 3.x layouts carry plain texts that are stored as written.
     bool clavesSat = true;
     QString paisOmision = QStringLiteral("MEX");
+    // Titles of the boxes that say the document sheet has no rows and that
+    // one of its rows could not be read.
+    QString tituloSinRegistros = QStringLiteral("NUVCFDIM");
+    QString tituloErrorLectura = kTituloDocumentos;
     QStringList monedasNacionales{QStringLiteral("MXN")}; // rate 1 when none is given
     HojaSatelite infoGlobal;
     HojaSatelite addenda;

@@ -201,27 +201,30 @@ QString RevisionImportacion::validarDocumentoCatalogos(FilaDocumento &f)
     if (!f.regimenFiscalReceptor.trimmed().isEmpty() && m->clave(f.regimenFiscalReceptor, kCatRegimenFiscal).isEmpty())
         r += QStringLiteral("El Regimen Fiscal Receptor no es Valido, ");
 
-    // Customs number: composed from its four parts, or given whole.
+    // Customs number: given whole (21 characters, kept as given), or
+    // composed from its four parts.
     const bool partes = !f.fechaPedimento.isEmpty();
     const QString concatenado = f.noPedimentoConcatenado.trimmed();
-    if (partes) {
+    if (concatenado.size() == 21) {
+        // The CFDI carries it as it is: it must have the SAT's form and name
+        // an office of the catalogue.
+        static const QRegularExpression forma(QStringLiteral("^[0-9]{2}  [0-9]{2}  [0-9]{4}  [0-9]{7}$"));
+        if (!forma.match(concatenado).hasMatch() || descripcionAduana(concatenado.mid(4, 2)).isEmpty())
+            r += QStringLiteral("El Numero de pedimento no es válido. ");
+        else
+            f.noPedimentoConcatenado = concatenado;
+    } else if (partes) {
         const QDate fecha = FechaPedimento(f.fechaPedimento);
         const QString aduana = descripcionAduana(f.aduana);
         if (fecha.isValid() && !aduana.isEmpty() && f.noPedimento.trimmed().size() == 7 && f.patente.trimmed().size() == 4) {
             const QString clave = lines::ClaveAduana(m->db, aduana);
-            const QString compuesto = fecha.toString(QStringLiteral("yy")) + QStringLiteral("  ") +
-                                      clave.rightJustified(2, QLatin1Char('0')) + QStringLiteral("  ") +
-                                      f.patente.trimmed() + QStringLiteral("  ") + f.noPedimento.trimmed();
-            if (concatenado.size() == 21 && concatenado != compuesto)
-                r += QStringLiteral("El Numero de pedimento no corresponde a su fecha, aduana, patente y número, ");
-            else
-                f.noPedimentoConcatenado = compuesto;
+            f.noPedimentoConcatenado = fecha.toString(QStringLiteral("yy")) + QStringLiteral("  ") +
+                                       clave.rightJustified(2, QLatin1Char('0')) + QStringLiteral("  ") + f.patente.trimmed() +
+                                       QStringLiteral("  ") + f.noPedimento.trimmed();
         } else {
             r += QStringLiteral("El Numero de pedimento no es válido, ");
         }
     } else if (!concatenado.isEmpty()) {
-        // The line's customs row needs the date, office, patent and number
-        // the number is made of.
         r += QStringLiteral("El Numero de pedimento no es válido. ");
     }
     return r;

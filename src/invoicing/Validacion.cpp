@@ -90,6 +90,10 @@ std::optional<Aviso> ValidarComercioExterior(db::Db &db, const DocumentoCaptura 
             return propio(QStringLiteral("El campo \"Exportacion\" debe ser 02."));
         if (d.rfc != entorno.rfcEmisor)
             return propio(QStringLiteral("El campo \"RFC Receptor\" debe ser Igual al RFC Emisor."));
+    } else if (d.rfc == entorno.rfcEmisor && d.rfc != QLatin1String("XEXX010101000")) {
+        // An invoice or credit note exports to someone else: only a transfer
+        // may name the issuer as its receiver.
+        return propio(QStringLiteral("El campo \"RFC Receptor\" debe ser Diferente al RFC Emisor."));
     }
     if (!entorno.cuentaPredialDialogo.isEmpty())
         return propio(QStringLiteral("No debe Existir Cuenta Predial, Cuando lleva un Complemento de Comercio Exterior."));

@@ -80,6 +80,8 @@ bool EditorAduanas::agregar()
     AduanaLinea f;
     if (VAduana != 0 && partidaDetA >= 0 && partidaDetA < filas.size())
         f = filas[partidaDetA];
+    // The number follows the parts the user edits.
+    f.numeroCompleto.clear();
     f.articulo = articulo;
     f.fecha = fecha;
     f.aduana = aduana.texto;

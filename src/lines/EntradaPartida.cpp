@@ -393,9 +393,13 @@ QList<AduanaLinea> AduanasEscalonadas(Captura c, QString* error)
             a.aduana = q.text(QStringLiteral("ADUANA"));
             a.patente = q.text(QStringLiteral("PATENTE"));
             // The office key sits between the year and the patent of the full number.
-            const QStringList partes = q.text(QStringLiteral("NOPEDIMENTOCONCATENADO")).split(QStringLiteral("  "));
+            const QString numero = q.text(QStringLiteral("NOPEDIMENTOCONCATENADO"));
+            const QStringList partes = numero.split(QStringLiteral("  "));
             if (partes.size() == 4)
                 a.claveAduana = partes[1];
+            // A number that the parts do not make (one imported whole) stays.
+            if (a.pedimentoConcatenado() != numero)
+                a.numeroCompleto = numero;
             return a;
         },
         error);

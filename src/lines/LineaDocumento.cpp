@@ -8,6 +8,8 @@ using text::Format;
 
 QString AduanaLinea::pedimentoConcatenado() const
 {
+    if (!numeroCompleto.isEmpty())
+        return numeroCompleto;
     const QString sep = QStringLiteral("  ");
     const QString anio = fecha.isValid() ? Format(fecha, QStringLiteral("YY")) : QString();
     return anio + sep + claveAduana + sep + patente + sep + numPedimento;

@@ -55,6 +55,9 @@ struct AduanaLinea {
     QString claveAduana; // C_ADUANA of that office (resolved when the row is accepted)
     QString patente;     // "0000" form
     QString numPedimento;
+    // The full number when it came whole (an imported workbook's), kept as
+    // given; empty when it is composed from the parts.
+    QString numeroCompleto;
     int control = 0; // staged row identity (TEMP_DATOSADUANALES); 0 when new
     int partida = 0;
     bool guardado() const { return partida > 0; }

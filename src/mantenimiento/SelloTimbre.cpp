@@ -125,7 +125,10 @@ std::optional<QString> RegenerarImagenQR(db::Db &db, const DocumentoRegenerable 
 {
     if (!d.timbrado)
         return QStringLiteral("El documento %1%2 no está timbrado: no tiene código QR.").arg(d.serie).arg(d.folio);
-    return stamping::GenerarQRDocumento(db, d.serie, d.folio);
+    // The tool's own message first, then what failed.
+    if (const auto fallo = stamping::GenerarQRDocumento(db, d.serie, d.folio))
+        return kMsgImagenCBB + QStringLiteral(": ") + *fallo;
+    return std::nullopt;
 }
 
 } // namespace nuv::mantenimiento

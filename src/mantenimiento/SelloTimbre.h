@@ -55,8 +55,10 @@ struct ResultadoTimbre {
 ResultadoTimbre RegenerarTimbre(db::Db &db, const QString &serie, qint32 folio, const QString &textoTimbre,
                                 const QString &rfcRegistro = {}, const QString &nombrePC = {});
 
+inline const QString kMsgImagenCBB = QStringLiteral("Error al generar imagen CBB");
+
 // The QR image of a stamped document rebuilt from its stored stamp and
-// amounts; the reason when it was not.
+// amounts; kMsgImagenCBB and the reason when it was not.
 std::optional<QString> RegenerarImagenQR(db::Db &db, const DocumentoRegenerable &d);
 
 } // namespace nuv::mantenimiento

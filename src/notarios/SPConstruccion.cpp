@@ -232,12 +232,13 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarSPConstruccion(db::Db& db, 
 
 void InstalaSPConstruccion()
 {
-    // Only a document that carries the complement takes the staged row.
+    // Every saved document takes what its capture staged, whatever its
+    // complement; the writers read the row only for this complement's code.
     invoicing::registrarGuardadoComplemento(
         QStringLiteral("SPConstruccion"),
-        [](db::Db& db, const invoicing::DocumentoCaptura&, const QString& serie, qint64 folio, const QString& codigo,
+        [](db::Db& db, const invoicing::DocumentoCaptura&, const QString& serie, qint64 folio, const QString&,
            const invoicing::EntornoGuardado& e, QString* error) {
-            if (codigo != kCodigoSPConstruccion || FolioTempSPConstruccion() == 0)
+            if (FolioTempSPConstruccion() == 0)
                 return true;
             return GuardarSPConstruccion(db, {FolioTempSPConstruccion(), e.usuario.trimmed()}, serie, folio, error);
         },

@@ -174,6 +174,7 @@ void frmFacturar_Pagos::construir()
     txtExportacion = CajaLista(generales, "txtExportacion", false);
     txtRegimenFiscalReceptor = CajaLista(generales, "txtRegimenFiscalReceptor", false);
     txtObservaciones = CajaTexto(generales, "txtObservaciones");
+    txtNumProyecto = CajaTexto(generales, "txtNumProyecto");
     txtConfirmacion = CajaTexto(generales, "txtConfirmacion");
     txtLugarExpedicion = CajaTexto(generales, "txtLugarExpedicion");
     txtRegimen = CajaTexto(generales, "txtRegimen");
@@ -189,6 +190,12 @@ void frmFacturar_Pagos::construir()
              {"Exportación:", txtExportacion}, {"Rég Fiscal Receptor:", txtRegimenFiscalReceptor},
              {"Observaciones:", txtObservaciones}})
         g->addRow(QString::fromUtf8(l), w);
+    // The project number of one customer installation: shown, never stored.
+    lblNumProyecto = new QLabel(QStringLiteral("N° Proyecto:"), generales);
+    lblNumProyecto->setObjectName(QStringLiteral("lblNumProyecto"));
+    g->insertRow(g->rowCount() - 1, lblNumProyecto, txtNumProyecto);
+    lblNumProyecto->setVisible(m_ctx.esClienteBALSIR);
+    txtNumProyecto->setVisible(m_ctx.esClienteBALSIR);
 
     // Receiver's address, folded at opening.
     {

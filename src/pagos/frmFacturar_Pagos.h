@@ -91,6 +91,8 @@ public:
         *TDBNTotalTrasBaseIVAEx, *TDBNMontoTotalPagos;
     QRadioButton *optNacional, *optExtranjero, *optBuscaPagoFolio, *optAgregaPagoUUID;
     QCheckBox *chkInfoCorvalo = nullptr;
+    QLabel *lblNumProyecto = nullptr;
+    QLineEdit *txtNumProyecto = nullptr;
     QCheckBox *chkTipoRelacion, *chckDetallado, *chkPagare, *chkServicio, *chkGarantia, *chkPromocion, *chkCupon;
     QLabel *lblTipoRelacion;
     QWidget *frmTipoRel;

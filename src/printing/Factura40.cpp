@@ -750,10 +750,10 @@ void ArFactura40::impuestosLocales()
     }
 }
 
-void ArFactura40::apilarImpuestosLocales(double separacionTotal)
+void ArFactura40::apilarImpuestosLocales(double separacionTotal, const QString& primera)
 {
-    // Each row under the one before it, the first under the ISR withheld row.
-    QString ancla = QStringLiteral("lblTituloIsrRet");
+    // Each row under the one before it, the first under `primera`.
+    QString ancla = primera;
     for (bool traslado : {true, false}) {
         const int n = filasLocales(traslado);
         for (int k = 1; k <= n; ++k) {

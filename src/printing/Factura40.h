@@ -106,10 +106,11 @@ protected:
     // Transferred, exempt and withheld federal taxes, their empty rows collapsed.
     void impuestosFederales(report::FormatContext& ctx);
 
-    // Local-tax rows from IMPLOCALES, and their stacking under the withheld
-    // ISR row with the total line `separacionTotal` twips under the last one.
+    // Local-tax rows from IMPLOCALES, and their stacking under `ancla` (the
+    // withheld ISR row) with the total line `separacionTotal` twips under the
+    // last one.
     void impuestosLocales();
-    void apilarImpuestosLocales(double separacionTotal = 100);
+    void apilarImpuestosLocales(double separacionTotal = 100, const QString& ancla = QStringLiteral("lblTituloIsrRet"));
 
     // The four controls of local-tax row k (1-based) of the transferred or
     // withheld block, and how many rows the design has.

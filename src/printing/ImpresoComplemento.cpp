@@ -273,6 +273,10 @@ std::optional<ResultadoImpresion> ImprimirComplemento40(db::Db& db, const QStrin
     }
 
     ServiciosImpresion s = servicios;
+    // The foreign-trade invoice and note head the page with the issuer's
+    // municipality as " DELEG. ..." and the RFC in three parts.
+    if (d->complemento.startsWith(QLatin1String("CExterior")))
+        s.emisor33 = true;
     const bool vistaPrevia = args.vistaPrevia;
     s.crearDiseno = [&db, d = *d, vistaPrevia](const QString&) { return crearDiseno(db, d, vistaPrevia); };
     s.mostrar = [servicios, complemento = d->complemento](const std::shared_ptr<ReporteDocumento>& r) {

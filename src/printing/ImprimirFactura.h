@@ -81,7 +81,7 @@ struct ServiciosImpresion {
     QString carpetaPrograma;
     // Shows the prepared layout; by default ReporteDocumento::Show.
     std::function<void(const std::shared_ptr<ReporteDocumento>&)> mostrar;
-    // The 3.3 complement printouts' issuer lines: the municipality as
+    // The 3.3 and foreign-trade printouts' issuer lines: the municipality as
     // " DELEG. ..." and the RFC in three parts.
     bool emisor33 = false;
 };

@@ -137,9 +137,9 @@ ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& ar
         ponerLogo(*d, servicios.carpetaPrograma, em->logotipo);
         d->at(QStringLiteral("Label15")).text = em->empresa;
         d->at(QStringLiteral("Label16")).text = lineaDireccion(*em);
-        d->at(QStringLiteral("Label17")).text = lineaCiudad(*em);
+        d->at(QStringLiteral("Label17")).text = servicios.emisor33 ? lineaCiudadDeleg(*em) : lineaCiudad(*em);
         d->at(QStringLiteral("Label39")).text = em->denominacion == em->empresa ? QString() : em->denominacion;
-        d->at(QStringLiteral("Label33")).text = lineaRfc(*em);
+        d->at(QStringLiteral("Label33")).text = servicios.emisor33 ? lineaRfcConGuiones(*em) : lineaRfc(*em);
         d->at(QStringLiteral("txtExpedidoEn")).text = lugar;
         d->registros = partidas;
         d->Ruta = ruta;

@@ -11,6 +11,18 @@
 
 namespace nuv::printing {
 
+namespace {
+
+// The foreign-trade invoice and note give the issuer's municipality as
+// " DELEG. ..." and the RFC in three parts.
+ServiciosImpresion conEmisorCE(ServiciosImpresion s)
+{
+    s.emisor33 = true;
+    return s;
+}
+
+} // namespace
+
 ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
                                        const QString& rutaRegeneracion, const ServiciosImpresion& servicios)
 {
@@ -46,6 +58,8 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
                 return ImprimirFacturaINE(db, args, rutaRegeneracion, servicios, {});
             if (complemento == QLatin1String("VEHICULOSUSADOS"))
                 return ImprimirFacturaVehiculoUsado(db, args, rutaRegeneracion, servicios);
+            if (complemento.startsWith(QLatin1String("CExterior")))
+                return ImprimirFactura(args, datos, conEmisorCE(servicios));
         }
         return ImprimirFactura(args, datos, servicios);
     }
@@ -53,8 +67,17 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
         return ImprimirTraslado(args, LeerImpresionTraslado(db, args, rutaRegeneracion), servicios);
     if (tabla == QLatin1String("PAGOS"))
         return ImprimirPago(args, LeerImpresionPago(db, args, rutaRegeneracion), servicios);
-    if (tabla == QLatin1String("NOTASCRED") || tabla == QLatin1String("NOTASCARGO") || tabla == QLatin1String("NOTASDESC"))
+    if (tabla == QLatin1String("NOTASCRED") || tabla == QLatin1String("NOTASCARGO") || tabla == QLatin1String("NOTASDESC")) {
+        // A stored 3.3 credit note with foreign trade heads its page as the
+        // foreign-trade note does.
+        if (args.version.isEmpty() && tabla == QLatin1String("NOTASCRED")) {
+            db::Query q = db.query(QStringLiteral("SELECT COMPLEMENTO FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"),
+                                   {args.serie.trimmed(), args.folio});
+            if (q.next() && q.text(QStringLiteral("COMPLEMENTO")).trimmed().startsWith(QLatin1String("CExterior")))
+                return ImprimirNotaCredito(db, args, rutaRegeneracion, conEmisorCE(servicios));
+        }
         return ImprimirNotaCredito(db, args, rutaRegeneracion, servicios);
+    }
     ResultadoImpresion r;
     r.error = QStringLiteral("No hay representación impresa para los documentos de %1").arg(tabla);
     return r;

@@ -212,6 +212,7 @@ bool CapturaRetenciones::elegirClientePorNombre(const QString &nombre)
 void CapturaRetenciones::elegirNacionalidad(const QString &nacionalidad)
 {
     captura.nacionalidad = nacionalidad;
+    m_cajasReceptor = nacionalidad;
     if (nacionalidad == kNacional) {
         captura.numRegIdTrib.clear();
     } else if (nacionalidad == kExtranjero) {

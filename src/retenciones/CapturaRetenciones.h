@@ -81,6 +81,9 @@ public:
     bool elegirClientePorNombre(const QString &nombre);
     void elegirNacionalidad(const QString &nacionalidad);
     QString rfcCliente() const { return m_rfcCliente; }
+    // The nationality the receiver boxes were last arranged for: a customer
+    // stored without one clears the choice but leaves the boxes as they were.
+    const QString &cajasReceptor() const { return m_cajasReceptor; }
 
     // The withholding key; "28" zeroes and locks the taxed and exempt totals.
     void elegirClaveRetencion(const QString &entrada);
@@ -139,6 +142,7 @@ private:
     QList<ClienteLista> m_clientes;
     QStringList m_sucursales, m_series, m_paises, m_tiposContribuyente, m_tiposRelacion;
     QString m_rfcCliente;
+    QString m_cajasReceptor;
     bool m_totalesBloqueados = false;
     AltaLinea m_ultimaAlta = AltaLinea::Rechazada;
     QString m_campoConFalla;

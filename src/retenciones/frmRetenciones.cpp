@@ -1,6 +1,7 @@
 #include "retenciones/frmRetenciones.h"
 
 #include "shell/core/HoraMexico.h"
+#include "company/EmpresaDatos.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Tamano.h"
@@ -518,6 +519,18 @@ void frmRetenciones::alternarPestana(int indice, bool visible)
     m_tabs->setTabVisible(indice, visible);
 }
 
+bool frmRetenciones::ConfiguraRFC(const QString &rfc)
+{
+    if (!company::ConfiguraRFC(rfc)) {
+        forms::pintaFondo(m_rfc, forms::kColorNormal);
+        return false;
+    }
+    forms::pintaFondo(m_rfc, forms::kColorAviso);
+    ui::messages().warning(company::kMsgRfcNoValido, QStringLiteral("NUVFAC (validando RFC)"));
+    forms::enfocaSiPuede(m_rfc);
+    return true;
+}
+
 void frmRetenciones::leer()
 {
     if (m_mostrando)
@@ -588,6 +601,8 @@ void frmRetenciones::mostrar()
     m_lugar->setText(c.lugarExpedicion);
     m_cliente->setCurrentText(c.nombre);
     const bool nacional = c.nacionalidad == kNacional, extranjero = c.nacionalidad == kExtranjero;
+    const bool cajasNacional = m_modelo.cajasReceptor() == kNacional,
+               cajasExtranjero = m_modelo.cajasReceptor() == kExtranjero;
     m_nacional->setAutoExclusive(false);
     m_extranjero->setAutoExclusive(false);
     m_nacional->setChecked(nacional);
@@ -598,10 +613,10 @@ void frmRetenciones::mostrar()
     m_curp->setText(c.curp);
     m_numReg->setText(c.numRegIdTrib);
     m_cp->setText(c.domicilioFiscal);
-    m_rfc->setEnabled(!extranjero);
-    m_curp->setEnabled(!extranjero);
-    m_cp->setEnabled(!extranjero);
-    m_numReg->setEnabled(!nacional);
+    m_rfc->setEnabled(!cajasExtranjero);
+    m_curp->setEnabled(!cajasExtranjero);
+    m_cp->setEnabled(!cajasExtranjero);
+    m_numReg->setEnabled(!cajasNacional);
     m_mesIni->setDate(c.mesIni);
     m_mesFin->setDate(c.mesFin);
     m_anio->setDate(c.ejercicio);

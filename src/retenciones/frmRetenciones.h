@@ -28,6 +28,9 @@ public:
     // The controls read into the model (before a command).
     void leer();
     ResultadoRetencion generar(ModoRetencion modo);
+    // The shape of an RFC (three or four capitals, six digits, three capitals
+    // or digits). True, with its box marked and a warning, when it is wrong.
+    bool ConfiguraRFC(const QString &rfc);
 
 private:
     void construir();

@@ -276,21 +276,24 @@ TEST_F(RetencionesAteb, CadaRespuestaDeCancelacionDejaSuCodigo)
         const char *codigo;     // stored afterwards (empty: nothing stored)
         bool cancelada;
         const char *mensaje;    // start of the message
+        const char *acuse;      // ACUSECANCELACION contains it afterwards (nullptr: left as it was)
     };
     const QString resultado = QStringLiteral("Error: el UUID no es valido");
     const Caso casos[] = {
-        {"203", {QStringLiteral("1203"), {}, 200}, "203", false, "UUID No encontrado o no corresponde en el emisor"},
-        {"205", {QStringLiteral("205"), {}, 200}, "205", false, "UUID No existe"},
-        {"result text only", {{}, resultado, 200}, "500", false, "Error al Procesar la Cancelacion: Detalles: Error: el UUID"},
-        {"HTTP 500 without result", {{}, {}, 500}, "", false, "Error al procesar la cancelacion, consulte soporte tecnico NUV"},
-        {"1202", {QStringLiteral("1202"), {}, 200}, "202", true, "El UUID ha sido Previamente Cancelado"},
-        {"201", {QStringLiteral("201"), {}, 200}, "201", true, "El Documento Electronico ha sido Cancelalado"},
+        {"203", {QStringLiteral("1203"), {}, 200}, "203", false, "UUID No encontrado o no corresponde en el emisor", nullptr},
+        {"205", {QStringLiteral("205"), {}, 200}, "205", false, "UUID No existe", nullptr},
+        {"result text only", {{}, resultado, 200}, "500", false, "Error al Procesar la Cancelacion: Detalles: Error: el UUID",
+         "<CancelacionSimpleResult>Error: el UUID no es valido</CancelacionSimpleResult>"},
+        {"HTTP 500 without result", {{}, {}, 500}, "", false, "Error al procesar la cancelacion, consulte soporte tecnico NUV", nullptr},
+        {"1202", {QStringLiteral("1202"), {}, 200}, "202", true, "El UUID ha sido Previamente Cancelado", "Envelope"},
+        {"201", {QStringLiteral("201"), {}, 200}, "201", true, "El Documento Electronico ha sido Cancelalado", "Envelope"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE RETENCIONES SET CANCELADA = 0 WHERE SERIE = ? AND FOLIO = ?"),
                               {m_doc.serie, m_doc.folio}));
-        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = NULL WHERE SERIE = ? AND FOLIO = ?"),
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = NULL, ACUSECANCELACION = 'previo' "
+                                             "WHERE SERIE = ? AND FOLIO = ?"),
                               {m_doc.serie, m_doc.folio}));
         QFile::remove(archivo(QStringLiteral("CancelXMLAcuse")));
         m_pac.setCancelacionRetencion(c.respuesta);
@@ -300,6 +303,10 @@ TEST_F(RetencionesAteb, CadaRespuestaDeCancelacionDejaSuCodigo)
         EXPECT_EQ(dato("CODIGOCANCELACION").trimmed(), QLatin1String(c.codigo));
         EXPECT_EQ(cancelada(), c.cancelada ? 1 : 0);
         EXPECT_EQ(r.cancelada, c.cancelada);
+        if (c.acuse)
+            EXPECT_TRUE(dato("ACUSECANCELACION").contains(QLatin1String(c.acuse))) << dato("ACUSECANCELACION").toStdString();
+        else
+            EXPECT_EQ(dato("ACUSECANCELACION"), QLatin1String("previo"));
         // The operation of the withholding service, with the signed request.
         EXPECT_EQ(m_pac.ultimoEspacioNombres(), FakeAteb::kEspacioNombresCancelaRet);
         EXPECT_TRUE(m_pac.ultimoCfdi().contains(dato("UUID").toUtf8()));
@@ -330,7 +337,8 @@ TEST_F(RetencionesAteb, SinConexionNadaSeGuardaYLaSolicitudQueda)
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PACS SET URLPOSTRETCAN = ? WHERE PAC = 'ATEB'"), {url}));
     const ResultadoCancelacionDocumento r =
         CancelarRetencionesMultiPac(m_emp.contexto(), m_doc.serie, m_doc.folio, QStringLiteral("02"), {});
-    EXPECT_TRUE(r.mensaje.startsWith(QStringLiteral("Sin conexión a internet"))) << r.mensaje.toStdString();
+    EXPECT_TRUE(r.mensaje.startsWith(QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico NUV: Detalles: ")))
+        << r.mensaje.toStdString();
     EXPECT_TRUE(dato("CODIGOCANCELACION").trimmed().isEmpty());
     EXPECT_EQ(cancelada(), 0);
     EXPECT_TRUE(QFile::exists(archivo(QStringLiteral("CancelXML"))));

@@ -136,7 +136,8 @@ struct Fixture {
                 {QStringLiteral("PESOGUIAIDENTIFICACION"), 12.5}});
         estaga(QStringLiteral("CP2_M_MERCANCIACANTIDADTRANSPORTA"),
                {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("PARTIDAMERCCANTTRANSP"), 1}, {QStringLiteral("CANTIDAD"), 10},
-                {QStringLiteral("IDORIGEN"), QStringLiteral("OR000001")}, {QStringLiteral("IDDESTINO"), QStringLiteral("DE000002")}});
+                {QStringLiteral("IDORIGEN"), QStringLiteral("OR000001")}, {QStringLiteral("IDDESTINO"), QStringLiteral("DE000002")},
+                {QStringLiteral("CVETRANSPORTE"), QStringLiteral("01")}});
         estaga(QStringLiteral("CP2_FT_TIPOSFIGURA"),
                {{QStringLiteral("PARTIDATIPOSFIG"), 1}, {QStringLiteral("TIPOFIGURA"), QStringLiteral("01")},
                 {QStringLiteral("RFCFIGURA"), QStringLiteral("VAAM130719H60")}, {QStringLiteral("NUMLICENCIA"), QStringLiteral("LIC-0001")},

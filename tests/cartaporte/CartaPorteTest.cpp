@@ -61,6 +61,9 @@ TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)
             EXPECT_GT(seguros, xml.indexOf(f.etiqueta("Autotransporte")));
             EXPECT_LT(seguros, xml.indexOf(QStringLiteral("</") + f.etiqueta("Autotransporte").mid(1) + u'>'));
             EXPECT_TRUE(xml.contains(f.etiqueta("GuiasIdentificacion")));
+            // The quantity's stored transport key is not written.
+            EXPECT_TRUE(xml.contains(QStringLiteral("IDDestino=\"DE000002\"")));
+            EXPECT_FALSE(xml.contains(QStringLiteral("CvesTransporte")));
             EXPECT_EQ(xml.contains(QStringLiteral("PesoBrutoVehicular=")), version != u"2.0");
         }
     }

@@ -54,6 +54,7 @@ TEST(DialogosCaptura, MercanciaRechazaGuardaYRecarga)
     f.catalogo("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('12352106', 'Nitratos', '1')");
     f.catalogo("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('31181701', 'Tornillos', '0')");
     f.catalogo("INSERT INTO CAT_SECTORCOFEPRIS_CP (CLAVE, DESCRIPCION) VALUES ('04', 'Sustancias toxicas')");
+    f.catalogo("INSERT INTO CAT_TRANSPORTE_CP (C_TRANSPORTE, DESCRIPCION) VALUES ('01', 'Autotransporte')");
     const ContextoCartaPorte ctx{QStringLiteral("3.1"), QStringLiteral("No"), QString(), QStringLiteral("Federal")};
 
     {
@@ -100,6 +101,15 @@ TEST(DialogosCaptura, MercanciaRechazaGuardaYRecarga)
         d.TxtIdDestinoCantidadTrasporta->setText(QStringLiteral("DE000002"));
         d.CmdAgregarCantidadTrasporta_Click();
         EXPECT_EQ(d.GridCantidadTrasporta->item(0, 1)->text(), QStringLiteral("12.500000"));
+        EXPECT_EQ(d.GridCantidadTrasporta->item(0, 4)->text(), QString()); // no transport chosen, still listed
+        // Modified with a transport: the list shows its key and description run together.
+        d.GridCantidadTrasporta->setCurrentCell(0, 0);
+        d.CmdModificarCantidadTrasporta_Click();
+        d.TxtCantidadCantidadTrasporta->setText(QStringLiteral("12.5"));
+        d.CmbClaveTrasporteCantidadTrasporta->setCurrentIndex(d.CmbClaveTrasporteCantidadTrasporta->findText(QStringLiteral("01 Autotransporte")));
+        d.CmdAgregarCantidadTrasporta_Click();
+        ASSERT_EQ(d.GridCantidadTrasporta->rowCount(), 1);
+        EXPECT_EQ(d.GridCantidadTrasporta->item(0, 4)->text(), QStringLiteral("01Autotransporte"));
         d.txtNumGuia->setText(QStringLiteral("GUIA000001"));
         d.cmdAgregaGuia_Click();
         d.SSTMercancias->setCurrentIndex(kTabCantidad);
@@ -285,6 +295,8 @@ TEST(DialogosCaptura, CarroConSusContenedores)
     for (bool guarda : {false, true}) {
         frmCarroFerroviario d(f.db(), f.c, 0, f.refresca);
         EXPECT_EQ(d.Partida(), 1);
+        EXPECT_EQ(d.GridContenedores->columnWidth(0), 1100 / 15);
+        EXPECT_EQ(d.GridContenedores->columnWidth(3), 1800 / 15);
         d.mostrarContenedor = contenedor;
         d.CmdAgregarContenedor_Click();
         EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("Debe ingresar un valor para Peso Neto Mercancía"));
@@ -365,5 +377,16 @@ TEST(DialogosCaptura, DerechoDePasoYContenedorMaritimo)
         EXPECT_EQ(d.CmbTipoContenedor->currentText(), QStringLiteral("CM001 Contenedor"));
         d.cmdCancelar_Click();
     }
-    EXPECT_EQ(f.refrescos, 2);
+    {
+        // With the catalogue emptied, the stored type shows as its key and
+        // is saved again unchanged.
+        f.catalogo("DELETE FROM CAT_CONTENEDORMARITIMO_CP");
+        frmContenedorMaritimo d(f.db(), f.c, 1, f.refresca);
+        EXPECT_EQ(d.CmbTipoContenedor->currentText(), QStringLiteral("CM001"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT TIPOCONTENEDOR FROM TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR")).toString(),
+                  QStringLiteral("CM001"));
+    }
+    EXPECT_EQ(f.refrescos, 3);
 }

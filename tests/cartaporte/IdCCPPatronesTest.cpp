@@ -120,7 +120,6 @@ TEST(PatronesCartaPorte, CadaCampoAceptaLoQueAceptaElEsquema)
 {
     NUV_REQUIRE_SAT();
     const QByteArray xsd = xsdCartaPorte31();
-    const QString l7 = QString(7, u'x'), l30 = QString(30, u'x');
     struct Caso {
         int slot;
         const char *atributo;
@@ -129,7 +128,6 @@ TEST(PatronesCartaPorte, CadaCampoAceptaLoQueAceptaElEsquema)
         {kPatronPlaca, "PlacaVM",
          {"ABC12", "ABC1234", "ABC12345", "AB12", "AB 123", "AB/123", "abc.12", "ABC(12", "ÑANDÚ1"}},
         {kPatronPlacaRemolque, "Placa", {"ABC12", "ABC1234", "ABC12345", "AB\t123", "A?BCD1"}},
-        {kPatronMatriculaEmbarcacion, "Matricula", {"ABC1234", "ABC123", l30, l30 + u'x', "MAT|1234", "12 34 56 78"}},
         {kPatronMatriculaContenedor, "MatriculaContenedor", {"ABCU1234567", "ABCU123456", "ABCU12345678901", "ABCU123456789012"}},
         {kPatronPrecinto, "NumPrecinto", {"12345", "1234", QString(20, u'9'), QString(21, u'9')}},
         {kPatronNombreRemitente, "NombreRemitenteDestinatario", {"A", QString(254, u'n'), QString(255, u'n'), "A|B"}},
@@ -166,7 +164,7 @@ TEST(PatronesCartaPorte, CadaCampoAceptaLoQueAceptaElEsquema)
 
 TEST(PatronesCartaPorte, UnCampoVacioPasaYElColorSigueAlResultado)
 {
-    ASSERT_EQ(ExpresionesRegulares().size(), 22);
+    ASSERT_EQ(ExpresionesRegulares().size(), 21);
     QLineEdit campo;
     for (const QString &p : ExpresionesRegulares())
         EXPECT_TRUE(ValidaCampoTexto(&campo, p)) << p.toStdString();

@@ -318,6 +318,19 @@ TEST(ImpresoCartaPorte, ElBloqueMuestraYOcultaSegunLasFilasGuardadas)
          {QStringLiteral("Origen"), QStringLiteral("Destino"), QStringLiteral("D O M I C I L I O"), QStringLiteral("GUIA000123")},
          {QStringLiteral("C A N T I D A D")},
          QStringLiteral("D O M I C I L I O")},
+        {"a maritime goods line prints one detail, the first",
+         {QStringLiteral("UPDATE CP2_CARTAPORTE SET TIPOCARTAPORTE = 'Maritimo'") + doc,
+          QStringLiteral("INSERT INTO CP2_M_MERCANCIADETALLEMERCANCIA (SUCURSAL, SERIE, FOLIO, PARTIDAMERCANCIA, UNIDADPESOMERC, "
+                         "PESOBRUTO, PESONETO, PESOTARA, NUMPIEZAS) VALUES ('1', '%1', %2, 1, 'XBX', 12.5, 12, 0.5, 3)")
+              .arg(g.serie).arg(g.folio),
+          QStringLiteral("INSERT INTO CP2_M_MERCANCIADETALLEMERCANCIA (SUCURSAL, SERIE, FOLIO, PARTIDAMERCANCIA, UNIDADPESOMERC, "
+                         "PESOBRUTO, PESONETO, PESOTARA, NUMPIEZAS) VALUES ('1', '%1', %2, 1, 'XBX', 12.5, 12, 0.5, 3)")
+              .arg(g.serie).arg(g.folio)},
+         {QStringLiteral("DELETE FROM CP2_M_MERCANCIADETALLEMERCANCIA") + doc,
+          QStringLiteral("UPDATE CP2_CARTAPORTE SET TIPOCARTAPORTE = 'Federal'") + doc},
+         {QStringLiteral("D E T A L L E     M E R C A N C I A"), QStringLiteral("XBX"), QStringLiteral("T R A N S P O R T E    M A R I T I M O")},
+         {},
+         QStringLiteral("XBX")},
         {"no insurance and a weight never captured",
          {QStringLiteral("UPDATE CP2_M_AUTOTRANSPORTESEGUROS SET FOLIO = -FOLIO") + doc,
           QStringLiteral("UPDATE CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET PESOBRUTOVEHICULAR = NULL") + doc},

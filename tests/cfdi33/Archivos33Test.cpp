@@ -434,6 +434,13 @@ TEST_F(Archivos33, NotasDe30Y32PasanLaRevisionDelSat)
         ASSERT_FALSE(sello.isEmpty()) << e.toStdString();
         ASSERT_TRUE(exec(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = ? WHERE SERIE = ? AND FOLIO = ?"), QVariantList{sello} + llave, &e));
 
+        // A debit note's addenda rows, whatever their names, are the fields
+        // of one free addenda under the first row's name.
+        if (cargo)
+            ASSERT_TRUE(exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
+                                            "VALUES (?, ?, 1, 'FEMSA', 'Pedido', 'A&B'), (?, ?, 2, 'LIVERPOOL', 'Tienda', '12')"),
+                             llave + llave, &e))
+                << e.toStdString();
         const QString r32 = ruta(QString::fromLatin1(c.nombre));
         ASSERT_TRUE(cargo ? cfdi33::EscribirXmlNotaCargo32(db(), serie, c.folio, r32, &e) : cfdi33::EscribirXmlNotaCredito32(db(), serie, c.folio, r32, &e))
             << e.toStdString();
@@ -442,6 +449,11 @@ TEST_F(Archivos33, NotasDe30Y32PasanLaRevisionDelSat)
         EXPECT_EQ(doc.root().attribute(QStringLiteral("version")), QString::fromLatin1(c.version));
         // Each line with its own customs row.
         EXPECT_EQ(todos(doc.root(), QStringLiteral("cfdi:InformacionAduanera")).value(1).attribute(QStringLiteral("aduana")), QStringLiteral("Veracruz"));
+        if (cargo)
+            EXPECT_TRUE(bytes.contains("\t\t<cfdi:Addenda> \r\n\t\t\t<cfdi:Documento>\r\n\t\t\t\t<FEMSA>\r\n"
+                                       "\t\t\t\t\t<Pedido>A&amp;B</Pedido>\r\n\t\t\t\t\t<Tienda>12</Tienda>\r\n\t\t\t\t</FEMSA>\r\n"
+                                       "\t\t\t</cfdi:Documento>\r\n\t\t</cfdi:Addenda> \r\n</cfdi:Comprobante>"))
+                << bytes.right(500).toStdString();
         archivos.append({QStringLiteral("nota%1_%2").arg(QString::fromLatin1(c.nombre), test::testEngineName()), bytes, r.cadena});
     }
     const QList<cfdi40::prueba::ResultadoCheck> checks = cfdi40::prueba::revisarConSat(archivos);

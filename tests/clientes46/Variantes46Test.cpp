@@ -398,6 +398,39 @@ TEST_F(Variantes46, VistaPreviaImprimeIvaRetencionesEIeps)
     tx.rollback();
 }
 
+// The customer's invoice heads its columns with the key first and its own
+// captions, and its serie and folio "SERIE - FOLIO"; the preview also heads
+// the unit and product keys at the top of each page.
+TEST_F(Variantes46, EncabezadosDeColumnasDelCliente)
+{
+    const Doc33 d = doc("factura");
+    ASSERT_GT(d.folio, 0);
+    const QStringList columnas{QStringLiteral("CLAVE"),        QStringLiteral("CANTIDAD"),  QStringLiteral("UNIDAD"),
+                               QStringLiteral("DESCRIPCION"),  QStringLiteral("PRECIO UNIT."), QStringLiteral("DESCUENTO"),
+                               QStringLiteral("IMPORTE")};
+    const qint64 lineas = db().scalar(QStringLiteral("SELECT COUNT(*) FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toLongLong();
+    for (const char* diseno : {"ArFactura33QUVR781115KJ2", "ArFactura33PreviewQUVR781115KJ2"}) {
+        SCOPED_TRACE(diseno);
+        auto l = imprimir("FACTURAS", d, QLatin1String(diseno), 0);
+        ASSERT_TRUE(l && l->pages);
+        EXPECT_EQ(l->at(QStringLiteral("lblSerieFolio")).text, QStringLiteral("SERIE - FOLIO"));
+        const QString pagina = l->pages->pageText(0);
+        QString titulos;
+        for (const QString& r : pagina.split(u'\n'))
+            if (r.contains(QLatin1String("CANTIDAD")) && r.contains(QLatin1String("IMPORTE")))
+                titulos = r;
+        ASSERT_FALSE(titulos.isEmpty()) << pagina.toStdString();
+        qsizetype desde = 0;
+        for (const QString& c : columnas) {
+            const qsizetype i = titulos.indexOf(c, desde);
+            EXPECT_GE(i, desde) << c.toStdString() << " in order in: " << titulos.toStdString();
+            desde = i < 0 ? desde : i + c.size();
+        }
+        const bool vistaPrevia = QLatin1String(diseno).contains(QLatin1String("Preview"));
+        EXPECT_EQ(pagina.count(QStringLiteral("CLAVE PROD SERV")), lineas + (vistaPrevia ? 1 : 0)) << pagina.toStdString();
+    }
+}
+
 // Every local tax prints in its own slot, stacked in order with the total
 // under the last; the euro test takes the currency's code and the older
 // words, and local taxes keep the peso sign.

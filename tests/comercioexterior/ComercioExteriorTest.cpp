@@ -29,6 +29,8 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <string_view>
@@ -388,22 +390,75 @@ TEST_F(ComercioExterior, DatosIncompletosSeRechazanSinSellar)
         {"sin certificado", "UPDATE COMERCIOEXTERIOR SET CERTIFICADOORIGEN = ''", "CertificadoOrigen"},
         {"sin estado", "UPDATE COMERCIOEXTERIOR SET EESTADO = 'Atlántida'", "Estado del domicilio del Emisor"},
         {"sin país", "UPDATE COMERCIOEXTERIOR SET RPAIS = NULL", "País del domicilio del Receptor"},
-        {"identificador repetido", "UPDATE COMERCIOEXTERIORMERCANCIA SET NOIDENTIFICACION = 'TOR-1'", "NoIdentificacion"},
+        {"mercancía repetida",
+         "UPDATE COMERCIOEXTERIORMERCANCIA SET NOIDENTIFICACION = 'TOR-1', UNIDADADUANA = '01', FRACCIONARANCELARIA = '7318159901'",
+         "NoIdentificacion"},
+        {"propietario de terceros sin residencia",
+         "UPDATE COMERCIOEXTERIOR SET MOTIVOTRASLADO = '05', PNUMREGIDTRIB = '123456789', PRESIDENCIAFISCAL = 'Atlántida'",
+         "Residencia Fiscal del Propietario"},
     };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.nombre);
+    // A document saved with the captured complement.
+    auto guardada = [] {
         const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
         ModeloCE m(db(), {folioTemp, EmpresaReal::kUsuario}, &factura);
         capturaCE(m, kEstadosUnidos);
         QString e;
         const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e);
-        ASSERT_NE(g.folio, 0) << e.toStdString();
+        EXPECT_NE(g.folio, 0) << e.toStdString();
+        return g;
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto g = guardada();
+        ASSERT_NE(g.folio, 0);
         ASSERT_TRUE(db().exec(QString::fromUtf8(c.cambio) + QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}))
             << db().lastError().toStdString();
         const cfdi40::ResultadoGeneracion res = s_emp->genera(g);
         EXPECT_FALSE(res.ok);
         EXPECT_TRUE(res.errores.join(u'\n').contains(QString::fromUtf8(c.campo))) << res.errores.join(u'\n').toStdString();
         EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 0);
+    }
+    // Two goods under one identifier with different fractions: each carries
+    // every specific description of that identifier, and a description of
+    // no good is left out. The issuer's locality is the one of its postal
+    // code, whatever name it was typed under. An owner residing in no known
+    // country is left out; a service with no dollar value is worth 0; each
+    // header row gives its addressee.
+    const auto g = guardada();
+    ASSERT_NE(g.folio, 0);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIORMERCANCIA SET NOIDENTIFICACION = 'TOR-1' WHERE SERIE = ? AND FOLIO = ?"),
+                          {g.serie, g.folio}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET ELOCALIDAD = 'Centro Histórico', PNUMREGIDTRIB = '123456789', "
+                                         "PRESIDENCIAFISCAL = 'Atlántida' WHERE SERIE = ? AND FOLIO = ?"),
+                          {g.serie, g.folio}));
+    // A second header row: its addressee is written too.
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO COMERCIOEXTERIOR SELECT * FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"),
+                          {g.serie, g.folio}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIORMERCANCIA SET VALORDOLARES = NULL WHERE UNIDADADUANA = '99' AND "
+                                         "SERIE = ? AND FOLIO = ?"),
+                          {g.serie, g.folio}));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO DESCRIPCIONESESPECIFICAS (SERIE, FOLIO, PARTIDA, NOIDENTIFICACION, MARCA) "
+                                         "VALUES (?, ?, 9, 'NADIE-1', '')"),
+                          {g.serie, g.folio}))
+        << db().lastError().toStdString();
+    const QString localidadCp =
+        db().scalar(QStringLiteral("SELECT C_LOCALIDAD FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = '06300' AND C_ESTADO = 'CMX'"))
+            .toString()
+            .trimmed();
+    ASSERT_FALSE(localidadCp.isEmpty());
+    QStringList errores;
+    const auto c = CargarComercioExterior20(db(), g.serie, g.folio, &errores);
+    ASSERT_TRUE(c) << errores.join(u'\n').toStdString();
+    EXPECT_EQ(c->emisor.localidad, localidadCp);
+    EXPECT_TRUE(c->propietarios.isEmpty());
+    EXPECT_EQ(c->destinatarios.size(), 2);
+    ASSERT_EQ(c->mercancias.size(), 2);
+    EXPECT_EQ(c->mercancias[0].unidadAduana, QStringLiteral("99"));
+    EXPECT_TRUE(c->mercancias[0].valorDolares.isZero());
+    for (const MercanciaCE20 &x : c->mercancias) {
+        EXPECT_EQ(x.noIdentificacion, QStringLiteral("TOR-1"));
+        ASSERT_EQ(x.descripciones.size(), 1);
+        EXPECT_EQ(x.descripciones[0].marca, QStringLiteral("ACME Tools & Co"));
     }
 }
 
@@ -544,6 +599,30 @@ TEST_F(ComercioExterior, VentanaMuestraElModelo)
     EXPECT_TRUE(rec.box.contains(QStringLiteral("La Clave Pedimento es requerido")));
     EXPECT_EQ(w.modelo().campoFallido, QStringLiteral("CmbCPedimento"));
 
+    // The lower grids keep their designed widths; an empty required box of
+    // a description is coloured when Agregar refuses it, and uncoloured once
+    // it is filled and the line is added.
+    EXPECT_EQ(w.MSFlexMerc->columnWidth(0), 80);
+    EXPECT_EQ(w.MSFlexMerc->columnWidth(1), 200);
+    EXPECT_EQ(w.MSFlexDet->columnWidth(4), 200);
+    QPushButton *agregaDesc = nullptr;
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == u"Agregar" && w.MSFlexDet->parentWidget()->isAncestorOf(b))
+            agregaDesc = b;
+    ASSERT_NE(agregaDesc, nullptr);
+    QLineEdit *iden = w.texto(QStringLiteral("TxtDEIden"));
+    rec.box.clear();
+    agregaDesc->click();
+    EXPECT_EQ(rec.box.texts().value(0), QStringLiteral("El campo DEIden es requerido"));
+    EXPECT_FALSE(iden->styleSheet().isEmpty());
+    iden->setText(QStringLiteral("A-1"));
+    w.texto(QStringLiteral("Txtmermarca"))->setText(QStringLiteral("ACME"));
+    agregaDesc->click();
+    EXPECT_TRUE(iden->styleSheet().isEmpty());
+    ASSERT_EQ(w.modelo().descripciones.size(), 1);
+    EXPECT_EQ(w.MSFlexDet->item(0, 1)->text(), QStringLiteral("ACME"));
+    w.modelo().eliminarDescripcion(0);
+
     // A postal code typed fills the four boxes; leaving the box looks it up
     // again, so a colony picked meanwhile goes back to the first one found.
     w.lista(QStringLiteral("txtDPais"))->setEditText(nombrePais(QStringLiteral("MEX")));
@@ -561,6 +640,29 @@ TEST_F(ComercioExterior, VentanaMuestraElModelo)
     QFocusEvent sale(QEvent::FocusOut);
     QCoreApplication::sendEvent(cp, &sale);
     EXPECT_EQ(w.lista(QStringLiteral("txtDColonia"))->currentText(), QStringLiteral("Monterrey Centro"));
+
+    // The issuer's CURP is judged once its entry is finished: twelve
+    // characters (an RFC) are refused and emptied, a CURP typed key by key
+    // is not cut on its way past twelve.
+    QLineEdit *curp = w.texto(QStringLiteral("txtECurp"));
+    for (const char *t : {"PEPJ800101HD", "PEPJ800101HDFBCDQ8", " PEPJ800101A1 "}) {
+        SCOPED_TRACE(t);
+        rec.box.clear();
+        curp->setText(QString::fromLatin1(t));
+        curp->textEdited(curp->text());
+        EXPECT_TRUE(rec.box.entries.isEmpty());
+        curp->editingFinished();
+        const bool rfc = QString::fromLatin1(t).trimmed().size() == 12;
+        EXPECT_EQ(curp->text().isEmpty(), rfc);
+        if (!rfc) {
+            EXPECT_TRUE(rec.box.entries.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(rec.box.entries.size(), 1);
+        EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+        EXPECT_EQ(rec.box.entries[0].text, QStringLiteral("No debe de ir la CURP cuando la Longitud es de 12 Caracteres."));
+        EXPECT_EQ(rec.box.entries[0].title, QStringLiteral("Validando Complemento Comercio Exterior"));
+    }
 
     frmComercioExterior anterior(db(), {folioTemp, EmpresaReal::kUsuario}, &factura, true);
     rec.box.answers << false;
@@ -798,6 +900,13 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
                             QStringLiteral("$ 35.00"), QStringLiteral("Entrega en 'muelle' & bodega"), QStringLiteral("MERCANCIAS"),
                             QStringLiteral("SERV-1"), QStringLiteral("TOR-1"), QStringLiteral("7318159901"),
                             QStringLiteral("DESCRIPCIONES ESPECIFICAS"), QStringLiteral("ACME Tools & Co")};
+    // The issuer's head: the municipality after "DELEG." and the RFC in three parts.
+    const auto conEmisor = [](QString texto) {
+        texto.remove(QRegularExpression(QStringLiteral("\\s")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("MEXICODELEG.CUAUHTEMOC"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("RFC:EKU-900317-3C9C.P."))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("ALCALD."))) << texto.toStdString();
+    };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
         auto documento = [&c] {
@@ -824,6 +933,7 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
         const QString vista = test::TextoPaginas(*v.diseno);
         EXPECT_TRUE(vista.contains(QStringLiteral("VISTA PREVIA"))) << vista.toStdString();
         test::EnOrden(vista, datos);
+        conEmisor(vista);
         EXPECT_EQ(test::FilasPorTabla(db()), antes);
         QString e;
         const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e, true, QStringLiteral("2.0"),
@@ -832,6 +942,7 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
         const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, c.tabla, QStringLiteral("complementos"));
         ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
         test::EnOrden(p.texto, QStringList{c.titulo} + datos);
+        conEmisor(p.texto);
         EXPECT_FALSE(p.texto.contains(QStringLiteral("T. OPERACION"))) << p.texto.toStdString();
         test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
     }

@@ -23,6 +23,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -368,6 +370,23 @@ TEST_F(Ventanas, CadaVentanaPreparaBajoLaCapturaYElReinicioLoLibera)
     }
     EXPECT_NE(w.FolioTempVehiculoUsado, 0);
 
+    {
+        // Typed letters go in upper case, pasted text as it is; the tab goes
+        // from the buttons to the version and the name.
+        frmComplementoIEDU v(db());
+        for (const char c : {'g', 'o', '9'}) {
+            QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(QLatin1Char(c)));
+            QApplication::sendEvent(v.TxtRfcPago, &k);
+        }
+        QApplication::clipboard()->setText(QStringLiteral("ma"));
+        v.TxtRfcPago->paste();
+        EXPECT_EQ(v.TxtRfcPago->text(), QStringLiteral("GO9ma"));
+        QStringList tabulador;
+        for (QWidget *w = v.cmdAceptar; tabulador.size() < 8; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() && !tabulador.contains(w->objectName()))
+                tabulador << w->objectName();
+        EXPECT_EQ(tabulador.join(u' '), QStringLiteral("cmdAceptar cmdCancelar txtVersion TxtNomAlm CmbNEducativo TxtCurp TxtRfcPago TxtAutRtvoe"));
+    }
     {
         frmComplementoIEDU v(db());
         v.TxtNomAlm->setText(QStringLiteral("ANA"));

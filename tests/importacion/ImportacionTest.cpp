@@ -543,6 +543,59 @@ TEST_F(Importa, TasasDeImpuestos)
     }
 }
 
+// The customs number of a line: a full number of 21 characters is kept as
+// given (it must have the SAT's form and a catalogue office); otherwise it is
+// composed from its four parts, and a part that does not fit refuses the row.
+TEST_F(Importa, NumeroDePedimento)
+{
+    RevisionImportacion rev(db());
+    const QString compuesto = QStringLiteral("25  47  3456  1234567");
+    const QString otro = QStringLiteral("24  47  3456  7654321");
+    const QString partes = QStringLiteral("El Numero de pedimento no es válido, ");
+    const QString completo = QStringLiteral("El Numero de pedimento no es válido. ");
+    struct Caso {
+        const char *que, *numero, *fecha, *aduana, *patente;
+        QString dado, esperado, queda;
+    } casos[] = {
+        {"the parts alone", "1234567", "15/01/2025", "47", "3456", {}, {}, compuesto},
+        {"a six-digit number", "123456", "15/01/2025", "47", "3456", {}, partes, {}},
+        {"the full number alone", "", "", "", "", compuesto, {}, compuesto},
+        {"a full number beside other parts", "1234567", "15/01/2025", "47", "3456", otro, {}, otro},
+        {"a full number beside parts that do not fit", "123456", "15/01/2025", "47", "345", otro, {}, otro},
+        {"20 characters and no parts", "", "", "", "", compuesto.left(20), completo, compuesto.left(20)},
+        {"21 characters not of the SAT's form", "", "", "", "", QStringLiteral("2X  47  3456  1234567"), completo, {}},
+        {"21 characters naming no office", "", "", "", "", QStringLiteral("25  99  3456  1234567"), completo, {}},
+        {"no customs data", "", "", "", "", {}, {}, {}},
+    };
+    for (const Caso &c : casos) {
+        FilaDocumento f;
+        f.noPedimento = QString::fromLatin1(c.numero);
+        f.fechaPedimento = QString::fromLatin1(c.fecha);
+        f.aduana = QString::fromLatin1(c.aduana);
+        f.patente = QString::fromLatin1(c.patente);
+        f.noPedimentoConcatenado = c.dado;
+        EXPECT_EQ(rev.validarDocumentoCatalogos(f), c.esperado) << c.que;
+        if (c.esperado.isEmpty())
+            EXPECT_EQ(f.noPedimentoConcatenado, c.queda) << c.que;
+    }
+
+    // A line whose workbook row gives only the full number gets its customs
+    // row with that number, and the stamped file carries it.
+    const FilaLibro linea = con(test::LineaFactura(3, QStringLiteral("PED")), {{"NOPEDIMENTOCONCATENADO", otro}});
+    const ResultadoImportacion r = importa({hojaDocumentos(QStringLiteral("FACTURA"), {linea}),
+                                            hojaImpuestos({test::IvaLinea(3, QStringLiteral("PED"), QStringLiteral("1"),
+                                                                          QStringLiteral("1000"))})},
+                                           QStringLiteral("pedimento.xlsx"));
+    ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString();
+    const DocumentoImportado &d = r.documentos[0];
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOPEDIMENTOCONCATENADO FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?"),
+                          {d.serie, d.folio})
+                  .toString(),
+              otro);
+    revisaConSat(d, QStringLiteral("importada_pedimento"));
+    EXPECT_TRUE(lee(d.rutaXml).contains(("NumeroPedimento=\"" + otro + "\"").toUtf8()));
+}
+
 // The window as a user drives it: the choices are checked first, the run
 // goes off the window's thread, and the status list, the summary and the
 // saved report come back.
@@ -593,7 +646,8 @@ TEST_F(Importa, VentanaDeImportacion)
     const QString resumen = rec.box.entries[1].text;
     EXPECT_EQ(rec.box.entries[1].title, kTituloResumen);
     EXPECT_TRUE(resumen.startsWith(QStringLiteral("Total Documentos:  2\nTotal Documentos Duplicados:  0\n"
-                                                  "Total Documentos Erroneos: 1\nTotal Documentos Registrados:  1")))
+                                                  "Total Documentos Erroneos: 1\nTotal Documentos Registrados:  1\n"
+                                                  "Mensaje de error:\n")))
         << resumen.toStdString();
     EXPECT_TRUE(resumen.contains(QStringLiteral("FOLIO 2 El Uso CFDI no es Válido, "))) << resumen.toStdString();
     EXPECT_TRUE(w.txtNomArchivo->text().isEmpty());

@@ -19,6 +19,8 @@
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,6 +104,26 @@ TEST(HojaNotasAnterior, HojaColumnasYCeldasRequeridas)
     EXPECT_FALSE(l.leido);
     EXPECT_TRUE(l.avisos.contains(QStringLiteral("No existe la hoja de NOTACARGO en el archivo"))) << l.avisos.join(u'\n').toStdString();
     EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existe la hoja de NOTACARGO en el archivo")));
+
+    // An empty notes sheet, and a folio that is no number, are told in the
+    // notes' own boxes.
+    const struct {
+        const char *que;
+        QList<FilaLibro> filas;
+        QString texto, titulo;
+    } cajas[] = {
+        {"empty", {}, kMsgSinRegistros, QStringLiteral("NUVFAC")},
+        {"letters", {con(linea, {{"FOLIO", Cell(QStringLiteral("A7"))}})}, kMsgErrorLectura,
+         QStringLiteral("Importaciòn de Notas de Crèdito")},
+    };
+    for (const auto &c : cajas) {
+        mensajes.box.clear();
+        l = carga({hojaNotas(QStringLiteral("NOTACREDITO"), c.filas)}, QStringLiteral("NOTACREDITO"));
+        EXPECT_FALSE(l.leido) << c.que;
+        const auto &e = mensajes.box.entries;
+        EXPECT_TRUE(std::any_of(e.begin(), e.end(), [&](const auto &x) { return x.text == c.texto && x.title == c.titulo; }))
+            << c.que << ": " << mensajes.box.texts().join(u'\n').toStdString();
+    }
 
     // A column in other capitals, or present only on another sheet, is missing.
     QStringList columnas = PerfilNotasAnterior().columnasDocumento;
@@ -325,7 +347,7 @@ TEST_F(NotasAnteriores, UnaNotaQueFallaSeReportaYLasDemasSiguen)
     EXPECT_EQ(QString::number(roto.folio), folioRoto);
     EXPECT_FALSE(roto.generado);
     EXPECT_TRUE(roto.detalle.contains(QStringLiteral("NOMBRE"))) << roto.detalle.toStdString();
-    EXPECT_TRUE(r.estado.value(1).startsWith(QStringLiteral("Error: NC %1: ").arg(roto.folio))) << r.estado.value(1).toStdString();
+    EXPECT_TRUE(r.estado.value(1).startsWith(QStringLiteral("Error: NC%1: ").arg(roto.folio))) << r.estado.value(1).toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT GENFACTURA FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"), {roto.serie, roto.folio})
                   .toString()
                   .trimmed(),

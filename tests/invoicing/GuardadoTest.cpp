@@ -604,6 +604,24 @@ TEST(Validacion, ComercioExterior)
              e.rfcEmisor = d.rfc;
          },
          {}, {}, {}},
+        {"factura al emisor",
+         [](DocumentoCaptura &d, EntornoValidacion &e) {
+             e.rfcEmisor = d.rfc;
+             e.cuentaPredialDialogo = QStringLiteral("123");
+         },
+         QStringLiteral("El campo \"RFC Receptor\" debe ser Diferente al RFC Emisor."), ce, {}},
+        {"nota de credito al emisor",
+         [](DocumentoCaptura &d, EntornoValidacion &e) {
+             d.documento = kNotaCredito;
+             e.rfcEmisor = d.rfc;
+         },
+         QStringLiteral("El campo \"RFC Receptor\" debe ser Diferente al RFC Emisor."), ce, {}},
+        {"factura al RFC generico extranjero de un emisor igual",
+         [](DocumentoCaptura &d, EntornoValidacion &e) {
+             d.rfc = QStringLiteral("XEXX010101000");
+             e.rfcEmisor = d.rfc;
+         },
+         {}, {}, {}},
         {"cuenta predial en el dialogo",
          [](DocumentoCaptura &, EntornoValidacion &e) { e.cuentaPredialDialogo = QStringLiteral("123"); },
          QStringLiteral("No debe Existir Cuenta Predial, Cuando lleva un Complemento de Comercio Exterior."), ce, {}},

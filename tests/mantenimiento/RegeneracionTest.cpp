@@ -368,6 +368,12 @@ TEST_F(Regeneracion, PastedStampIsKeptOnlyWhenItIsTheDocumentsOwn)
         EXPECT_TRUE(r.mensaje.startsWith(c.mensaje)) << r.mensaje.toStdString();
         EXPECT_EQ(fila(d), guardada);
     }
+
+    // An image that cannot be made is said as the tool says it, with why.
+    DocumentoRegenerable perdido{d.serie, 999999, QStringLiteral("FACTURAS"), QStringLiteral("4.0"), true, false};
+    const std::optional<QString> qr = RegenerarImagenQR(db(), perdido);
+    ASSERT_TRUE(qr);
+    EXPECT_TRUE(qr->startsWith(kMsgImagenCBB + QStringLiteral(": "))) << qr->toStdString();
 }
 
 TEST_F(Regeneracion, EarlierToolExportsStampedDocumentsAndNeverStampsAgain)

@@ -804,6 +804,24 @@ const QStringList kBloqueObra{QStringLiteral("DATOS COMPLEMENTO SERVICIOS PARCIA
 
 } // namespace
 
+// What the capture staged goes with the next saved document whatever its
+// complement; only a document of the complement writes its node.
+TEST_F(Notarios, LaObraCapturadaSeGuardaConElDocumento)
+{
+    ui::ScopedRecordingMessages rec;
+    const QString filasDe = QStringLiteral("SELECT COUNT(*) FROM REGSPCONSTRUCCION WHERE SERIE = ? AND FOLIO = ?");
+    const auto nada = factura(QString());
+    EXPECT_EQ(cuenta(filasDe, {nada.serie, nada.folio}), 0) << "nothing staged, nothing stored";
+
+    estagaObra(db());
+    const auto g = factura(QString());
+    EXPECT_EQ(cuenta(filasDe, {g.serie, g.folio}), 1);
+    invoicing::LiberarComplementosCaptura(db(), invoicing::DocumentoCaptura{}, kUsuario);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_REGSPCONSTRUCCION WHERE QUIEN = ?"), {kUsuario}), 0);
+    const xml::Document doc = xml::Document::parse(generaYRevisa(g, QStringLiteral("obra_sin_complemento40")));
+    EXPECT_TRUE(todos(doc.root(), QStringLiteral("servicioparcial:parcialesconstruccion")).isEmpty());
+}
+
 TEST_F(Notarios, FacturaConServiciosParcialesSeImprimeConSuBloque)
 {
     NUV_REQUIERE_IMPRESO();

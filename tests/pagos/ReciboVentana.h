@@ -134,9 +134,10 @@ protected:
         c.equipo = EmpresaReal::kEquipo;
         return c;
     }
-    std::unique_ptr<pagos::frmFacturar_Pagos> ventana()
+    std::unique_ptr<pagos::frmFacturar_Pagos> ventana(bool esClienteBALSIR = false)
     {
         invoicing::ContextoCaptura c;
+        c.esClienteBALSIR = esClienteBALSIR;
         c.usuario = EmpresaReal::kUsuario;
         c.nombrePC = EmpresaReal::kEquipo;
         c.carpetaPrograma = s_emp->empresa().carpetaPrograma();

@@ -2,7 +2,8 @@
 // clicks and the dialogs' Accept. The receipt's totals follow every change,
 // the related-document dialog refuses what cannot be paid before anything
 // is staged, the search says when nothing is marked, the checks of the list
-// name their payment and a payment date ahead is told at once. Both engines.
+// name their payment and a payment date ahead is told at once; the project
+// number shows for the one installation that uses it. Both engines.
 
 #include "ReciboVentana.h"
 
@@ -425,4 +426,21 @@ TEST_F(VentanaPago, FechaDePagoDeHoyYNoPosterior)
     QTest::keyClick(v->DTPFechaPago, Qt::Key_Return);
     EXPECT_EQ(v->DTPFechaPago->palette().color(QPalette::Base), QColor(255, 255, 255));
     v->close();
+}
+
+// "N° Proyecto:" sits under the receiver's regime only for the installation
+// that numbers projects; elsewhere neither caption nor box shows.
+TEST_F(VentanaPago, ElNumeroDeProyectoSoloParaSuInstalacion)
+{
+    for (const bool balsir : {false, true}) {
+        SCOPED_TRACE(balsir);
+        auto v = ventana(balsir);
+        v->show();
+        auto *caja = v->findChild<QLineEdit *>(QStringLiteral("txtNumProyecto"));
+        auto *rotulo = v->findChild<QLabel *>(QStringLiteral("lblNumProyecto"));
+        ASSERT_TRUE(caja && rotulo);
+        EXPECT_EQ(rotulo->text(), QStringLiteral("N° Proyecto:"));
+        EXPECT_EQ(caja->isVisibleTo(v.get()), balsir);
+        EXPECT_EQ(rotulo->isVisibleTo(v.get()), balsir);
+    }
 }

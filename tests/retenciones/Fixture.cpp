@@ -21,7 +21,9 @@ public:
     QString usuario() const override { return test::EmpresaReal::kUsuario; }
 };
 
-bool agregaCliente(db::Db &db, const QString &nombre, const QString &rfc, const QString &cp, bool nacional,
+} // namespace
+
+bool Empresa::agregaCliente(db::Db &db, const QString &nombre, const QString &rfc, const QString &cp, bool nacional,
                    const QString &curp, const QString &numReg, QString *error)
 {
     ui::ScopedRecordingMessages rec;
@@ -50,8 +52,6 @@ bool agregaCliente(db::Db &db, const QString &nombre, const QString &rfc, const 
         *error = QStringLiteral("customer %1: %2 %3 %4").arg(nombre, r.campo, r.error, rec.box.texts().join(u'|'));
     return r.ok();
 }
-
-} // namespace
 
 void Empresa::SetUpTestSuite()
 {

@@ -39,6 +39,9 @@ protected:
     static void capturaBase(CapturaRetenciones &m, const QString &cliente = kNombreNacional);
     static qint64 cuenta(const QString &sql, const QVariantList &p = {});
     static qint32 idCliente(const QString &nombre);
+    // A customer saved through the customer editor.
+    static bool agregaCliente(db::Db &db, const QString &nombre, const QString &rfc, const QString &cp, bool nacional,
+                              const QString &curp, const QString &numReg, QString *error);
 
 private:
     static std::unique_ptr<test::TestDatabase> s_base;

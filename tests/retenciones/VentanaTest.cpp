@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -267,6 +268,131 @@ TEST_F(Ventana, AvisosDelTimbreGuardadoSeMuestran)
     EXPECT_TRUE(hay(K::Info, kTituloNuv, QStringLiteral("GENERADA EXITOSAMENTE"))) << vistos.join(u'\n').toStdString();
     EXPECT_TRUE(hay(K::Warning, stamping::kTituloModoPruebas, stamping::kMsgModoPruebas)) << vistos.join(u'\n').toStdString();
     EXPECT_TRUE(hay(K::Warning, kTituloTimbrado, sinQr)) << vistos.join(u'\n').toStdString();
+}
+
+
+// The receiver boxes follow the customer's stored nationality: national
+// fills RFC, CURP and postal code; foreign its tax id; a row without one, or
+// with another text, leaves the boxes as the last customer arranged them.
+TEST_F(Ventana, ReceptorSegunNacionalidad)
+{
+    const QString sinNac = QStringLiteral("CLIENTE SIN NACIONALIDAD"), minusculas = QStringLiteral("CLIENTE MINUSCULAS"),
+                  gemelo = QStringLiteral("GEMELOS DEL NORTE");
+    QString e;
+    ASSERT_TRUE(agregaCliente(db(), sinNac, QStringLiteral("SINA010101AB1"), QStringLiteral("64001"), true,
+                              QStringLiteral("SINA010101HNLRRR01"), {}, &e) &&
+                agregaCliente(db(), minusculas, QStringLiteral("MINU010101AB1"), QStringLiteral("64002"), true,
+                              QStringLiteral("MINU010101HNLRRR02"), {}, &e) &&
+                agregaCliente(db(), gemelo, QStringLiteral("GNO010101AA1"), QStringLiteral("64003"), true, {}, {},
+                              &e) &&
+                agregaCliente(db(), gemelo, QStringLiteral("GNO020202BB2"), QStringLiteral("64004"), true, {}, {}, &e))
+        << e.toStdString();
+    // Customers kept from older versions: no nationality, or one in lower case.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CLIENTES SET NACIONALIDAD = NULL WHERE CONTRIBUYENTE = ?"), {sinNac}));
+    ASSERT_TRUE(
+        db().exec(QStringLiteral("UPDATE CLIENTES SET NACIONALIDAD = 'nacional' WHERE CONTRIBUYENTE = ?"), {minusculas}));
+    const qint32 gemeloPrimero = qint32(cuenta(QStringLiteral("SELECT MIN(ID) FROM CLIENTES WHERE CONTRIBUYENTE = ?"), {gemelo}));
+    const qint32 gemeloUltimo = qint32(cuenta(QStringLiteral("SELECT MAX(ID) FROM CLIENTES WHERE CONTRIBUYENTE = ?"), {gemelo}));
+
+    frmRetenciones w(db(), contexto());
+    w.show();
+    auto *nombre = w.findChild<QComboBox *>(QStringLiteral("txtNombreCliente"));
+    auto caja = [&w](const char *n) { return w.findChild<QLineEdit *>(QString::fromLatin1(n)); };
+    auto opcion = [&w](const char *n) { return w.findChild<QRadioButton *>(QString::fromLatin1(n))->isChecked(); };
+    auto elige = [&](qint32 id) {
+        const int i = nombre->findData(id);
+        ASSERT_GE(i, 0);
+        nombre->setCurrentIndex(i);
+        emit nombre->activated(i);
+    };
+    struct Caja {
+        const char *nombre;
+        QString texto;
+        bool habilitada;
+    };
+    auto revisa = [&](std::initializer_list<Caja> cajas) {
+        for (const Caja &c : cajas) {
+            SCOPED_TRACE(c.nombre);
+            EXPECT_EQ(caja(c.nombre)->text(), c.texto);
+            EXPECT_EQ(caja(c.nombre)->isEnabled(), c.habilitada);
+        }
+    };
+
+    elige(idCliente(kNombreExtranjero));
+    EXPECT_TRUE(opcion("optExtranjero"));
+    EXPECT_FALSE(opcion("optNacional"));
+    EXPECT_EQ(w.modelo().rfcCliente(), QStringLiteral("XEXX010101000"));
+    const auto extranjero = {Caja{"txtRFC", {}, false}, Caja{"txtCurp", {}, false},
+                             Caja{"txtDomicilioFiscalReceptor", {}, false},
+                             Caja{"txtNumReg", QStringLiteral("987654321"), true}};
+    revisa(extranjero);
+
+    elige(idCliente(sinNac));
+    EXPECT_FALSE(opcion("optExtranjero") || opcion("optNacional"));
+    EXPECT_EQ(w.modelo().captura.cliente, idCliente(sinNac));
+    EXPECT_EQ(w.modelo().rfcCliente(), QStringLiteral("SINA010101AB1"));
+    revisa(extranjero);
+
+    elige(idCliente(kNombrePersona));
+    EXPECT_TRUE(opcion("optNacional"));
+    const auto persona = {Caja{"txtRFC", QStringLiteral("GODE561231GR8"), true},
+                          Caja{"txtCurp", QStringLiteral("GODE561231HNLRRR08"), true},
+                          Caja{"txtDomicilioFiscalReceptor", QStringLiteral("64000"), true},
+                          Caja{"txtNumReg", {}, false}};
+    revisa(persona);
+
+    // Another nationality text keeps the options as well as the boxes.
+    elige(idCliente(minusculas));
+    EXPECT_TRUE(opcion("optNacional"));
+    EXPECT_EQ(nombre->currentText(), minusculas);
+    EXPECT_EQ(w.modelo().rfcCliente(), QStringLiteral("MINU010101AB1"));
+    revisa(persona);
+
+    // Twins: the one picked from the list, or the last row for a typed name.
+    elige(gemeloPrimero);
+    EXPECT_EQ(caja("txtRFC")->text(), QStringLiteral("GNO010101AA1"));
+    EXPECT_EQ(w.modelo().captura.cliente, gemeloPrimero);
+    EXPECT_TRUE(w.modelo().elegirClientePorNombre(gemelo));
+    EXPECT_EQ(w.modelo().captura.cliente, gemeloUltimo);
+    EXPECT_EQ(w.modelo().rfcCliente(), QStringLiteral("GNO020202BB2"));
+    // A typed name with an apostrophe is found; one of nobody changes nothing.
+    EXPECT_TRUE(w.modelo().elegirClientePorNombre(QStringLiteral("  ") + kNombreEspecial));
+    EXPECT_EQ(w.modelo().rfcCliente(), QStringLiteral("POA010101AB1"));
+    EXPECT_FALSE(w.modelo().elegirClientePorNombre(QStringLiteral("NADIE")));
+    EXPECT_EQ(w.modelo().captura.cliente, idCliente(kNombreEspecial));
+}
+
+// The RFC shape check: capitals and "&" only (no lower case, no "Ñ"), digits
+// where the date goes, twelve or thirteen characters.
+TEST_F(Ventana, ConfiguraRFCMarcaLaCaja)
+{
+    struct Caso {
+        const char *rfc;
+        bool mal;
+    } casos[] = {
+        {"ABC010101AB1", false}, {"A&C0101011B2", false}, {"GODE561231GR8", false}, {"GODE561231gR8", true},
+        {"GODE561231GR-", true}, {"ABC01010112", true},   {"ÑOP010101AB1", true},  {"ABC0101A1AB1", true},
+        {"ABCDE10101AB1", true}, {"", true},
+    };
+    frmRetenciones w(db(), contexto());
+    w.show();
+    auto *rfc = w.findChild<QLineEdit *>(QStringLiteral("txtRFC"));
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.rfc);
+        ui::ScopedRecordingMessages rec;
+        w.findChild<QLineEdit *>(QStringLiteral("txtCurp"))->setFocus();
+        EXPECT_EQ(w.ConfiguraRFC(QString::fromUtf8(k.rfc)), k.mal);
+        EXPECT_EQ(forms::fondo(rfc), k.mal ? forms::kColorAviso : forms::kColorNormal);
+        if (!k.mal) {
+            EXPECT_TRUE(rec.box.entries.empty());
+            continue;
+        }
+        ASSERT_EQ(rec.box.entries.size(), 1);
+        EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+        EXPECT_EQ(rec.box.entries[0].text, QStringLiteral("Configuracíon del RFC no valida"));
+        EXPECT_EQ(rec.box.entries[0].title, QStringLiteral("NUVFAC (validando RFC)"));
+        EXPECT_EQ(w.focusWidget(), rfc);
+    }
 }
 
 } // namespace

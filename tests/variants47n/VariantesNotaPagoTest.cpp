@@ -8,6 +8,7 @@
 
 #include "Muestras33.h"
 #include "platform/report/Document.h"
+#include "platform/report/Export.h"
 #include "platform/report/FieldFormat.h"
 #include "printing/VistaPrevia.h"
 #include "printing/variants/NotaQUVR.h"
@@ -109,7 +110,7 @@ protected:
     // The stored document through its print driver on the variant; with
     // `vistaPrevia` inside the rolled-back preview transaction.
     Impreso imprimir(const QString& variante, const QString& tabla, const test::Doc33& g, qint16 opcion, bool vistaPrevia = false,
-                     qint16 detallado = 0)
+                     qint16 detallado = 0, const std::function<void(printing::ReporteDocumento&)>& abridor = {})
     {
         Impreso r;
         auto preparar = [&](QString* error) -> std::shared_ptr<printing::ReporteDocumento> {
@@ -129,6 +130,8 @@ protected:
                 hecho = d;
                 if (auto* f = dynamic_cast<printing::ArFactura40*>(d.get()))
                     f->ReporteDetallado = detallado;
+                if (abridor)
+                    abridor(*d);
                 if (!vistaPrevia)
                     r.corrida = d->ejecutar();
             };
@@ -154,6 +157,15 @@ protected:
     static inline QString s_error;
     static inline bool s_skip = false;
 };
+
+// The text of every page, in order.
+QString textoCompleto(const report::Document& pages)
+{
+    QString texto;
+    for (int p = 0; p < pages.pageCount(); ++p)
+        texto += pages.pageText(p);
+    return texto;
+}
 
 QString importe(const QVariant& v)
 {
@@ -298,6 +310,62 @@ TEST_F(Variantes, NoteTotalsBlockGeometry)
     }
 }
 
+// Each tax line of the note's summary prints whenever the note has a row of
+// its kind, a zero amount included, and the hidden ones collapse.
+TEST_F(Variantes, NoteTaxLinesByTheRowsOfTheNote)
+{
+    const test::Doc33 g = doc("nota");
+    struct Fila {
+        const char* clase;
+        const char* impuesto;
+        const char* factor;
+        const char* importe;
+    };
+    const struct {
+        const char* nombre;
+        QList<Fila> filas;
+        QMap<QString, QString> vistas; // shown amount boxes and their texts
+        double total;
+    } casos[] = {
+        {"no tax row", {}, {}, 1055},
+        {"IVA at 0 %", {{"Traslado", "IVA", "Tasa", "0"}}, {{"txtIvaTras", "$0.00"}}, 1265},
+        {"IVA exempt only", {{"Traslado", "IVA", "Exento", "0"}}, {{"txtIvaExento", "$0.00"}}, 1205},
+        {"withheld ISR at 0", {{"Traslado", "IVA", "Tasa", "16"}, {"Retencion", "ISR", "Tasa", "0"}},
+         {{"txtIvaTras", "$16.00"}, {"txtIsrRet", "$0.00"}}, 1535},
+        {"IEPS by rate and by quota", {{"Traslado", "IEPS", "Tasa", "8"}, {"Traslado", "IEPS", "Cuota", "2.5"}},
+         {{"txtIepsTras", "$10.50"}}, 1280},
+    };
+    const char* const importes[] = {"txtIvaTras", "txtIvaExento", "txtIepsTras", "txtIepsExento", "txtIsrTras",
+                                    "txtIsrExento", "txtIvaRet",  "txtIepsRet",  "txtIsrRet"};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ASSERT_TRUE(db().begin());
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+        int partida = 0;
+        QString e;
+        for (const Fila& f : caso.filas)
+            ASSERT_TRUE(s_m->fila("IMPUESTOS", g,
+                                  {{"CONTROL", 1}, {"PARTIDA", ++partida}, {"RETENCIONOTRASLADO", f.clase}, {"BASE", "100"},
+                                   {"IMPUESTO", f.impuesto}, {"TIPOFACTOR", f.factor}, {"TASAOCUOTA", "0.160000"}, {"IMPORTE", f.importe}},
+                                  &e))
+                << e.toStdString();
+        const Impreso r = imprimir(QStringLiteral("ArNotas33QUVR781115KJ2"), QStringLiteral("NOTASCRED"), g, 0);
+        db().rollback();
+        ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+        for (const char* n : importes) {
+            const report::Control& c = r.d->at(QLatin1String(n));
+            EXPECT_EQ(c.visible, caso.vistas.contains(QLatin1String(n))) << n;
+            if (c.visible)
+                EXPECT_EQ(c.text, caso.vistas.value(QLatin1String(n))) << n;
+        }
+        const bool retenidos = std::any_of(caso.filas.begin(), caso.filas.end(),
+                                           [](const Fila& f) { return QLatin1String(f.clase) == QLatin1String("Retencion"); });
+        EXPECT_EQ(r.d->at(QStringLiteral("lblImpuestosRetenidos")).visible, retenidos);
+        EXPECT_TRUE(r.d->at(QStringLiteral("lblImpuestosTrasladados")).visible);
+        EXPECT_EQ(r.d->at(QStringLiteral("Field28")).top(), caso.total);
+    }
+}
+
 // Five local taxes (three transferred, two withheld) all print, each in its
 // own row under the withheld lines, the total under the last of them.
 TEST_F(Variantes, EveryLocalTaxOfTheNotePrints)
@@ -352,6 +420,141 @@ TEST_F(Variantes, EveryLocalTaxOfTheNotePrints)
     for (const auto& l : locales) {
         EXPECT_TRUE(texto.contains(QLatin1String(l.desc))) << l.desc;
         EXPECT_TRUE(texto.contains(QStringLiteral("$") + QLatin1String(l.importe))) << l.importe;
+    }
+}
+
+// The Corvalo totals box prints the note's stored totals under its own
+// captions, with no tax summary; the euro sign only for the currency texts
+// that mean euros; a local tax takes the transferred-tax row, the total under it.
+TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
+{
+    const test::Doc33 g = doc("nota");
+    const struct {
+        const char* variante;
+        const char* moneda;
+        bool euro;
+        bool local;
+    } casos[] = {
+        {"ArNotas33Corvalo", " Euro ", true, false},  {"ArNotas33Corvalo", "euro", false, false},
+        {"ArNotas33Corvalo", "MXN", false, true},     {"ArNotas33CorvaloPreview", "EUROS", true, true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.variante) + " in '" + caso.moneda + "'");
+        ASSERT_TRUE(db().begin());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE NOTASCRED SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {QLatin1String(caso.moneda), g.serie, g.folio}));
+        QString e;
+        if (caso.local)
+            ASSERT_TRUE(s_m->fila("IMPLOCALES", g,
+                                  {{"VERSION", "1.0"}, {"TOTALTRASLADADOS", "4.50"}, {"IMPORTETRASLADADOS", "4.50"},
+                                   {"TASATRASLADADOS", "3"}, {"DESCTRASLADADOS", "ISH"}, {"TOTALRETENCIONES", 0},
+                                   {"IMPORTERETENCIONES", 0}, {"TASARETENCIONES", 0}, {"DESCRETENCIONES", ""}},
+                                  &e))
+                << e.toStdString();
+        db::Query h = db().query(QStringLiteral("SELECT SUBTOTAL, TOTALIMPUESTOSTRASLADADOS, TOTALIMPUESTOSRETENIDOS, TOTAL FROM NOTASCRED "
+                                                "WHERE SERIE = ? AND FOLIO = ?"),
+                                 {g.serie, g.folio});
+        ASSERT_TRUE(h.next());
+        const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("NOTASCRED"), g, 0);
+        db().rollback();
+        ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+        const QString texto = textoCompleto(*r.d->pages);
+        const QString signo = caso.euro ? QStringLiteral("€") : QStringLiteral("$");
+        for (const auto& [titulo, columna] : {std::pair{"SUBTOTAL:", 0}, std::pair{"TOTAL IMPUESTOS TRASLADADOS:", 1},
+                                              std::pair{"TOTAL IMPUESTOS RETENIDOS", 2}, std::pair{"TOTAL:", 3}}) {
+            EXPECT_TRUE(texto.contains(QLatin1String(titulo))) << titulo;
+            EXPECT_TRUE(texto.contains(signo + importe(h.value(columna)))) << titulo << " " << (signo + importe(h.value(columna))).toStdString();
+        }
+        for (const char* resumen : {"IMPUESTOS TRASLADADOS\n", "IVA EXENTO", "IEPS:", "ISR:"})
+            EXPECT_FALSE(texto.contains(QRegularExpression(QLatin1String(resumen)))) << resumen;
+        EXPECT_EQ(texto.contains(QLatin1String("ISH")), caso.local);
+        const report::Control& total = r.d->at(QStringLiteral("Field28"));
+        const report::Control& fila = r.d->at(caso.local ? QStringLiteral("txtDescTraslados") : QStringLiteral("lblTotalImpuestosRetenidos"));
+        EXPECT_EQ(total.top(), fila.top() + fila.height() + 50);
+    }
+}
+
+// The receipt keeps the optional pagaré, debtor and signature blocks below
+// its seals: they print nothing until an opener fills and shows them, and
+// then print whole under the stamp's chain.
+TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
+{
+    const test::Doc33 g = doc("pago");
+    const QStringList bloque = {QStringLiteral("BUENO POR"), QStringLiteral("DEBO (EMOS) Y PAGARE (MOS) INCONDICIONALMENTE A LA ORDEN DE"),
+                                QStringLiteral("DOMICILIO:"), QStringLiteral("ACEPTO (AMOS)"), QStringLiteral("F I R M A"),
+                                QStringLiteral("$ 1,160.00")};
+    for (const bool mostrar : {false, true}) {
+        SCOPED_TRACE(mostrar ? "shown by the opener" : "as stored");
+        const Impreso r = imprimir(QStringLiteral("ArPago33QUVR781115KJ2"), QStringLiteral("PAGOS"), g, 0, false, 0,
+                                   [&](printing::ReporteDocumento& d) {
+                                       if (!mostrar)
+                                           return;
+                                       report::Section& pagare = d.sectionAt(QStringLiteral("GroupFooter4"));
+                                       pagare.visible = true;
+                                       for (report::Control& c : pagare.controls)
+                                           c.visible = !QStringList{QStringLiteral("Label45"), QStringLiteral("Label55"),
+                                                                    QStringLiteral("Field19"), QStringLiteral("txtAddendaVacio")}
+                                                            .contains(c.name);
+                                       d.at(QStringLiteral("IMPPAGARE")).text = QStringLiteral("$ 1,160.00");
+                                       d.at(QStringLiteral("Label46")).text = QStringLiteral("EMPRESA DE PRUEBA SA DE CV");
+                                       d.at(QStringLiteral("Label54")).text = QStringLiteral("CLIENTE DE PRUEBA");
+                                   });
+        ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+        const QString texto = textoCompleto(*r.d->pages);
+        for (const QString& c : bloque)
+            EXPECT_EQ(texto.contains(c), mostrar) << c.toStdString();
+        if (mostrar) {
+            const QString pdf = carpeta(QStringLiteral("ArPago33QUVR781115KJ2_pagare")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+            ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
+            // The blocks come after the certification chain.
+            const qsizetype cadena = texto.indexOf(QLatin1String("CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION"));
+            ASSERT_GE(cadena, 0);
+            EXPECT_GT(texto.indexOf(QLatin1String("BUENO POR")), cadena);
+        }
+    }
+}
+
+// A line's taxes print in the customer's own copy of the sub-report: one
+// title row in the family's colour, then one row per tax in PARTIDA order.
+TEST_F(Variantes, LineTaxesInTheFamilySubreport)
+{
+    const test::Doc33 g = doc("nota");
+    const struct {
+        const char* variante;
+        const char* subreporte;
+        QColor fondo;
+    } casos[] = {{"ArNotas33QUVR781115KJ2", "ArImpuestosPartidaQUVR781115KJ2", QColor(0, 102, 204)},
+                 {"ArNotas33Corvalo", "ArImpuestosPartidaCorvalo", QColor(0, 0, 0)}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.variante);
+        ASSERT_TRUE(db().begin());
+        db::Query l = db().query(QStringLiteral("SELECT MIN(CONTROL) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio});
+        ASSERT_TRUE(l.next());
+        const QVariant control = l.value(0);
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+        QString e;
+        ASSERT_TRUE(s_m->fila("IMPUESTOS", g,
+                              {{"CONTROL", control}, {"PARTIDA", 2}, {"RETENCIONOTRASLADO", "Retencion"}, {"BASE", "1234.5"},
+                               {"IMPUESTO", "ISR"}, {"TIPOFACTOR", "Tasa"}, {"TASAOCUOTA", "0.1"}, {"IMPORTE", "123.45"}},
+                              &e))
+            << e.toStdString();
+        ASSERT_TRUE(s_m->fila("IMPUESTOS", g,
+                              {{"CONTROL", control}, {"PARTIDA", 1}, {"RETENCIONOTRASLADO", "Traslado"}, {"BASE", "1234.5"},
+                               {"IMPUESTO", "IVA"}, {"TIPOFACTOR", "Tasa"}, {"TASAOCUOTA", "0.16"}, {"IMPORTE", "197.52"}},
+                              &e))
+            << e.toStdString();
+        const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("NOTASCRED"), g, 0, false, 1);
+        db().rollback();
+        ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+        const auto& sub = r.d->at(QStringLiteral("SubImpuestos")).subreport;
+        ASSERT_TRUE(sub);
+        EXPECT_EQ(sub->name, QLatin1String(caso.subreporte));
+        EXPECT_EQ(sub->at(QStringLiteral("lblTipo")).backColor, caso.fondo);
+        const QString texto = r.d->pages->pageText(0);
+        EXPECT_EQ(texto.count(QLatin1String("Impuestos por Partida")), 1);
+        for (const char* v : {"0.160000", "0.100000", "1,234.50", "197.52", "123.45"})
+            EXPECT_TRUE(texto.contains(QLatin1String(v))) << v;
+        EXPECT_LT(texto.indexOf(QLatin1String("Traslado")), texto.indexOf(QLatin1String("Retencion")));
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include "printing/variants/NotaVariante.h"
 
+#include <type_traits>
+
 namespace nuv::printing {
 
 // The order data kept for the document in INFO_CORVALO, in the strip's five
@@ -52,9 +54,37 @@ protected:
             ++RegistrosIterados;
     }
 
+    // The totals as the note stores them: subtotal, discount, the two tax
+    // totals and the total, with no tax summary of its own; the note's local
+    // taxes take the two tax rows (and rows under them when it has more).
     void formatoPie2(report::FormatContext& ctx) override
     {
-        VarianteNota<Base>::formatoPie2(ctx);
+        if constexpr (!std::is_base_of_v<ArNotas33Preview, Base>) {
+            if (this->at(QStringLiteral("PageBreak1")).enabled)
+                this->sectionAt(QStringLiteral("PageHeader")).visible = false;
+        }
+        this->monedaEuro(this->totalesDocumento());
+        this->impuestosLocales();
+        this->apilarImpuestosLocales(50, QStringLiteral("lblTotalImpuestosRetenidos"));
+
+        report::Control& obs = this->at(QStringLiteral("Field33"));
+        if (obs.text.isEmpty())
+            obs.setHeight(0);
+        const report::Control& total = this->at(QStringLiteral("Field28"));
+        const double borde = std::round(obs.text.isEmpty() ? Fondo(total) : std::max(Fondo(obs), Fondo(total)));
+        // The payment method belongs to the left part, under the form of
+        // payment; the seals start where its row would have been.
+        report::Control& metodo = this->at(QStringLiteral("Label78"));
+        const double filaMetodo = metodo.top();
+        this->apilarSellos(ctx, borde - metodo.height());
+        metodo.setTop(filaMetodo);
+        this->at(QStringLiteral("txtMetodoPago")).setTop(filaMetodo);
+        this->at(QStringLiteral("imgCBB")).setTop(this->at(QStringLiteral("Label30")).top());
+        for (const char* n : {"Label23", "Field19"}) {
+            if (report::Control* c = this->control(QLatin1String(n)))
+                c->visible = false;
+        }
+
         // The SAT certificate and the stamping date under the cadena,
         // inside the frame.
         const double fila = Fondo(this->at(QStringLiteral("Field16"))) + 30;
