@@ -304,7 +304,7 @@ QStringList ListaNumPedimento(db::Db &db, const QDate &validacion, const QString
         p << patente;
     }
     QStringList out;
-    db::Query q = db.query(sql + QStringLiteral(" ORDER BY C_ADUANA, PATENTE, CANTIDAD"), p);
+    db::Query q = db.query(sql, p);
     while (q.next())
         out << q.text(QStringLiteral("C_ADUANA")).trimmed() + QStringLiteral("  ") + q.text(QStringLiteral("PATENTE")).trimmed() +
                    QStringLiteral("  ") + anio.right(1) + q.text(QStringLiteral("CANTIDAD")).trimmed();

@@ -30,7 +30,7 @@ frmContenedorCarro::frmContenedorCarro(db::Db &db, CapturaCP captura, qint64 car
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addLayout(BotonesGuardar(this, contenedor == 0, &cmdAgregar, &cmdCancelar));
-    LlenarComboCatalogo(db, CmbTipoContenedor, QStringLiteral("SELECT CLAVE, TIPO_CONTENEDOR FROM CAT_CONTENEDOR_CP ORDER BY CLAVE"), false);
+    LlenarComboCatalogo(db, CmbTipoContenedor, QStringLiteral("SELECT CLAVE, TIPO_CONTENEDOR FROM CAT_CONTENEDOR_CP"), false);
     CmbTipoContenedor->setCurrentIndex(-1);
     if (m_contenedor != 0)
         if (const auto c = m_carros.CargarContenedor(m_carro, m_contenedor)) {
@@ -75,6 +75,10 @@ frmCarroFerroviario::frmCarroFerroviario(db::Db &db, CapturaCP captura, qint64 p
     GridContenedores = GridLista(marco, {QStringLiteral("PartidaCarro"), QStringLiteral("PartidaCarroContenedor"),
                                          QStringLiteral("Tipo Contenedor"), QStringLiteral("Peso Contenedor Vacío"),
                                          QStringLiteral("Peso Neto Mercancía")});
+    // Column widths as designed, in twips (15 to a pixel).
+    const int anchos[] = {1100, 1100, 1400, 1800, 1700};
+    for (int c = 0; c < 5; ++c)
+        GridContenedores->setColumnWidth(c, anchos[c] / 15);
     CmdAgregarContenedor = new QPushButton(QStringLiteral("+"), marco);
     CmdModificarContenedor = new QPushButton(QStringLiteral("Modificar"), marco);
     CmdEliminarContenedor = new QPushButton(QStringLiteral("-"), marco);
@@ -91,7 +95,7 @@ frmCarroFerroviario::frmCarroFerroviario(db::Db &db, CapturaCP captura, qint64 p
     v->addWidget(marco);
     v->addLayout(BotonesGuardar(this, m_nuevo, &cmdAgregar, &cmdCancelar));
 
-    LlenarComboCatalogo(m_db, CmbTipoCarro, QStringLiteral("SELECT CLAVE, TIPO_CARRO FROM CAT_TIPOCARRO_CP ORDER BY CLAVE"), false);
+    LlenarComboCatalogo(m_db, CmbTipoCarro, QStringLiteral("SELECT CLAVE, TIPO_CARRO FROM CAT_TIPOCARRO_CP"), false);
     CmbTipoCarro->setCurrentIndex(-1);
     if (m_nuevo) {
         QString e;

@@ -1107,8 +1107,12 @@ void frmComplementoCartaPorte::LLenarGridRegimenesAduaneros()
         const int fila = GridRegimenesAduaneros->rowCount();
         GridRegimenesAduaneros->insertRow(fila);
         GridRegimenesAduaneros->setItem(fila, 0, new QTableWidgetItem(QString::number(r.partida)));
-        GridRegimenesAduaneros->setItem(fila, 1, new QTableWidgetItem(r.clave + u' ' + r.descripcion));
+        // A key the catalogue lacks shows alone.
+        GridRegimenesAduaneros->setItem(fila, 1, new QTableWidgetItem(r.descripcion.isEmpty() ? r.clave
+                                                                                             : r.clave + u' ' + r.descripcion));
     }
+    if (GridRegimenesAduaneros->rowCount() == 0)
+        GridRegimenesAduaneros->setRowCount(1); // an empty list shows one blank line
     UpdateHeadersMercancias();
 }
 

@@ -41,13 +41,19 @@ frmContenedorMaritimo::frmContenedorMaritimo(db::Db &db, CapturaCP captura, qint
     v->addLayout(BotonesGuardar(this, partida == 0, &cmdAgregar, &cmdCancelar));
 
     LlenarComboCatalogo(m_db, CmbTipoContenedor,
-                        QStringLiteral("SELECT C_CONTENEDORMARITIMO, DESCRIPCION FROM CAT_CONTENEDORMARITIMO_CP ORDER BY C_CONTENEDORMARITIMO"),
+                        QStringLiteral("SELECT C_CONTENEDORMARITIMO, DESCRIPCION FROM CAT_CONTENEDORMARITIMO_CP"),
                         false);
     CmbTipoContenedor->setCurrentIndex(-1);
     if (m_partida != 0)
         if (const auto r = CargarContenedorMaritimo(m_db, m_c, m_partida)) {
             txtMatriculaContenedor->setText(r->matricula);
             SeleccionarClave(CmbTipoContenedor, r->tipo);
+            // With an empty catalogue the stored type shows as its key, so
+            // that saving again keeps it.
+            if (CmbTipoContenedor->count() == 0 && !r->tipo.isEmpty()) {
+                CmbTipoContenedor->addItem(r->tipo);
+                CmbTipoContenedor->setCurrentIndex(CmbTipoContenedor->count() - 1);
+            }
             txtNumPrecinto->setText(r->precinto);
         }
     connect(txtMatriculaContenedor, &QLineEdit::editingFinished, this, &frmContenedorMaritimo::txtMatriculaContenedor_LostFocus);

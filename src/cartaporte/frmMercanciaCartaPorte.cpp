@@ -837,8 +837,7 @@ void frmMercanciaCartaPorte::LlenarComboNumPedimento()
 
 void frmMercanciaCartaPorte::cmbDocPedimento_Click()
 {
-    if (!cmbDocPedimento->currentText().trimmed().isEmpty())
-        txtNumPedimento->setText(NumPedimentoDe(DTPFechaDocAduanera->date(), cmbDocPedimento->currentText()));
+    txtNumPedimento->setText(NumPedimentoDe(DTPFechaDocAduanera->date(), cmbDocPedimento->currentText()));
 }
 
 int AbrirMercancia(db::Db &db, const CapturaCP &c, const ContextoCartaPorte &contexto, qint64 partida,

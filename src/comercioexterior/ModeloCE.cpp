@@ -422,8 +422,10 @@ void ModeloCE::buscaCPDestinatario()
 
 bool ModeloCE::agregarMercancia()
 {
+    campoFallido.clear();
     const QString iden = campo(QStringLiteral("TxtMerIden"));
     if (iden.trimmed().isEmpty()) {
+        campoFallido = QStringLiteral("TxtMerIden");
         ui::messages().warning(QStringLiteral("El campo MerIden es requerido"),
                                QStringLiteral("NUVCFDIR (Validando  el campo MerIden)"));
         return false;
@@ -538,8 +540,10 @@ void ModeloCE::eliminarMercancia(int r)
 
 bool ModeloCE::agregarDescripcion()
 {
+    campoFallido.clear();
     for (const char* n : {"TxtDEIden", "Txtmermarca"})
         if (campo(s(n)).trimmed().isEmpty()) {
+            campoFallido = s(n);
             const QString nombre = s(n).mid(3);
             ui::messages().warning(QStringLiteral("El campo %1 es requerido").arg(nombre),
                                    QStringLiteral("NUVCFDIR (Validando  el campo %1)").arg(nombre));

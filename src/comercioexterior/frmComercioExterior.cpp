@@ -141,6 +141,9 @@ void frmComercioExterior::construir()
     MSFlexMerc->setHorizontalHeaderLabels({QStringLiteral("Identificacion"), QStringLiteral("Frac Arancelaria"),
                                            QStringLiteral("Cantidad"), QStringLiteral("Unidad "),
                                            QStringLiteral("Valor Unitario"), QStringLiteral("Valor Dolares")});
+    // Column widths as designed, in twips (15 to a pixel).
+    for (int c = 0; c < 6; ++c)
+        MSFlexMerc->setColumnWidth(c, (c == 1 ? 3000 : 1200) / 15);
     static_cast<QFormLayout*>(m->layout())->addRow(MSFlexMerc);
 
     QWidget* x = pagina(abajo, QStringLiteral("Descripciones Especificas - Comercio Exterior (5)"));
@@ -153,6 +156,8 @@ void frmComercioExterior::construir()
     MSFlexDet->setObjectName(QStringLiteral("MSFlexDet"));
     MSFlexDet->setHorizontalHeaderLabels({QStringLiteral("Identificacion"), QStringLiteral("Marca"), QStringLiteral("Modelo"),
                                           QStringLiteral("Sub Modelo"), QStringLiteral("Numero Serie")});
+    for (int c = 0; c < 5; ++c)
+        MSFlexDet->setColumnWidth(c, 3000 / 15);
     static_cast<QFormLayout*>(x->layout())->addRow(MSFlexDet);
 
     auto botones = [this](QWidget* pagina, auto agregar, auto modificar, auto eliminar, QTableWidget* t) {
@@ -163,19 +168,30 @@ void frmComercioExterior::construir()
             auto* b = new QPushButton(titulo, pagina);
             connect(b, &QPushButton::clicked, this, [this, accion] {
                 recoger();
+                m_modelo.campoFallido.clear();
+                for (const char* n : {"TxtMerIden", "TxtDEIden", "Txtmermarca"})
+                    if (QLineEdit* c = m_textos.value(QLatin1String(n)); c && !c->text().trimmed().isEmpty())
+                        c->setStyleSheet(QString());
                 accion();
                 mostrar();
+                senalaFallo();
             });
             fila->addWidget(b);
         }
         static_cast<QFormLayout*>(pagina->layout())->addRow(fila);
         (void)t;
     };
+    // A required box left empty is coloured and focused; a description
+    // added leaves the focus on the brand for the next one.
     botones(
         m, [this] { m_modelo.agregarMercancia(); }, [this] { m_modelo.modificarMercancia(MSFlexMerc->currentRow()); },
         [this] { m_modelo.eliminarMercancia(MSFlexMerc->currentRow()); }, MSFlexMerc);
     botones(
-        x, [this] { m_modelo.agregarDescripcion(); }, [this] { m_modelo.modificarDescripcion(MSFlexDet->currentRow()); },
+        x,
+        [this] {
+            if (m_modelo.agregarDescripcion())
+                m_textos.value(QStringLiteral("Txtmermarca"))->setFocus();
+        }, [this] { m_modelo.modificarDescripcion(MSFlexDet->currentRow()); },
         [this] { m_modelo.eliminarDescripcion(MSFlexDet->currentRow()); }, MSFlexDet);
     raiz->addWidget(abajo);
 
@@ -266,16 +282,22 @@ bool frmComercioExterior::guardar()
     recoger();
     const bool ok = m_anterior ? m_modelo.guardarAnterior() : m_modelo.guardar();
     mostrar();
-    if (!ok && !m_modelo.campoFallido.isEmpty()) {
-        QWidget* w = m_listas.value(m_modelo.campoFallido);
-        if (!w)
-            w = m_textos.value(m_modelo.campoFallido);
-        if (w) {
-            w->setStyleSheet(QStringLiteral("background-color: #FFFF80;"));
-            w->setFocus();
-        }
-    }
+    if (!ok)
+        senalaFallo();
     return ok;
+}
+
+void frmComercioExterior::senalaFallo()
+{
+    if (m_modelo.campoFallido.isEmpty())
+        return;
+    QWidget* w = m_listas.value(m_modelo.campoFallido);
+    if (!w)
+        w = m_textos.value(m_modelo.campoFallido);
+    if (w) {
+        w->setStyleSheet(QStringLiteral("background-color: #FFFF80;"));
+        w->setFocus();
+    }
 }
 
 void frmComercioExterior::mostrar()

@@ -43,6 +43,7 @@ public:
     // Model -> widgets and widgets -> model.
     void mostrar();
     void recoger();
+    void senalaFallo();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

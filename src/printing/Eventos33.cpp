@@ -1,6 +1,7 @@
 #include "printing/Eventos33.h"
 #include "printing/Factura33.h"
 #include "printing/FacturaComplemento33.h"
+#include "printing/ImpresoComplemento33.h"
 #include "printing/INE33.h"
 #include "printing/Vehiculo33.h"
 
@@ -61,7 +62,9 @@ std::shared_ptr<ReporteDocumento> CrearDiseno33(db::Db& db, const QString& nombr
         return std::make_shared<ArPago33>(db);
     if (nombre == QLatin1String("ArPago33Preview"))
         return std::make_shared<ArPago33Preview>(db);
-    return CrearFacturaComplemento33(db, nombre);
+    if (std::shared_ptr<ReporteDocumento> d = CrearFacturaComplemento33(db, nombre))
+        return d;
+    return CrearImpresoComplemento33(db, nombre);
 }
 
 } // namespace nuv::printing

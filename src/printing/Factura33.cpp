@@ -72,6 +72,11 @@ void ArFactura33::formatoEncabezado(FormatContext& ctx)
         return;
     // The foreign-trade blocks hang below the receiver.
     ctx.section().height = 5000;
+    encabezadoCE33();
+}
+
+void ArFactura40::encabezadoCE33()
+{
     const QString serie = sSerie.trimmed();
     QString operacion, motivo, tipo;
     if (existeTabla(QStringLiteral("COMERCIOEXTERIOR"))) {
@@ -82,7 +87,8 @@ void ArFactura33::formatoEncabezado(FormatContext& ctx)
             motivo = q.text(QStringLiteral("MOTIVOTRASLADO"));
         }
     }
-    {
+    // The invoice's own type; a note is never a transfer and shows no addressee.
+    if (tablaEncabezado == QLatin1String("FACTURAS")) {
         db::Query q = consulta(QStringLiteral("SELECT TIPODECOMPROBANTE FROM FACTURAS WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie});
         if (q.next())
             tipo = q.text(QStringLiteral("TIPODECOMPROBANTE"));
@@ -259,25 +265,33 @@ void ArFactura33::formatoPie1(FormatContext&)
         iedu.visible = true;
         adjuntar(iedu, QStringLiteral("ArIEDU"), filas(QStringLiteral("SELECT * FROM REGIEDU WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie}));
     } else if (Complemento == QLatin1String("CExterior")) {
-        InterruptoresCE& ce = InterruptoresCE33();
-        {
-            db::Query q = consulta(QStringLiteral("SELECT TIPOOPERACION FROM COMERCIOEXTERIOR WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie});
-            if (q.next())
-                ce.tipoOperacion = q.text(QStringLiteral("TIPOOPERACION"));
-        }
-        if (ce.tipoOperacion == QLatin1String("A"))
-            return;
-        Control& merca = at(QStringLiteral("SubMerca"));
-        merca.visible = true;
-        adjuntar(merca, QStringLiteral("ArSubCEMercancias"),
-                 filas(QStringLiteral("SELECT * FROM COMERCIOEXTERIORMERCANCIA WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie}));
-        auto descripciones =
-            filas(QStringLiteral("SELECT * FROM DESCRIPCIONESESPECIFICAS WHERE FOLIO = ? AND SERIE = ? ORDER BY PARTIDA"), {lFolio, serie});
-        if (descripciones->rowCount() > 0) {
-            Control& desc = at(QStringLiteral("SubDescEspe"));
-            desc.visible = true;
-            adjuntar(desc, QStringLiteral("ArSubCEDescEspecificas"), descripciones);
-        }
+        mercanciasCE33();
+    }
+}
+
+void ArFactura40::mercanciasCE33()
+{
+    const QString serie = sSerie.trimmed();
+    InterruptoresCE& ce = InterruptoresCE33();
+    {
+        db::Query q = consulta(QStringLiteral("SELECT TIPOOPERACION FROM COMERCIOEXTERIOR WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie});
+        if (q.next())
+            ce.tipoOperacion = q.text(QStringLiteral("TIPOOPERACION"));
+    }
+    if (ce.tipoOperacion == QLatin1String("A")) {
+        at(QStringLiteral("SubMerca")).visible = false;
+        return;
+    }
+    Control& merca = at(QStringLiteral("SubMerca"));
+    merca.visible = true;
+    adjuntar(merca, QStringLiteral("ArSubCEMercancias"),
+             filas(QStringLiteral("SELECT * FROM COMERCIOEXTERIORMERCANCIA WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie}));
+    auto descripciones =
+        filas(QStringLiteral("SELECT * FROM DESCRIPCIONESESPECIFICAS WHERE FOLIO = ? AND SERIE = ? ORDER BY PARTIDA"), {lFolio, serie});
+    if (descripciones->rowCount() > 0) {
+        Control& desc = at(QStringLiteral("SubDescEspe"));
+        desc.visible = true;
+        adjuntar(desc, QStringLiteral("ArSubCEDescEspecificas"), descripciones);
     }
 }
 
@@ -301,7 +315,7 @@ void ArFactura33::ceroSinDesglose()
 
 void ArFactura33::impuestosLocales33()
 {
-    if (!existeTabla(QStringLiteral("IMPLOCALES")))
+    if (!existeTabla(tablaLocales()))
         return;
     auto llenar = [this](bool traslado, const QVariant& total, const QVariant& importe, const QVariant& tasa, const QVariant& desc) {
         const auto t = numero(total);
@@ -337,7 +351,7 @@ void ArFactura33::impuestosLocales33()
             return;
         }
     };
-    db::Query q = consulta(QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO = ? AND SERIE = ?"),
+    db::Query q = consulta(QStringLiteral("SELECT * FROM %1 WHERE FOLIO = ? AND SERIE = ?").arg(tablaLocales()),
                            {lFolio, sSerie.trimmed()});
     while (q.next()) {
         llenar(true, q.value(QStringLiteral("TOTALTRASLADADOS")), q.value(QStringLiteral("IMPORTETRASLADADOS")),

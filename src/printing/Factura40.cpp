@@ -816,7 +816,7 @@ bool ArFactura40::monedaEuro(const QStringList& montos)
         db::Query q = consulta(sql, {sSerie.trimmed(), lFolio});
         if (q.next()) {
             m_monedaLeida = true;
-            euro = EsMonedaEuro(q.text(QStringLiteral("MONEDA")));
+            euro = monedaEsEuro(q.text(QStringLiteral("MONEDA")));
         }
     }
     if (euro) {
@@ -827,6 +827,11 @@ bool ArFactura40::monedaEuro(const QStringList& montos)
         }
     }
     return euro;
+}
+
+bool ArFactura40::monedaEsEuro(const QString& moneda) const
+{
+    return EsMonedaEuro(moneda);
 }
 
 QStringList ArFactura40::totalesDocumento()

@@ -91,6 +91,8 @@ protected:
     // True for a euro document; then the amount fields named take the euro
     // mask with cents.
     bool monedaEuro(const QStringList& montos);
+    // The euro test of monedaEuro; a preview layout may accept more spellings.
+    virtual bool monedaEsEuro(const QString& moneda) const;
     // The ten totals of a document's footer, in the order they are masked.
     static QStringList totalesDocumento();
     // The tax summary's amounts (exempt lines included) under the currency's mask.
@@ -102,6 +104,12 @@ protected:
     void textosCatalogo(std::initializer_list<std::pair<const char*, const char*>> campos);
 
     db::Db& m_db;
+
+    // The 3.3 family's foreign-trade blocks: the complement's header, owner
+    // and addressee under the receiver, and the goods with their specific
+    // descriptions after the lines (none for an operation "A").
+    void encabezadoCE33();
+    void mercanciasCE33();
 
     // Transferred, exempt and withheld federal taxes, their empty rows collapsed.
     void impuestosFederales(report::FormatContext& ctx);

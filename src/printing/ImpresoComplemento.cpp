@@ -3,6 +3,7 @@
 #include "printing/DatosImpresion.h"
 #include "printing/Eventos33.h"
 #include "printing/Factura40.h"
+#include "printing/ImpresoComplemento33.h"
 #include "printing/ImprimirNota.h"
 #include "printing/Nota33.h"
 #include "printing/RegistroSubreportes.h"
@@ -26,9 +27,9 @@ const QList<DisenoComplemento>& disenos()
 {
     static const QList<DisenoComplemento> d{
         {QStringLiteral("FACTURAS"), QStringLiteral("CExterior"), QStringLiteral("ArFacturaCE40"), QStringLiteral("COMERCIOEXTERIOR"),
-         QStringLiteral("Comercio Exterior")},
+         QStringLiteral("Comercio Exterior"), QStringLiteral("ArFacturaCe33")},
         {QStringLiteral("FACTURAS"), QStringLiteral("CExterior2.0"), QStringLiteral("ArFacturaCE40"),
-         QStringLiteral("COMERCIOEXTERIOR"), QStringLiteral("Comercio Exterior")},
+         QStringLiteral("COMERCIOEXTERIOR"), QStringLiteral("Comercio Exterior"), QStringLiteral("ArFacturaCe33")},
         {QStringLiteral("FACTURAS"), QStringLiteral("INE"), QStringLiteral("ArFacturaINE40"), QStringLiteral("REGINE"),
          QStringLiteral("INE")},
         {QStringLiteral("FACTURAS"), QStringLiteral("VEHICULOSUSADOS"), QStringLiteral("ArFacturaVU40"),
@@ -38,11 +39,11 @@ const QList<DisenoComplemento>& disenos()
         {QStringLiteral("FACTURAS"), QStringLiteral("IEDU"), QStringLiteral("ArFacturaIEDU40"), QStringLiteral("REGIEDU"),
          QStringLiteral("IEDU")},
         {QStringLiteral("NOTASCRED"), QStringLiteral("CExterior"), QStringLiteral("ArNotasCE40"), QStringLiteral("COMERCIOEXTERIOR"),
-         QStringLiteral("Comercio Exterior")},
+         QStringLiteral("Comercio Exterior"), QStringLiteral("ArNotasCe33")},
         {QStringLiteral("NOTASCRED"), QStringLiteral("CExterior2.0"), QStringLiteral("ArNotasCE40"),
-         QStringLiteral("COMERCIOEXTERIOR"), QStringLiteral("Comercio Exterior")},
+         QStringLiteral("COMERCIOEXTERIOR"), QStringLiteral("Comercio Exterior"), QStringLiteral("ArNotasCe33")},
         {QStringLiteral("NOTASCRED"), QStringLiteral("INE"), QStringLiteral("ArNotasINE40"), QStringLiteral("REGINE"),
-         QStringLiteral("INE")},
+         QStringLiteral("INE"), QStringLiteral("ArNotas33INE")},
     };
     return d;
 }
@@ -228,8 +229,14 @@ std::optional<DisenoComplemento> DisenoPorComplemento(const QString& tabla, cons
     return std::nullopt;
 }
 
-std::optional<ResultadoImpresion> ImprimirComplemento40(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
-                                                        const QString& rutaRegeneracion, const ServiciosImpresion& servicios)
+namespace {
+
+// The 4.0 variants, or the complement's 3.3-style layout.
+enum class Familia { Cfdi40, Cfdi33 };
+
+std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
+                                                      const QString& rutaRegeneracion, const ServiciosImpresion& servicios,
+                                                      Familia familia)
 {
     // Only the header tables of the list; their names reach SQL from it.
     const DisenoComplemento* deTabla = nullptr;
@@ -237,7 +244,9 @@ std::optional<ResultadoImpresion> ImprimirComplemento40(db::Db& db, const QStrin
         if (d.tabla == tabla)
             deTabla = &d;
     }
-    if (!deTabla || args.version.isEmpty())
+    // A stored 3.3 document prints on its own layout; the 3.3-style
+    // printouts take any version.
+    if (!deTabla || (args.version.isEmpty() && familia == Familia::Cfdi40))
         return std::nullopt;
     const QString serie = args.serie.trimmed();
     ResultadoImpresion fallo;
@@ -253,6 +262,13 @@ std::optional<ResultadoImpresion> ImprimirComplemento40(db::Db& db, const QStrin
     const std::optional<DisenoComplemento> d = DisenoPorComplemento(deTabla->tabla, q.text(QStringLiteral("COMPLEMENTO")).trimmed());
     if (!d)
         return std::nullopt;
+    const bool en33 = familia == Familia::Cfdi33;
+    if (en33 && d->diseno33.isEmpty()) {
+        fallo.error = QStringLiteral("El complemento %1 no tiene representación impresa CFDI 3.3; el documento %2 %3 no se imprime en ella.")
+                          .arg(d->nombre, serie)
+                          .arg(args.folio);
+        return fallo;
+    }
 
     // Without its complement rows the printout would be a document that
     // does not match its XML: say so instead of writing it.
@@ -278,7 +294,14 @@ std::optional<ResultadoImpresion> ImprimirComplemento40(db::Db& db, const QStrin
     if (d->complemento.startsWith(QLatin1String("CExterior")))
         s.emisor33 = true;
     const bool vistaPrevia = args.vistaPrevia;
-    s.crearDiseno = [&db, d = *d, vistaPrevia](const QString&) { return crearDiseno(db, d, vistaPrevia); };
+    if (en33) {
+        s.emisor33 = true;
+        s.crearDiseno = [&db, nombre = d->diseno33 + (vistaPrevia ? QStringLiteral("Preview") : QString())](const QString&) {
+            return CrearImpresoComplemento33(db, nombre);
+        };
+    } else {
+        s.crearDiseno = [&db, d = *d, vistaPrevia](const QString&) { return crearDiseno(db, d, vistaPrevia); };
+    }
     s.mostrar = [servicios, complemento = d->complemento](const std::shared_ptr<ReporteDocumento>& r) {
         r->Complemento = complemento;
         impresion::mostrarDiseno(r, servicios);
@@ -291,6 +314,24 @@ std::optional<ResultadoImpresion> ImprimirComplemento40(db::Db& db, const QStrin
         fallo.error = QString::fromUtf8(e.what());
         return fallo;
     }
+}
+
+} // namespace
+
+std::optional<ResultadoImpresion> ImprimirComplemento40(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
+                                                        const QString& rutaRegeneracion, const ServiciosImpresion& servicios)
+{
+    return imprimirComplemento(db, tabla, args, rutaRegeneracion, servicios, Familia::Cfdi40);
+}
+
+ResultadoImpresion ImprimirComplemento33(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
+                                         const QString& rutaRegeneracion, const ServiciosImpresion& servicios)
+{
+    if (std::optional<ResultadoImpresion> r = imprimirComplemento(db, tabla, args, rutaRegeneracion, servicios, Familia::Cfdi33))
+        return *r;
+    ResultadoImpresion r;
+    r.error = QStringLiteral("No existe el documento %1 %2 con su complemento").arg(args.serie.trimmed()).arg(args.folio);
+    return r;
 }
 
 void InstalaImpresoComplementos()

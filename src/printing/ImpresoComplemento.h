@@ -21,6 +21,9 @@ struct DisenoComplemento {
     QString diseno;
     QString tablaDatos;
     QString nombre; // the complement as the user knows it
+    // The 3.3-style layout the capture's Generate and Vista previa print it
+    // on (and a stored 3.3 note); empty when it has none.
+    QString diseno33 = {};
 };
 
 // The printout of that header table and complement; none when the document
@@ -33,6 +36,11 @@ std::optional<DisenoComplemento> DisenoPorComplemento(const QString& tabla, cons
 // result when its complement rows are missing or the layout fails.
 std::optional<ResultadoImpresion> ImprimirComplemento40(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
                                                         const QString& rutaRegeneracion, const ServiciosImpresion& servicios);
+
+// The same on the complement's 3.3-style layout (DisenoComplemento::diseno33):
+// an error result when the document's complement has none.
+ResultadoImpresion ImprimirComplemento33(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
+                                         const QString& rutaRegeneracion, const ServiciosImpresion& servicios);
 
 // Registers the complement blocks (foreign trade, INE, used vehicle,
 // construction services) with the printouts (once, at start-up).

@@ -4,6 +4,7 @@
 #include "printing/Factura40.h"
 #include "printing/FacturaComplemento33.h"
 #include "printing/ImpresoComplemento.h"
+#include "printing/ImpresoComplemento33.h"
 #include "printing/ImprimirNota.h"
 #include "printing/INE33.h"
 #include "printing/Vehiculo33.h"
@@ -26,11 +27,30 @@ ServiciosImpresion conEmisorCE(ServiciosImpresion s)
 ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
                                        const QString& rutaRegeneracion, const ServiciosImpresion& servicios)
 {
-    // Generate and Vista previa of an invoice with construction services,
-    // IEDU, INE or used vehicles use that complement's own invoice layouts.
+    // Generate and Vista previa of a document with foreign trade, construction
+    // services, IEDU, INE or used vehicles use that complement's own layouts.
+    const auto complementoDe = [&db, &args](const QString& encabezado) {
+        // The header table is one of the two named below.
+        db::Query q = db.query(QStringLiteral("SELECT COMPLEMENTO FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(encabezado),
+                               {args.serie.trimmed(), args.folio});
+        return q.next() ? q.text(QStringLiteral("COMPLEMENTO")).trimmed() : QString();
+    };
+    const auto esCE = [](const QString& c) { return c == QLatin1String("CExterior") || c == QLatin1String("CExterior2.0"); };
+    // A credit note with foreign trade or INE prints on its 3.3-style note.
+    if (tabla == QLatin1String("NOTASCRED") && args.desdeCaptura) {
+        const QString complemento = complementoDe(tabla);
+        if (esCE(complemento))
+            return args.vistaPrevia ? VistaPreviaNotaCE(db, args, rutaRegeneracion, servicios)
+                                    : ImprimirNotaCE(db, args, rutaRegeneracion, servicios);
+        if (complemento == QLatin1String("INE"))
+            return args.vistaPrevia ? VistaPreviaNotaINE(db, args, rutaRegeneracion, servicios)
+                                    : ImprimirNotaINE(db, args, rutaRegeneracion, servicios);
+    }
     if (tabla == QLatin1String("FACTURAS") && args.desdeCaptura) {
-        db::Query q = db.query(QStringLiteral("SELECT COMPLEMENTO FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {args.serie.trimmed(), args.folio});
-        const QString complemento = q.next() ? q.text(QStringLiteral("COMPLEMENTO")).trimmed() : QString();
+        const QString complemento = complementoDe(tabla);
+        if (esCE(complemento))
+            return args.vistaPrevia ? VistaPreviaFacturaCE(db, args, rutaRegeneracion, servicios)
+                                    : ImprimirFacturaCE(db, args, rutaRegeneracion, servicios);
         if (complemento == QLatin1String("SPCONSTRUCCION"))
             return args.vistaPrevia ? VistaPreviaFacturaSPC(db, args, rutaRegeneracion, servicios)
                                     : ImprimirFacturaSPC(db, args, rutaRegeneracion, servicios);

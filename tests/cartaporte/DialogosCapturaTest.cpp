@@ -297,6 +297,8 @@ TEST(DialogosCaptura, CarroConSusContenedores)
     for (bool guarda : {false, true}) {
         frmCarroFerroviario d(f.db(), f.c, 0, f.refresca);
         EXPECT_EQ(d.Partida(), 1);
+        EXPECT_EQ(d.GridContenedores->columnWidth(0), 1100 / 15);
+        EXPECT_EQ(d.GridContenedores->columnWidth(3), 1800 / 15);
         d.mostrarContenedor = contenedor;
         d.CmdAgregarContenedor_Click();
         EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("Debe ingresar un valor para Peso Neto Mercancía"));
@@ -377,5 +379,16 @@ TEST(DialogosCaptura, DerechoDePasoYContenedorMaritimo)
         EXPECT_EQ(d.CmbTipoContenedor->currentText(), QStringLiteral("CM001 Contenedor"));
         d.cmdCancelar_Click();
     }
-    EXPECT_EQ(f.refrescos, 2);
+    {
+        // With the catalogue emptied, the stored type shows as its key and
+        // is saved again unchanged.
+        f.catalogo("DELETE FROM CAT_CONTENEDORMARITIMO_CP");
+        frmContenedorMaritimo d(f.db(), f.c, 1, f.refresca);
+        EXPECT_EQ(d.CmbTipoContenedor->currentText(), QStringLiteral("CM001"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT TIPOCONTENEDOR FROM TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR")).toString(),
+                  QStringLiteral("CM001"));
+    }
+    EXPECT_EQ(f.refrescos, 3);
 }

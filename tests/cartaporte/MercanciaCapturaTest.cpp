@@ -276,8 +276,13 @@ TEST(MercanciaCaptura, LineasSeNumeranReemplazanYBorranConSusListas)
     ASSERT_EQ(cm.GuardarCantidad(2, 0, {Decimal(5), QStringLiteral("OR000001"), QStringLiteral("DE000003"), QStringLiteral("99")}), 2);
     ASSERT_EQ(cm.GuardarDocumento(2, 0, {QStringLiteral("02"), {}, QStringLiteral("ID"), {}}), 1);
     ASSERT_EQ(cm.GuardarGuia(2, 0, {QStringLiteral("G1"), QStringLiteral("CAJA"), Decimal(1)}), 1);
-    // A transport key the catalogue lacks is still listed.
-    EXPECT_EQ(cm.Filas(ListaMercancia::Cantidad, 2).size(), 2);
+    // A transport key the catalogue lacks is still listed; a known one is
+    // followed directly by its description.
+    f.catalogo("INSERT INTO CAT_TRANSPORTE_CP (C_TRANSPORTE, DESCRIPCION) VALUES ('01', 'Autotransporte')");
+    const QList<QStringList> cantidades = cm.Filas(ListaMercancia::Cantidad, 2);
+    ASSERT_EQ(cantidades.size(), 2);
+    EXPECT_EQ(cantidades[0][4], QStringLiteral("01Autotransporte"));
+    EXPECT_EQ(cantidades[1][4], QStringLiteral("99"));
     ASSERT_EQ(cm.GuardarCantidad(2, 1, {Decimal(7), QStringLiteral("OR000001"), QStringLiteral("DE000002"), QStringLiteral("01")}), 1);
     EXPECT_EQ(cm.LeerCantidad(2, 1)->cantidad, Decimal(7));
 

@@ -770,6 +770,17 @@ TEST(frmCartaPorte, RegimenesSegunEntradaOSalida)
     EXPECT_TRUE(regimen->isEnabled());
     EXPECT_TRUE(ofrece("ZZS"));
     EXPECT_FALSE(ofrece("ZZE"));
+    // The lines: one blank line while there are none; a key with its
+    // catalogue text, a key the catalogue lacks alone.
+    ASSERT_EQ(w.GridRegimenesAduaneros->rowCount(), 1);
+    EXPECT_EQ(w.GridRegimenesAduaneros->item(0, 0), nullptr);
+    regimen->setCurrentIndex(regimen->findText(QStringLiteral("ZZS"), Qt::MatchStartsWith));
+    w.cmdAgregarRegimenAduanero_Click();
+    f.estaga(QStringLiteral("CP31_REGIMENESADUANEROS"), {{QStringLiteral("PARTIDAREGIMEN"), 2}, {QStringLiteral("REGIMENADUANERO"), QStringLiteral("XXX")}});
+    w.LLenarGridRegimenesAduaneros();
+    ASSERT_EQ(w.GridRegimenesAduaneros->rowCount(), 2);
+    EXPECT_EQ(w.GridRegimenesAduaneros->item(0, 1)->text(), QStringLiteral("ZZS Prueba salida"));
+    EXPECT_EQ(w.GridRegimenesAduaneros->item(1, 1)->text(), QStringLiteral("XXX"));
     elige(QString());
     EXPECT_TRUE(regimen->isEnabled());
     EXPECT_FALSE(ofrece("ZZE"));

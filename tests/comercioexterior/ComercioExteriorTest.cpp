@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -602,6 +603,30 @@ TEST_F(ComercioExterior, VentanaMuestraElModelo)
     EXPECT_TRUE(rec.box.contains(QStringLiteral("La Clave Pedimento es requerido")));
     EXPECT_EQ(w.modelo().campoFallido, QStringLiteral("CmbCPedimento"));
 
+    // The lower grids keep their designed widths; an empty required box of
+    // a description is coloured when Agregar refuses it, and uncoloured once
+    // it is filled and the line is added.
+    EXPECT_EQ(w.MSFlexMerc->columnWidth(0), 80);
+    EXPECT_EQ(w.MSFlexMerc->columnWidth(1), 200);
+    EXPECT_EQ(w.MSFlexDet->columnWidth(4), 200);
+    QPushButton *agregaDesc = nullptr;
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == u"Agregar" && w.MSFlexDet->parentWidget()->isAncestorOf(b))
+            agregaDesc = b;
+    ASSERT_NE(agregaDesc, nullptr);
+    QLineEdit *iden = w.texto(QStringLiteral("TxtDEIden"));
+    rec.box.clear();
+    agregaDesc->click();
+    EXPECT_EQ(rec.box.texts().value(0), QStringLiteral("El campo DEIden es requerido"));
+    EXPECT_FALSE(iden->styleSheet().isEmpty());
+    iden->setText(QStringLiteral("A-1"));
+    w.texto(QStringLiteral("Txtmermarca"))->setText(QStringLiteral("ACME"));
+    agregaDesc->click();
+    EXPECT_TRUE(iden->styleSheet().isEmpty());
+    ASSERT_EQ(w.modelo().descripciones.size(), 1);
+    EXPECT_EQ(w.MSFlexDet->item(0, 1)->text(), QStringLiteral("ACME"));
+    w.modelo().eliminarDescripcion(0);
+
     // A postal code typed fills the four boxes; leaving the box looks it up
     // again, so a colony picked meanwhile goes back to the first one found.
     w.lista(QStringLiteral("txtDPais"))->setEditText(nombrePais(QStringLiteral("MEX")));
@@ -924,6 +949,46 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
         conEmisor(p.texto);
         EXPECT_FALSE(p.texto.contains(QStringLiteral("T. OPERACION"))) << p.texto.toStdString();
         test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
+
+        // Generate prints it on the 3.3-style layout of its kind, with the
+        // same complement data, the preview on that layout's twin.
+        EXPECT_EQ(v.diseno->name, c.tabla == u"FACTURAS" ? QStringLiteral("ArFacturaCe33Preview") : QStringLiteral("ArNotasCe33Preview"));
+        const QString carpeta = test::CarpetaPdf(QStringLiteral("ce_captura"));
+        QDir().mkpath(carpeta);
+        const printing::ResultadoImpresion r =
+            test::ImprimirGuardado40(db(), *s_emp, c.tabla, g.serie, qint32(g.folio), carpeta, false, {}, true);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.diseno->name, c.tabla == u"FACTURAS" ? QStringLiteral("ArFacturaCe33") : QStringLiteral("ArNotasCe33"));
+        test::ImpresoPdf captura;
+        test::LeePdf(db(), g.serie, g.folio, carpeta, captura);
+        ASSERT_TRUE(captura.error.isEmpty()) << captura.error.toStdString();
+        // The receiver's foreign tax registration closes the receiver's box.
+        test::EnOrden(captura.texto, QStringList{c.titulo, QStringLiteral("SERIE - FOLIO"), QStringLiteral("RES. FISCAL     :"),
+                                                 QStringLiteral("REG. ID TRIB.:"), QStringLiteral("123456789")} +
+                                         datos);
+        test::RevisaTimbreImpreso(db(), captura, g.serie, g.folio);
+        test::SinEncimados(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+
+        // The invoice's preview also takes the euro spellings of old data.
+        if (c.tabla != u"FACTURAS")
+            continue;
+        const struct {
+            const char *moneda;
+            QString signo;
+        } monedas[] = {{"Euros", QStringLiteral("€")}, {"EURO", QStringLiteral("€")}, {"EUR", QStringLiteral("€")}, {"USD", QStringLiteral("$")}};
+        for (const auto &m : monedas) {
+            SCOPED_TRACE(m.moneda);
+            ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                  {QString::fromLatin1(m.moneda), g.serie, g.folio}));
+            QString error;
+            const auto d = printing::PrepararVistaPrevia40(db(), c.tabla, g.serie, qint32(g.folio), s_emp->carpetaPrograma(), &error);
+            ASSERT_TRUE(d) << error.toStdString();
+            EXPECT_EQ(d->name, QStringLiteral("ArFacturaCe33Preview"));
+            const report::RunResult corrida = d->ejecutar();
+            ASSERT_TRUE(corrida.ok) << corrida.error.toStdString();
+            test::EnOrden(test::TextoPaginas(*d), {QStringLiteral("SUBTOTAL:") + m.signo, QStringLiteral("IVA:") + m.signo,
+                                                   QStringLiteral("TOTAL:") + m.signo});
+        }
     }
 }
 

@@ -180,14 +180,26 @@ TEST_F(ImpresoComplementos, VistaPreviaDejaLaBaseComoEstaba)
         const printing::ResultadoVistaPrevia r = test::VistaPreviaDe(*s_emp, cap);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         const QString texto = test::TextoPaginas(*r.diseno);
-        // The INE invoice is previewed on its own printed layout.
+        // The INE invoice is previewed on its own printed layout, the INE
+        // note on the 3.3 note's preview with the first entity's block.
         const bool facturaINE = c.tabla == u"FACTURAS" && c.captura.complementos == u"INE";
+        const bool notaINE = c.tabla == u"NOTASCRED";
         EXPECT_TRUE(texto.contains(facturaINE ? QStringLiteral("FACTURA") : QStringLiteral("VISTA PREVIA"))) << texto.toStdString();
+        if (notaINE)
+            EXPECT_EQ(r.diseno->name, QStringLiteral("ArNotas33INEPreview"));
         test::EnOrden(texto, facturaINE ? QStringList{QStringLiteral("COMPLEMENTO INE"), QStringLiteral("Campaña"), QStringLiteral("-"),
                                                       QStringLiteral("123456"), QStringLiteral("JAL - JALISCO"), QStringLiteral("Local"),
                                                       QStringLiteral("654321"), QStringLiteral("QUE - QUERETARO"),
                                                       QStringLiteral("Federal")}
-                                        : c.datos);
+                             : notaINE ? QStringList{QStringLiteral("COMPLEMENTO INE"), QStringLiteral("TIPO PROCESO:"),
+                                                     QStringLiteral("Campaña"), QStringLiteral("TIPO COMITÉ:"), QStringLiteral("-"),
+                                                     QStringLiteral("ID CONTABILIDAD:"), QStringLiteral("123456"),
+                                                     QStringLiteral("ENTIDAD FEDERATIVA:"), QStringLiteral("JAL"), QStringLiteral("AMBITO:"),
+                                                     QStringLiteral("Local")}
+                                       : c.datos);
+        // The printed legend is never on the INE note's preview.
+        if (notaINE)
+            EXPECT_FALSE(texto.contains(QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA"))) << texto.toStdString();
         EXPECT_EQ(test::FilasPorTabla(db()), antes);
         // The staged complement is still the user's, for the real save.
         EXPECT_NE(guarda(cap).folio, 0);
@@ -230,4 +242,36 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaFacturaIEDUEnSuDiseno)
         EXPECT_EQ(d->at(QLatin1String(x.control)).top(), x.top) << x.control;
     EXPECT_EQ(d->at(QStringLiteral("Shape6")).height(), 3820);
     test::SinEncimados(test::CarpetaPdf(QStringLiteral("iedu_captura")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+}
+
+// Generate prints an INE credit note on the 3.3 note layout with the INE
+// block under the receiver: the first entity's values, an empty committee as
+// "-", and the lines once each however many entities the note has.
+TEST_F(ImpresoComplementos, GenerarImprimeLaNotaINEEnSuDiseno)
+{
+    const Caso c = casos().at(1);
+    ASSERT_EQ(c.tabla, QStringLiteral("NOTASCRED"));
+    EmpresaReal::Captura cap = c.captura;
+    estaga(c, cap);
+    const EmpresaReal::Guardado g = guarda(cap);
+    ASSERT_NE(g.folio, 0);
+    const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, c.tabla, QStringLiteral("ine_nota_captura"), true);
+    ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+    ASSERT_TRUE(p.impresion.diseno);
+    EXPECT_EQ(p.impresion.diseno->name, QStringLiteral("ArNotas33INE"));
+    test::EnOrden(p.texto, {QStringLiteral("NOTA CREDITO"), QStringLiteral("RESIDENCIA FISCAL :"), QStringLiteral("COMPLEMENTO INE"),
+                            QStringLiteral("TIPO PROCESO:"), QStringLiteral("Campaña"), QStringLiteral("TIPO COMITÉ:"), QStringLiteral("-"),
+                            QStringLiteral("ID CONTABILIDAD:"), QStringLiteral("123456"), QStringLiteral("ENTIDAD FEDERATIVA:"),
+                            QStringLiteral("JAL"), QStringLiteral("AMBITO:"), QStringLiteral("Local"), QStringLiteral("CANTIDAD")});
+    EXPECT_FALSE(p.texto.contains(QStringLiteral("654321"))) << p.texto.toStdString();
+    EXPECT_FALSE(p.texto.contains(QStringLiteral("DATOS COMPLEMENTO INE"))) << p.texto.toStdString();
+    const QString linea = filas(QStringLiteral("SELECT COUNT(*) FROM DETNCRED WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}) > 0
+                              ? db().scalar(QStringLiteral("SELECT DESCRIPCION FROM DETNCRED WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+                                            {g.serie, g.folio})
+                                    .toString()
+                              : QString();
+    ASSERT_FALSE(linea.isEmpty());
+    EXPECT_EQ(p.texto.count(linea), 1) << p.texto.toStdString();
+    test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
+    test::SinEncimados(test::CarpetaPdf(QStringLiteral("ine_nota_captura")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
 }

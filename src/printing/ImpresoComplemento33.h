@@ -1,0 +1,113 @@
+#pragma once
+// The 3.3-style printouts of the foreign-trade invoice and note and of the
+// INE note, with their preview twins. Generate and Vista previa of the
+// capture print such documents on them, whatever their CFDI version. A
+// later copy prints on the document's own layout (the 4.0 variants, or the
+// 3.3 invoice and note).
+//
+// A preview runs inside the rolled-back transaction of the preview: its
+// provisional rows and the re-staged complement go with the rollback.
+
+#include "printing/Factura33.h"
+#include "printing/ImprimirFactura.h"
+#include "printing/Nota33.h"
+
+namespace nuv::printing {
+
+// The 3.3 invoice with the foreign-trade blocks for either complement code.
+class ArFacturaCe33 : public ArFactura33 {
+public:
+    explicit ArFacturaCe33(db::Db& db, const QString& diseno = QStringLiteral("ArFacturaCe33"));
+
+protected:
+    void reportEnd() override;
+    void formatoEncabezado(report::FormatContext& ctx) override;
+    void formatoPie1(report::FormatContext& ctx) override;
+};
+
+// The preview twin: titled "VISTA PREVIA", the staged local taxes, more
+// spellings of the euro; it never exports or closes.
+class ArFacturaCe33Preview : public ArFacturaCe33 {
+public:
+    explicit ArFacturaCe33Preview(db::Db& db);
+
+protected:
+    void reportEnd() override;
+    QString tablaLocales() const override { return QStringLiteral("TEMP_IMPLOCALES"); }
+    bool monedaEsEuro(const QString& moneda) const override;
+};
+
+// The 3.3 note with the foreign-trade blocks: the complement's header, owner
+// and addressee under the receiver, the goods after the lines.
+class ArNotasCe33 : public ArNotas33 {
+public:
+    explicit ArNotasCe33(db::Db& db, const QString& diseno = QStringLiteral("ArNotasCe33"));
+
+protected:
+    void formatoEncabezado(report::FormatContext& ctx) override;
+    void formatoDetalle(report::FormatContext& ctx) override;
+    void formatoPie1(report::FormatContext& ctx) override;
+};
+
+// The same note with the INE block under the receiver in place of the
+// foreign-trade blocks: the first entity's process, committee, accounting
+// key, entity and scope.
+class ArNotas33INE : public ArNotasCe33 {
+public:
+    explicit ArNotas33INE(db::Db& db, const QString& diseno = QStringLiteral("ArNotas33INE"));
+
+protected:
+    void formatoEncabezado(report::FormatContext& ctx) override;
+    void formatoPie1(report::FormatContext& ctx) override;
+};
+
+// The preview twin of a note layout: titled "VISTA PREVIA", no legend of a
+// printed representation, nothing exported or closed at its end.
+template <class Nota>
+class NotaPreview33 : public Nota {
+public:
+    NotaPreview33(db::Db& db, const QString& diseno) : Nota(db, diseno) {}
+
+protected:
+    void formatoEncabezado(report::FormatContext& ctx) override
+    {
+        Nota::formatoEncabezado(ctx);
+        this->at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
+    }
+    void formatoPiePagina(report::FormatContext& ctx) override
+    {
+        Nota::formatoPiePagina(ctx);
+        this->at(QStringLiteral("Label34")).visible = false;
+    }
+    void reportEnd() override {}
+};
+
+class ArNotasCe33Preview : public NotaPreview33<ArNotasCe33> {
+public:
+    explicit ArNotasCe33Preview(db::Db& db) : NotaPreview33(db, QStringLiteral("ArNotasCe33Preview")) {}
+};
+
+class ArNotas33INEPreview : public NotaPreview33<ArNotas33INE> {
+public:
+    explicit ArNotas33INEPreview(db::Db& db) : NotaPreview33(db, QStringLiteral("ArNotas33INEPreview")) {}
+};
+
+// The layouts above by name on this connection; null for another name.
+std::shared_ptr<ReporteDocumento> CrearImpresoComplemento33(db::Db& db, const QString& nombre);
+
+// The launchers of these printouts: the document is refused with a message
+// when its complement rows are missing, as for every complement printout.
+ResultadoImpresion ImprimirFacturaCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                     const ServiciosImpresion& servicios);
+ResultadoImpresion VistaPreviaFacturaCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                        const ServiciosImpresion& servicios);
+ResultadoImpresion ImprimirNotaCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                  const ServiciosImpresion& servicios);
+ResultadoImpresion VistaPreviaNotaCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                     const ServiciosImpresion& servicios);
+ResultadoImpresion ImprimirNotaINE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                   const ServiciosImpresion& servicios);
+ResultadoImpresion VistaPreviaNotaINE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                      const ServiciosImpresion& servicios);
+
+} // namespace nuv::printing
