@@ -145,10 +145,10 @@ void frmCarroFerroviario::CmdModificarContenedor_Click()
 void frmCarroFerroviario::CmdEliminarContenedor_Click()
 {
     const qint64 n = NumeroSeleccionado(GridContenedores, 1);
-    if (n == 0 || !ui::messages().question(QStringLiteral("¿Seguro de eliminar partida %1 de Conteendores de Carro de Transporte "
-                                                          "Ferroviario?")
-                                               .arg(n),
-                                           QStringLiteral("Confirmación")))
+    if (n == 0 || !ui::messages().plainQuestion(QStringLiteral("¿Seguro de eliminar partida %1 de Conteendores de Carro de Transporte "
+                                                               "Ferroviario?")
+                                                    .arg(n),
+                                                QStringLiteral("Confirmación")))
         return;
     QString e;
     if (!m_carros.BorrarContenedor(m_partida, n, &e))

@@ -683,7 +683,8 @@ void frmMercanciaCartaPorte::modificarFila(SubLista &s, const std::function<bool
 void frmMercanciaCartaPorte::eliminarFila(SubLista &s)
 {
     const qint64 n = NumeroSeleccionado(s.grid);
-    if (n == 0 || !ui::messages().question(QStringLiteral("¿Seguro de eliminar partida %1").arg(n) + s.fin, QStringLiteral("Confirmación")))
+    if (n == 0 || !ui::messages().plainQuestion(QStringLiteral("¿Seguro de eliminar partida %1").arg(n) + s.fin,
+                                                QStringLiteral("Confirmación")))
         return;
     QString e;
     if (!m_cm.BorrarFila(s.lista, m_partida, n, &e))

@@ -410,8 +410,8 @@ void frmComplementoCartaPorteUbicacion::cmdAgregar_Click()
         BuscarCodigoPostalAhora();
     UbicacionCP u = leer();
     PreguntasUbicacion preguntas;
-    preguntas.masDeUnDestino = [] { return ui::messages().question(QStringLiteral("¿Ingresará más de un Destino?"), {}, false); };
-    preguntas.esInternacional = [] { return ui::messages().question(QStringLiteral("¿Es Transporte Internacional?"), {}, false); };
+    preguntas.masDeUnDestino = [] { return ui::messages().plainQuestion(QStringLiteral("¿Ingresará más de un Destino?"), {}, false); };
+    preguntas.esInternacional = [] { return ui::messages().plainQuestion(QStringLiteral("¿Es Transporte Internacional?"), {}, false); };
     if (const FallaCartaPorte f = GuardarUbicacion(m_captura, u, preguntas)) {
         if (!f.campo.isEmpty())
             if (QWidget *w = findChild<QWidget *>(f.campo)) {

@@ -69,6 +69,18 @@ bool ProgresoDialogo::Mensajes::question(const QString& text, const QString& tit
     return m_destino.question(text, title, defaultYes);
 }
 
+bool ProgresoDialogo::Mensajes::warningQuestion(const QString& text, const QString& title, bool defaultYes)
+{
+    m_progreso.cierra();
+    return m_destino.warningQuestion(text, title, defaultYes);
+}
+
+bool ProgresoDialogo::Mensajes::plainQuestion(const QString& text, const QString& title, bool defaultYes)
+{
+    m_progreso.cierra();
+    return m_destino.plainQuestion(text, title, defaultYes);
+}
+
 std::optional<QString> ProgresoDialogo::Mensajes::password(const QString& label, const QString& title)
 {
     m_progreso.cierra();

@@ -34,6 +34,8 @@ private:
         void error(const QString& text, const QString& title) override;
         void plain(const QString& text, const QString& title) override;
         bool question(const QString& text, const QString& title, bool defaultYes) override;
+        bool warningQuestion(const QString& text, const QString& title, bool defaultYes) override;
+        bool plainQuestion(const QString& text, const QString& title, bool defaultYes) override;
         std::optional<QString> password(const QString& label, const QString& title) override;
 
     private:

@@ -221,8 +221,8 @@ bool ModeloCE::abrir()
         prefill();
         return true;
     }
-    const bool editar = ui::messages().question(QStringLiteral("Tienes datos Guardados en este modulo, ¿Desea editarlo?"),
-                                                QStringLiteral("Comercio Exterior"));
+    const bool editar = ui::messages().plainQuestion(QStringLiteral("Tienes datos Guardados en este modulo, ¿Desea editarlo?"),
+                                                     QStringLiteral("Comercio Exterior"));
     if (!cargar())
         return false;
     if (editar)

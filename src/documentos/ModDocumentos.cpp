@@ -202,7 +202,7 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
 {
     const QDate hoy = m_ctx.hoy ? m_ctx.hoy() : shell::HoyMexico();
     const QString aviso72 = DiasDesdeGeneracion(d.fecha, hoy) > 3 ? kMsg72Horas : kMsgDocumentoNoTimbrado;
-    if (!ui::messages().question(aviso72 + kMsgIntentarTimbrar, {})) {
+    if (!ui::messages().warningQuestion(aviso72 + kMsgIntentarTimbrar, {})) {
         IntentoTimbrado = QStringLiteral("NO");
         return;
     }

@@ -78,7 +78,7 @@ bool frmInfoCorvalo::Command1_Click()
                                                         {txtCondiciones, "Condiciones"}};
     for (const auto& [caja, nombre] : campos)
         if (caja->text().isEmpty() &&
-            !ui::messages().question(PreguntaCampoVacio(QString::fromUtf8(nombre)), kTituloFaltanCampos)) {
+            !ui::messages().plainQuestion(PreguntaCampoVacio(QString::fromUtf8(nombre)), kTituloFaltanCampos)) {
             caja->setFocus();
             return false;
         }

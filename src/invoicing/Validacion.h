@@ -35,7 +35,7 @@ struct EntornoValidacion {
     bool esClienteCorvalo = false;
     // Preview tests the use of CFDI before the receiver's regime.
     bool vistaPrevia = false;
-    // Yes/No question (rows 17 and 31); true goes on.
+    // Yes/No question, asked with no icon (rows 17 and 31); true goes on.
     std::function<bool(const QString &texto, const QString &titulo)> preguntar;
     // Certificate of the series missing or expired: true stops (the callee
     // reports its own messages).

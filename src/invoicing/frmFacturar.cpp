@@ -1405,7 +1405,7 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
     v.usuario = m_ctx.usuario;
     v.esClienteCorvalo = m_ctx.esClienteCorvalo;
     v.vistaPrevia = vistaPrevia;
-    v.preguntar = [](const QString &t, const QString &titulo) { return ui::messages().question(t, titulo, false); };
+    v.preguntar = [](const QString &t, const QString &titulo) { return ui::messages().plainQuestion(t, titulo, false); };
     v.certificadoVencido = m_ctx.certificadoVencido;
     if (d.complementos == QLatin1String("COMERCIO EXTERIOR")) {
         v.rfcEmisor = m_db.scalar(QStringLiteral("SELECT RFC FROM VARSIS")).toString();

@@ -121,9 +121,9 @@ void frmMigracion33::cmdMigrarDB33_Click()
         return;
     }
     if (m.DestinoConDocumentos()
-        && !ui::messages().question(QStringLiteral("La Base de Datos Seleccionada ya contiene Información. Los datos se "
-                                                   "sobreescribirán.\r\n¿Desea continuar con el proceso de Migración?"),
-                                    QStringLiteral("NUVCFDI"), false))
+        && !ui::messages().plainQuestion(QStringLiteral("La Base de Datos Seleccionada ya contiene Información. Los datos se "
+                                                        "sobreescribirán.\r\n¿Desea continuar con el proceso de Migración?"),
+                                         QStringLiteral("NUVCFDI"), false))
         return;
     QStringList fallidas;
     if (!m.Migrar(*m_cadena, shell::sistema().Instalacion.PasswordAdministrador, &fallidas))

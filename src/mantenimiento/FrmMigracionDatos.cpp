@@ -285,9 +285,9 @@ void FrmMigrarDatos::CmdCopiarCFDaCFDi_Click()
 {
     if (CmbBDNuvfac->currentIndex() < 0 || !m_cargado)
         return;
-    if (!ui::messages().question(QStringLiteral(" ¿Esta Seguro de Actualizar los Datos a la BD Actual? Presione Si para "
-                                                "Actualizar y Presione No para cancelar.."),
-                                 {}, false))
+    if (!ui::messages().warningQuestion(QStringLiteral(" ¿Esta Seguro de Actualizar los Datos a la BD Actual? Presione Si para "
+                                                       "Actualizar y Presione No para cancelar.."),
+                                        {}, false))
         return;
     db::Db* destino = shell::sistema().db();
     if (!destino) {
@@ -303,7 +303,7 @@ void FrmMigrarDatos::CmdCopiarCFDaCFDi_Click()
     o.producto = shell::sistema().NombreProducto;
     o.baseOrigen = CmbBDNuvfac->currentText();
     InteraccionCopia io;
-    io.pregunta = [](const QString& t) { return ui::messages().question(t, {}, false); };
+    io.pregunta = [](const QString& t) { return ui::messages().warningQuestion(t, {}, false); };
     io.mensaje = [this](const QString& m) { MuestraMensaje(m); };
     io.protegerPassword = protegerPassword;
     if (CopiarACFDi(*destino, m_origen, o, io)) {

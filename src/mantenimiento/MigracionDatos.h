@@ -98,7 +98,8 @@ struct OpcionesCopia {
     QString baseOrigen; // name of the older database
 };
 
-// What the copy asks (true for Yes) and where it writes its log lines.
+// What the copy asks (true for Yes; the questions carry the warning icon) and
+// where it writes its log lines.
 struct InteraccionCopia {
     std::function<bool(const QString&)> pregunta;
     std::function<void(const QString&)> mensaje;

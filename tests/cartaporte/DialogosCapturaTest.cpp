@@ -187,6 +187,8 @@ TEST(DialogosCaptura, MercanciaDocumentosYPedimentos)
         mensajes.box.answers = {true};
         d.cmdEliminarDocAduaneros_Click();
         EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("¿Seguro de eliminar partida 1 de Documentación Aduanera?"));
+        EXPECT_EQ(mensajes.box.entries.last().title, QStringLiteral("Confirmación"));
+        EXPECT_EQ(mensajes.box.entries.last().icon, ui::RecordingMessageBox::Icon::None);
         EXPECT_EQ(f.filas("TEMP_CP2_M_MERCANCIADOCADUANERA"), 0);
     }
     {

@@ -535,6 +535,10 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
     rec.box.answers << true;
     ModeloCE otra(db(), llave, [&f] { return f; });
     ASSERT_TRUE(otra.abrir());
+    ASSERT_FALSE(rec.box.entries.isEmpty());
+    EXPECT_EQ(rec.box.entries.last().text, QStringLiteral("Tienes datos Guardados en este modulo, ¿Desea editarlo?"));
+    EXPECT_EQ(rec.box.entries.last().title, QStringLiteral("Comercio Exterior"));
+    EXPECT_EQ(rec.box.entries.last().icon, ui::RecordingMessageBox::Icon::None);
     ASSERT_EQ(otra.mercancias.size(), 2);
     EXPECT_EQ(otra.mercancias[1][4], QStringLiteral("2.500000"));
     EXPECT_EQ(otra.lista(QStringLiteral("CmbCPedimento")).texto.left(3), QStringLiteral("A1-"));

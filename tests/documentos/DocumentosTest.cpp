@@ -404,6 +404,8 @@ TEST_F(Documentos, AvisoDeTresDiasYRespuestaNo)
         w->cmdVisualizarPDF_Click();
         ASSERT_EQ(rec.box.entries.size(), 1);
         EXPECT_EQ(rec.box.entries[0].text, aviso + kMsgIntentarTimbrar);
+        EXPECT_EQ(rec.box.entries[0].icon, ui::RecordingMessageBox::Icon::Warning);
+        EXPECT_EQ(rec.box.entries[0].title, ui::productTitle());
         EXPECT_EQ(w->ultimoModulo()->IntentoTimbrado, QStringLiteral("NO"));
     }
     EXPECT_TRUE(m_mostrados.isEmpty());

@@ -341,6 +341,8 @@ TEST_F(ExtClientes, VentanaDeDatosPreguntaPorCamposVaciosYEditaLaMismaFila)
         mensajes.box.answers = {false};
         EXPECT_FALSE(w.Command1_Click());
         EXPECT_EQ(mensajes.box.texts(), QStringList{PreguntaCampoVacio(QStringLiteral("Solicitado Por"))});
+        EXPECT_EQ(mensajes.box.entries.last().title, kTituloFaltanCampos);
+        EXPECT_EQ(mensajes.box.entries.last().icon, ui::RecordingMessageBox::Icon::None);
         EXPECT_EQ(llave, 0);
         // "Yes" to both empty boxes stores the row.
         mensajes.box.clear();

@@ -8,11 +8,9 @@
 
 namespace nuv::invoicing::prueba {
 
-inline void agregarPartidaServicio(frmFacturar &w, db::Db &db, qint64 folioTemp, const QString &descripcion)
+// The service line of 1000, without its tax.
+inline lines::LineaDocumento lineaServicio(const QString &descripcion)
 {
-    auto &partidas = w.partidas();
-    partidas.FolioTempImpuestos = folioTemp;
-    partidas.FolioTempAduanas = folioTemp;
     lines::LineaDocumento l;
     l.articulo = QStringLiteral("SERV1");
     l.descripcion = descripcion;
@@ -20,11 +18,20 @@ inline void agregarPartidaServicio(frmFacturar &w, db::Db &db, qint64 folioTemp,
     l.cantidad = text::Decimal::fromString(QStringLiteral("1"));
     l.precio = text::Decimal::fromString(QStringLiteral("1000"));
     l.importe = l.precio;
-    l.impuesto = text::Decimal::fromString(QStringLiteral("160"));
     l.claveProdServ = QStringLiteral("43211500");
     l.claveUnidad = QStringLiteral("E48");
     l.objetoImp = QStringLiteral("02");
     l.control = 1;
+    return l;
+}
+
+inline void agregarPartidaServicio(frmFacturar &w, db::Db &db, qint64 folioTemp, const QString &descripcion)
+{
+    auto &partidas = w.partidas();
+    partidas.FolioTempImpuestos = folioTemp;
+    partidas.FolioTempAduanas = folioTemp;
+    lines::LineaDocumento l = lineaServicio(descripcion);
+    l.impuesto = text::Decimal::fromString(QStringLiteral("160"));
     partidas.partidas.append(l);
     stageImpuesto(db, kUsuario, folioTemp, 1,
                   QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("1000"), QStringLiteral("0.16"),

@@ -133,6 +133,48 @@ TEST(Ventana, CapturaYGeneraUnaFactura)
     EXPECT_EQ(w.MSFGfactura->rowCount(), 1);
 }
 
+// An invoice whose only line carries no tax: the capture asks, with no icon,
+// before it saves; No keeps the capture and takes no folio.
+TEST(Ventana, FacturaSinImpuestosPreguntaSinIcono)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    auto &db = t->db();
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC, CP, DIRECCION, PAIS, "
+                                       "RegimenFiscalReceptor) VALUES (1, 'URE SA', 'URE180429TM6', '86991', 'CALLE 5', "
+                                       "'MEX - México', '601')")));
+    ui::ScopedRecordingMessages mensajes;
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    ctx.nombrePC = QStringLiteral("CAJA1");
+    frmFacturar w(db, ctx);
+    w.txtRFC->setCurrentIndex(w.txtRFC->findText(QStringLiteral("URE180429TM6")));
+    emit w.txtRFC->activated(w.txtRFC->currentIndex());
+    capturarCondiciones(w);
+    auto &p = w.partidas();
+    p.FolioTempImpuestos = 7;
+    lines::LineaDocumento l = lineaServicio(QStringLiteral("Servicio exento"));
+    l.objetoImp = QStringLiteral("01");
+    p.partidas.append(l);
+    emit p.partidaAgregada(1);
+    ASSERT_EQ(w.MSFGfactura->rowCount(), 1);
+
+    mensajes.box.clear();
+    mensajes.box.answers = {false};
+    w.cmdGenerar->click();
+    ASSERT_FALSE(mensajes.box.entries.isEmpty());
+    const auto &pregunta = mensajes.box.entries.last();
+    EXPECT_EQ(pregunta.text, QStringLiteral("No se han agregado impuestos a la Factura, ¿Desea continuar?"))
+        << mensajes.box.texts().join(u'|').toStdString();
+    EXPECT_EQ(pregunta.title, QStringLiteral("NUVCFDIR (validando partidas)"));
+    EXPECT_EQ(pregunta.kind, ui::RecordingMessageBox::Kind::Question);
+    EXPECT_EQ(pregunta.icon, ui::RecordingMessageBox::Icon::None);
+    EXPECT_EQ(w.FolioDocumento, 0);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
+    EXPECT_EQ(w.MSFGfactura->rowCount(), 1);
+}
+
 #include "invoicing/ReglasCaptura.h"
 
 TEST(Ventana, AutocompletadoYRelacionados)

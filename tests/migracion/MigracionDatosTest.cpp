@@ -210,6 +210,16 @@ TEST(Migracion, CopiesAllFourPartsIntoARealCompany)
     mensajes.box.answers = {true, true, true};
     v.w.CmdCopiarCFDaCFDi_Click();
     EXPECT_EQ(mensajes.box.texts().last(), "Se copiaron los registros por favor revise sus datos");
+    // The three questions carry the warning icon, under the program's title.
+    ASSERT_GE(mensajes.box.entries.size(), 3);
+    EXPECT_TRUE(mensajes.box.entries[0].text.startsWith(" ¿Esta Seguro de Actualizar los Datos a la BD Actual?"));
+    EXPECT_TRUE(mensajes.box.entries[1].text.startsWith("Ya Tiene El Contribuyente Direccion"));
+    EXPECT_TRUE(mensajes.box.entries[2].text.startsWith("Ya Existe una Sucursal"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(mensajes.box.entries[i].kind, ui::RecordingMessageBox::Kind::Question) << i;
+        EXPECT_EQ(mensajes.box.entries[i].icon, ui::RecordingMessageBox::Icon::Warning) << i;
+        EXPECT_EQ(mensajes.box.entries[i].title, ui::productTitle()) << i;
+    }
     EXPECT_EQ(mensajes.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(mensajes.box.texts().size(), 4) << mensajes.box.texts().join('\n').toStdString();
     // Disconnected and emptied.

@@ -200,6 +200,8 @@ TEST(MigracionEdicion, RefusalsAndAFailingTableKeepTheTarget)
     w.cmdMigrarDB33_Click();
     EXPECT_EQ(mensajes.box.texts(), QStringList{"La Base de Datos Seleccionada ya contiene Información. Los datos se "
                                                 "sobreescribirán.\r\n¿Desea continuar con el proceso de Migración?"});
+    EXPECT_EQ(mensajes.box.entries.last().title, "NUVCFDI");
+    EXPECT_EQ(mensajes.box.entries.last().icon, ui::RecordingMessageBox::Icon::None);
     EXPECT_FALSE(lineas(w.ListStatus).join('\n').contains("Importando"));
 
     // Yes: the run goes on past the failing table.

@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -384,6 +385,68 @@ TEST(Mensajes, UnaListaLargaSinBlancosSeParteYLasPalabrasCortasNo)
     EXPECT_GE(etiqueta->width(), etiqueta->minimumSizeHint().width());
     EXPECT_TRUE(ui::controlesEstrechos(&caja).isEmpty()) << nombres(ui::controlesEstrechos(&caja)).join(u'\n').toStdString();
     caja.close();
+}
+
+// A Yes/No question as the user sees it: its icon, its title and text, Yes
+// and No only, the asked-for default under Enter; the recording box keeps
+// the same icon and takes its queued answer.
+TEST(Mensajes, PreguntasConSuIconoYSuRespuestaPorOmision)
+{
+    using Pregunta = bool (ui::MessageBox::*)(const QString&, const QString&, bool);
+    const struct {
+        Pregunta pregunta;
+        QMessageBox::Icon icono;
+        ui::RecordingMessageBox::Icon registrado;
+    } casos[] = {
+        {&ui::MessageBox::question, QMessageBox::Question, ui::RecordingMessageBox::Icon::Question},
+        {&ui::MessageBox::warningQuestion, QMessageBox::Warning, ui::RecordingMessageBox::Icon::Warning},
+        {&ui::MessageBox::plainQuestion, QMessageBox::NoIcon, ui::RecordingMessageBox::Icon::None},
+    };
+    const QString texto = QStringLiteral("¿Desea continuar?");
+    for (const auto& c : casos) {
+        for (const bool porOmision : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "icono " << c.icono << " por omisión " << porOmision);
+            struct Visto {
+                QMessageBox::Icon icono = QMessageBox::NoIcon;
+                QString titulo, texto;
+                QMessageBox::StandardButtons botones;
+                QMessageBox::StandardButton porOmision = QMessageBox::NoButton;
+                bool mostrada = false;
+            } visto;
+            QTimer reloj;
+            QObject::connect(&reloj, &QTimer::timeout, [&] {
+                auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!caja || !caja->isVisible())
+                    return;
+                reloj.stop();
+                visto = {caja->icon(), caja->windowTitle(), QString(caja->text()).remove(QChar(0x200B)),
+                         caja->standardButtons(),
+                         caja->defaultButton() ? caja->standardButton(caja->defaultButton()) : QMessageBox::NoButton, true};
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(caja, &enter);
+            });
+            reloj.start(20);
+            ui::QtMessageBox cajas;
+            const bool respuesta = (cajas.*c.pregunta)(texto, QStringLiteral("Confirmación"), porOmision);
+            reloj.stop();
+            ASSERT_TRUE(visto.mostrada);
+            EXPECT_EQ(visto.icono, c.icono);
+            EXPECT_EQ(visto.titulo, QStringLiteral("Confirmación"));
+            EXPECT_EQ(visto.texto, texto);
+            EXPECT_EQ(visto.botones, QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(visto.porOmision, porOmision ? QMessageBox::Yes : QMessageBox::No);
+            EXPECT_EQ(respuesta, porOmision);
+
+            ui::RecordingMessageBox registro;
+            registro.answers = {!porOmision};
+            EXPECT_EQ((registro.*c.pregunta)(texto, {}, porOmision), !porOmision);
+            EXPECT_EQ((registro.*c.pregunta)(texto, {}, porOmision), porOmision); // queue empty: the default
+            ASSERT_EQ(registro.entries.size(), 2);
+            EXPECT_EQ(registro.entries[0].kind, ui::RecordingMessageBox::Kind::Question);
+            EXPECT_EQ(registro.entries[0].icon, c.registrado);
+            EXPECT_EQ(registro.entries[0].title, ui::productTitle());
+        }
+    }
 }
 
 TEST(Idioma, FechasCalendariosNumerosYBotonesEnEspanolDeMexico)

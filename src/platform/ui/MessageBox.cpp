@@ -88,12 +88,30 @@ void QtMessageBox::plain(const QString& text, const QString& title)
     b.exec();
 }
 
+namespace {
+
+bool yesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text, bool defaultYes)
+{
+    QMessageBox b(icon, title, textoPartible(text), QMessageBox::Yes | QMessageBox::No, parent);
+    b.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    return b.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
 bool QtMessageBox::question(const QString& text, const QString& title, bool defaultYes)
 {
-    const auto answer = QMessageBox::question(dueno(m_parent), titleOr(title), textoPartible(text),
-                                              QMessageBox::Yes | QMessageBox::No,
-                                              defaultYes ? QMessageBox::Yes : QMessageBox::No);
-    return answer == QMessageBox::Yes;
+    return yesNo(dueno(m_parent), QMessageBox::Question, titleOr(title), text, defaultYes);
+}
+
+bool QtMessageBox::warningQuestion(const QString& text, const QString& title, bool defaultYes)
+{
+    return yesNo(dueno(m_parent), QMessageBox::Warning, titleOr(title), text, defaultYes);
+}
+
+bool QtMessageBox::plainQuestion(const QString& text, const QString& title, bool defaultYes)
+{
+    return yesNo(dueno(m_parent), QMessageBox::NoIcon, titleOr(title), text, defaultYes);
 }
 
 void RecordingMessageBox::info(const QString& text, const QString& title)
@@ -139,10 +157,25 @@ std::optional<QString> RecordingMessageBox::password(const QString& label, const
     return passwords.takeFirst();
 }
 
+bool RecordingMessageBox::asked(Icon icon, const QString& text, const QString& title, bool defaultYes)
+{
+    entries.append({Kind::Question, text, titleOr(title), icon});
+    return answers.isEmpty() ? defaultYes : answers.takeFirst();
+}
+
 bool RecordingMessageBox::question(const QString& text, const QString& title, bool defaultYes)
 {
-    entries.append({Kind::Question, text, titleOr(title)});
-    return answers.isEmpty() ? defaultYes : answers.takeFirst();
+    return asked(Icon::Question, text, title, defaultYes);
+}
+
+bool RecordingMessageBox::warningQuestion(const QString& text, const QString& title, bool defaultYes)
+{
+    return asked(Icon::Warning, text, title, defaultYes);
+}
+
+bool RecordingMessageBox::plainQuestion(const QString& text, const QString& title, bool defaultYes)
+{
+    return asked(Icon::None, text, title, defaultYes);
 }
 
 QStringList RecordingMessageBox::texts() const

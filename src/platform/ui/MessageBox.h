@@ -31,6 +31,16 @@ public:
     virtual void plain(const QString& text, const QString& title = {}) { info(text, title); }
     // Yes/No question; true for Yes.
     virtual bool question(const QString& text, const QString& title = {}, bool defaultYes = true) = 0;
+    // The same question with the warning icon, and with no icon; by default
+    // the same as question().
+    virtual bool warningQuestion(const QString& text, const QString& title = {}, bool defaultYes = true)
+    {
+        return question(text, title, defaultYes);
+    }
+    virtual bool plainQuestion(const QString& text, const QString& title = {}, bool defaultYes = true)
+    {
+        return question(text, title, defaultYes);
+    }
     // Asks for a secret (typed hidden); nullopt when the user cancels.
     virtual std::optional<QString> password(const QString& label, const QString& title = {}) = 0;
 };
@@ -45,6 +55,8 @@ public:
     void error(const QString& text, const QString& title = {}) override;
     void plain(const QString& text, const QString& title = {}) override;
     bool question(const QString& text, const QString& title = {}, bool defaultYes = true) override;
+    bool warningQuestion(const QString& text, const QString& title = {}, bool defaultYes = true) override;
+    bool plainQuestion(const QString& text, const QString& title = {}, bool defaultYes = true) override;
     std::optional<QString> password(const QString& label, const QString& title = {}) override;
 
 private:
@@ -56,10 +68,13 @@ private:
 class RecordingMessageBox : public MessageBox {
 public:
     enum class Kind { Info, Warning, Error, Question, Plain };
+    // The icon a question was asked with.
+    enum class Icon { Question, Warning, None };
     struct Entry {
         Kind kind;
         QString text;
         QString title;
+        Icon icon = Icon::Question;
     };
 
     void info(const QString& text, const QString& title = {}) override;
@@ -67,6 +82,8 @@ public:
     void error(const QString& text, const QString& title = {}) override;
     void plain(const QString& text, const QString& title = {}) override;
     bool question(const QString& text, const QString& title = {}, bool defaultYes = true) override;
+    bool warningQuestion(const QString& text, const QString& title = {}, bool defaultYes = true) override;
+    bool plainQuestion(const QString& text, const QString& title = {}, bool defaultYes = true) override;
     // Takes the next queued secret; cancels when the queue is empty.
     std::optional<QString> password(const QString& label, const QString& title = {}) override;
     QStringList passwords;       // queued answers of password()
@@ -83,6 +100,9 @@ public:
     void replay(MessageBox& destino) const;
     bool contains(const QString& text) const { return texts().contains(text); }
     void clear() { entries.clear(); }
+
+private:
+    bool asked(Icon icon, const QString& text, const QString& title, bool defaultYes);
 };
 
 // The program's message box service (a QtMessageBox unless replaced).
