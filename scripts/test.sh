@@ -23,7 +23,9 @@ fi
 run_pg() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
+follower=
 cleanup() {
+  if [ -n "$follower" ]; then touch "$pgdir/oracles.stop"; wait "$follower" 2>/dev/null || true; fi
   run_pg "$pgbin/pg_ctl" -D "$pgdir/data" -m immediate stop >/dev/null 2>&1 || true
   run_pg "$pgbin/pg_ctl" -D "$pgdir/tls" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$pgdir"
@@ -64,7 +66,19 @@ echo "PostgreSQL TLS test server on localhost:$tlsport"
 cd "$build"
 # A whole run judges only what it generated itself.
 [ "$#" -eq 0 ] && rm -rf "$build/test-output"
+# Every generated XML and PDF, judged as the SAT, the PACs and a reader would:
+# at idle priority while the tests run (on the time they leave the processors
+# idle), then whatever is left once they are done.
+if [ "${NUV_ORACLES:-1}" != 0 ]; then
+  export NUV_ORACLE_VERDICTS=$pgdir/verdicts
+  mkdir -p "$NUV_ORACLE_VERDICTS"
+  "$root/scripts/oracles.sh" --follow "$pgdir/oracles.stop" &
+  follower=$!
+fi
 ctest --output-on-failure -j "$(nproc)" "$@"
-
-# Every generated XML and PDF, judged as the SAT, the PACs and a reader would.
-[ "${NUV_ORACLES:-1}" = 0 ] || "$root/scripts/oracles.sh"
+if [ -n "$follower" ]; then
+  touch "$pgdir/oracles.stop"
+  wait "$follower" || true
+  follower=
+  "$root/scripts/oracles.sh"
+fi

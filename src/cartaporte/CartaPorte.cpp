@@ -372,9 +372,11 @@ void Lector::mercancias(ElementoCP &cp)
     ms.atributo(QStringLiteral("PesoBrutoTotal"), QString());
     const QString unidadPeso = texto(*t, "UnidadPeso").trimmed();
     requerido(ms, QStringLiteral("UnidadPeso"), unidadPeso, donde);
-    const Decimal neto = numero(*t, "PesoNetoTotal");
-    if (!neto.isZero())
-        ms.atributo(QStringLiteral("PesoNetoTotal"), fijo(neto, 3));
+    // The net weight is tested as written (the schema refuses 0.000), and so
+    // is the 3.x valuation charge; 2.0 writes any stored charge.
+    const QString neto = fijo(numero(*t, "PesoNetoTotal"), 3);
+    if (!Decimal::fromString(neto).isZero())
+        ms.atributo(QStringLiteral("PesoNetoTotal"), neto);
     const QList<Fila> items = filas(
         QStringLiteral("PartidaMercancia, BienesTransp, ClaveSTCC, Descripcion, Cantidad, ClaveUnidad, Unidad, Dimensiones, "
                        "MaterialPeligroso, CveMaterialPeligroso, Embalaje, DescripEmbalaje, PesoEnKg, ValorMercancia, Moneda, "
@@ -391,9 +393,9 @@ void Lector::mercancias(ElementoCP &cp)
     for (const Fila &f : items)
         bruto += Decimal::fromString(fijo(numero(f, "PesoEnKg"), 3));
     ms.atributos[0].second = fijo(unidadPeso == u"KGM" ? bruto : numero(*t, "PesoBrutoTotal"), 3);
-    const Decimal cargo = numero(*t, "CargoPorTasacion");
-    if (!cargo.isZero())
-        ms.atributo(QStringLiteral("CargoPorTasacion"), fijo(cargo, 2));
+    const QString cargo = fijo(numero(*t, "CargoPorTasacion"), 2);
+    if (!(v20() ? numero(*t, "CargoPorTasacion") : Decimal::fromString(cargo)).isZero())
+        ms.atributo(QStringLiteral("CargoPorTasacion"), cargo);
     if (!v20())
         ms.opcional(QStringLiteral("LogisticaInversaRecoleccionDevolucion"), texto(*t, "LogisticaInversaRecoleccionDevolucion"));
     if (items.isEmpty() && m_fallo.isEmpty())

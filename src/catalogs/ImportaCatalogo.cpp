@@ -359,15 +359,17 @@ bool PreparaFilas(const ArregloCatalogo& arreglo, FilasCatalogo& salida, QString
                 llave += v.toString();
                 llave += QChar(0x1F);
             }
-            fila[i] = v;
+            fila[i] = std::move(v);
         }
-        if (vistos.contains(llave)) {
+        // One look-up: a repeated key leaves the set as it was.
+        const qsizetype antes = vistos.size();
+        vistos.insert(llave);
+        if (vistos.size() == antes) {
             ++salida.repetidas;
             continue;
         }
-        vistos.insert(llave);
-        for (const QVariant& v : fila)
-            salida.valores.push_back(v);
+        for (QVariant& v : fila)
+            salida.valores.push_back(std::move(v));
     }
     return true;
 }
@@ -400,23 +402,14 @@ bool CargaTablaCatalogo(db::Db& db, const QString& tabla, const FilasCatalogo& f
         return fail(db.lastError());
     if (!db.exec(QStringLiteral("DELETE FROM ") + tabla))
         return fail(db.lastError());
-    QSqlQuery q(db.handle());
-    if (!q.prepare(insert))
-        return fail(q.lastError().text());
     const qint64 total = filas.filas();
-    constexpr qint64 kTramo = 4096;
     if (progreso)
         progreso->avance(0, total);
-    const QVariant* v = filas.valores.data();
-    for (qint64 r = 0; r < total; ++r) {
-        for (int i = 0; i < ncols; ++i)
-            q.bindValue(i, *v++);
-        if (!q.exec())
-            return fail(QStringLiteral("Fila %1: %2").arg(r + 1).arg(q.lastError().text()));
-        if (progreso && (r + 1) % kTramo == 0)
-            progreso->avance(r + 1, total);
-    }
-    q.finish();
+    qint64 fallida = 0;
+    const auto avance = [&](qint64 hechas) { progreso->avance(hechas, total); };
+    if (!db.execRows(insert, filas.valores.data(), ncols, total, progreso ? std::function<void(qint64)>(avance) : nullptr,
+                     &fallida))
+        return fail(QStringLiteral("Fila %1: %2").arg(fallida + 1).arg(db.lastError()));
     if (!tx.commit())
         return fail(db.lastError());
     if (progreso)

@@ -213,6 +213,8 @@ bool LoteArchivos::terminar(QString *error)
         t_lote = nullptr;
     QString primero;
     QSet<QString> carpetas;
+    // A path written twice (the sealed file, then the stamped one) is one file now.
+    m_archivos.removeDuplicates();
     for (const QString &archivo : std::as_const(m_archivos)) {
         // A file moved away since is no longer this batch's to keep.
         if (const int r = aDisco(archivo, O_RDONLY); r != 0 && r != ENOENT && primero.isEmpty())

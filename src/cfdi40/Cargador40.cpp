@@ -698,7 +698,8 @@ namespace {
 thread_local LoteGeneracion40 *t_lote40 = nullptr;
 }
 
-LoteGeneracion40::LoteGeneracion40() : m_sellos(std::make_unique<signing::LoteSellos>()), m_exterior(t_lote40)
+LoteGeneracion40::LoteGeneracion40()
+    : m_sellos(std::make_unique<signing::LoteSellos>()), m_commits(std::make_unique<db::SyncBatch>()), m_exterior(t_lote40)
 {
     if (!m_exterior) {
         t_catalogos = new CatalogosDelLote;
@@ -745,6 +746,11 @@ bool LoteGeneracion40::terminar(QString *error)
         t_lote40 = nullptr;
     std::vector<Pendiente> pendientes = std::move(m_pendientes);
     m_pendientes.clear();
+    // Whatever happens below, the batch's commits end on the disk.
+    struct AlDisco {
+        db::SyncBatch &commits;
+        ~AlDisco() { commits.finish(); }
+    } alDisco{*m_commits};
     // The files first: a row is stored only once its file is on the disk.
     if (!m_archivos.terminar(error))
         return false;
@@ -773,7 +779,7 @@ bool LoteGeneracion40::terminar(QString *error)
             return false;
         }
     }
-    return true;
+    return m_commits->finish(error);
 }
 
 } // namespace nuv::cfdi40

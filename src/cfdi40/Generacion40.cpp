@@ -303,12 +303,24 @@ void terminaTimbrado(db::Db &db, const ContextoGeneracion &ctx, const DocumentoC
     }
     // The final file's mark and the generated mark in one commit.
     if (finalEscrito || !marcado) {
-        db::Transaction tx(db);
-        if (finalEscrito)
-            db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET FINALPENDIENTE = 0 WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
-        const bool marca = marcado || MarcarGenerado(db, d.tablas.encabezado, serie, folio, &r.errores);
-        if (!tx.commit() && marca && !marcado)
-            r.errores << QStringLiteral("No se pudo marcar el documento como generado: %1").arg(db.lastError());
+        const QString encabezado = d.tablas.encabezado;
+        const auto marcas = [&db, encabezado, serie, folio, finalEscrito, marcado](QStringList *errores) {
+            if (finalEscrito &&
+                !db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET FINALPENDIENTE = 0 WHERE SERIE = ? AND FOLIO = ?"),
+                         {serie, folio})) {
+                *errores << db.lastError();
+                return false;
+            }
+            return marcado || MarcarGenerado(db, encabezado, serie, folio, errores);
+        };
+        // In a batch the final file reaches the disk when the batch ends:
+        // its marks wait for it (until then the stored stamp writes it again).
+        if (!LoteGeneracion40Abierto() || !AlTerminarLote40(db, marcas)) {
+            db::Transaction tx(db);
+            const bool marca = marcas(&r.errores);
+            if (!tx.commit() && marca && !marcado)
+                r.errores << QStringLiteral("No se pudo marcar el documento como generado: %1").arg(db.lastError());
+        }
     }
     if (ganchos.imprimir)
         ganchos.imprimir(d.tablas, serie, folio, d.complemento, modo);

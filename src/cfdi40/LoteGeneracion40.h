@@ -9,7 +9,8 @@
 
 namespace nuv::db {
 class Db;
-}
+class SyncBatch;
+} // namespace nuv::db
 namespace nuv::signing {
 struct CredencialesSerie;
 struct SerieCsd;
@@ -30,7 +31,12 @@ class CatalogosReglas;
 // only after every file of the batch is on the disk, so a crash can leave
 // files without their rows (generated again next time), never a document
 // reported as generated whose file is missing.
-// The series' keys stay open for the batch (signing::LoteSellos).
+// The series' keys stay open for the batch (signing::LoteSellos). The
+// commits made on the thread while it lasts reach the disk together at the
+// safe points (db::SyncBatch): before a request leaves for a PAC, and when
+// the batch ends, before anything of it is reported. A power loss in
+// between can take a stamp only while the mark that its PAC may hold one is
+// on the disk: the next Generate gets it back from that PAC alone.
 // Batches nest; the outermost one does the work.
 class LoteGeneracion40 {
 public:
@@ -53,6 +59,7 @@ private:
         std::function<bool(QStringList *)> paso;
     };
     std::unique_ptr<signing::LoteSellos> m_sellos;
+    std::unique_ptr<db::SyncBatch> m_commits;
     LoteArchivos m_archivos;
     LoteGeneracion40 *m_exterior;
     std::vector<Pendiente> m_pendientes;

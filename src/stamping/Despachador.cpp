@@ -71,9 +71,13 @@ LecturaDocumento leeDocumento(db::Db &db, const QString &serie, qint32 folio, bo
 // the middle, is asked again only of that PAC.
 bool marcaPendiente(db::Db &db, const QString &serie, qint32 folio, const QVariant &pac)
 {
-    return db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTE = ? WHERE SERIE = ? AND FOLIO = ?"),
-                   {pac, serie, folio}) &&
-           db.rowsAffected() == 1;
+    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTE = ? WHERE SERIE = ? AND FOLIO = ?"),
+                 {pac, serie, folio}) ||
+        db.rowsAffected() != 1)
+        return false;
+    // In a batch the mark, with the document's rows before it, reaches the
+    // disk here: the request leaves only after.
+    return pac.isNull() || db::syncPoint(db);
 }
 
 bool limpiaPendiente(db::Db &db, const QString &serie, qint32 folio)

@@ -16,6 +16,7 @@
 #include "platform/text/Decimal.h"
 #include "platform/text/Format.h"
 #include "printing/ImprimirRetenciones.h"
+#include "retenciones/CapturaRetenciones.h"
 #include "stamping/AlmacenTimbre.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
@@ -99,6 +100,26 @@ protected:
     {
         return stamping::TimbrarRetencionesMultiPac(m_emp.contexto(totalMs), m_doc.serie, m_doc.folio);
     }
+    struct Impresion {
+        QString carpeta, pdf;
+        printing::ArgumentosRetencion argumentos;
+    };
+    // The receipt's print as the generation asks for it, into the engine's
+    // PDF folder (plus `sub`); an earlier file is removed first.
+    Impresion comoLaGeneracion(const QString &sub)
+    {
+        Impresion i;
+        i.carpeta = QDir(QCoreApplication::applicationDirPath())
+                        .absoluteFilePath(QStringLiteral("../../test-output/pdf/%1/").arg(test::testEngineName()) + sub);
+        QDir().mkpath(i.carpeta);
+        i.pdf = i.carpeta + m_doc.serie + QString::number(m_doc.folio) + QStringLiteral(".PDF");
+        QFile::remove(i.pdf);
+        i.argumentos.serie = m_doc.serie;
+        i.argumentos.folio = m_doc.folio;
+        i.argumentos.opcion = 1;
+        i.argumentos.rutaSalida = i.carpeta;
+        return i;
+    }
     void revisaConSat(const QString &nombre)
     {
         const auto c = cfdi40::prueba::revisarConSat(nombre + test::testEngineName(), dato("XMLTIMBRADO").toUtf8(),
@@ -139,18 +160,11 @@ TEST_F(RetencionesAteb, ElReciboTimbradoSeImprimeConSuTimbreYSuQr)
             GTEST_SKIP() << herramienta << " is not installed (scripts/install-deps.sh installs it)";
     }
     ASSERT_TRUE(timbrar().timbrado());
-    const QString carpeta = QDir(QCoreApplication::applicationDirPath())
-                                .absoluteFilePath(QStringLiteral("../../test-output/pdf/%1/").arg(test::testEngineName()));
-    ASSERT_TRUE(QDir().mkpath(carpeta));
-    const QString pdf = carpeta + m_doc.serie + QString::number(m_doc.folio) + QStringLiteral(".PDF");
-    QFile::remove(pdf);
-
     // As the generation prints it: the PDF is written and the layout closes.
-    printing::ArgumentosRetencion a;
-    a.serie = m_doc.serie;
-    a.folio = m_doc.folio;
-    a.opcion = 1;
-    a.rutaSalida = carpeta;
+    const Impresion imp = comoLaGeneracion(QString());
+    const QString &carpeta = imp.carpeta;
+    const QString &pdf = imp.pdf;
+    printing::ArgumentosRetencion a = imp.argumentos;
     const printing::ResultadoImpresion p = printing::ImprimirRetencion(db(), a);
     ASSERT_TRUE(p.ok) << p.error.toStdString();
     ASSERT_TRUE(p.diseno->descargado()) << "the layout did not write its file and close";
@@ -213,6 +227,46 @@ TEST_F(RetencionesAteb, ElReciboTimbradoSeImprimeConSuTimbreYSuQr)
     EXPECT_FALSE(texto10.contains(QStringLiteral("VERSIÓN:")));
     EXPECT_TRUE(texto10.contains(QStringLiteral("CLAVE UNICA DE REGISTRO DE POBLACION (*)")));
     EXPECT_TRUE(sinEspacios(texto10).contains(QStringLiteral("||1.0|") + uuid + u'|')) << texto10.toStdString();
+}
+
+// The dividends block has five pairs in its right column: the last one
+// still prints above the receiver's band, every amount apart.
+TEST_F(RetencionesAteb, LosDividendosSeImprimenSinEncimarseAlReceptor)
+{
+    const QString checker = test::overprintsTool();
+    if (checker.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "../shared/pdf/overprints or pdftotext is not present";
+    const auto D = [](const char *v) { return text::Decimal::fromString(QString::fromLatin1(v)); };
+    QString error;
+    const auto doc = m_emp.retencion(&error, [&](retenciones::CapturaRetenciones &m) {
+        m.elegirClaveRetencion(retenciones::ClavesRetencion()[13]);
+        m.conDividendos = true;
+        m.dividendos.cveTipDivOUtil = retenciones::ClavesDividendo()[0];
+        m.dividendos.montISRAcredRetMexico = D("1234567.89");
+        m.dividendos.montISRAcredRetExtranjero = D("2345678.90");
+        m.dividendos.montRetExtDivExt = D("3456789.01");
+        m.dividendos.tipoSocDistrDiv = retenciones::TiposSociedad()[0];
+        m.dividendos.montISRAcredNal = D("4567890.12");
+        m.dividendos.montDivAcumNal = D("5678901.23");
+        m.dividendos.montDivAcumExt = D("6789012.34");
+        m.dividendos.proporcionRem = D("12.3457"); // kept to four decimals
+    });
+    ASSERT_TRUE(doc) << error.toStdString();
+    m_doc = *doc;
+    ASSERT_TRUE(timbrar().timbrado());
+    revisaConSat(QStringLiteral("ateb_retencion_dividendos_"));
+
+    const Impresion imp = comoLaGeneracion(QStringLiteral("dividendos/"));
+    const QString &pdf = imp.pdf;
+    const printing::ResultadoImpresion p = printing::ImprimirRetencion(db(), imp.argumentos);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+
+    EXPECT_EQ(test::Sobreimpresiones(checker, pdf).toStdString(), "");
+    const QStringList palabras = test::PalabrasPdf(pdf);
+    for (const char *v : {"$1,234,567.89", "$2,345,678.90", "$3,456,789.01", "$4,567,890.12", "$5,678,901.23", "$6,789,012.34",
+                          "12.345700"})
+        EXPECT_TRUE(palabras.contains(QLatin1String(v))) << v << "\n" << palabras.join(u' ').toStdString();
 }
 
 TEST_F(RetencionesAteb, ElReporteDaUnaFilaPorLineaYLaCadenaDeSuVersion)

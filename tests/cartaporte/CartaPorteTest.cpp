@@ -524,6 +524,10 @@ TEST(CartaPorte, ValoresComoSeGuardaron)
         }
         ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET VALORMERCANCIA = 150, MONEDA = 'MXN' WHERE FOLIO = ?"),
                                 {f.k.folio}));
+        // A total that rounds to zero as written is left out.
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_MERCANCIAS SET CARGOPORTASACION = 0.004, PESONETOTOTAL = 0.0004 "
+                                               "WHERE FOLIO = ?"),
+                                {f.k.folio}));
         f.estaga(QStringLiteral("CP2_UBICACIONES"), {{QStringLiteral("PARTIDAUBICACIONES"), 9}, {QStringLiteral("IDUBICACION"), QStringLiteral("DE000009")}});
         QString xml;
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, aereo ? "valores_aereo" : "valores_auto", &xml));
@@ -531,6 +535,8 @@ TEST(CartaPorte, ValoresComoSeGuardaron)
         EXPECT_FALSE(xml.contains(QStringLiteral("ValorMercancia=\"150.00\"")));
         EXPECT_TRUE(xml.contains(QStringLiteral("Moneda=\"MXN\"")));
         EXPECT_FALSE(xml.contains(QStringLiteral("DE000009")));
+        EXPECT_FALSE(xml.contains(QStringLiteral("CargoPorTasacion="))) << xml.toStdString();
+        EXPECT_FALSE(xml.contains(QStringLiteral("PesoNetoTotal="))) << xml.toStdString();
         if (!aereo) {
             EXPECT_TRUE(xml.contains(QStringLiteral("PrimaSeguro=\"150\""))) << xml.toStdString();
         }

@@ -4,6 +4,7 @@
 #include "catalogs40/EsquemaCatalogos40.h"
 #include "company/BaseDatosEmpresa.h"
 #include "platform/ui/MessageBox.h"
+#include "support/TestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,23 @@ bool makeCompany40(db::Db& db, const QString& name)
     registerCatalogs40SchemaSteps(chain);
     chain.run(ctx);
     return true;
+}
+
+bool copyOfCompany40(db::Db& db)
+{
+    static test::MadeOnce company;
+    QString e;
+    const bool ok = company.apply(db, [&](bool* keep) {
+        // What the chain showed is part of what a later test would see.
+        auto* box = dynamic_cast<ui::RecordingMessageBox*>(&ui::messages());
+        const qsizetype before = box ? box->entries.size() : 0;
+        const bool made = makeCompany40(db);
+        *keep = box && box->entries.size() == before;
+        return made;
+    }, &e);
+    if (!ok && !e.isEmpty())
+        ADD_FAILURE() << e.toStdString();
+    return ok;
 }
 
 QString writeBook(const QTemporaryDir& dir, const std::vector<excel::SheetData>& sheets, const QString& fileName)

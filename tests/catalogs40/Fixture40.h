@@ -11,6 +11,11 @@ namespace nuv::catalogs40::fixture {
 using namespace nuv::catalogs::fixture;
 
 bool makeCompany40(db::Db& db, const QString& name = QStringLiteral("EMPRESA1"));
+// The same company for tests that only need one: made by the chain for the
+// first test of the process and copied for the tests after it. A database
+// that already holds anything gets the chain run, as does every call when
+// the chain showed a message.
+bool copyOfCompany40(db::Db& db);
 
 // Writes the sheets as an .xlsx in dir; returns its path.
 QString writeBook(const QTemporaryDir& dir, const std::vector<excel::SheetData>& sheets,

@@ -10,7 +10,7 @@ void EmpresaPrueba::SetUp()
     t = TestDatabase::create(&skip);
     if (!t)
         GTEST_SKIP() << skip.toStdString();
-    ASSERT_TRUE(catalogs40::fixture::makeCompany40(db()));
+    ASSERT_TRUE(catalogs40::fixture::copyOfCompany40(db()));
     mensajes.box.clear();
     const QList<std::pair<QString, QVariantList>> filas = {
         {"INSERT INTO CAT_FORMAPAGO (C_FORMAPAGO, DESCRIPCION) VALUES (?, ?)", {"01", "Efectivo"}},

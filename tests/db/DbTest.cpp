@@ -385,3 +385,72 @@ TEST(Db, AResultHeldAcrossADatabaseSwitchReadsNothingMore)
     ASSERT_TRUE(db.use("EMPA"));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T WHERE K > ?", {0}).toInt(), 3);
 }
+
+// In a batch, a SQLite connection's commits stop waiting for the disk one by
+// one and get their own wait back when it ends, also when it ends in the
+// middle of a transaction (SQLite cannot change the setting inside one) or
+// the connection was reopened during it.
+TEST(Db, ABatchDefersCommitWaitsOnlyWhileItLasts)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMP") && db.use("EMP"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (N int)"));
+    const auto espera = [&] { return t->isPostgres() ? 2 : db.scalar("PRAGMA synchronous").toInt(); };
+    const int propia = espera();
+    ASSERT_GE(propia, 2);
+    {
+        nuv::db::SyncBatch lote;
+        ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (1)")) << db.lastError().toStdString();
+        EXPECT_EQ(espera(), t->isPostgres() ? 2 : 1);
+        QString e;
+        EXPECT_TRUE(nuv::db::syncPoint(db, &e)) << e.toStdString();
+        Transaction tx(db);
+        ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (2)"));
+        EXPECT_TRUE(lote.finish(&e)) << e.toStdString();
+        ASSERT_TRUE(tx.commit()) << db.lastError().toStdString();
+    }
+    EXPECT_EQ(espera(), propia);
+    {
+        nuv::db::SyncBatch lote;
+        ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (3)"));
+        ASSERT_TRUE(db.use("EMP"));
+        ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (4)"));
+        EXPECT_EQ(espera(), t->isPostgres() ? 2 : 1);
+    }
+    EXPECT_EQ(espera(), propia);
+    EXPECT_TRUE(nuv::db::syncPoint(db));
+    EXPECT_EQ(db.scalar("SELECT SUM(N) FROM T").toInt(), 10);
+}
+
+// A bulk load stores every value as bound and names the row that failed.
+TEST(Db, BulkLoadsStoreValuesAsBoundAndNameTheFailingRow)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMP") && db.use("EMP"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (K varchar(10) NOT NULL PRIMARY KEY, N int NULL, D float NULL)"));
+    const std::vector<QVariant> filas = {QString("01000"), 7, 1.5,
+                                         QString("Ñandú"), QVariant(), QVariant(),
+                                         QString("01000"), 1, 2.0};
+    qint64 fallida = -1;
+    {
+        Transaction tx(db);
+        EXPECT_FALSE(db.execRows("INSERT INTO T (K, N, D) VALUES (?, ?, ?)", filas.data(), 3, 3, {}, &fallida));
+        EXPECT_EQ(fallida, 2);
+        EXPECT_FALSE(db.lastError().isEmpty());
+    }
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T").toInt(), 0);
+    Transaction tx(db);
+    ASSERT_TRUE(db.execRows("INSERT INTO T (K, N, D) VALUES (?, ?, ?)", filas.data(), 3, 2)) << db.lastError().toStdString();
+    ASSERT_TRUE(tx.commit());
+    auto q = db.query("SELECT K, N, D FROM T ORDER BY K");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text("K"), "01000");
+    EXPECT_EQ(q.integer("N"), 7);
+    EXPECT_DOUBLE_EQ(q.value("D").toDouble(), 1.5);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text("K"), "Ñandú");
+    EXPECT_TRUE(q.isNull("N"));
+    EXPECT_TRUE(q.isNull("D"));
+}

@@ -137,7 +137,8 @@ bool EmpresaTimbrado::apuntaA(const FakeDFacture &pac, QString *error)
     return true;
 }
 
-std::optional<DocumentoSellado> EmpresaTimbrado::retencion(QString *error)
+std::optional<DocumentoSellado> EmpresaTimbrado::retencion(QString *error,
+                                                          const std::function<void(retenciones::CapturaRetenciones &)> &ajustar)
 {
     const QString serie = QStringLiteral("R");
     if (!m_emp.registro().existe(serie) && !m_emp.agregaSerie(serie, retenciones::kTipoDocumentoRetenciones, error))
@@ -161,6 +162,8 @@ std::optional<DocumentoSellado> EmpresaTimbrado::retencion(QString *error)
     m.captura.ejercicio = QDate(2025, 1, 1);
     m.agregarLinea(text::Decimal(10000), retenciones::ImpuestosRetencion()[0], text::Decimal(1000), retenciones::TiposPagoRetencion()[3]);
     m.recalcularTotales();
+    if (ajustar)
+        ajustar(m);
     const retenciones::ResultadoRetencion r = m.generar(retenciones::ModoRetencion::Generar);
     if (!r.ok) {
         falla(error, r.errores.join(u'\n') + rec.box.texts().join(u'|'));

@@ -8,7 +8,12 @@
 #include "stamping/ContratoPac.h"
 #include "support/TestDb.h"
 
+#include <functional>
 #include <optional>
+
+namespace nuv::retenciones {
+class CapturaRetenciones;
+}
 
 namespace nuv::test {
 
@@ -38,8 +43,10 @@ public:
     std::optional<DocumentoSellado> factura(QString *error, const QString &precio = QStringLiteral("1000"));
 
     // A withholding receipt of series "R" captured, saved and sealed (not
-    // stamped); the series is added on first use.
-    std::optional<DocumentoSellado> retencion(QString *error);
+    // stamped); the series is added on first use. `ajustar` changes the
+    // capture before it is generated.
+    std::optional<DocumentoSellado> retencion(QString *error,
+                                              const std::function<void(retenciones::CapturaRetenciones &)> &ajustar = {});
 
     // The installation's Ateb settings and the PAC tables pointed at the fake.
     bool apuntaA(const FakeAteb &pac, QString *error);

@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include "EmpresaReal.h"
+#include "support/TestDb.h"
 #include "platform/crypto/SecretBox.h"
 #include "signing/db/RegistroSeries.h"
 
@@ -23,7 +24,16 @@ bool ins(db::Db &db, const QString &tabla, const QStringList &cols, const QList<
 }
 } // namespace
 
+static bool crearEmpresaDesdeCero(db::Db &db, QString *error);
+
 bool crearEmpresa(db::Db &db, QString *error)
+{
+    // Made once per test program, copied for the tests after the first.
+    static test::MadeOnce empresa;
+    return empresa.apply(db, [&](bool *) { return crearEmpresaDesdeCero(db, error); }, error);
+}
+
+static bool crearEmpresaDesdeCero(db::Db &db, QString *error)
 {
     // The company database as the program creates it, brought up to date by
     // the main window's whole chain (the transfer tables come from it).

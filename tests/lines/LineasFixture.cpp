@@ -11,7 +11,7 @@ void LineasDb::SetUp()
     t = nuv::test::TestDatabase::create(&skip);
     if (!t)
         GTEST_SKIP() << skip.toStdString();
-    ASSERT_TRUE(fx::makeCompany40(db()));
+    ASSERT_TRUE(fx::copyOfCompany40(db()));
     fx::fillFromCsv(db(), "CAT_IMPUESTO", "C_IMPUESTO", "cfdi_40_impuestos.csv");
     fx::fillFromCsv(db(), "CAT_OBJETOIMP", "C_OBJETOIMP", "cfdi_40_objetos_impuestos.csv");
     fx::fillFromCsv(db(), "CAT_ADUANA", "C_ADUANA", "cfdi_40_aduanas.csv");

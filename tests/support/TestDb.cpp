@@ -13,6 +13,20 @@ namespace nuv::test {
 
 namespace {
 
+// A connection named `conn` to the server's maintenance database, open
+// unless the server refused it.
+QSqlDatabase openMaintenance(const db::ConnectionSettings& s, const QString& conn)
+{
+    QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
+    admin.setHostName(s.host);
+    admin.setPort(s.port);
+    admin.setUserName(s.user);
+    admin.setPassword(s.password);
+    admin.setDatabaseName(QStringLiteral("postgres"));
+    admin.open();
+    return admin;
+}
+
 // Runs statements on the server's maintenance database; the first that fails
 // stops them, with the server's error.
 bool onServer(const db::ConnectionSettings& s, const QStringList& statements, QString* error = nullptr)
@@ -20,13 +34,8 @@ bool onServer(const db::ConnectionSettings& s, const QStringList& statements, QS
     const QString conn = QStringLiteral("nuvtest-admin-") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = true;
     {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
-        admin.setHostName(s.host);
-        admin.setPort(s.port);
-        admin.setUserName(s.user);
-        admin.setPassword(s.password);
-        admin.setDatabaseName(QStringLiteral("postgres"));
-        ok = admin.open();
+        QSqlDatabase admin = openMaintenance(s, conn);
+        ok = admin.isOpen();
         if (!ok && error)
             *error = admin.lastError().text();
         for (const QString& sql : statements) {
@@ -40,6 +49,28 @@ bool onServer(const db::ConnectionSettings& s, const QStringList& statements, QS
     }
     QSqlDatabase::removeDatabase(conn);
     return ok;
+}
+
+// From PostgreSQL 15 on the server copies a template through its write-ahead
+// log unless told to copy its files, which takes a third less of its time
+// for a company's database.
+QString copyStrategy(const db::ConnectionSettings& s)
+{
+    static const QString clause = [&] {
+        const QString conn = QStringLiteral("nuvtest-version-") + QUuid::createUuid().toString(QUuid::Id128);
+        int version = 0;
+        {
+            QSqlDatabase admin = openMaintenance(s, conn);
+            if (admin.isOpen()) {
+                QSqlQuery q(admin);
+                if (q.exec(QStringLiteral("SELECT current_setting('server_version_num')::int")) && q.next())
+                    version = q.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(conn);
+        return version >= 150000 ? QStringLiteral(" STRATEGY FILE_COPY") : QString();
+    }();
+    return clause;
 }
 
 // The server copies a template only while no session is connected to it:
@@ -108,7 +139,7 @@ std::unique_ptr<KeptDatabases> KeptDatabases::keep(db::Db& db, const db::Connect
     if (settings.engine == db::Engine::PostgreSQL) {
         k->m_template = QStringLiteral("nuvtpl_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
         ok = withConnectionClosed(db, current, error, [&] {
-            return onServer(settings, {QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(k->m_template, settings.physicalDatabase)}, error);
+            return onServer(settings, {QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(k->m_template, settings.physicalDatabase) + copyStrategy(settings)}, error);
         });
         if (ok) {
             keptTemplates().server = settings;
@@ -136,13 +167,52 @@ bool KeptDatabases::copyTo(db::Db& db, const db::ConnectionSettings& settings, c
         if (m_engine == db::Engine::PostgreSQL)
             return onServer(settings,
                             {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(settings.physicalDatabase),
-                             QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(settings.physicalDatabase, m_template)},
+                             QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(settings.physicalDatabase, m_template) + copyStrategy(settings)},
                             error);
         const bool copied = copyFolder(m_dir.path(), settings.dataFolder);
         if (!copied)
             *error = QStringLiteral("cannot copy into ") + settings.dataFolder;
         return copied;
     });
+}
+
+bool isEmptyTestDatabase(db::Db& db)
+{
+    if (db.engine() == db::Engine::SQLite)
+        return QDir(db.settings().dataFolder).isEmpty(QDir::Files | QDir::NoDotAndDotDot);
+    const QVariant n = db.scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%' "
+                                                "AND nspname NOT IN ('public', 'information_schema')"));
+    return n.isValid() && n.toLongLong() == 0;
+}
+
+bool MadeOnce::apply(db::Db& db, const std::function<bool(bool* keep)>& make, QString* error)
+{
+    const int motor = db.engine() == db::Engine::PostgreSQL ? 1 : 0;
+    const bool empty = isEmptyTestDatabase(db);
+    if (empty && m_kept[motor]) {
+        if (m_kept[motor]->copyTo(db, db.settings(), m_current[motor], error))
+            return true;
+        *error = QStringLiteral("copy of a kept fixture: ") + *error;
+        return false;
+    }
+    bool keep = true;
+    if (!make(&keep))
+        return false;
+    m_never = m_never || !keep;
+    if (!empty || m_never)
+        return true;
+    const QString current = db.currentDatabase();
+    QString e;
+    m_kept[motor] = KeptDatabases::keep(db, db.settings(), current, &e);
+    if (m_kept[motor]) {
+        m_current[motor] = current;
+        return true;
+    }
+    // Not kept: the next test makes its own, unless this one lost its database.
+    if (db.currentDatabase().compare(current, Qt::CaseInsensitive) == 0)
+        return true;
+    *error = QStringLiteral("fixture kept: ") + e;
+    return false;
 }
 
 void dropKeptDatabases()

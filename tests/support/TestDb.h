@@ -7,6 +7,7 @@
 #include "platform/db/Db.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -56,6 +57,25 @@ private:
     db::Engine m_engine = db::Engine::SQLite;
     QTemporaryDir m_dir;   // SQLite: copies of the database files
     QString m_template;    // PostgreSQL
+};
+
+// Nothing made in the test database yet: no database file (SQLite), no
+// schema (PostgreSQL).
+bool isEmptyTestDatabase(db::Db& db);
+
+// A fixture made once per process and copied: `make` runs on the first empty
+// test database it is asked for and what it made is kept; each later empty
+// database gets a copy of that instead, with the same database current. A
+// database that already holds anything gets `make`, as does every call once
+// `make` cleared *keep (what it made is not all in the databases).
+class MadeOnce {
+public:
+    bool apply(db::Db& db, const std::function<bool(bool* keep)>& make, QString* error);
+
+private:
+    std::unique_ptr<KeptDatabases> m_kept[2]; // by engine
+    QString m_current[2];
+    bool m_never = false;
 };
 
 // Drops the template databases the process kept (called after the tests).

@@ -14,6 +14,8 @@
 #include "platform/db/SqliteStatement.h"
 #include "platform/text/Decimal.h"
 
+#include <sqlite3.h>
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -27,6 +29,7 @@ namespace nuv::db {
 namespace {
 
 QAtomicInt g_connectionCounter;
+thread_local SyncBatch* t_syncBatch = nullptr;
 QBasicAtomicInteger<quint64> g_schemaEpoch = Q_BASIC_ATOMIC_INITIALIZER(0);
 
 QString lower(const QString& s) { return s.toLower(); }
@@ -509,6 +512,11 @@ void Db::closeSqliteStatements()
 
 Db::~Db()
 {
+    if (m_inSyncBatch) {
+        syncCommits(nullptr);
+        if (t_syncBatch)
+            t_syncBatch->m_members.removeAll(this);
+    }
     closeSqliteStatements();
     m_db.close();
     m_db = QSqlDatabase();
@@ -606,6 +614,16 @@ QString Db::sqliteFile(const QString& name) const
 
 bool Db::openSqlite(const QString& mainName)
 {
+    // The connection goes: what it deferred is synced first; the new one
+    // joins the batch on its first statement.
+    if (m_inSyncBatch) {
+        syncCommits(nullptr);
+        m_deferredSync.clear();
+        m_inSyncBatch = false;
+        m_leavingSyncBatch = false;
+        if (t_syncBatch)
+            t_syncBatch->m_members.removeAll(this);
+    }
     m_numericColumns.clear();
     closeSqliteStatements();
     m_db.close();
@@ -1001,6 +1019,8 @@ bool Db::runSqlite(const QString& sql, const QVariantList& params, std::shared_p
         v = bindable(v);
     if (bound)
         *bound = values;
+    if (t_syncBatch && !m_inSyncBatch && m_txDepth == 0)
+        joinSyncBatch();
     bool kept = false;
     QString error;
     cursor = sqliteCursor(sql, !schema, &kept, columns, &error);
@@ -1099,6 +1119,8 @@ bool Db::execDdl(const QString& sqlServerDdl)
 
 bool Db::begin(bool forWrite)
 {
+    if (m_txDepth == 0 && t_syncBatch && !m_inSyncBatch)
+        joinSyncBatch();
     if (m_txDepth++ > 0)
         return true;
     m_txFailed = false;
@@ -1154,6 +1176,8 @@ bool Db::commit()
     if (!ok)
         schemaRolledBack();
     m_schemaChangedInTx = false;
+    if (m_leavingSyncBatch)
+        restoreSyncSetting();
     return ok;
 }
 
@@ -1167,7 +1191,141 @@ bool Db::rollback()
     }
     m_txFailed = false;
     m_txFailure.clear();
-    return engineRollback();
+    const bool ok = engineRollback();
+    if (m_leavingSyncBatch)
+        restoreSyncSetting();
+    return ok;
+}
+
+void Db::joinSyncBatch()
+{
+    if (!m_sqlite || !m_sqlite->connection() || m_txDepth > 0)
+        return;
+    m_inSyncBatch = true;
+    t_syncBatch->m_members.append(this);
+    QStringList schemas;
+    {
+        QSqlQuery list(m_db);
+        if (list.exec(QStringLiteral("PRAGMA database_list")))
+            while (list.next())
+                if (list.value(1).toString() != QLatin1String("temp"))
+                    schemas << list.value(1).toString();
+    }
+    for (const QString& schema : std::as_const(schemas)) {
+        // Names from the engine's own list, quoted.
+        const QString prefix = QStringLiteral("PRAGMA \"") + QString(schema).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                               QStringLiteral("\".");
+        QSqlQuery q(m_db);
+        // A rollback journal could be left damaged by a power loss without
+        // its waits: only a write-ahead log is deferred.
+        if (!q.exec(prefix + QStringLiteral("journal_mode")) || !q.next() ||
+            q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (!q.exec(prefix + QStringLiteral("synchronous")) || !q.next())
+            continue;
+        const QByteArray setting = q.value(0).toString().toLatin1();
+        if (setting.toInt() < 2) // already as light as the batch would make it
+            continue;
+        if (q.exec(prefix + QStringLiteral("synchronous = NORMAL")))
+            m_deferredSync.append({schema.toUtf8(), setting});
+    }
+    // The pragmas went through the driver: SQLite's own statements stay valid.
+}
+
+bool Db::syncCommits(QString* error)
+{
+    sqlite3* h = m_sqlite ? m_sqlite->connection() : nullptr;
+    if (!h)
+        return true;
+    for (DeferredSchema& s : m_deferredSync) {
+        // Nothing changed in it since its last sync: nothing to wait for.
+        unsigned version = 0;
+        const bool versioned =
+            sqlite3_file_control(h, s.name.constData(), SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK;
+        if (versioned && s.synced && version == s.syncedVersion)
+            continue;
+        sqlite3_file* log = nullptr;
+        // The write-ahead log of that schema; none open yet: nothing to sync.
+        if (sqlite3_file_control(h, s.name.constData(), SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+            !log->pMethods)
+            continue;
+        if (const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL); rc != SQLITE_OK) {
+            if (error)
+                *error = QStringLiteral("No se pudo asegurar en el disco la base de datos %1: %2")
+                             .arg(QString::fromUtf8(s.name), QString::fromUtf8(sqlite3_errstr(rc)));
+            return false;
+        }
+        s.synced = versioned;
+        s.syncedVersion = version;
+    }
+    return true;
+}
+
+void Db::leaveSyncBatch()
+{
+    m_leavingSyncBatch = true;
+    if (m_txDepth == 0)
+        restoreSyncSetting();
+}
+
+void Db::restoreSyncSetting()
+{
+    // Any commit of a transaction that outlived the batch goes to the disk too.
+    syncCommits(nullptr);
+    for (const DeferredSchema& s : std::as_const(m_deferredSync)) {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("PRAGMA \"%1\".synchronous = %2")
+                   .arg(QString::fromUtf8(s.name).replace(QLatin1Char('"'), QStringLiteral("\"\"")), QString::fromLatin1(s.setting)));
+    }
+    m_deferredSync.clear();
+    m_inSyncBatch = false;
+    m_leavingSyncBatch = false;
+}
+
+SyncBatch::SyncBatch() : m_outer(t_syncBatch)
+{
+    if (!m_outer)
+        t_syncBatch = this;
+}
+
+SyncBatch::~SyncBatch()
+{
+    if (!m_finished)
+        finish();
+}
+
+bool SyncBatch::finish(QString* error)
+{
+    if (m_finished)
+        return true;
+    m_finished = true;
+    if (t_syncBatch != this)
+        return true;
+    t_syncBatch = nullptr;
+    QString first;
+    const QList<Db*> members = std::exchange(m_members, {});
+    for (Db* db : members) {
+        QString e;
+        if (!db->syncCommits(&e) && first.isEmpty())
+            first = e;
+        db->leaveSyncBatch();
+    }
+    if (!first.isEmpty() && error)
+        *error = first;
+    return first.isEmpty();
+}
+
+bool syncPoint(Db& db, QString* error)
+{
+    if (!db.m_inSyncBatch || db.m_deferredSync.isEmpty())
+        return true;
+    QString e;
+    if (db.syncCommits(&e))
+        return true;
+    db.setError(e);
+    if (error)
+        *error = e;
+    return false;
 }
 
 bool Db::engineRollback()
@@ -1405,6 +1563,42 @@ bool Db::rebuildSqliteTable(const QString& table, const QString& column, const Q
             return false;
     }
     return tx.commit();
+}
+
+bool Db::execRows(const QString& sql, const QVariant* values, int columns, qint64 rows,
+                  const std::function<void(qint64)>& progress, qint64* failedRow)
+{
+    qint64 failed = 0;
+    QString error;
+    bool ok = true;
+    if (m_sqlite) {
+        if (sqlite3_stmt* st = m_sqlite->prepare(sql, &error)) {
+            ok = detail::runRows(m_sqlite->connection(), st, values, columns, rows, progress, &failed, &error);
+            m_sqlite->release(st);
+        } else {
+            ok = false;
+        }
+    } else {
+        QSqlQuery q(m_db);
+        ok = q.prepare(sql);
+        for (qint64 r = 0; ok && r < rows; ++r) {
+            for (int c = 0; c < columns; ++c)
+                q.bindValue(c, *values++);
+            ok = q.exec();
+            if (!ok)
+                failed = r;
+            else if (progress && (r + 1) % 4096 == 0)
+                progress(r + 1);
+        }
+        if (!ok)
+            error = q.lastError().text();
+    }
+    if (!ok) {
+        setError(error);
+        if (failedRow)
+            *failedRow = failed;
+    }
+    return ok;
 }
 
 void Db::setError(const QString& e)

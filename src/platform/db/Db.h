@@ -19,6 +19,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -210,6 +211,13 @@ public:
     Query query(const QString& sql, const QVariantList& params = {});
     // First column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // A bulk load: sql run once per row of `values` (row-major, `columns`
+    // values a row, bound as they are), inside the caller's transaction. On
+    // SQLite through the engine's own interface with no per-row set-up;
+    // progress, when set, is told the rows done every 4096. False at the
+    // first row that fails, with *failedRow (0-based) and lastError().
+    bool execRows(const QString& sql, const QVariant* values, int columns, qint64 rows,
+                  const std::function<void(qint64)>& progress = {}, qint64* failedRow = nullptr);
     // Number of rows the last exec() changed.
     int rowsAffected() const { return m_rowsAffected; }
     // Value generated for an identity column by the last insert.
@@ -291,6 +299,14 @@ private:
     QString doomedMessage() const;
     bool engineRollback();
     void schemaRolledBack();
+    // SQLite in a SyncBatch of this thread: commits stop waiting for the
+    // disk until syncCommits(). Joined outside a transaction only (SQLite
+    // cannot change the setting inside one).
+    void joinSyncBatch();
+    bool syncCommits(QString* error);
+    // Syncs and gives the commits back their own wait, once outside a transaction.
+    void leaveSyncBatch();
+    void restoreSyncSetting();
 
     ConnectionSettings m_settings;
     std::unique_ptr<Dialect> m_dialect;
@@ -327,8 +343,52 @@ private:
     QHash<QString, ScalePlan> m_scalePlans;
     // SQLite: the statements run through the engine's own interface.
     std::shared_ptr<detail::SqliteStatements> m_sqlite;
+    // The schemas whose commits a SyncBatch defers, with their own setting.
+    struct DeferredSchema {
+        QByteArray name;
+        QByteArray setting;
+        // The engine's change counter of the schema when last synced.
+        unsigned syncedVersion = 0;
+        bool synced = false;
+    };
+    QList<DeferredSchema> m_deferredSync;
+    bool m_inSyncBatch = false;
+    bool m_leavingSyncBatch = false;
     friend class Query;
+    friend class SyncBatch;
+    friend bool syncPoint(Db& db, QString* error);
 };
+
+// Bulk work on this thread (regeneration, imports, stamping of many
+// documents). While a batch is open, the commits of every SQLite connection
+// used on the thread stop waiting for the disk one by one: they are still
+// written in order to the write-ahead log, and syncPoint() or the batch's
+// end puts all of them on the disk with one wait per database. A power loss
+// can take only commits made since the last sync point, whole ones, never
+// corrupting the database. Only databases in WAL mode are deferred; PostgreSQL
+// commits as always. Batches nest; the outermost one does the work.
+class SyncBatch {
+public:
+    SyncBatch();
+    ~SyncBatch(); // finish() when not called yet
+    SyncBatch(const SyncBatch&) = delete;
+    SyncBatch& operator=(const SyncBatch&) = delete;
+
+    // Puts every deferred commit on the disk and ends the deferral. False
+    // with *error naming the first database that could not be synced.
+    bool finish(QString* error = nullptr);
+
+private:
+    friend class Db;
+    SyncBatch* m_outer;
+    QList<Db*> m_members;
+    bool m_finished = false;
+};
+
+// What must be on the disk before the program goes on (a request that
+// leaves for a PAC, a result it reports): every commit db made so far.
+// True at once outside a SyncBatch, where every commit already is.
+bool syncPoint(Db& db, QString* error = nullptr);
 
 // "INSERT INTO table (a, b) VALUES (?, ?)": one bound value per column. The
 // table and column names must come from the program, never from input.

@@ -82,6 +82,29 @@ int bindOne(sqlite3_stmt* stmt, int i, const QVariant& v)
 
 } // namespace
 
+bool runRows(sqlite3* db, sqlite3_stmt* stmt, const QVariant* values, int columns, qint64 rows,
+             const std::function<void(qint64)>& progress, qint64* failedRow, QString* error)
+{
+    constexpr qint64 kTramo = 4096;
+    for (qint64 r = 0; r < rows; ++r) {
+        int rc = SQLITE_OK;
+        for (int c = 0; c < columns && rc == SQLITE_OK; ++c)
+            rc = bindOne(stmt, c + 1, *values++);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            *error = errorText(db, "Unable to fetch row");
+            sqlite3_reset(stmt);
+            *failedRow = r;
+            return false;
+        }
+        sqlite3_reset(stmt);
+        if (progress && (r + 1) % kTramo == 0)
+            progress(r + 1);
+    }
+    return true;
+}
+
 sqlite3* sqliteHandle(const QVariant& driverHandle)
 {
     if (driverHandle.isValid() && qstrcmp(driverHandle.typeName(), "sqlite3*") == 0)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <unordered_set>
 
@@ -81,6 +82,13 @@ private:
     int m_changes = 0;
     qint64 m_lastInsertId = 0;
 };
+
+// Runs stmt once per row of `values` (row-major, `columns` values a row,
+// bound as the driver binds them), resetting it between rows; progress, when
+// set, is told the rows done every 4096. False at the first row that fails,
+// with *failedRow (0-based) and *error.
+bool runRows(sqlite3* db, sqlite3_stmt* stmt, const QVariant* values, int columns, qint64 rows,
+             const std::function<void(qint64)>& progress, qint64* failedRow, QString* error);
 
 // The connection behind a Qt SQLite database handle; null for another driver.
 sqlite3* sqliteHandle(const QVariant& driverHandle);
