@@ -51,6 +51,9 @@ QString monedaEnLetra(const QString& moneda)
         return QStringLiteral("DOLARES");
     if (es({"EUR", "E", "EUROS", "EURO"}))
         return QStringLiteral("EUROS");
+    // The one-letter key of the US dollar that reads as its code.
+    if (m == QLatin1String("U"))
+        return QStringLiteral("USD");
     return {};
 }
 
@@ -60,11 +63,12 @@ QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal&
     return palabra.isEmpty() || !servicios.importeConLetra ? QString() : servicios.importeConLetra(total, palabra);
 }
 
-QString lineaDireccion(const EmisorImpresion& e)
+QString lineaDireccion(const EmisorImpresion& e, bool prefijoSiempre)
 {
-    // A colonia that already carries the abbreviation is not prefixed again.
+    // A colonia that already carries the abbreviation is not prefixed again,
+    // except on the printouts that always head it with " COL. ".
     const QString col = e.colonia.trimmed();
-    if (col.startsWith(QLatin1String("COL."), Qt::CaseInsensitive) || col.startsWith(QLatin1String("COL "), Qt::CaseInsensitive))
+    if (!prefijoSiempre && col.startsWith(QLatin1String("COL."), Qt::CaseInsensitive) || col.startsWith(QLatin1String("COL "), Qt::CaseInsensitive))
         return e.direccion + QLatin1Char(' ') + e.colonia;
     return e.direccion + QStringLiteral(" COL. ") + e.colonia;
 }
@@ -223,6 +227,9 @@ struct ClaseDocumento {
     // A payment receipt keeps its own heading and has no amount in words,
     // related-document, customs, complement, addenda or Carta Porte settings.
     bool pago = false;
+    // A transfer heads its viewer "A 15" and its pagaré "A  15" (no blank
+    // kept for a sign), and always writes " COL. " before the colonia.
+    bool traslado = false;
 };
 
 ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
@@ -272,7 +279,7 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
 
         // Settings, in the order the layouts expect them.
         d->data = datos.filas;
-        d->caption = titulo(args.serie, args.folio);
+        d->caption = clase.traslado ? args.serie + QLatin1Char(' ') + QString::number(args.folio) : titulo(args.serie, args.folio);
         d->sSerie = args.serie;
         d->lFolio = args.folio;
         d->sSucursal = enc.sucursal;
@@ -291,7 +298,7 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         if (!clase.pago)
             d->INCLUIRADDENDA = args.incluirAddenda;
         d->at(QStringLiteral("Label15")).text = em.empresa;
-        d->at(QStringLiteral("Label16")).text = lineaDireccion(em);
+        d->at(QStringLiteral("Label16")).text = lineaDireccion(em, clase.traslado);
         d->at(QStringLiteral("Label17")).text = servicios.emisor33 ? lineaCiudadDeleg(em) : lineaCiudad(em);
         d->at(QStringLiteral("Label39")).text = denominacion;
         d->at(QStringLiteral("Label33")).text = servicios.emisor33 ? lineaRfcConGuiones(em) : lineaRfc(em);
@@ -302,9 +309,9 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
             d->watermark.clear();
 
         if (!enc.pagare.isEmpty()) {
+            const QString blancoSigno = args.folio >= 0 && !clase.traslado ? QStringLiteral(" ") : QString();
             ponerPagare(*d, enc, em.empresa, lugarExpedicion,
-                        args.serie + QStringLiteral("  ") + (args.folio >= 0 ? QStringLiteral(" ") : QString()) +
-                            QString::number(args.folio));
+                        args.serie + QStringLiteral("  ") + blancoSigno + QString::number(args.folio));
             d->sectionAt(QStringLiteral("GroupFooter4")).visible = true;
         } else {
             ocultarPagare(*d);
@@ -383,7 +390,7 @@ ResultadoImpresion ImprimirFactura(const ArgumentosImpresion& args, const DatosI
 ResultadoImpresion ImprimirTraslado(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
                                     const ServiciosImpresion& servicios)
 {
-    return imprimir(args, datos, servicios, {"ArTraslado40", "ArTraslado33", "traslado"});
+    return imprimir(args, datos, servicios, {"ArTraslado40", "ArTraslado33", "traslado", false, true});
 }
 
 ResultadoImpresion ImprimirPago(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,

@@ -122,7 +122,7 @@ QString monedaEnLetra(const QString& moneda);
 // The total in words with its currency word; empty for a currency without
 // one or without the service.
 QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda);
-QString lineaDireccion(const EmisorImpresion& e);
+QString lineaDireccion(const EmisorImpresion& e, bool prefijoSiempre = false);
 QString lineaCiudad(const EmisorImpresion& e);
 QString lineaRfc(const EmisorImpresion& e);
 // The same lines of the 3.3 complement printouts: "CIUDAD,Estado DELEG. X"

@@ -79,6 +79,8 @@ TEST(AyudasCombo, CapitalsAndEmptyGrids)
     EXPECT_TRUE(GridVacio(&m));
     m.setItem(0, 2, new QStandardItem("  "));
     EXPECT_TRUE(GridVacio(&m));
+    m.setItem(0, 1, new QStandardItem("\t"));
+    EXPECT_FALSE(GridVacio(&m)) << "a tab is not a blank";
     m.setItem(0, 1, new QStandardItem("x"));
     EXPECT_FALSE(GridVacio(&m));
     QStandardItemModel dos(2, 3); // two blank data rows: more than two grid rows

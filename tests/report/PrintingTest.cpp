@@ -318,6 +318,7 @@ TEST(InvoiceDriver, TextPieces)
     EXPECT_EQ(monedaEnLetra("MXN"), "PESOS");
     EXPECT_EQ(monedaEnLetra("eur"), "EUROS");
     EXPECT_EQ(monedaEnLetra("JPY"), "");
+    EXPECT_EQ(monedaEnLetra(" u"), "USD");
 
     EmisorImpresion e;
     e.direccion = "AV. UNO 1";
@@ -336,6 +337,7 @@ TEST(InvoiceDriver, TextPieces)
     e.delegacion = "CHOLULA";
     e.rfc = "AAAA010101AAA9";
     EXPECT_EQ(lineaDireccion(e), "AV. UNO 1 COL. CENTRO");
+    EXPECT_EQ(lineaDireccion(e, true), "AV. UNO 1 COL. COL. CENTRO");
     EXPECT_EQ(lineaCiudad(e), "PUEBLA,PUEBLA MPO. / ALCALD. CHOLULA");
     EXPECT_EQ(lineaRfc(e).section(' ', 1, 1), "AAAA010101AAA");
 }
@@ -364,7 +366,7 @@ DatosImpresionFactura datosFactura()
     return d;
 }
 
-ResultadoImpresion imprimir(const ArgumentosImpresion& a, const DatosImpresionFactura& d, QStringList* creados = nullptr)
+ServiciosImpresion serviciosPrueba(QStringList* creados)
 {
     ServiciosImpresion s;
     s.crearDiseno = [creados](const QString& name) {
@@ -374,7 +376,12 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& a, const DatosImpresionFa
     };
     s.importeConLetra = [](const nuv::text::Decimal& total, const QString& palabra) { return total.toString() + " " + palabra; };
     s.mostrar = [](const std::shared_ptr<ReporteDocumento>&) {};
-    return ImprimirFactura(a, d, s);
+    return s;
+}
+
+ResultadoImpresion imprimir(const ArgumentosImpresion& a, const DatosImpresionFactura& d, QStringList* creados = nullptr)
+{
+    return ImprimirFactura(a, d, serviciosPrueba(creados));
 }
 
 } // namespace
@@ -435,6 +442,38 @@ TEST(InvoiceDriver, SetsTheReportInterface)
     EXPECT_TRUE(p.sectionAt("GroupFooter5").visible);
     EXPECT_EQ(p.at("lblgarantia").text, "Un año");
     EXPECT_EQ(p.mostrarimg, 1);
+}
+
+TEST(TransferDriver, HeadsWithoutTheSignBlankAndAlwaysPrefixesTheColonia)
+{
+    QStringList creados;
+    const ServiciosImpresion s = serviciosPrueba(&creados);
+    DatosImpresionFactura datos = datosFactura();
+    datos.encabezado->pagare = "5/30";
+    datos.encabezado->plazo = QStringLiteral("30");
+    datos.encabezado->fecha = QDateTime(QDate(2024, 3, 7), QTime(9, 0));
+    datos.encabezado->moneda = " u";
+    datos.emisor->direccion = "AV. UNO 1";
+    datos.emisor->colonia = "COL. CENTRO";
+    ArgumentosImpresion a;
+    a.serie = " T ";
+    a.folio = 15;
+    for (const char* version : {"", "4.0"}) {
+        a.version = QLatin1String(version);
+        const ResultadoImpresion r = ImprimirTraslado(a, datos, s);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ReporteDocumento& d = *r.diseno;
+        EXPECT_EQ(creados.last(), a.version.isEmpty() ? "ArTraslado33" : "ArTraslado40");
+        EXPECT_EQ(d.caption, " T  15");
+        EXPECT_EQ(d.sSerie, " T ");
+        const std::pair<const char*, const char*> textos[] = {
+            {"Label55", " T   15"},  {"Label16", "AV. UNO 1 COL. COL. CENTRO"}, {"lblLetra", "1160.5 USD"},
+            {"LBLPORINT", "5%"},     {"LBLPPLAZO", "30"},  {"FECHAPAGA", "07 de mar"}, {"DIAPAGARE", "06/04/2024"},
+            {"ANIPAGA", "2024"}};
+        for (const auto& [control, texto] : textos)
+            EXPECT_EQ(d.at(QLatin1String(control)).text, QString::fromUtf8(texto)) << control;
+        EXPECT_EQ(d.mostrarimg, 1);
+    }
 }
 
 TEST(InvoiceDriver, MissingDataEndsTheDriverBeforeShowing)

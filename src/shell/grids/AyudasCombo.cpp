@@ -2,6 +2,7 @@
 
 #include "shell/core/Sistema.h"
 #include "shell/forms/FiltrosTeclado.h"
+#include "platform/text/Trim.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -121,8 +122,9 @@ bool GridVacio(int filas, int columnas, const std::function<QString(int, int)>& 
         return false;
     if (filas < 2)
         return true; // no data row at all
+    // Only blanks make a cell empty: a tab is data.
     for (int c = 0; c < columnas; ++c)
-        if (!celda(1, c).trimmed().isEmpty())
+        if (!text::vbTrim(celda(1, c)).isEmpty())
             return false;
     return true;
 }
