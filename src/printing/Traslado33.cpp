@@ -16,6 +16,18 @@ ArTraslado33::ArTraslado33(db::Db& db) : ArEventos33(db, QStringLiteral("ArTrasl
     tablaDetalle = QStringLiteral("DETTRASLADOS");
 }
 
+void ArTraslado33::formatoDetalle(FormatContext& ctx)
+{
+    ArEventos33::formatoDetalle(ctx);
+    // The 3.3 line has no tax object's row: without a property account the
+    // band closes under the unit and product keys.
+    if (at(QStringLiteral("SubClavPredial")).visible)
+        return;
+    sectionAt(QStringLiteral("Detail")).height = 585;
+    at(QStringLiteral("SubAduanales")).setTop(570);
+    at(QStringLiteral("Line13")).rect = QRectF(QPointF(60, 570), QPointF(11565, 570));
+}
+
 void ArTraslado33::formatoPie1(FormatContext&)
 {
     relacionados();

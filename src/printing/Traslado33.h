@@ -13,6 +13,7 @@ public:
     explicit ArTraslado33(db::Db& db);
 
 protected:
+    void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie1(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
     void formatoPie3(report::FormatContext& ctx) override;

@@ -95,9 +95,21 @@ TEST(Piezas33, LayoutsAndTheirPreviewTwins)
         for (const QString& n : c.sin)
             EXPECT_EQ(r.control(n), nullptr) << n.toStdString();
     }
+    // The 3.3 transfer keeps its own captions over the 4.0 design it shares.
+    report::Report traslado;
+    ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArTraslado33"), traslado));
+    const std::pair<const char*, const char*> captions[] = {
+        {"lblSerieFolio", "SERIE - FOLIO"},     {"lblNombre", "NOMBRE    :"},
+        {"lblRFC", "RFC    :"},                 {"lblColonia", "COLONIA :"},
+        {"lblCiudad", "CIUDAD      :"},         {"lblUsoCFDI", "USO CFDI :"},
+        {"lblResidenciaFiscal", "RESIDENCIA FISCAL     :"}, {"Label64", "/"},
+        {"lblPrecio", "PRECIO UNIT."},          {"lblArticulo", "CLAVE"}};
+    for (const auto& [nombre, texto] : captions)
+        EXPECT_EQ(traslado.at(QLatin1String(nombre)).text, QString::fromUtf8(texto)) << nombre;
     report::Report pago;
     ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArPago33Preview"), pago));
     EXPECT_EQ(pago.at(QStringLiteral("Label123")).text, QStringLiteral("DATOS DE RECEPCION DE PAGO"));
+    EXPECT_EQ(pago.at(QStringLiteral("Label64")).text, QStringLiteral("/")) << "page number, slash, page count";
     EXPECT_EQ(pago.sectionAt(QStringLiteral("GroupHeader1")).groupKey, QStringLiteral("CONTROL_RP"));
     report::Report docs;
     EXPECT_TRUE(report::LayoutLoader().load(QStringLiteral("ArDocRelPagos33"), docs));

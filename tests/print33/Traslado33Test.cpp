@@ -97,8 +97,9 @@ TEST(Traslado33, FooterStacksTaxesLocalTaxesTotalAndStamp)
         EXPECT_TRUE(mostrado(at("Field28")).endsWith(QStringLiteral("1,000.50"))) << mostrado(at("Field28")).toStdString();
         EXPECT_EQ(at("Field33").height(), c.observaciones ? 840 : 0);
         // Without a property-tax account the line band is the short one,
-        // closed under the tax object's row.
-        EXPECT_EQ(d->sectionAt(QStringLiteral("Detail")).height, 720);
+        // closed under the unit and product keys.
+        EXPECT_EQ(d->sectionAt(QStringLiteral("Detail")).height, 585);
+        EXPECT_LT(at("Line13").rect.top(), 585);
 
         if (!c.impuestos) {
             for (const char* n : {"lblTituloIvaTras", "lblIvaExento", "lblTituloIepsTras", "lblIepsExento", "lblTituloIsrTras",
