@@ -91,6 +91,14 @@ void ArNotas33Preview::formatoEncabezado(FormatContext& ctx)
     at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
 }
 
+void ArNotas33Preview::formatoPie2(FormatContext& ctx)
+{
+    ArNotas33::formatoPie2(ctx);
+    // The preview's footer closes 20 twips under the stamp frame.
+    const Control& marco = at(QStringLiteral("Shape6"));
+    ctx.section().height = marco.top() + marco.height() + 20;
+}
+
 void ArNotas33Preview::formatoPiePagina(FormatContext& ctx)
 {
     ArFactura40::formatoPiePagina(ctx);

@@ -31,6 +31,7 @@ public:
 
 protected:
     void formatoEncabezado(report::FormatContext& ctx) override;
+    void formatoPie2(report::FormatContext& ctx) override;
     void formatoPiePagina(report::FormatContext& ctx) override;
     void reportEnd() override {}
 };

@@ -46,6 +46,11 @@ TEST(VistaPrevia33, PreviewBesideAStoredNoteLeavesTheDatabaseAsItWas)
         EXPECT_GT(r.diseno->pages->pageCount(), 0);
         EXPECT_FALSE(r.diseno->descargado()) << "a preview stays open";
         EXPECT_EQ(test::FilasPorTabla(db), antes);
+        if (QLatin1String(diseno) == QLatin1String("ArNotas33Preview")) {
+            const report::Control& marco = r.diseno->at(QStringLiteral("Shape6"));
+            EXPECT_EQ(r.diseno->sectionAt(QStringLiteral("GroupFooter2")).height, marco.top() + marco.height() + 20)
+                << "the preview's footer closes 20 twips under its frame";
+        }
     }
     EXPECT_TRUE(db.query(QStringLiteral("SELECT 1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {nota.serie, nota.folio}).next());
 }
