@@ -106,6 +106,15 @@ TEST(Piezas33, LayoutsAndTheirPreviewTwins)
         {"lblPrecio", "PRECIO UNIT."},          {"lblArticulo", "CLAVE"}};
     for (const auto& [nombre, texto] : captions)
         EXPECT_EQ(traslado.at(QLatin1String(nombre)).text, QString::fromUtf8(texto)) << nombre;
+    // The document-data column stacks each caption over its value.
+    const std::pair<const char*, const char*> columna[] = {{"lblSerieFolio", "Field3"},     {"lblSerieFolio", "Field40"},
+                                                           {"lblFolioFiscal", "txtFolio"},  {"lblFechaEmision", "Field11"},
+                                                           {"lblNoCertificado", "Field5"},  {"lblCertificacion", "Field38"},
+                                                           {"lblSerieCertSat", "Field39"}};
+    for (const auto& [caption, valor] : columna) {
+        const report::Control& c = traslado.at(QLatin1String(caption));
+        EXPECT_LE(c.top() + c.height(), traslado.at(QLatin1String(valor)).top()) << valor;
+    }
     report::Report pago;
     ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArPago33Preview"), pago));
     EXPECT_EQ(pago.at(QStringLiteral("Label123")).text, QStringLiteral("DATOS DE RECEPCION DE PAGO"));
