@@ -106,14 +106,20 @@ TEST(Piezas33, LayoutsAndTheirPreviewTwins)
         {"lblPrecio", "PRECIO UNIT."},          {"lblArticulo", "CLAVE"}};
     for (const auto& [nombre, texto] : captions)
         EXPECT_EQ(traslado.at(QLatin1String(nombre)).text, QString::fromUtf8(texto)) << nombre;
-    // The document-data column stacks each caption over its value.
+    // The document-data column of the transfer and of the receipt stacks
+    // each caption over its value.
     const std::pair<const char*, const char*> columna[] = {{"lblSerieFolio", "Field3"},     {"lblSerieFolio", "Field40"},
                                                            {"lblFolioFiscal", "txtFolio"},  {"lblFechaEmision", "Field11"},
                                                            {"lblNoCertificado", "Field5"},  {"lblCertificacion", "Field38"},
                                                            {"lblSerieCertSat", "Field39"}};
-    for (const auto& [caption, valor] : columna) {
-        const report::Control& c = traslado.at(QLatin1String(caption));
-        EXPECT_LE(c.top() + c.height(), traslado.at(QLatin1String(valor)).top()) << valor;
+    report::Report recibo;
+    ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArPago33"), recibo));
+    EXPECT_EQ(recibo.at(QStringLiteral("lblSerieFolio")).text, QStringLiteral("SERIE - FOLIO"));
+    for (report::Report* r : {&traslado, &recibo}) {
+        for (const auto& [caption, valor] : columna) {
+            const report::Control& c = r->at(QLatin1String(caption));
+            EXPECT_LE(c.top() + c.height(), r->at(QLatin1String(valor)).top()) << r->name.toStdString() << " " << valor;
+        }
     }
     report::Report pago;
     ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArPago33Preview"), pago));
