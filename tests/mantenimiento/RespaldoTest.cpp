@@ -295,7 +295,9 @@ TEST(Respaldo, CraftedBackupsRunNothingOnTheServer)
     QTemporaryDir dir;
     // Written by the server's own user, so the marks go to the shared /tmp.
     const QString marca = "/tmp/nuv-restauracion-" + QUuid::createUuid().toString(QUuid::Id128);
-    const QString corre = "COPY (SELECT 1) TO PROGRAM 'touch " + marca + "';\n";
+    // The program reads what COPY writes to it: one that exits without reading
+    // (touch) races the server's write and fails now and then with a broken pipe.
+    const QString corre = "COPY (SELECT 1) TO PROGRAM 'cat > " + marca + "';\n";
     // The crafted function does run a program on this server when called.
     {
         auto otra = t->openAnother();
