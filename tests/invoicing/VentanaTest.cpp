@@ -34,15 +34,24 @@ using namespace nuv;
 using namespace nuv::invoicing;
 using namespace nuv::invoicing::prueba;
 
-TEST(Ventana, CapturaYGeneraUnaFactura)
+namespace {
+// The company through the schema chain and the customer URE SA most of these
+// captures are made for.
+void empresaConClienteURE(db::Db &db)
 {
-    NUV_TEST_DATABASE(t);
     QString err;
-    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
-    auto &db = t->db();
+    ASSERT_TRUE(crearEmpresa(db, &err)) << err.toStdString();
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC, CP, DIRECCION, PAIS, "
                                        "RegimenFiscalReceptor) VALUES (1, 'URE SA', 'URE180429TM6', '86991', 'CALLE 5', "
                                        "'MEX - México', '601')")));
+}
+} // namespace
+
+TEST(Ventana, CapturaYGeneraUnaFactura)
+{
+    NUV_TEST_DATABASE(t);
+    auto &db = t->db();
+    ASSERT_NO_FATAL_FAILURE(empresaConClienteURE(db));
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC, RegimenFiscalReceptor) "
                                        "VALUES (2, 'MOSTRADOR', 'XAXX010101000', '616')")));
     ui::ScopedRecordingMessages mensajes;
@@ -138,12 +147,8 @@ TEST(Ventana, CapturaYGeneraUnaFactura)
 TEST(Ventana, FacturaSinImpuestosPreguntaSinIcono)
 {
     NUV_TEST_DATABASE(t);
-    QString err;
-    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
     auto &db = t->db();
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC, CP, DIRECCION, PAIS, "
-                                       "RegimenFiscalReceptor) VALUES (1, 'URE SA', 'URE180429TM6', '86991', 'CALLE 5', "
-                                       "'MEX - México', '601')")));
+    ASSERT_NO_FATAL_FAILURE(empresaConClienteURE(db));
     ui::ScopedRecordingMessages mensajes;
     ContextoCaptura ctx;
     ctx.usuario = kUsuario;
