@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -200,6 +201,8 @@ private:
 // A large part (shared strings, a sheet) streamed through libxml2's SAX2 push
 // parser: no node is built, names and values come as pointers into the
 // parser's buffers.
+class PlainScanner;
+
 class SaxPart {
 public:
     class Handler {
@@ -260,6 +263,16 @@ public:
         return m_error.isEmpty();
     }
 
+    // The quick path of run(): a forward scan of the inflated bytes that
+    // hands the handler the same events, for the plain XML workbook writers
+    // produce (elements, attributes, text with character references, the
+    // XML declaration). Anything else (comments, CDATA, processing
+    // instructions, other encodings, line breaks to normalise, any fault)
+    // is left to libxml2: Unsupported, with no event of that construct
+    // handed on, so the caller reads the part again through run().
+    enum class Scan { Done, Failed, Unsupported };
+    Scan scan(Handler& handler);
+
     // From a handler: no more events; with an error text, the read fails.
     void stop(const QString& error = QString())
     {
@@ -284,6 +297,8 @@ public:
     }
 
 private:
+    friend class PlainScanner;
+
     static void onStart(void* ctx, const xmlChar* localName, const xmlChar*, const xmlChar*, int, const xmlChar**,
                         int nb, int, const xmlChar** attributes)
     {
@@ -324,6 +339,557 @@ private:
     QString m_error;
     QString m_xmlError;
 };
+
+// Length of the well-formed UTF-8 sequence of one XML character at p, or 0.
+int xmlCharLength(const unsigned char* p, const unsigned char* e)
+{
+    const unsigned c = p[0];
+    if (c < 0x80)
+        return c >= 0x20 || c == 0x09 || c == 0x0A || c == 0x0D ? 1 : 0;
+    const auto cont = [&](int i) { return p + i < e && (p[i] & 0xC0) == 0x80; };
+    if (c < 0xC2)
+        return 0;
+    if (c < 0xE0)
+        return cont(1) ? 2 : 0;
+    if (c < 0xF0) {
+        if (!cont(1) || !cont(2))
+            return 0;
+        const unsigned cp = ((c & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+        return cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF ? 0 : 3;
+    }
+    if (c < 0xF5) {
+        if (!cont(1) || !cont(2) || !cont(3))
+            return 0;
+        const unsigned cp = ((c & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+        return cp < 0x10000 || cp > 0x10FFFF ? 0 : 4;
+    }
+    return 0;
+}
+
+bool isXmlChar(unsigned cp)
+{
+    return cp == 0x09 || cp == 0x0A || cp == 0x0D || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD)
+        || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+void appendUtf8(std::string& out, unsigned cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// SaxPart::scan's reader: the part's bytes inflated into one buffer that
+// keeps only what is not yet handed on, read on in the stream's chunks.
+class PlainScanner {
+public:
+    explicit PlainScanner(SaxPart& part) : m_part(part) {}
+
+    SaxPart::Scan run()
+    {
+        using Scan = SaxPart::Scan;
+        // The prolog: a byte order mark and the XML declaration.
+        while (m_end < 64 && read()) {
+        }
+        if (m_failed)
+            return Scan::Failed;
+        if (m_end >= 3 && std::memcmp(m_buf.data(), "\xEF\xBB\xBF", 3) == 0)
+            m_begin = 3;
+        if (m_end - m_begin >= 5 && std::memcmp(m_buf.data() + m_begin, "<?xml", 5) == 0) {
+            const Step st = declaration();
+            if (st != Step::Ok)
+                return Scan::Unsupported;
+        }
+        for (;;) {
+            if (m_part.m_stopped)
+                return m_part.m_error.isEmpty() ? Scan::Done : Scan::Failed;
+            const char* base = m_buf.data();
+            const char* lt = static_cast<const char*>(
+                std::memchr(base + m_begin + m_scanned, '<', m_end - m_begin - m_scanned));
+            if (!lt) {
+                m_scanned = m_end - m_begin;
+                if (m_scanned > kMaxText)
+                    return Scan::Unsupported;
+                if (read())
+                    continue;
+                if (m_failed)
+                    return Scan::Failed;
+                // The end of the part: only blanks after the root.
+                if (!m_rootClosed || !blanks(base + m_begin, base + m_end))
+                    return Scan::Unsupported;
+                return Scan::Done;
+            }
+            m_scanned = 0;
+            if (lt > base + m_begin) {
+                if (text(base + m_begin, lt) != Step::Ok)
+                    return Scan::Unsupported;
+                m_begin = size_t(lt - m_buf.data());
+                continue;
+            }
+            size_t used = 0;
+            const Step st = m_rootClosed ? Step::No : markup(&used);
+            if (st == Step::No)
+                return Scan::Unsupported;
+            if (st == Step::More) {
+                if (read())
+                    continue;
+                return m_failed ? Scan::Failed : Scan::Unsupported;
+            }
+            m_begin += used;
+        }
+    }
+
+private:
+    enum class Step { Ok, More, No };
+    static constexpr size_t kChunk = 256 * 1024;
+    static constexpr size_t kMaxText = 1024 * 1024; // longer texts and values go to libxml2
+    static constexpr int kMaxDepth = 200;
+
+    // Appends the next chunk; false at the end of the part or on a failure.
+    bool read()
+    {
+        if (m_eof || m_failed)
+            return false;
+        if (m_begin > 0) {
+            std::memmove(m_buf.data(), m_buf.data() + m_begin, m_end - m_begin);
+            m_end -= m_begin;
+            m_begin = 0;
+        }
+        if (m_buf.size() < m_end + kChunk)
+            m_buf.resize(std::max(m_buf.size() * 2, m_end + kChunk));
+        const int n = m_part.m_stream.read(m_buf.data() + m_end, int(kChunk));
+        if (n < 0) {
+            m_failed = true;
+            m_part.m_error = m_part.m_stream.error();
+            return false;
+        }
+        if (n == 0) {
+            m_eof = true;
+            return false;
+        }
+        m_end += size_t(n);
+        return true;
+    }
+
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool blanks(const char* p, const char* e)
+    {
+        for (; p < e; ++p)
+            if (!isBlank(*p))
+                return false;
+        return true;
+    }
+    static bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+    static bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+    // <?xml version="1.0" encoding="UTF-8" standalone="yes"?>, nothing else.
+    Step declaration()
+    {
+        const char* p = m_buf.data() + m_begin;
+        const std::string_view head(p, m_end - m_begin);
+        const size_t close = head.find("?>");
+        if (close == std::string_view::npos || close > 512)
+            return Step::No;
+        std::string_view rest = head.substr(5, close - 5);
+        bool version = false;
+        while (!rest.empty()) {
+            if (!isBlank(rest.front()))
+                return Step::No;
+            while (!rest.empty() && isBlank(rest.front()))
+                rest.remove_prefix(1);
+            if (rest.empty())
+                break;
+            const size_t eq = rest.find('=');
+            if (eq == std::string_view::npos || eq + 1 >= rest.size())
+                return Step::No;
+            const std::string_view name = rest.substr(0, eq);
+            const char quote = rest[eq + 1];
+            if (quote != '"' && quote != '\'')
+                return Step::No;
+            const size_t endQuote = rest.find(quote, eq + 2);
+            if (endQuote == std::string_view::npos)
+                return Step::No;
+            const std::string_view value = rest.substr(eq + 2, endQuote - eq - 2);
+            rest.remove_prefix(endQuote + 1);
+            if (name == "version" && !version && value == "1.0")
+                version = true;
+            else if (name == "encoding" && version
+                     && (value == "UTF-8" || value == "utf-8"))
+                continue;
+            else if (name == "standalone" && version && (value == "yes" || value == "no"))
+                continue;
+            else
+                return Step::No;
+        }
+        if (!version)
+            return Step::No;
+        m_begin += close + 2;
+        return Step::Ok;
+    }
+
+    // Character data between two tags, handed on with its references
+    // replaced.
+    Step text(const char* p, const char* e)
+    {
+        if (m_depth == 0)
+            return blanks(p, e) ? Step::Ok : Step::No;
+        if (size_t(e - p) > kMaxText)
+            return Step::No;
+        bool decoded = false;
+        const char* plain = p; // start of the bytes not yet copied
+        for (const char* q = p; q < e;) {
+            const unsigned char c = static_cast<unsigned char>(*q);
+            if (c >= 0x20 && c < 0x80 && c != '&' && c != ']') {
+                ++q;
+                continue;
+            }
+            if (c == ']') {
+                if (e - q >= 3 && q[1] == ']' && q[2] == '>')
+                    return Step::No;
+                ++q;
+                continue;
+            }
+            if (c == '&') {
+                const char* semi = static_cast<const char*>(std::memchr(q, ';', size_t(std::min<ptrdiff_t>(e - q, 12))));
+                if (!semi)
+                    return Step::No;
+                const std::string_view ref(q + 1, size_t(semi - q - 1));
+                if (!decoded) {
+                    m_text.clear();
+                    decoded = true;
+                }
+                m_text.append(plain, size_t(q - plain));
+                if (ref == "amp")
+                    m_text += '&';
+                else if (ref == "lt")
+                    m_text += '<';
+                else if (ref == "gt")
+                    m_text += '>';
+                else if (ref == "quot")
+                    m_text += '"';
+                else if (ref == "apos")
+                    m_text += '\'';
+                else if (ref.size() >= 2 && ref[0] == '#') {
+                    const bool hex = ref[1] == 'x';
+                    const std::string_view digits = ref.substr(hex ? 2 : 1);
+                    unsigned cp = 0;
+                    const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
+                    if (digits.empty() || res.ec != std::errc() || res.ptr != digits.data() + digits.size()
+                        || !isXmlChar(cp))
+                        return Step::No;
+                    appendUtf8(m_text, cp);
+                } else {
+                    return Step::No;
+                }
+                q = plain = semi + 1;
+                continue;
+            }
+            if (c == '\r')
+                return Step::No; // line ends libxml2 normalises
+            const int n = xmlCharLength(reinterpret_cast<const unsigned char*>(q), reinterpret_cast<const unsigned char*>(e));
+            if (n == 0)
+                return Step::No;
+            q += n;
+        }
+        if (decoded) {
+            m_text.append(plain, size_t(e - plain));
+            if (!m_text.empty())
+                m_part.m_handler->text(m_text.data(), int(m_text.size()));
+        } else {
+            m_part.m_handler->text(p, int(e - p));
+        }
+        return Step::Ok;
+    }
+
+    struct Name {
+        size_t start = 0, colon = 0, end = 0; // offsets from the tag's '<'; colon == start: no prefix
+        bool hasPrefix() const { return colon != start; }
+    };
+
+    struct Attribute {
+        Name name;
+        size_t value = 0, valueEnd = 0; // offsets from the tag's '<'
+    };
+
+    // A name with at most one prefix.
+    Step name(const char* tag, const char*& q, const char* e, Name* out) const
+    {
+        out->start = out->colon = size_t(q - tag);
+        if (q == e)
+            return Step::More;
+        if (!isNameStart(*q))
+            return Step::No;
+        ++q;
+        for (;; ++q) {
+            if (q == e)
+                return Step::More;
+            if (*q == ':') {
+                if (out->hasPrefix())
+                    return Step::No;
+                out->colon = size_t(q - tag);
+                if (q + 1 == e)
+                    return Step::More;
+                if (!isNameStart(q[1]))
+                    return Step::No;
+                continue;
+            }
+            if (!isNameChar(*q))
+                break;
+        }
+        out->end = size_t(q - tag);
+        return out->end - out->start > 1000 ? Step::No : Step::Ok;
+    }
+
+    std::string_view view(const char* tag, size_t from, size_t to) const { return {tag + from, to - from}; }
+    std::string_view prefixOf(const char* tag, const Name& n) const { return view(tag, n.start, n.colon); }
+    std::string_view localOf(const char* tag, const Name& n) const
+    {
+        return view(tag, n.hasPrefix() ? n.colon + 1 : n.start, n.end);
+    }
+
+    bool bound(std::string_view prefix) const
+    {
+        if (prefix == "xml")
+            return true;
+        for (auto it = m_prefixes.rbegin(); it != m_prefixes.rend(); ++it)
+            if (it->first == prefix)
+                return true;
+        return false;
+    }
+
+    Step markup(size_t* used)
+    {
+        const char* tag = m_buf.data() + m_begin;
+        const char* e = m_buf.data() + m_end;
+        if (e - tag < 2)
+            return Step::More;
+        if (tag[1] == '!' || tag[1] == '?')
+            return Step::No;
+        if (tag[1] == '/')
+            return endTag(tag, e, used);
+        return startTag(tag, e, used);
+    }
+
+    Step endTag(const char* tag, const char* e, size_t* used)
+    {
+        const char* q = tag + 2;
+        Name n;
+        if (const Step st = name(tag, q, e, &n); st != Step::Ok)
+            return st;
+        while (q < e && isBlank(*q))
+            ++q;
+        if (q == e)
+            return Step::More;
+        if (*q != '>' || m_depth == 0)
+            return Step::No;
+        const size_t open = m_open.back();
+        if (view(tag, n.start, n.end) != std::string_view(m_names).substr(open))
+            return Step::No;
+        *used = size_t(q + 1 - tag);
+        closeElement(localOf(tag, n));
+        return Step::Ok;
+    }
+
+    void closeElement(std::string_view local)
+    {
+        m_local.assign(local);
+        m_part.m_handler->end(m_local.c_str());
+        while (!m_prefixes.empty() && m_prefixes.back().second == m_depth)
+            m_prefixes.pop_back();
+        m_names.resize(m_open.back());
+        m_open.pop_back();
+        if (--m_depth == 0)
+            m_rootClosed = true;
+    }
+
+    Step startTag(const char* tag, const char* e, size_t* used)
+    {
+        const char* q = tag + 1;
+        Name element;
+        if (const Step st = name(tag, q, e, &element); st != Step::Ok)
+            return st;
+        m_attributes.clear();
+        bool selfClosing = false;
+        for (;;) {
+            const char* blank = q;
+            while (q < e && isBlank(*q))
+                ++q;
+            if (q == e)
+                return Step::More;
+            if (*q == '>') {
+                ++q;
+                break;
+            }
+            if (*q == '/') {
+                if (q + 1 == e)
+                    return Step::More;
+                if (q[1] != '>')
+                    return Step::No;
+                q += 2;
+                selfClosing = true;
+                break;
+            }
+            if (q == blank)
+                return Step::No; // attributes must be apart
+            Attribute a;
+            if (const Step st = name(tag, q, e, &a.name); st != Step::Ok)
+                return st;
+            while (q < e && isBlank(*q))
+                ++q;
+            if (q == e)
+                return Step::More;
+            if (*q != '=')
+                return Step::No;
+            ++q;
+            while (q < e && isBlank(*q))
+                ++q;
+            if (q == e)
+                return Step::More;
+            const char quote = *q;
+            if (quote != '"' && quote != '\'')
+                return Step::No;
+            ++q;
+            const char* close = static_cast<const char*>(std::memchr(q, quote, size_t(e - q)));
+            if (!close)
+                return size_t(e - q) > kMaxText ? Step::No : Step::More;
+            for (const char* v = q; v < close;) {
+                const unsigned char c = static_cast<unsigned char>(*v);
+                if (c >= 0x20 && c < 0x80) {
+                    if (c == '<' || c == '&')
+                        return Step::No;
+                    ++v;
+                    continue;
+                }
+                // Blanks other than spaces are normalised by libxml2.
+                if (c < 0x80)
+                    return Step::No;
+                const int n = xmlCharLength(reinterpret_cast<const unsigned char*>(v),
+                                            reinterpret_cast<const unsigned char*>(close));
+                if (n == 0)
+                    return Step::No;
+                v += n;
+            }
+            a.value = size_t(q - tag);
+            a.valueEnd = size_t(close - tag);
+            q = close + 1;
+            m_attributes.push_back(a);
+        }
+        if (m_depth >= kMaxDepth || (m_depth == 0 && m_rootSeen))
+            return Step::No;
+
+        // Namespaces: the declarations of this element first, then every
+        // prefix bound; repeated attributes are left to libxml2.
+        const size_t declaredBefore = m_prefixes.size();
+        const auto fail = [&] {
+            m_prefixes.resize(declaredBefore);
+            return Step::No;
+        };
+        int defaults = 0;
+        m_values.clear();
+        for (const Attribute& a : m_attributes) {
+            const std::string_view qname = view(tag, a.name.start, a.name.end);
+            if (qname == "xmlns") {
+                if (++defaults > 1)
+                    return fail();
+                continue;
+            }
+            if (a.name.hasPrefix() && prefixOf(tag, a.name) == "xmlns") {
+                const std::string_view declared = localOf(tag, a.name);
+                if (declared == "xml" || declared == "xmlns" || a.valueEnd == a.value)
+                    return fail();
+                for (size_t i = declaredBefore; i < m_prefixes.size(); ++i)
+                    if (m_prefixes[i].first == declared)
+                        return fail();
+                m_prefixes.emplace_back(std::string(declared), m_depth + 1);
+            }
+        }
+        const std::string_view elementPrefix = prefixOf(tag, element);
+        if (element.hasPrefix() && (elementPrefix == "xmlns" || elementPrefix == "xml" || !bound(elementPrefix)))
+            return fail();
+        for (size_t i = 0; i < m_attributes.size(); ++i) {
+            const Attribute& a = m_attributes[i];
+            const std::string_view qname = view(tag, a.name.start, a.name.end);
+            if (qname == "xmlns" || (a.name.hasPrefix() && prefixOf(tag, a.name) == "xmlns"))
+                continue;
+            if (a.name.hasPrefix() && !bound(prefixOf(tag, a.name)))
+                return fail();
+            const std::string_view local = localOf(tag, a.name);
+            for (size_t j = 0; j < i; ++j) {
+                const Attribute& b = m_attributes[j];
+                const std::string_view other = view(tag, b.name.start, b.name.end);
+                if (other != "xmlns" && !(b.name.hasPrefix() && prefixOf(tag, b.name) == "xmlns")
+                    && localOf(tag, b.name) == local)
+                    return fail();
+            }
+            m_values.push_back(i);
+        }
+
+        // The events, with the names ended by NULs as libxml2 hands them.
+        m_scratch.clear();
+        const std::string_view local = localOf(tag, element);
+        m_scratch.append(local).push_back('\0');
+        std::vector<size_t>& offsets = m_offsets;
+        offsets.clear();
+        for (const size_t i : m_values) {
+            offsets.push_back(m_scratch.size());
+            m_scratch.append(localOf(tag, m_attributes[i].name)).push_back('\0');
+        }
+        m_pointers.assign(5 * m_values.size(), nullptr);
+        for (size_t k = 0; k < m_values.size(); ++k) {
+            const Attribute& a = m_attributes[m_values[k]];
+            m_pointers[5 * k] = reinterpret_cast<const xmlChar*>(m_scratch.data() + offsets[k]);
+            m_pointers[5 * k + 3] = reinterpret_cast<const xmlChar*>(tag + a.value);
+            m_pointers[5 * k + 4] = reinterpret_cast<const xmlChar*>(tag + a.valueEnd);
+        }
+        *used = size_t(q - tag);
+        ++m_depth;
+        m_rootSeen = true;
+        m_open.push_back(m_names.size());
+        m_names.append(view(tag, element.start, element.end));
+        m_part.m_handler->start(m_scratch.c_str(), int(m_values.size()), m_pointers.data());
+        if (selfClosing && !m_part.m_stopped)
+            closeElement(local);
+        return Step::Ok;
+    }
+
+    SaxPart& m_part;
+    std::vector<char> m_buf;
+    size_t m_begin = 0, m_end = 0;
+    size_t m_scanned = 0; // bytes after m_begin already searched for '<'
+    bool m_eof = false, m_failed = false;
+    int m_depth = 0;
+    bool m_rootSeen = false, m_rootClosed = false;
+    std::string m_names;        // qualified names of the open elements, one after another
+    std::vector<size_t> m_open; // where each open element's name starts in m_names
+    std::vector<std::pair<std::string, int>> m_prefixes; // declared prefix, depth of its element
+    std::string m_text, m_local, m_scratch;
+    std::vector<Attribute> m_attributes;
+    std::vector<size_t> m_values, m_offsets; // the attributes handed on; their names in m_scratch
+    std::vector<const xmlChar*> m_pointers;
+};
+
+SaxPart::Scan SaxPart::scan(Handler& handler)
+{
+    m_handler = &handler;
+    if (!m_stream.error().isEmpty()) {
+        m_error = m_stream.error();
+        return Scan::Failed;
+    }
+    PlainScanner scanner(*this);
+    return scanner.run();
+}
 
 // OOXML escapes characters XML cannot carry as _xHHHH_.
 QString unescapeText(const QString& text)
@@ -560,9 +1126,21 @@ private:
         m_strings.clear();
         m_dateStyles.clear();
         if (!m_sharedStringsPart.isEmpty() && locate(m_sharedStringsPart) >= 0) {
-            SaxPart xml(m_zip, locate(m_sharedStringsPart), m_limits.maxPartBytes, m_sharedStringsPart);
-            SharedStrings reader(xml, m_strings, m_limits);
-            const bool ok = xml.run(reader);
+            const zip_int64_t index = locate(m_sharedStringsPart);
+            SaxPart quick(m_zip, index, m_limits.maxPartBytes, m_sharedStringsPart);
+            SharedStrings first(quick, m_strings, m_limits);
+            const SaxPart::Scan scan = quick.scan(first);
+            std::optional<SaxPart> again;
+            std::optional<SharedStrings> replay;
+            if (scan == SaxPart::Scan::Unsupported) {
+                m_strings.clear();
+                again.emplace(m_zip, index, m_limits.maxPartBytes, m_sharedStringsPart);
+                replay.emplace(*again, m_strings, m_limits);
+                again->run(*replay);
+            }
+            const SaxPart& xml = again ? *again : quick;
+            const SharedStrings& reader = replay ? *replay : first;
+            const bool ok = !xml.failed();
             if (reader.tooMany || reader.overBudget) {
                 m_strings = {};
                 return reader.tooMany ? tooManyStrings(error) : textTooLarge(error);
@@ -687,9 +1265,22 @@ private:
             *error = QStringLiteral("falta la parte de la hoja %1").arg(part);
             return false;
         }
-        SaxPart xml(m_zip, index, m_limits.maxPartBytes, part);
-        SheetCells reader(*this, xml, builder);
-        const bool ok = xml.run(reader);
+        SaxPart quick(m_zip, index, m_limits.maxPartBytes, part);
+        SheetCells first(*this, quick, builder);
+        const SaxPart::Scan scan = quick.scan(first);
+        // What the scan leaves is read whole again by libxml2, past the
+        // cells the builder has already.
+        std::optional<SaxPart> again;
+        std::optional<SheetCells> replay;
+        if (scan == SaxPart::Scan::Unsupported) {
+            again.emplace(m_zip, index, m_limits.maxPartBytes, part);
+            replay.emplace(*this, *again, builder);
+            replay->skipCells = first.addedCells;
+            again->run(*replay);
+        }
+        const SaxPart& xml = again ? *again : quick;
+        const SheetCells& reader = replay ? *replay : first;
+        const bool ok = !xml.failed();
         if (!reader.error.isEmpty()) {
             *error = reader.error;
             return false;
@@ -794,6 +1385,9 @@ private:
         bool hasInline = false;
         qint64 cellText = 0; // bytes of text in this cell
         QByteArray value, inlineText;
+
+        qint64 addedCells = 0; // cells handed to the builder
+        qint64 skipCells = 0;  // first cells not to hand on again
 
         SheetCells(const XlsxWorkbook& b, SaxPart& p, SheetBuilder& s) : book(b), part(p), builder(s) {}
 
@@ -911,6 +1505,11 @@ private:
                 overBudget = true;
                 return part.stop();
             }
+            if (skipCells > 0) {
+                --skipCells; // handed on by the scan before it gave up
+                return;
+            }
+            ++addedCells;
             if (!builder.add(cellRow, cellColumn, std::move(cell)))
                 part.stop(builder.error());
         }
