@@ -11,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -236,8 +238,18 @@ QString ValorMascara(const Cell& celda, const QString& mascara)
         return mascara.isEmpty() ? celda.toText() : text::Format(celda.toVariant(), mascara);
     if (celda.isNumber()) {
         const double n = celda.number();
-        if (n >= 0 && n < 1e15 && n == std::floor(n))
-            return QString::number(qint64(n)).rightJustified(mascara.size(), u'0');
+        if (n >= 0 && n < 1e15 && n == std::floor(n)) {
+            // The digits padded with zeros, in one allocation.
+            char digitos[20];
+            const auto fin = std::to_chars(digitos, digitos + sizeof digitos, qint64(n)).ptr;
+            const qsizetype largo = qsizetype(fin - digitos);
+            const qsizetype ancho = std::max(largo, mascara.size());
+            QString out(ancho, u'0');
+            QChar* d = out.data() + (ancho - largo);
+            for (const char* c = digitos; c < fin; ++c)
+                *d++ = QLatin1Char(*c);
+            return out;
+        }
         bool ok = false;
         const Decimal d = Decimal::fromDouble(n, &ok);
         return ok ? text::Format(d, mascara) : celda.toText();
@@ -318,32 +330,106 @@ LecturaCatalogo LeeHojaCatalogo(const excel::Workbook& libro, const CatalogoSAT&
     return r;
 }
 
+namespace {
+
+// The text a value has in a row's repeat test.
+QStringView textoPrueba(const QVariant& v, QString& apoyo)
+{
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(v.constData());
+    apoyo = v.toString();
+    return apoyo;
+}
+
+// The rows kept so far, found by the values of their test columns: an
+// open-addressing table of row numbers into the values themselves, so no
+// key is built or copied per row.
+class FilasVistas {
+public:
+    FilasVistas(const std::vector<QVariant>& valores, int columnas, std::vector<int> pruebas, size_t filas)
+        : m_valores(valores), m_columnas(size_t(columnas)), m_pruebas(std::move(pruebas))
+    {
+        size_t capacidad = 16;
+        while (capacidad < filas * 2)
+            capacidad *= 2;
+        m_filas.assign(capacidad, 0);
+        m_hashes.assign(capacidad, 0);
+    }
+
+    // Adds row `fila` (its values already in place); false when an earlier
+    // row has the same test values.
+    bool agrega(size_t fila)
+    {
+        const size_t h = hash(fila);
+        const size_t mascara = m_filas.size() - 1;
+        for (size_t i = h & mascara;; i = (i + 1) & mascara) {
+            if (m_filas[i] == 0) {
+                m_filas[i] = fila + 1;
+                m_hashes[i] = h;
+                return true;
+            }
+            if (m_hashes[i] == h && iguales(m_filas[i] - 1, fila))
+                return false;
+        }
+    }
+
+private:
+    const QVariant& valor(size_t fila, int columna) const { return m_valores[fila * m_columnas + size_t(columna)]; }
+    size_t hash(size_t fila) const
+    {
+        size_t h = 0x9E3779B97F4A7C15ull;
+        QString apoyo;
+        for (const int c : m_pruebas)
+            h ^= qHash(textoPrueba(valor(fila, c), apoyo), 0) + 0x9E3779B9u + (h << 6) + (h >> 2);
+        return h;
+    }
+    bool iguales(size_t a, size_t b) const
+    {
+        QString apoyoA, apoyoB;
+        for (const int c : m_pruebas)
+            if (textoPrueba(valor(a, c), apoyoA) != textoPrueba(valor(b, c), apoyoB))
+                return false;
+        return true;
+    }
+
+    const std::vector<QVariant>& m_valores;
+    size_t m_columnas;
+    std::vector<int> m_pruebas;
+    std::vector<size_t> m_filas; // row + 1; 0: free
+    std::vector<size_t> m_hashes;
+};
+
+} // namespace
+
 bool PreparaFilas(const ArregloCatalogo& arreglo, FilasCatalogo& salida, QString* error)
 {
     salida = FilasCatalogo();
     const int ncols = int(arreglo.columnas.size());
-    for (const ColumnaCatalogo& c : arreglo.columnas)
-        salida.columnas << c.columna.toUpper();
+    std::vector<int> pruebas;
+    for (int i = 0; i < ncols; ++i) {
+        salida.columnas << arreglo.columnas[i].columna.toUpper();
+        if (arreglo.columnas[i].prueba)
+            pruebas.push_back(i);
+    }
+    if (ncols == 0)
+        return true;
     salida.valores.reserve(arreglo.filas.size() * size_t(ncols));
-
-    QSet<QString> vistos;
-    vistos.reserve(qsizetype(arreglo.filas.size()));
-    QVariantList fila(ncols);
-    QString llave;
+    FilasVistas vistas(salida.valores, ncols, std::move(pruebas), arreglo.filas.size());
+    static const Cell vacia;
     for (size_t r = 0; r < arreglo.filas.size(); ++r) {
-        llave.clear();
+        const std::vector<Cell>& celdas = arreglo.filas[r];
+        const size_t inicio = salida.valores.size();
         for (int i = 0; i < ncols; ++i) {
             const ColumnaCatalogo& col = arreglo.columnas[i];
-            static const Cell vacia;
-            const Cell& cell = i < int(arreglo.filas[r].size()) ? arreglo.filas[r][size_t(i)] : vacia;
-            QVariant v;
+            const Cell& cell = size_t(i) < celdas.size() ? celdas[size_t(i)] : vacia;
             if (col.tipo == TipoValor::Texto) {
-                v = ValorMascara(cell, col.mascara);
+                salida.valores.emplace_back(ValorMascara(cell, col.mascara));
             } else if (col.tipo == TipoValor::NumeroOpcional && cell.isEmpty()) {
-                v = QVariant(QMetaType::fromType<QString>());
+                salida.valores.emplace_back(QMetaType::fromType<QString>());
             } else {
                 const auto n = cellNumber(cell);
                 if (!n) {
+                    salida.valores.resize(inicio);
                     if (error)
                         *error = QStringLiteral("Fila %1: el valor \"%2\" de %3 no es un número.")
                                      .arg(r + 1)
@@ -351,25 +437,16 @@ bool PreparaFilas(const ArregloCatalogo& arreglo, FilasCatalogo& salida, QString
                     return false;
                 }
                 if (col.tipo == TipoValor::Entero)
-                    v = qlonglong(n->toInt64());
+                    salida.valores.emplace_back(qlonglong(n->toInt64()));
                 else
-                    v = n->toString();
+                    salida.valores.emplace_back(n->toString());
             }
-            if (col.prueba) {
-                llave += v.toString();
-                llave += QChar(0x1F);
-            }
-            fila[i] = std::move(v);
         }
-        // One look-up: a repeated key leaves the set as it was.
-        const qsizetype antes = vistos.size();
-        vistos.insert(llave);
-        if (vistos.size() == antes) {
+        // A repeat of an earlier row's test values is left out.
+        if (!vistas.agrega(inicio / size_t(ncols))) {
+            salida.valores.resize(inicio);
             ++salida.repetidas;
-            continue;
         }
-        for (QVariant& v : fila)
-            salida.valores.push_back(std::move(v));
     }
     return true;
 }

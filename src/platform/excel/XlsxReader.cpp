@@ -73,8 +73,7 @@ public:
         std::memcpy(joint, m_tail, m_tailSize);
         std::memcpy(joint + m_tailSize, buffer, head);
         const std::string_view joined(joint, m_tailSize + head);
-        if (joined.find(kDoctype) != std::string_view::npos
-            || std::string_view(buffer, size_t(n)).find(kDoctype) != std::string_view::npos) {
+        if (joined.find(kDoctype) != std::string_view::npos || hasDoctype(std::string_view(buffer, size_t(n)))) {
             m_error = QStringLiteral("contiene una declaración de tipo de documento");
             return -1;
         }
@@ -87,6 +86,15 @@ public:
 
 private:
     static constexpr std::string_view kDoctype{"<!DOCTYPE"};
+
+    // Looks for the '!', rare in a workbook, rather than for every '<'.
+    static bool hasDoctype(std::string_view bytes)
+    {
+        for (size_t i = bytes.find('!', 1); i != std::string_view::npos; i = bytes.find('!', i + 1))
+            if (bytes[i - 1] == '<' && bytes.substr(i - 1, kDoctype.size()) == kDoctype)
+                return true;
+        return false;
+    }
 
     zip_file_t* m_file = nullptr;
     qint64 m_maxBytes;
@@ -695,17 +703,23 @@ private:
         if (*q != '>' || m_depth == 0)
             return Step::No;
         const size_t open = m_open.back();
-        if (view(tag, n.start, n.end) != std::string_view(m_names).substr(open))
+        const size_t length = n.end - n.start;
+        if (m_names.size() - open != length || std::memcmp(m_names.data() + open, tag + n.start, length) != 0)
             return Step::No;
         *used = size_t(q + 1 - tag);
-        closeElement(localOf(tag, n));
+        // The name ended by a NUL where the blank or '>' after it stood: the
+        // tag is read and handed on.
+        char* writable = m_buf.data() + m_begin;
+        writable[n.end] = '\0';
+        closeElement(writable + localStart(n));
         return Step::Ok;
     }
 
-    void closeElement(std::string_view local)
+    static size_t localStart(const Name& n) { return n.hasPrefix() ? n.colon + 1 : n.start; }
+
+    void closeElement(const char* local)
     {
-        m_local.assign(local);
-        m_part.m_handler->end(m_local.c_str());
+        m_part.m_handler->end(local);
         while (!m_prefixes.empty() && m_prefixes.back().second == m_depth)
             m_prefixes.pop_back();
         m_names.resize(m_open.back());
@@ -722,6 +736,7 @@ private:
             return st;
         m_attributes.clear();
         bool selfClosing = false;
+        bool namespaced = element.hasPrefix(); // a prefix or a declaration to look at
         for (;;) {
             const char* blank = q;
             while (q < e && isBlank(*q))
@@ -784,10 +799,28 @@ private:
             a.value = size_t(q - tag);
             a.valueEnd = size_t(close - tag);
             q = close + 1;
+            namespaced = namespaced || a.name.hasPrefix()
+                || (a.name.end - a.name.start == 5 && std::memcmp(tag + a.name.start, "xmlns", 5) == 0);
             m_attributes.push_back(a);
         }
         if (m_depth >= kMaxDepth || (m_depth == 0 && m_rootSeen))
             return Step::No;
+
+        m_values.clear();
+        if (!namespaced) {
+            // Plain names: only repeats to look for.
+            for (size_t i = 0; i < m_attributes.size(); ++i) {
+                const Name& a = m_attributes[i].name;
+                for (size_t j = 0; j < i; ++j) {
+                    const Name& b = m_attributes[j].name;
+                    if (b.end - b.start == a.end - a.start
+                        && std::memcmp(tag + a.start, tag + b.start, a.end - a.start) == 0)
+                        return Step::No;
+                }
+                m_values.push_back(i);
+            }
+            return deliver(tag, element, q, selfClosing, used);
+        }
 
         // Namespaces: the declarations of this element first, then every
         // prefix bound; repeated attributes are left to libxml2.
@@ -797,7 +830,6 @@ private:
             return Step::No;
         };
         int defaults = 0;
-        m_values.clear();
         for (const Attribute& a : m_attributes) {
             const std::string_view qname = view(tag, a.name.start, a.name.end);
             if (qname == "xmlns") {
@@ -836,29 +868,33 @@ private:
             m_values.push_back(i);
         }
 
-        // The events, with the names ended by NULs as libxml2 hands them.
-        m_scratch.clear();
-        const std::string_view local = localOf(tag, element);
-        m_scratch.append(local).push_back('\0');
-        std::vector<size_t>& offsets = m_offsets;
-        offsets.clear();
-        for (const size_t i : m_values) {
-            offsets.push_back(m_scratch.size());
-            m_scratch.append(localOf(tag, m_attributes[i].name)).push_back('\0');
-        }
-        m_pointers.assign(5 * m_values.size(), nullptr);
+        return deliver(tag, element, q, selfClosing, used);
+    }
+
+    // The start (and for <x/> the end) of a tag read whole, with the names
+    // ended by NULs in place, as libxml2 hands them.
+    Step deliver(const char* tag, const Name& element, const char* q, bool selfClosing, size_t* used)
+    {
+        char* writable = m_buf.data() + m_begin;
+        if (m_pointers.size() < 5 * m_values.size())
+            m_pointers.resize(5 * m_values.size());
         for (size_t k = 0; k < m_values.size(); ++k) {
             const Attribute& a = m_attributes[m_values[k]];
-            m_pointers[5 * k] = reinterpret_cast<const xmlChar*>(m_scratch.data() + offsets[k]);
-            m_pointers[5 * k + 3] = reinterpret_cast<const xmlChar*>(tag + a.value);
-            m_pointers[5 * k + 4] = reinterpret_cast<const xmlChar*>(tag + a.valueEnd);
+            writable[a.name.end] = '\0';
+            const xmlChar** slot = m_pointers.data() + 5 * k;
+            slot[0] = reinterpret_cast<const xmlChar*>(tag + localStart(a.name));
+            slot[1] = slot[2] = nullptr;
+            slot[3] = reinterpret_cast<const xmlChar*>(tag + a.value);
+            slot[4] = reinterpret_cast<const xmlChar*>(tag + a.valueEnd);
         }
         *used = size_t(q - tag);
         ++m_depth;
         m_rootSeen = true;
         m_open.push_back(m_names.size());
-        m_names.append(view(tag, element.start, element.end));
-        m_part.m_handler->start(m_scratch.c_str(), int(m_values.size()), m_pointers.data());
+        m_names.append(tag + element.start, element.end - element.start);
+        writable[element.end] = '\0';
+        const char* local = tag + localStart(element);
+        m_part.m_handler->start(local, int(m_values.size()), m_pointers.data());
         if (selfClosing && !m_part.m_stopped)
             closeElement(local);
         return Step::Ok;
@@ -874,9 +910,9 @@ private:
     std::string m_names;        // qualified names of the open elements, one after another
     std::vector<size_t> m_open; // where each open element's name starts in m_names
     std::vector<std::pair<std::string, int>> m_prefixes; // declared prefix, depth of its element
-    std::string m_text, m_local, m_scratch;
+    std::string m_text;
     std::vector<Attribute> m_attributes;
-    std::vector<size_t> m_values, m_offsets; // the attributes handed on; their names in m_scratch
+    std::vector<size_t> m_values; // the attributes handed on
     std::vector<const xmlChar*> m_pointers;
 };
 
@@ -919,8 +955,9 @@ bool parseCellReference(QByteArrayView ref, int* row, int* column)
 {
     qsizetype i = 0;
     int col = 0;
-    while (i < ref.size() && i < 3 && std::isalpha(static_cast<unsigned char>(ref[i]))) {
-        col = col * 26 + (std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    while (i < ref.size() && i < 3 && letter(ref[i])) {
+        col = col * 26 + ((ref[i] & ~0x20) - 'A' + 1);
         ++i;
     }
     if (i == 0 || col > maxSheetColumn)
@@ -936,9 +973,10 @@ bool parseCellReference(QByteArrayView ref, int* row, int* column)
 
 QByteArrayView trimmed(QByteArrayView t)
 {
-    while (!t.isEmpty() && std::isspace(static_cast<unsigned char>(t.front())))
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!t.isEmpty() && blank(t.front()))
         t = t.sliced(1);
-    while (!t.isEmpty() && std::isspace(static_cast<unsigned char>(t.back())))
+    while (!t.isEmpty() && blank(t.back()))
         t.chop(1);
     return t;
 }
@@ -1384,7 +1422,7 @@ private:
         int inValue = 0, inInline = 0, inInlineText = 0, inPhonetic = 0;
         bool hasInline = false;
         qint64 cellText = 0; // bytes of text in this cell
-        QByteArray value, inlineText;
+        std::string value, inlineText;
 
         qint64 addedCells = 0; // cells handed to the builder
         qint64 skipCells = 0;  // first cells not to hand on again
@@ -1437,18 +1475,32 @@ private:
         {
             int row = rowNumber;
             int column = columnNumber + 1;
-            const QByteArrayView ref = SaxPart::attribute(nb, attributes, "r");
+            // r, t and s in one pass; the first of each counts.
+            QByteArrayView ref, t, s;
+            bool hasRef = false, hasType = false, hasStyle = false;
+            for (int i = 0; i < nb; ++i) {
+                const xmlChar** a = attributes + 5 * i;
+                const char* n = reinterpret_cast<const char*>(a[0]);
+                if (n[0] == '\0' || n[1] != '\0')
+                    continue;
+                const QByteArrayView v(reinterpret_cast<const char*>(a[3]), a[4] - a[3]);
+                if (n[0] == 'r' && !hasRef)
+                    ref = v, hasRef = true;
+                else if (n[0] == 't' && !hasType)
+                    t = v, hasType = true;
+                else if (n[0] == 's' && !hasStyle)
+                    s = v, hasStyle = true;
+            }
             if (!ref.isEmpty() && !parseCellReference(ref, &row, &column))
                 return fail(QStringLiteral("referencia de celda no válida (%1)")
                                 .arg(QString::fromLatin1(ref.first(std::min<qsizetype>(ref.size(), 20)))));
             if (column > maxSheetColumn)
                 return fail(QStringLiteral("columna fuera de rango"));
             columnNumber = column;
-            const QByteArrayView t = SaxPart::attribute(nb, attributes, "t");
             typeTooLong = t.size() > qsizetype(sizeof type);
             typeSize = typeTooLong ? 0 : t.size();
             std::memcpy(type, t.data(), size_t(typeSize));
-            if (!parseInt(SaxPart::attribute(nb, attributes, "s"), &style))
+            if (!parseInt(s, &style))
                 style = 0;
             inCell = true;
             cellHasChild = false;
@@ -1494,12 +1546,13 @@ private:
             Cell cell;
             QString inlineString;
             if (hasInline)
-                inlineString = unescapeText(QString::fromUtf8(inlineText));
+                inlineString = unescapeText(QString::fromUtf8(inlineText.data(), qsizetype(inlineText.size())));
             // A type name no reader knows is kept whole so the cell stays text.
             const QByteArray longType = typeTooLong ? QByteArray("?") : QByteArray();
             const QByteArrayView t = typeTooLong ? QByteArrayView(longType) : QByteArrayView(type, typeSize);
             QString e;
-            if (!book.makeCell(t, value, hasInline ? &inlineString : nullptr, style, &cell, &e))
+            if (!book.makeCell(t, QByteArrayView(value.data(), qsizetype(value.size())), hasInline ? &inlineString : nullptr,
+                               style, &cell, &e))
                 return fail(e);
             if (cell.isText() && (keptText += cellText) > book.m_limits.maxTextBytes) {
                 overBudget = true;
@@ -1516,7 +1569,7 @@ private:
 
         void text(const char* bytes, int size) override
         {
-            QByteArray* into = inValue > 0 && !inInline              ? &value
+            std::string* into = inValue > 0 && !inInline              ? &value
                 : inInline > 0 && inInlineText > 0 && inPhonetic == 0 ? &inlineText
                                                                        : nullptr;
             if (!into)
