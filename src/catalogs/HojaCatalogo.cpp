@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace nuv::catalogs {
 
 namespace {
@@ -29,15 +31,6 @@ QString en(const QStringList& l, int i)
 }
 
 // A note row such as "Continúa en c_Colonia_2": its first value says so.
-bool esNota(const excel::Row& fila)
-{
-    for (const excel::Cell& c : fila.cells) {
-        if (c.isNull() || c.toText().trimmed().isEmpty())
-            continue;
-        return c.isText() && ClaveEncabezado(c.text()).startsWith(QLatin1String("CONTINUA"));
-    }
-    return false;
-}
 
 struct Intento {
     std::vector<int> columnas;
@@ -133,13 +126,39 @@ std::optional<HojaCatalogo> HojaCatalogo::ubica(const excel::Sheet& hoja, const 
                 }
         }
         for (int r = primera; r < hoja.rowCount(); ++r)
-            if (!esNota(hoja.row(r)))
+            if (!EsNotaDeHoja(hoja.row(r)))
                 h.m_filas.push_back(r);
         return h;
     }
     if (faltante)
         *faltante = mejor.faltante.isEmpty() && !campos.isEmpty() ? campos.first().encabezados.value(0) : mejor.faltante;
     return std::nullopt;
+}
+
+bool EsNotaDeHoja(const excel::Row& fila)
+{
+    for (const excel::Cell& c : fila.cells) {
+        if (c.isNull())
+            continue;
+        if (c.isNumber() && std::isfinite(c.number()))
+            return false; // shown as digits: a value, never a note
+        if (c.toText().trimmed().isEmpty())
+            continue;
+        if (!c.isText())
+            return false;
+        // Only a C (or a letter that decomposes to one) can start the note;
+        // other plain letters and digits are told at once.
+        const QChar primera = [&] {
+            for (const QChar ch : c.text())
+                if (!ch.isSpace())
+                    return ch;
+            return QChar();
+        }();
+        if (primera.unicode() < 0x80 && primera != u'c' && primera != u'C')
+            return false;
+        return ClaveEncabezado(c.text()).startsWith(QLatin1String("CONTINUA"));
+    }
+    return false;
 }
 
 const excel::Cell& HojaCatalogo::celda(int n, int campo) const

@@ -53,6 +53,10 @@ private:
     std::vector<int> m_filas;
 };
 
+// A note row closing a part of a split catalogue ("Continúa en c_Colonia_2"),
+// which is no data row.
+bool EsNotaDeHoja(const excel::Row& fila);
+
 // The workbook's name of a sheet, also when a split catalogue's parts are
 // named the other usual way ("c_Colonia_Parte_2", "c_Colonia_2", "c_Colonia
 // (Parte 2)"); empty when the workbook has none.

@@ -11,6 +11,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -263,22 +269,49 @@ QString ValorMascara(const Cell& celda, const QString& mascara)
     return celda.toText();
 }
 
-LecturaCatalogo LeeHojaCatalogo(const excel::Workbook& libro, const CatalogoSAT& catalogo,
-                                const QStringList& columnasTabla)
+namespace {
+
+// The columns of the catalogue read for a table with these columns.
+QList<ColumnaCatalogo> columnasLeidas(const CatalogoSAT& catalogo, const QStringList& columnasTabla)
+{
+    QList<ColumnaCatalogo> out;
+    for (const ColumnaCatalogo& c : catalogo.columnas)
+        if (!c.opcional || columnasTabla.contains(c.columna.toUpper()))
+            out << c;
+    return out;
+}
+
+// The row buffer's value of a sheet cell; nullopt when the column cannot take it.
+std::optional<Cell> celdaArreglo(const Cell& cell, Almacen almacen)
+{
+    switch (almacen) {
+    case Almacen::Leido:
+        return cell.isNull() ? Cell(QString()) : cell;
+    case Almacen::Limpio:
+        return cell.isNull() ? Cell(QString()) : Cell(text::vbTrim(LimpiarTextoCatalogo(cell.toText())));
+    case Almacen::Porcentaje:
+        return porcentaje(cell);
+    }
+    return std::nullopt;
+}
+
+// Reads the catalogue's sheets row by row, handing each row of the buffer on
+// as it is read; the result's rows stay empty. A sheet is read to its end
+// even after a value its column cannot take, so a damaged sheet reports its
+// damage first, as a sheet read whole does.
+LecturaCatalogo leeFilas(const excel::Workbook& libro, const CatalogoSAT& catalogo, const QStringList& columnasTabla,
+                         const std::function<void(std::vector<Cell>&&)>& fila)
 {
     LecturaCatalogo r;
+    r.arreglo.columnas = columnasLeidas(catalogo, columnasTabla);
     QList<CampoHoja> campos;
-    for (const ColumnaCatalogo& c : catalogo.columnas)
-        if (!c.opcional || columnasTabla.contains(c.columna.toUpper())) {
-            r.arreglo.columnas << c;
-            campos << CampoDeColumna(c);
-        }
+    for (const ColumnaCatalogo& c : r.arreglo.columnas)
+        campos << CampoDeColumna(c);
     const auto fail = [&](const QString& razon = {}) {
         if (!razon.isEmpty())
             r.mensajes.append({razon, kNUVCFDI});
         r.mensajes.append({kErrorLectura, catalogo.tituloError});
         r.exitosa = false;
-        r.arreglo.filas.clear();
         return r;
     };
 
@@ -286,51 +319,70 @@ LecturaCatalogo LeeHojaCatalogo(const excel::Workbook& libro, const CatalogoSAT&
     for (const QString& nombreHoja : catalogo.hojas) {
         QString error;
         const QString hoja = BuscaHoja(libro, nombreHoja);
-        const auto sheet = libro.readSheet(hoja.isEmpty() ? nombreHoja : hoja, &error);
-        if (!sheet)
+        const QString nombre = hoja.isEmpty() ? nombreHoja : hoja;
+        // The headings are looked for in the top rows, then the rows under
+        // them are read one by one.
+        const auto arriba = libro.readTop(nombre, kFilasEncabezado + 1, &error);
+        if (!arriba)
             return fail(error);
         QString faltante;
-        const auto tabla = HojaCatalogo::ubica(*sheet, campos, &faltante);
-        if (!tabla && sheet->rowCount() > 0)
-            return fail(MensajeSinColumna(sheet->name(), faltante));
-        if (!tabla || tabla->cantidad() == 0) {
+        const auto tabla = HojaCatalogo::ubica(*arriba, campos, &faltante);
+        if (!tabla && arriba->rowCount() > 0) {
+            if (!libro.readRows(nombre, {}, &error))
+                return fail(error);
+            return fail(MensajeSinColumna(arriba->name(), faltante));
+        }
+        std::vector<char> datoArriba(size_t(arriba->rowCount()), 0);
+        std::vector<int> columnas(size_t(ncols), -1);
+        if (tabla) {
+            for (int n : tabla->filas())
+                datoArriba[size_t(n)] = 1;
+            for (int i = 0; i < ncols; ++i)
+                columnas[size_t(i)] = tabla->columna(i);
+        }
+        int indice = 0;
+        qint64 datos = 0;
+        QString errorFila;
+        excel::RowSink sink;
+        sink.row = [&](const excel::Row& row) {
+            const int i = indice++;
+            if (!tabla || !errorFila.isEmpty())
+                return true;
+            if (i < arriba->rowCount() ? !datoArriba[size_t(i)] : EsNotaDeHoja(row))
+                return true;
+            ++datos;
+            static const Cell nula;
+            std::vector<Cell> out(static_cast<size_t>(ncols));
+            for (int c = 0; c < ncols; ++c) {
+                const int col = columnas[size_t(c)];
+                const Cell& cell = col >= 0 && size_t(col) < row.cells.size() ? row.cells[size_t(col)] : nula;
+                auto v = celdaArreglo(cell, r.arreglo.columnas[c].almacen);
+                if (!v) {
+                    errorFila = QStringLiteral("Hoja %1, fila %2: el valor \"%3\" de %4 no es un porcentaje válido.")
+                                    .arg(arriba->name())
+                                    .arg(row.number)
+                                    .arg(cell.toText(), r.arreglo.columnas[c].columna);
+                    return true;
+                }
+                out[size_t(c)] = std::move(*v);
+            }
+            fila(std::move(out));
+            return true;
+        };
+        if (!libro.readRows(nombre, sink, &error))
+            return fail(error);
+        if (!errorFila.isEmpty())
+            return fail(errorFila);
+        if (datos == 0) {
             // An empty postal-code part does not stop the other one.
-            r.mensajes.append({MensajeSinRegistros(sheet->name()), kNUVCFDI});
+            r.mensajes.append({MensajeSinRegistros(arriba->name()), kNUVCFDI});
             r.exitosa = false;
             continue;
-        }
-        r.arreglo.filas.reserve(r.arreglo.filas.size() + size_t(tabla->cantidad()));
-        for (int row = 0; row < tabla->cantidad(); ++row) {
-            std::vector<Cell> out(static_cast<size_t>(ncols));
-            for (int i = 0; i < ncols; ++i) {
-                const Cell& cell = tabla->celda(row, i);
-                switch (r.arreglo.columnas[i].almacen) {
-                case Almacen::Leido:
-                    out[size_t(i)] = cell.isNull() ? Cell(QString()) : cell;
-                    break;
-                case Almacen::Limpio:
-                    out[size_t(i)] = cell.isNull() ? Cell(QString()) : Cell(text::vbTrim(LimpiarTextoCatalogo(cell.toText())));
-                    break;
-                case Almacen::Porcentaje: {
-                    auto p = porcentaje(cell);
-                    if (!p)
-                        return fail(QStringLiteral("Hoja %1, fila %2: el valor \"%3\" de %4 no es un porcentaje válido.")
-                                        .arg(sheet->name())
-                                        .arg(sheet->row(tabla->filas()[size_t(row)]).number)
-                                        .arg(cell.toText(), r.arreglo.columnas[i].columna));
-                    out[size_t(i)] = *p;
-                    break;
-                }
-                }
-            }
-            r.arreglo.filas.push_back(std::move(out));
         }
         r.exitosa = true;
     }
     return r;
 }
-
-namespace {
 
 // The text a value has in a row's repeat test.
 QStringView textoPrueba(const QVariant& v, QString& apoyo)
@@ -341,113 +393,152 @@ QStringView textoPrueba(const QVariant& v, QString& apoyo)
     return apoyo;
 }
 
-// The rows kept so far, found by the values of their test columns: an
-// open-addressing table of row numbers into the values themselves, so no
-// key is built or copied per row.
-class FilasVistas {
-public:
-    FilasVistas(const std::vector<QVariant>& valores, int columnas, std::vector<int> pruebas, size_t filas)
-        : m_valores(valores), m_columnas(size_t(columnas)), m_pruebas(std::move(pruebas))
-    {
-        size_t capacidad = 16;
-        while (capacidad < filas * 2)
-            capacidad *= 2;
-        m_filas.assign(capacidad, 0);
-        m_hashes.assign(capacidad, 0);
-    }
+} // namespace
 
-    // Adds row `fila` (its values already in place); false when an earlier
-    // row has the same test values.
-    bool agrega(size_t fila)
+LecturaCatalogo LeeHojaCatalogo(const excel::Workbook& libro, const CatalogoSAT& catalogo,
+                                const QStringList& columnasTabla)
+{
+    std::vector<std::vector<Cell>> filas;
+    LecturaCatalogo r = leeFilas(libro, catalogo, columnasTabla, [&](std::vector<Cell>&& f) { filas.push_back(std::move(f)); });
+    // A failed read keeps no rows; an empty part leaves the other's.
+    const bool fallida = !r.mensajes.isEmpty() && r.mensajes.last() == Mensaje{kErrorLectura, catalogo.tituloError};
+    if (!fallida)
+        r.arreglo.filas = std::move(filas);
+    return r;
+}
+
+// The rows kept so far, found by their test values: an open-addressing
+// table of row numbers into the values themselves, so no key is built or
+// copied per row.
+class PreparaFilasCatalogo::Vistas {
+public:
+    explicit Vistas(int pruebas) : m_pruebas(size_t(pruebas)) { crece(); }
+
+    // The row whose test values are the last m_pruebas of m_valores;
+    // false (and the values dropped) when an earlier row has the same.
+    bool agrega()
     {
+        const size_t fila = m_valores.size() / std::max<size_t>(m_pruebas, 1) - (m_pruebas ? 1 : 0);
         const size_t h = hash(fila);
         const size_t mascara = m_filas.size() - 1;
         for (size_t i = h & mascara;; i = (i + 1) & mascara) {
             if (m_filas[i] == 0) {
                 m_filas[i] = fila + 1;
                 m_hashes[i] = h;
+                if (++m_llenas * 2 > m_filas.size())
+                    crece();
                 return true;
             }
-            if (m_hashes[i] == h && iguales(m_filas[i] - 1, fila))
+            if (m_hashes[i] == h && iguales(m_filas[i] - 1, fila)) {
+                m_valores.resize(m_valores.size() - m_pruebas);
                 return false;
+            }
         }
     }
+    std::vector<QVariant> m_valores; // the test values of the rows kept, row after row
 
 private:
-    const QVariant& valor(size_t fila, int columna) const { return m_valores[fila * m_columnas + size_t(columna)]; }
     size_t hash(size_t fila) const
     {
         size_t h = 0x9E3779B97F4A7C15ull;
         QString apoyo;
-        for (const int c : m_pruebas)
-            h ^= qHash(textoPrueba(valor(fila, c), apoyo), 0) + 0x9E3779B9u + (h << 6) + (h >> 2);
+        for (size_t c = 0; c < m_pruebas; ++c)
+            h ^= qHash(textoPrueba(m_valores[fila * m_pruebas + c], apoyo), 0) + 0x9E3779B9u + (h << 6) + (h >> 2);
         return h;
     }
     bool iguales(size_t a, size_t b) const
     {
         QString apoyoA, apoyoB;
-        for (const int c : m_pruebas)
-            if (textoPrueba(valor(a, c), apoyoA) != textoPrueba(valor(b, c), apoyoB))
+        for (size_t c = 0; c < m_pruebas; ++c)
+            if (textoPrueba(m_valores[a * m_pruebas + c], apoyoA) != textoPrueba(m_valores[b * m_pruebas + c], apoyoB))
                 return false;
         return true;
     }
+    void crece()
+    {
+        std::vector<size_t> filas(std::max<size_t>(m_filas.size() * 2, 1024), 0), hashes(filas.size(), 0);
+        const size_t mascara = filas.size() - 1;
+        for (size_t k = 0; k < m_filas.size(); ++k) {
+            if (m_filas[k] == 0)
+                continue;
+            size_t i = m_hashes[k] & mascara;
+            while (filas[i] != 0)
+                i = (i + 1) & mascara;
+            filas[i] = m_filas[k];
+            hashes[i] = m_hashes[k];
+        }
+        m_filas = std::move(filas);
+        m_hashes = std::move(hashes);
+    }
 
-    const std::vector<QVariant>& m_valores;
-    size_t m_columnas;
-    std::vector<int> m_pruebas;
+    size_t m_pruebas;
     std::vector<size_t> m_filas; // row + 1; 0: free
     std::vector<size_t> m_hashes;
+    size_t m_llenas = 0;
 };
 
-} // namespace
+PreparaFilasCatalogo::PreparaFilasCatalogo(const QList<ColumnaCatalogo>& columnas) : m_columnas(columnas)
+{
+    for (int i = 0; i < m_columnas.size(); ++i) {
+        m_nombres << m_columnas[i].columna.toUpper();
+        if (m_columnas[i].prueba)
+            m_pruebas.push_back(i);
+    }
+    m_vistas = std::make_unique<Vistas>(int(m_pruebas.size()));
+}
+
+PreparaFilasCatalogo::~PreparaFilasCatalogo() = default;
+
+bool PreparaFilasCatalogo::agrega(const std::vector<Cell>& celdas, FilasCatalogo& salida, QString* error)
+{
+    const int ncols = int(m_columnas.size());
+    ++m_fila;
+    if (ncols == 0)
+        return true;
+    const size_t inicio = salida.valores.size();
+    static const Cell vacia;
+    for (int i = 0; i < ncols; ++i) {
+        const ColumnaCatalogo& col = m_columnas[i];
+        const Cell& cell = size_t(i) < celdas.size() ? celdas[size_t(i)] : vacia;
+        if (col.tipo == TipoValor::Texto) {
+            salida.valores.emplace_back(ValorMascara(cell, col.mascara));
+        } else if (col.tipo == TipoValor::NumeroOpcional && cell.isEmpty()) {
+            salida.valores.emplace_back(QMetaType::fromType<QString>());
+        } else {
+            const auto n = cellNumber(cell);
+            if (!n) {
+                salida.valores.resize(inicio);
+                if (error)
+                    *error = QStringLiteral("Fila %1: el valor \"%2\" de %3 no es un número.")
+                                 .arg(m_fila)
+                                 .arg(cell.toText(), col.columna);
+                return false;
+            }
+            if (col.tipo == TipoValor::Entero)
+                salida.valores.emplace_back(qlonglong(n->toInt64()));
+            else
+                salida.valores.emplace_back(n->toString());
+        }
+    }
+    // A repeat of an earlier row's test values is left out.
+    for (const int c : m_pruebas)
+        m_vistas->m_valores.push_back(salida.valores[inicio + size_t(c)]);
+    if (!m_vistas->agrega()) {
+        salida.valores.resize(inicio);
+        ++salida.repetidas;
+    }
+    return true;
+}
 
 bool PreparaFilas(const ArregloCatalogo& arreglo, FilasCatalogo& salida, QString* error)
 {
+    PreparaFilasCatalogo prepara(arreglo.columnas);
     salida = FilasCatalogo();
-    const int ncols = int(arreglo.columnas.size());
-    std::vector<int> pruebas;
-    for (int i = 0; i < ncols; ++i) {
-        salida.columnas << arreglo.columnas[i].columna.toUpper();
-        if (arreglo.columnas[i].prueba)
-            pruebas.push_back(i);
-    }
-    if (ncols == 0)
-        return true;
-    salida.valores.reserve(arreglo.filas.size() * size_t(ncols));
-    FilasVistas vistas(salida.valores, ncols, std::move(pruebas), arreglo.filas.size());
-    static const Cell vacia;
-    for (size_t r = 0; r < arreglo.filas.size(); ++r) {
-        const std::vector<Cell>& celdas = arreglo.filas[r];
-        const size_t inicio = salida.valores.size();
-        for (int i = 0; i < ncols; ++i) {
-            const ColumnaCatalogo& col = arreglo.columnas[i];
-            const Cell& cell = size_t(i) < celdas.size() ? celdas[size_t(i)] : vacia;
-            if (col.tipo == TipoValor::Texto) {
-                salida.valores.emplace_back(ValorMascara(cell, col.mascara));
-            } else if (col.tipo == TipoValor::NumeroOpcional && cell.isEmpty()) {
-                salida.valores.emplace_back(QMetaType::fromType<QString>());
-            } else {
-                const auto n = cellNumber(cell);
-                if (!n) {
-                    salida.valores.resize(inicio);
-                    if (error)
-                        *error = QStringLiteral("Fila %1: el valor \"%2\" de %3 no es un número.")
-                                     .arg(r + 1)
-                                     .arg(cell.toText(), col.columna);
-                    return false;
-                }
-                if (col.tipo == TipoValor::Entero)
-                    salida.valores.emplace_back(qlonglong(n->toInt64()));
-                else
-                    salida.valores.emplace_back(n->toString());
-            }
-        }
-        // A repeat of an earlier row's test values is left out.
-        if (!vistas.agrega(inicio / size_t(ncols))) {
-            salida.valores.resize(inicio);
-            ++salida.repetidas;
-        }
-    }
+    salida.columnas = prepara.columnas();
+    salida.valores.reserve(arreglo.filas.size() * size_t(arreglo.columnas.size()));
+    for (const std::vector<Cell>& fila : arreglo.filas)
+        if (!prepara.agrega(fila, salida, error))
+            return false;
     return true;
 }
 
@@ -459,6 +550,135 @@ void ProgresoImportacion::ejecuta(const std::function<void()>& trabajo)
 }
 
 void ProgresoImportacion::avance(qint64, qint64) {}
+
+void ProgresoImportacion::aguarda() {}
+
+namespace {
+
+// The parts of rows between the thread that reads them and the one that
+// writes them.
+class CanalPartes {
+public:
+    void entrega(FilasCatalogo&& parte)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_partes.push_back(std::move(parte));
+        }
+        m_listo.notify_one();
+    }
+    void termina()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_fin = true;
+        }
+        m_listo.notify_one();
+    }
+    // The next part, waiting a while for it; nullopt when none came (and
+    // *fin once the reader is done and every part was taken).
+    std::optional<FilasCatalogo> toma(bool* fin)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_listo.wait_for(lock, std::chrono::milliseconds(50), [&] { return m_fin || !m_partes.empty(); });
+        *fin = m_fin && m_partes.empty();
+        if (m_partes.empty())
+            return std::nullopt;
+        FilasCatalogo parte = std::move(m_partes.front());
+        m_partes.pop_front();
+        return parte;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_listo;
+    std::deque<FilasCatalogo> m_partes;
+    bool m_fin = false;
+};
+
+// The writing side of a read in parts: the table emptied at the first part
+// and each part inserted, in one transaction kept open until the read ends.
+class CargaPorPartes {
+public:
+    CargaPorPartes(db::Db& db, const QString& tabla, ProgresoImportacion* progreso)
+        : m_db(db), m_tabla(tabla), m_progreso(progreso)
+    {
+    }
+
+    // After a failure the parts are only counted: the read still goes to
+    // its end so its own messages come first, as when it is read whole.
+    void carga(const FilasCatalogo& parte)
+    {
+        m_conocidas += parte.filas();
+        if (!m_error.isEmpty())
+            return;
+        const int ncols = int(parte.columnas.size());
+        if (ncols == 0)
+            return falla(QStringLiteral("Sin columnas"));
+        if (!m_tx) {
+            // The table and column names come from the fixed catalogue list.
+            m_insert = db::insertStatement(m_tabla, parte.columnas);
+            m_tx.emplace(m_db);
+            if (!m_tx->ok())
+                return falla(m_db.lastError());
+            if (!m_db.exec(QStringLiteral("DELETE FROM ") + m_tabla))
+                return falla(m_db.lastError());
+            if (m_progreso)
+                m_progreso->avance(0, m_conocidas);
+        }
+        qint64 fallida = 0;
+        const auto avance = [&](qint64 hechas) { m_progreso->avance(m_cargadas + hechas, m_conocidas); };
+        if (!m_db.execRows(m_insert, parte.valores.data(), ncols, parte.filas(),
+                           m_progreso ? std::function<void(qint64)>(avance) : nullptr, &fallida))
+            return falla(QStringLiteral("Fila %1: %2").arg(m_cargadas + fallida + 1).arg(m_db.lastError()));
+        m_cargadas += parte.filas();
+    }
+    void aguarda()
+    {
+        if (m_progreso)
+            m_progreso->aguarda();
+    }
+    // Commits what was written; false with error().
+    bool termina()
+    {
+        if (!m_error.isEmpty())
+            return false;
+        if (!m_tx) {
+            falla(QStringLiteral("Sin columnas"));
+            return false;
+        }
+        if (!m_tx->commit()) {
+            falla(m_db.lastError());
+            return false;
+        }
+        if (m_progreso)
+            m_progreso->avance(m_cargadas, m_cargadas);
+        return true;
+    }
+    void deshace()
+    {
+        if (m_tx)
+            m_tx->rollback();
+    }
+    const QString& error() const { return m_error; }
+
+private:
+    void falla(const QString& why)
+    {
+        m_error = why;
+        deshace();
+    }
+
+    db::Db& m_db;
+    QString m_tabla;
+    ProgresoImportacion* m_progreso;
+    std::optional<db::Transaction> m_tx;
+    QString m_insert;
+    qint64 m_cargadas = 0, m_conocidas = 0;
+    QString m_error;
+};
+
+} // namespace
 
 bool CargaTablaCatalogo(db::Db& db, const QString& tabla, const FilasCatalogo& filas, ProgresoImportacion* progreso,
                         QString* error)
@@ -544,6 +764,7 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
     enum class Fase { Proveedor, Hoja, Tabla, Columnas, Nombre, Lectura, Lista };
     Fase fase = Fase::Proveedor;
     LecturaLista lectura;
+    CanalPartes canal;
     QString razon; // why the workbook or its headings fail
     const auto trabajo = [&] {
         const auto libro = excel::Workbook::open(ruta, &razon);
@@ -578,18 +799,48 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
             }
         }
         fase = Fase::Nombre;
-        if (!importacion.lee)
+        if (!importacion.lee && !importacion.leePorPartes)
             return;
         fase = Fase::Lectura;
-        lectura = importacion.lee(*libro, columnasTabla);
+        lectura = importacion.leePorPartes
+            ? importacion.leePorPartes(*libro, columnasTabla, [&](FilasCatalogo&& p) { canal.entrega(std::move(p)); })
+            : importacion.lee(*libro, columnasTabla);
         if (!lectura.exitosa)
             return;
         fase = Fase::Lista;
     };
-    if (progreso)
+    std::optional<CargaPorPartes> carga;
+    if (importacion.leePorPartes) {
+        // The rows are written here as they are read on a thread of its own.
+        carga.emplace(db, importacion.tabla, progreso);
+        ui::RecordingMessageBox delHilo;
+        std::thread lector([&] {
+            ui::MensajesDelHilo mensajesDelHilo;
+            try {
+                if (progreso)
+                    progreso->ejecuta(trabajo);
+                else
+                    trabajo();
+            } catch (...) {
+            }
+            delHilo.entries = mensajesDelHilo.box.entries;
+            canal.termina();
+        });
+        for (bool fin = false; !fin;) {
+            if (const auto parte = canal.toma(&fin))
+                carga->carga(*parte);
+            else if (!fin)
+                carga->aguarda();
+        }
+        lector.join();
+        delHilo.replay(box);
+        if (fase != Fase::Lista)
+            carga->deshace();
+    } else if (progreso) {
         progreso->ejecuta(trabajo);
-    else
+    } else {
         trabajo();
+    }
 
     switch (fase) {
     case Fase::Proveedor:
@@ -623,7 +874,9 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
     if (fase != Fase::Lista)
         return false;
     QString error;
-    if (!CargaTablaCatalogo(db, importacion.tabla, lectura.filas, progreso, &error)) {
+    if (carga ? !carga->termina() : !CargaTablaCatalogo(db, importacion.tabla, lectura.filas, progreso, &error)) {
+        if (carga)
+            error = carga->error();
         box.info(kErrorLectura + QStringLiteral("\n") + error, importacion.tituloError);
         return false;
     }
@@ -645,25 +898,38 @@ bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo
                 l << c.name.toUpper();
             return l;
         }();
-        for (const ColumnaCatalogo& c : cat->columnas)
-            if (!c.opcional || columnasTabla.contains(c.columna.toUpper()))
-                importacion.campos << CampoDeColumna(c);
+        for (const ColumnaCatalogo& c : columnasLeidas(*cat, columnasTabla))
+            importacion.campos << CampoDeColumna(c);
         importacion.tabla = cat->tabla;
         importacion.tituloError = cat->tituloError;
-        importacion.lee = [cat](const excel::Workbook& libro, const QStringList& columnasTabla) {
+        importacion.leePorPartes = [cat](const excel::Workbook& libro, const QStringList& columnasTabla,
+                                         const EntregaFilas& entrega) {
+            // Parts of this many rows go to be written while the rest is read.
+            constexpr qint64 kFilasPorParte = 8192;
             LecturaLista r;
-            LecturaCatalogo leida = LeeHojaCatalogo(libro, *cat, columnasTabla);
+            PreparaFilasCatalogo prepara(columnasLeidas(*cat, columnasTabla));
+            FilasCatalogo parte;
+            parte.columnas = prepara.columnas();
+            QString error;
+            LecturaCatalogo leida = leeFilas(libro, *cat, columnasTabla, [&](std::vector<Cell>&& fila) {
+                if (!error.isEmpty() || !prepara.agrega(fila, parte, &error))
+                    return;
+                if (parte.filas() >= kFilasPorParte) {
+                    entrega(std::move(parte));
+                    parte = FilasCatalogo();
+                    parte.columnas = prepara.columnas();
+                }
+            });
             r.mensajes = std::move(leida.mensajes);
             if (!leida.exitosa)
                 return r;
             // Values a column cannot take fail the read.
-            QString error;
-            if (!PreparaFilas(leida.arreglo, r.filas, &error)) {
-                r.filas = {};
+            if (!error.isEmpty()) {
                 r.mensajes.append({error, kNUVCFDI});
                 r.mensajes.append({kErrorLectura, cat->tituloError});
                 return r;
             }
+            entrega(std::move(parte));
             r.exitosa = true;
             return r;
         };

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace nuv::catalogs {
@@ -95,6 +96,28 @@ struct FilasCatalogo {
 // False (and *error) at the first value its column cannot take.
 bool PreparaFilas(const ArregloCatalogo& arreglo, FilasCatalogo& salida, QString* error = nullptr);
 
+// PreparaFilas a row at a time: the rows may go to several FilasCatalogo
+// (parts loaded while the rest is read); repeats are told across all of them.
+class PreparaFilasCatalogo {
+public:
+    explicit PreparaFilasCatalogo(const QList<ColumnaCatalogo>& columnas);
+    ~PreparaFilasCatalogo();
+    // The table columns the values go to.
+    const QStringList& columnas() const { return m_nombres; }
+    // Adds the row's values to salida unless it repeats an earlier row; false
+    // (and *error, naming the row by its place among all rows) when a column
+    // cannot take its value.
+    bool agrega(const std::vector<excel::Cell>& celdas, FilasCatalogo& salida, QString* error = nullptr);
+
+private:
+    class Vistas;
+    QList<ColumnaCatalogo> m_columnas;
+    QStringList m_nombres;
+    std::vector<int> m_pruebas;
+    std::unique_ptr<Vistas> m_vistas;
+    qint64 m_fila = 0;
+};
+
 // A key cell with its zeros mask: numbers, and texts that read as numbers,
 // rounded to a whole number and padded with zeros; any other text unchanged;
 // an empty cell stays empty. Without a mask a number is written in its
@@ -106,10 +129,14 @@ class ProgresoImportacion {
 public:
     virtual ~ProgresoImportacion();
     // Runs work (workbook and memory only: no database, no widgets) to its
-    // end; an implementation may run it on another thread meanwhile.
+    // end; an implementation may run it on another thread meanwhile. An
+    // import that writes while it reads calls it from its reading thread.
     virtual void ejecuta(const std::function<void()>& trabajo);
     // Rows written so far.
     virtual void avance(qint64 hechas, qint64 total);
+    // Called now and then while the rows are being read on another thread
+    // and none is ready to write yet.
+    virtual void aguarda();
 };
 
 // Empties the catalogue's table (a name from a fixed catalogue list) and
@@ -147,6 +174,15 @@ struct LecturaLista {
 // columns in capitals. Workbook and memory only: it may run on another thread.
 using LectorCatalogo = std::function<LecturaLista(const excel::Workbook& libro, const QStringList& columnasTabla)>;
 
+// Takes the rows read so far, ready to load (the same columns each time).
+using EntregaFilas = std::function<void(FilasCatalogo&& parte)>;
+// A reader that hands its rows on in parts while it reads; its result's
+// rows stay empty, and it hands on at least one part (maybe without rows)
+// when it succeeds. Workbook and memory only: it runs on a thread of its
+// own while the parts already handed on are written.
+using LectorPorPartes =
+    std::function<LecturaLista(const excel::Workbook& libro, const QStringList& columnasTabla, const EntregaFilas& entrega)>;
+
 // One import: what the check asks for, how the catalogue is read and where
 // it is loaded.
 struct ImportacionCatalogo {
@@ -154,7 +190,10 @@ struct ImportacionCatalogo {
     QString tablaPrueba;  // the table whose columns the headings must carry
     QStringList hojas;    // the sheets the workbook must have
     PruebaEncabezados encabezados = PruebaEncabezados::HojasPropias;
-    LectorCatalogo lee;   // unset: the name is no catalogue; nothing is imported, silently
+    LectorCatalogo lee;   // unset (and leePorPartes too): the name is no catalogue; nothing is imported, silently
+    // When set, used instead of lee: the rows are written while the rest is
+    // read, in the same transaction, which a failed read rolls back.
+    LectorPorPartes leePorPartes;
     QString tabla;        // the table refilled
     QString tituloError;  // title of the message of a failed load
     // The fields read from each sheet; when given, the check looks for them

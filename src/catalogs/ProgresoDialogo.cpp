@@ -89,6 +89,12 @@ std::optional<QString> ProgresoDialogo::Mensajes::password(const QString& label,
 
 void ProgresoDialogo::ejecuta(const std::function<void()>& trabajo)
 {
+    // Called apart already (an import that writes while it reads): the
+    // window is drawn by aguarda() on its own thread.
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        trabajo();
+        return;
+    }
     // The work touches no widget and no connection, so it may run apart;
     // what it says waits in its own channel until it is done.
     ui::RecordingMessageBox delHilo;
@@ -119,6 +125,12 @@ void ProgresoDialogo::avance(qint64 hechas, qint64 total)
         m_dialog->setRange(0, 1000);
     }
     m_dialog->setValue(total > 0 ? int(hechas * 1000 / total) : 1000);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ProgresoDialogo::aguarda()
+{
+    // The window keeps drawing while the rows are read apart.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -23,6 +23,7 @@ public:
     ~ProgresoDialogo() override;
     void ejecuta(const std::function<void()>& trabajo) override;
     void avance(qint64 hechas, qint64 total) override;
+    void aguarda() override;
 
 private:
     // Passes each message on once the progress window is closed.

@@ -267,6 +267,70 @@ TEST(ImportaCatalogoSAT, ALoadTheDatabaseRefusesKeepsTheOldRows)
     EXPECT_EQ(fixture::column(db, "SELECT C_FORMAPAGO FROM CAT_FORMAPAGO"), QStringList{"01"});
 }
 
+// Rows are written while the rest of the workbook is read: a failure found
+// after thousands of rows went in still leaves the table as it was, with
+// the messages of a read made whole first.
+TEST(ImportaCatalogoSAT, AFailureAfterRowsWereWrittenKeepsTheOldRows)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    ASSERT_TRUE(db.exec("INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES, PORCENTAJEVARIACION) VALUES ('OLD', 'x', 2, 5)"));
+    ASSERT_TRUE(db.exec("INSERT INTO CAT_CODIGOPOSTAL (C_CODIGOPOSTAL, C_ESTADO, C_MUNICIPIO, C_LOCALIDAD) VALUES ('99999', 'X', '1', '')"));
+    // The table refuses a repeated description: a load that fails halfway.
+    ASSERT_TRUE(db.execDdl("CREATE UNIQUE INDEX IX_PRUEBA ON CAT_MONEDA (DESCRIPCION)"));
+    QTemporaryDir dir;
+    const auto monedas = [&](const char* name, int rows, int repeatedAt, bool badLast) {
+        Rows r;
+        for (int i = 1; i <= rows; ++i)
+            r.push_back({Cell(QStringLiteral("M%1").arg(i)), Cell(QStringLiteral("Moneda %1").arg(i == repeatedAt ? 1 : i)),
+                         i == rows && badLast ? Cell() : Cell(2), Cell(5)});
+        return write(dir, name, {fixture::sheet("c_Moneda", {"C_MONEDA", "Descripcion", "Decimales", "PORCENTAJEVARIACION"}, r)});
+    };
+    const QStringList cp = {"C_CODIGOPOSTAL", "C_ESTADO", "C_MUNICIPIO", "C_LOCALIDAD"};
+    Rows postal;
+    for (int i = 0; i < 20000; ++i)
+        postal.push_back({Cell(1000 + i), Cell("JAL"), Cell("1"), Cell("01")});
+    const QString secondPartEmpty = write(dir, "cp.xlsx", {fixture::sheet("c_CodigoPostal_Parte_1", cp, postal),
+                                                           fixture::sheet("c_CodigoPostal_Parte_2", cp, {})});
+    const QString badLast = "Fila 20000: el valor \"\" de DECIMALES no es un número.";
+    const struct {
+        const char* name;
+        QString path, catalogue;
+        QStringList messages; // a load error: its start, then "Fila n:"
+        QString rowFailed;
+    } cases[] = {
+        {"read fails at the end", monedas("a.xlsx", 20000, 0, true), "Moneda", {badLast, kError}, {}},
+        {"load fails late", monedas("b.xlsx", 20000, 15000, false), "Moneda", {kError + "\nFila 15000: "}, "15000"},
+        {"both: the read says so", monedas("c.xlsx", 20000, 9000, true), "Moneda", {badLast, kError}, {}},
+        {"empty second part", secondPartEmpty, "CodigoPostal", {noRegistros("c_CodigoPostal_Parte_2")}, {}},
+    };
+    for (const auto& c : cases) {
+        ui::ScopedRecordingMessages messages;
+        Counting progress;
+        EXPECT_FALSE(ImportaCatalogoSAT(db, c.path, c.catalogue, &progress)) << c.name;
+        EXPECT_EQ(progress.runs, 1) << c.name;
+        const QStringList texts = messages.box.texts();
+        if (c.rowFailed.isEmpty()) {
+            EXPECT_EQ(texts, c.messages) << c.name;
+        } else {
+            ASSERT_EQ(texts.size(), 1) << c.name;
+            EXPECT_TRUE(texts.first().startsWith(c.messages.first())) << c.name << ": " << texts.first().toStdString();
+        }
+    }
+    EXPECT_EQ(fixture::column(db, "SELECT C_MONEDA FROM CAT_MONEDA"), QStringList{"OLD"});
+    EXPECT_EQ(fixture::column(db, "SELECT C_CODIGOPOSTAL FROM CAT_CODIGOPOSTAL"), QStringList{"99999"});
+
+    // The same workbook without the fault replaces the rows, every one of them.
+    ui::ScopedRecordingMessages messages;
+    Counting progress;
+    EXPECT_TRUE(ImportaCatalogoSAT(db, monedas("d.xlsx", 20000, 0, false), "Moneda", &progress));
+    EXPECT_EQ(fixture::count(db, "CAT_MONEDA"), 20000);
+    EXPECT_EQ(progress.last, 20000);
+    EXPECT_EQ(progress.total, 20000);
+    EXPECT_TRUE(messages.box.entries.isEmpty()) << messages.box.texts().join("\n").toStdString();
+}
+
 TEST(ImportaCatalogo, TheHeadingCheckLooksWhereItIsTold)
 {
     NUV_TEST_DATABASE(t);
