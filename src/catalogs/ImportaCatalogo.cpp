@@ -282,11 +282,11 @@ QList<ColumnaCatalogo> columnasLeidas(const CatalogoSAT& catalogo, const QString
 }
 
 // The row buffer's value of a sheet cell; nullopt when the column cannot take it.
-std::optional<Cell> celdaArreglo(const Cell& cell, Almacen almacen)
+std::optional<Cell> celdaArreglo(Cell&& cell, Almacen almacen)
 {
     switch (almacen) {
     case Almacen::Leido:
-        return cell.isNull() ? Cell(QString()) : cell;
+        return cell.isNull() ? Cell(QString()) : std::move(cell);
     case Almacen::Limpio:
         return cell.isNull() ? Cell(QString()) : Cell(text::vbTrim(LimpiarTextoCatalogo(cell.toText())));
     case Almacen::Porcentaje:
@@ -344,7 +344,14 @@ LecturaCatalogo leeFilas(const excel::Workbook& libro, const CatalogoSAT& catalo
         qint64 datos = 0;
         QString errorFila;
         excel::RowSink sink;
-        sink.row = [&](const excel::Row& row) {
+        // A sheet column read for one field only is moved out of its row.
+        std::vector<int> ordenadas = columnas;
+        std::sort(ordenadas.begin(), ordenadas.end());
+        const bool unicas = std::adjacent_find(ordenadas.begin(), ordenadas.end()) == ordenadas.end();
+        bool identidad = true;
+        for (int c = 0; c < ncols; ++c)
+            identidad = identidad && columnas[size_t(c)] == c;
+        sink.row = [&](excel::Row& row) {
             const int i = indice++;
             if (!tabla || !errorFila.isEmpty())
                 return true;
@@ -352,16 +359,44 @@ LecturaCatalogo leeFilas(const excel::Workbook& libro, const CatalogoSAT& catalo
                 return true;
             ++datos;
             static const Cell nula;
-            std::vector<Cell> out(static_cast<size_t>(ncols));
+            const auto porcentajeInvalido = [&](const Cell& cell, int c) {
+                errorFila = QStringLiteral("Hoja %1, fila %2: el valor \"%3\" de %4 no es un porcentaje válido.")
+                                .arg(arriba->name())
+                                .arg(row.number)
+                                .arg(cell.toText(), r.arreglo.columnas[c].columna);
+            };
+            std::vector<Cell> out;
+            if (identidad) {
+                // The fields are the sheet's first columns in order: the row
+                // becomes the buffer's, its values changed where they must.
+                out = std::move(row.cells);
+                out.resize(size_t(ncols));
+                for (int c = 0; c < ncols; ++c) {
+                    Cell& cell = out[size_t(c)];
+                    const Almacen almacen = r.arreglo.columnas[c].almacen;
+                    if (almacen == Almacen::Leido && !cell.isNull())
+                        continue;
+                    auto v = celdaArreglo(Cell(cell), almacen);
+                    if (!v) {
+                        porcentajeInvalido(cell, c);
+                        return true;
+                    }
+                    cell = std::move(*v);
+                }
+                fila(std::move(out));
+                return true;
+            }
+            out.resize(size_t(ncols));
             for (int c = 0; c < ncols; ++c) {
                 const int col = columnas[size_t(c)];
-                const Cell& cell = col >= 0 && size_t(col) < row.cells.size() ? row.cells[size_t(col)] : nula;
-                auto v = celdaArreglo(cell, r.arreglo.columnas[c].almacen);
+                const bool hay = col >= 0 && size_t(col) < row.cells.size();
+                const Cell& cell = hay ? row.cells[size_t(col)] : nula;
+                const Almacen almacen = r.arreglo.columnas[c].almacen;
+                // Only a value kept as read is moved; the others are made from it.
+                auto v = hay && unicas && almacen == Almacen::Leido ? celdaArreglo(std::move(row.cells[size_t(col)]), almacen)
+                                                                    : celdaArreglo(Cell(cell), almacen);
                 if (!v) {
-                    errorFila = QStringLiteral("Hoja %1, fila %2: el valor \"%3\" de %4 no es un porcentaje válido.")
-                                    .arg(arriba->name())
-                                    .arg(row.number)
-                                    .arg(cell.toText(), r.arreglo.columnas[c].columna);
+                    porcentajeInvalido(cell, c);
                     return true;
                 }
                 out[size_t(c)] = std::move(*v);
@@ -489,7 +524,18 @@ PreparaFilasCatalogo::PreparaFilasCatalogo(const QList<ColumnaCatalogo>& columna
 
 PreparaFilasCatalogo::~PreparaFilasCatalogo() = default;
 
+bool PreparaFilasCatalogo::agrega(std::vector<Cell>&& celdas, FilasCatalogo& salida, QString* error)
+{
+    return agregaDe(celdas, &celdas, salida, error);
+}
+
 bool PreparaFilasCatalogo::agrega(const std::vector<Cell>& celdas, FilasCatalogo& salida, QString* error)
+{
+    return agregaDe(celdas, nullptr, salida, error);
+}
+
+bool PreparaFilasCatalogo::agregaDe(const std::vector<Cell>& celdas, std::vector<Cell>* movibles, FilasCatalogo& salida,
+                                    QString* error)
 {
     const int ncols = int(m_columnas.size());
     ++m_fila;
@@ -501,7 +547,11 @@ bool PreparaFilasCatalogo::agrega(const std::vector<Cell>& celdas, FilasCatalogo
         const ColumnaCatalogo& col = m_columnas[i];
         const Cell& cell = size_t(i) < celdas.size() ? celdas[size_t(i)] : vacia;
         if (col.tipo == TipoValor::Texto) {
-            salida.valores.emplace_back(ValorMascara(cell, col.mascara));
+            // A text kept as it is moves on when the row is the caller's to give.
+            if (movibles && col.mascara.isEmpty() && cell.isText())
+                salida.valores.emplace_back((*movibles)[size_t(i)].takeText());
+            else
+                salida.valores.emplace_back(ValorMascara(cell, col.mascara));
         } else if (col.tipo == TipoValor::NumeroOpcional && cell.isEmpty()) {
             salida.valores.emplace_back(QMetaType::fromType<QString>());
         } else {
@@ -559,7 +609,7 @@ namespace {
 // writes them.
 class CanalPartes {
 public:
-    void entrega(FilasCatalogo&& parte)
+    void entrega(ParteLectura&& parte)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -577,14 +627,14 @@ public:
     }
     // The next part, waiting a while for it; nullopt when none came (and
     // *fin once the reader is done and every part was taken).
-    std::optional<FilasCatalogo> toma(bool* fin)
+    std::optional<ParteLectura> toma(bool* fin)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_listo.wait_for(lock, std::chrono::milliseconds(50), [&] { return m_fin || !m_partes.empty(); });
         *fin = m_fin && m_partes.empty();
         if (m_partes.empty())
             return std::nullopt;
-        FilasCatalogo parte = std::move(m_partes.front());
+        ParteLectura parte = std::move(m_partes.front());
         m_partes.pop_front();
         return parte;
     }
@@ -592,7 +642,7 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_listo;
-    std::deque<FilasCatalogo> m_partes;
+    std::deque<ParteLectura> m_partes;
     bool m_fin = false;
 };
 
@@ -605,13 +655,20 @@ public:
     {
     }
 
-    // After a failure the parts are only counted: the read still goes to
-    // its end so its own messages come first, as when it is read whole.
-    void carga(const FilasCatalogo& parte)
+    // After a failed write the parts are still made ready, and the read
+    // goes to its end: a read that fails says so first, as when it is read
+    // whole before anything is written.
+    void carga(const ParteLectura& lectura)
     {
-        m_conocidas += parte.filas();
+        if (!m_rechazo.isEmpty())
+            return;
+        FilasCatalogo parte;
+        m_rechazo = lectura(parte);
+        if (!m_rechazo.isEmpty())
+            return deshace();
         if (!m_error.isEmpty())
             return;
+        m_conocidas += parte.filas();
         const int ncols = int(parte.columnas.size());
         if (ncols == 0)
             return falla(QStringLiteral("Sin columnas"));
@@ -638,10 +695,12 @@ public:
         if (m_progreso)
             m_progreso->aguarda();
     }
+    // The messages of a part that could not be made ready.
+    const QList<Mensaje>& rechazo() const { return m_rechazo; }
     // Commits what was written; false with error().
     bool termina()
     {
-        if (!m_error.isEmpty())
+        if (!m_error.isEmpty() || !m_rechazo.isEmpty())
             return false;
         if (!m_tx) {
             falla(QStringLiteral("Sin columnas"));
@@ -676,6 +735,7 @@ private:
     QString m_insert;
     qint64 m_cargadas = 0, m_conocidas = 0;
     QString m_error;
+    QList<Mensaje> m_rechazo;
 };
 
 } // namespace
@@ -803,7 +863,7 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
             return;
         fase = Fase::Lectura;
         lectura = importacion.leePorPartes
-            ? importacion.leePorPartes(*libro, columnasTabla, [&](FilasCatalogo&& p) { canal.entrega(std::move(p)); })
+            ? importacion.leePorPartes(*libro, columnasTabla, [&](ParteLectura&& p) { canal.entrega(std::move(p)); })
             : importacion.lee(*libro, columnasTabla);
         if (!lectura.exitosa)
             return;
@@ -873,6 +933,11 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
         box.info(m.texto, m.titulo); // a failed read's, or an empty first part's
     if (fase != Fase::Lista)
         return false;
+    if (carga && !carga->rechazo().isEmpty()) {
+        for (const Mensaje& m : carga->rechazo())
+            box.info(m.texto, m.titulo);
+        return false;
+    }
     QString error;
     if (carga ? !carga->termina() : !CargaTablaCatalogo(db, importacion.tabla, lectura.filas, progreso, &error)) {
         if (carga)
@@ -904,32 +969,32 @@ bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo
         importacion.tituloError = cat->tituloError;
         importacion.leePorPartes = [cat](const excel::Workbook& libro, const QStringList& columnasTabla,
                                          const EntregaFilas& entrega) {
-            // Parts of this many rows go to be written while the rest is read.
-            constexpr qint64 kFilasPorParte = 8192;
-            LecturaLista r;
-            PreparaFilasCatalogo prepara(columnasLeidas(*cat, columnasTabla));
-            FilasCatalogo parte;
-            parte.columnas = prepara.columnas();
-            QString error;
+            // Parts of this many rows go to be written while the rest is
+            // read; they are made ready where they are written.
+            constexpr size_t kFilasPorParte = 8192;
+            const auto prepara = std::make_shared<PreparaFilasCatalogo>(columnasLeidas(*cat, columnasTabla));
+            const auto parte = [prepara, cat](std::vector<std::vector<Cell>>&& filas) {
+                return [prepara, cat, filas = std::move(filas)](FilasCatalogo& salida) mutable -> QList<Mensaje> {
+                    salida.columnas = prepara->columnas();
+                    salida.valores.reserve(filas.size() * size_t(salida.columnas.size()));
+                    QString error;
+                    for (std::vector<Cell>& fila : filas)
+                        if (!prepara->agrega(std::move(fila), salida, &error)) // values a column cannot take fail the read
+                            return {{error, kNUVCFDI}, {kErrorLectura, cat->tituloError}};
+                    return {};
+                };
+            };
+            std::vector<std::vector<Cell>> filas;
             LecturaCatalogo leida = leeFilas(libro, *cat, columnasTabla, [&](std::vector<Cell>&& fila) {
-                if (!error.isEmpty() || !prepara.agrega(fila, parte, &error))
-                    return;
-                if (parte.filas() >= kFilasPorParte) {
-                    entrega(std::move(parte));
-                    parte = FilasCatalogo();
-                    parte.columnas = prepara.columnas();
-                }
+                filas.push_back(std::move(fila));
+                if (filas.size() >= kFilasPorParte)
+                    entrega(parte(std::exchange(filas, {})));
             });
+            LecturaLista r;
             r.mensajes = std::move(leida.mensajes);
             if (!leida.exitosa)
                 return r;
-            // Values a column cannot take fail the read.
-            if (!error.isEmpty()) {
-                r.mensajes.append({error, kNUVCFDI});
-                r.mensajes.append({kErrorLectura, cat->tituloError});
-                return r;
-            }
-            entrega(std::move(parte));
+            entrega(parte(std::move(filas)));
             r.exitosa = true;
             return r;
         };

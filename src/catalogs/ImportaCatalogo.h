@@ -108,8 +108,12 @@ public:
     // (and *error, naming the row by its place among all rows) when a column
     // cannot take its value.
     bool agrega(const std::vector<excel::Cell>& celdas, FilasCatalogo& salida, QString* error = nullptr);
+    // The same, taking the row's texts instead of copying them.
+    bool agrega(std::vector<excel::Cell>&& celdas, FilasCatalogo& salida, QString* error = nullptr);
 
 private:
+    bool agregaDe(const std::vector<excel::Cell>& celdas, std::vector<excel::Cell>* movibles, FilasCatalogo& salida,
+                  QString* error);
     class Vistas;
     QList<ColumnaCatalogo> m_columnas;
     QStringList m_nombres;
@@ -174,12 +178,16 @@ struct LecturaLista {
 // columns in capitals. Workbook and memory only: it may run on another thread.
 using LectorCatalogo = std::function<LecturaLista(const excel::Workbook& libro, const QStringList& columnasTabla)>;
 
-// Takes the rows read so far, ready to load (the same columns each time).
-using EntregaFilas = std::function<void(FilasCatalogo&& parte)>;
+// Rows read, made ready to load where they are written (the same columns
+// each time): empty, or the messages of a read that fails at them (shown
+// after the reader's own).
+using ParteLectura = std::function<QList<Mensaje>(FilasCatalogo& filas)>;
+// Takes the rows read so far.
+using EntregaFilas = std::function<void(ParteLectura&& parte)>;
 // A reader that hands its rows on in parts while it reads; its result's
 // rows stay empty, and it hands on at least one part (maybe without rows)
 // when it succeeds. Workbook and memory only: it runs on a thread of its
-// own while the parts already handed on are written.
+// own while the parts already handed on are made ready and written.
 using LectorPorPartes =
     std::function<LecturaLista(const excel::Workbook& libro, const QStringList& columnasTabla, const EntregaFilas& entrega)>;
 

@@ -6,8 +6,10 @@ QString LimpiarTextoCatalogo(const QString& texto)
 {
     // One pass: no replacement yields a character another one touches, so
     // mapping each character once equals the replacements made one by one.
-    QString out;
-    out.reserve(texto.size());
+    // Written in place into a buffer of the input's size, then cut.
+    QString out(texto.size(), Qt::Uninitialized);
+    QChar* const inicio = out.data();
+    QChar* d = inicio;
     for (const QChar qc : texto) {
         char16_t c = qc.unicode();
         switch (c) {
@@ -23,12 +25,13 @@ QString LimpiarTextoCatalogo(const QString& texto)
         case 0x00AA: c = u'a'; break;
         default: break;
         }
-        if (c == u' ' && (out.isEmpty() || out.back() == u' '))
+        if (c == u' ' && (d == inicio || d[-1] == u' '))
             continue; // leading blanks and runs of blanks
-        out.append(QChar(c));
+        *d++ = QChar(c);
     }
-    if (!out.isEmpty() && out.back() == u' ')
-        out.chop(1);
+    if (d != inicio && d[-1] == u' ')
+        --d;
+    out.truncate(qsizetype(d - inicio));
     return out;
 }
 

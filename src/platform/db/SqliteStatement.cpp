@@ -6,6 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace nuv::db::detail {
 
 namespace {
@@ -80,16 +84,41 @@ int bindOne(sqlite3_stmt* stmt, int i, const QVariant& v)
     }
 }
 
+// A text bound from its UTF-8 form in `buffer`, which must outlive the step.
+int bindUtf8(sqlite3_stmt* stmt, int i, const QString& text, std::string& buffer)
+{
+    const qsizetype n = text.size();
+    const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
+    buffer.resize(size_t(n));
+    for (qsizetype k = 0; k < n; ++k) {
+        if (u[k] >= 0x80) { // not plain ASCII: the whole text through Qt's encoder
+            const QByteArray bytes = text.toUtf8();
+            buffer.assign(bytes.constData(), size_t(bytes.size()));
+            break;
+        }
+        buffer[size_t(k)] = char(u[k]);
+    }
+    return sqlite3_bind_text(stmt, i, buffer.data(), int(buffer.size()), SQLITE_STATIC);
+}
+
 } // namespace
 
 bool runRows(sqlite3* db, sqlite3_stmt* stmt, const QVariant* values, int columns, qint64 rows,
              const std::function<void(qint64)>& progress, qint64* failedRow, QString* error)
 {
     constexpr qint64 kTramo = 4096;
+    // Texts go in as UTF-8 from one buffer per column, kept across rows, so
+    // the engine neither converts nor allocates for each value.
+    std::vector<std::string> utf8(size_t(std::max(columns, 0)));
     for (qint64 r = 0; r < rows; ++r) {
         int rc = SQLITE_OK;
-        for (int c = 0; c < columns && rc == SQLITE_OK; ++c)
-            rc = bindOne(stmt, c + 1, *values++);
+        for (int c = 0; c < columns && rc == SQLITE_OK; ++c) {
+            const QVariant& v = *values++;
+            if (v.typeId() == QMetaType::QString && !bindsNull(v))
+                rc = bindUtf8(stmt, c + 1, *static_cast<const QString*>(v.constData()), utf8[size_t(c)]);
+            else
+                rc = bindOne(stmt, c + 1, v);
+        }
         if (rc == SQLITE_OK)
             rc = sqlite3_step(stmt);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 namespace nuv::excel {
 
@@ -46,6 +47,8 @@ public:
     double number() const { return m_number; }
     // The text of a text cell; empty for any other type.
     const QString& text() const { return m_text; }
+    // The same, taken out of the cell (which keeps its type, with no text).
+    QString takeText() { return std::exchange(m_text, QString()); }
     QDateTime dateTime() const; // invalid unless a date cell (UTC, no zone shifts)
     QDate date() const { return dateTime().date(); }
     bool boolean() const { return m_type == Type::Bool && m_number != 0.0; }

@@ -69,10 +69,11 @@ enum class Format { Xls, Xlsx };
 
 // What Workbook::readRows hands on: the header row's texts (as
 // Sheet::headers(), one per column of that row), then each data row in
-// order. Returning false from either stops the read there; that is no error.
+// order; the sink may move the row's cells out. Returning false from either
+// stops the read there; that is no error.
 struct RowSink {
     std::function<bool(const QStringList& headers)> headers;
-    std::function<bool(const Row& row)> row;
+    std::function<bool(Row& row)> row;
 };
 
 // A workbook opened for reading. The reader is chosen by the file's extension:
