@@ -128,11 +128,21 @@ void SheetBuilder::flush()
         return;
     m_hasPending = false;
     const size_t width = size_t(m_pending.width);
+    m_width = std::max(m_width, m_pending.width);
+    if (m_sink && m_header) {
+        // A data row handed on: the pending cells themselves, whose room
+        // comes back for the next row unless the sink takes them.
+        Row row{m_pending.number, std::move(m_pending.cells)};
+        row.cells.resize(width);
+        m_stopped = m_sink->row && !m_sink->row(row);
+        m_pending.cells = std::move(row.cells);
+        m_pending.cells.clear();
+        return;
+    }
     Row row{m_pending.number, {}};
     row.cells.reserve(width);
     for (size_t c = 0; c < width; ++c)
         row.cells.push_back(std::exchange(m_pending.cells[c], Cell()));
-    m_width = std::max(m_width, m_pending.width);
     if (m_sink) {
         if (!m_header) {
             m_header = std::move(row);

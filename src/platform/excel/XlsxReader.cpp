@@ -1345,7 +1345,7 @@ private:
         int inItem = 0;   // inside <si>
         int inText = 0;   // inside a <t> of the item
         int inPhonetic = 0; // inside <rPh>, whose texts are left out
-        QByteArray item;
+        std::string item;
 
         SharedStrings(SaxPart& p, std::vector<QString>& s, const Limits& l)
             : part(p), strings(s), limits(l), budget(l.maxTextBytes)
@@ -1379,7 +1379,7 @@ private:
             if (!inItem)
                 return;
             if (std::strcmp(name, "si") == 0) {
-                strings.push_back(unescapeText(QString::fromUtf8(item)));
+                strings.push_back(unescapeText(QString::fromUtf8(item.data(), qsizetype(item.size()))));
                 inItem = inText = inPhonetic = 0;
             } else if (std::strcmp(name, "rPh") == 0) {
                 --inPhonetic;
