@@ -971,7 +971,7 @@ bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo
                                          const EntregaFilas& entrega) {
             // Parts of this many rows go to be written while the rest is
             // read; they are made ready where they are written.
-            constexpr size_t kFilasPorParte = 8192;
+            constexpr size_t kFilasPorParte = 2048;
             const auto prepara = std::make_shared<PreparaFilasCatalogo>(columnasLeidas(*cat, columnasTabla));
             const auto parte = [prepara, cat](std::vector<std::vector<Cell>>&& filas) {
                 return [prepara, cat, filas = std::move(filas)](FilasCatalogo& salida) mutable -> QList<Mensaje> {
