@@ -44,8 +44,11 @@ RespuestaEnvio EnviarPeticionSOAP(const EnvioSoap &envio)
         return r;
     }
     // Any other status, a SOAP fault included, is reported by its status
-    // alone; the answer is not read.
-    r.estado = EstadoTimbrado::Rechazado;
+    // alone; the answer is not read. A gateway's 502 or 504 comes after the
+    // request went on to the PAC, which may have stamped it; any other
+    // status is the PAC's or the way's refusal.
+    const int status = r.http.httpStatus;
+    r.estado = status == 502 || status == 504 ? EstadoTimbrado::Desconocido : EstadoTimbrado::Rechazado;
     r.mensaje = QStringLiteral("Error Codigo de Estado Web Service Status: ") + r.statusHttp + QStringLiteral(": ") +
                 QString::fromLatin1(r.http.reasonPhrase);
     if (envio.textoFactura)

@@ -20,7 +20,7 @@ QString carpetaSalida()
 {
     QString d = qEnvironmentVariable("NUV_CFDI_TEST_OUTPUT");
     if (d.isEmpty())
-        d = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/cfdi");
+        d = nuv::test::CarpetaSalidaDeConstruccion() + QStringLiteral("/cfdi");
     QDir().mkpath(d);
     return QDir::cleanPath(d);
 }

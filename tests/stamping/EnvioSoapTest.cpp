@@ -40,6 +40,17 @@ TEST(EnvioSoap, VentanaDeEsperaYEstadoSegunLaRespuesta)
         {"200", bien, true, EstadoTimbrado::NoEnviado, QStringLiteral("200"), {}},
         {"500 con falla SOAP", falla, false, EstadoTimbrado::Rechazado, QStringLiteral("500"),
          QStringLiteral("Error Codigo de Estado Web Service Status: 500: Internal Server ErrorAl Timbrar la Factura: A7")},
+        // A gateway that passed the request on and lost the PAC's answer:
+        // the PAC may have stamped. Its refusal to pass it on is a refusal.
+        {"502 de una pasarela", test::FakeHttpResponse::xml("<html><body>Bad Gateway</body></html>", 502), false,
+         EstadoTimbrado::Desconocido, QStringLiteral("502"),
+         QStringLiteral("Error Codigo de Estado Web Service Status: 502: Bad GatewayAl Timbrar la Factura: A7")},
+        {"504 de una pasarela", test::FakeHttpResponse::xml("<html><body>Gateway Timeout</body></html>", 504), false,
+         EstadoTimbrado::Desconocido, QStringLiteral("504"),
+         QStringLiteral("Error Codigo de Estado Web Service Status: 504: Gateway TimeoutAl Timbrar la Factura: A7")},
+        {"503 de una pasarela", test::FakeHttpResponse::xml("<html><body>Service Unavailable</body></html>", 503), false,
+         EstadoTimbrado::Rechazado, QStringLiteral("503"),
+         QStringLiteral("Error Codigo de Estado Web Service Status: 503: Service UnavailableAl Timbrar la Factura: A7")},
         // The request left and the connection closed: the PAC may have stamped.
         {"cerrada tras enviar", test::FakeHttpResponse::drop(), false, EstadoTimbrado::Desconocido, QStringLiteral("52"),
          QStringLiteral("Error: 52: Hubo un problema al Recuperar los datos XML enviados ")},

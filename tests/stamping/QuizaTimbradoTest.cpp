@@ -129,22 +129,25 @@ TEST_F(QuizaTimbrado, SinRecuperacionCortaYRehusaYNuncaPasaAOtroPac)
 }
 
 // A PAC that answers 200 with something that is neither a stamp nor a
-// refusal (a web page, an envelope without its result) may hold a stamp all
-// the same: the document stays maybe stamped on
-// it, the next Generate goes to it and to no other PAC, and the stamp it
-// then gives is the document's only one.
+// refusal (a web page, an envelope without its result), or a gateway before
+// it that lost its answer (502, 504), may hold a stamp all the same: the
+// document stays maybe stamped on it, the next Generate goes to it and to no
+// other PAC, and the stamp it then gives is the document's only one.
 TEST_F(QuizaTimbrado, UnaRespuestaIlegibleNoLiberaElDocumento)
 {
     test::FakeHttpServer ilegible;
     ASSERT_TRUE(ilegible.start());
-    const QByteArray cuerpos[] = {
-        "<html><body>Servicio no disponible</body></html>",
-        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body/></s:Envelope>",
+    const test::FakeHttpResponse respuestas[] = {
+        test::FakeHttpResponse::xml("<html><body>Servicio no disponible</body></html>"),
+        test::FakeHttpResponse::xml("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body/></s:Envelope>"),
+        test::FakeHttpResponse::xml("<html><body>Bad Gateway</body></html>", 502),
+        test::FakeHttpResponse::xml("<html><body>Gateway Timeout</body></html>", 504),
     };
-    for (const QByteArray &cuerpo : cuerpos) {
-        SCOPED_TRACE(cuerpo.toStdString());
+    for (const test::FakeHttpResponse &respuesta : respuestas) {
+        SCOPED_TRACE(respuesta.status);
+        SCOPED_TRACE(respuesta.body.toStdString());
         const auto d = factura();
-        ilegible.setDefaultResponse(test::FakeHttpResponse::xml(cuerpo));
+        ilegible.setDefaultResponse(respuesta);
         direccionDFacture(ilegible.url(QStringLiteral("/WSTimbradoSOAP.svc")));
         for (int vez = 1; vez <= 2; ++vez) {
             const int antes = int(ilegible.requests().size());

@@ -39,12 +39,22 @@ QString overprintsTool()
     return tool.exists() ? QDir::cleanPath(tool.filePath()) : QString();
 }
 
+QString CarpetaSalidaDeConstruccion()
+{
+    QDir build(QCoreApplication::applicationDirPath());
+    while (!build.exists(QStringLiteral("CMakeCache.txt")) && build.cdUp()) {
+    }
+    if (!build.exists(QStringLiteral("CMakeCache.txt")))
+        build.setPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
+    return QDir::cleanPath(build.filePath(QStringLiteral("test-output")));
+}
+
 QString CarpetaTestOutput(const QString &tipo)
 {
     const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName().remove(QStringLiteral("test_"));
     const QString motor = qEnvironmentVariable("NUV_TEST_ENGINE");
-    const QString d = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/") + tipo +
-                                      QLatin1Char('/') + exe + (motor.isEmpty() ? QString() : QLatin1Char('_') + motor));
+    const QString d = CarpetaSalidaDeConstruccion() + QLatin1Char('/') + tipo + QLatin1Char('/') + exe +
+                      (motor.isEmpty() ? QString() : QLatin1Char('_') + motor);
     QDir().mkpath(d);
     return d;
 }

@@ -15,6 +15,9 @@ QString overprintsTool();
 // A folder under the build's test-output (kind "cfdi" or "pdf"), made when
 // missing: <kind>/<test executable>_<engine>.
 QString CarpetaTestOutput(const QString &tipo);
+// The build's test-output folder, however deep the running program sits in
+// the build (tests two levels down, benchmarks one).
+QString CarpetaSalidaDeConstruccion();
 // The running test's name ("Suite.Test"), with a number from its second call
 // on, for files it leaves under test-output.
 QString NombreDePrueba();
