@@ -886,6 +886,16 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
             delHilo.entries = mensajesDelHilo.box.entries;
             canal.termina();
         });
+        // The reader never waits on this side, so it always ends; it is
+        // joined even when writing throws.
+        struct Une {
+            std::thread& hilo;
+            ~Une()
+            {
+                if (hilo.joinable())
+                    hilo.join();
+            }
+        } une{lector};
         for (bool fin = false; !fin;) {
             if (const auto parte = canal.toma(&fin))
                 carga->carga(*parte);
