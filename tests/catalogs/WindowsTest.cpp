@@ -3,7 +3,9 @@
 #include "catalogs/CombosCatalogos.h"
 #include "catalogs/ProgresoDialogo.h"
 #include "catalogs/frmCatalogoClaves33.h"
+#include "catalogs/ImportaCatalogo.h"
 #include "catalogs/frmImportaCatalogos33.h"
+#include "platform/excel/WorkbookWriter.h"
 #include "platform/ui/MessageBox.h"
 #include "support/TestDb.h"
 
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QSqlQueryModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -309,4 +312,45 @@ TEST(ProgresoDialogo, ElTrabajadorInformaPorSuCanalYNadaGlobalCambia)
         EXPECT_NE(&ui::messages(), &interfaz.box);
     }
     EXPECT_EQ(&ui::messages(), &interfaz.box);
+}
+
+// An import of a SAT catalogue under the progress window: the rows are read
+// on a thread of their own while this one writes them with the bar moving;
+// the reading's messages are shown here once it is done.
+TEST(ProgresoDialogo, AnImportWritesWhileItReadsAndShowsTheReadingsMessagesHere)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    ASSERT_TRUE(db.exec("INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES, PORCENTAJEVARIACION) VALUES ('OLD', 'x', 2, 5)"));
+    QTemporaryDir dir;
+    const auto libro = [&](const char* name, bool badLast) {
+        fixture::Rows r;
+        for (int i = 1; i <= 6000; ++i)
+            r.push_back({excel::Cell(QStringLiteral("M%1").arg(i)), excel::Cell(QStringLiteral("Moneda %1").arg(i)),
+                         i == 6000 && badLast ? excel::Cell() : excel::Cell(2), excel::Cell(5)});
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        excel::writeXlsx(path, {fixture::sheet("c_Moneda", {"C_MONEDA", "Descripcion", "Decimales", "PORCENTAJEVARIACION"}, r)});
+        return path;
+    };
+    ui::ScopedRecordingMessages interfaz;
+    QWidget ventana;
+    {
+        ProgresoDialogo progreso(&ventana, QStringLiteral("Moneda"));
+        EXPECT_FALSE(ImportaCatalogoSAT(db, libro("malo.xlsx", true), QStringLiteral("Moneda"), &progreso));
+        EXPECT_EQ(interfaz.box.texts(), (QStringList{QStringLiteral("Fila 6000: el valor \"\" de DECIMALES no es un número."),
+                                                     QStringLiteral("Ocurrio un error intentelo mas tarde")}));
+    }
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CAT_MONEDA").toInt(), 1);
+    interfaz.box.entries.clear();
+    {
+        ProgresoDialogo progreso(&ventana, QStringLiteral("Moneda"));
+        EXPECT_TRUE(ImportaCatalogoSAT(db, libro("bueno.xlsx", false), QStringLiteral("Moneda"), &progreso));
+        auto* dialogo = ventana.findChild<QProgressDialog*>();
+        ASSERT_NE(dialogo, nullptr);
+        EXPECT_EQ(dialogo->labelText(), QStringLiteral("Guardando el catálogo..."));
+        EXPECT_EQ(dialogo->value(), dialogo->maximum());
+    }
+    EXPECT_TRUE(interfaz.box.entries.isEmpty()) << interfaz.box.texts().join("\n").toStdString();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CAT_MONEDA").toInt(), 6000);
 }
