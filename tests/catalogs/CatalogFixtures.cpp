@@ -115,6 +115,15 @@ excel::SheetData sheet(const QString& name, const QStringList& headings, Rows ro
     return s;
 }
 
+excel::SheetData monedas(int rows, int repeatedAt, bool badLast)
+{
+    Rows r;
+    for (int i = 1; i <= rows; ++i)
+        r.push_back({Cell(QStringLiteral("M%1").arg(i)), Cell(QStringLiteral("Moneda %1").arg(i == repeatedAt ? 1 : i)),
+                     i == rows && badLast ? Cell() : Cell(2), Cell(5)});
+    return sheet(QStringLiteral("c_Moneda"), {"C_MONEDA", "Descripcion", "Decimales", "PORCENTAJEVARIACION"}, std::move(r));
+}
+
 Cell numberCell(const QString& key)
 {
     bool ok = false;

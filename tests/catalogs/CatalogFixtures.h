@@ -23,6 +23,11 @@ QString satCatalogue(const QString& name);
 // One sheet: heading row then data rows.
 excel::SheetData sheet(const QString& name, const QStringList& headings, Rows rows);
 
+// A currency sheet of the template with keys M1..M<rows>, described
+// "Moneda <n>" (row repeatedAt described as row 1), and the last row's
+// decimals left empty when badLast.
+excel::SheetData monedas(int rows, int repeatedAt = 0, bool badLast = false);
+
 // The template sheets of every 3.3 and 4.0 catalogue the engine imports
 // (postal codes in two parts). productKeys and postalCodes rows are generated.
 std::vector<excel::SheetData> templateSheets(int productKeys, int postalCodes);

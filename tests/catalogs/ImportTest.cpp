@@ -281,11 +281,7 @@ TEST(ImportaCatalogoSAT, AFailureAfterRowsWereWrittenKeepsTheOldRows)
     ASSERT_TRUE(db.execDdl("CREATE UNIQUE INDEX IX_PRUEBA ON CAT_MONEDA (DESCRIPCION)"));
     QTemporaryDir dir;
     const auto monedas = [&](const char* name, int rows, int repeatedAt, bool badLast) {
-        Rows r;
-        for (int i = 1; i <= rows; ++i)
-            r.push_back({Cell(QStringLiteral("M%1").arg(i)), Cell(QStringLiteral("Moneda %1").arg(i == repeatedAt ? 1 : i)),
-                         i == rows && badLast ? Cell() : Cell(2), Cell(5)});
-        return write(dir, name, {fixture::sheet("c_Moneda", {"C_MONEDA", "Descripcion", "Decimales", "PORCENTAJEVARIACION"}, r)});
+        return write(dir, name, {fixture::monedas(rows, repeatedAt, badLast)});
     };
     const QStringList cp = {"C_CODIGOPOSTAL", "C_ESTADO", "C_MUNICIPIO", "C_LOCALIDAD"};
     Rows postal;

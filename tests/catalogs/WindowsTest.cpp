@@ -325,12 +325,8 @@ TEST(ProgresoDialogo, AnImportWritesWhileItReadsAndShowsTheReadingsMessagesHere)
     ASSERT_TRUE(db.exec("INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES, PORCENTAJEVARIACION) VALUES ('OLD', 'x', 2, 5)"));
     QTemporaryDir dir;
     const auto libro = [&](const char* name, bool badLast) {
-        fixture::Rows r;
-        for (int i = 1; i <= 6000; ++i)
-            r.push_back({excel::Cell(QStringLiteral("M%1").arg(i)), excel::Cell(QStringLiteral("Moneda %1").arg(i)),
-                         i == 6000 && badLast ? excel::Cell() : excel::Cell(2), excel::Cell(5)});
         const QString path = dir.filePath(QString::fromLatin1(name));
-        excel::writeXlsx(path, {fixture::sheet("c_Moneda", {"C_MONEDA", "Descripcion", "Decimales", "PORCENTAJEVARIACION"}, r)});
+        excel::writeXlsx(path, {fixture::monedas(6000, 0, badLast)});
         return path;
     };
     ui::ScopedRecordingMessages interfaz;
