@@ -296,11 +296,12 @@ std::optional<Cell> celdaArreglo(Cell&& cell, Almacen almacen)
 }
 
 // Reads the catalogue's sheets row by row, handing each row of the buffer on
-// as it is read; the result's rows stay empty. A sheet is read to its end
+// as it is read; the result's rows stay empty. With cleanLater, texts to be
+// cleaned are handed on as read, for the caller to clean (limpia()). A sheet is read to its end
 // even after a value its column cannot take, so a damaged sheet reports its
 // damage first, as a sheet read whole does.
 LecturaCatalogo leeFilas(const excel::Workbook& libro, const CatalogoSAT& catalogo, const QStringList& columnasTabla,
-                         const std::function<void(std::vector<Cell>&&)>& fila)
+                         const std::function<void(std::vector<Cell>&&)>& fila, bool cleanLater = false)
 {
     LecturaCatalogo r;
     r.arreglo.columnas = columnasLeidas(catalogo, columnasTabla);
@@ -374,7 +375,7 @@ LecturaCatalogo leeFilas(const excel::Workbook& libro, const CatalogoSAT& catalo
                 for (int c = 0; c < ncols; ++c) {
                     Cell& cell = out[size_t(c)];
                     const Almacen almacen = r.arreglo.columnas[c].almacen;
-                    if (almacen == Almacen::Leido && !cell.isNull())
+                    if ((almacen == Almacen::Leido && !cell.isNull()) || (almacen == Almacen::Limpio && cleanLater))
                         continue;
                     auto v = celdaArreglo(Cell(cell), almacen);
                     if (!v) {
@@ -392,6 +393,10 @@ LecturaCatalogo leeFilas(const excel::Workbook& libro, const CatalogoSAT& catalo
                 const bool hay = col >= 0 && size_t(col) < row.cells.size();
                 const Cell& cell = hay ? row.cells[size_t(col)] : nula;
                 const Almacen almacen = r.arreglo.columnas[c].almacen;
+                if (almacen == Almacen::Limpio && cleanLater) {
+                    out[size_t(c)] = cell;
+                    continue;
+                }
                 // Only a value kept as read is moved; the others are made from it.
                 auto v = hay && unicas && almacen == Almacen::Leido ? celdaArreglo(std::move(row.cells[size_t(col)]), almacen)
                                                                     : celdaArreglo(Cell(cell), almacen);
@@ -982,15 +987,21 @@ bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo
             // Parts of this many rows go to be written while the rest is
             // read; they are made ready where they are written.
             constexpr size_t kFilasPorParte = 2048;
-            const auto prepara = std::make_shared<PreparaFilasCatalogo>(columnasLeidas(*cat, columnasTabla));
-            const auto parte = [prepara, cat](std::vector<std::vector<Cell>>&& filas) {
-                return [prepara, cat, filas = std::move(filas)](FilasCatalogo& salida) mutable -> QList<Mensaje> {
+            const QList<ColumnaCatalogo> columnas = columnasLeidas(*cat, columnasTabla);
+            const auto prepara = std::make_shared<PreparaFilasCatalogo>(columnas);
+            const auto parte = [prepara, cat, columnas](std::vector<std::vector<Cell>>&& filas) {
+                return [prepara, cat, columnas, filas = std::move(filas)](FilasCatalogo& salida) mutable -> QList<Mensaje> {
                     salida.columnas = prepara->columnas();
                     salida.valores.reserve(filas.size() * size_t(salida.columnas.size()));
                     QString error;
-                    for (std::vector<Cell>& fila : filas)
+                    for (std::vector<Cell>& fila : filas) {
+                        // The texts the reader left as read are cleaned here.
+                        for (int c = 0; c < columnas.size() && size_t(c) < fila.size(); ++c)
+                            if (columnas[c].almacen == Almacen::Limpio)
+                                fila[size_t(c)] = *celdaArreglo(std::move(fila[size_t(c)]), Almacen::Limpio);
                         if (!prepara->agrega(std::move(fila), salida, &error)) // values a column cannot take fail the read
                             return {{error, kNUVCFDI}, {kErrorLectura, cat->tituloError}};
+                    }
                     return {};
                 };
             };
@@ -999,7 +1010,7 @@ bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo
                 filas.push_back(std::move(fila));
                 if (filas.size() >= kFilasPorParte)
                     entrega(parte(std::exchange(filas, {})));
-            });
+            }, true);
             LecturaLista r;
             r.mensajes = std::move(leida.mensajes);
             if (!leida.exitosa)
