@@ -15,6 +15,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include <algorithm>
@@ -454,11 +456,20 @@ class PreparaFilasCatalogo::Vistas {
 public:
     explicit Vistas(int pruebas) : m_pruebas(size_t(pruebas)) { crece(); }
 
-    // The row whose test values are the last m_pruebas of m_valores;
-    // false (and the values dropped) when an earlier row has the same.
+    // A test value of the row being added (m_pruebas of them, in order).
+    void valor(const QVariant& v)
+    {
+        QString apoyo;
+        const QStringView t = textoPrueba(v, apoyo);
+        m_texto.append(reinterpret_cast<const char16_t*>(t.data()), size_t(t.size()));
+        m_fines.push_back(m_texto.size());
+    }
+
+    // The row whose test values were just given; false (and the values
+    // dropped) when an earlier row has the same.
     bool agrega()
     {
-        const size_t fila = m_valores.size() / std::max<size_t>(m_pruebas, 1) - (m_pruebas ? 1 : 0);
+        const size_t fila = m_fines.size() / std::max<size_t>(m_pruebas, 1) - (m_pruebas ? 1 : 0);
         const size_t h = hash(fila);
         const size_t mascara = m_filas.size() - 1;
         for (size_t i = h & mascara;; i = (i + 1) & mascara) {
@@ -470,27 +481,35 @@ public:
                 return true;
             }
             if (m_hashes[i] == h && iguales(m_filas[i] - 1, fila)) {
-                m_valores.resize(m_valores.size() - m_pruebas);
+                m_fines.resize(m_fines.size() - m_pruebas);
+                m_texto.resize(m_fines.empty() ? 0 : m_fines.back());
                 return false;
             }
         }
     }
-    std::vector<QVariant> m_valores; // the test values of the rows kept, row after row
 
 private:
+    // The texts of the rows kept, one after another, and where each ends:
+    // no value is copied or shared with the rows being written.
+    std::u16string_view texto(size_t fila, size_t c) const
+    {
+        const size_t k = fila * m_pruebas + c;
+        const size_t inicio = k == 0 ? 0 : m_fines[k - 1];
+        return std::u16string_view(m_texto).substr(inicio, m_fines[k] - inicio);
+    }
     size_t hash(size_t fila) const
     {
         size_t h = 0x9E3779B97F4A7C15ull;
-        QString apoyo;
-        for (size_t c = 0; c < m_pruebas; ++c)
-            h ^= qHash(textoPrueba(m_valores[fila * m_pruebas + c], apoyo), 0) + 0x9E3779B9u + (h << 6) + (h >> 2);
+        for (size_t c = 0; c < m_pruebas; ++c) {
+            const std::u16string_view t = texto(fila, c);
+            h ^= qHash(QStringView(t.data(), qsizetype(t.size())), 0) + 0x9E3779B9u + (h << 6) + (h >> 2);
+        }
         return h;
     }
     bool iguales(size_t a, size_t b) const
     {
-        QString apoyoA, apoyoB;
         for (size_t c = 0; c < m_pruebas; ++c)
-            if (textoPrueba(m_valores[a * m_pruebas + c], apoyoA) != textoPrueba(m_valores[b * m_pruebas + c], apoyoB))
+            if (texto(a, c) != texto(b, c))
                 return false;
         return true;
     }
@@ -512,6 +531,8 @@ private:
     }
 
     size_t m_pruebas;
+    std::u16string m_texto;
+    std::vector<size_t> m_fines;
     std::vector<size_t> m_filas; // row + 1; 0: free
     std::vector<size_t> m_hashes;
     size_t m_llenas = 0;
@@ -577,7 +598,7 @@ bool PreparaFilasCatalogo::agregaDe(const std::vector<Cell>& celdas, std::vector
     }
     // A repeat of an earlier row's test values is left out.
     for (const int c : m_pruebas)
-        m_vistas->m_valores.push_back(salida.valores[inicio + size_t(c)]);
+        m_vistas->valor(salida.valores[inicio + size_t(c)]);
     if (!m_vistas->agrega()) {
         salida.valores.resize(inicio);
         ++salida.repetidas;
