@@ -131,17 +131,17 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
     }
     QByteArray ruta = QFile::encodeName(destino);
     // A link is followed: its target gets the new bytes, the link stays.
-    struct stat enlace = {};
-    if (::lstat(ruta.constData(), &enlace) == 0 && S_ISLNK(enlace.st_mode)) {
+    // A target that exists keeps its permissions; a new one gets the usual
+    // ones for this process (the umask applies to the 0666 below).
+    struct stat previo = {};
+    bool existe = ::lstat(ruta.constData(), &previo) == 0;
+    if (existe && S_ISLNK(previo.st_mode)) {
         if (char *real = ::realpath(ruta.constData(), nullptr)) {
             ruta = real;
             ::free(real);
         }
+        existe = ::stat(ruta.constData(), &previo) == 0;
     }
-    // A target that exists keeps its permissions; a new one gets the usual
-    // ones for this process (the umask applies to the 0666 below).
-    struct stat previo = {};
-    const bool existe = ::stat(ruta.constData(), &previo) == 0;
     if (existe && S_ISDIR(previo.st_mode))
         return fallo(error, destino, EISDIR);
 
@@ -168,7 +168,7 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
     }
     // The lock stays on a second descriptor until the rename; closing the
     // first still reports a write the disk refused.
-    const int guardia = ::dup(fd);
+    int guardia = ::dup(fd);
     if (guardia < 0)
         return abandonar(errno);
     if (::close(fd) != 0) {
@@ -178,13 +178,20 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
     fd = guardia;
     if (::rename(temporal.constData(), ruta.constData()) != 0)
         return abandonar(errno);
-    ::close(guardia);
     // The file written is the link's target: its folder holds the new name.
     const QString escrito = QFile::decodeName(ruta);
     if (t_lote) {
-        t_lote->m_archivos.append(escrito);
+        // The batch syncs the file by this descriptor, while it holds few.
+        if (t_lote->m_abiertos < LoteArchivos::kAbiertos) {
+            ++t_lote->m_abiertos;
+        } else {
+            ::close(guardia);
+            guardia = -1;
+        }
+        t_lote->m_archivos.append({escrito, guardia});
         return true;
     }
+    ::close(guardia);
     // The new name is an entry of the folder: on the disk only with it.
     if (const int r = aDisco(QFileInfo(escrito).absolutePath(), O_RDONLY | O_DIRECTORY); r != 0)
         return fallo(error, destino, r);
@@ -213,14 +220,32 @@ bool LoteArchivos::terminar(QString *error)
         t_lote = nullptr;
     QString primero;
     QSet<QString> carpetas;
-    // A path written twice (the sealed file, then the stamped one) is one file now.
-    m_archivos.removeDuplicates();
-    for (const QString &archivo : std::as_const(m_archivos)) {
+    QSet<QString> vistos;
+    // A path written twice (the sealed file, then the stamped one) is one
+    // file now: its last write.
+    for (auto it = m_archivos.crbegin(); it != m_archivos.crend(); ++it) {
+        const QString &archivo = it->ruta;
+        if (vistos.contains(archivo)) {
+            if (it->fd >= 0)
+                ::close(it->fd);
+            continue;
+        }
+        vistos.insert(archivo);
+        int r;
+        if (it->fd >= 0) {
+            r = sincroniza(it->fd);
+            // A write the disk refused may show only when the file is closed.
+            if (::close(it->fd) != 0 && r == 0 && errno != EINTR)
+                r = errno;
+        } else {
+            r = aDisco(archivo, O_RDONLY);
+        }
         // A file moved away since is no longer this batch's to keep.
-        if (const int r = aDisco(archivo, O_RDONLY); r != 0 && r != ENOENT && primero.isEmpty())
+        if (r != 0 && r != ENOENT && primero.isEmpty())
             primero = QStringLiteral("No se pudo asegurar en el disco el archivo %1: %2").arg(archivo, errorSistema(r));
         carpetas.insert(QFileInfo(archivo).absolutePath());
     }
+    m_abiertos = 0;
     // The renames themselves are entries of the folders.
     for (const QString &carpeta : std::as_const(carpetas))
         if (const int r = aDisco(carpeta, O_RDONLY | O_DIRECTORY); r != 0 && primero.isEmpty())

@@ -29,8 +29,16 @@ public:
     bool terminar(QString *error = nullptr);
 
 private:
+    // A file written, and while few are, the descriptor it was written by
+    // (kept to sync it at the end without opening it again; -1 when none).
+    struct Escrito {
+        QString ruta;
+        int fd = -1;
+    };
+    static constexpr int kAbiertos = 64;
     LoteArchivos *m_exterior;
-    QStringList m_archivos;
+    QList<Escrito> m_archivos;
+    int m_abiertos = 0;
     bool m_terminado = false;
     friend bool GuardarArchivo(const QString &, const QByteArray &, QString *);
 };

@@ -166,15 +166,14 @@ public:
         if (v.isEmpty())
             return {};
         const QString cacheKey = tabla + u'\x1f' + v;
-        if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd())
-            return *it;
+        // A batch's keys serve every document of it.
         if (t_catalogos) {
             t_catalogos->para(m_db);
-            if (const auto it = t_catalogos->claves.constFind(cacheKey); it != t_catalogos->claves.constEnd()) {
-                m_cache.insert(cacheKey, *it);
+            if (const auto it = t_catalogos->claves.constFind(cacheKey); it != t_catalogos->claves.constEnd())
                 return *it;
-            }
         }
+        if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd())
+            return *it;
         db::Query q = m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(columna, tabla), {v});
         QString out;
         if (!q.ok())

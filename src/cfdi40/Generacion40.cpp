@@ -17,6 +17,8 @@
 #include "stamping/Despachador.h"
 #include "stamping/TextoQR.h"
 
+#include <optional>
+
 
 namespace nuv::cfdi40 {
 
@@ -36,35 +38,37 @@ bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cre
         return false;
     }
     // A document no PAC would stamp with this certificate is not sealed.
-    if (const QStringList r = signing::RevisarCertificadoDelDocumento(cert->certificado, c.serie, c.emisor.rfc, c.fecha);
+    if (const QStringList r = signing::RevisarCertificadoDelDocumento(*cert, c.serie, c.emisor.rfc, c.fecha);
         !r.isEmpty()) {
         errores->append(r);
         return false;
     }
     c.certificado = cert->base64;
-    const QStringList invalidos = ValidarComprobante40(c);
-    if (!invalidos.isEmpty()) {
+    // What a PAC would refuse is refused here, before anything is sealed.
+    // Both texts, the checks of what is written and (for a 4.0 document) the
+    // SAT rules' tree come from one walk; the seal goes into the XML once it
+    // exists. What the document lacks is told before the rules it breaks.
+    RevisionComprobante40 revision;
+    TextosDocumento t;
+    QStringList reglas;
+    if (c.version == u"4.0")
+        reglas = MensajesReglas(RevisarReglasSat40(c, catalogos, &t, &e, &revision.salida()));
+    else
+        t = GenerarTextos40(c, &e, &revision.salida());
+    if (const QStringList invalidos = revision.errores(c); !invalidos.isEmpty()) {
         errores->append(invalidos);
         return false;
     }
-    // What a PAC would refuse is refused here, before anything is sealed.
-    // Both texts come from one walk (the rules' walk for a 4.0 document);
-    // the seal goes into the XML once it exists.
-    TextosDocumento t;
-    if (c.version == u"4.0") {
-        const QStringList reglas = MensajesReglas(RevisarReglasSat40(c, catalogos, &t, &e));
-        if (!reglas.isEmpty()) {
-            errores->append(reglas);
-            return false;
-        }
-    } else {
-        t = GenerarTextos40(c, &e);
+    if (!reglas.isEmpty()) {
+        errores->append(reglas);
+        return false;
     }
     if (t.xml.isEmpty()) {
         errores->append(QStringLiteral("No se pudo formar el XML del documento: %1").arg(e));
         return false;
     }
-    const signing::SelloDocumento s = signing::SellarDocumento(t.cadena, cred);
+    // Checked against the certificate the checks above read.
+    const signing::SelloDocumento s = signing::SellarDocumento(t.cadena, cred, *cert);
     if (!s.guardar) {
         for (const auto &a : s.avisos)
             errores->append(a.texto);
@@ -140,16 +144,33 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
     if (!tx.ok())
         return fallo(db.lastError());
     const QString ahora = db.dialect().now();
-    const auto inserta = [&] {
-        return db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, SELLO, CERTIFICADO, "
-                                      "SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, NOCERTIFICADO, MOLVEDA, NOFOLIOS, GENERADOS, "
-                                      "TIMBRADO, SELLOSAT, CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
-                                      "CODIGOCANCELACION, XMLSELLADO) SELECT ?, ?, 0, '', ?, ?, ?, '', 'A', ?, %1, ?, 0, ?, 0, 0, 0, '', "
-                                      "'', '', '', '', NULL, '', '', ? WHERE NOT EXISTS (SELECT 1 FROM DATOSELECTRONICA "
-                                      "WHERE SERIE = ? AND FOLIO = ?)")
-                           .arg(ahora),
-                       {f.folio, f.serie, f.cadena, f.sello, f.digesto, f.quien, f.donde, f.noCertificado, f.xmlSellado, f.serie,
-                        f.folio});
+    // A row is only born where none is, asked first inside this transaction
+    // (an INSERT that read its own table would copy its values aside first).
+    const auto hayFila = [&db, &f](const QString &sql, bool *hay) {
+        db::Query q = db.query(sql, {f.serie, f.folio});
+        *hay = q.ok() && q.next();
+        return q.ok();
+    };
+    static const QString hayElectronica = QStringLiteral("SELECT 1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?");
+    const QString insercion =
+        QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, SELLO, CERTIFICADO, "
+                       "SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, NOCERTIFICADO, MOLVEDA, NOFOLIOS, GENERADOS, "
+                       "TIMBRADO, SELLOSAT, CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
+                       "CODIGOCANCELACION, XMLSELLADO) VALUES (?, ?, 0, '', ?, ?, ?, '', 'A', ?, %1, ?, 0, ?, 0, 0, 0, '', "
+                       "'', '', '', '', NULL, '', '', ?)")
+            .arg(ahora);
+    // True with the rows written (none when the row was there already).
+    const auto inserta = [&](int *escritas) {
+        bool hay = false;
+        if (!hayFila(hayElectronica, &hay))
+            return false;
+        *escritas = 0;
+        if (hay)
+            return true;
+        if (!db.exec(insercion, {f.folio, f.serie, f.cadena, f.sello, f.digesto, f.quien, f.donde, f.noCertificado, f.xmlSellado}))
+            return false;
+        *escritas = db.rowsAffected();
+        return true;
     };
     // Only a row without a stamp is rebuilt.
     const auto actualiza = [&] {
@@ -162,9 +183,10 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
     bool escrito = false;
     for (int intento = 0; intento < 2 && !escrito; ++intento) {
         const bool nueva = f.existia == (intento == 1);
-        if (!(nueva ? inserta() : actualiza()))
+        int escritas = 0;
+        if (nueva ? !inserta(&escritas) : !actualiza())
             return fallo(db.lastError());
-        escrito = db.rowsAffected() == 1;
+        escrito = (nueva ? escritas : db.rowsAffected()) == 1;
     }
     if (!escrito) {
         // Neither took: the row is there with a stamp.
@@ -172,11 +194,13 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
         return false;
     }
     // The stamping chain records each attempt in this row.
-    if (!f.conRespuesta
-        && !db.exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) SELECT ?, ? WHERE NOT EXISTS "
-                                   "(SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?)"),
-                    {f.serie, f.folio, f.serie, f.folio}))
-        return fallo(db.lastError());
+    if (!f.conRespuesta) {
+        static const QString hayRespuesta = QStringLiteral("SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?");
+        bool hay = false;
+        if (!hayFila(hayRespuesta, &hay)
+            || (!hay && !db.exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) VALUES (?, ?)"), {f.serie, f.folio})))
+            return fallo(db.lastError());
+    }
     if (!encabezado.isEmpty() && !MarcarGenerado(db, encabezado, f.serie, f.folio, errores))
         return false;
     if (!tx.commit())
@@ -184,11 +208,41 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
     return true;
 }
 
-// Loads the document and seals it in memory; nothing is written.
+// The reads of one document in one SQLite read transaction, when none is
+// open: its tables come from one snapshot, so a save made meanwhile at
+// another workstation cannot mix two versions of it, and the engine takes
+// its read lock once instead of once per statement. Ended before anything
+// is written (a write would have to upgrade the snapshot).
+class LecturaDocumento {
+public:
+    explicit LecturaDocumento(db::Db &db) : m_db(db)
+    {
+        m_abierta = db.engine() == db::Engine::SQLite && !db.inTransaction() && db.begin(false);
+    }
+    ~LecturaDocumento() { terminar(); }
+    LecturaDocumento(const LecturaDocumento &) = delete;
+    LecturaDocumento &operator=(const LecturaDocumento &) = delete;
+    void terminar()
+    {
+        if (m_abierta)
+            m_db.commit();
+        m_abierta = false;
+    }
+
+private:
+    db::Db &m_db;
+    bool m_abierta = false;
+};
+
+// Loads the document and seals it in memory; nothing is written. The
+// document's reads end `lectura` (when given) before the seal.
 bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const CargadorDocumento40 &cargar,
                    const QString &serie, qint32 folio, DocumentoCargado &d, QString *cadena, QString *digesto,
-                   QStringList *errores, QByteArray *xml = nullptr)
+                   QStringList *errores, QByteArray *xml = nullptr, LecturaDocumento *lectura = nullptr)
 {
+    std::optional<LecturaDocumento> propia;
+    if (!lectura)
+        lectura = &propia.emplace(db);
     d = cargar ? cargar(db, serie, folio) : CargarComprobante40(db, serie, folio);
     if (!d.comprobante) {
         *errores = d.errores;
@@ -202,6 +256,7 @@ bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const Carg
     // The series record the load read gives the key, certificate and
     // password: one read per document.
     auto cred = d.serie.registro ? CredencialesSerie40(db, *series, *d.serie.registro, &e) : series->credenciales(serie, &e);
+    lectura->terminar();
     if (!cred) {
         errores->append(e);
         return false;
@@ -246,13 +301,13 @@ EstadoTimbre leeEstadoTimbre(db::Db &db, const QString &serie, qint32 folio)
     EstadoTimbre e;
     // One read gives the stamp and the PAC that may hold one: the row's mark,
     // or an older release's in the text of the attempt's row.
-    db::Query q = db.query(QStringLiteral("SELECT D.UUID AS UUID, D.XMLTIMBRADO AS XMLTIMBRADO, D.%1 AS %1, "
-                                          "R.PROVEEDORTIMBRADO AS PROVEEDORTIMBRADO, R.ERRORTIMBRADO AS ERRORTIMBRADO, "
-                                          "R.FOLIO AS RFOLIO "
-                                          "FROM DATOSELECTRONICA D LEFT JOIN DATOS_RESPONSE R ON R.SERIE = D.SERIE AND R.FOLIO = D.FOLIO "
-                                          "WHERE D.SERIE = ? AND D.FOLIO = ?")
-                               .arg(stamping::kColumnaPacPendiente),
-                           {serie, folio});
+    static const QString sql = QStringLiteral("SELECT D.UUID AS UUID, D.XMLTIMBRADO AS XMLTIMBRADO, D.%1 AS %1, "
+                                              "R.PROVEEDORTIMBRADO AS PROVEEDORTIMBRADO, R.ERRORTIMBRADO AS ERRORTIMBRADO, "
+                                              "R.FOLIO AS RFOLIO "
+                                              "FROM DATOSELECTRONICA D LEFT JOIN DATOS_RESPONSE R ON R.SERIE = D.SERIE AND "
+                                              "R.FOLIO = D.FOLIO WHERE D.SERIE = ? AND D.FOLIO = ?")
+                                   .arg(stamping::kColumnaPacPendiente);
+    db::Query q = db.query(sql, {serie, folio});
     if (!q.ok())
         return e;
     if (!q.next()) {
@@ -370,19 +425,24 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
                                 ModoGeneracion modo, const GanchosGeneracion &ganchos)
 {
     EstadoTimbre estado;
+    LecturaDocumento lectura(db);
     if (modo == ModoGeneracion::Generar) {
         estado = leeEstadoTimbre(db, text::vbTrim(serie), folio);
         // A stamp stored by this release finishes from its stored bytes;
         // an older row keeps the refusal of its stamped document.
         if ((!estado.uuid.isEmpty() && estado.conTimbrado) ||
-            (estado.uuid.isEmpty() && !estado.pacPendiente.isEmpty() && !estado.xmlSellado.isEmpty()))
+            (estado.uuid.isEmpty() && !estado.pacPendiente.isEmpty() && !estado.xmlSellado.isEmpty())) {
+            lectura.terminar();
             return reanudaTimbrado(db, ctx, serie, folio, estado, modo, ganchos);
+        }
     }
     ResultadoGeneracion r;
     DocumentoCargado d;
     QString digesto;
     QByteArray xml;
-    if (!cargarYSellar(db, ctx.series, ctx.cargar, serie, folio, d, &r.cadena, &digesto, &r.errores, &xml))
+    const bool sellado = cargarYSellar(db, ctx.series, ctx.cargar, serie, folio, d, &r.cadena, &digesto, &r.errores, &xml, &lectura);
+    lectura.terminar();
+    if (!sellado)
         return r;
     Comprobante40 &c = *d.comprobante;
     r.sello = c.sello;

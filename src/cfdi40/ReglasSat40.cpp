@@ -395,10 +395,30 @@ namespace {
 // Numbers as written
 // ---------------------------------------------------------------------------
 
+// A plain number of ASCII digits with an optional sign and point, the form
+// the writers give every number.
+bool numeroSimple(QStringView s)
+{
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    int enteros = 0, decimales = 0;
+    bool punto = false;
+    for (; i < s.size(); ++i) {
+        if (s[i] == u'.' && !punto)
+            punto = true;
+        else if (s[i] >= u'0' && s[i] <= u'9')
+            ++(punto ? decimales : enteros);
+        else
+            return false;
+    }
+    return enteros > 0 || decimales > 0;
+}
+
 std::optional<Decimal> num(const QString *s)
 {
     static const QRegularExpression forma(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
-    if (!s || !forma.match(*s).hasMatch())
+    if (!s || (!numeroSimple(*s) && !forma.match(*s).hasMatch()))
         return std::nullopt;
     bool ok = false;
     const Decimal d = Decimal::fromString(*s, &ok);
@@ -1498,10 +1518,15 @@ QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const Catalogos
 }
 
 QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const CatalogosReglas *catalogos, TextosDocumento *textos,
-                                         QString *error)
+                                         QString *error, Salida *tambien)
 {
     SalidaArbol arbol;
-    *textos = GenerarTextos40(c, error, &arbol);
+    if (tambien) {
+        SalidaEnDos dos(arbol, *tambien);
+        *textos = GenerarTextos40(c, error, &dos);
+    } else {
+        *textos = GenerarTextos40(c, error, &arbol);
+    }
     const CatalogosDelModelo cat(c, catalogos);
     return RevisarReglasSat40(arbol.raiz, &cat);
 }

@@ -77,8 +77,9 @@ QList<Incumplimiento> RevisarReglasSat40(const ElementoDoc &comprobante, const C
 QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const CatalogosReglas *catalogos);
 // The same, the walk that makes the tree also giving both texts of the
 // document (GenerarTextos40, *error on a writer fault).
+// `tambien`, when given, is fed the same walk.
 QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const CatalogosReglas *catalogos, TextosDocumento *textos,
-                                         QString *error);
+                                         QString *error, Salida *tambien = nullptr);
 // A withholding receipt 2.0 (retenciones:Retenciones).
 QList<Incumplimiento> RevisarReglasRetenciones20(const ElementoDoc &retenciones);
 

@@ -44,6 +44,17 @@ QString normalizarEspacios(QStringView texto)
     return out;
 }
 
+QString normalizarEspacios(const QString &texto)
+{
+    // Already normalized: no blank at either end, none but single spaces between words.
+    bool normal = !texto.isEmpty() && !esEspacioXPath(texto.front()) && !esEspacioXPath(texto.back());
+    for (qsizetype i = 0; normal && i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        normal = !esEspacioXPath(c) || (c == u' ' && !esEspacioXPath(texto.at(i + 1)));
+    }
+    return normal ? texto : normalizarEspacios(QStringView(texto));
+}
+
 CadenaUtf8::CadenaUtf8(qsizetype estimado)
 {
     m_c.reserve(estimado);

@@ -16,6 +16,8 @@ namespace nuv::cfdi40 {
 
 // XPath normalize-space(): what the SAT transform does to every value.
 QString normalizarEspacios(QStringView texto);
+// The same; a text already so is handed back as it is, without a copy.
+QString normalizarEspacios(const QString &texto);
 
 class Salida {
 public:

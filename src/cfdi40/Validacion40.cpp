@@ -26,21 +26,36 @@ public:
             revisar(nombre, valor);
     }
     void campoCadena(const QString &) override {}
+    // A formatted number is never empty, a placeholder or a bar.
+    void numero(QStringView, const text::Decimal &, int) override {}
+    void numeroXml(QStringView, const text::Decimal &, int) override {}
+    void numeroCadena(const text::Decimal &, int) override {}
 
 private:
     void revisar(QStringView nombre, const QString &valor)
     {
+        // Without the blanks XPath trims (space, tab, CR, LF), as the value is
+        // written; the collapsed text only for a message.
+        QStringView v(valor);
+        const auto blanco = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+        while (!v.isEmpty() && blanco(v.front()))
+            v = v.mid(1);
+        while (!v.isEmpty() && blanco(v.back()))
+            v.chop(1);
+        const bool falta = v.startsWith(u"Falta", Qt::CaseInsensitive);
+        const bool barra = v.contains(u'|');
+        if (!v.isEmpty() && !falta && !barra)
+            return;
         const QString donde = m_pila.isEmpty() ? QString() : m_pila.last();
-        const QString v = normalizarEspacios(valor);
-        if (v.isEmpty()) {
+        if (normalizarEspacios(valor).isEmpty()) {
             errores << QStringLiteral("Falta el valor de %1 en %2.").arg(nombre, donde);
             return;
         }
-        if (v.startsWith(QStringLiteral("Falta"), Qt::CaseInsensitive))
-            errores << QStringLiteral("El valor de %1 en %2 no está capturado (\"%3\").").arg(nombre, donde, v);
+        if (falta)
+            errores << QStringLiteral("El valor de %1 en %2 no está capturado (\"%3\").").arg(nombre, donde, normalizarEspacios(valor));
         // The bar separates the cadena's fields: no value may carry it.
-        if (v.contains(u'|'))
-            errores << QStringLiteral("El valor de %1 en %2 no puede llevar el carácter | (\"%3\").").arg(nombre, donde, v);
+        if (barra)
+            errores << QStringLiteral("El valor de %1 en %2 no puede llevar el carácter | (\"%3\").").arg(nombre, donde, normalizarEspacios(valor));
     }
 
     QStringList m_pila;
@@ -48,11 +63,15 @@ private:
 
 } // namespace
 
-QStringList ValidarComprobante40(const Comprobante40 &c)
+RevisionComprobante40::RevisionComprobante40() : m_salida(std::make_unique<SalidaRevision>()) {}
+
+RevisionComprobante40::~RevisionComprobante40() = default;
+
+Salida &RevisionComprobante40::salida() { return *m_salida; }
+
+QStringList RevisionComprobante40::errores(const Comprobante40 &c) const
 {
-    SalidaRevision r;
-    RenderizarComprobante40(c, r);
-    QStringList e = r.errores;
+    QStringList e = static_cast<const SalidaRevision &>(*m_salida).errores;
 
     static const QRegularExpression veinte(QStringLiteral("^[0-9]{20}$"));
     static const QRegularExpression cp(QStringLiteral("^[0-9]{5}$"));
@@ -70,6 +89,13 @@ QStringList ValidarComprobante40(const Comprobante40 &c)
         e << QStringLiteral("Los decimales de la moneda %1 no son válidos.").arg(c.moneda);
     e.removeDuplicates();
     return e;
+}
+
+QStringList ValidarComprobante40(const Comprobante40 &c)
+{
+    RevisionComprobante40 r;
+    RenderizarComprobante40(c, r.salida());
+    return r.errores(c);
 }
 
 } // namespace nuv::cfdi40

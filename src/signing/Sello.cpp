@@ -4,6 +4,7 @@
 #include "platform/crypto/Encoding.h"
 #include "platform/crypto/Keys.h"
 #include "signing/Codificacion.h"
+#include "signing/ValidacionCertificado.h"
 
 #include <list>
 #include <mutex>
@@ -21,6 +22,30 @@ struct EstadoLoteSellos {
     crypto::CredentialCache llaves{int(kCapacidad)};
     std::list<crypto::Signer> firmantes;          // most recently used first
     std::list<crypto::DigestRecovery> verificadores;
+    // Keys whose seals were seen to verify under a certificate whose public
+    // key is the key's own. Every signature OpenSSL makes is checked against
+    // the key's public part before it is handed out, so a later seal of the
+    // same pair carries the digest it was made of: its recovery is skipped.
+    std::list<std::pair<crypto::PrivateKey, crypto::PublicKey>> comprobados;
+
+    bool comprobado(const crypto::PrivateKey &llave, const crypto::PublicKey &publica)
+    {
+        for (auto it = comprobados.begin(); it != comprobados.end(); ++it) {
+            if (it->first.handle() == llave.handle() && it->second.handle() == publica.handle()) {
+                comprobados.splice(comprobados.begin(), comprobados, it);
+                return true;
+            }
+        }
+        return false;
+    }
+    void comprueba(const crypto::PrivateKey &llave, const crypto::PublicKey &publica)
+    {
+        if (!llave.publicKey().equals(publica))
+            return;
+        comprobados.emplace_front(llave, publica);
+        if (comprobados.size() > kCapacidad)
+            comprobados.pop_back();
+    }
 
     template <typename T, typename Handle>
     static std::optional<T> busca(std::list<T> &lista, Handle handle)
@@ -101,7 +126,8 @@ public:
                 }
             }
         }
-        const CertificadoSello nuevo{cert, cert.certificateNumber(), cert.base64(), cert.publicKey()};
+        const CertificadoSello nuevo{cert,          cert.certificateNumber(), cert.base64(), cert.publicKey(),
+                                     RfcCertificado(cert), cert.notBefore(),    cert.notAfter()};
         std::lock_guard lock(m_mutex);
         m_entradas.push_front(nuevo);
         if (m_entradas.size() > kCapacidad)
@@ -124,6 +150,7 @@ FormasCertificado &formasCertificado()
 struct Firmado {
     QByteArray firma; // empty on failure
     Avisos avisos;
+    crypto::PrivateKey llave; // the key that signed
 };
 
 // The signature of a SHA-256 digest with the key of a seal.
@@ -136,10 +163,27 @@ Firmado firmar(const QByteArray &digesto, const QString &password, const QString
         return f;
     }
     f.firma = firmante->signDigest(digesto).value_or(QByteArray());
+    f.llave = firmante->key();
     return f;
 }
 
-// The digest a signature block carries under the certificate's key.
+// The digest a signature block carries under the certificate's key, as
+// bytes (empty on failure) with the reasons.
+QByteArray digestoDeFirma(const QByteArray &firma, const CertificadoSello &cert, Avisos *avisos)
+{
+    if (firma.size() != cert.llavePublica.sizeInBytes()) {
+        avisos->append({kMsgLongitudLlave, {}, Aviso::Icono::Critico});
+        return {};
+    }
+    const auto verificador = verificadorDe(cert.llavePublica);
+    const auto digesto = verificador ? verificador->recover(firma) : std::nullopt;
+    if (!digesto || digesto->isEmpty()) {
+        avisos->append({kMsgOtraLlave, {}, Aviso::Icono::Ninguno});
+        return {};
+    }
+    return *digesto;
+}
+
 ResultadoDigesto digestoDeFirma(const QByteArray &firma, const QString &rutaCer)
 {
     ResultadoDigesto r;
@@ -148,17 +192,9 @@ ResultadoDigesto digestoDeFirma(const QByteArray &firma, const QString &rutaCer)
         r.avisos.append({kMsgCertificadoIlegible, kTituloGeneradorSello, Aviso::Icono::Informacion});
         return r;
     }
-    if (firma.size() != cert->llavePublica.sizeInBytes()) {
-        r.avisos.append({kMsgLongitudLlave, {}, Aviso::Icono::Critico});
-        return r;
-    }
-    const auto verificador = verificadorDe(cert->llavePublica);
-    const auto digesto = verificador ? verificador->recover(firma) : std::nullopt;
-    if (!digesto || digesto->isEmpty()) {
-        r.avisos.append({kMsgOtraLlave, {}, Aviso::Icono::Ninguno});
-        return r;
-    }
-    r.digesto = BytesAHex(*digesto);
+    const QByteArray digesto = digestoDeFirma(firma, *cert, &r.avisos);
+    if (!digesto.isEmpty())
+        r.digesto = BytesAHex(digesto);
     return r;
 }
 
@@ -247,7 +283,12 @@ SelloDocumento SellarDocumento(const QString &cadena, const CredencialesSerie &s
     return SellarDocumento(cadena.toUtf8(), serie);
 }
 
-SelloDocumento SellarDocumento(const QByteArray &cadena, const CredencialesSerie &serie)
+namespace {
+
+// The seal of the cadena and the digest it carries under the certificate,
+// kept only when that digest is the cadena's. `cert` null: the certificate
+// could not be read.
+SelloDocumento sellaDocumento(const QByteArray &cadena, const CredencialesSerie &serie, const CertificadoSello *cert)
 {
     SelloDocumento d;
     if (cadena.isEmpty())
@@ -255,13 +296,40 @@ SelloDocumento SellarDocumento(const QByteArray &cadena, const CredencialesSerie
     // One digest serves the signature and the check of what the seal carries.
     const QByteArray esperado = crypto::digest(crypto::DigestAlgorithm::Sha256, cadena);
     const Firmado f = firmar(esperado, serie.password, serie.rutaKey);
-    const ResultadoDigesto v = f.firma.isEmpty() ? selloVacio() : digestoDeFirma(f.firma, serie.rutaCer);
-    d.avisos = f.avisos + v.avisos;
+    d.avisos = f.avisos;
+    QByteArray llevado;
+    if (f.firma.isEmpty()) {
+        d.avisos += selloVacio().avisos;
+    } else if (!cert) {
+        d.avisos.append({kMsgCertificadoIlegible, kTituloGeneradorSello, Aviso::Icono::Informacion});
+    } else if (t_lote && t_lote->comprobado(f.llave, cert->llavePublica)) {
+        llevado = esperado;
+    } else {
+        llevado = digestoDeFirma(f.firma, *cert, &d.avisos);
+        if (t_lote && !llevado.isEmpty() && llevado == esperado)
+            t_lote->comprueba(f.llave, cert->llavePublica);
+    }
     if (!f.firma.isEmpty())
         d.sello = BytesABase64(f.firma);
-    d.certificado = v.digesto;
-    d.guardar = !d.sello.isEmpty() && d.certificado == BytesAHex(esperado);
+    if (!llevado.isEmpty())
+        d.certificado = BytesAHex(llevado);
+    d.guardar = !d.sello.isEmpty() && !llevado.isEmpty() && llevado == esperado;
     return d;
+}
+
+} // namespace
+
+SelloDocumento SellarDocumento(const QByteArray &cadena, const CredencialesSerie &serie)
+{
+    if (cadena.isEmpty())
+        return {};
+    const auto cert = CertificadoDeSello(serie.rutaCer);
+    return sellaDocumento(cadena, serie, cert ? &*cert : nullptr);
+}
+
+SelloDocumento SellarDocumento(const QByteArray &cadena, const CredencialesSerie &serie, const CertificadoSello &cert)
+{
+    return sellaDocumento(cadena, serie, &cert);
 }
 
 } // namespace nuv::signing

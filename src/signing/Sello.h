@@ -64,6 +64,8 @@ struct CertificadoSello {
     QString numero;  // NoCertificado
     QString base64;  // the Certificado attribute
     crypto::PublicKey llavePublica;
+    QString rfc;            // the holder's RFC (RfcCertificado)
+    QDateTime desde, hasta; // validity, UTC
 };
 std::optional<CertificadoSello> CertificadoDeSello(const QString &rutaCer, QString *error = nullptr);
 
@@ -92,5 +94,8 @@ struct SelloDocumento {
 SelloDocumento SellarDocumento(const QString &cadena, const CredencialesSerie &serie);
 // The cadena given as its UTF-8 bytes.
 SelloDocumento SellarDocumento(const QByteArray &cadena, const CredencialesSerie &serie);
+// The same with the series' certificate already read (CertificadoDeSello of
+// serie.rutaCer): the seal is checked against that very certificate.
+SelloDocumento SellarDocumento(const QByteArray &cadena, const CredencialesSerie &serie, const CertificadoSello &cert);
 
 } // namespace nuv::signing

@@ -62,23 +62,37 @@ QString HoraDelCentro(const QDateTime &utc)
     return utc.toUTC().addSecs(-6 * 3600).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
-QStringList RevisarCertificadoDelDocumento(const crypto::Certificate &cert, const QString &serie, const QString &rfcEmisor,
-                                           const QDateTime &fecha)
+namespace {
+
+QStringList revisarCertificado(const QString &numero, const QString &rfc, const QDateTime &desde, const QDateTime &hasta,
+                               const QString &serie, const QString &rfcEmisor, const QDateTime &fecha)
 {
     QStringList reparos;
-    const QString numero = cert.certificateNumber();
-    const QString rfc = RfcCertificado(cert);
     if (rfc.compare(rfcEmisor.trimmed(), Qt::CaseInsensitive) != 0)
         reparos << kMsgCertificadoDeOtroRfc.arg(numero, serie, rfc, rfcEmisor.trimmed());
     // The same wall time, read as UTC, then moved by the zones of Mexico.
     const QDateTime pared(fecha.date(), fecha.time(), QTimeZone::utc());
-    const QDateTime desde = cert.notBefore(), hasta = cert.notAfter();
     if (fecha.isValid() && ((desde.isValid() && pared.addSecs(8 * 3600) < desde) ||
                             (hasta.isValid() && pared.addSecs(5 * 3600) > hasta))) {
         reparos << kMsgFechaFueraDeVigencia.arg(numero, serie, HoraDelCentro(desde), HoraDelCentro(hasta),
                                                 fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     }
     return reparos;
+}
+
+} // namespace
+
+QStringList RevisarCertificadoDelDocumento(const crypto::Certificate &cert, const QString &serie, const QString &rfcEmisor,
+                                           const QDateTime &fecha)
+{
+    return revisarCertificado(cert.certificateNumber(), RfcCertificado(cert), cert.notBefore(), cert.notAfter(), serie,
+                              rfcEmisor, fecha);
+}
+
+QStringList RevisarCertificadoDelDocumento(const CertificadoSello &cert, const QString &serie, const QString &rfcEmisor,
+                                           const QDateTime &fecha)
+{
+    return revisarCertificado(cert.numero, cert.rfc, cert.desde, cert.hasta, serie, rfcEmisor, fecha);
 }
 
 QString RfcCertificado(const crypto::Certificate &cert)

@@ -13,6 +13,8 @@ class Certificate;
 
 namespace nuv::signing {
 
+struct CertificadoSello;
+
 struct ResultadoValidacion {
     bool valido = false;
     Avisos avisos;
@@ -47,6 +49,9 @@ ResultadoValidacion ValidarCertificado(const QString &rutaCer, const QString &no
 // every zone of Mexico may read it (UTC-5 to UTC-8), so a date only one zone
 // would take is not refused here. The reasons, empty when it would pass.
 QStringList RevisarCertificadoDelDocumento(const crypto::Certificate &cert, const QString &serie, const QString &rfcEmisor,
+                                           const QDateTime &fecha);
+// The same on the forms sealing keeps of the certificate.
+QStringList RevisarCertificadoDelDocumento(const CertificadoSello &cert, const QString &serie, const QString &rfcEmisor,
                                            const QDateTime &fecha);
 
 // A certificate's moment (UTC) as the messages give it: the wall time of

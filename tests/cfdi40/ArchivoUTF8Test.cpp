@@ -97,6 +97,35 @@ TEST(ArchivoUTF8, LoteDeArchivos)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("a.xml"), QStringLiteral("b.xml")}));
 }
 
+// A batch of more files than it keeps descriptors for, one of them written
+// twice: each ends with its last bytes, and the batch's end lets go of every
+// descriptor it held.
+TEST(ArchivoUTF8, UnLoteGrandeNoRetieneDescriptores)
+{
+    const auto abiertos = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+    QTemporaryDir dir;
+    const int antes = abiertos();
+    QStringList esperados;
+    {
+        LoteArchivos lote;
+        for (int i = 0; i < 100; ++i) {
+            const QString nombre = QStringLiteral("A%1.xml").arg(i);
+            ASSERT_TRUE(GuardarArchivo(dir.filePath(nombre), QByteArray::number(i)));
+            esperados << nombre;
+        }
+        ASSERT_TRUE(GuardarArchivo(dir.filePath(QStringLiteral("A3.xml")), "otra vez"));
+        QString e;
+        EXPECT_TRUE(lote.terminar(&e)) << e.toStdString();
+        EXPECT_EQ(abiertos(), antes);
+    }
+    EXPECT_EQ(leer(dir.filePath(QStringLiteral("A3.xml"))), "otra vez");
+    EXPECT_EQ(leer(dir.filePath(QStringLiteral("A99.xml"))), "99");
+    QStringList hay = QDir(dir.path()).entryList(QDir::Files);
+    hay.sort();
+    esperados.sort();
+    EXPECT_EQ(hay, esperados) << "no temporary left behind";
+}
+
 // A write killed halfway (here by the file-size limit, which the kernel
 // enforces with SIGXFSZ in the middle of the write) leaves its temporary file
 // and the old document; the next write of the document removes it, and

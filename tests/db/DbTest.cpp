@@ -307,6 +307,28 @@ TEST(Db, LoopsThatQueryInsideReadEveryRow)
     EXPECT_EQ(vistos, 5);
 }
 
+// A result's columns are found by name in any letter case: the first of two
+// of the same name, a name beyond ASCII by case folding.
+TEST(ResultColumns, NamesAreFoundInAnyCase)
+{
+    const nuv::db::ResultColumns ascii(QStringList{"SERIE", "Folio", "total", "SERIE", "CP"});
+    const nuv::db::ResultColumns otras(QStringList{"AÑO", "Folio"});
+    struct Case {
+        const nuv::db::ResultColumns* columnas;
+        QString nombre;
+        int indice;
+    } cases[] = {
+        {&ascii, "SERIE", 0}, {&ascii, "serie", 0}, {&ascii, "FOLIO", 1}, {&ascii, "Total", 2}, {&ascii, "cp", 4},
+        {&ascii, "SERIES", -1}, {&ascii, "", -1}, {&ascii, "SÉRIE", -1},
+        {&otras, "año", 0}, {&otras, "AÑO", 0}, {&otras, "folio", 1}, {&otras, "ANO", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.columnas->indexOf(c.nombre), c.indice) << qPrintable(c.nombre);
+        EXPECT_EQ(c.columnas->indexOf(QUtf8StringView(c.nombre.toUtf8())), c.indice) << qPrintable(c.nombre);
+    }
+    EXPECT_EQ(ascii.indexOf(QLatin1StringView("total")), 2);
+}
+
 // What goes in comes back the same on both engines, read row by row or
 // handed whole to the driver's own query (the printouts take that one).
 TEST(Db, ValuesComeBackAsTheyWereBound)

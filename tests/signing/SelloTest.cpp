@@ -1,6 +1,7 @@
 #include "TestCsd.h"
 #include "platform/crypto/CredentialCache.h"
 #include "platform/crypto/Keys.h"
+#include "signing/Codificacion.h"
 #include "signing/Sello.h"
 #include "signing/ValidacionCertificado.h"
 #include "support/TestPaths.h"
@@ -201,16 +202,51 @@ TEST(Sello, SealFollowsTheCurrentKeyFileAndPassword)
     }
 }
 
+// Two series, each with a key and certificate of its own.
+struct DosSeries {
+    QTemporaryDir dir;
+    nuv::test::CsdOpciones propia = [] {
+        nuv::test::CsdOpciones o;
+        o.llavePropia = true;
+        return o;
+    }();
+    nuv::test::CsdFiles a = nuv::test::crearCsd(dir.path(), QStringLiteral("A"), propia);
+    nuv::test::CsdFiles b = nuv::test::crearCsd(dir.path(), QStringLiteral("B"), propia);
+    CredencialesSerie serieA{a.rutaKey, a.rutaCer, a.password};
+    CredencialesSerie serieB{b.rutaKey, b.rutaCer, b.password};
+};
+
+// A batch that saw a key's seals verify under its own certificate still
+// checks that key against any other certificate, and each seal it keeps
+// carries the digest of its own cadena.
+TEST(Sello, ABatchStillRefusesAKeyUnderAnotherCertificate)
+{
+    const DosSeries d;
+    const CredencialesSerie &serieA = d.serieA;
+    const CredencialesSerie mezcla{d.a.rutaKey, d.b.rutaCer, d.a.password};
+    const nuv::test::CsdFiles &a = d.a;
+    const auto digesto = [](const QString &cadena) {
+        return BytesAHex(nuv::crypto::digest(nuv::crypto::DigestAlgorithm::Sha256, cadena.toUtf8()));
+    };
+    LoteSellos lote;
+    for (int i = 0; i < 3; ++i) {
+        const QString cadena = kCadena + QString::number(i);
+        const SelloDocumento buena = SellarDocumento(cadena, serieA);
+        ASSERT_TRUE(buena.guardar) << i;
+        EXPECT_EQ(buena.certificado, digesto(cadena)) << i;
+        EXPECT_TRUE(opensslVerifica(cadena, buena.sello, a.rutaCer)) << i;
+        const SelloDocumento mala = SellarDocumento(cadena, mezcla);
+        EXPECT_FALSE(mala.guardar) << i;
+        EXPECT_NE(mala.certificado, digesto(cadena)) << i;
+    }
+}
+
 // The decrypted key lives only as long as its seal, or its batch of seals.
 TEST(Sello, KeysStayOpenOnlyForTheirBatch)
 {
-    QTemporaryDir dir;
-    nuv::test::CsdOpciones propia;
-    propia.llavePropia = true;
-    const nuv::test::CsdFiles a = nuv::test::crearCsd(dir.path(), QStringLiteral("A"), propia);
-    const nuv::test::CsdFiles b = nuv::test::crearCsd(dir.path(), QStringLiteral("B"), propia);
-    const CredencialesSerie serieA{a.rutaKey, a.rutaCer, a.password};
-    const CredencialesSerie serieB{b.rutaKey, b.rutaCer, b.password};
+    const DosSeries d;
+    const CredencialesSerie &serieA = d.serieA;
+    const CredencialesSerie &serieB = d.serieB;
 
     const SelloDocumento solo = SellarDocumento(kCadena, serieA);
     ASSERT_TRUE(solo.guardar);

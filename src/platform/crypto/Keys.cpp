@@ -91,9 +91,16 @@ EVP_PKEY *readPlainPkcs8Der(const QByteArray &data)
 
 QByteArray digest(DigestAlgorithm algorithm, const QByteArray &data)
 {
+    // Fetched from the provider once, not on every digest.
+    static EVP_MD *const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    static EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    static EVP_MD *const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    const EVP_MD *md = algorithm == DigestAlgorithm::Sha1 ? sha1 : algorithm == DigestAlgorithm::Md5 ? md5 : sha256;
+    if (!md)
+        md = mdFor(algorithm);
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (EVP_Digest(data.constData(), size_t(data.size()), out, &len, mdFor(algorithm), nullptr) != 1)
+    if (EVP_Digest(data.constData(), size_t(data.size()), out, &len, md, nullptr) != 1)
         return {};
     return QByteArray(reinterpret_cast<const char *>(out), int(len));
 }

@@ -175,6 +175,69 @@ bool isNumericText(const QVariant& v)
 
 // ---------------------------------------------------------------- Query
 
+namespace {
+
+// FNV-1a over the text with ASCII letters in upper case; false when the text
+// holds a character beyond ASCII.
+template <typename Chars>
+bool asciiFoldedHash(const Chars& chars, quint32* hash)
+{
+    quint32 h = 2166136261u;
+    for (const auto c : chars) {
+        uint u;
+        if constexpr (std::is_same_v<std::decay_t<decltype(c)>, QChar>)
+            u = c.unicode();
+        else
+            u = uint(c); // a negative char is beyond ASCII
+        if (u >= 0x80)
+            return false;
+        h = (h ^ (u >= 'a' && u <= 'z' ? u - 32 : u)) * 16777619u;
+    }
+    *hash = h;
+    return true;
+}
+
+bool asciiFoldedHash(QAnyStringView name, quint32* hash)
+{
+    return name.visit([hash](auto v) {
+        if constexpr (std::is_same_v<decltype(v), QStringView>) {
+            quint32 h = 2166136261u;
+            for (const QChar c : v) {
+                const uint u = c.unicode();
+                if (u >= 0x80)
+                    return false;
+                h = (h ^ (u >= 'a' && u <= 'z' ? u - 32 : u)) * 16777619u;
+            }
+            *hash = h;
+            return true;
+        } else {
+            return asciiFoldedHash(v, hash);
+        }
+    });
+}
+
+// An ASCII name against an ASCII name in upper case.
+bool asciiEqualsUpper(QAnyStringView name, const QString& upper)
+{
+    if (name.size() != upper.size())
+        return false;
+    return name.visit([&upper](auto v) {
+        qsizetype i = 0;
+        for (const auto c : v) {
+            uint u;
+            if constexpr (std::is_same_v<std::decay_t<decltype(c)>, QChar>)
+                u = c.unicode();
+            else
+                u = uchar(c);
+            if ((u >= 'a' && u <= 'z' ? u - 32 : u) != upper.at(i++).unicode())
+                return false;
+        }
+        return true;
+    });
+}
+
+} // namespace
+
 ResultColumns::ResultColumns(const QSqlRecord& record)
 {
     const int n = record.count();
@@ -184,6 +247,7 @@ ResultColumns::ResultColumns(const QSqlRecord& record)
         m_names.append(record.fieldName(i));
         m_upper.append(m_names.last().toUpper());
     }
+    index();
 }
 
 ResultColumns::ResultColumns(QStringList names) : m_names(std::move(names))
@@ -191,10 +255,47 @@ ResultColumns::ResultColumns(QStringList names) : m_names(std::move(names))
     m_upper.reserve(m_names.size());
     for (const QString& n : std::as_const(m_names))
         m_upper.append(n.toUpper());
+    index();
+}
+
+void ResultColumns::index()
+{
+    size_t size = 8;
+    while (size < size_t(m_names.size()) * 2)
+        size *= 2;
+    std::vector<int> tabla(size, 0);
+    for (int i = 0; i < m_names.size(); ++i) {
+        quint32 h = 0;
+        // A name beyond ASCII may match another in case folding: all are
+        // searched one by one then.
+        if (!asciiFoldedHash(QStringView(m_names.at(i)), &h))
+            return;
+        size_t at = h & (size - 1);
+        bool repeated = false;
+        while (tabla[at] != 0 && !repeated) {
+            repeated = m_upper.at(tabla[at] - 1) == m_upper.at(i);
+            at = (at + 1) & (size - 1);
+        }
+        // The first of two same names is the one found.
+        if (!repeated)
+            tabla[at] = i + 1;
+    }
+    m_slots = std::move(tabla);
 }
 
 int ResultColumns::indexOf(QAnyStringView name) const
 {
+    quint32 h = 0;
+    if (!m_slots.empty() && asciiFoldedHash(name, &h)) {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = h & mask; m_slots[at] != 0; at = (at + 1) & mask) {
+            const int i = m_slots[at] - 1;
+            // Both ASCII here: upper case on both sides is the comparison.
+            if (asciiEqualsUpper(name, m_upper.at(i)))
+                return i;
+        }
+        return -1;
+    }
     // A name of other length cannot match, unless it is UTF-8 with letters
     // beyond ASCII (one character, more bytes).
     const bool unidades = name.visit([](auto v) {
@@ -1127,10 +1228,10 @@ bool Db::begin(bool forWrite)
     m_txFailure.clear();
     bool ok;
     if (engine() == Engine::SQLite) {
-        QSqlQuery q(m_db);
-        ok = q.exec(forWrite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        QString error;
+        ok = sqliteControl(forWrite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), &error);
         if (!ok)
-            setError(q.lastError().text());
+            setError(error);
     } else {
         ok = m_db.transaction();
         if (!ok)
@@ -1161,12 +1262,11 @@ bool Db::commit()
     }
     bool ok;
     if (engine() == Engine::SQLite) {
-        QSqlQuery q(m_db);
-        ok = q.exec(QStringLiteral("COMMIT"));
+        QString error;
+        ok = sqliteControl(QStringLiteral("COMMIT"), &error);
         if (!ok) {
-            setError(q.lastError().text());
-            QSqlQuery r(m_db);
-            r.exec(QStringLiteral("ROLLBACK"));
+            setError(error);
+            sqliteControl(QStringLiteral("ROLLBACK"), &error);
         }
     } else {
         ok = m_db.commit();
@@ -1332,13 +1432,27 @@ bool Db::engineRollback()
 {
     bool ok;
     if (engine() == Engine::SQLite) {
-        QSqlQuery q(m_db);
-        ok = q.exec(QStringLiteral("ROLLBACK"));
+        QString error;
+        ok = sqliteControl(QStringLiteral("ROLLBACK"), &error);
     } else {
         ok = m_db.rollback();
     }
     schemaRolledBack();
     return ok;
+}
+
+bool Db::sqliteControl(const QString& sql, QString* error)
+{
+    if (!m_sqlite || !m_sqlite->connection()) {
+        QSqlQuery q(m_db);
+        const bool ok = q.exec(sql);
+        if (!ok)
+            *error = q.lastError().text();
+        return ok;
+    }
+    bool kept = false;
+    const std::shared_ptr<detail::SqliteCursor> c = sqliteCursor(sql, true, &kept, nullptr, error);
+    return c && c->start({}, error);
 }
 
 void Db::schemaRolledBack()

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -131,8 +132,12 @@ public:
     int indexOf(QAnyStringView name) const;
 
 private:
+    void index();
     QStringList m_names;
     QStringList m_upper;
+    // Open addressing over the ASCII-folded names (index + 1, 0 free); left
+    // empty when a name is not ASCII (those are searched one by one).
+    std::vector<int> m_slots;
 };
 
 // A result set read forward. Field access is by column name, case-insensitive.
@@ -298,6 +303,9 @@ private:
     void setError(const QString& e);
     QString doomedMessage() const;
     bool engineRollback();
+    // BEGIN, COMMIT or ROLLBACK on SQLite: a kept statement on the engine's
+    // own interface when it is at hand, else through the driver.
+    bool sqliteControl(const QString& sql, QString* error);
     void schemaRolledBack();
     // SQLite in a SyncBatch of this thread: commits stop waiting for the
     // disk until syncCommits(). Joined outside a transaction only (SQLite

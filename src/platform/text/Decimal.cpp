@@ -278,6 +278,17 @@ Decimal Decimal::fromString(QStringView text, bool *ok)
     int fracKept = 0;     // fractional digits that went into mag
     int intDropped = 0;   // integer digits beyond what mag keeps
     bool anyDigit = false, point = false;
+    // Digits gather in a machine word and go into mag 19 at a time.
+    std::uint64_t pend = 0;
+    int pendDigits = 0;
+    const auto flush = [&] {
+        if (pendDigits > 0) {
+            mulSmall(mag, kPow10U64[pendDigits]);
+            mag = add(mag, U256::from(static_cast<u128>(pend)));
+        }
+        pend = 0;
+        pendDigits = 0;
+    };
     for (; i < n; ++i) {
         const QChar c = t[i];
         if (c == u'.') {
@@ -296,8 +307,9 @@ Decimal Decimal::fromString(QStringView text, bool *ok)
             continue;
         }
         if (sig < 76) {
-            mulSmall(mag, 10);
-            mag = add(mag, U256::from(static_cast<u128>(d)));
+            pend = pend * 10 + std::uint64_t(d);
+            if (++pendDigits == 19)
+                flush();
             ++sig;
             if (point)
                 ++fracKept;
@@ -305,6 +317,7 @@ Decimal Decimal::fromString(QStringView text, bool *ok)
             ++intDropped;
         }
     }
+    flush();
     if (!anyDigit)
         return Decimal();
     long exponent = 0;
