@@ -299,7 +299,7 @@ std::optional<Cell> celdaArreglo(Cell&& cell, Almacen almacen)
 
 // Reads the catalogue's sheets row by row, handing each row of the buffer on
 // as it is read; the result's rows stay empty. With cleanLater, texts to be
-// cleaned are handed on as read, for the caller to clean (limpia()). A sheet is read to its end
+// cleaned are handed on as read, for the caller to clean. A sheet is read to its end
 // even after a value its column cannot take, so a damaged sheet reports its
 // damage first, as a sheet read whole does.
 LecturaCatalogo leeFilas(const excel::Workbook& libro, const CatalogoSAT& catalogo, const QStringList& columnasTabla,
@@ -692,6 +692,11 @@ public:
         m_rechazo = lectura(parte);
         if (!m_rechazo.isEmpty())
             return deshace();
+        escribe(parte);
+    }
+    // Rows ready to go in; after a failure nothing more is written.
+    void escribe(const FilasCatalogo& parte)
+    {
         if (!m_error.isEmpty())
             return;
         m_conocidas += parte.filas();
@@ -769,35 +774,14 @@ private:
 bool CargaTablaCatalogo(db::Db& db, const QString& tabla, const FilasCatalogo& filas, ProgresoImportacion* progreso,
                         QString* error)
 {
-    const auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    const int ncols = int(filas.columnas.size());
-    if (ncols == 0)
-        return fail(QStringLiteral("Sin columnas"));
-    // The table and column names come from the fixed catalogue list.
-    const QString insert = db::insertStatement(tabla, filas.columnas);
-
-    db::Transaction tx(db);
-    if (!tx.ok())
-        return fail(db.lastError());
-    if (!db.exec(QStringLiteral("DELETE FROM ") + tabla))
-        return fail(db.lastError());
-    const qint64 total = filas.filas();
-    if (progreso)
-        progreso->avance(0, total);
-    qint64 fallida = 0;
-    const auto avance = [&](qint64 hechas) { progreso->avance(hechas, total); };
-    if (!db.execRows(insert, filas.valores.data(), ncols, total, progreso ? std::function<void(qint64)>(avance) : nullptr,
-                     &fallida))
-        return fail(QStringLiteral("Fila %1: %2").arg(fallida + 1).arg(db.lastError()));
-    if (!tx.commit())
-        return fail(db.lastError());
-    if (progreso)
-        progreso->avance(total, total);
-    return true;
+    // The whole catalogue as one part.
+    CargaPorPartes carga(db, tabla, progreso);
+    carga.escribe(filas);
+    if (carga.termina())
+        return true;
+    if (error)
+        *error = carga.error();
+    return false;
 }
 
 bool ExisteArchivo(const QString& ruta)

@@ -199,21 +199,7 @@ bool asciiFoldedHash(const Chars& chars, quint32* hash)
 
 bool asciiFoldedHash(QAnyStringView name, quint32* hash)
 {
-    return name.visit([hash](auto v) {
-        if constexpr (std::is_same_v<decltype(v), QStringView>) {
-            quint32 h = 2166136261u;
-            for (const QChar c : v) {
-                const uint u = c.unicode();
-                if (u >= 0x80)
-                    return false;
-                h = (h ^ (u >= 'a' && u <= 'z' ? u - 32 : u)) * 16777619u;
-            }
-            *hash = h;
-            return true;
-        } else {
-            return asciiFoldedHash(v, hash);
-        }
-    });
+    return name.visit([hash](auto v) { return asciiFoldedHash(v, hash); });
 }
 
 // An ASCII name against an ASCII name in upper case.
