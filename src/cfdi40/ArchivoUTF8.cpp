@@ -159,13 +159,29 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
         return abandonar(errno);
     if (!escribirTodo(fd, bytes))
         return abandonar(errno);
-    if (!t_lote) {
-        if (const int r = sincroniza(fd); r != 0)
-            return abandonar(r);
-    } else {
-        // The disk starts on the bytes now; the batch's end only waits for them.
+    if (t_lote) {
+        // The disk starts on the bytes now; the batch's end waits for them
+        // and, through this descriptor (locked until the rename), hears of
+        // a write the disk refused, before any row of the batch is stored.
         ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        if (::rename(temporal.constData(), ruta.constData()) != 0)
+            return abandonar(errno);
+        // The file written is the link's target: its folder holds the new name.
+        const QString escrito = QFile::decodeName(ruta);
+        // The batch keeps a few descriptors; past them the file is synced by its path.
+        if (t_lote->m_abiertos < LoteArchivos::kAbiertos) {
+            ++t_lote->m_abiertos;
+        } else {
+            const int r = ::close(fd) != 0 && errno != EINTR ? errno : 0;
+            fd = -1;
+            if (r != 0)
+                return fallo(error, destino, r);
+        }
+        t_lote->m_archivos.append({escrito, fd});
+        return true;
     }
+    if (const int r = sincroniza(fd); r != 0)
+        return abandonar(r);
     // The lock stays on a second descriptor until the rename; closing the
     // first still reports a write the disk refused.
     int guardia = ::dup(fd);
@@ -180,17 +196,6 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
         return abandonar(errno);
     // The file written is the link's target: its folder holds the new name.
     const QString escrito = QFile::decodeName(ruta);
-    if (t_lote) {
-        // The batch syncs the file by this descriptor, while it holds few.
-        if (t_lote->m_abiertos < LoteArchivos::kAbiertos) {
-            ++t_lote->m_abiertos;
-        } else {
-            ::close(guardia);
-            guardia = -1;
-        }
-        t_lote->m_archivos.append({escrito, guardia});
-        return true;
-    }
     ::close(guardia);
     // The new name is an entry of the folder: on the disk only with it.
     if (const int r = aDisco(QFileInfo(escrito).absolutePath(), O_RDONLY | O_DIRECTORY); r != 0)

@@ -101,7 +101,7 @@ struct FilaElectronica {
     QString sello;
     QString digesto;
     QString noCertificado;
-    QString xmlSellado;
+    QByteArray xmlSellado; // UTF-8, no byte-order mark
     QString quien; // QUIEN (15 characters)
     QString donde; // DONDE (15 characters)
     // What the read before generation found: the electronic-data row and
@@ -111,7 +111,7 @@ struct FilaElectronica {
 };
 
 FilaElectronica filaElectronica(const ContextoGeneracion &ctx, const Comprobante40 &c, const QString &cadena,
-                                const QString &digesto, QString xmlSellado)
+                                const QString &digesto, QByteArray xmlSellado)
 {
     return {c.serie, c.folio, cadena, c.sello, digesto, c.noCertificado, std::move(xmlSellado), ctx.usuario.left(15),
             ctx.equipo.left(15)};
@@ -144,6 +144,7 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
     if (!tx.ok())
         return fallo(db.lastError());
     const QString ahora = db.dialect().now();
+    const QVariant xmlSellado = QVariant::fromValue(db::Utf8Text{f.xmlSellado});
     // A row is only born where none is, asked first inside this transaction
     // (an INSERT that read its own table would copy its values aside first).
     const auto hayFila = [&db, &f](const QString &sql, bool *hay) {
@@ -167,7 +168,7 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
         *escritas = 0;
         if (hay)
             return true;
-        if (!db.exec(insercion, {f.folio, f.serie, f.cadena, f.sello, f.digesto, f.quien, f.donde, f.noCertificado, f.xmlSellado}))
+        if (!db.exec(insercion, {f.folio, f.serie, f.cadena, f.sello, f.digesto, f.quien, f.donde, f.noCertificado, xmlSellado}))
             return false;
         *escritas = db.rowsAffected();
         return true;
@@ -178,7 +179,7 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
                                       "XMLSELLADO = ?, XMLTIMBRADO = NULL, QUIEN = ?, CUANDO = %1, DONDE = ? "
                                       "WHERE SERIE = ? AND FOLIO = ? AND TRIM(COALESCE(UUID, '')) = ''")
                            .arg(ahora),
-                       {f.cadena, f.sello, f.digesto, f.noCertificado, f.xmlSellado, f.quien, f.donde, f.serie, f.folio});
+                       {f.cadena, f.sello, f.digesto, f.noCertificado, xmlSellado, f.quien, f.donde, f.serie, f.folio});
     };
     bool escrito = false;
     for (int intento = 0; intento < 2 && !escrito; ++intento) {
@@ -451,7 +452,8 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
     // final file and every copy read these bytes, never a rebuild. The
     // stored text has no byte-order mark (a text column cannot hold one);
     // the files carry it.
-    FilaElectronica fila = filaElectronica(ctx, c, r.cadena, digesto, QString::fromUtf8(xml));
+    FilaElectronica fila =
+        filaElectronica(ctx, c, r.cadena, digesto, xml.startsWith("\xEF\xBB\xBF") ? xml.sliced(3) : xml);
     fila.existia = estado.existe;
     fila.conRespuesta = estado.conRespuesta;
     const QString ruta = text::vbTrim(ctx.rutaXml).isEmpty() ? RutaArchivoCFDI40(d.serie.ruta, c.serie, folio)

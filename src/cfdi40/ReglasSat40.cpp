@@ -90,7 +90,10 @@ public:
             return;
         ElementoDoc *padre = m_pila.last();
         padre->hijos.append(ElementoDoc{e.toString(), {}, {}});
-        m_pila.append(&padre->hijos.last());
+        ElementoDoc *nuevo = &padre->hijos.last();
+        // Room for the attributes most elements carry, taken at once.
+        nuevo->atributos.reserve(8);
+        m_pila.append(nuevo);
     }
     void cerrar() override
     {

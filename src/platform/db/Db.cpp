@@ -141,7 +141,8 @@ QList<int> placeholders(const QString& sql)
 }
 
 // CREATE, ALTER, DROP, ATTACH or DETACH as the statement's first word.
-bool changesSchema(const QString& sql)
+// The statement's first word; empty when it is not a plain word.
+QStringView leadingWord(const QString& sql)
 {
     qsizetype i = 0;
     while (i < sql.size() && sql.at(i).isSpace())
@@ -150,13 +151,26 @@ bool changesSchema(const QString& sql)
     while (end < sql.size() && sql.at(end).isLetter())
         ++end;
     if (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
-        return false;
-    const QStringView word = QStringView(sql).mid(i, end - i);
+        return {};
+    return QStringView(sql).mid(i, end - i);
+}
+
+bool changesSchema(QStringView word)
+{
     for (const char* w : {"CREATE", "ALTER", "DROP", "ATTACH", "DETACH"}) {
         if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
+}
+
+bool changesSchema(const QString& sql) { return changesSchema(leadingWord(sql)); }
+
+// Only INSERT ... VALUES and UPDATE ... SET bind values to stored columns.
+bool writesValues(QStringView word)
+{
+    return word.compare(QLatin1String("INSERT"), Qt::CaseInsensitive) == 0 ||
+           word.compare(QLatin1String("UPDATE"), Qt::CaseInsensitive) == 0;
 }
 
 bool isNumericText(const QVariant& v)
@@ -345,8 +359,12 @@ QSqlQuery& Query::raw()
         m_q = std::make_shared<QSqlQuery>(m_owner ? m_owner->handle() : QSqlDatabase());
         m_q->setForwardOnly(true);
         if (m_owner && m_ok && m_q->prepare(m_sql)) {
-            for (qsizetype i = 0; i < m_bound.size(); ++i)
-                m_q->bindValue(int(i), m_bound.at(i));
+            for (qsizetype i = 0; i < m_bound.size(); ++i) {
+                const QVariant& v = m_bound.at(i);
+                m_q->bindValue(int(i), v.typeId() == qMetaTypeId<Utf8Text>()
+                                           ? QVariant(QString::fromUtf8(static_cast<const Utf8Text*>(v.constData())->bytes))
+                                           : v);
+            }
             m_q->exec();
         }
     }
@@ -848,6 +866,8 @@ QVariant Db::bindable(const QVariant& v) const
     }
     if (v.typeId() == qMetaTypeId<text::Decimal>())
         return v.value<text::Decimal>().toString(); // exact digits, no double on the way
+    if (v.typeId() == qMetaTypeId<Utf8Text>()) // SQLite's own interface binds the bytes
+        return m_sqlite ? v : QVariant(QString::fromUtf8(static_cast<const Utf8Text*>(v.constData())->bytes));
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? 1 : 0;
@@ -1092,7 +1112,8 @@ std::shared_ptr<detail::SqliteCursor> Db::sqliteCursor(const QString& sql, bool 
 bool Db::runSqlite(const QString& sql, const QVariantList& params, std::shared_ptr<detail::SqliteCursor>& cursor,
                    std::shared_ptr<std::shared_ptr<const ResultColumns>>* columns, QVariantList* bound)
 {
-    const bool schema = changesSchema(sql);
+    const QStringView verb = leadingWord(sql);
+    const bool schema = changesSchema(verb);
     if (schema) {
         m_numericColumns.clear();
         forgetStatements();
@@ -1100,7 +1121,7 @@ bool Db::runSqlite(const QString& sql, const QVariantList& params, std::shared_p
             m_schemaChangedInTx = true;
     }
     QVariantList values = params;
-    if (!values.isEmpty() && !fitDeclaredScales(sql, values))
+    if (!values.isEmpty() && writesValues(verb) && !fitDeclaredScales(sql, values))
         return false;
     for (QVariant& v : values)
         v = bindable(v);
@@ -1283,39 +1304,60 @@ bool Db::rollback()
     return ok;
 }
 
+namespace {
+
+// Runs a pragma on SQLite's own interface; the rows' column `column` in
+// *rows when given. False when the engine refused it.
+bool sqlitePragma(sqlite3* h, const QByteArray& sql, QList<QByteArray>* rows = nullptr, int column = 0)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        if (rows)
+            rows->append(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column))));
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+// `PRAGMA "schema".` with the name quoted.
+QByteArray pragmaOf(const QByteArray& schema)
+{
+    return "PRAGMA \"" + QByteArray(schema).replace('"', "\"\"") + "\".";
+}
+
+} // namespace
+
 void Db::joinSyncBatch()
 {
-    if (!m_sqlite || !m_sqlite->connection() || m_txDepth > 0)
+    sqlite3* h = m_sqlite ? m_sqlite->connection() : nullptr;
+    if (!h || m_txDepth > 0)
         return;
     m_inSyncBatch = true;
     t_syncBatch->m_members.append(this);
-    QStringList schemas;
-    {
-        QSqlQuery list(m_db);
-        if (list.exec(QStringLiteral("PRAGMA database_list")))
-            while (list.next())
-                if (list.value(1).toString() != QLatin1String("temp"))
-                    schemas << list.value(1).toString();
-    }
-    for (const QString& schema : std::as_const(schemas)) {
+    QList<QByteArray> schemas;
+    sqlitePragma(h, "PRAGMA database_list", &schemas, 1);
+    for (const QByteArray& schema : std::as_const(schemas)) {
+        if (schema == "temp")
+            continue;
         // Names from the engine's own list, quoted.
-        const QString prefix = QStringLiteral("PRAGMA \"") + QString(schema).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                               QStringLiteral("\".");
-        QSqlQuery q(m_db);
+        const QByteArray prefix = pragmaOf(schema);
         // A rollback journal could be left damaged by a power loss without
         // its waits: only a write-ahead log is deferred.
-        if (!q.exec(prefix + QStringLiteral("journal_mode")) || !q.next() ||
-            q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        QList<QByteArray> mode, setting;
+        if (!sqlitePragma(h, prefix + "journal_mode", &mode) || mode.isEmpty() || mode.first().toLower() != "wal")
             continue;
-        if (!q.exec(prefix + QStringLiteral("synchronous")) || !q.next())
+        if (!sqlitePragma(h, prefix + "synchronous", &setting) || setting.isEmpty())
             continue;
-        const QByteArray setting = q.value(0).toString().toLatin1();
-        if (setting.toInt() < 2) // already as light as the batch would make it
+        if (setting.first().toInt() < 2) // already as light as the batch would make it
             continue;
-        if (q.exec(prefix + QStringLiteral("synchronous = NORMAL")))
-            m_deferredSync.append({schema.toUtf8(), setting});
+        if (sqlitePragma(h, prefix + "synchronous = NORMAL"))
+            m_deferredSync.append({schema, setting.first()});
     }
-    // The pragmas went through the driver: SQLite's own statements stay valid.
+    // A pragma changes no table: the statements kept prepared stay valid.
 }
 
 bool Db::syncCommits(QString* error)
@@ -1358,11 +1400,9 @@ void Db::restoreSyncSetting()
 {
     // Any commit of a transaction that outlived the batch goes to the disk too.
     syncCommits(nullptr);
-    for (const DeferredSchema& s : std::as_const(m_deferredSync)) {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("PRAGMA \"%1\".synchronous = %2")
-                   .arg(QString::fromUtf8(s.name).replace(QLatin1Char('"'), QStringLiteral("\"\"")), QString::fromLatin1(s.setting)));
-    }
+    if (sqlite3* h = m_sqlite ? m_sqlite->connection() : nullptr)
+        for (const DeferredSchema& s : std::as_const(m_deferredSync))
+            sqlitePragma(h, pragmaOf(s.name) + "synchronous = " + s.setting);
     m_deferredSync.clear();
     m_inSyncBatch = false;
     m_leavingSyncBatch = false;

@@ -119,6 +119,13 @@ struct ColumnInfo {
 
 class Db;
 
+// A text value already in UTF-8 (a large document as written), bound as
+// text: SQLite stores its bytes without a trip through UTF-16; the other
+// engines get it as a QString.
+struct Utf8Text {
+    QByteArray bytes;
+};
+
 // The column names of a result, as the engine gives them, looked up in any
 // letter case.
 class ResultColumns {
@@ -431,3 +438,5 @@ private:
 };
 
 } // namespace nuv::db
+
+Q_DECLARE_METATYPE(nuv::db::Utf8Text)

@@ -1,5 +1,7 @@
 #include "platform/db/SqliteStatement.h"
 
+#include "platform/db/Db.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QTime>
@@ -78,6 +80,11 @@ int bindOne(sqlite3_stmt* stmt, int i, const QVariant& v)
         return sqlite3_bind_text16(stmt, i, s->constData(), int(s->size() * sizeof(QChar)), SQLITE_STATIC);
     }
     default: {
+        if (v.typeId() == qMetaTypeId<Utf8Text>()) {
+            // The cursor keeps the value alive while the statement runs.
+            const QByteArray& b = static_cast<const Utf8Text*>(v.constData())->bytes;
+            return sqlite3_bind_text(stmt, i, b.isNull() ? "" : b.constData(), int(b.size()), SQLITE_STATIC);
+        }
         const QString s = v.toString();
         return sqlite3_bind_text16(stmt, i, s.constData(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
     }
