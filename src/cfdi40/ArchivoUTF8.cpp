@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -121,6 +122,54 @@ bool escribirTodo(int fd, const QByteArray &bytes)
 
 } // namespace
 
+namespace {
+
+// Writes `bytes` under `temporal` (permissions from `permisos` when given)
+// with the file locked, on its way to the disk: synced and closed on a
+// second descriptor that keeps the lock, or in a batch only started to the
+// disk. 0 with the locked descriptor in *fd, or the errno (nothing left).
+int escribeTemporal(const QByteArray &temporal, const QByteArray &bytes, const struct stat *permisos, int *fd)
+{
+    int codigo = 0;
+    const int f = abreTemporal(temporal, &codigo);
+    if (f < 0)
+        return codigo;
+    const auto abandonar = [&](int c) {
+        ::unlink(temporal.constData());
+        ::close(f);
+        return c;
+    };
+    if (permisos && ::fchmod(f, permisos->st_mode & 07777) != 0)
+        return abandonar(errno);
+    if (!escribirTodo(f, bytes))
+        return abandonar(errno);
+    if (t_lote) {
+        // The disk starts on the bytes now; the batch's end waits for them
+        // and, through this descriptor (locked until the rename), hears of
+        // a write the disk refused, before any row of the batch is stored.
+        ::sync_file_range(f, 0, 0, SYNC_FILE_RANGE_WRITE);
+        *fd = f;
+        return 0;
+    }
+    if (const int r = sincroniza(f); r != 0)
+        return abandonar(r);
+    // The lock stays on a second descriptor until the rename; closing the
+    // first still reports a write the disk refused.
+    const int guardia = ::dup(f);
+    if (guardia < 0)
+        return abandonar(errno);
+    if (::close(f) != 0) {
+        const int c = errno;
+        ::unlink(temporal.constData());
+        ::close(guardia);
+        return c;
+    }
+    *fd = guardia;
+    return 0;
+}
+
+} // namespace
+
 bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *error)
 {
     if (destino.isEmpty()) {
@@ -130,44 +179,50 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
         return false;
     }
     QByteArray ruta = QFile::encodeName(destino);
-    // A link is followed: its target gets the new bytes, the link stays.
-    // A target that exists keeps its permissions; a new one gets the usual
-    // ones for this process (the umask applies to the 0666 below).
-    struct stat previo = {};
-    bool existe = ::lstat(ruta.constData(), &previo) == 0;
-    if (existe && S_ISLNK(previo.st_mode)) {
-        if (char *real = ::realpath(ruta.constData(), nullptr)) {
-            ruta = real;
-            ::free(real);
-        }
-        existe = ::stat(ruta.constData(), &previo) == 0;
-    }
-    if (existe && S_ISDIR(previo.st_mode))
-        return fallo(error, destino, EISDIR);
-
-    const QByteArray temporal = ruta + ".tmp";
-    int sinTemporal = 0;
-    int fd = abreTemporal(temporal, &sinTemporal);
-    if (fd < 0)
-        return fallo(error, destino, sinTemporal);
+    QByteArray temporal = ruta + ".tmp";
+    int fd = -1;
+    if (const int r = escribeTemporal(temporal, bytes, nullptr, &fd); r != 0)
+        return fallo(error, destino, r);
     const auto abandonar = [&](int codigo) {
         ::unlink(temporal.constData());
         ::close(fd);
         return fallo(error, destino, codigo);
     };
-    if (existe && ::fchmod(fd, previo.st_mode & 07777) != 0)
-        return abandonar(errno);
-    if (!escribirTodo(fd, bytes))
-        return abandonar(errno);
-    if (t_lote) {
-        // The disk starts on the bytes now; the batch's end waits for them
-        // and, through this descriptor (locked until the rename), hears of
-        // a write the disk refused, before any row of the batch is stored.
-        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Most writes make a new file: it takes its name only while nothing
+    // bears it. A name found taken is looked at then: a file there keeps
+    // its permissions; a link is followed (its target gets the new bytes,
+    // written again beside it, and the link stays); a folder is refused.
+    // Where the engine cannot tell (the flag unknown to the file system),
+    // the name is looked at the same way.
+    if (::renameat2(AT_FDCWD, temporal.constData(), AT_FDCWD, ruta.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno != EEXIST && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return abandonar(errno);
+        struct stat previo = {};
+        bool existe = ::lstat(ruta.constData(), &previo) == 0;
+        if (existe && S_ISLNK(previo.st_mode)) {
+            ::unlink(temporal.constData());
+            ::close(fd);
+            if (char *real = ::realpath(ruta.constData(), nullptr)) {
+                ruta = real;
+                ::free(real);
+            }
+            existe = ::stat(ruta.constData(), &previo) == 0;
+            if (existe && S_ISDIR(previo.st_mode))
+                return fallo(error, destino, EISDIR);
+            temporal = ruta + ".tmp";
+            if (const int r = escribeTemporal(temporal, bytes, existe ? &previo : nullptr, &fd); r != 0)
+                return fallo(error, destino, r);
+        } else if (existe && S_ISDIR(previo.st_mode)) {
+            return abandonar(EISDIR);
+        } else if (existe && ::fchmod(fd, previo.st_mode & 07777) != 0) {
+            return abandonar(errno);
+        }
         if (::rename(temporal.constData(), ruta.constData()) != 0)
             return abandonar(errno);
-        // The file written is the link's target: its folder holds the new name.
-        const QString escrito = QFile::decodeName(ruta);
+    }
+    // The file written is the link's target: its folder holds the new name.
+    const QString escrito = QFile::decodeName(ruta);
+    if (t_lote) {
         // The batch keeps a few descriptors; past them the file is synced by its path.
         if (t_lote->m_abiertos < LoteArchivos::kAbiertos) {
             ++t_lote->m_abiertos;
@@ -180,23 +235,7 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
         t_lote->m_archivos.append({escrito, fd});
         return true;
     }
-    if (const int r = sincroniza(fd); r != 0)
-        return abandonar(r);
-    // The lock stays on a second descriptor until the rename; closing the
-    // first still reports a write the disk refused.
-    int guardia = ::dup(fd);
-    if (guardia < 0)
-        return abandonar(errno);
-    if (::close(fd) != 0) {
-        fd = guardia;
-        return abandonar(errno);
-    }
-    fd = guardia;
-    if (::rename(temporal.constData(), ruta.constData()) != 0)
-        return abandonar(errno);
-    // The file written is the link's target: its folder holds the new name.
-    const QString escrito = QFile::decodeName(ruta);
-    ::close(guardia);
+    ::close(fd);
     // The new name is an entry of the folder: on the disk only with it.
     if (const int r = aDisco(QFileInfo(escrito).absolutePath(), O_RDONLY | O_DIRECTORY); r != 0)
         return fallo(error, destino, r);

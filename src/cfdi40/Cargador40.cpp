@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace nuv::cfdi40 {
 
@@ -120,7 +121,7 @@ Decimal numero(const db::Query &q, QAnyStringView col)
 struct CatalogosDelLote {
     const db::Db *conexion = nullptr;
     quint64 epoca = 0;
-    QHash<QString, QString> claves;
+    QHash<std::pair<QString, QString>, QString> claves; // (table, key) -> key as stored
     QHash<QString, std::pair<QString, int>> monedas;
     std::optional<FilaLeida> emisor;
     QHash<QString, std::optional<QString>> cpSucursal; // nothing: no such branch
@@ -165,7 +166,7 @@ public:
         const QString v = clave(valor);
         if (v.isEmpty())
             return {};
-        const QString cacheKey = tabla + u'\x1f' + v;
+        const std::pair<QString, QString> cacheKey{tabla, v};
         // A batch's keys serve every document of it.
         if (t_catalogos) {
             t_catalogos->para(m_db);
@@ -203,7 +204,7 @@ private:
     QString m_serie;
     qint32 m_folio;
     DocumentoCargado &m_r;
-    QHash<QString, QString> m_cache;
+    QHash<std::pair<QString, QString>, QString> m_cache;
 };
 
 struct FilaImpuesto {

@@ -126,6 +126,32 @@ bool MarcarGenerado(db::Db &db, const QString &encabezado, const QString &serie,
     return false;
 }
 
+// The statements that write the electronic-data row, for the engine's
+// "now": formed once, not per document.
+struct TextosElectronica {
+    QString ahora;
+    QString insercion;
+    QString actualizacion;
+};
+
+const TextosElectronica &textosElectronica(const QString &ahora)
+{
+    thread_local TextosElectronica t;
+    if (t.ahora != ahora || t.insercion.isEmpty())
+        t = {ahora,
+             QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, SELLO, CERTIFICADO, "
+                            "SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, NOCERTIFICADO, MOLVEDA, NOFOLIOS, GENERADOS, "
+                            "TIMBRADO, SELLOSAT, CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
+                            "CODIGOCANCELACION, XMLSELLADO) VALUES (?, ?, 0, '', ?, ?, ?, '', 'A', ?, %1, ?, 0, ?, 0, 0, 0, '', "
+                            "'', '', '', '', NULL, '', '', ?)")
+                 .arg(ahora),
+             QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG = ?, SELLO = ?, CERTIFICADO = ?, NOCERTIFICADO = ?, "
+                            "XMLSELLADO = ?, XMLTIMBRADO = NULL, QUIEN = ?, CUANDO = %1, DONDE = ? "
+                            "WHERE SERIE = ? AND FOLIO = ? AND TRIM(COALESCE(UUID, '')) = ''")
+                 .arg(ahora)};
+    return t;
+}
+
 // The electronic-data row of the document, born or rebuilt with its cadena,
 // seal and sealed XML, and its attempt's row, in one transaction; with
 // `encabezado`, the document's generated mark too. A stamped document is
@@ -143,7 +169,6 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
     };
     if (!tx.ok())
         return fallo(db.lastError());
-    const QString ahora = db.dialect().now();
     const QVariant xmlSellado = QVariant::fromValue(db::Utf8Text{f.xmlSellado});
     // A row is only born where none is, asked first inside this transaction
     // (an INSERT that read its own table would copy its values aside first).
@@ -153,13 +178,7 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
         return q.ok();
     };
     static const QString hayElectronica = QStringLiteral("SELECT 1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?");
-    const QString insercion =
-        QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, SELLO, CERTIFICADO, "
-                       "SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, NOCERTIFICADO, MOLVEDA, NOFOLIOS, GENERADOS, "
-                       "TIMBRADO, SELLOSAT, CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
-                       "CODIGOCANCELACION, XMLSELLADO) VALUES (?, ?, 0, '', ?, ?, ?, '', 'A', ?, %1, ?, 0, ?, 0, 0, 0, '', "
-                       "'', '', '', '', NULL, '', '', ?)")
-            .arg(ahora);
+    const TextosElectronica &textos = textosElectronica(db.dialect().now());
     // True with the rows written (none when the row was there already).
     const auto inserta = [&](int *escritas) {
         bool hay = false;
@@ -168,17 +187,14 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
         *escritas = 0;
         if (hay)
             return true;
-        if (!db.exec(insercion, {f.folio, f.serie, f.cadena, f.sello, f.digesto, f.quien, f.donde, f.noCertificado, xmlSellado}))
+        if (!db.exec(textos.insercion, {f.folio, f.serie, f.cadena, f.sello, f.digesto, f.quien, f.donde, f.noCertificado, xmlSellado}))
             return false;
         *escritas = db.rowsAffected();
         return true;
     };
     // Only a row without a stamp is rebuilt.
     const auto actualiza = [&] {
-        return db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG = ?, SELLO = ?, CERTIFICADO = ?, NOCERTIFICADO = ?, "
-                                      "XMLSELLADO = ?, XMLTIMBRADO = NULL, QUIEN = ?, CUANDO = %1, DONDE = ? "
-                                      "WHERE SERIE = ? AND FOLIO = ? AND TRIM(COALESCE(UUID, '')) = ''")
-                           .arg(ahora),
+        return db.exec(textos.actualizacion,
                        {f.cadena, f.sello, f.digesto, f.noCertificado, xmlSellado, f.quien, f.donde, f.serie, f.folio});
     };
     bool escrito = false;

@@ -563,11 +563,20 @@ LineaImpuesto revisarLineaImpuesto(Revision &r, const ElementoDoc &t, bool trasl
                                    const QString &donde)
 {
     const QString &sx = c.sufijo;
-    const QString *base = t.atributo(QStringLiteral("Base") + sx);
-    const QString imp = t.valor(QStringLiteral("Impuesto") + sx);
-    const QString factor = t.valor(QStringLiteral("TipoFactor") + sx);
-    const QString *tasa = t.atributo(QStringLiteral("TasaOCuota") + sx);
-    const QString *importe = t.atributo(QStringLiteral("Importe") + sx);
+    // The attribute `nombre` with the node's suffix, its name never formed.
+    const auto con = [&t, &sx](QStringView nombre) -> const QString * {
+        for (const auto &[k, v] : t.atributos)
+            if (k.size() == nombre.size() + sx.size() && QStringView(k).startsWith(nombre) && QStringView(k).endsWith(sx))
+                return &v;
+        return nullptr;
+    };
+    const QString *base = con(u"Base");
+    const QString *impuesto = con(u"Impuesto");
+    const QString imp = impuesto ? *impuesto : QString();
+    const QString *tipoFactor = con(u"TipoFactor");
+    const QString factor = tipoFactor ? *tipoFactor : QString();
+    const QString *tasa = con(u"TasaOCuota");
+    const QString *importe = con(u"Importe");
     const auto b = num(base);
     if (b && *b <= Decimal(0))
         r.falla(c.base, QStringLiteral("%1, Base%2=%3").arg(donde, sx, txt(base)));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +96,51 @@ TEST(ArchivoUTF8, LoteDeArchivos)
     EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
     // Only the two files: no temporary left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("a.xml"), QStringLiteral("b.xml")}));
+}
+
+// Whatever bears the name, alone or in a batch: a new file is made, a file
+// keeps its permissions, a link keeps pointing at its target (which gets
+// the bytes), a folder is refused; no temporary is left anywhere.
+TEST(ArchivoUTF8, CadaNombreSeEscribeSegunLoQueLoOcupa)
+{
+    for (const bool enLote : {false, true}) {
+        SCOPED_TRACE(enLote ? "en lote" : "uno por uno");
+        QTemporaryDir dir, otra;
+        const QString nuevo = dir.filePath(QStringLiteral("nuevo.xml"));
+        const QString existente = dir.filePath(QStringLiteral("existente.xml"));
+        const QString enlace = dir.filePath(QStringLiteral("enlace.xml"));
+        const QString destino = otra.filePath(QStringLiteral("destino.xml"));
+        const QString carpeta = dir.filePath(QStringLiteral("carpeta.xml"));
+        ASSERT_TRUE(GuardarArchivo(existente, "viejo"));
+        ASSERT_TRUE(QFile::setPermissions(existente, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        ASSERT_TRUE(GuardarArchivo(destino, "viejo"));
+        ASSERT_TRUE(QFile::link(destino, enlace));
+        ASSERT_TRUE(QDir().mkdir(carpeta));
+        {
+            std::optional<LoteArchivos> lote;
+            if (enLote)
+                lote.emplace();
+            QString e;
+            EXPECT_TRUE(GuardarArchivo(nuevo, "uno", &e)) << e.toStdString();
+            EXPECT_TRUE(GuardarArchivo(existente, "dos", &e)) << e.toStdString();
+            EXPECT_TRUE(GuardarArchivo(enlace, "tres", &e)) << e.toStdString();
+            EXPECT_FALSE(GuardarArchivo(carpeta, "cuatro", &e));
+            EXPECT_TRUE(e.contains(QStringLiteral("carpeta.xml"))) << e.toStdString();
+            if (lote)
+                EXPECT_TRUE(lote->terminar(&e)) << e.toStdString();
+        }
+        EXPECT_EQ(leer(nuevo), "uno");
+        EXPECT_EQ(leer(existente), "dos");
+        const QFileDevice::Permissions p = QFile::permissions(existente);
+        EXPECT_TRUE(p.testFlag(QFileDevice::WriteOwner));
+        EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        EXPECT_TRUE(QFileInfo(enlace).isSymLink());
+        EXPECT_EQ(leer(destino), "tres");
+        EXPECT_TRUE(QFileInfo(carpeta).isDir());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System),
+                  QStringList({QStringLiteral("enlace.xml"), QStringLiteral("existente.xml"), QStringLiteral("nuevo.xml")}));
+        EXPECT_EQ(QDir(otra.path()).entryList(QDir::Files), QStringList({QStringLiteral("destino.xml")}));
+    }
 }
 
 // A batch of more files than it keeps descriptors for, one of them written

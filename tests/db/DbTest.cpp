@@ -366,6 +366,33 @@ TEST(Db, ValuesComeBackAsTheyWereBound)
     EXPECT_EQ(driver.value(1).toString(), QString::fromUtf8("ñandú"));
     EXPECT_FALSE(driver.next());
 
+    // Text bound from its UTF-8 bytes is stored as text, equal to the same
+    // text bound as a QString, by INSERT, UPDATE and a query run again
+    // through the driver.
+    {
+        const QString acentos = QString::fromUtf8("Añorí ü € 日本");
+        const QVariant utf8 = QVariant::fromValue(nuv::db::Utf8Text{acentos.toUtf8()});
+        ASSERT_TRUE(db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {3, utf8}));
+        ASSERT_TRUE(db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {4, QVariant::fromValue(nuv::db::Utf8Text{})}));
+        ASSERT_TRUE(db.exec("UPDATE T SET V = ? WHERE K = ?", {utf8, 2}));
+        nuv::db::Query iguales = db.query("SELECT K FROM T WHERE V = ? ORDER BY K", {acentos});
+        ASSERT_TRUE(iguales.next());
+        EXPECT_EQ(iguales.integer("K"), 2);
+        ASSERT_TRUE(iguales.next());
+        EXPECT_EQ(iguales.integer("K"), 3);
+        EXPECT_FALSE(iguales.next());
+        EXPECT_EQ(db.scalar("SELECT V FROM T WHERE K = ?", {3}).toString(), acentos);
+        nuv::db::Query vacia = db.query("SELECT K FROM T WHERE V = ?", {QString("")});
+        ASSERT_TRUE(vacia.next()) << "empty bytes are an empty text, not NULL";
+        EXPECT_EQ(vacia.integer("K"), 4);
+        nuv::db::Query porBytes = db.query("SELECT K FROM T WHERE V = ? ORDER BY K", {utf8});
+        QSqlQuery& otraVez = porBytes.raw();
+        ASSERT_TRUE(otraVez.next());
+        EXPECT_EQ(otraVez.value(0).toInt(), 2);
+    }
+    ASSERT_TRUE(db.exec("DELETE FROM T WHERE K > ?", {2}));
+    ASSERT_TRUE(db.exec("UPDATE T SET V = ? WHERE K = ?", {"ñandú", 2}));
+
     // Dates as stored by the program and by the older releases.
     ASSERT_TRUE(db.execDdl("CREATE TABLE D (K int, S varchar(30) NULL)"));
     const QList<QPair<QString, QDateTime>> fechas{

@@ -173,6 +173,13 @@ bool writesValues(QStringView word)
            word.compare(QLatin1String("UPDATE"), Qt::CaseInsensitive) == 0;
 }
 
+// A Utf8Text value as the driver takes it: empty bytes are an empty text, never NULL.
+QString utf8TextString(const QVariant& v)
+{
+    const QString s = QString::fromUtf8(static_cast<const Utf8Text*>(v.constData())->bytes);
+    return s.isNull() ? QString(QLatin1String("")) : s;
+}
+
 bool isNumericText(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -361,9 +368,7 @@ QSqlQuery& Query::raw()
         if (m_owner && m_ok && m_q->prepare(m_sql)) {
             for (qsizetype i = 0; i < m_bound.size(); ++i) {
                 const QVariant& v = m_bound.at(i);
-                m_q->bindValue(int(i), v.typeId() == qMetaTypeId<Utf8Text>()
-                                           ? QVariant(QString::fromUtf8(static_cast<const Utf8Text*>(v.constData())->bytes))
-                                           : v);
+                m_q->bindValue(int(i), v.typeId() == qMetaTypeId<Utf8Text>() ? QVariant(utf8TextString(v)) : v);
             }
             m_q->exec();
         }
@@ -867,7 +872,7 @@ QVariant Db::bindable(const QVariant& v) const
     if (v.typeId() == qMetaTypeId<text::Decimal>())
         return v.value<text::Decimal>().toString(); // exact digits, no double on the way
     if (v.typeId() == qMetaTypeId<Utf8Text>()) // SQLite's own interface binds the bytes
-        return m_sqlite ? v : QVariant(QString::fromUtf8(static_cast<const Utf8Text*>(v.constData())->bytes));
+        return m_sqlite ? v : QVariant(utf8TextString(v));
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? 1 : 0;
