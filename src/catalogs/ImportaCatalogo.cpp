@@ -474,9 +474,14 @@ public:
     {
         QString apoyo;
         const QStringView t = textoPrueba(v, apoyo);
-        m_texto.append(reinterpret_cast<const char16_t*>(t.data()), size_t(t.size()));
+        const char16_t* u = reinterpret_cast<const char16_t*>(t.data());
+        m_texto.append(u, size_t(t.size()));
         m_fines.push_back(m_texto.size());
-        m_hash ^= qHash(t, 0) + 0x9E3779B9u + (m_hash << 6) + (m_hash >> 2);
+        // FNV-1a over the text's units, its end marked, mixed at agrega().
+        size_t h = m_hash;
+        for (qsizetype k = 0; k < t.size(); ++k)
+            h = (h ^ u[k]) * 0x100000001B3ull;
+        m_hash = (h ^ 0xFFFFu) * 0x100000001B3ull;
     }
 
     // The row whose test values were just given; false (and the values
@@ -484,7 +489,10 @@ public:
     bool agrega()
     {
         const size_t fila = m_fines.size() / std::max<size_t>(m_pruebas, 1) - (m_pruebas ? 1 : 0);
-        const size_t h = std::exchange(m_hash, kSemilla);
+        size_t h = std::exchange(m_hash, kSemilla);
+        h ^= h >> 33; // the high bits into the low ones the table uses
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
         const size_t mascara = m_casillas.size() - 1;
         for (size_t i = h & mascara;; i = (i + 1) & mascara) {
             Casilla& c = m_casillas[i];
@@ -503,7 +511,7 @@ public:
     }
 
 private:
-    static constexpr size_t kSemilla = 0x9E3779B97F4A7C15ull;
+    static constexpr size_t kSemilla = 0xCBF29CE484222325ull;
     // A kept row and the hash of its test values, side by side.
     struct Casilla {
         size_t fila = 0; // row + 1; 0: free

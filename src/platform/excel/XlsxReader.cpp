@@ -1062,7 +1062,7 @@ SaxPart::Scan SaxPart::scan(Handler& handler)
 // OOXML escapes characters XML cannot carry as _xHHHH_.
 QString unescapeText(const QString& text)
 {
-    if (!text.contains(QLatin1String("_x")))
+    if (!text.contains(u"_x"))
         return text;
     QString out;
     out.reserve(text.size());
@@ -1080,6 +1080,19 @@ QString unescapeText(const QString& text)
         out += text[i];
     }
     return out;
+}
+
+// The text of UTF-8 bytes, unescaped. "_x" is the same in both forms, so a
+// text without it is only converted.
+QString unescapedText(QByteArrayView utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    const char* p = utf8.data();
+    const char* e = p + utf8.size();
+    for (const char* u = p; (u = static_cast<const char*>(std::memchr(u, '_', size_t(e - u)))) != nullptr; ++u)
+        if (u + 1 < e && u[1] == 'x')
+            return unescapeText(text);
+    return text;
 }
 
 // A run of 1 to 9 decimal digits, which no int overflows, read without the
@@ -1436,9 +1449,9 @@ private:
             }
             *cell = Cell(m_strings[size_t(index)]);
         } else if (type == "inlineStr") {
-            *cell = Cell(inlineText ? *inlineText : unescapeText(QString::fromUtf8(value)));
+            *cell = Cell(inlineText ? *inlineText : unescapedText(value));
         } else if (type == "str") {
-            *cell = Cell(unescapeText(QString::fromUtf8(value)));
+            *cell = Cell(unescapedText(value));
         } else if (type == "b") {
             const QString v = QString::fromUtf8(value).trimmed();
             if (v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
@@ -1541,7 +1554,7 @@ private:
             if (!inItem)
                 return;
             if (std::strcmp(name, "si") == 0) {
-                strings.push_back(unescapeText(QString::fromUtf8(item.data(), qsizetype(item.size()))));
+                strings.push_back(unescapedText(QByteArrayView(item.data(), qsizetype(item.size()))));
                 inItem = inText = inPhonetic = 0;
             } else if (std::strcmp(name, "rPh") == 0) {
                 --inPhonetic;
@@ -1708,7 +1721,7 @@ private:
             Cell cell;
             QString inlineString;
             if (hasInline)
-                inlineString = unescapeText(QString::fromUtf8(inlineText.data(), qsizetype(inlineText.size())));
+                inlineString = unescapedText(QByteArrayView(inlineText.data(), qsizetype(inlineText.size())));
             // A type name no reader knows is kept whole so the cell stays text.
             const QByteArray longType = typeTooLong ? QByteArray("?") : QByteArray();
             const QByteArrayView t = typeTooLong ? QByteArrayView(longType) : QByteArrayView(type, typeSize);
