@@ -153,14 +153,16 @@ TEST(ExcelPlainXml, LargeSheetsReadAhead)
         EXPECT_EQ(top->cell(3, 2).toText(), QStringLiteral("fila 5 ñ"));
     }
 
-    // Bytes changed well inside the sheet's compressed data.
+    // Bytes changed halfway through the sheet's compressed data, where it is
+    // being inflated ahead.
     QByteArray archive = readFile(path);
     const qsizetype name = archive.indexOf("xl/worksheets/sheet1.xml");
     ASSERT_GE(name, 30);
     const auto le16 = [&](qsizetype at) { return int(uchar(archive[at])) | int(uchar(archive[at + 1])) << 8; };
     const qsizetype data = name + le16(name - 30 + 26) + le16(name - 30 + 28);
-    ASSERT_GT(archive.size(), data + 60000);
-    for (qsizetype k = data + 40000; k < data + 40064; ++k)
+    const qsizetype middle = data + (archive.size() - data) / 2;
+    ASSERT_GT(middle, data + 100000);
+    for (qsizetype k = middle; k < middle + 64; ++k)
         archive[k] = char(~archive[k]);
     const QString damaged = dir.filePath("dañado.xlsx");
     ASSERT_TRUE(writeFile(damaged, archive));

@@ -63,23 +63,25 @@ public:
     PartStream(const PartStream&) = delete;
     PartStream& operator=(const PartStream&) = delete;
 
-    // A part declared large is inflated ahead on a thread of its own, while
-    // its bytes are being read, until halt(). Nothing else may use the
-    // package meanwhile. The declared size only chooses this: the bytes
-    // are still counted as they come.
-    void readAhead()
-    {
-        if (m_file && m_error.isEmpty() && !m_ahead && m_declared >= kAheadFrom)
-            m_ahead = std::make_unique<Ahead>(m_file);
-    }
+    // A part declared large, once read past its first chunks (a read of the
+    // first rows stops before), is inflated ahead on a thread of its own
+    // until halt(). Nothing else may use the package meanwhile. The declared
+    // size only chooses this: the bytes are still counted as they come.
+    void readAhead() { m_mayReadAhead = m_declared >= kAheadFrom; }
     // Stops inflating ahead; the stream is not read after it.
-    void halt() { m_ahead.reset(); }
+    void halt()
+    {
+        m_mayReadAhead = false;
+        m_ahead.reset();
+    }
 
     // Bytes read into buffer, 0 at the end, -1 on an error.
     int read(char* buffer, int len)
     {
         if (!m_file || !m_error.isEmpty())
             return -1;
+        if (m_mayReadAhead && !m_ahead && ++m_reads > kReadsBeforeAhead)
+            m_ahead = std::make_unique<Ahead>(m_file);
         const zip_int64_t n = m_ahead ? m_ahead->read(buffer, len, &m_error) : zip_fread(m_file, buffer, zip_uint64_t(len));
         if (n < 0) {
             if (m_error.isEmpty())
@@ -113,6 +115,7 @@ public:
 private:
     static constexpr std::string_view kDoctype{"<!DOCTYPE"};
     static constexpr zip_uint64_t kAheadFrom = 1024 * 1024;
+    static constexpr int kReadsBeforeAhead = 2;
 
     // The inflating thread and the chunks it has ready, a few at most.
     class Ahead {
@@ -213,6 +216,8 @@ private:
     zip_file_t* m_file = nullptr;
     zip_uint64_t m_declared = 0;
     std::unique_ptr<Ahead> m_ahead;
+    bool m_mayReadAhead = false;
+    int m_reads = 0;
     qint64 m_maxBytes;
     qint64 m_total = 0;
     char m_tail[16] = {};
