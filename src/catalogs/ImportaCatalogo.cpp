@@ -729,14 +729,11 @@ public:
         const int ncols = int(parte.columnas.size());
         if (ncols == 0)
             return falla(QStringLiteral("Sin columnas"));
-        if (!m_tx) {
+        if (m_insert.isEmpty()) {
             // The table and column names come from the fixed catalogue list.
             m_insert = db::insertStatement(m_tabla, parte.columnas);
-            m_tx.emplace(m_db);
-            if (!m_tx->ok())
-                return falla(m_db.lastError());
-            if (!m_db.exec(QStringLiteral("DELETE FROM ") + m_tabla))
-                return falla(m_db.lastError());
+            if (!empieza())
+                return;
             if (m_progreso)
                 m_progreso->avance(0, m_conocidas);
         }
@@ -746,6 +743,26 @@ public:
                            m_progreso ? std::function<void(qint64)>(avance) : nullptr, &fallida))
             return falla(QStringLiteral("Fila %1: %2").arg(m_cargadas + fallida + 1).arg(m_db.lastError()));
         m_cargadas += parte.filas();
+    }
+    // The transaction opened and the table emptied, before the first part
+    // (while the workbook is still being opened and checked, or at that
+    // part); false after a failure.
+    bool empieza()
+    {
+        if (!m_error.isEmpty())
+            return false;
+        if (m_tx)
+            return true;
+        m_tx.emplace(m_db);
+        if (!m_tx->ok()) {
+            falla(m_db.lastError());
+            return false;
+        }
+        if (!m_db.exec(QStringLiteral("DELETE FROM ") + m_tabla)) {
+            falla(m_db.lastError());
+            return false;
+        }
+        return true;
     }
     void aguarda()
     {
@@ -759,7 +776,7 @@ public:
     {
         if (!m_error.isEmpty() || !m_rechazo.isEmpty())
             return false;
-        if (!m_tx) {
+        if (m_insert.isEmpty()) {
             falla(QStringLiteral("Sin columnas"));
             return false;
         }
@@ -933,6 +950,11 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
                     hilo.join();
             }
         } une{lector};
+        // The table is emptied while the reader opens and checks the
+        // workbook, when it exists and no caller's transaction is open (a
+        // failed read rolls it back, which would doom the caller's).
+        if (!columnasTabla.isEmpty() && !db.inTransaction())
+            carga->empieza();
         for (bool fin = false; !fin;) {
             if (const auto parte = canal.toma(&fin))
                 carga->carga(*parte);
