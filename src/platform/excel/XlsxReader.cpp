@@ -25,6 +25,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace nuv::excel {
@@ -80,8 +81,13 @@ public:
     {
         if (!m_file || !m_error.isEmpty())
             return -1;
-        if (m_mayReadAhead && !m_ahead && ++m_reads > kReadsBeforeAhead)
-            m_ahead = std::make_unique<Ahead>(m_file);
+        if (m_mayReadAhead && !m_ahead && ++m_reads > kReadsBeforeAhead) {
+            try {
+                m_ahead = std::make_unique<Ahead>(m_file);
+            } catch (const std::system_error&) {
+                m_mayReadAhead = false; // no thread to be had: read on here
+            }
+        }
         const zip_int64_t n = m_ahead ? m_ahead->read(buffer, len, &m_error) : zip_fread(m_file, buffer, zip_uint64_t(len));
         if (n < 0) {
             if (m_error.isEmpty())
