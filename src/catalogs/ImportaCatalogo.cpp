@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -368,11 +369,12 @@ LecturaCatalogo leeFilas(const excel::Workbook& libro, const CatalogoSAT& catalo
                                 .arg(row.number)
                                 .arg(cell.toText(), r.arreglo.columnas[c].columna);
             };
-            std::vector<Cell> out;
             if (identidad) {
                 // The fields are the sheet's first columns in order: the row
                 // becomes the buffer's, its values changed where they must.
-                out = std::move(row.cells);
+                // A taker that only moves the cells out leaves the row's room
+                // to the reader for the next row.
+                std::vector<Cell>& out = row.cells;
                 out.resize(size_t(ncols));
                 for (int c = 0; c < ncols; ++c) {
                     Cell& cell = out[size_t(c)];
@@ -389,7 +391,7 @@ LecturaCatalogo leeFilas(const excel::Workbook& libro, const CatalogoSAT& catalo
                 fila(std::move(out));
                 return true;
             }
-            out.resize(size_t(ncols));
+            std::vector<Cell> out(static_cast<size_t>(ncols));
             for (int c = 0; c < ncols; ++c) {
                 const int col = columnas[size_t(c)];
                 const bool hay = col >= 0 && size_t(col) < row.cells.size();
@@ -424,6 +426,17 @@ LecturaCatalogo leeFilas(const excel::Workbook& libro, const CatalogoSAT& catalo
         r.exitosa = true;
     }
     return r;
+}
+
+// A text moved into a new value: a QVariant made from a QString copies it,
+// and a text shared with the reading thread would have its count changed
+// from both threads.
+void agregaTexto(std::vector<QVariant>& valores, QString&& texto)
+{
+    const bool nulo = texto.isNull();
+    QVariant& v = valores.emplace_back(QString());
+    if (!nulo)
+        v.setValue(std::move(texto));
 }
 
 // The text a value has in a row's repeat test.
@@ -461,8 +474,14 @@ public:
     {
         QString apoyo;
         const QStringView t = textoPrueba(v, apoyo);
-        m_texto.append(reinterpret_cast<const char16_t*>(t.data()), size_t(t.size()));
+        const char16_t* u = reinterpret_cast<const char16_t*>(t.data());
+        m_texto.append(u, size_t(t.size()));
         m_fines.push_back(m_texto.size());
+        // FNV-1a over the text's units, its end marked, mixed at agrega().
+        size_t h = m_hash;
+        for (qsizetype k = 0; k < t.size(); ++k)
+            h = (h ^ u[k]) * 0x100000001B3ull;
+        m_hash = (h ^ 0xFFFFu) * 0x100000001B3ull;
     }
 
     // The row whose test values were just given; false (and the values
@@ -470,17 +489,20 @@ public:
     bool agrega()
     {
         const size_t fila = m_fines.size() / std::max<size_t>(m_pruebas, 1) - (m_pruebas ? 1 : 0);
-        const size_t h = hash(fila);
-        const size_t mascara = m_filas.size() - 1;
+        size_t h = std::exchange(m_hash, kSemilla);
+        h ^= h >> 33; // the high bits into the low ones the table uses
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        const size_t mascara = m_casillas.size() - 1;
         for (size_t i = h & mascara;; i = (i + 1) & mascara) {
-            if (m_filas[i] == 0) {
-                m_filas[i] = fila + 1;
-                m_hashes[i] = h;
-                if (++m_llenas * 2 > m_filas.size())
+            Casilla& c = m_casillas[i];
+            if (c.fila == 0) {
+                c = {fila + 1, h};
+                if (++m_llenas * 2 > m_casillas.size())
                     crece();
                 return true;
             }
-            if (m_hashes[i] == h && iguales(m_filas[i] - 1, fila)) {
+            if (c.hash == h && iguales(c.fila - 1, fila)) {
                 m_fines.resize(m_fines.size() - m_pruebas);
                 m_texto.resize(m_fines.empty() ? 0 : m_fines.back());
                 return false;
@@ -489,6 +511,13 @@ public:
     }
 
 private:
+    static constexpr size_t kSemilla = 0xCBF29CE484222325ull;
+    // A kept row and the hash of its test values, side by side.
+    struct Casilla {
+        size_t fila = 0; // row + 1; 0: free
+        size_t hash = 0;
+    };
+
     // The texts of the rows kept, one after another, and where each ends:
     // no value is copied or shared with the rows being written.
     std::u16string_view texto(size_t fila, size_t c) const
@@ -496,15 +525,6 @@ private:
         const size_t k = fila * m_pruebas + c;
         const size_t inicio = k == 0 ? 0 : m_fines[k - 1];
         return std::u16string_view(m_texto).substr(inicio, m_fines[k] - inicio);
-    }
-    size_t hash(size_t fila) const
-    {
-        size_t h = 0x9E3779B97F4A7C15ull;
-        for (size_t c = 0; c < m_pruebas; ++c) {
-            const std::u16string_view t = texto(fila, c);
-            h ^= qHash(QStringView(t.data(), qsizetype(t.size())), 0) + 0x9E3779B9u + (h << 6) + (h >> 2);
-        }
-        return h;
     }
     bool iguales(size_t a, size_t b) const
     {
@@ -515,27 +535,25 @@ private:
     }
     void crece()
     {
-        std::vector<size_t> filas(std::max<size_t>(m_filas.size() * 2, 1024), 0), hashes(filas.size(), 0);
-        const size_t mascara = filas.size() - 1;
-        for (size_t k = 0; k < m_filas.size(); ++k) {
-            if (m_filas[k] == 0)
+        std::vector<Casilla> casillas(std::max<size_t>(m_casillas.size() * 2, 1024));
+        const size_t mascara = casillas.size() - 1;
+        for (const Casilla& c : m_casillas) {
+            if (c.fila == 0)
                 continue;
-            size_t i = m_hashes[k] & mascara;
-            while (filas[i] != 0)
+            size_t i = c.hash & mascara;
+            while (casillas[i].fila != 0)
                 i = (i + 1) & mascara;
-            filas[i] = m_filas[k];
-            hashes[i] = m_hashes[k];
+            casillas[i] = c;
         }
-        m_filas = std::move(filas);
-        m_hashes = std::move(hashes);
+        m_casillas = std::move(casillas);
     }
 
     size_t m_pruebas;
     std::u16string m_texto;
     std::vector<size_t> m_fines;
-    std::vector<size_t> m_filas; // row + 1; 0: free
-    std::vector<size_t> m_hashes;
+    std::vector<Casilla> m_casillas;
     size_t m_llenas = 0;
+    size_t m_hash = kSemilla; // of the row being added, so far
 };
 
 PreparaFilasCatalogo::PreparaFilasCatalogo(const QList<ColumnaCatalogo>& columnas) : m_columnas(columnas)
@@ -552,15 +570,20 @@ PreparaFilasCatalogo::~PreparaFilasCatalogo() = default;
 
 bool PreparaFilasCatalogo::agrega(std::vector<Cell>&& celdas, FilasCatalogo& salida, QString* error)
 {
-    return agregaDe(celdas, &celdas, salida, error);
+    return agregaDe(celdas.data(), celdas.size(), celdas.data(), salida, error);
 }
 
 bool PreparaFilasCatalogo::agrega(const std::vector<Cell>& celdas, FilasCatalogo& salida, QString* error)
 {
-    return agregaDe(celdas, nullptr, salida, error);
+    return agregaDe(celdas.data(), celdas.size(), nullptr, salida, error);
 }
 
-bool PreparaFilasCatalogo::agregaDe(const std::vector<Cell>& celdas, std::vector<Cell>* movibles, FilasCatalogo& salida,
+bool PreparaFilasCatalogo::agrega(Cell* celdas, size_t cuantas, FilasCatalogo& salida, QString* error)
+{
+    return agregaDe(celdas, cuantas, celdas, salida, error);
+}
+
+bool PreparaFilasCatalogo::agregaDe(const Cell* celdas, size_t cuantas, Cell* movibles, FilasCatalogo& salida,
                                     QString* error)
 {
     const int ncols = int(m_columnas.size());
@@ -571,13 +594,13 @@ bool PreparaFilasCatalogo::agregaDe(const std::vector<Cell>& celdas, std::vector
     static const Cell vacia;
     for (int i = 0; i < ncols; ++i) {
         const ColumnaCatalogo& col = m_columnas[i];
-        const Cell& cell = size_t(i) < celdas.size() ? celdas[size_t(i)] : vacia;
+        const Cell& cell = size_t(i) < cuantas ? celdas[size_t(i)] : vacia;
         if (col.tipo == TipoValor::Texto) {
             // A text kept as it is moves on when the row is the caller's to give.
             if (movibles && col.mascara.isEmpty() && cell.isText())
-                salida.valores.emplace_back((*movibles)[size_t(i)].takeText());
+                agregaTexto(salida.valores, movibles[size_t(i)].takeText());
             else
-                salida.valores.emplace_back(ValorMascara(cell, col.mascara));
+                agregaTexto(salida.valores, ValorMascara(cell, col.mascara));
         } else if (col.tipo == TipoValor::NumeroOpcional && cell.isEmpty()) {
             salida.valores.emplace_back(QMetaType::fromType<QString>());
         } else {
@@ -593,7 +616,7 @@ bool PreparaFilasCatalogo::agregaDe(const std::vector<Cell>& celdas, std::vector
             if (col.tipo == TipoValor::Entero)
                 salida.valores.emplace_back(qlonglong(n->toInt64()));
             else
-                salida.valores.emplace_back(n->toString());
+                agregaTexto(salida.valores, n->toString());
         }
     }
     // A repeat of an earlier row's test values is left out.
@@ -688,7 +711,10 @@ public:
     {
         if (!m_rechazo.isEmpty())
             return;
-        FilasCatalogo parte;
+        // Every part's values stay until the import ends: released here, the
+        // texts they share with the reading thread's shared strings would
+        // have their counts changed from both threads at once.
+        FilasCatalogo& parte = m_hechas.emplace_back();
         m_rechazo = lectura(parte);
         if (!m_rechazo.isEmpty())
             return deshace();
@@ -703,14 +729,11 @@ public:
         const int ncols = int(parte.columnas.size());
         if (ncols == 0)
             return falla(QStringLiteral("Sin columnas"));
-        if (!m_tx) {
+        if (m_insert.isEmpty()) {
             // The table and column names come from the fixed catalogue list.
             m_insert = db::insertStatement(m_tabla, parte.columnas);
-            m_tx.emplace(m_db);
-            if (!m_tx->ok())
-                return falla(m_db.lastError());
-            if (!m_db.exec(QStringLiteral("DELETE FROM ") + m_tabla))
-                return falla(m_db.lastError());
+            if (!empieza())
+                return;
             if (m_progreso)
                 m_progreso->avance(0, m_conocidas);
         }
@@ -720,6 +743,26 @@ public:
                            m_progreso ? std::function<void(qint64)>(avance) : nullptr, &fallida))
             return falla(QStringLiteral("Fila %1: %2").arg(m_cargadas + fallida + 1).arg(m_db.lastError()));
         m_cargadas += parte.filas();
+    }
+    // The transaction opened and the table emptied, before the first part
+    // (while the workbook is still being opened and checked, or at that
+    // part); false after a failure.
+    bool empieza()
+    {
+        if (!m_error.isEmpty())
+            return false;
+        if (m_tx)
+            return true;
+        m_tx.emplace(m_db);
+        if (!m_tx->ok()) {
+            falla(m_db.lastError());
+            return false;
+        }
+        if (!m_db.exec(QStringLiteral("DELETE FROM ") + m_tabla)) {
+            falla(m_db.lastError());
+            return false;
+        }
+        return true;
     }
     void aguarda()
     {
@@ -733,7 +776,7 @@ public:
     {
         if (!m_error.isEmpty() || !m_rechazo.isEmpty())
             return false;
-        if (!m_tx) {
+        if (m_insert.isEmpty()) {
             falla(QStringLiteral("Sin columnas"));
             return false;
         }
@@ -767,6 +810,7 @@ private:
     qint64 m_cargadas = 0, m_conocidas = 0;
     QString m_error;
     QList<Mensaje> m_rechazo;
+    std::deque<FilasCatalogo> m_hechas;
 };
 
 } // namespace
@@ -906,6 +950,11 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
                     hilo.join();
             }
         } une{lector};
+        // The table is emptied while the reader opens and checks the
+        // workbook, when it exists and no caller's transaction is open (a
+        // failed read rolls it back, which would doom the caller's).
+        if (!columnasTabla.isEmpty() && !db.inTransaction())
+            carga->empieza();
         for (bool fin = false; !fin;) {
             if (const auto parte = canal.toma(&fin))
                 carga->carga(*parte);
@@ -994,33 +1043,43 @@ bool ImportaCatalogoSAT(db::Db& db, const QString& ruta, const QString& catalogo
             constexpr size_t kFilasPorParte = 2048;
             const QList<ColumnaCatalogo> columnas = columnasLeidas(*cat, columnasTabla);
             const auto prepara = std::make_shared<PreparaFilasCatalogo>(columnas);
-            const auto parte = [prepara, cat, columnas](std::vector<std::vector<Cell>>&& filas) {
-                return [prepara, cat, columnas, filas = std::move(filas)](FilasCatalogo& salida) mutable -> QList<Mensaje> {
+            // A part's cells, row after row, as many to a row as columns read.
+            const size_t ancho = size_t(columnas.size());
+            const auto parte = [prepara, cat, columnas, ancho](std::vector<Cell>&& celdas) {
+                return [prepara, cat, columnas, ancho, celdas = std::move(celdas)](FilasCatalogo& salida) mutable -> QList<Mensaje> {
                     salida.columnas = prepara->columnas();
-                    salida.valores.reserve(filas.size() * size_t(salida.columnas.size()));
+                    const size_t filas = ancho == 0 ? 0 : celdas.size() / ancho;
+                    salida.valores.reserve(filas * size_t(salida.columnas.size()));
                     QString error;
-                    for (std::vector<Cell>& fila : filas) {
+                    for (size_t f = 0; f < filas; ++f) {
+                        Cell* fila = celdas.data() + f * ancho;
                         // The texts the reader left as read are cleaned here.
-                        for (int c = 0; c < columnas.size() && size_t(c) < fila.size(); ++c)
-                            if (columnas[c].almacen == Almacen::Limpio)
-                                fila[size_t(c)] = *celdaArreglo(std::move(fila[size_t(c)]), Almacen::Limpio);
-                        if (!prepara->agrega(std::move(fila), salida, &error)) // values a column cannot take fail the read
+                        for (size_t c = 0; c < ancho; ++c)
+                            if (columnas[qsizetype(c)].almacen == Almacen::Limpio)
+                                fila[c] = *celdaArreglo(std::move(fila[c]), Almacen::Limpio);
+                        if (!prepara->agrega(fila, ancho, salida, &error)) // values a column cannot take fail the read
                             return {{error, kNUVCFDI}, {kErrorLectura, cat->tituloError}};
                     }
                     return {};
                 };
             };
-            std::vector<std::vector<Cell>> filas;
+            std::vector<Cell> celdas;
+            size_t filas = 0;
             LecturaCatalogo leida = leeFilas(libro, *cat, columnasTabla, [&](std::vector<Cell>&& fila) {
-                filas.push_back(std::move(fila));
-                if (filas.size() >= kFilasPorParte)
-                    entrega(parte(std::exchange(filas, {})));
+                // Rows come as wide as the columns read; the row's room stays the reader's.
+                if (celdas.empty())
+                    celdas.reserve(kFilasPorParte * ancho);
+                std::move(fila.begin(), fila.end(), std::back_inserter(celdas));
+                if (++filas >= kFilasPorParte) {
+                    filas = 0;
+                    entrega(parte(std::exchange(celdas, {})));
+                }
             }, true);
             LecturaLista r;
             r.mensajes = std::move(leida.mensajes);
             if (!leida.exitosa)
                 return r;
-            entrega(parte(std::move(filas)));
+            entrega(parte(std::move(celdas)));
             r.exitosa = true;
             return r;
         };

@@ -110,9 +110,11 @@ public:
     bool agrega(const std::vector<excel::Cell>& celdas, FilasCatalogo& salida, QString* error = nullptr);
     // The same, taking the row's texts instead of copying them.
     bool agrega(std::vector<excel::Cell>&& celdas, FilasCatalogo& salida, QString* error = nullptr);
+    // The same for a row of `cuantas` cells kept elsewhere, whose texts it may take.
+    bool agrega(excel::Cell* celdas, size_t cuantas, FilasCatalogo& salida, QString* error = nullptr);
 
 private:
-    bool agregaDe(const std::vector<excel::Cell>& celdas, std::vector<excel::Cell>* movibles, FilasCatalogo& salida,
+    bool agregaDe(const excel::Cell* celdas, size_t cuantas, excel::Cell* movibles, FilasCatalogo& salida,
                   QString* error);
     class Vistas;
     QList<ColumnaCatalogo> m_columnas;

@@ -300,6 +300,8 @@ TEST(ImportaCatalogoSAT, AFailureAfterRowsWereWrittenKeepsTheOldRows)
         {"load fails late", monedas("b.xlsx", 20000, 15000, false), "Moneda", {kError + "\nFila 15000: "}, "15000"},
         {"both: the read says so", monedas("c.xlsx", 20000, 9000, true), "Moneda", {badLast, kError}, {}},
         {"empty second part", secondPartEmpty, "CodigoPostal", {noRegistros("c_CodigoPostal_Parte_2")}, {}},
+        // The table is emptied while the workbook is checked: a check that fails undoes it.
+        {"no sheet", secondPartEmpty, "Moneda", {"No se encontró el Catalogo Moneda en el archivo Excel."}, {}},
     };
     for (const auto& c : cases) {
         ui::ScopedRecordingMessages messages;

@@ -122,3 +122,53 @@ TEST(ExcelPlainXml, TruncatedAndOtherEncodings)
         EXPECT_TRUE(got.first().startsWith(expected)) << name << ": " << got.join(u'\n').toStdString();
     }
 }
+
+// A sheet of a few megabytes is inflated ahead while it is scanned: the same
+// cells and rows as libxml2 reading it alone, a read of its first rows stops
+// early, and damage deep in its compressed bytes fails the read.
+TEST(ExcelPlainXml, LargeSheetsReadAhead)
+{
+    QTemporaryDir dir;
+    QByteArray rows;
+    for (int r = 1; r <= 40000; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + QByteArray::number(r * 7) + "</v></c><c r=\"B" + n
+            + "\" t=\"s\"><v>" + QByteArray::number(r % 2) + "</v></c><c r=\"C" + n + "\" t=\"inlineStr\"><is><t>fila "
+            + n + " ñ</t></is></c></row>";
+    }
+    ASSERT_GT(rows.size(), 3 * 1024 * 1024);
+    QStringList viaLibxml;
+    const QStringList quick =
+        readBothWays(dir, "grande", rows, "<si><t>par</t></si><si><t>non</t></si>", &viaLibxml);
+    EXPECT_EQ(quick.size(), 39999 * 3 + 2); // the headers, every data cell, the rows streamed
+    EXPECT_EQ(quick.join(u'\n').toStdString(), viaLibxml.join(u'\n').toStdString());
+
+    const QString path = dir.filePath("a/grande.xlsx");
+    auto book = Workbook::open(path);
+    ASSERT_TRUE(book);
+    for (int i = 0; i < 3; ++i) { // the inflating thread is stopped while it is ahead
+        const auto top = book->readTop(QStringLiteral("Hoja1"), 5);
+        ASSERT_TRUE(top);
+        ASSERT_EQ(top->rowCount(), 4);
+        EXPECT_EQ(top->cell(3, 2).toText(), QStringLiteral("fila 5 ñ"));
+    }
+
+    // Bytes changed halfway through the sheet's compressed data, where it is
+    // being inflated ahead.
+    QByteArray archive = readFile(path);
+    const qsizetype name = archive.indexOf("xl/worksheets/sheet1.xml");
+    ASSERT_GE(name, 30);
+    const auto le16 = [&](qsizetype at) { return int(uchar(archive[at])) | int(uchar(archive[at + 1])) << 8; };
+    const qsizetype data = name + le16(name - 30 + 26) + le16(name - 30 + 28);
+    const qsizetype middle = data + (archive.size() - data) / 2;
+    ASSERT_GT(middle, data + 100000);
+    for (qsizetype k = middle; k < middle + 64; ++k)
+        archive[k] = char(~archive[k]);
+    const QString damaged = dir.filePath("dañado.xlsx");
+    ASSERT_TRUE(writeFile(damaged, archive));
+    auto broken = Workbook::open(damaged);
+    ASSERT_TRUE(broken);
+    QString error;
+    EXPECT_FALSE(broken->readSheet(QStringLiteral("Hoja1"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}

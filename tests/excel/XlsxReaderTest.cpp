@@ -153,7 +153,8 @@ TEST(ExcelXlsx, ReadsHandWrittenPackages)
         "<c r=\"C8\" t=\"d\"><v>2021-03-04T05:06:07</v></c></row>"
         "<row r=\"9\"><c r=\"a9\" t=\"str\"><f>A1</f><v>Clave</v></c><c r=\"B9\"><v>abc</v></c>"
         "<c r=\"C9\" s=\"1\"><v>-5</v></c></row>"
-        "<row r=\"10\"><c r=\"B10\" s=\"1\"/></row>"; // styled but empty
+        "<row r=\"10\"><c r=\"B10\" s=\"1\"/></row>" // styled but empty
+        "<row r=\"11\"><c r=\"A11\" t=\"inlineStr\"><is><t>_x0041_ñ_</t></is></c><c r=\"B11\" t=\"str\"><v>ñ_x0042_ a_b _</v></c></row>";
     ASSERT_TRUE(writeZip(file, minimalXlsx(data, shared, styles)));
 
     QString error;
@@ -162,7 +163,9 @@ TEST(ExcelXlsx, ReadsHandWrittenPackages)
     auto sheet = book->readSheet("hoja1", &error);
     ASSERT_TRUE(sheet) << error.toStdString();
     EXPECT_EQ(sheet->headers(), QStringList({"Clave", "Descrip ción", "Fecha"}));
-    ASSERT_EQ(sheet->rowCount(), 4);
+    ASSERT_EQ(sheet->rowCount(), 5);
+    EXPECT_EQ(sheet->cell(4, 0).text(), "Añ_");
+    EXPECT_EQ(sheet->cell(4, 1).text(), "ñB a_b _");
 
     EXPECT_EQ(sheet->cell(0, 0).toText(), "1");
     EXPECT_EQ(sheet->cell(0, 1).text(), "a\rb_x");

@@ -92,20 +92,41 @@ int bindOne(sqlite3_stmt* stmt, int i, const QVariant& v)
 }
 
 // A text bound from its UTF-8 form in `buffer`, which must outlive the step.
+// Encoded in place; a text with an unpaired surrogate goes through Qt's
+// encoder, so every text is stored as QString::toUtf8 gives it.
 int bindUtf8(sqlite3_stmt* stmt, int i, const QString& text, std::string& buffer)
 {
     const qsizetype n = text.size();
     const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
-    buffer.resize(size_t(n));
+    if (buffer.size() < size_t(n) * 3)
+        buffer.resize(size_t(n) * 3);
+    char* const start = buffer.data();
+    char* d = start;
     for (qsizetype k = 0; k < n; ++k) {
-        if (u[k] >= 0x80) { // not plain ASCII: the whole text through Qt's encoder
+        const char16_t c = u[k];
+        if (c < 0x80) {
+            *d++ = char(c);
+        } else if (c < 0x800) {
+            *d++ = char(0xC0 | (c >> 6));
+            *d++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *d++ = char(0xE0 | (c >> 12));
+            *d++ = char(0x80 | ((c >> 6) & 0x3F));
+            *d++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0xDC00 && k + 1 < n && u[k + 1] >= 0xDC00 && u[k + 1] <= 0xDFFF) {
+            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(u[k + 1]) - 0xDC00);
+            *d++ = char(0xF0 | (cp >> 18));
+            *d++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *d++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *d++ = char(0x80 | (cp & 0x3F));
+            ++k;
+        } else {
             const QByteArray bytes = text.toUtf8();
             buffer.assign(bytes.constData(), size_t(bytes.size()));
-            break;
+            return sqlite3_bind_text(stmt, i, buffer.data(), int(buffer.size()), SQLITE_STATIC);
         }
-        buffer[size_t(k)] = char(u[k]);
     }
-    return sqlite3_bind_text(stmt, i, buffer.data(), int(buffer.size()), SQLITE_STATIC);
+    return sqlite3_bind_text(stmt, i, start, int(d - start), SQLITE_STATIC);
 }
 
 } // namespace
@@ -121,10 +142,13 @@ bool runRows(sqlite3* db, sqlite3_stmt* stmt, const QVariant* values, int column
         int rc = SQLITE_OK;
         for (int c = 0; c < columns && rc == SQLITE_OK; ++c) {
             const QVariant& v = *values++;
-            if (v.typeId() == QMetaType::QString && !bindsNull(v))
-                rc = bindUtf8(stmt, c + 1, *static_cast<const QString*>(v.constData()), utf8[size_t(c)]);
-            else
+            // A text variant holds a null text exactly when it binds NULL.
+            if (v.typeId() == QMetaType::QString) {
+                const QString& s = *static_cast<const QString*>(v.constData());
+                rc = s.isNull() ? sqlite3_bind_null(stmt, c + 1) : bindUtf8(stmt, c + 1, s, utf8[size_t(c)]);
+            } else {
                 rc = bindOne(stmt, c + 1, v);
+            }
         }
         if (rc == SQLITE_OK)
             rc = sqlite3_step(stmt);

@@ -12,6 +12,12 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -19,6 +25,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace nuv::excel {
@@ -39,25 +46,52 @@ public:
     PartStream(zip_t* zip, zip_int64_t index, qint64 maxBytes) : m_maxBytes(maxBytes)
     {
         m_file = zip_fopen_index(zip, zip_uint64_t(index), 0);
-        if (!m_file)
+        if (!m_file) {
             m_error = QString::fromUtf8(zip_strerror(zip));
+            return;
+        }
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            m_declared = st.size;
     }
     ~PartStream()
     {
+        halt();
         if (m_file)
             zip_fclose(m_file);
     }
     PartStream(const PartStream&) = delete;
     PartStream& operator=(const PartStream&) = delete;
 
+    // A part declared large, once read past its first chunks (a read of the
+    // first rows stops before), is inflated ahead on a thread of its own
+    // until halt(). Nothing else may use the package meanwhile. The declared
+    // size only chooses this: the bytes are still counted as they come.
+    void readAhead() { m_mayReadAhead = m_declared >= kAheadFrom; }
+    // Stops inflating ahead; the stream is not read after it.
+    void halt()
+    {
+        m_mayReadAhead = false;
+        m_ahead.reset();
+    }
+
     // Bytes read into buffer, 0 at the end, -1 on an error.
     int read(char* buffer, int len)
     {
         if (!m_file || !m_error.isEmpty())
             return -1;
-        const zip_int64_t n = zip_fread(m_file, buffer, zip_uint64_t(len));
+        if (m_mayReadAhead && !m_ahead && ++m_reads > kReadsBeforeAhead) {
+            try {
+                m_ahead = std::make_unique<Ahead>(m_file);
+            } catch (const std::system_error&) {
+                m_mayReadAhead = false; // no thread to be had: read on here
+            }
+        }
+        const zip_int64_t n = m_ahead ? m_ahead->read(buffer, len, &m_error) : zip_fread(m_file, buffer, zip_uint64_t(len));
         if (n < 0) {
-            m_error = QString::fromUtf8(zip_error_strerror(zip_file_get_error(m_file)));
+            if (m_error.isEmpty())
+                m_error = QString::fromUtf8(zip_error_strerror(zip_file_get_error(m_file)));
             return -1;
         }
         m_total += n;
@@ -86,6 +120,95 @@ public:
 
 private:
     static constexpr std::string_view kDoctype{"<!DOCTYPE"};
+    static constexpr zip_uint64_t kAheadFrom = 1024 * 1024;
+    static constexpr int kReadsBeforeAhead = 2;
+
+    // The inflating thread and the chunks it has ready, a few at most.
+    class Ahead {
+    public:
+        explicit Ahead(zip_file_t* file) : m_thread([this, file] { run(file); }) {}
+        ~Ahead()
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_stop = true;
+            }
+            m_changed.notify_all();
+            m_thread.join();
+        }
+        Ahead(const Ahead&) = delete;
+        Ahead& operator=(const Ahead&) = delete;
+
+        // As zip_fread; on an error, *error gets libzip's text.
+        zip_int64_t read(char* buffer, int len, QString* error)
+        {
+            if (m_offset == m_current.size()) {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return !m_ready.empty() || m_done; });
+                if (m_ready.empty()) {
+                    if (m_failed)
+                        *error = m_error;
+                    return m_failed ? -1 : 0;
+                }
+                m_spare = std::move(m_current);
+                m_current = std::move(m_ready.front());
+                m_ready.pop_front();
+                m_offset = 0;
+                lock.unlock();
+                m_changed.notify_all();
+            }
+            const size_t n = std::min(size_t(len), m_current.size() - m_offset);
+            std::memcpy(buffer, m_current.data() + m_offset, n);
+            m_offset += n;
+            return zip_int64_t(n);
+        }
+
+    private:
+        static constexpr size_t kChunk = 256 * 1024;
+        static constexpr size_t kDepth = 4;
+
+        void run(zip_file_t* file)
+        {
+            for (;;) {
+                std::vector<char> chunk;
+                {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_changed.wait(lock, [&] { return m_stop || m_ready.size() < kDepth; });
+                    if (m_stop)
+                        return;
+                    chunk = std::move(m_spare);
+                }
+                chunk.resize(kChunk);
+                const zip_int64_t n = zip_fread(file, chunk.data(), kChunk);
+                const QString failure = n < 0 ? QString::fromUtf8(zip_error_strerror(zip_file_get_error(file))) : QString();
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    if (n <= 0) {
+                        m_done = true;
+                        m_failed = n < 0;
+                        m_error = failure;
+                    } else {
+                        chunk.resize(size_t(n));
+                        m_ready.push_back(std::move(chunk));
+                    }
+                }
+                m_changed.notify_all();
+                if (n <= 0)
+                    return;
+            }
+        }
+
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        std::deque<std::vector<char>> m_ready;
+        std::vector<char> m_spare; // a used chunk's room, for the next one
+        bool m_stop = false, m_done = false, m_failed = false;
+        QString m_error;
+        // The reader's side: the chunk being handed on.
+        std::vector<char> m_current;
+        size_t m_offset = 0;
+        std::thread m_thread; // last: starts once the rest is set up
+    };
 
     // Looks for the '!', rare in a workbook, rather than for every '<'.
     static bool hasDoctype(std::string_view bytes)
@@ -97,6 +220,10 @@ private:
     }
 
     zip_file_t* m_file = nullptr;
+    zip_uint64_t m_declared = 0;
+    std::unique_ptr<Ahead> m_ahead;
+    bool m_mayReadAhead = false;
+    int m_reads = 0;
     qint64 m_maxBytes;
     qint64 m_total = 0;
     char m_tail[16] = {};
@@ -399,6 +526,19 @@ void appendUtf8(std::string& out, unsigned cp)
     }
 }
 
+// The names the quick scan reads itself: ASCII letters, '_', then also
+// digits, '-' and '.'.
+constexpr bool plainNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+constexpr std::array<bool, 256> kPlainNameChars = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = plainNameStart(char(c)) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return t;
+}();
+
 // SaxPart::scan's reader: the part's bytes inflated into one buffer that
 // keeps only what is not yet handed on, read on in the stream's chunks.
 class PlainScanner {
@@ -499,8 +639,8 @@ private:
                 return false;
         return true;
     }
-    static bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-    static bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+    static bool isNameStart(char c) { return plainNameStart(c); }
+    static bool isNameChar(char c) { return kPlainNameChars[static_cast<unsigned char>(c)]; }
 
     // <?xml version="1.0" encoding="UTF-8" standalone="yes"?>, nothing else.
     Step declaration()
@@ -640,21 +780,21 @@ private:
         if (!isNameStart(*q))
             return Step::No;
         ++q;
-        for (;; ++q) {
+        for (;;) {
+            while (q != e && isNameChar(*q))
+                ++q;
             if (q == e)
                 return Step::More;
-            if (*q == ':') {
-                if (out->hasPrefix())
-                    return Step::No;
-                out->colon = size_t(q - tag);
-                if (q + 1 == e)
-                    return Step::More;
-                if (!isNameStart(q[1]))
-                    return Step::No;
-                continue;
-            }
-            if (!isNameChar(*q))
+            if (*q != ':')
                 break;
+            if (out->hasPrefix())
+                return Step::No;
+            out->colon = size_t(q - tag);
+            if (q + 1 == e)
+                return Step::More;
+            if (!isNameStart(q[1]))
+                return Step::No;
+            ++q;
         }
         out->end = size_t(q - tag);
         return out->end - out->start > 1000 ? Step::No : Step::Ok;
@@ -924,13 +1064,16 @@ SaxPart::Scan SaxPart::scan(Handler& handler)
         return Scan::Failed;
     }
     PlainScanner scanner(*this);
-    return scanner.run();
+    m_stream.readAhead();
+    const Scan result = scanner.run();
+    m_stream.halt();
+    return result;
 }
 
 // OOXML escapes characters XML cannot carry as _xHHHH_.
 QString unescapeText(const QString& text)
 {
-    if (!text.contains(QLatin1String("_x")))
+    if (!text.contains(u"_x"))
         return text;
     QString out;
     out.reserve(text.size());
@@ -950,6 +1093,36 @@ QString unescapeText(const QString& text)
     return out;
 }
 
+// The text of UTF-8 bytes, unescaped. "_x" is the same in both forms, so a
+// text without it is only converted.
+QString unescapedText(QByteArrayView utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    const char* p = utf8.data();
+    const char* e = p + utf8.size();
+    for (const char* u = p; (u = static_cast<const char*>(std::memchr(u, '_', size_t(e - u)))) != nullptr; ++u)
+        if (u + 1 < e && u[1] == 'x')
+            return unescapeText(text);
+    return text;
+}
+
+// A run of 1 to 9 decimal digits, which no int overflows, read without the
+// general parser; false for anything else.
+bool shortDigits(const char* p, const char* e, int* value)
+{
+    if (p == e || e - p > 9)
+        return false;
+    int v = 0;
+    for (; p < e; ++p) {
+        const unsigned d = unsigned(*p) - '0';
+        if (d > 9)
+            return false;
+        v = v * 10 + int(d);
+    }
+    *value = v;
+    return true;
+}
+
 // "B12" -> row 12, column 2.
 bool parseCellReference(QByteArrayView ref, int* row, int* column)
 {
@@ -963,8 +1136,12 @@ bool parseCellReference(QByteArrayView ref, int* row, int* column)
     if (i == 0 || col > maxSheetColumn)
         return false;
     int r = 0;
-    const auto res = std::from_chars(ref.data() + i, ref.data() + ref.size(), r);
-    if (res.ec != std::errc() || res.ptr != ref.data() + ref.size() || r < 1 || r > maxSheetRow)
+    if (!shortDigits(ref.data() + i, ref.data() + ref.size(), &r)) {
+        const auto res = std::from_chars(ref.data() + i, ref.data() + ref.size(), r);
+        if (res.ec != std::errc() || res.ptr != ref.data() + ref.size())
+            return false;
+    }
+    if (r < 1 || r > maxSheetRow)
         return false;
     *row = r;
     *column = col;
@@ -983,6 +1160,8 @@ QByteArrayView trimmed(QByteArrayView t)
 
 bool parseInt(QByteArrayView text, int* value)
 {
+    if (shortDigits(text.data(), text.data() + text.size(), value))
+        return true;
     const QByteArrayView t = trimmed(text);
     const auto res = std::from_chars(t.data(), t.data() + t.size(), *value);
     return res.ec == std::errc() && res.ptr == t.data() + t.size();
@@ -1002,6 +1181,11 @@ bool parseCount(QByteArrayView text, qint64* value)
 
 bool parseNumber(QByteArrayView text, double* value)
 {
+    // Whole numbers of up to 9 digits are exact as doubles.
+    if (int whole = 0; shortDigits(text.data(), text.data() + text.size(), &whole)) {
+        *value = whole;
+        return true;
+    }
     const QByteArrayView t = trimmed(text);
     const auto res = std::from_chars(t.data(), t.data() + t.size(), *value);
     return res.ec == std::errc() && res.ptr == t.data() + t.size() && std::isfinite(*value);
@@ -1255,7 +1439,9 @@ private:
     bool makeCell(QByteArrayView type, QByteArrayView value, const QString* inlineText, int style, Cell* cell,
                   QString* error) const
     {
-        if (type.isEmpty() || type == "n") {
+        // The usual types by their one letter, without a general comparison.
+        const char kind = type.size() == 1 ? type[0] : type.isEmpty() ? 'n' : '\0';
+        if (kind == 'n') {
             double number = 0;
             if (value.isEmpty())
                 *cell = Cell();
@@ -1266,7 +1452,7 @@ private:
                 const bool dateStyle = style >= 0 && size_t(style) < m_dateStyles.size() && m_dateStyles[size_t(style)];
                 *cell = dateStyle && serialToDateTime(serial).isValid() ? Cell::fromSerial(serial) : Cell(number);
             }
-        } else if (type == "s") {
+        } else if (kind == 's') {
             int index = -1;
             if (!parseInt(value, &index) || index < 0 || size_t(index) >= m_strings.size()) {
                 *error = QStringLiteral("referencia a un texto compartido inexistente (%1)").arg(QString::fromUtf8(value));
@@ -1274,9 +1460,9 @@ private:
             }
             *cell = Cell(m_strings[size_t(index)]);
         } else if (type == "inlineStr") {
-            *cell = Cell(inlineText ? *inlineText : unescapeText(QString::fromUtf8(value)));
+            *cell = Cell(inlineText ? *inlineText : unescapedText(value));
         } else if (type == "str") {
-            *cell = Cell(unescapeText(QString::fromUtf8(value)));
+            *cell = Cell(unescapedText(value));
         } else if (type == "b") {
             const QString v = QString::fromUtf8(value).trimmed();
             if (v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
@@ -1379,7 +1565,7 @@ private:
             if (!inItem)
                 return;
             if (std::strcmp(name, "si") == 0) {
-                strings.push_back(unescapeText(QString::fromUtf8(item.data(), qsizetype(item.size()))));
+                strings.push_back(unescapedText(QByteArrayView(item.data(), qsizetype(item.size()))));
                 inItem = inText = inPhonetic = 0;
             } else if (std::strcmp(name, "rPh") == 0) {
                 --inPhonetic;
@@ -1546,7 +1732,7 @@ private:
             Cell cell;
             QString inlineString;
             if (hasInline)
-                inlineString = unescapeText(QString::fromUtf8(inlineText.data(), qsizetype(inlineText.size())));
+                inlineString = unescapedText(QByteArrayView(inlineText.data(), qsizetype(inlineText.size())));
             // A type name no reader knows is kept whole so the cell stays text.
             const QByteArray longType = typeTooLong ? QByteArray("?") : QByteArray();
             const QByteArrayView t = typeTooLong ? QByteArrayView(longType) : QByteArrayView(type, typeSize);
