@@ -267,6 +267,32 @@ TEST(ImportaCatalogoSAT, ALoadTheDatabaseRefusesKeepsTheOldRows)
     EXPECT_EQ(fixture::column(db, "SELECT C_FORMAPAGO FROM CAT_FORMAPAGO"), QStringList{"01"});
 }
 
+// A catalogue's texts are stored as QString::toUtf8 writes them, at every
+// UTF-8 length and with unpaired surrogates; a null text is NULL, an empty
+// one is not.
+TEST(CargaTablaCatalogo, StoresEachTextAsItCame)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    const QList<QString> textos = {QStringLiteral("plain"), QStringLiteral("Año €uro"), QString::fromUtf8("clave \xF0\x9D\x84\x9E fin"),
+                                   QString(QChar(0xD800)) + QStringLiteral("x"), QStringLiteral("x") + QChar(0xDC00),
+                                   QStringLiteral("a") + QChar(0xDBFF), QString(""), QString()};
+    FilasCatalogo filas;
+    filas.columnas = {"C_FORMAPAGO", "DESCRIPCION"};
+    for (int i = 0; i < textos.size(); ++i)
+        filas.valores.insert(filas.valores.end(), {QString::number(i), textos[i]});
+    QString error;
+    ASSERT_TRUE(CargaTablaCatalogo(db, "CAT_FORMAPAGO", filas, nullptr, &error)) << error.toStdString();
+    auto r = db.query("SELECT C_FORMAPAGO, DESCRIPCION FROM CAT_FORMAPAGO ORDER BY C_FORMAPAGO");
+    for (const QString& texto : textos) {
+        ASSERT_TRUE(r.next());
+        EXPECT_EQ(r.isNull("DESCRIPCION"), texto.isNull()) << r.text("C_FORMAPAGO").toStdString();
+        EXPECT_EQ(r.text("DESCRIPCION"), QString::fromUtf8(texto.toUtf8())) << r.text("C_FORMAPAGO").toStdString();
+    }
+    EXPECT_FALSE(r.next());
+}
+
 // Rows are written while the rest of the workbook is read: a failure found
 // after thousands of rows went in still leaves the table as it was, with
 // the messages of a read made whole first.

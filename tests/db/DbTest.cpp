@@ -502,25 +502,4 @@ TEST(Db, BulkLoadsStoreValuesAsBoundAndNameTheFailingRow)
     EXPECT_EQ(q.text("K"), "Ñandú");
     EXPECT_TRUE(q.isNull("N"));
     EXPECT_TRUE(q.isNull("D"));
-
-    // Texts of every UTF-8 length, and unpaired surrogates, stored as
-    // QString::toUtf8 writes them; a null text is NULL, an empty one is not.
-    ASSERT_TRUE(db.execDdl("CREATE TABLE U (N int NOT NULL PRIMARY KEY, T varchar(40) NULL)"));
-    const QList<QString> textos = {QStringLiteral("plain"), QStringLiteral("Año €uro"), QString::fromUtf8("clave \xF0\x9D\x84\x9E fin"),
-                                   QString(QChar(0xD800)) + QStringLiteral("x"), QStringLiteral("x") + QChar(0xDC00),
-                                   QStringLiteral("a") + QChar(0xDBFF), QString(""), QString()};
-    std::vector<QVariant> u;
-    for (int i = 0; i < textos.size(); ++i)
-        u.insert(u.end(), {i, textos[i]});
-    {
-        Transaction carga(db);
-        ASSERT_TRUE(db.execRows("INSERT INTO U (N, T) VALUES (?, ?)", u.data(), 2, textos.size())) << db.lastError().toStdString();
-        ASSERT_TRUE(carga.commit());
-    }
-    auto r = db.query("SELECT N, T FROM U ORDER BY N");
-    for (const QString& t : textos) {
-        ASSERT_TRUE(r.next());
-        EXPECT_EQ(r.isNull("T"), t.isNull()) << r.integer("N");
-        EXPECT_EQ(r.text("T"), QString::fromUtf8(t.toUtf8())) << r.integer("N");
-    }
 }

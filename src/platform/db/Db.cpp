@@ -140,7 +140,6 @@ QList<int> placeholders(const QString& sql)
     return out;
 }
 
-// CREATE, ALTER, DROP, ATTACH or DETACH as the statement's first word.
 // The statement's first word; empty when it is not a plain word.
 QStringView leadingWord(const QString& sql)
 {
@@ -155,6 +154,7 @@ QStringView leadingWord(const QString& sql)
     return QStringView(sql).mid(i, end - i);
 }
 
+// CREATE, ALTER, DROP, ATTACH or DETACH as the statement's first word.
 bool changesSchema(QStringView word)
 {
     for (const char* w : {"CREATE", "ALTER", "DROP", "ATTACH", "DETACH"}) {
