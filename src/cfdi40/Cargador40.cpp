@@ -14,6 +14,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -100,17 +102,33 @@ QString clave(const QString &s)
 
 QString claveImpuesto(const QString &s) { return ClaveImpuesto(s); }
 
-using Fila = FilaLeida;
-QList<Fila> todas(db::Query &q) { return LeerFilas(q); }
-
-Decimal numero(const Fila &f, QAnyStringView col)
-{
-    return Decimal::fromVariant(f.value(col));
-}
 
 Decimal numero(const db::Query &q, QAnyStringView col)
 {
     return Decimal::fromVariant(q.value(col));
+}
+
+// The SAT catalogues a document's keys are checked against.
+enum class Catalogo { TipoDeComprobante, FormaPago, MetodoPago, Exportacion, RegimenFiscal, Impuesto, ClaveProdServ,
+                      ClaveUnidad, ObjetoImp, Cuantos };
+struct DatosCatalogo {
+    QString tabla, columna, que;
+};
+const DatosCatalogo &datosCatalogo(Catalogo c)
+{
+    static const DatosCatalogo datos[] = {
+        {QStringLiteral("CAT_TIPODECOMPROBANTE"), QStringLiteral("C_TIPODECOMPROBANTE"), QStringLiteral("tipo de comprobante")},
+        {QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), QStringLiteral("forma de pago")},
+        {QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"), QStringLiteral("método de pago")},
+        {QStringLiteral("CAT_EXPORTACION"), QStringLiteral("C_EXPORTACION"), QStringLiteral("exportación")},
+        {QStringLiteral("CAT_REGIMENFISCAL"), QStringLiteral("C_REGIMENFISCAL"), QStringLiteral("régimen fiscal del emisor")},
+        {QStringLiteral("CAT_IMPUESTO"), QStringLiteral("C_IMPUESTO"), QStringLiteral("impuesto")},
+        {QStringLiteral("CAT_CLAVEPRODSERV"), QStringLiteral("C_CLAVEPRODSERV"), QStringLiteral("producto o servicio")},
+        {QStringLiteral("CAT_CLAVEUNIDAD"), QStringLiteral("C_CLAVEUNIDAD"), QStringLiteral("unidad")},
+        {QStringLiteral("CAT_OBJETOIMP"), QStringLiteral("C_OBJETOIMP"), QStringLiteral("objeto de impuesto")},
+    };
+    static_assert(std::size(datos) == size_t(Catalogo::Cuantos));
+    return datos[size_t(c)];
 }
 
 // Keys found in the SAT catalogues while a LoteGeneracion40 is open on this
@@ -121,9 +139,15 @@ Decimal numero(const db::Query &q, QAnyStringView col)
 struct CatalogosDelLote {
     const db::Db *conexion = nullptr;
     quint64 epoca = 0;
-    QHash<std::pair<QString, QString>, QString> claves; // (table, key) -> key as stored
+    // Per catalogue: key -> key as stored, and the stored text last asked
+    // for with what it gave (documents of a batch mostly repeat their keys).
+    struct Claves {
+        QHash<QString, QString> porClave;
+        QString ultimaLeida, ultimaClave;
+    };
+    std::array<Claves, size_t(Catalogo::Cuantos)> claves;
     QHash<QString, std::pair<QString, int>> monedas;
-    std::optional<FilaLeida> emisor;
+    std::optional<Emisor> emisor; // without its regime, which is the document's
     QHash<QString, std::optional<QString>> cpSucursal; // nothing: no such branch
     QHash<QString, signing::SerieCsd> series;
     QHash<QString, signing::CredencialesSerie> credenciales;
@@ -140,7 +164,7 @@ struct CatalogosDelLote {
     void para(const db::Db &db)
     {
         if (conexion != &db || epoca != db.schemaEpoch()) {
-            claves.clear();
+            claves.fill({});
             monedas.clear();
             emisor.reset();
             cpSucursal.clear();
@@ -161,31 +185,44 @@ public:
     void error(const QString &e) { m_r.errores << e; }
 
     // Catalogue key as the catalogue holds it; refused when it is not there.
-    QString catalogo(const QString &tabla, const QString &columna, const QString &valor, const QString &que)
+    QString catalogo(Catalogo cat, const QString &valor)
     {
+        // A batch's keys serve every document of it.
+        CatalogosDelLote::Claves *lote = nullptr;
+        if (t_catalogos) {
+            t_catalogos->para(m_db);
+            lote = &t_catalogos->claves[size_t(cat)];
+            if (!lote->ultimaClave.isEmpty() && valor == lote->ultimaLeida)
+                return lote->ultimaClave;
+        }
         const QString v = clave(valor);
         if (v.isEmpty())
             return {};
-        const std::pair<QString, QString> cacheKey{tabla, v};
-        // A batch's keys serve every document of it.
-        if (t_catalogos) {
-            t_catalogos->para(m_db);
-            if (const auto it = t_catalogos->claves.constFind(cacheKey); it != t_catalogos->claves.constEnd())
+        if (lote) {
+            if (const auto it = lote->porClave.constFind(v); it != lote->porClave.constEnd()) {
+                lote->ultimaLeida = valor;
+                lote->ultimaClave = *it;
                 return *it;
+            }
         }
+        const DatosCatalogo &d = datosCatalogo(cat);
+        const std::pair<QString, QString> cacheKey{d.tabla, v};
         if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd())
             return *it;
-        db::Query q = m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(columna, tabla), {v});
+        db::Query q = m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(d.columna, d.tabla), {v});
         QString out;
         if (!q.ok())
-            error(QStringLiteral("No se pudo consultar el catálogo %1: %2").arg(tabla, q.error()));
+            error(QStringLiteral("No se pudo consultar el catálogo %1: %2").arg(d.tabla, q.error()));
         else if (q.next())
-            out = clave(q.text(columna));
+            out = clave(q.text(0));
         else
-            error(QStringLiteral("La clave \"%1\" de %2 no está en el catálogo %3.").arg(v, que, tabla));
+            error(QStringLiteral("La clave \"%1\" de %2 no está en el catálogo %3.").arg(v, d.que, d.tabla));
         m_cache.insert(cacheKey, out);
-        if (t_catalogos && !out.isEmpty())
-            t_catalogos->claves.insert(cacheKey, out);
+        if (lote && !out.isEmpty()) {
+            lote->porClave.insert(v, out);
+            lote->ultimaLeida = valor;
+            lote->ultimaClave = out;
+        }
         return out;
     }
 
@@ -293,10 +330,9 @@ QList<RegistroComplemento> registrosEnOrden()
     return registros;
 }
 
-} // namespace
-
-bool CargarComplementosRegistrados(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
-                                   Comprobante40 &c, QStringList *errores)
+// conDetallista false: the document is known to have no detallista rows.
+bool cargarComplementos(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, Comprobante40 &c,
+                        QStringList *errores, bool conDetallista)
 {
     bool atendido = !EsCodigoDeComplemento40(complemento);
     // Modules register their complements at start-up: a batch works them out once.
@@ -309,6 +345,8 @@ bool CargarComplementosRegistrados(db::Db &db, const QString &serie, qint32 foli
     for (const RegistroComplemento &reg : registros) {
         const bool porCodigo = reg.codigos.contains(complemento);
         if (!reg.codigos.isEmpty() && !porCodigo)
+            continue;
+        if (!conDetallista && reg.orden == OrdenComplemento::Detallista && reg.codigos.isEmpty())
             continue;
         atendido = atendido || porCodigo;
         QString e;
@@ -323,6 +361,90 @@ bool CargarComplementosRegistrados(db::Db &db, const QString &serie, qint32 foli
     }
     return atendido;
 }
+
+} // namespace
+
+bool CargarComplementosRegistrados(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
+                                   Comprobante40 &c, QStringList *errores)
+{
+    return cargarComplementos(db, serie, folio, complemento, c, errores, true);
+}
+
+namespace {
+
+// The header's columns, in the order its statement reads them.
+enum ColumnaEncabezado : int {
+    hSucursal, hFecha, hFormaPago, hMoneda, hTipoCambio, hSubTotal, hDescuento, hTotal, hTipoDeComprobante, hMetodoPago,
+    hLugarExpedicion, hRegimen, hConfirmacion, hExportacion, hComplemento, hCompRelacionados, hTotalRetenidos,
+    hTotalTrasladados, hVersionCfdi, hRfc, hNombre, hCp, hNumRegIdTrib, hResidenciaFiscal, hRegimenFiscalReceptor,
+    hUsoCfdi, hColumnas
+};
+constexpr const char *kColumnasEncabezado[] = {
+    "SUCURSAL", "FECHA", "FORMAPAGO", "MONEDA", "TIPOCAMBIO", "SUBTOTAL", "DESCUENTO", "TOTAL", "TIPODECOMPROBANTE",
+    "METODOPAGO", "LUGAREXPEDICION", "REGIMEN", "CONFIRMACION", "EXPORTACION", "COMPLEMENTO", "COMP_RELACIONADOS",
+    "TOTALIMPUESTOSRETENIDOS", "TOTALIMPUESTOSTRASLADADOS", "VERSIONCFDI", "RFC", "NOMBRE", "CP", "NUMREGIDTRIB",
+    "RESIDENCIAFISCAL", "REGIMENFISCALRECEPTOR", "USOCFDI"};
+static_assert(std::size(kColumnasEncabezado) == size_t(hColumnas));
+
+// Tables most documents have no rows in. The header's statement tells
+// whether this one has (a column each after the header's own), and they are
+// read only then. A table missing from the database is not probed (-1): its
+// read reports it as always.
+struct Sondas {
+    quint64 epoca = 0;
+    int aduana = -1, locales = -1, detallista = -1;
+    int cuantas = 0;
+    QString columnas;
+    // The probes' values come first, then the header's own.
+    QVariantList parametros(const QString &serie, qint32 folio) const
+    {
+        QVariantList p;
+        p.reserve(2 * (cuantas + 1));
+        for (int i = 0; i <= cuantas; ++i)
+            p << serie << folio;
+        return p;
+    }
+};
+
+// Worked out once while this connection's schema stays.
+Sondas sondasDe(db::Db &db)
+{
+    thread_local Sondas vistas;
+    if (vistas.epoca != db.schemaEpoch()) {
+        Sondas n;
+        const auto agrega = [&](const QString &tabla, QLatin1String condicion, int &indice) {
+            if (!db.tableExists(tabla))
+                return;
+            indice = n.cuantas++;
+            n.columnas += QStringLiteral(", EXISTS(SELECT 1 FROM %1 WHERE SERIE = ? AND FOLIO = ?%2)").arg(tabla, condicion);
+        };
+        agrega(QStringLiteral("DATOSADUANALES"), {}, n.aduana);
+        agrega(QStringLiteral("IMPLOCALES"), {}, n.locales);
+        // The rows the detallista complement is read from.
+        agrega(QStringLiteral("ADDENDA"), QLatin1String(" AND NOMBREADDENDA = 'LIVERPOOL'"), n.detallista);
+        n.epoca = db.schemaEpoch();
+        vistas = n;
+    }
+    return vistas;
+}
+
+// The statement texts of a document's tables, formed once per table while
+// the schema stays.
+QString sqlDeTabla(const QString &tabla, quint64 epoca, const std::function<QString()> &forma)
+{
+    thread_local quint64 vista = 0;
+    thread_local QHash<QString, QString> textos;
+    if (vista != epoca) {
+        textos.clear();
+        vista = epoca;
+    }
+    auto it = textos.constFind(tabla);
+    if (it == textos.constEnd())
+        it = textos.insert(tabla, forma());
+    return *it;
+}
+
+} // namespace
 
 DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32 folio)
 {
@@ -363,47 +485,53 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     c.folio = folio;
     c.noCertificado = r.serie.certificado;
 
-    // Header.
-    db::Query hq = L.delDocumento(
-        QStringLiteral("SELECT SUCURSAL, FECHA, FORMAPAGO, MONEDA, TIPOCAMBIO, SUBTOTAL, DESCUENTO, TOTAL, "
-                       "TIPODECOMPROBANTE, METODOPAGO, LUGAREXPEDICION, REGIMEN, CONFIRMACION, EXPORTACION, "
-                       "COMPLEMENTO, COMP_RELACIONADOS, TOTALIMPUESTOSRETENIDOS, TOTALIMPUESTOSTRASLADADOS, "
-                       "VERSIONCFDI, RFC, NOMBRE, CP, NUMREGIDTRIB, RESIDENCIAFISCAL, REGIMENFISCALRECEPTOR, USOCFDI "
-                       "FROM %1 WHERE SERIE = ? AND FOLIO = ?")
-            .arg(r.tablas.encabezado));
+    // Header, with whether the document has rows in the tables most
+    // documents have none in.
+    const Sondas sondas = sondasDe(db);
+    const QString sqlH = sqlDeTabla(r.tablas.encabezado, sondas.epoca, [&] {
+        QStringList columnas;
+        for (const char *n : kColumnasEncabezado)
+            columnas << QLatin1String(n);
+        return QStringLiteral("SELECT %1%2 FROM %3 WHERE SERIE = ? AND FOLIO = ?")
+            .arg(columnas.join(QStringLiteral(", ")), sondas.columnas, r.tablas.encabezado);
+    });
+    db::Query hq = L.consulta(sqlH, sondas.parametros(serie, folio));
     if (!hq.ok())
         return r;
     if (!hq.next()) {
         L.error(QStringLiteral("No existe el documento %1 en %2.").arg(doc, r.tablas.encabezado));
         return r;
     }
-    c.fecha = hq.dateTime("FECHA");
-    const Fila h = filaActual(hq, hq.columns());
-    c.sucursal = h.text("SUCURSAL");
-    hq = db::Query();
-    const QString version = clave(h.text("VERSIONCFDI"));
+    // Its values are read from the row in place (the statement stays open
+    // while the rest of the document is read).
+    const db::Query &h = hq;
+    c.fecha = h.dateTime(int(hFecha));
+    c.sucursal = h.text(hSucursal);
+    // A table without a probe is read as always.
+    const auto tieneFilas = [&](int sonda) { return sonda < 0 || h.value(hColumnas + sonda).toBool(); };
+    const bool conAduana = tieneFilas(sondas.aduana);
+    const bool conLocales = tieneFilas(sondas.locales);
+    const bool conDetallista = tieneFilas(sondas.detallista);
+    const QString version = clave(h.text(hVersionCfdi));
     if (!version.isEmpty() && version != u"4.0")
         L.error(QStringLiteral("El documento %1 es de la versión %2 del CFDI.").arg(doc, version));
-    c.tipoDeComprobante = L.catalogo(QStringLiteral("CAT_TIPODECOMPROBANTE"), QStringLiteral("C_TIPODECOMPROBANTE"),
-                                     h.text("TIPODECOMPROBANTE"), QStringLiteral("tipo de comprobante"));
+    c.tipoDeComprobante = L.catalogo(Catalogo::TipoDeComprobante, h.text(hTipoDeComprobante));
     const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
-    r.complemento = h.text("COMPLEMENTO");
+    r.complemento = h.text(hComplemento);
 
     if (!tp) {
-        c.formaPago = L.catalogo(QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), h.text("FORMAPAGO"),
-                                 QStringLiteral("forma de pago"));
-        if (clave(h.text("FORMAPAGO")).isEmpty())
+        c.formaPago = L.catalogo(Catalogo::FormaPago, h.text(hFormaPago));
+        if (clave(h.text(hFormaPago)).isEmpty())
             L.error(QStringLiteral("Falta la forma de pago del documento %1.").arg(doc));
-        c.metodoPago = L.catalogo(QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"), h.text("METODOPAGO"),
-                                  QStringLiteral("método de pago"));
-        if (clave(h.text("METODOPAGO")).isEmpty())
+        c.metodoPago = L.catalogo(Catalogo::MetodoPago, h.text(hMetodoPago));
+        if (clave(h.text(hMetodoPago)).isEmpty())
             L.error(QStringLiteral("Falta el método de pago del documento %1.").arg(doc));
         c.condicionesDePago = c.metodoPago == u"PUE" ? QStringLiteral("CONTADO") : QStringLiteral("CREDITO");
     }
 
     // Currency and its decimals.
     {
-        const QString m = clave(h.text("MONEDA"));
+        const QString m = clave(h.text(hMoneda));
         const std::pair<QString, int> *leida = nullptr;
         if (t_catalogos) {
             t_catalogos->para(db);
@@ -425,32 +553,30 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
             }
         }
     }
-    c.subTotal = numero(h, "SUBTOTAL");
-    c.total = numero(h, "TOTAL");
-    if (!tp && numero(h, "DESCUENTO") > Decimal(0))
-        c.descuento = numero(h, "DESCUENTO");
+    c.subTotal = h.decimal(hSubTotal);
+    c.total = h.decimal(hTotal);
+    if (!tp && h.decimal(hDescuento) > Decimal(0))
+        c.descuento = h.decimal(hDescuento);
     if (!c.moneda.isEmpty() && c.moneda != u"MXN" && c.moneda != u"XXX") {
-        const Decimal tc = numero(h, "TIPOCAMBIO");
+        const Decimal tc = h.decimal(hTipoCambio);
         if (tc <= Decimal(0))
             L.error(QStringLiteral("Falta el tipo de cambio de la moneda %1.").arg(c.moneda));
         else
             c.tipoCambio = tc;
     }
-    c.exportacion = L.catalogo(QStringLiteral("CAT_EXPORTACION"), QStringLiteral("C_EXPORTACION"), h.text("EXPORTACION"),
-                               QStringLiteral("exportación"));
-    c.confirmacion = clave(h.text("CONFIRMACION"));
-    const QString regimen = L.catalogo(QStringLiteral("CAT_REGIMENFISCAL"), QStringLiteral("C_REGIMENFISCAL"),
-                                       h.text("REGIMEN"), QStringLiteral("régimen fiscal del emisor"));
+    c.exportacion = L.catalogo(Catalogo::Exportacion, h.text(hExportacion));
+    c.confirmacion = clave(h.text(hConfirmacion));
+    const QString regimen = L.catalogo(Catalogo::RegimenFiscal, h.text(hRegimen));
 
     // Place of issue: the branch's postal code, or the document's when the branch has "0".
     {
-        const QString sucursal = h.text("SUCURSAL");
+        const QString sucursal = h.text(hSucursal);
         std::optional<std::optional<QString>> cp;
         if (t_catalogos)
             if (const auto it = t_catalogos->cpSucursal.constFind(sucursal); it != t_catalogos->cpSucursal.constEnd())
                 cp = *it;
         if (!cp) {
-            db::Query q = L.consulta(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = ?"), {h.value("SUCURSAL")});
+            db::Query q = L.consulta(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = ?"), {h.value(hSucursal)});
             if (q.ok()) {
                 cp = q.next() ? std::optional(q.text("CP")) : std::nullopt;
                 if (t_catalogos)
@@ -458,14 +584,14 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
             }
         }
         if (cp && *cp)
-            c.lugarExpedicion = clave(**cp == u"0" ? h.text("LUGAREXPEDICION") : **cp);
+            c.lugarExpedicion = clave(**cp == u"0" ? h.text(hLugarExpedicion) : **cp);
         else if (cp)
             L.error(QStringLiteral("La sucursal %1 del documento no existe.").arg(sucursal));
     }
 
     // Receiver as stored; the comparisons use the stored text.
-    const QString rfcR = h.text("RFC");
-    const QString nombreR = h.text("NOMBRE");
+    const QString rfcR = h.text(hRfc);
+    const QString nombreR = h.text(hNombre);
     const bool global = EsPublicoGeneral(rfcR, nombreR);
     const bool generico = rfcR == u"XAXX010101000" || rfcR == u"XEXX010101000";
 
@@ -484,7 +610,7 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     }
 
     // Related CFDIs, one node per relation type.
-    if (h.integer("COMP_RELACIONADOS") == 1) {
+    if (h.value(hCompRelacionados).toLongLong() == 1) {
         db::Query q = L.delDocumento(QStringLiteral(
             "SELECT TIPORELACION, UUID FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ? ORDER BY TIPORELACION, UUID"));
         while (q.ok() && q.next()) {
@@ -497,24 +623,25 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
 
     // Issuer.
     {
-        std::optional<FilaLeida> emisor = t_catalogos ? t_catalogos->emisor : std::nullopt;
+        std::optional<Emisor> emisor = t_catalogos ? t_catalogos->emisor : std::nullopt;
         if (!emisor) {
             db::Query q = L.consulta(QStringLiteral("SELECT RFC, Denominacion, FacAtrAdquirente FROM VARSIS"));
             const QList<FilaLeida> filas = LeerFilas(q);
             if (!filas.isEmpty()) {
-                emisor = filas.first();
+                const FilaLeida &f = filas.first();
+                emisor.emplace();
+                emisor->rfc = limpio(f.text(0).toUpper());
+                emisor->nombre = limpio(f.text(1).toUpper());
+                if (!f.text(2).isEmpty())
+                    emisor->facAtrAdquirente = clave(f.text(2));
                 if (t_catalogos)
                     t_catalogos->emisor = emisor;
             } else if (q.ok()) {
                 L.error(QStringLiteral("Faltan los datos del emisor (VARSIS)."));
             }
         }
-        if (emisor) {
-            c.emisor.rfc = limpio(emisor->text("RFC").toUpper());
-            c.emisor.nombre = limpio(emisor->text("Denominacion").toUpper());
-            if (!emisor->text("FacAtrAdquirente").isEmpty())
-                c.emisor.facAtrAdquirente = clave(emisor->text("FacAtrAdquirente"));
-        }
+        if (emisor)
+            c.emisor = *emisor;
         c.emisor.regimenFiscal = periodicidad == u"05" ? QStringLiteral("621") : regimen;
         // The bimonthly period is for individuals of the Régimen de
         // Incorporación Fiscal (621): a company cannot issue it.
@@ -527,53 +654,54 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
         Receptor &rc = c.receptor;
         rc.rfc = limpio(rfcR.toUpper());
         rc.nombre = limpio(nombreR.toUpper());
-        rc.domicilioFiscal = generico ? c.lugarExpedicion : limpio(h.text("CP"));
+        rc.domicilioFiscal = generico ? c.lugarExpedicion : limpio(h.text(hCp));
         const QString comp = r.complemento;
         if (!global && (comp == u"CExterior" || comp == u"CExterior2.0" || rfcR == u"XEXX010101000")) {
-            const QString res = limpio(h.text("RESIDENCIAFISCAL"));
-            const QString num = limpio(h.text("NUMREGIDTRIB"));
+            const QString res = limpio(h.text(hResidenciaFiscal));
+            const QString num = limpio(h.text(hNumRegIdTrib));
             if (!res.isEmpty() && !num.isEmpty()) {
                 rc.residenciaFiscal = res;
                 rc.numRegIdTrib = num;
             }
         }
-        rc.regimenFiscal = generico ? QStringLiteral("616") : clave(h.text("REGIMENFISCALRECEPTOR"));
-        rc.usoCFDI = global ? QStringLiteral("S01") : limpio(h.text("USOCFDI"));
+        rc.regimenFiscal = generico ? QStringLiteral("616") : clave(h.text(hRegimenFiscalReceptor));
+        rc.usoCFDI = global ? QStringLiteral("S01") : limpio(h.text(hUsoCfdi));
     }
 
     // Line taxes and customs numbers of the whole document, by line id.
     QMultiMap<qint64, FilaImpuesto> impuestos;
     {
+        // The columns by their place in the statement.
+        enum { iControl, iRetencionOTraslado, iBase, iImpuesto, iTipoFactor, iTasaOCuota, iImporte };
         db::Query q = L.delDocumento(QStringLiteral(
             "SELECT CONTROL, RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE FROM IMPUESTOS "
             "WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL, RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA, BASE"));
-        for (const Fila &q : todas(q)) {
+        while (q.ok() && q.next()) {
             FilaImpuesto f;
-            f.control = q.integer("CONTROL");
-            const QString tipo = clave(q.text("RETENCIONOTRASLADO"));
+            f.control = q.value(iControl).toLongLong();
+            const QString tipo = clave(q.text(iRetencionOTraslado));
             if (tipo != u"Traslado" && tipo != u"Retencion") {
                 L.error(QStringLiteral("Un impuesto del documento %1 no es traslado ni retención (\"%2\").").arg(doc, tipo));
                 continue;
             }
             f.traslado = tipo == u"Traslado";
-            f.imp.base = numero(q, "BASE");
-            f.imp.impuesto = claveImpuesto(L.catalogo(QStringLiteral("CAT_IMPUESTO"), QStringLiteral("C_IMPUESTO"),
-                                                      q.text("IMPUESTO"), QStringLiteral("impuesto")));
-            f.imp.tipoFactor = limpio(q.text("TIPOFACTOR"));
+            f.imp.base = q.decimal(iBase);
+            f.imp.impuesto = claveImpuesto(L.catalogo(Catalogo::Impuesto, q.text(iImpuesto)));
+            f.imp.tipoFactor = limpio(q.text(iTipoFactor));
             if (!f.traslado || f.imp.tipoFactor == u"Tasa" || f.imp.tipoFactor == u"Cuota") {
-                f.imp.tasaOCuota = numero(q, "TASAOCUOTA");
-                f.imp.importe = numero(q, "IMPORTE");
+                f.imp.tasaOCuota = q.decimal(iTasaOCuota);
+                f.imp.importe = q.decimal(iImporte);
             }
             impuestos.insert(f.control, f);
         }
     }
     QMultiMap<qint64, QString> pedimentos;
-    {
+    if (conAduana) {
         db::Query q = L.delDocumento(QStringLiteral(
             "SELECT CONTROL, NOPEDIMENTOCONCATENADO FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ? "
             "ORDER BY CONTROL, NOPEDIMENTOCONCATENADO"));
         while (q.ok() && q.next())
-            pedimentos.insert(q.integer("CONTROL"), vbTrim(q.text("NOPEDIMENTOCONCATENADO")));
+            pedimentos.insert(q.integer(0), vbTrim(q.text(1)));
     }
 
     // Concepts, in line order; the summary adds up the taxes they carry.
@@ -581,23 +709,25 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     std::map<std::tuple<QString, QString, Decimal>, TrasladoResumen> trasladados;
     const bool sinAduana = global || r.complemento == u"CExterior" || r.complemento == u"CExterior2.0";
     {
-        db::Query q = L.delDocumento(
-            QStringLiteral("SELECT PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, UNIDAD, PRECIO, IMPORTE, DESCUENTOART, CONTROL, "
-                           "CLAVEPRODSERV, CLAVEUNIDAD, CLAVEPREDIAL, OBJETOIMP FROM %1 WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA")
-                .arg(r.tablas.detalle));
-        for (const Fila &q : todas(q)) {
+        // The columns by their place in the statement.
+        enum { dPartida, dArticulo, dDescripcion, dCantidad, dUnidad, dPrecio, dImporte, dDescuentoArt, dControl,
+               dClaveProdServ, dClaveUnidad, dClavePredial, dObjetoImp };
+        db::Query q = L.delDocumento(sqlDeTabla(r.tablas.detalle, sondas.epoca, [&] {
+            return QStringLiteral("SELECT PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, UNIDAD, PRECIO, IMPORTE, DESCUENTOART, "
+                                  "CONTROL, CLAVEPRODSERV, CLAVEUNIDAD, CLAVEPREDIAL, OBJETOIMP FROM %1 WHERE SERIE = ? AND "
+                                  "FOLIO = ? ORDER BY PARTIDA")
+                .arg(r.tablas.detalle);
+        }));
+        while (q.ok() && q.next()) {
             Concepto k;
-            const QString prod = L.catalogo(QStringLiteral("CAT_CLAVEPRODSERV"), QStringLiteral("C_CLAVEPRODSERV"),
-                                            q.text("CLAVEPRODSERV"), QStringLiteral("producto o servicio"));
-            const QString unidad = L.catalogo(QStringLiteral("CAT_CLAVEUNIDAD"), QStringLiteral("C_CLAVEUNIDAD"),
-                                              q.text("CLAVEUNIDAD"), QStringLiteral("unidad"));
-            k.objetoImp = L.catalogo(QStringLiteral("CAT_OBJETOIMP"), QStringLiteral("C_OBJETOIMP"), q.text("OBJETOIMP"),
-                                     QStringLiteral("objeto de impuesto"));
-            k.noIdentificacion = limpio(q.text("ARTICULO"));
-            k.valorUnitario = numero(q, "PRECIO");
-            k.importe = numero(q, "IMPORTE");
-            if (numero(q, "DESCUENTOART") > Decimal(0))
-                k.descuento = numero(q, "DESCUENTOART");
+            const QString prod = L.catalogo(Catalogo::ClaveProdServ, q.text(dClaveProdServ));
+            const QString unidad = L.catalogo(Catalogo::ClaveUnidad, q.text(dClaveUnidad));
+            k.objetoImp = L.catalogo(Catalogo::ObjetoImp, q.text(dObjetoImp));
+            k.noIdentificacion = limpio(q.text(dArticulo));
+            k.valorUnitario = q.decimal(dPrecio);
+            k.importe = q.decimal(dImporte);
+            if (q.decimal(dDescuentoArt) > Decimal(0))
+                k.descuento = q.decimal(dDescuentoArt);
             if (global) {
                 // One operation per line: one unit worth the line's amount.
                 k.claveProdServ = QStringLiteral("01010101");
@@ -607,12 +737,12 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
                 k.descripcion = QStringLiteral("Venta");
             } else {
                 k.claveProdServ = prod;
-                k.cantidad = numero(q, "CANTIDAD");
+                k.cantidad = q.decimal(dCantidad);
                 k.claveUnidad = limpio(unidad);
-                k.unidad = limpio(q.text("UNIDAD"));
-                k.descripcion = limpio(q.text("DESCRIPCION"));
+                k.unidad = limpio(q.text(dUnidad));
+                k.descripcion = limpio(q.text(dDescripcion));
             }
-            const qint64 control = q.integer("CONTROL");
+            const qint64 control = q.value(dControl).toLongLong();
             // A transfer carries no taxes: its goods are not an object of tax.
             if (c.tipoDeComprobante == u"T")
                 k.objetoImp = QStringLiteral("01");
@@ -630,7 +760,7 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
                 const QStringList p = pedimentos.values(control);
                 for (auto it = p.crbegin(); it != p.crend(); ++it)
                     k.pedimentos.append(*it);
-                k.cuentaPredial = clave(q.text("CLAVEPREDIAL"));
+                k.cuentaPredial = clave(q.text(dClavePredial));
             }
             for (const auto &t : k.traslados) {
                 auto &g = trasladados[{t.impuesto, t.tipoFactor, t.tasaOCuota.value_or(Decimal(0))}];
@@ -659,16 +789,19 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
             gravado = gravado || g.importe.has_value();
         }
         if (!s.retenciones.isEmpty())
-            s.totalRetenidos = numero(h, "TOTALIMPUESTOSRETENIDOS");
+            s.totalRetenidos = h.decimal(hTotalRetenidos);
         if (gravado)
-            s.totalTrasladados = numero(h, "TOTALIMPUESTOSTRASLADADOS");
+            s.totalTrasladados = h.decimal(hTotalTrasladados);
         c.impuestos = s;
     }
 
-    CargarImpuestosLocales(db, serie, folio, c, true, &r.errores);
+    // The header is read: its statement goes before the complements' loaders run.
+    hq = db::Query();
+    if (conLocales)
+        CargarImpuestosLocales(db, serie, folio, c, true, &r.errores);
     if (vbTrim(r.complemento) == u"INE")
         CargarINE(db, serie, folio, c, &r.errores);
-    if (!CargarComplementosRegistrados(db, serie, folio, r.complemento, c, &r.errores))
+    if (!cargarComplementos(db, serie, folio, r.complemento, c, &r.errores, conDetallista))
         L.error(QStringLiteral("El complemento %1 del documento %2 todavía no se puede generar en CFDI 4.0.").arg(r.complemento, doc));
 
     if (r.errores.isEmpty())

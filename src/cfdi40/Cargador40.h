@@ -66,6 +66,14 @@ struct FilaLeida {
     qint64 integer(QAnyStringView c) const { return value(c).toLongLong(); }
     bool isNull(QAnyStringView c) const { return value(c).isNull(); }
     Decimal numero(QAnyStringView c) const { return Decimal::fromVariant(value(c)); }
+    // By position in the statement's column list.
+    QString text(int i) const
+    {
+        const QVariant &x = valores.at(i);
+        return x.isNull() ? QString() : x.toString();
+    }
+    qint64 integer(int i) const { return valores.at(i).toLongLong(); }
+    Decimal numero(int i) const { return Decimal::fromVariant(valores.at(i)); }
 };
 // The rows left in the result set.
 QList<FilaLeida> LeerFilas(db::Query &q);

@@ -331,6 +331,22 @@ TEST_F(Generacion, EnLoteLosMismosBytesYLosCatalogosSoloMientrasDura)
             ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
             EXPECT_EQ(leer(r.rutaXml), bytes);
         }
+        // A key the catalogue lacks is refused in every document of the
+        // batch, right after the key found before, and the found one serves again.
+        const QVariantList llave{m_factura.folio};
+        const QString forma =
+            db().scalar(QStringLiteral("SELECT FORMAPAGO FROM FACTURAS WHERE SERIE = 'A' AND FOLIO = ?"), llave).toString();
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET FORMAPAGO = '98' WHERE SERIE = 'A' AND FOLIO = ?"), llave));
+        for (int vez = 0; vez < 2; ++vez) {
+            const ResultadoGeneracion r = generar();
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.errores.contains(QStringLiteral("La clave \"98\" de forma de pago no está en el catálogo CAT_FORMAPAGO.")))
+                << r.errores.join(u'\n').toStdString();
+        }
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET FORMAPAGO = ? WHERE SERIE = 'A' AND FOLIO = ?"), {forma, m_factura.folio}));
+        const ResultadoGeneracion otraVez = generar();
+        ASSERT_TRUE(otraVez.ok) << otraVez.errores.join(u'\n').toStdString();
+        EXPECT_EQ(leer(otraVez.rutaXml), bytes);
         QString e;
         EXPECT_TRUE(lote.terminar(&e)) << e.toStdString();
     }

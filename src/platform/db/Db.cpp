@@ -157,6 +157,10 @@ QStringView leadingWord(const QString& sql)
 // CREATE, ALTER, DROP, ATTACH or DETACH as the statement's first word.
 bool changesSchema(QStringView word)
 {
+    // Most statements are told apart by their first letter.
+    const char16_t first = word.isEmpty() ? u'\0' : char16_t(word.front().unicode() | 0x20);
+    if (first != u'c' && first != u'a' && first != u'd')
+        return false;
     for (const char* w : {"CREATE", "ALTER", "DROP", "ATTACH", "DETACH"}) {
         if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
             return true;
@@ -354,6 +358,8 @@ QVariant Query::value(QAnyStringView column) const
 
 QVariant Query::value(int index) const
 {
+    if (index < 0)
+        return QVariant();
     if (m_cursor)
         return m_cursor->value(index);
     return m_q ? m_q->value(index) : QVariant();
@@ -376,9 +382,23 @@ QSqlQuery& Query::raw()
     return *m_q;
 }
 
+namespace {
+int indexIn(const Query& q, QAnyStringView column)
+{
+    return q.columns()->indexOf(column);
+}
+} // namespace
+
 QString Query::text(QAnyStringView column) const
 {
-    const QVariant v = value(column);
+    return text(m_cursor || m_q ? indexIn(*this, column) : -1);
+}
+
+QString Query::text(int index) const
+{
+    if (m_cursor && index >= 0)
+        return m_cursor->text(index);
+    const QVariant v = value(index);
     if (v.isNull())
         return QString();
     if (v.typeId() == QMetaType::QByteArray)
@@ -386,9 +406,21 @@ QString Query::text(QAnyStringView column) const
     return v.toString();
 }
 
+text::Decimal Query::decimal(int index) const
+{
+    if (m_cursor && index >= 0)
+        return m_cursor->decimal(index);
+    return text::Decimal::fromVariant(value(index));
+}
+
 qint64 Query::integer(QAnyStringView column) const
 {
-    const QVariant v = value(column);
+    return integer(m_cursor || m_q ? indexIn(*this, column) : -1);
+}
+
+qint64 Query::integer(int index) const
+{
+    const QVariant v = value(index);
     if (v.isNull())
         return 0;
     bool ok = false;
@@ -434,7 +466,12 @@ std::optional<QDateTime> fechaComoSeGuarda(QStringView s)
 
 QDateTime Query::dateTime(QAnyStringView column) const
 {
-    const QVariant v = value(column);
+    return dateTime(m_cursor || m_q ? indexIn(*this, column) : -1);
+}
+
+QDateTime Query::dateTime(int index) const
+{
+    const QVariant v = value(index);
     if (v.isNull())
         return QDateTime();
     if (v.typeId() == QMetaType::QDateTime)

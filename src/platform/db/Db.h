@@ -11,6 +11,7 @@
 // centralTable("EMPRESAS").
 
 #include "platform/db/Dialect.h"
+#include "platform/text/Decimal.h"
 
 #include <QAnyStringView>
 #include <QHash>
@@ -160,6 +161,14 @@ public:
     qint64 integer(QAnyStringView column) const;   // NULL → 0
     bool isNull(QAnyStringView column) const;
     QDateTime dateTime(QAnyStringView column) const;
+    // The same by position in the statement's own column list, for a
+    // statement that names its columns: no look-up by name.
+    QString text(int index) const;
+    qint64 integer(int index) const;
+    bool isNull(int index) const { return value(index).isNull(); }
+    QDateTime dateTime(int index) const;
+    // As text::Decimal::fromVariant(value(index)) gives it.
+    text::Decimal decimal(int index) const;
     int columnCount() const;
     QString columnName(int index) const;
     // The result's columns, read from the driver once per statement.

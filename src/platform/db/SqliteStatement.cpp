@@ -305,6 +305,36 @@ QVariant SqliteCursor::value(int i) const
     }
 }
 
+QString SqliteCursor::text(int i) const
+{
+    if (!m_atRow || !alive() || i < 0 || i >= sqlite3_column_count(m_stmt))
+        return QString();
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
+    default:
+        return value(i).toString();
+    }
+}
+
+text::Decimal SqliteCursor::decimal(int i) const
+{
+    if (!m_atRow || !alive() || i < 0 || i >= sqlite3_column_count(m_stmt))
+        return text::Decimal();
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL:
+        return text::Decimal();
+    case SQLITE_INTEGER:
+        return text::Decimal(qint64(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT:
+        return text::Decimal::fromDouble(sqlite3_column_double(m_stmt, i));
+    default:
+        return text::Decimal::fromString(text(i));
+    }
+}
+
 int SqliteCursor::columnCount() const
 {
     return alive() ? sqlite3_column_count(m_stmt) : 0;

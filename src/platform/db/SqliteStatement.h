@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/text/Decimal.h"
+
 #include <functional>
 #include <memory>
 #include <unordered_set>
@@ -63,6 +65,11 @@ public:
     bool next();
     // Of the current row; an invalid QVariant when there is none.
     QVariant value(int index) const;
+    // The column as value(index).toString() gives it (a null text for NULL
+    // or no row), without the QVariant.
+    QString text(int index) const;
+    // The column as text::Decimal::fromVariant(value(index)) gives it.
+    text::Decimal decimal(int index) const;
     int columnCount() const;
     QStringList columnNames() const;
     // Of the connection, after start().

@@ -2,6 +2,8 @@
 
 #include "platform/text/Trim.h"
 
+#include <QVarLengthArray>
+
 namespace nuv::shell {
 
 namespace {
@@ -12,8 +14,11 @@ namespace {
 QString limpiar(const QString &texto, bool xml)
 {
     const QString s = text::vbTrim(texto);
-    QString out;
-    out.reserve(s.size());
+    // Written straight into a buffer (a character gives at most two), made
+    // a text only when something changed.
+    QVarLengthArray<QChar, 256> out(s.size() * 2);
+    QChar *const inicio = out.data();
+    QChar *d = inicio;
     for (const QChar c : s) {
         switch (c.unicode()) {
         case 0x000D: // carriage return
@@ -26,40 +31,45 @@ QString limpiar(const QString &texto, bool xml)
         case 0x000A: // line feed
             continue;
         case 0x00F1: // ñ
-            out.append(xml ? QChar(0x00D1) : c);
+            *d++ = xml ? QChar(0x00D1) : c;
             continue;
         case 0x00E0: // à è ì ò ù
         case 0x00E8:
         case 0x00EC:
         case 0x00F2:
         case 0x00F9:
-            out.append(QChar(c.unicode() - 0x20));
+            *d++ = QChar(c.unicode() - 0x20);
             continue;
         case 0x00AA: // ª
-            out.append(u'a');
+            *d++ = u'a';
             continue;
         case 0x00BA: // º
-            out.append(u'o');
+            *d++ = u'o';
             continue;
         case 0x00B4: // acute accent
         case 0x2019: // right single quotation mark
-            out.append(QStringLiteral("''"));
+            *d++ = u'\'';
+            *d++ = u'\'';
             continue;
         case 0x201C: // left double quotation mark
-            out.append(u'"');
+            *d++ = u'"';
             continue;
         case 0x2013: // en dash
-            out.append(xml ? QChar(u'-') : c);
+            *d++ = xml ? QChar(u'-') : c;
             continue;
         default:
             // Runs of spaces become one, also at either end: only the spaces
             // that were at the ends before the removals are trimmed.
-            if (c == u' ' && !out.isEmpty() && out.back() == u' ')
+            if (c == u' ' && d != inicio && d[-1] == u' ')
                 continue;
-            out.append(c);
+            *d++ = c;
         }
     }
-    return out;
+    const qsizetype n = d - inicio;
+    // Nothing cleaned: the text as it came, without a copy.
+    if (n > 0 && n == s.size() && QStringView(inicio, n) == QStringView(s))
+        return s;
+    return QString(inicio, n);
 }
 
 } // namespace
