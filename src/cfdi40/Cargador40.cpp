@@ -520,11 +520,13 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     r.complemento = h.text(hComplemento);
 
     if (!tp) {
-        c.formaPago = L.catalogo(Catalogo::FormaPago, h.text(hFormaPago));
-        if (clave(h.text(hFormaPago)).isEmpty())
+        const QString formaPago = h.text(hFormaPago);
+        c.formaPago = L.catalogo(Catalogo::FormaPago, formaPago);
+        if (clave(formaPago).isEmpty())
             L.error(QStringLiteral("Falta la forma de pago del documento %1.").arg(doc));
-        c.metodoPago = L.catalogo(Catalogo::MetodoPago, h.text(hMetodoPago));
-        if (clave(h.text(hMetodoPago)).isEmpty())
+        const QString metodoPago = h.text(hMetodoPago);
+        c.metodoPago = L.catalogo(Catalogo::MetodoPago, metodoPago);
+        if (clave(metodoPago).isEmpty())
             L.error(QStringLiteral("Falta el método de pago del documento %1.").arg(doc));
         c.condicionesDePago = c.metodoPago == u"PUE" ? QStringLiteral("CONTADO") : QStringLiteral("CREDITO");
     }
@@ -570,7 +572,7 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
 
     // Place of issue: the branch's postal code, or the document's when the branch has "0".
     {
-        const QString sucursal = h.text(hSucursal);
+        const QString &sucursal = c.sucursal;
         std::optional<std::optional<QString>> cp;
         if (t_catalogos)
             if (const auto it = t_catalogos->cpSucursal.constFind(sucursal); it != t_catalogos->cpSucursal.constEnd())

@@ -31,6 +31,10 @@ QList<IndiceEmpresa> lista()
             "PAGOS_DETDR", "IMPUESTOS_PAGOS_DR", "IMPUESTOS_TRASLADOSP", "IMPUESTOS_RETENCIONESP", "TOTALES_PAGOS",
             "CANCELACION", "INFO_CORVALO"},
            {"SERIE", "FOLIO"});
+    // A document's lines and their taxes in the order the document is
+    // written from, so that reading them sorts nothing.
+    agrega({"DETFAC", "DETNCRED", "DETNCARGO", "DETNDESC", "DETTRASLADOS"}, {"SERIE", "FOLIO", "PARTIDA"});
+    agrega({"IMPUESTOS"}, {"SERIE", "FOLIO", "CONTROL", "RETENCIONOTRASLADO", "IMPUESTO", "TIPOFACTOR", "TASAOCUOTA", "BASE"});
     agrega({"DATOSELECTRONICA"}, {"UUID"});
     // Catalogue keys the capture and the writers look up.
     agrega({"CAT_CODIGOPOSTAL"}, {"C_CODIGOPOSTAL"});
@@ -65,7 +69,9 @@ bool existeIndice(db::Db& db, const QString& nombre)
 
 QString IndiceEmpresa::nombre() const
 {
-    return QStringLiteral("IX_%1_%2").arg(tabla, columnas.join(u'_'));
+    // PostgreSQL keeps the first 63 characters of a name: the name looked
+    // for is the one it keeps.
+    return QStringLiteral("IX_%1_%2").arg(tabla, columnas.join(u'_')).left(63);
 }
 
 const QList<IndiceEmpresa>& IndicesEmpresa()
