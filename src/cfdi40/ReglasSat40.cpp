@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -70,6 +71,37 @@ QList<const ElementoDoc *> ElementoDoc::ruta(std::initializer_list<QStringView> 
 
 namespace {
 
+// The names the walk writes, each kept once: a document names the same few
+// dozen elements and attributes again and again, mostly from the same
+// literals, so a name is found by where its characters lie and checked.
+class Nombres {
+public:
+    QString de(QStringView n)
+    {
+        const auto clave = reinterpret_cast<quintptr>(n.utf16());
+        Casilla &c = m_casillas[((clave >> 1) ^ (clave >> 7) ^ quintptr(n.size())) % kCasillas];
+        if (c.desde != n.utf16() || c.nombre != n) {
+            c.desde = n.utf16();
+            c.nombre = n.toString();
+        }
+        return c.nombre;
+    }
+
+private:
+    static constexpr size_t kCasillas = 512;
+    struct Casilla {
+        const char16_t *desde = nullptr;
+        QString nombre;
+    };
+    Casilla m_casillas[kCasillas];
+};
+
+QString nombreDe(QStringView n)
+{
+    thread_local Nombres nombres;
+    return nombres.de(n);
+}
+
 // Writes nothing: keeps the elements and values the file would carry.
 class SalidaArbol final : public Salida {
 public:
@@ -82,14 +114,14 @@ public:
             return;
         }
         if (m_pila.isEmpty() && raiz.nombre.isEmpty()) {
-            raiz.nombre = e.toString();
+            raiz.nombre = nombreDe(e);
             m_pila.append(&raiz);
             return;
         }
         if (m_pila.isEmpty())
             return;
         ElementoDoc *padre = m_pila.last();
-        padre->hijos.append(ElementoDoc{e.toString(), {}, {}});
+        padre->hijos.append(ElementoDoc{nombreDe(e), {}, {}});
         ElementoDoc *nuevo = &padre->hijos.last();
         // Room for the attributes most elements carry, taken at once.
         nuevo->atributos.reserve(8);
@@ -143,7 +175,7 @@ private:
     void poner(QStringView n, const QString &v)
     {
         if (m_omitir == 0 && !m_pila.isEmpty())
-            m_pila.last()->atributos.append({n.toString(), v});
+            m_pila.last()->atributos.append({nombreDe(n), v});
     }
 
     QList<ElementoDoc *> m_pila;
@@ -432,7 +464,7 @@ int ndec(const QString *s)
 {
     if (!s)
         return 0;
-    const QString t = s->trimmed();
+    const QStringView t = QStringView(*s).trimmed();
     const qsizetype p = t.indexOf(u'.');
     return p < 0 ? 0 : int(t.size() - p - 1);
 }
@@ -487,17 +519,38 @@ bool patronCompleto(const QString &patron, const QString &valor)
     return it->match(valor).hasMatch();
 }
 
-bool esFecha(const QString &f)
+// What a pattern anchored with "$" accepts: the text, or the text and one
+// final line feed.
+QStringView sinSaltoFinal(const QString &s)
 {
-    static const QRegularExpression r(
-        QStringLiteral("^\\d{4}-(0[1-9]|1[0-2])-(0[1-9]|[12]\\d|3[01])T([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d$"));
-    return r.match(f).hasMatch();
+    return s.endsWith(u'\n') ? QStringView(s).chopped(1) : QStringView(s);
 }
 
-bool esCodigoPostal(const QString &s)
+bool cifra(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Two digits from `desde` between `menor` and `mayor`.
+bool dosCifras(QStringView s, qsizetype desde, int menor, int mayor)
 {
-    static const QRegularExpression r(QStringLiteral("^\\d{5}$"));
-    return r.match(s).hasMatch();
+    if (!cifra(s[desde]) || !cifra(s[desde + 1]))
+        return false;
+    const int v = (s[desde].unicode() - u'0') * 10 + (s[desde + 1].unicode() - u'0');
+    return v >= menor && v <= mayor;
+}
+
+// yyyy-mm-ddThh:mm:ss, each field within its range (the day up to 31).
+bool esFecha(const QString &f)
+{
+    const QStringView s = sinSaltoFinal(f);
+    if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u'T' || s[13] != u':' || s[16] != u':')
+        return false;
+    return dosCifras(s, 0, 0, 99) && dosCifras(s, 2, 0, 99) && dosCifras(s, 5, 1, 12) && dosCifras(s, 8, 1, 31)
+           && dosCifras(s, 11, 0, 23) && dosCifras(s, 14, 0, 59) && dosCifras(s, 17, 0, 59);
+}
+
+bool esCodigoPostal(const QString &c)
+{
+    const QStringView s = sinSaltoFinal(c);
+    return s.size() == 5 && std::all_of(s.begin(), s.end(), cifra);
 }
 
 const QString kXaxx = QStringLiteral("XAXX010101000");

@@ -40,7 +40,7 @@ struct EstadoLoteSellos {
     }
     void comprueba(const crypto::PrivateKey &llave, const crypto::PublicKey &publica)
     {
-        if (!llave.publicKey().equals(publica))
+        if (!llave.pairsWith(publica))
             return;
         comprobados.emplace_front(llave, publica);
         if (comprobados.size() > kCapacidad)

@@ -117,3 +117,33 @@ TEST(Escape, WriterValuesRoundTripThroughParser)
         EXPECT_EQ(doc.root().text(), expected);
     }
 }
+
+// Long values are escaped as their characters one by one would be, whatever
+// falls where.
+TEST(Escape, LongValuesEscapeAsTheirCharacters)
+{
+    const QString plain = QStringLiteral("MIIF+TCCA+GgAwIBAgIUMzAwMDEwMDAwMDA1MDAwMDM0MTYw");
+    QStringList raros;
+    const char16_t sueltos[] = {u'&', u'<', u'>', u'"', u'\'', u'\t', u'\n', u'\r', 0x01, 0x7F, 0xD1, 0xD800, 0xFFFE};
+    for (const char16_t c : sueltos)
+        raros << QString(QChar(c));
+    raros << QString::fromUtf16(u"\U0001F600");
+    // One character, or a surrogate pair, at a time.
+    const auto unoPorUno = [](const QString &v, auto escapa) {
+        QString out;
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            const qsizetype n = v.at(i).isHighSurrogate() && i + 1 < v.size() && v.at(i + 1).isLowSurrogate() ? 2 : 1;
+            out += escapa(QStringView(v).mid(i, n));
+            i += n - 1;
+        }
+        return out;
+    };
+    for (const QString &raro : raros) {
+        for (qsizetype en = 0; en <= plain.size(); ++en) {
+            const QString v = plain.left(en) + raro + plain.mid(en) + plain;
+            EXPECT_EQ(escapeAttribute(v), unoPorUno(v, escapeAttribute)) << en;
+            EXPECT_EQ(escapeText(v), unoPorUno(v, escapeText)) << en;
+        }
+    }
+    EXPECT_EQ(escapeAttribute(plain), plain);
+}
