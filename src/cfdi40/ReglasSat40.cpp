@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace nuv::cfdi40 {
 
@@ -59,14 +60,19 @@ const ElementoDoc *ElementoDoc::hijo(QStringView l) const
 
 QList<const ElementoDoc *> ElementoDoc::ruta(std::initializer_list<QStringView> locales) const
 {
-    QList<const ElementoDoc *> actual{this};
-    for (QStringView l : locales) {
-        QList<const ElementoDoc *> siguiente;
-        for (const ElementoDoc *e : actual)
-            siguiente.append(e->hijosLlamados(l));
-        actual = siguiente;
-    }
-    return actual;
+    // Depth first, children in order: the same order as level by level.
+    QList<const ElementoDoc *> out;
+    const auto baja = [&out, fin = locales.end()](const auto &self, const ElementoDoc &e, const QStringView *l) -> void {
+        if (l == fin) {
+            out.append(&e);
+            return;
+        }
+        for (const ElementoDoc &h : e.hijos)
+            if (h.local() == *l)
+                self(self, h, l + 1);
+    };
+    baja(baja, *this, locales.begin());
+    return out;
 }
 
 namespace {
@@ -101,6 +107,15 @@ QString nombreDe(QStringView n)
     thread_local Nombres nombres;
     return nombres.de(n);
 }
+
+// A number as the walk wrote it: its text in the tree and its value.
+struct NumeroEscrito {
+    const QChar *texto; // the text's characters, held by the tree
+    Decimal valor;
+};
+// While the rules read a tree the walk just built, the numbers it wrote:
+// a rule reading one takes its value instead of parsing the text again.
+thread_local const QList<NumeroEscrito> *t_numerosEscritos = nullptr;
 
 // Writes nothing: keeps the elements and values the file would carry.
 class SalidaArbol final : public Salida {
@@ -144,6 +159,12 @@ public:
     }
     void campoCadena(const QString &) override {}
     void sello(QStringView, const QString &) override {}
+    void numero(QStringView n, const Decimal &v, int decimales) override { ponerNumero(n, v, decimales); }
+    void numeroXml(QStringView n, const Decimal &v, int decimales) override
+    {
+        if (!n.startsWith(u"xmlns") && !n.startsWith(u"xsi:"))
+            ponerNumero(n, v, decimales);
+    }
     void numeroCadena(const Decimal &, int) override {}
     void marcado(const QByteArray &xml) override
     {
@@ -171,11 +192,25 @@ public:
         }
     }
 
+    // The numbers written, in order.
+    QList<NumeroEscrito> numeros;
+
 private:
     void poner(QStringView n, const QString &v)
     {
         if (m_omitir == 0 && !m_pila.isEmpty())
             m_pila.last()->atributos.append({nombreDe(n), v});
+    }
+    void ponerNumero(QStringView n, const Decimal &v, int decimales)
+    {
+        if (m_omitir > 0 || m_pila.isEmpty())
+            return;
+        // The text as written and the value it reads back as: the number
+        // rounded to the decimals shown.
+        char texto[Decimal::MaxChars];
+        QString t = QString::fromLatin1(texto, v.toChars(texto, decimales));
+        numeros.append({t.constData(), v.round(std::clamp(decimales, 0, Decimal::MaxScale))});
+        m_pila.last()->atributos.append({nombreDe(n), std::move(t)});
     }
 
     QList<ElementoDoc *> m_pila;
@@ -452,6 +487,13 @@ bool numeroSimple(QStringView s)
 
 std::optional<Decimal> num(const QString *s)
 {
+    // The tree's own texts are found by their characters: no other text
+    // holds them.
+    if (s && t_numerosEscritos) {
+        for (const NumeroEscrito &n : *t_numerosEscritos)
+            if (n.texto == s->constData())
+                return n.valor;
+    }
     static const QRegularExpression forma(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
     if (!s || (!numeroSimple(*s) && !forma.match(*s).hasMatch()))
         return std::nullopt;
@@ -1593,6 +1635,11 @@ QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const Catalogos
         *textos = GenerarTextos40(c, error, &arbol);
     }
     const CatalogosDelModelo cat(c, catalogos);
+    struct Leyendo {
+        const QList<NumeroEscrito> *antes;
+        explicit Leyendo(const QList<NumeroEscrito> *n) : antes(std::exchange(t_numerosEscritos, n)) {}
+        ~Leyendo() { t_numerosEscritos = antes; }
+    } leyendo(&arbol.numeros);
     return RevisarReglasSat40(arbol.raiz, &cat);
 }
 
