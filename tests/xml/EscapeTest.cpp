@@ -2,6 +2,7 @@
 #include "platform/xml/Escape.h"
 #include "platform/xml/Writer.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace nuv::xml;
@@ -146,4 +147,32 @@ TEST(Escape, LongValuesEscapeAsTheirCharacters)
         }
     }
     EXPECT_EQ(escapeAttribute(plain), plain);
+
+    // Plain UTF-8 and the cadena's normalized form of the same values.
+    const auto escribe = [](QStringView v, char *(*write)(char *, QStringView)) {
+        QByteArray out(maxUtf8Bytes(v.size()), '\0');
+        out.truncate(write(out.data(), v) - out.data());
+        return out;
+    };
+    const auto normalizado = [](const QString &v) {
+        QStringList palabras;
+        for (const QString &w : removeInvalidXmlChars(v).split(QRegularExpression(QStringLiteral("[ \t\n\r]+"))))
+            if (!w.isEmpty())
+                palabras << w;
+        return palabras.join(u' ').toUtf8();
+    };
+    for (const QString &raro : raros + QStringList{QStringLiteral(" "), QStringLiteral("  \t ")}) {
+        for (qsizetype en = 0; en <= plain.size(); ++en) {
+            const QString v = plain.left(en) + raro + plain.mid(en) + raro + plain;
+            QByteArray porPartes;
+            for (qsizetype i = 0; i < v.size(); ++i) {
+                const qsizetype n = v.at(i).isHighSurrogate() && i + 1 < v.size() && v.at(i + 1).isLowSurrogate() ? 2 : 1;
+                porPartes += escribe(QStringView(v).mid(i, n), writeUtf8);
+                i += n - 1;
+            }
+            EXPECT_EQ(escribe(v, writeUtf8), porPartes) << en;
+            EXPECT_EQ(escribe(v, writeNormalizedUtf8), normalizado(v)) << en;
+            EXPECT_EQ(escribe(QStringLiteral("  ") + v + u' ', writeNormalizedUtf8), normalizado(v)) << en;
+        }
+    }
 }
