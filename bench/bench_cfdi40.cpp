@@ -20,6 +20,7 @@
 #include "cfdi40/Render40.h"
 #include "platform/crypto/Keys.h"
 #include "platform/db/Db.h"
+#include "shell/core/HoraMexico.h"
 #include "signing/Sello.h"
 
 #include <QCoreApplication>
@@ -532,6 +533,8 @@ BENCHMARK(BM_FilasAArchivoSellado)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchm
 
 int main(int argc, char **argv)
 {
+    // The program reads the machine's zone once at start-up; so do its benchmarks.
+    nuv::shell::LeeZonaDelEquipoUnaVez();
     QCoreApplication app(argc, argv);
     // A shared folder named in the environment wins over the one beside the sources.
     if (!qEnvironmentVariableIsSet("NUV_SHARED_DIR"))

@@ -17,6 +17,7 @@
 #include "importacion/PerfilImportacion.h"
 #include "platform/excel/Workbook.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/core/HoraMexico.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 #include "support/FakeAteb.h"
@@ -228,6 +229,8 @@ BENCHMARK(BM_LeerRenglonQueRepiteUnaCelda)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char **argv)
 {
+    // The program reads the machine's zone once at start-up; so do its benchmarks.
+    nuv::shell::LeeZonaDelEquipoUnaVez();
     QCoreApplication app(argc, argv);
     // A shared folder named in the environment wins over the one beside the sources.
     if (!qEnvironmentVariableIsSet("NUV_SHARED_DIR"))

@@ -19,6 +19,7 @@
 
 #include "mantenimiento/Regeneracion.h"
 #include "platform/db/Db.h"
+#include "shell/core/HoraMexico.h"
 #include "stamping/AlmacenTimbre.h"
 
 #include <QElapsedTimer>
@@ -282,6 +283,8 @@ BENCHMARK(BM_RegeneraVentana)
 
 int main(int argc, char **argv)
 {
+    // The program reads the machine's zone once at start-up; so do its benchmarks.
+    nuv::shell::LeeZonaDelEquipoUnaVez();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     // A shared folder named in the environment wins over the one beside the sources.

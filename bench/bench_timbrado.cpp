@@ -14,6 +14,7 @@
 
 #include "cfdi40/LoteGeneracion40.h"
 #include "platform/net/SoapClient.h"
+#include "shell/core/HoraMexico.h"
 #include "signing/Sello.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
@@ -179,6 +180,8 @@ BENCHMARK(BM_GuardarSellarTimbrarYArchivar)
 
 int main(int argc, char **argv)
 {
+    // The program reads the machine's zone once at start-up; so do its benchmarks.
+    nuv::shell::LeeZonaDelEquipoUnaVez();
     QCoreApplication app(argc, argv);
     // A shared folder named in the environment wins over the one beside the sources.
     if (!qEnvironmentVariableIsSet("NUV_SHARED_DIR"))

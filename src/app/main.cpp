@@ -1,10 +1,12 @@
 #include "app/Modulos.h"
 #include "platform/ui/Aplicacion.h"
 #include "platform/ui/Guion.h"
+#include "shell/core/HoraMexico.h"
 #include "shell/core/frmSplash.h"
 
 int main(int argc, char** argv)
 {
+    nuv::shell::LeeZonaDelEquipoUnaVez();
     // Spanish (Mexico), windows placed on screen, and a failure inside any
     // window's handler shown as a message instead of ending the program.
     nuv::ui::Aplicacion app(argc, argv);

@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <array>
+#include <iterator>
+
 namespace nuv::cfdi40 {
 
 using text::Decimal;
@@ -139,12 +142,24 @@ const FormaPagoSat *FormaPagoSat40(const QString &clave) { return buscar(formas(
 
 bool TasaOCuotaEnCatalogo(const QString &impuesto, const QString &factor, const Decimal &tasa, bool traslado)
 {
-    for (const ReglaTasa &r : kTasas) {
+    // The table's values, read once.
+    struct Leida {
+        Decimal minimo, valor;
+    };
+    static const auto leidas = [] {
+        std::array<Leida, std::size(kTasas)> l;
+        for (size_t i = 0; i < l.size(); ++i)
+            l[i] = {kTasas[i].rango ? Decimal::fromString(QLatin1String(kTasas[i].minimo)) : Decimal(),
+                    Decimal::fromString(QLatin1String(kTasas[i].valor))};
+        return l;
+    }();
+    for (size_t i = 0; i < std::size(kTasas); ++i) {
+        const ReglaTasa &r = kTasas[i];
         if (impuesto != QLatin1String(r.impuesto) || factor != QLatin1String(r.factor) ||
             !(traslado ? r.traslado : r.retencion))
             continue;
-        const Decimal valor = Decimal::fromString(QLatin1String(r.valor));
-        if (r.rango ? (tasa >= Decimal::fromString(QLatin1String(r.minimo)) && tasa <= valor) : tasa == valor)
+        const Leida &v = leidas[i];
+        if (r.rango ? (tasa >= v.minimo && tasa <= v.valor) : tasa == v.valor)
             return true;
     }
     return false;

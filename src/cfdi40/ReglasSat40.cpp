@@ -7,9 +7,11 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace nuv::cfdi40 {
 
@@ -58,17 +60,62 @@ const ElementoDoc *ElementoDoc::hijo(QStringView l) const
 
 QList<const ElementoDoc *> ElementoDoc::ruta(std::initializer_list<QStringView> locales) const
 {
-    QList<const ElementoDoc *> actual{this};
-    for (QStringView l : locales) {
-        QList<const ElementoDoc *> siguiente;
-        for (const ElementoDoc *e : actual)
-            siguiente.append(e->hijosLlamados(l));
-        actual = siguiente;
-    }
-    return actual;
+    // Depth first, children in order: the same order as level by level.
+    QList<const ElementoDoc *> out;
+    const auto baja = [&out, fin = locales.end()](const auto &self, const ElementoDoc &e, const QStringView *l) -> void {
+        if (l == fin) {
+            out.append(&e);
+            return;
+        }
+        for (const ElementoDoc &h : e.hijos)
+            if (h.local() == *l)
+                self(self, h, l + 1);
+    };
+    baja(baja, *this, locales.begin());
+    return out;
 }
 
 namespace {
+
+// The names the walk writes, each kept once: a document names the same few
+// dozen elements and attributes again and again, mostly from the same
+// literals, so a name is found by where its characters lie and checked.
+class Nombres {
+public:
+    QString de(QStringView n)
+    {
+        const auto clave = reinterpret_cast<quintptr>(n.utf16());
+        Casilla &c = m_casillas[((clave >> 1) ^ (clave >> 7) ^ quintptr(n.size())) % kCasillas];
+        if (c.desde != n.utf16() || c.nombre != n) {
+            c.desde = n.utf16();
+            c.nombre = n.toString();
+        }
+        return c.nombre;
+    }
+
+private:
+    static constexpr size_t kCasillas = 512;
+    struct Casilla {
+        const char16_t *desde = nullptr;
+        QString nombre;
+    };
+    Casilla m_casillas[kCasillas];
+};
+
+QString nombreDe(QStringView n)
+{
+    thread_local Nombres nombres;
+    return nombres.de(n);
+}
+
+// A number as the walk wrote it: its text in the tree and its value.
+struct NumeroEscrito {
+    const QChar *texto; // the text's characters, held by the tree
+    Decimal valor;
+};
+// While the rules read a tree the walk just built, the numbers it wrote:
+// a rule reading one takes its value instead of parsing the text again.
+thread_local const QList<NumeroEscrito> *t_numerosEscritos = nullptr;
 
 // Writes nothing: keeps the elements and values the file would carry.
 class SalidaArbol final : public Salida {
@@ -82,14 +129,14 @@ public:
             return;
         }
         if (m_pila.isEmpty() && raiz.nombre.isEmpty()) {
-            raiz.nombre = e.toString();
+            raiz.nombre = nombreDe(e);
             m_pila.append(&raiz);
             return;
         }
         if (m_pila.isEmpty())
             return;
         ElementoDoc *padre = m_pila.last();
-        padre->hijos.append(ElementoDoc{e.toString(), {}, {}});
+        padre->hijos.append(ElementoDoc{nombreDe(e), {}, {}});
         ElementoDoc *nuevo = &padre->hijos.last();
         // Room for the attributes most elements carry, taken at once.
         nuevo->atributos.reserve(8);
@@ -112,6 +159,12 @@ public:
     }
     void campoCadena(const QString &) override {}
     void sello(QStringView, const QString &) override {}
+    void numero(QStringView n, const Decimal &v, int decimales) override { ponerNumero(n, v, decimales); }
+    void numeroXml(QStringView n, const Decimal &v, int decimales) override
+    {
+        if (!n.startsWith(u"xmlns") && !n.startsWith(u"xsi:"))
+            ponerNumero(n, v, decimales);
+    }
     void numeroCadena(const Decimal &, int) override {}
     void marcado(const QByteArray &xml) override
     {
@@ -139,11 +192,25 @@ public:
         }
     }
 
+    // The numbers written, in order.
+    QList<NumeroEscrito> numeros;
+
 private:
     void poner(QStringView n, const QString &v)
     {
         if (m_omitir == 0 && !m_pila.isEmpty())
-            m_pila.last()->atributos.append({n.toString(), v});
+            m_pila.last()->atributos.append({nombreDe(n), v});
+    }
+    void ponerNumero(QStringView n, const Decimal &v, int decimales)
+    {
+        if (m_omitir > 0 || m_pila.isEmpty())
+            return;
+        // The text as written and the value it reads back as: the number
+        // rounded to the decimals shown.
+        char texto[Decimal::MaxChars];
+        QString t = QString::fromLatin1(texto, v.toChars(texto, decimales));
+        numeros.append({t.constData(), v.round(std::clamp(decimales, 0, Decimal::MaxScale))});
+        m_pila.last()->atributos.append({nombreDe(n), std::move(t)});
     }
 
     QList<ElementoDoc *> m_pila;
@@ -420,6 +487,13 @@ bool numeroSimple(QStringView s)
 
 std::optional<Decimal> num(const QString *s)
 {
+    // The tree's own texts are found by their characters: no other text
+    // holds them.
+    if (s && t_numerosEscritos) {
+        for (const NumeroEscrito &n : *t_numerosEscritos)
+            if (n.texto == s->constData())
+                return n.valor;
+    }
     static const QRegularExpression forma(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
     if (!s || (!numeroSimple(*s) && !forma.match(*s).hasMatch()))
         return std::nullopt;
@@ -432,7 +506,7 @@ int ndec(const QString *s)
 {
     if (!s)
         return 0;
-    const QString t = s->trimmed();
+    const QStringView t = QStringView(*s).trimmed();
     const qsizetype p = t.indexOf(u'.');
     return p < 0 ? 0 : int(t.size() - p - 1);
 }
@@ -487,17 +561,38 @@ bool patronCompleto(const QString &patron, const QString &valor)
     return it->match(valor).hasMatch();
 }
 
-bool esFecha(const QString &f)
+// What a pattern anchored with "$" accepts: the text, or the text and one
+// final line feed.
+QStringView sinSaltoFinal(const QString &s)
 {
-    static const QRegularExpression r(
-        QStringLiteral("^\\d{4}-(0[1-9]|1[0-2])-(0[1-9]|[12]\\d|3[01])T([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d$"));
-    return r.match(f).hasMatch();
+    return s.endsWith(u'\n') ? QStringView(s).chopped(1) : QStringView(s);
 }
 
-bool esCodigoPostal(const QString &s)
+bool cifra(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Two digits from `desde` between `menor` and `mayor`.
+bool dosCifras(QStringView s, qsizetype desde, int menor, int mayor)
 {
-    static const QRegularExpression r(QStringLiteral("^\\d{5}$"));
-    return r.match(s).hasMatch();
+    if (!cifra(s[desde]) || !cifra(s[desde + 1]))
+        return false;
+    const int v = (s[desde].unicode() - u'0') * 10 + (s[desde + 1].unicode() - u'0');
+    return v >= menor && v <= mayor;
+}
+
+// yyyy-mm-ddThh:mm:ss, each field within its range (the day up to 31).
+bool esFecha(const QString &f)
+{
+    const QStringView s = sinSaltoFinal(f);
+    if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u'T' || s[13] != u':' || s[16] != u':')
+        return false;
+    return dosCifras(s, 0, 0, 99) && dosCifras(s, 2, 0, 99) && dosCifras(s, 5, 1, 12) && dosCifras(s, 8, 1, 31)
+           && dosCifras(s, 11, 0, 23) && dosCifras(s, 14, 0, 59) && dosCifras(s, 17, 0, 59);
+}
+
+bool esCodigoPostal(const QString &c)
+{
+    const QStringView s = sinSaltoFinal(c);
+    return s.size() == 5 && std::all_of(s.begin(), s.end(), cifra);
 }
 
 const QString kXaxx = QStringLiteral("XAXX010101000");
@@ -1540,6 +1635,11 @@ QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const Catalogos
         *textos = GenerarTextos40(c, error, &arbol);
     }
     const CatalogosDelModelo cat(c, catalogos);
+    struct Leyendo {
+        const QList<NumeroEscrito> *antes;
+        explicit Leyendo(const QList<NumeroEscrito> *n) : antes(std::exchange(t_numerosEscritos, n)) {}
+        ~Leyendo() { t_numerosEscritos = antes; }
+    } leyendo(&arbol.numeros);
     return RevisarReglasSat40(arbol.raiz, &cat);
 }
 

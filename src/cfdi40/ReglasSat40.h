@@ -40,6 +40,13 @@ struct ElementoDoc {
     QList<const ElementoDoc *> ruta(std::initializer_list<QStringView> locales) const;
 };
 
+} // namespace nuv::cfdi40
+
+// Its names and lists move as their pointers do.
+Q_DECLARE_TYPEINFO(nuv::cfdi40::ElementoDoc, Q_RELOCATABLE_TYPE);
+
+namespace nuv::cfdi40 {
+
 // The tree a render walk writes (addenda left out: the SAT does not read them).
 ElementoDoc ArbolDeSalida(const std::function<void(Salida &)> &renderizar);
 ElementoDoc ArbolComprobante40(const Comprobante40 &c);

@@ -27,6 +27,20 @@ struct EstadoLoteSellos {
     // the key's public part before it is handed out, so a later seal of the
     // same pair carries the digest it was made of: its recovery is skipped.
     std::list<std::pair<crypto::PrivateKey, crypto::PublicKey>> comprobados;
+    // The password of the last seal and the cache's tag of it: seal after
+    // seal of one series hashes it once. Held for the batch only, as the
+    // caller's credentials hold it.
+    QString ultimoPassword;
+    QByteArray ultimaEtiqueta;
+
+    QByteArray etiqueta(const QString &password, const QList<QByteArray> &intentos)
+    {
+        if (ultimaEtiqueta.isEmpty() || password != ultimoPassword) {
+            ultimaEtiqueta = llaves.passwordTag(intentos);
+            ultimoPassword = password;
+        }
+        return ultimaEtiqueta;
+    }
 
     bool comprobado(const crypto::PrivateKey &llave, const crypto::PublicKey &publica)
     {
@@ -40,7 +54,7 @@ struct EstadoLoteSellos {
     }
     void comprueba(const crypto::PrivateKey &llave, const crypto::PublicKey &publica)
     {
-        if (!llave.publicKey().equals(publica))
+        if (!llave.pairsWith(publica))
             return;
         comprobados.emplace_front(llave, publica);
         if (comprobados.size() > kCapacidad)
@@ -87,7 +101,7 @@ std::optional<crypto::Signer> firmanteDeSello(const QString &rutaKey, const QStr
         const auto key = crypto::CredentialCache::readPrivateKey(rutaKey, intentos);
         return key ? crypto::Signer::create(*key, crypto::DigestAlgorithm::Sha256) : std::nullopt;
     }
-    const auto key = t_lote->llaves.privateKey(rutaKey, intentos);
+    const auto key = t_lote->llaves.privateKey(rutaKey, intentos, t_lote->etiqueta(password, intentos));
     if (!key)
         return std::nullopt;
     if (auto hecho = EstadoLoteSellos::busca(t_lote->firmantes, key->handle()))

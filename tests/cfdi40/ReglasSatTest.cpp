@@ -31,6 +31,39 @@ Decimal d(const char *t) { return Decimal::fromString(QString::fromLatin1(t)); }
 
 } // namespace
 
+// The tree keeps elements, names and values in the order written; paths
+// give their descendants in that order.
+TEST(ReglasSat, ElArbolSigueElOrdenEscrito)
+{
+    const ElementoDoc raiz = ArbolDeSalida([](Salida &s) {
+        const auto hoja = [&s](QStringView nombre, const QString &n) {
+            s.abrir(nombre);
+            s.atributo(u"n", n);
+            s.cerrar();
+        };
+        s.abrir(u"a:R");
+        s.abrir(u"a:X");
+        hoja(u"a:Y", QStringLiteral("1"));
+        hoja(u"a:Z", QStringLiteral("z"));
+        hoja(u"a:Y", QStringLiteral("2"));
+        s.cerrar();
+        s.abrir(u"a:X");
+        s.numero(u"Importe", d("1.005"), 2);
+        hoja(u"a:Y", QStringLiteral("3"));
+        s.cerrar();
+        s.cerrar();
+    });
+    QStringList ns;
+    for (const ElementoDoc *y : raiz.ruta({u"X", u"Y"}))
+        ns << y->valor(u"n");
+    EXPECT_EQ(ns, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(raiz.ruta({}), QList<const ElementoDoc *>{&raiz});
+    EXPECT_TRUE(raiz.ruta({u"X", u"Q"}).isEmpty());
+    EXPECT_EQ(raiz.ruta({u"X"}).size(), 2);
+    EXPECT_EQ(raiz.hijos.value(1).valor(u"Importe"), QStringLiteral("1.01"));
+    EXPECT_EQ(raiz.hijos.value(0).hijos.value(1).nombre, QStringLiteral("a:Z"));
+}
+
 TEST(ReglasSat, LaFacturaSanaPasa)
 {
     const auto f = RevisarReglasSat40(facturaBase(), nullptr);
@@ -45,6 +78,11 @@ TEST(ReglasSat, CadaFallaConSuCodigo)
         const char *codigo;
     };
     const Caso casos[] = {
+        {"place of issue of four digits", [](Comprobante40 &c) { c.lugarExpedicion = QStringLiteral("6400"); }, "CFDI40126"},
+        {"place of issue of six digits", [](Comprobante40 &c) { c.lugarExpedicion = QStringLiteral("640001"); }, "CFDI40126"},
+        {"place of issue with a letter", [](Comprobante40 &c) { c.lugarExpedicion = QStringLiteral("64O00"); }, "CFDI40126"},
+        {"place of issue in other digits", [](Comprobante40 &c) { c.lugarExpedicion = QString::fromUtf16(u"\u0666\u0664000"); }, "CFDI40126"},
+        {"no date", [](Comprobante40 &c) { c.fecha = QDateTime(); }, "CFDI40101"},
         {"local taxes left out of the total",
          [](Comprobante40 &c) {
              ImpuestosLocales l;

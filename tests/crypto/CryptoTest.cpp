@@ -65,6 +65,11 @@ TEST(PrivateKey, OpensSatKeyAndDetectsMismatchAndWrongPassword)
     EXPECT_TRUE(cert->matches(*key));
     EXPECT_TRUE(cert->publicKey().equals(key->publicKey()));
     EXPECT_FALSE(cert->matches(*fiel));
+    EXPECT_TRUE(key->pairsWith(cert->publicKey()));
+    EXPECT_TRUE(key->pairsWith(key->publicKey()));
+    EXPECT_FALSE(fiel->pairsWith(cert->publicKey()));
+    EXPECT_FALSE(PrivateKey().pairsWith(cert->publicKey()));
+    EXPECT_FALSE(key->pairsWith(PublicKey()));
 
     QString error;
     EXPECT_FALSE(PrivateKey::fromFile(csd(QStringLiteral("eku9003173c9_csd.key")), "wrong", &error));
@@ -134,6 +139,8 @@ TEST(Encoding, Base64HexAndWindows1252)
     EXPECT_EQ(base64Decode(QStringLiteral("YW\nI=")), QByteArray("ab"));
     EXPECT_FALSE(base64Decode(QStringLiteral("YW*I")));
     EXPECT_EQ(toHex("\x01\xab", true), QStringLiteral("01AB"));
+    EXPECT_EQ(toHex(QByteArray("\x00\x9f\xff", 3), false), QStringLiteral("009fff"));
+    EXPECT_EQ(toHex({}, true), QString());
     EXPECT_EQ(fromHex(QStringLiteral("01aB")), QByteArray("\x01\xab"));
     EXPECT_FALSE(fromHex(QStringLiteral("0")));
     EXPECT_FALSE(fromHex(QStringLiteral("0g")));

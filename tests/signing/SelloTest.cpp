@@ -193,6 +193,13 @@ TEST(Sello, SealFollowsTheCurrentKeyFileAndPassword)
         EXPECT_FALSE(malo.guardar);
         EXPECT_TRUE(malo.sello.isEmpty());
         EXPECT_EQ(malo.avisos.value(0).texto, kMsgPasswordKey);
+        // The right password again, then one character more on the same text.
+        EXPECT_TRUE(SellarDocumento(kCadena, serie).guardar);
+        CredencialesSerie cambiada = serie;
+        cambiada.password.append(u'x');
+        EXPECT_EQ(SellarDocumento(kCadena, cambiada).avisos.value(0).texto, kMsgPasswordKey);
+        cambiada.password.chop(1);
+        EXPECT_TRUE(SellarDocumento(kCadena, cambiada).guardar);
 
         // Another key and its certificate written over the same files.
         nuv::test::crearCsd(dir.path(), QStringLiteral("serie"), propia);

@@ -240,10 +240,20 @@ std::optional<PrivateKey> keyFromData(const QByteArray &data, const QList<QByteA
 std::optional<PrivateKey> CredentialCache::privateKey(const QString &path, const QList<QByteArray> &passwords,
                                                       QString *error)
 {
+    return privateKey(path, passwords, passwordTag(passwords), error);
+}
+
+std::optional<PrivateKey> CredentialCache::privateKey(const QString &path, const QList<QByteArray> &passwords,
+                                                      const QByteArray &tag, QString *error)
+{
     const QList<QByteArray> tries = passwordsToTry(passwords);
-    const QByteArray tag = d->passwordTag(tries);
     return d->get(d->keys, path, tag, !tag.isEmpty(), error,
                   [&](const QByteArray &data) { return keyFromData(data, tries, error); });
+}
+
+QByteArray CredentialCache::passwordTag(const QList<QByteArray> &passwords) const
+{
+    return d->passwordTag(passwordsToTry(passwords));
 }
 
 std::optional<PrivateKey> CredentialCache::readPrivateKey(const QString &path, const QList<QByteArray> &passwords,

@@ -42,6 +42,13 @@ public:
     // tied to the whole list.
     std::optional<PrivateKey> privateKey(const QString &path, const QList<QByteArray> &passwords,
                                          QString *error = nullptr);
+    // The same, with passwordTag(passwords) already worked out by a caller
+    // that opens one key seal after seal.
+    std::optional<PrivateKey> privateKey(const QString &path, const QList<QByteArray> &passwords,
+                                         const QByteArray &tag, QString *error = nullptr);
+    // The keyed hash an entry for these passwords is filed under (the list as
+    // privateKey() tries it); empty when it cannot be computed.
+    QByteArray passwordTag(const QList<QByteArray> &passwords) const;
     std::optional<Certificate> certificate(const QString &path, QString *error = nullptr);
 
     // The key in the file, opened as privateKey() does, without any cache:

@@ -35,8 +35,14 @@ std::optional<QByteArray> base64Decode(const QString &text)
 
 QString toHex(const QByteArray &bytes, bool upperCase)
 {
-    const QByteArray hex = bytes.toHex();
-    return upperCase ? QString::fromLatin1(hex).toUpper() : QString::fromLatin1(hex);
+    const char *digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    QString hex(bytes.size() * 2, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(hex.data());
+    for (const char b : bytes) {
+        *out++ = char16_t(digits[uchar(b) >> 4]);
+        *out++ = char16_t(digits[uchar(b) & 0xF]);
+    }
+    return hex;
 }
 
 std::optional<QByteArray> fromHex(const QString &text)

@@ -171,6 +171,14 @@ PublicKey PrivateKey::publicKey() const
     return pub ? PublicKey(own(pub)) : PublicKey();
 }
 
+bool PrivateKey::pairsWith(const PublicKey &key) const
+{
+    // Both hold a public part, so only the public parts are compared.
+    const bool same = m_key && key.handle() && EVP_PKEY_eq(m_key.get(), key.handle()) == 1;
+    ERR_clear_error();
+    return same;
+}
+
 QByteArray PrivateKey::toEncryptedPkcs8(const QByteArray &password) const
 {
     if (!m_key)

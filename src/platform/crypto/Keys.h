@@ -56,6 +56,9 @@ public:
     bool isNull() const { return !m_key; }
     int sizeInBytes() const;
     PublicKey publicKey() const;
+    // Whether `key` is this key's public part: what publicKey().equals(key)
+    // answers, without copying the key out.
+    bool pairsWith(const PublicKey &key) const;
     // Encrypted PKCS#8 DER (PBES2, AES-256-CBC) under the password.
     QByteArray toEncryptedPkcs8(const QByteArray &password) const;
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nuv::xml {
 
 namespace {
@@ -55,12 +59,69 @@ inline char* putNonAscii(char* p, const char16_t* s, qsizetype n, qsizetype& i)
     return p;
 }
 
+// Units looked at together: a block with nothing to escape is copied as it is.
+constexpr qsizetype kBlock = 16;
+
+#if defined(__SSE2__)
+// The eight units of v that are written as they are: all set when none is
+// below U+0020, past U+007E or one of the escaped characters.
+template <Target target>
+__m128i plainUnits(__m128i v)
+{
+    const __m128i outside = _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(0x20)), _mm_set1_epi16(0x7F - 0x20 - 1));
+    __m128i special = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('&')),
+                                   _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('<')), _mm_cmpeq_epi16(v, _mm_set1_epi16('>'))));
+    if constexpr (target == Target::Attribute)
+        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')),
+                                                     _mm_cmpeq_epi16(v, _mm_set1_epi16('\''))));
+    return _mm_cmpeq_epi16(_mm_or_si128(outside, special), _mm_setzero_si128());
+}
+
+// Writes the block and returns true when nothing in it needs escaping.
+template <Target target>
+bool copyPlainBlock(char* p, const char16_t* s)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+    if (_mm_movemask_epi8(_mm_and_si128(plainUnits<target>(a), plainUnits<target>(b))) != 0xFFFF)
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
+    return true;
+}
+#else
+template <Target target>
+bool copyPlainBlock(char* p, const char16_t* s)
+{
+    bool special = false;
+    for (qsizetype k = 0; k < kBlock; ++k) {
+        const char16_t c = s[k];
+        special |= (c < 0x20) | (c > 0x7E) | (c == u'&') | (c == u'<') | (c == u'>');
+        if constexpr (target == Target::Attribute)
+            special |= (c == u'"') | (c == u'\'');
+    }
+    if (special)
+        return false;
+    for (qsizetype k = 0; k < kBlock; ++k)
+        p[k] = char(s[k]);
+    return true;
+}
+#endif
+
 template <Target target>
 char* escapeUtf8(char* p, QStringView in)
 {
     const char16_t* s = in.utf16();
     const qsizetype n = in.size();
+    qsizetype slowUntil = 0; // no block is tried before this unit
     for (qsizetype i = 0; i < n; ++i) {
+        if (i >= slowUntil && n - i >= kBlock) {
+            if (copyPlainBlock<target>(p, s + i)) {
+                p += kBlock;
+                i += kBlock - 1;
+                continue;
+            }
+            slowUntil = i + kBlock;
+        }
         const char16_t u = s[i];
         if (u < 0x80) {
             switch (u) {

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPair>
 
+#include <ctime>
+
 namespace nuv::shell {
 
 namespace {
@@ -23,6 +25,16 @@ QTimeZone zonaCentro()
 }
 
 } // namespace
+
+void LeeZonaDelEquipoUnaVez()
+{
+    // ":/etc/localtime" is the C library's own default zone file named
+    // outright; Qt reads it as the system zone, as when TZ is unset.
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+}
 
 QDateTime AhoraUtc()
 {

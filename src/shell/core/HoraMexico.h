@@ -17,6 +17,12 @@ class Db;
 
 namespace nuv::shell {
 
+// Has the C library read the machine's zone once for the process: while TZ
+// is unset it looks at /etc/localtime again on every conversion of a local
+// time (each one a file system call). A TZ already set, even empty, stays.
+// Called at start-up, before any thread starts.
+void LeeZonaDelEquipoUnaVez();
+
 // Now, in UTC. Tests set a clock of their own; nullptr restores the real one.
 QDateTime AhoraUtc();
 void FijaReloj(std::function<QDateTime()> ahoraUtc);
