@@ -72,8 +72,6 @@ struct FilaLeida {
         const QVariant &x = valores.at(i);
         return x.isNull() ? QString() : x.toString();
     }
-    qint64 integer(int i) const { return valores.at(i).toLongLong(); }
-    Decimal numero(int i) const { return Decimal::fromVariant(valores.at(i)); }
 };
 // The rows left in the result set.
 QList<FilaLeida> LeerFilas(db::Query &q);

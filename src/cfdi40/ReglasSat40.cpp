@@ -108,14 +108,12 @@ QString nombreDe(QStringView n)
     return nombres.de(n);
 }
 
-// A number as the walk wrote it: its text in the tree and its value.
-struct NumeroEscrito {
-    const QChar *texto; // the text's characters, held by the tree
-    Decimal valor;
-};
+// The numbers a walk wrote: each one's value, found by where its text's
+// characters lie in the tree.
+using NumerosEscritos = QHash<const QChar *, Decimal>;
 // While the rules read a tree the walk just built, the numbers it wrote:
 // a rule reading one takes its value instead of parsing the text again.
-thread_local const QList<NumeroEscrito> *t_numerosEscritos = nullptr;
+thread_local const NumerosEscritos *t_numerosEscritos = nullptr;
 
 // Writes nothing: keeps the elements and values the file would carry.
 class SalidaArbol final : public Salida {
@@ -193,7 +191,7 @@ public:
     }
 
     // The numbers written, in order.
-    QList<NumeroEscrito> numeros;
+    NumerosEscritos numeros;
 
 private:
     void poner(QStringView n, const QString &v)
@@ -209,7 +207,7 @@ private:
         // rounded to the decimals shown.
         char texto[Decimal::MaxChars];
         QString t = QString::fromLatin1(texto, v.toChars(texto, decimales));
-        numeros.append({t.constData(), v.round(std::clamp(decimales, 0, Decimal::MaxScale))});
+        numeros.insert(t.constData(), v.round(std::clamp(decimales, 0, Decimal::MaxScale)));
         m_pila.last()->atributos.append({nombreDe(n), std::move(t)});
     }
 
@@ -489,11 +487,9 @@ std::optional<Decimal> num(const QString *s)
 {
     // The tree's own texts are found by their characters: no other text
     // holds them.
-    if (s && t_numerosEscritos) {
-        for (const NumeroEscrito &n : *t_numerosEscritos)
-            if (n.texto == s->constData())
-                return n.valor;
-    }
+    if (s && t_numerosEscritos)
+        if (const auto it = t_numerosEscritos->constFind(s->constData()); it != t_numerosEscritos->constEnd())
+            return *it;
     static const QRegularExpression forma(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
     if (!s || (!numeroSimple(*s) && !forma.match(*s).hasMatch()))
         return std::nullopt;
@@ -1636,8 +1632,8 @@ QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const Catalogos
     }
     const CatalogosDelModelo cat(c, catalogos);
     struct Leyendo {
-        const QList<NumeroEscrito> *antes;
-        explicit Leyendo(const QList<NumeroEscrito> *n) : antes(std::exchange(t_numerosEscritos, n)) {}
+        const NumerosEscritos *antes;
+        explicit Leyendo(const NumerosEscritos *n) : antes(std::exchange(t_numerosEscritos, n)) {}
         ~Leyendo() { t_numerosEscritos = antes; }
     } leyendo(&arbol.numeros);
     return RevisarReglasSat40(arbol.raiz, &cat);

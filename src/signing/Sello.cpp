@@ -33,10 +33,14 @@ struct EstadoLoteSellos {
     QString ultimoPassword;
     QByteArray ultimaEtiqueta;
 
+    // Wiped when it is let go, as every holder of a password wipes it.
+    ~EstadoLoteSellos() { crypto::cleanse(ultimoPassword); }
+
     QByteArray etiqueta(const QString &password, const QList<QByteArray> &intentos)
     {
         if (ultimaEtiqueta.isEmpty() || password != ultimoPassword) {
             ultimaEtiqueta = llaves.passwordTag(intentos);
+            crypto::cleanse(ultimoPassword);
             ultimoPassword = password;
         }
         return ultimaEtiqueta;
