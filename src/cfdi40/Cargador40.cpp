@@ -113,10 +113,11 @@ enum class Catalogo { TipoDeComprobante, FormaPago, MetodoPago, Exportacion, Reg
                       ClaveUnidad, ObjetoImp, Cuantos };
 struct DatosCatalogo {
     QString tabla, columna, que;
+    QString sql; // the key's look-up
 };
 const DatosCatalogo &datosCatalogo(Catalogo c)
 {
-    static const DatosCatalogo datos[] = {
+    static DatosCatalogo datos[] = {
         {QStringLiteral("CAT_TIPODECOMPROBANTE"), QStringLiteral("C_TIPODECOMPROBANTE"), QStringLiteral("tipo de comprobante")},
         {QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), QStringLiteral("forma de pago")},
         {QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"), QStringLiteral("método de pago")},
@@ -128,6 +129,12 @@ const DatosCatalogo &datosCatalogo(Catalogo c)
         {QStringLiteral("CAT_OBJETOIMP"), QStringLiteral("C_OBJETOIMP"), QStringLiteral("objeto de impuesto")},
     };
     static_assert(std::size(datos) == size_t(Catalogo::Cuantos));
+    static const bool conSql = [] {
+        for (DatosCatalogo &d : datos)
+            d.sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(d.columna, d.tabla);
+        return true;
+    }();
+    Q_UNUSED(conSql);
     return datos[size_t(c)];
 }
 
@@ -139,11 +146,28 @@ const DatosCatalogo &datosCatalogo(Catalogo c)
 struct CatalogosDelLote {
     const db::Db *conexion = nullptr;
     quint64 epoca = 0;
-    // Per catalogue: key -> key as stored, and the stored text last asked
-    // for with what it gave (documents of a batch mostly repeat their keys).
+    // Per catalogue: key -> key as stored, and the last few stored texts
+    // asked for with what they gave (documents of a batch mostly repeat
+    // their keys, a few per catalogue).
     struct Claves {
         QHash<QString, QString> porClave;
-        QString ultimaLeida, ultimaClave;
+        struct Reciente {
+            QString leida, clave;
+        };
+        std::array<Reciente, 4> recientes;
+        size_t siguiente = 0;
+        const QString *reciente(const QString &leida) const
+        {
+            for (const Reciente &r : recientes)
+                if (!r.clave.isEmpty() && r.leida == leida)
+                    return &r.clave;
+            return nullptr;
+        }
+        void recuerda(const QString &leida, const QString &clave)
+        {
+            recientes[siguiente] = {leida, clave};
+            siguiente = (siguiente + 1) % recientes.size();
+        }
     };
     std::array<Claves, size_t(Catalogo::Cuantos)> claves;
     QHash<QString, std::pair<QString, int>> monedas;
@@ -192,16 +216,15 @@ public:
         if (t_catalogos) {
             t_catalogos->para(m_db);
             lote = &t_catalogos->claves[size_t(cat)];
-            if (!lote->ultimaClave.isEmpty() && valor == lote->ultimaLeida)
-                return lote->ultimaClave;
+            if (const QString *k = lote->reciente(valor))
+                return *k;
         }
         const QString v = clave(valor);
         if (v.isEmpty())
             return {};
         if (lote) {
             if (const auto it = lote->porClave.constFind(v); it != lote->porClave.constEnd()) {
-                lote->ultimaLeida = valor;
-                lote->ultimaClave = *it;
+                lote->recuerda(valor, *it);
                 return *it;
             }
         }
@@ -209,7 +232,7 @@ public:
         const std::pair<QString, QString> cacheKey{d.tabla, v};
         if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd())
             return *it;
-        db::Query q = m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(d.columna, d.tabla), {v});
+        db::Query q = m_db.query(d.sql, {v});
         QString out;
         if (!q.ok())
             error(QStringLiteral("No se pudo consultar el catálogo %1: %2").arg(d.tabla, q.error()));
@@ -220,13 +243,12 @@ public:
         m_cache.insert(cacheKey, out);
         if (lote && !out.isEmpty()) {
             lote->porClave.insert(v, out);
-            lote->ultimaLeida = valor;
-            lote->ultimaClave = out;
+            lote->recuerda(valor, out);
         }
         return out;
     }
 
-    db::Query consulta(const QString &sql, QVariantList params = {})
+    db::Query consulta(const QString &sql, const QVariantList &params = {})
     {
         db::Query q = m_db.query(sql, params);
         if (!q.ok())
@@ -234,13 +256,20 @@ public:
         return q;
     }
 
-    db::Query delDocumento(const QString &sql) { return consulta(sql, {m_serie, m_folio}); }
+    // The document's series and folio, bound alike by every read of its rows.
+    db::Query delDocumento(const QString &sql)
+    {
+        if (m_delDocumento.isEmpty())
+            m_delDocumento = {m_serie, m_folio};
+        return consulta(sql, m_delDocumento);
+    }
 
 private:
     db::Db &m_db;
     QString m_serie;
     qint32 m_folio;
     DocumentoCargado &m_r;
+    QVariantList m_delDocumento;
     QHash<std::pair<QString, QString>, QString> m_cache;
 };
 
@@ -508,7 +537,7 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     c.fecha = h.dateTime(int(hFecha));
     c.sucursal = h.text(hSucursal);
     // A table without a probe is read as always.
-    const auto tieneFilas = [&](int sonda) { return sonda < 0 || h.value(hColumnas + sonda).toBool(); };
+    const auto tieneFilas = [&](int sonda) { return sonda < 0 || h.integer(hColumnas + sonda) != 0; };
     const bool conAduana = tieneFilas(sondas.aduana);
     const bool conLocales = tieneFilas(sondas.locales);
     const bool conDetallista = tieneFilas(sondas.detallista);
@@ -671,7 +700,8 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     }
 
     // Line taxes and customs numbers of the whole document, by line id.
-    QMultiMap<qint64, FilaImpuesto> impuestos;
+    // The taxes come ordered by line id; a line's own keep their order.
+    QList<FilaImpuesto> impuestos;
     {
         // The columns by their place in the statement.
         enum { iControl, iRetencionOTraslado, iBase, iImpuesto, iTipoFactor, iTasaOCuota, iImporte };
@@ -694,8 +724,11 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
                 f.imp.tasaOCuota = q.decimal(iTasaOCuota);
                 f.imp.importe = q.decimal(iImporte);
             }
-            impuestos.insert(f.control, f);
+            impuestos.append(std::move(f));
         }
+        const auto porLinea = [](const FilaImpuesto &a, const FilaImpuesto &b) { return a.control < b.control; };
+        if (!std::is_sorted(impuestos.cbegin(), impuestos.cend(), porLinea))
+            std::stable_sort(impuestos.begin(), impuestos.end(), porLinea);
     }
     QMultiMap<qint64, QString> pedimentos;
     if (conAduana) {
@@ -749,21 +782,26 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
             if (c.tipoDeComprobante == u"T")
                 k.objetoImp = QStringLiteral("01");
             if (k.objetoImp == u"02") {
-                const QList<FilaImpuesto> filas = impuestos.values(control);
-                // values() gives the last inserted first.
-                for (auto it = filas.crbegin(); it != filas.crend(); ++it) {
+                FilaImpuesto buscada;
+                buscada.control = control;
+                const auto [desde, hasta] = std::equal_range(impuestos.cbegin(), impuestos.cend(), buscada,
+                                                             [](const FilaImpuesto &a, const FilaImpuesto &b) {
+                                                                 return a.control < b.control;
+                                                             });
+                for (auto it = desde; it != hasta; ++it) {
                     if (it->traslado)
                         k.traslados.append(it->imp);
                     else if (!global)
                         k.retenciones.append(it->imp);
                 }
             }
-            if (!sinAduana) {
+            if (!sinAduana && !pedimentos.isEmpty()) {
                 const QStringList p = pedimentos.values(control);
                 for (auto it = p.crbegin(); it != p.crend(); ++it)
                     k.pedimentos.append(*it);
-                k.cuentaPredial = clave(q.text(dClavePredial));
             }
+            if (!sinAduana)
+                k.cuentaPredial = clave(q.text(dClavePredial));
             for (const auto &t : k.traslados) {
                 auto &g = trasladados[{t.impuesto, t.tipoFactor, t.tasaOCuota.value_or(Decimal(0))}];
                 g.impuesto = t.impuesto;
@@ -776,7 +814,7 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
             }
             for (const auto &t : k.retenciones)
                 retenidos[t.impuesto] += t.importe.value_or(Decimal(0));
-            c.conceptos.append(k);
+            c.conceptos.append(std::move(k));
         }
     }
 
@@ -808,7 +846,8 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
 
     if (r.errores.isEmpty())
         r.comprobante = std::move(c);
-    r.errores.removeDuplicates();
+    if (r.errores.size() > 1)
+        r.errores.removeDuplicates();
     return r;
 }
 

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
 
 using nuv::text::Decimal;
@@ -175,6 +181,71 @@ TEST(Decimal, FromVariantAndDouble)
     EXPECT_FALSE(ok);
     Decimal::fromDouble(std::numeric_limits<double>::quiet_NaN(), &ok);
     EXPECT_FALSE(ok);
+}
+
+// A double becomes the value of its shortest text that reads back as it:
+// checked against that text as Qt writes it, for awkward values and a spread
+// of bit patterns (the whole range of exponents, both signs).
+TEST(Decimal, DoublesBecomeTheirShortestText)
+{
+    const auto comoTexto = [](double v) {
+        return Decimal::fromString(QString::number(v, 'g', QLocale::FloatingPointShortest));
+    };
+    const double awkward[] = {0.1, 0.2, 0.3, 1e-7, 123456789.123456, 9007199254740993.0, 9007199254740992.0,
+                              -0.0, 0.0, 2.675, 1.005, 0.16, 5e-324, 2.2250738585072014e-308, 1e22, 1e23,
+                              4.35, 16.0 * 0.16, 100.0 / 3.0, -1234.5678, 1e-30, 1.5e-31, 99999999999999.99};
+    for (const double v : awkward) {
+        bool ok = false;
+        const Decimal d = Decimal::fromDouble(v, &ok);
+        EXPECT_EQ(d, comoTexto(v)) << v;
+        EXPECT_EQ(d.scale(), comoTexto(v).scale()) << v;
+        EXPECT_EQ(d.mantissa(), comoTexto(v).mantissa()) << v;
+        EXPECT_TRUE(ok) << v;
+    }
+    EXPECT_EQ(Decimal::fromDouble(0.1), D("0.1"));
+    EXPECT_EQ(Decimal::fromDouble(1e-7), D("0.0000001"));
+    EXPECT_EQ(Decimal::fromDouble(123456789.123456), D("123456789.123456"));
+    EXPECT_EQ(Decimal::fromDouble(9007199254740993.0), D("9007199254740992"));
+    EXPECT_EQ(Decimal::fromDouble(-0.0), D("0"));
+    std::uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 200000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        double v;
+        std::memcpy(&v, &x, sizeof v);
+        if (!std::isfinite(v))
+            continue;
+        bool ok = false, okTexto = false;
+        const Decimal d = Decimal::fromDouble(v, &ok);
+        const Decimal t = Decimal::fromString(QString::number(v, 'g', QLocale::FloatingPointShortest), &okTexto);
+        ASSERT_EQ(ok, okTexto) << v;
+        ASSERT_EQ(d, t) << v;
+        ASSERT_EQ(d.scale(), t.scale()) << v;
+        ASSERT_EQ(d.mantissa(), t.mantissa()) << v;
+    }
+    // Amounts and rates as the database keeps them: a few decimals.
+    for (int i = 0; i < 200000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const int decimales = int(x % 9);
+        const std::int64_t entero = std::int64_t(x >> 20) % (std::int64_t(1) << (13 + int(x % 40)));
+        const double v = double(i % 2 ? -entero : entero) / std::pow(10.0, decimales);
+        bool ok = false;
+        const Decimal d = Decimal::fromDouble(v, &ok);
+        const Decimal t = comoTexto(v);
+        ASSERT_TRUE(ok) << v;
+        ASSERT_EQ(d, t) << v;
+        ASSERT_EQ(d.scale(), t.scale()) << v;
+        ASSERT_EQ(d.mantissa(), t.mantissa()) << v;
+    }
+    for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()}) {
+        bool ok = true;
+        EXPECT_TRUE(Decimal::fromDouble(v, &ok).isZero());
+        EXPECT_FALSE(ok);
+    }
 }
 
 TEST(Decimal, TravelsInQVariant)

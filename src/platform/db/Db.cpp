@@ -471,14 +471,22 @@ QDateTime Query::dateTime(QAnyStringView column) const
 
 QDateTime Query::dateTime(int index) const
 {
-    const QVariant v = value(index);
-    if (v.isNull())
-        return QDateTime();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().startOfDay();
-    QString s = v.toString().trimmed();
+    QString s;
+    if (m_cursor && index >= 0) {
+        // SQLite gives no date values: the column's text, without a QVariant.
+        s = m_cursor->text(index).trimmed();
+        if (s.isEmpty())
+            return QDateTime();
+    } else {
+        const QVariant v = value(index);
+        if (v.isNull())
+            return QDateTime();
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime();
+        if (v.typeId() == QMetaType::QDate)
+            return v.toDate().startOfDay();
+        s = v.toString().trimmed();
+    }
     if (const auto rapida = fechaComoSeGuarda(s))
         return *rapida;
     QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
@@ -1128,6 +1136,7 @@ std::shared_ptr<detail::SqliteCursor> Db::sqliteCursor(const QString& sql, bool 
             st = std::make_shared<Statement>();
             st->raw = raw;
             st->owner = m_sqlite;
+            st->anyColumns = sql.contains(QLatin1Char('*'));
             if (m_statements.size() >= kMaxStatements)
                 m_statements.clear();
             m_statements.insert(sql, st);
@@ -1138,11 +1147,11 @@ std::shared_ptr<detail::SqliteCursor> Db::sqliteCursor(const QString& sql, bool 
             st->busy = true;
             *kept = true;
             // As in statement(): only named columns are kept.
-            if (columns && !sql.contains(QLatin1Char('*')))
+            if (columns && !st->anyColumns)
                 *columns = st->columns;
             // Free again for the next run once the cursor has reset it.
-            std::shared_ptr<void> holder(nullptr, [st](void*) { st->busy = false; });
-            return std::make_shared<detail::SqliteCursor>(m_sqlite, st->raw, false, std::move(holder));
+            bool* busy = &st->busy;
+            return std::make_shared<detail::SqliteCursor>(m_sqlite, st->raw, false, std::move(st), busy);
         }
     }
     // Nested use of the same text, or a statement that changes the schema:
@@ -1165,8 +1174,20 @@ bool Db::runSqlite(const QString& sql, const QVariantList& params, std::shared_p
     QVariantList values = params;
     if (!values.isEmpty() && writesValues(verb) && !fitDeclaredScales(sql, values))
         return false;
-    for (QVariant& v : values)
-        v = bindable(v);
+    // Texts and numbers bind as they are: the list is copied only when a
+    // value needs another form.
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        switch (values.at(i).typeId()) {
+        case QMetaType::QString:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+        case QMetaType::QByteArray:
+            break;
+        default:
+            values[i] = bindable(values.at(i));
+        }
+    }
     if (bound)
         *bound = values;
     if (t_syncBatch && !m_inSyncBatch && m_txDepth == 0)

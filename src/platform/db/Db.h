@@ -359,6 +359,8 @@ private:
         sqlite3_stmt* raw = nullptr;
         std::shared_ptr<detail::SqliteStatements> owner;
         bool busy = false;
+        // "SELECT *": its columns follow the table (see statement()).
+        bool anyColumns = false;
         std::shared_ptr<std::shared_ptr<const ResultColumns>> columns =
             std::make_shared<std::shared_ptr<const ResultColumns>>();
     };

@@ -215,14 +215,16 @@ void SqliteStatements::closeAll()
 
 SqliteCursor::~SqliteCursor()
 {
-    if (!alive())
-        return;
-    if (m_owned) {
-        m_statements->release(m_stmt);
-    } else {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
+    if (alive()) {
+        if (m_owned) {
+            m_statements->release(m_stmt);
+        } else {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
     }
+    if (m_busy)
+        *m_busy = false;
 }
 
 bool SqliteCursor::alive() const

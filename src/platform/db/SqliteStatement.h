@@ -49,10 +49,11 @@ private:
 class SqliteCursor {
 public:
     // owned: the statement is the cursor's alone and finalized with it.
-    // `holder` goes with the cursor, after the statement is reset.
+    // `holder` goes with the cursor, after the statement is reset and
+    // *busy (kept alive by the holder, when set) made false.
     SqliteCursor(std::shared_ptr<SqliteStatements> statements, sqlite3_stmt* stmt, bool owned,
-                 std::shared_ptr<void> holder = {})
-        : m_holder(std::move(holder)), m_statements(std::move(statements)), m_stmt(stmt), m_owned(owned)
+                 std::shared_ptr<void> holder = {}, bool* busy = nullptr)
+        : m_holder(std::move(holder)), m_busy(busy), m_statements(std::move(statements)), m_stmt(stmt), m_owned(owned)
     {
     }
     ~SqliteCursor();
@@ -79,6 +80,7 @@ public:
 private:
     bool alive() const;
     std::shared_ptr<void> m_holder;
+    bool* m_busy;
     std::shared_ptr<SqliteStatements> m_statements;
     sqlite3_stmt* m_stmt;
     bool m_owned;

@@ -3,8 +3,10 @@
 #include <QHashFunctions>
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <stdexcept>
@@ -365,7 +367,41 @@ Decimal Decimal::fromDouble(double v, bool *ok)
             *ok = false;
         return Decimal();
     }
-    return fromString(QString::number(v, 'g', QLocale::FloatingPointShortest), ok);
+    // Amounts mostly have a few decimals: the fewest decimals s for which an
+    // integer m gives back v as m / 10^s (both exact, the division rounded
+    // as reading the text rounds) is the shortest text's value, when m is
+    // the only such integer at s. Anything else takes the general way.
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr double kExacto = 9007199254740992.0; // 2^53
+    if (v == 0) {
+        if (ok)
+            *ok = true;
+        return Decimal();
+    }
+    for (int s = 0; s < int(std::size(kPow10)); ++s) {
+        const double p = kPow10[s];
+        const double m = std::nearbyint(v * p);
+        if (!(std::fabs(m) < kExacto - 1))
+            break;
+        const bool antes = (m - 1) / p == v, este = m / p == v, despues = (m + 1) / p == v;
+        if (!antes && !este && !despues)
+            continue;
+        if (int(antes) + int(este) + int(despues) != 1)
+            break;
+        if (ok)
+            *ok = true;
+        return fromParts(Int128(std::int64_t(antes ? m - 1 : (este ? m : m + 1))), s);
+    }
+    // The shortest digits that read back as v, written without a QString:
+    // the same digits QString::number(v, 'g', QLocale::FloatingPointShortest)
+    // gives, so the same value.
+    char bytes[32];
+    const auto written = std::to_chars(bytes, bytes + sizeof bytes, v, std::chars_format::scientific);
+    char16_t wide[32];
+    const qsizetype n = written.ptr - bytes;
+    for (qsizetype i = 0; i < n; ++i)
+        wide[i] = char16_t(static_cast<unsigned char>(bytes[i]));
+    return fromString(QStringView(wide, n), ok);
 }
 
 Decimal Decimal::fromVariant(const QVariant &v, bool *ok)
