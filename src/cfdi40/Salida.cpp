@@ -55,6 +55,51 @@ QString normalizarEspacios(const QString &texto)
     return normal ? texto : normalizarEspacios(QStringView(texto));
 }
 
+namespace {
+
+// A name is found by where its characters lie and checked by content.
+class Nombres {
+public:
+    QString de(QStringView n)
+    {
+        const auto clave = reinterpret_cast<quintptr>(n.utf16());
+        Casilla &c = m_casillas[((clave >> 1) ^ (clave >> 7) ^ quintptr(n.size())) % kCasillas];
+        if (c.desde != n.utf16() || c.nombre != n) {
+            c.desde = n.utf16();
+            c.nombre = n.toString();
+        }
+        return c.nombre;
+    }
+
+private:
+    static constexpr size_t kCasillas = 512;
+    struct Casilla {
+        const char16_t *desde = nullptr;
+        QString nombre;
+    };
+    Casilla m_casillas[kCasillas];
+};
+
+} // namespace
+
+QString nombreEscrito(QStringView n)
+{
+    thread_local Nombres nombres;
+    return nombres.de(n);
+}
+
+bool soloCifras(QStringView texto, qsizetype cifras)
+{
+    if (texto.endsWith(u'\n'))
+        texto.chop(1);
+    if (texto.size() != cifras)
+        return false;
+    for (const QChar c : texto)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
 CadenaUtf8::CadenaUtf8(qsizetype estimado)
 {
     m_c.reserve(estimado);

@@ -2,7 +2,6 @@
 
 #include "cfdi40/Render40.h"
 
-#include <QRegularExpression>
 
 namespace nuv::cfdi40 {
 
@@ -13,7 +12,7 @@ class SalidaRevision final : public Salida {
 public:
     QStringList errores;
 
-    void abrir(QStringView e) override { m_pila.append(e.toString()); }
+    void abrir(QStringView e) override { m_pila.append(nombreEscrito(e)); }
     void cerrar() override
     {
         if (!m_pila.isEmpty())
@@ -42,8 +41,8 @@ private:
             v = v.mid(1);
         while (!v.isEmpty() && blanco(v.back()))
             v.chop(1);
-        const bool falta = v.startsWith(u"Falta", Qt::CaseInsensitive);
-        const bool barra = v.contains(u'|');
+        const bool falta = !v.isEmpty() && (v.front() == u'F' || v.front() == u'f') && v.startsWith(u"Falta", Qt::CaseInsensitive);
+        const bool barra = v.contains(QChar(u'|'));
         if (!v.isEmpty() && !falta && !barra)
             return;
         const QString donde = m_pila.isEmpty() ? QString() : m_pila.last();
@@ -73,21 +72,20 @@ QStringList RevisionComprobante40::errores(const Comprobante40 &c) const
 {
     QStringList e = static_cast<const SalidaRevision &>(*m_salida).errores;
 
-    static const QRegularExpression veinte(QStringLiteral("^[0-9]{20}$"));
-    static const QRegularExpression cp(QStringLiteral("^[0-9]{5}$"));
     if (!c.fecha.isValid())
         e << QStringLiteral("Falta la fecha del documento.");
-    if (!c.noCertificado.isEmpty() && !veinte.match(c.noCertificado).hasMatch())
+    if (!c.noCertificado.isEmpty() && !soloCifras(c.noCertificado, 20))
         e << QStringLiteral("El número de certificado \"%1\" no es válido.").arg(c.noCertificado);
-    if (!c.lugarExpedicion.isEmpty() && !cp.match(c.lugarExpedicion).hasMatch())
+    if (!c.lugarExpedicion.isEmpty() && !soloCifras(c.lugarExpedicion, 5))
         e << QStringLiteral("El lugar de expedición \"%1\" no es un código postal.").arg(c.lugarExpedicion);
-    if (!c.receptor.domicilioFiscal.isEmpty() && !cp.match(c.receptor.domicilioFiscal).hasMatch())
+    if (!c.receptor.domicilioFiscal.isEmpty() && !soloCifras(c.receptor.domicilioFiscal, 5))
         e << QStringLiteral("El domicilio fiscal del receptor \"%1\" no es un código postal.").arg(c.receptor.domicilioFiscal);
     if (c.conceptos.isEmpty())
         e << QStringLiteral("El documento no tiene conceptos.");
     if (c.decimales < 0 || c.decimales > 6)
         e << QStringLiteral("Los decimales de la moneda %1 no son válidos.").arg(c.moneda);
-    e.removeDuplicates();
+    if (e.size() > 1)
+        e.removeDuplicates();
     return e;
 }
 
