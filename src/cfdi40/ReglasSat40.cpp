@@ -12,6 +12,7 @@
 #include <set>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace nuv::cfdi40 {
 
@@ -21,22 +22,34 @@ using text::Decimal;
 // The tree of a document
 // ---------------------------------------------------------------------------
 
+namespace {
+// Where a qualified name's prefix ends; -1 without one. Names are short.
+qsizetype dosPuntos(const QString &nombre)
+{
+    const QChar *d = nombre.constData();
+    for (qsizetype i = 0, n = nombre.size(); i < n; ++i)
+        if (d[i] == u':')
+            return i;
+    return -1;
+}
+} // namespace
+
 QStringView ElementoDoc::local() const
 {
-    const qsizetype i = nombre.indexOf(u':');
+    const qsizetype i = dosPuntos(nombre);
     return i < 0 ? QStringView(nombre) : QStringView(nombre).mid(i + 1);
 }
 
 QStringView ElementoDoc::prefijo() const
 {
-    const qsizetype i = nombre.indexOf(u':');
+    const qsizetype i = dosPuntos(nombre);
     return i < 0 ? QStringView() : QStringView(nombre).left(i);
 }
 
 const QString *ElementoDoc::atributo(QStringView n) const
 {
     for (const auto &[k, v] : atributos)
-        if (k == n)
+        if (k.size() == n.size() && k == n)
             return &v;
     return nullptr;
 }
@@ -79,7 +92,28 @@ namespace {
 
 // The numbers a walk wrote: each one's value, found by where its text's
 // characters lie in the tree.
-using NumerosEscritos = QHash<const QChar *, Decimal>;
+class NumerosEscritos {
+public:
+    void poner(const QChar *texto, const Decimal &valor) { m_v.push_back({texto, valor}); }
+    // Once the walk is over, before anything is looked up.
+    void ordenar()
+    {
+        std::sort(m_v.begin(), m_v.end(), [](const Numero &a, const Numero &b) { return std::less<>()(a.texto, b.texto); });
+    }
+    const Decimal *valor(const QChar *texto) const
+    {
+        const auto it = std::lower_bound(m_v.begin(), m_v.end(), texto,
+                                         [](const Numero &a, const QChar *t) { return std::less<>()(a.texto, t); });
+        return it != m_v.end() && it->texto == texto ? &it->valor : nullptr;
+    }
+
+private:
+    struct Numero {
+        const QChar *texto;
+        Decimal valor;
+    };
+    std::vector<Numero> m_v;
+};
 // While the rules read a tree the walk just built, the numbers it wrote:
 // a rule reading one takes its value instead of parsing the text again.
 thread_local const NumerosEscritos *t_numerosEscritos = nullptr;
@@ -181,7 +215,7 @@ private:
         // rounded to the decimals shown.
         char texto[Decimal::MaxChars];
         QString t = QString::fromLatin1(texto, v.toChars(texto, decimales));
-        numeros.insert(t.constData(), v.round(std::clamp(decimales, 0, Decimal::MaxScale)));
+        numeros.poner(t.constData(), v.round(std::clamp(decimales, 0, Decimal::MaxScale)));
         conSitio(*m_pila.last()).append({nombreEscrito(n), std::move(t)});
     }
 
@@ -462,8 +496,8 @@ std::optional<Decimal> num(const QString *s)
     // The tree's own texts are found by their characters: no other text
     // holds them.
     if (s && t_numerosEscritos)
-        if (const auto it = t_numerosEscritos->constFind(s->constData()); it != t_numerosEscritos->constEnd())
-            return *it;
+        if (const Decimal *v = t_numerosEscritos->valor(s->constData()))
+            return *v;
     static const QRegularExpression forma(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
     if (!s || (!numeroSimple(*s) && !forma.match(*s).hasMatch()))
         return std::nullopt;
@@ -628,6 +662,8 @@ LineaImpuesto revisarLineaImpuesto(Revision &r, const ElementoDoc &t, bool trasl
     const QString &sx = c.sufijo;
     // The attribute `nombre` with the node's suffix, its name never formed.
     const auto con = [&t, &sx](QStringView nombre) -> const QString * {
+        if (sx.isEmpty())
+            return t.atributo(nombre);
         for (const auto &[k, v] : t.atributos)
             if (k.size() == nombre.size() + sx.size() && QStringView(k).startsWith(nombre) && QStringView(k).endsWith(sx))
                 return &v;
@@ -1608,6 +1644,7 @@ QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const Catalogos
         explicit Leyendo(const NumerosEscritos *n) : antes(std::exchange(t_numerosEscritos, n)) {}
         ~Leyendo() { t_numerosEscritos = antes; }
     } leyendo(&arbol.numeros);
+    arbol.numeros.ordenar();
     return RevisarReglasSat40(arbol.raiz, &cat);
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/xml/Escape.h"
 
+#include <cstring>
+
 namespace nuv::cfdi40 {
 
 namespace {
@@ -64,7 +66,8 @@ public:
     {
         const auto clave = reinterpret_cast<quintptr>(n.utf16());
         Casilla &c = m_casillas[((clave >> 1) ^ (clave >> 7) ^ quintptr(n.size())) % kCasillas];
-        if (c.desde != n.utf16() || c.nombre != n) {
+        if (c.desde != n.utf16() || c.nombre.size() != n.size()
+            || std::memcmp(c.nombre.constData(), n.data(), size_t(n.size()) * sizeof(QChar)) != 0) {
             c.desde = n.utf16();
             c.nombre = n.toString();
         }

@@ -2,6 +2,8 @@
 
 #include "cfdi40/Render40.h"
 
+#include <algorithm>
+
 
 namespace nuv::cfdi40 {
 
@@ -12,11 +14,20 @@ class SalidaRevision final : public Salida {
 public:
     QStringList errores;
 
-    void abrir(QStringView e) override { m_pila.append(nombreEscrito(e)); }
+    // The open elements' names: slots kept and written over, so the stack
+    // does not grow and shrink with every element.
+    void abrir(QStringView e) override
+    {
+        if (m_nivel == m_pila.size())
+            m_pila.append(nombreEscrito(e));
+        else
+            m_pila[m_nivel] = nombreEscrito(e);
+        ++m_nivel;
+    }
     void cerrar() override
     {
-        if (!m_pila.isEmpty())
-            m_pila.removeLast();
+        if (m_nivel > 0)
+            --m_nivel;
     }
     void atributo(QStringView nombre, const QString &valor) override { revisar(nombre, valor); }
     void atributoXml(QStringView nombre, const QString &valor) override
@@ -42,10 +53,10 @@ private:
         while (!v.isEmpty() && blanco(v.back()))
             v.chop(1);
         const bool falta = !v.isEmpty() && (v.front() == u'F' || v.front() == u'f') && v.startsWith(u"Falta", Qt::CaseInsensitive);
-        const bool barra = v.contains(QChar(u'|'));
+        const bool barra = std::find(v.begin(), v.end(), u'|') != v.end();
         if (!v.isEmpty() && !falta && !barra)
             return;
-        const QString donde = m_pila.isEmpty() ? QString() : m_pila.last();
+        const QString donde = m_nivel == 0 ? QString() : m_pila.at(m_nivel - 1);
         if (normalizarEspacios(valor).isEmpty()) {
             errores << QStringLiteral("Falta el valor de %1 en %2.").arg(nombre, donde);
             return;
@@ -58,6 +69,7 @@ private:
     }
 
     QStringList m_pila;
+    qsizetype m_nivel = 0;
 };
 
 } // namespace
