@@ -103,6 +103,17 @@ int abreTemporal(const QByteArray &temporal, int *codigo)
     return -1;
 }
 
+// The folder that holds `ruta`: up to its last separator when the path is
+// absolute and plain (no "." or ".." part, no doubled separator), as it is
+// when generation forms it; any other path is resolved by QFileInfo.
+QString carpetaDe(const QString &ruta)
+{
+    const qsizetype barra = ruta.lastIndexOf(u'/');
+    const bool llana = barra > 0 && ruta.startsWith(u'/') && !ruta.contains(u"//") && !ruta.contains(u"/./")
+        && !ruta.contains(u"/../") && !ruta.endsWith(u"/.") && !ruta.endsWith(u"/..");
+    return llana ? ruta.left(barra) : QFileInfo(ruta).absolutePath();
+}
+
 bool escribirTodo(int fd, const QByteArray &bytes)
 {
     const char *p = bytes.constData();
@@ -194,12 +205,14 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
     // written again beside it, and the link stays); a folder is refused.
     // Where the engine cannot tell (the flag unknown to the file system),
     // the name is looked at the same way.
+    bool enlace = false;
     if (::renameat2(AT_FDCWD, temporal.constData(), AT_FDCWD, ruta.constData(), RENAME_NOREPLACE) != 0) {
         if (errno != EEXIST && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return abandonar(errno);
         struct stat previo = {};
         bool existe = ::lstat(ruta.constData(), &previo) == 0;
         if (existe && S_ISLNK(previo.st_mode)) {
+            enlace = true;
             ::unlink(temporal.constData());
             ::close(fd);
             if (char *real = ::realpath(ruta.constData(), nullptr)) {
@@ -221,7 +234,7 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
             return abandonar(errno);
     }
     // The file written is the link's target: its folder holds the new name.
-    const QString escrito = QFile::decodeName(ruta);
+    const QString escrito = enlace ? QFile::decodeName(ruta) : destino;
     if (t_lote) {
         // The batch keeps a few descriptors; past them the file is synced by its path.
         if (t_lote->m_abiertos < LoteArchivos::kAbiertos) {
@@ -237,7 +250,7 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
     }
     ::close(fd);
     // The new name is an entry of the folder: on the disk only with it.
-    if (const int r = aDisco(QFileInfo(escrito).absolutePath(), O_RDONLY | O_DIRECTORY); r != 0)
+    if (const int r = aDisco(carpetaDe(escrito), O_RDONLY | O_DIRECTORY); r != 0)
         return fallo(error, destino, r);
     return true;
 }
@@ -287,7 +300,7 @@ bool LoteArchivos::terminar(QString *error)
         // A file moved away since is no longer this batch's to keep.
         if (r != 0 && r != ENOENT && primero.isEmpty())
             primero = QStringLiteral("No se pudo asegurar en el disco el archivo %1: %2").arg(archivo, errorSistema(r));
-        carpetas.insert(QFileInfo(archivo).absolutePath());
+        carpetas.insert(carpetaDe(archivo));
     }
     m_abiertos = 0;
     // The renames themselves are entries of the folders.
