@@ -94,6 +94,7 @@ namespace {
 // characters lie in the tree.
 class NumerosEscritos {
 public:
+    NumerosEscritos() { m_v.reserve(64); } // a document's numbers, taken at once
     void poner(const QChar *texto, const Decimal &valor) { m_v.push_back({texto, valor}); }
     // Once the walk is over, before anything is looked up.
     void ordenar()
