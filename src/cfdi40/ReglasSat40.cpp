@@ -12,6 +12,7 @@
 #include <set>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace nuv::cfdi40 {
 
@@ -21,22 +22,34 @@ using text::Decimal;
 // The tree of a document
 // ---------------------------------------------------------------------------
 
+namespace {
+// Where a qualified name's prefix ends; -1 without one. Names are short.
+qsizetype dosPuntos(const QString &nombre)
+{
+    const QChar *d = nombre.constData();
+    for (qsizetype i = 0, n = nombre.size(); i < n; ++i)
+        if (d[i] == u':')
+            return i;
+    return -1;
+}
+} // namespace
+
 QStringView ElementoDoc::local() const
 {
-    const qsizetype i = nombre.indexOf(u':');
+    const qsizetype i = dosPuntos(nombre);
     return i < 0 ? QStringView(nombre) : QStringView(nombre).mid(i + 1);
 }
 
 QStringView ElementoDoc::prefijo() const
 {
-    const qsizetype i = nombre.indexOf(u':');
+    const qsizetype i = dosPuntos(nombre);
     return i < 0 ? QStringView() : QStringView(nombre).left(i);
 }
 
 const QString *ElementoDoc::atributo(QStringView n) const
 {
     for (const auto &[k, v] : atributos)
-        if (k == n)
+        if (k.size() == n.size() && k == n)
             return &v;
     return nullptr;
 }
@@ -77,40 +90,31 @@ QList<const ElementoDoc *> ElementoDoc::ruta(std::initializer_list<QStringView> 
 
 namespace {
 
-// The names the walk writes, each kept once: a document names the same few
-// dozen elements and attributes again and again, mostly from the same
-// literals, so a name is found by where its characters lie and checked.
-class Nombres {
+// The numbers a walk wrote: each one's value, found by where its text's
+// characters lie in the tree.
+class NumerosEscritos {
 public:
-    QString de(QStringView n)
+    NumerosEscritos() { m_v.reserve(64); } // a document's numbers, taken at once
+    void poner(const QChar *texto, const Decimal &valor) { m_v.push_back({texto, valor}); }
+    // Once the walk is over, before anything is looked up.
+    void ordenar()
     {
-        const auto clave = reinterpret_cast<quintptr>(n.utf16());
-        Casilla &c = m_casillas[((clave >> 1) ^ (clave >> 7) ^ quintptr(n.size())) % kCasillas];
-        if (c.desde != n.utf16() || c.nombre != n) {
-            c.desde = n.utf16();
-            c.nombre = n.toString();
-        }
-        return c.nombre;
+        std::sort(m_v.begin(), m_v.end(), [](const Numero &a, const Numero &b) { return std::less<>()(a.texto, b.texto); });
+    }
+    const Decimal *valor(const QChar *texto) const
+    {
+        const auto it = std::lower_bound(m_v.begin(), m_v.end(), texto,
+                                         [](const Numero &a, const QChar *t) { return std::less<>()(a.texto, t); });
+        return it != m_v.end() && it->texto == texto ? &it->valor : nullptr;
     }
 
 private:
-    static constexpr size_t kCasillas = 512;
-    struct Casilla {
-        const char16_t *desde = nullptr;
-        QString nombre;
+    struct Numero {
+        const QChar *texto;
+        Decimal valor;
     };
-    Casilla m_casillas[kCasillas];
+    std::vector<Numero> m_v;
 };
-
-QString nombreDe(QStringView n)
-{
-    thread_local Nombres nombres;
-    return nombres.de(n);
-}
-
-// The numbers a walk wrote: each one's value, found by where its text's
-// characters lie in the tree.
-using NumerosEscritos = QHash<const QChar *, Decimal>;
 // While the rules read a tree the walk just built, the numbers it wrote:
 // a rule reading one takes its value instead of parsing the text again.
 thread_local const NumerosEscritos *t_numerosEscritos = nullptr;
@@ -127,18 +131,15 @@ public:
             return;
         }
         if (m_pila.isEmpty() && raiz.nombre.isEmpty()) {
-            raiz.nombre = nombreDe(e);
+            raiz.nombre = nombreEscrito(e);
             m_pila.append(&raiz);
             return;
         }
         if (m_pila.isEmpty())
             return;
         ElementoDoc *padre = m_pila.last();
-        padre->hijos.append(ElementoDoc{nombreDe(e), {}, {}});
-        ElementoDoc *nuevo = &padre->hijos.last();
-        // Room for the attributes most elements carry, taken at once.
-        nuevo->atributos.reserve(8);
-        m_pila.append(nuevo);
+        padre->hijos.append(ElementoDoc{nombreEscrito(e), {}, {}});
+        m_pila.append(&padre->hijos.last());
     }
     void cerrar() override
     {
@@ -197,7 +198,15 @@ private:
     void poner(QStringView n, const QString &v)
     {
         if (m_omitir == 0 && !m_pila.isEmpty())
-            m_pila.last()->atributos.append({nombreDe(n), v});
+            conSitio(*m_pila.last()).append({nombreEscrito(n), v});
+    }
+    // Room for the attributes most elements carry, taken at once by the
+    // first one (many elements carry none).
+    static QList<std::pair<QString, QString>> &conSitio(ElementoDoc &e)
+    {
+        if (e.atributos.capacity() == 0)
+            e.atributos.reserve(8);
+        return e.atributos;
     }
     void ponerNumero(QStringView n, const Decimal &v, int decimales)
     {
@@ -207,8 +216,8 @@ private:
         // rounded to the decimals shown.
         char texto[Decimal::MaxChars];
         QString t = QString::fromLatin1(texto, v.toChars(texto, decimales));
-        numeros.insert(t.constData(), v.round(std::clamp(decimales, 0, Decimal::MaxScale)));
-        m_pila.last()->atributos.append({nombreDe(n), std::move(t)});
+        numeros.poner(t.constData(), v.round(std::clamp(decimales, 0, Decimal::MaxScale)));
+        conSitio(*m_pila.last()).append({nombreEscrito(n), std::move(t)});
     }
 
     QList<ElementoDoc *> m_pila;
@@ -488,8 +497,8 @@ std::optional<Decimal> num(const QString *s)
     // The tree's own texts are found by their characters: no other text
     // holds them.
     if (s && t_numerosEscritos)
-        if (const auto it = t_numerosEscritos->constFind(s->constData()); it != t_numerosEscritos->constEnd())
-            return *it;
+        if (const Decimal *v = t_numerosEscritos->valor(s->constData()))
+            return *v;
     static const QRegularExpression forma(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
     if (!s || (!numeroSimple(*s) && !forma.match(*s).hasMatch()))
         return std::nullopt;
@@ -585,11 +594,7 @@ bool esFecha(const QString &f)
            && dosCifras(s, 11, 0, 23) && dosCifras(s, 14, 0, 59) && dosCifras(s, 17, 0, 59);
 }
 
-bool esCodigoPostal(const QString &c)
-{
-    const QStringView s = sinSaltoFinal(c);
-    return s.size() == 5 && std::all_of(s.begin(), s.end(), cifra);
-}
+bool esCodigoPostal(const QString &c) { return soloCifras(c, 5); }
 
 const QString kXaxx = QStringLiteral("XAXX010101000");
 const QString kXexx = QStringLiteral("XEXX010101000");
@@ -650,12 +655,16 @@ struct LineaImpuesto {
     Decimal base, importe;
 };
 
+// `donde()` tells where the line lies; it is formed only for a finding.
+template <typename Donde>
 LineaImpuesto revisarLineaImpuesto(Revision &r, const ElementoDoc &t, bool traslado, const CodigosImpuesto &c,
-                                   const QString &donde)
+                                   const Donde &donde)
 {
     const QString &sx = c.sufijo;
     // The attribute `nombre` with the node's suffix, its name never formed.
     const auto con = [&t, &sx](QStringView nombre) -> const QString * {
+        if (sx.isEmpty())
+            return t.atributo(nombre);
         for (const auto &[k, v] : t.atributos)
             if (k.size() == nombre.size() + sx.size() && QStringView(k).startsWith(nombre) && QStringView(k).endsWith(sx))
                 return &v;
@@ -670,26 +679,26 @@ LineaImpuesto revisarLineaImpuesto(Revision &r, const ElementoDoc &t, bool trasl
     const QString *importe = con(u"Importe");
     const auto b = num(base);
     if (b && *b <= Decimal(0))
-        r.falla(c.base, QStringLiteral("%1, Base%2=%3").arg(donde, sx, txt(base)));
+        r.falla(c.base, QStringLiteral("%1, Base%2=%3").arg(donde(), sx, txt(base)));
     if (traslado) {
         if (factor == u"Exento") {
             if (tasa || importe)
-                r.falla(c.exento, donde);
+                r.falla(c.exento, donde());
         } else if (!tasa || !importe) {
-            r.falla(c.sinFactor, donde);
+            r.falla(c.sinFactor, donde());
         }
     } else if (factor == u"Exento") {
-        r.falla(c.exento, donde);
+        r.falla(c.exento, donde());
     }
     const auto t_ = num(tasa);
     if ((factor == u"Tasa" || factor == u"Cuota") && t_ && !TasaOCuotaEnCatalogo(imp, factor, *t_, traslado))
-        r.falla(c.tasa, QStringLiteral("%1, impuesto %2, %3 %4").arg(donde, imp, factor, txt(tasa)));
+        r.falla(c.tasa, QStringLiteral("%1, impuesto %2, %3 %4").arg(donde(), imp, factor, txt(tasa)));
     const auto m = num(importe);
     if ((factor == u"Tasa" || factor == u"Cuota") && b && t_ && m) {
         const auto [lo, hi] = limitesImpuesto(base, tasa, ndec(importe));
         if (*m < lo || *m > hi)
             r.falla(c.importe, QStringLiteral("%1, Importe%2=%3 para la base %4 por %5 (entre %6 y %7)")
-                                   .arg(donde, sx, txt(importe), txt(base), txt(tasa), txt(lo), txt(hi)));
+                                   .arg(donde(), sx, txt(importe), txt(base), txt(tasa), txt(lo), txt(hi)));
     }
     return {imp, factor, factor != u"Exento" ? claveTasa(tasa) : QString(), b.value_or(Decimal(0)), m.value_or(Decimal(0))};
 }
@@ -701,7 +710,7 @@ Agregados revisarConceptos(Revision &r, const QList<const ElementoDoc *> &concep
     const CodigosImpuesto cr{"CFDI40181", "CFDI40184", nullptr, "CFDI40185", "CFDI40186", QString()};
     int i = 0;
     for (const ElementoDoc *k : conceptos) {
-        const QString donde = QStringLiteral("concepto %1").arg(++i);
+        const auto donde = [n = ++i] { return QStringLiteral("concepto %1").arg(n); };
         const QString *imp = k->atributo(u"Importe");
         const QString *vu = k->atributo(u"ValorUnitario");
         const QString *cant = k->atributo(u"Cantidad");
@@ -716,32 +725,32 @@ Agregados revisarConceptos(Revision &r, const QList<const ElementoDoc *> &concep
             a.descuento += num(desc).value_or(Decimal(0));
         }
         if ((tipo == u"I" || tipo == u"E" || tipo == u"N") && nVu && *nVu <= Decimal(0))
-            r.falla("CFDI40166", QStringLiteral("%1, ValorUnitario=%2").arg(donde, txt(vu)));
+            r.falla("CFDI40166", QStringLiteral("%1, ValorUnitario=%2").arg(donde(), txt(vu)));
         if (nImp && nVu && num(cant)) {
             const auto [lo, hi] = limitesProducto(cant, vu, ndec(imp));
             if (*nImp < lo || *nImp > hi)
                 r.falla("CFDI40167", QStringLiteral("%1, Importe=%2 para la cantidad %3 por %4 (entre %5 y %6)")
-                                         .arg(donde, txt(imp), txt(cant), txt(vu), txt(lo), txt(hi)));
+                                         .arg(donde(), txt(imp), txt(cant), txt(vu), txt(lo), txt(hi)));
         }
         if (desc && imp) {
             if (ndec(desc) > ndec(imp))
-                r.falla("CFDI40168", QStringLiteral("%1, Descuento=%2, Importe=%3").arg(donde, txt(desc), txt(imp)));
+                r.falla("CFDI40168", QStringLiteral("%1, Descuento=%2, Importe=%3").arg(donde(), txt(desc), txt(imp)));
             if (num(desc) && nImp && *num(desc) > *nImp)
-                r.falla("CFDI40169", QStringLiteral("%1, Descuento=%2, Importe=%3").arg(donde, txt(desc), txt(imp)));
+                r.falla("CFDI40169", QStringLiteral("%1, Descuento=%2, Importe=%3").arg(donde(), txt(desc), txt(imp)));
         }
         const QString obj = k->valor(u"ObjetoImp");
         if (!ObjetoImp40(obj))
-            r.falla("CFDI40170", QStringLiteral("%1, ObjetoImp=%2").arg(donde, obj));
+            r.falla("CFDI40170", QStringLiteral("%1, ObjetoImp=%2").arg(donde(), obj));
         const ElementoDoc *impuestos = k->hijo(u"Impuestos");
         if (obj == u"02" && !impuestos)
-            r.falla("CFDI40171", donde);
+            r.falla("CFDI40171", donde());
         if ((obj == u"01" || obj == u"03" || obj == u"04" || obj == u"05") && impuestos)
-            r.falla("CFDI40172", QStringLiteral("%1, ObjetoImp=%2").arg(donde, obj));
+            r.falla("CFDI40172", QStringLiteral("%1, ObjetoImp=%2").arg(donde(), obj));
         if (impuestos) {
             const auto tras = impuestos->ruta({u"Traslados", u"Traslado"});
             const auto rets = impuestos->ruta({u"Retenciones", u"Retencion"});
             if (tras.isEmpty() && rets.isEmpty())
-                r.falla("CFDI40173", donde);
+                r.falla("CFDI40173", donde());
             for (const ElementoDoc *t : tras) {
                 a.hayTraslados = true;
                 const LineaImpuesto l = revisarLineaImpuesto(r, *t, true, ct, donde);
@@ -756,7 +765,7 @@ Agregados revisarConceptos(Revision &r, const QList<const ElementoDoc *> &concep
             }
         }
         if (conCce && !k->hijosLlamados(u"InformacionAduanera").isEmpty())
-            r.falla("CFDI40195", donde);
+            r.falla("CFDI40195", donde());
     }
     return a;
 }
@@ -786,14 +795,14 @@ std::pair<std::optional<Decimal>, std::optional<Decimal>> revisarResumen(Revisio
     const auto tras = imp->ruta({u"Traslados", u"Traslado"});
     const auto rets = imp->ruta({u"Retenciones", u"Retencion"});
     const auto decimalesDe = [&](const QString *s) { return cdec && s && ndec(s) > *cdec; };
-    const QString admite = cdec ? QStringLiteral("%1 admite %2").arg(moneda).arg(*cdec) : QString();
+    const auto admite = [&] { return cdec ? QStringLiteral("%1 admite %2").arg(moneda).arg(*cdec) : QString(); };
 
     if (a.hayRetenciones && (!tr || rets.isEmpty()))
         r.falla("CFDI40206", QStringLiteral("los conceptos llevan retenciones"));
     if (!a.hayRetenciones && (tr || !rets.isEmpty()))
         r.falla("CFDI40206", QStringLiteral("ningún concepto lleva retenciones"));
     if (decimalesDe(tr))
-        r.falla("CFDI40202", QStringLiteral("TotalImpuestosRetenidos=%1, %2").arg(txt(tr), admite));
+        r.falla("CFDI40202", QStringLiteral("TotalImpuestosRetenidos=%1, %2").arg(txt(tr), admite()));
     std::map<QString, int> vistos;
     Decimal sumaRet;
     for (const ElementoDoc *x : rets) {
@@ -802,7 +811,7 @@ std::pair<std::optional<Decimal>, std::optional<Decimal>> revisarResumen(Revisio
         ++vistos[i];
         sumaRet += num(m).value_or(Decimal(0));
         if (decimalesDe(m))
-            r.falla("CFDI40210", QStringLiteral("retención %1, Importe=%2, %3").arg(i, txt(m), admite));
+            r.falla("CFDI40210", QStringLiteral("retención %1, Importe=%2, %3").arg(i, txt(m), admite()));
         if (cdec && num(m)) {
             const Decimal esperado = redondeo(a.retenciones.count(i) ? a.retenciones.at(i) : Decimal(0), *cdec);
             if (*num(m) != esperado)
@@ -823,7 +832,7 @@ std::pair<std::optional<Decimal>, std::optional<Decimal>> revisarResumen(Revisio
     if (!a.hayTraslados && (tt || !tras.isEmpty()))
         r.falla("CFDI40212", QStringLiteral("ningún concepto lleva traslados"));
     if (decimalesDe(tt))
-        r.falla("CFDI40204", QStringLiteral("TotalImpuestosTrasladados=%1, %2").arg(txt(tt), admite));
+        r.falla("CFDI40204", QStringLiteral("TotalImpuestosTrasladados=%1, %2").arg(txt(tt), admite()));
     std::map<std::tuple<QString, QString, QString>, int> claves;
     Decimal sumaTras;
     for (const ElementoDoc *x : tras) {
@@ -833,28 +842,28 @@ std::pair<std::optional<Decimal>, std::optional<Decimal>> revisarResumen(Revisio
         const QString *m = x->atributo(u"Importe");
         const auto clave = std::make_tuple(i, f, f != u"Exento" ? claveTasa(ts) : QString());
         ++claves[clave];
-        const QString etiqueta = etiquetaGrupo(clave);
+        const auto etiqueta = [&clave] { return etiquetaGrupo(clave); };
         if ((f == u"Tasa" || f == u"Cuota") && num(ts) && !TasaOCuotaEnCatalogo(i, f, *num(ts), true))
-            r.falla("CFDI40219", etiqueta);
+            r.falla("CFDI40219", etiqueta());
         if (f != u"Exento")
             sumaTras += num(m).value_or(Decimal(0));
         if (decimalesDe(b))
-            r.falla("CFDI40214", QStringLiteral("traslado %1, Base=%2, %3").arg(etiqueta, txt(b), admite));
+            r.falla("CFDI40214", QStringLiteral("traslado %1, Base=%2, %3").arg(etiqueta(), txt(b), admite()));
         if (decimalesDe(m))
-            r.falla("CFDI40220", QStringLiteral("traslado %1, Importe=%2, %3").arg(etiqueta, txt(m), admite));
+            r.falla("CFDI40220", QStringLiteral("traslado %1, Importe=%2, %3").arg(etiqueta(), txt(m), admite()));
         if (!cdec)
             continue;
         const auto g = a.traslados.find(clave);
         if (g == a.traslados.end()) {
-            r.falla("CFDI40215", QStringLiteral("el traslado %1 no está en los conceptos").arg(etiqueta));
+            r.falla("CFDI40215", QStringLiteral("el traslado %1 no está en los conceptos").arg(etiqueta()));
             continue;
         }
         if (num(b) && *num(b) != redondeo(g->second.first, *cdec))
             r.falla("CFDI40215", QStringLiteral("traslado %1, Base=%2, esperado %3")
-                                     .arg(etiqueta, txt(b), txt(redondeo(g->second.first, *cdec))));
+                                     .arg(etiqueta(), txt(b), txt(redondeo(g->second.first, *cdec))));
         if (f != u"Exento" && num(m) && *num(m) != redondeo(g->second.second, *cdec))
             r.falla("CFDI40221", QStringLiteral("traslado %1, Importe=%2, esperado %3")
-                                     .arg(etiqueta, txt(m), txt(redondeo(g->second.second, *cdec))));
+                                     .arg(etiqueta(), txt(m), txt(redondeo(g->second.second, *cdec))));
     }
     for (const auto &[k, n] : claves)
         if (n > 1)
@@ -1160,7 +1169,7 @@ void revisarPagos20(Revision &r, const ElementoDoc &raiz, const ElementoDoc &pag
             const CodigosImpuesto ct{"CRP20255", "CRP20258", "CRP20259", "CRP20260", "CRP20261", QStringLiteral("DR")};
             const CodigosImpuesto cr{"CRP20249", "CRP20252", nullptr, "CRP20253", "CRP20254", QStringLiteral("DR")};
             for (const ElementoDoc *t : tr) {
-                const LineaImpuesto l = revisarLineaImpuesto(r, *t, true, ct, dw);
+                const LineaImpuesto l = revisarLineaImpuesto(r, *t, true, ct, [&dw] { return dw; });
                 if (eqValida) {
                     auto &g = grupoT[{l.impuesto, l.factor, l.tasa}];
                     g.first += l.base.divide(*eq, 20);
@@ -1168,7 +1177,7 @@ void revisarPagos20(Revision &r, const ElementoDoc &raiz, const ElementoDoc &pag
                 }
             }
             for (const ElementoDoc *t : rt) {
-                const LineaImpuesto l = revisarLineaImpuesto(r, *t, false, cr, dw);
+                const LineaImpuesto l = revisarLineaImpuesto(r, *t, false, cr, [&dw] { return dw; });
                 if (eqValida)
                     grupoR[l.impuesto] += l.importe.divide(*eq, 20);
             }
@@ -1546,9 +1555,9 @@ QList<Incumplimiento> RevisarReglasSat40(const ElementoDoc &raiz, const Catalogo
     const QString *st_s = raiz.atributo(u"SubTotal");
     const QString *desc_s = raiz.atributo(u"Descuento");
     const auto st = num(st_s), desc = num(desc_s);
-    const QString admite = cdec ? QStringLiteral("%1 admite %2").arg(moneda).arg(*cdec) : QString();
+    const auto admite = [&] { return cdec ? QStringLiteral("%1 admite %2").arg(moneda).arg(*cdec) : QString(); };
     if (cdec && st_s && ndec(st_s) > *cdec)
-        r.falla("CFDI40107", QStringLiteral("SubTotal=%1, %2").arg(*st_s, admite));
+        r.falla("CFDI40107", QStringLiteral("SubTotal=%1, %2").arg(*st_s, admite()));
     if (st) {
         if ((tipo == u"I" || tipo == u"E" || tipo == u"N") && a.importe && cdec && *st != redondeo(*a.importe, *cdec))
             r.falla("CFDI40108", QStringLiteral("SubTotal=%1, esperado %2").arg(*st_s, txt(redondeo(*a.importe, *cdec))));
@@ -1558,7 +1567,7 @@ QList<Incumplimiento> RevisarReglasSat40(const ElementoDoc &raiz, const Catalogo
     if (desc && st && *desc > *st)
         r.falla("CFDI40110", QStringLiteral("Descuento=%1, SubTotal=%2").arg(*desc_s, *st_s));
     if (cdec && desc_s && ndec(desc_s) > *cdec)
-        r.falla("CFDI40112", QStringLiteral("Descuento=%1, %2").arg(*desc_s, admite));
+        r.falla("CFDI40112", QStringLiteral("Descuento=%1, %2").arg(*desc_s, admite()));
     if (a.hayDescuento && tipo != u"I" && tipo != u"E" && tipo != u"N")
         r.falla("CFDI40111", QStringLiteral("tipo %1 con descuento en los conceptos").arg(tipo));
     else if (a.hayDescuento && cdec && (!desc || *desc != redondeo(a.descuento, *cdec)))
@@ -1636,6 +1645,7 @@ QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const Catalogos
         explicit Leyendo(const NumerosEscritos *n) : antes(std::exchange(t_numerosEscritos, n)) {}
         ~Leyendo() { t_numerosEscritos = antes; }
     } leyendo(&arbol.numeros);
+    arbol.numeros.ordenar();
     return RevisarReglasSat40(arbol.raiz, &cat);
 }
 

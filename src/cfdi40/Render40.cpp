@@ -1,5 +1,7 @@
 #include "cfdi40/Render40.h"
 
+#include <QVarLengthArray>
+
 namespace nuv::cfdi40 {
 
 namespace {
@@ -84,15 +86,22 @@ void raiz(const Comprobante40 &c, Salida &s)
     s.abrir(u"cfdi:Comprobante");
     // Every prefix the document uses is declared here with its schema.
     const QList<EspacioNombres> ns = espacios(c);
-    QStringList ubicaciones;
+    QString ubicaciones;
+    QVarLengthArray<QChar, 32> nombre;
     for (const auto &n : ns) {
-        s.atributoXml(QStringLiteral("xmlns:") + n.prefijo, n.uri);
+        nombre.resize(0);
+        nombre.append(reinterpret_cast<const QChar *>(u"xmlns:"), 6);
+        nombre.append(n.prefijo.constData(), n.prefijo.size());
+        s.atributoXml(QStringView(nombre.constData(), nombre.size()), n.uri);
         if (n.prefijo == kEspacioCfdi.prefijo)
             s.atributoXml(u"xmlns:xsi", QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
-        if (!n.esquema.isEmpty())
-            ubicaciones << n.uri << n.esquema;
+        if (!n.esquema.isEmpty()) {
+            if (!ubicaciones.isEmpty())
+                ubicaciones += u' ';
+            ubicaciones += n.uri + u' ' + n.esquema;
+        }
     }
-    s.atributoXml(u"xsi:schemaLocation", ubicaciones.join(u' '));
+    s.atributoXml(u"xsi:schemaLocation", ubicaciones);
 
     const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
     s.atributo(u"Version", c.version);

@@ -2,6 +2,8 @@
 
 #include "platform/xml/Escape.h"
 
+#include <cstring>
+
 namespace nuv::cfdi40 {
 
 namespace {
@@ -53,6 +55,52 @@ QString normalizarEspacios(const QString &texto)
         normal = !esEspacioXPath(c) || (c == u' ' && !esEspacioXPath(texto.at(i + 1)));
     }
     return normal ? texto : normalizarEspacios(QStringView(texto));
+}
+
+namespace {
+
+// A name is found by where its characters lie and checked by content.
+class Nombres {
+public:
+    QString de(QStringView n)
+    {
+        const auto clave = reinterpret_cast<quintptr>(n.utf16());
+        Casilla &c = m_casillas[((clave >> 1) ^ (clave >> 7) ^ quintptr(n.size())) % kCasillas];
+        if (c.desde != n.utf16() || c.nombre.size() != n.size()
+            || std::memcmp(c.nombre.constData(), n.data(), size_t(n.size()) * sizeof(QChar)) != 0) {
+            c.desde = n.utf16();
+            c.nombre = n.toString();
+        }
+        return c.nombre;
+    }
+
+private:
+    static constexpr size_t kCasillas = 512;
+    struct Casilla {
+        const char16_t *desde = nullptr;
+        QString nombre;
+    };
+    Casilla m_casillas[kCasillas];
+};
+
+} // namespace
+
+QString nombreEscrito(QStringView n)
+{
+    thread_local Nombres nombres;
+    return nombres.de(n);
+}
+
+bool soloCifras(QStringView texto, qsizetype cifras)
+{
+    if (texto.endsWith(u'\n'))
+        texto.chop(1);
+    if (texto.size() != cifras)
+        return false;
+    for (const QChar c : texto)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
 }
 
 CadenaUtf8::CadenaUtf8(qsizetype estimado)

@@ -19,6 +19,15 @@ QString normalizarEspacios(QStringView texto);
 // The same; a text already so is handed back as it is, without a copy.
 QString normalizarEspacios(const QString &texto);
 
+// The element or attribute name a walk writes, kept once per thread: a
+// document names the same few dozen elements and attributes again and again,
+// mostly from the same literals, so a name handed out again is shared.
+QString nombreEscrito(QStringView nombre);
+
+// Exactly `cifras` ASCII digits, as a pattern "^[0-9]{n}$" accepts them
+// (which also lets one final line feed through).
+bool soloCifras(QStringView texto, qsizetype cifras);
+
 class Salida {
 public:
     virtual ~Salida() = default;

@@ -2,7 +2,8 @@
 
 #include "cfdi40/Render40.h"
 
-#include <QRegularExpression>
+#include <algorithm>
+
 
 namespace nuv::cfdi40 {
 
@@ -13,11 +14,20 @@ class SalidaRevision final : public Salida {
 public:
     QStringList errores;
 
-    void abrir(QStringView e) override { m_pila.append(e.toString()); }
+    // The open elements' names: slots kept and written over, so the stack
+    // does not grow and shrink with every element.
+    void abrir(QStringView e) override
+    {
+        if (m_nivel == m_pila.size())
+            m_pila.append(nombreEscrito(e));
+        else
+            m_pila[m_nivel] = nombreEscrito(e);
+        ++m_nivel;
+    }
     void cerrar() override
     {
-        if (!m_pila.isEmpty())
-            m_pila.removeLast();
+        if (m_nivel > 0)
+            --m_nivel;
     }
     void atributo(QStringView nombre, const QString &valor) override { revisar(nombre, valor); }
     void atributoXml(QStringView nombre, const QString &valor) override
@@ -42,11 +52,11 @@ private:
             v = v.mid(1);
         while (!v.isEmpty() && blanco(v.back()))
             v.chop(1);
-        const bool falta = v.startsWith(u"Falta", Qt::CaseInsensitive);
-        const bool barra = v.contains(u'|');
+        const bool falta = !v.isEmpty() && (v.front() == u'F' || v.front() == u'f') && v.startsWith(u"Falta", Qt::CaseInsensitive);
+        const bool barra = std::find(v.begin(), v.end(), u'|') != v.end();
         if (!v.isEmpty() && !falta && !barra)
             return;
-        const QString donde = m_pila.isEmpty() ? QString() : m_pila.last();
+        const QString donde = m_nivel == 0 ? QString() : m_pila.at(m_nivel - 1);
         if (normalizarEspacios(valor).isEmpty()) {
             errores << QStringLiteral("Falta el valor de %1 en %2.").arg(nombre, donde);
             return;
@@ -59,6 +69,7 @@ private:
     }
 
     QStringList m_pila;
+    qsizetype m_nivel = 0;
 };
 
 } // namespace
@@ -73,21 +84,20 @@ QStringList RevisionComprobante40::errores(const Comprobante40 &c) const
 {
     QStringList e = static_cast<const SalidaRevision &>(*m_salida).errores;
 
-    static const QRegularExpression veinte(QStringLiteral("^[0-9]{20}$"));
-    static const QRegularExpression cp(QStringLiteral("^[0-9]{5}$"));
     if (!c.fecha.isValid())
         e << QStringLiteral("Falta la fecha del documento.");
-    if (!c.noCertificado.isEmpty() && !veinte.match(c.noCertificado).hasMatch())
+    if (!c.noCertificado.isEmpty() && !soloCifras(c.noCertificado, 20))
         e << QStringLiteral("El número de certificado \"%1\" no es válido.").arg(c.noCertificado);
-    if (!c.lugarExpedicion.isEmpty() && !cp.match(c.lugarExpedicion).hasMatch())
+    if (!c.lugarExpedicion.isEmpty() && !soloCifras(c.lugarExpedicion, 5))
         e << QStringLiteral("El lugar de expedición \"%1\" no es un código postal.").arg(c.lugarExpedicion);
-    if (!c.receptor.domicilioFiscal.isEmpty() && !cp.match(c.receptor.domicilioFiscal).hasMatch())
+    if (!c.receptor.domicilioFiscal.isEmpty() && !soloCifras(c.receptor.domicilioFiscal, 5))
         e << QStringLiteral("El domicilio fiscal del receptor \"%1\" no es un código postal.").arg(c.receptor.domicilioFiscal);
     if (c.conceptos.isEmpty())
         e << QStringLiteral("El documento no tiene conceptos.");
     if (c.decimales < 0 || c.decimales > 6)
         e << QStringLiteral("Los decimales de la moneda %1 no son válidos.").arg(c.moneda);
-    e.removeDuplicates();
+    if (e.size() > 1)
+        e.removeDuplicates();
     return e;
 }
 

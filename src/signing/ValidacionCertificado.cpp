@@ -4,7 +4,6 @@
 #include "signing/Codificacion.h"
 #include "signing/Sello.h"
 
-#include <QTimeZone>
 
 namespace nuv::signing {
 
@@ -71,9 +70,12 @@ QStringList revisarCertificado(const QString &numero, const QString &rfc, const 
     if (rfc.compare(rfcEmisor.trimmed(), Qt::CaseInsensitive) != 0)
         reparos << kMsgCertificadoDeOtroRfc.arg(numero, serie, rfc, rfcEmisor.trimmed());
     // The same wall time, read as UTC, then moved by the zones of Mexico.
-    const QDateTime pared(fecha.date(), fecha.time(), QTimeZone::utc());
-    if (fecha.isValid() && ((desde.isValid() && pared.addSecs(8 * 3600) < desde) ||
-                            (hasta.isValid() && pared.addSecs(5 * 3600) > hasta))) {
+    const auto pared = [&fecha] {
+        constexpr qint64 kDiaUnix = 2440588; // 1970-01-01 as a Julian day
+        return (fecha.date().toJulianDay() - kDiaUnix) * 86400000 + fecha.time().msecsSinceStartOfDay();
+    };
+    if (fecha.isValid() && ((desde.isValid() && pared() + 8 * 3600000 < desde.toMSecsSinceEpoch()) ||
+                            (hasta.isValid() && pared() + 5 * 3600000 > hasta.toMSecsSinceEpoch()))) {
         reparos << kMsgFechaFueraDeVigencia.arg(numero, serie, HoraDelCentro(desde), HoraDelCentro(hasta),
                                                 fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     }

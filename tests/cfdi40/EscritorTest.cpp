@@ -414,6 +414,45 @@ TEST(Escritor40, RehusaLoQueNoSePuedeTimbrar)
 
 namespace {
 
+// The certificate number and the postal codes are checked by their digits
+// alone: the same texts pass as the anchored patterns let through.
+TEST(Escritor40, ClavesDeCifrasComoSusPatrones)
+{
+    const QString casos[] = {
+        QStringLiteral("00001000000504465028"), QStringLiteral("0000100000050446502"), QStringLiteral("000010000005044650281"),
+        QStringLiteral("00001000000504465028\n"), QStringLiteral("00001000000504465028\n\n"),
+        QStringLiteral("\n00001000000504465028"), QStringLiteral(" 00001000000504465028"), QStringLiteral("00001000000504465028 "),
+        QStringLiteral("0000100000050446502\u0661"), QStringLiteral("0000100000050446502\uFF11"), QStringLiteral("0000100000050446502A"),
+        QStringLiteral("0000100000050446502\r"), QStringLiteral("06600"), QStringLiteral("06600\n"), QStringLiteral("0660"),
+        QStringLiteral("066001"), QStringLiteral("0660\u0663"), QStringLiteral("06600\r\n"), QStringLiteral("-6600"), QString(),
+    };
+    const QRegularExpression veinte(QStringLiteral("^[0-9]{20}$"));
+    const QRegularExpression cinco(QStringLiteral("^[0-9]{5}$"));
+    for (const QString &t : casos) {
+        EXPECT_EQ(soloCifras(t, 20), veinte.match(t).hasMatch()) << t.toStdString();
+        EXPECT_EQ(soloCifras(t, 5), cinco.match(t).hasMatch()) << t.toStdString();
+    }
+    // Each key in its own message, the document otherwise sound.
+    struct Caso {
+        std::function<void(Comprobante40 &)> romper;
+        const char *mensaje;
+    };
+    const Caso claves[] = {
+        {[](Comprobante40 &c) { c.noCertificado = QStringLiteral("0000100000050446502A"); },
+         "El número de certificado \"0000100000050446502A\" no es válido."},
+        {[](Comprobante40 &c) { c.lugarExpedicion = QStringLiteral("0660\u0663"); },
+         "El lugar de expedición \"0660\u0663\" no es un código postal."},
+        {[](Comprobante40 &c) { c.receptor.domicilioFiscal = QStringLiteral("066001"); },
+         "El domicilio fiscal del receptor \"066001\" no es un código postal."},
+    };
+    EXPECT_EQ(ValidarComprobante40(facturaBase()), QStringList());
+    for (const Caso &k : claves) {
+        Comprobante40 c = facturaBase();
+        k.romper(c);
+        EXPECT_EQ(ValidarComprobante40(c), QStringList{QString::fromUtf8(k.mensaje)});
+    }
+}
+
 TEST(Escritor40, DetallistaDesdeSusLineasGuardadas)
 {
     QString e;

@@ -70,6 +70,32 @@ TEST(ReglasSat, LaFacturaSanaPasa)
     EXPECT_TRUE(f.isEmpty()) << texto(f);
 }
 
+// A finding says where it lies: the line by its number, a summary tax by
+// its group, a payment's document by both numbers.
+TEST(ReglasSat, LaFallaDiceDondeEsta)
+{
+    Comprobante40 c = facturaBase();
+    c.conceptos.append(c.conceptos[0]);
+    c.conceptos[1].objetoImp = QStringLiteral("09");
+    c.conceptos[1].traslados[0].importe = Decimal(150);
+    c.subTotal = Decimal(2000);
+    c.impuestos->traslados[0].base = Decimal(2000);
+    c.impuestos->traslados[0].importe = Decimal(310);
+    c.impuestos->totalTrasladados = Decimal(310);
+    c.total = Decimal(2310);
+    const QString t = MensajesReglas(RevisarReglasSat40(c, nullptr)).join(u'\n');
+    EXPECT_TRUE(t.contains(u"concepto 2, ObjetoImp=09. [CFDI40170]")) << t.toStdString();
+    EXPECT_TRUE(t.contains(u"concepto 2, Importe=150.000000 para la base 1000.000000 por 0.160000 (entre 159.999999 y 160.000001). [CFDI40180]"))
+        << t.toStdString();
+    EXPECT_FALSE(t.contains(u"concepto 1")) << t.toStdString();
+
+    c = facturaBase();
+    c.impuestos->traslados[0].tasaOCuota = Decimal::fromString(u"0.17");
+    const QString g = MensajesReglas(RevisarReglasSat40(c, nullptr)).join(u'\n');
+    EXPECT_TRUE(g.contains(u": 002 Tasa 0.170000. [CFDI40219]")) << g.toStdString();
+    EXPECT_TRUE(g.contains(u"el traslado 002 Tasa 0.170000 no está en los conceptos. [CFDI40215]")) << g.toStdString();
+}
+
 TEST(ReglasSat, CadaFallaConSuCodigo)
 {
     struct Caso {
