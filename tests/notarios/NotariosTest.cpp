@@ -22,6 +22,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
 #include "printing/ImpresoComplemento.h"
+#include "shell/core/HoraMexico.h"
 #include "shell/forms/Campos.h"
 
 #include <QApplication>
@@ -443,7 +444,8 @@ TEST_F(Notarios, VentanaPorSusControles)
         EXPECT_EQ(w.windowTitle(), u"Notarios Públicos");
         EXPECT_EQ(w.SSTab1->currentIndex(), 0);
         EXPECT_EQ(w.txtVersion->text(), u"1.0");
-        EXPECT_EQ(w.dtpFechaInsNotarial->date(), QDate::currentDate());
+        // The window dates its instrument with today in Mexico, not on the machine.
+        EXPECT_EQ(w.dtpFechaInsNotarial->date(), shell::HoyMexico());
         // The seller's company box waits for co-ownership; the buyer's does not.
         EXPECT_FALSE(w.enajenante.personaMoral->isEnabled());
         EXPECT_TRUE(w.adquiriente.personaMoral->isEnabled());

@@ -1,8 +1,10 @@
 #pragma once
 // The machine on UTC, at an hour when its date is already tomorrow in
-// Mexico City: 03:00 UTC of today's UTC date (21:00 of yesterday there).
-// While it lives the program's clock reads that instant; the dates the
-// program proposes must be Mexico's, never the machine's.
+// Mexico City: the latest 03:00 UTC that has passed (21:00 of the day
+// before there), never ahead of the real clock, so a PAC on the real clock
+// stamps what the program dates by it. While it lives the program's clock
+// reads that instant; the dates the program proposes must be Mexico's,
+// never the machine's.
 
 #include "shell/core/HoraMexico.h"
 
@@ -16,7 +18,7 @@ namespace nuv::test {
 class RelojMexico {
 public:
     RelojMexico()
-        : m_tz(qgetenv("TZ")), m_ahora(QDateTime(QDateTime::currentDateTimeUtc().date(), QTime(3, 0), Qt::UTC))
+        : m_tz(qgetenv("TZ")), m_ahora(ultimasTres())
     {
         qputenv("TZ", "UTC");
         tzset();
@@ -41,6 +43,13 @@ public:
     QDate hoyMexico() const { return m_ahora.toTimeZone(QTimeZone(QByteArrayLiteral("America/Mexico_City"))).date(); }
 
 private:
+    static QDateTime ultimasTres()
+    {
+        const QDateTime ahora = QDateTime::currentDateTimeUtc();
+        const QDateTime hoy(ahora.date(), QTime(3, 0), Qt::UTC);
+        return hoy <= ahora ? hoy : hoy.addDays(-1);
+    }
+
     QByteArray m_tz;
     QDateTime m_ahora;
 };
