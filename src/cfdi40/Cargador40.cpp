@@ -112,12 +112,17 @@ Decimal numero(const db::Query &q, QAnyStringView col)
 enum class Catalogo { TipoDeComprobante, FormaPago, MetodoPago, Exportacion, RegimenFiscal, Impuesto, ClaveProdServ,
                       ClaveUnidad, ObjetoImp, Cuantos };
 struct DatosCatalogo {
+    DatosCatalogo(QString t, QString c, QString q)
+        : tabla(std::move(t)), columna(std::move(c)), que(std::move(q)),
+          sql(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(columna, tabla))
+    {
+    }
     QString tabla, columna, que;
     QString sql; // the key's look-up
 };
 const DatosCatalogo &datosCatalogo(Catalogo c)
 {
-    static DatosCatalogo datos[] = {
+    static const DatosCatalogo datos[] = {
         {QStringLiteral("CAT_TIPODECOMPROBANTE"), QStringLiteral("C_TIPODECOMPROBANTE"), QStringLiteral("tipo de comprobante")},
         {QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), QStringLiteral("forma de pago")},
         {QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"), QStringLiteral("método de pago")},
@@ -129,12 +134,6 @@ const DatosCatalogo &datosCatalogo(Catalogo c)
         {QStringLiteral("CAT_OBJETOIMP"), QStringLiteral("C_OBJETOIMP"), QStringLiteral("objeto de impuesto")},
     };
     static_assert(std::size(datos) == size_t(Catalogo::Cuantos));
-    static const bool conSql = [] {
-        for (DatosCatalogo &d : datos)
-            d.sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(d.columna, d.tabla);
-        return true;
-    }();
-    Q_UNUSED(conSql);
     return datos[size_t(c)];
 }
 
@@ -204,7 +203,10 @@ thread_local CatalogosDelLote *t_catalogos = nullptr;
 
 class Lector {
 public:
-    Lector(db::Db &db, const QString &serie, qint32 folio, DocumentoCargado &r) : m_db(db), m_serie(serie), m_folio(folio), m_r(r) {}
+    Lector(db::Db &db, const QString &serie, qint32 folio, DocumentoCargado &r)
+        : m_db(db), m_serie(serie), m_folio(folio), m_r(r), m_delDocumento{m_serie, m_folio}
+    {
+    }
 
     void error(const QString &e) { m_r.errores << e; }
 
@@ -257,12 +259,7 @@ public:
     }
 
     // The document's series and folio, bound alike by every read of its rows.
-    db::Query delDocumento(const QString &sql)
-    {
-        if (m_delDocumento.isEmpty())
-            m_delDocumento = {m_serie, m_folio};
-        return consulta(sql, m_delDocumento);
-    }
+    db::Query delDocumento(const QString &sql) { return consulta(sql, m_delDocumento); }
 
 private:
     db::Db &m_db;
@@ -278,6 +275,7 @@ struct FilaImpuesto {
     bool traslado = true;
     ImpuestoConcepto imp;
 };
+bool antesEnLineas(const FilaImpuesto &a, const FilaImpuesto &b) { return a.control < b.control; }
 
 } // namespace
 
@@ -726,9 +724,8 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
             }
             impuestos.append(std::move(f));
         }
-        const auto porLinea = [](const FilaImpuesto &a, const FilaImpuesto &b) { return a.control < b.control; };
-        if (!std::is_sorted(impuestos.cbegin(), impuestos.cend(), porLinea))
-            std::stable_sort(impuestos.begin(), impuestos.end(), porLinea);
+        if (!std::is_sorted(impuestos.cbegin(), impuestos.cend(), antesEnLineas))
+            std::stable_sort(impuestos.begin(), impuestos.end(), antesEnLineas);
     }
     QMultiMap<qint64, QString> pedimentos;
     if (conAduana) {
@@ -784,10 +781,7 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
             if (k.objetoImp == u"02") {
                 FilaImpuesto buscada;
                 buscada.control = control;
-                const auto [desde, hasta] = std::equal_range(impuestos.cbegin(), impuestos.cend(), buscada,
-                                                             [](const FilaImpuesto &a, const FilaImpuesto &b) {
-                                                                 return a.control < b.control;
-                                                             });
+                const auto [desde, hasta] = std::equal_range(impuestos.cbegin(), impuestos.cend(), buscada, antesEnLineas);
                 for (auto it = desde; it != hasta; ++it) {
                     if (it->traslado)
                         k.traslados.append(it->imp);

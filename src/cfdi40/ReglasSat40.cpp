@@ -22,34 +22,22 @@ using text::Decimal;
 // The tree of a document
 // ---------------------------------------------------------------------------
 
-namespace {
-// Where a qualified name's prefix ends; -1 without one. Names are short.
-qsizetype dosPuntos(const QString &nombre)
-{
-    const QChar *d = nombre.constData();
-    for (qsizetype i = 0, n = nombre.size(); i < n; ++i)
-        if (d[i] == u':')
-            return i;
-    return -1;
-}
-} // namespace
-
 QStringView ElementoDoc::local() const
 {
-    const qsizetype i = dosPuntos(nombre);
+    const qsizetype i = nombre.indexOf(u':');
     return i < 0 ? QStringView(nombre) : QStringView(nombre).mid(i + 1);
 }
 
 QStringView ElementoDoc::prefijo() const
 {
-    const qsizetype i = dosPuntos(nombre);
+    const qsizetype i = nombre.indexOf(u':');
     return i < 0 ? QStringView() : QStringView(nombre).left(i);
 }
 
 const QString *ElementoDoc::atributo(QStringView n) const
 {
     for (const auto &[k, v] : atributos)
-        if (k.size() == n.size() && k == n)
+        if (k == n)
             return &v;
     return nullptr;
 }

@@ -1,7 +1,5 @@
 #include "cfdi40/Render40.h"
 
-#include <QVarLengthArray>
-
 namespace nuv::cfdi40 {
 
 namespace {
@@ -87,12 +85,8 @@ void raiz(const Comprobante40 &c, Salida &s)
     // Every prefix the document uses is declared here with its schema.
     const QList<EspacioNombres> ns = espacios(c);
     QString ubicaciones;
-    QVarLengthArray<QChar, 32> nombre;
     for (const auto &n : ns) {
-        nombre.resize(0);
-        nombre.append(reinterpret_cast<const QChar *>(u"xmlns:"), 6);
-        nombre.append(n.prefijo.constData(), n.prefijo.size());
-        s.atributoXml(QStringView(nombre.constData(), nombre.size()), n.uri);
+        s.atributoXml(QStringLiteral("xmlns:") + n.prefijo, n.uri);
         if (n.prefijo == kEspacioCfdi.prefijo)
             s.atributoXml(u"xmlns:xsi", QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
         if (!n.esquema.isEmpty()) {

@@ -2,9 +2,6 @@
 
 #include "cfdi40/Render40.h"
 
-#include <algorithm>
-
-
 namespace nuv::cfdi40 {
 
 namespace {
@@ -52,8 +49,8 @@ private:
             v = v.mid(1);
         while (!v.isEmpty() && blanco(v.back()))
             v.chop(1);
-        const bool falta = !v.isEmpty() && (v.front() == u'F' || v.front() == u'f') && v.startsWith(u"Falta", Qt::CaseInsensitive);
-        const bool barra = std::find(v.begin(), v.end(), u'|') != v.end();
+        const bool falta = v.startsWith(u"Falta", Qt::CaseInsensitive);
+        const bool barra = v.contains(u'|');
         if (!v.isEmpty() && !falta && !barra)
             return;
         const QString donde = m_nivel == 0 ? QString() : m_pila.at(m_nivel - 1);
