@@ -6,6 +6,7 @@
 #include "shell/core/Sistema.h"
 #include "shell/main/FrmAbout.h"
 #include "shell/main/FrmUsuarios.h"
+#include "shell/main/RestaurarBase.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -140,6 +141,8 @@ void MIDNuv::cargar()
         // On failure the later steps work on the database already current.
         if (!s.BaseDatosEmpresa.isEmpty())
             db->use(s.BaseDatosEmpresa);
+        // What restores killed before their end left on the server goes first.
+        LimpiaRestauracionesAbandonadas(*db);
         SchemaContext ctx(*db);
         ctx.baseDatosEmpresa = s.BaseDatosEmpresa.isEmpty() ? db->currentDatabase() : s.BaseDatosEmpresa;
         // The installation's initial administrator password, read at start-up.

@@ -223,6 +223,7 @@ struct Pieza {
     enum class Clase { Palabra, Citado, Numero, Cadena, Simbolo } clase;
     QString texto;
     QString original; // as written, for messages
+    qsizetype inicio = 0, fin = 0; // where it lies in the text
 };
 
 // Splits the text into tokens, up to anything pg_dump never writes in these
@@ -251,7 +252,7 @@ QList<Pieza> piezas(const QString& sql, QString* motivo)
                 ++j;
             if (j < n && (sql[j] == u'\'' || sql[j] == u'&') && j - i == 1)
                 return mal(QStringLiteral("una cadena especial ") + sql.mid(i, 2));
-            r.append({Pieza::Clase::Palabra, sql.mid(i, j - i).toLower(), sql.mid(i, j - i)});
+            r.append({Pieza::Clase::Palabra, sql.mid(i, j - i).toLower(), sql.mid(i, j - i), i, j});
             i = j;
         } else if (digito(c)) {
             qsizetype j = i;
@@ -274,7 +275,7 @@ QList<Pieza> piezas(const QString& sql, QString* motivo)
             }
             if (j < n && palabra(sql[j]))
                 return mal(QStringLiteral("un número mal formado"));
-            r.append({Pieza::Clase::Numero, sql.mid(i, j - i)});
+            r.append({Pieza::Clase::Numero, sql.mid(i, j - i), {}, i, j});
             i = j;
         } else if (c == u'"' || c == u'\'') {
             QString t;
@@ -296,15 +297,15 @@ QList<Pieza> piezas(const QString& sql, QString* motivo)
             }
             if (c == u'"' && t.isEmpty())
                 return mal(QStringLiteral("un nombre vacío"));
-            r.append({c == u'"' ? Pieza::Clase::Citado : Pieza::Clase::Cadena, t});
+            r.append({c == u'"' ? Pieza::Clase::Citado : Pieza::Clase::Cadena, t, {}, i, j + 1});
             i = j + 1;
         } else if (c == u'(' || c == u')' || c == u',' || c == u';' || c == u'[' || c == u']' || c == u'.') {
-            r.append({Pieza::Clase::Simbolo, QString(c)});
+            r.append({Pieza::Clase::Simbolo, QString(c), {}, i, i + 1});
             ++i;
         } else if (c == u':') {
             if (i + 1 >= n || sql[i + 1] != u':')
                 return mal(QStringLiteral("un parámetro"));
-            r.append({Pieza::Clase::Simbolo, QStringLiteral("::")});
+            r.append({Pieza::Clase::Simbolo, QStringLiteral("::"), {}, i, i + 2});
             i += 2;
         } else if (operadores.contains(c)) {
             if ((c == u'-' && i + 1 < n && sql[i + 1] == u'-') || (c == u'/' && i + 1 < n && sql[i + 1] == u'*'))
@@ -316,7 +317,7 @@ QList<Pieza> piezas(const QString& sql, QString* motivo)
                     return mal(QStringLiteral("un comentario"));
                 ++j;
             }
-            r.append({Pieza::Clase::Simbolo, sql.mid(i, j - i)});
+            r.append({Pieza::Clase::Simbolo, sql.mid(i, j - i), {}, i, j});
             i = j;
         } else if (c == u'\\') {
             const qsizetype fin = sql.indexOf(u'\n', i);
@@ -917,6 +918,137 @@ QString RevisaEntradaRespaldoPg(const EntradaRespaldoPg& e, const QString& esque
     return kMotivoObjetoAjeno;
 }
 
+QString RevisaCabeceraRespaldoPg(const ArchivoRespaldoPg& a)
+{
+    for (const char* tipo : {"ENCODING", "STDSTRINGS", "SEARCHPATH"}) {
+        int veces = 0;
+        for (const EntradaRespaldoPg& e : a.entradas)
+            if (e.tipo == QLatin1String(tipo)) {
+                ++veces;
+                if (const QString motivo = RevisaEntradaRespaldoPg(e, QString()); !motivo.isEmpty())
+                    return QStringLiteral("la entrada %1 no es la que escribe pg_dump (%2)").arg(QLatin1String(tipo), motivo);
+            }
+        if (veces == 0)
+            return QStringLiteral("falta la entrada %1 que escribe pg_dump").arg(QLatin1String(tipo));
+        if (veces > 1)
+            return QStringLiteral("la entrada %1 está repetida").arg(QLatin1String(tipo));
+    }
+    return {};
+}
+
+namespace {
+
+// The SQL with the names of schema `de` that qualify an object, and the
+// '<de>.' that starts a sequence's name in a text, turned into `a` (a plain
+// lower-case name). Replaced from the end so that each token's place holds.
+QString reubica(const QString& sql, const QString& de, const QString& a)
+{
+    if (sql.isEmpty())
+        return sql;
+    QString lexico;
+    const QList<Pieza> p = piezas(sql, &lexico);
+    QString r = sql;
+    for (qsizetype k = p.size() - 1; k >= 0; --k) {
+        const Pieza& t = p[k];
+        const bool nombre = (t.clase == Pieza::Clase::Palabra || t.clase == Pieza::Clase::Citado) && t.texto == de &&
+                            k + 1 < p.size() && p[k + 1].clase == Pieza::Clase::Simbolo && p[k + 1].texto == u'.';
+        if (nombre)
+            r.replace(t.inicio, t.fin - t.inicio, a);
+        else if (t.clase == Pieza::Clase::Cadena && t.texto.startsWith(de + u'.') && sql.mid(t.inicio + 1, de.size()) == de)
+            r.replace(t.inicio + 1, de.size(), a);
+    }
+    return r;
+}
+
+void escribeEntero(QByteArray& o, qint64 v, int tam)
+{
+    o.append(char(v < 0 ? 1 : 0));
+    const quint64 abs = quint64(v < 0 ? -v : v);
+    for (int i = 0; i < tam; ++i)
+        o.append(char(i < 8 ? (abs >> (8 * i)) & 0xFF : 0));
+}
+
+void escribeTexto(QByteArray& o, const QString& t, int tam)
+{
+    if (t.isNull())
+        return escribeEntero(o, -1, tam);
+    const QByteArray b = t.toUtf8();
+    escribeEntero(o, b.size(), tam);
+    o.append(b);
+}
+
+QByteArray tablaDeContenido(const ArchivoRespaldoPg& a, qint64 desplaza)
+{
+    QByteArray o;
+    const int n = a.tamEntero;
+    escribeEntero(o, a.entradas.size(), n);
+    for (const EntradaRespaldoPg& e : a.entradas) {
+        escribeEntero(o, e.id, n);
+        escribeEntero(o, e.conDatos ? 1 : 0, n);
+        for (const QString* t : {&e.tablaOid, &e.oid, &e.etiqueta, &e.tipo})
+            escribeTexto(o, *t, n);
+        escribeEntero(o, e.seccion, n);
+        for (const QString* t : {&e.definicion, &e.borrado, &e.copia, &e.esquema, &e.espacio, &e.metodo})
+            escribeTexto(o, *t, n);
+        if (a.versionMenor >= 16)
+            escribeEntero(o, e.claseRelacion, n);
+        escribeTexto(o, e.propietario, n);
+        escribeTexto(o, e.conOids, n);
+        for (const QString& d : e.dependencias)
+            escribeTexto(o, d, n);
+        escribeTexto(o, QString(), n);
+        o.append(char(e.estadoDatos));
+        const qint64 posicion = e.estadoDatos == 2 ? e.posicionDatos + desplaza : e.posicionDatos;
+        for (int i = 0; i < a.tamPosicion; ++i)
+            o.append(char(i < 8 ? (quint64(posicion) >> (8 * i)) & 0xFF : 0));
+    }
+    return o;
+}
+
+} // namespace
+
+void ReubicaRespaldoPg(ArchivoRespaldoPg& a, const QString& de, const QString& nuevo)
+{
+    for (EntradaRespaldoPg& e : a.entradas) {
+        if (e.tipo == QLatin1String("ENCODING") || e.tipo == QLatin1String("STDSTRINGS") ||
+            e.tipo == QLatin1String("SEARCHPATH"))
+            continue;
+        e.definicion = reubica(e.definicion, de, nuevo);
+        e.copia = reubica(e.copia, de, nuevo);
+        e.borrado = reubica(e.borrado, de, nuevo);
+        if (e.esquema == de)
+            e.esquema = nuevo;
+    }
+}
+
+bool EscribeArchivoRespaldoPg(QIODevice& origen, const ArchivoRespaldoPg& a, QIODevice& destino, QString* error)
+{
+    auto falla = [&](const QString& e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    const qint64 desplaza = tablaDeContenido(a, 0).size() - (a.finEntradas - a.inicioEntradas);
+    if (!origen.seek(0))
+        return falla(origen.errorString());
+    const QByteArray cabecera = origen.read(a.inicioEntradas);
+    if (cabecera.size() != a.inicioEntradas || !origen.seek(a.finEntradas))
+        return falla(QStringLiteral("the archive cannot be read again"));
+    if (destino.write(cabecera) != cabecera.size())
+        return falla(destino.errorString());
+    const QByteArray toc = tablaDeContenido(a, desplaza);
+    if (destino.write(toc) != toc.size())
+        return falla(destino.errorString());
+    for (;;) {
+        const QByteArray bloque = origen.read(1 << 20);
+        if (bloque.isEmpty())
+            break;
+        if (destino.write(bloque) != bloque.size())
+            return falla(destino.errorString());
+    }
+    return origen.atEnd() || falla(origen.errorString());
+}
+
 QString RevisaExpresionRespaldoPg(const QString& expresiones, const QString& esquema, bool enDefault)
 {
     QString lexico;
@@ -942,6 +1074,18 @@ QString RevisaEsquemaCargado(db::Db& db, const QString& esquema, const QString& 
         "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ?",
         "SELECT 'tipo ' || t.typname FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
         "WHERE n.nspname = ? AND t.typrelid = 0 AND NOT EXISTS (SELECT 1 FROM pg_type e WHERE e.oid = t.typelem AND e.typrelid <> 0)",
+        "SELECT 'permiso sobre ' || c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = ? AND (c.relacl IS NOT NULL OR EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = c.oid "
+        "AND a.attacl IS NOT NULL))",
+        "SELECT 'permiso sobre el esquema ' || n.nspname FROM pg_namespace n WHERE n.nspname = ? AND n.nspacl IS NOT NULL",
+        // The types of the company's columns: built-in numbers, texts, dates,
+        // truth values and bytes; no column computed by the server.
+        "SELECT 'columna ' || c.relname || '.' || a.attname || ' de tipo ' || format_type(a.atttypid, a.atttypmod) "
+        "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "JOIN pg_type t ON t.oid = a.atttypid WHERE n.nspname = ? AND c.relkind = 'r' AND a.attnum > 0 "
+        "AND NOT a.attisdropped AND (a.attgenerated <> '' OR t.typnamespace <> 'pg_catalog'::regnamespace OR t.typname "
+        "NOT IN ('int2', 'int4', 'int8', 'numeric', 'float4', 'float8', 'varchar', 'bpchar', 'text', 'bool', 'date', "
+        "'time', 'timestamp', 'timestamptz', 'bytea', 'uuid'))",
     };
     for (const char* sql : kAjenos) {
         db::Query q = db.query(QString::fromUtf8(sql), {esquema});
@@ -956,8 +1100,9 @@ QString RevisaEsquemaCargado(db::Db& db, const QString& esquema, const QString& 
                        "current_database()) AND NOT (d.classid = 'pg_class'::regclass AND d.objid IN (SELECT c.oid FROM "
                        "pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ?)) AND NOT (d.classid = "
                        "'pg_type'::regclass AND d.objid IN (SELECT t.oid FROM pg_type t JOIN pg_namespace n ON n.oid = "
-                       "t.typnamespace WHERE n.nspname = ?))"),
-        {rol, esquema, esquema});
+                       "t.typnamespace WHERE n.nspname = ?)) AND NOT (d.classid = 'pg_namespace'::regclass AND d.objid = "
+                       "(SELECT oid FROM pg_namespace WHERE nspname = ?))"),
+        {rol, esquema, esquema, esquema});
     if (!q.ok())
         return q.error();
     if (q.next())

@@ -74,6 +74,26 @@ QString RevisaEntradaRespaldoPg(const EntradaRespaldoPg& entrada, const QString&
 inline const QString kMotivoObjetoAjeno =
     QStringLiteral("no es una tabla, sus datos, secuencias, índices ni restricciones");
 
+// Why the archive's fixed settings are not those pg_dump writes for the
+// program's own backups (client encoding UTF-8, standard strings on, an
+// empty search path), naming the entry; empty when they are. pg_restore
+// takes these three from the archive whatever is restored, and applies a
+// default of its own to any that is missing (standard strings off among
+// them), so the SQL of the entries is read as the server will read it only
+// when each is there once and exactly as written.
+QString RevisaCabeceraRespaldoPg(const ArchivoRespaldoPg& archivo);
+
+// The archive with every object of schema `de` moved to schema `a`: each
+// name of `de` that qualifies an object in an entry's SQL, each
+// '<de>.<name>' text a sequence is named by, and the entries' namespace.
+// Nothing else of the SQL changes; what comes out is checked again for `a`.
+void ReubicaRespaldoPg(ArchivoRespaldoPg& archivo, const QString& de, const QString& a);
+
+// Writes `archivo` (read from `origen`, whose header and data blocks are
+// copied as they are) to `destino`, its data positions moved by what the
+// table of contents grew or shrank. False with *error when it failed.
+bool EscribeArchivoRespaldoPg(QIODevice& origen, const ArchivoRespaldoPg& archivo, QIODevice& destino, QString* error);
+
 // Why expressions the server holds for a loaded table (a default, a check,
 // an index's expressions, comma-separated, as pg_get_expr gives them) may
 // not stay; empty when they may. The same rules as for the dump's SQL.
@@ -82,9 +102,11 @@ QString RevisaExpresionRespaldoPg(const QString& expresiones, const QString& esq
 // What the server holds in `esquema` once loaded by role `rol`, looked at as
 // the server sees it, before the program's user takes it over: only tables,
 // sequences and indexes; no function, trigger, rule, policy, view or type of
-// its own; defaults, checks and index expressions calling no function but
-// those the schema uses; nothing of the role's outside the schema. The first
-// object found, or empty (a failed query is returned as found).
+// its own; no grant on any of them; every column of a type the company's
+// tables use, none generated; defaults, checks and index expressions calling
+// no function but those the schema uses; nothing of the role's outside the
+// schema. The first object found, or empty (a failed query is returned as
+// found).
 QString RevisaEsquemaCargado(db::Db& db, const QString& esquema, const QString& rol);
 
 // Entries pg_restore skips unless it creates the database itself (never

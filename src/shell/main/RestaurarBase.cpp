@@ -16,13 +16,22 @@
 #include <QTemporaryFile>
 #include <QUuid>
 
+#include <QElapsedTimer>
+
+#include <csignal>
 #include <cstdio>
+#include <functional>
+#include <utility>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace nuv::shell {
 
 namespace {
 
 constexpr int kEsperaHerramientaMs = 10 * 60 * 1000;
+constexpr int kVueltaHerramientaMs = 30 * 1000;
 
 void anota(QString* detalle, const QString& texto)
 {
@@ -56,8 +65,12 @@ QString archivoSqlite(const db::ConnectionSettings& cs, const QString& base)
 // password included, never on its command line; no PG* variable of this
 // process reaches it. When that cannot be given, the tool is not run and
 // *mensaje says why; a failed connection is told in the program's words.
+// The tool dies with the program (it is sent SIGKILL when its parent goes,
+// even if it went before the tool could ask for that). `mientras` is called
+// at its start and then every kVueltaHerramientaMs while it runs.
 bool herramientaPg(const db::ConnectionSettings& cs, const QString& programa, QStringList args, const QString& usuario,
-                   const QString& password, QString* detalle, QString* mensaje)
+                   const QString& password, QString* detalle, QString* mensaje,
+                   const std::function<void()>& mientras = {})
 {
     const db::TlsOptions tls = db::tlsOptions(cs);
     if (!tls.sslrootcert.isEmpty() && (!QFileInfo(tls.sslrootcert).isFile() || !QFileInfo(tls.sslrootcert).isReadable())) {
@@ -92,17 +105,33 @@ bool herramientaPg(const db::ConnectionSettings& cs, const QString& programa, QS
     args << QStringLiteral("-w") << QStringLiteral("-d") << cs.physicalDatabase;
     QProcess p;
     p.setProcessEnvironment(env);
+    const pid_t padre = ::getpid();
+    p.setChildProcessModifier([padre] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != padre)
+            ::_exit(127);
+    });
     p.start(ejecutable, args);
     if (!p.waitForStarted()) {
         anota(detalle, programa + QStringLiteral(" could not be started"));
         return false;
     }
     p.closeWriteChannel();
-    if (!p.waitForFinished(kEsperaHerramientaMs)) {
-        p.kill();
-        p.waitForFinished();
-        anota(detalle, programa + QStringLiteral(" did not finish"));
-        return false;
+    QElapsedTimer reloj;
+    reloj.start();
+    if (mientras)
+        mientras();
+    while (!p.waitForFinished(kVueltaHerramientaMs)) {
+        if (p.state() == QProcess::NotRunning)
+            break;
+        if (reloj.elapsed() > kEsperaHerramientaMs) {
+            p.kill();
+            p.waitForFinished();
+            anota(detalle, programa + QStringLiteral(" did not finish"));
+            return false;
+        }
+        if (mientras)
+            mientras();
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         const QString error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
@@ -176,11 +205,30 @@ std::optional<ArchivoRespaldoPg> pgValido(const QString& archivo, const QString&
         anota(detalle, QStringLiteral("the dump does not hold the schema %1 alone").arg(esquema));
         return std::nullopt;
     }
+    // The fixed settings first: the SQL of the rest is read as they say.
+    auto esCabecera = [](const EntradaRespaldoPg& e) {
+        return e.tipo == QLatin1String("ENCODING") || e.tipo == QLatin1String("STDSTRINGS") ||
+               e.tipo == QLatin1String("SEARCHPATH");
+    };
     QStringList ajenas;
-    for (const EntradaRespaldoPg& entrada : std::as_const(a->entradas)) {
-        const QString motivo = RevisaEntradaRespaldoPg(entrada, esquema);
-        if (!motivo.isEmpty())
-            ajenas << (motivo == kMotivoObjetoAjeno ? entrada.descripcion() : entrada.descripcion() + QStringLiteral(": ") + motivo);
+    for (const bool cabecera : {true, false}) {
+        for (const EntradaRespaldoPg& entrada : std::as_const(a->entradas)) {
+            if (esCabecera(entrada) != cabecera)
+                continue;
+            const QString motivo = RevisaEntradaRespaldoPg(entrada, esquema);
+            if (!motivo.isEmpty())
+                ajenas << (motivo == kMotivoObjetoAjeno ? entrada.descripcion()
+                                                        : entrada.descripcion() + QStringLiteral(": ") + motivo);
+        }
+        if (!ajenas.isEmpty())
+            break;
+        if (const QString falta = cabecera ? RevisaCabeceraRespaldoPg(*a) : QString(); !falta.isEmpty()) {
+            anota(detalle, QStringLiteral("the dump's fixed settings: ") + falta);
+            anota(mensaje, QStringLiteral("el respaldo no es uno que pg_dump escribe para la base de datos %1: %2; no se "
+                                          "restauró nada ")
+                               .arg(base.toUpper(), falta));
+            return std::nullopt;
+        }
     }
     if (!ajenas.isEmpty()) {
         anota(detalle, QStringLiteral("the dump holds other objects: ") + ajenas.join(QStringLiteral(" | ")));
@@ -261,12 +309,65 @@ ResultadoRestauracion restauraSqlite(std::unique_ptr<db::Db>& conexion, const QS
     return r;
 }
 
+// Where a restore is, for whoever watches it (see FijarAvisoEtapaRestauracion).
+std::function<void(const QString&)>& avisoEtapa()
+{
+    static std::function<void(const QString&)> aviso;
+    return aviso;
+}
+
+void etapa(const char* nombre)
+{
+    if (avisoEtapa())
+        avisoEtapa()(QString::fromLatin1(nombre));
+}
+
+// Restore roles and their schemas are named "nuv_restaura_" and 16 hex
+// digits: the number of the session lock the restoring connection holds for
+// as long as the role lives. A role whose lock nobody holds belongs to a
+// restore that is gone.
+const QString kPrefijoRestauracion = QStringLiteral("nuv_restaura_");
+// How long the role may log in without the restore saying it is still there.
+constexpr int kVigenciaRolSegundos = 3 * 60;
+
+std::optional<qint64> llaveRestauracion(const QString& nombre)
+{
+    if (!nombre.startsWith(kPrefijoRestauracion) || nombre.size() != kPrefijoRestauracion.size() + 16)
+        return std::nullopt;
+    quint64 v = 0;
+    for (const QChar c : QStringView(nombre).mid(kPrefijoRestauracion.size())) {
+        const int d = c >= u'0' && c <= u'9' ? c.unicode() - u'0' : c >= u'a' && c <= u'f' ? c.unicode() - u'a' + 10 : -1;
+        if (d < 0)
+            return std::nullopt;
+        v = v << 4 | quint64(d);
+    }
+    return qint64(v);
+}
+
+QString vigencia()
+{
+    return QDateTime::currentDateTimeUtc().addSecs(kVigenciaRolSegundos).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss+00"));
+}
+
+// Drops the role of a restore and everything it owns (its schema with what
+// was loaded into it); the program's user takes the role first, which it
+// may since it made it. Failures are left for the next clean-up.
+void descartaRol(db::Db& db, const QString& nombre)
+{
+    QString ignorado;
+    ejecuta(db, QStringLiteral("GRANT %1 TO CURRENT_USER").arg(nombre), &ignorado);
+    ejecuta(db, QStringLiteral("DROP OWNED BY %1").arg(nombre), &ignorado);
+    ejecuta(db, QStringLiteral("DROP ROLE %1").arg(nombre), &ignorado);
+}
+
 // The role a dump is loaded under: a login of its own, made for this restore,
 // with no powers of the server (not a superuser, no pg_* role, no role or
-// database creation), reaching only the new schema. pg_restore logs in as it,
-// so nothing in the dump can take back the powers of the program's user.
-// What it made is handed to the program's user once checked; the role then
-// goes, and with it anything else it may have made.
+// database creation), one connection at a time, able to log in only for a
+// few minutes unless the restore renews it, and no more once pg_restore has
+// ended. It owns the schema the dump is loaded into, which nobody else may
+// use: the program's user is not even a member of it until the loaded
+// objects are checked and taken over. pg_restore logs in as it, so nothing
+// in the dump can take back the powers of the program's user.
 class RolRestauracion {
 public:
     explicit RolRestauracion(db::Db& conexion) : m_db(conexion) {}
@@ -274,67 +375,142 @@ public:
 
     bool crea(QString* detalle)
     {
-        m_nombre = QStringLiteral("nuv_restaura_") + QString::fromLatin1(crypto::randomBytes(8).toHex());
+        QByteArray azar = crypto::randomBytes(8);
+        azar[0] = char(azar[0] & 0x7F);
+        m_nombre = kPrefijoRestauracion + QString::fromLatin1(azar.toHex());
+        m_llave = *llaveRestauracion(m_nombre);
         m_password = QString::fromLatin1(crypto::randomBytes(24).toHex());
+        db::Query bloqueo = m_db.query(QStringLiteral("SELECT pg_advisory_lock(?)"), {m_llave});
+        if (!bloqueo.ok()) {
+            anota(detalle, bloqueo.error());
+            m_nombre.clear();
+            return false;
+        }
+        m_bloqueado = true;
         // The server is given the SCRAM form only: the password itself never
         // appears in the statement (nor in a log of it).
         const QString verificador = crypto::postgresScramVerifier(m_password.toLatin1());
-        const QString hasta = QDateTime::currentDateTimeUtc().addDays(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss+00"));
         if (verificador.isEmpty()
             || !ejecuta(m_db,
                         QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT NOREPLICATION "
-                                       "NOBYPASSRLS CONNECTION LIMIT 4 PASSWORD '%2' VALID UNTIL '%3'")
-                            .arg(m_nombre, verificador, hasta),
+                                       "NOBYPASSRLS CONNECTION LIMIT 1 PASSWORD '%2' VALID UNTIL '%3'")
+                            .arg(m_nombre, verificador, vigencia()),
                         detalle)) {
             m_nombre.clear();
             return false;
         }
-        // The program's user may then take over and drop what the role makes.
-        return ejecuta(m_db, QStringLiteral("GRANT %1 TO CURRENT_USER").arg(m_nombre), detalle)
-            && ejecuta(m_db, QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(m_db.settings().physicalDatabase, m_nombre),
-                       detalle);
+        return ejecuta(m_db, QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(m_db.settings().physicalDatabase, m_nombre),
+                       detalle)
+            && ejecuta(m_db, QStringLiteral("GRANT %1 TO CURRENT_USER").arg(m_nombre), detalle)
+            && ejecuta(m_db, QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1").arg(m_nombre), detalle)
+            && ejecuta(m_db, QStringLiteral("REVOKE %1 FROM CURRENT_USER").arg(m_nombre), detalle);
     }
-    bool abreEsquema(const QString& esquema, QString* detalle)
-    {
-        return ejecuta(m_db, QStringLiteral("GRANT USAGE, CREATE ON SCHEMA %1 TO %2").arg(esquema, m_nombre), detalle);
-    }
+    // Its name is also the schema's.
     const QString& nombre() const { return m_nombre; }
     const QString& password() const { return m_password; }
 
-    bool entrega(QString* detalle)
+    void renueva()
     {
-        return ejecuta(m_db, QStringLiteral("REASSIGN OWNED BY %1 TO CURRENT_USER").arg(m_nombre), detalle);
+        QString ignorado;
+        ejecuta(m_db, QStringLiteral("ALTER ROLE %1 VALID UNTIL '%2'").arg(m_nombre, vigencia()), &ignorado);
+    }
+    // Once pg_restore is done nobody logs in as it again, with whatever password.
+    bool cierra(QString* detalle)
+    {
+        m_password.fill(QLatin1Char('0'));
+        m_password.clear();
+        return ejecuta(m_db, QStringLiteral("ALTER ROLE %1 NOLOGIN PASSWORD NULL").arg(m_nombre), detalle);
+    }
+
+    // Inside the replacing transaction: the loaded schema becomes `esquema`,
+    // owned by the program's user, and the role goes.
+    bool entrega(const QString& esquema, QString* detalle)
+    {
+        if (!ejecuta(m_db, QStringLiteral("GRANT %1 TO CURRENT_USER").arg(m_nombre), detalle)
+            || !ejecuta(m_db, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema), detalle)
+            || !ejecuta(m_db, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(m_nombre, esquema), detalle)
+            || !ejecuta(m_db, QStringLiteral("REASSIGN OWNED BY %1 TO CURRENT_USER").arg(m_nombre), detalle)
+            || !ejecuta(m_db, QStringLiteral("DROP OWNED BY %1").arg(m_nombre), detalle)
+            || !ejecuta(m_db, QStringLiteral("DROP ROLE %1").arg(m_nombre), detalle))
+            return false;
+        return true;
+    }
+    // After the commit of entrega().
+    void entregado()
+    {
+        m_nombre.clear();
+        suelta();
     }
 
 private:
     void suelta()
     {
-        if (!m_nombre.isEmpty()) {
-            QString ignorado;
-            ejecuta(m_db, QStringLiteral("DROP OWNED BY %1").arg(m_nombre), &ignorado);
-            ejecuta(m_db, QStringLiteral("DROP ROLE %1").arg(m_nombre), &ignorado);
-            m_nombre.clear();
-        }
+        if (!m_nombre.isEmpty())
+            descartaRol(m_db, m_nombre);
+        m_nombre.clear();
+        if (m_bloqueado)
+            m_db.query(QStringLiteral("SELECT pg_advisory_unlock(?)"), {m_llave});
+        m_bloqueado = false;
         m_password.fill(QLatin1Char('0'));
         m_password.clear();
     }
     db::Db& m_db;
     QString m_nombre;
     QString m_password;
+    qint64 m_llave = 0;
+    bool m_bloqueado = false;
 };
 
-// The old schema is set aside under another name while the dump is loaded in
-// one transaction, by the restore's own role, into a new schema; a failed or
-// refused load puts the old one back.
+// The archive as pg_restore is given it: every object moved to the role's
+// schema, written beside the private copy and read back and checked again
+// as it stands, for that schema, before anything reaches the server.
+std::unique_ptr<QTemporaryFile> archivoParaCargar(const QString& leido, ArchivoRespaldoPg toc, const QString& esquema,
+                                                  const QString& destino, QString* detalle)
+{
+    ReubicaRespaldoPg(toc, esquema, destino);
+    QFile origen(leido);
+    auto copia = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("nuv-restaura-XXXXXX")));
+    if (!origen.open(QIODevice::ReadOnly) || !copia->open()) {
+        anota(detalle, QStringLiteral("the archive to load cannot be written"));
+        return nullptr;
+    }
+    copia->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!EscribeArchivoRespaldoPg(origen, toc, *copia, detalle) || !copia->flush())
+        return nullptr;
+    QString e;
+    const std::optional<ArchivoRespaldoPg> releido = LeeArchivoRespaldoPg(*copia, &e);
+    if (!releido) {
+        anota(detalle, e);
+        return nullptr;
+    }
+    if (const QString c = RevisaCabeceraRespaldoPg(*releido); !c.isEmpty()) {
+        anota(detalle, c);
+        return nullptr;
+    }
+    for (const EntradaRespaldoPg& entrada : releido->entradas)
+        if (entrada.tipo != QLatin1String("SCHEMA"))
+            if (const QString motivo = RevisaEntradaRespaldoPg(entrada, destino); !motivo.isEmpty()) {
+                anota(detalle, entrada.descripcion() + QStringLiteral(": ") + motivo);
+                return nullptr;
+            }
+    return copia;
+}
+
+// The dump is loaded by the restore's own role into its own schema, which
+// no workstation reaches; what the server then holds there is checked, and
+// only then does it replace the company's schema, in one transaction. Until
+// that commit the old company is in use as it was; a refused or failed load
+// (or a program killed at any point) leaves it so, and the role with its
+// schema goes now or at the next clean-up.
 ResultadoRestauracion restauraPg(db::Db& conexion, const QString& archivo, const ArchivoRespaldoPg& toc,
                                  const QString& central)
 {
     using E = ResultadoRestauracion::Estado;
     ResultadoRestauracion r;
     const QString esquema = esquemaDe(central);
-    const QString anterior = esquema + QStringLiteral("_nuv_anterior");
     while (conexion.inTransaction())
         conexion.rollback();
+    LimpiaRestauracionesAbandonadas(conexion);
 
     // Only the checked entries are loaded; the schema is made here.
     static const QStringList kCargadas{QStringLiteral("TABLE"),         QStringLiteral("SEQUENCE"),
@@ -356,6 +532,8 @@ ResultadoRestauracion restauraPg(db::Db& conexion, const QString& archivo, const
     }
 
     RolRestauracion rol(conexion);
+    if (!ejecuta(conexion, QStringLiteral("SET search_path TO public"), &r.detalle))
+        return r;
     if (!rol.crea(&r.detalle)) {
         r.estado = E::Invalido;
         r.mensaje = QStringLiteral("el usuario %1 de la conexión no puede crear el rol con el que se carga el respaldo (se "
@@ -363,24 +541,28 @@ ResultadoRestauracion restauraPg(db::Db& conexion, const QString& archivo, const
                         .arg(conexion.settings().user);
         return r;
     }
-    if (!ejecuta(conexion, QStringLiteral("SET search_path TO public"), &r.detalle)
-        || !ejecuta(conexion, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(anterior), &r.detalle)
-        || !ejecuta(conexion, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(esquema, anterior), &r.detalle))
+    const std::unique_ptr<QTemporaryFile> cargado = archivoParaCargar(archivo, toc, esquema, rol.nombre(), &r.detalle);
+    if (!cargado)
         return r;
-    auto devuelve = [&] {
-        QString ignorado;
-        ejecuta(conexion, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(esquema), &ignorado);
-        ejecuta(conexion, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(anterior, esquema), &ignorado);
-    };
     const QStringList args = {QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
                               QStringLiteral("--no-owner"),           QStringLiteral("--no-privileges"),
                               QStringLiteral("--no-tablespaces"),     QStringLiteral("--no-comments"),
                               QStringLiteral("-L"),                   lista.fileName(),
-                              archivo};
-    if (!ejecuta(conexion, QStringLiteral("CREATE SCHEMA %1").arg(esquema), &r.detalle) || !rol.abreEsquema(esquema, &r.detalle)
-        || !herramientaPg(conexion.settings(), QStringLiteral("pg_restore"), args, rol.nombre(), rol.password(), &r.detalle,
-                          &r.mensaje)) {
-        devuelve();
+                              cargado->fileName()};
+    bool empezado = false;
+    const bool cargo = herramientaPg(conexion.settings(), QStringLiteral("pg_restore"), args, rol.nombre(), rol.password(),
+                                     &r.detalle, &r.mensaje, [&] {
+                                         if (std::exchange(empezado, true))
+                                             rol.renueva();
+                                         else
+                                             etapa("cargando");
+                                     });
+    QString cerrado;
+    if (!rol.cierra(&cerrado) && cargo) {
+        r.detalle = cerrado;
+        return r;
+    }
+    if (!cargo) {
         // A server that lets the program's user in but not a role of the
         // restore (pg_hba.conf) is told apart.
         if (r.mensaje.isEmpty() && r.detalle.contains(QLatin1String("connection to server")))
@@ -390,19 +572,28 @@ ResultadoRestauracion restauraPg(db::Db& conexion, const QString& archivo, const
                         r.detalle.section(QStringLiteral("failed: "), -1).trimmed();
         return r;
     }
-    if (const QString ajeno = RevisaEsquemaCargado(conexion, esquema, rol.nombre()); !ajeno.isEmpty()) {
-        devuelve();
+    etapa("revisando");
+    if (const QString ajeno = RevisaEsquemaCargado(conexion, rol.nombre(), rol.nombre()); !ajeno.isEmpty()) {
+        etapa("descartando");
         r.estado = E::Invalido;
         r.detalle = QStringLiteral("the loaded schema holds ") + ajeno;
         r.mensaje = mensajeObjetosAjenos(central, {ajeno});
         return r;
     }
-    if (!rol.entrega(&r.detalle)) {
-        devuelve();
+    if (!conexion.begin()) {
+        r.detalle = conexion.lastError();
         return r;
     }
-    QString ignorado;
-    ejecuta(conexion, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(anterior), &ignorado);
+    if (!rol.entrega(esquema, &r.detalle)) {
+        conexion.rollback();
+        return r;
+    }
+    etapa("reemplazando");
+    if (!conexion.commit()) {
+        r.detalle = conexion.lastError();
+        return r;
+    }
+    rol.entregado();
     r.estado = E::Hecho;
     return r;
 }
@@ -525,6 +716,38 @@ ResultadoRestauracion RestaurarBaseCentral(std::unique_ptr<db::Db>& conexion, co
             conexion->use(reabrirEn); // attaches the central database under its name
     }
     return r;
+}
+
+
+void LimpiaRestauracionesAbandonadas(db::Db& conexion)
+{
+    if (conexion.engine() != db::Engine::PostgreSQL || conexion.inTransaction())
+        return;
+    QStringList nombres;
+    {
+        db::Query q = conexion.query(QStringLiteral("SELECT rolname FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%' "
+                                                    "UNION SELECT nspname FROM pg_namespace WHERE nspname LIKE "
+                                                    "'nuv\\_restaura\\_%'"));
+        while (q.next())
+            nombres << q.text(0);
+    }
+    for (const QString& nombre : std::as_const(nombres)) {
+        const std::optional<qint64> llave = llaveRestauracion(nombre);
+        if (!llave)
+            continue;
+        // Held: that restore is still running.
+        if (!conexion.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {*llave}).toBool())
+            continue;
+        descartaRol(conexion, nombre);
+        QString ignorado;
+        ejecuta(conexion, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(nombre), &ignorado);
+        conexion.query(QStringLiteral("SELECT pg_advisory_unlock(?)"), {*llave});
+    }
+}
+
+void FijarAvisoEtapaRestauracion(std::function<void(const QString&)> aviso)
+{
+    avisoEtapa() = std::move(aviso);
 }
 
 } // namespace nuv::shell

@@ -13,6 +13,7 @@
 
 #include "platform/db/Db.h"
 
+#include <functional>
 #include <memory>
 
 namespace nuv::shell {
@@ -48,6 +49,18 @@ ResultadoRestauracion RestaurarBase(std::unique_ptr<db::Db>& conexion, const QSt
 // Restores `central` (e.g. QUARVELOR) and makes it the connection's central database.
 ResultadoRestauracion RestaurarBaseCentral(std::unique_ptr<db::Db>& conexion, const QString& archivo,
                                            const QString& central, const QString& reabrirEn);
+
+// Drops what restores that are gone left on the server: their roles, with
+// the schema each loaded into. A restore still running (its connection holds
+// the role's lock) is left alone. Run at every start and before every
+// restore; nothing is said of what could not be dropped.
+void LimpiaRestauracionesAbandonadas(db::Db& conexion);
+
+// Told the stage a PostgreSQL restore reaches, as it reaches it: "cargando"
+// (pg_restore has started), "revisando" (what it loaded is checked),
+// "descartando" (refused), "reemplazando" (inside the replacing transaction,
+// before its commit). Empty: nobody is told.
+void FijarAvisoEtapaRestauracion(std::function<void(const QString&)> aviso);
 
 // True when the file is a backup of `base` made for `engine` that can be read
 // back and holds nothing else; *mensaje says why it is refused when that is
