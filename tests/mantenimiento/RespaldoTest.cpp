@@ -21,6 +21,10 @@
 #include <QUuid>
 
 #include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(QStringLiteral(", ")).toStdString() << '}'; }
 
 using namespace nuv;
 using namespace nuv::mantenimiento;
@@ -201,54 +205,12 @@ bool editaRespaldo(const QString& origen, const QString& destino,
     if (!a)
         return false;
     cambia(a->entradas);
-    auto entero = [&](QByteArray& o, qint64 v) {
-        o.append(char(v < 0 ? 1 : 0));
-        for (int i = 0; i < a->tamEntero; ++i)
-            o.append(char((qAbs(v) >> (8 * i)) & 0xFF));
-    };
-    auto texto = [&](QByteArray& o, const QString& t) {
-        if (t.isNull())
-            return entero(o, -1);
-        const QByteArray b = t.toUtf8();
-        entero(o, b.size());
-        o.append(b);
-    };
-    auto toc = [&](qint64 desplaza) {
-        QByteArray o;
-        entero(o, a->entradas.size());
-        for (const shell::EntradaRespaldoPg& e : std::as_const(a->entradas)) {
-            entero(o, e.id);
-            entero(o, e.conDatos ? 1 : 0);
-            for (const QString* t : {&e.tablaOid, &e.oid, &e.etiqueta, &e.tipo})
-                texto(o, *t);
-            entero(o, e.seccion);
-            for (const QString* t : {&e.definicion, &e.borrado, &e.copia, &e.esquema, &e.espacio, &e.metodo})
-                texto(o, *t);
-            if (a->versionMenor >= 16)
-                entero(o, e.claseRelacion);
-            texto(o, e.propietario);
-            texto(o, e.conOids);
-            for (const QString& d : e.dependencias)
-                texto(o, d);
-            texto(o, QString());
-            o.append(char(e.estadoDatos));
-            const qint64 posicion = e.estadoDatos == 2 ? e.posicionDatos + desplaza : e.posicionDatos;
-            for (int i = 0; i < a->tamPosicion; ++i)
-                o.append(char(i < 8 ? (posicion >> (8 * i)) & 0xFF : 0));
-        }
-        return o;
-    };
-    const qint64 desplaza = toc(0).size() - (a->finEntradas - a->inicioEntradas);
-    f.seek(0);
-    const QByteArray cabecera = f.read(a->inicioEntradas);
-    f.seek(a->finEntradas);
-    const QByteArray resto = f.readAll();
     QFile g(destino);
-    if (!g.open(QIODevice::WriteOnly) || g.write(cabecera + toc(desplaza) + resto) < 0) {
+    if (!g.open(QIODevice::WriteOnly)) {
         *error = g.errorString();
         return false;
     }
-    return true;
+    return shell::EscribeArchivoRespaldoPg(f, *a, g, error);
 }
 
 // Adds SQL to the definition (or the COPY statement) of the first entry of a kind.
@@ -553,4 +515,229 @@ TEST(Respaldo, ToolsSendNoPasswordToAServerTheConnectionWouldNotTrust)
     ASSERT_TRUE(c && c->use("QUARVELOR1"));
     EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "CAMBIADO");
     EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%'").isValid());
+}
+
+namespace {
+
+// What restores left on the server: their roles and schemas.
+QStringList restosDeRestauracion(db::Db& c)
+{
+    QStringList r;
+    db::Query q = c.query("SELECT rolname FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%' UNION ALL "
+                          "SELECT nspname FROM pg_namespace WHERE nspname LIKE 'nuv\\_restaura\\_%'");
+    while (q.next())
+        r << q.text(0);
+    return r;
+}
+
+// A restore role that could still log in once the few minutes it is given are over.
+bool rolQueSigueEntrando(db::Db& c)
+{
+    return c.scalar("SELECT 1 FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%' AND rolcanlogin AND "
+                    "(rolvaliduntil IS NULL OR rolvaliduntil > now() + interval '4 minutes')")
+        .isValid();
+}
+
+// Company tables holding a grant of their own.
+int tablasConPermisos(db::Db& c, const QString& esquema)
+{
+    return c.scalar("SELECT count(*) FROM pg_class k JOIN pg_namespace n ON n.oid = k.relnamespace "
+                    "WHERE n.nspname = ? AND k.relacl IS NOT NULL",
+                    {esquema})
+        .toInt();
+}
+
+// Under standard strings off, 'x\'' ends a text and `sql` (with %T for the
+// table) runs as statements of its own; read with them on, it all stays one
+// text: the default of the last column of a table that ends in a text one.
+std::function<void(QList<shell::EntradaRespaldoPg>&)> ocultaEnDefault(const QString& sql)
+{
+    return [sql](QList<shell::EntradaRespaldoPg>& entradas) {
+        for (shell::EntradaRespaldoPg& e : entradas) {
+            if (e.tipo != QLatin1String("TABLE") || !e.definicion.endsWith("\n);\n"))
+                continue;
+            const QString ultima = e.definicion.chopped(4).section('\n', -1);
+            if (ultima.contains("DEFAULT") || ultima.contains("CONSTRAINT") ||
+                !(ultima.contains("character varying") || ultima.contains(" text")))
+                continue;
+            e.definicion = e.definicion.chopped(4) + " DEFAULT 'x\\''\n);\n" +
+                           QString(sql).replace("%T", e.esquema + '.' + e.etiqueta) + "SELECT (1 -- '\n);\n";
+            return;
+        }
+        ADD_FAILURE() << "no table of the backup ends in a text column";
+    };
+}
+
+std::function<void(QList<shell::EntradaRespaldoPg>&)> sinEntrada(const QString& tipo)
+{
+    return [tipo](QList<shell::EntradaRespaldoPg>& entradas) {
+        entradas.removeIf([&](const shell::EntradaRespaldoPg& e) { return e.tipo == tipo; });
+    };
+}
+
+std::function<void(QList<shell::EntradaRespaldoPg>&)> ambos(std::function<void(QList<shell::EntradaRespaldoPg>&)> a,
+                                                            std::function<void(QList<shell::EntradaRespaldoPg>&)> b)
+{
+    return [a, b](QList<shell::EntradaRespaldoPg>& entradas) {
+        a(entradas);
+        b(entradas);
+    };
+}
+
+} // namespace
+
+// pg_restore takes its encoding, string mode and search path from the
+// archive, and a missing entry gives it a default of its own: without
+// STDSTRINGS it reads 'x\'' as pg_dump never writes it, and what the check
+// read as one text runs as statements (a grant to everybody; a function and
+// trigger committed at once, then a wait while other workstations insert).
+// Each such archive is refused before anything runs, naming the entry, and
+// the company stays as it was. With the settings as pg_dump writes them the
+// same default is one text for the check and for the server alike, and the
+// load is reached by no other login until it has replaced the company.
+TEST(Respaldo, ArchiveSettingsThatChangeHowTheSqlIsReadAreRefusedBeforeAnythingRuns)
+{
+    NUV_TEST_DATABASE(t);
+    if (!t->isPostgres())
+        GTEST_SKIP() << "backups of the embedded database are database files, not scripts";
+    if (QStandardPaths::findExecutable("pg_dump").isEmpty() || QStandardPaths::findExecutable("pg_restore").isEmpty())
+        GTEST_SKIP() << "pg_dump and pg_restore are needed for backups on PostgreSQL";
+    Instalacion inst;
+    QString e;
+    ASSERT_TRUE(inst.crea(*t, "COMERCIAL DEL NORTE", "CNO010101AA1", "DISTRIBUIDORA SUR", "DSU020202BB2", &e))
+        << e.toStdString();
+    Sesion sesion(*t, "QUARVELOR1");
+    QTemporaryDir dir;
+    const QString marca = "/tmp/nuv-restauracion-" + QUuid::createUuid().toString(QUuid::Id128);
+    ui::ScopedRecordingMessages mensajes;
+    FrmRespaldoNuv w;
+    w.terminar = [] {};
+    const QString limpio = dir.filePath("limpio.bak");
+    w.elegirDestino = [&](const QString&) { return limpio; };
+    w.CmdRespaldar_Click();
+    ASSERT_TRUE(QFile::exists(limpio)) << mensajes.box.texts().join('\n').toStdString();
+    ASSERT_TRUE(inst.c->use("QUARVELOR1") && inst.c->exec("UPDATE VARSIS SET CONTRIBUYENTE = 'CAMBIADO'"));
+    QStringList etapas;
+    shell::FijarAvisoEtapaRestauracion([&](const QString& etapa) { etapas << etapa; });
+    struct Quita {
+        ~Quita() { shell::FijarAvisoEtapaRestauracion({}); }
+    } quita;
+
+    const QString concede = "GRANT ALL ON %T TO PUBLIC;\n";
+    const QString disparador =
+        "COMMIT;\nCREATE FUNCTION public.nuv_dispara() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $f$BEGIN "
+        "COPY (SELECT 1) TO PROGRAM $p$cat > " + marca + "$p$; RETURN NEW; END$f$;\nCREATE TRIGGER nuv_dispara BEFORE "
+        "INSERT ON quarvelor1.varsis FOR EACH ROW EXECUTE FUNCTION public.nuv_dispara();\nSELECT pg_sleep(2);\nBEGIN;\n";
+    struct Caso {
+        const char* nombre;
+        std::function<void(QList<shell::EntradaRespaldoPg>&)> cambio;
+        QString nombrado;
+    };
+    const Caso casos[] = {
+        {"sin STDSTRINGS", sinEntrada("STDSTRINGS"), "falta la entrada STDSTRINGS"},
+        {"STDSTRINGS off",
+         [](QList<shell::EntradaRespaldoPg>& entradas) {
+             for (shell::EntradaRespaldoPg& x : entradas)
+                 if (x.tipo == QLatin1String("STDSTRINGS"))
+                     x.definicion = "SET standard_conforming_strings = 'off';\n";
+         },
+         "STDSTRINGS - STDSTRINGS: textos con barras invertidas"},
+        {"'x\\'' en un DEFAULT sin STDSTRINGS", ambos(sinEntrada("STDSTRINGS"), ocultaEnDefault(concede)),
+         "falta la entrada STDSTRINGS"},
+        {"disparador confirmado sin STDSTRINGS", ambos(sinEntrada("STDSTRINGS"), ocultaEnDefault(disparador)),
+         "falta la entrada STDSTRINGS"},
+        {"sin ENCODING", sinEntrada("ENCODING"), "falta la entrada ENCODING"},
+        {"SEARCHPATH repetido",
+         [](QList<shell::EntradaRespaldoPg>& entradas) {
+             int id = 0;
+             for (const shell::EntradaRespaldoPg& x : entradas)
+                 id = qMax(id, x.id);
+             for (const shell::EntradaRespaldoPg& x : entradas)
+                 if (x.tipo == QLatin1String("SEARCHPATH")) {
+                     shell::EntradaRespaldoPg otra = x;
+                     otra.id = id + 1;
+                     entradas.append(otra);
+                     return;
+                 }
+         },
+         "la entrada SEARCHPATH está repetida"},
+    };
+    w.OptRestaurar->setChecked(true);
+    w.ChkAcepto->setChecked(true);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString archivo = dir.filePath("caso.bak");
+        QFile::remove(archivo);
+        ASSERT_TRUE(editaRespaldo(limpio, archivo, c.cambio, &e)) << e.toStdString();
+        mensajes.box.clear();
+        w.elegirRespaldo = [&] { return archivo; };
+        w.CmdRestaurar_Click();
+        ASSERT_EQ(mensajes.box.texts().size(), 1);
+        const QString texto = mensajes.box.texts()[0];
+        EXPECT_TRUE(texto.startsWith("Ocurrio un Error al Restaurar la BD, Error: ")) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(c.nombrado)) << texto.toStdString();
+        EXPECT_TRUE(etapas.isEmpty()) << etapas.join(' ').toStdString();
+    }
+    // Another workstation goes on inserting into the company as it was.
+    ASSERT_TRUE(inst.c->use("QUARVELOR1"));
+    EXPECT_EQ(inst.c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "CAMBIADO");
+    ASSERT_TRUE(inst.c->exec("INSERT INTO VARSIS (CONTRIBUYENTE) VALUES ('OTRA')")) << inst.c->lastError().toStdString();
+    ASSERT_TRUE(inst.c->exec("DELETE FROM VARSIS WHERE CONTRIBUYENTE = 'OTRA'"));
+    EXPECT_FALSE(QFile::exists(marca));
+    QFile::remove(marca);
+    EXPECT_FALSE(inst.c->scalar("SELECT 1 FROM pg_proc WHERE proname = 'nuv_dispara'").isValid());
+    EXPECT_FALSE(inst.c->scalar("SELECT 1 FROM pg_trigger WHERE NOT tgisinternal").isValid());
+    EXPECT_EQ(tablasConPermisos(*inst.c, "quarvelor1"), 0);
+    EXPECT_EQ(restosDeRestauracion(*inst.c), QStringList());
+
+    // The settings as pg_dump writes them: the hidden grant is a default's text.
+    // While it loads and while it is checked, a plain login of another
+    // workstation reaches nothing of it, and the company is the old one.
+    ASSERT_TRUE(inst.c->exec("CREATE ROLE nuv_otro_puesto NOLOGIN") && inst.c->exec("GRANT USAGE ON SCHEMA quarvelor1 TO "
+                                                                                     "nuv_otro_puesto"));
+    struct BorraRol {
+        db::Db& c;
+        ~BorraRol()
+        {
+            c.exec("DROP OWNED BY nuv_otro_puesto");
+            c.exec("DROP ROLE nuv_otro_puesto");
+        }
+    } borraRol{*inst.c};
+    std::unique_ptr<db::Db> otro = t->openAnother();
+    ASSERT_TRUE(otro->use("QUARVELOR1"));
+    QStringList alcanzado;
+    shell::FijarAvisoEtapaRestauracion([&](const QString& etapa) {
+        etapas << etapa;
+        if (etapa != QLatin1String("cargando") && etapa != QLatin1String("revisando"))
+            return;
+        if (otro->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString() != QLatin1String("CAMBIADO"))
+            alcanzado << etapa + ": the company is not the old one";
+        const QStringList restos = restosDeRestauracion(*otro);
+        if (restos.isEmpty())
+            alcanzado << etapa + ": no schema of the load";
+        otro->exec("SET ROLE nuv_otro_puesto");
+        for (const QString& esquema : restos)
+            if (otro->query("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                            "n.nspname = ? AND c.relkind = 'r' AND has_table_privilege(c.oid, 'SELECT')",
+                            {esquema})
+                    .next() ||
+                otro->exec("SELECT 1 FROM " + esquema + ".varsis"))
+                alcanzado << etapa + ": " + esquema + " reached";
+        otro->exec("RESET ROLE");
+    });
+    const QString armado = dir.filePath("texto.bak");
+    ASSERT_TRUE(editaRespaldo(limpio, armado, ocultaEnDefault(concede), &e)) << e.toStdString();
+    mensajes.box.clear();
+    w.elegirRespaldo = [&] { return armado; };
+    w.CmdRestaurar_Click();
+    EXPECT_EQ(mensajes.box.texts(),
+              QStringList{QString::fromUtf8(
+                  "Restauracion completa, la aplicación se cerrará, Vuelva a Abrir la aplicacion y revise su información")});
+    EXPECT_EQ(etapas, (QStringList{"cargando", "revisando", "reemplazando"}));
+    EXPECT_EQ(alcanzado, QStringList());
+    db::Db* c = shell::sistema().db();
+    ASSERT_TRUE(c && c->use("QUARVELOR1"));
+    EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "COMERCIAL DEL NORTE");
+    EXPECT_EQ(tablasConPermisos(*c, "quarvelor1"), 0);
+    EXPECT_EQ(restosDeRestauracion(*c), QStringList());
 }
