@@ -13,14 +13,18 @@
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <functional>
+#include <iostream>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -740,4 +744,187 @@ TEST(Respaldo, ArchiveSettingsThatChangeHowTheSqlIsReadAreRefusedBeforeAnythingR
     EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "COMERCIAL DEL NORTE");
     EXPECT_EQ(tablasConPermisos(*c, "quarvelor1"), 0);
     EXPECT_EQ(restosDeRestauracion(*c), QStringList());
+}
+
+namespace {
+
+// What the restoring child is told by its environment.
+const char* const kHijoEtapa = "NUV_RESTAURA_ETAPA";     // the stage it waits at to be killed
+const char* const kHijoPgBase = "NUV_RESTAURA_PGBASE";   // PostgreSQL's physical database
+const char* const kHijoArchivo = "NUV_RESTAURA_ARCHIVO"; // the backup it restores
+
+} // namespace
+
+// The killed program: it restores a backup of QUARVELOR1 as the program
+// does, tells each stage it reaches, and stops at the one it is given until
+// it is killed.
+TEST(RestauracionHijo, Restaura)
+{
+    const QString etapa = qEnvironmentVariable(kHijoEtapa);
+    if (etapa.isEmpty())
+        GTEST_SKIP() << "runs only as the child process of the kill test";
+    db::ConnectionSettings c;
+    c.engine = db::Engine::PostgreSQL;
+    c.host = qEnvironmentVariable("NUV_TEST_PG_HOST");
+    c.port = qEnvironmentVariable("NUV_TEST_PG_PORT", QStringLiteral("5432")).toInt();
+    c.user = qEnvironmentVariable("NUV_TEST_PG_USER", QStringLiteral("postgres"));
+    c.password = qEnvironmentVariable("NUV_TEST_PG_PASSWORD");
+    c.physicalDatabase = qEnvironmentVariable(kHijoPgBase);
+    QString e;
+    std::unique_ptr<db::Db> db = db::Db::open(c, &e);
+    ASSERT_TRUE(db) << e.toStdString();
+    db->setCentralDatabase(shell::kBaseDatosCentral);
+    ASSERT_TRUE(db->use("QUARVELOR1")) << db->lastError().toStdString();
+    shell::FijarAvisoEtapaRestauracion([&](const QString& llegada) {
+        std::cout << llegada.toStdString() << std::endl;
+        while (llegada == etapa)
+            QThread::sleep(1);
+    });
+    const shell::ResultadoRestauracion r =
+        shell::RestaurarBase(db, qEnvironmentVariable(kHijoArchivo), "QUARVELOR1", "QUARVELOR1");
+    std::cout << "fin " << int(r.estado) << ' ' << r.detalle.toStdString() << std::endl;
+}
+
+// A restore killed (SIGKILL) at three points: while pg_restore loads, while
+// the load is checked, and inside the transaction that replaces the company
+// (or, for a backup whose load is then refused, while it is thrown away),
+// for a large genuine backup and for one crafted to load and be refused.
+// Each time the old company is in use as it was, pg_restore went with the
+// program (nothing it loaded was committed), no restore role can log in
+// past its few minutes, no trigger exists, and the next start or restore
+// drops what was left and a clean backup restores.
+TEST(Respaldo, KilledRestoreLeavesTheOldCompanyAndNoLogin)
+{
+    NUV_TEST_DATABASE(t);
+    if (!qEnvironmentVariableIsEmpty(kHijoEtapa))
+        GTEST_SKIP() << "the child process runs RestauracionHijo.Restaura only";
+    if (!t->isPostgres())
+        GTEST_SKIP() << "backups of the embedded database are replaced in one rename";
+    if (QStandardPaths::findExecutable("pg_dump").isEmpty() || QStandardPaths::findExecutable("pg_restore").isEmpty())
+        GTEST_SKIP() << "pg_dump and pg_restore are needed for backups on PostgreSQL";
+    Instalacion inst;
+    QString e;
+    ASSERT_TRUE(inst.crea(*t, "COMERCIAL DEL NORTE", "CNO010101AA1", "DISTRIBUIDORA SUR", "DSU020202BB2", &e))
+        << e.toStdString();
+    std::unique_ptr<db::Db> c = t->openAnother();
+    c->setCentralDatabase(shell::kBaseDatosCentral);
+    ASSERT_TRUE(c->use("QUARVELOR1"));
+    QTemporaryDir dir;
+    const QString limpio = dir.filePath("limpio.bak");
+    QString mensaje;
+    ASSERT_TRUE(shell::RespaldarBase(*c, "QUARVELOR1", limpio, &e, &mensaje)) << e.toStdString() << mensaje.toStdString();
+
+    // The large one: a company table with a million rows, so that the load
+    // takes a moment.
+    QString tabla;
+    {
+        db::Query q = c->query("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE n.nspname = 'quarvelor1' AND c.relkind = 'r' AND c.relname <> 'varsis' ORDER BY 1");
+        QStringList tablas;
+        while (q.next())
+            tablas << q.text(0);
+        q = db::Query();
+        for (const QString& nombre : tablas)
+            if (c->exec("INSERT INTO quarvelor1." + nombre + " SELECT FROM generate_series(1, 1000000)")) {
+                tabla = nombre;
+                break;
+            }
+    }
+    ASSERT_FALSE(tabla.isEmpty()) << "no company table takes rows of defaults alone";
+    const QString grande = dir.filePath("grande.bak");
+    ASSERT_TRUE(shell::RespaldarBase(*c, "QUARVELOR1", grande, &e, &mensaje)) << e.toStdString() << mensaje.toStdString();
+    // The crafted one: the same with a column of a type no company table has,
+    // which the entry's SQL may name and the server's check refuses.
+    const QString armado = dir.filePath("armado.bak");
+    ASSERT_TRUE(editaRespaldo(grande, armado,
+                              [](QList<shell::EntradaRespaldoPg>& entradas) {
+                                  for (shell::EntradaRespaldoPg& x : entradas)
+                                      if (x.tipo == QLatin1String("TABLE") && x.definicion.endsWith("\n);\n")) {
+                                          x.definicion = x.definicion.chopped(4) + ",\n    nuv_extra regclass\n);\n";
+                                          return;
+                                      }
+                              },
+                              &e))
+        << e.toStdString();
+    ASSERT_TRUE(shell::EsRespaldoValido(db::Engine::PostgreSQL, armado, "QUARVELOR1", &e, &mensaje))
+        << e.toStdString() << mensaje.toStdString();
+    ASSERT_TRUE(c->exec("UPDATE VARSIS SET CONTRIBUYENTE = 'CAMBIADO'"));
+
+    auto estado = [&] {
+        return QStringList{c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(),
+                           c->scalar("SELECT count(*) FROM quarvelor1." + tabla).toString(),
+                           c->scalar("SELECT count(*) FROM VARSIS").toString()};
+    };
+    auto sesionesDeRestauracion = [&] {
+        return c->scalar("SELECT count(*) FROM pg_stat_activity WHERE usename LIKE 'nuv\\_restaura\\_%'").toInt();
+    };
+    struct Caso {
+        const char* archivo;
+        const char* etapa;
+    };
+    const Caso casos[] = {
+        {"grande", "cargando"}, {"grande", "revisando"}, {"grande", "reemplazando"},
+        {"armado", "cargando"}, {"armado", "revisando"}, {"armado", "descartando"},
+    };
+    bool primero = true;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.archivo) + " " + caso.etapa);
+        const QStringList antes = estado();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kHijoEtapa, caso.etapa);
+        env.insert(kHijoPgBase, t->settings().physicalDatabase);
+        env.insert(kHijoArchivo, dir.filePath(QString::fromLatin1(caso.archivo) + ".bak"));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RestauracionHijo.Restaura"});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        QByteArray salida;
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!salida.contains(QByteArray(caso.etapa) + '\n') && p.state() == QProcess::Running && reloj.elapsed() < 120000) {
+            p.waitForReadyRead(100);
+            salida += p.readAllStandardOutput();
+        }
+        ASSERT_TRUE(salida.contains(QByteArray(caso.etapa) + '\n')) << salida.toStdString() << p.readAllStandardError().toStdString();
+        if (QByteArray(caso.etapa) == "cargando") {
+            // Killed once pg_restore is copying rows in.
+            while (!c->scalar("SELECT 1 FROM pg_stat_activity WHERE usename LIKE 'nuv\\_restaura\\_%' AND state = 'active' "
+                              "AND query LIKE 'COPY %'")
+                        .isValid() &&
+                   reloj.elapsed() < 120000)
+                QThread::msleep(5);
+        }
+        p.kill();
+        ASSERT_TRUE(p.waitForFinished(10000));
+        // pg_restore went with it: its session ends without having committed.
+        while (sesionesDeRestauracion() > 0 && reloj.elapsed() < 120000)
+            QThread::msleep(20);
+        EXPECT_EQ(sesionesDeRestauracion(), 0);
+        EXPECT_EQ(c->scalar("SELECT count(*) FROM pg_class k JOIN pg_namespace n ON n.oid = k.relnamespace WHERE "
+                            "n.nspname LIKE 'nuv\\_restaura\\_%' AND k.relkind = 'r'")
+                      .toInt() > 0,
+                  QByteArray(caso.etapa) != "cargando");
+
+        EXPECT_EQ(estado(), antes);
+        ASSERT_TRUE(c->exec("INSERT INTO VARSIS (CONTRIBUYENTE) VALUES ('OTRA')")) << c->lastError().toStdString();
+        ASSERT_TRUE(c->exec("DELETE FROM VARSIS WHERE CONTRIBUYENTE = 'OTRA'"));
+        EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_trigger WHERE NOT tgisinternal").isValid());
+        EXPECT_FALSE(rolQueSigueEntrando(*c));
+        EXPECT_FALSE(restosDeRestauracion(*c).isEmpty());
+
+        // The next start drops what was left; or the next restore does.
+        if (std::exchange(primero, false)) {
+            shell::LimpiaRestauracionesAbandonadas(*c);
+            EXPECT_EQ(restosDeRestauracion(*c), QStringList());
+        }
+        const shell::ResultadoRestauracion r = shell::RestaurarBase(c, limpio, "QUARVELOR1", "QUARVELOR1");
+        ASSERT_EQ(r.estado, shell::ResultadoRestauracion::Estado::Hecho) << r.detalle.toStdString();
+        EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "COMERCIAL DEL NORTE");
+        EXPECT_EQ(restosDeRestauracion(*c), QStringList());
+        ASSERT_TRUE(c->exec("UPDATE VARSIS SET CONTRIBUYENTE = 'CAMBIADO'"));
+    }
+    // The large backup itself restores.
+    const shell::ResultadoRestauracion r = shell::RestaurarBase(c, grande, "QUARVELOR1", "QUARVELOR1");
+    ASSERT_EQ(r.estado, shell::ResultadoRestauracion::Estado::Hecho) << r.detalle.toStdString();
+    EXPECT_EQ(estado(), (QStringList{"COMERCIAL DEL NORTE", "1000000", "1"}));
 }
