@@ -96,6 +96,38 @@ TEST(RespaldoPg, EachEntryIsExactlyTheStatementOfItsKind)
     EXPECT_EQ(RevisaEntradaRespaldoPg(conDatos, QStringLiteral("emp")), QStringLiteral("datos que no son de una tabla"));
 }
 
+// A load goes to a schema of its own: the schema's names are moved where
+// they qualify an object or start a sequence's name, and nowhere else (a
+// column or a text that merely says it, another schema).
+TEST(RespaldoPg, ObjectsAreMovedToTheLoadsSchemaAndNothingElseChanges)
+{
+    struct Caso {
+        const char* tipo;
+        const char* antes;
+        const char* despues;
+    } casos[] = {
+        {"TABLE", "CREATE TABLE emp.t (\n    emp integer DEFAULT 0,\n    a text DEFAULT 'emp.x'::text\n);\n",
+         "CREATE TABLE carga.t (\n    emp integer DEFAULT 0,\n    a text DEFAULT 'carga.x'::text\n);\n"},
+        {"DEFAULT", "ALTER TABLE ONLY \"emp\".t ALTER COLUMN id SET DEFAULT nextval('emp.t_id_seq'::regclass);\n",
+         "ALTER TABLE ONLY carga.t ALTER COLUMN id SET DEFAULT nextval('carga.t_id_seq'::regclass);\n"},
+        {"FK CONSTRAINT", "ALTER TABLE ONLY emp.t\n    ADD CONSTRAINT f FOREIGN KEY (a) REFERENCES otra.u(a);\n",
+         "ALTER TABLE ONLY carga.t\n    ADD CONSTRAINT f FOREIGN KEY (a) REFERENCES otra.u(a);\n"},
+        {"SEQUENCE SET", "SELECT pg_catalog.setval('emp.t_id_seq', 42, true);\n",
+         "SELECT pg_catalog.setval('carga.t_id_seq', 42, true);\n"},
+        {"TABLE DATA", "COPY emp.t (id, emp, \"Año\") FROM stdin;\n", "COPY carga.t (id, emp, \"Año\") FROM stdin;\n"},
+        // What the check would refuse stays as it was, to be refused again.
+        {"TABLE", "CREATE TABLE \"EMP\".t (\n    a text\n);\n", "CREATE TABLE \"EMP\".t (\n    a text\n);\n"},
+    };
+    for (const Caso& c : casos) {
+        ArchivoRespaldoPg a;
+        a.entradas << entrada(c.tipo, QString::fromUtf8(c.antes));
+        ReubicaRespaldoPg(a, QStringLiteral("emp"), QStringLiteral("carga"));
+        const EntradaRespaldoPg& e = a.entradas[0];
+        EXPECT_EQ((e.conDatos ? e.copia : e.definicion).toStdString(), c.despues);
+        EXPECT_EQ(e.esquema, QStringLiteral("carga"));
+    }
+}
+
 // Objects that got past the first check would be found on the server before
 // the program's user takes them over.
 TEST(RespaldoPg, WhatTheServerHoldsAfterTheLoadIsCheckedAgain)
@@ -130,6 +162,13 @@ TEST(RespaldoPg, WhatTheServerHoldsAfterTheLoadIsCheckedAgain)
         {"índice", "CREATE INDEX t_u ON carga.t (upper(a))", "t_u: una llamada a la función upper"},
         {"fuera del esquema", "CREATE TABLE public.nuv_prueba_fuera (x integer); ALTER TABLE public.nuv_prueba_fuera OWNER TO " + rol,
          "un objeto fuera del esquema (pg_class)"},
+        {"esquema del rol", "ALTER SCHEMA carga OWNER TO " + rol + "; ALTER TABLE carga.t OWNER TO " + rol, ""},
+        {"permiso", "GRANT SELECT ON carga.t TO PUBLIC", "permiso sobre t"},
+        {"permiso de columna", "GRANT UPDATE (a) ON carga.t TO PUBLIC", "permiso sobre t"},
+        {"permiso del esquema", "GRANT USAGE ON SCHEMA carga TO PUBLIC", "permiso sobre el esquema carga"},
+        {"tipo ajeno", "ALTER TABLE carga.t ADD COLUMN r regclass", "columna t.r de tipo regclass"},
+        {"columna calculada", "ALTER TABLE carga.t ADD COLUMN g numeric GENERATED ALWAYS AS (b * 2) STORED",
+         "columna calculada t.g"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -1080,7 +1080,8 @@ QString RevisaEsquemaCargado(db::Db& db, const QString& esquema, const QString& 
         "SELECT 'permiso sobre el esquema ' || n.nspname FROM pg_namespace n WHERE n.nspname = ? AND n.nspacl IS NOT NULL",
         // The types of the company's columns: built-in numbers, texts, dates,
         // truth values and bytes; no column computed by the server.
-        "SELECT 'columna ' || c.relname || '.' || a.attname || ' de tipo ' || format_type(a.atttypid, a.atttypmod) "
+        "SELECT CASE WHEN a.attgenerated <> '' THEN 'columna calculada ' || c.relname || '.' || a.attname ELSE 'columna ' "
+        "|| c.relname || '.' || a.attname || ' de tipo ' || format_type(a.atttypid, a.atttypmod) END "
         "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
         "JOIN pg_type t ON t.oid = a.atttypid WHERE n.nspname = ? AND c.relkind = 'r' AND a.attnum > 0 "
         "AND NOT a.attisdropped AND (a.attgenerated <> '' OR t.typnamespace <> 'pg_catalog'::regnamespace OR t.typname "
