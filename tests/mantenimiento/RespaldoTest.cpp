@@ -928,3 +928,65 @@ TEST(Respaldo, KilledRestoreLeavesTheOldCompanyAndNoLogin)
     ASSERT_EQ(r.estado, shell::ResultadoRestauracion::Estado::Hecho) << r.detalle.toStdString();
     EXPECT_EQ(estado(), (QStringList{"COMERCIAL DEL NORTE", "1000000", "1"}));
 }
+
+// The connection's user as a server would give it: no superuser, allowed to
+// create roles, owner of the company it works on. The restore needs no more.
+TEST(Respaldo, RestoresAsAUserThatMayOnlyCreateRoles)
+{
+    NUV_TEST_DATABASE(t);
+    if (!t->isPostgres())
+        GTEST_SKIP() << "PostgreSQL only";
+    if (QStandardPaths::findExecutable("pg_dump").isEmpty() || QStandardPaths::findExecutable("pg_restore").isEmpty())
+        GTEST_SKIP() << "pg_dump and pg_restore are needed for backups on PostgreSQL";
+    Instalacion inst;
+    QString e;
+    ASSERT_TRUE(inst.crea(*t, "COMERCIAL DEL NORTE", "CNO010101AA1", "DISTRIBUIDORA SUR", "DSU020202BB2", &e))
+        << e.toStdString();
+    db::Db& admin = *inst.c;
+    const QString usuario = "nuv_programa_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString base = t->settings().physicalDatabase;
+    ASSERT_TRUE(admin.exec("CREATE ROLE " + usuario + " LOGIN CREATEROLE") &&
+                admin.exec("GRANT CONNECT, CREATE ON DATABASE " + base + " TO " + usuario) &&
+                admin.exec("GRANT USAGE ON SCHEMA quarvelor TO " + usuario) &&
+                admin.exec("GRANT SELECT ON ALL TABLES IN SCHEMA quarvelor TO " + usuario) &&
+                admin.exec("ALTER SCHEMA quarvelor1 OWNER TO " + usuario))
+        << admin.lastError().toStdString();
+    {
+        QStringList tablas;
+        db::Query q = admin.query("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                  "WHERE n.nspname = 'quarvelor1' AND c.relkind = 'r'");
+        while (q.next())
+            tablas << q.text(0);
+        q = db::Query();
+        for (const QString& tabla : tablas)
+            ASSERT_TRUE(admin.exec("ALTER TABLE quarvelor1." + tabla + " OWNER TO " + usuario)) << admin.lastError().toStdString();
+    }
+    struct Borra {
+        db::Db& admin;
+        QString usuario;
+        ~Borra()
+        {
+            admin.exec("DROP OWNED BY " + usuario + " CASCADE");
+            admin.exec("DROP ROLE " + usuario);
+        }
+    } borra{admin, usuario};
+    db::ConnectionSettings cs = t->settings();
+    cs.user = usuario;
+    cs.password.clear();
+    std::unique_ptr<db::Db> c = db::Db::open(cs, &e);
+    ASSERT_TRUE(c) << e.toStdString();
+    c->setCentralDatabase(shell::kBaseDatosCentral);
+    ASSERT_TRUE(c->use("QUARVELOR1")) << c->lastError().toStdString();
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath("empresa.bak");
+    QString mensaje;
+    ASSERT_TRUE(shell::RespaldarBase(*c, "QUARVELOR1", archivo, &e, &mensaje)) << e.toStdString() << mensaje.toStdString();
+    ASSERT_TRUE(c->exec("UPDATE VARSIS SET CONTRIBUYENTE = 'CAMBIADO'"));
+
+    const shell::ResultadoRestauracion r = shell::RestaurarBase(c, archivo, "QUARVELOR1", "QUARVELOR1");
+    ASSERT_EQ(r.estado, shell::ResultadoRestauracion::Estado::Hecho) << r.detalle.toStdString() << r.mensaje.toStdString();
+    EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "COMERCIAL DEL NORTE");
+    EXPECT_EQ(c->scalar("SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = 'quarvelor1'").toString(), usuario);
+    ASSERT_TRUE(c->exec("INSERT INTO VARSIS (CONTRIBUYENTE) VALUES ('OTRA')")) << c->lastError().toStdString();
+    EXPECT_EQ(restosDeRestauracion(admin), QStringList());
+}
