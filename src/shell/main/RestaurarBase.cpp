@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -344,9 +345,17 @@ std::optional<qint64> llaveRestauracion(const QString& nombre)
     return qint64(v);
 }
 
-QString vigencia()
+// Minutes ahead by the server's own clock (the one its logins are judged
+// by), in UTC; empty when it cannot be read.
+QString vigencia(db::Db& db)
 {
-    return QDateTime::currentDateTimeUtc().addSecs(kVigenciaRolSegundos).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss+00"));
+    const QString hasta =
+        db.scalar(QStringLiteral("SELECT to_char(now() AT TIME ZONE 'UTC' + make_interval(secs => ?), "
+                                 "'YYYY-MM-DD HH24:MI:SS')"),
+                  {kVigenciaRolSegundos})
+            .toString();
+    static const QRegularExpression forma(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    return forma.match(hasta).hasMatch() ? hasta + QStringLiteral("+00") : QString();
 }
 
 // Drops the role of a restore and everything it owns (its schema with what
@@ -390,11 +399,12 @@ public:
         // The server is given the SCRAM form only: the password itself never
         // appears in the statement (nor in a log of it).
         const QString verificador = crypto::postgresScramVerifier(m_password.toLatin1());
-        if (verificador.isEmpty()
+        const QString hasta = vigencia(m_db);
+        if (verificador.isEmpty() || hasta.isEmpty()
             || !ejecuta(m_db,
                         QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT NOREPLICATION "
                                        "NOBYPASSRLS CONNECTION LIMIT 1 PASSWORD '%2' VALID UNTIL '%3'")
-                            .arg(m_nombre, verificador, vigencia()),
+                            .arg(m_nombre, verificador, hasta),
                         detalle)) {
             m_nombre.clear();
             return false;
@@ -412,7 +422,8 @@ public:
     void renueva()
     {
         QString ignorado;
-        ejecuta(m_db, QStringLiteral("ALTER ROLE %1 VALID UNTIL '%2'").arg(m_nombre, vigencia()), &ignorado);
+        if (const QString hasta = vigencia(m_db); !hasta.isEmpty())
+            ejecuta(m_db, QStringLiteral("ALTER ROLE %1 VALID UNTIL '%2'").arg(m_nombre, hasta), &ignorado);
     }
     // Once pg_restore is done nobody logs in as it again, with whatever password.
     bool cierra(QString* detalle)
