@@ -168,6 +168,46 @@ TEST(Usuarios, ProgramFlagsComeFromTheUserRow)
     EXPECT_FALSE(VerificaPermiso(p, "p_visualizar_documentos"));
 }
 
+// A restore killed on one workstation leaves its role and schema; the next
+// start of the program drops them, but not those of a restore another
+// workstation is still running (its connection holds the role's lock).
+TEST(Ventanas, MainWindowLoadDropsWhatKilledRestoresLeft)
+{
+    NUV_TEST_DATABASE(t);
+    if (!t->isPostgres())
+        GTEST_SKIP() << "restores of the embedded database leave nothing on a server";
+    ASSERT_TRUE(prepare(t->db()));
+    db::Db& d = t->db();
+    const QString muerta = QStringLiteral("nuv_restaura_0123456789abcdef");
+    const QString viva = QStringLiteral("nuv_restaura_1123456789abcdef");
+    for (const QString& rol : {muerta, viva})
+        ASSERT_TRUE(d.exec("CREATE ROLE " + rol + " NOLOGIN") && d.exec("CREATE SCHEMA " + rol + " AUTHORIZATION " + rol) &&
+                    d.exec("CREATE TABLE " + rol + ".t (a integer)") && d.exec("ALTER TABLE " + rol + ".t OWNER TO " + rol))
+            << d.lastError().toStdString();
+    std::unique_ptr<db::Db> otra = t->openAnother();
+    ASSERT_TRUE(otra->scalar("SELECT pg_advisory_lock(?)", {qint64(0x1123456789abcdefLL)}).isValid());
+    {
+        SistemaDePrueba s(*t);
+        ui::ScopedRecordingMessages m;
+        SchemaChain chain;
+        registerShellSchemaSteps(chain);
+        MIDNuv w;
+        w.setChain(&chain);
+        w.setPasswordAdministrador("inicial");
+        w.cargar();
+    }
+    auto existe = [&](const QString& nombre) {
+        return d.scalar("SELECT 1 FROM pg_roles WHERE rolname = ? UNION ALL SELECT 1 FROM pg_namespace WHERE nspname = ?",
+                        {nombre, nombre})
+            .isValid();
+    };
+    EXPECT_FALSE(existe(muerta));
+    EXPECT_TRUE(existe(viva));
+    otra.reset();
+    shell::LimpiaRestauracionesAbandonadas(d);
+    EXPECT_FALSE(existe(viva));
+}
+
 TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
 {
     NUV_TEST_DATABASE(t);
