@@ -5,11 +5,13 @@
 // checks the file before it replaces anything and never touches another
 // database than the one named. A dump is restored only when every entry of
 // its table of contents, and the SQL of each, is one of the schema's tables,
-// their data, sequences, indexes and constraints as pg_dump writes them; it
+// their data, sequences, indexes and constraints as pg_dump writes them, read
+// under the settings pg_restore will apply (which must be pg_dump's own); it
 // is loaded by pg_restore logged in as a role made for the restore, without
-// any of the server's powers, and checked again on the server before the
-// program's user takes it over. pg_dump and pg_restore connect as the
-// program's own connection does (same address, TLS mode and authority).
+// any of the server's powers, into a schema of that role no other login
+// reaches, checked again there, and only then put in the company's place in
+// one transaction. pg_dump and pg_restore connect as the program's own
+// connection does (same address, TLS mode and authority) and die with it.
 
 #include "platform/db/Db.h"
 
