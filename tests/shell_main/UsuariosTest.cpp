@@ -184,6 +184,12 @@ TEST(Ventanas, MainWindowLoadDropsWhatKilledRestoresLeft)
         ASSERT_TRUE(d.exec("CREATE ROLE " + rol + " NOLOGIN") && d.exec("CREATE SCHEMA " + rol + " AUTHORIZATION " + rol) &&
                     d.exec("CREATE TABLE " + rol + ".t (a integer)") && d.exec("ALTER TABLE " + rol + ".t OWNER TO " + rol))
             << d.lastError().toStdString();
+    // An earlier version killed while it loaded: the company set aside, an
+    // unchecked load in its place.
+    ASSERT_TRUE(d.exec("CREATE SCHEMA nuv_prueba_apartada") && d.exec("CREATE TABLE nuv_prueba_apartada.t (vieja integer)") &&
+                d.exec("CREATE SCHEMA nuv_prueba_apartada_nuv_anterior") &&
+                d.exec("CREATE TABLE nuv_prueba_apartada_nuv_anterior.t (buena integer)"))
+        << d.lastError().toStdString();
     std::unique_ptr<db::Db> otra = t->openAnother();
     ASSERT_TRUE(otra->scalar("SELECT pg_advisory_lock(?)", {qint64(0x1123456789abcdefLL)}).isValid());
     {
@@ -203,9 +209,16 @@ TEST(Ventanas, MainWindowLoadDropsWhatKilledRestoresLeft)
     };
     EXPECT_FALSE(existe(muerta));
     EXPECT_TRUE(existe(viva));
+    // Not while a restore runs: that one may be setting the company aside.
+    EXPECT_TRUE(existe("nuv_prueba_apartada_nuv_anterior"));
     otra.reset();
     shell::LimpiaRestauracionesAbandonadas(d);
     EXPECT_FALSE(existe(viva));
+    EXPECT_FALSE(existe("nuv_prueba_apartada_nuv_anterior"));
+    EXPECT_TRUE(d.scalar("SELECT 1 FROM information_schema.columns WHERE table_schema = 'nuv_prueba_apartada' AND "
+                         "column_name = 'buena'")
+                    .isValid());
+    d.exec("DROP SCHEMA nuv_prueba_apartada CASCADE");
 }
 
 TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)

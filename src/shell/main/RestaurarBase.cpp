@@ -754,6 +754,30 @@ void LimpiaRestauracionesAbandonadas(db::Db& conexion)
         ejecuta(conexion, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(nombre), &ignorado);
         conexion.query(QStringLiteral("SELECT pg_advisory_unlock(?)"), {*llave});
     }
+    // Earlier versions set the old company aside as "<schema>_nuv_anterior"
+    // while they loaded into the company's own schema; one killed then left
+    // it there, with what took its place never checked. With no restore
+    // running, the old company is put back in one transaction.
+    if (conexion.scalar(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%'")).isValid())
+        return;
+    const QString kApartado = QStringLiteral("_nuv_anterior");
+    QStringList apartados;
+    {
+        db::Query q = conexion.query(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname LIKE '%\\_nuv\\_anterior'"));
+        while (q.next())
+            apartados << q.text(0);
+    }
+    for (const QString& apartado : std::as_const(apartados)) {
+        const QString esquema = apartado.chopped(kApartado.size());
+        if (!db::Db::isValidDatabaseName(esquema) || !conexion.begin())
+            continue;
+        QString ignorado;
+        if (ejecuta(conexion, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(esquema), &ignorado)
+            && ejecuta(conexion, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(apartado, esquema), &ignorado))
+            conexion.commit();
+        else
+            conexion.rollback();
+    }
 }
 
 void FijarAvisoEtapaRestauracion(std::function<void(const QString&)> aviso)
