@@ -107,7 +107,7 @@ TEST(RespaldoPg, ObjectsAreMovedToTheLoadsSchemaAndNothingElseChanges)
         const char* despues;
     } casos[] = {
         {"TABLE", "CREATE TABLE emp.t (\n    emp integer DEFAULT 0,\n    a text DEFAULT 'emp.x'::text\n);\n",
-         "CREATE TABLE carga.t (\n    emp integer DEFAULT 0,\n    a text DEFAULT 'carga.x'::text\n);\n"},
+         "CREATE TABLE carga.t (\n    emp integer DEFAULT 0,\n    a text DEFAULT 'emp.x'::text\n);\n"},
         {"DEFAULT", "ALTER TABLE ONLY \"emp\".t ALTER COLUMN id SET DEFAULT nextval('emp.t_id_seq'::regclass);\n",
          "ALTER TABLE ONLY carga.t ALTER COLUMN id SET DEFAULT nextval('carga.t_id_seq'::regclass);\n"},
         {"FK CONSTRAINT", "ALTER TABLE ONLY emp.t\n    ADD CONSTRAINT f FOREIGN KEY (a) REFERENCES otra.u(a);\n",

@@ -939,8 +939,9 @@ QString RevisaCabeceraRespaldoPg(const ArchivoRespaldoPg& a)
 namespace {
 
 // The SQL with the names of schema `de` that qualify an object, and the
-// '<de>.' that starts a sequence's name in a text, turned into `a` (a plain
-// lower-case name). Replaced from the end so that each token's place holds.
+// '<de>.' that starts the sequence's name given to nextval or setval, turned
+// into `a` (a plain lower-case name); any other text stays as it is, being
+// data. Replaced from the end so that each token's place holds.
 QString reubica(const QString& sql, const QString& de, const QString& a)
 {
     if (sql.isEmpty())
@@ -954,7 +955,10 @@ QString reubica(const QString& sql, const QString& de, const QString& a)
                             k + 1 < p.size() && p[k + 1].clase == Pieza::Clase::Simbolo && p[k + 1].texto == u'.';
         if (nombre)
             r.replace(t.inicio, t.fin - t.inicio, a);
-        else if (t.clase == Pieza::Clase::Cadena && t.texto.startsWith(de + u'.') && sql.mid(t.inicio + 1, de.size()) == de)
+        else if (t.clase == Pieza::Clase::Cadena && k >= 2 && p[k - 1].texto == u'(' &&
+                 p[k - 1].clase == Pieza::Clase::Simbolo && p[k - 2].clase == Pieza::Clase::Palabra &&
+                 (p[k - 2].texto == QLatin1String("nextval") || p[k - 2].texto == QLatin1String("setval")) &&
+                 t.texto.startsWith(de + u'.') && sql.mid(t.inicio + 1, de.size()) == de)
             r.replace(t.inicio + 1, de.size(), a);
     }
     return r;

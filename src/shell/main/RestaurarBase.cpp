@@ -4,8 +4,8 @@
 #include "platform/crypto/PasswordHash.h"
 #include "shell/main/RespaldoPg.h"
 
-#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,8 +16,6 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QUuid>
-
-#include <QElapsedTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -207,29 +205,29 @@ std::optional<ArchivoRespaldoPg> pgValido(const QString& archivo, const QString&
         return std::nullopt;
     }
     // The fixed settings first: the SQL of the rest is read as they say.
-    auto esCabecera = [](const EntradaRespaldoPg& e) {
-        return e.tipo == QLatin1String("ENCODING") || e.tipo == QLatin1String("STDSTRINGS") ||
-               e.tipo == QLatin1String("SEARCHPATH");
-    };
-    QStringList ajenas;
-    for (const bool cabecera : {true, false}) {
+    auto ajenasEntre = [&](bool cabecera) {
+        QStringList r;
         for (const EntradaRespaldoPg& entrada : std::as_const(a->entradas)) {
-            if (esCabecera(entrada) != cabecera)
+            const bool deCabecera = entrada.tipo == QLatin1String("ENCODING") || entrada.tipo == QLatin1String("STDSTRINGS")
+                                    || entrada.tipo == QLatin1String("SEARCHPATH");
+            if (deCabecera != cabecera)
                 continue;
-            const QString motivo = RevisaEntradaRespaldoPg(entrada, esquema);
-            if (!motivo.isEmpty())
-                ajenas << (motivo == kMotivoObjetoAjeno ? entrada.descripcion()
-                                                        : entrada.descripcion() + QStringLiteral(": ") + motivo);
+            if (const QString motivo = RevisaEntradaRespaldoPg(entrada, esquema); !motivo.isEmpty())
+                r << (motivo == kMotivoObjetoAjeno ? entrada.descripcion()
+                                                   : entrada.descripcion() + QStringLiteral(": ") + motivo);
         }
-        if (!ajenas.isEmpty())
-            break;
-        if (const QString falta = cabecera ? RevisaCabeceraRespaldoPg(*a) : QString(); !falta.isEmpty()) {
+        return r;
+    };
+    QStringList ajenas = ajenasEntre(true);
+    if (ajenas.isEmpty()) {
+        if (const QString falta = RevisaCabeceraRespaldoPg(*a); !falta.isEmpty()) {
             anota(detalle, QStringLiteral("the dump's fixed settings: ") + falta);
             anota(mensaje, QStringLiteral("el respaldo no es uno que pg_dump escribe para la base de datos %1: %2; no se "
                                           "restauró nada ")
                                .arg(base.toUpper(), falta));
             return std::nullopt;
         }
+        ajenas = ajenasEntre(false);
     }
     if (!ajenas.isEmpty()) {
         anota(detalle, QStringLiteral("the dump holds other objects: ") + ajenas.join(QStringLiteral(" | ")));
