@@ -716,6 +716,10 @@ TEST(Respaldo, ArchiveSettingsThatChangeHowTheSqlIsReadAreRefusedBeforeAnythingR
             return;
         if (otro->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString() != QLatin1String("CAMBIADO"))
             alcanzado << etapa + ": the company is not the old one";
+        if (!otro->exec("INSERT INTO VARSIS (CONTRIBUYENTE) VALUES ('OTRA')") ||
+            !otro->exec("DELETE FROM VARSIS WHERE CONTRIBUYENTE = 'OTRA'") ||
+            otro->scalar("SELECT 1 FROM pg_trigger WHERE NOT tgisinternal").isValid())
+            alcanzado << etapa + ": an insert into the company " + otro->lastError();
         const QStringList restos = restosDeRestauracion(*otro);
         if (restos.isEmpty())
             alcanzado << etapa + ": no schema of the load";
