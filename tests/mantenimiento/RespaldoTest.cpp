@@ -231,6 +231,34 @@ std::function<void(QList<shell::EntradaRespaldoPg>&)> agrega(const QString& tipo
     };
 }
 
+// Restore roles of this database's restores (other tests' own things in
+// their databases), with a condition on them.
+QString rolesDeRestauracion(const QString& condicion = {})
+{
+    return "SELECT r.rolname FROM pg_roles r WHERE r.rolname LIKE 'nuv\\_restaura\\_%' AND NOT EXISTS (SELECT 1 FROM "
+           "pg_shdepend d WHERE d.refobjid = r.oid AND d.deptype = 'o' AND d.dbid <> (SELECT oid FROM pg_database WHERE "
+           "datname = current_database()))" + condicion;
+}
+
+// What restores left on the server: their roles and schemas.
+QStringList restosDeRestauracion(db::Db& c)
+{
+    QStringList r;
+    db::Query q = c.query(rolesDeRestauracion() + " UNION ALL SELECT nspname FROM pg_namespace WHERE nspname LIKE "
+                                                  "'nuv\\_restaura\\_%'");
+    while (q.next())
+        r << q.text(0);
+    return r;
+}
+
+// A restore role that could still log in once the few minutes it is given are over.
+bool rolQueSigueEntrando(db::Db& c)
+{
+    return c.scalar(rolesDeRestauracion(" AND r.rolcanlogin AND (r.rolvaliduntil IS NULL OR r.rolvaliduntil > now() + "
+                                        "interval '4 minutes')"))
+        .isValid();
+}
+
 bool existeRol(db::Db& c, const QString& rol)
 {
     return c.scalar("SELECT 1 FROM pg_roles WHERE rolname = ?", {rol}).isValid();
@@ -349,7 +377,7 @@ TEST(Respaldo, CraftedBackupsRunNothingOnTheServer)
     EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_proc WHERE proname IN ('corre', 'f')").isValid());
     EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_trigger WHERE NOT tgisinternal").isValid());
     EXPECT_FALSE(existeRol(*c, "nuv_intruso"));
-    EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%'").isValid());
+    EXPECT_EQ(restosDeRestauracion(*c), QStringList());
     EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_file_settings WHERE name = 'log_min_duration_statement'").isValid());
     ASSERT_TRUE(c->exec("DELETE FROM VARSIS WHERE CONTRIBUYENTE = 'OTRA'"));
 
@@ -363,7 +391,7 @@ TEST(Respaldo, CraftedBackupsRunNothingOnTheServer)
     c = shell::sistema().db();
     ASSERT_TRUE(c && c->use("QUARVELOR1"));
     EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "COMERCIAL DEL NORTE");
-    EXPECT_FALSE(c->scalar("SELECT 1 FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%'").isValid());
+    EXPECT_EQ(restosDeRestauracion(*c), QStringList());
 }
 
 // A company made as a user makes one (catalogues, series, a customer and
@@ -522,25 +550,6 @@ TEST(Respaldo, ToolsSendNoPasswordToAServerTheConnectionWouldNotTrust)
 }
 
 namespace {
-
-// What restores left on the server: their roles and schemas.
-QStringList restosDeRestauracion(db::Db& c)
-{
-    QStringList r;
-    db::Query q = c.query("SELECT rolname FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%' UNION ALL "
-                          "SELECT nspname FROM pg_namespace WHERE nspname LIKE 'nuv\\_restaura\\_%'");
-    while (q.next())
-        r << q.text(0);
-    return r;
-}
-
-// A restore role that could still log in once the few minutes it is given are over.
-bool rolQueSigueEntrando(db::Db& c)
-{
-    return c.scalar("SELECT 1 FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%' AND rolcanlogin AND "
-                    "(rolvaliduntil IS NULL OR rolvaliduntil > now() + interval '4 minutes')")
-        .isValid();
-}
 
 // Company tables holding a grant of their own.
 int tablasConPermisos(db::Db& c, const QString& esquema)
@@ -860,7 +869,8 @@ TEST(Respaldo, KilledRestoreLeavesTheOldCompanyAndNoLogin)
                            c->scalar("SELECT count(*) FROM VARSIS").toString()};
     };
     auto sesionesDeRestauracion = [&] {
-        return c->scalar("SELECT count(*) FROM pg_stat_activity WHERE usename LIKE 'nuv\\_restaura\\_%'").toInt();
+        return c->scalar("SELECT count(*) FROM pg_stat_activity WHERE usename LIKE 'nuv\\_restaura\\_%' AND "
+                         "datname = current_database()").toInt();
     };
     struct Caso {
         const char* archivo;
@@ -893,6 +903,7 @@ TEST(Respaldo, KilledRestoreLeavesTheOldCompanyAndNoLogin)
         if (QByteArray(caso.etapa) == "cargando") {
             // Killed once pg_restore is copying rows in.
             while (!c->scalar("SELECT 1 FROM pg_stat_activity WHERE usename LIKE 'nuv\\_restaura\\_%' AND state = 'active' "
+                              "AND datname = current_database() "
                               "AND query LIKE 'COPY %'")
                         .isValid() &&
                    reloj.elapsed() < 120000)

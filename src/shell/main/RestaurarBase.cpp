@@ -730,12 +730,19 @@ ResultadoRestauracion RestaurarBaseCentral(std::unique_ptr<db::Db>& conexion, co
 
 void LimpiaRestauracionesAbandonadas(db::Db& conexion)
 {
+    // Of the restore roles (r), those that own nothing in another database.
+    static const QString kDeEstaBase = QStringLiteral(
+        " AND NOT EXISTS (SELECT 1 FROM pg_shdepend d WHERE d.refobjid = r.oid AND d.deptype = 'o' AND d.dbid <> "
+        "(SELECT oid FROM pg_database WHERE datname = current_database()))");
     if (conexion.engine() != db::Engine::PostgreSQL || conexion.inTransaction())
         return;
     QStringList nombres;
     {
-        db::Query q = conexion.query(QStringLiteral("SELECT rolname FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%' "
-                                                    "UNION SELECT nspname FROM pg_namespace WHERE nspname LIKE "
+        // The locks are this database's: a role that owns something in
+        // another one is a restore of that one, judged there.
+        db::Query q = conexion.query(QStringLiteral("SELECT r.rolname FROM pg_roles r WHERE r.rolname LIKE "
+                                                    "'nuv\\_restaura\\_%'") + kDeEstaBase +
+                                     QStringLiteral(" UNION SELECT nspname FROM pg_namespace WHERE nspname LIKE "
                                                     "'nuv\\_restaura\\_%'"));
         while (q.next())
             nombres << q.text(0);
@@ -756,7 +763,8 @@ void LimpiaRestauracionesAbandonadas(db::Db& conexion)
     // while they loaded into the company's own schema; one killed then left
     // it there, with what took its place never checked. With no restore
     // running, the old company is put back in one transaction.
-    if (conexion.scalar(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname LIKE 'nuv\\_restaura\\_%'")).isValid())
+    if (conexion.scalar(QStringLiteral("SELECT 1 FROM pg_roles r WHERE r.rolname LIKE 'nuv\\_restaura\\_%'") + kDeEstaBase)
+            .isValid())
         return;
     const QString kApartado = QStringLiteral("_nuv_anterior");
     QStringList apartados;
