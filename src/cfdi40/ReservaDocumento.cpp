@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nuv::cfdi40 {
@@ -46,6 +47,12 @@ qint64 byteDe(const QString &serie, qint32 folio)
         h *= 16777619u;
     }
     return (qint64(1) << 40) + (qint64(h & 0x7fffffffu) << 31) + qint64(quint32(folio) & 0x7fffffffu);
+}
+
+bool deEseArchivo(int fd, const struct stat &archivo)
+{
+    struct stat abierto = {};
+    return ::fstat(fd, &abierto) == 0 && abierto.st_dev == archivo.st_dev && abierto.st_ino == archivo.st_ino;
 }
 
 // 0, EAGAIN when another holds it, or the errno.
@@ -135,7 +142,13 @@ ReservaDocumento::ReservaDocumento(db::Db &db, const QString &serie, qint32 foli
         g_tenencias.remove(qMakePair(quintptr(&db), m_archivo));
     };
     if (t.fd < 0) {
+        // One kept from a file since replaced (a restored copy) locks
+        // nothing the others see: it is left aside.
+        struct stat archivo = {};
+        const bool hay = ::stat(m_archivo.constData(), &archivo) == 0;
         QList<int> &libres = g_libres[m_archivo];
+        while (!libres.isEmpty() && !(hay && deEseArchivo(libres.last(), archivo)))
+            libres.removeLast();
         t.fd = libres.isEmpty() ? ::open(m_archivo.constData(), O_RDWR | O_CLOEXEC) : libres.takeLast();
         if (t.fd < 0) {
             falla(QString::fromLocal8Bit(std::strerror(errno)));
