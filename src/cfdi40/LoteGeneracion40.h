@@ -37,7 +37,9 @@ class ReservaDocumento;
 // safe points (db::SyncBatch): before a request leaves for a PAC, and when
 // the batch ends, before anything of it is reported. A power loss in
 // between can take a stamp only while the mark that its PAC may hold one is
-// on the disk: the next Generate gets it back from that PAC alone.
+// on the disk: the next Generate gets it back from that PAC alone. The
+// documents generated in it stay claimed by their connections until it
+// ends, after their rows.
 // Batches nest; the outermost one does the work.
 class LoteGeneracion40 {
 public:
@@ -77,8 +79,8 @@ private:
 // the batch.
 bool AlTerminarLote40(db::Db &db, std::function<bool(QStringList *errores)> paso);
 
-// Keeps a document's claim until the batch open on this thread ends; with
-// none open, lets go of it now.
+// Keeps a document's claim until the batch open on this thread ends (its
+// connection must outlive the batch); with none open, lets go of it now.
 void ConservarEnLote40(std::unique_ptr<ReservaDocumento> reserva);
 
 // Whether a LoteGeneracion40 is open on this thread.
