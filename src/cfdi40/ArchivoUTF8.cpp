@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -135,11 +134,10 @@ bool escribirTodo(int fd, const QByteArray &bytes)
 
 namespace {
 
-// Writes `bytes` under `temporal` (permissions from `permisos` when given)
-// with the file locked, on its way to the disk: synced and closed on a
-// second descriptor that keeps the lock, or in a batch only started to the
-// disk. 0 with the locked descriptor in *fd, or the errno (nothing left).
-int escribeTemporal(const QByteArray &temporal, const QByteArray &bytes, const struct stat *permisos, int *fd)
+// Writes `bytes` under `temporal` with the file locked, on its way to the
+// disk: synced and closed on a second descriptor that keeps the lock, or in
+// a batch only started to the disk. 0 with the locked descriptor in *fd, or the errno (nothing left).
+int escribeTemporal(const QByteArray &temporal, const QByteArray &bytes, int *fd)
 {
     int codigo = 0;
     const int f = abreTemporal(temporal, &codigo);
@@ -150,8 +148,6 @@ int escribeTemporal(const QByteArray &temporal, const QByteArray &bytes, const s
         ::close(f);
         return c;
     };
-    if (permisos && ::fchmod(f, permisos->st_mode & 07777) != 0)
-        return abandonar(errno);
     if (!escribirTodo(f, bytes))
         return abandonar(errno);
     if (t_lote) {
@@ -189,10 +185,10 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
             *error = QStringLiteral("No se pudo escribir el archivo: su nombre no es válido en la carpeta de destino.");
         return false;
     }
-    QByteArray ruta = QFile::encodeName(destino);
-    QByteArray temporal = ruta + ".tmp";
+    const QByteArray ruta = QFile::encodeName(destino);
+    const QByteArray temporal = ruta + ".tmp";
     int fd = -1;
-    if (const int r = escribeTemporal(temporal, bytes, nullptr, &fd); r != 0)
+    if (const int r = escribeTemporal(temporal, bytes, &fd); r != 0)
         return fallo(error, destino, r);
     const auto abandonar = [&](int codigo) {
         ::unlink(temporal.constData());
@@ -201,40 +197,22 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
     };
     // Most writes make a new file: it takes its name only while nothing
     // bears it. A name found taken is looked at then: a file there keeps
-    // its permissions; a link is followed (its target gets the new bytes,
-    // written again beside it, and the link stays); a folder is refused.
+    // its permissions; a link there is replaced by the file, never
+    // followed (what it points to stays as it was); a folder is refused.
     // Where the engine cannot tell (the flag unknown to the file system),
     // the name is looked at the same way.
-    bool enlace = false;
     if (::renameat2(AT_FDCWD, temporal.constData(), AT_FDCWD, ruta.constData(), RENAME_NOREPLACE) != 0) {
         if (errno != EEXIST && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return abandonar(errno);
         struct stat previo = {};
-        bool existe = ::lstat(ruta.constData(), &previo) == 0;
-        if (existe && S_ISLNK(previo.st_mode)) {
-            enlace = true;
-            ::unlink(temporal.constData());
-            ::close(fd);
-            if (char *real = ::realpath(ruta.constData(), nullptr)) {
-                ruta = real;
-                ::free(real);
-            }
-            existe = ::stat(ruta.constData(), &previo) == 0;
-            if (existe && S_ISDIR(previo.st_mode))
-                return fallo(error, destino, EISDIR);
-            temporal = ruta + ".tmp";
-            if (const int r = escribeTemporal(temporal, bytes, existe ? &previo : nullptr, &fd); r != 0)
-                return fallo(error, destino, r);
-        } else if (existe && S_ISDIR(previo.st_mode)) {
+        const bool existe = ::lstat(ruta.constData(), &previo) == 0;
+        if (existe && S_ISDIR(previo.st_mode))
             return abandonar(EISDIR);
-        } else if (existe && ::fchmod(fd, previo.st_mode & 07777) != 0) {
+        if (existe && S_ISREG(previo.st_mode) && ::fchmod(fd, previo.st_mode & 07777) != 0)
             return abandonar(errno);
-        }
         if (::rename(temporal.constData(), ruta.constData()) != 0)
             return abandonar(errno);
     }
-    // The file written is the link's target: its folder holds the new name.
-    const QString escrito = enlace ? QFile::decodeName(ruta) : destino;
     if (t_lote) {
         // The batch keeps a few descriptors; past them the file is synced by its path.
         if (t_lote->m_abiertos < LoteArchivos::kAbiertos) {
@@ -245,12 +223,12 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
             if (r != 0)
                 return fallo(error, destino, r);
         }
-        t_lote->m_archivos.append({escrito, fd});
+        t_lote->m_archivos.append({destino, fd});
         return true;
     }
     ::close(fd);
     // The new name is an entry of the folder: on the disk only with it.
-    if (const int r = aDisco(carpetaDe(escrito), O_RDONLY | O_DIRECTORY); r != 0)
+    if (const int r = aDisco(carpetaDe(destino), O_RDONLY | O_DIRECTORY); r != 0)
         return fallo(error, destino, r);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "cfdi40/Complementos40.h"
 #include "cfdi40/Detallista40.h"
 #include "cfdi40/LoteGeneracion40.h"
+#include "cfdi40/ReservaDocumento.h"
 #include "cfdi40/ReglasSat40.h"
 #include "platform/crypto/Encoding.h"
 #include "platform/db/Db.h"
@@ -905,6 +906,12 @@ bool AlTerminarLote40(db::Db &db, std::function<bool(QStringList *)> paso)
     return true;
 }
 
+void ConservarEnLote40(std::unique_ptr<ReservaDocumento> reserva)
+{
+    if (t_lote40 && reserva)
+        t_lote40->m_reservas.push_back(std::move(reserva));
+}
+
 bool LoteGeneracion40::terminar(QString *error)
 {
     if (m_terminado)
@@ -914,11 +921,18 @@ bool LoteGeneracion40::terminar(QString *error)
         t_lote40 = nullptr;
     std::vector<Pendiente> pendientes = std::move(m_pendientes);
     m_pendientes.clear();
-    // Whatever happens below, the batch's commits end on the disk.
+    // Whatever happens below, the batch's commits end on the disk, and then
+    // its documents are let go of.
     struct AlDisco {
         db::SyncBatch &commits;
-        ~AlDisco() { commits.finish(); }
-    } alDisco{*m_commits};
+        std::vector<std::unique_ptr<ReservaDocumento>> reservas;
+        ~AlDisco()
+        {
+            commits.finish();
+            reservas.clear();
+        }
+    } alDisco{*m_commits, std::move(m_reservas)};
+    m_reservas.clear();
     // The files first: a row is stored only once its file is on the disk.
     if (!m_archivos.terminar(error))
         return false;

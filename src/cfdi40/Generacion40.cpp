@@ -4,6 +4,7 @@
 #include "cfdi40/ArchivoUTF8.h"
 #include "cfdi40/LoteGeneracion40.h"
 #include "cfdi40/Render40.h"
+#include "cfdi40/ReservaDocumento.h"
 #include "cfdi40/ReglasSat40.h"
 #include "cfdi40/Validacion40.h"
 #include "platform/crypto/Certificate.h"
@@ -143,7 +144,7 @@ const TextosElectronica &textosElectronica(const QString &ahora)
                             "SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, NOCERTIFICADO, MOLVEDA, NOFOLIOS, GENERADOS, "
                             "TIMBRADO, SELLOSAT, CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
                             "CODIGOCANCELACION, XMLSELLADO) VALUES (?, ?, 0, '', ?, ?, ?, '', 'A', ?, %1, ?, 0, ?, 0, 0, 0, '', "
-                            "'', '', '', '', NULL, '', '', ?)")
+                            "'', '', '', '', NULL, '', '', ?) ON CONFLICT DO NOTHING")
                  .arg(ahora),
              QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG = ?, SELLO = ?, CERTIFICADO = ?, NOCERTIFICADO = ?, "
                             "XMLSELLADO = ?, XMLTIMBRADO = NULL, QUIEN = ?, CUANDO = %1, DONDE = ? "
@@ -157,7 +158,9 @@ const TextosElectronica &textosElectronica(const QString &ahora)
 // `encabezado`, the document's generated mark too. A stamped document is
 // never rebuilt. What the read before generation found decides which
 // statement goes first; each one holds only while the rows are still as it
-// found them, so a row that changed since is written by the other.
+// found them. A row found gone is born; a row born since the read is
+// another workstation's generation (one that does not claim its documents)
+// and is left to it.
 bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList *errores,
                               const QString &encabezado = {})
 {
@@ -177,16 +180,9 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
         *hay = q.ok() && q.next();
         return q.ok();
     };
-    static const QString hayElectronica = QStringLiteral("SELECT 1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?");
     const TextosElectronica &textos = textosElectronica(db.dialect().now());
     // True with the rows written (none when the row was there already).
     const auto inserta = [&](int *escritas) {
-        bool hay = false;
-        if (!hayFila(hayElectronica, &hay))
-            return false;
-        *escritas = 0;
-        if (hay)
-            return true;
         if (!db.exec(textos.insercion, {f.folio, f.serie, f.cadena, f.sello, f.digesto, f.quien, f.donde, f.noCertificado, xmlSellado}))
             return false;
         *escritas = db.rowsAffected();
@@ -204,6 +200,10 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
         if (nueva ? !inserta(&escritas) : !actualiza())
             return fallo(db.lastError());
         escrito = (nueva ? escritas : db.rowsAffected()) == 1;
+        if (!escrito && nueva && intento == 0) {
+            errores->append(kMsgDocumentoEnOtroEquipo.arg(doc));
+            return false;
+        }
     }
     if (!escrito) {
         // Neither took: the row is there with a stamp.
@@ -436,10 +436,9 @@ ResultadoGeneracion reanudaTimbrado(db::Db &db, const ContextoGeneracion &ctx, c
     return r;
 }
 
-} // namespace
-
-ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const QString &serie, qint32 folio,
-                                ModoGeneracion modo, const GanchosGeneracion &ganchos)
+// GenerarCFDI once the document is this workstation's.
+ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, const QString &serie, qint32 folio,
+                                   ModoGeneracion modo, const GanchosGeneracion &ganchos)
 {
     EstadoTimbre estado;
     LecturaDocumento lectura(db);
@@ -486,6 +485,9 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
             r.errores << e;
             return r;
         }
+        // The batch holds the document until then, and may have generated
+        // it before: the row is rebuilt where it stands.
+        fila.existia = true;
         AlTerminarLote40(db, [&db, fila = std::move(fila), tabla = d.tablas.encabezado](QStringList *errores) {
             return GuardarDatosElectronicos(db, fila, errores, tabla);
         });
@@ -522,6 +524,28 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
         r.timbrado = r.timbre.timbrado();
     }
     terminaTimbrado(db, ctx, d, c.serie, folio, ruta, modo, ganchos, r, marcado);
+    return r;
+}
+
+} // namespace
+
+ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const QString &serie, qint32 folio,
+                                ModoGeneracion modo, const GanchosGeneracion &ganchos)
+{
+    // A preview's rows never leave its own transaction.
+    if (modo != ModoGeneracion::Generar)
+        return generaApartado(db, ctx, serie, folio, modo, ganchos);
+    // Claimed before its state is read, so what another workstation did
+    // with it is all there; kept through the stamp and the final file, and
+    // in a batch until its rows are stored.
+    auto reserva = std::make_unique<ReservaDocumento>(db, text::vbTrim(serie), folio);
+    if (!reserva->tomada()) {
+        ResultadoGeneracion r;
+        r.errores << reserva->error();
+        return r;
+    }
+    ResultadoGeneracion r = generaApartado(db, ctx, serie, folio, modo, ganchos);
+    ConservarEnLote40(std::move(reserva));
     return r;
 }
 

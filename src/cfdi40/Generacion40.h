@@ -56,6 +56,9 @@ struct ResultadoGeneracion {
     QStringList avisos;  // after the stamp: what failed apart (final file, QR)
 };
 
+// Generar works on a document only while this connection holds its claim
+// (ReservaDocumento): one another workstation is generating or stamping is
+// left to it, with kMsgDocumentoEnOtroEquipo and nothing written.
 // A document stored with its stamp is not sealed again: Generar finishes it
 // (final file from the stored stamp, QR image, generated mark, printout). A
 // document a PAC may hold a stamp of (stamping::PacQuizaTimbro) is not sealed

@@ -21,6 +21,7 @@ class LoteSellos;
 namespace nuv::cfdi40 {
 
 class CatalogosReglas;
+class ReservaDocumento;
 
 // Generation of many documents in one run (regeneration, bulk work). While a
 // batch is open on a thread the SAT catalogues cannot change, so a key found
@@ -36,7 +37,9 @@ class CatalogosReglas;
 // safe points (db::SyncBatch): before a request leaves for a PAC, and when
 // the batch ends, before anything of it is reported. A power loss in
 // between can take a stamp only while the mark that its PAC may hold one is
-// on the disk: the next Generate gets it back from that PAC alone.
+// on the disk: the next Generate gets it back from that PAC alone. The
+// documents generated in it stay claimed by their connections until it
+// ends, after their rows.
 // Batches nest; the outermost one does the work.
 class LoteGeneracion40 {
 public:
@@ -54,6 +57,7 @@ public:
 
 private:
     friend bool AlTerminarLote40(db::Db &db, std::function<bool(QStringList *)> paso);
+    friend void ConservarEnLote40(std::unique_ptr<ReservaDocumento> reserva);
     struct Pendiente {
         db::Db *db;
         std::function<bool(QStringList *)> paso;
@@ -63,6 +67,9 @@ private:
     LoteArchivos m_archivos;
     LoteGeneracion40 *m_exterior;
     std::vector<Pendiente> m_pendientes;
+    // The documents generated in it stay this workstation's until their
+    // rows are stored; let go of last.
+    std::vector<std::unique_ptr<ReservaDocumento>> m_reservas;
     bool m_terminado = false;
 };
 
@@ -71,6 +78,10 @@ private:
 // and nothing taken, when no batch is open on this thread. db must outlive
 // the batch.
 bool AlTerminarLote40(db::Db &db, std::function<bool(QStringList *errores)> paso);
+
+// Keeps a document's claim until the batch open on this thread ends (its
+// connection must outlive the batch); with none open, lets go of it now.
+void ConservarEnLote40(std::unique_ptr<ReservaDocumento> reserva);
 
 // Whether a LoteGeneracion40 is open on this thread.
 bool LoteGeneracion40Abierto();

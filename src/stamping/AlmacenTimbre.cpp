@@ -271,6 +271,9 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
     QByteArray sellado = q.text(QStringLiteral("XMLSELLADO")).toUtf8();
     if (sellado.isEmpty())
         sellado = xmlSellado;
+    // A statement left open keeps SQLite's snapshot past the commit: the
+    // writes after it would meet other workstations' commits.
+    q = db::Query();
 
     QVariant timbrado; // null when there is no sealed XML to splice into
     if (!sellado.isEmpty()) {

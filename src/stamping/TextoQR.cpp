@@ -152,6 +152,7 @@ std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint
     d.sello = q.text(QStringLiteral("SELLO"));
     if (!q.isNull(QStringLiteral("TOTAL")))
         d.total = text::Decimal::fromString(q.text(QStringLiteral("TOTAL")));
+    q = db::Query(); // its snapshot would refuse the write once another workstation committed
     return GuardarImagenQR(db, TextoQRCfdi(d), serie, folio);
 }
 

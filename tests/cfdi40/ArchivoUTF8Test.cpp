@@ -99,8 +99,9 @@ TEST(ArchivoUTF8, LoteDeArchivos)
 }
 
 // Whatever bears the name, alone or in a batch: a new file is made, a file
-// keeps its permissions, a link keeps pointing at its target (which gets
-// the bytes), a folder is refused; no temporary is left anywhere.
+// keeps its permissions, a link is replaced by the file (what it pointed at,
+// a file or a folder, untouched), a folder is refused; a folder reached
+// through a link holds the file; no temporary is left anywhere.
 TEST(ArchivoUTF8, CadaNombreSeEscribeSegunLoQueLoOcupa)
 {
     for (const bool enLote : {false, true}) {
@@ -109,12 +110,16 @@ TEST(ArchivoUTF8, CadaNombreSeEscribeSegunLoQueLoOcupa)
         const QString nuevo = dir.filePath(QStringLiteral("nuevo.xml"));
         const QString existente = dir.filePath(QStringLiteral("existente.xml"));
         const QString enlace = dir.filePath(QStringLiteral("enlace.xml"));
+        const QString enlaceCarpeta = dir.filePath(QStringLiteral("enlace_carpeta.xml"));
         const QString destino = otra.filePath(QStringLiteral("destino.xml"));
         const QString carpeta = dir.filePath(QStringLiteral("carpeta.xml"));
+        const QString porEnlace = dir.filePath(QStringLiteral("serie/porEnlace.xml"));
         ASSERT_TRUE(GuardarArchivo(existente, "viejo"));
         ASSERT_TRUE(QFile::setPermissions(existente, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         ASSERT_TRUE(GuardarArchivo(destino, "viejo"));
         ASSERT_TRUE(QFile::link(destino, enlace));
+        ASSERT_TRUE(QFile::link(otra.path(), enlaceCarpeta));
+        ASSERT_TRUE(QFile::link(otra.path(), dir.filePath(QStringLiteral("serie"))));
         ASSERT_TRUE(QDir().mkdir(carpeta));
         {
             std::optional<LoteArchivos> lote;
@@ -124,6 +129,8 @@ TEST(ArchivoUTF8, CadaNombreSeEscribeSegunLoQueLoOcupa)
             EXPECT_TRUE(GuardarArchivo(nuevo, "uno", &e)) << e.toStdString();
             EXPECT_TRUE(GuardarArchivo(existente, "dos", &e)) << e.toStdString();
             EXPECT_TRUE(GuardarArchivo(enlace, "tres", &e)) << e.toStdString();
+            EXPECT_TRUE(GuardarArchivo(enlaceCarpeta, "cinco", &e)) << e.toStdString();
+            EXPECT_TRUE(GuardarArchivo(porEnlace, "seis", &e)) << e.toStdString();
             EXPECT_FALSE(GuardarArchivo(carpeta, "cuatro", &e));
             EXPECT_TRUE(e.contains(QStringLiteral("carpeta.xml"))) << e.toStdString();
             if (lote)
@@ -134,12 +141,19 @@ TEST(ArchivoUTF8, CadaNombreSeEscribeSegunLoQueLoOcupa)
         const QFileDevice::Permissions p = QFile::permissions(existente);
         EXPECT_TRUE(p.testFlag(QFileDevice::WriteOwner));
         EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
-        EXPECT_TRUE(QFileInfo(enlace).isSymLink());
-        EXPECT_EQ(leer(destino), "tres");
+        for (const QString &antes : {enlace, enlaceCarpeta})
+            EXPECT_FALSE(QFileInfo(antes).isSymLink()) << antes.toStdString();
+        EXPECT_EQ(leer(enlace), "tres");
+        EXPECT_EQ(leer(enlaceCarpeta), "cinco");
+        EXPECT_EQ(leer(destino), "viejo");
+        EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("serie"))).isSymLink());
+        EXPECT_EQ(leer(otra.filePath(QStringLiteral("porEnlace.xml"))), "seis");
         EXPECT_TRUE(QFileInfo(carpeta).isDir());
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System),
-                  QStringList({QStringLiteral("enlace.xml"), QStringLiteral("existente.xml"), QStringLiteral("nuevo.xml")}));
-        EXPECT_EQ(QDir(otra.path()).entryList(QDir::Files), QStringList({QStringLiteral("destino.xml")}));
+                  QStringList({QStringLiteral("enlace.xml"), QStringLiteral("enlace_carpeta.xml"), QStringLiteral("existente.xml"),
+                               QStringLiteral("nuevo.xml")}));
+        EXPECT_EQ(QDir(otra.path()).entryList(QDir::Files),
+                  QStringList({QStringLiteral("destino.xml"), QStringLiteral("porEnlace.xml")}));
     }
 }
 

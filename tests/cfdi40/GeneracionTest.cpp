@@ -8,6 +8,7 @@
 #include "cfdi40/Generacion40.h"
 #include "cfdi40/LoteGeneracion40.h"
 #include "cfdi40/Render40.h"
+#include "cfdi40/ReservaDocumento.h"
 #include "invoicing/Documento.h"
 #include "signing/db/EditorSerie.h"
 #include "support/TestDb.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -513,6 +515,99 @@ TEST_F(Generacion, SoloSeGuardaConSuArchivoEscrito)
     EXPECT_EQ(contar("DATOSELECTRONICA"), 1);
     EXPECT_EQ(contar("DATOS_RESPONSE"), 1);
     EXPECT_EQ(generado(), QStringLiteral("A"));
+}
+
+// A document another workstation holds is not generated here, and nothing
+// of it changes; the claim goes with its holder (taken again by the same
+// connection, kept by a batch until its rows are stored).
+TEST_F(Generacion, ElDocumentoDeOtroEquipoNoSeGeneraAqui)
+{
+    auto otra = m_base->openAnother();
+    ASSERT_TRUE(otra && otra->use(db().currentDatabase()));
+    const qint32 folio = qint32(m_factura.folio);
+    const QString archivo = m_ruta + m_doc + QStringLiteral(".xml");
+    const QStringList enOtro{kMsgDocumentoEnOtroEquipo.arg(m_doc)};
+    {
+        ReservaDocumento suya(*otra, QStringLiteral("A"), folio);
+        ASSERT_TRUE(suya.tomada()) << suya.error().toStdString();
+        const ResultadoGeneracion r = generar();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errores, enOtro);
+        EXPECT_EQ(contar("DATOSELECTRONICA"), 0);
+        EXPECT_FALSE(QFile::exists(archivo));
+        const ReservaDocumento otraVez(*otra, QStringLiteral("A"), folio);
+        EXPECT_TRUE(otraVez.tomada());
+        EXPECT_TRUE(ReservaDocumento(db(), QStringLiteral("A"), folio + 1).tomada());
+    }
+    {
+        LoteGeneracion40 lote;
+        const ResultadoGeneracion r = generar();
+        ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+        const ReservaDocumento suya(*otra, QStringLiteral("A"), folio);
+        EXPECT_FALSE(suya.tomada());
+        EXPECT_EQ(suya.error(), enOtro.first());
+        QString e;
+        EXPECT_TRUE(lote.terminar(&e)) << e.toStdString();
+    }
+    EXPECT_EQ(contar("DATOSELECTRONICA"), 1);
+    EXPECT_TRUE(ReservaDocumento(*otra, QStringLiteral("A"), folio).tomada());
+}
+
+// A workstation that claims nothing (an earlier release) stores the row
+// between this one's read and its write: told in the same words, its row
+// left as it was.
+TEST_F(Generacion, UnaFilaNacidaEntretantoEsDeOtroEquipo)
+{
+    auto otra = m_base->openAnother();
+    ASSERT_TRUE(otra && otra->use(db().currentDatabase()));
+    ContextoGeneracion ctx{&m_emp.registro(), QStringLiteral("ADMIN"), QStringLiteral("PC1"), {}};
+    ctx.cargar = [&](db::Db &d, const QString &serie, qint32 folio) {
+        EXPECT_TRUE(otra->exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, QUIEN) VALUES (?, ?, 'VIEJA')"),
+                               {folio, serie}))
+            << otra->lastError().toStdString();
+        return CargarComprobante40(d, serie, folio);
+    };
+    const ResultadoGeneracion r = GenerarCFDI(db(), ctx, QStringLiteral("A"), qint32(m_factura.folio), ModoGeneracion::Generar);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errores, QStringList{kMsgDocumentoEnOtroEquipo.arg(m_doc)});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT QUIEN FROM DATOSELECTRONICA")).toString(), QStringLiteral("VIEJA"));
+    EXPECT_EQ(contar("DATOSELECTRONICA"), 1);
+}
+
+// A link planted at the document's name is replaced by the document, what it
+// pointed at untouched; a series folder that is itself a link is used.
+TEST_F(Generacion, UnEnlaceEnSuNombreSeReemplazaYLaCarpetaEnlazadaSeUsa)
+{
+    QTemporaryDir fuera;
+    const QString ajeno = fuera.filePath(QStringLiteral("ajeno.xml"));
+    ASSERT_TRUE(GuardarArchivo(ajeno, "no es de la serie"));
+    const QString carpeta = QDir::cleanPath(m_ruta);
+    const QString real = carpeta + QStringLiteral("_real");
+    ASSERT_TRUE(QDir().rename(carpeta, real));
+    ASSERT_TRUE(QFile::link(real, carpeta));
+    struct Devuelve {
+        QString carpeta, real;
+        ~Devuelve()
+        {
+            QFile::remove(carpeta);
+            QDir().rename(real, carpeta);
+        }
+    } devuelve{carpeta, real};
+    const QString nombre = carpeta + u'/' + m_doc + QStringLiteral(".xml");
+    ASSERT_TRUE(QFile::link(ajeno, nombre));
+
+    const ResultadoGeneracion r = generar();
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    EXPECT_EQ(r.rutaXml, nombre);
+    const auto leer = [](const QString &ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(leer(ajeno), "no es de la serie");
+    const QString escrito = real + u'/' + m_doc + QStringLiteral(".xml");
+    EXPECT_FALSE(QFileInfo(escrito).isSymLink());
+    EXPECT_EQ(leer(escrito), ConMarcaUtf8(db().scalar(QStringLiteral("SELECT XMLSELLADO FROM DATOSELECTRONICA")).toString().toUtf8()));
+    EXPECT_TRUE(QFileInfo(carpeta).isSymLink());
 }
 
 TEST_F(Generacion, VistaPreviaSellaSinEscribirArchivo)

@@ -1,0 +1,201 @@
+#include "cfdi40/ReservaDocumento.h"
+
+#include "platform/db/Db.h"
+
+#include <QFile>
+#include <QHash>
+#include <QList>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nuv::cfdi40 {
+
+namespace {
+
+std::mutex g_reservas;
+
+// SQLite: the descriptors of a database file a connection locks through.
+// An open file description holds its own locks, so each connection has
+// its own, and they are never closed: closing any descriptor of the file
+// would drop the locks the engine itself holds on it in this process. A
+// connection that holds nothing more gives its descriptor back for the next.
+struct Tenencia {
+    int fd = -1;
+    QHash<qint64, int> bytes; // locked byte, times taken
+};
+QHash<QPair<quintptr, QByteArray>, Tenencia> g_tenencias;
+QHash<QByteArray, QList<int>> g_libres;
+
+// PostgreSQL: locks a connection could not let go of (its transaction had
+// failed), let go of at its next claim.
+QHash<quintptr, QList<QPair<qint32, qint32>>> g_sueltas;
+
+QString documento(const QString &serie, qint32 folio) { return serie + QString::number(folio); }
+
+// The byte of the document: past 2^40, where the engine never locks;
+// the series by a fixed hash, the folio as it is.
+qint64 byteDe(const QString &serie, qint32 folio)
+{
+    quint32 h = 2166136261u;
+    for (const char c : serie.toUtf8()) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return (qint64(1) << 40) + (qint64(h & 0x7fffffffu) << 31) + qint64(quint32(folio) & 0x7fffffffu);
+}
+
+bool deEseArchivo(int fd, const struct stat &archivo)
+{
+    struct stat abierto = {};
+    return ::fstat(fd, &abierto) == 0 && abierto.st_dev == archivo.st_dev && abierto.st_ino == archivo.st_ino;
+}
+
+// 0, EAGAIN when another holds it, or the errno.
+int bloquea(int fd, qint64 byte, short tipo)
+{
+    struct flock l = {};
+    l.l_type = tipo;
+    l.l_whence = SEEK_SET;
+    l.l_start = byte;
+    l.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &l) == 0)
+        return 0;
+    return errno == EACCES ? EAGAIN : errno;
+}
+
+void sueltaPendientes(db::Db &db)
+{
+    const quintptr id = quintptr(&db);
+    QList<QPair<qint32, qint32>> pendientes;
+    {
+        std::lock_guard l(g_reservas);
+        pendientes = g_sueltas.take(id);
+    }
+    QList<QPair<qint32, qint32>> quedan;
+    for (const auto &[clave, folio] : pendientes)
+        if (!db.scalar(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS INTEGER), CAST(? AS INTEGER))"), {clave, folio})
+                 .isValid())
+            quedan << qMakePair(clave, folio);
+    if (!quedan.isEmpty()) {
+        std::lock_guard l(g_reservas);
+        g_sueltas[id] << quedan;
+    }
+}
+
+} // namespace
+
+ReservaDocumento::ReservaDocumento(db::Db &db, const QString &serie, qint32 folio) : m_db(db), m_serie(serie), m_folio(folio)
+{
+    const QString doc = documento(serie, folio);
+    const auto falla = [&](const QString &motivo) {
+        m_error = QStringLiteral("No se pudo apartar el documento %1 para generarlo: %2").arg(doc, motivo);
+    };
+    if (db.engine() == db::Engine::PostgreSQL) {
+        sueltaPendientes(db);
+        // The key is the company's schema with the series; the folio goes apart.
+        db::Query q = db.query(QStringLiteral("SELECT K, CASE WHEN pg_try_advisory_lock(K, CAST(? AS INTEGER)) THEN 1 ELSE 0 END "
+                                              "AS T FROM (SELECT hashtext(current_schema() || '|' || ?) AS K) S"),
+                               {folio, serie});
+        if (!q.ok() || !q.next()) {
+            falla(q.ok() ? db.lastError() : q.error());
+            return;
+        }
+        m_clave = qint32(q.integer(0));
+        m_tomada = q.integer(1) == 1;
+        if (!m_tomada)
+            m_error = kMsgDocumentoEnOtroEquipo.arg(doc);
+        return;
+    }
+    db::Query q = db.query(QStringLiteral("PRAGMA database_list"));
+    while (q.ok() && q.next())
+        if (q.text(QStringLiteral("name")) == u"main")
+            m_archivo = QFile::encodeName(q.text(QStringLiteral("file")));
+    if (!q.ok()) {
+        falla(q.error());
+        return;
+    }
+    q = db::Query();
+    if (m_archivo.isEmpty()) {
+        // A database in memory is this connection's alone.
+        m_tomada = true;
+        return;
+    }
+    m_byte = byteDe(serie, folio);
+    std::lock_guard l(g_reservas);
+    Tenencia &t = g_tenencias[qMakePair(quintptr(&db), m_archivo)];
+    if (int &veces = t.bytes[m_byte]; veces > 0) {
+        ++veces;
+        m_tomada = true;
+        return;
+    }
+    const auto sinTenencia = [&] {
+        t.bytes.remove(m_byte);
+        if (!t.bytes.isEmpty())
+            return;
+        if (t.fd >= 0)
+            g_libres[m_archivo] << t.fd;
+        g_tenencias.remove(qMakePair(quintptr(&db), m_archivo));
+    };
+    if (t.fd < 0) {
+        // One kept from a file since replaced (a restored copy) locks
+        // nothing the others see: it is left aside.
+        struct stat archivo = {};
+        const bool hay = ::stat(m_archivo.constData(), &archivo) == 0;
+        QList<int> &libres = g_libres[m_archivo];
+        while (!libres.isEmpty() && !(hay && deEseArchivo(libres.last(), archivo)))
+            libres.removeLast();
+        t.fd = libres.isEmpty() ? ::open(m_archivo.constData(), O_RDWR | O_CLOEXEC) : libres.takeLast();
+        if (t.fd < 0) {
+            falla(QString::fromLocal8Bit(std::strerror(errno)));
+            sinTenencia();
+            return;
+        }
+    }
+    if (const int r = bloquea(t.fd, m_byte, F_WRLCK); r != 0) {
+        if (r == EAGAIN)
+            m_error = kMsgDocumentoEnOtroEquipo.arg(doc);
+        else
+            falla(QString::fromLocal8Bit(std::strerror(r)));
+        sinTenencia();
+        return;
+    }
+    t.bytes[m_byte] = 1;
+    m_tomada = true;
+}
+
+ReservaDocumento::~ReservaDocumento()
+{
+    if (!m_tomada)
+        return;
+    if (m_db.engine() == db::Engine::PostgreSQL) {
+        if (!m_db.scalar(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS INTEGER), CAST(? AS INTEGER))"), {m_clave, m_folio})
+                 .isValid()) {
+            std::lock_guard l(g_reservas);
+            g_sueltas[quintptr(&m_db)] << qMakePair(m_clave, m_folio);
+        }
+        return;
+    }
+    if (m_archivo.isEmpty())
+        return;
+    std::lock_guard l(g_reservas);
+    const auto clave = qMakePair(quintptr(&m_db), m_archivo);
+    const auto it = g_tenencias.find(clave);
+    if (it == g_tenencias.end())
+        return;
+    Tenencia &t = *it;
+    if (--t.bytes[m_byte] > 0)
+        return;
+    t.bytes.remove(m_byte);
+    bloquea(t.fd, m_byte, F_UNLCK);
+    if (t.bytes.isEmpty()) {
+        g_libres[m_archivo] << t.fd;
+        g_tenencias.erase(it);
+    }
+}
+
+} // namespace nuv::cfdi40
