@@ -240,12 +240,13 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
             // sealed again.
             if (!stamping::PacQuizaTimbro(db(), d.serie, d.folio).isEmpty()) {
                 timbre = stamping::RecuperarMultiPac(m_ctx.pac, d.serie, d.folio);
-                if (timbre->timbrado() || !stamping::PacQuizaTimbro(db(), d.serie, d.folio).isEmpty()) {
-                    DocumentoTimbrado = timbre->timbrado();
-                    if (DocumentoTimbrado)
-                        finalizarTimbrado(d);
-                    else
-                        aviso(timbre->mensaje);
+                DocumentoTimbrado = timbre->timbrado();
+                if (DocumentoTimbrado)
+                    finalizarTimbrado(d);
+                const QString pac = stamping::PacQuizaTimbro(db(), d.serie, d.folio);
+                if (!pac.isEmpty())
+                    aviso(timbre->mensaje);
+                if (DocumentoTimbrado || (!pac.isEmpty() && !liberarPorElUsuario(d, pac))) {
                     IntentoTimbrado = QStringLiteral("SI");
                     buscar();
                     return;
@@ -259,12 +260,14 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
             sellarDeNuevoYTimbrar(d);
         } else {
             timbrarSellado(d);
-            // The PAC found it out of its window all the same: the same offer.
+            // The PAC found it out of its window all the same: the same offer,
+            // once no PAC may hold a stamp of it.
             if (!DocumentoTimbrado && timbre && timbre->codigo == stamping::kCodigoPacFueraDeVentana) {
-                if (!stamping::PacQuizaTimbro(db(), d.serie, d.folio).isEmpty())
+                const QString pac = stamping::PacQuizaTimbro(db(), d.serie, d.folio);
+                if (!pac.isEmpty())
                     aviso(timbre->mensaje);
-                else if (ui::messages().question(timbre->mensaje + QLatin1Char('\n') + kMsgSellarDeNuevoTras401,
-                                                 kTituloDocumentos))
+                if ((pac.isEmpty() || liberarPorElUsuario(d, pac)) &&
+                    ui::messages().question(timbre->mensaje + QLatin1Char('\n') + kMsgSellarDeNuevoTras401, kTituloDocumentos))
                     sellarDeNuevoYTimbrar(d);
             }
         }
@@ -284,6 +287,24 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
     }
     IntentoTimbrado = QStringLiteral("SI");
     buscar();
+}
+
+bool ModDocumentos::liberarPorElUsuario(const DocumentoGuardado &d, const QString &pac)
+{
+    const QString doc = d.serie + QString::number(d.folio);
+    const QDateTime desde = stamping::PacPendienteDesde(db(), d.serie, d.folio);
+    const QString cuando = desde.isValid() ? kMsgDesdeHoraCentro.arg(desde.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                                           : QString();
+    // Both answers default to No: only a deliberate statement frees it.
+    if (!ui::messages().question(kMsgPacPuedeTenerTimbre.arg(pac, doc, cuando), kTituloDocumentos, false) ||
+        !ui::messages().question(kMsgConfirmarSinTimbre.arg(m_ctx.usuario, pac, doc), kTituloDocumentos, false))
+        return false;
+    QString e;
+    if (!stamping::DeclararSinTimbre(db(), d.serie, d.folio, pac, m_ctx.usuario, ahoraUtc(), &e)) {
+        aviso(e);
+        return false;
+    }
+    return true;
 }
 
 void ModDocumentos::finalizarTimbrado(const DocumentoGuardado &d)

@@ -55,6 +55,17 @@ inline const QString kMsgFueraDeVentanaPac = QStringLiteral(
 inline const QString kMsgSellarDeNuevoTras401 = QStringLiteral(
     "Para timbrarlo se debe sellar de nuevo con la fecha de hoy, con la misma serie y el mismo folio. ¿Desea sellarlo "
     "de nuevo y timbrarlo?");
+// A PAC may hold a stamp of a document that must be sealed again: the user
+// settles it at the PAC or the SAT, and only the user's statement, asked
+// twice, frees it.
+inline const QString kMsgPacPuedeTenerTimbre = QStringLiteral(
+    "El PAC %1 pudo timbrar el documento %2%3: mientras no se sepa, no se sellará de nuevo ni se enviará a otro PAC. "
+    "Consulte en el portal de %1 si lo timbró; si conoce su folio fiscal (UUID), consulte su estado en el servicio del "
+    "SAT. ¿Comprobó que %1 no tiene timbre de este documento?");
+inline const QString kMsgDesdeHoraCentro = QStringLiteral(", que se le envió el %1 (hora del centro)");
+inline const QString kMsgConfirmarSinTimbre = QStringLiteral(
+    "Quedará registrado que el usuario %1 declara que el PAC %2 no tiene timbre del documento %3, y el documento se "
+    "podrá sellar de nuevo. Si el PAC lo hubiera timbrado, el folio quedaría con dos CFDI. ¿Lo confirma?");
 inline const QString kMsgConfigurarCorreo = QStringLiteral(
     "Primero debe Configurar la Información del Envió de Correos: SMTP,Correo,Password,Remitente,Puerto, etc.");
 
@@ -147,6 +158,10 @@ private:
     // Stamps the stored sealed bytes; once stamped the document is finished
     // from its stamp. Shows what failed.
     void timbrarSellado(const DocumentoGuardado &d);
+    // A PAC may hold a stamp of the document: says which, since when and how
+    // to settle it, and records the user's statement (asked twice) that it
+    // holds none. True once recorded.
+    bool liberarPorElUsuario(const DocumentoGuardado &d, const QString &pac);
     // The final file, QR image and generated mark from the stored stamp.
     void finalizarTimbrado(const DocumentoGuardado &d);
     // Seals the document again with today's date under its serie and folio

@@ -79,8 +79,10 @@ ClienteProdigia::ClienteProdigia(ContextoPac ctx, ConfiguracionProdigia cfg, Lec
 ResultadoTimbrado ClienteProdigia::recuperar(const SolicitudTimbrado &s)
 {
     ResultadoTimbrado r = timbrar(s);
-    // Still nothing read: the document may hold a stamp at the PAC.
-    if (r.estado == EstadoTimbrado::NoEnviado)
+    // Still nothing read, or a refusal of the document sent again (a PAC
+    // may check its 72 hours before its own stamps): the document may hold
+    // a stamp at the PAC.
+    if (r.estado == EstadoTimbrado::NoEnviado || r.estado == EstadoTimbrado::Rechazado)
         r.estado = EstadoTimbrado::Desconocido;
     return r;
 }

@@ -392,7 +392,7 @@ ResultadoTimbrado ClienteAteb::recuperar(const SolicitudTimbrado &s)
     r.statusHttp = rec.envio.statusHttp;
     if (!rec.envio.respondio) {
         // Still no word from the PAC (no answer, or an error status).
-        r.estado = rec.envio.estado == EstadoTimbrado::Rechazado ? EstadoTimbrado::Rechazado : EstadoTimbrado::Desconocido;
+        r.estado = EstadoTimbrado::Desconocido;
         r.mensaje = rec.envio.mensaje;
         return r;
     }
@@ -401,6 +401,7 @@ ResultadoTimbrado ClienteAteb::recuperar(const SolicitudTimbrado &s)
         guardar(r, rec.timbre, s);
         break;
     case Respuesta::Tipo::Error:
+        // The recovery's own answer, in its form: it holds no stamp of it.
         r.estado = EstadoTimbrado::Rechazado;
         r.mensaje = problema(QStringLiteral("ProblemaRec: "), s.serie, s.folio, rec.descripciones);
         break;

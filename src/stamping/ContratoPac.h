@@ -70,7 +70,10 @@ public:
     virtual ResultadoTimbrado timbrar(const SolicitudTimbrado &solicitud) = 0;
     // Asks the PAC for the stamp of a document it may have stamped already
     // (after an answer that never came). Never sends the document for a new
-    // stamp. The default has no recovery: the result stays Desconocido.
+    // stamp. Rechazado only when the PAC's recovery answered, in its own
+    // documented form, that it holds no stamp of it; a refusal of the same
+    // document sent again says nothing of the first request. The default has
+    // no recovery: the result stays Desconocido.
     virtual ResultadoTimbrado recuperar(const SolicitudTimbrado &)
     {
         ResultadoTimbrado r;

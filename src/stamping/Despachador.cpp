@@ -4,6 +4,7 @@
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 #include "platform/xml/Dom.h"
+#include "shell/core/HoraMexico.h"
 #include "shell/core/Sistema.h"
 #include "signing/ValidacionCertificado.h"
 #include "stamping/AlmacenTimbre.h"
@@ -14,6 +15,13 @@
 namespace nuv::stamping {
 
 namespace {
+
+// Central Mexico's wall time, without a zone, as the PACs date their stamps.
+QDateTime horaDelCentro(const QDateTime &utc)
+{
+    const QDateTime c = utc.toUTC().addSecs(-6 * 3600);
+    return QDateTime(c.date(), QTime(c.time().hour(), c.time().minute(), c.time().second()));
+}
 
 QHash<QString, FabricaClientePac> &fabricas()
 {
@@ -71,8 +79,12 @@ LecturaDocumento leeDocumento(db::Db &db, const QString &serie, qint32 folio, bo
 // the middle, is asked again only of that PAC.
 bool marcaPendiente(db::Db &db, const QString &serie, qint32 folio, const QVariant &pac)
 {
-    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTE = ? WHERE SERIE = ? AND FOLIO = ?"),
-                 {pac, serie, folio}) ||
+    // The mark keeps the moment it was first set for that PAC.
+    const QVariant desde = pac.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(horaDelCentro(shell::AhoraUtc()));
+    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTEDESDE = CASE WHEN PACPENDIENTE = ? AND "
+                                "PACPENDIENTEDESDE IS NOT NULL THEN PACPENDIENTEDESDE ELSE ? END, PACPENDIENTE = ? "
+                                "WHERE SERIE = ? AND FOLIO = ?"),
+                 {pac, desde, pac, serie, folio}) ||
         db.rowsAffected() != 1)
         return false;
     // In a batch the mark, with the document's rows before it, reaches the
@@ -234,10 +246,12 @@ ResultadoTimbrado resuelvePendiente(const ContextoPac &ctx, Clientes &clientes, 
     segunLoGuardado(r, guardado);
     if (r.timbrado())
         return r;
-    // Only the PAC's own answer that it has no stamp of the document, with no
-    // stamp text of it ever received, lets the document go out again.
-    if (guardado.ok && l.cliente && r.estado == EstadoTimbrado::Rechazado && r.statusHttp == QLatin1String("200") &&
-        d.respuestaPac.trimmed().isEmpty() && limpiaPendiente(db, s.serie, s.folio)) {
+    // Only the recovery's own answer that the PAC has no stamp of the
+    // document, with no stamp text of it ever received, lets the document go
+    // out again. A refusal of the document sent again says nothing of the
+    // first request (a PAC may check its 72 hours before its own stamps).
+    if (guardado.ok && l.cliente && !*reenviado && r.estado == EstadoTimbrado::Rechazado &&
+        r.statusHttp == QLatin1String("200") && d.respuestaPac.trimmed().isEmpty() && limpiaPendiente(db, s.serie, s.folio)) {
         *negado = true;
         return r;
     }
@@ -381,6 +395,10 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
             s.soapAction = l.dir.soapAction;
             s.endpoint = l.dir.endpoint;
             r = cliente->timbrar(s);
+            // A refusal is the PAC's own answer (status 200); whatever else
+            // the request met on its way, the PAC may have stamped it.
+            if (r.estado == EstadoTimbrado::Rechazado && r.statusHttp != QLatin1String("200"))
+                r.estado = EstadoTimbrado::Desconocido;
         }
         r.pac = pac;
         r.intentos = intento;
@@ -483,6 +501,54 @@ QString PacQuizaTimbro(db::Db &db, const QString &serie, qint32 folio, const QSt
 {
     const QString pac = pacPendiente.trimmed().toUpper();
     return pac.isEmpty() ? PacQuizaTimbroAnterior(db, serie, folio) : pac;
+}
+
+QDateTime PacPendienteDesde(db::Db &db, const QString &serie, qint32 folio)
+{
+    db::Query q = db.query(QStringLiteral("SELECT PACPENDIENTEDESDE FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                           {serie, folio});
+    return q.ok() && q.next() ? q.dateTime(QStringLiteral("PACPENDIENTEDESDE")) : QDateTime();
+}
+
+bool DeclararSinTimbre(db::Db &db, const QString &serie, qint32 folio, const QString &pac, const QString &usuario,
+                       const QDateTime &ahoraUtc, QString *error)
+{
+    const QString doc = documento(serie, folio);
+    const QString nombre = pac.trimmed().toUpper();
+    const QDateTime cuando = horaDelCentro(ahoraUtc);
+    auto falla = [&](const QString &e) {
+        if (error)
+            *error = QStringLiteral("No se pudo registrar que el PAC %1 no tiene timbre del documento %2: %3").arg(nombre, doc, e);
+        return false;
+    };
+    db::Transaction tx(db);
+    if (!tx.ok())
+        return falla(db.lastError());
+    // Only while the document is still unstamped and marked on that PAC (or
+    // by an older release's text, which the same statement replaces).
+    db::Query q = db.query(QStringLiteral("SELECT UUID, PACPENDIENTE FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                           {serie, folio});
+    if (!q.ok())
+        return falla(q.error());
+    if (!q.next() || !text::vbTrim(q.text(QStringLiteral("UUID"))).isEmpty())
+        return falla(QStringLiteral("el documento ya no está pendiente de timbrar."));
+    const QString marca = q.text(kColumnaPacPendiente);
+    q = db::Query();
+    if (PacQuizaTimbro(db, serie, folio, marca) != nombre)
+        return falla(QStringLiteral("el documento ya no está pendiente de ese PAC."));
+    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTE = NULL, PACPENDIENTEDESDE = NULL, PACSINTIMBRE = ?, "
+                                "SINTIMBREUSUARIO = ?, SINTIMBREFECHA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                 {nombre, usuario, cuando, serie, folio}) ||
+        db.rowsAffected() != 1)
+        return falla(db.lastError());
+    // Readers of the attempt's text see the statement in place of the mark.
+    if (!db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET ERRORTIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                 {kMsgSinTimbreDeclarado.arg(usuario, cuando.toString(QStringLiteral("dd/MM/yyyy HH:mm")), nombre, doc), serie,
+                  folio}))
+        return falla(db.lastError());
+    if (!tx.commit())
+        return falla(db.lastError());
+    return true;
 }
 
 QStringList CargarListaPacs(db::Db &db)

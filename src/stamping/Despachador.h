@@ -10,6 +10,7 @@
 
 #include "stamping/ContratoPac.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 namespace nuv::stamping {
@@ -94,6 +95,20 @@ QString PacQuizaTimbro(db::Db &db, const QString &serie, qint32 folio, const QSt
 // The same as an older release recorded it: in the attempt's text of the
 // DATOS_RESPONSE row alone.
 QString PacQuizaTimbroAnterior(db::Db &db, const QString &serie, qint32 folio);
+// When the document was first marked as sent to the PAC that may hold its
+// stamp (central Mexico's wall time); invalid when not known.
+QDateTime PacPendienteDesde(db::Db &db, const QString &serie, qint32 folio);
+
+// The user's statement that the PAC holds no stamp of the unstamped document
+// (after checking the PAC's portal or the SAT's service): the mark goes, and
+// the PAC, the user and the moment are recorded with the document
+// (PACSINTIMBRE, SINTIMBREUSUARIO, SINTIMBREFECHA) and in the attempt's text.
+// Refused when the document is no longer pending on that PAC.
+bool DeclararSinTimbre(db::Db &db, const QString &serie, qint32 folio, const QString &pac, const QString &usuario,
+                       const QDateTime &ahoraUtc, QString *error);
+inline const QString kMsgSinTimbreDeclarado =
+    QStringLiteral("El usuario %1 declaró el %2 que el PAC %3 no tiene timbre del documento %4.");
+
 // The older test on the row's values (PROVEEDORTIMBRADO, ERRORTIMBRADO).
 bool EsQuizaTimbrado(const QString &pac, const QString &errorTimbrado, const QString &serie, qint32 folio);
 

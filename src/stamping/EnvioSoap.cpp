@@ -44,11 +44,11 @@ RespuestaEnvio EnviarPeticionSOAP(const EnvioSoap &envio)
         return r;
     }
     // Any other status, a SOAP fault included, is reported by its status
-    // alone; the answer is not read. A gateway's 502 or 504 comes after the
-    // request went on to the PAC, which may have stamped it; any other
-    // status is the PAC's or the way's refusal.
-    const int status = r.http.httpStatus;
-    r.estado = status == 502 || status == 504 ? EstadoTimbrado::Desconocido : EstadoTimbrado::Rechazado;
+    // alone; the answer is not read. The request was written, and no PAC
+    // refuses a document with a status of its own: a proxy or gateway on the
+    // way may answer any status (408, 429, 5xx, its own page) after the PAC
+    // stamped, so the PAC may hold a stamp.
+    r.estado = EstadoTimbrado::Desconocido;
     r.mensaje = QStringLiteral("Error Codigo de Estado Web Service Status: ") + r.statusHttp + QStringLiteral(": ") +
                 QString::fromLatin1(r.http.reasonPhrase);
     if (envio.textoFactura)

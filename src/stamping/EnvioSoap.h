@@ -34,7 +34,8 @@ struct EnvioSoap {
 struct RespuestaEnvio {
     net::SoapResult http;
     // Ok: status 200 (the client reads the answer). Otherwise the state the
-    // exchange leaves the document in, with statusHttp and mensaje set.
+    // exchange leaves the document in, with statusHttp and mensaje set:
+    // NoEnviado only when the request never left this machine.
     bool respondio = false;
     EstadoTimbrado estado = EstadoTimbrado::NoEnviado;
     QString statusHttp;

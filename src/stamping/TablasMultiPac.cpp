@@ -104,6 +104,18 @@ void CrearTablasMultiPac(shell::SchemaContext &ctx, const QString &rfcRegistro)
     // and a stamp whose final file is still to be written.
     if (!ctx.db().columnInfo(de, kColumnaPacPendiente))
         ctx.addColumn(de, kColumnaPacPendiente + QStringLiteral(" VARCHAR(50)"));
+    // Since when it may, and the user's statement that a PAC holds none:
+    // which PAC, who said it and when.
+    const struct {
+        const char *columna;
+        const char *tipo;
+    } marca[] = {{"PACPENDIENTEDESDE", " DATETIME"},
+                 {"PACSINTIMBRE", " VARCHAR(50)"},
+                 {"SINTIMBREUSUARIO", " VARCHAR(50)"},
+                 {"SINTIMBREFECHA", " DATETIME"}};
+    for (const auto &c : marca)
+        if (!ctx.db().columnInfo(de, QLatin1String(c.columna)))
+            ctx.addColumn(de, QLatin1String(c.columna) + QLatin1String(c.tipo));
     if (!ctx.db().columnInfo(de, kColumnaFinalPendiente))
         ctx.addColumn(de, kColumnaFinalPendiente + QStringLiteral(" INT"));
     for (const char *c : {"TIMBRADO", "ACUSECANCELACION"})

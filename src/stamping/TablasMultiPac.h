@@ -15,7 +15,8 @@ namespace nuv::stamping {
 // NUV_MULTIPAC when missing, adds ERRORTIMBRADO and PROVEEDORTIMBRADO to
 // DATOS_RESPONSE, and gives DATOSELECTRONICA its sealed and stamped XML
 // columns (XMLSELLADO, XMLTIMBRADO), the "maybe stamped" columns
-// (PACPENDIENTE, RESPUESTAPAC), the final file's mark (FINALPENDIENTE) and TIMBRADO and ACUSECANCELACION as
+// (PACPENDIENTE, PACPENDIENTEDESDE, RESPUESTAPAC) with the user's statement
+// that a PAC holds none (PACSINTIMBRE, SINTIMBREUSUARIO, SINTIMBREFECHA), the final file's mark (FINALPENDIENTE) and TIMBRADO and ACUSECANCELACION as
 // unbounded text. Idempotent; reports its own failures.
 void CrearTablasMultiPac(shell::SchemaContext &ctx, const QString &rfcRegistro);
 

@@ -22,8 +22,10 @@
 #include "retenciones/Retencion10.h"
 #include "shell/main/Permisos.h"
 #include "stamping/ClienteAteb.h"
+#include "stamping/ClienteDFacture.h"
 #include "stamping/Despachador.h"
 #include "support/FakeAteb.h"
+#include "support/FakeDFacture.h"
 #include "support/FakeSmtpServer.h"
 #include "support/RelojMexico.h"
 #include "support/RelojPac.h"
@@ -476,6 +478,118 @@ TEST_F(Documentos, CuatroDiasDespuesUnPosibleTimbreSeRecuperaAntesDeSellarDeNuev
         if (loTiene)
             EXPECT_TRUE(s_pac->timbreDe(d.sello).contains(uuid.toUtf8()));
         EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoTimbrada);
+    }
+}
+
+// DFacture, which has no recovery, stamps and its answer is lost. Later the
+// browser sends the stored bytes again and DFacture, which checks its 72
+// hours before its own stamps, answers 401: four days on, and at 71 h 40 min
+// from a PAC a little stricter than the program's count. That refusal says
+// nothing of the first request: the browser says which PAC may hold the
+// stamp and since when, and nothing is sealed again nor sent to Ateb unless
+// the user states, twice, that DFacture holds none; then the document is
+// sealed again and stamped once.
+TEST_F(Documentos, UnReenvioRechazadoNoLiberaElDocumentoSinLaDeclaracionDelUsuario)
+{
+    test::FakeDFacture dfacture;
+    ASSERT_TRUE(dfacture.start());
+    test::FakeHttpServer corta; // the request left and the connection dropped before the PAC
+    ASSERT_TRUE(corta.start());
+    corta.setDefaultResponse(test::FakeHttpResponse::drop());
+    QString e;
+    ASSERT_TRUE(s_emp->apuntaA(dfacture, &e)) << e.toStdString();
+    ASSERT_TRUE(test::AgregaAtebDespues(db(), *s_pac, &e)) << e.toStdString();
+    stamping::RegistrarClientePac(stamping::kPacDFacture, &stamping::CrearClienteDFacture);
+    // The program's clock is the PACs' for the whole test.
+    shell::FijaReloj([] { return test::AhoraPacUtc(); });
+    struct Restaura {
+        db::Db &db;
+        test::FakeAteb &ateb;
+        ~Restaura()
+        {
+            shell::FijaReloj(nullptr);
+            stamping::RegistrarClientePac(stamping::kPacDFacture, {});
+            QString e;
+            EXPECT_TRUE(test::ApuntaAteb(db, ateb, &e)) << e.toStdString();
+        }
+    } restaura{db(), *s_pac};
+    dfacture.setRevisaAntesDeSuTimbre(true);
+    const int timbresAteb = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
+
+    const struct {
+        const char *nombre;
+        qint64 segundos; // after the document's date
+        bool estricto; // the PAC's count of the 72 hours runs three hours ahead
+        QString sellarDeNuevo; // part of the question that offers to seal it again
+    } casos[] = {{"cuatro dias", 4 * 86400, false, QStringLiteral("ya pasaron las 72 horas")},
+                 // Still inside the program's count: the PAC's 401 brings the offer.
+                 {"71 h 40 min", 71 * 3600 + 40 * 60, true, kMsgSellarDeNuevoTras401}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        dfacture.setRevision({});
+        const auto conTimbre = pendiente();
+        const auto sinTimbre = pendiente();
+        auto clave = [](const test::DocumentoSellado &d) { return d.serie + QString::number(d.folio); };
+        // DFacture stamps the first and the answer is lost; the second never reached it.
+        const QDateTime enviado = test::AhoraPacCentro();
+        dfacture.setModo(test::FakeDFacture::Modo::Corta);
+        ASSERT_EQ(stamping::TimbrarMultiPac(s_emp->contexto(), conTimbre.serie, conTimbre.folio).estado,
+                  stamping::EstadoTimbrado::Desconocido);
+        dfacture.setModo(test::FakeDFacture::Modo::Timbrar);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PACS SET URLPOST = ? WHERE PAC = 'DFACTURE'"), {corta.url(QStringLiteral("/WSTimbradoSOAP.svc"))}));
+        ASSERT_EQ(stamping::TimbrarMultiPac(s_emp->contexto(), sinTimbre.serie, sinTimbre.folio).estado,
+                  stamping::EstadoTimbrado::Desconocido);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PACS SET URLPOST = ? WHERE PAC = 'DFACTURE'"), {dfacture.urlServicio()}));
+        ASSERT_EQ(dfacture.emitidos().value(clave(conTimbre)).size(), 1);
+
+        // Counted from the document's date (the wall time of Mexico City, UTC-6).
+        const QDateTime fecha = db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
+                                            {conTimbre.serie, conTimbre.folio})
+                                    .toDateTime();
+        test::FijarRelojPac(QDateTime(fecha.date(), fecha.time(), QTimeZone::utc()).addSecs(6 * 3600 + c.segundos));
+        if (c.estricto)
+            dfacture.setRevision({.ahoraUtc = test::AhoraPacUtc().addSecs(3 * 3600)});
+        auto w = ventana();
+        for (const auto &[d, declara] : {std::pair{conTimbre, false}, std::pair{sinTimbre, true}}) {
+            SCOPED_TRACE(declara ? "el usuario declara que no tiene timbre" : "sin declaracion");
+            const QString doc = clave(d);
+            const QDateTime desde = stamping::PacPendienteDesde(db(), d.serie, d.folio);
+            EXPECT_LE(std::abs(enviado.secsTo(desde)), 60) << desde.toString().toStdString();
+            const int envios = dfacture.peticiones(QStringLiteral("TimbrarCFDI33"));
+            ui::ScopedRecordingMessages rec;
+            buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
+            // Try to stamp; then, for the first, the second confirmation is
+            // refused; for the other, both are given and so is the sealing.
+            rec.box.answers = declara ? QList<bool>{true, true, true, true} : QList<bool>{true, true, false};
+            w->cmdVisualizarPDF_Click();
+            const QString pregunta = kMsgPacPuedeTenerTimbre.arg(
+                stamping::kPacDFacture, doc, kMsgDesdeHoraCentro.arg(desde.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+            EXPECT_TRUE(rec.box.texts().contains(pregunta)) << rec.box.texts().join(u'\n').toStdString();
+            EXPECT_TRUE(rec.box.texts().contains(kMsgConfirmarSinTimbre.arg(EmpresaReal::kUsuario, stamping::kPacDFacture, doc)));
+            EXPECT_EQ(rec.box.texts().filter(c.sellarDeNuevo).size(), declara ? 1 : 0);
+            const QStringList uuids = dfacture.emitidos().value(doc);
+            EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), timbresAteb);
+            if (!declara) {
+                // Sent again once with its stored bytes, then left as it was.
+                EXPECT_EQ(dfacture.peticiones(QStringLiteral("TimbrarCFDI33")), envios + 1);
+                EXPECT_EQ(uuids.size(), 1);
+                EXPECT_TRUE(dato(d, "UUID").isEmpty());
+                EXPECT_EQ(dato(d, "XMLSELLADO").toUtf8(), d.sellado);
+                EXPECT_EQ(stamping::PacQuizaTimbro(db(), d.serie, d.folio), stamping::kPacDFacture);
+                EXPECT_TRUE(dato(d, "SINTIMBREUSUARIO").isEmpty());
+                continue;
+            }
+            // The stored bytes once, then the document sealed again once, and stamped.
+            EXPECT_EQ(dfacture.peticiones(QStringLiteral("TimbrarCFDI33")), envios + 2);
+            ASSERT_EQ(uuids.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+            EXPECT_EQ(dato(d, "UUID"), uuids.first());
+            EXPECT_NE(dato(d, "XMLSELLADO").toUtf8(), d.sellado);
+            EXPECT_EQ(dato(d, "PACSINTIMBRE"), stamping::kPacDFacture);
+            EXPECT_EQ(dato(d, "SINTIMBREUSUARIO"), EmpresaReal::kUsuario);
+            const QDateTime declarado = s_emp->dato(d, QStringLiteral("SINTIMBREFECHA")).toDateTime();
+            EXPECT_LE(std::abs(test::AhoraPacCentro().secsTo(declarado)), 60) << declarado.toString().toStdString();
+            EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoTimbrada);
+        }
     }
 }
 

@@ -67,8 +67,9 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
         {"recupera307", FakeProdigia::Modo::SilencioUnaVez, EstadoTimbrado::Timbrado, 2, false},
         {"rechazo", FakeProdigia::Modo::Rechazar, EstadoTimbrado::Rechazado, 1, false},
         {"silencio", FakeProdigia::Modo::Silencio, EstadoTimbrado::Desconocido, 2, false},
-        // Not a refusal of the document: the dispatcher asks again, four times at most.
-        {"http500", FakeProdigia::Modo::Falla500, EstadoTimbrado::Rechazado, 4, false},
+        // Not Prodigia's own answer (a proxy may give it after the stamp):
+        // maybe stamped, asked again with the same document.
+        {"http500", FakeProdigia::Modo::Falla500, EstadoTimbrado::Desconocido, 2, false},
         // Nothing readable is no refusal: maybe stamped, asked again with the same document.
         {"cuerpoVacio", FakeProdigia::Modo::CuerpoVacio, EstadoTimbrado::Desconocido, 2, false},
         {"pruebas", FakeProdigia::Modo::ModoPruebas, EstadoTimbrado::Timbrado, 1, true},

@@ -137,7 +137,8 @@ TEST_F(Ateb, CadaFormaDeRespuestaTerminaEnSuResultado)
         {"rechazo sin descripcion", FakeAteb::Modo::Rechazar, sinDescripcion, EstadoTimbrado::Rechazado, "200",
          "^Problema: \r\nDocumento: %1$", 0},
         {"ya timbrado", FakeAteb::Modo::YaTimbrado, {}, EstadoTimbrado::Timbrado, "200", "^$", 1},
-        {"http 500", FakeAteb::Modo::Falla500, {}, EstadoTimbrado::Rechazado, "500",
+        // Not the PAC's own answer: it may have stamped.
+        {"http 500", FakeAteb::Modo::Falla500, {}, EstadoTimbrado::Desconocido, "500",
          "^Error Codigo de Estado Web Service Status: 500: Internal Server ErrorAl Timbrar la Factura: %1$", 0},
         {"silencio", FakeAteb::Modo::Silencio, {}, EstadoTimbrado::Desconocido, "28", "^Error: 28: ", 0},
     };

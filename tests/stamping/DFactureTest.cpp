@@ -129,7 +129,8 @@ TEST_F(DFacture, CadaRespuestaTerminaEnSuResultadoSinTocarElDocumento)
     const Caso casos[] = {
         {"rechazo", FakeDFacture::Modo::Rechazar, EstadoTimbrado::Rechazado, QStringLiteral("200"),
          QStringLiteral(" Código: 301\r\n Mensaje: XML mal formado\r\n Detalle: Sello 'inválido'")},
-        {"falla 500", FakeDFacture::Modo::Falla500, EstadoTimbrado::Rechazado, QStringLiteral("500"),
+        // A fault with an error status is not DFacture's answer form: it may have stamped.
+        {"falla 500", FakeDFacture::Modo::Falla500, EstadoTimbrado::Desconocido, QStringLiteral("500"),
          QStringLiteral("Error Codigo de Estado Web Service Status: 500")},
         {"silencio", FakeDFacture::Modo::Silencio, EstadoTimbrado::Desconocido, QStringLiteral("0"),
          QStringLiteral("pudo quedar timbrado")},

@@ -7,6 +7,7 @@
 #include "support/TestDb.h"
 
 #include <QMap>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -281,13 +282,17 @@ TEST_F(Despachador, IntentosReglasDeParadaYRegistro)
          .proveedor = kPacAteb,
          .mensaje = kRechazo,
          .error = QString(kRechazo).replace(QLatin1Char('\''), QLatin1Char('"'))},
-        {.nombre = "A contesta HTTP 500, B timbra",
+        // A status that is not the PAC's own answer may come from a proxy
+        // after the PAC stamped: only its recovery may follow.
+        {.nombre = "A contesta HTTP 500: B nunca",
          .lista = atebProdigia,
          .pacs = {{kPacAteb, {Hace::Error500}}, {kPacProdigia, {Hace::Timbra}}},
-         .estado = E::Timbrado,
-         .llamadas = {"ATEB.timbrar", "PRODIGIA.timbrar"},
-         .intentos = 2,
-         .proveedor = kPacProdigia},
+         .estado = E::Desconocido,
+         .llamadas = {"ATEB.timbrar", "ATEB.recuperar"},
+         .intentos = 1,
+         .proveedor = kPacAteb,
+         .mensaje = recibio,
+         .error = recibio},
         {.nombre = "A calla y recupera su timbre",
          .lista = atebProdigia,
          .pacs = {{kPacAteb, {Hace::Calla, true}}, {kPacProdigia, {Hace::Timbra}}},
@@ -340,11 +345,12 @@ TEST_F(Despachador, IntentosReglasDeParadaYRegistro)
          .error = QStringLiteral("No se pudo conectar")},
         {.nombre = "lista vacia: DFACTURE",
          .lista = {},
-         .pacs = {{kPacDFacture, {Hace::Error500}}},
-         .estado = E::Rechazado,
+         .pacs = {{kPacDFacture, {Hace::Rehusa}}},
+         .estado = E::NoEnviado,
          .llamadas = {"DFACTURE.timbrar", "DFACTURE.timbrar", "DFACTURE.timbrar", "DFACTURE.timbrar"},
          .intentos = 4,
-         .proveedor = kPacDFacture},
+         .proveedor = kPacDFacture,
+         .error = QStringLiteral("No se pudo conectar")},
         {.nombre = "la configuracion se refresca antes de leer la lista",
          .lista = {},
          .pacs = {{kPacAteb, {Hace::Timbra}}, {kPacDFacture, {Hace::Timbra}}},
@@ -565,11 +571,15 @@ TEST_F(Despachador, QuizaTimbradoSoloVuelveAlPacQueLoRecibio)
            EstadoTimbrado::Desconocido, {"DFACTURE.timbrar"}, kPacDFacture},
           {{{kPacDFacture, {Hace::Timbra, false, false, true}}, {kPacAteb, timbra}},
            EstadoTimbrado::Timbrado, {"DFACTURE.timbrar"}, {}}}},
-        {"sin recuperacion: su rechazo es final",
+        // Its refusal of the same document sent again (any code) says
+        // nothing of the first request.
+        {"sin recuperacion: su rechazo del reenvio no libera el documento",
          {{{{kPacDFacture, {Hace::Calla, false, false, true}}, {kPacAteb, timbra}},
            EstadoTimbrado::Desconocido, {"DFACTURE.timbrar"}, kPacDFacture},
+          {{{kPacDFacture, {Hace::Rechaza, false, false, true, false, QStringLiteral("401")}}, {kPacAteb, timbra}},
+           EstadoTimbrado::Desconocido, {"DFACTURE.timbrar"}, kPacDFacture},
           {{{kPacDFacture, {Hace::Rechaza, false, false, true}}, {kPacAteb, timbra}},
-           EstadoTimbrado::Rechazado, {"DFACTURE.timbrar"}, {}}}},
+           EstadoTimbrado::Desconocido, {"DFACTURE.timbrar"}, kPacDFacture}}},
         {"el timbre llego y no se guardo: se recupera del mismo PAC",
          {{{{kPacDFacture, {Hace::NoGuarda}}, {kPacAteb, timbra}},
            EstadoTimbrado::Desconocido, {"DFACTURE.timbrar", "DFACTURE.recuperar"}, kPacDFacture},
@@ -648,6 +658,63 @@ TEST_F(Despachador, SinFilaEnPacsUnClienteConDireccionPropiaTimbra)
     EXPECT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
     ASSERT_EQ(escena.llamadas.size(), 1);
     EXPECT_TRUE(escena.llamadas.first().solicitud.endpoint.isEmpty());
+}
+
+// The user's statement that a PAC holds no stamp frees the document only
+// from that PAC's mark, this release's or an older one's, and is recorded
+// with the user and the moment; the next dispatch sends it afresh.
+TEST_F(Despachador, LaDeclaracionDelUsuarioSoloLiberaDelPacQueLoTiene)
+{
+    llenaLista(db(), {{kPacDFacture, 1, 1}, {kPacAteb, 1, 2}});
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM PACS")));
+    for (const QString &pac : {kPacDFacture, kPacAteb})
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO PACS (PAC, URLSOAP, URLPOST) VALUES (?, ?, ?)"),
+                              {pac, soapAction(pac, TipoDocumentoPac::Cfdi), endpoint(pac, TipoDocumentoPac::Cfdi)}));
+    const QDateTime ahora(QDate(2025, 3, 9), QTime(18, 30, 15), QTimeZone::utc());
+    const QString usuario = QStringLiteral("ADMIN");
+    struct {
+        qint32 folio;
+        const char *marca;
+        const char *proveedor;
+        QString error;
+    } casos[] = {{201, "DFACTURE", nullptr, {}},
+                 {202, nullptr, "DFACTURE", kMsgQuizaTimbradoAnterior.arg(kPacDFacture, kSerie + QStringLiteral("202"))}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.folio);
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, UUID, XMLSELLADO, PACPENDIENTE) "
+                                             "VALUES (?, ?, '', '<x/>', ?)"),
+                              {c.folio, kSerie, c.marca ? QVariant(QString::fromLatin1(c.marca)) : QVariant()}));
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO, PROVEEDORTIMBRADO, ERRORTIMBRADO) "
+                                             "VALUES (?, ?, ?, ?)"),
+                              {kSerie, c.folio, c.proveedor ? QVariant(QString::fromLatin1(c.proveedor)) : QVariant(), c.error}));
+        ASSERT_EQ(PacQuizaTimbro(db(), kSerie, c.folio), kPacDFacture);
+
+        QString e;
+        EXPECT_FALSE(DeclararSinTimbre(db(), kSerie, c.folio, kPacAteb, usuario, ahora, &e));
+        EXPECT_FALSE(e.isEmpty());
+        EXPECT_EQ(PacQuizaTimbro(db(), kSerie, c.folio), kPacDFacture);
+
+        ASSERT_TRUE(DeclararSinTimbre(db(), kSerie, c.folio, kPacDFacture, usuario, ahora, &e)) << e.toStdString();
+        EXPECT_TRUE(PacQuizaTimbro(db(), kSerie, c.folio).isEmpty());
+        db::Query q = db().query(QStringLiteral("SELECT PACSINTIMBRE, SINTIMBREUSUARIO, SINTIMBREFECHA FROM DATOSELECTRONICA "
+                                                "WHERE SERIE = ? AND FOLIO = ?"),
+                                 {kSerie, c.folio});
+        ASSERT_TRUE(q.ok() && q.next());
+        EXPECT_EQ(q.text(QStringLiteral("PACSINTIMBRE")), kPacDFacture);
+        EXPECT_EQ(q.text(QStringLiteral("SINTIMBREUSUARIO")), usuario);
+        // Central Mexico's wall time, as the PACs date their stamps.
+        EXPECT_EQ(q.dateTime(QStringLiteral("SINTIMBREFECHA")), QDateTime(QDate(2025, 3, 9), QTime(12, 30, 15)));
+        q = db::Query();
+
+        escena = {};
+        escena.pacs = {{kPacDFacture, {Hace::Timbra}}, {kPacAteb, {Hace::Timbra}}};
+        const ResultadoTimbrado r = TimbrarMultiPac(ContextoPac{.db = &db()}, kSerie, c.folio);
+        EXPECT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
+        ASSERT_EQ(escena.llamadas.size(), 1);
+        EXPECT_EQ(escena.llamadas[0].que, QStringLiteral("DFACTURE.timbrar"));
+        // Stamped: nothing left to declare.
+        EXPECT_FALSE(DeclararSinTimbre(db(), kSerie, c.folio, kPacDFacture, usuario, ahora, &e));
+    }
 }
 
 } // namespace

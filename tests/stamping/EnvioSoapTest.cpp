@@ -38,10 +38,10 @@ TEST(EnvioSoap, VentanaDeEsperaYEstadoSegunLaRespuesta)
         QString mensaje;
     } casos[] = {
         {"200", bien, true, EstadoTimbrado::NoEnviado, QStringLiteral("200"), {}},
-        {"500 con falla SOAP", falla, false, EstadoTimbrado::Rechazado, QStringLiteral("500"),
+        // Any status but 200 may come from a proxy or gateway after the PAC
+        // stamped: the PAC may hold a stamp.
+        {"500 con falla SOAP", falla, false, EstadoTimbrado::Desconocido, QStringLiteral("500"),
          QStringLiteral("Error Codigo de Estado Web Service Status: 500: Internal Server ErrorAl Timbrar la Factura: A7")},
-        // A gateway that passed the request on and lost the PAC's answer:
-        // the PAC may have stamped. Its refusal to pass it on is a refusal.
         {"502 de una pasarela", test::FakeHttpResponse::xml("<html><body>Bad Gateway</body></html>", 502), false,
          EstadoTimbrado::Desconocido, QStringLiteral("502"),
          QStringLiteral("Error Codigo de Estado Web Service Status: 502: Bad GatewayAl Timbrar la Factura: A7")},
@@ -49,7 +49,7 @@ TEST(EnvioSoap, VentanaDeEsperaYEstadoSegunLaRespuesta)
          EstadoTimbrado::Desconocido, QStringLiteral("504"),
          QStringLiteral("Error Codigo de Estado Web Service Status: 504: Gateway TimeoutAl Timbrar la Factura: A7")},
         {"503 de una pasarela", test::FakeHttpResponse::xml("<html><body>Service Unavailable</body></html>", 503), false,
-         EstadoTimbrado::Rechazado, QStringLiteral("503"),
+         EstadoTimbrado::Desconocido, QStringLiteral("503"),
          QStringLiteral("Error Codigo de Estado Web Service Status: 503: Service UnavailableAl Timbrar la Factura: A7")},
         // The request left and the connection closed: the PAC may have stamped.
         {"cerrada tras enviar", test::FakeHttpResponse::drop(), false, EstadoTimbrado::Desconocido, QStringLiteral("52"),

@@ -167,6 +167,33 @@ TEST_F(QuizaTimbrado, UnaRespuestaIlegibleNoLiberaElDocumento)
     }
 }
 
+// DFacture stamps and a proxy in front of it answers its own error page
+// instead of DFacture's answer: none of these is the PAC's word, so the
+// document stays pending on DFacture, Ateb is never asked, and the stamp
+// DFacture then gives is the document's only one.
+TEST_F(QuizaTimbrado, LaPaginaDeErrorDeUnProxyTrasElTimbreNoLiberaElDocumento)
+{
+    for (const int status : {408, 429, 500, 503, 520, 521, 522, 523, 524}) {
+        SCOPED_TRACE(status);
+        const auto d = factura();
+        m_dfacture.setProxy(status);
+        ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
+        m_dfacture.setProxy(0);
+        EXPECT_EQ(r.estado, EstadoTimbrado::Desconocido) << r.mensaje.toStdString();
+        EXPECT_EQ(r.statusHttp, QString::number(status));
+        EXPECT_TRUE(r.mensaje.contains(QStringLiteral("pudo quedar timbrado"))) << r.mensaje.toStdString();
+        EXPECT_EQ(PacQuizaTimbro(db(), d.serie, d.folio), kPacDFacture);
+        EXPECT_EQ(m_dfacture.emitidos().value(d.serie + QString::number(d.folio)).size(), 1);
+        EXPECT_EQ(m_ateb.peticiones(QStringLiteral("GeneraTimbre")), 0);
+        EXPECT_TRUE(dato(d, "UUID").isEmpty());
+
+        r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
+        ASSERT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
+        EXPECT_EQ(r.pac, kPacDFacture);
+        unSoloTimbre(d);
+    }
+}
+
 // A document that may hold Ateb's stamp goes back to Ateb first; with no
 // account to ask with, a box says so, nothing is sent to any PAC and the
 // document stays pending on Ateb.

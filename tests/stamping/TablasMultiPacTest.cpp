@@ -58,7 +58,8 @@ TEST(TablasMultiPac, EmpresaNuevaSegundaCorridaYReparaciones)
     for (const char *col : {"ERRORTIMBRADO", "PROVEEDORTIMBRADO"})
         EXPECT_TRUE(db.columnInfo(QStringLiteral("DATOS_RESPONSE"), QLatin1String(col))) << col;
     EXPECT_EQ(db.columnInfo(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("PROVEEDORTIMBRADO"))->length, 50);
-    for (const char *col : {"XMLSELLADO", "XMLTIMBRADO", "PACPENDIENTE", "RESPUESTAPAC", "FINALPENDIENTE"})
+    for (const char *col : {"XMLSELLADO", "XMLTIMBRADO", "PACPENDIENTE", "PACPENDIENTEDESDE", "PACSINTIMBRE", "SINTIMBREUSUARIO",
+                            "SINTIMBREFECHA", "RESPUESTAPAC", "FINALPENDIENTE"})
         EXPECT_TRUE(db.columnInfo(QStringLiteral("DATOSELECTRONICA"), QLatin1String(col))) << col;
 
     // A second start changes nothing and says nothing.

@@ -186,6 +186,18 @@ void FakeDFacture::setDemora(int ms)
     m_demora = ms;
 }
 
+void FakeDFacture::setProxy(int status)
+{
+    std::lock_guard lock(m_datos);
+    m_proxy = status;
+}
+
+void FakeDFacture::setRevisaAntesDeSuTimbre(bool revisa)
+{
+    std::lock_guard lock(m_datos);
+    m_revisaAntes = revisa;
+}
+
 void FakeDFacture::serve(Connection &c)
 {
     const TestTls *tls = TestTls::instance();
@@ -220,7 +232,7 @@ FakeHttpResponse FakeDFacture::responder(const HttpRequestRecord &req)
                                                                  hoja("mensaje", QStringLiteral("XML mal formado")) +
                                                                  hoja("mensajedetallado", QStringLiteral("Sello 'inválido'"))));
         QByteArray tfd = m_timbres.value(d.sello);
-        if (tfd.isEmpty()) {
+        if (tfd.isEmpty() || m_revisaAntes) {
             // A document it has not stamped is checked first.
             if (const auto rechazo = RevisarAntesDeTimbrar(xml, m_revision)) {
                 if (m_modo == Modo::Silencio)
@@ -230,12 +242,18 @@ FakeHttpResponse FakeDFacture::responder(const HttpRequestRecord &req)
                 return FakeHttpResponse::xml(sobre(p.operacion, hoja("codigo", rechazo->codigo) + hoja("mensaje", rechazo->texto) +
                                                                      hoja("mensajedetallado", rechazo->detalle)));
             }
+        }
+        if (tfd.isEmpty()) {
             m_timbres.insert(d.sello, tfd = FakeAteb::nuevoTimbre(d.sello));
             QXmlStreamReader t(tfd);
             while (!t.atEnd() && !t.isStartElement())
                 t.readNext();
             m_emitidos[d.clave] << t.attributes().value(QLatin1String("UUID")).toString();
         }
+        if (m_proxy != 0)
+            return FakeHttpResponse::xml("<html><head><title>" + QByteArray::number(m_proxy) +
+                                             "</title></head><body><h1>Error del proxy</h1></body></html>",
+                                         m_proxy);
         if (m_modo == Modo::Silencio)
             return FakeHttpResponse::neverAnswer();
         if (m_modo == Modo::Corta)

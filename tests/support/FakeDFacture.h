@@ -55,6 +55,13 @@ public:
     QMap<QString, QStringList> emitidos() const;
     // Milliseconds a stamping request waits before it is stamped and answered.
     void setDemora(int ms);
+    // A proxy in front of the service: once the PAC has done its part (a
+    // stamp made), the client gets the proxy's own page with that status
+    // instead of the PAC's answer. 0: no proxy.
+    void setProxy(int status);
+    // Checks a document it already stamped too, before it looks for that
+    // stamp (its 72 hours among the checks), as a stricter PAC may.
+    void setRevisaAntesDeSuTimbre(bool revisa);
 
 protected:
     void serve(Connection &c) override;
@@ -74,6 +81,8 @@ private:
     QHash<QString, QByteArray> m_timbres; // by the document's seal
     QMap<QString, QStringList> m_emitidos;
     int m_demora = 0;
+    int m_proxy = 0;
+    bool m_revisaAntes = false;
 };
 
 } // namespace nuv::test
