@@ -221,6 +221,9 @@ void frmAltaAteb::cargar(const DatosRegistro& d)
         txtUserName->setText(d.conexion.userName);
         txtPassword->setText(d.conexion.password);
         m_cifrado->cargar(d.conexion);
+        // A server that answered needs no connection data: only the
+        // taxpayer's data is shown.
+        Frame1->setVisible(!d.servidorDisponible);
         if (!d.servidorDisponible)
             Frame1->setTitle(shell::kMsgErrorConexionServidor);
     }

@@ -30,7 +30,8 @@ TEST(VentanaAlta, FiltraLoTecleadoYNoAceptaSinRfc)
     d.numeroInterior = QStringLiteral("3");
     d.servidorDisponible = false;
     w.cargar(d);
-    // The server did not answer: the connection frame says so.
+    // The server did not answer: the connection frame stays in view and says so.
+    EXPECT_FALSE(w.findChild<QGroupBox *>(QStringLiteral("Frame1"))->isHidden());
     EXPECT_EQ(w.findChild<QGroupBox *>(QStringLiteral("Frame1"))->title(), shell::kMsgErrorConexionServidor);
     EXPECT_EQ(w.datos().numeroInterior, QStringLiteral("3"));
     EXPECT_EQ(w.datos().pais, QStringLiteral("MEXICO"));
@@ -64,6 +65,9 @@ TEST(VentanaAlta, CifradoDelServidorSeConfirmaAntesDeEnviarNada)
     d.conexion.tlsMode = db::TlsMode::Disabled;
     d.conexion.tlsCaFile = QStringLiteral("/etc/nuv/ca.pem");
     w.cargar(d);
+    // The server answered: only the taxpayer's data is in view.
+    EXPECT_TRUE(w.findChild<QGroupBox *>(QStringLiteral("Frame1"))->isHidden());
+    EXPECT_FALSE(w.findChild<QGroupBox *>(QStringLiteral("Frame2"))->isHidden());
     EXPECT_TRUE(w.cifrado()->cmbCifrado->isEnabled());
     EXPECT_EQ(w.datos().conexion.tlsMode, db::TlsMode::Disabled);
     EXPECT_EQ(w.datos().conexion.tlsCaFile, QStringLiteral("/etc/nuv/ca.pem"));
