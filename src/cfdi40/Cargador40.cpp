@@ -794,7 +794,8 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
                 for (auto it = p.crbegin(); it != p.crend(); ++it)
                     k.pedimentos.append(*it);
             }
-            if (!sinAduana)
+            // Foreign-trade documents drop the customs numbers only.
+            if (!global)
                 k.cuentaPredial = clave(q.text(dClavePredial));
             for (const auto &t : k.traslados) {
                 auto &g = trasladados[{t.impuesto, t.tipoFactor, t.tasaOCuota.value_or(Decimal(0))}];
