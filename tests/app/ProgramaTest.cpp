@@ -286,10 +286,10 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         g += QStringLiteral("espera #%1\nventanas\nmide #%1\n").arg(QString::fromLatin1(c.ventana));
         g += QStringLiteral("captura #%1 \"%2/%1.png\"\n").arg(QString::fromLatin1(c.ventana), fotos);
         if (QLatin1String(c.ventana) == QLatin1String("frmGridUsuariosPac")) {
-            // No accounts yet: the list says where they come from, Modificar answers.
-            g += QStringLiteral("espera \"#frmGridUsuariosPac > #lblSinCuentas\"\n"
-                                "pulsa \"#frmGridUsuariosPac > Modificar\"\n"
-                                "pulsa \"@QMessageBox > Aceptar\"\n");
+            // No accounts yet: Modificar does nothing and says nothing.
+            g += QStringLiteral("pulsa \"#frmGridUsuariosPac > Modificar\"\n"
+                                "ausente #frmUsuariosPacs\n"
+                                "ausente @QMessageBox\n");
         } else if (QLatin1String(c.ventana) == QLatin1String("frmDescargas")) {
             // No address for this system: said, nothing opened.
             g += QStringLiteral("pulsa \"#frmDescargas > Descargar Supremo\"\n"
