@@ -1,6 +1,7 @@
 #include "articles/frmGridArticulos.h"
 
 #include "articles/frmArticulos.h"
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/grids/ExportaCSV.h"
@@ -15,6 +16,7 @@ frmGridArticulos::frmGridArticulos(db::Db& db, shell::FuentePermisos& permisos, 
                            QStringLiteral("Catálogo de Artículos"), kEntradasBuscar, ColumnasGridArticulos(anterior), parent),
       m_db(db), m_permisos(permisos), m_anterior(anterior)
 {
+    ui::colocaEnEsquina(this);
     alineaDerecha(3); // the price
     if (!anterior)
         connect(agregaBoton("CmdExportar", "Exportar"), &QPushButton::clicked, this, &frmGridArticulos::exportar);
