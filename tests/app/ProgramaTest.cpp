@@ -311,7 +311,8 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
                                                       "tiene contraseña."))
                      .isEmpty())
         << primera.texto().toStdString();
-    EXPECT_TRUE(primera.lineas.contains(QStringLiteral("MENSAJE \"Consulta Usuarios PAC\" ") + QStringLiteral("No hay cuentas de PAC registradas. Las cuentas de timbrado se reciben del servicio de configuración al abrir el sistema; cuando se reciban podrá modificar aquí su contraseña y su contrato.")))
+    // Modificar on the empty PAC users list says nothing.
+    EXPECT_TRUE(primera.lineas.filter(QStringLiteral("MENSAJE \"Consulta Usuarios PAC\"")).isEmpty())
         << primera.texto().toStdString();
     if (::testing::Test::HasFailure())
         return;
@@ -393,6 +394,7 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         "espera #frmFacturar\n"
         "mide #frmFacturar\n"
         "elige \"#frmFacturar > #txtRFC\" %2\n"
+        "elige \"#frmFacturar > #txtRegimenFiscalReceptor\" 601\n"
         "elige \"#frmFacturar > #txtMetodoPago\" PUE\n"
         "elige \"#frmFacturar > #txtFormaPago\" 03\n"
         "elige \"#frmFacturar > #txtUsoCFDI\" G03\n"
