@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QTableWidget>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +30,8 @@ frmGridUsuariosPac::frmGridUsuariosPac(db::Db &db, QWidget *parent)
 {
     cmdModificar = agregaBoton("cmdModificar", "&Modificar");
     connect(cmdModificar, &QPushButton::clicked, this, &frmGridUsuariosPac::modificar);
+    // The list keeps its size: it cannot be resized.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QWidget *frmGridUsuariosPac::crearVentana(QWidget *parent)

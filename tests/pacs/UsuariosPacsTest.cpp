@@ -112,6 +112,8 @@ TEST_F(VentanasPac, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
     edicion->txtContrato->setText(QStringLiteral("contrato-nuevo"));
     ASSERT_TRUE(edicion->guardar());
     EXPECT_EQ(mensajes.box.entries.last().text, pacs::kMsgDatosModificados);
+    EXPECT_EQ(mensajes.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(mensajes.box.entries.last().title, QStringLiteral("NUVCFDIR"));
 
     const auto proteccion = company::ProteccionCuenta::deInstalacion();
     ASSERT_TRUE(proteccion);
@@ -140,6 +142,7 @@ TEST_F(VentanasPac, SinLineaModificarNoHaceNadaYElContratoSeLee)
     ui::ScopedRecordingMessages mensajes;
     pacs::frmGridUsuariosPac lista(emp.db());
     lista.show();
+    EXPECT_EQ(lista.minimumSize(), lista.maximumSize()); // not resizable
     EXPECT_EQ(lista.DataGrid1->rowCount(), 0);
     lista.cmdModificar->click();
     EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join(u'|').toStdString();
