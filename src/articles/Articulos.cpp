@@ -18,7 +18,7 @@ const QString kTituloR = QStringLiteral("NUVCFDIR");
 
 const QString kCampos = QStringLiteral(
     "SELECT ID, ARTICULO, DESCRIPCION, PRECIO, UNIDAD, COALESCE(GRAVADO,0) AS GRAVADO, COALESCE(PGRAVADO,0) AS PGRAVADO, "
-    "COALESCE(DESCRIPDESCUENTO,'') AS DESCRIPDESCUENTO, COALESCE(PDESCUENTO,0) AS PDESCUENTO, "
+    "COALESCE(DESCRIPDESCUENTO,'Descuento:') AS DESCRIPDESCUENTO, COALESCE(PDESCUENTO,0) AS PDESCUENTO, "
     "COALESCE(CLAVEPRODSERV,'') AS CLAVEPRODSERV, COALESCE(CLAVEUNIDAD,'') AS CLAVEUNIDAD, "
     "COALESCE(ObjetoImp,'') AS OBJETOIMP FROM ARTICULOS");
 
@@ -45,7 +45,11 @@ QList<Articulo> lee(db::Db& db, const QString& sql, const QVariantList& params, 
         a.precio = decimal(q, "PRECIO");
         a.gravado = int(q.integer(QStringLiteral("GRAVADO")));
         a.pgravado = decimal(q, "PGRAVADO");
-        a.descripDescuento = lines::TextoDescuento(q.text(QStringLiteral("DESCRIPDESCUENTO")));
+        // The editor keeps "Descuento:" as its box's hint and saves an empty
+        // text for it; the list shows the label for both, as for NULL.
+        const QString descuento = q.text(QStringLiteral("DESCRIPDESCUENTO"));
+        a.descripDescuentoLista = descuento.isEmpty() ? lines::kEtiquetaDescuento : descuento;
+        a.descripDescuento = lines::TextoDescuento(descuento);
         a.pdescuento = decimal(q, "PDESCUENTO");
         a.claveProdServ = q.text(QStringLiteral("CLAVEPRODSERV"));
         a.claveUnidad = q.text(QStringLiteral("CLAVEUNIDAD"));
@@ -105,7 +109,7 @@ QList<shell::ColumnaGrid> ColumnasGridArticulos(bool anterior)
 QStringList FilaGrid(const Articulo& a, bool anterior)
 {
     QStringList f = {QString::number(a.id), a.articulo, a.descripcion, text::Format(a.precio, QStringLiteral("$#,###,##0.00")),
-                     a.unidad, QString::number(a.gravado), a.pgravado.normalized().toString(), a.descripDescuento,
+                     a.unidad, QString::number(a.gravado), a.pgravado.normalized().toString(), a.descripDescuentoLista,
                      a.pdescuento.normalized().toString(), a.claveProdServ, a.claveUnidad};
     if (!anterior)
         f << a.objetoImp;

@@ -24,6 +24,7 @@ struct Articulo {
     int gravado = 0;
     Decimal pgravado;
     QString descripDescuento; // empty shows the box's placeholder "Descuento:"
+    QString descripDescuentoLista; // as the list shows it: "Descuento:" when never set
     Decimal pdescuento;
     QString claveProdServ, claveUnidad, objetoImp;
 };

@@ -1,6 +1,7 @@
 #include "articles/frmGridArticulos.h"
 
 #include "articles/frmArticulos.h"
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/grids/ExportaCSV.h"
@@ -15,16 +16,25 @@ frmGridArticulos::frmGridArticulos(db::Db& db, shell::FuentePermisos& permisos, 
                            QStringLiteral("Catálogo de Artículos"), kEntradasBuscar, ColumnasGridArticulos(anterior), parent),
       m_db(db), m_permisos(permisos), m_anterior(anterior)
 {
+    ui::colocaEnEsquina(this);
     alineaDerecha(3); // the price
     if (!anterior)
         connect(agregaBoton("CmdExportar", "Exportar"), &QPushButton::clicked, this, &frmGridArticulos::exportar);
     connect(agregaBoton("cmdAgregar", "&Agregar"), &QPushButton::clicked, this, &frmGridArticulos::agregar);
     connect(agregaBoton("cmdModificar", "&Modificar"), &QPushButton::clicked, this, &frmGridArticulos::modificar);
     connect(agregaBoton("cmdEliminar", "&Eliminar"), &QPushButton::clicked, this, &frmGridArticulos::eliminar);
-    // Modal over the list only, so that the key search window stays usable.
-    muestraEditor = [](frmArticulos& editor) {
-        editor.setWindowModality(Qt::WindowModal);
-        editor.exec();
+    // A window of its own beside the list; over a list that was itself
+    // opened modally (from the line dialog) it is modal too, or it could not
+    // be used.
+    muestraEditor = [this](frmArticulos& editor) {
+        if (window()->windowModality() != Qt::NonModal) {
+            editor.setWindowModality(Qt::WindowModal);
+            editor.exec();
+        } else {
+            editor.show();
+            editor.raise();
+            editor.activateWindow();
+        }
     };
     actualiza();
 }
@@ -52,10 +62,17 @@ void frmGridArticulos::abreEditor(Accion accion)
     Articulo fila = accion == Accion::Agregar ? Articulo{} : m_filas[filaActual()];
     if (m_anterior)
         fila.objetoImp.clear(); // the earlier list has no ObjetoImp column
-    frmArticulos editor(m_db, m_permisos, accion, fila, false, this, m_anterior);
-    muestraEditor(editor);
-    actualiza(); // the list comes back active
+    // One editor at a time: a new command takes the place of the open one.
+    if (m_editor)
+        m_editor->close();
+    auto* editor = new frmArticulos(m_db, m_permisos, accion, fila, false, this, m_anterior);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor = editor;
+    muestraEditor(*editor);
+    actualiza(); // also done whenever the list becomes active again
 }
+
+frmArticulos* frmGridArticulos::editor() const { return m_editor; }
 
 void frmGridArticulos::agregar() { abreEditor(Accion::Agregar); }
 

@@ -7,6 +7,8 @@
 #include "articles/Articulos.h"
 #include "shell/grids/ListaCatalogo.h"
 
+#include <QPointer>
+
 #include <functional>
 
 namespace nuv::articles {
@@ -18,8 +20,10 @@ class frmGridArticulos : public shell::ListaCatalogo {
 public:
     frmGridArticulos(db::Db& db, shell::FuentePermisos& permisos, bool anterior = false, QWidget* parent = nullptr);
 
-    // How the editor is shown (modal by default; tests answer it directly).
+    // How the editor is shown (beside the list, modal only over a modal
+    // list; tests answer it directly).
     std::function<void(frmArticulos&)> muestraEditor;
+    frmArticulos* editor() const; // the open editor, if any
 
     void agregar();
     void modificar();
@@ -39,6 +43,7 @@ private:
     shell::FuentePermisos& m_permisos;
     bool m_anterior;
     QList<Articulo> m_filas;
+    QPointer<frmArticulos> m_editor;
 };
 
 // Puts "frmGridArticulos" and "frmGridArticulos_ORIGINAL" into the main

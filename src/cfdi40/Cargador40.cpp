@@ -101,6 +101,13 @@ QString clave(const QString &s)
     return normalizarEspacios(s);
 }
 
+// Issuer and receiver RFC and name: in capitals, trimmed, never cleaned (the
+// cadena collapses their blanks as the SAT's transform does).
+QString nombreParte(const QString &s)
+{
+    return vbTrim(s.toUpper());
+}
+
 QString claveImpuesto(const QString &s) { return ClaveImpuesto(s); }
 
 
@@ -660,8 +667,8 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
             if (!filas.isEmpty()) {
                 const FilaLeida &f = filas.first();
                 emisor.emplace();
-                emisor->rfc = limpio(f.text(0).toUpper());
-                emisor->nombre = limpio(f.text(1).toUpper());
+                emisor->rfc = nombreParte(f.text(0));
+                emisor->nombre = nombreParte(f.text(1));
                 if (!f.text(2).isEmpty())
                     emisor->facAtrAdquirente = clave(f.text(2));
                 if (t_catalogos)
@@ -682,8 +689,8 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     // Receiver.
     {
         Receptor &rc = c.receptor;
-        rc.rfc = limpio(rfcR.toUpper());
-        rc.nombre = limpio(nombreR.toUpper());
+        rc.rfc = nombreParte(rfcR);
+        rc.nombre = nombreParte(nombreR);
         rc.domicilioFiscal = generico ? c.lugarExpedicion : limpio(h.text(hCp));
         const QString comp = r.complemento;
         if (!global && (comp == u"CExterior" || comp == u"CExterior2.0" || rfcR == u"XEXX010101000")) {
@@ -795,7 +802,8 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
                 for (auto it = p.crbegin(); it != p.crend(); ++it)
                     k.pedimentos.append(*it);
             }
-            if (!sinAduana)
+            // Foreign-trade documents drop the customs numbers only.
+            if (!global)
                 k.cuentaPredial = clave(q.text(dClavePredial));
             for (const auto &t : k.traslados) {
                 auto &g = trasladados[{t.impuesto, t.tipoFactor, t.tasaOCuota.value_or(Decimal(0))}];

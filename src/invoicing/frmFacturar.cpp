@@ -572,6 +572,10 @@ void frmFacturar::construir()
     connect(txtNombreCliente, &QComboBox::activated, this,
             [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
     connect(txtRegimenFiscalReceptor, &QComboBox::activated, this, [this] { regimenElegido(); });
+    connect(txtUsoCFDI, &QComboBox::activated, this, [this] { usoElegido(); });
+    // Leaving these boxes runs their cascade as choosing does (eventFilter).
+    for (QWidget *w : std::initializer_list<QWidget *>{txtRegimenFiscalReceptor, txtUsoCFDI, txtCodigoPostal})
+        w->installEventFilter(this);
     connect(txtMoneda, &QComboBox::activated, this, [this] { monedaElegida(); });
     connect(txtMetodoPago, &QComboBox::activated, this, [this] {
         if (txtTipoDeComprobante->currentText().isEmpty()) {
@@ -982,11 +986,15 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
     txtPlazo->setText(txtPlazo->text().isEmpty() ? QStringLiteral("0") : fila[QStringLiteral("PLAZO")]);
     txtCorreoElectronico->setText(fila[QStringLiteral("CORREO")]);
     txtNumCtaPag->setText(fila[QStringLiteral("NUMCTAPAG")]);
-    // The receiver's own regime, whichever box found it: the previous
-    // document's regime must not stay on another receiver.
+    if (porRfc)
+        return;
+    // By name the customer's stored regime comes too (none stored: an empty
+    // regime); choosing its entry runs the regime's cascade.
     const QString regimen = fila[QStringLiteral("REGIMENFISCALRECEPTOR")].trimmed();
-    if (!regimen.isEmpty())
-        catalogs40::SeleccionaClaveCombo(txtRegimenFiscalReceptor, regimen);
+    txtRegimenFiscalReceptor->setCurrentIndex(-1);
+    txtRegimenFiscalReceptor->setEditText(regimen);
+    if (!regimen.isEmpty() && catalogs40::SeleccionaClaveCombo(txtRegimenFiscalReceptor, regimen))
+        regimenElegido();
 }
 
 bool frmFacturar::eventFilter(QObject *o, QEvent *e)
@@ -997,6 +1005,18 @@ bool frmFacturar::eventFilter(QObject *o, QEvent *e)
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
             abrirDetalle(2);
             return true;
+        }
+    }
+    if (e->type() == QEvent::FocusOut) {
+        // Leaving the box, not opening its list or another window.
+        const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
+        if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason) {
+            if (o == txtRegimenFiscalReceptor)
+                regimenElegido(true);
+            else if (o == txtUsoCFDI)
+                usoElegido();
+            else if (o == txtCodigoPostal)
+                DireccionPorCodigoPostal(m_db, cajasReceptor(), txtCodigoPostal->text());
         }
     }
     if (const auto a = m_ayuda.constFind(o); a != m_ayuda.cend()) {
@@ -1059,9 +1079,10 @@ void frmFacturar::cargarExtras()
     }
 }
 
-void frmFacturar::regimenElegido()
+void frmFacturar::regimenElegido(bool alSalir)
 {
-    const QString clave = Clave(txtRegimenFiscalReceptor->currentText());
+    // The key is the entry's first three characters.
+    const QString clave = txtRegimenFiscalReceptor->currentText().left(3).trimmed();
     if (clave.isEmpty())
         return;
     if (cmbDocumento->currentText() == kFacturaGlobal)
@@ -1075,10 +1096,30 @@ void frmFacturar::regimenElegido()
             llena(txtRegimenFiscalReceptor, regimenes);
         }
     }
+    // Only a choice (not leaving the box) writes the regime to the customer.
+    if (alSalir)
+        return;
     // A generic RFC is shared by unrelated customers: their regimes stay.
     const QString rfc = txtRFC->currentText().trimmed();
     if (!rfc.isEmpty() && rfc != kRfcGenericoNacional && rfc != kRfcGenericoExtranjero)
         catalogs40::ActualizaRegimenCliente(m_db, rfc, clave);
+}
+
+void frmFacturar::usoElegido()
+{
+    // The key is the entry's first four characters.
+    const QString clave = txtUsoCFDI->currentText().left(4).trimmed();
+    if (clave.isEmpty())
+        return;
+    if (cmbDocumento->currentText() == kFacturaGlobal)
+        return;
+    catalogs40::selecciones().UsoCFDISeleccionado = clave;
+    catalogs40::ListaCombo usos = catalogs40::LeeDeCombo(txtUsoCFDI);
+    catalogs40::ListaCombo regimenes = catalogs40::LeeDeCombo(txtRegimenFiscalReceptor);
+    if (catalogs40::FiltraRegimenPorUsoCFDI(m_db, clave, usos, regimenes)) {
+        llena(txtRegimenFiscalReceptor, regimenes);
+        llena(txtUsoCFDI, usos);
+    }
 }
 
 void frmFacturar::monedaElegida(bool avisar)

@@ -190,7 +190,11 @@ private:
     void cmbsucursal_Click();
     void SeriesPorSucursal();
     void LlenarCampos(const QString &columna, const QString &valor);
-    void regimenElegido();
+    // The receiver's regime chosen (alSalir: the box was left): the uses it
+    // allows, the remembered choices shown again.
+    void regimenElegido(bool alSalir = false);
+    // The use of CFDI chosen or its box left: the regimes it allows.
+    void usoElegido();
     CajasReceptor cajasReceptor() const;
     void BorrarReceptor();
     void agregarCampoAddenda();

@@ -27,9 +27,9 @@ bool EditorAduanas::carga(QString* error)
 bool EditorAduanas::eligeAduana(int indice, QString* error)
 {
     aduana.selecciona(indice);
-    db::Query q = m_db.query(QStringLiteral("SELECT N.PATENTE FROM CAT_NUMPEDIMENTOADUANA N "
-                                            "INNER JOIN CAT_ADUANA A ON A.C_ADUANA = N.C_ADUANA "
-                                            "WHERE A.DESCRIPCION = ? ORDER BY N.PATENTE"),
+    // The patents as the catalogue holds them: repeats kept, not sorted.
+    db::Query q = m_db.query(QStringLiteral("SELECT PATENTE FROM CAT_NUMPEDIMENTOADUANA WHERE C_ADUANA IN "
+                                            "(SELECT C_ADUANA FROM CAT_ADUANA WHERE DESCRIPCION = ?)"),
                              {aduana.texto});
     patente.limpia();
     if (!q.ok()) {

@@ -216,7 +216,6 @@ void frmDetFactura::construye()
     MSFGAduana->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSFGAduana->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFGAduana->verticalHeader()->hide();
-    forms::ajustaColumnas(MSFGAduana);
     ga->addWidget(new QLabel(QStringLiteral("Año de Validación:"), marcoAdu), 0, 0);
     ga->addWidget(new QLabel(QStringLiteral("Aduana:"), marcoAdu), 0, 1);
     ga->addWidget(new QLabel(QStringLiteral("Patente:"), marcoAdu), 0, 2);
@@ -467,7 +466,7 @@ void frmDetFactura::muestraAduanas()
     catalogs40::CopiaACombo(a.aduana, txtAduana);
     catalogs40::CopiaACombo(a.patente, txtPatente);
     txtNumPedimento->setText(a.numPedimento);
-    static const QStringList titulos{"Artículo", "Año de Validación", "Aduana", "Patente", "No. Pedimento", "Control", "Partida"};
+    static const QStringList titulos{"Artículo", "Año", "Aduana", "Patente", "NumPedimento", "Control", "Partida"};
     MSFGAduana->clear();
     MSFGAduana->setColumnCount(int(titulos.size()));
     MSFGAduana->setHorizontalHeaderLabels(titulos);
@@ -484,9 +483,9 @@ void frmDetFactura::muestraAduanas()
         for (int c = 0; c < t.size(); ++c)
             MSFGAduana->setItem(r, c, celda(t[c]));
     }
-    // Control and line number are kept, not shown.
-    for (int c = 5; c < titulos.size(); ++c)
-        MSFGAduana->setColumnHidden(c, true);
+    // The narrow control and line-number columns keep their own width.
+    MSFGAduana->horizontalHeader()->setMinimumSectionSize(1);
+    forms::anchosTwips(MSFGAduana, {1100, 800, 3500, 1000, 1200, 300, 300});
 }
 
 void frmDetFactura::TxtBusqueda_Change()

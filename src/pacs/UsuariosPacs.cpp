@@ -19,6 +19,16 @@ bool falla(QString *error, const QString &m)
     return false;
 }
 
+// A contract as the account keeps it (sealed at rest, or from an earlier
+// download in clear), in clear.
+QString abreContrato(const QString &almacenado)
+{
+    if (almacenado.isEmpty() || !company::ProteccionCuenta::esProtegida(almacenado))
+        return almacenado;
+    const auto proteccion = company::ProteccionCuenta::deInstalacion();
+    return proteccion ? proteccion->recuperar(almacenado).value_or(QString()) : QString();
+}
+
 } // namespace
 
 const QStringList &UsuariosPacs::ColumnasBusqueda()
@@ -40,7 +50,7 @@ std::optional<QList<CuentaPacVista>> UsuariosPacs::lista(const QString &where, c
     QList<CuentaPacVista> filas;
     while (q.next())
         filas.append({q.text(QStringLiteral("RFC")), q.text(QStringLiteral("PAC")), q.text(QStringLiteral("USUARIOPAC")),
-                      !q.text(QStringLiteral("PASSWORDPAC")).isEmpty(), !q.text(QStringLiteral("CONTRATO")).isEmpty()});
+                      !q.text(QStringLiteral("PASSWORDPAC")).isEmpty(), abreContrato(q.text(QStringLiteral("CONTRATO")))});
     return filas;
 }
 
@@ -65,14 +75,8 @@ std::optional<QList<CuentaPacVista>> UsuariosPacs::buscar(const QString &columna
 
 QString UsuariosPacs::contrato(const QString &rfc, const QString &pac) const
 {
-    const QString almacenado =
-        m_db.scalar(QStringLiteral("SELECT CONTRATO FROM USUARIOSPACS WHERE ") + kClave, {rfc, pac}).toString();
-    if (almacenado.isEmpty())
-        return {};
-    if (!company::ProteccionCuenta::esProtegida(almacenado))
-        return almacenado;
-    const auto proteccion = company::ProteccionCuenta::deInstalacion();
-    return proteccion ? proteccion->recuperar(almacenado).value_or(QString()) : QString();
+    return abreContrato(
+        m_db.scalar(QStringLiteral("SELECT CONTRATO FROM USUARIOSPACS WHERE ") + kClave, {rfc, pac}).toString());
 }
 
 bool UsuariosPacs::modificar(const QString &rfc, const QString &pac, const QString &usuario,

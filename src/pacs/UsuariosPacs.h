@@ -23,7 +23,7 @@ struct CuentaPacVista {
     QString pac;
     QString usuario;
     bool conPassword = false;
-    bool conContrato = false;
+    QString contrato; // in clear
 };
 
 class UsuariosPacs {

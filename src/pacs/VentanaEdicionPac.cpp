@@ -43,7 +43,8 @@ frmEdicionPac::frmEdicionPac(const QString &objeto, const QString &caption, cons
 
 void frmEdicionPac::guardado(const QString &mensaje)
 {
-    ui::messages().info(mensaje, kTitulo);
+    // An OK button, no icon.
+    ui::messages().plain(mensaje, kTitulo);
     close();
 }
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace nuv::pacs {
@@ -44,6 +45,25 @@ frmGridPacs::frmGridPacs(db::Db &db, QWidget *parent)
     cmdModificar = agregaBoton("cmdModificar", "&Modificar");
     connect(cmdAgregar, &QPushButton::clicked, this, &frmGridPacs::agregar);
     connect(cmdModificar, &QPushButton::clicked, this, &frmGridPacs::modificar);
+    connect(DataGrid1, &QTableWidget::cellDoubleClicked, this, &frmGridPacs::elige);
+}
+
+void frmGridPacs::eligePara(frmPacs *destino)
+{
+    m_accion = kAccionElegir;
+    m_destino = destino;
+    cmdAgregar->hide();
+    cmdModificar->hide();
+}
+
+void frmGridPacs::elige()
+{
+    const int linea = filaActual();
+    if (m_accion != kAccionElegir || linea < 0 || linea >= m_filas.size())
+        return;
+    if (m_destino)
+        m_destino->carga(m_filas[linea].pac);
+    close();
 }
 
 QWidget *frmGridPacs::crearVentana(QWidget *parent)

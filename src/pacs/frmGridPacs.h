@@ -28,6 +28,13 @@ public:
     void agregar();   // Agregar: an empty edit window in add mode
     void modificar(); // Modificar on the current line
 
+    // Pick mode (Accion 5): no Agregar nor Modificar; picking a line (double
+    // click) copies it into `destino` and closes the list.
+    static constexpr int kAccionElegir = 5;
+    void eligePara(frmPacs *destino);
+    int accion() const { return m_accion; }
+    void elige();
+
     QPushButton *cmdAgregar = nullptr;
     QPushButton *cmdModificar = nullptr;
     frmPacs *edicion() const { return m_edicion; }
@@ -46,6 +53,8 @@ private:
     ListaPacs m_logica;
     QList<PacListado> m_filas;
     QPointer<frmPacs> m_edicion;
+    QPointer<frmPacs> m_destino;
+    int m_accion = 0;
 };
 
 class frmPacs : public frmEdicionPac {

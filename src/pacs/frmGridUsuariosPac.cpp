@@ -3,9 +3,11 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QTableWidget>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,13 +30,8 @@ frmGridUsuariosPac::frmGridUsuariosPac(db::Db &db, QWidget *parent)
 {
     cmdModificar = agregaBoton("cmdModificar", "&Modificar");
     connect(cmdModificar, &QPushButton::clicked, this, &frmGridUsuariosPac::modificar);
-    // An empty list says where its accounts come from.
-    lblSinCuentas = new QLabel(kMsgSinCuentasPac, this);
-    lblSinCuentas->setObjectName(QStringLiteral("lblSinCuentas"));
-    lblSinCuentas->setWordWrap(true);
-    lblSinCuentas->hide();
-    if (auto *raiz = qobject_cast<QVBoxLayout *>(layout()))
-        raiz->insertWidget(raiz->indexOf(DataGrid1) + 1, lblSinCuentas);
+    // The list keeps its size: it cannot be resized.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QWidget *frmGridUsuariosPac::crearVentana(QWidget *parent)
@@ -45,10 +42,7 @@ QWidget *frmGridUsuariosPac::crearVentana(QWidget *parent)
 
 QList<QStringList> frmGridUsuariosPac::leeTodas(QString *error)
 {
-    const std::optional<QList<CuentaPacVista>> todas = m_logica.cargar(error);
-    // Only the whole list tells that there is no account at all.
-    lblSinCuentas->setVisible(todas && todas->isEmpty());
-    return muestra(todas);
+    return muestra(m_logica.cargar(error));
 }
 
 QList<QStringList> frmGridUsuariosPac::buscaFilas(int columna, const QString &texto, QString *error)
@@ -61,27 +55,21 @@ QList<QStringList> frmGridUsuariosPac::muestra(const std::optional<QList<CuentaP
     m_filas = filas.value_or(QList<CuentaPacVista>());
     QList<QStringList> celdas;
     for (const CuentaPacVista &f : m_filas)
-        celdas.append({f.rfc, f.pac, f.usuario, kMascara, f.conContrato ? kMascara : QString()});
+        celdas.append({f.rfc, f.pac, f.usuario, kMascara, f.contrato});
     return celdas;
 }
 
 void frmGridUsuariosPac::modificar()
 {
     const int fila = filaActual();
-    if (m_filas.isEmpty()) {
-        ui::messages().info(kMsgSinCuentasPac, windowTitle());
+    if (fila < 0 || fila >= m_filas.size())
         return;
-    }
-    if (fila < 0 || fila >= m_filas.size()) {
-        ui::messages().info(kMsgEligeCuentaPac, windowTitle());
-        return;
-    }
     if (!m_edicion) {
         m_edicion = new frmUsuariosPacs(m_logica, this);
         m_edicion->setAttribute(Qt::WA_DeleteOnClose);
     }
     const CuentaPacVista &c = m_filas[fila];
-    m_edicion->carga(c, m_logica.contrato(c.rfc, c.pac));
+    m_edicion->carga(c, c.contrato);
     m_edicion->show();
     m_edicion->raise();
 }
@@ -93,15 +81,17 @@ frmUsuariosPacs::frmUsuariosPacs(UsuariosPacs &logica, QWidget *parent)
 {
     CmdGuardar = botonGuardar();
     auto *form = new QFormLayout;
-    cmbPac = new QLineEdit(QStringLiteral("Seleccione Pac"), this);
+    cmbPac = new QComboBox(this);
+    cmbPac->setEditable(true);
+    cmbPac->setEditText(QStringLiteral("Seleccione Pac"));
     cmbPac->setEnabled(false);
     txtUserPac = new QLineEdit(this);
-    txtUserPac->setMaxLength(50); // USUARIOPAC is 50 wide
+    txtUserPac->setMaxLength(99);
     txtUserPac->setEnabled(false);
     txtUserPac->setToolTip(QStringLiteral("Nombre de usuario para servicio de Timbrado"));
     txtPasswordPac = new QLineEdit(this);
     txtPasswordPac->setEchoMode(QLineEdit::Password);
-    txtPasswordPac->setMaxLength(kMaxPasswordPac);
+    txtPasswordPac->setMaxLength(99);
     txtPasswordPac->setToolTip(QStringLiteral("Pasword de Usuario para servicion de Timbrado"));
     txtContrato = new QLineEdit(this);
     txtContrato->setMaxLength(99);
@@ -117,7 +107,7 @@ frmUsuariosPacs::frmUsuariosPacs(UsuariosPacs &logica, QWidget *parent)
 void frmUsuariosPacs::carga(const CuentaPacVista &cuenta, const QString &contrato)
 {
     m_rfc = cuenta.rfc;
-    cmbPac->setText(cuenta.pac);
+    cmbPac->setEditText(cuenta.pac);
     txtUserPac->setText(cuenta.usuario);
     txtPasswordPac->clear();
     txtPasswordPac->setPlaceholderText(cuenta.conPassword ? QStringLiteral("(sin cambio)") : QString());
@@ -129,7 +119,7 @@ bool frmUsuariosPacs::guardar()
 {
     QString e;
     const std::optional<QString> password = m_passwordEscrita ? std::optional<QString>(txtPasswordPac->text()) : std::nullopt;
-    if (!m_logica.modificar(m_rfc, cmbPac->text(), txtUserPac->text(), password, txtContrato->text(), &e)) {
+    if (!m_logica.modificar(m_rfc, cmbPac->currentText(), txtUserPac->text(), password, txtContrato->text(), &e)) {
         ui::messages().error(e, QStringLiteral("NUVCFDIR"));
         return false;
     }

@@ -9,7 +9,7 @@
 
 #include <QPointer>
 
-class QLabel;
+class QComboBox;
 class QLineEdit;
 
 namespace nuv::db {
@@ -17,12 +17,6 @@ class Db;
 }
 
 namespace nuv::pacs {
-
-// The accounts come only from the configuration download.
-inline const QString kMsgSinCuentasPac =
-    QStringLiteral("No hay cuentas de PAC registradas. Las cuentas de timbrado se reciben del servicio de configuración "
-                   "al abrir el sistema; cuando se reciban podrá modificar aquí su contraseña y su contrato.");
-inline const QString kMsgEligeCuentaPac = QStringLiteral("Seleccione en la lista la cuenta de PAC que desea modificar.");
 
 class frmUsuariosPacs;
 
@@ -41,7 +35,6 @@ public:
     using ListaCatalogo::Text1;
 
     QPushButton *cmdModificar = nullptr;
-    QLabel *lblSinCuentas = nullptr;
     frmUsuariosPacs *edicion() const { return m_edicion; }
 
 protected:
@@ -63,7 +56,7 @@ public:
     void carga(const CuentaPacVista &cuenta, const QString &contrato);
     bool guardar() override; // Guardar
 
-    QLineEdit *cmbPac = nullptr;
+    QComboBox *cmbPac = nullptr;
     QLineEdit *txtUserPac = nullptr;
     QLineEdit *txtPasswordPac = nullptr;
     QLineEdit *txtContrato = nullptr;

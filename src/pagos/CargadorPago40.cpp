@@ -23,6 +23,9 @@ namespace {
 
 QString clave(const QString &s) { return normalizarEspacios(s); }
 QString limpio(const QString &s) { return normalizarEspacios(shell::LimpiarTextoXML(s)); }
+// Issuer and receiver RFC and name: in capitals, trimmed, never cleaned (the
+// cadena collapses their blanks as the SAT's transform does).
+QString nombreParte(const QString &s) { return text::vbTrim(s.toUpper()); }
 
 // A row read out of its result set, so that other queries may run meanwhile.
 struct Fila {
@@ -506,8 +509,8 @@ DocumentoCargado CargarComprobantePago40(db::Db &db, const QString &serieArg, qi
     {
         db::Query q = L.consulta(QStringLiteral("SELECT RFC, Denominacion, FacAtrAdquirente FROM VARSIS"), {});
         if (q.ok() && q.next()) {
-            c.emisor.rfc = limpio(q.text(QStringLiteral("RFC")).toUpper());
-            c.emisor.nombre = limpio(q.text(QStringLiteral("Denominacion")).toUpper());
+            c.emisor.rfc = nombreParte(q.text(QStringLiteral("RFC")));
+            c.emisor.nombre = nombreParte(q.text(QStringLiteral("Denominacion")));
             if (!q.text(QStringLiteral("FacAtrAdquirente")).isEmpty())
                 c.emisor.facAtrAdquirente = clave(q.text(QStringLiteral("FacAtrAdquirente")));
         } else if (q.ok()) {
@@ -523,8 +526,8 @@ DocumentoCargado CargarComprobantePago40(db::Db &db, const QString &serieArg, qi
         const QString rfc = h.text("RFC");
         const bool generico = rfc == u"XAXX010101000" || rfc == u"XEXX010101000";
         cfdi40::Receptor &rc = c.receptor;
-        rc.rfc = limpio(rfc.toUpper());
-        rc.nombre = limpio(h.text("NOMBRE").toUpper());
+        rc.rfc = nombreParte(rfc);
+        rc.nombre = nombreParte(h.text("NOMBRE"));
         rc.domicilioFiscal = generico ? c.lugarExpedicion : limpio(h.text("CP"));
         if (rfc == u"XEXX010101000") {
             rc.residenciaFiscal = limpio(h.text("RESIDENCIAFISCAL"));

@@ -116,16 +116,23 @@ void frmAltaAteb::construye(bool conConexion)
 {
     auto* raiz = new QVBoxLayout(this);
     if (conConexion) {
-        Frame1 = new QGroupBox(QStringLiteral("Coneccion a Base Datos"), this);
-        Frame1->setObjectName(QStringLiteral("Frame1"));
-        auto* f = new QFormLayout(Frame1);
-        m_integrada = new QRadioButton(QStringLiteral("Base de datos integrada (no requiere configuración)"), Frame1);
-        m_servidor = new QRadioButton(QStringLiteral("Servidor PostgreSQL"), Frame1);
+        // The engine choice stays in view; the connection frame only while
+        // it is needed.
+        auto* motor = new QWidget(this);
+        motor->setObjectName(QStringLiteral("frameMotor"));
+        auto* fm = new QVBoxLayout(motor);
+        fm->setContentsMargins(0, 0, 0, 0);
+        m_integrada = new QRadioButton(QStringLiteral("Base de datos integrada (no requiere configuración)"), motor);
+        m_servidor = new QRadioButton(QStringLiteral("Servidor PostgreSQL"), motor);
         m_integrada->setObjectName(QStringLiteral("optIntegrada"));
         m_servidor->setObjectName(QStringLiteral("optServidor"));
         m_integrada->setChecked(true);
-        f->addRow(m_integrada);
-        f->addRow(m_servidor);
+        fm->addWidget(m_integrada);
+        fm->addWidget(m_servidor);
+        raiz->addWidget(motor);
+        Frame1 = new QGroupBox(QStringLiteral("Coneccion a Base Datos"), this);
+        Frame1->setObjectName(QStringLiteral("Frame1"));
+        auto* f = new QFormLayout(Frame1);
         txtServerName = new QLineEdit(Frame1);
         txtServerName->setObjectName(QStringLiteral("txtServerName"));
         txtServerName->setToolTip(QStringLiteral("Nombre del servidor de base de datos"));
@@ -202,6 +209,9 @@ void frmAltaAteb::actualizaConexion()
                        static_cast<QWidget*>(txtUserName), static_cast<QWidget*>(txtPassword)})
         w->setEnabled(servidor);
     m_cifrado->setEnabled(servidor);
+    // A server that answered needs no connection data: only the taxpayer's
+    // data is shown, unless another server is chosen now.
+    Frame1->setVisible(!m_probada || (servidor && m_motorProbado != db::Engine::PostgreSQL));
 }
 
 void frmAltaAteb::showEvent(QShowEvent* event)
@@ -215,12 +225,15 @@ void frmAltaAteb::cargar(const DatosRegistro& d)
     m_datos = d;
     if (Frame1) {
         const bool servidor = d.conexion.engine == db::Engine::PostgreSQL;
+        m_probada = d.servidorDisponible;
+        m_motorProbado = d.conexion.engine;
         (servidor ? m_servidor : m_integrada)->setChecked(true);
         txtServerName->setText(d.conexion.server);
         m_puerto->setValue(d.conexion.port);
         txtUserName->setText(d.conexion.userName);
         txtPassword->setText(d.conexion.password);
         m_cifrado->cargar(d.conexion);
+        actualizaConexion();
         if (!d.servidorDisponible)
             Frame1->setTitle(shell::kMsgErrorConexionServidor);
     }

@@ -59,6 +59,8 @@ private:
     QGroupBox* Frame1 = nullptr;
     QRadioButton* m_integrada = nullptr;
     QRadioButton* m_servidor = nullptr;
+    bool m_probada = false;                          // the server answered with the loaded data
+    db::Engine m_motorProbado = db::Engine::SQLite;  // with this engine
     QLineEdit* txtServerName = nullptr;
     QSpinBox* m_puerto = nullptr;
     QLineEdit* txtUserName = nullptr;

@@ -27,8 +27,36 @@ QString problema(const QString &prefijo, const QString &serie, qint32 folio, con
 {
     QString m = prefijo + QStringLiteral("\r\nDocumento: ") + serie + QString::number(folio);
     for (const QString &d : descripciones)
-        m += QStringLiteral("\r\n\"") + d + QLatin1Char('"');
+        m += QStringLiteral("\r\n") + d;
     return m;
+}
+
+// The PAC's descriptions as its answer writes them: what follows each
+// "Descripcion=" up to the nearer of ">" and "/>" (quotes, and the blank
+// before "/>", included).
+QStringList lineasDescripcion(const QByteArray &respuesta)
+{
+    static const QByteArray marca("Descripcion=");
+    QStringList lineas;
+    for (qsizetype i = respuesta.indexOf(marca); i >= 0;) {
+        const qsizetype desde = i + marca.size();
+        qsizetype fin = respuesta.indexOf('>', desde);
+        const qsizetype barra = respuesta.indexOf("/>", desde);
+        if (barra >= 0 && (fin < 0 || barra < fin))
+            fin = barra;
+        lineas << QString::fromUtf8(fin < 0 ? respuesta.mid(desde) : respuesta.mid(desde, fin - desde));
+        i = respuesta.indexOf(marca, desde + 1);
+    }
+    return lineas;
+}
+
+// The answer's text between the result's own tags, as the PAC wrote it.
+QByteArray entreEtiquetas(const QByteArray &cuerpo, const QString &elemento)
+{
+    const QByteArray abre = "<" + elemento.toUtf8() + ">";
+    const qsizetype a = cuerpo.indexOf(abre);
+    const qsizetype b = a < 0 ? -1 : cuerpo.indexOf("</" + elemento.toUtf8() + ">", a);
+    return b < 0 ? QByteArray() : cuerpo.mid(a + abre.size(), b - a - abre.size());
 }
 
 QString fallaLectura(const QString &descripcion)
@@ -164,14 +192,14 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
         r.mensaje = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 0 Razon:  ") + e;
         return r;
     }
-    if (operacion == QLatin1String("GeneraTimbre") && !retencion)
-        guardarEncabezado(cuerpo, serie, folio);
     const xml::Node resultado = d.selectNode(
         QStringLiteral("/soap:Envelope/soap:Body/*[local-name()='%1Response']/*[local-name()='%1Result']").arg(operacion), kNs);
     if (resultado.isNull()) {
         r.mensaje = fallaLectura(QStringLiteral("La respuesta del PAC no contiene %1Result").arg(operacion));
         return r;
     }
+    if (operacion == QLatin1String("GeneraTimbre") && !retencion)
+        guardarEncabezado(cuerpo, serie, folio);
 
     // The result is the stamp as text (the usual form) or as markup.
     xml::Document propio;
@@ -184,10 +212,12 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
             if (texto.contains("Error")) {
                 r.tipo = Respuesta::Tipo::Error;
                 // Not well-formed: the description is cut out of the text.
+                r.descripciones = lineasDescripcion(texto);
                 const qsizetype a = texto.indexOf("<DescripcionError>");
                 const qsizetype b = a < 0 ? -1 : texto.indexOf("</DescripcionError>", a);
                 if (b > a)
-                    r.descripciones << QString::fromUtf8(texto.mid(a + 18, b - a - 18)).trimmed();
+                    r.descripciones << QLatin1Char('"') + QString::fromUtf8(texto.mid(a + 18, b - a - 18)).trimmed() +
+                                           QLatin1Char('"');
                 const qsizetype c = texto.indexOf("<Codigo>");
                 const qsizetype f = c < 0 ? -1 : texto.indexOf("</Codigo>", c);
                 if (f > c)
@@ -211,10 +241,17 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
         }
         return r;
     }
-    for (const xml::Node &a : contexto.selectNodes(QStringLiteral("descendant-or-self::*/@Descripcion")))
-        r.descripciones << a.text();
+    // The result's text (markup: as written between its tags) gives the
+    // descriptions the user reads.
+    QByteArray escrito = texto;
+    if (escrito.isEmpty()) {
+        escrito = entreEtiquetas(cuerpo, operacion + QStringLiteral("Result"));
+        if (escrito.isEmpty())
+            escrito = resultado.toBytes();
+    }
+    r.descripciones = lineasDescripcion(escrito);
     for (const xml::Node &n : contexto.selectNodes(QStringLiteral("descendant-or-self::*[local-name()='DescripcionError']")))
-        r.descripciones << n.text().trimmed();
+        r.descripciones << QLatin1Char('"') + n.text().trimmed() + QLatin1Char('"');
     const bool error = !r.descripciones.isEmpty() ||
                        !contexto.selectNode(QStringLiteral("descendant-or-self::*[local-name()='Error']")).isNull() ||
                        texto.contains("Error") || resultado.toBytes().contains("Error");
@@ -247,7 +284,12 @@ void ClienteAteb::guardarEncabezado(const QByteArray &cuerpo, const QString &ser
     auto de = [](const xml::Node &n, const char *nombre) {
         return n.isNull() ? QString() : n.attribute(QLatin1String(nombre));
     };
-    const QVariantList valores{QString::fromUtf8(encabezado.toBytes()),
+    // The header is kept as the PAC wrote it.
+    QByteArray texto = cuerpo;
+    const qsizetype desde = texto.indexOf("<soap:Header>");
+    const qsizetype hasta = desde < 0 ? -1 : texto.indexOf("</soap:Header>", desde);
+    texto = hasta < 0 ? encabezado.toBytes() : texto.mid(desde, hasta + 14 - desde);
+    const QVariantList valores{QString::fromUtf8(texto),
                                de(rh, "trackId"),
                                de(rh, "RequestDateTime"),
                                de(rh, "IPCaller"),

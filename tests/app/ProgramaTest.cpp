@@ -286,10 +286,10 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         g += QStringLiteral("espera #%1\nventanas\nmide #%1\n").arg(QString::fromLatin1(c.ventana));
         g += QStringLiteral("captura #%1 \"%2/%1.png\"\n").arg(QString::fromLatin1(c.ventana), fotos);
         if (QLatin1String(c.ventana) == QLatin1String("frmGridUsuariosPac")) {
-            // No accounts yet: the list says where they come from, Modificar answers.
-            g += QStringLiteral("espera \"#frmGridUsuariosPac > #lblSinCuentas\"\n"
-                                "pulsa \"#frmGridUsuariosPac > Modificar\"\n"
-                                "pulsa \"@QMessageBox > Aceptar\"\n");
+            // No accounts yet: Modificar does nothing and says nothing.
+            g += QStringLiteral("pulsa \"#frmGridUsuariosPac > Modificar\"\n"
+                                "ausente #frmUsuariosPacs\n"
+                                "ausente @QMessageBox\n");
         } else if (QLatin1String(c.ventana) == QLatin1String("frmDescargas")) {
             // No address for this system: said, nothing opened.
             g += QStringLiteral("pulsa \"#frmDescargas > Descargar Supremo\"\n"
@@ -311,7 +311,8 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
                                                       "tiene contraseña."))
                      .isEmpty())
         << primera.texto().toStdString();
-    EXPECT_TRUE(primera.lineas.contains(QStringLiteral("MENSAJE \"Consulta Usuarios PAC\" ") + QStringLiteral("No hay cuentas de PAC registradas. Las cuentas de timbrado se reciben del servicio de configuración al abrir el sistema; cuando se reciban podrá modificar aquí su contraseña y su contrato.")))
+    // Modificar on the empty PAC users list says nothing.
+    EXPECT_TRUE(primera.lineas.filter(QStringLiteral("MENSAJE \"Consulta Usuarios PAC\"")).isEmpty())
         << primera.texto().toStdString();
     if (::testing::Test::HasFailure())
         return;
@@ -393,6 +394,7 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         "espera #frmFacturar\n"
         "mide #frmFacturar\n"
         "elige \"#frmFacturar > #txtRFC\" %2\n"
+        "elige \"#frmFacturar > #txtRegimenFiscalReceptor\" 601\n"
         "elige \"#frmFacturar > #txtMetodoPago\" PUE\n"
         "elige \"#frmFacturar > #txtFormaPago\" 03\n"
         "elige \"#frmFacturar > #txtUsoCFDI\" G03\n"

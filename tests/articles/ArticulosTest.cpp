@@ -7,6 +7,7 @@
 #include "lines/EditorImpuestosWidget.h"
 #include "shell/grids/ExportaCSV.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -255,6 +256,33 @@ TEST_F(Articulos, ListWindowOpensTheEditorAndExportsBothFiles)
                 << grid->horizontalHeaderItem(c)->text().toStdString();
     EXPECT_EQ(grid->item(0, 1)->text(), "NUEVO");
     EXPECT_TRUE(grid->isColumnHidden(11)); // ObjetoImp
+    // A discount description left at the box's label shows the label; a
+    // typed one shows as typed.
+    EXPECT_EQ(grid->item(0, 7)->text(), "Descuento:");
+    lista.muestraEditor = [](frmArticulos& ed) {
+        ed.findChild<QLineEdit*>("txtArticulo")->setText("OTRO");
+        ed.findChild<QPlainTextEdit*>("txtDescripcion")->setPlainText("OTRA DESCRIPCION");
+        ed.findChild<QLineEdit*>("txtClaveProdServ")->setText("01010101");
+        ed.findChild<QLineEdit*>("txtClaveUnidad")->setText("E48");
+        ed.findChild<QLineEdit*>("txtDescuento")->setText("PRONTO PAGO");
+        ed.findChild<QPushButton*>("cmdAceptar")->click();
+    };
+    lista.findChild<QPushButton*>("cmdAgregar")->click();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(1, 7)->text(), "PRONTO PAGO");
+    grid->setCurrentCell(0, 1);
+
+    // By default the editor is a window of its own, the list usable beside it.
+    {
+        frmGridArticulos vista(db(), permisos);
+        vista.findChild<QPushButton*>("cmdModificar")->click();
+        ASSERT_NE(vista.editor(), nullptr);
+        EXPECT_TRUE(vista.editor()->isVisible());
+        EXPECT_EQ(vista.editor()->windowModality(), Qt::NonModal);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(vista.editor()->findChild<QLineEdit*>("txtArticulo")->text(), "NUEVO");
+        vista.editor()->close();
+    }
 
     // Modify hands the editor the row; its tax list is there.
     lista.muestraEditor = [](frmArticulos& ed) {

@@ -198,6 +198,23 @@ TEST_F(Generacion, ResidenciaFiscalSoloDelReceptorExtranjero)
     }
 }
 
+// The receiver's name goes in capitals as stored: nothing cleaned away or
+// replaced; only the cadena collapses its blanks, as the SAT's transform does.
+TEST_F(Generacion, NombreDelReceptorEnMayusculasSinLimpiar)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET NOMBRE = ?"), {QStringLiteral(" o\u2019brien  \u00aa hijos & c\u00eda ")}));
+    const QString nombre = QStringLiteral("O\u2019BRIEN  \u00aa HIJOS & C\u00cdA");
+    const ResultadoGeneracion r = generar();
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    QFile f(r.rutaXml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    EXPECT_TRUE(xml.contains("Nombre=\"" + nombre.toUtf8().replace("&", "&amp;") + "\"")) << xml.toStdString();
+    EXPECT_TRUE(r.cadena.contains(QStringLiteral("|O\u2019BRIEN \u00aa HIJOS & C\u00cdA|"))) << r.cadena.toStdString();
+    const auto check = revisarConSat(QStringLiteral("nombre_como_guardado_") + test::testEngineName(), xml, r.cadena);
+    EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+}
+
 TEST_F(Generacion, SoloExentoYSoloRetenciones)
 {
     // Every transfer exempt: the list without rate or amount, and no transferred total.

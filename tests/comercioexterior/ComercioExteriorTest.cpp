@@ -335,6 +335,10 @@ TEST_F(ComercioExterior, FacturasDeExportacionPasanLaRevisionDelSat)
         // A total typed by other means is not what the file carries.
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET TOTALUSD = 1200 WHERE SERIE = ? AND FOLIO = ?"),
                               {g.serie, g.folio}));
+        // A property account number goes with its concept; only the customs
+        // numbers are left out of a foreign-trade document.
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DETFAC SET CLAVEPREDIAL = '1234567890' WHERE SERIE = ? AND FOLIO = ?"),
+                              {g.serie, g.folio}));
 
         const cfdi40::ResultadoGeneracion res = s_emp->genera(g);
         ASSERT_TRUE(res.ok) << res.errores.join(u'\n').toStdString();
@@ -346,6 +350,12 @@ TEST_F(ComercioExterior, FacturasDeExportacionPasanLaRevisionDelSat)
         EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
 
         const xml::Document doc = xml::Document::parse(bytes);
+        const QList<xml::Node> conceptos = todos(doc.root(), QStringLiteral("cfdi:Concepto"));
+        ASSERT_FALSE(conceptos.isEmpty());
+        for (const xml::Node &k : conceptos)
+            EXPECT_EQ(todos(k, QStringLiteral("cfdi:CuentaPredial")).value(0).attribute(QStringLiteral("Numero")),
+                      QStringLiteral("1234567890"));
+        EXPECT_TRUE(res.cadena.contains(QStringLiteral("|1234567890|"))) << res.cadena.toStdString();
         const xml::Node raiz = todos(doc.root(), QStringLiteral("cce20:ComercioExterior")).value(0);
         // The goods' dollars: 35 for the screws, nothing for the service.
         EXPECT_EQ(raiz.attribute(QStringLiteral("TotalUSD")), QStringLiteral("35.00"));

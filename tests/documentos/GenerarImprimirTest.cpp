@@ -130,7 +130,8 @@ protected:
         ASSERT_EQ(w.cmbDocumento->currentText(), tipo);
         eligeClave(w.txtRFC, EmpresaReal::kRfcCliente);
         ASSERT_FALSE(w.txtNombreCliente->currentText().isEmpty());
-        ASSERT_FALSE(w.txtRegimenFiscalReceptor->currentText().isEmpty());
+        // The fill by RFC leaves the regime to the user.
+        eligeClave(w.txtRegimenFiscalReceptor, QStringLiteral("601"));
         eligeClave(w.txtTipoDeComprobante, w.txtTipoDeComprobante->itemText(0).left(1));
         if (tipo != invoicing::kTraslado) {
             eligeClave(w.txtMetodoPago, metodo);

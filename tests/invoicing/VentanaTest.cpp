@@ -14,8 +14,11 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "support/TestDb.h"
+#include "catalogs40/ConsultaCatalogos40.h"
 
 #include <QApplication>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <tuple>
 #include <functional>
@@ -94,7 +97,6 @@ TEST(Ventana, CapturaYGeneraUnaFactura)
     emit w.txtRFC->activated(w.txtRFC->currentIndex());
     EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("URE SA"));
     EXPECT_EQ(w.txtCodigoPostal->text(), QStringLiteral("86991"));
-    EXPECT_TRUE(w.txtRegimenFiscalReceptor->currentText().startsWith(QStringLiteral("601")));
 
     // A regime chosen for a generic RFC leaves the customers that share it alone.
     w.txtRFC->setEditText(QStringLiteral("XAXX010101000"));
@@ -156,6 +158,11 @@ TEST(Ventana, FacturaSinImpuestosPreguntaSinIcono)
     frmFacturar w(db, ctx);
     w.txtRFC->setCurrentIndex(w.txtRFC->findText(QStringLiteral("URE180429TM6")));
     emit w.txtRFC->activated(w.txtRFC->currentIndex());
+    // The fill by RFC leaves the regime to the user.
+    const int r601 = w.txtRegimenFiscalReceptor->findText(QStringLiteral("601"), Qt::MatchStartsWith);
+    ASSERT_GE(r601, 0);
+    w.txtRegimenFiscalReceptor->setCurrentIndex(r601);
+    emit w.txtRegimenFiscalReceptor->activated(r601);
     capturarCondiciones(w);
     auto &p = w.partidas();
     p.FolioTempImpuestos = 7;
@@ -667,4 +674,109 @@ TEST(Ventana, ReceptorElegidoYEncabezadoComoLoVeElUsuario)
     QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(w.txtColonia, &k);
     EXPECT_EQ(w.txtColonia->currentText(), QStringLiteral("A"));
+}
+
+// The receiver's regime and use filter each other, by choice and on leaving
+// their boxes; a fill by name brings the customer's regime and its cascade;
+// leaving the postal code looks it up.
+TEST(Ventana, RegimenYUsoSeFiltranEntreSiYElNombreTraeElRegimen)
+{
+    NUV_TEST_DATABASE(t);
+    auto &db = t->db();
+    ASSERT_NO_FATAL_FAILURE(empresaConClienteURE(db));
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE CAT_USOCFDI SET C_REGIMENFISCALRECEPTOR='612' WHERE C_USOCFDI='G01'")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC, PAIS) VALUES "
+                                       "(3, 'SIN REGIMEN SA', 'SRE190101AB1', 'MEX - México')")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CAT_ESTADOS (C_ESTADO, C_PAIS, C_DESCRIPCION) VALUES "
+                                       "('CMX', 'MEX', 'CIUDAD DE MEXICO')")));
+    // The remembered choices belong to the program: this test starts and ends without them.
+    catalogs40::selecciones() = {};
+    const auto limpia = qScopeGuard([] { catalogs40::selecciones() = {}; });
+    ui::ScopedRecordingMessages mensajes;
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    frmFacturar w(db, ctx);
+
+    auto elige = [](QComboBox *c, const QString &inicio) {
+        const int i = c->findText(inicio, Qt::MatchStartsWith);
+        ASSERT_GE(i, 0) << inicio.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    };
+    auto sale = [](QWidget *c) {
+        QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(c, &e);
+    };
+    auto claves = [](QComboBox *c) {
+        QStringList l;
+        for (int i = 0; i < c->count(); ++i)
+            l << c->itemText(i).section(QLatin1Char(' '), 0, 0);
+        return l;
+    };
+    auto nombre = [&](const QString &n) {
+        const int i = w.txtNombreCliente->findText(n);
+        ASSERT_GE(i, 0);
+        w.txtNombreCliente->setCurrentIndex(i);
+        emit w.txtNombreCliente->activated(i);
+    };
+    const QStringList todosLosUsos{"G01", "G02", "G03", "S01"};
+
+    // A use leaves the regimes it allows; a regime the uses that allow it,
+    // the remembered use shown again.
+    ASSERT_NO_FATAL_FAILURE(elige(w.txtUsoCFDI, QStringLiteral("G01")));
+    EXPECT_EQ(catalogs40::selecciones().UsoCFDISeleccionado, QStringLiteral("G01"));
+    EXPECT_EQ(claves(w.txtRegimenFiscalReceptor), QStringList{"612"});
+    ASSERT_NO_FATAL_FAILURE(elige(w.txtRegimenFiscalReceptor, QStringLiteral("612")));
+    EXPECT_EQ(claves(w.txtUsoCFDI), todosLosUsos);
+    EXPECT_TRUE(w.txtUsoCFDI->currentText().startsWith(QStringLiteral("G01 - ")));
+
+    // Leaving the boxes does the same (and writes no customer).
+    w.txtRegimenFiscalReceptor->setEditText(QStringLiteral("601"));
+    sale(w.txtRegimenFiscalReceptor);
+    EXPECT_EQ(catalogs40::selecciones().RegimenReceptorSeleccionado, QStringLiteral("601"));
+    EXPECT_EQ(claves(w.txtUsoCFDI), (QStringList{"G02", "G03", "S01"}));
+    EXPECT_TRUE(w.txtRegimenFiscalReceptor->currentText().startsWith(QStringLiteral("601 - ")));
+    w.txtUsoCFDI->setEditText(QStringLiteral("G03 - Gastos en general"));
+    sale(w.txtUsoCFDI);
+    EXPECT_EQ(catalogs40::selecciones().UsoCFDISeleccionado, QStringLiteral("G03"));
+    EXPECT_EQ(claves(w.txtRegimenFiscalReceptor), (QStringList{"601", "612", "616"}));
+
+    // By name: the customer's regime, and its cascade.
+    ASSERT_NO_FATAL_FAILURE(elige(w.txtRegimenFiscalReceptor, QStringLiteral("612")));
+    ASSERT_TRUE(claves(w.txtUsoCFDI).contains(QStringLiteral("G01")));
+    ASSERT_NO_FATAL_FAILURE(nombre(QStringLiteral("URE SA")));
+    EXPECT_TRUE(w.txtRegimenFiscalReceptor->currentText().startsWith(QStringLiteral("601 - ")));
+    EXPECT_EQ(catalogs40::selecciones().RegimenReceptorSeleccionado, QStringLiteral("601"));
+    EXPECT_EQ(claves(w.txtUsoCFDI), (QStringList{"G02", "G03", "S01"}));
+    EXPECT_TRUE(w.txtUsoCFDI->currentText().startsWith(QStringLiteral("G03 - ")));
+    // A customer with no regime stored leaves none of the previous one.
+    ASSERT_NO_FATAL_FAILURE(nombre(QStringLiteral("SIN REGIMEN SA")));
+    EXPECT_EQ(w.txtRegimenFiscalReceptor->currentText(), QString());
+    // By RFC the regime is not touched.
+    w.txtRFC->setCurrentIndex(w.txtRFC->findText(QStringLiteral("URE180429TM6")));
+    emit w.txtRFC->activated(w.txtRFC->currentIndex());
+    EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("URE SA"));
+    EXPECT_EQ(w.txtRegimenFiscalReceptor->currentText(), QString());
+
+    // With a global invoice neither choice filters anything.
+    w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(kFacturaGlobal));
+    const QStringList regimenes = claves(w.txtRegimenFiscalReceptor);
+    catalogs40::selecciones() = {};
+    if (const int i = w.txtUsoCFDI->findText(QStringLiteral("G01"), Qt::MatchStartsWith); i >= 0) {
+        w.txtUsoCFDI->setCurrentIndex(i);
+        emit w.txtUsoCFDI->activated(i);
+    }
+    EXPECT_EQ(claves(w.txtRegimenFiscalReceptor), regimenes);
+    EXPECT_TRUE(catalogs40::selecciones().UsoCFDISeleccionado.isEmpty());
+    w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(kFactura));
+
+    // Leaving the postal-code box looks the code up.
+    w.txtPais->setEditText(QStringLiteral("MEX - México"));
+    {
+        const QSignalBlocker b(w.txtCodigoPostal);
+        w.txtCodigoPostal->setText(QStringLiteral("06300"));
+    }
+    w.txtEstado->clear();
+    sale(w.txtCodigoPostal);
+    EXPECT_EQ(w.txtEstado->currentText(), QStringLiteral("CIUDAD DE MEXICO"));
 }

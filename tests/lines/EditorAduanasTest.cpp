@@ -101,7 +101,8 @@ TEST_F(Aduanas, GlobalInvoiceTakesNoCustomsRowsAndPatentsFollowTheOffice)
 
     EXPECT_GT(ed->patente.cuenta(), 3);
     ASSERT_TRUE(ed->eligeAduana(int(ed->aduana.lista.indexOf(laredo))));
-    EXPECT_EQ(ed->patente.lista, (QStringList{"1627", "3001", "3001"}));
+    // In the catalogue's own order, repeats kept.
+    EXPECT_EQ(ed->patente.lista, (QStringList{"3001", "3001", "1627"}));
     ASSERT_TRUE(ed->eligeAduana(int(ed->aduana.lista.indexOf("ACAPULCO, ACAPULCO DE JUAREZ, GUERRERO."))));
     EXPECT_TRUE(ed->patente.lista.isEmpty());
 }

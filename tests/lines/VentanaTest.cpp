@@ -120,19 +120,29 @@ TEST_F(Ventana, CaptionsFitTheGridsAndTheDiscountBoxIsOnlyAHint)
     w.TxtBusqueda->setText("PC");
     ASSERT_EQ(w.DataGridPartidas->rowCount(), 1);
     // Captions, each wide enough to be read whole.
-    for (QTableWidget* g : {w.DataGridPartidas, w.MSFGAduana, w.impuestos->MSFGDetImpuestos}) {
+    for (QTableWidget* g : {w.DataGridPartidas, w.impuestos->MSFGDetImpuestos}) {
         QCoreApplication::processEvents();
         for (int c = 0; c < g->columnCount(); ++c) {
             if (g->isColumnHidden(c))
                 continue;
             const QString t = g->horizontalHeaderItem(c)->text();
             SCOPED_TRACE(g->objectName().toStdString() + " " + t.toStdString());
-            EXPECT_FALSE(t.contains("Descp") || t.contains("ClaveProdServ") || t.contains("TipoImpuesto") ||
-                         t.contains("NumPedimento"));
+            EXPECT_FALSE(t.contains("Descp") || t.contains("ClaveProdServ") || t.contains("TipoImpuesto"));
             EXPECT_GE(g->horizontalHeader()->sectionSize(c), g->horizontalHeader()->fontMetrics().horizontalAdvance(t));
         }
     }
     EXPECT_EQ(w.DataGridPartidas->horizontalHeaderItem(8)->text(), "Clave Prod/Serv");
+    // The customs grid: its own headings and widths (twips), a staged row's
+    // control and line number in view.
+    const QList<std::pair<QString, int>> aduanas{{"Artículo", 1100}, {"Año", 800},          {"Aduana", 3500},
+                                                 {"Patente", 1000},  {"NumPedimento", 1200}, {"Control", 300},
+                                                 {"Partida", 300}};
+    ASSERT_EQ(w.MSFGAduana->columnCount(), aduanas.size());
+    for (int c = 0; c < aduanas.size(); ++c) {
+        EXPECT_EQ(w.MSFGAduana->horizontalHeaderItem(c)->text(), aduanas[c].first);
+        EXPECT_FALSE(w.MSFGAduana->isColumnHidden(c)) << c;
+        EXPECT_EQ(w.MSFGAduana->columnWidth(c), aduanas[c].second / 15) << c;
+    }
 
     // "Descuento:" is the box's hint, not its text, also for an article
     // stored with it.

@@ -72,7 +72,8 @@ TEST_F(VentanasPac, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
     lista.show();
     ASSERT_EQ(lista.DataGrid1->rowCount(), 2);
     EXPECT_EQ(celdas(lista, 1), (QStringList{QStringLiteral("BBB010101BBB"), QStringLiteral("PRODIGIA"),
-                                             QStringLiteral("UBBB"), QStringLiteral("******"), QStringLiteral("******")}));
+                                             QStringLiteral("UBBB"), QStringLiteral("******"),
+                                             QStringLiteral("contrato-BBB010101BBB")}));
 
     // Typing "ubb" searches "UBB" in the user column.
     lista.cmbBuscar->setCurrentText(QStringLiteral("USUARIOPAC"));
@@ -111,6 +112,8 @@ TEST_F(VentanasPac, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
     edicion->txtContrato->setText(QStringLiteral("contrato-nuevo"));
     ASSERT_TRUE(edicion->guardar());
     EXPECT_EQ(mensajes.box.entries.last().text, pacs::kMsgDatosModificados);
+    EXPECT_EQ(mensajes.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(mensajes.box.entries.last().title, QStringLiteral("NUVCFDIR"));
 
     const auto proteccion = company::ProteccionCuenta::deInstalacion();
     ASSERT_TRUE(proteccion);
@@ -133,34 +136,38 @@ TEST_F(VentanasPac, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
     EXPECT_EQ(cuenta(QStringLiteral("BBB010101BBB")), (QStringList{QStringLiteral("nueva'1"), QStringLiteral("otro")}));
 }
 
-TEST_F(VentanasPac, ListaSinCuentasDiceDeDondeVienenYModificarSiempreContesta)
+TEST_F(VentanasPac, SinLineaModificarNoHaceNadaYElContratoSeLee)
 {
     ASSERT_TRUE(emp.db().exec(QStringLiteral("DELETE FROM USUARIOSPACS")));
     ui::ScopedRecordingMessages mensajes;
     pacs::frmGridUsuariosPac lista(emp.db());
     lista.show();
+    EXPECT_EQ(lista.minimumSize(), lista.maximumSize()); // not resizable
     EXPECT_EQ(lista.DataGrid1->rowCount(), 0);
-    EXPECT_TRUE(lista.lblSinCuentas->isVisible());
     lista.cmdModificar->click();
-    EXPECT_EQ(mensajes.box.texts(), QStringList{pacs::kMsgSinCuentasPac});
+    EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join(u'|').toStdString();
     EXPECT_FALSE(lista.edicion());
 
-    // Accounts downloaded, none chosen: the button asks for one.
+    // Accounts downloaded, none chosen: still nothing.
     pacs::Configuracion c;
     c.rfcUsuarios = QStringLiteral("AAA010101AAA");
     c.usuarios = QList<pacs::FilaUsuarioPac>{{c.rfcUsuarios, QStringLiteral("PRODIGIA"), QStringLiteral("UAAA"),
-                                              QStringLiteral("clave"), QStringLiteral("contrato")}};
+                                              QStringLiteral("clave"), QStringLiteral("contrato-7")}};
     ASSERT_TRUE(pacs::GuardarConfiguracion(emp.db(), c, &e)) << e.toStdString();
     lista.ActualizaGridUsuariosPacs();
-    EXPECT_FALSE(lista.lblSinCuentas->isVisible());
+    ASSERT_EQ(lista.DataGrid1->rowCount(), 1);
+    // The password is masked, the contract is not.
+    EXPECT_EQ(lista.DataGrid1->item(0, 3)->text(), QStringLiteral("******"));
+    EXPECT_EQ(lista.DataGrid1->item(0, 4)->text(), QStringLiteral("contrato-7"));
     lista.DataGrid1->setCurrentCell(-1, -1);
-    mensajes.box.clear();
     lista.cmdModificar->click();
-    EXPECT_EQ(mensajes.box.texts(), QStringList{pacs::kMsgEligeCuentaPac});
+    EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join(u'|').toStdString();
+    EXPECT_FALSE(lista.edicion());
     lista.DataGrid1->setCurrentCell(0, 0);
     lista.cmdModificar->click();
     ASSERT_TRUE(lista.edicion());
     EXPECT_EQ(lista.edicion()->txtUserPac->text(), QStringLiteral("UAAA"));
+    EXPECT_EQ(lista.edicion()->txtContrato->text(), QStringLiteral("contrato-7"));
 }
 
 TEST_F(VentanasPac, AgregaDespuesDelMayorIdYRehusaDireccionesIncompletasOSinHttps)
@@ -241,4 +248,23 @@ TEST_F(VentanasPac, VentanasListanModificanUnaFilaYRehusanHttp)
 
     lista.ActualizaGridPacs();
     EXPECT_EQ(lista.DataGrid1->item(1, 9)->text(), QStringLiteral("https://dfacture.test/ret"));
+
+    // Pick mode: no Agregar nor Modificar; the picked line fills the edit
+    // window's fields and the list closes.
+    pacs::ListaPacs logica(emp.db());
+    pacs::frmPacs destino(logica, 0);
+    pacs::frmGridPacs eleccion(emp.db());
+    eleccion.eligePara(&destino);
+    eleccion.show();
+    EXPECT_TRUE(eleccion.cmdAgregar->isHidden());
+    EXPECT_TRUE(eleccion.cmdModificar->isHidden());
+    eleccion.DataGrid1->setCurrentCell(1, 0);
+    emit eleccion.DataGrid1->cellDoubleClicked(1, 0);
+    EXPECT_EQ(destino.cmbPac->currentText(), QStringLiteral("DFACTURE"));
+    EXPECT_EQ(destino.txtId->value(), 2);
+    EXPECT_EQ(destino.txtUrl[5]->text(), QStringLiteral("https://dfacture.test/ret"));
+    EXPECT_FALSE(eleccion.isVisible());
+    // Outside pick mode a double click picks nothing.
+    emit lista.DataGrid1->cellDoubleClicked(0, 0);
+    EXPECT_TRUE(lista.isVisible());
 }

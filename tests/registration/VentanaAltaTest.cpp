@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QGroupBox>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -30,7 +31,8 @@ TEST(VentanaAlta, FiltraLoTecleadoYNoAceptaSinRfc)
     d.numeroInterior = QStringLiteral("3");
     d.servidorDisponible = false;
     w.cargar(d);
-    // The server did not answer: the connection frame says so.
+    // The server did not answer: the connection frame stays in view and says so.
+    EXPECT_FALSE(w.findChild<QGroupBox *>(QStringLiteral("Frame1"))->isHidden());
     EXPECT_EQ(w.findChild<QGroupBox *>(QStringLiteral("Frame1"))->title(), shell::kMsgErrorConexionServidor);
     EXPECT_EQ(w.datos().numeroInterior, QStringLiteral("3"));
     EXPECT_EQ(w.datos().pais, QStringLiteral("MEXICO"));
@@ -76,4 +78,31 @@ TEST(VentanaAlta, CifradoDelServidorSeConfirmaAntesDeEnviarNada)
     EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Question);
     EXPECT_TRUE(mensajes.box.entries[0].text.contains(QStringLiteral("DBSERVER")));
     EXPECT_FALSE(s.ConexionBD);
+}
+
+// Once the server has answered only the taxpayer's data is in view; the
+// connection frame comes back when the server is the new choice.
+TEST(VentanaAlta, ElMarcoDeConexionSoloMientrasHaceFalta)
+{
+    struct Caso {
+        bool respondio;
+        db::Engine motor;
+        bool eligeServidor;
+        bool visible;
+    };
+    for (const Caso &c : {Caso{false, db::Engine::SQLite, false, true}, Caso{true, db::Engine::SQLite, false, false},
+                          Caso{true, db::Engine::SQLite, true, true}, Caso{true, db::Engine::PostgreSQL, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.respondio << " " << int(c.motor) << " " << c.eligeServidor);
+        shell::Sistema s;
+        frmAltaAteb w(s, ConfiguracionAppAdmin{});
+        DatosRegistro d;
+        d.servidorDisponible = c.respondio;
+        d.conexion.engine = c.motor;
+        w.cargar(d);
+        if (c.eligeServidor)
+            w.findChild<QRadioButton *>(QStringLiteral("optServidor"))->click();
+        EXPECT_EQ(!w.findChild<QGroupBox *>(QStringLiteral("Frame1"))->isHidden(), c.visible);
+        EXPECT_FALSE(w.findChild<QGroupBox *>(QStringLiteral("Frame2"))->isHidden());
+        EXPECT_FALSE(w.findChild<QRadioButton *>(QStringLiteral("optServidor"))->isHidden());
+    }
 }

@@ -100,7 +100,10 @@ TEST_F(Ateb, TimbraConLaCuentaYLosBytesExactosYGuardaElTimbre)
     EXPECT_EQ(q.text(QStringLiteral("XMLNS")), FakeAteb::kEspacioNombres);
     EXPECT_EQ(q.text(QStringLiteral("CFDIID")), r.uuid);
     EXPECT_EQ(q.text(QStringLiteral("RFCEMISOR")), test::EmpresaReal::kRfcEmisor);
-    EXPECT_TRUE(q.text(QStringLiteral("ENCABEZADO")).contains(QStringLiteral("ResponseHeader")));
+    // The header as the PAC wrote it, not as a parser would write it again.
+    const QString encabezado = q.text(QStringLiteral("ENCABEZADO"));
+    EXPECT_TRUE(encabezado.startsWith(QStringLiteral("<soap:Header><ResponseHeader trackId=\""))) << encabezado.toStdString();
+    EXPECT_TRUE(encabezado.endsWith(QStringLiteral("\" /></ResponseHeader></soap:Header>"))) << encabezado.toStdString();
 
     // The password is stored sealed and never shows up in the stored texts.
     const QString almacenada = m_emp.db().scalar(QStringLiteral("SELECT PASSWORDPAC FROM VARSIS")).toString();
@@ -133,7 +136,7 @@ TEST_F(Ateb, CadaFormaDeRespuestaTerminaEnSuResultado)
         {"markup", FakeAteb::Modo::Timbrar, markup, EstadoTimbrado::Timbrado, "200", "^$", 0},
         {"sin encabezado", FakeAteb::Modo::Timbrar, sinEncabezado, EstadoTimbrado::Timbrado, "200", "^$", 0},
         {"rechazo", FakeAteb::Modo::Rechazar, {}, EstadoTimbrado::Rechazado, "200",
-         "^Problema: \r\nDocumento: %1\r\n\"La estructura del comprobante es incorrecta.\"$", 0},
+         "^Problema: \r\nDocumento: %1\r\n\"La estructura del comprobante es incorrecta.\" $", 0},
         {"rechazo sin descripcion", FakeAteb::Modo::Rechazar, sinDescripcion, EstadoTimbrado::Rechazado, "200",
          "^Problema: \r\nDocumento: %1$", 0},
         {"ya timbrado", FakeAteb::Modo::YaTimbrado, {}, EstadoTimbrado::Timbrado, "200", "^$", 1},
@@ -174,13 +177,20 @@ TEST_F(Ateb, UnaRespuestaIlegibleNoEsUnRechazo)
     ASSERT_TRUE(ilegible.start());
     for (const QByteArray cuerpo :
          {QByteArray("<html><body>Servicio no disponible</body></html>"),
-          QByteArray("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body/></soap:Envelope>")}) {
+          QByteArray("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Header><ResponseHeader "
+                     "trackId=\"1\" Estatus=\"OK\" /></soap:Header><soap:Body/></soap:Envelope>")}) {
         ilegible.setDefaultResponse(test::FakeHttpResponse::xml(cuerpo));
         const auto d = factura();
         const ResultadoTimbrado r =
             CrearClienteAteb(m_emp.contexto())->timbrar(m_emp.solicitud(d, ilegible.url(QStringLiteral("/wsTimbrado.asmx"))));
         EXPECT_EQ(r.estado, EstadoTimbrado::Desconocido) << cuerpo.toStdString() << " " << r.mensaje.toStdString();
         EXPECT_EQ(r.statusHttp, QStringLiteral("200"));
+        // Without a result nothing of the answer is kept, not even its header.
+        EXPECT_EQ(m_emp.db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ? AND "
+                                                   "ENCABEZADO IS NULL AND TRACKID IS NULL"),
+                                    {d.serie, d.folio})
+                      .toInt(),
+                  1);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/main/FrmUsuarios.h"
 
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/UsuariosLayout.h"
@@ -219,6 +220,7 @@ BrwUsuarios::BrwUsuarios(QWidget* parent)
 {
     setObjectName(QStringLiteral("brwusuarios"));
     setWindowTitle(QStringLiteral("Usuarios"));
+    ui::colocaEnEsquina(this);
     Text1 = new QLineEdit(this);
     Combo1 = new QComboBox(this);
     Combo1->setEditable(true);
