@@ -4,6 +4,7 @@
 #include "catalogs40/ClavesCatalogo.h"
 #include "lines/EditorImpuestosWidget.h"
 #include "lines/LineaDocumento.h"
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/forms/Campos.h"
 #include "platform/ui/SeleccionAlEnfocar.h"
@@ -52,6 +53,7 @@ frmArticulos::frmArticulos(db::Db& db, shell::FuentePermisos& permisos, Accion a
 {
     setObjectName(anterior ? QStringLiteral("frmArticulos_ORIGINAL") : QStringLiteral("frmArticulos"));
     setWindowTitle(TituloEditor(accion));
+    ui::colocaEnEsquina(this);
     if (accion != Accion::Agregar)
         m_e.cargaDesdeFila(fila, filaComoGuardada || anterior);
     QString error;

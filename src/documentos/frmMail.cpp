@@ -2,6 +2,7 @@
 
 #include "platform/crypto/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/common/TextCleanup.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -43,6 +44,7 @@ frmMail::frmMail(CorreoComprobante correo, QWidget *parent) : QDialog(parent), m
     m_lista = new QListWidget(this);
     l->addWidget(m_lista);
     m_progreso = new QLabel(QStringLiteral("Progreso del Envio..."), this);
+    m_progreso->setObjectName(QStringLiteral("lblProgress"));
     l->addWidget(m_progreso);
     auto *cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
     l->addWidget(cerrar);
@@ -73,8 +75,12 @@ void frmMail::Command1_Click()
         m_lista->scrollToBottom();
         m_lista->clearSelection();
     };
+    oMail.Progress = [this](int porcentaje) {
+        m_progreso->setText(QString::number(porcentaje) + QStringLiteral("% completado"));
+        m_progreso->repaint();
+    };
     oMail.Error = [this](const QString &d, const QString &) {
-        ui::messages().info(kMsgNoSePudoEnviar + QStringLiteral("\r\n") + TraducirFallaCorreo(d));
+        ui::messages().info(kMsgNoSePudoEnviar + QStringLiteral("\r\n") + TraducirFallaCorreo(shell::LimpiarTextoXML(d)));
         m_progreso->clear();
     };
     oMail.EnvioCompleto = [this] {

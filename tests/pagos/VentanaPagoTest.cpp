@@ -13,6 +13,7 @@
 #include "pagos/ReciboPago.h"
 #include "pagos/frmFacturar_Pagos.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "support/RelojMexico.h"
 
 #include <QApplication>
@@ -20,6 +21,9 @@
 #include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -103,6 +107,19 @@ protected:
         return {v.TDBNTotalTrasBaseIVA16->text(), v.TDBNTotalTrasladosImpIVA16->text(), v.TDBNMontoTotalPagos->text()};
     }
 };
+
+// The window opens at the corner of the work area, whatever window the
+// user left there.
+TEST_F(VentanaPago, AbreEnLaEsquinaDelAreaDeTrabajo)
+{
+    QMainWindow principal;
+    auto *area = new QMdiArea(&principal);
+    principal.setCentralWidget(area);
+    principal.resize(1000, 700);
+    principal.show();
+    ui::abreSubventana(area, new QWidget)->move(0, 0);
+    EXPECT_EQ(ui::abreSubventana(area, ventana().release())->pos(), QPoint(0, 0));
+}
 
 // The eleven boxes start at zero and follow adding, the detail's Accept,
 // a second payment in dollars and its rate, and the removals.
