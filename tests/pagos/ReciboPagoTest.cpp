@@ -487,6 +487,9 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoPorSuClaveDeCatalogo)
         const char *guardado;
         QStringList staged;
     } casos[] = {{"002", {"002"}}, {"IVA", {"002"}}, {"iva", {"002"}}, {"ISH", {}}, {"2", {}}};
+    // Undone afterwards: the other tests share the company.
+    db::Transaction tx(db());
+    ASSERT_TRUE(tx.ok());
     int partida = 0;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.guardado);
