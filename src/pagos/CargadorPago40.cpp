@@ -240,9 +240,11 @@ std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, 
         if (g.monedaP == u"XXX")
             L.error(QStringLiteral("La moneda %1 no puede ser XXX.").arg(quePago));
         const Decimal tc = f.numero("TIPOCAMBIOP").round(6);
-        if (g.monedaP == u"MXN")
-            g.tipoCambioP = QStringLiteral("1");
-        else if (tc > Decimal(0))
+        // Pesos write 1, and no rate at all when none is stored.
+        if (g.monedaP == u"MXN") {
+            if (tc > Decimal(0))
+                g.tipoCambioP = QStringLiteral("1");
+        } else if (tc > Decimal(0))
             g.tipoCambioP = tc.toString(6);
         else if (!g.monedaP.isEmpty())
             L.error(QStringLiteral("Falta el tipo de cambio %1 en %2.").arg(quePago, g.monedaP));

@@ -425,24 +425,37 @@ TEST_F(Recibos, LosRechazosNoEscribenDatosElectronicos)
     }
 }
 
-// A payment whose documents are all in its currency writes the equivalence
-// 1 whatever is stored, none included.
-TEST_F(Recibos, EquivalenciaDeUnPagoEnUnaSolaMoneda)
+// A payment in pesos whose documents are all in pesos: the equivalence is 1
+// whatever is stored, none included, and the rate 1 when one is stored, none
+// when there is none.
+TEST_F(Recibos, EquivalenciaYTipoDeCambioDeUnPagoEnPesos)
 {
     const auto f = factura({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}});
     PagosReal::Pago p;
     p.doctos = {{f, Decimal(116), {}}};
     const auto g = recibo({p});
     ASSERT_GT(g.folio, 0);
-    for (const QVariant &guardada : {QVariant(), QVariant(2)}) {
-        SCOPED_TRACE(guardada.toString().toStdString());
+    const struct {
+        const char *nombre;
+        QVariant equivalencia, tipoCambio;
+        std::optional<QString> escrito;
+    } casos[] = {{"nula", QVariant(), QVariant(1), QStringLiteral("1")},
+                 {"dos", QVariant(2), QVariant(), std::nullopt},
+                 {"cero", QVariant(1), QVariant(0), std::nullopt}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
         db::Transaction tx(db());
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET EQUIVALENCIA_DR = ? WHERE SERIE = ? AND FOLIO = ?"),
-                              {guardada, g.serie, g.folio}));
-        const Generado r = generar(g, QStringLiteral("pagos_equivalencia_") + QString::fromLatin1(guardada.isNull() ? "nula" : "dos"));
+                              {c.equivalencia, g.serie, g.folio}));
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET TIPOCAMBIOP = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {c.tipoCambio, g.serie, g.folio}));
+        const Generado r = generar(g, QStringLiteral("pagos_pesos_") + QString::fromLatin1(c.nombre));
         ASSERT_EQ(r.nodo.pagos.size(), 1);
         ASSERT_EQ(r.nodo.pagos[0].doctos.size(), 1);
         EXPECT_EQ(r.nodo.pagos[0].doctos[0].a.value(QStringLiteral("EquivalenciaDR")), QStringLiteral("1"));
+        const auto &a = r.nodo.pagos[0].a;
+        EXPECT_EQ(a.contains(QStringLiteral("TipoCambioP")) ? std::optional(a.value(QStringLiteral("TipoCambioP"))) : std::nullopt,
+                  c.escrito);
     }
 }
 
