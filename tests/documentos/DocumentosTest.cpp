@@ -942,10 +942,10 @@ TEST(EnvioCorreo, VentanaSecundariaAvanceYFalla)
     struct Mensajes : ui::RecordingMessageBox {
         QLabel *progreso = nullptr;
         QStringList alMostrar;
-        void info(const QString &text, const QString &title) override
+        void plain(const QString &text, const QString &title) override
         {
             alMostrar << progreso->text();
-            RecordingMessageBox::info(text, title);
+            RecordingMessageBox::plain(text, title);
         }
     };
     test::FakeSmtpServer smtp;
@@ -980,6 +980,7 @@ TEST(EnvioCorreo, VentanaSecundariaAvanceYFalla)
         w.Command1_Click();
         ui::setMessages(nullptr);
         EXPECT_EQ(box.texts(), QStringList{c.mensaje});
+        EXPECT_EQ(box.entries.value(0).kind, ui::RecordingMessageBox::Kind::Plain);
         EXPECT_EQ(box.alMostrar, QStringList{c.pdf.isEmpty() ? QStringLiteral("100% completado")
                                                              : QStringLiteral("Progreso del Envio...")});
         EXPECT_TRUE(box.progreso->text().isEmpty());
