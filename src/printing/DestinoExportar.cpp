@@ -444,7 +444,7 @@ void FrmDestinoExportar::btnOK_Click()
     if (r == DestinoExportar::Resultado::Exportado) {
         close();
     } else if (r == DestinoExportar::Resultado::Error) {
-        auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error al Exportar el Documento"), error,
+        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Error al Exportar el Documento"), error,
                                     QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

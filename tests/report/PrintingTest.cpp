@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QStackedWidget>
@@ -391,6 +392,29 @@ TEST(ExportDialog, PdfTakesTheAcrobatVersionAndJpegQuality)
     }
     EXPECT_LT(tamanos[0], tamanos[2]);
     EXPECT_LT(tamanos[2], tamanos[3]);
+}
+
+// A failed export: the error box with the number and description, an OK
+// button and no icon; the window stays open with its entries.
+TEST(ExportDialog, FailedExportShowsItsBoxAndKeepsTheWindow)
+{
+    QTemporaryDir dir;
+    FrmDestinoExportar w;
+    w.modelo().Reporte = paginasParaExportar();
+    w.show();
+    w.findChild<QComboBox*>("cboExportFormat")->setCurrentIndex(FormatoPDF);
+    const QString ruta = dir.filePath("no/existe/r");
+    w.findChild<QLineEdit*>("txtFilename_1")->setText(ruta);
+    w.btnOK_Click();
+    auto* box = w.findChild<QMessageBox*>();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowTitle(), "Error al Exportar el Documento");
+    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    EXPECT_TRUE(box->text().startsWith(' ') && box->text().contains(" - ")) << box->text().toStdString();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.findChild<QLineEdit*>("txtFilename_1")->text(), ruta);
+    box->close();
 }
 
 // The Excel options reach the workbook: the border space joins edges into
