@@ -3,6 +3,7 @@
 #include "catalogs40/ClavesCatalogo.h"
 #include "invoicing/frmFacturar.h"
 #include "platform/db/Db.h"
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
@@ -262,7 +263,7 @@ bool frmComercioExterior::abrir()
 {
     // The current window opens in the top-left corner; the earlier one where it was.
     if (!m_anterior)
-        move(0, 0);
+        ui::colocaEnEsquina(this);
     const bool ok = m_modelo.abrir();
     if (m_anterior) {
         // The earlier form keeps the owner's fields and the transfer reason open.

@@ -72,6 +72,7 @@ bool clsCDOmail::Enviar_Backup()
     }
     s.connectTimeout = std::chrono::seconds(10);
     s.caBundle = caBundle;
+    s.progress = Progress;
 
     status(QStringLiteral("Preparando la Información a Enviar..."));
     net::MailMessage m;

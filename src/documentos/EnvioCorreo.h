@@ -45,6 +45,8 @@ public:
     std::function<void(const QString &)> Status;
     std::function<void(const QString &descripcion, const QString &numero)> Error;
     std::function<void()> EnvioCompleto;
+    // Share of the message sent, 0 to 100.
+    std::function<void(int)> Progress;
 
     // Where the send itself runs (a worker behind a wait window in the
     // program); empty: inline.

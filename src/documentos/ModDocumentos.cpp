@@ -142,6 +142,9 @@ void ModDocumentos::RegenerarDocumento(const QString &modo, const QString &tabla
         aviso(e);
         return;
     }
+    // A withholding receipt's writers confirm nothing.
+    if (tabla == kTablaRetenciones)
+        return;
     buscar();
     ui::messages().info(QStringLiteral("Documento Generado ") + tabla + QStringLiteral("  ") + RutaDuplicadoXML);
 }
@@ -157,6 +160,8 @@ bool ModDocumentos::EscribirDuplicado(const DocumentoGuardado &d, const QString 
                 *error = r.error;
             return r.ok;
         }
+        if (d.version != QLatin1String("2.0"))
+            return true;
         return escribirFinal(d, ruta, error);
     }
     if (d.version.isEmpty())

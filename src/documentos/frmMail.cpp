@@ -2,6 +2,7 @@
 
 #include "platform/crypto/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/common/TextCleanup.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -39,14 +40,20 @@ frmMail::frmMail(CorreoComprobante correo, QWidget *parent) : QDialog(parent), m
 {
     setWindowTitle(QStringLiteral("Enviando Mail..."));
     auto *l = new QVBoxLayout(this);
-    l->addWidget(new QLabel(QStringLiteral("Status"), this));
+    auto *status = new QLabel(QStringLiteral("Status"), this);
+    status->setObjectName(QStringLiteral("lblStatus"));
+    l->addWidget(status);
     m_lista = new QListWidget(this);
+    m_lista->setObjectName(QStringLiteral("lstStatus"));
     l->addWidget(m_lista);
     m_progreso = new QLabel(QStringLiteral("Progreso del Envio..."), this);
+    m_progreso->setObjectName(QStringLiteral("lblProgress"));
     l->addWidget(m_progreso);
-    auto *cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
-    l->addWidget(cerrar);
-    connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
+    // The send itself, which the window's activation runs.
+    auto *enviar = new QPushButton(QStringLiteral("&Enviar"), this);
+    enviar->setObjectName(QStringLiteral("Command1"));
+    l->addWidget(enviar);
+    connect(enviar, &QPushButton::clicked, this, &frmMail::Command1_Click);
 }
 
 frmMail::~frmMail()
@@ -73,12 +80,16 @@ void frmMail::Command1_Click()
         m_lista->scrollToBottom();
         m_lista->clearSelection();
     };
+    oMail.Progress = [this](int porcentaje) {
+        m_progreso->setText(QString::number(porcentaje) + QStringLiteral("% completado"));
+        m_progreso->repaint();
+    };
     oMail.Error = [this](const QString &d, const QString &) {
-        ui::messages().info(kMsgNoSePudoEnviar + QStringLiteral("\r\n") + TraducirFallaCorreo(d));
+        ui::messages().plain(kMsgNoSePudoEnviar + QStringLiteral("\r\n") + TraducirFallaCorreo(shell::LimpiarTextoXML(d)));
         m_progreso->clear();
     };
     oMail.EnvioCompleto = [this] {
-        ui::messages().info(kMsgCorreoEnviado);
+        ui::messages().plain(kMsgCorreoEnviado);
         m_progreso->clear();
     };
     oMail.Enviar_Backup();

@@ -1,7 +1,7 @@
 #pragma once
 // The second mail window, opened by no command: the same one send as the
-// e-mail window, over the same sender, with its own closing messages. Its
-// close button closes this window only, never the program.
+// e-mail window, over the same sender, with the share sent and its own
+// closing messages.
 
 #include "documentos/EnvioCorreo.h"
 

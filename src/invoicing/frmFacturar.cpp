@@ -19,6 +19,7 @@
 #include "printing/ImpresionGenerada.h"
 #include "printing/VistaPrevia.h"
 #include "platform/text/Format.h"
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Subventana.h"
 #include "platform/ui/Tamano.h"
@@ -144,6 +145,7 @@ frmFacturar::frmFacturar(db::Db &db, ContextoCaptura ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmFacturar"));
     setWindowTitle(QStringLiteral("Insertar un documento"));
+    ui::colocaEnEsquina(this);
     construir();
     conectarAyuda();
     cargar();

@@ -243,9 +243,11 @@ std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, 
         if (g.monedaP == u"XXX")
             L.error(QStringLiteral("La moneda %1 no puede ser XXX.").arg(quePago));
         const Decimal tc = f.numero("TIPOCAMBIOP").round(6);
-        if (g.monedaP == u"MXN")
-            g.tipoCambioP = QStringLiteral("1");
-        else if (tc > Decimal(0))
+        // Pesos write 1, and no rate at all when none is stored.
+        if (g.monedaP == u"MXN") {
+            if (tc > Decimal(0))
+                g.tipoCambioP = QStringLiteral("1");
+        } else if (tc > Decimal(0))
             g.tipoCambioP = tc.toString(6);
         else if (!g.monedaP.isEmpty())
             L.error(QStringLiteral("Falta el tipo de cambio %1 en %2.").arg(quePago, g.monedaP));
@@ -256,7 +258,7 @@ std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, 
         g.numOperacion = L.cortado(f.text("NUMOPERACION"), 100, QStringLiteral("El número de operación ") + quePago);
         g.rfcEmisorCtaOrd = L.texto(f.text("RFCEMISORCTAORD"), 13, QStringLiteral("El RFC del banco ordenante ") + quePago,
                                     "XEXX010101000|[A-Z&Ñ]{3}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[A-Z0-9]{2}[0-9A]");
-        g.nomBancoOrdExt = L.cortado(limpio(f.text("NOMBANEXTORD")), 300, QStringLiteral("El nombre del banco ordenante ") + quePago);
+        g.nomBancoOrdExt = L.cortado(f.text("NOMBANEXTORD"), 300, QStringLiteral("El nombre del banco ordenante ") + quePago);
         g.ctaOrdenante = L.cuenta(f.text("CTAORDENANTE"), QStringLiteral("La cuenta ordenante ") + quePago);
         g.rfcEmisorCtaBen = L.texto(f.text("RFCEMISORCTABEN"), 12, QStringLiteral("El RFC del banco beneficiario ") + quePago, kRfcBanco);
         g.ctaBeneficiario = L.cuenta(f.text("CTABENEFICIARIO"), QStringLiteral("La cuenta beneficiaria ") + quePago);
@@ -294,7 +296,14 @@ std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, 
         const int decEquivalencia = catalogs40::DecimalesEquivalenciaDR(fechaCambio, fechaRecibo);
         bool unaMoneda = true;
         QList<DoctoImpuestos> paraImpuestos;
-        Decimal pagadoEnMonedaP;
+        // Each document's stored equivalence and what its checks say, told
+        // only when the payment is in several currencies: in one, every
+        // equivalence is 1 whatever is stored.
+        struct Equivalencia {
+            std::optional<Decimal> guardada;
+            QString falta, debeSerUno;
+        };
+        QList<Equivalencia> equivalencias;
         for (const Fila &d : doctos) {
             const int pd = int(d.entero("PARTIDA"));
             const QString queDocto = QStringLiteral("del documento relacionado %1 del pago %2").arg(pd).arg(partida);
@@ -307,11 +316,15 @@ std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, 
                 r.folio = QString::number(d.entero("FOLIOF"));
             const auto dd = L.decimales(d.text("MONEDADR"), QStringLiteral("la moneda ") + queDocto, &r.monedaDR);
             unaMoneda = unaMoneda && r.monedaDR == g.monedaP;
-            if (d.isNull("EQUIVALENCIA_DR") || d.numero("EQUIVALENCIA_DR") <= Decimal(0))
-                L.error(QStringLiteral("Falta la equivalencia (EquivalenciaDR) %1.").arg(queDocto));
+            Equivalencia eqd;
+            if (!d.isNull("EQUIVALENCIA_DR"))
+                eqd.guardada = d.numero("EQUIVALENCIA_DR");
+            if (!eqd.guardada || *eqd.guardada <= Decimal(0))
+                eqd.falta = QStringLiteral("Falta la equivalencia (EquivalenciaDR) %1.").arg(queDocto);
             const Decimal eq = d.numero("EQUIVALENCIA_DR").round(decEquivalencia);
-            if (r.monedaDR == g.monedaP && !d.isNull("EQUIVALENCIA_DR") && eq != Decimal(1))
-                L.error(QStringLiteral("La equivalencia %1 debe ser 1: su moneda es la del pago.").arg(queDocto));
+            if (r.monedaDR == g.monedaP && eqd.guardada && eq != Decimal(1))
+                eqd.debeSerUno = QStringLiteral("La equivalencia %1 debe ser 1: su moneda es la del pago.").arg(queDocto);
+            equivalencias.append(eqd);
             r.equivalenciaDR = eq.toString(decEquivalencia);
             r.numParcialidad = int(d.entero("NUMPARCIALIDAD"));
             if (r.numParcialidad < 1 || r.numParcialidad > 999)
@@ -328,12 +341,10 @@ std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, 
             if (r.impPagado > r.impSaldoAnt || r.impSaldoInsoluto != r.impSaldoAnt - r.impPagado)
                 L.error(QStringLiteral("El saldo insoluto %1 debe ser el saldo anterior menos lo pagado, sin ser negativo.")
                             .arg(queDocto));
-            if (eq > Decimal(0))
-                pagadoEnMonedaP += r.impPagado.divide(eq, 18);
             r.objetoImpDR = L.catalogo(QStringLiteral("CAT_OBJETOIMP"), QStringLiteral("C_OBJETOIMP"), d.text("OBJETO_IMP_DR"),
                                        QStringLiteral("el objeto de impuesto ") + queDocto);
             DoctoImpuestos di;
-            di.equivalencia = d.isNull("EQUIVALENCIA_DR") ? std::nullopt : std::optional<Decimal>(d.numero("EQUIVALENCIA_DR"));
+            di.equivalencia = eqd.guardada;
             di.objetoImpDR = r.objetoImpDR;
             // Only an object of tax ("02") declares its taxes.
             if (r.objetoImpDR == u"02") {
@@ -363,11 +374,25 @@ std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, 
         // One currency: every equivalence is "1". Documents in several: one
         // in the payment's own currency writes its 1 with ten decimals, as
         // the SAT asks of a mixed payment since 2024.
-        for (DoctoRelacionado20 &r : g.doctos)
-            if (unaMoneda)
+        Decimal pagadoEnMonedaP;
+        for (qsizetype k = 0; k < g.doctos.size(); ++k) {
+            DoctoRelacionado20 &r = g.doctos[k];
+            const Equivalencia &eqd = equivalencias[k];
+            if (unaMoneda) {
                 r.equivalenciaDR = QStringLiteral("1");
-            else if (r.monedaDR == g.monedaP)
+                paraImpuestos[k].equivalencia = Decimal(1);
+                pagadoEnMonedaP += r.impPagado;
+                continue;
+            }
+            for (const QString &e : {eqd.falta, eqd.debeSerUno})
+                if (!e.isEmpty())
+                    L.error(e);
+            if (r.monedaDR == g.monedaP)
                 r.equivalenciaDR = Decimal(1).toString(10);
+            const Decimal eq = eqd.guardada.value_or(Decimal(0)).round(decEquivalencia);
+            if (eq > Decimal(0))
+                pagadoEnMonedaP += r.impPagado.divide(eq, 18);
+        }
         if (pagadoEnMonedaP.round(dp.value_or(2)) > g.monto)
             L.error(QStringLiteral("Lo pagado a los documentos relacionados %1 excede su monto.").arg(quePago));
 

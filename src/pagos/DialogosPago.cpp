@@ -41,14 +41,23 @@ QLineEdit *numero(QWidget *padre, const char *nombre)
     return e;
 }
 
-// A box of an amount or a rate: only a number can be typed (digits, one
-// point, and the "$", "-" and "," it is shown with).
-QLineEdit *importe(QWidget *padre, const char *nombre)
+// A number box shown with its display mask and held within its range:
+// only a number can be typed (digits, one point, and the "$", "-" and ","
+// it is shown with).
+lines::CampoNumerico *campo(QWidget *padre, const char *nombre, const char *mascara, const char *limite)
 {
-    QLineEdit *e = numero(padre, nombre);
-    static const QRegularExpression patron(QStringLiteral("^\\$?-?[0-9,]*(\\.[0-9]*)?$"));
+    const Decimal tope = Decimal::fromString(QString::fromLatin1(limite));
+    auto *e = new lines::CampoNumerico(QString::fromLatin1(mascara), -tope, tope, padre);
+    e->setObjectName(QString::fromLatin1(nombre));
+    static const QRegularExpression patron(QStringLiteral("^-?\\$?-?[0-9,]*(\\.[0-9]*)?$"));
     e->setValidator(new QRegularExpressionValidator(patron, e));
     return e;
+}
+
+// The value a number box holds, shown with its mask.
+void pon(QLineEdit *e, const Decimal &v)
+{
+    static_cast<lines::CampoNumerico *>(e)->setValor(v);
 }
 
 QComboBox *lista(QWidget *padre, const char *nombre)
@@ -89,19 +98,20 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
     auto *f = new QFormLayout;
     txtSerieDR = new QLineEdit(this);
     txtSerieDR->setObjectName(QStringLiteral("txtSerieDR"));
-    tdbFolioDR = numero(this, "tdbFolioDR");
+    tdbFolioDR = campo(this, "tdbFolioDR", "####0", "99999");
     lblUUID = new QLabel(this);
     lblUUID->setObjectName(QStringLiteral("lblUUID"));
     lblUUID->setTextInteractionFlags(Qt::TextSelectableByMouse);
     txtNumParcialidad = numero(this, "txtNumParcialidad");
     txtMonedaDR = lista(this, "txtMonedaDR");
     txtMetodoPagoDR = lista(this, "txtMetodoPagoDR");
-    TDBTCambioDR = importe(this, "TDBTCambioDR");
-    TDBEquivalenciaDR = importe(this, "TDBEquivalenciaDR");
+    TDBTCambioDR = campo(this, "TDBTCambioDR", "$#,###,##0.000000; -$#,###,##0.000000", "99999");
+    TDBEquivalenciaDR = campo(this, "TDBEquivalenciaDR", "$#,###0.0000000000; -$#,###0.0000000000", "99999");
     txtObjetoImp = lista(this, "txtObjetoImp");
-    TDBImpSaldoAnt = importe(this, "TDBImpSaldoAnt");
-    TDBImpPagado = importe(this, "TDBImpPagado");
-    TDBImpSaldoInsoluto = importe(this, "TDBImpSaldoInsoluto");
+    const char *const monto = "$#,###,###,###,##0.00; -$#,###,###,###,##0.00";
+    TDBImpSaldoAnt = campo(this, "TDBImpSaldoAnt", monto, "9999999999999.99");
+    TDBImpPagado = campo(this, "TDBImpPagado", monto, "9999999999999.99");
+    TDBImpSaldoInsoluto = campo(this, "TDBImpSaldoInsoluto", monto, "9999999999999.99");
     for (QComboBox *c : {txtMonedaDR, txtMetodoPagoDR, txtObjetoImp}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -139,16 +149,16 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
     if (fila >= 0 && fila < recibo.doctos().size()) {
         const DoctoCaptura &d = recibo.doctos()[fila];
         txtSerieDR->setText(d.serieF);
-        tdbFolioDR->setText(QString::number(d.folioF));
+        pon(tdbFolioDR, Decimal(d.folioF));
         lblUUID->setText(d.idDocumento);
         catalogs40::SeleccionaClaveCombo(txtMetodoPagoDR, d.metodoPagoDR, QStringLiteral("-"));
         catalogs40::SeleccionaClaveCombo(txtMonedaDR, d.monedaDR, QStringLiteral("-"));
-        TDBTCambioDR->setText(d.tipoCambioDR ? d.tipoCambioDR->normalized().toString() : QStringLiteral("0"));
+        pon(TDBTCambioDR, d.tipoCambioDR.value_or(Decimal(0)));
         txtNumParcialidad->setText(QString::number(d.numParcialidad));
-        TDBImpSaldoAnt->setText(d.impSaldoAnt.toString(2));
-        TDBImpPagado->setText(d.impPagado.toString(2));
-        TDBImpSaldoInsoluto->setText(d.impSaldoInsoluto.toString(2));
-        TDBEquivalenciaDR->setText(d.equivalenciaDR ? d.equivalenciaDR->normalized().toString() : QStringLiteral("1"));
+        pon(TDBImpSaldoAnt, d.impSaldoAnt);
+        pon(TDBImpPagado, d.impPagado);
+        pon(TDBImpSaldoInsoluto, d.impSaldoInsoluto);
+        pon(TDBEquivalenciaDR, d.equivalenciaDR.value_or(Decimal(1)));
         catalogs40::SeleccionaClaveCombo(txtObjetoImp, d.objetoImpDR, QStringLiteral("-"));
         // Serie and folio of a document of this company are its own.
         txtSerieDR->setEnabled(!d.estaEnSistema);
@@ -188,7 +198,7 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
     if (impuestos->filas().isEmpty())
         impuestos->ponBase(ValorCampo(TDBImpPagado));
     connect(impuestos, &lines::EditorImpuestosWidget::filasCambiaron, this, [this] { reconcilia(); });
-    auto insoluto = [this] { TDBImpSaldoInsoluto->setText((ValorCampo(TDBImpSaldoAnt) - ValorCampo(TDBImpPagado)).toString(2)); };
+    auto insoluto = [this] { pon(TDBImpSaldoInsoluto, ValorCampo(TDBImpSaldoAnt) - ValorCampo(TDBImpPagado)); };
     connect(TDBImpSaldoAnt, &QLineEdit::textChanged, this, insoluto);
     connect(TDBImpPagado, &QLineEdit::textChanged, this, insoluto);
     connect(TDBImpPagado, &QLineEdit::textChanged, this, [this] { pagadoCambiado(); });
@@ -321,7 +331,7 @@ bool frmDetPago::cmdAgregarPartidaDR_Click()
     }
     DoctoCaptura d;
     d.serieF = txtSerieDR->text().trimmed().toUpper();
-    d.folioF = tdbFolioDR->text().trimmed().toLongLong();
+    d.folioF = ValorCampo(tdbFolioDR).toString(0).toLongLong();
     d.metodoPagoDR = catalogs40::ExtraeClaveCombo(txtMetodoPagoDR, QStringLiteral("-"));
     d.monedaDR = catalogs40::ExtraeClaveCombo(txtMonedaDR, QStringLiteral("-"));
     d.tipoCambioDR = ValorCampo(TDBTCambioDR);

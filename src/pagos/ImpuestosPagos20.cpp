@@ -34,6 +34,21 @@ QString claveImpuesto(db::Db &db, const QString &valor, QHash<QString, QString> 
     return clave;
 }
 
+// The catalogue key of an invoice's tax, found by key or description as
+// the catalogue holds them; nullopt when the catalogue has neither.
+std::optional<QString> claveEnCatalogo(db::Db &db, const QString &valor, QHash<QString, std::optional<QString>> &cache)
+{
+    const QString v = text::vbTrim(valor);
+    if (const auto it = cache.constFind(v); it != cache.constEnd())
+        return *it;
+    const QVariant k = db.scalar(
+        QStringLiteral("SELECT MIN(C_IMPUESTO) FROM CAT_IMPUESTO WHERE UPPER(C_IMPUESTO) = ? OR UPPER(DESCRIPCION) = ?"),
+        {v.toUpper(), v.toUpper()});
+    const std::optional<QString> clave = k.isNull() ? std::nullopt : std::optional<QString>(text::vbTrim(k.toString()));
+    cache.insert(v, clave);
+    return clave;
+}
+
 std::optional<Decimal> opcional(const db::Query &q, const QString &columna)
 {
     if (q.isNull(columna))
@@ -213,8 +228,8 @@ LlaveGrupo llaveGrupo(const QString &impuesto, const QString &factor, const std:
 
 // The saved invoice's taxes grouped by tax key, factor, rate and kind (ISR
 // before IVA). False with *error on a failure.
-bool gruposFactura(db::Db &db, const QString &serieF, qint64 folioF, QHash<QString, QString> &cache,
-                   std::map<LlaveGrupo, GrupoFactura> *grupos, QString *error)
+bool gruposFactura(db::Db &db, const QString &serieF, qint64 folioF, std::map<LlaveGrupo, GrupoFactura> *grupos,
+                   QString *error)
 {
     db::Query q = db.query(QStringLiteral("SELECT RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA FROM IMPUESTOS "
                                           "WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL, PARTIDA"),
@@ -235,8 +250,13 @@ bool gruposFactura(db::Db &db, const QString &serieF, qint64 folioF, QHash<QStri
         filas.append(g);
     }
     q = db::Query();
+    // A tax the catalogue does not know stays out of the summary.
+    QHash<QString, std::optional<QString>> claves;
     for (GrupoFactura g : filas) {
-        g.impuesto = claveImpuesto(db, g.impuesto, cache);
+        const std::optional<QString> clave = claveEnCatalogo(db, g.impuesto, claves);
+        if (!clave)
+            continue;
+        g.impuesto = *clave;
         GrupoFactura &s = (*grupos)[llaveGrupo(g.impuesto, g.factor, g.tasa, g.tipo)];
         const Decimal base = s.base + g.base;
         s = g;
@@ -259,8 +279,7 @@ bool ResumenImpuestosDocumento(db::Db &db, const QString &serieF, qint64 folioF,
                                      {serieF, folioF});
     const Decimal referencia = Decimal::fromVariant(total);
     std::map<LlaveGrupo, GrupoFactura> grupos;
-    QHash<QString, QString> cache;
-    if (!gruposFactura(db, serieF, folioF, cache, &grupos, error))
+    if (!gruposFactura(db, serieF, folioF, &grupos, error))
         return false;
     if (grupos.empty())
         return true;
@@ -294,7 +313,7 @@ std::optional<BasesFactura> BasesEnFactura(db::Db &db, const QString &serieF, qi
     q = db::Query();
     std::map<LlaveGrupo, GrupoFactura> grupos;
     QHash<QString, QString> cache;
-    if (!gruposFactura(db, serieF, folioF, cache, &grupos, error))
+    if (!gruposFactura(db, serieF, folioF, &grupos, error))
         return std::nullopt;
     for (const FilaImpuestoDR &f : filas) {
         const std::optional<Decimal> tasa = f.tipoFactor == u"Exento" ? std::nullopt : f.tasaOCuota;

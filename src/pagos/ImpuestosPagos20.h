@@ -69,7 +69,7 @@ Decimal BaseProporcional(const Decimal &base, const Decimal &pagado, const Decim
 // by kind, tax, factor and rate, each base the share of the invoice's total
 // that impPagado covers and each amount that base times the rate. The
 // document's earlier staged taxes are replaced. An invoice without taxes
-// stages nothing. False with *error (nothing changed) on a failure.
+// stages nothing, nor does a tax the tax catalogue does not know. False with *error (nothing changed) on a failure.
 bool ResumenImpuestosDocumento(db::Db &db, const QString &serieF, qint64 folioF, qint32 folioTemp,
                                const QString &usuario, int controlRP, int partidaDR, const Decimal &impPagado,
                                QString *error);

@@ -18,6 +18,7 @@
 #include "platform/text/Format.h"
 #include "printing/ImpresionGenerada.h"
 #include "printing/VistaPrevia.h"
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
@@ -99,6 +100,7 @@ frmFacturar_Pagos::frmFacturar_Pagos(db::Db &db, invoicing::ContextoCaptura ctx,
     setObjectName(QStringLiteral("frmFacturar_Pagos"));
     setWindowTitle(QStringLiteral("Insertar un documento"));
     setAttribute(Qt::WA_DeleteOnClose);
+    ui::colocaEnEsquina(this);
     construir();
     cargar();
 }

@@ -152,7 +152,16 @@ DestinoExportar::Resultado DestinoExportar::aceptar(QString* error) const
     report::ExportResult r;
     switch (formato) {
     case FormatoRTF: r = report::exportRtf(*Reporte, path); break;
-    case FormatoPDF: r = report::exportPdf(*Reporte, path); break;
+    case FormatoPDF: {
+        // Acrobat 2.1, 3.x and 4.x read PDF 1.1, 1.2 and 1.3. No font is
+        // embedded by the file's own writer, so the fonts not to embed hold
+        // already.
+        report::PdfOptions o;
+        o.settings.minorVersion = std::clamp(versionAcrobat, 0, 2) + 1;
+        o.settings.jpegQuality = calidadJpgValor();
+        r = report::exportPdf(*Reporte, path, o);
+        break;
+    }
     case FormatoHTML: {
         report::HtmlOptions o;
         o.title = tituloHtml;
@@ -167,6 +176,11 @@ DestinoExportar::Resultado DestinoExportar::aceptar(QString* error) const
         o.autoRowHeight = alturaAutomatica;
         o.minRowHeight = numeroInicial(altoMinRenglon);
         o.minColumnWidth = numeroInicial(anchoMinColumna);
+        o.borderSpace = numeroInicial(espacioBorde);
+        o.trimEmptySpace = quitarEspacios;
+        o.showMarginSpace = mostrarMargen;
+        o.pageBreaks = saltosPagina;
+        o.doubleBoundaries = limitesDobles;
         r = report::exportXlsx(*Reporte, path, o);
         break;
     }
@@ -430,7 +444,7 @@ void FrmDestinoExportar::btnOK_Click()
     if (r == DestinoExportar::Resultado::Exportado) {
         close();
     } else if (r == DestinoExportar::Resultado::Error) {
-        auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error al Exportar el Documento"), error,
+        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Error al Exportar el Documento"), error,
                                     QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

@@ -38,7 +38,7 @@ report::ExportResult ReporteDocumento::esporto()
     // folder or name another file is refused.
     if (!signing::NombreSerieValido(sSerie))
         return {false, 1000, QStringLiteral("La serie \"%1\" no sirve como nombre de archivo; no se escribió el PDF.").arg(sSerie)};
-    return report::exportPdf(*pages, rutaPdf(), report::PdfOptions{caption});
+    return report::exportPdf(*pages, rutaPdf(), report::PdfOptions{caption, {}});
 }
 
 void ReporteDocumento::reportStart()

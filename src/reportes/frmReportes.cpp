@@ -4,6 +4,7 @@
 #include "platform/db/Db.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Viewer.h"
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "reportes/Disenos.h"
 #include "shell/core/Sistema.h"
@@ -31,6 +32,7 @@ frmReportes::frmReportes(db::Db& db, QWidget* parent) : QWidget(parent), m_db(db
 {
     setWindowTitle(QStringLiteral("Reportes"));
     setAttribute(Qt::WA_DeleteOnClose);
+    ui::colocaEnEsquina(this);
     m_cargar = [this](db::Db& d, const ConsultaReporte& c, QString* e) { return CargarConProgreso(d, c, this, e); };
     m_mostrar = &MuestraReporte;
 

@@ -3,6 +3,7 @@
 #include "shell/core/HoraMexico.h"
 #include "company/EmpresaDatos.h"
 #include "platform/text/Format.h"
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Tamano.h"
 #include "printing/ImprimirRetenciones.h"
@@ -101,7 +102,7 @@ frmRetenciones::frmRetenciones(db::Db &db, ContextoCapturaRetenciones ctx, QWidg
 {
     setObjectName(QStringLiteral("frmRetenciones"));
     setWindowTitle(QStringLiteral("Retenciones"));
-    move(0, 0);
+    ui::colocaEnEsquina(this);
     construir();
     m_modelo.cargar();
     m_mostrando = true;

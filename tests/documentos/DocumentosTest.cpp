@@ -657,6 +657,20 @@ TEST_F(Documentos, DuplicadoDelXmlTimbrado)
     EXPECT_EQ(lee(archivoXml(d)), original);
     EXPECT_TRUE(rec.box.entries.isEmpty());
 
+    // A withholding receipt's duplicate (its stored stamped bytes) is
+    // written with no confirmation.
+    const auto r = s_emp->retencion(&e);
+    ASSERT_TRUE(r) << e.toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = '452CA1F6-C2B8-46D3-BD29-E9E2DBA2DA12', "
+                                         "XMLTIMBRADO = XMLSELLADO WHERE SERIE = ? AND FOLIO = ?"),
+                          {r->serie, r->folio}));
+    rec.box.clear();
+    m_destino = emp().salida() + QStringLiteral("retencion.xml");
+    buscar(*w, QStringLiteral("Retenciones"), r->serie, r->folio);
+    w->cmdDuplicadoXML_Click();
+    EXPECT_EQ(lee(m_destino), cfdi40::ConMarcaUtf8(dato(*r, "XMLTIMBRADO").toUtf8()));
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+
     // Not stamped: nothing to duplicate.
     const auto p = pendiente();
     m_destino = emp().salida() + QStringLiteral("nada.xml");
@@ -1032,6 +1046,60 @@ TEST(EnvioCorreo, PuertoYAdjuntosFaltantes)
         EXPECT_FALSE(e.completo);
         EXPECT_TRUE(smtp.messages().isEmpty());
     }
+}
+
+// The second mail window shows the share sent as it goes and words a
+// failure through the XML text clean-up.
+TEST(EnvioCorreo, VentanaSecundariaAvanceYFalla)
+{
+    // What the progress label says as each message comes up.
+    struct Mensajes : ui::RecordingMessageBox {
+        QLabel *progreso = nullptr;
+        QStringList alMostrar;
+        void plain(const QString &text, const QString &title) override
+        {
+            alMostrar << progreso->text();
+            RecordingMessageBox::plain(text, title);
+        }
+    };
+    test::FakeSmtpServer smtp;
+    ASSERT_TRUE(smtp.start());
+    QTemporaryDir dir;
+    const QString xml = dir.filePath(QStringLiteral("A1.xml"));
+    QFile f(xml);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(QByteArray(200000, 'x')) == 200000);
+    f.close();
+    const struct {
+        QString pdf;
+        QString mensaje;
+    } casos[] = {
+        {QString(), kMsgCorreoEnviado},
+        {dir.filePath(QStringLiteral("diseño.PDF")),
+         kMsgNoSePudoEnviar + QStringLiteral("\r\n") + kMsgArchivoNoEncontrado + dir.filePath(QStringLiteral("diseÑo.PDF"))},
+    };
+    for (const auto &c : casos) {
+        CorreoComprobante correo;
+        correo.VServer = QStringLiteral("127.0.0.1");
+        correo.VPort = QString::number(smtp.port());
+        correo.VFrom = QStringLiteral("a@example.com");
+        correo.VAddress = QStringLiteral("b@example.com");
+        correo.VSubject = QStringLiteral("Factura");
+        correo.VArchivoPDF = c.pdf;
+        correo.VArchivoXML = xml;
+        frmMail w(correo);
+        Mensajes box;
+        box.progreso = w.findChild<QLabel *>(QStringLiteral("lblProgress"));
+        ASSERT_TRUE(box.progreso);
+        ui::setMessages(&box);
+        w.Command1_Click();
+        ui::setMessages(nullptr);
+        EXPECT_EQ(box.texts(), QStringList{c.mensaje});
+        EXPECT_EQ(box.entries.value(0).kind, ui::RecordingMessageBox::Kind::Plain);
+        EXPECT_EQ(box.alMostrar, QStringList{c.pdf.isEmpty() ? QStringLiteral("100% completado")
+                                                             : QStringLiteral("Progreso del Envio...")});
+        EXPECT_TRUE(box.progreso->text().isEmpty());
+    }
+    EXPECT_EQ(smtp.messages().size(), 1);
 }
 
 } // namespace

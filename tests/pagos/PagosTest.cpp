@@ -264,6 +264,18 @@ TEST_F(Recibos, PagoEnDolaresDeFacturasEnDolaresYPesosAntesYDespuesDelCambio)
         p.doctos = {{dolares, Decimal(116), Decimal(1)}, {pesos, Decimal(1160), Decimal(20)}};
         const auto g = recibo({p}, QDateTime(c.fecha, QTime(18, 0), Qt::UTC));
         ASSERT_GT(g.folio, 0);
+        // In several currencies every document needs its equivalence, and
+        // the one in the payment's currency that of 1.
+        for (const auto &[equivalencia, folio, mensaje] :
+             {std::tuple{QVariant(), pesos.folio, "Falta la equivalencia"}, std::tuple{QVariant(2), dolares.folio, "debe ser 1"}}) {
+            db::Transaction tx(db());
+            ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET EQUIVALENCIA_DR = ? WHERE SERIE = ? AND FOLIO = ? "
+                                                 "AND FOLIOF = ?"),
+                                  {equivalencia, g.serie, g.folio, folio}));
+            const cfdi40::ResultadoGeneracion rechazo = s_pagos->genera(g);
+            EXPECT_FALSE(rechazo.ok);
+            EXPECT_TRUE(rechazo.errores.join(u'\n').contains(QString::fromLatin1(mensaje))) << rechazo.errores.join(u'\n').toStdString();
+        }
         const Generado r = generar(g, QStringLiteral("pagos_usd_") + c.fecha.toString(QStringLiteral("MMdd")));
         ASSERT_EQ(r.nodo.pagos.size(), 1);
         const auto &pago = r.nodo.pagos[0];
@@ -388,7 +400,6 @@ TEST_F(Recibos, LosRechazosNoEscribenDatosElectronicos)
         const char *sql;
         const char *mensaje;
     } const casos[] = {
-        {"UPDATE PAGOS_DETDR SET EQUIVALENCIA_DR = NULL WHERE SERIE = ? AND FOLIO = ?", "Falta la equivalencia"},
         {"UPDATE IMPUESTOS_PAGOS_DR SET BASE = NULL WHERE SERIE = ? AND FOLIO = ?", "Falta la base (BaseDR)"},
         {"UPDATE PAGOS_DETDR SET NUMPARCIALIDAD = 0 WHERE SERIE = ? AND FOLIO = ?", "número de parcialidad"},
         {"DELETE FROM TOTALES_PAGOS WHERE SERIE = ? AND FOLIO = ?", "no tiene los totales"},
@@ -402,7 +413,6 @@ TEST_F(Recibos, LosRechazosNoEscribenDatosElectronicos)
         {"UPDATE RECEPCION_PAGOS SET MONEDAP = 'USD', TIPOCAMBIOP = NULL WHERE SERIE = ? AND FOLIO = ?", "Falta el tipo de cambio"},
         {"UPDATE PAGOS_DETDR SET IMPPAGADO = 200 WHERE SERIE = ? AND FOLIO = ?", "saldo insoluto"},
         {"UPDATE PAGOS SET USOCFDI = 'G03' WHERE SERIE = ? AND FOLIO = ?", "CP01"},
-        {"UPDATE PAGOS_DETDR SET EQUIVALENCIA_DR = 2 WHERE SERIE = ? AND FOLIO = ?", "debe ser 1"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.sql);
@@ -412,6 +422,40 @@ TEST_F(Recibos, LosRechazosNoEscribenDatosElectronicos)
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.errores.join(u'\n').contains(QString::fromUtf8(c.mensaje))) << r.errores.join(u'\n').toStdString();
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), clave).toLongLong(), 0);
+    }
+}
+
+// A payment in pesos whose documents are all in pesos: the equivalence is 1
+// whatever is stored, none included, and the rate 1 when one is stored, none
+// when there is none.
+TEST_F(Recibos, EquivalenciaYTipoDeCambioDeUnPagoEnPesos)
+{
+    const auto f = factura({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}});
+    PagosReal::Pago p;
+    p.doctos = {{f, Decimal(116), {}}};
+    const auto g = recibo({p});
+    ASSERT_GT(g.folio, 0);
+    const struct {
+        const char *nombre;
+        QVariant equivalencia, tipoCambio;
+        std::optional<QString> escrito;
+    } casos[] = {{"nula", QVariant(), QVariant(1), QStringLiteral("1")},
+                 {"dos", QVariant(2), QVariant(), std::nullopt},
+                 {"cero", QVariant(1), QVariant(0), std::nullopt}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        db::Transaction tx(db());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET EQUIVALENCIA_DR = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {c.equivalencia, g.serie, g.folio}));
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET TIPOCAMBIOP = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {c.tipoCambio, g.serie, g.folio}));
+        const Generado r = generar(g, QStringLiteral("pagos_pesos_") + QString::fromLatin1(c.nombre));
+        ASSERT_EQ(r.nodo.pagos.size(), 1);
+        ASSERT_EQ(r.nodo.pagos[0].doctos.size(), 1);
+        EXPECT_EQ(r.nodo.pagos[0].doctos[0].a.value(QStringLiteral("EquivalenciaDR")), QStringLiteral("1"));
+        const auto &a = r.nodo.pagos[0].a;
+        EXPECT_EQ(a.contains(QStringLiteral("TipoCambioP")) ? std::optional(a.value(QStringLiteral("TipoCambioP"))) : std::nullopt,
+                  c.escrito);
     }
 }
 
@@ -498,13 +542,18 @@ TEST_F(Recibos, CuentaBancariaCortaSeOmiteYTextosLargosSeCortan)
                 EXPECT_EQ(r.nodo.pagos[0].a.value(nombre), *c.escrita) << campo;
         }
     }
-    // A foreign bank's name goes with its first 300 characters.
-    const QString banco = QStringLiteral("BANCO ").append(QString(304, u'X'));
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET NOMBANEXTORD = ? WHERE SERIE = ? AND FOLIO = ?"),
-                          {banco, g.serie, g.folio}));
-    const Generado r = generar(g, QStringLiteral("pagos_banco_largo"));
-    ASSERT_EQ(r.nodo.pagos.size(), 1);
-    EXPECT_EQ(r.nodo.pagos[0].a.value(QStringLiteral("NomBancoOrdExt")), banco.left(300));
+    // A foreign bank's name goes as stored, with its first 300 characters.
+    const QString bancos[] = {QStringLiteral("BANCO ").append(QString(304, u'X')),
+                              QStringLiteral("Banco Español & Cía \u201CÑandú\u201D")};
+    for (const QString &banco : bancos) {
+        SCOPED_TRACE(banco.left(40).toStdString());
+        db::Transaction tx(db());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET NOMBANEXTORD = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {banco, g.serie, g.folio}));
+        const Generado r = generar(g, QStringLiteral("pagos_banco_%1").arg(banco.size()));
+        ASSERT_EQ(r.nodo.pagos.size(), 1);
+        EXPECT_EQ(r.nodo.pagos[0].a.value(QStringLiteral("NomBancoOrdExt")), banco.left(300));
+    }
 }
 
 // Bank fields only where the payment form allows them (c_FormaPago), with

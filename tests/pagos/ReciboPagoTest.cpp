@@ -17,6 +17,7 @@
 #include "pagos/DialogosPago.h"
 #include "pagos/EsquemaPagos.h"
 #include "pagos/ReciboPago.h"
+#include "pagos/ImpuestosPagos20.h"
 #include "pagos/frmFacturar_Pagos.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
@@ -477,6 +478,37 @@ TEST_F(ReciboVentana, RelacionadosCodigoPostalYAnchoDeSerie)
 // A document issued elsewhere that is an object of tax carries the taxes the
 // user gives it in the detail dialog; the taxes of an invoice of this
 // company follow what is paid of it; the stamped receipt holds both.
+// An invoice's tax is staged under its catalogue key, whether stored by key
+// or by description; one the catalogue lacks is left out.
+TEST_F(ReciboVentana, ImpuestosDelDocumentoPorSuClaveDeCatalogo)
+{
+    const auto a = facturaPPD(QStringLiteral("1000"));
+    const struct {
+        const char *guardado;
+        QStringList staged;
+    } casos[] = {{"002", {"002"}}, {"IVA", {"002"}}, {"iva", {"002"}}, {"ISH", {}}, {"2", {}}};
+    // Undone afterwards: the other tests share the company.
+    db::Transaction tx(db());
+    ASSERT_TRUE(tx.ok());
+    int partida = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.guardado);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE IMPUESTOS SET IMPUESTO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {QString::fromLatin1(c.guardado), a.serie, a.folio}));
+        QString e;
+        ++partida;
+        ASSERT_TRUE(pagos::ResumenImpuestosDocumento(db(), a.serie, a.folio, 900, EmpresaReal::kUsuario, 1, partida, D("1160"), &e))
+            << e.toStdString();
+        db::Query q = db().query(QStringLiteral("SELECT IMPUESTO FROM TEMP_IMPUESTOS_PAGOS_DR WHERE FOLIO_TEMP = 900 "
+                                                "AND QUIEN = ? AND PARTIDA_DR = ? ORDER BY PARTIDA_IMPUESTO"),
+                                 {EmpresaReal::kUsuario, partida});
+        QStringList staged;
+        while (q.next())
+            staged << q.text(QStringLiteral("IMPUESTO"));
+        EXPECT_EQ(staged, c.staged);
+    }
+}
+
 TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
 {
     const auto a = facturaPPD(QStringLiteral("1000")); // 1160.00, IVA 160

@@ -13,6 +13,7 @@
 #include "pagos/ReciboPago.h"
 #include "pagos/frmFacturar_Pagos.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "support/RelojMexico.h"
 
 #include <QApplication>
@@ -20,6 +21,9 @@
 #include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -103,6 +107,49 @@ protected:
         return {v.TDBNTotalTrasBaseIVA16->text(), v.TDBNTotalTrasladosImpIVA16->text(), v.TDBNMontoTotalPagos->text()};
     }
 };
+
+// The window opens at the corner of the work area, whatever window the
+// user left there.
+TEST_F(VentanaPago, AbreEnLaEsquinaDelAreaDeTrabajo)
+{
+    QMainWindow principal;
+    auto *area = new QMdiArea(&principal);
+    principal.setCentralWidget(area);
+    principal.resize(1000, 700);
+    principal.show();
+    ui::abreSubventana(area, new QWidget)->move(0, 0);
+    EXPECT_EQ(ui::abreSubventana(area, ventana().release())->pos(), QPoint(0, 0));
+}
+
+// The detail dialog shows its numbers with their masks and keeps each
+// within its range.
+TEST_F(VentanaPago, ElDetalleMuestraSusMascarasYRangos)
+{
+    const auto a = facturaPPD(QStringLiteral("1000")); // 1160.00
+    ui::ScopedRecordingMessages rec;
+    auto v = abre();
+    agrega(*v, a);
+    ASSERT_EQ(v->MSFGDR->rowCount(), 1) << rec.box.texts().join(u'\n').toStdString();
+    auto *det = detalle(*v, 0);
+    ASSERT_TRUE(det);
+    EXPECT_EQ(det->tdbFolioDR->text(), QString::number(a.folio));
+    EXPECT_EQ(det->TDBImpSaldoAnt->text(), u"$1,160.00");
+    EXPECT_EQ(det->TDBImpPagado->text(), u"$1,160.00");
+    EXPECT_EQ(det->TDBImpSaldoInsoluto->text(), u"$0.00");
+    EXPECT_EQ(det->TDBEquivalenciaDR->text(), u"$1.0000000000");
+    EXPECT_TRUE(det->TDBTCambioDR->text().startsWith(u'$') && det->TDBTCambioDR->text().endsWith(u".000000"))
+        << det->TDBTCambioDR->text().toStdString();
+    // Beyond its range a typed number is not taken.
+    escribe(det->TDBEquivalenciaDR, QStringLiteral("100000"));
+    QTest::keyClick(det->TDBEquivalenciaDR, Qt::Key_Return);
+    EXPECT_EQ(det->TDBEquivalenciaDR->text(), u"$1.0000000000");
+    escribe(det->TDBImpPagado, QStringLiteral("580"));
+    QTest::keyClick(det->TDBImpPagado, Qt::Key_Return);
+    EXPECT_EQ(det->TDBImpPagado->text(), u"$580.00");
+    EXPECT_EQ(det->TDBImpSaldoInsoluto->text(), u"$580.00");
+    det->close();
+    v->close();
+}
 
 // The eleven boxes start at zero and follow adding, the detail's Accept,
 // a second payment in dollars and its rate, and the removals.

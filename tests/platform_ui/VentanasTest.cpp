@@ -276,6 +276,20 @@ TEST(Colocacion, VentanaEnLaEsquinaAbreEnLaDelAreaDeTrabajo)
     }
 }
 
+// A child window of the area that opens at the corner takes it even when
+// another window is there already; any other the area places itself.
+TEST(Colocacion, SubventanaEnLaEsquinaAbreEnElOrigenDelArea)
+{
+    ConArea a(QSize(800, 600));
+    QMdiSubWindow* primera = ui::abreSubventana(a.mdi, new QWidget);
+    primera->move(0, 0);
+    auto* enEsquina = new QWidget;
+    enEsquina->resize(200, 100);
+    ui::colocaEnEsquina(enEsquina);
+    EXPECT_EQ(ui::abreSubventana(a.mdi, enEsquina)->pos(), QPoint(0, 0));
+    EXPECT_NE(ui::abreSubventana(a.mdi, new QWidget)->pos(), QPoint(0, 0));
+}
+
 TEST(Medida, ControlesMasChicosQueSuTextoOCortados)
 {
     QWidget w;

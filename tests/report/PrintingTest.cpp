@@ -1,4 +1,7 @@
 #include "Fixture.h"
+#include "excel/ExcelFixtures.h"
+#include "platform/excel/Workbook.h"
+#include "support/TestPaths.h"
 #include "platform/report/Viewer.h"
 #include "printing/DestinoExportar.h"
 #include "printing/ImprimirFactura.h"
@@ -7,7 +10,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QStackedWidget>
@@ -299,6 +305,170 @@ TEST(ExportDialog, WindowStartsWithDefaultsAndShowsTheChosenPanel)
     format->setCurrentIndex(FormatoXLS);
     EXPECT_EQ(panels->currentWidget()->objectName(), "picOptions_3");
     EXPECT_EQ(w.modelo().formato, FormatoXLS);
+}
+
+namespace {
+
+// Two pages of a title, a line of two texts far below it, a photograph
+// and a black and white code.
+std::shared_ptr<Document> paginasParaExportar()
+{
+    auto d = std::make_shared<Document>();
+    QImage foto(160, 80, QImage::Format_RGB32);
+    for (int y = 0; y < foto.height(); ++y)
+        for (int x = 0; x < foto.width(); ++x)
+            foto.setPixel(x, y, qRgb(x * 37 % 256, y * 53 % 256, (x * y) % 256));
+    // Black and white, as a QR code: always lossless.
+    QImage codigo(40, 40, QImage::Format_RGB32);
+    for (int y = 0; y < codigo.height(); ++y)
+        for (int x = 0; x < codigo.width(); ++x)
+            codigo.setPixel(x, y, (x / 4 + y / 4) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    for (int p = 0; p < 2; ++p) {
+        Page pagina;
+        auto texto = [&](const QString& t, const QRectF& r) {
+            Item it;
+            it.text = t;
+            it.rect = r;
+            pagina.items.push_back(it);
+        };
+        texto(QStringLiteral("Reporte %1").arg(p + 1), QRectF(1440, 1440, 3000, 240));
+        texto(QStringLiteral("Concepto"), QRectF(1440, 3600, 2000, 240));
+        texto(QStringLiteral("1,234.50"), QRectF(4000, 3600, 1500, 240));
+        for (const auto& [imagen, caja] : {std::pair{foto, QRectF(1440, 4200, 2400, 1200)}, std::pair{codigo, QRectF(4200, 4200, 1200, 1200)}}) {
+            Item pic;
+            pic.kind = Item::Kind::Picture;
+            pic.image = imagen;
+            pic.rect = caja;
+            pagina.items.push_back(pic);
+        }
+        d->pages.push_back(pagina);
+    }
+    return d;
+}
+
+// The dialog with a format and a file chosen; `ajusta` sets the options.
+QByteArray exporta(int formato, const QString& ruta, const std::function<void(FrmDestinoExportar&)>& ajusta)
+{
+    FrmDestinoExportar w;
+    w.modelo().Reporte = paginasParaExportar();
+    w.findChild<QComboBox*>("cboExportFormat")->setCurrentIndex(formato);
+    w.findChild<QLineEdit*>(QStringLiteral("txtFilename_%1").arg(formato))->setText(ruta);
+    ajusta(w);
+    w.btnOK_Click();
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The PDF options reach the file: the version Acrobat reads (PDF 1.1 has
+// no deflate), a photograph as JPEG of the chosen quality.
+TEST(ExportDialog, PdfTakesTheAcrobatVersionAndJpegQuality)
+{
+    const QString carpeta = nuv::test::CarpetaTestOutput(QStringLiteral("pdf"));
+    const struct {
+        int acrobat, calidad;
+        const char* version;
+        bool deflate;
+    } casos[] = {{0, 2, "%PDF-1.1", false}, {1, 0, "%PDF-1.2", true}, {2, 3, "%PDF-1.3", true}};
+    std::map<int, qsizetype> tamanos;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.version);
+        const QString ruta = carpeta + QStringLiteral("/exportar_acrobat%1.pdf").arg(c.acrobat);
+        const QByteArray pdf = exporta(FormatoPDF, ruta, [&](FrmDestinoExportar& w) {
+            w.findChild<QComboBox*>("cboAcrobatVersion")->setCurrentIndex(c.acrobat);
+            w.findChild<QComboBox*>("cboPDFJPGQuality")->setCurrentIndex(c.calidad);
+        });
+        ASSERT_TRUE(pdf.startsWith(c.version)) << pdf.left(10).toStdString();
+        EXPECT_EQ(pdf.contains("/FlateDecode"), c.deflate);
+        EXPECT_EQ(pdf.count("/DCTDecode"), 1);
+        // The JPEG itself, from its start marker to its end.
+        const qsizetype inicio = pdf.indexOf("\xFF\xD8\xFF"), fin = pdf.indexOf("\xFF\xD9", inicio);
+        ASSERT_GT(inicio, 0);
+        tamanos[c.calidad] = fin - inicio;
+        QImage foto;
+        EXPECT_TRUE(foto.loadFromData(pdf.mid(inicio, fin + 2 - inicio), "JPEG"));
+        EXPECT_EQ(foto.size(), QSize(160, 80));
+    }
+    EXPECT_LT(tamanos[0], tamanos[2]);
+    EXPECT_LT(tamanos[2], tamanos[3]);
+}
+
+// A failed export: the error box with the number and description, an OK
+// button and no icon; the window stays open with its entries.
+TEST(ExportDialog, FailedExportShowsItsBoxAndKeepsTheWindow)
+{
+    QTemporaryDir dir;
+    FrmDestinoExportar w;
+    w.modelo().Reporte = paginasParaExportar();
+    w.show();
+    w.findChild<QComboBox*>("cboExportFormat")->setCurrentIndex(FormatoPDF);
+    const QString ruta = dir.filePath("no/existe/r");
+    w.findChild<QLineEdit*>("txtFilename_1")->setText(ruta);
+    w.btnOK_Click();
+    auto* box = w.findChild<QMessageBox*>();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowTitle(), "Error al Exportar el Documento");
+    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    EXPECT_TRUE(box->text().startsWith(' ') && box->text().contains(" - ")) << box->text().toStdString();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.findChild<QLineEdit*>("txtFilename_1")->text(), ruta);
+    box->close();
+}
+
+// The Excel options reach the workbook: the border space joins edges into
+// columns, the margin and the empty space between lines become rows,
+// double boundaries span a text to its right edge, and on one sheet a page
+// break starts each page.
+TEST(ExportDialog, ExcelTakesItsOptions)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* nombre;
+        const char* bordes;
+        bool quitar, margen, hojas, saltos, dobles;
+        int filaTitulo, filaImporte, columnaImporte;
+        bool combinadas, salto;
+    } casos[] = {
+        {"todo", "59", true, true, true, true, true, 2, 3, 3, true, false},
+        {"sin_margen", "59", true, false, true, false, false, 1, 2, 1, false, false},
+        {"huecos", "59", false, false, true, false, false, 1, 3, 1, false, false},
+        {"una_hoja", "59", true, false, false, true, false, 1, 2, 1, false, true},
+        {"bordes_anchos", "3000", true, false, true, false, false, 1, 2, 0, false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = dir.filePath(QString::fromLatin1(c.nombre));
+        exporta(FormatoXLS, ruta, [&](FrmDestinoExportar& w) {
+            w.findChild<QLineEdit*>("txtXLSBorderSpace")->setText(QString::fromLatin1(c.bordes));
+            w.findChild<QCheckBox*>("chkXLSTrimEmptySpace")->setChecked(c.quitar);
+            w.findChild<QCheckBox*>("chkXLSShowMarginSpace")->setChecked(c.margen);
+            w.findChild<QCheckBox*>("chkXLSMultisheet")->setChecked(c.hojas);
+            w.findChild<QCheckBox*>("chkXLSGenPageBreaks")->setChecked(c.saltos);
+            w.findChild<QCheckBox*>("chkXLSDoubleBoundaries")->setChecked(c.dobles);
+        });
+        QString e;
+        const auto libro = nuv::excel::Workbook::open(ruta + QStringLiteral(".xlsx"), &e);
+        ASSERT_TRUE(libro) << e.toStdString();
+        EXPECT_EQ(libro->sheetNames().size(), c.hojas ? 2 : 1);
+        const auto hoja = libro->readSheet(QStringLiteral("Hoja1"), &e);
+        ASSERT_TRUE(hoja) << e.toStdString();
+        EXPECT_EQ(hoja->headerRowNumber(), c.filaTitulo);
+        int fila = 0, columna = -1;
+        for (const auto& r : hoja->rows())
+            for (std::size_t k = 0; k < r.cells.size() && !fila; ++k)
+                if (r.cells[k].toText().contains(QStringLiteral("1,234.50")))
+                    fila = r.number, columna = int(k);
+        EXPECT_EQ(fila, c.filaImporte);
+        EXPECT_EQ(columna, c.columnaImporte);
+        QByteArray xml;
+        for (const auto& [nombre, datos] : nuv::excel::test::readZip(ruta + QStringLiteral(".xlsx")))
+            if (nombre == QLatin1String("xl/worksheets/sheet1.xml"))
+                xml = datos;
+        EXPECT_EQ(xml.contains("<mergeCell "), c.combinadas);
+        EXPECT_EQ(xml.contains("<rowBreaks"), c.salto);
+    }
 }
 
 TEST(InvoiceDriver, TextPieces)

@@ -114,6 +114,26 @@ SmtpResult sendMail(const SmtpSettings& settings, const MailMessage& message, co
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeout.count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(settings.totalTimeout.count()));
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    struct Avance {
+        const std::function<void(int)>* avisa;
+        int ultimo = -1;
+    } avance{&settings.progress};
+    if (settings.progress) {
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &avance);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION,
+                         +[](void* p, curl_off_t, curl_off_t, curl_off_t total, curl_off_t enviado) -> int {
+                             auto* a = static_cast<Avance*>(p);
+                             if (total <= 0)
+                                 return 0;
+                             const int pct = int(std::min<curl_off_t>(100, enviado * 100 / total));
+                             if (pct > a->ultimo) {
+                                 a->ultimo = pct;
+                                 (*a->avisa)(pct);
+                             }
+                             return 0;
+                         });
+    }
 
     const CURLcode rc = curl_easy_perform(h);
     SmtpResult r;

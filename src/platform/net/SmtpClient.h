@@ -4,6 +4,7 @@
 #include "platform/net/MimeMessage.h"
 
 #include <chrono>
+#include <functional>
 
 namespace nuv::net {
 
@@ -26,6 +27,9 @@ struct SmtpSettings {
     std::chrono::milliseconds totalTimeout{300000};
     QString caBundle;  // PEM of trusted CAs instead of the system store (tests)
     QString heloName;  // EHLO name; empty: this machine's host name
+    // Share of the message sent, 0 to 100, each time it grows; called on
+    // the sending thread.
+    std::function<void(int)> progress;
 };
 
 // One "use SSL" switch as the mail settings hold it: implicit TLS on port

@@ -167,7 +167,7 @@ QByteArray encodeTiff(const QList<QImage>& pages)
 ExportResult exportPdf(const Document& doc, const QString& path, const PdfOptions& options)
 {
     return save(path, [&](QIODevice& dev, QString& error) {
-        if (!writePdf(doc, dev, options.title)) {
+        if (!writePdf(doc, dev, options.title, options.settings)) {
             error = QStringLiteral("No se pudo generar el PDF");
             return false;
         }
@@ -311,46 +311,113 @@ ExportResult exportXlsx(const Document& doc, const QString& path, const XlsxOpti
     lxw_workbook* wb = workbook_new(tmpName.constData());
     if (!wb)
         return failure(FormatError, QStringLiteral("No se pudo crear el libro %1").arg(path));
+    const double tolerancia = std::max(0.0, options.borderSpace);
     lxw_worksheet* ws = nullptr;
     lxw_row_t nextRow = 0;
+    // Rows where a page starts on a shared sheet, for the page breaks (the
+    // list ends with 0).
+    std::vector<lxw_row_t> breaks;
+    auto closeSheet = [&] {
+        if (ws && !breaks.empty()) {
+            breaks.push_back(0);
+            worksheet_set_h_pagebreaks(ws, breaks.data());
+        }
+        breaks.clear();
+    };
     for (int p = 0; p < std::max(1, doc.pageCount()); ++p) {
         if (!ws || options.multiSheet) {
+            closeSheet();
             const QByteArray sheet = QStringLiteral("Hoja%1").arg(p + 1).toUtf8();
             ws = workbook_add_worksheet(wb, sheet.constData());
             nextRow = 0;
         }
         if (p >= doc.pageCount())
             break;
+        if (nextRow > 0)
+            breaks.push_back(nextRow);
         const auto rows = doc.textRows(p);
-        // Columns are the distinct left edges of the page's texts.
-        std::vector<double> lefts;
+        // Column edges: the texts' left edges (and right ones with double
+        // boundaries), those within the border space of each other as one;
+        // the paper's edge first when the margin shows.
+        std::vector<double> edges;
+        double right = 0;
         for (const auto& r : rows)
-            for (const Item* it : r)
-                lefts.push_back(it->rect.left());
-        std::sort(lefts.begin(), lefts.end());
+            for (const Item* it : r) {
+                edges.push_back(it->rect.left());
+                if (options.doubleBoundaries)
+                    edges.push_back(it->rect.right());
+                right = std::max(right, it->rect.right());
+            }
+        std::sort(edges.begin(), edges.end());
         std::vector<double> columns;
-        for (double l : lefts)
-            if (columns.empty() || l - columns.back() > 60)
+        if (options.showMarginSpace)
+            columns.push_back(0);
+        for (double l : edges)
+            if (columns.empty() || l - columns.back() > tolerancia)
                 columns.push_back(l);
-        auto columnOf = [&](double left) {
-            auto it = std::upper_bound(columns.begin(), columns.end(), left + 60);
+        auto columnOf = [&](double x) {
+            auto it = std::upper_bound(columns.begin(), columns.end(), x + tolerancia);
             return lxw_col_t(std::max<std::ptrdiff_t>(0, (it - columns.begin()) - 1));
         };
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const double next = c + 1 < columns.size() ? columns[c + 1] : std::max(right, columns[c]);
+            const double width = std::max(options.minColumnWidth, next - columns[c]);
+            if (width > 0)
+                worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), width / 105.0, nullptr);
+        }
+        auto emptyRow = [&](double twips) {
+            worksheet_set_row(ws, nextRow, twips / 20.0, nullptr);
+            ++nextRow;
+        };
+        double lastBottom = 0;
+        bool firstLine = true;
         for (const auto& r : rows) {
-            std::map<lxw_col_t, QString> cells;
+            double top = r.front()->rect.top(), bottom = r.front()->rect.bottom();
             for (const Item* it : r) {
-                QString& cell = cells[columnOf(it->rect.left())];
-                cell = cell.isEmpty() ? it->text : cell + QLatin1Char(' ') + it->text;
+                top = std::min(top, it->rect.top());
+                bottom = std::max(bottom, it->rect.bottom());
             }
-            for (const auto& [col, text] : cells)
-                worksheet_write_string(ws, nextRow, col, text.toUtf8().constData(), nullptr);
-            if (options.minRowHeight > 0 && !options.autoRowHeight)
-                worksheet_set_row(ws, nextRow, options.minRowHeight / 20.0, nullptr);
+            // The empty space above the line (the top margin above the
+            // first), kept as a row of its height.
+            const bool keep = firstLine ? options.showMarginSpace : !options.trimEmptySpace;
+            if (keep && top - lastBottom > tolerancia)
+                emptyRow(top - lastBottom);
+            firstLine = false;
+            lastBottom = bottom;
+            struct Cell {
+                QString text;
+                lxw_col_t last;
+            };
+            std::map<lxw_col_t, Cell> cells;
+            for (const Item* it : r) {
+                const lxw_col_t first = columnOf(it->rect.left());
+                // With double boundaries a text spans the columns up to its right edge.
+                lxw_col_t last = first;
+                if (options.doubleBoundaries) {
+                    const lxw_col_t end = columnOf(it->rect.right());
+                    last = end > first ? lxw_col_t(end - 1) : first;
+                }
+                Cell& cell = cells[first];
+                cell.text = cell.text.isEmpty() ? it->text : cell.text + QLatin1Char(' ') + it->text;
+                cell.last = std::max(cell.last, last);
+            }
+            for (const auto& [col, cell] : cells) {
+                const QByteArray text = cell.text.toUtf8();
+                // Never over the next text's cell.
+                const auto next = cells.upper_bound(col);
+                const lxw_col_t last = next == cells.end() ? cell.last : std::min(cell.last, lxw_col_t(next->first - 1));
+                if (last > col)
+                    worksheet_merge_range(ws, nextRow, col, nextRow, last, text.constData(), nullptr);
+                else
+                    worksheet_write_string(ws, nextRow, col, text.constData(), nullptr);
+            }
+            if (!options.autoRowHeight)
+                worksheet_set_row(ws, nextRow, std::max(options.minRowHeight, bottom - top) / 20.0, nullptr);
             ++nextRow;
         }
-        if (options.minColumnWidth > 0 && !columns.empty())
-            worksheet_set_column(ws, 0, lxw_col_t(columns.size() - 1), options.minColumnWidth / 105.0, nullptr);
     }
+    if (options.pageBreaks && !options.multiSheet)
+        closeSheet();
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR) {
         QFile::remove(tmp.fileName());

@@ -3,6 +3,7 @@
 // name and renamed into place, so a failed export leaves no half file.
 
 #include "platform/report/Document.h"
+#include "platform/report/PdfWriter.h"
 
 #include <QStringList>
 
@@ -17,6 +18,7 @@ struct ExportResult {
 
 struct PdfOptions {
     QString title;
+    StandardPdfSettings settings; // version and picture compression
 };
 
 struct TiffOptions {
@@ -35,11 +37,19 @@ struct HtmlOptions {
     QString charset = QStringLiteral("utf-8");
 };
 
+// The pages as worksheet cells: a text goes in the row of its line and the
+// column of its left edge. Libxlsxwriter writes Office Open XML only, so
+// no older Excel version can be asked for.
 struct XlsxOptions {
-    bool multiSheet = true;     // one worksheet per page
-    bool autoRowHeight = true;
-    double minRowHeight = 0;    // twips
-    double minColumnWidth = 0;  // twips
+    bool multiSheet = true;       // one worksheet per page
+    bool autoRowHeight = true;    // else every row at least minRowHeight
+    double minRowHeight = 0;      // twips
+    double minColumnWidth = 0;    // twips
+    double borderSpace = 60;      // twips: edges closer than this make one column edge
+    bool trimEmptySpace = true;   // else a gap between lines becomes an empty row of its height
+    bool showMarginSpace = false; // the paper's margin as a first empty row and column
+    bool pageBreaks = false;      // on one sheet, a page break where each page starts
+    bool doubleBoundaries = false; // right edges make column edges too; a text spans to its own
 };
 
 ExportResult exportPdf(const Document& doc, const QString& path, const PdfOptions& options = {});

@@ -4,9 +4,11 @@
 #include "platform/report/Render.h"
 
 #include <QDateTime>
+#include <QBuffer>
 #include <QHash>
 #include <QIODevice>
 #include <QMutex>
+#include <QPainter>
 #include <QRawFont>
 
 #include <array>
@@ -165,11 +167,60 @@ struct EncodedImage {
 };
 using ImagePtr = std::shared_ptr<const EncodedImage>;
 
+// The samples of an image (ARGB32 or RGB32): one bit a pixel when bilevel
+// (the first pixel in the high bit, 1 white), else one or three bytes.
+QByteArray sampleBytes(const QImage& img, bool gray, bool bilevel)
+{
+    QByteArray samples;
+    if (bilevel) {
+        const int rowBytes = (img.width() + 7) / 8;
+        samples.fill('\0', qsizetype(rowBytes) * img.height());
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            auto* dst = reinterpret_cast<uchar*>(samples.data()) + qsizetype(y) * rowBytes;
+            for (int x = 0; x < img.width(); ++x) {
+                if (qRed(row[x]))
+                    dst[x / 8] |= uchar(0x80 >> (x % 8));
+            }
+        }
+        return samples;
+    }
+    samples.reserve(qsizetype(img.width()) * img.height() * (gray ? 1 : 3));
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            samples.append(char(qRed(row[x])));
+            if (!gray) {
+                samples.append(char(qGreen(row[x])));
+                samples.append(char(qBlue(row[x])));
+            }
+        }
+    }
+    return samples;
+}
+
+QByteArray alphaBytes(const QImage& img)
+{
+    QByteArray a;
+    a.reserve(qsizetype(img.width()) * img.height());
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            a.append(char(qAlpha(row[x])));
+    }
+    return a;
+}
+
+QImage argbOf(const QImage& image)
+{
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
 ImagePtr encode(const QImage& image)
 {
     auto e = std::make_shared<EncodedImage>();
     e->source = image;
-    const QImage img = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QImage img = argbOf(image);
     e->width = img.width();
     e->height = img.height();
     bool opaque = true, gray = true, bilevel = true;
@@ -186,43 +237,9 @@ ImagePtr encode(const QImage& image)
     bilevel = bilevel && gray && opaque;
     e->gray = gray;
     e->bits = bilevel ? 1 : 8;
-    QByteArray samples;
-    if (bilevel) {
-        // One bit a pixel, the first pixel in the high bit; 1 is white.
-        const int rowBytes = (img.width() + 7) / 8;
-        samples.fill('\0', qsizetype(rowBytes) * img.height());
-        for (int y = 0; y < img.height(); ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            auto* dst = reinterpret_cast<uchar*>(samples.data()) + qsizetype(y) * rowBytes;
-            for (int x = 0; x < img.width(); ++x) {
-                if (qRed(row[x]))
-                    dst[x / 8] |= uchar(0x80 >> (x % 8));
-            }
-        }
-    } else {
-        samples.reserve(qsizetype(img.width()) * img.height() * (gray ? 1 : 3));
-        for (int y = 0; y < img.height(); ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            for (int x = 0; x < img.width(); ++x) {
-                samples.append(char(qRed(row[x])));
-                if (!gray) {
-                    samples.append(char(qGreen(row[x])));
-                    samples.append(char(qBlue(row[x])));
-                }
-            }
-        }
-    }
-    e->data = deflate(samples, 6);
-    if (!opaque) {
-        QByteArray a;
-        a.reserve(qsizetype(img.width()) * img.height());
-        for (int y = 0; y < img.height(); ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                a.append(char(qAlpha(row[x])));
-        }
-        e->alpha = deflate(a, 6);
-    }
+    e->data = deflate(sampleBytes(img, gray, bilevel), 6);
+    if (!opaque)
+        e->alpha = deflate(alphaBytes(img), 6);
     return e;
 }
 
@@ -511,14 +528,64 @@ QByteArray textString(const QString& s)
     return hex.append('>');
 }
 
-QByteArray imageDict(const EncodedImage& e, int smask)
+// A picture as the file writes it: its samples with their filter (none,
+// deflated or JPEG) and, where the version has soft masks, its alpha.
+struct ImageStream {
+    bool gray = false;
+    int bits = 8;
+    const char* filter = nullptr;
+    QByteArray data;
+    QByteArray alpha; // empty: opaque
+    const char* alphaFilter = nullptr;
+};
+
+ImageStream imageStream(const EncodedImage& e, const StandardPdfSettings& s)
+{
+    ImageStream out{e.gray, e.bits, "/FlateDecode", e.data, e.alpha, "/FlateDecode"};
+    const bool flate = s.minorVersion >= 2;
+    const bool softMask = s.minorVersion >= 4;
+    const bool jpeg = s.jpegQuality > 0 && e.bits == 8;
+    if (flate && (softMask || e.alpha.isEmpty()) && !jpeg)
+        return out;
+    QImage img = argbOf(e.source);
+    if (!e.alpha.isEmpty() && !softMask) {
+        // No soft masks before 1.4: the picture on white paper.
+        QImage flat(img.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter p(&flat);
+        p.drawImage(0, 0, img);
+        p.end();
+        img = flat;
+        out.alpha.clear();
+        out.gray = false;
+    }
+    if (jpeg) {
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        const QImage source = out.gray ? img.convertToFormat(QImage::Format_Grayscale8) : img.convertToFormat(QImage::Format_RGB888);
+        if (source.save(&buf, "JPEG", s.jpegQuality)) {
+            out.filter = "/DCTDecode";
+            out.data = bytes;
+            return out;
+        }
+    }
+    const QByteArray raw = sampleBytes(img, out.gray, out.bits == 1);
+    out.filter = flate ? "/FlateDecode" : nullptr;
+    out.data = flate ? deflate(raw, 6) : raw;
+    return out;
+}
+
+QByteArray imageDict(const EncodedImage& e, const ImageStream& st, int smask)
 {
     QByteArray d(" /Type /XObject /Subtype /Image /Width ");
     d.append(QByteArray::number(e.width)).append(" /Height ").append(QByteArray::number(e.height));
-    d.append(e.gray ? " /ColorSpace /DeviceGray" : " /ColorSpace /DeviceRGB");
-    d.append(" /BitsPerComponent ").append(QByteArray::number(e.bits));
+    d.append(st.gray ? " /ColorSpace /DeviceGray" : " /ColorSpace /DeviceRGB");
+    d.append(" /BitsPerComponent ").append(QByteArray::number(st.bits));
     // Every pixel as it was made: a QR code must not blur.
-    d.append(" /Interpolate false /Filter /FlateDecode");
+    d.append(" /Interpolate false");
+    if (st.filter)
+        d.append(" /Filter ").append(st.filter);
     if (smask > 0)
         d.append(" /SMask ").append(QByteArray::number(smask)).append(" 0 R");
     return d;
@@ -547,8 +614,9 @@ bool standardPdfPrints(const Document& doc)
     return true;
 }
 
-bool writeStandardPdf(const Document& doc, QIODevice& out, const QString& title)
+bool writeStandardPdf(const Document& doc, QIODevice& out, const QString& title, const StandardPdfSettings& settings)
 {
+    const int minor = std::clamp(settings.minorVersion, 1, 4);
     std::array<bool, 12> faces{};
     std::vector<ImagePtr> images;
     PageWriter pages(faces, images);
@@ -559,7 +627,7 @@ bool writeStandardPdf(const Document& doc, QIODevice& out, const QString& title)
         contents.push_back(pages.page(doc, i));
 
     FileWriter f;
-    f.out().append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    f.out().append("%PDF-1.").append(char('0' + minor)).append("\n%\xE2\xE3\xCF\xD3\n");
     const int catalog = f.reserve();
     const int pageTree = f.reserve();
     const int info = f.reserve();
@@ -598,17 +666,18 @@ bool writeStandardPdf(const Document& doc, QIODevice& out, const QString& title)
     }
     for (std::size_t i = 0; i < images.size(); ++i) {
         const EncodedImage& e = *images[i];
+        const ImageStream st = imageStream(e, StandardPdfSettings{minor, settings.jpegQuality});
         int smask = 0;
-        if (!e.alpha.isEmpty()) {
+        if (!st.alpha.isEmpty()) {
             smask = f.reserve();
             f.stream(smask,
                      " /Type /XObject /Subtype /Image /Width " + QByteArray::number(e.width) + " /Height "
-                         + QByteArray::number(e.height)
-                         + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Interpolate false /Filter /FlateDecode",
-                     e.alpha);
+                         + QByteArray::number(e.height) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Interpolate false"
+                         + " /Filter " + st.alphaFilter,
+                     st.alpha);
         }
         const int obj = f.reserve();
-        f.stream(obj, imageDict(e, smask), e.data);
+        f.stream(obj, imageDict(e, st, smask), st.data);
         imageRefs.append(" /Im").append(QByteArray::number(qulonglong(i))).append(' ').append(QByteArray::number(obj)).append(" 0 R");
     }
     f.object(resources, "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font <<" + fontDicts + " >> /XObject <<" + imageRefs + " >> >>");
@@ -616,8 +685,9 @@ bool writeStandardPdf(const Document& doc, QIODevice& out, const QString& title)
     for (int i = 0; i < n; ++i) {
         const int content = f.reserve();
         const QByteArray& c = contents[std::size_t(i)];
-        // Small pages are not worth compressing; the rest cheaply.
-        if (c.size() > 512)
+        // Small pages are not worth compressing; the rest cheaply (PDF 1.1
+        // has no deflate).
+        if (c.size() > 512 && minor >= 2)
             f.stream(content, " /Filter /FlateDecode", deflate(c, 1));
         else
             f.stream(content, {}, c);

@@ -15,8 +15,17 @@ namespace nuv::report {
 // Latin-1 set (WinAnsiEncoding), colours opaque or invisible.
 bool standardPdfPrints(const Document& doc);
 
+struct StandardPdfSettings {
+    // The file's version, 1.minorVersion (1 to 4). Before 1.2 nothing is
+    // deflated; before 1.4 a picture's transparency is laid on white.
+    int minorVersion = 4;
+    // 1 to 100: pictures that are not black and white go as JPEG of that
+    // quality; 0: every picture lossless.
+    int jpegQuality = 0;
+};
+
 // Writes the pages (one blank page when there are none). The caller makes
 // sure standardPdfPrints() first.
-bool writeStandardPdf(const Document& doc, QIODevice& out, const QString& title);
+bool writeStandardPdf(const Document& doc, QIODevice& out, const QString& title, const StandardPdfSettings& settings = {});
 
 } // namespace nuv::report

@@ -79,10 +79,10 @@ void paintPage(QPainter& p, const Document& doc, int page)
     p.restore();
 }
 
-bool writePdf(const Document& doc, QIODevice& out, const QString& title)
+bool writePdf(const Document& doc, QIODevice& out, const QString& title, const StandardPdfSettings& settings)
 {
     if (standardPdfPrints(doc))
-        return writeStandardPdf(doc, out, title);
+        return writeStandardPdf(doc, out, title, settings);
     // Text beyond the standard fonts: Qt's writer embeds the fonts it needs.
     QPdfWriter writer(&out);
     writer.setResolution(1440);

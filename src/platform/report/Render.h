@@ -3,6 +3,7 @@
 // to a printer and to images.
 
 #include "platform/report/Document.h"
+#include "platform/report/PdfWriter.h"
 
 #include <QImage>
 
@@ -21,7 +22,10 @@ QRectF pictureRect(const QRectF& box, const QSizeF& image, SizeMode mode);
 void paintPage(QPainter& painter, const Document& doc, int page);
 
 // Writes the pages as PDF (1440 units per inch, so one unit is one twip).
-bool writePdf(const Document& doc, QIODevice& out, const QString& title = {});
+// Text beyond the standard fonts goes through Qt's writer, which writes
+// PDF 1.4 with the fonts it needs embedded and chooses its own picture
+// compression: the settings then do not apply.
+bool writePdf(const Document& doc, QIODevice& out, const QString& title = {}, const StandardPdfSettings& settings = {});
 
 // Prints pages fromPage..toPage (1-based, -1: all) on a printer already set up.
 bool printDocument(const Document& doc, QPrinter& printer, int fromPage = -1, int toPage = -1);

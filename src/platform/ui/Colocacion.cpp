@@ -170,6 +170,11 @@ void colocaEnEsquina(QWidget* ventana)
         ventana->move(0, 0);
 }
 
+bool abreEnEsquina(const QWidget* ventana)
+{
+    return ventana && ventana->property(kEnEsquina).toBool();
+}
+
 QWidget* ventanaEnUso()
 {
     if (QWidget* m = QApplication::activeModalWidget())

@@ -34,6 +34,8 @@ void colocaVentana(QWidget* ventana);
 // main window is on screen). For a window of its own it takes effect when
 // it is shown; a child window simply moves to 0, 0.
 void colocaEnEsquina(QWidget* ventana);
+// Whether colocaEnEsquina() marked the window.
+bool abreEnEsquina(const QWidget* ventana);
 // Keeps a child window of an MDI area inside the area's visible part.
 void colocaSubventana(QMdiSubWindow* sub);
 

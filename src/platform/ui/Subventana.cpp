@@ -1,5 +1,6 @@
 #include "platform/ui/Subventana.h"
 
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/Tamano.h"
 
 #include <QCloseEvent>
@@ -94,6 +95,10 @@ QMdiSubWindow* abreSubventana(QMdiArea* area, QWidget* ventana)
     // asks for, within the area.
     tamanoInicial(sub, pedido + (sub->sizeHint() - envoltura->sizeHint()));
     sub->show();
+    // The area places a new frame where it overlaps least; a window that
+    // opens at the corner goes there instead.
+    if (abreEnEsquina(ventana))
+        sub->move(0, 0);
     ventana->show();
     return sub;
 }
