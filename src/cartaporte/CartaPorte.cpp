@@ -140,18 +140,18 @@ private:
         return t;
     }
 
-    // A text written as stored, cut to `largo` characters: not cleaned, not
-    // trimmed. What the schema would refuse (its pattern on the value as a
-    // parser collapses it) is refused with its field named; blanks only
-    // count as empty.
-    QString comoEsta(const QString &valor, const QString &nombre, const char *expresion, const QString &donde,
-                     qsizetype largo)
+    // A text written as stored (cut to `largo` characters when one is given):
+    // not cleaned, not trimmed. What the schema would refuse (its pattern on
+    // the value as a parser collapses it) is refused with its field named;
+    // blanks only count as empty.
+    QString comoEsta(const QString &valor, const QString &nombre, const QString &expresion, const QString &donde,
+                     qsizetype largo = -1)
     {
-        const QString t = valor.left(largo);
+        const QString t = largo < 0 ? valor : valor.left(largo);
         const QString colapsado = t.simplified();
         if (colapsado.isEmpty())
             return {};
-        if (!ProbarExpresionRegular(QLatin1String(expresion), colapsado))
+        if (!ProbarExpresionRegular(expresion, colapsado))
             m_faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.").arg(donde, colapsado, nombre);
         return t;
     }
@@ -314,12 +314,12 @@ void Lector::raiz(ElementoCP &cp)
 ElementoCP Lector::domicilio(const Fila &d, const QString &donde)
 {
     ElementoCP e{n("Domicilio"), {}, {}};
-    e.opcional(QStringLiteral("Calle"), libre(texto(d, "Calle"), 100));
+    e.opcional(QStringLiteral("Calle"), comoEsta(texto(d, "Calle"), QStringLiteral("Calle"), "[^|]{1,100}", donde));
     e.opcional(QStringLiteral("NumeroExterior"), texto(d, "NumeroExterior").trimmed());
     e.opcional(QStringLiteral("NumeroInterior"), texto(d, "NumeroInterior").trimmed());
     e.opcional(QStringLiteral("Colonia"), texto(d, "Colonia").trimmed());
     e.opcional(QStringLiteral("Localidad"), texto(d, "Localidad").trimmed());
-    e.opcional(QStringLiteral("Referencia"), libre(texto(d, "Referencia"), 250));
+    e.opcional(QStringLiteral("Referencia"), comoEsta(texto(d, "Referencia"), QStringLiteral("Referencia"), "[^|]{1,250}", donde));
     e.opcional(QStringLiteral("Municipio"), texto(d, "Municipio").trimmed());
     const QString dom = donde + QStringLiteral(", domicilio");
     requerido(e, QStringLiteral("Estado"), texto(d, "Estado").trimmed(), dom);
@@ -361,7 +361,8 @@ void Lector::ubicaciones(ElementoCP &cp)
         const QString numEstacion = texto(u, "NumEstacion").trimmed();
         if (m_tipo != u"Federal" && !numEstacion.isEmpty()) {
             e.atributo(QStringLiteral("NumEstacion"), numEstacion);
-            e.opcional(QStringLiteral("NombreEstacion"), libre(texto(u, "NombreEstacion"), 50));
+            e.opcional(QStringLiteral("NombreEstacion"),
+                       comoEsta(texto(u, "NombreEstacion"), QStringLiteral("NombreEstacion"), "[^|]{1,50}", donde));
         }
         if (m_tipo == u"Maritimo")
             e.opcional(QStringLiteral("NavegacionTrafico"), texto(u, "NavegacionTrafico").trimmed());
@@ -459,7 +460,7 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     requerido(m, QStringLiteral("Descripcion"), libre(texto(f, "Descripcion"), 1000), donde);
     m.atributo(QStringLiteral("Cantidad"), fijo(numero(f, "Cantidad"), 6));
     requerido(m, QStringLiteral("ClaveUnidad"), texto(f, "ClaveUnidad").trimmed(), donde);
-    m.opcional(QStringLiteral("Unidad"), comoEsta(texto(f, "Unidad"), QStringLiteral("Unidad"), "[^|]{1,20}", donde, 20));
+    m.opcional(QStringLiteral("Unidad"), comoEsta(texto(f, "Unidad"), QStringLiteral("Unidad"), "[^|]{1,20}", donde));
     m.opcional(QStringLiteral("Dimensiones"), texto(f, "Dimensiones").trimmed());
 
     const QString peligro = catalogo(QStringLiteral("SELECT M_PELIGROSO FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = ?"), bienes,
@@ -484,7 +485,7 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
         }
         if (!clave.isEmpty())
             m.opcional(QStringLiteral("DescripEmbalaje"),
-                       comoEsta(texto(f, "DescripEmbalaje"), QStringLiteral("DescripEmbalaje"), "[^|]{1,100}", donde, 100));
+                       comoEsta(texto(f, "DescripEmbalaje"), QStringLiteral("DescripEmbalaje"), "[^|]{1,100}", donde));
     }
 
     if (!v20())
@@ -507,7 +508,8 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     if (m_internac == kSi && !v20()) {
         requerido(m, QStringLiteral("TipoMateria"), materia, donde);
         if (materia == u"05")
-            requerido(m, QStringLiteral("DescripcionMateria"), libre(texto(f, "DescripcionMateria"), 50), donde);
+            requerido(m, QStringLiteral("DescripcionMateria"),
+                      comoEsta(texto(f, "DescripcionMateria"), QStringLiteral("DescripcionMateria"), "[^|]{1,50}", donde), donde);
     }
     detalles(m, static_cast<int>(f.value(QStringLiteral("PARTIDAMERCANCIA")).toLongLong()), donde);
 }
@@ -523,30 +525,31 @@ void Lector::sanitarios(ElementoCP &m, const Fila &f, const QString &donde)
                 return true;
         return false;
     };
-    auto pide = [&](bool cuando, const QString &nombre, const char *col) {
+    // As stored; each text within the schema's length.
+    auto pide = [&](bool cuando, const QString &nombre, const char *col, int maximo = 1000) {
         if (cuando)
-            requerido(m, nombre, libre(texto(f, col), 1000), donde);
+            requerido(m, nombre, comoEsta(texto(f, col), nombre, QStringLiteral("[^|]{1,%1}").arg(maximo), donde), donde);
     };
     m.opcional(QStringLiteral("SectorCOFEPRIS"), sector);
     pide(en({"02", "05"}), QStringLiteral("NombreIngredienteActivo"), "NombreIngredienteActivo");
-    pide(en({"02", "04"}), QStringLiteral("NomQuimico"), "NomQuimico");
-    pide(en({"01", "03"}), QStringLiteral("DenominacionGenericaProd"), "DenominacionGenericaProd");
-    pide(en({"01", "03"}), QStringLiteral("DenominacionDistintivaProd"), "DenominacionDistintivaProd");
-    pide(en({"01", "02", "03"}), QStringLiteral("Fabricante"), "Fabricante");
+    pide(en({"02", "04"}), QStringLiteral("NomQuimico"), "NomQuimico", 150);
+    pide(en({"01", "03"}), QStringLiteral("DenominacionGenericaProd"), "DenominacionGenericaProd", 50);
+    pide(en({"01", "03"}), QStringLiteral("DenominacionDistintivaProd"), "DenominacionDistintivaProd", 50);
+    pide(en({"01", "02", "03"}), QStringLiteral("Fabricante"), "Fabricante", 240);
     if (en({"01", "02", "03"}))
         m.opcional(QStringLiteral("FechaCaducidad"), fechaHora(f, "FechaCaducidad", QStringLiteral("yyyy-MM-dd")));
-    pide(en({"01", "02", "03"}), QStringLiteral("LoteMedicamento"), "LoteMedicamento");
+    pide(en({"01", "02", "03"}), QStringLiteral("LoteMedicamento"), "LoteMedicamento", 10);
     pide(en({"01", "02", "03"}), QStringLiteral("FormaFarmaceutica"), "FormaFarmaceutica");
     pide(en({"01", "02", "03"}), QStringLiteral("CondicionesEspTransp"), "CondicionesEspTransp");
-    pide(en({"01", "03"}), QStringLiteral("RegistroSanitarioFolioAutorizacion"), "RegistroSanitarioFolioAutorizacion");
-    pide(entrada && en({"01", "02", "03"}), QStringLiteral("PermisoImportacion"), "PermisoImportacion");
-    pide(entrada && !sector.isEmpty() && sector != u"03", QStringLiteral("FolioImpoVUCEM"), "FolioImpoVucem");
-    pide(en({"04"}), QStringLiteral("NumCAS"), "NumCas");
-    pide(entrada && en({"04"}), QStringLiteral("RazonSocialEmpImp"), "RazonSocialEmpImp");
-    pide(en({"05"}), QStringLiteral("NumRegSanPlagCOFEPRIS"), "NumRegSanPlagCofepris");
-    pide(en({"05"}), QStringLiteral("DatosFabricante"), "DatosFabricante");
-    pide(en({"05"}), QStringLiteral("DatosFormulador"), "DatosFormulador");
-    pide(en({"05"}), QStringLiteral("DatosMaquilador"), "DatosMaquilador");
+    pide(en({"01", "03"}), QStringLiteral("RegistroSanitarioFolioAutorizacion"), "RegistroSanitarioFolioAutorizacion", 15);
+    pide(entrada && en({"01", "02", "03"}), QStringLiteral("PermisoImportacion"), "PermisoImportacion", 6);
+    pide(entrada && !sector.isEmpty() && sector != u"03", QStringLiteral("FolioImpoVUCEM"), "FolioImpoVucem", 25);
+    pide(en({"04"}), QStringLiteral("NumCAS"), "NumCas", 15);
+    pide(entrada && en({"04"}), QStringLiteral("RazonSocialEmpImp"), "RazonSocialEmpImp", 80);
+    pide(en({"05"}), QStringLiteral("NumRegSanPlagCOFEPRIS"), "NumRegSanPlagCofepris", 60);
+    pide(en({"05"}), QStringLiteral("DatosFabricante"), "DatosFabricante", 600);
+    pide(en({"05"}), QStringLiteral("DatosFormulador"), "DatosFormulador", 600);
+    pide(en({"05"}), QStringLiteral("DatosMaquilador"), "DatosMaquilador", 600);
     pide(en({"05"}), QStringLiteral("UsoAutorizado"), "UsoAutorizado");
 
 }
@@ -580,7 +583,8 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
                 if (m_entradaSalida == u"Entrada")
                     requerido(e, QStringLiteral("NumPedimento"), pedimento, donde + QStringLiteral(", documento aduanero"));
             } else {
-                requerido(e, QStringLiteral("IdentDocAduanero"), libre(texto(d, "IdentDocAduanero"), 150),
+                requerido(e, QStringLiteral("IdentDocAduanero"),
+                          comoEsta(texto(d, "IdentDocAduanero"), QStringLiteral("IdentDocAduanero"), "[^|]{1,150}", donde),
                           donde + QStringLiteral(", documento aduanero"));
             }
             if (!pedimento.isEmpty() && tipo == u"01")
@@ -595,7 +599,8 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
         ElementoCP e{n("GuiasIdentificacion"), {}, {}};
         const QString dg = donde + QStringLiteral(", guía de identificación");
         requerido(e, QStringLiteral("NumeroGuiaIdentificacion"), patron(texto(g, "NumeroGuiaIdentificacion"), QStringLiteral("NumeroGuiaIdentificacion"), "[^|]{10,30}", dg), dg);
-        requerido(e, QStringLiteral("DescripGuiaIdentificacion"), libre(texto(g, "DescripGuiaIdentificacion"), 1000), dg);
+        requerido(e, QStringLiteral("DescripGuiaIdentificacion"),
+                  comoEsta(texto(g, "DescripGuiaIdentificacion"), QStringLiteral("DescripGuiaIdentificacion"), "[^|]{1,1000}", dg), dg);
         e.atributo(QStringLiteral("PesoGuiaIdentificacion"), fijo(numero(g, "PesoGuiaIdentificacion"), 3));
         m.hijos << e;
     }
@@ -667,11 +672,11 @@ void Lector::autotransporte(ElementoCP &ms)
         falta(donde, QStringLiteral("los seguros"));
     } else {
         ElementoCP e{n("Seguros"), {}, {}};
-        requerido(e, QStringLiteral("AseguraRespCivil"), patron(libre(texto(*sg, "AseguraRespCivil"), 50), QStringLiteral("AseguraRespCivil"), "[^|]{3,50}", dsg), dsg);
+        requerido(e, QStringLiteral("AseguraRespCivil"), patron(libre(texto(*sg, "AseguraRespCivil"), -1), QStringLiteral("AseguraRespCivil"), "[^|]{3,50}", dsg), dsg);
         requerido(e, QStringLiteral("PolizaRespCivil"), patron(texto(*sg, "PolizaRespCivil"), QStringLiteral("PolizaRespCivil"), "[^|]{3,30}", dsg), dsg);
         // The environmental insurance goes with goods the catalogue marks as
         // dangerous; a line declared dangerous cannot go without it.
-        const QString asegura = patron(libre(texto(*sg, "AseguraMedAmbiente"), 50), QStringLiteral("AseguraMedAmbiente"), "[^|]{3,50}", dsg);
+        const QString asegura = patron(libre(texto(*sg, "AseguraMedAmbiente"), -1), QStringLiteral("AseguraMedAmbiente"), "[^|]{3,50}", dsg);
         const QString poliza = patron(texto(*sg, "PolizaMedAmbiente"), QStringLiteral("PolizaMedAmbiente"), "[^|]{3,30}", dsg);
         if (m_declaraPeligroso) {
             requerido(e, QStringLiteral("AseguraMedAmbiente"), asegura, dsg);
@@ -790,7 +795,7 @@ void Lector::aereo(ElementoCP &ms)
     t.opcional(QStringLiteral("NombreAseg"), comoEsta(texto(*a, "NombreAseg"), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde, 50));
     t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*a, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
     requerido(t, QStringLiteral("NumeroGuia"), patron(texto(*a, "NumeroGuia"), QStringLiteral("NumeroGuia"), "[^|]{12,15}", donde, 15), donde);
-    t.opcional(QStringLiteral("LugarContrato"), libre(texto(*a, "LugarContrato"), 120));
+    t.opcional(QStringLiteral("LugarContrato"), comoEsta(texto(*a, "LugarContrato"), QStringLiteral("LugarContrato"), "[^|]{1,120}", donde));
     requerido(t, QStringLiteral("CodigoTransportista"), texto(*a, "CodigoTransportista").trimmed(), donde);
     // The shipper's identity hangs together: its foreign tax id only beside
     // its RFC, its residence only beside a stored foreign tax id (up to 3.0
@@ -804,7 +809,8 @@ void Lector::aereo(ElementoCP &ms)
     const QString residencia = texto(*a, "ResidenciaFiscalEmbarc").trimmed();
     if (!regIdGuardado.isEmpty() && (v31() || residencia != u"MEX"))
         t.opcional(QStringLiteral("ResidenciaFiscalEmbarc"), residencia);
-    t.opcional(QStringLiteral("NombreEmbarcador"), libre(texto(*a, "NombreEmbarcador"), 254));
+    t.opcional(QStringLiteral("NombreEmbarcador"),
+               comoEsta(texto(*a, "NombreEmbarcador"), QStringLiteral("NombreEmbarcador"), "[^|]{1,254}", donde, 254));
     ms.hijos << t;
 }
 

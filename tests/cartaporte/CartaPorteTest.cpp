@@ -87,7 +87,8 @@ TEST(CartaPorte, AutotransporteComoSeGuardo)
         for (const char *sql : {"UPDATE TEMP_CP2_M_MERCANCIA SET UNIDAD = 'Caja de piña' WHERE FOLIO = ?",
                                 "UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET ASEGURACARGA = 'Seguros Peña', "
                                 "ASEGURAMEDAMBIENTE = 'AMBIENTAL SA', POLIZAMEDAMBIENTE = 'PMA-001' WHERE FOLIO = ?",
-                                "UPDATE TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET PESOBRUTOVEHICULAR = NULL WHERE FOLIO = ?"})
+                                "UPDATE TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET PESOBRUTOVEHICULAR = NULL WHERE FOLIO = ?",
+                                "UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET REFERENCIA = 'Junto a la peña' WHERE FOLIO = ?"})
             ASSERT_TRUE(f.db().exec(QString::fromUtf8(sql), {f.k.folio})) << f.db().lastError().toStdString();
         ASSERT_TRUE(f.db().exec(QStringLiteral("DELETE FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = '31181701'")));
         ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) "
@@ -99,7 +100,7 @@ TEST(CartaPorte, AutotransporteComoSeGuardo)
                                                                   {QStringLiteral("PEDIMENTO"), pedimento}});
         QString xml;
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, "auto_como_se_guardo", &xml));
-        for (const char *atributo : {"Unidad=\"Caja de piña\"", "AseguraCarga=\"Seguros Peña\"", "AseguraMedAmbiente=\"AMBIENTAL SA\"",
+        for (const char *atributo : {"Unidad=\"Caja de piña\"", "Referencia=\"Junto a la peña\"", "AseguraCarga=\"Seguros Peña\"", "AseguraMedAmbiente=\"AMBIENTAL SA\"",
                                      "PolizaMedAmbiente=\"PMA-001\""})
             EXPECT_TRUE(xml.contains(QString::fromUtf8(atributo))) << atributo << "\n" << xml.toStdString();
         EXPECT_EQ(xml.contains(QStringLiteral("PesoBrutoVehicular=\"0.01\"")), version != u"2.0") << xml.toStdString();
@@ -249,7 +250,8 @@ TEST(CartaPorte, MaritimoYAereoSellados)
                        {QStringLiteral("NOMBREEMBARCADOR"), QStringLiteral("EMBARQUES D'ORO & CÍA")},
                        // A shipper without RFC: its foreign tax id is not written, its residence is.
                        {QStringLiteral("NUMREGIDTRIBEMBARC"), QStringLiteral("123456789")},
-                       {QStringLiteral("RESIDENCIAFISCALEMBARC"), QStringLiteral("USA")}});
+                       {QStringLiteral("RESIDENCIAFISCALEMBARC"), QStringLiteral("USA")},
+                       {QStringLiteral("LUGARCONTRATO"), QStringLiteral("Peñón de los Baños")}});
          }},
     };
     for (const Caso &c : casos) {
@@ -270,6 +272,7 @@ TEST(CartaPorte, MaritimoYAereoSellados)
         if (QLatin1String(c.tipo) == QLatin1String("Aereo")) {
             EXPECT_FALSE(xml.contains(QLatin1String("NumRegIdTribEmbarc")));
             EXPECT_TRUE(xml.contains(QLatin1String("ResidenciaFiscalEmbarc=\"USA\"")));
+            EXPECT_TRUE(xml.contains(QStringLiteral("LugarContrato=\"Peñón de los Baños\""))) << xml.toStdString();
         }
     }
 }
