@@ -140,6 +140,25 @@ private:
         return t;
     }
 
+    // A text written as stored (cut to `largo` characters when one is given):
+    // not cleaned, not trimmed. What the schema would refuse (its pattern on
+    // the value as a parser collapses it) is refused with its field named;
+    // blanks only count as empty.
+    QString comoEsta(const QString &valor, const QString &nombre, const QString &expresion, const QString &donde,
+                     qsizetype largo = -1)
+    {
+        const QString t = largo < 0 ? valor : valor.left(largo);
+        const QString colapsado = t.simplified();
+        if (colapsado.isEmpty())
+            return {};
+        if (!ProbarExpresionRegular(expresion, colapsado))
+            m_faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.").arg(donde, colapsado, nombre);
+        return t;
+    }
+    // A goods key the catalogue holds with a hazard value other than "0"
+    // (an empty one counts, a NULL does not).
+    bool clavePeligrosa(const QString &clave);
+
     void raiz(ElementoCP &cp);
     void ubicaciones(ElementoCP &cp);
     ElementoCP domicilio(const Fila &d, const QString &donde);
@@ -184,6 +203,20 @@ QString Lector::catalogo(const QString &sql, const QString &clave, const char *c
         return {};
     }
     return q.next() ? q.text(QString::fromLatin1(col)) : QString();
+}
+
+bool Lector::clavePeligrosa(const QString &clave)
+{
+    if (!m_fallo.isEmpty() || clave.isEmpty())
+        return false;
+    db::Query q = m_db.query(QStringLiteral("SELECT COUNT(*) AS N FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = ? "
+                                            "AND M_PELIGROSO IS NOT NULL AND M_PELIGROSO <> '0'"),
+                             {clave});
+    if (!q.ok()) {
+        m_fallo = q.error();
+        return false;
+    }
+    return q.next() && q.integer(QStringLiteral("N")) > 0;
 }
 
 std::shared_ptr<ElementoCP> Lector::cargar()
@@ -281,12 +314,12 @@ void Lector::raiz(ElementoCP &cp)
 ElementoCP Lector::domicilio(const Fila &d, const QString &donde)
 {
     ElementoCP e{n("Domicilio"), {}, {}};
-    e.opcional(QStringLiteral("Calle"), libre(texto(d, "Calle"), 100));
+    e.opcional(QStringLiteral("Calle"), comoEsta(texto(d, "Calle"), QStringLiteral("Calle"), "[^|]{1,100}", donde));
     e.opcional(QStringLiteral("NumeroExterior"), texto(d, "NumeroExterior").trimmed());
     e.opcional(QStringLiteral("NumeroInterior"), texto(d, "NumeroInterior").trimmed());
     e.opcional(QStringLiteral("Colonia"), texto(d, "Colonia").trimmed());
     e.opcional(QStringLiteral("Localidad"), texto(d, "Localidad").trimmed());
-    e.opcional(QStringLiteral("Referencia"), libre(texto(d, "Referencia"), 250));
+    e.opcional(QStringLiteral("Referencia"), comoEsta(texto(d, "Referencia"), QStringLiteral("Referencia"), "[^|]{1,250}", donde));
     e.opcional(QStringLiteral("Municipio"), texto(d, "Municipio").trimmed());
     const QString dom = donde + QStringLiteral(", domicilio");
     requerido(e, QStringLiteral("Estado"), texto(d, "Estado").trimmed(), dom);
@@ -328,7 +361,8 @@ void Lector::ubicaciones(ElementoCP &cp)
         const QString numEstacion = texto(u, "NumEstacion").trimmed();
         if (m_tipo != u"Federal" && !numEstacion.isEmpty()) {
             e.atributo(QStringLiteral("NumEstacion"), numEstacion);
-            e.opcional(QStringLiteral("NombreEstacion"), libre(texto(u, "NombreEstacion"), 50));
+            e.opcional(QStringLiteral("NombreEstacion"),
+                       comoEsta(texto(u, "NombreEstacion"), QStringLiteral("NombreEstacion"), "[^|]{1,50}", donde));
         }
         if (m_tipo == u"Maritimo")
             e.opcional(QStringLiteral("NavegacionTrafico"), texto(u, "NavegacionTrafico").trimmed());
@@ -426,7 +460,7 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     requerido(m, QStringLiteral("Descripcion"), libre(texto(f, "Descripcion"), 1000), donde);
     m.atributo(QStringLiteral("Cantidad"), fijo(numero(f, "Cantidad"), 6));
     requerido(m, QStringLiteral("ClaveUnidad"), texto(f, "ClaveUnidad").trimmed(), donde);
-    m.opcional(QStringLiteral("Unidad"), libre(texto(f, "Unidad"), 20));
+    m.opcional(QStringLiteral("Unidad"), comoEsta(texto(f, "Unidad"), QStringLiteral("Unidad"), "[^|]{1,20}", donde));
     m.opcional(QStringLiteral("Dimensiones"), texto(f, "Dimensiones").trimmed());
 
     const QString peligro = catalogo(QStringLiteral("SELECT M_PELIGROSO FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = ?"), bienes,
@@ -437,7 +471,7 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     // A key that may be dangerous ("0,1") carries its hazard data as stored;
     // a line declared dangerous must have them.
     const bool peligroso = (peligro == u"1" && material == kSi) || peligro == u"0,1";
-    m_hayPeligrosos = m_hayPeligrosos || (!peligro.isEmpty() && peligro != u"0");
+    m_hayPeligrosos = m_hayPeligrosos || clavePeligrosa(bienes);
     m_declaraPeligroso = m_declaraPeligroso || (peligroso && material == kSi);
     if (peligroso) {
         const QString clave = texto(f, "CveMaterialPeligroso").trimmed();
@@ -450,7 +484,8 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
                 m.opcional(QStringLiteral("Embalaje"), texto(f, "Embalaje").trimmed());
         }
         if (!clave.isEmpty())
-            m.opcional(QStringLiteral("DescripEmbalaje"), libre(texto(f, "DescripEmbalaje"), 100));
+            m.opcional(QStringLiteral("DescripEmbalaje"),
+                       comoEsta(texto(f, "DescripEmbalaje"), QStringLiteral("DescripEmbalaje"), "[^|]{1,100}", donde));
     }
 
     if (!v20())
@@ -473,7 +508,8 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     if (m_internac == kSi && !v20()) {
         requerido(m, QStringLiteral("TipoMateria"), materia, donde);
         if (materia == u"05")
-            requerido(m, QStringLiteral("DescripcionMateria"), libre(texto(f, "DescripcionMateria"), 50), donde);
+            requerido(m, QStringLiteral("DescripcionMateria"),
+                      comoEsta(texto(f, "DescripcionMateria"), QStringLiteral("DescripcionMateria"), "[^|]{1,50}", donde), donde);
     }
     detalles(m, static_cast<int>(f.value(QStringLiteral("PARTIDAMERCANCIA")).toLongLong()), donde);
 }
@@ -489,30 +525,31 @@ void Lector::sanitarios(ElementoCP &m, const Fila &f, const QString &donde)
                 return true;
         return false;
     };
-    auto pide = [&](bool cuando, const QString &nombre, const char *col) {
+    // As stored; each text within the schema's length.
+    auto pide = [&](bool cuando, const QString &nombre, const char *col, int maximo = 1000) {
         if (cuando)
-            requerido(m, nombre, libre(texto(f, col), 1000), donde);
+            requerido(m, nombre, comoEsta(texto(f, col), nombre, QStringLiteral("[^|]{1,%1}").arg(maximo), donde), donde);
     };
     m.opcional(QStringLiteral("SectorCOFEPRIS"), sector);
     pide(en({"02", "05"}), QStringLiteral("NombreIngredienteActivo"), "NombreIngredienteActivo");
-    pide(en({"02", "04"}), QStringLiteral("NomQuimico"), "NomQuimico");
-    pide(en({"01", "03"}), QStringLiteral("DenominacionGenericaProd"), "DenominacionGenericaProd");
-    pide(en({"01", "03"}), QStringLiteral("DenominacionDistintivaProd"), "DenominacionDistintivaProd");
-    pide(en({"01", "02", "03"}), QStringLiteral("Fabricante"), "Fabricante");
+    pide(en({"02", "04"}), QStringLiteral("NomQuimico"), "NomQuimico", 150);
+    pide(en({"01", "03"}), QStringLiteral("DenominacionGenericaProd"), "DenominacionGenericaProd", 50);
+    pide(en({"01", "03"}), QStringLiteral("DenominacionDistintivaProd"), "DenominacionDistintivaProd", 50);
+    pide(en({"01", "02", "03"}), QStringLiteral("Fabricante"), "Fabricante", 240);
     if (en({"01", "02", "03"}))
         m.opcional(QStringLiteral("FechaCaducidad"), fechaHora(f, "FechaCaducidad", QStringLiteral("yyyy-MM-dd")));
-    pide(en({"01", "02", "03"}), QStringLiteral("LoteMedicamento"), "LoteMedicamento");
+    pide(en({"01", "02", "03"}), QStringLiteral("LoteMedicamento"), "LoteMedicamento", 10);
     pide(en({"01", "02", "03"}), QStringLiteral("FormaFarmaceutica"), "FormaFarmaceutica");
     pide(en({"01", "02", "03"}), QStringLiteral("CondicionesEspTransp"), "CondicionesEspTransp");
-    pide(en({"01", "03"}), QStringLiteral("RegistroSanitarioFolioAutorizacion"), "RegistroSanitarioFolioAutorizacion");
-    pide(entrada && en({"01", "02", "03"}), QStringLiteral("PermisoImportacion"), "PermisoImportacion");
-    pide(entrada && !sector.isEmpty() && sector != u"03", QStringLiteral("FolioImpoVUCEM"), "FolioImpoVucem");
-    pide(en({"04"}), QStringLiteral("NumCAS"), "NumCas");
-    pide(entrada && en({"04"}), QStringLiteral("RazonSocialEmpImp"), "RazonSocialEmpImp");
-    pide(en({"05"}), QStringLiteral("NumRegSanPlagCOFEPRIS"), "NumRegSanPlagCofepris");
-    pide(en({"05"}), QStringLiteral("DatosFabricante"), "DatosFabricante");
-    pide(en({"05"}), QStringLiteral("DatosFormulador"), "DatosFormulador");
-    pide(en({"05"}), QStringLiteral("DatosMaquilador"), "DatosMaquilador");
+    pide(en({"01", "03"}), QStringLiteral("RegistroSanitarioFolioAutorizacion"), "RegistroSanitarioFolioAutorizacion", 15);
+    pide(entrada && en({"01", "02", "03"}), QStringLiteral("PermisoImportacion"), "PermisoImportacion", 6);
+    pide(entrada && !sector.isEmpty() && sector != u"03", QStringLiteral("FolioImpoVUCEM"), "FolioImpoVucem", 25);
+    pide(en({"04"}), QStringLiteral("NumCAS"), "NumCas", 15);
+    pide(entrada && en({"04"}), QStringLiteral("RazonSocialEmpImp"), "RazonSocialEmpImp", 80);
+    pide(en({"05"}), QStringLiteral("NumRegSanPlagCOFEPRIS"), "NumRegSanPlagCofepris", 60);
+    pide(en({"05"}), QStringLiteral("DatosFabricante"), "DatosFabricante", 600);
+    pide(en({"05"}), QStringLiteral("DatosFormulador"), "DatosFormulador", 600);
+    pide(en({"05"}), QStringLiteral("DatosMaquilador"), "DatosMaquilador", 600);
     pide(en({"05"}), QStringLiteral("UsoAutorizado"), "UsoAutorizado");
 
 }
@@ -521,12 +558,17 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
 {
     const QVariantList p{partida};
     if (v20()) {
-        for (const Fila &d : filas(QStringLiteral("Pedimento"), QStringLiteral("CP2_M_MERCANCIAPEDIMENTOS"),
-                                   QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercPedimento"), p)) {
-            ElementoCP e{n("Pedimentos"), {}, {}};
-            requerido(e, QStringLiteral("Pedimento"), texto(d, "Pedimento"), donde + QStringLiteral(", pedimento"));
-            m.hijos << e;
-        }
+        // Pedimentos go with goods entering the country; an empty one is left out.
+        if (m_internac == kSi && m_entradaSalida == u"Entrada")
+            for (const Fila &d : filas(QStringLiteral("Pedimento"), QStringLiteral("CP2_M_MERCANCIAPEDIMENTOS"),
+                                       QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercPedimento"), p)) {
+                const QString pedimento = texto(d, "Pedimento");
+                if (pedimento.isEmpty())
+                    continue;
+                ElementoCP e{n("Pedimentos"), {}, {}};
+                e.atributo(QStringLiteral("Pedimento"), pedimento);
+                m.hijos << e;
+            }
     } else if (m_internac == kSi && (m_entradaSalida == u"Entrada" || m_entradaSalida == u"Salida")) {
         for (const Fila &d : filas(QStringLiteral("TipoDocumento, NumPedimento, IdentDocAduanero, RFCImpo"),
                                    QStringLiteral("CP2_M_MERCANCIADOCADUANERA"),
@@ -541,7 +583,8 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
                 if (m_entradaSalida == u"Entrada")
                     requerido(e, QStringLiteral("NumPedimento"), pedimento, donde + QStringLiteral(", documento aduanero"));
             } else {
-                requerido(e, QStringLiteral("IdentDocAduanero"), libre(texto(d, "IdentDocAduanero"), 150),
+                requerido(e, QStringLiteral("IdentDocAduanero"),
+                          comoEsta(texto(d, "IdentDocAduanero"), QStringLiteral("IdentDocAduanero"), "[^|]{1,150}", donde),
                           donde + QStringLiteral(", documento aduanero"));
             }
             if (!pedimento.isEmpty() && tipo == u"01")
@@ -556,7 +599,8 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
         ElementoCP e{n("GuiasIdentificacion"), {}, {}};
         const QString dg = donde + QStringLiteral(", guía de identificación");
         requerido(e, QStringLiteral("NumeroGuiaIdentificacion"), patron(texto(g, "NumeroGuiaIdentificacion"), QStringLiteral("NumeroGuiaIdentificacion"), "[^|]{10,30}", dg), dg);
-        requerido(e, QStringLiteral("DescripGuiaIdentificacion"), libre(texto(g, "DescripGuiaIdentificacion"), 1000), dg);
+        requerido(e, QStringLiteral("DescripGuiaIdentificacion"),
+                  comoEsta(texto(g, "DescripGuiaIdentificacion"), QStringLiteral("DescripGuiaIdentificacion"), "[^|]{1,1000}", dg), dg);
         e.atributo(QStringLiteral("PesoGuiaIdentificacion"), fijo(numero(g, "PesoGuiaIdentificacion"), 3));
         m.hijos << e;
     }
@@ -610,8 +654,9 @@ void Lector::autotransporte(ElementoCP &ms)
         config = texto(*v, "ConfigVehicular").trimmed();
         requerido(e, QStringLiteral("ConfigVehicular"), config, dv);
         const Decimal peso = numero(*v, "PesoBrutoVehicular");
+        // A weight not given is written as the least the schema takes.
         if (!v20())
-            requerido(e, QStringLiteral("PesoBrutoVehicular"), peso.isZero() ? QString() : fijo(peso, 2), dv);
+            e.atributo(QStringLiteral("PesoBrutoVehicular"), peso.isZero() ? QStringLiteral("0.01") : fijo(peso, 2));
         requerido(e, QStringLiteral("PlacaVM"), patron(texto(*v, "PlacasVM"), QStringLiteral("PlacaVM"), "[^(?!.*\\s)-]{5,7}", dv), dv);
         const QString anio = texto(*v, "AnioModeloV").trimmed();
         requerido(e, QStringLiteral("AnioModeloVM"), anio == u"0" ? QString() : anio, dv);
@@ -627,11 +672,11 @@ void Lector::autotransporte(ElementoCP &ms)
         falta(donde, QStringLiteral("los seguros"));
     } else {
         ElementoCP e{n("Seguros"), {}, {}};
-        requerido(e, QStringLiteral("AseguraRespCivil"), patron(libre(texto(*sg, "AseguraRespCivil"), 50), QStringLiteral("AseguraRespCivil"), "[^|]{3,50}", dsg), dsg);
+        requerido(e, QStringLiteral("AseguraRespCivil"), patron(libre(texto(*sg, "AseguraRespCivil"), -1), QStringLiteral("AseguraRespCivil"), "[^|]{3,50}", dsg), dsg);
         requerido(e, QStringLiteral("PolizaRespCivil"), patron(texto(*sg, "PolizaRespCivil"), QStringLiteral("PolizaRespCivil"), "[^|]{3,30}", dsg), dsg);
         // The environmental insurance goes with goods the catalogue marks as
         // dangerous; a line declared dangerous cannot go without it.
-        const QString asegura = patron(libre(texto(*sg, "AseguraMedAmbiente"), 50), QStringLiteral("AseguraMedAmbiente"), "[^|]{3,50}", dsg);
+        const QString asegura = patron(libre(texto(*sg, "AseguraMedAmbiente"), -1), QStringLiteral("AseguraMedAmbiente"), "[^|]{3,50}", dsg);
         const QString poliza = patron(texto(*sg, "PolizaMedAmbiente"), QStringLiteral("PolizaMedAmbiente"), "[^|]{3,30}", dsg);
         if (m_declaraPeligroso) {
             requerido(e, QStringLiteral("AseguraMedAmbiente"), asegura, dsg);
@@ -640,7 +685,7 @@ void Lector::autotransporte(ElementoCP &ms)
             e.atributo(QStringLiteral("AseguraMedAmbiente"), asegura);
             e.opcional(QStringLiteral("PolizaMedAmbiente"), poliza);
         }
-        e.opcional(QStringLiteral("AseguraCarga"), patron(libre(texto(*sg, "AseguraCarga"), 50), QStringLiteral("AseguraCarga"), "[^|]{3,50}", dsg));
+        e.opcional(QStringLiteral("AseguraCarga"), comoEsta(texto(*sg, "AseguraCarga"), QStringLiteral("AseguraCarga"), "[^|]{3,50}", dsg, 50));
         e.opcional(QStringLiteral("PolizaCarga"), patron(texto(*sg, "PolizaCarga"), QStringLiteral("PolizaCarga"), "[^|]{3,30}", dsg));
         if (!sg->value(QStringLiteral("PRIMASEGURO")).isNull())
             e.atributo(QStringLiteral("PrimaSeguro"), plano(numero(*sg, "PrimaSeguro")));
@@ -684,7 +729,7 @@ void Lector::maritimo(ElementoCP &ms)
     ElementoCP t{n("TransporteMaritimo"), {}, {}};
     t.opcional(QStringLiteral("PermSCT"), texto(*b, "PermSCT").trimmed());
     t.opcional(QStringLiteral("NumPermisoSCT"), patron(texto(*b, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,30}", donde, 30));
-    t.opcional(QStringLiteral("NombreAseg"), patron(libre(texto(*b, "NombreAseg"), 50), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde));
+    t.opcional(QStringLiteral("NombreAseg"), comoEsta(texto(*b, "NombreAseg"), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde, 50));
     t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*b, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
     requerido(t, QStringLiteral("TipoEmbarcacion"), texto(*b, "TipoEmbarcacion").trimmed(), donde);
     requerido(t, QStringLiteral("Matricula"), texto(*b, "Matricula").trimmed(), donde);
@@ -692,7 +737,7 @@ void Lector::maritimo(ElementoCP &ms)
     const QString anio = texto(*b, "AnioEmbarcacion").trimmed();
     if (!anio.isEmpty() && anio != u"0")
         t.atributo(QStringLiteral("AnioEmbarcacion"), anio);
-    t.opcional(QStringLiteral("NombreEmbarc"), libre(texto(*b, "NombreEmbarcacion"), 50));
+    t.opcional(QStringLiteral("NombreEmbarc"), comoEsta(texto(*b, "NombreEmbarcacion"), QStringLiteral("NombreEmbarc"), "[^|]{1,50}", donde, 50));
     requerido(t, QStringLiteral("NacionalidadEmbarc"), texto(*b, "NacionalidadEmbarc").trimmed(), donde);
     const Decimal arqueo = numero(*b, "UnidadesDeArqBruto");
     requerido(t, QStringLiteral("UnidadesDeArqBruto"), arqueo.isZero() ? QString() : fijo(arqueo, 3), donde);
@@ -706,8 +751,9 @@ void Lector::maritimo(ElementoCP &ms)
         if (d > Decimal())
             t.atributo(QString::fromLatin1(col), fijo(d, 2));
     }
-    t.opcional(QStringLiteral("LineaNaviera"), libre(texto(*b, "LineaNaviera"), 50));
-    requerido(t, QStringLiteral("NombreAgenteNaviero"), libre(texto(*b, "NombreAgenteNaviero"), 100), donde);
+    t.opcional(QStringLiteral("LineaNaviera"), comoEsta(texto(*b, "LineaNaviera"), QStringLiteral("LineaNaviera"), "[^|]{3,50}", donde, 50));
+    requerido(t, QStringLiteral("NombreAgenteNaviero"),
+              comoEsta(texto(*b, "NombreAgenteNaviero"), QStringLiteral("NombreAgenteNaviero"), "[^|]{1,100}", donde, 100), donde);
     requerido(t, QStringLiteral("NumAutorizacionNaviero"), texto(*b, "NumAutorizacioNaviero").trimmed(), donde);
     t.opcional(QStringLiteral("NumViaje"), patron(texto(*b, "NumViaje"), QStringLiteral("NumViaje"), "[^|]{1,30}", donde, 30));
     t.opcional(QStringLiteral("NumConocEmbarc"), patron(texto(*b, "NumConocEmbarc"), QStringLiteral("NumConocEmbarc"), "[^|]{1,30}", donde, 30));
@@ -746,10 +792,10 @@ void Lector::aereo(ElementoCP &ms)
     // The air transport's texts are cut to their lengths, never refused for them.
     requerido(t, QStringLiteral("NumPermisoSCT"), patron(texto(*a, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,50}", donde, 50), donde);
     t.opcional(QStringLiteral("MatriculaAeronave"), patron(texto(*a, "MatriculaAeronave"), QStringLiteral("MatriculaAeronave"), "([A-Z]|[0-9]|-){5,11}", donde, 10));
-    t.opcional(QStringLiteral("NombreAseg"), patron(libre(texto(*a, "NombreAseg"), 50), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde));
+    t.opcional(QStringLiteral("NombreAseg"), comoEsta(texto(*a, "NombreAseg"), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde, 50));
     t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*a, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
     requerido(t, QStringLiteral("NumeroGuia"), patron(texto(*a, "NumeroGuia"), QStringLiteral("NumeroGuia"), "[^|]{12,15}", donde, 15), donde);
-    t.opcional(QStringLiteral("LugarContrato"), libre(texto(*a, "LugarContrato"), 120));
+    t.opcional(QStringLiteral("LugarContrato"), comoEsta(texto(*a, "LugarContrato"), QStringLiteral("LugarContrato"), "[^|]{1,120}", donde));
     requerido(t, QStringLiteral("CodigoTransportista"), texto(*a, "CodigoTransportista").trimmed(), donde);
     // The shipper's identity hangs together: its foreign tax id only beside
     // its RFC, its residence only beside a stored foreign tax id (up to 3.0
@@ -763,7 +809,8 @@ void Lector::aereo(ElementoCP &ms)
     const QString residencia = texto(*a, "ResidenciaFiscalEmbarc").trimmed();
     if (!regIdGuardado.isEmpty() && (v31() || residencia != u"MEX"))
         t.opcional(QStringLiteral("ResidenciaFiscalEmbarc"), residencia);
-    t.opcional(QStringLiteral("NombreEmbarcador"), libre(texto(*a, "NombreEmbarcador"), 254));
+    t.opcional(QStringLiteral("NombreEmbarcador"),
+               comoEsta(texto(*a, "NombreEmbarcador"), QStringLiteral("NombreEmbarcador"), "[^|]{1,254}", donde, 254));
     ms.hijos << t;
 }
 
@@ -780,7 +827,7 @@ void Lector::ferroviario(ElementoCP &ms)
     const QString servicio = texto(*r, "TipoDeServicio").trimmed();
     requerido(t, QStringLiteral("TipoDeServicio"), servicio, donde);
     requerido(t, QStringLiteral("TipoDeTrafico"), texto(*r, "TipoDeTrafico").trimmed(), donde);
-    t.opcional(QStringLiteral("NombreAseg"), patron(libre(texto(*r, "NombreAseg"), 50), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde));
+    t.opcional(QStringLiteral("NombreAseg"), comoEsta(texto(*r, "NombreAseg"), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde, 50));
     t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*r, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
     for (const Fila &d : filas(QStringLiteral("TipoDeDerechosDePaso, KilometrajePagado"),
                                QStringLiteral("CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),

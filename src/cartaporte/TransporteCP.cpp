@@ -296,21 +296,23 @@ QString TransporteEnCaptura(CapturaCartaPorte &c)
     return tipo;
 }
 
-std::optional<AutotransporteCP> CargarAutotransporte(CapturaCartaPorte &c)
+AutotransporteCP CargarAutotransporte(CapturaCartaPorte &c)
 {
-    db::Query h = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE"));
-    if (!h.ok() || !h.next())
-        return std::nullopt;
     AutotransporteCP a;
-    a.permSCT = h.text(QStringLiteral("PERMSCT"));
-    a.numPermisoSCT = h.text(QStringLiteral("NUMPERMISOSCT"));
+    if (db::Query h = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE")); h.ok() && h.next()) {
+        a.conEncabezado = true;
+        a.permSCT = h.text(QStringLiteral("PERMSCT"));
+        a.numPermisoSCT = h.text(QStringLiteral("NUMPERMISOSCT"));
+    }
     if (db::Query v = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR")); v.ok() && v.next()) {
+        a.conVehiculo = true;
         a.configVehicular = v.text(QStringLiteral("CONFIGVEHICULAR"));
         a.placaVM = v.text(QStringLiteral("PLACASVM"));
         a.anioModelo = int(v.integer(QStringLiteral("ANIOMODELOV")));
         a.pesoBrutoVehicular = v.value(QStringLiteral("PESOBRUTOVEHICULAR")).toDouble();
     }
     if (db::Query s = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTESEGUROS")); s.ok() && s.next()) {
+        a.conSeguros = true;
         a.aseguraRespCivil = s.text(QStringLiteral("ASEGURARESPCIVIL"));
         a.polizaRespCivil = s.text(QStringLiteral("POLIZARESPCIVIL"));
         a.aseguraMedAmbiente = s.text(QStringLiteral("ASEGURAMEDAMBIENTE"));

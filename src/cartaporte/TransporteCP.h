@@ -13,6 +13,9 @@ inline const QString kTituloErrorTransporte = QStringLiteral("Error guardando lo
 inline const QString kMsgTransporteGuardado = QStringLiteral("Datos de Tipo De Transporte Guardados");
 
 struct AutotransporteCP {
+    // Which of the staged motor rows were found (a reload puts back each
+    // one found, the header or not).
+    bool conEncabezado = false, conVehiculo = false, conSeguros = false;
     QString permSCT; // keys
     QString numPermisoSCT;
     QString configVehicular;
@@ -95,7 +98,8 @@ FallaCartaPorte GuardarTransporteFerroviario(CapturaCartaPorte &captura, const F
 QString TransporteEnCaptura(CapturaCartaPorte &captura);
 
 // The staged rows back into the page's values; nullopt when none is staged.
-std::optional<AutotransporteCP> CargarAutotransporte(CapturaCartaPorte &captura);
+// The motor rows come back one table at a time, whichever are staged.
+AutotransporteCP CargarAutotransporte(CapturaCartaPorte &captura);
 std::optional<MaritimoCP> CargarMaritimo(CapturaCartaPorte &captura);
 std::optional<AereoCP> CargarAereo(CapturaCartaPorte &captura);
 std::optional<FerroviarioCP> CargarFerroviario(CapturaCartaPorte &captura);

@@ -84,7 +84,8 @@ QTableWidget *rejilla(const char *nombre, const QStringList &titulos)
 
 template <class W> W *con(W *w, const char *nombre)
 {
-    w->setObjectName(QLatin1String(nombre));
+    // UTF-8: the model years' names carry an "ñ" the checks name them by.
+    w->setObjectName(QString::fromUtf8(nombre));
     return w;
 }
 
@@ -579,26 +580,12 @@ void frmComplementoCartaPorte::construir()
     connect(cmdEliminarRegimen, &QPushButton::clicked, this, [this] {
         eliminaLinea(GridRegimenesAduaneros, kTablaRegimenesTemp, QStringLiteral("PARTIDAREGIMEN"), QStringLiteral(" de Regimenes Aduaneros?"));
     });
-    const auto elige = [this](int pagina) {
-        for (int i = 1; i <= 4; ++i)
-            TabTipoDeTransporte->setTabEnabled(i, i == pagina);
-        TabTipoDeTransporte->setCurrentIndex(pagina);
-    };
-    connect(OptAutotrasportefederal, &QRadioButton::clicked, this, [this, elige] {
-        if (CmbTrasporteInternacional->currentText().isEmpty()) {
-            MarcaCampoCP(CmbTrasporteInternacional, true);
-            SSCartaPorte->setCurrentIndex(0);
-            ui::messages().plain(QStringLiteral("Primero debe definir el Transporte Internacional"));
-            OptAutotrasportefederal->setAutoExclusive(false);
-            OptAutotrasportefederal->setChecked(false);
-            OptAutotrasportefederal->setAutoExclusive(true);
-            return;
-        }
-        elige(1);
-    });
-    connect(OptTrasporteMaritimo, &QRadioButton::clicked, this, [elige] { elige(2); });
-    connect(OptTrasporteAereo, &QRadioButton::clicked, this, [elige] { elige(3); });
-    connect(OptTrasporteFerroviario, &QRadioButton::clicked, this, [elige] { elige(4); });
+    connect(OptAutotrasportefederal, &QRadioButton::clicked, this, [this] { eligeAutotransporte(); });
+    connect(OptTrasporteMaritimo, &QRadioButton::clicked, this, [this] { eligeTransporte(2); });
+    connect(OptTrasporteAereo, &QRadioButton::clicked, this, [this] { eligeTransporte(3); });
+    connect(OptTrasporteFerroviario, &QRadioButton::clicked, this, [this] { eligeTransporte(4); });
+    // A corrected model year loses its mark.
+    connect(TxtAnioModeloFederal, &QSpinBox::textChanged, this, [this] { MarcaCampoCP(TxtAnioModeloFederal, false); });
     connect(CmdGuardarTipoDeTransporte, &QPushButton::clicked, this, [this] { CmdGuardarTipoDeTransporte_Click(); });
     comboCatalogo(CmbConfiguracionVehicular, cmdBuscarConfig, kCatConfigAutotransporte);
     connect(CmbConfiguracionVehicular, &QComboBox::editTextChanged, this, [this] { reglaRemolque(); });
@@ -659,6 +646,28 @@ void frmComplementoCartaPorte::validaAlSalir(QWidget *campo)
     if (m_cargando || !p || ValidaCampoTexto(campo, p->patron))
         return;
     ui::messages().plain(p->mensaje); // a pattern message carries no icon
+}
+
+void frmComplementoCartaPorte::eligeTransporte(int pagina)
+{
+    for (int i = 1; i <= 4; ++i)
+        TabTipoDeTransporte->setTabEnabled(i, i == pagina);
+    TabTipoDeTransporte->setCurrentIndex(pagina);
+}
+
+bool frmComplementoCartaPorte::eligeAutotransporte()
+{
+    if (CmbTrasporteInternacional->currentText().isEmpty()) {
+        MarcaCampoCP(CmbTrasporteInternacional, true);
+        SSCartaPorte->setCurrentIndex(0);
+        ui::messages().plain(QStringLiteral("Primero debe definir el Transporte Internacional"));
+        OptAutotrasportefederal->setAutoExclusive(false);
+        OptAutotrasportefederal->setChecked(false);
+        OptAutotrasportefederal->setAutoExclusive(true);
+        return false;
+    }
+    eligeTransporte(1);
+    return true;
 }
 
 void frmComplementoCartaPorte::reglaRemolque()
@@ -777,6 +786,11 @@ void frmComplementoCartaPorte::RefrescarCartaPorte()
 {
     CargarEncabezadoCartaPorte();
     CargarTransporte();
+    RefrescarListas();
+}
+
+void frmComplementoCartaPorte::RefrescarListas()
+{
     LLenarGridUbicaciones();
     LLenarGridCarroFerroviario();
     LLenarGridDerechosDePasoFerroviario();
@@ -815,49 +829,50 @@ void frmComplementoCartaPorte::CargarEncabezadoCartaPorte()
 
 void frmComplementoCartaPorte::CargarTransporte()
 {
-    // The means whose rows are staged is the one chosen, saved or not yet
-    // accepted; with none the header's kind stands.
-    if (const QString enCaptura = TransporteEnCaptura(*m_captura); !enCaptura.isEmpty())
-        m_captura->tipoCartaPorte = enCaptura;
-    const QString &tipo = m_captura->tipoCartaPorte;
-    QRadioButton *const opciones[] = {OptAutotrasportefederal, OptTrasporteMaritimo, OptTrasporteAereo, OptTrasporteFerroviario};
-    const QString tipos[] = {kTransporteFederal, kTransporteMaritimo, kTransporteAereo, kTransporteFerroviario};
-    for (int i = 0; i < 4; ++i) {
-        if (tipo != tipos[i])
-            continue;
-        opciones[i]->setChecked(true);
-        // Only the chosen means' page is open, as after the user's choice.
-        for (int pagina = 1; pagina <= 4; ++pagina)
-            TabTipoDeTransporte->setTabEnabled(pagina, pagina == i + 1);
+    // Each staged means chooses its option as the user would (the last one
+    // found stands); with none staged the header's kind stands.
+    const AutotransporteCP a = CargarAutotransporte(*m_captura);
+    if (a.conEncabezado) {
+        OptAutotrasportefederal->setChecked(true);
+        eligeAutotransporte();
+        m_captura->tipoCartaPorte = kTransporteFederal;
+        seleccionaClave(CmbPermisoSCTFederal, a.permSCT);
+        TxtNumeroPermisoSCTFederal->setText(a.numPermisoSCT);
     }
-    if (const auto a = CargarAutotransporte(*m_captura)) {
-        seleccionaClave(CmbPermisoSCTFederal, a->permSCT);
-        TxtNumeroPermisoSCTFederal->setText(a->numPermisoSCT);
-        CmbConfiguracionVehicular->setEditText(a->configVehicular);
+    // The vehicle, insurance and trailers come back whatever means is staged.
+    if (a.conVehiculo) {
+        CmbConfiguracionVehicular->setEditText(a.configVehicular);
         SetComboDisplayValue(m_db, CmbConfiguracionVehicular, kCatConfigAutotransporte);
-        TxtPlacaVehiculoMotor->setText(a->placaVM);
-        TxtAnioModeloFederal->setValue(a->anioModelo);
-        TDBNPesoBrutoVehicular->setValue(a->pesoBrutoVehicular);
-        TxtNombreAseguradoraFederal->setText(a->aseguraRespCivil);
-        TxtNumPolizaSeguroFederal->setText(a->polizaRespCivil);
-        txtAseguraMedAmbiente->setText(a->aseguraMedAmbiente);
-        txtPolizaMedAmbiente->setText(a->polizaMedAmbiente);
-        txtAseguraCarga->setText(a->aseguraCarga);
-        txtPolizaCarga->setText(a->polizaCarga);
-        tdbPrimaSeguro->setValue(a->primaSeguro);
-        ChkConsiderarRemolque1->setChecked(a->remolque1);
-        ChkConsiderarRemolque2->setChecked(a->remolque2);
-        seleccionaClave(CmbSubtipoRemolque1, a->subtipoRemolque1);
-        seleccionaClave(CmbSubtipoRemolque2, a->subtipoRemolque2);
-        TxtPlacaRemolque1->setText(a->placaRemolque1);
-        TxtPlacaRemolque2->setText(a->placaRemolque2);
+        TxtPlacaVehiculoMotor->setText(a.placaVM);
+        TxtAnioModeloFederal->setValue(a.anioModelo);
+        const bool conPeso = cmbVersion->currentText() == u"3.0" || cmbVersion->currentText() == u"3.1";
+        TDBNPesoBrutoVehicular->setEnabled(conPeso);
+        TDBNPesoBrutoVehicular->setValue(conPeso ? a.pesoBrutoVehicular : 0);
     }
+    if (a.conSeguros) {
+        TxtNombreAseguradoraFederal->setText(a.aseguraRespCivil);
+        TxtNumPolizaSeguroFederal->setText(a.polizaRespCivil);
+        txtAseguraMedAmbiente->setText(a.aseguraMedAmbiente);
+        txtPolizaMedAmbiente->setText(a.polizaMedAmbiente);
+        txtAseguraCarga->setText(a.aseguraCarga);
+        txtPolizaCarga->setText(a.polizaCarga);
+        tdbPrimaSeguro->setValue(a.primaSeguro);
+    }
+    ChkConsiderarRemolque1->setChecked(a.remolque1);
+    ChkConsiderarRemolque2->setChecked(a.remolque2);
+    seleccionaClave(CmbSubtipoRemolque1, a.subtipoRemolque1);
+    seleccionaClave(CmbSubtipoRemolque2, a.subtipoRemolque2);
+    TxtPlacaRemolque1->setText(a.placaRemolque1);
+    TxtPlacaRemolque2->setText(a.placaRemolque2);
     // Catalogue combos get the key back with its description.
     const auto catalogo = [this](QComboBox *c, const QString &k, int numero) {
         seleccionaClave(c, k);
         SetComboDisplayValue(m_db, c, numero);
     };
     if (const auto m = CargarMaritimo(*m_captura)) {
+        OptTrasporteMaritimo->setChecked(true);
+        eligeTransporte(2);
+        m_captura->tipoCartaPorte = kTransporteMaritimo;
         seleccionaClave(CmbPermisoSCTMaritimo, m->permSCT);
         seleccionaClave(CmbTipoEmbarcacionMaritimo, m->tipoEmbarcacion);
         catalogo(CmbNacionalidadEmbarcacionMaritimo, m->nacionalidadEmbarc, kCatPais);
@@ -883,6 +898,9 @@ void frmComplementoCartaPorte::CargarTransporte()
         TxtNumConocEmbarque->setText(m->numConocEmbarc);
     }
     if (const auto a = CargarAereo(*m_captura)) {
+        OptTrasporteAereo->setChecked(true);
+        eligeTransporte(3);
+        m_captura->tipoCartaPorte = kTransporteAereo;
         seleccionaClave(CmbPermisoSCTAereo, a->permSCT);
         catalogo(CmbCodigoTransportistaAereo, a->codigoTransportista, kCatCodigoTransporteAereo);
         catalogo(CmbResidenciaFiscalEmbarcador, a->residenciaFiscalEmbarc, kCatPais);
@@ -898,6 +916,9 @@ void frmComplementoCartaPorte::CargarTransporte()
     }
     FrameRemolques->setEnabled(m_captura->permiteRemolques());
     if (const auto r = CargarFerroviario(*m_captura)) {
+        OptTrasporteFerroviario->setChecked(true);
+        eligeTransporte(4);
+        m_captura->tipoCartaPorte = kTransporteFerroviario;
         seleccionaClave(CmbTipoDeServicio, r->tipoDeServicio);
         seleccionaClave(CmbTipoDeTrafico, r->tipoDeTrafico);
         TxtNombreAseguradoraFerroviario->setText(r->nombreAseg);
@@ -1260,9 +1281,10 @@ void frmComplementoCartaPorte::CmdGuardarTipoDeTransporte_Click()
                                kTituloErrorTransporte);
         return;
     }
-    ui::messages().info(kMsgTransporteGuardado, QStringLiteral("Guardando Datos"));
+    // The motor save moves on to the locations, behind its message.
     if (m_captura->tipoCartaPorte == kTransporteFederal)
         SSCartaPorte->setCurrentIndex(2);
+    ui::messages().info(kMsgTransporteGuardado, QStringLiteral("Guardando Datos"));
 }
 
 void frmComplementoCartaPorte::leerEncabezado()
@@ -1393,8 +1415,10 @@ void frmComplementoCartaPorte::abreLista(const AbridoresCartaPorte::Abridor &abr
         return;
     }
     leerEncabezado();
+    // A dialog that saved changed its list only: what is typed on the
+    // pages stays.
     if (abridor(*m_captura, partida, this))
-        RefrescarCartaPorte();
+        RefrescarListas();
 }
 
 void frmComplementoCartaPorte::eliminaLinea(QTableWidget *grid, const QString &tabla, const QString &columna, const QString &fin)
@@ -1423,7 +1447,7 @@ void frmComplementoCartaPorte::eliminaLinea(QTableWidget *grid, const QString &t
     }
     if (!ok)
         ui::messages().error(error.isEmpty() ? m_captura->ultimoError() : error);
-    RefrescarCartaPorte();
+    RefrescarListas();
 }
 
 void RegistrarVentanaCartaPorte()

@@ -57,6 +57,8 @@ public:
     CapturaCartaPorte &captura() { return *m_captura; }
 
     void RefrescarCartaPorte();
+    // The six lists and the regimes, with the goods totals.
+    void RefrescarListas();
     void LLenarGridUbicaciones();
     void LLenarGridMercancias();
     void LlenarGridTiposFigura();
@@ -168,6 +170,10 @@ private:
     // A field left: its SAT pattern, the field coloured and the message shown.
     void validaAlSalir(QWidget *campo);
     void reglaRemolque();
+    // The means' own page only, in front; the motor one needs the
+    // international-transport answer (false, with its message, without it).
+    void eligeTransporte(int pagina);
+    bool eligeAutotransporte();
     AutotransporteCP leerAutotransporte() const;
     MaritimoCP leerMaritimo() const;
     AereoCP leerAereo() const;

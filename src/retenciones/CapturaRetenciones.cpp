@@ -267,7 +267,9 @@ bool CapturaRetenciones::agregarLinea(const Decimal &base, const QString &impues
     }
     captura.lineas.append({1, QStringLiteral("R"), base, impuesto, monto, tipoPago});
     m_ultimaAlta = AltaLinea::Agregada;
-    recalcularTotales();
+    // The operation and taxed totals stay as typed: one fee withheld twice
+    // is typed as two lines on the same base.
+    recalcularRetenido();
     return true;
 }
 
@@ -280,28 +282,40 @@ void CapturaRetenciones::eliminarLinea(int i)
     recalcularTotales();
 }
 
+void CapturaRetenciones::recalcularRetenido()
+{
+    Decimal retenido;
+    for (const LineaRetencion &l : captura.lineas)
+        retenido += l.monto;
+    captura.totalRetenido = retenido;
+}
+
 void CapturaRetenciones::recalcularTotales()
 {
-    // An invoice's base is counted once, however many of its withholdings
-    // are listed; every typed line counts its own base.
-    Decimal operacion, retenido;
+    recalcularRetenido();
+    // Typed totals are the user's; only those a search filled follow the
+    // invoices still listed, each invoice's subtotal once.
+    if (!m_totalesDeFacturas)
+        return;
+    Decimal operacion;
     QSet<QString> facturas;
     for (auto f = m_facturasSinRetencion.cbegin(); f != m_facturasSinRetencion.cend(); ++f) {
         operacion += f.value();
         facturas.insert(f.key());
     }
     for (const LineaRetencion &l : captura.lineas) {
-        retenido += l.monto;
-        const bool tecleada = l.serieRef == u"R" && l.folioRef == 1;
         const QString clave = l.serieRef + QLatin1Char('|') + QString::number(l.folioRef);
-        if (tecleada || !facturas.contains(clave))
-            operacion += l.base;
-        if (!tecleada)
-            facturas.insert(clave);
+        if (esTecleada(l) || facturas.contains(clave))
+            continue;
+        operacion += l.base;
+        facturas.insert(clave);
     }
-    // The withheld total is the lines' sum; the taxed one their bases and
-    // the operation the taxed plus the exempt (key 28: nil taxed and exempt).
-    captura.totalRetenido = retenido;
+    fijarBases(operacion);
+}
+
+void CapturaRetenciones::fijarBases(const Decimal &operacion)
+{
+    // Key 28: nil taxed and exempt, the operation as found.
     if (m_totalesBloqueados) {
         captura.totalOperacion = operacion;
         return;
@@ -382,7 +396,14 @@ int CapturaRetenciones::buscarFacturas()
         if (f.iva.sign() > 0)
             captura.lineas.append({f.folio, f.serie, f.base, ImpuestosRetencion()[1], f.iva, TiposPagoRetencion()[0]});
     }
-    recalcularTotales();
+    // The totals restart with this search: each invoice found counts its
+    // subtotal once, listed before or not.
+    Decimal operacion;
+    for (const Factura &f : halladas)
+        operacion += f.base;
+    m_totalesDeFacturas = true;
+    recalcularRetenido();
+    fijarBases(operacion);
     return int(halladas.size());
 }
 
@@ -591,6 +612,7 @@ void CapturaRetenciones::reiniciar()
     captura.lineas.clear();
     captura.incluirDetalle = false;
     m_facturasSinRetencion.clear();
+    m_totalesDeFacturas = false;
     conDividendos = conIntereses = conPagosExtranjero = false;
     // The complements' amounts and texts are emptied; what their lists
     // show (keys, yes/no answers, company type, country, concepts) stays.

@@ -97,8 +97,9 @@ public:
     bool agregarLinea(const Decimal &base, const QString &impuesto, const Decimal &monto, const QString &tipoPago);
     // Removes line i (0-based) and recomputes the totals from the lines left.
     void eliminarLinea(int i);
-    // The totals from the lines: withheld = their amounts, taxed = their
-    // bases (an invoice's once), operation = taxed + exempt.
+    // The withheld total from the lines; when a search filled the other
+    // totals, taxed = the subtotals of the invoices still listed (each
+    // once) and operation = taxed + exempt. Typed totals stay.
     void recalcularTotales();
     // The operation total after the taxed or exempt total was typed.
     void ajustarOperacion();
@@ -132,6 +133,9 @@ public:
 
 private:
     bool revisar(CapturaRetencion &c);
+    void recalcularRetenido();
+    void fijarBases(const Decimal &operacion);
+    static bool esTecleada(const LineaRetencion &l) { return l.serieRef == u"R" && l.folioRef == 1; }
     // The key of a catalogue description; false with the general error box
     // when the look-up itself failed.
     bool clave(const QString &tabla, const QString &descripcion, QString *clave, bool *encontrada);
@@ -149,6 +153,8 @@ private:
     // Invoices of a search that gave no line: their subtotal still counts
     // in the operation and taxed totals.
     QMap<QString, Decimal> m_facturasSinRetencion;
+    // The operation and taxed totals came from a search (until the reset).
+    bool m_totalesDeFacturas = false;
 };
 
 } // namespace nuv::retenciones

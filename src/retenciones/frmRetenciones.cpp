@@ -43,16 +43,36 @@ enum Pestana { kRetenciones = 0, kDividendos = 1, kIntereses = 2, kPagos = 3, kR
 
 const QString kMascaraPartida = QStringLiteral("$###,###,##0.00##");
 
-Decimal importe(const QLineEdit *e)
+const QString kMascaraImporte = QStringLiteral("$#,###,###,###,##0.00; -$#,###,###,###,##0.00");
+
+// An amount box shows its value under the mask and keeps the exact value
+// beside it, so a fourth decimal survives the two the mask shows; a text
+// the user changed is read again.
+void ponImporte(QLineEdit *e, const Decimal &v)
 {
-    QString t = e->text();
-    t.remove(QLatin1Char('$')).remove(QLatin1Char(','));
-    return Decimal::fromString(t.trimmed());
+    e->setText(text::Format(v, kMascaraImporte));
+    e->setProperty("nuvImporte", v.toString());
+    e->setProperty("nuvMostrado", e->text());
 }
 
-QString textoImporte(const Decimal &d)
+Decimal importe(const QLineEdit *e)
 {
-    return d.toString(2);
+    if (e->text() == e->property("nuvMostrado").toString())
+        return Decimal::fromString(e->property("nuvImporte").toString());
+    QString t = e->text();
+    t.remove(QLatin1Char('$')).remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+    return Decimal::fromString(t);
+}
+
+QLineEdit *cajaImporte(QWidget *padre, const char *nombre)
+{
+    auto *e = new QLineEdit(padre);
+    e->setObjectName(QLatin1String(nombre));
+    e->setAlignment(Qt::AlignRight);
+    ponImporte(e, Decimal(0));
+    // Left, the box shows what was typed under the mask.
+    QObject::connect(e, &QLineEdit::editingFinished, e, [e] { ponImporte(e, importe(e)); });
+    return e;
 }
 
 QLineEdit *caja(QWidget *padre, const char *nombre)
@@ -232,8 +252,8 @@ void frmRetenciones::construir()
 
     auto *det = new QGroupBox(QStringLiteral("Detalle"), t0);
     auto *gd = new QGridLayout(det);
-    m_base = caja(det, "tdbBaseRet");
-    m_monto = caja(det, "tdbmontoRet");
+    m_base = cajaImporte(det, "tdbBaseRet");
+    m_monto = cajaImporte(det, "tdbmontoRet");
     m_impuesto = combo(det, "txtTipoImpuesto", ImpuestosRetencion());
     m_tipoPago = combo(det, "txttipopagret", TiposPagoRetencion());
     auto *agregar = new QPushButton(QStringLiteral("Agregar partida"), det);
@@ -283,7 +303,8 @@ void frmRetenciones::construir()
                                     QStringLiteral("Monto Dividendo Acumulable Extranjero:"),
                                     QStringLiteral("Porcentaje de Participación de Integrantes o accionistas:")};
     for (int i = 0; i < 7; ++i) {
-        m_div[i] = caja(t1, nombresDiv[i]);
+        // The last is a proportion (six decimals), not an amount.
+        m_div[i] = i < 6 ? cajaImporte(t1, nombresDiv[i]) : caja(t1, nombresDiv[i]);
         f1->addRow(etiquetasDiv[i], m_div[i]);
         if (i == 2) {
             m_tipoSociedad = combo(t1, "cmbTipoSociedad", TiposSociedad());
@@ -299,9 +320,9 @@ void frmRetenciones::construir()
     m_sistFinanciero = combo(t2, "cmbSistFinanciero", siNo);
     m_retiro = combo(t2, "cmbRetiroAORESRetInt", siNo);
     m_derivados = combo(t2, "cmbOperFinancDerivad", siNo);
-    m_nominal = caja(t2, "tdbMontIntNominal");
-    m_real = caja(t2, "tdbMontIntReal");
-    m_perdida = caja(t2, "tdbPerdida");
+    m_nominal = cajaImporte(t2, "tdbMontIntNominal");
+    m_real = cajaImporte(t2, "tdbMontIntReal");
+    m_perdida = cajaImporte(t2, "tdbPerdida");
     f2->addRow(cajaTitulo(t2, "txtComplementoPara", kTituloIntereses));
     f2->addRow(new QLabel(QStringLiteral("*Todos los Campos de éste complemento son obligatorios"), t2));
     f2->addRow(QStringLiteral("¿El interés obtenido en el periodo/ejercicio provienen del sistema financiero?"),
@@ -384,12 +405,12 @@ void frmRetenciones::construir()
 
     auto *totales = new QGroupBox(QStringLiteral("Totales"), this);
     auto *ft = new QFormLayout(totales);
-    m_totalOp = caja(totales, "tdbmontototop");
-    m_totalGrav = caja(totales, "tdbmontototgrav");
-    m_totalExento = caja(totales, "tdbmontototexento");
-    m_totalRet = caja(totales, "tdbmontototret");
-    m_utilidad = caja(totales, "tdbUtilidadBimestral");
-    m_isr = caja(totales, "tdbISRCorrespondiente");
+    m_totalOp = cajaImporte(totales, "tdbmontototop");
+    m_totalGrav = cajaImporte(totales, "tdbmontototgrav");
+    m_totalExento = cajaImporte(totales, "tdbmontototexento");
+    m_totalRet = cajaImporte(totales, "tdbmontototret");
+    m_utilidad = cajaImporte(totales, "tdbUtilidadBimestral");
+    m_isr = cajaImporte(totales, "tdbISRCorrespondiente");
     ui::anchoParaImportes({m_totalOp, m_totalGrav, m_totalExento, m_totalRet, m_utilidad, m_isr});
     // Computed: the withheld total from the lines, the operation from the
     // taxed and exempt totals (typed only with key 28).
@@ -487,8 +508,8 @@ void frmRetenciones::construir()
                 m_tipoPago->setFocus();
             return;
         }
-        m_base->setText(QStringLiteral("0"));
-        m_monto->setText(QStringLiteral("0"));
+        ponImporte(m_base, Decimal(0));
+        ponImporte(m_monto, Decimal(0));
         mostrar();
         m_base->setFocus();
     });
@@ -622,12 +643,12 @@ void frmRetenciones::mostrar()
     m_mesFin->setDate(c.mesFin);
     m_anio->setDate(c.ejercicio);
     m_chkDetalle->setChecked(c.incluirDetalle);
-    m_totalOp->setText(textoImporte(c.totalOperacion));
-    m_totalGrav->setText(textoImporte(c.totalGravado));
-    m_totalExento->setText(textoImporte(c.totalExento));
-    m_totalRet->setText(textoImporte(c.totalRetenido));
-    m_utilidad->setText(textoImporte(c.utilidadBimestral));
-    m_isr->setText(textoImporte(c.isrCorrespondiente));
+    ponImporte(m_totalOp, c.totalOperacion);
+    ponImporte(m_totalGrav, c.totalGravado);
+    ponImporte(m_totalExento, c.totalExento);
+    ponImporte(m_totalRet, c.totalRetenido);
+    ponImporte(m_utilidad, c.utilidadBimestral);
+    ponImporte(m_isr, c.isrCorrespondiente);
     m_totalGrav->setEnabled(!m_modelo.totalesBloqueados());
     m_totalExento->setEnabled(!m_modelo.totalesBloqueados());
     m_totalOp->setReadOnly(!m_modelo.totalesBloqueados());
@@ -643,15 +664,16 @@ void frmRetenciones::mostrar()
     const std::optional<Decimal> montos[] = {d.montISRAcredRetMexico, d.montISRAcredRetExtranjero, d.montRetExtDivExt,
                                              d.montISRAcredNal,       d.montDivAcumNal,            d.montDivAcumExt,
                                              d.proporcionRem};
-    for (int i = 0; i < 7; ++i)
-        m_div[i]->setText(montos[i].value_or(Decimal(0)).toString());
+    for (int i = 0; i < 6; ++i)
+        ponImporte(m_div[i], montos[i].value_or(Decimal(0)));
+    m_div[6]->setText(montos[6].value_or(Decimal(0)).toString());
     const NodoIntereses &in = m_modelo.intereses;
     m_sistFinanciero->setCurrentIndex(m_sistFinanciero->findText(in.sistFinanciero));
     m_retiro->setCurrentIndex(m_retiro->findText(in.retiroAORESRetInt));
     m_derivados->setCurrentIndex(m_derivados->findText(in.operFinancDerivad));
-    m_nominal->setText(in.montIntNominal.toString());
-    m_real->setText(in.montIntReal.toString());
-    m_perdida->setText(in.perdida.toString());
+    ponImporte(m_nominal, in.montIntNominal);
+    ponImporte(m_real, in.montIntReal);
+    ponImporte(m_perdida, in.perdida);
     m_esBenef->setCurrentText(m_modelo.esBenefEfectDelCobro);
     m_pais->setCurrentText(m_modelo.paisNoBeneficiario);
     m_conceptoNoBen->setCurrentText(m_modelo.conceptoNoBeneficiario);
@@ -694,8 +716,8 @@ ResultadoRetencion frmRetenciones::generar(ModoRetencion modo)
         // The boxes the model does not keep are emptied for the next receipt.
         m_serieRel->clear();
         m_folioRel->setText(QStringLiteral("0"));
-        m_base->setText(QStringLiteral("0"));
-        m_monto->setText(QStringLiteral("0"));
+        ponImporte(m_base, Decimal(0));
+        ponImporte(m_monto, Decimal(0));
     }
     // A refused check points at its field, on its tab.
     if (!m_modelo.campoConFalla().isEmpty())

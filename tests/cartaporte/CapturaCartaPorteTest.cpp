@@ -142,11 +142,11 @@ TEST(CapturaCartaPorte, FacturaPorAutotransporteValidadaYSellada)
     a.permSCT.clear();
     EXPECT_EQ(GuardarAutotransporteFederal(c, a).mensaje, QStringLiteral("Debe seleccionar el valor para Permiso SCT"));
     EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE")), 1);
-    const auto cargado = CargarAutotransporte(c);
-    ASSERT_TRUE(cargado);
-    EXPECT_DOUBLE_EQ(cargado->primaSeguro, 1234.56);
-    EXPECT_EQ(cargado->aseguraRespCivil, QStringLiteral("SEGUROS L'ÉTOILE & CO"));
-    EXPECT_EQ(cargado->placaRemolque1, QStringLiteral("REM001A"));
+    const AutotransporteCP cargado = CargarAutotransporte(c);
+    ASSERT_TRUE(cargado.conEncabezado && cargado.conVehiculo && cargado.conSeguros);
+    EXPECT_DOUBLE_EQ(cargado.primaSeguro, 1234.56);
+    EXPECT_EQ(cargado.aseguraRespCivil, QStringLiteral("SEGUROS L'ÉTOILE & CO"));
+    EXPECT_EQ(cargado.placaRemolque1, QStringLiteral("REM001A"));
 
     // The total distance typed is not taken: it comes from the destinations.
     c.encabezado.totalDistRec = 80;

@@ -69,6 +69,46 @@ TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)
     }
 }
 
+// Names and units go into the file as they were typed (an "ñ" stays small,
+// accents stay), a vehicle weight not given is written as the least the
+// schema takes, a catalogue hazard value left empty still calls for the
+// environmental insurance, and 2.0 pedimentos go with imports only.
+TEST(CartaPorte, AutotransporteComoSeGuardo)
+{
+    NUV_REQUIRE_SAT();
+    for (const QString &version : kVersiones) {
+        SCOPED_TRACE(version.toStdString());
+        NUV_TEST_DATABASE(t);
+        Fixture f;
+        f.version = version;
+        NUV_PREPARA(f.crea(*t));
+        ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
+        ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+        for (const char *sql : {"UPDATE TEMP_CP2_M_MERCANCIA SET UNIDAD = 'Caja de piña' WHERE FOLIO = ?",
+                                "UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET ASEGURACARGA = 'Seguros Peña', "
+                                "ASEGURAMEDAMBIENTE = 'AMBIENTAL SA', POLIZAMEDAMBIENTE = 'PMA-001' WHERE FOLIO = ?",
+                                "UPDATE TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET PESOBRUTOVEHICULAR = NULL WHERE FOLIO = ?",
+                                "UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET REFERENCIA = 'Junto a la peña' WHERE FOLIO = ?"})
+            ASSERT_TRUE(f.db().exec(QString::fromUtf8(sql), {f.k.folio})) << f.db().lastError().toStdString();
+        ASSERT_TRUE(f.db().exec(QStringLiteral("DELETE FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = '31181701'")));
+        ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) "
+                                               "VALUES ('31181701', 'Tornillos', '')")));
+        // A domestic document: its stored pedimentos, an empty one among them, stay out.
+        for (const auto &[partida, pedimento] : {std::pair{1, QString()}, std::pair{2, QStringLiteral("21  47  3807  8003832")}})
+            f.estaga(QStringLiteral("CP2_M_MERCANCIAPEDIMENTOS"), {{QStringLiteral("PARTIDAMERCANCIA"), 1},
+                                                                  {QStringLiteral("PARTIDAMERCPEDIMENTO"), partida},
+                                                                  {QStringLiteral("PEDIMENTO"), pedimento}});
+        QString xml;
+        ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, "auto_como_se_guardo", &xml));
+        for (const char *atributo : {"Unidad=\"Caja de piña\"", "Referencia=\"Junto a la peña\"", "AseguraCarga=\"Seguros Peña\"", "AseguraMedAmbiente=\"AMBIENTAL SA\"",
+                                     "PolizaMedAmbiente=\"PMA-001\""})
+            EXPECT_TRUE(xml.contains(QString::fromUtf8(atributo))) << atributo << "\n" << xml.toStdString();
+        EXPECT_EQ(xml.contains(QStringLiteral("PesoBrutoVehicular=\"0.01\"")), version != u"2.0") << xml.toStdString();
+        EXPECT_FALSE(xml.contains(QStringLiteral("Pedimento")));
+        EXPECT_FALSE(xml.contains(QStringLiteral("MaterialPeligroso")));
+    }
+}
+
 // Each case takes one required value away from a complete capture and puts
 // it back: the document is refused before sealing with the value named, and
 // no electronic-data row is written. Cases marked for 3.x only are what the
@@ -190,7 +230,10 @@ TEST(CartaPorte, MaritimoYAereoSellados)
                        {QStringLiteral("NUMEROOMI"), QStringLiteral("IMO1234567")}, {QStringLiteral("NACIONALIDADEMBARC"), QStringLiteral("MEX")},
                        {QStringLiteral("UNIDADESDEARQBRUTO"), 1500.25}, {QStringLiteral("TIPOCARGA"), QStringLiteral("CGS")},
                        {QStringLiteral("ESLORA"), 120.5}, {QStringLiteral("MANGA"), 20.125},
-                       {QStringLiteral("NOMBREAGENTENAVIERO"), QStringLiteral("AGENCIA O'NEIL & SOCIOS")},
+                       {QStringLiteral("NOMBREAGENTENAVIERO"), QStringLiteral("Agencia O'Neil & Peña")},
+                       {QStringLiteral("NOMBREASEG"), QStringLiteral("Seguros Marítimos Peña")},
+                       {QStringLiteral("NOMBREEMBARCACION"), QStringLiteral("La Niña")},
+                       {QStringLiteral("LINEANAVIERA"), QStringLiteral("Línea Peña")},
                        {QStringLiteral("NUMAUTORIZACIONAVIERO"), QStringLiteral("ANC001/2022")}});
              f.estaga(QStringLiteral("CP2_M_TRANSPORTEMARITIMOCONTENEDOR"),
                       {{QStringLiteral("PARTIDATRANSMARITCONT"), 1}, {QStringLiteral("TIPOCONTENEDOR"), QStringLiteral("CM001")},
@@ -207,7 +250,8 @@ TEST(CartaPorte, MaritimoYAereoSellados)
                        {QStringLiteral("NOMBREEMBARCADOR"), QStringLiteral("EMBARQUES D'ORO & CÍA")},
                        // A shipper without RFC: its foreign tax id is not written, its residence is.
                        {QStringLiteral("NUMREGIDTRIBEMBARC"), QStringLiteral("123456789")},
-                       {QStringLiteral("RESIDENCIAFISCALEMBARC"), QStringLiteral("USA")}});
+                       {QStringLiteral("RESIDENCIAFISCALEMBARC"), QStringLiteral("USA")},
+                       {QStringLiteral("LUGARCONTRATO"), QStringLiteral("Peñón de los Baños")}});
          }},
     };
     for (const Caso &c : casos) {
@@ -220,9 +264,15 @@ TEST(CartaPorte, MaritimoYAereoSellados)
         QString xml;
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, c.archivo, &xml));
         EXPECT_TRUE(xml.contains(QString::fromLatin1(c.elemento)));
+        // The vessel's names as typed.
+        if (QLatin1String(c.tipo) == QLatin1String("Maritimo"))
+            for (const char *atributo : {"Neil &amp; Peña\"", "NombreAseg=\"Seguros Marítimos Peña\"",
+                                         "NombreEmbarc=\"La Niña\"", "LineaNaviera=\"Línea Peña\""})
+                EXPECT_TRUE(xml.contains(QString::fromUtf8(atributo))) << atributo << "\n" << xml.toStdString();
         if (QLatin1String(c.tipo) == QLatin1String("Aereo")) {
             EXPECT_FALSE(xml.contains(QLatin1String("NumRegIdTribEmbarc")));
             EXPECT_TRUE(xml.contains(QLatin1String("ResidenciaFiscalEmbarc=\"USA\"")));
+            EXPECT_TRUE(xml.contains(QStringLiteral("LugarContrato=\"Peñón de los Baños\""))) << xml.toStdString();
         }
     }
 }

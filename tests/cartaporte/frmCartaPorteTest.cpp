@@ -206,7 +206,13 @@ TEST(frmCartaPorte, CapturaPorVentanaYSusDialogos)
         }
 
         elige(w.CmbPermisoSCTFederal, QStringLiteral("TPAF01"));
+        // The model year is asked for, and corrected it loses its mark.
+        mensajes.box.clear();
+        w.CmdGuardarTipoDeTransporte_Click();
+        EXPECT_EQ(ultimo(), QStringLiteral("Ha ocurrió un error: Debe ingresar el valor para Año Modelo"));
+        EXPECT_TRUE(Resaltado(w.TxtAnioModeloFederal));
         w.TxtAnioModeloFederal->setValue(2020);
+        EXPECT_FALSE(Resaltado(w.TxtAnioModeloFederal));
         w.TDBNPesoBrutoVehicular->setValue(3.5);
         w.tdbPrimaSeguro->setValue(1234.56);
         w.ChkConsiderarRemolque1->setChecked(true);
@@ -219,9 +225,22 @@ TEST(frmCartaPorte, CapturaPorVentanaYSusDialogos)
         EXPECT_TRUE(Resaltado(w.TxtNumeroPermisoSCTFederal));
         EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_CP2_M_AUTOTRANSPORTE WHERE FOLIO = ?"), {f.k.folio}).toInt(), 0);
         w.TxtNumeroPermisoSCTFederal->setText(QStringLiteral("0X2XTXZ0X5X0X3X2X1X0"));
-        mensajes.box.clear();
+        // Saved, the window shows the locations behind the message.
+        struct Pagina : ui::RecordingMessageBox {
+            QTabWidget *tabs = nullptr;
+            int alMensaje = -1;
+            void info(const QString &texto, const QString &titulo) override
+            {
+                alMensaje = tabs->currentIndex();
+                RecordingMessageBox::info(texto, titulo);
+            }
+        } pagina;
+        pagina.tabs = w.SSCartaPorte;
+        ui::setMessages(&pagina);
         w.CmdGuardarTipoDeTransporte_Click();
-        EXPECT_EQ(mensajes.box.texts(), QStringList{kMsgTransporteGuardado});
+        ui::setMessages(&mensajes.box);
+        EXPECT_EQ(pagina.texts(), QStringList{kMsgTransporteGuardado});
+        EXPECT_EQ(pagina.alMensaje, 2);
         EXPECT_FALSE(Resaltado(w.TxtNumeroPermisoSCTFederal));
 
         // The locations through their dialog; the total distance is the destinations'.
@@ -319,6 +338,7 @@ TEST(frmCartaPorte, CapturaPorVentanaYSusDialogos)
         EXPECT_DOUBLE_EQ(w.TxtTotalDistanciaRecorrida->value(), 100.5);
         EXPECT_EQ(w.TxtNumTotalMercancias->value(), 2);
         EXPECT_TRUE(w.OptAutotrasportefederal->isChecked());
+        EXPECT_EQ(w.TabTipoDeTransporte->currentIndex(), 1);
         EXPECT_TRUE(w.FrameRemolques->isEnabled());
         EXPECT_TRUE(w.CmbConfiguracionVehicular->currentText().startsWith(QStringLiteral("T3S1 ")));
         EXPECT_TRUE(w.CmbSubtipoRemolque1->currentText().startsWith(QStringLiteral("CTR004 ")));
@@ -588,6 +608,66 @@ TEST(frmCartaPorte, PaginasMaritimaYAerea)
         EXPECT_TRUE(w.TxtRFCTrasportistaAereo->text().isEmpty());
     }
     abridoresCartaPorte() = antes;
+}
+
+// Reopened, the staged means chooses its option as a click would; the motor
+// vehicle, insurance and trailers come back whatever means is staged.
+TEST(frmCartaPorte, RecargaElTransporteEnEscena)
+{
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    NUV_PREPARA(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
+    ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+    for (const char *placa : {"REM001A", "REM002B", "REM003C"})
+        ASSERT_NO_FATAL_FAILURE(f.estaga(QStringLiteral("CP2_M_AUTOTRANSPORTEREMOLQUES"),
+                                         {{QStringLiteral("SUBTIPOREM"), QStringLiteral("CTR004")},
+                                          {QStringLiteral("PLACAS"), QString::fromLatin1(placa)}}));
+    const QString sinInternacional = QStringLiteral("Primero debe definir el Transporte Internacional");
+    const struct {
+        const char *caso;
+        std::function<void()> prepara;
+        bool aviso;
+        QRadioButton *frmComplementoCartaPorte::*opcion;
+        QString tipo;
+        int pagina, pestana;
+    } casos[] = {
+        {"motor without the international answer", [] {}, true, &frmComplementoCartaPorte::OptAutotrasportefederal,
+         kTransporteFederal, 0, -1},
+        {"motor", [&f] { f.cabecera(kTransporteFederal); }, false, &frmComplementoCartaPorte::OptAutotrasportefederal,
+         kTransporteFederal, -1, 1},
+        {"maritime after a motor save",
+         [&f] {
+             ASSERT_TRUE(f.db().exec(QStringLiteral("DELETE FROM TEMP_CP2_M_AUTOTRANSPORTE WHERE FOLIO = ?"), {f.k.folio}));
+             f.estaga(QStringLiteral("CP2_M_TRANSPORTEMARITIMO"), {{QStringLiteral("TIPOEMBARCACION"), QStringLiteral("B01")}});
+         },
+         false, &frmComplementoCartaPorte::OptTrasporteMaritimo, kTransporteMaritimo, -1, 2},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.caso);
+        ASSERT_NO_FATAL_FAILURE(k.prepara());
+        ui::ScopedRecordingMessages mensajes;
+        frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        w.FOLIOCP = f.k.folio;
+        ASSERT_TRUE(w.Form_Load());
+        EXPECT_EQ(mensajes.box.contains(sinInternacional), k.aviso) << mensajes.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ((w.*k.opcion)->isChecked(), !k.aviso);
+        EXPECT_EQ(w.captura().tipoCartaPorte, k.tipo);
+        if (k.pagina >= 0)
+            EXPECT_EQ(w.SSCartaPorte->currentIndex(), k.pagina);
+        if (k.pestana >= 0) {
+            EXPECT_EQ(w.TabTipoDeTransporte->currentIndex(), k.pestana);
+            for (int i = 1; i <= 4; ++i)
+                EXPECT_EQ(w.TabTipoDeTransporte->isTabEnabled(i), i == k.pestana) << i;
+        }
+        EXPECT_EQ(w.TxtPlacaVehiculoMotor->text(), QStringLiteral("501AAA"));
+        EXPECT_EQ(w.TxtAnioModeloFederal->value(), 2020);
+        EXPECT_EQ(w.TxtNombreAseguradoraFederal->text(), QStringLiteral("SEGUROS L'ÉTOILE & CO"));
+        // Two trailers of the three staged.
+        EXPECT_TRUE(w.ChkConsiderarRemolque1->isChecked() && w.ChkConsiderarRemolque2->isChecked());
+        EXPECT_EQ(w.TxtPlacaRemolque2->text(), QStringLiteral("REM002B"));
+        EXPECT_TRUE(w.CmbSubtipoRemolque2->currentText().startsWith(QStringLiteral("CTR004")));
+    }
 }
 
 // Deleting a goods line, a figure or a rail car from the window's lists takes

@@ -170,7 +170,8 @@ protected:
                                    retenciones::TiposPagoRetencion()[3]));
         EXPECT_TRUE(m.agregarLinea(Decimal(10000), retenciones::ImpuestosRetencion()[1], Decimal::fromString(QStringLiteral("1066.67")),
                                    retenciones::TiposPagoRetencion()[0]));
-        m.recalcularTotales();
+        m.captura.totalGravado = Decimal(10000);
+        m.ajustarOperacion();
         if (dividendos) {
             m.conDividendos = true;
             m.dividendos.cveTipDivOUtil = retenciones::ClavesDividendo()[0];

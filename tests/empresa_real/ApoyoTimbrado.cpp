@@ -161,7 +161,8 @@ std::optional<DocumentoSellado> EmpresaTimbrado::retencion(QString *error,
     m.captura.mesFin = QDate(2025, 3, 1);
     m.captura.ejercicio = QDate(2025, 1, 1);
     m.agregarLinea(text::Decimal(10000), retenciones::ImpuestosRetencion()[0], text::Decimal(1000), retenciones::TiposPagoRetencion()[3]);
-    m.recalcularTotales();
+    m.captura.totalGravado = text::Decimal(10000);
+    m.ajustarOperacion();
     if (ajustar)
         ajustar(m);
     const retenciones::ResultadoRetencion r = m.generar(retenciones::ModoRetencion::Generar);

@@ -122,7 +122,9 @@ void Empresa::capturaBase(CapturaRetenciones &m, const QString &cliente)
     EXPECT_TRUE(m.agregarLinea(Decimal(10000), ImpuestosRetencion()[0], Decimal(1000), TiposPagoRetencion()[3]));
     EXPECT_TRUE(m.agregarLinea(Decimal(10000), ImpuestosRetencion()[1], Decimal::fromString(QStringLiteral("1066.67")),
                                TiposPagoRetencion()[0]));
-    m.recalcularTotales();
+    // One fee of 10,000 with ISR and IVA withheld: its totals are typed once.
+    m.captura.totalGravado = Decimal(10000);
+    m.ajustarOperacion();
 }
 
 qint64 Empresa::cuenta(const QString &sql, const QVariantList &p)

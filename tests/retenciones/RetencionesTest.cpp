@@ -260,12 +260,14 @@ TEST_F(Retenciones, ReglasDelSatAntesDelFolio)
     ui::ScopedRecordingMessages rec;
     auto m = nuevaCaptura();
     capturaBase(*m);
-    // The totals follow the lines: withheld their sum, operation taxed + exempt.
+    // The withheld total follows the lines; the operation is taxed + exempt.
     EXPECT_EQ(m->captura.totalRetenido, D("2066.67"));
-    EXPECT_EQ(m->captura.totalOperacion, D("20000"));
+    EXPECT_EQ(m->captura.totalOperacion, D("10000"));
     m->captura.totalExento = D("500");
     m->ajustarOperacion();
-    EXPECT_EQ(m->captura.totalOperacion, D("20500"));
+    EXPECT_EQ(m->captura.totalOperacion, D("10500"));
+    m->captura.totalExento = D("0");
+    m->ajustarOperacion();
     // A payment type of another tax is refused as it is typed.
     EXPECT_FALSE(m->agregarLinea(D("100"), ImpuestosRetencion()[0], D("10"), TiposPagoRetencion()[0]));
     EXPECT_TRUE(rec.box.contains(kMsgTipoPagoImpuesto.arg(TiposPagoRetencion()[0], ImpuestosRetencion()[0],
@@ -329,11 +331,15 @@ TEST_F(Retenciones, PartidasTotalesYFacturasDelPeriodo)
     auto m = nuevaCaptura();
     capturaBase(*m);
     ASSERT_TRUE(m->agregarLinea(D("200"), ImpuestosRetencion()[2], D("20"), TiposPagoRetencion()[1]));
+    // Typed lines leave the typed operation and taxed totals alone, added
+    // or deleted: the fee's two withholdings share one base.
+    EXPECT_EQ(m->captura.totalOperacion, D("10000"));
+    EXPECT_EQ(m->captura.totalRetenido, D("2086.67"));
     m->eliminarLinea(1); // the middle one
     ASSERT_EQ(m->captura.lineas.size(), 2);
     EXPECT_EQ(m->captura.lineas[1].impuesto, ImpuestosRetencion()[2]);
-    EXPECT_EQ(m->captura.totalOperacion, D("10200"));
-    EXPECT_EQ(m->captura.totalGravado, D("10200"));
+    EXPECT_EQ(m->captura.totalOperacion, D("10000"));
+    EXPECT_EQ(m->captura.totalGravado, D("10000"));
     EXPECT_EQ(m->captura.totalRetenido, D("1020"));
     EXPECT_FALSE(m->agregarLinea(D("1"), ImpuestosRetencion()[0], D("0"), TiposPagoRetencion()[0]));
     EXPECT_TRUE(rec.box.contains(kMsgMontoRequerido));
@@ -363,6 +369,19 @@ TEST_F(Retenciones, PartidasTotalesYFacturasDelPeriodo)
     EXPECT_EQ(b->captura.lineas.size(), lineas);
     EXPECT_EQ(b->captura.totalOperacion, operacion);
     EXPECT_EQ(b->captura.totalRetenido, retenido);
+    // Deleting an invoice's lines takes its subtotal out of the totals.
+    {
+        auto sinFactura = nuevaCaptura();
+        capturaBase(*sinFactura);
+        sinFactura->captura.lineas.clear();
+        sinFactura->buscarFacturas();
+        for (int i = int(sinFactura->captura.lineas.size()) - 1; i >= 0; --i)
+            if (sinFactura->captura.lineas[i].serieRef == factura.serie && sinFactura->captura.lineas[i].folioRef == factura.folio)
+                sinFactura->eliminarLinea(i);
+        EXPECT_EQ(sinFactura->captura.totalOperacion, operacion - D("1000"));
+        EXPECT_EQ(sinFactura->captura.totalGravado, operacion - D("1000"));
+        EXPECT_EQ(sinFactura->captura.totalRetenido, retenido - D("100"));
+    }
     // Outside the period nothing is found.
     b->captura.mesIni = b->captura.mesFin = QDate(2025, 4, 1);
     EXPECT_EQ(b->buscarFacturas(), 0);

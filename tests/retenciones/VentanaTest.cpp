@@ -68,7 +68,7 @@ TEST_F(Ventana, AbreCapturaYGenera)
     EXPECT_EQ(w.modelo().captura.nombre, kNombreNacional);
     EXPECT_EQ(combo("txtClaveDiv")->currentIndex(), 1);
     EXPECT_EQ(combo("cmbSistFinanciero")->currentText(), QStringLiteral("NO"));
-    EXPECT_EQ(caja("tdbMontIntNominal")->text(), QStringLiteral("0"));
+    EXPECT_EQ(caja("tdbMontIntNominal")->text(), QStringLiteral("$0.00"));
     EXPECT_TRUE(caja("txtSerieRelacionado")->text().isEmpty());
     EXPECT_EQ(caja("txtFolioRelacionado")->text(), QStringLiteral("0"));
     EXPECT_EQ(caja("txtComplementoPara")->text(),
@@ -107,7 +107,7 @@ TEST_F(Ventana, PartidaRechazadaConservaLoTecleado)
         ASSERT_FALSE(rec.box.entries.empty());
         EXPECT_EQ(rec.box.entries.back().text, k.mensaje);
         EXPECT_TRUE(w.modelo().captura.lineas.isEmpty());
-        EXPECT_EQ(caja("tdbBaseRet")->text(), k.limpia ? QStringLiteral("0") : QStringLiteral("1000"));
+        EXPECT_EQ(caja("tdbBaseRet")->text(), k.limpia ? QStringLiteral("$0.00") : QStringLiteral("1000"));
         EXPECT_EQ(w.findChild<QCheckBox *>(QStringLiteral("chckDetalle"))->isChecked(), k.limpia);
         EXPECT_EQ(forms::fondo(tipo) == forms::kColorAviso, k.amarillo);
         if (k.amarillo)
@@ -195,7 +195,7 @@ TEST_F(Ventana, SerieGuardadaVaciaSeElige)
 }
 
 // The period shows a month and the fiscal year a year, in Spanish; the
-// totals follow the lines and the withheld one is not typed.
+// withheld total follows the lines and is not typed.
 TEST_F(Ventana, PeriodoPorMesYAnioYTotalesCalculados)
 {
     ui::ScopedRecordingMessages rec;
@@ -214,18 +214,45 @@ TEST_F(Ventana, PeriodoPorMesYAnioYTotalesCalculados)
 
     auto caja = [&w](const char *n) { return w.findChild<QLineEdit *>(QString::fromLatin1(n)); };
     auto combo = [&w](const char *n) { return w.findChild<QComboBox *>(QString::fromLatin1(n)); };
-    caja("tdbBaseRet")->setText(QStringLiteral("1000"));
-    caja("tdbmontoRet")->setText(QStringLiteral("100"));
-    combo("txtTipoImpuesto")->setCurrentIndex(0);   // 001 - ISR
-    combo("txttipopagret")->setCurrentIndex(3);     // 04 - Pago provisional ISR
-    w.findChild<QPushButton *>(QStringLiteral("cmdAgregarPartida"))->click();
-    EXPECT_EQ(caja("tdbmontototret")->text(), QStringLiteral("100.00"));
+    // One fee of 10,000 with ISR and IVA withheld, typed as two lines: the
+    // typed taxed total stays, the withheld one is their sum; every amount
+    // box shows the money mask and keeps the decimals it does not show.
+    caja("tdbmontototgrav")->setText(QStringLiteral("10000"));
+    emit caja("tdbmontototgrav")->editingFinished();
+    const struct {
+        const char *base, *monto;
+        int impuesto, tipoPago;
+    } lineas[] = {{"10000", "1000", 0, 3}, {"$10,000.00", "1066.665", 1, 0}};
+    for (const auto &l : lineas) {
+        caja("tdbBaseRet")->setText(QString::fromLatin1(l.base));
+        emit caja("tdbBaseRet")->editingFinished();
+        caja("tdbmontoRet")->setText(QString::fromLatin1(l.monto));
+        emit caja("tdbmontoRet")->editingFinished();
+        combo("txtTipoImpuesto")->setCurrentIndex(l.impuesto);
+        combo("txttipopagret")->setCurrentIndex(l.tipoPago);
+        w.findChild<QPushButton *>(QStringLiteral("cmdAgregarPartida"))->click();
+    }
+    auto *grid = w.findChild<QTableWidget *>(QStringLiteral("MSFGRetencion"));
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(1, 4)->text(), QStringLiteral("$1,066.665"));
+    EXPECT_EQ(w.modelo().captura.lineas[1].monto, Decimal::fromString(QStringLiteral("1066.665")));
+    EXPECT_EQ(caja("tdbBaseRet")->text(), QStringLiteral("$0.00"));
+    EXPECT_EQ(caja("tdbmontoRet")->text(), QStringLiteral("$0.00"));
+    EXPECT_EQ(caja("tdbmontototret")->text(), QStringLiteral("$2,066.67"));
+    EXPECT_EQ(w.modelo().captura.totalRetenido, Decimal::fromString(QStringLiteral("2066.665")));
     EXPECT_TRUE(caja("tdbmontototret")->isReadOnly());
-    EXPECT_EQ(caja("tdbmontototgrav")->text(), QStringLiteral("1000.00"));
-    EXPECT_EQ(caja("tdbmontototop")->text(), QStringLiteral("1000.00"));
+    EXPECT_EQ(caja("tdbmontototgrav")->text(), QStringLiteral("$10,000.00"));
+    EXPECT_EQ(caja("tdbmontototop")->text(), QStringLiteral("$10,000.00"));
     caja("tdbmontototexento")->setText(QStringLiteral("250"));
     emit caja("tdbmontototexento")->editingFinished();
-    EXPECT_EQ(caja("tdbmontototop")->text(), QStringLiteral("1250.00"));
+    EXPECT_EQ(caja("tdbmontototexento")->text(), QStringLiteral("$250.00"));
+    EXPECT_EQ(caja("tdbmontototop")->text(), QStringLiteral("$10,250.00"));
+    w.leer();
+    EXPECT_EQ(w.modelo().captura.totalRetenido, Decimal::fromString(QStringLiteral("2066.665")));
+    EXPECT_EQ(w.modelo().captura.totalOperacion, Decimal(10250));
+    w.modelo().captura.totalExento = Decimal(-5);
+    w.mostrar();
+    EXPECT_EQ(caja("tdbmontototexento")->text(), QStringLiteral(" -$5.00"));
 
     // A payment type of another tax is refused at Agregar.
     caja("tdbBaseRet")->setText(QStringLiteral("1000"));
@@ -233,8 +260,8 @@ TEST_F(Ventana, PeriodoPorMesYAnioYTotalesCalculados)
     combo("txtTipoImpuesto")->setCurrentIndex(0);   // ISR
     combo("txttipopagret")->setCurrentIndex(0);     // 01 - Pago definitivo IVA
     w.findChild<QPushButton *>(QStringLiteral("cmdAgregarPartida"))->click();
-    EXPECT_EQ(w.findChild<QTableWidget *>(QStringLiteral("MSFGRetencion"))->rowCount(), 1);
-    EXPECT_EQ(caja("tdbmontototret")->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(caja("tdbmontototret")->text(), QStringLiteral("$2,066.67"));
 }
 
 // What the stamp's storage reported after the stamp was kept reaches the
