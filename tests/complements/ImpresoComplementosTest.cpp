@@ -218,6 +218,14 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaFacturaIEDUEnSuDiseno)
     estaga(c, cap);
     const EmpresaReal::Guardado g = guarda(cap);
     ASSERT_NE(g.folio, 0);
+    // The taxpayer line is the company's taxpayer name, never its trade name.
+    db::Query v = db().query(QStringLiteral("SELECT DENOMINACION, CONTRIBUYENTE FROM VARSIS"));
+    ASSERT_TRUE(v.next());
+    const QVariantList antes{v.value(QStringLiteral("DENOMINACION")), v.value(QStringLiteral("CONTRIBUYENTE"))};
+    const std::shared_ptr<void> restaura(nullptr, [antes](void *) {
+        db().exec(QStringLiteral("UPDATE VARSIS SET DENOMINACION = ?, CONTRIBUYENTE = ?"), antes);
+    });
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET DENOMINACION = 'NOMBRE COMERCIAL', CONTRIBUYENTE = 'KEMPER URGATE AC'")));
     ASSERT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND RETENCIONOTRASLADO <> 'Traslado'"),
                     {g.serie, g.folio}),
               0);
@@ -226,6 +234,8 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaFacturaIEDUEnSuDiseno)
     const auto &d = p.impresion.diseno;
     ASSERT_TRUE(d);
     EXPECT_EQ(d->name, QStringLiteral("ArFacturaIEDU33"));
+    EXPECT_EQ(d->caption, g.serie + u' ' + QString::number(g.folio));
+    EXPECT_EQ(d->at(QStringLiteral("Label39")).text, u"KEMPER URGATE AC");
     test::EnOrden(p.texto, QStringList{QStringLiteral("FACTURA")} + c.datos);
     test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
     EXPECT_TRUE(d->at(QStringLiteral("lblTituloIvaTras")).visible);
