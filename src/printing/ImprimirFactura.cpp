@@ -286,7 +286,8 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         if (!datos.sucursal)
             fallar(QStringLiteral("No existe la sucursal %1").arg(enc.sucursal));
         const QString lugarExpedicion = datos.sucursal->ciudad + QStringLiteral(", ") + datos.sucursal->estado;
-        const QString denominacion = em.denominacion == em.empresa ? QString() : em.denominacion;
+        const QString& segundoNombre = servicios.contribuyenteEnSegundaLinea ? em.contribuyente : em.denominacion;
+        const QString denominacion = segundoNombre == em.empresa ? QString() : segundoNombre;
 
         // Settings, in the order the layouts expect them.
         d->data = datos.filas;
