@@ -59,62 +59,55 @@ public:
         return QString(s).replace(u'\'', QStringLiteral("''"));
     }
 
-    // The one key whose description (for units, name) is the stored text,
-    // case, accents and blanks aside. Refused when none, several or a row
-    // without its key match.
+    // The key of the first row whose description (for units, name) is the
+    // stored text: the stored spelling first, then case, accents and blanks
+    // aside. A row without its key gives `porOmision` when the value has one,
+    // and is refused otherwise; a description no row has is refused.
     QString catalogo(const QString &tabla, const QString &columnaClave, const QString &columnaDescripcion,
-                     const QString &descripcion, const QString &que)
+                     const QString &descripcion, const QString &que, const std::optional<QString> &porOmision = std::nullopt)
     {
         const QString buscada = db::Dialect::normalizedKey(descripcion);
         if (buscada.isEmpty()) {
             error(QStringLiteral("Falta %1 del documento %2.").arg(que, doc()));
             return {};
         }
-        const QString cacheKey = tabla + u'\x1f' + buscada;
+        const QString cacheKey = tabla + u'\x1f' + buscada + u'\x1f' + porOmision.value_or(QStringLiteral("\x1e"));
         if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd())
             return *it;
-        // The stored spelling first; the whole catalogue only when it differs.
-        QSet<QString> claves;
-        bool sinClave = false;
+        std::optional<QString> primera;
         auto tomar = [&](db::Query &q) {
-            while (q.ok() && q.next()) {
-                if (db::Dialect::normalizedKey(q.text(columnaDescripcion)) != buscada)
-                    continue;
-                const QString k = clave(q.text(columnaClave));
-                if (k.isEmpty())
-                    sinClave = true;
-                else
-                    claves.insert(k);
-            }
+            while (!primera && q.ok() && q.next())
+                if (db::Dialect::normalizedKey(q.text(columnaDescripcion)) == buscada)
+                    primera = clave(q.text(columnaClave));
             if (!q.ok())
                 error(QStringLiteral("No se pudo consultar el catálogo %1: %2").arg(tabla, q.error()));
         };
         const QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(columnaClave, columnaDescripcion, tabla);
         db::Query exacta = m_db.query(sql + QStringLiteral(" WHERE %1 = ?").arg(columnaDescripcion), {descripcion});
         tomar(exacta);
-        if (claves.isEmpty() && !sinClave) {
+        if (!primera) {
             db::Query todas = m_db.query(sql);
             tomar(todas);
         }
         QString out;
-        if (claves.size() == 1 && !sinClave)
-            out = *claves.cbegin();
-        else if (sinClave)
-            error(QStringLiteral("La descripción \"%1\" de %2 no tiene clave en el catálogo %3.").arg(descripcion, que, tabla));
-        else if (claves.isEmpty())
+        if (!primera)
             error(QStringLiteral("La descripción \"%1\" de %2 no está en el catálogo %3.").arg(descripcion, que, tabla));
+        else if (!primera->isEmpty())
+            out = *primera;
+        else if (porOmision)
+            out = *porOmision;
         else
-            error(QStringLiteral("La descripción \"%1\" de %2 corresponde a varias claves del catálogo %3 (%4).")
-                      .arg(descripcion, que, tabla, QStringList(claves.cbegin(), claves.cend()).join(QStringLiteral(", "))));
+            error(QStringLiteral("La descripción \"%1\" de %2 no tiene clave en el catálogo %3.").arg(descripcion, que, tabla));
         m_cache.insert(cacheKey, out);
         return out;
     }
 
     // Currency key and its decimals.
-    std::optional<std::pair<QString, int>> moneda(const QString &descripcion, const QString &que)
+    std::optional<std::pair<QString, int>> moneda(const QString &descripcion, const QString &que,
+                                                  const std::optional<QString> &porOmision = std::nullopt)
     {
         const QString k = catalogo(QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), QStringLiteral("DESCRIPCION"),
-                                   descripcion, que);
+                                   descripcion, que, porOmision);
         if (k.isEmpty())
             return std::nullopt;
         db::Query q = m_db.query(QStringLiteral("SELECT DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = ?"), {k});
@@ -379,25 +372,30 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
         L.error(QStringLiteral("Falta la fecha del documento %1.").arg(L.doc()));
     r.complemento = h.text("COMPLEMENTO");
     const QString cat = QStringLiteral("DESCRIPCION");
+    // A catalogue row without its key gives the value's own default.
+    const QString tipoPorTabla = r.pago                                                                    ? QStringLiteral("P")
+                                 : r.tablas.encabezado == u"FACTURAS" || r.tablas.encabezado == u"NOTASCARGO" ? QStringLiteral("I")
+                                 : r.tablas.encabezado == u"NOTASCRED" || r.tablas.encabezado == u"NOTASDESC" ? QStringLiteral("E")
+                                                                                                             : QString();
     c.tipoDeComprobante = L.catalogo(kCatTipo, QStringLiteral("C_TIPODECOMPROBANTE"), cat, h.text("TIPODECOMPROBANTE"),
-                                     QStringLiteral("el tipo de comprobante"));
+                                     QStringLiteral("el tipo de comprobante"), tipoPorTabla);
     const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
     const bool global = !r.pago && vbTrim(h.text("INGRESOPOR")) == kVentaGlobal;
 
     if (!tp && !r.pago) {
         if (r.complemento != u"RECEPCION_DE_PAGOS" && !clave(h.text("FORMAPAGO")).isEmpty())
             c.formaPago = L.catalogo(QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), cat, h.text("FORMAPAGO"),
-                                     QStringLiteral("la forma de pago"));
+                                     QStringLiteral("la forma de pago"), QStringLiteral("99"));
         if (!global)
             c.condicionesDePago = QStringLiteral("CREDITO");
     }
     if (!tp && !clave(h.text("METODOPAGO")).isEmpty()) {
         c.metodoPago = L.catalogo(QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"), cat, h.text("METODOPAGO"),
-                                  QStringLiteral("el método de pago"));
+                                  QStringLiteral("el método de pago"), r.pago ? QStringLiteral("PPD") : QStringLiteral("PUE"));
         if (!c.condicionesDePago.isEmpty() && c.metodoPago == u"PUE")
             c.condicionesDePago = QStringLiteral("CONTADO");
     }
-    if (const auto m = L.moneda(h.text("MONEDA"), QStringLiteral("la moneda"))) {
+    if (const auto m = L.moneda(h.text("MONEDA"), QStringLiteral("la moneda"), QStringLiteral("MXN"))) {
         c.moneda = m->first;
         c.decimales = m->second;
     }
@@ -447,7 +445,7 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
             c.emisor.nombre = L.limpio(L.apostrofes(v.first().text("CONTRIBUYENTE")));
         }
         c.emisor.regimenFiscal = L.catalogo(QStringLiteral("CAT_REGIMENFISCAL"), QStringLiteral("C_REGIMENFISCAL"), cat,
-                                            h.text("REGIMEN"), QStringLiteral("el régimen fiscal del emisor"));
+                                            h.text("REGIMEN"), QStringLiteral("el régimen fiscal del emisor"), QStringLiteral("601"));
     }
 
     // Receiver.
@@ -463,11 +461,13 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
         if (!global && r.complemento == extranjero && !clave(h.text("RESIDENCIAFISCAL")).isEmpty() &&
             !clave(h.text("NUMREGIDTRIB")).isEmpty()) {
             rc.residenciaFiscal = L.catalogo(QStringLiteral("CAT_PAIS"), QStringLiteral("C_PAIS"), cat, h.text("RESIDENCIAFISCAL"),
-                                             QStringLiteral("la residencia fiscal del receptor"));
-            rc.numRegIdTrib = L.limpio(h.text("NUMREGIDTRIB"));
+                                             QStringLiteral("la residencia fiscal del receptor"), QString());
+            // A country without its key writes neither attribute.
+            if (!rc.residenciaFiscal.isEmpty())
+                rc.numRegIdTrib = L.limpio(h.text("NUMREGIDTRIB"));
         }
         rc.usoCFDI = L.catalogo(QStringLiteral("CAT_USOCFDI"), QStringLiteral("C_USOCFDI"), cat, h.text("USOCFDI"),
-                                QStringLiteral("el uso del CFDI"));
+                                QStringLiteral("el uso del CFDI"), QStringLiteral("P01"));
     }
 
     if (r.pago) {

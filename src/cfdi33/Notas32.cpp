@@ -121,9 +121,18 @@ QByteArray ArmarArchivoNota32(db::Db &db, TipoNota tipo, const QString &serieArg
     x.atributoXml(QStringLiteral("sello"), g.sello);
     x.atributoXml(QStringLiteral("noCertificado"), g.noCertificado);
     x.atributoXml(QStringLiteral("certificado"), cert->base64());
-    // The root's own values; its elements go through the shared walk.
-    for (const auto &a : raiz.atributos)
+    // The root's own values; its elements go through the shared walk. A
+    // stamped credit note names its serie and folio after the version:
+    // neither is part of the 3.x cadena, so the seal still holds.
+    const bool timbrada = tipo == TipoNota::Credito && !g.uuid.isEmpty();
+    for (const auto &a : raiz.atributos) {
         x.atributoXml(a.nombre, a.valor);
+        if (timbrada && a.nombre == u"version") {
+            if (!serie.isEmpty())
+                x.atributoXml(QStringLiteral("serie"), serie);
+            x.atributoXml(QStringLiteral("folio"), QString::number(folio));
+        }
+    }
     for (const NodoNota32 &h : raiz.hijos)
         emitir(h, x);
     x.cerrar();
@@ -132,7 +141,6 @@ QByteArray ArmarArchivoNota32(db::Db &db, TipoNota tipo, const QString &serieArg
         return falla(e);
 
     // A stamped credit note: its stored stamp as it is, in cfdi:Complemento.
-    const bool timbrada = tipo == TipoNota::Credito && !g.uuid.isEmpty();
     if (timbrada) {
         const auto conTimbre = stamping::InsertarTimbre(bytes, g.timbrado.toUtf8(), &e);
         if (!conTimbre)

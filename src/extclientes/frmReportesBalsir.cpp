@@ -153,6 +153,11 @@ frmReportesBalsir::frmReportesBalsir(db::Db& db, QWidget* parent) : QWidget(pare
 
 void frmReportesBalsir::muestra(const Lista& l, const std::function<std::shared_ptr<report::Report>(const Lista&)>& diseno)
 {
+    // The missing filter is told with an OK button alone.
+    if (l.mensaje == reportes::kMsgSinFiltro) {
+        ui::messages().plain(l.mensaje, shell::TituloPrograma());
+        return;
+    }
     if (!l.mensaje.isEmpty()) {
         ui::messages().info(l.mensaje, shell::TituloPrograma());
         return;

@@ -117,6 +117,8 @@ struct Guardador {
         d.textoPromocion = e.promocion;
         d.textoCupon = e.cupon;
         d.textoPagare = d.documento == kNotaCredito ? QString() : e.pagare;
+        d.impuestoPartidaGuardado = e.desgloseArticulo;
+        d.desgloceGuardado = e.desglose;
         d.porcentajeIva = Decimal(16);
 
         if (global) {

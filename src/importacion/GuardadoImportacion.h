@@ -31,6 +31,8 @@ struct EntornoImportacion {
     QString garantia, servicio, promocion, cupon, pagare;
     // The run's tax-detail switch, stored with the 3.x notes.
     qint16 desglose = 1;
+    // The run's per-article tax switch, stored with every header.
+    qint16 desgloseArticulo = 0;
     // Stops the run between documents when it returns false.
     std::function<bool(int hechos, int total, const QString &texto)> progreso;
 };

@@ -24,6 +24,14 @@ namespace {
 // Documents generated between two waits for the disk.
 constexpr int kDocumentosPorLote = 50;
 
+// A status line, kept with the run and told to the window as it happens.
+void anotar(const ContextoImportacion &ctx, ResultadoImportacion &r, const QString &linea)
+{
+    r.estado << linea;
+    if (ctx.estado)
+        ctx.estado(linea);
+}
+
 QString cuenta(int n)
 {
     return (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n);
@@ -40,11 +48,10 @@ void generarNota32(db::Db &db, const ContextoImportacion &ctx, const TipoImporta
     d.rutaXml = g.rutaXml;
     d.detalle = g.error;
     if (g.ok)
-        r.estado << QStringLiteral("Documento Generado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
-                        QString::number(d.folio);
+        anotar(ctx, r, QStringLiteral("Documento Generado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
+                           QString::number(d.folio));
     else
-        r.estado << QStringLiteral("Error: ") + d.serie + QString::number(d.folio) +
-                        QStringLiteral(": ") + d.detalle;
+        anotar(ctx, r, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + d.detalle);
 }
 
 void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion &ctx, ResultadoImportacion &r)
@@ -73,8 +80,7 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
                     continue;
                 d.generado = false;
                 d.detalle = (d.detalle.isEmpty() ? QString() : d.detalle + QLatin1Char(' ')) + e;
-                r.estado << QStringLiteral("Error: ") + d.serie + QString::number(d.folio) +
-                                QStringLiteral(": ") + e;
+                anotar(ctx, r, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + e);
             }
         }
         lote.reset();
@@ -124,13 +130,18 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
         d.detalle = detalle.join(QLatin1Char(' '));
         if (g.timbrado) {
             ++r.timbrados;
-            r.estado << QStringLiteral("Documento Timbrado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
-                            QString::number(d.folio);
-        } else {
-            // A stamp the PAC refused is told in its box, then listed.
-            if (g.ok && ctx.timbrar)
+            anotar(ctx, r, QStringLiteral("Documento Timbrado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
+                               QString::number(d.folio));
+        } else if (g.ok && ctx.timbrar) {
+            // A stamp the PAC refused is told in its box, which the user
+            // closes before the next document, then listed.
+            if (ctx.avisoTimbre)
+                ctx.avisoTimbre(g.timbre.mensaje);
+            else
                 ui::messages().warning(g.timbre.mensaje, QStringLiteral("NuvCFDIF"));
-            r.estado << QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + d.detalle;
+            anotar(ctx, r, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + g.timbre.mensaje);
+        } else {
+            anotar(ctx, r, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + d.detalle);
         }
     }
     terminarLote(total);
@@ -230,7 +241,7 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
     const TipoImportado *tipo = perfil.tipo(o.tipo);
     if (o.archivo.trimmed().isEmpty())
         r.mensajeEntrada = kMsgSinArchivo;
-    else if (!tipo)
+    else if (!tipo || !tipo->enLista)
         r.mensajeEntrada = kMsgSinHoja;
     else if (o.sucursal.trimmed().isEmpty())
         r.mensajeEntrada = kMsgSinSucursal;
@@ -252,8 +263,9 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
         return r;
     }
     const QString serieRun = serie.toString().trimmed();
+    // The check shows its own message; the run just ends.
     if (ctx.certificadoVencido && ctx.certificadoVencido(serieRun)) {
-        r.mensajeEntrada = QStringLiteral("El certificado de la serie %1 no existe o ya caducó.").arg(serieRun);
+        r.certificadoVencido = true;
         return r;
     }
 
@@ -268,6 +280,7 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
     RevisionImportacion revision(db);
     EntornoImportacion entorno = ctx;
     entorno.desglose = o.desglose;
+    entorno.desgloseArticulo = o.desgloseArticulo;
     int antes = 0;
     bool cancelado = false, algunoAceptado = false;
     if (ctx.progreso)

@@ -18,7 +18,8 @@ struct OpcionesImportacion {
     QString serie;
     bool generar = true;  // generate and stamp the saved documents
     bool imprimir = true; // and print their PDF
-    qint16 desglose = 1;
+    qint16 desglose = 1;         // VAT breakdown for generic taxpayers
+    qint16 desgloseArticulo = 0; // tax breakdown per article
     qint16 incluirAddenda = 0;
 };
 
@@ -28,6 +29,10 @@ struct ContextoImportacion : EntornoImportacion {
     bool timbrar = true;
     // The series' certificate is missing or expired (reports its own messages).
     std::function<bool(const QString &serie)> certificadoVencido;
+    // Each status line as it is made.
+    std::function<void(const QString &linea)> estado;
+    // Shows a refused stamp's box and returns once the user closed it.
+    std::function<void(const QString &mensaje)> avisoTimbre;
 };
 
 struct DocumentoImportado {
@@ -47,6 +52,7 @@ inline const QString kMsgReanudados = QStringLiteral(
 
 struct ResultadoImportacion {
     QString mensajeEntrada; // an input check stopped the run before the workbook was read
+    bool certificadoVencido = false; // the series' certificate check stopped it (it told why)
     Lote lote;
     // The documents this run saved and those an earlier run of the same
     // workbook saved and did not finish, in the workbook's order.

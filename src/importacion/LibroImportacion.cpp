@@ -613,7 +613,8 @@ struct LibroImportacion::Datos {
     }
 
     // A satellite sheet kept for the run: rows without a folio are skipped,
-    // a folio that is no number ends the sheet with its message.
+    // a folio that is no number ends the sheet with its message (or, where
+    // folios of any form are taken, is passed over: no document has it).
     void leeSatelite(HojaGuardada &g, const HojaSatelite &def, bool &bandera)
     {
         bandera = false;
@@ -641,6 +642,8 @@ struct LibroImportacion::Datos {
                 return true;
             qint64 numero = 0;
             if (!leeFolio(folio, &numero)) {
+                if (def.folioDeCualquierForma)
+                    return true;
                 ui::messages().info(def.msgErrorLectura, def.tituloErrorLectura);
                 aviso(def.msgErrorLectura + QStringLiteral(" (hoja %1, renglón %2: el folio \"%3\" no es un número entero).")
                                                 .arg(def.hoja)

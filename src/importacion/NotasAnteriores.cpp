@@ -135,7 +135,7 @@ qint64 GuardarNota32(db::Db &db, const Lote &lote, const DocumentoLote &doc, con
         {QStringLiteral("PROMOCION"), e.promocion},
         {QStringLiteral("CUPON"), e.cupon},
         {QStringLiteral("PAGARE"), e.pagare},
-        {QStringLiteral("IMPUESTOPARTIDA"), e.desglose},
+        {QStringLiteral("IMPUESTOPARTIDA"), e.desgloseArticulo},
         {QStringLiteral("DESGLOCE"), e.desglose},
         {QStringLiteral("DESCRIPDESCUENTO"), f.descripDescuento},
         {QStringLiteral("RETIVA"), (f.retencion1 + f.retencion2).toVariant()},

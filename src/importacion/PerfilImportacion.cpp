@@ -52,6 +52,7 @@ PerfilImportacion crearActual()
     p.addenda = {QStringLiteral("ADDENDA"), lista({"FOLIO", "SERIE", "NOMBREADENDA", "NOMBRECAMPO", "VALORCAMPO"}), {}, {},
                  {}, QStringLiteral("Ocurrio un error al ingresar la Addenda intentelo mas tarde"), {},
                  QStringLiteral("Importaciòn de Notas de Crèdito")};
+    p.addenda.folioDeCualquierForma = true;
     p.impuestos = {QStringLiteral("IMPUESTOS"),
                    lista({"SERIE", "FOLIO", "CONTROL", "ARTICULO", "RETENCIONOTRASLADO", "BASE", "IMPUESTO", "TIPOFACTOR",
                           "TASAOCUOTA", "IMPORTE"}),
@@ -72,7 +73,8 @@ PerfilImportacion crearAnterior()
     PerfilImportacion p = crearActual();
     p.nombre = QStringLiteral("anterior");
     p.tipos.append({QStringLiteral("PAGO"), kDocumentoPagos, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"),
-                    QStringLiteral("Pagos")});
+                    QStringLiteral("Pagos"), {}, {}, false});
+    p.todasLasCasillasEnMarco = true;
     p.infoGlobal = {};
     p.pagos = {QStringLiteral("RECEPCION_PAGOS"),
                lista({"SERIE", "FOLIO", "FECHAPAGO", "FORMADEPAGOP", "MONEDAP", "TIPOCAMBIOP", "MONTO", "NUMOPERACION",

@@ -27,6 +27,9 @@ struct TipoImportado {
     // Notes of the 3.x form: saved into their tables and generated through
     // the 3.x note writers instead of the CFDI 4.0 capture.
     std::optional<signing::TipoNota> nota32 = {};
+    // Offered by the window and accepted by the run; a type out of the list
+    // is refused as a run without its sheet.
+    bool enLista = true;
 };
 
 // A satellite sheet: where it is, what it must carry and what is said when
@@ -44,6 +47,9 @@ struct HojaSatelite {
     // Titles of the boxes that say msgErrorLectura and msgVacia.
     QString tituloErrorLectura = kTituloDocumentos;
     QString tituloVacia = QStringLiteral("NUVCFDIR");
+    // Folios of any form are taken: a row whose folio is no whole number
+    // belongs to no document of the sheet and is passed over.
+    bool folioDeCualquierForma = false;
 };
 
 struct PerfilImportacion {
@@ -70,6 +76,9 @@ struct PerfilImportacion {
     // Sheets of rows the profile does not import; present ones are refused
     // with their message.
     QList<QPair<QString, QString>> hojasRechazadas;
+    // The window frames all its switches under the elements' heading, not
+    // the five element boxes alone.
+    bool todasLasCasillasEnMarco = false;
 
     const TipoImportado *tipo(const QString &nombre) const;
 };

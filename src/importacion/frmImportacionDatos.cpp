@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -76,9 +77,14 @@ frmImportacionDatos::frmImportacionDatos(db::Db &db, invoicing::ContextoCaptura 
     archivo->addWidget(cmdDescargarPlantilla);
     forma->addRow(QStringLiteral("Archivo de Excel:"), archivo);
     auto *elementos = new QGroupBox(QStringLiteral("Indique los elementos adicionales que puede mostrar en el documentos "), this);
-    auto *le = new QHBoxLayout(elementos);
-    for (QCheckBox *c : {chkgarantia, CHKSERVICIO, CHKPROMOCION, CHKCUPON, CHKPAGARE})
-        le->addWidget(c);
+    auto *le = new QGridLayout(elementos);
+    const QList<QCheckBox *> enMarco =
+        m_perfil.todasLasCasillasEnMarco
+            ? QList<QCheckBox *>{ChkDesgloce, CHKPAGARE, chkgarantia, chkdesgloceiva, CHKPROMOCION, CHKSERVICIO, CHKCUPON,
+                                 chkAddendaPdf, chkReporteDetallado}
+            : QList<QCheckBox *>{chkgarantia, CHKSERVICIO, CHKPROMOCION, CHKCUPON, CHKPAGARE};
+    for (int i = 0; i < enMarco.size(); ++i)
+        le->addWidget(enMarco[i], i / 3, i % 3);
     auto *botones = new QHBoxLayout;
     botones->addWidget(CmdGenerar);
     botones->addWidget(cmdGuardarInforme);
@@ -88,7 +94,8 @@ frmImportacionDatos::frmImportacionDatos(db::Db &db, invoicing::ContextoCaptura 
     v->addLayout(forma);
     v->addWidget(elementos);
     for (QCheckBox *c : {ChkDesgloce, chkdesgloceiva, chkAddendaPdf, chkReporteDetallado})
-        v->addWidget(c);
+        if (!enMarco.contains(c))
+            v->addWidget(c);
     v->addWidget(barra);
     v->addWidget(ListStatus);
     v->addWidget(txtInforme);
@@ -131,21 +138,31 @@ void frmImportacionDatos::cargar()
     db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES"));
     while (q.next())
         cmbsucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
-    EntornoImportacion textos;
-    LeerTextosEmpresa(m_db, textos);
-    chkgarantia->setChecked(!textos.garantia.isEmpty());
-    CHKSERVICIO->setChecked(!textos.servicio.isEmpty());
-    CHKPROMOCION->setChecked(!textos.promocion.isEmpty());
-    CHKCUPON->setChecked(!textos.cupon.isEmpty());
-    CHKPAGARE->setChecked(!textos.pagare.isEmpty());
-    chkdesgloceiva->setChecked(m_db.scalar(QStringLiteral("SELECT DESGLOCE FROM VARSIS")).toInt() == 1);
+    // Each element's box shows the company's flag; the run takes the texts.
+    connect(chkdesgloceiva, &QCheckBox::toggled, this, [this](bool marcado) { m_pdesgloza = marcado ? 1 : 0; });
+    db::Query v = m_db.query(QStringLiteral("SELECT * FROM VARSIS"));
+    if (v.next()) {
+        const std::pair<QCheckBox *, const char *> banderas[] = {
+            {chkgarantia, "GARANTIA"}, {CHKSERVICIO, "SERVICIO"}, {CHKPROMOCION, "PROMOCIONES"}, {CHKCUPON, "CUPONES"}};
+        for (const auto &[caja, columna] : banderas)
+            if (!v.isNull(QLatin1String(columna)))
+                caja->setChecked(v.integer(QLatin1String(columna)) != 0);
+        if (!v.isNull(QStringLiteral("PAGARE")) && v.integer(QStringLiteral("PAGARE")) != 0)
+            CHKPAGARE->setChecked(true);
+        if (!v.isNull(QStringLiteral("DESGLOCE"))) {
+            m_pdesgloza = qint16(v.integer(QStringLiteral("DESGLOCE")));
+            chkdesgloceiva->setChecked(m_pdesgloza == 1);
+        }
+    }
+    v = db::Query();
     // The layouts read the program-wide detail switch: on when the window opens.
     connect(chkReporteDetallado, &QCheckBox::toggled, this,
             [](bool marcado) { shell::sistema().ReporteDetallado = marcado ? 1 : 0; });
     chkReporteDetallado->setChecked(true);
     shell::sistema().ReporteDetallado = 1;
     for (const TipoImportado &t : m_perfil.tipos)
-        cmbDocumento->addItem(t.nombre);
+        if (t.enLista)
+            cmbDocumento->addItem(t.nombre);
     aplicaTipo();
 }
 
@@ -217,7 +234,8 @@ void frmImportacionDatos::CmdGenerar_Click()
     o.tipo = cmbDocumento->currentText();
     o.sucursal = cmbsucursal->currentText();
     o.serie = txtSerie->currentText();
-    o.desglose = chkdesgloceiva->isChecked() ? 1 : 0;
+    o.desglose = m_pdesgloza;
+    o.desgloseArticulo = ChkDesgloce->isChecked() ? 1 : 0;
     o.incluirAddenda = chkAddendaPdf->isChecked() ? 1 : 0;
     ContextoImportacion c;
     c.usuario = m_ctx.usuario;
@@ -234,12 +252,28 @@ void frmImportacionDatos::CmdGenerar_Click()
     if (m_ctx.series)
         proteccion = m_ctx.series->proteccion();
     const QString carpeta = m_ctx.carpetaPrograma;
-    // The series' certificate is checked here: its messages are windows.
-    if (m_ctx.certificadoVencido && !o.serie.trimmed().isEmpty() && m_ctx.certificadoVencido(o.serie.trimmed())) {
-        CmdGenerar->setEnabled(true);
-        m_corriendo = false;
-        return;
-    }
+    // The series' certificate is checked by the run once its inputs and
+    // series passed; its messages are windows, shown on this thread.
+    if (m_ctx.certificadoVencido)
+        c.certificadoVencido = [yo = QPointer<frmImportacionDatos>(this)](const QString &serie) {
+            bool vencido = true;
+            QMetaObject::invokeMethod(
+                yo.data(), [yo, serie, &vencido] { vencido = yo && yo->m_ctx.certificadoVencido(serie); },
+                Qt::BlockingQueuedConnection);
+            return vencido;
+        };
+    // Status lines and refused stamps reach the window as they happen; the
+    // worker waits for each, so a box is closed before the next document.
+    QPointer<frmImportacionDatos> yo = this;
+    c.estado = [yo](const QString &linea) {
+        QMetaObject::invokeMethod(
+            yo.data(), [yo, linea] { if (yo) yo->AgregarEstado(linea); }, Qt::BlockingQueuedConnection);
+    };
+    c.avisoTimbre = [yo](const QString &mensaje) {
+        QMetaObject::invokeMethod(
+            yo.data(), [mensaje] { ui::messages().warning(mensaje, QStringLiteral("NuvCFDIF")); },
+            Qt::BlockingQueuedConnection);
+    };
     const PerfilImportacion &perfil = m_perfil;
     barra->setRange(0, 0);
     QPointer<QProgressBar> b = barra;
@@ -297,12 +331,15 @@ void frmImportacionDatos::CmdGenerar_Click()
     barra->setValue(1);
     if (!fallo.isEmpty()) {
         ui::messages().error(fallo, kTituloImportacion);
+    } else if (resultado.certificadoVencido) {
+        CmdGenerar->setEnabled(true);
+        m_corriendo = false;
+        return;
+    } else if (resultado.mensajeEntrada == kMsgSinFoliacion) {
+        ui::messages().plain(resultado.mensajeEntrada);
     } else if (!resultado.mensajeEntrada.isEmpty()) {
         ui::messages().info(resultado.mensajeEntrada, kTituloImportacion);
     } else {
-        ListStatus->addItems(resultado.estado);
-        if (ListStatus->count() > 0)
-            ListStatus->setCurrentRow(ListStatus->count() - 1);
         txtInforme->setPlainText(resultado.informe());
         txtNomArchivo->clear();
         ui::messages().info(resultado.resumen(), kTituloResumen);
@@ -310,6 +347,12 @@ void frmImportacionDatos::CmdGenerar_Click()
     CmdGenerar->setEnabled(true);
     cmdArchivo->setFocus();
     m_corriendo = false;
+}
+
+void frmImportacionDatos::AgregarEstado(const QString &texto)
+{
+    ListStatus->addItem(texto);
+    ListStatus->setCurrentRow(ListStatus->count() - 1);
 }
 
 void frmImportacionDatos::cmdGuardarInforme_Click()

@@ -53,6 +53,8 @@ public:
     // One run; returns when it ended (the window keeps drawing meanwhile).
     void CmdGenerar_Click();
     void cmdGuardarInforme_Click();
+    // Adds a status line and selects it.
+    void AgregarEstado(const QString &texto);
     void cmdDescargarPlantilla_Click();
     const ResultadoImportacion &ultimo() const { return m_ultimo; }
 
@@ -65,6 +67,7 @@ private:
     const PerfilImportacion &m_perfil;
     ResultadoImportacion m_ultimo;
     bool m_corriendo = false;
+    qint16 m_pdesgloza = 0; // VAT breakdown for generic taxpayers
 };
 
 void registerImportacionWindows();

@@ -7,6 +7,7 @@
 #include "platform/text/Decimal.h"
 
 #include <QDate>
+#include <optional>
 #include <QList>
 #include <QString>
 
@@ -133,6 +134,8 @@ struct DocumentoCaptura {
     Decimal totalRetenidos;
     QString importeLetra;
     bool impuestoPartida = true; // chkImpuestoPartida
+    // What an import stores in IMPUESTOPARTIDA and DESGLOCE (a capture: 0 and 1).
+    std::optional<qint16> impuestoPartidaGuardado, desgloceGuardado;
 
     QList<PartidaCaptura> partidas;
     QList<Relacionado> relacionados;

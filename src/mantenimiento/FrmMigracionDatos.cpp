@@ -5,11 +5,17 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSysInfo>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace nuv::mantenimiento {
@@ -17,6 +23,77 @@ namespace nuv::mantenimiento {
 namespace {
 
 const Parte kPartes[] = {Parte::Contribuyente, Parte::Sucursales, Parte::Clientes, Parte::Articulos};
+
+// Paints each cell as a section of the grid's header.
+class PintaComoEncabezado : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        QStyleOptionHeader h;
+        h.initFrom(o.widget);
+        h.state = QStyle::State_Enabled | QStyle::State_Raised;
+        h.rect = o.rect;
+        h.text = i.data().toString();
+        h.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        h.orientation = Qt::Vertical;
+        h.position = QStyleOptionHeader::Middle;
+        QStyle* st = o.widget ? o.widget->style() : QApplication::style();
+        st->drawControl(QStyle::CE_Header, &h, p, o.widget);
+    }
+};
+
+// The grid's first column, held in place over it while the other columns
+// scroll sideways, drawn like the header.
+class ColumnaFija : public QTableView {
+public:
+    explicit ColumnaFija(QTableWidget* g) : QTableView(g), m_g(g)
+    {
+        setObjectName(QStringLiteral("columnaFija"));
+        setModel(g->model());
+        setFocusPolicy(Qt::NoFocus);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFrameStyle(QFrame::NoFrame);
+        verticalHeader()->hide();
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        verticalHeader()->setDefaultSectionSize(g->verticalHeader()->defaultSectionSize());
+        horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        setItemDelegate(new PintaComoEncabezado(this));
+        g->viewport()->stackUnder(this);
+        connect(g->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, g->verticalScrollBar(), &QAbstractSlider::setValue);
+        connect(g->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { ajusta(); });
+        connect(g->model(), &QAbstractItemModel::columnsInserted, this, [this] { ajusta(); });
+        connect(g->model(), &QAbstractItemModel::rowsInserted, this, [this] { ajusta(); });
+        g->installEventFilter(this);
+        ajusta();
+        show();
+    }
+
+    void ajusta()
+    {
+        for (int c = 1; c < model()->columnCount(); ++c)
+            setColumnHidden(c, true);
+        setColumnWidth(0, m_g->columnWidth(0));
+        horizontalHeader()->setFixedHeight(m_g->horizontalHeader()->height());
+        setGeometry(m_g->frameWidth(), m_g->frameWidth(), m_g->columnWidth(0),
+                    m_g->viewport()->height() + m_g->horizontalHeader()->height());
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == m_g && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+            ajusta();
+        return QTableView::eventFilter(o, e);
+    }
+
+private:
+    QTableWidget* m_g;
+};
 
 } // namespace
 
@@ -105,6 +182,8 @@ FrmMigrarDatos::FrmMigrarDatos(QWidget* parent) : QWidget(parent)
 
     CerrarConeccioncnNUVFAC();
     FormatearMSFG();
+    for (QTableWidget* g : {MSFGContribuyenteCFD, MSFGSucursalesCFD, MSFGArticulosCFD})
+        new ColumnaFija(g);
 }
 
 FrmMigrarDatos::~FrmMigrarDatos() = default;

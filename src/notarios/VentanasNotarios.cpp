@@ -638,10 +638,9 @@ void frmDatosNotario::cmdAceptar_Click()
     m_m.numNotaria = txtNumNotaria->text();
     m_m.entidadFederativa = txtEntidadFederativa->currentText();
     m_m.adscripcion = txtAdscripcion->text();
-    for (QWidget* w : {static_cast<QWidget*>(txtCURP), static_cast<QWidget*>(txtNumNotaria),
-                       static_cast<QWidget*>(txtEntidadFederativa)})
-        forms::pintaFondo(w, forms::kColorNormal);
-    if (const auto a = m_m.aceptar()) {
+    const auto a = m_m.aceptar();
+    revisados(this, {txtCURP, txtNumNotaria, txtEntidadFederativa, txtEntidadFederativa}, a);
+    if (a) {
         MuestraAviso(this, *a);
         return;
     }

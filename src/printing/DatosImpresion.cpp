@@ -37,7 +37,7 @@ DatosImpresionFactura LeerDatosImpresionFactura(db::Db& db, const QString& serie
 std::optional<EmisorImpresion> LeerEmisorImpresion(db::Db& db)
 {
     db::Query v = consultar(db,
-                            QStringLiteral("SELECT EMPRESA, DENOMINACION, DIRECCION, COLONIA, LOGOTIPO, CIUDAD, ESTADO, "
+                            QStringLiteral("SELECT EMPRESA, DENOMINACION, CONTRIBUYENTE, DIRECCION, COLONIA, LOGOTIPO, CIUDAD, ESTADO, "
                                            "DELEGACION, CP, LADA, TELEFONO, RFC FROM VARSIS"),
                             {});
     if (!v.next())
@@ -45,6 +45,7 @@ std::optional<EmisorImpresion> LeerEmisorImpresion(db::Db& db)
     EmisorImpresion e;
     e.empresa = v.text(QStringLiteral("EMPRESA"));
     e.denominacion = v.text(QStringLiteral("DENOMINACION"));
+    e.contribuyente = v.text(QStringLiteral("CONTRIBUYENTE"));
     e.direccion = v.text(QStringLiteral("DIRECCION"));
     e.colonia = v.text(QStringLiteral("COLONIA"));
     e.logotipo = v.text(QStringLiteral("LOGOTIPO"));

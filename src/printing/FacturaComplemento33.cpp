@@ -567,7 +567,7 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
             throw std::runtime_error(QStringLiteral("No existe el diseño %1").arg(diseno).toStdString());
 
         d->data = datos.filas;
-        d->caption = titulo(args.serie, args.folio);
+        d->caption = args.serie + QLatin1Char(' ') + QString::number(args.folio);
         d->sSerie = args.serie;
         d->lFolio = args.folio;
         d->sSucursal = enc.sucursal;
@@ -580,7 +580,7 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
         d->at(QStringLiteral("Label15")).text = em.empresa;
         d->at(QStringLiteral("Label16")).text = lineaDireccion(em);
         d->at(QStringLiteral("Label17")).text = lineaCiudadDeleg(em);
-        d->at(QStringLiteral("Label39")).text = em.denominacion == em.empresa ? QString() : em.denominacion;
+        d->at(QStringLiteral("Label39")).text = em.contribuyente == em.empresa ? QString() : em.contribuyente;
         d->at(QStringLiteral("Label33")).text = lineaRfcConGuiones(em);
         d->at(QStringLiteral("txtExpedidoEn")).text = lugar;
         d->registros = datos.numeroPartidas;

@@ -59,7 +59,18 @@ QString monedaEnLetra(const QString& moneda)
 
 QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda)
 {
-    const QString palabra = monedaEnLetra(moneda);
+    QString palabra;
+    if (servicios.monedaPorInicial) {
+        const QString m = moneda.trimmed().toUpper();
+        const QChar inicial = m.isEmpty() ? QChar() : m.front();
+        palabra = inicial == u'P'   ? QStringLiteral("PESOS")
+                  : inicial == u'D' ? QStringLiteral("DOLARES")
+                  : inicial == u'U' ? QStringLiteral("USD")
+                  : inicial == u'E' ? QStringLiteral("EUROS")
+                                    : QString();
+    } else {
+        palabra = monedaEnLetra(moneda);
+    }
     return palabra.isEmpty() || !servicios.importeConLetra ? QString() : servicios.importeConLetra(total, palabra);
 }
 
@@ -275,7 +286,8 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         if (!datos.sucursal)
             fallar(QStringLiteral("No existe la sucursal %1").arg(enc.sucursal));
         const QString lugarExpedicion = datos.sucursal->ciudad + QStringLiteral(", ") + datos.sucursal->estado;
-        const QString denominacion = em.denominacion == em.empresa ? QString() : em.denominacion;
+        const QString& segundoNombre = servicios.contribuyenteEnSegundaLinea ? em.contribuyente : em.denominacion;
+        const QString denominacion = segundoNombre == em.empresa ? QString() : segundoNombre;
 
         // Settings, in the order the layouts expect them.
         d->data = datos.filas;

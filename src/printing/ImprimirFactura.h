@@ -48,7 +48,7 @@ struct EncabezadoImpresion {
 
 // The issuer (first VARSIS row). A NULL RFC is an empty optional.
 struct EmisorImpresion {
-    QString empresa, denominacion, direccion, colonia, logotipo, ciudad, estado, delegacion, cp, lada, telefono;
+    QString empresa, denominacion, contribuyente, direccion, colonia, logotipo, ciudad, estado, delegacion, cp, lada, telefono;
     std::optional<QString> rfc;
 };
 
@@ -84,6 +84,12 @@ struct ServiciosImpresion {
     // The 3.3 and foreign-trade printouts' issuer lines: the municipality as
     // " DELEG. ..." and the RFC in three parts.
     bool emisor33 = false;
+    // The INE and 3.3 complement printouts' second name line: the taxpayer
+    // name (CONTRIBUYENTE) instead of the trade denomination.
+    bool contribuyenteEnSegundaLinea = false;
+    // The foreign-trade invoice preview: the currency word by the first
+    // letter of the currency (P, D, U, E), nothing for any other.
+    bool monedaPorInicial = false;
 };
 
 struct ResultadoImpresion {

@@ -138,7 +138,8 @@ ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& ar
         d->at(QStringLiteral("Label15")).text = em->empresa;
         d->at(QStringLiteral("Label16")).text = lineaDireccion(*em);
         d->at(QStringLiteral("Label17")).text = servicios.emisor33 ? lineaCiudadDeleg(*em) : lineaCiudad(*em);
-        d->at(QStringLiteral("Label39")).text = em->denominacion == em->empresa ? QString() : em->denominacion;
+        const QString& segundoNombre = servicios.contribuyenteEnSegundaLinea ? em->contribuyente : em->denominacion;
+        d->at(QStringLiteral("Label39")).text = segundoNombre == em->empresa ? QString() : segundoNombre;
         d->at(QStringLiteral("Label33")).text = servicios.emisor33 ? lineaRfcConGuiones(*em) : lineaRfc(*em);
         d->at(QStringLiteral("txtExpedidoEn")).text = lugar;
         d->registros = partidas;

@@ -29,6 +29,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUuid>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -393,12 +394,14 @@ TEST_F(Archivos33, NotasDe30Y32PasanLaRevisionDelSat)
         QDateTime fecha;
         qint32 folio;
         const char *version;
+        bool timbrada = false;
     };
     const QList<Caso> casos{
         {"credito30", signing::TipoNota::Credito, QDateTime(QDate(2011, 12, 31), QTime(23, 59, 59)), 9001, "3.0"},
         {"credito32", signing::TipoNota::Credito, QDateTime(QDate(2012, 1, 1), QTime(0, 0)), 9002, "3.2"},
         {"cargo30", signing::TipoNota::Cargo, QDateTime(QDate(2011, 12, 31), QTime(10, 0)), 9003, "3.0"},
         {"cargo32", signing::TipoNota::Cargo, QDateTime(QDate(2012, 1, 1), QTime(10, 0)), 9004, "3.2"},
+        {"credito32_timbrada", signing::TipoNota::Credito, QDateTime(QDate(2012, 2, 1), QTime(9, 0)), 57, "3.2", true},
     };
     QList<cfdi40::prueba::ArchivoARevisar> archivos;
     for (const Caso &c : casos) {
@@ -433,6 +436,24 @@ TEST_F(Archivos33, NotasDe30Y32PasanLaRevisionDelSat)
         const QString sello = signing::SellarCadenaNota32(r.cadena, csd.rutaKey, csd.password, &e);
         ASSERT_FALSE(sello.isEmpty()) << e.toStdString();
         ASSERT_TRUE(exec(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = ? WHERE SERIE = ? AND FOLIO = ?"), QVariantList{sello} + llave, &e));
+        if (c.timbrada) {
+            // A stamp of the 3.2 days: TFD 1.0.
+            const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            const QString fecha = QStringLiteral("2012-02-01T09:05:00"), certSat = QStringLiteral("00001000000100000801");
+            const QString selloSat = signing::SellarCadenaNota32(QStringLiteral("||1.0|%1|%2|%3|%4||").arg(uuid, fecha, sello, certSat),
+                                                                 csd.rutaKey, csd.password, &e);
+            ASSERT_FALSE(selloSat.isEmpty()) << e.toStdString();
+            const QString timbre =
+                QStringLiteral("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
+                               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                               "xsi:schemaLocation=\"http://www.sat.gob.mx/TimbreFiscalDigital "
+                               "http://www.sat.gob.mx/TimbreFiscalDigital/TimbreFiscalDigital.xsd\" version=\"1.0\" "
+                               "UUID=\"%1\" FechaTimbrado=\"%2\" selloCFD=\"%3\" noCertificadoSAT=\"%4\" selloSAT=\"%5\"/>")
+                    .arg(uuid, fecha, sello, certSat, selloSat);
+            ASSERT_TRUE(exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                             QVariantList{uuid, timbre} + llave, &e))
+                << e.toStdString();
+        }
 
         // A debit note's addenda rows, whatever their names, are the fields
         // of one free addenda under the first row's name.
@@ -447,6 +468,12 @@ TEST_F(Archivos33, NotasDe30Y32PasanLaRevisionDelSat)
         const QByteArray bytes = leer(r32);
         const xml::Document doc = xml::Document::parse(bytes);
         EXPECT_EQ(doc.root().attribute(QStringLiteral("version")), QString::fromLatin1(c.version));
+        // The stamped credit note names its serie and folio right after its version.
+        if (c.timbrada)
+            EXPECT_TRUE(bytes.contains(QStringLiteral(" version=\"3.2\" serie=\"%1\" folio=\"57\"").arg(serie).toUtf8()))
+                << bytes.left(900).toStdString();
+        else
+            EXPECT_FALSE(doc.root().hasAttribute(QStringLiteral("folio")));
         // Each line with its own customs row.
         EXPECT_EQ(todos(doc.root(), QStringLiteral("cfdi:InformacionAduanera")).value(1).attribute(QStringLiteral("aduana")), QStringLiteral("Veracruz"));
         if (cargo)
@@ -476,3 +503,49 @@ TEST_F(Archivos33, NotasDe30Y32PasanLaRevisionDelSat)
 }
 
 } // namespace
+
+// A catalogue row without its key gives the value's default; a description
+// several rows share gives the first row's key. The receipt's file is still
+// the sealed one.
+TEST_F(Archivos33, CatalogoSinClaveODescripcionRepetidaEnElRecibo)
+{
+    const Doc33 &p = s_docs[QStringLiteral("pago")];
+    const QVariantList llave{p.serie, p.folio};
+    db::Query h = db().query(QStringLiteral("SELECT MONEDA, TIPODECOMPROBANTE, USOCFDI, REGIMEN FROM PAGOS WHERE SERIE = ? AND FOLIO = ?"),
+                             llave);
+    ASSERT_TRUE(h.next());
+    const QVariantList antes{h.value(QStringLiteral("MONEDA")), h.value(QStringLiteral("TIPODECOMPROBANTE")),
+                             h.value(QStringLiteral("USOCFDI")), h.value(QStringLiteral("REGIMEN"))};
+    const QString regimen = h.text(QStringLiteral("REGIMEN"));
+    const QString claveRegimen =
+        db().scalar(QStringLiteral("SELECT C_REGIMENFISCAL FROM CAT_REGIMENFISCAL WHERE DESCRIPCION = ?"), {regimen}).toString();
+    ASSERT_FALSE(claveRegimen.isEmpty()) << regimen.toStdString();
+    const std::shared_ptr<void> restaura(nullptr, [antes, llave](void *) {
+        db().exec(QStringLiteral("UPDATE PAGOS SET MONEDA = ?, TIPODECOMPROBANTE = ?, USOCFDI = ?, REGIMEN = ? WHERE SERIE = ? AND FOLIO = ?"),
+                  antes + llave);
+        db().exec(QStringLiteral("DELETE FROM CAT_MONEDA WHERE C_MONEDA IS NULL"));
+        db().exec(QStringLiteral("DELETE FROM CAT_TIPODECOMPROBANTE WHERE C_TIPODECOMPROBANTE IS NULL"));
+        db().exec(QStringLiteral("DELETE FROM CAT_USOCFDI WHERE C_USOCFDI IS NULL"));
+        db().exec(QStringLiteral("DELETE FROM CAT_REGIMENFISCAL WHERE C_REGIMENFISCAL = 'ZZZ'"));
+    });
+    for (const char *sql : {"INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES) VALUES (NULL, 'Moneda sin clave', 2)",
+                            "INSERT INTO CAT_TIPODECOMPROBANTE (C_TIPODECOMPROBANTE, DESCRIPCION) VALUES (NULL, 'Tipo sin clave')",
+                            "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES (NULL, 'Uso sin clave')"})
+        ASSERT_TRUE(db().exec(QString::fromLatin1(sql))) << db().lastError().toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES ('ZZZ', ?)"), {regimen}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS SET MONEDA = 'Moneda sin clave', TIPODECOMPROBANTE = 'Tipo sin clave', "
+                                         "USOCFDI = 'Uso sin clave' WHERE SERIE = ? AND FOLIO = ?"),
+                          llave));
+    const cfdi33::Documento33 d = cfdi33::CargarComprobante33(db(), p.serie, p.folio);
+    ASSERT_TRUE(d.errores.isEmpty()) << d.errores.join(u'\n').toStdString();
+    ASSERT_TRUE(d.comprobante);
+    EXPECT_EQ(d.comprobante->moneda, u"MXN");
+    EXPECT_EQ(d.comprobante->tipoDeComprobante, u"P");
+    EXPECT_EQ(d.comprobante->receptor.usoCFDI, u"P01");
+    EXPECT_EQ(d.comprobante->emisor.regimenFiscal, claveRegimen);
+
+    // With its own currency back, the receipt is the one it was sealed as.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"), QVariantList{antes[0]} + llave));
+    QString e;
+    EXPECT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), p.serie, p.folio, ruta(QStringLiteral("pago_catalogos")), &e)) << e.toStdString();
+}

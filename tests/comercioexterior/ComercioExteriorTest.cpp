@@ -982,10 +982,16 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
         // The invoice's preview also takes the euro spellings of old data.
         if (c.tabla != u"FACTURAS")
             continue;
+        // Its amount in words takes the currency word by the first letter.
         const struct {
             const char *moneda;
-            QString signo;
-        } monedas[] = {{"Euros", QStringLiteral("€")}, {"EURO", QStringLiteral("€")}, {"EUR", QStringLiteral("€")}, {"USD", QStringLiteral("$")}};
+            QString signo, palabra;
+        } monedas[] = {{"Euros", QStringLiteral("€"), QStringLiteral("EUROS")},
+                       {"EURO", QStringLiteral("€"), QStringLiteral("EUROS")},
+                       {"EUR", QStringLiteral("€"), QStringLiteral("EUROS")},
+                       {"USD", QStringLiteral("$"), QStringLiteral("USD")},
+                       {"dolar", QStringLiteral("$"), QStringLiteral("DOLARES")},
+                       {"MXN", QStringLiteral("$"), QString()}};
         for (const auto &m : monedas) {
             SCOPED_TRACE(m.moneda);
             ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
@@ -994,6 +1000,17 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
             const auto d = printing::PrepararVistaPrevia40(db(), c.tabla, g.serie, qint32(g.folio), s_emp->carpetaPrograma(), &error);
             ASSERT_TRUE(d) << error.toStdString();
             EXPECT_EQ(d->name, QStringLiteral("ArFacturaCe33Preview"));
+            const QString letra = d->at(QStringLiteral("lblLetra")).text;
+            if (m.palabra.isEmpty())
+                EXPECT_TRUE(letra.isEmpty()) << letra.toStdString();
+            else
+                EXPECT_TRUE(letra.contains(u' ' + m.palabra + u' ') || letra.endsWith(u' ' + m.palabra)) << letra.toStdString();
+            EXPECT_FALSE(m.palabra == u"USD" && letra.contains(QStringLiteral("DOLARES"))) << letra.toStdString();
+            // The preview's own section heights, not the printout's.
+            const std::pair<const char *, double> alturas[] = {
+                {"ReportHeader", 5090}, {"PageHeader", 300}, {"Detail", 1080}, {"PageFooter", 705}};
+            for (const auto &[seccion, alto] : alturas)
+                EXPECT_EQ(d->sectionAt(QLatin1String(seccion)).height, alto) << seccion;
             const report::RunResult corrida = d->ejecutar();
             ASSERT_TRUE(corrida.ok) << corrida.error.toStdString();
             test::EnOrden(test::TextoPaginas(*d), {QStringLiteral("SUBTOTAL:") + m.signo, QStringLiteral("IVA:") + m.signo,

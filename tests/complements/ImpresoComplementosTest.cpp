@@ -120,6 +120,19 @@ protected:
         };
     }
 
+    // A trade name and a taxpayer name of their own for the issuer, put
+    // back when the result goes.
+    static std::shared_ptr<void> nombresDelEmisor()
+    {
+        db::Query v = db().query(QStringLiteral("SELECT DENOMINACION, CONTRIBUYENTE FROM VARSIS"));
+        EXPECT_TRUE(v.next());
+        const QVariantList antes{v.value(QStringLiteral("DENOMINACION")), v.value(QStringLiteral("CONTRIBUYENTE"))};
+        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET DENOMINACION = 'NOMBRE COMERCIAL', CONTRIBUYENTE = 'KEMPER URGATE AC'")));
+        return std::shared_ptr<void>(nullptr, [antes](void *) {
+            db().exec(QStringLiteral("UPDATE VARSIS SET DENOMINACION = ?, CONTRIBUYENTE = ?"), antes);
+        });
+    }
+
     // Stages the case's complement under the user and points the capture at it.
     static void estaga(const Caso &c, EmpresaReal::Captura &cap)
     {
@@ -218,6 +231,8 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaFacturaIEDUEnSuDiseno)
     estaga(c, cap);
     const EmpresaReal::Guardado g = guarda(cap);
     ASSERT_NE(g.folio, 0);
+    // The taxpayer line is the company's taxpayer name, never its trade name.
+    const auto restaura = nombresDelEmisor();
     ASSERT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND RETENCIONOTRASLADO <> 'Traslado'"),
                     {g.serie, g.folio}),
               0);
@@ -226,6 +241,8 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaFacturaIEDUEnSuDiseno)
     const auto &d = p.impresion.diseno;
     ASSERT_TRUE(d);
     EXPECT_EQ(d->name, QStringLiteral("ArFacturaIEDU33"));
+    EXPECT_EQ(d->caption, g.serie + u' ' + QString::number(g.folio));
+    EXPECT_EQ(d->at(QStringLiteral("Label39")).text, u"KEMPER URGATE AC");
     test::EnOrden(p.texto, QStringList{QStringLiteral("FACTURA")} + c.datos);
     test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
     EXPECT_TRUE(d->at(QStringLiteral("lblTituloIvaTras")).visible);
@@ -255,10 +272,12 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaNotaINEEnSuDiseno)
     estaga(c, cap);
     const EmpresaReal::Guardado g = guarda(cap);
     ASSERT_NE(g.folio, 0);
+    const auto restaura = nombresDelEmisor();
     const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, c.tabla, QStringLiteral("ine_nota_captura"), true);
     ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
     ASSERT_TRUE(p.impresion.diseno);
     EXPECT_EQ(p.impresion.diseno->name, QStringLiteral("ArNotas33INE"));
+    EXPECT_EQ(p.impresion.diseno->at(QStringLiteral("Label39")).text, u"KEMPER URGATE AC");
     test::EnOrden(p.texto, {QStringLiteral("NOTA CREDITO"), QStringLiteral("RESIDENCIA FISCAL :"), QStringLiteral("COMPLEMENTO INE"),
                             QStringLiteral("TIPO PROCESO:"), QStringLiteral("Campaña"), QStringLiteral("TIPO COMITÉ:"), QStringLiteral("-"),
                             QStringLiteral("ID CONTABILIDAD:"), QStringLiteral("123456"), QStringLiteral("ENTIDAD FEDERATIVA:"),

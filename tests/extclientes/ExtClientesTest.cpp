@@ -25,6 +25,7 @@
 #include "printing/VistaPrevia.h"
 #include "reportes/Disenos.h"
 #include "shell/core/Sistema.h"
+#include "shell/main/FrmAbout.h"
 #include "shell/main/SchemaChain.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
@@ -568,6 +569,18 @@ TEST_F(ExtClientes, VentanaMuestraLaListaYEscribeElLibro)
     w.GenerarReporteFacturasExcel();
     EXPECT_TRUE(w.RutaArchivoExcel.isEmpty());
     EXPECT_EQ(mensajes.box.entries.last().text, kMsgCancelado);
+
+    // No customer and no series, the date switch alone: the plain refusal.
+    w.txtRFC()->setEditText(QString());
+    w.txtNombreCliente()->setEditText(QString());
+    w.txtSerie()->setEditText(QString());
+    w.CHKFECHA()->setChecked(true);
+    mensajes.box.clear();
+    w.CmdExportarPDF_Click();
+    ASSERT_EQ(mensajes.box.texts(), QStringList{reportes::kMsgSinFiltro});
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(mensajes.box.entries[0].title, shell::TituloPrograma());
+    EXPECT_EQ(mostrados.size(), 1u);
 
     // The filter with the RFC alone goes to the generic list.
     w.txtRFC()->setEditText(kRfcOtro);

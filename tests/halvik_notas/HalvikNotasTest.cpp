@@ -311,6 +311,42 @@ TEST_F(HalvikNotas, NoteTotalsBlockStacksAsDesigned)
     }
 }
 
+// The receipt's footer keeps its designed places, with or without
+// observations: the seal block inside its frame under "Observaciones:",
+// the section as the layout sets it.
+TEST_F(HalvikNotas, ReceiptSealBlockStaysAsDesigned)
+{
+    const test::Doc33 d = s_m->doc(QStringLiteral("pago"));
+    for (const char* diseno : {"ArPago33Halvik", "ArPago33PreviewHalvik"})
+        for (const char* observaciones : {"", "Pago de las facturas de marzo"}) {
+            SCOPED_TRACE(std::string(diseno) + " / " + observaciones);
+            std::shared_ptr<printing::ReporteDocumento> r;
+            const printing::ResultadoVistaPrevia v = printing::VistaPrevia(db(), [&](QString* e) -> std::shared_ptr<printing::ReporteDocumento> {
+                if (!db().exec(QStringLiteral("UPDATE PAGOS SET OBSERVACIONES = ? WHERE SERIE = ? AND FOLIO = ?"),
+                               {QString::fromUtf8(observaciones), d.serie, d.folio})) {
+                    *e = db().lastError();
+                    return nullptr;
+                }
+                r = abrir(QLatin1String(diseno), d, 0);
+                r->MustStateOpen = true;
+                return r;
+            });
+            ASSERT_TRUE(v.ok) << v.error.toStdString();
+            const struct {
+                const char* control;
+                double top, height;
+            } lugares[] = {{"lblObservaciones", 75, 300}, {"Shape6", 750, 2400}, {"Label78", 840, 255}, {"txtMetodoPago", 840, 240},
+                           {"imgCBB", 870, 1845}, {"Label30", 1140, 180}, {"Field9", 1290, 450}, {"LabelSelloSat", 1720, 180},
+                           {"FieldSelloSat", 1890, 510}, {"Label35", 2380, 180}, {"Field16", 2550, 570}};
+            for (const auto& l : lugares) {
+                EXPECT_EQ(r->at(QLatin1String(l.control)).top(), l.top) << l.control;
+                EXPECT_EQ(r->at(QLatin1String(l.control)).height(), l.height) << l.control;
+            }
+            EXPECT_EQ(r->sectionAt(QStringLiteral("GroupFooter2")).height, 2620);
+            EXPECT_GT(r->at(QStringLiteral("imgCBB")).top(), r->at(QStringLiteral("lblObservaciones")).top() + r->at(QStringLiteral("lblObservaciones")).height());
+        }
+}
+
 // Payments are laid out each from its own data: the first, without bank
 // data, drops its bank and chain rows; the second prints its bank rows.
 // The preview writes a euro payment's amount with the peso sign while a

@@ -29,6 +29,8 @@
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -244,11 +246,14 @@ TEST_F(Carga, HojasSatelite)
          {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")},
           {errImpuestos, QStringLiteral("Importaciòn de Documentos")}},
          {}, true},
+        // Addenda folios of any form are taken: one that is no number
+        // belongs to no document, and the rows after it are still read.
         {"an addenda folio that is no number",
          {hojaImpuestos({iva}), infoVacia,
-          hojaAddenda({fila({{"FOLIO", QStringLiteral("X")}, {"NOMBREADENDA", QStringLiteral("PEDIDO")}})})},
-         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")},
-          {QStringLiteral("Ocurrio un error al ingresar la Addenda intentelo mas tarde"), QStringLiteral("Importaciòn de Notas de Crèdito")}},
+          hojaAddenda({fila({{"FOLIO", QStringLiteral("X")}, {"NOMBREADENDA", QStringLiteral("PEDIDO")}}),
+                       fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"NOMBREADENDA", QStringLiteral("PEDIDO")},
+                             {"NOMBRECAMPO", QStringLiteral("orden")}, {"VALORCAMPO", QStringLiteral("77")}})})},
+         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")}},
          {}, true},
         {"two tax rows without control or rate",
          {hojaImpuestos({con(iva, {{"CONTROL", Cell()}, {"TASAOCUOTA", Cell()}}), con(iva, {{"CONTROL", Cell()}})}), infoVacia},
@@ -275,6 +280,11 @@ TEST_F(Carga, HojasSatelite)
         ASSERT_EQ(l.documentos.size(), 1);
         EXPECT_EQ(l.documentos[0].aceptado(), c.aceptado);
         EXPECT_EQ(l.totalMalRegistrados, c.aceptado ? 0 : 1);
+        if (QString::fromLatin1(c.que).startsWith(u"an addenda")) {
+            ASSERT_EQ(l.addenda.size(), 1);
+            EXPECT_EQ(l.addenda[0].clave.folio, 15);
+            EXPECT_EQ(l.addenda[0].campo, u"ORDEN");
+        }
     }
 }
 
@@ -315,6 +325,17 @@ protected:
         c.ahoraUtc = test::AhoraPacUtc();
         ui::ScopedRecordingMessages rec;
         return Importar(db(), perfil, o, c);
+    }
+
+    // The import window's context, as the program gives it.
+    invoicing::ContextoCaptura contextoVentana()
+    {
+        invoicing::ContextoCaptura ctx;
+        ctx.usuario = kUsuarioImporta;
+        ctx.nombrePC = EmpresaReal::kEquipo;
+        ctx.carpetaPrograma = emp().carpetaPrograma();
+        ctx.series = std::shared_ptr<const signing::RegistroSeries>(&emp().registro(), [](const signing::RegistroSeries *) {});
+        return ctx;
     }
 
     // Rows of a table for one saved document.
@@ -601,11 +622,7 @@ TEST_F(Importa, NumeroDePedimento)
 // saved report come back.
 TEST_F(Importa, VentanaDeImportacion)
 {
-    invoicing::ContextoCaptura ctx;
-    ctx.usuario = kUsuarioImporta;
-    ctx.nombrePC = EmpresaReal::kEquipo;
-    ctx.carpetaPrograma = emp().carpetaPrograma();
-    ctx.series = std::shared_ptr<const signing::RegistroSeries>(&emp().registro(), [](const signing::RegistroSeries *) {});
+    invoicing::ContextoCaptura ctx = contextoVentana();
     frmImportacionDatos w(db(), ctx);
     w.contextoPac = [] { return s_emp->contexto(); };
     ui::ScopedRecordingMessages rec;
@@ -675,66 +692,162 @@ TEST_F(Importa, VentanaDeImportacion)
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("No está configurada la dirección del servidor de plantillas.")});
 }
 
-// The earlier workbook's payment receipts go the Pagos 2.0 road: saved by
-// the receipt's save, stamped, accepted by the SAT's check; a receipt of the
-// 3.3 version (Pagos 1.0) is refused with its reason.
-TEST_F(Importa, RecibosDePagoDelLibroAnterior)
+// Each refused stamp shows its box while the run waits: the box of the
+// first document comes before the second is sent, and the status list
+// already holds every line made before it.
+TEST_F(Importa, VentanaEsperaCadaTimbreRechazado)
 {
-    test::PagosReal pagos(emp());
-    QString e;
-    ASSERT_TRUE(pagos.preparar(&e)) << e.toStdString();
-    EmpresaReal::Captura c;
-    c.metodoPago = QStringLiteral("PPD");
-    c.formaPago = QStringLiteral("99");
-    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("1000")}};
-    const EmpresaReal::Guardado factura = emp().captura(c, &e);
-    ASSERT_GT(factura.folio, 0) << e.toStdString();
-    cfdi40::GanchosGeneracion ganchos;
-    const stamping::ContextoPac pac = s_emp->contexto();
-    ganchos.timbrar = [&pac](const QString &s, qint32 f) { return stamping::TimbrarMultiPac(pac, s, f); };
-    ASSERT_TRUE(emp().genera(factura, cfdi40::ModoGeneracion::Generar, ganchos).timbrado);
-    const QString uuid = dato(factura.serie, factura.folio, "UUID");
+    struct Cajas : ui::RecordingMessageBox {
+        std::function<void()> alAvisar;
+        void warning(const QString &text, const QString &title) override
+        {
+            ui::RecordingMessageBox::warning(text, title);
+            alAvisar();
+        }
+    } cajas;
+    ui::MessageBox *anterior = &ui::messages();
+    ui::setMessages(&cajas);
+    const std::shared_ptr<void> restaura(nullptr, [anterior](void *) { ui::setMessages(anterior); });
 
-    const QString r = QStringLiteral("R");
-    const FilaLibro recibo = con(test::LineaFactura(1, r), {{"TIPODECOMPROBANTE", QStringLiteral("P")},
-                                                            {"USOCFDI", QStringLiteral("CP01")},
-                                                            {"MONEDA", QStringLiteral("XXX")},
-                                                            {"METODOPAGO", Cell()},
-                                                            {"FORMAPAGO", Cell()},
-                                                            {"DESCRIPCION", QStringLiteral("Pago")},
-                                                            {"OBJETOIMP", QStringLiteral("01")}});
-    const FilaLibro pago = fila({{"FOLIO", 1.0},
-                                 {"SERIE", r},
-                                 {"FECHAPAGO", QStringLiteral("2025-03-10")},
-                                 {"FORMADEPAGOP", QStringLiteral("Transferencia electrónica de fondos")},
-                                 {"MONEDAP", QStringLiteral("MXN")},
-                                 {"MONTO", 1160.0},
-                                 {"SERIEF", factura.serie},
-                                 {"FOLIOF", double(factura.folio)},
-                                 {"MONEDADR", QStringLiteral("MXN")},
-                                 {"METODOPAGODR", QStringLiteral("PPD")},
-                                 {"NUMPARCIALIDAD", 1.0},
-                                 {"IMPSALDOANT", 1160.0},
-                                 {"IMPPAGADO", 1160.0},
-                                 {"IMPSALDOINSOLUTO", 0.0}});
-    const ResultadoImportacion res = importa(
-        {hojaDocumentos(QStringLiteral("PAGO"), {recibo, con(recibo, {{"FOLIO", 2.0}, {"VERSIONCFDI", QStringLiteral("3.3")}})}),
-         {QStringLiteral("RECEPCION_PAGOS"), PerfilAnterior().pagos.columnas,
-          {pago, con(pago, {{"FOLIO", 2.0}, {"SERIEF", Cell()}, {"FOLIOF", Cell()}, {"IDDOCUMENTO", uuid}})}}},
-        QStringLiteral("pagos.xlsx"), QStringLiteral("PAGO"), QStringLiteral("P"), PerfilAnterior());
-    ASSERT_EQ(res.documentos.size(), 1) << res.informe().toStdString();
-    EXPECT_TRUE(res.lote.mensaje.contains(kMsgPagos10.arg(QStringLiteral("R-2"), QStringLiteral("3.3"))))
-        << res.lote.mensaje.join(u'\n').toStdString();
-    // No taxes or global-information sheet is asked of a receipt.
-    EXPECT_TRUE(res.lote.avisos.isEmpty()) << res.lote.avisos.join(u'\n').toStdString();
-    const DocumentoImportado &d = res.documentos[0];
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT IDDOCUMENTO FROM PAGOS_DETDR WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
-                  .toString(),
-              uuid);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FOLIOANTERIOR FROM PAGOS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toInt(),
-              1);
-    revisaConSat(d, QStringLiteral("recibo_importado"));
-    EXPECT_TRUE(lee(d.rutaXml).contains("pago20:Pagos"));
+    invoicing::ContextoCaptura ctx = contextoVentana();
+    frmImportacionDatos w(db(), ctx);
+    w.contextoPac = [] { return s_emp->contexto(); };
+    w.txtSerie->setCurrentText(QStringLiteral("A"));
+    struct Momento {
+        QStringList estado;
+        int peticiones;
+    };
+    QList<Momento> momentos;
+    cajas.alAvisar = [&] {
+        QStringList l;
+        for (int i = 0; i < w.ListStatus->count(); ++i)
+            l << w.ListStatus->item(i)->text();
+        momentos << Momento{l, s_pac->peticiones(QStringLiteral("GeneraTimbre"))};
+    };
+
+    const QString v = QStringLiteral("W");
+    const QString ruta = m_dir.filePath(QStringLiteral("rechazos.xlsx"));
+    QString e;
+    ASSERT_TRUE(test::EscribirLibro(ruta,
+                                    {hojaDocumentos(QStringLiteral("FACTURA"), {test::LineaFactura(1, v), test::LineaFactura(2, v)}),
+                                     hojaImpuestos({test::IvaLinea(1, v, QStringLiteral("1"), QStringLiteral("1000")),
+                                                    test::IvaLinea(2, v, QStringLiteral("1"), QStringLiteral("1000"))})},
+                                    &e))
+        << e.toStdString();
+    w.elegirArchivo = [&](QWidget *) { return ruta; };
+    w.cmdArchivo_Click();
+    // The two breakdown switches reach every header.
+    w.ChkDesgloce->setChecked(true);
+    w.chkdesgloceiva->setChecked(false);
+    s_pac->setModo(test::FakeAteb::Modo::Rechazar);
+    w.CmdGenerar->click();
+
+    ASSERT_EQ(w.ultimo().documentos.size(), 2) << w.ultimo().informe().toStdString();
+    QList<ui::RecordingMessageBox::Entry> rechazos;
+    for (const auto &x : cajas.entries)
+        if (x.title == u"NuvCFDIF")
+            rechazos << x;
+    ASSERT_EQ(rechazos.size(), 2) << cajas.texts().join(u'\n').toStdString();
+    ASSERT_EQ(momentos.size(), 2);
+    EXPECT_FALSE(rechazos[0].text.isEmpty());
+    EXPECT_EQ(rechazos[0].kind, ui::RecordingMessageBox::Kind::Warning);
+    QStringList lineas;
+    for (const DocumentoImportado &d : w.ultimo().documentos) {
+        const QString mensaje = rechazos.value(int(lineas.size())).text;
+        EXPECT_TRUE(d.generado) << d.detalle.toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT IMPUESTOPARTIDA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
+                      .toInt(),
+                  1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DESGLOCE FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toInt(),
+                  0);
+        lineas << QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + mensaje;
+    }
+    EXPECT_TRUE(momentos[0].estado.isEmpty()) << momentos[0].estado.join(u'\n').toStdString();
+    EXPECT_EQ(momentos[1].estado.join(u'|').toStdString(), lineas.mid(0, 1).join(u'|').toStdString());
+    EXPECT_LT(momentos[0].peticiones, momentos[1].peticiones);
+    ASSERT_EQ(w.ListStatus->count(), 2);
+    EXPECT_EQ(w.ListStatus->item(1)->text().toStdString(), lineas[1].toStdString());
+    EXPECT_EQ(w.ListStatus->currentRow(), 1);
+}
+
+// The earlier workbook's window offers invoices and credit notes only, and
+// the run refuses any other type as a run without its sheet; its nine
+// switches sit in the elements' frame, the element boxes ticked by the
+// company's flags. The run checks file, type, branch and series before the
+// series' certificate, and an expired one ends it without a summary.
+TEST_F(Importa, VentanaDelLibroAnterior)
+{
+    const ResultadoImportacion pago = importa({hojaDocumentos(QStringLiteral("PAGO"), {test::LineaFactura(1, QStringLiteral("R"))})},
+                                              QStringLiteral("pagos.xlsx"), QStringLiteral("PAGO"), QStringLiteral("P"),
+                                              PerfilAnterior());
+    EXPECT_EQ(pago.mensajeEntrada, kMsgSinHoja);
+    EXPECT_TRUE(pago.documentos.isEmpty());
+
+    db::Query v = db().query(QStringLiteral("SELECT GARANTIA, SERVICIO, TGARANTIA, TSERVICIO FROM VARSIS"));
+    ASSERT_TRUE(v.next());
+    const QVariantList antes{v.value(QStringLiteral("GARANTIA")), v.value(QStringLiteral("SERVICIO")),
+                             v.value(QStringLiteral("TGARANTIA")), v.value(QStringLiteral("TSERVICIO"))};
+    v = db::Query();
+    const std::shared_ptr<void> restaura(nullptr, [this, antes](void *) {
+        db().exec(QStringLiteral("UPDATE VARSIS SET GARANTIA = ?, SERVICIO = ?, TGARANTIA = ?, TSERVICIO = ?"), antes);
+    });
+    // A guarantee text with its flag off, a service flag on without text.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET GARANTIA = ?, TGARANTIA = ?, SERVICIO = ?, TSERVICIO = ?"),
+                          {0, QStringLiteral("Un año"), 1, QString()}))
+        << db().lastError().toStdString();
+
+    invoicing::ContextoCaptura ctx = contextoVentana();
+    QStringList revisadas;
+    ctx.certificadoVencido = [&revisadas](const QString &serie) {
+        revisadas << serie;
+        return true;
+    };
+    frmImportacionDatos w(db(), ctx, nullptr, PerfilAnterior());
+    w.contextoPac = [] { return s_emp->contexto(); };
+    ui::ScopedRecordingMessages rec;
+
+    QStringList tipos;
+    for (int i = 0; i < w.cmbDocumento->count(); ++i)
+        tipos << w.cmbDocumento->itemText(i);
+    EXPECT_EQ(tipos, (QStringList{QStringLiteral("FACTURA"), QStringLiteral("NOTACREDITO")}));
+    auto *marco = w.chkgarantia->parentWidget();
+    ASSERT_TRUE(qobject_cast<QGroupBox *>(marco));
+    for (QCheckBox *c : {w.ChkDesgloce, w.CHKPAGARE, w.chkgarantia, w.chkdesgloceiva, w.CHKPROMOCION, w.CHKSERVICIO, w.CHKCUPON,
+                         w.chkAddendaPdf, w.chkReporteDetallado})
+        EXPECT_EQ(c->parentWidget(), marco) << c->text().toStdString();
+    EXPECT_FALSE(w.chkgarantia->isChecked());
+    EXPECT_TRUE(w.CHKSERVICIO->isChecked());
+
+    const QString ruta = m_dir.filePath(QStringLiteral("anterior.xlsx"));
+    QString e;
+    ASSERT_TRUE(test::EscribirLibro(ruta, {hojaDocumentos(QStringLiteral("FACTURA"), {test::LineaFactura(1, QStringLiteral("Q"))})}, &e))
+        << e.toStdString();
+    const struct {
+        const char *archivo, *serie;
+        QString mensaje;
+        ui::RecordingMessageBox::Kind tipo;
+    } casos[] = {
+        {"", "A", kMsgSinArchivo, ui::RecordingMessageBox::Kind::Info},
+        {"x", "NOEXISTE", kMsgSinFoliacion, ui::RecordingMessageBox::Kind::Plain},
+    };
+    for (const auto &c : casos) {
+        rec.box.clear();
+        w.txtNomArchivo->setText(c.archivo[0] ? ruta : QString());
+        w.txtSerie->setCurrentText(QString::fromLatin1(c.serie));
+        w.CmdGenerar->click();
+        ASSERT_EQ(rec.box.texts(), QStringList{c.mensaje});
+        EXPECT_EQ(rec.box.entries[0].kind, c.tipo);
+        EXPECT_TRUE(revisadas.isEmpty());
+        EXPECT_TRUE(w.CmdGenerar->isEnabled());
+    }
+    rec.box.clear();
+    w.txtNomArchivo->setText(ruta);
+    w.txtSerie->setCurrentText(QStringLiteral("A"));
+    w.CmdGenerar->click();
+    EXPECT_EQ(revisadas, QStringList{QStringLiteral("A")});
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(w.CmdGenerar->isEnabled());
+    EXPECT_TRUE(w.ultimo().documentos.isEmpty());
 }
 
 // The folio of a serie is handed out only inside an approved range, and the

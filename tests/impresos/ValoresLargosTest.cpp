@@ -453,9 +453,10 @@ TEST_F(ValoresLargos, CadaFamiliaImprimeCadaValorCompletoSinEncimarse)
         }
         // Captions print with their values, on whichever page that is.
         EXPECT_TRUE(texto.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
+        // (The 3.2 note writes them "Subtotal:" and "Total:".)
         if (e.totales) {
-            EXPECT_TRUE(texto.contains(QStringLiteral("SUBTOTAL")));
-            EXPECT_TRUE(texto.contains(QStringLiteral("TOTAL:")));
+            EXPECT_TRUE(texto.contains(QStringLiteral("SUBTOTAL"), Qt::CaseInsensitive));
+            EXPECT_TRUE(texto.contains(QStringLiteral("TOTAL:"), Qt::CaseInsensitive));
         }
         for (const QString& o : e.otros)
             EXPECT_TRUE(texto.contains(o)) << o.toStdString();

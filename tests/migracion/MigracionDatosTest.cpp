@@ -11,7 +11,11 @@
 #include "shell/core/Sistema.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTableWidget>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -402,4 +406,41 @@ TEST(Migracion, ConnectionFailuresAreLogLinesWithoutThePassword)
     mensajes.box.answers = {false};
     v.w.CmdCopiarCFDaCFDi_Click();
     EXPECT_TRUE(v.w.conectado());
+}
+
+// The issuer, branch and article grids keep their first column in place,
+// over the grid, while the others scroll sideways; the customers' grid has
+// no such column.
+TEST(Migracion, FirstColumnStaysInPlaceOnThreeGrids)
+{
+    FrmMigrarDatos w;
+    w.show();
+    const struct {
+        QTableWidget* grid;
+        bool fija;
+    } casos[] = {{w.MSFGContribuyenteCFD, true}, {w.MSFGSucursalesCFD, true}, {w.MSFGClientesCFD, false}, {w.MSFGArticulosCFD, true}};
+    for (const auto& c : casos) {
+        const QString nombre = c.grid->horizontalHeaderItem(0)->text();
+        auto* fija = c.grid->findChild<QTableView*>(QStringLiteral("columnaFija"));
+        ASSERT_EQ(fija != nullptr, c.fija) << nombre.toStdString();
+        if (!fija)
+            continue;
+        c.grid->setRowCount(3);
+        for (int f = 0; f < 3; ++f)
+            for (int k = 0; k < c.grid->columnCount(); ++k)
+                c.grid->setItem(f, k, new QTableWidgetItem(QStringLiteral("%1-%2").arg(f).arg(k)));
+        QApplication::processEvents();
+        EXPECT_TRUE(fija->isVisible());
+        EXPECT_EQ(fija->model(), c.grid->model());
+        EXPECT_EQ(fija->columnWidth(0), c.grid->columnWidth(0));
+        for (int k = 1; k < c.grid->columnCount(); ++k)
+            EXPECT_TRUE(fija->isColumnHidden(k)) << k;
+        const QRect antes = fija->geometry();
+        c.grid->horizontalScrollBar()->setValue(c.grid->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
+        if (c.grid == w.MSFGContribuyenteCFD)
+            EXPECT_GT(c.grid->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(fija->geometry(), antes);
+        EXPECT_EQ(fija->geometry().left(), c.grid->frameWidth());
+    }
 }

@@ -265,6 +265,40 @@ TEST_F(Notarios, DatosDelNotarioUnSoloRegistro)
               QStringLiteral("LIGJ840811HNLMRS02|777|Nuevo León|Notaría O'Gorman"));
 }
 
+// A field painted yellow stays so until an Aceptar reaches its check again.
+TEST_F(Notarios, VentanaDatosNotarioConservaSuAmarillo)
+{
+    ui::ScopedRecordingMessages rec;
+    frmDatosNotario w(db());
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    const auto amarillo = [](QWidget* w) { return forms::fondo(w) == forms::kColorAviso; };
+    const struct {
+        const char *curp, *num, *entidad, *mensaje;
+        bool curpAmarillo, numAmarillo, entidadAmarilla;
+    } pasos[] = {
+        {"LIGJ840811HNLMRS02", "7", "Narnia", "El campo Entidad Federativa no es válido.", false, false, true},
+        // Stops at the CURP: the state, not reached, keeps its yellow.
+        {"", "7", "Narnia", "El campo CURP del Notario es requerido.", true, false, true},
+        {"LIGJ840811HNLMRS02", "", "Narnia", "El campo Num. Notaria es requerido.", false, true, true},
+        {"LIGJ840811HNLMRS02", "7", "", "El campo Entidad Federativa es requerido.", false, false, true},
+    };
+    for (const auto& p : pasos) {
+        rec.box.clear();
+        w.txtCURP->setText(QString::fromUtf8(p.curp));
+        w.txtNumNotaria->setText(QString::fromUtf8(p.num));
+        w.txtEntidadFederativa->setEditText(QString::fromUtf8(p.entidad));
+        w.cmdAceptar->click();
+        ASSERT_EQ(rec.box.texts(), QStringList{QString::fromUtf8(p.mensaje)});
+        EXPECT_EQ(amarillo(w.txtCURP), p.curpAmarillo) << p.mensaje;
+        EXPECT_EQ(amarillo(w.txtNumNotaria), p.numAmarillo) << p.mensaje;
+        EXPECT_EQ(amarillo(w.txtEntidadFederativa), p.entidadAmarilla) << p.mensaje;
+    }
+    w.txtEntidadFederativa->setEditText(QStringLiteral("Jalisco"));
+    w.cmdAceptar->click();
+    EXPECT_FALSE(amarillo(w.txtEntidadFederativa));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSNOTARIO")), 1);
+}
+
 TEST_F(Notarios, ReglasDeLaCaptura)
 {
     ui::ScopedRecordingMessages rec;

@@ -6,6 +6,8 @@
 
 #include "Muestras32.h"
 #include "Muestras33.h"
+#include "ImpresoComplementoApoyo.h"
+#include "platform/report/RowSource.h"
 #include "platform/report/Document.h"
 #include "platform/report/FieldFormat.h"
 #include "printing/ConsultaImpresion.h"
@@ -403,4 +405,51 @@ TEST_F(Anteriores, SinOpcionUnoNoEscribe)
         EXPECT_FALSE(hecho->descargado());
         EXPECT_FALSE(QFile::exists(ruta + c.serie + QString::number(c.folio) + QStringLiteral(".PDF")));
     }
+}
+
+// The 3.2 note's footer box closes every page: on the first its amount in
+// words, captions, first amounts and legend; on the next ones the seals,
+// the stamp's cadena and the remaining rows only.
+TEST_F(Anteriores, PieDeLaNota32EnCadaPagina)
+{
+    Datos& d = *s_datos;
+    const test::Doc32& n32 = d.m32.nota();
+    const QString ruta = carpeta() + QStringLiteral("nota32_paginas_");
+    const auto hecho = imprimir(d.t32->db(), QStringLiteral("ArNotas32"), n32.tabla, n32.serie, n32.folio, QStringLiteral("3.2"), ruta, 1,
+                                [](printing::ReporteDocumento& r) {
+                                    // The note's lines many times over, so that they fill two pages.
+                                    QStringList columnas;
+                                    for (int c = 0; c < r.data->columnCount(); ++c)
+                                        columnas << r.data->columnName(c);
+                                    QList<QVariantList> filas;
+                                    for (int vez = 0; vez < 40; ++vez)
+                                        for (int f = 0; f < r.data->rowCount(); ++f) {
+                                            QVariantList fila;
+                                            for (int c = 0; c < r.data->columnCount(); ++c)
+                                                fila << r.data->value(f, c);
+                                            filas << fila;
+                                        }
+                                    r.data = std::make_shared<report::MemoryRowSource>(columnas, filas);
+                                });
+    ASSERT_TRUE(hecho && hecho->pages);
+    ASSERT_GE(hecho->pages->pageCount(), 2);
+    const std::pair<const char*, double> alturas[] = {
+        {"ReportHeader", 3900}, {"PageHeader", 270}, {"Detail", 285}, {"PageFooter", 4380}, {"ReportFooter", 465}};
+    for (const auto& [seccion, alto] : alturas)
+        EXPECT_EQ(hecho->sectionAt(QLatin1String(seccion)).height, alto) << seccion;
+    EXPECT_FALSE(hecho->section(QStringLiteral("GroupFooter2")));
+    const QStringList primeraSola{QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI"),
+                                  QStringLiteral("SELLO DIGITAL DEL EMISOR"), QStringLiteral("IMPORTE CON LETRA"),
+                                  QStringLiteral("Pago en una sola exhibición"), QStringLiteral("Subtotal:"), QStringLiteral("Total:")};
+    const QStringList todas{QStringLiteral("SELLO DIGITAL DEL SAT"), QStringLiteral("CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION"),
+                            QStringLiteral("Descuento:"), QStringLiteral("Retención ISR:")};
+    for (int p = 0; p < hecho->pages->pageCount(); ++p) {
+        const QString texto = hecho->pages->pageText(p);
+        for (const QString& t : primeraSola)
+            EXPECT_EQ(texto.contains(t), p == 0) << p << " " << t.toStdString();
+        for (const QString& t : todas)
+            EXPECT_TRUE(texto.contains(t)) << p << " " << t.toStdString();
+        EXPECT_TRUE(texto.contains(totalDe(d.t32->db(), n32.tabla, n32.serie, n32.folio))) << p;
+    }
+    test::SinEncimados(ruta + n32.serie + QString::number(n32.folio) + QStringLiteral(".PDF"));
 }

@@ -9,6 +9,11 @@ using report::FormatContext;
 
 ArNotas32::ArNotas32(db::Db& db) : ArNotas33(db, QStringLiteral("ArNotas32"))
 {
+    // Pages after the addenda's break print no column titles.
+    onFormat(QStringLiteral("ReportFooter"), [this](FormatContext&) {
+        if (at(QStringLiteral("PageBreak1")).enabled)
+            sectionAt(QStringLiteral("PageHeader")).visible = false;
+    });
 }
 
 void ArNotas32::reportStart()
@@ -19,7 +24,6 @@ void ArNotas32::reportStart()
 
 void ArNotas32::formatoDetalle(FormatContext& ctx)
 {
-    ArNotas33::formatoDetalle(ctx);
     // Each step stands alone, as in every line band.
     auto paso = [](const auto& f) {
         try {
@@ -49,11 +53,15 @@ void ArNotas32::formatoPie1(FormatContext&)
     // A 3.2 note relates no CFDIs.
 }
 
-void ArNotas32::formatoPie2(FormatContext& ctx)
+void ArNotas32::formatoPiePagina(FormatContext& ctx)
 {
-    if (at(QStringLiteral("PageBreak1")).enabled)
-        sectionAt(QStringLiteral("PageHeader")).visible = false;
-    ArNotas33::formatoPie2(ctx);
+    if (ctx.pageNumber() == 1) {
+        at(QStringLiteral("Label34")).visible = true;
+        return;
+    }
+    for (const char* n : {"Label34", "Label30", "lblLetra", "Label28", "Label23", "Label18", "Label19", "Label20", "txtIva", "Label5",
+                          "Field18", "Field17"})
+        at(QLatin1String(n)).visible = false;
 }
 
 } // namespace nuv::printing

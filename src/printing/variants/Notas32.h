@@ -1,8 +1,9 @@
 #pragma once
 // The printed CFDI 3.2 credit, debit or discount note: the 3.3 note's
-// design without per-line taxes, customs blocks or related CFDIs, the
-// withholding caption from the lines and the stamp's cadena in the TFD 1.0
-// form, and the 3.2 verification QR.
+// header and lines without per-line taxes, customs blocks or related CFDIs;
+// its own footer box at the bottom of every page (amount in words, payment
+// data, QR, seals, the stamp's cadena in the TFD 1.0 form, totals); the
+// addenda after a page break; the 3.2 verification QR.
 
 #include "printing/Nota33.h"
 
@@ -18,9 +19,13 @@ protected:
     void reportStart() override;
     // The 3.2 verification text.
     FormaQR formaQR() const override { return FormaQR::Cfdi32; }
+    // The line band's own two rules: the addenda's page break and the
+    // withholding row's caption.
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie1(report::FormatContext& ctx) override;
-    void formatoPie2(report::FormatContext& ctx) override;
+    // The footer box on every page; its captions and first amounts on the
+    // first page only.
+    void formatoPiePagina(report::FormatContext& ctx) override;
     // `opcion` alone decides: 1 writes the PDF and closes.
     void reportEnd() override
     {

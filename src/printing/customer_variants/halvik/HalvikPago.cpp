@@ -18,6 +18,16 @@ void ArPago33Halvik::formatoEncabezado(FormatContext& ctx)
     CompletarLugarExpedicion(*this, m_db, ctx, true);
 }
 
+void ArPago33Halvik::formatoPie2(FormatContext& ctx)
+{
+    if (at(QStringLiteral("PageBreak1")).enabled)
+        sectionAt(QStringLiteral("PageHeader")).visible = false;
+    // Lower than the block it holds: the band still takes what it prints.
+    ctx.section().height = 2620;
+    Control& metodo = at(QStringLiteral("txtMetodoPago"));
+    metodo.text = metodo.text.toUpper();
+}
+
 QString ArPago33Halvik::disenoSubreporte(const QString& nombre) const
 {
     return DisenoDeFamilia(nombre, QStringLiteral("Halvik"));

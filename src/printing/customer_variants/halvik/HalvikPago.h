@@ -13,6 +13,9 @@ public:
 
 protected:
     void formatoEncabezado(report::FormatContext& ctx) override;
+    // The footer keeps its designed places: observations, then the seal
+    // block inside its frame.
+    void formatoPie2(report::FormatContext& ctx) override;
     QString disenoSubreporte(const QString& nombre) const override;
 };
 
