@@ -6,7 +6,11 @@
 
 #include "CapturaCartaPorte.h"
 #include "cartaporte/frmCartaPorte.h"
+#include "cartaporte/frmCarroFerroviario.h"
+#include "cartaporte/frmContenedorMaritimo.h"
+#include "cartaporte/frmFiguraTransporte.h"
 #include "cartaporte/frmMercanciaCartaPorte.h"
+#include "cartaporte/frmUbicacionCP.h"
 #include "platform/ui/Desplazamiento.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Subventana.h"
@@ -40,6 +44,14 @@ QStringList conBarras(const QWidget &ventana)
     return r;
 }
 
+// A 1366x768 screen less a title bar and a panel: what the window cannot
+// shrink below must fit there.
+bool cabeEn1366(const QWidget &w)
+{
+    const QSize minimo = w.minimumSizeHint().expandedTo(w.minimumSize());
+    return minimo.width() <= 1366 && minimo.height() <= 700;
+}
+
 } // namespace
 
 TEST(VentanasEnPantalla, MercanciaYCartaPorteCabenYLaRuedaDesplaza)
@@ -57,6 +69,7 @@ TEST(VentanasEnPantalla, MercanciaYCartaPorteCabenYLaRuedaDesplaza)
         frmMercanciaCartaPorte d(f.db(), f.c, ctx, 0, [] {});
         d.show();
         QApplication::processEvents();
+        EXPECT_TRUE(cabeEn1366(d));
         EXPECT_LE(d.height(), pantalla.height());
         EXPECT_LE(d.width(), pantalla.width());
         QPushButton *agregar = nullptr;
@@ -70,6 +83,24 @@ TEST(VentanasEnPantalla, MercanciaYCartaPorteCabenYLaRuedaDesplaza)
         ASSERT_TRUE(tabs);
         if (pantalla.width() >= 1000)
             EXPECT_GE(tabs->width(), tabs->tabBar()->sizeHint().width());
+    }
+
+    {
+        // The other capture dialogs, each inside the screen.
+        frmFiguraTransporte figura(f.db(), f.c, 0, QStringLiteral("Federal"), [] {});
+        frmCarroFerroviario carro(f.db(), f.c, 0, [] {});
+        frmContenedorMaritimo contenedor(f.db(), f.c, 0, [] {});
+        CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        ASSERT_TRUE(c.abrir(f.k.folio));
+        frmComplementoCartaPorteUbicacion ubicacion(c, 0);
+        for (QDialog *d : std::initializer_list<QDialog *>{&figura, &carro, &contenedor, &ubicacion}) {
+            d->show();
+            QApplication::processEvents();
+            EXPECT_LE(d->height(), pantalla.height()) << d->metaObject()->className();
+            EXPECT_LE(d->width(), pantalla.width()) << d->metaObject()->className();
+            EXPECT_TRUE(cabeEn1366(*d)) << d->metaObject()->className();
+            d->hide();
+        }
     }
 
     for (const char *sql : {"INSERT INTO CAT_TRANSPORTE_CP (C_TRANSPORTE, DESCRIPCION) VALUES ('01', 'Autotransporte')",
