@@ -11,6 +11,7 @@
 #include "cartaporte/frmImportaCatalogosCartaPorte.h"
 #include "cartaporte/frmUbicacionCP.h"
 #include "invoicing/frmFacturar.h"
+#include "platform/ui/Desplazamiento.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
@@ -446,11 +447,11 @@ void frmComplementoCartaPorte::construir()
     comboCatalogo(CmbResidenciaFiscalTrasportista, cmdBuscarResidenciaTra, kCatPais);
 
     TabTipoDeTransporte = con(new QTabWidget, "TabTipoDeTransporte");
-    TabTipoDeTransporte->addTab(general, QStringLiteral("General"));
-    TabTipoDeTransporte->addTab(auto_, QStringLiteral("Autotransporte Federal"));
-    TabTipoDeTransporte->addTab(mar, QStringLiteral("Transporte Marítimo"));
-    TabTipoDeTransporte->addTab(aereo, QStringLiteral(" Transporte Aéreo"));
-    TabTipoDeTransporte->addTab(ferro, QStringLiteral("Transporte Ferroviario"));
+    TabTipoDeTransporte->addTab(ui::paginaDesplazable(general), QStringLiteral("General"));
+    TabTipoDeTransporte->addTab(ui::paginaDesplazable(auto_), QStringLiteral("Autotransporte Federal"));
+    TabTipoDeTransporte->addTab(ui::paginaDesplazable(mar), QStringLiteral("Transporte Marítimo"));
+    TabTipoDeTransporte->addTab(ui::paginaDesplazable(aereo), QStringLiteral(" Transporte Aéreo"));
+    TabTipoDeTransporte->addTab(ui::paginaDesplazable(ferro), QStringLiteral("Transporte Ferroviario"));
     auto *pagTransporte = new QGroupBox(QStringLiteral("Orden de llenado sugerido: Llenar Primero"));
     (new QVBoxLayout(pagTransporte))->addWidget(TabTipoDeTransporte);
 
@@ -523,7 +524,7 @@ void frmComplementoCartaPorte::construir()
                                QStringLiteral("PARTIDATIPOSFIG"), QStringLiteral(" de Tipos Figura?")));
 
     SSCartaPorte = con(new QTabWidget, "SSCartaPorte");
-    SSCartaPorte->addTab(pagCP, QStringLiteral("Carta Porte "));
+    SSCartaPorte->addTab(ui::paginaDesplazable(pagCP), QStringLiteral("Carta Porte "));
     SSCartaPorte->addTab(pagTransporte, QStringLiteral("Tipo De Transporte (1)"));
     SSCartaPorte->addTab(pagUbic, QStringLiteral("Ubicaciones (2)"));
     SSCartaPorte->addTab(pagMerc, QStringLiteral("Mercancías (3)"));

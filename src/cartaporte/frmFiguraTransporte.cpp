@@ -1,6 +1,7 @@
 #include "cartaporte/frmFiguraTransporte.h"
 
 #include "cartaporte/LineasCapturaCPUi.h"
+#include "platform/ui/Desplazamiento.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
@@ -113,10 +114,15 @@ frmFiguraTransporte::frmFiguraTransporte(db::Db &db, CapturaCP captura, qint64 p
     fd->addRow(QStringLiteral("Referencia:"), TxtReferenciaDomicilio);
 
     auto *h = BotonesGuardar(this, m_nuevo, &cmdAgregar, &cmdCancelar);
+    // The frames scroll when the screen is shorter than they are; the buttons stay in sight.
+    auto *marcos = new QWidget;
+    auto *vm = new QVBoxLayout(marcos);
+    vm->setContentsMargins(0, 0, 0, 0);
+    vm->addWidget(frmTiposFigura);
+    vm->addWidget(frmPartesFigura);
+    vm->addWidget(frmDomicilio);
     auto *v = new QVBoxLayout(this);
-    v->addWidget(frmTiposFigura);
-    v->addWidget(frmPartesFigura);
-    v->addWidget(frmDomicilio);
+    v->addWidget(ui::paginaDesplazable(marcos));
     v->addLayout(h);
 
     LlenarComboCatalogo(m_db, cmbTiposFigura, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_FIGURATRANSPORTE_CP"), false);

@@ -6,7 +6,9 @@
 #include "cartaporte/frmCarroFerroviario.h"
 #include "cartaporte/frmContenedorMaritimo.h"
 #include "cartaporte/frmFiguraTransporte.h"
+#include "platform/ui/Desplazamiento.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Tamano.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -120,6 +123,8 @@ frmMercanciaCartaPorte::frmMercanciaCartaPorte(db::Db &db, CapturaCP captura, co
         CmbBienesTransp_Change();
     }
     frmDetalleMercancia->setEnabled(m_ctx.tipoTransporte == u"Maritimo");
+    // Wide enough for every tab's caption, as tall as the screen allows.
+    ui::tamanoInicial(this, QSize(SSTMercancias->tabBar()->sizeHint().width() + layout()->contentsMargins().left() + layout()->contentsMargins().right() + 8, 0));
 }
 
 void frmMercanciaCartaPorte::construir()
@@ -220,7 +225,7 @@ void frmMercanciaCartaPorte::construir()
     }
     connect(qobject_cast<QLineEdit *>(m_campos.value(QStringLiteral("PERMISOIMPORTACION"))), &QLineEdit::textChanged, this,
             [this] { Resaltar(m_campos.value(QStringLiteral("PERMISOIMPORTACION")), false); });
-    SSTMercancias->addTab(frmMercancia, QStringLiteral("Mercancía"));
+    SSTMercancias->addTab(ui::paginaDesplazable(frmMercancia), QStringLiteral("Mercancía"));
 
     // "Pedimentos"
     auto *frmPedimentos = new QWidget;
@@ -239,7 +244,7 @@ void frmMercanciaCartaPorte::construir()
     pv->addLayout(tresBotones(frmPedimentos, &cmdAgregarPedimento, &cmdModificarPedimento, &cmdEliminarPedimento));
     GridPedimentos = GridLista(frmPedimentos, {QStringLiteral("Partida"), QStringLiteral("Pedimentos")});
     pv->addWidget(GridPedimentos);
-    SSTMercancias->addTab(frmPedimentos, QStringLiteral("Pedimentos"));
+    SSTMercancias->addTab(ui::paginaDesplazable(frmPedimentos), QStringLiteral("Pedimentos"));
 
     // "Guías de Identificación"
     auto *frmGuias = new QWidget;
@@ -256,7 +261,7 @@ void frmMercanciaCartaPorte::construir()
     GridGuiasIdentificacion = GridLista(frmGuias, {QStringLiteral("Partida"), QStringLiteral("Núm. Guía Identficación"),
                                                    QStringLiteral("Descripción Guía"), QStringLiteral("Peso Guía Identificación")});
     gv->addWidget(GridGuiasIdentificacion);
-    SSTMercancias->addTab(frmGuias, QStringLiteral("Guías de Identificación"));
+    SSTMercancias->addTab(ui::paginaDesplazable(frmGuias), QStringLiteral("Guías de Identificación"));
 
     // "Cantidad Transporta"
     auto *frmCantidad = new QWidget;
@@ -275,7 +280,7 @@ void frmMercanciaCartaPorte::construir()
     GridCantidadTrasporta = GridLista(frmCantidad, {QStringLiteral("Partida"), QStringLiteral("Cantidad"), QStringLiteral("Id Origen"),
                                                     QStringLiteral("Id Destino"), QStringLiteral("Clave Transporte")});
     cv->addWidget(GridCantidadTrasporta);
-    SSTMercancias->addTab(frmCantidad, QStringLiteral("Cantidad Transporta"));
+    SSTMercancias->addTab(ui::paginaDesplazable(frmCantidad), QStringLiteral("Cantidad Transporta"));
 
     // "Detalle Mercancía"
     auto *tabDetalle = new QWidget;
@@ -294,7 +299,7 @@ void frmMercanciaCartaPorte::construir()
     df->addRow(QStringLiteral("* Peso Tara:"), TxtPesoTara);
     df->addRow(QStringLiteral("Núm. Piezas:"), TxtNumeroPiezas);
     dv->addWidget(frmDetalleMercancia);
-    SSTMercancias->addTab(tabDetalle, QStringLiteral("Detalle Mercancía"));
+    SSTMercancias->addTab(ui::paginaDesplazable(tabDetalle), QStringLiteral("Detalle Mercancía"));
 
     // "Documentacion Aduanera"
     auto *frmDocs = new QWidget;
@@ -325,7 +330,7 @@ void frmMercanciaCartaPorte::construir()
     GridDocAduaneros = GridLista(frmDocs, {QStringLiteral("Partida"), QStringLiteral("Tipo Documento"), QStringLiteral("NumPedimento"),
                                            QStringLiteral("Ident Doc Aduanero"), QStringLiteral("RFCImpo")});
     av->addWidget(GridDocAduaneros);
-    SSTMercancias->addTab(frmDocs, QStringLiteral("Documentacion Aduanera"));
+    SSTMercancias->addTab(ui::paginaDesplazable(frmDocs), QStringLiteral("Documentacion Aduanera"));
     frmNumPedimento->setEnabled(false);
 
     m_campos.insert(QStringLiteral("BIENESTRANSP"), CmbBienesTransp);

@@ -274,6 +274,18 @@ TEST(Colocacion, VentanaEnLaEsquinaAbreEnLaDelAreaDeTrabajo)
         espera([&] { return d.isVisible(); });
         EXPECT_EQ(d.frameGeometry().topLeft(), esquina) << yaVisible;
     }
+    // What it opens, larger than itself, stays over the work area, not over the menu above it.
+    QDialog d(&a.principal);
+    d.resize(200, 100);
+    ui::colocaEnEsquina(&d);
+    d.show();
+    espera([&] { return d.isVisible(); });
+    QDialog grande(&d);
+    grande.resize(500, 400);
+    grande.show();
+    espera([&] { return grande.isVisible(); });
+    EXPECT_GE(grande.frameGeometry().top(), esquina.y());
+    EXPECT_GE(grande.frameGeometry().left(), esquina.x());
 }
 
 // A child window of the area that opens at the corner takes it even when

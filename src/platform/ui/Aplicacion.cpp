@@ -1,6 +1,7 @@
 #include "platform/ui/Aplicacion.h"
 
 #include "platform/ui/Colocacion.h"
+#include "platform/ui/Desplazamiento.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Traduccion.h"
 
@@ -19,6 +20,7 @@ Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv)
 {
     instalaIdioma();
     ColocacionVentanas::instala();
+    RuedaDesplaza::instala();
 }
 
 bool Aplicacion::notify(QObject* receptor, QEvent* evento)

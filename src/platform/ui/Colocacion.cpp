@@ -68,7 +68,27 @@ QRect areaLibre(const QWidget* w, const QWidget* abridor)
     return pantalla ? pantalla->availableGeometry() : QRect();
 }
 
-// Once the window manager has framed the window, its real frame is known.
+bool enEsquina(const QWidget* w);
+std::optional<QPoint> esquinaDelArea(const QWidget* excepto);
+
+// Set on a window centred on its opener when nothing else placed it.
+const char* const kCentrada = "nuvCentrada";
+
+// A window centred on its opener does not rise above or left of it (over
+// the main window's menu when the opener stands at the work area's corner).
+QRect debajoDe(QRect r, const QMargins& marco, const QWidget* abridor)
+{
+    const QRect suyo = abridor->frameGeometry();
+    if (r.top() - marco.top() < suyo.top())
+        r.moveTop(suyo.top() + marco.top());
+    if (r.left() - marco.left() < suyo.left())
+        r.moveLeft(suyo.left() + marco.left());
+    return r;
+}
+
+// Once the window manager has framed the window, its real frame is known:
+// a window that belongs at the work area's corner puts its frame there (it
+// was placed by its client area while the frame was still unknown).
 void corrigeTrasMostrar(QWidget* w, int intentos = 40)
 {
     QPointer<QWidget> p(w);
@@ -90,7 +110,15 @@ void corrigeTrasMostrar(QWidget* w, int intentos = 40)
                 corrigeTrasMostrar(p, intentos - 1);
             return;
         }
-        const QRect dentro = ajustaDentro(p->geometry(), marco, area);
+        QRect g = p->geometry();
+        if (enEsquina(p)) {
+            if (const auto esquina = esquinaDelArea(p))
+                g.moveTopLeft(*esquina + QPoint(marco.left(), marco.top()));
+        } else if (p->property(kCentrada).toBool()) {
+            if (const QWidget* abridor = ventanaAbridora(p))
+                g = debajoDe(g, marco, abridor);
+        }
+        const QRect dentro = ajustaDentro(g, marco, area);
         if (dentro != p->geometry())
             p->setGeometry(dentro);
         if (!p->testAttribute(Qt::WA_ShowWithoutActivating)) {
@@ -143,6 +171,11 @@ QWidget* principalVisible(const QWidget* excepto)
 namespace {
 
 const char* const kEnEsquina = "nuvEnEsquina";
+
+bool enEsquina(const QWidget* w)
+{
+    return w->property(kEnEsquina).toBool();
+}
 
 // The top-left corner of the main window's work area, on the screen.
 std::optional<QPoint> esquinaDelArea(const QWidget* excepto)
@@ -254,6 +287,10 @@ void colocaVentana(QWidget* w)
         // Nothing placed it: over the middle of its opener, or of the screen.
         const QRect centro = abridor ? abridor->geometry() : area;
         r.moveCenter(centro.center());
+        if (abridor) {
+            r = debajoDe(r, marco, abridor);
+            w->setProperty(kCentrada, true);
+        }
     }
     const QRect dentro = ajustaDentro(r, marco, area);
     if (dentro.size() != w->size())

@@ -1,0 +1,84 @@
+#include "platform/ui/Desplazamiento.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
+namespace nuv::ui {
+
+namespace {
+
+class AreaDePagina : public QScrollArea {
+public:
+    QSize sizeHint() const override
+    {
+        const QWidget* w = widget();
+        if (!w)
+            return QScrollArea::sizeHint();
+        // The page's own size and room for a bar, as if nothing had to scroll.
+        const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        return w->sizeHint().expandedTo(w->minimumSizeHint()) + QSize(barra + 2 * frameWidth(), 2 * frameWidth());
+    }
+};
+
+// The box the wheel turned, from the box or one of its parts (the text of a
+// spin box, the line edit of an editable list).
+QWidget* cajaDeValor(QObject* objeto)
+{
+    for (auto* w = qobject_cast<QWidget*>(objeto); w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w))
+            return w;
+    return nullptr;
+}
+
+QScrollArea* areaQueLaContiene(QWidget* caja)
+{
+    for (QWidget* w = caja->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto* a = qobject_cast<QScrollArea*>(w))
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+QScrollArea* paginaDesplazable(QWidget* pagina)
+{
+    auto* area = new AreaDePagina;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(pagina);
+    return area;
+}
+
+void RuedaDesplaza::instala()
+{
+    static RuedaDesplaza* filtro = nullptr;
+    if (!filtro && qApp) {
+        filtro = new RuedaDesplaza(qApp);
+        qApp->installEventFilter(filtro);
+    }
+}
+
+bool RuedaDesplaza::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() != QEvent::Wheel)
+        return false;
+    QWidget* caja = cajaDeValor(objeto);
+    // A box the user is working in still takes the wheel, as an open list does.
+    if (!caja || caja->hasFocus() || caja->isAncestorOf(QApplication::focusWidget()))
+        return false;
+    QScrollArea* area = areaQueLaContiene(caja);
+    if (!area)
+        return false;
+    auto* rueda = static_cast<QWheelEvent*>(evento);
+    const bool horizontal = rueda->angleDelta().y() == 0 && rueda->angleDelta().x() != 0;
+    QScrollBar* barra = horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
+    QApplication::sendEvent(barra, evento);
+    return true;
+}
+
+} // namespace nuv::ui

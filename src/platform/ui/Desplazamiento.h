@@ -1,0 +1,31 @@
+#pragma once
+// Scrolling inside windows. A page taller than the screen keeps its
+// controls at their size and scrolls instead of pushing its window's
+// buttons off the screen; the mouse wheel over a box that does not have
+// the focus scrolls the area it lies in instead of changing the box's value.
+
+#include <QObject>
+#include <QScrollArea>
+
+class QWidget;
+
+namespace nuv::ui {
+
+// The page inside an area of its own that scrolls when its window has less
+// room than the page asks for. The area asks for the page's whole size, so
+// on a screen large enough nothing scrolls.
+QScrollArea* paginaDesplazable(QWidget* pagina);
+
+// The wheel over a number box, a date box or a drop-down list that does not
+// have the focus, inside an area that scrolls, scrolls that area. The
+// program installs one on the application.
+class RuedaDesplaza : public QObject {
+public:
+    using QObject::QObject;
+    static void instala();
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+};
+
+} // namespace nuv::ui
