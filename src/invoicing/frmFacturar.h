@@ -190,6 +190,9 @@ private:
     void cmbsucursal_Click();
     void SeriesPorSucursal();
     void LlenarCampos(const QString &columna, const QString &valor);
+    // The customer's country as the catalogue holds it, and a foreign
+    // customer's fiscal residence and tax registration number.
+    void paisDelCliente(const QString &pais, const QString &nacionalidad, const QString &rfc, const QString &numRegIdTrib);
     void regimenElegido();
     CajasReceptor cajasReceptor() const;
     void BorrarReceptor();
