@@ -165,14 +165,11 @@ TEST(Impreso40, StampedInvoiceNoteAndTransferPrintTheirStampAndQr)
 // the kind of document; the words of the layout stay where they were.
 TEST(Impreso40, UnstampedDocumentsSayOnEveryPageThatTheyHaveNoFiscalValidity)
 {
-    if (test::satDir().isEmpty())
-        GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
+    NUV_REQUIRE_SAT();
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext is not installed (scripts/install-deps.sh installs it)";
-    QString skip, error;
-    auto t = test::TestDatabase::create(&skip);
-    if (!t)
-        GTEST_SKIP() << skip.toStdString();
+    NUV_TEST_DATABASE(t);
+    QString error;
     test::EmpresaTimbrado emp;
     ASSERT_TRUE(emp.crear(*t, &error)) << error.toStdString();
     const QString carpeta = QDir(QCoreApplication::applicationDirPath())
