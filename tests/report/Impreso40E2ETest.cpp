@@ -228,6 +228,14 @@ TEST(Impreso40, UnstampedDocumentsSayOnEveryPageThatTheyHaveNoFiscalValidity)
     for (const Impreso &i : impresos) {
         SCOPED_TRACE(i.nombre.toStdString());
         ASSERT_TRUE(QFile::exists(i.pdf)) << i.pdf.toStdString();
+        // Captions that stood side by side read as words of their own.
+        const QStringList palabras = salida(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
+                                                                          QStringLiteral("UTF-8"), i.pdf, QStringLiteral("-")})
+                                         .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList propias = i.nombre == u"retencion" ? QStringList{QStringLiteral("EXPEDICIÓN:"), QStringLiteral("VERSIÓN:")}
+                                                             : QStringList{QStringLiteral("CANTIDAD"), QStringLiteral("UNIDAD")};
+        for (const QString &w : propias)
+            EXPECT_TRUE(palabras.contains(w)) << w.toStdString();
         if (i.variasPaginas)
             EXPECT_GE(i.paginas, 2);
         for (int pagina = 1; pagina <= i.paginas; ++pagina) {
