@@ -2,6 +2,7 @@
 
 #include "catalogs40/ClavesCatalogo.h"
 #include "invoicing/frmFacturar.h"
+#include "lines/CampoNumerico.h"
 #include "platform/db/Db.h"
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
@@ -27,21 +28,25 @@ namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
 
-Decimal valor(const QLineEdit* e)
+// What a numeric box holds once a typed text is read.
+Decimal valor(lines::CampoNumerico* e)
 {
-    bool ok = false;
-    const Decimal d = Decimal::fromString(e->text().trimmed(), &ok);
-    return ok ? d : Decimal();
+    e->confirma();
+    return e->valor();
 }
 
 void llenaTabla(QTableWidget* t, const QList<QStringList>& filas)
 {
-    // An empty grid shows one blank row, as the capture always did.
+    // An empty grid shows one blank row, as the capture always did; the
+    // row the user picked stays picked.
+    const int actual = t->currentRow();
     t->setRowCount(qMax<int>(1, int(filas.size())));
     t->clearContents();
     for (int r = 0; r < filas.size(); ++r)
         for (int c = 0; c < filas[r].size(); ++c)
             t->setItem(r, c, new QTableWidgetItem(filas[r][c]));
+    if (actual >= 0 && actual < t->rowCount())
+        t->setCurrentCell(actual, 0);
 }
 
 } // namespace
@@ -53,6 +58,17 @@ frmComercioExterior::frmComercioExterior(db::Db& db, LlaveCE llave, std::functio
     setObjectName(anterior ? QStringLiteral("frmComercioExterior1") : QStringLiteral("frmComercioExterior"));
     setWindowTitle(anterior ? QStringLiteral("Comercio Exterior") : QStringLiteral("Complemento de Comercio Exterior"));
     construir();
+}
+
+lines::CampoNumerico* frmComercioExterior::numero(QWidget* pagina, const char* nombre, const char* titulo,
+                                                 const QString& mascara, const char* limite)
+{
+    const Decimal tope = Decimal::fromString(QString::fromLatin1(limite));
+    auto* e = new lines::CampoNumerico(mascara, Decimal() - tope, tope, pagina);
+    e->setObjectName(s(nombre));
+    static_cast<QFormLayout*>(pagina->layout())->addRow(QString::fromUtf8(titulo), e);
+    m_textos.insert(s(nombre), e);
+    return e;
 }
 
 QComboBox* frmComercioExterior::combo(QWidget* pagina, const char* nombre, const char* titulo, bool editable)
@@ -99,8 +115,8 @@ void frmComercioExterior::construir()
     combo(g, "Cmbincoterm", "Clave INCOTERM:");
     caja(g, "Txtnconf", "Numero Exportador Confiable:");
     combo(g, "CmbSubdivision", "Subdivisión:");
-    TDBNcambio = caja(g, "TDBNcambio", "Tipo de Cambio:");
-    TDBNTUSD = caja(g, "TDBNTUSD", "Total USD");
+    TDBNcambio = numero(g, "TDBNcambio", "Tipo de Cambio:", QStringLiteral("0.0000"), "99999");
+    TDBNTUSD = numero(g, "TDBNTUSD", "Total USD", QStringLiteral("0.00"), "99999999999.99");
     caja(g, "Txtobscom", "Observaciones", 300);
 
     QWidget* e = pagina(arriba, QStringLiteral("Datos Emisor - Comercio Exterior (2)"));
@@ -133,10 +149,10 @@ void frmComercioExterior::construir()
     QWidget* m = pagina(abajo, QStringLiteral("Mercancia - Comercio Exterior (4)"));
     caja(m, "TxtMerIden", "Identificación");
     combo(m, "Cmbmercfrac", "Frac. Aranc.");
-    TDBNmercan = caja(m, "TDBNmercan", "Cantidad");
+    TDBNmercan = numero(m, "TDBNmercan", "Cantidad", QStringLiteral("#########.######"), "99999999.9999");
     combo(m, "Cmbmeruni", "Unidad");
-    TDBNmervalun = caja(m, "TDBNmervalun", "Valor Unit");
-    TDBNmervausd = caja(m, "TDBNmervausd", "Valor USD");
+    TDBNmervalun = numero(m, "TDBNmervalun", "Valor Unit", QStringLiteral("0.000000"), "999999999.999999");
+    TDBNmervausd = numero(m, "TDBNmervausd", "Valor USD", QStringLiteral("0.0000"), "999999999.9999");
     MSFlexMerc = new QTableWidget(1, 6, m);
     MSFlexMerc->setObjectName(QStringLiteral("MSFlexMerc"));
     MSFlexMerc->setHorizontalHeaderLabels({QStringLiteral("Identificacion"), QStringLiteral("Frac Arancelaria"),
@@ -146,6 +162,8 @@ void frmComercioExterior::construir()
     for (int c = 0; c < 6; ++c)
         MSFlexMerc->setColumnWidth(c, (c == 1 ? 3000 : 1200) / 15);
     static_cast<QFormLayout*>(m->layout())->addRow(MSFlexMerc);
+    // The grids only show the lines: they are written through the boxes
+    // above them, Modificar and Agregar.
 
     QWidget* x = pagina(abajo, QStringLiteral("Descripciones Especificas - Comercio Exterior (5)"));
     caja(x, "TxtDEIden", "Identificación");
@@ -160,6 +178,11 @@ void frmComercioExterior::construir()
     for (int c = 0; c < 5; ++c)
         MSFlexDet->setColumnWidth(c, 3000 / 15);
     static_cast<QFormLayout*>(x->layout())->addRow(MSFlexDet);
+    for (QTableWidget* t : {MSFlexMerc, MSFlexDet}) {
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        t->setSelectionMode(QAbstractItemView::SingleSelection);
+    }
 
     auto botones = [this](QWidget* pagina, auto agregar, auto modificar, auto eliminar, QTableWidget* t) {
         auto* fila = new QHBoxLayout;
@@ -314,24 +337,32 @@ void frmComercioExterior::mostrar()
         }
         const ListaCE& l = m.lista(it.key());
         QComboBox* c = it.value();
-        c->clear();
-        c->addItems(l.entradas);
-        c->setEditText(l.texto);
+        QStringList& mostradas = m_entradas[it.key()];
+        if (mostradas != l.entradas || c->count() != l.entradas.size()) {
+            c->clear();
+            c->addItems(l.entradas);
+            mostradas = l.entradas;
+        }
+        if (c->currentText() != l.texto) {
+            const int i = c->findText(l.texto);
+            if (i >= 0)
+                c->setCurrentIndex(i);
+            c->setEditText(l.texto);
+        }
         c->setEnabled(l.habilitada);
         c->setVisible(l.visible);
     }
     for (auto it = m_textos.cbegin(); it != m_textos.cend(); ++it)
-        if (it.value() != TDBNcambio && it.value() != TDBNTUSD && it.value() != TDBNmercan && it.value() != TDBNmervalun &&
-            it.value() != TDBNmervausd)
+        if (!qobject_cast<lines::CampoNumerico*>(it.value()) && it.value()->text() != m.texto(it.key()))
             it.value()->setText(m.texto(it.key()));
     texto(QStringLiteral("txtECurp"))->setEnabled(m.curpHabilitada);
-    TDBNcambio->setText(m.tipoCambioUSD.toString(4));
-    TDBNTUSD->setText(m.totalUSD.toString(2));
+    TDBNcambio->setValor(m.tipoCambioUSD);
+    TDBNTUSD->setValor(m.totalUSD);
     // Version 2.0 computes it from the goods.
     TDBNTUSD->setReadOnly(!m_anterior);
-    TDBNmercan->setText(m.cantidad.toString());
-    TDBNmervalun->setText(m.valorUnitario.toString(6));
-    TDBNmervausd->setText(m.valorUSD.toString(4));
+    TDBNmercan->setValor(m.cantidad);
+    TDBNmervalun->setValor(m.valorUnitario);
+    TDBNmervausd->setValor(m.valorUSD);
     CheckPropietario->setChecked(m.propietario);
     CheckPropietario->setEnabled(m.propietarioHabilitado);
     for (QWidget* w : {static_cast<QWidget*>(lista(QStringLiteral("txtPResidenciaFiscal"))),
@@ -354,7 +385,8 @@ void frmComercioExterior::recoger()
         m.lista(it.key()).texto = it.value()->currentText();
     }
     for (auto it = m_textos.cbegin(); it != m_textos.cend(); ++it)
-        m.texto(it.key()) = it.value()->text();
+        if (!qobject_cast<lines::CampoNumerico*>(it.value()))
+            m.texto(it.key()) = it.value()->text();
     m.tipoCambioUSD = valor(TDBNcambio);
     if (m_anterior)
         m.totalUSD = valor(TDBNTUSD);

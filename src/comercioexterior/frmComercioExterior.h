@@ -16,6 +16,10 @@ class QTableWidget;
 class QPushButton;
 class QTabWidget;
 
+namespace nuv::lines {
+class CampoNumerico;
+}
+
 namespace nuv::comercioexterior {
 
 class frmComercioExterior : public QWidget {
@@ -35,8 +39,10 @@ public:
     QComboBox* lista(const QString& nombre) const { return m_listas.value(nombre); }
     QLineEdit* texto(const QString& nombre) const { return m_textos.value(nombre); }
     QTableWidget *MSFlexMerc = nullptr, *MSFlexDet = nullptr;
-    QLineEdit *TDBNcambio = nullptr, *TDBNTUSD = nullptr, *TDBNmercan = nullptr, *TDBNmervalun = nullptr,
-              *TDBNmervausd = nullptr;
+    // Numeric boxes: their masks give the decimals, a typed value outside
+    // the range is not taken.
+    lines::CampoNumerico *TDBNcambio = nullptr, *TDBNTUSD = nullptr, *TDBNmercan = nullptr, *TDBNmervalun = nullptr,
+                         *TDBNmervausd = nullptr;
     QCheckBox* CheckPropietario = nullptr;
     QPushButton *cmdAlmacenar = nullptr, *cmdSalir = nullptr;
 
@@ -52,12 +58,17 @@ private:
     void construir();
     QComboBox* combo(QWidget* pagina, const char* nombre, const char* titulo, bool editable = true);
     QLineEdit* caja(QWidget* pagina, const char* nombre, const char* titulo, int maximo = 0);
+    lines::CampoNumerico* numero(QWidget* pagina, const char* nombre, const char* titulo, const QString& mascara,
+                                 const char* limite);
 
     ModeloCE m_modelo;
     bool m_anterior;
     bool m_mostrando = false;
     QHash<QString, QComboBox*> m_listas;
     QHash<QString, QLineEdit*> m_textos;
+    // The entries each list shows, so that showing the model again does not
+    // rebuild a long catalogue list the user is typing in.
+    QHash<QString, QStringList> m_entradas;
 };
 
 // Registers "frmComercioExterior" (opened by the invoice window's

@@ -956,7 +956,8 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
     const bool entrada = i >= 0 && caja->itemText(i).trimmed() == valor.trimmed() && caja->itemData(i).isValid();
     // Column names come from the two callers, never from input.
     QString sql = QStringLiteral("SELECT RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, "
-                                 "PAIS, PLAZO, CORREO, NUMCTAPAG, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE %1=?")
+                                 "PAIS, PLAZO, CORREO, NUMCTAPAG, REGIMENFISCALRECEPTOR, NACIONALIDAD, NUMREGIDTRIB "
+                                 "FROM CLIENTES WHERE %1=?")
                       .arg(porRfc ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE"));
     QVariantList parametros{valor.trimmed()};
     if (entrada) {
@@ -970,7 +971,7 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
     while (q.next()) {
         hay = true;
         for (const char *c : {"RFC", "CONTRIBUYENTE", "DIRECCION", "COLONIA", "CIUDAD", "ESTADO", "DELEGACION", "CP", "PAIS",
-                              "PLAZO", "CORREO", "NUMCTAPAG", "REGIMENFISCALRECEPTOR"})
+                              "PLAZO", "CORREO", "NUMCTAPAG", "REGIMENFISCALRECEPTOR", "NACIONALIDAD", "NUMREGIDTRIB"})
             fila[QString::fromLatin1(c)] = q.text(QString::fromLatin1(c));
     }
     if (!hay)
@@ -983,7 +984,8 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
     txtCiudad->setEditText(fila[QStringLiteral("CIUDAD")]);
     txtEstado->setEditText(fila[QStringLiteral("ESTADO")]);
     txtDelegacion->setEditText(fila[QStringLiteral("DELEGACION")]);
-    txtPais->setEditText(fila[QStringLiteral("PAIS")]);
+    paisDelCliente(fila[QStringLiteral("PAIS")], fila[QStringLiteral("NACIONALIDAD")], fila[QStringLiteral("RFC")],
+                   fila[QStringLiteral("NUMREGIDTRIB")]);
     // An empty term box starts at 0; one that holds a term takes the customer's.
     txtPlazo->setText(txtPlazo->text().isEmpty() ? QStringLiteral("0") : fila[QStringLiteral("PLAZO")]);
     txtCorreoElectronico->setText(fila[QStringLiteral("CORREO")]);
@@ -997,6 +999,26 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
     txtRegimenFiscalReceptor->setEditText(regimen);
     if (!regimen.isEmpty() && catalogs40::SeleccionaClaveCombo(txtRegimenFiscalReceptor, regimen))
         regimenElegido();
+}
+
+void frmFacturar::paisDelCliente(const QString &pais, const QString &nacionalidad, const QString &rfc,
+                                 const QString &numRegIdTrib)
+{
+    // The customer window keeps the country as typed ("ESTADOS UNIDOS (LOS)"
+    // or "USA"): the list shows the catalogue's entry of that key or name.
+    QString clave = catalogs40::ObtenerClaveCatalogo(m_db, Clave(pais), catalogs40::kCatPais);
+    if (clave.isEmpty())
+        clave = catalogs40::ObtenerClaveCatalogo(m_db, pais.trimmed(), catalogs40::kCatPais);
+    if (clave.isEmpty() || !catalogs40::SeleccionaClaveCombo(txtPais, clave))
+        txtPais->setEditText(pais);
+    // A foreign receiver resides where it lives and is known by its number
+    // there; another receiver's values do not stay on a national one.
+    const bool extranjero = nacionalidad == QLatin1String("Extranjero") || rfc.trimmed() == QLatin1String("XEXX010101000");
+    if (extranjero && !clave.isEmpty() && clave != QLatin1String("MEX"))
+        catalogs40::SeleccionaClaveCombo(txtResidenciaFiscal, clave);
+    else
+        txtResidenciaFiscal->setCurrentIndex(-1);
+    txtNumIdentificadorReceptor->setText(extranjero ? numRegIdTrib : QString());
 }
 
 bool frmFacturar::eventFilter(QObject *o, QEvent *e)
@@ -1193,7 +1215,7 @@ customers::frmGridClientes *frmFacturar::buscarCliente()
         captura->txtCiudad->setEditText(r.txtCiudad);
         captura->txtEstado->setEditText(r.txtEstado);
         captura->txtDelegacion->setEditText(r.txtDelegacion);
-        captura->txtPais->setEditText(r.txtPais);
+        captura->paisDelCliente(r.txtPais, c.nacionalidad, c.rfc, c.numRegIdTrib);
         captura->txtPlazo->setText(r.txtPlazo);
         captura->txtCorreoElectronico->setText(r.txtCorreoElectronico);
         captura->txtNumCtaPag->setText(r.txtNumCtaPag);

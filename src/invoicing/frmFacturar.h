@@ -195,6 +195,9 @@ private:
     void regimenElegido(bool alSalir = false);
     // The use of CFDI chosen or its box left: the regimes it allows.
     void usoElegido();
+    // The customer's country as the catalogue holds it, and a foreign
+    // customer's fiscal residence and tax registration number.
+    void paisDelCliente(const QString &pais, const QString &nacionalidad, const QString &rfc, const QString &numRegIdTrib);
     CajasReceptor cajasReceptor() const;
     void BorrarReceptor();
     void agregarCampoAddenda();

@@ -12,7 +12,11 @@ namespace nuv::printing {
 ReporteDocumento::ReporteDocumento()
 {
     onReportStart = [this](report::Report&) { reportStart(); };
-    onReportEnd = [this](report::Report&) { reportEnd(); };
+    onReportEnd = [this](report::Report&) {
+        if (!timbrado())
+            marcarSinTimbrar();
+        reportEnd();
+    };
     onKeyPress = [](report::Report&, int key, report::ViewerControl& viewer) {
         if (key != 27)
             return false;
@@ -23,6 +27,34 @@ ReporteDocumento::ReporteDocumento()
         ManejarHerramientaVisor(r, tool, viewer);
     };
     onTerminate = [this](report::Report&) { m_descargado = true; };
+}
+
+bool ReporteDocumento::timbrado() const
+{
+    if (!data || data->rowCount() == 0 || data->columnIndex(QStringLiteral("UUID")) < 0)
+        return true;
+    return !data->value(0, QStringLiteral("UUID")).toString().trimmed().isEmpty();
+}
+
+void ReporteDocumento::marcarSinTimbrar()
+{
+    if (!pages)
+        return;
+    report::Item leyenda;
+    leyenda.kind = report::Item::Kind::Text;
+    leyenda.name = QStringLiteral("lblSinTimbrar");
+    leyenda.section = QStringLiteral("PageHeader");
+    leyenda.text = kLeyendaSinTimbrar;
+    leyenda.font.size = 8;
+    leyenda.font.bold = true;
+    leyenda.foreColor = QColor(192, 0, 0);
+    leyenda.alignment = Qt::AlignHCenter | Qt::AlignTop;
+    leyenda.wordWrap = false;
+    const double alto = 240;
+    const double arriba = qMax(0.0, page.marginTop - alto - 40);
+    leyenda.rect = QRectF(page.marginLeft, arriba, pages->paperSize.width() - page.marginLeft - page.marginRight, alto);
+    for (report::Page& p : pages->pages)
+        p.items.push_back(leyenda);
 }
 
 QString ReporteDocumento::rutaPdf() const

@@ -55,6 +55,13 @@ public:
     // outcome of the run.
     static report::ReportViewer* Show(const std::shared_ptr<ReporteDocumento>& layout, report::RunResult* result = nullptr);
 
+    // Printed at the top of every page of a document no PAC has stamped.
+    static inline const QString kLeyendaSinTimbrar =
+        QStringLiteral("DOCUMENTO SIN TIMBRAR: NO ES UN CFDI Y NO TIENE VALIDEZ FISCAL");
+    // Whether a PAC stamped the printed document: its rows carry the UUID
+    // of the stamp. A layout without those rows prints no CFDI.
+    virtual bool timbrado() const;
+
     // True once the layout has closed itself or its viewer was closed.
     bool descargado() const { return m_descargado; }
 
@@ -66,6 +73,9 @@ protected:
     virtual void reportEnd();
 
 private:
+    // The legend on every laid-out page, in the top margin, where no
+    // layout prints.
+    void marcarSinTimbrar();
     bool m_descargado = false;
 };
 

@@ -20,6 +20,16 @@ bool usoParaSellos(const crypto::Certificate &cert)
     return firma && !cifrado;
 }
 
+// Why a certificate's key usage is not a seal certificate's.
+QString motivoUso(const crypto::Certificate &cert)
+{
+    const quint32 flags = cert.keyUsage().value_or(0);
+    if (!(flags & crypto::DigitalSignature) || !(flags & crypto::NonRepudiation))
+        return QStringLiteral("Su uso de llave no incluye firma digital y no repudio, que todo certificado de sellos lleva.");
+    return QStringLiteral("Su uso de llave incluye cifrado de datos y acuerdo de llaves, como el certificado de la e.firma "
+                          "(FIEL); los documentos se sellan con el Certificado de Sello Digital (CSD) de la serie.");
+}
+
 bool emisorSat(const crypto::Certificate &cert)
 {
     for (const auto &attr : cert.issuer().attributes)
@@ -109,7 +119,8 @@ ResultadoValidacion ValidarCertificado(const crypto::Certificate &cert, const QS
     ResultadoValidacion r;
     const QDateTime fin = cert.notAfter();
     if (cert.isNull() || !fin.isValid()) {
-        r.avisos.append({kMsgCertNoValido, {}, Aviso::Icono::Ninguno});
+        r.avisos.append({kMsgCertNoValido + QStringLiteral("\nEl archivo no es un certificado que se pueda leer."), {},
+                         Aviso::Icono::Ninguno});
         return r;
     }
     const bool vigente = hoy <= fin.date();
@@ -120,9 +131,15 @@ ResultadoValidacion ValidarCertificado(const crypto::Certificate &cert, const QS
     const bool rfcOk = !rfcBuscado.isEmpty() && RfcCertificado(cert) == rfcBuscado;
 
     r.valido = vigente && uso && emisor && nombreOk && rfcOk;
+    // A certificate not meant for seals gets one box, the one that says so
+    // and why; "not valid" beside it would contradict it.
+    const QString expirado = QStringLiteral("%1\nVenció el %2 (hora del centro).").arg(kMsgCertExpirado, HoraDelCentro(fin));
     const std::pair<bool, QString> fallas[] = {
-        {!vigente, kMsgCertExpirado},      {!uso, kMsgCertNoValido}, {!nombreOk, kMsgCertOtroContribuyente},
-        {!emisor, kMsgCertNoSat},          {!uso, kMsgCertNoSellos}, {!rfcOk, kMsgCertOtroRfc},
+        {!vigente, expirado},
+        {!nombreOk, kMsgCertOtroContribuyente},
+        {!emisor, kMsgCertNoSat},
+        {!uso, kMsgCertNoSellos + u'\n' + motivoUso(cert)},
+        {!rfcOk, kMsgCertOtroRfc},
     };
     for (const auto &[falla, texto] : fallas)
         if (falla)

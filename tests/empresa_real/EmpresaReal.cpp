@@ -33,14 +33,6 @@ namespace {
 
 using excel::Cell;
 
-// The signed-in administrator: every flag granted.
-class TodoPermitido : public shell::FuentePermisos {
-public:
-    void cargar() override {}
-    int valor(const QString &) const override { return 1; }
-    QString usuario() const override { return EmpresaReal::kUsuario; }
-};
-
 bool falla(QString *error, const QString &texto)
 {
     if (error)

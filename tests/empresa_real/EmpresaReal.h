@@ -10,6 +10,7 @@
 #include "cfdi40/Generacion40.h"
 #include "invoicing/Documento.h"
 #include "platform/db/Db.h"
+#include "shell/main/Permisos.h"
 #include "signing/db/RegistroSeries.h"
 
 #include <QByteArray>
@@ -178,6 +179,14 @@ private:
     QTemporaryDir m_salida;
     db::Db *m_db = nullptr;
     std::unique_ptr<signing::RegistroSeries> m_registro;
+};
+
+// The signed-in administrator: every flag granted.
+class TodoPermitido : public shell::FuentePermisos {
+public:
+    void cargar() override {}
+    int valor(const QString &) const override { return 1; }
+    QString usuario() const override { return EmpresaReal::kUsuario; }
 };
 
 } // namespace nuv::test

@@ -20,17 +20,6 @@ namespace nuv::test {
 
 using text::Decimal;
 
-namespace {
-
-class TodoPermitido : public shell::FuentePermisos {
-public:
-    void cargar() override {}
-    int valor(const QString &) const override { return 1; }
-    QString usuario() const override { return EmpresaReal::kUsuario; }
-};
-
-} // namespace
-
 QString PagosReal::uuidDe(const EmpresaReal::Guardado &f)
 {
     static const QUuid espacio(QStringLiteral("6ba7b811-9dad-11d1-80b4-00c04fd430c8"));

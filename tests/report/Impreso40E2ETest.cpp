@@ -10,6 +10,8 @@
 #include "platform/report/FieldFormat.h"
 #include "printing/ConsultaImpresion.h"
 #include "printing/Factura40.h"
+#include "printing/ImprimirRetenciones.h"
+#include "printing/ReporteDocumento.h"
 #include "printing/VistaPrevia.h"
 #include "shell/common/AmountInWords.h"
 #include "stamping/ClienteAteb.h"
@@ -130,6 +132,7 @@ TEST(Impreso40, StampedInvoiceNoteAndTransferPrintTheirStampAndQr)
         EXPECT_TRUE(texto.contains(EmpresaReal::kRfcEmisor));
         EXPECT_TRUE(texto.contains(EmpresaReal::kRfcCliente));
         EXPECT_TRUE(texto.contains(certSat));
+        EXPECT_FALSE(texto.contains(QStringLiteral("SIN TIMBRAR"))) << "a stamped document is a CFDI";
         db::Query h = emp.db().query(QStringLiteral("SELECT SUBTOTAL, TOTAL FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(caso.tabla)),
                                      {g.serie, g.folio});
         ASSERT_TRUE(h.next());
@@ -155,5 +158,92 @@ TEST(Impreso40, StampedInvoiceNoteAndTransferPrintTheirStampAndQr)
         EXPECT_EQ(q.queryItemValue(QStringLiteral("rr")), EmpresaReal::kRfcCliente);
         EXPECT_FALSE(q.queryItemValue(QStringLiteral("tt")).isEmpty());
         EXPECT_EQ(q.queryItemValue(QStringLiteral("fe")), sello.right(8));
+    }
+}
+
+// What no PAC stamped says so on every page, one page or many, whatever
+// the kind of document; the words of the layout stay where they were.
+TEST(Impreso40, UnstampedDocumentsSayOnEveryPageThatTheyHaveNoFiscalValidity)
+{
+    NUV_REQUIRE_SAT();
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/install-deps.sh installs it)";
+    NUV_TEST_DATABASE(t);
+    QString error;
+    test::EmpresaTimbrado emp;
+    ASSERT_TRUE(emp.crear(*t, &error)) << error.toStdString();
+    const QString carpeta = QDir(QCoreApplication::applicationDirPath())
+                                .absoluteFilePath(QStringLiteral("../../test-output/pdf/%1/sin_timbrar/").arg(test::testEngineName()));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+
+    EmpresaReal::Captura larga = EmpresaReal::capturaFactura();
+    for (int i = 0; i < 40; ++i)
+        larga.lineas.append({i % 2 ? QStringLiteral("TOR-1") : QStringLiteral("SERV-1"), QString::number(i + 1), {}});
+    EmpresaReal::Captura global = EmpresaReal::capturaFactura();
+    global.documento = invoicing::kFacturaGlobal;
+    global.periodicidad = QStringLiteral("04");
+    global.meses = QStringLiteral("02");
+    global.anio = 2025;
+    const struct {
+        const char *nombre;
+        EmpresaReal::Captura captura;
+        const char *tabla;
+        bool variasPaginas;
+    } casos[] = {{"factura", larga, "FACTURAS", true},
+                 {"global", global, "FACTURAS", false},
+                 {"nota", EmpresaReal::capturaNotaCredito(), "NOTASCRED", false},
+                 {"traslado", EmpresaReal::capturaTraslado(), "TRASLADOS", false}};
+    struct Impreso {
+        QString nombre, pdf;
+        int paginas = 0;
+        bool variasPaginas = false;
+    };
+    QList<Impreso> impresos;
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const EmpresaReal::Guardado g = emp.empresa().captura(caso.captura, &error);
+        ASSERT_GT(g.folio, 0) << error.toStdString();
+        const cfdi40::ResultadoGeneracion r = emp.empresa().genera(g);
+        ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+        ASSERT_FALSE(r.timbrado);
+        const printing::ResultadoImpresion p =
+            test::ImprimirGuardado40(emp.db(), emp.empresa(), QLatin1String(caso.tabla), g.serie, qint32(g.folio), carpeta);
+        ASSERT_TRUE(p.ok) << p.error.toStdString();
+        impresos.append({QLatin1String(caso.nombre), carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"),
+                         p.diseno->pages->pageCount(), caso.variasPaginas});
+    }
+    // A withholding receipt sealed and not stamped.
+    const auto retencion = emp.retencion(&error);
+    ASSERT_TRUE(retencion) << error.toStdString();
+    printing::ArgumentosRetencion a;
+    a.serie = retencion->serie;
+    a.folio = retencion->folio;
+    a.opcion = 1;
+    a.rutaSalida = carpeta;
+    const printing::ResultadoImpresion p = printing::ImprimirRetenciones20(emp.db(), a);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    impresos.append({QStringLiteral("retencion"), carpeta + a.serie + QString::number(a.folio) + QStringLiteral(".PDF"),
+                     p.diseno->pages->pageCount(), false});
+
+    for (const Impreso &i : impresos) {
+        SCOPED_TRACE(i.nombre.toStdString());
+        ASSERT_TRUE(QFile::exists(i.pdf)) << i.pdf.toStdString();
+        // Captions that stood side by side read as words of their own.
+        const QStringList palabras = salida(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
+                                                                          QStringLiteral("UTF-8"), i.pdf, QStringLiteral("-")})
+                                         .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList propias = i.nombre == u"retencion" ? QStringList{QStringLiteral("EXPEDICIÓN:"), QStringLiteral("VERSIÓN:")}
+                                                             : QStringList{QStringLiteral("CANTIDAD"), QStringLiteral("UNIDAD")};
+        for (const QString &w : propias)
+            EXPECT_TRUE(palabras.contains(w)) << w.toStdString();
+        if (i.variasPaginas)
+            EXPECT_GE(i.paginas, 2);
+        for (int pagina = 1; pagina <= i.paginas; ++pagina) {
+            const QString texto = salida(QStringLiteral("pdftotext"),
+                                         {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"), QString::number(pagina),
+                                          QStringLiteral("-l"), QString::number(pagina), i.pdf, QStringLiteral("-")});
+            EXPECT_TRUE(texto.contains(printing::ReporteDocumento::kLeyendaSinTimbrar)) << "page " << pagina << "\n"
+                                                                                      << texto.toStdString();
+        }
     }
 }

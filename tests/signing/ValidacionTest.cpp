@@ -15,11 +15,12 @@ namespace {
 const QString kNombre = QStringLiteral("ESCUELA KEMPER URGATE");
 const QString kRfc = QStringLiteral("EKU9003173C9");
 
+// The message of each box, without the line that says why.
 QStringList textos(const Avisos &avisos)
 {
     QStringList out;
     for (const auto &a : avisos)
-        out.append(a.texto);
+        out.append(a.texto.section(u'\n', 0, 0));
     return out;
 }
 
@@ -40,17 +41,18 @@ TEST(ValidarCertificado, CasesOfGeneratedCertificates)
         QString nombre;
         QString rfc;
         QStringList mensajes;
+        const char *porque = ""; // in the box, after its message
     } cases[] = {
         {"valid today", {}, kNombre, kRfc, {}},
         {"expires today", with([&](CsdOpciones &s) { s.hasta = hoy; }), kNombre, QStringLiteral(" EKU9003173C9 "), {}},
         {"expired yesterday", with([&](CsdOpciones &s) { s.hasta = hoy.addDays(-1); }), kNombre, kRfc,
-         {kMsgCertExpirado}},
+         {kMsgCertExpirado}, "\nVenció el "},
         {"encipherment too", with([](CsdOpciones &s) {
              s.usos = QStringLiteral("digitalSignature,nonRepudiation,dataEncipherment,keyAgreement");
          }),
-         kNombre, kRfc, {kMsgCertNoValido, kMsgCertNoSellos}},
+         kNombre, kRfc, {kMsgCertNoSellos}, "como el certificado de la e.firma (FIEL)"},
         {"not for signing", with([](CsdOpciones &s) { s.usos = QStringLiteral("digitalSignature"); }), kNombre, kRfc,
-         {kMsgCertNoValido, kMsgCertNoSellos}},
+         {kMsgCertNoSellos}, "no incluye firma digital y no repudio"},
         {"lower-case name", {}, kNombre.toLower(), kRfc, {kMsgCertOtroContribuyente}},
         {"other issuer", with([](CsdOpciones &s) { s.emisorCn = s.emisorO = QStringLiteral("ACME CA"); }), kNombre, kRfc,
          {kMsgCertNoSat}},
@@ -73,6 +75,9 @@ TEST(ValidarCertificado, CasesOfGeneratedCertificates)
         const auto files = nuv::test::crearCsd(dir.path(), QStringLiteral("c%1").arg(n++), c.opciones);
         const ResultadoValidacion r = ValidarCertificado(files.rutaCer, c.nombre, c.rfc, hoy);
         EXPECT_EQ(textos(r.avisos), c.mensajes) << c.caso;
+        if (*c.porque)
+            EXPECT_TRUE(!r.avisos.isEmpty() && r.avisos[0].texto.contains(QString::fromUtf8(c.porque)))
+                << c.caso << ": " << (r.avisos.isEmpty() ? std::string() : r.avisos[0].texto.toStdString());
         EXPECT_EQ(r.valido, c.mensajes.isEmpty()) << c.caso;
     }
 }

@@ -102,6 +102,33 @@ TEST(FrmFiel, ConfiguresASeriesFromCertificateAndKeyFiles)
     EXPECT_FALSE(msgs.box.entries.isEmpty());
     EXPECT_EQ(caja(rechazada, "TxtArchiCerti")->text(), archivo);
     EXPECT_EQ(caja(rechazada, "TxtCertificado")->text(), numero);
+
+    // An e.firma certificate gets one box that says why it cannot seal; an
+    // expired one says when it expired.
+    test::CsdOpciones fiel;
+    fiel.usos = QStringLiteral("digitalSignature,nonRepudiation,dataEncipherment,keyAgreement");
+    test::CsdOpciones vencido;
+    vencido.hasta = QDate(2024, 6, 30);
+    vencido.desde = QDate(2020, 6, 30);
+    const struct {
+        const char *nombre;
+        test::CsdOpciones opciones;
+        const char *caja;
+    } malos[] = {{"fiel", fiel,
+                  "EL CERTIFICADO ES VALIDO PERO NO PARA FIRMAR SELLOS\nSu uso de llave incluye cifrado de datos y acuerdo de "
+                  "llaves, como el certificado de la e.firma (FIEL); los documentos se sellan con el Certificado de Sello "
+                  "Digital (CSD) de la serie."},
+                 {"vencido", vencido, "EL CERTIFICADO YA EXPIRO\nVenció el "}};
+    for (const auto &m : malos) {
+        SCOPED_TRACE(m.nombre);
+        const test::CsdFiles c = test::crearCsd(origen.path(), QString::fromLatin1(m.nombre), m.opciones);
+        signing::FrmFiel v(emp.registroCompartido(), EditorSerie::Accion::Agregar);
+        v.cargar();
+        msgs.box.entries.clear();
+        EXPECT_FALSE(v.elegirCertificado(c.rutaCer));
+        ASSERT_EQ(msgs.box.texts().size(), 1) << msgs.box.texts().join('\n').toStdString();
+        EXPECT_TRUE(msgs.box.texts()[0].startsWith(QString::fromUtf8(m.caja))) << msgs.box.texts()[0].toStdString();
+    }
 }
 
 TEST(EsquemaSeries, ClaveIsWidenedOnceForTheProtectedPassword)
