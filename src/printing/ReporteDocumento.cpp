@@ -4,6 +4,8 @@
 #include "printing/VisorReporte.h"
 #include "signing/db/RegistroSeries.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <stdexcept>
 
@@ -70,7 +72,12 @@ report::ExportResult ReporteDocumento::esporto()
     // folder or name another file is refused.
     if (!signing::NombreSerieValido(sSerie))
         return {false, 1000, QStringLiteral("La serie \"%1\" no sirve como nombre de archivo; no se escribió el PDF.").arg(sSerie)};
-    return report::exportPdf(*pages, rutaPdf(), report::PdfOptions{caption, {}});
+    // The copy replaces whatever stands at its name: a link there is
+    // removed, never followed to the file it points at.
+    const QString ruta = rutaPdf();
+    if (QFileInfo(ruta).isSymLink() && !QFile::remove(ruta))
+        return {false, 1000, QStringLiteral("No se pudo reemplazar el enlace %1; no se escribió el PDF.").arg(ruta)};
+    return report::exportPdf(*pages, ruta, report::PdfOptions{caption, {}});
 }
 
 void ReporteDocumento::reportStart()
