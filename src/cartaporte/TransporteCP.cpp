@@ -286,16 +286,6 @@ FallaCartaPorte GuardarTransporteFerroviario(CapturaCartaPorte &c, const Ferrovi
     return {};
 }
 
-QString TransporteEnCaptura(CapturaCartaPorte &c)
-{
-    const QString tipos[] = {kTransporteFederal, kTransporteMaritimo, kTransporteAereo, kTransporteFerroviario};
-    QString tipo;
-    for (int i = 0; i < 4; ++i)
-        if (c.cuenta(kTablasTransporte[i]) > 0)
-            tipo = tipos[i];
-    return tipo;
-}
-
 AutotransporteCP CargarAutotransporte(CapturaCartaPorte &c)
 {
     AutotransporteCP a;

@@ -93,10 +93,6 @@ FallaCartaPorte GuardarTransporteMaritimo(CapturaCartaPorte &captura, const Mari
 FallaCartaPorte GuardarTransporteAereo(CapturaCartaPorte &captura, const AereoCP &a);
 FallaCartaPorte GuardarTransporteFerroviario(CapturaCartaPorte &captura, const FerroviarioCP &f);
 
-// The transport kind whose header row is staged (the last of road, sea,
-// air, rail when more than one is); empty when none is.
-QString TransporteEnCaptura(CapturaCartaPorte &captura);
-
 // The staged rows back into the page's values; nullopt when none is staged.
 // The motor rows come back one table at a time, whichever are staged.
 AutotransporteCP CargarAutotransporte(CapturaCartaPorte &captura);

@@ -303,8 +303,7 @@ void frmRetenciones::construir()
                                     QStringLiteral("Monto Dividendo Acumulable Extranjero:"),
                                     QStringLiteral("Porcentaje de Participación de Integrantes o accionistas:")};
     for (int i = 0; i < 7; ++i) {
-        // The last is a proportion (six decimals), not an amount.
-        m_div[i] = i < 6 ? cajaImporte(t1, nombresDiv[i]) : caja(t1, nombresDiv[i]);
+        m_div[i] = cajaImporte(t1, nombresDiv[i]);
         f1->addRow(etiquetasDiv[i], m_div[i]);
         if (i == 2) {
             m_tipoSociedad = combo(t1, "cmbTipoSociedad", TiposSociedad());
@@ -664,9 +663,8 @@ void frmRetenciones::mostrar()
     const std::optional<Decimal> montos[] = {d.montISRAcredRetMexico, d.montISRAcredRetExtranjero, d.montRetExtDivExt,
                                              d.montISRAcredNal,       d.montDivAcumNal,            d.montDivAcumExt,
                                              d.proporcionRem};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
         ponImporte(m_div[i], montos[i].value_or(Decimal(0)));
-    m_div[6]->setText(montos[6].value_or(Decimal(0)).toString());
     const NodoIntereses &in = m_modelo.intereses;
     m_sistFinanciero->setCurrentIndex(m_sistFinanciero->findText(in.sistFinanciero));
     m_retiro->setCurrentIndex(m_retiro->findText(in.retiroAORESRetInt));

@@ -250,6 +250,12 @@ TEST_F(Ventana, PeriodoPorMesYAnioYTotalesCalculados)
     w.leer();
     EXPECT_EQ(w.modelo().captura.totalRetenido, Decimal::fromString(QStringLiteral("2066.665")));
     EXPECT_EQ(w.modelo().captura.totalOperacion, Decimal(10250));
+    // A proportion keeps its six decimals behind the mask.
+    caja("tdbporcentaje")->setText(QStringLiteral("0.123456"));
+    emit caja("tdbporcentaje")->editingFinished();
+    EXPECT_EQ(caja("tdbporcentaje")->text(), QStringLiteral("$0.12"));
+    w.leer();
+    EXPECT_EQ(w.modelo().dividendos.proporcionRem, Decimal::fromString(QStringLiteral("0.123456")));
     w.modelo().captura.totalExento = Decimal(-5);
     w.mostrar();
     EXPECT_EQ(caja("tdbmontototexento")->text(), QStringLiteral(" -$5.00"));
