@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -209,6 +210,25 @@ TEST(ReportInterface, ReportEndExportsOrStaysOpen)
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(QFile::exists(dir.filePath("D0.PDF")));
         EXPECT_FALSE(d->descargado());
+    }
+    {
+        // A link planted at the copy's name is replaced; the file it points at stays as it was.
+        QTemporaryDir fuera;
+        const QString ajeno = fuera.filePath("ajeno.txt");
+        QFile f(ajeno);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no es de la serie");
+        f.close();
+        ASSERT_TRUE(QFile::link(ajeno, dir.filePath("E3.PDF")));
+        auto d = std::make_shared<DisenoPrueba>();
+        d->Ruta = dir.path() + "/";
+        d->sSerie = "E";
+        d->lFolio = 3;
+        EXPECT_EQ(ReporteDocumento::Show(d), nullptr);
+        EXPECT_FALSE(QFileInfo(dir.filePath("E3.PDF")).isSymLink());
+        EXPECT_GT(QFileInfo(dir.filePath("E3.PDF")).size(), 0);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "no es de la serie");
     }
     {
         auto d = std::make_shared<DisenoPrueba>();
