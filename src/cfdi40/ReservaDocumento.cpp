@@ -177,6 +177,10 @@ ReservaDocumento::~ReservaDocumento()
                  .isValid()) {
             std::lock_guard l(g_reservas);
             g_sueltas[quintptr(&m_db)] << qMakePair(m_clave, m_folio);
+        } else {
+            // An inner claim of the same document let go inside a transaction
+            // that had failed: the statement works again now.
+            sueltaPendientes(m_db);
         }
         return;
     }
