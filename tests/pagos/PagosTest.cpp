@@ -191,6 +191,14 @@ protected:
         return g;
     }
 
+    // A receipt in pesos paying one invoice of 116.00 in full.
+    EmpresaReal::Guardado reciboDeUnaFactura()
+    {
+        PagosReal::Pago p;
+        p.doctos = {{factura({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}}), Decimal(116), {}}};
+        return recibo({p});
+    }
+
     struct Generado {
         QByteArray xml;
         QString cadena;
@@ -430,10 +438,7 @@ TEST_F(Recibos, LosRechazosNoEscribenDatosElectronicos)
 // when there is none.
 TEST_F(Recibos, EquivalenciaYTipoDeCambioDeUnPagoEnPesos)
 {
-    const auto f = factura({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}});
-    PagosReal::Pago p;
-    p.doctos = {{f, Decimal(116), {}}};
-    const auto g = recibo({p});
+    const auto g = reciboDeUnaFactura();
     ASSERT_GT(g.folio, 0);
     const struct {
         const char *nombre;
@@ -560,10 +565,7 @@ TEST_F(Recibos, CuentaBancariaCortaSeOmiteYTextosLargosSeCortan)
 // its stored text, line ends and all.
 TEST_F(Recibos, CadenaDeTransferenciaComoSeGuardo)
 {
-    const auto f = factura({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}});
-    PagosReal::Pago p;
-    p.doctos = {{f, Decimal(116), {}}};
-    const auto g = recibo({p});
+    const auto g = reciboDeUnaFactura();
     ASSERT_GT(g.folio, 0);
     const QString cert = QStringLiteral("MIIB  certificado\r\nde pago ");
     db::Transaction tx(db());
