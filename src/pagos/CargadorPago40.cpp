@@ -270,7 +270,8 @@ std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, 
         if (llenos == 4) {
             g.tipoCadPago = L.catalogo(QStringLiteral("CAT_TIPOCADENAPAGO"), QStringLiteral("C_TIPOCADENA"), tipoCad,
                                        QStringLiteral("el tipo de cadena ") + quePago);
-            g.certPago = QString::fromLatin1(cert.toUtf8().toBase64());
+            // The stored certificate text itself, every byte of it.
+            g.certPago = QString::fromLatin1(f.text("CERTPAGO").toUtf8().toBase64());
             g.cadPago = L.texto(cad, 8192, QStringLiteral("La cadena de pago ") + quePago);
             g.selloPago = sello;
         } else if (llenos > 0) {

@@ -191,6 +191,14 @@ protected:
         return g;
     }
 
+    // A receipt in pesos paying one invoice of 116.00 in full.
+    EmpresaReal::Guardado reciboDeUnaFactura()
+    {
+        PagosReal::Pago p;
+        p.doctos = {{factura({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}}), Decimal(116), {}}};
+        return recibo({p});
+    }
+
     struct Generado {
         QByteArray xml;
         QString cadena;
@@ -430,10 +438,7 @@ TEST_F(Recibos, LosRechazosNoEscribenDatosElectronicos)
 // when there is none.
 TEST_F(Recibos, EquivalenciaYTipoDeCambioDeUnPagoEnPesos)
 {
-    const auto f = factura({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}});
-    PagosReal::Pago p;
-    p.doctos = {{f, Decimal(116), {}}};
-    const auto g = recibo({p});
+    const auto g = reciboDeUnaFactura();
     ASSERT_GT(g.folio, 0);
     const struct {
         const char *nombre;
@@ -554,6 +559,27 @@ TEST_F(Recibos, CuentaBancariaCortaSeOmiteYTextosLargosSeCortan)
         ASSERT_EQ(r.nodo.pagos.size(), 1);
         EXPECT_EQ(r.nodo.pagos[0].a.value(QStringLiteral("NomBancoOrdExt")), banco.left(300));
     }
+}
+
+// A transfer's chain goes as stored: the certificate's Base64 is that of
+// its stored text, line ends and all.
+TEST_F(Recibos, CadenaDeTransferenciaComoSeGuardo)
+{
+    const auto g = reciboDeUnaFactura();
+    ASSERT_GT(g.folio, 0);
+    const QString cert = QStringLiteral("MIIB  certificado\r\nde pago ");
+    db::Transaction tx(db());
+    // The SAT's c_TipoCadenaPago, as its import leaves it.
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CAT_TIPOCADENAPAGO (C_TIPOCADENA, DESCRIPCION) VALUES ('01', 'SPEI')")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET TIPOCADPAGO = '01', CERTPAGO = ?, CADPAGO = 'cadena de pago', "
+                                         "SELLOPAGO = 'c2VsbG8=' WHERE SERIE = ? AND FOLIO = ?"),
+                          {cert, g.serie, g.folio}));
+    const Generado r = generar(g, QStringLiteral("pagos_spei"));
+    ASSERT_EQ(r.nodo.pagos.size(), 1);
+    const auto &a = r.nodo.pagos[0].a;
+    EXPECT_EQ(a.value(QStringLiteral("CertPago")), QString::fromLatin1(cert.toUtf8().toBase64()));
+    EXPECT_EQ(a.value(QStringLiteral("TipoCadPago")), QStringLiteral("01"));
+    EXPECT_EQ(a.value(QStringLiteral("SelloPago")), QStringLiteral("c2VsbG8="));
 }
 
 // Bank fields only where the payment form allows them (c_FormaPago), with
