@@ -77,10 +77,12 @@ LecturaDocumento leeDocumento(db::Db &db, const QString &serie, qint32 folio, bo
 // The durable "maybe stamped" mark: written (and committed) before a request
 // leaves, so a document whose answer never came, or whose program ended in
 // the middle, is asked again only of that PAC.
-bool marcaPendiente(db::Db &db, const QString &serie, qint32 folio, const QVariant &pac)
+bool marcaPendiente(db::Db &db, const QString &serie, qint32 folio, const QVariant &pac, bool ahora = true)
 {
-    // The mark keeps the moment it was first set for that PAC.
-    const QVariant desde = pac.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(horaDelCentro(shell::AhoraUtc()));
+    // The mark keeps the moment it was first set for that PAC; an older
+    // release's mark carries none.
+    const QVariant desde = pac.isNull() || !ahora ? QVariant(QMetaType::fromType<QDateTime>())
+                                                  : QVariant(horaDelCentro(shell::AhoraUtc()));
     if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTEDESDE = CASE WHEN PACPENDIENTE = ? AND "
                                 "PACPENDIENTEDESDE IS NOT NULL THEN PACPENDIENTEDESDE ELSE ? END, PACPENDIENTE = ? "
                                 "WHERE SERIE = ? AND FOLIO = ?"),
@@ -355,7 +357,7 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
     if (previo.isEmpty()) {
         // The mark of an older release lives in the attempt's text only.
         previo = PacQuizaTimbroAnterior(db, serie, folio);
-        if (!previo.isEmpty() && !marcaPendiente(db, serie, folio, previo))
+        if (!previo.isEmpty() && !marcaPendiente(db, serie, folio, previo, false))
             return noEnviado(previo, kMsgQuizaTimbrado.arg(previo, doc));
     }
     if (!previo.isEmpty()) {

@@ -2,8 +2,10 @@
 // Stamping of a sealed document through the configured PACs in their order.
 // Another PAC is tried only when the one before cannot have stamped the
 // document. Before each request the document is marked with the PAC it goes
-// to (DATOSELECTRONICA.PACPENDIENTE); the mark goes only when that PAC
-// refuses it, nothing reached it, or the stamp is stored. While it stands,
+// to (DATOSELECTRONICA.PACPENDIENTE, since PACPENDIENTEDESDE); the mark goes
+// only when that PAC refuses the request in its own answer, its recovery
+// answers that it holds no stamp, nothing reached it, the stamp is stored, or
+// the user states that it holds none (DeclararSinTimbre). While it stands,
 // whatever ended the request (no answer, a stamp that could not be stored,
 // the program killed), only that PAC is asked again, through its recovery or
 // with the same sealed bytes, so a document never gets two UUIDs.

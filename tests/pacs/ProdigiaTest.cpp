@@ -205,6 +205,29 @@ TEST_F(Prodigia, UnRechazoNoTocaUnTimbreGuardadoYNadaSeEnviaSinDocumento)
     EXPECT_TRUE(m_pac.requests().isEmpty());
 }
 
+// Prodigia's recovery is the same document sent again: its refusal of it
+// says nothing of the first request, so the document stays pending on it,
+// and the stamp it then returns (307) is the document's only one.
+TEST_F(Prodigia, UnRechazoDelReenvioNoLiberaElDocumento)
+{
+    const auto d = factura();
+    m_pac.setModo(FakeProdigia::Modo::Silencio);
+    ASSERT_EQ(TimbrarMultiPac(m_emp.contexto(1500), d.serie, d.folio).estado, EstadoTimbrado::Desconocido);
+    const QByteArray timbre = m_pac.timbreDe(d.sello);
+    ASSERT_FALSE(timbre.isEmpty());
+
+    m_pac.setModo(FakeProdigia::Modo::Rechazar);
+    ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
+    EXPECT_EQ(r.estado, EstadoTimbrado::Desconocido) << r.mensaje.toStdString();
+    EXPECT_EQ(PacQuizaTimbro(m_emp.db(), d.serie, d.folio), kPacProdigia);
+    EXPECT_TRUE(uuid(d).isEmpty());
+
+    m_pac.setModo(FakeProdigia::Modo::Timbrar);
+    r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
+    ASSERT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
+    EXPECT_TRUE(timbre.contains(uuid(d).toUtf8()));
+}
+
 TEST_F(Prodigia, ElAjusteDeDireccionManda)
 {
     // The PACS row points nowhere; the setting wins.
