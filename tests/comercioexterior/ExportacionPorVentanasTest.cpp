@@ -249,7 +249,7 @@ TEST(ExportacionPorVentanas, FacturaEnDolaresConComercioExteriorTimbrada)
     const QString ruta = emp.empresa().salida() + QStringLiteral("A") + QString::number(folio) + QStringLiteral(".xml");
     const QByteArray xml = test::lee(ruta);
     ASSERT_FALSE(xml.isEmpty()) << ruta.toStdString() << "\n" << cajas();
-    EXPECT_TRUE(xml.contains("<cce20:ComercioExterior")) << xml.toStdString();
+    EXPECT_EQ(xml.count("<cce20:ComercioExterior "), 1) << xml.toStdString();
     EXPECT_TRUE(xml.contains("Moneda=\"USD\""));
     EXPECT_TRUE(xml.contains("<tfd:TimbreFiscalDigital"));
     const QString cadena =
