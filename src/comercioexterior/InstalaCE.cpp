@@ -37,6 +37,11 @@ private:
 
 void InstalaComercioExterior()
 {
+    // Once per program: a second registration would write the complement twice.
+    static bool instalado = false;
+    if (instalado)
+        return;
+    instalado = true;
     // Only a document whose complement is foreign trade takes the capture's
     // staged rows; an INE or plain invoice saved meanwhile gets none.
     invoicing::registrarGuardadoComplemento(

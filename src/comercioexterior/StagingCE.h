@@ -115,7 +115,8 @@ ReceptorCE ReceptorDeCaptura(db::Db& db, const invoicing::DocumentoCaptura& d);
 bool GuardarComercioExterior(db::Db& db, const LlaveCE& llave, const QString& serie, qint64 folio,
                              const ReceptorCE& receptor, QString* error = nullptr);
 
-// Plugs the complement into the invoice save and the CFDI 4.0 writers.
+// Plugs the complement into the invoice save and the CFDI 4.0 writers;
+// a second call changes nothing.
 void InstalaComercioExterior();
 
 } // namespace nuv::comercioexterior

@@ -14,6 +14,8 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -27,6 +29,46 @@ namespace nuv::comercioexterior {
 namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
+
+// A captioned box on a page. The tab pages hold their boxes in two columns
+// so that the window fits a 1366×768 screen; other panels in one.
+void ponFila(QWidget* pagina, const QString& titulo, QWidget* campo)
+{
+    if (auto* g = qobject_cast<QGridLayout*>(pagina->layout())) {
+        const int n = pagina->property("filasCE").toInt();
+        pagina->setProperty("filasCE", n + 1);
+        auto* etiqueta = new QLabel(titulo, pagina);
+        etiqueta->setBuddy(campo);
+        campo->setProperty("etiquetaCE", QVariant::fromValue<QObject*>(etiqueta));
+        g->addWidget(etiqueta, n / 2, (n % 2) * 2);
+        g->addWidget(campo, n / 2, (n % 2) * 2 + 1);
+        return;
+    }
+    static_cast<QFormLayout*>(pagina->layout())->addRow(titulo, campo);
+}
+
+// A box and its caption shown or hidden together.
+void muestra(QWidget* campo, bool visible)
+{
+    campo->setVisible(visible);
+    QWidget* etiqueta = qobject_cast<QLabel*>(campo->property("etiquetaCE").value<QObject*>());
+    if (!etiqueta)
+        if (auto* f = qobject_cast<QFormLayout*>(campo->parentWidget()->layout()))
+            etiqueta = f->labelForField(campo);
+    if (etiqueta)
+        etiqueta->setVisible(visible);
+}
+
+// A grid or a row of buttons across the page, under its boxes.
+void ponDebajo(QWidget* pagina, QWidget* w, QLayout* l = nullptr)
+{
+    auto* g = static_cast<QGridLayout*>(pagina->layout());
+    const int fila = g->rowCount();
+    if (w)
+        g->addWidget(w, fila, 0, 1, 4);
+    else
+        g->addLayout(l, fila, 0, 1, 4);
+}
 
 // What a numeric box holds once a typed text is read.
 Decimal valor(lines::CampoNumerico* e)
@@ -66,7 +108,7 @@ lines::CampoNumerico* frmComercioExterior::numero(QWidget* pagina, const char* n
     const Decimal tope = Decimal::fromString(QString::fromLatin1(limite));
     auto* e = new lines::CampoNumerico(mascara, Decimal() - tope, tope, pagina);
     e->setObjectName(s(nombre));
-    static_cast<QFormLayout*>(pagina->layout())->addRow(QString::fromUtf8(titulo), e);
+    ponFila(pagina, QString::fromUtf8(titulo), e);
     m_textos.insert(s(nombre), e);
     return e;
 }
@@ -76,7 +118,7 @@ QComboBox* frmComercioExterior::combo(QWidget* pagina, const char* nombre, const
     auto* c = new QComboBox(pagina);
     c->setObjectName(s(nombre));
     c->setEditable(editable);
-    static_cast<QFormLayout*>(pagina->layout())->addRow(QString::fromUtf8(titulo), c);
+    ponFila(pagina, QString::fromUtf8(titulo), c);
     m_listas.insert(s(nombre), c);
     return c;
 }
@@ -87,7 +129,7 @@ QLineEdit* frmComercioExterior::caja(QWidget* pagina, const char* nombre, const 
     e->setObjectName(s(nombre));
     if (maximo > 0)
         e->setMaxLength(maximo);
-    static_cast<QFormLayout*>(pagina->layout())->addRow(QString::fromUtf8(titulo), e);
+    ponFila(pagina, QString::fromUtf8(titulo), e);
     m_textos.insert(s(nombre), e);
     return e;
 }
@@ -100,7 +142,9 @@ void frmComercioExterior::construir()
     raiz->addWidget(arriba);
     auto pagina = [](QTabWidget* t, const QString& titulo) {
         auto* w = new QWidget(t);
-        new QFormLayout(w);
+        auto* g = new QGridLayout(w);
+        g->setColumnStretch(1, 1);
+        g->setColumnStretch(3, 1);
         t->addTab(w, titulo);
         return w;
     };
@@ -161,7 +205,7 @@ void frmComercioExterior::construir()
     // Column widths as designed, in twips (15 to a pixel).
     for (int c = 0; c < 6; ++c)
         MSFlexMerc->setColumnWidth(c, (c == 1 ? 3000 : 1200) / 15);
-    static_cast<QFormLayout*>(m->layout())->addRow(MSFlexMerc);
+    ponDebajo(m, MSFlexMerc);
     // The grids only show the lines: they are written through the boxes
     // above them, Modificar and Agregar.
 
@@ -177,7 +221,7 @@ void frmComercioExterior::construir()
                                           QStringLiteral("Sub Modelo"), QStringLiteral("Numero Serie")});
     for (int c = 0; c < 5; ++c)
         MSFlexDet->setColumnWidth(c, 3000 / 15);
-    static_cast<QFormLayout*>(x->layout())->addRow(MSFlexDet);
+    ponDebajo(x, MSFlexDet);
     for (QTableWidget* t : {MSFlexMerc, MSFlexDet}) {
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
         t->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -202,7 +246,7 @@ void frmComercioExterior::construir()
             });
             fila->addWidget(b);
         }
-        static_cast<QFormLayout*>(pagina->layout())->addRow(fila);
+        ponDebajo(pagina, nullptr, fila);
         (void)t;
     };
     // A required box left empty is coloured and focused; a description
@@ -350,7 +394,7 @@ void frmComercioExterior::mostrar()
             c->setEditText(l.texto);
         }
         c->setEnabled(l.habilitada);
-        c->setVisible(l.visible);
+        muestra(c, l.visible);
     }
     for (auto it = m_textos.cbegin(); it != m_textos.cend(); ++it)
         if (!qobject_cast<lines::CampoNumerico*>(it.value()) && it.value()->text() != m.texto(it.key()))
@@ -367,7 +411,7 @@ void frmComercioExterior::mostrar()
     CheckPropietario->setEnabled(m.propietarioHabilitado);
     for (QWidget* w : {static_cast<QWidget*>(lista(QStringLiteral("txtPResidenciaFiscal"))),
                        static_cast<QWidget*>(texto(QStringLiteral("TxtPNumRegIdTrib")))})
-        w->setVisible(m.propietarioVisible);
+        muestra(w, m.propietarioVisible);
     llenaTabla(MSFlexMerc, m.mercancias);
     llenaTabla(MSFlexDet, m.descripciones);
     m_mostrando = false;

@@ -172,6 +172,9 @@ TEST(ExportacionPorVentanas, FacturaEnDolaresConComercioExteriorTimbrada)
     auto *ce = qobject_cast<comercioexterior::frmComercioExterior *>(shell::ventanas().instancia(QStringLiteral("frmComercioExterior")));
     ASSERT_NE(ce, nullptr) << cajas();
     ce->show();
+    // It fits the 1366×768 screen with every box and button on it.
+    EXPECT_LE(ce->sizeHint().width(), 1366);
+    EXPECT_LE(ce->sizeHint().height(), 700);
     EXPECT_TRUE(w.txtExportacion->currentText().startsWith(QStringLiteral("02"))) << w.txtExportacion->currentText().toStdString();
     EXPECT_EQ(w.VersionCCE, QStringLiteral("2.0"));
     ASSERT_EQ(ce->MSFlexMerc->rowCount(), 2);
@@ -246,7 +249,7 @@ TEST(ExportacionPorVentanas, FacturaEnDolaresConComercioExteriorTimbrada)
     const QString ruta = emp.empresa().salida() + QStringLiteral("A") + QString::number(folio) + QStringLiteral(".xml");
     const QByteArray xml = test::lee(ruta);
     ASSERT_FALSE(xml.isEmpty()) << ruta.toStdString() << "\n" << cajas();
-    EXPECT_TRUE(xml.contains("<cce20:ComercioExterior")) << xml.toStdString();
+    EXPECT_EQ(xml.count("<cce20:ComercioExterior "), 1) << xml.toStdString();
     EXPECT_TRUE(xml.contains("Moneda=\"USD\""));
     EXPECT_TRUE(xml.contains("<tfd:TimbreFiscalDigital"));
     const QString cadena =
