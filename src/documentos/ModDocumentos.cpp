@@ -5,6 +5,7 @@
 #include "cfdi40/ArchivoTimbrado40.h"
 #include "cfdi40/ArchivoUTF8.h"
 #include "cfdi40/Generacion40.h"
+#include "cfdi40/ReservaDocumento.h"
 #include "documentos/Documentos.h"
 #include "documentos/EnvioCorreo.h"
 #include "invoicing/Guardado.h"
@@ -234,6 +235,15 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
         return;
     if (d.version != QLatin1String("4.0")) {
         ui::messages().warning(kMsgVersion33, kTituloDocumentos);
+        return;
+    }
+    // One workstation at a time stamps a document or seals it again: this
+    // one holds it until its stamp, or the refusal, is stored, also across
+    // the transaction that seals it again.
+    const cfdi40::ReservaDocumento reserva(db(), text::vbTrim(d.serie), d.folio);
+    if (!reserva.tomada()) {
+        DocumentoTimbrado = false;
+        aviso(reserva.error());
         return;
     }
     const QString doc = d.serie + QString::number(d.folio);

@@ -10,6 +10,7 @@
 #include "PagosReal.h"
 
 #include "cfdi40/ArchivoUTF8.h"
+#include "cfdi40/ReservaDocumento.h"
 #include "company/EmpresaDatos.h"
 #include "documentos/Documentos.h"
 #include "documentos/EnvioCorreo.h"
@@ -387,6 +388,35 @@ TEST_F(Documentos, TimbradoPosteriorDeUnaFacturaPendiente)
     EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes + 1);
     EXPECT_EQ(m_mostrados, QList<bool>{true});
     EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+}
+
+// Another workstation generating or stamping the same document: this one
+// is told so and sends nothing; once the other is done, it stamps it.
+TEST_F(Documentos, ElDocumentoQueOtroEquipoTieneNoSeTimbraAqui)
+{
+    const auto d = pendiente();
+    const QString doc = d.serie + QString::number(d.folio);
+    auto otra = s_base->openAnother();
+    ASSERT_TRUE(otra && otra->use(db().currentDatabase())) << (otra ? otra->lastError().toStdString() : std::string());
+    const int antes = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
+    auto w = ventana();
+    {
+        const cfdi40::ReservaDocumento suya(*otra, d.serie, d.folio);
+        ASSERT_TRUE(suya.tomada()) << suya.error().toStdString();
+        ui::ScopedRecordingMessages rec;
+        buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
+        rec.box.answers = {true};
+        w->cmdVisualizarPDF_Click();
+        EXPECT_TRUE(rec.box.texts().contains(cfdi40::kMsgDocumentoEnOtroEquipo.arg(doc))) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes);
+        EXPECT_TRUE(dato(d, "UUID").isEmpty());
+    }
+    ui::ScopedRecordingMessages rec;
+    buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
+    rec.box.answers = {true};
+    w->cmdVisualizarPDF_Click();
+    EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes + 1);
+    EXPECT_FALSE(dato(d, "UUID").isEmpty()) << rec.box.texts().join(u'\n').toStdString();
 }
 
 TEST_F(Documentos, AvisoDeTresDiasYRespuestaNo)
