@@ -143,6 +143,7 @@ QWidget* principalVisible(const QWidget* excepto)
 namespace {
 
 const char* const kEnEsquina = "nuvEnEsquina";
+const char* const kDesdeEsquina = "nuvDesdeEsquina";
 
 // The top-left corner of the main window's work area, on the screen.
 std::optional<QPoint> esquinaDelArea(const QWidget* excepto)
@@ -158,16 +159,17 @@ std::optional<QPoint> esquinaDelArea(const QWidget* excepto)
 
 } // namespace
 
-void colocaEnEsquina(QWidget* ventana)
+void colocaEnEsquina(QWidget* ventana, QPoint desde)
 {
     if (!ventana)
         return;
     ventana->setProperty(kEnEsquina, true);
+    ventana->setProperty(kDesdeEsquina, desde);
     // A window already on screen is placed now; any other when it is shown.
     if (ventana->isWindow() && ventana->isVisible())
         colocaVentana(ventana);
     else
-        ventana->move(0, 0);
+        ventana->move(desde);
 }
 
 QWidget* ventanaEnUso()
@@ -241,10 +243,11 @@ void colocaVentana(QWidget* w)
     QRect r = w->geometry();
     if (w->property(kEnEsquina).toBool()) {
         // Its frame at the corner of the work area, as a child window's.
+        const QPoint desde = w->property(kDesdeEsquina).toPoint() + QPoint(marco.left(), marco.top());
         if (const auto esquina = esquinaDelArea(w))
-            r.moveTopLeft(*esquina + QPoint(marco.left(), marco.top()));
+            r.moveTopLeft(*esquina + desde);
         else
-            r.moveTopLeft(area.topLeft() + QPoint(marco.left(), marco.top()));
+            r.moveTopLeft(area.topLeft() + desde);
     } else if (!w->testAttribute(Qt::WA_Moved)) {
         // Nothing placed it: over the middle of its opener, or of the screen.
         const QRect centro = abridor ? abridor->geometry() : area;
