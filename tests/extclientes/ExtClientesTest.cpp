@@ -560,9 +560,11 @@ TEST_F(ExtClientes, VentanaMuestraLaListaYEscribeElLibro)
     w.GenerarReporteFacturasExcel();
     EXPECT_EQ(propuesta, "ReporteMarzo2025.xlsx");
     EXPECT_TRUE(QFile::exists(w.RutaArchivoExcel));
+    // The closing box as it reads, with an OK button alone.
     ASSERT_FALSE(mensajes.box.entries.isEmpty());
-    EXPECT_TRUE(mensajes.box.entries.last().text.startsWith(kMsgReporteGenerado));
-    EXPECT_TRUE(mensajes.box.entries.last().text.contains(QStringLiteral("ReporteMarzo2025.xlsx")));
+    EXPECT_EQ(mensajes.box.entries.last().text, kMsgReporteGenerado);
+    EXPECT_EQ(mensajes.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(mensajes.box.entries.last().title, shell::TituloPrograma());
 
     // A cancelled dialog writes nothing.
     w.setElegirArchivo([](const QString &) { return QString(); });
