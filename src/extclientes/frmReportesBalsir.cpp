@@ -153,8 +153,8 @@ frmReportesBalsir::frmReportesBalsir(db::Db& db, QWidget* parent) : QWidget(pare
 
 void frmReportesBalsir::muestra(const Lista& l, const std::function<std::shared_ptr<report::Report>(const Lista&)>& diseno)
 {
-    // The missing filter is told with an OK button alone.
-    if (l.mensaje == reportes::kMsgSinFiltro) {
+    // A missing filter or period is told with an OK button alone.
+    if (l.mensaje == reportes::kMsgSinFiltro || l.mensaje == reportes::kMsgSinPeriodo) {
         ui::messages().plain(l.mensaje, shell::TituloPrograma());
         return;
     }

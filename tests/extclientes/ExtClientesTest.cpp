@@ -554,6 +554,13 @@ TEST_F(ExtClientes, VentanaMuestraLaListaYEscribeElLibro)
     w.CmbPeriodo()->setCurrentIndex(0);
     w.CmdSHP_Click();
     EXPECT_EQ(mostrados.size(), 1u);
+    // No month at all: the plain refusal.
+    w.CmbPeriodo()->setCurrentIndex(-1);
+    mensajes.box.clear();
+    w.CmdSHP_Click();
+    ASSERT_EQ(mensajes.box.texts(), QStringList{reportes::kMsgSinPeriodo});
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(mostrados.size(), 1u);
 
     w.CmbPeriodoReporte()->setCurrentIndex(2);
     w.dtpAnioReporte()->setDate(QDate(2025, 1, 1));
