@@ -4,7 +4,6 @@
 #include "platform/excel/WorkbookWriter.h"
 #include "reportes/DatosReportes.h"
 
-#include <QDir>
 #include <QHash>
 #include <algorithm>
 
@@ -356,11 +355,6 @@ std::optional<QList<RenglonReporte>> RenglonesReporteFacturas(db::Db& db, int an
         }
     }
     return renglones;
-}
-
-QString MensajeReporteGenerado(const QString& ruta, int renglones)
-{
-    return QStringLiteral("%1\n\n%2\n%3 renglones escritos.").arg(kMsgReporteGenerado, QDir::toNativeSeparators(ruta)).arg(renglones);
 }
 
 bool EscribirReporteFacturas(const QString& ruta, const QList<RenglonReporte>& renglones, QString* error)

@@ -26,8 +26,6 @@ namespace nuv::extclientes {
 inline const QString kFirmaReporte = QStringLiteral("BALSIR DE MEXICO SA DE CV");
 inline const QString kTituloReporteFacturas = QStringLiteral("REPORTE DE FACTURAS");
 inline const QString kMsgReporteGenerado = QStringLiteral("Reporte Generado ...");
-inline const QString kMsgSinRenglones =
-    QStringLiteral("Ningún documento del periodo tiene movimientos que reportar; no se escribió el libro.");
 
 // "Enero".."Diciembre"; 0 for any other text.
 int NumeroMes(const QString& nombre);
@@ -85,8 +83,6 @@ struct RenglonReporte {
 // *documentos: how many documents the month's query found.
 std::optional<QList<RenglonReporte>> RenglonesReporteFacturas(db::Db& db, int anio, int mes, QString* error,
                                                               int* documentos = nullptr);
-// "Reporte Generado ..." with the file and the number of rows written.
-QString MensajeReporteGenerado(const QString& ruta, int renglones);
 // Writes the workbook (temp name then rename). False with *error.
 bool EscribirReporteFacturas(const QString& ruta, const QList<RenglonReporte>& renglones, QString* error);
 

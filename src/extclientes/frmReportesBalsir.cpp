@@ -153,8 +153,8 @@ frmReportesBalsir::frmReportesBalsir(db::Db& db, QWidget* parent) : QWidget(pare
 
 void frmReportesBalsir::muestra(const Lista& l, const std::function<std::shared_ptr<report::Report>(const Lista&)>& diseno)
 {
-    // The missing filter is told with an OK button alone.
-    if (l.mensaje == reportes::kMsgSinFiltro) {
+    // A missing filter or period is told with an OK button alone.
+    if (l.mensaje == reportes::kMsgSinFiltro || l.mensaje == reportes::kMsgSinPeriodo) {
         ui::messages().plain(l.mensaje, shell::TituloPrograma());
         return;
     }
@@ -215,11 +215,10 @@ void frmReportesBalsir::cmdubicacionExcel_Click()
 void frmReportesBalsir::GenerarReporteFacturasExcel()
 {
     RutaArchivoExcel.clear();
+    // Without a month nothing is listed, and nothing is said.
     const int mes = m_periodoReporte->currentIndex() + 1;
-    if (mes < 1) {
-        ui::messages().info(reportes::kMsgSinPeriodo, shell::TituloPrograma());
+    if (mes < 1)
         return;
-    }
     QString error;
     int documentos = 0;
     const auto renglones = RenglonesReporteFacturas(m_db, m_anioReporte->date().year(), mes, &error, &documentos);
@@ -230,13 +229,14 @@ void frmReportesBalsir::GenerarReporteFacturasExcel()
     // A month without documents ends quietly.
     if (documentos == 0)
         return;
-    if (renglones->isEmpty()) {
-        ui::messages().info(kMsgSinRenglones, shell::TituloPrograma());
-        return;
-    }
     cmdubicacionExcel_Click();
     if (RutaArchivoExcel.isEmpty())
         return;
+    // Documents of which none gives a row: no workbook, the same closing box.
+    if (renglones->isEmpty()) {
+        ui::messages().plain(kMsgReporteGenerado, shell::TituloPrograma());
+        return;
+    }
     m_progreso->setText(QStringLiteral("Generando..."));
     m_barra->setRange(0, int(ColumnasReporteFacturas().size()));
     const bool ok = EscribirReporteFacturas(RutaArchivoExcel, *renglones, &error);
@@ -246,7 +246,7 @@ void frmReportesBalsir::GenerarReporteFacturasExcel()
         ui::messages().error(error, shell::TituloPrograma());
         return;
     }
-    ui::messages().info(MensajeReporteGenerado(RutaArchivoExcel, int(renglones->size())), shell::TituloPrograma());
+    ui::messages().plain(kMsgReporteGenerado, shell::TituloPrograma());
 }
 
 QWidget* frmReportesBalsir::crearVentana(QWidget* parent)

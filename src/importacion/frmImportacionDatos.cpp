@@ -3,6 +3,7 @@
 #include "catalogs40/PlantillaCatalogos40.h"
 #include "platform/db/Db.h"
 #include "platform/db/SecondConnection.h"
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
@@ -123,6 +124,8 @@ frmImportacionDatos::frmImportacionDatos(db::Db &db, invoicing::ContextoCaptura 
     connect(CmdGenerar, &QPushButton::clicked, this, [this] { CmdGenerar_Click(); });
     connect(cmdGuardarInforme, &QPushButton::clicked, this, [this] { cmdGuardarInforme_Click(); });
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+    // At the top, 100 twips from the left.
+    ui::colocaEnEsquina(this, QPoint(100 / 15, 0));
     cargar();
 }
 

@@ -554,15 +554,24 @@ TEST_F(ExtClientes, VentanaMuestraLaListaYEscribeElLibro)
     w.CmbPeriodo()->setCurrentIndex(0);
     w.CmdSHP_Click();
     EXPECT_EQ(mostrados.size(), 1u);
+    // No month at all: the plain refusal.
+    w.CmbPeriodo()->setCurrentIndex(-1);
+    mensajes.box.clear();
+    w.CmdSHP_Click();
+    ASSERT_EQ(mensajes.box.texts(), QStringList{reportes::kMsgSinPeriodo});
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(mostrados.size(), 1u);
 
     w.CmbPeriodoReporte()->setCurrentIndex(2);
     w.dtpAnioReporte()->setDate(QDate(2025, 1, 1));
     w.GenerarReporteFacturasExcel();
     EXPECT_EQ(propuesta, "ReporteMarzo2025.xlsx");
     EXPECT_TRUE(QFile::exists(w.RutaArchivoExcel));
+    // The closing box as it reads, with an OK button alone.
     ASSERT_FALSE(mensajes.box.entries.isEmpty());
-    EXPECT_TRUE(mensajes.box.entries.last().text.startsWith(kMsgReporteGenerado));
-    EXPECT_TRUE(mensajes.box.entries.last().text.contains(QStringLiteral("ReporteMarzo2025.xlsx")));
+    EXPECT_EQ(mensajes.box.entries.last().text, kMsgReporteGenerado);
+    EXPECT_EQ(mensajes.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(mensajes.box.entries.last().title, shell::TituloPrograma());
 
     // A cancelled dialog writes nothing.
     w.setElegirArchivo([](const QString &) { return QString(); });

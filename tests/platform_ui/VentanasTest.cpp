@@ -263,17 +263,19 @@ TEST(Colocacion, VentanaEnLaEsquinaAbreEnLaDelAreaDeTrabajo)
     a.principal.move(200, 150);
     espera([&] { return a.principal.isVisible(); });
     const QPoint esquina = a.mdi->viewport()->mapToGlobal(QPoint(0, 0));
-    // Placed before it is shown, and once it is on screen.
-    for (bool yaVisible : {false, true}) {
-        QDialog d(&a.principal);
-        d.resize(200, 100);
-        if (yaVisible)
+    // Placed before it is shown, and once it is on screen; at the corner
+    // or that far from it.
+    for (const QPoint desde : {QPoint(), QPoint(7, 0)})
+        for (bool yaVisible : {false, true}) {
+            QDialog d(&a.principal);
+            d.resize(200, 100);
+            if (yaVisible)
+                d.show();
+            ui::colocaEnEsquina(&d, desde);
             d.show();
-        ui::colocaEnEsquina(&d);
-        d.show();
-        espera([&] { return d.isVisible(); });
-        EXPECT_EQ(d.frameGeometry().topLeft(), esquina) << yaVisible;
-    }
+            espera([&] { return d.isVisible(); });
+            EXPECT_EQ(d.frameGeometry().topLeft(), esquina + desde) << yaVisible;
+        }
     // What it opens, larger than itself, stays over the work area, not over the menu above it.
     QDialog d(&a.principal);
     d.resize(200, 100);

@@ -69,6 +69,7 @@ QRect areaLibre(const QWidget* w, const QWidget* abridor)
 }
 
 bool enEsquina(const QWidget* w);
+QPoint desdeLaEsquina(const QWidget* w);
 std::optional<QPoint> esquinaDelArea(const QWidget* excepto);
 
 // Set on a window centred on its opener when nothing else placed it.
@@ -113,7 +114,7 @@ void corrigeTrasMostrar(QWidget* w, int intentos = 40)
         QRect g = p->geometry();
         if (enEsquina(p)) {
             if (const auto esquina = esquinaDelArea(p))
-                g.moveTopLeft(*esquina + QPoint(marco.left(), marco.top()));
+                g.moveTopLeft(*esquina + desdeLaEsquina(p) + QPoint(marco.left(), marco.top()));
         } else if (p->property(kCentrada).toBool()) {
             if (const QWidget* abridor = ventanaAbridora(p))
                 g = debajoDe(g, marco, abridor);
@@ -171,10 +172,16 @@ QWidget* principalVisible(const QWidget* excepto)
 namespace {
 
 const char* const kEnEsquina = "nuvEnEsquina";
+const char* const kDesdeEsquina = "nuvDesdeEsquina";
 
 bool enEsquina(const QWidget* w)
 {
     return w->property(kEnEsquina).toBool();
+}
+
+QPoint desdeLaEsquina(const QWidget* w)
+{
+    return w->property(kDesdeEsquina).toPoint();
 }
 
 // The top-left corner of the main window's work area, on the screen.
@@ -191,16 +198,17 @@ std::optional<QPoint> esquinaDelArea(const QWidget* excepto)
 
 } // namespace
 
-void colocaEnEsquina(QWidget* ventana)
+void colocaEnEsquina(QWidget* ventana, QPoint desde)
 {
     if (!ventana)
         return;
     ventana->setProperty(kEnEsquina, true);
+    ventana->setProperty(kDesdeEsquina, desde);
     // A window already on screen is placed now; any other when it is shown.
     if (ventana->isWindow() && ventana->isVisible())
         colocaVentana(ventana);
     else
-        ventana->move(0, 0);
+        ventana->move(desde);
 }
 
 bool abreEnEsquina(const QWidget* ventana)
@@ -279,10 +287,11 @@ void colocaVentana(QWidget* w)
     QRect r = w->geometry();
     if (w->property(kEnEsquina).toBool()) {
         // Its frame at the corner of the work area, as a child window's.
+        const QPoint desde = desdeLaEsquina(w) + QPoint(marco.left(), marco.top());
         if (const auto esquina = esquinaDelArea(w))
-            r.moveTopLeft(*esquina + QPoint(marco.left(), marco.top()));
+            r.moveTopLeft(*esquina + desde);
         else
-            r.moveTopLeft(area.topLeft() + QPoint(marco.left(), marco.top()));
+            r.moveTopLeft(area.topLeft() + desde);
     } else if (!w->testAttribute(Qt::WA_Moved)) {
         // Nothing placed it: over the middle of its opener, or of the screen.
         const QRect centro = abridor ? abridor->geometry() : area;

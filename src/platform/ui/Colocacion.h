@@ -32,8 +32,9 @@ void colocaVentana(QWidget* ventana);
 // A window that opens at the top-left corner: of the main window's work
 // area, where a child window of the area would open (of the screen when no
 // main window is on screen). For a window of its own it takes effect when
-// it is shown; a child window simply moves to 0, 0.
-void colocaEnEsquina(QWidget* ventana);
+// it is shown; a child window simply moves to 0, 0. `desde` moves it that
+// far from the corner (a window placed at a given left or top).
+void colocaEnEsquina(QWidget* ventana, QPoint desde = {});
 // Whether colocaEnEsquina() marked the window.
 bool abreEnEsquina(const QWidget* ventana);
 // Keeps a child window of an MDI area inside the area's visible part.
