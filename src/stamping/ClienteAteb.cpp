@@ -335,7 +335,9 @@ ClienteAteb::Respuesta ClienteAteb::pedirRecuperacion(const SolicitudTimbrado &s
     envio.envelope = sobre(QStringLiteral("GeneraTimbreRec"), cuenta, s.xmlSellado);
     envio.serie = s.serie;
     envio.folio = s.folio;
-    envio.indicador = false;
+    // A recovery can wait on the PAC as long as a stamp does: the user sees
+    // that the program is waiting.
+    envio.ventana = m_ctx.ventana;
     envio.textoFactura = false;
     envio.http = m_ctx.http;
     RespuestaEnvio enviado = EnviarPeticionSOAP(envio);
