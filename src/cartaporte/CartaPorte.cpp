@@ -128,6 +128,15 @@ private:
     // Free text (names, descriptions), cleaned the way every text of the
     // document is and cut to what the schema takes.
     static QString libre(const QString &s, qsizetype largo) { return shell::LimpiarTextoXML(s).trimmed().left(largo); }
+    // An RFC cleaned as every text is, never cut: one longer than an RFC is
+    // refused with its field named instead of going out as another RFC.
+    QString rfc(const QString &valor, const QString &nombre, const QString &donde)
+    {
+        const QString t = libre(valor, -1);
+        if (t.size() > 13)
+            m_faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.").arg(donde, t, nombre);
+        return t;
+    }
     // A typed key (plate, permit, policy, guide, licence) against the schema's
     // pattern, after its cut to `largo` characters when one is given; a value
     // that does not fit is refused with its field named.
@@ -350,7 +359,7 @@ void Lector::ubicaciones(ElementoCP &cp)
         const QString tipoUbicacion = texto(u, "TipoUbicacion");
         requerido(e, QStringLiteral("TipoUbicacion"), tipoUbicacion, donde);
         e.opcional(QStringLiteral("IDUbicacion"), texto(u, "IDUbicacion").trimmed());
-        const QString rfc = libre(texto(u, "RFCRemitenteDestinatario"), 13);
+        const QString rfc = this->rfc(texto(u, "RFCRemitenteDestinatario"), QStringLiteral("RFCRemitenteDestinatario"), donde);
         requerido(e, QStringLiteral("RFCRemitenteDestinatario"), rfc, donde);
         e.opcional(QStringLiteral("NombreRemitenteDestinatario"), libre(texto(u, "NombreRemitenteDestinatario"), 254));
         const QString regId = texto(u, "NumRegIdTrib").trimmed();
@@ -800,7 +809,7 @@ void Lector::aereo(ElementoCP &ms)
     // The shipper's identity hangs together: its foreign tax id only beside
     // its RFC, its residence only beside a stored foreign tax id (up to 3.0
     // never "MEX").
-    const QString rfc = libre(texto(*a, "RFCEmbarcador"), 13);
+    const QString rfc = this->rfc(texto(*a, "RFCEmbarcador"), QStringLiteral("RFCEmbarcador"), donde);
     t.opcional(QStringLiteral("RFCEmbarcador"), rfc);
     const QString regIdGuardado = texto(*a, "NumRegIdTribEmbarc");
     if (!rfc.isEmpty())
@@ -891,7 +900,7 @@ void Lector::figuras(ElementoCP &cp)
         requerido(e, QStringLiteral("TipoFigura"), tipo, donde);
         if (tipo != tipo.trimmed())
             m_faltas << QStringLiteral("%1: el valor \"%2\" de TipoFigura no es válido para el SAT.").arg(donde, tipo);
-        const QString rfcFigura = libre(texto(f, "RFCFigura"), 13);
+        const QString rfcFigura = rfc(texto(f, "RFCFigura"), QStringLiteral("RFCFigura"), donde);
         e.opcional(QStringLiteral("RFCFigura"), rfcFigura);
         if (tipo == u"01")
             requerido(e, QStringLiteral("NumLicencia"), patron(texto(f, "NumLicencia"), QStringLiteral("NumLicencia"), "[^|]{6,16}", donde, 16), donde);
