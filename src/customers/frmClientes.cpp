@@ -20,6 +20,19 @@ namespace nuv::customers {
 
 namespace {
 
+// The form of payment takes capitals, digits and "-., " (upper-casing comes first).
+qint16 SoloLetrasFormaPago(qint16 codigo)
+{
+    if (codigo == 13 || codigo == 8)
+        return codigo;
+    static const QString permitidas = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-., ");
+    return permitidas.contains(QChar(char16_t(codigo))) ? codigo : 0;
+}
+
+} // namespace
+
+namespace {
+
 QLineEdit* texto(QWidget* padre, const char* nombre, int maximo, forms::Filtro filtro, bool mayusculas)
 {
     auto* e = new QLineEdit(padre);
@@ -84,7 +97,7 @@ frmClientes::frmClientes(db::Db& db, shell::FuentePermisos& permisos, Accion acc
     txtMetodoPago = new QComboBox(this);
     txtMetodoPago->setObjectName(QStringLiteral("txtMetodoPago"));
     txtMetodoPago->setEditable(true);
-    forms::instalaFiltro(txtMetodoPago, nullptr, true);
+    forms::instalaFiltro(txtMetodoPago, &SoloLetrasFormaPago, true);
     txtNumCtaPag = texto(this, "txtNumCtaPag", 100, nullptr, false);
     opttnacional = new QRadioButton(QStringLiteral("Nacional"), this);
     opttextranjero = new QRadioButton(QStringLiteral("Extranjero"), this);

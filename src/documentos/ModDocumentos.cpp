@@ -147,7 +147,7 @@ void ModDocumentos::RegenerarDocumento(const QString &modo, const QString &tabla
     if (tabla == kTablaRetenciones)
         return;
     buscar();
-    ui::messages().info(QStringLiteral("Documento Generado ") + tabla + QStringLiteral("  ") + RutaDuplicadoXML);
+    ui::messages().plain(QStringLiteral("Documento Generado ") + tabla + QStringLiteral("  ") + RutaDuplicadoXML);
 }
 
 bool ModDocumentos::EscribirDuplicado(const DocumentoGuardado &d, const QString &ruta, QString *error)

@@ -87,8 +87,10 @@ void MuestraAviso(const AvisoPago &a)
     const QString titulo = a.titulo.isEmpty() ? ui::productTitle() : a.titulo;
     if (a.icono == IconoPago::Exclamacion)
         ui::messages().warning(a.mensaje, titulo);
-    else
+    else if (a.icono == IconoPago::Informacion)
         ui::messages().info(a.mensaje, titulo);
+    else
+        ui::messages().plain(a.mensaje, titulo);
 }
 
 frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(parent), m_recibo(recibo), m_fila(fila)

@@ -5,6 +5,7 @@
 #include "customers/frmGridClientes.h"
 #include "shell/grids/ExportaCSV.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 using namespace nuv;
@@ -361,6 +363,16 @@ TEST_F(Clientes, EditorWindowShowsModesAndCleanedTexts)
     EXPECT_EQ(c.nacionalidad, "Extranjero");
     EXPECT_EQ(c.numRegIdTrib, "123456789");
     EXPECT_EQ(c.contribuyente, editor.findChild<QLineEdit*>("txtNombreCliente")->text());
+
+    // The form of payment takes capitals, digits and "-., " only.
+    frmClientes conForma(db(), permisos, Accion::Agregar);
+    auto* forma = conForma.findChild<QComboBox*>("txtMetodoPago");
+    ASSERT_TRUE(forma && forma->lineEdit());
+    for (const QChar ch : QStringLiteral("03 - tra/ns(fer)ñ.,")) {
+        QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(forma, &tecla);
+    }
+    EXPECT_EQ(forma->currentText(), "03 - TRANSFER.,");
 
     // National: the CURP is asked of an individual, never of a company.
     frmClientes nacional(db(), permisos, Accion::Agregar);

@@ -677,6 +677,9 @@ TEST_F(Documentos, DuplicadoDelXmlTimbrado)
     EXPECT_EQ(m_propuesto, QStringLiteral("Duplicado") + d.serie + QString::number(d.folio) + QStringLiteral(".XML"));
     EXPECT_EQ(lee(m_destino), cfdi40::ConMarcaUtf8(dato(d, "XMLTIMBRADO").toUtf8()));
     EXPECT_TRUE(rec.box.texts().value(0).startsWith(QStringLiteral("Documento Generado FACTURAS  ")));
+    // With its OK button and the program's title only, no icon.
+    ASSERT_FALSE(rec.box.entries.isEmpty());
+    EXPECT_EQ(rec.box.entries.first().kind, ui::RecordingMessageBox::Kind::Plain);
 
     // A cancelled dialog writes nothing, least of all over the original.
     rec.box.clear();
