@@ -180,6 +180,7 @@ void frmFacturar::construir()
     txtRFC = CajaLista(this, "txtRFC");
     txtNombreCliente = CajaLista(this, "txtNombreCliente");
     txtCorreoElectronico = CajaTexto(this, "txtCorreoElectronico");
+    txtCorreoElectronico->setMaxLength(400);
     cmdBuscar = new QPushButton(QStringLiteral("Buscar Cliente"), this);
     cmdBuscar->setObjectName(QStringLiteral("cmdBuscar"));
     cmdAyuda = new QPushButton(QStringLiteral("Ayuda"), this);
@@ -261,7 +262,9 @@ void frmFacturar::construir()
 
     // Receiver's address.
     txtDireccion = CajaTexto(this, "txtDireccion");
+    txtDireccion->setMaxLength(190);
     txtCodigoPostal = CajaTexto(this, "txtCodigoPostal");
+    txtCodigoPostal->setMaxLength(50);
     txtNumIdentificadorReceptor = CajaTexto(this, "txtNumIdentificadorReceptor");
     txtPais = CajaLista(this, "txtPais");
     txtEstado = CajaLista(this, "txtEstado");
@@ -291,6 +294,7 @@ void frmFacturar::construir()
     txtFolioAnterior = CajaTexto(this, "txtFolioAnterior");
     txtConfirmacion = CajaTexto(this, "txtConfirmacion");
     txtNumCtaPag = CajaTexto(this, "txtNumCtaPag");
+    txtNumCtaPag->setMaxLength(100);
     txtRegimen = CajaTexto(this, "txtRegimen");
     txtLugarExpedicion = CajaTexto(this, "txtLugarExpedicion");
     {

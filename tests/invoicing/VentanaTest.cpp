@@ -696,6 +696,10 @@ TEST(Ventana, RegimenYUsoSeFiltranEntreSiYElNombreTraeElRegimen)
     ContextoCaptura ctx;
     ctx.usuario = kUsuario;
     frmFacturar w(db, ctx);
+    // The receiver's boxes take as many characters as their columns.
+    for (const auto &[nombre, largo] : {std::pair{"txtCodigoPostal", 50}, std::pair{"txtDireccion", 190},
+                                        std::pair{"txtCorreoElectronico", 400}, std::pair{"txtNumCtaPag", 100}})
+        EXPECT_EQ(w.findChild<QLineEdit *>(QString::fromLatin1(nombre))->maxLength(), largo) << nombre;
 
     auto elige = [](QComboBox *c, const QString &inicio) {
         const int i = c->findText(inicio, Qt::MatchStartsWith);
