@@ -291,7 +291,8 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
 
         // Settings, in the order the layouts expect them.
         d->data = datos.filas;
-        d->caption = clase.traslado ? args.serie + QLatin1Char(' ') + QString::number(args.folio) : titulo(args.serie, args.folio);
+        d->caption = clase.traslado || servicios.tituloConUnBlanco ? args.serie + QLatin1Char(' ') + QString::number(args.folio)
+                                                                    : titulo(args.serie, args.folio);
         d->sSerie = args.serie;
         d->lFolio = args.folio;
         d->sSucursal = enc.sucursal;

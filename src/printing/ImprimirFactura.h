@@ -84,12 +84,15 @@ struct ServiciosImpresion {
     // The 3.3 and foreign-trade printouts' issuer lines: the municipality as
     // " DELEG. ..." and the RFC in three parts.
     bool emisor33 = false;
-    // The INE and 3.3 complement printouts' second name line: the taxpayer
+    // The INE, used-vehicle and 3.3 complement printouts' second name line: the taxpayer
     // name (CONTRIBUYENTE) instead of the trade denomination.
     bool contribuyenteEnSegundaLinea = false;
     // The foreign-trade invoice preview: the currency word by the first
     // letter of the currency (P, D, U, E), nothing for any other.
     bool monedaPorInicial = false;
+    // The INE and used-vehicle printouts' viewer caption: serie, one blank
+    // and folio (the others keep the sign blank before the folio).
+    bool tituloConUnBlanco = false;
 };
 
 struct ResultadoImpresion {

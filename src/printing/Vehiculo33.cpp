@@ -70,6 +70,8 @@ ResultadoImpresion imprimirVU(db::Db& db, const ArgumentosImpresion& args, const
 {
     ServiciosImpresion s = servicios;
     s.emisor33 = true;
+    s.contribuyenteEnSegundaLinea = true;
+    s.tituloConUnBlanco = true;
     s.crearDiseno = [crear = servicios.crearDiseno, diseno](const QString&) { return crear ? crear(diseno) : nullptr; };
     return ImprimirFactura(args, LeerImpresionFactura(db, args, rutaRegeneracion), s);
 }

@@ -281,6 +281,7 @@ TEST_F(Impresion33, IneInvoiceListsEachEntityOnceWithLinesOnce)
         EXPECT_TRUE(r.diseno->at(QStringLiteral("txtRegimen")).text.contains(QStringLiteral(" - ")))
             << r.diseno->at(QStringLiteral("txtRegimen")).text.toStdString();
         EXPECT_FALSE(r.diseno->at(QStringLiteral("txtExpedidoEn")).text.contains(QStringLiteral(" - "))) << "city and state only";
+        EXPECT_EQ(r.diseno->caption, g.serie + QLatin1Char(' ') + QString::number(g.folio));
     }
 }
 
@@ -330,6 +331,11 @@ TEST_F(Impresion33, UsedVehicleInvoiceWritesItsPdfOnlyWithOptionOne)
     auto* vu = dynamic_cast<ArFactura33VU*>(r.diseno.get());
     ASSERT_TRUE(vu);
     EXPECT_EQ(vu->DComplementoVU, 1);
+    // The viewer's caption has one blank; the second name line is the taxpayer's name.
+    EXPECT_EQ(r.diseno->caption, g.serie + QLatin1Char(' ') + QString::number(g.folio));
+    const QString contribuyente = db().scalar(QStringLiteral("SELECT CONTRIBUYENTE FROM VARSIS")).toString();
+    const QString empresa = db().scalar(QStringLiteral("SELECT EMPRESA FROM VARSIS")).toString();
+    EXPECT_EQ(r.diseno->at(QStringLiteral("Label39")).text, contribuyente == empresa ? QString() : contribuyente);
 }
 
 TEST_F(Impresion33, PreviewBesideAStoredCreditNoteLeavesTheDatabaseIdentical)
