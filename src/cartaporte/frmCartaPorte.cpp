@@ -15,26 +15,23 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
+#include "ui_frmComplementoCartaPorte.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QStyle>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <array>
 #include <functional>
 
@@ -71,48 +68,11 @@ void seleccionaClave(QComboBox *c, const QString &k)
         c->setEditText(k);
 }
 
-QTableWidget *rejilla(const char *nombre, const QStringList &titulos)
-{
-    auto *g = new QTableWidget(0, int(titulos.size()));
-    g->setObjectName(QLatin1String(nombre));
-    g->setHorizontalHeaderLabels(titulos);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    return g;
-}
-
-template <class W> W *con(W *w, const char *nombre)
-{
-    // UTF-8: the model years' names carry an "ñ" the checks name them by.
-    w->setObjectName(QString::fromUtf8(nombre));
-    return w;
-}
-
-QComboBox *lista(const char *nombre, const QStringList &items = {}, bool editable = false)
-{
-    auto *c = con(new QComboBox, nombre);
-    c->addItems(items);
-    c->setEditable(editable);
-    return c;
-}
-
-QDoubleSpinBox *numero(const char *nombre, int decimales = 2)
-{
-    auto *n = con(new QDoubleSpinBox, nombre);
-    n->setDecimals(decimales);
-    n->setRange(0, 999999999);
-    return n;
-}
-
 } // namespace
 
 frmComplementoCartaPorte::frmComplementoCartaPorte(db::Db &db, QString usuario, QString nombrePC, QWidget *parent)
     : QWidget(parent), m_db(db), m_captura(std::make_unique<CapturaCartaPorte>(db, std::move(usuario), std::move(nombrePC)))
 {
-    setObjectName(QStringLiteral("frmComplementoCartaPorte"));
-    setWindowTitle(QStringLiteral("Complemento Carta Porte "));
     if (!abridoresCartaPorte().ubicacion)
         abridoresCartaPorte().ubicacion = &AbrirUbicacionCartaPorte;
     construir();
@@ -122,423 +82,211 @@ frmComplementoCartaPorte::~frmComplementoCartaPorte() = default;
 
 void frmComplementoCartaPorte::construir()
 {
-    // Header page
-    cmbVersion = lista("cmbVersion", VersionesCartaPorte());
-    txtIdCCP = con(new QLineEdit, "txtIdCCP");
-    txtIdCCP->setReadOnly(true);
-    cmdGeneradorIdCCP = con(new QPushButton(QStringLiteral("Genera IdCCP")), "cmdGeneradorIdCCP");
-    CmbTrasporteInternacional = lista("CmbTrasporteInternacional", {QString(), kSi, QStringLiteral("No")});
-    CmbEntradaOSalidaMercancia = lista("CmbEntradaOSalidaMercancia", {QString(), QStringLiteral("Entrada"), QStringLiteral("Salida")});
-    cmbPaisOrigenDestino = lista("cmbPaisOrigenDestino");
-    CmbViaEntradaOSalida = lista("CmbViaEntradaOSalida");
-    TxtTotalDistanciaRecorrida = numero("TxtTotalDistanciaRecorrida");
-    txtRegistroISTMO = con(new QLineEdit, "txtRegistroISTMO");
-    cmbUbicacionPoloOrigen = lista("cmbUbicacionPoloOrigen");
-    cmbUbicacionPoloDestino = lista("cmbUbicacionPoloDestino");
-    cmbRegimenAduanero = lista("cmbRegimenAduanero");
-    auto *cmdAgregarRegimen = con(new QPushButton(QStringLiteral("+")), "cmdAgregarRegimenAduanero");
-    cmdAgregarRegimen->setToolTip(QStringLiteral("Agregar Régimen Aduanero"));
-    auto *cmdEliminarRegimen = con(new QPushButton(QStringLiteral("-")), "cmdEliminarRegimenAduanero");
-    cmdEliminarRegimen->setToolTip(QStringLiteral("Eliinar Partida de Régimen Aduanero"));
-    GridRegimenesAduaneros = rejilla("GridRegimenesAduaneros", {QStringLiteral("Partida"), QStringLiteral("Regimen Aduanero")});
-    auto *pagCP = new QWidget;
-    auto *fcp = new QFormLayout(pagCP);
-    auto *filaVersion = new QHBoxLayout;
-    filaVersion->addWidget(cmbVersion);
-    filaVersion->addWidget(new QLabel(QStringLiteral("IdCCP:")));
-    filaVersion->addWidget(txtIdCCP, 1);
-    filaVersion->addWidget(cmdGeneradorIdCCP);
-    fcp->addRow(QStringLiteral("Versión:"), filaVersion);
-    fcp->addRow(QStringLiteral("*Transporte Internacional:"), CmbTrasporteInternacional);
-    fcp->addRow(QStringLiteral("Entrada o salida de Mercancías:"), CmbEntradaOSalidaMercancia);
-    fcp->addRow(QStringLiteral("País Origen Destino"), cmbPaisOrigenDestino);
-    fcp->addRow(QStringLiteral("Vía de Entrada o Salida:"), CmbViaEntradaOSalida);
-    fcp->addRow(QStringLiteral("Total Distancia Recorrida:"), TxtTotalDistanciaRecorrida);
-    fcp->addRow(QStringLiteral("RegistroISTMO: (Sí o Vacío)"), txtRegistroISTMO);
-    fcp->addRow(QStringLiteral("Ubicación Polo Origen:"), cmbUbicacionPoloOrigen);
-    fcp->addRow(QStringLiteral("Ubicación Polo Destino:"), cmbUbicacionPoloDestino);
-    auto *regimenes = new QGroupBox(QStringLiteral("Regimenes Aduaneros"));
-    auto *fr = new QVBoxLayout(regimenes);
-    auto *filaRegimen = new QHBoxLayout;
-    filaRegimen->addWidget(new QLabel(QStringLiteral("Regimen Aduanero:")));
-    filaRegimen->addWidget(cmbRegimenAduanero, 1);
-    filaRegimen->addWidget(cmdAgregarRegimen);
-    filaRegimen->addWidget(cmdEliminarRegimen);
-    fr->addLayout(filaRegimen);
-    fr->addWidget(GridRegimenesAduaneros);
-    fcp->addRow(regimenes);
-    TxtSeriePlantilla = con(new QLineEdit, "TxtSeriePlantilla");
-    TxtFolioPlantilla = con(new QSpinBox, "TxtFolioPlantilla");
-    TxtFolioPlantilla->setRange(0, 999999999);
-    auto *cmdCargarPlantilla = con(new QPushButton(QStringLiteral("Cargar")), "CmdCargarPlantilla");
-    auto *plantilla = new QGroupBox;
-    auto *fp = new QHBoxLayout(plantilla);
-    auto *nota = new QLabel(QStringLiteral(" Si cuenta con un comprobante en el sistema ya generado y desea generar este a partir de dicho "
-                                           "complemento, ingrese Serie y Folio y de click en Cargar."));
-    nota->setWordWrap(true);
-    fp->addWidget(nota, 1);
-    fp->addWidget(new QLabel(QStringLiteral("Serie:")));
-    fp->addWidget(TxtSeriePlantilla);
-    fp->addWidget(new QLabel(QStringLiteral("Folio:")));
-    fp->addWidget(TxtFolioPlantilla);
-    fp->addWidget(cmdCargarPlantilla);
-    fcp->addRow(plantilla);
-    connect(TxtSeriePlantilla, &QLineEdit::textEdited, this, [this](const QString &t) { TxtSeriePlantilla->setText(t.toUpper()); });
-    connect(cmdCargarPlantilla, &QPushButton::clicked, this, [this] { CmdCargarPlantilla_Click(); });
+    Ui::frmComplementoCartaPorte forma;
+    forma.setupUi(this);
+    SSCartaPorte = forma.SSCartaPorte;
+    cmbVersion = forma.cmbVersion;
+    txtIdCCP = forma.txtIdCCP;
+    cmdGeneradorIdCCP = forma.cmdGeneradorIdCCP;
+    CmbTrasporteInternacional = forma.CmbTrasporteInternacional;
+    CmbEntradaOSalidaMercancia = forma.CmbEntradaOSalidaMercancia;
+    cmbPaisOrigenDestino = forma.cmbPaisOrigenDestino;
+    CmbViaEntradaOSalida = forma.CmbViaEntradaOSalida;
+    TxtTotalDistanciaRecorrida = forma.TxtTotalDistanciaRecorrida;
+    txtRegistroISTMO = forma.txtRegistroISTMO;
+    cmbUbicacionPoloOrigen = forma.cmbUbicacionPoloOrigen;
+    cmbUbicacionPoloDestino = forma.cmbUbicacionPoloDestino;
+    cmbRegimenAduanero = forma.cmbRegimenAduanero;
+    GridRegimenesAduaneros = forma.GridRegimenesAduaneros;
+    TxtSeriePlantilla = forma.TxtSeriePlantilla;
+    TxtFolioPlantilla = forma.TxtFolioPlantilla;
+    TabTipoDeTransporte = forma.TabTipoDeTransporte;
+    OptAutotrasportefederal = forma.OptAutotrasportefederal;
+    OptTrasporteMaritimo = forma.OptTrasporteMaritimo;
+    OptTrasporteAereo = forma.OptTrasporteAereo;
+    OptTrasporteFerroviario = forma.OptTrasporteFerroviario;
+    CmdGuardarTipoDeTransporte = forma.CmdGuardarTipoDeTransporte;
+    CmbPermisoSCTFederal = forma.CmbPermisoSCTFederal;
+    TxtNumeroPermisoSCTFederal = forma.TxtNumeroPermisoSCTFederal;
+    CmbConfiguracionVehicular = forma.CmbConfiguracionVehicular;
+    TxtPlacaVehiculoMotor = forma.TxtPlacaVehiculoMotor;
+    TxtAnioModeloFederal = forma.TxtAnioModeloFederal;
+    TDBNPesoBrutoVehicular = forma.TDBNPesoBrutoVehicular;
+    TxtNombreAseguradoraFederal = forma.TxtNombreAseguradoraFederal;
+    TxtNumPolizaSeguroFederal = forma.TxtNumPolizaSeguroFederal;
+    txtAseguraMedAmbiente = forma.txtAseguraMedAmbiente;
+    txtPolizaMedAmbiente = forma.txtPolizaMedAmbiente;
+    txtAseguraCarga = forma.txtAseguraCarga;
+    txtPolizaCarga = forma.txtPolizaCarga;
+    tdbPrimaSeguro = forma.tdbPrimaSeguro;
+    ChkConsiderarRemolque1 = forma.ChkConsiderarRemolque1;
+    ChkConsiderarRemolque2 = forma.ChkConsiderarRemolque2;
+    CmbSubtipoRemolque1 = forma.CmbSubtipoRemolque1;
+    CmbSubtipoRemolque2 = forma.CmbSubtipoRemolque2;
+    TxtPlacaRemolque1 = forma.TxtPlacaRemolque1;
+    TxtPlacaRemolque2 = forma.TxtPlacaRemolque2;
+    FrameRemolques = forma.FrameRemolques;
+    txtPermisoTempNavegacion = forma.txtPermisoTempNavegacion;
+    CmbPermisoSCTMaritimo = forma.CmbPermisoSCTMaritimo;
+    CmbTipoEmbarcacionMaritimo = forma.CmbTipoEmbarcacionMaritimo;
+    CmbNacionalidadEmbarcacionMaritimo = forma.CmbNacionalidadEmbarcacionMaritimo;
+    CmbTipoCargaMaritimo = forma.CmbTipoCargaMaritimo;
+    CmbNumAutorizacionNavieroMaritimo = forma.CmbNumAutorizacionNavieroMaritimo;
+    TxtNumeroPermisoSCTMaritimo = forma.TxtNumeroPermisoSCTMaritimo;
+    TxtNombreAseguradoraMaritimo = forma.TxtNombreAseguradoraMaritimo;
+    TxtNumPolizaSeguroMaritimo = forma.TxtNumPolizaSeguroMaritimo;
+    TxtMatriculaMaritimo = forma.TxtMatriculaMaritimo;
+    TxtNumeroOMIMaritimo = forma.TxtNumeroOMIMaritimo;
+    TxtNombreEmbarcacionMaritimo = forma.TxtNombreEmbarcacionMaritimo;
+    TxtNumCertITCMaritimo = forma.TxtNumCertITCMaritimo;
+    TxtLineaNavieraMaritimo = forma.TxtLineaNavieraMaritimo;
+    TxtNombreAgenteNaviero = forma.TxtNombreAgenteNaviero;
+    TxtNumViajeMaritimo = forma.TxtNumViajeMaritimo;
+    TxtNumConocEmbarque = forma.TxtNumConocEmbarque;
+    TxtAnioEmbarcacionMaritimo = forma.TxtAnioEmbarcacionMaritimo;
+    TxtUnidadesArqueoBrutoMaritimo = forma.TxtUnidadesArqueoBrutoMaritimo;
+    TxtEsloraMaritimo = forma.TxtEsloraMaritimo;
+    TxtMangaMaritimo = forma.TxtMangaMaritimo;
+    TxtCaladoMaritimo = forma.TxtCaladoMaritimo;
+    TDBNPuntal = forma.TDBNPuntal;
+    GridContenedoresMaritimo = forma.GridContenedoresMaritimo;
+    CmbPermisoSCTAereo = forma.CmbPermisoSCTAereo;
+    CmbCodigoTransportistaAereo = forma.CmbCodigoTransportistaAereo;
+    CmbResidenciaFiscalEmbarcador = forma.CmbResidenciaFiscalEmbarcador;
+    CmbResidenciaFiscalTrasportista = forma.CmbResidenciaFiscalTrasportista;
+    TxtNumeroPermisoSCTAereo = forma.TxtNumeroPermisoSCTAereo;
+    TxtMatriculaAereonaveAereo = forma.TxtMatriculaAereonaveAereo;
+    TxtNombreAseguradoraAereo = forma.TxtNombreAseguradoraAereo;
+    TxtNumPolizaSeguroAereo = forma.TxtNumPolizaSeguroAereo;
+    TxtNumeroGuiaAereo = forma.TxtNumeroGuiaAereo;
+    TxtLugarContratoAereo = forma.TxtLugarContratoAereo;
+    TxtRFCEmbarcador = forma.TxtRFCEmbarcador;
+    TxtNumRegIdtTribEmbarcador = forma.TxtNumRegIdtTribEmbarcador;
+    TxtNombreEmbarcador = forma.TxtNombreEmbarcador;
+    TxtRFCTrasportistaAereo = forma.TxtRFCTrasportistaAereo;
+    TxtNumRegIdTribTrasportistaAereo = forma.TxtNumRegIdTribTrasportistaAereo;
+    TxtNombreTrasportistaAereo = forma.TxtNombreTrasportistaAereo;
+    CmbTipoDeServicio = forma.CmbTipoDeServicio;
+    CmbTipoDeTrafico = forma.CmbTipoDeTrafico;
+    TxtNombreAseguradoraFerroviario = forma.TxtNombreAseguradoraFerroviario;
+    TxtNumPolizaSeguroFerroviario = forma.TxtNumPolizaSeguroFerroviario;
+    TxtConcesionarioFerroviario = forma.TxtConcesionarioFerroviario;
+    GridCarroFerroviario = forma.GridCarroFerroviario;
+    GridDerechosDePasoFerroviario = forma.GridDerechosDePasoFerroviario;
+    GridUbicaciones = forma.GridUbicaciones;
+    GridMercancias = forma.GridMercancias;
+    GridTiposFigura = forma.GridTiposFigura;
+    TxtPesoBrutoTotalMercancias = forma.TxtPesoBrutoTotalMercancias;
+    TxtPesoNetoTotalMercancias = forma.TxtPesoNetoTotalMercancias;
+    TxtCargoPorTasacionMercancias = forma.TxtCargoPorTasacionMercancias;
+    CmbUnidadPesoMercancias = forma.CmbUnidadPesoMercancias;
+    CmdAbrirUnidadPeso = forma.CmdAbrirUnidadPeso;
+    TxtNumTotalMercancias = forma.TxtNumTotalMercancias;
+    txtLogInvRecDev = forma.txtLogInvRecDev;
+    cmdGuardar = forma.cmdGuardar;
+    cmdCancelar = forma.cmdCancelar;
+    cmbVersion->addItems(VersionesCartaPorte());
+    // The form laid its first page out while this list was still empty: the
+    // list measures itself again, to the width of its versions.
+    QEvent medir(QEvent::StyleChange);
+    QCoreApplication::sendEvent(cmbVersion, &medir);
+    // The model years' names carry an "ñ" the checks name them by, which
+    // the form's identifiers cannot hold.
+    TxtAnioModeloFederal->setObjectName(QStringLiteral("TxtAñoModeloFederal"));
+    TxtAnioEmbarcacionMaritimo->setObjectName(QStringLiteral("TxtAñoEmbarcacionMaritimo"));
+    // No year shows blank; a form cannot hold a text of spaces alone.
+    TxtAnioEmbarcacionMaritimo->setSpecialValueText(QStringLiteral(" "));
+    acomodarPaginas(forma);
+    conectarListas(forma);
+    conectar(forma);
+}
 
-    // Transport pages
-    OptAutotrasportefederal = con(new QRadioButton(QStringLiteral("Autotransporte Federal")), "OptAutotrasportefederal");
-    OptTrasporteMaritimo = con(new QRadioButton(QStringLiteral("Transporte Marítimo")), "OptTrasporteMaritimo");
-    OptTrasporteAereo = con(new QRadioButton(QStringLiteral("Transporte Aéreo")), "OptTrasporteAereo");
-    OptTrasporteFerroviario = con(new QRadioButton(QStringLiteral("Transporte Ferroviario.")), "OptTrasporteFerroviario");
-    CmdGuardarTipoDeTransporte = con(new QPushButton(QStringLiteral("Guardar Sección Tipo De Transporte")), "CmdGuardarTipoDeTransporte");
-    CmdGuardarTipoDeTransporte->setToolTip(QStringLiteral("Almacenar Autotrasporte Federal"));
-    auto *general = new QWidget;
-    auto *vg = new QVBoxLayout(general);
-    auto *instruccion = new QLabel(QStringLiteral(
-        "Seleccione el tipo de transporte mediante el cual transporta sus mercancías y llene los datos correspondientes, cuando "
-        "los llene, vuelva a está pestaña para guardar los datos y continuar con la siguente sección (Ubicaciones)."));
-    instruccion->setWordWrap(true);
-    vg->addWidget(instruccion);
-    for (QWidget *w : {static_cast<QWidget *>(OptAutotrasportefederal), static_cast<QWidget *>(OptTrasporteMaritimo),
-                       static_cast<QWidget *>(OptTrasporteAereo), static_cast<QWidget *>(OptTrasporteFerroviario),
-                       static_cast<QWidget *>(CmdGuardarTipoDeTransporte)})
-        vg->addWidget(w);
-    vg->addStretch();
-
-    CmbPermisoSCTFederal = lista("CmbPermisoSCTFederal");
-    TxtNumeroPermisoSCTFederal = con(new QLineEdit, "TxtNumeroPermisoSCTFederal");
-    CmbConfiguracionVehicular = lista("CmbConfiguracionVehicular", {}, true);
-    auto *cmdBuscarConfig = con(new QPushButton(QStringLiteral("B")), "CmdBuscarConfigAutotransporte");
-    TxtPlacaVehiculoMotor = con(new QLineEdit, "TxtPlacaVehiculoMotor");
-    TxtAnioModeloFederal = con(new QSpinBox, "TxtAñoModeloFederal");
-    TxtAnioModeloFederal->setRange(0, 2099);
-    TDBNPesoBrutoVehicular = numero("TDBNPesoBrutoVehicular");
-    TxtNombreAseguradoraFederal = con(new QLineEdit, "TxtNombreAseguradoraFederal");
-    TxtNumPolizaSeguroFederal = con(new QLineEdit, "TxtNumPolizaSeguroFederal");
-    txtAseguraMedAmbiente = con(new QLineEdit, "txtAseguraMedAmbiente");
-    txtPolizaMedAmbiente = con(new QLineEdit, "txtPolizaMedAmbiente");
-    txtAseguraCarga = con(new QLineEdit, "txtAseguraCarga");
-    txtPolizaCarga = con(new QLineEdit, "txtPolizaCarga");
-    tdbPrimaSeguro = numero("tdbPrimaSeguro");
-    ChkConsiderarRemolque1 = con(new QCheckBox(QStringLiteral("Considerar Remolque 1")), "ChkConsiderarRemolque1");
-    ChkConsiderarRemolque2 = con(new QCheckBox(QStringLiteral("Considerar Remolque 2")), "ChkConsiderarRemolque2");
-    CmbSubtipoRemolque1 = lista("CmbSubtipoRemolque1");
-    CmbSubtipoRemolque2 = lista("CmbSubtipoRemolque2");
-    TxtPlacaRemolque1 = con(new QLineEdit, "TxtPlacaRemolque1");
-    TxtPlacaRemolque2 = con(new QLineEdit, "TxtPlacaRemolque2");
-    // The motor page in its frames: permit, vehicle, insurance, trailers.
-    auto *auto_ = new QWidget;
-    auto *va = new QVBoxLayout(auto_);
-    const auto marcoFormulario = [va](const QString &titulo) {
-        auto *g = new QGroupBox(titulo);
-        va->addWidget(g);
-        return new QFormLayout(g);
+// The header page and every transport page scroll on their own when the
+// screen is too short for them.
+void frmComplementoCartaPorte::acomodarPaginas(const Ui::frmComplementoCartaPorte &forma)
+{
+    const auto desplazable = [](QTabWidget *tabs, int i) {
+        QWidget *pagina = tabs->widget(i);
+        const QString titulo = tabs->tabText(i);
+        tabs->removeTab(i);
+        tabs->insertTab(i, ui::paginaDesplazable(pagina), titulo);
     };
-    QFormLayout *fa = marcoFormulario(QStringLiteral("Autotransporte *"));
-    fa->addRow(QStringLiteral("*Permiso SCT:"), CmbPermisoSCTFederal);
-    fa->addRow(QStringLiteral("*Número Permiso SCT:"), TxtNumeroPermisoSCTFederal);
-    QFormLayout *fv = marcoFormulario(QStringLiteral("Identificacion Vehicular *"));
-    auto *filaConfig = new QHBoxLayout;
-    filaConfig->addWidget(CmbConfiguracionVehicular, 1);
-    filaConfig->addWidget(cmdBuscarConfig);
-    fv->addRow(QStringLiteral("Configuración Vehicular:"), filaConfig);
-    fv->addRow(QStringLiteral("Placa Vehículo Motor:"), TxtPlacaVehiculoMotor);
-    fv->addRow(QStringLiteral("Año Modelo:"), TxtAnioModeloFederal);
-    fv->addRow(QStringLiteral("Peso Bruto Vehicular :"), TDBNPesoBrutoVehicular);
-    QFormLayout *fs = marcoFormulario(QStringLiteral("Seguros *"));
-    fs->addRow(QStringLiteral("*AseguraRespCivil :"), TxtNombreAseguradoraFederal);
-    fs->addRow(QStringLiteral("*Poliza Resp Civil :"), TxtNumPolizaSeguroFederal);
-    fs->addRow(QStringLiteral(" AseguraMedAmb :"), txtAseguraMedAmbiente);
-    fs->addRow(QStringLiteral(" Poliza Med. Amb :"), txtPolizaMedAmbiente);
-    fs->addRow(QStringLiteral(" Asegura Carga :"), txtAseguraCarga);
-    fs->addRow(QStringLiteral("Poliza Carga :"), txtPolizaCarga);
-    fs->addRow(QStringLiteral("Prima Seguro :"), tdbPrimaSeguro);
-    FrameRemolques = con(new QGroupBox(QStringLiteral("Remolques")), "FrameRemolques");
-    auto *fre = new QFormLayout(FrameRemolques);
-    fre->addRow(ChkConsiderarRemolque1);
-    fre->addRow(QStringLiteral("*Subtipo de remolque:"), CmbSubtipoRemolque1);
-    fre->addRow(QStringLiteral("*Placa remolque:"), TxtPlacaRemolque1);
-    fre->addRow(ChkConsiderarRemolque2);
-    fre->addRow(QStringLiteral("*Subtipo de remolque:"), CmbSubtipoRemolque2);
-    fre->addRow(QStringLiteral("*Placa remolque:"), TxtPlacaRemolque2);
-    // Closed until a configuration that takes trailers is chosen.
-    FrameRemolques->setEnabled(false);
-    va->addWidget(FrameRemolques);
+    desplazable(SSCartaPorte, 0);
+    for (int i = 0; i < TabTipoDeTransporte->count(); ++i)
+        desplazable(TabTipoDeTransporte, i);
+    // A page wrapped went to the end of the tab order: every page is seated
+    // again in its order, and the buttons below them follow.
+    for (int i = 0; i < SSCartaPorte->count(); ++i) {
+        QWidget *pagina = SSCartaPorte->widget(i);
+        const QString titulo = SSCartaPorte->tabText(i);
+        SSCartaPorte->removeTab(i);
+        pagina->setParent(nullptr);
+        SSCartaPorte->insertTab(i, pagina, titulo);
+    }
+    setTabOrder(forma.cmdEliminarTiposFigura, cmdGuardar);
+    setTabOrder(cmdGuardar, cmdCancelar);
+    SSCartaPorte->setCurrentIndex(0);
+    TabTipoDeTransporte->setCurrentIndex(0);
+    // The transport tabs measure again, their pages now in scrolling areas.
+    TabTipoDeTransporte->updateGeometry();
+}
 
-    CmbTipoDeServicio = lista("CmbTipoDeServicio");
-    CmbTipoDeTrafico = lista("CmbTipoDeTrafico");
-    TxtNombreAseguradoraFerroviario = con(new QLineEdit, "TxtNombreAseguradoraFerroviario");
-    TxtNumPolizaSeguroFerroviario = con(new QLineEdit, "TxtNumPolizaSeguroFerroviario");
-    TxtConcesionarioFerroviario = con(new QLineEdit, "TxtConcesionarioFerroviario");
-    GridCarroFerroviario = rejilla("GridCarroFerroviario", {QStringLiteral("Partida"), QStringLiteral("Tipo Carro"),
-                                                            QStringLiteral("Matrícula Carro"), QStringLiteral("Toneladas Netas")});
-    GridDerechosDePasoFerroviario = rejilla("GridDerechosDePasoFerroviario", {QStringLiteral("Partida"), QStringLiteral("Tipo Derecho de Paso"),
-                                                                              QStringLiteral("Kilometraje Pagado")});
-    auto *ferro = new QWidget;
-    auto *ff = new QFormLayout(ferro);
-    ff->addRow(QStringLiteral("* Tipo De Servicio:"), CmbTipoDeServicio);
-    ff->addRow(QStringLiteral("* Tipo De Tráfico:"), CmbTipoDeTrafico);
-    ff->addRow(QStringLiteral("Nombre Aseguradora:"), TxtNombreAseguradoraFerroviario);
-    ff->addRow(QStringLiteral("Núm. Poliza Seguro:"), TxtNumPolizaSeguroFerroviario);
-    ff->addRow(QStringLiteral("Concesionario:"), TxtConcesionarioFerroviario);
-    // Add, modify and delete of a list: named `nombres`, captioned
-    // `titulos`, or showing only an icon when `titulos` is empty.
-    const auto botonesLista = [this](QTableWidget *grid, const std::array<const char *, 3> &nombres, const QStringList &titulos,
-                                     const AbridoresCartaPorte::Abridor AbridoresCartaPorte::*abridor, const QString &tabla,
-                                     const QString &columna, const QString &fin) {
-        auto *fila = new QHBoxLayout;
-        static const QStyle::StandardPixmap iconos[] = {QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogDetailedView,
-                                                        QStyle::SP_TrashIcon};
-        static const char *const acciones[] = {"Agregar", "Modificar", "Eliminar"};
+// Add, modify and delete of each list; the transport lists' buttons show
+// only an icon.
+void frmComplementoCartaPorte::conectarListas(const Ui::frmComplementoCartaPorte &forma)
+{
+    const auto lista = [this](QTableWidget *grid, const std::array<QPushButton *, 3> &botones, bool iconos,
+                              const AbridoresCartaPorte::Abridor AbridoresCartaPorte::*abridor, const QString &tabla,
+                              const QString &columna, const QString &fin) {
+        static const QStyle::StandardPixmap iconosBoton[] = {QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogDetailedView,
+                                                             QStyle::SP_TrashIcon};
         for (int i = 0; i < 3; ++i) {
-            auto *b = new QPushButton;
-            b->setObjectName(QLatin1String(nombres[i]));
-            if (titulos.isEmpty()) {
-                b->setIcon(style()->standardIcon(iconos[i]));
-                b->setToolTip(QLatin1String(acciones[i]));
-            } else {
-                b->setText(titulos[i]);
-            }
-            fila->addWidget(b);
-            connect(b, &QPushButton::clicked, this, [=, this] {
+            if (iconos)
+                botones[i]->setIcon(style()->standardIcon(iconosBoton[i]));
+            connect(botones[i], &QPushButton::clicked, this, [=, this] {
                 if (i == 2)
                     eliminaLinea(grid, tabla, columna, fin);
                 else
                     abreLista(abridoresCartaPorte().*abridor, grid, i == 1);
             });
         }
-        fila->addStretch();
-        return fila;
     };
-    auto *carros = new QGroupBox(QStringLiteral("* Carro"));
-    auto *vc = new QVBoxLayout(carros);
-    vc->addWidget(GridCarroFerroviario);
-    vc->addLayout(botonesLista(GridCarroFerroviario,
-                               {"CmdAgregarCarroFerroviario", "CmdModificarCarroFerroviario", "CmdEliminarCarroFerroviario"}, {},
-                               &AbridoresCartaPorte::carro, QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO"),
-                               QStringLiteral("PARTIDATRANSPFERROVCARRO"), QStringLiteral(" de Carro de Transporte Ferroviario?")));
-    auto *derechos = new QGroupBox(QStringLiteral("Derechos De Paso"));
-    auto *vd = new QVBoxLayout(derechos);
-    vd->addWidget(GridDerechosDePasoFerroviario);
-    vd->addLayout(botonesLista(GridDerechosDePasoFerroviario,
-                               {"CmdAgregarDerechosDePasoFerroviario", "CmdModificarDerechosDePasoFerroviario",
-                                "CmdEliminarDerechosDePasoFerroviario"},
-                               {}, &AbridoresCartaPorte::derechoPaso, QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
-                               QStringLiteral("PARTIDATRANSPFERROVDER"),
-                               QStringLiteral(" de Derechos de paso de Transporte Ferroviario?")));
-    ff->addRow(derechos);
-    ff->addRow(carros);
+    lista(GridCarroFerroviario, {forma.CmdAgregarCarroFerroviario, forma.CmdModificarCarroFerroviario, forma.CmdEliminarCarroFerroviario},
+          true, &AbridoresCartaPorte::carro, QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO"),
+          QStringLiteral("PARTIDATRANSPFERROVCARRO"), QStringLiteral(" de Carro de Transporte Ferroviario?"));
+    lista(GridDerechosDePasoFerroviario,
+          {forma.CmdAgregarDerechosDePasoFerroviario, forma.CmdModificarDerechosDePasoFerroviario,
+           forma.CmdEliminarDerechosDePasoFerroviario},
+          true, &AbridoresCartaPorte::derechoPaso, QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
+          QStringLiteral("PARTIDATRANSPFERROVDER"), QStringLiteral(" de Derechos de paso de Transporte Ferroviario?"));
+    lista(GridContenedoresMaritimo,
+          {forma.CmdAgregarContenedoresMaritimo, forma.CmdModificarContenedorMaritimo, forma.CmdEliminarContenedorMaritimo}, true,
+          &AbridoresCartaPorte::contenedorMaritimo, QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR"),
+          QStringLiteral("PARTIDATRANSMARITCONT"), QStringLiteral(" de contenedor marítimo?"));
+    lista(GridMercancias, {forma.CmdAgregarMercancia, forma.CmdModificarMercancia, forma.CmdEliminarMercancia}, false,
+          &AbridoresCartaPorte::mercancia, QStringLiteral("TEMP_CP2_M_MERCANCIA"), QStringLiteral("PARTIDAMERCANCIA"),
+          QStringLiteral(" de Mercancías?"));
+    lista(GridTiposFigura, {forma.cmdAgregarTiposFigura, forma.cmdModificarTiposFigura, forma.cmdEliminarTiposFigura}, false,
+          &AbridoresCartaPorte::figura, QStringLiteral("TEMP_CP2_FT_TIPOSFIGURA"), QStringLiteral("PARTIDATIPOSFIG"),
+          QStringLiteral(" de Tipos Figura?"));
+    connect(forma.CmdAgregarUbicacion, &QPushButton::clicked, this, [this] { CmdAgregarUbicacion_Click(); });
+    connect(forma.CmdModificarUbicacion, &QPushButton::clicked, this,
+            [this] { abreLista(abridoresCartaPorte().ubicacion, GridUbicaciones, true); });
+    connect(forma.CmdEliminarUbicacion, &QPushButton::clicked, this, [this] {
+        eliminaLinea(GridUbicaciones, QStringLiteral("TEMP_CP2_UBICACIONES"), QStringLiteral("PARTIDAUBICACIONES"),
+                     QStringLiteral(" de Ubicaciones?"));
+    });
+    comboCatalogo(CmbNacionalidadEmbarcacionMaritimo, forma.CmdBuscarNacionalidadEmbarcacion, kCatPais);
+    comboCatalogo(CmbNumAutorizacionNavieroMaritimo, forma.CmdBuscarNumAutorizacionNaviero, kCatNumAutorizacionNaviero);
+    comboCatalogo(CmbCodigoTransportistaAereo, forma.CmbBuscarCodigoTransporteAereo, kCatCodigoTransporteAereo);
+    comboCatalogo(CmbResidenciaFiscalEmbarcador, forma.CmdBuscarResidenciaFiscalEmbarcador, kCatPais);
+    comboCatalogo(CmbResidenciaFiscalTrasportista, forma.CmdBuscarResidenciaFiscalTrasportista, kCatPais);
+}
 
-    const auto boton = [](const char *nombre) { return con(new QPushButton(QStringLiteral("B")), nombre); };
-    const auto texto = [](const char *nombre) { return con(new QLineEdit, nombre); };
-    txtPermisoTempNavegacion = texto("txtPermisoTempNavegacion");
-    CmbPermisoSCTMaritimo = lista("CmbPermisoSCTMaritimo");
-    TxtNumeroPermisoSCTMaritimo = texto("TxtNumeroPermisoSCTMaritimo");
-    TxtNombreAseguradoraMaritimo = texto("TxtNombreAseguradoraMaritimo");
-    TxtNumPolizaSeguroMaritimo = texto("TxtNumPolizaSeguroMaritimo");
-    CmbTipoEmbarcacionMaritimo = lista("CmbTipoEmbarcacionMaritimo");
-    TxtMatriculaMaritimo = texto("TxtMatriculaMaritimo");
-    TxtNumeroOMIMaritimo = texto("TxtNumeroOMIMaritimo");
-    // A whole number only: the staged column is an integer.
-    TxtAnioEmbarcacionMaritimo = con(new QSpinBox, "TxtAñoEmbarcacionMaritimo");
-    TxtAnioEmbarcacionMaritimo->setRange(0, 2099);
-    TxtAnioEmbarcacionMaritimo->setSpecialValueText(QStringLiteral(" "));
-    TxtNombreEmbarcacionMaritimo = texto("TxtNombreEmbarcacionMaritimo");
-    CmbNacionalidadEmbarcacionMaritimo = lista("CmbNacionalidadEmbarcacionMaritimo", {}, true);
-    auto *cmdBuscarNacionalidad = boton("CmdBuscarNacionalidadEmbarcacion");
-    TxtUnidadesArqueoBrutoMaritimo = numero("TxtUnidadesArqueoBrutoMaritimo", 3);
-    CmbTipoCargaMaritimo = lista("CmbTipoCargaMaritimo");
-    TxtNumCertITCMaritimo = texto("TxtNumCertITCMaritimo");
-    TxtEsloraMaritimo = numero("TxtEsloraMaritimo");
-    TxtMangaMaritimo = numero("TxtMangaMaritimo", 3);
-    TxtCaladoMaritimo = numero("TxtCaladoMaritimo");
-    TDBNPuntal = numero("TDBNPuntal");
-    TxtLineaNavieraMaritimo = texto("TxtLineaNavieraMaritimo");
-    TxtNombreAgenteNaviero = texto("TxtNombreAgenteNaviero");
-    CmbNumAutorizacionNavieroMaritimo = lista("CmbNumAutorizacionNavieroMaritimo", {}, true);
-    auto *cmdBuscarAutorizacion = boton("CmdBuscarNumAutorizacionNaviero");
-    TxtNumViajeMaritimo = texto("TxtNumViajeMaritimo");
-    TxtNumConocEmbarque = texto("TxtNumConocEmbarque");
-    GridContenedoresMaritimo = rejilla("GridContenedoresMaritimo", {QStringLiteral("Partida"), QStringLiteral("Matrícula Contenedor"),
-                                                                    QStringLiteral("Tipo Contenedor"), QStringLiteral("Número Precinto")});
-    const auto conBoton = [](QWidget *campo, QPushButton *b) {
-        auto *fila = new QHBoxLayout;
-        fila->addWidget(campo, 1);
-        fila->addWidget(b);
-        return fila;
-    };
-    auto *mar = new QWidget;
-    auto *fm = new QFormLayout(mar);
-    fm->addRow(QStringLiteral("Permiso Temp Navegacion:"), txtPermisoTempNavegacion);
-    fm->addRow(QStringLiteral("Permiso SCT:"), CmbPermisoSCTMaritimo);
-    fm->addRow(QStringLiteral("Número Permiso SCT:"), TxtNumeroPermisoSCTMaritimo);
-    fm->addRow(QStringLiteral("Nombre Aseguradora:"), TxtNombreAseguradoraMaritimo);
-    fm->addRow(QStringLiteral("Num. Poliza Seguro:"), TxtNumPolizaSeguroMaritimo);
-    fm->addRow(QStringLiteral("*Tipo Embarcación:"), CmbTipoEmbarcacionMaritimo);
-    fm->addRow(QStringLiteral("*Matrícula:"), TxtMatriculaMaritimo);
-    fm->addRow(QStringLiteral("*Número OMI:"), TxtNumeroOMIMaritimo);
-    fm->addRow(QStringLiteral("Año Embarcación:"), TxtAnioEmbarcacionMaritimo);
-    fm->addRow(QStringLiteral("Nombre Embarcación:"), TxtNombreEmbarcacionMaritimo);
-    fm->addRow(QStringLiteral("*Nacionalidad Embarcación:"), conBoton(CmbNacionalidadEmbarcacionMaritimo, cmdBuscarNacionalidad));
-    fm->addRow(QStringLiteral("*Unidades de Arqueo Bruto:"), TxtUnidadesArqueoBrutoMaritimo);
-    fm->addRow(QStringLiteral("*Tipo Carga:"), CmbTipoCargaMaritimo);
-    fm->addRow(QStringLiteral("*Núm. Cert. ITC:"), TxtNumCertITCMaritimo);
-    fm->addRow(QStringLiteral("Eslora:"), TxtEsloraMaritimo);
-    fm->addRow(QStringLiteral("Manga:"), TxtMangaMaritimo);
-    fm->addRow(QStringLiteral("Calado:"), TxtCaladoMaritimo);
-    fm->addRow(QStringLiteral("Puntal:"), TDBNPuntal);
-    fm->addRow(QStringLiteral("Línea Naviera:"), TxtLineaNavieraMaritimo);
-    fm->addRow(QStringLiteral("*Nombre Agente Naviero:"), TxtNombreAgenteNaviero);
-    fm->addRow(QStringLiteral("*NúmAutorizaciónNaviero:"), conBoton(CmbNumAutorizacionNavieroMaritimo, cmdBuscarAutorizacion));
-    fm->addRow(QStringLiteral("Núm. Viaje:"), TxtNumViajeMaritimo);
-    fm->addRow(QStringLiteral("Núm. Con. Embarque:"), TxtNumConocEmbarque);
-    auto *contenedores = new QGroupBox(QStringLiteral("Contenedores*"));
-    auto *vcm = new QVBoxLayout(contenedores);
-    vcm->addWidget(GridContenedoresMaritimo);
-    vcm->addLayout(botonesLista(GridContenedoresMaritimo,
-                                {"CmdAgregarContenedoresMaritimo", "CmdModificarContenedorMaritimo", "CmdEliminarContenedorMaritimo"},
-                                {}, &AbridoresCartaPorte::contenedorMaritimo,
-                                QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR"), QStringLiteral("PARTIDATRANSMARITCONT"),
-                                QStringLiteral(" de contenedor marítimo?")));
-    fm->addRow(contenedores);
-    comboCatalogo(CmbNacionalidadEmbarcacionMaritimo, cmdBuscarNacionalidad, kCatPais);
-    comboCatalogo(CmbNumAutorizacionNavieroMaritimo, cmdBuscarAutorizacion, kCatNumAutorizacionNaviero);
-
-    CmbPermisoSCTAereo = lista("CmbPermisoSCTAereo");
-    TxtNumeroPermisoSCTAereo = texto("TxtNumeroPermisoSCTAereo");
-    TxtMatriculaAereonaveAereo = texto("TxtMatriculaAereonaveAereo");
-    TxtNombreAseguradoraAereo = texto("TxtNombreAseguradoraAereo");
-    TxtNumPolizaSeguroAereo = texto("TxtNumPolizaSeguroAereo");
-    TxtNumeroGuiaAereo = texto("TxtNumeroGuiaAereo");
-    TxtLugarContratoAereo = texto("TxtLugarContratoAereo");
-    CmbCodigoTransportistaAereo = lista("CmbCodigoTransportistaAereo", {}, true);
-    auto *cmdBuscarCodigo = boton("CmbBuscarCodigoTransporteAereo");
-    TxtRFCEmbarcador = texto("TxtRFCEmbarcador");
-    TxtNumRegIdtTribEmbarcador = texto("TxtNumRegIdtTribEmbarcador");
-    CmbResidenciaFiscalEmbarcador = lista("CmbResidenciaFiscalEmbarcador", {}, true);
-    auto *cmdBuscarResidenciaEmb = boton("CmdBuscarResidenciaFiscalEmbarcador");
-    TxtNombreEmbarcador = texto("TxtNombreEmbarcador");
-    TxtRFCTrasportistaAereo = texto("TxtRFCTrasportistaAereo");
-    TxtNumRegIdTribTrasportistaAereo = texto("TxtNumRegIdTribTrasportistaAereo");
-    CmbResidenciaFiscalTrasportista = lista("CmbResidenciaFiscalTrasportista", {}, true);
-    auto *cmdBuscarResidenciaTra = boton("CmdBuscarResidenciaFiscalTrasportista");
-    TxtNombreTrasportistaAereo = texto("TxtNombreTrasportistaAereo");
-    auto *aereo = new QWidget;
-    auto *fae = new QFormLayout(aereo);
-    fae->addRow(QStringLiteral("* Permiso SCT:"), CmbPermisoSCTAereo);
-    fae->addRow(QStringLiteral("* Número Permiso SCT:"), TxtNumeroPermisoSCTAereo);
-    fae->addRow(QStringLiteral("* Matrícula Aeronave:"), TxtMatriculaAereonaveAereo);
-    fae->addRow(QStringLiteral("Nombre Aseguradora:"), TxtNombreAseguradoraAereo);
-    fae->addRow(QStringLiteral("Núm. Poliza Seguro:"), TxtNumPolizaSeguroAereo);
-    fae->addRow(QStringLiteral("* Número Guía:"), TxtNumeroGuiaAereo);
-    fae->addRow(QStringLiteral("Lugar Contrato:"), TxtLugarContratoAereo);
-    fae->addRow(QStringLiteral("* Código Transportista:"), conBoton(CmbCodigoTransportistaAereo, cmdBuscarCodigo));
-    fae->addRow(QStringLiteral("RFC Trasportista:"), TxtRFCTrasportistaAereo);
-    fae->addRow(QStringLiteral("NumRegIdTrib Trasportista:"), TxtNumRegIdTribTrasportistaAereo);
-    fae->addRow(QStringLiteral("Residencia Fiscal Trasportista:"), conBoton(CmbResidenciaFiscalTrasportista, cmdBuscarResidenciaTra));
-    fae->addRow(QStringLiteral("Nombre Trasportista:"), TxtNombreTrasportistaAereo);
-    fae->addRow(QStringLiteral("RFC Embarcador:"), TxtRFCEmbarcador);
-    fae->addRow(QStringLiteral("NumRegIdTrib Embarcador:"), TxtNumRegIdtTribEmbarcador);
-    fae->addRow(QStringLiteral("Residencia Fiscal Embarcador:"), conBoton(CmbResidenciaFiscalEmbarcador, cmdBuscarResidenciaEmb));
-    fae->addRow(QStringLiteral("Nombre Embarcador:"), TxtNombreEmbarcador);
-    comboCatalogo(CmbCodigoTransportistaAereo, cmdBuscarCodigo, kCatCodigoTransporteAereo);
-    comboCatalogo(CmbResidenciaFiscalEmbarcador, cmdBuscarResidenciaEmb, kCatPais);
-    comboCatalogo(CmbResidenciaFiscalTrasportista, cmdBuscarResidenciaTra, kCatPais);
-
-    TabTipoDeTransporte = con(new QTabWidget, "TabTipoDeTransporte");
-    TabTipoDeTransporte->addTab(ui::paginaDesplazable(general), QStringLiteral("General"));
-    TabTipoDeTransporte->addTab(ui::paginaDesplazable(auto_), QStringLiteral("Autotransporte Federal"));
-    TabTipoDeTransporte->addTab(ui::paginaDesplazable(mar), QStringLiteral("Transporte Marítimo"));
-    TabTipoDeTransporte->addTab(ui::paginaDesplazable(aereo), QStringLiteral(" Transporte Aéreo"));
-    TabTipoDeTransporte->addTab(ui::paginaDesplazable(ferro), QStringLiteral("Transporte Ferroviario"));
-    auto *pagTransporte = new QGroupBox(QStringLiteral("Orden de llenado sugerido: Llenar Primero"));
-    (new QVBoxLayout(pagTransporte))->addWidget(TabTipoDeTransporte);
-
-    // Locations, goods, figures
-    GridUbicaciones = rejilla("GridUbicaciones", {QStringLiteral("Partida"), QStringLiteral("Tipo Ubicación"), QStringLiteral("ID Ubicación"),
-                                                  QStringLiteral("Distancia Recorrida"), QStringLiteral("Tipo Estación"),
-                                                  QStringLiteral("Domicilio")});
-    auto *pagUbic = new QGroupBox(QStringLiteral("Orden de llenado sugerido: Llenar Segundo"));
-    auto *vu = new QVBoxLayout(pagUbic);
-    vu->addWidget(GridUbicaciones);
-    {
-        auto *fila = new QHBoxLayout;
-        auto *agregar = con(new QPushButton(QStringLiteral("Agregar Ubicación")), "CmdAgregarUbicacion");
-        auto *modificar = con(new QPushButton(QStringLiteral("Modificar Ubicación")), "CmdModificarUbicacion");
-        auto *eliminar = con(new QPushButton(QStringLiteral("Eliminar Ubicación")), "CmdEliminarUbicacion");
-        for (QPushButton *b : {agregar, modificar, eliminar})
-            fila->addWidget(b);
-        connect(agregar, &QPushButton::clicked, this, [this] { CmdAgregarUbicacion_Click(); });
-        connect(modificar, &QPushButton::clicked, this, [this] { abreLista(abridoresCartaPorte().ubicacion, GridUbicaciones, true); });
-        connect(eliminar, &QPushButton::clicked, this, [this] {
-            eliminaLinea(GridUbicaciones, QStringLiteral("TEMP_CP2_UBICACIONES"), QStringLiteral("PARTIDAUBICACIONES"),
-                         QStringLiteral(" de Ubicaciones?"));
-        });
-        vu->addLayout(fila);
-    }
-    GridMercancias = rejilla("GridMercancias", {QStringLiteral("Partida"), QStringLiteral("Cantidad"), QStringLiteral("Unidad"),
-                                                QStringLiteral("Descripción"), QStringLiteral("Clave Unidad"), QStringLiteral("Clave STCC"),
-                                                QStringLiteral("Peso En KG."), QStringLiteral("Valor Mercacancía")});
-    TxtPesoBrutoTotalMercancias = numero("TxtPesoBrutoTotalMercancias", 3);
-    CmbUnidadPesoMercancias = lista("CmbUnidadPesoMercancias", {}, true);
-    CmdAbrirUnidadPeso = con(new QPushButton(QStringLiteral("B")), "CmdAbrirUnidadPeso");
-    TxtPesoNetoTotalMercancias = numero("TxtPesoNetoTotalMercancias", 3);
-    TxtNumTotalMercancias = con(new QSpinBox, "TxtNumTotalMercancias");
-    TxtNumTotalMercancias->setRange(0, 999999);
-    // Computed from the staged lines and locations, never typed.
-    for (QAbstractSpinBox *calculado : std::initializer_list<QAbstractSpinBox *>{
-             TxtPesoBrutoTotalMercancias, TxtPesoNetoTotalMercancias, TxtNumTotalMercancias, TxtTotalDistanciaRecorrida}) {
-        calculado->setReadOnly(true);
-        calculado->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    }
-    TxtCargoPorTasacionMercancias = numero("TxtCargoPorTasacionMercancias");
-    txtLogInvRecDev = con(new QLineEdit, "txtLogInvRecDev");
-    auto *pagMerc = new QGroupBox(QStringLiteral("Orden de llenado sugerido: Llenar Tercero"));
-    auto *vm = new QVBoxLayout(pagMerc);
-    vm->addWidget(GridMercancias);
-    vm->addLayout(botonesLista(GridMercancias, {"CmdAgregarMercancia", "CmdModificarMercancia", "CmdEliminarMercancia"},
-                               {QStringLiteral("Agregar Mercancía"), QStringLiteral("Modificar Mercancía"),
-                                QStringLiteral("Eliminar Mercancía")},
-                               &AbridoresCartaPorte::mercancia, QStringLiteral("TEMP_CP2_M_MERCANCIA"),
-                               QStringLiteral("PARTIDAMERCANCIA"), QStringLiteral(" de Mercancías?")));
-    auto *ft = new QFormLayout;
-    ft->addRow(QStringLiteral("Peso Bruto Total:"), TxtPesoBrutoTotalMercancias);
-    auto *filaUnidad = new QHBoxLayout;
-    filaUnidad->addWidget(CmbUnidadPesoMercancias, 1);
-    filaUnidad->addWidget(CmdAbrirUnidadPeso);
-    ft->addRow(QStringLiteral("Unidad Peso:"), filaUnidad);
-    ft->addRow(QStringLiteral("Peso Neto Total:"), TxtPesoNetoTotalMercancias);
-    ft->addRow(QStringLiteral("Num. Total Mercancías:"), TxtNumTotalMercancias);
-    ft->addRow(QStringLiteral("Cargo Por Tasacion:"), TxtCargoPorTasacionMercancias);
-    ft->addRow(QStringLiteral("Logistica Inversa Rec. Dev: (Sí o Vacío)"), txtLogInvRecDev);
-    vm->addLayout(ft);
-    GridTiposFigura = rejilla("GridTiposFigura", {QStringLiteral("Partida"), QStringLiteral("Tipo Figura"),
-                                                  QStringLiteral("Partes Figura"), QStringLiteral("Domicilio")});
-    auto *pagFig = new QWidget;
-    auto *vf = new QVBoxLayout(pagFig);
-    vf->addWidget(GridTiposFigura);
-    vf->addLayout(botonesLista(GridTiposFigura, {"cmdAgregarTiposFigura", "cmdModificarTiposFigura", "cmdEliminarTiposFigura"},
-                               {QStringLiteral("Agregar"), QStringLiteral("Modificar"), QStringLiteral("Eliminar")},
-                               &AbridoresCartaPorte::figura, QStringLiteral("TEMP_CP2_FT_TIPOSFIGURA"),
-                               QStringLiteral("PARTIDATIPOSFIG"), QStringLiteral(" de Tipos Figura?")));
-
-    SSCartaPorte = con(new QTabWidget, "SSCartaPorte");
-    SSCartaPorte->addTab(ui::paginaDesplazable(pagCP), QStringLiteral("Carta Porte "));
-    SSCartaPorte->addTab(pagTransporte, QStringLiteral("Tipo De Transporte (1)"));
-    SSCartaPorte->addTab(pagUbic, QStringLiteral("Ubicaciones (2)"));
-    SSCartaPorte->addTab(pagMerc, QStringLiteral("Mercancías (3)"));
-    SSCartaPorte->addTab(pagFig, QStringLiteral("Figura Transporte (4)"));
-    cmdGuardar = con(new QPushButton(QStringLiteral("Guardar")), "cmdGuardar");
-    cmdCancelar = con(new QPushButton(QStringLiteral("Cancelar")), "cmdCancelar");
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(SSCartaPorte);
-    auto *abajo = new QHBoxLayout;
-    abajo->addStretch();
-    abajo->addWidget(cmdGuardar);
-    abajo->addWidget(cmdCancelar);
-    v->addLayout(abajo);
-
+void frmComplementoCartaPorte::conectar(const Ui::frmComplementoCartaPorte &forma)
+{
+    connect(TxtSeriePlantilla, &QLineEdit::textEdited, this, [this](const QString &t) { TxtSeriePlantilla->setText(t.toUpper()); });
+    connect(forma.CmdCargarPlantilla, &QPushButton::clicked, this, [this] { CmdCargarPlantilla_Click(); });
     // User choices only: values set from code do not come back here.
     connect(cmbVersion, &QComboBox::activated, this, [this] { cmbVersion_Click(); });
     connect(cmdGeneradorIdCCP, &QPushButton::clicked, this, [this] {
@@ -577,8 +325,8 @@ void frmComplementoCartaPorte::construir()
             }
         }
     });
-    connect(cmdAgregarRegimen, &QPushButton::clicked, this, [this] { cmdAgregarRegimenAduanero_Click(); });
-    connect(cmdEliminarRegimen, &QPushButton::clicked, this, [this] {
+    connect(forma.cmdAgregarRegimenAduanero, &QPushButton::clicked, this, [this] { cmdAgregarRegimenAduanero_Click(); });
+    connect(forma.cmdEliminarRegimenAduanero, &QPushButton::clicked, this, [this] {
         eliminaLinea(GridRegimenesAduaneros, kTablaRegimenesTemp, QStringLiteral("PARTIDAREGIMEN"), QStringLiteral(" de Regimenes Aduaneros?"));
     });
     connect(OptAutotrasportefederal, &QRadioButton::clicked, this, [this] { eligeAutotransporte(); });
@@ -588,7 +336,7 @@ void frmComplementoCartaPorte::construir()
     // A corrected model year loses its mark.
     connect(TxtAnioModeloFederal, &QSpinBox::textChanged, this, [this] { MarcaCampoCP(TxtAnioModeloFederal, false); });
     connect(CmdGuardarTipoDeTransporte, &QPushButton::clicked, this, [this] { CmdGuardarTipoDeTransporte_Click(); });
-    comboCatalogo(CmbConfiguracionVehicular, cmdBuscarConfig, kCatConfigAutotransporte);
+    comboCatalogo(CmbConfiguracionVehicular, forma.CmdBuscarConfigAutotransporte, kCatConfigAutotransporte);
     connect(CmbConfiguracionVehicular, &QComboBox::editTextChanged, this, [this] { reglaRemolque(); });
     comboCatalogo(CmbUnidadPesoMercancias, nullptr, kCatUnidadPeso);
     connect(CmdAbrirUnidadPeso, &QPushButton::clicked, this, [this] {

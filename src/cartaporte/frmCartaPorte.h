@@ -25,6 +25,10 @@ class QSpinBox;
 class QTabWidget;
 class QTableWidget;
 
+namespace Ui {
+class frmComplementoCartaPorte;
+}
+
 namespace nuv::cartaporte {
 
 class frmComplementoCartaPorte : public QWidget {
@@ -160,6 +164,9 @@ protected:
 
 private:
     void construir();
+    void acomodarPaginas(const Ui::frmComplementoCartaPorte &forma);
+    void conectarListas(const Ui::frmComplementoCartaPorte &forma);
+    void conectar(const Ui::frmComplementoCartaPorte &forma);
     void LlenarCombosCartaPorte();
     bool hayCatalogos();
     void habilitaCaptura(bool si);

@@ -9,19 +9,18 @@
 #include "platform/ui/Desplazamiento.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Tamano.h"
+#include "ui_frmMercanciaCartaPorte.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTabBar>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace nuv::cartaporte {
 
@@ -31,39 +30,10 @@ const QString kSi = QStringLiteral("Sí");
 // The expiry date picker shows this as "no date".
 const QDate kSinFecha(1900, 1, 1);
 
-QComboBox *tecleado(QWidget *parent)
+QLineEdit *conLargo(QLineEdit *e, int largo)
 {
-    auto *c = new QComboBox(parent);
-    c->setEditable(true);
-    return c;
-}
-
-QLineEdit *texto(QWidget *parent, int largo)
-{
-    auto *e = new QLineEdit(parent);
     e->setMaxLength(largo);
     return e;
-}
-
-QHBoxLayout *conBoton(QWidget *campo, QPushButton *boton)
-{
-    auto *h = new QHBoxLayout;
-    h->addWidget(campo, 1);
-    h->addWidget(boton);
-    return h;
-}
-
-QHBoxLayout *tresBotones(QWidget *parent, QPushButton **a, QPushButton **m, QPushButton **e)
-{
-    auto *h = new QHBoxLayout;
-    *a = new QPushButton(QStringLiteral("Agregar"), parent);
-    *m = new QPushButton(QStringLiteral("Modificar"), parent);
-    *e = new QPushButton(QStringLiteral("Eliminar"), parent);
-    h->addWidget(*a);
-    h->addWidget(*m);
-    h->addWidget(*e);
-    h->addStretch();
-    return h;
 }
 
 QString textoDe(const QWidget *w)
@@ -106,7 +76,6 @@ frmMercanciaCartaPorte::frmMercanciaCartaPorte(db::Db &db, CapturaCP captura, co
     : QDialog(parent), m_db(db), m_cm(db, std::move(captura)), m_ctx(contexto), m_partida(partida), m_nuevo(partida == 0),
       m_refrescar(std::move(refrescar))
 {
-    setWindowTitle(QStringLiteral("Carta Porte - Mercancías - Mercancía"));
     construir();
     LlenarCombosMercancia();
     HabilitarCamposMercancia();
@@ -129,209 +98,98 @@ frmMercanciaCartaPorte::frmMercanciaCartaPorte(db::Db &db, CapturaCP captura, co
 
 void frmMercanciaCartaPorte::construir()
 {
-    SSTMercancias = new QTabWidget(this);
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(SSTMercancias);
-    v->addLayout(BotonesGuardar(this, m_nuevo, &cmdAgregar, &cmdCancelar));
-    auto boton = [](QWidget *p) { return new QPushButton(QStringLiteral("B"), p); };
-
-    // "Mercancía"
-    auto *frmMercancia = new QWidget;
-    auto *f = new QFormLayout(frmMercancia);
-    CmbBienesTransp = tecleado(frmMercancia);
-    CmdBuscarClavePordServ = boton(frmMercancia);
-    CmbClaveSTCC = tecleado(frmMercancia);
+    Ui::frmMercanciaCartaPorte forma;
+    forma.setupUi(this);
+    SSTMercancias = forma.SSTMercancias;
+    CmbBienesTransp = forma.CmbBienesTransp;
+    CmbClaveSTCC = forma.CmbClaveSTCC;
+    CmbClaveUnidad = forma.CmbClaveUnidad;
+    cmbUnidad = forma.cmbUnidad;
+    CmbMaterialPeligroso = forma.CmbMaterialPeligroso;
+    CmbClaveMaterialPeligroso = forma.CmbClaveMaterialPeligroso;
+    CmbEmbalaje = forma.CmbEmbalaje;
+    CmbMoneda = forma.CmbMoneda;
+    CmbFraccionArancelaria = forma.CmbFraccionArancelaria;
+    cmbSectorCofepris = forma.cmbSectorCofepris;
+    CmdBuscarClavePordServ = forma.CmdBuscarClavePordServ;
+    CmdBuscarClaveSTCC = forma.CmdBuscarClaveSTCC;
+    cmdBuscarClaveUnidad = forma.cmdBuscarClaveUnidad;
+    CmdBuscarClaveMaterialPeligroso = forma.CmdBuscarClaveMaterialPeligroso;
+    CmdBuscarEmbalaje = forma.CmdBuscarEmbalaje;
+    CmdBuscarMoneda = forma.CmdBuscarMoneda;
+    CmdBuscarFraccionArancelaria = forma.CmdBuscarFraccionArancelaria;
+    CmdBuscarClaveUnidadPeso = forma.CmdBuscarClaveUnidadPeso;
+    txtDescripcion = forma.txtDescripcion;
+    txtCantidad = forma.txtCantidad;
+    txtDimensiones = forma.txtDimensiones;
+    TxtDescripcionEmbalaje = forma.TxtDescripcionEmbalaje;
+    txtPesoEnKg = forma.txtPesoEnKg;
+    TxtValorMencancia = forma.TxtValorMencancia;
+    TxtUUIDComercioExterior = forma.TxtUUIDComercioExterior;
+    frmDetalleMercancia = forma.frmDetalleMercancia;
+    CmbUnidadPeso = forma.CmbUnidadPeso;
+    TxtPesoBruto = forma.TxtPesoBruto;
+    TxtPesoNeto = forma.TxtPesoNeto;
+    TxtPesoTara = forma.TxtPesoTara;
+    TxtNumeroPiezas = forma.TxtNumeroPiezas;
+    txtAduana = forma.txtAduana;
+    txtPatente = forma.txtPatente;
+    DTPFecha = forma.DTPFecha;
+    txtPedimentos = forma.txtPedimentos;
+    cmdAgregarPedimento = forma.cmdAgregarPedimento;
+    cmdModificarPedimento = forma.cmdModificarPedimento;
+    cmdEliminarPedimento = forma.cmdEliminarPedimento;
+    GridPedimentos = forma.GridPedimentos;
+    txtNumGuia = forma.txtNumGuia;
+    txtDescripGuia = forma.txtDescripGuia;
+    txtPesoGuiaIdentificacion = forma.txtPesoGuiaIdentificacion;
+    cmdAgregaGuia = forma.cmdAgregaGuia;
+    cmdModificaGuia = forma.cmdModificaGuia;
+    cmdEliminaGuia = forma.cmdEliminaGuia;
+    GridGuiasIdentificacion = forma.GridGuiasIdentificacion;
+    TxtCantidadCantidadTrasporta = forma.TxtCantidadCantidadTrasporta;
+    TxtIdOrigenCantidadTrasporta = forma.TxtIdOrigenCantidadTrasporta;
+    TxtIdDestinoCantidadTrasporta = forma.TxtIdDestinoCantidadTrasporta;
+    CmbClaveTrasporteCantidadTrasporta = forma.CmbClaveTrasporteCantidadTrasporta;
+    CmdAgregarCantidadTrasporta = forma.CmdAgregarCantidadTrasporta;
+    CmdModificarCantidadTrasporta = forma.CmdModificarCantidadTrasporta;
+    CmdEliminarCantidadTrasporta = forma.CmdEliminarCantidadTrasporta;
+    GridCantidadTrasporta = forma.GridCantidadTrasporta;
+    cmbTipoDocumento = forma.cmbTipoDocumento;
+    txtIdentDocAduanero = forma.txtIdentDocAduanero;
+    txtRFCImpo = forma.txtRFCImpo;
+    txtNumPedimento = forma.txtNumPedimento;
+    frmNumPedimento = forma.frmNumPedimento;
+    cmbDocAduana = forma.cmbDocAduana;
+    cmbDocPatente = forma.cmbDocPatente;
+    cmbDocPedimento = forma.cmbDocPedimento;
+    DTPFechaDocAduanera = forma.DTPFechaDocAduanera;
+    cmdAgregarDocAduaneros = forma.cmdAgregarDocAduaneros;
+    cmdModificarDocAduaneros = forma.cmdModificarDocAduaneros;
+    cmdEliminarDocAduaneros = forma.cmdEliminarDocAduaneros;
+    GridDocAduaneros = forma.GridDocAduaneros;
+    cmdAgregar = forma.cmdAgregar;
+    cmdCancelar = forma.cmdCancelar;
     CmbClaveSTCC->lineEdit()->setMaxLength(7);
-    CmdBuscarClaveSTCC = boton(frmMercancia);
-    txtDescripcion = texto(frmMercancia, 1000);
-    txtCantidad = CampoNumero(frmMercancia, 6);
-    CmbClaveUnidad = tecleado(frmMercancia);
-    cmdBuscarClaveUnidad = boton(frmMercancia);
-    cmbUnidad = tecleado(frmMercancia);
-    cmbUnidad->addItems({QStringLiteral("PZA"), QStringLiteral("SERV"), QStringLiteral("MTS"), QStringLiteral("LTS"),
-                         QStringLiteral("KGS"), QStringLiteral("PULG"), QStringLiteral("M2"), QStringLiteral("M3"),
-                         QStringLiteral("TON"), QStringLiteral("NO APLICA")});
     cmbUnidad->lineEdit()->setMaxLength(20);
-    txtDimensiones = texto(frmMercancia, 100);
-    CmbMaterialPeligroso = tecleado(frmMercancia);
-    CmbMaterialPeligroso->addItems({QString(), kSi, QStringLiteral("No")});
-    CmbClaveMaterialPeligroso = tecleado(frmMercancia);
-    CmdBuscarClaveMaterialPeligroso = boton(frmMercancia);
-    CmbEmbalaje = tecleado(frmMercancia);
-    CmdBuscarEmbalaje = boton(frmMercancia);
-    TxtDescripcionEmbalaje = texto(frmMercancia, 100);
-    txtPesoEnKg = CampoNumero(frmMercancia, 3);
-    TxtValorMencancia = CampoNumero(frmMercancia, 2);
-    CmbMoneda = tecleado(frmMercancia);
-    CmdBuscarMoneda = boton(frmMercancia);
-    CmbFraccionArancelaria = tecleado(frmMercancia);
-    CmdBuscarFraccionArancelaria = boton(frmMercancia);
-    TxtUUIDComercioExterior = texto(frmMercancia, 100);
-    cmbSectorCofepris = new QComboBox(frmMercancia);
-    f->addRow(QStringLiteral("Bienes Transp.:"), conBoton(CmbBienesTransp, CmdBuscarClavePordServ));
-    f->addRow(QStringLiteral("Clave STCC:"), conBoton(CmbClaveSTCC, CmdBuscarClaveSTCC));
-    f->addRow(QStringLiteral("Descripción:"), txtDescripcion);
-    f->addRow(QStringLiteral("Cantidad:"), txtCantidad);
-    f->addRow(QStringLiteral("Clave Unidad:"), conBoton(CmbClaveUnidad, cmdBuscarClaveUnidad));
-    f->addRow(QStringLiteral("Unidad:"), cmbUnidad);
-    f->addRow(QStringLiteral("Dimensiones:"), txtDimensiones);
-    f->addRow(QStringLiteral("Material Peligroso:"), CmbMaterialPeligroso);
-    f->addRow(QStringLiteral("Clave Material Peligroso:"), conBoton(CmbClaveMaterialPeligroso, CmdBuscarClaveMaterialPeligroso));
-    f->addRow(QStringLiteral("Embalaje:"), conBoton(CmbEmbalaje, CmdBuscarEmbalaje));
-    f->addRow(QStringLiteral("Descripción Embalaje:"), TxtDescripcionEmbalaje);
-    f->addRow(QStringLiteral("* Peso en KG.:"), txtPesoEnKg);
-    f->addRow(QStringLiteral("Valor Mercancía:"), TxtValorMencancia);
-    f->addRow(QStringLiteral("Moneda:"), conBoton(CmbMoneda, CmdBuscarMoneda));
-    f->addRow(QStringLiteral("Fracción Arancelaria:"), conBoton(CmbFraccionArancelaria, CmdBuscarFraccionArancelaria));
-    f->addRow(QStringLiteral("UUID Comercio Exterior:"), TxtUUIDComercioExterior);
-    f->addRow(QStringLiteral("Sector COFEPRIS:"), cmbSectorCofepris);
-    static const QHash<QString, QString> etiquetas{
-        {QStringLiteral("NOMBREINGREDIENTEACTIVO"), QStringLiteral("Nombre Ingrediente Activo:")},
-        {QStringLiteral("NOMQUIMICO"), QStringLiteral("NomQuimico:")},
-        {QStringLiteral("DENOMINACIONGENERICAPROD"), QStringLiteral("Den. Gen Prod:")},
-        {QStringLiteral("DENOMINACIONDISTINTIVAPROD"), QStringLiteral("Den. Dist. Prod:")},
-        {QStringLiteral("FABRICANTE"), QStringLiteral("Fabricante:")},
-        {QStringLiteral("LOTEMEDICAMENTO"), QStringLiteral("LoteMedicamento:")},
-        {QStringLiteral("FORMAFARMACEUTICA"), QStringLiteral("FormaFarmaceutica:")},
-        {QStringLiteral("CONDICIONESESPTRANSP"), QStringLiteral("CondiEspTransp:")},
-        {QStringLiteral("REGISTROSANITARIOFOLIOAUTORIZACION"), QStringLiteral("Reg. Sanitario Folio Autorizado:")},
-        {QStringLiteral("PERMISOIMPORTACION"), QStringLiteral("Permiso Imp:")},
-        {QStringLiteral("FOLIOIMPOVUCEM"), QStringLiteral("Folio Imp Vucem:")},
-        {QStringLiteral("NUMCAS"), QStringLiteral("NumCAS:")},
-        {QStringLiteral("RAZONSOCIALEMPIMP"), QStringLiteral("Razon Social Emp Imp:")},
-        {QStringLiteral("NUMREGSANPLAGCOFEPRIS"), QStringLiteral("Num Reg San Plag COFEPRIS:")},
-        {QStringLiteral("DATOSFABRICANTE"), QStringLiteral("DatosFabricantes")},
-        {QStringLiteral("DATOSFORMULADOR"), QStringLiteral("Datos Formulador:")},
-        {QStringLiteral("DATOSMAQUILADOR"), QStringLiteral("Datos Maquilador:")},
-        {QStringLiteral("USOAUTORIZADO"), QStringLiteral("Uso Autorizado:")},
-        {QStringLiteral("TIPOMATERIA"), QStringLiteral("Tipo Materia:")},
-        {QStringLiteral("DESCRIPCIONMATERIA"), QStringLiteral("DescripcionMateria:")},
-    };
-    for (const CampoCofepris &c : CamposCofepris()) {
-        QWidget *w = listasCofepris().contains(c.columna) ? static_cast<QWidget *>(new QComboBox(frmMercancia))
-                                                          : static_cast<QWidget *>(texto(frmMercancia, largoCofepris(c.columna)));
-        m_campos.insert(c.columna, w);
-        m_cofepris << w;
-        w->installEventFilter(this);
-        f->addRow(etiquetas.value(c.columna), w);
-        if (c.columna == u"FABRICANTE") {
-            DTPFechaCaducidad = new QDateEdit(frmMercancia);
-            DTPFechaCaducidad->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-            DTPFechaCaducidad->setMinimumDate(kSinFecha);
-            DTPFechaCaducidad->setSpecialValueText(QStringLiteral(" "));
-            DTPFechaCaducidad->setDate(kSinFecha);
-            f->addRow(QStringLiteral("Fecha Caducidad:"), DTPFechaCaducidad);
-        }
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        if (const QVariant decimales = e->property("decimales"); decimales.isValid())
+            PonerNumero(e, text::Decimal(), decimales.toInt());
+    for (QTableWidget *g : {GridPedimentos, GridGuiasIdentificacion, GridCantidadTrasporta, GridDocAduaneros})
+        LlenarGrid(g, {});
+    DTPFecha->setDate(shell::HoyMexico());
+    DTPFechaDocAduanera->setDate(shell::HoyMexico());
+
+    // The COFEPRIS fields follow the goods' own, in the catalogue's order.
+    camposCofepris(forma.pagMercancia, forma.formMercancia);
+    // Each page scrolls on its own when the screen is too short for it.
+    for (int i = 0; i < SSTMercancias->count(); ++i) {
+        QWidget *pagina = SSTMercancias->widget(i);
+        const QString titulo = SSTMercancias->tabText(i);
+        SSTMercancias->removeTab(i);
+        SSTMercancias->insertTab(i, ui::paginaDesplazable(pagina), titulo);
     }
-    connect(qobject_cast<QLineEdit *>(m_campos.value(QStringLiteral("PERMISOIMPORTACION"))), &QLineEdit::textChanged, this,
-            [this] { Resaltar(m_campos.value(QStringLiteral("PERMISOIMPORTACION")), false); });
-    SSTMercancias->addTab(ui::paginaDesplazable(frmMercancia), QStringLiteral("Mercancía"));
-
-    // "Pedimentos"
-    auto *frmPedimentos = new QWidget;
-    auto *pv = new QVBoxLayout(frmPedimentos);
-    auto *pf = new QFormLayout;
-    txtAduana = tecleado(frmPedimentos);
-    txtPatente = tecleado(frmPedimentos);
-    DTPFecha = new QDateEdit(shell::HoyMexico(), frmPedimentos);
-    DTPFecha->setDisplayFormat(QStringLiteral("yyyy"));
-    txtPedimentos = texto(frmPedimentos, 7);
-    pf->addRow(QStringLiteral("Aduana:"), txtAduana);
-    pf->addRow(QStringLiteral("Patente:"), txtPatente);
-    pf->addRow(QStringLiteral("Año de Validación:"), DTPFecha);
-    pf->addRow(QStringLiteral("Pedimento :"), txtPedimentos);
-    pv->addLayout(pf);
-    pv->addLayout(tresBotones(frmPedimentos, &cmdAgregarPedimento, &cmdModificarPedimento, &cmdEliminarPedimento));
-    GridPedimentos = GridLista(frmPedimentos, {QStringLiteral("Partida"), QStringLiteral("Pedimentos")});
-    pv->addWidget(GridPedimentos);
-    SSTMercancias->addTab(ui::paginaDesplazable(frmPedimentos), QStringLiteral("Pedimentos"));
-
-    // "Guías de Identificación"
-    auto *frmGuias = new QWidget;
-    auto *gv = new QVBoxLayout(frmGuias);
-    auto *gf = new QFormLayout;
-    txtNumGuia = texto(frmGuias, 30);
-    txtDescripGuia = texto(frmGuias, 1000);
-    txtPesoGuiaIdentificacion = CampoNumero(frmGuias, 3);
-    gf->addRow(QStringLiteral("* Número Guía :"), txtNumGuia);
-    gf->addRow(QStringLiteral("* Descripción Guia Identificacion :"), txtDescripGuia);
-    gf->addRow(QStringLiteral("* Peso Guía Identificación :"), txtPesoGuiaIdentificacion);
-    gv->addLayout(gf);
-    gv->addLayout(tresBotones(frmGuias, &cmdAgregaGuia, &cmdModificaGuia, &cmdEliminaGuia));
-    GridGuiasIdentificacion = GridLista(frmGuias, {QStringLiteral("Partida"), QStringLiteral("Núm. Guía Identficación"),
-                                                   QStringLiteral("Descripción Guía"), QStringLiteral("Peso Guía Identificación")});
-    gv->addWidget(GridGuiasIdentificacion);
-    SSTMercancias->addTab(ui::paginaDesplazable(frmGuias), QStringLiteral("Guías de Identificación"));
-
-    // "Cantidad Transporta"
-    auto *frmCantidad = new QWidget;
-    auto *cv = new QVBoxLayout(frmCantidad);
-    auto *cf = new QFormLayout;
-    TxtCantidadCantidadTrasporta = CampoNumero(frmCantidad, 6);
-    TxtIdOrigenCantidadTrasporta = texto(frmCantidad, 10);
-    TxtIdDestinoCantidadTrasporta = texto(frmCantidad, 10);
-    CmbClaveTrasporteCantidadTrasporta = new QComboBox(frmCantidad);
-    cf->addRow(QStringLiteral("* Cantidad:"), TxtCantidadCantidadTrasporta);
-    cf->addRow(QStringLiteral("* Id Origen:"), TxtIdOrigenCantidadTrasporta);
-    cf->addRow(QStringLiteral("* Id Destino:"), TxtIdDestinoCantidadTrasporta);
-    cf->addRow(QStringLiteral("* Clave Trasporte:"), CmbClaveTrasporteCantidadTrasporta);
-    cv->addLayout(cf);
-    cv->addLayout(tresBotones(frmCantidad, &CmdAgregarCantidadTrasporta, &CmdModificarCantidadTrasporta, &CmdEliminarCantidadTrasporta));
-    GridCantidadTrasporta = GridLista(frmCantidad, {QStringLiteral("Partida"), QStringLiteral("Cantidad"), QStringLiteral("Id Origen"),
-                                                    QStringLiteral("Id Destino"), QStringLiteral("Clave Transporte")});
-    cv->addWidget(GridCantidadTrasporta);
-    SSTMercancias->addTab(ui::paginaDesplazable(frmCantidad), QStringLiteral("Cantidad Transporta"));
-
-    // "Detalle Mercancía"
-    auto *tabDetalle = new QWidget;
-    auto *dv = new QVBoxLayout(tabDetalle);
-    frmDetalleMercancia = new QGroupBox(tabDetalle);
-    auto *df = new QFormLayout(frmDetalleMercancia);
-    CmbUnidadPeso = tecleado(frmDetalleMercancia);
-    CmdBuscarClaveUnidadPeso = boton(frmDetalleMercancia);
-    TxtPesoBruto = CampoNumero(frmDetalleMercancia, 3);
-    TxtPesoNeto = CampoNumero(frmDetalleMercancia, 3);
-    TxtPesoTara = CampoNumero(frmDetalleMercancia, 3);
-    TxtNumeroPiezas = CampoNumero(frmDetalleMercancia, 0);
-    df->addRow(QStringLiteral("* Unidad Peso:"), conBoton(CmbUnidadPeso, CmdBuscarClaveUnidadPeso));
-    df->addRow(QStringLiteral("* Peso Bruto:"), TxtPesoBruto);
-    df->addRow(QStringLiteral("* Peso Neto:"), TxtPesoNeto);
-    df->addRow(QStringLiteral("* Peso Tara:"), TxtPesoTara);
-    df->addRow(QStringLiteral("Núm. Piezas:"), TxtNumeroPiezas);
-    dv->addWidget(frmDetalleMercancia);
-    SSTMercancias->addTab(ui::paginaDesplazable(tabDetalle), QStringLiteral("Detalle Mercancía"));
-
-    // "Documentacion Aduanera"
-    auto *frmDocs = new QWidget;
-    auto *av = new QVBoxLayout(frmDocs);
-    auto *af = new QFormLayout;
-    cmbTipoDocumento = tecleado(frmDocs);
-    txtIdentDocAduanero = texto(frmDocs, 150);
-    txtRFCImpo = texto(frmDocs, 20);
-    af->addRow(QStringLiteral("Tipo Documento:"), cmbTipoDocumento);
-    af->addRow(QStringLiteral("IdentDocAduanero:"), txtIdentDocAduanero);
-    af->addRow(QStringLiteral("RFCImpo :"), txtRFCImpo);
-    frmNumPedimento = new QGroupBox(QStringLiteral("Llenado NumPedimento"), frmDocs);
-    auto *nf = new QFormLayout(frmNumPedimento);
-    cmbDocAduana = tecleado(frmNumPedimento);
-    cmbDocPatente = tecleado(frmNumPedimento);
-    DTPFechaDocAduanera = new QDateEdit(shell::HoyMexico(), frmNumPedimento);
-    DTPFechaDocAduanera->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    cmbDocPedimento = tecleado(frmNumPedimento);
-    txtNumPedimento = texto(frmNumPedimento, 21);
-    nf->addRow(QStringLiteral("Aduana:"), cmbDocAduana);
-    nf->addRow(QStringLiteral("Patente:"), cmbDocPatente);
-    nf->addRow(QStringLiteral("Año de Validación:"), DTPFechaDocAduanera);
-    nf->addRow(QStringLiteral("Num Pedimento Aduana:"), cmbDocPedimento);
-    nf->addRow(QStringLiteral("NumPedimento :"), txtNumPedimento);
-    av->addLayout(af);
-    av->addWidget(frmNumPedimento);
-    av->addLayout(tresBotones(frmDocs, &cmdAgregarDocAduaneros, &cmdModificarDocAduaneros, &cmdEliminarDocAduaneros));
-    GridDocAduaneros = GridLista(frmDocs, {QStringLiteral("Partida"), QStringLiteral("Tipo Documento"), QStringLiteral("NumPedimento"),
-                                           QStringLiteral("Ident Doc Aduanero"), QStringLiteral("RFCImpo")});
-    av->addWidget(GridDocAduaneros);
-    SSTMercancias->addTab(ui::paginaDesplazable(frmDocs), QStringLiteral("Documentacion Aduanera"));
-    frmNumPedimento->setEnabled(false);
+    SSTMercancias->setCurrentIndex(0);
 
     m_campos.insert(QStringLiteral("BIENESTRANSP"), CmbBienesTransp);
     m_campos.insert(QStringLiteral("DESCRIPCION"), txtDescripcion);
@@ -360,7 +218,55 @@ void frmMercanciaCartaPorte::construir()
     m_pedimentos = {ListaMercancia::Pedimento, cmdAgregarPedimento, GridPedimentos, QStringLiteral(" de Pedimentos?")};
     m_guias = {ListaMercancia::Guia, cmdAgregaGuia, GridGuiasIdentificacion, QStringLiteral(" de Guías de Identificación?")};
     m_documentos = {ListaMercancia::DocAduanero, cmdAgregarDocAduaneros, GridDocAduaneros, QStringLiteral(" de Documentación Aduanera?")};
+    conectar();
+}
 
+void frmMercanciaCartaPorte::camposCofepris(QWidget *pagina, QFormLayout *f)
+{
+    static const QHash<QString, QString> etiquetas{
+        {QStringLiteral("NOMBREINGREDIENTEACTIVO"), QStringLiteral("Nombre Ingrediente Activo:")},
+        {QStringLiteral("NOMQUIMICO"), QStringLiteral("NomQuimico:")},
+        {QStringLiteral("DENOMINACIONGENERICAPROD"), QStringLiteral("Den. Gen Prod:")},
+        {QStringLiteral("DENOMINACIONDISTINTIVAPROD"), QStringLiteral("Den. Dist. Prod:")},
+        {QStringLiteral("FABRICANTE"), QStringLiteral("Fabricante:")},
+        {QStringLiteral("LOTEMEDICAMENTO"), QStringLiteral("LoteMedicamento:")},
+        {QStringLiteral("FORMAFARMACEUTICA"), QStringLiteral("FormaFarmaceutica:")},
+        {QStringLiteral("CONDICIONESESPTRANSP"), QStringLiteral("CondiEspTransp:")},
+        {QStringLiteral("REGISTROSANITARIOFOLIOAUTORIZACION"), QStringLiteral("Reg. Sanitario Folio Autorizado:")},
+        {QStringLiteral("PERMISOIMPORTACION"), QStringLiteral("Permiso Imp:")},
+        {QStringLiteral("FOLIOIMPOVUCEM"), QStringLiteral("Folio Imp Vucem:")},
+        {QStringLiteral("NUMCAS"), QStringLiteral("NumCAS:")},
+        {QStringLiteral("RAZONSOCIALEMPIMP"), QStringLiteral("Razon Social Emp Imp:")},
+        {QStringLiteral("NUMREGSANPLAGCOFEPRIS"), QStringLiteral("Num Reg San Plag COFEPRIS:")},
+        {QStringLiteral("DATOSFABRICANTE"), QStringLiteral("DatosFabricantes")},
+        {QStringLiteral("DATOSFORMULADOR"), QStringLiteral("Datos Formulador:")},
+        {QStringLiteral("DATOSMAQUILADOR"), QStringLiteral("Datos Maquilador:")},
+        {QStringLiteral("USOAUTORIZADO"), QStringLiteral("Uso Autorizado:")},
+        {QStringLiteral("TIPOMATERIA"), QStringLiteral("Tipo Materia:")},
+        {QStringLiteral("DESCRIPCIONMATERIA"), QStringLiteral("DescripcionMateria:")},
+    };
+    for (const CampoCofepris &c : CamposCofepris()) {
+        QWidget *w = listasCofepris().contains(c.columna) ? static_cast<QWidget *>(new QComboBox(pagina))
+                                                          : static_cast<QWidget *>(conLargo(new QLineEdit(pagina), largoCofepris(c.columna)));
+        m_campos.insert(c.columna, w);
+        m_cofepris << w;
+        w->installEventFilter(this);
+        f->addRow(etiquetas.value(c.columna), w);
+        if (c.columna == u"FABRICANTE") {
+            DTPFechaCaducidad = new QDateEdit(pagina);
+            DTPFechaCaducidad->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+            DTPFechaCaducidad->setMinimumDate(kSinFecha);
+            DTPFechaCaducidad->setSpecialValueText(QStringLiteral(" "));
+            DTPFechaCaducidad->setDate(kSinFecha);
+            f->addRow(QStringLiteral("Fecha Caducidad:"), DTPFechaCaducidad);
+        }
+    }
+    connect(qobject_cast<QLineEdit *>(m_campos.value(QStringLiteral("PERMISOIMPORTACION"))), &QLineEdit::textChanged, this,
+            [this] { Resaltar(m_campos.value(QStringLiteral("PERMISOIMPORTACION")), false); });
+}
+
+void frmMercanciaCartaPorte::conectar()
+{
     using D = frmMercanciaCartaPorte;
     connect(cmdAgregar, &QPushButton::clicked, this, &D::cmdAgregar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &D::cmdCancelar_Click);

@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -116,6 +117,8 @@ private:
         qint64 actual = 0;
     };
     void construir();
+    void camposCofepris(QWidget *pagina, QFormLayout *f);
+    void conectar();
     void LlenarCombosMercancia();
     void HabilitarCamposMercancia();
     void CargarMercancia();

@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Tamano.h"
 #include "printing/ImprimirRetenciones.h"
+#include "ui_frmRetenciones.h"
 #include "platform/report/Viewer.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
@@ -18,20 +19,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIntValidator>
-#include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <limits>
 
@@ -64,64 +57,18 @@ Decimal importe(const QLineEdit *e)
     return Decimal::fromString(t);
 }
 
-QLineEdit *cajaImporte(QWidget *padre, const char *nombre)
-{
-    auto *e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nombre));
-    e->setAlignment(Qt::AlignRight);
-    ponImporte(e, Decimal(0));
-    // Left, the box shows what was typed under the mask.
-    QObject::connect(e, &QLineEdit::editingFinished, e, [e] { ponImporte(e, importe(e)); });
-    return e;
-}
-
-QLineEdit *caja(QWidget *padre, const char *nombre)
-{
-    auto *e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nombre));
-    return e;
-}
-
-QComboBox *combo(QWidget *padre, const char *nombre, const QStringList &lista, bool editable = false)
-{
-    auto *c = new QComboBox(padre);
-    c->setObjectName(QLatin1String(nombre));
-    c->setEditable(editable);
-    c->addItems(lista);
-    c->setCurrentIndex(-1);
-    // A long entry (a retention key's text, a customer's name) widens the
-    // open list, not the window.
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    c->setMinimumContentsLength(10);
-    return c;
-}
-
 // Grid widths are given in twips (15 to a pixel).
 int twips(int t)
 {
     return t / 15;
 }
 
-const QString kTituloIntereses =
-    QStringLiteral("Complemento para expresar los intereses obtenidos por rendimiento en inversiones");
-const QString kTituloPagosExtranjero =
-    QStringLiteral("Complemento para expresar los pagos que se realizan a residentes en el extranjero");
-
-QLineEdit *cajaTitulo(QWidget *padre, const char *nombre, const QString &texto)
-{
-    auto *e = caja(padre, nombre);
-    e->setText(texto);
-    e->setReadOnly(true);
-    return e;
-}
 
 } // namespace
 
 frmRetenciones::frmRetenciones(db::Db &db, ContextoCapturaRetenciones ctx, QWidget *parent)
     : QWidget(parent), m_modelo(db, std::move(ctx))
 {
-    setObjectName(QStringLiteral("frmRetenciones"));
-    setWindowTitle(QStringLiteral("Retenciones"));
     ui::colocaEnEsquina(this);
     construir();
     m_modelo.cargar();
@@ -141,300 +88,105 @@ frmRetenciones::frmRetenciones(db::Db &db, ContextoCapturaRetenciones ctx, QWidg
 
 void frmRetenciones::construir()
 {
-    auto *raiz = new QVBoxLayout(this);
-    auto *switches = new QHBoxLayout;
-    switches->addWidget(new QLabel(QStringLiteral("Active la casilla con el Complemento que desea incluir:"), this));
-    m_chkDividendos = new QCheckBox(QStringLiteral("Dividendos"), this);
-    m_chkDividendos->setObjectName(QStringLiteral("ChckDividendos"));
-    m_chkIntereses = new QCheckBox(QStringLiteral("Intereses"), this);
-    m_chkIntereses->setObjectName(QStringLiteral("chkIntereses"));
-    m_chkIntereses->setToolTip(QStringLiteral("Complemento para expresar los intereses obtenidos por rendimiento en inversiones."));
-    m_chkPagos = new QCheckBox(QStringLiteral("Pagos al Extranjero"), this);
-    m_chkPagos->setObjectName(QStringLiteral("chkPagosExtranjero"));
-    m_chkPagos->setToolTip(QStringLiteral("Complemento para expresar los pagos que se realizan a residentes en el extranjero."));
-    switches->addWidget(m_chkDividendos);
-    switches->addWidget(m_chkIntereses);
-    switches->addWidget(m_chkPagos);
-    switches->addStretch();
-    raiz->addLayout(switches);
+    Ui::frmRetenciones forma;
+    forma.setupUi(this);
+    m_tabs = forma.SSTab1;
+    m_chkDividendos = forma.ChckDividendos;
+    m_chkIntereses = forma.chkIntereses;
+    m_chkPagos = forma.chkPagosExtranjero;
+    m_chkRelacionado = forma.ChkAgregarRelacionado;
+    m_chkDetalle = forma.chckDetalle;
+    m_chkNoBeneficiario = forma.chkNoBeneficiario;
+    m_chkBeneficiario = forma.chkBeneficiario;
+    m_sucursal = forma.cmbSucursal;
+    m_serie = forma.txtSerie;
+    m_cliente = forma.txtNombreCliente;
+    m_clave = forma.txtClavRet;
+    m_impuesto = forma.txtTipoImpuesto;
+    m_tipoPago = forma.txttipopagret;
+    m_claveDiv = forma.txtClaveDiv;
+    m_tipoSociedad = forma.cmbTipoSociedad;
+    m_sistFinanciero = forma.cmbSistFinanciero;
+    m_retiro = forma.cmbRetiroAORESRetInt;
+    m_derivados = forma.cmbOperFinancDerivad;
+    m_esBenef = forma.cmbEsBenefEfectDelCobro;
+    m_pais = forma.cmbPaisDeResidParaEfecFisc;
+    m_conceptoNoBen = forma.cmbConceptoPagoNoBeneficiario;
+    m_conceptoBen = forma.cmbConceptoPagoBeneficiario;
+    m_tipoRelacion = forma.txtTipoRelacion;
+    m_lugar = forma.txtLugarExpedicion;
+    m_rfc = forma.txtRFC;
+    m_curp = forma.txtCurp;
+    m_numReg = forma.txtNumReg;
+    m_cp = forma.txtDomicilioFiscalReceptor;
+    m_base = forma.tdbBaseRet;
+    m_monto = forma.tdbmontoRet;
+    m_div[0] = forma.tdbImporteDivNacional;
+    m_div[1] = forma.tdbImporteDivExtranjero;
+    m_div[2] = forma.tdbMontoRetExtranjero;
+    m_div[3] = forma.TdbMontoIsrANacional;
+    m_div[4] = forma.TdbMontoDivAcumNacional;
+    m_div[5] = forma.tdbMontoDivAcumExt;
+    m_div[6] = forma.tdbporcentaje;
+    m_nominal = forma.tdbMontIntNominal;
+    m_real = forma.tdbMontIntReal;
+    m_perdida = forma.tdbPerdida;
+    m_descNoBen = forma.txtDescripcionConceptoNoBeneficiario;
+    m_rfcBen = forma.txtRFCBeneficiario;
+    m_curpBen = forma.txtCURPBeneficiario;
+    m_nombreBen = forma.txtNomDenRazSocB;
+    m_descBen = forma.txtDescripcionConceptoBeneficiario;
+    m_uuid = forma.txtUUIDRelacionado;
+    m_serieRel = forma.txtSerieRelacionado;
+    m_folioRel = forma.txtFolioRelacionado;
+    m_totalOp = forma.tdbmontototop;
+    m_totalGrav = forma.tdbmontototgrav;
+    m_totalExento = forma.tdbmontototexento;
+    m_totalRet = forma.tdbmontototret;
+    m_utilidad = forma.tdbUtilidadBimestral;
+    m_isr = forma.tdbISRCorrespondiente;
+    m_nacional = forma.optNacional;
+    m_extranjero = forma.optExtranjero;
+    m_mesIni = forma.DTPInicial;
+    m_mesFin = forma.DTPFinal;
+    m_anio = forma.DTPAnio;
+    m_partidas = forma.MSFGRetencion;
 
-    // The tabs, with the totals and the commands in a column beside them:
-    // stacked below, they leave the tabs no room at the main window's size.
-    auto *cuerpo = new QHBoxLayout;
-    raiz->addLayout(cuerpo, 1);
-    auto *columna = new QVBoxLayout;
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    cuerpo->addWidget(m_tabs, 1);
-    cuerpo->addLayout(columna);
-
-    // Tab 0: branch, period, receiver, key and lines.
-    auto *t0 = new QWidget(m_tabs);
-    auto *g0 = new QGridLayout(t0);
-    auto *f = new QFormLayout;
-    // The branch can be picked or typed; typing refreshes the place of issue only.
-    m_sucursal = combo(t0, "cmbSucursal", {}, true);
-    m_serie = combo(t0, "txtSerie", {});
-    m_lugar = caja(t0, "txtLugarExpedicion");
-    m_chkRelacionado = new QCheckBox(QStringLiteral("Relacionado"), t0);
-    m_chkRelacionado->setObjectName(QStringLiteral("ChkAgregarRelacionado"));
-    m_chkRelacionado->setToolTip(QStringLiteral("Active la casilla y llene la pestaña \"Relacionados\""));
-    f->addRow(QStringLiteral("Sucursal:"), m_sucursal);
-    f->addRow(QStringLiteral("Serie:"), m_serie);
-    f->addRow(QStringLiteral("Lugar Exp.:"), m_lugar);
-    f->addRow(m_chkRelacionado);
-    // Three columns side by side (branch and key, period, receiver) over
-    // the lines: in rows they leave the lines no room at the main window's size.
-    auto *primera = new QVBoxLayout;
-    primera->addLayout(f);
-    g0->addLayout(primera, 0, 0);
-
-    auto *periodo = new QGroupBox(QStringLiteral("Seleccione Periodo"), t0);
-    auto *fp = new QFormLayout(periodo);
-    m_mesIni = new QDateEdit(periodo);
-    m_mesIni->setObjectName(QStringLiteral("DTPInicial"));
-    m_mesFin = new QDateEdit(periodo);
-    m_mesFin->setObjectName(QStringLiteral("DTPFinal"));
-    m_anio = new QDateEdit(periodo);
-    m_anio->setObjectName(QStringLiteral("DTPAnio"));
-    // The period counts by month and the fiscal year by year: the pickers
-    // show just that, in Spanish, and the year only among those in force.
-    const QLocale espanol(QLocale::Spanish, QLocale::Mexico);
-    for (QDateEdit *d : {m_mesIni, m_mesFin}) {
-        d->setLocale(espanol);
-        d->setDisplayFormat(QStringLiteral("MMMM"));
+    for (const auto &[c, lista] : {std::pair{m_clave, ClavesRetencion()}, std::pair{m_impuesto, ImpuestosRetencion()},
+                                   std::pair{m_tipoPago, TiposPagoRetencion()}, std::pair{m_claveDiv, ClavesDividendo()},
+                                   std::pair{m_tipoSociedad, TiposSociedad()}}) {
+        c->addItems(lista);
+        c->setCurrentIndex(-1);
     }
-    m_anio->setLocale(espanol);
-    m_anio->setDisplayFormat(QStringLiteral("yyyy"));
+    // The fiscal year only among those in force.
     if (const QList<int> anios = EjerciciosRetenciones(shell::HoyMexico()); !anios.isEmpty())
         m_anio->setDateRange(QDate(anios.first(), 1, 1), QDate(anios.last(), 12, 31));
-    m_chkDetalle = new QCheckBox(QStringLiteral("Incluir Detalle en el xml (Opcional)"), periodo);
-    m_chkDetalle->setObjectName(QStringLiteral("chckDetalle"));
-    auto *buscar = new QPushButton(QStringLiteral("Buscar"), periodo);
-    buscar->setObjectName(QStringLiteral("cmdbuscar"));
-    fp->addRow(QStringLiteral("Mes Inicial:"), m_mesIni);
-    fp->addRow(QStringLiteral("Mes Final:"), m_mesFin);
-    fp->addRow(QStringLiteral("Año:"), m_anio);
-    fp->addRow(m_chkDetalle);
-    fp->addRow(buscar);
-    g0->addWidget(periodo, 0, 1);
-
-    auto *receptor = new QGroupBox(QStringLiteral("Datos Receptor"), t0);
-    auto *fr = new QFormLayout(receptor);
-    auto *nac = new QHBoxLayout;
-    m_nacional = new QRadioButton(QStringLiteral("Nacional"), receptor);
-    m_nacional->setObjectName(QStringLiteral("optNacional"));
-    m_extranjero = new QRadioButton(QStringLiteral("Extranjero"), receptor);
-    m_extranjero->setObjectName(QStringLiteral("optExtranjero"));
-    nac->addWidget(m_nacional);
-    nac->addWidget(m_extranjero);
-    fr->addRow(QStringLiteral("Nacionalidad"), nac);
-    m_cliente = combo(receptor, "txtNombreCliente", {}, true);
-    m_rfc = caja(receptor, "txtRFC");
-    m_curp = caja(receptor, "txtCurp");
-    m_numReg = caja(receptor, "txtNumReg");
-    m_cp = caja(receptor, "txtDomicilioFiscalReceptor");
-    fr->addRow(QStringLiteral("Nombre/Razón Social:"), m_cliente);
-    fr->addRow(QStringLiteral("RFC:"), m_rfc);
-    fr->addRow(QStringLiteral("Curp:"), m_curp);
-    fr->addRow(QStringLiteral("Núm Registro:"), m_numReg);
-    fr->addRow(QStringLiteral("Domicilio Fiscal (CP):"), m_cp);
-    g0->addWidget(receptor, 0, 2);
-
-    auto *ret = new QGroupBox(QStringLiteral("Seleccione Retención"), t0);
-    // The caption over the list, to keep the column narrow.
-    auto *fret = new QVBoxLayout(ret);
-    m_clave = combo(ret, "txtClavRet", ClavesRetencion());
-    fret->addWidget(new QLabel(QStringLiteral("Clave Retención:"), ret));
-    fret->addWidget(m_clave);
-    primera->addWidget(ret);
-    primera->addStretch();
-
-    auto *det = new QGroupBox(QStringLiteral("Detalle"), t0);
-    auto *gd = new QGridLayout(det);
-    m_base = cajaImporte(det, "tdbBaseRet");
-    m_monto = cajaImporte(det, "tdbmontoRet");
-    m_impuesto = combo(det, "txtTipoImpuesto", ImpuestosRetencion());
-    m_tipoPago = combo(det, "txttipopagret", TiposPagoRetencion());
-    auto *agregar = new QPushButton(QStringLiteral("Agregar partida"), det);
-    agregar->setObjectName(QStringLiteral("cmdAgregarPartida"));
-    auto *eliminar = new QPushButton(QStringLiteral("Eliminar partida"), det);
-    eliminar->setObjectName(QStringLiteral("cmdEliminar"));
-    gd->addWidget(new QLabel(QStringLiteral("Base Retención"), det), 0, 0);
-    gd->addWidget(m_base, 1, 0);
-    gd->addWidget(new QLabel(QStringLiteral("Impuesto"), det), 0, 1);
-    gd->addWidget(m_impuesto, 1, 1);
-    gd->addWidget(new QLabel(QStringLiteral("Monto Retención"), det), 0, 2);
-    gd->addWidget(m_monto, 1, 2);
-    gd->addWidget(new QLabel(QStringLiteral("Tipo Pago Ret:"), det), 0, 3);
-    gd->addWidget(m_tipoPago, 1, 3);
-    gd->addWidget(agregar, 1, 4);
-    gd->addWidget(eliminar, 1, 5);
-    m_partidas = new QTableWidget(0, 6, det);
-    m_partidas->setObjectName(QStringLiteral("MSFGRetencion"));
-    m_partidas->setHorizontalHeaderLabels({QStringLiteral("FolioRef"), QStringLiteral("SerieRef"), QStringLiteral("BaseRet"),
-                                           QStringLiteral("Impuesto"), QStringLiteral("MontoRet"),
-                                           QStringLiteral("TipoPagoRet")});
+    for (QLineEdit *e : {m_base, m_monto, m_div[0], m_div[1], m_div[2], m_div[3], m_div[4], m_div[5], m_div[6], m_nominal,
+                         m_real, m_perdida, m_totalOp, m_totalGrav, m_totalExento, m_totalRet, m_utilidad, m_isr}) {
+        ponImporte(e, Decimal(0));
+        // Left, the box shows what was typed under the mask.
+        connect(e, &QLineEdit::editingFinished, e, [e] { ponImporte(e, importe(e)); });
+    }
+    ui::anchoParaImportes({m_totalOp, m_totalGrav, m_totalExento, m_totalRet, m_utilidad, m_isr});
+    // What is typed on the payments page is upper-cased, then filtered as free text.
+    for (QWidget *e : std::initializer_list<QWidget *>{m_pais, m_conceptoNoBen, m_descNoBen, m_rfcBen, m_curpBen,
+                                                       m_nombreBen, m_conceptoBen, m_descBen})
+        forms::instalaFiltro(e, forms::FiltraTexto, true);
+    m_folioRel->setValidator(new QIntValidator(0, std::numeric_limits<int>::max(), m_folioRel));
     {
         const int anchos[] = {800, 800, 1200, 800, 800, 1300};
         for (int col = 0; col < 6; ++col)
             m_partidas->setColumnWidth(col, twips(anchos[col]));
     }
-    m_partidas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_partidas->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gd->addWidget(m_partidas, 2, 0, 1, 6);
-    g0->addWidget(det, 1, 0, 1, 3);
-    g0->setRowStretch(1, 1);
-    m_tabs->addTab(t0, QStringLiteral("Retenciones"));
-
-    // Tab 1: dividends.
-    auto *t1 = new QWidget(m_tabs);
-    auto *f1 = new QFormLayout(t1);
-    m_claveDiv = combo(t1, "txtClaveDiv", ClavesDividendo());
-    f1->addRow(QStringLiteral("* Clave Dividendos"), m_claveDiv);
-    const char *nombresDiv[] = {"tdbImporteDivNacional", "tdbImporteDivExtranjero", "tdbMontoRetExtranjero",
-                                "TdbMontoIsrANacional",  "TdbMontoDivAcumNacional", "tdbMontoDivAcumExt",
-                                "tdbporcentaje"};
-    const QString etiquetasDiv[] = {QStringLiteral("* Monto ISR Acred Retenido Nacional"),
-                                    QStringLiteral("* Monto ISR Acred Retenido Extranjero"),
-                                    QStringLiteral("Monto Retencion Sobre Dividendos del Extranjero "),
-                                    QStringLiteral("Monto ISR Acreditable Nacional:"),
-                                    QStringLiteral("Monto Dividendo Acumulable Nacional:"),
-                                    QStringLiteral("Monto Dividendo Acumulable Extranjero:"),
-                                    QStringLiteral("Porcentaje de Participación de Integrantes o accionistas:")};
-    for (int i = 0; i < 7; ++i) {
-        m_div[i] = cajaImporte(t1, nombresDiv[i]);
-        f1->addRow(etiquetasDiv[i], m_div[i]);
-        if (i == 2) {
-            m_tipoSociedad = combo(t1, "cmbTipoSociedad", TiposSociedad());
-            f1->addRow(QStringLiteral("* Tipo de Sociedad Dividendo:"), m_tipoSociedad);
-        }
-    }
-    m_tabs->addTab(t1, QStringLiteral("Dividendos"));
-
-    // Tab 2: interest.
-    auto *t2 = new QWidget(m_tabs);
-    auto *f2 = new QFormLayout(t2);
-    const QStringList siNo{QStringLiteral("SI"), QStringLiteral("NO")};
-    m_sistFinanciero = combo(t2, "cmbSistFinanciero", siNo);
-    m_retiro = combo(t2, "cmbRetiroAORESRetInt", siNo);
-    m_derivados = combo(t2, "cmbOperFinancDerivad", siNo);
-    m_nominal = cajaImporte(t2, "tdbMontIntNominal");
-    m_real = cajaImporte(t2, "tdbMontIntReal");
-    m_perdida = cajaImporte(t2, "tdbPerdida");
-    f2->addRow(cajaTitulo(t2, "txtComplementoPara", kTituloIntereses));
-    f2->addRow(new QLabel(QStringLiteral("*Todos los Campos de éste complemento son obligatorios"), t2));
-    f2->addRow(QStringLiteral("¿El interés obtenido en el periodo/ejercicio provienen del sistema financiero?"),
-               m_sistFinanciero);
-    f2->addRow(QStringLiteral("¿Los intereses obtenidos fueron retirados en el periodo o ejercicio?"), m_retiro);
-    f2->addRow(QStringLiteral("¿Los intereses obtenidos corresponden a operaciones financieras derivadas?"), m_derivados);
-    f2->addRow(QStringLiteral("Importe del interés Nóminal obtenido en un periodo o ejercicio:"), m_nominal);
-    f2->addRow(QStringLiteral("Monto de los intereses reales:"), m_real);
-    f2->addRow(QStringLiteral("Pérdida por los intereses obtenidos en el periodo o ejercicio:"), m_perdida);
-    m_tabs->addTab(t2, QStringLiteral("Intereses"));
-
-    // Tab 3: payments to foreign residents.
-    auto *t3 = new QWidget(m_tabs);
-    auto *f3 = new QFormLayout(t3);
-    f3->addRow(cajaTitulo(t3, "txtTituloComplemento", kTituloPagosExtranjero));
-    m_esBenef = combo(t3, "cmbEsBenefEfectDelCobro", siNo);
-    m_esBenef->setCurrentIndex(0);
-    f3->addRow(QStringLiteral("¿El beneficiario del pago es la misma persona que retiene?"), m_esBenef);
-    m_chkNoBeneficiario = new QCheckBox(QStringLiteral("No Beneficiario"), t3);
-    m_chkNoBeneficiario->setObjectName(QStringLiteral("chkNoBeneficiario"));
-    f3->addRow(m_chkNoBeneficiario);
-    m_pais = combo(t3, "cmbPaisDeResidParaEfecFisc", {}, true);
-    m_conceptoNoBen = combo(t3, "cmbConceptoPagoNoBeneficiario", {}, true);
-    m_descNoBen = caja(t3, "txtDescripcionConceptoNoBeneficiario");
-    f3->addRow(QStringLiteral("Pais:"), m_pais);
-    f3->addRow(QStringLiteral("Concepto pago:"), m_conceptoNoBen);
-    f3->addRow(QStringLiteral("Descripcion concepto:"), m_descNoBen);
-    m_chkBeneficiario = new QCheckBox(QStringLiteral("Beneficiario"), t3);
-    m_chkBeneficiario->setObjectName(QStringLiteral("chkBeneficiario"));
-    f3->addRow(m_chkBeneficiario);
-    m_rfcBen = caja(t3, "txtRFCBeneficiario");
-    m_curpBen = caja(t3, "txtCURPBeneficiario");
-    m_nombreBen = caja(t3, "txtNomDenRazSocB");
-    m_conceptoBen = combo(t3, "cmbConceptoPagoBeneficiario", {}, true);
-    m_descBen = caja(t3, "txtDescripcionConceptoBeneficiario");
-    f3->addRow(QStringLiteral("RFC:"), m_rfcBen);
-    f3->addRow(QStringLiteral("CURP:"), m_curpBen);
-    f3->addRow(QStringLiteral("Nom., Den., ó Raz Soc:"), m_nombreBen);
-    f3->addRow(QStringLiteral("Concepto pago:"), m_conceptoBen);
-    f3->addRow(QStringLiteral("Desc. Concepto:"), m_descBen);
-    // What is typed on this page is upper-cased, then filtered as free text.
-    for (QWidget *e : std::initializer_list<QWidget *>{m_pais, m_conceptoNoBen, m_descNoBen, m_rfcBen, m_curpBen,
-                                                       m_nombreBen, m_conceptoBen, m_descBen})
-        forms::instalaFiltro(e, forms::FiltraTexto, true);
-    m_tabs->addTab(t3, QStringLiteral("&Pagos a Extranjeros"));
-
-    // Tab 4: related document.
-    auto *t4 = new QWidget(m_tabs);
-    auto *f4 = new QFormLayout(t4);
-    m_tipoRelacion = combo(t4, "txtTipoRelacion", {});
-    m_uuid = caja(t4, "txtUUIDRelacionado");
-    m_serieRel = caja(t4, "txtSerieRelacionado");
-    m_folioRel = caja(t4, "txtFolioRelacionado");
-    m_folioRel->setValidator(new QIntValidator(0, std::numeric_limits<int>::max(), m_folioRel));
-    m_folioRel->setText(QStringLiteral("0"));
-    auto *buscarRel = new QPushButton(QStringLiteral("Buscar"), t4);
-    buscarRel->setObjectName(QStringLiteral("cmdBuscarRelacionado"));
-    f4->addRow(QStringLiteral("Tipo De Relación:"), m_tipoRelacion);
-    f4->addRow(QStringLiteral("UUID:"), m_uuid);
-    f4->addRow(new QLabel(QStringLiteral("Búsqueda de UUID en el Sistema*"), t4));
-    f4->addRow(QStringLiteral("Serie:"), m_serieRel);
-    f4->addRow(QStringLiteral("Folio:"), m_folioRel);
-    f4->addRow(buscarRel);
-    auto *leyenda = new QLabel(QStringLiteral("* Busque el UUID en el sistema por su Serie y Folio; si el documento no "
-                                              "está en el sistema, escríbalo en el campo \"UUID\"."),
-                               t4);
-    leyenda->setWordWrap(true);
-    f4->addRow(leyenda);
-    // One related document is saved, from the boxes above; the list shows its header only.
-    auto *relacionados = new QTableWidget(0, 2, t4);
-    relacionados->setObjectName(QStringLiteral("MSFGDocumentosRelacionados"));
-    relacionados->setHorizontalHeaderLabels({QStringLiteral("Tipo Relación"), QStringLiteral("UUID")});
-    relacionados->setColumnWidth(0, twips(1500));
-    relacionados->setColumnWidth(1, twips(5000));
-    relacionados->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    f4->addRow(relacionados);
-    m_tabs->addTab(t4, QStringLiteral("Relacionados"));
+    forma.MSFGDocumentosRelacionados->setColumnWidth(0, twips(1500));
+    forma.MSFGDocumentosRelacionados->setColumnWidth(1, twips(5000));
     for (int i = kDividendos; i <= kRelacionados; ++i)
         m_tabs->setTabVisible(i, false);
+    conectar(forma);
+}
 
-    auto *totales = new QGroupBox(QStringLiteral("Totales"), this);
-    auto *ft = new QFormLayout(totales);
-    m_totalOp = cajaImporte(totales, "tdbmontototop");
-    m_totalGrav = cajaImporte(totales, "tdbmontototgrav");
-    m_totalExento = cajaImporte(totales, "tdbmontototexento");
-    m_totalRet = cajaImporte(totales, "tdbmontototret");
-    m_utilidad = cajaImporte(totales, "tdbUtilidadBimestral");
-    m_isr = cajaImporte(totales, "tdbISRCorrespondiente");
-    ui::anchoParaImportes({m_totalOp, m_totalGrav, m_totalExento, m_totalRet, m_utilidad, m_isr});
-    // Computed: the withheld total from the lines, the operation from the
-    // taxed and exempt totals (typed only with key 28).
-    m_totalRet->setReadOnly(true);
-    ft->addRow(QStringLiteral("Monto Total Operación:"), m_totalOp);
-    ft->addRow(QStringLiteral("Monto Total Gravado:"), m_totalGrav);
-    ft->addRow(QStringLiteral("Monto Total Exento:"), m_totalExento);
-    ft->addRow(QStringLiteral("Monto Total Retencion:"), m_totalRet);
-    ft->addRow(QStringLiteral("Utilidad Bimestral:"), m_utilidad);
-    ft->addRow(QStringLiteral("ISR Correspondiente:"), m_isr);
-    columna->addWidget(totales);
-    columna->addStretch();
-
-    auto *botones = new QVBoxLayout;
-    auto *generarBtn = new QPushButton(QStringLiteral("Generar Documento"), this);
-    generarBtn->setObjectName(QStringLiteral("cmdGenerar"));
-    auto *preview = new QPushButton(QStringLiteral("Vista Previa"), this);
-    preview->setObjectName(QStringLiteral("cmdPreview"));
-    auto *salir = new QPushButton(QStringLiteral("&Salir"), this);
-    salir->setObjectName(QStringLiteral("cmdSalir"));
-    botones->addWidget(generarBtn);
-    botones->addWidget(preview);
-    botones->addWidget(salir);
-    columna->addLayout(botones);
-
+void frmRetenciones::conectar(const Ui::frmRetenciones &forma)
+{
     // Handlers: user actions only (activated/clicked/toggled), each guarded
     // against the window's own refreshes.
     connect(m_chkDividendos, &QCheckBox::toggled, this, [this](bool on) { alternarPestana(kDividendos, on); });
@@ -492,7 +244,7 @@ void frmRetenciones::construir()
             m_modelo.ajustarOperacion();
             mostrar();
         });
-    connect(agregar, &QPushButton::clicked, this, [this] {
+    connect(forma.cmdAgregarPartida, &QPushButton::clicked, this, [this] {
         leer();
         const Decimal monto = importe(m_monto);
         m_modelo.agregarLinea(importe(m_base), m_impuesto->currentText(), monto, m_tipoPago->currentText());
@@ -512,12 +264,12 @@ void frmRetenciones::construir()
         mostrar();
         m_base->setFocus();
     });
-    connect(eliminar, &QPushButton::clicked, this, [this] {
+    connect(forma.cmdEliminar, &QPushButton::clicked, this, [this] {
         leer();
         m_modelo.eliminarLinea(m_partidas->currentRow());
         mostrar();
     });
-    connect(buscar, &QPushButton::clicked, this, [this] {
+    connect(forma.cmdbuscar, &QPushButton::clicked, this, [this] {
         leer();
         m_modelo.buscarFacturas();
         mostrar();
@@ -527,12 +279,12 @@ void frmRetenciones::construir()
         m_modelo.buscarUuidRelacionado(m_serieRel->text(), m_folioRel->text().trimmed().toLongLong());
         mostrar();
     };
-    connect(buscarRel, &QPushButton::clicked, this, buscarUuid);
+    connect(forma.cmdBuscarRelacionado, &QPushButton::clicked, this, buscarUuid);
     connect(m_serieRel, &QLineEdit::returnPressed, this, buscarUuid);
     connect(m_folioRel, &QLineEdit::returnPressed, this, buscarUuid);
-    connect(generarBtn, &QPushButton::clicked, this, [this] { generar(ModoRetencion::Generar); });
-    connect(preview, &QPushButton::clicked, this, [this] { generar(ModoRetencion::VistaPrevia); });
-    connect(salir, &QPushButton::clicked, this, &QWidget::close);
+    connect(forma.cmdGenerar, &QPushButton::clicked, this, [this] { generar(ModoRetencion::Generar); });
+    connect(forma.cmdPreview, &QPushButton::clicked, this, [this] { generar(ModoRetencion::VistaPrevia); });
+    connect(forma.cmdSalir, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void frmRetenciones::alternarPestana(int indice, bool visible)

@@ -15,6 +15,10 @@ class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 
+namespace Ui {
+class frmRetenciones;
+}
+
 namespace nuv::retenciones {
 
 class frmRetenciones : public QWidget {
@@ -34,6 +38,7 @@ public:
 
 private:
     void construir();
+    void conectar(const Ui::frmRetenciones &forma);
     void mostrarPartidas();
     void alternarPestana(int indice, bool visible);
 
