@@ -209,6 +209,9 @@ void frmRetenciones::construir()
     nac->addWidget(m_extranjero);
     fr->addRow(QStringLiteral("Nacionalidad"), nac);
     m_cliente = combo(receptor, "txtNombreCliente", {}, true);
+    // Room for a whole company name, not its last words.
+    m_cliente->setMinimumContentsLength(36);
+    m_cliente->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_rfc = caja(receptor, "txtRFC");
     m_curp = caja(receptor, "txtCurp");
     m_numReg = caja(receptor, "txtNumReg");
