@@ -162,13 +162,14 @@ void BM_ImportCodigoPostal(benchmark::State& state)
 {
     importWhole(state, "CodigoPostal", true, 95000);
 }
-BENCHMARK(BM_ImportCodigoPostal)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Enough imports that one slow or fast run does not decide the ratio.
+BENCHMARK(BM_ImportCodigoPostal)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(6.0);
 
 void BM_ImportClaveProdServ(benchmark::State& state)
 {
     importWhole(state, "ClaveProdServ", false, 52000);
 }
-BENCHMARK(BM_ImportClaveProdServ)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportClaveProdServ)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(6.0);
 
 // The workbook reader alone: open the file and read both postal-code sheets.
 void BM_ReadCodigoPostal(benchmark::State& state)

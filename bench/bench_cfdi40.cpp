@@ -8,8 +8,9 @@
 //   memory) as a share of the document's own CPU time;
 // - "piso%" (benchmarks that write files): the bare floor of a generated
 //   document (PisoDocumento: the signature, the durable file through the
-//   system calls alone and its row stored by a bare prepared INSERT and
-//   commit on the same engine) as a share of the document's CPU time.
+//   system calls alone and, where the measured path stores one, its row
+//   stored by a bare prepared INSERT and commit on the same engine) as a
+//   share of the document's CPU time.
 // The floor's own time is left out of the benchmark's Time and CPU columns.
 #include "Apoyo.h"
 #include "EmpresaReal.h"
@@ -118,8 +119,10 @@ private:
 // synced first and then the batch's rows in one commit, as the bulk runs do.
 class PisoDocumento {
 public:
-    PisoDocumento(bool lote, QByteArray cadena, QByteArray xml)
-        : m_lote(lote), m_cadena(std::move(cadena)), m_xml(std::move(xml))
+    // conFila: the document's row is stored and committed too, as generation
+    // from saved rows does; a path that writes no row is compared without it.
+    PisoDocumento(bool lote, QByteArray cadena, QByteArray xml, bool conFila = true)
+        : m_lote(lote), m_conFila(conFila), m_cadena(std::move(cadena)), m_xml(std::move(xml))
     {
         std::fill(std::begin(m_sello), std::end(m_sello) - 1, 'A'); // a seal's 344 Base64 characters
         m_carpeta = QFile::encodeName(m_dir.path());
@@ -157,15 +160,17 @@ public:
         ok = ok && ::rename(temporal.constData(), final.constData()) == 0;
         if (!m_lote)
             ok = ok && ::fsync(m_fdCarpeta) == 0;
-        ok = ok && (m_enLote > 0 || sql("BEGIN IMMEDIATE"));
+        ok = ok && (!m_conFila || m_enLote > 0 || sql("BEGIN IMMEDIATE"));
         ++m_enLote;
         ++m_hechos;
-        sqlite3_bind_int64(m_insert, 1, m_hechos);
-        sqlite3_bind_text(m_insert, 2, m_cadena.constData(), int(m_cadena.size()), SQLITE_STATIC);
-        sqlite3_bind_text(m_insert, 3, m_sello, int(sizeof m_sello - 1), SQLITE_STATIC);
-        sqlite3_bind_text(m_insert, 4, m_xml.constData(), int(m_xml.size()), SQLITE_STATIC);
-        ok = ok && sqlite3_step(m_insert) == SQLITE_DONE;
-        sqlite3_reset(m_insert);
+        if (m_conFila) {
+            sqlite3_bind_int64(m_insert, 1, m_hechos);
+            sqlite3_bind_text(m_insert, 2, m_cadena.constData(), int(m_cadena.size()), SQLITE_STATIC);
+            sqlite3_bind_text(m_insert, 3, m_sello, int(sizeof m_sello - 1), SQLITE_STATIC);
+            sqlite3_bind_text(m_insert, 4, m_xml.constData(), int(m_xml.size()), SQLITE_STATIC);
+            ok = ok && sqlite3_step(m_insert) == SQLITE_DONE;
+            sqlite3_reset(m_insert);
+        }
         if (!m_lote || m_enLote == kPorLote)
             ok = terminaLote() && ok;
         m_crono.para();
@@ -203,10 +208,11 @@ private:
             ok = ::fsync(m_fdCarpeta) == 0 && ok;
         }
         m_enLote = 0;
-        return sql("COMMIT") && ok;
+        return (!m_conFila || sql("COMMIT")) && ok;
     }
 
     bool m_lote;
+    bool m_conFila;
     QByteArray m_cadena, m_xml;
     char m_sello[345] = {};
     QTemporaryDir m_dir;
@@ -357,7 +363,7 @@ void modeloSellado(benchmark::State &state, int lineas, bool archivo, bool lote)
         rutas << dir.filePath(QStringLiteral("A%1.xml").arg(i + 1));
     std::optional<PisoDocumento> piso;
     if (archivo)
-        piso.emplace(lote, GenerarCadenaOriginal40(base).toUtf8(), GenerarXMLComprobante40(base));
+        piso.emplace(lote, GenerarCadenaOriginal40(base).toUtf8(), GenerarXMLComprobante40(base), false);
     PisoAlLado alLado(state);
     if (!alLado.ok() || (piso && !piso->ok())) {
         state.SkipWithError("floor");

@@ -168,6 +168,9 @@ void frmRetenciones::construir()
         connect(e, &QLineEdit::editingFinished, e, [e] { ponImporte(e, importe(e)); });
     }
     ui::anchoParaImportes({m_totalOp, m_totalGrav, m_totalExento, m_totalRet, m_utilidad, m_isr});
+    // Room for a whole company name, not its last words.
+    m_cliente->setMinimumContentsLength(36);
+    m_cliente->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // What is typed on the payments page is upper-cased, then filtered as free text.
     for (QWidget *e : std::initializer_list<QWidget *>{m_pais, m_conceptoNoBen, m_descNoBen, m_rfcBen, m_curpBen,
                                                        m_nombreBen, m_conceptoBen, m_descBen})

@@ -330,6 +330,9 @@ TEST_F(Ventana, ReceptorSegunNacionalidad)
     frmRetenciones w(db(), contexto());
     w.show();
     auto *nombre = w.findChild<QComboBox *>(QStringLiteral("txtNombreCliente"));
+    // A company's whole name fits its box.
+    QApplication::processEvents();
+    EXPECT_GE(nombre->lineEdit()->width(), nombre->fontMetrics().horizontalAdvance(QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA")));
     auto caja = [&w](const char *n) { return w.findChild<QLineEdit *>(QString::fromLatin1(n)); };
     auto opcion = [&w](const char *n) { return w.findChild<QRadioButton *>(QString::fromLatin1(n))->isChecked(); };
     auto elige = [&](qint32 id) {
