@@ -48,6 +48,14 @@ void ponImporte(QLineEdit *e, const Decimal &v)
     e->setProperty("nuvMostrado", e->text());
 }
 
+qint16 TeclaDeImporte(qint16 codigo)
+{
+    if (codigo == 13 || codigo == 8)
+        return codigo;
+    static const QString permitidas = QStringLiteral("0123456789.,$-");
+    return permitidas.contains(QChar(char16_t(codigo))) ? codigo : 0;
+}
+
 Decimal importe(const QLineEdit *e)
 {
     if (e->text() == e->property("nuvMostrado").toString())
@@ -166,11 +174,17 @@ void frmRetenciones::construir()
         ponImporte(e, Decimal(0));
         // Left, the box shows what was typed under the mask.
         connect(e, &QLineEdit::editingFinished, e, [e] { ponImporte(e, importe(e)); });
+        // A number box: digits and the marks of its mask only.
+        forms::instalaFiltro(e, &TeclaDeImporte);
     }
+    // A name typed and not found is not added to the lists.
+    m_sucursal->setInsertPolicy(QComboBox::NoInsert);
+    m_cliente->setInsertPolicy(QComboBox::NoInsert);
     ui::anchoParaImportes({m_totalOp, m_totalGrav, m_totalExento, m_totalRet, m_utilidad, m_isr});
     // Room for a whole company name, not its last words.
     m_cliente->setMinimumContentsLength(36);
     m_cliente->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cliente->setMinimumWidth(m_cliente->sizeHint().width());
     // What is typed on the payments page is upper-cased, then filtered as free text.
     for (QWidget *e : std::initializer_list<QWidget *>{m_pais, m_conceptoNoBen, m_descNoBen, m_rfcBen, m_curpBen,
                                                        m_nombreBen, m_conceptoBen, m_descBen})

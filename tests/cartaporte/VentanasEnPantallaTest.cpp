@@ -154,6 +154,8 @@ TEST(VentanasEnPantalla, MercanciaYCartaPorteCabenYLaRuedaDesplaza)
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(destino, &rueda);
     };
+    // The wheel alone gives it no focus (Qt would, and the focus would let it edit).
+    EXPECT_EQ(w->TDBNPesoBrutoVehicular->focusPolicy(), Qt::StrongFocus);
     gira(w->TDBNPesoBrutoVehicular);
     EXPECT_EQ(w->TDBNPesoBrutoVehicular->value(), 10.0);
     if (pagina->verticalScrollBar()->maximum() > 0)

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -333,6 +334,25 @@ TEST_F(Ventana, ReceptorSegunNacionalidad)
     // A company's whole name fits its box.
     QApplication::processEvents();
     EXPECT_GE(nombre->lineEdit()->width(), nombre->fontMetrics().horizontalAdvance(QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA")));
+    // A name typed and not found, Enter pressed, is not added to the list.
+    {
+        const int antes = nombre->count();
+        nombre->setEditText(QStringLiteral("NO EXISTE SA"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(nombre, &enter);
+        EXPECT_EQ(nombre->count(), antes);
+    }
+    // A number box takes digits and its mask's marks only.
+    {
+        auto *base = w.findChild<QLineEdit *>(QStringLiteral("tdbBaseRet"));
+        ASSERT_TRUE(base);
+        base->clear();
+        for (const QChar ch : QStringLiteral("1a0O0.5x")) {
+            QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(base, &tecla);
+        }
+        EXPECT_EQ(base->text(), QStringLiteral("100.5"));
+    }
     auto caja = [&w](const char *n) { return w.findChild<QLineEdit *>(QString::fromLatin1(n)); };
     auto opcion = [&w](const char *n) { return w.findChild<QRadioButton *>(QString::fromLatin1(n))->isChecked(); };
     auto elige = [&](qint32 id) {

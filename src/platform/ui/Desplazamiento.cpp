@@ -65,6 +65,14 @@ void RuedaDesplaza::instala()
 
 bool RuedaDesplaza::eventFilter(QObject* objeto, QEvent* evento)
 {
+    // The wheel alone never takes a box into the user's work: Qt gives the
+    // focus to a box the wheel turns, and that focus would let it edit.
+    if (evento->type() == QEvent::Polish) {
+        auto* w = qobject_cast<QWidget*>(objeto);
+        if (w && (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w)) && w->focusPolicy() == Qt::WheelFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
+        return false;
+    }
     if (evento->type() != QEvent::Wheel)
         return false;
     QWidget* caja = cajaDeValor(objeto);

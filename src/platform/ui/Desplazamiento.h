@@ -17,8 +17,9 @@ namespace nuv::ui {
 QScrollArea* paginaDesplazable(QWidget* pagina);
 
 // The wheel over a number box, a date box or a drop-down list that does not
-// have the focus, inside an area that scrolls, scrolls that area. The
-// program installs one on the application.
+// have the focus, inside an area that scrolls, scrolls that area, and the
+// wheel alone gives such a box no focus. The program installs one on the
+// application.
 class RuedaDesplaza : public QObject {
 public:
     using QObject::QObject;
