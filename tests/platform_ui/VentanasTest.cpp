@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -288,6 +289,13 @@ TEST(Colocacion, VentanaEnLaEsquinaAbreEnLaDelAreaDeTrabajo)
     espera([&] { return grande.isVisible(); });
     EXPECT_GE(grande.frameGeometry().top(), esquina.y());
     EXPECT_GE(grande.frameGeometry().left(), esquina.x());
+    // One taller than the room below its opener's top is made to fit there, when it can shrink.
+    QDialog alto(&a.principal);
+    alto.resize(300, QGuiApplication::primaryScreen()->availableGeometry().height());
+    alto.show();
+    espera([&] { return alto.isVisible(); });
+    EXPECT_GE(alto.frameGeometry().top(), a.principal.frameGeometry().top());
+    EXPECT_LE(alto.frameGeometry().bottom(), QGuiApplication::primaryScreen()->availableGeometry().bottom());
 }
 
 // A child window of the area that opens at the corner takes it even when

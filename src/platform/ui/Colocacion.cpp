@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <optional>
 
 namespace nuv::ui {
@@ -301,7 +302,17 @@ void colocaVentana(QWidget* w)
             w->setProperty(kCentrada, true);
         }
     }
-    const QRect dentro = ajustaDentro(r, marco, area);
+    // One centred on its opener fits below the opener's top (the main
+    // window's menu) when it can be made that small.
+    QRect donde = area;
+    if (w->property(kCentrada).toBool() && abridor) {
+        QRect bajo = area;
+        bajo.setTop(std::max(area.top(), abridor->frameGeometry().top()));
+        const QSize minimo = w->minimumSizeHint().expandedTo(w->minimumSize()).grownBy(marco);
+        if (minimo.height() <= bajo.height())
+            donde = bajo;
+    }
+    const QRect dentro = ajustaDentro(r, marco, donde);
     if (dentro.size() != w->size())
         w->resize(dentro.size());
     // A window's position is its frame's.
