@@ -89,7 +89,7 @@ TEST(RestauracionesAbandonadas, AnotherLoginsLockKeepsNothingAndTheLeftoverRoleI
 // place is a load that never ended (nothing there yet, or what a restore
 // role loaded), and only when the program's user set it aside. A restore
 // that ended and failed only to drop the copy keeps the company in use, with
-// everything entered since; the stale copy goes.
+// everything entered since.
 TEST(RestauracionesAbandonadas, ACompanySetAsideGoesBackOnlyWhenItsLoadNeverEnded)
 {
     NUV_TEST_DATABASE(t);
@@ -107,7 +107,7 @@ TEST(RestauracionesAbandonadas, ACompanySetAsideGoesBackOnlyWhenItsLoadNeverEnde
         const char* queda;       // the company's column afterwards ("" none)
         bool apartadaQueda;
     } casos[] = {
-        {"restore ended, copy not dropped", Empresa::EnUso, false, "nueva", false},
+        {"restore ended, copy not dropped", Empresa::EnUso, false, "nueva", true},
         {"killed while the restore role loaded", Empresa::Cargada, false, "vieja", false},
         {"killed before anything was loaded", Empresa::Vacia, false, "vieja", false},
         {"killed right after setting it aside", Empresa::Falta, false, "vieja", false},

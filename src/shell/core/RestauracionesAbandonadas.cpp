@@ -131,14 +131,10 @@ void LimpiaRestauracionesAbandonadas(db::Db& conexion)
             .isValid())
         return;
     // A load that never ended gives the old company back, in one
-    // transaction; after one that ended, what is in use stays and the copy
-    // set aside is stale.
+    // transaction. After one that ended, what is in use stays, and so does
+    // the copy set aside: nothing is dropped on a guess of what it holds.
     for (const Apartado& a : std::as_const(apartados)) {
-        if (!a.devolver) {
-            ejecuta(conexion, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(a.nombre));
-            continue;
-        }
-        if (!conexion.begin())
+        if (!a.devolver || !conexion.begin())
             continue;
         if (ejecuta(conexion, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(a.esquema))
             && ejecuta(conexion, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(a.nombre, a.esquema)))

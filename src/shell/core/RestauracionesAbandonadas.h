@@ -28,10 +28,11 @@ void DescartaRolRestauracion(db::Db& db, const QString& nombre);
 // the program's own user holds its role's lock; nobody else's lock keeps
 // anything. A company an earlier version set aside ("<schema>_nuv_anterior")
 // is put back only when the load that took its place never ended (the
-// company is missing, empty, or holds what a restore role loaded); after a
-// restore that ended, the company stays and the copy set aside goes. Run at
-// every start and before every restore; nothing is said of what could not
-// be dropped.
+// company is missing, empty, or holds what a restore role loaded) and the
+// program's user set it aside; after a restore that ended, the company
+// stays in use and the copy is left as it is. Run at every start, as soon
+// as the server is reached, and before every restore; nothing is said of
+// what could not be dropped.
 void LimpiaRestauracionesAbandonadas(db::Db& conexion);
 
 } // namespace nuv::shell
