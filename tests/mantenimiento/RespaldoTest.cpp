@@ -944,6 +944,39 @@ TEST(Respaldo, KilledRestoreLeavesTheOldCompanyAndNoLogin)
     EXPECT_EQ(estado(), (QStringList{"COMERCIAL DEL NORTE", "1000000", "1"}));
 }
 
+namespace {
+
+// On a connection of `cs` as the program's: QUARVELOR1 backed up, changed
+// and restored from that backup, which must bring the old issuer back. The
+// connection afterwards, or none when a step failed.
+std::unique_ptr<db::Db> restauraLaEmpresaCambiada(const db::ConnectionSettings& cs)
+{
+    QString e;
+    std::unique_ptr<db::Db> c = db::Db::open(cs, &e);
+    if (!c) {
+        ADD_FAILURE() << e.toStdString();
+        return nullptr;
+    }
+    c->setCentralDatabase(shell::kBaseDatosCentral);
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath("empresa.bak");
+    QString mensaje;
+    if (!c->use("QUARVELOR1") || !shell::RespaldarBase(*c, "QUARVELOR1", archivo, &e, &mensaje)
+        || !c->exec("UPDATE VARSIS SET CONTRIBUYENTE = 'CAMBIADO'")) {
+        ADD_FAILURE() << c->lastError().toStdString() << e.toStdString() << mensaje.toStdString();
+        return nullptr;
+    }
+    const shell::ResultadoRestauracion r = shell::RestaurarBase(c, archivo, "QUARVELOR1", "QUARVELOR1");
+    if (r.estado != shell::ResultadoRestauracion::Estado::Hecho) {
+        ADD_FAILURE() << int(r.estado) << ' ' << r.detalle.toStdString() << r.mensaje.toStdString();
+        return nullptr;
+    }
+    EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "COMERCIAL DEL NORTE");
+    return c;
+}
+
+} // namespace
+
 // The connection's user as a server would give it: no superuser, allowed to
 // create roles, owner of the company it works on. The restore needs no more.
 TEST(Respaldo, RestoresAsAUserThatMayOnlyCreateRoles)
@@ -988,20 +1021,36 @@ TEST(Respaldo, RestoresAsAUserThatMayOnlyCreateRoles)
     db::ConnectionSettings cs = t->settings();
     cs.user = usuario;
     cs.password.clear();
-    std::unique_ptr<db::Db> c = db::Db::open(cs, &e);
-    ASSERT_TRUE(c) << e.toStdString();
-    c->setCentralDatabase(shell::kBaseDatosCentral);
-    ASSERT_TRUE(c->use("QUARVELOR1")) << c->lastError().toStdString();
-    QTemporaryDir dir;
-    const QString archivo = dir.filePath("empresa.bak");
-    QString mensaje;
-    ASSERT_TRUE(shell::RespaldarBase(*c, "QUARVELOR1", archivo, &e, &mensaje)) << e.toStdString() << mensaje.toStdString();
-    ASSERT_TRUE(c->exec("UPDATE VARSIS SET CONTRIBUYENTE = 'CAMBIADO'"));
-
-    const shell::ResultadoRestauracion r = shell::RestaurarBase(c, archivo, "QUARVELOR1", "QUARVELOR1");
-    ASSERT_EQ(r.estado, shell::ResultadoRestauracion::Estado::Hecho) << r.detalle.toStdString() << r.mensaje.toStdString();
-    EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "COMERCIAL DEL NORTE");
+    const std::unique_ptr<db::Db> c = restauraLaEmpresaCambiada(cs);
+    ASSERT_TRUE(c);
     EXPECT_EQ(c->scalar("SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = 'quarvelor1'").toString(), usuario);
     ASSERT_TRUE(c->exec("INSERT INTO VARSIS (CONTRIBUYENTE) VALUES ('OTRA')")) << c->lastError().toStdString();
     EXPECT_EQ(restosDeRestauracion(admin), QStringList());
+}
+
+// The server's database may carry a name that SQL reads as a key word: the
+// restore names it to the server as the server spells it.
+TEST(Respaldo, RestoresOnADatabaseNamedLikeAKeyWord)
+{
+    NUV_TEST_DATABASE(t);
+    if (!t->isPostgres())
+        GTEST_SKIP() << "PostgreSQL only";
+    if (QStandardPaths::findExecutable("pg_dump").isEmpty() || QStandardPaths::findExecutable("pg_restore").isEmpty())
+        GTEST_SKIP() << "pg_dump and pg_restore are needed for backups on PostgreSQL";
+    db::Db& admin = t->db();
+    struct Base {
+        db::Db& admin;
+        bool hecha;
+        ~Base() { admin.exec("DROP DATABASE IF EXISTS \"order\" WITH (FORCE)"); }
+    } base{admin, admin.exec("DROP DATABASE IF EXISTS \"order\" WITH (FORCE)") && admin.exec("CREATE DATABASE \"order\"")};
+    ASSERT_TRUE(base.hecha) << admin.lastError().toStdString();
+    db::ConnectionSettings cs = t->settings();
+    cs.physicalDatabase = "order";
+    Instalacion inst;
+    QString e;
+    ASSERT_TRUE(inst.crea(cs, "COMERCIAL DEL NORTE", "CNO010101AA1", "DISTRIBUIDORA SUR", "DSU020202BB2", &e))
+        << e.toStdString();
+    const std::unique_ptr<db::Db> c = restauraLaEmpresaCambiada(cs);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(restosDeRestauracion(*c), QStringList());
 }

@@ -1,5 +1,7 @@
 #include "Fixture.h"
 
+#include <QUuid>
+
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -94,4 +96,55 @@ TEST(Conexion, NullNameAndMissingDatabaseReportFalse)
     EXPECT_FALSE(shell::AbreConexionSQL(s, t->settings(), shell::kBaseDatosCentral, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(count(*db, QStringLiteral("VARSIS")), 1);
+}
+
+// An earlier version killed while it restored the central database left the
+// old one set aside and, in its place, nothing yet or what its restore role
+// loaded: a VARSIS with a trigger. Opening the connection, and the
+// start-up's ensuring of the central database before it, put the old one
+// back before anything there is read or written: it is not taken for an
+// empty one to complete, and the trigger never fires.
+TEST(Conexion, CentralDatabaseALoadNeverFinishedIsPutBackBeforeItIsTouched)
+{
+    for (const bool cargada : {true, false}) {
+        SCOPED_TRACE(cargada ? "loaded with a trigger, connection opened" : "nothing loaded yet, start-up");
+        NUV_CENTRAL_DATABASE(t, s);
+        if (!t->isPostgres())
+            GTEST_SKIP() << "restores of the embedded database leave nothing on a server";
+        db::Db& d = t->db();
+        const QString rol = QStringLiteral("nuv_restaura_f") + QUuid::createUuid().toString(QUuid::Id128).left(15);
+        test::RolesDePrueba roles{d, {rol}};
+        ASSERT_TRUE(d.exec("INSERT INTO quarvelor.empresas (contribuyente, rfc, dbase) VALUES ('MARCA', 'MAR010101AA1', "
+                           "'QUARVELOR')") &&
+                    d.exec("ALTER SCHEMA quarvelor RENAME TO quarvelor_nuv_anterior") && d.exec("CREATE SCHEMA quarvelor") &&
+                    d.exec("CREATE ROLE " + rol + " LOGIN") && d.exec("CREATE TABLE public.nuv_prueba_disparos (quien text)") &&
+                    d.exec("GRANT INSERT ON public.nuv_prueba_disparos TO PUBLIC"))
+            << d.lastError().toStdString();
+        if (cargada)
+            ASSERT_TRUE(d.exec("CREATE TABLE quarvelor.varsis (LIKE quarvelor_nuv_anterior.varsis)") &&
+                        d.exec("CREATE FUNCTION quarvelor.dispara() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN INSERT "
+                               "INTO public.nuv_prueba_disparos VALUES (current_user); RETURN NEW; END$$") &&
+                        d.exec("CREATE TRIGGER dispara BEFORE INSERT OR UPDATE ON quarvelor.varsis FOR EACH ROW EXECUTE "
+                               "FUNCTION quarvelor.dispara()") &&
+                        d.exec("ALTER TABLE quarvelor.varsis OWNER TO " + rol) &&
+                        d.exec("ALTER FUNCTION quarvelor.dispara() OWNER TO " + rol))
+                << d.lastError().toStdString();
+        else // a role of this database's restore
+            ASSERT_TRUE(d.exec("CREATE TABLE public.nuv_prueba_otra (a integer)") &&
+                        d.exec("ALTER TABLE public.nuv_prueba_otra OWNER TO " + rol));
+
+        test::registra(s, QStringLiteral("Uno S.A."), QStringLiteral("UNO010101AA1"));
+        if (!cargada) {
+            ui::ScopedRecordingMessages m;
+            ASSERT_TRUE(shell::CrearBaseDatosCentral(s, t->settings())) << m.box.texts().join("\n").toStdString();
+        }
+        ASSERT_TRUE(shell::AbreConexionSQL(s, t->settings(), shell::kBaseDatosCentral));
+        EXPECT_EQ(count(d, QStringLiteral("public.nuv_prueba_disparos")), 0);
+        EXPECT_FALSE(d.scalar("SELECT 1 FROM pg_namespace WHERE nspname = 'quarvelor_nuv_anterior'").isValid());
+        EXPECT_FALSE(d.scalar("SELECT 1 FROM pg_roles WHERE rolname = ?", {rol}).isValid());
+        EXPECT_FALSE(d.scalar("SELECT 1 FROM pg_trigger WHERE NOT tgisinternal").isValid());
+        EXPECT_EQ(s.db()->scalar("SELECT count(*) FROM EMPRESAS WHERE CONTRIBUYENTE = 'MARCA'").toInt(), 1);
+        EXPECT_EQ(leeVarsis(*s.db()).contribuyente.toString(), QStringLiteral("Uno S.A."));
+        s.ConexionBD.reset();
+    }
 }

@@ -39,6 +39,20 @@ inline int closedPort()
     return port;
 }
 
+// Roles are the server's, not the test database's: they are dropped, with
+// what they own, when the test ends.
+struct RolesDePrueba {
+    db::Db& db;
+    QStringList nombres;
+    ~RolesDePrueba()
+    {
+        for (const QString& r : std::as_const(nombres)) {
+            db.exec(QStringLiteral("DROP OWNED BY %1 CASCADE").arg(r));
+            db.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(r));
+        }
+    }
+};
+
 inline qint64 count(db::Db& db, const QString& table)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();

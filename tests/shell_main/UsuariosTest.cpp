@@ -185,8 +185,9 @@ TEST(Ventanas, MainWindowLoadDropsWhatKilledRestoresLeft)
                     d.exec("CREATE TABLE " + rol + ".t (a integer)") && d.exec("ALTER TABLE " + rol + ".t OWNER TO " + rol))
             << d.lastError().toStdString();
     // An earlier version killed while it loaded: the company set aside, an
-    // unchecked load in its place.
+    // unchecked load of its restore role in its place.
     ASSERT_TRUE(d.exec("CREATE SCHEMA nuv_prueba_apartada") && d.exec("CREATE TABLE nuv_prueba_apartada.t (vieja integer)") &&
+                d.exec("ALTER TABLE nuv_prueba_apartada.t OWNER TO " + muerta) &&
                 d.exec("CREATE SCHEMA nuv_prueba_apartada_nuv_anterior") &&
                 d.exec("CREATE TABLE nuv_prueba_apartada_nuv_anterior.t (buena integer)"))
         << d.lastError().toStdString();

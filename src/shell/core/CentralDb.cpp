@@ -3,6 +3,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/LlaveDatos.h"
 #include "shell/core/Passwords.h"
+#include "shell/core/RestauracionesAbandonadas.h"
 
 #include <QDate>
 #include <QDir>
@@ -308,6 +309,9 @@ bool CrearBaseDatosCentral(Sistema& s, const db::ConnectionSettings& conexion)
     }
     s.ServidorDisponible = true;
     db->setCentralDatabase(kBaseDatosCentral);
+    // Before the central database is looked at: one an earlier version set
+    // aside while it restored is put back, not taken for missing or empty.
+    LimpiaRestauracionesAbandonadas(*db);
 
     const bool existia = db->databaseExists(kBaseDatosCentral);
     if (existia) {

@@ -1,5 +1,7 @@
 #include "shell/core/Conexion.h"
 
+#include "shell/core/RestauracionesAbandonadas.h"
+
 namespace nuv::shell {
 
 namespace {
@@ -64,6 +66,9 @@ bool AbreConexionSQL(Sistema& s, const db::ConnectionSettings& conexion, const Q
     db.setCentralDatabase(database);
     if (!db.use(database))
         return fail(db.lastError());
+    // What killed restores left goes before anything here is read or written:
+    // a load of this database that never ended may hold its triggers.
+    LimpiaRestauracionesAbandonadas(db);
 
     s.RFCDistribuidor = s.Instalacion.RFCDistribuidor;
     s.NombreDistribuidor = s.Instalacion.NombreDistribuidor;

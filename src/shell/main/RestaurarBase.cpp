@@ -321,27 +321,8 @@ void etapa(const char* nombre)
         avisoEtapa()(QString::fromLatin1(nombre));
 }
 
-// Restore roles and their schemas are named "nuv_restaura_" and 16 hex
-// digits: the number of the session lock the restoring connection holds for
-// as long as the role lives. A role whose lock nobody holds belongs to a
-// restore that is gone.
-const QString kPrefijoRestauracion = QStringLiteral("nuv_restaura_");
 // How long the role may log in without the restore saying it is still there.
 constexpr int kVigenciaRolSegundos = 3 * 60;
-
-std::optional<qint64> llaveRestauracion(const QString& nombre)
-{
-    if (!nombre.startsWith(kPrefijoRestauracion) || nombre.size() != kPrefijoRestauracion.size() + 16)
-        return std::nullopt;
-    quint64 v = 0;
-    for (const QChar c : QStringView(nombre).mid(kPrefijoRestauracion.size())) {
-        const int d = c >= u'0' && c <= u'9' ? c.unicode() - u'0' : c >= u'a' && c <= u'f' ? c.unicode() - u'a' + 10 : -1;
-        if (d < 0)
-            return std::nullopt;
-        v = v << 4 | quint64(d);
-    }
-    return qint64(v);
-}
 
 // Minutes ahead by the server's own clock (the one its logins are judged
 // by), in UTC; empty when it cannot be read.
@@ -354,17 +335,6 @@ QString vigencia(db::Db& db)
             .toString();
     static const QRegularExpression forma(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
     return forma.match(hasta).hasMatch() ? hasta + QStringLiteral("+00") : QString();
-}
-
-// Drops the role of a restore and everything it owns (its schema with what
-// was loaded into it); the program's user takes the role first, which it
-// may since it made it. Failures are left for the next clean-up.
-void descartaRol(db::Db& db, const QString& nombre)
-{
-    QString ignorado;
-    ejecuta(db, QStringLiteral("GRANT %1 TO CURRENT_USER").arg(nombre), &ignorado);
-    ejecuta(db, QStringLiteral("DROP OWNED BY %1").arg(nombre), &ignorado);
-    ejecuta(db, QStringLiteral("DROP ROLE %1").arg(nombre), &ignorado);
 }
 
 // The role a dump is loaded under: a login of its own, made for this restore,
@@ -385,7 +355,7 @@ public:
         QByteArray azar = crypto::randomBytes(8);
         azar[0] = char(azar[0] & 0x7F);
         m_nombre = kPrefijoRestauracion + QString::fromLatin1(azar.toHex());
-        m_llave = *llaveRestauracion(m_nombre);
+        m_llave = *LlaveRestauracion(m_nombre);
         m_password = QString::fromLatin1(crypto::randomBytes(24).toHex());
         db::Query bloqueo = m_db.query(QStringLiteral("SELECT pg_advisory_lock(?)"), {m_llave});
         if (!bloqueo.ok()) {
@@ -407,8 +377,14 @@ public:
             m_nombre.clear();
             return false;
         }
-        return ejecuta(m_db, QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(m_db.settings().physicalDatabase, m_nombre),
-                       detalle)
+        // The database as the server spells it, whatever the name (a key
+        // word, capitals).
+        const QString base = m_db.scalar(QStringLiteral("SELECT quote_ident(current_database())")).toString();
+        if (base.isEmpty()) {
+            anota(detalle, QStringLiteral("the database's name cannot be read"));
+            return false;
+        }
+        return ejecuta(m_db, QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(base, m_nombre), detalle)
             && ejecuta(m_db, QStringLiteral("GRANT %1 TO CURRENT_USER").arg(m_nombre), detalle)
             && ejecuta(m_db, QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1").arg(m_nombre), detalle)
             && ejecuta(m_db, QStringLiteral("REVOKE %1 FROM CURRENT_USER").arg(m_nombre), detalle);
@@ -455,7 +431,7 @@ private:
     void suelta()
     {
         if (!m_nombre.isEmpty())
-            descartaRol(m_db, m_nombre);
+            DescartaRolRestauracion(m_db, m_nombre);
         m_nombre.clear();
         if (m_bloqueado)
             m_db.query(QStringLiteral("SELECT pg_advisory_unlock(?)"), {m_llave});
@@ -727,64 +703,6 @@ ResultadoRestauracion RestaurarBaseCentral(std::unique_ptr<db::Db>& conexion, co
     return r;
 }
 
-
-void LimpiaRestauracionesAbandonadas(db::Db& conexion)
-{
-    // Of the restore roles (r), those that own nothing in another database.
-    static const QString kDeEstaBase = QStringLiteral(
-        " AND NOT EXISTS (SELECT 1 FROM pg_shdepend d WHERE d.refobjid = r.oid AND d.deptype = 'o' AND d.dbid <> "
-        "(SELECT oid FROM pg_database WHERE datname = current_database()))");
-    if (conexion.engine() != db::Engine::PostgreSQL || conexion.inTransaction())
-        return;
-    QStringList nombres;
-    {
-        // The locks are this database's: a role that owns something in
-        // another one is a restore of that one, judged there.
-        db::Query q = conexion.query(QStringLiteral("SELECT r.rolname FROM pg_roles r WHERE r.rolname LIKE "
-                                                    "'nuv\\_restaura\\_%'") + kDeEstaBase +
-                                     QStringLiteral(" UNION SELECT nspname FROM pg_namespace WHERE nspname LIKE "
-                                                    "'nuv\\_restaura\\_%'"));
-        while (q.next())
-            nombres << q.text(0);
-    }
-    for (const QString& nombre : std::as_const(nombres)) {
-        const std::optional<qint64> llave = llaveRestauracion(nombre);
-        if (!llave)
-            continue;
-        // Held: that restore is still running.
-        if (!conexion.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {*llave}).toBool())
-            continue;
-        descartaRol(conexion, nombre);
-        QString ignorado;
-        ejecuta(conexion, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(nombre), &ignorado);
-        conexion.query(QStringLiteral("SELECT pg_advisory_unlock(?)"), {*llave});
-    }
-    // Earlier versions set the old company aside as "<schema>_nuv_anterior"
-    // while they loaded into the company's own schema; one killed then left
-    // it there, with what took its place never checked. With no restore
-    // running, the old company is put back in one transaction.
-    if (conexion.scalar(QStringLiteral("SELECT 1 FROM pg_roles r WHERE r.rolname LIKE 'nuv\\_restaura\\_%'") + kDeEstaBase)
-            .isValid())
-        return;
-    const QString kApartado = QStringLiteral("_nuv_anterior");
-    QStringList apartados;
-    {
-        db::Query q = conexion.query(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname LIKE '%\\_nuv\\_anterior'"));
-        while (q.next())
-            apartados << q.text(0);
-    }
-    for (const QString& apartado : std::as_const(apartados)) {
-        const QString esquema = apartado.chopped(kApartado.size());
-        if (!db::Db::isValidDatabaseName(esquema) || !conexion.begin())
-            continue;
-        QString ignorado;
-        if (ejecuta(conexion, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(esquema), &ignorado)
-            && ejecuta(conexion, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(apartado, esquema), &ignorado))
-            conexion.commit();
-        else
-            conexion.rollback();
-    }
-}
 
 void FijarAvisoEtapaRestauracion(std::function<void(const QString&)> aviso)
 {

@@ -14,6 +14,7 @@
 // connection does (same address, TLS mode and authority) and die with it.
 
 #include "platform/db/Db.h"
+#include "shell/core/RestauracionesAbandonadas.h"
 
 #include <functional>
 #include <memory>
@@ -51,12 +52,6 @@ ResultadoRestauracion RestaurarBase(std::unique_ptr<db::Db>& conexion, const QSt
 // Restores `central` (e.g. QUARVELOR) and makes it the connection's central database.
 ResultadoRestauracion RestaurarBaseCentral(std::unique_ptr<db::Db>& conexion, const QString& archivo,
                                            const QString& central, const QString& reabrirEn);
-
-// Drops what restores that are gone left on the server: their roles, with
-// the schema each loaded into. A restore still running (its connection holds
-// the role's lock) is left alone. Run at every start and before every
-// restore; nothing is said of what could not be dropped.
-void LimpiaRestauracionesAbandonadas(db::Db& conexion);
 
 // Told the stage a PostgreSQL restore reaches, as it reaches it: "cargando"
 // (pg_restore has started), "revisando" (what it loaded is checked),
