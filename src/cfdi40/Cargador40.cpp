@@ -481,62 +481,447 @@ QString sqlDeTabla(const QString &tabla, quint64 epoca, const std::function<QStr
 
 } // namespace
 
+namespace {
+
+// What the steps of a document's load share: where it is read from, what it
+// has read and the document being formed.
+struct CargaDocumento {
+    db::Db &db;
+    const QString &serie;
+    qint32 folio;
+    const QString &doc;
+    DocumentoCargado &r;
+    Lector &L;
+    Comprobante40 &c;
+};
+
+// The series record and the tables its documents live in.
+bool leerSerie(CargaDocumento &d)
+{
+    QString e;
+    std::optional<signing::SerieCsd> s;
+    if (t_catalogos) {
+        t_catalogos->para(d.db);
+        if (const auto it = t_catalogos->series.constFind(d.serie); it != t_catalogos->series.constEnd())
+            s = *it;
+    }
+    if (!s) {
+        s = signing::LeerSerieCsd(d.db, d.serie, &e);
+        if (s && t_catalogos)
+            t_catalogos->series.insert(d.serie, *s);
+    }
+    if (!s) {
+        d.L.error(e.isEmpty() ? QStringLiteral("La serie %1 no está configurada.").arg(d.serie) : e);
+        return false;
+    }
+    d.r.serie = {s->tipoDocumento, s->ruta, clave(s->certificado), s};
+    const auto t = TablasPorTipoDocumento(d.r.serie.tipoDocumento);
+    if (!t) {
+        d.L.error(QStringLiteral("La serie %1 no es de facturas, notas o traslados (\"%2\").")
+                      .arg(d.serie, d.r.serie.tipoDocumento));
+        return false;
+    }
+    d.r.tablas = *t;
+    return true;
+}
+
+// Opens the header's row, with whether the document has rows in the tables
+// most documents have none in; false when there is none.
+bool abrirEncabezado(CargaDocumento &d, const Sondas &sondas, db::Query &hq)
+{
+    const QString sqlH = sqlDeTabla(d.r.tablas.encabezado, sondas.epoca, [&] {
+        QStringList columnas;
+        for (const char *n : kColumnasEncabezado)
+            columnas << QLatin1String(n);
+        return QStringLiteral("SELECT %1%2 FROM %3 WHERE SERIE = ? AND FOLIO = ?")
+            .arg(columnas.join(QStringLiteral(", ")), sondas.columnas, d.r.tablas.encabezado);
+    });
+    hq = d.L.consulta(sqlH, sondas.parametros(d.serie, d.folio));
+    if (!hq.ok())
+        return false;
+    if (!hq.next()) {
+        d.L.error(QStringLiteral("No existe el documento %1 en %2.").arg(d.doc, d.r.tablas.encabezado));
+        return false;
+    }
+    return true;
+}
+
+void leerFormaYMetodoDePago(CargaDocumento &d, const db::Query &h)
+{
+    Comprobante40 &c = d.c;
+    const QString formaPago = h.text(hFormaPago);
+    c.formaPago = d.L.catalogo(Catalogo::FormaPago, formaPago);
+    if (clave(formaPago).isEmpty())
+        d.L.error(QStringLiteral("Falta la forma de pago del documento %1.").arg(d.doc));
+    const QString metodoPago = h.text(hMetodoPago);
+    c.metodoPago = d.L.catalogo(Catalogo::MetodoPago, metodoPago);
+    if (clave(metodoPago).isEmpty())
+        d.L.error(QStringLiteral("Falta el método de pago del documento %1.").arg(d.doc));
+    c.condicionesDePago = c.metodoPago == u"PUE" ? QStringLiteral("CONTADO") : QStringLiteral("CREDITO");
+}
+
+// Currency and its decimals.
+void leerMoneda(CargaDocumento &d, const db::Query &h)
+{
+    Comprobante40 &c = d.c;
+    const QString m = clave(h.text(hMoneda));
+    const std::pair<QString, int> *leida = nullptr;
+    if (t_catalogos) {
+        t_catalogos->para(d.db);
+        if (const auto it = t_catalogos->monedas.constFind(m); it != t_catalogos->monedas.constEnd())
+            leida = &*it;
+    }
+    if (leida) {
+        c.moneda = leida->first;
+        c.decimales = leida->second;
+        return;
+    }
+    db::Query q = d.L.consulta(QStringLiteral("SELECT C_MONEDA, DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = ?"), {m});
+    if (q.ok() && q.next() && !q.isNull("DECIMALES")) {
+        c.moneda = clave(q.text("C_MONEDA"));
+        c.decimales = static_cast<int>(q.integer("DECIMALES"));
+        if (t_catalogos)
+            t_catalogos->monedas.insert(m, {c.moneda, c.decimales});
+    } else if (q.ok()) {
+        d.L.error(QStringLiteral("La moneda \"%1\" no está en el catálogo CAT_MONEDA o no tiene decimales.").arg(m));
+    }
+}
+
+void leerImportes(CargaDocumento &d, const db::Query &h, bool tp)
+{
+    Comprobante40 &c = d.c;
+    c.subTotal = h.decimal(hSubTotal);
+    c.total = h.decimal(hTotal);
+    if (!tp && h.decimal(hDescuento) > Decimal(0))
+        c.descuento = h.decimal(hDescuento);
+    if (!c.moneda.isEmpty() && c.moneda != u"MXN" && c.moneda != u"XXX") {
+        const Decimal tc = h.decimal(hTipoCambio);
+        if (tc <= Decimal(0))
+            d.L.error(QStringLiteral("Falta el tipo de cambio de la moneda %1.").arg(c.moneda));
+        else
+            c.tipoCambio = tc;
+    }
+}
+
+// Place of issue: the branch's postal code, or the document's when the branch has "0".
+void leerLugarExpedicion(CargaDocumento &d, const db::Query &h)
+{
+    Comprobante40 &c = d.c;
+    const QString &sucursal = c.sucursal;
+    std::optional<std::optional<QString>> cp;
+    if (t_catalogos)
+        if (const auto it = t_catalogos->cpSucursal.constFind(sucursal); it != t_catalogos->cpSucursal.constEnd())
+            cp = *it;
+    if (!cp) {
+        db::Query q = d.L.consulta(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = ?"), {h.value(hSucursal)});
+        if (q.ok()) {
+            cp = q.next() ? std::optional(q.text("CP")) : std::nullopt;
+            if (t_catalogos)
+                t_catalogos->cpSucursal.insert(sucursal, *cp);
+        }
+    }
+    if (cp && *cp)
+        c.lugarExpedicion = clave(**cp == u"0" ? h.text(hLugarExpedicion) : **cp);
+    else if (cp)
+        d.L.error(QStringLiteral("La sucursal %1 del documento no existe.").arg(sucursal));
+}
+
+// A global invoice's period; gives the periodicity as stored.
+QString leerInformacionGlobal(CargaDocumento &d)
+{
+    QString periodicidad;
+    db::Query q = d.L.delDocumento(
+        QStringLiteral("SELECT PERIODICIDAD, MESES, %1 FROM INFORMACIONGLOBAL WHERE SERIE = ? AND FOLIO = ?")
+            .arg(shell::columnas::kAnio));
+    if (q.ok() && q.next()) {
+        periodicidad = q.text("PERIODICIDAD");
+        d.c.informacionGlobal = InformacionGlobal{clave(periodicidad), clave(q.text("MESES")), clave(q.value(2).toString())};
+    } else if (q.ok()) {
+        d.L.error(QStringLiteral("Falta la información global (periodicidad, meses y año) de la factura global %1.").arg(d.doc));
+    }
+    return periodicidad;
+}
+
+// Related CFDIs, one node per relation type.
+void leerRelacionados(CargaDocumento &d)
+{
+    Comprobante40 &c = d.c;
+    db::Query q = d.L.delDocumento(QStringLiteral(
+        "SELECT TIPORELACION, UUID FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ? ORDER BY TIPORELACION, UUID"));
+    while (q.ok() && q.next()) {
+        const QString tipo = clave(q.text("TIPORELACION"));
+        if (c.relacionados.isEmpty() || c.relacionados.last().tipoRelacion != tipo)
+            c.relacionados.append({tipo, {}});
+        c.relacionados.last().uuids.append(clave(q.text("UUID")));
+    }
+}
+
+void leerEmisor(CargaDocumento &d, const QString &periodicidad, const QString &regimen)
+{
+    Comprobante40 &c = d.c;
+    std::optional<Emisor> emisor = t_catalogos ? t_catalogos->emisor : std::nullopt;
+    if (!emisor) {
+        db::Query q = d.L.consulta(QStringLiteral("SELECT RFC, Denominacion, FacAtrAdquirente FROM VARSIS"));
+        const QList<FilaLeida> filas = LeerFilas(q);
+        if (!filas.isEmpty()) {
+            const FilaLeida &f = filas.first();
+            emisor.emplace();
+            emisor->rfc = nombreParte(f.text(0));
+            emisor->nombre = nombreParte(f.text(1));
+            if (!f.text(2).isEmpty())
+                emisor->facAtrAdquirente = clave(f.text(2));
+            if (t_catalogos)
+                t_catalogos->emisor = emisor;
+        } else if (q.ok()) {
+            d.L.error(QStringLiteral("Faltan los datos del emisor (VARSIS)."));
+        }
+    }
+    if (emisor)
+        c.emisor = *emisor;
+    c.emisor.regimenFiscal = periodicidad == u"05" ? QStringLiteral("621") : regimen;
+    // The bimonthly period is for individuals of the Régimen de
+    // Incorporación Fiscal (621): a company cannot issue it.
+    if (clave(periodicidad) == u"05" && c.emisor.rfc.size() == 12)
+        d.L.error(kMsgBimestralEmpresa.arg(c.emisor.rfc));
+}
+
+// The receiver as stored; the comparisons use the stored text.
+struct ReceptorLeido {
+    QString rfc, nombre;
+    bool global = false;   // the general public
+    bool generico = false; // a generic RFC
+};
+
+void armarReceptor(CargaDocumento &d, const db::Query &h, const ReceptorLeido &leido)
+{
+    Receptor &rc = d.c.receptor;
+    rc.rfc = nombreParte(leido.rfc);
+    rc.nombre = nombreParte(leido.nombre);
+    rc.domicilioFiscal = leido.generico ? d.c.lugarExpedicion : limpio(h.text(hCp));
+    const QString &comp = d.r.complemento;
+    if (!leido.global && (comp == u"CExterior" || comp == u"CExterior2.0" || leido.rfc == u"XEXX010101000")) {
+        const QString res = limpio(h.text(hResidenciaFiscal));
+        const QString num = limpio(h.text(hNumRegIdTrib));
+        if (!res.isEmpty() && !num.isEmpty()) {
+            rc.residenciaFiscal = res;
+            rc.numRegIdTrib = num;
+        }
+    }
+    rc.regimenFiscal = leido.generico ? QStringLiteral("616") : clave(h.text(hRegimenFiscalReceptor));
+    rc.usoCFDI = leido.global ? QStringLiteral("S01") : limpio(h.text(hUsoCfdi));
+}
+
+// Line taxes of the whole document, ordered by line id; a line's own keep
+// their order.
+QList<FilaImpuesto> leerImpuestosDeLineas(CargaDocumento &d)
+{
+    QList<FilaImpuesto> impuestos;
+    // The columns by their place in the statement.
+    enum { iControl, iRetencionOTraslado, iBase, iImpuesto, iTipoFactor, iTasaOCuota, iImporte };
+    db::Query q = d.L.delDocumento(QStringLiteral(
+        "SELECT CONTROL, RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE FROM IMPUESTOS "
+        "WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL, RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA, BASE"));
+    while (q.ok() && q.next()) {
+        FilaImpuesto f;
+        f.control = q.value(iControl).toLongLong();
+        const QString tipo = clave(q.text(iRetencionOTraslado));
+        if (tipo != u"Traslado" && tipo != u"Retencion") {
+            d.L.error(QStringLiteral("Un impuesto del documento %1 no es traslado ni retención (\"%2\").").arg(d.doc, tipo));
+            continue;
+        }
+        f.traslado = tipo == u"Traslado";
+        f.imp.base = q.decimal(iBase);
+        f.imp.impuesto = claveImpuesto(d.L.catalogo(Catalogo::Impuesto, q.text(iImpuesto)));
+        f.imp.tipoFactor = limpio(q.text(iTipoFactor));
+        if (!f.traslado || f.imp.tipoFactor == u"Tasa" || f.imp.tipoFactor == u"Cuota") {
+            f.imp.tasaOCuota = q.decimal(iTasaOCuota);
+            f.imp.importe = q.decimal(iImporte);
+        }
+        impuestos.append(std::move(f));
+    }
+    if (!std::is_sorted(impuestos.cbegin(), impuestos.cend(), antesEnLineas))
+        std::stable_sort(impuestos.begin(), impuestos.end(), antesEnLineas);
+    return impuestos;
+}
+
+// Customs numbers of the whole document, by line id.
+QMultiMap<qint64, QString> leerPedimentos(CargaDocumento &d)
+{
+    QMultiMap<qint64, QString> pedimentos;
+    db::Query q = d.L.delDocumento(QStringLiteral(
+        "SELECT CONTROL, NOPEDIMENTOCONCATENADO FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ? "
+        "ORDER BY CONTROL, NOPEDIMENTOCONCATENADO"));
+    while (q.ok() && q.next())
+        pedimentos.insert(q.integer(0), vbTrim(q.text(1)));
+    return pedimentos;
+}
+
+// The taxes the concepts carry, added up for the summary.
+struct SumaImpuestos {
+    std::map<QString, Decimal> retenidos;
+    std::map<std::tuple<QString, QString, Decimal>, TrasladoResumen> trasladados;
+
+    void agrega(const Concepto &k)
+    {
+        for (const auto &t : k.traslados) {
+            auto &g = trasladados[{t.impuesto, t.tipoFactor, t.tasaOCuota.value_or(Decimal(0))}];
+            g.impuesto = t.impuesto;
+            g.tipoFactor = t.tipoFactor;
+            g.base += t.base;
+            if (t.tasaOCuota) {
+                g.tasaOCuota = t.tasaOCuota;
+                g.importe = g.importe.value_or(Decimal(0)) + t.importe.value_or(Decimal(0));
+            }
+        }
+        for (const auto &t : k.retenciones)
+            retenidos[t.impuesto] += t.importe.value_or(Decimal(0));
+    }
+};
+
+// What the concepts are read against.
+struct LineasDelDocumento {
+    const QList<FilaImpuesto> &impuestos;
+    const QMultiMap<qint64, QString> &pedimentos;
+    bool global = false;
+    bool sinAduana = false; // no customs numbers on the lines
+};
+
+// The detail's columns by their place in its statement.
+enum ColumnaDetalle : int {
+    dPartida, dArticulo, dDescripcion, dCantidad, dUnidad, dPrecio, dImporte, dDescuentoArt, dControl, dClaveProdServ,
+    dClaveUnidad, dClavePredial, dObjetoImp
+};
+
+// A detail row's own values; a global invoice's line is one operation.
+Concepto leerConcepto(Lector &L, const db::Query &q, bool global)
+{
+    Concepto k;
+    const QString prod = L.catalogo(Catalogo::ClaveProdServ, q.text(dClaveProdServ));
+    const QString unidad = L.catalogo(Catalogo::ClaveUnidad, q.text(dClaveUnidad));
+    k.objetoImp = L.catalogo(Catalogo::ObjetoImp, q.text(dObjetoImp));
+    k.noIdentificacion = limpio(q.text(dArticulo));
+    k.valorUnitario = q.decimal(dPrecio);
+    k.importe = q.decimal(dImporte);
+    if (q.decimal(dDescuentoArt) > Decimal(0))
+        k.descuento = q.decimal(dDescuentoArt);
+    if (global) {
+        // One operation per line: one unit worth the line's amount.
+        k.claveProdServ = QStringLiteral("01010101");
+        k.cantidad = Decimal(1);
+        k.valorUnitario = k.importe;
+        k.claveUnidad = QStringLiteral("ACT");
+        k.descripcion = QStringLiteral("Venta");
+    } else {
+        k.claveProdServ = prod;
+        k.cantidad = q.decimal(dCantidad);
+        k.claveUnidad = limpio(unidad);
+        k.unidad = limpio(q.text(dUnidad));
+        k.descripcion = limpio(q.text(dDescripcion));
+    }
+    return k;
+}
+
+// The line's taxes and customs numbers, by its line id.
+void asignarImpuestosYPedimentos(Concepto &k, qint64 control, const LineasDelDocumento &lineas)
+{
+    if (k.objetoImp == u"02") {
+        FilaImpuesto buscada;
+        buscada.control = control;
+        const auto [desde, hasta] =
+            std::equal_range(lineas.impuestos.cbegin(), lineas.impuestos.cend(), buscada, antesEnLineas);
+        for (auto it = desde; it != hasta; ++it) {
+            if (it->traslado)
+                k.traslados.append(it->imp);
+            else if (!lineas.global)
+                k.retenciones.append(it->imp);
+        }
+    }
+    if (!lineas.sinAduana && !lineas.pedimentos.isEmpty()) {
+        const QStringList p = lineas.pedimentos.values(control);
+        for (auto it = p.crbegin(); it != p.crend(); ++it)
+            k.pedimentos.append(*it);
+    }
+}
+
+// Concepts, in line order.
+void leerConceptos(CargaDocumento &d, quint64 epoca, const LineasDelDocumento &lineas, SumaImpuestos &suma)
+{
+    Comprobante40 &c = d.c;
+    db::Query q = d.L.delDocumento(sqlDeTabla(d.r.tablas.detalle, epoca, [&] {
+        return QStringLiteral("SELECT PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, UNIDAD, PRECIO, IMPORTE, DESCUENTOART, "
+                              "CONTROL, CLAVEPRODSERV, CLAVEUNIDAD, CLAVEPREDIAL, OBJETOIMP FROM %1 WHERE SERIE = ? AND "
+                              "FOLIO = ? ORDER BY PARTIDA")
+            .arg(d.r.tablas.detalle);
+    }));
+    while (q.ok() && q.next()) {
+        Concepto k = leerConcepto(d.L, q, lineas.global);
+        const qint64 control = q.value(dControl).toLongLong();
+        // A transfer carries no taxes: its goods are not an object of tax.
+        if (c.tipoDeComprobante == u"T")
+            k.objetoImp = QStringLiteral("01");
+        asignarImpuestosYPedimentos(k, control, lineas);
+        // Foreign-trade documents drop the customs numbers only.
+        if (!lineas.global)
+            k.cuentaPredial = clave(q.text(dClavePredial));
+        suma.agrega(k);
+        c.conceptos.append(std::move(k));
+    }
+}
+
+// Tax summary (not on transfers or payments).
+void armarResumenImpuestos(Comprobante40 &c, const db::Query &h, const SumaImpuestos &suma)
+{
+    if (suma.retenidos.empty() && suma.trasladados.empty())
+        return;
+    ResumenImpuestos s;
+    for (const auto &[imp, importe] : suma.retenidos)
+        s.retenciones.append({imp, importe});
+    bool gravado = false;
+    for (const auto &[k, g] : suma.trasladados) {
+        s.traslados.append(g);
+        gravado = gravado || g.importe.has_value();
+    }
+    if (!s.retenciones.isEmpty())
+        s.totalRetenidos = h.decimal(hTotalRetenidos);
+    if (gravado)
+        s.totalTrasladados = h.decimal(hTotalTrasladados);
+    c.impuestos = s;
+}
+
+// The complements, read after the header's statement is closed.
+void leerComplementosDelDocumento(CargaDocumento &d, bool conLocales, bool conDetallista)
+{
+    DocumentoCargado &r = d.r;
+    if (conLocales)
+        CargarImpuestosLocales(d.db, d.serie, d.folio, d.c, true, &r.errores);
+    if (vbTrim(r.complemento) == u"INE")
+        CargarINE(d.db, d.serie, d.folio, d.c, &r.errores);
+    if (!cargarComplementos(d.db, d.serie, d.folio, r.complemento, d.c, &r.errores, conDetallista))
+        d.L.error(QStringLiteral("El complemento %1 del documento %2 todavía no se puede generar en CFDI 4.0.")
+                      .arg(r.complemento, d.doc));
+}
+
+} // namespace
+
 DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32 folio)
 {
     DocumentoCargado r;
     const QString serie = vbTrim(serieArg);
     const QString doc = serie + QString::number(folio);
     Lector L(db, serie, folio, r);
-
-    // Series record.
-    {
-        QString e;
-        std::optional<signing::SerieCsd> s;
-        if (t_catalogos) {
-            t_catalogos->para(db);
-            if (const auto it = t_catalogos->series.constFind(serie); it != t_catalogos->series.constEnd())
-                s = *it;
-        }
-        if (!s) {
-            s = signing::LeerSerieCsd(db, serie, &e);
-            if (s && t_catalogos)
-                t_catalogos->series.insert(serie, *s);
-        }
-        if (!s) {
-            L.error(e.isEmpty() ? QStringLiteral("La serie %1 no está configurada.").arg(serie) : e);
-            return r;
-        }
-        r.serie = {s->tipoDocumento, s->ruta, clave(s->certificado), s};
-        const auto t = TablasPorTipoDocumento(r.serie.tipoDocumento);
-        if (!t) {
-            L.error(QStringLiteral("La serie %1 no es de facturas, notas o traslados (\"%2\").").arg(serie, r.serie.tipoDocumento));
-            return r;
-        }
-        r.tablas = *t;
-    }
-
     Comprobante40 c;
+    CargaDocumento d{db, serie, folio, doc, r, L, c};
+
+    if (!leerSerie(d))
+        return r;
     c.serie = serie;
     c.folio = folio;
     c.noCertificado = r.serie.certificado;
 
-    // Header, with whether the document has rows in the tables most
-    // documents have none in.
     const Sondas sondas = sondasDe(db);
-    const QString sqlH = sqlDeTabla(r.tablas.encabezado, sondas.epoca, [&] {
-        QStringList columnas;
-        for (const char *n : kColumnasEncabezado)
-            columnas << QLatin1String(n);
-        return QStringLiteral("SELECT %1%2 FROM %3 WHERE SERIE = ? AND FOLIO = ?")
-            .arg(columnas.join(QStringLiteral(", ")), sondas.columnas, r.tablas.encabezado);
-    });
-    db::Query hq = L.consulta(sqlH, sondas.parametros(serie, folio));
-    if (!hq.ok())
+    db::Query hq;
+    if (!abrirEncabezado(d, sondas, hq))
         return r;
-    if (!hq.next()) {
-        L.error(QStringLiteral("No existe el documento %1 en %2.").arg(doc, r.tablas.encabezado));
-        return r;
-    }
     // Its values are read from the row in place (the statement stays open
     // while the rest of the document is read).
     const db::Query &h = hq;
@@ -554,298 +939,38 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
     r.complemento = h.text(hComplemento);
 
-    if (!tp) {
-        const QString formaPago = h.text(hFormaPago);
-        c.formaPago = L.catalogo(Catalogo::FormaPago, formaPago);
-        if (clave(formaPago).isEmpty())
-            L.error(QStringLiteral("Falta la forma de pago del documento %1.").arg(doc));
-        const QString metodoPago = h.text(hMetodoPago);
-        c.metodoPago = L.catalogo(Catalogo::MetodoPago, metodoPago);
-        if (clave(metodoPago).isEmpty())
-            L.error(QStringLiteral("Falta el método de pago del documento %1.").arg(doc));
-        c.condicionesDePago = c.metodoPago == u"PUE" ? QStringLiteral("CONTADO") : QStringLiteral("CREDITO");
-    }
-
-    // Currency and its decimals.
-    {
-        const QString m = clave(h.text(hMoneda));
-        const std::pair<QString, int> *leida = nullptr;
-        if (t_catalogos) {
-            t_catalogos->para(db);
-            if (const auto it = t_catalogos->monedas.constFind(m); it != t_catalogos->monedas.constEnd())
-                leida = &*it;
-        }
-        if (leida) {
-            c.moneda = leida->first;
-            c.decimales = leida->second;
-        } else {
-            db::Query q = L.consulta(QStringLiteral("SELECT C_MONEDA, DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = ?"), {m});
-            if (q.ok() && q.next() && !q.isNull("DECIMALES")) {
-                c.moneda = clave(q.text("C_MONEDA"));
-                c.decimales = static_cast<int>(q.integer("DECIMALES"));
-                if (t_catalogos)
-                    t_catalogos->monedas.insert(m, {c.moneda, c.decimales});
-            } else if (q.ok()) {
-                L.error(QStringLiteral("La moneda \"%1\" no está en el catálogo CAT_MONEDA o no tiene decimales.").arg(m));
-            }
-        }
-    }
-    c.subTotal = h.decimal(hSubTotal);
-    c.total = h.decimal(hTotal);
-    if (!tp && h.decimal(hDescuento) > Decimal(0))
-        c.descuento = h.decimal(hDescuento);
-    if (!c.moneda.isEmpty() && c.moneda != u"MXN" && c.moneda != u"XXX") {
-        const Decimal tc = h.decimal(hTipoCambio);
-        if (tc <= Decimal(0))
-            L.error(QStringLiteral("Falta el tipo de cambio de la moneda %1.").arg(c.moneda));
-        else
-            c.tipoCambio = tc;
-    }
+    if (!tp)
+        leerFormaYMetodoDePago(d, h);
+    leerMoneda(d, h);
+    leerImportes(d, h, tp);
     c.exportacion = L.catalogo(Catalogo::Exportacion, h.text(hExportacion));
     c.confirmacion = clave(h.text(hConfirmacion));
     const QString regimen = L.catalogo(Catalogo::RegimenFiscal, h.text(hRegimen));
+    leerLugarExpedicion(d, h);
 
-    // Place of issue: the branch's postal code, or the document's when the branch has "0".
-    {
-        const QString &sucursal = c.sucursal;
-        std::optional<std::optional<QString>> cp;
-        if (t_catalogos)
-            if (const auto it = t_catalogos->cpSucursal.constFind(sucursal); it != t_catalogos->cpSucursal.constEnd())
-                cp = *it;
-        if (!cp) {
-            db::Query q = L.consulta(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = ?"), {h.value(hSucursal)});
-            if (q.ok()) {
-                cp = q.next() ? std::optional(q.text("CP")) : std::nullopt;
-                if (t_catalogos)
-                    t_catalogos->cpSucursal.insert(sucursal, *cp);
-            }
-        }
-        if (cp && *cp)
-            c.lugarExpedicion = clave(**cp == u"0" ? h.text(hLugarExpedicion) : **cp);
-        else if (cp)
-            L.error(QStringLiteral("La sucursal %1 del documento no existe.").arg(sucursal));
-    }
+    ReceptorLeido receptor;
+    receptor.rfc = h.text(hRfc);
+    receptor.nombre = h.text(hNombre);
+    receptor.global = EsPublicoGeneral(receptor.rfc, receptor.nombre);
+    receptor.generico = receptor.rfc == u"XAXX010101000" || receptor.rfc == u"XEXX010101000";
 
-    // Receiver as stored; the comparisons use the stored text.
-    const QString rfcR = h.text(hRfc);
-    const QString nombreR = h.text(hNombre);
-    const bool global = EsPublicoGeneral(rfcR, nombreR);
-    const bool generico = rfcR == u"XAXX010101000" || rfcR == u"XEXX010101000";
+    const QString periodicidad = receptor.global ? leerInformacionGlobal(d) : QString();
+    if (h.value(hCompRelacionados).toLongLong() == 1)
+        leerRelacionados(d);
+    leerEmisor(d, periodicidad, regimen);
+    armarReceptor(d, h, receptor);
 
-    // Global information.
-    QString periodicidad;
-    if (global) {
-        db::Query q = L.delDocumento(
-            QStringLiteral("SELECT PERIODICIDAD, MESES, %1 FROM INFORMACIONGLOBAL WHERE SERIE = ? AND FOLIO = ?")
-                .arg(shell::columnas::kAnio));
-        if (q.ok() && q.next()) {
-            periodicidad = q.text("PERIODICIDAD");
-            c.informacionGlobal = InformacionGlobal{clave(periodicidad), clave(q.text("MESES")), clave(q.value(2).toString())};
-        } else if (q.ok()) {
-            L.error(QStringLiteral("Falta la información global (periodicidad, meses y año) de la factura global %1.").arg(doc));
-        }
-    }
-
-    // Related CFDIs, one node per relation type.
-    if (h.value(hCompRelacionados).toLongLong() == 1) {
-        db::Query q = L.delDocumento(QStringLiteral(
-            "SELECT TIPORELACION, UUID FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ? ORDER BY TIPORELACION, UUID"));
-        while (q.ok() && q.next()) {
-            const QString tipo = clave(q.text("TIPORELACION"));
-            if (c.relacionados.isEmpty() || c.relacionados.last().tipoRelacion != tipo)
-                c.relacionados.append({tipo, {}});
-            c.relacionados.last().uuids.append(clave(q.text("UUID")));
-        }
-    }
-
-    // Issuer.
-    {
-        std::optional<Emisor> emisor = t_catalogos ? t_catalogos->emisor : std::nullopt;
-        if (!emisor) {
-            db::Query q = L.consulta(QStringLiteral("SELECT RFC, Denominacion, FacAtrAdquirente FROM VARSIS"));
-            const QList<FilaLeida> filas = LeerFilas(q);
-            if (!filas.isEmpty()) {
-                const FilaLeida &f = filas.first();
-                emisor.emplace();
-                emisor->rfc = nombreParte(f.text(0));
-                emisor->nombre = nombreParte(f.text(1));
-                if (!f.text(2).isEmpty())
-                    emisor->facAtrAdquirente = clave(f.text(2));
-                if (t_catalogos)
-                    t_catalogos->emisor = emisor;
-            } else if (q.ok()) {
-                L.error(QStringLiteral("Faltan los datos del emisor (VARSIS)."));
-            }
-        }
-        if (emisor)
-            c.emisor = *emisor;
-        c.emisor.regimenFiscal = periodicidad == u"05" ? QStringLiteral("621") : regimen;
-        // The bimonthly period is for individuals of the Régimen de
-        // Incorporación Fiscal (621): a company cannot issue it.
-        if (clave(periodicidad) == u"05" && c.emisor.rfc.size() == 12)
-            L.error(kMsgBimestralEmpresa.arg(c.emisor.rfc));
-    }
-
-    // Receiver.
-    {
-        Receptor &rc = c.receptor;
-        rc.rfc = nombreParte(rfcR);
-        rc.nombre = nombreParte(nombreR);
-        rc.domicilioFiscal = generico ? c.lugarExpedicion : limpio(h.text(hCp));
-        const QString comp = r.complemento;
-        if (!global && (comp == u"CExterior" || comp == u"CExterior2.0" || rfcR == u"XEXX010101000")) {
-            const QString res = limpio(h.text(hResidenciaFiscal));
-            const QString num = limpio(h.text(hNumRegIdTrib));
-            if (!res.isEmpty() && !num.isEmpty()) {
-                rc.residenciaFiscal = res;
-                rc.numRegIdTrib = num;
-            }
-        }
-        rc.regimenFiscal = generico ? QStringLiteral("616") : clave(h.text(hRegimenFiscalReceptor));
-        rc.usoCFDI = global ? QStringLiteral("S01") : limpio(h.text(hUsoCfdi));
-    }
-
-    // Line taxes and customs numbers of the whole document, by line id.
-    // The taxes come ordered by line id; a line's own keep their order.
-    QList<FilaImpuesto> impuestos;
-    {
-        // The columns by their place in the statement.
-        enum { iControl, iRetencionOTraslado, iBase, iImpuesto, iTipoFactor, iTasaOCuota, iImporte };
-        db::Query q = L.delDocumento(QStringLiteral(
-            "SELECT CONTROL, RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE FROM IMPUESTOS "
-            "WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL, RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA, BASE"));
-        while (q.ok() && q.next()) {
-            FilaImpuesto f;
-            f.control = q.value(iControl).toLongLong();
-            const QString tipo = clave(q.text(iRetencionOTraslado));
-            if (tipo != u"Traslado" && tipo != u"Retencion") {
-                L.error(QStringLiteral("Un impuesto del documento %1 no es traslado ni retención (\"%2\").").arg(doc, tipo));
-                continue;
-            }
-            f.traslado = tipo == u"Traslado";
-            f.imp.base = q.decimal(iBase);
-            f.imp.impuesto = claveImpuesto(L.catalogo(Catalogo::Impuesto, q.text(iImpuesto)));
-            f.imp.tipoFactor = limpio(q.text(iTipoFactor));
-            if (!f.traslado || f.imp.tipoFactor == u"Tasa" || f.imp.tipoFactor == u"Cuota") {
-                f.imp.tasaOCuota = q.decimal(iTasaOCuota);
-                f.imp.importe = q.decimal(iImporte);
-            }
-            impuestos.append(std::move(f));
-        }
-        if (!std::is_sorted(impuestos.cbegin(), impuestos.cend(), antesEnLineas))
-            std::stable_sort(impuestos.begin(), impuestos.end(), antesEnLineas);
-    }
-    QMultiMap<qint64, QString> pedimentos;
-    if (conAduana) {
-        db::Query q = L.delDocumento(QStringLiteral(
-            "SELECT CONTROL, NOPEDIMENTOCONCATENADO FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ? "
-            "ORDER BY CONTROL, NOPEDIMENTOCONCATENADO"));
-        while (q.ok() && q.next())
-            pedimentos.insert(q.integer(0), vbTrim(q.text(1)));
-    }
-
-    // Concepts, in line order; the summary adds up the taxes they carry.
-    std::map<QString, Decimal> retenidos;
-    std::map<std::tuple<QString, QString, Decimal>, TrasladoResumen> trasladados;
-    const bool sinAduana = global || r.complemento == u"CExterior" || r.complemento == u"CExterior2.0";
-    {
-        // The columns by their place in the statement.
-        enum { dPartida, dArticulo, dDescripcion, dCantidad, dUnidad, dPrecio, dImporte, dDescuentoArt, dControl,
-               dClaveProdServ, dClaveUnidad, dClavePredial, dObjetoImp };
-        db::Query q = L.delDocumento(sqlDeTabla(r.tablas.detalle, sondas.epoca, [&] {
-            return QStringLiteral("SELECT PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, UNIDAD, PRECIO, IMPORTE, DESCUENTOART, "
-                                  "CONTROL, CLAVEPRODSERV, CLAVEUNIDAD, CLAVEPREDIAL, OBJETOIMP FROM %1 WHERE SERIE = ? AND "
-                                  "FOLIO = ? ORDER BY PARTIDA")
-                .arg(r.tablas.detalle);
-        }));
-        while (q.ok() && q.next()) {
-            Concepto k;
-            const QString prod = L.catalogo(Catalogo::ClaveProdServ, q.text(dClaveProdServ));
-            const QString unidad = L.catalogo(Catalogo::ClaveUnidad, q.text(dClaveUnidad));
-            k.objetoImp = L.catalogo(Catalogo::ObjetoImp, q.text(dObjetoImp));
-            k.noIdentificacion = limpio(q.text(dArticulo));
-            k.valorUnitario = q.decimal(dPrecio);
-            k.importe = q.decimal(dImporte);
-            if (q.decimal(dDescuentoArt) > Decimal(0))
-                k.descuento = q.decimal(dDescuentoArt);
-            if (global) {
-                // One operation per line: one unit worth the line's amount.
-                k.claveProdServ = QStringLiteral("01010101");
-                k.cantidad = Decimal(1);
-                k.valorUnitario = k.importe;
-                k.claveUnidad = QStringLiteral("ACT");
-                k.descripcion = QStringLiteral("Venta");
-            } else {
-                k.claveProdServ = prod;
-                k.cantidad = q.decimal(dCantidad);
-                k.claveUnidad = limpio(unidad);
-                k.unidad = limpio(q.text(dUnidad));
-                k.descripcion = limpio(q.text(dDescripcion));
-            }
-            const qint64 control = q.value(dControl).toLongLong();
-            // A transfer carries no taxes: its goods are not an object of tax.
-            if (c.tipoDeComprobante == u"T")
-                k.objetoImp = QStringLiteral("01");
-            if (k.objetoImp == u"02") {
-                FilaImpuesto buscada;
-                buscada.control = control;
-                const auto [desde, hasta] = std::equal_range(impuestos.cbegin(), impuestos.cend(), buscada, antesEnLineas);
-                for (auto it = desde; it != hasta; ++it) {
-                    if (it->traslado)
-                        k.traslados.append(it->imp);
-                    else if (!global)
-                        k.retenciones.append(it->imp);
-                }
-            }
-            if (!sinAduana && !pedimentos.isEmpty()) {
-                const QStringList p = pedimentos.values(control);
-                for (auto it = p.crbegin(); it != p.crend(); ++it)
-                    k.pedimentos.append(*it);
-            }
-            // Foreign-trade documents drop the customs numbers only.
-            if (!global)
-                k.cuentaPredial = clave(q.text(dClavePredial));
-            for (const auto &t : k.traslados) {
-                auto &g = trasladados[{t.impuesto, t.tipoFactor, t.tasaOCuota.value_or(Decimal(0))}];
-                g.impuesto = t.impuesto;
-                g.tipoFactor = t.tipoFactor;
-                g.base += t.base;
-                if (t.tasaOCuota) {
-                    g.tasaOCuota = t.tasaOCuota;
-                    g.importe = g.importe.value_or(Decimal(0)) + t.importe.value_or(Decimal(0));
-                }
-            }
-            for (const auto &t : k.retenciones)
-                retenidos[t.impuesto] += t.importe.value_or(Decimal(0));
-            c.conceptos.append(std::move(k));
-        }
-    }
-
-    // Tax summary (not on transfers or payments).
-    if (!tp && (!retenidos.empty() || !trasladados.empty())) {
-        ResumenImpuestos s;
-        for (const auto &[imp, importe] : retenidos)
-            s.retenciones.append({imp, importe});
-        bool gravado = false;
-        for (const auto &[k, g] : trasladados) {
-            s.traslados.append(g);
-            gravado = gravado || g.importe.has_value();
-        }
-        if (!s.retenciones.isEmpty())
-            s.totalRetenidos = h.decimal(hTotalRetenidos);
-        if (gravado)
-            s.totalTrasladados = h.decimal(hTotalTrasladados);
-        c.impuestos = s;
-    }
+    const QList<FilaImpuesto> impuestos = leerImpuestosDeLineas(d);
+    const QMultiMap<qint64, QString> pedimentos = conAduana ? leerPedimentos(d) : QMultiMap<qint64, QString>();
+    const bool sinAduana = receptor.global || r.complemento == u"CExterior" || r.complemento == u"CExterior2.0";
+    SumaImpuestos suma;
+    leerConceptos(d, sondas.epoca, {impuestos, pedimentos, receptor.global, sinAduana}, suma);
+    if (!tp)
+        armarResumenImpuestos(c, h, suma);
 
     // The header is read: its statement goes before the complements' loaders run.
     hq = db::Query();
-    if (conLocales)
-        CargarImpuestosLocales(db, serie, folio, c, true, &r.errores);
-    if (vbTrim(r.complemento) == u"INE")
-        CargarINE(db, serie, folio, c, &r.errores);
-    if (!cargarComplementos(db, serie, folio, r.complemento, c, &r.errores, conDetallista))
-        L.error(QStringLiteral("El complemento %1 del documento %2 todavía no se puede generar en CFDI 4.0.").arg(r.complemento, doc));
+    leerComplementosDelDocumento(d, conLocales, conDetallista);
 
     if (r.errores.isEmpty())
         r.comprobante = std::move(c);

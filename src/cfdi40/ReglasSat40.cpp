@@ -1024,7 +1024,8 @@ void revisarCuentas(Revision &r, const ElementoDoc &p, const QString &forma, con
     }
 }
 
-void revisarPagos20(Revision &r, const ElementoDoc &raiz, const ElementoDoc &pagos)
+// The payment receipt's own header and its one concept.
+void revisarComprobantePago20(Revision &r, const ElementoDoc &raiz)
 {
     const QString tipo = raiz.valor(u"TipoDeComprobante");
     if (tipo != u"P")
@@ -1065,188 +1066,244 @@ void revisarPagos20(Revision &r, const ElementoDoc &raiz, const ElementoDoc &pag
     }
     if (raiz.hijo(u"Impuestos"))
         r.falla("CRP20123", QString());
+}
 
+// The receipt's sums in pesos, by total, and the totals some payment
+// carries a line for.
+struct SumasPagos {
     std::map<QString, Decimal> tot;
     std::set<QString> presentes;
-    int n = 0;
-    for (const ElementoDoc *p : pagos.hijosLlamados(u"Pago")) {
-        const QString donde = QStringLiteral("pago %1").arg(++n);
-        const QString monp = p->valor(u"MonedaP");
-        const auto pdec = r.decimales(monp);
-        const QString *tcp_s = p->atributo(u"TipoCambioP");
-        const std::optional<Decimal> tcp = tcp_s ? num(tcp_s) : (monp == u"MXN" ? std::optional<Decimal>(Decimal(1)) : std::nullopt);
-        const QString forma = p->valor(u"FormaDePagoP");
-        if (forma == u"99")
-            r.falla("CRP20212", donde);
-        if (monp == u"XXX")
-            r.falla("CRP20213", donde);
-        if (monp != u"MXN" && !tcp_s)
-            r.falla("CRP20214", QStringLiteral("%1, moneda %2").arg(donde, monp));
-        if (monp == u"MXN" && tcp_s && num(tcp_s) != Decimal(1))
-            r.falla("CRP20215", QStringLiteral("%1, TipoCambioP=%2").arg(donde, *tcp_s));
-        const QString *monto_s = p->atributo(u"Monto");
-        const auto monto = num(monto_s);
-        if (monto && *monto <= Decimal(0))
-            r.falla("CRP20218", QStringLiteral("%1, Monto=%2").arg(donde, txt(monto_s)));
-        if (pdec && monto_s && ndec(monto_s) > *pdec)
-            r.falla("CRP20219", QStringLiteral("%1, Monto=%2, %3 admite %4").arg(donde, txt(monto_s), monp).arg(*pdec));
-        if (monto && tcp)
-            tot[QStringLiteral("MontoTotalPagos")] += *monto * *tcp;
-        revisarCuentas(r, *p, forma, donde);
+};
 
-        const auto doctos = p->hijosLlamados(u"DoctoRelacionado");
-        bool enMonedaP = false, enOtra = false;
-        for (const ElementoDoc *d : doctos)
-            (d->valor(u"MonedaDR") == monp ? enMonedaP : enOtra) = true;
-        const bool mezcla = enMonedaP && enOtra;
-        Decimal sumaMinima;
-        std::map<std::tuple<QString, QString, QString>, std::pair<Decimal, Decimal>> grupoT;
-        std::map<QString, Decimal> grupoR;
-        int j = 0;
-        for (const ElementoDoc *d : doctos) {
-            const QString dw = QStringLiteral("%1, documento %2").arg(donde).arg(++j);
-            const QString mdr = d->valor(u"MonedaDR");
-            const auto ddec = r.decimales(mdr);
-            const QString *eq_s = d->atributo(u"EquivalenciaDR");
-            if (mdr == u"XXX")
-                r.falla("CRP20236", dw);
-            if (mdr != monp && !eq_s)
-                r.falla("CRP20237", QStringLiteral("%1, moneda %2").arg(dw, mdr));
-            if (mdr == monp && eq_s && num(eq_s) != Decimal(1))
-                r.falla("CRP20238", QStringLiteral("%1, EquivalenciaDR=%2").arg(dw, *eq_s));
-            if (mezcla && mdr == monp && eq_s && num(eq_s) == Decimal(1) && ndec(eq_s) < 10)
-                r.falla("CRP20277", QStringLiteral("%1, EquivalenciaDR=%2").arg(dw, *eq_s));
-            const QString *sa_s = d->atributo(u"ImpSaldoAnt");
-            const QString *ip_s = d->atributo(u"ImpPagado");
-            const QString *si_s = d->atributo(u"ImpSaldoInsoluto");
-            const auto sa = num(sa_s), ip = num(ip_s), si = num(si_s);
-            if (sa && *sa <= Decimal(0))
-                r.falla("CRP20239", QStringLiteral("%1, ImpSaldoAnt=%2").arg(dw, txt(sa_s)));
-            if (ip && *ip <= Decimal(0))
-                r.falla("CRP20241", QStringLiteral("%1, ImpPagado=%2").arg(dw, txt(ip_s)));
-            const std::tuple<const char *, QStringView, const QString *> dec[] = {
-                {"CRP20240", u"ImpSaldoAnt", sa_s}, {"CRP20242", u"ImpPagado", ip_s}, {"CRP20243", u"ImpSaldoInsoluto", si_s}};
-            for (const auto &[codigo, att, s] : dec)
-                if (ddec && s && ndec(s) > *ddec)
-                    r.falla(codigo, QStringLiteral("%1, %2=%3, %4 admite %5").arg(dw, att, *s, mdr).arg(*ddec));
-            if (sa && ip && si && (*si != *sa - *ip || *si < Decimal(0)))
-                r.falla("CRP20244", QStringLiteral("%1, %2 - %3 = %4, ImpSaldoInsoluto=%5")
-                                        .arg(dw, txt(sa_s), txt(ip_s), txt(*sa - *ip), txt(si_s)));
-            const std::optional<Decimal> eq = eq_s ? num(eq_s) : (mdr == monp ? std::optional<Decimal>(Decimal(1)) : std::nullopt);
-            const bool eqValida = eq && !eq->isZero();
-            if (ip && eqValida) {
-                if (mdr == monp)
-                    sumaMinima += *ip;
-                else
-                    sumaMinima += (*ip - media(ndec(ip_s))).divide(*eq + media(ndec(eq_s)) - Decimal::fromParts(1, 10), 20);
-            }
-            const QString obj = d->valor(u"ObjetoImpDR");
-            if (!ObjetoImp40(obj))
-                r.falla("CRP20245", QStringLiteral("%1, ObjetoImpDR=%2").arg(dw, obj));
-            const ElementoDoc *idr = d->hijo(u"ImpuestosDR");
-            if (obj == u"02" && !idr)
-                r.falla("CRP20246", dw);
-            if (obj != u"02" && idr)
-                r.falla("CRP20247", QStringLiteral("%1, ObjetoImpDR=%2").arg(dw, obj));
-            if (!idr)
-                continue;
-            const auto tr = idr->ruta({u"TrasladosDR", u"TrasladoDR"});
-            const auto rt = idr->ruta({u"RetencionesDR", u"RetencionDR"});
-            if (tr.isEmpty() && rt.isEmpty())
-                r.falla("CRP20248", dw);
-            const CodigosImpuesto ct{"CRP20255", "CRP20258", "CRP20259", "CRP20260", "CRP20261", QStringLiteral("DR")};
-            const CodigosImpuesto cr{"CRP20249", "CRP20252", nullptr, "CRP20253", "CRP20254", QStringLiteral("DR")};
-            for (const ElementoDoc *t : tr) {
-                const LineaImpuesto l = revisarLineaImpuesto(r, *t, true, ct, [&dw] { return dw; });
-                if (eqValida) {
-                    auto &g = grupoT[{l.impuesto, l.factor, l.tasa}];
-                    g.first += l.base.divide(*eq, 20);
-                    g.second += l.importe.divide(*eq, 20);
-                }
-            }
-            for (const ElementoDoc *t : rt) {
-                const LineaImpuesto l = revisarLineaImpuesto(r, *t, false, cr, [&dw] { return dw; });
-                if (eqValida)
-                    grupoR[l.impuesto] += l.importe.divide(*eq, 20);
-            }
-        }
-        if (monto && sumaMinima > *monto)
-            r.falla("CRP20217", QStringLiteral("%1, Monto=%2, lo pagado en %3 es al menos %4")
-                                    .arg(donde, txt(monto_s), monp, txt(redondeo(sumaMinima, pdec.value_or(2)))));
+// A payment's own values the checks of its parts share.
+struct PagoRevisado {
+    QString donde;
+    QString monp;
+    std::optional<int> pdec;
+    std::optional<Decimal> tcp;
+    const QString *monto_s = nullptr;
+    std::optional<Decimal> monto;
+};
 
-        const ElementoDoc *ipn = p->hijo(u"ImpuestosP");
-        const auto rps = ipn ? ipn->ruta({u"RetencionesP", u"RetencionP"}) : QList<const ElementoDoc *>();
-        const auto tps = ipn ? ipn->ruta({u"TrasladosP", u"TrasladoP"}) : QList<const ElementoDoc *>();
-        const int minimo = pdec.value_or(0);
-        std::map<QString, int> cuenta;
-        for (const ElementoDoc *x : rps) {
-            const QString i = x->valor(u"ImpuestoP");
-            const QString *m = x->atributo(u"ImporteP");
-            ++cuenta[i];
-            const Decimal exacto = grupoR.count(i) ? grupoR.at(i) : Decimal(0);
-            if (!cercano(m, exacto, minimo))
-                r.falla("CRP20265", QStringLiteral("%1, retención %2, ImporteP=%3, esperado %4")
-                                        .arg(donde, i, txt(m), txt(redondeo(exacto, std::max(minimo, ndec(m))))));
-            if (tcp && num(m)) {
-                tot[QStringLiteral("ret") + i] += *num(m) * *tcp;
-                presentes.insert(QStringLiteral("ret") + i);
-            }
-        }
-        for (const auto &[i, c] : cuenta)
-            if (c > 1)
-                r.falla("CRP20263", QStringLiteral("%1, impuesto %2").arg(donde, i));
-        for (const auto &[i, s] : grupoR)
-            if (!cuenta.count(i))
-                r.falla("CRP20265", QStringLiteral("%1, falta la retención de %2 (%3)").arg(donde, i, txt(s)));
-        std::map<std::tuple<QString, QString, QString>, int> claves;
-        for (const ElementoDoc *t : tps) {
-            const QString i = t->valor(u"ImpuestoP"), f = t->valor(u"TipoFactorP");
-            const QString *ts = t->atributo(u"TasaOCuotaP");
-            const auto clave = std::make_tuple(i, f, f != u"Exento" ? claveTasa(ts) : QString());
-            ++claves[clave];
-            const QString etiqueta = etiquetaGrupo(clave);
-            if (f == u"Exento" && (ts || t->tiene(u"ImporteP")))
-                r.falla("CRP20266", QStringLiteral("%1, traslado %2").arg(donde, etiqueta));
-            if ((f == u"Tasa" || f == u"Cuota") && num(ts) && !TasaOCuotaEnCatalogo(i, f, *num(ts), true))
-                r.falla("CRP20272", QStringLiteral("%1, traslado %2").arg(donde, etiqueta));
-            const auto gi = grupoT.find(clave);
-            const std::pair<Decimal, Decimal> g = gi == grupoT.end() ? std::pair<Decimal, Decimal>() : gi->second;
-            if (!cercano(t->atributo(u"BaseP"), g.first, minimo))
-                r.falla("CRP20268", QStringLiteral("%1, traslado %2, BaseP=%3, esperado %4")
-                                        .arg(donde, etiqueta, t->valor(u"BaseP"), txt(g.first)));
-            if (f != u"Exento" && !cercano(t->atributo(u"ImporteP"), g.second, minimo))
-                r.falla("CRP20274", QStringLiteral("%1, traslado %2, ImporteP=%3, esperado %4")
-                                        .arg(donde, etiqueta, t->valor(u"ImporteP"), txt(g.second)));
-            if (i == u"002" && tcp) {
-                QString k;
-                if (f == u"Tasa") {
-                    const QString tk = std::get<2>(clave);
-                    k = tk == u"0.160000" ? QStringLiteral("IVA16") : tk == u"0.080000" ? QStringLiteral("IVA8")
-                        : tk == u"0.000000"                           ? QStringLiteral("IVA0")
-                                                                       : QString();
-                } else if (f == u"Exento") {
-                    k = QStringLiteral("IVAExento");
-                }
-                if (!k.isEmpty()) {
-                    if (const auto b = num(t->atributo(u"BaseP")))
-                        tot[QStringLiteral("base") + k] += *b * *tcp;
-                    if (f != u"Exento")
-                        if (const auto m = num(t->atributo(u"ImporteP")))
-                            tot[QStringLiteral("imp") + k] += *m * *tcp;
-                    presentes.insert(QStringLiteral("base") + k);
-                    if (f != u"Exento")
-                        presentes.insert(QStringLiteral("imp") + k);
-                }
-            }
-        }
-        for (const auto &[k, c] : claves)
-            if (c > 1)
-                r.falla("CRP20271", QStringLiteral("%1, traslado %2").arg(donde, etiquetaGrupo(k)));
-        for (const auto &[k, g] : grupoT)
-            if (!claves.count(k))
-                r.falla("CRP20268", QStringLiteral("%1, falta el traslado %2 (base %3)").arg(donde, etiquetaGrupo(k), txt(g.first)));
+// What a payment's related documents add up to, in the payment's currency.
+struct GruposPago {
+    Decimal sumaMinima;
+    std::map<std::tuple<QString, QString, QString>, std::pair<Decimal, Decimal>> grupoT;
+    std::map<QString, Decimal> grupoR;
+};
+
+PagoRevisado revisarEncabezadoPago(Revision &r, const ElementoDoc &p, int n, SumasPagos &sumas)
+{
+    PagoRevisado v;
+    v.donde = QStringLiteral("pago %1").arg(n);
+    const QString &donde = v.donde;
+    v.monp = p.valor(u"MonedaP");
+    const QString &monp = v.monp;
+    v.pdec = r.decimales(monp);
+    const QString *tcp_s = p.atributo(u"TipoCambioP");
+    v.tcp = tcp_s ? num(tcp_s) : (monp == u"MXN" ? std::optional<Decimal>(Decimal(1)) : std::nullopt);
+    const QString forma = p.valor(u"FormaDePagoP");
+    if (forma == u"99")
+        r.falla("CRP20212", donde);
+    if (monp == u"XXX")
+        r.falla("CRP20213", donde);
+    if (monp != u"MXN" && !tcp_s)
+        r.falla("CRP20214", QStringLiteral("%1, moneda %2").arg(donde, monp));
+    if (monp == u"MXN" && tcp_s && num(tcp_s) != Decimal(1))
+        r.falla("CRP20215", QStringLiteral("%1, TipoCambioP=%2").arg(donde, *tcp_s));
+    v.monto_s = p.atributo(u"Monto");
+    v.monto = num(v.monto_s);
+    if (v.monto && *v.monto <= Decimal(0))
+        r.falla("CRP20218", QStringLiteral("%1, Monto=%2").arg(donde, txt(v.monto_s)));
+    if (v.pdec && v.monto_s && ndec(v.monto_s) > *v.pdec)
+        r.falla("CRP20219", QStringLiteral("%1, Monto=%2, %3 admite %4").arg(donde, txt(v.monto_s), monp).arg(*v.pdec));
+    if (v.monto && v.tcp)
+        sumas.tot[QStringLiteral("MontoTotalPagos")] += *v.monto * *v.tcp;
+    revisarCuentas(r, p, forma, donde);
+    return v;
+}
+
+// A related document's currency, balances and taxes; what it adds to its
+// payment goes to the groups.
+void revisarDoctoRelacionado(Revision &r, const ElementoDoc &d, const QString &dw, const QString &monp, bool mezcla,
+                             GruposPago &g)
+{
+    const QString mdr = d.valor(u"MonedaDR");
+    const auto ddec = r.decimales(mdr);
+    const QString *eq_s = d.atributo(u"EquivalenciaDR");
+    if (mdr == u"XXX")
+        r.falla("CRP20236", dw);
+    if (mdr != monp && !eq_s)
+        r.falla("CRP20237", QStringLiteral("%1, moneda %2").arg(dw, mdr));
+    if (mdr == monp && eq_s && num(eq_s) != Decimal(1))
+        r.falla("CRP20238", QStringLiteral("%1, EquivalenciaDR=%2").arg(dw, *eq_s));
+    if (mezcla && mdr == monp && eq_s && num(eq_s) == Decimal(1) && ndec(eq_s) < 10)
+        r.falla("CRP20277", QStringLiteral("%1, EquivalenciaDR=%2").arg(dw, *eq_s));
+    const QString *sa_s = d.atributo(u"ImpSaldoAnt");
+    const QString *ip_s = d.atributo(u"ImpPagado");
+    const QString *si_s = d.atributo(u"ImpSaldoInsoluto");
+    const auto sa = num(sa_s), ip = num(ip_s), si = num(si_s);
+    if (sa && *sa <= Decimal(0))
+        r.falla("CRP20239", QStringLiteral("%1, ImpSaldoAnt=%2").arg(dw, txt(sa_s)));
+    if (ip && *ip <= Decimal(0))
+        r.falla("CRP20241", QStringLiteral("%1, ImpPagado=%2").arg(dw, txt(ip_s)));
+    const std::tuple<const char *, QStringView, const QString *> dec[] = {
+        {"CRP20240", u"ImpSaldoAnt", sa_s}, {"CRP20242", u"ImpPagado", ip_s}, {"CRP20243", u"ImpSaldoInsoluto", si_s}};
+    for (const auto &[codigo, att, s] : dec)
+        if (ddec && s && ndec(s) > *ddec)
+            r.falla(codigo, QStringLiteral("%1, %2=%3, %4 admite %5").arg(dw, att, *s, mdr).arg(*ddec));
+    if (sa && ip && si && (*si != *sa - *ip || *si < Decimal(0)))
+        r.falla("CRP20244", QStringLiteral("%1, %2 - %3 = %4, ImpSaldoInsoluto=%5")
+                                .arg(dw, txt(sa_s), txt(ip_s), txt(*sa - *ip), txt(si_s)));
+    const std::optional<Decimal> eq = eq_s ? num(eq_s) : (mdr == monp ? std::optional<Decimal>(Decimal(1)) : std::nullopt);
+    const bool eqValida = eq && !eq->isZero();
+    if (ip && eqValida) {
+        if (mdr == monp)
+            g.sumaMinima += *ip;
+        else
+            g.sumaMinima += (*ip - media(ndec(ip_s))).divide(*eq + media(ndec(eq_s)) - Decimal::fromParts(1, 10), 20);
     }
+    const QString obj = d.valor(u"ObjetoImpDR");
+    if (!ObjetoImp40(obj))
+        r.falla("CRP20245", QStringLiteral("%1, ObjetoImpDR=%2").arg(dw, obj));
+    const ElementoDoc *idr = d.hijo(u"ImpuestosDR");
+    if (obj == u"02" && !idr)
+        r.falla("CRP20246", dw);
+    if (obj != u"02" && idr)
+        r.falla("CRP20247", QStringLiteral("%1, ObjetoImpDR=%2").arg(dw, obj));
+    if (!idr)
+        return;
+    const auto tr = idr->ruta({u"TrasladosDR", u"TrasladoDR"});
+    const auto rt = idr->ruta({u"RetencionesDR", u"RetencionDR"});
+    if (tr.isEmpty() && rt.isEmpty())
+        r.falla("CRP20248", dw);
+    const CodigosImpuesto ct{"CRP20255", "CRP20258", "CRP20259", "CRP20260", "CRP20261", QStringLiteral("DR")};
+    const CodigosImpuesto cr{"CRP20249", "CRP20252", nullptr, "CRP20253", "CRP20254", QStringLiteral("DR")};
+    for (const ElementoDoc *t : tr) {
+        const LineaImpuesto l = revisarLineaImpuesto(r, *t, true, ct, [&dw] { return dw; });
+        if (eqValida) {
+            auto &gt = g.grupoT[{l.impuesto, l.factor, l.tasa}];
+            gt.first += l.base.divide(*eq, 20);
+            gt.second += l.importe.divide(*eq, 20);
+        }
+    }
+    for (const ElementoDoc *t : rt) {
+        const LineaImpuesto l = revisarLineaImpuesto(r, *t, false, cr, [&dw] { return dw; });
+        if (eqValida)
+            g.grupoR[l.impuesto] += l.importe.divide(*eq, 20);
+    }
+}
 
+GruposPago revisarDoctosRelacionados(Revision &r, const ElementoDoc &p, const PagoRevisado &v)
+{
+    const auto doctos = p.hijosLlamados(u"DoctoRelacionado");
+    bool enMonedaP = false, enOtra = false;
+    for (const ElementoDoc *d : doctos)
+        (d->valor(u"MonedaDR") == v.monp ? enMonedaP : enOtra) = true;
+    const bool mezcla = enMonedaP && enOtra;
+    GruposPago g;
+    int j = 0;
+    for (const ElementoDoc *d : doctos) {
+        const QString dw = QStringLiteral("%1, documento %2").arg(v.donde).arg(++j);
+        revisarDoctoRelacionado(r, *d, dw, v.monp, mezcla, g);
+    }
+    if (v.monto && g.sumaMinima > *v.monto)
+        r.falla("CRP20217", QStringLiteral("%1, Monto=%2, lo pagado en %3 es al menos %4")
+                                .arg(v.donde, txt(v.monto_s), v.monp, txt(redondeo(g.sumaMinima, v.pdec.value_or(2)))));
+    return g;
+}
+
+// The payment's withholdings against its documents'.
+void revisarRetencionesP(Revision &r, const QList<const ElementoDoc *> &rps, const PagoRevisado &v,
+                         const std::map<QString, Decimal> &grupoR, SumasPagos &sumas)
+{
+    const QString &donde = v.donde;
+    const int minimo = v.pdec.value_or(0);
+    std::map<QString, int> cuenta;
+    for (const ElementoDoc *x : rps) {
+        const QString i = x->valor(u"ImpuestoP");
+        const QString *m = x->atributo(u"ImporteP");
+        ++cuenta[i];
+        const Decimal exacto = grupoR.count(i) ? grupoR.at(i) : Decimal(0);
+        if (!cercano(m, exacto, minimo))
+            r.falla("CRP20265", QStringLiteral("%1, retención %2, ImporteP=%3, esperado %4")
+                                    .arg(donde, i, txt(m), txt(redondeo(exacto, std::max(minimo, ndec(m))))));
+        if (v.tcp && num(m)) {
+            sumas.tot[QStringLiteral("ret") + i] += *num(m) * *v.tcp;
+            sumas.presentes.insert(QStringLiteral("ret") + i);
+        }
+    }
+    for (const auto &[i, c] : cuenta)
+        if (c > 1)
+            r.falla("CRP20263", QStringLiteral("%1, impuesto %2").arg(donde, i));
+    for (const auto &[i, s] : grupoR)
+        if (!cuenta.count(i))
+            r.falla("CRP20265", QStringLiteral("%1, falta la retención de %2 (%3)").arg(donde, i, txt(s)));
+}
+
+// A VAT transfer's base and amount in pesos, for the receipt's totals.
+void sumarTrasladoIva(const ElementoDoc &t, const QString &f, const QString &tasa, const Decimal &tcp, SumasPagos &sumas)
+{
+    QString k;
+    if (f == u"Tasa") {
+        k = tasa == u"0.160000" ? QStringLiteral("IVA16") : tasa == u"0.080000" ? QStringLiteral("IVA8")
+            : tasa == u"0.000000"                          ? QStringLiteral("IVA0")
+                                                           : QString();
+    } else if (f == u"Exento") {
+        k = QStringLiteral("IVAExento");
+    }
+    if (k.isEmpty())
+        return;
+    if (const auto b = num(t.atributo(u"BaseP")))
+        sumas.tot[QStringLiteral("base") + k] += *b * tcp;
+    if (f != u"Exento")
+        if (const auto m = num(t.atributo(u"ImporteP")))
+            sumas.tot[QStringLiteral("imp") + k] += *m * tcp;
+    sumas.presentes.insert(QStringLiteral("base") + k);
+    if (f != u"Exento")
+        sumas.presentes.insert(QStringLiteral("imp") + k);
+}
+
+// The payment's transfers against its documents'.
+void revisarTrasladosP(Revision &r, const QList<const ElementoDoc *> &tps, const PagoRevisado &v,
+                       const std::map<std::tuple<QString, QString, QString>, std::pair<Decimal, Decimal>> &grupoT,
+                       SumasPagos &sumas)
+{
+    const QString &donde = v.donde;
+    const int minimo = v.pdec.value_or(0);
+    std::map<std::tuple<QString, QString, QString>, int> claves;
+    for (const ElementoDoc *t : tps) {
+        const QString i = t->valor(u"ImpuestoP"), f = t->valor(u"TipoFactorP");
+        const QString *ts = t->atributo(u"TasaOCuotaP");
+        const auto clave = std::make_tuple(i, f, f != u"Exento" ? claveTasa(ts) : QString());
+        ++claves[clave];
+        const QString etiqueta = etiquetaGrupo(clave);
+        if (f == u"Exento" && (ts || t->tiene(u"ImporteP")))
+            r.falla("CRP20266", QStringLiteral("%1, traslado %2").arg(donde, etiqueta));
+        if ((f == u"Tasa" || f == u"Cuota") && num(ts) && !TasaOCuotaEnCatalogo(i, f, *num(ts), true))
+            r.falla("CRP20272", QStringLiteral("%1, traslado %2").arg(donde, etiqueta));
+        const auto gi = grupoT.find(clave);
+        const std::pair<Decimal, Decimal> g = gi == grupoT.end() ? std::pair<Decimal, Decimal>() : gi->second;
+        if (!cercano(t->atributo(u"BaseP"), g.first, minimo))
+            r.falla("CRP20268", QStringLiteral("%1, traslado %2, BaseP=%3, esperado %4")
+                                    .arg(donde, etiqueta, t->valor(u"BaseP"), txt(g.first)));
+        if (f != u"Exento" && !cercano(t->atributo(u"ImporteP"), g.second, minimo))
+            r.falla("CRP20274", QStringLiteral("%1, traslado %2, ImporteP=%3, esperado %4")
+                                    .arg(donde, etiqueta, t->valor(u"ImporteP"), txt(g.second)));
+        if (i == u"002" && v.tcp)
+            sumarTrasladoIva(*t, f, std::get<2>(clave), *v.tcp, sumas);
+    }
+    for (const auto &[k, c] : claves)
+        if (c > 1)
+            r.falla("CRP20271", QStringLiteral("%1, traslado %2").arg(donde, etiquetaGrupo(k)));
+    for (const auto &[k, g] : grupoT)
+        if (!claves.count(k))
+            r.falla("CRP20268", QStringLiteral("%1, falta el traslado %2 (base %3)").arg(donde, etiquetaGrupo(k), txt(g.first)));
+}
+
+// The receipt's totals against the sums of its payments.
+void revisarTotalesPagos20(Revision &r, const ElementoDoc &pagos, const SumasPagos &sumas)
+{
     const ElementoDoc *totales = pagos.hijo(u"Totales");
     if (!totales)
         return;
@@ -1266,15 +1323,32 @@ void revisarPagos20(Revision &r, const ElementoDoc &raiz, const ElementoDoc &pag
     for (const auto &[codigo, att, clave, codigoFalta] : spec) {
         const QString k = QString::fromLatin1(clave);
         const QString *v = totales->atributo(att);
-        const Decimal exacto = tot.count(k) ? tot.at(k) : Decimal(0);
+        const Decimal exacto = sumas.tot.count(k) ? sumas.tot.at(k) : Decimal(0);
         if (!v) {
-            if (codigoFalta && presentes.count(k))
+            if (codigoFalta && sumas.presentes.count(k))
                 r.falla(codigoFalta, QStringLiteral("%1, esperado %2").arg(att).arg(txt(redondeo(exacto, 2))));
             continue;
         }
         if (num(v) && *num(v) != redondeo(exacto, 2) && *num(v) != truncado(exacto, 2))
             r.falla(codigo, QStringLiteral("%1=%2, esperado %3").arg(att, *v, txt(redondeo(exacto, 2))));
     }
+}
+
+void revisarPagos20(Revision &r, const ElementoDoc &raiz, const ElementoDoc &pagos)
+{
+    revisarComprobantePago20(r, raiz);
+    SumasPagos sumas;
+    int n = 0;
+    for (const ElementoDoc *p : pagos.hijosLlamados(u"Pago")) {
+        const PagoRevisado v = revisarEncabezadoPago(r, *p, ++n, sumas);
+        const GruposPago g = revisarDoctosRelacionados(r, *p, v);
+        const ElementoDoc *ipn = p->hijo(u"ImpuestosP");
+        const auto rps = ipn ? ipn->ruta({u"RetencionesP", u"RetencionP"}) : QList<const ElementoDoc *>();
+        const auto tps = ipn ? ipn->ruta({u"TrasladosP", u"TrasladoP"}) : QList<const ElementoDoc *>();
+        revisarRetencionesP(r, rps, v, g.grupoR, sumas);
+        revisarTrasladosP(r, tps, v, g.grupoT, sumas);
+    }
+    revisarTotalesPagos20(r, pagos, sumas);
 }
 
 // ---------------------------------------------------------------------------

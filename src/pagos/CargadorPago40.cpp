@@ -207,238 +207,292 @@ std::optional<Decimal> guardado(const Fila &t, const char *c)
     return std::nullopt;
 }
 
-// The Pagos 2.0 node of the receipt from its rows, in line order.
-std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, qint32 folio, const QString &doc,
-                                   const QDateTime &fechaRecibo)
-{
-    Pagos20 p;
-    const QVariantList llave{serie, folio};
-    db::Query tq = L.consulta(QStringLiteral("SELECT * FROM TOTALES_PAGOS WHERE SERIE = ? AND FOLIO = ?"), llave);
-    const QList<Fila> tot = filas(tq);
-    if (tq.ok() && tot.isEmpty())
-        L.error(QStringLiteral("El recibo de pago %1 no tiene los totales de sus pagos (TOTALES_PAGOS).").arg(doc));
-    db::Query pq = L.consulta(QStringLiteral("SELECT * FROM RECEPCION_PAGOS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"), llave);
-    const QList<Fila> pagos = filas(pq);
-    if (pq.ok() && pagos.isEmpty())
-        L.error(QStringLiteral("El recibo de pago %1 no tiene pagos.").arg(doc));
-    if (!tq.ok() || !pq.ok() || tot.isEmpty() || pagos.isEmpty())
-        return std::nullopt;
-
+// What the steps reading a receipt's payments share.
+struct LecturaPagos {
+    db::Db &db;
+    Lector &L;
+    const QString &serie;
+    qint32 folio;
+    const QDateTime &fechaRecibo;
+    QString fechaCambio; // read with the first related document
     bool ok = true;
-    QString fechaCambio;
     QList<PagoParaTotales> paraTotales;
-    for (const Fila &f : pagos) {
-        const int partida = f.isNull("PARTIDA") ? 1 : int(f.entero("PARTIDA"));
-        const int control = f.isNull("CONTROL_RP") ? 1 : int(f.entero("CONTROL_RP"));
-        const QString quePago = QStringLiteral("del pago %1").arg(partida);
-        Pago20 g;
-        g.fechaPago = f.value("FECHAPAGO").toDateTime();
-        if (!g.fechaPago.isValid())
-            L.error(QStringLiteral("Falta la fecha %1.").arg(quePago));
-        g.formaDePagoP = L.catalogo(QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), f.text("FORMADEPAGOP"),
-                                    QStringLiteral("la forma de pago ") + quePago);
-        if (g.formaDePagoP == u"99")
-            L.error(QStringLiteral("La forma de pago %1 no puede ser 99 (Por definir).").arg(quePago));
-        const auto dp = L.decimales(f.text("MONEDAP"), QStringLiteral("la moneda ") + quePago, &g.monedaP);
-        if (g.monedaP == u"XXX")
-            L.error(QStringLiteral("La moneda %1 no puede ser XXX.").arg(quePago));
-        const Decimal tc = f.numero("TIPOCAMBIOP").round(6);
-        // Pesos write 1, and no rate at all when none is stored.
-        if (g.monedaP == u"MXN") {
-            if (tc > Decimal(0))
-                g.tipoCambioP = QStringLiteral("1");
-        } else if (tc > Decimal(0))
-            g.tipoCambioP = tc.toString(6);
-        else if (!g.monedaP.isEmpty())
-            L.error(QStringLiteral("Falta el tipo de cambio %1 en %2.").arg(quePago, g.monedaP));
-        g.decimales = dp.value_or(2);
-        g.monto = L.enMoneda(f.numero("MONTO"), g.decimales, QStringLiteral("El monto ") + quePago, g.monedaP);
-        if (g.monto <= Decimal(0))
-            L.error(QStringLiteral("El monto %1 debe ser mayor que cero.").arg(quePago));
-        g.numOperacion = L.cortado(f.text("NUMOPERACION"), 100, QStringLiteral("El número de operación ") + quePago);
-        g.rfcEmisorCtaOrd = L.texto(f.text("RFCEMISORCTAORD"), 13, QStringLiteral("El RFC del banco ordenante ") + quePago,
-                                    "XEXX010101000|[A-Z&Ñ]{3}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[A-Z0-9]{2}[0-9A]");
-        g.nomBancoOrdExt = L.cortado(f.text("NOMBANEXTORD"), 300, QStringLiteral("El nombre del banco ordenante ") + quePago);
-        g.ctaOrdenante = L.cuenta(f.text("CTAORDENANTE"), QStringLiteral("La cuenta ordenante ") + quePago);
-        g.rfcEmisorCtaBen = L.texto(f.text("RFCEMISORCTABEN"), 12, QStringLiteral("El RFC del banco beneficiario ") + quePago, kRfcBanco);
-        g.ctaBeneficiario = L.cuenta(f.text("CTABENEFICIARIO"), QStringLiteral("La cuenta beneficiaria ") + quePago);
-        const QString tipoCad = clave(f.text("TIPOCADPAGO"));
-        const QString cert = clave(f.text("CERTPAGO"));
-        const QString cad = normalizarEspacios(f.text("CADPAGO"));
-        const QString sello = clave(f.text("SELLOPAGO"));
-        const int llenos = int(!tipoCad.isEmpty()) + int(!cert.isEmpty()) + int(!cad.isEmpty()) + int(!sello.isEmpty());
-        if (llenos == 4) {
-            g.tipoCadPago = L.catalogo(QStringLiteral("CAT_TIPOCADENAPAGO"), QStringLiteral("C_TIPOCADENA"), tipoCad,
-                                       QStringLiteral("el tipo de cadena ") + quePago);
-            // The stored certificate text itself, every byte of it.
-            g.certPago = QString::fromLatin1(f.text("CERTPAGO").toUtf8().toBase64());
-            g.cadPago = L.texto(cad, 8192, QStringLiteral("La cadena de pago ") + quePago);
-            g.selloPago = sello;
-        } else if (llenos > 0) {
-            L.error(QStringLiteral("El tipo de cadena, el certificado, la cadena y el sello %1 van juntos: faltan datos.").arg(quePago));
-        }
+};
 
-        // Related documents of this payment number, in their order.
-        db::Query dq = L.consulta(QStringLiteral("SELECT * FROM PAGOS_DETDR WHERE SERIE = ? AND FOLIO = ? AND CONTROL_RP = ? "
-                                                 "ORDER BY PARTIDA"),
-                                  {serie, folio, control});
-        const QList<Fila> doctos = filas(dq);
-        if (dq.ok() && doctos.isEmpty())
-            L.error(QStringLiteral("El pago %1 no tiene documentos relacionados.").arg(partida));
-        if (!doctos.isEmpty() && fechaCambio.isEmpty()) {
-            bool leido = false;
-            fechaCambio = catalogs40::FechaCambiosSAT(db, &leido);
-            if (fechaCambio.isEmpty()) {
-                L.error(QStringLiteral("Falta la fecha del cambio '10Digitos' (CAMBIOS_SAT): no se sabe con cuántos decimales "
-                                       "va la equivalencia."));
-                ok = false;
-            }
-        }
-        const int decEquivalencia = catalogs40::DecimalesEquivalenciaDR(fechaCambio, fechaRecibo);
-        bool unaMoneda = true;
-        QList<DoctoImpuestos> paraImpuestos;
-        // Each document's stored equivalence and what its checks say, told
-        // only when the payment is in several currencies: in one, every
-        // equivalence is 1 whatever is stored.
-        struct Equivalencia {
-            std::optional<Decimal> guardada;
-            QString falta, debeSerUno;
-        };
-        QList<Equivalencia> equivalencias;
-        for (const Fila &d : doctos) {
-            const int pd = int(d.entero("PARTIDA"));
-            const QString queDocto = QStringLiteral("del documento relacionado %1 del pago %2").arg(pd).arg(partida);
-            DoctoRelacionado20 r;
-            r.idDocumento = L.texto(d.text("IDDOCUMENTO"), 36, QStringLiteral("El folio fiscal ") + queDocto, kUuid);
-            if (r.idDocumento.isEmpty())
-                L.error(QStringLiteral("Falta el folio fiscal (IdDocumento) %1.").arg(queDocto));
-            r.serie = L.texto(d.text("SERIEF"), 25, QStringLiteral("La serie ") + queDocto);
-            if (d.entero("FOLIOF") > 0)
-                r.folio = QString::number(d.entero("FOLIOF"));
-            const auto dd = L.decimales(d.text("MONEDADR"), QStringLiteral("la moneda ") + queDocto, &r.monedaDR);
-            unaMoneda = unaMoneda && r.monedaDR == g.monedaP;
-            Equivalencia eqd;
-            if (!d.isNull("EQUIVALENCIA_DR"))
-                eqd.guardada = d.numero("EQUIVALENCIA_DR");
-            if (!eqd.guardada || *eqd.guardada <= Decimal(0))
-                eqd.falta = QStringLiteral("Falta la equivalencia (EquivalenciaDR) %1.").arg(queDocto);
-            const Decimal eq = d.numero("EQUIVALENCIA_DR").round(decEquivalencia);
-            if (r.monedaDR == g.monedaP && eqd.guardada && eq != Decimal(1))
-                eqd.debeSerUno = QStringLiteral("La equivalencia %1 debe ser 1: su moneda es la del pago.").arg(queDocto);
-            equivalencias.append(eqd);
-            r.equivalenciaDR = eq.toString(decEquivalencia);
-            r.numParcialidad = int(d.entero("NUMPARCIALIDAD"));
-            if (r.numParcialidad < 1 || r.numParcialidad > 999)
-                L.error(QStringLiteral("El número de parcialidad %1 debe estar entre 1 y 999 (\"%2\").")
-                            .arg(queDocto, d.text("NUMPARCIALIDAD")));
-            const int dec = dd.value_or(2);
-            r.decimales = dec;
-            r.impSaldoAnt = L.enMoneda(d.numero("IMPSALDOANT"), dec, QStringLiteral("El saldo anterior ") + queDocto, r.monedaDR);
-            r.impPagado = L.enMoneda(d.numero("IMPPAGADO"), dec, QStringLiteral("El importe pagado ") + queDocto, r.monedaDR);
-            r.impSaldoInsoluto =
-                L.enMoneda(d.numero("IMPSALDOINSOLUTO"), dec, QStringLiteral("El saldo insoluto ") + queDocto, r.monedaDR);
-            if (r.impSaldoAnt <= Decimal(0) || r.impPagado <= Decimal(0))
-                L.error(QStringLiteral("El saldo anterior y el importe pagado %1 deben ser mayores que cero.").arg(queDocto));
-            if (r.impPagado > r.impSaldoAnt || r.impSaldoInsoluto != r.impSaldoAnt - r.impPagado)
-                L.error(QStringLiteral("El saldo insoluto %1 debe ser el saldo anterior menos lo pagado, sin ser negativo.")
-                            .arg(queDocto));
-            r.objetoImpDR = L.catalogo(QStringLiteral("CAT_OBJETOIMP"), QStringLiteral("C_OBJETOIMP"), d.text("OBJETO_IMP_DR"),
-                                       QStringLiteral("el objeto de impuesto ") + queDocto);
-            DoctoImpuestos di;
-            di.equivalencia = eqd.guardada;
-            di.objetoImpDR = r.objetoImpDR;
-            // Only an object of tax ("02") declares its taxes.
-            if (r.objetoImpDR == u"02") {
-                r.conImpuestos = true;
-                db::Query iq = L.consulta(QStringLiteral("SELECT * FROM IMPUESTOS_PAGOS_DR WHERE SERIE = ? AND FOLIO = ? "
-                                                         "AND CONTROL_RP = ? AND PARTIDA_DR = ? ORDER BY PARTIDA_IMPUESTO"),
-                                          {serie, folio, control, pd});
-                const QList<Fila> imps = filas(iq);
-                if (iq.ok() && imps.isEmpty())
-                    L.error(QStringLiteral("El documento relacionado %1 del pago %2 es objeto de impuesto (02) y no tiene "
-                                           "impuestos.")
-                                .arg(pd)
-                                .arg(partida));
-                for (const Fila &i : imps) {
-                    const bool retencion = clave(i.text("TIPO_IMPUESTO")) == kRetencion;
-                    const auto x = impuestoDR(L, i, retencion, queDocto);
-                    if (!x)
-                        continue;
-                    (retencion ? r.retenciones : r.traslados).append(*x);
-                    di.impuestos.append({retencion ? kRetencion : kTraslado, x->impuesto, x->tipoFactor, x->tasaOCuota,
-                                         x->base, x->importe});
-                }
-            }
-            paraImpuestos.append(di);
-            g.doctos.append(r);
-        }
-        // One currency: every equivalence is "1". Documents in several: one
-        // in the payment's own currency writes its 1 with ten decimals, as
-        // the SAT asks of a mixed payment since 2024.
-        Decimal pagadoEnMonedaP;
-        for (qsizetype k = 0; k < g.doctos.size(); ++k) {
-            DoctoRelacionado20 &r = g.doctos[k];
-            const Equivalencia &eqd = equivalencias[k];
-            if (unaMoneda) {
-                r.equivalenciaDR = QStringLiteral("1");
-                paraImpuestos[k].equivalencia = Decimal(1);
-                pagadoEnMonedaP += r.impPagado;
-                continue;
-            }
-            for (const QString &e : {eqd.falta, eqd.debeSerUno})
-                if (!e.isEmpty())
-                    L.error(e);
-            if (r.monedaDR == g.monedaP)
-                r.equivalenciaDR = Decimal(1).toString(10);
-            const Decimal eq = eqd.guardada.value_or(Decimal(0)).round(decEquivalencia);
-            if (eq > Decimal(0))
-                pagadoEnMonedaP += r.impPagado.divide(eq, 18);
-        }
-        if (pagadoEnMonedaP.round(dp.value_or(2)) > g.monto)
-            L.error(QStringLiteral("Lo pagado a los documentos relacionados %1 excede su monto.").arg(quePago));
+// A payment's own values; its currency's decimals and its stored exchange
+// rate are given back for the checks that follow.
+Pago20 leerPago(Lector &L, const Fila &f, const QString &quePago, std::optional<int> &dp, Decimal &tc)
+{
+    Pago20 g;
+    g.fechaPago = f.value("FECHAPAGO").toDateTime();
+    if (!g.fechaPago.isValid())
+        L.error(QStringLiteral("Falta la fecha %1.").arg(quePago));
+    g.formaDePagoP = L.catalogo(QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), f.text("FORMADEPAGOP"),
+                                QStringLiteral("la forma de pago ") + quePago);
+    if (g.formaDePagoP == u"99")
+        L.error(QStringLiteral("La forma de pago %1 no puede ser 99 (Por definir).").arg(quePago));
+    dp = L.decimales(f.text("MONEDAP"), QStringLiteral("la moneda ") + quePago, &g.monedaP);
+    if (g.monedaP == u"XXX")
+        L.error(QStringLiteral("La moneda %1 no puede ser XXX.").arg(quePago));
+    tc = f.numero("TIPOCAMBIOP").round(6);
+    // Pesos write 1, and no rate at all when none is stored.
+    if (g.monedaP == u"MXN") {
+        if (tc > Decimal(0))
+            g.tipoCambioP = QStringLiteral("1");
+    } else if (tc > Decimal(0))
+        g.tipoCambioP = tc.toString(6);
+    else if (!g.monedaP.isEmpty())
+        L.error(QStringLiteral("Falta el tipo de cambio %1 en %2.").arg(quePago, g.monedaP));
+    g.decimales = dp.value_or(2);
+    g.monto = L.enMoneda(f.numero("MONTO"), g.decimales, QStringLiteral("El monto ") + quePago, g.monedaP);
+    if (g.monto <= Decimal(0))
+        L.error(QStringLiteral("El monto %1 debe ser mayor que cero.").arg(quePago));
+    g.numOperacion = L.cortado(f.text("NUMOPERACION"), 100, QStringLiteral("El número de operación ") + quePago);
+    g.rfcEmisorCtaOrd = L.texto(f.text("RFCEMISORCTAORD"), 13, QStringLiteral("El RFC del banco ordenante ") + quePago,
+                                "XEXX010101000|[A-Z&Ñ]{3}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[A-Z0-9]{2}[0-9A]");
+    g.nomBancoOrdExt = L.cortado(f.text("NOMBANEXTORD"), 300, QStringLiteral("El nombre del banco ordenante ") + quePago);
+    g.ctaOrdenante = L.cuenta(f.text("CTAORDENANTE"), QStringLiteral("La cuenta ordenante ") + quePago);
+    g.rfcEmisorCtaBen = L.texto(f.text("RFCEMISORCTABEN"), 12, QStringLiteral("El RFC del banco beneficiario ") + quePago, kRfcBanco);
+    g.ctaBeneficiario = L.cuenta(f.text("CTABENEFICIARIO"), QStringLiteral("La cuenta beneficiaria ") + quePago);
+    return g;
+}
 
-        // Payment-level taxes by the payment's line.
-        db::Query rq = L.consulta(QStringLiteral("SELECT * FROM IMPUESTOS_RETENCIONESP WHERE SERIE = ? AND FOLIO = ? "
-                                                 "AND PARTIDA_RP = ? ORDER BY PARTIDA"),
-                                  {serie, folio, partida});
-        for (const Fila &x : filas(rq))
-            g.retencionesP.append({clave(x.text("IMPUESTOP")), x.numero("IMPORTEP")});
-        db::Query sq = L.consulta(QStringLiteral("SELECT * FROM IMPUESTOS_TRASLADOSP WHERE SERIE = ? AND FOLIO = ? "
-                                                 "AND PARTIDA_RP = ? ORDER BY PARTIDA"),
-                                  {serie, folio, partida});
-        for (const Fila &x : filas(sq)) {
-            TrasladoP20 t{x.numero("BASEP"), clave(x.text("IMPUESTOP")), clave(x.text("TIPOFACTORP")), std::nullopt, std::nullopt};
-            if (t.tipoFactor != u"Exento") {
-                t.tasaOCuota = x.numero("TASAOCUOTAP");
-                t.importe = x.numero("IMPORTEP");
-            }
-            g.trasladosP.append(t);
-        }
-        // The stored summary must be the one its documents' taxes give.
-        ImpuestosP20 esperado;
-        QString e;
-        if (CalcularImpuestosP(paraImpuestos, &esperado, &e)) {
-            bool igual = esperado.retenciones.size() == g.retencionesP.size() && esperado.traslados.size() == g.trasladosP.size();
-            for (int k = 0; igual && k < g.retencionesP.size(); ++k)
-                igual = esperado.retenciones[k].impuesto == g.retencionesP[k].impuesto &&
-                        esperado.retenciones[k].importe == g.retencionesP[k].importe;
-            for (int k = 0; igual && k < g.trasladosP.size(); ++k)
-                igual = esperado.traslados[k].impuesto == g.trasladosP[k].impuesto &&
-                        esperado.traslados[k].tipoFactor == g.trasladosP[k].tipoFactor &&
-                        esperado.traslados[k].base == g.trasladosP[k].base &&
-                        esperado.traslados[k].importe == g.trasladosP[k].importe;
-            if (!igual)
-                L.error(QStringLiteral("Los impuestos %1 (ImpuestosP) no corresponden a los de sus documentos relacionados.")
-                            .arg(quePago));
-        }
-        paraTotales.append({g.monedaP, tc, g.monto, {g.retencionesP, g.trasladosP}});
-        p.pagos.append(g);
+// The payment chain: its four parts go together or not at all.
+void leerCadenaDePago(Lector &L, const Fila &f, const QString &quePago, Pago20 &g)
+{
+    const QString tipoCad = clave(f.text("TIPOCADPAGO"));
+    const QString cert = clave(f.text("CERTPAGO"));
+    const QString cad = normalizarEspacios(f.text("CADPAGO"));
+    const QString sello = clave(f.text("SELLOPAGO"));
+    const int llenos = int(!tipoCad.isEmpty()) + int(!cert.isEmpty()) + int(!cad.isEmpty()) + int(!sello.isEmpty());
+    if (llenos == 4) {
+        g.tipoCadPago = L.catalogo(QStringLiteral("CAT_TIPOCADENAPAGO"), QStringLiteral("C_TIPOCADENA"), tipoCad,
+                                   QStringLiteral("el tipo de cadena ") + quePago);
+        // The stored certificate text itself, every byte of it.
+        g.certPago = QString::fromLatin1(f.text("CERTPAGO").toUtf8().toBase64());
+        g.cadPago = L.texto(cad, 8192, QStringLiteral("La cadena de pago ") + quePago);
+        g.selloPago = sello;
+    } else if (llenos > 0) {
+        L.error(QStringLiteral("El tipo de cadena, el certificado, la cadena y el sello %1 van juntos: faltan datos.").arg(quePago));
     }
-    if (!ok)
-        return std::nullopt;
+}
 
-    const Fila &t = tot.first();
-    TotalesPagos20 &x = p.totales;
+// The date of the SAT's change to ten-digit equivalences, read once per receipt.
+void leerFechaCambio(LecturaPagos &lp)
+{
+    if (!lp.fechaCambio.isEmpty())
+        return;
+    bool leido = false;
+    lp.fechaCambio = catalogs40::FechaCambiosSAT(lp.db, &leido);
+    if (lp.fechaCambio.isEmpty()) {
+        lp.L.error(QStringLiteral("Falta la fecha del cambio '10Digitos' (CAMBIOS_SAT): no se sabe con cuántos decimales "
+                                  "va la equivalencia."));
+        lp.ok = false;
+    }
+}
+
+// Each document's stored equivalence and what its checks say, told only
+// when the payment is in several currencies: in one, every equivalence is 1
+// whatever is stored.
+struct Equivalencia {
+    std::optional<Decimal> guardada;
+    QString falta, debeSerUno;
+};
+
+// What a payment's related documents give the checks after them, in the
+// documents' order.
+struct DoctosDelPago {
+    bool unaMoneda = true;
+    QList<DoctoImpuestos> paraImpuestos;
+    QList<Equivalencia> equivalencias;
+};
+
+// A related document's taxes, when it is an object of tax.
+void leerImpuestosDR(LecturaPagos &lp, int control, int pd, int partida, const QString &queDocto, DoctoRelacionado20 &r,
+                     DoctoImpuestos &di)
+{
+    Lector &L = lp.L;
+    r.conImpuestos = true;
+    db::Query iq = L.consulta(QStringLiteral("SELECT * FROM IMPUESTOS_PAGOS_DR WHERE SERIE = ? AND FOLIO = ? "
+                                             "AND CONTROL_RP = ? AND PARTIDA_DR = ? ORDER BY PARTIDA_IMPUESTO"),
+                              {lp.serie, lp.folio, control, pd});
+    const QList<Fila> imps = filas(iq);
+    if (iq.ok() && imps.isEmpty())
+        L.error(QStringLiteral("El documento relacionado %1 del pago %2 es objeto de impuesto (02) y no tiene "
+                               "impuestos.")
+                    .arg(pd)
+                    .arg(partida));
+    for (const Fila &i : imps) {
+        const bool retencion = clave(i.text("TIPO_IMPUESTO")) == kRetencion;
+        const auto x = impuestoDR(L, i, retencion, queDocto);
+        if (!x)
+            continue;
+        (retencion ? r.retenciones : r.traslados).append(*x);
+        di.impuestos.append({retencion ? kRetencion : kTraslado, x->impuesto, x->tipoFactor, x->tasaOCuota, x->base, x->importe});
+    }
+}
+
+// A related document's values and balances.
+void leerDoctoRelacionado(LecturaPagos &lp, const Fila &d, int control, int partida, int decEquivalencia, Pago20 &g,
+                          DoctosDelPago &dd)
+{
+    Lector &L = lp.L;
+    const int pd = int(d.entero("PARTIDA"));
+    const QString queDocto = QStringLiteral("del documento relacionado %1 del pago %2").arg(pd).arg(partida);
+    DoctoRelacionado20 r;
+    r.idDocumento = L.texto(d.text("IDDOCUMENTO"), 36, QStringLiteral("El folio fiscal ") + queDocto, kUuid);
+    if (r.idDocumento.isEmpty())
+        L.error(QStringLiteral("Falta el folio fiscal (IdDocumento) %1.").arg(queDocto));
+    r.serie = L.texto(d.text("SERIEF"), 25, QStringLiteral("La serie ") + queDocto);
+    if (d.entero("FOLIOF") > 0)
+        r.folio = QString::number(d.entero("FOLIOF"));
+    const auto ddec = L.decimales(d.text("MONEDADR"), QStringLiteral("la moneda ") + queDocto, &r.monedaDR);
+    dd.unaMoneda = dd.unaMoneda && r.monedaDR == g.monedaP;
+    Equivalencia eqd;
+    if (!d.isNull("EQUIVALENCIA_DR"))
+        eqd.guardada = d.numero("EQUIVALENCIA_DR");
+    if (!eqd.guardada || *eqd.guardada <= Decimal(0))
+        eqd.falta = QStringLiteral("Falta la equivalencia (EquivalenciaDR) %1.").arg(queDocto);
+    const Decimal eq = d.numero("EQUIVALENCIA_DR").round(decEquivalencia);
+    if (r.monedaDR == g.monedaP && eqd.guardada && eq != Decimal(1))
+        eqd.debeSerUno = QStringLiteral("La equivalencia %1 debe ser 1: su moneda es la del pago.").arg(queDocto);
+    dd.equivalencias.append(eqd);
+    r.equivalenciaDR = eq.toString(decEquivalencia);
+    r.numParcialidad = int(d.entero("NUMPARCIALIDAD"));
+    if (r.numParcialidad < 1 || r.numParcialidad > 999)
+        L.error(QStringLiteral("El número de parcialidad %1 debe estar entre 1 y 999 (\"%2\").")
+                    .arg(queDocto, d.text("NUMPARCIALIDAD")));
+    const int dec = ddec.value_or(2);
+    r.decimales = dec;
+    r.impSaldoAnt = L.enMoneda(d.numero("IMPSALDOANT"), dec, QStringLiteral("El saldo anterior ") + queDocto, r.monedaDR);
+    r.impPagado = L.enMoneda(d.numero("IMPPAGADO"), dec, QStringLiteral("El importe pagado ") + queDocto, r.monedaDR);
+    r.impSaldoInsoluto =
+        L.enMoneda(d.numero("IMPSALDOINSOLUTO"), dec, QStringLiteral("El saldo insoluto ") + queDocto, r.monedaDR);
+    if (r.impSaldoAnt <= Decimal(0) || r.impPagado <= Decimal(0))
+        L.error(QStringLiteral("El saldo anterior y el importe pagado %1 deben ser mayores que cero.").arg(queDocto));
+    if (r.impPagado > r.impSaldoAnt || r.impSaldoInsoluto != r.impSaldoAnt - r.impPagado)
+        L.error(QStringLiteral("El saldo insoluto %1 debe ser el saldo anterior menos lo pagado, sin ser negativo.")
+                    .arg(queDocto));
+    r.objetoImpDR = L.catalogo(QStringLiteral("CAT_OBJETOIMP"), QStringLiteral("C_OBJETOIMP"), d.text("OBJETO_IMP_DR"),
+                               QStringLiteral("el objeto de impuesto ") + queDocto);
+    DoctoImpuestos di;
+    di.equivalencia = eqd.guardada;
+    di.objetoImpDR = r.objetoImpDR;
+    // Only an object of tax ("02") declares its taxes.
+    if (r.objetoImpDR == u"02")
+        leerImpuestosDR(lp, control, pd, partida, queDocto, r, di);
+    dd.paraImpuestos.append(di);
+    g.doctos.append(r);
+}
+
+// One currency: every equivalence is "1". Documents in several: one in the
+// payment's own currency writes its 1 with ten decimals, as the SAT asks of
+// a mixed payment since 2024.
+void fijarEquivalencias(Lector &L, Pago20 &g, DoctosDelPago &dd, int decEquivalencia, int decimalesPago,
+                        const QString &quePago)
+{
+    Decimal pagadoEnMonedaP;
+    for (qsizetype k = 0; k < g.doctos.size(); ++k) {
+        DoctoRelacionado20 &r = g.doctos[k];
+        const Equivalencia &eqd = dd.equivalencias[k];
+        if (dd.unaMoneda) {
+            r.equivalenciaDR = QStringLiteral("1");
+            dd.paraImpuestos[k].equivalencia = Decimal(1);
+            pagadoEnMonedaP += r.impPagado;
+            continue;
+        }
+        for (const QString &e : {eqd.falta, eqd.debeSerUno})
+            if (!e.isEmpty())
+                L.error(e);
+        if (r.monedaDR == g.monedaP)
+            r.equivalenciaDR = Decimal(1).toString(10);
+        const Decimal eq = eqd.guardada.value_or(Decimal(0)).round(decEquivalencia);
+        if (eq > Decimal(0))
+            pagadoEnMonedaP += r.impPagado.divide(eq, 18);
+    }
+    if (pagadoEnMonedaP.round(decimalesPago) > g.monto)
+        L.error(QStringLiteral("Lo pagado a los documentos relacionados %1 excede su monto.").arg(quePago));
+}
+
+// Payment-level taxes by the payment's line.
+void leerImpuestosP(LecturaPagos &lp, int partida, Pago20 &g)
+{
+    Lector &L = lp.L;
+    db::Query rq = L.consulta(QStringLiteral("SELECT * FROM IMPUESTOS_RETENCIONESP WHERE SERIE = ? AND FOLIO = ? "
+                                             "AND PARTIDA_RP = ? ORDER BY PARTIDA"),
+                              {lp.serie, lp.folio, partida});
+    for (const Fila &x : filas(rq))
+        g.retencionesP.append({clave(x.text("IMPUESTOP")), x.numero("IMPORTEP")});
+    db::Query sq = L.consulta(QStringLiteral("SELECT * FROM IMPUESTOS_TRASLADOSP WHERE SERIE = ? AND FOLIO = ? "
+                                             "AND PARTIDA_RP = ? ORDER BY PARTIDA"),
+                              {lp.serie, lp.folio, partida});
+    for (const Fila &x : filas(sq)) {
+        TrasladoP20 t{x.numero("BASEP"), clave(x.text("IMPUESTOP")), clave(x.text("TIPOFACTORP")), std::nullopt, std::nullopt};
+        if (t.tipoFactor != u"Exento") {
+            t.tasaOCuota = x.numero("TASAOCUOTAP");
+            t.importe = x.numero("IMPORTEP");
+        }
+        g.trasladosP.append(t);
+    }
+}
+
+// The stored summary must be the one its documents' taxes give.
+void revisarImpuestosP(Lector &L, const QList<DoctoImpuestos> &paraImpuestos, const Pago20 &g, const QString &quePago)
+{
+    ImpuestosP20 esperado;
+    QString e;
+    if (!CalcularImpuestosP(paraImpuestos, &esperado, &e))
+        return;
+    bool igual = esperado.retenciones.size() == g.retencionesP.size() && esperado.traslados.size() == g.trasladosP.size();
+    for (int k = 0; igual && k < g.retencionesP.size(); ++k)
+        igual = esperado.retenciones[k].impuesto == g.retencionesP[k].impuesto &&
+                esperado.retenciones[k].importe == g.retencionesP[k].importe;
+    for (int k = 0; igual && k < g.trasladosP.size(); ++k)
+        igual = esperado.traslados[k].impuesto == g.trasladosP[k].impuesto &&
+                esperado.traslados[k].tipoFactor == g.trasladosP[k].tipoFactor &&
+                esperado.traslados[k].base == g.trasladosP[k].base && esperado.traslados[k].importe == g.trasladosP[k].importe;
+    if (!igual)
+        L.error(QStringLiteral("Los impuestos %1 (ImpuestosP) no corresponden a los de sus documentos relacionados.")
+                    .arg(quePago));
+}
+
+// A payment with its related documents and its taxes.
+Pago20 leerPagoCompleto(LecturaPagos &lp, const Fila &f)
+{
+    Lector &L = lp.L;
+    const int partida = f.isNull("PARTIDA") ? 1 : int(f.entero("PARTIDA"));
+    const int control = f.isNull("CONTROL_RP") ? 1 : int(f.entero("CONTROL_RP"));
+    const QString quePago = QStringLiteral("del pago %1").arg(partida);
+    std::optional<int> dp;
+    Decimal tc;
+    Pago20 g = leerPago(L, f, quePago, dp, tc);
+    leerCadenaDePago(L, f, quePago, g);
+
+    // Related documents of this payment number, in their order.
+    db::Query dq = L.consulta(QStringLiteral("SELECT * FROM PAGOS_DETDR WHERE SERIE = ? AND FOLIO = ? AND CONTROL_RP = ? "
+                                             "ORDER BY PARTIDA"),
+                              {lp.serie, lp.folio, control});
+    const QList<Fila> doctos = filas(dq);
+    if (dq.ok() && doctos.isEmpty())
+        L.error(QStringLiteral("El pago %1 no tiene documentos relacionados.").arg(partida));
+    if (!doctos.isEmpty())
+        leerFechaCambio(lp);
+    const int decEquivalencia = catalogs40::DecimalesEquivalenciaDR(lp.fechaCambio, lp.fechaRecibo);
+    DoctosDelPago dd;
+    for (const Fila &d : doctos)
+        leerDoctoRelacionado(lp, d, control, partida, decEquivalencia, g, dd);
+    fijarEquivalencias(L, g, dd, decEquivalencia, dp.value_or(2), quePago);
+
+    leerImpuestosP(lp, partida, g);
+    revisarImpuestosP(L, dd.paraImpuestos, g, quePago);
+    lp.paraTotales.append({g.monedaP, tc, g.monto, {g.retencionesP, g.trasladosP}});
+    return g;
+}
+
+// The stored totals, and whether they are the ones the payments give.
+void leerTotalesPagos(Lector &L, const Fila &t, const QList<PagoParaTotales> &paraTotales, const QString &doc,
+                      TotalesPagos20 &x)
+{
     x.retencionesIVA = guardado(t, "TOTAL_RETENCIONES_IVA");
     x.retencionesISR = guardado(t, "TOTAL_RETENCIONES_ISR");
     x.retencionesIEPS = guardado(t, "TOTAL_RETENCIONES_IEPS");
@@ -465,6 +519,31 @@ std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, 
                         mismoTotal(c.montoTotalPagos, x.montoTotalPagos);
     if (!cuadra)
         L.error(QStringLiteral("Los totales del recibo de pago %1 no corresponden a sus pagos y sus impuestos.").arg(doc));
+}
+
+// The Pagos 2.0 node of the receipt from its rows, in line order.
+std::optional<Pagos20> cargarPagos(db::Db &db, Lector &L, const QString &serie, qint32 folio, const QString &doc,
+                                   const QDateTime &fechaRecibo)
+{
+    Pagos20 p;
+    const QVariantList llave{serie, folio};
+    db::Query tq = L.consulta(QStringLiteral("SELECT * FROM TOTALES_PAGOS WHERE SERIE = ? AND FOLIO = ?"), llave);
+    const QList<Fila> tot = filas(tq);
+    if (tq.ok() && tot.isEmpty())
+        L.error(QStringLiteral("El recibo de pago %1 no tiene los totales de sus pagos (TOTALES_PAGOS).").arg(doc));
+    db::Query pq = L.consulta(QStringLiteral("SELECT * FROM RECEPCION_PAGOS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"), llave);
+    const QList<Fila> pagos = filas(pq);
+    if (pq.ok() && pagos.isEmpty())
+        L.error(QStringLiteral("El recibo de pago %1 no tiene pagos.").arg(doc));
+    if (!tq.ok() || !pq.ok() || tot.isEmpty() || pagos.isEmpty())
+        return std::nullopt;
+
+    LecturaPagos lp{db, L, serie, folio, fechaRecibo, {}, true, {}};
+    for (const Fila &f : pagos)
+        p.pagos.append(leerPagoCompleto(lp, f));
+    if (!lp.ok)
+        return std::nullopt;
+    leerTotalesPagos(L, tot.first(), lp.paraTotales, doc, p.totales);
     return p;
 }
 

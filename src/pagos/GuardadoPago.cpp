@@ -133,19 +133,12 @@ bool BorrarEscalonadosPago(db::Db &db, qint32 folioTemp, const QString &usuario,
     return true;
 }
 
-ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const EntornoPago &e,
-                                  const std::function<QStringList(const QString &serie, qint64 folio)> &revisar)
+namespace {
+
+// What the payment columns hold, on every engine alike: never cut.
+QStringList reparosDeLongitud(const CapturaPago &c)
 {
-    ResultadoGuardadoPago r;
-    QString error;
-    auto falla = [&](const QString &base) {
-        r.folio = 0;
-        r.mensaje = invoicing::kMsgErrorGuardado;
-        r.errorBase = base;
-        return r;
-    };
-    const QString serie = text::vbTrim(c.serie);
-    // What the payment columns hold, on every engine alike: never cut.
+    QStringList reparos;
     for (int i = 0; i < c.pagos.size(); ++i) {
         const PagoCaptura &p = c.pagos[i];
         const std::tuple<const QString &, int, const char *> campos[] = {
@@ -156,32 +149,32 @@ ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const Entorn
             {p.selloPago, 8000, "El sello de pago"}};
         for (const auto &[valor, maximo, que] : campos)
             if (text::vbTrim(valor).size() > maximo)
-                r.reparos << QStringLiteral("%1 del pago %2 tiene más de %3 caracteres.")
-                                 .arg(QString::fromUtf8(que))
-                                 .arg(i + 1)
-                                 .arg(maximo);
+                reparos << QStringLiteral("%1 del pago %2 tiene más de %3 caracteres.")
+                               .arg(QString::fromUtf8(que))
+                               .arg(i + 1)
+                               .arg(maximo);
     }
-    if (!r.reparos.isEmpty())
-        return r;
-    db::Transaction tx(db);
-    if (!tx.ok())
-        return falla(db.lastError());
-    bool configurada = false;
-    QString ocupado;
-    const qint64 folio = invoicing::TraeFolio(db, QStringLiteral("PAGOS"), kTipoDocumentoPagos, c.sucursal, serie,
-                                              &configurada, &error, &ocupado);
-    if (!error.isEmpty())
-        return falla(error);
-    if (!configurada || folio <= 0) {
-        r.mensaje = ocupado.isEmpty() ? invoicing::MensajeSerieNoExiste(serie, kNombrePagos) : ocupado;
-        r.titulo = invoicing::kTituloFolios;
-        return r;
-    }
-    const QDateTime ahora = e.ahoraUtc.isValid() ? e.ahoraUtc : shell::AhoraUtc();
-    const QDateTime fecha = invoicing::FechaLugarExpedicion(db, c.lugarExpedicion, ahora).addSecs(-120);
-    const QDateTime cuando = QDateTime::currentDateTime();
+    return reparos;
+}
+
+// Where and when the receipt is stored, the same for each of its rows.
+struct ReciboAGuardar {
+    const CapturaPago &c;
+    const EntornoPago &e;
+    const QString &serie;
+    qint64 folio;
+    QDateTime cuando;
+};
+
+Columnas columnasEncabezado(const ReciboAGuardar &g, const QDateTime &fecha)
+{
+    const CapturaPago &c = g.c;
+    const EntornoPago &e = g.e;
+    const QString &serie = g.serie;
+    const qint64 folio = g.folio;
+    const QDateTime &cuando = g.cuando;
     const QString may = QString();
-    const Columnas encabezado{
+    return Columnas{
         {"CANCELADA", 0},
         {"SUCURSAL", c.sucursal},
         {"FOLIO", folio},
@@ -252,101 +245,120 @@ ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const Entorn
         {"PROMOCION", leyenda(c.promocion, 500)},
         {"CUPON", leyenda(c.cupon, 500)},
     };
-    if (!inserta(db, "PAGOS", encabezado, &error))
-        return falla(error);
-    const Columnas concepto{{"FOLIO", folio},
-                            {"SERIE", serie},
-                            {"PARTIDA", 1},
-                            {"ARTICULO", may},
-                            {"DESCRIPCION", QStringLiteral("PAGO")},
-                            {"CANTIDAD", 1},
-                            {"UNIDAD", QStringLiteral("ACT")},
-                            {"PRECIO", 0},
-                            {"IMPUESTO", 0},
-                            {"DESCUENTOART", 0},
-                            {"IMPORTE", 0},
-                            {"QUE", QStringLiteral("A")},
-                            {"QUIEN", e.usuario.left(15)},
-                            {"CUANDO", cuando},
-                            {"DONDE", e.nombrePC},
-                            {"CONTROL", 0},
-                            {"CLAVEPRODSERV", QStringLiteral("84111506")},
-                            {"CLAVEUNIDAD", QStringLiteral("ACT")},
-                            {"CLAVEPREDIAL", may},
-                            {"OBJETOIMP", QStringLiteral("01")}};
-    if (!inserta(db, "DETPAGOS", concepto, &error))
-        return falla(error);
-    for (const invoicing::Relacionado &rel : c.relacionados)
+}
+
+// The receipt's one concept.
+Columnas columnasConcepto(const ReciboAGuardar &g)
+{
+    const EntornoPago &e = g.e;
+    const QString &serie = g.serie;
+    const qint64 folio = g.folio;
+    const QDateTime &cuando = g.cuando;
+    const QString may = QString();
+    return Columnas{{"FOLIO", folio},
+                    {"SERIE", serie},
+                    {"PARTIDA", 1},
+                    {"ARTICULO", may},
+                    {"DESCRIPCION", QStringLiteral("PAGO")},
+                    {"CANTIDAD", 1},
+                    {"UNIDAD", QStringLiteral("ACT")},
+                    {"PRECIO", 0},
+                    {"IMPUESTO", 0},
+                    {"DESCUENTOART", 0},
+                    {"IMPORTE", 0},
+                    {"QUE", QStringLiteral("A")},
+                    {"QUIEN", e.usuario.left(15)},
+                    {"CUANDO", cuando},
+                    {"DONDE", e.nombrePC},
+                    {"CONTROL", 0},
+                    {"CLAVEPRODSERV", QStringLiteral("84111506")},
+                    {"CLAVEUNIDAD", QStringLiteral("ACT")},
+                    {"CLAVEPREDIAL", may},
+                    {"OBJETOIMP", QStringLiteral("01")}};
+}
+
+bool guardarRelacionados(db::Db &db, const ReciboAGuardar &g, QString *error)
+{
+    for (const invoicing::Relacionado &rel : g.c.relacionados)
         if (!inserta(db, "COMP_RELACIONADOS",
-                     {{"FOLIO", folio}, {"SERIE", serie}, {"TIPORELACION", rel.tipoRelacion.left(2)}, {"UUID", rel.uuid},
-                      {"FECHA", cuando}},
-                     &error))
-            return falla(error);
+                     {{"FOLIO", g.folio}, {"SERIE", g.serie}, {"TIPORELACION", rel.tipoRelacion.left(2)}, {"UUID", rel.uuid},
+                      {"FECHA", g.cuando}},
+                     error))
+            return false;
+    return true;
+}
 
-    int i = 0;
-    for (const PagoCaptura &p : c.pagos) {
-        ++i;
-        const Columnas pago{{"SERIE", serie},
-                            {"FOLIO", folio},
-                            {"VERSION", QStringLiteral("2.0")},
-                            {"FECHAPAGO", QDateTime(p.fechaPago, QTime(12, 0, 0))},
-                            {"FORMADEPAGOP", text::vbTrim(p.formaDePagoP)},
-                            {"MONEDAP", text::vbTrim(p.monedaP)},
-                            {"TIPOCAMBIOP", numero(p.tipoCambioP)},
-                            {"MONTO", numero(p.monto)},
-                            {"NUMOPERACION", text::vbTrim(p.numOperacion)},
-                            {"RFCEMISORCTAORD", text::vbTrim(p.rfcEmisorCtaOrd)},
-                            {"NOMBANEXTORD", text::vbTrim(p.nomBancoOrdExt)},
-                            {"CTAORDENANTE", text::vbTrim(p.ctaOrdenante)},
-                            {"RFCEMISORCTABEN", text::vbTrim(p.rfcEmisorCtaBen)},
-                            {"CTABENEFICIARIO", text::vbTrim(p.ctaBeneficiario)},
-                            {"TIPOCADPAGO", text::vbTrim(p.tipoCadPago)},
-                            {"CERTPAGO", text::vbTrim(p.certPago)},
-                            {"CADPAGO", text::vbTrim(p.cadPago)},
-                            {"SELLOPAGO", text::vbTrim(p.selloPago)},
-                            {"TOTALIMPUESTOSTRASLADADOS", 0},
-                            {"TOTALIMPUESTOSRETENIDOS", 0},
-                            {"PARTIDA", i},
-                            {"CONTROL_RP", p.controlRP}};
-        if (!inserta(db, "RECEPCION_PAGOS", pago, &error))
-            return falla(error);
-        // Only this capture's rows, found by the payment's number: a payment
-        // removed from the list never lends its rows to another.
-        const QVariantList escalon{p.controlRP, c.folioTemp, e.usuario};
-        if (!db.exec(QStringLiteral("INSERT INTO PAGOS_DETDR (SERIE, FOLIO, PARTIDA, IDDOCUMENTO, SERIEF, FOLIOF, MONEDADR, "
-                                    "TIPOCAMBIODR, METODOPAGODR, NUMPARCIALIDAD, IMPSALDOANT, IMPPAGADO, IMPSALDOINSOLUTO, "
-                                    "CONTROL_RP, EQUIVALENCIA_DR, OBJETO_IMP_DR) "
-                                    "SELECT CAST(? AS VARCHAR(50)), CAST(? AS INTEGER), PARTIDA, IDDOCUMENTO, TRIM(SERIEF), FOLIOF, "
-                                    "MONEDADR, TIPOCAMBIODR, METODOPAGODR, NUMPARCIALIDAD, IMPSALDOANT, IMPPAGADO, "
-                                    "IMPSALDOINSOLUTO, CONTROL_RP, EQUIVALENCIA_DR, OBJETO_IMP_DR FROM TEMP_PAGOS_DETDR "
-                                    "WHERE CONTROL_RP = ? AND FOLIO_TEMP = ? AND QUIEN = ? ORDER BY PARTIDA"),
-                     QVariantList{serie, folio} + escalon))
-            return falla(db.lastError());
-        // The taxes of documents that are objects of tax, their key from the catalogue.
-        if (!db.exec(QStringLiteral("INSERT INTO IMPUESTOS_PAGOS_DR (SERIE, FOLIO, TIPO_IMPUESTO, BASE, IMPUESTO, TIPO_FACTOR, "
-                                    "TASA_OCUOTA, IMPORTE, CONTROL_RP, PARTIDA_DR, PARTIDA_IMPUESTO) "
-                                    "SELECT CAST(? AS VARCHAR(50)), CAST(? AS INTEGER), T.TIPO_IMPUESTO, T.BASE, "
-                                    "COALESCE((SELECT MIN(K.C_IMPUESTO) FROM CAT_IMPUESTO K WHERE K.C_IMPUESTO = T.IMPUESTO "
-                                    "OR K.DESCRIPCION = T.IMPUESTO), T.IMPUESTO), T.TIPO_FACTOR, T.TASA_OCUOTA, T.IMPORTE, "
-                                    "T.CONTROL_RP, T.PARTIDA_DR, T.PARTIDA_IMPUESTO FROM TEMP_IMPUESTOS_PAGOS_DR T "
-                                    "INNER JOIN TEMP_PAGOS_DETDR D ON D.FOLIO_TEMP = T.FOLIO_TEMP AND D.QUIEN = T.QUIEN "
-                                    "AND D.CONTROL_RP = T.CONTROL_RP AND D.PARTIDA = T.PARTIDA_DR "
-                                    "WHERE T.CONTROL_RP = ? AND T.FOLIO_TEMP = ? AND T.QUIEN = ? AND D.OBJETO_IMP_DR = '02' "
-                                    "ORDER BY T.PARTIDA_DR, T.PARTIDA_IMPUESTO"),
-                     QVariantList{serie, folio} + escalon))
-            return falla(db.lastError());
-        if (!GuardarImpuestosP(db, serie, folio, p.controlRP, i, &error))
-            return falla(error);
+// A payment, its related documents and their taxes, from this capture's rows.
+bool guardarPagoRecibido(db::Db &db, const ReciboAGuardar &g, const PagoCaptura &p, int i, QString *error)
+{
+    const QString &serie = g.serie;
+    const qint64 folio = g.folio;
+    const Columnas pago{{"SERIE", serie},
+                        {"FOLIO", folio},
+                        {"VERSION", QStringLiteral("2.0")},
+                        {"FECHAPAGO", QDateTime(p.fechaPago, QTime(12, 0, 0))},
+                        {"FORMADEPAGOP", text::vbTrim(p.formaDePagoP)},
+                        {"MONEDAP", text::vbTrim(p.monedaP)},
+                        {"TIPOCAMBIOP", numero(p.tipoCambioP)},
+                        {"MONTO", numero(p.monto)},
+                        {"NUMOPERACION", text::vbTrim(p.numOperacion)},
+                        {"RFCEMISORCTAORD", text::vbTrim(p.rfcEmisorCtaOrd)},
+                        {"NOMBANEXTORD", text::vbTrim(p.nomBancoOrdExt)},
+                        {"CTAORDENANTE", text::vbTrim(p.ctaOrdenante)},
+                        {"RFCEMISORCTABEN", text::vbTrim(p.rfcEmisorCtaBen)},
+                        {"CTABENEFICIARIO", text::vbTrim(p.ctaBeneficiario)},
+                        {"TIPOCADPAGO", text::vbTrim(p.tipoCadPago)},
+                        {"CERTPAGO", text::vbTrim(p.certPago)},
+                        {"CADPAGO", text::vbTrim(p.cadPago)},
+                        {"SELLOPAGO", text::vbTrim(p.selloPago)},
+                        {"TOTALIMPUESTOSTRASLADADOS", 0},
+                        {"TOTALIMPUESTOSRETENIDOS", 0},
+                        {"PARTIDA", i},
+                        {"CONTROL_RP", p.controlRP}};
+    if (!inserta(db, "RECEPCION_PAGOS", pago, error))
+        return false;
+    // Only this capture's rows, found by the payment's number: a payment
+    // removed from the list never lends its rows to another.
+    const QVariantList escalon{p.controlRP, g.c.folioTemp, g.e.usuario};
+    if (!db.exec(QStringLiteral("INSERT INTO PAGOS_DETDR (SERIE, FOLIO, PARTIDA, IDDOCUMENTO, SERIEF, FOLIOF, MONEDADR, "
+                                "TIPOCAMBIODR, METODOPAGODR, NUMPARCIALIDAD, IMPSALDOANT, IMPPAGADO, IMPSALDOINSOLUTO, "
+                                "CONTROL_RP, EQUIVALENCIA_DR, OBJETO_IMP_DR) "
+                                "SELECT CAST(? AS VARCHAR(50)), CAST(? AS INTEGER), PARTIDA, IDDOCUMENTO, TRIM(SERIEF), FOLIOF, "
+                                "MONEDADR, TIPOCAMBIODR, METODOPAGODR, NUMPARCIALIDAD, IMPSALDOANT, IMPPAGADO, "
+                                "IMPSALDOINSOLUTO, CONTROL_RP, EQUIVALENCIA_DR, OBJETO_IMP_DR FROM TEMP_PAGOS_DETDR "
+                                "WHERE CONTROL_RP = ? AND FOLIO_TEMP = ? AND QUIEN = ? ORDER BY PARTIDA"),
+                 QVariantList{serie, folio} + escalon)) {
+        *error = db.lastError();
+        return false;
     }
+    // The taxes of documents that are objects of tax, their key from the catalogue.
+    if (!db.exec(QStringLiteral("INSERT INTO IMPUESTOS_PAGOS_DR (SERIE, FOLIO, TIPO_IMPUESTO, BASE, IMPUESTO, TIPO_FACTOR, "
+                                "TASA_OCUOTA, IMPORTE, CONTROL_RP, PARTIDA_DR, PARTIDA_IMPUESTO) "
+                                "SELECT CAST(? AS VARCHAR(50)), CAST(? AS INTEGER), T.TIPO_IMPUESTO, T.BASE, "
+                                "COALESCE((SELECT MIN(K.C_IMPUESTO) FROM CAT_IMPUESTO K WHERE K.C_IMPUESTO = T.IMPUESTO "
+                                "OR K.DESCRIPCION = T.IMPUESTO), T.IMPUESTO), T.TIPO_FACTOR, T.TASA_OCUOTA, T.IMPORTE, "
+                                "T.CONTROL_RP, T.PARTIDA_DR, T.PARTIDA_IMPUESTO FROM TEMP_IMPUESTOS_PAGOS_DR T "
+                                "INNER JOIN TEMP_PAGOS_DETDR D ON D.FOLIO_TEMP = T.FOLIO_TEMP AND D.QUIEN = T.QUIEN "
+                                "AND D.CONTROL_RP = T.CONTROL_RP AND D.PARTIDA = T.PARTIDA_DR "
+                                "WHERE T.CONTROL_RP = ? AND T.FOLIO_TEMP = ? AND T.QUIEN = ? AND D.OBJETO_IMP_DR = '02' "
+                                "ORDER BY T.PARTIDA_DR, T.PARTIDA_IMPUESTO"),
+                 QVariantList{serie, folio} + escalon)) {
+        *error = db.lastError();
+        return false;
+    }
+    return GuardarImpuestosP(db, serie, folio, p.controlRP, i, error);
+}
 
-    // Order data of a customer installation, under the receipt's serie and folio.
-    if (e.esClienteCorvalo && !invoicing::CopiaInfoCorvalo(db, c.folioTempInfoCorvalo, e.usuario, serie, folio, true, &error))
-        return falla(error);
-
-    // The totals come from the rows just stored, never from what a screen showed.
-    const auto t = TotalesGuardados(db, serie, folio, &error);
+// The totals come from the rows just stored, never from what a screen showed.
+bool guardarTotales(db::Db &db, const ReciboAGuardar &g, QString *error)
+{
+    const auto t = TotalesGuardados(db, g.serie, g.folio, error);
     if (!t)
-        return falla(error);
+        return false;
+    const EntornoPago &e = g.e;
+    const QString &serie = g.serie;
+    const qint64 folio = g.folio;
+    const QDateTime &cuando = g.cuando;
     const Columnas totales{{"SERIE", serie},
                            {"FOLIO", folio},
                            {"TOTAL_RETENCIONES_IVA", total(t->retencionesIVA)},
@@ -364,7 +376,55 @@ ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const Entorn
                            {"QUIEN", e.usuario},
                            {"CUANDO", cuando},
                            {"DONDE", e.nombrePC}};
-    if (!inserta(db, "TOTALES_PAGOS", totales, &error))
+    return inserta(db, "TOTALES_PAGOS", totales, error);
+}
+
+} // namespace
+
+ResultadoGuardadoPago GuardarPago(db::Db &db, const CapturaPago &c, const EntornoPago &e,
+                                  const std::function<QStringList(const QString &serie, qint64 folio)> &revisar)
+{
+    ResultadoGuardadoPago r;
+    QString error;
+    auto falla = [&](const QString &base) {
+        r.folio = 0;
+        r.mensaje = invoicing::kMsgErrorGuardado;
+        r.errorBase = base;
+        return r;
+    };
+    const QString serie = text::vbTrim(c.serie);
+    r.reparos = reparosDeLongitud(c);
+    if (!r.reparos.isEmpty())
+        return r;
+    db::Transaction tx(db);
+    if (!tx.ok())
+        return falla(db.lastError());
+    bool configurada = false;
+    QString ocupado;
+    const qint64 folio = invoicing::TraeFolio(db, QStringLiteral("PAGOS"), kTipoDocumentoPagos, c.sucursal, serie,
+                                              &configurada, &error, &ocupado);
+    if (!error.isEmpty())
+        return falla(error);
+    if (!configurada || folio <= 0) {
+        r.mensaje = ocupado.isEmpty() ? invoicing::MensajeSerieNoExiste(serie, kNombrePagos) : ocupado;
+        r.titulo = invoicing::kTituloFolios;
+        return r;
+    }
+    const QDateTime ahora = e.ahoraUtc.isValid() ? e.ahoraUtc : shell::AhoraUtc();
+    const QDateTime fecha = invoicing::FechaLugarExpedicion(db, c.lugarExpedicion, ahora).addSecs(-120);
+    const ReciboAGuardar g{c, e, serie, folio, QDateTime::currentDateTime()};
+    if (!inserta(db, "PAGOS", columnasEncabezado(g, fecha), &error) || !inserta(db, "DETPAGOS", columnasConcepto(g), &error)
+        || !guardarRelacionados(db, g, &error))
+        return falla(error);
+    int i = 0;
+    for (const PagoCaptura &p : c.pagos)
+        if (!guardarPagoRecibido(db, g, p, ++i, &error))
+            return falla(error);
+
+    // Order data of a customer installation, under the receipt's serie and folio.
+    if (e.esClienteCorvalo && !invoicing::CopiaInfoCorvalo(db, c.folioTempInfoCorvalo, e.usuario, serie, folio, true, &error))
+        return falla(error);
+    if (!guardarTotales(db, g, &error))
         return falla(error);
     if (revisar) {
         r.reparos = revisar(serie, folio);
