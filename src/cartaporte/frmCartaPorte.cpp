@@ -205,15 +205,9 @@ void frmComplementoCartaPorte::construir()
 // screen is too short for them.
 void frmComplementoCartaPorte::acomodarPaginas(const Ui::frmComplementoCartaPorte &forma)
 {
-    const auto desplazable = [](QTabWidget *tabs, int i) {
-        QWidget *pagina = tabs->widget(i);
-        const QString titulo = tabs->tabText(i);
-        tabs->removeTab(i);
-        tabs->insertTab(i, ui::paginaDesplazable(pagina), titulo);
-    };
-    desplazable(SSCartaPorte, 0);
+    ui::pestanaDesplazable(SSCartaPorte, 0);
     for (int i = 0; i < TabTipoDeTransporte->count(); ++i)
-        desplazable(TabTipoDeTransporte, i);
+        ui::pestanaDesplazable(TabTipoDeTransporte, i);
     // A page wrapped went to the end of the tab order: every page is seated
     // again in its order, and the buttons below them follow.
     for (int i = 0; i < SSCartaPorte->count(); ++i) {

@@ -183,12 +183,8 @@ void frmMercanciaCartaPorte::construir()
     // The COFEPRIS fields follow the goods' own, in the catalogue's order.
     camposCofepris(forma.pagMercancia, forma.formMercancia);
     // Each page scrolls on its own when the screen is too short for it.
-    for (int i = 0; i < SSTMercancias->count(); ++i) {
-        QWidget *pagina = SSTMercancias->widget(i);
-        const QString titulo = SSTMercancias->tabText(i);
-        SSTMercancias->removeTab(i);
-        SSTMercancias->insertTab(i, ui::paginaDesplazable(pagina), titulo);
-    }
+    for (int i = 0; i < SSTMercancias->count(); ++i)
+        ui::pestanaDesplazable(SSTMercancias, i);
     SSTMercancias->setCurrentIndex(0);
 
     m_campos.insert(QStringLiteral("BIENESTRANSP"), CmbBienesTransp);

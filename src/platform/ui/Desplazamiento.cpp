@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QWheelEvent>
 
 namespace nuv::ui {
@@ -52,6 +53,14 @@ QScrollArea* paginaDesplazable(QWidget* pagina)
     area->setWidgetResizable(true);
     area->setWidget(pagina);
     return area;
+}
+
+void pestanaDesplazable(QTabWidget* pestanas, int i)
+{
+    QWidget* pagina = pestanas->widget(i);
+    const QString titulo = pestanas->tabText(i);
+    pestanas->removeTab(i);
+    pestanas->insertTab(i, paginaDesplazable(pagina), titulo);
 }
 
 void RuedaDesplaza::instala()

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QScrollArea>
 
+class QTabWidget;
+
 class QWidget;
 
 namespace nuv::ui {
@@ -15,6 +17,8 @@ namespace nuv::ui {
 // room than the page asks for. The area asks for the page's whole size, so
 // on a screen large enough nothing scrolls.
 QScrollArea* paginaDesplazable(QWidget* pagina);
+// The same for page i of a tab widget, in its place and with its caption.
+void pestanaDesplazable(QTabWidget* pestanas, int i);
 
 // The wheel over a number box, a date box or a drop-down list that does not
 // have the focus, inside an area that scrolls, scrolls that area, and the
