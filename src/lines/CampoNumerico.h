@@ -15,10 +15,16 @@ class CampoNumerico : public QLineEdit {
 public:
     CampoNumerico(const QString& mascara, const text::Decimal& minimo, const text::Decimal& maximo,
                   QWidget* parent = nullptr);
+    // A box of a form, given its mask and range afterwards.
+    explicit CampoNumerico(QWidget* parent = nullptr);
 
     text::Decimal valor() const { return m_valor; }
     void setValor(const text::Decimal& v);
     void setMaximo(const text::Decimal& m) { m_maximo = m; }
+    // As a form writes them: the mask, and the limits as numbers in text.
+    void setMascara(const QString& mascara);
+    void setMinimo(const QString& minimo) { m_minimo = text::Decimal::fromString(minimo); }
+    void setMaximo(const QString& maximo) { m_maximo = text::Decimal::fromString(maximo); }
     text::Decimal maximo() const { return m_maximo; }
     // Reads a typed text now (what leaving the box does); true when it changed the value.
     bool confirma();

@@ -10,43 +10,23 @@
 #include "platform/ui/Tamano.h"
 #include "shell/forms/Campos.h"
 #include "shell/main/Comandos.h"
+#include "ui_frmDetFactura.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace nuv::lines {
 
 namespace {
-
-const Decimal kMaxImporte = Decimal::fromParts(999999999999999, 6); // 999999999.999999
-const QString kMascaraImporte = QStringLiteral("$###,###,##0.00####");
-
-QLineEdit* linea(QWidget* padre, const char* nombre)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QString::fromLatin1(nombre));
-    return e;
-}
-
-CampoNumerico* numero(QWidget* padre, const char* nombre, const QString& mascara, const Decimal& min, const Decimal& max)
-{
-    auto* n = new CampoNumerico(mascara, min, max, padre);
-    n->setObjectName(QString::fromLatin1(nombre));
-    return n;
-}
 
 frmDetFactura::AbreListaArticulos& abreListaArticulos()
 {
@@ -69,8 +49,6 @@ void frmDetFactura::setAbrirListaArticulos(AbreListaArticulos abre)
 frmDetFactura::frmDetFactura(db::Db& db, const QString& usuario, PartidasDocumento& documento, QWidget* parent)
     : QWidget(parent, Qt::Window), m_db(db), m_usuario(usuario), m_documento(documento), m_det(db, usuario, documento)
 {
-    setObjectName(QStringLiteral("frmDetFactura"));
-    setWindowTitle(QStringLiteral("Partida del documento"));
     construye();
     ui::tamanoInicial(this);
     // The dialog works on the capture's document: it goes when that goes.
@@ -82,164 +60,57 @@ frmDetFactura::frmDetFactura(db::Db& db, const QString& usuario, PartidasDocumen
 
 void frmDetFactura::construye()
 {
-    auto* raiz = new QVBoxLayout(this);
-    SSTab1 = new QTabWidget(this);
-    raiz->addWidget(SSTab1);
-
-    // ---- tab 0: the line, the search bar and the article list
-    auto* t0 = new QWidget(SSTab1);
-    auto* g = new QGridLayout(t0);
-    txtArticulo = linea(t0, "txtArticulo");
-    txtDescripcion = new QPlainTextEdit(t0);
-    txtDescripcion->setObjectName(QStringLiteral("txtDescripcion"));
-    txtDescripcion->setToolTip(QStringLiteral("Describa la Descripcion del Articulo"));
-    txtDescripcion->setMaximumHeight(60);
-    cmbUnidad = new QComboBox(t0);
-    cmbUnidad->setObjectName(QStringLiteral("cmbUnidad"));
-    cmbUnidad->setEditable(true);
-    cmbUnidad->setInsertPolicy(QComboBox::NoInsert);
-    cmbUnidad->addItems({"PZA", "SERV", "MTS", "LTS", "KGS", "PULG", "M2", "M3", "TON", "NO APLICA"});
-    tdbCantidad = numero(t0, "tdbCantidad", QStringLiteral("#########.######"), Decimal::fromParts(1, 6),
-                         Decimal::fromParts(999999999999, 4));
-    tdbCantidad->setToolTip(QStringLiteral("Cantidad de Articulos"));
-    tdbPrecio = numero(t0, "tdbPrecio", QStringLiteral("$###,###,##0.00####"), -kMaxImporte, kMaxImporte);
-    tdbPrecio->setToolTip(QStringLiteral("Precio del Articulo"));
-    tdbPorcentajeIva = numero(t0, "tdbPorcentajeIva", QStringLiteral("#0"), Decimal(0), Decimal(99));
-    tdbImpuesto = numero(t0, "tdbImpuesto", QStringLiteral("$#,###,###,###,##0.00; -$#,###,###,###,##0.00"), Decimal(0),
-                         Decimal(99999));
-    tdbImpuesto->setToolTip(QStringLiteral("Impuesto del Articulo"));
-    tdbPorcentajeDscto = numero(t0, "tdbPorcentajeDscto", QStringLiteral("#0.00"), Decimal(0), Decimal(99));
-    tdbPorcentajeDscto->setToolTip(QStringLiteral("Porcentaje de Descuanto a Articulo"));
-    tdbDescuentoArt = numero(t0, "tdbDescuentoArt", kMascaraImporte, Decimal(0), kMaxImporte);
-    tdbDescuentoArt->setToolTip(QStringLiteral("Descuento Aplicable al Articulo"));
-    tdbImporte = numero(t0, "tdbImporte", kMascaraImporte, Decimal(0), kMaxImporte);
-    tdbImporte->setToolTip(QStringLiteral("Importe Total del Articulo"));
-    ChkGrabado = new QCheckBox(QStringLiteral("Gravado"), t0);
-    txtDescuento = linea(t0, "txtDescuento");
-    txtDescuento->setToolTip(QStringLiteral("Descuento Aplica al Facturar"));
+    Ui::frmDetFactura forma;
+    forma.setupUi(this);
+    SSTab1 = forma.SSTab1;
+    txtArticulo = forma.txtArticulo;
+    txtDescripcion = forma.txtDescripcion;
+    cmbUnidad = forma.cmbUnidad;
+    tdbCantidad = forma.tdbCantidad;
+    tdbPrecio = forma.tdbPrecio;
+    tdbPorcentajeIva = forma.tdbPorcentajeIva;
+    tdbImpuesto = forma.tdbImpuesto;
+    tdbPorcentajeDscto = forma.tdbPorcentajeDscto;
+    tdbDescuentoArt = forma.tdbDescuentoArt;
+    tdbImporte = forma.tdbImporte;
+    ChkGrabado = forma.ChkGrabado;
+    txtDescuento = forma.txtDescuento;
+    txtClaveProdServ = forma.txtClaveProdServ;
+    txtClaveUnidad = forma.txtClaveUnidad;
+    cmdBuscarClaveProdServ = forma.cmdBuscarClaveProdServ;
+    cmdBuscarClaveUnidad = forma.cmdBuscarClaveUnidad;
+    txtObjetoImp = forma.txtObjetoImp;
+    txtCuentaPredial = forma.txtCuentaPredial;
+    cmbBuscar = forma.cmbBuscar;
+    cmbBuscarFiltros = forma.cmbBuscarFiltros;
+    TxtBusqueda = forma.TxtBusqueda;
+    CmdNuevo = forma.CmdNuevo;
+    DataGridPartidas = forma.DataGridPartidas;
+    DTPFecha = forma.DTPFecha;
+    txtAduana = forma.txtAduana;
+    txtPatente = forma.txtPatente;
+    txtNumPedimento = forma.txtNumPedimento;
+    cmdAgregarAduana = forma.cmdAgregarAduana;
+    cmdModificarAduana = forma.cmdModificarAduana;
+    cmdEliminarAduana = forma.cmdEliminarAduana;
+    MSFGAduana = forma.MSFGAduana;
+    cmdAceptar = forma.cmdAceptar;
+    cmdCancelar = forma.cmdCancelar;
     txtDescuento->setPlaceholderText(kEtiquetaDescuento);
-    txtClaveProdServ = linea(t0, "txtClaveProdServ");
-    txtClaveUnidad = linea(t0, "txtClaveUnidad");
-    cmdBuscarClaveProdServ = new QPushButton(QStringLiteral("..."), t0);
-    cmdBuscarClaveUnidad = new QPushButton(QStringLiteral("..."), t0);
-    txtObjetoImp = new QComboBox(t0);
-    txtObjetoImp->setObjectName(QStringLiteral("txtObjetoImp"));
-    txtCuentaPredial = linea(t0, "txtCuentaPredial");
-
-    int r = 0;
-    const auto par = [&](const QString& etiqueta, QWidget* w, int fila, int col, int ancho = 1) {
-        auto* l = new QLabel(etiqueta, t0);
-        l->setBuddy(w); // messages name the field by this caption
-        g->addWidget(l, fila, col);
-        g->addWidget(w, fila, col + 1, 1, ancho);
-    };
-    par(QStringLiteral("Artículo:"), txtArticulo, r, 0);
-    par(QStringLiteral("Unidad:"), cmbUnidad, r, 2);
-    par(QStringLiteral("ClaveProdServ:"), txtClaveProdServ, r, 4);
-    g->addWidget(cmdBuscarClaveProdServ, r, 6);
-    ++r;
-    par(QStringLiteral("Descripción:"), txtDescripcion, r, 0, 3);
-    par(QStringLiteral("ClaveUnidad:"), txtClaveUnidad, r, 4);
-    g->addWidget(cmdBuscarClaveUnidad, r, 6);
-    ++r;
-    par(QStringLiteral("Cantidad:"), tdbCantidad, r, 0);
-    par(QStringLiteral("Precio:"), tdbPrecio, r, 2);
-    par(QStringLiteral("Objeto de Imp.:"), txtObjetoImp, r, 4, 2);
-    ++r;
-    par(QStringLiteral("%"), tdbPorcentajeIva, r, 0);
-    par(QStringLiteral("Impuesto:"), tdbImpuesto, r, 2);
-    g->addWidget(ChkGrabado, r, 4);
-    ++r;
-    par(QStringLiteral("%"), tdbPorcentajeDscto, r, 0);
-    par(QStringLiteral("Descuento:"), tdbDescuentoArt, r, 2);
-    g->addWidget(txtDescuento, r, 4);
-    ++r;
-    par(QStringLiteral("Importe:"), tdbImporte, r, 2);
-    par(QStringLiteral("Cuenta Predial "), txtCuentaPredial, r, 4, 2);
-    ++r;
-    cmbBuscar = new QComboBox(t0);
-    cmbBuscar->addItems({QStringLiteral("Articulo"), QStringLiteral("Descripcion")});
-    cmbBuscar->setToolTip(QStringLiteral("Seleccione el Tipo de Busqueda"));
-    cmbBuscarFiltros = new QComboBox(t0);
-    cmbBuscarFiltros->setEditable(true);
-    cmbBuscarFiltros->addItems(
-        {QStringLiteral("Buscar al Inicio"), QStringLiteral("Buscar en Medio"), QStringLiteral("Buscar al Final")});
-    cmbBuscarFiltros->setToolTip(QStringLiteral("Seleccione para Filtrar la Busqueda"));
-    TxtBusqueda = linea(t0, "TxtBusqueda");
-    TxtBusqueda->setToolTip(QStringLiteral("Escriba y Busque por Descripcion o clave de Articulo"));
-    CmdNuevo = new QPushButton(QStringLiteral("Agregar Nuevo"), t0);
-    CmdNuevo->setToolTip(QStringLiteral("Agregar Nuevo Articulo"));
-    g->addWidget(new QLabel(QStringLiteral("Buscar por:"), t0), r, 0);
-    g->addWidget(cmbBuscar, r, 1);
-    g->addWidget(cmbBuscarFiltros, r, 2);
-    g->addWidget(TxtBusqueda, r, 3, 1, 3);
-    g->addWidget(CmdNuevo, r, 6);
-    ++r;
-    DataGridPartidas = new QTableWidget(t0);
-    DataGridPartidas->setObjectName(QStringLiteral("DataGridPartidas"));
-    DataGridPartidas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DataGridPartidas->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DataGridPartidas->verticalHeader()->hide();
     forms::ajustaColumnas(DataGridPartidas);
-    g->addWidget(new QLabel(QStringLiteral("DETALLE DE PARTIDA"), t0), r++, 0, 1, 7);
-    g->addWidget(DataGridPartidas, r, 0, 1, 7);
-    SSTab1->addTab(t0, QStringLiteral("Articulos"));
-
-    // ---- tab 1: taxes
-    auto* marcoImp = new QGroupBox(QStringLiteral("Impuestos"), SSTab1);
-    auto* li = new QVBoxLayout(marcoImp);
-    impuestos = new EditorImpuestosWidget(m_det.impuestos, marcoImp);
-    li->addWidget(impuestos);
-    SSTab1->addTab(marcoImp, QStringLiteral("Impuestos Articulos"));
-
-    // ---- tab 2: customs
-    auto* marcoAdu = new QGroupBox(QStringLiteral("Información Aduanera"), SSTab1);
-    auto* ga = new QGridLayout(marcoAdu);
-    DTPFecha = new QDateEdit(marcoAdu);
-    DTPFecha->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
-    DTPFecha->setCalendarPopup(true);
-    txtAduana = new QComboBox(marcoAdu);
-    txtAduana->setObjectName(QStringLiteral("txtAduana"));
-    txtAduana->setEditable(true);
-    txtAduana->setInsertPolicy(QComboBox::NoInsert);
-    txtPatente = new QComboBox(marcoAdu);
-    txtPatente->setObjectName(QStringLiteral("txtPatente"));
-    txtPatente->setEditable(true);
-    txtPatente->setInsertPolicy(QComboBox::NoInsert);
-    txtNumPedimento = linea(marcoAdu, "txtNumPedimento");
-    txtNumPedimento->setMaxLength(7);
-    cmdAgregarAduana = new QPushButton(QStringLiteral("Agregar"), marcoAdu);
-    cmdModificarAduana = new QPushButton(QStringLiteral("Modificar"), marcoAdu);
-    cmdEliminarAduana = new QPushButton(QStringLiteral("Eliminar"), marcoAdu);
-    MSFGAduana = new QTableWidget(marcoAdu);
-    MSFGAduana->setObjectName(QStringLiteral("MSFGAduana"));
-    MSFGAduana->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MSFGAduana->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MSFGAduana->verticalHeader()->hide();
-    ga->addWidget(new QLabel(QStringLiteral("Año de Validación:"), marcoAdu), 0, 0);
-    ga->addWidget(new QLabel(QStringLiteral("Aduana:"), marcoAdu), 0, 1);
-    ga->addWidget(new QLabel(QStringLiteral("Patente:"), marcoAdu), 0, 2);
-    ga->addWidget(new QLabel(QStringLiteral("Número de Pedimento:"), marcoAdu), 0, 3);
-    ga->addWidget(DTPFecha, 1, 0);
-    ga->addWidget(txtAduana, 1, 1);
-    ga->addWidget(txtPatente, 1, 2);
-    ga->addWidget(txtNumPedimento, 1, 3);
-    ga->addWidget(MSFGAduana, 2, 0, 1, 4);
-    auto* ba = new QHBoxLayout;
-    ba->addStretch();
-    ba->addWidget(cmdAgregarAduana);
-    ba->addWidget(cmdModificarAduana);
-    ba->addWidget(cmdEliminarAduana);
-    ga->addLayout(ba, 3, 0, 1, 4);
-    SSTab1->addTab(marcoAdu, QStringLiteral("Información Aduana"));
-
-    cmdAceptar = new QPushButton(QStringLiteral("Agregar a Factura"), this);
-    cmdCancelar = new QPushButton(QStringLiteral("Atrás"), this);
-    auto* bb = new QHBoxLayout;
-    bb->addStretch();
-    bb->addWidget(cmdAceptar);
-    bb->addWidget(cmdCancelar);
-    raiz->addLayout(bb);
+    // The tax editor works on the line's own taxes, so it is made here; it
+    // came last in the focus order, and the customs page and the buttons
+    // follow it again.
+    impuestos = new EditorImpuestosWidget(m_det.impuestos, forma.marcoImpuestos);
+    forma.capaImpuestos->addWidget(impuestos);
+    QWidget* aduana = SSTab1->widget(2);
+    const QString titulo = SSTab1->tabText(2);
+    SSTab1->removeTab(2);
+    aduana->setParent(nullptr);
+    SSTab1->insertTab(2, aduana, titulo);
+    SSTab1->setCurrentIndex(0);
+    setTabOrder(MSFGAduana, cmdAceptar);
+    setTabOrder(cmdAceptar, cmdCancelar);
 
     // Typed characters are capitals, then filtered.
     forms::instalaFiltro(txtArticulo, forms::FiltraTexto, true);
