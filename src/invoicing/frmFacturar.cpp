@@ -32,17 +32,14 @@
 #include "signing/db/RegistroSeries.h"
 #include "signing/db/SelloDocumentoDb.h"
 #include "stamping/Despachador.h"
+#include "ui_frmFacturar.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QHash>
 #include <QRadioButton>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,11 +48,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <optional>
 
 namespace nuv::invoicing {
@@ -143,8 +138,6 @@ frmFacturar *frmFacturar::abierta()
 frmFacturar::frmFacturar(db::Db &db, ContextoCaptura ctx, QWidget *parent)
     : QWidget(parent), m_db(db), m_ctx(std::move(ctx))
 {
-    setObjectName(QStringLiteral("frmFacturar"));
-    setWindowTitle(QStringLiteral("Insertar un documento"));
     ui::colocaEnEsquina(this);
     construir();
     conectarAyuda();
@@ -156,241 +149,146 @@ frmFacturar::~frmFacturar() = default;
 
 void frmFacturar::construir()
 {
-    auto *raiz = new QVBoxLayout(this);
-    auto etiquetado = [](QGridLayout *g, int fila, int col, const char *etiqueta, QWidget *w) {
-        auto *l = new QLabel(QString::fromUtf8(etiqueta));
-        l->setBuddy(w);
-        g->addWidget(l, fila, col * 2);
-        g->addWidget(w, fila, col * 2 + 1);
-    };
-    auto enRejilla = [&](QGridLayout *g, const QList<QPair<const char *, QWidget *>> &campos, int columnas = 2) {
-        int i = 0;
-        for (const auto &[etiqueta, w] : campos) {
-            etiquetado(g, i / columnas, i % columnas, etiqueta, w);
-            ++i;
-        }
-    };
+    Ui::frmFacturar forma;
+    forma.setupUi(this);
+    chkInfoCorvalo = forma.chkInfoCorvalo;
+    cmbDocumento = forma.cmbDocumento;
+    cmbSucursal = forma.cmbSucursal;
+    txtSerie = forma.txtSerie;
+    txtTipoDeComprobante = forma.txtTipoDeComprobante;
+    txtRFC = forma.txtRFC;
+    txtNombreCliente = forma.txtNombreCliente;
+    txtPais = forma.txtPais;
+    txtEstado = forma.txtEstado;
+    txtDelegacion = forma.txtDelegacion;
+    txtCiudad = forma.txtCiudad;
+    txtColonia = forma.txtColonia;
+    txtResidenciaFiscal = forma.txtResidenciaFiscal;
+    txtRegimenFiscalReceptor = forma.txtRegimenFiscalReceptor;
+    txtUsoCFDI = forma.txtUsoCFDI;
+    txtMetodoPago = forma.txtMetodoPago;
+    txtFormaPago = forma.txtFormaPago;
+    txtExportacion = forma.txtExportacion;
+    txtPeriodicidad = forma.txtPeriodicidad;
+    txtMeses = forma.txtMeses;
+    txtMoneda = forma.txtMoneda;
+    txtTipoRelacion = forma.txtTipoRelacion;
+    txtTitulo = forma.txtTitulo;
+    txtComplementos = forma.txtComplementos;
+    dtpAnio = forma.dtpAnio;
+    txtCorreoElectronico = forma.txtCorreoElectronico;
+    txtDireccion = forma.txtDireccion;
+    txtCodigoPostal = forma.txtCodigoPostal;
+    txtNumIdentificadorReceptor = forma.txtNumIdentificadorReceptor;
+    txtPlazo = forma.txtPlazo;
+    txtNumCtaPag = forma.txtNumCtaPag;
+    txtObservaciones = forma.txtObservaciones;
+    txtIngresoPor = forma.txtIngresoPor;
+    txtSerieAnterior = forma.txtSerieAnterior;
+    txtFolioAnterior = forma.txtFolioAnterior;
+    txtConfirmacion = forma.txtConfirmacion;
+    txtNumProyecto = forma.txtNumProyecto;
+    txtLugarExpedicion = forma.txtLugarExpedicion;
+    txtRegimen = forma.txtRegimen;
+    txtImporteLetra = forma.txtImporteLetra;
+    txtDescuento = forma.txtDescuento;
+    txtUUID = forma.txtUUID;
+    txtNombreCampo = forma.txtNombreCampo;
+    txtValorCampo = forma.txtValorCampo;
+    txtSerieRelacionado = forma.txtSerieRelacionado;
+    txtFolioRelacionado = forma.txtFolioRelacionado;
+    tdbTipoCambio = forma.tdbTipoCambio;
+    tdbSubtotal = forma.tdbSubtotal;
+    tdbDescuento = forma.tdbDescuento;
+    TDBTotalImpuestosTraslados = forma.TDBTotalImpuestosTraslados;
+    TDBTotalImpuestosRetenidos = forma.TDBTotalImpuestosRetenidos;
+    tdbTotal = forma.tdbTotal;
+    tdbPorcentajeIva = forma.tdbPorcentajeIva;
+    tdbRetencionISR = forma.tdbRetencionISR;
+    tdbRetencionIVA = forma.tdbRetencionIVA;
+    tdbOtrasRetenciones = forma.tdbOtrasRetenciones;
+    tdbIeps = forma.tdbIeps;
+    optNacional = forma.optNacional;
+    optExtranjero = forma.optExtranjero;
+    chkPagare = forma.chkPagare;
+    chkServicio = forma.chkServicio;
+    chkGarantia = forma.chkGarantia;
+    chkPromocion = forma.chkPromocion;
+    chkCupon = forma.chkCupon;
+    chkAddendaPdf = forma.chkAddendaPdf;
+    cmdBuscar = forma.cmdBuscar;
+    cmdAyuda = forma.cmdAyuda;
+    lblEstadoCaptura = forma.lblEstadoCaptura;
+    chkTipoRelacion = forma.chkTipoRelacion;
+    chkAddenda = forma.chkAddenda;
+    chkComplemento = forma.chkComplemento;
+    chkImpuestoPartida = forma.chkImpuestoPartida;
+    chckDetallado = forma.chckDetallado;
+    MSFGfactura = forma.MSFGfactura;
+    MSFGImpuestos = forma.MSFGImpuestos;
+    MSFGrelacionados = forma.MSFGrelacionados;
+    MSFGaddenda = forma.MSFGaddenda;
+    TabControl = forma.TabControl;
+    cmdGenerar = forma.cmdGenerar;
+    cmdPreview = forma.cmdPreview;
+    cmdSalir = forma.cmdSalir;
+    cmdAgregarPartida = forma.cmdAgregarPartida;
+    cmdModificarPartida = forma.cmdModificarPartida;
+    cmdEliminarPartida = forma.cmdEliminarPartida;
+    cmdAgregarRelacionado = forma.cmdAgregarRelacionado;
+    cmdEliminarRelacionado = forma.cmdEliminarRelacionado;
+    cmdAgregarCampo = forma.cmdAgregarCampo;
+    cmdEliminarCampo = forma.cmdEliminarCampo;
+    acomodar(forma);
+    instalaFiltros();
+    conectar();
+}
 
-    // Fixed strip: document type, series and the receiver's look-up.
-    auto *frameClienteEncabezado = new QFrame(this);
-    frameClienteEncabezado->setObjectName(QStringLiteral("frameClienteEncabezado"));
-    auto *tira = new QGridLayout(frameClienteEncabezado);
-    cmbDocumento = CajaLista(this, "cmbDocumento", false);
-    txtSerie = CajaLista(this, "txtSerie");
-    txtRFC = CajaLista(this, "txtRFC");
-    txtNombreCliente = CajaLista(this, "txtNombreCliente");
-    txtCorreoElectronico = CajaTexto(this, "txtCorreoElectronico");
-    txtCorreoElectronico->setMaxLength(400);
-    cmdBuscar = new QPushButton(QStringLiteral("Buscar Cliente"), this);
-    cmdBuscar->setObjectName(QStringLiteral("cmdBuscar"));
-    cmdAyuda = new QPushButton(QStringLiteral("Ayuda"), this);
-    cmdAyuda->setObjectName(QStringLiteral("cmdAyuda"));
-    auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), this);
-    frameRFC->setObjectName(QStringLiteral("frameRFC"));
-    optNacional = new QRadioButton(QStringLiteral("Nacional"), frameRFC);
-    optNacional->setObjectName(QStringLiteral("optNacional"));
-    optExtranjero = new QRadioButton(QStringLiteral("Extranjero"), frameRFC);
-    optExtranjero->setObjectName(QStringLiteral("optExtranjero"));
-    auto *rfcs = new QHBoxLayout(frameRFC);
-    rfcs->addWidget(optNacional);
-    rfcs->addWidget(optExtranjero);
-    etiquetado(tira, 0, 0, "Documento:", cmbDocumento);
-    etiquetado(tira, 0, 1, "Serie:", txtSerie);
-    tira->addWidget(cmdBuscar, 0, 4);
-    tira->addWidget(cmdAyuda, 0, 5);
-    etiquetado(tira, 1, 0, "Cliente:", txtNombreCliente);
-    etiquetado(tira, 1, 1, "RFC:", txtRFC);
-    tira->addWidget(frameRFC, 1, 4, 2, 1);
-    etiquetado(tira, 2, 0, "Correo:", txtCorreoElectronico);
-    raiz->addWidget(frameClienteEncabezado);
-    lblEstadoCaptura = new QLabel(this);
-    lblEstadoCaptura->setObjectName(QStringLiteral("lblEstadoCaptura"));
-    lblEstadoCaptura->setWordWrap(true);
-    lblEstadoCaptura->setVisible(false);
-    raiz->addWidget(lblEstadoCaptura);
-
-    TabControl = new QTabWidget(this);
-    TabControl->setObjectName(QStringLiteral("TabControl"));
-    raiz->addWidget(TabControl);
-
-    // "Datos Generales": header fields, then the folding panels.
-    auto *frameMovilEncabezado = new QWidget;
-    frameMovilEncabezado->setObjectName(QStringLiteral("frameMovilEncabezado"));
-    auto *movil = new QVBoxLayout(frameMovilEncabezado);
-    cmbSucursal = CajaLista(this, "cmbSucursal", false);
-    txtTipoDeComprobante = CajaLista(this, "txtTipoDeComprobante");
-    txtRegimenFiscalReceptor = CajaLista(this, "txtRegimenFiscalReceptor");
-    txtUsoCFDI = CajaLista(this, "txtUsoCFDI");
-    txtMetodoPago = CajaLista(this, "txtMetodoPago");
-    txtFormaPago = CajaLista(this, "txtFormaPago");
-    txtExportacion = CajaLista(this, "txtExportacion");
-    txtPeriodicidad = CajaLista(this, "txtPeriodicidad");
-    txtMeses = CajaLista(this, "txtMeses");
-    dtpAnio = new QDateEdit(shell::HoyMexico(), this);
+// What the form cannot hold: names and values known at run time, measured
+// sizes, the lines grid's columns and the folding panels.
+void frmFacturar::acomodar(const Ui::frmFacturar &forma)
+{
+    // The year's name carries an "ñ" the form's identifiers cannot hold.
     dtpAnio->setObjectName(QStringLiteral("dtpAño"));
-    dtpAnio->setDisplayFormat(QStringLiteral("yyyy"));
-    txtPlazo = CajaTexto(this, "txtPlazo");
-    txtObservaciones = CajaTexto(this, "txtObservaciones");
-    txtNumProyecto = CajaTexto(this, "txtNumProyecto");
-    chkInfoCorvalo = new QCheckBox(QStringLiteral("Agregar Información"), this);
-    chkInfoCorvalo->setObjectName(QStringLiteral("chkInfoCorvalo"));
-    chkInfoCorvalo->setVisible(false);
-    auto *encabezado = new QGridLayout;
-    enRejilla(encabezado, {{"Sucursal:", cmbSucursal},
-                           {"Régimen Fiscal Receptor:", txtRegimenFiscalReceptor},
-                           {"Metodo de Pago:", txtMetodoPago},
-                           {"Forma Pago:", txtFormaPago},
-                           {"Tipo de Comprobante:", txtTipoDeComprobante},
-                           {"Uso CFDI:", txtUsoCFDI},
-                           {"Plazo:", txtPlazo},
-                           {"Observaciones:", txtObservaciones},
-                           {"Exportación:", txtExportacion},
-                           {"Periodicidad:", txtPeriodicidad},
-                           {"Meses:", txtMeses},
-                           {"Año:", dtpAnio},
-                           {"N° Proyecto:", txtNumProyecto}});
-    movil->addLayout(encabezado);
-    movil->addWidget(chkInfoCorvalo);
+    dtpAnio->setDate(shell::HoyMexico());
+    // The lines grid shows the columns the lines are written in.
+    const QStringList columnas = lines::EncabezadosPartidas();
+    MSFGfactura->setColumnCount(int(columnas.size()));
+    MSFGfactura->setHorizontalHeaderLabels(columnas);
+    for (QTableWidget *g : {MSFGrelacionados, MSFGaddenda, MSFGImpuestos})
+        AjustaGridCaptura(g);
+    AjustaGridCaptura(MSFGfactura, 8);
+    for (int c : {5, 8, 9, 10, 13})
+        if (c < MSFGfactura->columnCount())
+            MSFGfactura->setColumnHidden(c, true);
+    MSFGImpuestos->setColumnHidden(7, true);
+    MSFGImpuestos->setColumnHidden(8, true);
+    ui::anchoParaImportes({tdbTipoCambio, tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos,
+                           tdbTotal});
 
-    auto panel = [&](QWidget *parent, const char *nombre, QWidget *titulo, const char *boton, bool opcional) {
-        const PanelPlegable p = CreaPanelPlegable(parent, nombre, titulo, boton, opcional);
-        QWidget *c = p.contenido;
-        connect(p.boton, &QPushButton::clicked, c, [c] { c->setVisible(c->isHidden()); });
+    // A panel's button folds and unfolds its body.
+    for (const auto &[nombre, boton, c] :
+         {std::tuple{"frameDatosCliente", forma.cmdVerDatosCliente, forma.frameDatosClienteContenido},
+          std::tuple{"frameDatosGenerales", forma.cmdVerDatosGenerales, forma.frameDatosGeneralesContenido},
+          std::tuple{"frameRelacionados", forma.cmdVerCompRelacionados, forma.frameRelacionadosContenido},
+          std::tuple{"frameAddendas", forma.cmdVerAddenda, forma.frameAddendasContenido},
+          std::tuple{"frameComplementos", forma.cmdVerComplemento, forma.frameComplementosContenido},
+          std::tuple{"frameImpuestos", forma.cmdVerDetalleImpuestos, forma.frameImpuestosContenido}}) {
+        connect(boton, &QPushButton::clicked, c, [c] { c->setVisible(c->isHidden()); });
         m_paneles.insert(QString::fromLatin1(nombre), c);
-        return c;
-    };
-
-    // Receiver's address.
-    txtDireccion = CajaTexto(this, "txtDireccion");
-    txtDireccion->setMaxLength(190);
-    txtCodigoPostal = CajaTexto(this, "txtCodigoPostal");
-    txtCodigoPostal->setMaxLength(50);
-    txtNumIdentificadorReceptor = CajaTexto(this, "txtNumIdentificadorReceptor");
-    txtPais = CajaLista(this, "txtPais");
-    txtEstado = CajaLista(this, "txtEstado");
-    txtDelegacion = CajaLista(this, "txtDelegacion");
-    txtCiudad = CajaLista(this, "txtCiudad");
-    txtColonia = CajaLista(this, "txtColonia");
-    txtResidenciaFiscal = CajaLista(this, "txtResidenciaFiscal");
-    {
-        QWidget *c = panel(frameMovilEncabezado, "frameDatosCliente", new QLabel(QStringLiteral("Datos del Cliente")),
-                           "cmdVerDatosCliente", false);
-        auto *g = new QGridLayout(c);
-        enRejilla(g, {{"Dirección:", txtDireccion},
-                      {"Código Postal:", txtCodigoPostal},
-                      {"País:", txtPais},
-                      {"Estado:", txtEstado},
-                      {"Municipio:", txtDelegacion},
-                      {"Localidad:", txtCiudad},
-                      {"Colonia:", txtColonia},
-                      {"Residencia Fiscal:", txtResidenciaFiscal},
-                      {"NumRegIdTrib:", txtNumIdentificadorReceptor}});
-        movil->addWidget(c->parentWidget());
     }
-    // General data of the document.
-    txtIngresoPor = CajaTexto(this, "txtIngresoPor");
-    txtIngresoPor->setProperty("tag", QStringLiteral("Ingresopor"));
-    txtSerieAnterior = CajaTexto(this, "txtSerieAnterior");
-    txtFolioAnterior = CajaTexto(this, "txtFolioAnterior");
-    txtConfirmacion = CajaTexto(this, "txtConfirmacion");
-    txtNumCtaPag = CajaTexto(this, "txtNumCtaPag");
-    txtNumCtaPag->setMaxLength(100);
-    txtRegimen = CajaTexto(this, "txtRegimen");
-    txtLugarExpedicion = CajaTexto(this, "txtLugarExpedicion");
-    {
-        QWidget *c = panel(frameMovilEncabezado, "frameDatosGenerales", new QLabel(QStringLiteral("Datos Generales")),
-                           "cmdVerDatosGenerales", false);
-        auto *g = new QGridLayout(c);
-        enRejilla(g, {{"Ingreso por:", txtIngresoPor},
-                      {"Serie Anterior:", txtSerieAnterior},
-                      {"Folio Anterior:", txtFolioAnterior},
-                      {"Confirmación:", txtConfirmacion},
-                      {"Cuenta de Pago:", txtNumCtaPag},
-                      {"Régimen:", txtRegimen},
-                      {"Lugar de Expedición:", txtLugarExpedicion}});
-        movil->addWidget(c->parentWidget());
-    }
-    // Related CFDIs.
-    chkTipoRelacion = new QCheckBox(QStringLiteral("¿Agregar Documentos Relacionados?"), this);
-    chkTipoRelacion->setObjectName(QStringLiteral("chkTipoRelacion"));
-    txtTipoRelacion = CajaLista(this, "txtTipoRelacion");
-    txtUUID = CajaTexto(this, "txtUUID");
-    MSFGrelacionados = GridCaptura(this, "MSFGrelacionados", {QStringLiteral("Tipo de Relación"), QStringLiteral("UUID")});
-    cmdAgregarRelacionado = new QPushButton(QStringLiteral("Agregar"), this);
-    cmdEliminarRelacionado = new QPushButton(QStringLiteral("Eliminar partida"), this);
-    cmdEliminarRelacionado->setToolTip(QStringLiteral("Eliminar Partida"));
-    {
-        QWidget *c = panel(frameMovilEncabezado, "frameRelacionados", chkTipoRelacion, "cmdVerCompRelacionados", true);
-        auto *g = new QGridLayout(c);
-        txtUUID->setMaxLength(150);
-        txtSerieRelacionado = CajaTexto(this, "txtSerieRelacionado");
-        txtFolioRelacionado = CajaTexto(this, "txtFolioRelacionado");
-        for (QLineEdit *e : {txtUUID, txtSerieRelacionado, txtFolioRelacionado})
-            e->setToolTip(QStringLiteral("Presione Enter para agregar el documento."));
-        enRejilla(g, {{"Tipo Relación:", txtTipoRelacion},
-                      {"Serie:", txtSerieRelacionado},
-                      {"Folio:", txtFolioRelacionado},
-                      {"UUID:", txtUUID}});
-        g->addWidget(cmdAgregarRelacionado, 2, 2);
-        g->addWidget(cmdEliminarRelacionado, 2, 3);
-        g->addWidget(MSFGrelacionados, 3, 0, 1, 4);
-        movil->addWidget(c->parentWidget());
-    }
-    // Addenda.
-    chkAddenda = new QCheckBox(QStringLiteral("¿Incluir Addenda?"), this);
-    chkAddenda->setObjectName(QStringLiteral("chkAddenda"));
-    chkAddendaPdf = new QCheckBox(QStringLiteral("Incluir Addenda en PDF"), this);
-    chkAddendaPdf->setObjectName(QStringLiteral("chkAddendaPdf"));
-    txtTitulo = CajaLista(this, "txtTitulo");
-    txtNombreCampo = CajaTexto(this, "txtNombreCampo");
-    txtNombreCampo->setMaxLength(100);
-    txtValorCampo = CajaTexto(this, "txtValorCampo");
-    txtValorCampo->setMaxLength(200);
-    MSFGaddenda = GridCaptura(this, "MSFGaddenda", {QStringLiteral("Etiqueta"), QStringLiteral("Contenido")});
-    cmdAgregarCampo = new QPushButton(QStringLiteral("Agregar partida"), this);
-    cmdEliminarCampo = new QPushButton(QStringLiteral("Eliminar partida"), this);
-    {
-        QWidget *c = panel(frameMovilEncabezado, "frameAddendas", chkAddenda, "cmdVerAddenda", true);
-        auto *g = new QGridLayout(c);
-        enRejilla(g, {{"Título de la Addenda", txtTitulo}, {"Etiqueta:", txtNombreCampo}, {"Contenido:", txtValorCampo}});
-        g->addWidget(chkAddendaPdf, 2, 1);
-        g->addWidget(cmdAgregarCampo, 2, 2);
-        g->addWidget(cmdEliminarCampo, 2, 3);
-        g->addWidget(MSFGaddenda, 3, 0, 1, 4);
-        movil->addWidget(c->parentWidget());
-    }
-    // Complements.
-    chkComplemento = new QCheckBox(QStringLiteral("¿Incluir Complemento?"), this);
-    chkComplemento->setObjectName(QStringLiteral("chkComplemento"));
-    txtComplementos = CajaLista(this, "txtComplementos", false);
-    {
-        QWidget *c = panel(frameMovilEncabezado, "frameComplementos", chkComplemento, "cmdVerComplemento", true);
-        auto *g = new QGridLayout(c);
-        enRejilla(g, {{"Tipo de Complemento:", txtComplementos}});
-        chkPagare = new QCheckBox(QStringLiteral("Pagaré"), c);
-        chkServicio = new QCheckBox(QStringLiteral("Servicio"), c);
-        chkGarantia = new QCheckBox(QStringLiteral("Garantía"), c);
-        chkPromocion = new QCheckBox(QStringLiteral("Promociones"), c);
-        chkCupon = new QCheckBox(QStringLiteral("Cupón"), c);
-        int col = 0;
-        for (auto [chk, nombre] : {std::pair{chkPagare, "chkPagare"}, std::pair{chkServicio, "chkServicio"},
-                                   std::pair{chkGarantia, "chkGarantia"}, std::pair{chkPromocion, "chkPromocion"},
-                                   std::pair{chkCupon, "chkCupon"}}) {
-            chk->setObjectName(QString::fromLatin1(nombre));
-            g->addWidget(chk, 1, col++);
-            connect(chk, &QCheckBox::toggled, this, [this, n = QString::fromLatin1(nombre)](bool si) {
-                Extra &e = m_extras[n];
-                if (si) {
-                    e.texto = e.guardado;
-                } else {
-                    e.guardado = e.texto;
-                    e.texto.clear();
-                }
-            });
-        }
-        movil->addWidget(c->parentWidget());
-    }
-    movil->addStretch();
+    for (auto [chk, nombre] : {std::pair{chkPagare, "chkPagare"}, std::pair{chkServicio, "chkServicio"},
+                               std::pair{chkGarantia, "chkGarantia"}, std::pair{chkPromocion, "chkPromocion"},
+                               std::pair{chkCupon, "chkCupon"}})
+        connect(chk, &QCheckBox::toggled, this, [this, n = QString::fromLatin1(nombre)](bool si) {
+            Extra &e = m_extras[n];
+            if (si) {
+                e.texto = e.guardado;
+            } else {
+                e.guardado = e.texto;
+                e.texto.clear();
+            }
+        });
     // The title check boxes unfold and fold their panels.
     for (auto [chk, nombre] : {std::pair{chkTipoRelacion, "frameRelacionados"}, std::pair{chkAddenda, "frameAddendas"},
                                std::pair{chkComplemento, "frameComplementos"}})
@@ -400,133 +298,10 @@ void frmFacturar::construir()
                     if (!si)
                         ayuda::MostrarAyuda(ClaveAyuda(n));
                 });
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("frameFondoEncabezado"));
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(frameMovilEncabezado);
-    TabControl->addTab(scroll, QStringLiteral("Datos Generales"));
+}
 
-    // "Detalle Articulos": lines, their taxes and the totals.
-    auto *frameMovilDetalle = new QWidget;
-    frameMovilDetalle->setObjectName(QStringLiteral("frameMovilDetalle"));
-    auto *detalle = new QVBoxLayout(frameMovilDetalle);
-    auto *framePartidas = new QFrame(frameMovilDetalle);
-    framePartidas->setObjectName(QStringLiteral("framePartidas"));
-    auto *det = new QGridLayout(framePartidas);
-    MSFGfactura = GridCaptura(this, "MSFGfactura", lines::EncabezadosPartidas(), 8);
-    MSFGfactura->setToolTip(QStringLiteral("Doble clic para modificar."));
-    for (int c : {5, 8, 9, 10, 13})
-        if (c < MSFGfactura->columnCount())
-            MSFGfactura->setColumnHidden(c, true);
-    cmdAgregarPartida = new QPushButton(QStringLiteral("Agregar partida"), this);
-    cmdAgregarPartida->setToolTip(QStringLiteral("Agregar Partida Detallado"));
-    cmdModificarPartida = new QPushButton(QStringLiteral("Modificar Partida"), this);
-    cmdModificarPartida->hide(); // double-click on the grid modifies
-    cmdEliminarPartida = new QPushButton(QStringLiteral("Eliminar partida"), this);
-    cmdEliminarPartida->setToolTip(QStringLiteral("Eliminar Partida"));
-    chkImpuestoPartida = new QCheckBox(QStringLiteral("Impuesto por partida"), this);
-    chkImpuestoPartida->setObjectName(QStringLiteral("chkImpuestoPartida"));
-    chkImpuestoPartida->setChecked(true);
-    chkImpuestoPartida->hide();
-    det->addWidget(cmdAgregarPartida, 0, 0);
-    det->addWidget(cmdEliminarPartida, 0, 1);
-    det->addWidget(MSFGfactura, 1, 0, 1, 4);
-    detalle->addWidget(framePartidas);
-    MSFGImpuestos = GridCaptura(this, "MSFGImpuestos",
-                         {QStringLiteral("Artículo"), QStringLiteral("Tipo"), QStringLiteral("Base"),
-                          QStringLiteral("Impuesto"), QStringLiteral("Tipo Factor"), QStringLiteral("Tasa o Cuota"),
-                          QStringLiteral("Importe"), QStringLiteral("Control"), QStringLiteral("Partida")});
-    MSFGImpuestos->setColumnHidden(7, true);
-    MSFGImpuestos->setColumnHidden(8, true);
-    chckDetallado = new QCheckBox(QStringLiteral("Incluir detalle de impuestos en PDF"), this);
-    chckDetallado->setObjectName(QStringLiteral("chckDetallado"));
-    {
-        QWidget *c = panel(frameMovilDetalle, "frameImpuestos",
-                           new QLabel(QStringLiteral("Detalle Impuestos por Partida ")), "cmdVerDetalleImpuestos", false);
-        auto *g = new QVBoxLayout(c);
-        g->addWidget(MSFGImpuestos);
-        detalle->addWidget(c->parentWidget());
-    }
-    auto *frameTotales = new QFrame(frameMovilDetalle);
-    frameTotales->setObjectName(QStringLiteral("frameTotales"));
-    auto *tot = new QGridLayout(frameTotales);
-    txtMoneda = CajaLista(this, "txtMoneda");
-    tdbTipoCambio = CajaTexto(this, "tdbTipoCambio");
-    tdbSubtotal = CajaTexto(this, "tdbSubtotal");
-    tdbDescuento = CajaTexto(this, "tdbDescuento");
-    TDBTotalImpuestosTraslados = CajaTexto(this, "TDBTotalImpuestosTraslados");
-    TDBTotalImpuestosRetenidos = CajaTexto(this, "TDBTotalImpuestosRetenidos");
-    tdbTotal = CajaTexto(this, "tdbTotal");
-    tdbPorcentajeIva = CajaTexto(this, "tdbPorcentajeIva");
-    tdbRetencionISR = CajaTexto(this, "tdbRetencionISR");
-    tdbRetencionIVA = CajaTexto(this, "tdbRetencionIVA");
-    tdbOtrasRetenciones = CajaTexto(this, "tdbOtrasRetenciones");
-    tdbIeps = CajaTexto(this, "tdbIeps");
-    txtImporteLetra = CajaTexto(this, "txtImporteLetra");
-    txtDescuento = CajaTexto(this, "txtDescuento");
-    txtDescuento->setProperty("tag", QStringLiteral("Descuento"));
-    for (QLineEdit *e : {tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos, tdbTotal,
-                         txtImporteLetra})
-        e->setReadOnly(true);
-    enRejilla(tot, {{"Tipo de Moneda:", txtMoneda},
-                    {"Subtotal:", tdbSubtotal},
-                    {"Tipo de Cambio:", tdbTipoCambio},
-                    {"Descuento:", tdbDescuento},
-                    {"Descripción descuento:", txtDescuento},
-                    {"Impuestos Trasladados:", TDBTotalImpuestosTraslados},
-                    {"Importe con letra:", txtImporteLetra},
-                    {"Impuestos Retenidos:", TDBTotalImpuestosRetenidos},
-                    {"", chkImpuestoPartida},
-                    {"Total:", tdbTotal}});
-    for (QLineEdit *e : {tdbPorcentajeIva, tdbRetencionISR, tdbRetencionIVA, tdbOtrasRetenciones, tdbIeps})
-        e->hide();
-    ui::anchoParaImportes({tdbTipoCambio, tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos,
-                           tdbTotal});
-    detalle->addWidget(frameTotales);
-    detalle->addStretch();
-    auto *scroll2 = new QScrollArea;
-    scroll2->setObjectName(QStringLiteral("frameFondoDetalle"));
-    scroll2->setWidgetResizable(true);
-    scroll2->setWidget(frameMovilDetalle);
-    TabControl->addTab(scroll2, QStringLiteral("Detalle Articulos"));
-
-    // Tooltips.
-    const QList<QPair<QWidget *, const char *>> ayudas{
-        {cmbDocumento, "Seleccione el Tipo de Documento Factura, Nota de Credito, etc."},
-        {txtNombreCliente, "Escriba y Busque a su Cliente por su Nombre"},
-        {txtRFC, "Escriba y Busque a su Cliente por su RFC"},
-        {cmdBuscar, "Buscar por cliente"},
-        {cmbSucursal, "Sucursal"},
-        {txtMetodoPago, "Seleccione el Metodo de Pago"},
-        {txtFormaPago, "Seleccione la Forma de Pago, Efectivo, Cheque, Deposito, etc."},
-        {txtTipoDeComprobante, "Seleccione el Tipo de Comprobante"},
-        {txtUsoCFDI, "Seleccione el uso que el Receptor dará a este CFDI"},
-        {txtPeriodicidad, "Seleccione Periodicidad"},
-        {txtMeses, "Seleccione Meses"},
-        {txtNumIdentificadorReceptor, "Requerido en caso de que el receptor sea extranjero."},
-        {txtNumCtaPag, "Escriba por lo Menos los ultimos 4 Digitos de la Tarjeta de Crédito, Débito, etc"},
-        {txtRegimen, "Regimen Fiscal del Emisor"},
-        {txtIngresoPor, "Describa el Tipo de Ingreso"},
-        {txtConfirmacion,
-         "Clave proporcionada por el PAC requerida en caso de registrar un total fuera del rango establecido."},
-    };
-    for (const auto &[w, t] : ayudas)
-        w->setToolTip(QString::fromUtf8(t));
-
-    auto *abajo = new QHBoxLayout;
-    cmdGenerar = new QPushButton(QStringLiteral("Generar Documento"), this);
-    cmdGenerar->setObjectName(QStringLiteral("cmdGenerar"));
-    cmdPreview = new QPushButton(QStringLiteral("Vista Previa"), this);
-    cmdPreview->setObjectName(QStringLiteral("cmdPreview"));
-    cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
-    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
-    abajo->addWidget(chckDetallado);
-    abajo->addStretch();
-    abajo->addWidget(cmdPreview);
-    abajo->addWidget(cmdGenerar);
-    abajo->addWidget(cmdSalir);
-    raiz->addLayout(abajo);
-
+void frmFacturar::instalaFiltros()
+{
     // Key filters: free text upper-cased; RFC and numbers filtered.
     for (QWidget *w : std::initializer_list<QWidget *>{txtNombreCliente, txtDireccion, txtObservaciones, txtNumCtaPag,
                                                        txtSerieAnterior, txtNumIdentificadorReceptor, txtNombreCampo,
@@ -558,8 +333,10 @@ void frmFacturar::construir()
         filtroCP->ponFiltro(t == QLatin1String("COMERCIO EXTERIOR") ? nullptr : forms::FiltraNumeros);
     });
     forms::instalaFiltro(tdbTipoCambio, forms::SoloNumerosCalculos);
+}
 
-    // Handlers. User actions only (activated/clicked), so filling from code
+void frmFacturar::conectar()
+{    // Handlers. User actions only (activated/clicked), so filling from code
     // runs the cascades explicitly.
     connect(cmbDocumento, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_cargando)

@@ -26,6 +26,10 @@ class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 
+namespace Ui {
+class frmFacturar;
+}
+
 namespace nuv::db {
 class Db;
 }
@@ -183,6 +187,9 @@ protected:
 
 private:
     void construir();
+    void acomodar(const Ui::frmFacturar &forma);
+    void instalaFiltros();
+    void conectar();
     void conectarAyuda();
     void cargar();
     void CargarSucursalesClientes();
