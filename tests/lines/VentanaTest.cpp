@@ -5,6 +5,7 @@
 #include "lines/CampoNumerico.h"
 #include "lines/EditorImpuestosWidget.h"
 #include "lines/frmDetFactura.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QHeaderView>
 #include <QApplication>
@@ -151,6 +152,39 @@ TEST_F(Ventana, CaptionsFitTheGridsAndTheDiscountBoxIsOnlyAHint)
     w.DataGridPartidas_DblClick(0);
     EXPECT_EQ(w.txtDescuento->text(), "");
     EXPECT_EQ(w.DataGridPartidas->item(0, 6)->text(), "");
+}
+
+TEST_F(Ventana, EachNumberBoxShowsItsMaskAndTakesOnlyItsRange)
+{
+    struct Caso {
+        CampoNumerico* frmDetFactura::*campo;
+        const char* muestra; // 1234.25 as the box shows it
+        const char *minimo, *debajo, *maximo, *encima;
+    };
+    const Caso casos[] = {
+        {&frmDetFactura::tdbCantidad, "1234.25", "0.000001", "0", "99999999.9999", "100000000"},
+        {&frmDetFactura::tdbPrecio, "$1,234.25", "-999999999.999999", "-1000000000", "999999999.999999", "1000000000"},
+        {&frmDetFactura::tdbPorcentajeIva, "1234", "0", "-1", "99", "100"},
+        {&frmDetFactura::tdbImpuesto, "$1,234.25", "0", "-1", "99999", "100000"},
+        {&frmDetFactura::tdbPorcentajeDscto, "1234.25", "0", "-1", "99", "99.01"},
+        {&frmDetFactura::tdbDescuentoArt, "$1,234.25", "0", "-0.01", "999999999.999999", "1000000000"},
+        {&frmDetFactura::tdbImporte, "$1,234.25", "0", "-0.01", "999999999.999999", "1000000000"},
+    };
+    ui::ScopedRecordingMessages mensajes;
+    for (const Caso& c : casos) {
+        PartidasDocumento doc;
+        frmDetFactura w(db(), "ANA", doc);
+        CampoNumerico* n = w.*c.campo;
+        SCOPED_TRACE(n->objectName().toStdString());
+        n->setValor(D("1234.25"));
+        EXPECT_EQ(n->text(), c.muestra);
+        for (const auto& [texto, toma] : {std::pair{c.minimo, true}, std::pair{c.debajo, false},
+                                          std::pair{c.maximo, true}, std::pair{c.encima, false}}) {
+            n->setText(QString::fromLatin1(texto));
+            n->setModified(true);
+            EXPECT_EQ(n->confirma(), toma) << texto;
+        }
+    }
 }
 
 TEST_F(Ventana, ALongDescriptionIsCutWithAWordByItsCaption)
