@@ -187,10 +187,12 @@ protected:
 
 private:
     void construir();
+    void conectarAyuda();
+    // The steps of construir after the form: what it cannot hold, the key
+    // filters, the handlers.
     void acomodar(const Ui::frmFacturar &forma);
     void instalaFiltros();
     void conectar();
-    void conectarAyuda();
     void cargar();
     void CargarSucursalesClientes();
     void cmbDocumento_Click();
