@@ -697,8 +697,8 @@ void frmFacturar::conectarReglas()
     // text (from code too) and on leaving the box; a choice first asks for
     // the voucher type.
     disconnect(txtMetodoPago, &QComboBox::activated, this, nullptr);
-    connect(txtMetodoPago, &QComboBox::activated, this, [this] { txtMetodoPago_Click(); });
     connect(txtMetodoPago, &QComboBox::currentTextChanged, this, [this] { reglaMetodoPago(); });
+    connect(txtMetodoPago, &QComboBox::activated, this, [this] { txtMetodoPago_Click(); });
     // Any change of the currency (a choice, a preset) sets the mask and the
     // totals; leaving its box applies the exchange-rate rule.
     disconnect(txtMoneda, &QComboBox::activated, this, nullptr);
@@ -941,7 +941,9 @@ void frmFacturar::cmbDocumento_Click()
     if (tipo == kTraslado) {
         txtMetodoPago->setEditText(QString());
         txtFormaPago->setEditText(QString());
-        catalogs40::SeleccionaClaveCombo(txtUsoCFDI, QStringLiteral("S01"));
+        // Choosing the entry is a choice of the use, with its cascade.
+        if (catalogs40::SeleccionaClaveCombo(txtUsoCFDI, QStringLiteral("S01")))
+            usoElegido();
         txtMoneda->setEditText(
             QStringLiteral("XXX - Los códigos asignados para las transacciones en que intervenga ninguna moneda"));
         QString regimen = txtRegimen->text(), cp = txtCodigoPostal->text();

@@ -810,6 +810,8 @@ TEST(Ventana, MetodoDePagoYMonedaSiguenSusReglas)
     ASSERT_NO_FATAL_FAILURE(empresaConClienteURE(db));
     ASSERT_TRUE(db.exec(QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES=0 WHERE C_MONEDA='XXX'")));
     ASSERT_TRUE(db.exec(QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES=3 WHERE C_MONEDA='USD'")));
+    catalogs40::selecciones() = {};
+    const auto limpia = qScopeGuard([] { catalogs40::selecciones() = {}; });
     ui::ScopedRecordingMessages mensajes;
     ContextoCaptura ctx;
     ctx.usuario = kUsuario;
@@ -832,13 +834,22 @@ TEST(Ventana, MetodoDePagoYMonedaSiguenSusReglas)
     sale(w.txtMetodoPago);
     EXPECT_EQ(w.txtFormaPago->currentText(), QString());
     // A choice without a voucher type only asks for one.
+    const int iPpd = w.txtMetodoPago->findText(ppd);
+    ASSERT_GE(iPpd, 0);
+    w.txtMetodoPago->setCurrentIndex(iPpd);
+    const QString tipo = w.txtTipoDeComprobante->currentText();
     w.txtTipoDeComprobante->setEditText(QString());
     w.txtFormaPago->setEditText(QStringLiteral("01 - Efectivo"));
-    emit w.txtMetodoPago->activated(w.txtMetodoPago->currentIndex());
+    emit w.txtMetodoPago->activated(iPpd);
     ASSERT_EQ(mensajes.box.entries.size(), 1);
     EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Seleccione primero un Tipo de Comprobante"));
     EXPECT_EQ(w.txtFormaPago->currentText(), QStringLiteral("01 - Efectivo"));
     mensajes.box.clear();
+    // The same choice with a voucher type runs the rule.
+    w.txtTipoDeComprobante->setEditText(tipo);
+    emit w.txtMetodoPago->activated(iPpd);
+    EXPECT_EQ(w.txtFormaPago->currentText(), QStringLiteral("99 - Por definir"));
+    EXPECT_TRUE(mensajes.box.entries.isEmpty());
 
     // Dollars: the mask at the choice, the rate asked for only on leaving.
     w.tdbTipoCambio->setText(QStringLiteral("0"));
@@ -851,8 +862,9 @@ TEST(Ventana, MetodoDePagoYMonedaSiguenSusReglas)
     ASSERT_EQ(mensajes.box.entries.size(), 1);
     EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Debe Ingresar un Tipo de Cambio"));
     EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("0"));
-    // The transfer's currency preset runs the currency change.
+    // The transfer's presets run the currency change and the use's choice.
     w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(invoicing::kTraslado));
+    EXPECT_EQ(catalogs40::selecciones().UsoCFDISeleccionado, QStringLiteral("S01"));
     EXPECT_TRUE(w.txtMoneda->currentText().startsWith(QStringLiteral("XXX")));
     EXPECT_EQ(shell::sistema().FormatoMoneda, QStringLiteral("$##,###,###,##0"));
     sale(w.txtMoneda);
