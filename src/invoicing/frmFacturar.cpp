@@ -140,6 +140,7 @@ frmFacturar::frmFacturar(db::Db &db, ContextoCaptura ctx, QWidget *parent)
 {
     ui::colocaEnEsquina(this);
     construir();
+    conectarReglas();
     conectarAyuda();
     cargar();
     g_abierta = this;
@@ -463,6 +464,52 @@ void frmFacturar::conectar()
     });
 }
 
+void frmFacturar::conectarReglas()
+{
+    // "Salir" removes the user's staged line rows before closing; the close
+    // box leaves them.
+    disconnect(cmdSalir, &QPushButton::clicked, this, nullptr);
+    connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
+    // The payment method decides the form of payment at every change of its
+    // text (from code too) and on leaving the box; a choice first asks for
+    // the voucher type.
+    disconnect(txtMetodoPago, &QComboBox::activated, this, nullptr);
+    connect(txtMetodoPago, &QComboBox::currentTextChanged, this, [this] { reglaMetodoPago(); });
+    connect(txtMetodoPago, &QComboBox::activated, this, [this] { txtMetodoPago_Click(); });
+    // Any change of the currency (a choice, a preset) sets the mask and the
+    // totals; leaving its box applies the exchange-rate rule.
+    disconnect(txtMoneda, &QComboBox::activated, this, nullptr);
+    connect(txtMoneda, &QComboBox::currentTextChanged, this, [this] {
+        if (!m_cargando)
+            monedaCambiada();
+    });
+    for (QWidget *w : std::initializer_list<QWidget *>{txtMetodoPago, txtMoneda})
+        w->installEventFilter(this);
+    // The pickers hold only their names: switched off, none is chosen.
+    connect(chkAddenda, &QCheckBox::toggled, this, [this](bool si) {
+        if (!si)
+            txtTitulo->setCurrentIndex(-1);
+    });
+    connect(chkComplemento, &QCheckBox::toggled, this, [this](bool si) {
+        if (!si)
+            txtComplementos->setCurrentIndex(-1);
+    });
+}
+
+void frmFacturar::txtMetodoPago_Click()
+{
+    if (txtTipoDeComprobante->currentText().isEmpty()) {
+        ui::messages().plain(QStringLiteral("Seleccione primero un Tipo de Comprobante"));
+        return;
+    }
+    reglaMetodoPago();
+}
+
+void frmFacturar::reglaMetodoPago()
+{
+    txtFormaPago->setEditText(FormaPagoPorMetodo(txtMetodoPago->currentText()));
+}
+
 void frmFacturar::conectarAyuda()
 {
     enum : int { F = 1, M = 2, C = 4 };
@@ -554,13 +601,13 @@ void frmFacturar::cargar()
     }
     LlenaCatalogo(m_db, txtUsoCFDI, catalogs40::LlenaComboUsoCFDI, true);
     txtTitulo->clear();
-    txtTitulo->addItem(QString());
     for (const QString &a : kAddendas)
         txtTitulo->addItem(a);
+    txtTitulo->setCurrentIndex(-1);
     txtComplementos->clear();
-    txtComplementos->addItem(QString());
     for (const QString &c : kComplementos)
         txtComplementos->addItem(c);
+    txtComplementos->setCurrentIndex(-1);
     txtNumProyecto->setVisible(m_ctx.esClienteBALSIR);
     // Its caption ("N° Proyecto:") shows and hides with it.
     for (QLabel *l : findChildren<QLabel *>())
@@ -671,7 +718,9 @@ void frmFacturar::cmbDocumento_Click()
     if (tipo == kTraslado) {
         txtMetodoPago->setEditText(QString());
         txtFormaPago->setEditText(QString());
-        catalogs40::SeleccionaClaveCombo(txtUsoCFDI, QStringLiteral("S01"));
+        // Choosing the entry is a choice of the use, with its cascade.
+        if (catalogs40::SeleccionaClaveCombo(txtUsoCFDI, QStringLiteral("S01")))
+            usoElegido();
         txtMoneda->setEditText(
             QStringLiteral("XXX - Los códigos asignados para las transacciones en que intervenga ninguna moneda"));
         QString regimen = txtRegimen->text(), cp = txtCodigoPostal->text();
@@ -737,7 +786,7 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
     const bool entrada = i >= 0 && caja->itemText(i).trimmed() == valor.trimmed() && caja->itemData(i).isValid();
     // Column names come from the two callers, never from input.
     QString sql = QStringLiteral("SELECT RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, "
-                                 "PAIS, PLAZO, CORREO, NUMCTAPAG, REGIMENFISCALRECEPTOR, NACIONALIDAD, NUMREGIDTRIB "
+                                 "PAIS, PLAZO, CORREO, NUMCTAPAG, REGIMENFISCALRECEPTOR "
                                  "FROM CLIENTES WHERE %1=?")
                       .arg(porRfc ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE"));
     QVariantList parametros{valor.trimmed()};
@@ -752,7 +801,7 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
     while (q.next()) {
         hay = true;
         for (const char *c : {"RFC", "CONTRIBUYENTE", "DIRECCION", "COLONIA", "CIUDAD", "ESTADO", "DELEGACION", "CP", "PAIS",
-                              "PLAZO", "CORREO", "NUMCTAPAG", "REGIMENFISCALRECEPTOR", "NACIONALIDAD", "NUMREGIDTRIB"})
+                              "PLAZO", "CORREO", "NUMCTAPAG", "REGIMENFISCALRECEPTOR"})
             fila[QString::fromLatin1(c)] = q.text(QString::fromLatin1(c));
     }
     if (!hay)
@@ -765,8 +814,7 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
     txtCiudad->setEditText(fila[QStringLiteral("CIUDAD")]);
     txtEstado->setEditText(fila[QStringLiteral("ESTADO")]);
     txtDelegacion->setEditText(fila[QStringLiteral("DELEGACION")]);
-    paisDelCliente(fila[QStringLiteral("PAIS")], fila[QStringLiteral("NACIONALIDAD")], fila[QStringLiteral("RFC")],
-                   fila[QStringLiteral("NUMREGIDTRIB")]);
+    paisDelCliente(fila[QStringLiteral("PAIS")]);
     // An empty term box starts at 0; one that holds a term takes the customer's.
     txtPlazo->setText(txtPlazo->text().isEmpty() ? QStringLiteral("0") : fila[QStringLiteral("PLAZO")]);
     txtCorreoElectronico->setText(fila[QStringLiteral("CORREO")]);
@@ -775,31 +823,22 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
         return;
     // By name the customer's stored regime comes too (none stored: an empty
     // regime); choosing its entry runs the regime's cascade.
-    const QString regimen = fila[QStringLiteral("REGIMENFISCALRECEPTOR")].trimmed();
+    const QString regimen = fila[QStringLiteral("REGIMENFISCALRECEPTOR")];
     txtRegimenFiscalReceptor->setCurrentIndex(-1);
     txtRegimenFiscalReceptor->setEditText(regimen);
-    if (!regimen.isEmpty() && catalogs40::SeleccionaClaveCombo(txtRegimenFiscalReceptor, regimen))
+    if (!regimen.trimmed().isEmpty() && catalogs40::SeleccionaClaveCombo(txtRegimenFiscalReceptor, regimen.trimmed()))
         regimenElegido();
 }
 
-void frmFacturar::paisDelCliente(const QString &pais, const QString &nacionalidad, const QString &rfc,
-                                 const QString &numRegIdTrib)
+void frmFacturar::paisDelCliente(const QString &pais)
 {
-    // The customer window keeps the country as typed ("ESTADOS UNIDOS (LOS)"
-    // or "USA"): the list shows the catalogue's entry of that key or name.
-    QString clave = catalogs40::ObtenerClaveCatalogo(m_db, Clave(pais), catalogs40::kCatPais);
-    if (clave.isEmpty())
-        clave = catalogs40::ObtenerClaveCatalogo(m_db, pais.trimmed(), catalogs40::kCatPais);
-    if (clave.isEmpty() || !catalogs40::SeleccionaClaveCombo(txtPais, clave))
-        txtPais->setEditText(pais);
-    // A foreign receiver resides where it lives and is known by its number
-    // there; another receiver's values do not stay on a national one.
-    const bool extranjero = nacionalidad == QLatin1String("Extranjero") || rfc.trimmed() == QLatin1String("XEXX010101000");
-    if (extranjero && !clave.isEmpty() && clave != QLatin1String("MEX"))
-        catalogs40::SeleccionaClaveCombo(txtResidenciaFiscal, clave);
+    // The stored country as it stands; it names a list entry only when it
+    // is that entry's text. Fiscal residence and tax number are the user's.
+    const int i = txtPais->findText(pais, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (i >= 0)
+        txtPais->setCurrentIndex(i);
     else
-        txtResidenciaFiscal->setCurrentIndex(-1);
-    txtNumIdentificadorReceptor->setText(extranjero ? numRegIdTrib : QString());
+        txtPais->setEditText(pais);
 }
 
 bool frmFacturar::eventFilter(QObject *o, QEvent *e)
@@ -822,6 +861,10 @@ bool frmFacturar::eventFilter(QObject *o, QEvent *e)
                 usoElegido();
             else if (o == txtCodigoPostal)
                 DireccionPorCodigoPostal(m_db, cajasReceptor(), txtCodigoPostal->text());
+            else if (o == txtMetodoPago)
+                reglaMetodoPago();
+            else if (o == txtMoneda)
+                reglaTipoCambio(true);
         }
     }
     if (const auto a = m_ayuda.constFind(o); a != m_ayuda.cend()) {
@@ -904,10 +947,9 @@ void frmFacturar::regimenElegido(bool alSalir)
     // Only a choice (not leaving the box) writes the regime to the customer.
     if (alSalir)
         return;
-    // A generic RFC is shared by unrelated customers: their regimes stay.
-    const QString rfc = txtRFC->currentText().trimmed();
-    if (!rfc.isEmpty() && rfc != kRfcGenericoNacional && rfc != kRfcGenericoExtranjero)
-        catalogs40::ActualizaRegimenCliente(m_db, rfc, clave);
+    // Every customer stored with this RFC takes the regime, those of a
+    // generic RFC too.
+    catalogs40::ActualizaRegimenCliente(m_db, txtRFC->currentText().trimmed(), clave);
 }
 
 void frmFacturar::usoElegido()
@@ -929,13 +971,22 @@ void frmFacturar::usoElegido()
 
 void frmFacturar::monedaElegida(bool avisar)
 {
-    const QString clave = Clave(txtMoneda->currentText());
-    m_decimales = DecimalesMoneda(m_db, clave);
+    monedaCambiada();
+    reglaTipoCambio(avisar);
+}
+
+void frmFacturar::monedaCambiada()
+{
+    m_decimales = DecimalesMoneda(m_db, Clave(txtMoneda->currentText()));
     shell::sistema().FormatoMoneda = MascaraMoneda(m_decimales);
-    QString aviso;
-    if (const auto tc = ReglaTipoCambio(clave, valor(tdbTipoCambio), &aviso))
-        tdbTipoCambio->setText(tc->toString());
     CalcularTotales();
+}
+
+void frmFacturar::reglaTipoCambio(bool avisar)
+{
+    QString aviso;
+    if (const auto tc = ReglaTipoCambio(Clave(txtMoneda->currentText()), valor(tdbTipoCambio), &aviso))
+        tdbTipoCambio->setText(tc->toString());
     if (avisar && !aviso.isEmpty())
         ui::messages().plain(aviso);
 }
@@ -953,7 +1004,7 @@ void frmFacturar::complementoElegido()
         // Its window comes with its own module: nothing to capture yet.
         ui::messages().info(nombre + QStringLiteral(": ") + shell::RegistroVentanas::mensajeNoDisponible(),
                             QStringLiteral("NUVCFDIR"));
-        txtComplementos->setCurrentIndex(0);
+        txtComplementos->setCurrentIndex(-1);
         return;
     }
     shell::ventanas().abrir(ventana, area);
@@ -996,7 +1047,7 @@ customers::frmGridClientes *frmFacturar::buscarCliente()
         captura->txtCiudad->setEditText(r.txtCiudad);
         captura->txtEstado->setEditText(r.txtEstado);
         captura->txtDelegacion->setEditText(r.txtDelegacion);
-        captura->paisDelCliente(r.txtPais, c.nacionalidad, c.rfc, c.numRegIdTrib);
+        captura->paisDelCliente(r.txtPais);
         captura->txtPlazo->setText(r.txtPlazo);
         captura->txtCorreoElectronico->setText(r.txtCorreoElectronico);
         captura->txtNumCtaPag->setText(r.txtNumCtaPag);
@@ -1480,7 +1531,7 @@ void frmFacturar::ReiniciarCaptura()
     FolioTempINE = 0;
     FolioTempAddLiverpool = 0;
     BorrarInfoCorvaloCaptura();
-    txtComplementos->setCurrentIndex(0);
+    txtComplementos->setCurrentIndex(-1);
     shell::sistema().TotalTrasladosLocales = QStringLiteral("0");
     shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
     CargarSucursalesClientes();
@@ -1508,11 +1559,16 @@ void frmFacturar::BorrarComplementosCaptura()
     shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
 }
 
+void frmFacturar::cmdSalir_Click()
+{
+    lines::BorraEscalonados(captura());
+    close();
+}
+
 void frmFacturar::closeEvent(QCloseEvent *e)
 {
     if (lines::frmDetFactura *detalle = dialogoLinea())
         detalle->close();
-    lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, documento(), m_ctx.usuario, QString(), 0);
     BorrarComplementosCaptura(); // releases the Carta Porte staged under FolioTempCP
     FolioTempCP = 0;

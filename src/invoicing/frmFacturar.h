@@ -183,10 +183,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void cmdSalir_Click();
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void construir();
+    void conectarReglas();
     void conectarAyuda();
     // The steps of construir after the form: what it cannot hold, the key
     // filters, the handlers.
@@ -206,13 +208,17 @@ private:
     void usoElegido();
     // The customer's country as the catalogue holds it, and a foreign
     // customer's fiscal residence and tax registration number.
-    void paisDelCliente(const QString &pais, const QString &nacionalidad, const QString &rfc, const QString &numRegIdTrib);
+    void paisDelCliente(const QString &pais);
     CajasReceptor cajasReceptor() const;
     void BorrarReceptor();
     void agregarCampoAddenda();
     void cargarExtras();
     // The currency's decimals and, for pesos, its rate of 1; avisar: say when a rate is missing.
     void monedaElegida(bool avisar = true);
+    void monedaCambiada();
+    void reglaTipoCambio(bool avisar);
+    void txtMetodoPago_Click();
+    void reglaMetodoPago();
     void complementoElegido();
     QMdiArea *areaMdi() const;
     lines::Captura captura();

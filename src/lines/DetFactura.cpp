@@ -137,8 +137,10 @@ bool DetFactura::tomaArticulo(int fila, QString* error)
     if (!filas)
         return false;
     // The article's taxes are new rows of the line.
-    for (ImpuestoLinea& f : *filas)
+    for (ImpuestoLinea& f : *filas) {
         f.partida = 0;
+        f.vista = ImpuestoLinea::Vista::Articulo;
+    }
     impuestos.ponFilas(*filas);
     if (error && !e.isEmpty())
         *error = e;

@@ -317,6 +317,7 @@ bool EditorImpuestos::revisa()
 ImpuestoLinea EditorImpuestos::filaDeCaptura(const ImpuestoLinea& anterior) const
 {
     ImpuestoLinea f = anterior;
+    f.vista = ImpuestoLinea::Vista::Captura;
     f.retencionOTraslado = tipoImpuesto.texto;
     f.impuesto = impuesto.texto;
     f.tipoFactor = tipoFactor.texto;

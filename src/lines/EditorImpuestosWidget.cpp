@@ -266,13 +266,14 @@ void EditorImpuestosWidget::llenaGrid()
         const ImpuestoLinea& f = m_modelo->filas[r];
         const QString partida = f.guardado() ? QString::number(f.partida) : QString();
         if (linea) {
+            const TextosFilaImpuesto t = TextosFila(f);
             celda(r, 0, f.articulo);
             celda(r, 1, f.retencionOTraslado);
-            celda(r, 2, text::Format(f.base, kMascaraGrid));
+            celda(r, 2, t.base);
             celda(r, 3, f.impuesto);
             celda(r, 4, f.tipoFactor);
-            celda(r, 5, text::Format(f.tasaOCuota, kMascaraTasa));
-            celda(r, 6, text::Format(f.importe, kMascaraGrid));
+            celda(r, 5, t.tasa);
+            celda(r, 6, t.importe);
             celda(r, 7, f.control > 0 ? QString::number(f.control) : QString());
             celda(r, 8, partida);
         } else {
@@ -286,6 +287,28 @@ void EditorImpuestosWidget::llenaGrid()
     // Control and line number are kept, not shown.
     for (int c = 0; c < titulos.size(); ++c)
         MSFGDetImpuestos->setColumnHidden(c, linea ? c >= 7 : c == 4);
+}
+
+TextosFilaImpuesto TextosFila(const ImpuestoLinea& f)
+{
+    using V = ImpuestoLinea::Vista;
+    switch (f.vista) {
+    case V::Captura:
+        return {text::Format(f.base, kMascaraGrid),
+                f.tipoFactor == kExento ? QStringLiteral("0") : text::Format(f.tasaOCuota, kMascaraTasa),
+                text::Format(f.importe, kMascaraGrid)};
+    case V::Articulo:
+        return {text::Format(f.base, QStringLiteral("$0.00")), text::Format(f.tasaOCuota, kMascaraTasa),
+                text::Format(f.importe, QStringLiteral("$0.00"))};
+    case V::Escalonada: {
+        const QString m = QStringLiteral("########0.000000");
+        return {text::Format(f.base, m), text::Format(f.tasaOCuota, m), text::Format(f.importe, m)};
+    }
+    case V::Recalculada:
+        break;
+    }
+    // A recalculation writes base and amount as plain numbers and keeps the rate.
+    return {f.base.normalized().toString(), text::Format(f.tasaOCuota, kMascaraTasa), f.importe.normalized().toString()};
 }
 
 int EditorImpuestosWidget::filaSeleccionada() const

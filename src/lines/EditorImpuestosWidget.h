@@ -27,6 +27,13 @@ namespace nuv::lines {
 
 class CampoNumerico;
 
+// Base, rate and amount of a line's tax row as the line dialog's grid shows
+// them, in the form the row's last writer left (ImpuestoLinea::vista).
+struct TextosFilaImpuesto {
+    QString base, tasa, importe;
+};
+TextosFilaImpuesto TextosFila(const ImpuestoLinea& fila);
+
 class EditorImpuestosWidget : public QWidget {
     Q_OBJECT
 public:

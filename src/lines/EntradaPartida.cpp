@@ -368,6 +368,7 @@ QList<ImpuestoLinea> ImpuestosEscalonados(Captura c, QString* error)
             i.tipoFactor = q.text(QStringLiteral("TIPOFACTOR"));
             i.tasaOCuota = Decimal::fromVariant(q.value(QStringLiteral("TASAOCUOTA")));
             i.importe = Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
+            i.vista = ImpuestoLinea::Vista::Escalonada;
             return i;
         },
         error);

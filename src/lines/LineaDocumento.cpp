@@ -20,6 +20,7 @@ void RecalcularImpuestosPartida(QList<ImpuestoLinea>& impuestos, const Decimal& 
     for (auto& i : impuestos) {
         i.base = base;
         i.importe = i.tasaOCuota * base;
+        i.vista = ImpuestoLinea::Vista::Recalculada;
     }
 }
 

@@ -43,8 +43,17 @@ struct ImpuestoLinea {
     // (IMPUESTOS_ARTICULOS); 0 for a row added since the editor opened.
     int control = 0;
     int partida = 0;
+    // How the line dialog's grid shows the row: each writer of a row leaves
+    // its own form of base, rate and amount (not part of the row's value).
+    enum class Vista { Captura, Articulo, Escalonada, Recalculada };
+    Vista vista = Vista::Captura;
     bool guardado() const { return partida > 0; }
-    bool operator==(const ImpuestoLinea&) const = default;
+    bool operator==(const ImpuestoLinea& o) const
+    {
+        return articulo == o.articulo && retencionOTraslado == o.retencionOTraslado && base == o.base &&
+               impuesto == o.impuesto && tipoFactor == o.tipoFactor && tasaOCuota == o.tasaOCuota &&
+               importe == o.importe && control == o.control && partida == o.partida;
+    }
 };
 
 // A customs document (pedimento) of a line.

@@ -88,7 +88,8 @@ bool UsuariosPacs::modificar(const QString &rfc, const QString &pac, const QStri
     const auto proteccion = company::ProteccionCuenta::deInstalacion(&e);
     if (!proteccion)
         return falla(error, e);
-    const QString contratoSellado = contrato.trimmed().isEmpty() ? QString() : proteccion->proteger(contrato.trimmed());
+    // The contract as typed, sealed like the password; an empty one is an empty text.
+    const QString contratoSellado = contrato.isEmpty() ? QStringLiteral("") : proteccion->proteger(contrato);
     QString sql = QStringLiteral("UPDATE USUARIOSPACS SET USUARIOPAC = ?, CONTRATO = ?");
     QVariantList p{usuario, contratoSellado};
     QString sellada;

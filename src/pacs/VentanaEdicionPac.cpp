@@ -1,9 +1,12 @@
 #include "pacs/VentanaEdicionPac.h"
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,6 +42,28 @@ frmEdicionPac::frmEdicionPac(const QString &objeto, const QString &caption, cons
     v->addLayout(botones);
     connect(m_guardar, &QPushButton::clicked, this, [this] { guardar(); });
     connect(cmdCancelar, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmEdicionPac::muestra(QWidget *lista)
+{
+    QMdiArea *area = nullptr;
+    for (QWidget *p = lista; p && !area; p = p->parentWidget())
+        area = qobject_cast<QMdiArea *>(p);
+    if (area && !isWindow()) {
+        // Already in its frame: bring that forward.
+        for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
+                show();
+                area->setActiveSubWindow(sub);
+                return;
+            }
+    }
+    if (area) {
+        ui::abreSubventana(area, this);
+        return;
+    }
+    show();
+    raise();
 }
 
 void frmEdicionPac::guardado(const QString &mensaje)

@@ -14,6 +14,9 @@ class frmEdicionPac : public QWidget {
     Q_OBJECT
 public:
     virtual bool guardar() = 0; // true when saved (the window then closes)
+    // Shows the window beside its list: a child of the main window's work
+    // area when the list is one, else a window of its own.
+    void muestra(QWidget *lista);
     QPushButton *cmdCancelar = nullptr;
 
 protected:

@@ -111,9 +111,7 @@ frmPacs *frmGridPacs::abreEdicion(int accion)
 
 void frmGridPacs::agregar()
 {
-    frmPacs *w = abreEdicion(frmPacs::Agregar);
-    w->show();
-    w->raise();
+    abreEdicion(frmPacs::Agregar)->muestra(this);
 }
 
 void frmGridPacs::modificar()
@@ -123,8 +121,7 @@ void frmGridPacs::modificar()
         return;
     frmPacs *w = abreEdicion(frmPacs::Modificar);
     w->carga(m_filas[linea].pac);
-    w->show();
-    w->raise();
+    w->muestra(this);
 }
 
 frmPacs::frmPacs(ListaPacs &logica, int accion, QWidget *parent)

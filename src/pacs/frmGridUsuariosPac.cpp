@@ -70,8 +70,7 @@ void frmGridUsuariosPac::modificar()
     }
     const CuentaPacVista &c = m_filas[fila];
     m_edicion->carga(c, c.contrato);
-    m_edicion->show();
-    m_edicion->raise();
+    m_edicion->muestra(this);
 }
 
 frmUsuariosPacs::frmUsuariosPacs(UsuariosPacs &logica, QWidget *parent)

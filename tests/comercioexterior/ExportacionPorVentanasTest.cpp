@@ -137,12 +137,14 @@ TEST(ExportacionPorVentanas, FacturaEnDolaresConComercioExteriorTimbrada)
     w.txtSerie->setCurrentIndex(w.txtSerie->findText(QStringLiteral("A")));
     w.txtRFC->setEditText(QStringLiteral("XEXX010101000"));
     emit w.txtRFC->lineEdit()->editingFinished();
-    // The customer's country, fiscal residence and tax number, as the
-    // catalogue holds the country.
-    EXPECT_TRUE(w.txtPais->currentText().startsWith(QStringLiteral("USA"))) << w.txtPais->currentText().toStdString();
-    EXPECT_TRUE(w.txtResidenciaFiscal->currentText().startsWith(QStringLiteral("USA")))
-        << w.txtResidenciaFiscal->currentText().toStdString();
-    EXPECT_EQ(w.txtNumIdentificadorReceptor->text(), QStringLiteral("123456789"));
+    // The customer's country comes as stored; the fiscal residence and the
+    // tax number are the user's to give.
+    EXPECT_EQ(w.txtPais->currentText(), QStringLiteral("ESTADOS UNIDOS (LOS)"));
+    EXPECT_EQ(w.txtResidenciaFiscal->currentIndex(), -1);
+    EXPECT_EQ(w.txtNumIdentificadorReceptor->text(), QString());
+    eligeClave(w.txtPais, QStringLiteral("USA"));
+    eligeClave(w.txtResidenciaFiscal, QStringLiteral("USA"));
+    w.txtNumIdentificadorReceptor->setText(QStringLiteral("123456789"));
     eligeClave(w.txtRegimenFiscalReceptor, QStringLiteral("616"));
     eligeClave(w.txtMetodoPago, QStringLiteral("PUE"));
     eligeClave(w.txtFormaPago, QStringLiteral("03"));

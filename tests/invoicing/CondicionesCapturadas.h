@@ -9,8 +9,8 @@ namespace nuv::invoicing::prueba {
 
 inline void capturarCondiciones(frmFacturar &w)
 {
-    w.txtFormaPago->setCurrentIndex(w.txtFormaPago->findText(QStringLiteral("03"), Qt::MatchStartsWith));
     w.txtMetodoPago->setCurrentIndex(w.txtMetodoPago->findText(QStringLiteral("PUE"), Qt::MatchStartsWith));
+    w.txtFormaPago->setCurrentIndex(w.txtFormaPago->findText(QStringLiteral("03"), Qt::MatchStartsWith));
     w.txtUsoCFDI->setCurrentIndex(w.txtUsoCFDI->findText(QStringLiteral("G03"), Qt::MatchStartsWith));
     w.txtExportacion->setEditText(QStringLiteral("01 - No aplica"));
     const int mxn = w.txtMoneda->findText(QStringLiteral("MXN"), Qt::MatchStartsWith);

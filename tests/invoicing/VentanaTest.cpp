@@ -86,8 +86,14 @@ TEST(Ventana, CapturaYGeneraUnaFactura)
     EXPECT_EQ(w.txtLugarExpedicion->text(), QStringLiteral("06300"));
 
     // A complement whose window is not installed says so.
-    w.txtComplementos->setCurrentIndex(2);
-    emit w.txtComplementos->activated(2);
+    // The pickers hold their names only, none chosen.
+    EXPECT_EQ(w.txtTitulo->itemText(0), QStringLiteral("FEMSA"));
+    EXPECT_EQ(w.txtComplementos->itemText(0), QStringLiteral("IMPLOCALES"));
+    EXPECT_EQ(w.txtTitulo->currentText(), QString());
+    EXPECT_EQ(w.txtComplementos->currentText(), QString());
+    const int ine = w.txtComplementos->findText(QStringLiteral("INE"));
+    w.txtComplementos->setCurrentIndex(ine);
+    emit w.txtComplementos->activated(ine);
     EXPECT_TRUE(mensajes.box.texts().join(u'|').contains(QStringLiteral("aún no está disponible")));
     EXPECT_EQ(w.txtComplementos->currentText(), QString());
     mensajes.box.clear();
@@ -98,14 +104,17 @@ TEST(Ventana, CapturaYGeneraUnaFactura)
     EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("URE SA"));
     EXPECT_EQ(w.txtCodigoPostal->text(), QStringLiteral("86991"));
 
-    // A regime chosen for a generic RFC leaves the customers that share it alone.
+    // The stored country names its list entry.
+    EXPECT_EQ(w.txtPais->currentIndex(), w.txtPais->findText(QStringLiteral("MEX - México")));
+    // A regime chosen for a generic RFC goes to every customer stored with it.
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC, RegimenFiscalReceptor) "
+                                       "VALUES (30, 'MOSTRADOR 2', 'XAXX010101000', '601')")));
     w.txtRFC->setEditText(QStringLiteral("XAXX010101000"));
     const int r612 = w.txtRegimenFiscalReceptor->findText(QStringLiteral("612"), Qt::MatchStartsWith);
     ASSERT_GE(r612, 0);
     w.txtRegimenFiscalReceptor->setCurrentIndex(r612);
     emit w.txtRegimenFiscalReceptor->activated(r612);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT RegimenFiscalReceptor FROM CLIENTES WHERE ID=2")).toString(),
-              QStringLiteral("616"));
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE RegimenFiscalReceptor='612'")), 2);
     w.txtRFC->setEditText(QStringLiteral("URE180429TM6"));
     w.txtRegimenFiscalReceptor->setCurrentIndex(w.txtRegimenFiscalReceptor->findText(QStringLiteral("601"), Qt::MatchStartsWith));
 
@@ -488,13 +497,19 @@ TEST(Ventana, PartidasPorElDialogoDeLinea)
     EXPECT_EQ(w.partidas().FolioTempImpuestos, 0);
     EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("$0.00"));
 
-    // Closing the window gives up what is still staged and closes the dialog.
+    // The close box closes the dialog and leaves the staged rows; "Salir"
+    // removes them.
     det = agregaComputadoras("1");
     ASSERT_NE(det, nullptr);
     ASSERT_EQ(impuestosEscalonados(), 1) << mensajes.box.texts().join(u'|').toStdString();
+    w.show();
     w.close();
-    EXPECT_EQ(impuestosEscalonados(), 0);
+    EXPECT_EQ(impuestosEscalonados(), 1);
     EXPECT_FALSE(det->isVisible());
+    w.show();
+    w.cmdSalir->click();
+    EXPECT_EQ(impuestosEscalonados(), 0);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST(Ventana, AyudaContextual)
@@ -668,7 +683,7 @@ TEST(Ventana, ReceptorElegidoYEncabezadoComoLoVeElUsuario)
     EXPECT_EQ(tecleaCP(QStringLiteral("K1A0B1")), QStringLiteral("101"));
     w.txtComplementos->setCurrentIndex(w.txtComplementos->findText(QStringLiteral("COMERCIO EXTERIOR")));
     EXPECT_EQ(tecleaCP(QStringLiteral("K1A0B1")), QStringLiteral("K1A0B1"));
-    w.txtComplementos->setCurrentIndex(0);
+    w.txtComplementos->setCurrentIndex(-1);
     EXPECT_EQ(tecleaCP(QStringLiteral("K1A0B1")), QStringLiteral("101"));
     // Address boxes take capitals.
     QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("a"));
@@ -783,4 +798,75 @@ TEST(Ventana, RegimenYUsoSeFiltranEntreSiYElNombreTraeElRegimen)
     w.txtEstado->clear();
     sale(w.txtCodigoPostal);
     EXPECT_EQ(w.txtEstado->currentText(), QStringLiteral("CIUDAD DE MEXICO"));
+}
+
+// The payment method sets the form of payment at every change and on leaving
+// its box; the currency sets the mask at every change (a preset too) and
+// asks for the rate on leaving its box.
+TEST(Ventana, MetodoDePagoYMonedaSiguenSusReglas)
+{
+    NUV_TEST_DATABASE(t);
+    auto &db = t->db();
+    ASSERT_NO_FATAL_FAILURE(empresaConClienteURE(db));
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES=0 WHERE C_MONEDA='XXX'")));
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES=3 WHERE C_MONEDA='USD'")));
+    catalogs40::selecciones() = {};
+    const auto limpia = qScopeGuard([] { catalogs40::selecciones() = {}; });
+    ui::ScopedRecordingMessages mensajes;
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    frmFacturar w(db, ctx);
+    auto sale = [](QWidget *c) {
+        QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(c, &e);
+    };
+
+    const QString ppd = QStringLiteral("PPD - Pago en parcialidades o diferido");
+    const QString pue = QStringLiteral("PUE - Pago en una sola exhibición");
+    w.txtMetodoPago->setEditText(ppd);
+    EXPECT_EQ(w.txtFormaPago->currentText(), QStringLiteral("99 - Por definir"));
+    w.txtFormaPago->setEditText(QStringLiteral("03 - Transferencia electrónica de fondos"));
+    sale(w.txtMetodoPago);
+    EXPECT_EQ(w.txtFormaPago->currentText(), QStringLiteral("99 - Por definir"));
+    w.txtMetodoPago->setEditText(pue);
+    EXPECT_EQ(w.txtFormaPago->currentText(), QString());
+    w.txtFormaPago->setEditText(QStringLiteral("03 - Transferencia electrónica de fondos"));
+    sale(w.txtMetodoPago);
+    EXPECT_EQ(w.txtFormaPago->currentText(), QString());
+    // A choice without a voucher type only asks for one.
+    const int iPpd = w.txtMetodoPago->findText(ppd);
+    ASSERT_GE(iPpd, 0);
+    w.txtMetodoPago->setCurrentIndex(iPpd);
+    const QString tipo = w.txtTipoDeComprobante->currentText();
+    w.txtTipoDeComprobante->setEditText(QString());
+    w.txtFormaPago->setEditText(QStringLiteral("01 - Efectivo"));
+    emit w.txtMetodoPago->activated(iPpd);
+    ASSERT_EQ(mensajes.box.entries.size(), 1);
+    EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Seleccione primero un Tipo de Comprobante"));
+    EXPECT_EQ(w.txtFormaPago->currentText(), QStringLiteral("01 - Efectivo"));
+    mensajes.box.clear();
+    // The same choice with a voucher type runs the rule.
+    w.txtTipoDeComprobante->setEditText(tipo);
+    emit w.txtMetodoPago->activated(iPpd);
+    EXPECT_EQ(w.txtFormaPago->currentText(), QStringLiteral("99 - Por definir"));
+    EXPECT_TRUE(mensajes.box.entries.isEmpty());
+
+    // Dollars: the mask at the choice, the rate asked for only on leaving.
+    w.tdbTipoCambio->setText(QStringLiteral("0"));
+    const int usd = w.txtMoneda->findText(QStringLiteral("USD"), Qt::MatchStartsWith);
+    w.txtMoneda->setCurrentIndex(usd);
+    emit w.txtMoneda->activated(usd);
+    EXPECT_EQ(shell::sistema().FormatoMoneda, QStringLiteral("$##,###,###,##0.000"));
+    EXPECT_TRUE(mensajes.box.entries.isEmpty());
+    sale(w.txtMoneda);
+    ASSERT_EQ(mensajes.box.entries.size(), 1);
+    EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Debe Ingresar un Tipo de Cambio"));
+    EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("0"));
+    // The transfer's presets run the currency change and the use's choice.
+    w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(invoicing::kTraslado));
+    EXPECT_EQ(catalogs40::selecciones().UsoCFDISeleccionado, QStringLiteral("S01"));
+    EXPECT_TRUE(w.txtMoneda->currentText().startsWith(QStringLiteral("XXX")));
+    EXPECT_EQ(shell::sistema().FormatoMoneda, QStringLiteral("$##,###,###,##0"));
+    sale(w.txtMoneda);
+    EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
 }

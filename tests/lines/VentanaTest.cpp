@@ -81,6 +81,12 @@ TEST_F(Ventana, ComposesPricesAndHandsOverALine)
     teclea(w.tdbCantidad, "2");
     EXPECT_EQ(imp->modelo().filas[0].importe, D("288"));
     EXPECT_EQ(imp->modelo().filas[1].importe, D("181.8"));
+    // ... and the grid shows the recalculated base and amount unformatted.
+    const auto celda = [&](int r, int c) { return imp->MSFGDetImpuestos->item(r, c)->text(); };
+    EXPECT_EQ(celda(0, 2), "1800");
+    EXPECT_EQ(celda(0, 5), "0.160000");
+    EXPECT_EQ(celda(0, 6), "288");
+    EXPECT_EQ(celda(1, 6), "181.8");
 
     // A customs row: picking the office narrows the patents.
     elige(w.txtAduana, "NUEVO LAREDO, NUEVO LAREDO, TAMAULIPAS.");

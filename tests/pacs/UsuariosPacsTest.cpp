@@ -9,12 +9,14 @@
 #include "pacs/frmGridPacs.h"
 #include "pacs/frmGridUsuariosPac.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "support/TestPaths.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTableWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -134,6 +136,50 @@ TEST_F(VentanasPac, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
     lista.edicion()->txtContrato->setText(QStringLiteral("otro"));
     ASSERT_TRUE(lista.edicion()->guardar());
     EXPECT_EQ(cuenta(QStringLiteral("BBB010101BBB")), (QStringList{QStringLiteral("nueva'1"), QStringLiteral("otro")}));
+    // The contract is kept as typed, blanks included; an empty one is an empty text.
+    for (const QString &contrato : {QStringLiteral(" otro 2 "), QString()}) {
+        lista.ActualizaGridUsuariosPacs();
+        lista.DataGrid1->setCurrentCell(1, 0);
+        lista.modificar();
+        ASSERT_TRUE(lista.edicion());
+        lista.edicion()->txtContrato->setText(contrato);
+        ASSERT_TRUE(lista.edicion()->guardar());
+        const QVariant guardado =
+            emp.db().scalar(QStringLiteral("SELECT CONTRATO FROM USUARIOSPACS WHERE RFC = 'BBB010101BBB'"));
+        ASSERT_FALSE(guardado.isNull());
+        if (contrato.isEmpty())
+            EXPECT_EQ(guardado.toString(), QString());
+        else
+            EXPECT_EQ(proteccion->recuperar(guardado.toString()), contrato);
+    }
+}
+
+// Inside the main window's work area the edit window opens there too.
+TEST_F(VentanasPac, LaEdicionSeAbreDentroDeLaVentanaPrincipal)
+{
+    pacs::Configuracion c;
+    c.usuarios = QList<pacs::FilaUsuarioPac>{{QStringLiteral("AAA010101AAA"), QStringLiteral("PRODIGIA"), QStringLiteral("UAAA"),
+                                              QStringLiteral("clave"), QStringLiteral("contrato-7")}};
+    ASSERT_TRUE(pacs::GuardarConfiguracion(emp.db(), c, &e)) << e.toStdString();
+    QMdiArea area;
+    area.resize(1200, 700);
+    area.show();
+    auto *lista = new pacs::frmGridUsuariosPac(emp.db());
+    ui::abreSubventana(&area, lista);
+    ASSERT_EQ(lista->DataGrid1->rowCount(), 1);
+    lista->DataGrid1->setCurrentCell(0, 0);
+    lista->cmdModificar->click();
+    pacs::frmUsuariosPacs *edicion = lista->edicion();
+    ASSERT_TRUE(edicion);
+    EXPECT_FALSE(edicion->isWindow());
+    EXPECT_EQ(area.subWindowList().size(), 2);
+    EXPECT_EQ(ui::ventanaDe(area.activeSubWindow()), edicion);
+    // Modificar again brings the same window forward.
+    lista->cmdModificar->click();
+    EXPECT_EQ(area.subWindowList().size(), 2);
+    edicion->cmdCancelar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(area.subWindowList().size(), 1);
 }
 
 TEST_F(VentanasPac, SinLineaModificarNoHaceNadaYElContratoSeLee)
