@@ -159,7 +159,7 @@ QString TablaDeSerie(db::Db& db, const QString& serie, bool ultimaColumna)
     while (q.next())
         for (const auto& [columna, tipo] : kColumnasSerie) {
             const QString c = QLatin1String(columna);
-            if (!q.isNull(c) && q.text(c).trimmed() == s) {
+            if (!q.isNull(c) && (ultimaColumna ? q.text(c) : q.text(c).trimmed()) == s) {
                 tabla = QLatin1String(tipo);
                 if (!ultimaColumna)
                     break;
@@ -206,17 +206,20 @@ Lista ListaFiltrada(db::Db& db, const FiltroDocumentos& f)
         l.mensaje = reportes::kMsgSinFiltro;
         return l;
     }
-    const bool cliente = !R.isEmpty() || !N.isEmpty();
+    // The customer counts with both its RFC and its name; then the serie
+    // counts trimmed, otherwise as typed.
+    const bool cliente = !R.isEmpty() && !N.isEmpty();
+    const bool conSerie = cliente ? !S.isEmpty() : !f.serie.isEmpty();
     if (!cliente && f.folio != 0) {
         l.mensaje = reportes::kMsgFolioSinCliente;
         return l;
     }
-    if (!cliente && S.isEmpty() && !f.usarFechas) {
+    if (!cliente && !conSerie && !f.usarFechas) {
         l.mensaje = reportes::kMsgSinSerieNiFecha;
         return l;
     }
     QStringList tablas = kTablasDocumento;
-    if (!S.isEmpty()) {
+    if (conSerie) {
         const QString t = TablaDeSerie(db, S, true);
         if (t.isEmpty()) {
             l.mensaje = reportes::kMsgSerieDesconocida;
@@ -231,17 +234,13 @@ Lista ListaFiltrada(db::Db& db, const FiltroDocumentos& f)
         donde << QStringLiteral("a.FECHA >= ?") << QStringLiteral("a.FECHA < ?");
         params << QDateTime(f.desde, QTime(0, 0)) << QDateTime(f.hasta.addDays(1), QTime(0, 0));
     }
-    if (!S.isEmpty()) {
+    if (conSerie) {
         donde << QStringLiteral("a.SERIE = ?");
         params << S;
     }
-    // The RFC names the customer; the name alone does when no RFC is typed.
-    if (!R.isEmpty()) {
+    if (cliente) {
         donde << QStringLiteral("a.RFC = ?");
         params << R;
-    } else if (!N.isEmpty()) {
-        donde << QStringLiteral("a.NOMBRE = ?");
-        params << N;
     }
     if (donde.isEmpty())
         donde << QStringLiteral("1=1");

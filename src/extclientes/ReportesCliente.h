@@ -49,7 +49,8 @@ struct Documento {
 
 // Header table whose branch serie column equals the trimmed serie; the last
 // matching branch wins. Within a branch the first matching column wins,
-// unless ultimaColumna. Empty when no branch uses the serie.
+// unless ultimaColumna: then the last, and the column is compared as
+// stored. Empty when no branch uses the serie.
 QString TablaDeSerie(db::Db& db, const QString& serie, bool ultimaColumna = false);
 // The line table of the serie's document kind; empty when no branch uses it.
 QString TraeTablaDetalle(db::Db& db, const QString& serie);
