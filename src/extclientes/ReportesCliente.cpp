@@ -34,8 +34,6 @@ bool esIva(const QString& impuesto)
     return i == QLatin1String("IVA") || i == QLatin1String("002");
 }
 
-bool esRetencion(const QString& tipo) { return tipo.trimmed().startsWith(QLatin1String("RET"), Qt::CaseInsensitive); }
-
 const Decimal kTasa16 = Decimal::fromString(QStringLiteral("0.16"));
 const Decimal kTasa6 = Decimal::fromString(QStringLiteral("0.06"));
 
@@ -86,6 +84,7 @@ std::optional<QList<Documento>> leer(db::Db& db, const QString& tabla, const QSt
         d.cuando = q.dateTime(QStringLiteral("CUANDO"));
         d.cancelado = q.value(QStringLiteral("CANCELADA")).toInt() == 1;
         d.moneda = q.text(QStringLiteral("MONEDA"));
+        d.sinMoneda = q.isNull(QStringLiteral("MONEDA"));
         d.tipoCambio = Decimal::fromVariant(q.value(QStringLiteral("TIPOCAMBIO")));
         d.subtotal = Decimal::fromVariant(q.value(QStringLiteral("SUBTOTAL")));
         d.total = Decimal::fromVariant(q.value(QStringLiteral("TOTAL")));
@@ -99,7 +98,7 @@ std::optional<QList<Documento>> leer(db::Db& db, const QString& tabla, const QSt
     }
     if (docs.isEmpty())
         return docs;
-    db::Query t = db.query(QStringLiteral("SELECT i.SERIE, i.FOLIO, i.IMPUESTO, i.RETENCIONOTRASLADO, i.TASAOCUOTA, i.IMPORTE "
+    db::Query t = db.query(QStringLiteral("SELECT i.SERIE, i.FOLIO, i.IMPUESTO, i.TASAOCUOTA, i.IMPORTE "
                                           "FROM IMPUESTOS i INNER JOIN %1 a ON a.SERIE=i.SERIE AND a.FOLIO=i.FOLIO "
                                           "INNER JOIN DATOSELECTRONICA b ON a.FOLIO=b.FOLIO AND a.SERIE=b.SERIE WHERE ")
                                .arg(tabla) +
@@ -118,10 +117,10 @@ std::optional<QList<Documento>> leer(db::Db& db, const QString& tabla, const QSt
         Documento& d = docs[*it];
         const Decimal tasa = Decimal::fromVariant(t.value(QStringLiteral("TASAOCUOTA")));
         const Decimal importe = Decimal::fromVariant(t.value(QStringLiteral("IMPORTE")));
-        const bool retenido = esRetencion(t.text(QStringLiteral("RETENCIONOTRASLADO")));
-        if (!retenido && tasa == kTasa16)
+        // By rate alone, transferred or withheld.
+        if (tasa == kTasa16)
             suma(d.iva16, importe);
-        else if (retenido && tasa == kTasa6)
+        else if (tasa == kTasa6)
             suma(d.ret6, importe);
     }
     return docs;
@@ -143,7 +142,12 @@ QString NombreMes(int mes) { return kMeses.value(mes - 1); }
 bool Documento::extranjero() const
 {
     const QString m = moneda.trimmed();
-    return !m.isEmpty() && m != QLatin1String("Peso Mexicano") && m != QLatin1String("MXN");
+    return !sinMoneda && m != QLatin1String("Peso Mexicano") && m != QLatin1String("MXN");
+}
+
+Decimal Documento::alCambioSalvoPeso(const Decimal& importe) const
+{
+    return moneda.trimmed() == QLatin1String("Peso Mexicano") ? importe : importe * tipoCambio;
 }
 
 Decimal Documento::enPesos(const Decimal& importe) const { return extranjero() ? importe * tipoCambio : importe; }
@@ -259,8 +263,9 @@ Lista ListaFiltrada(db::Db& db, const FiltroDocumentos& f)
                     QStringLiteral("TIPO"), QStringLiteral("PLAZO")},
         QList<QVariantList>{});
     for (const Documento& d : todos) {
-        const QVariant iva = dinero(d.enPesos(d.totalImpuesto));
-        l.filas->addRow({d.serie, d.nombre, d.folio, d.fecha, d.uuid, dinero(d.enPesos(d.subtotal)), dinero(d.enPesos(d.total)),
+        const QVariant iva = dinero(d.alCambioSalvoPeso(d.totalImpuesto));
+        l.filas->addRow({d.serie, d.nombre, d.folio, d.fecha, d.uuid, dinero(d.alCambioSalvoPeso(d.subtotal)),
+                         dinero(d.alCambioSalvoPeso(d.total)),
                          iva, iva, QVariant(), QVariant(), d.cancelado ? QStringLiteral("C") : QStringLiteral("A"),
                          QStringLiteral("I"), d.plazo});
     }

@@ -39,10 +39,13 @@ struct Documento {
     QDateTime fecha, cuando;
     bool cancelado = false;
     text::Decimal tipoCambio, subtotal, total, totalImpuesto;
-    std::optional<text::Decimal> iva16, ret6; // IVA at 16 % transferred, at 6 % withheld
+    std::optional<text::Decimal> iva16, ret6; // IVA at 16 % and at 6 %
+    bool sinMoneda = false;                   // MONEDA is null
 
-    // Foreign currency: anything but pesos ("Peso Mexicano", "MXN", none).
+    // Foreign currency: anything but pesos ("Peso Mexicano", "MXN", null).
     bool extranjero() const;
+    // At the document's rate unless its currency is "Peso Mexicano".
+    text::Decimal alCambioSalvoPeso(const text::Decimal& importe) const;
     // An amount in pesos at the document's own rate.
     text::Decimal enPesos(const text::Decimal& importe) const;
 };
