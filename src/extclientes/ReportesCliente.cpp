@@ -210,9 +210,10 @@ Lista ListaFiltrada(db::Db& db, const FiltroDocumentos& f)
         l.mensaje = reportes::kMsgSinFiltro;
         return l;
     }
-    // The customer counts with both its RFC and its name; then the serie
-    // counts trimmed, otherwise as typed.
-    const bool cliente = !R.isEmpty() && !N.isEmpty();
+    // The RFC names the customer (a typed RFC is never passed over); the
+    // name alone names none. With a customer the serie counts trimmed,
+    // otherwise as typed.
+    const bool cliente = !R.isEmpty();
     const bool conSerie = cliente ? !S.isEmpty() : !f.serie.isEmpty();
     if (!cliente && f.folio != 0) {
         l.mensaje = reportes::kMsgFolioSinCliente;

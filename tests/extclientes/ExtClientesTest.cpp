@@ -536,21 +536,21 @@ TEST_F(ExtClientes, ListaPorClienteSerieYFechas)
     };
     const auto k = [](const EmpresaReal::Guardado &g) { return g.serie + QString::number(g.folio); };
 
-    // The customer with its RFC and its name: that customer's documents alone.
-    FiltroDocumentos f;
-    f.rfc = QStringLiteral(" ") + kRfcOtro;
-    f.nombre = QStringLiteral("OTRO CLIENTE");
-    EXPECT_EQ(folios(ListaFiltrada(db(), f)), QStringList{k(s_f5)});
-    // One of the two alone names no customer: the list follows the dates.
-    for (const bool conRfc : {true, false}) {
-        FiltroDocumentos g;
-        (conRfc ? g.rfc : g.nombre) = conRfc ? kRfcOtro : QStringLiteral("OTRO CLIENTE");
-        EXPECT_EQ(ListaFiltrada(db(), g).mensaje, reportes::kMsgSinSerieNiFecha) << conRfc;
-        g.usarFechas = true;
-        g.desde = QDate(2025, 3, 1);
-        g.hasta = QDate(2025, 3, 8);
-        EXPECT_GT(folios(ListaFiltrada(db(), g)).size(), 1) << conRfc;
+    // The RFC, with or without the name: that customer's documents alone.
+    for (const QString &nombre : {QString(), QStringLiteral("OTRO CLIENTE")}) {
+        FiltroDocumentos f;
+        f.rfc = QStringLiteral(" ") + kRfcOtro;
+        f.nombre = nombre;
+        EXPECT_EQ(folios(ListaFiltrada(db(), f)), QStringList{k(s_f5)}) << nombre.toStdString();
     }
+    // The name alone names no customer: the list follows the dates.
+    FiltroDocumentos f;
+    f.nombre = QStringLiteral("OTRO CLIENTE");
+    EXPECT_EQ(ListaFiltrada(db(), f).mensaje, reportes::kMsgSinSerieNiFecha);
+    f.usarFechas = true;
+    f.desde = QDate(2025, 3, 1);
+    f.hasta = QDate(2025, 3, 8);
+    EXPECT_GT(folios(ListaFiltrada(db(), f)).size(), 1);
 
     // The invoice serie over March, by folio; the dollar one in pesos.
     f = {};
@@ -647,9 +647,8 @@ TEST_F(ExtClientes, VentanaMuestraLaListaYEscribeElLibro)
     EXPECT_EQ(mensajes.box.entries[0].title, shell::TituloPrograma());
     EXPECT_EQ(mostrados.size(), 1u);
 
-    // The filter with the customer goes to the generic list.
+    // The filter with the RFC alone goes to the generic list.
     w.txtRFC()->setEditText(kRfcOtro);
-    w.txtNombreCliente()->setEditText(QStringLiteral("OTRO CLIENTE"));
     w.CHKFECHA()->setChecked(false);
     w.CmdExportarPDF_Click();
     ASSERT_EQ(mostrados.size(), 2u) << mensajes.box.texts().join(u'|').toStdString();
