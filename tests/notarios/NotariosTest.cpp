@@ -226,6 +226,11 @@ TEST_F(Notarios, CatalogosConSusCerosYLaPrimeraFilaDeCadaClave)
         << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM CAT_TIPOINMUEBLE")), 2);
 
+    // The list keeps the sheet's order, not the keys'.
+    ASSERT_TRUE(ImportarCatalogoNotarios(db(), libroCatalogos(dir, filas({{Cell(5.0), "Bodega"}, {Cell(2.0), "Local"}})),
+                                         QStringLiteral("TipoInmueble")));
+    EXPECT_EQ(DescripcionesTipoInmueble(db()), (QStringList{QStringLiteral("Bodega"), QStringLiteral("Local")}));
+
     ASSERT_TRUE(ImportarCatalogoNotarios(db(), libroCatalogos(dir, filas({{Cell(1.0), "Terreno"}, {Cell(3.0), "Casa habitación"}})),
                                          QStringLiteral("TipoInmueble")));
 }
