@@ -102,14 +102,18 @@ public:
         return out;
     }
 
-    // Currency key and its decimals.
+    // Currency key and its decimals; `conDecimales` false: the key alone
+    // (amounts written as whole numbers need no decimals).
     std::optional<std::pair<QString, int>> moneda(const QString &descripcion, const QString &que,
-                                                  const std::optional<QString> &porOmision = std::nullopt)
+                                                  const std::optional<QString> &porOmision = std::nullopt,
+                                                  bool conDecimales = true)
     {
         const QString k = catalogo(QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), QStringLiteral("DESCRIPCION"),
                                    descripcion, que, porOmision);
         if (k.isEmpty())
             return std::nullopt;
+        if (!conDecimales)
+            return std::pair{k, 0};
         db::Query q = m_db.query(QStringLiteral("SELECT DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = ?"), {k});
         if (q.ok() && q.next() && !q.isNull("DECIMALES"))
             return std::pair{k, static_cast<int>(qBound(qint64(0), q.integer("DECIMALES"), qint64(6)))};
@@ -325,7 +329,8 @@ void pagos10(Lector &L, Comprobante33 &c)
 
 } // namespace
 
-Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 folio, bool apostrofesDobles)
+Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 folio, bool apostrofesDobles,
+                                bool archivoTimbrado)
 {
     Documento33 r;
     const QString serie = vbTrim(serieArg);
@@ -395,7 +400,8 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
         if (!c.condicionesDePago.isEmpty() && c.metodoPago == u"PUE")
             c.condicionesDePago = QStringLiteral("CONTADO");
     }
-    if (const auto m = L.moneda(h.text("MONEDA"), QStringLiteral("la moneda"), QStringLiteral("MXN"))) {
+    if (const auto m = L.moneda(h.text("MONEDA"), QStringLiteral("la moneda"), QStringLiteral("MXN"),
+                                !(r.pago && archivoTimbrado))) {
         c.moneda = m->first;
         c.decimales = m->second;
     }

@@ -35,8 +35,10 @@ struct Documento33 {
 };
 
 // apostrofesDobles: values read as the 3.3 cadena carried them (see above);
-// false gives them as stored.
-Documento33 CargarComprobante33(db::Db &db, const QString &serie, qint32 folio, bool apostrofesDobles = true);
+// false gives them as stored. archivoTimbrado: read for the stamped file,
+// where a payment receipt's currency needs its key only.
+Documento33 CargarComprobante33(db::Db &db, const QString &serie, qint32 folio, bool apostrofesDobles = true,
+                                bool archivoTimbrado = false);
 
 // Header and detail tables of a series' TIPO_DOCUMENTO, payment receipts
 // included.

@@ -129,12 +129,12 @@ QByteArray ArmarArchivo33(db::Db &db, const QString &serieArg, qint32 folio, boo
         return falla(e);
 
     // The document as the 3.3 cadena read it; then as stored, for one sealed so.
-    Documento33 d = CargarComprobante33(db, serie, folio, true);
+    Documento33 d = CargarComprobante33(db, serie, folio, true, true);
     if (!d.comprobante)
         return falla(d.errores.join(u' '));
     bool igual = cfdi40::GenerarCadenaOriginal40(*d.comprobante) == g.cadena;
     if (!igual && d.conApostrofes) {
-        Documento33 tal = CargarComprobante33(db, serie, folio, false);
+        Documento33 tal = CargarComprobante33(db, serie, folio, false, true);
         if (tal.comprobante && cfdi40::GenerarCadenaOriginal40(*tal.comprobante) == g.cadena) {
             d = std::move(tal);
             igual = true;

@@ -34,8 +34,6 @@ bool esIva(const QString& impuesto)
     return i == QLatin1String("IVA") || i == QLatin1String("002");
 }
 
-bool esRetencion(const QString& tipo) { return tipo.trimmed().startsWith(QLatin1String("RET"), Qt::CaseInsensitive); }
-
 const Decimal kTasa16 = Decimal::fromString(QStringLiteral("0.16"));
 const Decimal kTasa6 = Decimal::fromString(QStringLiteral("0.06"));
 
@@ -86,6 +84,7 @@ std::optional<QList<Documento>> leer(db::Db& db, const QString& tabla, const QSt
         d.cuando = q.dateTime(QStringLiteral("CUANDO"));
         d.cancelado = q.value(QStringLiteral("CANCELADA")).toInt() == 1;
         d.moneda = q.text(QStringLiteral("MONEDA"));
+        d.sinMoneda = q.isNull(QStringLiteral("MONEDA"));
         d.tipoCambio = Decimal::fromVariant(q.value(QStringLiteral("TIPOCAMBIO")));
         d.subtotal = Decimal::fromVariant(q.value(QStringLiteral("SUBTOTAL")));
         d.total = Decimal::fromVariant(q.value(QStringLiteral("TOTAL")));
@@ -99,7 +98,7 @@ std::optional<QList<Documento>> leer(db::Db& db, const QString& tabla, const QSt
     }
     if (docs.isEmpty())
         return docs;
-    db::Query t = db.query(QStringLiteral("SELECT i.SERIE, i.FOLIO, i.IMPUESTO, i.RETENCIONOTRASLADO, i.TASAOCUOTA, i.IMPORTE "
+    db::Query t = db.query(QStringLiteral("SELECT i.SERIE, i.FOLIO, i.IMPUESTO, i.TASAOCUOTA, i.IMPORTE "
                                           "FROM IMPUESTOS i INNER JOIN %1 a ON a.SERIE=i.SERIE AND a.FOLIO=i.FOLIO "
                                           "INNER JOIN DATOSELECTRONICA b ON a.FOLIO=b.FOLIO AND a.SERIE=b.SERIE WHERE ")
                                .arg(tabla) +
@@ -118,10 +117,10 @@ std::optional<QList<Documento>> leer(db::Db& db, const QString& tabla, const QSt
         Documento& d = docs[*it];
         const Decimal tasa = Decimal::fromVariant(t.value(QStringLiteral("TASAOCUOTA")));
         const Decimal importe = Decimal::fromVariant(t.value(QStringLiteral("IMPORTE")));
-        const bool retenido = esRetencion(t.text(QStringLiteral("RETENCIONOTRASLADO")));
-        if (!retenido && tasa == kTasa16)
+        // By rate alone, transferred or withheld.
+        if (tasa == kTasa16)
             suma(d.iva16, importe);
-        else if (retenido && tasa == kTasa6)
+        else if (tasa == kTasa6)
             suma(d.ret6, importe);
     }
     return docs;
@@ -143,7 +142,12 @@ QString NombreMes(int mes) { return kMeses.value(mes - 1); }
 bool Documento::extranjero() const
 {
     const QString m = moneda.trimmed();
-    return !m.isEmpty() && m != QLatin1String("Peso Mexicano") && m != QLatin1String("MXN");
+    return !sinMoneda && m != QLatin1String("Peso Mexicano") && m != QLatin1String("MXN");
+}
+
+Decimal Documento::alCambioSalvoPeso(const Decimal& importe) const
+{
+    return moneda.trimmed() == QLatin1String("Peso Mexicano") ? importe : importe * tipoCambio;
 }
 
 Decimal Documento::enPesos(const Decimal& importe) const { return extranjero() ? importe * tipoCambio : importe; }
@@ -159,7 +163,7 @@ QString TablaDeSerie(db::Db& db, const QString& serie, bool ultimaColumna)
     while (q.next())
         for (const auto& [columna, tipo] : kColumnasSerie) {
             const QString c = QLatin1String(columna);
-            if (!q.isNull(c) && q.text(c).trimmed() == s) {
+            if (!q.isNull(c) && (ultimaColumna ? q.text(c) : q.text(c).trimmed()) == s) {
                 tabla = QLatin1String(tipo);
                 if (!ultimaColumna)
                     break;
@@ -206,17 +210,21 @@ Lista ListaFiltrada(db::Db& db, const FiltroDocumentos& f)
         l.mensaje = reportes::kMsgSinFiltro;
         return l;
     }
-    const bool cliente = !R.isEmpty() || !N.isEmpty();
+    // The RFC names the customer (a typed RFC is never passed over); the
+    // name alone names none. With a customer the serie counts trimmed,
+    // otherwise as typed.
+    const bool cliente = !R.isEmpty();
+    const bool conSerie = cliente ? !S.isEmpty() : !f.serie.isEmpty();
     if (!cliente && f.folio != 0) {
         l.mensaje = reportes::kMsgFolioSinCliente;
         return l;
     }
-    if (!cliente && S.isEmpty() && !f.usarFechas) {
+    if (!cliente && !conSerie && !f.usarFechas) {
         l.mensaje = reportes::kMsgSinSerieNiFecha;
         return l;
     }
     QStringList tablas = kTablasDocumento;
-    if (!S.isEmpty()) {
+    if (conSerie) {
         const QString t = TablaDeSerie(db, S, true);
         if (t.isEmpty()) {
             l.mensaje = reportes::kMsgSerieDesconocida;
@@ -231,17 +239,13 @@ Lista ListaFiltrada(db::Db& db, const FiltroDocumentos& f)
         donde << QStringLiteral("a.FECHA >= ?") << QStringLiteral("a.FECHA < ?");
         params << QDateTime(f.desde, QTime(0, 0)) << QDateTime(f.hasta.addDays(1), QTime(0, 0));
     }
-    if (!S.isEmpty()) {
+    if (conSerie) {
         donde << QStringLiteral("a.SERIE = ?");
         params << S;
     }
-    // The RFC names the customer; the name alone does when no RFC is typed.
-    if (!R.isEmpty()) {
+    if (cliente) {
         donde << QStringLiteral("a.RFC = ?");
         params << R;
-    } else if (!N.isEmpty()) {
-        donde << QStringLiteral("a.NOMBRE = ?");
-        params << N;
     }
     if (donde.isEmpty())
         donde << QStringLiteral("1=1");
@@ -260,8 +264,9 @@ Lista ListaFiltrada(db::Db& db, const FiltroDocumentos& f)
                     QStringLiteral("TIPO"), QStringLiteral("PLAZO")},
         QList<QVariantList>{});
     for (const Documento& d : todos) {
-        const QVariant iva = dinero(d.enPesos(d.totalImpuesto));
-        l.filas->addRow({d.serie, d.nombre, d.folio, d.fecha, d.uuid, dinero(d.enPesos(d.subtotal)), dinero(d.enPesos(d.total)),
+        const QVariant iva = dinero(d.alCambioSalvoPeso(d.totalImpuesto));
+        l.filas->addRow({d.serie, d.nombre, d.folio, d.fecha, d.uuid, dinero(d.alCambioSalvoPeso(d.subtotal)),
+                         dinero(d.alCambioSalvoPeso(d.total)),
                          iva, iva, QVariant(), QVariant(), d.cancelado ? QStringLiteral("C") : QStringLiteral("A"),
                          QStringLiteral("I"), d.plazo});
     }

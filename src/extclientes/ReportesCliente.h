@@ -39,17 +39,21 @@ struct Documento {
     QDateTime fecha, cuando;
     bool cancelado = false;
     text::Decimal tipoCambio, subtotal, total, totalImpuesto;
-    std::optional<text::Decimal> iva16, ret6; // IVA at 16 % transferred, at 6 % withheld
+    std::optional<text::Decimal> iva16, ret6; // IVA at 16 % and at 6 %
+    bool sinMoneda = false;                   // MONEDA is null
 
-    // Foreign currency: anything but pesos ("Peso Mexicano", "MXN", none).
+    // Foreign currency: anything but pesos ("Peso Mexicano", "MXN", null).
     bool extranjero() const;
+    // At the document's rate unless its currency is "Peso Mexicano".
+    text::Decimal alCambioSalvoPeso(const text::Decimal& importe) const;
     // An amount in pesos at the document's own rate.
     text::Decimal enPesos(const text::Decimal& importe) const;
 };
 
 // Header table whose branch serie column equals the trimmed serie; the last
 // matching branch wins. Within a branch the first matching column wins,
-// unless ultimaColumna. Empty when no branch uses the serie.
+// unless ultimaColumna: then the last, and the column is compared as
+// stored. Empty when no branch uses the serie.
 QString TablaDeSerie(db::Db& db, const QString& serie, bool ultimaColumna = false);
 // The line table of the serie's document kind; empty when no branch uses it.
 QString TraeTablaDetalle(db::Db& db, const QString& serie);

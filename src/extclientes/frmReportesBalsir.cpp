@@ -223,7 +223,7 @@ void frmReportesBalsir::GenerarReporteFacturasExcel()
     int documentos = 0;
     const auto renglones = RenglonesReporteFacturas(m_db, m_anioReporte->date().year(), mes, &error, &documentos);
     if (!renglones) {
-        ui::messages().error(error, shell::TituloPrograma());
+        ui::messages().plain(error, shell::TituloPrograma());
         return;
     }
     // A month without documents ends quietly.
@@ -243,7 +243,7 @@ void frmReportesBalsir::GenerarReporteFacturasExcel()
     m_barra->setValue(m_barra->minimum());
     m_progreso->clear();
     if (!ok) {
-        ui::messages().error(error, shell::TituloPrograma());
+        ui::messages().plain(error, shell::TituloPrograma());
         return;
     }
     ui::messages().plain(kMsgReporteGenerado, shell::TituloPrograma());

@@ -63,6 +63,8 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
     stamping::ContextoPac pac = ctx.pac;
     pac.db = &db;
     const int total = int(r.documentos.size());
+    if (ctx.limpiarEstado)
+        ctx.limpiarEstado();
     // For the whole run: each series' key opened once, one kept connection
     // to each PAC.
     signing::LoteSellos sellos;

@@ -29,6 +29,8 @@ struct ContextoImportacion : EntornoImportacion {
     bool timbrar = true;
     // The series' certificate is missing or expired (reports its own messages).
     std::function<bool(const QString &serie)> certificadoVencido;
+    // The status list is emptied when the generation starts.
+    std::function<void()> limpiarEstado;
     // Each status line as it is made.
     std::function<void(const QString &linea)> estado;
     // Shows a refused stamp's box and returns once the user closed it.

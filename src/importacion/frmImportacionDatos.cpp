@@ -158,6 +158,7 @@ void frmImportacionDatos::cargar()
         }
     }
     v = db::Query();
+    LeerTextosEmpresa(m_db, m_textos);
     // The layouts read the program-wide detail switch: on when the window opens.
     connect(chkReporteDetallado, &QCheckBox::toggled, this,
             [](bool marcado) { shell::sistema().ReporteDetallado = marcado ? 1 : 0; });
@@ -229,7 +230,6 @@ void frmImportacionDatos::CmdGenerar_Click()
         return;
     m_corriendo = true;
     CmdGenerar->setEnabled(false);
-    ListStatus->clear();
     txtInforme->clear();
 
     OpcionesImportacion o;
@@ -246,7 +246,11 @@ void frmImportacionDatos::CmdGenerar_Click()
     c.carpetaPrograma = m_ctx.carpetaPrograma;
     c.pac = contextoPac();
     c.pac.ventana = nullptr; // no wait window from the worker
-    LeerTextosEmpresa(m_db, c);
+    c.garantia = m_textos.garantia;
+    c.servicio = m_textos.servicio;
+    c.promocion = m_textos.promocion;
+    c.cupon = m_textos.cupon;
+    c.pagare = m_textos.pagare;
 
     // The worker gets its own connection to the same database.
     const db::ConnectionSettings ajustes = m_db.settings();
@@ -268,6 +272,10 @@ void frmImportacionDatos::CmdGenerar_Click()
     // Status lines and refused stamps reach the window as they happen; the
     // worker waits for each, so a box is closed before the next document.
     QPointer<frmImportacionDatos> yo = this;
+    c.limpiarEstado = [yo] {
+        QMetaObject::invokeMethod(
+            yo.data(), [yo] { if (yo) yo->ListStatus->clear(); }, Qt::BlockingQueuedConnection);
+    };
     c.estado = [yo](const QString &linea) {
         QMetaObject::invokeMethod(
             yo.data(), [yo, linea] { if (yo) yo->AgregarEstado(linea); }, Qt::BlockingQueuedConnection);

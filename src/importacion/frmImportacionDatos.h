@@ -68,6 +68,7 @@ private:
     ResultadoImportacion m_ultimo;
     bool m_corriendo = false;
     qint16 m_pdesgloza = 0; // VAT breakdown for generic taxpayers
+    EntornoImportacion m_textos; // the company's element texts, read at load
 };
 
 void registerImportacionWindows();

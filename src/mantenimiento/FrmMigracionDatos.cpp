@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QGridLayout>
@@ -119,6 +120,10 @@ FrmMigrarDatos::FrmMigrarDatos(QWidget* parent) : QWidget(parent)
     CmdDesconectarNuvfac = new QPushButton(QStringLiteral("Desconectar"), FrameCFD);
     CmbBDNuvfac = new QComboBox(FrameCFD);
     CmdCopiarCFDaCFDi = new QPushButton(QStringLiteral("Copiar a CFDi"), FrameCFD);
+    // Each command button shows its picture beside its caption.
+    CmdConectarNuvfac->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    CmdDesconectarNuvfac->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
+    CmdCopiarCFDaCFDi->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     LblRfcOrigen = new QLabel(FrameCFD);
     LblRfcDestino = new QLabel(FrameCFD);
     QFont negrita = LblRfcOrigen->font();

@@ -70,14 +70,16 @@ bool ImportarCatalogoNotarios(db::Db& db, const QString& ruta, const QString& ca
     return catalogs::ImportaCatalogo(db, ruta, importacion, progreso);
 }
 
+// Both lists come in the order the rows are stored: the catalogue's import
+// writes them in its sheet's order.
 QStringList DescripcionesTipoInmueble(db::Db& db)
 {
-    return columna(db, QStringLiteral("SELECT DESCRIPCION FROM CAT_TIPOINMUEBLE ORDER BY CLAVE, DESCRIPCION"));
+    return columna(db, QStringLiteral("SELECT DESCRIPCION FROM CAT_TIPOINMUEBLE"));
 }
 
 QStringList DescripcionesEntidadFederativa(db::Db& db)
 {
-    return columna(db, QStringLiteral("SELECT DESCRIPCION FROM CAT_ENTIDADESFEDERATIVAS ORDER BY CLAVE, DESCRIPCION"));
+    return columna(db, QStringLiteral("SELECT DESCRIPCION FROM CAT_ENTIDADESFEDERATIVAS"));
 }
 
 QStringList DescripcionesPaisNotarios(db::Db& db, int* preseleccion)

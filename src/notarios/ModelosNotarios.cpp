@@ -424,14 +424,17 @@ std::optional<Aviso> ModeloDatosNotario::aceptar()
         return aviso(QStringLiteral("txtNumNotaria"), kMsgNumNotaria);
     if (vacio(entidadFederativa))
         return aviso(QStringLiteral("txtEntidadFederativa"), QStringLiteral("El campo Entidad Federativa es requerido."));
-    const QString entidad = DescripcionEnCatalogo(m_db, QStringLiteral("CAT_ENTIDADESFEDERATIVAS"), entidadFederativa);
-    if (entidad.isNull())
+    // The database's own equality decides; the text is stored as typed.
+    const QString entidad = entidadFederativa.trimmed();
+    db::Query q = m_db.query(QStringLiteral("SELECT * FROM CAT_ENTIDADESFEDERATIVAS WHERE DESCRIPCION = ?"), {entidad});
+    const bool existe = q.next();
+    q = db::Query();
+    if (!existe)
         return aviso(QStringLiteral("txtEntidadFederativa"), QStringLiteral("El campo Entidad Federativa no es válido."));
     if (auto a = largo(QStringLiteral("txtCURP"), curp.trimmed(), 50, QStringLiteral("CURP")))
         return a;
     if (auto a = largo(QStringLiteral("txtAdscripcion"), adscripcion.trimmed(), 300, QStringLiteral("Adscripción")))
         return a;
-    entidadFederativa = entidad;
 
     // The old record stays unless the new one is written.
     db::Transaction t(m_db);

@@ -639,7 +639,8 @@ void frmDatosNotario::cmdAceptar_Click()
     m_m.entidadFederativa = txtEntidadFederativa->currentText();
     m_m.adscripcion = txtAdscripcion->text();
     const auto a = m_m.aceptar();
-    revisados(this, {txtCURP, txtNumNotaria, txtEntidadFederativa, txtEntidadFederativa}, a);
+    revisados(this, {txtCURP, txtNumNotaria, txtNumNotaria, txtEntidadFederativa, txtEntidadFederativa, txtCURP, txtAdscripcion},
+              a);
     if (a) {
         MuestraAviso(this, *a);
         return;

@@ -161,6 +161,7 @@ ResultadoImpresion ImprimirFacturaINE(db::Db& db, const ArgumentosImpresion& arg
     s.emisor33 = true;
     s.contribuyenteEnSegundaLinea = true;
     s.tituloConUnBlanco = true;
+    s.pagareSinBlancoDeSigno = true;
     s.crearDiseno = [crear = servicios.crearDiseno, nombreEntidad](const QString&) -> std::shared_ptr<ReporteDocumento> {
         std::shared_ptr<ReporteDocumento> d = crear ? crear(QStringLiteral("ArFactura33INE")) : nullptr;
         if (auto* ine = dynamic_cast<ArFactura33INE*>(d.get()); ine && nombreEntidad)

@@ -322,7 +322,9 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
             d->watermark.clear();
 
         if (!enc.pagare.isEmpty()) {
-            const QString blancoSigno = args.folio >= 0 && !clase.traslado ? QStringLiteral(" ") : QString();
+            const QString blancoSigno = args.folio >= 0 && !clase.traslado && !servicios.pagareSinBlancoDeSigno
+                                            ? QStringLiteral(" ")
+                                            : QString();
             ponerPagare(*d, enc, em.empresa, lugarExpedicion,
                         args.serie + QStringLiteral("  ") + blancoSigno + QString::number(args.folio));
             d->sectionAt(QStringLiteral("GroupFooter4")).visible = true;

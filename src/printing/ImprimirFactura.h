@@ -93,6 +93,9 @@ struct ServiciosImpresion {
     // The INE and used-vehicle printouts' viewer caption: serie, one blank
     // and folio (the others keep the sign blank before the folio).
     bool tituloConUnBlanco = false;
+    // The INE printouts' pagaré: serie, two blanks and the folio, with no
+    // blank kept for a sign.
+    bool pagareSinBlancoDeSigno = false;
 };
 
 struct ResultadoImpresion {

@@ -544,8 +544,14 @@ TEST_F(Archivos33, CatalogoSinClaveODescripcionRepetidaEnElRecibo)
     EXPECT_EQ(d.comprobante->receptor.usoCFDI, u"P01");
     EXPECT_EQ(d.comprobante->emisor.regimenFiscal, claveRegimen);
 
-    // With its own currency back, the receipt is the one it was sealed as.
+    // With its own currency back, the receipt is the one it was sealed as,
+    // even when that currency has lost its decimals: its amounts are whole.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"), QVariantList{antes[0]} + llave));
+    const QVariant decimales = db().scalar(QStringLiteral("SELECT DECIMALES FROM CAT_MONEDA WHERE DESCRIPCION = ?"), {antes[0]});
+    const std::shared_ptr<void> restauraDecimales(nullptr, [antes, decimales](void *) {
+        db().exec(QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES = ? WHERE DESCRIPCION = ?"), {decimales, antes[0]});
+    });
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES = NULL WHERE DESCRIPCION = ?"), {antes[0]}));
     QString e;
     EXPECT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), p.serie, p.folio, ruta(QStringLiteral("pago_catalogos")), &e)) << e.toStdString();
 }

@@ -967,7 +967,7 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
             EXPECT_FALSE(m.palabra == u"USD" && letra.contains(QStringLiteral("DOLARES"))) << letra.toStdString();
             // The preview's own section heights, not the printout's.
             const std::pair<const char *, double> alturas[] = {
-                {"ReportHeader", 5090}, {"PageHeader", 300}, {"Detail", 1080}, {"PageFooter", 705}};
+                {"ReportHeader", 5090}, {"PageHeader", 300}, {"Detail", 1080}, {"PageFooter", 705}, {"GroupFooter2", 6705}};
             for (const auto &[seccion, alto] : alturas)
                 EXPECT_EQ(d->sectionAt(QLatin1String(seccion)).height, alto) << seccion;
             const report::RunResult corrida = d->ejecutar();

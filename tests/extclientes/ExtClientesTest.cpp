@@ -481,6 +481,51 @@ TEST_F(ExtClientes, ReporteMensualDeFacturasEnExcelLeidoDeVuelta)
     }
 }
 
+// Pesos are "Peso Mexicano", "MXN" or no currency at all; an empty text is
+// foreign. IVA counts by its rate, transferred or withheld.
+TEST_F(ExtClientes, ReporteMensualMonedaYTasas)
+{
+    db::Query h = db().query(QStringLiteral("SELECT MONEDA, TIPOCAMBIO, SUBTOTAL, TOTAL FROM FACTURAS WHERE SERIE=? AND FOLIO=?"),
+                             {s_f1.serie, s_f1.folio});
+    ASSERT_TRUE(h.next());
+    const QVariant moneda = h.value(QStringLiteral("MONEDA")), tc = h.value(QStringLiteral("TIPOCAMBIO"));
+    const Decimal subtotal = Decimal::fromVariant(h.value(QStringLiteral("SUBTOTAL")));
+    const Decimal total = Decimal::fromVariant(h.value(QStringLiteral("TOTAL")));
+    h = db::Query();
+    const std::shared_ptr<void> restaura(nullptr, [this, moneda, tc](void *) {
+        db().exec(QStringLiteral("UPDATE FACTURAS SET MONEDA=?, TIPOCAMBIO=? WHERE SERIE=? AND FOLIO=?"),
+                  {moneda, tc, s_f1.serie, s_f1.folio});
+        db().exec(QStringLiteral("DELETE FROM IMPUESTOS WHERE SERIE=? AND FOLIO=? AND PARTIDA=3"), {s_f1.serie, s_f1.folio});
+    });
+    // A transferred row at 6 % joins the withheld one.
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO IMPUESTOS (SERIE, FOLIO, CONTROL, PARTIDA, RETENCIONOTRASLADO, BASE, "
+                                         "IMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE) VALUES (?, ?, 1, 3, 'Traslado', 100, "
+                                         "'IVA', 'Tasa', 0.06, 6)"),
+                          {s_f1.serie, s_f1.folio}));
+    const struct {
+        QVariant moneda;
+        bool extranjera;
+    } casos[] = {{QVariant(QMetaType(QMetaType::QString)), false}, {QStringLiteral("Peso Mexicano"), false},
+                 {QStringLiteral("MXN"), false}, {QString(QLatin1String("")), true}, {QStringLiteral("USD"), true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.moneda.isNull() ? std::string("null") : c.moneda.toString().toStdString());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET MONEDA=?, TIPOCAMBIO=2 WHERE SERIE=? AND FOLIO=?"),
+                              {c.moneda, s_f1.serie, s_f1.folio}));
+        QString e;
+        const auto renglones = RenglonesReporteFacturas(db(), 2025, 3, &e);
+        ASSERT_TRUE(renglones) << e.toStdString();
+        const RenglonReporte *r = nullptr;
+        for (const RenglonReporte &x : *renglones)
+            if (x.celdas.value(3).toString() == s_f1.serie && x.celdas.value(4).toLongLong() == s_f1.folio)
+                r = &x;
+        ASSERT_TRUE(r);
+        const Decimal dos = Decimal::fromString(QStringLiteral("2"));
+        EXPECT_EQ(Decimal::fromVariant(r->celdas.value(8)), c.extranjera ? total : total * dos);
+        EXPECT_EQ(Decimal::fromVariant(r->celdas.value(10)), c.extranjera ? subtotal * dos : subtotal);
+        EXPECT_EQ(Decimal::fromVariant(r->celdas.value(12)), c.extranjera ? d("132") : d("66"));
+    }
+}
+
 TEST_F(ExtClientes, ListaPorClienteSerieYFechas)
 {
     const auto folios = [](const Lista &l) {
@@ -491,10 +536,21 @@ TEST_F(ExtClientes, ListaPorClienteSerieYFechas)
     };
     const auto k = [](const EmpresaReal::Guardado &g) { return g.serie + QString::number(g.folio); };
 
-    // Only the RFC typed: that customer's documents alone.
+    // The RFC, with or without the name: that customer's documents alone.
+    for (const QString &nombre : {QString(), QStringLiteral("OTRO CLIENTE")}) {
+        FiltroDocumentos f;
+        f.rfc = QStringLiteral(" ") + kRfcOtro;
+        f.nombre = nombre;
+        EXPECT_EQ(folios(ListaFiltrada(db(), f)), QStringList{k(s_f5)}) << nombre.toStdString();
+    }
+    // The name alone names no customer: the list follows the dates.
     FiltroDocumentos f;
-    f.rfc = QStringLiteral(" ") + kRfcOtro;
-    EXPECT_EQ(folios(ListaFiltrada(db(), f)), QStringList{k(s_f5)});
+    f.nombre = QStringLiteral("OTRO CLIENTE");
+    EXPECT_EQ(ListaFiltrada(db(), f).mensaje, reportes::kMsgSinSerieNiFecha);
+    f.usarFechas = true;
+    f.desde = QDate(2025, 3, 1);
+    f.hasta = QDate(2025, 3, 8);
+    EXPECT_GT(folios(ListaFiltrada(db(), f)).size(), 1);
 
     // The invoice serie over March, by folio; the dollar one in pesos.
     f = {};

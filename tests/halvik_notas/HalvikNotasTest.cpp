@@ -347,6 +347,35 @@ TEST_F(HalvikNotas, ReceiptSealBlockStaysAsDesigned)
         }
 }
 
+// The page footer compares each page of a two-page receipt with the last
+// page the opener names: none named changes nothing; on that page the seal
+// texts show; before it the issuer seal's caption goes.
+TEST_F(HalvikNotas, ReceiptPageFooterFollowsTheNamedLastPage)
+{
+    const test::Doc33 d = s_m->doc(QStringLiteral("pago"));
+    const struct {
+        double paginas;
+        bool sello, leyendaSello;
+    } casos[] = {{0, false, true}, {1, true, true}, {2, true, false}, {3, false, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.paginas);
+        std::shared_ptr<printing::ReporteDocumento> r;
+        const printing::ResultadoVistaPrevia v = printing::VistaPrevia(db(), [&](QString*) {
+            r = abrir(QStringLiteral("ArPago33Halvik"), d, 0);
+            r->MustStateOpen = true;
+            r->paginas = c.paginas;
+            for (const char* n : {"Field9", "Label35", "Field16"})
+                r->at(QLatin1String(n)).visible = false;
+            return r;
+        });
+        ASSERT_TRUE(v.ok && v.diseno) << v.error.toStdString();
+        ASSERT_EQ(v.diseno->pages->pageCount(), 2);
+        for (const char* n : {"Field9", "Label35", "Field16"})
+            EXPECT_EQ(v.diseno->at(QLatin1String(n)).visible, c.sello) << n;
+        EXPECT_EQ(v.diseno->at(QStringLiteral("Label30")).visible, c.leyendaSello);
+    }
+}
+
 // Payments are laid out each from its own data: the first, without bank
 // data, drops its bank and chain rows; the second prints its bank rows.
 // The preview writes a euro payment's amount with the peso sign while a

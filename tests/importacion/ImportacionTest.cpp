@@ -622,8 +622,16 @@ TEST_F(Importa, NumeroDePedimento)
 // saved report come back.
 TEST_F(Importa, VentanaDeImportacion)
 {
+    const QVariant tgarantia = db().scalar(QStringLiteral("SELECT TGARANTIA FROM VARSIS"));
+    const QVariant garantia = db().scalar(QStringLiteral("SELECT GARANTIA FROM VARSIS"));
+    const std::shared_ptr<void> restaura(nullptr, [this, garantia, tgarantia](void *) {
+        db().exec(QStringLiteral("UPDATE VARSIS SET GARANTIA = ?, TGARANTIA = ?"), {garantia, tgarantia});
+    });
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET GARANTIA = 1, TGARANTIA = ?"), {QStringLiteral("Un año")}));
     invoicing::ContextoCaptura ctx = contextoVentana();
     frmImportacionDatos w(db(), ctx);
+    // The company's texts are those of the window's opening.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET TGARANTIA = ?"), {QStringLiteral("Dos años")}));
     w.contextoPac = [] { return s_emp->contexto(); };
     ui::ScopedRecordingMessages rec;
 
@@ -655,6 +663,9 @@ TEST_F(Importa, VentanaDeImportacion)
     ASSERT_EQ(w.ListStatus->count(), 1);
     EXPECT_EQ(w.ListStatus->item(0)->text(),
               QStringLiteral("Documento Timbrado OK! Serie:A Folio:") + QString::number(d.folio));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT GARANTIA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
+                  .toString(),
+              QStringLiteral("Un año"));
     // The workbook has no global-information sheet: an icon-less box says
     // so as it is read, then the summary.
     ASSERT_EQ(rec.box.entries.size(), 2) << rec.box.texts().join(u'\n').toStdString();
@@ -690,6 +701,12 @@ TEST_F(Importa, VentanaDeImportacion)
     w.cmdDescargarPlantilla->click();
     EXPECT_TRUE(abierta.isEmpty());
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("No está configurada la dirección del servidor de plantillas.")});
+
+    // A run that stops before its generation keeps the last run's lines.
+    rec.box.clear();
+    w.CmdGenerar->click();
+    EXPECT_EQ(rec.box.texts(), QStringList{kMsgSinArchivo});
+    EXPECT_EQ(w.ListStatus->count(), 1);
 }
 
 // Each refused stamp shows its box while the run waits: the box of the

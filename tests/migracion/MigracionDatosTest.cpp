@@ -443,4 +443,7 @@ TEST(Migracion, FirstColumnStaysInPlaceOnThreeGrids)
         EXPECT_EQ(fija->geometry(), antes);
         EXPECT_EQ(fija->geometry().left(), c.grid->frameWidth());
     }
+    // The three command buttons carry a picture beside their caption.
+    for (QPushButton* b : {w.CmdConectarNuvfac, w.CmdDesconectarNuvfac, w.CmdCopiarCFDaCFDi})
+        EXPECT_FALSE(b->icon().isNull()) << b->text().toStdString();
 }

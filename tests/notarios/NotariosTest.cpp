@@ -226,6 +226,11 @@ TEST_F(Notarios, CatalogosConSusCerosYLaPrimeraFilaDeCadaClave)
         << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM CAT_TIPOINMUEBLE")), 2);
 
+    // The list keeps the sheet's order, not the keys'.
+    ASSERT_TRUE(ImportarCatalogoNotarios(db(), libroCatalogos(dir, filas({{Cell(5.0), "Bodega"}, {Cell(2.0), "Local"}})),
+                                         QStringLiteral("TipoInmueble")));
+    EXPECT_EQ(DescripcionesTipoInmueble(db()), (QStringList{QStringLiteral("Bodega"), QStringLiteral("Local")}));
+
     ASSERT_TRUE(ImportarCatalogoNotarios(db(), libroCatalogos(dir, filas({{Cell(1.0), "Terreno"}, {Cell(3.0), "Casa habitación"}})),
                                          QStringLiteral("TipoInmueble")));
 }
@@ -254,7 +259,7 @@ TEST_F(Notarios, DatosDelNotarioUnSoloRegistro)
     for (const char* num : {"0012", "777"}) {
         m.curp = QStringLiteral(" LIGJ840811HNLMRS02 ");
         m.numNotaria = QString::fromLatin1(num);
-        m.entidadFederativa = QStringLiteral("nuevo leon"); // the catalogue's spelling is kept
+        m.entidadFederativa = QStringLiteral(" Nuevo León ");
         m.adscripcion = QStringLiteral("Notaría O'Gorman");
         EXPECT_FALSE(m.aceptar());
     }
@@ -281,6 +286,9 @@ TEST_F(Notarios, VentanaDatosNotarioConservaSuAmarillo)
         {"", "7", "Narnia", "El campo CURP del Notario es requerido.", true, false, true},
         {"LIGJ840811HNLMRS02", "", "Narnia", "El campo Num. Notaria es requerido.", false, true, true},
         {"LIGJ840811HNLMRS02", "7", "", "El campo Entidad Federativa es requerido.", false, false, true},
+        // The state passes before the CURP's length is refused: it turns white.
+        {"LIGJ840811HNLMRS02LIGJ840811HNLMRS02LIGJ840811HNLMRS", "7", "Jalisco",
+         "El campo CURP admite hasta 50 caracteres.", true, false, false},
     };
     for (const auto& p : pasos) {
         rec.box.clear();
@@ -293,6 +301,7 @@ TEST_F(Notarios, VentanaDatosNotarioConservaSuAmarillo)
         EXPECT_EQ(amarillo(w.txtNumNotaria), p.numAmarillo) << p.mensaje;
         EXPECT_EQ(amarillo(w.txtEntidadFederativa), p.entidadAmarilla) << p.mensaje;
     }
+    w.txtCURP->setText(QStringLiteral("LIGJ840811HNLMRS02"));
     w.txtEntidadFederativa->setEditText(QStringLiteral("Jalisco"));
     w.cmdAceptar->click();
     EXPECT_FALSE(amarillo(w.txtEntidadFederativa));

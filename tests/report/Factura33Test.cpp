@@ -259,6 +259,9 @@ TEST_F(Impresion33, IneInvoiceListsEachEntityOnceWithLinesOnce)
     c.folioTempImpLocales = locales({{false, "RET LOCAL", 2, 7}}).folioTemp;
     const auto g = f.documento(c);
 
+    // With a pagaré its Label55 reads serie, two blanks and folio.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '3/30', PLAZO = '30' WHERE SERIE = ? AND FOLIO = ?"),
+                          {g.serie, g.folio}));
     const QString carpeta = carpetaPdf("ine");
     for (const QString version : {QStringLiteral("4.0"), QString()}) {
         SCOPED_TRACE(version.isEmpty() ? "3.3" : "4.0");
@@ -282,6 +285,7 @@ TEST_F(Impresion33, IneInvoiceListsEachEntityOnceWithLinesOnce)
             << r.diseno->at(QStringLiteral("txtRegimen")).text.toStdString();
         EXPECT_FALSE(r.diseno->at(QStringLiteral("txtExpedidoEn")).text.contains(QStringLiteral(" - "))) << "city and state only";
         EXPECT_EQ(r.diseno->caption, g.serie + QLatin1Char(' ') + QString::number(g.folio));
+        EXPECT_EQ(r.diseno->at(QStringLiteral("Label55")).text, g.serie + QStringLiteral("  ") + QString::number(g.folio));
     }
 }
 

@@ -179,7 +179,7 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
                                                                   QStringLiteral("SERIE CERT. SAT:")} + pedido + locales},
         {"ArFactura33CorvaloPreview", false, nullptr, true, QStringList{QStringLiteral("REPRESENTACIÓN")} + pedido + locales},
         {"ArFactura32", true, &f32, false, {QStringLiteral("IMPUESTO"), QStringLiteral("Pago en una sola exhibición")}},
-        {"ArNotas32", true, &n32, false, {QStringLiteral("CANT."), QStringLiteral("IMPUESTO")}},
+        {"ArNotas32", true, &n32, false, {QStringLiteral("FACTURA"), QStringLiteral("CANT."), QStringLiteral("IMPUESTO")}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.diseno);
@@ -208,6 +208,9 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
         EXPECT_TRUE(texto.contains(totalDe(db, tabla, serie, folio))) << totalDe(db, tabla, serie, folio).toStdString();
         for (const QString& s : c.con)
             EXPECT_TRUE(plano.contains(sinEspacios(s))) << s.toStdString();
+        // The 3.2 note keeps its design's title.
+        if (c.doc32 == &n32)
+            EXPECT_FALSE(plano.contains(QStringLiteral("NOTACREDITO")));
         const QString uuid = c.es32 ? c.doc32->uuid : uuid33;
         const QString qr = test::QrDelDocumento(pdf, ruta + QStringLiteral("qr"));
         if (c.es32) {

@@ -22,6 +22,11 @@ void ArNotas32::reportStart()
     CadenaTimbre32(*this, m_db);
 }
 
+void ArNotas32::formatoEncabezado(FormatContext&)
+{
+    at(QStringLiteral("lblFactura")).text = QStringLiteral("FACTURA");
+}
+
 void ArNotas32::formatoDetalle(FormatContext& ctx)
 {
     // Each step stands alone, as in every line band.

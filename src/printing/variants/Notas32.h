@@ -17,6 +17,9 @@ public:
 
 protected:
     void reportStart() override;
+    // The header prints the design's title and the place of issue as the
+    // caller gave it; the note drivers' heading has no place on this design.
+    void formatoEncabezado(report::FormatContext&) override;
     // The 3.2 verification text.
     FormaQR formaQR() const override { return FormaQR::Cfdi32; }
     // The line band's own two rules: the addenda's page break and the

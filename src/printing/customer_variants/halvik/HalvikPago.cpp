@@ -28,6 +28,25 @@ void ArPago33Halvik::formatoPie2(FormatContext& ctx)
     metodo.text = metodo.text.toUpper();
 }
 
+void ArPago33Halvik::reportStart()
+{
+    // The last page is the opener's to name: the run keeps it.
+    const double ultima = paginas;
+    ArPago33::reportStart();
+    paginas = ultima;
+}
+
+void ArPago33Halvik::formatoPiePagina(FormatContext& ctx)
+{
+    const double pagina = ctx.pageNumber();
+    if (pagina == paginas) {
+        for (const char* n : {"Field9", "Label35", "Field16"})
+            at(QLatin1String(n)).visible = true;
+    } else if (pagina < paginas) {
+        at(QStringLiteral("Label30")).visible = false;
+    }
+}
+
 QString ArPago33Halvik::disenoSubreporte(const QString& nombre) const
 {
     return DisenoDeFamilia(nombre, QStringLiteral("Halvik"));

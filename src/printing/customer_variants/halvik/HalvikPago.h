@@ -12,10 +12,14 @@ public:
     explicit ArPago33Halvik(db::Db& db, const QString& diseno = QStringLiteral("ArPago33Halvik"));
 
 protected:
+    void reportStart() override;
     void formatoEncabezado(report::FormatContext& ctx) override;
     // The footer keeps its designed places: observations, then the seal
     // block inside its frame.
     void formatoPie2(report::FormatContext& ctx) override;
+    // The page the opener names as the last (paginas) shows the seal
+    // block's texts; the pages before it lose the issuer seal's caption.
+    void formatoPiePagina(report::FormatContext& ctx) override;
     QString disenoSubreporte(const QString& nombre) const override;
 };
 
