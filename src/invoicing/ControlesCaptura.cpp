@@ -46,14 +46,19 @@ QTableWidget *GridCaptura(QWidget *padre, const char *nombre, const QStringList 
     auto *g = new QTableWidget(0, int(titulos.size()), padre);
     g->setObjectName(QString::fromLatin1(nombre));
     g->setHorizontalHeaderLabels(titulos);
-    // In a scrolled tab a grid shrinks to one row unless it asks for its rows.
-    g->setMinimumHeight(g->horizontalHeader()->sizeHint().height()
-                        + g->verticalHeader()->defaultSectionSize() * filasVisibles + 2 * g->frameWidth());
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
-    forms::ajustaColumnas(g);
+    AjustaGridCaptura(g, filasVisibles);
     return g;
+}
+
+void AjustaGridCaptura(QTableWidget *g, int filasVisibles)
+{
+    // In a scrolled tab a grid shrinks to one row unless it asks for its rows.
+    g->setMinimumHeight(g->horizontalHeader()->sizeHint().height()
+                        + g->verticalHeader()->defaultSectionSize() * filasVisibles + 2 * g->frameWidth());
+    forms::ajustaColumnas(g);
 }
 
 PanelPlegable CreaPanelPlegable(QWidget *padre, const char *nombre, QWidget *titulo, const char *boton, bool opcional)

@@ -15,6 +15,14 @@ CampoNumerico::CampoNumerico(const QString& mascara, const text::Decimal& minimo
     connect(this, &QLineEdit::returnPressed, this, [this] { confirma(); });
 }
 
+CampoNumerico::CampoNumerico(QWidget* parent) : CampoNumerico(QString(), text::Decimal(0), text::Decimal(0), parent) {}
+
+void CampoNumerico::setMascara(const QString& mascara)
+{
+    m_mascara = mascara;
+    muestra();
+}
+
 void CampoNumerico::setValor(const text::Decimal& v)
 {
     m_valor = v;

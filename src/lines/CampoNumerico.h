@@ -15,6 +15,12 @@ class CampoNumerico : public QLineEdit {
 public:
     CampoNumerico(const QString& mascara, const text::Decimal& minimo, const text::Decimal& maximo,
                   QWidget* parent = nullptr);
+    // A box of a Designer form, which gives its mask and range as text after
+    // making it: the value 0, shown unmasked until the mask comes.
+    explicit CampoNumerico(QWidget* parent = nullptr);
+    void setMascara(const QString& mascara);
+    void setMinimo(const QString& minimo) { m_minimo = text::Decimal::fromString(minimo); }
+    void setMaximo(const QString& maximo) { m_maximo = text::Decimal::fromString(maximo); }
 
     text::Decimal valor() const { return m_valor; }
     void setValor(const text::Decimal& v);
