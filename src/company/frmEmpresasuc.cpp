@@ -6,6 +6,7 @@
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
 #include "platform/ui/SeleccionAlEnfocar.h"
+#include "ui_frmEmpresasuc.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -13,27 +14,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace nuv::company {
 
 QPointer<frmEmpresasuc> frmEmpresasuc::s_instancia;
 
 namespace {
-
-using forms::Filtro;
 
 // Return in the provider combo picks nothing: only a choice from its list
 // applies a preset.
@@ -49,15 +43,6 @@ protected:
         const int k = static_cast<QKeyEvent*>(e)->key();
         return k == Qt::Key_Return || k == Qt::Key_Enter;
     }
-};
-
-struct DefTexto {
-    const char* caption;
-    const char* nombre;
-    int max;
-    const char* tip;
-    Filtro filtro;
-    bool mayusculas;
 };
 
 } // namespace
@@ -114,8 +99,6 @@ QWidget* frmEmpresasuc::crearVentana(QWidget* parent)
 
 void frmEmpresasuc::construye()
 {
-    setObjectName(QStringLiteral("frmEmpresasuc"));
-    setWindowTitle(QStringLiteral("Datos del Contribuyente"));
     Ajustes = [this]() -> settings::Store* {
         if (!m_ajustesPropios)
             m_ajustesPropios = settings::Store::open();
@@ -125,337 +108,53 @@ void frmEmpresasuc::construye()
         return QFileDialog::getOpenFileName(this, {}, {}, QStringLiteral("Archivos de Imagenes (*.jpg *.png *.gif *.bmp)"));
     };
 
-    auto* raiz = new QVBoxLayout(this);
-    auto* encabezado = new QHBoxLayout;
-    encabezado->addWidget(new QLabel(QStringLiteral("Ingresa la Información Correspondiente de tu Empresa.")));
-    encabezado->addStretch();
-    encabezado->addWidget(new QLabel(QStringLiteral("* Campos Obligatorios")));
-    raiz->addLayout(encabezado);
-    m_tabs = new QTabWidget;
-    m_tabs->setObjectName(QStringLiteral("TabContribuyente"));
-    raiz->addWidget(m_tabs);
+    Ui::frmEmpresasuc forma;
+    forma.setupUi(this);
+    m_tabs = forma.TabContribuyente;
+    m_regimen = forma.txtRegimen;
+    m_sinRegimenes = forma.lblSinRegimenes;
+    m_plazo = forma.cboPlazo;
+    m_proveedor = forma.CmbProveedor;
+    m_chckip = forma.chckip;
+    m_auth = forma.chckAutenticacion;
+    m_ssl = forma.ChkSSL;
+    m_pagare = forma.chckPagare;
+    m_desglose = forma.chckDesgloce;
+    m_swImagen = {forma.Chcklogo, forma.chckPromociones, forma.chckCupones};
+    m_txtImagen = {forma.txtlogo, forma.txtPromociones, forma.txtCupones};
+    m_btnImagen = {forma.CmdBuscarLogo, forma.CmdBuscarPromociones, forma.CmdBuscarCupones};
+    m_errImagen = {forma.lblErrorLogotipo, forma.lblErrorPromociones, forma.lblErrorCupones};
+    m_errPicImagen = {forma.imgErrorLogo, forma.imgErrorPromo, forma.imgErrorCupones};
+    m_swServicio = forma.chckServicio;
+    m_servicio = forma.txtServicio;
+    m_swGarantia = forma.chckGarantia;
+    m_garantia = forma.txtGarantia;
 
-    auto nuevaCaja = [this](const DefTexto& d) {
-        auto* e = new QLineEdit;
-        e->setObjectName(QString::fromLatin1(d.nombre));
-        if (d.max > 0)
-            e->setMaxLength(d.max);
-        if (d.tip)
-            e->setToolTip(QString::fromUtf8(d.tip));
-        if (d.filtro || d.mayusculas)
-            forms::instalaFiltro(e, d.filtro, d.mayusculas);
-        return e;
-    };
-    auto caja = [&](QFormLayout* f, const DefTexto& d) {
-        QLineEdit* e = nuevaCaja(d);
-        f->addRow(QString::fromUtf8(d.caption), e);
-        return e;
-    };
-    auto multilinea = [](const char* nombre, int max, Filtro filtro, bool mayusculas) {
-        auto* t = new QPlainTextEdit;
-        t->setObjectName(QString::fromLatin1(nombre));
-        forms::limitaLongitud(t, max);
-        if (filtro || mayusculas)
-            forms::instalaFiltro(t, filtro, mayusculas);
-        t->setMaximumHeight(70);
-        return t;
-    };
-    auto check = [](const char* nombre, const char* caption, const char* tip = nullptr) {
-        auto* c = new QCheckBox(QString::fromUtf8(caption));
-        c->setObjectName(QString::fromLatin1(nombre));
-        if (tip)
-            c->setToolTip(QString::fromUtf8(tip));
-        return c;
-    };
-
-    // --- Datos de Contribuyente
-    {
-        auto* tab = new QWidget;
-        auto* v = new QVBoxLayout(tab);
-        auto* frame = new QGroupBox(QStringLiteral("Datos Físcales de Contribuyente"));
-        frame->setObjectName(QStringLiteral("FrameContribuyente"));
-        // The address on the left, the rest on the right: in one column the
-        // frame is taller than the main window's work area.
-        auto* columnas = new QHBoxLayout(frame);
-        auto* f = new QFormLayout;
-        auto* f2 = new QFormLayout;
-        columnas->addLayout(f, 1);
-        columnas->addLayout(f2, 1);
-        using namespace forms;
-        const DefTexto campos[] = {
-            {"Razón Comercial:", "txtEmpresa", 150, "Nombre de Razón Comercial", SoloNumerosLetras, true},
-            {"*Contribuyente:", "txtContribuyente", 150, "Razon Social Fiscal", SoloNumerosLetras, true},
-            {"*Denominación:", "txtDenominacion", 300, "Denominación Sin Régimen Societario", nullptr, true},
-            {"*Dirección:", "txtDireccion", 150, "Dirección Fiscal de Contribuyente", SoloNumerosLetras, true},
-            {"*Colonia:", "txtColonia", 100, "Colonia Fiscal de Contribuyente", SoloNumerosLetras, true},
-            {"*Ciudad:", "txtCiudad", 100, "Ciudad Fiscal de Contribuyente", SoloNumerosLetras, true},
-            {"*Mpo. / Alcal:", "txtDelegacion", 100, "Delegación Fiscal de Contribuyente", SoloNumerosLetras, true},
-            {"*Estado:", "txtEstado", 100, "Estado Fiscal de Contribuyente", SoloLetras, true},
-            {"*País:", "txtPais", 20, "Estado Fiscal de Contribuyente", SoloLetras, true},
-            {"*CP:", "txtCP", 5, "Codigo Postal Contribuyente", SoloNumeros, true},
-            {"Código de Área:", "txtArea", 10, "Clave Lada", SoloNumeros, false},
-            {"Teléfono:", "txtTelefono", 15, "Telefono (dato opcional)", SoloNumeros, false},
-            {"Teléfono 2:", "txtTelefono2", 15, "Telefono 2 (dato opcional)", SoloNumeros, false},
-            {"Fax:", "txtFax", 15, "Telefono Fax (datos opcional)", SoloNumeros, false},
-            {"*RFC:", "txtRFC", 13, "RFC Fiscal de Contribuyente", nullptr, true},
-            {"CURP:", "txtCurp", 25, "CURP de Contribuyente", nullptr, true},
-            {"Referencia:", "txtReferencia", 13, "RFC Fiscal de Contribuyente", nullptr, false},
-            {"Fact Atr Requirente:", "txtFacAtrAdquirente", 25, nullptr, nullptr, false},
-        };
-        for (const DefTexto& d : campos)
-            caja(&d - campos < 10 ? f : f2, d);
-        // Name and RFC are shown, never edited here.
-        frame->findChild<QLineEdit*>(QStringLiteral("txtContribuyente"))->setEnabled(false);
-        frame->findChild<QLineEdit*>(QStringLiteral("txtRFC"))->setEnabled(false);
-        m_regimen = new QComboBox;
-        m_regimen->setObjectName(QStringLiteral("txtRegimen"));
-        m_regimen->setEditable(true);
-        m_regimen->setInsertPolicy(QComboBox::NoInsert);
-        forms::instalaFiltro(m_regimen, nullptr, true);
-        f2->addRow(QStringLiteral("Regimen Fiscal:"), m_regimen);
-        // The list comes from the SAT's regime catalogue, empty until it is imported.
-        m_sinRegimenes = new QLabel(kAvisoSinRegimenes);
-        m_sinRegimenes->setObjectName(QStringLiteral("lblSinRegimenes"));
-        m_sinRegimenes->setWordWrap(true);
-        m_sinRegimenes->setVisible(false);
-        f2->addRow(QString(), m_sinRegimenes);
-        v->addWidget(frame);
-        m_tabs->addTab(tab, QStringLiteral("&Datos de Contribuyente"));
+    // The list comes from the SAT's regime catalogue, empty until it is imported.
+    m_sinRegimenes->setText(kAvisoSinRegimenes);
+    m_plazo->addItems(PlazosPagare());
+    m_plazo->setCurrentIndex(-1);
+    m_proveedor->addItems(ProveedoresCorreo());
+    m_proveedor->installEventFilter(new SinEnter(m_proveedor));
+    m_grupoSeries = new QButtonGroup(this);
+    for (int i = 0; i < kNumSeries; ++i) {
+        m_series[size_t(i)] = control<QLineEdit>(CamposSerie().at(i));
+        m_opciones[size_t(i)] = control<QRadioButton>(OpcionesSerie().at(i));
+        m_grupoSeries->addButton(m_opciones[size_t(i)], i);
     }
-
-    // --- Formato de Impresión
-    {
-        auto* tab = new QWidget;
-        // The two frames side by side, to fit the main window's work area.
-        auto* v = new QHBoxLayout(tab);
-        auto* frame = new QGroupBox(QStringLiteral("Datos para Configurar el Formato de la Factura"));
-        frame->setObjectName(QStringLiteral("FrameFormatoImpresion"));
-        auto* fv = new QVBoxLayout(frame);
-        auto* series = new QGroupBox;
-        series->setObjectName(QStringLiteral("FrameSerieDocumentos"));
-        auto* fs = new QFormLayout(series);
-        m_grupoSeries = new QButtonGroup(this);
-        const char* captions[] = {"Serie Factura", "Nota de Crédito", "Nota de Cargo", "Nota Descuento",
-                                  "Serie Retencion", "Serie Pago", "Serie Traslado"};
-        for (int i = 0; i < kNumSeries; ++i) {
-            auto* e = new QLineEdit;
-            e->setObjectName(CamposSerie().at(i));
-            e->setMaxLength(10);
-            e->setAlignment(Qt::AlignRight);
-            forms::instalaFiltro(e, forms::SoloLetrasSinEspacio, true);
-            auto* o = new QRadioButton;
-            o->setObjectName(OpcionesSerie().at(i));
-            if (i < 4) {
-                e->setToolTip(QStringLiteral("Agrege una Serie para  Control Interno de sus Facturas"));
-                o->setToolTip(QStringLiteral("Seleccione Aqui si NO desea utilizar Serie en su Documento Electrónico"));
-            }
-            m_grupoSeries->addButton(o, i);
-            auto* fila = new QHBoxLayout;
-            fila->addWidget(e);
-            fila->addWidget(o);
-            fs->addRow(QString::fromUtf8(captions[i]), fila);
-            m_series[size_t(i)] = e;
-            m_opciones[size_t(i)] = o;
-        }
-        fs->addRow(new QLabel(QStringLiteral("(Seleccione una opción si desea manejar un documento sin serie)")));
-        // Kept by the window, never shown.
-        auto* oculta = new QLineEdit(series);
-        oculta->setObjectName(QStringLiteral("txtSerieTraslado"));
-        oculta->setMaxLength(10);
-        oculta->hide();
-        forms::instalaFiltro(oculta, forms::SoloLetrasSinEspacio, true);
-        auto* iva = new QSpinBox(series);
-        iva->setObjectName(QStringLiteral("TDBNImpuesto"));
-        iva->setRange(0, 100);
-        iva->setToolTip(QStringLiteral("Impuesto IVA"));
-        ui::seleccionAlEnfocar(iva);
-        iva->hide();
-        fv->addWidget(series);
-
-        m_desglose = check("chckDesgloce", "Desglose de I.V.A. para Contribuyente Genérico",
-                           "Active para RFC Generico XAXX010101000");
-        m_desglose->setParent(frame);
-        m_desglose->hide();
-        auto* pag = new QHBoxLayout;
-        m_pagare = check("chckPagare", "Pagaré:", "Active Si desea Agregar Pagare en su Factura");
-        pag->addWidget(m_pagare);
-        auto etiqueta = [](const char* nombre, const char* texto) {
-            auto* l = new QLabel(QString::fromUtf8(texto));
-            l->setObjectName(QString::fromLatin1(nombre));
-            return l;
-        };
-        pag->addWidget(etiqueta("lblPinteres", "Porcentaje"));
-        pag->addWidget(etiqueta("lblDeInteres", "de interes:"));
-        auto* pin = nuevaCaja({"", "txtPinteres", 6, nullptr, forms::SoloNumerosCalculos, false});
-        pin->setAlignment(Qt::AlignRight);
-        pag->addWidget(pin);
-        pag->addWidget(etiqueta("lblLetraPorciento", "%"));
-        pag->addWidget(etiqueta("lblPlazo", "Plazo de interes:"));
-        m_plazo = new QComboBox;
-        m_plazo->setObjectName(QStringLiteral("cboPlazo"));
-        m_plazo->addItems(PlazosPagare());
-        m_plazo->setCurrentIndex(-1);
-        pag->addWidget(m_plazo);
-        fv->addLayout(pag);
-        v->addWidget(frame);
-
-        auto* img = new QGroupBox(QStringLiteral("Imagenes y Leyendas para Mostrar en la Factura "));
-        img->setObjectName(QStringLiteral("FrameImagenes"));
-        auto* fi = new QFormLayout(img);
-        struct DefImagen {
-            const char *sw, *caption, *tip, *texto, *boton, *error, *errorPic, *mensaje, *info;
-        };
-        const DefImagen imagenes[] = {
-            {"Chcklogo", "Logotipo de su Empresa:", "Active para Agregar Imagen de Logotipo en su Factura", "txtlogo",
-             "CmdBuscarLogo", "lblErrorLogotipo", "imgErrorLogo", "No se encuentra la imagen de Logotipo especificada...",
-             "Image2"},
-            {"chckPromociones", "Imagen de Promociones:", "Active para Agregar Imagen de Promociones en su Factura",
-             "txtPromociones", "CmdBuscarPromociones", "lblErrorPromociones", "imgErrorPromo",
-             "No se encuentra la imagen de Promoción especificada...", "Image3"},
-            {"chckCupones", "Imagen de Cupones:", "Active para Agregar Imagen de Cupones en su Factura", "txtCupones",
-             "CmdBuscarCupones", "lblErrorCupones", "imgErrorCupones", "No se encuentra la imagen de Cupon especificada...",
-             "Image4"}};
-        for (int i = 0; i < 3; ++i) {
-            const DefImagen& d = imagenes[i];
-            auto* fila = new QHBoxLayout;
-            m_swImagen[size_t(i)] = check(d.sw, d.caption, d.tip);
-            auto* t = nuevaCaja({"", d.texto, 250, "Ubicación de la Carpeta que contiene la imagen", nullptr, false});
-            t->setReadOnly(true);
-            m_txtImagen[size_t(i)] = t;
-            auto* b = new QPushButton(QStringLiteral("..."));
-            b->setObjectName(QString::fromLatin1(d.boton));
-            b->setToolTip(QStringLiteral("buscar imagen..."));
-            m_btnImagen[size_t(i)] = b;
-            auto* info = new QToolButton;
-            info->setObjectName(QString::fromLatin1(d.info));
-            info->setText(QStringLiteral("?"));
-            info->setToolTip(QStringLiteral("Ver Tipo de Formato y Dimensiones de Imagen Requeridas"));
-            connect(info, &QToolButton::clicked, this, [this] {
-                if (MostrarGuiaImagenes)
-                    MostrarGuiaImagenes(this);
-            });
-            auto* err = new QLabel(QString::fromUtf8(d.mensaje));
-            err->setObjectName(QString::fromLatin1(d.error));
-            err->setStyleSheet(QStringLiteral("color: red"));
-            err->hide();
-            auto* errPic = new QLabel(QStringLiteral("!"));
-            errPic->setObjectName(QString::fromLatin1(d.errorPic));
-            errPic->hide();
-            m_errImagen[size_t(i)] = err;
-            m_errPicImagen[size_t(i)] = errPic;
-            fila->addWidget(m_swImagen[size_t(i)]);
-            fila->addWidget(t);
-            fila->addWidget(b);
-            fila->addWidget(info);
-            fila->addWidget(errPic);
-            fi->addRow(fila);
-            fi->addRow(err);
-        }
-        m_swServicio = check("chckServicio", "Servicio:", "Active para Agregar Leyenda de Servicio en su Factura");
-        m_servicio = multilinea("txtServicio", 2000, forms::SoloNumerosLetras, true);
-        fi->addRow(m_swServicio, m_servicio);
-        m_swGarantia = check("chckGarantia", "Garantía:", "Active para Agregar Leyenda de Garantia en su Factura");
-        m_garantia = multilinea("txtGarantia", 2000, forms::SoloNumerosLetras, true);
-        fi->addRow(m_swGarantia, m_garantia);
-        v->addWidget(img);
-        m_tabs->addTab(tab, QStringLiteral("Formato de &Impresión"));
-    }
-
-    // --- Variables del Sistema
-    {
-        auto* tab = new QWidget;
-        // Stamping and warnings on the left, mail on the right.
-        auto* v = new QHBoxLayout(tab);
-        auto* izquierda = new QVBoxLayout;
-        v->addLayout(izquierda);
-        auto* pac = new QGroupBox(QStringLiteral("Configuración de Timbrado"));
-        pac->setObjectName(QStringLiteral("FramePAC"));
-        auto* fp = new QFormLayout(pac);
-        caja(fp, {"Usuario:", "txtUserPac", 99, "Nombre de usuario para servicio de Timbrado", nullptr, false});
-        auto* pwPac = caja(fp, {"Contraseña:", "txtPasswordPac", 99, "Pasword de Usuario para servicion de Timbrado",
-                                nullptr, false});
-        pwPac->setEchoMode(QLineEdit::Password);
-        izquierda->addWidget(pac);
-
-        auto* correo = new QGroupBox(QStringLiteral("Configuración de Correo"));
-        correo->setObjectName(QStringLiteral("FrameVariables"));
-        auto* fc = new QFormLayout(correo);
-        m_chckip = check("chckip",
-                         "¿Desea Ingresar el Dominio/Servidor de correo y Una Cuenta de Correo como remitente?");
-        fc->addRow(m_chckip);
-        m_proveedor = new QComboBox;
-        m_proveedor->setObjectName(QStringLiteral("CmbProveedor"));
-        m_proveedor->setEditable(true);
-        m_proveedor->setInsertPolicy(QComboBox::NoInsert);
-        m_proveedor->addItems(ProveedoresCorreo());
-        m_proveedor->setToolTip(QStringLiteral("Si usa un Servidor SMTP Gmail,Live,Yahoo confirme los datos del Servidor, "
-                                               "estos se actualizan constantemente."));
-        m_proveedor->installEventFilter(new SinEnter(m_proveedor));
-        fc->addRow(QStringLiteral("Proveedor:"), m_proveedor);
-        auto conEtiqueta = [&](const char* lbl, const DefTexto& d) {
-            auto* l = new QLabel(QString::fromUtf8(d.caption));
-            l->setObjectName(QString::fromLatin1(lbl));
-            QLineEdit* e = nuevaCaja(d);
-            fc->addRow(l, e);
-            return e;
-        };
-        conEtiqueta("lblServer", {"Servidor/IP SMTP:", "txtServer", 100, nullptr, forms::SoloDominio, false});
-        conEtiqueta("lblEmail", {"Correo remitente:", "txtEmail", 100, nullptr, forms::SoloMail, false});
-        conEtiqueta("lblPuerto", {"Puerto:", "txtPuerto", 10, nullptr, nullptr, false});
-        m_ssl = check("ChkSSL", "Usar SSL/TLS Conexión Segura?",
-                      "Algunos Servidores SMTP como: Gmail,Hotmail,Live,Yahoo, etc, requieren conexión encriptada (SSL)");
-        fc->addRow(m_ssl);
-        m_auth = check("chckAutenticacion", "¿El servidor requiere Autenticación.?");
-        fc->addRow(m_auth);
-        conEtiqueta("lblUsuarioCorreo", {"Usuario:", "txtUsuarioCorreo", 50, nullptr, nullptr, false});
-        conEtiqueta("lblPasswordCorreo", {"Password:", "txtPasswordCorreo", 50, nullptr, nullptr, false})
-            ->setEchoMode(QLineEdit::Password);
-        caja(fc, {"Asunto:", "TxtAsuntoCorreo", 3000,
-                  "Asunto del Mensaje del Correo (El sistema agrega el Num. de Factura al final de este texto en "
-                  "automático)",
-                  nullptr, false});
-        auto* mensaje = multilinea("txtMensajeCorreo", 8000, nullptr, false);
-        mensaje->setToolTip(QStringLiteral("Contenido del Mensaje del Correo"));
-        fc->addRow(QStringLiteral("Mensaje:"), mensaje);
-        v->addWidget(correo);
-
-        auto* avisos = new QGroupBox(QStringLiteral("Mensajes de Avisos y Alertas"));
-        avisos->setObjectName(QStringLiteral("FrameAvisos"));
-        auto* fa = new QFormLayout(avisos);
-        caja(fa, {"Límite Dias de Cancelación de Documentos:", "txtLimiteDia", 2, nullptr, forms::SoloNumeros, false})
-            ->setAlignment(Qt::AlignRight);
-        caja(fa, {"Límite Dias de Caducidad de Archivo Certificado:", "txtLimiteDiaArchivo", 2, nullptr,
-                  forms::SoloNumeros, false})
-            ->setAlignment(Qt::AlignRight);
-        fa->addRow(QStringLiteral("Mensaje de Aviso Vencimiento de Certificado:"),
-                   multilinea("txtMensajeCertificado", 150, forms::SoloNumerosLetras, true));
-        // Kept by the window, never shown.
-        auto* folio = nuevaCaja({"", "txtLimiteDiaFolio", 3, nullptr, forms::SoloNumeros, false});
-        folio->setParent(avisos);
-        folio->hide();
-        auto* mensajeFolio = multilinea("txtMensajeFolio", 150, forms::SoloNumerosLetras, true);
-        mensajeFolio->setParent(avisos);
-        mensajeFolio->hide();
-        izquierda->addWidget(avisos);
-        izquierda->addStretch();
-        m_tabs->addTab(tab, QStringLiteral("Variables del Sistema"));
-    }
-
-    auto* botones = new QHBoxLayout;
-    auto boton = [&](const char* nombre, const char* texto) {
-        auto* b = new QPushButton(QString::fromUtf8(texto));
-        b->setObjectName(QString::fromLatin1(nombre));
-        botones->addWidget(b);
-        return b;
-    };
-    connect(boton("cmdNotariosPublicos", "Datos Notario"), &QPushButton::clicked, this, [this] {
+    filtraTeclas();
+    ui::seleccionAlEnfocar(forma.TDBNImpuesto);
+    for (QToolButton* info : {forma.Image2, forma.Image3, forma.Image4})
+        connect(info, &QToolButton::clicked, this, [this] {
+            if (MostrarGuiaImagenes)
+                MostrarGuiaImagenes(this);
+        });
+    connect(forma.cmdNotariosPublicos, &QPushButton::clicked, this, [this] {
         if (MostrarDatosNotario)
             MostrarDatosNotario(this);
     });
-    botones->addStretch();
-    connect(boton("cmdGuardar", "&Guardar"), &QPushButton::clicked, this, [this] { cmdGuardar_Click(); });
-    connect(boton("cmdCancelar", "&Cancelar"), &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
-    raiz->addLayout(botones);
+    connect(forma.cmdGuardar, &QPushButton::clicked, this, [this] { cmdGuardar_Click(); });
+    connect(forma.cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
 
     // Start state: the mail and login boxes enabled, the extras off.
     for (int i = 0; i < 3; ++i)
@@ -464,7 +163,46 @@ void frmEmpresasuc::construye()
     aplicaLeyenda(m_swGarantia, m_garantia, false);
     conectaEventos();
     if (!m_logica)
-        control<QPushButton>(QStringLiteral("cmdGuardar"))->setEnabled(false);
+        forma.cmdGuardar->setEnabled(false);
+}
+
+// The keys each box takes and whether it writes them in capitals; the
+// multi-line boxes also their length.
+void frmEmpresasuc::filtraTeclas()
+{
+    using namespace forms;
+    struct Teclas {
+        const char* nombre;
+        Filtro filtro;
+        bool mayusculas;
+        int largo = 0;
+    };
+    const Teclas cajas[] = {
+        {"txtEmpresa", SoloNumerosLetras, true},      {"txtContribuyente", SoloNumerosLetras, true},
+        {"txtDenominacion", nullptr, true},           {"txtDireccion", SoloNumerosLetras, true},
+        {"txtColonia", SoloNumerosLetras, true},      {"txtCiudad", SoloNumerosLetras, true},
+        {"txtDelegacion", SoloNumerosLetras, true},   {"txtEstado", SoloLetras, true},
+        {"txtPais", SoloLetras, true},                {"txtCP", SoloNumeros, true},
+        {"txtArea", SoloNumeros, false},              {"txtTelefono", SoloNumeros, false},
+        {"txtTelefono2", SoloNumeros, false},         {"txtFax", SoloNumeros, false},
+        {"txtRFC", nullptr, true},                    {"txtCurp", nullptr, true},
+        {"txtRegimen", nullptr, true},                {"txtSerieTraslado", SoloLetrasSinEspacio, true},
+        {"txtPinteres", SoloNumerosCalculos, false},  {"txtServer", SoloDominio, false},
+        {"txtEmail", SoloMail, false},                {"txtLimiteDia", SoloNumeros, false},
+        {"txtLimiteDiaArchivo", SoloNumeros, false},  {"txtLimiteDiaFolio", SoloNumeros, false},
+        {"txtServicio", SoloNumerosLetras, true, 2000}, {"txtGarantia", SoloNumerosLetras, true, 2000},
+        {"txtMensajeCorreo", nullptr, false, 8000},   {"txtMensajeCertificado", SoloNumerosLetras, true, 150},
+        {"txtMensajeFolio", SoloNumerosLetras, true, 150},
+    };
+    for (const Teclas& t : cajas) {
+        QWidget* campo = control(QString::fromLatin1(t.nombre));
+        if (t.largo > 0)
+            limitaLongitud(qobject_cast<QPlainTextEdit*>(campo), t.largo);
+        if (t.filtro || t.mayusculas)
+            instalaFiltro(campo, t.filtro, t.mayusculas);
+    }
+    for (QLineEdit* e : m_series)
+        instalaFiltro(e, SoloLetrasSinEspacio, true);
 }
 
 void frmEmpresasuc::conectaEventos()

@@ -20,6 +20,10 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
+namespace Ui {
+class frmEmpresasuc;
+}
+
 namespace nuv::settings {
 class Store;
 }
@@ -87,6 +91,7 @@ protected:
 
 private:
     void construye();
+    void filtraTeclas();
     void conectaEventos();
     void aplicaCorreo(bool activo);
     void aplicaAutenticacion(bool activo);

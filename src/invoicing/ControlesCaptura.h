@@ -35,7 +35,8 @@ QPushButton *BotonCaptura(QWidget *padre, const char *nombre, const QString &tex
 // A read-only grid chosen by whole rows, one at a time, tall enough for its
 // heading and `filasVisibles` rows even inside a scrolled tab.
 QTableWidget *GridCaptura(QWidget *padre, const char *nombre, const QStringList &titulos, int filasVisibles = 4);
-// The same height and columns for a grid a form made.
+// The same height and columns for a grid of a Designer form, which holds
+// its headings and its read-only, whole-row choice.
 void AjustaGridCaptura(QTableWidget *g, int filasVisibles = 4);
 
 // Fills a box from a catalogue reader (db, list, filter). `sinEleccion`

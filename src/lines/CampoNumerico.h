@@ -15,7 +15,8 @@ class CampoNumerico : public QLineEdit {
 public:
     CampoNumerico(const QString& mascara, const text::Decimal& minimo, const text::Decimal& maximo,
                   QWidget* parent = nullptr);
-    // A box of a form, given its mask and range afterwards.
+    // A box of a Designer form, which gives its mask and range as text after
+    // making it: the value 0, shown unmasked until the mask comes.
     explicit CampoNumerico(QWidget* parent = nullptr);
 
     text::Decimal valor() const { return m_valor; }

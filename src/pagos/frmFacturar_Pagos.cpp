@@ -27,42 +27,32 @@
 #include "shell/main/Comandos.h"
 #include "shell/main/Permisos.h"
 #include "stamping/Despachador.h"
+#include "ui_frmFacturar_Pagos.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QCompleter>
 #include <QTimer>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <optional>
-#include <QVBoxLayout>
 
 namespace nuv::pagos {
 
 namespace {
 
 const QString kRecibo = QStringLiteral("Recibo de Pago");
-
-using invoicing::BotonCaptura;
-using invoicing::CajaLista;
-using invoicing::CajaTexto;
-using invoicing::GridCaptura;
 
 void celdas(QTableWidget *g, int fila, const QStringList &valores)
 {
@@ -97,8 +87,6 @@ QString ClaveAyudaPagos(const QString &control)
 frmFacturar_Pagos::frmFacturar_Pagos(db::Db &db, invoicing::ContextoCaptura ctx, QWidget *parent)
     : QWidget(parent), m_db(db), m_ctx(std::move(ctx)), m_recibo(db, m_ctx.usuario, m_ctx.nombrePC)
 {
-    setObjectName(QStringLiteral("frmFacturar_Pagos"));
-    setWindowTitle(QStringLiteral("Insertar un documento"));
     setAttribute(Qt::WA_DeleteOnClose);
     ui::colocaEnEsquina(this);
     construir();
@@ -109,196 +97,35 @@ frmFacturar_Pagos::~frmFacturar_Pagos() = default;
 
 void frmFacturar_Pagos::construir()
 {
-    auto *raiz = new QVBoxLayout(this);
-    // Header band.
-    auto *enc = new QGridLayout;
-    cmbDocumento = CajaLista(this, "cmbDocumento", false);
-    cmbDocumento->addItems({QStringLiteral("Factura"), QStringLiteral("Nota de Crédito"), QStringLiteral("Nota de Cargo"),
-                            QStringLiteral("Nota de Descuento"), kRecibo, QStringLiteral("Factura Global"),
-                            QStringLiteral("Traslado")});
-    cmbDocumento->setCurrentIndex(4);
-    cmbDocumento->setEnabled(false);
-    txtSerie = CajaLista(this, "txtSerie");
-    txtRFC = CajaLista(this, "txtRFC");
-    txtRFC->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su RFC"));
-    txtNombreCliente = CajaLista(this, "txtNombreCliente");
-    txtNombreCliente->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
-    txtCorreoElectronico = CajaTexto(this, "txtCorreoElectronico");
-    txtCorreoElectronico->setMaxLength(400);
-    cmdBuscar = BotonCaptura(this, "cmdBuscar", QStringLiteral("Buscar Cliente"));
-    cmdBuscar->setToolTip(QStringLiteral("Buscar por cliente"));
-    cmdAyuda = BotonCaptura(this, "cmdAyuda", QStringLiteral("Ayuda"));
-    auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), this);
-    frameRFC->setObjectName(QStringLiteral("frameRFC"));
-    optNacional = new QRadioButton(QStringLiteral("Nacional"), frameRFC);
-    optExtranjero = new QRadioButton(QStringLiteral("Extranjero"), frameRFC);
-    auto *lr = new QHBoxLayout(frameRFC);
-    lr->addWidget(optNacional);
-    lr->addWidget(optExtranjero);
-    enc->addWidget(new QLabel(QStringLiteral("Tipo de Documento"), this), 0, 0);
-    enc->addWidget(cmbDocumento, 0, 1);
-    enc->addWidget(new QLabel(QStringLiteral("Serie:"), this), 0, 2);
-    enc->addWidget(txtSerie, 0, 3);
-    enc->addWidget(new QLabel(QStringLiteral("Cliente:"), this), 1, 0);
-    enc->addWidget(txtRFC, 1, 1);
-    enc->addWidget(txtNombreCliente, 1, 2, 1, 2);
-    enc->addWidget(new QLabel(QStringLiteral("Correo Electrónico:"), this), 2, 0);
-    enc->addWidget(txtCorreoElectronico, 2, 1, 1, 3);
-    enc->addWidget(cmdBuscar, 0, 4);
-    enc->addWidget(cmdAyuda, 1, 4);
-    enc->addWidget(frameRFC, 0, 5, 2, 1);
+    Ui::frmFacturar_Pagos forma;
+    forma.setupUi(this);
+    tomaControles(forma);
     // Order data of a customer installation, staged for this receipt.
-    chkInfoCorvalo = new QCheckBox(QStringLiteral("Agregar Información"), this);
-    chkInfoCorvalo->setObjectName(QStringLiteral("chkInfoCorvalo"));
     chkInfoCorvalo->setVisible(m_ctx.esClienteCorvalo);
     m_recibo.esClienteCorvalo = m_ctx.esClienteCorvalo;
-    enc->addWidget(chkInfoCorvalo, 2, 4, 1, 2);
     connect(chkInfoCorvalo, &QCheckBox::toggled, this, [this](bool marcado) {
         if (marcado && invoicing::frmFacturar::abrirInfoPedido())
             invoicing::frmFacturar::abrirInfoPedido()(this, m_db, m_ctx.usuario, &m_recibo.encabezado.folioTempInfoCorvalo,
                                                       txtNombreCliente->currentText());
     });
-    raiz->addLayout(enc);
-
-    TabControl = new QTabWidget(this);
-    TabControl->setObjectName(QStringLiteral("TabControl"));
-    raiz->addWidget(TabControl, 1);
-
-    // "Datos Generales".
-    auto *generales = new QWidget;
-    generales->setObjectName(QStringLiteral("frameMovilEncabezado"));
-    auto *gv = new QVBoxLayout(generales);
-    auto *g = new QFormLayout;
-    gv->addLayout(g);
-    cmbSucursal = CajaLista(generales, "cmbSucursal", false);
-    txtTipoDeComprobante = CajaLista(generales, "txtTipoDeComprobante", false);
-    txtUsoCFDI = CajaLista(generales, "txtUsoCFDI", false);
-    txtExportacion = CajaLista(generales, "txtExportacion", false);
-    txtRegimenFiscalReceptor = CajaLista(generales, "txtRegimenFiscalReceptor", false);
-    txtObservaciones = CajaTexto(generales, "txtObservaciones");
-    txtNumProyecto = CajaTexto(generales, "txtNumProyecto");
-    txtConfirmacion = CajaTexto(generales, "txtConfirmacion");
-    txtLugarExpedicion = CajaTexto(generales, "txtLugarExpedicion");
-    txtRegimen = CajaTexto(generales, "txtRegimen");
-    txtRegimen->setToolTip(QStringLiteral("Regimen Fiscal del Emisor"));
-    txtRegimen->setMaxLength(200);
-    txtNumCtaPag = CajaTexto(generales, "txtNumCtaPag");
-    txtNumCtaPag->setMaxLength(100);
-    // Kept for the save and the checks, never shown.
-    for (QWidget *w : std::initializer_list<QWidget *>{txtConfirmacion, txtLugarExpedicion, txtRegimen, txtNumCtaPag})
-        w->hide();
-    for (const auto &[l, w] : std::initializer_list<std::pair<const char *, QWidget *>>{
-             {"Sucursal:", cmbSucursal}, {"Tipo Comprobante:", txtTipoDeComprobante}, {"Uso CFDI:", txtUsoCFDI},
-             {"Exportación:", txtExportacion}, {"Rég Fiscal Receptor:", txtRegimenFiscalReceptor},
-             {"Observaciones:", txtObservaciones}})
-        g->addRow(QString::fromUtf8(l), w);
     // The project number of one customer installation: shown, never stored.
-    lblNumProyecto = new QLabel(QStringLiteral("N° Proyecto:"), generales);
-    lblNumProyecto->setObjectName(QStringLiteral("lblNumProyecto"));
-    g->insertRow(g->rowCount() - 1, lblNumProyecto, txtNumProyecto);
     lblNumProyecto->setVisible(m_ctx.esClienteBALSIR);
     txtNumProyecto->setVisible(m_ctx.esClienteBALSIR);
+    // The folding panels (the form opens them folded but for the list of payments).
+    panel(QStringLiteral("frameDatosCliente"), cmdVerDatosCliente);
+    panel(QStringLiteral("frameRelacionados"), cmdVerCompRelacionados);
+    panel(QStringLiteral("framePagoBancario"), cmdVerPagoBancario);
+    panel(QStringLiteral("framePagoSPEI"), cmdVerPagoSPEI);
+    panel(QStringLiteral("framePagosListaPagos"), cmdVerPagoImpuestos);
+    invoicing::AjustaGridCaptura(MSFGrelacionados);
+    forms::anchosTwips(MSFGrelacionados, {5200, 4000});
+    invoicing::AjustaGridCaptura(MSFGDR);
+    forms::anchosTwips(MSFGDR, {2150, 800, 800, 1000, 1800, 1800, 1800, 2000, 0, 0, 0, 1100, 1100});
+    invoicing::AjustaGridCaptura(MSFGPagos);
+    forms::anchosTwips(MSFGPagos, {600, 800, 800, 1000, 1800, 1800, 1800, 2000, 1100, 2000, 1000, 800, 800, 800, 800, 800, 0});
+    DTPFechaPago->setDate(shell::HoyMexico());
 
-    // Receiver's address, folded at opening.
-    {
-        auto *titulo = new QLabel(QStringLiteral("Datos del Cliente"));
-        titulo->setObjectName(QStringLiteral("lblFrameDatosCliente"));
-        QWidget *c = panel(generales, "frameDatosCliente", titulo, "cmdVerDatosCliente");
-        auto *f = new QFormLayout(c);
-        txtDireccion = CajaTexto(c, "txtDireccion");
-        txtDireccion->setMaxLength(190);
-        txtColonia = CajaLista(c, "txtColonia");
-        txtCiudad = CajaLista(c, "txtCiudad");
-        txtEstado = CajaLista(c, "txtEstado");
-        txtDelegacion = CajaLista(c, "txtDelegacion");
-        txtPais = CajaLista(c, "txtPais");
-        txtCodigoPostal = CajaTexto(c, "txtCodigoPostal");
-        txtCodigoPostal->setMaxLength(5);
-        txtResidenciaFiscal = CajaLista(c, "txtResidenciaFiscal");
-        txtNumIdentificadorReceptor = CajaTexto(c, "txtNumIdentificadorReceptor");
-        txtNumIdentificadorReceptor->setToolTip(QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
-        for (const auto &[l, w] : std::initializer_list<std::pair<const char *, QWidget *>>{
-                 {"Dirección:", txtDireccion}, {"Colonia:", txtColonia}, {"Ciudad:", txtCiudad}, {"Estado:", txtEstado},
-                 {"Delegación:", txtDelegacion}, {"País:", txtPais}, {"Código Postal:", txtCodigoPostal},
-                 {"Residencia Fiscal:", txtResidenciaFiscal}, {"Num. Registro Fiscal:", txtNumIdentificadorReceptor}})
-            f->addRow(QString::fromUtf8(l), w);
-    }
-
-    // Related CFDI, switched on by their title check box.
-    {
-        chkTipoRelacion = new QCheckBox(QStringLiteral("¿Agregar Documentos Relacionados?"));
-        chkTipoRelacion->setObjectName(QStringLiteral("chkTipoRelacion"));
-        QWidget *c = panel(generales, "frameRelacionados", chkTipoRelacion, "cmdVerCompRelacionados");
-        auto *v = new QVBoxLayout(c);
-        auto *tipo = new QHBoxLayout;
-        lblTipoRelacion = new QLabel(QStringLiteral("Tipo Relación:"), c);
-        lblTipoRelacion->setObjectName(QStringLiteral("lblTipoRelacion"));
-        txtTipoRelacion = CajaLista(c, "txtTipoRelacion", false);
-        tipo->addWidget(lblTipoRelacion);
-        tipo->addWidget(txtTipoRelacion, 1);
-        v->addLayout(tipo);
-        auto *marco = new QGroupBox(QStringLiteral("Comprobantes Relacionados "), c);
-        marco->setObjectName(QStringLiteral("frmTipoRel"));
-        frmTipoRel = marco;
-        auto *mv = new QVBoxLayout(marco);
-        txtSerieRelacionado = CajaTexto(marco, "txtSerieRelacionado");
-        txtFolioRelacionado = CajaTexto(marco, "txtFolioRelacionado");
-        txtUUID = CajaTexto(marco, "txtUUID");
-        for (QLineEdit *e : {txtSerieRelacionado, txtFolioRelacionado, txtUUID})
-            e->setToolTip(QStringLiteral("Presione Enter para agregar el documento."));
-        cmdBuscaRelacionado = BotonCaptura(marco, "cmdBuscaRelacionado", QStringLiteral("Buscar"));
-        auto *busca = new QHBoxLayout;
-        busca->addWidget(new QLabel(QStringLiteral("Serie:"), marco));
-        busca->addWidget(txtSerieRelacionado);
-        busca->addWidget(new QLabel(QStringLiteral("Folio:"), marco));
-        busca->addWidget(txtFolioRelacionado);
-        busca->addWidget(cmdBuscaRelacionado);
-        mv->addLayout(busca);
-        cmdAgregaRelacionado = BotonCaptura(marco, "cmdAgregaRelacionado", QStringLiteral("Agregar partida"));
-        cmdModificaRelacionado = BotonCaptura(marco, "cmdModificaRelacionado", QStringLiteral("Modificar Partida"));
-        cmdEliminaRelacionado = BotonCaptura(marco, "cmdEliminaRelacionado", QStringLiteral("Eliminar partida"));
-        auto *rel = new QHBoxLayout;
-        rel->addWidget(new QLabel(QStringLiteral("UUID:"), marco));
-        rel->addWidget(txtUUID, 1);
-        rel->addWidget(cmdAgregaRelacionado);
-        rel->addWidget(cmdModificaRelacionado);
-        rel->addWidget(cmdEliminaRelacionado);
-        mv->addLayout(rel);
-        MSFGrelacionados = GridCaptura(marco, "MSFGrelacionados", {QStringLiteral("TipoRelacion"), QStringLiteral("UUID")});
-        forms::anchosTwips(MSFGrelacionados, {5200, 4000});
-        mv->addWidget(MSFGrelacionados);
-        v->addWidget(marco);
-        for (QWidget *w : std::initializer_list<QWidget *>{lblTipoRelacion, txtTipoRelacion, frmTipoRel})
-            w->setEnabled(false);
-    }
-    gv->addStretch();
-    auto *scrollGen = new QScrollArea;
-    scrollGen->setObjectName(QStringLiteral("frameFondoEncabezado"));
-    scrollGen->setWidgetResizable(true);
-    scrollGen->setWidget(generales);
-    TabControl->addTab(scrollGen, QStringLiteral("Datos Generales"));
-
-    // "Recepción de Pago".
-    auto *pagos = new QWidget;
-    pagos->setObjectName(QStringLiteral("frameMovilPagos"));
-    auto *p = new QVBoxLayout(pagos);
-    auto *buscar = new QGroupBox(QStringLiteral("Busqueda De Documentos Relacionados"), pagos);
-    auto *lb = new QHBoxLayout(buscar);
-    optBuscaPagoFolio = new QRadioButton(QStringLiteral("Buscar por Folio"), buscar);
-    optAgregaPagoUUID = new QRadioButton(QStringLiteral("Agregar UUID"), buscar);
-    optBuscaPagoFolio->setChecked(true);
-    txtSerieDR = CajaTexto(buscar, "txtSerieDR");
-    txtFolioDR = CajaTexto(buscar, "txtFolioDR");
-    txtUUIDPagoRel = CajaTexto(buscar, "txtUUIDPagoRel");
-    CmdBuscarDR = BotonCaptura(buscar, "CmdBuscarDR", QStringLiteral("Buscar"));
-    CmdBuscarDR->setToolTip(QStringLiteral("Abrir búsqueda de documentos"));
-    auto *lblSerie = new QLabel(QStringLiteral("Serie del Documento:"), buscar);
-    auto *lblFolio = new QLabel(QStringLiteral("Folio:"), buscar);
-    auto *lblUUID = new QLabel(QStringLiteral("Folio Fiscal:"), buscar);
-    for (QWidget *w : std::initializer_list<QWidget *>{optBuscaPagoFolio, optAgregaPagoUUID, lblSerie, txtSerieDR, lblFolio,
-                                                       txtFolioDR, lblUUID, txtUUIDPagoRel, CmdBuscarDR})
-        lb->addWidget(w);
-    auto modo = [=, this](bool porFolio) {
+    auto modo = [this, lblSerie = forma.lblSerieDR, lblFolio = forma.lblFolioDR, lblUUID = forma.lblUUIDPagoRel](bool porFolio) {
         for (QWidget *w : std::initializer_list<QWidget *>{lblSerie, txtSerieDR, lblFolio, txtFolioDR, CmdBuscarDR})
             w->setVisible(porFolio);
         lblUUID->setVisible(!porFolio);
@@ -307,193 +134,133 @@ void frmFacturar_Pagos::construir()
     modo(true);
     connect(optBuscaPagoFolio, &QRadioButton::clicked, this, [modo] { modo(true); });
     connect(optAgregaPagoUUID, &QRadioButton::clicked, this, [modo] { modo(false); });
-    p->addWidget(buscar);
-    MSFGDR = GridCaptura(pagos, "MSFGDR",
-                  {QStringLiteral("IdDocumento"), QStringLiteral("Serie"), QStringLiteral("Folio"), QStringLiteral("Parcialidad"),
-                   QStringLiteral("ImpSaldoAnt"), QStringLiteral("ImpPagado"), QStringLiteral("ImpSaldoInsoluto"),
-                   QStringLiteral("MonedaDR"), QStringLiteral("TCambioDR"), QStringLiteral("MetodoPagoDR"),
-                   QStringLiteral("EstaEnElSistema"), QStringLiteral("EquivalenciaDR"), QStringLiteral("ObjetoImp")});
-    MSFGDR->setToolTip(QStringLiteral("Doble clic para modificar."));
-    forms::anchosTwips(MSFGDR, {2150, 800, 800, 1000, 1800, 1800, 1800, 2000, 0, 0, 0, 1100, 1100});
-    cmdEliminarPartidaDR = BotonCaptura(pagos, "cmdEliminarPartidaDR", QStringLiteral("Eliminar partida"));
-    p->addWidget(MSFGDR);
-    p->addWidget(cmdEliminarPartidaDR, 0, Qt::AlignRight);
-    auto *datos = new QGroupBox(QStringLiteral("Datos del Pago"), pagos);
-    auto *ld = new QFormLayout(datos);
-    txtVersion = CajaTexto(datos, "txtVersion");
-    txtVersion->setText(QStringLiteral("2.0"));
-    DTPFechaPago = new QDateEdit(shell::HoyMexico(), datos);
-    DTPFechaPago->setObjectName(QStringLiteral("DTPFechaPago"));
-    DTPFechaPago->setCalendarPopup(true);
-    txtFormaDePagoP = CajaLista(datos, "txtFormaDePagoP", false);
-    txtFormaDePagoP->setToolTip(QStringLiteral("Seleccione la Forma de Pago de Recepcion de Pagos"));
-    txtMonedaP = CajaLista(datos, "txtMonedaP", false);
-    txtMonedaP->setToolTip(QStringLiteral("Seleccione la Moneda de Recepción de Pagos"));
-    TDBTipoCambioP = new lines::CampoNumerico(QStringLiteral("$#,###,##0.0000; -$#,###,##0.0000"), Decimal(0),
-                                              Decimal::fromString(u"99999.9999"), datos);
-    TDBTipoCambioP->setObjectName(QStringLiteral("TDBTipoCambioP"));
-    TDBMontoP = new lines::CampoNumerico(QStringLiteral("$#,###,###,###,##0.00"), Decimal(0),
-                                         Decimal::fromString(u"9999999999999.99"), datos);
-    TDBMontoP->setObjectName(QStringLiteral("TDBMontoP"));
-    ld->addRow(QStringLiteral("Version:"), txtVersion);
-    ld->addRow(QStringLiteral("Fecha Pago:"), DTPFechaPago);
-    ld->addRow(QStringLiteral("Forma De Pago P:"), txtFormaDePagoP);
-    ld->addRow(QStringLiteral("Moneda Pago:"), txtMonedaP);
-    ld->addRow(QStringLiteral("Tipo de Cambio:"), TDBTipoCambioP);
-    ld->addRow(QStringLiteral("Monto Pago:"), TDBMontoP);
-    p->addWidget(datos);
-    auto *tituloBanco = new QLabel(QStringLiteral("Información Bancaria del Pago"));
-    tituloBanco->setObjectName(QStringLiteral("lblFramePagoBancario"));
-    QWidget *banco = panel(pagos, "framePagoBancario", tituloBanco, "cmdVerPagoBancario");
-    auto *lbn = new QFormLayout(banco);
-    txtNumOperacion = CajaTexto(banco, "txtNumOperacion");
-    txtRFCEmisorCtaOrd = CajaTexto(banco, "txtRFCEmisorCtaOrd");
-    txtNomBancoOrdExt = CajaTexto(banco, "txtNomBancoOrdExt");
-    txtCtaOrdenante = CajaTexto(banco, "txtCtaOrdenante");
-    txtRFCEmisorCtaBen = CajaTexto(banco, "txtRFCEmisorCtaBen");
-    txtCtaBeneficiario = CajaTexto(banco, "txtCtaBeneficiario");
-    // What RECEPCION_PAGOS.NUMOPERACION holds.
-    txtNumOperacion->setMaxLength(50);
-    txtNumOperacion->setToolTip(
-        QStringLiteral("Se debe Ingresar Núm. Cheque, Núm. Autorización, Núm. Referencia, Clave de Rastreo SPEI"));
-    txtRFCEmisorCtaOrd->setToolTip(QStringLiteral("Se debe Ingresar el RFC de la Entidad Emisora."));
-    txtNomBancoOrdExt->setToolTip(QStringLiteral("Se debe Ingresar el Nombre Banco Ordenante."));
-    txtCtaOrdenante->setToolTip(QStringLiteral("Se debe Ingresar el Núm. Cuenta con la que realizo el Pago."));
-    txtRFCEmisorCtaBen->setToolTip(
-        QStringLiteral("Se debe ingresar la Clave del RFC de la Entidad operadora de la Cuenta Destino."));
-    txtCtaBeneficiario->setToolTip(QStringLiteral("Se debe Ingresar el Número de Cuenta en donde se Recibió el Pago."));
-    lbn->addRow(QStringLiteral("Num Operacion:"), txtNumOperacion);
-    lbn->addRow(QStringLiteral("RFC Emisor Cta Ord:"), txtRFCEmisorCtaOrd);
-    lbn->addRow(QStringLiteral("Nombre Banco Ordenante Ext:"), txtNomBancoOrdExt);
-    lbn->addRow(QStringLiteral("Cuenta Ordenante:"), txtCtaOrdenante);
-    lbn->addRow(QStringLiteral("RFC Emisor Cta Ben:"), txtRFCEmisorCtaBen);
-    lbn->addRow(QStringLiteral("Cuenta Beneficiario:"), txtCtaBeneficiario);
-    auto *tituloSpei = new QLabel(QStringLiteral("Datos de Transferencia SPEI"));
-    tituloSpei->setObjectName(QStringLiteral("lblFramePagoSPEI"));
-    QWidget *spei = panel(pagos, "framePagoSPEI", tituloSpei, "cmdVerPagoSPEI");
-    auto *ls = new QFormLayout(spei);
-    txtTipoCadPago = CajaLista(spei, "txtTipoCadPago", false);
-    txtCertPago = CajaTexto(spei, "txtCertPago");
-    txtCadPago = CajaTexto(spei, "txtCadPago");
-    txtSelloPago = CajaTexto(spei, "txtSelloPago");
-    txtTipoCadPago->setToolTip(QStringLiteral("Seleccione el Tipo Cadena Pago:"));
-    for (QLineEdit *e : {txtCertPago, txtCadPago, txtSelloPago})
-        e->setToolTip(QStringLiteral("Es Requerido en caso del que Campo Tipo Cad Pago contenga Información."));
-    ls->addRow(QStringLiteral("Tipo Cad Pago:"), txtTipoCadPago);
-    ls->addRow(QStringLiteral("Cert Pago:"), txtCertPago);
-    ls->addRow(QStringLiteral("Cad Pago:"), txtCadPago);
-    ls->addRow(QStringLiteral("Sello Pago"), txtSelloPago);
-    QWidget *panelLista = panel(pagos, "framePagosListaPagos", new QLabel(QStringLiteral("Pagos")), "cmdVerPagoImpuestos");
-    panelLista->show(); // the list of payments starts unfolded
-    // The list of payments with the receipt's totals, a window of its own inside the panel.
-    auto *lista = new QWidget(panelLista);
-    lista->setObjectName(QStringLiteral("frmPago20PagosListaPagos"));
-    lista->setWindowTitle(QStringLiteral("Lista de Pagos"));
-    auto *lp = new QVBoxLayout(panelLista);
-    lp->setContentsMargins(0, 0, 0, 0);
-    lp->addWidget(lista);
-    auto *ll = new QVBoxLayout(lista);
-    auto *tituloLista = new QLabel(QStringLiteral("Lista De Pagos"), lista);
-    tituloLista->setObjectName(QStringLiteral("lblFramePagoListaPagos"));
-    ll->addWidget(tituloLista);
-    MSFGPagos = GridCaptura(lista, "MSFGPagos",
-                     {QStringLiteral("Pago"), QStringLiteral("FechaPago"), QStringLiteral("Monto"), QStringLiteral("FormaPago"),
-                      QStringLiteral("Moneda"), QStringLiteral("TipoCambio"), QStringLiteral("NumOperacion"),
-                      QStringLiteral("RFCCtaOrd"), QStringLiteral("BancoExtOrd"), QStringLiteral("CtaOrdenante"),
-                      QStringLiteral("RfcCtaBen"), QStringLiteral("CtaBeneficiario"), QStringLiteral("TipoCadPago"),
-                      QStringLiteral("CertPago"), QStringLiteral("CadPago"), QStringLiteral("SelloPago"),
-                      QStringLiteral("Control_RP")});
-    forms::anchosTwips(MSFGPagos, {600, 800, 800, 1000, 1800, 1800, 1800, 2000, 1100, 2000, 1000, 800, 800, 800, 800, 800, 0});
-    MSFGPagos->setToolTip(QStringLiteral("Doble clic para modificar."));
-    cmdNuevoPago = BotonCaptura(lista, "cmdNuevoPago", QStringLiteral("Nuevo Pago"));
-    cmdNuevoPago->setToolTip(QStringLiteral("Agregar Partida Detallado"));
-    cmdEliminarPago = BotonCaptura(lista, "cmdEliminarPago", QStringLiteral("Eliminar Pago"));
-    ll->addWidget(MSFGPagos);
-    auto *lbp = new QHBoxLayout;
-    lbp->addStretch();
-    lbp->addWidget(cmdNuevoPago);
-    lbp->addWidget(cmdEliminarPago);
-    ll->addLayout(lbp);
-    // The receipt's totals in pesos, as the save will store them.
-    {
-        auto *marco = new QGroupBox(QStringLiteral("Totales"), lista);
-        marco->setObjectName(QStringLiteral("frameTotalesPagos"));
-        auto *t = new QGridLayout(marco);
-        const std::pair<QLineEdit **, std::pair<const char *, const char *>> cajas[] = {
-            {&TDBNTotalRetencionesIVA, {"TDBNTotalRetencionesIVA", " Retenciones IVA"}},
-            {&TDBNTotalRetencionesISR, {"TDBNTotalRetencionesISR", "Retenciones ISR"}},
-            {&TDBNTotalRetencionesIEPS, {"TDBNTotalRetencionesIEPS", "Retenciones IEPS"}},
-            {&TDBNTotalTrasBaseIVA16, {"TDBNTotalTrasBaseIVA16", "Traslados Base IVA 16"}},
-            {&TDBNTotalTrasladosImpIVA16, {"TDBNTotalTrasladosImpIVA16", "Traslados Imp IVA 16"}},
-            {&TDBNTotalTrasBaseIVA8, {"TDBNTotalTrasBaseIVA8", "Traslados Base IVA 8"}},
-            {&TDBNTotalTrasImpIVA8, {"TDBNTotalTrasImpIVA8", "Traslados Imp IVA 8"}},
-            {&TDBNTotalTrasBaseIVA0, {"TDBNTotalTrasBaseIVA0", "Traslados Base IVA 0"}},
-            {&TDBNTotalTrasImpIVA0, {"TDBNTotalTrasImpIVA0", "Traslados Imp IVA 0"}},
-            {&TDBNTotalTrasBaseIVAEx, {"TDBNTotalTrasBaseIVAEx", "Traslados Base IVA Exento"}},
-            {&TDBNMontoTotalPagos, {"TDBNMontoTotalPagos", "Monto Total Pagos:"}},
-        };
-        int i = 0;
-        for (const auto &[caja, textos] : cajas) {
-            QLineEdit *e = CajaTexto(marco, textos.first);
-            e->setReadOnly(true);
-            e->setFocusPolicy(Qt::NoFocus);
-            e->setAlignment(Qt::AlignRight);
-            *caja = e;
-            auto *etiqueta = new QLabel(QString::fromUtf8(textos.second), marco);
-            etiqueta->setBuddy(e);
-            // Three boxes a row: withheld, 16 %, 8 %, 0 % and exempt, then the payments.
-            t->addWidget(etiqueta, i / 3, (i % 3) * 2);
-            t->addWidget(e, i / 3, (i % 3) * 2 + 1);
-            ++i;
-        }
-        ll->addWidget(marco);
-    }
-    p->addStretch();
-    auto *scrollPagos = new QScrollArea;
-    scrollPagos->setObjectName(QStringLiteral("frameFondoPagos"));
-    scrollPagos->setWidgetResizable(true);
-    scrollPagos->setWidget(pagos);
-    TabControl->addTab(scrollPagos, QStringLiteral("Recepción de Pago"));
 
-    // Bottom band.
-    auto *pie = new QHBoxLayout;
-    chckDetallado = new QCheckBox(QStringLiteral("Incluir detalle de impuestos en PDF"), this);
-    chckDetallado->setObjectName(QStringLiteral("chckDetallado"));
-    cmdPreview = BotonCaptura(this, "cmdPreview", QStringLiteral("Vista Previa"));
-    cmdGenerar = BotonCaptura(this, "cmdGenerar", QStringLiteral("Generar Documento"));
-    cmdSalir = BotonCaptura(this, "cmdSalir", QStringLiteral("&Salir"));
-    pie->addWidget(chckDetallado);
     // The issuer's legends: set at opening and after each receipt, not shown.
-    chkPagare = new QCheckBox(QStringLiteral("Pagaré"), this);
-    chkServicio = new QCheckBox(QStringLiteral("Servicio"), this);
-    chkGarantia = new QCheckBox(QStringLiteral("Garantía"), this);
-    chkPromocion = new QCheckBox(QStringLiteral("Promociones"), this);
-    chkCupon = new QCheckBox(QStringLiteral("Cupón"), this);
-    {
-        int i = 0;
-        for (auto [chk, nombre] : {std::pair{chkPagare, "chkPagare"}, std::pair{chkServicio, "chkServicio"},
-                                   std::pair{chkGarantia, "chkGarantia"}, std::pair{chkPromocion, "chkPromocion"},
-                                   std::pair{chkCupon, "chkCupon"}}) {
-            chk->setObjectName(QString::fromLatin1(nombre));
-            chk->hide();
-            connect(chk, &QCheckBox::toggled, this, [this, i](bool si) {
-                Leyenda &l = m_leyendas[size_t(i)];
-                if (si) {
-                    l.texto = l.respaldo;
-                } else {
-                    l.respaldo = l.texto;
-                    l.texto.clear();
-                }
-            });
-            ++i;
-        }
+    int i = 0;
+    for (QCheckBox *chk : {chkPagare, chkServicio, chkGarantia, chkPromocion, chkCupon}) {
+        connect(chk, &QCheckBox::toggled, this, [this, i](bool si) {
+            Leyenda &l = m_leyendas[size_t(i)];
+            if (si) {
+                l.texto = l.respaldo;
+            } else {
+                l.respaldo = l.texto;
+                l.texto.clear();
+            }
+        });
+        ++i;
     }
-    pie->addStretch();
-    pie->addWidget(cmdPreview);
-    pie->addWidget(cmdGenerar);
-    pie->addWidget(cmdSalir);
-    raiz->addLayout(pie);
+    // The form measured its pages before it gave the controls their captions
+    // and before the boxes above were hidden: every layout and control
+    // measures again, or the pages' scrolling areas keep the first measure.
+    for (QLayout *l : findChildren<QLayout *>())
+        l->invalidate();
+    for (QWidget *w : findChildren<QWidget *>())
+        w->updateGeometry();
+    conectar();
+}
 
+void frmFacturar_Pagos::tomaControles(const Ui::frmFacturar_Pagos &forma)
+{
+    cmbDocumento = forma.cmbDocumento;
+    cmbSucursal = forma.cmbSucursal;
+    txtSerie = forma.txtSerie;
+    txtRFC = forma.txtRFC;
+    txtNombreCliente = forma.txtNombreCliente;
+    txtTipoDeComprobante = forma.txtTipoDeComprobante;
+    txtUsoCFDI = forma.txtUsoCFDI;
+    txtExportacion = forma.txtExportacion;
+    txtRegimenFiscalReceptor = forma.txtRegimenFiscalReceptor;
+    txtColonia = forma.txtColonia;
+    txtCiudad = forma.txtCiudad;
+    txtEstado = forma.txtEstado;
+    txtDelegacion = forma.txtDelegacion;
+    txtPais = forma.txtPais;
+    txtResidenciaFiscal = forma.txtResidenciaFiscal;
+    txtTipoRelacion = forma.txtTipoRelacion;
+    txtFormaDePagoP = forma.txtFormaDePagoP;
+    txtMonedaP = forma.txtMonedaP;
+    txtTipoCadPago = forma.txtTipoCadPago;
+    txtCorreoElectronico = forma.txtCorreoElectronico;
+    txtObservaciones = forma.txtObservaciones;
+    txtDireccion = forma.txtDireccion;
+    txtCodigoPostal = forma.txtCodigoPostal;
+    txtNumIdentificadorReceptor = forma.txtNumIdentificadorReceptor;
+    txtLugarExpedicion = forma.txtLugarExpedicion;
+    txtRegimen = forma.txtRegimen;
+    txtUUID = forma.txtUUID;
+    txtSerieDR = forma.txtSerieDR;
+    txtFolioDR = forma.txtFolioDR;
+    txtUUIDPagoRel = forma.txtUUIDPagoRel;
+    txtVersion = forma.txtVersion;
+    txtNumOperacion = forma.txtNumOperacion;
+    txtRFCEmisorCtaOrd = forma.txtRFCEmisorCtaOrd;
+    txtNomBancoOrdExt = forma.txtNomBancoOrdExt;
+    txtCtaOrdenante = forma.txtCtaOrdenante;
+    txtRFCEmisorCtaBen = forma.txtRFCEmisorCtaBen;
+    txtCtaBeneficiario = forma.txtCtaBeneficiario;
+    txtCertPago = forma.txtCertPago;
+    txtCadPago = forma.txtCadPago;
+    txtSelloPago = forma.txtSelloPago;
+    txtConfirmacion = forma.txtConfirmacion;
+    txtNumCtaPag = forma.txtNumCtaPag;
+    txtSerieRelacionado = forma.txtSerieRelacionado;
+    txtFolioRelacionado = forma.txtFolioRelacionado;
+    TDBTipoCambioP = forma.TDBTipoCambioP;
+    TDBMontoP = forma.TDBMontoP;
+    DTPFechaPago = forma.DTPFechaPago;
+    TDBNTotalRetencionesIVA = forma.TDBNTotalRetencionesIVA;
+    TDBNTotalRetencionesISR = forma.TDBNTotalRetencionesISR;
+    TDBNTotalRetencionesIEPS = forma.TDBNTotalRetencionesIEPS;
+    TDBNTotalTrasBaseIVA16 = forma.TDBNTotalTrasBaseIVA16;
+    TDBNTotalTrasladosImpIVA16 = forma.TDBNTotalTrasladosImpIVA16;
+    TDBNTotalTrasBaseIVA8 = forma.TDBNTotalTrasBaseIVA8;
+    TDBNTotalTrasImpIVA8 = forma.TDBNTotalTrasImpIVA8;
+    TDBNTotalTrasBaseIVA0 = forma.TDBNTotalTrasBaseIVA0;
+    TDBNTotalTrasImpIVA0 = forma.TDBNTotalTrasImpIVA0;
+    TDBNTotalTrasBaseIVAEx = forma.TDBNTotalTrasBaseIVAEx;
+    TDBNMontoTotalPagos = forma.TDBNMontoTotalPagos;
+    optNacional = forma.optNacional;
+    optExtranjero = forma.optExtranjero;
+    optBuscaPagoFolio = forma.optBuscaPagoFolio;
+    optAgregaPagoUUID = forma.optAgregaPagoUUID;
+    chkInfoCorvalo = forma.chkInfoCorvalo;
+    lblNumProyecto = forma.lblNumProyecto;
+    txtNumProyecto = forma.txtNumProyecto;
+    chkTipoRelacion = forma.chkTipoRelacion;
+    chckDetallado = forma.chckDetallado;
+    chkPagare = forma.chkPagare;
+    chkServicio = forma.chkServicio;
+    chkGarantia = forma.chkGarantia;
+    chkPromocion = forma.chkPromocion;
+    chkCupon = forma.chkCupon;
+    lblTipoRelacion = forma.lblTipoRelacion;
+    frmTipoRel = forma.frmTipoRel;
+    MSFGPagos = forma.MSFGPagos;
+    MSFGDR = forma.MSFGDR;
+    MSFGrelacionados = forma.MSFGrelacionados;
+    TabControl = forma.TabControl;
+    cmdBuscar = forma.cmdBuscar;
+    cmdAyuda = forma.cmdAyuda;
+    cmdAgregaRelacionado = forma.cmdAgregaRelacionado;
+    cmdModificaRelacionado = forma.cmdModificaRelacionado;
+    cmdEliminaRelacionado = forma.cmdEliminaRelacionado;
+    CmdBuscarDR = forma.CmdBuscarDR;
+    cmdEliminarPartidaDR = forma.cmdEliminarPartidaDR;
+    cmdNuevoPago = forma.cmdNuevoPago;
+    cmdEliminarPago = forma.cmdEliminarPago;
+    cmdPreview = forma.cmdPreview;
+    cmdGenerar = forma.cmdGenerar;
+    cmdSalir = forma.cmdSalir;
+    cmdBuscaRelacionado = forma.cmdBuscaRelacionado;
+    cmdVerDatosCliente = forma.cmdVerDatosCliente;
+    cmdVerCompRelacionados = forma.cmdVerCompRelacionados;
+    cmdVerPagoBancario = forma.cmdVerPagoBancario;
+    cmdVerPagoSPEI = forma.cmdVerPagoSPEI;
+    cmdVerPagoImpuestos = forma.cmdVerPagoImpuestos;
+}
+
+void frmFacturar_Pagos::conectar()
+{
     // Key filters.
     forms::instalaFiltro(txtSerieDR, forms::FiltraTexto, true);
     forms::instalaFiltro(txtFolioDR, forms::FiltraNumeros);
@@ -505,8 +272,6 @@ void frmFacturar_Pagos::construir()
     for (QWidget *w : std::initializer_list<QWidget *>{txtDireccion, txtColonia, txtCiudad, txtEstado, txtDelegacion, txtPais,
                                                        txtNumCtaPag, txtRegimen})
         forms::instalaFiltro(w, forms::FiltraTexto, true);
-    for (QLineEdit *e : {txtRFCEmisorCtaOrd, txtRFCEmisorCtaBen})
-        e->setMaxLength(13);
 
     // Wiring: user actions only (activated/clicked/editingFinished), so code
     // that fills a field never runs a handler twice.
@@ -585,12 +350,6 @@ void frmFacturar_Pagos::construir()
     connect(cmdGenerar, &QPushButton::clicked, this, [this] { CmdGenerar_Click(); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { cmdPreview_Click(); });
     connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
-    // The fold buttons, once every panel hangs from the window.
-    for (auto [b, n] : {std::pair{&cmdVerDatosCliente, "cmdVerDatosCliente"},
-                        std::pair{&cmdVerCompRelacionados, "cmdVerCompRelacionados"},
-                        std::pair{&cmdVerPagoBancario, "cmdVerPagoBancario"}, std::pair{&cmdVerPagoSPEI, "cmdVerPagoSPEI"},
-                        std::pair{&cmdVerPagoImpuestos, "cmdVerPagoImpuestos"}})
-        *b = findChild<QPushButton *>(QString::fromLatin1(n));
     registraAyuda();
 }
 
@@ -1118,15 +877,10 @@ void frmFacturar_Pagos::cmdAyuda_Click()
         ayuda::AbrirAyuda(this);
 }
 
-QWidget *frmFacturar_Pagos::panel(QWidget *padre, const char *nombre, QWidget *titulo, const char *boton)
+void frmFacturar_Pagos::panel(const QString &nombre, QPushButton *boton)
 {
-    const invoicing::PanelPlegable p = invoicing::CreaPanelPlegable(padre, nombre, titulo, boton);
-    const QString n = QString::fromLatin1(nombre);
-    m_paneles.insert(n, p.contenido);
-    connect(p.boton, &QPushButton::clicked, this, [this, n] { plegar(n); });
-    if (auto *l = qobject_cast<QBoxLayout *>(padre->layout()))
-        l->addWidget(p.marco);
-    return p.contenido;
+    m_paneles.insert(nombre, findChild<QWidget *>(nombre + QStringLiteral("Contenido")));
+    connect(boton, &QPushButton::clicked, this, [this, nombre] { plegar(nombre); });
 }
 
 bool frmFacturar_Pagos::panelPlegado(const QString &panel) const

@@ -26,6 +26,10 @@ class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 
+namespace Ui {
+class frmFacturar_Pagos;
+}
+
 namespace nuv::pagos {
 
 class frmDetPago;
@@ -109,6 +113,8 @@ protected:
 
 private:
     void construir();
+    void tomaControles(const Ui::frmFacturar_Pagos &forma);
+    void conectar();
     void cargar();
     // Branches (the first chosen) and customer lists, as at opening.
     void TraeDatosIniciales();
@@ -122,7 +128,8 @@ private:
     void fechaPagoDejada();
     void codigoPostalDejado();
     void TraeLeyendas();
-    QWidget *panel(QWidget *padre, const char *nombre, QWidget *titulo, const char *boton);
+    // A folding panel of the form: its button folds its content.
+    void panel(const QString &nombre, QPushButton *boton);
     void registraAyuda();
     void pagoDesdeCampos();
     void formaDePago();

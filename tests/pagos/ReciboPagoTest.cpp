@@ -807,3 +807,22 @@ TEST_F(ReciboVentana, AyudaPorControlYPaneles)
     v->cmdAyuda->click();
     EXPECT_FALSE(shell::sistema().ModoAyuda);
 }
+
+// The two ways of adding a paid document explain themselves when the mouse
+// moves over them in help mode.
+TEST_F(ReciboVentana, AyudaDeLasFormasDeAgregarDocumentos)
+{
+    ui::ScopedRecordingMessages rec;
+    shell::sistema().ModoAyuda = false;
+    auto v = ventana();
+    v->cmdAyuda->click();
+    ASSERT_TRUE(shell::sistema().ModoAyuda);
+    QMouseEvent mueve(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    for (auto [opcion, clave] : {std::pair{v->optBuscaPagoFolio, "FRMFACTURAR_PAGOS_OPTBUSCAPAGOFOLIO"},
+                                 std::pair{v->optAgregaPagoUUID, "FRMFACTURAR_PAGOS_OPTAGREGAPAGOUUID"}}) {
+        QCoreApplication::sendEvent(opcion, &mueve);
+        EXPECT_EQ(ayuda::UltimaClaveAyuda(), QLatin1String(clave));
+    }
+    v->cmdAyuda->click();
+    EXPECT_FALSE(shell::sistema().ModoAyuda);
+}
