@@ -300,6 +300,8 @@ AutotransporteCP CargarAutotransporte(CapturaCartaPorte &c)
         a.placaVM = v.text(QStringLiteral("PLACASVM"));
         a.anioModelo = int(v.integer(QStringLiteral("ANIOMODELOV")));
         a.pesoBrutoVehicular = v.value(QStringLiteral("PESOBRUTOVEHICULAR")).toDouble();
+        a.anioModeloNulo = v.isNull(QStringLiteral("ANIOMODELOV"));
+        a.pesoBrutoNulo = v.isNull(QStringLiteral("PESOBRUTOVEHICULAR"));
     }
     if (db::Query s = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTESEGUROS")); s.ok() && s.next()) {
         a.conSeguros = true;
