@@ -197,6 +197,8 @@ void frmComercioExterior::construir()
     combo(m, "Cmbmeruni", "Unidad");
     TDBNmervalun = numero(m, "TDBNmervalun", "Valor Unit", QStringLiteral("0.000000"), "999999999.999999");
     TDBNmervausd = numero(m, "TDBNmervausd", "Valor USD", QStringLiteral("0.0000"), "999999999.9999");
+    TDBNmervalun->setMascaraVista(QStringLiteral("$###,###,##0.000000"));
+    TDBNmervausd->setMascaraVista(QStringLiteral("$###,###,##0.0000"));
     MSFlexMerc = new QTableWidget(1, 6, m);
     MSFlexMerc->setObjectName(QStringLiteral("MSFlexMerc"));
     MSFlexMerc->setHorizontalHeaderLabels({QStringLiteral("Identificacion"), QStringLiteral("Frac Arancelaria"),

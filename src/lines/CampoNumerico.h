@@ -20,6 +20,13 @@ public:
     void setValor(const text::Decimal& v);
     void setMaximo(const text::Decimal& m) { m_maximo = m; }
     text::Decimal maximo() const { return m_maximo; }
+    // A second mask for the box while it does not have the focus (the first
+    // one stays the mask the value is edited in).
+    void setMascaraVista(const QString& m)
+    {
+        m_mascaraVista = m;
+        muestra();
+    }
     // Reads a typed text now (what leaving the box does); true when it changed the value.
     bool confirma();
 
@@ -31,11 +38,14 @@ signals:
     void valorEditado(const nuv::text::Decimal& valor);
 
 protected:
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void muestra();
     QString m_mascara;
+    QString m_mascaraVista;
+    bool m_enfocado = false;
     text::Decimal m_valor;
     text::Decimal m_minimo;
     text::Decimal m_maximo;
