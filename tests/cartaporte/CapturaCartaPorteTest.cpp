@@ -575,7 +575,8 @@ TEST(CapturaCartaPorte, MaritimoYAereoValidadosYSellados)
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, caso.archivo, &xml));
         if (maritimo) {
             EXPECT_TRUE(xml.contains(QStringLiteral("Puntal=\"4.50\""))) << xml.toStdString();
-            EXPECT_TRUE(xml.contains(QStringLiteral("NumViaje=\"V-01\"")));
+            // Written as staged, blanks and all (the schema collapses them).
+            EXPECT_TRUE(xml.contains(QStringLiteral("NumViaje=\" V-01 \""))) << xml.toStdString();
             EXPECT_FALSE(xml.contains(QStringLiteral("AnioEmbarcacion"))); // not given
         } else {
             EXPECT_TRUE(xml.contains(QStringLiteral("MatriculaAeronave=\"XA-ABC\""))) << xml.toStdString();
