@@ -161,6 +161,8 @@ void frmComercioExterior::construir()
     combo(g, "CmbSubdivision", "Subdivisión:");
     TDBNcambio = numero(g, "TDBNcambio", "Tipo de Cambio:", QStringLiteral("0.0000"), "99999");
     TDBNTUSD = numero(g, "TDBNTUSD", "Total USD", QStringLiteral("0.00"), "99999999999.99");
+    TDBNcambio->setMascaraVista(QStringLiteral("$#,###,##0.0000; -$#,###,##0.0000"));
+    TDBNTUSD->setMascaraVista(QStringLiteral("$#,###,##0.00; -$#,###,##0.00"));
     caja(g, "Txtobscom", "Observaciones", 300);
 
     QWidget* e = pagina(arriba, QStringLiteral("Datos Emisor - Comercio Exterior (2)"));

@@ -220,6 +220,10 @@ TEST(ExportacionPorVentanas, FacturaEnDolaresConComercioExteriorTimbrada)
             }
             EXPECT_EQ(ce->TDBNmervalun->text(), QStringLiteral("1234.500000"));
             ce->TDBNmervalun->setValor(text::Decimal::fromString(QStringLiteral("2.5")));
+            const text::Decimal usd = ce->TDBNTUSD->valor();
+            ce->TDBNTUSD->setValor(text::Decimal::fromString(QStringLiteral("-1234.5")));
+            EXPECT_EQ(ce->TDBNTUSD->text(), QStringLiteral(" -$1,234.50"));
+            ce->TDBNTUSD->setValor(usd);
             eligeClave(ce->lista(QStringLiteral("Cmbmercfrac")), QStringLiteral("7318159901"));
             EXPECT_TRUE(ce->lista(QStringLiteral("Cmbmeruni"))->currentText().startsWith(QStringLiteral("01")));
         } else {
