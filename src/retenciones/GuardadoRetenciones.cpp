@@ -24,10 +24,11 @@ namespace {
 
 const QByteArray kMarcaUtf8("\xEF\xBB\xBF");
 
-// Free text as both texts carry it: cleaned once, blanks collapsed.
+// A stored text without its end blanks; the cadena collapses the blanks
+// inside as the SAT's transform does.
 QString texto(const QString &s)
 {
-    return cfdi40::normalizarEspacios(text::vbTrim(s));
+    return text::vbTrim(s);
 }
 
 QString limpio(const QString &s)

@@ -414,7 +414,7 @@ TEST_F(Retenciones, LoGuardadoEsLoTecleadoYUnaFallaDaElAvisoGeneral)
     capturaBase(*m);
     m->captura.lineas.clear();
     ASSERT_TRUE(m->agregarLinea(D("1234.5"), ImpuestosRetencion()[0], D("123.456"), TiposPagoRetencion()[3]));
-    m->captura.nombre += QStringLiteral("  ");
+    m->captura.nombre = QStringLiteral("UNIVERSIDAD  ROBOTICA ESPAÑOLA  ");
     const QString nombre = m->captura.nombre;
     const ResultadoRetencion r = m->generar(ModoRetencion::Generar);
     ASSERT_TRUE(r.ok) << rec.box.texts().join(u'\n').toStdString();
@@ -431,7 +431,7 @@ TEST_F(Retenciones, LoGuardadoEsLoTecleadoYUnaFallaDaElAvisoGeneral)
     const QString texto = QString::fromUtf8(r.xml);
     // The SAT's amounts carry two decimals (t_ImporteMXN).
     EXPECT_TRUE(texto.contains(QStringLiteral("MontoRet=\"123.46\""))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QStringLiteral("NomDenRazSocR=\"") + kNombreNacional + u'"')) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("NomDenRazSocR=\"UNIVERSIDAD  ROBOTICA ESPAÑOLA\""))) << texto.toStdString();
     QFile f(r.rutaXml);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const auto revisados = cfdi40::prueba::revisarConSat({{QStringLiteral("retencion_cuatro_decimales"), f.readAll(), r.cadena}});
