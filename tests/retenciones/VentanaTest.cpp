@@ -352,6 +352,9 @@ TEST_F(Ventana, ReceptorSegunNacionalidad)
             QApplication::sendEvent(base, &tecla);
         }
         EXPECT_EQ(base->text(), QStringLiteral("100.5"));
+        // Pasted letters are refused too.
+        base->insert(QStringLiteral("7abc"));
+        EXPECT_EQ(base->text(), QStringLiteral("100.5"));
     }
     auto caja = [&w](const char *n) { return w.findChild<QLineEdit *>(QString::fromLatin1(n)); };
     auto opcion = [&w](const char *n) { return w.findChild<QRadioButton *>(QString::fromLatin1(n))->isChecked(); };
