@@ -598,8 +598,12 @@ ResultadoRetencion CapturaRetenciones::generar(ModoRetencion modo)
     }
     if (!despues.isEmpty())
         aviso(despues.join(QLatin1Char('\n')), kTituloTimbrado);
-    if (!r.errores.isEmpty())
-        aviso(r.errores.join(QLatin1Char('\n')));
+    if (!r.errores.isEmpty()) {
+        if (r.errorGeneral)
+            shell::MuestraErrorGeneral(nullptr, r.errores.join(QLatin1Char('\n')));
+        else
+            aviso(r.errores.join(QLatin1Char('\n')));
+    }
     reiniciar();
     return r;
 }

@@ -467,18 +467,24 @@ ResultadoRetencion GuardarRetencion(db::Db &db, const CapturaRetencion &c, const
     // From here on the receipt is saved and sealed; what fails is reported
     // and can be redone from the stored bytes.
     r.rutaXml = EscribirXmlRetencion(db, c.serie, folio, {}, &error);
-    if (r.rutaXml.isEmpty())
+    if (r.rutaXml.isEmpty()) {
         r.errores << error;
+        r.errorGeneral = true;
+    }
     if (ganchos.timbrar && !r.rutaXml.isEmpty()) {
         r.intentoTimbrado = true;
         r.timbre = ganchos.timbrar(c.serie, folio);
     }
-    if (!db.exec(QStringLiteral("UPDATE RETENCIONES SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?"), {c.serie, folio}))
+    if (!db.exec(QStringLiteral("UPDATE RETENCIONES SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?"), {c.serie, folio})) {
         r.errores << QStringLiteral("No se pudo marcar la retención como generada: %1").arg(db.lastError());
+        r.errorGeneral = true;
+    }
     if (ganchos.imprimir)
         ganchos.imprimir(c.serie, folio, modo);
-    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET MOLVEDA = 1 WHERE SERIE = ? AND FOLIO = ?"), {c.serie, folio}))
+    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET MOLVEDA = 1 WHERE SERIE = ? AND FOLIO = ?"), {c.serie, folio})) {
         r.errores << db.lastError();
+        r.errorGeneral = true;
+    }
     return r;
 }
 
