@@ -136,6 +136,14 @@ TEST(CapturaCartaPorte, FacturaPorAutotransporteValidadaYSellada)
     EXPECT_TRUE(falla.mensaje.startsWith(QStringLiteral("Debe seleccionar el valor para Subtipo Remolque de la sección Remolque 1\r\n")));
     EXPECT_EQ(falla.campo, QStringLiteral("CmbSubtipoRemolque1"));
     EXPECT_TRUE(c.tipoCartaPorte.isEmpty());
+    // A permit number of blanks is not empty as typed: staged trimmed, left to the acceptance.
+    a = camion();
+    a.numPermisoSCT = QStringLiteral("   ");
+    ASSERT_FALSE(GuardarAutotransporteFederal(c, a)) << "saved";
+    EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT NUMPERMISOSCT FROM TEMP_CP2_M_AUTOTRANSPORTE WHERE FOLIO = ?"), {f.k.folio})
+                  .toString(),
+              QString());
+    c.tipoCartaPorte.clear();
     ASSERT_FALSE(GuardarAutotransporteFederal(c, camion())) << "saved";
     EXPECT_EQ(c.tipoCartaPorte, kTransporteFederal);
     a = camion();
