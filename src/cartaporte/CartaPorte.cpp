@@ -137,16 +137,14 @@ private:
             m_faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.").arg(donde, t, nombre);
         return t;
     }
-    // A typed key (plate, permit, policy, guide, licence) against the schema's
-    // pattern, after its cut to `largo` characters when one is given; a value
-    // that does not fit is refused with its field named.
+    // A typed key (plate, permit, policy, guide, licence) as stored, cut to
+    // `largo` characters when one is given, against the schema's pattern on
+    // the value as a parser collapses it; a value that does not fit is
+    // refused with its field named, blanks only count as empty.
     QString patron(const QString &valor, const QString &nombre, const char *expresion, const QString &donde,
                    qsizetype largo = -1)
     {
-        const QString t = largo < 0 ? valor.trimmed() : valor.trimmed().left(largo);
-        if (!t.isEmpty() && !ProbarExpresionRegular(QLatin1String(expresion), t))
-            m_faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.").arg(donde, t, nombre);
-        return t;
+        return comoEsta(valor, nombre, QLatin1String(expresion), donde, largo);
     }
 
     // A text written as stored (cut to `largo` characters when one is given):

@@ -77,12 +77,13 @@ FallaCartaPorte GuardarAutotransporteFederal(CapturaCartaPorte &c, const Autotra
     constexpr int kPagina = 1;
     if (a.permSCT.isEmpty())
         return falla(QStringLiteral("Debe seleccionar el valor para Permiso SCT"), QStringLiteral("CmbPermisoSCTFederal"), kPagina);
-    if (a.numPermisoSCT.trimmed().isEmpty())
+    // Empty as typed: blanks alone pass here and are staged trimmed.
+    if (a.numPermisoSCT.isEmpty())
         return falla(QStringLiteral("Debe ingresar el valor para Número Permiso SCT"), QStringLiteral("TxtNumeroPermisoSCTFederal"), kPagina);
     if (a.configVehicular.isEmpty())
         return falla(QStringLiteral("Debe seleccionar el valor para Configuración Vehicular"), QStringLiteral("CmbConfiguracionVehicular"),
                      kPagina);
-    if (a.placaVM.trimmed().isEmpty())
+    if (a.placaVM.isEmpty())
         return falla(QStringLiteral("Debe ingresar el valor para Placa Vehículo Motor"), QStringLiteral("TxtPlacaVehiculoMotor"), kPagina);
     if (a.anioModelo == 0)
         return falla(QStringLiteral("Debe ingresar el valor para Año Modelo"), QStringLiteral("TxtAñoModeloFederal"), kPagina);
@@ -300,6 +301,8 @@ AutotransporteCP CargarAutotransporte(CapturaCartaPorte &c)
         a.placaVM = v.text(QStringLiteral("PLACASVM"));
         a.anioModelo = int(v.integer(QStringLiteral("ANIOMODELOV")));
         a.pesoBrutoVehicular = v.value(QStringLiteral("PESOBRUTOVEHICULAR")).toDouble();
+        a.anioModeloNulo = v.isNull(QStringLiteral("ANIOMODELOV"));
+        a.pesoBrutoNulo = v.isNull(QStringLiteral("PESOBRUTOVEHICULAR"));
     }
     if (db::Query s = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTESEGUROS")); s.ok() && s.next()) {
         a.conSeguros = true;

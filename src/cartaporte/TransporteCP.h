@@ -22,6 +22,7 @@ struct AutotransporteCP {
     QString placaVM;
     int anioModelo = 0;
     double pesoBrutoVehicular = 0;
+    bool anioModeloNulo = false, pesoBrutoNulo = false; // stored NULL: the field is shown empty
     QString aseguraRespCivil, polizaRespCivil;
     QString aseguraMedAmbiente, polizaMedAmbiente;
     QString aseguraCarga, polizaCarga;

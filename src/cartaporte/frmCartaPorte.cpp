@@ -588,9 +588,13 @@ void frmComplementoCartaPorte::CargarTransporte()
         SetComboDisplayValue(m_db, CmbConfiguracionVehicular, kCatConfigAutotransporte);
         TxtPlacaVehiculoMotor->setText(a.placaVM);
         TxtAnioModeloFederal->setValue(a.anioModelo);
+        if (a.anioModeloNulo)
+            TxtAnioModeloFederal->clear();
         const bool conPeso = cmbVersion->currentText() == u"3.0" || cmbVersion->currentText() == u"3.1";
         TDBNPesoBrutoVehicular->setEnabled(conPeso);
         TDBNPesoBrutoVehicular->setValue(conPeso ? a.pesoBrutoVehicular : 0);
+        if (conPeso && a.pesoBrutoNulo)
+            TDBNPesoBrutoVehicular->clear();
     }
     if (a.conSeguros) {
         TxtNombreAseguradoraFederal->setText(a.aseguraRespCivil);

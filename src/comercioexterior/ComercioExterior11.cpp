@@ -5,7 +5,6 @@
 #include "platform/db/Db.h"
 #include "platform/text/Decimal.h"
 #include "platform/text/Format.h"
-#include "shell/common/TextCleanup.h"
 
 namespace nuv::comercioexterior {
 
@@ -284,7 +283,7 @@ CargaCE11 CargarComercioExterior11(db::Db &db, const QString &serie, qint64 foli
     if (!v33)
         c.curp = curp;
     else if (documento.emisor.rfc.size() == 13 && curp.size() == 18)
-        c.curp = shell::LimpiarTextoXML(curp).trimmed();
+        c.curp = curp;
     c.emisor = domicilio(cat, bloque(h, "E", true), Parte::Emisor);
 
     const QString tipoDocumento = documento.tipoDeComprobante;

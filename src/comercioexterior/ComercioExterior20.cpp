@@ -9,8 +9,11 @@ namespace nuv::comercioexterior {
 
 namespace {
 
-// Stored texts as the SAT reads them: outer blanks gone, inner runs single.
+// Stored keys as the SAT reads them: outer blanks gone, inner runs single.
 QString limpio(const QString& s) { return s.simplified(); }
+
+// A stored free text is written as stored; one of blanks only is empty.
+QString tal(const QString& s) { return s.simplified().isEmpty() ? QString() : s; }
 
 QString normal(const QString& s) { return db::Dialect::normalizedKey(s.simplified()); }
 
@@ -118,10 +121,10 @@ public:
     DomicilioCE20 domicilio(const QString& parte, const QStringList& v, const QString& pais, bool emisor = false)
     {
         DomicilioCE20 d;
-        d.calle = limpio(v[0]);
-        d.numeroExterior = limpio(v[1]);
-        d.numeroInterior = limpio(v[2]);
-        d.referencia = limpio(v[5]);
+        d.calle = tal(v[0]);
+        d.numeroExterior = tal(v[1]);
+        d.numeroInterior = tal(v[2]);
+        d.referencia = tal(v[5]);
         d.codigoPostal = limpio(v[8]);
         d.pais = pais;
         if (pais.isEmpty())
@@ -135,12 +138,12 @@ public:
                 d.localidad = localidad(v[4], d.estado);
             d.colonia = colonia(v[3], d.codigoPostal);
         } else {
-            d.colonia = limpio(v[3]);
-            d.localidad = limpio(v[4]);
-            d.municipio = limpio(v[6]);
+            d.colonia = tal(v[3]);
+            d.localidad = tal(v[4]);
+            d.municipio = tal(v[6]);
             d.estado = estadoExtranjero(v[7], pais);
             if (d.estado.isEmpty())
-                d.estado = limpio(v[7]);
+                d.estado = tal(v[7]);
         }
         if (d.estado.isEmpty())
             error(QStringLiteral("Comercio Exterior: falta el Estado del domicilio del %1.").arg(parte));
@@ -286,10 +289,10 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
     if (c.certificadoOrigen != u"0" && c.certificadoOrigen != u"1")
         falta(QStringLiteral("CertificadoOrigen"));
     if (c.certificadoOrigen == u"1")
-        c.numCertificadoOrigen = limpio(h.text(QStringLiteral("NUMEROCERTIFICADOORIGEN")));
-    c.numeroExportadorConfiable = limpio(h.text(QStringLiteral("NUMEROEXPORTADORCONFIABLE")));
+        c.numCertificadoOrigen = tal(h.text(QStringLiteral("NUMEROCERTIFICADOORIGEN")));
+    c.numeroExportadorConfiable = tal(h.text(QStringLiteral("NUMEROEXPORTADORCONFIABLE")));
     c.incoterm = limpio(h.text(QStringLiteral("INCOTERM")));
-    c.observaciones = limpio(h.text(QStringLiteral("OBSERVACIONES")));
+    c.observaciones = tal(h.text(QStringLiteral("OBSERVACIONES")));
     auto importe = [&](const char* col, const QString& campo) {
         const Decimal v = h.isNull(QString::fromLatin1(col)) ? Decimal() : Decimal::fromVariant(h.value(QString::fromLatin1(col)));
         if (v <= Decimal(0))
@@ -304,7 +307,7 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
                                              "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"}),
                            L.paisPorNombre(h.text(QStringLiteral("EPAIS"))), true);
 
-    c.receptorNumRegIdTrib = limpio(h.text(QStringLiteral("RNUMREGIDTRIB")));
+    c.receptorNumRegIdTrib = tal(h.text(QStringLiteral("RNUMREGIDTRIB")));
     c.receptor = L.domicilio(QStringLiteral("Receptor"),
                              columnas(h, "R", {"CALLE", "NUMEROEXTERIOR", "NUMEROINTERIOR", "COLONIA", "LOCALIDAD",
                                                "REFERENCIA", "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"}),
@@ -326,8 +329,8 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
         }
 
         DestinatarioCE20 d;
-        d.numRegIdTrib = limpio(h.text(QStringLiteral("DNUMREGIDTRIB")));
-        d.nombre = limpio(h.text(QStringLiteral("DNOMBRE")));
+        d.numRegIdTrib = tal(h.text(QStringLiteral("DNUMREGIDTRIB")));
+        d.nombre = tal(h.text(QStringLiteral("DNOMBRE")));
         const QStringList dv = columnas(h, "D", {"CALLE", "NUMEROEXTERIOR", "NUMEROINTERIOR", "COLONIA", "LOCALIDAD",
                                                  "REFERENCIA", "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"});
         const bool conDomicilio = !dv[0].trimmed().isEmpty() && !dv[8].trimmed().isEmpty();
@@ -347,13 +350,13 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
     QStringList vistos;
     while (m.next()) {
         MercanciaCE20 g;
-        g.noIdentificacion = limpio(m.text(QStringLiteral("NOIDENTIFICACION")));
+        g.noIdentificacion = tal(m.text(QStringLiteral("NOIDENTIFICACION")));
         g.unidadAduana = limpio(m.text(QStringLiteral("UNIDADADUANA")));
         if (g.noIdentificacion.isEmpty())
             falta(QStringLiteral("NoIdentificacion de una mercancía"));
         if (g.unidadAduana != u"99")
             g.fraccionArancelaria = limpio(m.text(QStringLiteral("FRACCIONARANCELARIA")));
-        const QString par = g.noIdentificacion + QChar(u'|') + g.fraccionArancelaria;
+        const QString par = limpio(g.noIdentificacion) + QChar(u'|') + g.fraccionArancelaria;
         if (!g.noIdentificacion.isEmpty() && vistos.contains(par))
             L.error(QStringLiteral("Comercio Exterior: dos mercancías repiten el NoIdentificacion \"%1\" con la misma "
                                    "FraccionArancelaria.")
@@ -394,12 +397,12 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
                               {serie, folio});
     while (ds.next()) {
         const QString id = limpio(ds.text(QStringLiteral("NOIDENTIFICACION")));
-        DescripcionCE20 x{limpio(ds.text(QStringLiteral("MARCA"))), limpio(ds.text(QStringLiteral("MODELO"))),
-                          limpio(ds.text(QStringLiteral("SUBMODELO"))), limpio(ds.text(QStringLiteral("NUMEROSERIE")))};
+        DescripcionCE20 x{tal(ds.text(QStringLiteral("MARCA"))), tal(ds.text(QStringLiteral("MODELO"))),
+                          tal(ds.text(QStringLiteral("SUBMODELO"))), tal(ds.text(QStringLiteral("NUMEROSERIE")))};
         // A description of no good of the document has nowhere to go.
         bool puesta = false;
         for (MercanciaCE20& g : c.mercancias)
-            if (g.noIdentificacion == id) {
+            if (limpio(g.noIdentificacion) == id) {
                 g.descripciones.append(x);
                 puesta = true;
             }

@@ -161,6 +161,8 @@ void frmComercioExterior::construir()
     combo(g, "CmbSubdivision", "Subdivisión:");
     TDBNcambio = numero(g, "TDBNcambio", "Tipo de Cambio:", QStringLiteral("0.0000"), "99999");
     TDBNTUSD = numero(g, "TDBNTUSD", "Total USD", QStringLiteral("0.00"), "99999999999.99");
+    TDBNcambio->setMascaraVista(QStringLiteral("$#,###,##0.0000; -$#,###,##0.0000"));
+    TDBNTUSD->setMascaraVista(QStringLiteral("$#,###,##0.00; -$#,###,##0.00"));
     caja(g, "Txtobscom", "Observaciones", 300);
 
     QWidget* e = pagina(arriba, QStringLiteral("Datos Emisor - Comercio Exterior (2)"));
@@ -197,6 +199,8 @@ void frmComercioExterior::construir()
     combo(m, "Cmbmeruni", "Unidad");
     TDBNmervalun = numero(m, "TDBNmervalun", "Valor Unit", QStringLiteral("0.000000"), "999999999.999999");
     TDBNmervausd = numero(m, "TDBNmervausd", "Valor USD", QStringLiteral("0.0000"), "999999999.9999");
+    TDBNmervalun->setMascaraVista(QStringLiteral("$###,###,##0.000000"));
+    TDBNmervausd->setMascaraVista(QStringLiteral("$###,###,##0.0000"));
     MSFlexMerc = new QTableWidget(1, 6, m);
     MSFlexMerc->setObjectName(QStringLiteral("MSFlexMerc"));
     MSFlexMerc->setHorizontalHeaderLabels({QStringLiteral("Identificacion"), QStringLiteral("Frac Arancelaria"),

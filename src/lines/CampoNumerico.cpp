@@ -31,7 +31,7 @@ void CampoNumerico::setValor(const text::Decimal& v)
 
 void CampoNumerico::muestra()
 {
-    setText(text::Format(m_valor, m_mascara));
+    setText(text::Format(m_valor, m_mascaraVista.isEmpty() || m_enfocado ? m_mascara : m_mascaraVista));
     setModified(false);
 }
 
@@ -66,9 +66,19 @@ bool CampoNumerico::confirma()
     return true;
 }
 
+void CampoNumerico::focusInEvent(QFocusEvent* e)
+{
+    m_enfocado = true;
+    if (!m_mascaraVista.isEmpty() && !isModified())
+        muestra();
+    QLineEdit::focusInEvent(e);
+}
+
 void CampoNumerico::focusOutEvent(QFocusEvent* e)
 {
-    confirma();
+    m_enfocado = false;
+    if (!confirma() && !m_mascaraVista.isEmpty() && !isModified())
+        muestra();
     QLineEdit::focusOutEvent(e);
 }
 

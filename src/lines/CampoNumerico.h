@@ -27,6 +27,13 @@ public:
     void setMinimo(const QString& minimo) { m_minimo = text::Decimal::fromString(minimo); }
     void setMaximo(const QString& maximo) { m_maximo = text::Decimal::fromString(maximo); }
     text::Decimal maximo() const { return m_maximo; }
+    // A second mask for the box while it does not have the focus (the first
+    // one stays the mask the value is edited in).
+    void setMascaraVista(const QString& m)
+    {
+        m_mascaraVista = m;
+        muestra();
+    }
     // Reads a typed text now (what leaving the box does); true when it changed the value.
     bool confirma();
 
@@ -38,11 +45,14 @@ signals:
     void valorEditado(const nuv::text::Decimal& valor);
 
 protected:
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void muestra();
     QString m_mascara;
+    QString m_mascaraVista;
+    bool m_enfocado = false;
     text::Decimal m_valor;
     text::Decimal m_minimo;
     text::Decimal m_maximo;

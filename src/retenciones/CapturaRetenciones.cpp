@@ -1,6 +1,7 @@
 #include "retenciones/CapturaRetenciones.h"
 
 #include "shell/core/HoraMexico.h"
+#include "shell/core/InicioSesion.h"
 #include "catalogs40/ClavesCatalogo.h"
 #include "cfdi40/CatalogosSat40.h"
 #include "invoicing/Guardado.h"
@@ -427,7 +428,7 @@ bool CapturaRetenciones::clave(const QString &tabla, const QString &descripcion,
 {
     db::Query q = m_db.query(QStringLiteral("SELECT CLAVE FROM %1 WHERE DESCRIPCION = ?").arg(tabla), {descripcion});
     if (!q.ok()) {
-        ui::messages().warning(kMsgErrorGuardado);
+        shell::MuestraErrorGeneral(nullptr, q.error());
         return false;
     }
     *encontrada = q.next();
@@ -460,7 +461,7 @@ bool CapturaRetenciones::revisar(CapturaRetencion &c)
             return falla(QStringLiteral("Para especificar un Relacionado debe de indicar el \"UUID:\"..."));
         if (recortado(tipoRelacion).isEmpty() && en("txtTipoRelacion"))
             return falla(QStringLiteral("Para especificar un Relacionado debe de indicar el \"Tipo De Relación:\"..."));
-        c.relacionado = RelacionadoRet{claveDe(tipoRelacion), recortado(uuidRelacionado)};
+        c.relacionado = RelacionadoRet{claveDe(tipoRelacion), uuidRelacionado};
     }
     if (c.nacionalidad == kNacional && recortado(c.domicilioFiscal).isEmpty() && en("txtDomicilioFiscalReceptor"))
         return falla(QStringLiteral("Cuando el Receptor es \"Nacional\" Debe de indicar el \"Domicilio Fiscal (CP):\"..."));
@@ -482,31 +483,31 @@ bool CapturaRetenciones::revisar(CapturaRetencion &c)
             return false;
         if (!ok)
             return falla(QStringLiteral("Concepto Pago NoBeneficiario No Corresponde al Catalogo del SAT..."));
-        nb.descripcionConcepto = recortado(descripcionNoBeneficiario);
-        if (nb.descripcionConcepto.isEmpty())
+        nb.descripcionConcepto = descripcionNoBeneficiario;
+        if (recortado(nb.descripcionConcepto).isEmpty())
             return falla(QStringLiteral("compl. Pagos Extranjero: Debe Escribir DescripcionConcepto No beneficiario..."));
         pagos.noBeneficiario = nb;
     }
     if (conBeneficiario) {
         NodoPagosExtranjeros::Beneficiario b;
-        b.rfc = recortado(rfcBeneficiario);
-        if (b.rfc.isEmpty())
+        b.rfc = rfcBeneficiario;
+        if (recortado(b.rfc).isEmpty())
             return falla(QStringLiteral("compl. Pagos Extranjero: Debe capturar el RFC del Beneficiario..."));
         if (shell::ValidaRFCExpresion(b.rfc)) {
             m_campoConFalla = QStringLiteral("txtRFCBeneficiario");
             ui::messages().info(QStringLiteral("El Campo RFC Beneficiario No es válido"), kTituloBeneficiario);
             return false;
         }
-        b.curp = recortado(curpBeneficiario);
-        if (b.curp.isEmpty())
+        b.curp = curpBeneficiario;
+        if (recortado(b.curp).isEmpty())
             return falla(QStringLiteral("compl. Pagos Extranjero: Debe capturar el CURP del Beneficiario..."));
         if (shell::ValidaCURP(b.curp)) {
             m_campoConFalla = QStringLiteral("txtCURPBeneficiario");
             ui::messages().info(QStringLiteral("El Campo CURP Beneficiario No es válido"), kTituloBeneficiario);
             return false;
         }
-        b.nomDenRazSocB = recortado(nombreBeneficiario);
-        if (b.nomDenRazSocB.isEmpty())
+        b.nomDenRazSocB = nombreBeneficiario;
+        if (recortado(b.nomDenRazSocB).isEmpty())
             return falla(
                 QStringLiteral("compl. Pagos Extranjero: Debe capturar Nombre,Denominacion Social del Beneficiario..."));
         if (recortado(conceptoBeneficiario).isEmpty())
@@ -515,8 +516,8 @@ bool CapturaRetenciones::revisar(CapturaRetencion &c)
             return false;
         if (!ok)
             return falla(QStringLiteral("Concepto Pago Beneficiario No Corresponde al Catalogo del SAT..."));
-        b.descripcionConcepto = recortado(descripcionBeneficiario);
-        if (b.descripcionConcepto.isEmpty())
+        b.descripcionConcepto = descripcionBeneficiario;
+        if (recortado(b.descripcionConcepto).isEmpty())
             return falla(QStringLiteral("compl. Pagos Extranjero: Debe Escribir DescripcionConcepto beneficiario..."));
         pagos.beneficiario = b;
     }
@@ -574,7 +575,10 @@ ResultadoRetencion CapturaRetenciones::generar(ModoRetencion modo)
     ctx.ahoraUtc = m_ctx.ahoraUtc;
     r = GuardarRetencion(m_db, c, ctx, modo, m_ctx.ganchos);
     if (!r.ok) {
-        aviso(r.errores.join(QLatin1Char('\n')));
+        if (r.errorGeneral)
+            shell::MuestraErrorGeneral(nullptr, r.errores.join(QLatin1Char('\n')));
+        else
+            aviso(r.errores.join(QLatin1Char('\n')));
         return r;
     }
     if (modo == ModoRetencion::VistaPrevia)
@@ -594,8 +598,12 @@ ResultadoRetencion CapturaRetenciones::generar(ModoRetencion modo)
     }
     if (!despues.isEmpty())
         aviso(despues.join(QLatin1Char('\n')), kTituloTimbrado);
-    if (!r.errores.isEmpty())
-        aviso(r.errores.join(QLatin1Char('\n')));
+    if (!r.errores.isEmpty()) {
+        if (r.errorGeneral)
+            shell::MuestraErrorGeneral(nullptr, r.errores.join(QLatin1Char('\n')));
+        else
+            aviso(r.errores.join(QLatin1Char('\n')));
+    }
     reiniciar();
     return r;
 }

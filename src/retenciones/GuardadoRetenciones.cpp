@@ -24,10 +24,11 @@ namespace {
 
 const QByteArray kMarcaUtf8("\xEF\xBB\xBF");
 
-// Free text as both texts carry it: cleaned once, blanks collapsed.
+// A stored text without its end blanks; the cadena collapses the blanks
+// inside as the SAT's transform does.
 QString texto(const QString &s)
 {
-    return cfdi40::normalizarEspacios(text::vbTrim(s));
+    return text::vbTrim(s);
 }
 
 QString limpio(const QString &s)
@@ -62,7 +63,8 @@ std::optional<Decimal> noCero(const db::Query &q, const QString &col)
     return d;
 }
 
-QVariant dinero(const Decimal &d, int decimales = 2)
+// Amounts are kept as the money columns keep them: four decimals.
+QVariant dinero(const Decimal &d, int decimales = 4)
 {
     return d.round(decimales).toString();
 }
@@ -125,7 +127,6 @@ bool insertarFilas(Paso &paso, db::Db &db, const CapturaRetencion &c, qint32 fol
     const QString quien = ctx.usuario.left(15);
     const QString donde = ctx.equipo.left(20);
     const QString ahora = db.dialect().now();
-    const bool nacional = c.nacionalidad == kNacional;
     const bool clave28 = clv == u"28";
     if (!paso(QStringLiteral("INSERT INTO RETENCIONES (CANCELADA, SUCURSAL, FOLIO, SERIE, FECHA, CVERETENC, DESCRETENC, "
                              "CLIENTE, NACIONALIDAD, RFCRECEP, NOMBDENRAZSOCR, CURP, NUMREGIDTRIB, MESINI, MESFIN, "
@@ -134,14 +135,12 @@ bool insertarFilas(Paso &paso, db::Db &db, const CapturaRetencion &c, qint32 fol
                              "?, ?, ?, ?, ?, ?, 'A', ?, %7, ?, 'S', '2.0', ?, ?, ?, ?, ?)")
                   .arg(kColVersion, kColRegimenFiscalE, kColDomicilioFiscalR, kColUtilidadBimestral,
                        kColISRCorrespondiente, kColLugarExpRetenc, ahora),
-              {c.sucursal.trimmed(), folio, c.serie, fecha, clv, desc, c.cliente, c.nacionalidad,
-               nacional ? c.rfc.trimmed() : QString(), c.nombre.trimmed(),
-               nacional && cfdi40::PersonaDeRfc(c.rfc) == cfdi40::Persona::Fisica ? c.curp.trimmed() : QString(),
-               nacional ? QString() : c.numRegIdTrib.trimmed(), fechaDia(c.mesIni), fechaDia(c.mesFin),
-               fechaDia(c.ejercicio), dinero(c.totalOperacion), dinero(clave28 ? Decimal(0) : c.totalGravado),
-               dinero(clave28 ? Decimal(0) : c.totalExento), dinero(c.totalRetenido), quien, donde,
-               RegimenFiscalSucursal(db, c.sucursal.trimmed()), nacional ? c.domicilioFiscal.trimmed() : QString(),
-               dinero(c.utilidadBimestral), dinero(c.isrCorrespondiente), c.lugarExpedicion.trimmed()}))
+              {c.sucursal, folio, c.serie, fecha, clv, desc, c.cliente, c.nacionalidad, c.rfc, c.nombre, c.curp,
+               c.numRegIdTrib, fechaDia(c.mesIni), fechaDia(c.mesFin), fechaDia(c.ejercicio), dinero(c.totalOperacion),
+               dinero(clave28 ? Decimal(0) : c.totalGravado), dinero(clave28 ? Decimal(0) : c.totalExento),
+               dinero(c.totalRetenido), quien, donde, RegimenFiscalSucursal(db, c.sucursal.trimmed()),
+               c.domicilioFiscal, dinero(c.utilidadBimestral), dinero(c.isrCorrespondiente),
+               c.lugarExpedicion.trimmed()}))
         return false;
 
     if (c.incluirDetalle) {
@@ -187,7 +186,7 @@ bool insertarFilas(Paso &paso, db::Db &db, const CapturaRetencion &c, qint32 fol
         if (!paso(QStringLiteral("INSERT INTO COMP_RELACIONADOS (SERIE, FOLIO, TIPORELACION, UUID, FECHA) "
                                  "VALUES (?, ?, ?, ?, %1)")
                       .arg(ahora),
-                  {c.serie, folio, r->tipoRelacion.trimmed(), r->uuid.trimmed()}))
+                  {c.serie, folio, r->tipoRelacion.trimmed(), r->uuid}))
             return false;
     }
     return true;
@@ -385,7 +384,8 @@ ResultadoRetencion GuardarRetencion(db::Db &db, const CapturaRetencion &c, const
     ResultadoRetencion r;
     auto falla = [&](const QString &error) {
         r.folio = 0;
-        r.errores << kMsgErrorGuardado + QStringLiteral(": ") + error;
+        r.errorGeneral = true;
+        r.errores << error;
         return r;
     };
     // The serie must be one of the branch's withholding series (one stored
@@ -467,18 +467,24 @@ ResultadoRetencion GuardarRetencion(db::Db &db, const CapturaRetencion &c, const
     // From here on the receipt is saved and sealed; what fails is reported
     // and can be redone from the stored bytes.
     r.rutaXml = EscribirXmlRetencion(db, c.serie, folio, {}, &error);
-    if (r.rutaXml.isEmpty())
+    if (r.rutaXml.isEmpty()) {
         r.errores << error;
+        r.errorGeneral = true;
+    }
     if (ganchos.timbrar && !r.rutaXml.isEmpty()) {
         r.intentoTimbrado = true;
         r.timbre = ganchos.timbrar(c.serie, folio);
     }
-    if (!db.exec(QStringLiteral("UPDATE RETENCIONES SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?"), {c.serie, folio}))
+    if (!db.exec(QStringLiteral("UPDATE RETENCIONES SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?"), {c.serie, folio})) {
         r.errores << QStringLiteral("No se pudo marcar la retención como generada: %1").arg(db.lastError());
+        r.errorGeneral = true;
+    }
     if (ganchos.imprimir)
         ganchos.imprimir(c.serie, folio, modo);
-    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET MOLVEDA = 1 WHERE SERIE = ? AND FOLIO = ?"), {c.serie, folio}))
+    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET MOLVEDA = 1 WHERE SERIE = ? AND FOLIO = ?"), {c.serie, folio})) {
         r.errores << db.lastError();
+        r.errorGeneral = true;
+    }
     return r;
 }
 

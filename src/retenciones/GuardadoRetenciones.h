@@ -77,6 +77,7 @@ struct ResultadoRetencion {
     bool ok = false;
     qint32 folio = 0;
     QStringList errores;   // why nothing was saved, or what failed after the save
+    bool errorGeneral = false; // a statement or a file failed: the general error box, its cause kept in errores
     QString cadena, sello;
     QByteArray xml;        // the sealed XML as stored (the file adds the byte-order mark)
     QString rutaXml;       // the written file (Generar)

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -176,6 +177,8 @@ void frmRetenciones::construir()
         connect(e, &QLineEdit::editingFinished, e, [e] { ponImporte(e, importe(e)); });
         // A number box: digits and the marks of its mask only.
         forms::instalaFiltro(e, &TeclaDeImporte);
+        // A pasted text too.
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-$0-9., ]*")), e));
     }
     // A name typed and not found is not added to the lists.
     m_sucursal->setInsertPolicy(QComboBox::NoInsert);

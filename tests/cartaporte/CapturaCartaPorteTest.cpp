@@ -136,6 +136,14 @@ TEST(CapturaCartaPorte, FacturaPorAutotransporteValidadaYSellada)
     EXPECT_TRUE(falla.mensaje.startsWith(QStringLiteral("Debe seleccionar el valor para Subtipo Remolque de la sección Remolque 1\r\n")));
     EXPECT_EQ(falla.campo, QStringLiteral("CmbSubtipoRemolque1"));
     EXPECT_TRUE(c.tipoCartaPorte.isEmpty());
+    // A permit number of blanks is not empty as typed: staged trimmed, left to the acceptance.
+    a = camion();
+    a.numPermisoSCT = QStringLiteral("   ");
+    ASSERT_FALSE(GuardarAutotransporteFederal(c, a)) << "saved";
+    EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT NUMPERMISOSCT FROM TEMP_CP2_M_AUTOTRANSPORTE WHERE FOLIO = ?"), {f.k.folio})
+                  .toString(),
+              QString());
+    c.tipoCartaPorte.clear();
     ASSERT_FALSE(GuardarAutotransporteFederal(c, camion())) << "saved";
     EXPECT_EQ(c.tipoCartaPorte, kTransporteFederal);
     a = camion();
@@ -575,7 +583,8 @@ TEST(CapturaCartaPorte, MaritimoYAereoValidadosYSellados)
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, caso.archivo, &xml));
         if (maritimo) {
             EXPECT_TRUE(xml.contains(QStringLiteral("Puntal=\"4.50\""))) << xml.toStdString();
-            EXPECT_TRUE(xml.contains(QStringLiteral("NumViaje=\"V-01\"")));
+            // Written as staged, blanks and all (the schema collapses them).
+            EXPECT_TRUE(xml.contains(QStringLiteral("NumViaje=\" V-01 \""))) << xml.toStdString();
             EXPECT_FALSE(xml.contains(QStringLiteral("AnioEmbarcacion"))); // not given
         } else {
             EXPECT_TRUE(xml.contains(QStringLiteral("MatriculaAeronave=\"XA-ABC\""))) << xml.toStdString();

@@ -668,6 +668,16 @@ TEST(frmCartaPorte, RecargaElTransporteEnEscena)
         EXPECT_EQ(w.TxtPlacaRemolque2->text(), QStringLiteral("REM002B"));
         EXPECT_TRUE(w.CmbSubtipoRemolque2->currentText().startsWith(QStringLiteral("CTR004")));
     }
+    // A model year and a gross weight stored NULL come back as empty fields, not 0.
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR "
+                                           "SET ANIOMODELOV = NULL, PESOBRUTOVEHICULAR = NULL WHERE FOLIO = ?"),
+                            {f.k.folio}));
+    ui::ScopedRecordingMessages mensajes;
+    frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    w.FOLIOCP = f.k.folio;
+    ASSERT_TRUE(w.Form_Load());
+    EXPECT_EQ(w.TxtAnioModeloFederal->text(), QString());
+    EXPECT_EQ(w.TDBNPesoBrutoVehicular->text(), QString());
 }
 
 // Deleting a goods line, a figure or a rail car from the window's lists takes

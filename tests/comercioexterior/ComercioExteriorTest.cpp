@@ -319,7 +319,8 @@ TEST_F(ComercioExterior, FacturasDeExportacionPasanLaRevisionDelSat)
         // The goods' dollars: 35 for the screws, nothing for the service.
         EXPECT_EQ(raiz.attribute(QStringLiteral("TotalUSD")), QStringLiteral("35.00"));
         EXPECT_EQ(raiz.attribute(QStringLiteral("TipoCambioUSD")), QStringLiteral("17.50"));
-        EXPECT_EQ(raiz.attribute(QStringLiteral("Observaciones")), QStringLiteral("Entrega en 'muelle' & bodega"));
+        // Free texts go as stored, their blanks with them (the schema collapses them).
+        EXPECT_EQ(raiz.attribute(QStringLiteral("Observaciones")), QStringLiteral("Entrega  en 'muelle' & bodega"));
         const QList<xml::Node> dom = todos(raiz, QStringLiteral("cce20:Domicilio"));
         ASSERT_EQ(dom.size(), 3);
         // Issuer and addressee: the keys of the colonies their names give.
@@ -340,7 +341,7 @@ TEST_F(ComercioExterior, FacturasDeExportacionPasanLaRevisionDelSat)
         EXPECT_EQ(merc[1].attribute(QStringLiteral("UnidadAduana")), QStringLiteral("01"));
         EXPECT_EQ(merc[1].attribute(QStringLiteral("CantidadAduana")), QStringLiteral("14"));
         EXPECT_EQ(todos(merc[1], QStringLiteral("cce20:DescripcionesEspecificas")).value(0).attribute(QStringLiteral("Marca")),
-                  QStringLiteral("ACME Tools & Co"));
+                  QStringLiteral("ACME  Tools & Co"));
         EXPECT_TRUE(res.cadena.contains(QStringLiteral("|O'NEIL & HIJOS|"))) << res.cadena.toStdString();
     }
 }
@@ -427,7 +428,7 @@ TEST_F(ComercioExterior, DatosIncompletosSeRechazanSinSellar)
     for (const MercanciaCE20 &x : c->mercancias) {
         EXPECT_EQ(x.noIdentificacion, QStringLiteral("TOR-1"));
         ASSERT_EQ(x.descripciones.size(), 1);
-        EXPECT_EQ(x.descripciones[0].marca, QStringLiteral("ACME Tools & Co"));
+        EXPECT_EQ(x.descripciones[0].marca, QStringLiteral("ACME  Tools & Co"));
     }
 }
 

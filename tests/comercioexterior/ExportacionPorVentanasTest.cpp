@@ -24,7 +24,9 @@
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -210,7 +212,20 @@ TEST(ExportacionPorVentanas, FacturaEnDolaresConComercioExteriorTimbrada)
             EXPECT_EQ(ce->TDBNmercan->valor(), text::Decimal::fromString(QStringLiteral("1250.5")));
             teclea(ce->TDBNmercan, QStringLiteral("10"));
             teclea(ce->TDBNmervalun, QStringLiteral("$2.5"));
-            EXPECT_EQ(ce->TDBNmervalun->text(), QStringLiteral("2.500000"));
+            // Left, the box shows its display mask; edited, its plain one.
+            EXPECT_EQ(ce->TDBNmervalun->text(), QStringLiteral("$2.500000"));
+            ce->TDBNmervalun->setValor(text::Decimal::fromString(QStringLiteral("1234.5")));
+            EXPECT_EQ(ce->TDBNmervalun->text(), QStringLiteral("$1,234.500000"));
+            {
+                QFocusEvent entra(QEvent::FocusIn, Qt::TabFocusReason);
+                QApplication::sendEvent(ce->TDBNmervalun, &entra);
+            }
+            EXPECT_EQ(ce->TDBNmervalun->text(), QStringLiteral("1234.500000"));
+            ce->TDBNmervalun->setValor(text::Decimal::fromString(QStringLiteral("2.5")));
+            const text::Decimal usd = ce->TDBNTUSD->valor();
+            ce->TDBNTUSD->setValor(text::Decimal::fromString(QStringLiteral("-1234.5")));
+            EXPECT_EQ(ce->TDBNTUSD->text(), QStringLiteral(" -$1,234.50"));
+            ce->TDBNTUSD->setValor(usd);
             eligeClave(ce->lista(QStringLiteral("Cmbmercfrac")), QStringLiteral("7318159901"));
             EXPECT_TRUE(ce->lista(QStringLiteral("Cmbmeruni"))->currentText().startsWith(QStringLiteral("01")));
         } else {

@@ -404,6 +404,55 @@ TEST_F(Retenciones, PartidasTotalesYFacturasDelPeriodo)
     EXPECT_EQ(t->captura.totalRetenido, retenido);
 }
 
+// The receipt's rows hold what was typed: amounts to the four decimals the
+// money columns keep, texts with their blanks; a failed statement shows the
+// general error box alone.
+TEST_F(Retenciones, LoGuardadoEsLoTecleadoYUnaFallaDaElAvisoGeneral)
+{
+    ui::ScopedRecordingMessages rec;
+    auto m = nuevaCaptura();
+    capturaBase(*m);
+    m->captura.lineas.clear();
+    ASSERT_TRUE(m->agregarLinea(D("1234.5"), ImpuestosRetencion()[0], D("123.456"), TiposPagoRetencion()[3]));
+    m->captura.nombre = QStringLiteral("UNIVERSIDAD  ROBOTICA ESPAÑOLA  ");
+    const QString nombre = m->captura.nombre;
+    const ResultadoRetencion r = m->generar(ModoRetencion::Generar);
+    ASSERT_TRUE(r.ok) << rec.box.texts().join(u'\n').toStdString();
+    const QVariantList clave{kSerie, r.folio};
+    auto numero = [&](const char *sql) {
+        return Decimal::fromVariant(db().scalar(QString::fromLatin1(sql), clave));
+    };
+    EXPECT_EQ(numero("SELECT BASERET FROM DETRETENCIONES WHERE SERIE = ? AND FOLIO = ?"), D("1234.5"));
+    EXPECT_EQ(numero("SELECT MONTORET FROM DETRETENCIONES WHERE SERIE = ? AND FOLIO = ?"), D("123.456"));
+    EXPECT_EQ(numero("SELECT MONTOTOTRET FROM RETENCIONES WHERE SERIE = ? AND FOLIO = ?"), D("123.456"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOMBDENRAZSOCR FROM RETENCIONES WHERE SERIE = ? AND FOLIO = ?"), clave)
+                  .toString(),
+              nombre);
+    const QString texto = QString::fromUtf8(r.xml);
+    // The SAT's amounts carry two decimals (t_ImporteMXN).
+    EXPECT_TRUE(texto.contains(QStringLiteral("MontoRet=\"123.46\""))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("NomDenRazSocR=\"UNIVERSIDAD  ROBOTICA ESPAÑOLA\""))) << texto.toStdString();
+    QFile f(r.rutaXml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto revisados = cfdi40::prueba::revisarConSat({{QStringLiteral("retencion_cuatro_decimales"), f.readAll(), r.cadena}});
+    ASSERT_EQ(revisados.size(), 1);
+    EXPECT_EQ(revisados[0].codigo, 0) << revisados[0].salida.toStdString();
+
+    // A base wider than its money column: the line's insert fails.
+    auto otra = nuevaCaptura();
+    capturaBase(*otra);
+    ASSERT_TRUE(otra->agregarLinea(D("12345678901234567"), ImpuestosRetencion()[0], D("1"), TiposPagoRetencion()[3]));
+    rec.box.clear();
+    const qint64 antes = cuenta(QStringLiteral("SELECT COUNT(*) FROM RETENCIONES"));
+    const ResultadoRetencion falla = otra->generar(ModoRetencion::Generar);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM RETENCIONES")), antes);
+    EXPECT_FALSE(falla.ok);
+    ASSERT_EQ(rec.box.entries.size(), 1);
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+    EXPECT_EQ(rec.box.entries[0].text, kMsgErrorGuardado);
+    EXPECT_EQ(rec.box.entries[0].title, ui::productTitle());
+}
+
 TEST_F(Retenciones, GuardadosSimultaneosNuncaRepitenFolio)
 {
     if (!esPostgres())

@@ -334,13 +334,18 @@ TEST_F(Ventana, ReceptorSegunNacionalidad)
     // A company's whole name fits its box.
     QApplication::processEvents();
     EXPECT_GE(nombre->lineEdit()->width(), nombre->fontMetrics().horizontalAdvance(QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA")));
-    // A name typed and not found, Enter pressed, is not added to the list.
-    {
-        const int antes = nombre->count();
-        nombre->setEditText(QStringLiteral("NO EXISTE SA"));
+    // A name typed and not found, Enter pressed, is not added to its list:
+    // neither a customer nor a branch.
+    for (const char *lista : {"txtNombreCliente", "cmbSucursal"}) {
+        auto *c = w.findChild<QComboBox *>(QString::fromLatin1(lista));
+        ASSERT_TRUE(c) << lista;
+        const int antes = c->count();
+        const QString antesTexto = c->currentText();
+        c->setEditText(QStringLiteral("NO EXISTE SA"));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(nombre, &enter);
-        EXPECT_EQ(nombre->count(), antes);
+        QApplication::sendEvent(c, &enter);
+        EXPECT_EQ(c->count(), antes) << lista;
+        c->setEditText(antesTexto);
     }
     // A number box takes digits and its mask's marks only.
     {
@@ -351,6 +356,9 @@ TEST_F(Ventana, ReceptorSegunNacionalidad)
             QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
             QApplication::sendEvent(base, &tecla);
         }
+        EXPECT_EQ(base->text(), QStringLiteral("100.5"));
+        // Pasted letters are refused too.
+        base->insert(QStringLiteral("7abc"));
         EXPECT_EQ(base->text(), QStringLiteral("100.5"));
     }
     auto caja = [&w](const char *n) { return w.findChild<QLineEdit *>(QString::fromLatin1(n)); };
