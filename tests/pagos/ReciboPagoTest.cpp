@@ -454,11 +454,22 @@ TEST_F(ReciboVentana, RelacionadosCodigoPostalYAnchoDeSerie)
     auto v = ventana();
     v->cmdModificaRelacionado_Click();
     EXPECT_EQ(rec.box.texts().size(), 1) << "Modificar on an empty related list is refused";
-    v->txtCodigoPostal->setText(EmpresaReal::kCpSucursal);
-    emit v->txtCodigoPostal->editingFinished();
-    v->txtEstado->setEditText(QStringLiteral("TECLEADO"));
-    emit v->txtCodigoPostal->editingFinished();
-    EXPECT_EQ(v->txtEstado->currentText(), u"TECLEADO") << "leaving the box with the same code keeps the address";
+    // The code is looked up whatever the country, and again on leaving the
+    // box with the same code.
+    {
+        db::Transaction tx(db());
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CAT_COLONIA (CLAVECOLONIA, CLAVECP, DESCOLONIA) VALUES ('1', ?, "
+                                             "'Guerrero')"),
+                              {EmpresaReal::kCpSucursal}));
+        v->txtPais->setCurrentIndex(v->txtPais->findText(QStringLiteral("USA"), Qt::MatchStartsWith));
+        ASSERT_GE(v->txtPais->currentIndex(), 0);
+        v->txtCodigoPostal->setText(EmpresaReal::kCpSucursal);
+        emit v->txtCodigoPostal->editingFinished();
+        EXPECT_EQ(v->txtColonia->currentText(), u"Guerrero");
+        v->txtColonia->setEditText(QStringLiteral("TECLEADO"));
+        emit v->txtCodigoPostal->editingFinished();
+        EXPECT_EQ(v->txtColonia->currentText(), u"Guerrero");
+    }
     v->txtRFC->setEditText(QString());
     v->CmdBuscarDR_Click();
     EXPECT_TRUE(rec.box.contains(QStringLiteral("Debe seleccionar un cliente.")));
@@ -487,6 +498,10 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoPorSuClaveDeCatalogo)
         const char *guardado;
         QStringList staged;
     } casos[] = {{"002", {"002"}}, {"IVA", {"002"}}, {"iva", {"002"}}, {"ISH", {}}, {"2", {}}};
+    QString e;
+    // Saved before the transaction below, which the save cannot nest in.
+    const auto nota = s_emp->empresa().captura(EmpresaReal::capturaNotaCredito(), &e);
+    ASSERT_GT(nota.folio, 0) << e.toStdString();
     // Undone afterwards: the other tests share the company.
     db::Transaction tx(db());
     ASSERT_TRUE(tx.ok());
@@ -507,6 +522,19 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoPorSuClaveDeCatalogo)
             staged << q.text(QStringLiteral("IMPUESTO"));
         EXPECT_EQ(staged, c.staged);
     }
+
+    // A credit note of the company is no invoice: its taxes stage nothing,
+    // and nothing is said.
+    e.clear();
+    ASSERT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"), {nota.serie, nota.folio})
+                  .toInt(),
+              0);
+    EXPECT_TRUE(pagos::ResumenImpuestosDocumento(db(), nota.serie, nota.folio, 900, EmpresaReal::kUsuario, 1, 99, D("116"), &e))
+        << e.toStdString();
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS_PAGOS_DR WHERE FOLIO_TEMP = 900 AND PARTIDA_DR = 99"))
+                  .toInt(),
+              0);
 }
 
 TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
@@ -547,7 +575,7 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
             fila << (g->item(0, c) ? g->item(0, c)->text() : QString());
         }
         EXPECT_EQ(titulos.join(u','), u"TipoImpuesto,Base,Impuesto,TipoFactor,TasaOCuota,Importe,Control,Partida,BaseF,TotalF");
-        EXPECT_EQ(fila.join(u','), u"Traslado,$500.000000,IVA,Tasa,0.160000,$80.000000,,1,1000,1160");
+        EXPECT_EQ(fila.join(u','), u"Traslado,$500.000000,002,Tasa,0.160000,$80.000000,,1,1000,1160");
         EXPECT_TRUE(g->isColumnHidden(6));
     }
     ASSERT_TRUE(det->cmdAgregarPartidaDR_Click()) << rec.box.texts().join(u'\n').toStdString();
