@@ -195,9 +195,15 @@ bool ModDocumentos::escribirFinal(const DocumentoGuardado &d, const QString &rut
         db::Query q = db().query(QStringLiteral("SELECT XMLTIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
                                  {d.serie, d.folio});
         const QString timbrado = q.ok() && q.next() ? q.text(QStringLiteral("XMLTIMBRADO")) : QString();
+        q = db::Query();
         if (timbrado.trimmed().isEmpty()) {
-            *error = QStringLiteral("La retención %1%2 no tiene guardado su XML timbrado.").arg(d.serie).arg(d.folio);
-            return false;
+            // Stamped before its stamped file was kept: written again from
+            // its rows, its seal and its stamp.
+            const retenciones::ResultadoXml10 r =
+                retenciones::ArchivoXMLRetenciones20(db(), d.serie, d.folio, ruta, m_ctx.carpetaPrograma);
+            if (!r.ok)
+                *error = r.error;
+            return r.ok;
         }
         QString destino = ruta;
         if (destino.trimmed().isEmpty()) {

@@ -718,6 +718,34 @@ TEST_F(Documentos, DuplicadoDelXmlTimbrado)
     EXPECT_EQ(lee(m_destino), cfdi40::ConMarcaUtf8(dato(*r, "XMLTIMBRADO").toUtf8()));
     EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
 
+    // One stamped before its stamped file was kept is written again from its
+    // rows with its seal and its stamp; without a stored stamp, refused.
+    const auto r2 = s_emp->retencion(&e);
+    ASSERT_TRUE(r2) << e.toStdString();
+    const auto t2 = stamping::TimbrarMultiPac(s_emp->contexto(), r2->serie, r2->folio);
+    ASSERT_TRUE(t2.timbrado()) << t2.mensaje.toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {r2->serie, r2->folio}));
+    rec.box.clear();
+    m_destino = test::CarpetaTestOutput(QStringLiteral("cfdi")) + QStringLiteral("/retencion20_desde_filas.xml");
+    QFile::remove(m_destino);
+    buscar(*w, QStringLiteral("Retenciones"), r2->serie, r2->folio);
+    w->cmdDuplicadoXML_Click();
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    const QByteArray desdeFilas = lee(m_destino);
+    EXPECT_TRUE(desdeFilas.startsWith("\xEF\xBB\xBF<?xml"));
+    EXPECT_TRUE(desdeFilas.contains(dato(*r2, "TIMBRADO").trimmed().toUtf8()));
+    EXPECT_TRUE(desdeFilas.contains(QByteArray("Sello=\"") + dato(*r2, "SELLO").trimmed().toUtf8()));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {r2->serie, r2->folio}));
+    const QString otra = emp().salida() + QStringLiteral("sin_timbre.xml");
+    m_destino = otra;
+    buscar(*w, QStringLiteral("Retenciones"), r2->serie, r2->folio);
+    w->cmdDuplicadoXML_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{retenciones::kMsgTimbre20.arg(r2->serie + QString::number(r2->folio))});
+    EXPECT_FALSE(QFileInfo::exists(otra));
+    rec.box.clear();
+
     // Not stamped: nothing to duplicate.
     const auto p = pendiente();
     m_destino = emp().salida() + QStringLiteral("nada.xml");

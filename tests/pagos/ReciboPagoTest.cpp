@@ -32,6 +32,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
@@ -649,6 +651,21 @@ void sale(QWidget *w)
 // stops the completion, leaving the RFC box confirms the customer (without
 // its regime, which only the name brings), a blank box empties the receiver,
 // and the address boxes take capitals only from the allowed characters.
+// Backspace in a receiver box opens its list, as any other typed key does.
+TEST_F(ReciboVentana, BorrarEnElReceptorAbreSuLista)
+{
+    auto v = ventana();
+    v->show();
+    QLineEdit *rfc = v->txtRFC->lineEdit();
+    rfc->setText(EmpresaReal::kRfcCliente.left(3));
+    rfc->setFocus();
+    ASSERT_TRUE(v->txtRFC->completer());
+    EXPECT_FALSE(v->txtRFC->completer()->popup()->isVisible());
+    QTest::keyClick(rfc, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(v->txtRFC->completer()->popup()->isVisible());
+}
+
 TEST_F(ReciboVentana, ReceptorSeCompletaYSeConfirma)
 {
     db::Query q = db().query(QStringLiteral("SELECT CONTRIBUYENTE, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE RFC = ?"),
