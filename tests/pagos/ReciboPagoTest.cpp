@@ -613,11 +613,18 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
                           {EmpresaReal::kUsuario})
                   .toLongLong(),
               2);
-    // Opened again, the document shows its staged tax by name.
+    // Opened again, the document shows its staged tax as staged (picked
+    // by name); not being an invoice found here, BaseF is the staged base as
+    // the grid shows it and TotalF 0.
     det = v->MSFGDR_DblClick();
     ASSERT_EQ(det->impuestos->filas().size(), 1);
     EXPECT_EQ(det->impuestos->filas()[0].impuesto, u"IVA");
     EXPECT_EQ(det->impuestos->filas()[0].importe, D("16"));
+    {
+        QTableWidget *g = det->impuestos->MSFGDetImpuestos;
+        ASSERT_TRUE(g->item(0, 8) && g->item(0, 9));
+        EXPECT_EQ(g->item(0, 8)->text() + u'|' + g->item(0, 9)->text(), u"$100.000000|0");
+    }
     det->close();
 
     rec.box.clear();
