@@ -3,10 +3,12 @@
 #include "company/EmpresaDatos.h"
 #include "platform/crypto/Encoding.h"
 #include "platform/db/Db.h"
+#include "platform/net/Conectividad.h"
 #include "platform/net/WaitWindow.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <algorithm>
 #include <QLabel>
 #include <QListWidget>
@@ -51,9 +53,10 @@ bool clsCDOmail::Enviar_Backup()
             Error(d, n);
         return false;
     };
-    // There is no system-wide connectivity answer worth asking here: a
-    // server that cannot be reached is reported by the send itself.
     status(QStringLiteral("Confirmando Conexión a Internet..."));
+    if (!(hayConexion ? hayConexion() : net::HayConexionInternet()))
+        return error(QStringLiteral("No se puede enviar el correo. Verificar la conexión a internet si está disponible"),
+                     QStringLiteral("0"));
     bool numero = false;
     const int port = puerto.trimmed().toInt(&numero);
     if (!numero)
@@ -94,10 +97,15 @@ bool clsCDOmail::Enviar_Backup()
         m.attachments << a;
     }
 
+    const bool puntero = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (puntero)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     status(QStringLiteral("Enviando Correo..."));
     const auto enviar = [&] { return net::sendMail(s, m); };
     const net::SmtpResult r = ejecutar ? ejecutar(enviar) : enviar();
     crypto::cleanse(s.password);
+    if (puntero)
+        QGuiApplication::restoreOverrideCursor();
     switch (r.error) {
     case net::SmtpError::None:
         if (EnvioCompleto)

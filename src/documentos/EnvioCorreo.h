@@ -53,6 +53,8 @@ public:
     std::function<net::SmtpResult(const std::function<net::SmtpResult()> &)> ejecutar;
     // Set by tests: the CA the server's certificate is checked against.
     QString caBundle;
+    // Whether the computer is connected; empty: the system's answer.
+    std::function<bool()> hayConexion;
 
     bool Enviar_Backup();
 };

@@ -53,15 +53,30 @@ std::optional<DocumentoGuardado> LeerDocumentoGuardado(db::Db &db, const QString
     if (!tablaConocida(tabla))
         return std::nullopt;
     const bool ret = tabla == kTablaRetenciones;
-    // The table name comes from the fixed list above.
+    // A document is rebuilt only from complete rows: its generation record,
+    // its branch and (but for a withholding receipt) at least one line, and
+    // for a payment receipt its payment. Without them nothing is produced.
+    // The table names come from the fixed list above.
+    const QString lineas = tabla == kPagos            ? QStringLiteral("DETPAGOS")
+                           : tabla == kNotasCred      ? QStringLiteral("DETNCRED")
+                           : tabla == kTraslados      ? QStringLiteral("DETTRASLADOS")
+                                                      : QStringLiteral("DETFAC");
+    const QString completo =
+        QStringLiteral(" AND EXISTS (SELECT 1 FROM SUCURSALES S WHERE S.SUCURSAL = H.SUCURSAL)") +
+        (ret ? QString()
+             : QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 C WHERE C.SERIE = H.SERIE AND C.FOLIO = H.FOLIO)").arg(lineas)) +
+        (tabla == kPagos
+             ? QStringLiteral(" AND EXISTS (SELECT 1 FROM RECEPCION_PAGOS E WHERE E.SERIE = H.SERIE AND E.FOLIO = H.FOLIO)")
+             : QString());
     const QString sql =
-        ret ? QStringLiteral("SELECT COALESCE(H.VERSION, '1.0') AS VERSIONCFDI, H.CANCELADA, '' AS COMPLEMENTO, H.FECHA, "
-                             "D.UUID, D.XMLSELLADO FROM RETENCIONES H INNER JOIN DATOSELECTRONICA D "
-                             "ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO WHERE H.SERIE = ? AND H.FOLIO = ?")
-            : QStringLiteral("SELECT H.VERSIONCFDI, H.CANCELADA, H.COMPLEMENTO, H.FECHA, D.UUID, D.XMLSELLADO FROM %1 H "
-                             "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
-                             "WHERE H.SERIE = ? AND H.FOLIO = ?")
-                  .arg(tabla);
+        (ret ? QStringLiteral("SELECT COALESCE(H.VERSION, '1.0') AS VERSIONCFDI, H.CANCELADA, '' AS COMPLEMENTO, H.FECHA, "
+                              "D.UUID, D.XMLSELLADO FROM RETENCIONES H INNER JOIN DATOSELECTRONICA D "
+                              "ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO WHERE H.SERIE = ? AND H.FOLIO = ?")
+             : QStringLiteral("SELECT H.VERSIONCFDI, H.CANCELADA, H.COMPLEMENTO, H.FECHA, D.UUID, D.XMLSELLADO FROM %1 H "
+                              "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
+                              "WHERE H.SERIE = ? AND H.FOLIO = ?")
+                   .arg(tabla)) +
+        completo;
     db::Query q = db.query(sql, {text::vbTrim(serie), folio});
     if (!q.ok()) {
         if (error)
@@ -180,9 +195,15 @@ bool ModDocumentos::escribirFinal(const DocumentoGuardado &d, const QString &rut
         db::Query q = db().query(QStringLiteral("SELECT XMLTIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
                                  {d.serie, d.folio});
         const QString timbrado = q.ok() && q.next() ? q.text(QStringLiteral("XMLTIMBRADO")) : QString();
+        q = db::Query();
         if (timbrado.trimmed().isEmpty()) {
-            *error = QStringLiteral("La retención %1%2 no tiene guardado su XML timbrado.").arg(d.serie).arg(d.folio);
-            return false;
+            // Stamped before its stamped file was kept: written again from
+            // its rows, its seal and its stamp.
+            const retenciones::ResultadoXml10 r =
+                retenciones::ArchivoXMLRetenciones20(db(), d.serie, d.folio, ruta, m_ctx.carpetaPrograma);
+            if (!r.ok)
+                *error = r.error;
+            return r.ok;
         }
         QString destino = ruta;
         if (destino.trimmed().isEmpty()) {

@@ -60,9 +60,9 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
     m_sucursal->setObjectName(QStringLiteral("cmbsucursal"));
     m_documento = new QComboBox(this);
     m_documento->setObjectName(QStringLiteral("cmbDocumento"));
-    m_documento->addItem(QString());
     for (const TipoDocumento &t : TiposDocumento())
         m_documento->addItem(t.item);
+    m_documento->setCurrentIndex(-1);
     m_documento->setToolTip(QStringLiteral("Seleccione el Tipo de Documento Factura, Nota de Credito, etc."));
     m_serie = new QComboBox(this);
     m_serie->setEditable(true);
@@ -164,8 +164,7 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
     if (m_ctx.permisos)
         m_ctx.permisos->cargar();
     m_sucursal->addItems(Sucursales(db()));
-    // A single branch is the one to search in.
-    m_sucursal->setCurrentIndex(m_sucursal->count() == 1 ? 0 : -1);
+    m_sucursal->setCurrentIndex(-1);
     m_total->setText(TextoTotalTimbrados(db()));
     resize(1100, 600);
 }
@@ -192,7 +191,7 @@ void frmDocumentos::ConsultarEnProceso()
     const QList<DocumentoPendiente> pendientes = DocumentosEnProceso(db());
     if (pendientes.isEmpty())
         return;
-    if (!ui::messages().question(QStringLiteral("Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede mandar a "
+    if (!ui::messages().plainQuestion(QStringLiteral("Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede mandar a "
                                                 "Consultar Nuevamente su Estatus, ¿Desea Consultar el Estatus de sus "
                                                 "Documentos.?"),
                                  kConfirmacion))
@@ -218,11 +217,8 @@ std::optional<FilaDocumento> frmDocumentos::seleccion() const
     const int r = m_grid->currentRow();
     if (m_filas.isEmpty())
         return std::nullopt;
-    if (r < 0 || r >= m_filas.size() || !m_grid->selectionModel()->isRowSelected(r, {})) {
-        // A command pressed with documents listed but none chosen says so.
-        ui::messages().info(QStringLiteral("Seleccione un documento de la lista."), kTituloDocumentos);
+    if (r < 0 || r >= m_filas.size() || !m_grid->selectionModel()->isRowSelected(r, {}))
         return std::nullopt;
-    }
     return m_filas.at(r);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/common/TextCleanup.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -74,6 +75,16 @@ void frmMail::Command1_Click()
         return;
     m_enviado = true;
     m_lista->clear();
+    // The hourglass from the start of the send until this window goes; a
+    // failure gives the pointer back before its message is read.
+    bool espera = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (espera)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto punteroNormal = [&espera] {
+        if (espera)
+            QGuiApplication::restoreOverrideCursor();
+        espera = false;
+    };
     clsCDOmail oMail = PrepararEnvio(m_correo, caBundle);
     oMail.Status = [this](const QString &t) {
         m_lista->addItem(t);
@@ -84,9 +95,10 @@ void frmMail::Command1_Click()
         m_progreso->setText(QString::number(porcentaje) + QStringLiteral("% completado"));
         m_progreso->repaint();
     };
-    oMail.Error = [this](const QString &d, const QString &) {
+    oMail.Error = [this, &punteroNormal](const QString &d, const QString &) {
         ui::messages().plain(kMsgNoSePudoEnviar + QStringLiteral("\r\n") + TraducirFallaCorreo(shell::LimpiarTextoXML(d)));
         m_progreso->clear();
+        punteroNormal();
     };
     oMail.EnvioCompleto = [this] {
         ui::messages().plain(kMsgCorreoEnviado);
@@ -94,6 +106,7 @@ void frmMail::Command1_Click()
     };
     oMail.Enviar_Backup();
     crypto::cleanse(oMail.Password);
+    punteroNormal();
     // Only this window goes, whatever the outcome.
     done(QDialog::Accepted);
 }

@@ -111,9 +111,9 @@ void BorraReceptor(const CajasReceptor &c)
         e->clear();
 }
 
-bool DireccionPorCodigoPostal(db::Db &db, const CajasReceptor &c, const QString &cp)
+bool DireccionPorCodigoPostal(db::Db &db, const CajasReceptor &c, const QString &cp, bool cualquierPais)
 {
-    const auto dom = ConsultaCodigoPostal(db, cp, c.pais->currentText());
+    const auto dom = ConsultaCodigoPostal(db, cp, cualquierPais ? QStringLiteral("MEX") : c.pais->currentText());
     if (!dom)
         return false;
     const QList<QPair<QComboBox *, QStringList>> listas{

@@ -84,7 +84,8 @@ void LlenaListasClientes(db::Db &db, QComboBox *rfc, QComboBox *nombre);
 void BorraReceptor(const CajasReceptor &c);
 // The state, municipality, locality and neighbourhood lists of the postal
 // code, first entries shown; false (boxes untouched) for an unknown code.
-bool DireccionPorCodigoPostal(db::Db &db, const CajasReceptor &c, const QString &cp);
+// Only for a Mexican receiver, unless cualquierPais.
+bool DireccionPorCodigoPostal(db::Db &db, const CajasReceptor &c, const QString &cp, bool cualquierPais = false);
 // The generic options write their RFC into the box.
 void ConectaRfcGenerico(const CajasReceptor &c, QObject *contexto);
 // An RFC that is neither generic one leaves neither option marked.

@@ -124,7 +124,7 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
     f->addRow(QStringLiteral("Num Parcialidad:"), txtNumParcialidad);
     f->addRow(QStringLiteral("Moneda DR:"), txtMonedaDR);
     f->addRow(QStringLiteral("Metodo de Pago DR:"), txtMetodoPagoDR);
-    f->addRow(QStringLiteral("Tipo Cambio DR:"), TDBTCambioDR);
+    f->addRow(QString(), TDBTCambioDR);
     f->addRow(QStringLiteral("Equivalencia DR:"), TDBEquivalenciaDR);
     f->addRow(QStringLiteral("Objeto de Imp.:"), txtObjetoImp);
     f->addRow(QStringLiteral("Importe Saldo Anterior:"), TDBImpSaldoAnt);
@@ -178,10 +178,16 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
         const QList<lines::ImpuestoLinea> filas = impuestos->filas();
         for (int i = 0; i < filas.size(); ++i) {
             Referencia r = nueva(filas[i]);
+            // BaseF: the invoice's whole base of the tax, else the staged
+            // base as the grid shows it; TotalF: the invoice's total, 0
+            // when the document is not an invoice found here.
+            r.vistaBaseF = text::Format(filas[i].base, QStringLiteral("$###,###,##0.000000"));
+            r.vistaTotalF = f && f->total ? f->total->normalized().toString() : QStringLiteral("0");
             if (f && f->total && f->total->sign() > 0 && i < f->bases.size() && f->bases[i]) {
                 r.baseF = *f->bases[i];
                 r.referencia = *f->total;
                 r.totalF = f->total;
+                r.vistaBaseF = r.baseF.normalized().toString();
             }
             m_refs.append(r);
         }
@@ -193,8 +199,11 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
         if (r < 0 || r >= m_refs.size())
             return QStringList();
         const Referencia &x = m_refs[r];
-        return QStringList{QString::number(x.numero), x.baseF.normalized().toString(),
-                           x.totalF ? x.totalF->normalized().toString() : QString()};
+        return QStringList{QString::number(x.numero),
+                           x.vistaBaseF.isEmpty() ? x.baseF.normalized().toString() : x.vistaBaseF,
+                           !x.vistaTotalF.isEmpty()  ? x.vistaTotalF
+                           : x.totalF                ? x.totalF->normalized().toString()
+                                                     : QString()};
     });
     // The first tax is proposed on the amount paid.
     if (impuestos->filas().isEmpty())
@@ -332,7 +341,7 @@ bool frmDetPago::cmdAgregarPartidaDR_Click()
         return false;
     }
     DoctoCaptura d;
-    d.serieF = txtSerieDR->text().trimmed().toUpper();
+    d.serieF = txtSerieDR->text();
     d.folioF = ValorCampo(tdbFolioDR).toString(0).toLongLong();
     d.metodoPagoDR = catalogs40::ExtraeClaveCombo(txtMetodoPagoDR, QStringLiteral("-"));
     d.monedaDR = catalogs40::ExtraeClaveCombo(txtMonedaDR, QStringLiteral("-"));

@@ -51,6 +51,9 @@ public:
         int numero = 0; // the row's number when it was added
         Decimal baseF, referencia;
         std::optional<Decimal> totalF;
+        // Rows loaded from staging: the BaseF and TotalF cells as shown
+        // (empty: baseF and totalF written plain).
+        QString vistaBaseF, vistaTotalF;
     };
     const QList<Referencia> &referencias() const { return m_refs; }
 

@@ -275,9 +275,15 @@ bool ResumenImpuestosDocumento(db::Db &db, const QString &serieF, qint64 folioF,
         *error = e;
         return false;
     };
-    const QVariant total = db.scalar(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
-                                     {serieF, folioF});
-    const Decimal referencia = Decimal::fromVariant(total);
+    db::Query t = db.query(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {serieF, folioF});
+    if (!t.ok())
+        return falla(t.error());
+    // Only invoices have their taxes summarised: any other document
+    // (a credit note of the company, say) stages nothing.
+    if (!t.next())
+        return true;
+    const Decimal referencia = Decimal::fromVariant(t.value(QStringLiteral("TOTAL")));
+    t = db::Query();
     std::map<LlaveGrupo, GrupoFactura> grupos;
     if (!gruposFactura(db, serieF, folioF, &grupos, error))
         return false;
@@ -357,9 +363,8 @@ bool EscalonarImpuestosDR(db::Db &db, qint32 folioTemp, const QString &usuario, 
 std::optional<QList<FilaImpuestoDR>> ImpuestosEscalonadosDR(db::Db &db, qint32 folioTemp, const QString &usuario,
                                                             int controlRP, int partidaDR, QString *error)
 {
-    db::Query q = db.query(QStringLiteral("SELECT T.TIPO_IMPUESTO, T.BASE, T.IMPUESTO, T.TIPO_FACTOR, T.TASA_OCUOTA, T.IMPORTE, "
-                                          "(SELECT MIN(K.DESCRIPCION) FROM CAT_IMPUESTO K WHERE K.C_IMPUESTO = T.IMPUESTO) "
-                                          "AS NOMBRE FROM TEMP_IMPUESTOS_PAGOS_DR T WHERE T.FOLIO_TEMP = ? AND T.QUIEN = ? "
+    db::Query q = db.query(QStringLiteral("SELECT T.TIPO_IMPUESTO, T.BASE, T.IMPUESTO, T.TIPO_FACTOR, T.TASA_OCUOTA, T.IMPORTE "
+                                          "FROM TEMP_IMPUESTOS_PAGOS_DR T WHERE T.FOLIO_TEMP = ? AND T.QUIEN = ? "
                                           "AND T.CONTROL_RP = ? AND T.PARTIDA_DR = ? ORDER BY T.PARTIDA_IMPUESTO"),
                            {folioTemp, usuario, controlRP, partidaDR});
     if (!q.ok()) {
@@ -371,9 +376,8 @@ std::optional<QList<FilaImpuestoDR>> ImpuestosEscalonadosDR(db::Db &db, qint32 f
         FilaImpuestoDR f;
         f.tipo = text::vbTrim(q.text(QStringLiteral("TIPO_IMPUESTO")));
         f.base = Decimal::fromVariant(q.value(QStringLiteral("BASE")));
-        // The editor picks taxes by name; a key without a name stays as staged.
-        const QString nombre = text::vbTrim(q.text(QStringLiteral("NOMBRE")));
-        f.impuesto = nombre.isEmpty() ? text::vbTrim(q.text(QStringLiteral("IMPUESTO"))) : nombre;
+        // As staged: a key ("002") or a name picked in the editor ("IVA").
+        f.impuesto = text::vbTrim(q.text(QStringLiteral("IMPUESTO")));
         f.tipoFactor = text::vbTrim(q.text(QStringLiteral("TIPO_FACTOR")));
         f.tasaOCuota = opcional(q, QStringLiteral("TASA_OCUOTA"));
         f.importe = opcional(q, QStringLiteral("IMPORTE"));

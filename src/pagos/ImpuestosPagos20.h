@@ -69,7 +69,8 @@ Decimal BaseProporcional(const Decimal &base, const Decimal &pagado, const Decim
 // by kind, tax, factor and rate, each base the share of the invoice's total
 // that impPagado covers and each amount that base times the rate. The
 // document's earlier staged taxes are replaced. An invoice without taxes
-// stages nothing, nor does a tax the tax catalogue does not know. False with *error (nothing changed) on a failure.
+// stages nothing, nor does a document that is not an invoice, nor a tax the
+// tax catalogue does not know. False with *error (nothing changed) on a failure.
 bool ResumenImpuestosDocumento(db::Db &db, const QString &serieF, qint64 folioF, qint32 folioTemp,
                                const QString &usuario, int controlRP, int partidaDR, const Decimal &impPagado,
                                QString *error);
@@ -89,8 +90,8 @@ std::optional<BasesFactura> BasesEnFactura(db::Db &db, const QString &serieF, qi
 // filas, numbered from 1; all or nothing.
 bool EscalonarImpuestosDR(db::Db &db, qint32 folioTemp, const QString &usuario, int controlRP, int partidaDR,
                           const QList<FilaImpuestoDR> &filas, QString *error);
-// The staged taxes of one related document, in their order; the tax by its
-// catalogue name where it has one.
+// The staged taxes of one related document, in their order; the tax as
+// staged.
 std::optional<QList<FilaImpuestoDR>> ImpuestosEscalonadosDR(db::Db &db, qint32 folioTemp, const QString &usuario,
                                                             int controlRP, int partidaDR, QString *error);
 

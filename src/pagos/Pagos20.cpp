@@ -1,5 +1,7 @@
 #include "pagos/Pagos20.h"
 
+#include <algorithm>
+
 namespace nuv::pagos {
 
 namespace {
@@ -8,6 +10,16 @@ using cfdi40::Salida;
 
 QString dos(const Decimal &v) { return cifra(v, 2); }
 QString seis(const Decimal &v) { return cifra(v, 6); }
+
+// An amount of a payment or of a related document: two decimals. A currency
+// with fewer takes no more than it admits; an amount that needs the third or
+// fourth decimal its currency admits keeps them, so it is not misstated.
+QString importeMoneda(const Decimal &v, int decimales)
+{
+    if (decimales < 2 || v.round(2) == v)
+        return cifra(v, std::min(decimales, 2));
+    return cifra(v, decimales);
+}
 
 void total(Salida &s, QStringView nombre, const std::optional<Decimal> &v)
 {
@@ -56,9 +68,9 @@ void docto(Salida &s, const DoctoRelacionado20 &d)
     s.atributo(u"MonedaDR", d.monedaDR);
     s.atributo(u"EquivalenciaDR", d.equivalenciaDR);
     s.atributo(u"NumParcialidad", QString::number(d.numParcialidad));
-    s.atributo(u"ImpSaldoAnt", cifra(d.impSaldoAnt, d.decimales));
-    s.atributo(u"ImpPagado", cifra(d.impPagado, d.decimales));
-    s.atributo(u"ImpSaldoInsoluto", cifra(d.impSaldoInsoluto, d.decimales));
+    s.atributo(u"ImpSaldoAnt", importeMoneda(d.impSaldoAnt, d.decimales));
+    s.atributo(u"ImpPagado", importeMoneda(d.impPagado, d.decimales));
+    s.atributo(u"ImpSaldoInsoluto", importeMoneda(d.impSaldoInsoluto, d.decimales));
     s.atributo(u"ObjetoImpDR", d.objetoImpDR);
     if (d.conImpuestos) {
         s.abrir(u"pago20:ImpuestosDR");
@@ -110,7 +122,7 @@ void pago(Salida &s, const Pago20 &p)
     s.atributo(u"FormaDePagoP", p.formaDePagoP);
     s.atributo(u"MonedaP", p.monedaP);
     s.opcional(u"TipoCambioP", p.tipoCambioP);
-    s.atributo(u"Monto", cifra(p.monto, p.decimales));
+    s.atributo(u"Monto", importeMoneda(p.monto, p.decimales));
     s.opcional(u"NumOperacion", p.numOperacion);
     s.opcional(u"RfcEmisorCtaOrd", p.rfcEmisorCtaOrd);
     s.opcional(u"NomBancoOrdExt", p.nomBancoOrdExt);

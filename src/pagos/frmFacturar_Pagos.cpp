@@ -478,8 +478,7 @@ void frmFacturar_Pagos::LlenarCampos(bool porNombre)
         const QString cp = f.value(QStringLiteral("CP"));
         txtCodigoPostal->setText(cp);
         // The catalogue's lists for the code, then the customer's own texts.
-        invoicing::DireccionPorCodigoPostal(m_db, cajasReceptor(), cp);
-        m_cpAnterior = cp;
+        invoicing::DireccionPorCodigoPostal(m_db, cajasReceptor(), cp, true);
         txtDireccion->setText(f.value(QStringLiteral("DIRECCION")));
         txtColonia->setEditText(f.value(QStringLiteral("COLONIA")));
         txtCiudad->setEditText(f.value(QStringLiteral("CIUDAD")));
@@ -524,11 +523,10 @@ void frmFacturar_Pagos::txtNumCtaPag_Validate()
 
 void frmFacturar_Pagos::codigoPostalDejado()
 {
-    // Leaving the box with the same code keeps the address the user typed.
-    if (txtCodigoPostal->text() == m_cpAnterior)
-        return;
-    m_cpAnterior = txtCodigoPostal->text();
-    invoicing::DireccionPorCodigoPostal(m_db, cajasReceptor(), m_cpAnterior);
+    // Every change and every leaving of the box looks the code up again,
+    // whatever the receiver's country.
+    if (!txtCodigoPostal->text().isEmpty())
+        invoicing::DireccionPorCodigoPostal(m_db, cajasReceptor(), txtCodigoPostal->text(), true);
 }
 
 customers::frmGridClientes *frmFacturar_Pagos::cmdBuscar_Click()
@@ -983,7 +981,7 @@ bool frmFacturar_Pagos::eventFilter(QObject *o, QEvent *e)
                     return true;
                 }
             } else if (o == c->lineEdit() && !static_cast<QKeyEvent *>(e)->text().isEmpty() &&
-                       static_cast<QKeyEvent *>(e)->text().at(0).unicode() >= 32) {
+                       (k == Qt::Key_Backspace || static_cast<QKeyEvent *>(e)->text().at(0).unicode() >= 32)) {
                 QTimer::singleShot(0, c, [c] { forms::AbreLista(c); });
             }
         }

@@ -1,5 +1,6 @@
 #include "retenciones/Retencion10.h"
 
+#include "cfdi40/ArchivoTimbrado40.h"
 #include "cfdi40/Salida.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/db/Db.h"
@@ -24,6 +25,51 @@ QString importe10(const Decimal &v)
 QString texto(const QString &s)
 {
     return cfdi40::normalizarEspacios(text::vbTrim(s));
+}
+
+// The series' certificate, which must be the one numCert names: its Base64
+// and the series' output folder. False with *error otherwise.
+bool certificadoDeLaSerie(db::Db &db, const QString &serie, const QString &doc, const QString &numCert,
+                          const QString &carpetaPrograma, QString *base64, QString *rutaSerie, QString *error)
+{
+    QString e;
+    const auto csd = signing::LeerSerieCsd(db, serie, &e);
+    if (!csd) {
+        *error = kMsgCertificado10.arg(serie, e.isEmpty() ? QStringLiteral("la serie no tiene sellos digitales") : e);
+        return false;
+    }
+    if (!signing::NombreArchivoSerieValido(csd->archivoCer)) {
+        *error = kMsgCertificado10.arg(serie, signing::MensajeNombreArchivoInvalido(csd->archivoCer));
+        return false;
+    }
+    const auto cert = crypto::Certificate::fromFile(carpetaPrograma + QLatin1Char('/') + csd->archivoCer, &e);
+    if (!cert || cert->isNull()) {
+        *error = kMsgCertificado10.arg(serie, e);
+        return false;
+    }
+    if (cert->certificateNumber() != numCert) {
+        *error = kMsgOtroCertificado10.arg(doc, numCert, cert->certificateNumber());
+        return false;
+    }
+    *base64 = cert->base64();
+    *rutaSerie = csd->ruta;
+    return true;
+}
+
+// The file at ruta (empty: serie + folio + ".xml" in the series' folder),
+// through a temporary file.
+void escribirArchivo(const QByteArray &xml, const QString &ruta, const QString &rutaSerie, const QString &serie, qint32 folio,
+                     ResultadoXml10 &res)
+{
+    res.ruta = ruta.trimmed().isEmpty()
+                   ? signing::RutaDocumentoSerie(rutaSerie, serie.trimmed() + QString::number(folio) + QStringLiteral(".xml"))
+                   : ruta.trimmed();
+    QSaveFile f(res.ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size() || !f.commit()) {
+        res.error = QStringLiteral("No se pudo escribir el archivo %1: %2").arg(res.ruta, f.errorString());
+        return;
+    }
+    res.ok = true;
 }
 
 } // namespace
@@ -187,26 +233,9 @@ ResultadoXml10 ArchivoXMLRetenciones10(db::Db &db, const QString &serie, qint32 
     if (!text::vbTrim(e.text(QStringLiteral("UUID"))).isEmpty())
         r.timbre = e.text(QStringLiteral("TIMBRADO")).trimmed().toUtf8();
 
-    QString error;
-    const auto csd = signing::LeerSerieCsd(db, serie, &error);
-    if (!csd) {
-        res.error = kMsgCertificado10.arg(serie, error.isEmpty() ? QStringLiteral("la serie no tiene sellos digitales") : error);
+    QString error, rutaSerie;
+    if (!certificadoDeLaSerie(db, serie, doc, r.numCert, carpetaPrograma, &r.datos.certificado, &rutaSerie, &res.error))
         return res;
-    }
-    if (!signing::NombreArchivoSerieValido(csd->archivoCer)) {
-        res.error = kMsgCertificado10.arg(serie, signing::MensajeNombreArchivoInvalido(csd->archivoCer));
-        return res;
-    }
-    const auto cert = crypto::Certificate::fromFile(carpetaPrograma + QLatin1Char('/') + csd->archivoCer, &error);
-    if (!cert || cert->isNull()) {
-        res.error = kMsgCertificado10.arg(serie, error);
-        return res;
-    }
-    if (cert->certificateNumber() != r.numCert) {
-        res.error = kMsgOtroCertificado10.arg(doc, r.numCert, cert->certificateNumber());
-        return res;
-    }
-    r.datos.certificado = cert->base64();
 
     db::Query emisor = db.query(QStringLiteral("SELECT RFC, CONTRIBUYENTE, CURP FROM VARSIS"));
     if (emisor.ok() && emisor.next()) {
@@ -225,15 +254,60 @@ ResultadoXml10 ArchivoXMLRetenciones10(db::Db &db, const QString &serie, qint32 
         res.error = error;
         return res;
     }
-    res.ruta = ruta.trimmed().isEmpty()
-                   ? signing::RutaDocumentoSerie(csd->ruta, serie.trimmed() + QString::number(folio) + QStringLiteral(".xml"))
-                   : ruta.trimmed();
-    QSaveFile f(res.ruta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size() || !f.commit()) {
-        res.error = QStringLiteral("No se pudo escribir el archivo %1: %2").arg(res.ruta, f.errorString());
+    escribirArchivo(xml, ruta, rutaSerie, serie, folio, res);
+    return res;
+}
+
+ResultadoXml10 ArchivoXMLRetenciones20(db::Db &db, const QString &serie, qint32 folio, const QString &ruta,
+                                       const QString &carpetaPrograma)
+{
+    ResultadoXml10 res;
+    const QString doc = serie + QString::number(folio);
+    QStringList errores;
+    std::optional<Retencion20> r = CargarRetencion20(db, serie, folio, &errores);
+    if (!r) {
+        res.error = errores.join(u'\n');
         return res;
     }
-    res.ok = true;
+    db::Query e = db.query(QStringLiteral("SELECT CADENAORIG, SELLO, NOCERTIFICADO, UUID, TIMBRADO FROM DATOSELECTRONICA "
+                                          "WHERE SERIE = ? AND FOLIO = ?"),
+                           {serie, folio});
+    if (!e.ok() || !e.next()) {
+        res.error = kMsgTimbre20.arg(doc);
+        return res;
+    }
+    const QString cadena = e.text(QStringLiteral("CADENAORIG")).trimmed();
+    const QString uuid = text::vbTrim(e.text(QStringLiteral("UUID")));
+    const QString timbrado = e.text(QStringLiteral("TIMBRADO")).trimmed();
+    r->sello = text::vbTrim(e.text(QStringLiteral("SELLO")));
+    r->noCertificado = text::vbTrim(e.text(QStringLiteral("NOCERTIFICADO")));
+    e = db::Query();
+    if (uuid.isEmpty() || timbrado.isEmpty()) {
+        res.error = kMsgTimbre20.arg(doc);
+        return res;
+    }
+    QString error;
+    if (!cfdi40::RevisarTimbreGuardado(timbrado, uuid, r->sello, doc, &error)) {
+        res.error = error;
+        return res;
+    }
+    r->timbre = timbrado.toUtf8();
+
+    QString rutaSerie;
+    if (!certificadoDeLaSerie(db, serie, doc, r->noCertificado, carpetaPrograma, &r->certificado, &rutaSerie, &res.error))
+        return res;
+
+    // The file must carry what was sealed.
+    if (GenerarCadenaOriginalRetenciones20(*r) != cadena) {
+        res.error = kMsgCadenaDistinta10.arg(doc);
+        return res;
+    }
+    const QByteArray xml = GenerarXMLRetenciones20(*r, &error);
+    if (xml.isEmpty()) {
+        res.error = error;
+        return res;
+    }
+    escribirArchivo(xml, ruta, rutaSerie, serie, folio, res);
     return res;
 }
 

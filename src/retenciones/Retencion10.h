@@ -52,6 +52,14 @@ struct ResultadoXml10 {
 ResultadoXml10 ArchivoXMLRetenciones10(db::Db &db, const QString &serie, qint32 folio, const QString &ruta,
                                        const QString &carpetaPrograma);
 
+// Writes the stamped 2.0 receipt serie/folio to ruta (empty: serie + folio
+// + ".xml" in the series' folder) from its rows, with its stored seal and
+// stamp, through a temporary file. Refuses, writing nothing, when the receipt
+// is not stamped, its stored stamp is not its own, the series' certificate is
+// not the one it was sealed with, or the rows no longer give the stored cadena.
+ResultadoXml10 ArchivoXMLRetenciones20(db::Db &db, const QString &serie, qint32 folio, const QString &ruta,
+                                       const QString &carpetaPrograma);
+
 inline const QString kMsgNoEsVersion10 = QStringLiteral("La retención %1 no es de la versión 1.0.");
 inline const QString kMsgCadena10 = QStringLiteral(
     "La cadena original guardada de la retención %1 no es de un comprobante de retenciones 1.0; no se escribió el XML.");
@@ -59,6 +67,7 @@ inline const QString kMsgCertificado10 =
     QStringLiteral("No se pudo leer el certificado de la serie %1 (%2); no se escribió el XML.");
 inline const QString kMsgOtroCertificado10 = QStringLiteral(
     "La retención %1 se selló con el certificado %2 y la serie tiene el certificado %3; no se escribió el XML.");
+inline const QString kMsgTimbre20 = QStringLiteral("La retención %1 no tiene guardado su timbre; no se escribió el XML.");
 inline const QString kMsgCadenaDistinta10 = QStringLiteral(
     "Los datos guardados de la retención %1 ya no corresponden a su cadena original sellada; no se escribió el XML.");
 

@@ -139,10 +139,12 @@ void RenderizarRetencion20(const Retencion20 &r, Salida &s)
 
     totales(r, s);
 
-    if (!r.complementos.isEmpty()) {
+    if (!r.complementos.isEmpty() || !r.timbre.isEmpty()) {
         s.abrir(u"retenciones:Complemento");
         for (const auto &c : r.complementos)
             c->emitir(s);
+        if (!r.timbre.isEmpty())
+            s.marcado(r.timbre);
         s.cerrar();
     }
     s.cerrar();

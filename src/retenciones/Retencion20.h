@@ -77,6 +77,7 @@ struct Retencion20 {
     // Filled for the XML only; the cadena has no field for them.
     QString sello;
     QString certificado; // Base64 of the certificate (DER)
+    QByteArray timbre;   // the stored stamp element, last in retenciones:Complemento; empty: none
 };
 
 // Amounts of the receipt: the SAT's MXN amount type, two decimals.

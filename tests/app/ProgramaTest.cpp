@@ -383,7 +383,7 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         "escribe #txtPassword %1\n"
         "pulsa \"#frmSplash > Aceptar\"\n"
         "espera #MIDNuv\n"
-        // The issued-documents browser: its only branch chosen, today's dates in Spanish form.
+        // The issued-documents browser: no branch chosen yet, today's dates in Spanish form.
         "pulsa Documentos\n"
         "espera #frmDocumentos\n"
         "mide #frmDocumentos\n"
@@ -469,7 +469,7 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
     const Corrida segunda = casa.corre(g2);
     revisaCorrida(segunda);
 
-    EXPECT_TRUE(segunda.lineas.contains(QStringLiteral("TEXTO #frmDocumentos > #cmbsucursal \"1\"")))
+    EXPECT_TRUE(segunda.lineas.contains(QStringLiteral("TEXTO #frmDocumentos > #cmbsucursal \"\"")))
         << segunda.texto().toStdString();
     // Today where the company issues (Mexico City), not the machine's date.
     const QDate hoyMexico = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(QByteArrayLiteral("America/Mexico_City"))).date();

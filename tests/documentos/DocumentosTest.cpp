@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -191,6 +192,16 @@ TEST_F(Documentos, ListaCadaEstadoYTipo)
     for (const auto &c : casos)
         EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), c.doc.serie, c.doc.folio), c.estado) << c.doc.folio;
 
+    // Opening with documents in cancellation process asks, with no icon,
+    // whether to query them again; No queries nothing.
+    rec.box.clear();
+    rec.box.answers = {false};
+    w->ConsultarEnProceso();
+    ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Question);
+    EXPECT_EQ(rec.box.entries[0].icon, ui::RecordingMessageBox::Icon::None);
+    EXPECT_EQ(rec.box.entries[0].title, QStringLiteral("Confirmación"));
+
     // Without a filter: every invoice of the branch, by serie and folio.
     buscar(*w, QStringLiteral("Facturas"));
     ASSERT_GE(w->filas().size(), 6);
@@ -255,16 +266,19 @@ TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
     EXPECT_EQ(w->dtpfechafin()->date(), reloj->hoyMexico());
     EXPECT_EQ(w->dtpfecha()->text(), reloj->hoyMexico().toString(QStringLiteral("dd/MM/yyyy")));
     reloj.reset();
-    // The company's only branch is chosen when the browser opens.
+    // Neither the only branch nor a type is chosen when the browser opens;
+    // the type list holds the five types alone.
     ASSERT_EQ(w->cmbsucursal()->count(), 1);
-    EXPECT_EQ(w->cmbsucursal()->currentIndex(), 0);
-    w->cmbsucursal()->setCurrentIndex(-1);
+    EXPECT_EQ(w->cmbsucursal()->currentIndex(), -1);
+    EXPECT_EQ(w->cmbDocumento()->currentIndex(), -1);
+    EXPECT_EQ(w->cmbDocumento()->count(), 5);
+    EXPECT_EQ(w->cmbDocumento()->itemText(0), QStringLiteral("Facturas"));
     w->cmbDocumento()->setCurrentText(QStringLiteral("Facturas"));
     w->cmbDocumento_Click();
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Seleccione una Sucursal para realizar la busqueda del Documento Fiscal.")});
     rec.box.clear();
     w->cmbsucursal()->setCurrentIndex(0);
-    w->cmbDocumento()->setCurrentIndex(0);
+    w->cmbDocumento()->setCurrentIndex(-1);
     w->cmdbuscar_Click();
     EXPECT_EQ(rec.box.texts(),
               QStringList{QStringLiteral("Seleccione un Tipo de Documento para realizar la busqueda del Documento Fiscal.")});
@@ -281,13 +295,12 @@ TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
     w->dtpfecha()->setDate(QDate(2025, 3, 5));
     w->cmdbuscar_Click();
     EXPECT_FALSE(w->filas().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
-    // Documents listed, none chosen: a command says so instead of doing nothing.
+    // Documents listed, none chosen: a command does nothing.
     w->GridDocumentos()->clearSelection();
     w->GridDocumentos()->setCurrentCell(-1, -1);
     rec.box.clear();
-    w->cmdEnviarDocto_Click();
-    EXPECT_EQ(rec.box.texts().value(rec.box.texts().size() - 1), QStringLiteral("Seleccione un documento de la lista."))
-        << rec.box.texts().join(u'\n').toStdString();
+    w->cmdVisualizarPDF_Click();
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
     rec.box.clear();
     m_permisos.negados << QStringLiteral("p_VISUALIZAR_documentos");
     w->cmdbuscar_Click();
@@ -311,6 +324,7 @@ TEST_F(Documentos, CamposDelReceptorYSerie)
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("El campo Documento es requerido")});
     EXPECT_TRUE(w->txtRFC()->currentText().isEmpty());
     rec.box.clear();
+    w->cmbsucursal()->setCurrentIndex(0);
     w->cmbDocumento()->setCurrentText(QStringLiteral("Facturas"));
     w->cmbDocumento_Click();
     const struct {
@@ -704,6 +718,34 @@ TEST_F(Documentos, DuplicadoDelXmlTimbrado)
     EXPECT_EQ(lee(m_destino), cfdi40::ConMarcaUtf8(dato(*r, "XMLTIMBRADO").toUtf8()));
     EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
 
+    // One stamped before its stamped file was kept is written again from its
+    // rows with its seal and its stamp; without a stored stamp, refused.
+    const auto r2 = s_emp->retencion(&e);
+    ASSERT_TRUE(r2) << e.toStdString();
+    const auto t2 = stamping::TimbrarMultiPac(s_emp->contexto(), r2->serie, r2->folio);
+    ASSERT_TRUE(t2.timbrado()) << t2.mensaje.toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {r2->serie, r2->folio}));
+    rec.box.clear();
+    m_destino = test::CarpetaTestOutput(QStringLiteral("cfdi")) + QStringLiteral("/retencion20_desde_filas.xml");
+    QFile::remove(m_destino);
+    buscar(*w, QStringLiteral("Retenciones"), r2->serie, r2->folio);
+    w->cmdDuplicadoXML_Click();
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    const QByteArray desdeFilas = lee(m_destino);
+    EXPECT_TRUE(desdeFilas.startsWith("\xEF\xBB\xBF<?xml"));
+    EXPECT_TRUE(desdeFilas.contains(dato(*r2, "TIMBRADO").trimmed().toUtf8()));
+    EXPECT_TRUE(desdeFilas.contains(QByteArray("Sello=\"") + dato(*r2, "SELLO").trimmed().toUtf8()));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {r2->serie, r2->folio}));
+    const QString otra = emp().salida() + QStringLiteral("sin_timbre.xml");
+    m_destino = otra;
+    buscar(*w, QStringLiteral("Retenciones"), r2->serie, r2->folio);
+    w->cmdDuplicadoXML_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{retenciones::kMsgTimbre20.arg(r2->serie + QString::number(r2->folio))});
+    EXPECT_FALSE(QFileInfo::exists(otra));
+    rec.box.clear();
+
     // Not stamped: nothing to duplicate.
     const auto p = pendiente();
     m_destino = emp().salida() + QStringLiteral("nada.xml");
@@ -711,6 +753,23 @@ TEST_F(Documentos, DuplicadoDelXmlTimbrado)
     w->cmdDuplicadoXML_Click();
     EXPECT_EQ(rec.box.texts(), QStringList{kMsgNoTimbrado});
     EXPECT_FALSE(QFileInfo::exists(m_destino));
+
+    // A stamped invoice whose lines are gone is still listed, but neither
+    // command produces anything for it, and says nothing.
+    const auto sinLineas = timbrada();
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), {sinLineas.serie, sinLineas.folio}));
+    rec.box.clear();
+    m_propuesto.clear();
+    m_mostrados.clear();
+    m_destino = emp().salida() + QStringLiteral("sinlineas.xml");
+    buscar(*w, QStringLiteral("Facturas"), sinLineas.serie, sinLineas.folio);
+    ASSERT_EQ(w->filas().size(), 1);
+    w->cmdDuplicadoXML_Click();
+    w->cmdVisualizarPDF_Click();
+    EXPECT_TRUE(m_propuesto.isEmpty());
+    EXPECT_TRUE(m_mostrados.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_destino));
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
 }
 
 // Left unstamped over a long weekend: four days later (the clock moved, not
@@ -1059,6 +1118,46 @@ TEST(EnvioCorreo, PuertoYAdjuntosFaltantes)
         EXPECT_EQ(e.errores, (QStringList{kMsgSinPuerto, QStringLiteral("0")}));
     }
     {
+        // No connection: refused before the port is looked at, the pointer untouched.
+        clsCDOmail m;
+        m.puerto = QStringLiteral("veinticinco");
+        m.hayConexion = [] { return false; };
+        Eventos e;
+        m.Status = [&e](const QString &t) {
+            e.status << t + (QGuiApplication::overrideCursor() ? QStringLiteral(" (reloj)") : QString());
+        };
+        m.Error = [&e](const QString &d, const QString &n) { e.errores << d << n; };
+        EXPECT_FALSE(m.Enviar_Backup());
+        EXPECT_EQ(e.status, QStringList{QStringLiteral("Confirmando Conexión a Internet...")});
+        EXPECT_EQ(e.errores, (QStringList{QStringLiteral("No se puede enviar el correo. Verificar la conexión a internet "
+                                                         "si está disponible"),
+                                          QStringLiteral("0")}));
+    }
+    {
+        // The send itself runs under the hourglass, given back before the outcome.
+        test::FakeSmtpServer smtp;
+        ASSERT_TRUE(smtp.start());
+        clsCDOmail m;
+        m.Servidor = QStringLiteral("127.0.0.1");
+        m.puerto = QString::number(smtp.port());
+        m.de = QStringLiteral("a@example.com");
+        m.para = QStringLiteral("b@example.com");
+        std::optional<Qt::CursorShape> durante;
+        m.ejecutar = [&durante](const std::function<net::SmtpResult()> &f) {
+            if (const QCursor *c = QGuiApplication::overrideCursor())
+                durante = c->shape();
+            return f();
+        };
+        bool sinReloj = false;
+        Eventos e;
+        m.Status = [&e](const QString &t) { e.status << t; };
+        m.EnvioCompleto = [&sinReloj] { sinReloj = QGuiApplication::overrideCursor() == nullptr; };
+        EXPECT_TRUE(m.Enviar_Backup());
+        EXPECT_EQ(durante, Qt::WaitCursor);
+        EXPECT_TRUE(sinReloj);
+        EXPECT_EQ(e.status.size(), 4) << e.status.join(u'|').toStdString();
+    }
+    {
         test::FakeSmtpServer smtp;
         ASSERT_TRUE(smtp.start());
         QTemporaryDir dir;
@@ -1089,9 +1188,12 @@ TEST(EnvioCorreo, VentanaSecundariaAvanceYFalla)
     struct Mensajes : ui::RecordingMessageBox {
         QLabel *progreso = nullptr;
         QStringList alMostrar;
+        QList<bool> conReloj; // the hourglass up as each message comes
         void plain(const QString &text, const QString &title) override
         {
             alMostrar << progreso->text();
+            const QCursor *c = QGuiApplication::overrideCursor();
+            conReloj << (c && c->shape() == Qt::WaitCursor);
             RecordingMessageBox::plain(text, title);
         }
     };
@@ -1131,6 +1233,8 @@ TEST(EnvioCorreo, VentanaSecundariaAvanceYFalla)
         EXPECT_EQ(box.alMostrar, QStringList{c.pdf.isEmpty() ? QStringLiteral("100% completado")
                                                              : QStringLiteral("Progreso del Envio...")});
         EXPECT_TRUE(box.progreso->text().isEmpty());
+        EXPECT_EQ(box.conReloj, QList<bool>{true});
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
     EXPECT_EQ(smtp.messages().size(), 1);
 }

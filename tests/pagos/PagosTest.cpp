@@ -464,19 +464,21 @@ TEST_F(Recibos, EquivalenciaYTipoDeCambioDeUnPagoEnPesos)
     }
 }
 
-// Monto and the three balances carry the decimals of their currency
-// (c_Moneda): none for yen, three for dinars; a stored amount with more is
-// refused, never rounded away.
+// Monto and the three balances go with two decimals; a currency with fewer
+// (yen: none) takes no more than it admits, and an amount that needs the
+// third decimal of a dinar keeps it. A stored amount with more decimals than
+// its currency admits is refused, never rounded away.
 TEST_F(Recibos, DecimalesDeLaMonedaDelPagoYDelDocumento)
 {
     const struct {
-        const char *moneda, *precio, *tipoCambio, *monto, *pagado;
+        const char *moneda, *precio, *tipoCambio, *pagado, *escrito, *insoluto;
     } casos[] = {
-        {"JPY", "1000", "0.130000", "1160", "1160"},
-        {"KWD", "100.125", "60.000000", "116.145", "116.145"},
+        {"JPY", "1000", "0.130000", "1160", "1160", "0"},
+        {"KWD", "100.125", "60.000000", "116.145", "116.145", "0.00"},
+        {"KWD", "100", "60.000000", "116", "116.00", "0.00"},
     };
     for (const auto &k : casos) {
-        SCOPED_TRACE(k.moneda);
+        SCOPED_TRACE(std::string(k.moneda) + " " + k.precio);
         const QString moneda = QString::fromLatin1(k.moneda);
         const auto f = factura({{QStringLiteral("SERV-1"), QStringLiteral("1"), QString::fromLatin1(k.precio)}}, moneda,
                                QString::fromLatin1(k.tipoCambio));
@@ -486,15 +488,14 @@ TEST_F(Recibos, DecimalesDeLaMonedaDelPagoYDelDocumento)
         p.doctos = {{f, D(k.pagado), Decimal(1)}};
         const auto g = recibo({p});
         ASSERT_GT(g.folio, 0);
-        const Generado r = generar(g, QStringLiteral("pagos_decimales_") + moneda);
+        const Generado r = generar(g, QStringLiteral("pagos_decimales_") + moneda + u'_' + QString::fromLatin1(k.precio));
         ASSERT_EQ(r.nodo.pagos.size(), 1);
-        EXPECT_EQ(r.nodo.pagos[0].a.value(QStringLiteral("Monto")), QString::fromLatin1(k.monto));
+        EXPECT_EQ(r.nodo.pagos[0].a.value(QStringLiteral("Monto")), QString::fromLatin1(k.escrito));
         ASSERT_EQ(r.nodo.pagos[0].doctos.size(), 1);
         const auto &d = r.nodo.pagos[0].doctos[0].a;
         EXPECT_EQ(d.value(QStringLiteral("ImpSaldoAnt")) + u'|' + d.value(QStringLiteral("ImpPagado")) + u'|' +
                       d.value(QStringLiteral("ImpSaldoInsoluto")),
-                  QString::fromLatin1(k.pagado) + u'|' + QString::fromLatin1(k.pagado) + QStringLiteral("|0") +
-                      (moneda == u"KWD" ? QStringLiteral(".000") : QString()));
+                  QString::fromLatin1(k.escrito) + u'|' + QString::fromLatin1(k.escrito) + u'|' + QString::fromLatin1(k.insoluto));
     }
     // A yen amount with cents: refused with its reason, nothing sealed.
     const auto f = factura({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("1000")}}, QStringLiteral("JPY"),

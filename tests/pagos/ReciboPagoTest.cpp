@@ -32,6 +32,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
@@ -454,11 +456,22 @@ TEST_F(ReciboVentana, RelacionadosCodigoPostalYAnchoDeSerie)
     auto v = ventana();
     v->cmdModificaRelacionado_Click();
     EXPECT_EQ(rec.box.texts().size(), 1) << "Modificar on an empty related list is refused";
-    v->txtCodigoPostal->setText(EmpresaReal::kCpSucursal);
-    emit v->txtCodigoPostal->editingFinished();
-    v->txtEstado->setEditText(QStringLiteral("TECLEADO"));
-    emit v->txtCodigoPostal->editingFinished();
-    EXPECT_EQ(v->txtEstado->currentText(), u"TECLEADO") << "leaving the box with the same code keeps the address";
+    // The code is looked up whatever the country, and again on leaving the
+    // box with the same code.
+    {
+        db::Transaction tx(db());
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CAT_COLONIA (CLAVECOLONIA, CLAVECP, DESCOLONIA) VALUES ('1', ?, "
+                                             "'Guerrero')"),
+                              {EmpresaReal::kCpSucursal}));
+        v->txtPais->setCurrentIndex(v->txtPais->findText(QStringLiteral("USA"), Qt::MatchStartsWith));
+        ASSERT_GE(v->txtPais->currentIndex(), 0);
+        v->txtCodigoPostal->setText(EmpresaReal::kCpSucursal);
+        emit v->txtCodigoPostal->editingFinished();
+        EXPECT_EQ(v->txtColonia->currentText(), u"Guerrero");
+        v->txtColonia->setEditText(QStringLiteral("TECLEADO"));
+        emit v->txtCodigoPostal->editingFinished();
+        EXPECT_EQ(v->txtColonia->currentText(), u"Guerrero");
+    }
     v->txtRFC->setEditText(QString());
     v->CmdBuscarDR_Click();
     EXPECT_TRUE(rec.box.contains(QStringLiteral("Debe seleccionar un cliente.")));
@@ -487,6 +500,10 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoPorSuClaveDeCatalogo)
         const char *guardado;
         QStringList staged;
     } casos[] = {{"002", {"002"}}, {"IVA", {"002"}}, {"iva", {"002"}}, {"ISH", {}}, {"2", {}}};
+    QString e;
+    // Saved before the transaction below, which the save cannot nest in.
+    const auto nota = s_emp->empresa().captura(EmpresaReal::capturaNotaCredito(), &e);
+    ASSERT_GT(nota.folio, 0) << e.toStdString();
     // Undone afterwards: the other tests share the company.
     db::Transaction tx(db());
     ASSERT_TRUE(tx.ok());
@@ -507,6 +524,19 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoPorSuClaveDeCatalogo)
             staged << q.text(QStringLiteral("IMPUESTO"));
         EXPECT_EQ(staged, c.staged);
     }
+
+    // A credit note of the company is no invoice: its taxes stage nothing,
+    // and nothing is said.
+    e.clear();
+    ASSERT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"), {nota.serie, nota.folio})
+                  .toInt(),
+              0);
+    EXPECT_TRUE(pagos::ResumenImpuestosDocumento(db(), nota.serie, nota.folio, 900, EmpresaReal::kUsuario, 1, 99, D("116"), &e))
+        << e.toStdString();
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS_PAGOS_DR WHERE FOLIO_TEMP = 900 AND PARTIDA_DR = 99"))
+                  .toInt(),
+              0);
 }
 
 TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
@@ -547,7 +577,7 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
             fila << (g->item(0, c) ? g->item(0, c)->text() : QString());
         }
         EXPECT_EQ(titulos.join(u','), u"TipoImpuesto,Base,Impuesto,TipoFactor,TasaOCuota,Importe,Control,Partida,BaseF,TotalF");
-        EXPECT_EQ(fila.join(u','), u"Traslado,$500.000000,IVA,Tasa,0.160000,$80.000000,,1,1000,1160");
+        EXPECT_EQ(fila.join(u','), u"Traslado,$500.000000,002,Tasa,0.160000,$80.000000,,1,1000,1160");
         EXPECT_TRUE(g->isColumnHidden(6));
     }
     ASSERT_TRUE(det->cmdAgregarPartidaDR_Click()) << rec.box.texts().join(u'\n').toStdString();
@@ -583,11 +613,18 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
                           {EmpresaReal::kUsuario})
                   .toLongLong(),
               2);
-    // Opened again, the document shows its staged tax by name.
+    // Opened again, the document shows its staged tax as staged (picked
+    // by name); not being an invoice found here, BaseF is the staged base as
+    // the grid shows it and TotalF 0.
     det = v->MSFGDR_DblClick();
     ASSERT_EQ(det->impuestos->filas().size(), 1);
     EXPECT_EQ(det->impuestos->filas()[0].impuesto, u"IVA");
     EXPECT_EQ(det->impuestos->filas()[0].importe, D("16"));
+    {
+        QTableWidget *g = det->impuestos->MSFGDetImpuestos;
+        ASSERT_TRUE(g->item(0, 8) && g->item(0, 9));
+        EXPECT_EQ(g->item(0, 8)->text() + u'|' + g->item(0, 9)->text(), u"$100.000000|0");
+    }
     det->close();
 
     rec.box.clear();
@@ -621,6 +658,21 @@ void sale(QWidget *w)
 // stops the completion, leaving the RFC box confirms the customer (without
 // its regime, which only the name brings), a blank box empties the receiver,
 // and the address boxes take capitals only from the allowed characters.
+// Backspace in a receiver box opens its list, as any other typed key does.
+TEST_F(ReciboVentana, BorrarEnElReceptorAbreSuLista)
+{
+    auto v = ventana();
+    v->show();
+    QLineEdit *rfc = v->txtRFC->lineEdit();
+    rfc->setText(EmpresaReal::kRfcCliente.left(3));
+    rfc->setFocus();
+    ASSERT_TRUE(v->txtRFC->completer());
+    EXPECT_FALSE(v->txtRFC->completer()->popup()->isVisible());
+    QTest::keyClick(rfc, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(v->txtRFC->completer()->popup()->isVisible());
+}
+
 TEST_F(ReciboVentana, ReceptorSeCompletaYSeConfirma)
 {
     db::Query q = db().query(QStringLiteral("SELECT CONTRIBUYENTE, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE RFC = ?"),

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -242,6 +244,30 @@ TEST(EscrituraPdf, LoQueNoCabeEnWinAnsiSeImprimeIgual)
     const QString txt = nuv::test::salida(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(txt.contains(QStringLiteral("Жанна → Añil"))) << txt.toStdString();
     EXPECT_TRUE(txt.contains(QStringLiteral("Total 1,160.00"))) << txt.toStdString();
+
+    // Such a page still takes the JPEG quality asked for its pictures: a
+    // photograph at 25 costs less than at 100, and the text stays readable.
+    QImage foto(240, 160, QImage::Format_RGB32);
+    for (int y = 0; y < foto.height(); ++y)
+        for (int x = 0; x < foto.width(); ++x)
+            foto.setPixel(x, y, qRgb((x * 7 + y * 13) % 256, (x * x + y) % 256, (x ^ y) * 3 % 256));
+    Item imagen;
+    imagen.kind = Item::Kind::Picture;
+    imagen.rect = {720, 2000, 3600, 2400};
+    imagen.image = foto;
+    imagen.sizeMode = SizeMode::Stretch;
+    doc.pages[0].items.push_back(imagen);
+    qint64 tamanos[2] = {0, 0};
+    for (int i : {0, 1}) {
+        const QString ruta = carpetaPdf() + QStringLiteral("fuera_de_winansi_jpg%1.pdf").arg(i ? 100 : 25);
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(writePdf(doc, f, {}, StandardPdfSettings{4, i ? 100 : 25}));
+        f.close();
+        tamanos[i] = QFileInfo(ruta).size();
+        EXPECT_TRUE(nuv::test::salida(QStringLiteral("pdftotext"), {ruta, QStringLiteral("-")}).contains(QStringLiteral("Жанна")));
+    }
+    EXPECT_LT(tamanos[0], tamanos[1]);
 
     // A family without a standard counterpart goes the same way.
     Document otra;

@@ -3,6 +3,7 @@
 #include "platform/report/Fonts.h"
 #include "platform/report/PdfWriter.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -79,11 +80,49 @@ void paintPage(QPainter& p, const Document& doc, int page)
     p.restore();
 }
 
+namespace {
+
+// A picture through JPEG of the given quality, its transparency kept;
+// black-and-white pictures stay as they are.
+QImage comoJpeg(const QImage& img, int calidad)
+{
+    if (img.isNull() || img.depth() == 1)
+        return img;
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    if (!img.convertToFormat(QImage::Format_RGB888).save(&buf, "JPEG", calidad))
+        return img;
+    QImage out = QImage::fromData(bytes, "JPEG");
+    if (out.isNull())
+        return img;
+    if (img.hasAlphaChannel()) {
+        out = out.convertToFormat(QImage::Format_ARGB32);
+        out.setAlphaChannel(img.convertToFormat(QImage::Format_Alpha8));
+    }
+    return out;
+}
+
+} // namespace
+
 bool writePdf(const Document& doc, QIODevice& out, const QString& title, const StandardPdfSettings& settings)
 {
     if (standardPdfPrints(doc))
         return writeStandardPdf(doc, out, title, settings);
-    // Text beyond the standard fonts: Qt's writer embeds the fonts it needs.
+    // Text beyond the standard fonts: Qt's writer embeds the fonts it needs
+    // (without them the text could not be read) and writes PDF 1.4. The
+    // pictures still take the JPEG quality asked for.
+    if (settings.jpegQuality > 0) {
+        Document copia = doc;
+        for (Page& pg : copia.pages)
+            for (Item& it : pg.items)
+                if (it.kind == Item::Kind::Picture)
+                    it.image = comoJpeg(it.image, settings.jpegQuality);
+        copia.watermark = comoJpeg(copia.watermark, settings.jpegQuality);
+        StandardPdfSettings sin = settings;
+        sin.jpegQuality = 0;
+        return writePdf(copia, out, title, sin);
+    }
     QPdfWriter writer(&out);
     writer.setResolution(1440);
     writer.setTitle(title.isEmpty() ? doc.title : title);
