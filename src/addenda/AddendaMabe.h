@@ -63,6 +63,9 @@ protected:
     QString validar() const override;
     QStringList lineas() const override;
     void documentoEncontrado() override;
+    // A missing, unstamped or cancelled document stays found and loads no
+    // line; the validation refuses it.
+    bool busquedaBuscaTimbre() const override { return false; }
     bool cerrarAlGuardar() const override { return false; }
 
 private:
