@@ -247,16 +247,12 @@ frmAddendaMabe::frmAddendaMabe(db::Db &db, QWidget *parent)
     MSFGfactura->setModel(&m_rejilla);
     MSFGfactura->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFGfactura->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSFGfactura->verticalHeader()->hide();
     const int anchos[] = {1200, 2500, 800, 800, 1200, 1200};
     for (int c = 0; c < 6; ++c)
         MSFGfactura->setColumnWidth(c, anchos[c] / 15); // twips to pixels
     f->addRow(MSFGfactura);
-
-    // A failed search leaves no other document's lines on screen.
-    connect(cmdBuscar, &QPushButton::clicked, this, [this] {
-        if (!encontrado())
-            m_rejilla.vaciar();
-    });
+    m_rejilla.cargar({QStringList()});
 }
 
 DatosMabe frmAddendaMabe::datos() const
@@ -303,18 +299,21 @@ QStringList frmAddendaMabe::lineas() const
 
 void frmAddendaMabe::documentoEncontrado()
 {
-    m_rejilla.vaciar();
     m_fecha = {};
     QList<PartidaMabe> partidas;
-    EncabezadoMabe e;
     QString error;
-    if (!CargarPartidasMabe(m_db, *encontrado(), &partidas, &error) || !CargarEncabezadoMabe(m_db, *encontrado(), &e, &error)) {
+    const bool leidas = CargarPartidasMabe(m_db, *encontrado(), &partidas, &error);
+    // The grid keeps one empty row when the document gives no line.
+    QList<QStringList> filas;
+    for (const PartidaMabe &p : partidas)
+        filas << CeldasMabe(p);
+    m_rejilla.cargar(filas.isEmpty() ? QList<QStringList>{QStringList()} : filas);
+    EncabezadoMabe e;
+    if (!leidas || !CargarEncabezadoMabe(m_db, *encontrado(), &e, &error)) {
         if (!error.isEmpty())
             ui::messages().error(error, ui::productTitle());
         return;
     }
-    for (const PartidaMabe &p : partidas)
-        m_rejilla.agregar(CeldasMabe(p));
     // Only the two currencies the buyer knows replace what was typed.
     if (e.moneda == u"MXN" || e.moneda == u"USD")
         txtMoneda->setCurrentText(e.moneda);

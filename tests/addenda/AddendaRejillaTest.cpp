@@ -548,6 +548,7 @@ TEST_F(AddendaRejillaTimbrada, MabeGuardaLaSerieYFolioSinBuscarElTimbre)
         qint32 folio;
     } casos[] = {{"missing", timbrado.folio + 1000}, {"unstamped", sinTimbre.folio}, {"cancelled", cancelado.folio}};
     frmAddendaMabe w(db());
+    EXPECT_EQ(w.MSFGfactura->model()->rowCount(), 1); // the header and one empty row
     for (const auto &c : casos) {
         // A document with lines first, so the grid has something to lose.
         ASSERT_NO_FATAL_FAILURE(busca(w, timbrado));
@@ -558,7 +559,8 @@ TEST_F(AddendaRejillaTimbrada, MabeGuardaLaSerieYFolioSinBuscarElTimbre)
         ASSERT_TRUE(w.encontrado()) << c.nombre;
         EXPECT_EQ(w.encontrado()->folio, c.folio) << c.nombre;
         EXPECT_TRUE(m_mensajes.box.entries.isEmpty()) << c.nombre << m_mensajes.box.texts().join(u'\n').toStdString();
-        EXPECT_EQ(w.rejilla().cuenta(), 0) << c.nombre;
+        EXPECT_EQ(w.MSFGfactura->model()->rowCount(), 1) << c.nombre;
+        EXPECT_TRUE(w.rejilla().sinLineas()) << c.nombre;
         w.txtOrdenCompra->setText(QStringLiteral("OC"));
         w.txtcodigoproveedor->setText(QStringLiteral("P"));
         w.txtplantaentrega->setText(QStringLiteral("P1"));
@@ -569,12 +571,15 @@ TEST_F(AddendaRejillaTimbrada, MabeGuardaLaSerieYFolioSinBuscarElTimbre)
         EXPECT_EQ(m_mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning) << c.nombre;
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ADDENDA WHERE NOMBREADDENDA = 'MABE'")).toInt(), 0) << c.nombre;
     }
-    // A serie of no known type is still refused at the search.
+    // A serie of no known type is still refused at the search, which then
+    // leaves the grid as it was.
+    ASSERT_NO_FATAL_FAILURE(busca(w, timbrado));
     m_mensajes.box.clear();
     w.txtSerie->setText(QStringLiteral("NOSERIE"));
     w.cmdBuscar->click();
     EXPECT_FALSE(w.encontrado());
     EXPECT_EQ(m_mensajes.box.texts(), QStringList{QStringLiteral("No Existe un Tipo de Documento.")});
+    EXPECT_EQ(w.rejilla().cuenta(), 2);
 }
 
 } // namespace
