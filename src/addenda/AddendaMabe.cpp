@@ -47,16 +47,21 @@ Decimal numero(const QLineEdit *e)
 
 } // namespace
 
-bool CargarPartidasMabe(db::Db &db, const DocumentoEncontrado &doc, QList<PartidaMabe> *partidas, QString *error)
+bool CargarPartidasMabe(db::Db &db, const DocumentoEncontrado &doc, QList<PartidaMabe> *partidas, QString *error,
+                        bool soloTimbrado)
 {
     partidas->clear();
-    db::Query q = db.query(QStringLiteral("SELECT DT.PARTIDA, DT.ARTICULO, DT.DESCRIPCION, DT.CANTIDAD, DT.UNIDAD, DT.PRECIO, "
-                                          "DT.IMPORTE FROM %1 F INNER JOIN %2 DT ON DT.SERIE = F.SERIE AND DT.FOLIO = F.FOLIO "
-                                          "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE "
-                                          "WHERE F.SERIE = ? AND F.FOLIO = ? AND D.UUID <> '' AND F.CANCELADA = 0 "
-                                          "ORDER BY DT.PARTIDA")
-                               .arg(doc.encabezado, doc.detalle),
-                           {doc.serie, doc.folio});
+    const QString sql =
+        soloTimbrado ? QStringLiteral("SELECT DT.PARTIDA, DT.ARTICULO, DT.DESCRIPCION, DT.CANTIDAD, DT.UNIDAD, DT.PRECIO, "
+                                      "DT.IMPORTE FROM %1 F INNER JOIN %2 DT ON DT.SERIE = F.SERIE AND DT.FOLIO = F.FOLIO "
+                                      "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE "
+                                      "WHERE F.SERIE = ? AND F.FOLIO = ? AND D.UUID <> '' AND F.CANCELADA = 0 "
+                                      "ORDER BY DT.PARTIDA")
+                           .arg(doc.encabezado, doc.detalle)
+                     : QStringLiteral("SELECT DT.PARTIDA, DT.ARTICULO, DT.DESCRIPCION, DT.CANTIDAD, DT.UNIDAD, DT.PRECIO, "
+                                      "DT.IMPORTE FROM %1 DT WHERE DT.SERIE = ? AND DT.FOLIO = ? ORDER BY DT.PARTIDA")
+                           .arg(doc.detalle);
+    db::Query q = db.query(sql, {doc.serie, doc.folio});
     if (!q.ok()) {
         *error = QStringLiteral("No se pudieron leer las partidas del documento %1%2: %3").arg(doc.serie).arg(doc.folio).arg(q.error());
         return false;
@@ -287,7 +292,8 @@ QString frmAddendaMabe::validar() const
     if (!falta.isEmpty())
         return falta;
     QString error;
-    if (!CargarPartidasMabe(m_db, *encontrado(), &m_partidas, &error))
+    // The store writes the document's lines as its detail table holds them.
+    if (!CargarPartidasMabe(m_db, *encontrado(), &m_partidas, &error, false))
         return error;
     return {};
 }

@@ -580,6 +580,14 @@ TEST_F(AddendaRejillaTimbrada, MabeGuardaLaSerieYFolioSinBuscarElTimbre)
     EXPECT_FALSE(w.encontrado());
     EXPECT_EQ(m_mensajes.box.texts(), QStringList{QStringLiteral("No Existe un Tipo de Documento.")});
     EXPECT_EQ(w.rejilla().cuenta(), 2);
+
+    // The store takes the lines from the detail table as they stand, even
+    // when the document was cancelled after the search.
+    ASSERT_NO_FATAL_FAILURE(busca(w, timbrado));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
+                          {timbrado.serie, timbrado.folio}));
+    w.cmdAlmacenar->click();
+    EXPECT_EQ(filas(timbrado, "MABE"), 12 + 2) << m_mensajes.box.texts().join(u'\n').toStdString();
 }
 
 } // namespace
