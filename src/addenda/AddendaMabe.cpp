@@ -47,16 +47,21 @@ Decimal numero(const QLineEdit *e)
 
 } // namespace
 
-bool CargarPartidasMabe(db::Db &db, const DocumentoEncontrado &doc, QList<PartidaMabe> *partidas, QString *error)
+bool CargarPartidasMabe(db::Db &db, const DocumentoEncontrado &doc, QList<PartidaMabe> *partidas, QString *error,
+                        bool soloTimbrado)
 {
     partidas->clear();
-    db::Query q = db.query(QStringLiteral("SELECT DT.PARTIDA, DT.ARTICULO, DT.DESCRIPCION, DT.CANTIDAD, DT.UNIDAD, DT.PRECIO, "
-                                          "DT.IMPORTE FROM %1 F INNER JOIN %2 DT ON DT.SERIE = F.SERIE AND DT.FOLIO = F.FOLIO "
-                                          "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE "
-                                          "WHERE F.SERIE = ? AND F.FOLIO = ? AND D.UUID <> '' AND F.CANCELADA = 0 "
-                                          "ORDER BY DT.PARTIDA")
-                               .arg(doc.encabezado, doc.detalle),
-                           {doc.serie, doc.folio});
+    const QString sql =
+        soloTimbrado ? QStringLiteral("SELECT DT.PARTIDA, DT.ARTICULO, DT.DESCRIPCION, DT.CANTIDAD, DT.UNIDAD, DT.PRECIO, "
+                                      "DT.IMPORTE FROM %1 F INNER JOIN %2 DT ON DT.SERIE = F.SERIE AND DT.FOLIO = F.FOLIO "
+                                      "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE "
+                                      "WHERE F.SERIE = ? AND F.FOLIO = ? AND D.UUID <> '' AND F.CANCELADA = 0 "
+                                      "ORDER BY DT.PARTIDA")
+                           .arg(doc.encabezado, doc.detalle)
+                     : QStringLiteral("SELECT DT.PARTIDA, DT.ARTICULO, DT.DESCRIPCION, DT.CANTIDAD, DT.UNIDAD, DT.PRECIO, "
+                                      "DT.IMPORTE FROM %1 DT WHERE DT.SERIE = ? AND DT.FOLIO = ? ORDER BY DT.PARTIDA")
+                           .arg(doc.detalle);
+    db::Query q = db.query(sql, {doc.serie, doc.folio});
     if (!q.ok()) {
         *error = QStringLiteral("No se pudieron leer las partidas del documento %1%2: %3").arg(doc.serie).arg(doc.folio).arg(q.error());
         return false;
@@ -247,16 +252,12 @@ frmAddendaMabe::frmAddendaMabe(db::Db &db, QWidget *parent)
     MSFGfactura->setModel(&m_rejilla);
     MSFGfactura->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFGfactura->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSFGfactura->verticalHeader()->hide();
     const int anchos[] = {1200, 2500, 800, 800, 1200, 1200};
     for (int c = 0; c < 6; ++c)
         MSFGfactura->setColumnWidth(c, anchos[c] / 15); // twips to pixels
     f->addRow(MSFGfactura);
-
-    // A failed search leaves no other document's lines on screen.
-    connect(cmdBuscar, &QPushButton::clicked, this, [this] {
-        if (!encontrado())
-            m_rejilla.vaciar();
-    });
+    m_rejilla.cargar({QStringList()});
 }
 
 DatosMabe frmAddendaMabe::datos() const
@@ -291,7 +292,8 @@ QString frmAddendaMabe::validar() const
     if (!falta.isEmpty())
         return falta;
     QString error;
-    if (!CargarPartidasMabe(m_db, *encontrado(), &m_partidas, &error))
+    // The store writes the document's lines as its detail table holds them.
+    if (!CargarPartidasMabe(m_db, *encontrado(), &m_partidas, &error, false))
         return error;
     return {};
 }
@@ -303,18 +305,21 @@ QStringList frmAddendaMabe::lineas() const
 
 void frmAddendaMabe::documentoEncontrado()
 {
-    m_rejilla.vaciar();
     m_fecha = {};
     QList<PartidaMabe> partidas;
-    EncabezadoMabe e;
     QString error;
-    if (!CargarPartidasMabe(m_db, *encontrado(), &partidas, &error) || !CargarEncabezadoMabe(m_db, *encontrado(), &e, &error)) {
+    const bool leidas = CargarPartidasMabe(m_db, *encontrado(), &partidas, &error);
+    // The grid keeps one empty row when the document gives no line.
+    QList<QStringList> filas;
+    for (const PartidaMabe &p : partidas)
+        filas << CeldasMabe(p);
+    m_rejilla.cargar(filas.isEmpty() ? QList<QStringList>{QStringList()} : filas);
+    EncabezadoMabe e;
+    if (!leidas || !CargarEncabezadoMabe(m_db, *encontrado(), &e, &error)) {
         if (!error.isEmpty())
             ui::messages().error(error, ui::productTitle());
         return;
     }
-    for (const PartidaMabe &p : partidas)
-        m_rejilla.agregar(CeldasMabe(p));
     // Only the two currencies the buyer knows replace what was typed.
     if (e.moneda == u"MXN" || e.moneda == u"USD")
         txtMoneda->setCurrentText(e.moneda);

@@ -37,8 +37,10 @@ struct DatosMabe {
     QDate fecha;
 };
 
-// The lines of a stamped, not cancelled document, by PARTIDA.
-bool CargarPartidasMabe(db::Db &db, const DocumentoEncontrado &doc, QList<PartidaMabe> *partidas, QString *error);
+// The lines of the document, by PARTIDA; with soloTimbrado, none unless it is
+// stamped and not cancelled (what the search shows).
+bool CargarPartidasMabe(db::Db &db, const DocumentoEncontrado &doc, QList<PartidaMabe> *partidas, QString *error,
+                        bool soloTimbrado = true);
 // False with an empty *error when the document has no header row.
 bool CargarEncabezadoMabe(db::Db &db, const DocumentoEncontrado &doc, EncabezadoMabe *e, QString *error);
 
@@ -63,6 +65,9 @@ protected:
     QString validar() const override;
     QStringList lineas() const override;
     void documentoEncontrado() override;
+    // A missing, unstamped or cancelled document stays found and loads no
+    // line; the validation refuses it.
+    bool busquedaBuscaTimbre() const override { return false; }
     bool cerrarAlGuardar() const override { return false; }
 
 private:

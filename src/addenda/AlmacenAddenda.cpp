@@ -59,8 +59,7 @@ std::optional<qint32> LeerFolio(const QString &texto)
     return qint32(n);
 }
 
-ResultadoBusqueda BuscarDocumentoTimbrado(db::Db &db, const QString &serieTecleada, const QString &folioTecleado, bool conLinea,
-                                          bool soloVigente)
+ResultadoBusqueda BuscarTipoDocumento(db::Db &db, const QString &serieTecleada, const QString &folioTecleado)
 {
     if (folioTecleado.isEmpty())
         return {std::nullopt, QStringLiteral("Ingrese el Folio.")};
@@ -78,26 +77,38 @@ ResultadoBusqueda BuscarDocumentoTimbrado(db::Db &db, const QString &serieTeclea
     const auto folio = LeerFolio(folioTecleado);
     if (!folio)
         return {std::nullopt, QStringLiteral("El Folio \"%1\" no es válido: escriba un número entre 1 y 2147483647.").arg(folioTecleado)};
+    return {DocumentoEncontrado{serie, *folio, QLatin1String(t->encabezado), QLatin1String(t->detalle)}, {}};
+}
+
+ResultadoBusqueda BuscarDocumentoTimbrado(db::Db &db, const QString &serieTecleada, const QString &folioTecleado, bool conLinea,
+                                          bool soloVigente)
+{
+    ResultadoBusqueda r = BuscarTipoDocumento(db, serieTecleada, folioTecleado);
+    if (!r.documento)
+        return r;
+    const QString serie = r.documento->serie;
+    const qint32 folio = r.documento->folio;
+    const QString encabezado = r.documento->encabezado, detalle = r.documento->detalle;
 
     // Stamped; with at least one line and not cancelled where the window asks.
     QString sql = QStringLiteral("SELECT D.UUID FROM %1 H INNER JOIN DATOSELECTRONICA D "
                                  "ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO WHERE H.SERIE = ? AND H.FOLIO = ?")
-                      .arg(QLatin1String(t->encabezado));
+                      .arg(encabezado);
     if (conLinea)
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 L WHERE L.SERIE = H.SERIE AND L.FOLIO = H.FOLIO)")
-                   .arg(QLatin1String(t->detalle));
+                   .arg(detalle);
     if (soloVigente)
         sql += QStringLiteral(" AND COALESCE(H.CANCELADA, 0) = 0");
-    q = db.query(sql, {serie, *folio});
+    db::Query q = db.query(sql, {serie, folio});
     if (!q.ok())
-        return {std::nullopt, QStringLiteral("No se pudo buscar el documento %1%2: %3").arg(serie).arg(*folio).arg(q.error())};
+        return {std::nullopt, QStringLiteral("No se pudo buscar el documento %1%2: %3").arg(serie).arg(folio).arg(q.error())};
     bool hallado = false;
     while (q.next())
         if (!text::vbTrim(q.text(QStringLiteral("UUID"))).isEmpty())
             hallado = true;
     if (!hallado)
-        return {std::nullopt, noExiste(serie, *folio)};
-    return {DocumentoEncontrado{serie, *folio, QLatin1String(t->encabezado), QLatin1String(t->detalle)}, {}};
+        return {std::nullopt, noExiste(serie, folio)};
+    return r;
 }
 
 QString EscaparXML(const QString &texto) { return xml::EscaparXML(texto); }

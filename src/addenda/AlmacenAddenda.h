@@ -41,6 +41,10 @@ struct ResultadoBusqueda {
 // The folio as typed: digits only, 1 to 2147483647 (leading zeros allowed).
 std::optional<qint32> LeerFolio(const QString &texto);
 
+// The document type of the typed serie, the serie as CLAFIEL holds it and
+// the folio; the document itself is not looked up.
+ResultadoBusqueda BuscarTipoDocumento(db::Db &db, const QString &serie, const QString &folio);
+
 // The stamped document of the typed serie and folio that has a line;
 // a cancelled one is found too.
 // conLinea: the document must have at least one line; soloVigente: a

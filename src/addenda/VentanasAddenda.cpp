@@ -100,7 +100,9 @@ void VentanaAddendaTimbrada::buscar()
 {
     m_doc.reset();
     ResultadoBusqueda r =
-        BuscarDocumentoTimbrado(m_db, txtSerie->text(), txtFolio->text(), busquedaPideLinea(), busquedaSoloVigente());
+        busquedaBuscaTimbre()
+            ? BuscarDocumentoTimbrado(m_db, txtSerie->text(), txtFolio->text(), busquedaPideLinea(), busquedaSoloVigente())
+            : BuscarTipoDocumento(m_db, txtSerie->text(), txtFolio->text());
     if (!r.documento) {
         ui::messages().plain(r.mensaje, ui::productTitle());
         return;

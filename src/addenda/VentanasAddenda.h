@@ -46,6 +46,9 @@ protected:
     // What the search asks of the document besides its stamp.
     virtual bool busquedaPideLinea() const { return true; }
     virtual bool busquedaSoloVigente() const { return false; }
+    // False where the window keeps the serie and folio without looking the
+    // stamped document up.
+    virtual bool busquedaBuscaTimbre() const { return true; }
     void olvidarDocumento() { m_doc.reset(); }
     void fijarDocumento(const DocumentoEncontrado &d) { m_doc = d; }
     virtual QString mensajeExito() const { return MensajeAlmacenada(m_titulo); }

@@ -62,8 +62,7 @@ frmCancelacionV20::frmCancelacionV20(QWidget *parent) : QWidget(parent, Qt::Wind
                                        QStringLiteral("Fecha"), QStringLiteral("Nombre"), QStringLiteral("Status"),
                                        QStringLiteral("Sucursal"), QStringLiteral("Total"), QStringLiteral("UUID"),
                                        QStringLiteral("RFCReceptor")});
-    for (int c = 6; c <= 9; ++c)
-        m_grid->setColumnHidden(c, true);
+    forms::anchosTwips(m_grid, {800, 800, 800, 1500, 5000, 3000, 0, 0, 0, 0});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     auto *f = new QFormLayout;
@@ -130,10 +129,9 @@ void frmCancelacionV20::ConsultarEnProceso()
                                                 "Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de sus Documentos.?"),
                                  kConfirmacion))
         return;
-    // Every document in process is asked about, not only the first.
-    const ConfiguracionSat sat = ConfiguracionSat::deInstalacion();
-    for (const DocumentoEnProceso &p : pendientes)
-        ConsultaEstatusCFDI(ctx, p.serie, p.folio, ModoConsulta::Masivo, sat);
+    // Only the first one: the others wait for their own double click.
+    const DocumentoEnProceso &p = pendientes.first();
+    ConsultaEstatusCFDI(ctx, p.serie, p.folio, ModoConsulta::Masivo, ConfiguracionSat::deInstalacion());
 }
 
 void frmCancelacionV20::cmdbuscar_Click()
@@ -166,6 +164,7 @@ void frmCancelacionV20::cmdbuscar_Click()
     m_grid->setRowCount(0);
     if (filas->isEmpty()) {
         m_titulo->setText(QStringLiteral("No se encontró Información del Documento de ") + tipo->item);
+        m_grid->setRowCount(1);
         return;
     }
     m_titulo->setText(tipo->titulo);
@@ -211,7 +210,7 @@ void frmCancelacionV20::GridDocumentos_DblClick(int fila)
         return;
     }
     if (estado == QLatin1String("Cancelada")) {
-        ui::messages().info(QStringLiteral("El Documento ya ha sido Cancelado."));
+        ui::messages().plain(QStringLiteral("El Documento ya ha sido Cancelado."));
         return;
     }
     if (!ui::messages().question(QStringLiteral("¿Esta Seguro de Cancelar el Documento con ") + cual, kConfirmacion))

@@ -529,4 +529,65 @@ TEST_F(AddendaRejillaTimbrada, CadaFormatoSeUneAlTimbradoYPasaLaRevision)
     }
 }
 
+// MABE's search keeps any serie and folio of a known type without looking the
+// stamp up: a missing, unstamped or cancelled document is found silently,
+// loads no line, and the store is refused for want of lines.
+TEST_F(AddendaRejillaTimbrada, MabeGuardaLaSerieYFolioSinBuscarElTimbre)
+{
+    EmpresaReal::Guardado timbrado, cancelado;
+    cfdi40::ResultadoGeneracion r;
+    ASSERT_NO_FATAL_FAILURE(timbra(&timbrado, &r));
+    ASSERT_NO_FATAL_FAILURE(timbra(&cancelado, &r));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
+                          {cancelado.serie, cancelado.folio}));
+    QString e;
+    const EmpresaReal::Guardado sinTimbre = m_emp.empresa().captura(EmpresaReal::capturaFactura(), &e);
+    ASSERT_GT(sinTimbre.folio, 0) << e.toStdString();
+    const struct {
+        const char *nombre;
+        qint32 folio;
+    } casos[] = {{"missing", timbrado.folio + 1000}, {"unstamped", sinTimbre.folio}, {"cancelled", cancelado.folio}};
+    frmAddendaMabe w(db());
+    EXPECT_EQ(w.MSFGfactura->model()->rowCount(), 1); // the header and one empty row
+    for (const auto &c : casos) {
+        // A document with lines first, so the grid has something to lose.
+        ASSERT_NO_FATAL_FAILURE(busca(w, timbrado));
+        ASSERT_EQ(w.rejilla().cuenta(), 2);
+        m_mensajes.box.clear();
+        w.txtFolio->setText(QString::number(c.folio));
+        w.cmdBuscar->click();
+        ASSERT_TRUE(w.encontrado()) << c.nombre;
+        EXPECT_EQ(w.encontrado()->folio, c.folio) << c.nombre;
+        EXPECT_TRUE(m_mensajes.box.entries.isEmpty()) << c.nombre << m_mensajes.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(w.MSFGfactura->model()->rowCount(), 1) << c.nombre;
+        EXPECT_TRUE(w.rejilla().sinLineas()) << c.nombre;
+        w.txtOrdenCompra->setText(QStringLiteral("OC"));
+        w.txtcodigoproveedor->setText(QStringLiteral("P"));
+        w.txtplantaentrega->setText(QStringLiteral("P1"));
+        w.txtCP->setText(QStringLiteral("06300"));
+        w.cmdAlmacenar->click();
+        ASSERT_EQ(m_mensajes.box.entries.size(), 1) << c.nombre;
+        EXPECT_EQ(m_mensajes.box.entries[0].text, QStringLiteral("Las Partidas son requeridas")) << c.nombre;
+        EXPECT_EQ(m_mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning) << c.nombre;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ADDENDA WHERE NOMBREADDENDA = 'MABE'")).toInt(), 0) << c.nombre;
+    }
+    // A serie of no known type is still refused at the search, which then
+    // leaves the grid as it was.
+    ASSERT_NO_FATAL_FAILURE(busca(w, timbrado));
+    m_mensajes.box.clear();
+    w.txtSerie->setText(QStringLiteral("NOSERIE"));
+    w.cmdBuscar->click();
+    EXPECT_FALSE(w.encontrado());
+    EXPECT_EQ(m_mensajes.box.texts(), QStringList{QStringLiteral("No Existe un Tipo de Documento.")});
+    EXPECT_EQ(w.rejilla().cuenta(), 2);
+
+    // The store takes the lines from the detail table as they stand, even
+    // when the document was cancelled after the search.
+    ASSERT_NO_FATAL_FAILURE(busca(w, timbrado));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
+                          {timbrado.serie, timbrado.folio}));
+    w.cmdAlmacenar->click();
+    EXPECT_EQ(filas(timbrado, "MABE"), 12 + 2) << m_mensajes.box.texts().join(u'\n').toStdString();
+}
+
 } // namespace

@@ -621,7 +621,8 @@ TEST_F(Cancelacion, BusquedaPorClienteConLasCajasDeBusqueda)
     rec.box.clear();
     caja->lineEdit()->setText(nombre + QChar(0));
     w.cmdbuscar_Click();
-    EXPECT_EQ(w.GridDocumentos()->rowCount(), 0);
+    ASSERT_EQ(w.GridDocumentos()->rowCount(), 1);
+    EXPECT_FALSE(w.GridDocumentos()->item(0, 1));
     EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
 }
 
@@ -872,12 +873,20 @@ TEST_F(Cancelacion, AtebFirmaLaAceptacionYLaEnviaConLasPalabrasDelSat)
 }
 
 // The cancellation search window: on opening it offers to ask the SAT again
-// about every document in process, and its customer boxes complete and
-// fill each other.
+// about the first document in process only; its grid has the designed
+// widths, a cancelled row answers with a box without icon, and a search
+// without results keeps one empty row.
 TEST_F(Cancelacion, BuscadorConsultaLoEnProcesoAlAbrir)
 {
     estado(QStringLiteral("211"));
     m_sat.cambia(m_uuid, {QStringLiteral("Cancelado"), {}, {}});
+    // A later invoice, also in process: not asked about at opening.
+    QString error;
+    const auto otra = m_emp.factura(&error);
+    ASSERT_TRUE(otra) << error.toStdString();
+    ASSERT_TRUE(stamping::TimbrarMultiPac(ctx(), otra->serie, otra->folio).timbrado());
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '214' WHERE SERIE = ? AND FOLIO = ?"),
+                          {otra->serie, otra->folio}));
     ASSERT_TRUE(settings::Store::open()->setValue(kAjusteUrlConsultaSat, m_sat.url()));
     auto conexion = m_t->openAnother();
     ASSERT_TRUE(conexion && conexion->use(db().currentDatabase()));
@@ -894,12 +903,41 @@ TEST_F(Cancelacion, BuscadorConsultaLoEnProcesoAlAbrir)
     QTest::qWait(50);
     ASSERT_FALSE(rec.box.entries.isEmpty());
     EXPECT_TRUE(rec.box.entries.first().text.startsWith(QStringLiteral("Si tiene Documentos con un Status \"En Proceso De Cancelación\"")));
+    EXPECT_EQ(m_sat.expresiones().size(), 1);
+    EXPECT_TRUE(m_sat.expresiones().value(0).contains(m_uuid)) << m_sat.expresiones().value(0).toStdString();
     EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("201"));
     EXPECT_EQ(cancelada(), 1);
+    EXPECT_EQ(m_emp.dato(*otra, QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("214"));
 
-    // The search shows what the SAT said.
+    QTableWidget *g = w.GridDocumentos();
+    const int anchos[] = {800, 800, 800, 1500, 5000, 3000};
+    for (int c = 0; c < 10; ++c) {
+        EXPECT_EQ(g->isColumnHidden(c), c >= 6) << c;
+        if (c < 6)
+            EXPECT_EQ(g->columnWidth(c), anchos[c] / 15) << c;
+    }
+
+    // The search shows what the SAT said; a cancelled row says so without icon.
     w.cmbDocumento()->setCurrentText(QStringLiteral("Factura"));
     w.cmdbuscar_Click();
-    ASSERT_EQ(w.GridDocumentos()->rowCount(), 1);
-    EXPECT_EQ(w.GridDocumentos()->item(0, 5)->text(), QStringLiteral("Cancelada"));
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->item(0, 5)->text(), QStringLiteral("Cancelada"));
+    rec.box.clear();
+    w.GridDocumentos_DblClick(0);
+    ASSERT_EQ(rec.box.entries.size(), 1);
+    EXPECT_EQ(rec.box.entries[0].text, QStringLiteral("El Documento ya ha sido Cancelado."));
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+
+    // Nothing found: the title says so, one empty row stays, and a double
+    // click on it does nothing.
+    w.cmbDocumento()->setCurrentText(QStringLiteral("Traslado"));
+    rec.box.clear();
+    w.cmdbuscar_Click();
+    EXPECT_EQ(w.lblTitulo()->text(), QStringLiteral("No se encontró Información del Documento de Traslado"));
+    ASSERT_EQ(g->rowCount(), 1);
+    for (int c = 0; c < g->columnCount(); ++c)
+        EXPECT_TRUE(!g->item(0, c) || g->item(0, c)->text().isEmpty()) << c;
+    w.GridDocumentos_DblClick(0);
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(m_sat.expresiones().size(), 1);
 }
