@@ -11,6 +11,7 @@
 // it, on a new connection and on a kept one.
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
+#include "LoteTimbrado.h"
 
 #include "cfdi40/LoteGeneracion40.h"
 #include "platform/net/SoapClient.h"
@@ -43,29 +44,6 @@ double cpuProceso()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// The batch an import keeps open around its documents.
-class Lote {
-public:
-    void abre()
-    {
-        m_sellos.emplace();
-        m_conexiones.emplace();
-        m_generacion.emplace();
-    }
-    void cierra()
-    {
-        m_generacion.reset();
-        m_conexiones.reset();
-        m_sellos.reset();
-    }
-    bool abierto() const { return m_generacion.has_value(); }
-
-private:
-    std::optional<signing::LoteSellos> m_sellos;
-    std::optional<net::ConnectionReuse> m_conexiones;
-    std::optional<cfdi40::LoteGeneracion40> m_generacion;
-};
-
 void BM_GuardarSellarTimbrarYArchivar(benchmark::State &state)
 {
     const bool enLote = state.range(0) != 0;
@@ -96,7 +74,7 @@ void BM_GuardarSellarTimbrarYArchivar(benchmark::State &state)
     double cpu = 0;
     int lotes = 0;
     int enEsteLote = 0;
-    Lote lote;
+    bench::LoteTimbrado lote;
     pac.resetCounts();
     for (auto _ : state) {
         QElapsedTimer reloj;
