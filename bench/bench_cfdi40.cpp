@@ -14,6 +14,8 @@
 // The floor's own time is left out of the benchmark's Time and CPU columns.
 #include "Apoyo.h"
 #include "EmpresaReal.h"
+#include "FirmaDesnuda.h"
+#include "Relojes.h"
 #include "Sincronizaciones.h"
 
 #include "cfdi40/ArchivoUTF8.h"
@@ -58,19 +60,6 @@ signing::CredencialesSerie credenciales()
     return {prueba::rutaCsd(QStringLiteral(".key")), prueba::rutaCsd(QStringLiteral(".cer")), prueba::passwordCsd()};
 }
 
-double cpuSegundos()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double paredSegundos()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // CPU time of this thread, wall time and waits for the disk (fsync and
 // fdatasync calls) spent in the spans it brackets.
@@ -78,14 +67,14 @@ class Cronometro {
 public:
     void empieza()
     {
-        m_inicio = cpuSegundos();
-        m_inicioPared = paredSegundos();
+        m_inicio = bench::cpuHilo();
+        m_inicioPared = bench::pared();
         m_inicioSyncs = bench::Sincronizaciones();
     }
     void para()
     {
-        m_total += cpuSegundos() - m_inicio;
-        m_pared += paredSegundos() - m_inicioPared;
+        m_total += bench::cpuHilo() - m_inicio;
+        m_pared += bench::pared() - m_inicioPared;
         m_syncs += bench::Sincronizaciones() - m_inicioSyncs;
     }
     double total() const { return m_total; }
@@ -102,34 +91,14 @@ private:
 // stored in one commit.
 constexpr int kPorLote = 20;
 
-// One RSA-2048 SHA-256 signature straight through EVP_DigestSign, nothing
-// of the program around it.
-class FirmaDesnuda {
+// The bare signature of the floors: the test series' key over a 10-line cadena.
+class FirmaDesnuda : public bench::FirmaDesnuda {
 public:
     FirmaDesnuda()
+        : bench::FirmaDesnuda(prueba::rutaCsd(QStringLiteral(".key")), prueba::passwordCsd(),
+                              GenerarCadenaOriginal40(factura(10)).toUtf8())
     {
-        QString e;
-        m_llave = crypto::PrivateKey::fromFile(prueba::rutaCsd(QStringLiteral(".key")), prueba::passwordCsd().toUtf8(), &e);
-        m_datos = GenerarCadenaOriginal40(factura(10)).toUtf8();
     }
-    bool ok() const { return m_llave.has_value(); }
-    bool firma()
-    {
-        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        size_t largo = sizeof m_firma;
-        const bool ok = EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, m_llave->handle()) == 1
-            && EVP_DigestSign(ctx, m_firma, &largo, reinterpret_cast<const unsigned char *>(m_datos.constData()),
-                              size_t(m_datos.size()))
-                == 1;
-        EVP_MD_CTX_free(ctx);
-        benchmark::DoNotOptimize(m_firma);
-        return ok;
-    }
-
-private:
-    std::optional<crypto::PrivateKey> m_llave;
-    QByteArray m_datos;
-    unsigned char m_firma[512];
 };
 
 // The floor of a generated document: the bare signature, the least a

@@ -101,6 +101,14 @@ void BM_Importar1000Facturas(benchmark::State &state)
         importacion::ContextoImportacion c;
         preparaCorrida(emp, ruta, o, c);
         ui::ScopedRecordingMessages rec;
+        // Half the stamping batch before the run and half after it, on the
+        // same company and PAC, so both see the same load.
+        e.clear();
+        msLote += bench::MsPorDocumentoEnLote(emp, c.pac, kEnLote / 2, 20, &e) / 2;
+        if (!e.isEmpty()) {
+            state.SkipWithError(("batch: " + e).toStdString().c_str());
+            return;
+        }
         state.ResumeTiming();
         QElapsedTimer reloj;
         reloj.start();
@@ -115,10 +123,9 @@ void BM_Importar1000Facturas(benchmark::State &state)
             return;
         }
         hechos += r.timbrados;
-        // The stamping batch, on the same company and PAC, after each run.
         state.PauseTiming();
         e.clear();
-        msLote += bench::MsPorDocumentoEnLote(emp, c.pac, kEnLote, 20, &e);
+        msLote += bench::MsPorDocumentoEnLote(emp, c.pac, kEnLote / 2, 20, &e) / 2;
         if (!e.isEmpty()) {
             state.SkipWithError(("batch: " + e).toStdString().c_str());
             return;
