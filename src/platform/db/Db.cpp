@@ -1590,6 +1590,13 @@ bool Db::tableExists(const QString& table)
     if (engine() == Engine::SQLite) {
         if (!schema.isEmpty() && !isIdentifier(schema))
             return false;
+        // The engine's own list of a schema's tables (3.37 on) looks the name
+        // up in the schema it holds in memory instead of reading the
+        // catalogue's pages; names match without regard to case either way.
+        if (sqlite3_libversion_number() >= 3037000)
+            return scalar(QStringLiteral("SELECT 1 FROM pragma_table_list(?) WHERE schema = ? AND type IN ('table','view')"),
+                          {name, schema.isEmpty() ? QStringLiteral("main") : lower(schema)})
+                .isValid();
         const QString master = schema.isEmpty() ? QStringLiteral("sqlite_master") : lower(schema) + QStringLiteral(".sqlite_master");
         return scalar(QStringLiteral("SELECT 1 FROM ") + master + QStringLiteral(" WHERE type IN ('table','view') AND lower(name) = lower(?)"),
                       {name}).isValid();
