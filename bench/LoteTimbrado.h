@@ -9,6 +9,7 @@
 #include "platform/net/SoapClient.h"
 #include "signing/Sello.h"
 #include "stamping/Despachador.h"
+#include "support/RelojPac.h"
 
 #include <QElapsedTimer>
 
@@ -44,6 +45,9 @@ private:
 inline double MsPorDocumentoEnLote(test::EmpresaTimbrado &emp, const stamping::ContextoPac &ctx, int documentos,
                                    int porLote, QString *error)
 {
+    // The captures pin the fake PACs' clock to their moment; it is put back
+    // when the batch ends, for the documents made around it.
+    const test::RelojPacFijo relojPac{QDateTime()};
     cfdi40::GanchosGeneracion ganchos;
     ganchos.timbrar = [&ctx](const QString &serie, qint32 folio) { return stamping::TimbrarMultiPac(ctx, serie, folio); };
     test::EmpresaReal::Captura c;

@@ -119,7 +119,7 @@ void BM_Importar1000Facturas(benchmark::State &state)
         descifradas += bench::LlavesDescifradas() - d0;
         firmas += bench::Firmas() - f0;
         if (r.timbrados != kDocumentos) {
-            state.SkipWithError(("stamped " + QString::number(r.timbrados) + ": " + r.informe().left(2000)).toStdString().c_str());
+            state.SkipWithError(("stamped " + QString::number(r.timbrados) + ": " + r.informe().right(1500)).toStdString().c_str());
             return;
         }
         hechos += r.timbrados;
