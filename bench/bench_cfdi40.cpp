@@ -534,7 +534,7 @@ void BM_FilasAArchivoSellado(benchmark::State &state)
     }
     terminaCorrida(crono, lotes, &*piso, alLado);
 }
-BENCHMARK(BM_FilasAArchivoSellado)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilasAArchivoSellado)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 } // namespace
 
