@@ -14,6 +14,9 @@
 // The floor's own time is left out of the benchmark's Time and CPU columns.
 #include "Apoyo.h"
 #include "EmpresaReal.h"
+#include "FirmaDesnuda.h"
+#include "Relojes.h"
+#include "Sincronizaciones.h"
 
 #include "cfdi40/ArchivoUTF8.h"
 #include "cfdi40/Generacion40.h"
@@ -57,57 +60,45 @@ signing::CredencialesSerie credenciales()
     return {prueba::rutaCsd(QStringLiteral(".key")), prueba::rutaCsd(QStringLiteral(".cer")), prueba::passwordCsd()};
 }
 
-double cpuSegundos()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
-// CPU time of this thread spent in the spans it brackets.
+// CPU time of this thread, wall time and waits for the disk (fsync and
+// fdatasync calls) spent in the spans it brackets.
 class Cronometro {
 public:
-    void empieza() { m_inicio = cpuSegundos(); }
-    void para() { m_total += cpuSegundos() - m_inicio; }
+    void empieza()
+    {
+        m_inicio = bench::cpuHilo();
+        m_inicioPared = bench::pared();
+        m_inicioSyncs = bench::Sincronizaciones();
+    }
+    void para()
+    {
+        m_total += bench::cpuHilo() - m_inicio;
+        m_pared += bench::pared() - m_inicioPared;
+        m_syncs += bench::Sincronizaciones() - m_inicioSyncs;
+    }
     double total() const { return m_total; }
+    double pared() const { return m_pared; }
+    double syncs() const { return double(m_syncs); }
 
 private:
-    double m_inicio = 0;
-    double m_total = 0;
+    double m_inicio = 0, m_inicioPared = 0;
+    double m_total = 0, m_pared = 0;
+    std::int64_t m_inicioSyncs = 0, m_syncs = 0;
 };
 
 // Documents per batch in the bulk runs: files made durable together, rows
 // stored in one commit.
 constexpr int kPorLote = 20;
 
-// One RSA-2048 SHA-256 signature straight through EVP_DigestSign, nothing
-// of the program around it.
-class FirmaDesnuda {
+// The bare signature of the floors: the test series' key over a 10-line cadena.
+class FirmaDesnuda : public bench::FirmaDesnuda {
 public:
     FirmaDesnuda()
+        : bench::FirmaDesnuda(prueba::rutaCsd(QStringLiteral(".key")), prueba::passwordCsd(),
+                              GenerarCadenaOriginal40(factura(10)).toUtf8())
     {
-        QString e;
-        m_llave = crypto::PrivateKey::fromFile(prueba::rutaCsd(QStringLiteral(".key")), prueba::passwordCsd().toUtf8(), &e);
-        m_datos = GenerarCadenaOriginal40(factura(10)).toUtf8();
     }
-    bool ok() const { return m_llave.has_value(); }
-    bool firma()
-    {
-        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        size_t largo = sizeof m_firma;
-        const bool ok = EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, m_llave->handle()) == 1
-            && EVP_DigestSign(ctx, m_firma, &largo, reinterpret_cast<const unsigned char *>(m_datos.constData()),
-                              size_t(m_datos.size()))
-                == 1;
-        EVP_MD_CTX_free(ctx);
-        benchmark::DoNotOptimize(m_firma);
-        return ok;
-    }
-
-private:
-    std::optional<crypto::PrivateKey> m_llave;
-    QByteArray m_datos;
-    unsigned char m_firma[512];
 };
 
 // The floor of a generated document: the bare signature, the least a
@@ -187,6 +178,7 @@ public:
     }
 
     double cpu() const { return m_crono.total(); }
+    const Cronometro &crono() const { return m_crono; }
     double cpuFirma() const { return m_cronoFirma.total(); }
 
 private:
@@ -246,15 +238,24 @@ public:
         m_state.ResumeTiming();
         return ok;
     }
-    // The counters, for the document's CPU time `cpuDocumentos`.
-    void informa(double cpuDocumentos, const PisoDocumento *piso = nullptr)
+    // The counters, for the documents' own spans `documentos`: with a
+    // PisoDocumento, the floor's share of their CPU (piso%) and of their wall
+    // time (piso_pared%), and the waits for the disk per document of each.
+    void informa(const Cronometro &documentos, const PisoDocumento *piso = nullptr)
     {
+        const double cpuDocumentos = documentos.total();
         if (cpuDocumentos <= 0)
             return;
-        m_state.counters["firma%"] = 100.0 * (piso ? piso->cpuFirma() : m_crono.total()) / cpuDocumentos;
-        if (piso)
-            m_state.counters["piso%"] = 100.0 * piso->cpu() / cpuDocumentos;
         const double n = double(std::max<benchmark::IterationCount>(1, m_state.iterations()));
+        m_state.counters["firma%"] = 100.0 * (piso ? piso->cpuFirma() : m_crono.total()) / cpuDocumentos;
+        if (piso) {
+            m_state.counters["piso%"] = 100.0 * piso->cpu() / cpuDocumentos;
+            if (documentos.pared() > 0)
+                m_state.counters["piso_pared%"] = 100.0 * piso->crono().pared() / documentos.pared();
+            m_state.counters["syncs_doc"] = documentos.syncs() / n;
+            m_state.counters["syncs_piso"] = piso->crono().syncs() / n;
+            m_state.counters["ms_pared"] = 1e3 * documentos.pared() / n;
+        }
         m_state.counters["ms_cpu"] = 1e3 * cpuDocumentos / n;
         m_state.SetItemsProcessed(m_state.iterations());
     }
@@ -306,7 +307,7 @@ void terminaCorrida(Cronometro &crono, LotesDeCorrida &lotes, PisoDocumento *pis
     crono.para();
     if (piso)
         piso->terminar();
-    alLado.informa(crono.total(), piso);
+    alLado.informa(crono, piso);
 }
 
 void BM_FirmaRSA(benchmark::State &state)
@@ -533,7 +534,7 @@ void BM_FilasAArchivoSellado(benchmark::State &state)
     }
     terminaCorrida(crono, lotes, &*piso, alLado);
 }
-BENCHMARK(BM_FilasAArchivoSellado)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilasAArchivoSellado)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 } // namespace
 

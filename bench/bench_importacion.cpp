@@ -1,6 +1,11 @@
 // A workbook of 1,000 invoices imported as a run does it: read, checked,
 // each saved in its own transaction, generated, sealed and stamped against
-// the local fake PAC. Reported in documents per second.
+// the local fake PAC. Reported in documents per second, and per document
+// beside a stamping batch of the same run (invoices captured and generated
+// 20 to a batch, as bench_timbrado's lote:1): ms_documento against
+// ms_lote_timbrado, their ratio, and the run's waits for the disk
+// (syncs/documento), key decryptions (descifradas/corrida) and signatures
+// (firmas/documento), the fake PAC's own left out.
 //
 // Peak memory of reading workbooks of the hostile and of the huge kind: the
 // document import of a 2,000,000-row workbook (one folio on every row, as a
@@ -12,6 +17,8 @@
 #include "EmpresaReal.h"
 #include "ExcelFixtures.h"
 #include "LibroPrueba.h"
+#include "LoteTimbrado.h"
+#include "Sincronizaciones.h"
 
 #include "importacion/Importacion.h"
 #include "importacion/PerfilImportacion.h"
@@ -38,6 +45,8 @@ namespace {
 
 constexpr int kDocumentos = 1000;
 constexpr int kRenglones = 2'000'000;
+// Documents of the stamping batch each run is compared with.
+constexpr int kEnLote = 300;
 
 // A run of the workbook at `ruta` into the test company, without printing.
 void preparaCorrida(test::EmpresaTimbrado &emp, const QString &ruta, importacion::OpcionesImportacion &o,
@@ -69,6 +78,8 @@ void BM_Importar1000Facturas(benchmark::State &state)
     int corrida = 0;
     double segundos = 0;
     int hechos = 0;
+    std::int64_t syncs = 0, descifradas = 0, firmas = 0;
+    double msLote = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // Each run its own workbook series, so nothing is a duplicate.
@@ -90,18 +101,46 @@ void BM_Importar1000Facturas(benchmark::State &state)
         importacion::ContextoImportacion c;
         preparaCorrida(emp, ruta, o, c);
         ui::ScopedRecordingMessages rec;
+        // Half the stamping batch before the run and half after it, on the
+        // same company and PAC, so both see the same load.
+        e.clear();
+        msLote += bench::MsPorDocumentoEnLote(emp, c.pac, kEnLote / 2, 20, &e) / 2;
+        if (!e.isEmpty()) {
+            state.SkipWithError(("batch: " + e).toStdString().c_str());
+            return;
+        }
         state.ResumeTiming();
         QElapsedTimer reloj;
         reloj.start();
+        const std::int64_t s0 = bench::Sincronizaciones(), d0 = bench::LlavesDescifradas(), f0 = bench::Firmas();
         const importacion::ResultadoImportacion r = importacion::Importar(emp.db(), importacion::PerfilActual(), o, c);
         segundos += reloj.nsecsElapsed() / 1e9;
+        syncs += bench::Sincronizaciones() - s0;
+        descifradas += bench::LlavesDescifradas() - d0;
+        firmas += bench::Firmas() - f0;
         if (r.timbrados != kDocumentos) {
-            state.SkipWithError(("stamped " + QString::number(r.timbrados) + ": " + r.informe().left(2000)).toStdString().c_str());
+            state.SkipWithError(("stamped " + QString::number(r.timbrados) + ": " + r.informe().right(1500)).toStdString().c_str());
             return;
         }
         hechos += r.timbrados;
+        state.PauseTiming();
+        e.clear();
+        msLote += bench::MsPorDocumentoEnLote(emp, c.pac, kEnLote / 2, 20, &e) / 2;
+        if (!e.isEmpty()) {
+            state.SkipWithError(("batch: " + e).toStdString().c_str());
+            return;
+        }
+        state.ResumeTiming();
     }
     state.counters["documentos_por_segundo"] = segundos > 0 ? hechos / segundos : 0;
+    const double msDocumento = hechos > 0 ? 1e3 * segundos / hechos : 0;
+    msLote /= double(state.iterations());
+    state.counters["ms_documento"] = msDocumento;
+    state.counters["ms_lote_timbrado"] = msLote;
+    state.counters["documento/lote"] = msLote > 0 ? msDocumento / msLote : 0;
+    state.counters["syncs/documento"] = hechos > 0 ? double(syncs) / hechos : 0;
+    state.counters["descifradas/corrida"] = double(descifradas) / double(state.iterations());
+    state.counters["firmas/documento"] = hechos > 0 ? double(firmas) / hechos : 0;
     state.SetItemsProcessed(hechos);
 }
 BENCHMARK(BM_Importar1000Facturas)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

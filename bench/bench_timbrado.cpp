@@ -8,9 +8,19 @@
 // threads included, since it runs here) and their ratio, so waits of the
 // program on itself show as wall time no CPU fills; the TLS handshakes the
 // fake counted per batch; and the bare round trip to the same fake beside
-// it, on a new connection and on a kept one.
+// it, on a new connection and on a kept one. The CPU is also split into the
+// program's own (this thread: ms_cpu_programa) and the fake PAC's (its
+// threads: ms_cpu_pac), with the waits for the disk per document.
+// In batches, the floor of a stamped document (PisoTimbrado) is measured
+// beside each document: piso_ms against ms_documento as piso/pared, its CPU
+// split the same way.
+#include "Apoyo.h"
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
+#include "FirmaDesnuda.h"
+#include "LoteTimbrado.h"
+#include "Relojes.h"
+#include "Sincronizaciones.h"
 
 #include "cfdi40/LoteGeneracion40.h"
 #include "platform/net/SoapClient.h"
@@ -23,47 +33,165 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 #include <optional>
 
 using namespace nuv;
+using bench::cpuHilo;
+using bench::cpuProceso;
 
 namespace {
 
 // Documents per batch in the bulk runs.
 constexpr int kPorLote = 20;
 
-double cpuProceso()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// The batch an import keeps open around its documents.
-class Lote {
-public:
-    void abre()
+// Wall time, this thread's CPU and the other threads' (the fake PAC's) in
+// the spans it brackets.
+struct Tiempos {
+    double pared = 0, cpuPrograma = 0, cpuPac = 0;
+    double syncs = 0;
+    void empieza()
     {
-        m_sellos.emplace();
-        m_conexiones.emplace();
-        m_generacion.emplace();
+        m_pared = bench::pared();
+        m_hilo = cpuHilo();
+        m_proceso = cpuProceso();
+        m_syncs = bench::Sincronizaciones();
     }
-    void cierra()
+    void para()
     {
-        m_generacion.reset();
-        m_conexiones.reset();
-        m_sellos.reset();
+        const double hilo = cpuHilo() - m_hilo;
+        pared += bench::pared() - m_pared;
+        cpuPrograma += hilo;
+        cpuPac += cpuProceso() - m_proceso - hilo;
+        syncs += double(bench::Sincronizaciones() - m_syncs);
     }
-    bool abierto() const { return m_generacion.has_value(); }
 
 private:
-    std::optional<signing::LoteSellos> m_sellos;
-    std::optional<net::ConnectionReuse> m_conexiones;
-    std::optional<cfdi40::LoteGeneracion40> m_generacion;
+    double m_pared = 0, m_hilo = 0, m_proceso = 0;
+    std::int64_t m_syncs = 0;
+};
+
+// The floor of a stamped document in a batch, measured bare: one RSA
+// signature; the "maybe stamped" mark (with the previous document's stamp)
+// committed to the disk before the request, by a bare statement and commit
+// through SQLite's interface (WAL, each commit synced as the program's
+// database does it); the document's sealed bytes stamped by a second fake
+// PAC (its own work, one round trip on the kept connection); the stamped
+// file written under a temporary name and renamed; and at the batch's end
+// the files and their folder synced and the last stamps committed.
+class PisoTimbrado {
+public:
+    explicit PisoTimbrado(const stamping::ContextoPac &ctx)
+        : m_ctx(ctx), m_firma(cfdi40::prueba::rutaCsd(QStringLiteral(".key")), cfdi40::prueba::passwordCsd(), QByteArray(1500, 'x'))
+    {
+        m_carpeta = QFile::encodeName(m_dir.path());
+        m_fdCarpeta = ::open(m_carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const QByteArray base = m_carpeta + "/piso.db";
+        m_ok = m_dir.isValid() && m_fdCarpeta >= 0 && m_firma.ok() && m_pac.start()
+            && sqlite3_open(base.constData(), &m_db) == SQLITE_OK && sql("PRAGMA journal_mode=WAL")
+            && sql("PRAGMA synchronous=FULL")
+            && sql("CREATE TABLE PISO (FOLIO INTEGER PRIMARY KEY, PAC TEXT, TIMBRE TEXT)")
+            && sqlite3_prepare_v2(m_db, "INSERT INTO PISO (FOLIO, PAC) VALUES (?, 'ATEB')", -1, &m_marca, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(m_db, "UPDATE PISO SET TIMBRE = ?, PAC = NULL WHERE FOLIO = ?", -1, &m_timbre, nullptr)
+                == SQLITE_OK;
+    }
+    ~PisoTimbrado()
+    {
+        sqlite3_finalize(m_marca);
+        sqlite3_finalize(m_timbre);
+        sqlite3_close(m_db);
+        if (m_fdCarpeta >= 0)
+            ::close(m_fdCarpeta);
+    }
+    bool ok() const { return m_ok; }
+    const Tiempos &tiempos() const { return m_tiempos; }
+
+    bool documento(const QByteArray &sellado)
+    {
+        m_tiempos.empieza();
+        bool ok = m_firma.firma();
+        ++m_hechos;
+        // The mark, and the stamp the document before brought, reach the disk.
+        ok = ok && sql("BEGIN IMMEDIATE") && guardaTimbre();
+        sqlite3_bind_int64(m_marca, 1, m_hechos);
+        ok = ok && sqlite3_step(m_marca) == SQLITE_DONE;
+        sqlite3_reset(m_marca);
+        ok = ok && sql("COMMIT");
+        const QByteArray sobre = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                                 "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><GeneraTimbre xmlns=\""
+            + test::FakeAteb::kEspacioNombres.toUtf8() + "\"><cfdiBytes>" + sellado.toBase64()
+            + "</cfdiBytes></GeneraTimbre></soap:Body></soap:Envelope>";
+        const net::SoapResult r = net::postSoap(m_pac.urlTimbrado(), test::FakeAteb::kEspacioNombres + QStringLiteral("/GeneraTimbre"),
+                                                sobre, m_ctx.http);
+        m_ultimoTimbre = r.body;
+        ok = ok && r.ok() && r.body.contains("UUID");
+        const QByteArray final = m_carpeta + "/A" + QByteArray::number(m_hechos) + ".xml";
+        const QByteArray temporal = final + ".tmp";
+        const int fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ok = ok && fd >= 0 && ::write(fd, r.body.constData(), size_t(r.body.size())) == r.body.size()
+            && ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        ok = ok && ::rename(temporal.constData(), final.constData()) == 0;
+        m_archivos << final;
+        m_tiempos.para();
+        return ok;
+    }
+
+    bool terminarLote()
+    {
+        if (m_archivos.isEmpty())
+            return true;
+        m_tiempos.empieza();
+        bool ok = true;
+        for (const QByteArray &a : std::as_const(m_archivos)) {
+            const int fd = ::open(a.constData(), O_RDONLY | O_CLOEXEC);
+            ok = fd >= 0 && ::fdatasync(fd) == 0 && ok;
+            if (fd >= 0)
+                ::close(fd);
+        }
+        m_archivos.clear();
+        ok = ::fsync(m_fdCarpeta) == 0 && ok;
+        ok = sql("BEGIN IMMEDIATE") && guardaTimbre() && sql("COMMIT") && ok;
+        m_tiempos.para();
+        return ok;
+    }
+
+private:
+    bool sql(const char *texto) { return sqlite3_exec(m_db, texto, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool guardaTimbre()
+    {
+        if (m_ultimoTimbre.isEmpty())
+            return true;
+        sqlite3_bind_text(m_timbre, 1, m_ultimoTimbre.constData(), int(m_ultimoTimbre.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(m_timbre, 2, m_hechos - 1);
+        const bool ok = sqlite3_step(m_timbre) == SQLITE_DONE;
+        sqlite3_reset(m_timbre);
+        m_ultimoTimbre.clear();
+        return ok;
+    }
+
+    stamping::ContextoPac m_ctx;
+    test::FakeAteb m_pac;
+    bench::FirmaDesnuda m_firma;
+    QTemporaryDir m_dir;
+    QByteArray m_carpeta;
+    int m_fdCarpeta = -1;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_marca = nullptr, *m_timbre = nullptr;
+    QList<QByteArray> m_archivos;
+    QByteArray m_ultimoTimbre;
+    int m_hechos = 0;
+    bool m_ok = false;
+    Tiempos m_tiempos;
 };
 
 void BM_GuardarSellarTimbrarYArchivar(benchmark::State &state)
@@ -96,38 +224,63 @@ void BM_GuardarSellarTimbrarYArchivar(benchmark::State &state)
     double cpu = 0;
     int lotes = 0;
     int enEsteLote = 0;
-    Lote lote;
+    bench::LoteTimbrado lote;
+    // In a batch, its floor beside each document, out of the timing, while
+    // the document's batch keeps the connections.
+    std::optional<PisoTimbrado> piso;
+    if (enLote && !piso.emplace(ctx).ok()) {
+        state.SkipWithError("floor");
+        return;
+    }
+    Tiempos nuestros;
+    // The batch's end is the documents' time; then the floor's own end.
+    const auto cierraLote = [&] {
+        QElapsedTimer reloj;
+        reloj.start();
+        const double cpuInicio = cpuProceso();
+        nuestros.empieza();
+        lote.cierra();
+        nuestros.para();
+        cpu += cpuProceso() - cpuInicio;
+        nsTotal += reloj.nsecsElapsed();
+        if (piso)
+            piso->terminarLote();
+    };
     pac.resetCounts();
     for (auto _ : state) {
         QElapsedTimer reloj;
         reloj.start();
         const double cpuInicio = cpuProceso();
+        nuestros.empieza();
         if (enLote && !lote.abierto()) {
             lote.abre();
             ++lotes;
         }
         const auto g = emp.empresa().captura(c, &e);
         const auto r = g.folio ? emp.empresa().genera(g, cfdi40::ModoGeneracion::Generar, ganchos) : cfdi40::ResultadoGeneracion{};
-        if (enLote && ++enEsteLote == kPorLote) {
-            lote.cierra();
-            enEsteLote = 0;
-        }
+        nuestros.para();
         cpu += cpuProceso() - cpuInicio;
         nsTotal += reloj.nsecsElapsed();
         if (!r.timbrado) {
             state.SkipWithError(("not stamped: " + e + r.errores.join(u' ') + r.timbre.mensaje).toStdString().c_str());
             return;
         }
+        state.PauseTiming();
         sellado = emp.dato({g.serie, qint32(g.folio), {}, {}}, QStringLiteral("XMLSELLADO")).toString().toUtf8();
+        const bool pisoOk = !piso || piso->documento(sellado);
+        state.ResumeTiming();
+        if (!pisoOk) {
+            state.SkipWithError("floor failed");
+            return;
+        }
+        if (enLote && ++enEsteLote == kPorLote) {
+            state.PauseTiming();
+            cierraLote();
+            state.ResumeTiming();
+            enEsteLote = 0;
+        }
     }
-    {
-        QElapsedTimer reloj;
-        reloj.start();
-        const double cpuInicio = cpuProceso();
-        lote.cierra();
-        cpu += cpuProceso() - cpuInicio;
-        nsTotal += reloj.nsecsElapsed();
-    }
+    cierraLote();
     const int saludos = pac.tlsHandshakes();
     const int conexiones = pac.connectionsAccepted();
 
@@ -164,8 +317,19 @@ void BM_GuardarSellarTimbrarYArchivar(benchmark::State &state)
     state.counters["ms_ida_conservada"] = msIdaConservada;
     state.counters["saludos_tls"] = saludos;
     state.counters["conexiones"] = conexiones;
-    if (enLote)
+    state.counters["ms_cpu_programa"] = 1e3 * nuestros.cpuPrograma / n;
+    state.counters["ms_cpu_pac"] = 1e3 * nuestros.cpuPac / n;
+    state.counters["syncs/documento"] = nuestros.syncs / n;
+    if (enLote) {
         state.counters["saludos_por_lote"] = lotes > 0 ? double(saludos) / lotes : 0;
+        // The floor: its wall time against the documents', and its own CPU split.
+        const Tiempos &p = piso->tiempos();
+        state.counters["piso_ms"] = 1e3 * p.pared / n;
+        state.counters["piso_cpu_programa"] = 1e3 * p.cpuPrograma / n;
+        state.counters["piso_cpu_pac"] = 1e3 * p.cpuPac / n;
+        state.counters["piso_syncs"] = p.syncs / n;
+        state.counters["piso/pared"] = nuestros.pared > 0 ? p.pared / nuestros.pared : 0;
+    }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GuardarSellarTimbrarYArchivar)
@@ -174,7 +338,7 @@ BENCHMARK(BM_GuardarSellarTimbrarYArchivar)
     ->ArgName("lote")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    ->MinTime(5.0);
 
 } // namespace
 

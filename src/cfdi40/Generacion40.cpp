@@ -24,7 +24,7 @@
 namespace nuv::cfdi40 {
 
 bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cred, QString *cadena, QString *digesto,
-                         QStringList *errores, QByteArray *xml, const CatalogosReglas *catalogos)
+                         QStringList *errores, QByteArray *xml, const CatalogosReglas *catalogos, bool soloRevisar)
 {
     QString e;
     // The certificate's forms are worked out once per certificate file.
@@ -67,6 +67,10 @@ bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cre
     if (t.xml.isEmpty()) {
         errores->append(QStringLiteral("No se pudo formar el XML del documento: %1").arg(e));
         return false;
+    }
+    if (soloRevisar && !xml && signing::SellariaSinFirmar(cred, *cert)) {
+        *cadena = QString::fromUtf8(t.cadena);
+        return true;
     }
     // Checked against the certificate the checks above read.
     const signing::SelloDocumento s = signing::SellarDocumento(t.cadena, cred, *cert);
@@ -255,7 +259,8 @@ private:
 // document's reads end `lectura` (when given) before the seal.
 bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const CargadorDocumento40 &cargar,
                    const QString &serie, qint32 folio, DocumentoCargado &d, QString *cadena, QString *digesto,
-                   QStringList *errores, QByteArray *xml = nullptr, LecturaDocumento *lectura = nullptr)
+                   QStringList *errores, QByteArray *xml = nullptr, LecturaDocumento *lectura = nullptr,
+                   bool soloRevisar = false)
 {
     std::optional<LecturaDocumento> propia;
     if (!lectura)
@@ -284,7 +289,7 @@ bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const Carg
         propios = CatalogosReglasDeBase(db);
         catalogos = propios.get();
     }
-    const bool ok = SellarComprobante40(*d.comprobante, *cred, cadena, digesto, errores, xml, catalogos);
+    const bool ok = SellarComprobante40(*d.comprobante, *cred, cadena, digesto, errores, xml, catalogos, soloRevisar);
     crypto::cleanse(cred->password);
     return ok;
 }
@@ -297,7 +302,7 @@ QStringList RevisarAntesDeSellar(db::Db &db, const signing::RegistroSeries *seri
     DocumentoCargado d;
     QString cadena, digesto;
     QStringList errores;
-    cargarYSellar(db, series, cargar, serie, folio, d, &cadena, &digesto, &errores);
+    cargarYSellar(db, series, cargar, serie, folio, d, &cadena, &digesto, &errores, nullptr, nullptr, true);
     return errores;
 }
 

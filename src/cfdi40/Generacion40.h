@@ -73,8 +73,12 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
 // hex SHA-256 the seal carries. Errors in *errores.
 // A 4.0 document is first checked against the SAT's rules (ReglasSat40)
 // with the given catalogues (null: the document's own currency only).
+// soloRevisar: only whether it would seal is wanted; where the key batch
+// open on this thread can tell the seal would verify, nothing is signed and
+// the model gets no Sello.
 bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cred, QString *cadena, QString *digesto,
-                         QStringList *errores, QByteArray *xml = nullptr, const CatalogosReglas *catalogos = nullptr);
+                         QStringList *errores, QByteArray *xml = nullptr, const CatalogosReglas *catalogos = nullptr,
+                         bool soloRevisar = false);
 
 // Everything GenerarCFDI checks before it writes: the saved document loads
 // with every required value and sound complements, the series' certificate

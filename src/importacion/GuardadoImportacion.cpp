@@ -486,14 +486,30 @@ void GuardarLote(db::Db &db, Lote &lote, const QString &serie, RevisionImportaci
 
     Guardador g{db, lote, serie, revision, entorno};
     const int total = lote.aceptados();
+    // The piece's saves reach the disk together before it counts as saved;
+    // a power loss in between takes whole saves with their folios, of
+    // documents nothing has been sent or written for yet.
+    db::SyncBatch commits;
+    QList<DocumentoLote *> guardados;
     int hechos = 0;
     for (DocumentoLote &d : lote.documentos) {
         if (!d.aceptado())
             continue;
         if (entorno.progreso && !entorno.progreso(hechos, total, QStringLiteral("Guardando folio %1").arg(d.clave.texto())))
-            return;
+            break;
         g.guardar(d);
+        if (d.estado == EstadoDocumento::Guardado)
+            guardados << &d;
         ++hechos;
+    }
+    QString error;
+    if (commits.finish(&error))
+        return;
+    // Saves the disk did not take are not reported as saved; a later run
+    // finds those it kept and finishes them.
+    for (DocumentoLote *d : std::as_const(guardados)) {
+        --lote.totalRegistrados;
+        g.noGuardado(*d, {error});
     }
 }
 

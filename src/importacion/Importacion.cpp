@@ -65,9 +65,7 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
     const int total = int(r.documentos.size());
     if (ctx.limpiarEstado)
         ctx.limpiarEstado();
-    // For the whole run: each series' key opened once, one kept connection
-    // to each PAC.
-    signing::LoteSellos sellos;
+    // One kept connection to each PAC for the whole run.
     net::ConnectionReuse conexiones;
     // The files of a batch reach the disk together when it ends; a document
     // counts as generated only once its file is there.
@@ -273,6 +271,9 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
 
     // The workbook goes piece by piece: each piece is checked and its
     // documents saved before the next one is read.
+    // Each series' key is opened once for the whole run: the save pass's
+    // checks and the generation seal with it.
+    signing::LoteSellos sellos;
     LibroImportacion libro(o.archivo, perfil, o.tipo, o.sucursal.trimmed());
     r.lote = libro.resumen();
     Lote &lote = r.lote;

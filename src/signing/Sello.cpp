@@ -350,4 +350,12 @@ SelloDocumento SellarDocumento(const QByteArray &cadena, const CredencialesSerie
     return sellaDocumento(cadena, serie, &cert);
 }
 
+bool SellariaSinFirmar(const CredencialesSerie &serie, const CertificadoSello &cert)
+{
+    if (!t_lote)
+        return false;
+    const auto firmante = firmanteDeSello(serie.rutaKey, serie.password);
+    return firmante && firmante->key().pairsWith(cert.llavePublica);
+}
+
 } // namespace nuv::signing

@@ -98,4 +98,10 @@ SelloDocumento SellarDocumento(const QByteArray &cadena, const CredencialesSerie
 // serie.rutaCer): the seal is checked against that very certificate.
 SelloDocumento SellarDocumento(const QByteArray &cadena, const CredencialesSerie &serie, const CertificadoSello &cert);
 
+// Whether a seal of the series would verify under that certificate, told
+// without signing: true only while a batch open on this thread holds the
+// series' key (opened with its password) and the key is the certificate's
+// own. False says only that a seal must tell.
+bool SellariaSinFirmar(const CredencialesSerie &serie, const CertificadoSello &cert);
+
 } // namespace nuv::signing

@@ -30,6 +30,10 @@ TEST(Db, CentralTablesAreReachedFromEveryCompanyDatabase)
     EXPECT_EQ(db.currentDatabase(), "QUARVELOR1");
     EXPECT_FALSE(db.tableExists("EMPRESAS"));
     EXPECT_TRUE(db.tableExists("quarvelor.EMPRESAS"));
+    EXPECT_TRUE(db.tableExists("quarvelor.empresas")) << "names match without regard to case";
+    ASSERT_TRUE(db.execDdl("CREATE TABLE PROPIA (K int)") && db.execDdl("CREATE VIEW VISTA AS SELECT K FROM PROPIA"));
+    EXPECT_TRUE(db.tableExists("Vista"));
+    EXPECT_FALSE(db.tableExists("quarvelor.VISTA"));
     EXPECT_EQ(db.scalar("SELECT NOMBRE FROM " + db.centralTable("EMPRESAS") + " WHERE DBASE = ?", {"QUARVELOR1"}).toString(),
               "Mi Empresa");
 }

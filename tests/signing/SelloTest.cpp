@@ -277,3 +277,23 @@ TEST(Sello, KeysStayOpenOnlyForTheirBatch)
     }
     EXPECT_EQ(LoteSellos::llavesAbiertas(), 0) << "let go when the batch ends";
 }
+
+// Whether a seal would be kept is told without signing only by a batch that
+// holds the series' key, and only for the key's own certificate.
+TEST(Sello, ABatchTellsWithoutSigningOnlyOfTheKeysOwnCertificate)
+{
+    const DosSeries d;
+    const CredencialesSerie mezcla{d.a.rutaKey, d.b.rutaCer, d.a.password};
+    CredencialesSerie malPassword = d.serieA;
+    malPassword.password += QStringLiteral("x");
+    const auto certA = CertificadoDeSello(d.a.rutaCer);
+    const auto certB = CertificadoDeSello(d.b.rutaCer);
+    ASSERT_TRUE(certA && certB);
+    EXPECT_FALSE(SellariaSinFirmar(d.serieA, *certA)) << "without a batch only a seal tells";
+    LoteSellos lote;
+    EXPECT_TRUE(SellariaSinFirmar(d.serieA, *certA));
+    EXPECT_TRUE(SellariaSinFirmar(d.serieB, *certB));
+    EXPECT_FALSE(SellariaSinFirmar(mezcla, *certB));
+    EXPECT_FALSE(SellariaSinFirmar(malPassword, *certA));
+    EXPECT_FALSE(SellarDocumento(kCadena, mezcla).guardar) << "as the seal itself finds";
+}

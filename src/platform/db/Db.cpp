@@ -774,6 +774,7 @@ bool Db::openSqlite(const QString& mainName)
     if (m_inSyncBatch) {
         syncCommits(nullptr);
         m_deferredSync.clear();
+        m_walHooked = false; // the hook goes with the connection
         m_inSyncBatch = false;
         m_leavingSyncBatch = false;
         if (t_syncBatch)
@@ -1420,7 +1421,33 @@ void Db::joinSyncBatch()
         if (sqlitePragma(h, prefix + "synchronous = NORMAL"))
             m_deferredSync.append({schema, setting.first()});
     }
+    // Which logs the commits write to is heard from the engine: a commit
+    // that writes nothing to a schema (a write transaction opens every
+    // attached one) leaves nothing there to wait for.
+    if (!m_deferredSync.isEmpty()) {
+        QList<QByteArray> pages;
+        m_walAutoCheckpoint = sqlitePragma(h, "PRAGMA wal_autocheckpoint", &pages) && !pages.isEmpty()
+                                  ? pages.first().toInt()
+                                  : 1000;
+        sqlite3_wal_hook(h, &Db::walCommitted, this);
+        m_walHooked = true;
+    }
     // A pragma changes no table: the statements kept prepared stay valid.
+}
+
+int Db::walCommitted(void* self, sqlite3* h, const char* schema, int pages)
+{
+    auto* db = static_cast<Db*>(self);
+    for (DeferredSchema& s : db->m_deferredSync)
+        if (s.name == schema)
+            s.written = true;
+    // What the engine's own hook does once the log is that long; in a batch
+    // the log grows longer first, since each checkpoint waits for the disk
+    // twice (the log, then the database).
+    constexpr int kBatchPages = 8192;
+    if (db->m_walAutoCheckpoint > 0 && pages >= std::max(db->m_walAutoCheckpoint, kBatchPages))
+        sqlite3_wal_checkpoint(h, schema);
+    return SQLITE_OK;
 }
 
 bool Db::syncCommits(QString* error)
@@ -1429,11 +1456,8 @@ bool Db::syncCommits(QString* error)
     if (!h)
         return true;
     for (DeferredSchema& s : m_deferredSync) {
-        // Nothing changed in it since its last sync: nothing to wait for.
-        unsigned version = 0;
-        const bool versioned =
-            sqlite3_file_control(h, s.name.constData(), SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK;
-        if (versioned && s.synced && version == s.syncedVersion)
+        // No commit wrote to it since its last sync: nothing to wait for.
+        if (!s.written)
             continue;
         sqlite3_file* log = nullptr;
         // The write-ahead log of that schema; none open yet: nothing to sync.
@@ -1446,8 +1470,7 @@ bool Db::syncCommits(QString* error)
                              .arg(QString::fromUtf8(s.name), QString::fromUtf8(sqlite3_errstr(rc)));
             return false;
         }
-        s.synced = versioned;
-        s.syncedVersion = version;
+        s.written = false;
     }
     return true;
 }
@@ -1463,9 +1486,14 @@ void Db::restoreSyncSetting()
 {
     // Any commit of a transaction that outlived the batch goes to the disk too.
     syncCommits(nullptr);
-    if (sqlite3* h = m_sqlite ? m_sqlite->connection() : nullptr)
+    if (sqlite3* h = m_sqlite ? m_sqlite->connection() : nullptr) {
         for (const DeferredSchema& s : std::as_const(m_deferredSync))
             sqlitePragma(h, pragmaOf(s.name) + "synchronous = " + s.setting);
+        // The engine's own checkpointing hook again.
+        if (m_walHooked)
+            sqlite3_wal_autocheckpoint(h, m_walAutoCheckpoint);
+    }
+    m_walHooked = false;
     m_deferredSync.clear();
     m_inSyncBatch = false;
     m_leavingSyncBatch = false;
@@ -1562,6 +1590,13 @@ bool Db::tableExists(const QString& table)
     if (engine() == Engine::SQLite) {
         if (!schema.isEmpty() && !isIdentifier(schema))
             return false;
+        // The engine's own list of a schema's tables (3.37 on) looks the name
+        // up in the schema it holds in memory instead of reading the
+        // catalogue's pages; names match without regard to case either way.
+        if (sqlite3_libversion_number() >= 3037000)
+            return scalar(QStringLiteral("SELECT 1 FROM pragma_table_list(?) WHERE schema = ? AND type IN ('table','view')"),
+                          {name, schema.isEmpty() ? QStringLiteral("main") : lower(schema)})
+                .isValid();
         const QString master = schema.isEmpty() ? QStringLiteral("sqlite_master") : lower(schema) + QStringLiteral(".sqlite_master");
         return scalar(QStringLiteral("SELECT 1 FROM ") + master + QStringLiteral(" WHERE type IN ('table','view') AND lower(name) = lower(?)"),
                       {name}).isValid();

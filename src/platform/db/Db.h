@@ -26,6 +26,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct sqlite3;
 
 namespace nuv::db {
 
@@ -373,11 +374,16 @@ private:
     struct DeferredSchema {
         QByteArray name;
         QByteArray setting;
-        // The engine's change counter of the schema when last synced.
-        unsigned syncedVersion = 0;
-        bool synced = false;
+        // A commit of this connection wrote to its log since it was last synced.
+        bool written = false;
     };
     QList<DeferredSchema> m_deferredSync;
+    // While commits are deferred, the engine tells of each commit that
+    // wrote to a log (walCommitted), which also checkpoints as the engine's
+    // own hook does past this many pages.
+    int m_walAutoCheckpoint = 0;
+    bool m_walHooked = false;
+    static int walCommitted(void* self, sqlite3* h, const char* schema, int pages);
     bool m_inSyncBatch = false;
     bool m_leavingSyncBatch = false;
     friend class Query;

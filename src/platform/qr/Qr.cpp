@@ -68,17 +68,23 @@ QImage render(const Matrix& matrix, int moduleSize, int quietZone)
     QImage image(side, side, QImage::Format_Mono);
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     // Clears the row padding too: the BMP writer copies it into the file.
-    std::memset(image.bits(), 0, static_cast<size_t>(image.sizeInBytes()));
-    for (int y = 0; y < matrix.size(); ++y)
+    uchar* bits = image.bits();
+    const qsizetype porLinea = image.bytesPerLine();
+    std::memset(bits, 0, static_cast<size_t>(image.sizeInBytes()));
+    // Each row of modules is drawn once (one bit a pixel, the first pixel
+    // in the byte's high bit) and copied down its module's height.
+    for (int y = 0; y < matrix.size(); ++y) {
+        uchar* linea = bits + qsizetype((y + quietZone) * moduleSize) * porLinea;
         for (int x = 0; x < matrix.size(); ++x) {
             if (!matrix.dark(x, y))
                 continue;
             const int px = (x + quietZone) * moduleSize;
-            const int py = (y + quietZone) * moduleSize;
-            for (int dy = 0; dy < moduleSize; ++dy)
-                for (int dx = 0; dx < moduleSize; ++dx)
-                    image.setPixel(px + dx, py + dy, 1);
+            for (int dx = 0; dx < moduleSize; ++dx)
+                linea[(px + dx) >> 3] |= uchar(0x80u >> ((px + dx) & 7));
         }
+        for (int dy = 1; dy < moduleSize; ++dy)
+            std::memcpy(linea + dy * porLinea, linea, size_t(porLinea));
+    }
     return image;
 }
 
