@@ -236,6 +236,12 @@ TEST_F(Carga, HojasSatelite)
         bool aceptado;
     };
     const QString errImpuestos = QStringLiteral("Ocurrio un error al ingresar los Impuestos intentelo mas tarde");
+    auto campo = [](const char *nombre) {
+        return fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"NOMBREADENDA", QStringLiteral("PEDIDO")},
+                     {"NOMBRECAMPO", QString::fromLatin1(nombre)}, {"VALORCAMPO", QStringLiteral("77")}});
+    };
+    const HojaLibro addendaConFolioX = hojaAddenda(
+        {campo("orden"), fila({{"FOLIO", QStringLiteral("X")}, {"NOMBREADENDA", QStringLiteral("PEDIDO")}}), campo("tienda")});
     const QList<Caso> casos{
         // The sheets are read global information, addenda, taxes, related.
         {"no tax rows", {hojaImpuestos({}), infoVacia},
@@ -246,14 +252,13 @@ TEST_F(Carga, HojasSatelite)
          {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")},
           {errImpuestos, QStringLiteral("Importaciòn de Documentos")}},
          {}, true},
-        // Addenda folios of any form are taken: one that is no number
-        // belongs to no document, and the rows after it are still read.
+        // An addenda folio that is no number ends that sheet: the rows read
+        // before it stay, the later ones are lost.
         {"an addenda folio that is no number",
-         {hojaImpuestos({iva}), infoVacia,
-          hojaAddenda({fila({{"FOLIO", QStringLiteral("X")}, {"NOMBREADENDA", QStringLiteral("PEDIDO")}}),
-                       fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"NOMBREADENDA", QStringLiteral("PEDIDO")},
-                             {"NOMBRECAMPO", QStringLiteral("orden")}, {"VALORCAMPO", QStringLiteral("77")}})})},
-         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")}},
+         {hojaImpuestos({iva}), infoVacia, addendaConFolioX},
+         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")},
+          {QStringLiteral("Ocurrio un error al ingresar la Addenda intentelo mas tarde"),
+           QStringLiteral("Importaciòn de Notas de Crèdito")}},
          {}, true},
         {"two tax rows without control or rate",
          {hojaImpuestos({con(iva, {{"CONTROL", Cell()}, {"TASAOCUOTA", Cell()}}), con(iva, {{"CONTROL", Cell()}})}), infoVacia},
@@ -286,6 +291,16 @@ TEST_F(Carga, HojasSatelite)
             EXPECT_EQ(l.addenda[0].campo, u"ORDEN");
         }
     }
+    // The earlier layout takes addenda folios of any form: the row without a
+    // number is passed over and the rows after it are read.
+    ui::ScopedRecordingMessages rec;
+    const Lote l = CargarLibro(escribe(QStringLiteral("anterior.xlsx"),
+                                       {hojaDocumentos(QStringLiteral("FACTURA"), {doc}), hojaImpuestos({iva}), addendaConFolioX}),
+                               PerfilAnterior(), QStringLiteral("FACTURA"), QStringLiteral("1"));
+    ASSERT_TRUE(l.leido) << l.avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(rec.box.texts().filter(QStringLiteral("Addenda")).isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    ASSERT_EQ(l.addenda.size(), 2);
+    EXPECT_EQ(l.addenda[1].campo, u"TIENDA");
 }
 
 TEST(Rfc, VALIDARFC)
