@@ -526,6 +526,69 @@ TEST_F(Importa, UnaFallaNoTocaLosDemasNiLoPendienteDeOtros)
     EXPECT_TRUE(r.informe().contains(QStringLiteral("Documentos no importados:")));
 }
 
+// The header keeps the sheet's customer, seller and texts: the import's
+// upper-casing touches only small accented vowels and blanks, the address
+// parts are stored as read, an amount in words given is kept, and a
+// workbook TOTAL that is not the computed one says nothing.
+TEST_F(Importa, ElEncabezadoGuardaLoDelLibro)
+{
+    const QString s = QStringLiteral("CM");
+    const QString veinte(20, QLatin1Char(' '));
+    const FilaLibro base = con(test::LineaFactura(1, s),
+                               {{"CLIENTE", QStringLiteral("C-77")},
+                                {"VENDEDOR", 12.0},
+                                {"NOMVENDEDOR", QStringLiteral("josé  Pérez")},
+                                {"DIRECCION", QStringLiteral("av. Reforma  10")},
+                                {"COLONIA", QStringLiteral("col. centro")},
+                                {"CIUDAD", QStringLiteral("culiacán")},
+                                {"ESTADO", QStringLiteral("sinaloa")},
+                                {"DELEGACION", QStringLiteral("centro")},
+                                {"OBSERVACIONES", QStringLiteral("a") + veinte + QStringLiteral("b\u00a0c e E")},
+                                {"TOTAL", 999.0}});
+    const ResultadoImportacion r = importa(
+        {hojaDocumentos(QStringLiteral("FACTURA"),
+                        {con(base, {{"IMPORTELETRA", QStringLiteral(" ")}}),
+                         con(test::LineaFactura(2, s), {{"IMPORTELETRA", QStringLiteral("mil ciento sesenta")}}),
+                         test::LineaFactura(3, s)}),
+         hojaImpuestos({test::IvaLinea(1, s, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(2, s, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(3, s, QStringLiteral("1"), QStringLiteral("1000"))})},
+        QStringLiteral("encabezado.xlsx"));
+    ASSERT_EQ(r.documentos.size(), 3) << r.informe().toStdString();
+    EXPECT_TRUE(r.lote.mensaje.filter(QStringLiteral("TOTAL")).isEmpty()) << r.lote.mensaje.join(u'\n').toStdString();
+    revisaConSat(r.documentos[0], QStringLiteral("importa_encabezado"));
+
+    const DocumentoImportado &d = r.documentos[0];
+    db::Query q = db().query(QStringLiteral("SELECT * FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio});
+    ASSERT_TRUE(q.next());
+    const std::pair<const char *, QString> columnas[] = {
+        {"CLIENTE", QStringLiteral("C-77")},
+        {"VENDEDOR", QStringLiteral("12")},
+        {"NOMVENDEDOR", QStringLiteral("josÉ PÉrez")},
+        {"NOMBRE", QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA")},
+        {"DIRECCION", QStringLiteral("av. Reforma 10")},
+        {"COLONIA", QStringLiteral("col. centro")},
+        {"CIUDAD", QStringLiteral("culiacán")},
+        {"ESTADO", QStringLiteral("sinaloa")},
+        {"DELEGACION", QStringLiteral("centro")},
+        {"OBSERVACIONES", QStringLiteral("a  b c e E")},
+        {"PORCENTAJEIVA", QStringLiteral("0")},
+        {"LETRA", QStringLiteral(" ")},
+    };
+    for (const auto &[columna, esperado] : columnas)
+        EXPECT_EQ(q.text(QString::fromLatin1(columna)), esperado) << columna;
+    const auto columna = [&](const char *tabla, const char *col, const DocumentoImportado &x) {
+        return db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(col), QLatin1String(tabla)),
+                           {x.serie, x.folio})
+            .toString();
+    };
+    EXPECT_EQ(columna("DETFAC", "DESCRIPCION", d), u"AsesorÍa tÉcnica");
+    EXPECT_EQ(columna("FACTURAS", "LETRA", r.documentos[1]), u"mil ciento sesenta");
+    // An empty cell gets the amount in words of the total.
+    EXPECT_TRUE(columna("FACTURAS", "LETRA", r.documentos[2]).contains(QStringLiteral("PESOS")))
+        << columna("FACTURAS", "LETRA", r.documentos[2]).toStdString();
+}
+
 // A workbook of the hostile shape (row after row of one folio and nothing
 // else) runs to its end: the folio is refused at its row limit, nothing is
 // saved, and the report keeps its first messages and counts the rest.
