@@ -945,10 +945,16 @@ TEST_F(Importa, VentanaDelLibroAnterior)
     EXPECT_TRUE(w.ultimo().documentos.isEmpty());
 }
 
-// The folio of a serie is handed out only inside an approved range, and the
-// range holding it becomes the active one.
+// The earlier window hands out the folio of a serie for its type and branch
+// only inside an approved range, and the range holding it becomes the
+// active one; with none it warns.
 TEST_F(Importa, FolioAprobado)
 {
+    frmImportacionDatos w(db(), contextoVentana(), nullptr, PerfilAnterior());
+    w.cmbsucursal->setCurrentText(QStringLiteral("1"));
+    w.cmbDocumento->setCurrentText(QStringLiteral("FACTURA"));
+    ASSERT_EQ(w.cmbsucursal->currentText(), u"1");
+    ASSERT_EQ(w.cmbDocumento->currentText(), u"FACTURA");
     struct Rango {
         int inicial, final;
     };
@@ -979,10 +985,18 @@ TEST_F(Importa, FolioAprobado)
             ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, INICIAL, FINAL, ACTIVO) "
                                                  "VALUES (?, 2010, ?, ?, ?, 0)"),
                                   {serie, QString::number(++k), r.inicial, r.final}));
-        QString aviso, error;
-        EXPECT_EQ(TraeFolioAprobado(db(), QStringLiteral("FACTURA"), QStringLiteral("1"), serie, &aviso, &error), c.folio)
-            << c.que << error.toStdString();
-        EXPECT_EQ(aviso, c.folio ? QString() : kMsgSinFoliosAprobados) << c.que;
+        ui::ScopedRecordingMessages rec;
+        QString error;
+        EXPECT_EQ(w.TraeFolio(serie, &error), c.folio) << c.que << error.toStdString();
+        EXPECT_TRUE(error.isEmpty()) << c.que;
+        if (c.folio) {
+            EXPECT_TRUE(rec.box.entries.isEmpty()) << c.que;
+        } else {
+            ASSERT_EQ(rec.box.entries.size(), 1) << c.que;
+            EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning) << c.que;
+            EXPECT_EQ(rec.box.entries[0].text, u"No hay folios disponibles para este documento") << c.que;
+            EXPECT_EQ(rec.box.entries[0].title, u"NUVFAC (validando folios)") << c.que;
+        }
         QList<int> activos;
         db::Query q = db().query(QStringLiteral("SELECT ACTIVO FROM APROBACION WHERE SERIE = ? ORDER BY INICIAL"), {serie});
         while (q.next())
