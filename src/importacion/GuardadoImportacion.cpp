@@ -13,6 +13,7 @@
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -119,7 +120,13 @@ struct Guardador {
         d.textoPagare = d.documento == kNotaCredito ? QString() : e.pagare;
         d.impuestoPartidaGuardado = e.desgloseArticulo;
         d.desgloceGuardado = e.desglose;
-        d.porcentajeIva = Decimal(16);
+        d.porcentajeIva = Decimal();
+        bool vendedor = false;
+        const double numVendedor = f.vendedor.trimmed().toDouble(&vendedor);
+        vendedor = vendedor && numVendedor == std::trunc(numVendedor) && std::abs(numVendedor) < 2147483648.0;
+        d.importado = DocumentoCaptura::Importado{f.cliente, qint64(numVendedor), CONVERTIRMAY(f.nomVendedor)};
+        if (!vendedor)
+            motivos->append(QStringLiteral("El VENDEDOR \"%1\" no es un número.").arg(f.vendedor));
 
         if (global) {
             const FilaInfoGlobal &g = *globales(doc.clave).first();
@@ -412,11 +419,9 @@ struct Guardador {
         QString error;
         if (!CalculaTotalesImpuestos(db, d, e.usuario, decimales, &error))
             return noGuardado({error});
-        const Decimal totalLibro = lote.filas[doc.desde].total;
-        if (!totalLibro.isZero() && (totalLibro - d.total).abs() > Decimal::fromParts(1, 2))
-            lote.mensaje << QStringLiteral("FOLIO %1: el TOTAL del libro (%2) difiere del calculado (%3); se guarda el "
-                                           "calculado.")
-                                .arg(doc.clave.texto(), totalLibro.toString(), d.total.toString(decimales));
+        // The amount in words the sheet gives is stored as it stands.
+        if (!lote.filas[doc.desde].importeLetra.isEmpty())
+            d.importeLetra = lote.filas[doc.desde].importeLetra;
 
         // The capture's own checks; a question is a refusal here.
         QString pregunta;

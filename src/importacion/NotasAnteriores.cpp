@@ -64,7 +64,6 @@ bool conAduana(const FilaDocumento &f)
 qint64 GuardarNota32(db::Db &db, const Lote &lote, const DocumentoLote &doc, const QString &serie,
                      const EntornoImportacion &e, QStringList *motivos)
 {
-    using invoicing::CONVERTIRMAY;
     const TipoImportado &tipo = *lote.tipo;
     const FilaDocumento &f = lote.filas[doc.desde];
     auto falla = [&](const QString &m) -> qint64 {

@@ -52,7 +52,6 @@ PerfilImportacion crearActual()
     p.addenda = {QStringLiteral("ADDENDA"), lista({"FOLIO", "SERIE", "NOMBREADENDA", "NOMBRECAMPO", "VALORCAMPO"}), {}, {},
                  {}, QStringLiteral("Ocurrio un error al ingresar la Addenda intentelo mas tarde"), {},
                  QStringLiteral("Importaciòn de Notas de Crèdito")};
-    p.addenda.folioDeCualquierForma = true;
     p.impuestos = {QStringLiteral("IMPUESTOS"),
                    lista({"SERIE", "FOLIO", "CONTROL", "ARTICULO", "RETENCIONOTRASLADO", "BASE", "IMPUESTO", "TIPOFACTOR",
                           "TASAOCUOTA", "IMPORTE"}),
@@ -75,6 +74,7 @@ PerfilImportacion crearAnterior()
     p.tipos.append({QStringLiteral("PAGO"), kDocumentoPagos, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"),
                     QStringLiteral("Pagos"), {}, {}, false});
     p.todasLasCasillasEnMarco = true;
+    p.addenda.folioDeCualquierForma = true;
     p.infoGlobal = {};
     p.pagos = {QStringLiteral("RECEPCION_PAGOS"),
                lista({"SERIE", "FOLIO", "FECHAPAGO", "FORMADEPAGOP", "MONEDAP", "TIPOCAMBIOP", "MONTO", "NUMOPERACION",
@@ -122,6 +122,7 @@ PerfilImportacion crearNotasAnterior()
     // The layout's currency is a letter: P pesos, D dollars, U USD, E euros.
     p.monedasNacionales = {QStringLiteral("P")};
     p.addenda = actual.addenda;
+    p.addenda.folioDeCualquierForma = true;
     return p;
 }
 

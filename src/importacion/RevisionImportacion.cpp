@@ -17,6 +17,17 @@
 
 namespace nuv::importacion {
 
+QString CONVERTIRMAY(QString texto)
+{
+    static const std::pair<char16_t, char16_t> vocales[]{{u'á', u'Á'}, {u'é', u'É'}, {u'í', u'Í'}, {u'ó', u'Ó'}, {u'ú', u'Ú'}};
+    for (const auto &[de, a] : vocales)
+        texto.replace(QChar(de), QChar(a));
+    texto.replace(QChar(0xA0), QLatin1Char(' '));
+    for (int i = 0; i < 4; ++i)
+        texto.replace(QStringLiteral("  "), QStringLiteral(" "));
+    return texto;
+}
+
 QString VALIDARFC(QString rfc)
 {
     for (const QChar c : QStringLiteral("-.,  /\\+*?"))

@@ -18,6 +18,10 @@ namespace nuv::importacion {
 // The RFC without separators, "XAXX010101000" for an empty one, or
 // "No es un rfc Valido".
 QString VALIDARFC(QString rfc);
+// The import's text rule: small accented vowels to capitals, non-breaking
+// spaces to blanks, four passes folding double blanks; nothing else changes
+// (other letters keep their case, the text is not trimmed).
+QString CONVERTIRMAY(QString texto);
 // The date of a customs entry as the workbook gives it (ISO or dd/mm/yyyy).
 QDate FechaPedimento(const QString &texto);
 

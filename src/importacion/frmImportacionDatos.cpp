@@ -1,6 +1,7 @@
 #include "importacion/frmImportacionDatos.h"
 
 #include "catalogs40/PlantillaCatalogos40.h"
+#include "importacion/FolioAprobado.h"
 #include "platform/db/Db.h"
 #include "platform/db/SecondConnection.h"
 #include "platform/ui/Colocacion.h"
@@ -127,6 +128,17 @@ frmImportacionDatos::frmImportacionDatos(db::Db &db, invoicing::ContextoCaptura 
     // At the top, 100 twips from the left.
     ui::colocaEnEsquina(this, QPoint(100 / 15, 0));
     cargar();
+}
+
+qint64 frmImportacionDatos::TraeFolio(const QString &serie, QString *error)
+{
+    QString aviso, e;
+    const qint64 folio = TraeFolioAprobado(m_db, cmbDocumento->currentText(), cmbsucursal->currentText(), serie, &aviso, &e);
+    if (!aviso.isEmpty())
+        ui::messages().warning(aviso, kTituloFoliosAprobados);
+    if (error)
+        *error = e;
+    return folio;
 }
 
 void frmImportacionDatos::cmdDescargarPlantilla_Click()

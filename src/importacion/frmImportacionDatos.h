@@ -56,6 +56,10 @@ public:
     // Adds a status line and selects it.
     void AgregarEstado(const QString &texto);
     void cmdDescargarPlantilla_Click();
+    // The next folio of `serie` for the chosen type and branch, accepted only
+    // inside a range approved for the serie; 0 with the warning when none
+    // holds it, 0 with *error when the database fails.
+    qint64 TraeFolio(const QString &serie, QString *error = nullptr);
     const ResultadoImportacion &ultimo() const { return m_ultimo; }
 
 private:

@@ -136,6 +136,14 @@ struct DocumentoCaptura {
     bool impuestoPartida = true; // chkImpuestoPartida
     // What an import stores in IMPUESTOPARTIDA and DESGLOCE (a capture: 0 and 1).
     std::optional<qint16> impuestoPartidaGuardado, desgloceGuardado;
+    // An import's own header values; with them its texts are stored as the
+    // import left them, without the capture's upper-casing.
+    struct Importado {
+        QString cliente;
+        qint64 vendedor = 0;
+        QString nomVendedor;
+    };
+    std::optional<Importado> importado;
 
     QList<PartidaCaptura> partidas;
     QList<Relacionado> relacionados;

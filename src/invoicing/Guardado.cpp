@@ -248,6 +248,7 @@ bool guardarEncabezado(Paso &paso, db::Db &db, const DocumentoCaptura &d, const 
         }
     }
     const QString ahora = db.dialect().now();
+    const auto mayusculas = [&d](const QString &t) { return d.importado ? t : CONVERTIRMAY(t); };
     const QList<QPair<QString, QVariant>> c{
         {QStringLiteral("cancelada"), 0},
         {QStringLiteral("sucursal"), d.sucursal},
@@ -263,23 +264,23 @@ bool guardarEncabezado(Paso &paso, db::Db &db, const DocumentoCaptura &d, const 
         {QStringLiteral("descripdescuento"), d.descripDescuento},
         {QStringLiteral("descuento"), numero(descuento)},
         {QStringLiteral("total"), numero(total)},
-        {QStringLiteral("cliente"), QStringLiteral("1")},
+        {QStringLiteral("cliente"), d.importado ? d.importado->cliente : QStringLiteral("1")},
         {QStringLiteral("nombre"), d.nombre},
-        {QStringLiteral("direccion"), CONVERTIRMAY(d.direccion)},
-        {QStringLiteral("colonia"), CONVERTIRMAY(d.colonia)},
-        {QStringLiteral("ciudad"), CONVERTIRMAY(d.ciudad)},
-        {QStringLiteral("estado"), CONVERTIRMAY(d.estado)},
-        {QStringLiteral("delegacion"), CONVERTIRMAY(d.delegacion)},
+        {QStringLiteral("direccion"), mayusculas(d.direccion)},
+        {QStringLiteral("colonia"), mayusculas(d.colonia)},
+        {QStringLiteral("ciudad"), mayusculas(d.ciudad)},
+        {QStringLiteral("estado"), mayusculas(d.estado)},
+        {QStringLiteral("delegacion"), mayusculas(d.delegacion)},
         {QStringLiteral("cp"), d.codigoPostal},
         {QStringLiteral("rfc"), d.rfc},
-        {QStringLiteral("pais"), CONVERTIRMAY(d.pais)},
+        {QStringLiteral("pais"), mayusculas(d.pais)},
         {QStringLiteral("plazo"), d.plazo},
-        {QStringLiteral("vendedor"), 1},
-        {QStringLiteral("nomvendedor"), e.usuario},
+        {QStringLiteral("vendedor"), d.importado ? d.importado->vendedor : 1},
+        {QStringLiteral("nomvendedor"), d.importado ? d.importado->nomVendedor : e.usuario},
         {QStringLiteral("folioanterior"), enteroTexto(d.folioAnterior)},
         {QStringLiteral("serieanterior"), d.serieAnterior},
         {QStringLiteral("correo"), d.correo},
-        {QStringLiteral("observaciones"), CONVERTIRMAY(d.observaciones)},
+        {QStringLiteral("observaciones"), mayusculas(d.observaciones)},
         {QStringLiteral("genfactura"), QStringLiteral("S")},
         {QStringLiteral("ingresopor"), d.ingresoPor},
         {QStringLiteral("porcentajeiva"), entero(d.porcentajeIva)},
@@ -357,7 +358,7 @@ bool guardarPartidas(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Ti
     int i = 0;
     for (const auto &p : d.partidas) {
         ++i;
-        if (!paso(sql, {folio, serie, i, p.articulo, CONVERTIRMAY(p.descripcion), numero(p.cantidad), p.unidad,
+        if (!paso(sql, {folio, serie, i, p.articulo, d.importado ? p.descripcion : CONVERTIRMAY(p.descripcion), numero(p.cantidad), p.unidad,
                         numero(p.precio), numero(p.impuesto), numero(p.descuento), numero(p.importe), QStringLiteral("A"),
                         e.usuario, e.nombrePC, p.control, p.claveProdServ, p.claveUnidad, p.clavePredial, p.objetoImp}))
             return false;

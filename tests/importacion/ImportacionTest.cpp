@@ -236,6 +236,12 @@ TEST_F(Carga, HojasSatelite)
         bool aceptado;
     };
     const QString errImpuestos = QStringLiteral("Ocurrio un error al ingresar los Impuestos intentelo mas tarde");
+    auto campo = [](const char *nombre) {
+        return fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"NOMBREADENDA", QStringLiteral("PEDIDO")},
+                     {"NOMBRECAMPO", QString::fromLatin1(nombre)}, {"VALORCAMPO", QStringLiteral("77")}});
+    };
+    const HojaLibro addendaConFolioX = hojaAddenda(
+        {campo("orden"), fila({{"FOLIO", QStringLiteral("X")}, {"NOMBREADENDA", QStringLiteral("PEDIDO")}}), campo("tienda")});
     const QList<Caso> casos{
         // The sheets are read global information, addenda, taxes, related.
         {"no tax rows", {hojaImpuestos({}), infoVacia},
@@ -246,14 +252,13 @@ TEST_F(Carga, HojasSatelite)
          {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")},
           {errImpuestos, QStringLiteral("Importaciòn de Documentos")}},
          {}, true},
-        // Addenda folios of any form are taken: one that is no number
-        // belongs to no document, and the rows after it are still read.
+        // An addenda folio that is no number ends that sheet: the rows read
+        // before it stay, the later ones are lost.
         {"an addenda folio that is no number",
-         {hojaImpuestos({iva}), infoVacia,
-          hojaAddenda({fila({{"FOLIO", QStringLiteral("X")}, {"NOMBREADENDA", QStringLiteral("PEDIDO")}}),
-                       fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"NOMBREADENDA", QStringLiteral("PEDIDO")},
-                             {"NOMBRECAMPO", QStringLiteral("orden")}, {"VALORCAMPO", QStringLiteral("77")}})})},
-         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")}},
+         {hojaImpuestos({iva}), infoVacia, addendaConFolioX},
+         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")},
+          {QStringLiteral("Ocurrio un error al ingresar la Addenda intentelo mas tarde"),
+           QStringLiteral("Importaciòn de Notas de Crèdito")}},
          {}, true},
         {"two tax rows without control or rate",
          {hojaImpuestos({con(iva, {{"CONTROL", Cell()}, {"TASAOCUOTA", Cell()}}), con(iva, {{"CONTROL", Cell()}})}), infoVacia},
@@ -286,6 +291,16 @@ TEST_F(Carga, HojasSatelite)
             EXPECT_EQ(l.addenda[0].campo, u"ORDEN");
         }
     }
+    // The earlier layout takes addenda folios of any form: the row without a
+    // number is passed over and the rows after it are read.
+    ui::ScopedRecordingMessages rec;
+    const Lote l = CargarLibro(escribe(QStringLiteral("anterior.xlsx"),
+                                       {hojaDocumentos(QStringLiteral("FACTURA"), {doc}), hojaImpuestos({iva}), addendaConFolioX}),
+                               PerfilAnterior(), QStringLiteral("FACTURA"), QStringLiteral("1"));
+    ASSERT_TRUE(l.leido) << l.avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(rec.box.texts().filter(QStringLiteral("Addenda")).isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    ASSERT_EQ(l.addenda.size(), 2);
+    EXPECT_EQ(l.addenda[1].campo, u"TIENDA");
 }
 
 TEST(Rfc, VALIDARFC)
@@ -509,6 +524,69 @@ TEST_F(Importa, UnaFallaNoTocaLosDemasNiLoPendienteDeOtros)
               QStringLiteral("S"));
     EXPECT_EQ(cuenta("DATOSELECTRONICA", ajeno.serie, ajeno.folio), 0);
     EXPECT_TRUE(r.informe().contains(QStringLiteral("Documentos no importados:")));
+}
+
+// The header keeps the sheet's customer, seller and texts: the import's
+// upper-casing touches only small accented vowels and blanks, the address
+// parts are stored as read, an amount in words given is kept, and a
+// workbook TOTAL that is not the computed one says nothing.
+TEST_F(Importa, ElEncabezadoGuardaLoDelLibro)
+{
+    const QString s = QStringLiteral("CM");
+    const QString veinte(20, QLatin1Char(' '));
+    const FilaLibro base = con(test::LineaFactura(1, s),
+                               {{"CLIENTE", QStringLiteral("C-77")},
+                                {"VENDEDOR", 12.0},
+                                {"NOMVENDEDOR", QStringLiteral("josé  Pérez")},
+                                {"DIRECCION", QStringLiteral("av. Reforma  10")},
+                                {"COLONIA", QStringLiteral("col. centro")},
+                                {"CIUDAD", QStringLiteral("culiacán")},
+                                {"ESTADO", QStringLiteral("sinaloa")},
+                                {"DELEGACION", QStringLiteral("centro")},
+                                {"OBSERVACIONES", QStringLiteral("a") + veinte + QStringLiteral("b\u00a0c e E")},
+                                {"TOTAL", 999.0}});
+    const ResultadoImportacion r = importa(
+        {hojaDocumentos(QStringLiteral("FACTURA"),
+                        {con(base, {{"IMPORTELETRA", QStringLiteral(" ")}}),
+                         con(test::LineaFactura(2, s), {{"IMPORTELETRA", QStringLiteral("mil ciento sesenta")}}),
+                         test::LineaFactura(3, s)}),
+         hojaImpuestos({test::IvaLinea(1, s, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(2, s, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(3, s, QStringLiteral("1"), QStringLiteral("1000"))})},
+        QStringLiteral("encabezado.xlsx"));
+    ASSERT_EQ(r.documentos.size(), 3) << r.informe().toStdString();
+    EXPECT_TRUE(r.lote.mensaje.filter(QStringLiteral("TOTAL")).isEmpty()) << r.lote.mensaje.join(u'\n').toStdString();
+    revisaConSat(r.documentos[0], QStringLiteral("importa_encabezado"));
+
+    const DocumentoImportado &d = r.documentos[0];
+    db::Query q = db().query(QStringLiteral("SELECT * FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio});
+    ASSERT_TRUE(q.next());
+    const std::pair<const char *, QString> columnas[] = {
+        {"CLIENTE", QStringLiteral("C-77")},
+        {"VENDEDOR", QStringLiteral("12")},
+        {"NOMVENDEDOR", QStringLiteral("josÉ PÉrez")},
+        {"NOMBRE", QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA")},
+        {"DIRECCION", QStringLiteral("av. Reforma 10")},
+        {"COLONIA", QStringLiteral("col. centro")},
+        {"CIUDAD", QStringLiteral("culiacán")},
+        {"ESTADO", QStringLiteral("sinaloa")},
+        {"DELEGACION", QStringLiteral("centro")},
+        {"OBSERVACIONES", QStringLiteral("a  b c e E")},
+        {"PORCENTAJEIVA", QStringLiteral("0")},
+        {"LETRA", QStringLiteral(" ")},
+    };
+    for (const auto &[columna, esperado] : columnas)
+        EXPECT_EQ(q.text(QString::fromLatin1(columna)), esperado) << columna;
+    const auto columna = [&](const char *tabla, const char *col, const DocumentoImportado &x) {
+        return db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(col), QLatin1String(tabla)),
+                           {x.serie, x.folio})
+            .toString();
+    };
+    EXPECT_EQ(columna("DETFAC", "DESCRIPCION", d), u"AsesorÍa tÉcnica");
+    EXPECT_EQ(columna("FACTURAS", "LETRA", r.documentos[1]), u"mil ciento sesenta");
+    // An empty cell gets the amount in words of the total.
+    EXPECT_TRUE(columna("FACTURAS", "LETRA", r.documentos[2]).contains(QStringLiteral("PESOS")))
+        << columna("FACTURAS", "LETRA", r.documentos[2]).toStdString();
 }
 
 // A workbook of the hostile shape (row after row of one folio and nothing
@@ -867,10 +945,16 @@ TEST_F(Importa, VentanaDelLibroAnterior)
     EXPECT_TRUE(w.ultimo().documentos.isEmpty());
 }
 
-// The folio of a serie is handed out only inside an approved range, and the
-// range holding it becomes the active one.
+// The earlier window hands out the folio of a serie for its type and branch
+// only inside an approved range, and the range holding it becomes the
+// active one; with none it warns.
 TEST_F(Importa, FolioAprobado)
 {
+    frmImportacionDatos w(db(), contextoVentana(), nullptr, PerfilAnterior());
+    w.cmbsucursal->setCurrentText(QStringLiteral("1"));
+    w.cmbDocumento->setCurrentText(QStringLiteral("FACTURA"));
+    ASSERT_EQ(w.cmbsucursal->currentText(), u"1");
+    ASSERT_EQ(w.cmbDocumento->currentText(), u"FACTURA");
     struct Rango {
         int inicial, final;
     };
@@ -901,10 +985,18 @@ TEST_F(Importa, FolioAprobado)
             ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, INICIAL, FINAL, ACTIVO) "
                                                  "VALUES (?, 2010, ?, ?, ?, 0)"),
                                   {serie, QString::number(++k), r.inicial, r.final}));
-        QString aviso, error;
-        EXPECT_EQ(TraeFolioAprobado(db(), QStringLiteral("FACTURA"), QStringLiteral("1"), serie, &aviso, &error), c.folio)
-            << c.que << error.toStdString();
-        EXPECT_EQ(aviso, c.folio ? QString() : kMsgSinFoliosAprobados) << c.que;
+        ui::ScopedRecordingMessages rec;
+        QString error;
+        EXPECT_EQ(w.TraeFolio(serie, &error), c.folio) << c.que << error.toStdString();
+        EXPECT_TRUE(error.isEmpty()) << c.que;
+        if (c.folio) {
+            EXPECT_TRUE(rec.box.entries.isEmpty()) << c.que;
+        } else {
+            ASSERT_EQ(rec.box.entries.size(), 1) << c.que;
+            EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning) << c.que;
+            EXPECT_EQ(rec.box.entries[0].text, u"No hay folios disponibles para este documento") << c.que;
+            EXPECT_EQ(rec.box.entries[0].title, u"NUVFAC (validando folios)") << c.que;
+        }
         QList<int> activos;
         db::Query q = db().query(QStringLiteral("SELECT ACTIVO FROM APROBACION WHERE SERIE = ? ORDER BY INICIAL"), {serie});
         while (q.next())

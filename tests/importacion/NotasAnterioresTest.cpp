@@ -301,8 +301,11 @@ TEST_F(NotasAnteriores, NotasDeCreditoSeGuardanYGeneran)
         revisaConSat(d, QStringLiteral("nota32_%1").arg(i));
     }
     const DocumentoImportado &d7 = r.documentos[0];
+    // The import's text rule capitalises only the small accented vowels.
     EXPECT_EQ(valor(QStringLiteral("SELECT NOMBRE FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"), {d7.serie, d7.folio}).toString(),
-              QStringLiteral("FERRETERÍA O'HARA & HIJOS"));
+              QStringLiteral("FerreterÍa O'Hara & Hijos"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COLONIA FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"), {d7.serie, d7.folio}).toString(),
+              QStringLiteral("JuÁrez"));
     EXPECT_EQ(valor(QStringLiteral("SELECT FOLIOANTERIOR FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"), {d7.serie, d7.folio}).toInt(), 7);
     EXPECT_EQ(valor(QStringLiteral("SELECT LETRA FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"), {d7.serie, d7.folio})
                   .toString()
