@@ -84,10 +84,14 @@ TEST(CartaPorte, AutotransporteComoSeGuardo)
         NUV_PREPARA(f.crea(*t));
         ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
         ASSERT_NO_FATAL_FAILURE(f.autotransporte());
-        // A unit longer than the schema's 20 characters is cut; a domestic
+        // A unit longer than the schema's 20 characters is cut (where the
+        // engine stores one: PostgreSQL keeps the column's 20); a domestic
         // line of materia 05 carries its description.
-        for (const char *sql : {"UPDATE TEMP_CP2_M_MERCANCIA SET UNIDAD = 'Caja de piña con tapa y asa', TIPOMATERIA = '05', "
-                                "DESCRIPCIONMATERIA = 'Resina de piña' WHERE FOLIO = ?",
+        const bool unidadLarga = test::testEngineName() == u"sqlite";
+        const QString unidad = unidadLarga ? QStringLiteral("Caja de piña con tapa y asa") : QStringLiteral("Caja de piña con tap");
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET UNIDAD = ? WHERE FOLIO = ?"), {unidad, f.k.folio}))
+            << f.db().lastError().toStdString();
+        for (const char *sql : {"UPDATE TEMP_CP2_M_MERCANCIA SET TIPOMATERIA = '05', DESCRIPCIONMATERIA = 'Resina de piña' WHERE FOLIO = ?",
                                 "UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET ASEGURACARGA = 'Seguros Peña', "
                                 "ASEGURAMEDAMBIENTE = 'AMBIENTAL SA', POLIZAMEDAMBIENTE = 'PMA-001' WHERE FOLIO = ?",
                                 "UPDATE TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET PESOBRUTOVEHICULAR = NULL WHERE FOLIO = ?",
