@@ -467,7 +467,7 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     requerido(m, QStringLiteral("Descripcion"), libre(texto(f, "Descripcion"), 1000), donde);
     m.atributo(QStringLiteral("Cantidad"), fijo(numero(f, "Cantidad"), 6));
     requerido(m, QStringLiteral("ClaveUnidad"), texto(f, "ClaveUnidad").trimmed(), donde);
-    m.opcional(QStringLiteral("Unidad"), comoEsta(texto(f, "Unidad"), QStringLiteral("Unidad"), "[^|]{1,20}", donde));
+    m.opcional(QStringLiteral("Unidad"), comoEsta(texto(f, "Unidad"), QStringLiteral("Unidad"), "[^|]{1,20}", donde, 20));
     m.opcional(QStringLiteral("Dimensiones"), texto(f, "Dimensiones").trimmed());
 
     const QString peligro = catalogo(QStringLiteral("SELECT M_PELIGROSO FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = ?"), bienes,
@@ -492,7 +492,7 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
         }
         if (!clave.isEmpty())
             m.opcional(QStringLiteral("DescripEmbalaje"),
-                       comoEsta(texto(f, "DescripEmbalaje"), QStringLiteral("DescripEmbalaje"), "[^|]{1,100}", donde));
+                       comoEsta(texto(f, "DescripEmbalaje"), QStringLiteral("DescripEmbalaje"), "[^|]{1,100}", donde, 100));
     }
 
     if (!v20())
@@ -512,8 +512,10 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
         m.opcional(QStringLiteral("FraccionArancelaria"), texto(f, "FraccionArancelaria").trimmed());
     m.opcional(QStringLiteral("UUIDComercioExt"), texto(f, "UUIDComercioExt").trimmed());
     const QString materia = texto(f, "TipoMateria").trimmed();
-    if (m_internac == kSi && !v20()) {
-        requerido(m, QStringLiteral("TipoMateria"), materia, donde);
+    if (!v20()) {
+        if (m_internac == kSi)
+            requerido(m, QStringLiteral("TipoMateria"), materia, donde);
+        // Its description goes with type 05 whether the transport crosses the border or not.
         if (materia == u"05")
             requerido(m, QStringLiteral("DescripcionMateria"),
                       comoEsta(texto(f, "DescripcionMateria"), QStringLiteral("DescripcionMateria"), "[^|]{1,50}", donde), donde);
@@ -550,7 +552,7 @@ void Lector::sanitarios(ElementoCP &m, const Fila &f, const QString &donde)
     pide(en({"01", "02", "03"}), QStringLiteral("CondicionesEspTransp"), "CondicionesEspTransp");
     pide(en({"01", "03"}), QStringLiteral("RegistroSanitarioFolioAutorizacion"), "RegistroSanitarioFolioAutorizacion", 15);
     pide(entrada && en({"01", "02", "03"}), QStringLiteral("PermisoImportacion"), "PermisoImportacion", 6);
-    pide(entrada && !sector.isEmpty() && sector != u"03", QStringLiteral("FolioImpoVUCEM"), "FolioImpoVucem", 25);
+    pide(entrada && sector != u"03", QStringLiteral("FolioImpoVUCEM"), "FolioImpoVucem", 25);
     pide(en({"04"}), QStringLiteral("NumCAS"), "NumCas", 15);
     pide(entrada && en({"04"}), QStringLiteral("RazonSocialEmpImp"), "RazonSocialEmpImp", 80);
     pide(en({"05"}), QStringLiteral("NumRegSanPlagCOFEPRIS"), "NumRegSanPlagCofepris", 60);

@@ -61,17 +61,12 @@ public:
 
     // The key of the first row whose description (for units, name) is the
     // stored text: the stored spelling first, then case, accents and blanks
-    // aside. A row without its key gives `porOmision` when the value has one,
-    // and is refused otherwise; a description no row has is refused.
-    QString catalogo(const QString &tabla, const QString &columnaClave, const QString &columnaDescripcion,
-                     const QString &descripcion, const QString &que, const std::optional<QString> &porOmision = std::nullopt)
+    // aside. Empty: the row has no key; none: no row has the description.
+    std::optional<QString> buscar(const QString &tabla, const QString &columnaClave, const QString &columnaDescripcion,
+                                  const QString &descripcion)
     {
         const QString buscada = db::Dialect::normalizedKey(descripcion);
-        if (buscada.isEmpty()) {
-            error(QStringLiteral("Falta %1 del documento %2.").arg(que, doc()));
-            return {};
-        }
-        const QString cacheKey = tabla + u'\x1f' + buscada + u'\x1f' + porOmision.value_or(QStringLiteral("\x1e"));
+        const QString cacheKey = tabla + u'\x1f' + columnaClave + u'\x1f' + buscada;
         if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd())
             return *it;
         std::optional<QString> primera;
@@ -89,25 +84,44 @@ public:
             db::Query todas = m_db.query(sql);
             tomar(todas);
         }
-        QString out;
-        if (!primera)
+        m_cache.insert(cacheKey, primera);
+        return primera;
+    }
+
+    // The key by buscar(); a row without its key gives `porOmision` when the
+    // value has one, and is refused otherwise; a description no row has is
+    // refused.
+    QString catalogo(const QString &tabla, const QString &columnaClave, const QString &columnaDescripcion,
+                     const QString &descripcion, const QString &que, const std::optional<QString> &porOmision = std::nullopt)
+    {
+        if (db::Dialect::normalizedKey(descripcion).isEmpty()) {
+            error(QStringLiteral("Falta %1 del documento %2.").arg(que, doc()));
+            return {};
+        }
+        const std::optional<QString> k = buscar(tabla, columnaClave, columnaDescripcion, descripcion);
+        if (!k)
             error(QStringLiteral("La descripción \"%1\" de %2 no está en el catálogo %3.").arg(descripcion, que, tabla));
-        else if (!primera->isEmpty())
-            out = *primera;
+        else if (!k->isEmpty())
+            return *k;
         else if (porOmision)
-            out = *porOmision;
+            return *porOmision;
         else
             error(QStringLiteral("La descripción \"%1\" de %2 no tiene clave en el catálogo %3.").arg(descripcion, que, tabla));
-        m_cache.insert(cacheKey, out);
-        return out;
+        return {};
     }
 
     // Currency key and its decimals; `conDecimales` false: the key alone
-    // (amounts written as whole numbers need no decimals).
+    // (amounts written as whole numbers need no decimals). sinClaveMXN: a
+    // row without its key is MXN with two decimals, whatever it holds.
     std::optional<std::pair<QString, int>> moneda(const QString &descripcion, const QString &que,
                                                   const std::optional<QString> &porOmision = std::nullopt,
-                                                  bool conDecimales = true)
+                                                  bool conDecimales = true, bool sinClaveMXN = false)
     {
+        if (sinClaveMXN && !db::Dialect::normalizedKey(descripcion).isEmpty()) {
+            const auto k = buscar(QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), QStringLiteral("DESCRIPCION"), descripcion);
+            if (k && k->isEmpty())
+                return std::pair{QStringLiteral("MXN"), 2};
+        }
         const QString k = catalogo(QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), QStringLiteral("DESCRIPCION"),
                                    descripcion, que, porOmision);
         if (k.isEmpty())
@@ -142,7 +156,7 @@ private:
     qint32 m_folio;
     Documento33 &m_r;
     bool m_dobles;
-    QHash<QString, QString> m_cache;
+    QHash<QString, std::optional<QString>> m_cache;
 };
 
 const QString kCatTipo = QStringLiteral("CAT_TIPODECOMPROBANTE");
@@ -252,7 +266,10 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
     }
 }
 
-void pagos10(Lector &L, Comprobante33 &c)
+// Values the receipt's rows hold as stored go out as stored (blanks kept);
+// the chain values are trimmed. archivo: read for the stamped file, where a
+// paid document without its folio is folio 0 (the cadena cannot do without).
+void pagos10(Lector &L, Comprobante33 &c, bool archivo)
 {
     Pagos10 p;
     const QList<Fila> filas = L.delDocumento(QStringLiteral("SELECT * FROM RECEPCION_PAGOS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"));
@@ -261,7 +278,7 @@ void pagos10(Lector &L, Comprobante33 &c)
         return;
     }
     if (!filas.isEmpty() && !filas.first().isNull("VERSION"))
-        p.version = clave(filas.first().text("VERSION"));
+        p.version = filas.first().text("VERSION");
     const QString cat = QStringLiteral("DESCRIPCION");
     for (const Fila &f : filas) {
         Pago10 g;
@@ -269,8 +286,8 @@ void pagos10(Lector &L, Comprobante33 &c)
         if (!g.fechaPago.isValid())
             L.error(QStringLiteral("Falta la fecha de un pago del recibo %1.").arg(L.doc()));
         g.formaDePagoP = L.catalogo(QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), cat, f.text("FORMADEPAGOP"),
-                                    QStringLiteral("la forma de pago de un pago"));
-        if (const auto m = L.moneda(f.text("MONEDAP"), QStringLiteral("la moneda de un pago"))) {
+                                    QStringLiteral("la forma de pago de un pago"), QStringLiteral("99"));
+        if (const auto m = L.moneda(vbTrim(f.text("MONEDAP")), QStringLiteral("la moneda de un pago"), std::nullopt, true, true)) {
             g.monedaP = m->first;
             g.decimalesP = m->second;
         }
@@ -280,30 +297,38 @@ void pagos10(Lector &L, Comprobante33 &c)
                 L.error(QStringLiteral("Falta el tipo de cambio de un pago en %1 del recibo %2.").arg(g.monedaP, L.doc()));
         }
         g.monto = f.numero("MONTO");
-        g.numOperacion = clave(f.text("NUMOPERACION"));
-        g.rfcEmisorCtaOrd = clave(f.text("RFCEMISORCTAORD"));
-        g.nomBancoOrdExt = clave(f.text("NOMBANEXTORD"));
-        g.ctaOrdenante = clave(f.text("CTAORDENANTE"));
-        g.rfcEmisorCtaBen = clave(f.text("RFCEMISORCTABEN"));
-        g.ctaBeneficiario = clave(f.text("CTABENEFICIARIO"));
-        if (!clave(f.text("TIPOCADPAGO")).isEmpty()) {
-            g.tipoCadPago = L.catalogo(QStringLiteral("CAT_TIPOCADENAPAGO"), QStringLiteral("C_TIPOCADENA"), cat,
-                                       f.text("TIPOCADPAGO"), QStringLiteral("el tipo de cadena de un pago"));
+        g.numOperacion = f.text("NUMOPERACION");
+        g.rfcEmisorCtaOrd = f.text("RFCEMISORCTAORD");
+        g.nomBancoOrdExt = f.text("NOMBANEXTORD");
+        g.ctaOrdenante = f.text("CTAORDENANTE");
+        g.rfcEmisorCtaBen = f.text("RFCEMISORCTABEN");
+        g.ctaBeneficiario = f.text("CTABENEFICIARIO");
+        if (!f.isNull("TIPOCADPAGO")) {
+            // A chain type the catalogue does not have is written as it reads.
+            const QString tipo = vbTrim(f.text("TIPOCADPAGO"));
+            const auto k = tipo.isEmpty() ? std::optional<QString>(QString())
+                                          : L.buscar(QStringLiteral("CAT_TIPOCADENAPAGO"), QStringLiteral("C_TIPOCADENA"), cat, tipo);
+            g.tipoCadPago = k ? vbTrim(*k) : tipo;
             const QString cert = vbTrim(f.text("CERTPAGO"));
             g.certPago = cert.isEmpty() ? QString() : signing::CodificarTextoBase64(cert);
-            g.cadPago = clave(f.text("CADPAGO"));
-            g.selloPago = clave(f.text("SELLOPAGO"));
+            g.cadPago = vbTrim(f.text("CADPAGO"));
+            g.selloPago = vbTrim(f.text("SELLOPAGO"));
         }
         for (const Fila &d : L.delDocumento(QStringLiteral("SELECT * FROM PAGOS_DETDR WHERE SERIE = ? AND FOLIO = ? AND CONTROL_RP = ? "
                                                            "ORDER BY PARTIDA"),
                                             {f.value("CONTROL_RP")})) {
             DoctoRelacionado10 r;
-            r.idDocumento = L.limpio(d.text("IDDOCUMENTO"));
-            r.serie = clave(d.text("SERIEF"));
-            if (d.isNull("FOLIOF"))
+            r.idDocumento = vbTrim(shell::LimpiarTextoXML(d.text("IDDOCUMENTO")));
+            const QString serieF = d.text("SERIEF");
+            r.serie = vbTrim(serieF);
+            // The schema's Serie has at least one character.
+            if (!serieF.isEmpty() && r.serie.isEmpty())
+                L.error(QStringLiteral("La serie de un documento pagado del recibo %1 está en blanco.").arg(L.doc()));
+            if (d.isNull("FOLIOF") && !archivo)
                 L.error(QStringLiteral("Falta el folio de un documento pagado del recibo %1.").arg(L.doc()));
             r.folio = d.value("FOLIOF").toLongLong();
-            if (const auto m = L.moneda(d.text("MONEDADR"), QStringLiteral("la moneda de un documento pagado"))) {
+            if (const auto m = L.moneda(vbTrim(d.text("MONEDADR")), QStringLiteral("la moneda de un documento pagado"), std::nullopt,
+                                        true, true)) {
                 r.monedaDR = m->first;
                 r.decimalesDR = m->second;
             }
@@ -311,7 +336,8 @@ void pagos10(Lector &L, Comprobante33 &c)
             if (r.monedaDR != g.monedaP && tc > Decimal(0))
                 r.tipoCambioDR = tc;
             r.metodoDePagoDR = L.catalogo(QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"), cat,
-                                          d.text("METODOPAGODR"), QStringLiteral("el método de pago de un documento pagado"));
+                                          d.text("METODOPAGODR"), QStringLiteral("el método de pago de un documento pagado"),
+                                          QStringLiteral("PPD"));
             if (r.metodoDePagoDR == u"PPD" || r.metodoDePagoDR == u"PIP")
                 r.numParcialidad = d.value("NUMPARCIALIDAD").toLongLong();
             if (d.numero("IMPSALDOANT") > Decimal(0))
@@ -485,7 +511,7 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
         k.descripcion = QStringLiteral("Pago");
         c.conceptos.append(k);
         if (vbTrim(r.complemento) == kCodigoPagos10)
-            pagos10(L, c);
+            pagos10(L, c, archivoTimbrado);
         else
             L.error(QStringLiteral("El recibo de pago %1 no lleva el complemento de pagos 1.0 (\"%2\").").arg(L.doc(), r.complemento));
     } else {

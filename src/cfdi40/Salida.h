@@ -63,6 +63,13 @@ public:
         if (!valor.isEmpty())
             atributo(nombre, valor);
     }
+    // An attribute whose schema type keeps blanks: blanks alone are a value.
+    virtual void atributoEnBlanco(QStringView nombre, const QString &valor) { atributo(nombre, valor); }
+    void opcionalEnBlanco(QStringView nombre, const QString &valor)
+    {
+        if (!valor.isEmpty())
+            atributoEnBlanco(nombre, valor);
+    }
 };
 
 // The cadena as UTF-8, built field by field: each value as the SAT
@@ -189,6 +196,11 @@ public:
     {
         m_a.atributoXml(n, v);
         m_b.atributoXml(n, v);
+    }
+    void atributoEnBlanco(QStringView n, const QString &v) override
+    {
+        m_a.atributoEnBlanco(n, v);
+        m_b.atributoEnBlanco(n, v);
     }
     void campoCadena(const QString &v) override
     {

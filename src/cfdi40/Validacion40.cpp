@@ -27,6 +27,11 @@ public:
             --m_nivel;
     }
     void atributo(QStringView nombre, const QString &valor) override { revisar(nombre, valor); }
+    void atributoEnBlanco(QStringView nombre, const QString &valor) override
+    {
+        if (valor.isEmpty() || !normalizarEspacios(valor).isEmpty())
+            revisar(nombre, valor);
+    }
     void atributoXml(QStringView nombre, const QString &valor) override
     {
         if (nombre.startsWith(u"TotalImpuestos"))

@@ -4,6 +4,7 @@
 #include "cfdi40/Salida.h"
 #include "invoicing/Guardado.h"
 #include "platform/db/Db.h"
+#include "platform/text/Trim.h"
 #include "shell/common/TextCleanup.h"
 #include "shell/main/SchemaChain.h"
 
@@ -51,9 +52,11 @@ public:
         s.atributo(u"marca", m_d.marca);
         s.atributo(u"tipo", m_d.tipo);
         s.atributo(u"modelo", m_d.modelo);
-        s.opcional(u"numeroMotor", m_d.numeroMotor);
-        s.opcional(u"numeroSerie", m_d.numeroSerie);
-        s.opcional(u"NIV", m_d.niv);
+        // Written as stored; blanks alone count as none.
+        for (const auto &[nombre, valor] : {std::pair{u"numeroMotor", &m_d.numeroMotor}, std::pair{u"numeroSerie", &m_d.numeroSerie},
+                                            std::pair{u"NIV", &m_d.niv}})
+            if (!text::vbTrim(*valor).isEmpty())
+                s.atributo(nombre, *valor);
         s.numero(u"valor", m_d.valor, 6);
         if (m_d.conAduana) {
             // The SAT's transform reads number, date, office.
@@ -70,17 +73,18 @@ private:
     DatosVehiculoUsado m_d;
 };
 
-// What the document carries refused before sealing, in the user's words.
+// What the schema refuses, before sealing, in the user's words: it reads
+// each value with its blanks collapsed.
 QString faltaEnVehiculo(const DatosVehiculoUsado &d)
 {
     const std::pair<const QString *, const char *> requeridos[] = {
         {&d.version, "la versión"}, {&d.claveVehicular, "la clave vehicular"}, {&d.marca, "la marca"},
         {&d.tipo, "el tipo"},       {&d.modelo, "el modelo"}};
     for (const auto &[valor, nombre] : requeridos)
-        if (valor->isEmpty())
+        if (cfdi40::normalizarEspacios(*valor).isEmpty())
             return QStringLiteral("Falta %1 del vehiculo usado.").arg(QString::fromUtf8(nombre));
     static const QRegularExpression anio(QStringLiteral("^[0-9]{4}$"));
-    if (!anio.match(d.modelo).hasMatch())
+    if (!anio.match(cfdi40::normalizarEspacios(d.modelo)).hasMatch())
         return QStringLiteral("El modelo del vehiculo usado debe ser un año de cuatro dígitos (%1).").arg(d.modelo);
     if (d.conAduana && (d.numeroAduana.isEmpty() || !d.fecha.isValid()))
         return QStringLiteral("Faltan el número o la fecha del documento aduanero del vehiculo usado.");
@@ -237,9 +241,11 @@ std::optional<DatosVehiculoUsado> LeerVehiculoUsado(db::Db &db, const QString &s
         return std::nullopt;
     }
     auto numero = [&q](const char *c) { return Decimal::fromVariant(q.value(QString::fromLatin1(c))); };
-    auto texto = [&q](const char *c) { return q.text(QString::fromLatin1(c)).trimmed(); };
+    // The vehicle's texts as stored; the version trimmed and cleaned.
+    auto texto = [&q](const char *c) { return q.text(QString::fromLatin1(c)); };
+    auto limpio = [](const QString &s) { return shell::LimpiarTextoXML(text::vbTrim(s)); };
     DatosVehiculoUsado d;
-    d.version = q.isNull(QStringLiteral("VERSION")) ? QStringLiteral("1.0") : shell::LimpiarTextoXML(q.text(QStringLiteral("VERSION")));
+    d.version = q.isNull(QStringLiteral("VERSION")) ? QStringLiteral("1.0") : limpio(q.text(QStringLiteral("VERSION")));
     d.montoAdquisicion = numero("MONTOADQUISICION");
     d.montoEnajenacion = numero("MONTOENAJENACION");
     d.claveVehicular = texto("CLAVEVEHICULAR");
@@ -259,9 +265,9 @@ std::optional<DatosVehiculoUsado> LeerVehiculoUsado(db::Db &db, const QString &s
     }
     if (a.next()) {
         d.conAduana = true;
-        d.numeroAduana = shell::LimpiarTextoXML(a.text(QStringLiteral("NUMERO")));
+        d.numeroAduana = limpio(a.text(QStringLiteral("NUMERO")));
         d.fecha = a.dateTime(QStringLiteral("FECHA")).date();
-        d.aduana = shell::LimpiarTextoXML(a.text(QStringLiteral("ADUANA")));
+        d.aduana = limpio(a.text(QStringLiteral("ADUANA")));
     }
     return d;
 }

@@ -340,7 +340,7 @@ void llena(FilaImpuesto &f, CeldasSatelite &c)
 void llena(FilaRelacionado &f, CeldasSatelite &c)
 {
     f.tipoRelacion = catalogs::LimpiarTextoCatalogo(c.req("TIPORELACION").toText()).trimmed();
-    f.uuid = c.req("UUID").toText().trimmed();
+    f.uuid = c.req("UUID").toText();
 }
 
 void llena(FilaPago &f, CeldasSatelite &c)
@@ -614,7 +614,8 @@ struct LibroImportacion::Datos {
 
     // A satellite sheet kept for the run: rows without a folio are skipped,
     // a folio that is no number ends the sheet with its message (or, where
-    // folios of any form are taken, is passed over: no document has it).
+    // folios of any form are taken or the row is complete, is passed over:
+    // no document has it).
     void leeSatelite(HojaGuardada &g, const HojaSatelite &def, bool &bandera)
     {
         bandera = false;
@@ -643,6 +644,10 @@ struct LibroImportacion::Datos {
             qint64 numero = 0;
             if (!leeFolio(folio, &numero)) {
                 if (def.folioDeCualquierForma)
+                    return true;
+                if (!def.completaCon.isEmpty() && std::none_of(def.completaCon.cbegin(), def.completaCon.cend(), [&](const QString &n) {
+                        return renglon.celda(n).isEmpty();
+                    }))
                     return true;
                 ui::messages().info(def.msgErrorLectura, def.tituloErrorLectura);
                 aviso(def.msgErrorLectura + QStringLiteral(" (hoja %1, renglón %2: el folio \"%3\" no es un número entero).")

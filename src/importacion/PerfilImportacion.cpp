@@ -64,6 +64,7 @@ PerfilImportacion crearActual()
                       QStringLiteral("Ocurrio un error al ingresar las partidas de Comprobantes Relacionados intentelo "
                                      "mas tarde"),
                       QStringLiteral(" Errores en Comprobantes Relacionados.")};
+    p.relacionados.completaCon = lista({"TIPORELACION", "UUID"});
     return p;
 }
 

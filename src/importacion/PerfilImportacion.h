@@ -50,6 +50,10 @@ struct HojaSatelite {
     // Folios of any form are taken: a row whose folio is no whole number
     // belongs to no document of the sheet and is passed over.
     bool folioDeCualquierForma = false;
+    // A row whose folio is no whole number names no document: with these
+    // cells all filled it is passed over; with one empty it cannot be
+    // refused by its folio, and msgErrorLectura ends the sheet.
+    QStringList completaCon;
 };
 
 struct PerfilImportacion {

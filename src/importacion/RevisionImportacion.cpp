@@ -297,7 +297,8 @@ QString RevisionImportacion::validarTipoRelacion(const FilaRelacionado &f)
         return QStringLiteral("El campo tipoRelacion no es válido.");
     static const QRegularExpression uuid(
         QStringLiteral("^[a-fA-F0-9]{8}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{12}$"));
-    if (!uuid.match(f.uuid).hasMatch())
+    // The schema collapses the blanks around it before its pattern.
+    if (!uuid.match(f.uuid.trimmed()).hasMatch())
         return QStringLiteral("El UUID del comprobante relacionado no es válido.");
     return {};
 }

@@ -55,13 +55,14 @@ public:
         s.atributo(u"Version", m_d.version);
         s.atributo(u"NumPerLicoAut", m_d.numPerLicoAut);
         s.abrir(u"servicioparcial:Inmueble");
-        s.atributo(u"Calle", m_d.calle);
-        s.opcional(u"NoExterior", m_d.noExterior);
-        s.opcional(u"NoInterior", m_d.noInterior);
-        s.opcional(u"Colonia", m_d.colonia);
-        s.opcional(u"Localidad", m_d.localidad);
-        s.opcional(u"Referencia", m_d.referencia);
-        s.atributo(u"Municipio", m_d.municipio);
+        // The address texts as stored: the schema keeps their blanks.
+        s.atributoEnBlanco(u"Calle", m_d.calle);
+        s.opcionalEnBlanco(u"NoExterior", m_d.noExterior);
+        s.opcionalEnBlanco(u"NoInterior", m_d.noInterior);
+        s.opcionalEnBlanco(u"Colonia", m_d.colonia);
+        s.opcionalEnBlanco(u"Localidad", m_d.localidad);
+        s.opcionalEnBlanco(u"Referencia", m_d.referencia);
+        s.atributoEnBlanco(u"Municipio", m_d.municipio);
         s.atributo(u"Estado", m_estado);
         s.atributo(u"CodigoPostal", m_d.codigoPostal);
         s.cerrar();
@@ -210,12 +211,19 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarSPConstruccion(db::Db& db, 
                      : fallo;
         return nullptr;
     }
+    // What the schema refuses empty: the version, permit and postal code
+    // also when only blanks (it collapses those, or wants five digits);
+    // street and municipality only when they hold nothing at all.
     QStringList faltas;
-    for (const auto& [valor, nombre] : {std::pair{d->version, "Version"}, std::pair{d->numPerLicoAut, "NumPerLicoAut"},
-                                        std::pair{d->calle, "Calle"}, std::pair{d->municipio, "Municipio"},
-                                        std::pair{d->codigoPostal, "CodigoPostal"}})
-        if (valor.trimmed().isEmpty())
-            faltas << QStringLiteral("falta %1").arg(QString::fromLatin1(nombre));
+    const struct {
+        const QString& valor;
+        const char* nombre;
+        bool blancosCuentan;
+    } requeridos[] = {{d->version, "Version", false},  {d->numPerLicoAut, "NumPerLicoAut", false}, {d->calle, "Calle", true},
+                      {d->municipio, "Municipio", true}, {d->codigoPostal, "CodigoPostal", false}};
+    for (const auto& r : requeridos)
+        if (r.blancosCuentan ? r.valor.isEmpty() : r.valor.trimmed().isEmpty())
+            faltas << QStringLiteral("falta %1").arg(QString::fromLatin1(r.nombre));
     const QString clave =
         db.scalar(QStringLiteral("SELECT MIN(CLAVE) FROM CAT_ENTIDADESFEDERATIVAS WHERE DESCRIPCION = ?"), {d->estado})
             .toString()

@@ -84,7 +84,14 @@ TEST(CartaPorte, AutotransporteComoSeGuardo)
         NUV_PREPARA(f.crea(*t));
         ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
         ASSERT_NO_FATAL_FAILURE(f.autotransporte());
-        for (const char *sql : {"UPDATE TEMP_CP2_M_MERCANCIA SET UNIDAD = 'Caja de piña' WHERE FOLIO = ?",
+        // A unit longer than the schema's 20 characters is cut (where the
+        // engine stores one: PostgreSQL keeps the column's 20); a domestic
+        // line of materia 05 carries its description.
+        const bool unidadLarga = test::testEngineName() == u"sqlite";
+        const QString unidad = unidadLarga ? QStringLiteral("Caja de piña con tapa y asa") : QStringLiteral("Caja de piña con tap");
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET UNIDAD = ? WHERE FOLIO = ?"), {unidad, f.k.folio}))
+            << f.db().lastError().toStdString();
+        for (const char *sql : {"UPDATE TEMP_CP2_M_MERCANCIA SET TIPOMATERIA = '05', DESCRIPCIONMATERIA = 'Resina de piña' WHERE FOLIO = ?",
                                 "UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET ASEGURACARGA = 'Seguros Peña', "
                                 "ASEGURAMEDAMBIENTE = 'AMBIENTAL SA', POLIZAMEDAMBIENTE = 'PMA-001' WHERE FOLIO = ?",
                                 "UPDATE TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET PESOBRUTOVEHICULAR = NULL WHERE FOLIO = ?",
@@ -100,7 +107,9 @@ TEST(CartaPorte, AutotransporteComoSeGuardo)
                                                                   {QStringLiteral("PEDIMENTO"), pedimento}});
         QString xml;
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, "auto_como_se_guardo", &xml));
-        for (const char *atributo : {"Unidad=\"Caja de piña\"", "Referencia=\"Junto a la peña\"", "AseguraCarga=\"Seguros Peña\"", "AseguraMedAmbiente=\"AMBIENTAL SA\"",
+        EXPECT_EQ(xml.contains(QStringLiteral("DescripcionMateria=\"Resina de piña\"")), version != u"2.0") << xml.toStdString();
+        EXPECT_FALSE(xml.contains(QStringLiteral("TipoMateria=")));
+        for (const char *atributo : {"Unidad=\"Caja de piña con tap\"", "Referencia=\"Junto a la peña\"", "AseguraCarga=\"Seguros Peña\"", "AseguraMedAmbiente=\"AMBIENTAL SA\"",
                                      "PolizaMedAmbiente=\"PMA-001\""})
             EXPECT_TRUE(xml.contains(QString::fromUtf8(atributo))) << atributo << "\n" << xml.toStdString();
         EXPECT_EQ(xml.contains(QStringLiteral("PesoBrutoVehicular=\"0.01\"")), version != u"2.0") << xml.toStdString();
@@ -492,6 +501,8 @@ TEST(CartaPorte, AutotransporteInternacionalCapturadoPorLosDialogos)
         &p1));
     Mercancia tornillos = mercanciaBase("31181701", "TORNILLOS 3/4\" D'ACERO & LATÓN", 20);
     tornillos.cofepris.insert(QStringLiteral("TIPOMATERIA"), QStringLiteral("02"));
+    // Imported goods outside the sanitary sectors still carry their VUCEM folio.
+    tornillos.cofepris.insert(QStringLiteral("FOLIOIMPOVUCEM"), QStringLiteral("VUCEM-0002"));
     ASSERT_NO_FATAL_FAILURE(mercanciaCapturada(f, ctx, tornillos, {{QStringLiteral("02"), {}, QStringLiteral("FACT-9981"), {}}}, &p2));
     EXPECT_EQ(p2, p1 + 1);
     ASSERT_NO_FATAL_FAILURE(figuraCapturada(f, figura("01"), {}));
@@ -502,6 +513,7 @@ TEST(CartaPorte, AutotransporteInternacionalCapturadoPorLosDialogos)
     EXPECT_EQ(xml.count(f.etiqueta("DocumentacionAduanera") + u' '), 2) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("NumPedimento=\"25  07  1234  5123456\""))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("FechaCaducidad=\"2027-06-30\"")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("FolioImpoVUCEM=\"VUCEM-0002\""))) << xml.toStdString();
     EXPECT_EQ(xml.count(f.etiqueta("TiposFigura") + u' '), 2);
     EXPECT_EQ(xml.count(f.etiqueta("PartesTransporte") + u' '), 2);
 }

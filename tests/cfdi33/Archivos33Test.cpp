@@ -555,3 +555,76 @@ TEST_F(Archivos33, CatalogoSinClaveODescripcionRepetidaEnElRecibo)
     QString e;
     EXPECT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), p.serie, p.folio, ruta(QStringLiteral("pago_catalogos")), &e)) << e.toStdString();
 }
+
+// The receipt's payment values go out as they are stored, blanks and all; a
+// catalogue row without its key gives the value's default; a paid document
+// without its folio is folio 0 in the file, and the cadena refuses it.
+TEST_F(Archivos33, ElReciboEscribeSusValoresComoEstanGuardados)
+{
+    using L = EmpresaReal::Linea;
+    EmpresaReal::Captura ppd = EmpresaReal::capturaFactura();
+    ppd.metodoPago = QStringLiteral("PPD");
+    ppd.formaPago = QStringLiteral("99");
+    ppd.lineas = {L{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}};
+    QString e;
+    const auto f = s_m->empresa().captura(ppd, &e);
+    ASSERT_NE(f.folio, 0) << e.toStdString();
+    PagosReal::Pago pago;
+    pago.doctos = {{f, Decimal(50), {}}};
+    const QString nombre = QStringLiteral("pago_como_guardado");
+    ASSERT_TRUE(s_m->recibo33(nombre, {pago}, &e)) << e.toStdString();
+    const Doc33 d0 = s_m->doc(nombre);
+    const QVariantList llave{d0.serie, d0.folio};
+    for (const char *sql : {"INSERT INTO CAT_FORMAPAGO (C_FORMAPAGO, DESCRIPCION) VALUES (NULL, 'Forma sin clave')",
+                            "INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES) VALUES (NULL, 'Moneda sin clave', 0)",
+                            "INSERT INTO CAT_METODOPAGO (C_METODOPAGO, DESCRIPCION) VALUES (NULL, 'Metodo sin clave')"})
+        ASSERT_TRUE(db().exec(QString::fromLatin1(sql))) << db().lastError().toStdString();
+    const std::shared_ptr<void> restaura(nullptr, [](void *) {
+        db().exec(QStringLiteral("DELETE FROM CAT_FORMAPAGO WHERE C_FORMAPAGO IS NULL"));
+        db().exec(QStringLiteral("DELETE FROM CAT_MONEDA WHERE C_MONEDA IS NULL"));
+        db().exec(QStringLiteral("DELETE FROM CAT_METODOPAGO WHERE C_METODOPAGO IS NULL"));
+    });
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET VERSION = ' 1.0', FORMADEPAGOP = 'Forma sin clave', "
+                                         "MONEDAP = ' Moneda sin clave ', NUMOPERACION = '   ', RFCEMISORCTAORD = 'AAA010101AAA ', "
+                                         "NOMBANEXTORD = ' BANCO  EXT ', CTAORDENANTE = ' 1234567890', RFCEMISORCTABEN = 'BBB010101BB1 ', "
+                                         "CTABENEFICIARIO = '0987654321 ', TIPOCADPAGO = ' 01 ', CERTPAGO = ' abc ', "
+                                         "CADPAGO = ' cadena  del pago ', SELLOPAGO = ' c2VsbG8= ' WHERE SERIE = ? AND FOLIO = ?"),
+                          llave))
+        << db().lastError().toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET MONEDADR = 'Moneda sin clave', METODOPAGODR = 'Metodo sin clave', "
+                                         "FOLIOF = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          llave));
+    // The cadena needs the folio.
+    const cfdi33::ResultadoCadena33 sinFolio = cfdi33::GenerarCadenaOriginal33(db(), d0.serie, d0.folio, QStringLiteral("u"),
+                                                                               QStringLiteral("pc"));
+    EXPECT_FALSE(sinFolio.ok);
+    EXPECT_TRUE(sinFolio.error.contains(QStringLiteral("Falta el folio de un documento pagado"))) << sinFolio.error.toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET FOLIOF = 0 WHERE SERIE = ? AND FOLIO = ?"), llave));
+    ASSERT_TRUE(s_m->sellar(nombre, &e)) << e.toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET FOLIOF = NULL WHERE SERIE = ? AND FOLIO = ?"), llave));
+    const Doc33 &d = s_m->doc(nombre);
+
+    const QString r = ruta(nombre);
+    ASSERT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, r, &e)) << e.toStdString();
+    const QByteArray bytes = leer(r);
+    const xml::Document x = xml::Document::parse(bytes);
+    const xml::Node pagos = todos(x.root(), QStringLiteral("pago10:Pagos")).value(0);
+    EXPECT_EQ(pagos.attribute(QStringLiteral("Version")), u" 1.0");
+    const xml::Node p = todos(x.root(), QStringLiteral("pago10:Pago")).value(0);
+    const std::pair<const char *, const char *> esperados[] = {
+        {"FormaDePagoP", "99"}, {"MonedaP", "MXN"}, {"Monto", "50.00"}, {"NumOperacion", "   "},
+        {"RfcEmisorCtaOrd", "AAA010101AAA "}, {"NomBancoOrdExt", " BANCO  EXT "}, {"CtaOrdenante", " 1234567890"},
+        {"RfcEmisorCtaBen", "BBB010101BB1 "}, {"CtaBeneficiario", "0987654321 "}, {"TipoCadPago", "01"}, {"CertPago", "YWJj"},
+        {"CadPago", "cadena  del pago"}, {"SelloPago", "c2VsbG8="}};
+    for (const auto &[a, v] : esperados)
+        EXPECT_EQ(p.attribute(QString::fromLatin1(a)), QString::fromLatin1(v)) << a;
+    const xml::Node dr = todos(x.root(), QStringLiteral("pago10:DoctoRelacionado")).value(0);
+    EXPECT_EQ(dr.attribute(QStringLiteral("Folio")), u"0");
+    EXPECT_EQ(dr.attribute(QStringLiteral("MonedaDR")), u"MXN");
+    EXPECT_EQ(dr.attribute(QStringLiteral("MetodoDePagoDR")), u"PPD");
+    EXPECT_FALSE(dr.attribute(QStringLiteral("NumParcialidad")).isEmpty());
+    EXPECT_EQ(dr.attribute(QStringLiteral("ImpPagado")), u"50.00");
+    const cfdi40::prueba::ResultadoCheck check =
+        cfdi40::prueba::revisarConSat(QStringLiteral("cfdi33_%1_%2").arg(nombre, test::testEngineName()), bytes, d.cadena);
+    EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+}

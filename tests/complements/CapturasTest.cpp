@@ -374,7 +374,11 @@ TEST_F(Capturas, VehiculoUsadoConSuInformacionAduanera)
     v.marca = QStringLiteral("O'HARA");
     ASSERT_TRUE(GuardarTempVehiculoUsado(db(), llave, v, QStringLiteral("CAJA1"), &error)) << error.toStdString();
     // Agregar again replaces the staged rows: one vehicle, one customs row.
-    ASSERT_TRUE(GuardarTempVehiculoUsado(db(), llave, vehiculo(), QStringLiteral("CAJA1"), &error)) << error.toStdString();
+    // Its texts go out as typed, blanks and all; the SAT reads them collapsed.
+    DatosVehiculoUsado otro = vehiculo();
+    otro.tipo = QStringLiteral("SEDAN  4P ");
+    otro.modelo = QStringLiteral(" 2018");
+    ASSERT_TRUE(GuardarTempVehiculoUsado(db(), llave, otro, QStringLiteral("CAJA1"), &error)) << error.toStdString();
     EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM TEMP_VEHICULOS_USADOS WHERE FOLIO_TEMP = ? AND QUIEN = ?"),
                     {llave.folioTemp, llave.usuario}),
               1);
@@ -399,7 +403,7 @@ TEST_F(Capturas, VehiculoUsadoConSuInformacionAduanera)
     const QByteArray xml = f.readAll();
     const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("vehiculousado_") + test::testEngineName(), xml, r.cadena);
     EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
-    EXPECT_TRUE(r.cadena.contains(QStringLiteral("|1.0|250000.250000|0.250000|0012345|VW & CO|SEDAN|2018|3VWFE21C04M000001|"
+    EXPECT_TRUE(r.cadena.contains(QStringLiteral("|1.0|250000.250000|0.250000|0012345|VW & CO|SEDAN 4P|2018|3VWFE21C04M000001|"
                                                  "-1500.000000|1234567|2017-06-30|NUEVOLAREDO|")))
         << r.cadena.toStdString();
     EXPECT_TRUE(xml.contains("marca=\"VW &amp; CO\"")) << xml.constData();
@@ -408,6 +412,8 @@ TEST_F(Capturas, VehiculoUsadoConSuInformacionAduanera)
     ASSERT_EQ(n.size(), 1);
     EXPECT_FALSE(n.first().hasAttribute(QStringLiteral("numeroMotor")));
     EXPECT_FALSE(n.first().hasAttribute(QStringLiteral("numeroSerie")));
+    EXPECT_EQ(n.first().attribute(QStringLiteral("tipo")), u"SEDAN  4P ");
+    EXPECT_EQ(n.first().attribute(QStringLiteral("modelo")), u" 2018");
 
     // What the SAT would refuse is refused before sealing.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VEHICULOS_USADOS SET MODELO = '18' WHERE SERIE = ? AND FOLIO = ?"),

@@ -225,6 +225,36 @@ bool Muestras33::cartaPorte10(const Doc33 &d, bool tren, QString *e)
                                                                 {"PesoNetoMercancia", "18.5"}}, e);
 }
 
+bool Muestras33::recibo33(const QString &nombre, const QList<PagosReal::Pago> &pagos, QString *e)
+{
+    const auto rp = m_pagos->recibo(pagos, e);
+    if (rp.folio == 0)
+        return false;
+    Doc33 pago{nombre, rp.serie, qint32(rp.folio)};
+    if (!como33(pago, QStringLiteral("PAGOS"), {}, e) ||
+        !exec(QStringLiteral("UPDATE PAGOS SET COMPLEMENTO = 'CRPagos', USOCFDI = 'Por definir' WHERE SERIE = ? AND FOLIO = ?"),
+              {pago.serie, pago.folio}, e) ||
+        !exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET VERSION = '1.0' WHERE SERIE = ? AND FOLIO = ?"), {pago.serie, pago.folio}, e) ||
+        !exec(QStringLiteral("UPDATE PAGOS_DETDR SET METODOPAGODR = 'PPD' WHERE SERIE = ? AND FOLIO = ? AND METODOPAGODR IS NULL"),
+              {pago.serie, pago.folio}, e) ||
+        !aDescripcion(QStringLiteral("RECEPCION_PAGOS"), QStringLiteral("FORMADEPAGOP"), QStringLiteral("CAT_FORMAPAGO"),
+                      QStringLiteral("C_FORMAPAGO"), QStringLiteral("DESCRIPCION"), pago, e) ||
+        !aDescripcion(QStringLiteral("RECEPCION_PAGOS"), QStringLiteral("MONEDAP"), QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"),
+                      QStringLiteral("DESCRIPCION"), pago, e) ||
+        !aDescripcion(QStringLiteral("PAGOS_DETDR"), QStringLiteral("MONEDADR"), QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"),
+                      QStringLiteral("DESCRIPCION"), pago, e) ||
+        !aDescripcion(QStringLiteral("PAGOS_DETDR"), QStringLiteral("METODOPAGODR"), QStringLiteral("CAT_METODOPAGO"),
+                      QStringLiteral("C_METODOPAGO"), QStringLiteral("DESCRIPCION"), pago, e))
+        return false;
+    m_docs.insert(pago.nombre, pago);
+    return true;
+}
+
+bool Muestras33::sellar(const QString &nombre, QString *e)
+{
+    return m_docs.contains(nombre) && sellarYTimbrar(m_docs[nombre], e);
+}
+
 bool Muestras33::prepararDatos(QString *e)
 {
     if (!m_emp->crear(db(), *m_conexion, e) || !m_pagos->preparar(e) ||
@@ -334,26 +364,8 @@ bool Muestras33::prepararDatos(QString *e)
     p2.forma = QStringLiteral("01");
     p2.numOperacion = QStringLiteral("77");
     p2.doctos = {{f1, Decimal(16), {}}, {f2, Decimal(116), {}}};
-    const auto rp = m_pagos->recibo({p1, p2}, e);
-    if (rp.folio == 0)
+    if (!recibo33(QStringLiteral("pago"), {p1, p2}, e))
         return false;
-    Doc33 pago{QStringLiteral("pago"), rp.serie, qint32(rp.folio)};
-    if (!como33(pago, QStringLiteral("PAGOS"), {}, e) ||
-        !exec(QStringLiteral("UPDATE PAGOS SET COMPLEMENTO = 'CRPagos', USOCFDI = 'Por definir' WHERE SERIE = ? AND FOLIO = ?"),
-              {pago.serie, pago.folio}, e) ||
-        !exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET VERSION = '1.0' WHERE SERIE = ? AND FOLIO = ?"), {pago.serie, pago.folio}, e) ||
-        !exec(QStringLiteral("UPDATE PAGOS_DETDR SET METODOPAGODR = 'PPD' WHERE SERIE = ? AND FOLIO = ? AND METODOPAGODR IS NULL"),
-              {pago.serie, pago.folio}, e) ||
-        !aDescripcion(QStringLiteral("RECEPCION_PAGOS"), QStringLiteral("FORMADEPAGOP"), QStringLiteral("CAT_FORMAPAGO"),
-                      QStringLiteral("C_FORMAPAGO"), QStringLiteral("DESCRIPCION"), pago, e) ||
-        !aDescripcion(QStringLiteral("RECEPCION_PAGOS"), QStringLiteral("MONEDAP"), QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"),
-                      QStringLiteral("DESCRIPCION"), pago, e) ||
-        !aDescripcion(QStringLiteral("PAGOS_DETDR"), QStringLiteral("MONEDADR"), QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"),
-                      QStringLiteral("DESCRIPCION"), pago, e) ||
-        !aDescripcion(QStringLiteral("PAGOS_DETDR"), QStringLiteral("METODOPAGODR"), QStringLiteral("CAT_METODOPAGO"),
-                      QStringLiteral("C_METODOPAGO"), QStringLiteral("DESCRIPCION"), pago, e))
-        return false;
-    m_docs.insert(pago.nombre, pago);
 
     for (auto it = m_docs.begin(); it != m_docs.end(); ++it)
         if (it.key() != u"mixta" && !sellarYTimbrar(*it, e))

@@ -59,6 +59,12 @@ public:
     using Columnas = QList<std::pair<const char *, QVariant>>;
     bool fila(const char *tabla, const Doc33 &d, const Columnas &cols, QString *e);
 
+    // A payment receipt saved by the receipt window, then stored as 3.3
+    // data under the name (not sealed yet); sellar() seals and stamps the
+    // named document as the 3.3 program did.
+    bool recibo33(const QString &nombre, const QList<PagosReal::Pago> &pagos, QString *e);
+    bool sellar(const QString &nombre, QString *e);
+
 private:
     bool prepararDatos(QString *e);
     bool exec(const QString &sql, const QVariantList &p, QString *error);

@@ -264,6 +264,24 @@ TEST_F(Carga, HojasSatelite)
          {hojaImpuestos({con(iva, {{"CONTROL", Cell()}, {"TASAOCUOTA", Cell()}}), con(iva, {{"CONTROL", Cell()}})}), infoVacia},
          {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")}},
          {QStringLiteral("Folio 15 Errores en Impuestos."), QStringLiteral("Folio 15 Errores en Impuestos.")}, false},
+        // A related row whose folio is no number names no document: a
+        // complete one is passed over and the rows after it are read; an
+        // incomplete one cannot be refused by folio and ends the sheet.
+        {"a complete related row whose folio is no number",
+         {hojaImpuestos({iva}), infoVacia,
+          hojaRelacionados({fila({{"FOLIO", QStringLiteral("X")}, {"TIPORELACION", QStringLiteral("04")}, {"UUID", QStringLiteral("U")}}),
+                            fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"TIPORELACION", QStringLiteral("04")},
+                                  {"UUID", QStringLiteral(" 5FB2822E-396D-4725-8521-CDC4BDD20CCF ")}})})},
+         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")}},
+         {}, true},
+        {"an incomplete related row whose folio is no number",
+         {hojaImpuestos({iva}), infoVacia,
+          hojaRelacionados({fila({{"FOLIO", QStringLiteral("X")}, {"TIPORELACION", QStringLiteral("04")}}),
+                            fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"TIPORELACION", QStringLiteral("04")}})})},
+         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")},
+          {QStringLiteral("Ocurrio un error al ingresar las partidas de Comprobantes Relacionados intentelo mas tarde"),
+           QStringLiteral("Importaciòn de Documentos")}},
+         {}, true},
         {"global information without months",
          {hojaImpuestos({iva}),
           info({{"SUCURSAL", QStringLiteral("1")}, {"SERIE", QStringLiteral("A")}, {"FOLIO", 15.0}, {"PERIODICIDAD", QStringLiteral("04")},
@@ -289,6 +307,11 @@ TEST_F(Carga, HojasSatelite)
             ASSERT_EQ(l.addenda.size(), 1);
             EXPECT_EQ(l.addenda[0].clave.folio, 15);
             EXPECT_EQ(l.addenda[0].campo, u"ORDEN");
+        }
+        // The UUID as the cell holds it.
+        if (QString::fromLatin1(c.que).startsWith(u"a complete related")) {
+            ASSERT_EQ(l.relacionados.size(), 1);
+            EXPECT_EQ(l.relacionados[0].uuid, u" 5FB2822E-396D-4725-8521-CDC4BDD20CCF ");
         }
     }
     // The earlier layout takes addenda folios of any form: the row without a
@@ -407,7 +430,8 @@ TEST_F(Importa, FacturasYNotasDeAmbosFormatos)
                             test::IvaLinea(7, x, QStringLiteral("2"), QStringLiteral("300")),
                             test::IvaLinea(8, x, QStringLiteral("1"), QStringLiteral("500")),
                             test::IvaLinea(7, y, QStringLiteral("1"), QStringLiteral("400"))}),
-             hojaRelacionados({fila({{"FOLIO", 7.0}, {"SERIE", y}, {"TIPORELACION", QStringLiteral("04")}, {"UUID", uuidRel}})}),
+             // The UUID as the cell holds it, blanks around it too.
+             hojaRelacionados({fila({{"FOLIO", 7.0}, {"SERIE", y}, {"TIPORELACION", QStringLiteral("04")}, {"UUID", u' ' + uuidRel + u' '}})}),
              hojaAddenda({fila({{"FOLIO", 8.0}, {"SERIE", x}, {"NOMBREADENDA", QStringLiteral("PEDIDO")},
                                 {"NOMBRECAMPO", QStringLiteral("orden")}, {"VALORCAMPO", QStringLiteral("OC-88")}})})},
             archivo);
@@ -452,7 +476,7 @@ TEST_F(Importa, FacturasYNotasDeAmbosFormatos)
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT UUID FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ?"),
                               {d7y.serie, d7y.folio})
                       .toString(),
-                  uuidRel);
+                  u' ' + uuidRel + u' ');
         revisaConSat(d71, QStringLiteral("importada_71"));
         revisaConSat(d7y, QStringLiteral("importada_7y"));
         revisaConSat(d8, QStringLiteral("importada_8"), true);

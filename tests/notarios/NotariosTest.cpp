@@ -727,12 +727,21 @@ TEST_F(Notarios, FacturaConServiciosParcialesPasaLaRevisionDelSat)
     invoicing::LiberarComplementosCaptura(db(), invoicing::DocumentoCaptura{}, kUsuario);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_REGSPCONSTRUCCION WHERE QUIEN = ?"), {kUsuario}), 0);
 
+    // A stored municipality or colonia of blanks goes out as it is (the
+    // schema takes it); an empty street does not, and is refused before sealing.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE REGSPCONSTRUCCION SET IMBCALLE = '' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    const cfdi40::DocumentoCargado sinCalle = cfdi40::CargarComprobante40(db(), g.serie, qint32(g.folio));
+    EXPECT_FALSE(sinCalle.comprobante);
+    EXPECT_TRUE(sinCalle.errores.join(u'\n').contains(QStringLiteral("falta Calle"))) << sinCalle.errores.join(u'\n').toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE REGSPCONSTRUCCION SET IMBCALLE = ?, IMBMUNICIPIO = '   ', IMBCOLONIA = ' ' WHERE SERIE = ? AND FOLIO = ?"),
+                          {m.datos.calle, g.serie, g.folio}));
     const xml::Document doc = xml::Document::parse(generaYRevisa(g, QStringLiteral("servicioparcial40")));
     const xml::Node i = todos(doc.root(), QStringLiteral("servicioparcial:Inmueble")).value(0);
+    EXPECT_EQ(i.attribute(QStringLiteral("Municipio")) + u'|' + i.attribute(QStringLiteral("Colonia")), QStringLiteral("   | "));
+    EXPECT_FALSE(i.hasAttribute(QStringLiteral("Localidad")));
     EXPECT_EQ(i.attribute(QStringLiteral("Estado")) + u'|' + i.attribute(QStringLiteral("Referencia")) + u'|' +
                   i.attribute(QStringLiteral("Calle")),
               QStringLiteral("32|FRENTE AL PARQUE|AV. INSURGENTES SUR & EJE 7"));
-    EXPECT_EQ(i.attribute(QStringLiteral("Colonia"), QStringLiteral("-")), QStringLiteral("-"));
 }
 
 // The SAT's samples put into the tables as the capture would have stored
