@@ -323,6 +323,7 @@ ImpuestoLinea EditorImpuestos::filaDeCaptura(const ImpuestoLinea& anterior) cons
     f.tipoFactor = tipoFactor.texto;
     const bool exento = tipoFactor.texto == kExento;
     f.tasaOCuota = exento ? Decimal(0) : tasaActual();
+    f.textoTasa = tasaOCuota.texto == kRango ? text::Format(rango, kMascaraTasa) : tasaOCuota.texto;
     if (m_uso == Uso::Linea) {
         f.base = base;
         f.importe = exento ? Decimal(0) : importe;
