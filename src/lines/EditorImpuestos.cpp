@@ -394,6 +394,8 @@ void EditorImpuestos::modificar(int fila)
 
 void EditorImpuestos::eliminar(int fila)
 {
+    if (filas.isEmpty() && !avisaSinFilas)
+        return;
     quitaFila(filas, eliminados, fila, QStringLiteral("No existen Impuestos"), tituloSinImpuestos);
     VImpuestos = 0;
     partidaDet = -1;

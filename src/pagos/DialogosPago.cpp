@@ -169,6 +169,7 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
     }
     impuestos->carga();
     impuestos->modelo().tituloSinImpuestos = QStringLiteral("NUVCFDIR (validando partidas)");
+    impuestos->modelo().avisaSinFilas = false;
     QString e;
     if (const auto staged = recibo.impuestosDocto(fila, &e)) {
         impuestos->ponFilas(DeFilasDR(*staged));

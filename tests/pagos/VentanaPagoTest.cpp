@@ -322,6 +322,8 @@ TEST_F(VentanaPago, ElDetalleRehusaAntesDeEscalonar)
 // The taxes of the part paid: the base box shows six decimals; each tax
 // added shows its rate as it was chosen or typed (a range as its value),
 // every row follows the amount paid and the base box is left at 0.
+// "Eliminar" tells when it removed the last tax, and on an empty grid does
+// nothing.
 TEST_F(VentanaPago, ImpuestosDelDetalleComoSeEligieron)
 {
     const auto a = facturaPPD(QStringLiteral("1000")); // 1160.00, IVA 160
@@ -390,6 +392,19 @@ TEST_F(VentanaPago, ImpuestosDelDetalleComoSeEligieron)
     EXPECT_EQ(celdas(0), u"Traslado,$250.000000,002,Tasa,0.160000,$40.000000");
     EXPECT_EQ(celdas(1), u"Traslado,$500.000000,IVA,Tasa,0.16,$80.000000");
     EXPECT_EQ(ed->tdbBaseImpuesto->text(), u"$0.000000");
+
+    // Removing the last tax tells there are none; an empty grid removes nothing.
+    rec.box.clear();
+    for (int i = 0; i < 5; ++i) {
+        g->setCurrentCell(0, 0);
+        QTest::mouseClick(ed->cmdEliminaImpuesto, Qt::LeftButton);
+    }
+    ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info);
+    EXPECT_EQ(rec.box.entries[0].text, u"No existen Impuestos");
+    EXPECT_EQ(rec.box.entries[0].title, u"NUVCFDIR (validando partidas)");
+    EXPECT_TRUE(ed->filas().isEmpty());
+    EXPECT_EQ(g->rowCount(), 1);
     det->close();
     v->close();
 }
