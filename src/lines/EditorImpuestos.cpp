@@ -73,9 +73,10 @@ bool EditorImpuestos::carga(QString* error)
 QList<EditorImpuestos::FilaTasa> EditorImpuestos::leeTasas(QString* error) const
 {
     QList<FilaTasa> filasTasa;
+    // In the order the server returns them: the rate list shows them so.
     db::Query q = m_db.query(QStringLiteral(
         "SELECT RANGOOFIJO, C_TASAOCUOTA_VALORMINIMO, C_TASAOCUOTA_VALORMAXIMO, IMPUESTO, FACTOR, TRASLADO, RETENCION "
-        "FROM CAT_TASAOCUOTA ORDER BY IMPUESTO, FACTOR, RANGOOFIJO, C_TASAOCUOTA_VALORMAXIMO"));
+        "FROM CAT_TASAOCUOTA"));
     if (!q.ok()) {
         if (error)
             *error = q.error();
