@@ -73,9 +73,10 @@ bool EditorImpuestos::carga(QString* error)
 QList<EditorImpuestos::FilaTasa> EditorImpuestos::leeTasas(QString* error) const
 {
     QList<FilaTasa> filasTasa;
+    // In the order the server returns them: the rate list shows them so.
     db::Query q = m_db.query(QStringLiteral(
         "SELECT RANGOOFIJO, C_TASAOCUOTA_VALORMINIMO, C_TASAOCUOTA_VALORMAXIMO, IMPUESTO, FACTOR, TRASLADO, RETENCION "
-        "FROM CAT_TASAOCUOTA ORDER BY IMPUESTO, FACTOR, RANGOOFIJO, C_TASAOCUOTA_VALORMAXIMO"));
+        "FROM CAT_TASAOCUOTA"));
     if (!q.ok()) {
         if (error)
             *error = q.error();
@@ -323,6 +324,7 @@ ImpuestoLinea EditorImpuestos::filaDeCaptura(const ImpuestoLinea& anterior) cons
     f.tipoFactor = tipoFactor.texto;
     const bool exento = tipoFactor.texto == kExento;
     f.tasaOCuota = exento ? Decimal(0) : tasaActual();
+    f.textoTasa = tasaOCuota.texto == kRango ? text::Format(rango, kMascaraTasa) : tasaOCuota.texto;
     if (m_uso == Uso::Linea) {
         f.base = base;
         f.importe = exento ? Decimal(0) : importe;
@@ -393,6 +395,8 @@ void EditorImpuestos::modificar(int fila)
 
 void EditorImpuestos::eliminar(int fila)
 {
+    if (filas.isEmpty() && !avisaSinFilas)
+        return;
     quitaFila(filas, eliminados, fila, QStringLiteral("No existen Impuestos"), tituloSinImpuestos);
     VImpuestos = 0;
     partidaDet = -1;

@@ -75,6 +75,9 @@ public:
     QString articulo;      // article code written into new rows (line use)
     // Title of the notice when "Eliminar" finds no tax.
     QString tituloSinImpuestos = QStringLiteral("NUVFAC (validando partidas)");
+    // Whether "Eliminar" on an empty grid still tells there are no taxes
+    // (false: it does nothing).
+    bool avisaSinFilas = true;
     // Document type of the capture window, read at every "Agregar" (line use).
     std::function<QString()> tipoDocumento;
 

@@ -235,7 +235,8 @@ void EditorImpuestosWidget::llenaGrid()
                                text::Format(f.base, kMascaraGrid),
                                f.impuesto,
                                f.tipoFactor,
-                               text::Format(f.tasaOCuota, QStringLiteral("###,###,##0.000000")),
+                               f.textoTasa.isEmpty() ? text::Format(f.tasaOCuota, QStringLiteral("###,###,##0.000000"))
+                                                     : f.textoTasa,
                                text::Format(f.importe, kMascaraGrid),
                                QString()};
             celdas << m_extraDocumento(r);
@@ -345,6 +346,7 @@ void EditorImpuestosWidget::cmdAgregaImpuesto_Click()
     if (ok) {
         llenaGrid();
         emit filasCambiaron();
+        emit impuestoAgregado();
     }
 }
 

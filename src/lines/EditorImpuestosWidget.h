@@ -59,7 +59,8 @@ public:
     void refresca();
     // The grid of a related document of a payment: TipoImpuesto, Base,
     // Impuesto, TipoFactor, TasaOCuota, Importe, Control (hidden) and the
-    // Partida, BaseF and TotalF texts that extra gives for each row.
+    // Partida, BaseF and TotalF texts that extra gives for each row; the rate
+    // of a row captured here as its editor held it.
     void usaRejillaDocumento(std::function<QStringList(int fila)> extra);
 
     // Controls, named as the windows name them.
@@ -86,6 +87,8 @@ public:
 signals:
     // A row was added, changed or removed.
     void filasCambiaron();
+    // "Agregar" added or rewrote a row (after filasCambiaron).
+    void impuestoAgregado();
 
 private:
     void llenaGrid();

@@ -47,6 +47,10 @@ struct ImpuestoLinea {
     // its own form of base, rate and amount (not part of the row's value).
     enum class Vista { Captura, Articulo, Escalonada, Recalculada };
     Vista vista = Vista::Captura;
+    // The rate as the editor held it when the row was captured: the text
+    // chosen or typed, or the range value's text; empty for a row that
+    // came from elsewhere (not part of the row's value either).
+    QString textoTasa;
     bool guardado() const { return partida > 0; }
     bool operator==(const ImpuestoLinea& o) const
     {

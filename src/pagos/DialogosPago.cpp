@@ -138,6 +138,7 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
     b->addWidget(cmdAgregarPartidaDR);
     auto *marco = new QGroupBox(QStringLiteral("Impuestos"), this);
     impuestos = new lines::EditorImpuestosWidget(recibo.db(), lines::EditorImpuestos::Uso::Linea, marco);
+    impuestos->tdbBaseImpuesto->setMascara(QStringLiteral("$###,###,##0.000000"));
     (new QVBoxLayout(marco))->addWidget(impuestos);
     auto *v = new QVBoxLayout(this);
     v->addLayout(f);
@@ -168,6 +169,7 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
     }
     impuestos->carga();
     impuestos->modelo().tituloSinImpuestos = QStringLiteral("NUVCFDIR (validando partidas)");
+    impuestos->modelo().avisaSinFilas = false;
     QString e;
     if (const auto staged = recibo.impuestosDocto(fila, &e)) {
         impuestos->ponFilas(DeFilasDR(*staged));
@@ -209,6 +211,8 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
     if (impuestos->filas().isEmpty())
         impuestos->ponBase(ValorCampo(TDBImpPagado));
     connect(impuestos, &lines::EditorImpuestosWidget::filasCambiaron, this, [this] { reconcilia(); });
+    connect(impuestos, &lines::EditorImpuestosWidget::impuestoAgregado, this,
+            [this] { impuestos->ponBase(SumaImpuestosDR()); });
     auto insoluto = [this] { pon(TDBImpSaldoInsoluto, ValorCampo(TDBImpSaldoAnt) - ValorCampo(TDBImpPagado)); };
     connect(TDBImpSaldoAnt, &QLineEdit::textChanged, this, insoluto);
     connect(TDBImpPagado, &QLineEdit::textChanged, this, insoluto);
@@ -256,16 +260,19 @@ void frmDetPago::reconcilia()
 
 void frmDetPago::pagadoCambiado()
 {
+    impuestos->ponBase(SumaImpuestosDR());
+}
+
+Decimal frmDetPago::SumaImpuestosDR()
+{
     const Decimal pagado = ValorCampo(TDBImpPagado);
     QList<lines::ImpuestoLinea> filas = impuestos->filas();
-    if (filas.isEmpty()) {
-        impuestos->ponBase(pagado);
-        return;
-    }
+    if (filas.isEmpty())
+        return pagado;
     ReescalaImpuestosDR(filas, m_refs, pagado);
     m_previas = filas;
     impuestos->ponFilas(filas);
-    impuestos->ponBase(Decimal());
+    return Decimal();
 }
 
 void ReescalaImpuestosDR(QList<lines::ImpuestoLinea> &filas, QList<frmDetPago::Referencia> &refs, const Decimal &pagado)

@@ -61,6 +61,9 @@ private:
     // Follows the editor's rows after an add, a change or a removal.
     void reconcilia();
     void pagadoCambiado();
+    // Every tax row scaled to the amount paid; what the base box proposes
+    // next: the amount paid while there is no tax, else 0.
+    Decimal SumaImpuestosDR();
     Referencia nueva(const lines::ImpuestoLinea &f);
 
     ReciboPago &m_recibo;

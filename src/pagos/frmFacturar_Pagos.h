@@ -145,7 +145,6 @@ private:
     ReciboPago m_recibo;
     bool m_procesando = false;
     bool m_mostrando = false;
-    QString m_cpAnterior; // the postal code the address was last filled for
     QDate m_fechaAvisada; // the payment date last told to lie ahead
     invoicing::ListaRelacionados *m_relacionados = nullptr;
     // Legends of the issuer: the text the save writes and the one kept while unticked.

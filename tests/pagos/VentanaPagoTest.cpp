@@ -319,6 +319,96 @@ TEST_F(VentanaPago, ElDetalleRehusaAntesDeEscalonar)
     v->close();
 }
 
+// The taxes of the part paid: the base box shows six decimals; each tax
+// added shows its rate as it was chosen or typed (a range as its value),
+// every row follows the amount paid and the base box is left at 0.
+// "Eliminar" tells when it removed the last tax, and on an empty grid does
+// nothing.
+TEST_F(VentanaPago, ImpuestosDelDetalleComoSeEligieron)
+{
+    const auto a = facturaPPD(QStringLiteral("1000")); // 1160.00, IVA 160
+    ui::ScopedRecordingMessages rec;
+    auto v = abre();
+    agrega(*v, a);
+    auto *det = detalle(*v, 0);
+    ASSERT_TRUE(det);
+    escribe(det->TDBImpPagado, QStringLiteral("580"));
+    QTest::keyClick(det->TDBImpPagado, Qt::Key_Return);
+    lines::EditorImpuestosWidget *ed = det->impuestos;
+    QTableWidget *g = ed->MSFGDetImpuestos;
+    const auto celdas = [g](int r) {
+        QStringList t;
+        for (int c : {0, 1, 2, 3, 4, 5})
+            t << (g->item(r, c) ? g->item(r, c)->text() : QString());
+        return t.join(u',');
+    };
+    const QString invoice = QStringLiteral("Traslado,$500.000000,002,Tasa,0.160000,$80.000000");
+    ASSERT_EQ(celdas(0), invoice);
+    const auto escoge = [](QComboBox *c, const QString &t) {
+        const int i = c->findText(t);
+        ASSERT_GE(i, 0) << t.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    };
+    const struct {
+        const char *tipo, *impuesto, *factor;
+        const char *tasa;  // typed (none when empty); nullptr: "Rango" chosen
+        const char *rango; // the range value typed
+        const char *fila;
+    } casos[] = {
+        {"Traslado", "IVA", "Tasa", "0.16", nullptr, "Traslado,$1,000.000000,IVA,Tasa,0.16,$160.000000"},
+        {"Retencion", "IVA", "Tasa", nullptr, "0.0265", "Retencion,$1,000.000000,IVA,Tasa,0.026500,$26.500000"},
+        {"Traslado", "IVA", "Exento", "", nullptr, "Traslado,$1,000.000000,IVA,Exento,0,$0.000000"},
+    };
+    int filas = 1;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.fila);
+        escoge(ed->txtTipoImpuesto, QString::fromLatin1(c.tipo));
+        escoge(ed->txtImpuesto, QString::fromLatin1(c.impuesto));
+        escoge(ed->txtTipoFactor, QString::fromLatin1(c.factor));
+        escribe(ed->tdbBaseImpuesto, QStringLiteral("1000"));
+        QTest::keyClick(ed->tdbBaseImpuesto, Qt::Key_Return);
+        if (c.tasa) {
+            if (*c.tasa)
+                escribe(ed->txtTasaOCuota->lineEdit(), QString::fromLatin1(c.tasa));
+        } else {
+            escoge(ed->txtTasaOCuota, QStringLiteral("Rango"));
+            escribe(ed->tdbRangoTasaOCuota, QString::fromLatin1(c.rango));
+            QTest::keyClick(ed->tdbRangoTasaOCuota, Qt::Key_Return);
+        }
+        EXPECT_EQ(ed->tdbBaseImpuesto->text(), u"$1,000.000000");
+        rec.box.clear();
+        QTest::mouseClick(ed->cmdAgregaImpuesto, Qt::LeftButton);
+        ASSERT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+        ASSERT_EQ(g->rowCount(), ++filas);
+        EXPECT_EQ(celdas(filas - 1), QString::fromLatin1(c.fila));
+        EXPECT_EQ(celdas(0), invoice);
+        EXPECT_EQ(ed->tdbBaseImpuesto->text(), u"$0.000000");
+        EXPECT_EQ(ed->modelo().base, Decimal());
+    }
+    // The added rows follow the amount paid from what they were added at.
+    escribe(det->TDBImpPagado, QStringLiteral("290"));
+    QTest::keyClick(det->TDBImpPagado, Qt::Key_Return);
+    EXPECT_EQ(celdas(0), u"Traslado,$250.000000,002,Tasa,0.160000,$40.000000");
+    EXPECT_EQ(celdas(1), u"Traslado,$500.000000,IVA,Tasa,0.16,$80.000000");
+    EXPECT_EQ(ed->tdbBaseImpuesto->text(), u"$0.000000");
+
+    // Removing the last tax tells there are none; an empty grid removes nothing.
+    rec.box.clear();
+    for (int i = 0; i < 5; ++i) {
+        g->setCurrentCell(0, 0);
+        QTest::mouseClick(ed->cmdEliminaImpuesto, Qt::LeftButton);
+    }
+    ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info);
+    EXPECT_EQ(rec.box.entries[0].text, u"No existen Impuestos");
+    EXPECT_EQ(rec.box.entries[0].title, u"NUVCFDIR (validando partidas)");
+    EXPECT_TRUE(ed->filas().isEmpty());
+    EXPECT_EQ(g->rowCount(), 1);
+    det->close();
+    v->close();
+}
+
 // The search of pending invoices: nothing marked is said; a marked invoice
 // already in the payment stops the rest and keeps the marks for another try;
 // an invoice left out because it is not stamped is named below the list.
