@@ -360,14 +360,6 @@ void frmFacturar::conectar()
     // Leaving these boxes runs their cascade as choosing does (eventFilter).
     for (QWidget *w : std::initializer_list<QWidget *>{txtRegimenFiscalReceptor, txtUsoCFDI, txtCodigoPostal})
         w->installEventFilter(this);
-    connect(txtMoneda, &QComboBox::activated, this, [this] { monedaElegida(); });
-    connect(txtMetodoPago, &QComboBox::activated, this, [this] {
-        if (txtTipoDeComprobante->currentText().isEmpty()) {
-            ui::messages().plain(QStringLiteral("Seleccione primero un Tipo de Comprobante"));
-            return;
-        }
-        txtFormaPago->setEditText(FormaPagoPorMetodo(txtMetodoPago->currentText()));
-    });
     connect(txtExportacion, &QComboBox::activated, this, [this] {
         const QString a = AvisoExportacion(txtExportacion->currentText(), txtComplementos->currentText());
         if (!a.isEmpty())
@@ -410,7 +402,9 @@ void frmFacturar::conectar()
     emit chkTipoRelacion->toggled(false);
     // Receiver autocompletion while typing.
     txtNombreCliente->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
-    new CompletadoReceptor(txtRFC, txtNombreCliente, [this] { BorrarReceptor(); }, this);
+    new CompletadoReceptor(txtRFC, txtNombreCliente, [this] { BorrarReceptor(); }, this, [this](QComboBox *c) {
+        LlenarCampos(c == txtRFC ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE"), c->currentText());
+    });
     connect(txtNombreCliente->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
     connect(cmdAgregarCampo, &QPushButton::clicked, this, [this] { agregarCampoAddenda(); });
@@ -425,14 +419,14 @@ void frmFacturar::conectar()
     });
     connect(chkAddenda, &QCheckBox::toggled, this, [this](bool si) {
         if (!si)
-            txtTitulo->setCurrentIndex(0);
+            txtTitulo->setCurrentIndex(-1);
         for (QWidget *w : std::initializer_list<QWidget *>{txtTitulo, txtNombreCampo, txtValorCampo, cmdAgregarCampo,
                                                            MSFGaddenda, chkAddendaPdf})
             w->setEnabled(si);
     });
     connect(chkComplemento, &QCheckBox::toggled, this, [this](bool si) {
         if (!si)
-            txtComplementos->setCurrentIndex(0);
+            txtComplementos->setCurrentIndex(-1);
         txtComplementos->setEnabled(si);
     });
     emit chkAddenda->toggled(false);
@@ -453,7 +447,6 @@ void frmFacturar::conectar()
         if (marcado && abreInfoPedido())
             abreInfoPedido()(this, m_db, m_ctx.usuario, &FolioTempInfoCorvalo, txtNombreCliente->currentText());
     });
-    connect(cmdSalir, &QPushButton::clicked, this, [this] { close(); });
     connect(&m_partidas, &lines::PartidasDocumento::partidaAgregada, this, [this] {
         mostrarPartidas();
         ActualizarGridImpuestos();
@@ -468,32 +461,20 @@ void frmFacturar::conectarReglas()
 {
     // "Salir" removes the user's staged line rows before closing; the close
     // box leaves them.
-    disconnect(cmdSalir, &QPushButton::clicked, this, nullptr);
     connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
     // The payment method decides the form of payment at every change of its
     // text (from code too) and on leaving the box; a choice first asks for
     // the voucher type.
-    disconnect(txtMetodoPago, &QComboBox::activated, this, nullptr);
     connect(txtMetodoPago, &QComboBox::currentTextChanged, this, [this] { reglaMetodoPago(); });
     connect(txtMetodoPago, &QComboBox::activated, this, [this] { txtMetodoPago_Click(); });
     // Any change of the currency (a choice, a preset) sets the mask and the
     // totals; leaving its box applies the exchange-rate rule.
-    disconnect(txtMoneda, &QComboBox::activated, this, nullptr);
     connect(txtMoneda, &QComboBox::currentTextChanged, this, [this] {
         if (!m_cargando)
             monedaCambiada();
     });
     for (QWidget *w : std::initializer_list<QWidget *>{txtMetodoPago, txtMoneda})
         w->installEventFilter(this);
-    // The pickers hold only their names: switched off, none is chosen.
-    connect(chkAddenda, &QCheckBox::toggled, this, [this](bool si) {
-        if (!si)
-            txtTitulo->setCurrentIndex(-1);
-    });
-    connect(chkComplemento, &QCheckBox::toggled, this, [this](bool si) {
-        if (!si)
-            txtComplementos->setCurrentIndex(-1);
-    });
 }
 
 void frmFacturar::txtMetodoPago_Click()

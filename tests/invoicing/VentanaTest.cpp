@@ -11,6 +11,7 @@
 #include "lines/EditorImpuestosWidget.h"
 #include "lines/frmDetFactura.h"
 #include "shell/main/Comandos.h"
+#include "shell/forms/ListaAlEscribir.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "support/TestDb.h"
@@ -31,6 +32,7 @@
 #include <QRadioButton>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -214,11 +216,9 @@ TEST(Ventana, AutocompletadoYRelacionados)
     ctx.usuario = kUsuario;
     frmFacturar w(db, ctx);
 
-    // Typing completes to the first customer in list order and selects the tail.
+    // A text completes to the first customer in list order and selects the tail.
     QLineEdit *nombre = w.txtNombreCliente->lineEdit();
     nombre->setText(QStringLiteral("comercial "));
-    nombre->setCursorPosition(10);
-    emit nombre->textEdited(nombre->text());
     EXPECT_EQ(nombre->text(), QStringLiteral("Comercial Dos"));
     EXPECT_EQ(nombre->selectedText(), QStringLiteral("Dos"));
     emit nombre->editingFinished();
@@ -226,7 +226,6 @@ TEST(Ventana, AutocompletadoYRelacionados)
     EXPECT_EQ(w.txtPlazo->text(), QStringLiteral("15"));
     // Emptying the box empties the receiver; a term becomes "0".
     nombre->setText(QStringLiteral(" "));
-    emit nombre->textEdited(nombre->text());
     EXPECT_EQ(w.txtRFC->currentText(), QString());
     EXPECT_EQ(w.txtDireccion->text(), QString());
     EXPECT_EQ(w.txtPlazo->text(), QStringLiteral("0"));
@@ -869,4 +868,81 @@ TEST(Ventana, MetodoDePagoYMonedaSiguenSusReglas)
     EXPECT_EQ(shell::sistema().FormatoMoneda, QStringLiteral("$##,###,###,##0"));
     sale(w.txtMoneda);
     EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
+}
+
+// Typed at the focused box as a user types: every key but Enter drops the
+// list open and leaves the text, the caret and the completed tail to the
+// typing; Enter closes the list and fills the receiver. A Backspace that
+// deletes nothing holds back the next completion, even the one a fill
+// raises in the other box, and only that one.
+TEST(Ventana, ReceptorSeCompletaConLaListaAbierta)
+{
+    NUV_TEST_DATABASE(t);
+    auto &db = t->db();
+    ASSERT_NO_FATAL_FAILURE(empresaConClienteURE(db));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC) VALUES "
+                                       "(2, 'URA SC', 'URA010101AA1'), (3, 'Beta Norte', 'BET010101AA1')")));
+    ui::ScopedRecordingMessages mensajes;
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    frmFacturar w(db, ctx);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.txtRFC->setFocus();
+    QLineEdit *rfc = w.txtRFC->lineEdit();
+    auto teclas = [](const QString &s) { QTest::keyClicks(QApplication::focusWidget(), s); };
+    auto tecla = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+
+    const struct {
+        std::function<void()> teclear;
+        const char *texto, *seleccion;
+        bool abierta;
+        const char *nombre;
+    } pasos[] = {
+        {[&] { teclas(QStringLiteral("u")); }, "URA010101AA1", "RA010101AA1", true, ""},
+        {[&] { teclas(QStringLiteral("re")); }, "URE180429TM6", "180429TM6", true, ""},
+        {[&] { tecla(Qt::Key_Backspace); }, "URE", "", true, ""},
+        // Refused by the RFC's filter: nothing typed, the list opens all the same.
+        {[&] { teclas(QStringLiteral("- ")); }, "URE", "", true, ""},
+        {[&] { teclas(QStringLiteral("1")); }, "URE180429TM6", "80429TM6", true, ""},
+        {[&] { tecla(Qt::Key_Return); }, "URE180429TM6", "", false, "URE SA"},
+    };
+    for (const auto &p : pasos) {
+        p.teclear();
+        SCOPED_TRACE(p.texto);
+        EXPECT_EQ(QApplication::focusWidget(), w.txtRFC);
+        EXPECT_EQ(rfc->text(), QString::fromLatin1(p.texto));
+        EXPECT_EQ(rfc->selectedText(), QString::fromLatin1(p.seleccion));
+        EXPECT_EQ(forms::ListaAbierta(w.txtRFC), p.abierta);
+        EXPECT_EQ(w.txtNombreCliente->currentText(), QString::fromLatin1(p.nombre));
+    }
+
+    // Enter on an RFC of no customer closes the list and fills nothing.
+    rfc->selectAll();
+    teclas(QStringLiteral("zz"));
+    EXPECT_EQ(rfc->text(), QStringLiteral("ZZ"));
+    EXPECT_TRUE(forms::ListaAbierta(w.txtRFC));
+    tecla(Qt::Key_Return);
+    EXPECT_FALSE(forms::ListaAbierta(w.txtRFC));
+    EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("URE SA"));
+
+    // Backspace at the start of a non-empty RFC: the fill by name that
+    // follows sets the RFC without completing it, and the next key typed
+    // in the name box completes again.
+    rfc->setText(QStringLiteral("BET010101AA1"));
+    rfc->setCursorPosition(0);
+    tecla(Qt::Key_Backspace);
+    EXPECT_EQ(rfc->text(), QStringLiteral("BET010101AA1"));
+    const int i = w.txtNombreCliente->findText(QStringLiteral("URE SA"));
+    w.txtNombreCliente->setCurrentIndex(i);
+    emit w.txtNombreCliente->activated(i);
+    EXPECT_EQ(rfc->text(), QStringLiteral("URE180429TM6"));
+    w.txtNombreCliente->setFocus();
+    w.txtNombreCliente->lineEdit()->selectAll();
+    teclas(QStringLiteral("b"));
+    EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("Beta Norte"));
+    EXPECT_EQ(w.txtNombreCliente->lineEdit()->selectedText(), QStringLiteral("eta Norte"));
+    EXPECT_TRUE(forms::ListaAbierta(w.txtNombreCliente));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(rfc->text(), QStringLiteral("BET010101AA1"));
 }
