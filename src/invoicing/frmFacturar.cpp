@@ -401,7 +401,6 @@ void frmFacturar::conectar()
     });
     emit chkTipoRelacion->toggled(false);
     // Receiver autocompletion while typing.
-    txtNombreCliente->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
     new CompletadoReceptor(txtRFC, txtNombreCliente, [this] { BorrarReceptor(); }, this, [this](QComboBox *c) {
         LlenarCampos(c == txtRFC ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE"), c->currentText());
     });
@@ -417,18 +416,21 @@ void frmFacturar::conectar()
         if (ultima)
             ui::messages().info(QStringLiteral("No existen partidas en la Addenda"), QStringLiteral("NUVFAC (validando partidas)"));
     });
-    connect(chkAddenda, &QCheckBox::toggled, this, [this](bool si) {
+    // Each switch enables its picker with the picker's caption.
+    connect(chkAddenda, &QCheckBox::toggled, this, [this, titulo = findChild<QLabel *>(QStringLiteral("lblTitulo"))](bool si) {
         if (!si)
             txtTitulo->setCurrentIndex(-1);
-        for (QWidget *w : std::initializer_list<QWidget *>{txtTitulo, txtNombreCampo, txtValorCampo, cmdAgregarCampo,
+        for (QWidget *w : std::initializer_list<QWidget *>{titulo, txtTitulo, txtNombreCampo, txtValorCampo, cmdAgregarCampo,
                                                            MSFGaddenda, chkAddendaPdf})
             w->setEnabled(si);
     });
-    connect(chkComplemento, &QCheckBox::toggled, this, [this](bool si) {
-        if (!si)
-            txtComplementos->setCurrentIndex(-1);
-        txtComplementos->setEnabled(si);
-    });
+    connect(chkComplemento, &QCheckBox::toggled, this,
+            [this, titulo = findChild<QLabel *>(QStringLiteral("lblTipoComplemento"))](bool si) {
+                if (!si)
+                    txtComplementos->setCurrentIndex(-1);
+                titulo->setEnabled(si);
+                txtComplementos->setEnabled(si);
+            });
     emit chkAddenda->toggled(false);
     emit chkComplemento->toggled(false);
     connect(txtTitulo, &QComboBox::activated, this, [this] {

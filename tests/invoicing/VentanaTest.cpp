@@ -319,6 +319,7 @@ TEST(Ventana, PanelesAddendaYExtrasImpresos)
     w.chkAddenda->setChecked(true);
     EXPECT_TRUE(w.panelDesplegado(QStringLiteral("frameAddendas")));
     EXPECT_TRUE(w.txtTitulo->isEnabled());
+    EXPECT_TRUE(w.findChild<QLabel *>(QStringLiteral("lblTitulo"))->isEnabled());
 
     // Free addenda rows: both boxes required, texts cleaned.
     w.cmdAgregarCampo->click();
@@ -341,6 +342,24 @@ TEST(Ventana, PanelesAddendaYExtrasImpresos)
     w.cmdEliminarCampo->click();
     w.cmdEliminarCampo->click();
     EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas en la Addenda")));
+    EXPECT_FALSE(w.findChild<QLabel *>(QStringLiteral("lblTitulo"))->isEnabled());
+
+    // Both pickers take a typed text too; clearing the switch empties it and
+    // greys the picker with its caption.
+    auto *tipo = w.findChild<QLabel *>(QStringLiteral("lblTipoComplemento"));
+    EXPECT_FALSE(tipo->isEnabled());
+    for (auto [chk, picker, caption] : {std::tuple{w.chkComplemento, w.txtComplementos, tipo},
+                                        std::tuple{w.chkAddenda, w.txtTitulo, w.findChild<QLabel *>(QStringLiteral("lblTitulo"))}}) {
+        chk->setChecked(true);
+        EXPECT_TRUE(caption->isEnabled());
+        ASSERT_TRUE(picker->isEditable());
+        picker->setCurrentIndex(-1);
+        picker->setEditText(QStringLiteral("OTRO"));
+        chk->setChecked(false);
+        EXPECT_EQ(picker->currentText(), QString()) << caption->text().toStdString();
+        EXPECT_FALSE(picker->isEnabled());
+        EXPECT_FALSE(caption->isEnabled());
+    }
 }
 
 TEST(Ventana, EliminarPartidaBorraSusImpuestosEscalonados)
