@@ -976,10 +976,13 @@ void frmFacturar::reglaTipoCambio(bool avisar)
 
 void frmFacturar::complementoElegido()
 {
+    // The complement windows read the total as it stands now.
+    CalcularTotales();
     const QString nombre = txtComplementos->currentText();
-    if (nombre.isEmpty())
-        return;
+    // A text that is no entry of the list opens nothing.
     const QString ventana = VentanaComplemento(nombre);
+    if (ventana.isEmpty())
+        return;
     QMdiArea *area = nullptr;
     for (QWidget *p = parentWidget(); p && !area; p = p->parentWidget())
         area = qobject_cast<QMdiArea *>(p);

@@ -99,6 +99,12 @@ TEST(Ventana, CapturaYGeneraUnaFactura)
     EXPECT_TRUE(mensajes.box.texts().join(u'|').contains(QStringLiteral("aún no está disponible")));
     EXPECT_EQ(w.txtComplementos->currentText(), QString());
     mensajes.box.clear();
+    // A typed text that is no entry opens nothing and says nothing.
+    w.txtComplementos->setEditText(QStringLiteral("IN"));
+    emit w.txtComplementos->activated(-1);
+    EXPECT_TRUE(mensajes.box.texts().isEmpty());
+    EXPECT_EQ(w.txtComplementos->currentText(), QStringLiteral("IN"));
+    w.txtComplementos->setEditText(QString());
 
     // The receiver by RFC.
     w.txtRFC->setCurrentIndex(w.txtRFC->findText(QStringLiteral("URE180429TM6")));
