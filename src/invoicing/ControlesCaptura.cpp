@@ -154,12 +154,12 @@ CompletadoReceptor::CompletadoReceptor(QComboBox *rfc, QComboBox *nombre, std::f
     : QObject(parent), m_rfc(rfc), m_nombre(nombre), m_vaciado(std::move(vaciado)), m_llenar(std::move(llenar))
 {
     for (QComboBox *c : {rfc, nombre}) {
+        // The keys reach the box itself, which hands them to its line.
+        c->installEventFilter(this);
         c->lineEdit()->installEventFilter(this);
-        if (m_llenar) {
-            // The keys reach the box itself; the open list passes them on to it.
+        // The open list passes its keys on to the box.
+        if (m_llenar)
             forms::ListaAlEscribir(c, this);
-            c->installEventFilter(this);
-        }
         // Every change of the text, typed or set by code (a fill too).
         connect(c, &QComboBox::editTextChanged, this, [this, c] { editado(c); });
     }
