@@ -25,6 +25,7 @@
 #include <functional>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QMouseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -318,8 +319,16 @@ TEST(Ventana, PanelesAddendaYExtrasImpresos)
     EXPECT_EQ(w.documento().textoPagare, QStringLiteral("2/30 días"));
 
     // Panels start folded; the title check boxes unfold and fold them.
-    for (const char *p : {"frameDatosCliente", "frameRelacionados", "frameAddendas", "frameComplementos", "frameImpuestos"})
-        EXPECT_FALSE(w.panelDesplegado(QString::fromLatin1(p))) << p;
+    // A folded panel still shows its title row over a light-gray rule.
+    for (const char *p : {"frameDatosCliente", "frameRelacionados", "frameAddendas", "frameComplementos", "frameImpuestos"}) {
+        const QString n = QString::fromLatin1(p);
+        EXPECT_FALSE(w.panelDesplegado(n)) << p;
+        auto *regla = w.findChild<QFrame *>(QStringLiteral("linea") + n.mid(5));
+        ASSERT_TRUE(regla) << p;
+        EXPECT_EQ(regla->frameShape(), QFrame::HLine);
+        EXPECT_TRUE(regla->isVisibleTo(w.findChild<QWidget *>(n))) << p;
+        EXPECT_EQ(regla->styleSheet(), QStringLiteral("color: lightgray"));
+    }
     w.findChild<QPushButton *>(QStringLiteral("cmdVerDatosCliente"))->click();
     EXPECT_TRUE(w.panelDesplegado(QStringLiteral("frameDatosCliente")));
     w.chkAddenda->setChecked(true);
