@@ -310,7 +310,6 @@ void frmFacturar::instalaFiltros()
         forms::instalaFiltro(w, forms::FiltraTexto, true);
     forms::instalaFiltro(txtIngresoPor, nullptr, true);
     forms::instalaFiltro(txtMetodoPago, SoloLetras, true);
-    txtMetodoPago->lineEdit()->setMaxLength(99);
     connect(txtNumCtaPag, &QLineEdit::editingFinished, this, [this] {
         const qsizetype n = txtNumCtaPag->text().trimmed().size();
         if (n > 0 && n < 4) {
@@ -826,6 +825,13 @@ void frmFacturar::paisDelCliente(const QString &pais)
 
 bool frmFacturar::eventFilter(QObject *o, QEvent *e)
 {
+    // Past 98 characters, blanks at either end not counted, the payment
+    // method takes only Enter and Backspace.
+    if (o == txtMetodoPago && e->type() == QEvent::KeyPress) {
+        const QString t = static_cast<QKeyEvent *>(e)->text();
+        if (t.size() == 1 && t.at(0).unicode() >= 32 && txtMetodoPago->currentText().trimmed().size() > 98)
+            return true;
+    }
     // Enter on a line opens it for a change, as a double click does.
     if (o == MSFGfactura && e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(e)->key();

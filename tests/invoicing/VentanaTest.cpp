@@ -25,6 +25,7 @@
 #include <functional>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QComboBox>
@@ -853,6 +854,27 @@ TEST(Ventana, MetodoDePagoYMonedaSiguenSusReglas)
         QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(c, &e);
     };
+
+    // Typed: capitals of the allowed set only, and no letter once the text,
+    // blanks at either end not counted, holds 99 characters.
+    const struct {
+        QString antes, teclas, despues;
+    } metodos[] = {
+        {QString(), QStringLiteral("a5-.,ñ/ b"), QStringLiteral("A5-., B")},
+        {QString(99, u'A'), QStringLiteral("b"), QString(99, u'A')},
+        {QStringLiteral("  ") + QString(98, u'A'), QStringLiteral("bc"), QStringLiteral("  ") + QString(98, u'A') + u'B'},
+    };
+    for (const auto &m : metodos) {
+        w.txtMetodoPago->setEditText(m.antes);
+        // Key by key, as the keyboard sends them ("ñ" included).
+        for (const QChar c : m.teclas) {
+            QKeyEvent k(QEvent::KeyPress, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w.txtMetodoPago, &k);
+        }
+        EXPECT_EQ(w.txtMetodoPago->currentText(), m.despues) << m.teclas.toStdString();
+    }
+    QTest::keyClick(w.txtMetodoPago, Qt::Key_Backspace);
+    EXPECT_EQ(w.txtMetodoPago->currentText(), QStringLiteral("  ") + QString(98, u'A'));
 
     const QString ppd = QStringLiteral("PPD - Pago en parcialidades o diferido");
     const QString pue = QStringLiteral("PUE - Pago en una sola exhibición");
