@@ -348,10 +348,6 @@ void frmFacturar::conectar()
     });
     connect(txtSerie, &QComboBox::currentTextChanged, this, [this](const QString &t) { SerieDocumento = t.trimmed(); });
     connect(txtRFC, &QComboBox::activated, this, [this] { LlenarCampos(QStringLiteral("RFC"), txtRFC->currentText()); });
-    connect(txtRFC->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        LlenarCampos(QStringLiteral("RFC"), txtRFC->currentText());
-        QuitaRfcGenerico(cajasReceptor());
-    });
     connect(txtNombreCliente, &QComboBox::activated, this,
             [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
     connect(txtRegimenFiscalReceptor, &QComboBox::activated, this, [this] { regimenElegido(); });
@@ -403,8 +399,6 @@ void frmFacturar::conectar()
     new CompletadoReceptor(txtRFC, txtNombreCliente, [this] { BorrarReceptor(); }, this, [this](QComboBox *c) {
         LlenarCampos(c == txtRFC ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE"), c->currentText());
     });
-    connect(txtNombreCliente->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
     connect(cmdAgregarCampo, &QPushButton::clicked, this, [this] { agregarCampoAddenda(); });
     connect(cmdEliminarCampo, &QPushButton::clicked, this, [this] {
         // Removing the last row (or none) says that the list is empty.
@@ -844,7 +838,13 @@ bool frmFacturar::eventFilter(QObject *o, QEvent *e)
         // Leaving the box, not opening its list or another window.
         const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
         if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason) {
-            if (o == txtRegimenFiscalReceptor)
+            // Leaving a receiver box fills the receiver, its text changed or not.
+            if (o == txtRFC) {
+                LlenarCampos(QStringLiteral("RFC"), txtRFC->currentText());
+                QuitaRfcGenerico(cajasReceptor());
+            } else if (o == txtNombreCliente) {
+                LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText());
+            } else if (o == txtRegimenFiscalReceptor)
                 regimenElegido(true);
             else if (o == txtUsoCFDI)
                 usoElegido();

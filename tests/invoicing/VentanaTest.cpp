@@ -229,7 +229,11 @@ TEST(Ventana, AutocompletadoYRelacionados)
     nombre->setText(QStringLiteral("comercial "));
     EXPECT_EQ(nombre->text(), QStringLiteral("Comercial Dos"));
     EXPECT_EQ(nombre->selectedText(), QStringLiteral("Dos"));
-    emit nombre->editingFinished();
+    auto sale = [](QWidget *c) {
+        QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(c, &e);
+    };
+    sale(w.txtNombreCliente);
     EXPECT_EQ(w.txtRFC->currentText(), QStringLiteral("CDO010101AA1"));
     EXPECT_EQ(w.txtPlazo->text(), QStringLiteral("15"));
     // Emptying the box empties the receiver; a term becomes "0".
@@ -241,7 +245,7 @@ TEST(Ventana, AutocompletadoYRelacionados)
     w.optExtranjero->click();
     EXPECT_EQ(w.txtRFC->currentText(), kRfcGenericoExtranjero);
     w.txtRFC->setEditText(QStringLiteral("CUN010101AA1"));
-    emit w.txtRFC->lineEdit()->editingFinished();
+    sale(w.txtRFC);
     EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("Comercial Uno"));
     EXPECT_FALSE(w.optExtranjero->isChecked());
     EXPECT_FALSE(w.optNacional->isChecked());
@@ -972,6 +976,15 @@ TEST(Ventana, ReceptorSeCompletaConLaListaAbierta)
         EXPECT_EQ(forms::ListaAbierta(w.txtRFC), p.abierta);
         EXPECT_EQ(w.txtNombreCliente->currentText(), QString::fromLatin1(p.nombre));
     }
+
+    // Leaving the box fills the receiver each time, the text changed or not.
+    for (int vez = 0; vez < 2; ++vez) {
+        w.txtNombreCliente->setEditText(QStringLiteral("X"));
+        w.txtRFC->setFocus();
+        w.txtDireccion->setFocus();
+        EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("URE SA")) << vez;
+    }
+    w.txtRFC->setFocus();
 
     // Enter on an RFC of no customer closes the list and fills nothing.
     rfc->selectAll();
