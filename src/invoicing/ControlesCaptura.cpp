@@ -3,7 +3,10 @@
 #include "invoicing/ReglasCaptura.h"
 #include "platform/db/Db.h"
 #include "shell/forms/Campos.h"
+#include "shell/forms/ListaAlEscribir.h"
 
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -146,34 +149,68 @@ void QuitaRfcGenerico(const CajasReceptor &c)
     }
 }
 
-CompletadoReceptor::CompletadoReceptor(QComboBox *rfc, QComboBox *nombre, std::function<void()> vaciado, QObject *parent)
-    : QObject(parent), m_rfc(rfc), m_nombre(nombre), m_vaciado(std::move(vaciado))
+CompletadoReceptor::CompletadoReceptor(QComboBox *rfc, QComboBox *nombre, std::function<void()> vaciado, QObject *parent,
+                                       std::function<void(QComboBox *)> llenar)
+    : QObject(parent), m_rfc(rfc), m_nombre(nombre), m_vaciado(std::move(vaciado)), m_llenar(std::move(llenar))
 {
     for (QComboBox *c : {rfc, nombre}) {
+        // The keys reach the box itself, which hands them to its line.
+        c->installEventFilter(this);
         c->lineEdit()->installEventFilter(this);
-        // textEdited: only what the user types, never text set by code.
-        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, c] { editado(c); });
+        // The open list passes its keys on to the box.
+        if (m_llenar)
+            forms::ListaAlEscribir(c, this);
+        // Every change of the text, typed or set by code (a fill too).
+        connect(c, &QComboBox::editTextChanged, this, [this, c] { editado(c); });
     }
+}
+
+QComboBox *CompletadoReceptor::cajaDe(QObject *o) const
+{
+    for (QComboBox *c : {m_rfc, m_nombre})
+        if (o == c || o == c->lineEdit() || (c->completer() && o == c->completer()->popup()))
+            return c;
+    return nullptr;
 }
 
 bool CompletadoReceptor::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent *>(e)->key();
-        auto *linea = qobject_cast<QLineEdit *>(o);
-        if ((k == Qt::Key_Backspace || k == Qt::Key_Delete) && linea && !linea->text().isEmpty())
-            m_borrando = true;
+    if (e->type() != QEvent::KeyPress || m_reenviando)
+        return QObject::eventFilter(o, e);
+    QComboBox *c = cajaDe(o);
+    if (!c)
+        return QObject::eventFilter(o, e);
+    auto *k = static_cast<QKeyEvent *>(e);
+    const bool borra = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete;
+    if (borra && !c->currentText().isEmpty())
+        m_borrando = true;
+    if (!m_llenar || o == c->lineEdit())
+        return QObject::eventFilter(o, e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        forms::CierraLista(c);
+        if (!c->currentText().trimmed().isEmpty())
+            m_llenar(c);
+        return true;
     }
-    return QObject::eventFilter(o, e);
+    // Moving in the list and closing it are the list's own keys.
+    if (!borra && (k->text().isEmpty() || k->text().at(0).unicode() < 32))
+        return QObject::eventFilter(o, e);
+    // The key goes through the box's own key filter; kept or dropped, the
+    // list then opens on the text as it stands.
+    m_reenviando = true;
+    QCoreApplication::sendEvent(c, e);
+    m_reenviando = false;
+    forms::AbreLista(c);
+    return true;
 }
 
 void CompletadoReceptor::editado(QComboBox *c)
 {
     QLineEdit *e = c->lineEdit();
     if (e->text().trimmed().isEmpty()) {
-        m_borrando = false;
         if (m_vaciado)
             m_vaciado();
+        m_borrando = false;
         return;
     }
     if (m_borrando) {

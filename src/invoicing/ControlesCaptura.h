@@ -91,22 +91,29 @@ void ConectaRfcGenerico(const CajasReceptor &c, QObject *contexto);
 // An RFC that is neither generic one leaves neither option marked.
 void QuitaRfcGenerico(const CajasReceptor &c);
 
-// Typing in the RFC or the name box completes the text from the box's list;
-// the key after Backspace or Delete does not (the removed part would come
-// back), and emptying a box calls `vaciado`, which empties the receiver.
+// Every change of the RFC or the name box (typed or set by code) completes
+// the text from the box's list; the one after Backspace or Delete does not
+// (the removed part would come back), and emptying a box calls `vaciado`,
+// which empties the receiver. Given `llenar`, the box's list also follows
+// the typing: Enter closes it and runs `llenar` for a text that is not blank,
+// any other key (a refused one too) opens it.
 class CompletadoReceptor : public QObject {
 public:
-    CompletadoReceptor(QComboBox *rfc, QComboBox *nombre, std::function<void()> vaciado, QObject *parent);
+    CompletadoReceptor(QComboBox *rfc, QComboBox *nombre, std::function<void()> vaciado, QObject *parent,
+                       std::function<void(QComboBox *)> llenar = {});
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QComboBox *cajaDe(QObject *o) const;
     void editado(QComboBox *c);
 
     QComboBox *m_rfc, *m_nombre;
     std::function<void()> m_vaciado;
+    std::function<void(QComboBox *)> m_llenar;
     bool m_borrando = false;
+    bool m_reenviando = false;
 };
 
 } // namespace nuv::invoicing

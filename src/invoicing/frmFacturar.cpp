@@ -310,7 +310,6 @@ void frmFacturar::instalaFiltros()
         forms::instalaFiltro(w, forms::FiltraTexto, true);
     forms::instalaFiltro(txtIngresoPor, nullptr, true);
     forms::instalaFiltro(txtMetodoPago, SoloLetras, true);
-    txtMetodoPago->lineEdit()->setMaxLength(99);
     connect(txtNumCtaPag, &QLineEdit::editingFinished, this, [this] {
         const qsizetype n = txtNumCtaPag->text().trimmed().size();
         if (n > 0 && n < 4) {
@@ -349,10 +348,6 @@ void frmFacturar::conectar()
     });
     connect(txtSerie, &QComboBox::currentTextChanged, this, [this](const QString &t) { SerieDocumento = t.trimmed(); });
     connect(txtRFC, &QComboBox::activated, this, [this] { LlenarCampos(QStringLiteral("RFC"), txtRFC->currentText()); });
-    connect(txtRFC->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        LlenarCampos(QStringLiteral("RFC"), txtRFC->currentText());
-        QuitaRfcGenerico(cajasReceptor());
-    });
     connect(txtNombreCliente, &QComboBox::activated, this,
             [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
     connect(txtRegimenFiscalReceptor, &QComboBox::activated, this, [this] { regimenElegido(); });
@@ -360,14 +355,6 @@ void frmFacturar::conectar()
     // Leaving these boxes runs their cascade as choosing does (eventFilter).
     for (QWidget *w : std::initializer_list<QWidget *>{txtRegimenFiscalReceptor, txtUsoCFDI, txtCodigoPostal})
         w->installEventFilter(this);
-    connect(txtMoneda, &QComboBox::activated, this, [this] { monedaElegida(); });
-    connect(txtMetodoPago, &QComboBox::activated, this, [this] {
-        if (txtTipoDeComprobante->currentText().isEmpty()) {
-            ui::messages().plain(QStringLiteral("Seleccione primero un Tipo de Comprobante"));
-            return;
-        }
-        txtFormaPago->setEditText(FormaPagoPorMetodo(txtMetodoPago->currentText()));
-    });
     connect(txtExportacion, &QComboBox::activated, this, [this] {
         const QString a = AvisoExportacion(txtExportacion->currentText(), txtComplementos->currentText());
         if (!a.isEmpty())
@@ -409,10 +396,9 @@ void frmFacturar::conectar()
     });
     emit chkTipoRelacion->toggled(false);
     // Receiver autocompletion while typing.
-    txtNombreCliente->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
-    new CompletadoReceptor(txtRFC, txtNombreCliente, [this] { BorrarReceptor(); }, this);
-    connect(txtNombreCliente->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText()); });
+    new CompletadoReceptor(txtRFC, txtNombreCliente, [this] { BorrarReceptor(); }, this, [this](QComboBox *c) {
+        LlenarCampos(c == txtRFC ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE"), c->currentText());
+    });
     connect(cmdAgregarCampo, &QPushButton::clicked, this, [this] { agregarCampoAddenda(); });
     connect(cmdEliminarCampo, &QPushButton::clicked, this, [this] {
         // Removing the last row (or none) says that the list is empty.
@@ -423,18 +409,21 @@ void frmFacturar::conectar()
         if (ultima)
             ui::messages().info(QStringLiteral("No existen partidas en la Addenda"), QStringLiteral("NUVFAC (validando partidas)"));
     });
-    connect(chkAddenda, &QCheckBox::toggled, this, [this](bool si) {
+    // Each switch enables its picker with the picker's caption.
+    connect(chkAddenda, &QCheckBox::toggled, this, [this, titulo = findChild<QLabel *>(QStringLiteral("lblTitulo"))](bool si) {
         if (!si)
-            txtTitulo->setCurrentIndex(0);
-        for (QWidget *w : std::initializer_list<QWidget *>{txtTitulo, txtNombreCampo, txtValorCampo, cmdAgregarCampo,
+            txtTitulo->setCurrentIndex(-1);
+        for (QWidget *w : std::initializer_list<QWidget *>{titulo, txtTitulo, txtNombreCampo, txtValorCampo, cmdAgregarCampo,
                                                            MSFGaddenda, chkAddendaPdf})
             w->setEnabled(si);
     });
-    connect(chkComplemento, &QCheckBox::toggled, this, [this](bool si) {
-        if (!si)
-            txtComplementos->setCurrentIndex(0);
-        txtComplementos->setEnabled(si);
-    });
+    connect(chkComplemento, &QCheckBox::toggled, this,
+            [this, titulo = findChild<QLabel *>(QStringLiteral("lblTipoComplemento"))](bool si) {
+                if (!si)
+                    txtComplementos->setCurrentIndex(-1);
+                titulo->setEnabled(si);
+                txtComplementos->setEnabled(si);
+            });
     emit chkAddenda->toggled(false);
     emit chkComplemento->toggled(false);
     connect(txtTitulo, &QComboBox::activated, this, [this] {
@@ -453,7 +442,6 @@ void frmFacturar::conectar()
         if (marcado && abreInfoPedido())
             abreInfoPedido()(this, m_db, m_ctx.usuario, &FolioTempInfoCorvalo, txtNombreCliente->currentText());
     });
-    connect(cmdSalir, &QPushButton::clicked, this, [this] { close(); });
     connect(&m_partidas, &lines::PartidasDocumento::partidaAgregada, this, [this] {
         mostrarPartidas();
         ActualizarGridImpuestos();
@@ -468,32 +456,20 @@ void frmFacturar::conectarReglas()
 {
     // "Salir" removes the user's staged line rows before closing; the close
     // box leaves them.
-    disconnect(cmdSalir, &QPushButton::clicked, this, nullptr);
     connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
     // The payment method decides the form of payment at every change of its
     // text (from code too) and on leaving the box; a choice first asks for
     // the voucher type.
-    disconnect(txtMetodoPago, &QComboBox::activated, this, nullptr);
     connect(txtMetodoPago, &QComboBox::currentTextChanged, this, [this] { reglaMetodoPago(); });
     connect(txtMetodoPago, &QComboBox::activated, this, [this] { txtMetodoPago_Click(); });
     // Any change of the currency (a choice, a preset) sets the mask and the
     // totals; leaving its box applies the exchange-rate rule.
-    disconnect(txtMoneda, &QComboBox::activated, this, nullptr);
     connect(txtMoneda, &QComboBox::currentTextChanged, this, [this] {
         if (!m_cargando)
             monedaCambiada();
     });
     for (QWidget *w : std::initializer_list<QWidget *>{txtMetodoPago, txtMoneda})
         w->installEventFilter(this);
-    // The pickers hold only their names: switched off, none is chosen.
-    connect(chkAddenda, &QCheckBox::toggled, this, [this](bool si) {
-        if (!si)
-            txtTitulo->setCurrentIndex(-1);
-    });
-    connect(chkComplemento, &QCheckBox::toggled, this, [this](bool si) {
-        if (!si)
-            txtComplementos->setCurrentIndex(-1);
-    });
 }
 
 void frmFacturar::txtMetodoPago_Click()
@@ -843,6 +819,13 @@ void frmFacturar::paisDelCliente(const QString &pais)
 
 bool frmFacturar::eventFilter(QObject *o, QEvent *e)
 {
+    // Past 98 characters, blanks at either end not counted, the payment
+    // method takes only Enter and Backspace.
+    if (o == txtMetodoPago && e->type() == QEvent::KeyPress) {
+        const QString t = static_cast<QKeyEvent *>(e)->text();
+        if (t.size() == 1 && t.at(0).unicode() >= 32 && txtMetodoPago->currentText().trimmed().size() > 98)
+            return true;
+    }
     // Enter on a line opens it for a change, as a double click does.
     if (o == MSFGfactura && e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(e)->key();
@@ -855,7 +838,13 @@ bool frmFacturar::eventFilter(QObject *o, QEvent *e)
         // Leaving the box, not opening its list or another window.
         const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
         if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason) {
-            if (o == txtRegimenFiscalReceptor)
+            // Leaving a receiver box fills the receiver, its text changed or not.
+            if (o == txtRFC) {
+                LlenarCampos(QStringLiteral("RFC"), txtRFC->currentText());
+                QuitaRfcGenerico(cajasReceptor());
+            } else if (o == txtNombreCliente) {
+                LlenarCampos(QStringLiteral("CONTRIBUYENTE"), txtNombreCliente->currentText());
+            } else if (o == txtRegimenFiscalReceptor)
                 regimenElegido(true);
             else if (o == txtUsoCFDI)
                 usoElegido();
@@ -993,10 +982,13 @@ void frmFacturar::reglaTipoCambio(bool avisar)
 
 void frmFacturar::complementoElegido()
 {
+    // The complement windows read the total as it stands now.
+    CalcularTotales();
     const QString nombre = txtComplementos->currentText();
-    if (nombre.isEmpty())
-        return;
+    // A text that is no entry of the list opens nothing.
     const QString ventana = VentanaComplemento(nombre);
+    if (ventana.isEmpty())
+        return;
     QMdiArea *area = nullptr;
     for (QWidget *p = parentWidget(); p && !area; p = p->parentWidget())
         area = qobject_cast<QMdiArea *>(p);

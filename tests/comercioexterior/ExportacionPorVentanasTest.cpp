@@ -138,7 +138,11 @@ TEST(ExportacionPorVentanas, FacturaEnDolaresConComercioExteriorTimbrada)
     w.show();
     w.txtSerie->setCurrentIndex(w.txtSerie->findText(QStringLiteral("A")));
     w.txtRFC->setEditText(QStringLiteral("XEXX010101000"));
-    emit w.txtRFC->lineEdit()->editingFinished();
+    {
+        // Leaving the box.
+        QFocusEvent sale(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(w.txtRFC, &sale);
+    }
     // The customer's country comes as stored; the fiscal residence and the
     // tax number are the user's to give.
     EXPECT_EQ(w.txtPais->currentText(), QStringLiteral("ESTADOS UNIDOS (LOS)"));

@@ -11,6 +11,7 @@
 #include "lines/EditorImpuestosWidget.h"
 #include "lines/frmDetFactura.h"
 #include "shell/main/Comandos.h"
+#include "shell/forms/ListaAlEscribir.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "support/TestDb.h"
@@ -24,6 +25,8 @@
 #include <functional>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QFrame>
 #include <QMouseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -31,6 +34,7 @@
 #include <QRadioButton>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -97,6 +101,12 @@ TEST(Ventana, CapturaYGeneraUnaFactura)
     EXPECT_TRUE(mensajes.box.texts().join(u'|').contains(QStringLiteral("aún no está disponible")));
     EXPECT_EQ(w.txtComplementos->currentText(), QString());
     mensajes.box.clear();
+    // A typed text that is no entry opens nothing and says nothing.
+    w.txtComplementos->setEditText(QStringLiteral("IN"));
+    emit w.txtComplementos->activated(-1);
+    EXPECT_TRUE(mensajes.box.texts().isEmpty());
+    EXPECT_EQ(w.txtComplementos->currentText(), QStringLiteral("IN"));
+    w.txtComplementos->setEditText(QString());
 
     // The receiver by RFC.
     w.txtRFC->setCurrentIndex(w.txtRFC->findText(QStringLiteral("URE180429TM6")));
@@ -214,19 +224,20 @@ TEST(Ventana, AutocompletadoYRelacionados)
     ctx.usuario = kUsuario;
     frmFacturar w(db, ctx);
 
-    // Typing completes to the first customer in list order and selects the tail.
+    // A text completes to the first customer in list order and selects the tail.
     QLineEdit *nombre = w.txtNombreCliente->lineEdit();
     nombre->setText(QStringLiteral("comercial "));
-    nombre->setCursorPosition(10);
-    emit nombre->textEdited(nombre->text());
     EXPECT_EQ(nombre->text(), QStringLiteral("Comercial Dos"));
     EXPECT_EQ(nombre->selectedText(), QStringLiteral("Dos"));
-    emit nombre->editingFinished();
+    auto sale = [](QWidget *c) {
+        QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(c, &e);
+    };
+    sale(w.txtNombreCliente);
     EXPECT_EQ(w.txtRFC->currentText(), QStringLiteral("CDO010101AA1"));
     EXPECT_EQ(w.txtPlazo->text(), QStringLiteral("15"));
     // Emptying the box empties the receiver; a term becomes "0".
     nombre->setText(QStringLiteral(" "));
-    emit nombre->textEdited(nombre->text());
     EXPECT_EQ(w.txtRFC->currentText(), QString());
     EXPECT_EQ(w.txtDireccion->text(), QString());
     EXPECT_EQ(w.txtPlazo->text(), QStringLiteral("0"));
@@ -234,7 +245,7 @@ TEST(Ventana, AutocompletadoYRelacionados)
     w.optExtranjero->click();
     EXPECT_EQ(w.txtRFC->currentText(), kRfcGenericoExtranjero);
     w.txtRFC->setEditText(QStringLiteral("CUN010101AA1"));
-    emit w.txtRFC->lineEdit()->editingFinished();
+    sale(w.txtRFC);
     EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("Comercial Uno"));
     EXPECT_FALSE(w.optExtranjero->isChecked());
     EXPECT_FALSE(w.optNacional->isChecked());
@@ -313,13 +324,22 @@ TEST(Ventana, PanelesAddendaYExtrasImpresos)
     EXPECT_EQ(w.documento().textoPagare, QStringLiteral("2/30 días"));
 
     // Panels start folded; the title check boxes unfold and fold them.
-    for (const char *p : {"frameDatosCliente", "frameRelacionados", "frameAddendas", "frameComplementos", "frameImpuestos"})
-        EXPECT_FALSE(w.panelDesplegado(QString::fromLatin1(p))) << p;
+    // A folded panel still shows its title row over a light-gray rule.
+    for (const char *p : {"frameDatosCliente", "frameRelacionados", "frameAddendas", "frameComplementos", "frameImpuestos"}) {
+        const QString n = QString::fromLatin1(p);
+        EXPECT_FALSE(w.panelDesplegado(n)) << p;
+        auto *regla = w.findChild<QFrame *>(QStringLiteral("linea") + n.mid(5));
+        ASSERT_TRUE(regla) << p;
+        EXPECT_EQ(regla->frameShape(), QFrame::HLine);
+        EXPECT_TRUE(regla->isVisibleTo(w.findChild<QWidget *>(n))) << p;
+        EXPECT_EQ(regla->styleSheet(), QStringLiteral("color: lightgray"));
+    }
     w.findChild<QPushButton *>(QStringLiteral("cmdVerDatosCliente"))->click();
     EXPECT_TRUE(w.panelDesplegado(QStringLiteral("frameDatosCliente")));
     w.chkAddenda->setChecked(true);
     EXPECT_TRUE(w.panelDesplegado(QStringLiteral("frameAddendas")));
     EXPECT_TRUE(w.txtTitulo->isEnabled());
+    EXPECT_TRUE(w.findChild<QLabel *>(QStringLiteral("lblTitulo"))->isEnabled());
 
     // Free addenda rows: both boxes required, texts cleaned.
     w.cmdAgregarCampo->click();
@@ -342,6 +362,24 @@ TEST(Ventana, PanelesAddendaYExtrasImpresos)
     w.cmdEliminarCampo->click();
     w.cmdEliminarCampo->click();
     EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas en la Addenda")));
+    EXPECT_FALSE(w.findChild<QLabel *>(QStringLiteral("lblTitulo"))->isEnabled());
+
+    // Both pickers take a typed text too; clearing the switch empties it and
+    // greys the picker with its caption.
+    auto *tipo = w.findChild<QLabel *>(QStringLiteral("lblTipoComplemento"));
+    EXPECT_FALSE(tipo->isEnabled());
+    for (auto [chk, picker, caption] : {std::tuple{w.chkComplemento, w.txtComplementos, tipo},
+                                        std::tuple{w.chkAddenda, w.txtTitulo, w.findChild<QLabel *>(QStringLiteral("lblTitulo"))}}) {
+        chk->setChecked(true);
+        EXPECT_TRUE(caption->isEnabled());
+        ASSERT_TRUE(picker->isEditable());
+        picker->setCurrentIndex(-1);
+        picker->setEditText(QStringLiteral("OTRO"));
+        chk->setChecked(false);
+        EXPECT_EQ(picker->currentText(), QString()) << caption->text().toStdString();
+        EXPECT_FALSE(picker->isEnabled());
+        EXPECT_FALSE(caption->isEnabled());
+    }
 }
 
 TEST(Ventana, EliminarPartidaBorraSusImpuestosEscalonados)
@@ -821,6 +859,27 @@ TEST(Ventana, MetodoDePagoYMonedaSiguenSusReglas)
         QApplication::sendEvent(c, &e);
     };
 
+    // Typed: capitals of the allowed set only, and no letter once the text,
+    // blanks at either end not counted, holds 99 characters.
+    const struct {
+        QString antes, teclas, despues;
+    } metodos[] = {
+        {QString(), QStringLiteral("a5-.,ñ/ b"), QStringLiteral("A5-., B")},
+        {QString(99, u'A'), QStringLiteral("b"), QString(99, u'A')},
+        {QStringLiteral("  ") + QString(98, u'A'), QStringLiteral("bc"), QStringLiteral("  ") + QString(98, u'A') + u'B'},
+    };
+    for (const auto &m : metodos) {
+        w.txtMetodoPago->setEditText(m.antes);
+        // Key by key, as the keyboard sends them ("ñ" included).
+        for (const QChar c : m.teclas) {
+            QKeyEvent k(QEvent::KeyPress, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w.txtMetodoPago, &k);
+        }
+        EXPECT_EQ(w.txtMetodoPago->currentText(), m.despues) << m.teclas.toStdString();
+    }
+    QTest::keyClick(w.txtMetodoPago, Qt::Key_Backspace);
+    EXPECT_EQ(w.txtMetodoPago->currentText(), QStringLiteral("  ") + QString(98, u'A'));
+
     const QString ppd = QStringLiteral("PPD - Pago en parcialidades o diferido");
     const QString pue = QStringLiteral("PUE - Pago en una sola exhibición");
     w.txtMetodoPago->setEditText(ppd);
@@ -869,4 +928,90 @@ TEST(Ventana, MetodoDePagoYMonedaSiguenSusReglas)
     EXPECT_EQ(shell::sistema().FormatoMoneda, QStringLiteral("$##,###,###,##0"));
     sale(w.txtMoneda);
     EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
+}
+
+// Typed at the focused box as a user types: every key but Enter drops the
+// list open and leaves the text, the caret and the completed tail to the
+// typing; Enter closes the list and fills the receiver. A Backspace that
+// deletes nothing holds back the next completion, even the one a fill
+// raises in the other box, and only that one.
+TEST(Ventana, ReceptorSeCompletaConLaListaAbierta)
+{
+    NUV_TEST_DATABASE(t);
+    auto &db = t->db();
+    ASSERT_NO_FATAL_FAILURE(empresaConClienteURE(db));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC) VALUES "
+                                       "(2, 'URA SC', 'URA010101AA1'), (3, 'Beta Norte', 'BET010101AA1')")));
+    ui::ScopedRecordingMessages mensajes;
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    frmFacturar w(db, ctx);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.txtRFC->setFocus();
+    QLineEdit *rfc = w.txtRFC->lineEdit();
+    auto teclas = [](const QString &s) { QTest::keyClicks(QApplication::focusWidget(), s); };
+    auto tecla = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+
+    const struct {
+        std::function<void()> teclear;
+        const char *texto, *seleccion;
+        bool abierta;
+        const char *nombre;
+    } pasos[] = {
+        {[&] { teclas(QStringLiteral("u")); }, "URA010101AA1", "RA010101AA1", true, ""},
+        {[&] { teclas(QStringLiteral("re")); }, "URE180429TM6", "180429TM6", true, ""},
+        {[&] { tecla(Qt::Key_Backspace); }, "URE", "", true, ""},
+        // Refused by the RFC's filter: nothing typed, the list opens all the same.
+        {[&] { teclas(QStringLiteral("- ")); }, "URE", "", true, ""},
+        {[&] { teclas(QStringLiteral("1")); }, "URE180429TM6", "80429TM6", true, ""},
+        {[&] { tecla(Qt::Key_Return); }, "URE180429TM6", "", false, "URE SA"},
+    };
+    for (const auto &p : pasos) {
+        p.teclear();
+        SCOPED_TRACE(p.texto);
+        EXPECT_EQ(QApplication::focusWidget(), w.txtRFC);
+        EXPECT_EQ(rfc->text(), QString::fromLatin1(p.texto));
+        EXPECT_EQ(rfc->selectedText(), QString::fromLatin1(p.seleccion));
+        EXPECT_EQ(forms::ListaAbierta(w.txtRFC), p.abierta);
+        EXPECT_EQ(w.txtNombreCliente->currentText(), QString::fromLatin1(p.nombre));
+    }
+
+    // Leaving the box fills the receiver each time, the text changed or not.
+    for (int vez = 0; vez < 2; ++vez) {
+        w.txtNombreCliente->setEditText(QStringLiteral("X"));
+        w.txtRFC->setFocus();
+        w.txtDireccion->setFocus();
+        EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("URE SA")) << vez;
+    }
+    w.txtRFC->setFocus();
+
+    // Enter on an RFC of no customer closes the list and fills nothing.
+    rfc->selectAll();
+    teclas(QStringLiteral("zz"));
+    EXPECT_EQ(rfc->text(), QStringLiteral("ZZ"));
+    EXPECT_TRUE(forms::ListaAbierta(w.txtRFC));
+    tecla(Qt::Key_Return);
+    EXPECT_FALSE(forms::ListaAbierta(w.txtRFC));
+    EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("URE SA"));
+
+    // Backspace at the start of a non-empty RFC: the fill by name that
+    // follows sets the RFC without completing it, and the next key typed
+    // in the name box completes again.
+    rfc->setText(QStringLiteral("BET010101AA1"));
+    rfc->setCursorPosition(0);
+    tecla(Qt::Key_Backspace);
+    EXPECT_EQ(rfc->text(), QStringLiteral("BET010101AA1"));
+    const int i = w.txtNombreCliente->findText(QStringLiteral("URE SA"));
+    w.txtNombreCliente->setCurrentIndex(i);
+    emit w.txtNombreCliente->activated(i);
+    EXPECT_EQ(rfc->text(), QStringLiteral("URE180429TM6"));
+    w.txtNombreCliente->setFocus();
+    w.txtNombreCliente->lineEdit()->selectAll();
+    teclas(QStringLiteral("b"));
+    EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("Beta Norte"));
+    EXPECT_EQ(w.txtNombreCliente->lineEdit()->selectedText(), QStringLiteral("eta Norte"));
+    EXPECT_TRUE(forms::ListaAbierta(w.txtNombreCliente));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(rfc->text(), QStringLiteral("BET010101AA1"));
 }
