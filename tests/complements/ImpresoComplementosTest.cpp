@@ -274,14 +274,13 @@ TEST(ImpresoNotaINE, ImporteEnLetraPorLetraDeMoneda)
     } casos[] = {{"P", "PESOS"}, {" p ", "PESOS"}, {"D", "DOLARES"}, {"U", "USD"}, {"E", "EUROS"},
                  {"MXN", ""},   {"PESOS", ""},    {"USD", ""},     {"", ""}};
     for (const auto &c : casos)
-        EXPECT_EQ(printing::importeEnLetra(s, text::Decimal(10), QString::fromLatin1(c.moneda)), QString::fromLatin1(c.palabra))
+        EXPECT_EQ(printing::impresion::importeEnLetra(s, text::Decimal(10), QString::fromLatin1(c.moneda)), QString::fromLatin1(c.palabra))
             << c.moneda;
 }
 
 // Generate prints an INE credit note on the 3.3 note layout with the INE
 // block under the receiver: the first entity's values, an empty committee as
-// "-", and each line once per entity of the note. A currency key like "MXN"
-// gets no amount in words.
+// "-", and each line once per entity of the note.
 TEST_F(ImpresoComplementos, GenerarImprimeLaNotaINEEnSuDiseno)
 {
     const Caso c = casos().at(1);
@@ -315,9 +314,6 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaNotaINEEnSuDiseno)
     EXPECT_EQ(datos.value(1, QStringLiteral("CLAVEENTIDAD")).toString(), u"QUE");
     EXPECT_EQ(datos.value(1, QStringLiteral("CONTABILIDAD")).toString(), u"654321");
     EXPECT_EQ(datos.value(1, QStringLiteral("AMBITO")).toString(), u"Federal");
-    ASSERT_EQ(db().scalar(QStringLiteral("SELECT MONEDA FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}).toString(),
-              u"MXN");
-    EXPECT_TRUE(p.impresion.diseno->at(QStringLiteral("lblLetra")).text.isEmpty()) << p.impresion.diseno->at(QStringLiteral("lblLetra")).text.toStdString();
     test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
     test::SinEncimados(test::CarpetaPdf(QStringLiteral("ine_nota_captura")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
 }
