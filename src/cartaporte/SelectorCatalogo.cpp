@@ -156,7 +156,7 @@ ConsultaCatalogoCP ConsultaCatalogo(int numero, const FiltrosCatalogoCP &filtros
                  db::kLikeEscape;
         q.parametros << patron;
     }
-    q.sql += QStringLiteral(" ORDER BY ") + c->columnas.first().columna;
+    // No order: the rows as the server gives them.
     return q;
 }
 

@@ -856,7 +856,8 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
 {
     ui::MessageBox& box = ui::messages();
     if (!ExisteArchivo(ruta)) {
-        box.info(QStringLiteral("El archivo %1 no existe.").arg(ruta), kNUVCFDI);
+        if (!importacion.discreta)
+            box.info(QStringLiteral("El archivo %1 no existe.").arg(ruta), kNUVCFDI);
         return false;
     }
     const auto proveedor = [&] {
@@ -898,6 +899,19 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
         if (importacion.campos.isEmpty()) {
             if (!llevaColumnas(*libro, importacion.hojas, importacion.encabezados, columnasTabla))
                 return;
+        } else if (importacion.encabezados == PruebaEncabezados::TodoElLibro) {
+            // Each field heads a column of some sheet, whichever.
+            QList<excel::Sheet> arribas;
+            for (const QString& h : libro->sheetNames())
+                if (const auto arriba = libro->readTop(h, kFilasEncabezado + 1))
+                    arribas << *arriba;
+            for (const CampoHoja& campo : importacion.campos) {
+                bool hallado = false;
+                for (const excel::Sheet& arriba : arribas)
+                    hallado = hallado || HojaCatalogo::ubica(arriba, {campo}, nullptr).has_value();
+                if (!hallado)
+                    return;
+            }
         } else {
             for (const QString& h : hojas) {
                 const auto arriba = libro->readTop(h, kFilasEncabezado + 1, &razon);
@@ -974,7 +988,7 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
     switch (fase) {
     case Fase::Proveedor:
         proveedor();
-        if (!razon.isEmpty())
+        if (!razon.isEmpty() && !importacion.discreta)
             box.info(razon, kNUVCFDI);
         return false;
     case Fase::Hoja:
@@ -988,11 +1002,12 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
         box.info(QStringLiteral("No se encontró el Catálogo en la Base de Datos."), kNUVCFDI);
         return false;
     case Fase::Columnas:
-        if (!razon.isEmpty())
+        if (!razon.isEmpty() && !importacion.discreta)
             box.info(razon, kNUVCFDI);
         return false;
     case Fase::Nombre:
-        box.info(QStringLiteral("No se reconoce el catálogo %1.").arg(importacion.catalogo), kNUVCFDI);
+        if (!importacion.discreta)
+            box.info(QStringLiteral("No se reconoce el catálogo %1.").arg(importacion.catalogo), kNUVCFDI);
         return false;
     case Fase::Lectura:
     case Fase::Lista:

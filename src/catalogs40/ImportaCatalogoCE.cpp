@@ -93,6 +93,7 @@ bool importa(db::Db& db, const QString& ruta, const QString& catalogo, const Cat
     importacion.tablaPrueba = QStringLiteral("CAT_") + catalogo.toUpper();
     importacion.hojas = hojas;
     importacion.encabezados = catalogs::PruebaEncabezados::TodoElLibro;
+    importacion.discreta = true;
     if (cat) {
         importacion.campos = CamposCE(*cat);
         importacion.lee = [cat](const excel::Workbook& libro, const QStringList&) { return LeeHojaCatalogoCE(libro, *cat); };
@@ -106,7 +107,8 @@ bool importa(db::Db& db, const QString& ruta, const QString& catalogo, const Cat
 
 QString LimpiarTextoCatalogoCE(const QString& texto)
 {
-    QString t = texto.trimmed();
+    // Only spaces are trimmed at the ends; tabs and line breaks go below.
+    QString t = text::vbTrim(texto);
     QString out;
     out.reserve(t.size());
     for (const QChar c : t) {
@@ -130,7 +132,7 @@ QString LimpiarTextoCatalogoCE(const QString& texto)
             out += c;
         }
     }
-    return out.trimmed();
+    return text::vbTrim(out);
 }
 
 const QList<CatalogoCE>& CatalogosCE()
@@ -171,9 +173,8 @@ LecturaCE LeeHojaCatalogoCE(const excel::Workbook& libro, const CatalogoCE& cata
     LecturaCE r;
     for (const ColumnaCE& c : catalogo.columnas)
         r.filas.columnas << c.columna.toUpper();
-    const auto fallo = [&](const QString& razon = {}) {
-        if (!razon.isEmpty())
-            r.mensajes.append({razon, kNUVCFDI});
+    // The reader's reason is not shown: the one message says the read failed.
+    const auto fallo = [&](const QString& = {}) {
         r.mensajes.append({kErrorLectura, kTituloCatalogo});
         r.exitosa = false;
         r.filas.valores.clear();

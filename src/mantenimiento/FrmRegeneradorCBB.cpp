@@ -77,7 +77,8 @@ void FrmRegeneradorCBB::CargarSeries()
     cmbSerie->clear();
     cmbSerie->addItems(SeriesDeSucursal(m_db, cmbSucursal->currentText(),
                                         {QStringLiteral("SERIEFACTURA"), QStringLiteral("SERIENOTACREDITO"), QStringLiteral("SERIENOTACARGO"),
-                                         QStringLiteral("SERIENOTADESCUENTO"), QStringLiteral("SERIEPAGO"), QStringLiteral("SERIETRASLADO")}));
+                                         QStringLiteral("SERIENOTADESCUENTO")},
+                                        true));
     if (cmbSerie->count() > 0)
         cmbSerie->setCurrentIndex(0);
 }

@@ -361,7 +361,7 @@ QStringList Sucursales(db::Db &db)
     return r;
 }
 
-QStringList SeriesDeSucursal(db::Db &db, const QString &sucursal, const QStringList &columnas)
+QStringList SeriesDeSucursal(db::Db &db, const QString &sucursal, const QStringList &columnas, bool comoEstan)
 {
     QStringList r;
     // The column names come from the callers' fixed lists.
@@ -370,8 +370,8 @@ QStringList SeriesDeSucursal(db::Db &db, const QString &sucursal, const QStringL
     if (!q.next())
         return r;
     for (const QString &c : columnas) {
-        const QString serie = text::vbTrim(q.text(c));
-        if (!serie.isEmpty() && !r.contains(serie))
+        const QString serie = comoEstan ? q.text(c) : text::vbTrim(q.text(c));
+        if (!serie.isEmpty() && (comoEstan || !r.contains(serie)))
             r << serie;
     }
     return r;

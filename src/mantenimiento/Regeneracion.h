@@ -106,9 +106,11 @@ HechoDocumento RegenerarDocumento(db::Db &db, const DocumentoRegenerable &d, uns
 ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, const AvanceRegeneracion &avance = {});
 
 // The branches, in order; and the non-empty series of a branch's columns
-// (names from the windows' fixed lists), each once, in column order.
+// (names from the windows' fixed lists), each once, in column order; or, with
+// comoEstan, every non-empty column as stored, so a serie of two columns is
+// listed twice.
 QStringList Sucursales(db::Db &db);
-QStringList SeriesDeSucursal(db::Db &db, const QString &sucursal, const QStringList &columnas);
+QStringList SeriesDeSucursal(db::Db &db, const QString &sucursal, const QStringList &columnas, bool comoEstan = false);
 
 // Runs the work on a thread of its own with its own connection to the same
 // database, keeping the caller's events flowing until it ends (a window

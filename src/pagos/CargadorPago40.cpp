@@ -607,7 +607,8 @@ DocumentoCargado CargarComprobantePago40(db::Db &db, const QString &serieArg, qi
             const QString cp = q.text(QStringLiteral("CP"));
             c.lugarExpedicion = clave(cp == u"0" ? h.text("LUGAREXPEDICION") : cp);
         } else if (q.ok()) {
-            c.lugarExpedicion = clave(h.text("LUGAREXPEDICION"));
+            // No branch, no place of issue: the SAT wants a postal code there.
+            L.error(QStringLiteral("La sucursal %1 del documento no existe.").arg(h.text("SUCURSAL")));
         }
     }
     // Issuer.

@@ -35,7 +35,16 @@ bool inserta(db::Db &db, const char *tabla, const Columnas &cols, QString *error
 
 QVariant numero(const Decimal &d) { return d.toString(); }
 QVariant numero(const std::optional<Decimal> &d) { return d ? QVariant(d->toString()) : QVariant(); }
-QVariant leyenda(const QString &t, int ancho) { return t.isEmpty() ? QVariant() : QVariant(t.left(ancho)); }
+// A text column gets the text, an empty one included: never NULL.
+QString texto(const QString &t) { return t.isNull() ? QString(QLatin1String("")) : t; }
+QVariant leyenda(const QString &t, int ancho) { return texto(t.left(ancho)); }
+Columnas sinNulos(Columnas cols)
+{
+    for (auto &[c, v] : cols)
+        if (v.typeId() == QMetaType::QString)
+            v = texto(v.toString());
+    return cols;
+}
 QVariant total(const std::optional<Decimal> &d) { return d ? d->toString(2) : QStringLiteral("0.00"); }
 
 } // namespace
@@ -157,6 +166,8 @@ QStringList reparosDeLongitud(const CapturaPago &c)
     return reparos;
 }
 
+bool conRelacionados(const CapturaPago &c) { return c.conRelacionados.value_or(!c.relacionados.isEmpty()); }
+
 // Where and when the receipt is stored, the same for each of its rows.
 struct ReciboAGuardar {
     const CapturaPago &c;
@@ -173,8 +184,8 @@ Columnas columnasEncabezado(const ReciboAGuardar &g, const QDateTime &fecha)
     const QString &serie = g.serie;
     const qint64 folio = g.folio;
     const QDateTime &cuando = g.cuando;
-    const QString may = QString();
-    return Columnas{
+    const QString vacio;
+    return sinNulos({
         {"CANCELADA", 0},
         {"SUCURSAL", c.sucursal},
         {"FOLIO", folio},
@@ -186,7 +197,7 @@ Columnas columnasEncabezado(const ReciboAGuardar &g, const QDateTime &fecha)
         {"TOTALIMPUESTO", 0},
         {"IEPS", 0},
         {"PORCENTAJEIEPS", 0},
-        {"DESCRIPDESCUENTO", may},
+        {"DESCRIPDESCUENTO", vacio},
         {"DESCUENTO", 0},
         {"TOTAL", 0},
         {"CLIENTE", QStringLiteral("1")},
@@ -203,48 +214,50 @@ Columnas columnasEncabezado(const ReciboAGuardar &g, const QDateTime &fecha)
         {"VENDEDOR", 1},
         {"NOMVENDEDOR", e.usuario},
         {"FOLIOANTERIOR", 0},
-        {"SERIEANTERIOR", may},
+        {"SERIEANTERIOR", vacio},
         {"CORREO", c.correo},
         {"OBSERVACIONES", invoicing::CONVERTIRMAY(c.observaciones)},
         {"GENFACTURA", QStringLiteral("S")},
         {"INGRESOPOR", QStringLiteral("PAGO")},
-        {"PORCENTAJEIVA", 0},
+        {"PORCENTAJEIVA", c.porcentajeIva},
         {"IMPUESTOPARTIDA", 0},
         {"DESGLOCE", 1},
         {"RETIVA", 0},
         {"RETISR", 0},
         {"RETENCION1", 0},
         {"RETENCION2", 0},
+        {"DESCRIPRET1", texto(c.descripRet1)},
+        {"DESCRIPRET2", texto(c.descripRet2)},
         {"LETRA", QStringLiteral("(CERO PESOS 00/100 M.N.)")},
         {"QUE", QStringLiteral("A")},
         {"QUIEN", e.usuario},
         {"CUANDO", cuando},
         {"DONDE", e.nombrePC},
-        {"METODOPAGO", may},
+        {"METODOPAGO", vacio},
         {"LUGAREXPEDICION", c.lugarExpedicion},
         {"REGIMEN", c.regimen},
-        {"NUMCTAPAG", text::vbTrim(c.numCtaPag).left(100)},
+        {"NUMCTAPAG", texto(c.numCtaPag)},
         {"COMPLEMENTO", kCodigoPagos20},
-        {"FORMAPAGO", may},
+        {"FORMAPAGO", vacio},
         {"TIPODECOMPROBANTE", QStringLiteral("P")},
         {"CONFIRMACION", c.confirmacion},
-        {"COMP_RELACIONADOS", c.relacionados.isEmpty() ? 0 : 1},
+        {"COMP_RELACIONADOS", conRelacionados(c) ? 1 : 0},
         {"RESIDENCIAFISCAL", c.residenciaFiscal},
         {"NUMREGIDTRIB", c.numRegIdTrib},
         {"USOCFDI", c.usoCFDI},
         {"TOTALIMPUESTOSTRASLADADOS", 0},
         {"TOTALIMPUESTOSRETENIDOS", 0},
-        {"ADDENDA", may},
+        {"ADDENDA", vacio},
         {"VERSIONCFDI", QStringLiteral("4.0")},
         {"REGIMENFISCALRECEPTOR", c.regimenFiscalReceptor},
         {"EXPORTACION", QStringLiteral("01")},
-        // A legend left off stays null; the columns are narrower than the issuer's texts.
+        // A legend left off is an empty text; the columns are narrower than the issuer's texts.
         {"PAGARE", leyenda(c.pagare, 100)},
         {"GARANTIA", leyenda(c.garantia, 2500)},
         {"SERVICIO", leyenda(c.servicio, 2500)},
         {"PROMOCION", leyenda(c.promocion, 500)},
         {"CUPON", leyenda(c.cupon, 500)},
-    };
+    });
 }
 
 // The receipt's one concept.
@@ -254,11 +267,11 @@ Columnas columnasConcepto(const ReciboAGuardar &g)
     const QString &serie = g.serie;
     const qint64 folio = g.folio;
     const QDateTime &cuando = g.cuando;
-    const QString may = QString();
-    return Columnas{{"FOLIO", folio},
+    const QString vacio;
+    return sinNulos({{"FOLIO", folio},
                     {"SERIE", serie},
                     {"PARTIDA", 1},
-                    {"ARTICULO", may},
+                    {"ARTICULO", vacio},
                     {"DESCRIPCION", QStringLiteral("PAGO")},
                     {"CANTIDAD", 1},
                     {"UNIDAD", QStringLiteral("ACT")},
@@ -273,16 +286,18 @@ Columnas columnasConcepto(const ReciboAGuardar &g)
                     {"CONTROL", 0},
                     {"CLAVEPRODSERV", QStringLiteral("84111506")},
                     {"CLAVEUNIDAD", QStringLiteral("ACT")},
-                    {"CLAVEPREDIAL", may},
-                    {"OBJETOIMP", QStringLiteral("01")}};
+                    {"CLAVEPREDIAL", vacio},
+                    {"OBJETOIMP", QStringLiteral("01")}});
 }
 
 bool guardarRelacionados(db::Db &db, const ReciboAGuardar &g, QString *error)
 {
+    if (!conRelacionados(g.c))
+        return true;
     for (const invoicing::Relacionado &rel : g.c.relacionados)
         if (!inserta(db, "COMP_RELACIONADOS",
-                     {{"FOLIO", g.folio}, {"SERIE", g.serie}, {"TIPORELACION", rel.tipoRelacion.left(2)}, {"UUID", rel.uuid},
-                      {"FECHA", g.cuando}},
+                     sinNulos({{"FOLIO", g.folio}, {"SERIE", g.serie}, {"TIPORELACION", rel.tipoRelacion.left(2)},
+                               {"UUID", rel.uuid}, {"FECHA", g.cuando}}),
                      error))
             return false;
     return true;
@@ -315,7 +330,7 @@ bool guardarPagoRecibido(db::Db &db, const ReciboAGuardar &g, const PagoCaptura 
                         {"TOTALIMPUESTOSRETENIDOS", 0},
                         {"PARTIDA", i},
                         {"CONTROL_RP", p.controlRP}};
-    if (!inserta(db, "RECEPCION_PAGOS", pago, error))
+    if (!inserta(db, "RECEPCION_PAGOS", sinNulos(pago), error))
         return false;
     // Only this capture's rows, found by the payment's number: a payment
     // removed from the list never lends its rows to another.

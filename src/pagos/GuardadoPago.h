@@ -60,8 +60,14 @@ struct CapturaPago {
     // Issuer's branch.
     QString lugarExpedicion, regimen;
     QString confirmacion, observaciones;
+    // Hidden fields of the invoice design the header still carries: the IVA
+    // rate the opening leaves (the last branch's) and the withholding captions.
+    int porcentajeIva = 0;
+    QString descripRet1 = QStringLiteral("Retención IVA:"), descripRet2 = QStringLiteral("Otras Retenciones:");
     // The issuer's legends the user left on (empty: off).
     QString pagare, garantia, servicio, promocion, cupon;
+    // chkTipoRelacion; unset: ticked when rows are given. Unticked, the rows are not stored.
+    std::optional<bool> conRelacionados;
     QList<invoicing::Relacionado> relacionados; // relation type as a key
     QList<PagoCaptura> pagos;                   // in list order
 };

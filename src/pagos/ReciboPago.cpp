@@ -218,6 +218,10 @@ std::optional<QList<DocumentoPendiente>> BuscarDocumentosPendientes(db::Db &db, 
 ReciboPago::ReciboPago(db::Db &db, QString usuario, QString nombrePC)
     : m_db(db), m_usuario(std::move(usuario)), m_nombrePC(std::move(nombrePC))
 {
+    // The branches in the server's order: the last one's IVA rate stays.
+    db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL, IVA FROM SUCURSALES"));
+    while (q.next())
+        encabezado.porcentajeIva = q.value(QStringLiteral("IVA")).toInt();
     nuevoPago();
 }
 

@@ -601,10 +601,15 @@ void ArFactura40::formatoPie1(FormatContext&)
     }
 }
 
-void ArFactura40::impuestosFederales(FormatContext&)
+void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
 {
     enum Impuesto { IVA, IEPS, ISR, Ninguno };
-    auto cual = [](const QString& v) {
+    auto cual = [porNombre](const QString& v, const QString& clase) {
+        if (porNombre) {
+            if (v == QLatin1String("IVA") || (clase == QLatin1String("Traslado") && v.contains(QLatin1String("IVA"))))
+                return IVA;
+            return v == QLatin1String("IEPS") ? IEPS : v == QLatin1String("ISR") ? ISR : Ninguno;
+        }
         if (v == QLatin1String("IVA") || v == QLatin1String("002"))
             return IVA;
         if (v == QLatin1String("IEPS") || v == QLatin1String("003"))
@@ -618,14 +623,16 @@ void ArFactura40::impuestosFederales(FormatContext&)
 
     // Every row of a tax counts, under its key or its description: the
     // withheld amounts are summed like the transferred ones.
+    // By name, only taxes the catalogue describes so count.
     db::Query q = consulta(QStringLiteral("SELECT IMPUESTO, TIPOFACTOR, IMPORTE, RETENCIONOTRASLADO FROM IMPUESTOS "
-                                          "WHERE SERIE = ? AND FOLIO = ?"),
+                                          "WHERE SERIE = ? AND FOLIO = ?%1")
+                               .arg(porNombre ? QStringLiteral(" AND IMPUESTO IN (SELECT DESCRIPCION FROM CAT_IMPUESTO)") : QString()),
                            {sSerie.trimmed(), lFolio});
     while (q.next()) {
-        const Impuesto t = cual(q.text(QStringLiteral("IMPUESTO")));
+        const QString clase = q.text(QStringLiteral("RETENCIONOTRASLADO"));
+        const Impuesto t = cual(q.text(QStringLiteral("IMPUESTO")), clase);
         if (t == Ninguno)
             continue;
-        const QString clase = q.text(QStringLiteral("RETENCIONOTRASLADO"));
         const QString factor = q.text(QStringLiteral("TIPOFACTOR"));
         if (clase == QLatin1String("Traslado")) {
             if (q.isNull(QStringLiteral("TIPOFACTOR")) || factor.isEmpty())
@@ -1064,7 +1071,7 @@ void ArNotas40::formatoPie2(FormatContext& ctx)
     if (at(QStringLiteral("PageBreak1")).enabled)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
     const bool euro = monedaEuro(totalesDocumento());
-    impuestosFederales(ctx);
+    impuestosFederales(ctx, true);
     mascaraImpuestos(euro);
 
     // One local row of each kind under the withheld ISR row, the total

@@ -112,7 +112,10 @@ protected:
     void mercanciasCE33();
 
     // Transferred, exempt and withheld federal taxes, their empty rows collapsed.
-    void impuestosFederales(report::FormatContext& ctx);
+    // porNombre: a tax is known by its catalogue description alone ("IVA"
+    // anywhere in a transferred tax's name; "IEPS", "ISR" and every withheld
+    // tax as the whole name), never by its SAT code.
+    void impuestosFederales(report::FormatContext& ctx, bool porNombre = false);
 
     // Local-tax rows from IMPLOCALES, and their stacking under `ancla` (the
     // withheld ISR row) with the total line `separacionTotal` twips under the

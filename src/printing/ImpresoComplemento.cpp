@@ -298,6 +298,7 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
     if (en33) {
         s.emisor33 = true;
         s.contribuyenteEnSegundaLinea = true;
+        s.monedaPorLetra = s.lineasPorEntidadINE = d->diseno33 == QLatin1String("ArNotas33INE");
         s.crearDiseno = [&db, nombre = d->diseno33 + (vistaPrevia ? QStringLiteral("Preview") : QString())](const QString&) {
             return CrearImpresoComplemento33(db, nombre);
         };

@@ -60,7 +60,14 @@ QString monedaEnLetra(const QString& moneda)
 QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda)
 {
     QString palabra;
-    if (servicios.monedaPorInicial) {
+    if (servicios.monedaPorLetra) {
+        const QString m = moneda.trimmed().toUpper();
+        palabra = m == u"P"   ? QStringLiteral("PESOS")
+                  : m == u"D" ? QStringLiteral("DOLARES")
+                  : m == u"U" ? QStringLiteral("USD")
+                  : m == u"E" ? QStringLiteral("EUROS")
+                              : QString();
+    } else if (servicios.monedaPorInicial) {
         const QString m = moneda.trimmed().toUpper();
         const QChar inicial = m.isEmpty() ? QChar() : m.front();
         palabra = inicial == u'P'   ? QStringLiteral("PESOS")

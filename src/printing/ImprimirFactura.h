@@ -90,6 +90,11 @@ struct ServiciosImpresion {
     // The foreign-trade invoice preview: the currency word by the first
     // letter of the currency (P, D, U, E), nothing for any other.
     bool monedaPorInicial = false;
+    // The INE note printout: the currency word only for a currency that is
+    // exactly P, D, U or E once trimmed and upper-cased; its lines once per
+    // INE row of the note (none: no rows).
+    bool monedaPorLetra = false;
+    bool lineasPorEntidadINE = false;
     // The INE and used-vehicle printouts' viewer caption: serie, one blank
     // and folio (the others keep the sign blank before the folio).
     bool tituloConUnBlanco = false;

@@ -3,6 +3,7 @@
 #include "printing/ConsultaImpresion.h"
 #include "printing/DatosImpresion.h"
 #include "printing/Factura40.h"
+#include "printing/INE33.h"
 
 #include <QFile>
 #include <stdexcept>
@@ -22,6 +23,32 @@ db::Query consultar(db::Db& db, const QString& sql, const QVariantList& params)
     if (!q.ok())
         fallar(q.error());
     return q;
+}
+
+// Each line once per INE row of the note, with that row's values.
+FilasImpresion lineasPorEntidad(db::Db& db, const QString& serie, qint32 folio, const FilasImpresion& lineas)
+{
+    const FilasImpresion ine = ConsultaEntidadesINE(db, serie, folio, {});
+    if (!ine.ok())
+        return ine;
+    static const QStringList kColumnasINE{QStringLiteral("TIPOPROCESO"), QStringLiteral("TIPOCOMITE"), QStringLiteral("CONTABILIDAD"),
+                                          QStringLiteral("CLAVEENTIDAD"), QStringLiteral("AMBITO")};
+    QStringList columnas;
+    for (int c = 0; c < lineas.filas->columnCount(); ++c)
+        columnas << lineas.filas->columnName(c);
+    columnas << kColumnasINE;
+    QList<QVariantList> filas;
+    const int entidades = ine.filas ? ine.filas->rowCount() : 0;
+    for (int r = 0; r < lineas.filas->rowCount(); ++r)
+        for (int e = 0; e < entidades; ++e) {
+            QVariantList fila;
+            for (int c = 0; c < lineas.filas->columnCount(); ++c)
+                fila << lineas.filas->value(r, c);
+            for (const QString& c : kColumnasINE)
+                fila << ine.filas->value(e, c);
+            filas << fila;
+        }
+    return {std::make_shared<report::MemoryRowSource>(columnas, filas), {}};
 }
 
 } // namespace
@@ -79,9 +106,11 @@ ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& ar
             fallar(QStringLiteral("La nota impresa de %1 todavía no está disponible; la nota %2 %3 no se puede mostrar ni exportar a PDF.")
                        .arg(args.version.isEmpty() ? QStringLiteral("CFDI 3.3") : QStringLiteral("CFDI 4.0"), serie)
                        .arg(args.folio));
-        const FilasImpresion filas = args.version.isEmpty()
+        FilasImpresion filas = args.version.isEmpty()
             ? ConsultaDocumento33(db, serie, args.folio, tablas->encabezado, tablas->detalle)
             : ConsultaDocumentoImpresion(db, serie, args.folio, tablas->encabezado, tablas->detalle);
+        if (filas.ok() && servicios.lineasPorEntidadINE)
+            filas = lineasPorEntidad(db, serie, args.folio, filas);
         if (!filas.ok())
             fallar(filas.error);
 

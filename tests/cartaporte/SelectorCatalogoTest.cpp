@@ -54,6 +54,8 @@ struct Fixture {
         EXPECT_TRUE(r.ok()) << r.error().toStdString() << " " << q.sql.toStdString();
         while (r.next())
             out << r.value(0).toString();
+        // The rows come in the server's order.
+        out.sort();
         return out;
     }
 };

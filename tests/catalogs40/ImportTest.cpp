@@ -53,6 +53,9 @@ TEST(Catalogs40Import, DescriptionCleanUp)
         {"uno\r\ndos\tTres\x0b`x`", "unodosTresx"},
         {"a ( b", "a b"},
         {"Ñandú ñ", "Ñandú ñ"},
+        // Only spaces are trimmed: a no-break space at an end stays.
+        {"\xC2\xA0" "uno\xC2\xA0", "\xC2\xA0" "uno\xC2\xA0"},
+        {"\t uno \t", "uno"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(LimpiarTextoCatalogoCE(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
@@ -226,12 +229,14 @@ TEST(Catalogs40Import, FailedChecksAndReadsLeaveTheTable)
     const QString csv = dir.filePath("catalogos.csv");
     QFile(csv).open(QIODevice::WriteOnly);
 
-    const QString column = "La hoja c_TipoOperacion no tiene la columna C_DESCRIPCION.";
+    // A missing file and a column no sheet has say nothing; a heading on
+    // another sheet passes the check and the read then fails.
     const std::pair<QString, QStringList> cases[] = {
-        {dir.filePath("nada.xlsx"), {"El archivo " + dir.filePath("nada.xlsx") + " no existe."}},
+        {dir.filePath("nada.xlsx"), {}},
+        {dir.path(), {}},
         {csv, {"Ocurrio un error, no cuenta con el proveedor especificado", "No se encontro el proveedor de servicios"}},
-        {elsewhere, {column}},
-        {missingColumn, {column}},
+        {elsewhere, {"Ocurrio un error intentelo mas tarde"}},
+        {missingColumn, {}},
         {sinFilas, {noRows("c_TipoOperacion")}},
     };
     for (const auto& [path, expected] : cases) {
@@ -242,7 +247,7 @@ TEST(Catalogs40Import, FailedChecksAndReadsLeaveTheTable)
     // A name not spelled as one of the ten imports nothing.
     messages.box.clear();
     EXPECT_FALSE(ImportaCatalogoCE(db, spaced, "tipooperacion"));
-    EXPECT_EQ(messages.box.texts(), QStringList{"No se reconoce el catálogo tipooperacion."});
+    EXPECT_TRUE(messages.box.texts().isEmpty()) << messages.box.texts().join("\n").toStdString();
     EXPECT_EQ(fixture::column(db, "SELECT C_DESCRIPCION FROM CAT_TIPOOPERACION"), QStringList{"Exportación"});
     // Blanks around a heading do not hide it.
     EXPECT_TRUE(ImportaCatalogoCE(db, spaced, "TipoOperacion"));

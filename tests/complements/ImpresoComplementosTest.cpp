@@ -12,6 +12,7 @@
 #include "complements/INE.h"
 #include "complements/VehiculoUsado.h"
 #include "printing/ImpresoComplemento.h"
+#include "printing/ImprimirFactura.h"
 
 using namespace nuv;
 using namespace nuv::complements;
@@ -261,9 +262,25 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaFacturaIEDUEnSuDiseno)
     test::SinEncimados(test::CarpetaPdf(QStringLiteral("iedu_captura")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
 }
 
+// The INE note's amount in words: only a currency that is exactly P, D, U or
+// E once trimmed and upper-cased has a word.
+TEST(ImpresoNotaINE, ImporteEnLetraPorLetraDeMoneda)
+{
+    printing::ServiciosImpresion s;
+    s.monedaPorLetra = true;
+    s.importeConLetra = [](const text::Decimal &, const QString &palabra) { return palabra; };
+    const struct {
+        const char *moneda, *palabra;
+    } casos[] = {{"P", "PESOS"}, {" p ", "PESOS"}, {"D", "DOLARES"}, {"U", "USD"}, {"E", "EUROS"},
+                 {"MXN", ""},   {"PESOS", ""},    {"USD", ""},     {"", ""}};
+    for (const auto &c : casos)
+        EXPECT_EQ(printing::impresion::importeEnLetra(s, text::Decimal(10), QString::fromLatin1(c.moneda)), QString::fromLatin1(c.palabra))
+            << c.moneda;
+}
+
 // Generate prints an INE credit note on the 3.3 note layout with the INE
 // block under the receiver: the first entity's values, an empty committee as
-// "-", and the lines once each however many entities the note has.
+// "-", and each line once per entity of the note.
 TEST_F(ImpresoComplementos, GenerarImprimeLaNotaINEEnSuDiseno)
 {
     const Caso c = casos().at(1);
@@ -290,7 +307,13 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaNotaINEEnSuDiseno)
                                     .toString()
                               : QString();
     ASSERT_FALSE(linea.isEmpty());
-    EXPECT_EQ(p.texto.count(linea), 1) << p.texto.toStdString();
+    EXPECT_EQ(p.texto.count(linea), 2) << p.texto.toStdString();
+    const auto &datos = *p.impresion.diseno->data;
+    ASSERT_EQ(datos.rowCount(), 2 * filas(QStringLiteral("SELECT COUNT(*) FROM DETNCRED WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    EXPECT_EQ(datos.value(0, QStringLiteral("CLAVEENTIDAD")).toString(), u"JAL");
+    EXPECT_EQ(datos.value(1, QStringLiteral("CLAVEENTIDAD")).toString(), u"QUE");
+    EXPECT_EQ(datos.value(1, QStringLiteral("CONTABILIDAD")).toString(), u"654321");
+    EXPECT_EQ(datos.value(1, QStringLiteral("AMBITO")).toString(), u"Federal");
     test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
     test::SinEncimados(test::CarpetaPdf(QStringLiteral("ine_nota_captura")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
 }

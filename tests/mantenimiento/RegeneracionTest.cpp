@@ -499,6 +499,32 @@ TEST_F(Regeneracion, WindowsRunOffTheirThreadAndSayWhatWasStored)
     ASSERT_EQ(rec.box.entries.size(), 1);
     EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
     EXPECT_TRUE(rec.box.entries[0].text.startsWith(QStringLiteral("El timbre no se guardó"))) << rec.box.entries[0].text.toStdString();
+
+    // The list holds the branch's four document series as stored; a serie of
+    // two columns is listed twice, and payment or transfer series are not listed.
+    // (The branch is changed inside a transaction that is rolled back.)
+    db::Transaction tx(db());
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIENOTADESCUENTO = SERIEFACTURA, SERIEPAGO = 'PX' "
+                                         "WHERE SUCURSAL = ?"),
+                          {sucursal}));
+    cbb.cmbsucursal_Click();
+    db::Query s = db().query(QStringLiteral("SELECT SERIEFACTURA, SERIENOTACREDITO, SERIENOTACARGO, SERIENOTADESCUENTO "
+                                            "FROM SUCURSALES WHERE SUCURSAL = ?"),
+                             {sucursal});
+    ASSERT_TRUE(s.next());
+    QStringList esperadas;
+    for (int i = 0; i < 4; ++i)
+        if (!s.text(i).isEmpty())
+            esperadas << s.text(i);
+    s = db::Query();
+    QStringList listadas;
+    for (int i = 0; i < cbb.cmbSerie->count(); ++i)
+        listadas << cbb.cmbSerie->itemText(i);
+    EXPECT_EQ(listadas, esperadas);
+    EXPECT_EQ(listadas.count(f1.serie), 2);
+    EXPECT_FALSE(listadas.contains(QStringLiteral("PX")));
+    tx.rollback();
 }
 
 // The earlier window through its controls: branch, serie, range, folder

@@ -416,6 +416,81 @@ TEST_F(ReciboVentana, DosPagosDeUnaFacturaEnElMismoRecibo)
     ASSERT_TRUE(m->cerrar(&e));
 }
 
+// The header keeps the branch's IVA rate and the withholding captions, the
+// payment account as typed, empty texts as empty (not NULL), and the related
+// CFDI by the tick alone.
+TEST_F(ReciboVentana, EncabezadoGuardadoComoLoCapturaLaVentana)
+{
+    const QVariant iva = db().scalar(QStringLiteral("SELECT IVA FROM SUCURSALES"));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE SUCURSALES SET IVA = 8")));
+    struct Restaura {
+        db::Db &db;
+        QVariant iva;
+        ~Restaura() { db.exec(QStringLiteral("UPDATE SUCURSALES SET IVA = ?"), {iva}); }
+    } restaura{db(), iva};
+    const QString uuidRel = QStringLiteral("11111111-1111-1111-1111-111111111111");
+    const struct {
+        std::optional<bool> tick;
+        int marca;
+        qint64 filas;
+    } casos[] = {{false, 0, 0}, {true, 1, 1}};
+    for (const auto &caso : casos) {
+        const auto a = facturaPPD(QStringLiteral("100"));
+        auto m = modelo();
+        ASSERT_TRUE(m->agregarPorSerieFolio(a.serie, QString::number(a.folio)).ok());
+        m->encabezado.numCtaPag = QStringLiteral(" 12 34 ");
+        m->encabezado.relacionados = {{QStringLiteral("04"), uuidRel}};
+        m->encabezado.conRelacionados = caso.tick;
+        const auto r = m->guardar({EmpresaReal::kUsuario, EmpresaReal::kEquipo, kAhora});
+        ASSERT_GT(r.folio, 0) << r.mensaje.toStdString() << r.errorBase.toStdString();
+        db::Query h = db().query(QStringLiteral("SELECT * FROM PAGOS WHERE SERIE = 'P' AND FOLIO = ?"), {r.folio});
+        ASSERT_TRUE(h.next());
+        EXPECT_EQ(h.value(QStringLiteral("PORCENTAJEIVA")).toInt(), 8);
+        EXPECT_EQ(h.text(QStringLiteral("DESCRIPRET1")), u"Retención IVA:");
+        EXPECT_EQ(h.text(QStringLiteral("DESCRIPRET2")), u"Otras Retenciones:");
+        EXPECT_EQ(h.text(QStringLiteral("NUMCTAPAG")), u" 12 34 ");
+        EXPECT_EQ(h.value(QStringLiteral("COMP_RELACIONADOS")).toInt(), caso.marca);
+        for (const char *c : {"DESCRIPDESCUENTO", "SERIEANTERIOR", "METODOPAGO", "FORMAPAGO", "ADDENDA", "PAGARE", "SERVICIO",
+                              "PROMOCION", "CUPON"}) {
+            EXPECT_FALSE(h.isNull(QString::fromLatin1(c))) << c;
+            EXPECT_TRUE(h.text(QString::fromLatin1(c)).isEmpty()) << c;
+        }
+        db::Query d = db().query(QStringLiteral("SELECT ARTICULO, CLAVEPREDIAL FROM DETPAGOS WHERE SERIE = 'P' AND FOLIO = ?"),
+                                 {r.folio});
+        ASSERT_TRUE(d.next());
+        EXPECT_FALSE(d.isNull(QStringLiteral("ARTICULO")));
+        EXPECT_FALSE(d.isNull(QStringLiteral("CLAVEPREDIAL")));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM COMP_RELACIONADOS WHERE SERIE = 'P' AND FOLIO = ?"),
+                              {r.folio})
+                      .toLongLong(),
+                  caso.filas);
+        QString e;
+        ASSERT_TRUE(m->cerrar(&e)) << e.toStdString();
+    }
+}
+
+// A receipt whose branch is gone has no place of issue: refused before the
+// seal, and nothing of it stays.
+TEST_F(ReciboVentana, ReciboSinSucursalNoSeSella)
+{
+    const auto a = facturaPPD(QStringLiteral("100"));
+    auto m = modelo();
+    ASSERT_TRUE(m->agregarPorSerieFolio(a.serie, QString::number(a.folio)).ok());
+    const qint64 folios = db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong();
+    const QString sucursal = m->encabezado.sucursal;
+    const auto r = m->guardar({EmpresaReal::kUsuario, EmpresaReal::kEquipo, kAhora}, [&](const QString &s, qint64 folio) {
+        EXPECT_TRUE(db().exec(QStringLiteral("DELETE FROM SUCURSALES WHERE SUCURSAL = ?"), {sucursal}));
+        return pagos::RevisarPagoAntesDeSellar(db(), &s_emp->empresa().registro(), s, folio);
+    });
+    EXPECT_EQ(r.folio, 0);
+    EXPECT_TRUE(r.reparos.contains(QStringLiteral("La sucursal %1 del documento no existe.").arg(sucursal)))
+        << r.reparos.join(u'\n').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong(), folios);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM SUCURSALES WHERE SUCURSAL = ?"), {sucursal}).toLongLong(), 1);
+    QString e;
+    ASSERT_TRUE(m->cerrar(&e));
+}
+
 // Two users on two connections: distinct folios, and neither sees nor
 // removes the other's staging.
 TEST_F(ReciboVentana, DosUsuariosCapturanALaVez)

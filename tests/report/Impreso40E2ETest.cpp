@@ -103,10 +103,24 @@ TEST(Impreso40, StampedInvoiceNoteAndTransferPrintTheirStampAndQr)
         const cfdi40::ResultadoGeneracion r = emp.empresa().genera(g, cfdi40::ModoGeneracion::Generar, ganchos);
         ASSERT_TRUE(r.timbrado) << r.errores.join(u'\n').toStdString() << r.timbre.mensaje.toStdString();
 
+        // The notes layout knows a tax by its name alone: under its SAT code
+        // the IVA is no IVA row of the summary.
+        const bool porCodigo = caso.diseno && QLatin1String(caso.diseno) == QLatin1String("ArNotas40");
+        if (porCodigo) {
+            ASSERT_TRUE(emp.db().exec(QStringLiteral("UPDATE IMPUESTOS SET IMPUESTO = '002' WHERE SERIE = ? AND FOLIO = ? "
+                                                     "AND IMPUESTO IN ('IVA', '002')"),
+                                      {g.serie, g.folio}));
+            ASSERT_GT(emp.db().scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND IMPUESTO = '002'"),
+                                      {g.serie, g.folio})
+                          .toLongLong(),
+                      0);
+        }
         const printing::ResultadoImpresion p =
             test::ImprimirGuardado40(emp.db(), emp.empresa(), QLatin1String(caso.tabla), g.serie, qint32(g.folio), carpeta, false,
                                      caso.diseno ? QLatin1String(caso.diseno) : QString());
         ASSERT_TRUE(p.ok) << p.error.toStdString();
+        if (porCodigo)
+            EXPECT_FALSE(p.diseno->at(QStringLiteral("lblTituloIvaTras")).visible);
         ASSERT_TRUE(p.diseno->descargado()) << "the layout did not write its file and close";
         const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
         ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();

@@ -107,6 +107,10 @@ TEST(Variantes40, NotesStackTheirSummaryRowsAndTotal)
     if (!f.crear(&skip))
         GTEST_SKIP() << skip.toStdString();
     const auto g = f.documento(EmpresaReal::capturaNotaCredito());
+    // The layout knows a tax by its catalogue description, never by its code.
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE IMPUESTOS SET IMPUESTO = (SELECT MIN(DESCRIPCION) FROM CAT_IMPUESTO "
+                                           "WHERE C_IMPUESTO = '002') WHERE SERIE = ? AND FOLIO = ? AND IMPUESTO = '002'"),
+                            {g.serie, g.folio}));
     auto d = notaEnDisenoNotas(f, g);
     ASSERT_TRUE(d);
     ASSERT_TRUE(report::layout(*d).ok);

@@ -66,7 +66,13 @@ TEST(SchemaChain, CreatesTheBaseTablesOnAnEmptyCompanyAndIsIdleOnTheNextRun)
 
     SchemaContext first = contextFor(db);
     chain.run(first);
-    EXPECT_TRUE(messages.box.entries.isEmpty()) << messages.box.texts().join("\n").toStdString();
+    // Without invoice tables there is nothing to copy: the copies fail, once
+    // reported, and the new catalogues stay empty.
+    ASSERT_EQ(messages.box.entries.size(), 1) << messages.box.texts().join("\n").toStdString();
+    EXPECT_EQ(messages.box.entries[0].text, "Ha ocurrio un Error al procesar el Create Table");
+    EXPECT_EQ(messages.box.entries[0].title, "NUVFACF");
+    EXPECT_EQ(count(db, "CLIENTES"), 0);
+    messages.box.clear();
     for (const char* table : {"ARTICULOS", "CLIENTES", "RETENCIONES", "DETRETENCIONES", "DIVIDENDOS", "TEMP_ADDENDA",
                               "CAT_PAISES", "CAT_TIPOCONTRIBUYENTE", "USUARIOS", "FOLIOS_TEMP"})
         EXPECT_TRUE(db.tableExists(table)) << table;
@@ -252,11 +258,41 @@ TEST(SchemaChain, BaseTablesCopyCustomersAndArticlesFromInvoicesOnce)
     EXPECT_TRUE(messages.box.entries.isEmpty());
 }
 
+// A probe that fails on a connection still open (the server gave up on the
+// session) shows the test message, then the group message, for each group.
+TEST(SchemaChain, BaseTablesProbeFailingOnAnOpenConnection)
+{
+    NUV_TEST_DATABASE(t);
+    if (!t->isPostgres())
+        GTEST_SKIP() << "SQLite keeps answering a connection it has open";
+    db::Db& db = t->db();
+    ASSERT_TRUE(makeCompany(db));
+    ui::ScopedRecordingMessages messages;
+    ASSERT_TRUE(db.begin());
+    EXPECT_FALSE(db.exec("SELECT * FROM NO_SUCH_TABLE"));
+    ASSERT_TRUE(db.handle().isOpen());
+    SchemaContext ctx = contextFor(db);
+    EXPECT_FALSE(shell::CrearTablasBase(ctx));
+    db.rollback();
+    const QString test = "Ha ocurrio un Error al procesar la conexion a MOLVEDA para el Create Table";
+    const QString group = "Ha ocurrio un Error al procesar el Create Table";
+    const QStringList texts{test, group, test, group, test, group, test, group};
+    EXPECT_EQ(messages.box.texts(), texts);
+    QStringList titles;
+    for (const auto& e : messages.box.entries) {
+        titles << e.title;
+        EXPECT_EQ(e.kind, ui::RecordingMessageBox::Kind::Error);
+    }
+    EXPECT_EQ(titles, (QStringList{"NUVFACF", "NUVFACF", "NUV", "NUVCFDI", "NUV", "NUVCFDI", "NUV", "NUVCFDI"}));
+    EXPECT_FALSE(db.tableExists("CLIENTES"));
+}
+
 TEST(SchemaChain, CaptureKeysAreDrawnPerStagingAreaAndUser)
 {
     NUV_TEST_DATABASE(t);
     db::Db& db = t->db();
     ASSERT_TRUE(makeCompany(db));
+    ui::ScopedRecordingMessages messages; // a bare company has no invoices to copy
     SchemaChain chain;
     shell::registerShellSchemaSteps(chain);
     SchemaContext ctx = contextFor(db);

@@ -1584,9 +1584,17 @@ void Db::schemaRolledBack()
     m_schemaChangedInTx = false;
 }
 
-bool Db::tableExists(const QString& table)
+bool Db::tableExists(const QString& table) { return hasTable(table).value_or(false); }
+
+std::optional<bool> Db::hasTable(const QString& table)
 {
     auto [schema, name] = splitQualified(table);
+    const auto probe = [this](const QString& sql, const QVariantList& params) -> std::optional<bool> {
+        Query q = query(sql, params);
+        if (!q.ok())
+            return std::nullopt;
+        return q.next();
+    };
     if (engine() == Engine::SQLite) {
         if (!schema.isEmpty() && !isIdentifier(schema))
             return false;
@@ -1598,21 +1606,21 @@ bool Db::tableExists(const QString& table)
                           {name, schema.isEmpty() ? QStringLiteral("main") : lower(schema)})
                 .isValid();
         const QString master = schema.isEmpty() ? QStringLiteral("sqlite_master") : lower(schema) + QStringLiteral(".sqlite_master");
-        return scalar(QStringLiteral("SELECT 1 FROM ") + master + QStringLiteral(" WHERE type IN ('table','view') AND lower(name) = lower(?)"),
-                      {name}).isValid();
+        return probe(QStringLiteral("SELECT 1 FROM ") + master + QStringLiteral(" WHERE type IN ('table','view') AND lower(name) = lower(?)"),
+                     {name});
     }
     // What information_schema.tables says, read from the catalogue itself:
     // the view costs the server several times more to plan, and the schema
     // chain asks this for every table at every start.
     const QString sch = schema.isEmpty() ? lower(m_current) : lower(schema);
-    return scalar(QStringLiteral(
+    return probe(QStringLiteral(
                       "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                       "WHERE n.nspname = ? AND c.relname = ? AND c.relkind IN ('r', 'v', 'f', 'p') "
                       "AND NOT pg_catalog.pg_is_other_temp_schema(n.oid) "
                       "AND (pg_catalog.pg_has_role(c.relowner, 'USAGE') "
                       "OR pg_catalog.has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') "
                       "OR pg_catalog.has_any_column_privilege(c.oid, 'SELECT, INSERT, UPDATE, REFERENCES'))"),
-                  {sch, lower(name)}).isValid();
+                  {sch, lower(name)});
 }
 
 QList<ColumnInfo> Db::columns(const QString& table)

@@ -262,6 +262,8 @@ public:
 
     // Schema probes on the current database.
     bool tableExists(const QString& table);
+    // The same, told apart from a probe that failed (nothing).
+    std::optional<bool> hasTable(const QString& table);
     std::optional<ColumnInfo> columnInfo(const QString& table, const QString& column);
     QList<ColumnInfo> columns(const QString& table);
     bool indexExists(const QString& table, const QString& index);

@@ -45,13 +45,10 @@ bool CrearTablasBase(SchemaContext& ctx)
     auto group = [&](const QString& tested, const QString& testTitle, const QString& groupTitle,
                      const std::function<void(StepRun&)>& statements) {
         StepRun run(ctx, kGroupText, groupTitle);
-        bool missing;
-        if (ctx.probeFailed()) {
+        const std::optional<bool> exists = ctx.probeFailed() ? std::nullopt : db.hasTable(tested);
+        if (!exists)
             ctx.error(kTestText, testTitle);
-            missing = true;
-        } else {
-            missing = !db.tableExists(tested);
-        }
+        const bool missing = !exists.value_or(false);
         if (missing)
             statements(run);
     };
@@ -64,10 +61,9 @@ bool CrearTablasBase(SchemaContext& ctx)
     group(QStringLiteral("CLIENTES"), QStringLiteral("NUVFACF"), QStringLiteral("NUVFACF"), [&](StepRun& run) {
         const bool articulos = create(run, ddlCentral(QStringLiteral("ARTICULOS")));
         const bool clientes = create(run, ddlCentral(QStringLiteral("CLIENTES")));
-        // A company without invoices has nothing to copy.
-        if (clientes && db.tableExists(QStringLiteral("FACTURAS")))
+        if (clientes)
             run.exec(QString::fromLatin1(kCopiaClientes));
-        if (articulos && db.tableExists(QStringLiteral("DETFAC")))
+        if (articulos)
             run.exec(QString::fromLatin1(kCopiaArticulos));
     });
     group(QStringLiteral("RETENCIONES"), QStringLiteral("NUV"), QStringLiteral("NUVCFDI"), [&](StepRun& run) {
