@@ -1027,6 +1027,7 @@ void frmFacturar_Pagos::encabezadoDesdeCampos()
     c.lugarExpedicion = txtLugarExpedicion->text().trimmed();
     c.regimen = catalogs40::ExtraeClaveTexto(txtRegimen->text(), QStringLiteral("-"));
     c.confirmacion = txtConfirmacion->text().trimmed();
+    c.conRelacionados = chkTipoRelacion->isChecked();
     c.observaciones = txtObservaciones->text();
     c.relacionados.clear();
     if (chkTipoRelacion->isChecked())
