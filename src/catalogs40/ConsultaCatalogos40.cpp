@@ -241,7 +241,7 @@ bool LlenaComboTipoRelacion(db::Db& db, ListaCombo& c, QString* error)
 
 bool LlenaComboUsoCFDI(db::Db& db, ListaCombo& c, QString* error)
 {
-    return llena(db, "SELECT C_USOCFDI, DESCRIPCION, C_REGIMENFISCALRECEPTOR FROM CAT_USOCFDI ORDER BY C_USOCFDI ASC",
+    return llena(db, "SELECT C_USOCFDI, DESCRIPCION, C_REGIMENFISCALRECEPTOR FROM CAT_USOCFDI",
                  "C_USOCFDI", c, error);
 }
 
@@ -265,7 +265,7 @@ bool LlenaComboImpuesto(db::Db& db, ListaCombo& c, QString* error)
 bool LlenaComboMetodoPago(db::Db& db, ListaCombo& c, QString* error)
 {
     c.limpia();
-    return llena(db, "SELECT C_METODOPAGO, DESCRIPCION FROM CAT_METODOPAGO ORDER BY C_METODOPAGO ASC", "C_METODOPAGO",
+    return llena(db, "SELECT C_METODOPAGO, DESCRIPCION FROM CAT_METODOPAGO", "C_METODOPAGO",
                  c, error);
 }
 
@@ -472,7 +472,7 @@ bool LlenaComboUsoCFDIP(db::Db& db, ListaCombo& c, const QString& regimen, QStri
 {
     c.limpia();
     if (regimen.isEmpty())
-        return llena(db, "SELECT C_USOCFDI, DESCRIPCION FROM CAT_USOCFDI ORDER BY C_USOCFDI ASC", "C_USOCFDI", c, error);
+        return llena(db, "SELECT C_USOCFDI, DESCRIPCION FROM CAT_USOCFDI", "C_USOCFDI", c, error);
     return usosPorRegimen(db, regimen, c, error);
 }
 
@@ -488,7 +488,7 @@ bool LlenaComboMonedaDR(db::Db& db, ListaCombo& c, QString* error)
 
 bool LlenaComboMetodoPagoDR(db::Db& db, ListaCombo& c, QString* error)
 {
-    return llena(db, "SELECT C_METODOPAGO, DESCRIPCION FROM CAT_METODOPAGO ORDER BY C_METODOPAGO ASC", "C_METODOPAGO",
+    return llena(db, "SELECT C_METODOPAGO, DESCRIPCION FROM CAT_METODOPAGO", "C_METODOPAGO",
                  c, error);
 }
 

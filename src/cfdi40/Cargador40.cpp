@@ -546,17 +546,21 @@ bool abrirEncabezado(CargaDocumento &d, const Sondas &sondas, db::Query &hq)
     return true;
 }
 
+// A document without a payment method is written without one, on credit.
+// The SAT stamps no income or expense without FormaPago, and a document
+// carrying the payment-receipt complement has none written: it is refused.
 void leerFormaYMetodoDePago(CargaDocumento &d, const db::Query &h)
 {
     Comprobante40 &c = d.c;
     const QString formaPago = h.text(hFormaPago);
-    c.formaPago = d.L.catalogo(Catalogo::FormaPago, formaPago);
-    if (clave(formaPago).isEmpty())
+    if (d.r.complemento == u"RECEPCION_DE_PAGOS")
+        d.L.error(QStringLiteral("El documento %1 lleva el complemento RECEPCION_DE_PAGOS, que no escribe su forma de pago.")
+                      .arg(d.doc));
+    else if (clave(formaPago).isEmpty())
         d.L.error(QStringLiteral("Falta la forma de pago del documento %1.").arg(d.doc));
-    const QString metodoPago = h.text(hMetodoPago);
-    c.metodoPago = d.L.catalogo(Catalogo::MetodoPago, metodoPago);
-    if (clave(metodoPago).isEmpty())
-        d.L.error(QStringLiteral("Falta el método de pago del documento %1.").arg(d.doc));
+    else
+        c.formaPago = d.L.catalogo(Catalogo::FormaPago, formaPago);
+    c.metodoPago = d.L.catalogo(Catalogo::MetodoPago, h.text(hMetodoPago));
     c.condicionesDePago = c.metodoPago == u"PUE" ? QStringLiteral("CONTADO") : QStringLiteral("CREDITO");
 }
 

@@ -41,6 +41,8 @@ public:
     virtual void cerrar() = 0;
     // Markup already formed (a complement stored as captured): XML only.
     virtual void marcado(const QByteArray &) {}
+    // XML only: the tabs of the next line, for a node whose layout fixes them.
+    virtual void sangria(int) {}
 
     // The document's seal: XML only. An output that writes the XML before
     // the seal exists keeps its place (SalidaDoble).
@@ -99,6 +101,7 @@ public:
     void campoCadena(const QString &) override {}
     void cerrar() override { m_w.endElement(); }
     void marcado(const QByteArray &xml) override { m_w.raw(xml); }
+    void sangria(int tabs) override { m_w.indentNext(tabs); }
     void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
     void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
     {
@@ -161,6 +164,7 @@ public:
     void campoCadena(const QString &valor) override { m_c.campo(valor); }
     void cerrar() override { m_x.cerrar(); }
     void marcado(const QByteArray &xml) override { m_x.marcado(xml); }
+    void sangria(int tabs) override { m_x.sangria(tabs); }
     void sello(QStringView nombre, const QString &valor) override;
     void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
     void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
@@ -216,6 +220,11 @@ public:
     {
         m_a.marcado(x);
         m_b.marcado(x);
+    }
+    void sangria(int tabs) override
+    {
+        m_a.sangria(tabs);
+        m_b.sangria(tabs);
     }
     void sello(QStringView n, const QString &v) override
     {

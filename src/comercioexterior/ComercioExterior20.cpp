@@ -167,8 +167,9 @@ QStringList columnas(const db::Query& q, const char* prefijo, std::initializer_l
 
 } // namespace
 
-void EmitirDomicilioCE(cfdi40::Salida& s, QStringView elemento, const DomicilioCE20& d, bool estadoYPais)
+void EmitirDomicilioCE(cfdi40::Salida& s, QStringView elemento, const DomicilioCE20& d, bool estadoYPais, int tabs)
 {
+    s.sangria(tabs);
     s.abrir(elemento);
     s.atributo(u"Calle", d.calle);
     s.opcional(u"NumeroExterior", d.numeroExterior);
@@ -188,8 +189,9 @@ void EmitirDomicilioCE(cfdi40::Salida& s, QStringView elemento, const DomicilioC
     s.cerrar();
 }
 
-void EmitirDescripcionCE(cfdi40::Salida& s, QStringView elemento, const DescripcionCE20& d)
+void EmitirDescripcionCE(cfdi40::Salida& s, QStringView elemento, const DescripcionCE20& d, int tabs)
 {
+    s.sangria(tabs);
     s.abrir(elemento);
     s.atributo(u"Marca", d.marca);
     s.opcional(u"Modelo", d.modelo);
@@ -198,9 +200,19 @@ void EmitirDescripcionCE(cfdi40::Salida& s, QStringView elemento, const Descripc
     s.cerrar();
 }
 
+// Each line of the node begins with the tabs its format has always had,
+// whatever its depth in the document.
 void ComercioExterior20::emitir(cfdi40::Salida& s) const
 {
-    s.abrir(u"cce20:ComercioExterior");
+    const auto abre = [&s](int tabs, QStringView elemento) {
+        s.sangria(tabs);
+        s.abrir(elemento);
+    };
+    const auto cierra = [&s](int tabs) {
+        s.sangria(tabs);
+        s.cerrar();
+    };
+    abre(1, u"cce20:ComercioExterior");
     s.atributo(u"Version", QStringLiteral("2.0"));
     s.opcional(u"MotivoTraslado", motivoTraslado);
     s.atributo(u"ClaveDePedimento", claveDePedimento);
@@ -212,35 +224,35 @@ void ComercioExterior20::emitir(cfdi40::Salida& s) const
     s.atributo(u"TipoCambioUSD", text::Format(tipoCambioUSD, QStringLiteral("#########0.00####")));
     s.numero(u"TotalUSD", totalUSD, 2);
 
-    s.abrir(u"cce20:Emisor");
+    abre(2, u"cce20:Emisor");
     s.opcional(u"Curp", curp);
-    EmitirDomicilioCE(s, u"cce20:Domicilio", emisor, true);
-    s.cerrar();
+    EmitirDomicilioCE(s, u"cce20:Domicilio", emisor, true, 3);
+    cierra(2);
 
     for (const PropietarioCE20& p : propietarios) {
-        s.abrir(u"cce20:Propietario");
+        abre(1, u"cce20:Propietario");
         s.atributo(u"NumRegIdTrib", p.numRegIdTrib);
         s.atributo(u"ResidenciaFiscal", p.residenciaFiscal);
         s.cerrar();
     }
 
-    s.abrir(u"cce20:Receptor");
+    abre(2, u"cce20:Receptor");
     s.opcional(u"NumRegIdTrib", receptorNumRegIdTrib);
-    EmitirDomicilioCE(s, u"cce20:Domicilio", receptor, true);
-    s.cerrar();
+    EmitirDomicilioCE(s, u"cce20:Domicilio", receptor, true, 3);
+    cierra(2);
 
     for (const DestinatarioCE20& d : destinatarios) {
-        s.abrir(u"cce20:Destinatario");
+        abre(2, u"cce20:Destinatario");
         s.opcional(u"NumRegIdTrib", d.numRegIdTrib);
         s.opcional(u"Nombre", d.nombre);
         if (d.domicilio)
-            EmitirDomicilioCE(s, u"cce20:Domicilio", *d.domicilio, true);
-        s.cerrar();
+            EmitirDomicilioCE(s, u"cce20:Domicilio", *d.domicilio, true, 2);
+        cierra(2);
     }
 
-    s.abrir(u"cce20:Mercancias");
+    abre(2, u"cce20:Mercancias");
     for (const MercanciaCE20& m : mercancias) {
-        s.abrir(u"cce20:Mercancia");
+        abre(3, u"cce20:Mercancia");
         s.atributo(u"NoIdentificacion", m.noIdentificacion);
         s.opcional(u"FraccionArancelaria", m.fraccionArancelaria);
         if (m.cantidadAduana)
@@ -250,11 +262,11 @@ void ComercioExterior20::emitir(cfdi40::Salida& s) const
             s.numero(u"ValorUnitarioAduana", *m.valorUnitarioAduana, 6);
         s.numero(u"ValorDolares", m.valorDolares, 4);
         for (const DescripcionCE20& d : m.descripciones)
-            EmitirDescripcionCE(s, u"cce20:DescripcionesEspecificas", d);
-        s.cerrar();
+            EmitirDescripcionCE(s, u"cce20:DescripcionesEspecificas", d, 5);
+        cierra(2);
     }
-    s.cerrar();
-    s.cerrar();
+    cierra(2);
+    cierra(1);
 }
 
 std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QString& serie, qint64 folio,

@@ -64,9 +64,10 @@ struct ComercioExterior20 {
 
 // One Domicilio of either version (element "cce11:Domicilio" or
 // "cce20:Domicilio"); estadoYPais: both always written, as 2.0 requires.
-void EmitirDomicilioCE(cfdi40::Salida& s, QStringView elemento, const DomicilioCE20& d, bool estadoYPais);
+// tabs: those its line begins with, -1 for its depth's.
+void EmitirDomicilioCE(cfdi40::Salida& s, QStringView elemento, const DomicilioCE20& d, bool estadoYPais, int tabs = -1);
 // One DescripcionesEspecificas of either version.
-void EmitirDescripcionCE(cfdi40::Salida& s, QStringView elemento, const DescripcionCE20& d);
+void EmitirDescripcionCE(cfdi40::Salida& s, QStringView elemento, const DescripcionCE20& d, int tabs = -1);
 
 // The document's complement. nullopt with the reasons in *errores when it
 // has no header row, the data is incomplete or a query failed.

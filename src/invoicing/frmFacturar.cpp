@@ -558,7 +558,7 @@ void frmFacturar::cargar()
     for (const auto &t : TiposDocumento())
         cmbDocumento->addItem(t.nombre);
     LlenaCatalogo(m_db, txtRegimenFiscalReceptor, catalogs40::LlenaComboRegimenReceptor, true);
-    LlenaCatalogo(m_db, txtExportacion, catalogs40::LlenaComboExportacion, true);
+    LlenaCatalogo(m_db, txtExportacion, catalogs40::LlenaComboExportacion, false);
     LlenaCatalogo(m_db, txtPeriodicidad, catalogs40::LlenaComboPeriodicidad, true);
     LlenaCatalogo(m_db, txtMeses, catalogs40::LlenaComboMeses, true);
     LlenaCatalogo(m_db, txtFormaPago, catalogs40::LlenaComboFormaPago, true);
@@ -569,9 +569,6 @@ void frmFacturar::cargar()
     {
         catalogs40::ListaCombo residencia, pais;
         catalogs40::LlenaComboPais(m_db, residencia, pais);
-        residencia.indice = pais.indice = -1;
-        residencia.texto.clear();
-        pais.texto.clear();
         llena(txtResidenciaFiscal, residencia);
         llena(txtPais, pais);
     }

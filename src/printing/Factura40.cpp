@@ -354,11 +354,6 @@ void ArFactura40::formatoEncabezado(FormatContext& ctx)
         TipoDeComprobante = tipo;
         titulo.text = QStringLiteral("NOTA DE CRÉDITO");
     }
-    // Charge and discount notes print on this layout too, under their own name.
-    if (tablaEncabezado == QLatin1String("NOTASCARGO"))
-        titulo.text = QStringLiteral("NOTA DE CARGO");
-    else if (tablaEncabezado == QLatin1String("NOTASDESC"))
-        titulo.text = QStringLiteral("NOTA DE DESCUENTO");
 
     Control& global = at(QStringLiteral("frameGlobal"));
     if (existeTabla(QStringLiteral("INFORMACIONGLOBAL"))) {

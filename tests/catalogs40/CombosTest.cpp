@@ -70,9 +70,15 @@ TEST_F(Combos, InvoiceFormListsAndDefaultsByKey)
     EXPECT_EQ(ClaveDeEntrada(exportacion.actual()), "01");
 
     // The payment method list is emptied first; the currency list is not.
+    // Payment methods and uses come in the catalogue's own order.
     ASSERT_TRUE(LlenaComboMetodoPago(db(), metodo));
     ASSERT_TRUE(LlenaComboMetodoPago(db(), metodo));
-    EXPECT_EQ(keys(metodo), (QStringList{"PPD", "PUE"}));
+    EXPECT_EQ(keys(metodo), (QStringList{"PUE", "PPD"}));
+    ListaCombo uso;
+    ASSERT_TRUE(LlenaComboUsoCFDI(db(), uso));
+    EXPECT_EQ(keys(uso).first(), "G01");
+    EXPECT_EQ(keys(uso).mid(uso.cuenta() - 3), (QStringList{"S01", "CP01", "CN01"}));
+    EXPECT_EQ(uso.indice, -1);
     ASSERT_TRUE(LlenaComboMoneda(db(), moneda));
     EXPECT_EQ(moneda.cuenta(), 2 * fixture::count(db(), "CAT_MONEDA"));
 

@@ -487,6 +487,8 @@ TEST_F(Generacion, SeRehusaSinSellarNiEscribir)
         {"UPDATE FACTURAS SET REGIMENFISCALRECEPTOR = NULL", "Falta el valor de RegimenFiscalReceptor en cfdi:Receptor."},
         {"UPDATE FACTURAS SET COMPLEMENTO = 'CPorte3.1'", "El complemento CPorte3.1 del documento A1 todavía no se puede generar"},
         {"UPDATE FACTURAS SET COMPLEMENTO = 'INE'", "Faltan los datos del complemento INE"},
+        {"UPDATE FACTURAS SET COMPLEMENTO = 'RECEPCION_DE_PAGOS'",
+         "El documento A1 lleva el complemento RECEPCION_DE_PAGOS, que no escribe su forma de pago."},
         {"UPDATE CLAFIEL SET CERTIFICADO = '30001000000400002999'", "no corresponde a su certificado"},
         {"UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'FACTURAS'", "no es de facturas, notas o traslados"},
     };
@@ -499,6 +501,31 @@ TEST_F(Generacion, SeRehusaSinSellarNiEscribir)
         EXPECT_TRUE(r.errores.join(u'\n').contains(QString::fromUtf8(caso.mensaje))) << r.errores.join(u'\n').toStdString();
         EXPECT_EQ(contar("DATOSELECTRONICA"), 0);
         EXPECT_FALSE(QFile::exists(m_ruta + m_doc + QStringLiteral(".xml")));
+    }
+}
+
+// No payment method: none is written and the terms are on credit, in the
+// file and in its cadena alike.
+TEST_F(Generacion, SinMetodoDePagoACredito)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET METODOPAGO = '  '")));
+    const DocumentoCargado d = CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio));
+    ASSERT_TRUE(d.comprobante) << d.errores.join(u'\n').toStdString();
+    EXPECT_EQ(d.comprobante->metodoPago, QString());
+    EXPECT_EQ(d.comprobante->condicionesDePago, QStringLiteral("CREDITO"));
+
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET METODOPAGO = NULL")));
+    const ResultadoGeneracion r = generar();
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    QFile f(r.rutaXml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    EXPECT_TRUE(xml.contains(" CondicionesDePago=\"CREDITO\" "));
+    EXPECT_FALSE(xml.contains("MetodoPago="));
+    EXPECT_TRUE(r.cadena.contains(QStringLiteral("|CREDITO|")));
+    if (!test::satDir().isEmpty()) {
+        const ResultadoCheck c = revisarConSat(QStringLiteral("sin_metodo_pago_") + test::testEngineName(), xml, r.cadena);
+        EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
     }
 }
 

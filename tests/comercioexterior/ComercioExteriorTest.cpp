@@ -307,6 +307,23 @@ TEST_F(ComercioExterior, FacturasDeExportacionPasanLaRevisionDelSat)
         const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("cce20_%1_%2").arg(r.pais, test::testEngineName()), bytes,
                                                          res.cadena);
         EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+        // Each line of the node starts with the tabs of its format, whatever its depth.
+        const qsizetype desde = bytes.lastIndexOf('\n', bytes.indexOf("<cce20:ComercioExterior ")) + 1;
+        const qsizetype hasta = bytes.indexOf("</cce20:ComercioExterior>\r\n");
+        ASSERT_TRUE(desde > 0 && hasta > desde);
+        QStringList lineas;
+        for (const QByteArray &l : bytes.mid(desde, hasta - desde + 25).split('\n')) {
+            qsizetype tabs = 0;
+            while (tabs < l.size() && l[tabs] == '\t')
+                ++tabs;
+            lineas << QString::number(tabs) + u' ' + QString::fromUtf8(l.trimmed().split(' ').value(0));
+        }
+        EXPECT_EQ(lineas, (QStringList{"1 <cce20:ComercioExterior", "2 <cce20:Emisor>", "3 <cce20:Domicilio", "2 </cce20:Emisor>",
+                                       "2 <cce20:Receptor", "3 <cce20:Domicilio", "2 </cce20:Receptor>", "2 <cce20:Destinatario",
+                                       "2 <cce20:Domicilio", "2 </cce20:Destinatario>", "2 <cce20:Mercancias>",
+                                       "3 <cce20:Mercancia", "3 <cce20:Mercancia", "5 <cce20:DescripcionesEspecificas",
+                                       "2 </cce20:Mercancia>", "2 </cce20:Mercancias>", "1 </cce20:ComercioExterior>"}))
+            << lineas.join(u'|').toStdString();
 
         const xml::Document doc = xml::Document::parse(bytes);
         const QList<xml::Node> conceptos = todos(doc.root(), QStringLiteral("cfdi:Concepto"));

@@ -143,10 +143,11 @@ TEST(ExportacionPorVentanas, FacturaEnDolaresConComercioExteriorTimbrada)
         QFocusEvent sale(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(w.txtRFC, &sale);
     }
-    // The customer's country comes as stored; the fiscal residence and the
-    // tax number are the user's to give.
+    // The customer's country comes as stored; the fiscal residence keeps the
+    // home country the window opened with, and it and the tax number are the
+    // user's to give.
     EXPECT_EQ(w.txtPais->currentText(), QStringLiteral("ESTADOS UNIDOS (LOS)"));
-    EXPECT_EQ(w.txtResidenciaFiscal->currentIndex(), -1);
+    EXPECT_TRUE(w.txtResidenciaFiscal->currentText().startsWith(QStringLiteral("MEX - "))) << w.txtResidenciaFiscal->currentText().toStdString();
     EXPECT_EQ(w.txtNumIdentificadorReceptor->text(), QString());
     eligeClave(w.txtPais, QStringLiteral("USA"));
     eligeClave(w.txtResidenciaFiscal, QStringLiteral("USA"));

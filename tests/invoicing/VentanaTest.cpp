@@ -1015,3 +1015,56 @@ TEST(Ventana, ReceptorSeCompletaConLaListaAbierta)
     tecla(Qt::Key_Return);
     EXPECT_EQ(rfc->text(), QStringLiteral("BET010101AA1"));
 }
+
+ContextoCaptura contextoCapturista()
+{
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    return ctx;
+}
+
+// The capture window as a user opens it, its boxes recorded; the remembered
+// catalogue choices belong to the program, so it starts and ends without them.
+struct SinSelecciones {
+    SinSelecciones() { catalogs40::selecciones() = {}; }
+    ~SinSelecciones() { catalogs40::selecciones() = {}; }
+};
+struct VentanaAbierta {
+    explicit VentanaAbierta(db::Db &db) : w(db, contextoCapturista()) {}
+    SinSelecciones sinSelecciones;
+    ui::ScopedRecordingMessages mensajes;
+    frmFacturar w;
+};
+
+// A new invoice opens with the first export key and the home country chosen,
+// in both country boxes; payment methods and uses keep the catalogue's order.
+TEST(Ventana, CatalogosAlAbrirConSusEleccionesYSuOrden)
+{
+    NUV_TEST_DATABASE(t);
+    auto &db = t->db();
+    ASSERT_NO_FATAL_FAILURE(empresaConClienteURE(db));
+    // Keys out of their order, and countries before and after the home one.
+    for (const char *sql : {"DELETE FROM CAT_EXPORTACION",
+                            "INSERT INTO CAT_EXPORTACION (C_EXPORTACION, DESCRIPCION) VALUES "
+                            "('02', 'Definitiva con clave A1'), ('01', 'No aplica')",
+                            "INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('ARG', 'Argentina'), ('USA', 'Estados Unidos')",
+                            "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION, C_REGIMENFISCALRECEPTOR) VALUES ('CP01', 'Pagos', '601')"})
+        ASSERT_TRUE(db.exec(QString::fromLatin1(sql))) << sql;
+    VentanaAbierta v(db);
+    frmFacturar &w = v.w;
+
+    EXPECT_EQ(w.txtExportacion->currentIndex(), 0);
+    EXPECT_EQ(w.txtExportacion->currentText(), QStringLiteral("01 - No aplica"));
+    for (QComboBox *c : {w.txtPais, w.txtResidenciaFiscal}) {
+        EXPECT_EQ(c->count(), 3) << c->objectName().toStdString();
+        EXPECT_EQ(c->currentText(), QStringLiteral("MEX - México")) << c->objectName().toStdString();
+    }
+    const auto lista = [](QComboBox *c) {
+        QStringList l;
+        for (int i = 0; i < c->count(); ++i)
+            l << c->itemText(i).left(c->itemText(i).indexOf(u' '));
+        return l;
+    };
+    EXPECT_EQ(lista(w.txtMetodoPago), (QStringList{"PUE", "PPD"}));
+    EXPECT_EQ(lista(w.txtUsoCFDI), (QStringList{"G01", "G02", "G03", "S01", "CP01"}));
+}

@@ -8,11 +8,30 @@
 #include "signing/db/RegistroSeries.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace nuv;
 using namespace nuv::printing;
 using test::EmpresaReal;
+
+namespace {
+
+// The note driver on a saved note, its layout kept in *d.
+ResultadoImpresion imprimeNota(db::Db& db, const EmpresaReal::Guardado& g, std::shared_ptr<ReporteDocumento>* d)
+{
+    ArgumentosImpresion a;
+    a.version = QStringLiteral("4.0");
+    a.serie = g.serie;
+    a.folio = qint32(g.folio);
+    a.permanecerAbierto = true;
+    ServiciosImpresion s;
+    s.crearDiseno = CrearDiseno40(db);
+    s.mostrar = [d](const std::shared_ptr<ReporteDocumento>& l) { *d = l; };
+    return ImprimirNotaCredito(db, a, QString(), s);
+}
+
+} // namespace
 
 TEST(Nota40, TablesFollowTheSeriesDocumentType)
 {
@@ -71,17 +90,7 @@ TEST(Nota40, CreditNotePrintsFromItsOwnTablesAndOtherSeriesAreRefused)
         GTEST_SKIP() << skip.toStdString();
     const auto factura = f.documento(EmpresaReal::capturaFactura());
     const auto nota = f.documento(EmpresaReal::capturaNotaCredito());
-    auto imprime = [&](const EmpresaReal::Guardado& g, std::shared_ptr<ReporteDocumento>* d) {
-        ArgumentosImpresion a;
-        a.version = QStringLiteral("4.0");
-        a.serie = g.serie;
-        a.folio = qint32(g.folio);
-        a.permanecerAbierto = true;
-        ServiciosImpresion s;
-        s.crearDiseno = CrearDiseno40(f.db());
-        s.mostrar = [d](const std::shared_ptr<ReporteDocumento>& l) { *d = l; };
-        return ImprimirNotaCredito(f.db(), a, QString(), s);
-    };
+    auto imprime = [&](const EmpresaReal::Guardado& g, std::shared_ptr<ReporteDocumento>* d) { return imprimeNota(f.db(), g, d); };
     std::shared_ptr<ReporteDocumento> d;
     const ResultadoImpresion mal = imprime(factura, &d);
     EXPECT_FALSE(mal.ok);
@@ -108,4 +117,47 @@ TEST(Nota40, CreditNotePrintsFromItsOwnTablesAndOtherSeriesAreRefused)
     EXPECT_EQ(serie->text, factura.serie);
     EXPECT_EQ(folio->text, QString::number(factura.folio));
     EXPECT_EQ(d->INCLUIRADDENDA, 0);
+}
+
+// Charge and discount notes print on the invoice layout under the title of
+// their voucher type: an income note reads as an invoice, an expense one as
+// a credit note.
+TEST(Nota40, ChargeAndDiscountNotesTakeTheTitleOfTheirVoucherType)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    const auto nota = f.documento(EmpresaReal::capturaNotaCredito());
+    // The note's rows copied into the charge or discount tables, as the note
+    // import stores them, with the serie's type changed to match.
+    const auto copia = [&](const QString& origen, const QString& destino) {
+        QStringList comunes;
+        const QList<db::ColumnInfo> suyas = f.db().columns(destino);
+        for (const db::ColumnInfo& c : f.db().columns(origen))
+            if (std::any_of(suyas.cbegin(), suyas.cend(), [&](const db::ColumnInfo& d) { return d.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
+                comunes << c.name;
+        const QString cols = comunes.join(u',');
+        return f.db().exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE SERIE = ? AND FOLIO = ?").arg(destino, cols, origen),
+                           {nota.serie, nota.folio});
+    };
+    struct Caso {
+        const char *tipo, *encabezado, *detalle, *comprobante, *titulo;
+    };
+    const Caso casos[] = {{"NotasCargo", "NOTASCARGO", "DETNCARGO", "I", "FACTURA"},
+                          {"NotasDesc", "NOTASDESC", "DETNDESC", "E", "NOTA DE CRÉDITO"}};
+    for (const Caso& c : casos) {
+        const QString encabezado = QLatin1String(c.encabezado);
+        ASSERT_TRUE(copia(QStringLiteral("NOTASCRED"), encabezado)) << f.db().lastError().toStdString();
+        ASSERT_TRUE(copia(QStringLiteral("DETNCRED"), QLatin1String(c.detalle))) << f.db().lastError().toStdString();
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE %1 SET TIPODECOMPROBANTE = ?").arg(encabezado), {QLatin1String(c.comprobante)}));
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE CLAFIEL SET TIPO_DOCUMENTO = ? WHERE SERIE = ?"), {QLatin1String(c.tipo), nota.serie}));
+        std::shared_ptr<ReporteDocumento> d;
+        const ResultadoImpresion r = imprimeNota(f.db(), nota, &d);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_TRUE(d && report::layout(*d).ok);
+        const report::Item* titulo = d->pages->find(QStringLiteral("lblFactura"));
+        ASSERT_TRUE(titulo) << c.tipo;
+        EXPECT_EQ(titulo->text, QString::fromUtf8(c.titulo)) << c.tipo;
+    }
 }

@@ -40,10 +40,12 @@ void Writer::closeStartTag()
 
 void Writer::newLine(qsizetype depth)
 {
+    const qsizetype units = m_indentNext >= 0 ? m_indentNext : depth;
+    m_indentNext = -1;
     if (!m_layout.indent || m_out.size() == m_prologEnd)
         return;
     m_out.append(m_layout.lineEnd);
-    for (qsizetype i = 0; i < depth; ++i)
+    for (qsizetype i = 0; i < units; ++i)
         m_out.append(m_layout.indentUnit);
 }
 
@@ -161,6 +163,7 @@ void Writer::endElement()
         *p++ = '>';
         m_out.commit(p);
     }
+    m_indentNext = -1;
     if (m_stack.empty())
         m_rootDone = true;
 }

@@ -43,6 +43,10 @@ public:
     // Ready markup placed as a child (e.g. stored addenda); not checked.
     void raw(const QByteArray& markup);
     void endElement();
+    // The next line (start tag, markup or end tag) begins with this many
+    // indent units instead of its depth's: for formats whose layout fixes
+    // each line. Forgotten when the next call writes no line.
+    void indentNext(qsizetype units) { m_indentNext = units; }
 
     // Whole output; sets an error when elements are left open.
     QByteArray finish();
@@ -74,6 +78,7 @@ private:
     std::vector<Open> m_stack;
     bool m_tagOpen = false;
     bool m_rootDone = false;
+    qsizetype m_indentNext = -1;
     QString m_error;
 };
 
