@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -96,12 +97,19 @@ PanelPlegable CreaPanelPlegable(QWidget *padre, const char *nombre, QWidget *tit
 void LlenaListasClientes(db::Db &db, QComboBox *rfc, QComboBox *nombre)
 {
     for (auto [caja, columna] : {std::pair{rfc, QStringLiteral("RFC")}, std::pair{nombre, QStringLiteral("CONTRIBUYENTE")}}) {
-        caja->clear();
-        // The column comes from this list, never from input.
-        db::Query q = db.query(QStringLiteral("SELECT ID, %1 FROM CLIENTES ORDER BY %1").arg(columna));
-        while (q.next())
-            caja->addItem(q.text(columna), q.value(QStringLiteral("ID")));
-        caja->setCurrentIndex(-1);
+        {
+            // Filling the list is no change of the box's text: only the
+            // emptying below is, when there was text to empty.
+            const QString texto = caja->currentText();
+            const QSignalBlocker callado(caja);
+            caja->clear();
+            // The column comes from this list, never from input.
+            db::Query q = db.query(QStringLiteral("SELECT ID, %1 FROM CLIENTES ORDER BY %1").arg(columna));
+            while (q.next())
+                caja->addItem(q.text(columna), q.value(QStringLiteral("ID")));
+            caja->setCurrentIndex(-1);
+            caja->setEditText(texto);
+        }
         caja->setEditText(QString());
     }
 }
