@@ -46,6 +46,7 @@ frmGridPacs::frmGridPacs(db::Db &db, QWidget *parent)
     connect(cmdAgregar, &QPushButton::clicked, this, &frmGridPacs::agregar);
     connect(cmdModificar, &QPushButton::clicked, this, &frmGridPacs::modificar);
     connect(DataGrid1, &QTableWidget::cellDoubleClicked, this, &frmGridPacs::elige);
+    sinSalidaConEsc();
 }
 
 void frmGridPacs::eligePara(frmPacs *destino)
