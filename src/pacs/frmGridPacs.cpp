@@ -188,7 +188,7 @@ void frmPacs::carga(const FilaPac &p)
 
 FilaPac frmPacs::fila() const
 {
-    FilaPac p{txtId->value(), cmbPac->currentText().trimmed(), txtPartida->value(), txtPrincipal->value(), {}};
+    FilaPac p{txtId->value(), cmbPac->currentText(), txtPartida->value(), txtPrincipal->value(), {}};
     for (size_t i = 0; i < txtUrl.size(); ++i)
         p.urls[i] = txtUrl[i]->text();
     return p;
