@@ -392,6 +392,8 @@ void frmDocumentos::cmdbuscar_Click()
     }
     if (filas->isEmpty()) {
         m_titulo->setText(QStringLiteral("No se encontró Información del Documento de ") + tipoTexto);
+        // One empty line under the headers; with no document behind it the commands ignore it.
+        m_grid->setRowCount(1);
         return;
     }
     m_filas = *filas;

@@ -111,9 +111,9 @@ int ListaPacs::agregar(FilaPac p, QString *error)
     if (!max.isValid())
         return falla(error, m_db.lastError()), 0;
     p.id = p.partida = p.principal = max.toInt() + 1;
-    QVariantList v{p.id, p.pac.trimmed(), p.partida, p.principal};
+    QVariantList v{p.id, p.pac, p.partida, p.principal};
     for (const QString &u : p.urls)
-        v << u.trimmed();
+        v << u;
     if (!m_db.exec(QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLSOAP, URLPOST, URLSOAPCAN, URLPOSTCAN, URLSOAPRET, "
                                   "URLPOSTRET, URLSOAPRETCAN, URLPOSTRETCAN, USUARIOPAC, PASSWORDPAC) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '')"),
@@ -129,7 +129,7 @@ bool ListaPacs::modificar(const FilaPac &p, QString *error)
         return falla(error, m.join(QLatin1Char('\n')));
     QVariantList v;
     for (const QString &u : p.urls)
-        v << u.trimmed();
+        v << u;
     v << p.pac << p.id;
     if (!m_db.exec(QStringLiteral("UPDATE PACS SET URLSOAP = ?, URLPOST = ?, URLSOAPCAN = ?, URLPOSTCAN = ?, URLSOAPRET = ?, "
                                   "URLPOSTRET = ?, URLSOAPRETCAN = ?, URLPOSTRETCAN = ? WHERE PAC = ? AND ID = ?"),

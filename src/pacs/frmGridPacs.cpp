@@ -46,6 +46,7 @@ frmGridPacs::frmGridPacs(db::Db &db, QWidget *parent)
     connect(cmdAgregar, &QPushButton::clicked, this, &frmGridPacs::agregar);
     connect(cmdModificar, &QPushButton::clicked, this, &frmGridPacs::modificar);
     connect(DataGrid1, &QTableWidget::cellDoubleClicked, this, &frmGridPacs::elige);
+    sinSalidaConEsc();
 }
 
 void frmGridPacs::eligePara(frmPacs *destino)
@@ -187,7 +188,7 @@ void frmPacs::carga(const FilaPac &p)
 
 FilaPac frmPacs::fila() const
 {
-    FilaPac p{txtId->value(), cmbPac->currentText().trimmed(), txtPartida->value(), txtPrincipal->value(), {}};
+    FilaPac p{txtId->value(), cmbPac->currentText(), txtPartida->value(), txtPrincipal->value(), {}};
     for (size_t i = 0; i < txtUrl.size(); ++i)
         p.urls[i] = txtUrl[i]->text();
     return p;

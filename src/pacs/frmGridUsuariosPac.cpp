@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,6 +17,18 @@ namespace nuv::pacs {
 
 namespace {
 const QString kMascara = QStringLiteral("******");
+
+// The password box shows '*' for each character, whatever the platform style.
+class EstiloAsterisco : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 } // namespace
 
 frmGridUsuariosPac::frmGridUsuariosPac(db::Db &db, QWidget *parent)
@@ -30,6 +43,7 @@ frmGridUsuariosPac::frmGridUsuariosPac(db::Db &db, QWidget *parent)
 {
     cmdModificar = agregaBoton("cmdModificar", "&Modificar");
     connect(cmdModificar, &QPushButton::clicked, this, &frmGridUsuariosPac::modificar);
+    sinSalidaConEsc();
     // The list keeps its size: it cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -89,6 +103,9 @@ frmUsuariosPacs::frmUsuariosPacs(UsuariosPacs &logica, QWidget *parent)
     txtUserPac->setEnabled(false);
     txtUserPac->setToolTip(QStringLiteral("Nombre de usuario para servicio de Timbrado"));
     txtPasswordPac = new QLineEdit(this);
+    auto *asterisco = new EstiloAsterisco;
+    asterisco->setParent(txtPasswordPac);
+    txtPasswordPac->setStyle(asterisco);
     txtPasswordPac->setEchoMode(QLineEdit::Password);
     txtPasswordPac->setMaxLength(99);
     txtPasswordPac->setToolTip(QStringLiteral("Pasword de Usuario para servicion de Timbrado"));

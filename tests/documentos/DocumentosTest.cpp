@@ -246,13 +246,25 @@ TEST_F(Documentos, ListaCadaEstadoYTipo)
     EXPECT_TRUE(w->filas()[0].correo.isEmpty());
     EXPECT_FALSE(w->cmdStatusXML()->isEnabled());
 
-    // A folio nobody has: the not-found title and no row to act on.
+    // A folio nobody has: the not-found title and one empty line, on which
+    // every command, even with the line selected, does nothing.
     buscar(*w, QStringLiteral("Facturas"), {}, 99999);
     EXPECT_TRUE(w->filas().isEmpty());
     EXPECT_EQ(w->LblTitulo()->text(), QStringLiteral("No se encontró Información del Documento de Facturas"));
+    ASSERT_EQ(w->GridDocumentos()->rowCount(), 1);
+    for (int c = 0; c < w->GridDocumentos()->columnCount(); ++c) {
+        const QTableWidgetItem *celda = w->GridDocumentos()->item(0, c);
+        EXPECT_TRUE(!celda || celda->text().isEmpty()) << c;
+    }
+    w->GridDocumentos()->setCurrentCell(0, 0);
+    w->GridDocumentos()->selectRow(0);
     rec.box.clear();
+    w->cmdCancelarXML_Click();
+    w->cmdStatusXML_Click();
+    w->cmdDuplicadoXML_Click();
     w->cmdVisualizarPDF_Click();
-    EXPECT_TRUE(rec.box.entries.isEmpty());
+    w->cmdEnviarDocto_Click();
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'|').toStdString();
 }
 
 TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)

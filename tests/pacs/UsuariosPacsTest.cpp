@@ -20,6 +20,9 @@
 #include <QTableWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QApplication>
+#include <QShortcut>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -33,6 +36,17 @@ void teclea(QWidget *w, const QString &texto)
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(w, &press);
     }
+}
+
+// Esc pressed on an active window; true when the window closed. A window
+// with an Esc shortcut checks first that the key reaches shortcuts here.
+bool cierraConEsc(QWidget &w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    return !w.isVisible();
 }
 
 // A company made through the real chain.
@@ -111,6 +125,7 @@ TEST_F(VentanasPac, GuardarCambiaSoloLaCuentaDelRfcYPacElegidos)
     EXPECT_TRUE(edicion->txtPasswordPac->text().isEmpty()); // never shown
     EXPECT_EQ(edicion->txtContrato->text(), QStringLiteral("contrato-BBB010101BBB"));
     teclea(edicion->txtPasswordPac, QStringLiteral("nueva'1"));
+    EXPECT_EQ(edicion->txtPasswordPac->displayText(), QStringLiteral("*******"));
     edicion->txtContrato->setText(QStringLiteral("contrato-nuevo"));
     ASSERT_TRUE(edicion->guardar());
     EXPECT_EQ(mensajes.box.entries.last().text, pacs::kMsgDatosModificados);
@@ -189,6 +204,13 @@ TEST_F(VentanasPac, SinLineaModificarNoHaceNadaYElContratoSeLee)
     pacs::frmGridUsuariosPac lista(emp.db());
     lista.show();
     EXPECT_EQ(lista.minimumSize(), lista.maximumSize()); // not resizable
+    // Only the title bar closes the list; Esc does not.
+    {
+        QWidget conEsc;
+        new QShortcut(QKeySequence(Qt::Key_Escape), &conEsc, [&conEsc] { conEsc.close(); });
+        ASSERT_TRUE(cierraConEsc(conEsc));
+    }
+    EXPECT_FALSE(cierraConEsc(lista));
     EXPECT_EQ(lista.DataGrid1->rowCount(), 0);
     lista.cmdModificar->click();
     EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join(u'|').toStdString();
@@ -256,7 +278,7 @@ TEST_F(VentanasPac, VentanasListanModificanUnaFilaYRehusanHttp)
     ASSERT_TRUE(pacs::GuardarConfiguracion(emp.db(), c, &e)) << e.toStdString();
 
     pacs::frmGridPacs lista(emp.db());
-    lista.show();
+    EXPECT_FALSE(cierraConEsc(lista));
     EXPECT_EQ(lista.windowTitle(), QStringLiteral("Consulta Pacs"));
     ASSERT_EQ(lista.DataGrid1->rowCount(), 2);
     ASSERT_EQ(lista.DataGrid1->columnCount(), 14);
@@ -282,18 +304,35 @@ TEST_F(VentanasPac, VentanasListanModificanUnaFilaYRehusanHttp)
     edicion->txtUrl[5]->setText(QStringLiteral("http://dfacture.test/ret"));
     EXPECT_FALSE(edicion->guardar());
     EXPECT_TRUE(mensajes.box.entries.last().text.contains(u"https://"));
-    edicion->txtUrl[5]->setText(QStringLiteral("https://dfacture.test/ret"));
+    // The addresses are stored as typed, blanks included.
+    edicion->txtUrl[5]->setText(QStringLiteral(" https://dfacture.test/ret "));
     ASSERT_TRUE(edicion->guardar());
     EXPECT_EQ(mensajes.box.entries.last().text, pacs::kMsgDatosModificados);
 
     const auto guardadas = pacs::ListaPacs(emp.db()).cargar();
     ASSERT_TRUE(guardadas && guardadas->size() == 2);
     EXPECT_EQ(guardadas->at(1).urls[2], QStringLiteral("urn:nueva"));
-    EXPECT_EQ(guardadas->at(1).urls[5], QStringLiteral("https://dfacture.test/ret"));
+    EXPECT_EQ(guardadas->at(1).urls[5], QStringLiteral(" https://dfacture.test/ret "));
     EXPECT_EQ(guardadas->at(0).urls, filas[0].urls); // the other PAC as it was
 
     lista.ActualizaGridPacs();
-    EXPECT_EQ(lista.DataGrid1->item(1, 9)->text(), QStringLiteral("https://dfacture.test/ret"));
+    EXPECT_EQ(lista.DataGrid1->item(1, 9)->text(), QStringLiteral(" https://dfacture.test/ret "));
+
+    // Agregar stores the PAC name and the addresses as typed too.
+    lista.agregar();
+    pacs::frmPacs *alta = lista.edicion();
+    ASSERT_TRUE(alta);
+    EXPECT_EQ(alta->windowTitle(), QStringLiteral("Agregando un Pac"));
+    alta->cmbPac->setCurrentText(QStringLiteral(" NUEVO "));
+    for (size_t i = 0; i < alta->txtUrl.size(); ++i)
+        alta->txtUrl[i]->setText(i % 2 ? QStringLiteral("https://nuevo.test/%1 ").arg(i) : QStringLiteral(" urn:%1").arg(i));
+    ASSERT_TRUE(alta->guardar()) << mensajes.box.texts().join(u'|').toStdString();
+    EXPECT_EQ(mensajes.box.entries.last().text, pacs::kMsgDatosAlmacenados);
+    const auto conAlta = pacs::ListaPacs(emp.db()).cargar();
+    ASSERT_TRUE(conAlta && conAlta->size() == 3);
+    EXPECT_EQ(conAlta->at(2).pac, QStringLiteral(" NUEVO "));
+    EXPECT_EQ(conAlta->at(2).urls[0], QStringLiteral(" urn:0"));
+    EXPECT_EQ(conAlta->at(2).urls[7], QStringLiteral("https://nuevo.test/7 "));
 
     // Pick mode: no Agregar nor Modificar; the picked line fills the edit
     // window's fields and the list closes.
@@ -308,7 +347,7 @@ TEST_F(VentanasPac, VentanasListanModificanUnaFilaYRehusanHttp)
     emit eleccion.DataGrid1->cellDoubleClicked(1, 0);
     EXPECT_EQ(destino.cmbPac->currentText(), QStringLiteral("DFACTURE"));
     EXPECT_EQ(destino.txtId->value(), 2);
-    EXPECT_EQ(destino.txtUrl[5]->text(), QStringLiteral("https://dfacture.test/ret"));
+    EXPECT_EQ(destino.txtUrl[5]->text(), QStringLiteral(" https://dfacture.test/ret "));
     EXPECT_FALSE(eleccion.isVisible());
     // Outside pick mode a double click picks nothing.
     emit lista.DataGrid1->cellDoubleClicked(0, 0);

@@ -46,7 +46,7 @@ ListaCatalogo::ListaCatalogo(const QString& nombre, const QString& titulo, const
         DataGrid1->setColumnHidden(i, columnas[i].ancho == 0);
     }
     // "Salir" is the window's cancel button: Esc closes the list.
-    new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
+    m_esc = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
 
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(new QLabel(QStringLiteral("Buscar por:"), this));
@@ -73,6 +73,12 @@ QSize ListaCatalogo::sizeHint() const
         + DataGrid1->verticalHeader()->defaultSectionSize() * 15 + 2 * DataGrid1->frameWidth();
     const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
     return QSize(std::max(base.width(), ancho + m.left() + m.right()), std::max(base.height(), alto));
+}
+
+void ListaCatalogo::sinSalidaConEsc()
+{
+    delete m_esc;
+    m_esc = nullptr;
 }
 
 QPushButton* ListaCatalogo::agregaBoton(const char* nombre, const char* texto)

@@ -12,6 +12,7 @@ class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QShortcut;
 class QTableWidget;
 
 namespace nuv::shell {
@@ -39,6 +40,8 @@ protected:
     // A button appended to the bottom row.
     QPushButton* agregaBoton(const char* nombre, const char* texto);
     void alineaDerecha(int columna) { m_derecha = columna; }
+    // For a list that closes only through its title bar.
+    void sinSalidaConEsc();
 
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -51,6 +54,7 @@ private:
     void muestra(const QList<QStringList>& filas);
     QHBoxLayout* m_botones;
     int m_derecha = -1;
+    QShortcut* m_esc = nullptr;
 };
 
 } // namespace nuv::shell
