@@ -754,7 +754,7 @@ TEST_F(Importa, GuardaLosRenglonesComoLosDaElLibro)
         const DocumentoImportado *d;
         int partida;
         const char *nombre, *campo;
-    } esperadas[] = {{&d21, 3, "PEDIDO", "orden"}, {&d21, 4, "ENTREGA", "lugar"}, {&d22, 5, "PEDIDO", "orden"}};
+    } esperadas[] = {{&d21, 3, "PEDIDO", "ORDEN"}, {&d21, 4, "ENTREGA", "LUGAR"}, {&d22, 5, "PEDIDO", "ORDEN"}};
     for (const Fila &f : esperadas) {
         db::Query q = db().query(QStringLiteral("SELECT NOMBREADDENDA, NOMCAMPO FROM ADDENDA WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = ?"),
                                  {f.d->serie, f.d->folio, f.partida});
