@@ -176,7 +176,7 @@ struct Guardador {
             if (i == doc.desde || f.partida != clavePartida) {
                 lines::LineaDocumento l;
                 l.articulo = shell::LimpiarTextoXML(CONVERTIRMAY(f.articulo));
-                l.descripcion = CONVERTIRMAY(f.descripcion);
+                l.descripcion = shell::LimpiarTextoXML(CONVERTIRMAY(f.descripcion));
                 l.unidad = f.unidad;
                 l.cantidad = f.cantidad;
                 l.precio = f.precio;

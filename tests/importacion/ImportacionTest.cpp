@@ -733,7 +733,8 @@ TEST_F(Importa, NumeroDePedimento)
 TEST_F(Importa, GuardaLosRenglonesComoLosDaElLibro)
 {
     const QString s = QStringLiteral("AD");
-    const FilaLibro a1 = con(test::LineaFactura(21, s, 1), {{"ARTICULO", QStringLiteral("niño–1")}});
+    const FilaLibro a1 = con(test::LineaFactura(21, s, 1),
+                             {{"ARTICULO", QStringLiteral("niño–1")}, {"DESCRIPCION", QStringLiteral("\u00A0Servicio  à")}});
     const auto addenda = [&](qint64 folio, const char *nombre, const char *campo, const char *valor) {
         return fila({{"FOLIO", double(folio)}, {"SERIE", s}, {"NOMBREADENDA", QString::fromLatin1(nombre)},
                      {"NOMBRECAMPO", QString::fromLatin1(campo)}, {"VALORCAMPO", QString::fromLatin1(valor)}});
@@ -769,8 +770,10 @@ TEST_F(Importa, GuardaLosRenglonesComoLosDaElLibro)
     EXPECT_EQ(h.text(QStringLiteral("ADDENDA")).trimmed(), QString());
     EXPECT_EQ(h.text(QStringLiteral("COMPLEMENTO")).trimmed(), QString());
     EXPECT_EQ(h.text(QStringLiteral("VERSIONCFDI")), QStringLiteral("4.0"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ARTICULO FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), {d21.serie, d21.folio}).toString(),
-              QStringLiteral("niÑo-1"));
+    db::Query l = db().query(QStringLiteral("SELECT ARTICULO, DESCRIPCION FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), {d21.serie, d21.folio});
+    ASSERT_TRUE(l.next());
+    EXPECT_EQ(l.text(QStringLiteral("ARTICULO")), QStringLiteral("niÑo-1"));
+    EXPECT_EQ(l.text(QStringLiteral("DESCRIPCION")), QStringLiteral("Servicio À"));
     revisaConSat(d21, QStringLiteral("importada_addendas"), true);
     revisaConSat(d22, QStringLiteral("importada_addendas2"), true);
     const QByteArray xml = lee(d21.rutaXml);
