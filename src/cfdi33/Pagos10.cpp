@@ -8,6 +8,7 @@ namespace {
 
 void docto(Salida &s, const DoctoRelacionado10 &d)
 {
+    s.sangria(1);
     s.abrir(u"pago10:DoctoRelacionado");
     s.atributo(u"IdDocumento", d.idDocumento);
     s.opcional(u"Serie", d.serie);
@@ -29,11 +30,16 @@ void docto(Salida &s, const DoctoRelacionado10 &d)
 
 } // namespace
 
+// This node's lines carry fixed tabs, not those of their depth, and its
+// start tag ends in " >": the layout the 3.3 payment files always had.
 void NodoPagos10::emitir(Salida &s) const
 {
+    s.sangria(1);
     s.abrir(u"pago10:Pagos");
     s.atributo(u"Version", m_p.version);
+    s.blancoAlCerrar();
     for (const Pago10 &p : m_p.pagos) {
+        s.sangria(0);
         s.abrir(u"pago10:Pago");
         s.atributo(u"FechaPago", p.fechaPago.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
         s.atributo(u"FormaDePagoP", p.formaDePagoP);
@@ -55,8 +61,10 @@ void NodoPagos10::emitir(Salida &s) const
         }
         for (const auto &d : p.doctos)
             docto(s, d);
+        s.sangria(0);
         s.cerrar();
     }
+    s.sangria(0);
     s.cerrar();
 }
 

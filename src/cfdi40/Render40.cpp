@@ -345,6 +345,7 @@ public:
     void cerrar() override { m_s.cerrar(); }
     void marcado(const QByteArray &xml) override { m_s.marcado(xml); }
     void sangria(int tabs) override { m_s.sangria(tabs); }
+    void blancoAlCerrar() override { m_s.blancoAlCerrar(); }
     void sello(QStringView n, const QString &v) override { m_s.atributoXml(n, v); }
     void numero(QStringView n, const Decimal &v, int d) override { m_s.numeroXml(n, v, d); }
     void numeroXml(QStringView n, const Decimal &v, int d) override { m_s.numeroXml(n, v, d); }

@@ -43,6 +43,8 @@ public:
     virtual void marcado(const QByteArray &) {}
     // XML only: the tabs of the next line, for a node whose layout fixes them.
     virtual void sangria(int) {}
+    // XML only: the open start tag ends in " >", for a node whose layout fixes it.
+    virtual void blancoAlCerrar() {}
 
     // The document's seal: XML only. An output that writes the XML before
     // the seal exists keeps its place (SalidaDoble).
@@ -102,6 +104,7 @@ public:
     void cerrar() override { m_w.endElement(); }
     void marcado(const QByteArray &xml) override { m_w.raw(xml); }
     void sangria(int tabs) override { m_w.indentNext(tabs); }
+    void blancoAlCerrar() override { m_w.blankBeforeClose(); }
     void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
     void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
     {
@@ -165,6 +168,7 @@ public:
     void cerrar() override { m_x.cerrar(); }
     void marcado(const QByteArray &xml) override { m_x.marcado(xml); }
     void sangria(int tabs) override { m_x.sangria(tabs); }
+    void blancoAlCerrar() override { m_x.blancoAlCerrar(); }
     void sello(QStringView nombre, const QString &valor) override;
     void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
     void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
@@ -225,6 +229,11 @@ public:
     {
         m_a.sangria(tabs);
         m_b.sangria(tabs);
+    }
+    void blancoAlCerrar() override
+    {
+        m_a.blancoAlCerrar();
+        m_b.blancoAlCerrar();
     }
     void sello(QStringView n, const QString &v) override
     {

@@ -12,6 +12,10 @@
 #include "pagos/GuardadoPago.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/common/TextCleanup.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <cmath>
 #include <map>
@@ -70,6 +74,7 @@ struct Guardador {
     const QString &serie;
     RevisionImportacion &revision;
     const EntornoImportacion &e;
+    QHash<int, int> partidasAddenda; // PARTIDA of each addenda row, by its sheet row
     Claves claves{db};
 
     // The capture model of one document; false with its reasons.
@@ -124,7 +129,7 @@ struct Guardador {
         bool vendedor = false;
         const double numVendedor = f.vendedor.trimmed().toDouble(&vendedor);
         vendedor = vendedor && numVendedor == std::trunc(numVendedor) && std::abs(numVendedor) < 2147483648.0;
-        d.importado = DocumentoCaptura::Importado{f.cliente, qint64(numVendedor), CONVERTIRMAY(f.nomVendedor)};
+        d.importado = DocumentoCaptura::Importado{f.cliente, qint64(numVendedor), CONVERTIRMAY(f.nomVendedor), f.versionCfdi};
         if (!vendedor)
             motivos->append(QStringLiteral("El VENDEDOR \"%1\" no es un número.").arg(f.vendedor));
 
@@ -141,16 +146,8 @@ struct Guardador {
                 d.relacionados.append({d.tipoRelacion, r.uuid});
             }
         for (const FilaAddenda &a : lote.addenda)
-            if (lote.hojaAddenda && a.clave == doc.clave) {
-                if (d.titulo.isEmpty())
-                    d.titulo = a.nombreAddenda.trimmed();
-                else if (a.nombreAddenda.trimmed() != d.titulo)
-                    motivos->append(QStringLiteral("La addenda \"%1\" del renglón %2 no es la del documento (\"%3\").")
-                                        .arg(a.nombreAddenda)
-                                        .arg(a.posicion)
-                                        .arg(d.titulo));
-                d.addenda.append({a.campo, a.valor});
-            }
+            if (lote.hojaAddenda && a.clave == doc.clave)
+                d.addenda.append({a.campo, a.valor, a.nombreAddenda, partidasAddenda.value(a.posicion)});
         return motivos->isEmpty();
     }
 
@@ -178,8 +175,8 @@ struct Guardador {
             // of the first; each row may add a customs entry.
             if (i == doc.desde || f.partida != clavePartida) {
                 lines::LineaDocumento l;
-                l.articulo = CONVERTIRMAY(f.articulo);
-                l.descripcion = CONVERTIRMAY(f.descripcion);
+                l.articulo = shell::LimpiarTextoXML(CONVERTIRMAY(f.articulo));
+                l.descripcion = shell::LimpiarTextoXML(CONVERTIRMAY(f.descripcion));
                 l.unidad = f.unidad;
                 l.cantidad = f.cantidad;
                 l.precio = f.precio;
@@ -204,8 +201,8 @@ struct Guardador {
                 a.aduana = revision.descripcionAduana(f.aduana);
                 if (a.aduana.isEmpty())
                     a.aduana = revision.descripcionAduana(pedimento.mid(4, 2));
-                a.patente = f.fechaPedimento.isEmpty() ? QString() : f.patente.trimmed();
-                a.numPedimento = f.fechaPedimento.isEmpty() ? QString() : f.noPedimento.trimmed();
+                a.patente = f.patente;
+                a.numPedimento = shell::LimpiarTextoXML(f.noPedimento);
                 a.numeroCompleto = pedimento;
                 lineas.last().aduanas << a;
             }
@@ -490,6 +487,22 @@ void GuardarLote(db::Db &db, Lote &lote, const QString &serie, RevisionImportaci
     huerfanas(lote.hojaInfoGlobal, lote.infoGlobal, lote.perfil->infoGlobal.hoja);
 
     Guardador g{db, lote, serie, revision, entorno};
+    // Addenda rows are numbered on from the line count of the batch's last
+    // accepted document, one per row of an accepted folio.
+    if (lote.hojaAddenda) {
+        int contador = 0;
+        QSet<qint64> folios;
+        for (const DocumentoLote &d : std::as_const(lote.documentos))
+            if (d.aceptado()) {
+                folios << d.clave.folio;
+                contador = 0;
+                for (int i = d.desde; i <= d.hasta; ++i)
+                    contador += i == d.desde || lote.filas[i].partida != lote.filas[i - 1].partida ? 1 : 0;
+            }
+        for (const FilaAddenda &a : std::as_const(lote.addenda))
+            if (folios.contains(a.clave.folio))
+                g.partidasAddenda.insert(a.posicion, contador++);
+    }
     const int total = lote.aceptados();
     // The piece's saves reach the disk together before it counts as saved;
     // a power loss in between takes whole saves with their folios, of

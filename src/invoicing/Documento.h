@@ -62,6 +62,9 @@ struct Relacionado {
 struct CampoAddenda {
     QString nombre;
     QString valor;
+    // An imported row keeps its own addenda and the number the run gave it.
+    QString addenda;
+    int partida = 0;
 };
 
 struct DocumentoCaptura {
@@ -142,6 +145,7 @@ struct DocumentoCaptura {
         QString cliente;
         qint64 vendedor = 0;
         QString nomVendedor;
+        QString versionCfdi;
     };
     std::optional<Importado> importado;
 

@@ -317,7 +317,7 @@ bool guardarEncabezado(Paso &paso, db::Db &db, const DocumentoCaptura &d, const 
         {QStringLiteral("TOTALIMPUESTOSTRASLADADOS"), numero(traslados)},
         {QStringLiteral("TOTALIMPUESTOSRETENIDOS"), numero(retenidos)},
         {QStringLiteral("ADDENDA"), d.titulo},
-        {QStringLiteral("VersionCFDI"), QStringLiteral("4.0")},
+        {QStringLiteral("VersionCFDI"), d.importado ? d.importado->versionCfdi : QStringLiteral("4.0")},
         {QStringLiteral("RegimenFiscalReceptor"), Clave(d.regimenFiscalReceptor)},
         {QStringLiteral("Exportacion"), Clave(d.exportacion)},
     };
@@ -434,11 +434,13 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
 
     // 6. Free addenda fields.
     int i = 0;
-    for (const auto &a : d.addenda)
+    for (const auto &a : d.addenda) {
+        ++i;
         if (!paso(QStringLiteral("INSERT INTO ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
                                  "VALUES (?, ?, ?, ?, ?, ?)"),
-                  {folio, serie, ++i, d.titulo, a.nombre, a.valor}))
+                  {folio, serie, d.importado ? a.partida : i, d.importado ? a.addenda : d.titulo, a.nombre, a.valor}))
             return false;
+    }
 
     // 7. Other addenda rows this user's capture staged under the empty serie
     // and its addenda key. Another user's or another capture's rows are never

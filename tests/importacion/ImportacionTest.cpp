@@ -717,6 +717,67 @@ TEST_F(Importa, NumeroDePedimento)
               otro);
     revisaConSat(d, QStringLiteral("importada_pedimento"));
     EXPECT_TRUE(lee(d.rutaXml).contains(("NumeroPedimento=\"" + otro + "\"").toUtf8()));
+    // The parts the row left empty are stored as the sheet gives them.
+    for (const char *columna : {"NOPEDIMENTO", "PATENTE"})
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT %1 FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(columna)),
+                              {d.serie, d.folio})
+                      .toString(),
+                  QStringLiteral("0"))
+            << columna;
+}
+
+// What the run stores from the sheets: each addenda row under its own name,
+// numbered on from the line count of the batch's last document (a row of a
+// folio the sheet lacks takes no number); the header's addenda and complement
+// empty and the sheet's CFDI version; the article cleaned.
+TEST_F(Importa, GuardaLosRenglonesComoLosDaElLibro)
+{
+    const QString s = QStringLiteral("AD");
+    const FilaLibro a1 = con(test::LineaFactura(21, s, 1),
+                             {{"ARTICULO", QStringLiteral("niño–1")}, {"DESCRIPCION", QStringLiteral("\u00A0Servicio  à")}});
+    const auto addenda = [&](qint64 folio, const char *nombre, const char *campo, const char *valor) {
+        return fila({{"FOLIO", double(folio)}, {"SERIE", s}, {"NOMBREADENDA", QString::fromLatin1(nombre)},
+                     {"NOMBRECAMPO", QString::fromLatin1(campo)}, {"VALORCAMPO", QString::fromLatin1(valor)}});
+    };
+    const ResultadoImportacion r = importa(
+        {hojaDocumentos(QStringLiteral("FACTURA"),
+                        {a1, test::LineaFactura(22, s, 1), test::LineaFactura(22, s, 2), test::LineaFactura(22, s, 3)}),
+         hojaImpuestos({test::IvaLinea(21, s, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(22, s, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(22, s, QStringLiteral("2"), QStringLiteral("1000")),
+                        test::IvaLinea(22, s, QStringLiteral("3"), QStringLiteral("1000"))}),
+         hojaAddenda({addenda(21, "PEDIDO", "orden", "OC-1"), addenda(99, "PEDIDO", "orden", "OC-9"),
+                      addenda(21, "ENTREGA", "lugar", "CEDIS"), addenda(22, "PEDIDO", "orden", "OC-2")})},
+        QStringLiteral("renglones.xlsx"));
+    ASSERT_EQ(r.documentos.size(), 2) << r.informe().toStdString();
+    const DocumentoImportado &d21 = r.documentos[0], &d22 = r.documentos[1];
+    struct Fila {
+        const DocumentoImportado *d;
+        int partida;
+        const char *nombre, *campo;
+    } esperadas[] = {{&d21, 3, "PEDIDO", "ORDEN"}, {&d21, 4, "ENTREGA", "LUGAR"}, {&d22, 5, "PEDIDO", "ORDEN"}};
+    for (const Fila &f : esperadas) {
+        db::Query q = db().query(QStringLiteral("SELECT NOMBREADDENDA, NOMCAMPO FROM ADDENDA WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = ?"),
+                                 {f.d->serie, f.d->folio, f.partida});
+        ASSERT_TRUE(q.next()) << f.partida;
+        EXPECT_EQ(q.text(QStringLiteral("NOMBREADDENDA")), QString::fromLatin1(f.nombre)) << f.partida;
+        EXPECT_EQ(q.text(QStringLiteral("NOMCAMPO")), QString::fromLatin1(f.campo)) << f.partida;
+    }
+    EXPECT_EQ(cuenta("ADDENDA", d21.serie, d21.folio) + cuenta("ADDENDA", d22.serie, d22.folio), 3);
+    db::Query h = db().query(QStringLiteral("SELECT ADDENDA, COMPLEMENTO, VERSIONCFDI FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
+                             {d21.serie, d21.folio});
+    ASSERT_TRUE(h.next());
+    EXPECT_EQ(h.text(QStringLiteral("ADDENDA")).trimmed(), QString());
+    EXPECT_EQ(h.text(QStringLiteral("COMPLEMENTO")).trimmed(), QString());
+    EXPECT_EQ(h.text(QStringLiteral("VERSIONCFDI")), QStringLiteral("4.0"));
+    db::Query l = db().query(QStringLiteral("SELECT ARTICULO, DESCRIPCION FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), {d21.serie, d21.folio});
+    ASSERT_TRUE(l.next());
+    EXPECT_EQ(l.text(QStringLiteral("ARTICULO")), QStringLiteral("niÑo-1"));
+    EXPECT_EQ(l.text(QStringLiteral("DESCRIPCION")), QStringLiteral("Servicio À"));
+    revisaConSat(d21, QStringLiteral("importada_addendas"), true);
+    revisaConSat(d22, QStringLiteral("importada_addendas2"), true);
+    const QByteArray xml = lee(d21.rutaXml);
+    EXPECT_TRUE(xml.contains("OC-1") && xml.contains("CEDIS")) << xml.toStdString();
 }
 
 // The window as a user drives it: the choices are checked first, the run

@@ -33,8 +33,9 @@ void Writer::prolog(QByteArrayView bytes)
 void Writer::closeStartTag()
 {
     if (m_tagOpen) {
-        m_out.append('>');
+        m_out.append(m_blankBeforeClose ? QByteArrayView(" >") : QByteArrayView(">"));
         m_tagOpen = false;
+        m_blankBeforeClose = false;
     }
 }
 
@@ -150,6 +151,7 @@ void Writer::endElement()
     if (m_tagOpen && !open.content) {
         m_out.append(m_layout.spaceBeforeEmptyClose ? " />" : "/>");
         m_tagOpen = false;
+        m_blankBeforeClose = false;
     } else {
         closeStartTag();
         if (open.children)

@@ -47,6 +47,8 @@ public:
     // indent units instead of its depth's: for formats whose layout fixes
     // each line. Forgotten when the next call writes no line.
     void indentNext(qsizetype units) { m_indentNext = units; }
+    // The start tag now open ends in " >" (a format that fixes it so).
+    void blankBeforeClose() { m_blankBeforeClose = m_tagOpen; }
 
     // Whole output; sets an error when elements are left open.
     QByteArray finish();
@@ -79,6 +81,7 @@ private:
     bool m_tagOpen = false;
     bool m_rootDone = false;
     qsizetype m_indentNext = -1;
+    bool m_blankBeforeClose = false;
     QString m_error;
 };
 
