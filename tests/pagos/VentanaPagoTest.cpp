@@ -463,6 +463,8 @@ TEST_F(VentanaPago, EditorDelDetalleComoLoUsaElPago)
         escoge(ed->txtTipoImpuesto, QStringLiteral("Traslado"));
         escribe(ed->txtImpuesto->lineEdit(), QString::fromLatin1(impuesto));
         escoge(ed->txtTipoFactor, QString::fromLatin1(factor));
+        escribe(ed->tdbBaseImpuesto, QStringLiteral("1000"));
+        QTest::keyClick(ed->tdbBaseImpuesto, Qt::Key_Return);
         if (QLatin1String(factor) == u"Tasa")
             escoge(ed->txtTasaOCuota, QStringLiteral("0.160000"));
         rec.box.clear();
@@ -492,6 +494,31 @@ TEST_F(VentanaPago, EditorDelDetalleComoLoUsaElPago)
         staged << q.text(QStringLiteral("PARTIDA_IMPUESTO")) + u' ' + q.text(QStringLiteral("IMPUESTO")) + u' ' +
                       q.text(QStringLiteral("TIPO_FACTOR"));
     EXPECT_EQ(staged, (QStringList{"1 iva Tasa", "2 IVA Exento", "3 IVA Exento"}));
+
+    // The receipt writes the tax by its key.
+    receptor(*v);
+    v->DTPFechaPago->setDate(QDate(2025, 3, 10));
+    rec.box.clear();
+    v->CmdGenerar_Click();
+    const QString fin = rec.box.texts().join(u'\n');
+    ASSERT_TRUE(fin.contains(QStringLiteral(" GENERADA EXITOSAMENTE"))) << fin.toStdString();
+    const qint64 folio = db().scalar(QStringLiteral("SELECT MAX(FOLIO) FROM PAGOS WHERE SERIE = 'P'")).toLongLong();
+    db::Query k = db().query(QStringLiteral("SELECT IMPUESTO FROM IMPUESTOS_PAGOS_DR WHERE SERIE = 'P' AND FOLIO = ? "
+                                            "ORDER BY PARTIDA_IMPUESTO"),
+                             {folio});
+    QStringList claves;
+    while (k.next())
+        claves << k.text(QStringLiteral("IMPUESTO"));
+    EXPECT_EQ(claves, (QStringList{"002", "002", "002"}));
+    const QByteArray xml =
+        db().scalar(QStringLiteral("SELECT XMLTIMBRADO FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"), {folio})
+            .toString()
+            .toUtf8();
+    EXPECT_TRUE(xml.contains("ImpuestoDR=\"002\"")) << xml.toStdString();
+    const QString cadena =
+        db().scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"), {folio}).toString();
+    const auto chk = cfdi40::prueba::revisarConSat(QStringLiteral("pago_impuesto_tecleado_%1").arg(test::testEngineName()), xml, cadena);
+    EXPECT_EQ(chk.codigo, 0) << chk.salida.toStdString();
     v->close();
 }
 
