@@ -124,9 +124,11 @@ void EditorImpuestos::llenaTasas(bool factorExacto)
         // The tax by the same rule as the check at "Agregar": what is listed
         // is accepted. The factor may still be a prefix while it is typed.
         const QString ff = norma(f.factor);
-        const bool deImpuesto = impuestoExacto && !factorExacto
-                                    ? !impuesto.texto.trimmed().isEmpty() && norma(f.impuesto) == norma(impuesto.texto)
-                                    : TasaDeImpuesto(f.impuesto, impuesto.texto);
+        // The payment dialog: a chosen tax by its name, a chosen factor with
+        // the rates of every tax whose name starts with the text.
+        const bool deImpuesto = !impuestoExacto ? TasaDeImpuesto(f.impuesto, impuesto.texto)
+                                : factorExacto  ? norma(f.impuesto).startsWith(norma(impuesto.texto))
+                                                : !impuesto.texto.trimmed().isEmpty() && norma(f.impuesto) == norma(impuesto.texto);
         const bool coincide = deImpuesto && (factorExacto ? ff == fac : ff.startsWith(fac));
         if (!coincide || !tipoAdmite(f))
             continue;

@@ -421,7 +421,8 @@ TEST_F(VentanaPago, ImpuestosDelDetalleComoSeEligieron)
 
 // The taxes editor of the related document: the load fills the tax picker
 // alone; the tax chosen last lists the rates of its exact name (the border
-// IVA comes only through the factor); the tax stays as typed; "Partida" is
+// IVA comes only through the factor, which takes every tax starting with
+// the text, all of them while it is empty); the tax stays as typed; "Partida" is
 // the count of taxes when a row is added, so it goes down after a deletion.
 TEST_F(VentanaPago, EditorDelDetalleComoLoUsaElPago)
 {
@@ -443,6 +444,7 @@ TEST_F(VentanaPago, EditorDelDetalleComoLoUsaElPago)
     };
     escoge(ed->txtTipoImpuesto, QStringLiteral("Traslado"));
     escoge(ed->txtTipoFactor, QStringLiteral("Tasa"));
+    EXPECT_TRUE(tasas().contains(u"0.160000") && tasas().contains(u"0.265000")) << tasas().join(u' ').toStdString();
     escoge(ed->txtImpuesto, QStringLiteral("IVA"));
     EXPECT_TRUE(tasas().contains(u"0.160000")) << tasas().join(u' ').toStdString();
     EXPECT_FALSE(tasas().contains(u"0.080000")) << tasas().join(u' ').toStdString();
