@@ -65,6 +65,8 @@ bool EditorImpuestos::carga(QString* error)
     rangoMaximo = Decimal::fromParts(9999999999, 6);
     rango = 0;
     reinicia();
+    if (soloImpuestoAlCargar)
+        return catalogs40::LlenaComboImpuesto(m_db, impuesto, error);
     return catalogs40::LlenaComboImpuesto(m_db, impuesto, error) &&
            catalogs40::LlenaComboTipoFactor(m_db, tipoFactor, error) &&
            catalogs40::LlenaComboTasaOCuota(m_db, tasaOCuota, error);
@@ -122,7 +124,12 @@ void EditorImpuestos::llenaTasas(bool factorExacto)
         // The tax by the same rule as the check at "Agregar": what is listed
         // is accepted. The factor may still be a prefix while it is typed.
         const QString ff = norma(f.factor);
-        const bool coincide = TasaDeImpuesto(f.impuesto, impuesto.texto) && (factorExacto ? ff == fac : ff.startsWith(fac));
+        // The payment dialog: a chosen tax by its name, a chosen factor with
+        // the rates of every tax whose name starts with the text.
+        const bool deImpuesto = !impuestoExacto ? TasaDeImpuesto(f.impuesto, impuesto.texto)
+                                : factorExacto  ? norma(f.impuesto).startsWith(norma(impuesto.texto))
+                                                : !impuesto.texto.trimmed().isEmpty() && norma(f.impuesto) == norma(impuesto.texto);
+        const bool coincide = deImpuesto && (factorExacto ? ff == fac : ff.startsWith(fac));
         if (!coincide || !tipoAdmite(f))
             continue;
         if (f.rangoOFijo == kRango) {
@@ -275,9 +282,13 @@ bool EditorImpuestos::revisa()
     QString nombreCatalogo;
     {
         db::Query q = m_db.query(QStringLiteral("SELECT DESCRIPCION FROM CAT_IMPUESTO"));
-        while (q.next())
-            if (norma(q.text(QStringLiteral("DESCRIPCION"))) == norma(impuesto.texto))
-                nombreCatalogo = q.text(QStringLiteral("DESCRIPCION")).trimmed();
+        while (q.next()) {
+            const QString d = q.text(QStringLiteral("DESCRIPCION"));
+            // Kept as typed, the tax must still map to its key as the writer maps it.
+            if (impuestoComoSeEscribe ? d.trimmed().toUpper() == impuesto.texto.trimmed().toUpper()
+                                      : norma(d) == norma(impuesto.texto))
+                nombreCatalogo = d.trimmed();
+        }
     }
     if (nombreCatalogo.isEmpty()) {
         falla(Campo::Impuesto, QStringLiteral("El Impuesto \"%1\" no existe en el catálogo c_Impuesto.")
@@ -298,7 +309,8 @@ bool EditorImpuestos::revisa()
                                  .arg(tipoFactor.texto.trimmed(), tipo));
         return false;
     }
-    impuesto.texto = nombreCatalogo;
+    if (!impuestoComoSeEscribe)
+        impuesto.texto = nombreCatalogo;
     tipoFactor.texto = factorCatalogo;
     if (factorCatalogo != kExento) {
         bool numerica = false;

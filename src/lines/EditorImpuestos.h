@@ -78,6 +78,13 @@ public:
     // Whether "Eliminar" on an empty grid still tells there are no taxes
     // (false: it does nothing).
     bool avisaSinFilas = true;
+    // The related-document dialog of a payment: its load fills the tax
+    // picker alone; choosing a tax lists the rates of that exact name,
+    // choosing a factor those of every tax starting with the text; the
+    // tax is kept as typed (a catalogue name, case and outer blanks aside).
+    bool soloImpuestoAlCargar = false;
+    bool impuestoExacto = false;
+    bool impuestoComoSeEscribe = false;
     // Document type of the capture window, read at every "Agregar" (line use).
     std::function<QString()> tipoDocumento;
 

@@ -167,6 +167,9 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
         txtSerieDR->setEnabled(!d.estaEnSistema);
         tdbFolioDR->setEnabled(!d.estaEnSistema);
     }
+    impuestos->modelo().soloImpuestoAlCargar = true;
+    impuestos->modelo().impuestoExacto = true;
+    impuestos->modelo().impuestoComoSeEscribe = true;
     impuestos->carga();
     impuestos->modelo().tituloSinImpuestos = QStringLiteral("NUVCFDIR (validando partidas)");
     impuestos->modelo().avisaSinFilas = false;
@@ -179,7 +182,7 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
             f = BasesEnFactura(recibo.db(), recibo.doctos()[fila].serieF, recibo.doctos()[fila].folioF, *staged, &e);
         const QList<lines::ImpuestoLinea> filas = impuestos->filas();
         for (int i = 0; i < filas.size(); ++i) {
-            Referencia r = nueva(filas[i]);
+            Referencia r = nueva(filas[i], int(i) + 1);
             // BaseF: the invoice's whole base of the tax, else the staged
             // base as the grid shows it; TotalF: the invoice's total, 0
             // when the document is not an invoice found here.
@@ -228,16 +231,17 @@ frmDetPago::frmDetPago(ReciboPago &recibo, int fila, QWidget *parent) : QWidget(
                           {cmdAgregarPartidaDR, QStringLiteral("cmdAgregarPartidaDR")}});
 }
 
-frmDetPago::Referencia frmDetPago::nueva(const lines::ImpuestoLinea &f)
+frmDetPago::Referencia frmDetPago::nueva(const lines::ImpuestoLinea &f, int numero)
 {
-    return {++m_numero, f.base, ValorCampo(TDBImpPagado), std::nullopt};
+    return {numero, f.base, ValorCampo(TDBImpPagado), std::nullopt};
 }
 
 void frmDetPago::reconcilia()
 {
     const QList<lines::ImpuestoLinea> filas = impuestos->filas();
     if (filas.size() == m_previas.size() + 1 && filas.mid(0, m_previas.size()) == m_previas) {
-        m_refs.append(nueva(filas.last()));
+        // Numbered by the count of taxes: a deletion lowers it.
+        m_refs.append(nueva(filas.last(), int(filas.size())));
     } else if (filas.size() == m_previas.size()) {
         // A modified row takes its new base as typed.
         for (int i = 0; i < filas.size() && i < m_refs.size(); ++i)
@@ -251,8 +255,8 @@ void frmDetPago::reconcilia()
             m_refs.removeAt(i);
     } else {
         m_refs.clear();
-        for (const lines::ImpuestoLinea &f : filas)
-            m_refs.append(nueva(f));
+        for (qsizetype i = 0; i < filas.size(); ++i)
+            m_refs.append(nueva(filas[i], int(i) + 1));
     }
     m_previas = filas;
     impuestos->refresca();
@@ -358,10 +362,7 @@ bool frmDetPago::cmdAgregarPartidaDR_Click()
     d.impPagado = det.impPagado;
     d.equivalenciaDR = ValorCampo(TDBEquivalenciaDR);
     d.objetoImpDR = det.objetoImp;
-    std::optional<QList<FilaImpuestoDR>> filas;
-    if (d.objetoImpDR == u"02")
-        filas = AFilasDR(impuestos->filas());
-    a = m_recibo.modificarDocto(m_fila, d, filas);
+    a = m_recibo.modificarDocto(m_fila, d, AFilasDR(impuestos->filas()));
     MuestraAviso(a);
     if (!a.ok())
         return false;

@@ -64,13 +64,12 @@ private:
     // Every tax row scaled to the amount paid; what the base box proposes
     // next: the amount paid while there is no tax, else 0.
     Decimal SumaImpuestosDR();
-    Referencia nueva(const lines::ImpuestoLinea &f);
+    Referencia nueva(const lines::ImpuestoLinea &f, int numero);
 
     ReciboPago &m_recibo;
     int m_fila;
     QList<Referencia> m_refs;
     QList<lines::ImpuestoLinea> m_previas;
-    int m_numero = 0;
 };
 
 // The tax rows of the detail dialog scaled to a new amount paid: each base

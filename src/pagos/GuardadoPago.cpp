@@ -351,7 +351,7 @@ bool guardarPagoRecibido(db::Db &db, const ReciboAGuardar &g, const PagoCaptura 
                                 "TASA_OCUOTA, IMPORTE, CONTROL_RP, PARTIDA_DR, PARTIDA_IMPUESTO) "
                                 "SELECT CAST(? AS VARCHAR(50)), CAST(? AS INTEGER), T.TIPO_IMPUESTO, T.BASE, "
                                 "COALESCE((SELECT MIN(K.C_IMPUESTO) FROM CAT_IMPUESTO K WHERE K.C_IMPUESTO = T.IMPUESTO "
-                                "OR K.DESCRIPCION = T.IMPUESTO), T.IMPUESTO), T.TIPO_FACTOR, T.TASA_OCUOTA, T.IMPORTE, "
+                                "OR UPPER(K.DESCRIPCION) = UPPER(TRIM(T.IMPUESTO))), T.IMPUESTO), T.TIPO_FACTOR, T.TASA_OCUOTA, T.IMPORTE, "
                                 "T.CONTROL_RP, T.PARTIDA_DR, T.PARTIDA_IMPUESTO FROM TEMP_IMPUESTOS_PAGOS_DR T "
                                 "INNER JOIN TEMP_PAGOS_DETDR D ON D.FOLIO_TEMP = T.FOLIO_TEMP AND D.QUIEN = T.QUIEN "
                                 "AND D.CONTROL_RP = T.CONTROL_RP AND D.PARTIDA = T.PARTIDA_DR "

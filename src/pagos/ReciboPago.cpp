@@ -571,16 +571,13 @@ AvisoPago ReciboPago::modificarDocto(int fila, const DoctoCaptura &n, const std:
                                      num(d.equivalenciaDR), d.objetoImpDR} +
                             clave);
     QString e;
-    // The taxes follow the part paid; a document that is no object of tax has none.
-    if (ok && d.objetoImpDR == u"02" && impuestos && !impuestos->isEmpty())
+    // The grid's taxes are staged whatever the object (only "02" writes them);
+    // an empty grid leaves the staged ones as they were.
+    if (ok && impuestos && !impuestos->isEmpty())
         ok = EscalonarImpuestosDR(m_db, m_folioTemp, m_usuario, pagoActual().controlRP, d.partida, *impuestos, &e);
-    else if (ok && d.estaEnSistema && d.objetoImpDR == u"02")
+    else if (ok && d.estaEnSistema && d.objetoImpDR == u"02" && !impuestos)
         ok = ResumenImpuestosDocumento(m_db, d.serieF, d.folioF, m_folioTemp, m_usuario, pagoActual().controlRP, d.partida,
                                        d.impPagado, &e);
-    else if (ok && d.objetoImpDR != u"02")
-        ok = m_db.exec(QStringLiteral("DELETE FROM TEMP_IMPUESTOS_PAGOS_DR WHERE FOLIO_TEMP = ? AND QUIEN = ? AND CONTROL_RP = ? "
-                                      "AND PARTIDA_DR = ?"),
-                       clave);
     if (!ok || !tx.commit())
         return errorBase(e.isEmpty() ? m_db.lastError() : e);
     m_doctos[fila] = d;

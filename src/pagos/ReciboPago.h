@@ -116,9 +116,9 @@ public:
     // rest and is the answer.
     AvisoPago agregarPendientes(const QList<DocumentoPendiente> &marcados);
     AvisoPago eliminarDocto(int fila);
-    // The detail dialog's accept: values written back, taxes staged again:
-    // the dialog's rows when it gives some for an object of tax, else the
-    // invoice's share of what is paid.
+    // The detail dialog's accept: values written back, taxes staged again
+    // from the dialog's rows when it gives some (whatever the object); with
+    // no rows given, the invoice's share of what is paid for an object of tax.
     AvisoPago modificarDocto(int fila, const DoctoCaptura &d,
                              const std::optional<QList<FilaImpuestoDR>> &impuestos = std::nullopt);
     // The staged taxes of the selected payment's document in row fila.

@@ -5,6 +5,7 @@
 // name their payment and a payment date ahead is told at once; the project
 // number shows for the one installation that uses it. Both engines.
 
+#include "Apoyo.h"
 #include "ReciboVentana.h"
 
 #include "catalogs40/ClavesCatalogo.h"
@@ -62,6 +63,15 @@ void elige(QComboBox *c, const QString &clave)
     c->setCurrentIndex(i);
 }
 
+// An entry of the list picked by the user (its exact text).
+void escoge(QComboBox *c, const QString &t)
+{
+    const int i = c->findText(t);
+    ASSERT_GE(i, 0) << t.toStdString();
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
 QString ultimo(const ui::ScopedRecordingMessages &rec)
 {
     return rec.box.entries.isEmpty() ? QString() : rec.box.entries.last().text;
@@ -94,6 +104,14 @@ protected:
         v.MSFGDR->setCurrentCell(fila, 0);
         QTest::keyClick(v.MSFGDR, Qt::Key_Return);
         return abierta<pagos::frmDetPago>();
+    }
+    // A window paying an invoice of 1000 + IVA 160, the detail of its row open.
+    pagos::frmDetPago *detalleDeFactura(std::unique_ptr<pagos::frmFacturar_Pagos> &v)
+    {
+        const auto a = facturaPPD(QStringLiteral("1000"));
+        v = abre();
+        agrega(*v, a);
+        return detalle(*v, 0);
     }
     // The receiver confirmed by name, which brings its regime.
     void receptor(pagos::frmFacturar_Pagos &v)
@@ -326,11 +344,9 @@ TEST_F(VentanaPago, ElDetalleRehusaAntesDeEscalonar)
 // nothing.
 TEST_F(VentanaPago, ImpuestosDelDetalleComoSeEligieron)
 {
-    const auto a = facturaPPD(QStringLiteral("1000")); // 1160.00, IVA 160
     ui::ScopedRecordingMessages rec;
-    auto v = abre();
-    agrega(*v, a);
-    auto *det = detalle(*v, 0);
+    std::unique_ptr<pagos::frmFacturar_Pagos> v;
+    auto *det = detalleDeFactura(v);
     ASSERT_TRUE(det);
     escribe(det->TDBImpPagado, QStringLiteral("580"));
     QTest::keyClick(det->TDBImpPagado, Qt::Key_Return);
@@ -344,12 +360,6 @@ TEST_F(VentanaPago, ImpuestosDelDetalleComoSeEligieron)
     };
     const QString invoice = QStringLiteral("Traslado,$500.000000,002,Tasa,0.160000,$80.000000");
     ASSERT_EQ(celdas(0), invoice);
-    const auto escoge = [](QComboBox *c, const QString &t) {
-        const int i = c->findText(t);
-        ASSERT_GE(i, 0) << t.toStdString();
-        c->setCurrentIndex(i);
-        emit c->activated(i);
-    };
     const struct {
         const char *tipo, *impuesto, *factor;
         const char *tasa;  // typed (none when empty); nullptr: "Rango" chosen
@@ -406,6 +416,166 @@ TEST_F(VentanaPago, ImpuestosDelDetalleComoSeEligieron)
     EXPECT_TRUE(ed->filas().isEmpty());
     EXPECT_EQ(g->rowCount(), 1);
     det->close();
+    v->close();
+}
+
+// The taxes editor of the related document: the load fills the tax picker
+// alone; the tax chosen last lists the rates of its exact name (the border
+// IVA comes only through the factor, which takes every tax starting with
+// the text, all of them while it is empty); the tax stays as typed; "Partida" is
+// the count of taxes when a row is added, so it goes down after a deletion.
+TEST_F(VentanaPago, EditorDelDetalleComoLoUsaElPago)
+{
+    ui::ScopedRecordingMessages rec;
+    std::unique_ptr<pagos::frmFacturar_Pagos> v;
+    auto *det = detalleDeFactura(v);
+    ASSERT_TRUE(det);
+    lines::EditorImpuestosWidget *ed = det->impuestos;
+    QTableWidget *g = ed->MSFGDetImpuestos;
+    EXPECT_GE(ed->txtImpuesto->findText(QStringLiteral("IVA")), 0);
+    EXPECT_EQ(ed->txtTipoFactor->count(), 0);
+    EXPECT_EQ(ed->txtTasaOCuota->count(), 0);
+
+    const auto tasas = [ed] {
+        QStringList t;
+        for (int i = 0; i < ed->txtTasaOCuota->count(); ++i)
+            t << ed->txtTasaOCuota->itemText(i);
+        return t;
+    };
+    escoge(ed->txtTipoImpuesto, QStringLiteral("Traslado"));
+    escoge(ed->txtTipoFactor, QStringLiteral("Tasa"));
+    EXPECT_TRUE(tasas().contains(u"0.160000") && tasas().contains(u"0.265000")) << tasas().join(u' ').toStdString();
+    escoge(ed->txtImpuesto, QStringLiteral("IVA"));
+    EXPECT_TRUE(tasas().contains(u"0.160000")) << tasas().join(u' ').toStdString();
+    EXPECT_FALSE(tasas().contains(u"0.080000")) << tasas().join(u' ').toStdString();
+    escoge(ed->txtTipoFactor, QStringLiteral("Tasa"));
+    EXPECT_TRUE(tasas().contains(u"0.080000")) << tasas().join(u' ').toStdString();
+
+    const auto partidas = [g] {
+        QStringList t;
+        for (int r = 0; r < g->rowCount(); ++r)
+            t << (g->item(r, 7) ? g->item(r, 7)->text() : QString());
+        return t;
+    };
+    ASSERT_EQ(partidas(), QStringList{"1"});
+    const struct {
+        const char *impuesto, *factor; // the tax typed
+    } altas[] = {{"iva", "Tasa"}, {"IVA", "Exento"}};
+    const auto agrega = [&](const char *impuesto, const char *factor) {
+        escoge(ed->txtTipoImpuesto, QStringLiteral("Traslado"));
+        escribe(ed->txtImpuesto->lineEdit(), QString::fromLatin1(impuesto));
+        escoge(ed->txtTipoFactor, QString::fromLatin1(factor));
+        escribe(ed->tdbBaseImpuesto, QStringLiteral("1000"));
+        QTest::keyClick(ed->tdbBaseImpuesto, Qt::Key_Return);
+        if (QLatin1String(factor) == u"Tasa")
+            escoge(ed->txtTasaOCuota, QStringLiteral("0.160000"));
+        rec.box.clear();
+        QTest::mouseClick(ed->cmdAgregaImpuesto, Qt::LeftButton);
+        EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    };
+    for (const auto &c : altas)
+        agrega(c.impuesto, c.factor);
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(g->item(1, 2)->text(), u"iva");
+    EXPECT_EQ(partidas(), (QStringList{"1", "2", "3"}));
+    g->setCurrentCell(0, 0);
+    QTest::mouseClick(ed->cmdEliminaImpuesto, Qt::LeftButton);
+    EXPECT_EQ(partidas(), (QStringList{"2", "3"}));
+    agrega("IVA", "Exento");
+    EXPECT_EQ(partidas(), (QStringList{"2", "3", "3"}));
+
+    // Stored as typed and numbered 1 to 3.
+    rec.box.clear();
+    QTest::mouseClick(det->cmdAgregarPartidaDR, Qt::LeftButton);
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    db::Query q = db().query(QStringLiteral("SELECT PARTIDA_IMPUESTO, IMPUESTO, TIPO_FACTOR FROM TEMP_IMPUESTOS_PAGOS_DR "
+                                            "WHERE QUIEN = ? ORDER BY PARTIDA_IMPUESTO"),
+                             {EmpresaReal::kUsuario});
+    QStringList staged;
+    while (q.next())
+        staged << q.text(QStringLiteral("PARTIDA_IMPUESTO")) + u' ' + q.text(QStringLiteral("IMPUESTO")) + u' ' +
+                      q.text(QStringLiteral("TIPO_FACTOR"));
+    EXPECT_EQ(staged, (QStringList{"1 iva Tasa", "2 IVA Exento", "3 IVA Exento"}));
+
+    // The receipt writes the tax by its key.
+    receptor(*v);
+    v->DTPFechaPago->setDate(QDate(2025, 3, 10));
+    rec.box.clear();
+    v->CmdGenerar_Click();
+    const QString fin = rec.box.texts().join(u'\n');
+    ASSERT_TRUE(fin.contains(QStringLiteral(" GENERADA EXITOSAMENTE"))) << fin.toStdString();
+    const qint64 folio = db().scalar(QStringLiteral("SELECT MAX(FOLIO) FROM PAGOS WHERE SERIE = 'P'")).toLongLong();
+    db::Query k = db().query(QStringLiteral("SELECT IMPUESTO FROM IMPUESTOS_PAGOS_DR WHERE SERIE = 'P' AND FOLIO = ? "
+                                            "ORDER BY PARTIDA_IMPUESTO"),
+                             {folio});
+    QStringList claves;
+    while (k.next())
+        claves << k.text(QStringLiteral("IMPUESTO"));
+    EXPECT_EQ(claves, (QStringList{"002", "002", "002"}));
+    const QByteArray xml =
+        db().scalar(QStringLiteral("SELECT XMLTIMBRADO FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"), {folio})
+            .toString()
+            .toUtf8();
+    EXPECT_TRUE(xml.contains("ImpuestoDR=\"002\"")) << xml.toStdString();
+    const QString cadena =
+        db().scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"), {folio}).toString();
+    const auto chk = cfdi40::prueba::revisarConSat(QStringLiteral("pago_impuesto_tecleado_%1").arg(test::testEngineName()), xml, cadena);
+    EXPECT_EQ(chk.codigo, 0) << chk.salida.toStdString();
+    v->close();
+}
+
+// A document that is no object of tax keeps the taxes of its grid staged,
+// and an empty grid leaves the staged ones as they were; the receipt writes
+// no taxes for it.
+TEST_F(VentanaPago, ObjetoSinImpuestoConservaLosEscalonados)
+{
+    const auto a = facturaPPD(QStringLiteral("1000")); // 1160.00, IVA 160
+    ui::ScopedRecordingMessages rec;
+    auto v = abre();
+    receptor(*v);
+    v->DTPFechaPago->setDate(QDate(2025, 3, 10));
+    agrega(*v, a);
+    const auto escalonados = [this] {
+        db::Query q = db().query(QStringLiteral("SELECT IMPUESTO, BASE FROM TEMP_IMPUESTOS_PAGOS_DR WHERE QUIEN = ? "
+                                                "ORDER BY PARTIDA_IMPUESTO"),
+                                 {EmpresaReal::kUsuario});
+        QStringList t;
+        while (q.next())
+            t << q.text(QStringLiteral("IMPUESTO")) + u' ' + Decimal::fromVariant(q.value(QStringLiteral("BASE"))).toString(2);
+        return t;
+    };
+    const QStringList invoice{QStringLiteral("002 1000.00")};
+    ASSERT_EQ(escalonados(), invoice);
+    for (bool vacia : {false, true}) {
+        SCOPED_TRACE(vacia ? "empty grid" : "grid with the invoice's tax");
+        auto *det = detalle(*v, 0);
+        ASSERT_TRUE(det);
+        while (vacia && !det->impuestos->filas().isEmpty()) {
+            det->impuestos->MSFGDetImpuestos->setCurrentCell(0, 0);
+            QTest::mouseClick(det->impuestos->cmdEliminaImpuesto, Qt::LeftButton);
+        }
+        elige(det->txtObjetoImp, QStringLiteral("01"));
+        rec.box.clear();
+        QTest::mouseClick(det->cmdAgregarPartidaDR, Qt::LeftButton);
+        EXPECT_FALSE(abierta<pagos::frmDetPago>()) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(escalonados(), invoice);
+    }
+    rec.box.clear();
+    v->CmdGenerar_Click();
+    const QString fin = rec.box.texts().join(u'\n');
+    ASSERT_TRUE(fin.contains(QStringLiteral(" GENERADA EXITOSAMENTE"))) << fin.toStdString();
+    const qint64 folio = db().scalar(QStringLiteral("SELECT MAX(FOLIO) FROM PAGOS WHERE SERIE = 'P'")).toLongLong();
+    const QByteArray xml =
+        db().scalar(QStringLiteral("SELECT XMLTIMBRADO FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"), {folio})
+            .toString()
+            .toUtf8();
+    EXPECT_TRUE(xml.contains("ObjetoImpDR=\"01\"")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("ImpuestosDR")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("ImpuestosP")) << xml.toStdString();
+    const QString cadena =
+        db().scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"), {folio}).toString();
+    const auto chk = cfdi40::prueba::revisarConSat(QStringLiteral("pago_objeto01_%1").arg(test::testEngineName()), xml, cadena);
+    EXPECT_EQ(chk.codigo, 0) << chk.salida.toStdString();
     v->close();
 }
 
