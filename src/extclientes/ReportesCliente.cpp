@@ -287,8 +287,12 @@ std::optional<QList<RenglonReporte>> RenglonesReporteFacturas(db::Db& db, int an
 {
     if (documentos)
         *documentos = 0;
-    if (mes < 1 || mes > 12)
-        return QList<RenglonReporte>{};
+    if (mes < 1 || mes > 12) {
+        // Without a month the month query cannot be formed.
+        if (error)
+            *error = QStringLiteral("El periodo del reporte no es un mes.");
+        return std::nullopt;
+    }
     const auto [desde, hasta] = rangoMes(anio, mes);
     const QString donde = QStringLiteral("((a.FECHA >= ? AND a.FECHA < ?) OR (a.CUANDO >= ? AND a.CUANDO < ?))");
     const QVariantList params{desde, hasta, desde, hasta};
@@ -362,7 +366,8 @@ std::optional<QList<RenglonReporte>> RenglonesReporteFacturas(db::Db& db, int an
     return renglones;
 }
 
-bool EscribirReporteFacturas(const QString& ruta, const QList<RenglonReporte>& renglones, QString* error)
+bool EscribirReporteFacturas(const QString& ruta, const QList<RenglonReporte>& renglones, QString* error,
+                             const std::function<void(int)>& columna)
 {
     excel::SheetData hoja;
     excel::CellFormat titulo;
@@ -392,15 +397,21 @@ bool EscribirReporteFacturas(const QString& ruta, const QList<RenglonReporte>& r
     hoja.rowFormats[0] = titulo;
     hoja.rows[2] = {excel::Cell(kTituloReporteFacturas)};
     hoja.rowFormats[2] = titulo;
-    for (const QString& c : ColumnasReporteFacturas())
-        hoja.rows[6].push_back(excel::Cell(c));
+    const QStringList columnas = ColumnasReporteFacturas();
+    hoja.rows[6].resize(columnas.size());
     hoja.rowFormats[6] = encabezado;
-    for (const RenglonReporte& r : renglones) {
-        std::vector<excel::Cell> fila;
-        for (const QVariant& v : r.celdas)
-            fila.push_back(celda(v));
-        hoja.rows.push_back(std::move(fila));
-        hoja.rowFormats.push_back(dato);
+    hoja.rows.resize(7 + renglones.size());
+    hoja.rowFormats.resize(7 + renglones.size(), dato);
+    for (qsizetype r = 0; r < renglones.size(); ++r)
+        hoja.rows[7 + r].resize(columnas.size());
+    // Column by column, as the progress bar counts them.
+    for (qsizetype c = 0; c < columnas.size(); ++c) {
+        if (columna)
+            columna(int(c));
+        hoja.rows[6][c] = excel::Cell(columnas[c]);
+        for (qsizetype r = 0; r < renglones.size(); ++r)
+            if (c < renglones[r].celdas.size())
+                hoja.rows[7 + r][c] = celda(renglones[r].celdas[c]);
     }
     return excel::writeXlsx(ruta, {hoja}, error);
 }

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -88,6 +89,8 @@ struct RenglonReporte {
 std::optional<QList<RenglonReporte>> RenglonesReporteFacturas(db::Db& db, int anio, int mes, QString* error,
                                                               int* documentos = nullptr);
 // Writes the workbook (temp name then rename). False with *error.
-bool EscribirReporteFacturas(const QString& ruta, const QList<RenglonReporte>& renglones, QString* error);
+// columna(i) runs before column i (zero-based) is filled.
+bool EscribirReporteFacturas(const QString& ruta, const QList<RenglonReporte>& renglones, QString* error,
+                             const std::function<void(int)>& columna = {});
 
 } // namespace nuv::extclientes
