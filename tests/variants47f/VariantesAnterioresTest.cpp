@@ -425,16 +425,13 @@ TEST_F(Anteriores, CabeceraYAddendaDeLaNota32)
                                     QStringList columnas;
                                     for (int c = 0; c < r.data->columnCount(); ++c)
                                         columnas << r.data->columnName(c);
-                                    int col = -1;
-                                    for (int c = 0; c < columnas.size(); ++c)
-                                        if (columnas[c].compare(QStringLiteral("ADDENDA"), Qt::CaseInsensitive) == 0)
-                                            col = c;
-                                    ASSERT_GE(col, 0);
                                     QList<QVariantList> filas;
                                     for (int f = 0; f < r.data->rowCount(); ++f) {
                                         QVariantList fila;
                                         for (int c = 0; c < r.data->columnCount(); ++c)
-                                            fila << (c == col ? QVariant(addenda) : r.data->value(f, c));
+                                            fila << (columnas[c].compare(QStringLiteral("ADDENDA"), Qt::CaseInsensitive) == 0
+                                                         ? QVariant(addenda)
+                                                         : r.data->value(f, c));
                                         filas << fila;
                                     }
                                     r.data = std::make_shared<report::MemoryRowSource>(columnas, filas);
@@ -487,6 +484,10 @@ TEST_F(Anteriores, CabeceraYAddendaDeLaNota32)
     for (const report::Control& c : pie->controls)
         nombres << c.name;
     EXPECT_EQ(nombres, (QStringList{QStringLiteral("PageBreak1"), QStringLiteral("Field19")}));
+    const auto campos = doc.findAll(QStringLiteral("Field19"));
+    ASSERT_EQ(campos.size(), 1u);
+    EXPECT_EQ(campos[0]->text, addenda);
+    EXPECT_EQ(campos[0]->section, QStringLiteral("ReportFooter"));
     test::SinEncimados(ruta + n32.serie + QString::number(n32.folio) + QStringLiteral(".PDF"));
 }
 
