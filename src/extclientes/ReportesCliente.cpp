@@ -309,20 +309,6 @@ std::optional<QList<RenglonReporte>> RenglonesReporteFacturas(db::Db& db, int an
 
     QList<RenglonReporte> renglones;
     for (const Documento& d : docs) {
-        // The concept: every line's description, end to end, from the
-        // document's own line table.
-        QString concepto;
-        db::Query q = db.query(QStringLiteral("SELECT DESCRIPCION FROM %1 WHERE SERIE=? AND FOLIO=? ORDER BY PARTIDA")
-                                   .arg(reportes::TablaLineas(d.tabla)),
-                               {d.serie, d.folio});
-        if (!q.ok()) {
-            if (error)
-                *error = db.lastError();
-            return std::nullopt;
-        }
-        while (q.next())
-            concepto += q.text(QStringLiteral("DESCRIPCION"));
-
         const QString estado = d.cancelado ? QStringLiteral("0") : QStringLiteral("1");
         QVariant proyecto = d.numProyecto;
         if (!proyecto.isNull() && proyecto.toString().trimmed().isEmpty())
@@ -345,9 +331,11 @@ std::optional<QList<RenglonReporte>> RenglonesReporteFacturas(db::Db& db, int an
                         dineroOpcional(d, d.iva16),
                         dineroOpcional(d, d.ret6),
                         dinero(d.enPesos(d.total)),
-                        concepto,
+                        QStringLiteral(""),
                         d.observaciones,
                         d.plazo};
+            r.serie = d.serie;
+            r.folio = d.folio;
             renglones << r;
         };
         const bool mismoMes = d.fecha.isValid() && d.cuando.isValid() && d.fecha.date().year() == d.cuando.date().year() &&
@@ -366,7 +354,28 @@ std::optional<QList<RenglonReporte>> RenglonesReporteFacturas(db::Db& db, int an
     return renglones;
 }
 
-bool EscribirReporteFacturas(const QString& ruta, const QList<RenglonReporte>& renglones, QString* error,
+std::optional<QString> ConceptoReporteFacturas(db::Db& db, const QString& serie, qint64 folio, QString* error)
+{
+    const QString tabla = TraeTablaDetalle(db, serie);
+    if (tabla.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("La serie %1 no tiene tabla de partidas.").arg(serie);
+        return std::nullopt;
+    }
+    db::Query q = db.query(QStringLiteral("SELECT DESCRIPCION FROM %1 WHERE SERIE=? AND FOLIO=? ORDER BY PARTIDA").arg(tabla),
+                           {serie, folio});
+    if (!q.ok()) {
+        if (error)
+            *error = db.lastError();
+        return std::nullopt;
+    }
+    QString concepto;
+    while (q.next())
+        concepto += q.text(QStringLiteral("DESCRIPCION"));
+    return concepto;
+}
+
+bool EscribirReporteFacturas(db::Db& db, const QString& ruta, const QList<RenglonReporte>& renglones, QString* error,
                              const std::function<void(int)>& columna)
 {
     excel::SheetData hoja;
@@ -409,9 +418,17 @@ bool EscribirReporteFacturas(const QString& ruta, const QList<RenglonReporte>& r
         if (columna)
             columna(int(c));
         hoja.rows[6][c] = excel::Cell(columnas[c]);
-        for (qsizetype r = 0; r < renglones.size(); ++r)
-            if (c < renglones[r].celdas.size())
+        for (qsizetype r = 0; r < renglones.size(); ++r) {
+            if (columnas[c] == QLatin1String("CONCEPTO_FACTURA")) {
+                // Looked up per row, from the line table of the row's serie.
+                const auto concepto = ConceptoReporteFacturas(db, renglones[r].serie, renglones[r].folio, error);
+                if (!concepto)
+                    return false;
+                hoja.rows[7 + r][c] = excel::Cell(*concepto);
+            } else if (c < renglones[r].celdas.size()) {
                 hoja.rows[7 + r][c] = celda(renglones[r].celdas[c]);
+            }
+        }
     }
     return excel::writeXlsx(ruta, {hoja}, error);
 }

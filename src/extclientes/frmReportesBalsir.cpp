@@ -236,7 +236,7 @@ void frmReportesBalsir::GenerarReporteFacturasExcel()
     if (!renglones->isEmpty()) {
         m_barra->setRange(0, int(ColumnasReporteFacturas().size()));
         // A failed write leaves the label and the bar where they stopped.
-        if (!EscribirReporteFacturas(RutaArchivoExcel, *renglones, &error, [this](int c) { m_barra->setValue(c); })) {
+        if (!EscribirReporteFacturas(m_db, RutaArchivoExcel, *renglones, &error, [this](int c) { m_barra->setValue(c); })) {
             ui::messages().plain(error, shell::TituloPrograma());
             return;
         }

@@ -417,7 +417,7 @@ TEST_F(ExtClientes, ReporteMensualDeFacturasEnExcelLeidoDeVuelta)
     EXPECT_EQ(documentos, 6);
     QTemporaryDir dir;
     const QString ruta = dir.filePath(QStringLiteral("ReporteMarzo2025.xlsx"));
-    ASSERT_TRUE(EscribirReporteFacturas(ruta, *renglones, &e)) << e.toStdString();
+    ASSERT_TRUE(EscribirReporteFacturas(db(), ruta, *renglones, &e)) << e.toStdString();
 
     auto libro = excel::Workbook::open(ruta, &e);
     ASSERT_TRUE(libro) << e.toStdString();
@@ -469,6 +469,15 @@ TEST_F(ExtClientes, ReporteMensualDeFacturasEnExcelLeidoDeVuelta)
     EXPECT_FALSE(cel(usd, 14).text().isEmpty());
     EXPECT_EQ(cel(8, 7).text(), "-");
     EXPECT_DOUBLE_EQ(cel(8, 12).number(), 60);
+
+    // A serie with no line table: the concept cannot be read, no workbook.
+    auto ajenos = *renglones;
+    ajenos.last().serie = QStringLiteral("ZZZ");
+    const QString otra = dir.filePath(QStringLiteral("Ajeno.xlsx"));
+    e.clear();
+    EXPECT_FALSE(EscribirReporteFacturas(db(), otra, ajenos, &e));
+    EXPECT_FALSE(e.isEmpty());
+    EXPECT_FALSE(QFile::exists(otra));
 
     // The fonts and alignment the report asks for.
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
