@@ -287,8 +287,12 @@ std::optional<QList<RenglonReporte>> RenglonesReporteFacturas(db::Db& db, int an
 {
     if (documentos)
         *documentos = 0;
-    if (mes < 1 || mes > 12)
-        return QList<RenglonReporte>{};
+    if (mes < 1 || mes > 12) {
+        // Without a month the month query cannot be formed.
+        if (error)
+            *error = QStringLiteral("El periodo del reporte no es un mes.");
+        return std::nullopt;
+    }
     const auto [desde, hasta] = rangoMes(anio, mes);
     const QString donde = QStringLiteral("((a.FECHA >= ? AND a.FECHA < ?) OR (a.CUANDO >= ? AND a.CUANDO < ?))");
     const QVariantList params{desde, hasta, desde, hasta};
@@ -305,20 +309,6 @@ std::optional<QList<RenglonReporte>> RenglonesReporteFacturas(db::Db& db, int an
 
     QList<RenglonReporte> renglones;
     for (const Documento& d : docs) {
-        // The concept: every line's description, end to end, from the
-        // document's own line table.
-        QString concepto;
-        db::Query q = db.query(QStringLiteral("SELECT DESCRIPCION FROM %1 WHERE SERIE=? AND FOLIO=? ORDER BY PARTIDA")
-                                   .arg(reportes::TablaLineas(d.tabla)),
-                               {d.serie, d.folio});
-        if (!q.ok()) {
-            if (error)
-                *error = db.lastError();
-            return std::nullopt;
-        }
-        while (q.next())
-            concepto += q.text(QStringLiteral("DESCRIPCION"));
-
         const QString estado = d.cancelado ? QStringLiteral("0") : QStringLiteral("1");
         QVariant proyecto = d.numProyecto;
         if (!proyecto.isNull() && proyecto.toString().trimmed().isEmpty())
@@ -341,9 +331,11 @@ std::optional<QList<RenglonReporte>> RenglonesReporteFacturas(db::Db& db, int an
                         dineroOpcional(d, d.iva16),
                         dineroOpcional(d, d.ret6),
                         dinero(d.enPesos(d.total)),
-                        concepto,
+                        QStringLiteral(""),
                         d.observaciones,
                         d.plazo};
+            r.serie = d.serie;
+            r.folio = d.folio;
             renglones << r;
         };
         const bool mismoMes = d.fecha.isValid() && d.cuando.isValid() && d.fecha.date().year() == d.cuando.date().year() &&
@@ -362,7 +354,29 @@ std::optional<QList<RenglonReporte>> RenglonesReporteFacturas(db::Db& db, int an
     return renglones;
 }
 
-bool EscribirReporteFacturas(const QString& ruta, const QList<RenglonReporte>& renglones, QString* error)
+std::optional<QString> ConceptoReporteFacturas(db::Db& db, const QString& serie, qint64 folio, QString* error)
+{
+    const QString tabla = TraeTablaDetalle(db, serie);
+    if (tabla.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("La serie %1 no tiene tabla de partidas.").arg(serie);
+        return std::nullopt;
+    }
+    db::Query q = db.query(QStringLiteral("SELECT DESCRIPCION FROM %1 WHERE SERIE=? AND FOLIO=? ORDER BY PARTIDA").arg(tabla),
+                           {serie, folio});
+    if (!q.ok()) {
+        if (error)
+            *error = db.lastError();
+        return std::nullopt;
+    }
+    QString concepto;
+    while (q.next())
+        concepto += q.text(QStringLiteral("DESCRIPCION"));
+    return concepto;
+}
+
+bool EscribirReporteFacturas(db::Db& db, const QString& ruta, const QList<RenglonReporte>& renglones, QString* error,
+                             const std::function<void(int)>& columna)
 {
     excel::SheetData hoja;
     excel::CellFormat titulo;
@@ -392,15 +406,29 @@ bool EscribirReporteFacturas(const QString& ruta, const QList<RenglonReporte>& r
     hoja.rowFormats[0] = titulo;
     hoja.rows[2] = {excel::Cell(kTituloReporteFacturas)};
     hoja.rowFormats[2] = titulo;
-    for (const QString& c : ColumnasReporteFacturas())
-        hoja.rows[6].push_back(excel::Cell(c));
+    const QStringList columnas = ColumnasReporteFacturas();
+    hoja.rows[6].resize(columnas.size());
     hoja.rowFormats[6] = encabezado;
-    for (const RenglonReporte& r : renglones) {
-        std::vector<excel::Cell> fila;
-        for (const QVariant& v : r.celdas)
-            fila.push_back(celda(v));
-        hoja.rows.push_back(std::move(fila));
-        hoja.rowFormats.push_back(dato);
+    hoja.rows.resize(7 + renglones.size());
+    hoja.rowFormats.resize(7 + renglones.size(), dato);
+    for (qsizetype r = 0; r < renglones.size(); ++r)
+        hoja.rows[7 + r].resize(columnas.size());
+    // Column by column, as the progress bar counts them.
+    for (qsizetype c = 0; c < columnas.size(); ++c) {
+        if (columna)
+            columna(int(c));
+        hoja.rows[6][c] = excel::Cell(columnas[c]);
+        for (qsizetype r = 0; r < renglones.size(); ++r) {
+            if (columnas[c] == QLatin1String("CONCEPTO_FACTURA")) {
+                // Looked up per row, from the line table of the row's serie.
+                const auto concepto = ConceptoReporteFacturas(db, renglones[r].serie, renglones[r].folio, error);
+                if (!concepto)
+                    return false;
+                hoja.rows[7 + r][c] = excel::Cell(*concepto);
+            } else if (c < renglones[r].celdas.size()) {
+                hoja.rows[7 + r][c] = celda(renglones[r].celdas[c]);
+            }
+        }
     }
     return excel::writeXlsx(ruta, {hoja}, error);
 }

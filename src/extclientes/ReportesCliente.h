@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -83,11 +84,18 @@ Lista ListaFiltrada(db::Db& db, const FiltroDocumentos& f);
 QStringList ColumnasReporteFacturas();
 struct RenglonReporte {
     QVariantList celdas; // 17 values; null for an empty cell
+    QString serie;       // the document, for its concept
+    qint64 folio = 0;
 };
 // *documentos: how many documents the month's query found.
 std::optional<QList<RenglonReporte>> RenglonesReporteFacturas(db::Db& db, int anio, int mes, QString* error,
                                                               int* documentos = nullptr);
 // Writes the workbook (temp name then rename). False with *error.
-bool EscribirReporteFacturas(const QString& ruta, const QList<RenglonReporte>& renglones, QString* error);
+// columna(i) runs before column i (zero-based) is filled.
+// The concept of a document: its lines' descriptions end to end, from the
+// line table of its serie; nullopt with *error when the serie has none.
+std::optional<QString> ConceptoReporteFacturas(db::Db& db, const QString& serie, qint64 folio, QString* error);
+bool EscribirReporteFacturas(db::Db& db, const QString& ruta, const QList<RenglonReporte>& renglones, QString* error,
+                             const std::function<void(int)>& columna = {});
 
 } // namespace nuv::extclientes

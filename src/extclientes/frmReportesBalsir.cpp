@@ -215,10 +215,7 @@ void frmReportesBalsir::cmdubicacionExcel_Click()
 void frmReportesBalsir::GenerarReporteFacturasExcel()
 {
     RutaArchivoExcel.clear();
-    // Without a month nothing is listed, and nothing is said.
     const int mes = m_periodoReporte->currentIndex() + 1;
-    if (mes < 1)
-        return;
     QString error;
     int documentos = 0;
     const auto renglones = RenglonesReporteFacturas(m_db, m_anioReporte->date().year(), mes, &error, &documentos);
@@ -229,23 +226,23 @@ void frmReportesBalsir::GenerarReporteFacturasExcel()
     // A month without documents ends quietly.
     if (documentos == 0)
         return;
+    m_progreso->setText(QStringLiteral("Generando..."));
     cmdubicacionExcel_Click();
-    if (RutaArchivoExcel.isEmpty())
-        return;
-    // Documents of which none gives a row: no workbook, the same closing box.
-    if (renglones->isEmpty()) {
-        ui::messages().plain(kMsgReporteGenerado, shell::TituloPrograma());
+    if (RutaArchivoExcel.isEmpty()) {
+        m_progreso->clear();
         return;
     }
-    m_progreso->setText(QStringLiteral("Generando..."));
-    m_barra->setRange(0, int(ColumnasReporteFacturas().size()));
-    const bool ok = EscribirReporteFacturas(RutaArchivoExcel, *renglones, &error);
+    // Documents of which none gives a row: no workbook, the same closing box.
+    if (!renglones->isEmpty()) {
+        m_barra->setRange(0, int(ColumnasReporteFacturas().size()));
+        // A failed write leaves the label and the bar where they stopped.
+        if (!EscribirReporteFacturas(m_db, RutaArchivoExcel, *renglones, &error, [this](int c) { m_barra->setValue(c); })) {
+            ui::messages().plain(error, shell::TituloPrograma());
+            return;
+        }
+    }
     m_barra->setValue(m_barra->minimum());
     m_progreso->clear();
-    if (!ok) {
-        ui::messages().plain(error, shell::TituloPrograma());
-        return;
-    }
     ui::messages().plain(kMsgReporteGenerado, shell::TituloPrograma());
 }
 

@@ -53,6 +53,8 @@ public:
     QComboBox* CmbPeriodoReporte() const { return m_periodoReporte; }
     QDateEdit* dtpAnioReporte() const { return m_anioReporte; }
     QLabel* lbldireccionExcel() const { return m_direccionExcel; }
+    QLabel* LblProgreso() const { return m_progreso; }
+    QProgressBar* ProgressBar() const { return m_barra; }
     QComboBox* txtSerie() const { return m_serie; }
     QComboBox* txtRFC() const { return m_rfc; }
     QComboBox* txtNombreCliente() const { return m_nombre; }

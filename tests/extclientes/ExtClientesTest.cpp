@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -416,7 +417,7 @@ TEST_F(ExtClientes, ReporteMensualDeFacturasEnExcelLeidoDeVuelta)
     EXPECT_EQ(documentos, 6);
     QTemporaryDir dir;
     const QString ruta = dir.filePath(QStringLiteral("ReporteMarzo2025.xlsx"));
-    ASSERT_TRUE(EscribirReporteFacturas(ruta, *renglones, &e)) << e.toStdString();
+    ASSERT_TRUE(EscribirReporteFacturas(db(), ruta, *renglones, &e)) << e.toStdString();
 
     auto libro = excel::Workbook::open(ruta, &e);
     ASSERT_TRUE(libro) << e.toStdString();
@@ -468,6 +469,15 @@ TEST_F(ExtClientes, ReporteMensualDeFacturasEnExcelLeidoDeVuelta)
     EXPECT_FALSE(cel(usd, 14).text().isEmpty());
     EXPECT_EQ(cel(8, 7).text(), "-");
     EXPECT_DOUBLE_EQ(cel(8, 12).number(), 60);
+
+    // A serie with no line table: the concept cannot be read, no workbook.
+    auto ajenos = *renglones;
+    ajenos.last().serie = QStringLiteral("ZZZ");
+    const QString otra = dir.filePath(QStringLiteral("Ajeno.xlsx"));
+    e.clear();
+    EXPECT_FALSE(EscribirReporteFacturas(db(), otra, ajenos, &e));
+    EXPECT_FALSE(e.isEmpty());
+    EXPECT_FALSE(QFile::exists(otra));
 
     // The fonts and alignment the report asks for.
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
@@ -618,10 +628,36 @@ TEST_F(ExtClientes, VentanaMuestraLaListaYEscribeElLibro)
     EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(mostrados.size(), 1u);
 
+    // No month for the workbook: the failure box ends it, no dialog.
+    w.CmbPeriodoReporte()->setCurrentIndex(-1);
+    mensajes.box.clear();
+    w.GenerarReporteFacturasExcel();
+    ASSERT_EQ(mensajes.box.entries.size(), 1);
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_NE(mensajes.box.entries[0].text, kMsgReporteGenerado);
+    EXPECT_TRUE(propuesta.isEmpty());
+
+    // "Generando..." already shows while the file is chosen; the bar steps
+    // through the columns 0..16 and both are reset at the end.
+    QString rotuloAlElegir;
+    w.setElegirArchivo([&](const QString &p) {
+        propuesta = p;
+        rotuloAlElegir = w.LblProgreso()->text();
+        return dir.filePath(p);
+    });
+    QList<int> pasos;
+    QObject::connect(w.ProgressBar(), &QProgressBar::valueChanged, [&](int v) { pasos << v; });
     w.CmbPeriodoReporte()->setCurrentIndex(2);
     w.dtpAnioReporte()->setDate(QDate(2025, 1, 1));
     w.GenerarReporteFacturasExcel();
     EXPECT_EQ(propuesta, "ReporteMarzo2025.xlsx");
+    EXPECT_EQ(rotuloAlElegir, "Generando...");
+    QList<int> esperados;
+    for (int c = 1; c < 17; ++c)
+        esperados << c;
+    esperados << 0;
+    EXPECT_EQ(pasos, esperados); // 0 is the starting value: no signal for it
+    EXPECT_TRUE(w.LblProgreso()->text().isEmpty());
     EXPECT_TRUE(QFile::exists(w.RutaArchivoExcel));
     // The closing box as it reads, with an OK button alone.
     ASSERT_FALSE(mensajes.box.entries.isEmpty());

@@ -24,6 +24,7 @@
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
@@ -408,6 +409,86 @@ TEST_F(Anteriores, SinOpcionUnoNoEscribe)
         EXPECT_FALSE(hecho->descargado());
         EXPECT_FALSE(QFile::exists(ruta + c.serie + QString::number(c.folio) + QStringLiteral(".PDF")));
     }
+}
+
+// The 3.2 note's header: the stamp box and the receiver box row under row,
+// the regime over the place of issue, rules between the column captions,
+// and the addenda text after the last line.
+TEST_F(Anteriores, CabeceraYAddendaDeLaNota32)
+{
+    Datos& d = *s_datos;
+    const test::Doc32& n32 = d.m32.nota();
+    const QString ruta = carpeta() + QStringLiteral("nota32_addenda_");
+    const QString addenda = QStringLiteral("ADDENDA DE LA NOTA");
+    const auto hecho = imprimir(d.t32->db(), QStringLiteral("ArNotas32"), n32.tabla, n32.serie, n32.folio, QStringLiteral("3.2"), ruta, 1,
+                                [&](printing::ReporteDocumento& r) {
+                                    QStringList columnas;
+                                    for (int c = 0; c < r.data->columnCount(); ++c)
+                                        columnas << r.data->columnName(c);
+                                    QList<QVariantList> filas;
+                                    for (int f = 0; f < r.data->rowCount(); ++f) {
+                                        QVariantList fila;
+                                        for (int c = 0; c < r.data->columnCount(); ++c)
+                                            fila << (columnas[c].compare(QStringLiteral("ADDENDA"), Qt::CaseInsensitive) == 0
+                                                         ? QVariant(addenda)
+                                                         : r.data->value(f, c));
+                                        filas << fila;
+                                    }
+                                    r.data = std::make_shared<report::MemoryRowSource>(columnas, filas);
+                                });
+    ASSERT_TRUE(hecho && hecho->pages);
+    const report::Document& doc = *hecho->pages;
+    const auto top = [&](const char* nombre) {
+        const report::Item* i = doc.find(QLatin1String(nombre), 0);
+        return i ? i->rect.top() : -1.0;
+    };
+    const auto enOrden = [&](std::initializer_list<const char*> nombres) {
+        double antes = -1;
+        for (const char* n : nombres) {
+            EXPECT_GT(top(n), antes) << n;
+            antes = top(n);
+        }
+    };
+    enOrden({"lblFolioFiscal", "lblFechaEmision", "lblCertificacion", "lblSerieFolio", "lblNoCertificado", "lblSerieCertSat"});
+    enOrden({"lblRegimen", "lblExpedidoEn"});
+    // Receiver rows: captions that share a row share a top.
+    const std::vector<std::vector<const char*>> renglones{
+        {"lblNombre"}, {"lblDireccion"}, {"lblColonia", "lblCP"}, {"lblCiudad", "txtCiudad", "txtEstado", "Field22"}, {"lblRFC", "lblPais"}};
+    double antes = -1;
+    for (const auto& r : renglones) {
+        EXPECT_GT(top(r[0]), antes) << r[0];
+        for (const char* n : r)
+            EXPECT_EQ(top(n), top(r[0])) << n;
+        antes = top(r[0]);
+    }
+    const QString texto = doc.pageText(0);
+    EXPECT_FALSE(texto.contains(QStringLiteral("DATOS GENERALES")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("ESTADO:")));
+    // A rule between each pair of neighbouring column captions.
+    const char* titulos[] = {"lblCantidad", "lblUnidad", "lblArticulo", "lblDescripcion", "lblPrecio", "lblImpuesto", "lblImporte"};
+    for (size_t k = 0; k + 1 < std::size(titulos); ++k) {
+        const report::Item* a = doc.find(QLatin1String(titulos[k]), 0);
+        const report::Item* b = doc.find(QLatin1String(titulos[k + 1]), 0);
+        ASSERT_TRUE(a && b) << titulos[k];
+        const bool regla = std::any_of(doc.pages[0].items.begin(), doc.pages[0].items.end(), [&](const report::Item& i) {
+            return i.kind == report::Item::Kind::Line && i.section == QLatin1String("PageHeader") &&
+                   i.rect.left() == i.rect.right() && i.rect.left() >= a->rect.right() - 30 && i.rect.left() <= b->rect.left() + 30;
+        });
+        EXPECT_TRUE(regla) << titulos[k] << " | " << titulos[k + 1];
+    }
+    // The report footer prints: the break, then the addenda text alone.
+    const report::Section* pie = hecho->section(QStringLiteral("ReportFooter"));
+    ASSERT_TRUE(pie);
+    EXPECT_TRUE(pie->visible);
+    QStringList nombres;
+    for (const report::Control& c : pie->controls)
+        nombres << c.name;
+    EXPECT_EQ(nombres, (QStringList{QStringLiteral("PageBreak1"), QStringLiteral("Field19")}));
+    const auto campos = doc.findAll(QStringLiteral("Field19"));
+    ASSERT_EQ(campos.size(), 1u);
+    EXPECT_EQ(campos[0]->text, addenda);
+    EXPECT_EQ(campos[0]->section, QStringLiteral("ReportFooter"));
+    test::SinEncimados(ruta + n32.serie + QString::number(n32.folio) + QStringLiteral(".PDF"));
 }
 
 // The 3.2 note's footer box closes every page: on the first its amount in
