@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -96,6 +97,10 @@ PanelPlegable CreaPanelPlegable(QWidget *padre, const char *nombre, QWidget *tit
 void LlenaListasClientes(db::Db &db, QComboBox *rfc, QComboBox *nombre)
 {
     for (auto [caja, columna] : {std::pair{rfc, QStringLiteral("RFC")}, std::pair{nombre, QStringLiteral("CONTRIBUYENTE")}}) {
+        // Filling the lists of an empty box changes no text: nothing of the
+        // receiver is cleared by it.
+        const bool vacia = caja->currentText().isEmpty();
+        const QSignalBlocker sinCambio(vacia ? caja : nullptr), sinTexto(vacia ? caja->lineEdit() : nullptr);
         caja->clear();
         // The column comes from this list, never from input.
         db::Query q = db.query(QStringLiteral("SELECT ID, %1 FROM CLIENTES ORDER BY %1").arg(columna));
