@@ -10,13 +10,13 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -101,7 +101,7 @@ void LlenaListasClientes(db::Db &db, QComboBox *rfc, QComboBox *nombre)
             // Filling the list is no change of the box's text: only the
             // emptying below is, when there was text to empty.
             const QString texto = caja->currentText();
-            const QSignalBlocker callado(caja);
+            const QSignalBlocker callado(caja), sinTexto(caja->lineEdit());
             caja->clear();
             // The column comes from this list, never from input.
             db::Query q = db.query(QStringLiteral("SELECT ID, %1 FROM CLIENTES ORDER BY %1").arg(columna));

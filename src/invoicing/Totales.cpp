@@ -5,13 +5,20 @@
 
 namespace nuv::invoicing {
 
-int DecimalesMoneda(db::Db &db, const QString &claveMoneda)
+std::optional<int> DecimalesCatalogoMoneda(db::Db &db, const QString &claveMoneda)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT DECIMALES FROM CAT_MONEDA WHERE C_MONEDA=?"),
-                                 {claveMoneda.trimmed().toUpper()});
+    db::Query q = db.query(QStringLiteral("SELECT C_MONEDA, DECIMALES FROM CAT_MONEDA WHERE C_MONEDA=?"), {claveMoneda});
+    if (!q.next())
+        return std::nullopt;
+    const QVariant v = q.value(QStringLiteral("DECIMALES"));
     bool ok = false;
     const int n = v.isNull() ? -1 : v.toInt(&ok);
     return ok && n >= 0 && n <= 6 ? n : 2;
+}
+
+int DecimalesMoneda(db::Db &db, const QString &claveMoneda)
+{
+    return DecimalesCatalogoMoneda(db, claveMoneda.trimmed().toUpper()).value_or(2);
 }
 
 void ActualizaImporteLetra(DocumentoCaptura &d)

@@ -5,6 +5,8 @@
 
 #include "invoicing/Documento.h"
 
+#include <optional>
+
 namespace nuv::db {
 class Db;
 }
@@ -13,6 +15,10 @@ namespace nuv::invoicing {
 
 // Decimals of a currency key (CAT_MONEDA.DECIMALES); 2 when unknown.
 int DecimalesMoneda(db::Db &db, const QString &claveMoneda);
+
+// Decimals of the CAT_MONEDA row whose key is exactly claveMoneda (2 when
+// its DECIMALES is empty or out of range); nothing when there is no row.
+std::optional<int> DecimalesCatalogoMoneda(db::Db &db, const QString &claveMoneda);
 
 // Sums the lines into subtotal, discount and tax; total from them and from
 // the withholding and IEPS fields. Then the amount in words.

@@ -34,6 +34,7 @@
 #include "stamping/Despachador.h"
 #include "ui_frmFacturar.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -460,8 +461,20 @@ void frmFacturar::conectarReglas()
     // The payment method decides the form of payment at every change of its
     // text (from code too) and on leaving the box; a choice first asks for
     // the voucher type.
-    connect(txtMetodoPago, &QComboBox::currentTextChanged, this, [this] { reglaMetodoPago(); });
-    connect(txtMetodoPago, &QComboBox::activated, this, [this] { txtMetodoPago_Click(); });
+    // A pick from the list (mouse, keys, wheel) is a click: its handler
+    // alone decides, so a pick without a voucher type changes nothing.
+    connect(txtMetodoPago, &QComboBox::currentTextChanged, this, [this] {
+        if (m_eligiendoMetodo)
+            m_eligiendoMetodo = false;
+        else
+            reglaMetodoPago();
+    });
+    connect(txtMetodoPago, &QComboBox::activated, this, [this] {
+        m_eligiendoMetodo = false;
+        txtMetodoPago_Click();
+    });
+    txtMetodoPago->view()->installEventFilter(this);
+    txtMetodoPago->view()->viewport()->installEventFilter(this);
     // Any change of the currency (a choice, a preset) sets the mask and the
     // totals; leaving its box applies the exchange-rate rule.
     connect(txtMoneda, &QComboBox::currentTextChanged, this, [this] {
@@ -591,6 +604,7 @@ void frmFacturar::cargar()
     shell::sistema().ReporteDetallado = 0;
     m_cargando = false;
     CargarSucursalesClientes();
+    SeriesPorSucursal();
     txtPlazo->setText(QStringLiteral("0"));
     TabControl->setCurrentIndex(0);
     // Pesos need no rate of their own: 1.
@@ -768,17 +782,23 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
         parametros << caja->itemData(i);
     }
     db::Query q = m_db.query(sql + QStringLiteral(" ORDER BY ID"), parametros);
-    // With several matches and no entry chosen, the last one stands.
-    bool hay = false;
-    QHash<QString, QString> fila;
+    // Every row fills the receiver in turn: with several matches and no entry
+    // chosen, the last one stands (and a term box emptied by the first row
+    // takes the next row's term).
+    QList<QHash<QString, QString>> filas;
     while (q.next()) {
-        hay = true;
+        QHash<QString, QString> fila;
         for (const char *c : {"RFC", "CONTRIBUYENTE", "DIRECCION", "COLONIA", "CIUDAD", "ESTADO", "DELEGACION", "CP", "PAIS",
                               "PLAZO", "CORREO", "NUMCTAPAG", "REGIMENFISCALRECEPTOR"})
             fila[QString::fromLatin1(c)] = q.text(QString::fromLatin1(c));
+        filas << fila;
     }
-    if (!hay)
-        return;
+    for (const QHash<QString, QString> &fila : std::as_const(filas))
+        llenarConFila(fila, porRfc);
+}
+
+void frmFacturar::llenarConFila(const QHash<QString, QString> &fila, bool porRfc)
+{
     txtRFC->setEditText(fila[QStringLiteral("RFC")]);
     txtNombreCliente->setEditText(fila[QStringLiteral("CONTRIBUYENTE")]);
     txtCodigoPostal->setText(fila[QStringLiteral("CP")]);
@@ -803,6 +823,37 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
         regimenElegido();
 }
 
+bool frmFacturar::eligeMetodoPago(QObject *o, QEvent *e)
+{
+    QAbstractItemView *lista = txtMetodoPago->view();
+    if (o == lista->viewport() && e->type() == QEvent::MouseButtonRelease) {
+        const auto *m = static_cast<QMouseEvent *>(e);
+        if (m->button() == Qt::LeftButton && lista->indexAt(m->position().toPoint()).isValid())
+            m_eligiendoMetodo = true;
+        return false;
+    }
+    // Enter picks on the shortcut check that precedes the key press.
+    if (o == lista && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Select) && lista->currentIndex().isValid())
+            m_eligiendoMetodo = true;
+        return false;
+    }
+    // Arrow keys and the wheel move through the list on the box itself:
+    // delivered here so the mark lasts only for this event.
+    bool mueve = o == txtMetodoPago && e->type() == QEvent::Wheel;
+    if (o == txtMetodoPago && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        mueve = k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown;
+    }
+    if (!mueve)
+        return false;
+    m_eligiendoMetodo = true;
+    static_cast<QObject *>(txtMetodoPago)->event(e);
+    m_eligiendoMetodo = false;
+    return true;
+}
+
 void frmFacturar::paisDelCliente(const QString &pais)
 {
     // The stored country as it stands; it names a list entry only when it
@@ -816,6 +867,8 @@ void frmFacturar::paisDelCliente(const QString &pais)
 
 bool frmFacturar::eventFilter(QObject *o, QEvent *e)
 {
+    if (eligeMetodoPago(o, e))
+        return true;
     // Past 98 characters, blanks at either end not counted, the payment
     // method takes only Enter and Backspace.
     if (o == txtMetodoPago && e->type() == QEvent::KeyPress) {
@@ -963,8 +1016,11 @@ void frmFacturar::monedaElegida(bool avisar)
 
 void frmFacturar::monedaCambiada()
 {
-    m_decimales = DecimalesMoneda(m_db, Clave(txtMoneda->currentText()));
-    shell::sistema().FormatoMoneda = MascaraMoneda(m_decimales);
+    // A key the catalogue does not hold keeps the mask of the last currency.
+    if (const auto d = DecimalesCatalogoMoneda(m_db, Clave(txtMoneda->currentText()))) {
+        m_decimales = *d;
+        shell::sistema().FormatoMoneda = MascaraMoneda(m_decimales);
+    }
     CalcularTotales();
 }
 

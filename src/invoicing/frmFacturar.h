@@ -209,6 +209,8 @@ private:
     // The customer's country as the catalogue holds it, and a foreign
     // customer's fiscal residence and tax registration number.
     void paisDelCliente(const QString &pais);
+    bool eligeMetodoPago(QObject *o, QEvent *e);
+    void llenarConFila(const QHash<QString, QString> &fila, bool porRfc);
     CajasReceptor cajasReceptor() const;
     void BorrarReceptor();
     void agregarCampoAddenda();
@@ -242,6 +244,8 @@ private:
     QString m_tipoDocumento;
     bool m_procesando = false;
     bool m_cargando = false;
+    // A list pick of the payment method is under way.
+    bool m_eligiendoMetodo = false;
     // Printed extras: the text saved with the document and the issuer's copy.
     struct Extra {
         QString texto, guardado;

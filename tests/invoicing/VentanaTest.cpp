@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <tuple>
 #include <functional>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -681,6 +682,23 @@ TEST(Ventana, ReceptorElegidoYEncabezadoComoLoVeElUsuario)
         EXPECT_EQ(w.txtDireccion->text(), QString::fromLatin1(direccion)) << id;
         EXPECT_EQ(w.txtPlazo->text(), QString::fromLatin1(plazo)) << id << plazoAntes;
     }
+    // The RFC with no entry chosen: each customer fills in turn, so the
+    // first one starts an empty term box at 0 and the last one's term stands.
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC, DIRECCION, PLAZO) VALUES "
+                                       "(3, 'EXTRANJERO', 'XEXX010101000', 'UNO', '20'), "
+                                       "(4, 'EXTRANJERO', 'XEXX010101000', 'DOS', '30')")));
+    w.txtPlazo->clear();
+    {
+        const QSignalBlocker sinCompletar(w.txtRFC), sinTeclear(w.txtRFC->lineEdit());
+        w.txtRFC->setCurrentIndex(-1);
+        w.txtRFC->setEditText(QStringLiteral("XEXX010101000"));
+    }
+    {
+        QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(w.txtRFC, &e);
+    }
+    EXPECT_EQ(w.txtDireccion->text(), QStringLiteral("DOS"));
+    EXPECT_EQ(w.txtPlazo->text(), QStringLiteral("30"));
 
     // A branch with no series of the type says so in a box without icon.
     mensajes.box.clear();
@@ -732,6 +750,25 @@ TEST(Ventana, ReceptorElegidoYEncabezadoComoLoVeElUsuario)
 // The receiver's regime and use filter each other, by choice and on leaving
 // their boxes; a fill by name brings the customer's regime and its cascade;
 // leaving the postal code looks it up.
+// Opening on a first branch with no invoice series: the type's choice and
+// the reload of the series that ends the opening each say so.
+TEST(Ventana, SinSerieEnLaPrimeraSucursalAvisaAlAbrir)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    ASSERT_TRUE(t->db().exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, REGIMEN, CP) VALUES ('0', '601', '06300')")));
+    ui::ScopedRecordingMessages mensajes;
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    frmFacturar w(t->db(), ctx);
+    const QString aviso = QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento Facturas, Ingrese una Serie "
+                                         "en Sellos Digitales");
+    EXPECT_EQ(mensajes.box.texts(), (QStringList{aviso, aviso}));
+    EXPECT_EQ(w.cmbSucursal->currentText(), QStringLiteral("0"));
+    EXPECT_EQ(w.txtSerie->count(), 0);
+}
+
 TEST(Ventana, RegimenYUsoSeFiltranEntreSiYElNombreTraeElRegimen)
 {
     NUV_TEST_DATABASE(t);
@@ -892,23 +929,44 @@ TEST(Ventana, MetodoDePagoYMonedaSiguenSusReglas)
     w.txtFormaPago->setEditText(QStringLiteral("03 - Transferencia electrónica de fondos"));
     sale(w.txtMetodoPago);
     EXPECT_EQ(w.txtFormaPago->currentText(), QString());
-    // A choice without a voucher type only asks for one.
+    // A pick from the list without a voucher type only asks for one, by the
+    // arrow keys or from the open list; with a voucher type it runs the rule.
     const int iPpd = w.txtMetodoPago->findText(ppd);
+    const int iPue = w.txtMetodoPago->findText(pue);
     ASSERT_GE(iPpd, 0);
-    w.txtMetodoPago->setCurrentIndex(iPpd);
+    ASSERT_GE(iPue, 0);
+    ASSERT_EQ(std::abs(iPpd - iPue), 1);
     const QString tipo = w.txtTipoDeComprobante->currentText();
-    w.txtTipoDeComprobante->setEditText(QString());
-    w.txtFormaPago->setEditText(QStringLiteral("01 - Efectivo"));
-    emit w.txtMetodoPago->activated(iPpd);
-    ASSERT_EQ(mensajes.box.entries.size(), 1);
-    EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Seleccione primero un Tipo de Comprobante"));
-    EXPECT_EQ(w.txtFormaPago->currentText(), QStringLiteral("01 - Efectivo"));
+    const auto conFlechas = [&] {
+        QTest::keyClick(w.txtMetodoPago, iPpd > iPue ? Qt::Key_Down : Qt::Key_Up);
+    };
+    const auto desdeLaLista = [&] {
+        w.txtMetodoPago->showPopup();
+        QAbstractItemView *lista = w.txtMetodoPago->view();
+        lista->setCurrentIndex(lista->model()->index(iPpd, 0));
+        QTest::keyClick(lista, Qt::Key_Return);
+    };
+    for (const auto &[elige, como] : {std::pair{std::function<void()>(conFlechas), "flechas"},
+                                      std::pair{std::function<void()>(desdeLaLista), "lista"}}) {
+        for (const bool conTipo : {false, true}) {
+            SCOPED_TRACE(como);
+            w.txtMetodoPago->setCurrentIndex(iPue);
+            w.txtTipoDeComprobante->setEditText(conTipo ? tipo : QString());
+            w.txtFormaPago->setEditText(QStringLiteral("01 - Efectivo"));
+            mensajes.box.clear();
+            elige();
+            EXPECT_EQ(w.txtMetodoPago->currentText(), ppd);
+            EXPECT_EQ(w.txtFormaPago->currentText(), conTipo ? QStringLiteral("99 - Por definir") : QStringLiteral("01 - Efectivo"));
+            EXPECT_EQ(mensajes.box.texts(),
+                      conTipo ? QStringList() : QStringList{QStringLiteral("Seleccione primero un Tipo de Comprobante")});
+        }
+    }
     mensajes.box.clear();
-    // The same choice with a voucher type runs the rule.
-    w.txtTipoDeComprobante->setEditText(tipo);
-    emit w.txtMetodoPago->activated(iPpd);
+    // Set from code, the same text still runs the rule.
+    w.txtMetodoPago->setCurrentIndex(iPue);
+    w.txtFormaPago->setEditText(QStringLiteral("01 - Efectivo"));
+    w.txtMetodoPago->setCurrentIndex(iPpd);
     EXPECT_EQ(w.txtFormaPago->currentText(), QStringLiteral("99 - Por definir"));
-    EXPECT_TRUE(mensajes.box.entries.isEmpty());
 
     // Dollars: the mask at the choice, the rate asked for only on leaving.
     w.tdbTipoCambio->setText(QStringLiteral("0"));
@@ -921,6 +979,12 @@ TEST(Ventana, MetodoDePagoYMonedaSiguenSusReglas)
     ASSERT_EQ(mensajes.box.entries.size(), 1);
     EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Debe Ingresar un Tipo de Cambio"));
     EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("0"));
+    // A key the catalogue does not hold keeps the last currency's mask.
+    const QString totalDolares = w.tdbTotal->text();
+    w.txtMoneda->setEditText(QStringLiteral("ZZZ - Sin catálogo"));
+    EXPECT_EQ(shell::sistema().FormatoMoneda, QStringLiteral("$##,###,###,##0.000"));
+    EXPECT_EQ(w.tdbTotal->text(), totalDolares);
+    mensajes.box.clear();
     // The transfer's presets run the currency change and the use's choice.
     w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(invoicing::kTraslado));
     EXPECT_EQ(catalogs40::selecciones().UsoCFDISeleccionado, QStringLiteral("S01"));
