@@ -10,13 +10,13 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QSignalBlocker>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
