@@ -7,6 +7,7 @@
 #include "cfdi40/ReglasSat40.h"
 #include "platform/crypto/Encoding.h"
 #include "platform/db/Db.h"
+#include "platform/settings/LoteAjustes.h"
 #include "platform/text/Trim.h"
 #include "shell/common/Columnas.h"
 #include "shell/common/TextCleanup.h"
@@ -1005,7 +1006,8 @@ thread_local LoteGeneracion40 *t_lote40 = nullptr;
 }
 
 LoteGeneracion40::LoteGeneracion40()
-    : m_sellos(std::make_unique<signing::LoteSellos>()), m_commits(std::make_unique<db::SyncBatch>()), m_exterior(t_lote40)
+    : m_ajustes(std::make_unique<settings::LoteAjustes>()), m_sellos(std::make_unique<signing::LoteSellos>()),
+      m_commits(std::make_unique<db::SyncBatch>()), m_exterior(t_lote40)
 {
     if (!m_exterior) {
         t_catalogos = new CatalogosDelLote;

@@ -357,9 +357,11 @@ EstadoTimbre leeEstadoTimbre(db::Db &db, const QString &serie, qint32 folio)
 
 // The steps after the stamp: the final file from the stored stamp, the QR
 // image when it is missing, the generated mark, the printout.
+// `sellado`: the sealed bytes not written yet, for the file when the stamped
+// one is not written.
 void terminaTimbrado(db::Db &db, const ContextoGeneracion &ctx, const DocumentoCargado &d, const QString &serie, qint32 folio,
                      const QString &ruta, ModoGeneracion modo, const GanchosGeneracion &ganchos, ResultadoGeneracion &r,
-                     bool marcado = false)
+                     bool marcado = false, const QByteArray *sellado = nullptr)
 {
     QString e;
     const stamping::TipoSerieQR tipo(db, serie, d.serie.tipoDocumento);
@@ -377,6 +379,11 @@ void terminaTimbrado(db::Db &db, const ContextoGeneracion &ctx, const DocumentoC
         if (qr.toLongLong() > 0)
             if (const auto aviso = stamping::GenerarQRDocumento(db, serie, folio))
                 r.avisos << *aviso;
+    }
+    if (!finalEscrito && sellado && !GuardarArchivo(ruta, ConMarcaUtf8(*sellado), &e)) {
+        r.errores << e;
+        r.ok = false;
+        return;
     }
     // The final file's mark and the generated mark in one commit.
     if (finalEscrito || !marcado) {
@@ -512,8 +519,12 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
     // The file first, then its rows in one commit: a failure in between
     // leaves a file without its rows (generated again), never rows whose
     // file is missing. With nobody to stamp it, the generated mark goes in
-    // that commit too.
-    if (!GuardarArchivo(ruta, ConMarcaUtf8(xml), &e)) {
+    // that commit too. In a batch the stamped file takes the sealed one's
+    // place before either is on the disk (both, and the marks, wait for the
+    // batch's end; a resumed stamping writes the sealed file from its row):
+    // the sealed file is written only when the stamped one is not.
+    const bool selladoAlFinal = ganchos.timbrar && LoteGeneracion40Abierto();
+    if (!selladoAlFinal && !GuardarArchivo(ruta, ConMarcaUtf8(xml), &e)) {
         r.errores << e;
         return r;
     }
@@ -528,7 +539,7 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
         r.timbre = ganchos.timbrar(c.serie, folio);
         r.timbrado = r.timbre.timbrado();
     }
-    terminaTimbrado(db, ctx, d, c.serie, folio, ruta, modo, ganchos, r, marcado);
+    terminaTimbrado(db, ctx, d, c.serie, folio, ruta, modo, ganchos, r, marcado, selladoAlFinal ? &xml : nullptr);
     return r;
 }
 

@@ -11,6 +11,9 @@ namespace nuv::db {
 class Db;
 class SyncBatch;
 } // namespace nuv::db
+namespace nuv::settings {
+class LoteAjustes;
+} // namespace nuv::settings
 namespace nuv::signing {
 struct CredencialesSerie;
 struct SerieCsd;
@@ -32,7 +35,9 @@ class ReservaDocumento;
 // only after every file of the batch is on the disk, so a crash can leave
 // files without their rows (generated again next time), never a document
 // reported as generated whose file is missing.
-// The series' keys stay open for the batch (signing::LoteSellos). The
+// The series' keys stay open for the batch (signing::LoteSellos), and the
+// installation's settings and PAC account are read once for it
+// (settings::LoteAjustes). The
 // commits made on the thread while it lasts reach the disk together at the
 // safe points (db::SyncBatch): before a request leaves for a PAC, and when
 // the batch ends, before anything of it is reported. A power loss in
@@ -62,6 +67,7 @@ private:
         db::Db *db;
         std::function<bool(QStringList *)> paso;
     };
+    std::unique_ptr<settings::LoteAjustes> m_ajustes; // let go of after the rest
     std::unique_ptr<signing::LoteSellos> m_sellos;
     std::unique_ptr<db::SyncBatch> m_commits;
     LoteArchivos m_archivos;

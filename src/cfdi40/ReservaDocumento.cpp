@@ -1,10 +1,12 @@
 #include "cfdi40/ReservaDocumento.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/SqliteStatement.h"
 
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QSqlDriver>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +14,8 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <sqlite3.h>
 
 namespace nuv::cfdi40 {
 
@@ -111,15 +115,21 @@ ReservaDocumento::ReservaDocumento(db::Db &db, const QString &serie, qint32 foli
             m_error = kMsgDocumentoEnOtroEquipo.arg(doc);
         return;
     }
-    db::Query q = db.query(QStringLiteral("PRAGMA database_list"));
-    while (q.ok() && q.next())
-        if (q.text(QStringLiteral("name")) == u"main")
-            m_archivo = QFile::encodeName(q.text(QStringLiteral("file")));
-    if (!q.ok()) {
-        falla(q.error());
-        return;
+    // The connection's own name of its main file, as PRAGMA database_list
+    // gives it, without running a statement.
+    if (sqlite3 *conexion = db::detail::sqliteHandle(db.handle().driver()->handle())) {
+        const char *archivo = sqlite3_db_filename(conexion, "main");
+        m_archivo = archivo ? QByteArray(archivo) : QByteArray();
+    } else {
+        db::Query q = db.query(QStringLiteral("PRAGMA database_list"));
+        while (q.ok() && q.next())
+            if (q.text(QStringLiteral("name")) == u"main")
+                m_archivo = QFile::encodeName(q.text(QStringLiteral("file")));
+        if (!q.ok()) {
+            falla(q.error());
+            return;
+        }
     }
-    q = db::Query();
     if (m_archivo.isEmpty()) {
         // A database in memory is this connection's alone.
         m_tomada = true;

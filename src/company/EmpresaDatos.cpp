@@ -1,6 +1,7 @@
 #include "company/EmpresaDatos.h"
 
 #include "platform/settings/Settings.h"
+#include "platform/settings/LoteAjustes.h"
 #include "platform/text/Decimal.h"
 #include "shell/common/TaxIdChecks.h"
 #include "shell/common/TextCleanup.h"
@@ -170,7 +171,7 @@ std::optional<PresetCorreo> PresetProveedor(const QString& proveedor)
 
 std::optional<ProteccionCuenta> ProteccionCuenta::deInstalacion(QString* error)
 {
-    const auto store = settings::Store::open();
+    const auto store = settings::Instalacion();
     auto box = settings::openSharedSecrets(*store, error);
     if (!box)
         return std::nullopt;

@@ -440,17 +440,14 @@ struct Guardador {
         g.usuario = e.usuario;
         g.nombrePC = e.nombrePC;
         g.ahoraUtc = e.ahoraUtc;
-        // What generation would refuse is known before a folio is taken.
+        // What generation would refuse stops the save before its folio is kept.
         QStringList reparos;
-        const ResultadoGuardado ensayo = EnsayarGuardado(
+        const ResultadoGuardado r = GuardarRevisado(
             db, d, val.serieDocumento, g,
             [this](const QString &s, qint64 f) { return cfdi40::RevisarAntesDeSellar(db, e.series, s, qint32(f)); },
             &reparos);
-        if (ensayo.folio == 0)
-            return noGuardado({ensayo.mensaje, ensayo.errorBase});
         if (!reparos.isEmpty())
             return noGuardado(reparos);
-        const ResultadoGuardado r = GuardarDocumento(db, d, val.serieDocumento, g);
         if (r.folio == 0)
             return noGuardado({r.mensaje, r.errorBase});
         guardado(doc, val.serieDocumento, r.folio);

@@ -2,7 +2,7 @@
 // Saving the accepted documents of a batch: each one becomes a capture model
 // (lines handed over with their taxes and customs, totals, relations,
 // addenda, global-invoice period) and goes through the capture's own checks,
-// its rolled-back rehearsal with the pre-seal checks, and its save: one
+// and its save with the pre-seal checks on its rows before they are kept: one
 // transaction per document that takes the series' next folio under lock.
 // A document that fails leaves nothing stored and the others go on.
 

@@ -547,25 +547,39 @@ ResultadoGuardado GuardarDocumento(db::Db &db, const DocumentoCaptura &d, const 
     return r;
 }
 
-ResultadoGuardado EnsayarGuardado(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento,
+ResultadoGuardado GuardarRevisado(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento,
                                   const EntornoGuardado &entorno,
                                   const std::function<QStringList(const QString &serie, qint64 folio)> &revisar,
                                   QStringList *reparos)
 {
     reparos->clear();
-    db::Transaction ensayo(db);
-    if (!ensayo.ok()) {
+    auto falla = [&db] {
         ResultadoGuardado r;
         r.mensaje = kMsgErrorGuardado;
         r.errorBase = db.lastError();
         return r;
-    }
-    // The save's own transaction nests in this one, so its commit keeps
-    // nothing once this one is rolled back.
-    const ResultadoGuardado g = GuardarDocumento(db, d, serieDocumento, entorno);
-    if (g.folio > 0 && revisar)
+    };
+    db::Transaction tx(db);
+    if (!tx.ok())
+        return falla();
+    // The save's own transaction nests in this one: a refusal rolls both
+    // back, so it keeps nothing and takes no folio.
+    ResultadoGuardado g = GuardarDocumento(db, d, serieDocumento, entorno);
+    if (g.folio <= 0)
+        return g;
+    if (revisar)
         *reparos = revisar(serieDocumento, g.folio);
-    ensayo.rollback();
+    if (!reparos->isEmpty()) {
+        tx.rollback();
+        g.folio = 0;
+        return g;
+    }
+    if (!tx.commit()) {
+        ResultadoGuardado r = falla();
+        r.encabezado = g.encabezado;
+        r.detalle = g.detalle;
+        return r;
+    }
     return g;
 }
 

@@ -97,12 +97,12 @@ QString MensajeSinTimbrar(const QString &documento, const QString &serie, qint64
 ResultadoGuardado GuardarDocumento(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento,
                                    const EntornoGuardado &entorno);
 
-// Saves the document inside a transaction that is always rolled back and
-// hands the saved rows (serie, folio) to `revisar`: what generation would
-// refuse is known before a folio is taken, and nothing stays stored. The
-// result is the save's (folio 0 with its message when the save failed);
-// what revisar found goes to *reparos.
-ResultadoGuardado EnsayarGuardado(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento,
+// Saves the document and hands the saved rows (serie, folio) to `revisar`
+// before they are committed: what generation would refuse stops the save,
+// which then keeps nothing and takes no folio. What revisar found goes to
+// *reparos (the result's folio is then 0, with no message); otherwise the
+// result is the save's (folio 0 with its message when it failed).
+ResultadoGuardado GuardarRevisado(db::Db &db, const DocumentoCaptura &d, const QString &serieDocumento,
                                   const EntornoGuardado &entorno,
                                   const std::function<QStringList(const QString &serie, qint64 folio)> &revisar,
                                   QStringList *reparos);

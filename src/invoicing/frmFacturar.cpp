@@ -1401,19 +1401,15 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
     };
 
     // What would stop the generation (series credentials, password, values
-    // the CFDI requires) is found on a rehearsal of the save that is rolled
-    // back, so a refusal takes no folio and keeps the capture.
+    // the CFDI requires) is found on the saved rows before they are
+    // committed, so a refusal takes no folio and keeps the capture.
     QStringList reparos;
-    const ResultadoGuardado ensayo = EnsayarGuardado(
+    const ResultadoGuardado g = GuardarRevisado(
         m_db, d, SerieDocumento, e,
         [this](const QString &serie, qint64 folio) {
             return cfdi40::RevisarAntesDeSellar(m_db, m_ctx.series.get(), serie, qint32(folio));
         },
         &reparos);
-    if (ensayo.folio == 0) {
-        avisaGuardado(ensayo);
-        return;
-    }
     if (!reparos.isEmpty()) {
         reparos.removeDuplicates();
         ui::messages().warning(QStringLiteral("El documento no se guardó ni se tomó folio; no se puede generar su CFDI:\n") +
@@ -1421,14 +1417,12 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
                                QStringLiteral("NuvCFDIF"));
         return;
     }
-
-    const ResultadoGuardado g = GuardarDocumento(m_db, d, SerieDocumento, e);
-    FolioDocumento = g.folio;
     if (g.folio == 0) {
         avisaGuardado(g);
         // Nothing was stored: the capture stays for another try.
         return;
     }
+    FolioDocumento = g.folio;
     if (generarGuardado(SerieDocumento, g.folio))
         terminarGenerado(SerieDocumento, g.folio);
 }

@@ -4,6 +4,7 @@
 #include "platform/crypto/Encoding.h"
 #include "platform/db/Db.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/LoteAjustes.h"
 #include "platform/xml/Writer.h"
 
 namespace nuv::pacs {
@@ -32,7 +33,7 @@ QByteArray cdata(const QString &texto)
 ConfiguracionProdigia ConfiguracionProdigia::deInstalacion()
 {
     ConfiguracionProdigia c;
-    if (const auto ajustes = settings::Store::open()) {
+    if (const auto ajustes = settings::Instalacion()) {
         if (ajustes->value(kAjusteProdigiaAmbiente).trimmed().compare(QLatin1String("TEST"), Qt::CaseInsensitive) == 0)
             c.ambiente = AmbienteProdigia::Prueba;
         if (const QString v = ajustes->value(kAjusteProdigiaNamespace).trimmed(); !v.isEmpty())

@@ -4,6 +4,7 @@
 #include "platform/crypto/Encoding.h"
 #include "platform/db/Db.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/LoteAjustes.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
 #include "platform/xml/Writer.h"
@@ -84,7 +85,7 @@ struct ClienteAteb::Respuesta {
 ConfiguracionAteb ConfiguracionAteb::deInstalacion()
 {
     ConfiguracionAteb c;
-    if (const auto ajustes = settings::Store::open()) {
+    if (const auto ajustes = settings::Instalacion()) {
         if (const QString v = ajustes->value(kAjusteAtebEspacioNombres).trimmed(); !v.isEmpty())
             c.espacioNombres = v;
         if (const QString v = ajustes->value(kAjusteAtebRecuperacion).trimmed(); !v.isEmpty())
@@ -165,12 +166,39 @@ QByteArray SobreAteb(const QString &espacioNombres, const QString &operacion, co
     return w.finish();
 }
 
+namespace {
+
+// The account as the batch open on this thread first read it, per
+// database; its password is wiped when the batch ends.
+struct CuentaDelLote {
+    db::Db *db = nullptr;
+    std::optional<CuentaPac> cuenta;
+    QString mensaje;
+};
+thread_local std::optional<CuentaDelLote> t_cuentaLote;
+
+} // namespace
+
 std::optional<ClienteAteb::Cuenta> ClienteAteb::leerCuenta(ResultadoTimbrado &r) const
 {
     r.pac = nombre();
     r.intentos = 1;
     r.estado = EstadoTimbrado::NoEnviado;
-    return LeerCuentaPac(m_ctx.db, m_abrir, &r.mensaje);
+    if (!t_cuentaLote || t_cuentaLote->db != m_ctx.db) {
+        CuentaDelLote leida{m_ctx.db, LeerCuentaPac(m_ctx.db, m_abrir, &r.mensaje), r.mensaje};
+        const bool primera = !t_cuentaLote;
+        if (!primera || !settings::AlTerminarLoteAjustes([] { t_cuentaLote.reset(); }))
+            return std::move(leida.cuenta);
+        t_cuentaLote.emplace(std::move(leida));
+    }
+    if (!t_cuentaLote->cuenta) {
+        r.mensaje = t_cuentaLote->mensaje;
+        return std::nullopt;
+    }
+    std::optional<Cuenta> c(std::in_place);
+    c->usuario = t_cuentaLote->cuenta->usuario;
+    c->password = t_cuentaLote->cuenta->password;
+    return c;
 }
 
 QByteArray ClienteAteb::sobre(const QString &operacion, Cuenta &cuenta, const QByteArray &xml, TipoDocumentoPac tipo) const

@@ -4,6 +4,7 @@
 #include "platform/crypto/Encoding.h"
 #include "platform/db/Db.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/LoteAjustes.h"
 #include "platform/xml/Dom.h"
 #include "platform/xml/Writer.h"
 #include "signing/Sello.h"
@@ -258,7 +259,7 @@ QByteArray acuseDe(const QString &base64)
 ConfiguracionDFacture ConfiguracionDFacture::deInstalacion()
 {
     ConfiguracionDFacture c;
-    if (const auto ajustes = settings::Store::open()) {
+    if (const auto ajustes = settings::Instalacion()) {
         c.usuario = ajustes->value(kAjusteDFactureUsuario).trimmed();
         c.passwordAlmacenada = ajustes->value(kAjusteDFacturePassword);
         if (const QString v = ajustes->value(kAjusteDFactureEspacioNombres).trimmed(); !v.isEmpty())

@@ -1,6 +1,7 @@
 #include "stamping/DestinoCredenciales.h"
 
 #include "platform/settings/Settings.h"
+#include "platform/settings/LoteAjustes.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -25,7 +26,7 @@ QStringList confiables(const QStringList &propias)
     for (const QString &p : propias)
         if (const QString s = servidor(QUrl(p.trimmed())); !s.isEmpty())
             r << s;
-    const auto ajustes = settings::Store::open();
+    const auto ajustes = settings::Instalacion();
     if (!ajustes || !ajustes->ok())
         return r;
     static const QRegularExpression separadores(QStringLiteral("[,;\\s]+"));

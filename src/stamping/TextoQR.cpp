@@ -4,6 +4,7 @@
 #include "platform/db/Db.h"
 #include "platform/qr/Qr.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/LoteAjustes.h"
 #include "platform/text/Format.h"
 
 namespace nuv::stamping {
@@ -22,7 +23,7 @@ QString rfcQR(const QString &rfc)
 
 QString DireccionVerificacionQR()
 {
-    const auto ajustes = settings::Store::open();
+    const auto ajustes = settings::Instalacion();
     const QString v = ajustes ? ajustes->value(kAjusteVerificacionQR).trimmed() : QString();
     return v.isEmpty() ? kVerificacionQRPorOmision : v;
 }

@@ -166,7 +166,7 @@ TEST_F(Generacion, FacturaGlobalUnaOperacionPorLineaYSinBimestreParaEmpresas)
     c.periodicidad = QStringLiteral("05");
     c.meses = QStringLiteral("13");
     EXPECT_EQ(m_emp.captura(c, &e).folio, 0);
-    // Refused by the capture's own checks, before any rehearsal of the save.
+    // Refused by the capture's own checks, before the save.
     EXPECT_TRUE(e.startsWith(QStringLiteral("checks: ")) && e.contains(kMsgBimestralEmpresa.arg(test::EmpresaReal::kRfcEmisor)))
         << e.toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")).toLongLong(), antes);

@@ -467,7 +467,7 @@ TEST_F(ComercioExterior, CadaCapturaLlevaSoloSusFilas)
     }
 
     QString e;
-    // (No rehearsal: the INE invoice carries no INE rows of its own here.)
+    // (No pre-seal checks: the INE invoice carries no INE rows of its own here.)
     const auto ine = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("INE"), &e, false);
     ASSERT_NE(ine.folio, 0) << e.toStdString();
     EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), {ine.serie, ine.folio}), 0);

@@ -1,5 +1,5 @@
 // A document no PAC would stamp with its series' certificate is refused by
-// the capture's rehearsal of Generate, before a folio is used: the message
+// the capture's checks of Generate, before a folio is used: the message
 // names the certificate and its validity; the next document takes the folio.
 
 #include "EmpresaReal.h"

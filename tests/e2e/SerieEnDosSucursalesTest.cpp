@@ -112,7 +112,7 @@ TEST(SerieEnDosSucursales, ElFolioQueOtroDocumentoTieneSeRehusaAntesDeEscribir)
     c.serie = QStringLiteral("A");
     const EmpresaReal::Guardado a2 = emp.captura(c, &error);
     EXPECT_EQ(a2.folio, 0);
-    // Said by the window's rehearsal of the save, before anything is kept.
+    // Said by the window's checks of the save, before anything is kept.
     EXPECT_TRUE(error.contains(invoicing::MensajeFolioOcupado(
         QStringLiteral("A"), 1, QStringLiteral("un documento de FACTURAS de la sucursal 1"), QStringLiteral("2"))))
         << error.toStdString();

@@ -568,20 +568,17 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
     e.ahoraUtc = c.ahoraUtc;
     e.esClienteCorvalo = c.clienteCorvalo;
     e.modoOperacion = c.modoOperacion;
-    // The window's order: a rolled-back rehearsal checks what would stop the
-    // seal before a folio is taken, then the real save.
+    // As the window saves: what would stop the seal is checked on the saved
+    // rows before they are committed (or, without it, the bare save).
     QStringList reparos;
-    const ResultadoGuardado ensayo = !c.ensayar ? ResultadoGuardado{1, {}, {}, {}, {}, {}} : EnsayarGuardado(
+    const ResultadoGuardado g = !c.ensayar ? GuardarDocumento(db(), d, val.serieDocumento, e) : GuardarRevisado(
         db(), d, val.serieDocumento, e,
         [this](const QString &serie, qint64 folio) {
             return cfdi40::RevisarAntesDeSellar(db(), m_registro.get(), serie, qint32(folio));
         },
         &reparos);
-    if (ensayo.folio == 0)
-        return rechaza(QStringLiteral("rehearsal: %1 %2").arg(ensayo.mensaje, ensayo.errorBase));
     if (!reparos.isEmpty())
         return rechaza(QStringLiteral("before the seal: ") + reparos.join(QLatin1Char('\n')));
-    const ResultadoGuardado g = GuardarDocumento(db(), d, val.serieDocumento, e);
     if (g.folio == 0)
         return rechaza(QStringLiteral("save: %1 %2").arg(g.mensaje, g.errorBase));
     // The document was made at that moment: the PACs' clock stands there too.

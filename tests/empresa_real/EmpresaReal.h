@@ -138,7 +138,7 @@ public:
         // Last touches a user makes in the window before the checks (a
         // foreign receiver, the export key).
         std::function<void(invoicing::DocumentoCaptura &)> ajustar;
-        // The rolled-back rehearsal of Generate before the save. Off for a
+        // The pre-seal checks of Generate on the saved rows. Off for a
         // preview (already inside its own rolled-back transaction) and for a
         // complement the 4.0 writer does not carry yet.
         bool ensayar = true;

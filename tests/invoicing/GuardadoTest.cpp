@@ -688,9 +688,9 @@ TEST(Validacion, ComercioExterior)
     EXPECT_TRUE(ValidarDocumento(db, d, validacion({true})).continuar);
 }
 
-// The rehearsal shows the saved rows to the check and keeps none of them:
-// the real save after it takes the same folio.
-TEST(Guardado, EnsayoNoTomaFolio)
+// The pre-seal check sees the saved rows before they are kept: a refusal
+// keeps none of them nor the folio, which the accepted save then takes.
+TEST(Guardado, RevisadoRechazadoNoTomaFolio)
 {
     NUV_TEST_DATABASE(t);
     QString err;
@@ -702,20 +702,23 @@ TEST(Guardado, EnsayoNoTomaFolio)
     for (const bool conReparo : {true, false}) {
         SCOPED_TRACE(conReparo);
         QStringList reparos;
-        qint64 visto = 0;
-        const ResultadoGuardado g = EnsayarGuardado(
+        qint64 visto = 0, folioVisto = 0;
+        const ResultadoGuardado g = GuardarRevisado(
             db, d, QStringLiteral("A"), entorno(),
             [&](const QString &serie, qint64 folio) {
+                folioVisto = folio;
                 visto = cuenta(db, QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE=? AND FOLIO=?"), {serie, folio});
                 return conReparo ? QStringList{QStringLiteral("la contraseña no abre la llave")} : QStringList{};
             },
             &reparos);
-        EXPECT_EQ(g.folio, 1);
+        EXPECT_EQ(folioVisto, 1);
         EXPECT_EQ(visto, 1);
         EXPECT_EQ(reparos.size(), conReparo ? 1 : 0);
-        EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
-        EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS")), 0);
+        EXPECT_EQ(g.folio, conReparo ? 0 : 1);
+        EXPECT_TRUE(g.mensaje.isEmpty());
+        EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), conReparo ? 0 : 1);
+        EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS")), conReparo ? 0 : 1);
         EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS")), 1);
     }
-    EXPECT_EQ(GuardarDocumento(db, d, QStringLiteral("A"), entorno()).folio, 1);
+    EXPECT_EQ(GuardarDocumento(db, d, QStringLiteral("A"), entorno()).folio, 2);
 }

@@ -1,4 +1,5 @@
 #include "platform/settings/Settings.h"
+#include "platform/settings/LoteAjustes.h"
 
 #include "platform/crypto/SecretBox.h"
 #include "platform/settings/Connection.h"
@@ -9,6 +10,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
+
+#include <vector>
 
 namespace nuv::settings {
 
@@ -255,6 +258,47 @@ bool Store::flush()
         return false;
     }
     return true;
+}
+
+namespace {
+struct LecturaDelLote {
+    bool abierto = false;
+    std::shared_ptr<const Store> store;
+    std::vector<std::function<void()>> alTerminar;
+};
+thread_local LecturaDelLote t_lectura;
+} // namespace
+
+LoteAjustes::LoteAjustes() : m_exterior(!t_lectura.abierto)
+{
+    t_lectura.abierto = true;
+}
+
+LoteAjustes::~LoteAjustes()
+{
+    if (!m_exterior)
+        return;
+    LecturaDelLote lectura = std::move(t_lectura);
+    t_lectura = {};
+    for (const auto &paso : lectura.alTerminar)
+        paso();
+}
+
+bool AlTerminarLoteAjustes(std::function<void()> paso)
+{
+    if (!t_lectura.abierto)
+        return false;
+    t_lectura.alTerminar.push_back(std::move(paso));
+    return true;
+}
+
+std::shared_ptr<const Store> Instalacion()
+{
+    if (!t_lectura.abierto)
+        return Store::open();
+    if (!t_lectura.store)
+        t_lectura.store = Store::open();
+    return t_lectura.store;
 }
 
 } // namespace nuv::settings
