@@ -283,6 +283,12 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
     QDir().mkpath(fotos);
     for (const Comando& c : kComandos) {
         g += QStringLiteral("registra \"== %1\"\npulsa \"%1\"\n").arg(QString::fromUtf8(c.texto));
+        if (QLatin1String(c.ventana) == QLatin1String("frmFacturar")) {
+            // A new company has no series yet: the window says so and opens
+            // the series window beside it.
+            g += QStringLiteral("pulsa \"@QMessageBox > Aceptar\"\n"
+                                "espera #frmfoliacion\n");
+        }
         g += QStringLiteral("espera #%1\nventanas\nmide #%1\n").arg(QString::fromLatin1(c.ventana));
         g += QStringLiteral("captura #%1 \"%2/%1.png\"\n").arg(QString::fromLatin1(c.ventana), fotos);
         if (QLatin1String(c.ventana) == QLatin1String("frmGridUsuariosPac")) {
@@ -296,6 +302,8 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
                                 "pulsa \"@QMessageBox > Aceptar\"\n");
         }
         g += QStringLiteral("cierra #%1\nausente #%1\n").arg(QString::fromLatin1(c.ventana));
+        if (QLatin1String(c.ventana) == QLatin1String("frmFacturar"))
+            g += QStringLiteral("cierra #frmfoliacion\nausente #frmfoliacion\n");
     }
     // The capture button itself only points at its menu.
     g += QStringLiteral("pulsa Formulario\npulsa \"@QMessageBox > Aceptar\"\n");
