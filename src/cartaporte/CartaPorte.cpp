@@ -13,7 +13,6 @@
 #include <QVariant>
 
 #include <initializer_list>
-#include <string_view>
 #include <optional>
 
 namespace nuv::cartaporte {
@@ -43,6 +42,14 @@ Decimal numero(const Fila &f, const char *col)
 {
     const QVariant v = f.value(QString::fromLatin1(col).toUpper());
     return v.isNull() ? Decimal() : Decimal::fromVariant(v);
+}
+
+// A key or code as stored, outer blanks and all (the schema collapses them
+// and the cadena normalises them); blanks alone count as empty.
+QString guardado(const Fila &f, const char *col)
+{
+    const QString t = texto(f, col);
+    return t.trimmed().isEmpty() ? QString() : t;
 }
 
 QString fijo(const Decimal &d, int decimales) { return d.toString(decimales); }
@@ -161,6 +168,15 @@ private:
         if (!ProbarExpresionRegular(expresion, colapsado))
             m_faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.").arg(donde, colapsado, nombre);
         return t;
+    }
+    // A key whose schema type keeps blanks (countries, units, currencies,
+    // pedimentos): as stored, refused with its field named when blanks
+    // surround it.
+    QString exacta(const QString &valor, const QString &nombre, const QString &donde)
+    {
+        if (valor != valor.trimmed())
+            m_faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.").arg(donde, valor, nombre);
+        return valor;
     }
     // A goods key the catalogue holds with a hazard value other than "0"
     // (an empty one counts, a NULL does not).
@@ -322,16 +338,16 @@ ElementoCP Lector::domicilio(const Fila &d, const QString &donde)
 {
     ElementoCP e{n("Domicilio"), {}, {}};
     e.opcional(QStringLiteral("Calle"), comoEsta(texto(d, "Calle"), QStringLiteral("Calle"), "[^|]{1,100}", donde));
-    e.opcional(QStringLiteral("NumeroExterior"), texto(d, "NumeroExterior").trimmed());
-    e.opcional(QStringLiteral("NumeroInterior"), texto(d, "NumeroInterior").trimmed());
-    e.opcional(QStringLiteral("Colonia"), texto(d, "Colonia").trimmed());
-    e.opcional(QStringLiteral("Localidad"), texto(d, "Localidad").trimmed());
+    e.opcional(QStringLiteral("NumeroExterior"), guardado(d, "NumeroExterior"));
+    e.opcional(QStringLiteral("NumeroInterior"), guardado(d, "NumeroInterior"));
+    e.opcional(QStringLiteral("Colonia"), guardado(d, "Colonia"));
+    e.opcional(QStringLiteral("Localidad"), guardado(d, "Localidad"));
     e.opcional(QStringLiteral("Referencia"), comoEsta(texto(d, "Referencia"), QStringLiteral("Referencia"), "[^|]{1,250}", donde));
-    e.opcional(QStringLiteral("Municipio"), texto(d, "Municipio").trimmed());
+    e.opcional(QStringLiteral("Municipio"), guardado(d, "Municipio"));
     const QString dom = donde + QStringLiteral(", domicilio");
-    requerido(e, QStringLiteral("Estado"), texto(d, "Estado").trimmed(), dom);
-    requerido(e, QStringLiteral("Pais"), texto(d, "Pais").trimmed(), dom);
-    requerido(e, QStringLiteral("CodigoPostal"), texto(d, "CodigoPostal").trimmed(), dom);
+    requerido(e, QStringLiteral("Estado"), guardado(d, "Estado"), dom);
+    requerido(e, QStringLiteral("Pais"), exacta(guardado(d, "Pais"), QStringLiteral("Pais"), dom), dom);
+    requerido(e, QStringLiteral("CodigoPostal"), guardado(d, "CodigoPostal"), dom);
     return e;
 }
 
@@ -356,27 +372,31 @@ void Lector::ubicaciones(ElementoCP &cp)
         ElementoCP e{n("Ubicacion"), {}, {}};
         const QString tipoUbicacion = texto(u, "TipoUbicacion");
         requerido(e, QStringLiteral("TipoUbicacion"), tipoUbicacion, donde);
-        e.opcional(QStringLiteral("IDUbicacion"), texto(u, "IDUbicacion").trimmed());
+        e.opcional(QStringLiteral("IDUbicacion"), guardado(u, "IDUbicacion"));
         const QString rfc = this->rfc(texto(u, "RFCRemitenteDestinatario"), QStringLiteral("RFCRemitenteDestinatario"), donde);
         requerido(e, QStringLiteral("RFCRemitenteDestinatario"), rfc, donde);
         e.opcional(QStringLiteral("NombreRemitenteDestinatario"), libre(texto(u, "NombreRemitenteDestinatario"), 254));
-        const QString regId = texto(u, "NumRegIdTrib").trimmed();
-        if (rfc == u"XEXX010101000") {
+        // The residence and the station name follow the stored tax id and
+        // station, written or not.
+        const QString regId = guardado(u, "NumRegIdTrib");
+        const bool extranjero = rfc == u"XEXX010101000";
+        if (extranjero) {
             requerido(e, QStringLiteral("NumRegIdTrib"), regId, donde);
-            requerido(e, QStringLiteral("ResidenciaFiscal"), texto(u, "ResidenciaFiscal").trimmed(), donde);
-        }
-        const QString numEstacion = texto(u, "NumEstacion").trimmed();
-        if (m_tipo != u"Federal" && !numEstacion.isEmpty()) {
-            e.atributo(QStringLiteral("NumEstacion"), numEstacion);
+            requerido(e, QStringLiteral("ResidenciaFiscal"), exacta(guardado(u, "ResidenciaFiscal"), QStringLiteral("ResidenciaFiscal"), donde), donde);
+        } else if (!regId.isEmpty())
+            e.opcional(QStringLiteral("ResidenciaFiscal"), exacta(guardado(u, "ResidenciaFiscal"), QStringLiteral("ResidenciaFiscal"), donde));
+        const QString numEstacion = guardado(u, "NumEstacion");
+        if (m_tipo != u"Federal")
+            e.opcional(QStringLiteral("NumEstacion"), numEstacion);
+        if (!numEstacion.isEmpty())
             e.opcional(QStringLiteral("NombreEstacion"),
                        comoEsta(texto(u, "NombreEstacion"), QStringLiteral("NombreEstacion"), "[^|]{1,50}", donde));
-        }
         if (m_tipo == u"Maritimo")
-            e.opcional(QStringLiteral("NavegacionTrafico"), texto(u, "NavegacionTrafico").trimmed());
+            e.opcional(QStringLiteral("NavegacionTrafico"), guardado(u, "NavegacionTrafico"));
         requerido(e, QStringLiteral("FechaHoraSalidaLlegada"),
                   fechaHora(u, "FechaHoraSalidaLlegada", QStringLiteral("yyyy-MM-ddTHH:mm:ss")), donde);
         if (m_tipo == u"Maritimo" || m_tipo == u"Ferroviario" || m_tipo == u"Aereo")
-            e.opcional(QStringLiteral("TipoEstacion"), texto(u, "TipoEstacion").trimmed());
+            e.opcional(QStringLiteral("TipoEstacion"), guardado(u, "TipoEstacion"));
         const Decimal distancia = numero(u, "DistanciaRecorrida");
         if (tipoUbicacion == u"Destino" && (m_tipo == u"Ferroviario" || m_tipo == u"Federal") &&
             distancia > Decimal::fromString(u"0.01")) {
@@ -389,7 +409,7 @@ void Lector::ubicaciones(ElementoCP &cp)
                                      QStringLiteral("CP2_U_UBICACIONESDOMICILIO"),
                                      QStringLiteral("AND PartidaUbic = ? ORDER BY PartidaUbicDomic"), {u.value(QStringLiteral("PARTIDAUBICACIONES"))});
         // No rail location, and no intermediate station (type 02), carries an address.
-        const bool conDomicilio = m_tipo != u"Ferroviario" && texto(u, "TipoEstacion").trimmed() != u"02";
+        const bool conDomicilio = m_tipo != u"Ferroviario" && guardado(u, "TipoEstacion") != u"02";
         if (!ds.isEmpty() && conDomicilio)
             e.hijos << domicilio(ds.first(), donde);
         lista.hijos << e;
@@ -411,7 +431,7 @@ void Lector::mercancias(ElementoCP &cp)
     }
     // Placeholder: the gross total is derived from the lines read below.
     ms.atributo(QStringLiteral("PesoBrutoTotal"), QString());
-    const QString unidadPeso = texto(*t, "UnidadPeso").trimmed();
+    const QString unidadPeso = guardado(*t, "UnidadPeso");
     requerido(ms, QStringLiteral("UnidadPeso"), unidadPeso, donde);
     // The net weight is tested as written (the schema refuses 0.000), and so
     // is the 3.x valuation charge; 2.0 writes any stored charge.
@@ -461,18 +481,18 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
 {
     const QString partida = texto(f, "PartidaMercancia");
     const QString donde = QStringLiteral("Mercancía %1").arg(partida);
-    const QString bienes = texto(f, "BienesTransp").trimmed();
+    const QString bienes = guardado(f, "BienesTransp");
     requerido(m, QStringLiteral("BienesTransp"), bienes, donde);
-    m.opcional(QStringLiteral("ClaveSTCC"), texto(f, "ClaveSTCC").trimmed());
+    m.opcional(QStringLiteral("ClaveSTCC"), guardado(f, "ClaveSTCC"));
     requerido(m, QStringLiteral("Descripcion"), libre(texto(f, "Descripcion"), 1000), donde);
     m.atributo(QStringLiteral("Cantidad"), fijo(numero(f, "Cantidad"), 6));
-    requerido(m, QStringLiteral("ClaveUnidad"), texto(f, "ClaveUnidad").trimmed(), donde);
+    requerido(m, QStringLiteral("ClaveUnidad"), exacta(guardado(f, "ClaveUnidad"), QStringLiteral("ClaveUnidad"), donde), donde);
     m.opcional(QStringLiteral("Unidad"), comoEsta(texto(f, "Unidad"), QStringLiteral("Unidad"), "[^|]{1,20}", donde, 20));
-    m.opcional(QStringLiteral("Dimensiones"), texto(f, "Dimensiones").trimmed());
+    m.opcional(QStringLiteral("Dimensiones"), exacta(guardado(f, "Dimensiones"), QStringLiteral("Dimensiones"), donde));
 
     const QString peligro = catalogo(QStringLiteral("SELECT M_PELIGROSO FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = ?"), bienes,
                                      "M_PELIGROSO");
-    const QString material = texto(f, "MaterialPeligroso").trimmed();
+    const QString material = guardado(f, "MaterialPeligroso");
     if (peligro == u"1" || peligro == u"0,1")
         requerido(m, QStringLiteral("MaterialPeligroso"), material, donde);
     // A key that may be dangerous ("0,1") carries its hazard data as stored;
@@ -481,14 +501,14 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     m_hayPeligrosos = m_hayPeligrosos || clavePeligrosa(bienes);
     m_declaraPeligroso = m_declaraPeligroso || (peligroso && material == kSi);
     if (peligroso) {
-        const QString clave = texto(f, "CveMaterialPeligroso").trimmed();
+        const QString clave = guardado(f, "CveMaterialPeligroso");
         if (material == kSi) {
             requerido(m, QStringLiteral("CveMaterialPeligroso"), clave, donde);
-            requerido(m, QStringLiteral("Embalaje"), texto(f, "Embalaje").trimmed(), donde);
+            requerido(m, QStringLiteral("Embalaje"), guardado(f, "Embalaje"), donde);
         } else {
             m.opcional(QStringLiteral("CveMaterialPeligroso"), clave);
             if (!clave.isEmpty())
-                m.opcional(QStringLiteral("Embalaje"), texto(f, "Embalaje").trimmed());
+                m.opcional(QStringLiteral("Embalaje"), guardado(f, "Embalaje"));
         }
         if (!clave.isEmpty())
             m.opcional(QStringLiteral("DescripEmbalaje"),
@@ -503,15 +523,15 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     if (!valor.isZero()) {
         if (m_tipo == u"Aereo") {
             m.atributo(QStringLiteral("ValorMercancia"), plano(valor));
-            requerido(m, QStringLiteral("Moneda"), texto(f, "Moneda").trimmed(), donde);
+            requerido(m, QStringLiteral("Moneda"), exacta(guardado(f, "Moneda"), QStringLiteral("Moneda"), donde), donde);
         } else {
-            m.opcional(QStringLiteral("Moneda"), texto(f, "Moneda").trimmed());
+            m.opcional(QStringLiteral("Moneda"), exacta(guardado(f, "Moneda"), QStringLiteral("Moneda"), donde));
         }
     }
     if (m_internac == kSi)
-        m.opcional(QStringLiteral("FraccionArancelaria"), texto(f, "FraccionArancelaria").trimmed());
-    m.opcional(QStringLiteral("UUIDComercioExt"), texto(f, "UUIDComercioExt").trimmed());
-    const QString materia = texto(f, "TipoMateria").trimmed();
+        m.opcional(QStringLiteral("FraccionArancelaria"), guardado(f, "FraccionArancelaria"));
+    m.opcional(QStringLiteral("UUIDComercioExt"), exacta(guardado(f, "UUIDComercioExt"), QStringLiteral("UUIDComercioExt"), donde));
+    const QString materia = guardado(f, "TipoMateria");
     if (!v20()) {
         if (m_internac == kSi)
             requerido(m, QStringLiteral("TipoMateria"), materia, donde);
@@ -526,7 +546,7 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
 // Sanitary data (3.x): which values each COFEPRIS sector asks for.
 void Lector::sanitarios(ElementoCP &m, const Fila &f, const QString &donde)
 {
-    const QString sector = texto(f, "SectorCofepris").trimmed();
+    const QString sector = guardado(f, "SectorCofepris");
     const bool entrada = m_internac == kSi && m_entradaSalida == u"Entrada";
     auto en = [&](std::initializer_list<const char *> sectores) {
         for (const char *s : sectores)
@@ -552,7 +572,8 @@ void Lector::sanitarios(ElementoCP &m, const Fila &f, const QString &donde)
     pide(en({"01", "02", "03"}), QStringLiteral("CondicionesEspTransp"), "CondicionesEspTransp");
     pide(en({"01", "03"}), QStringLiteral("RegistroSanitarioFolioAutorizacion"), "RegistroSanitarioFolioAutorizacion", 15);
     pide(entrada && en({"01", "02", "03"}), QStringLiteral("PermisoImportacion"), "PermisoImportacion", 6);
-    pide(entrada && sector != u"03", QStringLiteral("FolioImpoVUCEM"), "FolioImpoVucem", 25);
+    // 3.1 asks for the VUCEM folio of sanitary imports only; 3.0 of any import.
+    pide(entrada && sector != u"03" && (!v31() || !sector.isEmpty()), QStringLiteral("FolioImpoVUCEM"), "FolioImpoVucem", 25);
     pide(en({"04"}), QStringLiteral("NumCAS"), "NumCas", 15);
     pide(entrada && en({"04"}), QStringLiteral("RazonSocialEmpImp"), "RazonSocialEmpImp", 80);
     pide(en({"05"}), QStringLiteral("NumRegSanPlagCOFEPRIS"), "NumRegSanPlagCofepris", 60);
@@ -582,22 +603,25 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
         for (const Fila &d : filas(QStringLiteral("TipoDocumento, NumPedimento, IdentDocAduanero, RFCImpo"),
                                    QStringLiteral("CP2_M_MERCANCIADOCADUANERA"),
                                    QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercDocAduanera"), p)) {
-            const QString tipo = texto(d, "TipoDocumento").trimmed();
+            const QString tipo = guardado(d, "TipoDocumento");
             if (tipo.isEmpty())
                 continue;
             ElementoCP e{n("DocumentacionAduanera"), {}, {}};
             e.atributo(QStringLiteral("TipoDocumento"), tipo);
-            const QString pedimento = texto(d, "NumPedimento").trimmed();
+            const QString pedimento = guardado(d, "NumPedimento");
             if (tipo == u"01") {
                 if (m_entradaSalida == u"Entrada")
-                    requerido(e, QStringLiteral("NumPedimento"), pedimento, donde + QStringLiteral(", documento aduanero"));
+                    requerido(e, QStringLiteral("NumPedimento"),
+                              exacta(pedimento, QStringLiteral("NumPedimento"), donde + QStringLiteral(", documento aduanero")),
+                              donde + QStringLiteral(", documento aduanero"));
             } else {
                 requerido(e, QStringLiteral("IdentDocAduanero"),
                           comoEsta(texto(d, "IdentDocAduanero"), QStringLiteral("IdentDocAduanero"), "[^|]{1,150}", donde),
                           donde + QStringLiteral(", documento aduanero"));
             }
-            if (!pedimento.isEmpty() && tipo == u"01")
-                requerido(e, QStringLiteral("RFCImpo"), texto(d, "RFCImpo").trimmed(),
+            // The importer's RFC follows a stored pedimento, written or not.
+            if (!pedimento.isEmpty())
+                requerido(e, QStringLiteral("RFCImpo"), guardado(d, "RFCImpo"),
                           donde + QStringLiteral(", documento aduanero"));
             m.hijos << e;
         }
@@ -620,8 +644,8 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
         ElementoCP e{n("CantidadTransporta"), {}, {}};
         const QString dc = donde + QStringLiteral(", cantidad transportada");
         e.atributo(QStringLiteral("Cantidad"), fijo(numero(c, "Cantidad"), 6));
-        requerido(e, QStringLiteral("IDOrigen"), texto(c, "IDOrigen").trimmed(), dc);
-        requerido(e, QStringLiteral("IDDestino"), texto(c, "IDDestino").trimmed(), dc);
+        requerido(e, QStringLiteral("IDOrigen"), guardado(c, "IDOrigen"), dc);
+        requerido(e, QStringLiteral("IDDestino"), guardado(c, "IDDestino"), dc);
         m.hijos << e;
     }
     if (m_tipo == u"Maritimo") {
@@ -631,7 +655,7 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
         if (!ds.isEmpty()) {
             const Fila &d = ds.first();
             ElementoCP e{n("DetalleMercancia"), {}, {}};
-            requerido(e, QStringLiteral("UnidadPesoMerc"), texto(d, "UnidadPesoMerc").trimmed(),
+            requerido(e, QStringLiteral("UnidadPesoMerc"), guardado(d, "UnidadPesoMerc"),
                       donde + QStringLiteral(", detalle"));
             e.atributo(QStringLiteral("PesoBruto"), fijo(numero(d, "PesoBruto"), 3));
             e.atributo(QStringLiteral("PesoNeto"), fijo(numero(d, "PesoNeto"), 3));
@@ -649,7 +673,7 @@ void Lector::autotransporte(ElementoCP &ms)
     const QString donde = QStringLiteral("Autotransporte");
     ElementoCP a{n("Autotransporte"), {}, {}};
     const auto permiso = primera(QStringLiteral("PermSCT, NumPermisoSCT"), QStringLiteral("CP2_M_AUTOTRANSPORTE"));
-    requerido(a, QStringLiteral("PermSCT"), permiso ? texto(*permiso, "PermSCT").trimmed() : QString(), donde);
+    requerido(a, QStringLiteral("PermSCT"), permiso ? guardado(*permiso, "PermSCT") : QString(), donde);
     requerido(a, QStringLiteral("NumPermisoSCT"), permiso ? patron(texto(*permiso, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,50}", donde, 50) : QString(), donde);
 
     const QString dv = donde + QStringLiteral(", vehículo");
@@ -660,7 +684,7 @@ void Lector::autotransporte(ElementoCP &ms)
         falta(donde, QStringLiteral("la identificación vehicular"));
     } else {
         ElementoCP e{n("IdentificacionVehicular"), {}, {}};
-        config = texto(*v, "ConfigVehicular").trimmed();
+        config = guardado(*v, "ConfigVehicular");
         requerido(e, QStringLiteral("ConfigVehicular"), config, dv);
         const Decimal peso = numero(*v, "PesoBrutoVehicular");
         // A weight not given is written as the least the schema takes.
@@ -711,7 +735,7 @@ void Lector::autotransporte(ElementoCP &ms)
             ElementoCP lista{n("Remolques"), {}, {}};
             for (const Fila &r : rs) {
                 ElementoCP e{n("Remolque"), {}, {}};
-                requerido(e, QStringLiteral("SubTipoRem"), texto(r, "SubTipoRem").trimmed(), donde + QStringLiteral(", remolque"));
+                requerido(e, QStringLiteral("SubTipoRem"), guardado(r, "SubTipoRem"), donde + QStringLiteral(", remolque"));
                 requerido(e, QStringLiteral("Placa"), patron(texto(r, "Placas"), QStringLiteral("Placa"), "[^(?!.*\\s)-]{5,7}", donde + QStringLiteral(", remolque")), donde + QStringLiteral(", remolque"));
                 lista.hijos << e;
             }
@@ -728,34 +752,33 @@ void Lector::maritimo(ElementoCP &ms)
     const QString donde = QStringLiteral("Transporte marítimo");
     const auto b = primera(QStringLiteral("PermSCT, NumPermisoSCT, NombreAseg, NumPolizaSeguro, TipoEmbarcacion, Matricula, "
                                           "NumeroOMI, AnioEmbarcacion, NombreEmbarcacion, NacionalidadEmbarc, UnidadesDeArqBruto, "
-                                          "TipoCarga, NumCertITC, Eslora, Manga, Calado, Puntal, LineaNaviera, NombreAgenteNaviero, "
-                                          "NumAutorizacioNaviero, NumViaje, NumConocEmbarc, PermisoTempNavegacion"),
+                                          "TipoCarga, NumCertITC, Eslora, Manga, Calado, LineaNaviera, NombreAgenteNaviero, "
+                                          "NumAutorizacioNaviero, NumViaje, NumConocEmbarc"),
                            QStringLiteral("CP2_M_TRANSPORTEMARITIMO"));
     if (!b) {
         falta(donde, QStringLiteral("los datos de la embarcación"));
         return;
     }
     ElementoCP t{n("TransporteMaritimo"), {}, {}};
-    t.opcional(QStringLiteral("PermSCT"), texto(*b, "PermSCT").trimmed());
+    t.opcional(QStringLiteral("PermSCT"), guardado(*b, "PermSCT"));
     t.opcional(QStringLiteral("NumPermisoSCT"), patron(texto(*b, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,30}", donde, 30));
     t.opcional(QStringLiteral("NombreAseg"), comoEsta(texto(*b, "NombreAseg"), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde, 50));
     t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*b, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
-    requerido(t, QStringLiteral("TipoEmbarcacion"), texto(*b, "TipoEmbarcacion").trimmed(), donde);
-    requerido(t, QStringLiteral("Matricula"), texto(*b, "Matricula").trimmed(), donde);
-    requerido(t, QStringLiteral("NumeroOMI"), texto(*b, "NumeroOMI").trimmed(), donde);
+    requerido(t, QStringLiteral("TipoEmbarcacion"), guardado(*b, "TipoEmbarcacion"), donde);
+    requerido(t, QStringLiteral("Matricula"), guardado(*b, "Matricula"), donde);
+    requerido(t, QStringLiteral("NumeroOMI"), guardado(*b, "NumeroOMI"), donde);
     const QString anio = texto(*b, "AnioEmbarcacion").trimmed();
     if (!anio.isEmpty() && anio != u"0")
         t.atributo(QStringLiteral("AnioEmbarcacion"), anio);
     t.opcional(QStringLiteral("NombreEmbarc"), comoEsta(texto(*b, "NombreEmbarcacion"), QStringLiteral("NombreEmbarc"), "[^|]{1,50}", donde, 50));
-    requerido(t, QStringLiteral("NacionalidadEmbarc"), texto(*b, "NacionalidadEmbarc").trimmed(), donde);
+    requerido(t, QStringLiteral("NacionalidadEmbarc"), exacta(guardado(*b, "NacionalidadEmbarc"), QStringLiteral("NacionalidadEmbarc"), donde), donde);
     const Decimal arqueo = numero(*b, "UnidadesDeArqBruto");
     requerido(t, QStringLiteral("UnidadesDeArqBruto"), arqueo.isZero() ? QString() : fijo(arqueo, 3), donde);
-    requerido(t, QStringLiteral("TipoCarga"), texto(*b, "TipoCarga").trimmed(), donde);
+    requerido(t, QStringLiteral("TipoCarga"), guardado(*b, "TipoCarga"), donde);
     if (v20())
-        requerido(t, QStringLiteral("NumCertITC"), texto(*b, "NumCertITC").trimmed().left(20), donde);
-    for (const char *col : {"Eslora", "Manga", "Calado", "Puntal"}) {
-        if (v20() && col == std::string_view("Puntal"))
-            continue;
+        requerido(t, QStringLiteral("NumCertITC"), guardado(*b, "NumCertITC").left(20), donde);
+    // Depth and temporary permit stay in the capture, out of the complement.
+    for (const char *col : {"Eslora", "Manga", "Calado"}) {
         const Decimal d = numero(*b, col);
         if (d > Decimal())
             t.atributo(QString::fromLatin1(col), fijo(d, 2));
@@ -763,20 +786,18 @@ void Lector::maritimo(ElementoCP &ms)
     t.opcional(QStringLiteral("LineaNaviera"), comoEsta(texto(*b, "LineaNaviera"), QStringLiteral("LineaNaviera"), "[^|]{3,50}", donde, 50));
     requerido(t, QStringLiteral("NombreAgenteNaviero"),
               comoEsta(texto(*b, "NombreAgenteNaviero"), QStringLiteral("NombreAgenteNaviero"), "[^|]{1,100}", donde, 100), donde);
-    requerido(t, QStringLiteral("NumAutorizacionNaviero"), texto(*b, "NumAutorizacioNaviero").trimmed(), donde);
+    requerido(t, QStringLiteral("NumAutorizacionNaviero"), guardado(*b, "NumAutorizacioNaviero"), donde);
     t.opcional(QStringLiteral("NumViaje"), patron(texto(*b, "NumViaje"), QStringLiteral("NumViaje"), "[^|]{1,30}", donde, 30));
     t.opcional(QStringLiteral("NumConocEmbarc"), patron(texto(*b, "NumConocEmbarc"), QStringLiteral("NumConocEmbarc"), "[^|]{1,30}", donde, 30));
-    if (!v20())
-        t.opcional(QStringLiteral("PermisoTempNavegacion"), texto(*b, "PermisoTempNavegacion").trimmed());
     for (const Fila &c : filas(QStringLiteral("MatriculaContenedor, TipoContenedor, NumPrecinto"),
                                QStringLiteral("CP2_M_TRANSPORTEMARITIMOCONTENEDOR"), QStringLiteral("ORDER BY PartidaTransMaritCont"))) {
         ElementoCP e{n("Contenedor"), {}, {}};
         const QString dc = donde + QStringLiteral(", contenedor");
-        const QString matricula = texto(c, "MatriculaContenedor").trimmed();
+        const QString matricula = guardado(c, "MatriculaContenedor");
         // 2.0 asks for the registration, first; 3.x leads with the type.
         if (v20())
             requerido(e, QStringLiteral("MatriculaContenedor"), matricula, dc);
-        requerido(e, QStringLiteral("TipoContenedor"), texto(c, "TipoContenedor").trimmed(), dc);
+        requerido(e, QStringLiteral("TipoContenedor"), guardado(c, "TipoContenedor"), dc);
         if (!v20())
             e.opcional(QStringLiteral("MatriculaContenedor"), matricula);
         e.opcional(QStringLiteral("NumPrecinto"), patron(texto(c, "NumPrecinto"), QStringLiteral("NumPrecinto"), "[^|]{5,20}", dc, 20));
@@ -797,7 +818,7 @@ void Lector::aereo(ElementoCP &ms)
         return;
     }
     ElementoCP t{n("TransporteAereo"), {}, {}};
-    requerido(t, QStringLiteral("PermSCT"), texto(*a, "PermSCT").trimmed(), donde);
+    requerido(t, QStringLiteral("PermSCT"), guardado(*a, "PermSCT"), donde);
     // The air transport's texts are cut to their lengths, never refused for them.
     requerido(t, QStringLiteral("NumPermisoSCT"), patron(texto(*a, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,50}", donde, 50), donde);
     t.opcional(QStringLiteral("MatriculaAeronave"), patron(texto(*a, "MatriculaAeronave"), QStringLiteral("MatriculaAeronave"), "([A-Z]|[0-9]|-){5,11}", donde, 10));
@@ -805,7 +826,7 @@ void Lector::aereo(ElementoCP &ms)
     t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*a, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
     requerido(t, QStringLiteral("NumeroGuia"), patron(texto(*a, "NumeroGuia"), QStringLiteral("NumeroGuia"), "[^|]{12,15}", donde, 15), donde);
     t.opcional(QStringLiteral("LugarContrato"), comoEsta(texto(*a, "LugarContrato"), QStringLiteral("LugarContrato"), "[^|]{1,120}", donde));
-    requerido(t, QStringLiteral("CodigoTransportista"), texto(*a, "CodigoTransportista").trimmed(), donde);
+    requerido(t, QStringLiteral("CodigoTransportista"), guardado(*a, "CodigoTransportista"), donde);
     // The shipper's identity hangs together: its foreign tax id only beside
     // its RFC, its residence only beside a stored foreign tax id (up to 3.0
     // never "MEX").
@@ -815,9 +836,9 @@ void Lector::aereo(ElementoCP &ms)
     if (!rfc.isEmpty())
         t.opcional(QStringLiteral("NumRegIdTribEmbarc"),
                    patron(regIdGuardado, QStringLiteral("NumRegIdTribEmbarc"), "[^|]{6,40}", donde, 40));
-    const QString residencia = texto(*a, "ResidenciaFiscalEmbarc").trimmed();
+    const QString residencia = guardado(*a, "ResidenciaFiscalEmbarc");
     if (!regIdGuardado.isEmpty() && (v31() || residencia != u"MEX"))
-        t.opcional(QStringLiteral("ResidenciaFiscalEmbarc"), residencia);
+        t.opcional(QStringLiteral("ResidenciaFiscalEmbarc"), exacta(residencia, QStringLiteral("ResidenciaFiscalEmbarc"), donde));
     t.opcional(QStringLiteral("NombreEmbarcador"),
                comoEsta(texto(*a, "NombreEmbarcador"), QStringLiteral("NombreEmbarcador"), "[^|]{1,254}", donde, 254));
     ms.hijos << t;
@@ -833,16 +854,16 @@ void Lector::ferroviario(ElementoCP &ms)
         return;
     }
     ElementoCP t{n("TransporteFerroviario"), {}, {}};
-    const QString servicio = texto(*r, "TipoDeServicio").trimmed();
+    const QString servicio = guardado(*r, "TipoDeServicio");
     requerido(t, QStringLiteral("TipoDeServicio"), servicio, donde);
-    requerido(t, QStringLiteral("TipoDeTrafico"), texto(*r, "TipoDeTrafico").trimmed(), donde);
+    requerido(t, QStringLiteral("TipoDeTrafico"), guardado(*r, "TipoDeTrafico"), donde);
     t.opcional(QStringLiteral("NombreAseg"), comoEsta(texto(*r, "NombreAseg"), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde, 50));
     t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*r, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
     for (const Fila &d : filas(QStringLiteral("TipoDeDerechosDePaso, KilometrajePagado"),
                                QStringLiteral("CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
                                QStringLiteral("ORDER BY PartidaTranspFerrovDer"))) {
         ElementoCP e{n("DerechosDePaso"), {}, {}};
-        requerido(e, QStringLiteral("TipoDerechoDePaso"), texto(d, "TipoDeDerechosDePaso").trimmed(),
+        requerido(e, QStringLiteral("TipoDerechoDePaso"), guardado(d, "TipoDeDerechosDePaso"),
                   donde + QStringLiteral(", derecho de paso"));
         e.atributo(QStringLiteral("KilometrajePagado"), fijo(numero(d, "KilometrajePagado"), 2));
         t.hijos << e;
@@ -856,7 +877,7 @@ void Lector::ferroviario(ElementoCP &ms)
     for (const Fila &c : carros) {
         const QString dc = donde + QStringLiteral(", carro %1").arg(texto(c, "PartidaTranspFerrovCarro"));
         ElementoCP e{n("Carro"), {}, {}};
-        requerido(e, QStringLiteral("TipoCarro"), texto(c, "TipoCarro").trimmed(), dc);
+        requerido(e, QStringLiteral("TipoCarro"), guardado(c, "TipoCarro"), dc);
         requerido(e, QStringLiteral("MatriculaCarro"), patron(texto(c, "MatriculaCarro"), QStringLiteral("MatriculaCarro"), "[^|]{6,15}", dc, 15), dc);
         requerido(e, QStringLiteral("GuiaCarro"), patron(texto(c, "GuiaCarro"), QStringLiteral("GuiaCarro"), "[^|]{1,15}", dc, 15), dc);
         e.atributo(QStringLiteral("ToneladasNetasCarro"), fijo(numero(c, "ToneladasNetasCarro"), 3));
@@ -867,7 +888,7 @@ void Lector::ferroviario(ElementoCP &ms)
                                        QStringLiteral("AND PartidaTranspFerrovCarro = ? ORDER BY PartidaTranspFerrovCont"),
                                        {c.value(QStringLiteral("PARTIDATRANSPFERROVCARRO"))})) {
                 ElementoCP x{n("Contenedor"), {}, {}};
-                requerido(x, QStringLiteral("TipoContenedor"), texto(k, "TipoContenedor").trimmed(), dc + QStringLiteral(", contenedor"));
+                requerido(x, QStringLiteral("TipoContenedor"), guardado(k, "TipoContenedor"), dc + QStringLiteral(", contenedor"));
                 x.atributo(QStringLiteral("PesoContenedorVacio"), fijo(numero(k, "PesoContenedorVacio"), 3));
                 x.atributo(QStringLiteral("PesoNetoMercancia"), fijo(numero(k, "PesoNetoMercancia"), 3));
                 e.hijos << x;
@@ -915,14 +936,14 @@ void Lector::figuras(ElementoCP &cp)
         if (!v20() || !rfcFigura.isEmpty())
             e.opcional(QStringLiteral("NumRegIdTribFigura"),
                        patron(regIdGuardado, QStringLiteral("NumRegIdTribFigura"), "[^|]{6,40}", donde, 40));
-        const QString residencia = texto(f, "ResidenciaFiscalFigura").trimmed();
+        const QString residencia = guardado(f, "ResidenciaFiscalFigura");
         if (!regIdGuardado.isEmpty() && residencia != u"MEX")
-            e.opcional(QStringLiteral("ResidenciaFiscalFigura"), residencia);
+            e.opcional(QStringLiteral("ResidenciaFiscalFigura"), exacta(residencia, QStringLiteral("ResidenciaFiscalFigura"), donde));
         if (tipo == u"02" || tipo == u"03")
             for (const Fila &p : filas(QStringLiteral("ParteTransporte"), QStringLiteral("CP2_FT_TF_PARTESTRANSPORTE"),
                                        QStringLiteral("AND PartidaTiposFig = ? ORDER BY PartidaTFPartesTransporte"), {partida})) {
                 ElementoCP x{n("PartesTransporte"), {}, {}};
-                requerido(x, QStringLiteral("ParteTransporte"), texto(p, "ParteTransporte").trimmed(), donde);
+                requerido(x, QStringLiteral("ParteTransporte"), guardado(p, "ParteTransporte"), donde);
                 e.hijos << x;
             }
         const QList<Fila> ds = filas(QStringLiteral("Calle, NumeroExterior, NumeroInterior, Colonia, Localidad, Referencia, "

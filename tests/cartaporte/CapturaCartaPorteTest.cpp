@@ -582,7 +582,8 @@ TEST(CapturaCartaPorte, MaritimoYAereoValidadosYSellados)
         QString xml;
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, caso.archivo, &xml));
         if (maritimo) {
-            EXPECT_TRUE(xml.contains(QStringLiteral("Puntal=\"4.50\""))) << xml.toStdString();
+            // The depth stays in the capture.
+            EXPECT_FALSE(xml.contains(QStringLiteral("Puntal="))) << xml.toStdString();
             // Written as staged, blanks and all (the schema collapses them).
             EXPECT_TRUE(xml.contains(QStringLiteral("NumViaje=\" V-01 \""))) << xml.toStdString();
             EXPECT_FALSE(xml.contains(QStringLiteral("AnioEmbarcacion"))); // not given

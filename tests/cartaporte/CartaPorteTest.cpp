@@ -95,7 +95,14 @@ TEST(CartaPorte, AutotransporteComoSeGuardo)
                                 "UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET ASEGURACARGA = 'Seguros Peña', "
                                 "ASEGURAMEDAMBIENTE = 'AMBIENTAL SA', POLIZAMEDAMBIENTE = 'PMA-001' WHERE FOLIO = ?",
                                 "UPDATE TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET PESOBRUTOVEHICULAR = NULL WHERE FOLIO = ?",
-                                "UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET REFERENCIA = 'Junto a la peña' WHERE FOLIO = ?"})
+                                "UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET REFERENCIA = 'Junto a la peña' WHERE FOLIO = ?",
+                                // Keys as stored, outer blanks and all (their types collapse them); a
+                                // residence and a station name follow their stored tax id and station,
+                                // written or not.
+                                "UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET ESTADO = ' CMX', NUMEROEXTERIOR = ' 12 ' WHERE FOLIO = ?",
+                                "UPDATE TEMP_CP2_M_AUTOTRANSPORTE SET PERMSCT = 'TPAF01 ' WHERE FOLIO = ?",
+                                "UPDATE TEMP_CP2_UBICACIONES SET NUMREGIDTRIB = '123456789', RESIDENCIAFISCAL = 'USA', "
+                                "NUMESTACION = 'PM001', NOMBREESTACION = 'Estación Norte' WHERE FOLIO = ? AND PARTIDAUBICACIONES = 1"})
             ASSERT_TRUE(f.db().exec(QString::fromUtf8(sql), {f.k.folio})) << f.db().lastError().toStdString();
         ASSERT_TRUE(f.db().exec(QStringLiteral("DELETE FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = '31181701'")));
         ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) "
@@ -110,11 +117,15 @@ TEST(CartaPorte, AutotransporteComoSeGuardo)
         EXPECT_EQ(xml.contains(QStringLiteral("DescripcionMateria=\"Resina de piña\"")), version != u"2.0") << xml.toStdString();
         EXPECT_FALSE(xml.contains(QStringLiteral("TipoMateria=")));
         for (const char *atributo : {"Unidad=\"Caja de piña con tap\"", "Referencia=\"Junto a la peña\"", "AseguraCarga=\"Seguros Peña\"", "AseguraMedAmbiente=\"AMBIENTAL SA\"",
-                                     "PolizaMedAmbiente=\"PMA-001\""})
+                                     "PolizaMedAmbiente=\"PMA-001\"", "Estado=\" CMX\"", "NumeroExterior=\" 12 \"", "PermSCT=\"TPAF01 \"",
+                                     "ResidenciaFiscal=\"USA\"", "NombreEstacion=\"Estación Norte\""})
             EXPECT_TRUE(xml.contains(QString::fromUtf8(atributo))) << atributo << "\n" << xml.toStdString();
         EXPECT_EQ(xml.contains(QStringLiteral("PesoBrutoVehicular=\"0.01\"")), version != u"2.0") << xml.toStdString();
         EXPECT_FALSE(xml.contains(QStringLiteral("Pedimento")));
         EXPECT_FALSE(xml.contains(QStringLiteral("MaterialPeligroso")));
+        // The origin's RFC is no foreign one, and a road document names no station.
+        EXPECT_FALSE(xml.contains(QStringLiteral("NumRegIdTrib="))) << xml.toStdString();
+        EXPECT_FALSE(xml.contains(QStringLiteral("NumEstacion="))) << xml.toStdString();
     }
 }
 
@@ -157,6 +168,9 @@ TEST(CartaPorte, DatosIncompletosSeRechazanAntesDeSellar)
         {"UPDATE TEMP_CP2_M_MERCANCIAGUIASIDENTIFICACION SET NUMEROGUIAIDENTIFICACION = 'GUIA1'",
          "UPDATE TEMP_CP2_M_MERCANCIAGUIASIDENTIFICACION SET NUMEROGUIAIDENTIFICACION = 'GUIA000123'",
          "\"GUIA1\" de NumeroGuiaIdentificacion", false},
+        // A unit key the schema takes without collapsing its blanks.
+        {"UPDATE TEMP_CP2_M_MERCANCIA SET CLAVEUNIDAD = 'H87 '", "UPDATE TEMP_CP2_M_MERCANCIA SET CLAVEUNIDAD = 'H87'",
+         "\"H87 \" de ClaveUnidad", false},
     };
     for (const QString &version : kVersiones) {
         SCOPED_TRACE(version.toStdString());
@@ -501,7 +515,7 @@ TEST(CartaPorte, AutotransporteInternacionalCapturadoPorLosDialogos)
         &p1));
     Mercancia tornillos = mercanciaBase("31181701", "TORNILLOS 3/4\" D'ACERO & LATÓN", 20);
     tornillos.cofepris.insert(QStringLiteral("TIPOMATERIA"), QStringLiteral("02"));
-    // Imported goods outside the sanitary sectors still carry their VUCEM folio.
+    // Imported goods outside the sanitary sectors carry no VUCEM folio, stored or not.
     tornillos.cofepris.insert(QStringLiteral("FOLIOIMPOVUCEM"), QStringLiteral("VUCEM-0002"));
     ASSERT_NO_FATAL_FAILURE(mercanciaCapturada(f, ctx, tornillos, {{QStringLiteral("02"), {}, QStringLiteral("FACT-9981"), {}}}, &p2));
     EXPECT_EQ(p2, p1 + 1);
@@ -513,7 +527,8 @@ TEST(CartaPorte, AutotransporteInternacionalCapturadoPorLosDialogos)
     EXPECT_EQ(xml.count(f.etiqueta("DocumentacionAduanera") + u' '), 2) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("NumPedimento=\"25  07  1234  5123456\""))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("FechaCaducidad=\"2027-06-30\"")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("FolioImpoVUCEM=\"VUCEM-0002\""))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("FolioImpoVUCEM=\"VUCEM-0001\""))) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("VUCEM-0002"))) << xml.toStdString();
     EXPECT_EQ(xml.count(f.etiqueta("TiposFigura") + u' '), 2);
     EXPECT_EQ(xml.count(f.etiqueta("PartesTransporte") + u' '), 2);
 }
