@@ -304,7 +304,7 @@ void Lector::raiz(ElementoCP &cp)
     };
     if (m_internac == kSi) {
         internacional(QStringLiteral("EntradaSalidaMerc"), m_entradaSalida);
-        internacional(QStringLiteral("PaisOrigenDestino"), texto(*h, "PaisOrigenDestino"));
+        internacional(QStringLiteral("PaisOrigenDestino"), exacta(texto(*h, "PaisOrigenDestino"), QStringLiteral("PaisOrigenDestino"), donde));
         internacional(QStringLiteral("ViaEntradaSalida"), texto(*h, "ViaEntradaSalida"));
     }
     // Derived from the destinations once they are read (never the typed total).

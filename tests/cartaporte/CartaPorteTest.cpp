@@ -517,7 +517,12 @@ TEST(CartaPorte, AutotransporteInternacionalCapturadoPorLosDialogos)
     tornillos.cofepris.insert(QStringLiteral("TIPOMATERIA"), QStringLiteral("02"));
     // Imported goods outside the sanitary sectors carry no VUCEM folio, stored or not.
     tornillos.cofepris.insert(QStringLiteral("FOLIOIMPOVUCEM"), QStringLiteral("VUCEM-0002"));
-    ASSERT_NO_FATAL_FAILURE(mercanciaCapturada(f, ctx, tornillos, {{QStringLiteral("02"), {}, QStringLiteral("FACT-9981"), {}}}, &p2));
+    // A pedimento kept beside another kind of document is not written; its importer's RFC is.
+    ASSERT_NO_FATAL_FAILURE(mercanciaCapturada(
+        f, ctx, tornillos,
+        {{QStringLiteral("02"), NumPedimentoDe(QDate(2025, 3, 1), QStringLiteral("07  1234  5123457")), QStringLiteral("FACT-9981"),
+          QStringLiteral("URE180429TM6")}},
+        &p2));
     EXPECT_EQ(p2, p1 + 1);
     ASSERT_NO_FATAL_FAILURE(figuraCapturada(f, figura("01"), {}));
     ASSERT_NO_FATAL_FAILURE(figuraCapturada(f, figura("02"), {QStringLiteral("PT01"), QStringLiteral("PT02")}));
@@ -529,6 +534,8 @@ TEST(CartaPorte, AutotransporteInternacionalCapturadoPorLosDialogos)
     EXPECT_TRUE(xml.contains(QStringLiteral("FechaCaducidad=\"2027-06-30\"")));
     EXPECT_TRUE(xml.contains(QStringLiteral("FolioImpoVUCEM=\"VUCEM-0001\""))) << xml.toStdString();
     EXPECT_FALSE(xml.contains(QStringLiteral("VUCEM-0002"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("IdentDocAduanero=\"FACT-9981\" RFCImpo=\"URE180429TM6\""))) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("5123457"))) << xml.toStdString();
     EXPECT_EQ(xml.count(f.etiqueta("TiposFigura") + u' '), 2);
     EXPECT_EQ(xml.count(f.etiqueta("PartesTransporte") + u' '), 2);
 }
