@@ -156,11 +156,12 @@ void frmEmpresasuc::construye()
     connect(forma.cmdGuardar, &QPushButton::clicked, this, [this] { cmdGuardar_Click(); });
     connect(forma.cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
 
-    // Start state: the mail and login boxes enabled, the extras off.
-    for (int i = 0; i < 3; ++i)
-        aplicaImagen(i, false);
-    aplicaLeyenda(m_swServicio, m_servicio, false);
-    aplicaLeyenda(m_swGarantia, m_garantia, false);
+    // Start state, which an empty issuer record leaves as it is: every
+    // switch off, the mail and login boxes enabled, the logo box disabled
+    // and the service legend grey; the load sets each group from the record.
+    forms::pintaFondo(m_txtImagen[0], forms::colorInactivo());
+    m_txtImagen[0]->setEnabled(false);
+    forms::pintaFondo(m_servicio, forms::colorInactivo());
     conectaEventos();
     if (!m_logica)
         forma.cmdGuardar->setEnabled(false);

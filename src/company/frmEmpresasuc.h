@@ -32,6 +32,8 @@ namespace nuv::company {
 
 class frmEmpresasuc : public QWidget {
     Q_OBJECT
+    // The company-data command sets it to 1 on a window already open.
+    Q_PROPERTY(int opcion MEMBER opcion)
 public:
     // The window on the program's connection, key and images folder.
     explicit frmEmpresasuc(QWidget* parent = nullptr);

@@ -556,6 +556,47 @@ TEST_F(EmpresaDb, WindowLoadsOffscreenAndShowsNoPassword)
               QStringLiteral("secreto-correo"));
 }
 
+TEST_F(EmpresaDb, AnEmptyIssuerKeepsTheStartStateAndModeOneReplacesTheRows)
+{
+    guarda(datosValidos(), {1, {}, {}, {}});
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM VARSIS")));
+    ui::ScopedRecordingMessages mensajes;
+    frmEmpresasuc w(db(), proteccionDePrueba(), logica().carpetaImagenes());
+    ASSERT_TRUE(w.Form_Load());
+    EXPECT_EQ(w.opcion, 2); // a branch was found
+    EXPECT_EQ(w.control<QLineEdit>(QStringLiteral("txtSerieFactura"))->text(), QStringLiteral("A"));
+    // The issuer's controls as the window starts: only the logo box is
+    // disabled, the service legend grey, the mail and login boxes enabled.
+    EXPECT_FALSE(w.control(QStringLiteral("txtlogo"))->isEnabled());
+    for (const char* n : {"txtPromociones", "txtCupones", "txtServicio", "txtGarantia", "txtServer", "txtUsuarioCorreo",
+                          "txtPasswordCorreo"})
+        EXPECT_TRUE(w.control(QString::fromLatin1(n))->isEnabled()) << n;
+    EXPECT_EQ(forms::fondo(w.control(QStringLiteral("txtServicio"))), forms::colorInactivo());
+    EXPECT_NE(forms::fondo(w.control(QStringLiteral("txtGarantia"))), forms::colorInactivo());
+    for (const char* n : {"chckip", "chckAutenticacion", "Chcklogo", "chckServicio", "chckPagare"})
+        EXPECT_FALSE(w.control<QCheckBox>(QString::fromLatin1(n))->isChecked()) << n;
+    for (const char* n : {"lblErrorLogotipo", "imgErrorLogo", "lblErrorPromociones", "lblErrorCupones"})
+        EXPECT_FALSE(w.control(QString::fromLatin1(n))->isVisibleTo(&w)) << n;
+
+    // The company-data command sets mode 1 on the open window: the save then
+    // replaces both rows, the branch written as new.
+    ASSERT_TRUE(w.setProperty("opcion", 1));
+    EXPECT_EQ(w.opcion, 1);
+    const std::pair<const char*, const char*> textos[] = {
+        {"txtEmpresa", "NUEVA SA"}, {"txtContribuyente", "NUEVA SA DE CV"}, {"txtDenominacion", "NUEVA"},
+        {"txtDireccion", "CALLE 2"}, {"txtColonia", "CENTRO"},           {"txtCiudad", "PUEBLA"},
+        {"txtDelegacion", "PUEBLA"}, {"txtEstado", "PUEBLA"},           {"txtPais", "MEXICO"},
+        {"txtCP", "72000"},          {"txtRFC", "NUE010101AB1"}};
+    for (const auto& [n, t] : textos)
+        w.control<QLineEdit>(QString::fromLatin1(n))->setText(QString::fromLatin1(t));
+    w.Permiso = [] { return true; };
+    w.Ajustes = [] { return nullptr; };
+    EXPECT_TRUE(w.cmdGuardar_Click()) << mensajes.box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VARSIS")).toInt(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT EMPRESA FROM VARSIS")).toString(), QStringLiteral("NUEVA SA"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT QUE FROM SUCURSALES")).toString(), QStringLiteral("A"));
+}
+
 TEST_F(EmpresaDb, WindowRefusalMarksTheField)
 {
     guarda(datosValidos(), {1, {}, {}, {}});
