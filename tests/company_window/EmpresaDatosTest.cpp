@@ -254,11 +254,12 @@ TEST(Checks, MailPresetsAndTheirTls)
 
 TEST(Checks, ImageNamesCannotLeaveTheFolder)
 {
-    EXPECT_EQ(EmpresaDatos::NombreSeguro(QStringLiteral("/home/u/Mis fotos/logo final.png")),
-              QStringLiteral("logo_final.png"));
+    // The name as the file has it, blanks and accents included.
+    EXPECT_EQ(EmpresaDatos::NombreSeguro(QStringLiteral("/home/u/Mis fotos/logo del año.png")),
+              QStringLiteral("logo del año.png"));
     EXPECT_EQ(EmpresaDatos::NombreSeguro(QStringLiteral("C:\\img\\..\\logo.bmp")), QStringLiteral("logo.bmp"));
     EXPECT_EQ(EmpresaDatos::NombreSeguro(QStringLiteral("..")), QString());
-    for (const char* malo : {"../../etc/passwd", "..", "/etc/passwd", "a/b.png", "..\\x.png", ""})
+    for (const char* malo : {"../../etc/passwd", "..", ".", "/etc/passwd", "a/b.png", "..\\x.png", ""})
         EXPECT_FALSE(EmpresaDatos::RutaEnCarpeta(QStringLiteral("/data/imagenes"), QString::fromLatin1(malo))) << malo;
     EXPECT_EQ(EmpresaDatos::RutaEnCarpeta(QStringLiteral("/data/imagenes"), QStringLiteral("logo.png")).value(),
               QStringLiteral("/data/imagenes/logo.png"));
@@ -348,7 +349,7 @@ TEST_F(EmpresaDb, ChosenImageIsCopiedIntoTheImagesFolder)
     d.NombreLogo = EmpresaDatos::NombreSeguro(origen);
     d.RutaLogo = origen;
     ASSERT_FALSE(logica().verificar(d, true, QStringLiteral("ADMIN")));
-    const QString copia = QDir(logica().carpetaImagenes()).filePath(QStringLiteral("mi_logo.png"));
+    const QString copia = QDir(logica().carpetaImagenes()).filePath(QStringLiteral("mi logo.png"));
     EXPECT_TRUE(QFileInfo::exists(copia));
     // Later saves find the stored image already in place.
     d.RutaLogo = copia;
@@ -757,11 +758,12 @@ TEST_F(EmpresaDb, WindowSwitchesPresetsAndPickers)
     }
     w.ElegirImagen = [origen] { return origen; };
     w.control<QPushButton>(QStringLiteral("CmdBuscarLogo"))->click();
-    EXPECT_EQ(txtlogo->text(), QStringLiteral("mi_logo.png"));
+    // The box shows the file's own name.
+    EXPECT_EQ(txtlogo->text(), QStringLiteral("mi logo.png"));
     logo->setChecked(false);
     EXPECT_FALSE(txtlogo->isEnabled());
     logo->setChecked(true);
-    EXPECT_EQ(txtlogo->text(), QStringLiteral("mi_logo.png"));
+    EXPECT_EQ(txtlogo->text(), QStringLiteral("mi logo.png"));
 
     // Saving copies the logo into the images folder under that name.
     pagare->setChecked(false);
@@ -770,7 +772,7 @@ TEST_F(EmpresaDb, WindowSwitchesPresetsAndPickers)
     w.Permiso = [] { return true; };
     w.Ajustes = [] { return nullptr; };
     EXPECT_TRUE(w.cmdGuardar_Click()) << mensajes.box.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(QFileInfo::exists(QDir(logica().carpetaImagenes()).filePath(QStringLiteral("mi_logo.png"))));
-    EXPECT_EQ(valor(QStringLiteral("SELECT LOGOTIPO FROM VARSIS")).toString(), QStringLiteral("mi_logo.png"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(logica().carpetaImagenes()).filePath(QStringLiteral("mi logo.png"))));
+    EXPECT_EQ(valor(QStringLiteral("SELECT LOGOTIPO FROM VARSIS")).toString(), QStringLiteral("mi logo.png"));
     EXPECT_EQ(valor(QStringLiteral("SELECT DOMINIO FROM VARSIS")).toString(), QStringLiteral("smtp.x.mx"));
 }
