@@ -246,21 +246,26 @@ void frmEmpresasuc::conectaEventos()
             [this](const QString& t) { m_pwPac.nueva = t; });
 }
 
-void frmEmpresasuc::aplicaCorreo(bool activo)
+void frmEmpresasuc::aplicaCorreo(bool activo, bool etiquetas)
 {
-    for (const char* n : {"lblServer", "txtServer", "lblEmail", "txtEmail", "lblPuerto", "txtPuerto", "CmbProveedor",
-                          "ChkSSL", "txtMensajeCorreo"})
+    for (const char* n : {"txtServer", "txtEmail", "txtPuerto", "CmbProveedor", "ChkSSL", "txtMensajeCorreo"})
         control(QString::fromLatin1(n))->setEnabled(activo);
+    if (etiquetas)
+        for (const char* n : {"lblServer", "lblEmail", "lblPuerto"})
+            control(QString::fromLatin1(n))->setEnabled(activo);
     for (const char* n : {"txtServer", "txtEmail", "txtPuerto", "CmbProveedor", "txtMensajeCorreo"})
         forms::pintaFondo(control(QString::fromLatin1(n)), activo ? forms::kColorNormal : forms::colorInactivo());
     if (!activo)
         control<QLineEdit>(QStringLiteral("txtPuerto"))->clear();
 }
 
-void frmEmpresasuc::aplicaAutenticacion(bool activo)
+void frmEmpresasuc::aplicaAutenticacion(bool activo, bool etiquetas)
 {
-    for (const char* n : {"lblUsuarioCorreo", "txtUsuarioCorreo", "lblPasswordCorreo", "txtPasswordCorreo"})
+    for (const char* n : {"txtUsuarioCorreo", "txtPasswordCorreo"})
         control(QString::fromLatin1(n))->setEnabled(activo);
+    if (etiquetas)
+        for (const char* n : {"lblUsuarioCorreo", "lblPasswordCorreo"})
+            control(QString::fromLatin1(n))->setEnabled(activo);
     for (const char* n : {"txtUsuarioCorreo", "txtPasswordCorreo"})
         forms::pintaFondo(control(QString::fromLatin1(n)), activo ? forms::kColorNormal : forms::colorInactivo());
 }
@@ -365,10 +370,11 @@ bool frmEmpresasuc::Form_Load()
     if (carga->hayEmisor) {
         muestraDatos(carga->datos);
         // Switches that stay off were never toggled: put their boxes in the off state.
+        // A group the record leaves off: its boxes off, its labels as they were.
         if (!carga->correoActivo)
-            aplicaCorreo(false);
+            aplicaCorreo(false, false);
         if (!carga->loginActivo)
-            aplicaAutenticacion(false);
+            aplicaAutenticacion(false, false);
         if (!carga->datos.Pagare)
             aplicaPagare(false);
         const std::array<bool, 3> faltan{carga->faltaLogo, carga->faltaPromociones, carga->faltaCupones};

@@ -95,8 +95,9 @@ private:
     void construye();
     void filtraTeclas();
     void conectaEventos();
-    void aplicaCorreo(bool activo);
-    void aplicaAutenticacion(bool activo);
+    // The switches' handlers; the load turns a group off without its labels.
+    void aplicaCorreo(bool activo, bool etiquetas = true);
+    void aplicaAutenticacion(bool activo, bool etiquetas = true);
     void aplicaImagen(int cual, bool activo);
     void aplicaLeyenda(QCheckBox* sw, QPlainTextEdit* texto, bool activo);
     void aplicaPagare(bool activo);

@@ -509,6 +509,23 @@ TEST_F(EmpresaDb, LoadRulesForSeriesMailAndTerm)
     // Case B: no NULL among the six, a blank one selects nothing.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIEPAGO = 'P'")));
     EXPECT_FALSE(logica().cargar()->datos.SinSerie);
+
+    // In the window, a mail group and a login the record leaves off: their
+    // boxes disabled, their labels still enabled, the provider shown as stored.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET REQUIEREAUTENTICACION = 0")));
+    ui::ScopedRecordingMessages mensajes;
+    frmEmpresasuc w(db(), proteccionDePrueba(), logica().carpetaImagenes());
+    ASSERT_TRUE(w.Form_Load());
+    for (const char* n : {"txtServer", "txtEmail", "txtPuerto", "CmbProveedor", "ChkSSL", "txtMensajeCorreo",
+                          "txtUsuarioCorreo", "txtPasswordCorreo"})
+        EXPECT_FALSE(w.control(QString::fromLatin1(n))->isEnabled()) << n;
+    for (const char* n : {"lblServer", "lblEmail", "lblPuerto", "lblUsuarioCorreo", "lblPasswordCorreo"})
+        EXPECT_TRUE(w.control(QString::fromLatin1(n))->isEnabled()) << n;
+    EXPECT_EQ(w.control<QComboBox>(QStringLiteral("CmbProveedor"))->currentText(), QStringLiteral("Gmail"));
+    // The switch itself then takes the labels along.
+    w.control<QCheckBox>(QStringLiteral("chckip"))->setChecked(true);
+    w.control<QCheckBox>(QStringLiteral("chckip"))->setChecked(false);
+    EXPECT_FALSE(w.control(QStringLiteral("lblServer"))->isEnabled());
 }
 
 TEST_F(EmpresaDb, WindowLoadsOffscreenAndShowsNoPassword)
