@@ -10,6 +10,7 @@
 #include "cartaporte/CartaPorte.h"
 #include "cartaporte/EsquemaCartaPorte.h"
 #include "cartaporte/ImpresoCartaPorte.h"
+#include "printing/DestinoExportar.h"
 #include "printing/ImpresoComplemento.h"
 #include "cartaporte/QRCartaPorte.h"
 #include "cartaporte/StagingCartaPorte.h"
@@ -57,6 +58,7 @@
 #include "stamping/TablasMultiPac.h"
 
 #include <QEventLoop>
+#include <QPointer>
 
 namespace nuv::app {
 
@@ -88,6 +90,16 @@ void registerAllWindows()
 {
     shell::RegistroVentanas& r = shell::ventanas();
     r.registrar(QStringLiteral("frmEmpresasuc"), &company::frmEmpresasuc::crearVentana);
+    // The company window's three information pictures share one image
+    // guide, shown without an owner and without waiting.
+    company::frmEmpresasuc::MostrarGuiaImagenes = [](QWidget*) {
+        static QPointer<printing::FrmFormatoImagenes> guia;
+        if (!guia)
+            guia = new printing::FrmFormatoImagenes;
+        guia->show();
+        guia->raise();
+        guia->activateWindow();
+    };
     r.registrar(QStringLiteral("frmDescargas"), [](QWidget* parent) -> QWidget* { return new ayuda::frmDescargas(parent); });
     r.registrar(QStringLiteral("frmAltaAtebNuevoContribuyente"),
                 [](QWidget* parent) -> QWidget* { return registration::MostrarAltaNuevoContribuyente(parent); });

@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,6 +33,8 @@ using excel::Cell;
 using text::Decimal;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcImporta, "nuv.catalogs.import")
 
 const QString kTituloCatalogo = QStringLiteral("Importaciòn de Catálogo");
 const QString kTituloProdServ = QStringLiteral("Importación de Catálogo");
@@ -855,11 +858,9 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
                      ProgresoImportacion* progreso)
 {
     ui::MessageBox& box = ui::messages();
-    if (!ExisteArchivo(ruta)) {
-        if (!importacion.discreta)
-            box.info(QStringLiteral("El archivo %1 no existe.").arg(ruta), kNUVCFDI);
+    // No file (or a folder): nothing to say, the caller reports the outcome.
+    if (!ExisteArchivo(ruta))
         return false;
-    }
     const auto proveedor = [&] {
         box.info(QStringLiteral("Ocurrio un error, no cuenta con el proveedor especificado"),
                  QStringLiteral("Importaciòn de Documentos"));
@@ -987,9 +988,11 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
 
     switch (fase) {
     case Fase::Proveedor:
+        // The two provider messages are all the user sees; why the
+        // workbook did not open goes to the log.
+        if (!razon.isEmpty())
+            qCWarning(lcImporta) << "workbook" << ruta << "did not open:" << razon;
         proveedor();
-        if (!razon.isEmpty() && !importacion.discreta)
-            box.info(razon, kNUVCFDI);
         return false;
     case Fase::Hoja:
         // Named, so a run over every catalogue says which one is missing.
@@ -1006,8 +1009,7 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
             box.info(razon, kNUVCFDI);
         return false;
     case Fase::Nombre:
-        if (!importacion.discreta)
-            box.info(QStringLiteral("No se reconoce el catálogo %1.").arg(importacion.catalogo), kNUVCFDI);
+        // A name outside the list (or in another case) reaches no reader, silently.
         return false;
     case Fase::Lectura:
     case Fase::Lista:

@@ -210,8 +210,7 @@ struct ImportacionCatalogo {
     // (template heading or SAT caption, wherever the heading row stands)
     // instead of the test table's columns, and names a missing one.
     QList<CampoHoja> campos;
-    // Says nothing of a missing file, of headings the check misses or of a
-    // name that is no catalogue, and adds no reason to the provider messages.
+    // Says nothing of headings the check misses.
     bool discreta = false;
 };
 

@@ -323,17 +323,10 @@ QString EmpresaDatos::CarpetaImagenesPrograma()
 
 QString EmpresaDatos::NombreSeguro(const QString& archivo)
 {
+    // The file's own name, as the user sees it in the dialog; only a name
+    // that would name a folder is refused.
     QString nombre = QFileInfo(QString(archivo).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-    for (QChar& c : nombre) {
-        const char16_t u = c.unicode();
-        const bool bien = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.'
-            || u == '-' || u == '_';
-        if (!bien)
-            c = QLatin1Char('_');
-    }
-    while (nombre.startsWith(QLatin1Char('.')))
-        nombre.remove(0, 1);
-    if (nombre.isEmpty())
+    if (nombre == QLatin1String(".") || nombre == QLatin1String(".."))
         return {};
     if (nombre.size() > 250) {
         const QString ext = QFileInfo(nombre).suffix().left(10);

@@ -195,8 +195,8 @@ public:
 
     // The images folder of the program: <data folder>/imagenes.
     static QString CarpetaImagenesPrograma();
-    // A bare file name fit for the images folder: no folder part, only
-    // letters, digits, '.', '-' and '_', at most 250 characters.
+    // The bare name of a file (no folder part), at most 250 characters;
+    // empty for "." and "..".
     static QString NombreSeguro(const QString& archivo);
     // Full path of a stored image name inside the folder; nothing when the
     // name is not a bare safe name (it could leave the folder).

@@ -156,11 +156,12 @@ void frmEmpresasuc::construye()
     connect(forma.cmdGuardar, &QPushButton::clicked, this, [this] { cmdGuardar_Click(); });
     connect(forma.cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
 
-    // Start state: the mail and login boxes enabled, the extras off.
-    for (int i = 0; i < 3; ++i)
-        aplicaImagen(i, false);
-    aplicaLeyenda(m_swServicio, m_servicio, false);
-    aplicaLeyenda(m_swGarantia, m_garantia, false);
+    // Start state, which an empty issuer record leaves as it is: every
+    // switch off, the mail and login boxes enabled, the logo box disabled
+    // and the service legend grey; the load sets each group from the record.
+    forms::pintaFondo(m_txtImagen[0], forms::colorInactivo());
+    m_txtImagen[0]->setEnabled(false);
+    forms::pintaFondo(m_servicio, forms::colorInactivo());
     conectaEventos();
     if (!m_logica)
         forma.cmdGuardar->setEnabled(false);
@@ -245,21 +246,26 @@ void frmEmpresasuc::conectaEventos()
             [this](const QString& t) { m_pwPac.nueva = t; });
 }
 
-void frmEmpresasuc::aplicaCorreo(bool activo)
+void frmEmpresasuc::aplicaCorreo(bool activo, bool etiquetas)
 {
-    for (const char* n : {"lblServer", "txtServer", "lblEmail", "txtEmail", "lblPuerto", "txtPuerto", "CmbProveedor",
-                          "ChkSSL", "txtMensajeCorreo"})
+    for (const char* n : {"txtServer", "txtEmail", "txtPuerto", "CmbProveedor", "ChkSSL", "txtMensajeCorreo"})
         control(QString::fromLatin1(n))->setEnabled(activo);
+    if (etiquetas)
+        for (const char* n : {"lblServer", "lblEmail", "lblPuerto"})
+            control(QString::fromLatin1(n))->setEnabled(activo);
     for (const char* n : {"txtServer", "txtEmail", "txtPuerto", "CmbProveedor", "txtMensajeCorreo"})
         forms::pintaFondo(control(QString::fromLatin1(n)), activo ? forms::kColorNormal : forms::colorInactivo());
     if (!activo)
         control<QLineEdit>(QStringLiteral("txtPuerto"))->clear();
 }
 
-void frmEmpresasuc::aplicaAutenticacion(bool activo)
+void frmEmpresasuc::aplicaAutenticacion(bool activo, bool etiquetas)
 {
-    for (const char* n : {"lblUsuarioCorreo", "txtUsuarioCorreo", "lblPasswordCorreo", "txtPasswordCorreo"})
+    for (const char* n : {"txtUsuarioCorreo", "txtPasswordCorreo"})
         control(QString::fromLatin1(n))->setEnabled(activo);
+    if (etiquetas)
+        for (const char* n : {"lblUsuarioCorreo", "lblPasswordCorreo"})
+            control(QString::fromLatin1(n))->setEnabled(activo);
     for (const char* n : {"txtUsuarioCorreo", "txtPasswordCorreo"})
         forms::pintaFondo(control(QString::fromLatin1(n)), activo ? forms::kColorNormal : forms::colorInactivo());
 }
@@ -364,10 +370,11 @@ bool frmEmpresasuc::Form_Load()
     if (carga->hayEmisor) {
         muestraDatos(carga->datos);
         // Switches that stay off were never toggled: put their boxes in the off state.
+        // A group the record leaves off: its boxes off, its labels as they were.
         if (!carga->correoActivo)
-            aplicaCorreo(false);
+            aplicaCorreo(false, false);
         if (!carga->loginActivo)
-            aplicaAutenticacion(false);
+            aplicaAutenticacion(false, false);
         if (!carga->datos.Pagare)
             aplicaPagare(false);
         const std::array<bool, 3> faltan{carga->faltaLogo, carga->faltaPromociones, carga->faltaCupones};

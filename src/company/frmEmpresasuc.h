@@ -32,6 +32,8 @@ namespace nuv::company {
 
 class frmEmpresasuc : public QWidget {
     Q_OBJECT
+    // The company-data command sets it to 1 on a window already open.
+    Q_PROPERTY(int opcion MEMBER opcion)
 public:
     // The window on the program's connection, key and images folder.
     explicit frmEmpresasuc(QWidget* parent = nullptr);
@@ -93,8 +95,9 @@ private:
     void construye();
     void filtraTeclas();
     void conectaEventos();
-    void aplicaCorreo(bool activo);
-    void aplicaAutenticacion(bool activo);
+    // The switches' handlers; the load turns a group off without its labels.
+    void aplicaCorreo(bool activo, bool etiquetas = true);
+    void aplicaAutenticacion(bool activo, bool etiquetas = true);
     void aplicaImagen(int cual, bool activo);
     void aplicaLeyenda(QCheckBox* sw, QPlainTextEdit* texto, bool activo);
     void aplicaPagare(bool activo);

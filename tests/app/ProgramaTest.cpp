@@ -265,6 +265,12 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         "pulsa \"@QMessageBox > Aceptar\"\n"
         "espera #frmImportaCatalogos40\n"
         "espera #frmEmpresasuc\n"
+        // An information picture of the company window shows the image guide.
+        "elige \"#frmEmpresasuc > #TabContribuyente\" \"Formato de Impresión\"\n"
+        "pulsa \"#frmEmpresasuc > #Image2\"\n"
+        "espera #frmFormatoImagenes\n"
+        "cierra #frmFormatoImagenes\n"
+        "ausente #frmFormatoImagenes\n"
         "ventanas\n"
         "cierra #frmImportaCatalogos40\n"
         "cierra #frmEmpresasuc\n"

@@ -213,6 +213,12 @@ TEST(ImportaCatalogoSAT, RefusalsLeaveTheTableAsItWas)
                                     {fixture::sheet("c_CodigoPostal_Parte_1", {"C_CODIGOPOSTAL", "C_ESTADO", "C_MUNICIPIO", "C_LOCALIDAD"},
                                                  {{Cell(1000), Cell("DIF"), Cell("010"), Cell("01")}})});
     QFile::copy(good, dir.filePath("libro.csv"));
+    const QString corrupt = dir.filePath("roto.xlsx");
+    {
+        QFile f(corrupt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no es un libro");
+    }
 
     const QString provider = "Ocurrio un error, no cuenta con el proveedor especificado";
     const QString noProvider = "No se encontro el proveedor de servicios";
@@ -220,11 +226,14 @@ TEST(ImportaCatalogoSAT, RefusalsLeaveTheTableAsItWas)
         QString path, catalogue;
         QStringList messages;
     } cases[] = {
-        {dir.filePath("no-existe.xlsx"), "Aduana", {"El archivo " + dir.filePath("no-existe.xlsx") + " no existe."}},
-        {dir.path(), "Aduana", {"El archivo " + dir.path() + " no existe."}},
+        // No file, a folder, or a name outside the list in another case: false and nothing said.
+        {dir.filePath("no-existe.xlsx"), "Aduana", {}},
+        {dir.path(), "Aduana", {}},
         {dir.filePath("libro.csv"), "Aduana", {provider, noProvider}},
+        // A workbook that does not open says the same two messages, no more.
+        {corrupt, "Aduana", {provider, noProvider}},
         {good, "Pais", {"No se encontró el Catalogo Pais en el archivo Excel."}},
-        {good, "aduana", {"No se reconoce el catálogo aduana."}},
+        {good, "aduana", {}},
         {write(dir, "sinTabla.xlsx", {fixture::sheet("c_Inventado", {"C_INVENTADO"}, {{Cell("1")}})}), "Inventado",
          {"No se encontró el Catálogo en la Base de Datos."}},
         {empty, "Aduana", {noRegistros("c_Aduana")}},

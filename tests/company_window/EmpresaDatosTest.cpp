@@ -254,11 +254,12 @@ TEST(Checks, MailPresetsAndTheirTls)
 
 TEST(Checks, ImageNamesCannotLeaveTheFolder)
 {
-    EXPECT_EQ(EmpresaDatos::NombreSeguro(QStringLiteral("/home/u/Mis fotos/logo final.png")),
-              QStringLiteral("logo_final.png"));
+    // The name as the file has it, blanks and accents included.
+    EXPECT_EQ(EmpresaDatos::NombreSeguro(QStringLiteral("/home/u/Mis fotos/logo del año.png")),
+              QStringLiteral("logo del año.png"));
     EXPECT_EQ(EmpresaDatos::NombreSeguro(QStringLiteral("C:\\img\\..\\logo.bmp")), QStringLiteral("logo.bmp"));
     EXPECT_EQ(EmpresaDatos::NombreSeguro(QStringLiteral("..")), QString());
-    for (const char* malo : {"../../etc/passwd", "..", "/etc/passwd", "a/b.png", "..\\x.png", ""})
+    for (const char* malo : {"../../etc/passwd", "..", ".", "/etc/passwd", "a/b.png", "..\\x.png", ""})
         EXPECT_FALSE(EmpresaDatos::RutaEnCarpeta(QStringLiteral("/data/imagenes"), QString::fromLatin1(malo))) << malo;
     EXPECT_EQ(EmpresaDatos::RutaEnCarpeta(QStringLiteral("/data/imagenes"), QStringLiteral("logo.png")).value(),
               QStringLiteral("/data/imagenes/logo.png"));
@@ -348,7 +349,7 @@ TEST_F(EmpresaDb, ChosenImageIsCopiedIntoTheImagesFolder)
     d.NombreLogo = EmpresaDatos::NombreSeguro(origen);
     d.RutaLogo = origen;
     ASSERT_FALSE(logica().verificar(d, true, QStringLiteral("ADMIN")));
-    const QString copia = QDir(logica().carpetaImagenes()).filePath(QStringLiteral("mi_logo.png"));
+    const QString copia = QDir(logica().carpetaImagenes()).filePath(QStringLiteral("mi logo.png"));
     EXPECT_TRUE(QFileInfo::exists(copia));
     // Later saves find the stored image already in place.
     d.RutaLogo = copia;
@@ -508,6 +509,23 @@ TEST_F(EmpresaDb, LoadRulesForSeriesMailAndTerm)
     // Case B: no NULL among the six, a blank one selects nothing.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIEPAGO = 'P'")));
     EXPECT_FALSE(logica().cargar()->datos.SinSerie);
+
+    // In the window, a mail group and a login the record leaves off: their
+    // boxes disabled, their labels still enabled, the provider shown as stored.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET REQUIEREAUTENTICACION = 0")));
+    ui::ScopedRecordingMessages mensajes;
+    frmEmpresasuc w(db(), proteccionDePrueba(), logica().carpetaImagenes());
+    ASSERT_TRUE(w.Form_Load());
+    for (const char* n : {"txtServer", "txtEmail", "txtPuerto", "CmbProveedor", "ChkSSL", "txtMensajeCorreo",
+                          "txtUsuarioCorreo", "txtPasswordCorreo"})
+        EXPECT_FALSE(w.control(QString::fromLatin1(n))->isEnabled()) << n;
+    for (const char* n : {"lblServer", "lblEmail", "lblPuerto", "lblUsuarioCorreo", "lblPasswordCorreo"})
+        EXPECT_TRUE(w.control(QString::fromLatin1(n))->isEnabled()) << n;
+    EXPECT_EQ(w.control<QComboBox>(QStringLiteral("CmbProveedor"))->currentText(), QStringLiteral("Gmail"));
+    // The switch itself then takes the labels along.
+    w.control<QCheckBox>(QStringLiteral("chckip"))->setChecked(true);
+    w.control<QCheckBox>(QStringLiteral("chckip"))->setChecked(false);
+    EXPECT_FALSE(w.control(QStringLiteral("lblServer"))->isEnabled());
 }
 
 TEST_F(EmpresaDb, WindowLoadsOffscreenAndShowsNoPassword)
@@ -554,6 +572,47 @@ TEST_F(EmpresaDb, WindowLoadsOffscreenAndShowsNoPassword)
     EXPECT_EQ(valor(QStringLiteral("SELECT PUERTOCORREO FROM VARSIS")).toString(), QStringLiteral("587"));
     EXPECT_EQ(logica().proteccion().recuperar(valor(QStringLiteral("SELECT PASSWORDCORREO FROM VARSIS")).toString()).value(),
               QStringLiteral("secreto-correo"));
+}
+
+TEST_F(EmpresaDb, AnEmptyIssuerKeepsTheStartStateAndModeOneReplacesTheRows)
+{
+    guarda(datosValidos(), {1, {}, {}, {}});
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM VARSIS")));
+    ui::ScopedRecordingMessages mensajes;
+    frmEmpresasuc w(db(), proteccionDePrueba(), logica().carpetaImagenes());
+    ASSERT_TRUE(w.Form_Load());
+    EXPECT_EQ(w.opcion, 2); // a branch was found
+    EXPECT_EQ(w.control<QLineEdit>(QStringLiteral("txtSerieFactura"))->text(), QStringLiteral("A"));
+    // The issuer's controls as the window starts: only the logo box is
+    // disabled, the service legend grey, the mail and login boxes enabled.
+    EXPECT_FALSE(w.control(QStringLiteral("txtlogo"))->isEnabled());
+    for (const char* n : {"txtPromociones", "txtCupones", "txtServicio", "txtGarantia", "txtServer", "txtUsuarioCorreo",
+                          "txtPasswordCorreo"})
+        EXPECT_TRUE(w.control(QString::fromLatin1(n))->isEnabled()) << n;
+    EXPECT_EQ(forms::fondo(w.control(QStringLiteral("txtServicio"))), forms::colorInactivo());
+    EXPECT_NE(forms::fondo(w.control(QStringLiteral("txtGarantia"))), forms::colorInactivo());
+    for (const char* n : {"chckip", "chckAutenticacion", "Chcklogo", "chckServicio", "chckPagare"})
+        EXPECT_FALSE(w.control<QCheckBox>(QString::fromLatin1(n))->isChecked()) << n;
+    for (const char* n : {"lblErrorLogotipo", "imgErrorLogo", "lblErrorPromociones", "lblErrorCupones"})
+        EXPECT_FALSE(w.control(QString::fromLatin1(n))->isVisibleTo(&w)) << n;
+
+    // The company-data command sets mode 1 on the open window: the save then
+    // replaces both rows, the branch written as new.
+    ASSERT_TRUE(w.setProperty("opcion", 1));
+    EXPECT_EQ(w.opcion, 1);
+    const std::pair<const char*, const char*> textos[] = {
+        {"txtEmpresa", "NUEVA SA"}, {"txtContribuyente", "NUEVA SA DE CV"}, {"txtDenominacion", "NUEVA"},
+        {"txtDireccion", "CALLE 2"}, {"txtColonia", "CENTRO"},           {"txtCiudad", "PUEBLA"},
+        {"txtDelegacion", "PUEBLA"}, {"txtEstado", "PUEBLA"},           {"txtPais", "MEXICO"},
+        {"txtCP", "72000"},          {"txtRFC", "NUE010101AB1"}};
+    for (const auto& [n, t] : textos)
+        w.control<QLineEdit>(QString::fromLatin1(n))->setText(QString::fromLatin1(t));
+    w.Permiso = [] { return true; };
+    w.Ajustes = [] { return nullptr; };
+    EXPECT_TRUE(w.cmdGuardar_Click()) << mensajes.box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VARSIS")).toInt(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT EMPRESA FROM VARSIS")).toString(), QStringLiteral("NUEVA SA"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT QUE FROM SUCURSALES")).toString(), QStringLiteral("A"));
 }
 
 TEST_F(EmpresaDb, WindowRefusalMarksTheField)
@@ -716,11 +775,12 @@ TEST_F(EmpresaDb, WindowSwitchesPresetsAndPickers)
     }
     w.ElegirImagen = [origen] { return origen; };
     w.control<QPushButton>(QStringLiteral("CmdBuscarLogo"))->click();
-    EXPECT_EQ(txtlogo->text(), QStringLiteral("mi_logo.png"));
+    // The box shows the file's own name.
+    EXPECT_EQ(txtlogo->text(), QStringLiteral("mi logo.png"));
     logo->setChecked(false);
     EXPECT_FALSE(txtlogo->isEnabled());
     logo->setChecked(true);
-    EXPECT_EQ(txtlogo->text(), QStringLiteral("mi_logo.png"));
+    EXPECT_EQ(txtlogo->text(), QStringLiteral("mi logo.png"));
 
     // Saving copies the logo into the images folder under that name.
     pagare->setChecked(false);
@@ -729,7 +789,7 @@ TEST_F(EmpresaDb, WindowSwitchesPresetsAndPickers)
     w.Permiso = [] { return true; };
     w.Ajustes = [] { return nullptr; };
     EXPECT_TRUE(w.cmdGuardar_Click()) << mensajes.box.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(QFileInfo::exists(QDir(logica().carpetaImagenes()).filePath(QStringLiteral("mi_logo.png"))));
-    EXPECT_EQ(valor(QStringLiteral("SELECT LOGOTIPO FROM VARSIS")).toString(), QStringLiteral("mi_logo.png"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(logica().carpetaImagenes()).filePath(QStringLiteral("mi logo.png"))));
+    EXPECT_EQ(valor(QStringLiteral("SELECT LOGOTIPO FROM VARSIS")).toString(), QStringLiteral("mi logo.png"));
     EXPECT_EQ(valor(QStringLiteral("SELECT DOMINIO FROM VARSIS")).toString(), QStringLiteral("smtp.x.mx"));
 }

@@ -10,6 +10,7 @@
 #include "shell/core/CentralDb.h"
 #include "shell/core/Conexion.h"
 #include "shell/core/frmSplash.h"
+#include "shell/main/Comandos.h"
 #include "shell/main/MIDNuv.h"
 #include "shell/main/Permisos.h"
 
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -122,6 +124,21 @@ TEST(Inicio, FirstStartLogsInAndLoadsTheMainWindowWithItsSchema)
     EXPECT_TRUE(db.tableExists(QStringLiteral("CAT_PAISES")));
     EXPECT_TRUE(VerificaPermiso(permisosSistema(), QStringLiteral("p_visualizar_usuarios")));
     EXPECT_TRUE(m.box.texts().filter(QStringLiteral("no tiene permisos")).isEmpty());
+
+    // The company-data button: a company window it opens keeps the mode its
+    // load chose; pressed while the window is open, it puts it in mode 1.
+    ventanas().registrar(QStringLiteral("frmEmpresasuc"), [](QWidget*) {
+        auto* empresa = new QWidget;
+        empresa->setProperty("opcion", 2);
+        return empresa;
+    });
+    w->posiciones(1);
+    QPointer<QWidget> empresa = ventanas().instancia(QStringLiteral("frmEmpresasuc"));
+    ASSERT_TRUE(empresa);
+    EXPECT_EQ(empresa->property("opcion").toInt(), 2);
+    w->posiciones(1);
+    EXPECT_EQ(empresa->property("opcion").toInt(), 1);
+    delete empresa.data();
 
     s.VentanaPrincipal = nullptr;
     delete w;

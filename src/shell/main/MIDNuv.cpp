@@ -179,8 +179,11 @@ void MIDNuv::ejecutar(const ResultadoComando& r)
     using T = ResultadoComando::Tipo;
     switch (r.tipo) {
     case T::Ventana: {
+        // The command puts the company window in its insert mode; a window
+        // that loads now sets its own mode, one already open keeps the 1.
+        const bool yaAbierta = ventanas().instancia(r.ventana) != nullptr;
         QWidget* w = ventanas().abrir(r.ventana, m_area);
-        if (w && r.ventana == QLatin1String("frmEmpresasuc"))
+        if (w && yaAbierta && r.ventana == QLatin1String("frmEmpresasuc"))
             w->setProperty("opcion", 1);
         break;
     }
