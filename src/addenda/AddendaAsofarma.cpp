@@ -58,7 +58,7 @@ BusquedaAsofarma BuscarAsofarma(db::Db &db, const QString &serieTecleada, const 
     }
     const auto folio = LeerFolio(folioTecleado);
     if (!folio) {
-        r.mensaje = QStringLiteral("El Folio \"%1\" no es válido: escriba un número entre 1 y 2147483647.").arg(folioTecleado);
+        r.mensaje = QStringLiteral("El Folio \"%1\" no es válido: escriba un número entre 0 y 2147483647.").arg(folioTecleado);
         return r;
     }
     r.reconocida = true;
@@ -199,8 +199,7 @@ void frmAddendaAsofarma::buscar()
 
 int frmAddendaAsofarma::seleccionada() const
 {
-    const QModelIndex i = MSFGFactura->currentIndex();
-    return i.isValid() ? i.row() : -1;
+    return FilaActual(MSFGFactura);
 }
 
 void frmAddendaAsofarma::limpiarPartida()
@@ -217,7 +216,7 @@ void frmAddendaAsofarma::registrar()
     if (m_rejilla->enModificacion()) {
         m_rejilla->registrar({acreditable.toString(2), devengado.toString(2), txtOtros->text()}, kAsoAcreditable);
     } else {
-        m_rejilla->agregar(FilaAsofarma(m_rejilla->rowCount() + 1, acreditable, devengado, txtOtros->text()));
+        m_rejilla->agregar(FilaAsofarma(m_rejilla->cuenta() + 1, acreditable, devengado, txtOtros->text()));
         txtOtros->setFocus();
     }
     limpiarPartida();
@@ -235,7 +234,7 @@ void frmAddendaAsofarma::modificarSeleccionada()
 
 void frmAddendaAsofarma::eliminarSeleccionada()
 {
-    const bool ultima = m_rejilla->rowCount() < 2;
+    const bool ultima = m_rejilla->cuenta() < 2;
     m_rejilla->eliminar(seleccionada());
     if (ultima)
         ui::messages().info(kMsgSinPartidas, kTituloPartidas);

@@ -228,16 +228,9 @@ void frmAddendaDupont::modificarOrden()
 
 void frmAddendaDupont::eliminarOrden()
 {
-    if (m_ordenes.cuenta() == 0) {
-        ui::messages().info(kSinOrdenes, kTituloOrdenes);
-        return;
-    }
-    if (!m_ordenes.eliminar(filaSeleccionada())) {
-        ui::messages().info(QStringLiteral("Seleccione la Orden de Compra que desea eliminar."), kTituloOrdenes);
-        return;
-    }
-    MSFlexGridOrdenDeCompra->clearSelection();
-    if (m_ordenes.cuenta() == 0)
+    const bool ultima = m_ordenes.cuenta() < 2;
+    m_ordenes.eliminar(FilaActual(MSFlexGridOrdenDeCompra));
+    if (ultima)
         ui::messages().info(kSinOrdenes, kTituloOrdenes);
 }
 

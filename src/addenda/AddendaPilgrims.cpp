@@ -247,16 +247,9 @@ void frmAddendaPilgrims::agregarPartida()
 
 void frmAddendaPilgrims::borrarPartida()
 {
-    const QModelIndexList sel = MSFGAddendaPilGrims->selectionModel()->selectedRows();
-    // A single line needs no choosing.
-    const int fila = !sel.isEmpty() ? sel.first().row() : (m_partidas.cuenta() == 1 ? 0 : -1);
-    if (m_partidas.cuenta() > 0 && fila < 0) {
-        ui::messages().info(QStringLiteral("Seleccione la partida que desea borrar."), QStringLiteral("NUVFAC (validando partidas)"));
-        return;
-    }
-    m_partidas.eliminar(fila);
-    MSFGAddendaPilGrims->clearSelection();
-    if (m_partidas.cuenta() == 0)
+    const bool ultima = m_partidas.cuenta() < 2;
+    m_partidas.eliminar(FilaActual(MSFGAddendaPilGrims));
+    if (ultima)
         ui::messages().info(QStringLiteral("No existen partidas en la Addenda"), QStringLiteral("NUVFAC (validando partidas)"));
 }
 

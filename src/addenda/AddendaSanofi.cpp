@@ -124,13 +124,13 @@ bool CargarSanofi(db::Db &db, const DocumentoEncontrado &doc, EncabezadoSanofi *
 
 void ModoOrdenCompra(RejillaAddenda &r)
 {
-    for (int i = 0; i < r.rowCount(); ++i)
+    for (int i = 0; i < r.cuenta(); ++i)
         r.setCelda(i, kSanCuentaPuente, kDiezDigitos);
 }
 
 void ModoSolicitudPago(RejillaAddenda &r)
 {
-    for (int i = 0; i < r.rowCount(); ++i) {
+    for (int i = 0; i < r.cuenta(); ++i) {
         r.setCelda(i, kSanNumLinea, Format(Decimal(i + 1), QStringLiteral("0000")));
         r.setCelda(i, kSanUnidades, QStringLiteral("1.00"));
         r.setCelda(i, kSanUnidadMedida, QStringLiteral("PZ - PIEZA"));
@@ -362,7 +362,7 @@ DetalleSanofi frmAddendaSanofi::detalle() const
 void frmAddendaSanofi::elegirModo()
 {
     // With no lines a click only moves the selection.
-    if (m_rejilla->rowCount() == 0)
+    if (m_rejilla->cuenta() == 0)
         return;
     const bool pago = optSolicitudPago->isChecked();
     if (pago)
@@ -382,10 +382,9 @@ void frmAddendaSanofi::aceptar()
 
 void frmAddendaSanofi::modificarSeleccionada()
 {
-    const QModelIndex i = MSFGdetalle->currentIndex();
-    if (!i.isValid() || !m_rejilla->modificar(i.row()))
+    const int f = FilaActual(MSFGdetalle);
+    if (!m_rejilla->modificar(f))
         return;
-    const int f = i.row();
     tdbNumLinea->setText(m_rejilla->celda(f, kSanNumLinea));
     tdbNumEntrada->setText(m_rejilla->celda(f, kSanNumEntrada));
     tdbCuentaPuente->setText(m_rejilla->celda(f, kSanCuentaPuente));
@@ -401,9 +400,8 @@ void frmAddendaSanofi::modificarSeleccionada()
 
 void frmAddendaSanofi::eliminarSeleccionada()
 {
-    const bool ultima = m_rejilla->rowCount() < 2;
-    const QModelIndex i = MSFGdetalle->currentIndex();
-    m_rejilla->eliminar(i.isValid() ? i.row() : -1);
+    const bool ultima = m_rejilla->cuenta() < 2;
+    m_rejilla->eliminar(FilaActual(MSFGdetalle));
     if (ultima)
         ui::messages().info(kMsgSinPartidas, kTituloPartidas);
 }
