@@ -133,9 +133,8 @@ QString RevisarLiverpool(const DatosLiverpool &d, const CapturaLiverpool &c)
                                        std::pair{d.contactoCompras, "Numero Contacto Compras"}})
         if (valor.isEmpty())
             return QStringLiteral("El campo \"%1\" es requerido").arg(QString::fromUtf8(campo));
-    static const QRegularExpression gln(QStringLiteral("^[0-9]{13}$"));
-    if (!gln.match(d.glnComprador).hasMatch())
-        return QStringLiteral("El GLN de Liverpool debe tener 13 dígitos.");
+    if (d.glnComprador.size() != 13)
+        return QStringLiteral("El GLN de Liverpool debe tener 13 caracteres.");
     static const QRegularExpression blancos(QStringLiteral("\\s"));
     for (int i = 0; i < c.partidas.size(); ++i) {
         const invoicing::PartidaCaptura &p = c.partidas[i];

@@ -10,6 +10,7 @@
 #include "addenda/AddendaCommsa.h"
 #include "addenda/AddendaLoreal.h"
 #include "addenda/Liverpool.h"
+#include "lines/CampoNumerico.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/Factura40.h"
 #include "printing/VistaPrevia.h"
@@ -287,29 +288,32 @@ frmAddendaSanmina::frmAddendaSanmina(db::Db &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAddendaSanmina"));
     setWindowTitle(QStringLiteral("Addenda Sanmina"));
-    marcoCampos()->setTitle(QStringLiteral("Datos Addenda Sanmina"));
-    QFormLayout *f = campos();
-    txtTipoCambio = CajaTexto(f, "txtTipoCambio", QStringLiteral("Tipo de Cambio:"));
-    txtTipoCambio->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9]{0,5}(\\.[0-9]{0,4})?")), txtTipoCambio));
+    // One frame holds the search and the buyer's fields.
+    auto *marco = findChild<QGroupBox *>(QStringLiteral("frameSerieFolio"));
+    marco->setTitle(QStringLiteral("Datos Addenda Sanmina"));
+    auto *f = qobject_cast<QFormLayout *>(marco->layout());
+    if (auto *l = qobject_cast<QLabel *>(f->labelForField(txtSerie)))
+        l->setText(QStringLiteral("Serie:"));
+    marcoCampos()->hide();
+    txtTipoCambio = new lines::CampoNumerico(QStringLiteral("0.0000"), text::Decimal(-99999), text::Decimal(99999));
+    txtTipoCambio->setObjectName(QStringLiteral("txtTipoCambio"));
+    txtTipoCambio->setMascaraVista(QStringLiteral("$#,###,##0.0000; -$#,###,##0.0000"));
+    f->addRow(QStringLiteral("Tipo de Cambio:"), txtTipoCambio);
     txtTipoMoneda = CajaTexto(f, "txtTipoMoneda", QStringLiteral("Moneda:"));
     txtNoCliente = CajaTexto(f, "txtNoCliente", QStringLiteral("Codigo de Cliente:"));
     txtNomEnLegal = CajaTexto(f, "txtNomEnLegal", QStringLiteral("Nombre Entidad Legal:"));
     txtMail = CajaTexto(f, "txtMail", QStringLiteral("Correo Electronico:"));
     txtPoNumber = CajaTexto(f, "txtPoNumber", QStringLiteral("PONumber:"));
-    if (auto *marco = findChild<QGroupBox *>(QStringLiteral("frameSerieFolio")))
-        if (auto *fb = qobject_cast<QFormLayout *>(marco->layout()))
-            if (auto *l = qobject_cast<QLabel *>(fb->labelForField(txtSerie)))
-                l->setText(QStringLiteral("Serie:"));
 }
 
 DatosSanmina frmAddendaSanmina::datos() const
 {
     DatosSanmina d;
-    bool ok = false;
-    const double tc = txtTipoCambio->text().toDouble(&ok);
-    if (ok)
-        d.tipoCambio = tc;
+    // An emptied box holds no number; a typed one counts before it is left.
+    text::Decimal tc = txtTipoCambio->valor();
+    if (!txtTipoCambio->text().trimmed().isEmpty() &&
+        (!txtTipoCambio->isModified() || lines::CampoNumerico::leeTexto(txtTipoCambio->text(), tc)))
+        d.tipoCambio = tc.toDouble();
     d.moneda = txtTipoMoneda->text();
     d.cliente = txtNoCliente->text();
     d.entidadLegal = txtNomEnLegal->text();
@@ -334,7 +338,7 @@ void frmAddendaSanmina::documentoEncontrado()
         olvidarDocumento();
         return;
     }
-    txtTipoCambio->setText(NumeroConDecimales(*d.tipoCambio, 0, 4));
+    txtTipoCambio->setValor(text::Decimal::fromString(NumeroConDecimales(*d.tipoCambio, 0, 6)));
     txtTipoMoneda->setText(d.moneda);
     txtNomEnLegal->setText(d.entidadLegal);
     txtMail->setText(d.correo);

@@ -20,6 +20,9 @@ class QDoubleSpinBox;
 namespace nuv::db {
 class Db;
 }
+namespace nuv::lines {
+class CampoNumerico;
+}
 
 namespace nuv::addenda {
 
@@ -110,7 +113,8 @@ class frmAddendaSanmina : public VentanaAddendaTimbrada {
     Q_OBJECT
 public:
     explicit frmAddendaSanmina(db::Db &db, QWidget *parent = nullptr);
-    QLineEdit *txtTipoCambio, *txtTipoMoneda, *txtNoCliente, *txtNomEnLegal, *txtMail, *txtPoNumber;
+    lines::CampoNumerico *txtTipoCambio;
+    QLineEdit *txtTipoMoneda, *txtNoCliente, *txtNomEnLegal, *txtMail, *txtPoNumber;
     DatosSanmina datos() const;
 
 protected:
