@@ -157,22 +157,31 @@ QStringList FilaCuerpoLoreal(const LineaLoreal &l)
     return f;
 }
 
-bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QString *error)
+bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QString *error, bool *existe)
 {
+    if (existe)
+        *existe = false;
+    error->clear();
     const QString clave = doc.serie + QString::number(doc.folio);
     db::Query q = db.query(QStringLiteral("SELECT MONEDA, FECHA, SUBTOTAL, TOTAL, TOTALIMPUESTOSTRASLADADOS FROM %1 "
                                           "WHERE SERIE = ? AND FOLIO = ?")
                                .arg(doc.encabezado),
                            {doc.serie, doc.folio});
-    if (!q.ok() || !q.next()) {
-        *error = QStringLiteral("No se pudo leer el documento %1: %2").arg(clave, q.ok() ? QStringLiteral("no existe") : q.error());
+    if (!q.ok()) {
+        *error = QStringLiteral("No se pudo leer el documento %1: %2").arg(clave, q.error());
         return false;
     }
+    if (!q.next())
+        return false;
+    if (existe)
+        *existe = true;
+    // The currency as its catalogue description or, as this program stores
+    // it, as its key.
     const QString moneda = text::vbTrim(q.text(QStringLiteral("MONEDA")));
     const std::pair<const char *, const char *> monedas[] = {
         {"Peso Mexicano", "MXN"}, {"Dolar americano", "USD"}, {"Euro", "EUR"}};
     for (const auto &[descripcion, codigo] : monedas)
-        if (moneda == QLatin1String(descripcion))
+        if (moneda == QLatin1String(descripcion) || moneda == QLatin1String(codigo))
             d->moneda = QLatin1String(codigo);
     d->fecha = q.dateTime(QStringLiteral("FECHA")).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     d->total = text::Decimal::fromVariant(q.value(QStringLiteral("TOTAL"))).toString(2);
@@ -180,15 +189,30 @@ bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QS
     d->iva = text::Decimal::fromVariant(q.value(QStringLiteral("TOTALIMPUESTOSTRASLADADOS"))).toString(2);
     d->ivaPct = QStringLiteral("16");
     q = db::Query();
+    d->cuerpo.clear();
 
-    // Lines in their order, each with the transferred taxes of its control number.
-    // Payment receipts and transfers carry no line taxes.
-    const bool conImpuestos = !doc.esPago() && doc.encabezado != u"TRASLADOS";
+    // Lines come only from a stamped document still valid whose currency the
+    // catalogue knows, and only the lines with a transferred tax; payment
+    // receipts and transfers carry no line taxes.
+    if (doc.esPago() || doc.encabezado == u"TRASLADOS")
+        return true;
+    const QVariant vigente = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM %1 F INNER JOIN DATOSELECTRONICA D ON D.SERIE = F.SERIE AND D.FOLIO = F.FOLIO "
+                       "WHERE F.SERIE = ? AND F.FOLIO = ? AND D.UUID <> '' AND F.CANCELADA = 0 AND EXISTS "
+                       "(SELECT 1 FROM CAT_MONEDA CM WHERE CM.DESCRIPCION = F.MONEDA OR CM.C_MONEDA = F.MONEDA)")
+            .arg(doc.encabezado),
+        {doc.serie, doc.folio});
+    if (!vigente.isValid()) {
+        *error = QStringLiteral("No se pudo leer el documento %1: %2").arg(clave, db.lastError());
+        return false;
+    }
+    if (vigente.toLongLong() == 0)
+        return true;
     std::map<qint64, QList<ImpuestoLoreal>> impuestos;
-    if (conImpuestos) {
+    {
         db::Query qi = db.query(QStringLiteral("SELECT CONTROL, IMPUESTO, TASAOCUOTA, IMPORTE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? "
-                                    "AND RETENCIONOTRASLADO = 'Traslado' ORDER BY CONTROL, PARTIDA"),
-                     {doc.serie, doc.folio});
+                                               "AND RETENCIONOTRASLADO = 'Traslado' ORDER BY CONTROL, PARTIDA"),
+                                {doc.serie, doc.folio});
         if (!qi.ok()) {
             *error = QStringLiteral("No se pudieron leer los impuestos del documento %1: %2").arg(clave, qi.error());
             return false;
@@ -199,16 +223,18 @@ bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QS
                  text::Decimal::fromVariant(qi.value(QStringLiteral("IMPORTE")))});
     }
     // One result set at a time: the PostgreSQL driver drops a pending one.
-    q = db.query(QStringLiteral("SELECT PARTIDA, %1DESCRIPCION, CANTIDAD, PRECIO, IMPORTE, UNIDAD FROM %2 "
+    q = db.query(QStringLiteral("SELECT PARTIDA, CONTROL, DESCRIPCION, CANTIDAD, PRECIO, IMPORTE, UNIDAD FROM %1 "
                                 "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA")
-                     .arg(conImpuestos ? QStringLiteral("CONTROL, ") : QString(), doc.detalle),
+                     .arg(doc.detalle),
                  {doc.serie, doc.folio});
     if (!q.ok()) {
         *error = QStringLiteral("No se pudieron leer las partidas del documento %1: %2").arg(clave, q.error());
         return false;
     }
-    d->cuerpo.clear();
     while (q.next()) {
+        const auto i = impuestos.find(q.integer(QStringLiteral("CONTROL")));
+        if (i == impuestos.end())
+            continue;
         LineaLoreal l;
         l.partida = q.integer(QStringLiteral("PARTIDA"));
         l.descripcion = q.text(QStringLiteral("DESCRIPCION"));
@@ -216,9 +242,7 @@ bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QS
         l.cantidad = text::Decimal::fromVariant(q.value(QStringLiteral("CANTIDAD")));
         l.precio = text::Decimal::fromVariant(q.value(QStringLiteral("PRECIO")));
         l.importe = text::Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
-        const auto i = conImpuestos ? impuestos.find(q.integer(QStringLiteral("CONTROL"))) : impuestos.end();
-        if (i != impuestos.end())
-            l.trasladados = i->second;
+        l.trasladados = i->second;
         d->cuerpo << FilaCuerpoLoreal(l);
     }
     return true;
@@ -357,15 +381,27 @@ void frmAddendaLoreal::eliminarPartida()
     PintarRejilla(MSFGCuerpo, m_cuerpo);
 }
 
-void frmAddendaLoreal::documentoEncontrado()
+void frmAddendaLoreal::buscar()
 {
-    DatosLoreal d = datos();
-    QString error;
-    if (!CargarLoreal(m_db, *encontrado(), &d, &error)) {
-        ui::messages().error(error, ui::productTitle());
-        olvidarDocumento();
+    olvidarDocumento();
+    const ResultadoBusqueda r = BuscarTipoDocumento(m_db, txtSerie->text(), txtFolio->text());
+    if (!r.documento) {
+        ui::messages().plain(r.mensaje, ui::productTitle());
         return;
     }
+    // The header alone makes the document found, stamped or not.
+    DatosLoreal d = datos();
+    QString error;
+    bool existe = false;
+    if (!CargarLoreal(m_db, *r.documento, &d, &error, &existe)) {
+        if (!existe && error.isEmpty())
+            ui::messages().warning(QStringLiteral("No se encontró el documento o no es una factura, verifique"),
+                                   QStringLiteral("Documento no encontrado"));
+        else
+            ui::messages().error(error, ui::productTitle());
+        return;
+    }
+    fijarDocumento(*r.documento);
     txtMoneda->setText(d.moneda);
     txtFecha->setText(d.fecha);
     TxtTotal->setText(d.total);
