@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -134,10 +133,10 @@ QLineEdit *campo(QFormLayout *f, const char *nombre, const QString &etiqueta, co
 
 QLineEdit *importe(QFormLayout *f, const char *nombre, const QString &etiqueta)
 {
-    QLineEdit *e = campo(f, nombre, etiqueta, QStringLiteral("0.00"));
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,13}(\\.[0-9]{0,2})?")), e));
-    e->setAlignment(Qt::AlignRight);
-    return e;
+    return CajaNumero(f, nombre, etiqueta, QStringLiteral("0.00"),
+                      QStringLiteral("$#,###,###,###,##0.00; -$#,###,###,###,##0.00"),
+                      Decimal::fromString(QStringLiteral("-9999999999999.99")),
+                      Decimal::fromString(QStringLiteral("9999999999999.99")));
 }
 
 } // namespace
@@ -205,14 +204,14 @@ int frmAddendaAsofarma::seleccionada() const
 void frmAddendaAsofarma::limpiarPartida()
 {
     txtOtros->setText(QStringLiteral("0"));
-    TDBNIvaAcreditable->setText(QStringLiteral("0.00"));
-    TDBNIvaDevengado->setText(QStringLiteral("0.00"));
+    FijarNumero(TDBNIvaAcreditable, Decimal(0));
+    FijarNumero(TDBNIvaDevengado, Decimal(0));
 }
 
 void frmAddendaAsofarma::registrar()
 {
-    const Decimal acreditable = Decimal::fromString(TDBNIvaAcreditable->text());
-    const Decimal devengado = Decimal::fromString(TDBNIvaDevengado->text());
+    const Decimal acreditable = ValorNumero(TDBNIvaAcreditable);
+    const Decimal devengado = ValorNumero(TDBNIvaDevengado);
     if (m_rejilla->enModificacion()) {
         m_rejilla->registrar({acreditable.toString(2), devengado.toString(2), txtOtros->text()}, kAsoAcreditable);
     } else {
@@ -227,8 +226,8 @@ void frmAddendaAsofarma::modificarSeleccionada()
     const int f = seleccionada();
     if (!m_rejilla->modificar(f))
         return;
-    TDBNIvaAcreditable->setText(m_rejilla->celda(f, kAsoAcreditable));
-    TDBNIvaDevengado->setText(m_rejilla->celda(f, kAsoDevengado));
+    FijarNumero(TDBNIvaAcreditable, Decimal::fromString(m_rejilla->celda(f, kAsoAcreditable)));
+    FijarNumero(TDBNIvaDevengado, Decimal::fromString(m_rejilla->celda(f, kAsoDevengado)));
     txtOtros->setText(m_rejilla->celda(f, kAsoOtros));
 }
 

@@ -43,6 +43,36 @@ QLineEdit *CajaTexto(QFormLayout *f, const char *nombre, const QString &etiqueta
     return e;
 }
 
+QLineEdit *CajaNumero(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &mascara,
+                      const QString &vista, const text::Decimal &minimo, const text::Decimal &maximo, const QString &ayuda)
+{
+    auto *e = new lines::CampoNumerico(mascara, minimo, maximo);
+    e->setObjectName(QLatin1String(nombre));
+    e->setToolTip(ayuda);
+    if (!vista.isEmpty())
+        e->setMascaraVista(vista);
+    f->addRow(etiqueta, e);
+    return e;
+}
+
+text::Decimal ValorNumero(const QLineEdit *e)
+{
+    text::Decimal v;
+    if (lines::CampoNumerico::leeTexto(e->text(), v))
+        return v;
+    if (auto *n = qobject_cast<const lines::CampoNumerico *>(e))
+        return n->valor();
+    return text::Decimal();
+}
+
+void FijarNumero(QLineEdit *e, const text::Decimal &v)
+{
+    if (auto *n = qobject_cast<lines::CampoNumerico *>(e))
+        n->setValor(v);
+    else
+        e->setText(v.toString());
+}
+
 namespace {
 
 QComboBox *combo(QFormLayout *f, const char *nombre, const QString &etiqueta, const QStringList &lista,

@@ -5,6 +5,7 @@
 
 #include "addenda/AlmacenAddenda.h"
 #include "addenda/FormatosAddenda.h"
+#include "platform/text/Decimal.h"
 
 #include <QWidget>
 
@@ -137,6 +138,17 @@ protected:
     QString validar() const override;
     QStringList lineas() const override;
 };
+
+// A labelled numeric box: a value edited in `mascara` and shown in `vista`
+// (when given) while it does not have the focus, within its range.
+QLineEdit *CajaNumero(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &mascara,
+                      const QString &vista, const text::Decimal &minimo, const text::Decimal &maximo,
+                      const QString &ayuda = {});
+// What a numeric box holds, from the text it shows or was given ("$",
+// blanks and grouping dropped); 0 when that is no number.
+text::Decimal ValorNumero(const QLineEdit *e);
+// Sets a numeric box's value (it shows it in its masks).
+void FijarNumero(QLineEdit *e, const text::Decimal &v);
 
 // A labelled text box added to a form, named for lookups.
 QLineEdit *CajaTexto(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &inicial = {},

@@ -404,8 +404,18 @@ TEST(AddendaRejilla, PilgrimsVentanaAgregaYBorra)
     EXPECT_EQ(w.partidas().filas()[0].mid(0, 7), (QStringList{kProveedorPilgrims, {}, QStringLiteral("01"), QStringLiteral("P1"),
                                                            QStringLiteral("20"), {}, QStringLiteral("1,500.000")}));
     EXPECT_TRUE(w.txtPedido->text().isEmpty());
-    EXPECT_EQ(w.tdbPosicion->text(), QStringLiteral("0"));
+    EXPECT_EQ(ValorNumero(w.tdbPosicion), Decimal(0));
     EXPECT_EQ(w.txtProceso->text(), QStringLiteral("01"));
+    // The position shows grouped while the box is not being edited; the grid
+    // takes its plain value.
+    FijarNumero(w.tdbPosicion, Decimal(1234567));
+    EXPECT_EQ(w.tdbPosicion->text(), QStringLiteral("1,234,567"));
+    w.txtPedido->setText(QStringLiteral("P2"));
+    w.cmdAgregarAddenda->click();
+    ASSERT_EQ(w.partidas().cuenta(), 2);
+    EXPECT_EQ(w.partidas().celda(1, kColPosicion), QStringLiteral("1234567"));
+    w.MSFGAddendaPilGrims->setCurrentIndex(w.MSFGAddendaPilGrims->model()->index(1, 0));
+    w.cmdBorrarAddenda->click();
     mensajes.box.clear();
     w.cmdBorrarAddenda->click();
     EXPECT_EQ(w.partidas().cuenta(), 0);
@@ -487,6 +497,16 @@ TEST(AddendaRejilla, RejillasGuardanUnaFilaEnBlancoYEliminanLaActual)
         EXPECT_EQ(mensajes.box.entries[0].title, c.titulo) << c.ventana;
         EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info) << c.ventana;
     }
+
+    // ASOFARMA's VAT boxes show money while not being edited; a line takes
+    // their values.
+    EXPECT_EQ(asofarma.TDBNIvaAcreditable->text(), QStringLiteral("$0.00"));
+    FijarNumero(asofarma.TDBNIvaAcreditable, dec("12345.5"));
+    EXPECT_EQ(asofarma.TDBNIvaAcreditable->text(), QStringLiteral("$12,345.50"));
+    asofarma.cmdRegistrar->click();
+    EXPECT_EQ(asofarma.rejilla()->celda(0, kAsoAcreditable), QStringLiteral("12345.50"));
+    EXPECT_EQ(asofarma.rejilla()->celda(0, kAsoRetTras), QStringLiteral("Traslado"));
+    EXPECT_EQ(asofarma.TDBNIvaAcreditable->text(), QStringLiteral("$0.00"));
 }
 
 class AddendaRejillaTimbrada : public EmpresaAddenda {
