@@ -250,13 +250,20 @@ bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QS
 
 namespace {
 
-QLineEdit *numerica(QFormLayout *f, const char *nombre, const QString &etiqueta, bool decimales, const QString &ayuda = {})
+const QString kDinero = QStringLiteral("$#,###,###,###,##0.00; -$#,###,###,###,##0.00");
+
+// A money box: edited with two decimals, shown as money.
+QLineEdit *dinero(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &vista = kDinero)
 {
-    QLineEdit *e = CajaTexto(f, nombre, etiqueta, {}, ayuda);
-    const QString patron = decimales ? QStringLiteral("-?[0-9]{0,13}(\\.[0-9]{0,6})?") : QStringLiteral("-?[0-9]{0,5}");
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), e));
-    e->setAlignment(Qt::AlignRight);
-    return e;
+    return CajaNumero(f, nombre, etiqueta, QStringLiteral("0.00"), vista,
+                      text::Decimal::fromString(QStringLiteral("-9999999999999.99")),
+                      text::Decimal::fromString(QStringLiteral("9999999999999.99")));
+}
+
+// An amount at two decimals, empty when the box was emptied.
+QString importeDe(const QLineEdit *e)
+{
+    return e->text().trimmed().isEmpty() ? QString() : ValorNumero(e).toString(2);
 }
 
 } // namespace
@@ -287,21 +294,24 @@ frmAddendaLoreal::frmAddendaLoreal(db::Db &db, QWidget *parent)
     TxtCargoTipo = CajaTexto(fe, "TxtCargoTipo", QStringLiteral("Cargo Tipo:"), {},
                         QStringLiteral("Se especifica \"E\" para factoraje y \"\" (Vacio) para Pago normal"));
     TxtNumProveedor = CajaTexto(fe, "TxtNumProveedor", QStringLiteral("Número Proveedor:"));
-    TxtIvaPct = numerica(fe, "TxtIvaPct", QStringLiteral("IVA PCT:"), false, QStringLiteral("Porcentaje de IVA"));
-    txtIva = numerica(fe, "txtIva", QStringLiteral("IVA:"), true);
-    TxtSubtotal = numerica(fe, "TxtSubtotal", QStringLiteral("Subtotal:"), true);
-    TxtTotal = numerica(fe, "TxtTotal", QStringLiteral("Total:"), true);
+    TxtIvaPct = CajaNumero(fe, "TxtIvaPct", QStringLiteral("IVA PCT:"), QStringLiteral("####0"), {}, text::Decimal(-99999),
+                           text::Decimal(99999), QStringLiteral("Porcentaje de IVA"));
+    txtIva = dinero(fe, "txtIva", QStringLiteral("IVA:"));
+    TxtSubtotal = dinero(fe, "TxtSubtotal", QStringLiteral("Subtotal:"));
+    TxtTotal = dinero(fe, "TxtTotal", QStringLiteral("Total:"));
     txtObservaciones = CajaTexto(fe, "txtObservaciones", QStringLiteral("Observaciones:"), {},
                             QStringLiteral("Comentarios referentes a la factura (Opcional)"));
     QFormLayout *fc = marco(QStringLiteral("Cuerpo"));
-    TxtCantidadPartida = numerica(fc, "TxtCantidadPartida", QStringLiteral("Cantidad:"), true);
+    TxtCantidadPartida = dinero(fc, "TxtCantidadPartida", QStringLiteral("Cantidad:"),
+                                QStringLiteral("#,###,###,###,##0.00; -#,###,###,###,##0.00"));
     TxtConceptoPartida = CajaTexto(fc, "TxtConceptoPartida", QStringLiteral("Concepto:"));
-    TxtPUnitarioPartida = numerica(fc, "TxtPUnitarioPartida", QStringLiteral("PUnitario:"), true);
-    TxtImportePartida = numerica(fc, "TxtImportePartida", QStringLiteral("Importe:"), true);
+    TxtPUnitarioPartida = dinero(fc, "TxtPUnitarioPartida", QStringLiteral("PUnitario:"));
+    TxtImportePartida = dinero(fc, "TxtImportePartida", QStringLiteral("Importe:"));
     TxtUnidadMedidaPartida = CajaTexto(fc, "TxtUnidadMedidaPartida", QStringLiteral("Unidad Medida:"));
     TxtPartidaPartida = CajaTexto(fc, "TxtPartidaPartida", QStringLiteral("Partida:"));
-    TxtIvaPartida = numerica(fc, "TxtIvaPartida", QStringLiteral("Iva:"), true);
-    TxtIVAPCTPartida = numerica(fc, "TxtIVAPCTPartida", QStringLiteral("IVAPCT:"), true);
+    TxtIvaPartida = dinero(fc, "TxtIvaPartida", QStringLiteral("Iva:"));
+    TxtIVAPCTPartida = CajaNumero(fc, "TxtIVAPCTPartida", QStringLiteral("IVAPCT:"), QStringLiteral("0"), {},
+                                  text::Decimal(-99999), text::Decimal(99999));
     limpiarPartida();
     CmdGuardarPartida = new QPushButton(QStringLiteral("Guardar Partida"));
     CmdGuardarPartida->setObjectName(QStringLiteral("CmdGuardarPartida"));
@@ -332,20 +342,20 @@ void frmAddendaLoreal::limpiarPartida()
     for (QLineEdit *e : camposPartida())
         e->clear();
     for (QLineEdit *e : {TxtCantidadPartida, TxtPUnitarioPartida, TxtImportePartida, TxtIvaPartida, TxtIVAPCTPartida})
-        e->setText(QStringLiteral("0"));
+        FijarNumero(e, text::Decimal(0));
 }
 
 void frmAddendaLoreal::guardarPartida()
 {
     QStringList f(kColumnasCuerpo);
-    f[kCantidad] = MascaraImporte(TxtCantidadPartida->text());
+    f[kCantidad] = ValorNumero(TxtCantidadPartida).toString(2);
     f[kConcepto] = TxtConceptoPartida->text();
-    f[kPUnitario] = MascaraImporte(TxtPUnitarioPartida->text());
-    f[kImporte] = MascaraImporte(TxtImportePartida->text());
+    f[kPUnitario] = ValorNumero(TxtPUnitarioPartida).toString(2);
+    f[kImporte] = ValorNumero(TxtImportePartida).toString(2);
     f[kUnidadMedida] = TxtUnidadMedidaPartida->text();
     f[kPartida] = MascaraEntera(TxtPartidaPartida->text(), 5);
-    f[kIva] = MascaraImporte(TxtIvaPartida->text());
-    f[kIvaPct] = MascaraEntera(TxtIVAPCTPartida->text(), 2);
+    f[kIva] = ValorNumero(TxtIvaPartida).toString(2);
+    f[kIvaPct] = MascaraEntera(ValorNumero(TxtIVAPCTPartida).toString(), 2);
     m_cuerpo.registrar(f);
     PintarRejilla(MSFGCuerpo, m_cuerpo);
     limpiarPartida();
@@ -357,7 +367,10 @@ void frmAddendaLoreal::modificarPartida(int fila)
         return;
     const QList<QLineEdit *> campos = camposPartida();
     for (int i = 0; i < campos.size(); ++i)
-        campos[i]->setText(m_cuerpo.celda(fila, i));
+        if (i == kConcepto || i == kUnidadMedida || i == kPartida)
+            campos[i]->setText(m_cuerpo.celda(fila, i));
+        else
+            FijarNumero(campos[i], text::Decimal::fromString(m_cuerpo.celda(fila, i)));
 }
 
 void frmAddendaLoreal::eliminarPartida()
@@ -404,10 +417,10 @@ void frmAddendaLoreal::buscar()
     fijarDocumento(*r.documento);
     txtMoneda->setText(d.moneda);
     txtFecha->setText(d.fecha);
-    TxtTotal->setText(d.total);
-    TxtSubtotal->setText(d.subtotal);
-    txtIva->setText(d.iva);
-    TxtIvaPct->setText(d.ivaPct);
+    FijarNumero(TxtTotal, text::Decimal::fromString(d.total));
+    FijarNumero(TxtSubtotal, text::Decimal::fromString(d.subtotal));
+    FijarNumero(txtIva, text::Decimal::fromString(d.iva));
+    FijarNumero(TxtIvaPct, text::Decimal::fromString(d.ivaPct));
     // A new search replaces the lines and ends any edit.
     m_cuerpo.cargar(d.cuerpo);
     PintarRejilla(MSFGCuerpo, m_cuerpo);
@@ -427,10 +440,10 @@ DatosLoreal frmAddendaLoreal::datos() const
     d.cargoTipo = TxtCargoTipo->text();
     d.numProveedor = TxtNumProveedor->text();
     d.observaciones = txtObservaciones->text();
-    d.ivaPct = TxtIvaPct->text();
-    d.iva = txtIva->text();
-    d.subtotal = TxtSubtotal->text();
-    d.total = TxtTotal->text();
+    d.ivaPct = TxtIvaPct->text(); // as it shows
+    d.iva = importeDe(txtIva);
+    d.subtotal = importeDe(TxtSubtotal);
+    d.total = importeDe(TxtTotal);
     d.cuerpo = m_cuerpo.filas();
     return d;
 }

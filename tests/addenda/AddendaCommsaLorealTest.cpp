@@ -8,6 +8,7 @@
 #include "EmpresaReal.h"
 #include "addenda/AddendaCommsa.h"
 #include "addenda/AddendaLoreal.h"
+#include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
 #include "stamping/ClienteAteb.h"
@@ -427,7 +428,8 @@ TEST_F(CommsaLorealVentana, LorealCargaLasPartidasYSeUneAlTimbrado)
     EXPECT_EQ(w.TxtIvaPct->text(), QStringLiteral("16"));
     const QString total = db().scalar(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {m_g.serie, m_g.folio})
                               .toString();
-    EXPECT_EQ(w.TxtTotal->text(), text::Decimal::fromString(total).toString(2));
+    EXPECT_EQ(ValorNumero(w.TxtTotal), text::Decimal::fromString(total));
+    EXPECT_EQ(w.TxtTotal->text(), text::Format(text::Decimal::fromString(total), QStringLiteral("$#,###,###,###,##0.00"))); // shown as money
     // One row per line in line order; the honorarium's withheld ISR is not its Iva.
     ASSERT_EQ(w.cuerpo().cuenta(), 3);
     const QList<QStringList> &f = w.cuerpo().filas();
@@ -512,7 +514,7 @@ TEST_F(CommsaLorealVentana, LorealEncuentraElEncabezadoYSoloLineasVigentes)
         const QString total = db().scalar(QStringLiteral("SELECT TOTAL FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(c.tabla)),
                                           {c.g.serie, c.g.folio})
                                   .toString();
-        EXPECT_EQ(w.TxtTotal->text(), text::Decimal::fromString(total).toString(2)) << c.caso;
+        EXPECT_EQ(ValorNumero(w.TxtTotal), text::Decimal::fromString(total)) << c.caso;
         EXPECT_EQ(w.cuerpo().cuenta(), 0) << c.caso;
         EXPECT_EQ(w.MSFGCuerpo->rowCount(), 1) << c.caso;
         for (QLineEdit *x : {w.TxtRIEmisor, w.TxtRIReceptor, w.TxtFolioOrdenCompra, w.TxtNumProveedor, w.TxtCargoTipo,
