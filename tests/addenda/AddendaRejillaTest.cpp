@@ -507,6 +507,18 @@ TEST(AddendaRejilla, RejillasGuardanUnaFilaEnBlancoYEliminanLaActual)
     EXPECT_EQ(asofarma.rejilla()->celda(0, kAsoAcreditable), QStringLiteral("12345.50"));
     EXPECT_EQ(asofarma.rejilla()->celda(0, kAsoRetTras), QStringLiteral("Traslado"));
     EXPECT_EQ(asofarma.TDBNIvaAcreditable->text(), QStringLiteral("$0.00"));
+
+    // SANOFI's number boxes show their own formats, also for a line taken back.
+    EXPECT_EQ(sanofi.tdbNumOrden->text(), QStringLiteral("0000000000"));
+    EXPECT_EQ(sanofi.tdbTasaIVA->text(), QStringLiteral("00.00"));
+    sanofi.tdbNumLinea->setText(QStringLiteral("7"));
+    sanofi.tdbTasaIVA->setText(QStringLiteral("8"));
+    sanofi.cmdAceptarSanofi->click();
+    EXPECT_EQ(sanofi.tdbNumLinea->text(), QStringLiteral("0000"));
+    sanofi.cmdModificarSanofi->click();
+    EXPECT_EQ(sanofi.tdbNumLinea->text(), QStringLiteral("0007"));
+    EXPECT_EQ(sanofi.tdbTasaIVA->text(), QStringLiteral("08.00"));
+    EXPECT_EQ(sanofi.tdbUnidades->text(), QStringLiteral("0.00"));
 }
 
 class AddendaRejillaTimbrada : public EmpresaAddenda {
