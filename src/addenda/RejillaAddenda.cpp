@@ -122,9 +122,14 @@ bool RejillaAddenda::eliminar(int fila)
 {
     if (fila < 0 || fila >= m_filas.size())
         return false;
-    // A pending modification names a row by number: after a delete that
-    // number may point at another line, so it ends here.
-    m_modificando.reset();
+    // A pending modification follows its line: it moves up with it, and
+    // ends only when its own line goes (it could land on another one).
+    if (m_modificando) {
+        if (*m_modificando == fila)
+            m_modificando.reset();
+        else if (*m_modificando > fila)
+            --*m_modificando;
+    }
     if (m_filas.size() == 1) { // the last line leaves the blank row
         m_filas.clear();
         emit dataChanged(index(0, 0), index(0, columnCount() - 1));

@@ -1,8 +1,9 @@
 #pragma once
 // The line grid of the addenda windows that edit several lines: one list of
 // rows of text cells, with the selected row as the only target of modify and
-// delete. A pending modification is tied to its row and ends when that row
-// goes away or the list is reloaded, so it can never land on another line.
+// delete. A pending modification is tied to its line: it follows the line
+// when a row above goes, and ends when the line goes away or the list is
+// reloaded, so it can never land on another line.
 
 #include <QAbstractTableModel>
 #include <QStringList>
