@@ -15,6 +15,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -344,8 +345,17 @@ frmAddendaLiverpool::frmAddendaLiverpool(db::Db &db, QWidget *parent) : QWidget(
     DTPCRecibo = fecha("DTPCRecibo", QStringLiteral("Fecha ContraRecibo"));
     Txtglnbuyer = texto("Txtglnbuyer", QStringLiteral("GLN Liverpool: 2"), 13, QStringLiteral("7504000107903"), f);
     TxtCtoCompras = texto("TxtCtoCompras", QStringLiteral("Numero Contacto Compras:4"), 35, {}, f);
-    TxtglnVendedor = texto("TxtglnVendedor", QStringLiteral("GLN Vendedor:3"), 13, {}, f);
-    Text1 = texto("Text1", QStringLiteral("1"), 0, {}, f);
+    // The seller's own key sits beside its GLN, a label "1" after it.
+    TxtglnVendedor = new QLineEdit;
+    TxtglnVendedor->setObjectName(QStringLiteral("TxtglnVendedor"));
+    TxtglnVendedor->setMaxLength(13);
+    Text1 = new QLineEdit;
+    Text1->setObjectName(QStringLiteral("Text1"));
+    auto *vendedor = new QHBoxLayout;
+    vendedor->addWidget(TxtglnVendedor);
+    vendedor->addWidget(Text1);
+    vendedor->addWidget(new QLabel(QStringLiteral("1")));
+    f->addRow(QStringLiteral("GLN Vendedor:3"), vendedor);
     auto *marco = new QGroupBox(QStringLiteral("Cargos y Descuentos Globales"));
     auto *fm = new QFormLayout(marco);
     Txtcargo = texto("Txtcargo", QStringLiteral("Indicador de Cargo:"), 0, QStringLiteral("ALLOWANCE_GLOBAL"), fm);
