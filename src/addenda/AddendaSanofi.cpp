@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -256,6 +258,15 @@ frmAddendaSanofi::frmAddendaSanofi(db::Db &db, QWidget *parent)
     txtMoneda = campo(f, "txtMoneda", QStringLiteral("Moneda:"), {}, 130);
     txtObservacionesSanofi = new QPlainTextEdit;
     txtObservacionesSanofi->setObjectName(QStringLiteral("txtObservacionesSanofi"));
+    // At most 50 characters, as the buyer's element takes them.
+    connect(txtObservacionesSanofi, &QPlainTextEdit::textChanged, this, [this] {
+        const QString t = txtObservacionesSanofi->toPlainText();
+        if (t.size() > 50) {
+            const QSignalBlocker sin(txtObservacionesSanofi);
+            txtObservacionesSanofi->setPlainText(t.left(50));
+            txtObservacionesSanofi->moveCursor(QTextCursor::End);
+        }
+    });
     f->addRow(QStringLiteral("Observaciones:"), txtObservacionesSanofi);
     txtCuentaCorreo = campo(f, "txtCuentaCorreo", QStringLiteral("Cuenta Correo:"), {}, 130);
     for (int i = 1; i <= 4; ++i)

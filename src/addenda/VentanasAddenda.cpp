@@ -147,7 +147,7 @@ bool VentanaAddendaTimbrada::almacenar()
     QString falta;
     if (!m_doc)
         falta = kMsgSinDocumento;
-    else if (txtFolio->text().isEmpty())
+    else if (pideFolio() && txtFolio->text().isEmpty())
         falta = kMsgFolioRequerido;
     else
         falta = validar();

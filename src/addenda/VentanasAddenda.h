@@ -53,6 +53,8 @@ protected:
     // False where the window keeps the serie and folio without looking the
     // stamped document up.
     virtual bool busquedaBuscaTimbre() const { return true; }
+    // False where the store asks nothing of the folio box beyond the search.
+    virtual bool pideFolio() const { return true; }
     void olvidarDocumento() { m_doc.reset(); }
     void fijarDocumento(const DocumentoEncontrado &d) { m_doc = d; }
     virtual QString mensajeExito() const { return MensajeAlmacenada(m_titulo); }

@@ -307,6 +307,7 @@ TEST_F(RejillasTimbradas, TresAddendasSobreUnaFacturaTimbrada)
         EXPECT_EQ(w.rejilla()->celda(2, kAsoArticulo), QStringLiteral("TOR-1"));
         EXPECT_EQ(w.rejilla()->celda(2, kAsoAcreditable), QStringLiteral("12345.50"));
         w.txtOrdenCompra->setText(kRaro);
+        w.txtFolio->clear(); // only a found document is required here
         w.cmdAlmacenar->click();
         EXPECT_EQ(ultimo(), MensajeAlmacenada(QStringLiteral("ASOFARMA")));
     }
@@ -388,6 +389,29 @@ TEST_F(RejillasTimbradas, TresAddendasSobreUnaFacturaTimbrada)
     w.cmdBuscar->click();
     EXPECT_FALSE(w.encontrado());
     EXPECT_EQ(ultimo(), QStringLiteral("No Existe un Documento con Serie %1 y con Folio %2.").arg(g.serie, folio));
+}
+
+// Once the serie's type is known, a SANOFI search that finds no stamped
+// document leaves the grid empty.
+TEST_F(RejillasTimbradas, SanofiSinDocumentoDejaLaRejillaVacia)
+{
+    QString e;
+    const EmpresaReal::Guardado g = m_emp.empresa().captura(EmpresaReal::capturaFactura(), &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    ASSERT_TRUE(m_emp.empresa().genera(g, cfdi40::ModoGeneracion::Generar, m_ganchos).timbrado);
+    const EmpresaReal::Guardado sinTimbre = m_emp.empresa().captura(EmpresaReal::capturaFactura(), &e);
+    ASSERT_GT(sinTimbre.folio, 0) << e.toStdString();
+    frmAddendaSanofi w(db());
+    w.txtSerie->setText(g.serie);
+    w.txtFolio->setText(QString::number(g.folio));
+    w.cmdBuscar->click();
+    ASSERT_TRUE(w.encontrado()) << m_mensajes.box.texts().join(u'\n').toStdString();
+    ASSERT_GT(w.rejilla()->cuenta(), 0);
+    w.txtFolio->setText(QString::number(sinTimbre.folio));
+    w.cmdBuscar->click();
+    EXPECT_FALSE(w.encontrado());
+    EXPECT_EQ(ultimo(), QStringLiteral("No Existe un Documento con Serie %1 y con Folio %2.").arg(sinTimbre.serie).arg(sinTimbre.folio));
+    EXPECT_EQ(w.rejilla()->cuenta(), 0);
 }
 
 } // namespace
