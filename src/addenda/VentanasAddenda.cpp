@@ -340,10 +340,8 @@ DatosSanmina frmAddendaSanmina::datos() const
 {
     DatosSanmina d;
     // An emptied box holds no number; a typed one counts before it is left.
-    text::Decimal tc = txtTipoCambio->valor();
-    if (!txtTipoCambio->text().trimmed().isEmpty() &&
-        (!txtTipoCambio->isModified() || lines::CampoNumerico::leeTexto(txtTipoCambio->text(), tc)))
-        d.tipoCambio = tc.toDouble();
+    if (!txtTipoCambio->text().trimmed().isEmpty())
+        d.tipoCambio = ValorNumero(txtTipoCambio).toDouble();
     d.moneda = txtTipoMoneda->text();
     d.cliente = txtNoCliente->text();
     d.entidadLegal = txtNomEnLegal->text();

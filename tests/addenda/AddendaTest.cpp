@@ -135,6 +135,10 @@ TEST_F(Addenda, FemsaYSanminaSeUnenAlTimbradoSinTocarSelloNiTimbre)
         // The search and the buyer's fields share one frame.
         EXPECT_EQ(w.findChild<QGroupBox *>(QStringLiteral("frameSerieFolio"))->title(), QStringLiteral("Datos Addenda Sanmina"));
         EXPECT_TRUE(w.txtTipoCambio->parentWidget() == w.txtSerie->parentWidget());
+        w.txtTipoCambio->clear(); // an emptied rate holds no number
+        w.cmdAlmacenar->click();
+        EXPECT_EQ(m_mensajes.box.entries.last().text, QStringLiteral("El campo \"Tipo Cambio\" es requerido"));
+        w.txtTipoCambio->setText(QStringLiteral("1"));
         w.cmdAlmacenar->click(); // customer code and PO number are missing
         EXPECT_EQ(m_mensajes.box.entries.last().text, QStringLiteral("El campo \"Código Cliente\" es requerido"));
         w.txtNoCliente->setText(kRaro);
