@@ -129,8 +129,7 @@ QString RevisarLiverpool(const DatosLiverpool &d, const CapturaLiverpool &c)
     if (!ListaTipoReferencia().contains(d.tipoReferencia))
         return QStringLiteral("Elija el \"Tipo\" de la información adicional.");
     // Texts the SAT's schema wants with at least one character.
-    for (const auto &[valor, campo] : {std::pair{d.orden, "Numero de Orden de Compra o Pedido"}, std::pair{d.folioReferencia, "Folio"},
-                                       std::pair{d.contraRecibo, "Folio ContraRecibo"},
+    for (const auto &[valor, campo] : {std::pair{d.contraRecibo, "Folio ContraRecibo"},
                                        std::pair{d.contactoCompras, "Numero Contacto Compras"}})
         if (valor.isEmpty())
             return QStringLiteral("El campo \"%1\" es requerido").arg(QString::fromUtf8(campo));

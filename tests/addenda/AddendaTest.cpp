@@ -409,6 +409,11 @@ TEST(Liverpool, SeRehusaAntesDeGuardar)
     DatosLiverpool letras = datosLiverpool();
     letras.glnComprador = QStringLiteral("GLN-LIVERPOOL");
     EXPECT_EQ(RevisarLiverpool(letras, capturaLiverpool()), QString());
+    // Order number and additional folio may go empty: the schema allows it.
+    DatosLiverpool vacios = datosLiverpool();
+    vacios.orden.clear();
+    vacios.folioReferencia.clear();
+    EXPECT_EQ(RevisarLiverpool(vacios, capturaLiverpool()), QString());
     for (const auto &c : casos) {
         DatosLiverpool d = datosLiverpool();
         CapturaLiverpool cap = capturaLiverpool();
