@@ -172,6 +172,7 @@ frmAddendaAsofarma::frmAddendaAsofarma(db::Db &db, QWidget *parent)
     MSFGFactura->setModel(m_rejilla);
     MSFGFactura->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFGFactura->setSelectionMode(QAbstractItemView::SingleSelection);
+    MSFGFactura->verticalHeader()->hide(); // no fixed column
     const int anchos[] = {1200, 800, 1000, 1200, 1200, 800};
     for (int c = 0; c < 6; ++c)
         MSFGFactura->setColumnWidth(c, anchos[c] / 15); // twips to pixels

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
 
 namespace nuv::addenda {
@@ -170,6 +171,7 @@ frmAddendaDupont::frmAddendaDupont(db::Db &db, QWidget *parent)
     MSFlexGridOrdenDeCompra->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFlexGridOrdenDeCompra->setSelectionMode(QAbstractItemView::SingleSelection);
     MSFlexGridOrdenDeCompra->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSFlexGridOrdenDeCompra->verticalHeader()->hide(); // no fixed column
     MSFlexGridOrdenDeCompra->setColumnWidth(0, 1000 / 15);
     MSFlexGridOrdenDeCompra->setColumnWidth(1, 3000 / 15);
     f->addRow(MSFlexGridOrdenDeCompra);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QHeaderView>
 #include <QTableView>
 
 namespace nuv::addenda {
@@ -190,6 +191,7 @@ frmAddendaPilgrims::frmAddendaPilgrims(db::Db &db, QWidget *parent)
     MSFGAddendaPilGrims->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFGAddendaPilGrims->setSelectionMode(QAbstractItemView::SingleSelection);
     MSFGAddendaPilGrims->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSFGAddendaPilGrims->verticalHeader()->hide(); // no fixed column
     const int anchos[] = {0, 0, 0, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 500, 500, 500};
     for (int c = 0; c < 14; ++c) {
         MSFGAddendaPilGrims->setColumnWidth(c, anchos[c] / 15);

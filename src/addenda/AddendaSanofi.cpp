@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QRegularExpressionValidator>
+#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -307,6 +308,7 @@ frmAddendaSanofi::frmAddendaSanofi(db::Db &db, QWidget *parent)
     MSFGdetalle->setModel(m_rejilla);
     MSFGdetalle->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFGdetalle->setSelectionMode(QAbstractItemView::SingleSelection);
+    MSFGdetalle->verticalHeader()->hide(); // no fixed column
     for (int c = 0; c < m_rejilla->columnCount(); ++c)
         MSFGdetalle->setColumnWidth(c, (c == kSanDescripcion ? 2500 : c == kSanNumLinea ? 800 : 1200) / 15);
     fd->addRow(MSFGdetalle);

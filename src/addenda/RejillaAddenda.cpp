@@ -1,6 +1,7 @@
 #include "addenda/RejillaAddenda.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -149,6 +150,7 @@ QTableWidget *NuevaRejilla(const char *nombre, const QStringList &titulos, const
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->verticalHeader()->hide(); // no fixed column
     for (int i = 0; i < anchos.size(); ++i)
         t->setColumnWidth(i, anchos[i]);
     return t;

@@ -28,7 +28,9 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -476,6 +478,7 @@ TEST(AddendaRejilla, RejillasGuardanUnaFilaEnBlancoYEliminanLaActual)
     };
     for (const auto &c : casos) {
         n = 0;
+        EXPECT_TRUE(c.vista->verticalHeader()->isHidden()) << c.ventana; // no fixed column
         EXPECT_EQ(c.vista->model()->rowCount(), 1) << c.ventana;
         EXPECT_EQ(c.rejilla->cuenta(), 0) << c.ventana;
         c.agrega();
@@ -497,6 +500,9 @@ TEST(AddendaRejilla, RejillasGuardanUnaFilaEnBlancoYEliminanLaActual)
         EXPECT_EQ(mensajes.box.entries[0].title, c.titulo) << c.ventana;
         EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info) << c.ventana;
     }
+
+    const std::unique_ptr<QTableWidget> rejilla(NuevaRejilla("r", {QStringLiteral("a")}, {10}));
+    EXPECT_TRUE(rejilla->verticalHeader()->isHidden());
 
     // ASOFARMA's VAT boxes show money while not being edited; a line takes
     // their values.
